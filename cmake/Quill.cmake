@@ -39,3 +39,12 @@ function(quill_fuzz_target name)
              COMMAND ${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   endif()
 endfunction()
+
+# quill_benchmark(<name> SOURCES <files...> LIBS <libs...>): a Google Benchmark executable
+# (release preset only). Benchmarks find real fonts through the installed Debian packages.
+function(quill_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()
