@@ -1,0 +1,236 @@
+#include "geometry/engine/bez_curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/engine/bez_numerics.h"
+
+namespace {
+
+BezPoint Mid(BezPoint p, BezPoint q) { return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0}; }
+
+BezPoint LerpOrMid(BezPoint p, BezPoint q, double t) {
+  return t == 0.5 ? Mid(p, q) : BezLerp(p, q, t);
+}
+
+void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left,
+                 BezCurve* right) {
+  auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
+  const BezPoint a = lerp(k.p0, k.p1);
+  const BezPoint b = lerp(k.p1, k.p2);
+  const BezPoint c = lerp(k.p2, k.p3);
+  const BezPoint d = lerp(a, b);
+  const BezPoint e = lerp(b, c);
+  const BezPoint m = lerp(d, e);
+  *left = {k.p0, a, d, m};
+  *right = {m, e, c, k.p3};
+}
+
+bool Within3Eps(BezPoint p, double x, double y) {
+  return std::fabs(p.x - x) < 3.0 * kBezEpsilon && std::fabs(p.y - y) < 3.0 * kBezEpsilon;
+}
+
+}  // namespace
+
+bool BezCurveIsStraight(const BezCurve& k) { return k.p1 == k.p0 && k.p2 == k.p3; }
+
+void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
+  if (BezCurveIsStraight(k)) {
+    const BezPoint m = LerpOrMid(k.p0, k.p3, t);
+    *left = {k.p0, k.p0, m, m};
+    *right = {m, m, k.p3, k.p3};
+    return;
+  }
+  DeCasteljau(t, t == 0.5, k, left, right);
+}
+
+void BezierSplitParametric(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
+  DeCasteljau(t, false, k, left, right);
+  if (BezCurveIsStraight(k)) {
+    left->p1 = left->p0;
+    left->p2 = left->p3;
+    right->p1 = right->p0;
+    right->p2 = right->p3;
+  }
+}
+
+BezPoint BezCurvePointAt(const BezCurve& curve, double t) {
+  BezCurve left;
+  BezCurve right;
+  BezierSplitDouble(t, curve, &left, &right);
+  return left.p3;
+}
+
+bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
+  const BezCurve& k = span->curve;
+  if (depth == 0 && (Within3Eps(k.p0, x, y) || Within3Eps(k.p3, x, y))) return false;
+  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
+  const double max_x = std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
+  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const bool near = min_x <= x + kBezEpsilon / 4.0 && max_x >= x - kBezEpsilon / 2.0 &&
+                    min_y <= y + kBezEpsilon / 4.0 && max_y >= y - kBezEpsilon / 2.0;
+  if (!near) return false;
+  if (depth > 20) return true;
+  const double mid = (span->t0 + span->t1) / 2.0;
+  BezCurveSpan first{{}, span->t0, mid};
+  BezCurveSpan second{{}, mid, span->t1};
+  BezierSplitDouble(0.5, k, &first.curve, &second.curve);
+  if (BezPointOnCurve(&first, x, y, static_cast<int16_t>(depth + 1))) {
+    *span = first;
+    return true;
+  }
+  if (BezPointOnCurve(&second, x, y, static_cast<int16_t>(depth + 1))) {
+    *span = second;
+    return true;
+  }
+  return false;
+}
+
+void BezCurveStraighten(BezCurve* k) {
+  if (k->p1 == k->p2 && (k->p1 == k->p0 || k->p1 == k->p3)) {
+    k->p1 = k->p0;
+    k->p2 = k->p3;
+  }
+}
+
+void BezCurveNormalize(BezCurve* k) {
+  if (k->p2 == k->p1) {
+    if (k->p3 != k->p2 && k->p1 == k->p0) {
+      k->p1 = k->p3;
+      k->p2 = k->p3;
+    }
+    return;
+  }
+  if (k->p1 == k->p0 && k->p3 == k->p2) {
+    k->p1 = k->p3;
+    return;
+  }
+  if (k->p2 == k->p0 && k->p3 == k->p1) {
+    k->p2 = k->p3;
+    return;
+  }
+  if (BezNearLine(k->p0, k->p3, k->p1) && BezNearLine(k->p0, k->p3, k->p2)) {
+    k->p1 = k->p3;
+    k->p2 = k->p3;
+  }
+}
+
+bool BezPointDeepInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p) {
+  if (!BezPointInTriangle(a, b, c, p)) return false;
+  const BezPoint ab = BezVecSub(a, b);
+  const BezPoint cb = BezVecSub(c, b);
+  auto at = [&](BezPoint v, double k) { return BezVecAdd(b, BezVecScale(v, k)); };
+  if (BezPointInTriangle(b, c, at(ab, 0.25), p)) return true;
+  if (BezPointInTriangle(b, a, at(cb, 0.25), p)) return true;
+  if (BezPointInTriangle(b, at(cb, 0.75), at(ab, 0.5), p)) return true;
+  if (BezPointInTriangle(b, at(cb, 0.5), at(ab, 0.75), p)) return true;
+  return false;
+}
+
+bool BezCurveHasLoop(const BezCurve& k) {
+  if (BezPointsNear(k.p0, k.p1) || BezPointsNear(k.p3, k.p2)) return false;
+  if (BezControlLegsCross(k) &&
+      !(BezTriangleArea(k.p3, k.p0, k.p1, 0.0) > BezTriangleArea(k.p3, k.p2, k.p1, kBezEpsilon))) {
+    return true;
+  }
+  return BezPointDeepInTriangle(k.p0, k.p1, k.p2, k.p3) ||
+         BezPointDeepInTriangle(k.p3, k.p2, k.p1, k.p0);
+}
+
+double BezCurveLoopSplit(const BezCurve& curve) {
+  const BezCoefficients c = BezCurveCoefficients(curve);
+  const double k4 = 9.0 * (c.a.x * c.a.x + c.a.y * c.a.y);
+  const double k3 = 12.0 * (c.a.x * c.b.x + c.a.y * c.b.y);
+  const double k2 = 4.0 * (c.b.x * c.b.x + c.b.y * c.b.y) + 6.0 * (c.a.x * c.c.x + c.a.y * c.c.y);
+  const double k1 = 4.0 * (c.b.x * c.c.x + c.b.y * c.c.y);
+  const double k0 = c.c.x * c.c.x + c.c.y * c.c.y;
+  auto speed2 = [&](double t) { return (((k4 * t + k3) * t + k2) * t + k1) * t + k0; };
+  double roots[3];
+  const int n = BezSolveCubic(4.0 * k4, 3.0 * k3, 2.0 * k2, k1, roots);
+  double inside[3];
+  int count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (roots[i] > 0.0 && roots[i] < 1.0) inside[count++] = roots[i];
+  }
+  if (count == 0) return 0.5;
+  double best = inside[0];
+  if (count >= 2 && speed2(inside[1]) < speed2(best)) best = inside[1];
+  if (count == 3 && speed2(inside[2]) < speed2(best)) best = inside[2];
+  return best;
+}
+
+namespace {
+
+bool ControlsClose(BezPoint a1, BezPoint a2, BezPoint b1, BezPoint b2) {
+  const double sum = std::fabs(a1.x - b1.x) + std::fabs(a1.y - b1.y) + std::fabs(a2.x - b2.x) +
+                     std::fabs(a2.y - b2.y);
+  return sum < 10.0 * kBezEpsilon;
+}
+
+bool PointLiesOn(const BezCurve& curve, BezPoint p) {
+  BezCurveSpan span = BezSpanOf(curve);
+  return BezPointOnCurve(&span, p.x, p.y, 0);
+}
+
+}  // namespace
+
+bool BezCurvesCoincide(const BezCurve& a, const BezCurve& b) {
+  if (a.p0 == b.p0 && a.p3 == b.p3) {
+    if (ControlsClose(a.p1, a.p2, b.p1, b.p2)) return true;
+  } else if (b.p3 == a.p0 && b.p0 == a.p3) {
+    if (ControlsClose(a.p1, a.p2, b.p2, b.p1)) return true;
+  } else {
+    return false;
+  }
+  if (PointLiesOn(b, BezCurvePointAt(a, 0.5)) && PointLiesOn(b, BezCurvePointAt(a, 0.25))) {
+    return true;
+  }
+  if (!PointLiesOn(a, BezCurvePointAt(b, 0.5))) return false;
+  return PointLiesOn(a, BezCurvePointAt(b, 0.25));
+}
+
+void BezCurvePointBack(const BezCurve& k, double d, BezPoint* out) {
+  if (k.p2 == k.p1 && (k.p1 == k.p0 || k.p3 == k.p2)) {
+    *out = k.p0;
+    return;
+  }
+  double lo = 0.004;
+  double hi = 0.8;
+  BezPoint q = k.p0;
+  for (int i = 0; i < 7; ++i) {
+    const double s = (lo + hi) / 2.0;
+    q = BezCurvePointAt(k, 1.0 - s);
+    if (BezApproxDistance(q.x, q.y, k.p3.x, k.p3.y) > d) {
+      hi = s;
+    } else {
+      lo = s;
+    }
+  }
+  *out = q;
+}
+
+bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, double t, double d) {
+  d = std::max(d, kBezEpsilon / 2.0);
+  BezCurveStraighten(curve);
+  BezCurve first;
+  BezCurve h;
+  BezierSplitDouble(t, *curve, &first, &h);
+  const BezPoint s = h.p0;
+  BezPoint dir = BezVecSub(h.p1, s);
+  if (h.p1 == s) dir = BezVecSub(h.p2 == s ? h.p3 : h.p2, s);
+  const double manhattan = std::fabs(dir.x) + std::fabs(dir.y);
+  if (manhattan < d) return false;
+  const double nx = dir.x * d / manhattan;
+  const double ny = dir.y * d / (kBezEpsilon / 2.0 + std::fabs(dir.y));
+  *right = {s.x + ny, s.y - nx};
+  *left = {s.x - ny, s.y + nx};
+  return true;
+}
+
+BezCurve BezCurveReversed(const BezCurve& k) { return {k.p3, k.p2, k.p1, k.p0}; }
+
+BezBox BezCurveBox(const BezCurve& k) {
+  return {std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y}),
+          std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y})};
+}

@@ -1,0 +1,54 @@
+// Operations on a single cubic: the two splitting rules, the point-on-curve search, the
+// canonical form of a new segment, loop detection and its split parameter, coincidence of two
+// cubics, the point a distance before the end, and probe points either side of a curve.
+#pragma once
+
+#include "geometry/engine/bez_types.h"
+
+// A cubic with the parameter interval it covers on a whole curve. Searches narrow it in place.
+struct BezCurveSpan {
+  BezCurve curve;
+  double t0;
+  double t1;
+};
+
+inline BezCurveSpan BezSpanOf(const BezCurve& curve) { return {curve, 0.0, 1.0}; }
+
+// A curve is straight for the splitting rules when p1 = p0 and p2 = p3 exactly.
+bool BezCurveIsStraight(const BezCurve& curve);
+
+// Splits at t; straight curves split linearly. At t = 0.5 every midpoint is (p + q) / 2.
+// left.p3 and right.p0 are bit-identical. Outputs may not alias the input.
+void BezierSplitDouble(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
+// Splits at the curve parameter t, also for straight curves (their halves are made straight).
+void BezierSplitParametric(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
+
+// The point of the curve at t, taken as the end of the first half of BezierSplitDouble.
+BezPoint BezCurvePointAt(const BezCurve& curve, double t);
+
+// Whether (x, y) lies on the span's curve (points within 3 tolerances of the ends never do).
+// On success the span is narrowed to a tiny piece around the point. Callers pass depth 0.
+bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth);
+
+// When p1 = p2 and that point equals p0 or p3: p1 := p0, p2 := p3 (the working line form).
+void BezCurveStraighten(BezCurve* curve);
+// Canonical form of a segment about to be appended (stored lines have both controls at p3).
+void BezCurveNormalize(BezCurve* curve);
+
+bool BezPointDeepInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p);
+bool BezCurveHasLoop(const BezCurve& curve);
+// Parameter in (0, 1) at which a looped cubic is split: where its speed is least.
+double BezCurveLoopSplit(const BezCurve& curve);
+
+// Whether A and B describe the same curve, in either direction.
+bool BezCurvesCoincide(const BezCurve& a, const BezCurve& b);
+// The point of the curve about d before its end.
+void BezCurvePointBack(const BezCurve& curve, double d, BezPoint* out);
+// Points about d to the left and right of the curve at t (y up). Straightens the curve in
+// place. False when the curve is too short around t.
+bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, double t, double d);
+
+// The reversed curve: p3, p2, p1, p0.
+BezCurve BezCurveReversed(const BezCurve& curve);
+// The box of the four points.
+BezBox BezCurveBox(const BezCurve& curve);

@@ -1,0 +1,212 @@
+#include "geometry/engine/bez_curve.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_numerics.h"
+#include "geometry/engine/bez_path.h"
+#include "tests/geometry/engine_test_support.h"
+
+namespace {
+
+void ExpectCurve(const BezCurve& k, BezCurve want) {
+  EXPECT_EQ(k.p0, want.p0);
+  EXPECT_EQ(k.p1, want.p1);
+  EXPECT_EQ(k.p2, want.p2);
+  EXPECT_EQ(k.p3, want.p3);
+}
+
+const BezCurve kStraight{{0, 0}, {0, 0}, {10, 0}, {10, 0}};
+
+TEST(BezierSplit, StraightCurveSplitsLinearlyOrParametrically) {
+  BezCurve l, r;
+  BezierSplitDouble(0.5, kStraight, &l, &r);
+  ExpectCurve(l, {{0, 0}, {0, 0}, {5, 0}, {5, 0}});
+  ExpectCurve(r, {{5, 0}, {5, 0}, {10, 0}, {10, 0}});
+  BezierSplitParametric(0.5, kStraight, &l, &r);
+  EXPECT_EQ(l.p3, (BezPoint{5, 0}));
+  BezierSplitParametric(0.25, kStraight, &l, &r);
+  ExpectCurve(l, {{0, 0}, {0, 0}, {1.5625, 0}, {1.5625, 0}});
+  ExpectCurve(r, {{1.5625, 0}, {1.5625, 0}, {10, 0}, {10, 0}});
+  BezierSplitDouble(0.25, kStraight, &l, &r);
+  EXPECT_EQ(l.p3, (BezPoint{2.5, 0}));
+}
+
+TEST(BezierSplit, AtZeroGivesPointAndWholeCurve) {
+  const BezCurve k{{0, 0}, {1, 3}, {5, 3}, {6, 0}};
+  BezCurve l, r;
+  BezierSplitDouble(0, k, &l, &r);
+  ExpectCurve(l, {{0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  ExpectCurve(r, k);
+}
+
+TEST(BezierSplit, HalvesShareABitIdenticalPoint) {
+  const BezCurve k{{0.1, 0.7}, {1.3, 3.1}, {5.9, 3.3}, {6.7, 0.3}};
+  for (double t : {0.5, 0.3, 0.77}) {
+    BezCurve l, r;
+    BezierSplitDouble(t, k, &l, &r);
+    EXPECT_EQ(l.p3, r.p0);
+    EXPECT_EQ(l.p0, k.p0);
+    EXPECT_EQ(r.p3, k.p3);
+  }
+}
+
+TEST(BezPointOnCurve, EndsNeverAndMiddleNarrowsSpan) {
+  BezCurveSpan span = BezSpanOf(kStraight);
+  EXPECT_FALSE(BezPointOnCurve(&span, 0, 0, 0));
+  span = BezSpanOf(kStraight);
+  ASSERT_TRUE(BezPointOnCurve(&span, 5, 0.0001, 0));
+  // The low-side box allowance lets the search settle up to 0.0005 units early.
+  EXPECT_NEAR((span.t0 + span.t1) / 2, 0.5, 1e-4);
+  EXPECT_LT(span.t1 - span.t0, 1e-5);
+}
+
+TEST(BezPointOnCurve, BoxAllowanceIsSmallerOnTheLowSide) {
+  const BezCurve vertical{{0, 0}, {0, 0}, {0, 10}, {0, 10}};
+  BezCurveSpan span = BezSpanOf(vertical);
+  EXPECT_FALSE(BezPointOnCurve(&span, -0.0006, 5, 0));
+  span = BezSpanOf(vertical);
+  EXPECT_TRUE(BezPointOnCurve(&span, 0.0006, 5, 0));
+}
+
+TEST(BezCurveNormalize, CanonicalLines) {
+  BezCurve k = kStraight;
+  BezCurveNormalize(&k);
+  ExpectCurve(k, {{0, 0}, {10, 0}, {10, 0}, {10, 0}});
+  k = {{0, 0}, {3, 0.001}, {7, -0.001}, {10, 0}};
+  BezCurveNormalize(&k);
+  ExpectCurve(k, {{0, 0}, {10, 0}, {10, 0}, {10, 0}});
+  k = {{0, 0}, {3, 1}, {7, 1}, {10, 0}};
+  BezCurveNormalize(&k);
+  ExpectCurve(k, {{0, 0}, {3, 1}, {7, 1}, {10, 0}});
+  k = {{0, 0}, {0, 0}, {0, 0}, {10, 0}};  // both controls on the start
+  BezCurveNormalize(&k);
+  ExpectCurve(k, {{0, 0}, {10, 0}, {10, 0}, {10, 0}});
+}
+
+TEST(BezCurveStraighten, LineToWorkingForm) {
+  BezCurve k{{0, 0}, {10, 0}, {10, 0}, {10, 0}};
+  BezCurveStraighten(&k);
+  ExpectCurve(k, kStraight);
+}
+
+TEST(BezCurveLoops, DetectionAndSplitParameter) {
+  EXPECT_TRUE(BezCurveHasLoop({{0, 0}, {10, 10}, {0, 10}, {10, 0}}));
+  EXPECT_FALSE(BezCurveHasLoop({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
+  EXPECT_FALSE(BezCurveHasLoop(kStraight));
+  EXPECT_NEAR(BezCurveLoopSplit({{0, 0}, {10, 10}, {0, 10}, {10, 0}}), 0.5, 1e-9);
+  // A uniformly parameterised line: constant speed, no stationary point inside.
+  EXPECT_EQ(BezCurveLoopSplit({{0, 0}, {10.0 / 3, 0}, {20.0 / 3, 0}, {10, 0}}), 0.5);
+}
+
+TEST(BezCurvesCoincide, ReverseAndProbes) {
+  const BezCurve k{{0, 0}, {1, 3}, {5, 3}, {6, 0}};
+  EXPECT_TRUE(BezCurvesCoincide(k, k));
+  EXPECT_TRUE(BezCurvesCoincide(k, BezCurveReversed(k)));
+  // The same straight line in its two representations: controls far apart, the probes decide.
+  EXPECT_TRUE(BezCurvesCoincide(kStraight, {{0, 0}, {10, 0}, {10, 0}, {10, 0}}));
+  EXPECT_FALSE(BezCurvesCoincide(k, {{0, 0}, {1, 4}, {5, 4}, {6, 0}}));
+  EXPECT_FALSE(BezCurvesCoincide(k, {{0, 0}, {1, 3}, {5, 3}, {6, 1}}));
+}
+
+TEST(BezCurvePointBack, PointsOfLinesAndCurves) {
+  BezPoint q;
+  BezCurvePointBack({{0, 0}, {10, 0}, {10, 0}, {10, 0}}, 2, &q);
+  EXPECT_EQ(q, (BezPoint{0, 0}));  // a stored line answers its start
+  BezCurvePointBack({{0, 0}, {0, 5}, {10, 5}, {10, 0}}, 1, &q);
+  EXPECT_NEAR(BezApproxDistance(q.x, q.y, 10, 0), 1.0, 0.1);
+}
+
+TEST(BezCurveProbePoints, LeftAndRightOfAStraightCurve) {
+  BezCurve k = kStraight;
+  BezPoint left, right;
+  ASSERT_TRUE(BezCurveProbePoints(&k, &left, &right, 0.5, 1));
+  EXPECT_EQ(left, (BezPoint{5, 1}));
+  EXPECT_EQ(right, (BezPoint{5, -1}));
+  BezCurve tiny{{0, 0}, {0, 0}, {0.5, 0}, {0.5, 0}};
+  EXPECT_FALSE(BezCurveProbePoints(&tiny, &left, &right, 0.5, 1));
+}
+
+BezContour* OnlyContour(BezPath* p) { return p->first; }
+
+TEST(BezContourInsertSplit, WidthInterpolatesFromPredecessor) {
+  EngineCleanup cleanup;
+  for (double pred : {2.0, 0.0}) {
+    BezPath* p = BezPathNew();
+    BezPathSetWidth(p, pred);
+    BezPathMoveTo(p, 0, 0);
+    BezPathSetWidth(p, 4);
+    BezPathLineTo(p, 10, 0);
+    BezContour* c = OnlyContour(p);
+    BezSegment* s = c->last;
+    BezCurve l, r;
+    BezierSplitDouble(0.25, BezSegmentCurve(c, s), &l, &r);
+    BezContourInsertSplit(c, s, l, r, 0.25);
+    EXPECT_EQ(c->segment_count, 3);
+    EXPECT_EQ(s->width, pred == 0 ? 0.0 : 2.5);
+    EXPECT_EQ(s->next->width, 4.0);
+    EXPECT_EQ(c->last, s->next);
+  }
+}
+
+TEST(BezContourSplitSegment, NearTheEndsNothingHappens) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  BezPathMoveTo(p, 0, 0);
+  BezPathCurveTo(p, 0, 5, 10, 5, 10, 0);
+  BezContour* c = OnlyContour(p);
+  const BezCurve k = BezSegmentCurve(c, c->last);
+  BezContourSplitSegment(c, k, c->last, 0.002);
+  BezContourSplitSegment(c, k, c->last, 0.998);
+  EXPECT_EQ(c->segment_count, 2);
+  BezContourSplitSegment(c, k, c->last, 0.5);
+  EXPECT_EQ(c->segment_count, 3);
+}
+
+TEST(BezContourClosedDistinct, Cases) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  EXPECT_TRUE(BezContourClosedDistinct(p->first));
+  AddPolygon(p, {{0, 0}, {10, 10}, {10, 0}, {0, 0}, {-10, -10}, {-10, 0}});
+  EXPECT_FALSE(BezContourClosedDistinct(p->first));  // figure eight through (0, 0)
+  BezPathMoveTo(p, 0, 0);
+  BezPathLineTo(p, 5, 5);
+  EXPECT_FALSE(BezContourClosedDistinct(p->first));
+  EXPECT_FALSE(BezContourClosedDistinct(nullptr));
+}
+
+TEST(BezContourReverse, LineAndDoubleReversal) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  BezPathMoveTo(p, 0, 0);
+  BezPathLineTo(p, 10, 0);
+  BezContourReverse(p->first);
+  EXPECT_EQ(WalkText(p), "M 10 0 L 0 0");
+
+  BezPath* q = BezPathNew();
+  BezPathMoveTo(q, 0, 0);
+  BezPathCurveTo(q, 1, 4, 6, 5, 8, 1);
+  BezPathLineTo(q, 9, -3);
+  BezPathCurveTo(q, 5, -6, 2, -2, 0, 0);
+  const std::string before = WalkText(q);
+  BezContourReverse(q->first);
+  EXPECT_EQ(WalkText(q), "M 0 0 C 2 -2 5 -6 9 -3 L 8 1 C 6 5 1 4 0 0 Z");
+  BezContourReverse(q->first);
+  EXPECT_EQ(WalkText(q), before);
+}
+
+TEST(BezContourAppendTo, CopiesThroughConstructionRules) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  BezPathSetWidth(p, 2);
+  AddSquare(p, 0, 0, 10, false);
+  BezPath* q = BezPathNew();
+  BezPathSetWidth(q, 7);
+  BezContourAppendTo(q, p->first);
+  EXPECT_EQ(WalkText(q), WalkText(p));
+  EXPECT_EQ(q->pen_width, 7.0);
+  EXPECT_EQ(q->first->last->width, 2.0);
+}
+
+}  // namespace

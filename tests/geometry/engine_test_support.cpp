@@ -1,0 +1,57 @@
+#include "tests/geometry/engine_test_support.h"
+
+#include <cstdio>
+
+#include "runtime/core/failure.h"
+
+int16_t FailureCodeOf(const std::function<void()>& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+void AddPolygon(BezPath* path, const std::vector<BezPoint>& points) {
+  BezPathMoveTo(path, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) BezPathLineTo(path, points[i].x, points[i].y);
+  BezPathClosePath(path);
+}
+
+void AddSquare(BezPath* path, double x, double y, double side, bool cw) {
+  if (cw) {
+    AddPolygon(path, {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}});
+  } else {
+    AddPolygon(path, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
+  }
+}
+
+std::vector<BezContour*> ContoursOf(BezPath* path) {
+  std::vector<BezContour*> out;
+  for (BezContour* c = path->first; c != nullptr; c = c->next) out.push_back(c);
+  return out;
+}
+
+namespace {
+std::string Num(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+std::string WalkText(BezPath* path) {
+  std::string out;
+  auto add = [&](const std::string& token) {
+    if (!out.empty()) out += ' ';
+    out += token;
+  };
+  BezWalkCallbacks cb;
+  cb.move_to = [&](double x, double y) { add("M " + Num(x) + " " + Num(y)); };
+  cb.line_to = [&](double x, double y) { add("L " + Num(x) + " " + Num(y)); };
+  cb.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+    add("C " + Num(a) + " " + Num(b) + " " + Num(c) + " " + Num(d) + " " + Num(e) + " " + Num(f));
+  };
+  cb.close_path = [&] { add("Z"); };
+  cb.group_change = [&] { add("G"); };
+  BezPathWalk(path, cb);
+  return out;
+}

@@ -1,0 +1,29 @@
+// Small builders and checks shared by the curve engine tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_types.h"
+
+// Runs body inside a failure frame and answers the failure code (0 when none was raised).
+int16_t FailureCodeOf(const std::function<void()>& body);
+
+// A closed polygon contour appended to the path (moveto, linetos, closepath).
+void AddPolygon(BezPath* path, const std::vector<BezPoint>& points);
+// An axis-parallel square; clockwise (y up) when cw, else counterclockwise.
+void AddSquare(BezPath* path, double x, double y, double side, bool cw);
+
+// The contours of a path in list order.
+std::vector<BezContour*> ContoursOf(BezPath* path);
+
+// The walk of a path as text: "M x y", "L x y", "C ...", "Z", "G" tokens separated by blanks.
+std::string WalkText(BezPath* path);
+
+// Frees every live path and scratch state after a test.
+struct EngineCleanup {
+  ~EngineCleanup() { BezPathFreeAll(); }
+};
