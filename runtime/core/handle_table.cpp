@@ -1,0 +1,273 @@
+// The handle table, instance blocks and count words.
+//
+// A block is one allocation: 4 bytes of padding, the 12-byte header (owner handle number,
+// logical size, capacity) and the instance data, which therefore starts 16 bytes into the
+// allocation and is 16-byte aligned. The capacity reported is that of header and data,
+// as the object model defines it; the padding is not counted.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/object.h"
+
+namespace {
+
+constexpr size_t kBlockPadding = 4;
+constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
+
+struct HandleRecord {
+  uint8_t* data = nullptr;  // null: the handle number is free
+  ClassId cls = kNoClass;
+  uint16_t count = 0;
+};
+
+struct HandleTable {
+  // Index 0 is never handed out: handle number 0 is null.
+  std::vector<HandleRecord> records{1};
+  std::vector<ObjRef> free_numbers;
+  size_t live = 0;
+};
+
+HandleTable& Table() {
+  static HandleTable table;
+  return table;
+}
+
+HandleRecord& Record(ObjRef obj) { return Table().records[obj]; }
+
+struct BlockHeader {
+  uint32_t owner;
+  int32_t size;
+  int32_t capacity;
+};
+
+BlockHeader ReadHeader(const uint8_t* data) {
+  BlockHeader h;
+  std::memcpy(&h, data - kBlockHeaderSize, sizeof h);
+  return h;
+}
+
+void WriteHeader(uint8_t* data, const BlockHeader& h) {
+  std::memcpy(data - kBlockHeaderSize, &h, sizeof h);
+}
+
+uint8_t* AllocationOf(uint8_t* data) { return data - kDataOffset; }
+
+// Allocates a block for `size` data bytes; null when memory runs out or the size cannot be
+// represented.
+uint8_t* AllocateBlock(int32_t size, int32_t* capacity) {
+  if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
+  *capacity = BlockCapacityFor(size);
+  auto* base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
+  return base == nullptr ? nullptr : base + kDataOffset;
+}
+
+ObjRef TakeHandleNumber() {
+  HandleTable& t = Table();
+  if (!t.free_numbers.empty()) {
+    const ObjRef n = t.free_numbers.back();
+    t.free_numbers.pop_back();
+    return n;
+  }
+  if (t.records.size() > UINT32_MAX - 1) return kNullObject;
+  t.records.emplace_back();
+  return static_cast<ObjRef>(t.records.size() - 1);
+}
+
+}  // namespace
+
+ObjRef NewHandle(int32_t size) {
+  int32_t capacity = 0;
+  uint8_t* data = nullptr;
+  ObjRef obj = kNullObject;
+  try {
+    data = AllocateBlock(size, &capacity);
+    if (data != nullptr) obj = TakeHandleNumber();
+  } catch (const std::bad_alloc&) {
+    obj = kNullObject;
+  }
+  if (data == nullptr || obj == kNullObject) {
+    if (data != nullptr) std::free(AllocationOf(data));
+    Failure(kErrNotEnoughMemory, 0);
+    return kNullObject;
+  }
+  std::memset(data, 0, size_t(size));
+  WriteHeader(data, {obj, size, capacity});
+  Record(obj) = {data, kNoClass, 0};
+  ++Table().live;
+  return obj;
+}
+
+ObjRef SetHandleSize(ObjRef obj, int32_t size) {
+  HandleRecord& r = Record(obj);
+  BlockHeader h = ReadHeader(r.data);
+  if (size < 0) size = 0;
+  if (int64_t(size) + kBlockHeaderSize > h.capacity) {
+    int32_t capacity = 0;
+    if (size > INT32_MAX - kBlockHeaderSize - 64) {
+      Failure(kErrNotEnoughMemory, 0);
+      return obj;
+    }
+    capacity = BlockCapacityFor(size);
+    auto* base = static_cast<uint8_t*>(
+        std::realloc(AllocationOf(r.data), size_t(capacity) + kBlockPadding));
+    if (base == nullptr) {
+      Failure(kErrNotEnoughMemory, 0);
+      return obj;
+    }
+    r.data = base + kDataOffset;
+    h.capacity = capacity;
+  }
+  h.owner = obj;
+  h.size = size;
+  WriteHeader(r.data, h);
+  return obj;
+}
+
+int32_t HandleSize(ObjRef obj) { return ReadHeader(Record(obj).data).size; }
+
+int32_t HandleCapacity(ObjRef obj) { return ReadHeader(Record(obj).data).capacity; }
+
+void DisposeHandle(ObjRef obj) {
+  if (!IsLiveHandle(obj)) return;
+  HandleRecord& r = Record(obj);
+  std::free(AllocationOf(r.data));
+  r = HandleRecord{};
+  Table().free_numbers.push_back(obj);
+  --Table().live;
+}
+
+uint8_t* HandleData(ObjRef obj) { return obj == kNullObject ? nullptr : Record(obj).data; }
+
+ObjRef BlockOwner(const uint8_t* data) { return ReadHeader(data).owner; }
+
+bool IsLiveHandle(ObjRef obj) {
+  const HandleTable& t = Table();
+  return obj != kNullObject && obj < t.records.size() && t.records[obj].data != nullptr;
+}
+
+size_t LiveHandleCount() { return Table().live; }
+
+ObjRef Instantiate(ClassId cls, int32_t n) {
+  const ClassInfo& info = ClassInfoOf(cls);
+  if (n < 0) n = 0;
+  const int64_t size = int64_t(info.instance_size) + int64_t(n) * info.element_size;
+  if (size > INT32_MAX) {
+    Failure(kErrNotEnoughMemory, 0);
+    return kNullObject;
+  }
+  const ObjRef obj = NewHandle(static_cast<int32_t>(size));
+  if (obj == kNullObject) return obj;
+  Record(obj).cls = cls;
+  std::memcpy(Record(obj).data, &cls, sizeof cls);
+  return obj;
+}
+
+uint8_t* IndexedElements(uint8_t* data) {
+  ClassId cls;
+  std::memcpy(&cls, data, sizeof cls);
+  return data + ClassInfoOf(cls).instance_size;
+}
+
+int32_t ElementCount(ObjRef obj) {
+  const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  if (info.element_size == 0) return 0;
+  const int32_t extra = HandleSize(obj) - info.instance_size;
+  return extra <= 0 ? 0 : extra / info.element_size;
+}
+
+namespace {
+
+void ResizeToElements(ObjRef obj, int32_t n, bool zero_new_bytes) {
+  const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  if (n < 0) n = 0;
+  const int64_t wanted = int64_t(info.instance_size) + int64_t(n) * info.element_size;
+  if (wanted > INT32_MAX) {
+    Failure(kErrNotEnoughMemory, 0);
+    return;
+  }
+  const int32_t old_size = HandleSize(obj);
+  const auto size = static_cast<int32_t>(wanted);
+  if (size == old_size) return;
+  SetHandleSize(obj, size);
+  if (zero_new_bytes && HandleSize(obj) == size && size > old_size) {
+    std::memset(HandleData(obj) + old_size, 0, size_t(size - old_size));
+  }
+}
+
+}  // namespace
+
+void SetElementCount(ObjRef obj, int32_t n) { ResizeToElements(obj, n, false); }
+
+void SetElementCountZeroed(ObjRef obj, int32_t n) { ResizeToElements(obj, n, true); }
+
+void SwapObjects(ObjRef a, ObjRef b) {
+  if (a == b) return;
+  HandleRecord& ra = Record(a);
+  HandleRecord& rb = Record(b);
+  std::swap(ra, rb);
+  BlockHeader ha = ReadHeader(ra.data);
+  ha.owner = a;
+  WriteHeader(ra.data, ha);
+  BlockHeader hb = ReadHeader(rb.data);
+  hb.owner = b;
+  WriteHeader(rb.data, hb);
+}
+
+ClassId ClassOf(ObjRef obj) { return Record(obj).cls; }
+
+void SetHandleClass(ObjRef obj, ClassId cls) { Record(obj).cls = cls; }
+
+// ---------------------------------------------------------------------------------------
+// Counts
+
+ObjRef Retain(ObjRef obj) {
+  if (obj == kNullObject) return obj;
+  uint16_t& count = Record(obj).count;
+  if (count < kPermanentCount) ++count;
+  return obj;
+}
+
+void Release(ObjRef obj) {
+  if (obj == kNullObject) return;
+  uint16_t& count = Record(obj).count;
+  // The whole word is compared, so permanent and marked words are left alone. A word of 0
+  // wraps to 0xFFFF: an object nobody retained becomes permanent rather than freed.
+  if (count >= kPermanentCount) return;
+  --count;
+  if (count == 0) Send(obj, kMsgFree);
+}
+
+void SendFree(ObjRef obj) {
+  if (obj != kNullObject) Send(obj, kMsgFree);
+}
+
+ObjRef* ReleaseAndClear(ObjRef* var) {
+  if (*var != kNullObject) {
+    const ObjRef obj = *var;
+    *var = kNullObject;
+    Release(obj);
+  }
+  return var;
+}
+
+ObjRef* FreeAndClear(ObjRef* var) {
+  if (*var != kNullObject) {
+    const ObjRef obj = *var;
+    *var = kNullObject;
+    SendFree(obj);
+  }
+  return var;
+}
+
+uint16_t ObjectRefCount(ObjRef obj) {
+  return obj == kNullObject ? 0 : uint16_t(Record(obj).count & kCountMask);
+}
+
+bool IsMarked(ObjRef obj) { return obj != kNullObject && (Record(obj).count & kMarkBit) != 0; }
+
+uint16_t CountWord(ObjRef obj) { return obj == kNullObject ? 0 : Record(obj).count; }
+
+void SetCountWord(ObjRef obj, uint16_t word) { Record(obj).count = word; }

@@ -1,0 +1,129 @@
+// Method tables and sends.
+//
+// Each class keeps the methods it defines itself; its complete table (one entry per message
+// number up to its highest) is a copy of its parent's complete table with its own entries
+// laid over it, so a send is one indexed load. The complete tables are rebuilt in one
+// ascending pass (parents always have lower numbers) before the first send that follows a
+// change of definitions.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/object.h"
+#include "runtime/core/object_class.h"
+
+namespace {
+
+struct MethodTables {
+  std::vector<std::vector<Method>> own;       // per class: highest + 1 entries
+  std::vector<std::vector<Method>> complete;  // per class: highest + 1 entries
+  bool stale = true;
+
+  MethodTables() : own(kClassCount), complete(kClassCount) {
+    for (int c = 0; c < kClassCount; ++c) {
+      own[c].assign(ClassInfoOf(ClassId(c)).highest_message + 1, nullptr);
+    }
+    for (const OwnMethod& m : ObjectClassMethods()) own[kClassObject][m.message] = m.method;
+#define STAND_IN(cls, message, method) own[cls][message] = method;
+#include "runtime/core/stand_in_methods.inc"
+#undef STAND_IN
+  }
+
+  void Complete() {
+    for (int c = 0; c < kClassCount; ++c) {
+      const ClassInfo& info = ClassInfoOf(ClassId(c));
+      std::vector<Method>& table = complete[c];
+      if (info.parent == kNoClass) {
+        table.assign(info.highest_message + 1, nullptr);
+      } else {
+        table = complete[info.parent];
+        table.resize(info.highest_message + 1, nullptr);
+      }
+      for (size_t m = 0; m < table.size(); ++m) {
+        if (own[c][m] != nullptr) table[m] = own[c][m];
+      }
+    }
+    stale = false;
+  }
+};
+
+MethodTables& Tables() {
+  static MethodTables tables;
+  return tables;
+}
+
+const std::vector<Method>& CompleteTable(ClassId cls) {
+  MethodTables& t = Tables();
+  if (t.stale) t.Complete();
+  return t.complete[cls];
+}
+
+}  // namespace
+
+// The two stand-ins have the same body but must keep distinct addresses: lookups tell them
+// apart by address, so the compiler must not fold one into the other.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QUILL_KEEP_DISTINCT [[gnu::noipa]]
+#else
+#define QUILL_KEEP_DISTINCT
+#endif
+
+QUILL_KEEP_DISTINCT intptr_t EmptyMethod(uint32_t, MessageArgs) { return 0; }
+
+QUILL_KEEP_DISTINCT intptr_t ZeroMethod(uint32_t, MessageArgs) { return 0; }
+
+void DefineMethod(ClassId cls, MessageId message, Method method) {
+  if (!IsValidClass(cls) || message > ClassInfoOf(cls).highest_message) {
+    std::fprintf(stderr, "DefineMethod: message %u is beyond the table of class %u\n",
+                 unsigned(message), unsigned(cls));
+    return;
+  }
+  MethodTables& t = Tables();
+  t.own[cls][message] = method;
+  t.stale = true;
+}
+
+Method MethodEntry(ClassId cls, MessageId message) {
+  if (!IsValidClass(cls)) return nullptr;
+  const std::vector<Method>& table = CompleteTable(cls);
+  return message < table.size() ? table[message] : nullptr;
+}
+
+Method LookupMethod(uint32_t cls, MessageId message) {
+  if (!IsValidClass(cls)) return nullptr;
+  const Method m = MethodEntry(ClassId(cls), message);
+  return m == &EmptyMethod ? nullptr : m;
+}
+
+bool ClassRespondsTo(uint32_t cls, MessageId message) {
+  return LookupMethod(cls, message) != nullptr;
+}
+
+bool RespondsTo(ObjRef obj, MessageId message) {
+  return ClassRespondsTo(ClassOf(obj), message);
+}
+
+void NoMethodForSend(uint32_t cls, MessageId message) {
+  std::fprintf(stderr, "no method: class %u (%s) does not answer message %u (%.*s)\n",
+               unsigned(cls), IsValidClass(cls) ? ClassName(ClassId(cls)) : "(bad class_index)",
+               unsigned(message), int(MessageNameView(message).size()),
+               MessageNameView(message).data());
+  Failure(kErrNoMethod, 0);
+  // Without a failure frame there is nobody to abandon the operation to.
+  std::abort();
+}
+
+Method MethodForSend(uint32_t cls, MessageId message) {
+  const Method m = IsValidClass(cls) ? MethodEntry(ClassId(cls), message) : nullptr;
+  if (m == nullptr) NoMethodForSend(cls, message);
+  return m;
+}
+
+int32_t CompareObjects(ObjRef a, ObjRef b) {
+  if (a == b) return 0;
+  if (a == kNullObject) return -1;
+  if (b == kNullObject) return 1;
+  return static_cast<int32_t>(Send(a, kMsg_Compare, b));
+}

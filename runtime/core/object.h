@@ -1,0 +1,260 @@
+// Objects, classes and message sends: the object model every application class stands on.
+//
+// An object is a 32-bit handle number (`ObjRef`, 0 is null) into the process-wide handle
+// table. Each handle records the address of the object's instance data, its class number
+// and its 16-bit count word. The instance data lives in a block that starts with a
+// three-word header (owner handle, logical size, capacity); the block grows in 64-byte steps
+// and never shrinks, and the data may move when it grows, so never keep a data address
+// across a call that may resize the object.
+//
+// Behaviour is reached by sending numbered messages through the complete method table of
+// the receiver's class (see `Send`). The class registry (264 classes) and the message names
+// (1269 messages) are fixed data; methods are attached to classes with `DefineMethod` by
+// the area that implements the class, and the tables are completed from the parents before
+// the first send.
+//
+// Everything here is main-thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+using ObjRef = uint32_t;   // handle number; 0 is null
+using ClassId = uint16_t;  // class number 0..263
+using MessageId = uint32_t;
+
+inline constexpr ObjRef kNullObject = 0;
+inline constexpr ClassId kNoClass = 0xFFFF;        // bare block; also "no parent"
+inline constexpr ClassId kClassNotFound = 0xFFFE;  // `ClassByName` of an unknown name
+inline constexpr int kClassCount = 264;
+inline constexpr int kMessageCount = 1269;
+
+// Class numbers, named kClass<Name> after the registry's class names.
+enum ClassNumber : ClassId {
+#define CLASS_ROW(number, name, parent, instance_size, element_size, highest, format, indexed) \
+  kClass##name = number,
+#include "runtime/core/class_table.inc"
+#undef CLASS_ROW
+};
+
+// Count words. The low 14 bits are the count; a word of 0x3FFF or more is permanent:
+// shared constants are never freed, and an object released below 0 becomes permanent
+// (0xFFFF) instead of being freed twice. Bit 15 is the graph-walk mark.
+inline constexpr uint16_t kPermanentCount = 0x3FFF;
+inline constexpr uint16_t kCountMask = 0x3FFF;
+inline constexpr uint16_t kMarkBit = 0x8000;
+
+// The block header: owner handle number, logical size and capacity, 4 bytes each. The
+// capacity counts the header.
+inline constexpr int32_t kBlockHeaderSize = 12;
+
+// The capacity of a block holding `size` bytes of instance data: always at least one
+// spare byte beyond header and data, in 64-byte steps.
+constexpr int32_t BlockCapacityFor(int32_t size) {
+  return ((size + kBlockHeaderSize) / 64 + 1) * 64;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles and blocks
+
+// A bare object: class 0xFFFF, count 0, `size` zeroed data bytes. Raises -108 when memory
+// runs out (and returns null when no failure frame is pushed).
+ObjRef NewHandle(int32_t size);
+// Sets the logical size, growing the block when needed (new bytes are not cleared; a
+// shrunk object keeps its old bytes beyond the size). Raises -108 and leaves the object as
+// it was when the block cannot grow. Returns obj.
+ObjRef SetHandleSize(ObjRef obj, int32_t size);
+int32_t HandleSize(ObjRef obj);
+// The capacity of the object's block, header included.
+int32_t HandleCapacity(ObjRef obj);
+// Frees the handle and its block; no message is sent.
+void DisposeHandle(ObjRef obj);
+// The address of the instance data (16-byte aligned); null for null.
+uint8_t* HandleData(ObjRef obj);
+// The owner recorded in the header of the block whose data starts at `data`.
+ObjRef BlockOwner(const uint8_t* data);
+// Whether `obj` names a live handle.
+bool IsLiveHandle(ObjRef obj);
+// Number of live handles (for leak checks in tests).
+size_t LiveHandleCount();
+
+// A new object of the class with room for n indexed elements; count 0, the class number
+// in the handle and in data word 0.
+ObjRef Instantiate(ClassId cls, int32_t n);
+// The first indexed element of an instance: data plus the instance size of the class found
+// in data word 0.
+uint8_t* IndexedElements(uint8_t* data);
+int32_t ElementCount(ObjRef obj);
+void SetElementCount(ObjRef obj, int32_t n);
+void SetElementCountZeroed(ObjRef obj, int32_t n);
+
+// Exchanges the blocks, class numbers and count words of two objects, so that every
+// reference to a now sees b's former contents and the reverse.
+void SwapObjects(ObjRef a, ObjRef b);
+
+// ---------------------------------------------------------------------------------------
+// Counts
+
+ObjRef Retain(ObjRef obj);
+void Release(ObjRef obj);
+void SendFree(ObjRef obj);
+ObjRef* ReleaseAndClear(ObjRef* var);
+ObjRef* FreeAndClear(ObjRef* var);
+uint16_t ObjectRefCount(ObjRef obj);
+bool IsMarked(ObjRef obj);
+uint16_t CountWord(ObjRef obj);
+void SetCountWord(ObjRef obj, uint16_t word);
+
+// ---------------------------------------------------------------------------------------
+// Classes
+
+struct ClassInfo {
+  const char* name;
+  ClassId parent;           // kNoClass for Object
+  int16_t instance_size;    // fixed part, class word included
+  int16_t element_size;     // 0: no indexed elements
+  uint32_t highest_message; // last valid index of the method table
+  const char* format;       // own field format or null
+  const char* indexed_format;
+};
+
+const ClassInfo& ClassInfoOf(ClassId cls);  // cls must be valid
+inline constexpr int ClassCount() { return kClassCount; }
+inline constexpr bool IsValidClass(uint32_t cls) { return cls < kClassCount; }
+ClassId ClassOf(ObjRef obj);
+// Sets the class number recorded in the handle (data word 0 is left alone).
+void SetHandleClass(ObjRef obj, ClassId cls);
+inline ClassId ObjectClass(ObjRef obj) { return ClassOf(obj); }
+bool IsClass(ObjRef obj, ClassId cls);
+bool SameClass(ObjRef a, ObjRef b);
+ClassId ParentClass(ClassId cls);
+const char* ClassName(ClassId cls);
+const char* ObjectClassName(ObjRef obj);  // "Nil" for null
+// The own format for key "format", the own indexed format for "indexed_format", else null.
+const char* ClassFormat(ClassId cls, std::string_view key);
+const char* ObjectClassFormat(ObjRef obj, std::string_view key);
+ClassId ClassByName(std::string_view name);
+bool IsKindOf(ObjRef obj, ClassId cls);
+inline bool IsKindOfObject(ObjRef obj, ClassId cls) { return IsKindOf(obj, cls); }
+// Writes a, tab, "-", tab, b, tab, "-", tab, class name (or "(bad class_index)") into the
+// buffer, cut to its size; returns the length written.
+size_t ClassDebugText(char* buffer, size_t size, std::string_view a, std::string_view b,
+                      uint32_t cls);
+// A bare object holding the u16 numbers, ascending, of the class and its descendants.
+ObjRef DescendantClasses(ClassId cls);
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+// Copies the name of message 0..1268 into the buffer (cut to its size, zero-ended); does
+// nothing for a larger index.
+void MessageName(uint32_t index, char* buffer, size_t size);
+std::string_view MessageNameView(uint32_t index);  // empty outside 0..1268
+int32_t MessageIndex(std::string_view name);        // -1 when none
+
+// ---------------------------------------------------------------------------------------
+// Method tables and sends
+
+// One argument of a send: a 64-bit slot holding an integer, an object, a pointer or a double.
+struct MessageArg {
+  uint64_t bits = 0;
+  constexpr MessageArg() = default;
+  template <class T>
+    requires std::is_integral_v<T> || std::is_enum_v<T>
+  constexpr MessageArg(T v) : bits(static_cast<uint64_t>(static_cast<int64_t>(v))) {}
+  template <class T>
+  MessageArg(T* p) : bits(reinterpret_cast<uintptr_t>(p)) {}
+  MessageArg(std::nullptr_t) {}
+  MessageArg(double d) { std::memcpy(&bits, &d, sizeof d); }
+};
+
+// The arguments a method receives after the receiver. Reading past the last argument
+// gives 0, so methods that take optional arguments stay well-defined.
+class MessageArgs {
+ public:
+  constexpr MessageArgs() = default;
+  constexpr MessageArgs(const MessageArg* args, size_t count) : args_(args), count_(count) {}
+  size_t size() const { return count_; }
+  int64_t Long(size_t i) const { return static_cast<int64_t>(Bits(i)); }
+  int32_t Int(size_t i) const { return static_cast<int32_t>(Bits(i)); }
+  ObjRef Obj(size_t i) const { return static_cast<ObjRef>(Bits(i)); }
+  bool Bool(size_t i) const { return Bits(i) != 0; }
+  template <class T>
+  T* Ptr(size_t i) const { return reinterpret_cast<T*>(static_cast<uintptr_t>(Bits(i))); }
+  double Real(size_t i) const {
+    double d;
+    const uint64_t b = Bits(i);
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+  }
+
+ private:
+  uint64_t Bits(size_t i) const { return i < count_ ? args_[i].bits : 0; }
+  const MessageArg* args_ = nullptr;
+  size_t count_ = 0;
+};
+
+// A method: the receiver (an object, or the class number for class-level messages) and the
+// arguments; the result is the message's value (an integer, an object or an address).
+using Method = intptr_t (*)(uint32_t receiver, MessageArgs args);
+
+// The two shared stand-in methods for a message a class introduces without implementing:
+// `EmptyMethod` does nothing and counts as not answered, `ZeroMethod` returns 0 and counts
+// as answered.
+intptr_t EmptyMethod(uint32_t receiver, MessageArgs args);
+intptr_t ZeroMethod(uint32_t receiver, MessageArgs args);
+
+// Attaches the class's own method for a message (null removes it). The message must not
+// exceed the class's highest message number. Subclasses inherit the entry unless they
+// define their own; the tables are completed again before the next send.
+void DefineMethod(ClassId cls, MessageId message, Method method);
+
+// The complete table entry: own, inherited, a stand-in, or null. No checks beyond the
+// table bounds; null for a bad class or message number.
+Method MethodEntry(ClassId cls, MessageId message);
+// The entry, or null for a bad class, a number above the class's highest message, a null
+// entry or `EmptyMethod`. `ZeroMethod` counts as a method. Never raises.
+Method LookupMethod(uint32_t cls, MessageId message);
+bool ClassRespondsTo(uint32_t cls, MessageId message);
+bool RespondsTo(ObjRef obj, MessageId message);
+
+// Called when a send finds no method: a programming error. Writes a diagnostic and raises
+// failure kErrNoMethod so that the current operation is abandoned instead of jumping
+// through a null entry.
+inline constexpr int16_t kErrNoMethod = -32767;
+[[noreturn]] void NoMethodForSend(uint32_t cls, MessageId message);
+// Returns the entry to call for a send, or raises through NoMethodForSend.
+Method MethodForSend(uint32_t cls, MessageId message);
+
+// Sends a message to an object (never null, never a bare block).
+template <class... Args>
+intptr_t Send(ObjRef obj, MessageId message, Args... args) {
+  const MessageArg packed[sizeof...(Args) + 1] = {MessageArg(args)...};
+  return MethodForSend(ClassOf(obj), message)(obj, MessageArgs(packed, sizeof...(Args)));
+}
+
+// Sends a class-level message (constructors, ReadObject, SetSortRoutines, NewDict...): the
+// class number takes the receiver's place.
+template <class... Args>
+intptr_t SendToClass(ClassId cls, MessageId message, Args... args) {
+  const MessageArg packed[sizeof...(Args) + 1] = {MessageArg(args)...};
+  return MethodForSend(cls, message)(cls, MessageArgs(packed, sizeof...(Args)));
+}
+
+// 0 for the same object (null included), -1 when a is null, 1 when b is null, else the
+// result of `_Compare` sent to a with b.
+int32_t CompareObjects(ObjRef a, ObjRef b);
+
+// ---------------------------------------------------------------------------------------
+// The root class's messages, callable directly by subclasses that extend them.
+
+ObjRef ObjectClone(ObjRef obj);
+void ObjectFree(ObjRef obj);
+ObjRef ObjectNew(ClassId cls);
+ObjRef ObjectNewSetCap(ClassId cls, int32_t n);
+void ObjectPerformEach(ObjRef obj, MessageId message, MessageArg argument);
+void ObjectPerformFirst(ObjRef obj, MessageId message, MessageArg argument);
+int32_t ObjectCompare(ObjRef a, ObjRef b);

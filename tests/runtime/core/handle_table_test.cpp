@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/object.h"
+
+namespace {
+
+TEST(Handles, BlockCapacityKeepsASpareByteInSixtyFourByteSteps) {
+  struct Case {
+    int32_t size;
+    int32_t capacity;
+  };
+  const Case cases[] = {{0, 64}, {51, 64}, {52, 128}, {115, 128}, {116, 192}, {1000, 1024}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlockCapacityFor(c.size), c.capacity) << "size " << c.size;
+    const ObjRef h = NewHandle(c.size);
+    EXPECT_EQ(HandleCapacity(h), c.capacity) << "size " << c.size;
+    EXPECT_EQ(HandleSize(h), c.size);
+    EXPECT_EQ(ClassOf(h), kNoClass);
+    EXPECT_EQ(CountWord(h), 0);
+    DisposeHandle(h);
+  }
+}
+
+TEST(Handles, NewDataIsZeroedAlignedAndOwnedByItsHandle) {
+  const ObjRef h = NewHandle(40);
+  const uint8_t* data = HandleData(h);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 16, 0u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(data[i], 0) << i;
+  EXPECT_EQ(BlockOwner(data), h);
+  DisposeHandle(h);
+}
+
+TEST(Handles, GrowsAcrossBoundaryKeepsBytesAndNeverShrinks) {
+  const ObjRef h = NewHandle(10);
+  std::memcpy(HandleData(h), "abcdefghij", 10);
+  SetHandleSize(h, 51);
+  EXPECT_EQ(HandleCapacity(h), 64);
+  SetHandleSize(h, 200);
+  EXPECT_EQ(HandleCapacity(h), 256);
+  EXPECT_EQ(HandleSize(h), 200);
+  EXPECT_EQ(std::memcmp(HandleData(h), "abcdefghij", 10), 0);
+  EXPECT_EQ(BlockOwner(HandleData(h)), h);
+  // Shrinking lowers only the logical size; the bytes beyond it stay.
+  SetHandleSize(h, 3);
+  EXPECT_EQ(HandleSize(h), 3);
+  EXPECT_EQ(HandleCapacity(h), 256);
+  SetHandleSize(h, 10);
+  EXPECT_EQ(std::memcmp(HandleData(h), "abcdefghij", 10), 0);
+  DisposeHandle(h);
+}
+
+TEST(Handles, OutOfMemoryRaisesMinus108AndLeavesTheObject) {
+  const ObjRef h = NewHandle(8);
+  int16_t code = 0;
+  const bool ok = TryWithFrame([&] { SetHandleSize(h, INT32_MAX - 8); },
+                               [&](int16_t c, int32_t) { code = c; });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(code, kErrNotEnoughMemory);
+  EXPECT_EQ(HandleSize(h), 8);
+  EXPECT_EQ(HandleCapacity(h), 64);
+  code = 0;
+  EXPECT_FALSE(TryWithFrame([&] { NewHandle(INT32_MAX); }, [&](int16_t c, int32_t) { code = c; }));
+  EXPECT_EQ(code, kErrNotEnoughMemory);
+  DisposeHandle(h);
+}
+
+TEST(Handles, HandleNumbersAreReusedAndCountedLive) {
+  const size_t before = LiveHandleCount();
+  const ObjRef a = NewHandle(1);
+  EXPECT_TRUE(IsLiveHandle(a));
+  EXPECT_EQ(LiveHandleCount(), before + 1);
+  DisposeHandle(a);
+  EXPECT_FALSE(IsLiveHandle(a));
+  EXPECT_EQ(LiveHandleCount(), before);
+  EXPECT_FALSE(IsLiveHandle(kNullObject));
+}
+
+TEST(Instances, InstantiateSizesForElementsAndRecordsTheClass) {
+  const ClassInfo& info = ClassInfoOf(kClassMList);
+  ASSERT_GT(info.element_size, 0);
+  const ObjRef list = Instantiate(kClassMList, 3);
+  EXPECT_EQ(HandleSize(list), info.instance_size + 3 * info.element_size);
+  EXPECT_EQ(ClassOf(list), kClassMList);
+  ClassId word0;
+  std::memcpy(&word0, HandleData(list), sizeof word0);
+  EXPECT_EQ(word0, kClassMList);
+  EXPECT_EQ(ElementCount(list), 3);
+  EXPECT_EQ(IndexedElements(HandleData(list)), HandleData(list) + info.instance_size);
+  DisposeHandle(list);
+}
+
+TEST(Instances, ElementCountOfAClassWithoutElementsIsZero) {
+  const ObjRef obj = Instantiate(kClassObject, 0);
+  SetHandleSize(obj, 100);
+  EXPECT_EQ(ElementCount(obj), 0);
+  DisposeHandle(obj);
+}
+
+TEST(Instances, SetElementCountZeroedClearsOnlyNewBytes) {
+  const ClassInfo& info = ClassInfoOf(kClassMList);
+  const ObjRef list = Instantiate(kClassMList, 0);
+  SetElementCount(list, 4);
+  uint8_t* elements = HandleData(list) + info.instance_size;
+  std::memset(elements, 0xAB, size_t(4 * info.element_size));
+  SetElementCount(list, 1);
+  EXPECT_EQ(ElementCount(list), 1);
+  // Plain growth keeps the old bytes beyond the size; zeroed growth clears them.
+  SetElementCount(list, 2);
+  elements = HandleData(list) + info.instance_size;
+  EXPECT_EQ(elements[info.element_size], 0xAB);
+  SetElementCountZeroed(list, 4);
+  elements = HandleData(list) + info.instance_size;
+  EXPECT_EQ(elements[0], 0xAB);
+  EXPECT_EQ(elements[info.element_size], 0xAB);
+  for (int i = 2 * info.element_size; i < 4 * info.element_size; ++i) EXPECT_EQ(elements[i], 0);
+  DisposeHandle(list);
+}
+
+TEST(Instances, SwapObjectsExchangesContentsClassesAndCounts) {
+  const ObjRef a = Instantiate(kClassMList, 0);
+  const ObjRef b = Instantiate(kClassAtom, 0);
+  Retain(b);
+  Retain(b);
+  SwapObjects(a, b);
+  EXPECT_EQ(ClassOf(a), kClassAtom);
+  EXPECT_EQ(ClassOf(b), kClassMList);
+  ClassId word0;
+  std::memcpy(&word0, HandleData(a), sizeof word0);
+  EXPECT_EQ(word0, kClassAtom);
+  EXPECT_EQ(ObjectRefCount(a), 2);
+  EXPECT_EQ(ObjectRefCount(b), 0);
+  EXPECT_EQ(BlockOwner(HandleData(a)), a);
+  EXPECT_EQ(BlockOwner(HandleData(b)), b);
+  DisposeHandle(a);
+  DisposeHandle(b);
+}
+
+// Counts, driven through a class whose Free is observed.
+int g_freed = 0;
+intptr_t CountingFree(uint32_t self, MessageArgs) {
+  ++g_freed;
+  ObjectFree(self);
+  return 0;
+}
+
+class Counts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_freed = 0;
+    DefineMethod(kClassMDash, kMsgFree, CountingFree);
+  }
+  void TearDown() override { DefineMethod(kClassMDash, kMsgFree, nullptr); }
+};
+
+TEST_F(Counts, RetainStopsAtPermanentCount) {
+  const ObjRef obj = Instantiate(kClassMDash, 0);
+  SetCountWord(obj, 0x3FFE);
+  EXPECT_EQ(Retain(obj), obj);
+  EXPECT_EQ(CountWord(obj), 0x3FFF);
+  Retain(obj);
+  EXPECT_EQ(CountWord(obj), 0x3FFF);
+  Release(obj);
+  EXPECT_EQ(CountWord(obj), 0x3FFF);
+  EXPECT_EQ(g_freed, 0);
+  DisposeHandle(obj);
+}
+
+TEST_F(Counts, ReleaseToZeroSendsFreeOnce) {
+  const ObjRef obj = Instantiate(kClassMDash, 0);
+  Retain(obj);
+  Retain(obj);
+  Release(obj);
+  EXPECT_EQ(g_freed, 0);
+  EXPECT_EQ(ObjectRefCount(obj), 1);
+  Release(obj);
+  EXPECT_EQ(g_freed, 1);
+  EXPECT_FALSE(IsLiveHandle(obj));
+}
+
+TEST_F(Counts, ReleaseAtZeroMakesThePermanentMarkedWord) {
+  const ObjRef obj = Instantiate(kClassMDash, 0);
+  Release(obj);
+  EXPECT_EQ(g_freed, 0);
+  EXPECT_EQ(CountWord(obj), 0xFFFF);
+  EXPECT_EQ(ObjectRefCount(obj), 0x3FFF);
+  EXPECT_TRUE(IsMarked(obj));
+  Retain(obj);
+  Release(obj);
+  EXPECT_EQ(CountWord(obj), 0xFFFF);
+  DisposeHandle(obj);
+}
+
+TEST_F(Counts, NullIsAcceptedAndClearHelpersEmptyTheVariable) {
+  EXPECT_EQ(Retain(kNullObject), kNullObject);
+  Release(kNullObject);
+  SendFree(kNullObject);
+  EXPECT_EQ(ObjectRefCount(kNullObject), 0);
+  EXPECT_FALSE(IsMarked(kNullObject));
+
+  ObjRef held = Retain(Instantiate(kClassMDash, 0));
+  EXPECT_EQ(ReleaseAndClear(&held), &held);
+  EXPECT_EQ(held, kNullObject);
+  EXPECT_EQ(g_freed, 1);
+
+  ObjRef owned = Instantiate(kClassMDash, 0);
+  FreeAndClear(&owned);
+  EXPECT_EQ(owned, kNullObject);
+  EXPECT_EQ(g_freed, 2);
+  ReleaseAndClear(&held);
+  FreeAndClear(&owned);
+  EXPECT_EQ(g_freed, 2);
+}
+
+}  // namespace
