@@ -1,0 +1,113 @@
+// sfnt tables of the licence-metadata code: the directory entry every table carries, raw
+// tables kept byte for byte, and the "head" table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "epar/io_stream.h"
+#include "epar/object.h"
+
+namespace epar {
+
+constexpr std::uint32_t makeTag(char a, char b, char c, char d) {
+  return (std::uint32_t{static_cast<unsigned char>(a)} << 24) | (std::uint32_t{static_cast<unsigned char>(b)} << 16) |
+         (std::uint32_t{static_cast<unsigned char>(c)} << 8) | static_cast<unsigned char>(d);
+}
+constexpr std::uint32_t kHeadTag = makeTag('h', 'e', 'a', 'd');
+constexpr std::uint32_t kEparTag = makeTag('E', 'P', 'A', 'R');
+
+// The tag as "\"abcd\"" in a static buffer (overwritten by the next call).
+const char* tagText(std::uint32_t tag);
+
+class FontTable : public Object {
+ public:
+  const char* className() const override { return "FontTable"; }
+
+  virtual void setEntry(std::uint32_t checksum, std::uint32_t offset, std::uint32_t length);
+  virtual bool verifyChecksum(IOStream& stream, std::uint32_t computed);
+  // Checks the table's bytes against its checksum and leaves the stream at its offset.
+  virtual bool read(IOStream& stream);
+  // Finishes a table whose bytes were just written from its offset: records the length,
+  // pads to 4 bytes and records the checksum.
+  virtual bool write(IOStream& stream);
+
+  std::uint32_t tag() const { return tag_; }
+  void setTag(std::uint32_t tag) { tag_ = tag; }
+  std::uint32_t checksum() const { return checksum_; }
+  std::uint32_t offset() const { return offset_; }
+  void setOffset(std::uint32_t offset) { offset_ = offset; }
+  std::uint32_t length() const { return length_; }
+
+ protected:
+  std::uint32_t tag_ = 0;
+  std::uint32_t checksum_ = 0;
+  std::uint32_t offset_ = 0;
+  std::uint32_t length_ = 0;
+};
+
+class DefaultTable : public FontTable {
+ public:
+  const char* className() const override { return "DefaultTable"; }
+  static SmartPtr<DefaultTable> makeDefaultTable(std::uint32_t tag);
+
+  bool read(IOStream& stream) override;
+  bool write(IOStream& stream) override;
+
+  bool allocData(std::uint32_t n);
+  void setData(const std::uint8_t* bytes, std::uint32_t n);
+  const std::uint8_t* data() const { return data_.empty() ? nullptr : data_.data(); }
+  std::uint32_t dataSize() const { return static_cast<std::uint32_t>(data_.size()); }
+
+ private:
+  std::vector<std::uint8_t> data_;
+};
+
+class HEADTable : public FontTable {
+ public:
+  static constexpr std::uint32_t kSize = 54;
+  HEADTable() { tag_ = kHeadTag; }
+  const char* className() const override { return "HEADTable"; }
+
+  bool verifyChecksum(IOStream& stream, std::uint32_t computed) override;
+  bool read(IOStream& stream) override;
+  bool write(IOStream& stream) override;
+
+  void zeroCheckSumAdjustment() { checkSumAdjustment_ = 0; }
+  // Stores target − sum as the adjustment and writes it at the table's offset + 8.
+  void setCheckSumAdjustment(IOStream& stream, std::uint32_t sum, std::uint32_t target);
+  std::uint32_t checkSumAdjustment() const { return checkSumAdjustment_; }
+
+  const std::array<std::uint8_t, 8>& created() const { return created_; }
+  void setCreated(const std::array<std::uint8_t, 8>& v) { created_ = v; }
+  const std::array<std::uint8_t, 8>& modified() const { return modified_; }
+  void setModified(const std::array<std::uint8_t, 8>& v) { modified_ = v; }
+  std::uint16_t macStyle() const { return macStyle_; }
+  void setMacStyle(std::uint16_t v) { macStyle_ = v; }
+  std::uint16_t unitsPerEm() const { return unitsPerEm_; }
+  void setUnitsPerEm(std::uint16_t v) { unitsPerEm_ = v; }
+  std::uint16_t flags() const { return flags_; }
+  void setFlags(std::uint16_t v) { flags_ = v; }
+
+ private:
+  std::uint32_t version_ = 0x00010000;
+  std::uint32_t fontRevision_ = 0x00010000;
+  std::uint32_t checkSumAdjustment_ = 0;
+  std::uint32_t magicNumber_ = 0x5F0F3CF5;
+  std::uint16_t flags_ = 0;
+  std::uint16_t unitsPerEm_ = 0;
+  std::array<std::uint8_t, 8> created_{};
+  std::array<std::uint8_t, 8> modified_{};
+  std::int16_t xMin_ = 0x7FFF;
+  std::int16_t yMin_ = 0x7FFF;
+  std::int16_t xMax_ = -0x8000;
+  std::int16_t yMax_ = -0x8000;
+  std::uint16_t macStyle_ = 0;
+  std::uint16_t lowestRecPPEM_ = 3;
+  std::int16_t fontDirectionHint_ = 2;
+  std::int16_t indexToLocFormat_ = 1;
+  std::int16_t glyphDataFormat_ = 0;
+};
+
+}  // namespace epar
