@@ -1,0 +1,4 @@
+# Fuzz targets of the signing code (readers of certificates, signatures and key files).
+quill_fuzz_target(signing_ber_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/signing/ber_fuzz.cpp
+  LIBS quill_signing)
