@@ -1,0 +1,120 @@
+#include "geometry/engine/bez_winding.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_path.h"
+#include "tests/geometry/engine_test_support.h"
+
+namespace {
+
+TEST(BezWinding, UnitSquareBothDirections) {
+  EngineCleanup cleanup;
+  BezPath* cw = BezPathNew();
+  AddPolygon(cw, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  EXPECT_EQ(BezContourWinding(cw->first, 0.5, 0.5), 1);
+  EXPECT_EQ(BezContourWinding(cw->first, 1.5, 0.5), 0);
+  EXPECT_EQ(BezContourWinding(cw->first, -0.5, 0.5), 0);
+  BezPath* ccw = BezPathNew();
+  AddPolygon(ccw, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  EXPECT_EQ(BezContourWinding(ccw->first, 0.5, 0.5), -1);
+}
+
+TEST(BezWinding, RayThroughVerticesCountsWholeCrossings) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  // The ray from (1, 0) towards -x passes exactly through the diamond's vertex (-2, 0).
+  AddPolygon(p, {{-2, 0}, {0, 2}, {4, 0}, {0, -2}});
+  EXPECT_EQ(BezContourWinding(p->first, 1, 0), 1);
+  // The ray from (4, 1) runs along the horizontal edge (0, 1)-(2, 1): two half crossings.
+  BezPath* q = BezPathNew();
+  AddPolygon(q, {{0, 0}, {0, 1}, {2, 1}, {2, 2}, {6, 2}, {6, 0}});
+  EXPECT_EQ(BezContourWinding(q->first, 4, 1), 1);
+  EXPECT_EQ(BezContourWinding(q->first, 4, 1.5), 1);
+  EXPECT_EQ(BezContourWinding(q->first, 1, 1.5), 0);
+}
+
+TEST(BezWinding, PathSumsItsContours) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 2, 2, 2, true);
+  AddSquare(p, 6, 6, 2, false);
+  EXPECT_EQ(BezPathWinding(p, 3, 3), 2);
+  EXPECT_EQ(BezPathWinding(p, 7, 7), 0);
+  EXPECT_EQ(BezPathWinding(p, 5, 5), 1);
+}
+
+TEST(BezWinding, CurvedContour) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  // A circle-like contour of four arcs, clockwise.
+  const double k = 0.5523 * 10;
+  BezPathMoveTo(p, -10, 0);
+  BezPathCurveTo(p, -10, k, -k, 10, 0, 10);
+  BezPathCurveTo(p, k, 10, 10, k, 10, 0);
+  BezPathCurveTo(p, 10, -k, k, -10, 0, -10);
+  BezPathCurveTo(p, -k, -10, -10, -k, -10, 0);
+  EXPECT_EQ(BezContourWinding(p->first, 0, 0), 1);
+  EXPECT_EQ(BezContourWinding(p->first, 7.5, 7.5), 0);
+  EXPECT_EQ(BezContourWinding(p->first, 6.5, 6.5), 1);
+  EXPECT_EQ(BezContourOrientation(p->first), kBezClockwise);
+}
+
+TEST(BezOrientation, SquaresFigureEightAndPoint) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, false);
+  EXPECT_EQ(BezContourOrientation(p->first), kBezCounterclockwise);
+  AddSquare(p, 0, 0, 10, true);
+  EXPECT_EQ(BezContourOrientation(p->first), kBezClockwise);
+  AddPolygon(p, {{0, 0}, {0, 10}, {10, 0}, {10, 10}});  // bow tie: lobes run opposite ways
+  EXPECT_EQ(BezContourOrientation(p->first), kBezUndetermined);
+  BezPathMoveTo(p, 3, 3);
+  EXPECT_EQ(BezContourOrientation(p->first), kBezUndetermined);
+}
+
+TEST(BezOrientation, CommonOrientationOfPath) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  EXPECT_EQ(BezPathCommonOrientation(p), kBezUndetermined);
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 20, 0, 10, true);
+  EXPECT_EQ(BezPathCommonOrientation(p), kBezClockwise);
+  AddSquare(p, 40, 0, 10, false);
+  EXPECT_EQ(BezPathCommonOrientation(p), kBezUndetermined);
+}
+
+TEST(BezHollow, SquareAndOutAndBack) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  EXPECT_FALSE(BezContourIsHollow(p->first, 0.5));
+  AddPolygon(p, {{0, 0}, {10, 0}});
+  EXPECT_TRUE(BezContourIsHollow(p->first, 0.5));
+}
+
+TEST(BezChooseTurn, PlusJunctionFromTheLeft) {
+  const BezPoint j{0, 0};
+  const BezCurve in{{-10, 0}, {-10, 0}, {0, 0}, {0, 0}};
+  const BezCurve out[3] = {
+      {{10, 0}, {10, 0}, {0, 0}, {0, 0}},    // straight on
+      {{0, 10}, {0, 10}, {0, 0}, {0, 0}},    // up
+      {{0, -10}, {0, -10}, {0, 0}, {0, 0}},  // down
+  };
+  EXPECT_EQ(BezChooseTurn(in, 3, out, j, true), 1);
+  EXPECT_EQ(BezChooseTurn(in, 3, out, j, false), 2);
+  EXPECT_EQ(BezChooseTurn(in, 1, out, j, false), 0);
+}
+
+TEST(BezChooseTurn, OnlyDoublingBackFindsNoCurve) {
+  const BezPoint j{0, 0};
+  const BezCurve in{{-10, 0}, {-10, 0}, {0, 0}, {0, 0}};
+  const BezCurve back[2] = {{{-5, 0}, {-5, 0}, {0, 0}, {0, 0}},
+                            {{-8, 0}, {-8, 0}, {0, 0}, {0, 0}}};
+  EXPECT_EQ(BezChooseTurn(in, 2, back, j, false), kBezNoTurn);
+  // The leftmost search takes a doubling-back curve on its last attempt.
+  EXPECT_EQ(BezChooseTurn(in, 2, back, j, true), 0);
+}
+
+}  // namespace
