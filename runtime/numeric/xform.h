@@ -1,0 +1,64 @@
+// Two-dimensional affine transforms held in 28-byte `XformRecord`s: builders, mapping of
+// points and rectangles, concatenation, inversion and comparison.
+//
+// Every operation tests the kind word first and hands a three-dimensional record to its
+// counterpart in matrix4.h. Builders end by recomputing the flags and, where allowed, turn a
+// floating record back into the fixed form when that loses nothing.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "runtime/numeric/transform_record.h"
+
+// The shared identity records: fixed form (flags 0x490) and floating form (flags 0xC90).
+extern const XformRecord IdentityXform;
+extern const XformRecord IdentityXformFloat;
+
+// The identity records are constants; start-up calls this before any transform is built.
+void XformInitIdentities();
+
+void XformUpdateFlags(XformRecord& r, bool try_fixed);
+bool XformMakeFixed(XformRecord& r, bool force);
+void XformToFloat(const XformRecord& r, XformRecord& out);
+
+void XformSetScale(XformRecord& out, Fixed sx, Fixed sy);
+void XformSetScaleFloat(XformRecord& out, float sx, float sy);
+void XformSetRotate(XformRecord& out, Fixed angle);
+void XformSetTranslate(XformRecord& out, Fixed tx, Fixed ty);
+void XformSetSkew(XformRecord& out, Fixed c, Fixed b);
+void XformRotateToVertical(XformRecord& out, FixedPoint p0, FixedPoint p1);
+
+void XformPoint(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
+void XformVector(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
+void XformPointFloat(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
+void XformVectorFloat(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out);
+// Answers whether a floating mapping clamped a coordinate to ±31000 since the last call.
+bool XformOverflowTestAndClear();
+Fixed TransformCoord(const XformRecord& r, Fixed value, bool is_y);
+// Maps each point in place, stopping at the first null.
+void XformPointList(const XformRecord& r, std::initializer_list<FixedPoint*> points);
+
+// Corners in the order (left, bottom), (right, bottom), (right, top), (left, top).
+void XformRectCorners(const XformRecord& r, const Rect& rect, FixedPoint out[4]);
+void TransformRectByRecord(const XformRecord* r, const Rect& in, Rect& out);
+bool XformRectBounds(const XformRecord& r, const Rect& in, Rect& out);
+
+bool XformIsTranslationOnly(const XformRecord& r);
+bool XformIsPositiveScale(const XformRecord& r);
+bool XformEqual(const XformRecord& r, const XformRecord& other);
+
+// `second` becomes the transform that applies `first`, then the old `second`.
+void XformConcat(const XformRecord& first, XformRecord& second);
+void XformConcatFloat(const XformRecord& first, XformRecord& second);
+
+// Inverse into `out`; false, with `out` left as it was, when the record has no inverse.
+// Inverting a 3D record needs `out` to be `TransformRecord` storage.
+bool XformInvert(const XformRecord& r, XformRecord& out);
+bool XformInvertFloat(const XformRecord& r, XformRecord& out);
+
+// The view-space transform that scales `rect` about the corner opposite `corner` (0 to 3)
+// by the drag. `view` may be null (identity). `out` receives a copy of the view first, so
+// it must be `TransformRecord` storage when the view may be 3D.
+void XformScaleFromCorner(const Rect& rect, const XformRecord* view, uint16_t corner,
+                          bool uniform, const XformRecord& drag, XformRecord& out);
