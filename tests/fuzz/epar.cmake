@@ -1,6 +1,6 @@
 # Readers of licence-metadata tables and of fonts that carry them.
 if(TARGET quill_epar)
   quill_fuzz_target(epar_table_reader
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/epar/epar_table_fuzz.cpp
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/epar/fuzz/epar_table_fuzz.cpp
     LIBS quill_epar)
 endif()
