@@ -1,0 +1,380 @@
+#include "geometry/engine/bez_intersect.h"
+
+#include <cmath>
+
+#include "geometry/engine/bez_path.h"
+
+namespace {
+
+// End-coincidence flags of the running subdivision search.
+constexpr int kStartStart = 1;
+constexpr int kStartEnd = 2;
+constexpr int kEndStart = 4;
+constexpr int kEndEnd = 8;
+
+struct SearchState {
+  int flags = 0;
+  int visits = 0;
+  bool exhausted = false;
+};
+
+SearchState& Search() {
+  static SearchState state;
+  return state;
+}
+
+int Side(BezPoint u, BezPoint v) { return BezCrossSign(u.x, u.y, v.x, v.y); }
+
+bool Within3Eps(BezPoint p, BezPoint q) {
+  return std::fabs(p.x - q.x) < 3.0 * kBezEpsilon && std::fabs(p.y - q.y) < 3.0 * kBezEpsilon;
+}
+
+bool ShortChord(const BezCurve& k) {
+  return std::fabs(k.p0.x - k.p3.x) < kBezEpsilon && std::fabs(k.p0.y - k.p3.y) < kBezEpsilon;
+}
+
+bool BoxesApart(const BezCurve& a, const BezCurve& b) {
+  return !BezBoxesMeet(BezCurveBox(a), BezCurveBox(b));
+}
+
+double Horner(double a, double b, double c, double d, double t) {
+  return ((a * t + b) * t + c) * t + d;
+}
+
+double HornerDerivative(double a, double b, double c, double t) {
+  return (3.0 * a * t + 2.0 * b) * t + c;
+}
+
+bool Accepted(double s, double u) {
+  return s >= 0.0 && s <= 1.0 && u >= 0.0 && u <= 1.0 &&
+         ((s > 0.002 && s < 0.998) || (u > 0.002 && u < 0.998));
+}
+
+bool ProbeEnd(const BezCurve& curve, BezPoint p, BezCurveSpan* span) {
+  BezCurveSpan probe = BezSpanOf(curve);
+  if (!BezPointOnCurve(&probe, p.x, p.y, 0)) return false;
+  *span = probe;
+  return true;
+}
+
+BezCurve PointCurve(BezPoint p) { return {p, p, p, p}; }
+
+}  // namespace
+
+bool BezIntersectNewton(const BezCoefficients& a, const BezCoefficients& b, double* s_io,
+                        double* u_io) {
+  double s = *s_io;
+  double u = *u_io;
+  for (int iteration = 0; iteration < 18; ++iteration) {
+    for (double* v : {&s, &u}) {
+      if (*v > 1.1) {
+        if (iteration >= 3) return false;
+        *v = 0.9;
+      } else if (*v < -0.1) {
+        if (iteration >= 3) return false;
+        *v = 0.1;
+      }
+    }
+    const double fx = Horner(a.a.x, a.b.x, a.c.x, a.d.x, s) - Horner(b.a.x, b.b.x, b.c.x, b.d.x, u);
+    const double fy = Horner(a.a.y, a.b.y, a.c.y, a.d.y, s) - Horner(b.a.y, b.b.y, b.c.y, b.d.y, u);
+    const double ax = HornerDerivative(a.a.x, a.b.x, a.c.x, s);
+    const double ay = HornerDerivative(a.a.y, a.b.y, a.c.y, s);
+    const double bx = HornerDerivative(b.a.x, b.b.x, b.c.x, u);
+    const double by = HornerDerivative(b.a.y, b.b.y, b.c.y, u);
+    const double det = ax * (-by) - bx * (-ay);
+    if (std::fabs(ax * by) / 10000.0 >= std::fabs(det)) return false;
+    const double s_next = s - ((-by) * fx + bx * fy) / det;
+    const double u_next = u - ((-ay) * fx + ax * fy) / det;
+    if (std::fabs(s - s_next) < 5e-5 && std::fabs(u - u_next) < 5e-5) {
+      *s_io = s_next;
+      *u_io = u_next;
+      return true;
+    }
+    s = s_next;
+    u = u_next;
+  }
+  return false;
+}
+
+bool BezPointInWedge(BezPoint y, BezPoint x, BezPoint q) {
+  return Side(x, q) == -1 && Side(y, q) == 1;
+}
+
+bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v) {
+  const BezPoint far = a.p0 == v ? a.p3 : a.p0;
+  BezCurveSpan span = BezSpanOf(b);
+  if (BezPointOnCurve(&span, far.x, far.y, 0)) return true;
+  BezPoint c1 = a.p1 == v ? far : a.p1;
+  BezPoint c2 = a.p2 == v ? far : a.p2;
+  const BezPoint fv = BezVecSub(far, v);
+  const int k = Side(fv, BezVecSub(c1, v));
+  const int j = Side(fv, BezVecSub(c2, v));
+  if (k == 0 && j == 0) return false;
+  BezPoint x;
+  BezPoint y;
+  if (k != j) {
+    if (k == 1 || (k == 0 && j == -1)) {
+      x = c1;
+      y = c2;
+    } else {
+      x = c2;
+      y = c1;
+    }
+  } else if (k == 1) {
+    y = far;
+    x = Side(BezVecSub(c1, v), BezVecSub(c2, v)) == 1 ? c2 : c1;
+  } else {
+    x = far;
+    y = Side(BezVecSub(c1, v), BezVecSub(c2, v)) == -1 ? c2 : c1;
+  }
+  x = BezVecSub(x, v);
+  y = BezVecSub(y, v);
+  if (Side(y, x) != 1) return true;
+  for (BezPoint q : {b.p0, b.p3, b.p2, b.p1}) {
+    if (BezPointInWedge(y, x, BezVecSub(q, v))) return true;
+  }
+  return false;
+}
+
+bool BezCurvesOnlyTouch(const BezCurve& a, const BezCurve& b) {
+  BezPoint v;
+  if (a.p0 == b.p0 || a.p0 == b.p3) {
+    v = a.p0;
+  } else if (a.p3 == b.p0 || a.p3 == b.p3) {
+    v = a.p3;
+  } else {
+    return false;
+  }
+  if (!BezControlsAhead(a) || !BezControlsAhead(b)) return false;
+  return !BezCurveEntersWedge(a, b, v) && !BezCurveEntersWedge(b, a, v);
+}
+
+namespace {
+
+bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
+  SearchState& st = Search();
+  const int flags = st.flags;
+  const BezCurve& a = sa->curve;
+  const BezCurve& b = sb->curve;
+  if (depth == 0) {
+    // Flags were computed by the caller; the end-near-end cases are settled by probes.
+    if (((flags & kStartStart) && (flags & kStartEnd)) ||
+        ((flags & kEndStart) && (flags & kEndEnd)) ||
+        ((flags & kStartStart) && (flags & kEndStart)) ||
+        ((flags & kStartEnd) && (flags & kEndEnd))) {
+      return false;
+    }
+    if ((flags & (kStartStart | kStartEnd)) && BezPointOnCurve(sb, a.p3.x, a.p3.y, 0)) {
+      sa->t0 = sa->t1 = 1.0;
+      return true;
+    }
+    if ((flags & (kEndStart | kEndEnd)) && BezPointOnCurve(sb, a.p0.x, a.p0.y, 0)) {
+      sa->t0 = sa->t1 = 0.0;
+      return true;
+    }
+    if ((flags & (kStartStart | kEndStart)) && BezPointOnCurve(sa, b.p3.x, b.p3.y, 0)) {
+      sb->t0 = sb->t1 = 1.0;
+      return true;
+    }
+    if ((flags & (kStartEnd | kEndEnd)) && BezPointOnCurve(sa, b.p0.x, b.p0.y, 0)) {
+      sb->t0 = sb->t1 = 0.0;
+      return true;
+    }
+  }
+  if (BoxesApart(a, b)) return false;
+  if (++st.visits > kBezIntersectMaxVisits) {
+    st.exhausted = true;
+    return false;
+  }
+  if (((flags & kStartStart) && sa->t1 < 0.002 && sb->t1 < 0.002) ||
+      ((flags & kStartEnd) && sa->t1 < 0.002 && sb->t0 > 0.998) ||
+      ((flags & kEndStart) && sa->t0 > 0.998 && sb->t1 < 0.002) ||
+      ((flags & kEndEnd) && sa->t0 > 0.998 && sb->t0 > 0.998)) {
+    return false;
+  }
+  const bool leaf = sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) ||
+                    depth >= kBezIntersectMaxDepth;
+  if (leaf) {
+    if (((flags & kStartStart) && (sa->t0 == 0.0 || sb->t0 == 0.0)) ||
+        ((flags & kStartEnd) && (sa->t0 == 0.0 || sb->t1 == 1.0)) ||
+        ((flags & kEndStart) && (sa->t1 == 1.0 || sb->t0 == 0.0)) ||
+        ((flags & kEndEnd) && (sa->t1 == 1.0 || sb->t1 == 1.0))) {
+      return false;
+    }
+    const BezPoint da = BezVecSub(a.p3, a.p0);
+    const int s1 = Side(da, BezVecSub(b.p0, a.p0));
+    const int s2 = Side(da, BezVecSub(b.p3, a.p0));
+    if (s1 == 0 || s1 != s2) return true;
+    const BezPoint db = BezVecSub(b.p3, b.p0);
+    const int r1 = Side(db, BezVecSub(a.p0, b.p0));
+    const int r2 = Side(db, BezVecSub(a.p3, b.p0));
+    return !(r1 != 0 && r1 == r2);
+  }
+  const double mid_a = (sa->t0 + sa->t1) / 2.0;
+  const double mid_b = (sb->t0 + sb->t1) / 2.0;
+  BezCurveSpan ha[2] = {{{}, sa->t0, mid_a}, {{}, mid_a, sa->t1}};
+  BezCurveSpan hb[2] = {{{}, sb->t0, mid_b}, {{}, mid_b, sb->t1}};
+  BezierSplitDouble(0.5, a, &ha[0].curve, &ha[1].curve);
+  BezierSplitDouble(0.5, b, &hb[0].curve, &hb[1].curve);
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      BezCurveSpan ca = ha[i];
+      BezCurveSpan cb = hb[j];
+      if (SubdivideLevel(&ca, &cb, depth + 1)) {
+        *sa = ca;
+        *sb = cb;
+        return true;
+      }
+      if (st.exhausted) return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth) {
+  SearchState& st = Search();
+  if (depth == 0) {
+    const BezCurve& a = sa->curve;
+    const BezCurve& b = sb->curve;
+    st.flags = (Within3Eps(a.p0, b.p0) ? kStartStart : 0) | (Within3Eps(a.p0, b.p3) ? kStartEnd : 0) |
+               (Within3Eps(a.p3, b.p0) ? kEndStart : 0) | (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
+    st.visits = 0;
+    st.exhausted = false;
+  }
+  return SubdivideLevel(sa, sb, depth);
+}
+
+bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
+                     BezCurve* b2) {
+  if (BoxesApart(*a, *b)) return false;
+  BezCurveStraighten(a);
+  BezCurveStraighten(b);
+  if (BezCurvesCoincide(*a, *b) || BezCurvesOnlyTouch(*a, *b)) return false;
+
+  BezCurveSpan sa = BezSpanOf(*a);
+  BezCurveSpan sb = BezSpanOf(*b);
+  bool found = false;
+  bool exact = false;
+  const BezCoefficients ca = BezCurveCoefficients(*a);
+  const BezCoefficients cb = BezCurveCoefficients(*b);
+  double s = 0.5;
+  double u = 0.5;
+  if (BezIntersectNewton(ca, cb, &s, &u)) {
+    if (s < 0.0 || s > 1.0 || u < 0.0 || u > 1.0) {
+      for (double* v : {&s, &u}) {
+        if (*v < 0.0) *v = 0.05;
+        if (*v > 1.0) *v = 0.95;
+      }
+      if (!BezIntersectNewton(ca, cb, &s, &u)) s = u = -1.0;
+    }
+    if (Accepted(s, u)) {
+      found = exact = true;
+      sa.t0 = sa.t1 = s;
+      sb.t0 = sb.t1 = u;
+    }
+  }
+  if (!found) {
+    found = BezCurveIntersectSubdivide(&sa, &sb, 0);
+    if (found) {
+      s = (sa.t0 + sa.t1) / 2.0;
+      u = (sb.t0 + sb.t1) / 2.0;
+      if (BezIntersectNewton(ca, cb, &s, &u)) {
+        for (double* v : {&s, &u}) {
+          if (*v < 0.0 && *v > -0.0001) *v = 0.0;
+          if (*v > 1.0 && *v < 1.0001) *v = 1.0;
+        }
+        if (Accepted(s, u)) {
+          exact = true;
+          sa.t0 = sa.t1 = s;
+          sb.t0 = sb.t1 = u;
+        }
+      }
+    }
+  }
+  if (!found) return false;
+
+  BezCurveSpan probe;
+  if (ProbeEnd(*b, a->p0, &probe)) {
+    sa.t0 = sa.t1 = 0.0;
+    sb = probe;
+    exact = false;
+  } else if (ProbeEnd(*b, a->p3, &probe)) {
+    sa.t0 = sa.t1 = 1.0;
+    sb = probe;
+    exact = false;
+  } else if (ProbeEnd(*a, b->p0, &probe)) {
+    sb.t0 = sb.t1 = 0.0;
+    sa = probe;
+    exact = false;
+  } else if (ProbeEnd(*a, b->p3, &probe)) {
+    sb.t0 = sb.t1 = 1.0;
+    sa = probe;
+    exact = false;
+  }
+
+  if (exact) {
+    BezierSplitParametric(s, *a, a1, a2);
+    BezierSplitParametric(u, *b, b1, b2);
+  } else {
+    BezierSplitDouble((sa.t0 + sa.t1) / 2.0, *a, a1, a2);
+    BezierSplitDouble((sb.t0 + sb.t1) / 2.0, *b, b1, b2);
+  }
+
+  if (Within3Eps(a1->p3, a->p0)) {
+    sa.t0 = sa.t1 = 0.0;
+    if (sb.t0 == 0.0 || sb.t1 == 1.0) return false;
+  }
+  if (Within3Eps(a1->p3, a->p3)) {
+    sa.t0 = sa.t1 = 1.0;
+    if (sb.t0 == 0.0 || sb.t1 == 1.0) return false;
+  }
+  if (Within3Eps(b1->p3, b->p3)) {
+    sb.t0 = sb.t1 = 1.0;
+    if (sa.t0 == 0.0 || sa.t1 == 1.0) return false;
+  }
+  if (Within3Eps(b1->p3, b->p0)) {
+    sb.t0 = sb.t1 = 0.0;
+    if (sa.t0 == 0.0 || sa.t1 == 1.0) return false;
+  }
+
+  BezPoint p;
+  if (sa.t0 == 0.0) {
+    p = a1->p0;
+    a1->p1 = a1->p2 = p;
+  } else if (sa.t1 == 1.0) {
+    p = a2->p3;
+    a2->p1 = a2->p2 = p;
+  } else if (sb.t0 == 0.0) {
+    p = b1->p0;
+    b1->p1 = b1->p2 = p;
+  } else if (sb.t1 == 1.0) {
+    p = b2->p3;
+    b2->p1 = b2->p2 = p;
+  } else {
+    p = {(a1->p3.x + b1->p3.x) / 2.0, (a1->p3.y + b1->p3.y) / 2.0};
+    for (double* v : {&p.x, &p.y}) {
+      const double snapped = std::floor(*v / 0.002 + 0.5) * 0.002;
+      if (std::fabs(snapped - *v) <= kBezEpsilon) *v = snapped;
+    }
+  }
+
+  auto join_end = [&](BezCurve* k) {
+    k->p2 = BezVecAdd(k->p2, BezVecSub(p, k->p3));
+    k->p3 = p;
+  };
+  auto join_start = [&](BezCurve* k) {
+    k->p1 = BezVecAdd(k->p1, BezVecSub(p, k->p0));
+    k->p0 = p;
+  };
+  join_end(a1);
+  join_start(a2);
+  join_end(b1);
+  join_start(b2);
+  // A half that collapsed onto the crossing is exactly the point P.
+  for (BezCurve* k : {a1, a2, b1, b2}) {
+    if (k->p0 == k->p3) *k = PointCurve(p);
+  }
+  return true;
+}
