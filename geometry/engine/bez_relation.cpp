@@ -1,0 +1,254 @@
+#include "geometry/engine/bez_relation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_intersect.h"
+#include "geometry/engine/bez_numerics.h"
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_winding.h"
+
+namespace {
+
+int Side(BezPoint u, BezPoint v) { return BezCrossSign(u.x, u.y, v.x, v.y); }
+
+bool IsPoint(const BezCurve& k) { return k.p0 == k.p3; }
+
+// The drawn segments of a contour with their curves, in order.
+struct SegmentRef {
+  BezSegment* segment;
+  BezCurve curve;
+};
+
+std::vector<SegmentRef> DrawnSegments(const BezContour* contour) {
+  std::vector<SegmentRef> out;
+  BezPoint previous = contour->first->end;
+  for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
+    out.push_back({s, BezSegmentCurveFrom(previous, s)});
+    previous = s->end;
+  }
+  return out;
+}
+
+bool Usable(const BezContour* c) {
+  return c != nullptr && c->first != nullptr && c->segment_count > 1 && BezContourIsClosed(c);
+}
+
+}  // namespace
+
+void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag) {
+  double h = std::min({BezApproxLength(in), BezApproxLength(out), BezApproxLength(probe)}) / 5.0;
+  if (h < 4.0 * kBezEpsilon) h = 4.0 * kBezEpsilon;
+  const BezPoint c = in.p3;
+  BezPoint a;
+  BezPoint b;
+  BezCurvePointBack(in, h, &a);
+  BezCurvePointBack(BezCurveReversed(out), h, &b);
+  BezCurve towards;
+  if (probe.p0 == c) {
+    towards = BezCurveReversed(probe);
+  } else if (probe.p3 == c) {
+    towards = probe;
+  } else {
+    return;
+  }
+  BezPoint q;
+  BezCurvePointBack(towards, h, &q);
+  const BezPoint incoming = BezVecSub(c, a);
+  const BezPoint outgoing = BezVecSub(b, c);
+  const BezPoint probing = BezVecSub(q, c);
+  const bool turn = Side(incoming, outgoing) == 1;
+  const int s1 = BezCurvesCoincide(in, probe) ? 0 : Side(incoming, probing);
+  const int s2 = BezCurvesCoincide(out, probe) ? 0 : Side(outgoing, probing);
+  const bool inside = turn ? (s1 == 1 && s2 == 1) : (s1 == 1 || s2 == 1);
+  if (inside) *flag = true;
+}
+
+bool BezCornersCross(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2) {
+  BezCurveStraighten(&a1);
+  BezCurveStraighten(&a2);
+  BezCurveStraighten(&b1);
+  BezCurveStraighten(&b2);
+  bool r1 = false;
+  bool r2 = false;
+  BezCornerSide(a1, a2, b1, &r1);
+  BezCornerSide(a1, a2, b2, &r2);
+  if (r1 != r2) return true;
+  bool r3 = false;
+  bool r4 = false;
+  BezCornerSide(b1, b2, a1, &r3);
+  BezCornerSide(b1, b2, a2, &r4);
+  return r3 != r4;
+}
+
+void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_in_b,
+                    bool* b_in_a) {
+  BezCurveStraighten(&a1);
+  BezCurveStraighten(&a2);
+  BezCurveStraighten(&b1);
+  BezCurveStraighten(&b2);
+  BezCornerSide(a1, a2, b1, b_in_a);
+  BezCornerSide(a1, a2, b2, b_in_a);
+  BezCornerSide(b1, b2, a1, a_in_b);
+  BezCornerSide(b1, b2, a2, a_in_b);
+}
+
+bool BezContourIsSimple(const BezContour* contour) {
+  if (!Usable(contour)) return false;
+  const std::vector<SegmentRef> segs = DrawnSegments(contour);
+  const size_t n = segs.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const BezCurve& a = segs[i].curve;
+    const BezCurve& a_next = segs[(i + 1) % n].curve;
+    for (size_t j = i + 1; j < n; ++j) {
+      const BezCurve& b = segs[j].curve;
+      const BezCurve& b_next = segs[(j + 1) % n].curve;
+      BezCurve ca = a;
+      BezCurve cb = b;
+      BezCurve a1, a2, b1, b2;
+      if (BezierIntersect(&ca, &cb, &a1, &a2, &b1, &b2)) {
+        if (IsPoint(a1)) continue;
+        if (IsPoint(a2)) {
+          if (BezCornersCross(a, a_next, b1, b2)) return false;
+          continue;
+        }
+        if (IsPoint(b1)) continue;
+        if (IsPoint(b2)) {
+          if (BezCornersCross(a1, a2, b, b_next)) return false;
+          continue;
+        }
+        const bool follows = j == i + 1;
+        const bool wraps = i == 0 && j == n - 1;
+        if (follows || wraps) {
+          const double tol = std::max(std::fabs(a.p3.x - a.p0.x) + std::fabs(a.p3.y - a.p0.y),
+                                      std::fabs(b.p3.x - b.p0.x) + std::fabs(b.p3.y - b.p0.y)) /
+                             100.0;
+          const BezPoint ref = follows ? a.p3 : a.p0;
+          const BezPoint p = a1.p3;
+          if (std::fabs(p.x - ref.x) > tol || std::fabs(p.y - ref.y) > tol) return false;
+          continue;
+        }
+        return false;
+      }
+      if (b.p3 == a.p3) {
+        if (BezCurvesCoincide(a, b) || BezCornersCross(a, a_next, b, b_next)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool BezContourSplitSelfCrossings(BezContour* contour) {
+  if (contour == nullptr || contour->first == nullptr) return false;
+  bool found = false;
+  BezPoint current = contour->first->end;
+  for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
+    BezCurve a = BezSegmentCurveFrom(current, s);
+    BezCurveStraighten(&a);
+    BezSegment* t = s->next;
+    BezPoint t_start = s->end;
+    for (int tests = 0; t != nullptr && tests < 5; ++tests) {
+      BezCurve b = BezSegmentCurveFrom(t_start, t);
+      BezCurveStraighten(&b);
+      BezCurve ca = a;
+      BezCurve cb = b;
+      BezCurve a1, a2, b1, b2;
+      if (BezierIntersect(&ca, &cb, &a1, &a2, &b1, &b2)) {
+        found = true;
+        if (!IsPoint(a1) && !IsPoint(a2)) {
+          BezContourInsertSplit(contour, s, a1, a2, 0.5);
+          a = a1;
+        }
+        if (!IsPoint(b1) && !IsPoint(b2)) {
+          BezContourInsertSplit(contour, t, b1, b2, 0.5);
+          continue;  // the next test uses T's first half
+        }
+      } else if (a.p3 == b.p3) {
+        found = true;
+      }
+      t_start = t->end;
+      t = t->next;
+    }
+    current = a.p3;
+  }
+  return found;
+}
+
+int BezContourRelation(const BezContour* ca, const BezContour* cb, bool search) {
+  if (!Usable(ca) || !Usable(cb)) return kBezUnrelated;
+  if (!BezBoxesMeet(ca->bounds, cb->bounds)) return kBezUnrelated;
+  bool same = ca->segment_count == cb->segment_count;
+  bool contact = false;
+  bool a_in_b = false;
+  bool b_in_a = false;
+  const std::vector<SegmentRef> as = DrawnSegments(ca);
+  const std::vector<SegmentRef> bs = DrawnSegments(cb);
+  const size_t na = as.size();
+  const size_t nb = bs.size();
+  for (size_t i = 0; i < na; ++i) {
+    const BezCurve& a = as[i].curve;
+    const BezCurve& a_next = as[(i + 1) % na].curve;
+    for (size_t j = 0; j < nb; ++j) {
+      const BezCurve& b = bs[j].curve;
+      const BezCurve& b_next = bs[(j + 1) % nb].curve;
+      bool crossed = false;
+      if (search) {
+        BezCurve x = a;
+        BezCurve y = b;
+        BezCurve a1, a2, b1, b2;
+        if (BezierIntersect(&x, &y, &a1, &a2, &b1, &b2)) {
+          crossed = true;
+          contact = true;
+          same = false;
+          if (IsPoint(a1)) {
+          } else if (IsPoint(a2)) {
+            BezCornerSides(a, a_next, b1, b2, &a_in_b, &b_in_a);
+          } else if (IsPoint(b1)) {
+          } else if (IsPoint(b2)) {
+            BezCornerSides(a1, a2, b, b_next, &a_in_b, &b_in_a);
+          } else {
+            BezCornerSides(a1, a2, b1, b2, &a_in_b, &b_in_a);
+          }
+        }
+      }
+      bool stop_b = false;
+      if (!crossed && b.p3 == a.p3) {
+        contact = true;
+        BezCornerSides(a, a_next, b, b_next, &a_in_b, &b_in_a);
+        if (same) {
+          if (a_in_b || b_in_a || !BezCurvesCoincide(a, b)) {
+            same = false;
+          } else {
+            size_t ia = i;
+            size_t jb = j;
+            while (ia + 1 < na && jb + 1 < nb) {
+              ++ia;
+              ++jb;
+              if (!BezCurvesCoincide(as[ia].curve, bs[jb].curve)) {
+                same = false;
+                break;
+              }
+            }
+            i = ia;
+            stop_b = true;
+          }
+        }
+      }
+      if (a_in_b && b_in_a) return kBezCrossing;
+      if (stop_b) break;
+    }
+  }
+  if (contact) {
+    if (a_in_b) return kBezAInsideBTouching;
+    if (b_in_a) return kBezBInsideATouching;
+    return same ? kBezCoincident : kBezTouching;
+  }
+  const BezPoint a_start = ca->first->end;
+  const BezPoint b_start = cb->first->end;
+  if (BezContourWinding(cb, a_start.x, a_start.y) != 0) return kBezAInsideB;
+  if (BezContourWinding(ca, b_start.x, b_start.y) != 0) return kBezBInsideA;
+  return kBezUnrelated;
+}

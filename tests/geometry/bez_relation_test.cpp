@@ -1,0 +1,106 @@
+#include "geometry/engine/bez_relation.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/engine/bez_path.h"
+#include "tests/geometry/engine_test_support.h"
+
+namespace {
+
+struct RelationCase {
+  const char* name;
+  double bx, by, bside;
+  bool b_cw;
+  int a_as_first;  // relation with A first
+  int b_as_first;  // relation with the arguments swapped
+};
+
+TEST(BezContourRelation, SquarePairs) {
+  const RelationCase cases[] = {
+      {"equal", 0, 0, 10, true, kBezCoincident, kBezCoincident},
+      {"shifted half a side", 5, 5, 10, true, kBezCrossing, kBezCrossing},
+      {"small inside", 3, 3, 2, true, kBezBInsideA, kBezAInsideB},
+      {"small inside, other way round", 3, 3, 2, false, kBezBInsideA, kBezAInsideB},
+      {"bounds 1e-6 apart", 10 + 1e-6, 0, 10, true, kBezUnrelated, kBezUnrelated},
+      {"far apart", 30, 0, 10, true, kBezUnrelated, kBezUnrelated},
+      {"sharing a side", 10, 0, 10, true, kBezTouching, kBezTouching},
+  };
+  for (const RelationCase& c : cases) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    AddSquare(p, 0, 0, 10, true);
+    BezContour* a = p->first;
+    AddSquare(p, c.bx, c.by, c.bside, c.b_cw);
+    BezContour* b = p->first;
+    EXPECT_EQ(BezContourRelationFull(a, b), c.a_as_first) << c.name;
+    EXPECT_EQ(BezContourRelationFull(b, a), c.b_as_first) << c.name;
+  }
+}
+
+TEST(BezContourRelation, InsideWithContact) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  BezContour* outer = p->first;
+  // A clockwise square in the corner, sharing the outer corner (0, 0) and parts of two sides.
+  AddSquare(p, 0, 0, 4, true);
+  BezContour* inner = p->first;
+  EXPECT_EQ(BezContourRelationFull(inner, outer), kBezAInsideBTouching);
+  EXPECT_EQ(BezContourRelationFull(outer, inner), kBezBInsideATouching);
+}
+
+TEST(BezContourRelation, OpenContoursAreUnrelated) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  BezContour* square = p->first;
+  BezPathMoveTo(p, 1, 1);
+  BezPathLineTo(p, 5, 5);
+  EXPECT_EQ(BezContourRelationFull(square, p->first), kBezUnrelated);
+  EXPECT_EQ(BezContourRelationFull(p->first, square), kBezUnrelated);
+  EXPECT_EQ(BezContourRelationFull(nullptr, square), kBezUnrelated);
+}
+
+TEST(BezContourIsSimple, SquareFigureEightOpen) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  EXPECT_TRUE(BezContourIsSimple(p->first));
+  AddPolygon(p, {{0, 0}, {0, 10}, {10, 0}, {10, 10}});
+  EXPECT_FALSE(BezContourIsSimple(p->first));
+  // A figure eight passing through its vertex (0, 0) twice, crossing itself there.
+  AddPolygon(p, {{0, 0}, {10, 10}, {10, 0}, {0, 0}, {-10, 0}, {-10, -10}});
+  EXPECT_FALSE(BezContourIsSimple(p->first));
+  // Two lobes of the same direction that only touch at the shared vertex do not cross.
+  AddPolygon(p, {{0, 0}, {10, 10}, {10, 0}, {0, 0}, {-10, -10}, {-10, 0}});
+  EXPECT_TRUE(BezContourIsSimple(p->first));
+  BezPathMoveTo(p, 0, 0);
+  BezPathLineTo(p, 5, 5);
+  EXPECT_FALSE(BezContourIsSimple(p->first));
+}
+
+TEST(BezCornersCross, BounceAndPassThrough) {
+  const BezCurve a1{{-10, 0}, {-10, 0}, {0, 0}, {0, 0}};
+  const BezCurve a2{{0, 0}, {0, 0}, {10, 0}, {10, 0}};
+  // b comes down to the point and goes back up: it bounces.
+  EXPECT_FALSE(BezCornersCross(a1, a2, {{-5, 5}, {-5, 5}, {0, 0}, {0, 0}},
+                               {{0, 0}, {0, 0}, {5, 5}, {5, 5}}));
+  // b comes from above and leaves below: it passes through.
+  EXPECT_TRUE(BezCornersCross(a1, a2, {{-5, 5}, {-5, 5}, {0, 0}, {0, 0}},
+                              {{0, 0}, {0, 0}, {5, -5}, {5, -5}}));
+}
+
+TEST(BezContourSplitSelfCrossings, BowTieIsSplitAtItsCrossing) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddPolygon(p, {{0, 0}, {0, 10}, {10, 0}, {10, 10}});
+  const int before = p->first->segment_count;
+  EXPECT_TRUE(BezContourSplitSelfCrossings(p->first));
+  EXPECT_EQ(p->first->segment_count, before + 2);
+  EXPECT_EQ(WalkText(p), "M 0 0 L 0 10 L 5 5 L 10 0 L 10 10 L 5 5 L 0 0 Z");
+  BezPath* q = BezPathNew();
+  AddSquare(q, 0, 0, 10, true);
+  EXPECT_FALSE(BezContourSplitSelfCrossings(q->first));
+}
+
+}  // namespace
