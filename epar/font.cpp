@@ -1,0 +1,155 @@
+#include "epar/font.h"
+
+#include <algorithm>
+
+#include "epar/epar_table.h"
+
+namespace epar {
+
+namespace {
+
+constexpr std::uint32_t kOffsetTableSize = 12;
+constexpr std::uint32_t kDirectoryEntrySize = 16;
+constexpr std::uint32_t kChecksumTarget = 0xB1B0AFBA;
+
+SmartPtr<FontTable> createEparTable() { return EPARTable::newEPARTable(); }
+SmartPtr<FontTable> createHeadTable() { return SmartPtr<FontTable>(new HEADTable); }
+
+TableFactory* gFactory = nullptr;
+
+}  // namespace
+
+// ---- TableFactory ----
+
+SmartPtr<TableFactory> TableFactory::GetEparTableFactory() {
+  if (!gFactory) {
+    gFactory = new TableFactory;
+    gFactory->addRef();  // the program-wide pointer's own reference
+    gFactory->registerTableCreator(kEparTag, createEparTable);
+    gFactory->registerTableCreator(kHeadTag, createHeadTable);
+  }
+  return SmartPtr<TableFactory>(gFactory);
+}
+
+bool TableFactory::registerTableCreator(std::uint32_t tag, Creator creator) {
+  creators_[tag] = creator;
+  return true;
+}
+
+void TableFactory::enableTable(std::uint32_t tag) {
+  if (!creators_.count(tag)) return;
+  if (std::find(enabled_.begin(), enabled_.end(), tag) == enabled_.end()) enabled_.push_back(tag);
+}
+
+void TableFactory::disableTable(std::uint32_t tag) {
+  enabled_.erase(std::remove(enabled_.begin(), enabled_.end(), tag), enabled_.end());
+}
+
+SmartPtr<FontTable> TableFactory::createTable(std::uint32_t tag) const {
+  if (std::find(enabled_.begin(), enabled_.end(), tag) != enabled_.end()) {
+    auto it = creators_.find(tag);
+    if (it != creators_.end() && it->second) {
+      SmartPtr<FontTable> table = it->second();
+      if (table) table->setTag(tag);
+      return table;
+    }
+  }
+  return DefaultTable::makeDefaultTable(tag);
+}
+
+// ---- Font ----
+
+SmartPtr<Font> Font::newFont() { return SmartPtr<Font>(new Font); }
+
+SmartPtr<FontTable> Font::getTable(std::uint32_t tag) const {
+  auto it = tables_.find(tag);
+  return it == tables_.end() ? SmartPtr<FontTable>() : it->second;
+}
+
+void Font::addTable(const SmartPtr<FontTable>& table) {
+  if (!table) return;
+  tables_[table->tag()] = table;
+}
+
+bool Font::read(IOStream& stream) {
+  std::uint16_t count = 0;
+  // The directory is found at fixed offsets from the start, so the offset table is too.
+  if (!stream.seek(0) || !stream.readUInt32(version_)) return false;
+  if (!stream.readUInt16(count) || count == 0) return false;
+  const std::int64_t size = stream.size();
+  if (size <= 0) return false;
+  const auto streamSize = static_cast<std::uint64_t>(size);
+  if (kOffsetTableSize + std::uint64_t{kDirectoryEntrySize} * count > streamSize) return false;
+
+  SmartPtr<TableFactory> factory = TableFactory::GetEparTableFactory();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t tag = 0, checksum = 0, offset = 0, length = 0;
+    stream.seek(kOffsetTableSize + kDirectoryEntrySize * i);
+    stream.readUInt32(tag);
+    stream.readUInt32(checksum);
+    stream.readUInt32(offset);
+    stream.readUInt32(length);
+    SmartPtr<FontTable> table = factory->createTable(tag);
+    if (!table) continue;
+    table->setEntry(checksum, offset, length);
+    tables_[tag] = table;  // a later entry of the same tag replaces the earlier one
+  }
+
+  // Tables lie inside the file and do not overlap in a well-formed font, so together they
+  // never hold more bytes than the file: this bounds what a hostile directory can make us
+  // allocate.
+  std::uint64_t total = 0;
+  for (const auto& [tag, table] : tables_) {
+    const std::uint64_t end = std::uint64_t{table->offset()} + table->length();
+    total += table->length();
+    if (end > streamSize || total > streamSize) return false;
+    if (!table->read(stream)) return false;
+  }
+  return true;
+}
+
+bool Font::write(IOStream& stream) {
+  SmartPtr<FontTable> headTable = getTable(kHeadTag);
+  auto* head = dynamic_cast<HEADTable*>(headTable.get());
+  if (!head || stream.tell() != 0) return false;
+  head->zeroCheckSumAdjustment();
+
+  const auto n = static_cast<std::uint16_t>(tables_.size());
+  std::uint16_t entrySelector = 0;
+  while ((2u << entrySelector) <= n) ++entrySelector;
+  const auto searchRange = static_cast<std::uint16_t>((1u << entrySelector) * 16);
+  const auto rangeShift = static_cast<std::uint16_t>(n * 16 - searchRange);
+
+  stream.writeUInt32(version_);
+  stream.writeUInt16(n);
+  stream.writeUInt16(searchRange);
+  stream.writeUInt16(entrySelector);
+  stream.writeUInt16(rangeShift);
+  const std::int64_t directory = stream.tell();
+  for (std::uint32_t i = 0; i < 4u * n; ++i) stream.writeUInt32(0);
+
+  for (const auto& [tag, table] : tables_) {
+    table->setOffset(static_cast<std::uint32_t>(stream.tell()));
+    // A table that cannot be written would leave a stale directory entry: the file is not
+    // a font then, and the caller must not keep it.
+    if (!table->write(stream)) return false;
+  }
+
+  stream.seek(directory);
+  for (const auto& [tag, table] : tables_) {
+    stream.writeUInt32(tag);
+    stream.writeUInt32(table->checksum());
+    stream.writeUInt32(table->offset());
+    stream.writeUInt32(table->length());
+  }
+
+  const std::int64_t end = stream.size();
+  const std::uint32_t sum = calcTableChecksum(stream, 0, static_cast<std::uint32_t>(end));
+  head->setCheckSumAdjustment(stream, sum, kChecksumTarget);
+  stream.seek(end);
+  static const std::uint8_t kZeros[3] = {0, 0, 0};
+  if (end % 4 != 0) stream.write(kZeros, static_cast<std::uint32_t>(4 - end % 4));
+  return true;
+}
+
+}  // namespace epar
