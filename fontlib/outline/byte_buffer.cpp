@@ -1,0 +1,166 @@
+#include "fontlib/outline/byte_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace fontlib {
+
+void ByteBuffer::Allocate(int32_t n) {
+  Release();
+  if (n < 0) n = 0;
+  start = static_cast<uint8_t*>(std::malloc(n > 0 ? n : 1));
+  position = 0;
+  capacity = start != nullptr ? n : 0;
+  owns = 1;
+}
+
+void ByteBuffer::AllocateFixed(int32_t n) {
+  if (n < 0) n = 0;
+  start = static_cast<uint8_t*>(std::malloc(n > 0 ? n : 1));
+  position = 0;
+  capacity = start != nullptr ? n : 0;
+  growing = 0;
+  owns = 1;
+}
+
+void ByteBuffer::Attach(const uint8_t* block, int32_t n) {
+  Release();
+  // A borrowed block is only read, or written by its owner's leave.
+  start = const_cast<uint8_t*>(block);
+  capacity = block != nullptr && n > 0 ? n : 0;
+  owns = 0;
+  position = 0;
+}
+
+void ByteBuffer::Release() {
+  if (owns && start != nullptr) {
+    std::free(start);
+    start = nullptr;
+    position = 0;
+  }
+}
+
+void ByteBuffer::Free() {
+  if (owns) std::free(start);
+  start = nullptr;
+  position = 0;
+}
+
+void ByteBuffer::Forget() {
+  start = nullptr;
+  position = 0;
+  capacity = 0;
+}
+
+void ByteBuffer::Reserve(int32_t n) {
+  int64_t used = static_cast<int64_t>(position);
+  if (used + n < capacity) return;
+  int64_t wanted = used + n + 512;
+  if (!owns || wanted > INT32_MAX) {
+    growing = 0;
+    return;
+  }
+  void* grown = std::realloc(start, static_cast<size_t>(wanted));
+  if (grown == nullptr) {
+    growing = 0;  // the writes that follow overrun the block, which the caller sees
+    return;
+  }
+  start = static_cast<uint8_t*>(grown);
+  capacity = static_cast<int32_t>(wanted);
+}
+
+void ByteBuffer::Store(uint8_t b) {
+  if (position < static_cast<size_t>(capacity)) start[position] = b;
+  ++position;
+}
+
+int ByteBuffer::PutByte(uint8_t b) {
+  if (growing) Reserve(1);
+  if (IsOverrun()) return 1;
+  Store(b);
+  return 0;
+}
+
+void ByteBuffer::PutBytes(const void* data, int32_t n) {
+  if (n <= 0) return;
+  if (growing) Reserve(n);
+  if (position <= static_cast<size_t>(capacity) &&
+      static_cast<size_t>(capacity) - position >= static_cast<size_t>(n)) {
+    std::memcpy(start + position, data, n);
+  }
+  position += n;
+}
+
+void ByteBuffer::PutNumber(int32_t v) {
+  if (!growing && IsOverrun()) return;
+  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  if (magnitude <= 107) {
+    if (growing) Reserve(1);
+    Store(static_cast<uint8_t>(v + 139));
+  } else if (magnitude <= 1131) {
+    if (growing) Reserve(2);
+    uint32_t rest = magnitude - 108;
+    Store(static_cast<uint8_t>(rest / 256 + (v > 0 ? 247 : 251)));
+    Store(static_cast<uint8_t>(rest % 256));
+  } else {
+    if (growing) Reserve(5);
+    uint32_t u = static_cast<uint32_t>(v);
+    Store(255);
+    Store(static_cast<uint8_t>(u >> 24));
+    Store(static_cast<uint8_t>(u >> 16));
+    Store(static_cast<uint8_t>(u >> 8));
+    Store(static_cast<uint8_t>(u));
+  }
+}
+
+void ByteBuffer::PutString(const char* text) {
+  int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
+  PutNumber(length);
+  if (length > 0) PutBytes(text, length);
+}
+
+uint8_t ByteBuffer::GetByte() {
+  if (IsOverrun()) return 0;
+  uint8_t b = position < static_cast<size_t>(capacity) ? start[position] : 0;
+  ++position;
+  return b;
+}
+
+void ByteBuffer::GetBytes(void* out, int32_t n) {
+  if (IsOverrun() || n <= 0) return;
+  uint8_t* o = static_cast<uint8_t*>(out);
+  for (int32_t i = 0; i < n; ++i) {
+    size_t at = position + i;
+    o[i] = at < static_cast<size_t>(capacity) ? start[at] : 0;
+  }
+  position += n;
+}
+
+int32_t ByteBuffer::GetNumber() {
+  if (IsOverrun()) return 0;
+  int32_t b0 = GetByte();
+  if (b0 < 32) return b0;
+  if (b0 <= 246) return b0 - 139;
+  if (b0 <= 250) return (b0 - 247) * 256 + GetByte() + 108;
+  if (b0 <= 254) return -(b0 - 251) * 256 - GetByte() - 108;
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u = (u << 8) | GetByte();
+  return static_cast<int32_t>(u);
+}
+
+int32_t ByteBuffer::GetBlock(char* out, int32_t max) {
+  if (out != nullptr && max > 0) std::memset(out, 0, max);
+  int32_t n = GetNumber();
+  if (n <= 0) return n;
+  if (out != nullptr && max > 0) {
+    int32_t copy = n < max ? n : max;
+    for (int32_t i = 0; i < copy; ++i) {
+      size_t at = position + i;
+      out[i] = at < static_cast<size_t>(capacity) ? static_cast<char>(start[at]) : 0;
+    }
+  }
+  position += n;
+  return n;
+}
+
+}  // namespace fontlib

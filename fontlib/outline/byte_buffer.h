@@ -1,0 +1,63 @@
+// A cursor over a block of bytes for compact records: single bytes, byte runs, strings and
+// integers in the variable-length number coding of Type 1 charstrings.
+//
+// Running past the end of a fixed block is not an error when it happens: the cursor moves
+// on without touching memory outside the block, and IsOverrun() tells the caller afterwards.
+// A growing buffer whose enlargement fails stops growing and so ends up overrun as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fontlib {
+
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ~ByteBuffer() { Release(); }
+
+  void Allocate(int32_t n);
+  void AllocateFixed(int32_t n);
+  void Attach(const uint8_t* block, int32_t n);
+  void Release();
+  void Free();
+  void Rewind() { position = 0; }
+  void Forget();
+  void SetGrowing(bool on) { growing = on ? 1 : 0; }
+
+  int32_t GetSize() const { return static_cast<int32_t>(position); }
+  int IsOverrun() const { return position > static_cast<size_t>(capacity); }
+  // Bytes between the cursor and the end of the block (0 when overrun).
+  int32_t Remaining() const {
+    return position >= static_cast<size_t>(capacity) ? 0 : capacity - static_cast<int32_t>(position);
+  }
+  int AtEnd() const { return position >= static_cast<size_t>(capacity); }
+  const uint8_t* Start() const { return start; }
+  int32_t Capacity() const { return capacity; }
+
+  void Reserve(int32_t n);
+  void ReserveTotal(int32_t n) { Reserve(n - GetSize()); }
+
+  int PutByte(uint8_t b);
+  void PutBytes(const void* data, int32_t n);
+  void PutNumber(int32_t v);
+  void PutString(const char* text);
+
+  uint8_t GetByte();
+  void GetBytes(void* out, int32_t n);
+  int32_t GetNumber();
+  int32_t GetBlock(char* out, int32_t max);
+
+ private:
+  void Store(uint8_t b);
+
+  uint8_t* start = nullptr;
+  size_t position = 0;
+  int32_t capacity = 0;
+  int32_t growing = 0;
+  int32_t owns = 0;
+};
+
+}  // namespace fontlib

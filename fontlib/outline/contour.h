@@ -1,0 +1,148 @@
+// The font library's outline: every path of one outline, for one to sixteen masters at
+// once, held in one packed buffer of nodes (see node.h). Each path begins with a move node
+// and runs to the next move node or the end of the buffer; it is closed implicitly.
+//
+// Failures follow the library's sticky status: 3 when the buffer could not be allocated,
+// 2 when a node range could not be resolved, 4 when contours of different master counts
+// were combined. Once set, appends and range edits add nothing until the next Init.
+#pragma once
+
+#include <cstdint>
+
+#include "fontlib/outline/item_array.h"
+#include "fontlib/outline/mm_weights.h"
+#include "fontlib/outline/node.h"
+#include "fontlib/outline/points.h"
+
+namespace fontlib {
+
+class ByteBuffer;
+class CONTOUR_ITERATOR;
+
+enum : int32_t {
+  kContourOk = 0,
+  kContourBadRange = 2,
+  kContourNoMemory = 3,
+  kContourMasterMismatch = 4,
+};
+
+class CONTOUR {
+ public:
+  struct ShellTag {};
+
+  int32_t masters = 1;
+  int32_t nodeCount = 0;
+  int32_t status = 0;
+  uint8_t* nodes = nullptr;
+  uint32_t indexValid = 0;
+  uint32_t ownsNodes = 0;
+  uint32_t allocatedBytes = 0;
+  uint32_t usedBytes = 0;
+  uint32_t growChunk = 40;
+  NODE* lastNode = nullptr;
+  ITEMARRAY<int32_t>* nodeIndex = nullptr;
+
+  explicit CONTOUR(int32_t masterCount = 1) { Init(masterCount); }
+  // A shell that owns nothing until Init.
+  explicit CONTOUR(ShellTag) {}
+  // One master, then a deep copy of the source when there is one.
+  explicit CONTOUR(const CONTOUR* source);
+  CONTOUR(const CONTOUR& source) : CONTOUR(&source) {}
+  // A one-master contour from master `master` of the source, or the blend with the weights
+  // for master -1; points are (0, 0) when neither applies.
+  CONTOUR(const CONTOUR& source, int32_t master, const MM_WEIGHTS* weights);
+  CONTOUR& operator=(const CONTOUR& other) {
+    if (this != &other) CopyFrom(&other);
+    return *this;
+  }
+  virtual ~CONTOUR();
+  virtual void CopyFrom(const CONTOUR* source);
+
+  void Init(int32_t masterCount);
+  void Clear();
+  int GrowBuffer(int64_t n);
+  void ReserveBytes(int64_t total) { GrowBuffer(total - static_cast<int64_t>(usedBytes)); }
+  void ReserveNodes(int32_t n);
+  uint32_t SetGrowthChunk(uint32_t n);
+  void Compact(bool keepChunk);
+
+  void BuildIndex();
+  void DropIndex();
+  NODE* GetNode(int32_t i);
+  const NODE* GetNode(int32_t i) const { return const_cast<CONTOUR*>(this)->GetNode(i); }
+  int32_t NodeSize(const NODE* node) const { return node->Size(masters); }
+
+  NODE* AppendNode(const NODE* node);
+  NODE* AppendNode(const NODE_BUFFER& node) { return AppendNode(node.Node()); }
+  NODE* InsertNode(const NODE* node, int32_t at);
+  int DeleteNode(int32_t i);
+  void RemoveLastNode();
+  void RemoveNodes(int32_t first, int32_t n);
+  void AppendNodes(const CONTOUR* source, int32_t first, int32_t n);
+  void InsertNodes(const CONTOUR* source, int32_t at, int32_t first, int32_t n);
+
+  void Assign(CONTOUR* source);
+  void AssignMaster(const CONTOUR* source, int32_t m);
+  void SpreadMaster(int32_t m);
+  void PermuteMasters(const int32_t* order);
+  // Rows of 16 points, one row per node: the node's points in the master (or the blend for
+  // master -1 with weights), the rest zero.
+  void GetMasterPoints(int32_t master, const MM_WEIGHTS* weights, ITEMARRAY<SHORTPOINT>* out) const;
+
+  int HasCubic() const { return HasNodeWith(0xFF, kNodeCubic); }
+  int HasQuadratic() const { return HasNodeWith(0xFF, kNodeQuadratic); }
+  int HasMarkedContour() const;
+  int HasSelection() const { return HasNodeWith(kNodeSelected, kNodeSelected); }
+  int HasUnselected() const { return HasNodeWith(kNodeSelected, 0); }
+  int32_t CountSelected(int32_t* last) const;
+  int ContourHasSelection(int32_t i) const;
+  int32_t CountContours() const;
+  int32_t CountSegments() const;
+  int32_t GetContourStart(int32_t i) const;
+  int32_t GetContourEnd(int32_t i) const;
+  uint16_t IsContourClosed(int32_t master, int32_t i, int32_t endNode) const;
+  void GetBounds(BOX* box, int32_t m) const;
+  int SameStructure(const CONTOUR* other) const;
+  int SamePoints(const CONTOUR* other, int32_t a, int32_t b) const;
+
+  void ClearSelection() { ChangeFlags(kNodeSelected, 0, 0); }
+  void SelectAll() { ChangeFlags(kNodeSelected, kNodeSelected, 0); }
+  void InvertSelection() { ChangeFlags(0, 0, kNodeSelected); }
+
+  void OffsetPoints(int32_t master, SHORTPOINT delta, int32_t first, int32_t last);
+  void ScalePoints(int32_t master, double sx, double sy, int32_t first, int32_t last);
+  void ScalePointsUniform(int32_t master, double s, int32_t first, int32_t last) {
+    ScalePoints(master, s, s, first, last);
+  }
+
+  // Byte form (contour_bytes.cpp). ReadFrom treats its bytes as outside input: it returns 1
+  // when a well-formed contour was read and 0 otherwise, leaving the contour empty.
+  void WriteTo(ByteBuffer& buffer) const;
+  int ReadFrom(ByteBuffer& buffer);
+  void NormalizeFlags();
+  int WritePairBits(ByteBuffer& buffer) const;
+  int ReadPairBits(ByteBuffer& buffer);
+  int WriteSelection(ByteBuffer& buffer) const;
+  int ReadSelection(ByteBuffer& buffer);
+
+  // Smoothness group of the nodes from the geometry of one master (contour_smooth.cpp).
+  void ComputeSmoothFlags(int32_t m);
+  int UpdateSmoothFlag(int32_t m, int32_t i);
+
+  // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
+  int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);
+
+  // Point 0 of a node as an i16 pair.
+  SHORTPOINT OnPoint(const NODE* node, int32_t m) const { return node->Point(masters, m, 0); }
+
+ private:
+  int HasNodeWith(uint16_t mask, uint16_t value) const;
+  void ChangeFlags(uint16_t clear, uint16_t set, uint16_t toggle);
+  int32_t OffsetOf(const NODE* node) const {
+    return static_cast<int32_t>(node->Bytes() - nodes);
+  }
+  int LiesOnMove(const NODE* last, const NODE* move) const;
+  void ReleaseStorage();
+};
+
+}  // namespace fontlib

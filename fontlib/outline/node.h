@@ -1,0 +1,93 @@
+// One packed node of a contour's buffer: a little-endian u16 flags word, then for each
+// point p and, within it, each master m an (i16 x, i16 y) pair at byte 2 + (p*M + m)*4.
+// The master count M is the owning contour's; a node has no object of its own and is
+// always addressed by its position in a buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "fontlib/outline/points.h"
+
+namespace fontlib {
+
+// Node types (the low byte of the flags; its low nibble is the number of points).
+enum : uint16_t {
+  kNodeMove = 0x11,
+  kNodeLine = 0x01,
+  kNodeCubic = 0x23,
+  kNodeQuadratic = 0x41,
+  kNodeOther = 0x51,
+};
+
+// Flag bits above the type.
+enum : uint16_t {
+  kNodePairBitA = 0x0100,
+  kNodePairBitB = 0x0200,
+  kNodeSelected = 0x0400,
+  kNodeKept = 0x0800,
+  kNodeSmooth = 0x1000,
+  kNodeAxisSmooth = 0x3000,
+  kNodeSmoothGroup = 0x7000,
+  kNodeMark = 0x8000,
+};
+
+constexpr int kMaxMasters = 16;
+constexpr int kMaxNodePoints = 3;
+constexpr int kMaxNodeBytes = 2 + kMaxNodePoints * kMaxMasters * 4;  // 194
+
+struct NODE {
+  uint16_t Flags() const { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+  void SetFlags(uint16_t f) {
+    bytes[0] = static_cast<uint8_t>(f);
+    bytes[1] = static_cast<uint8_t>(f >> 8);
+  }
+  int GetType() const { return Flags() & 0xFF; }
+  int PointCount() const { return Flags() & 0x0F; }
+  static int SizeFor(uint16_t flags, int masters) { return (flags & 0x0F) * masters * 4 + 2; }
+  int Size(int masters) const { return SizeFor(Flags(), masters); }
+  NODE* Next(int masters) { return reinterpret_cast<NODE*>(Bytes() + Size(masters)); }
+  const NODE* Next(int masters) const {
+    return reinterpret_cast<const NODE*>(Bytes() + Size(masters));
+  }
+  static int PointOffset(int masters, int master, int point) {
+    return 2 + (point * masters + master) * 4;
+  }
+  SHORTPOINT Point(int masters, int master, int point) const {
+    const uint8_t* p = Bytes() + PointOffset(masters, master, point);
+    return SHORTPOINT(static_cast<int16_t>(p[0] | (p[1] << 8)),
+                      static_cast<int16_t>(p[2] | (p[3] << 8)));
+  }
+  void SetPoint(int masters, const SHORTPOINT& pair, int master, int point) {
+    uint8_t* p = Bytes() + PointOffset(masters, master, point);
+    uint16_t x = static_cast<uint16_t>(pair.x), y = static_cast<uint16_t>(pair.y);
+    p[0] = static_cast<uint8_t>(x);
+    p[1] = static_cast<uint8_t>(x >> 8);
+    p[2] = static_cast<uint8_t>(y);
+    p[3] = static_cast<uint8_t>(y >> 8);
+  }
+  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+
+ private:
+  uint8_t bytes[2];
+};
+
+// Room for the largest node (3 points x 16 masters); starts as a line node at (0, 0).
+struct NODE_BUFFER {
+  uint8_t bytes[kMaxNodeBytes];
+
+  NODE_BUFFER() { Init(); }
+  void Init() {
+    std::memset(bytes, 0, sizeof bytes);
+    Node()->SetFlags(kNodeLine);
+  }
+  NODE* Node() { return reinterpret_cast<NODE*>(bytes); }
+  const NODE* Node() const { return reinterpret_cast<const NODE*>(bytes); }
+  void SetFlags(uint16_t f) { Node()->SetFlags(f); }
+  void SetPoint(int masters, const SHORTPOINT& pair, int master, int point) {
+    Node()->SetPoint(masters, pair, master, point);
+  }
+};
+
+}  // namespace fontlib
