@@ -106,7 +106,7 @@ int CONTOUR::UpdateSmoothFlag(int32_t m, int32_t i) {
     u = cur.Difference(P(node, M, m, 2));
     if (i != end) {
       v = P(next, M, m, next->GetType() == kNodeCubic ? 1 : 0).Difference(cur);
-    } else if (LiesOnMove(node, move)) {
+    } else if (start + 1 <= end && LiesOnMove(node, move)) {
       NODE* second = GetNode(start + 1);
       v = P(second, M, m, second->GetType() == kNodeCubic ? 1 : 0).Difference(cur);
       alsoMove = true;

@@ -12,25 +12,21 @@
 namespace fontlib {
 
 // Node types (the low byte of the flags; its low nibble is the number of points).
-enum : uint16_t {
-  kNodeMove = 0x11,
-  kNodeLine = 0x01,
-  kNodeCubic = 0x23,
-  kNodeQuadratic = 0x41,
-  kNodeOther = 0x51,
-};
+constexpr uint16_t kNodeMove = 0x11;
+constexpr uint16_t kNodeLine = 0x01;
+constexpr uint16_t kNodeCubic = 0x23;
+constexpr uint16_t kNodeQuadratic = 0x41;
+constexpr uint16_t kNodeOther = 0x51;
 
 // Flag bits above the type.
-enum : uint16_t {
-  kNodePairBitA = 0x0100,
-  kNodePairBitB = 0x0200,
-  kNodeSelected = 0x0400,
-  kNodeKept = 0x0800,
-  kNodeSmooth = 0x1000,
-  kNodeAxisSmooth = 0x3000,
-  kNodeSmoothGroup = 0x7000,
-  kNodeMark = 0x8000,
-};
+constexpr uint16_t kNodePairBitA = 0x0100;
+constexpr uint16_t kNodePairBitB = 0x0200;
+constexpr uint16_t kNodeSelected = 0x0400;
+constexpr uint16_t kNodeKept = 0x0800;
+constexpr uint16_t kNodeSmooth = 0x1000;
+constexpr uint16_t kNodeAxisSmooth = 0x3000;
+constexpr uint16_t kNodeSmoothGroup = 0x7000;
+constexpr uint16_t kNodeMark = 0x8000;
 
 constexpr int kMaxMasters = 16;
 constexpr int kMaxNodePoints = 3;

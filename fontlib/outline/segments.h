@@ -69,6 +69,7 @@ struct SHORTSPLINE {
   SHORTSPLINE(const POINT& start, const VECTOR& v) : p0(start), p1(v.p0), p2(v.p1) {}
 
   DPOINT PointAt(double t) const;
+  POINT GridPointAt(double t) const { return POINT::FromDouble(PointAt(t)); }
   IBOX ControlBox() const {
     IBOX b;
     b.SetFromPoints(p0, p2);
