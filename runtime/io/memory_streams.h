@@ -1,0 +1,77 @@
+// Streams in memory and the filters that change data on its way: hexadecimal text and
+// progress reporting.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "runtime/io/stream.h"
+
+// A growable stream in memory. Storage grows in elements of 1024 bytes (new bytes cleared);
+// every byte written is accepted.
+class HeapStream : public MStream {
+ public:
+  static constexpr int32_t kElementSize = 1024;
+
+  void Close() override { position_ = 0; }
+  int32_t GetEnd() override { return end_; }
+  int32_t GetPosition() override { return position_; }
+  void Open(uint16_t) override { position_ = 0; }
+  bool Read(int32_t& count, void* buffer) override;
+  // Moves to `position`, but not beyond the end.
+  int32_t SetPosition(int32_t position) override;
+  int32_t Write(int32_t& count, const void* data) override;
+
+  int32_t Capacity() const { return static_cast<int32_t>(bytes_.size()); }
+  // The bytes stored (0 to the end).
+  std::basic_string_view<uint8_t> Bytes() const { return {bytes_.data(), size_t(end_)}; }
+
+ private:
+  int32_t position_ = 0;
+  int32_t end_ = 0;
+  std::vector<uint8_t> bytes_;
+};
+
+// Hexadecimal text: each byte written becomes two characters of "0123456789ABCDEF", high
+// digit first; reading skips every character that is not a hexadecimal digit. Positions
+// and ends are in data bytes (half the characters below).
+class HexFilter : public Filter {
+ public:
+  using Filter::Filter;
+  int32_t GetEnd() override;
+  int32_t GetPosition() override;
+  bool Read(int32_t& count, void* buffer) override;
+  int32_t SetPosition(int32_t position) override;
+  int32_t Write(int32_t& count, const void* data) override;
+};
+
+// Hexadecimal text broken into lines of a given number of data bytes, each line ended by a
+// carriage return; a run of writes breaks lines where one write of all the data would.
+class HexWrite : public HexFilter {
+ public:
+  using HexFilter::HexFilter;
+  // Bytes of data per line; must be positive before the first write.
+  void CountBytes(int32_t n) { line_length_ = room_ = n; }
+  int32_t Write(int32_t& count, const void* data) override;
+
+ private:
+  int32_t line_length_ = 0;
+  int32_t room_ = 0;
+};
+
+// 0 to 15 for a hexadecimal digit of either case, 256 for anything else.
+int32_t HexDigitValue(int c);
+// The value of a text of hexadecimal digits.
+uint32_t ParseHex(std::string_view digits);
+
+// Passes the protocol down and advances the main bar of the progress window by the bytes
+// moved (which also raises the user's Cancel).
+class ProgressStream : public Filter {
+ public:
+  using Filter::Filter;
+  void Open(uint16_t mode) override;
+  bool Read(int32_t& count, void* buffer) override;
+  int32_t SetPosition(int32_t position) override;
+  int32_t Write(int32_t& count, const void* data) override;
+};

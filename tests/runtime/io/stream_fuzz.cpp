@@ -1,0 +1,58 @@
+// Outside bytes read through the stream layer: hexadecimal text, typed values in both byte
+// orders, lines and number texts. Every reader must stop cleanly at the end of the data.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/core/failure.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/number_text.h"
+#include "runtime/io/text_stream.h"
+
+namespace {
+
+std::shared_ptr<HeapStream> HeapOf(const uint8_t* data, size_t size) {
+  auto heap = std::make_shared<HeapStream>();
+  int32_t n = static_cast<int32_t>(size);
+  heap->Write(n, data);
+  heap->SetPosition(0);
+  return heap;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+
+  auto hex = NewFilter<HexFilter>(HeapOf(data, size));
+  uint8_t bytes[97];
+  for (;;) {
+    int32_t n = sizeof bytes;
+    if (hex->Read(n, bytes) || n == 0) break;
+  }
+
+  auto heap = HeapOf(data, size);
+  auto big = NewFilter<Filter>(heap);
+  auto little = NewFilter<PCFilter>(heap);
+  TryWithFrame(
+      [&] {
+        for (;;) {
+          MStreamReadShort(*big);
+          MStreamReadLong(*little);
+          int16_t shorts[3];
+          MStreamReadShorts(*big, 3, shorts);
+        }
+      },
+      [](int16_t, int32_t) {});
+
+  auto lines = HeapOf(data, size);
+  std::string line;
+  while (StreamReadLine(*lines, line) == 0) {
+    Fixed value;
+    TextToFixed(line, value);
+  }
+  Fixed value;
+  TextToFixed(line, value);
+  return 0;
+}
