@@ -55,3 +55,27 @@ std::string WalkText(BezPath* path) {
   BezPathWalk(path, cb);
   return out;
 }
+
+double ContourArea(const BezContour* contour) {
+  double twice = 0;
+  BezPoint previous = contour->first->end;
+  for (const BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
+    const BezPoint p0 = previous, p1 = s->c1, p2 = s->c2, p3 = s->end;
+    BezPoint last = p0;
+    for (int i = 1; i <= 64; ++i) {
+      const double t = i / 64.0, u = 1 - t;
+      const BezPoint q{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                       u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+      twice += last.x * q.y - q.x * last.y;
+      last = q;
+    }
+    previous = s->end;
+  }
+  return twice / 2;
+}
+
+double PathArea(BezPath* path) {
+  double sum = 0;
+  for (BezContour* c = path->first; c != nullptr; c = c->next) sum += ContourArea(c);
+  return sum;
+}

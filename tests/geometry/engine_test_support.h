@@ -27,3 +27,8 @@ std::string WalkText(BezPath* path);
 struct EngineCleanup {
   ~EngineCleanup() { BezPathFreeAll(); }
 };
+
+// Signed area of a contour by flattening (positive for counterclockwise with y up).
+double ContourArea(const BezContour* contour);
+// Sum of the signed areas of all contours of a path.
+double PathArea(BezPath* path);

@@ -1,0 +1,599 @@
+#include "geometry/engine/overlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_intersect.h"
+#include "geometry/engine/bez_numerics.h"
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_relation.h"
+#include "geometry/engine/bez_winding.h"
+#include "geometry/engine/contour_tree.h"
+
+namespace {
+
+struct OverlapRegion;
+
+struct OverlapEdge {
+  BezBox bounds;
+  BezCurve curve;
+  uint32_t flags;
+  OverlapEdge* next;
+  OverlapEdge* previous;
+  OverlapEdge* vertex_ring;  // next edge whose end lies on this edge's end vertex
+  OverlapRegion* region;
+  bool removed;
+  uint32_t outer_stamp;  // last walk over the first edge of a pair that visited this edge
+  uint32_t inner_stamp;  // the same for the second edge of a pair
+};
+
+struct OverlapRegion {
+  BezBox bounds;
+  OverlapEdge* first;
+  OverlapRegion* next;
+  OverlapRegion* previous;
+};
+
+struct OverlapGraph {
+  OverlapRegion* first = nullptr;
+  std::vector<OverlapRegion*> regions;
+  std::vector<OverlapEdge*> edges;  // every edge ever made, removed ones included
+  int live_edges = 0;
+};
+
+OverlapGraph* g_graph = nullptr;
+ContourNode* g_overlap_tree = nullptr;
+
+void FreeGraph() {
+  if (g_graph == nullptr) return;
+  for (OverlapEdge* e : g_graph->edges) delete e;
+  for (OverlapRegion* r : g_graph->regions) delete r;
+  delete g_graph;
+  g_graph = nullptr;
+}
+
+void FreeTree() {
+  ContourTreeFree(g_overlap_tree);
+  g_overlap_tree = nullptr;
+}
+
+bool Near3Eps(BezPoint p, BezPoint q) {
+  return std::fabs(p.x - q.x) < 3.0 * kBezEpsilon && std::fabs(p.y - q.y) < 3.0 * kBezEpsilon;
+}
+
+bool IsPoint(const BezCurve& k) { return k.p0 == k.p3; }
+
+OverlapEdge* NewEdge(OverlapRegion* region, const BezCurve& curve) {
+  OverlapEdge* e = new OverlapEdge{};
+  g_graph->edges.push_back(e);
+  e->curve = curve;
+  e->bounds = BezCurveBox(curve);
+  e->vertex_ring = e;
+  e->region = region;
+  ++g_graph->live_edges;
+  return e;
+}
+
+void SetCurve(OverlapEdge* e, const BezCurve& curve) {
+  e->curve = curve;
+  e->bounds = BezCurveBox(curve);
+}
+
+bool SameRing(OverlapEdge* a, OverlapEdge* b) {
+  OverlapEdge* e = a;
+  do {
+    if (e == b) return true;
+    e = e->vertex_ring;
+  } while (e != a);
+  return false;
+}
+
+// Joins the vertex rings of two edges (no change when they already share one).
+void JoinRings(OverlapEdge* a, OverlapEdge* b) {
+  if (SameRing(a, b)) return;
+  std::swap(a->vertex_ring, b->vertex_ring);
+}
+
+// Takes the edge out of its vertex ring; it is left alone in its own.
+void LeaveRing(OverlapEdge* e) {
+  OverlapEdge* p = e;
+  while (p->vertex_ring != e) p = p->vertex_ring;
+  p->vertex_ring = e->vertex_ring;
+  e->vertex_ring = e;
+}
+
+// Moves the end of e to v, and the start of the edge after it: a control point travels with
+// its end, and a control point that sat on the moved point follows it exactly.
+void MoveEnd(OverlapEdge* e, BezPoint v) {
+  BezCurve k = e->curve;
+  const BezPoint old = k.p3;
+  const BezPoint offset = BezVecSub(v, old);
+  if (k.p1 == old) k.p1 = v;
+  k.p2 = k.p2 == old ? v : BezVecAdd(k.p2, offset);
+  k.p3 = v;
+  SetCurve(e, k);
+  OverlapEdge* n = e->next;
+  BezCurve m = n->curve;
+  const BezPoint old_start = m.p0;
+  const BezPoint start_offset = BezVecSub(v, old_start);
+  if (m.p2 == old_start) m.p2 = v;
+  m.p1 = m.p1 == old_start ? v : BezVecAdd(m.p1, start_offset);
+  m.p0 = v;
+  SetCurve(n, m);
+}
+
+// Moves every edge ending at e's end vertex onto v.
+void MoveVertex(OverlapEdge* e, BezPoint v) {
+  OverlapEdge* x = e;
+  do {
+    MoveEnd(x, v);
+    x = x->vertex_ring;
+  } while (x != e);
+}
+
+void RemoveEdge(OverlapEdge* b) {
+  OverlapEdge* previous = b->previous;
+  OverlapEdge* next = b->next;
+  // The start vertex of b joins its end vertex, so that the ring stays closed exactly.
+  MoveVertex(previous, b->curve.p3);
+  OverlapEdge* ring_rest = b->vertex_ring != b ? b->vertex_ring : nullptr;
+  LeaveRing(b);
+  if (ring_rest != nullptr) JoinRings(previous, ring_rest);
+  previous->next = next;
+  next->previous = previous;
+  if (b->region->first == b) b->region->first = next;
+  b->removed = true;
+  b->flags |= kOverlapExcluded;
+  --g_graph->live_edges;
+}
+
+// Splits e at the crossing: e keeps the first piece, a new edge after it takes the second.
+// Answers the edge that now ends at the crossing.
+OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& second,
+                         bool* split) {
+  if (IsPoint(first)) return e->previous;
+  if (IsPoint(second)) return e;
+  OverlapEdge* n = NewEdge(e->region, second);
+  n->flags = e->flags & kOverlapExcluded;
+  // The new edge ends where e ended: it takes e's place in that vertex ring.
+  if (e->vertex_ring != e) {
+    OverlapEdge* p = e;
+    while (p->vertex_ring != e) p = p->vertex_ring;
+    p->vertex_ring = n;
+    n->vertex_ring = e->vertex_ring;
+  }
+  e->vertex_ring = e;
+  n->next = e->next;
+  n->previous = e;
+  e->next->previous = n;
+  e->next = n;
+  SetCurve(e, first);
+  *split = true;
+  return e;
+}
+
+// Intersects two edges, snapping nearly equal ends and splitting both at a crossing. `b` is
+// updated when its edge was removed. Answers whether a split happened.
+bool OverlapSplitEdges(OverlapEdge* a, OverlapEdge** b_io) {
+  OverlapEdge* b = *b_io;
+  if (a->curve.p3 == b->curve.p3) {
+    JoinRings(a, b);
+  } else if (Near3Eps(a->curve.p3, b->curve.p3)) {
+    MoveVertex(b, a->curve.p3);
+    JoinRings(a, b);
+    const BezCurve& k = b->curve;
+    const bool collapsed = Near3Eps(k.p1, k.p0) && Near3Eps(k.p2, k.p0) && Near3Eps(k.p3, k.p0);
+    if (collapsed && b->next != b && b->next->next != b && b->previous != a) {
+      OverlapEdge* previous = b->previous;
+      RemoveEdge(b);
+      *b_io = previous;
+      return false;
+    }
+  }
+  if (!BezBoxesMeet(a->bounds, b->bounds)) return false;
+  BezCurve ka = a->curve;
+  BezCurve kb = b->curve;
+  BezCurve a1, a2, b1, b2;
+  if (!BezierIntersect(&ka, &kb, &a1, &a2, &b1, &b2)) return false;
+  bool split = false;
+  OverlapEdge* at_a = SplitEdgeAt(a, a1, a2, &split);
+  OverlapEdge* at_b = SplitEdgeAt(b, b1, b2, &split);
+  JoinRings(at_a, at_b);
+  return split;
+}
+
+void OverlapSplitAll() {
+  OverlapGraph& g = *g_graph;
+  uint32_t outer_walk = 0;
+  uint32_t inner_walk = 0;
+  for (size_t xi = 0; xi < g.regions.size(); ++xi) {
+    OverlapRegion* x = g.regions[xi];
+    BezCheckAbort();
+    for (size_t yi = xi; yi < g.regions.size(); ++yi) {
+      OverlapRegion* y = g.regions[yi];
+      if (x->first == nullptr || y->first == nullptr || !BezBoxesMeet(x->bounds, y->bounds)) {
+        continue;
+      }
+      // Walks stop at the first edge already visited by the same walk, so edges split off
+      // during the walk are visited too and removed edges are stepped over.
+      const uint32_t outer = ++outer_walk;
+      for (OverlapEdge* a = x->first; a->outer_stamp != outer; a = a->next) {
+        a->outer_stamp = outer;
+        const uint32_t inner = ++inner_walk;
+        for (OverlapEdge* b = y->first; b->inner_stamp != inner; b = b->next) {
+          b->inner_stamp = inner;
+          if (b == a || b->removed) continue;
+          for (int n = 0; n < kOverlapMaxSplitsPerPair && OverlapSplitEdges(a, &b); ++n) {
+          }
+        }
+      }
+    }
+  }
+}
+
+void BuildGraph(BezPath* path) {
+  g_graph = new OverlapGraph;
+  BezRegisterScratchRelease(&OverlapRelease);
+  OverlapRegion* last = nullptr;
+  for (BezContour* c = path->first; c != nullptr; c = c->next) {
+    if (c->segment_count < 2 || c->last->end != c->first->end) continue;
+    OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr};
+    g_graph->regions.push_back(region);
+    OverlapEdge* previous_edge = nullptr;
+    BezPoint previous = c->first->end;
+    for (BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+      OverlapEdge* e = NewEdge(region, BezSegmentCurveFrom(previous, s));
+      if (previous_edge == nullptr) {
+        region->first = e;
+      } else {
+        previous_edge->next = e;
+        e->previous = previous_edge;
+      }
+      previous_edge = e;
+    }
+    previous_edge->next = region->first;
+    region->first->previous = previous_edge;
+    region->previous = last;
+    if (last != nullptr) last->next = region;
+    last = region;
+  }
+  if (!g_graph->regions.empty()) {
+    g_graph->first = g_graph->regions.front();
+    g_graph->first->previous = last;
+    last->next = g_graph->first;
+  }
+}
+
+BezPath* ReferenceOutline() {
+  BezPath* q = BezPathNew();
+  for (OverlapRegion* r : g_graph->regions) {
+    OverlapEdge* e = r->first;
+    if (e == nullptr) continue;
+    BezPathMoveTo(q, e->curve.p0.x, e->curve.p0.y);
+    do {
+      BezPathCurveTo(q, e->curve.p1.x, e->curve.p1.y, e->curve.p2.x, e->curve.p2.y,
+                     e->curve.p3.x, e->curve.p3.y);
+      e = e->next;
+    } while (e != r->first);
+  }
+  return q;
+}
+
+bool EdgesCoincide(const OverlapEdge* a, const OverlapEdge* b) {
+  BezCurve ka = a->curve;
+  BezCurve kb = b->curve;
+  BezCurveStraighten(&ka);
+  BezCurveStraighten(&kb);
+  return BezCurvesCoincide(ka, kb);
+}
+
+bool SidesDiffer(const OverlapEdge* e, const BezPath* q, int rule, double d, bool* probed) {
+  BezCurve k = e->curve;
+  BezPoint left;
+  BezPoint right;
+  *probed = BezCurveProbePoints(&k, &left, &right, 0.5, d);
+  if (!*probed) return true;
+  return FillRuleTest(rule, BezPathWinding(q, left.x, left.y)) !=
+         FillRuleTest(rule, BezPathWinding(q, right.x, right.y));
+}
+
+void OverlapClassifyEdges(int rule, const BezPath* q) {
+  for (OverlapRegion* r : g_graph->regions) {
+    OverlapEdge* e = r->first;
+    if (e == nullptr) continue;
+    do {
+      if (!(e->flags & kOverlapExcluded)) {
+        bool probed = false;
+        if (!SidesDiffer(e, q, rule, 0.0, &probed) &&
+            !SidesDiffer(e, q, rule, 10.0 * kBezEpsilon, &probed)) {
+          e->flags |= kOverlapExcluded;
+        }
+      }
+      if (!(e->flags & kOverlapExcluded)) {
+        for (OverlapEdge* d = e->vertex_ring; d != e; d = d->vertex_ring) {
+          if (d->flags & kOverlapExcluded) continue;
+          if (EdgesCoincide(e, d)) d->flags |= kOverlapExcluded;
+          if (!(d->next->flags & kOverlapExcluded) && d->next != e && EdgesCoincide(e, d->next)) {
+            d->next->flags |= kOverlapExcluded;
+          }
+        }
+      }
+      e = e->next;
+    } while (e != r->first);
+  }
+}
+
+struct Step {
+  OverlapEdge* edge;
+  bool forward;
+};
+
+Step OverlapNextEdge(int preference, Step current) {
+  OverlapEdge* e = current.edge;
+  const Step fallback = current.forward ? Step{e->next, true} : Step{e->previous, false};
+  if (e->flags & kOverlapExcluded) return fallback;
+  OverlapEdge* owner = current.forward ? e : e->previous;  // the edge ending at the vertex
+  const BezPoint vertex = owner->curve.p3;
+  std::vector<Step> candidates;
+  if (!(fallback.edge->flags & kOverlapExcluded)) candidates.push_back(fallback);
+  for (OverlapEdge* q = owner->vertex_ring; q != owner; q = q->vertex_ring) {
+    if (!(q->flags & kOverlapExcluded)) candidates.push_back({q, false});
+    if (!(q->next->flags & kOverlapExcluded)) candidates.push_back({q->next, true});
+  }
+  if (candidates.empty()) return fallback;
+  if (candidates.size() == 1 && candidates[0].edge == fallback.edge &&
+      candidates[0].forward == fallback.forward) {
+    return fallback;
+  }
+  std::vector<BezCurve> curves;
+  curves.reserve(candidates.size());
+  for (const Step& c : candidates) {
+    curves.push_back(c.forward ? BezCurveReversed(c.edge->curve) : c.edge->curve);
+  }
+  const BezCurve incoming = current.forward ? e->curve : BezCurveReversed(e->curve);
+  const int chosen = BezChooseTurn(incoming, static_cast<int>(curves.size()), curves.data(),
+                                   vertex, preference == 1);
+  if (chosen == kBezNoTurn) return fallback;
+  const Step pick = candidates[static_cast<size_t>(chosen)];
+  if (pick.edge->flags & kOverlapExcluded) return fallback;
+  return pick;
+}
+
+// Appends one trace starting at e; false (after raising 8202) when it ran away.
+bool TraceFrom(BezPath* r, OverlapEdge* e, int pass) {
+  const uint32_t start_mark = pass == 1 ? kOverlapMark1 : kOverlapMark2;
+  const uint32_t forward_mark = start_mark;
+  const uint32_t backward_mark = pass == 1 ? kOverlapMark2 : kOverlapMark1;
+  const int preference = pass == 1 ? 1 : 0;
+  e->flags |= start_mark;
+  BezPathMoveTo(r, e->curve.p0.x, e->curve.p0.y);
+  BezPathCurveTo(r, e->curve.p1.x, e->curve.p1.y, e->curve.p2.x, e->curve.p2.y, e->curve.p3.x,
+                 e->curve.p3.y);
+  Step current{e, true};
+  int steps = 0;
+  for (;;) {
+    const Step next = OverlapNextEdge(preference, current);
+    if (next.edge == e || (next.edge->flags & kOverlapExcluded)) return true;
+    if (++steps > g_graph->live_edges) {
+      BezRaise(kBezErrTooComplex);
+      return false;
+    }
+    const BezCurve& k = next.edge->curve;
+    if (next.forward) {
+      BezPathCurveTo(r, k.p1.x, k.p1.y, k.p2.x, k.p2.y, k.p3.x, k.p3.y);
+      next.edge->flags |= forward_mark;
+    } else {
+      BezPathCurveTo(r, k.p2.x, k.p2.y, k.p1.x, k.p1.y, k.p0.x, k.p0.y);
+      next.edge->flags |= backward_mark;
+    }
+    current = next;
+  }
+}
+
+bool OverlapTrace(BezPath* r) {
+  for (OverlapRegion* region : g_graph->regions) {
+    OverlapEdge* e = region->first;
+    if (e == nullptr) continue;
+    BezCheckAbort();
+    do {
+      if (!(e->flags & (kOverlapMark1 | kOverlapExcluded)) && !TraceFrom(r, e, 1)) return false;
+      if (!(e->flags & (kOverlapMark2 | kOverlapExcluded)) && !TraceFrom(r, e, 2)) return false;
+      e = e->next;
+    } while (e != region->first);
+  }
+  return true;
+}
+
+void UnlinkContour(BezPath* path, BezContour* contour) {
+  BezContour** link = &path->first;
+  while (*link != nullptr && *link != contour) link = &(*link)->next;
+  if (*link == nullptr) return;
+  *link = contour->next;
+  contour->next = nullptr;
+  --path->contour_count;
+}
+
+void RemoveAndFree(BezPath* path, BezContour* contour) {
+  UnlinkContour(path, contour);
+  BezContourFree(contour);
+}
+
+void TidyTraces(BezPath* r) {
+  std::vector<BezContour*> contours;
+  for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
+  for (BezContour* c : contours) {
+    if (!BezContourIsClosed(c)) RemoveAndFree(r, c);
+  }
+  contours.clear();
+  for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
+  for (BezContour* c : contours) {
+    const int orientation = BezContourOrientation(c);
+    if (orientation == kBezCounterclockwise) {
+      BezContourReverse(c);
+    } else if (orientation == kBezUndetermined) {
+      RemoveAndFree(r, c);
+    }
+  }
+}
+
+// Samples the contour's interior (on the right of each segment) in two distances; calls
+// `sample(w)` with the winding against q of every stable sample until it answers false.
+template <class Sample>
+void SampleInterior(const BezContour* contour, const BezPath* q, Sample sample) {
+  BezPoint previous = contour->first->end;
+  for (const BezSegment* s = contour->first->next; s != nullptr; previous = s->end, s = s->next) {
+    const BezCurve k = BezSegmentCurveFrom(previous, s);
+    BezCurve probe = k;
+    BezPoint left;
+    BezPoint right;
+    if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 2.0 * kBezEpsilon)) continue;
+    if (BezContourWinding(contour, right.x, right.y) != 1) continue;
+    const int w = BezPathWinding(q, right.x, right.y);
+    sample(w, false);
+    probe = k;
+    if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 10.0 * kBezEpsilon)) continue;
+    if (BezContourWinding(contour, right.x, right.y) != 1) continue;
+    if (BezPathWinding(q, right.x, right.y) != w) continue;
+    if (!sample(w, true)) return;
+  }
+}
+
+struct TreeContext {
+  BezPath* r;
+  const BezPath* q;
+  int rule;
+  int mode;
+  int32_t counter;
+};
+
+void AssignLevel(TreeContext& ctx, ContourNode* first, bool parent_filled, int32_t parent_group) {
+  for (ContourNode* n = first; n != nullptr; n = n->next_sibling) {
+    bool f = FillRuleTest(ctx.rule, n->winding);
+    if (ctx.mode == 0 && n->touching && f != parent_filled &&
+        ContourInsideMixed(n->contour, ctx.q, ctx.rule)) {
+      f = parent_filled;
+    }
+    if ((ctx.mode == 1 && n->touching) || f == parent_filled) {
+      RemoveAndFree(ctx.r, n->contour);
+      n->contour = nullptr;
+      AssignLevel(ctx, n->first_child, parent_filled, parent_group);
+    } else if (f) {
+      n->contour->group = ++ctx.counter;
+      AssignLevel(ctx, n->first_child, true, n->contour->group);
+    } else {
+      BezContourReverse(n->contour);
+      n->contour->group = parent_group;
+      AssignLevel(ctx, n->first_child, false, parent_group);
+    }
+  }
+}
+
+const ContourTreeRules& OverlapTreeRules() {
+  static const ContourTreeRules rules{&BezContourRelationQuick, false, true, true};
+  return rules;
+}
+
+void OverlapTreeBuildAndAssign(BezPath* r, const BezPath* q, int rule, int mode) {
+  FreeTree();
+  g_overlap_tree = ContourNodeNew(nullptr);
+  ContourNode* root = g_overlap_tree;
+  for (BezContour* c = r->first; c != nullptr; c = c->next) {
+    ContourNode* node = ContourNodeNew(c);
+    node->winding = static_cast<int16_t>(ContourSampleWinding(c, q));
+    if (!ContourTreeInsertWith(OverlapTreeRules(),
+                               root->first_child != nullptr ? root->first_child : root, node)) {
+      ContourTreeFree(node);
+    }
+  }
+  TreeContext ctx{r, q, rule, mode, 0};
+  AssignLevel(ctx, root->first_child, false, 0);
+  FreeTree();
+}
+
+void SortByGroup(BezPath* r) {
+  std::vector<BezContour*> contours;
+  for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
+  std::stable_sort(contours.begin(), contours.end(),
+                   [](const BezContour* a, const BezContour* b) { return a->group < b->group; });
+  BezContour* next = nullptr;
+  for (auto it = contours.rbegin(); it != contours.rend(); ++it) {
+    (*it)->next = next;
+    next = *it;
+  }
+  r->first = next;
+}
+
+}  // namespace
+
+bool FillRuleTest(int rule, int winding) {
+  if (rule == kFillNonZero) return winding != 0;
+  return (winding % 2) != 0;
+}
+
+void OverlapRelease() {
+  FreeGraph();
+  FreeTree();
+}
+
+int ContourSampleWinding(const BezContour* contour, const BezPath* q) {
+  int last = 0;
+  int answer = 0;
+  bool stable = false;
+  SampleInterior(contour, q, [&](int w, bool is_stable) {
+    last = w;
+    if (is_stable) {
+      answer = w;
+      stable = true;
+      return false;
+    }
+    return true;
+  });
+  return stable ? answer : last;
+}
+
+bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule) {
+  bool seen_inside = false;
+  bool seen_outside = false;
+  SampleInterior(contour, q, [&](int w, bool is_stable) {
+    if (!is_stable) return true;
+    (FillRuleTest(rule, w) ? seen_inside : seen_outside) = true;
+    return !(seen_inside && seen_outside);
+  });
+  return seen_inside && seen_outside;
+}
+
+BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
+  if (!BezPathCheck(path)) return nullptr;
+  OverlapRelease();
+  BuildGraph(path);
+  if (g_graph->regions.empty()) {
+    OverlapRelease();
+    return nullptr;
+  }
+  OverlapSplitAll();
+  BezPath* q = ReferenceOutline();
+  OverlapClassifyEdges(rule, q);
+  BezPath* r = BezPathNew();
+  if (!OverlapTrace(r)) {
+    // Reached only when no failure frame caught the failure.
+    OverlapRelease();
+    BezPathFree(r);
+    BezPathFree(q);
+    return nullptr;
+  }
+  TidyTraces(r);
+  FreeGraph();
+  OverlapTreeBuildAndAssign(r, q, rule, mode);
+  SortByGroup(r);
+  BezPathComputeBounds(r);
+  BezPathFree(q);
+  return r;
+}
+
+BezPath* BezPathRemoveOverlap(BezPath* path, int mode) {
+  if (!BezPathCheck(path)) return nullptr;
+  return OverlapResolve(path, path->non_zero == 1 ? kFillNonZero : kFillEvenOdd, mode);
+}

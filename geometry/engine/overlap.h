@@ -1,0 +1,39 @@
+// Overlap removal: turns an engine path whose contours cross, overlap or self-intersect into
+// a path of contours that do not cross, filled contours clockwise (interior on the right) and
+// holes counterclockwise, each hole carrying the group number of the filled contour around it.
+//
+// Every closed contour becomes a ring of curve edges of a planar graph; edges are split where
+// they meet; an edge is kept when the fill rule puts exactly one of its sides inside; the kept
+// edges are traced into new contours; a containment tree of those drops duplicates, numbers
+// the filled contours and turns the holes around.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/engine/bez_types.h"
+
+// Fill rules.
+inline constexpr int kFillNonZero = 0;
+inline constexpr int kFillEvenOdd = 1;
+bool FillRuleTest(int rule, int winding);
+
+// Modes: 0 drops a touching contour whose inside samples are mixed only when its fill state
+// differs from its parent's; 1 drops every contour that touches a contour inside it.
+BezPath* BezPathRemoveOverlap(BezPath* path, int mode);
+// The whole method; none when the path has no closed contour.
+BezPath* OverlapResolve(BezPath* path, int rule, int mode);
+
+// Frees the graph and the tree overlap removal may have left behind after a failure.
+void OverlapRelease();
+
+// Edge flags.
+inline constexpr uint32_t kOverlapMark1 = 1;
+inline constexpr uint32_t kOverlapMark2 = 2;
+inline constexpr uint32_t kOverlapExcluded = 4;
+
+// How often one pair of edges may be split in a row before the pair is left as it is.
+inline constexpr int kOverlapMaxSplitsPerPair = 16;
+
+// Winding of a contour's interior samples against the reference outline q.
+int ContourSampleWinding(const BezContour* contour, const BezPath* q);
+bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule);

@@ -1,0 +1,195 @@
+#include "geometry/engine/overlap.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_relation.h"
+#include "geometry/engine/bez_winding.h"
+#include "tests/geometry/engine_test_support.h"
+
+namespace {
+
+BezPath* Resolve(BezPath* p, int rule, int mode = 0) {
+  BezPathSetNonZero(p, rule == kFillNonZero ? 1 : 0);
+  return BezPathRemoveOverlap(p, mode);
+}
+
+int Count(BezPath* p) { return p == nullptr ? -1 : p->contour_count; }
+
+TEST(OverlapRemoval, SimpleContourComesBackClockwiseInGroupOne) {
+  EngineCleanup cleanup;
+  for (bool cw : {true, false}) {
+    BezPath* p = BezPathNew();
+    AddSquare(p, 0, 0, 10, cw);
+    BezPath* r = Resolve(p, kFillNonZero);
+    ASSERT_EQ(Count(r), 1);
+    EXPECT_EQ(BezContourOrientation(r->first), kBezClockwise);
+    EXPECT_EQ(r->first->group, 1);
+    EXPECT_NEAR(PathArea(r), -100, 1e-9);
+    EXPECT_EQ(r->first->segment_count, 5);
+  }
+}
+
+TEST(OverlapRemoval, TwoOverlappingSquaresUnderBothRules) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 5, 5, 10, true);
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 1);
+  EXPECT_EQ(r->first->group, 1);
+  EXPECT_NEAR(PathArea(r), -175, 1e-9);
+  EXPECT_TRUE(BezContourIsSimple(r->first));
+
+  BezPath* e = Resolve(p, kFillEvenOdd);
+  ASSERT_EQ(Count(e), 2);
+  EXPECT_EQ(e->first->group, 1);
+  EXPECT_EQ(e->first->next->group, 1);
+  EXPECT_NEAR(PathArea(e), -150, 1e-9);  // the overlap became a hole
+}
+
+TEST(OverlapRemoval, FigureEightKeepsBothLobes) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddPolygon(p, {{0, 0}, {0, 10}, {10, 0}, {10, 10}});  // lobes run opposite ways
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_GE(Count(r), 1);
+  // Both lobes are filled and now run clockwise; they may stay joined at the crossing point.
+  EXPECT_NEAR(PathArea(r), -50, 1e-9);
+  for (BezContour* c = r->first; c != nullptr; c = c->next) {
+    EXPECT_EQ(BezContourOrientation(c), kBezClockwise);
+    EXPECT_TRUE(BezContourIsSimple(c));
+  }
+  EXPECT_NE(WalkText(r).find("L 5 5"), std::string::npos);
+}
+
+TEST(OverlapRemoval, SquareInsideSquareSameDirection) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 3, 3, 4, true);
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 1);
+  EXPECT_NEAR(PathArea(r), -100, 1e-9);
+  BezPath* e = Resolve(p, kFillEvenOdd);
+  ASSERT_EQ(Count(e), 2);
+  EXPECT_NEAR(PathArea(e), -84, 1e-9);
+  for (BezContour* c = e->first; c != nullptr; c = c->next) {
+    EXPECT_EQ(c->group, 1);
+    EXPECT_EQ(BezContourOrientation(c), ContourArea(c) > 0 ? kBezCounterclockwise : kBezClockwise);
+  }
+}
+
+TEST(OverlapRemoval, IdenticalSquaresLeaveOne) {
+  EngineCleanup cleanup;
+  for (bool second_cw : {true, false}) {
+    BezPath* p = BezPathNew();
+    AddSquare(p, 0, 0, 10, true);
+    AddSquare(p, 0, 0, 10, second_cw);
+    BezPath* r = Resolve(p, kFillNonZero);
+    // Opposite directions cancel under the non-zero rule: nothing is inside.
+    if (second_cw) {
+      ASSERT_EQ(Count(r), 1);
+      EXPECT_NEAR(PathArea(r), -100, 1e-9);
+    } else {
+      EXPECT_EQ(Count(r), 0);
+    }
+  }
+}
+
+TEST(OverlapRemoval, OnlyOpenContoursGiveNone) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  BezPathMoveTo(p, 0, 0);
+  BezPathLineTo(p, 10, 0);
+  EXPECT_EQ(Resolve(p, kFillNonZero), nullptr);
+  BezPath* empty = BezPathNew();
+  EXPECT_EQ(Resolve(empty, kFillNonZero), nullptr);
+}
+
+bool HasEndPointAt(BezPath* p, BezPoint q) {
+  for (BezContour* c = p->first; c != nullptr; c = c->next) {
+    for (BezSegment* s = c->first; s != nullptr; s = s->next) {
+      if (s->end == q) return true;
+    }
+  }
+  return false;
+}
+
+TEST(OverlapRemoval, NearlyCoincidentEndsSnapWithinThreeTolerances) {
+  EngineCleanup cleanup;
+  for (double gap : {0.005, 0.007}) {
+    BezPath* p = BezPathNew();
+    AddSquare(p, 0, 0, 10, true);
+    // A triangle whose lowest vertex lies `gap` to the right of the square's corner (10, 10).
+    AddPolygon(p, {{10 + gap, 10}, {5, 20}, {15, 20}});
+    BezPath* r = Resolve(p, kFillNonZero);
+    ASSERT_GE(Count(r), 1);
+    // Snapped, the two corners become one vertex (either one's position); else both remain.
+    const int corners = HasEndPointAt(r, {10 + gap, 10}) + HasEndPointAt(r, {10, 10});
+    EXPECT_EQ(corners, gap < 0.006 ? 1 : 2) << gap;
+    EXPECT_NEAR(PathArea(r), -150, 0.1) << gap;
+  }
+}
+
+TEST(OverlapRemoval, DisjointSquaresGetTheirOwnGroups) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 20, 0, 10, false);
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 2);
+  EXPECT_EQ(r->first->group, 1);
+  EXPECT_EQ(r->first->next->group, 2);
+}
+
+TEST(OverlapRemoval, HoleIsSortedWithItsOuterContour) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 3, 3, 4, false);  // a hole
+  AddSquare(p, 20, 0, 10, true);
+  AddSquare(p, 23, 3, 4, false);
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 4);
+  int groups[4];
+  int i = 0;
+  for (BezContour* c = r->first; c != nullptr; c = c->next) groups[i++] = c->group;
+  EXPECT_EQ(groups[0], 1);
+  EXPECT_EQ(groups[1], 1);
+  EXPECT_EQ(groups[2], 2);
+  EXPECT_EQ(groups[3], 2);
+  EXPECT_NEAR(PathArea(r), -168, 1e-9);
+}
+
+TEST(OverlapRemoval, CurvedContoursUnite) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  const double k = 0.5523 * 10;
+  for (double cx : {0.0, 12.0}) {
+    BezPathMoveTo(p, cx - 10, 0);
+    BezPathCurveTo(p, cx - 10, k, cx - k, 10, cx, 10);
+    BezPathCurveTo(p, cx + k, 10, cx + 10, k, cx + 10, 0);
+    BezPathCurveTo(p, cx + 10, -k, cx + k, -10, cx, -10);
+    BezPathCurveTo(p, cx - k, -10, cx - 10, -k, cx - 10, 0);
+  }
+  const double one = -ContourArea(p->first);
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 1);
+  EXPECT_TRUE(BezContourIsSimple(r->first));
+  const double united = -PathArea(r);
+  EXPECT_GT(united, one * 1.2);
+  EXPECT_LT(united, one * 2);
+}
+
+TEST(OverlapRemoval, SourcePathIsUnchanged) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 5, 5, 10, true);
+  const std::string before = WalkText(p);
+  Resolve(p, kFillNonZero);
+  EXPECT_EQ(WalkText(p), before);
+}
+
+}  // namespace
