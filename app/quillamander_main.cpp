@@ -3,18 +3,26 @@
 // program initialises what exists and says so.
 #include <cstdio>
 
+#include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/object.h"
 
 int main(int argc, char** argv) {
+  int initialisers_run = 0;
   const bool initialised = TryWithFrame(
-      [] {
-        // Initialisation of the runtime grows here as its parts land.
+      [&] {
+        // The class registry and method tables are fixed data, complete before the first
+        // send; the class initialisers run once, in ascending class order.
+        initialisers_run = InitClasses();
       },
       [](int16_t code, int32_t extra) {
         ReportFailure(code, extra != 0 ? extra : 0xC80001);
       });
   if (!initialised) return 1;
-  std::printf("Quillamander: runtime initialised; the editor's windows are not built yet.\n");
+  std::printf(
+      "Quillamander: object runtime initialised (%d classes, %d messages, %d class "
+      "initialisers run); the editor's windows are not built yet.\n",
+      ClassCount(), kMessageCount, initialisers_run);
   for (int i = 1; i < argc; ++i) std::printf("  would open: %s\n", argv[i]);
   return 0;
 }
