@@ -1,0 +1,184 @@
+// Overlap removal on real glyphs: each glyph is united with a shifted copy of itself, and the
+// result must cover exactly the pixels that the non-zero fill of the input covers. Filling the
+// result with the even-odd rule must give the same picture, which holds only when its contours
+// neither cross nor overlap and holes run against their outer contours.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_winding.h"
+#include "geometry/engine/overlap.h"
+#include "runtime/core/failure.h"
+#include "tests/geometry/engine_test_support.h"
+#include "tests/geometry/glyph_outlines.h"
+
+namespace {
+
+constexpr double kScale = 0.25;  // pixels per font unit: a 1000-unit em is 250 pixels
+constexpr int kMargin = 4;
+
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> alpha;
+};
+
+void TracePath(cairo_t* cr, BezPath* path) {
+  BezWalkCallbacks cb;
+  cb.move_to = [&](double x, double y) { cairo_move_to(cr, x, y); };
+  cb.line_to = [&](double x, double y) { cairo_line_to(cr, x, y); };
+  cb.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+    cairo_curve_to(cr, a, b, c, d, e, f);
+  };
+  cb.close_path = [&] { cairo_close_path(cr); };
+  BezPathWalk(path, cb);
+}
+
+Raster Fill(BezPath* path, const BezBox& box, cairo_fill_rule_t rule) {
+  Raster r;
+  r.width = static_cast<int>(std::ceil((box.max_x - box.min_x) * kScale)) + 2 * kMargin;
+  r.height = static_cast<int>(std::ceil((box.max_y - box.min_y) * kScale)) + 2 * kMargin;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, r.width, r.height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, kMargin, r.height - kMargin);
+  cairo_scale(cr, kScale, -kScale);
+  cairo_translate(cr, -box.min_x, -box.min_y);
+  if (path != nullptr) TracePath(cr, path);
+  cairo_set_fill_rule(cr, rule);
+  cairo_fill(cr);
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  r.alpha.resize(static_cast<size_t>(r.width) * r.height);
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) r.alpha[static_cast<size_t>(y) * r.width + x] = data[y * stride + x];
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return r;
+}
+
+// Pixels whose coverage differs by more than a quarter, and pixels inked at all.
+struct Difference {
+  int differing = 0;
+  int inked = 0;
+};
+
+Difference Compare(const Raster& a, const Raster& b) {
+  Difference d;
+  for (size_t i = 0; i < a.alpha.size(); ++i) {
+    if (std::abs(a.alpha[i] - b.alpha[i]) > 64) ++d.differing;
+    if (a.alpha[i] > 0) ++d.inked;
+  }
+  return d;
+}
+
+struct CorpusResult {
+  int glyphs = 0;
+  int failures = 0;
+  int too_complex = 0;           // glyphs that ended with failure 8202
+  bool allow_too_complex = false;
+  std::vector<std::string> problems;
+};
+
+void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shift,
+                CorpusResult* out) {
+  EngineCleanup cleanup;
+  BezPath* input = BezPathNew();
+  AppendGlyph(input, glyph, 0, 0);
+  AppendGlyph(input, glyph, shift.x, shift.y);
+  if (input->first == nullptr) return;
+  ++out->glyphs;
+  BezPath* result = nullptr;
+  int16_t code = 0;
+  TryWithFrame([&] { result = BezPathRemoveOverlap(input, 0); },
+               [&](int16_t c, int32_t) { code = c; });
+  const std::string name = font + " glyph " + std::to_string(glyph.index) + " shifted by (" +
+                           std::to_string(static_cast<int>(shift.x)) + ", " +
+                           std::to_string(static_cast<int>(shift.y)) + ")";
+  if (code == kBezErrTooComplex && out->allow_too_complex) {
+    ++out->too_complex;
+    EXPECT_EQ(BezLivePathCount(), 3);  // input, reference outline and partial result
+    return;
+  }
+  if (code != 0) {
+    ++out->failures;
+    out->problems.push_back(name + ": failure " + std::to_string(code));
+    return;
+  }
+  const BezBox box = input->bounds;
+  const Raster want = Fill(input, box, CAIRO_FILL_RULE_WINDING);
+  const Raster got = Fill(result, box, CAIRO_FILL_RULE_WINDING);
+  const Raster got_even_odd = Fill(result, box, CAIRO_FILL_RULE_EVEN_ODD);
+  const Difference d = Compare(want, got);
+  const Difference e = Compare(want, got_even_odd);
+  const int allowed = 4 + d.inked / 500;
+  bool oriented = true;
+  for (BezContour* c = result != nullptr ? result->first : nullptr; c != nullptr; c = c->next) {
+    const int orientation = BezContourOrientation(c);
+    if (orientation == kBezUndetermined) oriented = false;
+  }
+  if (d.differing > allowed || e.differing > allowed || !oriented) {
+    ++out->failures;
+    out->problems.push_back(name + ": " + std::to_string(d.differing) + " pixels differ (" +
+                            std::to_string(e.differing) + " even-odd) of " +
+                            std::to_string(d.inked) + (oriented ? "" : ", undetermined contour"));
+  }
+}
+
+struct CorpusFont {
+  const char* path;
+  unsigned step;  // every step-th glyph
+};
+
+TEST(OverlapCorpus, RealGlyphsUnitedWithShiftedCopies) {
+  const CorpusFont fonts[] = {
+      {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 6},
+      {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf", 7},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", 9},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 40},
+  };
+  CorpusResult result;
+  for (const CorpusFont& font : fonts) {
+    const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
+    ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
+    const std::string short_name = std::string(font.path).substr(std::string(font.path).rfind('/') + 1);
+    for (size_t i = 0; i < glyphs.size(); i += font.step) {
+      // Shifts that make stems and bowls of most glyphs overlap their copies, one of them by
+      // a fraction of a unit so that nearly coincident curves meet.
+      const BezPoint shift = (i / font.step) % 2 == 0 ? BezPoint{37, 23} : BezPoint{-11.5, 0.25};
+      CheckGlyph(short_name, glyphs[i], shift, &result);
+    }
+  }
+  std::string report;
+  for (const std::string& p : result.problems) report += p + "\n";
+  EXPECT_GT(result.glyphs, 300);
+  EXPECT_EQ(result.failures, 0) << result.failures << " of " << result.glyphs << " glyphs:\n"
+                                << report;
+}
+
+// Copies shifted by less than the snapping distance are the hardest case: ends of the two
+// copies snap onto each other in every order. Each glyph must either come out right or stop
+// with "the path is too complex", leaving nothing behind once the engine state is freed.
+TEST(OverlapCorpus, CopiesShiftedBelowTheSnappingDistanceFailCleanly) {
+  CorpusResult result;
+  result.allow_too_complex = true;
+  const char* path = "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf";
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(path);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << path;
+  for (size_t i = 0; i < glyphs.size(); i += 5) {
+    CheckGlyph("NimbusRoman-Italic.otf", glyphs[i], {0.003, 0.004}, &result);
+  }
+  EXPECT_EQ(BezLivePathCount(), 0);
+  std::string report;
+  for (const std::string& p : result.problems) report += p + "\n";
+  EXPECT_EQ(result.failures, 0) << report;
+  EXPECT_LT(result.too_complex, result.glyphs / 20);
+}
+
+}  // namespace
