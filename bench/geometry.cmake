@@ -1,0 +1,8 @@
+# Curve engine: overlap removal over every glyph of a real font.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILL_GEOMETRY_BENCH_FT REQUIRED IMPORTED_TARGET freetype2)
+quill_benchmark(geometry_overlap_bench
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/geometry_overlap_bench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/geometry/glyph_outlines.cpp
+  LIBS quill_geometry PkgConfig::QUILL_GEOMETRY_BENCH_FT)

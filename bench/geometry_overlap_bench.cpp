@@ -1,0 +1,58 @@
+// Overlap removal throughput: every glyph of a cubic font, each united with a shifted copy of
+// itself, reported as glyphs per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/overlap.h"
+#include "runtime/core/failure.h"
+#include "tests/geometry/glyph_outlines.h"
+
+namespace {
+
+void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path) {
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font_path);
+  if (glyphs.empty()) {
+    state.SkipWithError(("cannot read " + font_path).c_str());
+    return;
+  }
+  int64_t done = 0;
+  int64_t failed = 0;
+  for (auto _ : state) {
+    for (const GlyphOutline& glyph : glyphs) {
+      TryWithFrame(
+          [&] {
+            BezPath* path = BezPathNew();
+            AppendGlyph(path, glyph, 0, 0);
+            AppendGlyph(path, glyph, 37, 23);
+            BezPath* result = BezPathRemoveOverlap(path, 0);
+            benchmark::DoNotOptimize(result);
+            BezPathFreeAll();
+          },
+          [&](int16_t, int32_t) {
+            ++failed;
+            BezPathFreeAll();
+          });
+      ++done;
+    }
+  }
+  state.counters["glyphs_per_second"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.counters["glyphs"] = static_cast<double>(glyphs.size());
+  state.counters["failed"] = static_cast<double>(failed);
+}
+
+void BM_RemoveOverlapNimbusSans(benchmark::State& state) {
+  RemoveOverlapOfFont(state, "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+}
+BENCHMARK(BM_RemoveOverlapNimbusSans)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveOverlapTexGyrePagella(benchmark::State& state) {
+  RemoveOverlapOfFont(state,
+                      "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf");
+}
+BENCHMARK(BM_RemoveOverlapTexGyrePagella)->Unit(benchmark::kMillisecond);
+
+}  // namespace
