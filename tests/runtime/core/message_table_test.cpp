@@ -69,6 +69,7 @@ TEST(MessageTable, NumbersOfWellKnownMessages) {
       {1169, "GetFirstPair"}, {1177, "PairRemove"},     {1192, "MDCDictChanged"},
       {1194, "MDCPut"},       {1202, "TDCPutObj"},      {1210, "ToolDeselect"},
       {1223, "ToolSetFlags"}, {1224, "KnifeConstrain"}, {1225, "ToolCalcMatrix"},
+      {1226, "ShapePath"},    {1227, "ShapeConstrain"},
       {1243, "NewLayer"},     {1246, "LayerReceiver"},  {1249, "LVSetLayerFlags"},
       {1257, "NewMetricEqu"}, {1264, "MEItemSimplify"}, {1265, "_FontOpen"},
       {1266, "NewMultiMaster"}, {1268, "MultiMasterOutputBLND"},
