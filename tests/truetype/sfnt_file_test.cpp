@@ -1,0 +1,232 @@
+#include "truetype/sfnt_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "tests/truetype/test_support.h"
+#include "truetype/byte_io.h"
+#include "truetype/header_tables.h"
+#include "truetype/registries.h"
+
+namespace truetype {
+namespace {
+
+using testing::BuildSfnt;
+using testing::LoadFromBytes;
+using testing::PutU16;
+using testing::PutU32;
+using testing::SaveToBytes;
+using testing::TableBytes;
+
+std::vector<uint8_t> MaxpBytes(uint16_t glyphs) {
+  std::vector<uint8_t> v;
+  PutU32(v, 0x00005000);
+  PutU16(v, glyphs);
+  return v;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+struct DirEntry {
+  std::string tag;
+  uint32_t checksum, offset, length;
+};
+
+std::vector<DirEntry> Directory(const std::vector<uint8_t>& file) {
+  ByteReader r(file.data(), file.size());
+  r.U32();
+  const uint16_t n = r.U16();
+  r.Skip(6);
+  std::vector<DirEntry> entries;
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint32_t tag = r.U32();
+    DirEntry e{TagText(tag), r.U32(), r.U32(), r.U32()};
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+const DirEntry* Find(const std::vector<DirEntry>& dir, const std::string& tag) {
+  for (const DirEntry& e : dir)
+    if (e.tag == tag) return &e;
+  return nullptr;
+}
+
+TEST(SfntDirectory, TableCountOutsideOneTo1024FailsWithReadError) {
+  for (uint16_t count : {uint16_t(0), uint16_t(1025)}) {
+    std::vector<uint8_t> file;
+    PutU32(file, 0x00010000);
+    PutU16(file, count);
+    file.resize(12 + 16 * 4, 0);
+    TTF_FILE_RAM in(file.data(), static_cast<int32_t>(file.size()));
+    TTF font;
+    font.LoadFrom(&in);
+    EXPECT_EQ(font.GetError(), kTTReadFailure) << count;
+  }
+}
+
+TEST(SfntDirectory, ModeDecidesWhichTableTheDirectoryNeeds) {
+  const auto withoutMaxp = BuildSfnt({{"abcd", Bytes("1234")}});
+  TTF_FILE_RAM in(withoutMaxp.data(), static_cast<int32_t>(withoutMaxp.size()));
+  TTF font;
+  EXPECT_EQ(font.ReadDirectory(&in, 0), 0);
+  EXPECT_EQ(font.GetError(), kTTReadFailure);
+
+  const auto cid = BuildSfnt({{"CID ", Bytes("1234")}});
+  TTF_FILE_RAM cidIn(cid.data(), static_cast<int32_t>(cid.size()));
+  TTF cidFont;
+  EXPECT_EQ(cidFont.ReadDirectory(&cidIn, 1), 1);
+  EXPECT_EQ(cidFont.GetError(), kTTNoError);
+}
+
+TEST(SfntDirectory, DirectoryCutShortIsAReadError) {
+  auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"abcd", Bytes("1234")}});
+  file.resize(12 + 16 + 8);
+  auto f = LoadFromBytes(file);
+  EXPECT_EQ(f.font->GetError(), kTTReadFailure);
+}
+
+TEST(SfntDirectory, TableOutsideTheFileFailsButTheOthersLoad) {
+  auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"abcd", Bytes("12345678")}, {"wxyz", Bytes("ok!!")}});
+  // Point 'abcd' far beyond the end, with a huge length.
+  ByteWriter patch;
+  patch.U32(0x7FFFFFF0);
+  patch.U32(0xFFFFFF00);
+  std::memcpy(file.data() + 12 + 16 + 8, patch.bytes().data(), 8);
+  auto f = LoadFromBytes(file);
+  EXPECT_EQ(f.font->GetError(), kTTReadFailure);
+  const auto& unregistered = f.font->GetUnregisteredTables();
+  ASSERT_EQ(unregistered.size(), 2u);
+  auto* good = dynamic_cast<TTF_TABLE*>(f.font->GetChild(unregistered[1]));
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->GetData(nullptr), 4u);
+}
+
+TEST(SfntWriter, SearchFieldsFollowTheTableCount) {
+  struct Case {
+    int32_t n;
+    uint16_t range, selector, shift;
+  } cases[] = {{1, 16, 0, 0}, {2, 32, 1, 0}, {3, 32, 1, 16}, {4, 64, 2, 0},
+               {12, 128, 3, 64}, {16, 256, 4, 0}, {31, 256, 4, 240}};
+  for (const Case& c : cases) {
+    uint16_t range, selector, shift;
+    TTF::SearchFields(c.n, &range, &selector, &shift);
+    EXPECT_EQ(range, c.range) << c.n;
+    EXPECT_EQ(selector, c.selector) << c.n;
+    EXPECT_EQ(shift, c.shift) << c.n;
+  }
+}
+
+TEST(SfntWriter, SortsTheDirectoryPadsTablesAndKeepsUnknownTablesByteForByte) {
+  const auto file = BuildSfnt({{"zzzz", Bytes("12345")},
+                               {"GSUB", Bytes("gsub-bytes")},
+                               {"maxp", MaxpBytes(0)},
+                               {"OS/2", Bytes("os2-table-bytes")},
+                               {";xyz", Bytes("skipped")},
+                               {"head", std::vector<uint8_t>(54, 0)}});
+  auto f = LoadFromBytes(file);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  const auto out = SaveToBytes(*f.font);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  const auto dir = Directory(out);
+  ASSERT_EQ(dir.size(), 5u);  // the ';' table is dropped
+  for (size_t i = 1; i < dir.size(); ++i) EXPECT_LT(dir[i - 1].tag, dir[i].tag);
+  EXPECT_EQ(dir[0].tag, "GSUB");
+  EXPECT_EQ(dir[1].tag, "OS/2");
+  // Data: head first, then maxp, OS/2, GSUB; the unlisted tag last.
+  EXPECT_LT(Find(dir, "head")->offset, Find(dir, "maxp")->offset);
+  EXPECT_LT(Find(dir, "maxp")->offset, Find(dir, "OS/2")->offset);
+  EXPECT_LT(Find(dir, "GSUB")->offset, Find(dir, "zzzz")->offset);
+  const DirEntry* z = Find(dir, "zzzz");
+  EXPECT_EQ(z->length, 5u);
+  EXPECT_EQ(std::string(out.begin() + z->offset, out.begin() + z->offset + 5), "12345");
+  EXPECT_EQ(out.size() % 4, 0u);
+  for (uint32_t k = 5; k < 8; ++k) EXPECT_EQ(out[z->offset + k], 0);
+  const DirEntry* g = Find(dir, "GSUB");
+  EXPECT_EQ(std::string(out.begin() + g->offset, out.begin() + g->offset + g->length), "gsub-bytes");
+  for (const DirEntry& e : dir) EXPECT_EQ(e.offset % 4, 0u) << e.tag;
+  // Checksums of the directory match the tables, and the whole file sums to the magic value.
+  uint32_t total = 0;
+  for (size_t k = 0; k < out.size(); k += 4)
+    total += (uint32_t(out[k]) << 24) | (uint32_t(out[k + 1]) << 16) | (uint32_t(out[k + 2]) << 8) | out[k + 3];
+  EXPECT_EQ(total, 0xB1B0AFBAu);
+  const DirEntry* os2 = Find(dir, "OS/2");
+  uint32_t sum = 0;
+  for (uint32_t k = 0; k < (os2->length + 3) / 4 * 4; k += 4) {
+    const uint8_t* p = out.data() + os2->offset + k;
+    sum += (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  }
+  EXPECT_EQ(os2->checksum, sum);
+}
+
+TEST(SfntWriter, AppleBitmapTablesComeBackUnderTheirOpenTypeTags) {
+  const auto file = BuildSfnt({{"maxp", MaxpBytes(0)},
+                               {"bdat", Bytes("bitmap-data")},
+                               {"bloc", Bytes("locations")},
+                               {"bhed", std::vector<uint8_t>(54, 0)}});
+  auto f = LoadFromBytes(file);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  EXPECT_NE(f.font->GetEBDT(), nullptr);
+  EXPECT_EQ(f.font->GetBhed(), nullptr);
+  const auto dir = Directory(SaveToBytes(*f.font));
+  EXPECT_NE(Find(dir, "EBDT"), nullptr);
+  EXPECT_NE(Find(dir, "EBLC"), nullptr);
+  EXPECT_EQ(Find(dir, "bdat"), nullptr);
+  EXPECT_EQ(Find(dir, "bhed"), nullptr);
+}
+
+TEST(SfntFont, ResetBuildsTheTenDefaultTables) {
+  TTF font;
+  EXPECT_EQ(font.GetChildCount(), 10);
+  for (int32_t id : {kIdHead, kIdMaxp, kIdOS2, kIdName, kIdGlyf, kIdPost, kIdLoca, kIdCmap,
+                     kIdHhea, kIdHmtx})
+    EXPECT_NE(font.GetTable(id), nullptr) << id;
+  EXPECT_EQ(font.GetTable(31), nullptr);
+  EXPECT_EQ(font.GetTable(-1), nullptr);
+  EXPECT_EQ(font.GetVhea(), nullptr);
+  EXPECT_EQ(font.GetVersion(), 0x00010000u);
+  EXPECT_STREQ(font.GetTypeName(), "type_TTF");
+  EXPECT_STREQ(font.GetHead()->GetTypeName(), "type_headTABLE");
+}
+
+TEST(SfntFont, RemoveTableRenumbersTheLaterTables) {
+  TTF font;
+  TTF_TABLE* loca = font.GetTable(kIdLoca);
+  TTF_TABLE* hmtx = font.GetTable(kIdHmtx);
+  EXPECT_EQ(font.RemoveTable(kIdName), 9);
+  EXPECT_EQ(font.GetName(), nullptr);
+  EXPECT_EQ(font.GetTable(kIdLoca), loca);
+  EXPECT_EQ(font.GetTable(kIdHmtx), hmtx);
+  EXPECT_EQ(font.RemoveTable(kIdName), 9);  // nothing left to remove
+}
+
+TEST(SfntFont, ProgressCallbackCanCancelTheWrite) {
+  TTF font;
+  int32_t calls = 0;
+  font.SetProgressCallback([&](int32_t kind, int32_t, int32_t) { return kind == 1 && ++calls == 3; });
+  TTF_FILE_RAM out(1024);
+  font.SaveTo(&out);
+  EXPECT_EQ(font.GetError(), kTTCancelled);
+}
+
+TEST(SfntFont, SavingWithoutAStreamFails) {
+  TTF font;
+  font.Save();
+  EXPECT_EQ(font.GetError(), kTTNoStream);
+}
+
+TEST(SfntFont, PartialReaderLoadsOnlyTheNameTable) {
+  const auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"name", std::vector<uint8_t>{0, 0, 0, 0, 0, 6}}});
+  TTF_FILE_RAM in(file.data(), static_cast<int32_t>(file.size()));
+  TTF font(kLoadGlyphHeadersOnly);
+  EXPECT_EQ(font.ReadNameTable(&in), 1);
+  EXPECT_EQ(font.GetTable(kIdName)->GetState(), kTTRead);
+  EXPECT_EQ(font.GetTable(kIdMaxp)->GetState(), kTTListed);
+  EXPECT_EQ(font.ReadDirectory(&in, 0), 1);  // the directory is read once
+}
+
+}  // namespace
+}  // namespace truetype

@@ -1,0 +1,112 @@
+#include "tests/truetype/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace truetype::testing {
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+ScratchDir::ScratchDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "quill-tt-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  dir_ = templ;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<uint8_t> SaveToBytes(TTF& font) {
+  TTF_FILE_RAM out(4096);
+  font.SaveTo(&out);
+  return std::vector<uint8_t>(out.GetBuffer(), out.GetBuffer() + out.GetLength());
+}
+
+LoadedFont LoadFromBytes(std::vector<uint8_t> bytes, uint32_t loadFlags) {
+  LoadedFont f;
+  f.bytes = std::move(bytes);
+  f.stream = std::make_unique<TTF_FILE_RAM>(f.bytes.data(), static_cast<int32_t>(f.bytes.size()));
+  f.font = std::make_unique<TTF>(loadFlags);
+  f.font->LoadFrom(f.stream.get());
+  return f;
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    dup2(pipefd[1], 2);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  std::string text;
+  std::array<char, 4096> buffer;
+  ssize_t n;
+  while ((n = read(pipefd[0], buffer.data(), buffer.size())) > 0) text.append(buffer.data(), n);
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PutU16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(static_cast<uint8_t>(x >> 8));
+  v.push_back(static_cast<uint8_t>(x));
+}
+
+void PutU32(std::vector<uint8_t>& v, uint32_t x) {
+  PutU16(v, static_cast<uint16_t>(x >> 16));
+  PutU16(v, static_cast<uint16_t>(x));
+}
+
+std::vector<uint8_t> BuildSfnt(const std::vector<TableBytes>& tables) {
+  std::vector<uint8_t> out;
+  PutU32(out, 0x00010000);
+  PutU16(out, static_cast<uint16_t>(tables.size()));
+  PutU16(out, 0), PutU16(out, 0), PutU16(out, 0);
+  uint32_t offset = static_cast<uint32_t>(12 + 16 * tables.size());
+  for (const TableBytes& t : tables) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t.tag[i]));
+    PutU32(out, 0);
+    PutU32(out, offset);
+    PutU32(out, static_cast<uint32_t>(t.bytes.size()));
+    offset += static_cast<uint32_t>((t.bytes.size() + 3) / 4 * 4);
+  }
+  for (const TableBytes& t : tables) {
+    out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+    while (out.size() % 4) out.push_back(0);
+  }
+  return out;
+}
+
+}  // namespace truetype::testing

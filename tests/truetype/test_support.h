@@ -1,0 +1,53 @@
+#pragma once
+// Helpers of the TrueType tests: files in and out, fonts through memory streams, and the
+// independent tools that judge what we write.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "truetype/sfnt_file.h"
+#include "truetype/ttf_file.h"
+
+namespace truetype::testing {
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A fresh private folder for one test's files (removed by the destructor).
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+};
+
+// Writes the font into a fresh memory stream and returns the bytes.
+std::vector<uint8_t> SaveToBytes(TTF& font);
+
+// A font read from bytes; the bytes and the stream live as long as the font.
+struct LoadedFont {
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<TTF_FILE_RAM> stream;
+  std::unique_ptr<TTF> font;
+};
+LoadedFont LoadFromBytes(std::vector<uint8_t> bytes, uint32_t loadFlags = 0);
+
+// Runs a program with an argument vector (no shell); returns its exit status and output.
+int RunProgram(const std::vector<std::string>& argv, std::string* output);
+
+// Big-endian builders for hand-made fixtures.
+void PutU16(std::vector<uint8_t>& v, uint16_t x);
+void PutU32(std::vector<uint8_t>& v, uint32_t x);
+struct TableBytes {
+  const char* tag;
+  std::vector<uint8_t> bytes;
+};
+// An sfnt file holding these tables in the given order (directory in the same order).
+std::vector<uint8_t> BuildSfnt(const std::vector<TableBytes>& tables);
+
+}  // namespace truetype::testing

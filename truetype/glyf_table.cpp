@@ -1,0 +1,254 @@
+#include "truetype/glyf_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "truetype/byte_io.h"
+#include "truetype/header_tables.h"
+#include "truetype/sfnt_file.h"
+
+namespace truetype {
+
+// ---- glyf ----
+
+glyfTABLE::glyfTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
+    : TTF_TABLE(MakeTag("glyf"), parent, length, checksum, offset) {}
+
+TTObject* glyfTABLE::Clone() const {
+  auto* copy = new (std::nothrow) glyfTABLE(parent_);
+  if (copy) copy->Assign(*this);
+  return copy;
+}
+
+void glyfTABLE::Assign(const TTObject& other) { TTF_TABLE::Assign(other); }
+
+void glyfTABLE::CreateGlyphs(int32_t n) {
+  DeleteChildren();
+  children_.reserve(std::max(n, 0));
+  for (int32_t i = 0; i < n; ++i) AddChild(new TTGLYPH);
+}
+
+void glyfTABLE::SetGlyphCount(int32_t n) {
+  CreateGlyphs(n);
+  state_ = kTTChanged;
+}
+
+void glyfTABLE::AddGlyph(TTGLYPH* glyph) { AddChildChanged(glyph); }
+
+TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
+                                int16_t yMax) {
+  auto* glyph = new TTGLYPH(kind, xMin, yMin, xMax, yMax);
+  AddGlyph(glyph);
+  return glyph;
+}
+
+int32_t glyfTABLE::Load() {
+  if (!BeginLoad()) return 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadTableBytes(bytes)) return 0;
+  const TTF* font = Font();
+  const bool headersOnly = font && (font->GetLoadFlags() & kLoadGlyphHeadersOnly);
+  const headTABLE* head = font ? font->GetHead() : nullptr;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    TTGLYPH* g = GetGlyph(i);
+    if (!g) continue;
+    g->glyphIndex = static_cast<uint16_t>(i);
+    if (g->glyfLength == 0) {
+      g->kind = kGlyphEmpty;
+      continue;
+    }
+    if (uint64_t(g->glyfOffset) + g->glyfLength > bytes.size()) {
+      error_ = kTTReadFailure;
+      return 0;
+    }
+    ByteReader r(bytes.data() + g->glyfOffset, g->glyfLength);
+    g->resident = headersOnly ? 0 : 1;
+    if (!g->Parse(r, headersOnly)) {
+      error_ = g->GetError();
+      return 0;
+    }
+    if (head) g->unitsPerEm = head->unitsPerEm;
+  }
+  return 1;
+}
+
+int32_t glyfTABLE::Save() {
+  if (!BeginSave()) return 0;
+  TTF_FILE* out = ResolveOutput();
+  const TTF* font = Font();
+  const int32_t start = out->Tell();
+  const int32_t count = GetChildCount();
+  for (int32_t i = 0; i < count; ++i) {
+    TTGLYPH* g = GetGlyph(i);
+    if (!g) continue;
+    const int32_t before = out->Tell();
+    const bool reload = !g->resident && !g->loaded;
+    if (g->resident) g->ComputeBoundingBox();
+    else g->LoadOnDemand(true);
+    g->SaveTo(out);
+    if (g->GetError() != kTTNoError) {
+      error_ = g->GetError();
+      return 0;
+    }
+    const int32_t after = out->Tell();
+    g->glyfOffset = static_cast<uint32_t>(before - start);
+    g->glyfLength = static_cast<uint32_t>(after - before);
+    if (reload) g->Unload();
+    if (i % 50 == 0 && font && font->GetProgressCallback() &&
+        font->GetProgressCallback()(1, count + i, 0)) {
+      error_ = kTTCancelled;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Walks the component graph depth first; each glyph is measured once (a cycle contributes
+// nothing), and sums saturate at 0xFFFF.
+uint32_t glyfTABLE::Measured(int32_t index, Measure what) const {
+  constexpr int32_t kUnknown = -1, kOnPath = -2;
+  std::vector<int32_t> memo(GetChildCount(), kUnknown);
+  auto own = [&](const TTGLYPH* g) -> uint32_t {
+    switch (what) {
+      case Measure::kDepth: return 0;
+      case Measure::kPoints: return static_cast<uint16_t>(g->numPoints);
+      case Measure::kContours: return static_cast<uint16_t>(g->numberOfContours);
+      case Measure::kInstructions: return g->instructionLength;
+    }
+    return 0;
+  };
+  auto visit = [&](auto& self, int32_t i, int32_t depth) -> uint32_t {
+    const TTGLYPH* g = GetGlyph(i);
+    if (!g || memo[i] == kOnPath) return 0;
+    if (memo[i] >= 0) return static_cast<uint32_t>(memo[i]);
+    if (g->kind != kGlyphComposite) return memo[i] = static_cast<int32_t>(own(g));
+    memo[i] = kOnPath;
+    uint32_t total = what == Measure::kInstructions ? g->instructionLength : 0;
+    if (depth < kMaxComponentDepth) {
+      for (const TTComponent& c : g->components) {
+        if (c.glyphIndex == i) continue;
+        const uint32_t sub = self(self, c.glyphIndex, depth + 1);
+        total = what == Measure::kDepth ? std::max(total, sub)
+                                        : std::min<uint32_t>(total + sub, 0xFFFF);
+      }
+    }
+    if (what == Measure::kDepth) total = std::min<uint32_t>(total + 1, 0xFFFF);
+    memo[i] = static_cast<int32_t>(total);
+    return total;
+  };
+  return visit(visit, index, 0);
+}
+
+uint16_t glyfTABLE::ComponentDepth(int32_t index) const {
+  return static_cast<uint16_t>(Measured(index, Measure::kDepth));
+}
+uint16_t glyfTABLE::TotalPoints(int32_t index) const {
+  return static_cast<uint16_t>(Measured(index, Measure::kPoints));
+}
+uint16_t glyfTABLE::TotalContours(int32_t index) const {
+  return static_cast<uint16_t>(Measured(index, Measure::kContours));
+}
+uint16_t glyfTABLE::TotalInstructionSize(int32_t index) const {
+  return static_cast<uint16_t>(Measured(index, Measure::kInstructions));
+}
+
+void glyfTABLE::RemoveGlyphs(int32_t first, int32_t end) {
+  if (first < 0 || end > GetChildCount() || first >= end) return;
+  auto inRange = [&](uint16_t gi) { return gi >= first && gi < end; };
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    if (i >= first && i < end) continue;
+    TTGLYPH* g = GetGlyph(i);
+    if (g && g->kind == kGlyphComposite &&
+        std::any_of(g->components.begin(), g->components.end(),
+                    [&](const TTComponent& c) { return inRange(c.glyphIndex); }))
+      g->Decompose();
+  }
+  for (int32_t i = first; i < end; ++i) UnloadGlyph(GetGlyph(i));
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    if (i >= first && i < end) continue;
+    TTGLYPH* g = GetGlyph(i);
+    if (!g || g->kind != kGlyphComposite) continue;
+    bool renumbered = false;
+    for (TTComponent& c : g->components)
+      if (c.glyphIndex >= end) {
+        c.glyphIndex = static_cast<uint16_t>(c.glyphIndex - (end - first));
+        renumbered = true;
+      }
+    if (renumbered) {
+      g->LoadOnDemand(true);
+      g->resident = 1;
+    }
+  }
+  RemoveChildren(first, end - 1);
+  for (int32_t i = 0; i < GetChildCount(); ++i) GetGlyph(i)->glyphIndex = static_cast<uint16_t>(i);
+  state_ = kTTChanged;
+}
+
+// ---- loca ----
+
+locaTABLE::locaTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
+    : TTF_TABLE(MakeTag("loca"), parent, length, checksum, offset) {}
+
+TTObject* locaTABLE::Clone() const {
+  auto* copy = new (std::nothrow) locaTABLE(parent_);
+  if (copy) copy->Assign(*this);
+  return copy;
+}
+
+int32_t locaTABLE::Load() {
+  const TTF* font = Font();
+  glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
+  if (!glyf) return 0;
+  if (!BeginLoad()) return 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadTableBytes(bytes)) return 0;
+  const headTABLE* head = font->GetHead();
+  const bool shortForm = head && head->indexToLocFormat == 0;
+  ByteReader r(bytes.data(), bytes.size());
+  auto next = [&]() -> int64_t { return shortForm ? int64_t(r.U16()) * 2 : int64_t(r.U32()); };
+  int64_t current = next();
+  for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
+    const int64_t following = next();
+    if (!r.ok()) {
+      error_ = kTTReadFailure;
+      return 0;
+    }
+    TTGLYPH* g = glyf->GetGlyph(i);
+    g->glyfOffset = static_cast<uint32_t>(current);
+    g->glyfLength = following >= current ? static_cast<uint32_t>(following - current) : 0;
+    if ((current != 0 && following == 0) || following < current) break;
+    current = following;
+  }
+  return 1;
+}
+
+int32_t locaTABLE::Save() {
+  if (!BeginSave()) return 0;
+  const TTF* font = Font();
+  const glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
+  const int32_t count = glyf ? glyf->GetChildCount() : 0;
+  uint32_t end = 0;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const TTGLYPH* g = glyf->GetGlyph(i);
+    if (g && g->glyfOffset + g->glyfLength != 0) {
+      end = g->glyfOffset + g->glyfLength;
+      break;
+    }
+  }
+  const bool shortForm = end < 0x20000;
+  if (headTABLE* head = font ? font->GetHead() : nullptr) head->indexToLocFormat = shortForm ? 0 : 1;
+  ByteWriter w;
+  auto put = [&](uint32_t v) {
+    if (shortForm) w.U16(static_cast<uint16_t>(v / 2));
+    else w.U32(v);
+  };
+  put(0);
+  for (int32_t i = 0; i < count; ++i) {
+    const TTGLYPH* g = glyf->GetGlyph(i);
+    put(g->glyfOffset + g->glyfLength);
+  }
+  WriteBytes(w.bytes());
+  return error_ == kTTNoError;
+}
+
+}  // namespace truetype

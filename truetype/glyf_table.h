@@ -1,0 +1,60 @@
+#pragma once
+// The outline tables: glyf owns one TTGLYPH per glyph (the font's glyph count is their
+// number); loca holds no data of its own: it fills the glyphs' entry offsets on reading and
+// writes the offsets the glyf table recorded, in the short or long form.
+
+#include <cstdint>
+
+#include "truetype/tt_glyph.h"
+#include "truetype/tt_object.h"
+
+namespace truetype {
+
+// Components nested deeper than this are ignored by the recursive walks, which also skip a
+// component that refers back to a glyph on the current path.
+inline constexpr int32_t kMaxComponentDepth = 16;
+// Flattening stops adding components beyond this many points, or after visiting this many
+// components in all (shared components would otherwise make the work grow exponentially).
+inline constexpr int32_t kMaxFlattenedPoints = 0x7FFF;
+inline constexpr int32_t kMaxComponentVisits = 100000;
+
+class glyfTABLE : public TTF_TABLE {
+ public:
+  glyfTABLE(TTObject* parent, uint32_t length = 0, uint32_t checksum = 0, uint32_t offset = 0);
+  const char* GetTypeName() const override { return "type_glyfTABLE"; }
+  TTObject* Clone() const override;
+  void Assign(const TTObject& other) override;
+  int32_t Load() override;
+  int32_t Save() override;
+
+  TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
+  void SetGlyphCount(int32_t n);
+  // Replaces the glyphs by n new default ones without marking the table changed (the maxp
+  // reader gives loca and glyf their glyphs this way).
+  void CreateGlyphs(int32_t n);
+  void AddGlyph(TTGLYPH* glyph);
+  TTGLYPH* AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
+  uint16_t ComponentDepth(int32_t index) const;
+  uint16_t TotalPoints(int32_t index) const;
+  uint16_t TotalContours(int32_t index) const;
+  uint16_t TotalInstructionSize(int32_t index) const;
+  void RemoveGlyphs(int32_t first, int32_t end);
+  void UnloadGlyph(TTGLYPH* glyph) {
+    if (glyph) glyph->Unload();
+  }
+
+ private:
+  enum class Measure { kDepth, kPoints, kContours, kInstructions };
+  uint32_t Measured(int32_t index, Measure what) const;
+};
+
+class locaTABLE : public TTF_TABLE {
+ public:
+  locaTABLE(TTObject* parent, uint32_t length = 0, uint32_t checksum = 0, uint32_t offset = 0);
+  const char* GetTypeName() const override { return "type_locaTABLE"; }
+  TTObject* Clone() const override;
+  int32_t Load() override;
+  int32_t Save() override;
+};
+
+}  // namespace truetype

@@ -1,0 +1,201 @@
+#include "truetype/post_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "truetype/byte_io.h"
+#include "truetype/glyf_table.h"
+#include "truetype/sfnt_file.h"
+#include "truetype/tt_glyph.h"
+
+namespace truetype {
+namespace {
+
+constexpr const char* kStandardNames[kStandardGlyphNameCount] = {
+#include "truetype/standard_names.inc"
+};
+
+constexpr uint32_t kHeaderSize = 32;
+constexpr int32_t kLastStoredNumber = 32768;
+constexpr size_t kMaxStoredNameLength = 255;
+
+}  // namespace
+
+const char* StandardGlyphName(int32_t n) {
+  return n >= 0 && n < kStandardGlyphNameCount ? kStandardNames[n] : ".notdef";
+}
+
+int32_t FindStandardGlyphName(const char* name) {
+  static const std::unordered_map<std::string, int32_t> index = [] {
+    std::unordered_map<std::string, int32_t> m;
+    for (int32_t i = 0; i < kStandardGlyphNameCount; ++i) m.emplace(kStandardNames[i], i);
+    return m;
+  }();
+  if (!name) return -1;
+  const auto it = index.find(name);
+  return it == index.end() ? -1 : it->second;
+}
+
+postTABLE::postTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
+    : TTF_TABLE(MakeTag("post"), parent, length, checksum, offset) {}
+
+TTObject* postTABLE::Clone() const {
+  auto* copy = new (std::nothrow) postTABLE(parent_);
+  if (copy) copy->Assign(*this);
+  return copy;
+}
+
+void postTABLE::Assign(const TTObject& other) {
+  TTF_TABLE::Assign(other);
+  if (const auto* o = dynamic_cast<const postTABLE*>(&other)) {
+    version = o->version, italicAngle = o->italicAngle;
+    underlinePosition = o->underlinePosition, underlineThickness = o->underlineThickness;
+    isFixedPitch = o->isFixedPitch, minMemType42 = o->minMemType42;
+    maxMemType42 = o->maxMemType42, minMemType1 = o->minMemType1, maxMemType1 = o->maxMemType1;
+  }
+}
+
+void postTABLE::Reset() {
+  TTF_TABLE::Reset();
+  version = 0x00010000;
+  italicAngle = 0;
+  underlinePosition = 0;
+  underlineThickness = 0;
+  // The OS/2 strikeout size (bytes 26-27 of that table) when the font has one.
+  const TTF* font = Font();
+  if (const TTF_TABLE* os2 = font ? font->GetOS2() : nullptr) {
+    const uint8_t* data = nullptr;
+    if (os2->GetData(&data) >= 28) underlineThickness = static_cast<int16_t>((data[26] << 8) | data[27]);
+  }
+  isFixedPitch = minMemType42 = maxMemType42 = minMemType1 = maxMemType1 = 0;
+}
+
+int32_t postTABLE::Load() {
+  if (!BeginLoad()) return 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadTableBytes(bytes)) return 0;
+  if (bytes.size() < kHeaderSize) {
+    error_ = kTTReadFailure;
+    return 0;
+  }
+  ByteReader r(bytes.data(), bytes.size());
+  version = r.U32();
+  italicAngle = r.I32();
+  underlinePosition = r.I16(), underlineThickness = r.I16();
+  isFixedPitch = r.U32(), minMemType42 = r.U32(), maxMemType42 = r.U32();
+  minMemType1 = r.U32(), maxMemType1 = r.U32();
+  const TTF* font = Font();
+  const int32_t glyphCount = font ? font->GetGlyphCount() : 0;
+  if (version == 0x00010000) {
+    for (int32_t i = 0; i < std::min(glyphCount, kStandardGlyphNameCount); ++i)
+      font->GetGlyph(i)->SetNameIndex(static_cast<int16_t>(i));
+  } else if (version == 0x00020000) {
+    const uint16_t numGlyphs = r.U16();
+    if (!r.CanRead(numGlyphs, 2)) {
+      error_ = kTTReadFailure;
+      return 0;
+    }
+    std::vector<uint16_t> numbers(numGlyphs);
+    for (uint16_t& n : numbers) n = r.U16();
+    // The length-prefixed strings, in order.
+    std::vector<std::pair<const char*, int32_t>> strings;
+    while (r.remaining() > 0) {
+      const uint8_t length = r.U8();
+      if (!r.CanRead(length, 1)) break;
+      strings.emplace_back(reinterpret_cast<const char*>(r.Here()), length);
+      r.Skip(length);
+    }
+    for (int32_t i = 0; i < std::min<int32_t>(numGlyphs, glyphCount); ++i) {
+      TTGLYPH* g = font->GetGlyph(i);
+      const int32_t n = numbers[i] == 0xFFFF ? 0 : numbers[i];
+      if (n < kStandardGlyphNameCount) {
+        g->SetNameIndex(static_cast<int16_t>(n));
+      } else if (static_cast<size_t>(n - kStandardGlyphNameCount) < strings.size()) {
+        const auto& s = strings[n - kStandardGlyphNameCount];
+        g->SetNameBytes(s.first, s.second);
+      }
+      // A number beyond the stored strings leaves the glyph's name as it was.
+    }
+  } else if (version == 0x00025000) {
+    const uint16_t numGlyphs = r.U16();
+    if (!r.CanRead(numGlyphs, 1)) {
+      error_ = kTTReadFailure;
+      return 0;
+    }
+    for (int32_t i = 0; i < numGlyphs; ++i) {
+      const int32_t n = i + r.I8();
+      if (i < glyphCount) font->GetGlyph(i)->SetNameIndex(static_cast<int16_t>(n));
+    }
+  }
+  return 1;
+}
+
+// Every glyph that carries a text is considered, also one numbered by an earlier write, so
+// that writing a font twice keeps its names.
+std::vector<uint8_t> postTABLE::BuildNameData() {
+  std::vector<uint8_t> data;
+  const TTF* font = Font();
+  const int32_t glyphCount = font ? font->GetGlyphCount() : 0;
+  bool needed = false;
+  for (int32_t i = 0; i < glyphCount; ++i) {
+    TTGlyphName* name = font->GetGlyph(i)->GetNameRecord();
+    if (!name || !name->HasText()) continue;
+    const int32_t j = FindStandardGlyphName(name->GetName());
+    if (j >= 0) {
+      name->SetNumber(static_cast<int16_t>(j));
+      if (j != 1) needed = true;
+    } else {
+      needed = true;
+    }
+  }
+  if (!needed) return data;
+  int32_t next = kStandardGlyphNameCount;
+  for (int32_t i = 0; i < glyphCount; ++i) {
+    TTGlyphName* name = font->GetGlyph(i)->GetNameRecord();
+    if (!name) continue;
+    if (name->HasText()) {
+      if (next > kLastStoredNumber) {
+        name->SetStoredNumber(0);
+        continue;
+      }
+      // A stored name holds at most 255 bytes (its length is one byte).
+      const std::string text = name->GetName();
+      const size_t length = std::min(text.size(), kMaxStoredNameLength);
+      data.push_back(static_cast<uint8_t>(length));
+      data.insert(data.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+      name->SetStoredNumber(static_cast<int16_t>(next++));
+    } else if (name->GetNumber() < 0 || name->GetNumber() > kStandardGlyphNameCount) {
+      name->SetNumber(0);
+    }
+  }
+  return data;
+}
+
+int32_t postTABLE::Save() {
+  if (!BeginSave()) return 0;
+  const std::vector<uint8_t> names = BuildNameData();
+  version = names.empty() ? 0x00030000 : 0x00020000;
+  ByteWriter w;
+  w.U32(version);
+  w.I32(italicAngle);
+  w.I16(underlinePosition), w.I16(underlineThickness);
+  w.U32(isFixedPitch), w.U32(minMemType42), w.U32(maxMemType42);
+  w.U32(minMemType1), w.U32(maxMemType1);
+  if (version == 0x00020000) {
+    const TTF* font = Font();
+    const int32_t glyphCount = font ? font->GetGlyphCount() : 0;
+    w.U16(static_cast<uint16_t>(glyphCount));
+    for (int32_t i = 0; i < glyphCount; ++i) {
+      const TTGLYPH* g = font->GetGlyph(i);
+      w.U16(static_cast<uint16_t>(g->GetNameIndex()));
+    }
+    w.Bytes(names.data(), names.size());
+  }
+  WriteBytes(w.bytes());
+  return error_ == kTTNoError;
+}
+
+}  // namespace truetype

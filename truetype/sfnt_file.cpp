@@ -1,0 +1,415 @@
+#include "truetype/sfnt_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "truetype/byte_io.h"
+#include "truetype/glyf_table.h"
+#include "truetype/header_tables.h"
+#include "truetype/name_table.h"
+#include "truetype/post_table.h"
+#include "truetype/registries.h"
+#include "truetype/tt_glyph.h"
+
+namespace truetype {
+namespace {
+
+// Physical order of the tables in a written file; tags not listed follow them.
+constexpr char kPreferredOrder[] =
+    "headhheamaxpOS/2hmtxLTSHVDMXhdmxcmapfpgmprepcvt glyflocakernnamepostgaspPCLTDSIGvheavmtx"
+    "EBDTEBLCbdatblocEBSCGDEFGPOSGSUBmortJSTFBASE";
+
+int32_t PreferredRank(uint32_t tag) {
+  const std::string text = TagText(tag);
+  for (size_t i = 0; i + 4 <= sizeof(kPreferredOrder) - 1; i += 4)
+    if (std::memcmp(kPreferredOrder + i, text.data(), 4) == 0) return static_cast<int32_t>(i / 4);
+  return 1000;
+}
+
+// Load order: head and maxp first so that loca and glyf find their glyphs.
+constexpr int32_t kLoadOrder[] = {kIdHead, kIdBhed, kIdMaxp, kIdLoca, kIdGlyf, kIdCmap, kIdHhea,
+                                  kIdHmtx, kIdName, kIdPost, kIdOS2,  kIdCvt,  kIdEBLC, kIdEBDT,
+                                  kIdEBSC, kIdFpgm, kIdGasp, kIdHdmx, kIdKern, kIdLTSH, kIdPrep,
+                                  kIdPCLT, kIdVDMX, kIdVhea, kIdVmtx, kIdBloc, kIdBdat};
+
+// The default tables of a new font, in creation order.
+constexpr int32_t kDefaultTables[] = {kIdHead, kIdMaxp, kIdOS2,  kIdName, kIdGlyf,
+                                      kIdPost, kIdLoca, kIdCmap, kIdHhea, kIdHmtx};
+
+constexpr uint32_t kTagMaxp = MakeTag("maxp");
+constexpr uint32_t kTagCid = MakeTag("CID ");
+
+struct DirEntry {
+  uint32_t tag, checksum, offset, length;
+};
+
+template <typename T>
+T* TableAs(const TTF* font, int32_t id) {
+  return dynamic_cast<T*>(font->GetTable(id));
+}
+
+}  // namespace
+
+TTF_TABLE* CreateTableForId(int32_t id, uint32_t tag, TTObject* parent, uint32_t length,
+                            uint32_t checksum, uint32_t offset) {
+  switch (id) {
+    case kIdHead: return new headTABLE(parent, length, checksum, offset);
+    case kIdHhea: return new hheaTABLE(parent, length, checksum, offset);
+    case kIdVhea: return new vheaTABLE(parent, length, checksum, offset);
+    case kIdMaxp: return new maxpTABLE(parent, length, checksum, offset);
+    case kIdHmtx: return new hmtxTABLE(parent, length, checksum, offset);
+    case kIdVmtx: return new vmtxTABLE(parent, length, checksum, offset);
+    case kIdGlyf: return new glyfTABLE(parent, length, checksum, offset);
+    case kIdLoca: return new locaTABLE(parent, length, checksum, offset);
+    case kIdName: return new nameTABLE(parent, length, checksum, offset);
+    case kIdPost: return new postTABLE(parent, length, checksum, offset);
+    default: return new TTF_TABLE(tag, parent, length, checksum, offset);
+  }
+}
+
+TTF* TTF_TABLE::Font() const { return dynamic_cast<TTF*>(parent_); }
+
+TTF::TTF(uint32_t loadFlags) : loadFlags_(loadFlags) { TTF::Reset(); }
+
+TTF::~TTF() { unregistered_.clear(); }
+
+void TTF::Reset() {
+  TTStreamed::Reset();
+  baseOffset_ = 0;
+  progress_ = nullptr;
+  boxMargin_ = 0;
+  unregistered_.clear();
+  version_ = 0x00010000;
+  ClearIndex();
+  directoryValidated_ = false;
+  for (int32_t id : kDefaultTables) {
+    TTF_TABLE* table = CreateTableForId(id, GetTableIdEntry(id)->tag, this, 0, 0, 0);
+    SetTable(id, table);
+    table->Reset();
+  }
+}
+
+TTF_TABLE* TTF::GetTable(int32_t id) const {
+  if (id < 0 || id >= kTableIdCount || index_[id] == 0) return nullptr;
+  return dynamic_cast<TTF_TABLE*>(GetChild(index_[id] - 1));
+}
+
+glyfTABLE* TTF::GetGlyf() const { return TableAs<glyfTABLE>(this, kIdGlyf); }
+headTABLE* TTF::GetHead() const { return TableAs<headTABLE>(this, kIdHead); }
+hheaTABLE* TTF::GetHhea() const { return TableAs<hheaTABLE>(this, kIdHhea); }
+hmtxTABLE* TTF::GetHmtx() const { return TableAs<hmtxTABLE>(this, kIdHmtx); }
+locaTABLE* TTF::GetLoca() const { return TableAs<locaTABLE>(this, kIdLoca); }
+maxpTABLE* TTF::GetMaxp() const { return TableAs<maxpTABLE>(this, kIdMaxp); }
+nameTABLE* TTF::GetName() const { return TableAs<nameTABLE>(this, kIdName); }
+postTABLE* TTF::GetPost() const { return TableAs<postTABLE>(this, kIdPost); }
+vheaTABLE* TTF::GetVhea() const { return TableAs<vheaTABLE>(this, kIdVhea); }
+vmtxTABLE* TTF::GetVmtx() const { return TableAs<vmtxTABLE>(this, kIdVmtx); }
+
+int32_t TTF::GetGlyphCount() const {
+  const glyfTABLE* glyf = GetGlyf();
+  return glyf ? glyf->GetChildCount() : 0;
+}
+
+TTGLYPH* TTF::GetGlyph(int32_t index) const {
+  const glyfTABLE* glyf = GetGlyf();
+  return glyf ? glyf->GetGlyph(index) : nullptr;
+}
+
+int32_t TTF::SetTable(int32_t id, TTF_TABLE* table) {
+  const int32_t count = AddChild(table);
+  if (id >= 0 && id < kTableIdCount && GetChild(count - 1) == table) index_[id] = count;
+  return count;
+}
+
+void TTF::AddUnregistered(TTF_TABLE* table) {
+  const int32_t count = AddChild(table);
+  if (GetChild(count - 1) == table) unregistered_.push_back(count - 1);
+}
+
+int32_t TTF::RemoveTable(int32_t id) {
+  if (id < 0 || id >= kTableIdCount || index_[id] == 0) return GetChildCount();
+  const int32_t position = index_[id] - 1;
+  RemoveChildren(position, position);
+  index_[id] = 0;
+  for (int32_t& entry : index_)
+    if (entry > position + 1) --entry;
+  unregistered_.erase(std::remove(unregistered_.begin(), unregistered_.end(), position),
+                      unregistered_.end());
+  for (int32_t& entry : unregistered_)
+    if (entry > position) --entry;
+  return GetChildCount();
+}
+
+void TTF::SearchFields(int32_t n, uint16_t* searchRange, uint16_t* entrySelector,
+                       uint16_t* rangeShift) {
+  int32_t range = 16, selector = 0;
+  for (int32_t tables = 1; tables <= n; ++tables) {
+    if (8 * tables >= range) {
+      range *= 2;
+      ++selector;
+    }
+  }
+  *searchRange = static_cast<uint16_t>(range);
+  *entrySelector = static_cast<uint16_t>(selector);
+  *rangeShift = static_cast<uint16_t>(16 * n - range);
+}
+
+int32_t TTF::CheckDirectory(int32_t mode) {
+  error_ = kTTNoError;
+  if (directoryValidated_) return 1;
+  directoryValidated_ = true;
+  std::vector<uint8_t> header;
+  if (!ReadRange(baseOffset_, 12, header)) return 0;
+  ByteReader r(header.data(), header.size());
+  r.U32();
+  const uint16_t numTables = r.U16();
+  if (numTables < 1 || numTables > 1024) {
+    error_ = kTTReadFailure;
+    return 0;
+  }
+  std::vector<uint8_t> dir;
+  if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
+  ByteReader d(dir.data(), dir.size());
+  for (uint16_t i = 0; i < numTables; ++i) {
+    const uint32_t tag = d.U32();
+    d.Skip(12);
+    if (mode == 1 && tag == kTagCid && FindTableId(tag) < 0) return 1;
+    if (mode == 0 && tag == kTagMaxp) return 1;
+  }
+  error_ = kTTReadFailure;
+  return 0;
+}
+
+int32_t TTF::ReadDirectory(TTF_FILE* stream, int32_t mode) {
+  in_ = stream;
+  if (state_ == kTTRead) return 1;
+  if (!CheckDirectory(mode)) return 0;
+  state_ = kTTRead;
+  DeleteChildren();
+  ClearIndex();
+  unregistered_.clear();
+  std::vector<uint8_t> header;
+  if (!ReadRange(baseOffset_, 12, header)) return 0;
+  ByteReader r(header.data(), header.size());
+  version_ = r.U32();
+  const uint16_t numTables = r.U16();
+  searchRange_ = r.U16();
+  entrySelector_ = r.U16();
+  rangeShift_ = r.U16();
+  std::vector<uint8_t> dir;
+  if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
+  ByteReader d(dir.data(), dir.size());
+  for (uint16_t i = 0; i < numTables; ++i) {
+    DirEntry e{d.U32(), d.U32(), d.U32(), d.U32()};
+    int32_t id = FindTableId(e.tag);
+    if (id == kIdGDEF || id == kIdGPOS || id == kIdGSUB) id = -1;
+    if (id == kIdBhed) continue;
+    if (id == kIdMort) {
+      AddUnregistered(new TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
+      continue;
+    }
+    if (id < 0) {
+      if ((e.tag >> 24) == ';') continue;
+      AddUnregistered(new TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
+      continue;
+    }
+    // Apple's bitmap tables are kept under the ids and tags of their OpenType twins.
+    uint32_t tag = e.tag;
+    if (id == kIdBdat) id = kIdEBDT, tag = MakeTag("EBDT");
+    if (id == kIdBloc) id = kIdEBLC, tag = MakeTag("EBLC");
+    SetTable(id, CreateTableForId(id, tag, this, e.length, e.checksum, e.offset));
+  }
+  return 1;
+}
+
+int32_t TTF::LoadChild(int32_t position) {
+  auto* table = dynamic_cast<TTF_TABLE*>(GetChild(position));
+  if (!table || table->IsLoaded()) return 1;
+  table->LoadFrom(in_);
+  if (table->GetError() == kTTNoError) {
+    table->SetLoaded(true);
+    return 1;
+  }
+  error_ = table->GetError();
+  return 0;
+}
+
+int32_t TTF::LoadTable(int32_t id) {
+  if (id < 0 || id >= kTableIdCount || index_[id] == 0) return 0;
+  return LoadChild(index_[id] - 1);
+}
+
+int32_t TTF::Load() {
+  if (!ReadDirectory(in_, 0)) return 0;
+  int32_t lastError = kTTNoError;
+  for (int32_t id : kLoadOrder) {
+    if (!LoadTable(id) && index_[id] != 0) lastError = error_;
+  }
+  for (int32_t i = 0; i < GetChildCount(); ++i)
+    if (!LoadChild(i)) lastError = error_;
+  error_ = lastError;
+  return lastError == kTTNoError;
+}
+
+namespace {
+
+bool LoadTablesIfPresent(TTF* font, std::initializer_list<int32_t> ids) {
+  for (int32_t id : ids) {
+    TTF_TABLE* table = font->GetTable(id);
+    if (table && table->GetState() != kTTRead) font->LoadTable(id);
+  }
+  return font->GetError() == kTTNoError;
+}
+
+}  // namespace
+
+int32_t TTF::ReadHeaderTables(TTF_FILE* stream) {
+  if (!ReadDirectory(stream, 0)) return 0;
+  return LoadTablesIfPresent(this, {kIdHead, kIdBhed, kIdMaxp, kIdName, kIdOS2});
+}
+
+int32_t TTF::ReadNameTable(TTF_FILE* stream) {
+  if (!ReadDirectory(stream, 0)) return 0;
+  return LoadTablesIfPresent(this, {kIdName});
+}
+
+int32_t TTF::ReadBitmapTables(TTF_FILE* stream) {
+  if (!ReadDirectory(stream, 0)) return 0;
+  return LoadTablesIfPresent(
+      this, {kIdHead, kIdMaxp, kIdCmap, kIdEBLC, kIdEBDT, kIdEBSC, kIdBloc, kIdBdat});
+}
+
+int32_t TTF::Save() {
+  TTF_FILE* out = ResolveOutput();
+  if (!out) {
+    error_ = kTTNoStream;
+    return 0;
+  }
+  error_ = kTTNoError;
+  std::vector<TTF_TABLE*> tables;
+  for (int32_t i = 0; i < GetChildCount(); ++i)
+    if (auto* t = dynamic_cast<TTF_TABLE*>(GetChild(i))) tables.push_back(t);
+  const auto n = static_cast<int32_t>(tables.size());
+  SearchFields(n, &searchRange_, &entrySelector_, &rangeShift_);
+
+  ByteWriter header;
+  header.U32(version_);
+  header.U16(static_cast<uint16_t>(n));
+  header.U16(searchRange_);
+  header.U16(entrySelector_);
+  header.U16(rangeShift_);
+  WriteBytes(header.bytes());
+  const int32_t directoryStart = out->Tell();
+
+  std::vector<TTF_TABLE*> dirOrder = tables;
+  std::stable_sort(dirOrder.begin(), dirOrder.end(),
+                   [](const TTF_TABLE* a, const TTF_TABLE* b) { return a->GetTag() < b->GetTag(); });
+  std::vector<TTF_TABLE*> dataOrder = tables;
+  std::stable_sort(dataOrder.begin(), dataOrder.end(), [](const TTF_TABLE* a, const TTF_TABLE* b) {
+    return PreferredRank(a->GetTag()) < PreferredRank(b->GetTag());
+  });
+
+  auto writeDirectory = [&](bool final) {
+    int32_t number = 0;
+    for (TTF_TABLE* t : dirOrder) {
+      if (final) t->ComputeChecksum(out);
+      ByteWriter entry;
+      entry.U32(t->GetTag());
+      entry.U32(t->GetComputedChecksum());
+      entry.U32(t->GetOffset());
+      entry.U32(t->GetLength());
+      WriteBytes(entry.bytes());
+      if (final && progress_ && progress_(1, number, 0)) {
+        error_ = kTTCancelled;
+        return false;
+      }
+      ++number;
+    }
+    return true;
+  };
+  writeDirectory(false);
+  if (error_ != kTTNoError) return 0;
+
+  static const uint8_t kZeros[4] = {0, 0, 0, 0};
+  for (TTF_TABLE* t : dataOrder) {
+    const int32_t offset = out->Tell();
+    t->SetOffsetAndLength(static_cast<uint32_t>(offset), 0);
+    t->SaveTo(out);
+    if (t->GetError() != kTTNoError) {
+      error_ = t->GetError();
+      return 0;
+    }
+    const int32_t end = out->Tell();
+    t->SetOffsetAndLength(static_cast<uint32_t>(offset), static_cast<uint32_t>(end - offset));
+    if (end % 4) Write(kZeros, 1, 4 - end % 4);
+  }
+  const int32_t fileEnd = out->Tell();
+
+  // head and maxp carry values that only the tables written after them provide.
+  TTF_TABLE* head = GetTable(kIdHead);
+  if (!head) head = GetTable(kIdBhed);
+  for (TTF_TABLE* again : {head, static_cast<TTF_TABLE*>(GetMaxp())}) {
+    if (!again || again->GetLength() == 0) continue;
+    out->Seek(static_cast<int32_t>(again->GetOffset()), 0);
+    again->SaveTo(out);
+    if (again->GetError() != kTTNoError) {
+      error_ = again->GetError();
+      return 0;
+    }
+  }
+
+  out->Seek(directoryStart, 0);
+  if (progress_ && progress_(2, 0, kTableIdCount)) {
+    error_ = kTTCancelled;
+    return 0;
+  }
+  if (!writeDirectory(true)) return 0;
+  if (auto* h = dynamic_cast<headTABLE*>(head)) h->FixChecksumAdjustment(out);
+  out->Seek(fileEnd, 0);
+  return error_ == kTTNoError;
+}
+
+int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
+  const int32_t count = GetGlyphCount();
+  if (!(first > 0 && first < count && first < last && last <= count)) {
+    error_ = kTTInvalid;
+    return 1;
+  }
+  state_ = kTTChanged;
+  GetGlyf()->RemoveGlyphs(first, last + 1 <= count ? last + 1 : count);
+  return 0;
+}
+
+TTGLYPH* TTF::AddGlyph(const char* name, int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
+                       int16_t yMax) {
+  glyfTABLE* glyf = GetGlyf();
+  if (!glyf) return nullptr;
+  state_ = kTTChanged;
+  TTGLYPH* glyph = glyf->AddNewGlyph(kind, xMin, yMin, xMax, yMax);
+  if (glyph && name) glyph->SetName(name);
+  return glyph;
+}
+
+int32_t TTF::ExtractEmbeddedFont(TTF_FILE* stream, const char* path) {
+  if (!ReadDirectory(stream, 0) || !path) return 0;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    auto* table = dynamic_cast<TTF_TABLE*>(GetChild(i));
+    if (!table || table->GetTag() != MakeTag("ZTDK")) continue;
+    std::vector<uint8_t> bytes;
+    if (!ReadRange(table->GetDirectoryOffset(), table->GetDirectoryLength(), bytes)) return 0;
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return 0;
+    bool ok = true;
+    for (size_t done = 0; done < bytes.size() && ok;) {
+      const size_t chunk = std::min<size_t>(bytes.size() - done, 4096);
+      ok = std::fwrite(bytes.data() + done, 1, chunk, file) == chunk;
+      done += chunk;
+    }
+    ok = (std::fclose(file) == 0) && ok;
+    return ok ? 1 : 0;
+  }
+  return 0;
+}
+
+}  // namespace truetype
