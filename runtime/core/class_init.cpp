@@ -25,6 +25,7 @@ int InitClasses() {
   if (s.done) return 0;
   // Marked first: a failing initialiser must not run the earlier ones again on a retry.
   s.done = true;
+  CompleteMethodTables();
   // Class 0's initialiser does nothing, so it is never called.
   int run = 0;
   for (int c = 1; c < kClassCount; ++c) {

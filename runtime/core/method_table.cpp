@@ -85,6 +85,8 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
   t.stale = true;
 }
 
+void CompleteMethodTables() { CompleteTable(kClassObject); }
+
 Method MethodEntry(ClassId cls, MessageId message) {
   if (!IsValidClass(cls)) return nullptr;
   const std::vector<Method>& table = CompleteTable(cls);

@@ -212,6 +212,9 @@ intptr_t ZeroMethod(uint32_t receiver, MessageArgs args);
 // define their own; the tables are completed again before the next send.
 void DefineMethod(ClassId cls, MessageId message, Method method);
 
+// Completes every class's table from its parent's now rather than at the next send.
+void CompleteMethodTables();
+
 // The complete table entry: own, inherited, a stand-in, or null. No checks beyond the
 // table bounds; null for a bad class or message number.
 Method MethodEntry(ClassId cls, MessageId message);

@@ -134,6 +134,9 @@ TEST(MethodTables, LookupRejectsBadClassesNumbersAndMissingEntries) {
   // Atom introduces ReadObject without a method in the core.
   EXPECT_EQ(LookupMethod(kClassAtom, kMsgReadObject), nullptr);
   EXPECT_NE(LookupMethod(kClassOutlineFont, kMsgClone), nullptr);
+  // A definition beyond the class's table is refused rather than growing the table.
+  DefineMethod(kClassObject, highest + 1, ZeroMethod);
+  EXPECT_EQ(LookupMethod(kClassObject, highest + 1), nullptr);
 }
 
 TEST(MethodTables, DefinitionsAreInheritedUntilOverridden) {
