@@ -1,6 +1,7 @@
 #include "signing/crypto.h"
 
 #include <openssl/core_names.h>
+#include <openssl/param_build.h>
 #include <openssl/provider.h>
 #include <openssl/rsa.h>
 
@@ -111,6 +112,27 @@ bool Rc4Crypt(const uint8_t key[16], const uint8_t* in, uint8_t* out, int32_t n)
             EVP_DecryptFinal_ex(ctx, out + written, &final_written) == 1;
   EVP_CIPHER_CTX_free(ctx);  // also wipes the key schedule
   return ok && written + final_written == n;
+}
+
+PkeyPtr RsaPublicKey(const std::vector<uint8_t>& modulus, const std::vector<uint8_t>& exponent) {
+  BignumPtr n = BignumFromLittleEndian(modulus.data(), modulus.size());
+  BignumPtr e = BignumFromLittleEndian(exponent.data(), exponent.size());
+  if (!n || !e) return nullptr;
+  OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+  if (build == nullptr) return nullptr;
+  OSSL_PARAM* params = nullptr;
+  if (OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n.get()) == 1 &&
+      OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e.get()) == 1)
+    params = OSSL_PARAM_BLD_to_param(build);
+  OSSL_PARAM_BLD_free(build);
+  if (params == nullptr) return nullptr;
+  EVP_PKEY* key = nullptr;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+  bool ok = ctx != nullptr && EVP_PKEY_fromdata_init(ctx) == 1 &&
+            EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) == 1;
+  EVP_PKEY_CTX_free(ctx);
+  OSSL_PARAM_free(params);
+  return ok ? PkeyPtr(key) : nullptr;
 }
 
 }  // namespace signing

@@ -58,4 +58,7 @@ bool RsaVerifyData(EVP_PKEY* key, int32_t kind, const uint8_t* data, size_t n,
 // of our own (loaded on first use). False when RC4 is not available.
 bool Rc4Crypt(const uint8_t key[16], const uint8_t* in, uint8_t* out, int32_t n);
 
+// An RSA public key from its modulus and exponent stored least significant octet first.
+PkeyPtr RsaPublicKey(const std::vector<uint8_t>& modulus, const std::vector<uint8_t>& exponent);
+
 }  // namespace signing
