@@ -1,0 +1,68 @@
+// The one small interface between the window layer and what shows its windows. Two back ends
+// implement it: "headless" (windows live in memory only; tests drive input and the clock) and
+// "sdl" (real top-level windows through SDL2). The layer picks one on first use: the variable
+// QUILL_WINAPI_BACKEND ("headless" or "sdl") forces it; otherwise SDL is used when a display
+// is present and SDL can open its video system, else headless. Nothing above winapi/ sees
+// which one runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "winapi/win_types.h"
+
+namespace winapi::backend {
+
+class HeadlessControls;
+constexpr std::uint64_t kNoDeadline = UINT64_MAX;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;
+
+  // Milliseconds since an arbitrary start (GetTickCount's clock).
+  virtual std::uint64_t NowMs() = 0;
+
+  // A back end with outside events (a display) owns the thread that opened it: that thread
+  // waits through WaitForEvents, which returns when the deadline passes, Wake is called for
+  // the thread, or outside input arrived (delivered through winapi/backend/input_router.h
+  // before it returns). Called without any lock held. PollEvents delivers what is pending
+  // without waiting. Other threads wait on their queue's condition variable.
+  virtual bool OwnsEventsOf(DWORD thread) { return false; }
+  virtual void WaitForEvents(std::uint64_t deadlineMs) {}
+  virtual void PollEvents() {}
+  // Any thread: a message was queued for that thread.
+  virtual void Wake(DWORD thread) {}
+
+  // A virtual clock does not run by itself: a wait with a deadline moves it to the deadline.
+  virtual bool ClockIsVirtual() const { return false; }
+  virtual void AdvanceClockTo(std::uint64_t ms) {}
+
+  virtual SIZE ScreenSize() = 0;
+
+  // Top-level windows, on the window's thread. The client area's pixels are in the window's
+  // surface; Present is called after drawing into it changed.
+  virtual void TopLevelCreated(HWND hwnd) {}
+  virtual void TopLevelDestroyed(HWND hwnd) {}
+  virtual void TopLevelShown(HWND hwnd, bool visible) {}
+  virtual void TopLevelPlaced(HWND hwnd, const RECT& clientOnScreen) {}
+  virtual void TopLevelTitle(HWND hwnd) {}
+  virtual void Present(HWND hwnd) {}
+  virtual void CursorChanged(HCURSOR cursor) {}
+  virtual void CaptureChanged(bool captured) {}
+
+  // The headless back end's extra controls; null for others.
+  virtual HeadlessControls* Controls() { return nullptr; }
+};
+
+// The back end in use, chosen on first call.
+Backend& Current();
+// Replaces the back end (tests); the previous one is destroyed. Returns the new one.
+Backend& Install(std::unique_ptr<Backend> backend);
+
+std::unique_ptr<Backend> MakeHeadless();
+// Null when SDL cannot open its video system.
+std::unique_ptr<Backend> MakeSdl();
+
+}  // namespace winapi::backend

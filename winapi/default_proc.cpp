@@ -1,0 +1,180 @@
+// The default window procedure: what a window does with a message its own procedure passes on.
+#include <algorithm>
+
+#include "winapi/backend/backend.h"
+#include "winapi/detail/gdi_objects.h"
+#include "winapi/detail/state.h"
+#include "winapi/detail/text.h"
+#include "winapi/detail/window_internal.h"
+#include "winapi/gdi.h"
+
+using namespace winapi::detail;
+
+namespace {
+
+LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return HTNOWHERE;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  if (!PtInRect(&wr, screen)) return HTNOWHERE;
+  const POINT o = ClientOriginOnScreen(*w);
+  const RECT client = ClientRectOf(*w);
+  const POINT local{screen.x - o.x, screen.y - o.y};
+  if (PtInRect(&client, local)) return HTCLIENT;
+  const LONG x = screen.x - wr.left;
+  const LONG y = screen.y - wr.top;
+  const LONG width = wr.right - wr.left;
+  const LONG height = wr.bottom - wr.top;
+  const RECT& f = w->frame;
+  if (w->style & WS_THICKFRAME) {
+    const int edge = GetSystemMetrics(SM_CXFRAME);
+    const bool left = x < edge, right = x >= width - edge, top = y < edge, bottom = y >= height - edge;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
+  if ((w->style & WS_VSCROLL) && local.x >= client.right && local.y >= 0 && local.y < client.bottom) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && local.y >= client.bottom && local.x >= 0 && local.x < client.right) return HTHSCROLL;
+  if ((w->style & WS_CAPTION) == WS_CAPTION && y < f.top) return HTCAPTION;
+  return HTBORDER;
+}
+
+}  // namespace
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return 0;
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+      w->text = text != nullptr ? std::u16string(text) : std::u16string();
+      if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (out == nullptr || wParam == 0) return 0;
+      const std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+      std::copy_n(w->text.begin(), n, out);
+      out[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      COLORREF color;
+      if (!BrushColor(w->cls->background, &color)) return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, w->cls->background);
+      return 1;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (wp != nullptr && !(wp->flags & SWP_NOSIZE) && IsTopLevel(*w) && (w->style & WS_THICKFRAME) &&
+          w->show == ShowState::Normal) {
+        const MINMAXINFO mm = QueryMinMax(hwnd);
+        wp->cx = std::min<int>(wp->cx, mm.ptMaxTrackSize.x);
+        wp->cy = std::min<int>(wp->cy, mm.ptMaxTrackSize.y);
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (wp == nullptr) return 0;
+      if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
+        const RECT client = ClientRectOf(*w);
+        const WPARAM kind = w->show == ShowState::Maximized   ? SIZE_MAXIMIZED
+                            : w->show == ShowState::Minimized ? SIZE_MINIMIZED
+                                                              : SIZE_RESTORED;
+        Send(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+      }
+      w = FindWindowObject(hwnd);
+      if (w && (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED))) {
+        Send(hwnd, WM_MOVE, 0,
+             MAKELPARAM(static_cast<WORD>(w->rect.left + w->frame.left), static_cast<WORD>(w->rect.top + w->frame.top)));
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
+      return 0;
+    case WM_NCACTIVATE: return TRUE;
+    case WM_MOUSEACTIVATE: {
+      if (w->style & WS_CHILD) {
+        const LRESULT parentAnswer = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (parentAnswer != 0) return parentAnswer;
+      }
+      return MA_ACTIVATE;
+    }
+    case WM_SETCURSOR: {
+      // The parent decides first; in the client area the class cursor is shown.
+      if (w->style & WS_CHILD) {
+        if (Send(w->parent, WM_SETCURSOR, wParam, lParam) != 0) return TRUE;
+      }
+      if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && w->cls->cursor != nullptr) {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_NCHITTEST: {
+      const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      return NonClientHitTest(hwnd, screen);
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // Wheel messages travel up to the parent when a window does not use them.
+      if (w->style & WS_CHILD) return Send(w->parent, message, wParam, lParam);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_GETDLGCODE: return 0;
+    default: return 0;
+  }
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Narrow procedures pass UTF-8 text in the text messages.
+  if (message == WM_SETTEXT && lParam != 0) {
+    const std::u16string wide = Utf8ToUtf16(reinterpret_cast<const char*>(lParam));
+    return DefWindowProcW(hwnd, message, wParam, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+  if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+    auto w = FindWindowObject(hwnd);
+    if (!w) return 0;
+    std::string narrow = Utf16ToUtf8(w->text);
+    if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(narrow.size());
+    auto* out = reinterpret_cast<char*>(lParam);
+    if (out == nullptr || wParam == 0) return 0;
+    if (narrow.size() >= wParam) narrow.resize(wParam - 1);
+    std::copy(narrow.begin(), narrow.end(), out);
+    out[narrow.size()] = 0;
+    return static_cast<LRESULT>(narrow.size());
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}

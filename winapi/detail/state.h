@@ -1,0 +1,236 @@
+// The window layer's process-wide state: the handle table, window classes, windows, the
+// message queue of every thread, and the desktop's input state (active window, focus, capture,
+// key state, mouse tracking). One State object holds it all so that tests can reset it.
+//
+// Locking: State::mutex guards the handle table and every queue (posted, input and sent
+// messages, quit flag, timers), which other threads touch. The window tree and a window's own
+// fields belong to the window's thread, as in Windows. No window procedure or back-end call
+// runs with the mutex held.
+#pragma once
+
+#include <cairo.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "winapi/user.h"
+
+namespace winapi::detail {
+
+enum class Kind : std::uint8_t { Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource };
+
+struct Object {
+  virtual ~Object() = default;
+};
+
+// Handle numbers: (generation << 20) | slot, slot >= 16; never 0, never a small constant such as
+// HWND_BOTTOM, always below 2^31.
+class HandleTable {
+ public:
+  std::uint32_t Add(Kind kind, std::shared_ptr<Object> object);
+  std::shared_ptr<Object> Find(std::uint32_t handle, Kind kind) const;
+  void Remove(std::uint32_t handle);
+  void RemoveKind(Kind kind);
+  void Clear();
+
+ private:
+  struct Entry {
+    Kind kind{};
+    std::uint16_t generation = 0;
+    std::shared_ptr<Object> object;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> free_;
+};
+
+template <class H>
+std::uint32_t HandleNumber(H handle) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+}
+template <class H>
+H MakeHandle(std::uint32_t number) {
+  return reinterpret_cast<H>(static_cast<std::uintptr_t>(number));
+}
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int classSlots = 0;
+  int windowSlots = 0;
+  int classExtraBytes = 0;
+  int windowExtraBytes = 0;
+  std::vector<LONG_PTR> classExtra;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCWSTR menuName = nullptr;
+  std::u16string menuNameText;
+  int windowCount = 0;
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct Window : Object {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;  // the desktop for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, index 0 on top
+  RECT rect{};                 // window rectangle in the parent's client coordinates
+  RECT frame{};                // non-client insets: left, top, right, bottom
+  std::u16string text;
+  std::vector<LONG_PTR> extra;
+  LONG_PTR userData = 0;
+  UINT_PTR id = 0;  // child identifier, or the menu of a top-level window
+  HINSTANCE instance = nullptr;
+  std::map<std::u16string, HANDLE> props;
+  DWORD thread = 0;
+  ShowState show = ShowState::Normal;
+  RECT normalRect{};  // rectangle to restore to from minimised or maximised
+  POINT minPosition{-1, -1};
+  bool created = false;
+  bool destroying = false;
+  cairo_region_t* update = nullptr;  // client coordinates; null when valid
+  bool eraseNeeded = false;
+  cairo_surface_t* surface = nullptr;  // top-level windows: the client area's pixels
+  HDC ownDC = nullptr;                 // classes with CS_OWNDC: the one device context
+  ~Window() override;
+};
+
+struct ThreadQueue;
+struct SentMessage {
+  ThreadQueue* from = nullptr;
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  std::uint64_t due;
+  TIMERPROC proc;
+};
+
+struct ThreadQueue {
+  DWORD thread = 0;
+  std::condition_variable_any wake;
+  std::deque<MSG> posted;
+  std::deque<MSG> input;
+  std::deque<SentMessage*> sent;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  BYTE keyState[256] = {};
+  MSG last{};
+  int sendDepth = 0;
+};
+
+struct MouseTracking {
+  HWND hwnd = nullptr;
+  DWORD flags = 0;
+  DWORD hoverTime = 0;
+  std::uint64_t hoverStart = 0;
+  POINT hoverPoint{};
+};
+
+struct DesktopInput {
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HCURSOR cursor = nullptr;
+  POINT cursorPos{};
+  HWND mouseWindow = nullptr;  // window under the mouse at the last move
+  LRESULT mouseHit = 0;
+  BYTE asyncKeys[256] = {};
+  MouseTracking tracking;
+  // Last button press, for double clicks.
+  UINT lastClickMessage = 0;
+  HWND lastClickWindow = nullptr;
+  std::uint64_t lastClickTime = 0;
+  POINT lastClickPos{};
+};
+
+struct State {
+  std::recursive_mutex mutex;
+  HandleTable handles;
+  std::map<std::u16string, std::shared_ptr<WindowClass>> classes;  // folded name
+  ATOM nextAtom = 0xC000;
+  std::unordered_map<DWORD, ThreadQueue*> queues;
+  std::uint32_t nextThreadId = 1;
+  UINT_PTR nextTimerId = 1;
+  HWND desktop = nullptr;
+  DesktopInput input;
+};
+
+State& GetState();
+
+// Lookups (take the mutex briefly). Null when the handle is not of that kind.
+std::shared_ptr<Window> FindWindowObject(HWND hwnd);
+template <class T>
+std::shared_ptr<T> FindObject(void* handle, Kind kind) {
+  auto& s = GetState();
+  std::lock_guard lock(s.mutex);
+  return std::static_pointer_cast<T>(s.handles.Find(HandleNumber(handle), kind));
+}
+std::uint32_t AddObject(Kind kind, std::shared_ptr<Object> object);
+void RemoveObject(void* handle);
+
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+// The queue of a thread, or null; call with the mutex held.
+ThreadQueue* QueueOfThread(DWORD thread);
+
+// Posting into a queue; call with the mutex held. Wakes the queue's thread.
+void PostLocked(ThreadQueue& queue, const MSG& msg);
+void PostInputLocked(ThreadQueue& queue, const MSG& msg);
+
+// Window helpers used across the layer (owner thread).
+bool IsTopLevel(const Window& w);
+HWND TopLevelOf(HWND hwnd);
+POINT ClientOriginOnScreen(const Window& w);
+RECT ClientRectOf(const Window& w);  // (0, 0, width, height)
+RECT FrameInsets(DWORD style, DWORD exStyle, bool menu);
+bool IsVisibleChain(HWND hwnd);
+void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit);
+
+// Sends a message to a window from the window layer itself (same thread or across threads).
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Desktop input and activation, used by windows, input and the back ends.
+void ActivateWindow(HWND hwnd, WORD how);
+void ForgetWindowInInput(HWND hwnd);
+void ResetInputState();
+
+// Paint bookkeeping used by window position code.
+// Children: 0 none, 1 unless the window clips its children, 2 all.
+void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int children);
+void ResizeSurface(Window& w);
+
+// Timers and queues forget a destroyed window.
+void RemoveWindowFromQueues(HWND hwnd);
+
+// Resets everything: every window destroyed without messages, classes unregistered, queues
+// emptied, input state cleared.
+void ResetState();
+
+}  // namespace winapi::detail

@@ -1,0 +1,33 @@
+// Internal calls shared by the window files of the layer.
+#pragma once
+
+#include <memory>
+
+#include "winapi/detail/state.h"
+
+namespace winapi::detail {
+
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+int SlotsFor(int bytes);
+
+// Calls the window's current procedure on this thread.
+LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window, checked to belong to the calling thread (sets the last error otherwise).
+std::shared_ptr<Window> OwnWindow(HWND hwnd);
+
+// Position changes with their messages; `flags` as SetWindowPos.
+BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Sends WM_GETMINMAXINFO and returns the answer.
+MINMAXINFO QueryMinMax(HWND hwnd);
+
+// Chooses and activates another top-level window after `leaving` was hidden or destroyed.
+void ActivateOtherWindow(HWND leaving);
+
+// The pixels behind a window: the top-level surface, and the client origin inside it.
+cairo_surface_t* SurfaceOf(HWND hwnd, POINT* clientOrigin);
+// The region of a window's client area that drawing may touch, in surface coordinates
+// (clipped by ancestors, and by children and siblings where the styles ask for it).
+cairo_region_t* VisibleRegion(HWND hwnd);
+
+}  // namespace winapi::detail

@@ -1,0 +1,51 @@
+// The test interface of the window layer: input injection, running the queue until it is idle,
+// the clock, resetting, and pictures of windows. It drives whichever back end runs; tests
+// install the headless one first (UseHeadless), so that the clock is virtual and no display
+// is touched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "winapi/backend/input_router.h"
+#include "winapi/user.h"
+
+namespace winapi::headless {
+
+using Button = winapi::input::Button;
+
+// Installs a fresh headless back end and resets the layer's state.
+void UseHeadless();
+// Every window is dropped without messages, every class unregistered, every queue emptied and
+// the input state cleared.
+void Reset();
+void SetScreenSize(int width, int height);
+
+// The virtual clock (GetTickCount's milliseconds).
+std::uint64_t Now();
+void AdvanceClock(std::uint32_t milliseconds);
+
+// Input, as the user makes it; positions in client pixels of a window or on the screen.
+void MoveMouse(HWND hwnd, int x, int y);
+void MoveMouseTo(POINT screen);
+void PressButton(Button button = Button::Left);
+void ReleaseButton(Button button = Button::Left);
+void Click(HWND hwnd, int x, int y, Button button = Button::Left);
+void Wheel(int delta, bool horizontal = false);
+void KeyDown(int virtualKey);
+void KeyUp(int virtualKey);
+void PressKey(int virtualKey);
+
+// Retrieves, translates and dispatches the calling thread's messages until none is left
+// (posted, input, paint and due timers). A WM_QUIT stays queued and ends the run. Returns the
+// number of messages dispatched.
+int RunUntilIdle();
+// Advances the clock step by step over the given time, running the queue after each step.
+void RunFor(std::uint32_t milliseconds, std::uint32_t step = 10);
+
+// The colour of a client pixel of a window, as the screen would show it; CLR_INVALID outside.
+COLORREF PixelAt(HWND hwnd, int x, int y);
+// Writes the window's client area as a PNG file.
+bool SavePng(HWND hwnd, const std::string& path);
+
+}  // namespace winapi::headless

@@ -1,0 +1,306 @@
+// The paint cycle: update regions, WM_PAINT and WM_ERASEBKGND, and the device contexts of
+// windows. Every top-level window owns one pixel buffer for its client area; its child windows
+// draw into the same buffer, clipped to what of them is visible.
+#include <algorithm>
+#include <functional>
+
+#include "winapi/backend/backend.h"
+#include "winapi/detail/gdi_objects.h"
+#include "winapi/detail/window_internal.h"
+#include "winapi/gdi.h"
+
+using namespace winapi::detail;
+
+namespace {
+
+// The client origin of a window inside its top-level window's client area.
+POINT OriginInTop(const Window& w) {
+  POINT p{0, 0};
+  auto cur = FindWindowObject(w.handle);
+  while (cur && !IsTopLevel(*cur)) {
+    p.x += cur->rect.left + cur->frame.left;
+    p.y += cur->rect.top + cur->frame.top;
+    cur = FindWindowObject(cur->parent);
+  }
+  return p;
+}
+
+cairo_rectangle_int_t ToCairo(const RECT& r) {
+  return cairo_rectangle_int_t{r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top)};
+}
+
+void SubtractRect(cairo_region_t* region, const RECT& r) {
+  const cairo_rectangle_int_t c = ToCairo(r);
+  cairo_region_subtract_rectangle(region, &c);
+}
+
+void PresentTop(HWND hwnd) {
+  const HWND top = TopLevelOf(hwnd);
+  if (top != nullptr) winapi::backend::Current().Present(top);
+}
+
+void UpdateTree(HWND hwnd, bool children) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  if (w->update != nullptr && !cairo_region_is_empty(w->update) && IsVisibleChain(hwnd)) {
+    Send(hwnd, WM_PAINT, 0, 0);
+  }
+  if (!children) return;
+  w = FindWindowObject(hwnd);
+  if (!w) return;
+  const auto kids = w->children;
+  for (HWND c : kids) UpdateTree(c, true);
+}
+
+void EraseNow(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || !w->eraseNeeded || w->update == nullptr) return;
+  w->eraseNeeded = false;
+  HDC hdc = MakeWindowDC(hwnd, w->update);
+  Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  FreeDC(hdc);
+}
+
+}  // namespace
+
+namespace winapi::detail {
+
+cairo_surface_t* SurfaceOf(HWND hwnd, POINT* clientOrigin) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || hwnd == GetState().desktop) return nullptr;
+  auto top = FindWindowObject(TopLevelOf(hwnd));
+  if (!top) return nullptr;
+  if (clientOrigin != nullptr) *clientOrigin = OriginInTop(*w);
+  return top->surface;
+}
+
+cairo_region_t* VisibleRegion(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  cairo_region_t* region = cairo_region_create();
+  if (!w) return region;
+  const POINT o = OriginInTop(*w);
+  RECT client = ClientRectOf(*w);
+  OffsetRect(&client, o.x, o.y);
+  const cairo_rectangle_int_t c = ToCairo(client);
+  cairo_region_union_rectangle(region, &c);
+  if (w->style & WS_CLIPCHILDREN) {
+    for (HWND k : w->children) {
+      auto kw = FindWindowObject(k);
+      if (!kw || !(kw->style & WS_VISIBLE)) continue;
+      RECT r = kw->rect;
+      OffsetRect(&r, o.x, o.y);
+      SubtractRect(region, r);
+    }
+  }
+  // Up the tree: each ancestor's client area bounds what shows, and siblings above a window
+  // with WS_CLIPSIBLINGS hide it.
+  auto cur = w;
+  while (cur && !IsTopLevel(*cur)) {
+    auto parent = FindWindowObject(cur->parent);
+    if (!parent) break;
+    const POINT po = OriginInTop(*parent);
+    if (cur->style & WS_CLIPSIBLINGS) {
+      for (HWND sib : parent->children) {
+        if (sib == cur->handle) break;
+        auto sw = FindWindowObject(sib);
+        if (!sw || !(sw->style & WS_VISIBLE)) continue;
+        RECT r = sw->rect;
+        OffsetRect(&r, po.x, po.y);
+        SubtractRect(region, r);
+      }
+    }
+    RECT pc = ClientRectOf(*parent);
+    OffsetRect(&pc, po.x, po.y);
+    const cairo_rectangle_int_t pr = ToCairo(pc);
+    cairo_region_intersect_rectangle(region, &pr);
+    cur = parent;
+  }
+  return region;
+}
+
+void ResizeSurface(Window& w) {
+  const RECT client = ClientRectOf(w);
+  const int width = std::max<LONG>(1, client.right);
+  const int height = std::max<LONG>(1, client.bottom);
+  cairo_surface_t* old = w.surface;
+  if (old != nullptr && cairo_image_surface_get_width(old) == width && cairo_image_surface_get_height(old) == height) {
+    return;
+  }
+  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(fresh);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  if (old != nullptr) {
+    cairo_set_source_surface(cr, old, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(old);
+  }
+  cairo_destroy(cr);
+  w.surface = fresh;
+}
+
+void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int children) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  const RECT client = ClientRectOf(*w);
+  RECT area = client;
+  if (rect != nullptr) IntersectRect(&area, rect, &client);
+  if (!IsRectEmpty(&area)) {
+    if (w->update == nullptr) w->update = cairo_region_create();
+    const cairo_rectangle_int_t c = ToCairo(area);
+    cairo_region_union_rectangle(w->update, &c);
+    if (erase) w->eraseNeeded = true;
+  }
+  if (children == 0 || (children == 1 && (w->style & WS_CLIPCHILDREN))) return;
+  const auto kids = w->children;
+  for (HWND k : kids) {
+    auto kw = FindWindowObject(k);
+    if (!kw) continue;
+    RECT inChild;
+    if (!IntersectRect(&inChild, &area, &kw->rect)) continue;
+    OffsetRect(&inChild, -(kw->rect.left + kw->frame.left), -(kw->rect.top + kw->frame.top));
+    InvalidateClientRegion(k, &inChild, erase, children);
+  }
+}
+
+}  // namespace winapi::detail
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (hwnd == nullptr) {
+    auto desk = FindWindowObject(GetDesktopWindow());
+    const auto tops = desk->children;
+    for (HWND t : tops) InvalidateClientRegion(t, nullptr, true, 1);
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  InvalidateClientRegion(hwnd, rect, erase != FALSE, 1);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return FALSE;
+  if (w->update == nullptr) return TRUE;
+  if (rect == nullptr) {
+    cairo_region_destroy(w->update);
+    w->update = nullptr;
+    w->eraseNeeded = false;
+  } else {
+    SubtractRect(w->update, *rect);
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return FALSE;
+  RECT box{0, 0, 0, 0};
+  if (w->update != nullptr && !cairo_region_is_empty(w->update)) {
+    cairo_rectangle_int_t e;
+    cairo_region_get_extents(w->update, &e);
+    box = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+  }
+  if (rect != nullptr) *rect = box;
+  if (erase && !IsRectEmpty(&box)) EraseNow(hwnd);
+  return IsRectEmpty(&box) ? FALSE : TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || paint == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  cairo_region_t* update = w->update != nullptr ? w->update : cairo_region_create();
+  w->update = nullptr;
+  const bool erase = w->eraseNeeded;
+  w->eraseNeeded = false;
+  *paint = PAINTSTRUCT{};
+  cairo_rectangle_int_t e;
+  cairo_region_get_extents(update, &e);
+  paint->rcPaint = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+  HDC hdc = MakeWindowDC(hwnd, update);
+  cairo_region_destroy(update);
+  paint->hdc = hdc;
+  paint->fErase = FALSE;
+  if (erase) paint->fErase = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0 ? TRUE : FALSE;
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint == nullptr) return FALSE;
+  FreeDC(paint->hdc);
+  PresentTop(hwnd);
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  UpdateTree(hwnd, true);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
+  std::vector<HWND> targets;
+  if (hwnd == nullptr) {
+    auto desk = FindWindowObject(GetDesktopWindow());
+    targets = desk->children;
+  } else {
+    if (!IsWindow(hwnd)) return FALSE;
+    targets.push_back(hwnd);
+  }
+  const int children = (flags & RDW_ALLCHILDREN) ? 2 : (flags & RDW_NOCHILDREN) ? 0 : 1;
+  for (HWND t : targets) {
+    if (flags & RDW_INVALIDATE) InvalidateClientRegion(t, rect, (flags & RDW_ERASE) != 0, children);
+    if (flags & RDW_VALIDATE) {
+      ValidateRect(t, rect);
+      if (flags & RDW_NOERASE) {
+        if (auto w = FindWindowObject(t)) w->eraseNeeded = false;
+      }
+    }
+    if (flags & RDW_UPDATENOW) UpdateTree(t, children != 0);
+    else if (flags & RDW_ERASENOW) EraseNow(t);
+  }
+  return TRUE;
+}
+
+HDC GetDC(HWND hwnd) {
+  if (hwnd == nullptr || hwnd == GetDesktopWindow()) {
+    // The screen itself is not drawn on: a context that draws nowhere.
+    auto dc = std::make_shared<DeviceContext>();
+    dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    dc->hwnd = GetDesktopWindow();
+    return MakeHandle<HDC>(AddObject(Kind::DeviceContext, dc));
+  }
+  auto w = FindWindowObject(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (w->cls->style & CS_OWNDC) {
+    if (auto own = FindObject<DeviceContext>(w->ownDC, Kind::DeviceContext)) {
+      AimWindowDC(*own, hwnd, nullptr);
+      return w->ownDC;
+    }
+    w->ownDC = MakeWindowDC(hwnd, nullptr);
+    if (auto own = FindObject<DeviceContext>(w->ownDC, Kind::DeviceContext)) own->ownDC = true;
+    return w->ownDC;
+  }
+  return MakeWindowDC(hwnd, nullptr);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+  auto dc = FindObject<DeviceContext>(hdc, Kind::DeviceContext);
+  if (!dc) return 0;
+  if (dc->hwnd != nullptr && dc->hwnd != GetState().desktop) PresentTop(dc->hwnd);
+  if (!dc->ownDC) FreeDC(hdc);
+  return 1;
+}
+
+HWND WindowFromDC(HDC hdc) {
+  auto dc = FindObject<DeviceContext>(hdc, Kind::DeviceContext);
+  return dc ? dc->hwnd : nullptr;
+}
