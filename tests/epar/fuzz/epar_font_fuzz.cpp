@@ -1,24 +1,24 @@
-// Reads arbitrary bytes as an sfnt font holding a licence-metadata table, writes the font
-// back and reads that again: the second reading must succeed with the same tables.
+// Reads arbitrary bytes the way a licence-metadata file is imported (as a font, then as a
+// bare table). A font that reads is written back and must read again with the same tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "epar/epar_table.h"
 #include "epar/font.h"
+#include "epar/manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace epar;
-  auto factory = TableFactory::GetEparTableFactory();
-  factory->disableAllTables();
-  factory->enableTable(kHeadTag);
-  factory->enableTable(kEparTag);
+  EPARManager& manager = EPARManager::instance();
   auto input = IOMStream::newMemoryStream(const_cast<uint8_t*>(data), static_cast<std::uint32_t>(size));
-  auto font = Font::newFont();
-  if (!font->read(*input)) return 0;
+  SmartPtr<Document> document;
+  manager.importFromStream(input.get(), document, false);
+
+  SmartPtr<Font> font;
+  if (manager.readFont(input.get(), font) != kOk) return 0;
   auto output = IOMStream::newMemoryStream();
   if (!font->write(*output)) return 0;
-  auto again = Font::newFont();
-  if (!again->read(*output) || again->tables().size() != font->tables().size()) std::abort();
+  SmartPtr<Font> again;
+  if (manager.readFont(output.get(), again) != kOk || again->tables().size() != font->tables().size()) std::abort();
   return 0;
 }
