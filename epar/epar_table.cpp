@@ -124,6 +124,12 @@ bool EPARTable::read(IOStream& stream) {
   if (streamSize < offset_) return false;
   std::uint64_t end = static_cast<std::uint64_t>(streamSize);
   if (length_ != 0) end = std::min<std::uint64_t>(end, std::uint64_t{offset_} + length_);
+  // Look at the header before loading the rest, so that a large file of another kind is
+  // turned away without being read into memory.
+  std::uint16_t version = 0, headerSize = 0;
+  if (!stream.seek(offset_) || !stream.readUInt16(version) || !stream.readUInt16(headerSize) ||
+      version != kVersion || headerSize != kHeaderSize)
+    return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - offset_));
   if (!stream.seek(offset_)) return false;
   std::size_t got = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "epar/safe_save.h"
 #include "epar/vocabulary.h"
 #include "epar/xml_export.h"
 #include "tests/epar/test_support.h"
@@ -91,6 +93,31 @@ TEST(XmlExportTest, UnwritablePathGivesNine) {
   auto missing = UString::newUString("/nonexistent-folder/x.xml", false);
   EXPECT_EQ(exportXml(missing.get(), doc.get()), 9);
   EXPECT_EQ(exportXml(nullptr, doc.get()), 9);
+}
+
+TEST(SafeSaveTest, UncommittedSaveLeavesNoTraceAndCommitReplacesTheTarget) {
+  test::TempFolder folder;
+  const std::string target = folder.file("target.txt");
+  test::writeFile(target, {'o', 'l', 'd'});
+  {
+    SafeSave save(target);
+    ASSERT_TRUE(save.stream());
+    save.stream()->writeString("abandoned");
+  }
+  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  {
+    SafeSave save(target);
+    save.stream()->writeString("new");
+    EXPECT_TRUE(save.commit());
+    EXPECT_FALSE(save.commit());
+  }
+  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'n', 'e', 'w'}));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+  SafeSave nowhere(folder.file("missing/target.txt"));
+  EXPECT_FALSE(nowhere.stream());
+  EXPECT_FALSE(nowhere.commit());
 }
 
 }  // namespace
