@@ -13,6 +13,15 @@
 // the area that implements the class, and the tables are completed from the parents before
 // the first send.
 //
+// Instance data starts 16-byte aligned, but fields are packed one after another as the
+// class's full field format lays them out (a 16-bit field can put the next 32-bit field on
+// an odd boundary), so read and write fields with byte copies, never through casts to
+// wider types.
+//
+// An area that implements classes attaches their methods with `DefineMethod` and their
+// class-wide set-up with `SetClassInitializer` (class_init.h) from its registration
+// function, which start-up calls before `InitClasses`.
+//
 // Everything here is main-thread only.
 #pragma once
 
