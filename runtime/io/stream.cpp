@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
 #include "runtime/io/byte_order.h"
 
 ObjRef MStream::ReadObject() {
@@ -12,6 +13,15 @@ ObjRef MStream::ReadObject() {
 }
 
 void MStream::WriteObject(ObjRef) { Failure(kErrNoMethod, 0); }
+
+void MStream::WriteClassRef(ClassId) {
+  PendingService("class references of the object-graph stream", "the object-graph stream");
+}
+
+ClassId MStream::ReadClassRef(uint16_t) {
+  PendingService("class references of the object-graph stream", "the object-graph stream");
+  return kNoClass;
+}
 
 void MStreamClose(MStream& s) { s.Close(); }
 int32_t MStreamGetEnd(MStream& s) { return s.GetEnd(); }
@@ -32,6 +42,8 @@ int32_t Filter::SetPosition(int32_t position) { return next_->SetPosition(positi
 int32_t Filter::Write(int32_t& count, const void* data) { return next_->Write(count, data); }
 ObjRef Filter::ReadObject() { return next_->ReadObject(); }
 void Filter::WriteObject(ObjRef obj) { next_->WriteObject(obj); }
+void Filter::WriteClassRef(ClassId cls) { next_->WriteClassRef(cls); }
+ClassId Filter::ReadClassRef(uint16_t stored) { return next_->ReadClassRef(stored); }
 
 float MStreamReadFloat(Filter& f) { return std::bit_cast<float>(MStreamReadLong(f)); }
 

@@ -41,6 +41,10 @@ class MStream : public std::enable_shared_from_this<MStream> {
   // Object transfers are answered by the object filter; plain streams raise kErrNoMethod.
   virtual ObjRef ReadObject();
   virtual void WriteObject(ObjRef obj);
+  // Class references of the object stream: the class's name on its first use in the
+  // stream, and the class of this program that a stored class number stands for.
+  virtual void WriteClassRef(ClassId cls);
+  virtual ClassId ReadClassRef(uint16_t stored);
 };
 
 using StreamRef = std::shared_ptr<MStream>;
@@ -67,6 +71,8 @@ class Filter : public MStream {
   int32_t Write(int32_t& count, const void* data) override;
   ObjRef ReadObject() override;
   void WriteObject(ObjRef obj) override;
+  void WriteClassRef(ClassId cls) override;
+  ClassId ReadClassRef(uint16_t stored) override;
 
   // Byte order of the typed transfers.
   virtual bool LittleEndian() const { return false; }

@@ -1,0 +1,77 @@
+// `Atom`, the root of every persistent object (a flags word and the persistence messages),
+// and `Array`, the root of every object whose indexed elements keep a used count apart from
+// the allocation, with the array primitives all element-holding classes use.
+//
+// Instance layout: class word (u16), AtomFlags (u16); an Array then holds capacity (i32)
+// and count (i32); subclass fields follow, and the elements start at the class's instance
+// size. Data addresses move when an object grows: nothing here keeps one across a send.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "runtime/core/field_format.h"
+#include "runtime/core/object.h"
+
+// Bit 0 of AtomFlags: visited by the current graph walk.
+inline constexpr uint16_t kAtomVisited = 1;
+
+// Operations of MarkObject.
+inline constexpr int16_t kMarkStore = 0;
+inline constexpr int16_t kMarkOr = 1;
+inline constexpr int16_t kMarkXor = 2;
+inline constexpr int16_t kMarkClear = 3;
+
+// Attaches the methods of Atom (9-15) and Array (3, 9, 10, 17-27) to their classes. The
+// stream messages ReadObject (8) and WriteObject (16) are attached by the stream layer.
+// Safe to call more than once.
+void InstallAtomMethods();
+
+uint16_t GetAtomFlags(ObjRef obj);
+void MarkObject(ObjRef obj, uint16_t bits, int16_t operation);
+void MarkSubObjects(ObjRef obj, uint16_t bits, int16_t operation);
+int32_t AtomGetSize(ObjRef obj);       // sends AtomGetSize
+void AtomSetSize(ObjRef obj, int32_t n);  // sends AtomSetSize
+
+// Array primitives.
+uint8_t* ArrayItemPtr(uint8_t* data, int32_t i);
+int32_t ArrayGetCount(ObjRef obj);
+void ArraySetCount(ObjRef obj, int32_t n);  // the count only, no resizing
+int32_t ArrayGetCapacity(ObjRef obj);
+void ArrayEnsureIndex(ObjRef obj, int32_t i);
+// Opens (delta > 0) or closes (delta < 0) a gap at index `at` (clamped to the capacity).
+void ArrayShift(ObjRef obj, int32_t at, int32_t delta);
+void ArrayPutItem(ObjRef obj, int32_t i, const void* src);
+void ArrayCopyItemOut(const uint8_t* data, int32_t i, void* dst);
+bool ArrayGetItem(ObjRef obj, int32_t i, void* dst);
+void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src);
+void ArrayAppendItem(ObjRef obj, const void* src);
+void ArraySwapRaw(uint8_t* data, int32_t i, int32_t j);
+void ArraySwapItemsRaw(ObjRef obj, int32_t i, int32_t j);
+// Releases the object fields of up to n elements from `start`, then closes the gap.
+void ArrayRemoveItems(ObjRef obj, int32_t start, int32_t n);
+void SendFreeArray(ObjRef obj);
+void FreeArrayAndClear(ObjRef* var);
+
+// Format-driven element access; an empty format means the class's full indexed format.
+void ArraySetItemFields(ObjRef obj, int32_t i, std::string_view format,
+                        std::initializer_list<FieldValue> values);
+void ArrayFetchItemFields(ObjRef obj, int32_t i, std::string_view format,
+                          std::initializer_list<void*> pointers);
+void ArrayCopyItemFieldsIn(ObjRef obj, int32_t i, std::string_view format, const void* record);
+void ArrayCopyItemFieldsOut(ObjRef obj, int32_t i, std::string_view format, void* record);
+void ArrayInsertItemFields(ObjRef obj, int32_t i, std::string_view format, const void* record);
+void ArrayAppendItemFields(ObjRef obj, std::string_view format,
+                           std::initializer_list<FieldValue> values);
+void ArrayAppendItemRecord(ObjRef obj, std::string_view format, const void* record);
+
+// For each index from `from` up to, not including, `to` (-1: the count): the element is
+// copied into `record` (unpacked by the format when one is given, raw otherwise), the
+// function is called, and the record is written back packed by the format (the full
+// indexed format when none was given). Stops after a call that returns true.
+using ArrayItemFunction = bool (*)(void* record, void* argument, int32_t index, ObjRef obj);
+void ArrayForItemsInRange(ObjRef obj, std::string_view format, ArrayItemFunction function,
+                          void* argument, int32_t from, int32_t to, void* record);
+void ArrayForAllItems(ObjRef obj, std::string_view format, ArrayItemFunction function,
+                      void* argument, void* record);

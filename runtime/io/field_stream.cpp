@@ -1,0 +1,427 @@
+// Field formats on streams.
+#include "runtime/io/field_stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/core/atom.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/field_format.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/byte_order.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+// Stored size of an XformRecord in memory: flags, kind and six 32-bit values.
+constexpr int kXformBytes = 28;
+
+XformRecord LoadXform(const uint8_t* at) {
+  XformRecord r;
+  std::memcpy(&r.flags, at, 2);
+  std::memcpy(&r.kind, at + 2, 2);
+  std::memcpy(&r.a, at + 4, 24);
+  return r;
+}
+
+void StoreXform(uint8_t* at, const XformRecord& r) {
+  std::memcpy(at, &r.flags, 2);
+  std::memcpy(at + 2, &r.kind, 2);
+  std::memcpy(at + 4, &r.a, 24);
+}
+
+void WriteOne(Filter& s, const FieldLetter& row, const uint8_t* at) {
+  switch (row.stream) {
+    case FieldStreamKind::Byte: {
+      int32_t one = 1;
+      s.Write(one, at);
+      break;
+    }
+    case FieldStreamKind::Short:
+      MStreamWriteShort(s, static_cast<int16_t>(LoadField(at, 2)));
+      break;
+    case FieldStreamKind::ClassRef: {
+      auto cls = static_cast<uint16_t>(LoadField(at, 2));
+      MStreamWriteShort(s, static_cast<int16_t>(cls));
+      if (cls != 0) s.WriteClassRef(cls);
+      break;
+    }
+    case FieldStreamKind::Long:
+      MStreamWriteLong(s, static_cast<int32_t>(LoadField(at, 4)));
+      break;
+    case FieldStreamKind::Object:
+    case FieldStreamKind::ObjectUncounted:
+      MStreamWriteObject(s, LoadObjectField(at));
+      break;
+    case FieldStreamKind::Xform:
+      WriteXform(s, LoadXform(at));
+      break;
+    case FieldStreamKind::MemorySkip:
+    case FieldStreamKind::MemoryStay:
+      break;
+  }
+}
+
+// Reads one field in object mode into `at`.
+void ReadOne(Filter& s, const FieldLetter& row, uint8_t* at) {
+  switch (row.stream) {
+    case FieldStreamKind::Byte:
+      StreamReadExact(s, 1, at);
+      break;
+    case FieldStreamKind::Short:
+      StoreField(at, 2, MStreamReadShort(s));
+      break;
+    case FieldStreamKind::ClassRef: {
+      auto stored = static_cast<uint16_t>(MStreamReadShort(s));
+      StoreField(at, 2, stored == 0 ? 0 : s.ReadClassRef(stored));
+      break;
+    }
+    case FieldStreamKind::Long:
+      StoreField(at, 4, MStreamReadLong(s));
+      break;
+    case FieldStreamKind::Object: {
+      ObjRef obj = MStreamReadObject(s);
+      Retain(obj);
+      StoreField(at, 4, obj);
+      break;
+    }
+    case FieldStreamKind::ObjectUncounted:
+      StoreField(at, 4, MStreamReadObject(s));
+      break;
+    case FieldStreamKind::Xform: {
+      XformRecord r;
+      ReadXform(s, r);
+      StoreXform(at, r);
+      break;
+    }
+    case FieldStreamKind::MemorySkip:
+    case FieldStreamKind::MemoryStay:
+      break;
+  }
+}
+
+// Reads and drops a memory-only field present in a foreign record.
+void DropOne(Filter& s, FieldRecordRead drop) {
+  switch (drop) {
+    case FieldRecordRead::DropByte: {
+      uint8_t b;
+      StreamReadExact(s, 1, &b);
+      break;
+    }
+    case FieldRecordRead::DropShort: MStreamReadShort(s); break;
+    case FieldRecordRead::DropLong: MStreamReadLong(s); break;
+    case FieldRecordRead::DropObject: Release(Retain(MStreamReadObject(s))); break;
+    default: break;
+  }
+}
+
+// Whether a letter's bytes are stepped over by stream walks in object mode.
+bool SteppedOver(const FieldLetter& row) { return row.stream != FieldStreamKind::MemoryStay; }
+
+// Kinds of element runs that move in one transfer.
+enum class BulkKind { Bytes, Shorts, Longs, Xform, Double, Objects, Memory1, Memory2, Memory4a,
+                      Memory4b, None };
+
+BulkKind BulkKindOf(char letter) {
+  switch (letter) {
+    case 'c': case 'C': case '.': return BulkKind::Bytes;
+    case 's': case 'S': case '^': return BulkKind::Shorts;
+    case 'l': case 'L': case 'f': return BulkKind::Longs;
+    case '+': return BulkKind::Xform;
+    case 'd': return BulkKind::Double;
+    case '@': case '*': return BulkKind::Objects;
+    case '$': return BulkKind::Memory1;
+    case '!': case ':': return BulkKind::Memory2;
+    case '#': case ';': return BulkKind::Memory4a;
+    case '%': case '>': return BulkKind::Memory4b;
+    default: return BulkKind::None;
+  }
+}
+
+// The single kind of every letter, or None.
+BulkKind CommonBulkKind(std::string_view format) {
+  if (format.empty()) return BulkKind::None;
+  BulkKind kind = BulkKindOf(format[0]);
+  for (char letter : format) {
+    if (BulkKindOf(letter) != kind) return BulkKind::None;
+  }
+  return kind;
+}
+
+// Fewest bytes one element of the format takes in a stream.
+int32_t MinimumStreamBytes(std::string_view format) {
+  int32_t bytes = 0;
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    switch (row->stream) {
+      case FieldStreamKind::Byte: bytes += 1; break;
+      case FieldStreamKind::Short:
+      case FieldStreamKind::ClassRef:
+      case FieldStreamKind::Xform: bytes += 2; break;
+      case FieldStreamKind::Long: bytes += 4; break;
+      case FieldStreamKind::Object:
+      case FieldStreamKind::ObjectUncounted: bytes += 1; break;
+      default: break;
+    }
+  }
+  return bytes;
+}
+
+// Element counts whose elements move nothing are bounded by this instead of the bytes left.
+constexpr int32_t kMaxMemoryOnlyElements = 1 << 20;
+
+void CheckElementCount(Filter& stream, ClassId cls, int32_t n) {
+  if (n < 0) Failure(kErrShortRead, 0);
+  int64_t per_element = MinimumStreamBytes(FullIndexedFormat(cls));
+  int64_t left = int64_t{stream.GetEnd()} - stream.GetPosition();
+  bool fits = per_element == 0 ? n <= kMaxMemoryOnlyElements : n * per_element <= left;
+  if (!fits) Failure(kErrShortRead, 0);
+}
+
+// Text and pixel elements travel in memory order through the big-endian long transfers.
+bool ElementsInMemoryOrder(ObjRef obj) {
+  return IsKindOf(obj, kClassMString) || IsKindOf(obj, kClassBitmap);
+}
+
+intptr_t ReadObjectMethod(uint32_t cls, MessageArgs args) {
+  return AtomReadObject(static_cast<ClassId>(cls), *args.Ptr<Filter>(0),
+                        args.Ptr<ReadObjectHook>(1));
+}
+
+intptr_t WriteObjectMethod(uint32_t self, MessageArgs args) {
+  AtomWriteObject(self, *args.Ptr<Filter>(0));
+  return 0;
+}
+
+}  // namespace
+
+void StreamWriteFields(Filter& stream, std::string_view format, const uint8_t* area) {
+  const uint8_t* at = area;
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) return;
+    WriteOne(stream, *row, at);
+    if (SteppedOver(*row)) at += row->bytes;
+  }
+}
+
+bool StreamReadRecord(Filter& stream, std::string_view format, uint8_t* area, bool record_mode) {
+  uint8_t* at = area;
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    if (record_mode && row->record_read != FieldRecordRead::Same) {
+      DropOne(stream, row->record_read);  // no room in the record
+      continue;
+    }
+    ReadOne(stream, *row, at);
+    if (SteppedOver(*row)) at += row->bytes;
+  }
+  return true;
+}
+
+bool StreamReadFields(Filter& stream, bool record_mode, std::string_view format,
+                      std::initializer_list<void*> pointers) {
+  void* const* pointer = pointers.begin();
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    if (stream.GetPosition() >= stream.GetEnd()) return false;
+    if (record_mode && row->record_read != FieldRecordRead::Same) {
+      DropOne(stream, row->record_read);
+      continue;
+    }
+    if (row->stream == FieldStreamKind::MemoryStay) continue;
+    if (pointer == pointers.end()) break;
+    void* target = *pointer++;
+    if (row->stream == FieldStreamKind::MemorySkip) continue;  // consumes a pointer only
+    uint8_t field[kXformBytes] = {};
+    ReadOne(stream, *row, field);
+    if (target != nullptr) std::memcpy(target, field, row->bytes);
+  }
+  return true;
+}
+
+void WriteFixedFields(Filter& stream, ObjRef obj) {
+  std::string format = FullFormat(ClassOf(obj));
+  StreamWriteFields(stream, format, HandleData(obj) + kFieldAreaOffset);
+}
+
+void ReadFixedFields(Filter& stream, ObjRef obj) {
+  std::string format = FullFormat(ClassOf(obj));
+  // Read into a copy: reading objects may run code that moves this object's data.
+  std::vector<uint8_t> area(HandleData(obj), HandleData(obj) + HandleSize(obj));
+  StreamReadRecord(stream, format, area.data() + kFieldAreaOffset, false);
+  std::memcpy(HandleData(obj), area.data(), area.size());
+}
+
+void WriteIndexedElements(Filter& stream, ObjRef obj) {
+  std::string format = FullIndexedFormat(ClassOf(obj));
+  const int32_t n = std::min(AtomGetSize(obj), ElementCount(obj));
+  if (n <= 0) return;
+  const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
+  const bool memory_order = ElementsInMemoryOrder(obj);
+  // The elements are written from a copy, so the object's own bytes are never disturbed.
+  std::vector<uint8_t> elements(ArrayItemPtr(HandleData(obj), 0),
+                                ArrayItemPtr(HandleData(obj), 0) + int64_t{n} * size);
+  if (memory_order) SwapLongs(elements.data(), n * size / 4);
+  if (!BulkWriteElements(stream, format, elements.data(), n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      StreamWriteFields(stream, format, elements.data() + int64_t{i} * size);
+    }
+  }
+}
+
+void ReadIndexedElements(Filter& stream, ObjRef obj, int32_t n) {
+  std::string format = FullIndexedFormat(ClassOf(obj));
+  AtomSetSize(obj, n);
+  n = std::min(n, ElementCount(obj));
+  if (n <= 0) return;
+  const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
+  std::vector<uint8_t> elements(size_t(int64_t{n} * size));
+  std::memcpy(elements.data(), ArrayItemPtr(HandleData(obj), 0), elements.size());
+  if (!BulkReadElements(stream, format, elements.data(), n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      StreamReadRecord(stream, format, elements.data() + int64_t{i} * size, false);
+    }
+  }
+  if (ElementsInMemoryOrder(obj)) SwapLongs(elements.data(), n * size / 4);
+  std::memcpy(ArrayItemPtr(HandleData(obj), 0), elements.data(), elements.size());
+}
+
+bool BulkWriteElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
+  BulkKind kind = CommonBulkKind(format);
+  if (kind == BulkKind::None) return false;
+  const int64_t values = int64_t{n} * int64_t(format.size());
+  if (values > INT32_MAX / 4) return false;
+  const auto count = static_cast<int32_t>(values);
+  switch (kind) {
+    case BulkKind::Bytes: {
+      int32_t bytes = count;
+      stream.Write(bytes, first);
+      break;
+    }
+    case BulkKind::Shorts:
+      MStreamWriteShorts(stream, count, reinterpret_cast<int16_t*>(first));
+      break;
+    case BulkKind::Longs:
+      MStreamWriteLongs(stream, count, reinterpret_cast<int32_t*>(first));
+      break;
+    case BulkKind::Xform:
+      for (int32_t i = 0; i < count; ++i) WriteXform(stream, LoadXform(first + i * kXformBytes));
+      break;
+    case BulkKind::Objects:
+      for (int32_t i = 0; i < count; ++i) MStreamWriteObject(stream, LoadObjectField(first + i * 4));
+      break;
+    default:
+      break;  // doubles and memory-only fields move nothing
+  }
+  return true;
+}
+
+bool BulkReadElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
+  BulkKind kind = CommonBulkKind(format);
+  if (kind == BulkKind::None) return false;
+  const int64_t values = int64_t{n} * int64_t(format.size());
+  if (values > INT32_MAX / 4) return false;
+  const auto count = static_cast<int32_t>(values);
+  switch (kind) {
+    case BulkKind::Bytes: {
+      int32_t bytes = count;
+      stream.Read(bytes, first);
+      break;
+    }
+    case BulkKind::Shorts:
+      MStreamReadShorts(stream, count, reinterpret_cast<int16_t*>(first));
+      break;
+    case BulkKind::Longs:
+      MStreamReadLongs(stream, count, reinterpret_cast<int32_t*>(first));
+      break;
+    case BulkKind::Xform:
+      for (int32_t i = 0; i < count; ++i) {
+        XformRecord r;
+        ReadXform(stream, r);
+        StoreXform(first + i * kXformBytes, r);
+      }
+      break;
+    case BulkKind::Objects:
+      for (int32_t i = 0; i < count; ++i) {
+        ObjRef obj = MStreamReadObject(stream);
+        if (format[size_t(i) % format.size()] != '*') Retain(obj);
+        StoreField(first + i * 4, 4, obj);
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void WriteXform(Filter& stream, const XformRecord& record) {
+  MStreamWriteShort(stream, static_cast<int16_t>(record.flags));
+  if (record.flags & kXformIdentity) return;
+  for (int32_t v : {record.a, record.b, record.c, record.d, record.tx, record.ty}) {
+    if (record.flags & kXformFloat) {
+      MStreamWriteFloat(stream, XformFloat(v));
+    } else {
+      MStreamWriteLong(stream, v);
+    }
+  }
+}
+
+void ReadXform(Filter& stream, XformRecord& record) {
+  XformRecord r = IdentityXform;
+  r.flags = static_cast<uint16_t>(MStreamReadShort(stream));
+  if (!(r.flags & kXformIdentity)) {
+    for (int32_t* v : {&r.a, &r.b, &r.c, &r.d, &r.tx, &r.ty}) *v = MStreamReadLong(stream);
+    XformUpdateFlags(r, true);
+  }
+  record = r;
+}
+
+ObjRef AtomReadObject(ClassId cls, Filter& stream, ReadObjectHook* hook) {
+  const ClassInfo& info = ClassInfoOf(cls);
+  int32_t n = 0;
+  if (info.element_size != 0) {
+    n = MStreamReadLong(stream);
+    CheckElementCount(stream, cls, n);
+  }
+  ObjRef obj = static_cast<ObjRef>(SendToClass(cls, kMsgNewSetCap, n));
+  if (obj == kNullObject) return obj;
+  if (hook != nullptr) {
+    WithCleanupOnFailure([&] { hook->call(stream, obj, hook); }, [&] { SendFree(obj); });
+    // Once registered by the hook, the object belongs to whoever registered it.
+    ReadFixedFields(stream, obj);
+    if (n != 0) ReadIndexedElements(stream, obj, n);
+    return obj;
+  }
+  // Without a hook nobody else knows the object: a failed read frees it.
+  WithCleanupOnFailure(
+      [&] {
+        ReadFixedFields(stream, obj);
+        if (n != 0) ReadIndexedElements(stream, obj, n);
+      },
+      [&] { SendFree(obj); });
+  return obj;
+}
+
+void AtomWriteObject(ObjRef obj, Filter& stream) {
+  const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  int32_t n = 0;
+  if (info.element_size != 0) {
+    n = AtomGetSize(obj);
+    MStreamWriteLong(stream, n);
+  }
+  WriteFixedFields(stream, obj);
+  if (n != 0) WriteIndexedElements(stream, obj);
+}
+
+void InstallAtomStreamMethods() {
+  InstallAtomMethods();
+  DefineMethod(kClassAtom, kMsgReadObject, ReadObjectMethod);
+  DefineMethod(kClassAtom, kMsgWriteObject, WriteObjectMethod);
+}

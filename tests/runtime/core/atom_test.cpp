@@ -1,0 +1,170 @@
+#include "runtime/core/atom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+class AtomTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallAtomMethods(); }
+  static ObjRef NewArray(ClassId cls, int32_t n) {
+    return static_cast<ObjRef>(SendToClass(cls, kMsgNewSetCap, n));
+  }
+  static std::vector<uint32_t> Longs(ObjRef obj) {
+    std::vector<uint32_t> out(size_t(ArrayGetCount(obj)));
+    for (int32_t i = 0; i < ArrayGetCount(obj); ++i) ArrayGetItem(obj, i, &out[size_t(i)]);
+    return out;
+  }
+  static ObjRef Numbers(std::initializer_list<uint32_t> values) {
+    ObjRef obj = NewArray(kClassULArray, 0);
+    for (uint32_t v : values) ArrayAppendItem(obj, &v);
+    return obj;
+  }
+};
+
+TEST_F(AtomTest, NewSetCapGivesZeroedElementsInUse) {
+  ObjRef five = NewArray(kClassULArray, 5);
+  EXPECT_EQ(ArrayGetCount(five), 5);
+  EXPECT_EQ(ArrayGetCapacity(five), 5);
+  EXPECT_EQ(AtomGetSize(five), 5);
+  EXPECT_EQ(Longs(five), (std::vector<uint32_t>(5, 0)));
+  ObjRef empty = NewArray(kClassULArray, 0);
+  EXPECT_EQ(ArrayGetCount(empty), 0);
+  DisposeHandle(five);
+  DisposeHandle(empty);
+}
+
+TEST_F(AtomTest, ShiftInsertsAndDeletes) {
+  ObjRef a = Numbers({1, 2, 3});
+  ArrayShift(a, ArrayGetCount(a) + 3, 1);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 2, 3, 0})) << "position clamped to the capacity";
+
+  uint32_t nine = 9;
+  ArrayInsertItemAt(a, 1, &nine);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 9, 2, 3, 0}));
+
+  Send(a, kMsgArrayDelete, 1, 2);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 3, 0}));
+
+  // Deleting past the end drops elements before `at` from the end as well.
+  Send(a, kMsgArrayDelete, 2, 2);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1}));
+  Send(a, kMsgArrayDelete, 0, 5);
+  EXPECT_EQ(ArrayGetCount(a), 0);
+  EXPECT_EQ(ArrayGetCapacity(a), 0);
+  DisposeHandle(a);
+}
+
+TEST_F(AtomTest, GetItemChecksTheRangeAndEnsureIndexGrows) {
+  ObjRef a = Numbers({7, 8});
+  uint32_t out = 55;
+  EXPECT_FALSE(ArrayGetItem(a, -1, &out));
+  EXPECT_FALSE(ArrayGetItem(a, 2, &out));
+  EXPECT_EQ(out, 55u);
+  EXPECT_TRUE(ArrayGetItem(a, 1, &out));
+  EXPECT_EQ(out, 8u);
+  Send(a, kMsgArraySwapItems, 0, 1);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{8, 7}));
+
+  ObjRef e = NewArray(kClassULArray, 0);
+  ArrayEnsureIndex(e, 9);
+  EXPECT_EQ(ArrayGetCount(e), 10);
+  EXPECT_EQ(ArrayGetCapacity(e), 10);
+  DisposeHandle(a);
+  DisposeHandle(e);
+}
+
+TEST_F(AtomTest, MarkObjectOperations) {
+  ObjRef a = NewArray(kClassULArray, 0);
+  struct Case {
+    int16_t operation;
+    uint16_t bits;
+    uint16_t expected;
+  };
+  for (Case c : {Case{kMarkStore, 0x6, 0x6}, Case{kMarkOr, 0x1, 0x7}, Case{kMarkXor, 0x3, 0x4},
+                 Case{kMarkClear, 0x4, 0x0}, Case{kMarkStore, 0x9, 0x9}, Case{4, 0xFF, 0x9}}) {
+    MarkObject(a, c.bits, c.operation);
+    EXPECT_EQ(GetAtomFlags(a), c.expected) << "operation " << c.operation;
+  }
+  SetCountWord(a, 0x8000);
+  MarkObject(a, 0, kMarkStore);
+  MarkSubObjects(a, 0, kMarkStore);
+  EXPECT_EQ(GetAtomFlags(a), 0x9) << "a marked object is left alone";
+  SetCountWord(a, 0);
+  DisposeHandle(a);
+}
+
+TEST_F(AtomTest, MarkSubObjectsFollowsObjectFieldsAndSurvivesCycles) {
+  ObjRef outer = Retain(NewArray(kClassOidArray, 0));
+  ObjRef inner = NewArray(kClassOidArray, 0);
+  ObjRef leaf = NewArray(kClassULArray, 0);
+  ArrayAppendItemFields(outer, {}, {FieldValue(inner)});
+  ArrayAppendItemFields(inner, {}, {FieldValue(leaf)});
+  ArrayAppendItemFields(inner, {}, {FieldValue(outer)});  // a cycle back to the root
+  EXPECT_EQ(ObjectRefCount(inner), 1) << "set from values retains";
+  EXPECT_EQ(ObjectRefCount(outer), 2);
+
+  MarkObject(outer, kAtomVisited, kMarkOr);
+  MarkSubObjects(outer, kAtomVisited, kMarkOr);
+  EXPECT_EQ(GetAtomFlags(outer), kAtomVisited);
+  EXPECT_EQ(GetAtomFlags(inner), kAtomVisited);
+  EXPECT_EQ(GetAtomFlags(leaf), kAtomVisited);
+
+  // FreeArray releases the object fields (the leaf goes with its last holder) and clears them.
+  Send(inner, kMsgFreeArray);
+  EXPECT_EQ(ObjectRefCount(outer), 1);
+  ObjRef cleared = 99;
+  ArrayFetchItemFields(inner, 1, {}, {&cleared});
+  EXPECT_EQ(cleared, kNullObject);
+  Send(outer, kMsgFreeArray);  // releases and frees inner
+  DisposeHandle(outer);
+}
+
+TEST_F(AtomTest, RemoveItemsReleasesTheirObjects) {
+  ObjRef list = NewArray(kClassOidArray, 0);
+  ObjRef a = Retain(NewArray(kClassULArray, 0)), b = Retain(NewArray(kClassULArray, 0));
+  ArrayAppendItemFields(list, {}, {FieldValue(a)});
+  ArrayAppendItemFields(list, {}, {FieldValue(b)});
+  EXPECT_EQ(ObjectRefCount(a), 2);
+  ArrayRemoveItems(list, 0, 1);
+  EXPECT_EQ(ObjectRefCount(a), 1);
+  EXPECT_EQ(ArrayGetCount(list), 1);
+  ObjRef first = 0;
+  ArrayFetchItemFields(list, 0, {}, {&first});
+  EXPECT_EQ(first, b);
+  Send(list, kMsgFreeArray);
+  EXPECT_EQ(ObjectRefCount(b), 1);
+  DisposeHandle(list);
+  DisposeHandle(a);
+  DisposeHandle(b);
+}
+
+TEST_F(AtomTest, ForAllItemsWritesRecordsBack) {
+  ObjRef a = Numbers({1, 2, 3, 4});
+  uint32_t record = 0;
+  ArrayForAllItems(
+      a, "L",
+      [](void* r, void*, int32_t index, ObjRef) {
+        *static_cast<uint32_t*>(r) *= 10;
+        return index == 2;
+      },
+      nullptr, &record);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{10, 20, 30, 4})) << "stops after index 2";
+  DisposeHandle(a);
+}
+
+TEST_F(AtomTest, SortingWaitsForTheSortEngine) {
+  ObjRef a = Numbers({2, 1});
+  int16_t code = 0;
+  TryWithFrame([&] { Send(a, kMsgSort, 0); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_NE(code, 0);
+  DisposeHandle(a);
+}
+
+}  // namespace
