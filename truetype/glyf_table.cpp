@@ -25,7 +25,11 @@ void glyfTABLE::Assign(const TTObject& other) { TTF_TABLE::Assign(other); }
 void glyfTABLE::CreateGlyphs(int32_t n) {
   DeleteChildren();
   children_.reserve(std::max(n, 0));
-  for (int32_t i = 0; i < n; ++i) AddChild(new TTGLYPH);
+  for (int32_t i = 0; i < n; ++i) {
+    auto* glyph = new TTGLYPH;
+    glyph->glyphIndex = static_cast<uint16_t>(i);
+    AddChild(glyph);
+  }
 }
 
 void glyfTABLE::SetGlyphCount(int32_t n) {
@@ -33,7 +37,10 @@ void glyfTABLE::SetGlyphCount(int32_t n) {
   state_ = kTTChanged;
 }
 
-void glyfTABLE::AddGlyph(TTGLYPH* glyph) { AddChildChanged(glyph); }
+void glyfTABLE::AddGlyph(TTGLYPH* glyph) {
+  if (glyph) glyph->glyphIndex = static_cast<uint16_t>(GetChildCount());
+  AddChildChanged(glyph);
+}
 
 TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
                                 int16_t yMax) {

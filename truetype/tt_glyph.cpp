@@ -222,11 +222,6 @@ bool TTGLYPH::ParseSimple(ByteReader& r) {
   }
   instructions.resize(instructionLength);
   r.Bytes(instructions.data(), instructionLength);
-  // Each point needs at least its flag byte.
-  if (!r.CanRead(count, 1)) {
-    error_ = kTTReadFailure;
-    return false;
-  }
   points.assign(count, TTPoint{});
   int32_t pending = 0;
   uint32_t previous = 0;

@@ -1,0 +1,408 @@
+#include "truetype/tt_glyph.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/truetype/test_support.h"
+#include "truetype/byte_io.h"
+#include "truetype/glyf_table.h"
+#include "truetype/header_tables.h"
+#include "truetype/sfnt_file.h"
+
+namespace truetype {
+namespace {
+
+using testing::BuildSfnt;
+using testing::LoadFromBytes;
+using testing::PutU16;
+using testing::PutU32;
+using testing::SaveToBytes;
+
+std::vector<uint8_t> Serialized(TTGLYPH& g) {
+  ByteWriter w;
+  g.Serialize(w);
+  return w.bytes();
+}
+
+TTGLYPH Parsed(const std::vector<uint8_t>& bytes, int32_t* error = nullptr) {
+  TTGLYPH g;
+  ByteReader r(bytes.data(), bytes.size());
+  g.Parse(r, false);
+  if (error) *error = g.GetError();
+  return g;
+}
+
+TTPoint Pt(int x, int y, bool on = true) {
+  TTPoint p;
+  TTNodeSet(p, static_cast<int16_t>(x), static_cast<int16_t>(y), on);
+  return p;
+}
+
+// A font file of head, maxp, loca (long) and glyf holding the given glyph entries.
+std::vector<uint8_t> FontWithEntries(const std::vector<std::vector<uint8_t>>& entries) {
+  std::vector<uint8_t> head(54, 0);
+  head[51] = 1;  // indexToLocFormat: long
+  head[18] = 0x04;  // unitsPerEm 1024
+  std::vector<uint8_t> maxp;
+  PutU32(maxp, 0x00005000);
+  PutU16(maxp, static_cast<uint16_t>(entries.size()));
+  std::vector<uint8_t> loca, glyf;
+  for (const auto& e : entries) {
+    PutU32(loca, static_cast<uint32_t>(glyf.size()));
+    glyf.insert(glyf.end(), e.begin(), e.end());
+  }
+  PutU32(loca, static_cast<uint32_t>(glyf.size()));
+  return BuildSfnt({{"head", head}, {"maxp", maxp}, {"loca", loca}, {"glyf", glyf}});
+}
+
+std::vector<uint8_t> SimpleEntry(int16_t xMin, int16_t xMax) {
+  std::vector<uint8_t> e;
+  PutU16(e, 1);
+  PutU16(e, static_cast<uint16_t>(xMin)), PutU16(e, 0), PutU16(e, static_cast<uint16_t>(xMax)), PutU16(e, 10);
+  PutU16(e, 0);           // end point
+  PutU16(e, 0);           // no instructions
+  e.push_back(0x01 | 0x02 | 0x04 | 0x10 | 0x20);  // on curve, short positive deltas
+  e.push_back(5);
+  e.push_back(6);
+  return e;
+}
+
+TEST(GlyphFlags, RunOf300EqualPointsIsSplitAt255) {
+  TTGLYPH g(kGlyphSimple, 0, 0, 0, 0);
+  std::vector<TTPoint> pts(300, Pt(0, 0));
+  g.AddContour(pts.data(), 300);
+  const auto bytes = Serialized(g);
+  // 10 header bytes, one end point, the instruction length, then the flags.
+  ASSERT_EQ(bytes.size(), 10u + 2 + 2 + 4);
+  EXPECT_EQ(bytes[14], 0x39);
+  EXPECT_EQ(bytes[15], 255);
+  EXPECT_EQ(bytes[16], 0x39);
+  EXPECT_EQ(bytes[17], 43);
+  const TTGLYPH back = Parsed(bytes);
+  EXPECT_EQ(back.GetPointCount(), 300);
+}
+
+TEST(GlyphFlags, PackingAndCoordinatesRoundTrip) {
+  TTGLYPH g(kGlyphSimple, 0, 0, 0, 0);
+  const TTPoint pts[] = {Pt(0, 0), Pt(300, 0), Pt(300, -5, false), Pt(-400, -5), Pt(-400, 1000), Pt(-399, 1000)};
+  g.AddContour(pts, 3);
+  g.AddContour(pts + 3, 3);
+  const uint8_t code[] = {0xB0, 0x01};
+  g.SetInstructions(code, 2);
+  const TTGLYPH back = Parsed(Serialized(g));
+  ASSERT_EQ(back.GetPointCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(back.points[i].x, pts[i].x) << i;
+    EXPECT_EQ(back.points[i].y, pts[i].y) << i;
+    EXPECT_EQ(back.points[i].flags & kOnCurve, pts[i].flags & kOnCurve) << i;
+  }
+  EXPECT_EQ(back.endPoints, (std::vector<uint16_t>{2, 5}));
+  EXPECT_EQ(back.instructions, (std::vector<uint8_t>{0xB0, 0x01}));
+}
+
+TEST(GlyphFlags, ZeroContoursReadsAsASimpleGlyphWithoutPoints) {
+  std::vector<uint8_t> e(10, 0);
+  PutU16(e, 0);
+  int32_t error = -1;
+  const TTGLYPH g = Parsed(e, &error);
+  EXPECT_EQ(error, kTTNoError);
+  EXPECT_EQ(g.GetKind(), kGlyphSimple);
+  EXPECT_EQ(g.GetPointCount(), 0);
+}
+
+TEST(GlyphFlags, MalformedSimpleGlyphs) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t error;
+  };
+  auto header = [](int16_t contours) {
+    std::vector<uint8_t> e;
+    PutU16(e, static_cast<uint16_t>(contours));
+    for (int i = 0; i < 4; ++i) PutU16(e, 0);
+    return e;
+  };
+  std::vector<Case> cases;
+  {
+    auto e = header(1);
+    PutU16(e, 3), PutU16(e, 0);
+    e.push_back(0x39), e.push_back(200);  // repeat far past the last point: stops at it
+    cases.push_back({"repeat past the points", e, kTTNoError});
+  }
+  {
+    auto e = header(1);
+    PutU16(e, 3), PutU16(e, 0);
+    e.push_back(0x01);  // flags for 1 of 4 points
+    cases.push_back({"flags cut short", e, kTTReadFailure});
+  }
+  {
+    auto e = header(1);
+    PutU16(e, 0), PutU16(e, 500);
+    cases.push_back({"instructions past the entry", e, kTTReadFailure});
+  }
+  {
+    auto e = header(2);
+    PutU16(e, 5), PutU16(e, 2);
+    cases.push_back({"contour ends going backwards", e, kTTInvalid});
+  }
+  {
+    auto e = header(1);
+    PutU16(e, 40000);
+    cases.push_back({"too many points", e, kTTInvalid});
+  }
+  cases.push_back({"too many contours", header(16001), kTTInvalid});
+  {
+    std::vector<uint8_t> e;
+    PutU16(e, 0), PutU16(e, 10), PutU16(e, 0), PutU16(e, 5), PutU16(e, 0);
+    cases.push_back({"inverted box", e, kTTInvalid});
+  }
+  {
+    auto e = header(-1);
+    PutU16(e, kMoreComponents | kArgsAreXY), PutU16(e, 0), PutU16(e, 0);
+    cases.push_back({"composite without a last component", e, kTTReadFailure});
+  }
+  for (const Case& c : cases) {
+    int32_t error = -1;
+    Parsed(c.bytes, &error);
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}
+
+TEST(GlyphComponents, FlagsFollowTheArgumentsAndTransform) {
+  struct Case {
+    int16_t a1, a2;
+    bool offsets;
+    int16_t xx, yy, xy, yx;
+    uint32_t flags;
+  } cases[] = {
+      {-5, 7, true, 0x4000, 0x4000, 0, 0, kArgsAreXY},
+      {200, 3, false, 0x4000, 0x4000, 0, 0, kArgsAreWords},
+      {127, -128, true, 0x4000, 0x4000, 0, 0, kArgsAreXY | kArgsAreWords},
+      {1, 2, true, 0x2000, 0x2000, 0, 0, kArgsAreXY | kHaveScale},
+      {1, 2, true, 0x2000, 0x4000, 0, 0, kArgsAreXY | kHaveXYScale},
+      {1, 2, true, 0x3000, 0x3000, 0x1000, 0, kArgsAreXY | kHaveTwoByTwo},
+  };
+  for (const Case& c : cases) {
+    TTGLYPH g(kGlyphComposite, 0, 0, 0, 0);
+    g.AddComponent(3, c.a1, c.a2, c.offsets, false, false, c.xx, c.yy, c.xy, c.yx);
+    EXPECT_EQ(g.GetComponent(0).flags, c.flags) << c.a1 << "," << c.a2;
+    const TTGLYPH back = Parsed(Serialized(g));
+    ASSERT_EQ(back.GetComponentCount(), 1);
+    const TTComponent& r = back.GetComponent(0);
+    EXPECT_EQ(r.argument1, c.a1);
+    EXPECT_EQ(r.argument2, c.a2);
+    if (c.flags & (kHaveXYScale | kHaveTwoByTwo)) {
+      EXPECT_EQ(r.xx, c.xx);
+      EXPECT_EQ(r.yy, c.yy);
+      EXPECT_EQ(r.xy, c.xy);
+      EXPECT_EQ(r.yx, c.yx);
+    }
+    if (c.flags & kHaveScale) {
+      EXPECT_EQ(r.scale, c.xx);
+    }
+  }
+  TTGLYPH bytesArgs(kGlyphComposite, 0, 0, 0, 0);
+  bytesArgs.AddComponent(3, -5, 7, true, false, false, 0x4000, 0x4000, 0, 0);
+  const auto bytes = Serialized(bytesArgs);
+  ASSERT_EQ(bytes.size(), 10u + 6);
+  EXPECT_EQ(bytes[14], 0xFB);
+  EXPECT_EQ(bytes[15], 0x07);
+  EXPECT_EQ(&bytesArgs.GetComponent(5), &bytesArgs.spareComponent);
+}
+
+TEST(GlyphComponents, LastComponentCarriesTheInstructionsFlag) {
+  TTGLYPH g(kGlyphComposite, 0, 0, 0, 0);
+  g.AddComponent(1, 0, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  g.AddComponent(2, 0, 0, true, false, true, 0x4000, 0x4000, 0, 0);
+  const uint8_t code[] = {0x01};
+  g.SetInstructions(code, 1);
+  const TTGLYPH back = Parsed(Serialized(g));
+  ASSERT_EQ(back.GetComponentCount(), 2);
+  EXPECT_TRUE(back.GetComponent(0).flags & kMoreComponents);
+  EXPECT_FALSE(back.GetComponent(0).flags & kHaveInstructions);
+  EXPECT_EQ(back.GetComponent(1).flags & (kMoreComponents | kHaveInstructions | kUseMyMetrics),
+            kHaveInstructions | kUseMyMetrics);
+  EXPECT_EQ(back.instructions.size(), 1u);
+}
+
+class GlyfFont : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    glyf = font.GetGlyf();
+    glyf->SetState(kTTChanged);
+  }
+  TTGLYPH* AddSquare(int x0, int y0, int size) {
+    TTGLYPH* g = glyf->AddNewGlyph(kGlyphSimple, 0, 0, 0, 0);
+    const TTPoint pts[] = {Pt(x0, y0), Pt(x0, y0 + size), Pt(x0 + size, y0 + size), Pt(x0 + size, y0)};
+    g->AddContour(pts, 4);
+    return g;
+  }
+  TTF font;
+  glyfTABLE* glyf = nullptr;
+};
+
+TEST_F(GlyfFont, FlattenPlacesTransformsAndReversesMirroredComponents) {
+  AddSquare(0, 0, 10);
+  TTGLYPH* c = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  c->glyphIndex = 1;
+  c->AddComponent(0, 100, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  c->AddComponent(0, 0, 0, true, false, false, -0x4000, 0x4000, 0, 0);  // mirrored in x
+  c->AddComponent(0, 2, 0, false, false, false, 0x4000, 0x4000, 0, 0);  // point 2 onto point 0
+  std::vector<TTPoint> pts;
+  std::vector<uint16_t> ends;
+  c->Flatten(pts, ends);
+  ASSERT_EQ(pts.size(), 12u);
+  EXPECT_EQ(ends, (std::vector<uint16_t>{3, 7, 11}));
+  EXPECT_EQ(pts[0].x, 100);
+  // The mirrored copy is reversed: its first point is the old last point, mirrored.
+  EXPECT_EQ(pts[4].x, -10);
+  EXPECT_EQ(pts[4].y, 0);
+  EXPECT_EQ(pts[7].x, 0);
+  // Point 2 of the whole (110, 10) receives the third copy's point 0.
+  EXPECT_EQ(pts[8].x, 110);
+  EXPECT_EQ(pts[8].y, 10);
+  c->ComputeBoundingBox();
+  EXPECT_EQ(c->xMin, -10);
+  EXPECT_EQ(c->xMax, 120);
+  EXPECT_EQ(c->yMax, 20);
+}
+
+TEST_F(GlyfFont, ComponentCyclesAndSharedComponentsStayBounded) {
+  TTGLYPH* a = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  TTGLYPH* b = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  a->glyphIndex = 0, b->glyphIndex = 1;
+  a->AddComponent(1, 0, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  b->AddComponent(0, 0, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  std::vector<TTPoint> pts;
+  std::vector<uint16_t> ends;
+  a->Flatten(pts, ends);
+  EXPECT_TRUE(pts.empty());
+  EXPECT_LE(glyf->ComponentDepth(0), kMaxComponentDepth + 1);
+  EXPECT_EQ(glyf->TotalPoints(0), 0);
+
+  // Forty levels, each using the level below it forty times: the work must stay bounded.
+  TTF deep;
+  glyfTABLE* g = deep.GetGlyf();
+  TTGLYPH* leaf = g->AddNewGlyph(kGlyphSimple, 0, 0, 0, 0);
+  const TTPoint p = Pt(1, 1);
+  leaf->AddContour(&p, 1);
+  for (int level = 1; level <= 40; ++level) {
+    TTGLYPH* c = g->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+    c->glyphIndex = static_cast<uint16_t>(level);
+    for (int k = 0; k < 40; ++k) c->AddComponent(static_cast<uint16_t>(level - 1), 0, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  g->GetGlyph(40)->Flatten(pts, ends);
+  EXPECT_LE(pts.size(), static_cast<size_t>(kMaxFlattenedPoints));
+  EXPECT_EQ(g->TotalPoints(12), 0xFFFF);
+  EXPECT_EQ(g->ComponentDepth(12), 12);
+  EXPECT_EQ(g->TotalPoints(40), 0);  // nested too deep: ignored
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(GlyfFont, EditingKeepsContourEndsInStep) {
+  TTGLYPH* g = AddSquare(0, 0, 10);
+  const TTPoint more[] = {Pt(50, 50), Pt(60, 50), Pt(60, 60)};
+  g->AddContour(more, 3);
+  EXPECT_EQ(g->endPoints, (std::vector<uint16_t>{3, 6}));
+  g->InsertPoint(2, 5, 5);
+  EXPECT_EQ(g->endPoints, (std::vector<uint16_t>{4, 7}));
+  g->DeletePoint(0);
+  EXPECT_EQ(g->endPoints, (std::vector<uint16_t>{3, 6}));
+  g->InsertPoints(more, 2, 1);
+  EXPECT_EQ(g->endPoints, (std::vector<uint16_t>{3, 8}));
+  EXPECT_EQ(g->points[4].x, 50);
+  g->DeleteContour(0);
+  EXPECT_EQ(g->endPoints, (std::vector<uint16_t>{4}));
+  EXPECT_EQ(g->GetPointCount(), 5);
+  g->SetEndPoints(nullptr, 0);
+  EXPECT_EQ(g->GetError(), kTTInvalid);
+}
+
+TEST_F(GlyfFont, LocaFormatFollowsTheEndOfTheGlyphData) {
+  struct Case {
+    uint32_t end;
+    int16_t format;
+    size_t bytes;
+  } cases[] = {{0x1FFFC, 0, 6}, {0x20000, 1, 12}};
+  for (const Case& c : cases) {
+    TTF f;
+    f.GetGlyf()->CreateGlyphs(2);
+    f.GetGlyph(0)->glyfLength = c.end;
+    f.GetGlyph(1)->glyfOffset = c.end;  // empty glyph: same entry as the previous one
+    TTF_FILE_RAM out(64);
+    f.GetLoca()->SaveTo(&out);
+    EXPECT_EQ(f.GetHead()->indexToLocFormat, c.format);
+    ASSERT_EQ(static_cast<size_t>(out.GetLength()), c.bytes);
+    ByteReader r(out.GetBuffer(), c.bytes);
+    if (c.format == 0) {
+      EXPECT_EQ(r.U16(), 0);
+      EXPECT_EQ(r.U16() * 2u, c.end);
+      EXPECT_EQ(r.U16() * 2u, c.end);
+    } else {
+      EXPECT_EQ(r.U32(), 0u);
+      EXPECT_EQ(r.U32(), c.end);
+      EXPECT_EQ(r.U32(), c.end);
+    }
+  }
+}
+
+TEST_F(GlyfFont, GlyphsRoundTripThroughAFontInBothReadingModes) {
+  AddSquare(10, 0, 100)->advanceWidth = 200;
+  glyf->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0);
+  TTGLYPH* c = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  c->AddComponent(0, 300, -20, true, true, false, 0x4000, 0x4000, 0, 0);
+  const auto bytes = SaveToBytes(font);
+  ASSERT_EQ(font.GetError(), kTTNoError);
+  EXPECT_EQ(font.GetGlyph(1)->glyfLength, 0u);
+  EXPECT_EQ(font.GetGlyph(1)->glyfOffset, font.GetGlyph(0)->glyfLength);
+  for (uint32_t flags : {0u, kLoadGlyphHeadersOnly}) {
+    auto f = LoadFromBytes(bytes, flags);
+    ASSERT_EQ(f.font->GetError(), kTTNoError);
+    ASSERT_EQ(f.font->GetGlyphCount(), 3);
+    TTGLYPH* square = f.font->GetGlyph(0);
+    EXPECT_EQ(square->resident, flags ? 0 : 1);
+    EXPECT_EQ(square->xMin, 10);
+    EXPECT_EQ(square->xMax, 110);
+    square->LoadOnDemand(true);
+    ASSERT_EQ(square->GetPointCount(), 4);
+    EXPECT_EQ(square->points[2].y, 100);
+    EXPECT_EQ(square->unitsPerEm, 2048);
+    EXPECT_EQ(f.font->GetGlyph(1)->GetKind(), kGlyphEmpty);
+    TTGLYPH* comp = f.font->GetGlyph(2);
+    EXPECT_EQ(comp->GetKind(), kGlyphComposite);
+    EXPECT_EQ(comp->xMin, 310);
+    EXPECT_EQ(comp->yMin, -20);
+    // Written back, the glyph data stays the same.
+    EXPECT_EQ(SaveToBytes(*f.font).size(), bytes.size());
+    std::unique_ptr<TTObject> copy(comp->Clone());
+    EXPECT_EQ(dynamic_cast<TTGLYPH*>(copy.get())->GetComponentCount(), 1);
+  }
+}
+
+TEST(GlyfReading, InvertedBoxStopsTheGlyfRead) {
+  auto f = LoadFromBytes(FontWithEntries({SimpleEntry(0, 10), SimpleEntry(20, 10), SimpleEntry(0, 10)}));
+  EXPECT_EQ(f.font->GetError(), kTTInvalid);
+  EXPECT_EQ(f.font->GetGlyf()->GetError(), kTTInvalid);
+  EXPECT_EQ(f.font->GetGlyph(0)->GetPointCount(), 1);
+  EXPECT_EQ(f.font->GetGlyph(2)->GetPointCount(), 0);
+}
+
+TEST(GlyfReading, EntriesOutsideTheGlyfTableAreReadErrors) {
+  auto file = FontWithEntries({SimpleEntry(0, 10)});
+  auto f = LoadFromBytes(file);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  EXPECT_EQ(f.font->GetGlyph(0)->points[0].x, 5);
+  EXPECT_EQ(f.font->GetGlyph(0)->unitsPerEm, 1024);
+  // Make loca claim a glyph far longer than the table.
+  TTF_TABLE* loca = f.font->GetLoca();
+  const uint32_t at = loca->GetDirectoryOffset() + 4;
+  file[at] = 0x00, file[at + 1] = 0x01, file[at + 2] = 0x00, file[at + 3] = 0x00;
+  auto g = LoadFromBytes(file);
+  EXPECT_EQ(g.font->GetError(), kTTReadFailure);
+}
+
+}  // namespace
+}  // namespace truetype
