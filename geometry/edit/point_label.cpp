@@ -4,7 +4,9 @@
 
 namespace {
 
-Fixed SameUnits(Fixed v) { return v; }
+Fixed SameUnits(Fixed v) {
+  return v;
+}
 
 PointLabelUnitScale g_unit_scale = &SameUnits;
 

@@ -7,9 +7,9 @@
 #include "runtime/numeric/fixed.h"
 
 // Kinds of labelled points.
-inline constexpr int kPointLabelOnCurve = 0;       // labelled by its number
-inline constexpr int kPointLabelFirstControl = 1;  // labelled "a"
-inline constexpr int kPointLabelSecondControl = 2; // labelled "b"
+inline constexpr int kPointLabelOnCurve = 0;        // labelled by its number
+inline constexpr int kPointLabelFirstControl = 1;   // labelled "a"
+inline constexpr int kPointLabelSecondControl = 2;  // labelled "b"
 
 // Formats the label of a point with 16.16 coordinates x, y (stored units). `index` is 0-based.
 // Coordinates are shown with one decimal in the units shown to the user. A kind other than

@@ -36,8 +36,8 @@ std::string& TextToUpper(std::string& text) {
   return text;
 }
 
-bool ReplaceAll(const std::string& source, const std::string& find,
-                const std::string& replacement, std::string& out) {
+bool ReplaceAll(const std::string& source, const std::string& find, const std::string& replacement,
+                std::string& out) {
   if (find.empty()) {
     out = source;
     return false;
@@ -76,7 +76,9 @@ int ClassOf(unsigned char c) {
   return letter ? 0 : kTextClassPunctuation;
 }
 
-bool InSet(const char* set, char c) { return set != nullptr && c != '\0' && std::strchr(set, c); }
+bool InSet(const char* set, char c) {
+  return set != nullptr && c != '\0' && std::strchr(set, c);
+}
 
 }  // namespace
 
@@ -104,7 +106,9 @@ bool RangesOverlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   return a_lo <= b_hi && b_lo <= a_hi;
 }
 
-bool InRange(int64_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+bool InRange(int64_t v, int32_t a, int32_t b) {
+  return v >= std::min(a, b) && v <= std::max(a, b);
+}
 
 // The value at `at` along the line through `from` with direction (run, rise): from.v + rise *
 // (at - from.u) / run, in 64 bits, truncated; none when it leaves the 32-bit range.
@@ -160,9 +164,9 @@ bool SegmentsIntersect(FixedPoint p0, FixedPoint p1, FixedPoint q0, FixedPoint q
     const double a1x = static_cast<double>(d1x), a1y = static_cast<double>(d1y);
     const double det = a0y * a1x - a0x * a1y;
     if (det == 0.0) return false;
-    const double fx = (a1x * a0x * (static_cast<double>(q0.y) - p0.y) + a1x * a0y * p0.x -
-                       a0x * a1y * q0.x) /
-                      det;
+    const double fx =
+        (a1x * a0x * (static_cast<double>(q0.y) - p0.y) + a1x * a0y * p0.x - a0x * a1y * q0.x) /
+        det;
     const double fy = p0.y + a0y * (fx - p0.x) / a0x;
     if (!(std::fabs(fx) <= 2147483647.0) || !(std::fabs(fy) <= 2147483647.0)) return false;
     x = DoubleToInt32Trunc(fx);

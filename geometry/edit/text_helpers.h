@@ -16,8 +16,8 @@ void TrimTrailingZeros(std::string& text);
 std::string& TextToUpper(std::string& text);
 // Copies source to out with every occurrence of find replaced, left to right without overlap.
 // Answers whether anything was replaced; an empty find copies the source unchanged.
-bool ReplaceAll(const std::string& source, const std::string& find,
-                const std::string& replacement, std::string& out);
+bool ReplaceAll(const std::string& source, const std::string& find, const std::string& replacement,
+                std::string& out);
 void TrimTrailingSpaces(std::string& text);
 void TrimLeadingSpaces(std::string& text);
 
@@ -34,5 +34,4 @@ void StripControlsAndSpaces(std::string& text);
 
 // True when the segments p0-p1 and q0-q1 (16.16 points) cross; the crossing is written to
 // *out when given. Segments touching at an end cross; parallel segments never do.
-bool SegmentsIntersect(FixedPoint p0, FixedPoint p1, FixedPoint q0, FixedPoint q1,
-                       FixedPoint* out);
+bool SegmentsIntersect(FixedPoint p0, FixedPoint p1, FixedPoint q0, FixedPoint q1, FixedPoint* out);

@@ -7,14 +7,15 @@
 
 namespace {
 
-BezPoint Mid(BezPoint p, BezPoint q) { return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0}; }
+BezPoint Mid(BezPoint p, BezPoint q) {
+  return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
+}
 
 BezPoint LerpOrMid(BezPoint p, BezPoint q, double t) {
   return t == 0.5 ? Mid(p, q) : BezLerp(p, q, t);
 }
 
-void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left,
-                 BezCurve* right) {
+void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left, BezCurve* right) {
   auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
   const BezPoint a = lerp(k.p0, k.p1);
   const BezPoint b = lerp(k.p1, k.p2);
@@ -32,7 +33,9 @@ bool Within3Eps(BezPoint p, double x, double y) {
 
 }  // namespace
 
-bool BezCurveIsStraight(const BezCurve& k) { return k.p1 == k.p0 && k.p2 == k.p3; }
+bool BezCurveIsStraight(const BezCurve& k) {
+  return k.p1 == k.p0 && k.p2 == k.p3;
+}
 
 void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
   if (BezCurveIsStraight(k)) {
@@ -228,7 +231,9 @@ bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, doubl
   return true;
 }
 
-BezCurve BezCurveReversed(const BezCurve& k) { return {k.p3, k.p2, k.p1, k.p0}; }
+BezCurve BezCurveReversed(const BezCurve& k) {
+  return {k.p3, k.p2, k.p1, k.p0};
+}
 
 BezBox BezCurveBox(const BezCurve& k) {
   return {std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y}),

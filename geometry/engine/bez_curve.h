@@ -12,7 +12,9 @@ struct BezCurveSpan {
   double t1;
 };
 
-inline BezCurveSpan BezSpanOf(const BezCurve& curve) { return {curve, 0.0, 1.0}; }
+inline BezCurveSpan BezSpanOf(const BezCurve& curve) {
+  return {curve, 0.0, 1.0};
+}
 
 // A curve is straight for the splitting rules when p1 = p0 and p2 = p3 exactly.
 bool BezCurveIsStraight(const BezCurve& curve);

@@ -23,7 +23,9 @@ SearchState& Search() {
   return state;
 }
 
-int Side(BezPoint u, BezPoint v) { return BezCrossSign(u.x, u.y, v.x, v.y); }
+int Side(BezPoint u, BezPoint v) {
+  return BezCrossSign(u.x, u.y, v.x, v.y);
+}
 
 bool Within3Eps(BezPoint p, BezPoint q) {
   return std::fabs(p.x - q.x) < 3.0 * kBezEpsilon && std::fabs(p.y - q.y) < 3.0 * kBezEpsilon;
@@ -57,7 +59,9 @@ bool ProbeEnd(const BezCurve& curve, BezPoint p, BezCurveSpan* span) {
   return true;
 }
 
-BezCurve PointCurve(BezPoint p) { return {p, p, p, p}; }
+BezCurve PointCurve(BezPoint p) {
+  return {p, p, p, p};
+}
 
 }  // namespace
 
@@ -192,8 +196,8 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
       ((flags & kEndEnd) && sa->t0 > 0.998 && sb->t0 > 0.998)) {
     return false;
   }
-  const bool leaf = sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) ||
-                    depth >= kBezIntersectMaxDepth;
+  const bool leaf =
+      sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
   if (leaf) {
     if (((flags & kStartStart) && (sa->t0 == 0.0 || sb->t0 == 0.0)) ||
         ((flags & kStartEnd) && (sa->t0 == 0.0 || sb->t1 == 1.0)) ||
@@ -238,8 +242,9 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
   if (depth == 0) {
     const BezCurve& a = sa->curve;
     const BezCurve& b = sb->curve;
-    st.flags = (Within3Eps(a.p0, b.p0) ? kStartStart : 0) | (Within3Eps(a.p0, b.p3) ? kStartEnd : 0) |
-               (Within3Eps(a.p3, b.p0) ? kEndStart : 0) | (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
+    st.flags = (Within3Eps(a.p0, b.p0) ? kStartStart : 0) |
+               (Within3Eps(a.p0, b.p3) ? kStartEnd : 0) | (Within3Eps(a.p3, b.p0) ? kEndStart : 0) |
+               (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
     st.visits = 0;
     st.exhausted = false;
   }

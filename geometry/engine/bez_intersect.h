@@ -18,8 +18,7 @@ bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCu
 bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth);
 
 // Newton's method on A(s) = B(u) from the given start values.
-bool BezIntersectNewton(const BezCoefficients& a, const BezCoefficients& b, double* s,
-                        double* u);
+bool BezIntersectNewton(const BezCoefficients& a, const BezCoefficients& b, double* s, double* u);
 
 bool BezCurvesOnlyTouch(const BezCurve& a, const BezCurve& b);
 bool BezCurveEntersWedge(const BezCurve& a, const BezCurve& b, BezPoint v);

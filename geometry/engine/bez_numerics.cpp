@@ -77,7 +77,9 @@ int BezSolveCubic(double a, double b, double c, double d, double roots[3]) {
   return 1;
 }
 
-double BezHypot(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double BezHypot(double dx, double dy) {
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 void BezPolyDerivative(double a, double b, double c, double out[3]) {
   out[0] = 3.0 * a;
@@ -85,10 +87,18 @@ void BezPolyDerivative(double a, double b, double c, double out[3]) {
   out[2] = c;
 }
 
-BezPoint BezVecSub(BezPoint a, BezPoint b) { return {a.x - b.x, a.y - b.y}; }
-BezPoint BezVecAdd(BezPoint a, BezPoint b) { return {a.x + b.x, a.y + b.y}; }
-BezPoint BezVecScale(BezPoint a, double k) { return {a.x * k, a.y * k}; }
-BezPoint BezVecNegate(BezPoint a) { return {-a.x, -a.y}; }
+BezPoint BezVecSub(BezPoint a, BezPoint b) {
+  return {a.x - b.x, a.y - b.y};
+}
+BezPoint BezVecAdd(BezPoint a, BezPoint b) {
+  return {a.x + b.x, a.y + b.y};
+}
+BezPoint BezVecScale(BezPoint a, double k) {
+  return {a.x * k, a.y * k};
+}
+BezPoint BezVecNegate(BezPoint a) {
+  return {-a.x, -a.y};
+}
 
 double BezVecNormalize(BezPoint& v) {
   const double len = std::sqrt(v.x * v.x + v.y * v.y);
@@ -99,8 +109,12 @@ double BezVecNormalize(BezPoint& v) {
   return len;
 }
 
-double BezVecDot(BezPoint a, BezPoint b) { return a.x * b.x + a.y * b.y; }
-double BezVecCross(BezPoint a, BezPoint b) { return a.y * b.x - a.x * b.y; }
+double BezVecDot(BezPoint a, BezPoint b) {
+  return a.x * b.x + a.y * b.y;
+}
+double BezVecCross(BezPoint a, BezPoint b) {
+  return a.y * b.x - a.x * b.y;
+}
 BezPoint BezVecRotate(BezPoint a, BezPoint b) {
   return {a.x * b.x - a.y * b.y, a.y * b.x + a.x * b.y};
 }
@@ -121,8 +135,7 @@ BezCoefficients BezCurveCoefficients(const BezCurve& k) {
   BezCoefficients out;
   out.a = {k.p3.x - 3.0 * k.p2.x + 3.0 * k.p1.x - k.p0.x,
            k.p3.y - 3.0 * k.p2.y + 3.0 * k.p1.y - k.p0.y};
-  out.b = {3.0 * k.p2.x - 6.0 * k.p1.x + 3.0 * k.p0.x,
-           3.0 * k.p2.y - 6.0 * k.p1.y + 3.0 * k.p0.y};
+  out.b = {3.0 * k.p2.x - 6.0 * k.p1.x + 3.0 * k.p0.x, 3.0 * k.p2.y - 6.0 * k.p1.y + 3.0 * k.p0.y};
   out.c = {3.0 * (k.p1.x - k.p0.x), 3.0 * (k.p1.y - k.p0.y)};
   out.d = k.p0;
   return out;
@@ -130,8 +143,14 @@ BezCoefficients BezCurveCoefficients(const BezCurve& k) {
 
 void BezCurveCoefficientArrays(const BezCurve& curve, double x[4], double y[4]) {
   const BezCoefficients k = BezCurveCoefficients(curve);
-  x[0] = k.a.x; x[1] = k.b.x; x[2] = k.c.x; x[3] = k.d.x;
-  y[0] = k.a.y; y[1] = k.b.y; y[2] = k.c.y; y[3] = k.d.y;
+  x[0] = k.a.x;
+  x[1] = k.b.x;
+  x[2] = k.c.x;
+  x[3] = k.d.x;
+  y[0] = k.a.y;
+  y[1] = k.b.y;
+  y[2] = k.c.y;
+  y[3] = k.d.y;
 }
 
 bool BezPointsNear(BezPoint p, BezPoint q) {
@@ -152,8 +171,8 @@ int EdgeSide(BezPoint from, BezPoint to, BezPoint p) {
 }  // namespace
 
 bool BezPointInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p) {
-  static constexpr bool kInside[14] = {true,  true,  false, true,  true,  false, false,
-                                       false, false, true,  true,  false, true,  true};
+  static constexpr bool kInside[14] = {true,  true,  false, true, true,  false, false,
+                                       false, false, true,  true, false, true,  true};
   const int s1 = EdgeSide(a, c, p);
   const int s2 = EdgeSide(c, b, p);
   const int s3 = EdgeSide(b, a, p);
@@ -162,8 +181,7 @@ bool BezPointInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p) {
 }
 
 double BezTriangleArea(BezPoint a, BezPoint b, BezPoint c, double margin) {
-  const double area =
-      std::fabs((c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y)) / 2.0;
+  const double area = std::fabs((c.x - a.x) * (b.y - a.y) - (b.x - a.x) * (c.y - a.y)) / 2.0;
   if (margin == 0.0) return area;
   const double r = std::sqrt(area) + margin;
   return r * r;
@@ -187,7 +205,9 @@ bool BezControlLegsCross(const BezCurve& k) {
 }
 
 namespace {
-int Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
+int Sign(double v) {
+  return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0);
+}
 }  // namespace
 
 bool BezControlsAhead(const BezCurve& k) {

@@ -28,10 +28,10 @@ BezPoint BezVecNegate(BezPoint a);
 // Normalises in place and returns the former length; a zero vector stays zero.
 double BezVecNormalize(BezPoint& v);
 double BezVecDot(BezPoint a, BezPoint b);
-double BezVecCross(BezPoint a, BezPoint b);      // a.y*b.x - a.x*b.y
-BezPoint BezVecRotate(BezPoint a, BezPoint b);   // complex product
+double BezVecCross(BezPoint a, BezPoint b);         // a.y*b.x - a.x*b.y
+BezPoint BezVecRotate(BezPoint a, BezPoint b);      // complex product
 BezPoint BezVecRotateBack(BezPoint a, BezPoint b);  // a times the conjugate of b
-BezPoint BezVecLonger(BezPoint a, BezPoint b);   // b when the lengths are equal
+BezPoint BezVecLonger(BezPoint a, BezPoint b);      // b when the lengths are equal
 double BezBoxDiagonal(const BezBox& box);
 BezPoint BezLerp(BezPoint p, BezPoint q, double t);
 

@@ -27,7 +27,9 @@ bool StrictlyWithin(BezPoint p, BezPoint origin, double r) {
 
 }  // namespace
 
-void BezRaise(int16_t code) { FailOSError(code); }
+void BezRaise(int16_t code) {
+  FailOSError(code);
+}
 
 bool BezPathCheck(const BezPath* path) {
   if (path != nullptr && path->tag == kBezPathTag) return true;
@@ -210,7 +212,8 @@ void BezPathWalk(BezPath* path, const BezWalkCallbacks& cb) {
 void BezPathComputeBounds(BezPath* path) {
   if (!BezPathCheck(path)) return;
   path->bounds = kBezEmptyBox;
-  for (BezContour* c = path->first; c != nullptr; c = c->next) BezBoxUnion(&path->bounds, c->bounds);
+  for (BezContour* c = path->first; c != nullptr; c = c->next)
+    BezBoxUnion(&path->bounds, c->bounds);
 }
 
 void BezPathSetWidth(BezPath* path, double width) {
@@ -238,7 +241,9 @@ int BezPathContourInfo(BezPath* path, int n, int16_t* depth) {
   return c->reversed;
 }
 
-void BezSetAbortHook(BezAbortHook hook) { Engine().abort_hook = hook; }
+void BezSetAbortHook(BezAbortHook hook) {
+  Engine().abort_hook = hook;
+}
 
 int BezCheckAbort() {
   BezAbortHook hook = Engine().abort_hook;

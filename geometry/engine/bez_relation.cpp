@@ -13,9 +13,13 @@
 
 namespace {
 
-int Side(BezPoint u, BezPoint v) { return BezCrossSign(u.x, u.y, v.x, v.y); }
+int Side(BezPoint u, BezPoint v) {
+  return BezCrossSign(u.x, u.y, v.x, v.y);
+}
 
-bool IsPoint(const BezCurve& k) { return k.p0 == k.p3; }
+bool IsPoint(const BezCurve& k) {
+  return k.p0 == k.p3;
+}
 
 // The drawn segments of a contour with their curves, in order.
 struct SegmentRef {

@@ -22,8 +22,7 @@ enum BezRelation : int {
 void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag);
 // Whether path b1 -> b2 crosses path a1 -> a2 at their common point.
 bool BezCornersCross(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2);
-void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_in_b,
-                    bool* b_in_a);
+void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_in_b, bool* b_in_a);
 
 bool BezContourIsSimple(const BezContour* contour);
 // Splits segments at crossings with their next five segments; true when any crossing or

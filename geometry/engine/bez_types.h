@@ -17,9 +17,9 @@ inline constexpr uint32_t kBezPathTag = 0xF00DCAFEu;
 inline constexpr uint32_t kBezPathFreedTag = 0xFFFFFFFFu;
 
 // Failure codes raised by the engine.
-inline constexpr int16_t kBezErrBadPath = 8200;    // bad tag, or curveto without a contour
-inline constexpr int16_t kBezErrAborted = 8201;    // the abort hook asked to stop
-inline constexpr int16_t kBezErrTooComplex = 8202; // a trace ran longer than the graph
+inline constexpr int16_t kBezErrBadPath = 8200;     // bad tag, or curveto without a contour
+inline constexpr int16_t kBezErrAborted = 8201;     // the abort hook asked to stop
+inline constexpr int16_t kBezErrTooComplex = 8202;  // a trace ran longer than the graph
 inline constexpr int16_t kBezErrNoMemory = -108;
 
 struct BezPoint {
@@ -27,8 +27,12 @@ struct BezPoint {
   double y;
 };
 
-inline bool operator==(const BezPoint& a, const BezPoint& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(const BezPoint& a, const BezPoint& b) { return !(a == b); }
+inline bool operator==(const BezPoint& a, const BezPoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(const BezPoint& a, const BezPoint& b) {
+  return !(a == b);
+}
 
 // Bounds; the empty box is (+1e100, +1e100, -1e100, -1e100) so that extending it by any
 // point yields that point.
@@ -51,10 +55,10 @@ struct BezCurve {
 
 struct BezSegment {
   BezSegment* next;
-  BezPoint c1;      // first control point
-  BezPoint c2;      // second control point
+  BezPoint c1;  // first control point
+  BezPoint c2;  // second control point
   BezPoint end;
-  double width;     // pen width at the end point
+  double width;  // pen width at the end point
 };
 
 struct BezContour {
@@ -73,8 +77,8 @@ struct BezPath {
   BezPath* previous_live;
   BezBox bounds;
   int32_t contour_count;
-  BezContour* first;      // newest contour first
+  BezContour* first;  // newest contour first
   double pen_width;
   uint32_t tag;
-  uint8_t non_zero;       // 1 = non-zero winding fill, anything else = even-odd
+  uint8_t non_zero;  // 1 = non-zero winding fill, anything else = even-odd
 };

@@ -7,7 +7,7 @@
 // Orientation codes of a contour.
 inline constexpr int kBezCounterclockwise = 0;  // interior on the left of travel
 inline constexpr int kBezUndetermined = 1;
-inline constexpr int kBezClockwise = 2;         // interior on the right of travel
+inline constexpr int kBezClockwise = 2;  // interior on the right of travel
 
 // Adds the curve's signed half crossings of the ray from (x, y) towards -x to *counter.
 void BezCurveCrossings(const BezCurve& curve, double x, double y, int* counter, int depth);

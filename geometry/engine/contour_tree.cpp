@@ -140,8 +140,8 @@ ContourNode* ContourTreeBuild(BezPath* path) {
   return root;
 }
 
-void CurveLengthInside(const BezCurve& curve, const BezContour* b, double* inside,
-                       double* outside, int depth) {
+void CurveLengthInside(const BezCurve& curve, const BezContour* b, double* inside, double* outside,
+                       int depth) {
   if (depth < 4) {
     BezPoint previous = b->first->end;
     for (const BezSegment* s = b->first->next; s != nullptr; previous = s->end, s = s->next) {

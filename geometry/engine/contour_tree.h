@@ -42,8 +42,8 @@ int ContourTreeFree(ContourNode* node);
 ContourNode* ContourTreeBuild(BezPath* path);
 void ContourTreeRelease();
 
-void CurveLengthInside(const BezCurve& curve, const BezContour* b, double* inside,
-                       double* outside, int depth);
+void CurveLengthInside(const BezCurve& curve, const BezContour* b, double* inside, double* outside,
+                       int depth);
 bool ContourMostlyInside(const BezContour* a, const BezContour* b);
 
 void ContourOrientAll(BezPath* path);

@@ -64,7 +64,9 @@ bool Near3Eps(BezPoint p, BezPoint q) {
   return std::fabs(p.x - q.x) < 3.0 * kBezEpsilon && std::fabs(p.y - q.y) < 3.0 * kBezEpsilon;
 }
 
-bool IsPoint(const BezCurve& k) { return k.p0 == k.p3; }
+bool IsPoint(const BezCurve& k) {
+  return k.p0 == k.p3;
+}
 
 OverlapEdge* NewEdge(OverlapRegion* region, const BezCurve& curve) {
   OverlapEdge* e = new OverlapEdge{};
@@ -274,8 +276,8 @@ BezPath* ReferenceOutline() {
     if (e == nullptr) continue;
     BezPathMoveTo(q, e->curve.p0.x, e->curve.p0.y);
     do {
-      BezPathCurveTo(q, e->curve.p1.x, e->curve.p1.y, e->curve.p2.x, e->curve.p2.y,
-                     e->curve.p3.x, e->curve.p3.y);
+      BezPathCurveTo(q, e->curve.p1.x, e->curve.p1.y, e->curve.p2.x, e->curve.p2.y, e->curve.p3.x,
+                     e->curve.p3.y);
       e = e->next;
     } while (e != r->first);
   }
@@ -354,8 +356,8 @@ Step OverlapNextEdge(int preference, Step current) {
     curves.push_back(c.forward ? BezCurveReversed(c.edge->curve) : c.edge->curve);
   }
   const BezCurve incoming = current.forward ? e->curve : BezCurveReversed(e->curve);
-  const int chosen = BezChooseTurn(incoming, static_cast<int>(curves.size()), curves.data(),
-                                   vertex, preference == 1);
+  const int chosen = BezChooseTurn(incoming, static_cast<int>(curves.size()), curves.data(), vertex,
+                                   preference == 1);
   if (chosen == kBezNoTurn) return fallback;
   const Step pick = candidates[static_cast<size_t>(chosen)];
   if (pick.edge->flags & kOverlapExcluded) return fallback;
@@ -577,6 +579,7 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
   BezPath* q = ReferenceOutline();
   OverlapClassifyEdges(rule, q);
   BezPath* r = BezPathNew();
+  r->non_zero = path->non_zero;
   if (!OverlapTrace(r)) {
     // Reached only when no failure frame caught the failure.
     OverlapRelease();

@@ -127,7 +127,9 @@ TEST(BezCurveProbePoints, LeftAndRightOfAStraightCurve) {
   EXPECT_FALSE(BezCurveProbePoints(&tiny, &left, &right, 0.5, 1));
 }
 
-BezContour* OnlyContour(BezPath* p) { return p->first; }
+BezContour* OnlyContour(BezPath* p) {
+  return p->first;
+}
 
 TEST(BezContourInsertSplit, WidthInterpolatesFromPredecessor) {
   EngineCleanup cleanup;

@@ -15,12 +15,14 @@ bool Intersect(BezCurve a, BezCurve b, Halves* h) {
   return BezierIntersect(&a, &b, &h->a1, &h->a2, &h->b1, &h->b2);
 }
 
-bool IsPoint(const BezCurve& k) { return k.p0 == k.p3; }
+bool IsPoint(const BezCurve& k) {
+  return k.p0 == k.p3;
+}
 
 TEST(BezierIntersect, CrossingDiagonals) {
   Halves h;
-  ASSERT_TRUE(Intersect({{0, 0}, {0, 0}, {10, 10}, {10, 10}}, {{0, 10}, {0, 10}, {10, 0}, {10, 0}},
-                        &h));
+  ASSERT_TRUE(
+      Intersect({{0, 0}, {0, 0}, {10, 10}, {10, 10}}, {{0, 10}, {0, 10}, {10, 0}, {10, 0}}, &h));
   const BezPoint p{5, 5};
   EXPECT_EQ(h.a1.p0, (BezPoint{0, 0}));
   EXPECT_EQ(h.a1.p1, (BezPoint{0, 0}));
@@ -49,11 +51,11 @@ TEST(BezierIntersect, CurvesCrossAndHalvesMeetExactly) {
 TEST(BezierIntersect, EndContactsAreNoCrossing) {
   Halves h;
   // An L corner.
-  EXPECT_FALSE(Intersect({{0, 0}, {0, 0}, {10, 0}, {10, 0}}, {{10, 0}, {10, 0}, {10, 10}, {10, 10}},
-                         &h));
+  EXPECT_FALSE(
+      Intersect({{0, 0}, {0, 0}, {10, 0}, {10, 0}}, {{10, 0}, {10, 0}, {10, 10}, {10, 10}}, &h));
   // Both starts equal, curves going apart.
-  EXPECT_FALSE(Intersect({{0, 0}, {0, 0}, {10, 3}, {10, 3}}, {{0, 0}, {0, 0}, {10, -3}, {10, -3}},
-                         &h));
+  EXPECT_FALSE(
+      Intersect({{0, 0}, {0, 0}, {10, 3}, {10, 3}}, {{0, 0}, {0, 0}, {10, -3}, {10, -3}}, &h));
   // Identical curves and a curve with its reverse.
   const BezCurve k{{0, 0}, {3, 10}, {7, 10}, {10, 0}};
   EXPECT_FALSE(Intersect(k, k, &h));
@@ -74,8 +76,8 @@ TEST(BezierIntersect, TContactEndsExactlyAtTheTouchingEnd) {
 
 TEST(BezierIntersect, BoxesApartOrTouching) {
   Halves h;
-  EXPECT_FALSE(Intersect({{0, 0}, {0, 0}, {1, 1}, {1, 1}}, {{1 + 1e-9, 0}, {1 + 1e-9, 0}, {2, 1}, {2, 1}},
-                         &h));
+  EXPECT_FALSE(Intersect({{0, 0}, {0, 0}, {1, 1}, {1, 1}},
+                         {{1 + 1e-9, 0}, {1 + 1e-9, 0}, {2, 1}, {2, 1}}, &h));
   // Boxes that touch exactly are searched: B's end lies on A's side x = 1.
   EXPECT_TRUE(Intersect({{1, -1}, {1, -1}, {1, 1}, {1, 1}}, {{2, 0}, {2, 0}, {1, 0}, {1, 0}}, &h));
   EXPECT_TRUE(Intersect({{0, 0}, {0, 0}, {2, 2}, {2, 2}}, {{1, 0}, {1, 0}, {1, 3}, {1, 3}}, &h));
@@ -126,8 +128,10 @@ TEST(BezierIntersect, NearlyParallelCurvesStayBounded) {
 }
 
 TEST(BezCurvesOnlyTouch, SharedEndTurningAway) {
-  EXPECT_TRUE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}}, {{10, 0}, {10, 0}, {10, 10}, {10, 10}}));
-  EXPECT_FALSE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}}, {{20, 0}, {20, 0}, {30, 0}, {30, 0}}));
+  EXPECT_TRUE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}},
+                                 {{10, 0}, {10, 0}, {10, 10}, {10, 10}}));
+  EXPECT_FALSE(
+      BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}}, {{20, 0}, {20, 0}, {30, 0}, {30, 0}}));
 }
 
 }  // namespace

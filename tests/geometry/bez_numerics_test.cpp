@@ -66,8 +66,8 @@ TEST(BezCubeRoot, SignsAndLinearEstimate) {
 TEST(BezPointInTriangle, EdgesAndDegenerateTriangles) {
   const BezPoint a{0, 0}, b{4, 0}, c{0, 4};
   EXPECT_TRUE(BezPointInTriangle(a, b, c, {1, 1}));
-  EXPECT_TRUE(BezPointInTriangle(a, b, c, {2, 0}));   // on an edge
-  EXPECT_TRUE(BezPointInTriangle(a, b, c, {0, 0}));   // a corner
+  EXPECT_TRUE(BezPointInTriangle(a, b, c, {2, 0}));  // on an edge
+  EXPECT_TRUE(BezPointInTriangle(a, b, c, {0, 0}));  // a corner
   EXPECT_FALSE(BezPointInTriangle(a, b, c, {3, 3}));
   EXPECT_FALSE(BezPointInTriangle(a, b, c, {-1, 1}));
   // A collinear triangle holds the points of its line.

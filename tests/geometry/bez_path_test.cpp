@@ -157,7 +157,9 @@ TEST(BezPath, AbortHookRaises8201) {
 }
 
 int g_released = 0;
-void CountRelease() { ++g_released; }
+void CountRelease() {
+  ++g_released;
+}
 
 TEST(BezPath, FreeAllReleasesPathsAndRegisteredScratch) {
   BezPathFreeAll();

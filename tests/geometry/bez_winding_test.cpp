@@ -110,8 +110,7 @@ TEST(BezChooseTurn, PlusJunctionFromTheLeft) {
 TEST(BezChooseTurn, OnlyDoublingBackFindsNoCurve) {
   const BezPoint j{0, 0};
   const BezCurve in{{-10, 0}, {-10, 0}, {0, 0}, {0, 0}};
-  const BezCurve back[2] = {{{-5, 0}, {-5, 0}, {0, 0}, {0, 0}},
-                            {{-8, 0}, {-8, 0}, {0, 0}, {0, 0}}};
+  const BezCurve back[2] = {{{-5, 0}, {-5, 0}, {0, 0}, {0, 0}}, {{-8, 0}, {-8, 0}, {0, 0}, {0, 0}}};
   EXPECT_EQ(BezChooseTurn(in, 2, back, j, false), kBezNoTurn);
   // The leftmost search takes a doubling-back curve on its last attempt.
   EXPECT_EQ(BezChooseTurn(in, 2, back, j, true), 0);

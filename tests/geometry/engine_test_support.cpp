@@ -64,8 +64,9 @@ double ContourArea(const BezContour* contour) {
     BezPoint last = p0;
     for (int i = 1; i <= 64; ++i) {
       const double t = i / 64.0, u = 1 - t;
-      const BezPoint q{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                       u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+      const BezPoint q{
+          u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+          u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
       twice += last.x * q.y - q.x * last.y;
       last = q;
     }

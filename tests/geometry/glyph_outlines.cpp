@@ -13,7 +13,9 @@ struct Decomposer {
   BezPoint current;
 };
 
-BezPoint Pt(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+BezPoint Pt(const FT_Vector* v) {
+  return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int MoveTo(const FT_Vector* to, void* user) {
   auto* d = static_cast<Decomposer*>(user);
@@ -64,7 +66,8 @@ std::vector<GlyphOutline> LoadGlyphOutlines(const std::string& font_path) {
     funcs.conic_to = &ConicTo;
     funcs.cubic_to = &CubicTo;
     for (FT_Long i = 0; i < face->num_glyphs; ++i) {
-      if (FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) {
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) !=
+          0) {
         continue;
       }
       if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours == 0) {

@@ -56,7 +56,8 @@ Raster Fill(BezPath* path, const BezBox& box, cairo_fill_rule_t rule) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   r.alpha.resize(static_cast<size_t>(r.width) * r.height);
   for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) r.alpha[static_cast<size_t>(y) * r.width + x] = data[y * stride + x];
+    for (int x = 0; x < r.width; ++x)
+      r.alpha[static_cast<size_t>(y) * r.width + x] = data[y * stride + x];
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -81,7 +82,7 @@ Difference Compare(const Raster& a, const Raster& b) {
 struct CorpusResult {
   int glyphs = 0;
   int failures = 0;
-  int too_complex = 0;           // glyphs that ended with failure 8202
+  int too_complex = 0;  // glyphs that ended with failure 8202
   bool allow_too_complex = false;
   std::vector<std::string> problems;
 };
@@ -147,7 +148,8 @@ TEST(OverlapCorpus, RealGlyphsUnitedWithShiftedCopies) {
   for (const CorpusFont& font : fonts) {
     const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
     ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
-    const std::string short_name = std::string(font.path).substr(std::string(font.path).rfind('/') + 1);
+    const std::string short_name =
+        std::string(font.path).substr(std::string(font.path).rfind('/') + 1);
     for (size_t i = 0; i < glyphs.size(); i += font.step) {
       // Shifts that make stems and bowls of most glyphs overlap their copies, one of them by
       // a fraction of a unit so that nearly coincident curves meet.

@@ -14,7 +14,9 @@ BezPath* Resolve(BezPath* p, int rule, int mode = 0) {
   return BezPathRemoveOverlap(p, mode);
 }
 
-int Count(BezPath* p) { return p == nullptr ? -1 : p->contour_count; }
+int Count(BezPath* p) {
+  return p == nullptr ? -1 : p->contour_count;
+}
 
 TEST(OverlapRemoval, SimpleContourComesBackClockwiseInGroupOne) {
   EngineCleanup cleanup;
@@ -190,6 +192,49 @@ TEST(OverlapRemoval, SourcePathIsUnchanged) {
   const std::string before = WalkText(p);
   Resolve(p, kFillNonZero);
   EXPECT_EQ(WalkText(p), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverlapRemoval, AbortHookStopsTheOperationAndFreeAllCleansUp) {
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 5, 5, 10, true);
+  BezSetAbortHook([] { return true; });
+  EXPECT_EQ(FailureCodeOf([&] { BezPathRemoveOverlap(p, 0); }), kBezErrAborted);
+  BezSetAbortHook(nullptr);
+  BezPathFreeAll();  // frees the path and the graph left behind; the sanitizer checks the rest
+  EXPECT_EQ(BezLivePathCount(), 0);
+}
+
+TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  BezPathSetNonZero(p, 0);
+  BezPath* r = BezPathRemoveOverlap(p, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->non_zero, 0);
+}
+
+TEST(OverlapRemoval, ModeOneDropsAContourTouchingOneInside) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddPolygon(p, {{5, 0}, {7, 4}, {3, 4}});  // a hole whose corner touches the bottom side
+  // Mode 0 keeps the outer contour and the hole touching it at (5, 0).
+  BezPath* keep = BezPathRemoveOverlap(p, 0);
+  ASSERT_NE(keep, nullptr);
+  EXPECT_EQ(keep->contour_count, 2);
+  EXPECT_NEAR(PathArea(keep), -92, 1e-9);
+  // Mode 1 drops the touching outer contour; the single trace running through the touching
+  // point in and out of the hole covers the same area.
+  BezPath* drop = BezPathRemoveOverlap(p, 1);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->contour_count, 1);
+  EXPECT_NEAR(PathArea(drop), -92, 1e-9);
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ TEST(FilterTextChars, ClassesAndSets) {
   EXPECT_EQ(digits, "az");
 }
 
-FixedPoint F(double x, double y) { return {DoubleToFixed(x), DoubleToFixed(y)}; }
+FixedPoint F(double x, double y) {
+  return {DoubleToFixed(x), DoubleToFixed(y)};
+}
 
 TEST(SegmentsIntersect, Cases) {
   FixedPoint at{};
