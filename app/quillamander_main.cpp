@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         initialisers_run = InitClasses();
       },
       [](int16_t code, int32_t extra) {
-        ReportFailure(code, extra != 0 ? extra : 0xC80001);
+        if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : 0xC80001);
       });
   if (!initialised) return 1;
   std::printf(

@@ -102,6 +102,10 @@ void WithCleanupOnFailure(Body&& body, Cleanup&& cleanup) {
 std::string_view ErrorText(int16_t code, int which);
 std::string_view OperationText(int number);
 
+// Whether a caught failure deserves a report: code 0 is the user's Cancel or a plain abort,
+// and 8201 is passed on silently; every other code is reported.
+constexpr bool IsReportableFailure(int16_t code) { return code != 0 && code != 8201; }
+
 // Shows the error alert for a failure. Never raises.
 void ReportFailure(int16_t code, int32_t extra);
 

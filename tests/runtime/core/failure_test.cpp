@@ -101,6 +101,13 @@ TEST(Failure, OutOfMemoryInBodyIsFailure108) {
   EXPECT_EQ(seen, -108);
 }
 
+TEST(ReportFailure, CancelAndAbortAreNeverReported) {
+  EXPECT_FALSE(IsReportableFailure(0));
+  EXPECT_FALSE(IsReportableFailure(8201));
+  EXPECT_TRUE(IsReportableFailure(-108));
+  EXPECT_TRUE(IsReportableFailure(4));
+}
+
 TEST(ErrorText, TableRows) {
   struct Case { int16_t code; int which; const char* text; } cases[] = {
       {11001, 0, "the file is not a valid Quillamander document"},
