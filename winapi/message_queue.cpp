@@ -102,7 +102,8 @@ void Wait(ThreadQueue& q, std::unique_lock<std::recursive_mutex>& lock, std::uin
     return;
   }
   if (backend.ClockIsVirtual()) {
-    if (q.posted.empty() && q.sent.empty() && q.input.empty()) backend.AdvanceClockTo(deadline);
+    // Nothing the caller waits for is queued: virtual time runs on to the deadline.
+    if (q.sent.empty()) backend.AdvanceClockTo(deadline);
     return;
   }
   const std::uint64_t now = backend.NowMs();
