@@ -2,3 +2,6 @@
 quill_fuzz_target(signing_ber_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/signing/ber_fuzz.cpp
   LIBS quill_signing)
+quill_fuzz_target(signing_structures_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/signing/structures_fuzz.cpp
+  LIBS quill_signing)

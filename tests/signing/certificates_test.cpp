@@ -140,6 +140,32 @@ TEST(X509Certificate, ReadsUniqueIdentifiersAndExtensionsInAnyOrder) {
   EXPECT_EQ(ToHex(entry->certificate->issuer), "30 02 31 00");
 }
 
+TEST(Pkcs7Certificate, ReadsTheExtendedCertificateForm) {
+  const auto& c = TestCredentials();
+  Bytes der = ReadFileBytes(c.individual);
+  auto wrap = [](uint8_t identifier, const Bytes& content) {
+    Bytes out = {identifier, 0x82, static_cast<uint8_t>(content.size() >> 8),
+                 static_cast<uint8_t>(content.size() & 0xFF)};
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+  };
+  for (uint8_t version : {0, 1}) {
+    Bytes info = {0x02, 0x01, version};
+    info.insert(info.end(), der.begin(), der.end());
+    info.push_back(0x31);
+    info.push_back(0x00);
+    Bytes extended = wrap(0xA0, wrap(0x30, wrap(0x30, info)));
+    auto entry = CertificateFromDer(extended);
+    if (version == 0) {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->certificate->purpose, kPurposeIndividual);
+      EXPECT_EQ(ToHex(Encoded(*entry)), ToHex(extended));  // kept as read, wrapper and all
+    } else {
+      EXPECT_EQ(entry, nullptr);
+    }
+  }
+}
+
 TEST(SignedData, ReadsACertificateChainFile) {
   const auto& c = TestCredentials();
   Bytes spc = ReadFileBytes(c.chain_spc);
