@@ -1,0 +1,197 @@
+// Focus, capture, activation, z-order, showing, moving and sizing with their messages.
+#include "winapi_test_support.h"
+
+namespace winapi_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class WindowState : public WinapiTest {};
+
+TEST_F(WindowState, FocusMovesBetweenChildrenWithKillThenSet) {
+  HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND a = Make("a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main, 1);
+  HWND b = Make("b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, main, 2);
+  rec().Clear();
+  EXPECT_EQ(SetFocus(a), main);
+  EXPECT_EQ(SetFocus(b), a);
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_EQ(rec().Sequence({WM_SETFOCUS, WM_KILLFOCUS}),
+            (Strings{"main:WM_KILLFOCUS", "a:WM_SETFOCUS", "a:WM_KILLFOCUS", "b:WM_SETFOCUS"}));
+  // The previous focus travels in wParam.
+  EXPECT_EQ(rec().All().back().wParam, reinterpret_cast<WPARAM>(a));
+  // Disabling the focused window takes the focus away.
+  EnableWindow(b, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(b));
+}
+
+TEST_F(WindowState, ActivationSwitchesBetweenTopLevelWindows) {
+  HWND one = Make("one", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  HWND two = Make("two", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 100);
+  EXPECT_EQ(GetActiveWindow(), two);
+  EXPECT_EQ(GetTopWindow(nullptr), two);
+  rec().Clear();
+  SetActiveWindow(one);
+  EXPECT_EQ(rec().Sequence({WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS}),
+            (Strings{"two:WM_NCACTIVATE", "two:WM_ACTIVATE", "one:WM_NCACTIVATE", "one:WM_ACTIVATE",
+                     "two:WM_KILLFOCUS", "one:WM_SETFOCUS"}));
+  EXPECT_EQ(GetForegroundWindow(), one);
+  EXPECT_EQ(GetTopWindow(nullptr), one);
+  // Hiding the active window activates the next one.
+  ShowWindow(one, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), two);
+  EXPECT_EQ(GetFocus(), two);
+}
+
+TEST_F(WindowState, ZOrderFollowsInsertAfterAndTopmost) {
+  HWND a = Make("a", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND b = Make("b", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND c = Make("c", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  // Made last, shown last: c, b, a from the top.
+  EXPECT_EQ(GetTopWindow(nullptr), c);
+  SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetTopWindow(nullptr), a);
+  EXPECT_TRUE(GetWindowLongW(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  BringWindowToTop(b);  // stays below the topmost window
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), c);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), b);
+}
+
+TEST_F(WindowState, MoveAndSizeSendPositionMessagesWithClientValues) {
+  HWND w = Make("w", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  rec().Clear();
+  MoveWindow(w, 10, 20, 400, 300, TRUE);
+  EXPECT_EQ(rec().Sequence({WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE, WM_GETMINMAXINFO}),
+            (Strings{"w:WM_WINDOWPOSCHANGING", "w:WM_GETMINMAXINFO", "w:WM_WINDOWPOSCHANGED", "w:WM_SIZE", "w:WM_MOVE"}));
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 400 - (frame.right - frame.left));
+  EXPECT_EQ(client.bottom, 300 - (frame.bottom - frame.top));
+  for (const auto& s : rec().All()) {
+    if (s.message == WM_SIZE) {
+      EXPECT_EQ(LOWORD(s.lParam), client.right);
+      EXPECT_EQ(HIWORD(s.lParam), client.bottom);
+    }
+  }
+  // The same place and size: no size or move message.
+  rec().Clear();
+  MoveWindow(w, 10, 20, 400, 300, TRUE);
+  EXPECT_EQ(rec().Count("w", WM_SIZE), 0);
+  EXPECT_EQ(rec().Count("w", WM_MOVE), 0);
+  // SWP_NOSENDCHANGING leaves out the changing notice.
+  rec().Clear();
+  SetWindowPos(w, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOSENDCHANGING | SWP_NOACTIVATE);
+  EXPECT_EQ(rec().Count("w", WM_WINDOWPOSCHANGING), 0);
+  EXPECT_EQ(rec().Count("w", WM_SIZE), 1);
+}
+
+TEST_F(WindowState, ChangingNoticeMayAlterThePlacement) {
+  HWND w = Make("w", WS_POPUP, 0, 0, 100, 100);
+  rec().handlers[{w, WM_WINDOWPOSCHANGING}] = [](HWND, UINT, WPARAM, LPARAM l) {
+    reinterpret_cast<WINDOWPOS*>(l)->cx = 77;
+    return LRESULT{0};
+  };
+  SetWindowPos(w, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 77);
+  EXPECT_EQ(r.bottom - r.top, 150);
+}
+
+TEST_F(WindowState, MaximiseMinimiseAndRestore) {
+  winapi::headless::SetScreenSize(1920, 1080);
+  HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  rec().Clear();
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(w));
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 1920);
+  EXPECT_EQ(rec().All().back().message, WM_MOVE);
+  EXPECT_EQ(rec().Count("w", WM_SIZE), 1);
+  for (const auto& s : rec().All()) {
+    if (s.message == WM_SIZE) EXPECT_EQ(s.wParam, SIZE_MAXIMIZED);
+  }
+  ShowWindow(w, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(w));
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 0);
+  WINDOWPLACEMENT wp{sizeof(wp)};
+  GetWindowPlacement(w, &wp);
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 100);
+  EXPECT_EQ(wp.rcNormalPosition.right, 400);
+  ShowWindow(w, SW_RESTORE);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.right, 400);
+  EXPECT_FALSE(IsIconic(w));
+  // The system command reaches the same states.
+  SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(IsZoomed(w));
+}
+
+TEST_F(WindowState, ShowWindowReportsThePreviousVisibility) {
+  HWND w = Make("w", WS_POPUP, 0, 0, 10, 10);
+  rec().Clear();
+  EXPECT_FALSE(ShowWindow(w, SW_SHOWNA));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetActiveWindow(), nullptr);  // shown without activation
+  EXPECT_TRUE(ShowWindow(w, SW_SHOW));
+  EXPECT_EQ(rec().Count("w", WM_SHOWWINDOW), 1);
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_TRUE(ShowWindow(w, SW_HIDE));
+  EXPECT_FALSE(ShowWindow(w, SW_HIDE));
+  EXPECT_EQ(rec().Count("w", WM_SHOWWINDOW), 2);
+  // A child of a hidden window is not visible.
+  HWND c = Make("c", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, w);
+  EXPECT_FALSE(IsWindowVisible(c));
+}
+
+TEST_F(WindowState, CaptureAnnouncesItsLoss) {
+  HWND a = Make("a", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND b = Make("b", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  EXPECT_EQ(SetCapture(a), nullptr);
+  EXPECT_EQ(GetCapture(), a);
+  rec().Clear();
+  EXPECT_EQ(SetCapture(b), a);
+  EXPECT_EQ(rec().Sequence({WM_CAPTURECHANGED}), (Strings{"a:WM_CAPTURECHANGED"}));
+  EXPECT_EQ(rec().All().back().lParam, reinterpret_cast<LPARAM>(b));
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(rec().Count("b", WM_CAPTURECHANGED), 1);
+  SetCapture(a);
+  DestroyWindow(a);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowState, CoordinatesMapBetweenWindows) {
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE, 100, 50, 300, 300);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 100, 100, main);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 111);  // 100 + 10 + the 1-pixel border
+  EXPECT_EQ(p.y, 71);
+  ScreenToClient(main, &p);
+  EXPECT_EQ(p.x, 11);
+  POINT q{5, 5};
+  MapWindowPoints(child, main, &q, 1);
+  EXPECT_EQ(q.x, 16);
+  EXPECT_EQ(q.y, 26);
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(r.bottom, 170);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 80}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{105, 55}), main);
+  EXPECT_EQ(ChildWindowFromPoint(main, POINT{15, 25}), child);
+}
+
+}  // namespace
+}  // namespace winapi_test
