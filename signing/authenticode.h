@@ -21,7 +21,7 @@ enum : int32_t {
 
 // Digests `data` (digest kind 0 MD5, 1 SHA-1) and writes the content octets of the
 // SpcIndirectDataContent into `buffer` when one is given; answers their number. Callers ask
-// with no buffer first, then pass a buffer of that size.
+// with no buffer first, then pass a buffer of that size (a smaller one throws error 259).
 int32_t DigestIndirectData(const uint8_t* data, int32_t n, int32_t digest_kind, uint8_t* buffer,
                            int32_t buffer_size);
 
