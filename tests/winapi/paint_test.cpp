@@ -1,0 +1,180 @@
+// Invalidation and the paint cycle, device contexts on window pixels, and PNG pictures.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "winapi/gdi.h"
+#include "winapi_test_support.h"
+
+namespace winapi_test {
+namespace {
+
+class Paint : public WinapiTest {
+ protected:
+  // Paints the whole client area of `hwnd` with `color` on every WM_PAINT.
+  void PaintWith(HWND hwnd, COLORREF color) {
+    rec().handlers[{hwnd, WM_PAINT}] = [color](HWND h, UINT, WPARAM, LPARAM) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT client;
+      GetClientRect(h, &client);
+      HBRUSH brush = CreateSolidBrush(color);
+      FillRect(dc, &client, brush);
+      DeleteObject(brush);
+      EndPaint(h, &ps);
+      return LRESULT{0};
+    };
+  }
+};
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+TEST_F(Paint, ParentPaintsBeforeChildAndPixelsReachThePng) {
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, main);
+  PaintWith(main, kRed);
+  PaintWith(child, kBlue);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(rec().Sequence({WM_PAINT}), (std::vector<std::string>{"main:WM_PAINT", "child:WM_PAINT"}));
+  EXPECT_EQ(winapi::headless::PixelAt(main, 5, 5), kRed);
+  EXPECT_EQ(winapi::headless::PixelAt(main, 15, 15), kBlue);
+  EXPECT_EQ(winapi::headless::PixelAt(child, 0, 0), kBlue);
+  EXPECT_EQ(winapi::headless::PixelAt(main, 100, 0), CLR_INVALID);
+
+  char dir[] = "/tmp/winapi_png_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/main.png";
+  ASSERT_TRUE(winapi::headless::SavePng(main, path));
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(png), 100);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 80);
+  auto pixel = [&](int x, int y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(png) +
+                                                             y * cairo_image_surface_get_stride(png));
+    return row[x] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+  EXPECT_EQ(pixel(15, 15), 0x0000FFu);
+  EXPECT_EQ(pixel(39, 29), 0x0000FFu);
+  EXPECT_EQ(pixel(40, 30), 0xFF0000u);
+  cairo_surface_destroy(png);
+  const std::string childPath = std::string(dir) + "/child.png";
+  ASSERT_TRUE(winapi::headless::SavePng(child, childPath));
+  png = cairo_image_surface_create_from_png(childPath.c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(png), 30);
+  EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+  cairo_surface_destroy(png);
+  std::remove(path.c_str());
+  std::remove(childPath.c_str());
+  rmdir(dir);
+}
+
+TEST_F(Paint, InvalidRectangleEraseThenPaintClippedToIt) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60);
+  PaintWith(w, kRed);
+  winapi::headless::RunUntilIdle();
+  PaintWith(w, kGreen);
+  RECT seen{};
+  rec().anyWindow[WM_ERASEBKGND] = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); };
+  auto paintGreen = rec().handlers[{w, WM_PAINT}];
+  rec().handlers[{w, WM_PAINT}] = [&seen, paintGreen](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    GetUpdateRect(h, &seen, FALSE);
+    return paintGreen(h, m, wp, lp);
+  };
+  rec().Clear();
+  RECT r{10, 10, 20, 20};
+  InvalidateRect(w, &r, TRUE);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(rec().Sequence({WM_PAINT, WM_ERASEBKGND}), (std::vector<std::string>{"w:WM_PAINT", "w:WM_ERASEBKGND"}));
+  EXPECT_TRUE(EqualRect(&seen, &r));
+  EXPECT_EQ(winapi::headless::PixelAt(w, 10, 10), kGreen);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 19, 19), kGreen);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 20, 20), kRed);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 9, 15), kRed);
+  // Nothing invalid: no paint.
+  rec().Clear();
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(rec().Count("w", WM_PAINT), 0);
+}
+
+TEST_F(Paint, UpdateWindowPaintsAtOnceAndValidateCancels) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  winapi::headless::RunUntilIdle();
+  rec().Clear();
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);
+  EXPECT_EQ(rec().Count("w", WM_PAINT), 1);
+  EXPECT_EQ(rec().Count("w", WM_ERASEBKGND), 0);
+  InvalidateRect(w, nullptr, TRUE);
+  ValidateRect(w, nullptr);
+  UpdateWindow(w);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(rec().Count("w", WM_PAINT), 1);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(rec().Count("w", WM_PAINT), 2);
+  EXPECT_EQ(rec().Count("w", WM_ERASEBKGND), 1);
+}
+
+TEST_F(Paint, ClipChildrenKeepsTheParentOffItsChildren) {
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 50, 50);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, main);
+  PaintWith(child, kBlue);
+  PaintWith(main, kRed);
+  winapi::headless::RunUntilIdle();
+  // Invalidating the parent alone repaints it around the child, never over it.
+  rec().Clear();
+  InvalidateRect(main, nullptr, TRUE);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(rec().Count("child", WM_PAINT), 0);
+  EXPECT_EQ(winapi::headless::PixelAt(main, 15, 15), kBlue);
+  EXPECT_EQ(winapi::headless::PixelAt(main, 5, 5), kRed);
+  // Moving the child exposes its old place in the parent.
+  MoveWindow(child, 30, 30, 10, 10, TRUE);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(winapi::headless::PixelAt(main, 15, 15), kRed);
+  EXPECT_EQ(winapi::headless::PixelAt(main, 35, 35), kBlue);
+}
+
+TEST_F(Paint, BackgroundIsTheClassBrushAndMemoryBlitsCopy) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40);
+  HDC screen = GetDC(w);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT all{0, 0, 40, 40};
+  FillRect(screen, &all, black);
+  ReleaseDC(w, screen);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 1, 1), RGB(0, 0, 0));
+  // Erasing uses the class background (the window colour, white).
+  InvalidateRect(w, nullptr, TRUE);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(winapi::headless::PixelAt(w, 1, 1), kWhite);
+
+  // A canvas bitmap drawn off screen and copied in, as a double-buffered window does.
+  HDC dc = GetDC(w);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 40);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT part{0, 0, 20, 40};
+  FillRect(memory, &part, blue);
+  EXPECT_EQ(GetPixel(memory, 5, 5), kBlue);
+  BitBlt(dc, 5, 0, 10, 40, memory, 0, 0, SRCCOPY);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 5, 0), kBlue);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 14, 39), kBlue);
+  EXPECT_EQ(winapi::headless::PixelAt(w, 15, 0), kWhite);
+  EXPECT_FALSE(DeleteObject(bitmap));  // still selected
+  SelectObject(memory, old);
+  EXPECT_TRUE(DeleteObject(bitmap));
+  DeleteObject(blue);
+  DeleteDC(memory);
+  EXPECT_EQ(WindowFromDC(dc), w);
+  ReleaseDC(w, dc);
+}
+
+}  // namespace
+}  // namespace winapi_test
