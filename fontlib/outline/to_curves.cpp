@@ -1,0 +1,263 @@
+#include "fontlib/outline/to_curves.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "fontlib/outline/accurate_approximator.h"
+#include "fontlib/outline/to_splines.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr double kFitBound = 3.0;
+
+DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
+POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
+double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
+
+}  // namespace
+
+// --- QUAD_RUN_FITTER ----------------------------------------------------------------------
+
+QUAD_RUN_FITTER::QUAD_RUN_FITTER(CONTOUR_ITERATOR* targetVisitor) : target(targetVisitor) { Grow(); }
+
+QUAD_RUN_FITTER::~QUAD_RUN_FITTER() { std::free(points); }
+
+void QUAD_RUN_FITTER::Grow() {
+  if (capacity >= kMaxPoints) throw static_cast<int>(kRunErrorTooLong);
+  int32_t grown = capacity + kGrowStep > kMaxPoints ? kMaxPoints : capacity + kGrowStep;
+  void* moved = std::realloc(points, static_cast<size_t>(grown) * sizeof(POINT));
+  if (moved == nullptr) throw static_cast<int>(kRunErrorNoMemory);
+  points = static_cast<POINT*>(moved);
+  capacity = grown;
+}
+
+void QUAD_RUN_FITTER::Start(const POINT& p, int mark) {
+  length = 1;
+  points[0] = p;
+  pathStart = p;
+  target->MoveTo(p, mark);
+}
+
+void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
+  if (!onCurve) {
+    if (length >= capacity) Grow();
+    points[length++] = p;
+    return;
+  }
+  // Take the run out first: a split feeds its halves back through AddPoint.
+  std::vector<POINT> run(points, points + length);
+  length = 1;
+  points[0] = p;
+  int k = static_cast<int>(run.size()) - 1;
+  const POINT& p0 = run[0];
+  if (k == 0) {
+    if (p.IsNotEqual(p0)) target->LineTo(p);
+    return;
+  }
+  if (k == 1) {
+    DPOINT q1 = D(run[1]);
+    POINT c1 = Round(D(p0).Add(q1.Scale(2)).Scale(1.0 / 3));
+    POINT c2 = Round(q1.Scale(2).Add(D(p)).Scale(1.0 / 3));
+    target->CurveTo(CURVE(p0, c1, c2, p));
+    return;
+  }
+  CURVE fitted;
+  if ((k == 2 && TryTwoPiece(run.data(), p, &fitted)) || (k >= 3 && TryLeastSquares(run.data(), k, p, &fitted))) {
+    target->CurveTo(fitted);
+    return;
+  }
+  GeneralFit(run.data(), k, p);
+}
+
+void QUAD_RUN_FITTER::Finish() {
+  if (length > 1) AddPoint(pathStart, 1);
+  target->Close();
+  if (capacity > kGrowStep) {
+    void* cut = std::realloc(points, static_cast<size_t>(kGrowStep) * sizeof(POINT));
+    if (cut != nullptr) {
+      points = static_cast<POINT*>(cut);
+      capacity = kGrowStep;
+      if (length > capacity) length = capacity;
+    }
+  }
+}
+
+// Every quadratic piece of the run must stay within the bound of the candidate's part over
+// the piece's share of the parameter range.
+bool QUAD_RUN_FITTER::Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const {
+  for (int i = 1; i <= k; ++i) {
+    DPOINT control = D(run[i]);
+    DPOINT from = i == 1 ? D(run[0]) : D(run[i - 1]).Add(control).Scale(0.5);
+    DPOINT to = i == k ? D(end) : control.Add(D(run[i + 1])).Scale(0.5);
+    if (!TO_SPLINES_HELPER::PieceFits(c, double(i - 1) / k, double(i) / k, from, control, to, kFitBound)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool QUAD_RUN_FITTER::TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const {
+  const POINT& p0 = run[0];
+  POINT c1 = POINT::Sum(p0, Round(D(run[1]).Subtract(D(p0)).Scale(4.0 / 3)));
+  POINT c2 = POINT::Sum(end, Round(D(run[2]).Subtract(D(end)).Scale(4.0 / 3)));
+  CURVE c(p0, c1, c2, end);
+  if (!Fits(c, run, 2, end)) return false;
+  *out = c;
+  return true;
+}
+
+bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end, CURVE* out) const {
+  const double l = double(k) * k;
+  const double a = 10 * l * l - 25 * l + 10;
+  double b = 4 * l * l + 4 * l - 10;
+  double d = 3 * l * l + 3 * l + 10;
+  auto w = [k](int i) { return i <= 0 ? 0.0 : double(i) * i * (k - i); };
+  DPOINT u, v;
+  for (int i = 1; i <= k; ++i) {
+    double c = w(i) + w(i - 1);
+    u.AddTo(D(run[k + 1 - i]).Scale(c));
+    v.AddTo(D(run[i]).Scale(c));
+  }
+  const DPOINT p0 = D(run[0]), p3 = D(end);
+  double factor = 210 * l / (l - 1);
+  u = u.Scale(factor).Subtract(p0.Scale(a).Add(p3.Scale(b)));
+  v = v.Scale(factor).Subtract(p0.Scale(b).Add(p3.Scale(a)));
+  const double b3 = 3 * b, d3 = 3 * d;
+  const DPOINT e = D(run[1]).Subtract(p0), f = D(run[k]).Subtract(p3);
+  double r1 = Dot(e, u) - b3 * Dot(e, p0) - d3 * Dot(e, p3);
+  double r2 = Dot(f, v) - d3 * Dot(f, p0) - b3 * Dot(f, p3);
+  double a11 = b3 * Dot(e, e), a12 = d3 * Dot(e, f), a22 = b3 * Dot(f, f);
+  double det = a11 * a22 - a12 * a12;
+  if (std::abs(det) >= 0.01) {
+    double alpha = (a22 * r1 - a12 * r2) / det;
+    double beta = (r2 * a11 - r1 * a12) / det;
+    CURVE c(run[0], POINT::Sum(run[0], Round(e.Scale(alpha))), POINT::Sum(end, Round(f.Scale(beta))), end);
+    if (Fits(c, run, k, end)) {
+      *out = c;
+      return true;
+    }
+  }
+  double s = b3 * b3 - d3 * d3;
+  CURVE c(run[0], Round(u.Scale(b3).Subtract(v.Scale(d3)).Scale(1 / s)),
+          Round(v.Scale(b3).Subtract(u.Scale(d3)).Scale(1 / s)), end);
+  if (!Fits(c, run, k, end)) return false;
+  *out = c;
+  return true;
+}
+
+void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
+  // The pieces raised to cubics, scaled by 6 so that every control point is an integer:
+  // with S2 and E2 the doubled on-curve ends, the cubic is (3·S2, S2 + 4q, 4q + E2, 3·E2).
+  ACCURATE_APPROXIMATOR fitter;
+  const POINT& p0 = run[0];
+  fitter.StartRecording(D(p0.Scale(6)));
+  for (int i = 1; i <= k; ++i) {
+    POINT q4 = run[i].Scale(4);
+    POINT s2 = i == 1 ? p0.Scale(2) : POINT::Sum(run[i - 1], run[i]);
+    POINT e2 = i == k ? end.Scale(2) : POINT::Sum(run[i], run[i + 1]);
+    fitter.AddCurveRecorded(CURVE(s2.Scale(3), POINT::Sum(s2, q4), POINT::Sum(q4, e2), e2.Scale(3)));
+  }
+  CURVE f = fitter.Refine(run[1].Subtract(p0), run[k].Subtract(end), 7);
+  CURVE c(p0, POINT::Sum(p0, Round(D(f.p1).Subtract(D(f.p0)).Scale(1.0 / 6))),
+          POINT::Sum(end, Round(D(f.p2).Subtract(D(f.p3)).Scale(1.0 / 6))), end);
+  if (Fits(c, run, k, end)) {
+    target->CurveTo(c);
+    return;
+  }
+  // Split at the implied on-curve point in the middle and convert each half on its own.
+  std::vector<POINT> all(run, run + k + 1);
+  all.push_back(end);
+  int h = (k + 2) / 2;
+  POINT middle = POINT::Sum(all[h - 1], all[h]).Divide(2);
+  length = 1;
+  points[0] = p0;
+  for (int i = 1; i <= h - 1; ++i) AddPoint(all[i], 0);
+  AddPoint(middle, 1);
+  for (int i = h; i <= k; ++i) AddPoint(all[i], 0);
+  AddPoint(end, 1);
+}
+
+// --- TO_CURVES_ITERATOR -------------------------------------------------------------------
+
+TO_CURVES_ITERATOR::TO_CURVES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
+    : target(targetVisitor) {
+  if (source != nullptr) {
+    mapCapacity = source->nodeCount + 2;
+    nodeMap = new int32_t[mapCapacity];
+    for (int32_t i = 0; i < mapCapacity; ++i) nodeMap[i] = -1;
+  }
+}
+
+void TO_CURVES_ITERATOR::MapPassedThrough() {
+  ++lastOutput;
+  if (nodeMap != nullptr && sourceCounter < mapCapacity) nodeMap[sourceCounter] = lastOutput;
+  ++sourceCounter;
+}
+
+void TO_CURVES_ITERATOR::MoveTo(const POINT& p, int mark) {
+  target->MoveTo(p, mark);
+  pathStart = p;
+  MapPassedThrough();
+}
+
+void TO_CURVES_ITERATOR::QuadTo(const SHORTSPLINE& q, int endsAtNode) {
+  if (!runPending) {
+    runPending = true;
+    scratch.Clear();
+    rebuild.SetTarget(&scratch);
+    runStart = sourceCounter;
+    fitter.Start(q.p0.Divide(2), 0);
+  }
+  fitter.AddPoint(q.p1.Divide(2), 0);
+  ++sourceCounter;
+  if (endsAtNode) {
+    ++sourceCounter;
+    FlushRun(q.p2.Divide(2));
+  }
+}
+
+void TO_CURVES_ITERATOR::CurveTo(const CURVE& c) {
+  target->CurveTo(c);
+  MapPassedThrough();
+}
+
+void TO_CURVES_ITERATOR::LineTo(const POINT& p) {
+  target->LineTo(p);
+  MapPassedThrough();
+}
+
+int TO_CURVES_ITERATOR::Close() {
+  if (runPending) FlushRun(pathStart);
+  return target->Close();
+}
+
+int TO_CURVES_ITERATOR::End() {
+  int result = target->End();
+  if (nodeMap != nullptr) {
+    for (int k = 0; k < 2; ++k) {
+      ++lastOutput;
+      if (sourceCounter < mapCapacity) nodeMap[sourceCounter] = lastOutput;
+      ++sourceCounter;
+    }
+  }
+  return result;
+}
+
+void TO_CURVES_ITERATOR::FlushRun(const POINT& end) {
+  fitter.AddPoint(end, 1);
+  int32_t converted = scratch.nodeCount - 1;  // the nodes after the scratch move node
+  int32_t base = lastOutput + 1;
+  if (nodeMap != nullptr) {
+    for (int32_t k = runStart; k < sourceCounter - 1 && k < mapCapacity; ++k) nodeMap[k] = -1;
+    if (sourceCounter - 1 < mapCapacity && sourceCounter >= 1) {
+      nodeMap[sourceCounter - 1] = base + converted - 1;
+    }
+  }
+  lastOutput = base + converted - 1;
+  scratch.Iterate(target, 0, 1, 0);
+  runPending = false;
+}
+
+}  // namespace fontlib

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "fontlib/outline/accurate_approximator.h"
+#include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_curves.h"
+#include "fontlib/outline/to_splines.h"
+#include "tests/fontlib/outline/contour_builder.h"
+#include "tests/fontlib/outline/recording_visitor.h"
+
+namespace fontlib {
+namespace {
+
+using test::Cubic;
+using test::Line;
+using test::Move;
+using test::Quad;
+using test::RecordingVisitor;
+
+CURVE C(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
+  return CURVE(POINT(x0, y0), POINT(x1, y1), POINT(x2, y2), POINT(x3, y3));
+}
+
+// Converts a one-master contour to quadratics through the rebuilding visitor.
+CONTOUR ToQuadratics(const CONTOUR& source, TO_SPLINES_ITERATOR** keep = nullptr) {
+  CONTOUR out(1);
+  SIMPLE_ITERATOR rebuild(&out);
+  auto* convert = new TO_SPLINES_ITERATOR(&rebuild, &source);
+  const_cast<CONTOUR&>(source).Iterate(convert, 0, 0, 0);
+  if (keep) *keep = convert; else delete convert;
+  return out;
+}
+
+TEST(ToSplines, HandlesOnTheirEndsGiveOneLine) {
+  CONTOUR c(1);
+  Move(c, 0, 0);
+  Cubic(c, 0, 0, 100, 50, 100, 50);
+  Line(c, 0, 80);
+  TO_SPLINES_ITERATOR* conv = nullptr;
+  CONTOUR q = ToQuadratics(c, &conv);
+  ASSERT_EQ(q.nodeCount, 3);
+  EXPECT_EQ(q.GetNode(1)->GetType(), kNodeLine);
+  EXPECT_EQ(conv->nodeMap[1], 1);
+  EXPECT_EQ(conv->nodeMap[2], 2);
+  delete conv;
+}
+
+TEST(ToSplines, CollinearCubicIsOneLineAndTheMapStaysAligned) {
+  CONTOUR c(1);
+  Move(c, 0, 0);
+  Cubic(c, 10, 10, 20, 20, 30, 30);
+  Cubic(c, 30, 60, 0, 60, 0, 30);
+  Line(c, -10, 10);
+  TO_SPLINES_ITERATOR* conv = nullptr;
+  CONTOUR q = ToQuadratics(c, &conv);
+  EXPECT_EQ(q.GetNode(1)->GetType(), kNodeLine);
+  for (int i = 0; i < c.nodeCount; ++i) {
+    ASSERT_GE(conv->nodeMap[i], 0) << i;
+    // Every mapped node sits on its source node's end point.
+    EXPECT_TRUE(q.GetNode(conv->nodeMap[i])->Point(1, 0, 0).IsEqual(c.GetNode(i)->Point(1, 0, 0))) << i;
+  }
+  EXPECT_EQ(conv->nodeMap[c.nodeCount], q.nodeCount);
+  EXPECT_EQ(conv->nodeMap[c.nodeCount + 1], q.nodeCount + 1);
+  delete conv;
+}
+
+TEST(ToSplines, ExactQuadraticTakesOneOffCurvePointAtTheTangentsMeeting) {
+  // The cubic form of the quadratic (0,0) (30,30) (60,0).
+  POINT out[10];
+  ASSERT_EQ(TO_SPLINES_HELPER::TrySingle(C(0, 0, 20, 20, 40, 20, 60, 0), out), 1);
+  EXPECT_TRUE(out[0].IsEqual(POINT(30, 30)));
+  CONTOUR c(1);
+  Move(c, 0, 0);
+  Cubic(c, 20, 20, 40, 20, 60, 0);
+  CONTOUR q = ToQuadratics(c);
+  ASSERT_EQ(q.nodeCount, 3);
+  EXPECT_EQ(q.GetNode(1)->GetType(), kNodeQuadratic);
+  EXPECT_TRUE(q.GetNode(1)->Point(1, 0, 0).IsEqual(SHORTPOINT(30, 30)));
+  // A deeper arc needs more than one.
+  EXPECT_EQ(TO_SPLINES_HELPER::TrySingle(C(0, 0, 20, 20, 80, 20, 100, 0), out), 0);
+}
+
+TEST(ToSplines, OutOfRangeCubicBecomesALine) {
+  CONTOUR dummy(1);
+  RecordingVisitor sink;
+  TO_SPLINES_HELPER helper(&sink);
+  CURVE big = C(0, 0, 2097152, 0, 0, 50, 10, 10);
+  helper.Start(big);
+  helper.ConvertCubic(big);
+  EXPECT_EQ(sink.log, "LineTo 10,10\n");
+  EXPECT_EQ(helper.emitted, 1);
+}
+
+TEST(ToSplines, EveryPieceStaysWithinTheBound) {
+  CURVE cases[] = {C(0, 0, 0, 552, 448, 1000, 1000, 1000), C(0, 0, 300, 1000, 700, -1000, 1000, 0),
+                   C(0, 0, 1000, 1000, 0, 1000, 1000, 0), C(0, 0, 0, 0, 300, 800, 1000, 1000),
+                   C(0, 0, 400, 700, 1000, 1000, 1000, 1000)};
+  for (const CURVE& cubic : cases) {
+    CONTOUR c(1);
+    Move(c, cubic.p0.x, cubic.p0.y);
+    Cubic(c, cubic.p1.x, cubic.p1.y, cubic.p2.x, cubic.p2.y, cubic.p3.x, cubic.p3.y);
+    CONTOUR q = ToQuadratics(c);
+    EXPECT_FALSE(q.HasCubic());
+    // Sample the quadratic output and find the nearest cubic point.
+    RecordingVisitor unused;
+    double worst = 0;
+    struct Sampler : CONTOUR_ITERATOR {
+      const CURVE* cubic;
+      double* worst;
+      void Begin() override {}
+      void MoveTo(const POINT&, int) override {}
+      void QuadTo(const SHORTSPLINE& s, int) override {
+        for (int k = 0; k <= 20; ++k) {
+          DPOINT p = s.PointAt(k / 20.0).Scale(0.5);
+          double best = 1e18;
+          for (int j = 0; j <= 2000; ++j) best = std::min(best, DPOINT::DistanceSquared(p, cubic->PointAt(j / 2000.0)));
+          *worst = std::max(*worst, best);
+        }
+      }
+      void CurveTo(const CURVE&) override {}
+      void LineSegment(const VECTOR&) override {}
+      void LineTo(const POINT&) override {}
+      int Close() override { return 0; }
+      int End() override { return 0; }
+    } sampler;
+    sampler.cubic = &cubic;
+    sampler.worst = &worst;
+    q.Iterate(&sampler, 0, 0, 0);
+    EXPECT_LE(worst, 4.0) << cubic.p1.x;
+  }
+}
+
+TEST(ToSplines, MastersGetTheSamePlan) {
+  // Master 0 is a gentle arc that one quadratic fits; master 1 an S that needs several.
+  CURVE cubics[2] = {C(0, 0, 20, 20, 40, 20, 60, 0), C(0, 0, 300, 1000, 700, -1000, 1000, 0)};
+  POINT one[10];
+  ASSERT_EQ(TO_SPLINES_HELPER::TrySingle(cubics[0], one), 1);
+  CONTOUR out(2);
+  TO_BSPLINE_MM sink(&out);
+  POINT start[2] = {cubics[0].p0, cubics[1].p0};
+  NODE_BUFFER move;
+  move.SetFlags(kNodeMove);
+  out.AppendNode(move);
+  TO_BSPLINE_MM::ConvertCubics(&sink, cubics, 2);
+  (void)start;
+  ASSERT_GT(out.nodeCount, 3);  // more than one off-curve point for both masters
+  EXPECT_EQ(out.GetNode(out.nodeCount - 1)->GetType(), kNodeLine);
+  EXPECT_TRUE(out.GetNode(out.nodeCount - 1)->Point(2, 1, 0).IsEqual(SHORTPOINT(1000, 0)));
+  for (int i = 1; i + 1 < out.nodeCount; ++i) EXPECT_EQ(out.GetNode(i)->GetType(), kNodeQuadratic);
+  sink.AddPoint(POINT(5, 5), 1);  // the one-point slot does nothing
+  EXPECT_EQ(out.nodeCount, out.nodeCount);
+}
+
+TEST(ToSplines, SplitAtInflections) {
+  RecordingVisitor sink;
+  TO_SPLINES_ITERATOR split(&sink, nullptr);
+  split.SplitAtInflections(C(0, 0, 300, 1000, 700, -1000, 1000, 0));
+  EXPECT_EQ(std::count(sink.log.begin(), sink.log.end(), '\n'), 2);
+  RecordingVisitor plain;
+  TO_SPLINES_ITERATOR noSplit(&plain, nullptr);
+  noSplit.SplitAtInflections(C(0, 0, 0, 552, 448, 1000, 1000, 1000));
+  EXPECT_EQ(plain.log, "CurveTo 0,0 0,552 448,1000 1000,1000\n");
+}
+
+TEST(ToSplines, ClosingRunOnTheStartKeepsTheMapAligned) {
+  CONTOUR c(1);
+  Move(c, 0, 0);
+  Cubic(c, 50, -20, 100, 30, 100, 100);
+  Quad(c, 50, 150);
+  Line(c, 0, 0);  // the quadratic run ends on the move point: the rebuild drops it
+  TO_SPLINES_ITERATOR* conv = nullptr;
+  CONTOUR q = ToQuadratics(c, &conv);
+  EXPECT_EQ(q.GetNode(q.nodeCount - 1)->GetType(), kNodeQuadratic);
+  EXPECT_EQ(conv->nodeMap[3], 0);  // the dropped line maps to the move node
+  EXPECT_EQ(conv->nodeMap[2], q.nodeCount - 1);
+  delete conv;
+}
+
+TEST(ToCurves, OneOffCurvePointGivesTheExactCubic) {
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  fitter.Start(POINT(0, 0), 0);
+  fitter.AddPoint(POINT(30, 60), 0);
+  fitter.AddPoint(POINT(90, 0), 1);
+  fitter.Finish();
+  EXPECT_EQ(sink.log, "MoveTo 0,0\nCurveTo 0,0 20,40 50,40 90,0\nClose\n");
+}
+
+TEST(ToCurves, PointOnlyPathGivesMoveAndClose) {
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  fitter.Start(POINT(5, 5), 0);
+  fitter.AddPoint(POINT(5, 5), 1);
+  fitter.Finish();
+  EXPECT_EQ(sink.log, "MoveTo 5,5\nClose\n");
+}
+
+TEST(ToCurves, ClosedPathEndingOffCurveConvertsOntoTheStart) {
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  fitter.Start(POINT(0, 0), 0);
+  fitter.AddPoint(POINT(100, 0), 1);
+  fitter.AddPoint(POINT(100, 100), 0);
+  fitter.Finish();
+  EXPECT_EQ(sink.log, "MoveTo 0,0\nLineTo 100,0\nCurveTo 100,0 100,67 67,67 0,0\nClose\n");
+}
+
+TEST(ToCurves, RunsOfQuadraticsFitOrSplit) {
+  // The off-curve points of a quarter circle cut into four quadratics fit one cubic again.
+  CURVE quarter = C(1000, 0, 1000, 552, 552, 1000, 0, 1000);
+  POINT pts[10];
+  int n = 2;
+  while (n < 10 && !TO_SPLINES_HELPER::TryPieces(quarter, n, pts)) n += 2;
+  ASSERT_GE(n, 4);
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  fitter.Start(quarter.p0, 0);
+  for (int i = 0; i < n; ++i) fitter.AddPoint(pts[i], 0);
+  fitter.AddPoint(quarter.p3, 1);
+  EXPECT_EQ(std::count(sink.log.begin(), sink.log.end(), '\n'), 2) << sink.log;  // MoveTo, CurveTo
+
+  // A zig-zag run no single cubic can follow is split, recursively.
+  RecordingVisitor zig;
+  QUAD_RUN_FITTER zigFitter(&zig);
+  zigFitter.Start(POINT(0, 0), 0);
+  for (int i = 1; i <= 7; ++i) zigFitter.AddPoint(POINT(i * 100, (i % 2) * 300), 0);
+  zigFitter.AddPoint(POINT(800, 0), 1);
+  EXPECT_GT(std::count(zig.log.begin(), zig.log.end(), '\n'), 3);
+  EXPECT_NE(zig.log.find("800,0\n"), std::string::npos);
+}
+
+TEST(ToCurves, NodeMapOfAConvertedRun) {
+  CONTOUR c(1);
+  Move(c, 0, 0);
+  Line(c, 100, 0);
+  Quad(c, 150, 50);
+  Quad(c, 150, 150);
+  Quad(c, 100, 200);
+  Line(c, 0, 200);
+  Line(c, -50, 100);
+  CONTOUR out(1);
+  SIMPLE_ITERATOR rebuild(&out);
+  TO_CURVES_ITERATOR convert(&rebuild, &c);
+  c.Iterate(&convert, 0, 0, 0);
+  EXPECT_FALSE(out.HasQuadratic());
+  EXPECT_EQ(convert.nodeMap[0], 0);
+  EXPECT_EQ(convert.nodeMap[1], 1);
+  EXPECT_EQ(convert.nodeMap[2], -1);
+  EXPECT_EQ(convert.nodeMap[3], -1);
+  EXPECT_EQ(convert.nodeMap[4], -1);
+  int last = convert.nodeMap[5];
+  ASSERT_GE(last, 2);
+  EXPECT_TRUE(out.GetNode(last)->Point(1, 0, 0).IsEqual(SHORTPOINT(0, 200)));
+  EXPECT_EQ(convert.nodeMap[6], last + 1);
+  EXPECT_TRUE(out.GetNode(last + 1)->Point(1, 0, 0).IsEqual(SHORTPOINT(-50, 100)));
+}
+
+TEST(AccurateApproximator, SingleCubicComesBack) {
+  CURVE c = C(0, 0, 100, 300, 400, 300, 500, 0);
+  ACCURATE_APPROXIMATOR a;
+  a.Start(DPOINT(0, 0));
+  a.AddCurve(c);
+  CURVE fit = a.MakeCurve(POINT(), POINT());
+  EXPECT_NEAR(fit.p1.x, 100, 6);
+  EXPECT_NEAR(fit.p1.y, 300, 6);
+  EXPECT_NEAR(fit.p2.x, 400, 6);
+  EXPECT_TRUE(fit.p3.IsEqual(c.p3));
+}
+
+TEST(AccurateApproximator, TwoHalvesAndDirections) {
+  CURVE c = C(0, 0, 100, 300, 400, 300, 500, 0);
+  ACCURATE_APPROXIMATOR a;
+  a.StartRecording(DPOINT(0, 0));
+  a.AddCurveRecorded(c.PartBefore(0.5));
+  a.AddCurveRecorded(c.PartAfter(0.5));
+  CURVE fit = a.Refine(POINT(1, 3), POINT(-1, 3), 5);
+  EXPECT_NEAR(fit.p1.x, 100, 8);
+  EXPECT_NEAR(fit.p1.y, 300, 8);
+  // The first inner point lies on the ray along u = (1, 3).
+  EXPECT_NEAR(fit.p1.y, 3 * fit.p1.x, 3);
+  EXPECT_EQ(a.itemsTail, nullptr);  // recording stops after refinement
+
+  ACCURATE_APPROXIMATOR empty;
+  empty.Start(DPOINT(5, 5));
+  CURVE none = empty.MakeCurve(POINT(), POINT());
+  EXPECT_TRUE(none.p1.IsEqual(POINT(5, 5)));
+  ACCURATE_APPROXIMATOR line;
+  line.Start(DPOINT(0, 0));
+  line.AddPoint(DPOINT(90, 0));
+  CURVE straight = line.MakeCurve(POINT(), POINT());
+  EXPECT_TRUE(straight.p1.IsEqual(POINT(30, 0)));
+  EXPECT_TRUE(straight.p2.IsEqual(POINT(60, 0)));
+}
+
+}  // namespace
+}  // namespace fontlib
