@@ -1,0 +1,3 @@
+quill_fuzz_target(runtime_database_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/runtime/io/database_fuzz.cpp
+  LIBS quill_runtime_io)

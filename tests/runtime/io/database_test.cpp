@@ -1,0 +1,167 @@
+#include "runtime/io/database.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/failure.h"
+#include "runtime/io/memory_streams.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::shared_ptr<HeapStream> HeapOf(const Bytes& bytes) {
+  auto heap = std::make_shared<HeapStream>();
+  int32_t n = static_cast<int32_t>(bytes.size());
+  heap->Write(n, bytes.data());
+  heap->SetPosition(0);
+  return heap;
+}
+
+Bytes Contents(const HeapStream& s) { return Bytes(s.Bytes().begin(), s.Bytes().end()); }
+
+Bytes Packed(const Bytes& data, int version) {
+  auto file = std::make_shared<HeapStream>();
+  DatabaseFilter filter;
+  filter.BeginWrite(file);
+  int32_t n = static_cast<int32_t>(data.size());
+  filter.Write(n, data.data());
+  filter.EndWrite(version);
+  filter.Detach();
+  return Contents(*file);
+}
+
+int16_t FailureOf(const std::function<void()>& body) {
+  int16_t code = 0;
+  if (TryWithFrame(body, [&](int16_t c, int32_t) { code = c; })) return 0;
+  return code;
+}
+
+// Reads `n` object-stream bytes of a file.
+Bytes Unpacked(const Bytes& file, int32_t n, DatabaseFilter& filter) {
+  Bytes out(static_cast<size_t>(n));
+  filter.BeginRead(HeapOf(file));
+  filter.Read(n, out.data());
+  return out;
+}
+
+// The object stream of a point (1.0, 2.0) of class 151 under id 0x1000.
+const Bytes kPointStream = {0x51, 0x6C, 0x6D, 0x34, 0xAE, 0x93, 0x92, 0xCB, 0x00, 0x00, 0x10,
+                            0x00, 0x00, 0x97, 0x09, 'Z',  'o',  'v',  'i',  'P',  'o',  'i',
+                            'n',  't',  0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+
+TEST(DatabaseContainer, PointStreamPacksToTheKnownBytes) {
+  Bytes expected = {0x43, 0x66, 0x66, 0x31, 0xBC, 0x99, 0x99, 0xCE,
+                    0x00, 0x20, 0x00, 0x16, 0xFF, 0x27, 0xFF, 0x44};
+  for (uint8_t b : kPointStream) {
+    if (b != 0) expected.push_back(b);
+  }
+  ASSERT_EQ(expected.size(), 38u);
+  EXPECT_EQ(Packed(kPointStream, 1), expected);
+
+  DatabaseFilter filter;
+  EXPECT_EQ(Unpacked(expected, 32, filter), kPointStream);
+  EXPECT_TRUE(filter.Packed());
+  EXPECT_EQ(filter.MarkerVersion(), 1);
+  EXPECT_EQ(filter.DataLength(), 32);
+  EXPECT_EQ(filter.GetPosition(), 32);
+}
+
+TEST(DatabaseContainer, VersionTwoKeepsTheCff2Marker) {
+  Bytes file = Packed(kPointStream, 2);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Cff2");
+  DatabaseFilter filter;
+  EXPECT_EQ(Unpacked(file, 32, filter), kPointStream);
+  EXPECT_EQ(filter.MarkerVersion(), 2);
+}
+
+TEST(DatabaseContainer, ZeroBlockIsAllMask) {
+  Bytes file = Packed(Bytes(16384, 0), 1);
+  ASSERT_EQ(file.size(), 8u + 4 + 2048);
+  EXPECT_EQ(file[8], 0x40);
+  EXPECT_EQ(file[9], 0x00);
+  EXPECT_EQ(file[10], 0x00);
+  EXPECT_EQ(file[11], 0x00);
+  EXPECT_EQ(Bytes(file.begin() + 12, file.end()), Bytes(2048, 0));
+}
+
+TEST(DatabaseContainer, ManyBlocksRoundTrip) {
+  Bytes data(40000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = (i % 7 == 0) ? 0 : uint8_t(i * 31);
+  Bytes file = Packed(data, 1);
+  // Two full blocks and one of 40000 - 32768 bytes.
+  EXPECT_EQ(file[8], 0x40);
+  DatabaseFilter filter;
+  EXPECT_EQ(Unpacked(file, int32_t(data.size()), filter), data);
+  EXPECT_EQ(filter.DataLength(), 40000);
+  uint8_t more;
+  int32_t one = 1;
+  EXPECT_EQ(FailureOf([&] { filter.Read(one, &more); }), kErrShortRead) << "past the data";
+}
+
+TEST(DatabaseContainer, UnpackedFilesAreReadPlain) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  Bytes bad_complement = Packed(kPointStream, 1);
+  bad_complement[5] ^= 0x01;
+  Bytes zero_block = {0x43, 0x66, 0x66, 0x31, 0xBC, 0x99, 0x99, 0xCE, 0x00, 0x00, 0x00, 0x00};
+  const Case cases[] = {{"no marker", kPointStream},
+                        {"complement one bit off", bad_complement},
+                        {"first block of n = 0", zero_block}};
+  for (const Case& c : cases) {
+    DatabaseFilter filter;
+    EXPECT_EQ(Unpacked(c.file, 8, filter), Bytes(c.file.begin(), c.file.begin() + 8)) << c.what;
+    EXPECT_FALSE(filter.Packed()) << c.what;
+    EXPECT_EQ(filter.MarkerVersion(), 0) << c.what;
+    EXPECT_EQ(filter.DataLength(), int32_t(c.file.size())) << c.what;
+  }
+}
+
+TEST(DatabaseContainer, DamagedBlocksFailWithShortRead) {
+  const Bytes good = Packed(kPointStream, 1);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  };
+  const Case cases[] = {
+      {"last block cut short", [](Bytes& f) { f.pop_back(); }},
+      {"block header cut short", [](Bytes& f) { f.resize(10); }},
+      {"n above 16384", [](Bytes& f) { f[8] = 0x40, f[9] = 0x01; }},
+      {"k above n", [](Bytes& f) { f[11] = 0x21; }},
+      {"mask names more bytes than k", [](Bytes& f) { f[13] = 0x2F; }},
+      {"mask names fewer bytes than k", [](Bytes& f) { f[13] = 0x26; }},
+  };
+  for (const Case& c : cases) {
+    Bytes file = good;
+    c.damage(file);
+    DatabaseFilter filter;
+    EXPECT_EQ(FailureOf([&] { Unpacked(file, 32, filter); }), kErrShortRead) << c.what;
+  }
+}
+
+TEST(DatabaseContainer, MaskBitsBeyondTheDataAreIgnored) {
+  Bytes data = {1, 0, 2};
+  Bytes file = Packed(data, 1);
+  ASSERT_EQ(file.size(), 8u + 4 + 1 + 2);
+  EXPECT_EQ(file[12], 0xA0);
+  file[12] |= 0x1F;  // bits 3..7 lie beyond n = 3
+  DatabaseFilter filter;
+  EXPECT_EQ(Unpacked(file, 3, filter), data);
+}
+
+TEST(DatabaseContainer, MatchAltHeaderGivesTheMarkerPosition) {
+  uint8_t header[8];
+  ComplementSignature("Cff2", header);
+  EXPECT_EQ(MatchAltHeader(header, {"Cff1", "Cff2"}), 2);
+  EXPECT_EQ(MatchAltHeader(header, {"Qlm4"}), 0);
+  header[7] ^= 0x80;
+  EXPECT_EQ(MatchAltHeader(header, {"Cff1", "Cff2"}), 0);
+}
+
+}  // namespace
