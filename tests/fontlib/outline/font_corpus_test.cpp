@@ -1,0 +1,112 @@
+// Converts every glyph of a real cubic font to quadratics and measures how far the result
+// strays from the original, by sampling both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_splines.h"
+#include "tests/fontlib/outline/freetype_glyphs.h"
+
+namespace fontlib {
+namespace {
+
+// Collects the quadratic pieces (in outline units) that one cubic becomes.
+struct PieceCollector : CONTOUR_ITERATOR {
+  std::vector<SHORTSPLINE> quads;
+  std::vector<VECTOR> lines;
+  POINT current;
+  void Begin() override {}
+  void MoveTo(const POINT& p, int) override { current = p; }
+  void QuadTo(const SHORTSPLINE& q, int) override {
+    quads.push_back(q);
+    current = q.p2.Divide(2);
+  }
+  void CurveTo(const CURVE&) override {}
+  void LineSegment(const VECTOR&) override {}
+  void LineTo(const POINT& p) override {
+    lines.emplace_back(current, p);
+    current = p;
+  }
+  int Close() override { return 0; }
+  int End() override { return 0; }
+};
+
+double DistanceToPolyline(const DPOINT& p, const std::vector<DPOINT>& line) {
+  double best = 1e300;
+  for (size_t k = 1; k < line.size(); ++k) {
+    DPOINT a = line[k - 1], d = line[k].Subtract(a), w = p.Subtract(a);
+    double len2 = d.LengthSquared();
+    double t = len2 > 0 ? std::clamp(DPOINT::Dot(w, d) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, DPOINT::DistanceSquared(p, a.Add(d.Scale(t))));
+  }
+  return std::sqrt(best);
+}
+
+// The largest distance between the cubic and what it was converted into, both ways.
+double Deviation(const CURVE& cubic, const PieceCollector& pieces) {
+  std::vector<DPOINT> cubicLine, quadLine;
+  for (int k = 0; k <= 256; ++k) cubicLine.push_back(cubic.PointAt(k / 256.0));
+  quadLine.push_back(DPOINT::FromPoint(cubic.p0));
+  for (const auto& q : pieces.quads) {
+    for (int k = 1; k <= 32; ++k) quadLine.push_back(q.PointAt(k / 32.0).Scale(0.5));
+  }
+  for (const auto& l : pieces.lines) quadLine.push_back(DPOINT::FromPoint(l.p1));
+  double worst = 0;
+  for (const DPOINT& p : quadLine) worst = std::max(worst, DistanceToPolyline(p, cubicLine));
+  for (size_t k = 0; k < cubicLine.size(); k += 4) worst = std::max(worst, DistanceToPolyline(cubicLine[k], quadLine));
+  return worst;
+}
+
+TEST(FontCorpus, CubicFontConvertsToQuadraticsWithinTheBound) {
+  auto glyphs = test::LoadGlyphOutlines(test::kCubicCorpusFont);
+  ASSERT_GT(glyphs.size(), 500u) << "cannot read " << test::kCubicCorpusFont;
+  size_t cubics = 0, outputPoints = 0, sourcePoints = 0;
+  double worst = 0;
+  std::vector<double> deviations;
+  for (auto& glyph : glyphs) {
+    CONTOUR quadratic(1);
+    SIMPLE_ITERATOR rebuild(&quadratic);
+    TO_SPLINES_ITERATOR convert(&rebuild, glyph.get());
+    glyph->Iterate(&convert, 0, 0, 0);
+    ASSERT_FALSE(quadratic.HasCubic());
+    EXPECT_EQ(quadratic.CountContours(), glyph->CountContours());
+    for (int i = 0; i < glyph->nodeCount; ++i) {
+      int32_t mapped = convert.nodeMap[i];
+      ASSERT_LT(mapped, quadratic.nodeCount + 1);
+    }
+    outputPoints += quadratic.nodeCount;  // on-curve and off-curve points, as TrueType counts them
+    for (int i = 0; i < glyph->nodeCount; ++i) {
+      const NODE* node = glyph->GetNode(i);
+      sourcePoints += node->PointCount();
+      if (node->GetType() != kNodeCubic) continue;
+      const NODE* before = glyph->GetNode(i - 1);
+      CURVE c(POINT::FromShortPoint(before->Point(1, 0, 0)), POINT::FromShortPoint(node->Point(1, 0, 1)),
+              POINT::FromShortPoint(node->Point(1, 0, 2)), POINT::FromShortPoint(node->Point(1, 0, 0)));
+      PieceCollector pieces;
+      pieces.current = c.p0;
+      TO_SPLINES_HELPER helper(&pieces);
+      helper.Start(c);
+      helper.ConvertCubic(c);
+      double d = Deviation(c, pieces);
+      deviations.push_back(d);
+      worst = std::max(worst, d);
+      ++cubics;
+    }
+  }
+  std::sort(deviations.begin(), deviations.end());
+  double p99 = deviations.empty() ? 0 : deviations[deviations.size() * 99 / 100];
+  std::printf("[corpus] %zu glyphs, %zu cubics, %zu source points, %zu quadratic points, "
+              "max deviation %.3f, 99th percentile %.3f units\n",
+              glyphs.size(), cubics, sourcePoints, outputPoints, worst, p99);
+  EXPECT_GT(cubics, 4000u);
+  // Each piece is accepted within a squared distance of 2 (about 1.41 units) of the cubic
+  // on its control points; rounding the points to whole units adds at most about 0.71.
+  EXPECT_LE(worst, std::sqrt(2.0) + std::sqrt(0.5));
+}
+
+}  // namespace
+}  // namespace fontlib
