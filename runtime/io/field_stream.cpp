@@ -12,6 +12,7 @@
 #include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/stream_objects.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -187,14 +188,27 @@ bool ElementsInMemoryOrder(ObjRef obj) {
   return IsKindOf(obj, kClassMString) || IsKindOf(obj, kClassBitmap);
 }
 
+// The stream of a ReadObject or WriteObject message: a stream object, used through its
+// backing filter, or through a big-endian filter in front of it when it has none.
+template <class Body>
+intptr_t WithFilterOf(ObjRef stream, Body&& body) {
+  StreamRef backing = AsStream(stream);
+  if (auto* filter = dynamic_cast<Filter*>(backing.get())) return body(*filter);
+  Filter front(backing);
+  return body(front);
+}
+
 intptr_t ReadObjectMethod(uint32_t cls, MessageArgs args) {
-  return AtomReadObject(static_cast<ClassId>(cls), *args.Ptr<Filter>(0),
-                        args.Ptr<ReadObjectHook>(1));
+  return WithFilterOf(args.Obj(0), [&](Filter& f) -> intptr_t {
+    return AtomReadObject(static_cast<ClassId>(cls), f, args.Ptr<ReadObjectHook>(1));
+  });
 }
 
 intptr_t WriteObjectMethod(uint32_t self, MessageArgs args) {
-  AtomWriteObject(self, *args.Ptr<Filter>(0));
-  return 0;
+  return WithFilterOf(args.Obj(0), [&](Filter& f) -> intptr_t {
+    AtomWriteObject(self, f);
+    return 0;
+  });
 }
 
 }  // namespace
@@ -422,6 +436,7 @@ void AtomWriteObject(ObjRef obj, Filter& stream) {
 
 void InstallAtomStreamMethods() {
   InstallAtomMethods();
+  RegisterStreamClasses();
   DefineMethod(kClassAtom, kMsgReadObject, ReadObjectMethod);
   DefineMethod(kClassAtom, kMsgWriteObject, WriteObjectMethod);
 }

@@ -50,5 +50,5 @@ ObjRef AtomReadObject(ClassId cls, Filter& stream, ReadObjectHook* hook);
 void AtomWriteObject(ObjRef obj, Filter& stream);
 
 // Attaches ReadObject (8) and WriteObject (16) to Atom, with the rest of Atom's and Array's
-// methods. The stream travels in the message as a `Filter*`.
+// methods and the stream classes. The stream travels in the message as a stream object.
 void InstallAtomStreamMethods();

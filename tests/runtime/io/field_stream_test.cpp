@@ -10,6 +10,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -77,12 +78,14 @@ TEST_F(FieldStreamTest, StringElementsTravelInMemoryOrder) {
 TEST_F(FieldStreamTest, ObjectRoundTripWithCountPrefix) {
   ObjRef numbers = static_cast<ObjRef>(SendToClass(kClassULArray, kMsgNewSetCap, 0));
   for (uint32_t v : {0x01020304u, 0xA0B0C0D0u}) ArrayAppendItem(numbers, &v);
-  Send(numbers, kMsgWriteObject, static_cast<Filter*>(stream_.get()));
+  ObjRef stream = Retain(NewStreamObject(kClassFilter, stream_));
+  Send(numbers, kMsgWriteObject, stream);
   EXPECT_EQ(Bytes(*heap_), (std::vector<uint8_t>{0, 0, 0, 2, 1, 2, 3, 4, 0xA0, 0xB0, 0xC0, 0xD0}));
 
   Rewind();
-  ObjRef back = static_cast<ObjRef>(SendToClass(kClassULArray, kMsgReadObject,
-                                                static_cast<Filter*>(stream_.get()), nullptr));
+  ObjRef back =
+      static_cast<ObjRef>(SendToClass(kClassULArray, kMsgReadObject, stream, nullptr));
+  Release(stream);
   ASSERT_NE(back, kNullObject);
   uint32_t second = 0;
   EXPECT_TRUE(ArrayGetItem(back, 1, &second));
