@@ -124,6 +124,9 @@ class ITEMARRAY {
     return data + static_cast<size_t>(i) * itemsPerEntry;
   }
 
+  // The last entry, or the default item of an empty array.
+  T* Last() { return At(count - 1); }
+
   T* Append(const T* source, int32_t n) {
     Grow(n);
     T* first = data + static_cast<size_t>(count) * itemsPerEntry;

@@ -17,6 +17,10 @@ struct MM_WEIGHTS {
     for (int m = 0; m < 16; ++m) x[m] = y[m] = 0.0;
     if (i >= 0 && i < 16) x[i] = y[i] = 1.0;
   }
+  void CopyFrom(const MM_WEIGHTS* other) {
+    if (other == nullptr) return;
+    *this = *other;
+  }
   // The blend of per-master SHORTPOINTs (master m at values[m]), RoundNearest of the sums;
   // at most `available` masters are read.
   SHORTPOINT BlendShortPoint(const SHORTPOINT* values, int32_t available) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fontlib/outline/mm_weights.h"
 #include "fontlib/outline/points.h"
 
 namespace fontlib {
@@ -65,6 +66,55 @@ struct NODE {
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
   const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this); }
 
+  // The selection bit itself (0x400), not 1.
+  int IsSelected() const { return Flags() & 0x400; }
+  void CopyTo(int masters, void* destination) const {
+    std::memmove(destination, Bytes(), Size(masters));
+  }
+  // Whether the first n point pairs of both nodes are equal; 0 for no other node.
+  int IsEqualPoints(int n, const NODE* other) const {
+    if (other == nullptr) return 0;
+    return std::memcmp(Bytes() + 2, other->Bytes() + 2, static_cast<size_t>(n) * 4) == 0;
+  }
+  // The node's points in master k, or blended over all masters for k = -1 with weights;
+  // `masters` entries of out are cleared first. out holds at least as many entries as the
+  // larger of the master count and the node's point count.
+  void GetMasterPoints(int masters, int k, SHORTPOINT* out, const MM_WEIGHTS* weights) const {
+    for (int i = 0; i < masters; ++i) out[i] = SHORTPOINT();
+    for (int p = 0; p < PointCount(); ++p) {
+      if (k >= 0 && k < masters) {
+        out[p] = Point(masters, k, p);
+      } else if (k == -1 && weights != nullptr) {
+        SHORTPOINT row[16];
+        for (int m = 0; m < masters && m < 16; ++m) row[m] = Point(masters, m, p);
+        out[p] = weights->BlendShortPoint(row, masters);
+      }
+    }
+  }
+  // Adds the offset to every point of master k; returns the point count.
+  int OffsetMaster(int masters, int k, const SHORTPOINT& offset) {
+    for (int p = 0; p < PointCount(); ++p) SetPoint(masters, Point(masters, k, p).Sum(offset), k, p);
+    return PointCount();
+  }
+  void SetAllMasters(int masters, const SHORTPOINT& pair, int p) {
+    for (int k = 0; k < masters; ++k) SetPoint(masters, pair, k, p);
+  }
+  // Becomes the source node (of `masters` masters) with every master repeated: this node
+  // has 2 * masters masters, master m + k equal to master k.
+  void DoubleMasters(int masters, const NODE* source) {
+    SetFlags(source->Flags());
+    for (int p = 0; p < source->PointCount(); ++p) {
+      for (int k = 0; k < masters; ++k) {
+        SHORTPOINT pair = source->Point(masters, k, p);
+        SetPoint(2 * masters, pair, k, p);
+        SetPoint(2 * masters, pair, masters + k, p);
+      }
+    }
+  }
+  void CopyMasterToAll(int masters, int k) {
+    for (int p = 0; p < PointCount(); ++p) SetAllMasters(masters, Point(masters, k, p), p);
+  }
+
  private:
   uint8_t bytes[2];
 };
@@ -77,6 +127,15 @@ struct NODE_BUFFER {
   void Init() {
     std::memset(bytes, 0, sizeof bytes);
     Node()->SetFlags(kNodeLine);
+  }
+  // Clears every pair, stores the flags and copies the node's pairs from the source.
+  void Set(int masters, uint16_t flags, const SHORTPOINT* pairs) {
+    Init();
+    SetFlags(flags);
+    if (pairs == nullptr) return;
+    int count = (flags & 0x0F) * masters;
+    if (count > kMaxNodePoints * kMaxMasters) count = kMaxNodePoints * kMaxMasters;
+    for (int i = 0; i < count; ++i) Node()->SetPoint(1, pairs[i], 0, i);
   }
   NODE* Node() { return reinterpret_cast<NODE*>(bytes); }
   const NODE* Node() const { return reinterpret_cast<const NODE*>(bytes); }

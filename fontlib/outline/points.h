@@ -69,6 +69,7 @@ struct POINT {
   POINT& SetInvalid() { return Set(-1, -1); }
   int IsEqual(const POINT& p) const { return x == p.x && y == p.y; }
   int IsNotEqual(const POINT& p) const { return x != p.x || y != p.y; }
+  int IsAtLeast(const POINT& p) const { return x >= p.x && y >= p.y; }
   int IsPair(int32_t a, int32_t b) const { return (x == a && y == b) || (x == b && y == a); }
   POINT& Add(const POINT& p) {
     x = WrapAdd(x, p.x);
@@ -276,6 +277,8 @@ struct IBOX {
     return p.x >= min.x && p.y >= min.y && max.x >= p.x && max.y >= p.y;
   }
   int IsOutside(const POINT& p) const { return !ContainsPoint(p); }
+  // b's minimum corner is not below or left of this box's.
+  int MinIsAtLeast(const IBOX& b) const { return b.min.x >= min.x && b.min.y >= min.y; }
 };
 
 inline BOX BOX::FromIBox(const IBOX& r) {

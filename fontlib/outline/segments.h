@@ -14,6 +14,9 @@ namespace fontlib {
 struct STEPPOINT {
   POINT point;
   int32_t step = 0;
+
+  STEPPOINT() = default;
+  explicit STEPPOINT(const POINT& p) : point(p) {}
 };
 
 // Callers flatten into arrays of this many records (element 0 is the start point).
