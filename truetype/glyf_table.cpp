@@ -85,12 +85,16 @@ int32_t glyfTABLE::Save() {
   const TTF* font = Font();
   const int32_t start = out->Tell();
   const int32_t count = GetChildCount();
+  // One budget for all the composites of the table: once spent, boxes stay as they are.
+  FlattenBudget budget;
+  budget.visits = 1 << 20;
+  budget.points = 1 << 26;
   for (int32_t i = 0; i < count; ++i) {
     TTGLYPH* g = GetGlyph(i);
     if (!g) continue;
     const int32_t before = out->Tell();
     const bool reload = !g->resident && !g->loaded;
-    if (g->resident) g->ComputeBoundingBox();
+    if (g->resident) g->ComputeBoundingBox(budget);
     else g->LoadOnDemand(true);
     g->SaveTo(out);
     if (g->GetError() != kTTNoError) {
@@ -112,9 +116,9 @@ int32_t glyfTABLE::Save() {
 
 // Walks the component graph depth first; each glyph is measured once (a cycle contributes
 // nothing), and sums saturate at 0xFFFF.
-uint32_t glyfTABLE::Measured(int32_t index, Measure what) const {
-  constexpr int32_t kUnknown = -1, kOnPath = -2;
-  std::vector<int32_t> memo(GetChildCount(), kUnknown);
+constexpr int32_t kUnknown = -1, kOnPath = -2;
+
+uint32_t glyfTABLE::Measured(int32_t index, Measure what, std::vector<int32_t>& memo) const {
   auto own = [&](const TTGLYPH* g) -> uint32_t {
     switch (what) {
       case Measure::kDepth: return 0;
@@ -146,17 +150,45 @@ uint32_t glyfTABLE::Measured(int32_t index, Measure what) const {
   return visit(visit, index, 0);
 }
 
+namespace {
+
+std::vector<int32_t> FreshMemo(int32_t n) { return std::vector<int32_t>(std::max(n, 0), kUnknown); }
+
+}  // namespace
+
 uint16_t glyfTABLE::ComponentDepth(int32_t index) const {
-  return static_cast<uint16_t>(Measured(index, Measure::kDepth));
+  auto memo = FreshMemo(GetChildCount());
+  return static_cast<uint16_t>(Measured(index, Measure::kDepth, memo));
 }
 uint16_t glyfTABLE::TotalPoints(int32_t index) const {
-  return static_cast<uint16_t>(Measured(index, Measure::kPoints));
+  auto memo = FreshMemo(GetChildCount());
+  return static_cast<uint16_t>(Measured(index, Measure::kPoints, memo));
 }
 uint16_t glyfTABLE::TotalContours(int32_t index) const {
-  return static_cast<uint16_t>(Measured(index, Measure::kContours));
+  auto memo = FreshMemo(GetChildCount());
+  return static_cast<uint16_t>(Measured(index, Measure::kContours, memo));
 }
 uint16_t glyfTABLE::TotalInstructionSize(int32_t index) const {
-  return static_cast<uint16_t>(Measured(index, Measure::kInstructions));
+  auto memo = FreshMemo(GetChildCount());
+  return static_cast<uint16_t>(Measured(index, Measure::kInstructions, memo));
+}
+
+glyfTABLE::Measures glyfTABLE::MeasureAll() const {
+  Measures m;
+  const int32_t n = GetChildCount();
+  struct Slot {
+    Measure what;
+    std::vector<uint16_t>* out;
+  } slots[] = {{Measure::kDepth, &m.depth},
+               {Measure::kPoints, &m.points},
+               {Measure::kContours, &m.contours},
+               {Measure::kInstructions, &m.instructions}};
+  for (const Slot& slot : slots) {
+    auto memo = FreshMemo(n);
+    slot.out->resize(n);
+    for (int32_t i = 0; i < n; ++i) (*slot.out)[i] = static_cast<uint16_t>(Measured(i, slot.what, memo));
+  }
+  return m;
 }
 
 void glyfTABLE::RemoveGlyphs(int32_t first, int32_t end) {

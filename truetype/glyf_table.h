@@ -4,6 +4,7 @@
 // writes the offsets the glyf table recorded, in the short or long form.
 
 #include <cstdint>
+#include <vector>
 
 #include "truetype/tt_glyph.h"
 #include "truetype/tt_object.h"
@@ -13,10 +14,8 @@ namespace truetype {
 // Components nested deeper than this are ignored by the recursive walks, which also skip a
 // component that refers back to a glyph on the current path.
 inline constexpr int32_t kMaxComponentDepth = 16;
-// Flattening stops adding components beyond this many points, or after visiting this many
-// components in all (shared components would otherwise make the work grow exponentially).
+// Flattening stops adding components beyond this many points.
 inline constexpr int32_t kMaxFlattenedPoints = 0x7FFF;
-inline constexpr int32_t kMaxComponentVisits = 100000;
 
 class glyfTABLE : public TTF_TABLE {
  public:
@@ -34,6 +33,11 @@ class glyfTABLE : public TTF_TABLE {
   void CreateGlyphs(int32_t n);
   void AddGlyph(TTGLYPH* glyph);
   TTGLYPH* AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
+  // The four recursive measures of every glyph at once (one walk of the component graph).
+  struct Measures {
+    std::vector<uint16_t> depth, points, contours, instructions;
+  };
+  Measures MeasureAll() const;
   uint16_t ComponentDepth(int32_t index) const;
   uint16_t TotalPoints(int32_t index) const;
   uint16_t TotalContours(int32_t index) const;
@@ -45,7 +49,7 @@ class glyfTABLE : public TTF_TABLE {
 
  private:
   enum class Measure { kDepth, kPoints, kContours, kInstructions };
-  uint32_t Measured(int32_t index, Measure what) const;
+  uint32_t Measured(int32_t index, Measure what, std::vector<int32_t>& memo) const;
 };
 
 class locaTABLE : public TTF_TABLE {

@@ -381,6 +381,7 @@ void maxpTABLE::UpdateFromGlyphs() {
   for (const TTF_TABLE* program : {font->GetFpgm(), font->GetPrep()})
     if (program) maxSizeOfInstructions = std::max<uint16_t>(maxSizeOfInstructions,
                                                             static_cast<uint16_t>(std::min<uint32_t>(program->GetData(nullptr), 0xFFFF)));
+  const glyfTABLE::Measures measures = glyf->MeasureAll();
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
     const TTGLYPH* g = glyf->GetGlyph(i);
     if (!g) continue;
@@ -389,10 +390,10 @@ void maxpTABLE::UpdateFromGlyphs() {
       maxPoints = std::max(maxPoints, static_cast<uint16_t>(g->numPoints));
       maxSizeOfInstructions = std::max(maxSizeOfInstructions, g->instructionLength);
     } else if (g->kind == kGlyphComposite) {
-      maxSizeOfInstructions = std::max(maxSizeOfInstructions, glyf->TotalInstructionSize(i));
-      maxComponentDepth = std::max(maxComponentDepth, glyf->ComponentDepth(i));
-      maxCompositePoints = std::max(maxCompositePoints, glyf->TotalPoints(i));
-      maxCompositeContours = std::max(maxCompositeContours, glyf->TotalContours(i));
+      maxSizeOfInstructions = std::max(maxSizeOfInstructions, measures.instructions[i]);
+      maxComponentDepth = std::max(maxComponentDepth, measures.depth[i]);
+      maxCompositePoints = std::max(maxCompositePoints, measures.points[i]);
+      maxCompositeContours = std::max(maxCompositeContours, measures.contours[i]);
       maxComponentElements = std::max(maxComponentElements, g->numComponents);
     }
   }

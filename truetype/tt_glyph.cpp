@@ -601,6 +601,11 @@ void TTGLYPH::SetNameBytes(const char* bytes, int32_t length) {
 // ---- outlines ----
 
 void TTGLYPH::ComputeBoundingBox() {
+  FlattenBudget budget;
+  ComputeBoundingBox(budget);
+}
+
+void TTGLYPH::ComputeBoundingBox(FlattenBudget& budget) {
   int32_t x0 = 32767, y0 = 32767, x1 = -32767, y1 = -32767;
   auto cover = [&](const std::vector<TTPoint>& pts) {
     for (const TTPoint& p : pts) {
@@ -611,7 +616,8 @@ void TTGLYPH::ComputeBoundingBox() {
   if (kind == kGlyphComposite) {
     std::vector<TTPoint> flat;
     std::vector<uint16_t> ends;
-    Flatten(flat, ends);
+    Flatten(flat, ends, budget);
+    if (budget.exhausted) return;
     cover(flat);
   } else if (kind == kGlyphSimple) {
     cover(points);
@@ -624,13 +630,20 @@ void TTGLYPH::ComputeBoundingBox() {
 void TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints) {
   outPoints.clear();
   outEndPoints.clear();
+  FlattenBudget budget;
+  Flatten(outPoints, outEndPoints, budget);
+}
+
+void TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
+                      FlattenBudget& budget) {
+  outPoints.clear();
+  outEndPoints.clear();
   std::vector<uint16_t> path;
-  int32_t budget = kMaxComponentVisits;
   FlattenInto(outPoints, outEndPoints, path, budget);
 }
 
 void TTGLYPH::FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-                          std::vector<uint16_t>& path, int32_t& budget) {
+                          std::vector<uint16_t>& path, FlattenBudget& budget) {
   state_ = kTTChanged;
   glyfTABLE* glyf = GetGlyfTable();
   if (glyf) glyf->SetState(kTTChanged);
@@ -644,11 +657,16 @@ void TTGLYPH::FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>
     for (const TTComponent& c : components) {
       if (c.glyphIndex == glyphIndex || c.glyphIndex >= glyf->GetChildCount()) continue;
       if (std::find(path.begin(), path.end(), c.glyphIndex) != path.end()) continue;
-      if (--budget < 0) break;
+      if (budget.exhausted || --budget.visits < 0) {
+        budget.exhausted = true;
+        break;
+      }
       std::vector<TTPoint> pts;
       std::vector<uint16_t> ends;
       glyf->GetGlyph(c.glyphIndex)->FlattenInto(pts, ends, path, budget);
-      if (outPoints.size() + pts.size() > static_cast<size_t>(kMaxFlattenedPoints)) break;
+      budget.points -= static_cast<int64_t>(pts.size());
+      if (budget.points < 0) budget.exhausted = true;
+      if (budget.exhausted || outPoints.size() + pts.size() > static_cast<size_t>(kMaxFlattenedPoints)) break;
       const bool scaled = c.flags & (kHaveScale | kHaveXYScale | kHaveTwoByTwo);
       for (TTPoint& p : pts) {
         const int32_t x = p.x, y = p.y;

@@ -13,6 +13,15 @@
 namespace truetype {
 
 class ByteReader;
+
+// Limits of the work of flattening composites: visits of components and points copied.
+// Shared components can make the work grow exponentially with the nesting; once a budget is
+// spent, the flattened outline is incomplete and marked so.
+struct FlattenBudget {
+  int64_t visits = 4096;
+  int64_t points = 1 << 20;
+  bool exhausted = false;
+};
 class ByteWriter;
 class glyfTABLE;
 
@@ -137,10 +146,14 @@ class TTGLYPH : public TTStreamed {
   // Reads the outline of a glyph that is not loaded (on-demand glyphs).
   void LoadOnDemand(bool skipEmpty);
   void Unload();
+  // Recomputes the box; a composite whose flattening runs out of budget keeps its box.
   void ComputeBoundingBox();
+  void ComputeBoundingBox(FlattenBudget& budget);
   void ComputeFlags();
   // All points and contour ends of the glyph with its components resolved and transformed.
   void Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints);
+  void Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
+               FlattenBudget& budget);
   void Decompose();
   // Points shifted so that xMin lands on lsb and scaled to `targetUnitsPerEm`; 0 when not a
   // simple glyph, without unitsPerEm, or when capacity is too small.
@@ -178,7 +191,7 @@ class TTGLYPH : public TTStreamed {
   bool ParseSimple(ByteReader& r);
   bool ParseComposite(ByteReader& r);
   void FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-                   std::vector<uint16_t>& path, int32_t& budget);
+                   std::vector<uint16_t>& path, FlattenBudget& budget);
 };
 
 }  // namespace truetype

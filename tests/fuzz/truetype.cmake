@@ -1,0 +1,4 @@
+# Reading TrueType and OpenType files into the table tree.
+quill_fuzz_target(truetype_read_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_read_font.cpp
+  LIBS quill_truetype)
