@@ -6,6 +6,8 @@
 #include <string>
 
 #include "runtime/core/failure.h"
+#include "runtime/core/object.h"
+#include "runtime/io/field_stream.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/number_text.h"
 #include "runtime/io/text_stream.h"
@@ -45,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       },
       [](int16_t, int32_t) {});
+
+  // Objects read by their field formats from the bytes; counts must be checked against the
+  // data before anything is allocated.
+  InstallAtomStreamMethods();
+  static constexpr ClassId kClasses[] = {kClassULArray, kClassMString, kClassZoviPoint,
+                                         kClassKernZone, kClassPointArray, kClassGlyphPoints,
+                                         kClassBitmap, kClassStyleTable};
+  if (size > 0) {
+    auto objects = NewFilter<Filter>(HeapOf(data + 1, size - 1));
+    ClassId cls = kClasses[data[0] % (sizeof kClasses / sizeof kClasses[0])];
+    ObjRef obj = kNullObject;
+    TryWithFrame([&] { obj = AtomReadObject(cls, *objects, nullptr); }, [](int16_t, int32_t) {});
+    if (obj != kNullObject) DisposeHandle(obj);
+  }
 
   auto lines = HeapOf(data, size);
   std::string line;
