@@ -14,14 +14,7 @@
 #include <cstdint>
 
 #include "runtime/numeric/fixed.h"
-
-struct Rect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+#include "runtime/numeric/rect.h"
 
 // Flag bits of the 2D record.
 inline constexpr uint16_t kXformA = 0x10;
