@@ -8,7 +8,6 @@
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 
 namespace {
 
@@ -138,13 +137,6 @@ intptr_t SetIndexItemMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-// Sorting, searching and sorted insertion drive the routines of the sort engine, which the
-// collections provide.
-intptr_t SortEngineMethod(uint32_t, MessageArgs) {
-  PendingService("the sort engine of sorted arrays", "collections (runtime/collections)");
-  return 0;
-}
-
 void DefineAll() {
   struct Row {
     ClassId cls;
@@ -166,13 +158,11 @@ void DefineAll() {
       {kClassArray, kMsgArraySwapItems, ArraySwapItemsMethod},
       {kClassArray, kMsgFreeArray, FreeArrayMethod},
       {kClassArray, kMsgInsertItem, InsertItemMethod},
-      {kClassArray, kMsgFindItem, SortEngineMethod},
       {kClassArray, kMsgGetIndexItem, GetIndexItemMethod},
-      {kClassArray, kMsgInsertSorted, SortEngineMethod},
       {kClassArray, kMsgSetIndexItem, SetIndexItemMethod},
-      {kClassArray, kMsgSort, SortEngineMethod},
-      {kClassArray, kMsgSortOneItem, SortEngineMethod},
   };
+  // FindItem, InsertSorted, Sort and SortOneItem drive the sort engine and are attached
+  // with it by the collections.
   for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
 }
 

@@ -23,9 +23,10 @@ inline constexpr int16_t kMarkOr = 1;
 inline constexpr int16_t kMarkXor = 2;
 inline constexpr int16_t kMarkClear = 3;
 
-// Attaches the methods of Atom (9-15) and Array (3, 9, 10, 17-27) to their classes. The
-// stream messages ReadObject (8) and WriteObject (16) are attached by the stream layer.
-// Safe to call more than once.
+// Attaches the methods of Atom (9-15) and Array (3, 9, 10, 17-20, 22, 24) to their classes.
+// The stream messages ReadObject (8) and WriteObject (16) are attached by the stream layer,
+// the sorting messages (21, 23, 25, 26) by the sort engine of the collections. Safe to call
+// more than once.
 void InstallAtomMethods();
 
 uint16_t GetAtomFlags(ObjRef obj);

@@ -159,12 +159,4 @@ TEST_F(AtomTest, ForAllItemsWritesRecordsBack) {
   DisposeHandle(a);
 }
 
-TEST_F(AtomTest, SortingWaitsForTheSortEngine) {
-  ObjRef a = Numbers({2, 1});
-  int16_t code = 0;
-  TryWithFrame([&] { Send(a, kMsgSort, 0); }, [&](int16_t c, int32_t) { code = c; });
-  EXPECT_NE(code, 0);
-  DisposeHandle(a);
-}
-
 }  // namespace
