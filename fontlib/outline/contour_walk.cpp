@@ -53,14 +53,15 @@ int CONTOUR::Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, i
 
   // A pending run that reaches its path's end closes onto the move point.
   auto closeRunOntoMove = [&]() {
-    if (!runPending || moveNode == nullptr) return;
+    if (!runPending) return;
+    runPending = false;
+    if (moveNode == nullptr) return;  // nodes before any move: nothing to close onto
     visitor->fromNode = previousNode;
     visitor->toNode = moveNode;
     for (int m = 0; m < M; ++m) {
       visitor->splines[m] = SHORTSPLINE(runStart[m], Doubled(runControl[m]), Doubled(movePoint[m]));
     }
     visitor->QuadTo(visitor->splines[a], 0);
-    runPending = false;
   };
   auto fillClosingVectors = [&]() {
     visitor->fromNode = previousNode;

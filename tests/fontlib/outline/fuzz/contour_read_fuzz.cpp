@@ -7,6 +7,10 @@
 
 #include "fontlib/outline/byte_buffer.h"
 #include "fontlib/outline/contour.h"
+#include "fontlib/outline/filter_iterators.h"
+#include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_curves.h"
+#include "fontlib/outline/to_splines.h"
 
 using namespace fontlib;
 
@@ -35,6 +39,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   contour.UpdateSmoothFlag(0, contour.nodeCount / 2);
   BOX box;
   contour.GetBounds(&box, contour.masters - 1);
+
+  // Every walk over what was read must hold: rebuilding, both conversions, flattening and
+  // cutting, for the first and the last master.
+  for (int master : {0, contour.masters - 1}) {
+    CONTOUR rebuilt(1);
+    SIMPLE_ITERATOR simple(&rebuilt);
+    contour.Iterate(&simple, master, 0, master & 3);
+    CONTOUR quadratic(1);
+    SIMPLE_ITERATOR toQuadratic(&quadratic);
+    TO_SPLINES_ITERATOR splines(&toQuadratic, &contour);
+    contour.Iterate(&splines, master, 0, 0);
+    CONTOUR cubic(1);
+    SIMPLE_ITERATOR toCubic(&cubic);
+    TO_CURVES_ITERATOR curves(&toCubic, &contour);
+    contour.Iterate(&curves, master, 0, 0);
+    BAR_ITERATOR bar(box.min.y / 2 + box.max.y / 2);
+    MAKE_EXTREMES_ITERATOR extremes(&bar);
+    contour.Iterate(&extremes, master, 0, 0);
+    CONTOUR cut(1);
+    BREAK_ITERATOR breaks(&cut);
+    INTERSECT_ITERATOR intersect(VECTOR(POINT(box.min.x, box.min.y), POINT(box.max.x, box.max.y)), &breaks, nullptr);
+    contour.Iterate(&intersect, master, 0, 0);
+  }
 
   ByteBuffer out;
   out.Allocate(256);
