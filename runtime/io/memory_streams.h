@@ -39,6 +39,7 @@ class HeapStream : public MStream {
 class HexFilter : public Filter {
  public:
   using Filter::Filter;
+  std::shared_ptr<Filter> CloneOnto(StreamRef next) const override { return CopyOnto(*this, next); }
   int32_t GetEnd() override;
   int32_t GetPosition() override;
   bool Read(int32_t& count, void* buffer) override;
@@ -51,6 +52,7 @@ class HexFilter : public Filter {
 class HexWrite : public HexFilter {
  public:
   using HexFilter::HexFilter;
+  std::shared_ptr<Filter> CloneOnto(StreamRef next) const override { return CopyOnto(*this, next); }
   // Bytes of data per line; must be positive before the first write.
   void CountBytes(int32_t n) { line_length_ = room_ = n; }
   int32_t Write(int32_t& count, const void* data) override;
@@ -70,6 +72,7 @@ uint32_t ParseHex(std::string_view digits);
 class ProgressStream : public Filter {
  public:
   using Filter::Filter;
+  std::shared_ptr<Filter> CloneOnto(StreamRef next) const override { return CopyOnto(*this, next); }
   void Open(uint16_t mode) override;
   bool Read(int32_t& count, void* buffer) override;
   int32_t SetPosition(int32_t position) override;

@@ -76,11 +76,21 @@ class Filter : public MStream {
 
   // Byte order of the typed transfers.
   virtual bool LittleEndian() const { return false; }
+  // A copy of this filter (its own state included) in front of `next`.
+  virtual std::shared_ptr<Filter> CloneOnto(StreamRef next) const { return CopyOnto(*this, next); }
 
   const StreamRef& Next() const { return next_; }
   void SetNext(StreamRef next) { next_ = std::move(next); }
   int32_t Flags() const { return flags_; }
   void SetFlags(int32_t flags) { flags_ = flags; }
+
+ protected:
+  template <class F>
+  static std::shared_ptr<Filter> CopyOnto(const F& filter, StreamRef next) {
+    auto copy = std::make_shared<F>(filter);
+    copy->SetNext(std::move(next));
+    return copy;
+  }
 
  private:
   StreamRef next_;
@@ -92,6 +102,7 @@ class PCFilter : public Filter {
  public:
   using Filter::Filter;
   bool LittleEndian() const override { return true; }
+  std::shared_ptr<Filter> CloneOnto(StreamRef next) const override { return CopyOnto(*this, next); }
 };
 
 // A new filter of type F in front of `next`.

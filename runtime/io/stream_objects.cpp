@@ -78,7 +78,8 @@ std::string_view TextArg(const MessageArgs& args, size_t i) {
 
 StreamRef MakeFilter(ClassId cls, StreamRef next) {
   switch (cls) {
-    case kClassPCFilter: return std::make_shared<PCFilter>(std::move(next));
+    case kClassPCFilter:
+    case kClassPCFontFilter: return std::make_shared<PCFilter>(std::move(next));
     case kClassHexFilter: return std::make_shared<HexFilter>(std::move(next));
     case kClassHexWrite: return std::make_shared<HexWrite>(std::move(next));
     case kClassProgressStream: return std::make_shared<ProgressStream>(std::move(next));
@@ -150,6 +151,12 @@ intptr_t FilterNew(uint32_t cls, MessageArgs args) {
   return NewStreamObject(static_cast<ClassId>(cls), MakeFilter(static_cast<ClassId>(cls), next));
 }
 intptr_t FilterGetNext(uint32_t self, MessageArgs) { return NextObject(FilterImpl(self)); }
+// A copy with its own hold on the same next stream.
+intptr_t FilterClone(uint32_t self, MessageArgs) {
+  Filter& f = FilterImpl(self);
+  StreamRef next = std::make_shared<ObjectStream>(NextObject(f));
+  return NewStreamObject(ClassOf(self), f.CloneOnto(std::move(next)));
+}
 intptr_t FilterReadFloat(uint32_t self, MessageArgs args) {
   float v = MStreamReadFloat(FilterImpl(self));
   if (auto* out = args.Ptr<float>(0)) *out = v;
@@ -339,6 +346,10 @@ intptr_t FileCompare(uint32_t self, MessageArgs args) {
   if (!IsKindOf(other, kClassMFile)) return ObjectCompare(self, other);
   return MFileCompare(*FileImpl(self), *FileImpl(other));
 }
+// A copy sharing the directory.
+intptr_t FileClone(uint32_t self, MessageArgs) {
+  return NewFileObject(std::make_shared<MFile>(*FileImpl(self)));
+}
 intptr_t FileFree(uint32_t self, MessageArgs) {
   DropHeld(self);
   Tables().files.erase(self);
@@ -372,6 +383,7 @@ constexpr MethodRow kMethods[] = {
     {kClassMStream, kMsgMStreamSetPosition, StreamSetPosition},
     {kClassMStream, kMsgMStreamWrite, StreamWrite},
     {kClassHeapStream, kMsgNew, HeapStreamNew},
+    {kClassFilter, kMsgClone, FilterClone},
     {kClassFilter, kMsgObjectGetNext, FilterGetNext},
     {kClassFilter, kMsgNewFilter, FilterNew},
     {kClassFilter, kMsgMStreamReadFloat, FilterReadFloat},
@@ -400,6 +412,7 @@ constexpr MethodRow kMethods[] = {
     {kClassMDirectory, kMsgMDirEach, DirEach},
     {kClassMDirectory, kMsgMDirGetName, DirGetName},
     {kClassMDirectory, kMsg_MDirSetCurrent, DirSetCurrent},
+    {kClassMFile, kMsgClone, FileClone},
     {kClassMFile, kMsgFree, FileFree},
     {kClassMFile, kMsg_Compare, FileCompare},
     {kClassMFile, kMsgNewMFile, FileNewMFile},

@@ -40,13 +40,21 @@ TEST_F(StreamObjects, ChainsBuiltWithMessages) {
   EXPECT_EQ(Contents(heap), "ABCD");
   EXPECT_EQ(Send(filter, kMsgMStreamGetEnd), 4);
 
+  ObjRef twin = Retain(static_cast<ObjRef>(Send(filter, kMsgClone)));
+  EXPECT_TRUE(IsClass(twin, kClassFilter));
+  EXPECT_EQ(ObjectRefCount(heap), 3) << "a clone holds the next stream again";
+  Send(twin, kMsgMStreamWriteShort, 0x4546);
+  EXPECT_EQ(Contents(heap), "ABCDEF");
+  Release(twin);
+  Send(filter, kMsgMStreamSetPosition, 4);
+
   Send(filter, kMsgFilterInsert, kClassHexWrite);
   ObjRef hex = static_cast<ObjRef>(Send(filter, kMsgFilterGetStream));
   EXPECT_TRUE(IsClass(hex, kClassHexWrite));
   Send(hex, kMsgCountBytes, 2);
   Send(filter, kMsgMStreamWriteShort, 0x0102);
   Send(filter, kMsgMStreamWriteShort, 0x0304);
-  EXPECT_EQ(Contents(heap), "ABCD0102\r0304\r");
+  EXPECT_EQ(Contents(heap), "ABCD0102\r0304\r");  // over "EF" at position 4
 
   Send(filter, kMsgFilterRemove);
   EXPECT_EQ(static_cast<ObjRef>(Send(filter, kMsgFilterGetStream)), heap);
@@ -106,6 +114,10 @@ TEST_F(StreamObjects, FilesAndFileStreams) {
   Send(folder, kMsgMDirGetName, folder_path, int32_t(sizeof folder_path));
   EXPECT_EQ(std::string(folder_path), root + "/");
   EXPECT_EQ(CompareObjects(dir, folder), 0);
+
+  ObjRef copy = static_cast<ObjRef>(Send(file, kMsgClone));
+  EXPECT_EQ(Send(copy, kMsgMFileIsSameFile, file), 1);
+  Send(copy, kMsgFree);
 
   ObjRef other = Retain(
       static_cast<ObjRef>(SendToClass(kClassMFile, kMsgNewMFile, "data.bio", dir)));
