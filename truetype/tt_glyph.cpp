@@ -35,6 +35,27 @@ void TTNodeSet(TTPoint& point, int16_t x, int16_t y, bool onCurve) {
   point.flags = (point.flags & ~uint32_t(kOnCurve)) | (onCurve ? uint32_t(kOnCurve) : 0u);
 }
 
+void InitPointNode(TTPoint& node) {
+  node.flags = 0xFFFFFFFFu;
+  node.x = node.y = 0;
+}
+
+void InitPointRecord(TTPointRecord& record) { record = TTPointRecord{}; }
+
+namespace {
+int32_t g_targetUnitsPerEm = 0;
+}  // namespace
+
+void SetTargetUnitsPerEm(int32_t unitsPerEm) { g_targetUnitsPerEm = unitsPerEm; }
+int32_t TargetUnitsPerEm() { return g_targetUnitsPerEm; }
+
+void PathWalkerMoveTo(TTPathWalker& walker, int32_t x, int32_t y, bool onCurve) {
+  walker.contourOpen = true;
+  walker.currentX = walker.startX = x;
+  walker.currentY = walker.startY = y;
+  if (walker.target) walker.target->FirstPoint(x, y, onCurve);
+}
+
 void SetIdentityTransform(TTComponent& c) {
   c.xx = c.yy = 0x4000;
   c.xy = c.yx = 0;
@@ -724,6 +745,45 @@ void TTGLYPH::Decompose() {
   components.clear();
   numComponents = 0;
   kind = kGlyphSimple;
+}
+
+int32_t TTGLYPH::GetComponentPlacements(std::vector<TTComponentPlacement>& out) {
+  out.clear();
+  glyfTABLE* glyf = GetGlyfTable();
+  if (kind != kGlyphComposite || !glyf) return 0;
+  const bool reload = !resident && !loaded;
+  if (reload) LoadOnDemand(true);
+  int32_t result = 1;
+  std::vector<TTPoint> sofar;
+  for (const TTComponent& c : components) {
+    TTGLYPH* part = glyf->GetGlyph(c.glyphIndex);
+    if (!part || part->kind != kGlyphSimple || ((c.flags & kHaveTwoByTwo) && (c.xy || c.yx))) {
+      result = 0;
+      break;
+    }
+    TTComponentPlacement p;
+    p.glyphIndex = c.glyphIndex;
+    if (c.flags & kHaveScale) p.xScale = p.yScale = c.scale;
+    else if (c.flags & (kHaveXYScale | kHaveTwoByTwo)) p.xScale = c.xx, p.yScale = c.yy;
+    const bool partReload = !part->resident && !part->loaded;
+    if (partReload) part->LoadOnDemand(true);
+    std::vector<TTPoint> pts = part->points;
+    for (TTPoint& q : pts) q.x = Wrap16(Mul2Dot14(p.xScale, q.x)), q.y = Wrap16(Mul2Dot14(p.yScale, q.y));
+    if (c.flags & kArgsAreXY) {
+      p.dx = c.argument1, p.dy = c.argument2;
+    } else if ((c.argument1 != 0 || c.argument2 != 0) && c.argument1 >= 0 && c.argument2 >= 0 &&
+               static_cast<size_t>(c.argument1) < sofar.size() && static_cast<size_t>(c.argument2) < pts.size()) {
+      p.dx = sofar[c.argument1].x - pts[c.argument2].x;
+      p.dy = sofar[c.argument1].y - pts[c.argument2].y;
+    }
+    for (TTPoint& q : pts) q.x = Wrap16(q.x + p.dx), q.y = Wrap16(q.y + p.dy);
+    sofar.insert(sofar.end(), pts.begin(), pts.end());
+    if (partReload) part->Unload();
+    out.push_back(p);
+  }
+  if (reload) Unload();
+  if (!result) out.clear();
+  return result;
 }
 
 int32_t TTGLYPH::GetScaledPoints(TTPoint* out, int32_t capacity, int32_t target) {

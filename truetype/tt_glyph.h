@@ -46,6 +46,42 @@ struct TTPoint {
 // Stores x, y and the on-curve bit; the other flag bits are kept.
 void TTNodeSet(TTPoint& point, int16_t x, int16_t y, bool onCurve);
 
+// The default element of node arrays: all flag bits set, at (0, 0).
+void InitPointNode(TTPoint& node);
+
+// A point record of the generator's and the hinting code's point arrays.
+struct TTPointRecord {
+  int32_t x = 0, y = 0;
+  int16_t first = 1, second = 0;
+};
+void InitPointRecord(TTPointRecord& record);
+
+// The units per em into which GetScaledPoints converts coordinates; process-wide, set by the
+// reader before it asks glyphs for their points (0 = none).
+void SetTargetUnitsPerEm(int32_t unitsPerEm);
+int32_t TargetUnitsPerEm();
+
+// The consumer of a contour walk, and the walker's move-to: the point starts an open contour
+// and goes to the target's first-point operation with its on-curve flag.
+class TTPointTarget {
+ public:
+  virtual ~TTPointTarget() = default;
+  virtual void FirstPoint(int32_t x, int32_t y, bool onCurve) = 0;
+};
+struct TTPathWalker {
+  TTPointTarget* target = nullptr;
+  bool contourOpen = false;
+  int32_t currentX = 0, currentY = 0, startX = 0, startY = 0;
+};
+void PathWalkerMoveTo(TTPathWalker& walker, int32_t x, int32_t y, bool onCurve);
+
+// Where a component of a composite of simple glyphs stands: 2.14 scales and an offset.
+struct TTComponentPlacement {
+  uint16_t glyphIndex = 0;
+  int16_t xScale = 0x4000, yScale = 0x4000;
+  int32_t dx = 0, dy = 0;
+};
+
 struct TTComponent {
   uint32_t flags = 0;
   uint16_t glyphIndex = 0;
@@ -158,6 +194,12 @@ class TTGLYPH : public TTStreamed {
   // Points shifted so that xMin lands on lsb and scaled to `targetUnitsPerEm`; 0 when not a
   // simple glyph, without unitsPerEm, or when capacity is too small.
   int32_t GetScaledPoints(TTPoint* out, int32_t capacity, int32_t targetUnitsPerEm);
+  int32_t GetScaledPoints(TTPoint* out, int32_t capacity) {
+    return GetScaledPoints(out, capacity, TargetUnitsPerEm());
+  }
+  // One placement per component when every component is a simple glyph and none has a
+  // two-by-two matrix with a non-zero xy or yx; 1 on success, else 0.
+  int32_t GetComponentPlacements(std::vector<TTComponentPlacement>& out);
 
   glyfTABLE* GetGlyfTable() const;
 

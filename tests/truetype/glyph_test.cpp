@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -380,6 +381,74 @@ TEST_F(GlyfFont, GlyphsRoundTripThroughAFontInBothReadingModes) {
     std::unique_ptr<TTObject> copy(comp->Clone());
     EXPECT_EQ(dynamic_cast<TTGLYPH*>(copy.get())->GetComponentCount(), 1);
   }
+}
+
+TEST_F(GlyfFont, ComponentPlacementsNeedSimpleParts) {
+  AddSquare(0, 0, 10);
+  TTGLYPH* c = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  c->AddComponent(0, 30, 40, true, false, false, 0x2000, 0x2000, 0, 0);
+  c->AddComponent(0, 0, 0, true, false, false, 0x4000, -0x4000, 0, 0);
+  std::vector<TTComponentPlacement> placements;
+  ASSERT_EQ(c->GetComponentPlacements(placements), 1);
+  ASSERT_EQ(placements.size(), 2u);
+  EXPECT_EQ(placements[0].xScale, 0x2000);
+  EXPECT_EQ(placements[0].dx, 30);
+  EXPECT_EQ(placements[0].dy, 40);
+  EXPECT_EQ(placements[1].yScale, -0x4000);
+  TTGLYPH* nested = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  nested->AddComponent(1, 0, 0, true, false, false, 0x4000, 0x4000, 0, 0);
+  EXPECT_EQ(nested->GetComponentPlacements(placements), 0);
+  TTGLYPH* skewed = glyf->AddNewGlyph(kGlyphComposite, 0, 0, 0, 0);
+  skewed->AddComponent(0, 0, 0, true, false, false, 0x4000, 0x4000, 0x1000, 0);
+  EXPECT_EQ(skewed->GetComponentPlacements(placements), 0);
+}
+
+TEST_F(GlyfFont, ScaledPointsStartAtTheSideBearingAndRoundHalvesAway) {
+  TTGLYPH* g = glyf->AddNewGlyph(kGlyphSimple, 0, 0, 0, 0);
+  const TTPoint pts[] = {Pt(100, -3), Pt(101, 5, false)};
+  g->AddContour(pts, 2);
+  g->ComputeBoundingBox();
+  g->lsb = 20;
+  g->unitsPerEm = 2000;
+  TTPoint out[2];
+  EXPECT_EQ(g->GetScaledPoints(out, 1, 1000), 0);  // too little room
+  ASSERT_EQ(g->GetScaledPoints(out, 2, 1000), 2);
+  EXPECT_EQ(out[0].x, 10);
+  EXPECT_EQ(out[1].x, 11);   // 10.5 rounds away from zero
+  EXPECT_EQ(out[0].y, -2);   // -1.5 too
+  EXPECT_EQ(out[1].flags & kOnCurve, 0u);
+  SetTargetUnitsPerEm(2000);
+  ASSERT_EQ(g->GetScaledPoints(out, 2), 2);
+  EXPECT_EQ(out[1].x, 21);
+  SetTargetUnitsPerEm(0);
+}
+
+TEST(GlyphHelpers, DefaultElementsAndWalkerMoveTo) {
+  TTPoint node = Pt(5, 5);
+  InitPointNode(node);
+  EXPECT_EQ(node.flags, 0xFFFFFFFFu);
+  EXPECT_EQ(node.x, 0);
+  TTPointRecord record{3, 4, 0, 9};
+  InitPointRecord(record);
+  EXPECT_EQ(record.first, 1);
+  EXPECT_EQ(record.second, 0);
+  EXPECT_EQ(record.x, 0);
+  struct Recorder : TTPointTarget {
+    void FirstPoint(int32_t x, int32_t y, bool on) override { got = {x, y, on ? 1 : 0}; }
+    std::array<int32_t, 3> got{};
+  } target;
+  TTPathWalker walker;
+  walker.target = &target;
+  PathWalkerMoveTo(walker, 7, -8, false);
+  EXPECT_TRUE(walker.contourOpen);
+  EXPECT_EQ(walker.startX, 7);
+  EXPECT_EQ(walker.currentY, -8);
+  EXPECT_EQ(target.got, (std::array<int32_t, 3>{7, -8, 0}));
+  TTComponent c;
+  c.xx = 5, c.xy = 6;
+  SetIdentityTransform(c);
+  EXPECT_EQ(c.xx, 0x4000);
+  EXPECT_EQ(c.xy, 0);
 }
 
 TEST(GlyfReading, InvertedBoxStopsTheGlyfRead) {
