@@ -108,5 +108,78 @@ TEST(FontCorpus, CubicFontConvertsToQuadraticsWithinTheBound) {
   EXPECT_LE(worst, std::sqrt(2.0) + std::sqrt(0.5));
 }
 
+// Two masters from one font: master 1 is master 0 slanted and widened, so the masters are
+// compatible but differ everywhere. Every cubic of both masters goes through one plan.
+TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
+  auto glyphs = test::LoadGlyphOutlines(test::kCubicCorpusFont);
+  ASSERT_GT(glyphs.size(), 500u);
+  auto master1 = [](const SHORTPOINT& p) {
+    return SHORTPOINT(RoundToInt(p.x * 1.07 + p.y * 0.21), RoundToInt(p.y * 0.96));
+  };
+  double worst[2] = {0, 0};
+  size_t cubics = 0;
+  for (auto& glyph : glyphs) {
+    CONTOUR source(2);
+    for (int i = 0; i < glyph->nodeCount; ++i) {
+      const NODE* node = glyph->GetNode(i);
+      NODE_BUFFER b;
+      b.SetFlags(node->Flags());
+      for (int p = 0; p < node->PointCount(); ++p) {
+        b.SetPoint(2, node->Point(1, 0, p), 0, p);
+        b.SetPoint(2, master1(node->Point(1, 0, p)), 1, p);
+      }
+      source.AppendNode(b);
+    }
+    CONTOUR out(2);
+    TO_BSPLINE_MM sink(&out);
+    for (int i = 0; i < source.nodeCount; ++i) {
+      const NODE* node = source.GetNode(i);
+      if (node->GetType() != kNodeCubic) {
+        out.AppendNode(node);
+        continue;
+      }
+      const NODE* before = source.GetNode(i - 1);
+      CURVE c[2];
+      for (int m = 0; m < 2; ++m) {
+        c[m] = CURVE(POINT::FromShortPoint(before->Point(2, m, 0)), POINT::FromShortPoint(node->Point(2, m, 1)),
+                     POINT::FromShortPoint(node->Point(2, m, 2)), POINT::FromShortPoint(node->Point(2, m, 0)));
+      }
+      int32_t first = out.nodeCount;
+      TO_BSPLINE_MM::ConvertCubics(&sink, c, 2);
+      ++cubics;
+      for (int m = 0; m < 2; ++m) {
+        // The run the cubic became, in this master, as doubled quadratics and lines.
+        PieceCollector pieces;
+        POINT start2 = c[m].p0.Scale(2), control;  // doubled, so implied midpoints stay exact
+        bool pending = false;
+        for (int k = first; k < out.nodeCount; ++k) {
+          const NODE* n = out.GetNode(k);
+          POINT p = POINT::FromShortPoint(n->Point(2, m, 0));
+          if (n->GetType() == kNodeQuadratic) {
+            if (pending) {
+              pieces.quads.emplace_back(start2, control.Scale(2), POINT::Sum(control, p));
+              start2 = POINT::Sum(control, p);
+            }
+            control = p;
+            pending = true;
+          } else if (pending) {
+            pieces.quads.emplace_back(start2, control.Scale(2), p.Scale(2));
+            pending = false;
+            start2 = p.Scale(2);
+          } else {
+            pieces.lines.emplace_back(start2.Divide(2), p);
+            start2 = p.Scale(2);
+          }
+        }
+        worst[m] = std::max(worst[m], Deviation(c[m], pieces));
+      }
+    }
+    ASSERT_FALSE(out.HasCubic());
+    EXPECT_EQ(out.masters, 2);
+  }
+  std::printf("[corpus] two masters: %zu cubics, max deviation %.3f and %.3f units\n", cubics, worst[0], worst[1]);
+  for (double w : worst) EXPECT_LE(w, std::sqrt(2.0) + std::sqrt(0.5));
+}
+
 }  // namespace
 }  // namespace fontlib
