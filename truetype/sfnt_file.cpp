@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "truetype/byte_io.h"
 #include "truetype/glyf_table.h"
@@ -370,14 +371,27 @@ int32_t TTF::Save() {
   return error_ == kTTNoError;
 }
 
+namespace {
+
+// A table that refers to glyphs by index but is still held as raw bytes: it cannot follow a
+// change of the glyph list, so the change is refused instead of leaving it inconsistent.
+bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
+  return table && typeid(*table) == typeid(TTF_TABLE) && table->GetData(nullptr) > 0;
+}
+
+}  // namespace
+
 int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
   const int32_t count = GetGlyphCount();
-  if (!(first > 0 && first < count && first < last && last <= count)) {
+  if (!(first > 0 && first < count && first < last && last <= count) ||
+      HoldsGlyphIndicesAsRawBytes(GetCmap()) || HoldsGlyphIndicesAsRawBytes(GetHdmx()) ||
+      HoldsGlyphIndicesAsRawBytes(GetKern())) {
     error_ = kTTInvalid;
     return 1;
   }
   state_ = kTTChanged;
-  GetGlyf()->RemoveGlyphs(first, last + 1 <= count ? last + 1 : count);
+  // `last` is the end of the range (the first glyph kept after it), so it may equal the count.
+  GetGlyf()->RemoveGlyphs(first, last);
   return 0;
 }
 
@@ -385,6 +399,10 @@ TTGLYPH* TTF::AddGlyph(const char* name, int32_t kind, int16_t xMin, int16_t yMi
                        int16_t yMax) {
   glyfTABLE* glyf = GetGlyf();
   if (!glyf) return nullptr;
+  if (HoldsGlyphIndicesAsRawBytes(GetHdmx())) {
+    error_ = kTTInvalid;
+    return nullptr;
+  }
   state_ = kTTChanged;
   TTGLYPH* glyph = glyf->AddNewGlyph(kind, xMin, yMin, xMax, yMax);
   if (glyph && name) glyph->SetName(name);

@@ -96,6 +96,7 @@ class TTF : public TTStreamed {
 
   int32_t SetTable(int32_t id, TTF_TABLE* table);
   int32_t RemoveTable(int32_t id);
+  // Drops the glyphs first … last − 1 (glyph 0 stays); 0 on success.
   int32_t DeleteGlyphs(int32_t first, int32_t last);
   TTGLYPH* AddGlyph(const char* name, int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
                     int16_t yMax);

@@ -10,6 +10,7 @@
 #include "truetype/byte_io.h"
 #include "truetype/header_tables.h"
 #include "truetype/registries.h"
+#include "truetype/tt_glyph.h"
 
 namespace truetype {
 namespace {
@@ -201,6 +202,23 @@ TEST(SfntFont, RemoveTableRenumbersTheLaterTables) {
   EXPECT_EQ(font.GetTable(kIdLoca), loca);
   EXPECT_EQ(font.GetTable(kIdHmtx), hmtx);
   EXPECT_EQ(font.RemoveTable(kIdName), 9);  // nothing left to remove
+}
+
+TEST(SfntFont, DeleteAndAddGlyphs) {
+  TTF font;
+  for (int i = 0; i < 5; ++i) font.AddGlyph("g", 1, 0, 0, 10, 10);
+  EXPECT_STREQ(font.GetGlyph(4)->GetName(), "g");
+  EXPECT_NE(font.DeleteGlyphs(0, 2), 0);  // glyph 0 stays
+  EXPECT_EQ(font.GetError(), kTTInvalid);
+  EXPECT_NE(font.DeleteGlyphs(2, 6), 0);
+  EXPECT_EQ(font.DeleteGlyphs(1, 3), 0);
+  EXPECT_EQ(font.GetGlyphCount(), 3);
+  EXPECT_EQ(font.GetGlyph(2)->glyphIndex, 2);
+  // A character map still held as bytes would keep the old glyph numbers: refused.
+  const uint8_t cmap[4] = {0, 0, 0, 0};
+  font.GetCmap()->SetData(cmap, 4);
+  EXPECT_NE(font.DeleteGlyphs(1, 2), 0);
+  EXPECT_EQ(font.GetGlyphCount(), 3);
 }
 
 TEST(SfntFont, ProgressCallbackCanCancelTheWrite) {
