@@ -59,6 +59,7 @@ intptr_t MarkObjectMethod(uint32_t self, MessageArgs args) {
 
 intptr_t MarkSubObjectsMethod(uint32_t self, MessageArgs args) {
   if (IsMarked(self)) return 0;
+  MarkWalkScope walk;
   auto bits = static_cast<uint16_t>(args.Int(0));
   auto operation = static_cast<int16_t>(args.Int(1));
   MarkObjectFields(self, bits, operation);

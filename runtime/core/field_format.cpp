@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -19,11 +20,38 @@ constexpr FieldLetter kLetters[] = {
 #undef FIELD_LETTER
 };
 
-// The objects whose fields are being marked, innermost last.
-std::vector<ObjRef>& MarkPath() {
-  static std::vector<ObjRef> path;
-  return path;
+// The marking walk in progress: the objects whose fields are being marked (innermost
+// last), and every object already marked by the walk. Store, or and clear give the same
+// flags however often an object is reached, so such walks enter each object once, which
+// keeps a graph of shared objects from being walked once per path. A walk that toggles
+// bits enters an object once per path, as its result depends on it; the path alone keeps
+// it from running around a reference cycle.
+struct MarkWalk {
+  int scopes = 0;
+  std::vector<ObjRef> path;
+  std::unordered_set<ObjRef> done;
+};
+
+MarkWalk& CurrentMarkWalk() {
+  static MarkWalk walk;
+  return walk;
 }
+
+bool MarkingIsIdempotent(int16_t operation) { return operation != 2; }
+
+}  // namespace
+
+MarkWalkScope::MarkWalkScope() {
+  MarkWalk& walk = CurrentMarkWalk();
+  if (walk.scopes++ == 0) walk.done.clear();
+}
+
+MarkWalkScope::~MarkWalkScope() {
+  MarkWalk& walk = CurrentMarkWalk();
+  if (--walk.scopes == 0) walk.done.clear();
+}
+
+namespace {
 
 ClassId DataClass(const uint8_t* data) {
   ClassId cls;
@@ -258,9 +286,12 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
     }
     at += row->bytes;
   }
-  std::vector<ObjRef>& path = MarkPath();
+  MarkWalkScope scope;
+  MarkWalk& walk = CurrentMarkWalk();
+  std::vector<ObjRef>& path = walk.path;
   for (ObjRef obj : targets) {
     if (std::find(path.begin(), path.end(), obj) != path.end()) continue;  // a cycle
+    if (MarkingIsIdempotent(operation) && !walk.done.insert(obj).second) continue;
     path.push_back(obj);
     const size_t depth = path.size();
     TryWithFrame(

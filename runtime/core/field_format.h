@@ -86,6 +86,16 @@ void ObjectGetFields(ObjRef obj, std::string_view format, std::initializer_list<
 // cannot recurse without end.
 void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t bits,
                         int16_t operation);
+// The marks made while the outermost scope lives belong to one walk, in which a walk that
+// stores, sets or clears bits enters each object once (the result is the same as entering
+// it once per path, without the cost of a graph of shared objects).
+class MarkWalkScope {
+ public:
+  MarkWalkScope();
+  ~MarkWalkScope();
+  MarkWalkScope(const MarkWalkScope&) = delete;
+  MarkWalkScope& operator=(const MarkWalkScope&) = delete;
+};
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation);
 void MarkObjectFieldsGuarded(ObjRef obj, uint16_t bits, int16_t operation);
 // Releases and clears the objects of the "@" and "%" fields.

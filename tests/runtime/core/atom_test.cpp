@@ -126,6 +126,36 @@ TEST_F(AtomTest, MarkSubObjectsFollowsObjectFieldsAndSurvivesCycles) {
   DisposeHandle(outer);
 }
 
+TEST_F(AtomTest, SharedObjectsAreEnteredOncePerWalk) {
+  // A lattice of 40 levels, each level two arrays that both hold the next level's pair:
+  // walked once per path it would take 2^40 steps.
+  constexpr int kLevels = 40;
+  std::vector<ObjRef> pairs;
+  ObjRef below_a = kNullObject, below_b = kNullObject;
+  for (int level = 0; level < kLevels; ++level) {
+    ObjRef a = NewArray(kClassOidArray, 0), b = NewArray(kClassOidArray, 0);
+    if (below_a != kNullObject) {
+      for (ObjRef holder : {a, b}) {
+        ArrayAppendItemFields(holder, {}, {FieldValue(below_a)});
+        ArrayAppendItemFields(holder, {}, {FieldValue(below_b)});
+      }
+    }
+    pairs.push_back(a);
+    pairs.push_back(b);
+    below_a = a;
+    below_b = b;
+  }
+  MarkSubObjects(below_a, kAtomVisited, kMarkOr);
+  EXPECT_EQ(GetAtomFlags(pairs[0]), kAtomVisited);
+  EXPECT_EQ(GetAtomFlags(pairs[1]), kAtomVisited);
+  MarkSubObjects(below_a, kAtomVisited, kMarkClear);
+  EXPECT_EQ(GetAtomFlags(pairs[0]), 0) << "a new walk enters the objects again";
+  for (ObjRef obj : pairs) Send(obj, kMsgFreeArray);
+  for (ObjRef obj : pairs) {
+    if (IsLiveHandle(obj)) DisposeHandle(obj);
+  }
+}
+
 TEST_F(AtomTest, RemoveItemsReleasesTheirObjects) {
   ObjRef list = NewArray(kClassOidArray, 0);
   ObjRef a = Retain(NewArray(kClassULArray, 0)), b = Retain(NewArray(kClassULArray, 0));
