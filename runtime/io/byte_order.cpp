@@ -10,9 +10,13 @@ static_assert(std::endian::native == std::endian::little, "the swaps assume a li
 
 namespace {
 
-// Bytes of an n-value run; a negative or oversized count cannot be transferred.
+// Bytes of an n-value run; a negative or oversized count cannot be transferred (-1 should
+// no failure frame take the failure).
 int32_t RunBytes(int32_t n, int32_t size) {
-  if (n < 0 || n > INT32_MAX / size) Failure(kErrShortRead, 0);
+  if (n < 0 || n > INT32_MAX / size) {
+    Failure(kErrShortRead, 0);
+    return -1;
+  }
   return n * size;
 }
 
@@ -111,42 +115,50 @@ void StreamWriteLongLE(MStream& s, int32_t value) {
 
 void StreamWriteShortsBE(MStream& s, int32_t n, int16_t* buffer) {
   int32_t bytes = RunBytes(n, 2);
+  if (bytes < 0) return;
   WriteSwapped(s, buffer, bytes, [&] { SwapShorts(buffer, n); });
 }
 
 void StreamWriteLongsBE(MStream& s, int32_t n, int32_t* buffer) {
   int32_t bytes = RunBytes(n, 4);
+  if (bytes < 0) return;
   WriteSwapped(s, buffer, bytes, [&] { SwapLongs(buffer, n); });
 }
 
 void StreamWriteShortsLE(MStream& s, int32_t n, int16_t* buffer) {
   int32_t count = RunBytes(n, 2);
+  if (count < 0) return;
   s.Write(count, buffer);
 }
 
 void StreamWriteLongsLE(MStream& s, int32_t n, int32_t* buffer) {
   int32_t count = RunBytes(n, 4);
+  if (count < 0) return;
   s.Write(count, buffer);
 }
 
 void StreamReadShortsBE(MStream& s, int32_t n, int16_t* buffer) {
   int32_t count = RunBytes(n, 2);
+  if (count < 0) return;
   s.Read(count, buffer);
   SwapShorts(buffer, n);
 }
 
 void StreamReadLongsBE(MStream& s, int32_t n, int32_t* buffer) {
   int32_t count = RunBytes(n, 4);
+  if (count < 0) return;
   s.Read(count, buffer);
   SwapLongs(buffer, n);
 }
 
 void StreamReadShortsLE(MStream& s, int32_t n, int16_t* buffer) {
   int32_t count = RunBytes(n, 2);
+  if (count < 0) return;
   s.Read(count, buffer);
 }
 
 void StreamReadLongsLE(MStream& s, int32_t n, int32_t* buffer) {
   int32_t count = RunBytes(n, 4);
+  if (count < 0) return;
   s.Read(count, buffer);
 }

@@ -175,12 +175,17 @@ int32_t MinimumStreamBytes(std::string_view format) {
 // Element counts whose elements move nothing are bounded by this instead of the bytes left.
 constexpr int32_t kMaxMemoryOnlyElements = 1 << 20;
 
-void CheckElementCount(Filter& stream, ClassId cls, int32_t n) {
-  if (n < 0) Failure(kErrShortRead, 0);
-  int64_t per_element = MinimumStreamBytes(FullIndexedFormat(cls));
-  int64_t left = int64_t{stream.GetEnd()} - stream.GetPosition();
-  bool fits = per_element == 0 ? n <= kMaxMemoryOnlyElements : n * per_element <= left;
+// Whether n elements can be in the data left; raises kErrShortRead when they cannot (and
+// answers false should no failure frame take the failure).
+bool CheckElementCount(Filter& stream, ClassId cls, int32_t n) {
+  bool fits = n >= 0;
+  if (fits) {
+    int64_t per_element = MinimumStreamBytes(FullIndexedFormat(cls));
+    int64_t left = int64_t{stream.GetEnd()} - stream.GetPosition();
+    fits = per_element == 0 ? n <= kMaxMemoryOnlyElements : n * per_element <= left;
+  }
   if (!fits) Failure(kErrShortRead, 0);
+  return fits;
 }
 
 // Text and pixel elements travel in memory order through the big-endian long transfers.
@@ -402,7 +407,7 @@ ObjRef AtomReadObject(ClassId cls, Filter& stream, ReadObjectHook* hook) {
   int32_t n = 0;
   if (info.element_size != 0) {
     n = MStreamReadLong(stream);
-    CheckElementCount(stream, cls, n);
+    if (!CheckElementCount(stream, cls, n)) return kNullObject;
   }
   ObjRef obj = static_cast<ObjRef>(SendToClass(cls, kMsgNewSetCap, n));
   if (obj == kNullObject) return obj;
