@@ -54,6 +54,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if (cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+      if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
       return TRUE;
     }
     case WM_SETTEXT: {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "winapi/win_types.h"
 
@@ -52,8 +53,15 @@ class Backend {
   virtual void CursorChanged(HCURSOR cursor) {}
   virtual void CaptureChanged(bool captured) {}
 
+  // The system clipboard's text (UTF-8). The headless back end keeps it in memory.
+  virtual std::string ClipboardText() { return clipboard_; }
+  virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+
   // The headless back end's extra controls; null for others.
   virtual HeadlessControls* Controls() { return nullptr; }
+
+ private:
+  std::string clipboard_;
 };
 
 // The back end in use, chosen on first call.

@@ -1,0 +1,99 @@
+// Opens a real window through the SDL back end on an X display (run under xvfb-run), paints
+// it, and reads the X screen back to see the painted pixels there. Exit status 0 when they are.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "winapi/backend/backend.h"
+#include "winapi/gdi.h"
+#include "winapi/user.h"
+
+namespace {
+
+constexpr int kLeft = 100;
+constexpr int kTop = 80;
+constexpr int kWidth = 200;
+constexpr int kHeight = 120;
+
+LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT left{0, 0, kWidth / 2, kHeight};
+  RECT right{kWidth / 2, 0, kWidth, kHeight};
+  FillRect(dc, &left, red);
+  FillRect(dc, &right, blue);
+  DeleteObject(red);
+  DeleteObject(blue);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+unsigned long ScreenPixel(XImage* image, int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QUILL_WINAPI_BACKEND", "sdl", 1);
+  if (std::string(winapi::backend::Current().Name()) != "sdl") {
+    std::fprintf(stderr, "sdl_xvfb_check: SDL could not open the display\n");
+    return 1;
+  }
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = PaintProc;
+  wc.lpszClassName = u"XvfbCheck";
+  if (RegisterClassExW(&wc) == 0) return 1;
+  HWND hwnd = CreateWindowExW(0, u"XvfbCheck", u"Xvfb check", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
+                              nullptr, nullptr, nullptr, nullptr);
+  if (hwnd == nullptr) return 1;
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < 1500) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "sdl_xvfb_check: no X display\n");
+    return 1;
+  }
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  const unsigned long left = ScreenPixel(image, kLeft + 10, kTop + 10);
+  const unsigned long right = ScreenPixel(image, kLeft + kWidth - 10, kTop + kHeight - 10);
+  const unsigned long outside = ScreenPixel(image, kLeft - 10, kTop - 10);
+  if (argc > 1) {
+    // The screenshot as PNG, for a person to look at.
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
+    const int stride = cairo_image_surface_get_stride(png) / 4;
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) data[y * stride + x] = static_cast<std::uint32_t>(ScreenPixel(image, x, y));
+    }
+    cairo_surface_mark_dirty(png);
+    cairo_surface_write_to_png(png, argv[1]);
+    cairo_surface_destroy(png);
+  }
+  XDestroyImage(image);
+  XCloseDisplay(display);
+  DestroyWindow(hwnd);
+  std::printf("screen pixels: left %06lx right %06lx outside %06lx\n", left, right, outside);
+  const bool ok = left == 0xFF0000 && right == 0x0000FF && outside != 0xFF0000;
+  std::printf(ok ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
+  return ok ? 0 : 1;
+}

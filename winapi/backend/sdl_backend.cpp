@@ -1,0 +1,287 @@
+// The SDL back end: every top-level window of the thread that opened the display is a real
+// window; its pixel buffer is copied to the screen after drawing, and SDL's mouse, keyboard
+// and window events become the layer's input and window changes.
+#include <SDL.h>
+
+#include <map>
+#include <mutex>
+
+#include "winapi/backend/backend.h"
+#include "winapi/backend/input_router.h"
+#include "winapi/detail/cursor.h"
+#include "winapi/detail/state.h"
+#include "winapi/detail/text.h"
+#include "winapi/detail/window_internal.h"
+
+namespace winapi::backend {
+
+namespace {
+
+using winapi::detail::FindWindowObject;
+
+int VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  switch (key) {
+#define SDL_KEY(sdl, vk) \
+  case sdl: return vk;
+#include "winapi/backend/sdl_keys.def"
+#undef SDL_KEY
+    default: return 0;
+  }
+}
+
+SDL_SystemCursor SystemCursorOf(WORD id) {
+  switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+class SdlBackend final : public Backend {
+ public:
+  explicit SdlBackend(DWORD thread) : thread_(thread) { wakeEvent_ = SDL_RegisterEvents(1); }
+  ~SdlBackend() override {
+    for (auto& [h, c] : cursors_) SDL_FreeCursor(c);
+    for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  const char* Name() const override { return "sdl"; }
+  std::uint64_t NowMs() override { return SDL_GetTicks64(); }
+  bool OwnsEventsOf(DWORD thread) override { return thread == thread_; }
+
+  SIZE ScreenSize() override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return SIZE{1024, 768};
+    return SIZE{mode.w, mode.h};
+  }
+
+  void Wake(DWORD thread) override {
+    if (thread != thread_ || wakeEvent_ == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+
+  void WaitForEvents(std::uint64_t deadline) override {
+    const std::uint64_t now = NowMs();
+    int timeout = -1;
+    if (deadline != kNoDeadline) timeout = deadline <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(deadline - now, 0x7FFFFFFF));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) Handle(e);
+    PollEvents();
+  }
+
+  void PollEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) == 1) Handle(e);
+  }
+
+  void TopLevelCreated(HWND hwnd) override {
+    if (GetCurrentThreadId() != thread_) return;
+    auto w = FindWindowObject(hwnd);
+    if (!w) return;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if ((w->style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+    if (w->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_UTILITY;
+    if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const RECT client = winapi::detail::ClientRectOf(*w);
+    const POINT origin = winapi::detail::ClientOriginOnScreen(*w);
+    SDL_Window* sw = SDL_CreateWindow(winapi::detail::Utf16ToUtf8(w->text).c_str(), origin.x, origin.y,
+                                      std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom), flags);
+    if (sw == nullptr) return;
+    windows_[hwnd] = sw;
+    byId_[SDL_GetWindowID(sw)] = hwnd;
+  }
+
+  void TopLevelDestroyed(HWND hwnd) override {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    byId_.erase(SDL_GetWindowID(it->second));
+    SDL_DestroyWindow(it->second);
+    windows_.erase(it);
+  }
+
+  void TopLevelShown(HWND hwnd, bool visible) override {
+    SDL_Window* sw = Find(hwnd);
+    if (sw == nullptr) return;
+    if (visible) {
+      SDL_ShowWindow(sw);
+      Present(hwnd);
+    } else {
+      SDL_HideWindow(sw);
+    }
+  }
+
+  void TopLevelPlaced(HWND hwnd, const RECT& client) override {
+    SDL_Window* sw = Find(hwnd);
+    if (sw == nullptr) return;
+    placing_ = true;
+    SDL_SetWindowPosition(sw, client.left, client.top);
+    SDL_SetWindowSize(sw, std::max<LONG>(1, client.right - client.left), std::max<LONG>(1, client.bottom - client.top));
+    placing_ = false;
+  }
+
+  void TopLevelTitle(HWND hwnd) override {
+    SDL_Window* sw = Find(hwnd);
+    auto w = FindWindowObject(hwnd);
+    if (sw != nullptr && w) SDL_SetWindowTitle(sw, winapi::detail::Utf16ToUtf8(w->text).c_str());
+  }
+
+  void Present(HWND hwnd) override {
+    SDL_Window* sw = Find(hwnd);
+    if (sw == nullptr) return;
+    POINT origin{};
+    cairo_surface_t* surface = winapi::detail::SurfaceOf(hwnd, &origin);
+    SDL_Surface* screen = SDL_GetWindowSurface(sw);
+    if (surface == nullptr || screen == nullptr) return;
+    cairo_surface_flush(surface);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_RGB888);
+    if (pixels == nullptr) return;
+    SDL_BlitSurface(pixels, nullptr, screen, nullptr);
+    SDL_FreeSurface(pixels);
+    SDL_UpdateWindowSurface(sw);
+  }
+
+  void CursorChanged(HCURSOR cursor) override {
+    if (GetCurrentThreadId() != thread_) return;
+    auto c = winapi::detail::FindObject<winapi::detail::Cursor>(cursor, winapi::detail::Kind::Cursor);
+    if (!c) return;
+    SDL_Cursor*& made = cursors_[cursor];
+    if (made == nullptr) {
+      if (c->image != nullptr) {
+        cairo_surface_flush(c->image);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(c->image), cairo_image_surface_get_width(c->image),
+            cairo_image_surface_get_height(c->image), 32, cairo_image_surface_get_stride(c->image),
+            SDL_PIXELFORMAT_ARGB8888);
+        if (s != nullptr) {
+          made = SDL_CreateColorCursor(s, c->hotspot.x, c->hotspot.y);
+          SDL_FreeSurface(s);
+        }
+      } else {
+        made = SDL_CreateSystemCursor(SystemCursorOf(c->systemId));
+      }
+    }
+    if (made != nullptr) SDL_SetCursor(made);
+  }
+
+  void CaptureChanged(bool captured) override {
+    if (GetCurrentThreadId() == thread_) SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+  }
+
+  std::string ClipboardText() override {
+    char* text = SDL_GetClipboardText();
+    std::string out = text != nullptr ? text : "";
+    SDL_free(text);
+    return out;
+  }
+  void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+
+ private:
+  SDL_Window* Find(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second;
+  }
+
+  HWND WindowOf(Uint32 id) {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+  }
+
+  void MoveTo(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    winapi::input::MouseMoveTo(p);
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& e) {
+    const HWND hwnd = WindowOf(e.windowID);
+    auto w = FindWindowObject(hwnd);
+    if (!w) return;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_CLOSE: SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      case SDL_WINDOWEVENT_EXPOSED: Present(hwnd); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!placing_) {
+          SetWindowPos(hwnd, nullptr, e.data1 - w->frame.left, e.data2 - w->frame.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!placing_) {
+          SetWindowPos(hwnd, nullptr, 0, 0, e.data1 + w->frame.left + w->frame.right,
+                       e.data2 + w->frame.top + w->frame.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          UpdateWindow(hwnd);
+          Present(hwnd);
+        }
+        break;
+      case SDL_WINDOWEVENT_LEAVE:
+        // Off every window of the program: leave tracking ends.
+        winapi::input::MouseMoveTo(POINT{-32000, -32000});
+        break;
+      default: break;
+    }
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+      case SDL_MOUSEMOTION:
+        if (HWND h = WindowOf(e.motion.windowID)) MoveTo(h, e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (HWND h = WindowOf(e.button.windowID)) {
+          MoveTo(h, e.button.x, e.button.y);
+          const auto button = e.button.button == SDL_BUTTON_RIGHT    ? winapi::input::Button::Right
+                              : e.button.button == SDL_BUTTON_MIDDLE ? winapi::input::Button::Middle
+                                                                     : winapi::input::Button::Left;
+          if (e.button.button <= SDL_BUTTON_RIGHT) winapi::input::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.y != 0) winapi::input::MouseWheel(e.wheel.y * WHEEL_DELTA, false);
+        if (e.wheel.x != 0) winapi::input::MouseWheel(e.wheel.x * WHEEL_DELTA, true);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (const int vk = VirtualKeyOf(e.key.keysym.sym)) winapi::input::Key(vk, e.type == SDL_KEYDOWN);
+        break;
+      default: break;
+    }
+  }
+
+  DWORD thread_;
+  Uint32 wakeEvent_;
+  bool placing_ = false;
+  std::map<HWND, SDL_Window*> windows_;
+  std::map<Uint32, HWND> byId_;
+  std::map<HCURSOR, SDL_Cursor*> cursors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdl() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return std::make_unique<SdlBackend>(GetCurrentThreadId());
+}
+
+}  // namespace winapi::backend
