@@ -1,0 +1,31 @@
+// Registration of the collection classes.
+#include "runtime/collections/collections.h"
+
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/hash_dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/sort_engine.h"
+#include "runtime/io/field_stream.h"
+
+void RegisterCollectionClasses() {
+  static const bool registered = [] {
+    InstallAtomStreamMethods();
+    InstallSortMethods();
+    InstallListMethods();
+    InstallArrayMethods();
+    InstallDictMethods();
+    InstallHashDictMethods();
+    InstallStringMethods();
+    return true;
+  }();
+  (void)registered;
+}
+
+void ShutdownCollections() {
+  DisposeInterpNullObject();
+  const ObjRef pool = GetNamePool();
+  SetNamePool(kNullObject);
+  Release(pool);
+}

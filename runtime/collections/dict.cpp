@@ -1,0 +1,459 @@
+// Dict and its four kinds.
+#include "runtime/collections/dict.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "runtime/collections/sort_engine.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+constexpr int32_t kCapacityOffset = 4;
+constexpr int32_t kCursorOffset = 14;
+constexpr int32_t kGrowthOffset = 18;
+constexpr int32_t kElementSize = 8;
+
+int32_t LoadI32(ObjRef obj, int32_t offset) {
+  int32_t v;
+  std::memcpy(&v, HandleData(obj) + offset, 4);
+  return v;
+}
+
+void StoreI32(ObjRef obj, int32_t offset, int32_t v) {
+  std::memcpy(HandleData(obj) + offset, &v, 4);
+}
+
+// ---- orderings
+
+struct DictPivot {
+  uint32_t key = 0;
+  uint32_t value = 0;
+  bool both = false;  // two-field modes: the value (or key) breaks ties
+};
+
+// The mode whose routines a stored mode uses.
+int NormalMode(int16_t mode) {
+  if (mode < 0 || mode > 15) return 4;
+  return mode >= 12 ? mode - 8 : mode;
+}
+
+int32_t CompareField(uint32_t pivot, uint32_t element, bool object, bool absolute,
+                     bool descending) {
+  if (object) {
+    return descending ? CompareObjects(element, pivot) : CompareObjects(pivot, element);
+  }
+  auto a = static_cast<int32_t>(pivot);
+  auto b = static_cast<int32_t>(element);
+  if (absolute) {
+    a = a < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a;
+    b = b < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(b)) : b;
+  }
+  return descending ? CompareLongs(b, a) : CompareLongs(a, b);
+}
+
+template <int kKeyObject, int kValueObject, int kMode>
+struct DictOrder {
+  static inline DictPivot pivot;
+
+  static void Load(void* context, int32_t i, uint32_t* key, uint32_t* value) {
+    const uint8_t* e = static_cast<uint8_t*>(context) + int64_t{i} * kElementSize;
+    std::memcpy(key, e, 4);
+    std::memcpy(value, e + 4, 4);
+  }
+
+  static int32_t Compare(void* context, int32_t i) {
+    uint32_t key, value;
+    Load(context, i, &key, &value);
+    constexpr bool kDescending = (kMode & 1) != 0;
+    if constexpr (kMode < 8) {
+      constexpr bool kOnKey = kMode < 4;
+      constexpr bool kAbsolute = (kMode & 2) != 0;
+      return kOnKey ? CompareField(pivot.key, key, kKeyObject, kAbsolute, kDescending)
+                    : CompareField(pivot.value, value, kValueObject, kAbsolute, kDescending);
+    } else {
+      constexpr bool kKeyFirst = kMode < 10;
+      const int32_t first =
+          kKeyFirst ? CompareField(pivot.key, key, kKeyObject, false, kDescending)
+                    : CompareField(pivot.value, value, kValueObject, false, kDescending);
+      if (first != 0 || !pivot.both) return first;
+      return kKeyFirst ? CompareField(pivot.value, value, kValueObject, false, kDescending)
+                       : CompareField(pivot.key, key, kKeyObject, false, kDescending);
+    }
+  }
+
+  static void SavePivot(void* context, int32_t i) {
+    Load(context, i, &pivot.key, &pivot.value);
+    pivot.both = true;
+  }
+};
+
+void SwapElements(void* context, int32_t i, int32_t j) {
+  auto* base = static_cast<uint8_t*>(context);
+  uint8_t held[kElementSize];
+  std::memcpy(held, base + int64_t{i} * kElementSize, kElementSize);
+  std::memcpy(base + int64_t{i} * kElementSize, base + int64_t{j} * kElementSize, kElementSize);
+  std::memcpy(base + int64_t{j} * kElementSize, held, kElementSize);
+}
+
+struct OrderEntry {
+  SortCompare compare;
+  SortSavePivot save_pivot;
+  DictPivot* pivot;
+};
+
+template <int kKeyObject, int kValueObject, int... kModes>
+constexpr std::array<OrderEntry, 12> MakeOrders(std::integer_sequence<int, kModes...>) {
+  return {OrderEntry{DictOrder<kKeyObject, kValueObject, kModes>::Compare,
+                     DictOrder<kKeyObject, kValueObject, kModes>::SavePivot,
+                     &DictOrder<kKeyObject, kValueObject, kModes>::pivot}...};
+}
+
+const OrderEntry& OrderFor(DictKind kind, int16_t mode) {
+  using Modes = std::make_integer_sequence<int, 12>;
+  static const std::array<OrderEntry, 12> kOrders[4] = {
+      MakeOrders<0, 0>(Modes{}), MakeOrders<0, 1>(Modes{}), MakeOrders<1, 0>(Modes{}),
+      MakeOrders<1, 1>(Modes{})};
+  return kOrders[(kind.key_object ? 2 : 0) + (kind.value_object ? 1 : 0)][size_t(NormalMode(mode))];
+}
+
+// Installs the routines of the dictionary's mode and answers its pivot store.
+DictPivot& InstallOrder(DictKind kind, int16_t mode) {
+  const OrderEntry& entry = OrderFor(kind, mode);
+  SortSetRoutines(entry.compare, entry.save_pivot, SwapElements);
+  return *entry.pivot;
+}
+
+int32_t UsedCount(ObjRef dict) {
+  return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict));
+}
+
+// Binary search with `argument` as the pivot: the key under modes 0 to 3, the value under
+// the others (the first field of the two-field modes).
+bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
+  const int16_t mode = SortableMode(dict);
+  DictPivot& pivot = InstallOrder(kind, mode);
+  const int normal = NormalMode(mode);
+  pivot = {argument, argument, false};
+  if (normal >= 8) {
+    pivot = normal < 10 ? DictPivot{argument, 0, false} : DictPivot{0, argument, false};
+  }
+  return SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, position);
+}
+
+void StoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
+  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
+  std::memcpy(e, &key, 4);
+  std::memcpy(e + 4, &value, 4);
+}
+
+void ReleaseFields(DictKind kind, uint32_t key, uint32_t value) {
+  if (kind.key_object) Release(key);
+  if (kind.value_object) Release(value);
+}
+
+void RetainFields(DictKind kind, uint32_t key, uint32_t value) {
+  if (kind.key_object) Retain(key);
+  if (kind.value_object) Retain(value);
+}
+
+bool Deliver(ObjRef dict, int32_t index, uint32_t* key, uint32_t* value) {
+  if (index < 0 || index >= UsedCount(dict)) return false;
+  DictElement(dict, index, key, value);
+  return true;
+}
+
+// ---- methods
+
+DictKind KindOfClass(ClassId cls) {
+  for (ClassId c = cls; c != kNoClass; c = ParentClass(c)) {
+    switch (c) {
+      case kClassOODict: return {true, true};
+      case kClassLLDict: return {false, false};
+      case kClassLODict: return {false, true};
+      case kClassOLDict: return {true, false};
+      default: break;
+    }
+  }
+  return {false, false};
+}
+
+intptr_t FreeMethod(uint32_t self, MessageArgs) {
+  Send(self, kMsgDictRemoveAll);
+  ObjectFree(self);
+  return 0;
+}
+intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
+intptr_t SetSizeMethod(uint32_t self, MessageArgs a) {
+  DictSetSize(self, a.Int(0));
+  return 0;
+}
+intptr_t SortMethod(uint32_t self, MessageArgs a) {
+  DictSort(self, static_cast<int16_t>(a.Int(0)));
+  return 0;
+}
+intptr_t NewDictMethod(uint32_t cls, MessageArgs a) { return NewDict(ClassId(cls), a.Int(0)); }
+intptr_t CountMethod(uint32_t self, MessageArgs) { return DictGetCount(self); }
+intptr_t LengthMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDictGetCount); }
+intptr_t SetSortRoutinesMethod(uint32_t cls, MessageArgs a) {
+  InstallOrder(KindOfClass(ClassId(cls)), static_cast<int16_t>(a.Int(0)));
+  return 0;
+}
+intptr_t CloneMethod(uint32_t self, MessageArgs) {
+  return FlatDictClone(self, DictKindOf(self));
+}
+intptr_t RemoveAllMethod(uint32_t self, MessageArgs) {
+  FlatDictRemoveAll(self, DictKindOf(self));
+  return 0;
+}
+intptr_t ForAllMethod(uint32_t self, MessageArgs a) {
+  FlatDictForAll(self, DictKindOf(self), reinterpret_cast<DictFunction>(a.Ptr<void>(0)),
+                 a.Ptr<void>(1), a.Bool(2), self);
+  return 0;
+}
+intptr_t PsOpForAllMethod(uint32_t self, MessageArgs a) {
+  const DictKind kind = DictKindOf(self);
+  const MessageId message = kind.key_object ? (kind.value_object ? kMsgMDictForAll
+                                                                 : kMsgOLDictForAll)
+                                            : (kind.value_object ? kMsgLODictForAll
+                                                                 : kMsgLLDictForAll);
+  return Send(self, message, a.Ptr<void>(0), a.Ptr<void>(1), a.Bool(2));
+}
+intptr_t GetMethod(uint32_t self, MessageArgs a) {
+  return FlatDictGet(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)));
+}
+intptr_t KnownMethod(uint32_t self, MessageArgs a) {
+  return FlatDictKnown(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0))) ? 1 : 0;
+}
+intptr_t PutMethod(uint32_t self, MessageArgs a) {
+  FlatDictPut(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)),
+              static_cast<uint32_t>(a.Long(1)));
+  return 0;
+}
+intptr_t RemoveMethod(uint32_t self, MessageArgs a) {
+  FlatDictRemove(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)));
+  return 0;
+}
+intptr_t SearchMethod(uint32_t self, MessageArgs a) {
+  return FlatDictSearch(self, DictKindOf(self), a.Ptr<uint32_t>(0), a.Ptr<uint32_t>(1),
+                        static_cast<int16_t>(a.Int(2)))
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+DictKind DictKindOf(ObjRef dict) { return KindOfClass(ClassOf(dict)); }
+
+ObjRef NewDict(ClassId cls, int32_t growth_mask) {
+  const ObjRef dict = Instantiate(cls, 0);
+  if (dict == kNullObject) return dict;
+  StoreI32(dict, kCursorOffset, -1);
+  StoreI32(dict, kGrowthOffset, growth_mask);
+  return dict;
+}
+
+int32_t DictGetCount(ObjRef dict) { return ArrayGetCount(dict); }
+int32_t DictCursor(ObjRef dict) { return LoadI32(dict, kCursorOffset); }
+int32_t DictGrowthMask(ObjRef dict) { return LoadI32(dict, kGrowthOffset); }
+
+void DictSetSize(ObjRef dict, int32_t n) {
+  n = std::max(n, 0);
+  const int32_t g = DictGrowthMask(dict);
+  int32_t capacity = n;
+  if (g >= 2) capacity = static_cast<int32_t>((int64_t{n} + g) & ~int64_t{g});
+  if (capacity != ArrayGetCapacity(dict) || capacity != ElementCount(dict)) {
+    SetElementCountZeroed(dict, capacity);
+  }
+  ArraySetCount(dict, n);
+  StoreI32(dict, kCapacityOffset, capacity);
+}
+
+void DictSort(ObjRef dict, int16_t mode) {
+  SetSortableMode(dict, mode);
+  SendToClass(ClassOf(dict), kMsgSetSortRoutines, mode);
+  SortQuick(ArrayElements(dict), 0, UsedCount(dict) - 1);
+}
+
+void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) {
+  const uint8_t* e = ArrayItemPtr(HandleData(dict), i);
+  std::memcpy(key, e, 4);
+  std::memcpy(value, e + 4, 4);
+}
+
+uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key) {
+  int32_t position = 0;
+  if (!Lookup(dict, kind, key, &position)) return 0;
+  uint32_t k, v;
+  DictElement(dict, position, &k, &v);
+  return v;
+}
+
+bool FlatDictKnown(ObjRef dict, DictKind kind, uint32_t key) {
+  int32_t position = 0;
+  return Lookup(dict, kind, key, &position);
+}
+
+void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
+  const int16_t mode = SortableMode(dict);
+  const int normal = NormalMode(mode);
+  DictPivot& pivot = InstallOrder(kind, mode);
+  if (normal >= 8) {
+    pivot = {key, value, true};
+  } else if (normal > 3) {
+    pivot = {value, value, false};
+  } else {
+    pivot = {key, key, false};
+  }
+  int32_t position = 0;
+  bool found = SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, &position);
+  // Modes 12 and above keep equal values side by side; the two-field queues keep every
+  // pair put.
+  if (mode >= 12 || normal >= 8) found = false;
+  uint32_t old_key = 0, old_value = 0;
+  if (found) {
+    DictElement(dict, position, &old_key, &old_value);
+  } else {
+    ArrayShift(dict, position, 1);
+  }
+  RetainFields(kind, key, value);
+  StoreElement(dict, position, key, value);
+  if (found) ReleaseFields(kind, old_key, old_value);
+}
+
+void FlatDictRemove(ObjRef dict, DictKind kind, uint32_t key) {
+  int32_t position = 0;
+  if (!Lookup(dict, kind, key, &position)) return;
+  uint32_t k, v;
+  DictElement(dict, position, &k, &v);
+  ArrayShift(dict, position, -1);
+  ReleaseFields(kind, k, v);
+}
+
+bool FlatDictSearch(ObjRef dict, DictKind kind, uint32_t* key, uint32_t* value, int16_t type) {
+  const int32_t count = UsedCount(dict);
+  int32_t cursor = DictCursor(dict);
+  switch (type) {
+    case kDictFirst:
+      if (count <= 0) return false;
+      StoreI32(dict, kCursorOffset, 0);
+      return Deliver(dict, 0, key, value);
+    case kDictPrevious:
+      StoreI32(dict, kCursorOffset, --cursor);
+      return cursor >= 0 && Deliver(dict, cursor, key, value);
+    case kDictNext:
+      StoreI32(dict, kCursorOffset, ++cursor);
+      return cursor < count && Deliver(dict, cursor, key, value);
+    case kDictLast:
+      if (count <= 0) return false;
+      StoreI32(dict, kCursorOffset, count - 1);
+      return Deliver(dict, count - 1, key, value);
+    default:
+      break;
+  }
+  if (type < kDictLess) return false;
+  const int16_t mode = SortableMode(dict);
+  const bool on_value = NormalMode(mode) >= 4 && NormalMode(mode) <= 7;
+  int32_t position = 0;
+  const bool found = Lookup(dict, kind, on_value ? *value : *key, &position);
+  int32_t result;
+  if (found) {
+    result = type == kDictLess ? position - 1 : type == kDictGreater ? position + 1 : position;
+  } else {
+    if (type == kDictEqual) return false;
+    result = type < kDictEqual ? position - 1 : position;
+  }
+  return Deliver(dict, result, key, value);
+}
+
+void FlatDictForAll(ObjRef dict, DictKind kind, DictFunction function, void* argument,
+                    bool on_copy, ObjRef passed_dict) {
+  if (!on_copy) {
+    // The count is taken once; a function that shrinks the dictionary ends the walk early
+    // rather than reading released elements.
+    const int32_t n = UsedCount(dict);
+    for (int32_t i = 0; i < n && i < UsedCount(dict); ++i) {
+      uint32_t k, v;
+      DictElement(dict, i, &k, &v);
+      function(k, v, argument, passed_dict);
+    }
+    return;
+  }
+  const auto copy = static_cast<ObjRef>(Send(dict, kMsgClone));
+  WithCleanupOnFailure([&] { FlatDictForAll(copy, kind, function, argument, false, passed_dict); },
+                       [&] { SendFree(copy); });
+  SendFree(copy);
+}
+
+void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
+  for (int32_t i = UsedCount(dict) - 1; i >= 0; --i) {
+    uint32_t k, v;
+    DictElement(dict, i, &k, &v);
+    StoreElement(dict, i, 0, 0);
+    ReleaseFields(kind, k, v);
+  }
+  AtomSetSize(dict, 0);
+}
+
+ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
+  const ObjRef copy = ObjectClone(dict);
+  for (int32_t i = 0; i < UsedCount(copy); ++i) {
+    uint32_t k, v;
+    DictElement(copy, i, &k, &v);
+    RetainFields(kind, k, v);
+  }
+  return copy;
+}
+
+void InstallDictMethods() {
+  InstallSortMethods();
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kCommon[] = {
+      {kClassDict, kMsgFree, FreeMethod},
+      {kClassDict, kMsgNew, NewMethod},
+      {kClassDict, kMsgAtomSetSize, SetSizeMethod},
+      {kClassDict, kMsgSort, SortMethod},
+      {kClassDict, kMsgDictInit, ZeroMethod},
+      {kClassDict, kMsgDictChanged, ZeroMethod},
+      {kClassDict, kMsgDictRemoveAll, ZeroMethod},
+      {kClassDict, kMsgNewDict, NewDictMethod},
+      {kClassDict, kMsgTrimDict, ZeroMethod},
+      {kClassDict, kMsgDictGetCount, CountMethod},
+      {kClassDict, kMsgPsOpLength, LengthMethod},
+  };
+  for (const Row& row : kCommon) DefineMethod(row.cls, row.message, row.method);
+  struct KindRow {
+    ClassId cls;
+    MessageId for_all, get, known, put, remove, search;
+  };
+  static constexpr KindRow kKinds[] = {
+      {kClassOODict, kMsgMDictForAll, kMsgMDictGet, kMsgMDictKnown, kMsgMDictPut,
+       kMsgMDictRemove, kMsgMDictSearch},
+      {kClassLLDict, kMsgLLDictForAll, kMsgLLDictGet, kMsgLLDictKnown, kMsgLLDictPut,
+       kMsgLLDictRemove, kMsgLLDictSearch},
+      {kClassLODict, kMsgLODictForAll, kMsgLODictGet, kMsgLODictKnown, kMsgLODictPut,
+       kMsgLODictRemove, kMsgLODictSearch},
+      {kClassOLDict, kMsgOLDictForAll, kMsgOLDictGet, kMsgOLDictKnown, kMsgOLDictPut,
+       kMsgOLDictRemove, kMsgOLDictSearch},
+  };
+  for (const KindRow& k : kKinds) {
+    DefineMethod(k.cls, kMsgClone, CloneMethod);
+    DefineMethod(k.cls, kMsgSetSortRoutines, SetSortRoutinesMethod);
+    DefineMethod(k.cls, kMsgDictRemoveAll, RemoveAllMethod);
+    DefineMethod(k.cls, kMsgPsOpForAll, PsOpForAllMethod);
+    DefineMethod(k.cls, k.for_all, ForAllMethod);
+    DefineMethod(k.cls, k.get, GetMethod);
+    DefineMethod(k.cls, k.known, KnownMethod);
+    DefineMethod(k.cls, k.put, PutMethod);
+    DefineMethod(k.cls, k.remove, RemoveMethod);
+    DefineMethod(k.cls, k.search, SearchMethod);
+  }
+}

@@ -1,0 +1,55 @@
+// Dictionaries: key/value pairs in one array sorted by the dictionary's sort mode and found
+// by binary search. Four kinds differ in what the key and the value are (object or signed
+// 32-bit long): OODict/MDict, LLDict, LODict and OLDict. Object fields are retained while
+// they are in the dictionary.
+//
+// Layout after the Sortable fields: cursor (i32, -1 in a new dictionary), growth mask (i32:
+// 0 or 1 keeps the capacity equal to the count, 2^k - 1 rounds it up to a multiple of 2^k).
+// Elements: key (4 bytes), value (4 bytes).
+//
+// Sort modes: 0/1 key ascending/descending, 2/3 by absolute key, 4-7 the same by value,
+// 8-11 two-field orders (key then value, value then key; ascending, descending), 12-15 as
+// 4-7 with puts that never replace; any other mode compares as 4.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/object.h"
+
+// function(key, value, argument, dictionary); results are ignored.
+using DictFunction = intptr_t (*)(uint32_t key, uint32_t value, void* argument, ObjRef dict);
+
+// Search types.
+enum DictSearchType : int16_t {
+  kDictFirst = 0, kDictPrevious = 1, kDictNext = 2, kDictLast = 3,
+  kDictLess = 4, kDictLessEqual = 5, kDictEqual = 6, kDictGreaterEqual = 7, kDictGreater = 8,
+};
+
+struct DictKind {
+  bool key_object;
+  bool value_object;
+};
+DictKind DictKindOf(ObjRef dict);
+
+ObjRef NewDict(ClassId cls, int32_t growth_mask);
+int32_t DictGetCount(ObjRef dict);
+int32_t DictCursor(ObjRef dict);
+int32_t DictGrowthMask(ObjRef dict);
+void DictSetSize(ObjRef dict, int32_t n);
+void DictSort(ObjRef dict, int16_t mode);
+
+// The flat operations of a dictionary of the given kind, whatever its class overrides.
+uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key);
+bool FlatDictKnown(ObjRef dict, DictKind kind, uint32_t key);
+void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value);
+void FlatDictRemove(ObjRef dict, DictKind kind, uint32_t key);
+bool FlatDictSearch(ObjRef dict, DictKind kind, uint32_t* key, uint32_t* value, int16_t type);
+void FlatDictForAll(ObjRef dict, DictKind kind, DictFunction function, void* argument,
+                    bool on_copy, ObjRef passed_dict);
+void FlatDictRemoveAll(ObjRef dict, DictKind kind);
+ObjRef FlatDictClone(ObjRef dict, DictKind kind);
+
+// Element i of a dictionary (no range check beyond the count).
+void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);
+
+void InstallDictMethods();

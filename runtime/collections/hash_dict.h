@@ -1,0 +1,21 @@
+// Hashed dictionaries: an outer LODict maps a bucket number (by default the high 16 bits of
+// the key) to an inner dictionary holding that bucket's entries. HashLLDict keeps long
+// values (inner LLDict), HashLODict object values (inner LODict). SaveDict, the id table
+// of an object-stream read, spreads ids over 256 buckets by their second byte.
+//
+// Layout after the Dict fields: inner growth mask (i32, not persisted), inner sort mode
+// (i16, persisted).
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/collections/dict.h"
+
+void HashDictSetInnerGrowth(ObjRef dict, int32_t mask);
+int16_t HashDictInnerMode(ObjRef dict);
+// The bucket of a key (sends the class's hash-key message).
+int32_t HashDictBucket(ObjRef dict, uint32_t key, uint32_t value);
+// Number of buckets.
+int32_t HashDictBucketCount(ObjRef dict);
+
+void InstallHashDictMethods();

@@ -1,0 +1,261 @@
+// MString, NamePool and MName.
+#include "runtime/collections/mstring.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/class_init.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/field_stream.h"
+
+namespace {
+
+constexpr int32_t kLengthOffset = 4;
+constexpr int16_t kErrBadSize = -103;
+constexpr DictKind kPoolKind{false, true};
+
+ObjRef g_pool = kNullObject;
+bool g_text_comparison = false;
+
+// Sets the text-comparison flag for a scope; cleared also when a failure passes.
+class TextComparison {
+ public:
+  TextComparison() { g_text_comparison = true; }
+  ~TextComparison() { g_text_comparison = false; }
+  TextComparison(const TextComparison&) = delete;
+  TextComparison& operator=(const TextComparison&) = delete;
+};
+
+void StoreLength(ObjRef s, int32_t n) { std::memcpy(HandleData(s) + kLengthOffset, &n, 4); }
+
+char* Chars(ObjRef s) { return reinterpret_cast<char*>(IndexedElements(HandleData(s))); }
+
+ObjRef Pool() {
+  if (g_pool == kNullObject) NamePoolInitClass(kClassNamePool);
+  return g_pool;
+}
+
+ObjRef BucketOf(int32_t h) {
+  ObjRef pool = Pool();
+  return FlatDictKnown(pool, kPoolKind, static_cast<uint32_t>(h))
+             ? FlatDictGet(pool, kPoolKind, static_cast<uint32_t>(h))
+             : kNullObject;
+}
+
+// ---- methods
+
+intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewMString(ClassId(cls), {}); }
+intptr_t CompareMethod(uint32_t self, MessageArgs a) { return MStringCompare(self, a.Obj(0)); }
+intptr_t NewMStringMethod(uint32_t cls, MessageArgs a) {
+  const char* text = a.Ptr<const char>(0);
+  return NewMString(ClassId(cls), text == nullptr ? std::string_view() : std::string_view(text));
+}
+intptr_t GetMethod(uint32_t self, MessageArgs a) {
+  MStrGet(self, a.Ptr<char>(0), a.Int(1));
+  return 0;
+}
+intptr_t GetPtrMethod(uint32_t self, MessageArgs) {
+  return reinterpret_cast<intptr_t>(MStrGetPtr(self));
+}
+intptr_t LengthMethod(uint32_t self, MessageArgs) { return MStrLength(self); }
+intptr_t SetMethod(uint32_t self, MessageArgs a) {
+  const char* text = a.Ptr<const char>(0);
+  MStrSet(self, text == nullptr ? std::string_view() : std::string_view(text));
+  return 0;
+}
+
+// A text read from a file keeps to its units: the length is the characters before the
+// first zero, and a zero always ends the last unit.
+intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
+  const ObjRef s = AtomReadObject(ClassId(cls), *a.Ptr<Filter>(0), a.Ptr<ReadObjectHook>(1));
+  if (s == kNullObject) return 0;
+  if (ElementCount(s) == 0) AtomSetSize(s, 1);
+  const int32_t bytes = ElementCount(s) * 4;
+  char* chars = Chars(s);
+  chars[bytes - 1] = 0;
+  StoreLength(s, static_cast<int32_t>(strnlen(chars, size_t(bytes))));
+  return s;
+}
+
+intptr_t PoolFreeMethod(uint32_t self, MessageArgs) {
+  const ObjRef bucket = g_pool == kNullObject ? kNullObject : BucketOf(NameBucketOf(MStrView(self)));
+  if (bucket != kNullObject) {
+    TextComparison flag;
+    int32_t position = 0;
+    if (ULArrayFind(bucket, self, &position) && position < ArrayGetCount(bucket)) {
+      uint32_t element;
+      ArrayGetItem(bucket, position, &element);
+      if (element == self) ArrayShift(bucket, position, -1);
+    }
+  }
+  ObjectFree(self);
+  return 0;
+}
+
+intptr_t PoolCompareMethod(uint32_t self, MessageArgs a) {
+  if (g_text_comparison) return MStringCompare(self, a.Obj(0));
+  return ObjectCompare(self, a.Obj(0));
+}
+
+intptr_t PostReadMethod(uint32_t self, MessageArgs) {
+  return FindMName(ClassOf(self), MStrView(self));
+}
+
+intptr_t FindMNameMethod(uint32_t cls, MessageArgs a) {
+  const char* text = a.Ptr<const char>(0);
+  return FindMName(ClassId(cls), text == nullptr ? std::string_view() : std::string_view(text));
+}
+intptr_t GetNamePoolMethod(uint32_t, MessageArgs) { return GetNamePool(); }
+intptr_t NewNamePoolMethod(uint32_t, MessageArgs) { return NewNamePool(); }
+intptr_t SetNamePoolMethod(uint32_t, MessageArgs a) {
+  SetNamePool(a.Obj(0));
+  return 0;
+}
+
+}  // namespace
+
+ObjRef NewMString(ClassId cls, std::string_view text) {
+  const ObjRef s = Instantiate(cls, 1);
+  if (s == kNullObject) return s;
+  WithCleanupOnFailure([&] { MStrSet(s, text); }, [&] { ObjectFree(s); });
+  return s;
+}
+
+void MStrSet(ObjRef string, std::string_view text) {
+  const int64_t n = static_cast<int64_t>(text.size());
+  const int64_t units = (n + 5) / 4;
+  if (units > INT32_MAX / 4) {
+    Failure(kErrBadSize, 0);
+    return;
+  }
+  AtomSetSize(string, static_cast<int32_t>(units));
+  char* chars = Chars(string);
+  std::memset(chars, 0, size_t(units) * 4);
+  std::memcpy(chars, text.data(), text.size());
+  StoreLength(string, static_cast<int32_t>(n));
+}
+
+void MStrGet(ObjRef string, char* buffer, int32_t size) {
+  if (size <= 0) return;
+  const std::string_view text = MStrView(string);
+  const size_t n = std::min(text.size(), size_t(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
+
+const char* MStrGetPtr(ObjRef string) { return Chars(string); }
+
+int32_t MStrLength(ObjRef string) {
+  int32_t n;
+  std::memcpy(&n, HandleData(string) + kLengthOffset, 4);
+  return n;
+}
+
+std::string_view MStrView(ObjRef string) {
+  const int32_t room = ElementCount(string) * 4;
+  const int32_t n = std::clamp(MStrLength(string), 0, std::max(room - 1, 0));
+  return {Chars(string), size_t(n)};
+}
+
+int32_t MStringCompare(ObjRef a, ObjRef b) {
+  if (a == b) return 0;
+  if (b == kNullObject || !IsKindOf(b, kClassMString)) return ObjectCompare(a, b);
+  const std::string_view x = MStrView(a);
+  const std::string_view y = MStrView(b);
+  for (size_t i = 0;; ++i) {
+    const auto cx = static_cast<int8_t>(i < x.size() ? x[i] : 0);
+    const auto cy = static_cast<int8_t>(i < y.size() ? y[i] : 0);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    if (cx == 0) return 0;
+  }
+}
+
+int32_t NameBucketOf(std::string_view text) {
+  uint32_t sum = 0;
+  for (char c : text) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c)));
+  return static_cast<int32_t>(sum % kNamePoolBuckets);
+}
+
+ObjRef FindMName(ClassId cls, std::string_view text) {
+  const int32_t h = NameBucketOf(text);
+  const ObjRef candidate = NewMString(cls, text);
+  ObjRef made_bucket = kNullObject;
+  ObjRef result = candidate;
+  WithCleanupOnFailure(
+      [&] {
+        TextComparison flag;
+        ObjRef bucket = BucketOf(h);
+        if (bucket != kNullObject) {
+          int32_t position = 0;
+          if (ULArrayFind(bucket, candidate, &position)) {
+            uint32_t atom;
+            ArrayGetItem(bucket, position, &atom);
+            result = atom;
+          } else {
+            const uint32_t value = candidate;
+            ArrayInsertItemAt(bucket, position, &value);
+          }
+          return;
+        }
+        made_bucket = Instantiate(kClassULArray, 0);
+        FlatDictPut(Pool(), kPoolKind, static_cast<uint32_t>(h), made_bucket);
+        const uint32_t value = candidate;
+        ArrayInsertItemAt(made_bucket, 0, &value);
+      },
+      [&] {
+        ObjectFree(candidate);
+        if (made_bucket != kNullObject && ObjectRefCount(made_bucket) == 0) ObjectFree(made_bucket);
+      });
+  if (result != candidate) ObjectFree(candidate);
+  return result;
+}
+
+ObjRef MakeName(std::string_view text, ClassId cls) { return Retain(FindMName(cls, text)); }
+
+void GetNameString(ObjRef name, char* buffer) {
+  if (name == kNullObject) {
+    buffer[0] = 0;
+    return;
+  }
+  MStrGet(name, buffer, kNameBufferSize);
+}
+
+ObjRef GetNamePool() { return Pool(); }
+ObjRef NewNamePool() { return NewDict(kClassLODict, 0); }
+void SetNamePool(ObjRef pool) { g_pool = pool; }
+
+void NamePoolInitClass(ClassId) {
+  if (g_pool == kNullObject) g_pool = Retain(NewNamePool());
+}
+
+void InstallStringMethods() {
+  InstallAtomStreamMethods();
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassMString, kMsgNew, NewMethod},
+      {kClassMString, kMsg_Compare, CompareMethod},
+      {kClassMString, kMsgReadObject, ReadObjectMethod},
+      {kClassMString, kMsgNewMString, NewMStringMethod},
+      {kClassMString, kMsgMStrGet, GetMethod},
+      {kClassMString, kMsgMStrGetPtr, GetPtrMethod},
+      {kClassMString, kMsgMStrLength, LengthMethod},
+      {kClassMString, kMsgMStrSet, SetMethod},
+      {kClassNamePool, kMsgFree, PoolFreeMethod},
+      {kClassNamePool, kMsg_Compare, PoolCompareMethod},
+      {kClassNamePool, kMsgPostRead, PostReadMethod},
+      {kClassNamePool, kMsgFindMName, FindMNameMethod},
+      {kClassNamePool, kMsgGetNamePool, GetNamePoolMethod},
+      {kClassNamePool, kMsgNewNamePool, NewNamePoolMethod},
+      {kClassNamePool, kMsgSetNamePool, SetNamePoolMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+  SetClassInitializer(kClassNamePool, NamePoolInitClass);
+}

@@ -1,0 +1,251 @@
+#include "collections_fixture.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/hash_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+class DictTest : public CollectionsTest {
+ protected:
+  static ObjRef Make(ClassId cls, int32_t growth = 0) {
+    return static_cast<ObjRef>(SendToClass(cls, kMsgNewDict, growth));
+  }
+  static std::vector<int32_t> Keys(ObjRef dict) {
+    std::vector<int32_t> keys;
+    for (int32_t i = 0; i < DictGetCount(dict); ++i) {
+      uint32_t k, v;
+      DictElement(dict, i, &k, &v);
+      keys.push_back(static_cast<int32_t>(k));
+    }
+    return keys;
+  }
+  static bool Search(ObjRef dict, MessageId message, int32_t* key, int16_t type,
+                     uint32_t* value = nullptr) {
+    uint32_t k = static_cast<uint32_t>(*key), v = value ? *value : 0;
+    const bool found = Send(dict, message, &k, &v, type) != 0;
+    if (found) *key = static_cast<int32_t>(k);
+    if (found && value) *value = v;
+    return found;
+  }
+};
+
+TEST_F(DictTest, RelationalSearchTable) {
+  ObjRef d = Make(kClassLODict);
+  ObjRef t10 = Text("10"), t20 = Text("20"), t30 = Text("30");
+  Send(d, kMsgLODictPut, 20, t20);
+  Send(d, kMsgLODictPut, 30, t30);
+  Send(d, kMsgLODictPut, 10, t10);
+  EXPECT_EQ(Keys(d), (std::vector<int32_t>{10, 20, 30}));
+  struct Case {
+    int16_t type;
+    int32_t key;
+    bool found;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {kDictLess, 20, true, 10},         {kDictLessEqual, 25, true, 20},
+      {kDictEqual, 25, false, 0},        {kDictGreaterEqual, 25, true, 30},
+      {kDictGreater, 30, false, 0},      {kDictLess, 10, false, 0},
+      {kDictLessEqual, 5, false, 0},     {kDictGreater, 10, true, 20},
+      {kDictEqual, 30, true, 30},        {kDictGreaterEqual, 31, false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t key = c.key;
+    uint32_t value = 0;
+    EXPECT_EQ(Search(d, kMsgLODictSearch, &key, c.type, &value), c.found)
+        << "type " << c.type << " key " << c.key;
+    if (c.found) {
+      EXPECT_EQ(key, c.result) << "type " << c.type << " key " << c.key;
+      EXPECT_EQ(MStrView(value), std::to_string(c.result));
+    }
+  }
+  EXPECT_EQ(DictCursor(d), -1) << "relational searches leave the cursor";
+  EXPECT_EQ(ObjectRefCount(t20), 1);
+  Send(d, kMsgLODictRemove, 20);
+  Send(d, kMsgLODictRemove, 21);
+  EXPECT_EQ(Keys(d), (std::vector<int32_t>{10, 30}));
+  EXPECT_EQ(Send(d, kMsgLODictGet, 20), 0);
+  SendFree(d);
+}
+
+TEST_F(DictTest, PositionalWalksBothWays) {
+  ObjRef d = Make(kClassLLDict);
+  for (int32_t k : {3, 1, 2}) Send(d, kMsgLLDictPut, k, k * 100);
+  std::vector<int32_t> forward, backward;
+  int32_t key = 0;
+  for (bool more = Search(d, kMsgLLDictSearch, &key, kDictFirst); more;
+       more = Search(d, kMsgLLDictSearch, &key, kDictNext)) {
+    forward.push_back(key);
+  }
+  for (bool more = Search(d, kMsgLLDictSearch, &key, kDictLast); more;
+       more = Search(d, kMsgLLDictSearch, &key, kDictPrevious)) {
+    backward.push_back(key);
+  }
+  EXPECT_EQ(forward, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(backward, (std::vector<int32_t>{3, 2, 1}));
+  ObjRef fresh = Make(kClassLLDict);
+  Send(fresh, kMsgLLDictPut, 7, 70);
+  key = 0;
+  EXPECT_TRUE(Search(fresh, kMsgLLDictSearch, &key, kDictNext)) << "cursor -1: next is element 0";
+  EXPECT_EQ(key, 7);
+  SendFree(d);
+  SendFree(fresh);
+}
+
+TEST_F(DictTest, SortModesAndPutRules) {
+  ObjRef d = Make(kClassLLDict);
+  for (int32_t k : {1, 3, 2}) Send(d, kMsgLLDictPut, k, 0);
+  Send(d, kMsgSort, 1);
+  EXPECT_EQ(Keys(d), (std::vector<int32_t>{3, 2, 1}));
+  Send(d, kMsgLLDictPut, 2, 22);
+  EXPECT_EQ(DictGetCount(d), 3) << "put of a present key replaces";
+  EXPECT_EQ(Send(d, kMsgLLDictGet, 2), 22);
+  SendFree(d);
+
+  ObjRef abs = Make(kClassLLDict);
+  Send(abs, kMsgSort, 3);
+  Send(abs, kMsgLLDictPut, 4, 0);
+  Send(abs, kMsgLLDictPut, -5, 0);
+  EXPECT_EQ(Keys(abs), (std::vector<int32_t>{-5, 4}));
+  SendFree(abs);
+
+  ObjRef repeat = Make(kClassLLDict);
+  Send(repeat, kMsgSort, 12);
+  Send(repeat, kMsgLLDictPut, 1, 9);
+  Send(repeat, kMsgLLDictPut, 2, 9);
+  EXPECT_EQ(DictGetCount(repeat), 2) << "mode 12 keeps equal values";
+  SendFree(repeat);
+
+  // A two-field queue keeps every pair put.
+  ObjRef queue = Make(kClassOODict);
+  Send(queue, kMsgSort, 8);
+  ObjRef a = Text("a"), b = Text("b");
+  Send(queue, kMsgMDictPut, a, b);
+  Send(queue, kMsgMDictPut, a, b);
+  Send(queue, kMsgMDictPut, b, a);
+  EXPECT_EQ(DictGetCount(queue), 3);
+  EXPECT_EQ(ObjectRefCount(a), 3);
+  SendFree(queue);
+}
+
+TEST_F(DictTest, GrowthMaskRoundsCapacity) {
+  ObjRef d = Make(kClassLLDict, 15);
+  Send(d, kMsgLLDictPut, 1, 1);
+  EXPECT_EQ(ArrayGetCapacity(d), 16);
+  for (int32_t k = 2; k <= 17; ++k) Send(d, kMsgLLDictPut, k, k);
+  EXPECT_EQ(ArrayGetCapacity(d), 32);
+  SendFree(d);
+}
+
+intptr_t RemoveVisited(uint32_t key, uint32_t, void* argument, ObjRef dict) {
+  ++*static_cast<int*>(argument);
+  Send(dict, kMsgOLDictRemove, key);
+  return 0;
+}
+
+TEST_F(DictTest, ForAllOnCopySurvivesRemoval) {
+  ObjRef d = Make(kClassOLDict);
+  std::vector<ObjRef> keys;
+  for (const char* t : {"p", "q", "r", "s"}) keys.push_back(Retain(Text(t)));
+  for (ObjRef k : keys) Send(d, kMsgOLDictPut, k, 1);
+  int visits = 0;
+  Send(d, kMsgOLDictForAll, reinterpret_cast<void*>(RemoveVisited), &visits, true);
+  EXPECT_EQ(visits, 4);
+  EXPECT_EQ(DictGetCount(d), 0);
+  // In place, a walk that removes ends early instead of reading released elements.
+  for (ObjRef k : keys) Send(d, kMsgOLDictPut, k, 1);
+  visits = 0;
+  Send(d, kMsgOLDictForAll, reinterpret_cast<void*>(RemoveVisited), &visits, false);
+  EXPECT_LT(visits, 4);
+  SendFree(d);
+  for (ObjRef k : keys) {
+    EXPECT_EQ(ObjectRefCount(k), 1);
+    Release(k);
+  }
+}
+
+TEST_F(DictTest, CloneSharesRetainedObjects) {
+  ObjRef d = Make(kClassOODict);
+  ObjRef k = Text("k"), v = Text("v");
+  Send(d, kMsgMDictPut, k, v);
+  ObjRef copy = static_cast<ObjRef>(Send(d, kMsgClone));
+  EXPECT_EQ(ObjectRefCount(v), 2);
+  ObjRef v2 = Text("v2");
+  Send(d, kMsgMDictPut, k, v2);
+  EXPECT_EQ(ObjectRefCount(v), 1);
+  SendFree(d);
+  EXPECT_EQ(ObjRef(Send(copy, kMsgMDictGet, k)), v);
+  SendFree(copy);
+}
+
+class HashDictTest : public DictTest {};
+
+TEST_F(HashDictTest, BucketsWalksAndCounts) {
+  ObjRef h = Make(kClassHashLLDict);
+  EXPECT_EQ(Send(h, kMsgDictGetCount), 0);
+  for (uint32_t k : {0x00020001u, 0x00010009u, 0x00010005u}) Send(h, kMsgLLDictPut, k, k & 0xFF);
+  EXPECT_EQ(Send(h, kMsgDictGetCount), 3);
+  EXPECT_EQ(HashDictBucketCount(h), 2);
+  EXPECT_EQ(Send(h, kMsgLLDictGet, 0x00010009), 9);
+  EXPECT_NE(Send(h, kMsgLLDictKnown, 0x00010009), 0);
+  EXPECT_EQ(Send(h, kMsgLLDictKnown, 0x00030009), 0);
+
+  std::vector<int32_t> walked;
+  int32_t key = 0;
+  for (bool more = Search(h, kMsgLLDictSearch, &key, kDictFirst); more;
+       more = Search(h, kMsgLLDictSearch, &key, kDictNext)) {
+    walked.push_back(key);
+  }
+  EXPECT_EQ(walked, (std::vector<int32_t>{0x00010005, 0x00010009, 0x00020001}));
+  walked.clear();
+  for (bool more = Search(h, kMsgLLDictSearch, &key, kDictLast); more;
+       more = Search(h, kMsgLLDictSearch, &key, kDictPrevious)) {
+    walked.push_back(key);
+  }
+  EXPECT_EQ(walked, (std::vector<int32_t>{0x00020001, 0x00010009, 0x00010005}));
+
+  key = 0x0001000A;
+  EXPECT_TRUE(Search(h, kMsgLLDictSearch, &key, kDictGreaterEqual)) << "crosses buckets";
+  EXPECT_EQ(key, 0x00020001);
+  key = 0x00010006;
+  EXPECT_TRUE(Search(h, kMsgLLDictSearch, &key, kDictLess));
+  EXPECT_EQ(key, 0x00010005);
+  key = 0x00020001;
+  EXPECT_FALSE(Search(h, kMsgLLDictSearch, &key, kDictGreater));
+  key = 0x00018000;
+  EXPECT_TRUE(Search(h, kMsgLLDictSearch, &key, kDictLessEqual));
+  EXPECT_EQ(key, 0x00010009);
+
+  ObjRef copy = static_cast<ObjRef>(Send(h, kMsgClone));
+  Send(h, kMsgLLDictRemove, 0x00020001);
+  EXPECT_EQ(HashDictBucketCount(h), 1) << "the emptied bucket goes";
+  EXPECT_EQ(Send(copy, kMsgDictGetCount), 3) << "a clone shares no bucket";
+  SendFree(copy);
+  SendFree(h);
+}
+
+TEST_F(HashDictTest, NegativeKeysAndResorting) {
+  ObjRef h = Make(kClassHashLLDict);
+  EXPECT_EQ(HashDictBucket(h, static_cast<uint32_t>(-0x10000), 0), -1);
+  Send(h, kMsgLLDictPut, -0x10000, 1);
+  Send(h, kMsgLLDictPut, 0x30000, 2);
+  const ObjRef before = h;
+  Send(h, kMsgSort, 2);
+  EXPECT_EQ(h, before);
+  EXPECT_EQ(HashDictInnerMode(h), 2);
+  EXPECT_EQ(HashDictBucket(h, static_cast<uint32_t>(-0x10000), 0), 1);
+  EXPECT_EQ(Send(h, kMsgLLDictGet, -0x10000), 1);
+  EXPECT_EQ(Send(h, kMsgDictGetCount), 2);
+  SendFree(h);
+
+  ObjRef ids = Make(kClassSaveDict);
+  EXPECT_EQ(HashDictBucket(ids, 0x1234, 0), 0x12);
+  ObjRef t = Text("t");
+  Send(ids, kMsgLODictPut, 0x1234, t);
+  EXPECT_EQ(ObjRef(Send(ids, kMsgLODictGet, 0x1234)), t);
+  EXPECT_EQ(ObjectRefCount(t), 1);
+  SendFree(ids);
+}
+
+}  // namespace
