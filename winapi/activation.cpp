@@ -35,6 +35,7 @@ void MoveToTop(HWND hwnd) {
     }
   }
   kids.insert(it, hwnd);
+  RaiseOwnedAbove(hwnd);
 }
 
 bool CanActivate(const Window& w, HWND leaving) {

@@ -333,8 +333,14 @@ BOOL DestroyWindow(HWND hwnd) {
     for (HWND o : owned) DestroyWindow(o);
   }
   if (w->style & WS_VISIBLE) {
-    SetWindowPosInternal(hwnd, nullptr, 0, 0, 0, 0,
-                         SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A child is hidden as ShowWindow hides it (its focus goes to the parent); a top-level
+    // window leaves the screen without a show notice.
+    if (top) {
+      SetWindowPosInternal(hwnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      ShowWindow(hwnd, SW_HIDE);
+    }
   }
   auto& in = GetState().input;
   if (in.capture != nullptr && (in.capture == hwnd || IsChild(hwnd, in.capture))) ReleaseCapture();

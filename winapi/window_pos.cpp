@@ -42,6 +42,7 @@ void Reorder(Window& w, HWND insertAfter) {
     auto it = std::find(kids.begin(), kids.end(), insertAfter);
     kids.insert(it == kids.end() ? kids.begin() : it + 1, w.handle);
   }
+  if (IsTopLevel(w) && insertAfter != HWND_BOTTOM) RaiseOwnedAbove(w.handle);
 }
 
 // The area a window covered, invalidated in its parent when it moves away or hides.
@@ -53,6 +54,24 @@ void ExposeInParent(const Window& w, const RECT& oldRect) {
 }  // namespace
 
 namespace winapi::detail {
+
+void RaiseOwnedAbove(HWND owner) {
+  auto desk = FindWindowObject(GetDesktopWindow());
+  if (!desk) return;
+  auto& kids = desk->children;
+  auto at = std::find(kids.begin(), kids.end(), owner);
+  if (at == kids.end()) return;
+  // Windows owned by `owner` that sit below it move to just above it, keeping their order.
+  std::vector<HWND> owned;
+  for (auto it = at + 1; it != kids.end(); ++it) {
+    auto k = FindWindowObject(*it);
+    if (k && k->owner == owner) owned.push_back(*it);
+  }
+  if (owned.empty()) return;
+  for (HWND o : owned) kids.erase(std::remove(kids.begin(), kids.end(), o), kids.end());
+  at = std::find(kids.begin(), kids.end(), owner);
+  kids.insert(at, owned.begin(), owned.end());
+}
 
 MINMAXINFO QueryMinMax(HWND hwnd) {
   MINMAXINFO mm{};
@@ -241,6 +260,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!IsWindow(hwnd)) return FALSE;
   }
   SetWindowPosInternal(hwnd, nullptr, target.left, target.top, Width(target), Height(target), flags);
+  // A hidden child hands the focus it holds (or one of its children holds) to its parent.
+  if (!show && !top && IsWindow(hwnd)) {
+    const HWND focus = GetState().input.focus;
+    if (focus != nullptr && (focus == hwnd || IsChild(hwnd, focus))) {
+      auto ww = FindWindowObject(hwnd);
+      SetFocus(ww ? ww->parent : nullptr);
+    }
+  }
   return wasVisible ? TRUE : FALSE;
 }
 

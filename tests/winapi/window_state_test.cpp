@@ -26,6 +26,35 @@ TEST_F(WindowState, FocusMovesBetweenChildrenWithKillThenSet) {
   EXPECT_FALSE(IsWindowEnabled(b));
 }
 
+TEST_F(WindowState, HidingOrDestroyingAFocusedChildGivesTheFocusToItsParent) {
+  HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND a = Make("a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main, 1);
+  HWND inner = Make("inner", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, 2);
+  SetFocus(inner);
+  rec().Clear();
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(GetFocus(), main);  // the parent of the hidden window, not of the focused one
+  SetFocus(main);
+  HWND b = Make("b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, main, 3);
+  SetFocus(b);
+  rec().Clear();
+  DestroyWindow(b);
+  EXPECT_EQ(rec().Sequence({WM_SHOWWINDOW, WM_KILLFOCUS, WM_SETFOCUS, WM_DESTROY, WM_NCDESTROY}),
+            (Strings{"b:WM_SHOWWINDOW", "b:WM_KILLFOCUS", "main:WM_SETFOCUS", "b:WM_DESTROY", "b:WM_NCDESTROY"}));
+  EXPECT_EQ(GetFocus(), main);
+}
+
+TEST_F(WindowState, OwnedWindowsStayAboveTheirOwner) {
+  HWND owner = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  HWND palette = Make("palette", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, owner, 0, WS_EX_TOOLWINDOW);
+  HWND other = Make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  EXPECT_EQ(GetTopWindow(nullptr), other);
+  SetActiveWindow(owner);
+  EXPECT_EQ(GetTopWindow(nullptr), palette);
+  EXPECT_EQ(GetWindow(palette, GW_HWNDNEXT), owner);
+  EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), other);
+}
+
 TEST_F(WindowState, ActivationSwitchesBetweenTopLevelWindows) {
   HWND one = Make("one", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
   HWND two = Make("two", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 100, 100);

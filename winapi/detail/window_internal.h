@@ -21,6 +21,9 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
 // Sends WM_GETMINMAXINFO and returns the answer.
 MINMAXINFO QueryMinMax(HWND hwnd);
 
+// Keeps the windows a top-level window owns above it in the z-order.
+void RaiseOwnedAbove(HWND owner);
+
 // Chooses and activates another top-level window after `leaving` was hidden or destroyed.
 void ActivateOtherWindow(HWND leaving);
 
