@@ -19,7 +19,10 @@ constexpr int kTop = 80;
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 
+POINT gLastMove{-1, -1};
+
 LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) gLastMove = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -53,15 +56,18 @@ int main(int argc, char** argv) {
   HWND hwnd = CreateWindowExW(0, u"XvfbCheck", u"Xvfb check", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
                               nullptr, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return 1;
-  const DWORD start = GetTickCount();
-  MSG msg;
-  while (GetTickCount() - start < 1500) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+  auto pump = [](DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < milliseconds) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
+  };
+  pump(1500);
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -69,6 +75,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window root = DefaultRootWindow(display);
+  // The X pointer moved over the window arrives as a move in client pixels.
+  XWarpPointer(display, None, root, 0, 0, 0, 0, kLeft + 50, kTop + 20);
+  XFlush(display);
+  pump(500);
+  winapi::backend::Current().SetClipboardText("Quill \xE2\x9C\x93");
+  const bool clipboard = winapi::backend::Current().ClipboardText() == "Quill \xE2\x9C\x93";
   XWindowAttributes attributes;
   XGetWindowAttributes(display, root, &attributes);
   XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
@@ -92,8 +104,10 @@ int main(int argc, char** argv) {
   XDestroyImage(image);
   XCloseDisplay(display);
   DestroyWindow(hwnd);
-  std::printf("screen pixels: left %06lx right %06lx outside %06lx\n", left, right, outside);
-  const bool ok = left == 0xFF0000 && right == 0x0000FF && outside != 0xFF0000;
+  std::printf("screen pixels: left %06lx right %06lx outside %06lx; mouse at %d,%d; clipboard %s\n", left, right,
+              outside, static_cast<int>(gLastMove.x), static_cast<int>(gLastMove.y), clipboard ? "kept" : "lost");
+  const bool ok = left == 0xFF0000 && right == 0x0000FF && outside != 0xFF0000 && gLastMove.x == 50 &&
+                  gLastMove.y == 20 && clipboard;
   std::printf(ok ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
   return ok ? 0 : 1;
 }

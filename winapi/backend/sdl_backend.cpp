@@ -3,6 +3,7 @@
 // and window events become the layer's input and window changes.
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -221,14 +222,26 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (!placing_) {
-          SetWindowPos(hwnd, nullptr, e.data1 - w->frame.left, e.data2 - w->frame.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          // The user moved the window: the procedure may adjust the proposed place first.
+          RECT r = w->rect;
+          OffsetRect(&r, e.data1 - w->frame.left - r.left, e.data2 - w->frame.top - r.top);
+          SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+          SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (!placing_) {
-          SetWindowPos(hwnd, nullptr, 0, 0, e.data1 + w->frame.left + w->frame.right,
-                       e.data2 + w->frame.top + w->frame.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          // The user sized the window: tracking limits and the procedure's adjustment apply.
+          constexpr WPARAM kBottomRightEdge = 8;
+          const MINMAXINFO mm = winapi::detail::QueryMinMax(hwnd);
+          w = FindWindowObject(hwnd);
+          if (!w) return;
+          RECT r{w->rect.left, w->rect.top, w->rect.left + e.data1 + w->frame.left + w->frame.right,
+                 w->rect.top + e.data2 + w->frame.top + w->frame.bottom};
+          r.right = r.left + std::clamp<LONG>(r.right - r.left, mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x);
+          r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y);
+          SendMessageW(hwnd, WM_SIZING, kBottomRightEdge, reinterpret_cast<LPARAM>(&r));
+          SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
           UpdateWindow(hwnd);
           Present(hwnd);
         }
