@@ -1,5 +1,6 @@
 #include "geometry/engine/bez_intersect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/engine/bez_path.h"
@@ -155,6 +156,54 @@ bool BezCurvesOnlyTouch(const BezCurve& a, const BezCurve& b) {
 
 namespace {
 
+// How far a piece may bend away from its chord and still count as flat.
+constexpr double kFlatness = kBezEpsilon / 4.0;
+
+double Cross(BezPoint u, BezPoint v) {
+  return u.x * v.y - u.y * v.x;
+}
+
+// Whether the curve stays within kFlatness of its chord and within the chord's extent.
+bool Flat(const BezCurve& k) {
+  const BezPoint chord = BezVecSub(k.p3, k.p0);
+  const double length2 = BezVecDot(chord, chord);
+  if (length2 < kBezEpsilon * kBezEpsilon) return false;
+  const double length = std::sqrt(length2);
+  for (BezPoint c : {k.p1, k.p2}) {
+    const BezPoint v = BezVecSub(c, k.p0);
+    if (std::fabs(Cross(chord, v)) > kFlatness * length) return false;
+    const double along = BezVecDot(chord, v);
+    if (along < 0.0 || along > length2) return false;
+  }
+  return true;
+}
+
+double PointSegmentDistance(BezPoint p, BezPoint a, BezPoint b) {
+  const BezPoint ab = BezVecSub(b, a);
+  const double length2 = BezVecDot(ab, ab);
+  double t = length2 > 0.0 ? BezVecDot(BezVecSub(p, a), ab) / length2 : 0.0;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  return BezHypot(p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y));
+}
+
+// Two flat pieces whose chords neither cross nor come within twice the flatness of each
+// other cannot meet: nearly parallel curves are pruned here instead of being subdivided down
+// to the tolerance everywhere along their length.
+bool FlatPiecesApart(const BezCurve& a, const BezCurve& b) {
+  if (!Flat(a) || !Flat(b)) return false;
+  const BezPoint da = BezVecSub(a.p3, a.p0);
+  const BezPoint db = BezVecSub(b.p3, b.p0);
+  const double s1 = Cross(da, BezVecSub(b.p0, a.p0));
+  const double s2 = Cross(da, BezVecSub(b.p3, a.p0));
+  const double r1 = Cross(db, BezVecSub(a.p0, b.p0));
+  const double r2 = Cross(db, BezVecSub(a.p3, b.p0));
+  if ((s1 < 0.0) != (s2 < 0.0) && (r1 < 0.0) != (r2 < 0.0)) return false;  // chords cross
+  const double gap =
+      std::min({PointSegmentDistance(a.p0, b.p0, b.p3), PointSegmentDistance(a.p3, b.p0, b.p3),
+                PointSegmentDistance(b.p0, a.p0, a.p3), PointSegmentDistance(b.p3, a.p0, a.p3)});
+  return gap > 2.0 * kFlatness;
+}
+
 bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   SearchState& st = Search();
   const int flags = st.flags;
@@ -198,6 +247,7 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   }
   const bool leaf =
       sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
+  if (!leaf && FlatPiecesApart(a, b)) return false;
   if (leaf) {
     if (((flags & kStartStart) && (sa->t0 == 0.0 || sb->t0 == 0.0)) ||
         ((flags & kStartEnd) && (sa->t0 == 0.0 || sb->t1 == 1.0)) ||

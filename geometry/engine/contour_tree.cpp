@@ -32,9 +32,16 @@ void Unlink(ContourNode* node) {
   node->next_sibling = nullptr;
 }
 
+// Restructurings nested deeper than this treat "inside" answers as "beside": relations of
+// nearly coincident contours need not be symmetric, and two contours that each claim to lie
+// inside the other would otherwise swap places forever.
+constexpr int kMaxRestructureDepth = 16;
+
+bool Insert(const ContourTreeRules& rules, ContourNode* n, ContourNode* x, int depth);
+
 // Inserts and frees the node when the rules leave it out.
-void InsertOrFree(const ContourTreeRules& rules, ContourNode* start, ContourNode* node) {
-  if (!ContourTreeInsertWith(rules, start, node)) ContourTreeFree(node);
+void InsertOrFree(const ContourTreeRules& rules, ContourNode* start, ContourNode* node, int depth) {
+  if (!Insert(rules, start, node, depth)) ContourTreeFree(node);
 }
 
 }  // namespace
@@ -51,6 +58,12 @@ ContourNode* ContourNodeNew(BezContour* contour) {
 }
 
 bool ContourTreeInsertWith(const ContourTreeRules& rules, ContourNode* n, ContourNode* x) {
+  return Insert(rules, n, x, 0);
+}
+
+namespace {
+
+bool Insert(const ContourTreeRules& rules, ContourNode* n, ContourNode* x, int depth) {
   for (;;) {
     int r = n->contour == nullptr ? kBezBInsideA : rules.relation(n->contour, x->contour);
     if (r == kBezCrossing) {
@@ -61,6 +74,9 @@ bool ContourTreeInsertWith(const ContourTreeRules& rules, ContourNode* n, Contou
       } else if (rules.drop_crossing) {
         return false;
       }
+    }
+    if ((r == kBezAInsideB || r == kBezAInsideBTouching) && depth >= kMaxRestructureDepth) {
+      r = kBezUnrelated;
     }
     if (r == kBezBInsideATouching && rules.mark_touching) n->touching = 1;
     switch (r) {
@@ -86,13 +102,16 @@ bool ContourTreeInsertWith(const ContourTreeRules& rules, ContourNode* n, Contou
         Unlink(n);
         if (following != nullptr) following->previous_sibling = nullptr;
         ContourNode* place = previous != nullptr ? previous : parent;
-        InsertOrFree(rules, x, n);
-        InsertOrFree(rules, place, x);
+        if (place == nullptr) place = x;  // only for a node cut from nowhere: keep it below X
+        // X takes its place first, so that every node placed below or beside it afterwards
+        // finds it linked into the tree.
+        if (place != x) InsertOrFree(rules, place, x, depth + 1);
+        InsertOrFree(rules, x, n, depth + 1);
         while (following != nullptr) {
           ContourNode* next = following->next_sibling;
           Unlink(following);
           if (next != nullptr) next->previous_sibling = nullptr;
-          InsertOrFree(rules, place, following);
+          InsertOrFree(rules, place, following, depth + 1);
           following = next;
         }
         return true;
@@ -107,6 +126,8 @@ bool ContourTreeInsertWith(const ContourTreeRules& rules, ContourNode* n, Contou
     }
   }
 }
+
+}  // namespace
 
 bool ContourTreeInsert(ContourNode* start, ContourNode* node) {
   return ContourTreeInsertWith(ContourTreeDirectionRules(), start, node);
@@ -135,7 +156,7 @@ ContourNode* ContourTreeBuild(BezPath* path) {
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     ContourNode* node = ContourNodeNew(c);
     InsertOrFree(ContourTreeDirectionRules(),
-                 root->first_child != nullptr ? root->first_child : root, node);
+                 root->first_child != nullptr ? root->first_child : root, node, 0);
   }
   return root;
 }

@@ -114,7 +114,7 @@ void MoveEnd(OverlapEdge* e, BezPoint v) {
   const BezPoint old = k.p3;
   const BezPoint offset = BezVecSub(v, old);
   if (k.p1 == old) k.p1 = v;
-  k.p2 = k.p2 == old ? v : BezVecAdd(k.p2, offset);
+  if (k.p2 != k.p0) k.p2 = k.p2 == old ? v : BezVecAdd(k.p2, offset);
   k.p3 = v;
   SetCurve(e, k);
   OverlapEdge* n = e->next;
@@ -122,7 +122,8 @@ void MoveEnd(OverlapEdge* e, BezPoint v) {
   const BezPoint old_start = m.p0;
   const BezPoint start_offset = BezVecSub(v, old_start);
   if (m.p2 == old_start) m.p2 = v;
-  m.p1 = m.p1 == old_start ? v : BezVecAdd(m.p1, start_offset);
+  // A control point on the far end stays there, so that a stored line stays a line.
+  if (m.p1 != m.p3) m.p1 = m.p1 == old_start ? v : BezVecAdd(m.p1, start_offset);
   m.p0 = v;
   SetCurve(n, m);
 }
@@ -233,6 +234,28 @@ void OverlapSplitAll() {
         }
       }
     }
+  }
+}
+
+// Edges that came to end on one point through splits of other pairs may not have met in a
+// pair test; every vertex ring is completed from the exact end points.
+void OverlapCompleteVertexRings() {
+  std::vector<OverlapEdge*> live;
+  for (OverlapRegion* r : g_graph->regions) {
+    OverlapEdge* e = r->first;
+    if (e == nullptr) continue;
+    do {
+      live.push_back(e);
+      e = e->next;
+    } while (e != r->first);
+  }
+  auto before = [](const OverlapEdge* a, const OverlapEdge* b) {
+    return a->curve.p3.x < b->curve.p3.x ||
+           (a->curve.p3.x == b->curve.p3.x && a->curve.p3.y < b->curve.p3.y);
+  };
+  std::sort(live.begin(), live.end(), before);
+  for (size_t i = 1; i < live.size(); ++i) {
+    if (live[i]->curve.p3 == live[i - 1]->curve.p3) JoinRings(live[i - 1], live[i]);
   }
 }
 
@@ -576,6 +599,7 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
     return nullptr;
   }
   OverlapSplitAll();
+  OverlapCompleteVertexRings();
   BezPath* q = ReferenceOutline();
   OverlapClassifyEdges(rule, q);
   BezPath* r = BezPathNew();

@@ -127,6 +127,24 @@ TEST(BezierIntersect, NearlyParallelCurvesStayBounded) {
   EXPECT_LT(seconds, 2.0);
 }
 
+TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
+  Halves h;
+  const BezCurve a{{0, 0}, {300, 500}, {700, 500}, {1000, 0}};
+  // The copy shifted by (0.05, 0.03) crosses the original where the tangent has slope 0.6.
+  BezCurve b = a;
+  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.05, p->y + 0.03};
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Intersect(a, b, &h));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  // The crossing lies where A's slope is 0.6: dy/dx of A at s, with A(s) the common point.
+  const BezPoint p = h.a1.p3;
+  EXPECT_GT(p.x, 100);
+  EXPECT_LT(p.x, 500);
+  EXPECT_EQ(p, h.b1.p3);
+}
+
 TEST(BezCurvesOnlyTouch, SharedEndTurningAway) {
   EXPECT_TRUE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}},
                                  {{10, 0}, {10, 0}, {10, 10}, {10, 10}}));

@@ -183,4 +183,28 @@ TEST(OverlapCorpus, CopiesShiftedBelowTheSnappingDistanceFailCleanly) {
   EXPECT_LT(result.too_complex, result.glyphs / 20);
 }
 
+// Copies a little further apart than the snapping distance but closer than the second probe
+// of the edge classification (ten tolerances) are out of reach of the method's tolerances;
+// each glyph must still end, with a result or with "the path is too complex", and leave no
+// engine state behind. Nearly coincident contours that each claim to lie inside the other
+// made the containment tree swap them forever before.
+TEST(OverlapCorpus, CopiesJustBeyondTheSnappingDistanceEnd) {
+  const char* path = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(path);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << path;
+  int ended = 0;
+  for (size_t i = 0; i < glyphs.size(); i += 8) {
+    BezPath* input = BezPathNew();
+    AppendGlyph(input, glyphs[i], 0, 0);
+    AppendGlyph(input, glyphs[i], 0.007, 0.001);
+    int16_t code = 0;
+    TryWithFrame([&] { BezPathRemoveOverlap(input, 0); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_TRUE(code == 0 || code == kBezErrTooComplex) << "glyph " << i << ": " << code;
+    BezPathFreeAll();
+    ++ended;
+  }
+  EXPECT_EQ(BezLivePathCount(), 0);
+  EXPECT_GT(ended, 50);
+}
+
 }  // namespace
