@@ -1,8 +1,11 @@
 #include "truetype/sfnt_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <typeinfo>
 
 #include "truetype/byte_io.h"
@@ -379,6 +382,28 @@ bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
   return table && typeid(*table) == typeid(TTF_TABLE) && table->GetData(nullptr) > 0;
 }
 
+// Writes the bytes to a temporary file beside `path` and renames it over the target, so that a
+// failed write never leaves a partial file (nor loses an older one) under that name.
+bool WriteFileReplacing(const char* path, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::string temp = (folder / ".ztdk-XXXXXX").string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; done < bytes.size() && ok;) {
+    const size_t chunk = std::min<size_t>(bytes.size() - done, 4096);
+    const ssize_t n = write(fd, bytes.data() + done, chunk);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = (fsync(fd) == 0) && ok;
+  ok = (close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
 }  // namespace
 
 int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
@@ -416,16 +441,7 @@ int32_t TTF::ExtractEmbeddedFont(TTF_FILE* stream, const char* path) {
     if (!table || table->GetTag() != MakeTag("ZTDK")) continue;
     std::vector<uint8_t> bytes;
     if (!ReadRange(table->GetDirectoryOffset(), table->GetDirectoryLength(), bytes)) return 0;
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return 0;
-    bool ok = true;
-    for (size_t done = 0; done < bytes.size() && ok;) {
-      const size_t chunk = std::min<size_t>(bytes.size() - done, 4096);
-      ok = std::fwrite(bytes.data() + done, 1, chunk, file) == chunk;
-      done += chunk;
-    }
-    ok = (std::fclose(file) == 0) && ok;
-    return ok ? 1 : 0;
+    return WriteFileReplacing(path, bytes) ? 1 : 0;
   }
   return 0;
 }

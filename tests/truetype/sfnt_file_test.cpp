@@ -221,6 +221,23 @@ TEST(SfntFont, DeleteAndAddGlyphs) {
   EXPECT_EQ(font.GetGlyphCount(), 3);
 }
 
+TEST(SfntFont, ExtractsAnEmbeddedFontFile) {
+  testing::ScratchDir dir;
+  const auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"ZTDK", Bytes("embedded font bytes")}});
+  TTF_FILE_RAM in(file.data(), static_cast<int32_t>(file.size()));
+  TTF font;
+  const std::string path = dir.Path("extracted.dkf");
+  testing::WriteFileBytes(path, Bytes("old"));
+  EXPECT_EQ(font.ExtractEmbeddedFont(&in, path.c_str()), 1);
+  EXPECT_EQ(testing::ReadFileBytes(path), Bytes("embedded font bytes"));
+  EXPECT_EQ(font.ExtractEmbeddedFont(&in, dir.Path("missing/x.dkf").c_str()), 0);
+
+  const auto plain = BuildSfnt({{"maxp", MaxpBytes(0)}});
+  TTF_FILE_RAM plainIn(plain.data(), static_cast<int32_t>(plain.size()));
+  TTF other;
+  EXPECT_EQ(other.ExtractEmbeddedFont(&plainIn, dir.Path("none.dkf").c_str()), 0);
+}
+
 TEST(SfntFont, ProgressCallbackCanCancelTheWrite) {
   TTF font;
   int32_t calls = 0;
