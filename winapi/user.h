@@ -142,6 +142,8 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count);
 int GetWindowTextLengthW(HWND hwnd);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int count);
 
 // The window tree.
 HWND GetDesktopWindow();

@@ -487,3 +487,14 @@ int GetWindowTextLengthW(HWND hwnd) {
   if (!FindWindowObject(hwnd)) return 0;
   return static_cast<int>(Send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+  HWND item = GetDlgItem(dialog, id);
+  return item != nullptr ? SetWindowTextW(item, text) : FALSE;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int count) {
+  if (buffer != nullptr && count > 0) buffer[0] = 0;
+  HWND item = GetDlgItem(dialog, id);
+  return item != nullptr ? static_cast<UINT>(GetWindowTextW(item, buffer, count)) : 0;
+}

@@ -28,7 +28,9 @@ TEST_F(Input, ClickActivatesAndReachesTheChildUnderTheMouse) {
       EXPECT_EQ(GET_Y_LPARAM(s.lParam), 6);
       EXPECT_EQ(s.wParam & MK_LBUTTON, MK_LBUTTON);
     }
-    if (s.message == WM_ACTIVATE && s.window == "back") EXPECT_EQ(LOWORD(s.wParam), WA_CLICKACTIVE);
+    if (s.message == WM_ACTIVATE && s.window == "back") {
+      EXPECT_EQ(LOWORD(s.wParam), WA_CLICKACTIVE);
+    }
   }
 }
 
@@ -82,7 +84,9 @@ TEST_F(Input, MovesCoalesceAndNonClientAreaGetsItsOwnMessages) {
   hl::RunUntilIdle();
   ASSERT_EQ(rec().Count("w", WM_NCMOUSEMOVE), 1);
   for (const auto& s : rec().All()) {
-    if (s.message == WM_NCMOUSEMOVE) EXPECT_EQ(static_cast<LRESULT>(s.wParam), HTCAPTION);
+    if (s.message == WM_NCMOUSEMOVE) {
+      EXPECT_EQ(static_cast<LRESULT>(s.wParam), HTCAPTION);
+    }
   }
 }
 

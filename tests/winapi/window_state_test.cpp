@@ -144,13 +144,16 @@ TEST_F(WindowState, MaximiseMinimiseAndRestore) {
   EXPECT_EQ(rec().All().back().message, WM_MOVE);
   EXPECT_EQ(rec().Count("w", WM_SIZE), 1);
   for (const auto& s : rec().All()) {
-    if (s.message == WM_SIZE) EXPECT_EQ(s.wParam, SIZE_MAXIMIZED);
+    if (s.message == WM_SIZE) {
+      EXPECT_EQ(s.wParam, SIZE_MAXIMIZED);
+    }
   }
   ShowWindow(w, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(w));
   GetClientRect(w, &client);
   EXPECT_EQ(client.right, 0);
-  WINDOWPLACEMENT wp{sizeof(wp)};
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
   GetWindowPlacement(w, &wp);
   EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
   EXPECT_EQ(wp.rcNormalPosition.left, 100);
