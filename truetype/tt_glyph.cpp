@@ -170,10 +170,7 @@ void TTGLYPH::Assign(const TTObject& other) {
   if (reload) src->LoadOnDemand(true);
   TTObject::Assign(other);
   CopyGlyphFields(*src);
-  if (reload) {
-    src->Unload();
-    Unload();
-  }
+  if (reload) src->Unload();
 }
 
 glyfTABLE* TTGLYPH::GetGlyfTable() const { return dynamic_cast<glyfTABLE*>(parent_); }

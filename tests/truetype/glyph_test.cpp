@@ -367,6 +367,12 @@ TEST_F(GlyfFont, GlyphsRoundTripThroughAFontInBothReadingModes) {
     EXPECT_EQ(square->resident, flags ? 0 : 1);
     EXPECT_EQ(square->xMin, 10);
     EXPECT_EQ(square->xMax, 110);
+    {
+      // A copy of a glyph left in the file carries its outline; the source stays unloaded.
+      std::unique_ptr<TTObject> copy(square->Clone());
+      EXPECT_EQ(dynamic_cast<TTGLYPH*>(copy.get())->GetPointCount(), 4);
+      EXPECT_EQ(square->loaded, flags ? 0 : 1);
+    }
     square->LoadOnDemand(true);
     ASSERT_EQ(square->GetPointCount(), 4);
     EXPECT_EQ(square->points[2].y, 100);
