@@ -7,7 +7,9 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/sort_engine.h"
+#include "runtime/collections/bit_array.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/numeric/value_objects.h"
 
 void RegisterCollectionClasses() {
   static const bool registered = [] {
@@ -18,6 +20,8 @@ void RegisterCollectionClasses() {
     InstallDictMethods();
     InstallHashDictMethods();
     InstallStringMethods();
+    InstallBitArrayMethods();
+    InstallValueObjectMethods();
     return true;
   }();
   (void)registered;
@@ -25,6 +29,7 @@ void RegisterCollectionClasses() {
 
 void ShutdownCollections() {
   DisposeInterpNullObject();
+  DisposeRealCache();
   const ObjRef pool = GetNamePool();
   SetNamePool(kNullObject);
   Release(pool);
