@@ -64,6 +64,7 @@ bool Fetch(ThreadQueue& q, std::unique_lock<std::recursive_mutex>& lock, MSG* ou
   ProcessSentMessages(q, lock);
   const std::uint64_t now = winapi::backend::Current().NowMs();
   CheckHover(now);
+  q.arrived = 0;
   auto take = [&](std::deque<MSG>& from, bool input) {
     for (auto it = from.begin(); it != from.end(); ++it) {
       if (!InRange(it->message, min, max) || !MatchesWindowFilter(filter, it->hwnd)) continue;
@@ -148,6 +149,7 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ThreadQueue* target = QueueOfThread(w->thread);
   if (target == nullptr) return 0;
   target->sent.push_back(&sm);
+  target->arrived |= QS_SENDMESSAGE;
   WakeQueue(*target);
   while (!sm.done) {
     ProcessSentMessages(q, lock);  // a thread waiting on a send still answers sends to it
@@ -244,6 +246,7 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard lock(GetState().mutex);
   q.quit = true;
   q.quitCode = exitCode;
+  q.arrived |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   WakeQueue(q);
 }
 
@@ -279,20 +282,35 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
 }
 
-DWORD GetQueueStatus(UINT flags) {
-  auto& q = CurrentQueue();
-  std::lock_guard lock(GetState().mutex);
+namespace {
+
+// What the queue holds now, as QS_ bits.
+DWORD PresentBits(ThreadQueue& q) {
   DWORD status = 0;
   if (!q.posted.empty() || q.quit) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   if (!q.sent.empty()) status |= QS_SENDMESSAGE;
-  for (const MSG& m : q.input) {
-    if (m.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
-    else if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) status |= QS_MOUSEBUTTON;
-    else if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) status |= QS_KEY;
-  }
+  for (const MSG& m : q.input) status |= QueueBitsOf(m.message);
   if (PaintPending(q.thread, nullptr, nullptr)) status |= QS_PAINT;
   if (NextTimerDue(q, nullptr) <= winapi::backend::Current().NowMs()) status |= QS_TIMER;
-  return status & flags;
+  return status;
+}
+
+// Whether a wait for `mask` ends: new input or posted messages, or paint, timers and sends
+// that are pending.
+bool WaitEnds(ThreadQueue& q, DWORD mask) {
+  constexpr DWORD kStanding = QS_PAINT | QS_TIMER | QS_SENDMESSAGE;
+  return (q.arrived & mask & ~kStanding) != 0 || (PresentBits(q) & mask & kStanding) != 0;
+}
+
+}  // namespace
+
+DWORD GetQueueStatus(UINT flags) {
+  auto& q = CurrentQueue();
+  std::lock_guard lock(GetState().mutex);
+  const DWORD present = PresentBits(q) & flags;
+  const DWORD arrived = q.arrived & flags;
+  q.arrived &= ~flags;
+  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(present), static_cast<WORD>(arrived)));
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
@@ -308,15 +326,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   const std::uint64_t deadline = milliseconds == INFINITE ? winapi::backend::kNoDeadline : start + milliseconds;
   for (;;) {
     if (backend.OwnsEventsOf(q.thread)) backend.PollEvents();
-    {
-      std::unique_lock lock(GetState().mutex);
-      if (!(wakeMask & QS_SENDMESSAGE)) ProcessSentMessages(q, lock);
-      CheckHover(backend.NowMs());
-    }
-    if (GetQueueStatus(wakeMask) != 0) return WAIT_OBJECT_0 + count;
+    std::unique_lock lock(GetState().mutex);
+    if (!(wakeMask & QS_SENDMESSAGE)) ProcessSentMessages(q, lock);
+    CheckHover(backend.NowMs());
+    if (WaitEnds(q, wakeMask)) return WAIT_OBJECT_0 + count;
     const std::uint64_t now = backend.NowMs();
     if (now >= deadline) return WAIT_TIMEOUT;
-    std::unique_lock lock(GetState().mutex);
     std::uint64_t until = std::min(deadline, NextDeadline(q, nullptr, (wakeMask & QS_TIMER) != 0));
     Wait(q, lock, until);
   }

@@ -104,6 +104,25 @@ TEST_F(MessageQueue, WaitTimesOutThenWakesForInput) {
   EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
 }
 
+TEST_F(MessageQueue, WaitWakesForNewInputOnlyNotForInputAlreadySeen) {
+  HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 200);
+  winapi::headless::RunUntilIdle();
+  constexpr DWORD kInput = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON;
+  // A move over the caption stays queued when a loop takes only client mouse messages...
+  winapi::headless::MoveMouseTo(POINT{150, 108});
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  // ...and, having been looked at, it does not end the next wait: the wait times out.
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 167, kInput), WAIT_TIMEOUT);
+  winapi::headless::MoveMouse(w, 5, 5);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 167, kInput), WAIT_OBJECT_0);
+  // GetQueueStatus: what is there in the low word, what is new in the high word.
+  const DWORD status = GetQueueStatus(QS_MOUSEMOVE);
+  EXPECT_EQ(LOWORD(status), QS_MOUSEMOVE);
+  EXPECT_EQ(HIWORD(status), QS_MOUSEMOVE);
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_MOUSEMOVE)), 0);
+}
+
 TEST_F(MessageQueue, AnotherThreadPostsAndWakesAnInfiniteWait) {
   HWND w = Make("w", WS_POPUP, 0, 0, 10, 10);
   std::thread worker([w] { PostMessageW(w, 0x8001, 0, 1234); });

@@ -122,13 +122,24 @@ ThreadQueue* QueueOfThread(DWORD thread) {
   return it == s.queues.end() ? nullptr : it->second;
 }
 
+DWORD QueueBitsOf(UINT message) {
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+  if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK)) {
+    return QS_MOUSEBUTTON;
+  }
+  if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+  return 0;
+}
+
 void PostLocked(ThreadQueue& queue, const MSG& msg) {
+  queue.arrived |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
   queue.posted.push_back(msg);
   queue.wake.notify_all();
   backend::Current().Wake(queue.thread);
 }
 
 void PostInputLocked(ThreadQueue& queue, const MSG& msg) {
+  queue.arrived |= QueueBitsOf(msg.message);
   if (msg.message == WM_MOUSEMOVE && !queue.input.empty() && queue.input.back().message == WM_MOUSEMOVE &&
       queue.input.back().hwnd == msg.hwnd) {
     queue.input.back() = msg;  // moves coalesce

@@ -143,6 +143,9 @@ struct ThreadQueue {
   BYTE keyState[256] = {};
   MSG last{};
   int sendDepth = 0;
+  // QS_ bits of what arrived since the queue was last looked at (GetMessage, PeekMessage,
+  // GetQueueStatus): a wait for input wakes for new input only, as in Windows.
+  DWORD arrived = 0;
 };
 
 struct MouseTracking {
@@ -203,6 +206,8 @@ ThreadQueue* QueueOfThread(DWORD thread);
 // Posting into a queue; call with the mutex held. Wakes the queue's thread.
 void PostLocked(ThreadQueue& queue, const MSG& msg);
 void PostInputLocked(ThreadQueue& queue, const MSG& msg);
+// The QS_ input bit of a mouse or key message (0 for others).
+DWORD QueueBitsOf(UINT message);
 
 // Window helpers used across the layer (owner thread).
 bool IsTopLevel(const Window& w);
