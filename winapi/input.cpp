@@ -176,7 +176,10 @@ namespace winapi::input {
 
 void MouseMoveTo(POINT screen) {
   auto& in = GetState().input;
-  in.cursorPos = screen;
+  {
+    std::lock_guard lock(GetState().mutex);  // other threads stamp posted messages with it
+    in.cursorPos = screen;
+  }
   LRESULT hit = HTNOWHERE;
   const HWND target = MouseTarget(&hit);
   in.mouseWindow = target;

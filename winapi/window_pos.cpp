@@ -92,6 +92,8 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   if (!w) return FALSE;
   const bool top = IsTopLevel(*w);
   const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  // A child is never activated itself; asked to be, it hears WM_CHILDACTIVATE instead.
+  const bool childActivate = !top && !(flags & SWP_NOACTIVATE);
   if (!top) flags |= SWP_NOACTIVATE;
   if (insertAfter == hwnd) flags |= SWP_NOZORDER;
   if (flags & SWP_NOMOVE) x = w->rect.left, y = w->rect.top;
@@ -174,6 +176,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   // A hidden active window hands the activation on once it is gone from the screen.
   if (top && (flags & SWP_HIDEWINDOW) && GetState().input.active == hwnd) ActivateOtherWindow(hwnd);
+  if (childActivate && IsWindow(hwnd)) Send(hwnd, WM_CHILDACTIVATE, 0, 0);
   return TRUE;
 }
 
@@ -250,6 +253,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
       }
       break;
   }
+  // Showing a child never activates it, unless it is maximised.
+  if (!top && command != SW_MAXIMIZE) flags |= SWP_NOACTIVATE;
   if (state != w->show) {
     if (w->show == ShowState::Normal) w->normalRect = w->rect;
     w->show = state;

@@ -197,5 +197,18 @@ TEST_F(Input, TrackMouseEventReportsLeaveOnceAndHoverAfterRest) {
   EXPECT_FALSE(TrackMouseEvent(&tme));
 }
 
+TEST_F(Input, NonClientTrackingReportsLeavingTheFrame) {
+  HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 200);
+  hl::MoveMouseTo(POINT{150, 108});  // on the caption
+  hl::RunUntilIdle();
+  TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE | TME_NONCLIENT, w, 0};
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  rec().Clear();
+  hl::MoveMouse(w, 20, 20);  // into the client area: the frame is left
+  hl::RunUntilIdle();
+  EXPECT_EQ(rec().Sequence({WM_NCMOUSELEAVE, WM_MOUSELEAVE, WM_MOUSEMOVE}),
+            (Strings{"w:WM_NCMOUSELEAVE", "w:WM_MOUSEMOVE"}));
+}
+
 }  // namespace
 }  // namespace winapi_test

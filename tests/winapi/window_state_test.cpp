@@ -119,6 +119,17 @@ TEST_F(WindowState, MoveAndSizeSendPositionMessagesWithClientValues) {
   EXPECT_EQ(rec().Count("w", WM_SIZE), 1);
 }
 
+TEST_F(WindowState, ChildAskedToActivateHearsChildActivate) {
+  HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main);
+  EXPECT_EQ(rec().Count("child", WM_CHILDACTIVATE), 0);  // showing does not activate
+  MoveWindow(child, 5, 5, 50, 50, TRUE);
+  EXPECT_EQ(rec().Count("child", WM_CHILDACTIVATE), 0);
+  SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(rec().Count("child", WM_CHILDACTIVATE), 1);
+  EXPECT_EQ(GetActiveWindow(), main);
+}
+
 TEST_F(WindowState, ChangingNoticeMayAlterThePlacement) {
   HWND w = Make("w", WS_POPUP, 0, 0, 100, 100);
   rec().handlers[{w, WM_WINDOWPOSCHANGING}] = [](HWND, UINT, WPARAM, LPARAM l) {
