@@ -316,9 +316,8 @@ HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
   return MakeHandle<HBITMAP>(AddObject(Kind::Bitmap, b));
 }
 
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags) {
-  // Pictures are used at their own size; LR_SHARED and the others change nothing here.
-  (void)flags;
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT) {
+  // Pictures are used at their own size and shared; the load flags change nothing here.
   switch (type) {
     case IMAGE_BITMAP: return LoadBitmapW(instance, name);
     case IMAGE_ICON: return LoadIconW(instance, name);

@@ -59,7 +59,7 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool menu) {
 }
 
 RECT ClientRectOf(const Window& w) {
-  if (w.show == ShowState::Minimized && IsTopLevel(w)) return RECT{0, 0, 0, 0};
+  if (w.show == ShowState::Minimized) return RECT{0, 0, 0, 0};  // an icon has no client area
   const LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - w.frame.left - w.frame.right);
   const LONG height = std::max<LONG>(0, (w.rect.bottom - w.rect.top) - w.frame.top - w.frame.bottom);
   return RECT{0, 0, width, height};
@@ -247,8 +247,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   w->extra.assign(static_cast<std::size_t>(cls->windowSlots), 0);
   w->instance = instance;
   w->thread = GetCurrentThreadId();
-  HMENU classMenu = nullptr;
-  w->id = reinterpret_cast<UINT_PTR>(child ? menu : (menu != nullptr ? menu : classMenu));
+  // A child's "menu" is its identifier; a top-level window keeps the menu handle it was given.
+  w->id = reinterpret_cast<UINT_PTR>(menu);
   w->frame = FrameInsets(w->style, exStyle, !child && w->id != 0);
   w->rect = RECT{x, y, x + width, y + height};
   w->normalRect = w->rect;

@@ -156,7 +156,7 @@ TEST_F(MessageQueue, SendFromAnotherThreadRunsOnTheWindowsThread) {
 }
 
 TEST_F(MessageQueue, TranslateMessagePostsCharactersNext) {
-  HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
   winapi::headless::RunUntilIdle();
   rec().Clear();
   winapi::headless::KeyDown(VK_SHIFT);
@@ -172,7 +172,6 @@ TEST_F(MessageQueue, TranslateMessagePostsCharactersNext) {
   EXPECT_EQ(typed, u"Q1\r");
   EXPECT_EQ(rec().Sequence({WM_KEYDOWN, WM_CHAR, WM_KEYUP})[1], "w:WM_KEYDOWN");
   EXPECT_EQ(rec().Sequence({WM_KEYDOWN, WM_CHAR, WM_KEYUP})[2], "w:WM_CHAR");
-  (void)w;
 }
 
 }  // namespace
