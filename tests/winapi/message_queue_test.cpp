@@ -155,6 +155,43 @@ TEST_F(MessageQueue, SendFromAnotherThreadRunsOnTheWindowsThread) {
   EXPECT_EQ(ranOn, mine);
 }
 
+TEST_F(MessageQueue, AnApplicationLoopRunsIdleWaitsAndEndsOnQuit) {
+  HWND frame = Make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  int ticks = 0;
+  rec().handlers[{frame, WM_TIMER}] = [&](HWND h, UINT, WPARAM, LPARAM) {
+    if (++ticks == 3) DestroyWindow(h);
+    return LRESULT{0};
+  };
+  rec().handlers[{frame, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) {
+    PostQuitMessage(7);
+    return LRESULT{0};
+  };
+  SetTimer(frame, 100, 100, nullptr);
+  const auto start = winapi::headless::Now();
+  int idles = 0;
+  int exitCode = -1;
+  // Drain the queue, run idle work once, then sleep until anything arrives.
+  for (int pass = 0; pass < 100 && exitCode < 0; ++pass) {
+    MSG msg;
+    while (exitCode < 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!GetMessageW(&msg, nullptr, 0, 0)) {
+        exitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (exitCode >= 0) break;
+    ++idles;
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  }
+  EXPECT_EQ(exitCode, 7);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(winapi::headless::Now() - start, 300u);
+  EXPECT_GE(idles, 3);
+  EXPECT_FALSE(IsWindow(frame));
+}
+
 TEST_F(MessageQueue, TranslateMessagePostsCharactersNext) {
   Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
   winapi::headless::RunUntilIdle();
