@@ -102,6 +102,11 @@ struct COPYDATASTRUCT {
   LPVOID lpData;
 };
 
+using LPCREATESTRUCTW = CREATESTRUCTW*;
+using LPWINDOWPOS = WINDOWPOS*;
+using LPMINMAXINFO = MINMAXINFO*;
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+
 // Errors and threads.
 DWORD GetLastError();
 void SetLastError(DWORD code);
