@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/edit/point_label.h"
+#include "geometry/geometry_aliases.h"
 
 namespace {
 
@@ -136,6 +137,19 @@ TEST(PointLabelText, CoordinatesGoThroughTheUnitScale) {
   SetPointLabelUnitScale(nullptr);
   PointLabelText(DoubleToFixed(1.5), DoubleToFixed(2), kPointLabelOnCurve, 2, false, true, t);
   EXPECT_EQ(t, "(1.5,2.0)");
+}
+
+TEST(CallerNames, ForwardToTheServices) {
+  std::string t = "  x  ";
+  TrimTrailingBlanks(t);
+  TrimLeadingBlanks(t);
+  EXPECT_EQ(t, "x");
+  const char* cursor = nullptr;
+  EXPECT_TRUE(AtLineEnd("\r\n", &cursor));
+  FixedPoint at{};
+  EXPECT_TRUE(LineSegmentsCross(F(0, 0), F(2, 2), F(0, 2), F(2, 0), &at));
+  FormatPointLabel(0, 0, kPointLabelFirstControl, 0, true, false, t);
+  EXPECT_EQ(t, "a");
 }
 
 }  // namespace
