@@ -91,6 +91,8 @@ HWND MouseTarget(LRESULT* hit) {
     return in.capture;
   }
   HWND target = WindowFromPoint(in.cursorPos);
+  // A disabled window (a window under a modal one) gets no mouse input.
+  if (target != nullptr && !IsWindowEnabled(target)) return nullptr;
   while (target != nullptr) {
     *hit = Send(target, WM_NCHITTEST, 0, PointParam(in.cursorPos));
     if (*hit != HTTRANSPARENT) break;

@@ -34,6 +34,27 @@ TEST_F(Input, ClickActivatesAndReachesTheChildUnderTheMouse) {
   }
 }
 
+TEST_F(Input, DisabledWindowsGetNoMouseInputButTheirParentsDo) {
+  HWND owner = Make("owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND button = Make("button", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 10, 30, 30, owner);
+  hl::RunUntilIdle();
+  rec().Clear();
+  hl::Click(button, 5, 5);  // lands on the parent, at the parent's coordinates
+  hl::RunUntilIdle();
+  EXPECT_EQ(rec().Sequence({WM_LBUTTONDOWN}), (Strings{"owner:WM_LBUTTONDOWN"}));
+  for (const auto& m : rec().All()) {
+    if (m.message == WM_LBUTTONDOWN) {
+      EXPECT_EQ(GET_X_LPARAM(m.lParam), 15);
+    }
+  }
+  rec().Clear();
+  EnableWindow(owner, FALSE);
+  hl::Click(owner, 50, 50);
+  hl::RunUntilIdle();
+  EXPECT_EQ(rec().Count("owner", WM_LBUTTONDOWN), 0);
+  EXPECT_EQ(rec().Count("owner", WM_MOUSEMOVE), 0);
+}
+
 TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndWithinTime) {
   HWND dbl = Make("dbl", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND plain = Make("plain", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, 0, u"RecPlain");
