@@ -7,13 +7,16 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/sort_engine.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/collections/bit_array.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/io/stream_objects.h"
 #include "runtime/numeric/value_objects.h"
 
 void RegisterCollectionClasses() {
   static const bool registered = [] {
     InstallAtomStreamMethods();
+    RegisterStreamClasses();
     InstallSortMethods();
     InstallListMethods();
     InstallArrayMethods();
@@ -22,6 +25,7 @@ void RegisterCollectionClasses() {
     InstallStringMethods();
     InstallBitArrayMethods();
     InstallValueObjectMethods();
+    InstallTagDictMethods();
     return true;
   }();
   (void)registered;
@@ -30,6 +34,7 @@ void RegisterCollectionClasses() {
 void ShutdownCollections() {
   DisposeInterpNullObject();
   DisposeRealCache();
+  FreeTagNames();
   const ObjRef pool = GetNamePool();
   SetNamePool(kNullObject);
   Release(pool);

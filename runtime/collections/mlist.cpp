@@ -8,6 +8,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/collections/stream_argument.h"
 #include "runtime/io/field_stream.h"
 
 namespace {
@@ -139,7 +140,9 @@ intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewMList(ClassId(cls), 0)
 
 // Lists read from a file start outside any walk and without holes, whatever the file says.
 intptr_t ReadObjectMethod(uint32_t cls, MessageArgs args) {
-  ObjRef list = AtomReadObject(ClassId(cls), *args.Ptr<Filter>(0), args.Ptr<ReadObjectHook>(1));
+  const ObjRef list = static_cast<ObjRef>(WithStreamFilter(args.Obj(0), [&](Filter& f) -> intptr_t {
+    return AtomReadObject(ClassId(cls), f, args.Ptr<ReadObjectHook>(1));
+  }));
   if (list == kNullObject) return 0;
   StoreI32(list, kHolesOffset, 0);
   StoreI32(list, kDepthOffset, 0);

@@ -10,6 +10,7 @@
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/collections/stream_argument.h"
 #include "runtime/io/field_stream.h"
 
 namespace {
@@ -71,7 +72,9 @@ intptr_t SetMethod(uint32_t self, MessageArgs a) {
 // A text read from a file keeps to its units: the length is the characters before the
 // first zero, and a zero always ends the last unit.
 intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
-  const ObjRef s = AtomReadObject(ClassId(cls), *a.Ptr<Filter>(0), a.Ptr<ReadObjectHook>(1));
+  const ObjRef s = static_cast<ObjRef>(WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
+    return AtomReadObject(ClassId(cls), f, a.Ptr<ReadObjectHook>(1));
+  }));
   if (s == kNullObject) return 0;
   if (ElementCount(s) == 0) AtomSetSize(s, 1);
   const int32_t bytes = ElementCount(s) * 4;

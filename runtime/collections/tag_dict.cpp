@@ -1,0 +1,453 @@
+// TagDict: typed entries, put options, persistence with tags by name.
+#include "runtime/collections/tag_dict.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/sort_engine.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/class_init.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/field_format.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/byte_order.h"
+#include "runtime/collections/stream_argument.h"
+#include "runtime/io/field_stream.h"
+#include "runtime/io/object_stream.h"
+
+namespace {
+
+constexpr std::array<std::string_view, kTagCount> kTagNames = {
+#define TAG_NAME(number, name) name,
+#include "runtime/collections/tag_names.inc"
+#undef TAG_NAME
+};
+
+// Bytes an entry takes at least in a stream: tag, flags and a 4-byte value.
+constexpr int64_t kMinEntryBytes = 8;
+
+std::array<ObjRef, kTagCount> g_name_objects{};
+
+TagEntry LoadEntry(const uint8_t* at) {
+  TagEntry e;
+  std::memcpy(&e.tag, at, 2);
+  std::memcpy(&e.flags, at + 2, 2);
+  std::memcpy(&e.value, at + 4, 4);
+  return e;
+}
+
+void StoreEntry(uint8_t* at, const TagEntry& e) {
+  std::memcpy(at, &e.tag, 2);
+  std::memcpy(at + 2, &e.flags, 2);
+  std::memcpy(at + 4, &e.value, 4);
+}
+
+int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict)); }
+
+// ---- tag order
+
+uint16_t g_tag_pivot = 0;
+
+int32_t TagCompareAscending(void* context, int32_t i) {
+  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
+  return int32_t{g_tag_pivot} - int32_t{e.tag};
+}
+
+int32_t TagCompareDescending(void* context, int32_t i) {
+  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
+  return int32_t{e.tag} - int32_t{g_tag_pivot};
+}
+
+void TagSavePivot(void* context, int32_t i) {
+  g_tag_pivot = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8).tag;
+}
+
+void TagSwap(void* context, int32_t i, int32_t j) {
+  auto* base = static_cast<uint8_t*>(context);
+  const TagEntry a = LoadEntry(base + int64_t{i} * 8);
+  StoreEntry(base + int64_t{i} * 8, LoadEntry(base + int64_t{j} * 8));
+  StoreEntry(base + int64_t{j} * 8, a);
+}
+
+uint32_t Combine(uint32_t stored, uint32_t value, uint16_t flags) {
+  switch ((flags & kTagCombineMask) >> 8) {
+    case 1: return stored | value;
+    case 3: return stored & value;
+    default: return stored ^ value;
+  }
+}
+
+// Entry replacement: a transient or back-reference attribute of the slot stays; the new
+// value is counted in before the old one is counted out.
+void SetEntry(ObjRef dict, int32_t index, TagEntry* entry) {
+  const TagEntry old = TagDictEntryAt(dict, index);
+  entry->flags |= old.flags & kTagBackReference;
+  TagEntry stored = *entry;
+  stored.flags |= old.flags & kTagTransient;
+  if (IsCountedTagValue(stored.flags)) Retain(stored.value);
+  StoreEntry(ArrayItemPtr(HandleData(dict), index), stored);
+  if (IsCountedTagValue(old.flags)) Release(old.value);
+}
+
+// ---- methods
+
+intptr_t CloneMethod(uint32_t self, MessageArgs) {
+  const ObjRef copy = ObjectClone(self);
+  for (int32_t i = 0; i < UsedCount(copy); ++i) {
+    const TagEntry e = TagDictEntryAt(copy, i);
+    if (IsCountedTagValue(e.flags)) Retain(e.value);
+  }
+  return copy;
+}
+
+ObjRef ReadTagDict(ClassId cls, Filter& stream, ReadObjectHook* hook) {
+  ObjectFilter* objects = ObjectFilterOf(stream);
+  int32_t n = MStreamReadLong(stream);
+  const int64_t left = int64_t{stream.GetEnd()} - stream.GetPosition();
+  if (n < 0 || n * kMinEntryBytes > left) Failure(kErrShortRead, 0);
+  const auto dict = static_cast<ObjRef>(SendToClass(cls, kMsgNewSetCap, n));
+  if (hook != nullptr) {
+    WithCleanupOnFailure([&] { hook->call(stream, dict, hook); }, [&] { SendFree(dict); });
+  }
+  auto body = [&] {
+    ReadFixedFields(stream, dict);
+    int32_t stored = 0;
+    uint16_t last_tag = 0;
+    const bool descending = SortableMode(dict) != 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const uint16_t tag = ReadTagRef(stream);
+      TagEntry entry{tag, static_cast<uint16_t>(static_cast<uint16_t>(MStreamReadShort(stream)) &
+                                                kTagStoredFlags),
+                     0};
+      const uint16_t type = entry.flags & kTagTypeMask;
+      if (type == kTagObject) {
+        entry.value = MStreamReadObject(stream);
+      } else {
+        entry.value = static_cast<uint32_t>(MStreamReadLong(stream));
+        if (type == kTagClass) {
+          entry.value = stream.ReadClassRef(static_cast<uint16_t>(entry.value));
+        }
+      }
+      if (tag == kUnknownTag) continue;  // a name this program does not know: dropped
+      // Entries must come in the dictionary's tag order, each tag once; lookups rely on it.
+      if (stored > 0 && (descending ? tag >= last_tag : tag <= last_tag)) {
+        Failure(kErrDatabaseFormat, 0);
+      }
+      last_tag = tag;
+      if (type == kTagObject && !IsCountedTagValue(entry.flags) && objects != nullptr) {
+        objects->NoteUncountedReference(entry.value);
+      }
+      SetEntry(dict, stored++, &entry);
+    }
+    if (stored != n) AtomSetSize(dict, stored);
+    Send(dict, kMsgDictInit);
+  };
+  if (hook != nullptr) {
+    body();
+  } else {
+    WithCleanupOnFailure(body, [&] { SendFree(dict); });
+  }
+  return dict;
+}
+
+intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
+  return WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
+    return ReadTagDict(ClassId(cls), f, a.Ptr<ReadObjectHook>(1));
+  });
+}
+
+intptr_t MarkSubObjectsMethod(uint32_t self, MessageArgs a) {
+  if (IsMarked(self)) return 0;
+  const auto bits = static_cast<uint16_t>(a.Int(0));
+  const auto operation = static_cast<int16_t>(a.Int(1));
+  MarkObjectFields(self, bits, operation);
+  // Name objects and counted values, collected first: marking may move this object.
+  std::vector<ObjRef> targets;
+  for (int32_t i = 0; i < UsedCount(self); ++i) {
+    const TagEntry e = TagDictEntryAt(self, i);
+    if (e.flags & kTagTransient) continue;
+    if (ObjRef name = GetTagNameObject(e.tag)) targets.push_back(name);
+    if (IsCountedTagValue(e.flags) && e.value != kNullObject) targets.push_back(e.value);
+  }
+  if (targets.empty()) return 0;
+  const std::string format(targets.size(), '@');
+  MarkFieldsByFormat(reinterpret_cast<const uint8_t*>(targets.data()), format, bits, operation);
+  return 0;
+}
+
+void WriteTagDict(ObjRef self, Filter& stream) {
+  std::vector<TagEntry> entries;
+  for (int32_t i = 0; i < UsedCount(self); ++i) {
+    const TagEntry e = TagDictEntryAt(self, i);
+    if (!(e.flags & kTagTransient)) entries.push_back(e);
+  }
+  MStreamWriteLong(stream, static_cast<int32_t>(entries.size()));
+  WriteFixedFields(stream, self);
+  for (const TagEntry& e : entries) {
+    WriteTagRef(stream, e.tag);
+    MStreamWriteShort(stream, static_cast<int16_t>(e.flags));
+    const uint16_t type = e.flags & kTagTypeMask;
+    if (type == kTagObject) {
+      MStreamWriteObject(stream, e.value);
+    } else {
+      MStreamWriteLong(stream, static_cast<int32_t>(e.value));
+      if (type == kTagClass && IsValidClass(e.value & 0xFFFF)) {
+        stream.WriteClassRef(static_cast<ClassId>(e.value & 0xFFFF));
+      }
+    }
+  }
+}
+
+intptr_t WriteObjectMethod(uint32_t self, MessageArgs a) {
+  return WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
+    WriteTagDict(self, f);
+    return 0;
+  });
+}
+
+intptr_t SetIndexItemMethod(uint32_t self, MessageArgs a) {
+  const int32_t index = a.Int(0);
+  if (index < 0 || index >= UsedCount(self)) return 0;
+  SetEntry(self, index, a.Ptr<TagEntry>(1));
+  return 0;
+}
+
+intptr_t GetIndexItemMethod(uint32_t self, MessageArgs a) {
+  const int32_t index = a.Int(0);
+  if (index < 0 || index >= UsedCount(self)) return 0;
+  *a.Ptr<TagEntry>(1) = TagDictEntryAt(self, index);
+  return 1;
+}
+
+intptr_t SetComparisonItemMethod(uint32_t, MessageArgs a) {
+  g_tag_pivot = a.Ptr<const TagEntry>(0)->tag;
+  return 0;
+}
+
+intptr_t SetSortRoutinesMethod(uint32_t, MessageArgs a) {
+  SortSetRoutines(a.Int(0) == 0 ? TagCompareAscending : TagCompareDescending, TagSavePivot,
+                  TagSwap);
+  return 0;
+}
+
+intptr_t RemoveAllMethod(uint32_t self, MessageArgs) {
+  for (int32_t i = UsedCount(self) - 1; i >= 0; --i) {
+    const TagEntry e = TagDictEntryAt(self, i);
+    StoreEntry(ArrayItemPtr(HandleData(self), i), {e.tag, 0, 0});
+    if (IsCountedTagValue(e.flags)) Release(e.value);
+  }
+  AtomSetSize(self, 0);
+  return 0;
+}
+
+intptr_t ChangedMethod(uint32_t self, MessageArgs a) {
+  return Send(self, kMsgDictChanged, GetTagNameObject(a.Int(0)));
+}
+
+template <uint16_t kWanted>
+intptr_t GetTypedMethod(uint32_t self, MessageArgs a) {
+  return static_cast<intptr_t>(static_cast<int32_t>(
+      TagDictGetTyped(self, static_cast<uint16_t>(a.Int(0)), kWanted, nullptr)));
+}
+
+intptr_t GetObjectMethod(uint32_t self, MessageArgs a) {
+  return TagDictGetTyped(self, static_cast<uint16_t>(a.Int(0)), kTagObject, nullptr);
+}
+
+intptr_t GetAnyMethod(uint32_t self, MessageArgs a) {
+  return static_cast<intptr_t>(static_cast<int32_t>(
+      TagDictGetTyped(self, static_cast<uint16_t>(a.Int(0)), kTagAny, a.Ptr<uint16_t>(1))));
+}
+
+intptr_t GetNOIDMethod(uint32_t self, MessageArgs a) {
+  int32_t index = 0;
+  if (!TagDictFind(self, static_cast<uint16_t>(a.Int(0)), &index)) return 0;
+  return static_cast<intptr_t>(static_cast<int32_t>(TagDictEntryAt(self, index).value));
+}
+
+intptr_t KnownMethod(uint32_t self, MessageArgs a) {
+  int32_t index = 0;
+  return TagDictFind(self, static_cast<uint16_t>(a.Int(0)), &index) ? 1 : 0;
+}
+
+intptr_t PutAnyMethod(uint32_t self, MessageArgs a) {
+  TagDictPutEntry(self, static_cast<uint16_t>(a.Int(0)), static_cast<uint16_t>(a.Int(1)),
+                  static_cast<uint32_t>(a.Long(2)));
+  return 0;
+}
+
+template <uint16_t kType>
+intptr_t PutTypedMethod(uint32_t self, MessageArgs a) {
+  const auto flags = static_cast<uint16_t>((a.Int(1) & ~kTagTypeMask) | kType);
+  uint32_t value = static_cast<uint32_t>(a.Long(2));
+  if (kType == kTagClass) value &= 0xFFFF;
+  TagDictPutEntry(self, static_cast<uint16_t>(a.Int(0)), flags, value);
+  return 0;
+}
+
+intptr_t RemoveMethod(uint32_t self, MessageArgs a) {
+  TagDictRemove(self, static_cast<uint16_t>(a.Int(0)));
+  return 0;
+}
+
+void TagNamesInit(ClassId) { InternTagNames(); }
+
+}  // namespace
+
+std::string_view TagName(int tag) {
+  return tag >= 0 && tag < kTagCount ? kTagNames[size_t(tag)] : std::string_view();
+}
+
+void InternTagNames() {
+  for (int tag = 0; tag < kTagCount; ++tag) {
+    if (g_name_objects[size_t(tag)] == kNullObject) {
+      g_name_objects[size_t(tag)] = MakeName(kTagNames[size_t(tag)]);
+    }
+  }
+}
+
+void FreeTagNames() {
+  for (ObjRef& name : g_name_objects) ReleaseAndClear(&name);
+}
+
+ObjRef GetTagNameObject(int tag) {
+  if (tag < 0 || tag >= kTagCount) return kNullObject;
+  if (g_name_objects[size_t(tag)] == kNullObject) InternTagNames();
+  return g_name_objects[size_t(tag)];
+}
+
+uint16_t TagOfNameObject(ObjRef name) {
+  if (name == kNullObject) return kUnknownTag;
+  if (g_name_objects[0] == kNullObject) InternTagNames();
+  for (int tag = 0; tag < kTagCount; ++tag) {
+    if (g_name_objects[size_t(tag)] == name) return static_cast<uint16_t>(tag);
+  }
+  return kUnknownTag;
+}
+
+ObjRef NewTagDict(ClassId cls) { return NewDict(cls, 0); }
+
+TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
+  return LoadEntry(ArrayItemPtr(HandleData(dict), index));
+}
+
+bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
+  TagEntry pivot{tag, 0, 0};
+  return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+}
+
+void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {
+  TagEntry entry{tag, static_cast<uint16_t>(flags & kTagStoredFlags), value};
+  int32_t index = 0;
+  const bool exists = TagDictFind(dict, tag, &index);
+  const bool held = (flags & kTagHandOver) && IsCountedTagValue(entry.flags) && value != 0;
+  if (held) Retain(value);
+  auto body = [&] {
+    if (exists && (flags & kTagKeep)) return;
+    if (exists && (flags & kTagCombineMask) != 0) {
+      const TagEntry stored = TagDictEntryAt(dict, index);
+      // Object references cannot be combined: such a put replaces the object.
+      if ((stored.flags & kTagTypeMask) != kTagObject) {
+        entry = stored;
+        entry.value = Combine(stored.value, value, flags);
+      }
+    } else if (!exists) {
+      ArrayShift(dict, index, 1);
+    }
+    Send(dict, kMsgSetIndexItem, index, &entry);
+  };
+  if (held) {
+    WithCleanupOnFailure(body, [&] { Release(value); });
+    Release(value);
+  } else {
+    body();
+  }
+}
+
+uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type) {
+  int32_t index = 0;
+  if (!TagDictFind(dict, tag, &index)) return 0;
+  const TagEntry e = TagDictEntryAt(dict, index);
+  const uint16_t type = e.flags & kTagTypeMask;
+  if (stored_type != nullptr) *stored_type = type;
+  if (type == wanted || wanted == kTagAny) return e.value;
+  if (wanted == kTagLong && type == kTagReal) {
+    uint32_t v = e.value;
+    if (static_cast<int32_t>(v) < 0) v -= 1;
+    v += 0x8000;
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v >> 16)));
+  }
+  if (wanted == kTagReal && type == kTagLong) return e.value << 16;
+  return e.value;
+}
+
+void TagDictRemove(ObjRef dict, uint16_t tag) {
+  int32_t index = 0;
+  if (!TagDictFind(dict, tag, &index)) return;
+  const TagEntry e = TagDictEntryAt(dict, index);
+  ArrayShift(dict, index, -1);
+  if (IsCountedTagValue(e.flags)) Release(e.value);
+}
+
+void WriteTagRef(Filter& stream, uint16_t tag) {
+  MStreamWriteShort(stream, static_cast<int16_t>(tag));
+  ObjectStreamPass& pass = CurrentObjectStreamPass();
+  const bool first_use = tag < 117 && !pass.written_tags.test(tag);
+  if (tag >= 117 || first_use) {
+    if (tag < 128) pass.written_tags.set(tag);
+    MStreamWriteObject(stream, GetTagNameObject(tag));
+  }
+}
+
+uint16_t ReadTagRef(Filter& stream) {
+  const auto stored = static_cast<uint16_t>(MStreamReadShort(stream));
+  ObjectStreamPass& pass = CurrentObjectStreamPass();
+  if (stored < kTagMapEntries && pass.tag_map[stored] != kUnknownMapping) return pass.tag_map[stored];
+  ObjectFilter* objects = ObjectFilterOf(stream);
+  const ObjRef name = objects != nullptr ? objects->ReadObjectOfClass(kClassMName, false)
+                                         : MStreamReadObject(stream);
+  if (name == kNullObject || !IsKindOf(name, kClassMName)) Failure(kErrDatabaseFormat, 0);
+  const uint16_t tag = TagOfNameObject(name);
+  if (tag < 117 && stored < kTagMapEntries) pass.tag_map[stored] = tag;
+  return tag;
+}
+
+void InstallTagDictMethods() {
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassTagDict, kMsgClone, CloneMethod},
+      {kClassTagDict, kMsgReadObject, ReadObjectMethod},
+      {kClassTagDict, kMsgMarkSubObjects, MarkSubObjectsMethod},
+      {kClassTagDict, kMsgWriteObject, WriteObjectMethod},
+      {kClassTagDict, kMsgGetIndexItem, GetIndexItemMethod},
+      {kClassTagDict, kMsgSetIndexItem, SetIndexItemMethod},
+      {kClassTagDict, kMsgSetComparisonItem, SetComparisonItemMethod},
+      {kClassTagDict, kMsgSetSortRoutines, SetSortRoutinesMethod},
+      {kClassTagDict, kMsgDictRemoveAll, RemoveAllMethod},
+      {kClassTagDict, kMsgTagDictChanged, ChangedMethod},
+      {kClassTagDict, kMsgTagDictGet, GetObjectMethod},
+      {kClassTagDict, kMsgTagDictGetAny, GetAnyMethod},
+      {kClassTagDict, kMsgTagDictGetClass, GetTypedMethod<kTagClass>},
+      {kClassTagDict, kMsgTagDictGetLong, GetTypedMethod<kTagLong>},
+      {kClassTagDict, kMsgTagDictGetMReal, GetTypedMethod<kTagReal>},
+      {kClassTagDict, kMsgTagDictGetNOID, GetNOIDMethod},
+      {kClassTagDict, kMsgTagDictKnown, KnownMethod},
+      {kClassTagDict, kMsgTagDictPutAny, PutAnyMethod},
+      {kClassTagDict, kMsgTagDictPutClass, PutTypedMethod<kTagClass>},
+      {kClassTagDict, kMsgTagDictPutLong, PutTypedMethod<kTagLong>},
+      {kClassTagDict, kMsgTagDictPutMReal, PutTypedMethod<kTagReal>},
+      {kClassTagDict, kMsgTagDictPutObj, PutTypedMethod<kTagObject>},
+      {kClassTagDict, kMsgTagDictRemove, RemoveMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+  // The tag names follow the name pool in the start-up order.
+  SetClassInitializer(kClassMName, TagNamesInit);
+}

@@ -1,0 +1,63 @@
+// Tag dictionaries: sorted sets of typed entries keyed by a tag number 0..126. Documents,
+// fonts, characters and drawing styles are tag dictionaries.
+//
+// Entry (8 bytes): tag (u16), flags (u16: bits 0-7 the type, 0x4000 back-reference,
+// 0x8000 transient), value (u32). An object value is counted (retained by the dictionary)
+// exactly when flags & 0x40FF is 4. Entries stay in ascending tag order.
+//
+// Tags travel in files by name; the 127 names are interned as name atoms at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/core/object.h"
+#include "runtime/io/stream.h"
+
+enum TagValueType : uint16_t {
+  kTagAny = 0, kTagLong = 1, kTagReal = 2, kTagClass = 3, kTagObject = 4,
+};
+inline constexpr uint16_t kTagTypeMask = 0x00FF;
+inline constexpr uint16_t kTagBackReference = 0x4000;
+inline constexpr uint16_t kTagTransient = 0x8000;
+inline constexpr uint16_t kTagStoredFlags = 0xC0FF;
+// Put options (not stored).
+inline constexpr uint16_t kTagCombineMask = 0x0F00;
+inline constexpr uint16_t kTagCombineOr = 0x0100;
+inline constexpr uint16_t kTagCombineXor = 0x0200;
+inline constexpr uint16_t kTagCombineAnd = 0x0300;
+inline constexpr uint16_t kTagKeep = 0x1000;
+inline constexpr uint16_t kTagHandOver = 0x2000;
+
+inline constexpr int kTagCount = 127;
+inline constexpr uint16_t kUnknownTag = 127;
+
+struct TagEntry {
+  uint16_t tag;
+  uint16_t flags;
+  uint32_t value;
+};
+
+inline bool IsCountedTagValue(uint16_t flags) { return (flags & 0x40FF) == kTagObject; }
+
+std::string_view TagName(int tag);  // empty outside 0..126
+ObjRef GetTagNameObject(int tag);   // null outside 0..126
+uint16_t TagOfNameObject(ObjRef name);  // 127 for none
+// Interns the 127 names (start-up); FreeTagNames releases them.
+void InternTagNames();
+void FreeTagNames();
+
+ObjRef NewTagDict(ClassId cls = kClassTagDict);
+void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value);
+uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type);
+bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index);
+TagEntry TagDictEntryAt(ObjRef dict, int32_t index);
+void TagDictRemove(ObjRef dict, uint16_t tag);
+
+// Tag references of the object stream: the tag, and its name object on the tag's first use
+// in the stream (always for tags 117 to 126). Reading gives 127 for a name this program
+// does not know and fails with 4 when the name object is not a name.
+void WriteTagRef(Filter& stream, uint16_t tag);
+uint16_t ReadTagRef(Filter& stream);
+
+void InstallTagDictMethods();

@@ -1,0 +1,106 @@
+// The object-graph stream: a root object and everything reachable from it, each object
+// once, shared and cyclic references kept, classes and dictionary tags identified by name,
+// packed into the database container (database.h).
+//
+// Object reference: id (i32; 0 for none). On an id's first appearance the class reference
+// follows (class number u16, then, on the class's first use in the stream, its name as a
+// length byte and characters), then the body the class's WriteObject produces. An id is
+// the object's handle number, never an address.
+//
+// Reading treats the file as hostile: only persistent classes may be named, an object read
+// where a class is expected is type-checked, counts are bounded by the bytes left, nesting
+// is limited, and every failure detaches the file and frees what was read.
+//
+// The pass state (written classes and tags, class and tag maps, stream version) is
+// process-wide: one read or write pass at a time, on the main thread.
+#pragma once
+
+#include <bitset>
+#include <unordered_set>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/io/database.h"
+
+inline constexpr int32_t kClassMapEntries = 1024;
+inline constexpr int32_t kTagMapEntries = 8192;
+inline constexpr uint16_t kUnknownMapping = 0xFFFF;
+// Objects nested deeper than this in a file fail with kErrDatabaseFormat.
+inline constexpr int32_t kMaxObjectNesting = 256;
+
+struct ObjectStreamPass {
+  std::bitset<kClassCount> written_classes;
+  std::bitset<128> written_tags;
+  std::vector<uint16_t> class_map = std::vector<uint16_t>(kClassMapEntries, kUnknownMapping);
+  std::vector<uint16_t> tag_map = std::vector<uint16_t>(kTagMapEntries, kUnknownMapping);
+  int version = 0;
+};
+ObjectStreamPass& CurrentObjectStreamPass();
+
+// Whether files may name the class: a persistent class of the document model that
+// answers ReadObject.
+bool IsPersistentClass(ClassId cls);
+
+class ObjectFilter : public DatabaseFilter {
+ public:
+  explicit ObjectFilter(std::string_view signature = "Qlm4");
+  ~ObjectFilter() override;
+  ObjectFilter(const ObjectFilter&) = delete;
+  ObjectFilter& operator=(const ObjectFilter&) = delete;
+
+  // The stream object (class ObjectFilter) that stands for this filter in the ReadObject
+  // and WriteObject messages.
+  ObjRef StreamObject();
+
+  void SetSignature(std::string_view signature);
+  std::string Signature() const { return signature_; }
+
+  // Writes `root` and everything reachable from it to `file`, packed.
+  void FilerWrite(ObjRef root, StreamRef file);
+  // Reads the root object of `file`, retained for the caller. Raises 4 for a wrong header,
+  // an unknown or non-persistent class, or a mistyped object; -201 for data that ends
+  // early or a damaged block.
+  ObjRef FilerRead(StreamRef file);
+
+  ObjRef ReadObject() override;
+  void WriteObject(ObjRef obj) override;
+  // Class name without its number ("^" fields, class values of tag dictionaries).
+  void WriteClassRef(ClassId cls) override;
+  ClassId ReadClassRef(uint16_t stored) override;
+
+  // Reads an object reference that must name an object of class `expected` or a
+  // descendant (or none when `allow_none`); anything else fails with kErrDatabaseFormat.
+  ObjRef ReadObjectOfClass(ClassId expected, bool allow_none);
+  // Notes an object that a reader stored without counting it (a back-reference): when the
+  // read ends and nothing but the id table holds it, it is kept alive rather than freed
+  // under the reference.
+  void NoteUncountedReference(ObjRef obj);
+
+ private:
+  void WriteClassRefWithNumber(ClassId cls);
+  ClassId ReadClassReference(int32_t stored);
+  void ResetPass();
+  void FreeIdTable();
+
+  std::string signature_;
+  ObjRef stream_object_ = kNullObject;
+  ObjRef id_table_ = kNullObject;
+  int32_t depth_ = 0;
+  std::unordered_set<ObjRef> written_;  // objects written in this pass
+  std::vector<ObjRef> uncounted_;
+};
+
+// The object stream's ids: the handle number.
+inline int32_t ObjectStreamId(ObjRef obj) { return static_cast<int32_t>(obj); }
+
+// The program's single document filter (signature "Qlm4"), made on first use.
+ObjectFilter& DocumentObjectFilter();
+// Reads a document through the program's filter. Failures give none, except the user's
+// Cancel (0, 0x10000), running out of memory (-108) and -1100, which pass on.
+ObjRef FontReadDocument(StreamRef file);
+void FontWriteDocument(ObjRef root, StreamRef file);
+
+// Object references read or written through any filter chain whose end is an object filter.
+ObjectFilter* ObjectFilterOf(MStream& stream);

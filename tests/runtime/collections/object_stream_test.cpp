@@ -1,0 +1,297 @@
+#include "runtime/io/object_stream.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "collections_fixture.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/byte_order.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/numeric/value_objects.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class ObjectStreamTest : public CollectionsTest {
+ protected:
+  void SetUp() override {
+    CollectionsTest::SetUp();
+    InternTagNames();
+  }
+
+  static Bytes Write(ObjRef root) {
+    auto file = std::make_shared<HeapStream>();
+    ObjectFilter filter;
+    filter.FilerWrite(root, file);
+    return Bytes(file->Bytes().begin(), file->Bytes().end());
+  }
+
+  static std::shared_ptr<HeapStream> HeapOf(const Bytes& bytes) {
+    auto heap = std::make_shared<HeapStream>();
+    int32_t n = static_cast<int32_t>(bytes.size());
+    heap->Write(n, bytes.data());
+    heap->SetPosition(0);
+    return heap;
+  }
+
+  static ObjRef Read(const Bytes& bytes) {
+    ObjectFilter filter;
+    return filter.FilerRead(HeapOf(bytes));
+  }
+
+  // The failure of reading `bytes`, 0 when the read succeeds (the root is then released).
+  static int16_t ReadFailure(const Bytes& bytes) {
+    ObjRef root = kNullObject;
+    const int16_t code = FailureOf([&] { root = Read(bytes); });
+    Release(root);
+    return code;
+  }
+
+  // A plain (unpacked) object stream: the signature, its complement and the body.
+  static Bytes PlainStream(const Bytes& body) {
+    Bytes out = {'Q', 'l', 'm', '4', 0xAE, 0x93, 0x92, 0xCB};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  }
+};
+
+// The point must get handle 0x1000: fill the handle table up to it, then free that number
+// so that the next object takes it.
+ObjRef NewPointWithHandle0x1000() {
+  std::vector<ObjRef> fillers;
+  ObjRef h = kNullObject;
+  while ((h = NewHandle(0)) != 0x1000 && fillers.size() < 0x2000) fillers.push_back(h);
+  if (h == 0x1000) DisposeHandle(h);
+  const ObjRef point = NewZoviPoint({0x10000, 0x20000});
+  for (ObjRef f : fillers) DisposeHandle(f);
+  return point;
+}
+
+TEST_F(ObjectStreamTest, PointFileIsTheKnownBytes) {
+  const ObjRef point = NewPointWithHandle0x1000();
+  ASSERT_EQ(point, 0x1000u);
+  const Bytes stream = {0x51, 0x6C, 0x6D, 0x34, 0xAE, 0x93, 0x92, 0xCB, 0x00, 0x00, 0x10,
+                        0x00, 0x00, 0x97, 0x09, 'Z',  'o',  'v',  'i',  'P',  'o',  'i',
+                        'n',  't',  0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+  Bytes expected = {0x43, 0x66, 0x66, 0x31, 0xBC, 0x99, 0x99, 0xCE,
+                    0x00, 0x20, 0x00, 0x16, 0xFF, 0x27, 0xFF, 0x44};
+  for (uint8_t b : stream) {
+    if (b != 0) expected.push_back(b);
+  }
+  const Bytes file = Write(point);
+  EXPECT_EQ(file, expected);
+  SendFree(point);
+
+  const ObjRef back = Read(file);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ClassOf(back), kClassZoviPoint);
+  EXPECT_EQ(ZoviPointValue(back), (FixedPoint{0x10000, 0x20000}));
+  EXPECT_EQ(ObjectRefCount(back), 1) << "retained for the caller only";
+  Release(back);
+
+  // The same object stream stored plain reads the same.
+  const ObjRef plain = Read(stream);
+  EXPECT_EQ(ZoviPointValue(plain), (FixedPoint{0x10000, 0x20000}));
+  Release(plain);
+}
+
+// A document-like graph: a root dictionary owning a list of two characters that share one
+// rectangle and refer back to the root, a name atom, a class value, a transient entry.
+struct Graph {
+  ObjRef root, chars, a, b, rect, scratch;
+};
+
+Graph MakeGraph() {
+  Graph g{};
+  g.root = Retain(NewTagDict(kClassTagDict));
+  g.chars = NewMList(kClassMList, 0);
+  g.rect = NewZoviRect({1, 2, 3, 4});
+  g.scratch = Retain(NewMString(kClassMString, "scratch"));
+  for (ObjRef* c : {&g.a, &g.b}) {
+    *c = NewTagDict(kClassTagDict);
+    Send(*c, kMsgTagDictPutObj, 24, kTagBackReference, g.root);
+    Send(*c, kMsgTagDictPutObj, 3, 0, g.rect);
+    MListInsLast(g.chars, *c);
+  }
+  const ObjRef name = MakeName("A");
+  Send(g.a, kMsgTagDictPutObj, 46, kTagHandOver, name);
+  Release(name);
+  Send(g.a, kMsgTagDictPutLong, 80, 0, 500);
+  Send(g.root, kMsgTagDictPutObj, 12, 0, g.chars);
+  Send(g.root, kMsgTagDictPutClass, 13, 0, kClassOutlineFont);
+  Send(g.root, kMsgTagDictPutObj, 63, kTagTransient, g.scratch);
+  return g;
+}
+
+TEST_F(ObjectStreamTest, SharedAndCyclicGraphRoundTrips) {
+  const size_t live = LiveHandleCount();
+  Graph g = MakeGraph();
+  const Bytes file = Write(g.root);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Cff2") << "a class value named a class";
+
+  const ObjRef root = Read(file);
+  ASSERT_NE(root, kNullObject);
+  EXPECT_NE(root, g.root);
+  EXPECT_EQ(Send(root, kMsgTagDictKnown, 63), 0) << "transient entries stay behind";
+  EXPECT_EQ(Send(root, kMsgTagDictGetClass, 13), kClassOutlineFont);
+  const auto chars = static_cast<ObjRef>(Send(root, kMsgTagDictGet, 12));
+  ASSERT_EQ(MListSize(chars), 2);
+  const ObjRef a = MListAt(chars, 0), b = MListAt(chars, 1);
+  EXPECT_EQ(ObjRef(Send(a, kMsgTagDictGet, 24)), root) << "the cycle back to the root";
+  EXPECT_EQ(ObjRef(Send(b, kMsgTagDictGet, 24)), root);
+  const auto rect_a = static_cast<ObjRef>(Send(a, kMsgTagDictGet, 3));
+  EXPECT_EQ(rect_a, ObjRef(Send(b, kMsgTagDictGet, 3))) << "one shared rectangle";
+  EXPECT_EQ(ZoviRectSides(rect_a), (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(ObjectRefCount(rect_a), 2);
+  const ObjRef name = MakeName("A");
+  EXPECT_EQ(ObjRef(Send(a, kMsgTagDictGet, 46)), name) << "names come back as the pool's atoms";
+  Release(name);
+  EXPECT_EQ(Send(a, kMsgTagDictGetLong, 80), 500);
+  EXPECT_EQ(ObjectRefCount(root), 1);
+
+  // Writing the copy again gives an object stream of the same length (the ids differ).
+  auto data_length = [](const Bytes& bytes) {
+    DatabaseFilter container;
+    container.BeginRead(HeapOf(bytes));
+    const int32_t n = container.DataLength();
+    container.Detach();
+    return n;
+  };
+  EXPECT_EQ(data_length(Write(root)), data_length(file));
+
+  Release(root);
+  Release(g.root);
+  Release(g.scratch);
+  EXPECT_EQ(LiveHandleCount(), live) << "nothing read or made is left behind";
+}
+
+TEST_F(ObjectStreamTest, ObjectsWithoutClassValuesGiveCff1) {
+  ObjRef list = Retain(NewMList(kClassMList, 0));
+  MListInsLast(list, NewZoviPoint({1, 2}));
+  MListInsLast(list, MListAt(list, 0));
+  const Bytes file = Write(list);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "Cff1");
+  const ObjRef back = Read(file);
+  EXPECT_EQ(MListAt(back, 0), MListAt(back, 1)) << "written once, read as one object";
+  Release(back);
+  Release(list);
+}
+
+TEST_F(ObjectStreamTest, DamagedFilesFailWithTheirCodes) {
+  const size_t live = LiveHandleCount();
+  Graph g = MakeGraph();
+  const Bytes file = Write(g.root);
+  Release(g.root);
+  Release(g.scratch);
+  ASSERT_EQ(ReadFailure(file), 0);
+
+  Bytes cut = file;
+  cut.pop_back();
+  EXPECT_EQ(ReadFailure(cut), kErrShortRead) << "last block cut short";
+  // Every shorter packed file fails cleanly, whatever the cut.
+  for (size_t n = 8; n < file.size(); n += 7) {
+    Bytes part(file.begin(), file.begin() + long(n));
+    EXPECT_NE(ReadFailure(part), 0) << n;
+  }
+  EXPECT_EQ(ReadFailure(Bytes(file.begin(), file.begin() + 8)), kErrShortRead) << "marker only";
+
+  Bytes bad_header = PlainStream({0, 0, 0, 0});
+  bad_header[5] ^= 0x04;
+  EXPECT_EQ(ReadFailure(bad_header), kErrDatabaseFormat);
+
+  auto named = [&](std::string_view name, Bytes fields) {
+    Bytes body = {0x00, 0x00, 0x00, 0x01, 0x00, 0x97, static_cast<uint8_t>(name.size())};
+    body.insert(body.end(), name.begin(), name.end());
+    body.insert(body.end(), fields.begin(), fields.end());
+    return PlainStream(body);
+  };
+  const Bytes xy = {0, 1, 0, 0, 0, 2, 0, 0};
+  EXPECT_EQ(ReadFailure(named("ZoviPoint", xy)), 0);
+  EXPECT_EQ(ReadFailure(named("ZoviPoinX", xy)), kErrDatabaseFormat) << "unknown class";
+  EXPECT_EQ(ReadFailure(named("MWindow", xy)), kErrDatabaseFormat) << "not a persistent class";
+  EXPECT_EQ(ReadFailure(named("BitArray", xy)), kErrDatabaseFormat) << "not a persistent class";
+  EXPECT_EQ(ReadFailure(named("ZoviPoint", {0, 1})), kErrShortRead);
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
+// id, class number and name on first use, then an MList body with one element.
+Bytes NestedLists(int depth) {
+  Bytes body;
+  for (int i = 1; i <= depth; ++i) {
+    const Bytes id = {0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+    body.insert(body.end(), id.begin(), id.end());
+    body.insert(body.end(), {0x00, 0x11});
+    if (i == 1) body.insert(body.end(), {5, 'M', 'L', 'i', 's', 't'});
+    body.insert(body.end(), {0, 0, 0, 1});              // one element
+    body.insert(body.end(), {0, 0, 0, 0, 0, 0, 0, 0});  // holes, depth
+    body.insert(body.end(), {0, 0});                    // element class
+  }
+  body.insert(body.end(), {0, 0, 0, 0});  // the innermost list holds none
+  return body;
+}
+
+TEST_F(ObjectStreamTest, HostileCountsNestingAndTypes) {
+  const size_t live = LiveHandleCount();
+  EXPECT_EQ(ReadFailure(PlainStream(NestedLists(50))), 0);
+  EXPECT_EQ(ReadFailure(PlainStream(NestedLists(kMaxObjectNesting + 10))), kErrDatabaseFormat);
+
+  // A list claiming more elements than the file holds fails before anything is allocated.
+  Bytes huge = {0, 0, 0, 1, 0x00, 0x11, 5, 'M', 'L', 'i', 's', 't', 0x7F, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(ReadFailure(PlainStream(huge)), kErrShortRead);
+  Bytes negative = {0, 0, 0, 1, 0x00, 0x11, 5, 'M', 'L', 'i', 's', 't', 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(ReadFailure(PlainStream(negative)), kErrShortRead);
+
+  // A tag dictionary whose tag name is not a name object.
+  Bytes wrong_tag_name = {0, 0, 0, 1, 0x00, 0x05, 7, 'T', 'a', 'g', 'D', 'i', 'c', 't',
+                          0, 0, 0, 1,   // one entry
+                          0, 0,         // sort mode
+                          0, 80,        // stored tag
+                          0, 0, 0, 2, 0x00, 0x97, 9, 'Z', 'o', 'v', 'i', 'P', 'o', 'i', 'n', 't',
+                          0, 0, 0, 0, 0, 0, 0, 0,
+                          0, 1, 0, 0, 0, 7};
+  EXPECT_EQ(ReadFailure(PlainStream(wrong_tag_name)), kErrDatabaseFormat);
+
+  // The same entry under a name this program does not know is dropped.
+  Bytes unknown_tag = {0, 0, 0, 1, 0x00, 0x05, 7, 'T', 'a', 'g', 'D', 'i', 'c', 't',
+                       0, 0, 0, 1, 0, 0, 0, 80,
+                       0, 0, 0, 2, 0x00, 0x15, 5, 'M', 'N', 'a', 'm', 'e',
+                       0, 0, 0, 2,            // two units
+                       0, 0, 0, 5,            // length
+                       'w', 'i', 'd', 't', 'X', 0, 0, 0,
+                       0, 1, 0, 0, 0, 7};
+  ObjRef dict = kNullObject;
+  EXPECT_EQ(FailureOf([&] { dict = Read(PlainStream(unknown_tag)); }), 0);
+  ASSERT_NE(dict, kNullObject);
+  EXPECT_EQ(ArrayGetCount(dict), 0);
+  Release(dict);
+
+  // Entries out of tag order are refused.
+  ObjRef ordered = Retain(NewTagDict());
+  Send(ordered, kMsgTagDictPutLong, 3, 0, 1);
+  Send(ordered, kMsgTagDictPutLong, 4, 0, 2);
+  Bytes file = Write(ordered);
+  Release(ordered);
+  ObjectFilter unpack;
+  unpack.BeginRead(HeapOf(file));
+  Bytes plain(static_cast<size_t>(unpack.DataLength()));
+  int32_t n = unpack.DataLength();
+  unpack.Read(n, plain.data());
+  unpack.Detach();
+  // Swap the stored tags 3 and 4 (each followed by its name on first use).
+  for (size_t i = 8; i + 1 < plain.size(); ++i) {
+    if (plain[i] == 0 && plain[i + 1] == 3) {
+      plain[i + 1] = 4;
+    } else if (plain[i] == 0 && plain[i + 1] == 4 && i > 30) {
+      plain[i + 1] = 3;
+    }
+  }
+  EXPECT_NE(ReadFailure(plain), 0);
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
+}  // namespace
