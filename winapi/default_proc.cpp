@@ -100,15 +100,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (wp == nullptr) return 0;
-      if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
+      const bool sized = !(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED);
+      const bool moved = !(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED);
+      if (sized && moved) {
+        SendSizeAndMove(hwnd);
+      } else if (sized) {
         const RECT client = ClientRectOf(*w);
         const WPARAM kind = w->show == ShowState::Maximized   ? SIZE_MAXIMIZED
                             : w->show == ShowState::Minimized ? SIZE_MINIMIZED
                                                               : SIZE_RESTORED;
         Send(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
-      }
-      w = FindWindowObject(hwnd);
-      if (w && (!(wp->flags & SWP_NOMOVE) || (wp->flags & SWP_FRAMECHANGED))) {
+      } else if (moved) {
         Send(hwnd, WM_MOVE, 0,
              MAKELPARAM(static_cast<WORD>(w->rect.left + w->frame.left), static_cast<WORD>(w->rect.top + w->frame.top)));
       }

@@ -54,11 +54,20 @@ void UpdateTree(HWND hwnd, bool children) {
 
 void EraseNow(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
-  if (!w || !w->eraseNeeded || w->update == nullptr) return;
+  if (!w || !w->eraseNeeded || w->update == nullptr || !IsVisibleChain(hwnd)) return;
   w->eraseNeeded = false;
   HDC hdc = MakeWindowDC(hwnd, w->update);
   Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
   FreeDC(hdc);
+}
+
+void EraseTree(HWND hwnd, bool children) {
+  EraseNow(hwnd);
+  if (!children) return;
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  const auto kids = w->children;
+  for (HWND c : kids) EraseTree(c, true);
 }
 
 }  // namespace
@@ -262,7 +271,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
       }
     }
     if (flags & RDW_UPDATENOW) UpdateTree(t, children != 0);
-    else if (flags & RDW_ERASENOW) EraseNow(t);
+    else if (flags & RDW_ERASENOW) EraseTree(t, children != 0);
   }
   return TRUE;
 }

@@ -101,6 +101,20 @@ void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& vis
   for (HWND t : tops) walk(t);
 }
 
+void SendSizeAndMove(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  const RECT client = ClientRectOf(*w);
+  const WPARAM kind = w->show == ShowState::Maximized   ? SIZE_MAXIMIZED
+                      : w->show == ShowState::Minimized ? SIZE_MINIMIZED
+                                                        : SIZE_RESTORED;
+  Send(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+  w = FindWindowObject(hwnd);
+  if (!w) return;
+  Send(hwnd, WM_MOVE, 0,
+       MAKELPARAM(static_cast<WORD>(w->rect.left + w->frame.left), static_cast<WORD>(w->rect.top + w->frame.top)));
+}
+
 }  // namespace winapi::detail
 
 namespace {
@@ -289,13 +303,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   auto ww = FindWindowObject(hwnd);
   if (!ww) return nullptr;
   ww->created = true;
-  const RECT client = ClientRectOf(*ww);
-  Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
-  ww = FindWindowObject(hwnd);
-  if (!ww) return nullptr;
-  Send(hwnd, WM_MOVE, 0,
-       MAKELPARAM(static_cast<WORD>(ww->rect.left + ww->frame.left), static_cast<WORD>(ww->rect.top + ww->frame.top)));
-  if (!FindWindowObject(hwnd)) return nullptr;
+  if (!(style & (WS_CHILD | WS_POPUP))) {
+    ww->needSize = true;  // an overlapped window hears its size when it is first shown
+  } else {
+    SendSizeAndMove(hwnd);
+    if (!FindWindowObject(hwnd)) return nullptr;
+  }
   if (style & WS_VISIBLE) {
     ShowWindow(hwnd, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
   } else if (style & WS_MAXIMIZE) {

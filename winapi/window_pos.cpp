@@ -172,6 +172,15 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
     ActivateWindow(hwnd, WA_ACTIVE);
   }
   if (!IsWindow(hwnd)) return FALSE;
+  // What became visible is erased at once, unless the caller defers it; painting follows
+  // through the queue.
+  if (!(flags & (SWP_NOREDRAW | SWP_DEFERERASE))) {
+    if (!top && (flags & SWP_HIDEWINDOW || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))) {
+      RedrawWindow(w->parent, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
+    }
+    if (w->style & WS_VISIBLE) RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
+  }
+  if (!IsWindow(hwnd)) return FALSE;
   wp.flags = flags;
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   // A hidden active window hands the activation on once it is gone from the screen.
@@ -265,6 +274,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!IsWindow(hwnd)) return FALSE;
   }
   SetWindowPosInternal(hwnd, nullptr, target.left, target.top, Width(target), Height(target), flags);
+  // The first showing of an overlapped window tells it its size and place.
+  if (show && IsWindow(hwnd)) {
+    auto ww = FindWindowObject(hwnd);
+    if (ww && ww->needSize) {
+      ww->needSize = false;
+      SendSizeAndMove(hwnd);
+    }
+  }
   // A hidden child hands the focus it holds (or one of its children holds) to its parent.
   if (!show && !top && IsWindow(hwnd)) {
     const HWND focus = GetState().input.focus;

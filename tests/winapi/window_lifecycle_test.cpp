@@ -14,21 +14,25 @@ class WindowLifecycle : public WinapiTest {};
 const std::vector<UINT> kLifecycle = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_CREATE,     WM_SIZE,
                                       WM_MOVE,          WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
                                       WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
-                                      WM_SETFOCUS,      WM_KILLFOCUS,  WM_DESTROY,    WM_NCDESTROY};
+                                      WM_SETFOCUS,      WM_KILLFOCUS,  WM_DESTROY,    WM_NCDESTROY,
+                                      WM_ERASEBKGND};
 
+// An overlapped window hears its size and place when it is first shown; a child or popup right
+// after WM_CREATE. What a showing uncovers is erased at once, before WM_WINDOWPOSCHANGED.
 TEST_F(WindowLifecycle, TopLevelWithChildCreatesAndDestroysInOrder) {
   HWND main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(rec().Sequence(kLifecycle),
-            (Strings{"main:WM_GETMINMAXINFO", "main:WM_NCCREATE", "main:WM_CREATE", "main:WM_SIZE", "main:WM_MOVE",
-                     "main:WM_SHOWWINDOW", "main:WM_WINDOWPOSCHANGING", "main:WM_ACTIVATEAPP", "main:WM_NCACTIVATE",
-                     "main:WM_ACTIVATE", "main:WM_SETFOCUS", "main:WM_WINDOWPOSCHANGED"}));
+            (Strings{"main:WM_GETMINMAXINFO", "main:WM_NCCREATE", "main:WM_CREATE", "main:WM_SHOWWINDOW",
+                     "main:WM_WINDOWPOSCHANGING", "main:WM_ACTIVATEAPP", "main:WM_NCACTIVATE", "main:WM_ACTIVATE",
+                     "main:WM_SETFOCUS", "main:WM_ERASEBKGND", "main:WM_WINDOWPOSCHANGED", "main:WM_SIZE",
+                     "main:WM_MOVE"}));
   rec().Clear();
   HWND child = Make("child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, main, 7);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(rec().Sequence(kLifecycle),
             (Strings{"child:WM_NCCREATE", "child:WM_CREATE", "child:WM_SIZE", "child:WM_MOVE", "child:WM_SHOWWINDOW",
-                     "child:WM_WINDOWPOSCHANGING", "child:WM_WINDOWPOSCHANGED"}));
+                     "child:WM_WINDOWPOSCHANGING", "child:WM_ERASEBKGND", "child:WM_WINDOWPOSCHANGED"}));
   EXPECT_EQ(GetParent(child), main);
   EXPECT_EQ(GetDlgItem(main, 7), child);
   EXPECT_EQ(GetActiveWindow(), main);

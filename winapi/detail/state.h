@@ -104,6 +104,7 @@ struct Window : Object {
   RECT normalRect{};  // rectangle to restore to from minimised or maximised
   POINT minPosition{-1, -1};
   bool created = false;
+  bool needSize = false;  // overlapped windows hear WM_SIZE and WM_MOVE at their first showing
   bool destroying = false;
   cairo_region_t* update = nullptr;  // client coordinates; null when valid
   bool eraseNeeded = false;

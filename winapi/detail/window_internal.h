@@ -18,6 +18,9 @@ std::shared_ptr<Window> OwnWindow(HWND hwnd);
 
 // Position changes with their messages; `flags` as SetWindowPos.
 BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Sends WM_SIZE (with the kind of the show state) and WM_MOVE with the window's client values.
+void SendSizeAndMove(HWND hwnd);
+
 // Sends WM_GETMINMAXINFO and returns the answer.
 MINMAXINFO QueryMinMax(HWND hwnd);
 
