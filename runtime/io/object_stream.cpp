@@ -281,6 +281,14 @@ void FontWriteDocument(ObjRef root, StreamRef file) {
   DocumentObjectFilter().FilerWrite(root, std::move(file));
 }
 
+bool FontCanReadDocument(StreamRef file) {
+  const ObjRef root = FontReadDocument(std::move(file));
+  const bool readable = root != kNullObject &&
+                        (IsKindOf(root, kClassQlmDoc) || IsKindOf(root, kClassOutlineFont));
+  Release(root);
+  return readable;
+}
+
 ObjectFilter* ObjectFilterOf(MStream& stream) {
   for (MStream* s = &stream; s != nullptr;) {
     if (auto* filter = dynamic_cast<ObjectFilter*>(s)) return filter;

@@ -101,6 +101,8 @@ ObjectFilter& DocumentObjectFilter();
 // Cancel (0, 0x10000), running out of memory (-108) and -1100, which pass on.
 ObjRef FontReadDocument(StreamRef file);
 void FontWriteDocument(ObjRef root, StreamRef file);
+// Whether the file reads as a document whose root is a QlmDoc or an OutlineFont.
+bool FontCanReadDocument(StreamRef file);
 
 // Object references read or written through any filter chain whose end is an object filter.
 ObjectFilter* ObjectFilterOf(MStream& stream);
