@@ -10,6 +10,7 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/collections/bit_array.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/io/object_stream.h"
 #include "runtime/io/stream_objects.h"
 #include "runtime/numeric/value_objects.h"
 
@@ -17,6 +18,7 @@ void RegisterCollectionClasses() {
   static const bool registered = [] {
     InstallAtomStreamMethods();
     RegisterStreamClasses();
+    RegisterObjectFilterClasses();
     InstallSortMethods();
     InstallListMethods();
     InstallArrayMethods();
@@ -32,6 +34,7 @@ void RegisterCollectionClasses() {
 }
 
 void ShutdownCollections() {
+  DocumentObjectFilter().DisposeStreamObject();
   DisposeInterpNullObject();
   DisposeRealCache();
   FreeTagNames();

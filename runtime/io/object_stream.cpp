@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/atom.h"
+#include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
@@ -53,7 +54,52 @@ class NestingScope {
   int32_t& depth_;
 };
 
+// ---- messages of the object filter's stream objects and of the font reader class
+
+ObjectFilter& FilterOfObject(ObjRef obj) {
+  auto* filter = dynamic_cast<ObjectFilter*>(StreamOfObject(obj).get());
+  if (filter == nullptr) Failure(kErrNoMethod, 0);
+  return *filter;
+}
+
+intptr_t GetSignatureMethod(uint32_t self, MessageArgs a) {
+  const std::string signature = FilterOfObject(self).Signature();
+  std::memcpy(a.Ptr<char>(0), signature.data(), 4);
+  return 0;
+}
+intptr_t SetSignatureMethod(uint32_t self, MessageArgs a) {
+  FilterOfObject(self).SetSignature(std::string_view(a.Ptr<const char>(0), 4));
+  return 0;
+}
+intptr_t FilerReadMethod(uint32_t self, MessageArgs a) {
+  return FilterOfObject(self).FilerRead(AsStream(a.Obj(0)));
+}
+intptr_t FilerWriteMethod(uint32_t self, MessageArgs a) {
+  FilterOfObject(self).FilerWrite(a.Obj(0), AsStream(a.Obj(1)));
+  return 0;
+}
+intptr_t FontReadMethod(uint32_t, MessageArgs a) { return FontReadDocument(AsStream(a.Obj(0))); }
+intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
+  FontWriteDocument(a.Obj(0), AsStream(a.Obj(1)));
+  return 0;
+}
+intptr_t CanReadMethod(uint32_t, MessageArgs a) {
+  return FontCanReadDocument(AsStream(a.Obj(0))) ? 1 : 0;
+}
+void FontRWInit(ClassId) { DocumentObjectFilter().StreamObject(); }
+
 }  // namespace
+
+void RegisterObjectFilterClasses() {
+  DefineMethod(kClassObjectFilter, kMsgFilerGetSignature, GetSignatureMethod);
+  DefineMethod(kClassObjectFilter, kMsgFilerSetSignature, SetSignatureMethod);
+  DefineMethod(kClassObjectFilter, kMsgFilerRead, FilerReadMethod);
+  DefineMethod(kClassObjectFilter, kMsgFilerWrite, FilerWriteMethod);
+  DefineMethod(kClassFontRW, kMsgCanRead, CanReadMethod);
+  DefineMethod(kClassFontRW, kMsgFontRead, FontReadMethod);
+  DefineMethod(kClassFontRW, kMsgFontWrite, FontWriteMethod);
+  SetClassInitializer(kClassFontRW, FontRWInit);
+}
 
 ObjectStreamPass& CurrentObjectStreamPass() { return g_pass; }
 
@@ -70,8 +116,11 @@ bool IsPersistentClass(ClassId cls) {
 
 ObjectFilter::ObjectFilter(std::string_view signature) { SetSignature(signature); }
 
-ObjectFilter::~ObjectFilter() {
+ObjectFilter::~ObjectFilter() { DisposeStreamObject(); }
+
+void ObjectFilter::DisposeStreamObject() {
   if (stream_object_ != kNullObject && IsLiveHandle(stream_object_)) SendFree(stream_object_);
+  stream_object_ = kNullObject;
 }
 
 ObjRef ObjectFilter::StreamObject() {

@@ -53,6 +53,8 @@ class ObjectFilter : public DatabaseFilter {
   // The stream object (class ObjectFilter) that stands for this filter in the ReadObject
   // and WriteObject messages.
   ObjRef StreamObject();
+  // Frees that object (end of the program, tests); a later use makes a new one.
+  void DisposeStreamObject();
 
   void SetSignature(std::string_view signature);
   std::string Signature() const { return signature_; }
@@ -103,6 +105,11 @@ ObjRef FontReadDocument(StreamRef file);
 void FontWriteDocument(ObjRef root, StreamRef file);
 // Whether the file reads as a document whose root is a QlmDoc or an OutlineFont.
 bool FontCanReadDocument(StreamRef file);
+
+// Attaches FilerGetSignature, FilerSetSignature, FilerRead and FilerWrite to the object
+// filter's stream objects, and CanRead, FontRead and FontWrite with the class initialiser
+// that makes the program's filter to the font reader class.
+void RegisterObjectFilterClasses();
 
 // Object references read or written through any filter chain whose end is an object filter.
 ObjectFilter* ObjectFilterOf(MStream& stream);

@@ -11,6 +11,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
 #include "runtime/numeric/value_objects.h"
 
 namespace {
@@ -292,6 +293,39 @@ TEST_F(ObjectStreamTest, HostileCountsNestingAndTypes) {
   }
   EXPECT_NE(ReadFailure(plain), 0);
   EXPECT_EQ(LiveHandleCount(), live);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectStreamTest, DocumentFilterThroughTheFontReaderMessages) {
+  auto heap = std::make_shared<HeapStream>();
+  const ObjRef file = Retain(ObjectOfStream(heap));
+  const ObjRef point = Retain(NewZoviPoint({3, 4}));
+  SendToClass(kClassFontRW, kMsgFontWrite, point, file);
+  Release(point);
+  heap->SetPosition(0);
+  const auto back = static_cast<ObjRef>(SendToClass(kClassFontRW, kMsgFontRead, file));
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ZoviPointValue(back), (FixedPoint{3, 4}));
+  Release(back);
+  heap->SetPosition(0);
+  EXPECT_EQ(SendToClass(kClassFontRW, kMsgCanRead, file), 0) << "a point is no document";
+
+  // Damaged documents read as none; the failure does not pass on.
+  auto junk = std::make_shared<HeapStream>();
+  int32_t n = 5;
+  junk->Write(n, "junk!");
+  junk->SetPosition(0);
+  const ObjRef junk_file = Retain(ObjectOfStream(junk));
+  EXPECT_EQ(SendToClass(kClassFontRW, kMsgFontRead, junk_file), 0);
+
+  char signature[4] = {};
+  Send(DocumentObjectFilter().StreamObject(), kMsgFilerGetSignature, signature);
+  EXPECT_EQ(std::string(signature, 4), "Qlm4");
+  Release(file);
+  Release(junk_file);
 }
 
 }  // namespace
