@@ -166,12 +166,6 @@ HWND SetFocus(HWND hwnd) {
   return current;
 }
 
-HWND GetCapture() {
-  const HWND capture = GetState().input.capture;
-  auto w = FindWindowObject(capture);
-  return (w && w->thread == GetCurrentThreadId()) ? capture : nullptr;
-}
-
 HWND SetCapture(HWND hwnd) {
   auto& in = GetState().input;
   const HWND old = in.capture;

@@ -226,7 +226,10 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   return TRUE;
 }
 
-BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+namespace {
+
+// The blits that use no source: black, white, or the selected brush.
+BOOL FillByRop(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   auto dc = FindDC(hdc);
   if (!dc) return FALSE;
   COLORREF color;
@@ -242,8 +245,10 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   return TRUE;
 }
 
+}  // namespace
+
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
-  if (rop != SRCCOPY) return PatBlt(dest, x, y, width, height, rop);
+  if (rop != SRCCOPY) return FillByRop(dest, x, y, width, height, rop);
   auto d = FindDC(dest);
   auto s = FindDC(source);
   if (!d || !s) return FALSE;
@@ -308,9 +313,3 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) {
   return TRUE;
 }
 
-BOOL GetViewportOrgEx(HDC hdc, POINT* origin) {
-  auto dc = FindDC(hdc);
-  if (!dc || origin == nullptr) return FALSE;
-  *origin = dc->viewport;
-  return TRUE;
-}

@@ -85,6 +85,14 @@ void RunFor(std::uint32_t milliseconds, std::uint32_t step) {
   }
 }
 
+std::vector<HWND> ZOrder(HWND parent) {
+  auto w = FindWindowObject(parent != nullptr ? parent : GetDesktopWindow());
+  return w ? w->children : std::vector<HWND>();
+}
+
+HWND Capture() { return GetState().input.capture; }
+HCURSOR Cursor() { return GetState().input.cursor; }
+
 COLORREF PixelAt(HWND hwnd, int x, int y) {
   POINT origin{};
   cairo_surface_t* surface = SurfaceOf(hwnd, &origin);

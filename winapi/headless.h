@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "winapi/backend/input_router.h"
 #include "winapi/user.h"
@@ -42,6 +43,13 @@ void PressKey(int virtualKey);
 int RunUntilIdle();
 // Advances the clock step by step over the given time, running the queue after each step.
 void RunFor(std::uint32_t milliseconds, std::uint32_t step = 10);
+
+// What the screen shows of the window state: the children of a window (null: the top-level
+// windows) from the top of the z-order down, the window holding the mouse capture, and the
+// cursor shown.
+std::vector<HWND> ZOrder(HWND parent);
+HWND Capture();
+HCURSOR Cursor();
 
 // The colour of a client pixel of a window, as the screen would show it; CLR_INVALID outside.
 COLORREF PixelAt(HWND hwnd, int x, int y);

@@ -90,7 +90,7 @@ HWND MouseTarget(LRESULT* hit) {
     *hit = HTCLIENT;
     return in.capture;
   }
-  HWND target = WindowFromPoint(in.cursorPos);
+  HWND target = WindowAtPoint(in.cursorPos);
   // A disabled window (a window under a modal one) gets no mouse input.
   if (target != nullptr && !IsWindowEnabled(target)) return nullptr;
   while (target != nullptr) {
@@ -291,13 +291,6 @@ BOOL GetCursorPos(POINT* point) {
   return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
-  winapi::input::MouseMoveTo(POINT{x, y});
-  return TRUE;
-}
-
-UINT GetDoubleClickTime() { return kDoubleClickTime; }
-
 HCURSOR SetCursor(HCURSOR cursor) {
   auto& in = GetState().input;
   const HCURSOR old = in.cursor;
@@ -307,8 +300,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
   }
   return old;
 }
-
-HCURSOR GetCursor() { return GetState().input.cursor; }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
   if (track == nullptr || track->cbSize != sizeof(TRACKMOUSEEVENT)) {

@@ -71,7 +71,9 @@ BOOL TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
-HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count) {
+namespace winapi::detail {
+
+HACCEL MakeAcceleratorTable(const ACCEL* entries, int count) {
   if (entries == nullptr || count <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -81,19 +83,12 @@ HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count) {
   return MakeHandle<HACCEL>(AddObject(Kind::Accelerator, table));
 }
 
+}  // namespace winapi::detail
+
 BOOL DestroyAcceleratorTable(HACCEL table) {
   if (!FindObject<AcceleratorTable>(table, Kind::Accelerator)) return FALSE;
   RemoveObject(table);
   return TRUE;
-}
-
-int CopyAcceleratorTableW(HACCEL table, ACCEL* entries, int count) {
-  auto t = FindObject<AcceleratorTable>(table, Kind::Accelerator);
-  if (!t) return 0;
-  if (entries == nullptr) return static_cast<int>(t->entries.size());
-  const int n = std::min(count, static_cast<int>(t->entries.size()));
-  std::copy_n(t->entries.begin(), n, entries);
-  return n;
 }
 
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {

@@ -36,9 +36,7 @@ void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>&
     SentMessage* sm = q.sent.front();
     q.sent.pop_front();
     lock.unlock();
-    ++q.sendDepth;
     const LRESULT result = CallProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
-    --q.sendDepth;
     lock.lock();
     sm->result = result;
     sm->done = true;
@@ -125,19 +123,14 @@ namespace winapi::detail {
 bool MatchesWindowFilter(HWND filter, HWND hwnd) {
   if (filter == nullptr) return true;
   if (filter == kThreadOnly) return hwnd == nullptr;
-  return hwnd == filter || IsChild(filter, hwnd);
+  return hwnd == filter || IsDescendant(filter, hwnd);
 }
 
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto w = FindWindowObject(hwnd);
   if (!w) return 0;
   auto& q = CurrentQueue();
-  if (w->thread == q.thread) {
-    ++q.sendDepth;
-    const LRESULT r = CallProc(hwnd, message, wParam, lParam);
-    --q.sendDepth;
-    return r;
-  }
+  if (w->thread == q.thread) return CallProc(hwnd, message, wParam, lParam);
   auto& s = GetState();
   SentMessage sm;
   sm.from = &q;
@@ -259,9 +252,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
   auto& backend = winapi::backend::Current();
   if (backend.OwnsEventsOf(q.thread)) backend.PollEvents();
   std::unique_lock lock(GetState().mutex);
-  if (!Fetch(q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)) return FALSE;
-  q.last = *msg;
-  return TRUE;
+  return Fetch(q, lock, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
@@ -274,10 +265,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (backend.OwnsEventsOf(q.thread)) backend.PollEvents();
   std::unique_lock lock(GetState().mutex);
   for (;;) {
-    if (Fetch(q, lock, msg, hwnd, filterMin, filterMax, true)) {
-      q.last = *msg;
-      return msg->message == WM_QUIT ? FALSE : TRUE;
-    }
+    if (Fetch(q, lock, msg, hwnd, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     Wait(q, lock, NextDeadline(q, hwnd, InRange(WM_TIMER, filterMin, filterMax)));
   }
 }
@@ -304,15 +292,6 @@ bool WaitEnds(ThreadQueue& q, DWORD mask) {
 
 }  // namespace
 
-DWORD GetQueueStatus(UINT flags) {
-  auto& q = CurrentQueue();
-  std::lock_guard lock(GetState().mutex);
-  const DWORD present = PresentBits(q) & flags;
-  const DWORD arrived = q.arrived & flags;
-  q.arrived &= ~flags;
-  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(present), static_cast<WORD>(arrived)));
-}
-
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask) {
   if (count != 0) {
@@ -335,19 +314,6 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     std::uint64_t until = std::min(deadline, NextDeadline(q, nullptr, (wakeMask & QS_TIMER) != 0));
     Wait(q, lock, until);
   }
-}
-
-BOOL WaitMessage() {
-  return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_FAILED ? FALSE : TRUE;
-}
-
-BOOL InSendMessage() { return CurrentQueue().sendDepth > 0 ? TRUE : FALSE; }
-
-DWORD GetMessageTime() { return CurrentQueue().last.time; }
-
-DWORD GetMessagePos() {
-  const POINT p = CurrentQueue().last.pt;
-  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {

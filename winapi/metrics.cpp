@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/detail/rect.h"
 #include "winapi/user.h"
 
 namespace {
@@ -59,24 +60,9 @@ BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
-BOOL SetRectEmpty(RECT* rect) { return SetRect(rect, 0, 0, 0, 0); }
-
-BOOL IsRectEmpty(const RECT* rect) {
-  return (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) ? TRUE : FALSE;
-}
-
 BOOL PtInRect(const RECT* rect, POINT p) {
   return (rect != nullptr && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom) ? TRUE
                                                                                                                : FALSE;
-}
-
-BOOL OffsetRect(RECT* rect, int dx, int dy) {
-  if (rect == nullptr) return FALSE;
-  rect->left += dx;
-  rect->right += dx;
-  rect->top += dy;
-  rect->bottom += dy;
-  return TRUE;
 }
 
 BOOL InflateRect(RECT* rect, int dx, int dy) {
@@ -92,7 +78,7 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
   if (out == nullptr || a == nullptr || b == nullptr) return FALSE;
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
          std::min(a->bottom, b->bottom)};
-  if (IsRectEmpty(&r)) {
+  if (winapi::detail::RectEmpty(r)) {
     *out = RECT{0, 0, 0, 0};
     return FALSE;
   }
@@ -100,22 +86,3 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
   return TRUE;
 }
 
-BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
-  if (out == nullptr || a == nullptr || b == nullptr) return FALSE;
-  if (IsRectEmpty(a)) {
-    *out = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
-  } else if (IsRectEmpty(b)) {
-    *out = *a;
-  } else {
-    *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
-  }
-  return IsRectEmpty(out) ? FALSE : TRUE;
-}
-
-BOOL EqualRect(const RECT* a, const RECT* b) {
-  return (a != nullptr && b != nullptr && a->left == b->left && a->top == b->top && a->right == b->right &&
-          a->bottom == b->bottom)
-             ? TRUE
-             : FALSE;
-}

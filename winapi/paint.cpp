@@ -6,6 +6,7 @@
 
 #include "winapi/backend/backend.h"
 #include "winapi/detail/gdi_objects.h"
+#include "winapi/detail/rect.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
 
@@ -89,7 +90,7 @@ cairo_region_t* VisibleRegion(HWND hwnd) {
   if (!w) return region;
   const POINT o = OriginInTop(*w);
   RECT client = ClientRectOf(*w);
-  OffsetRect(&client, o.x, o.y);
+  ShiftRect(client, o.x, o.y);
   const cairo_rectangle_int_t c = ToCairo(client);
   cairo_region_union_rectangle(region, &c);
   if (w->style & WS_CLIPCHILDREN) {
@@ -97,7 +98,7 @@ cairo_region_t* VisibleRegion(HWND hwnd) {
       auto kw = FindWindowObject(k);
       if (!kw || !(kw->style & WS_VISIBLE)) continue;
       RECT r = kw->rect;
-      OffsetRect(&r, o.x, o.y);
+      ShiftRect(r, o.x, o.y);
       SubtractRect(region, r);
     }
   }
@@ -114,12 +115,12 @@ cairo_region_t* VisibleRegion(HWND hwnd) {
         auto sw = FindWindowObject(sib);
         if (!sw || !(sw->style & WS_VISIBLE)) continue;
         RECT r = sw->rect;
-        OffsetRect(&r, po.x, po.y);
+        ShiftRect(r, po.x, po.y);
         SubtractRect(region, r);
       }
     }
     RECT pc = ClientRectOf(*parent);
-    OffsetRect(&pc, po.x, po.y);
+    ShiftRect(pc, po.x, po.y);
     const cairo_rectangle_int_t pr = ToCairo(pc);
     cairo_region_intersect_rectangle(region, &pr);
     cur = parent;
@@ -154,7 +155,7 @@ void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int childre
   const RECT client = ClientRectOf(*w);
   RECT area = client;
   if (rect != nullptr) IntersectRect(&area, rect, &client);
-  if (!IsRectEmpty(&area)) {
+  if (!RectEmpty(area)) {
     if (w->update == nullptr) w->update = cairo_region_create();
     const cairo_rectangle_int_t c = ToCairo(area);
     cairo_region_union_rectangle(w->update, &c);
@@ -167,7 +168,7 @@ void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int childre
     if (!kw) continue;
     RECT inChild;
     if (!IntersectRect(&inChild, &area, &kw->rect)) continue;
-    OffsetRect(&inChild, -(kw->rect.left + kw->frame.left), -(kw->rect.top + kw->frame.top));
+    ShiftRect(inChild, -(kw->rect.left + kw->frame.left), -(kw->rect.top + kw->frame.top));
     InvalidateClientRegion(k, &inChild, erase, children);
   }
 }
@@ -201,20 +202,6 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     SubtractRect(w->update, *rect);
   }
   return TRUE;
-}
-
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) return FALSE;
-  RECT box{0, 0, 0, 0};
-  if (w->update != nullptr && !cairo_region_is_empty(w->update)) {
-    cairo_rectangle_int_t e;
-    cairo_region_get_extents(w->update, &e);
-    box = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
-  }
-  if (rect != nullptr) *rect = box;
-  if (erase && !IsRectEmpty(&box)) EraseNow(hwnd);
-  return IsRectEmpty(&box) ? FALSE : TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {

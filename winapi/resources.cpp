@@ -10,6 +10,7 @@
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
+#include "winapi/detail/window_internal.h"
 #include "winapi/resource_module.h"
 
 using namespace winapi::detail;
@@ -271,7 +272,7 @@ HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR name) {
     entries.push_back(ACCEL{static_cast<BYTE>(flags & 0x7F), key, cmd});
     if (flags & 0x80) break;
   }
-  return CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
+  return MakeAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
@@ -294,7 +295,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   return LoadCursorW(instance, n.c_str());
 }
 
-HICON LoadIconW(HINSTANCE, LPCWSTR name) {
+namespace {
+
+HICON LoadIconImage(LPCWSTR name) {
   const Entry* e = FindEntry(name, RT_ICON);
   if (e == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -302,6 +305,8 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name) {
   }
   return ImageFromEntry(e, false);
 }
+
+}  // namespace
 
 HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
   const Entry* e = FindEntry(name, RT_BITMAP);
@@ -320,7 +325,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT) {
   // Pictures are used at their own size and shared; the load flags change nothing here.
   switch (type) {
     case IMAGE_BITMAP: return LoadBitmapW(instance, name);
-    case IMAGE_ICON: return LoadIconW(instance, name);
+    case IMAGE_ICON: return LoadIconImage(name);
     case IMAGE_CURSOR: return LoadCursorW(instance, name);
     default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
   }
@@ -340,4 +345,3 @@ BOOL DestroyIcon(HICON icon) {
   return TRUE;  // loaded pictures are shared for the program's lifetime
 }
 
-BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }

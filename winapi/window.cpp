@@ -356,21 +356,15 @@ BOOL DestroyWindow(HWND hwnd) {
     }
   }
   auto& in = GetState().input;
-  if (in.capture != nullptr && (in.capture == hwnd || IsChild(hwnd, in.capture))) ReleaseCapture();
+  if (in.capture != nullptr && (in.capture == hwnd || IsDescendant(hwnd, in.capture))) ReleaseCapture();
   if (top && in.active == hwnd) ActivateOtherWindow(hwnd);
-  if (in.focus != nullptr && (in.focus == hwnd || IsChild(hwnd, in.focus))) in.focus = nullptr;
+  if (in.focus != nullptr && (in.focus == hwnd || IsDescendant(hwnd, in.focus))) in.focus = nullptr;
   SendDestroy(hwnd);
   ReleaseTree(hwnd);
   return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) { return FindWindowObject(hwnd) != nullptr ? TRUE : FALSE; }
-
-DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
-  auto w = FindWindowObject(hwnd);
-  if (processId != nullptr) *processId = w ? 1 : 0;
-  return w ? w->thread : 0;
-}
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (proc == nullptr) return 0;
@@ -494,11 +488,6 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count) {
     return 0;
   }
   return static_cast<int>(Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
-}
-
-int GetWindowTextLengthW(HWND hwnd) {
-  if (!FindWindowObject(hwnd)) return 0;
-  return static_cast<int>(Send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {

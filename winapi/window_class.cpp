@@ -91,18 +91,6 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return TRUE;
 }
 
-BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* out) {
-  auto cls = FindClass(className);
-  if (!cls || out == nullptr) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
-  *out = WNDCLASSEXW{sizeof(WNDCLASSEXW), cls->style, cls->proc, cls->classExtraBytes,
-                     cls->windowExtraBytes, cls->instance, cls->icon, cls->cursor, cls->background,
-                     cls->menuName, cls->name.c_str(), cls->smallIcon};
-  return cls->atom;
-}
-
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
   auto w = FindWindowObject(hwnd);
   if (!w) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/detail/rect.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 
@@ -285,7 +286,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   // A hidden child hands the focus it holds (or one of its children holds) to its parent.
   if (!show && !top && IsWindow(hwnd)) {
     const HWND focus = GetState().input.focus;
-    if (focus != nullptr && (focus == hwnd || IsChild(hwnd, focus))) {
+    if (focus != nullptr && (focus == hwnd || IsDescendant(hwnd, focus))) {
       auto ww = FindWindowObject(hwnd);
       SetFocus(ww ? ww->parent : nullptr);
     }
@@ -304,7 +305,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     auto p = FindWindowObject(w->parent);
     if (p) {
       const POINT o = ClientOriginOnScreen(*p);
-      OffsetRect(rect, o.x, o.y);
+      ShiftRect(*rect, o.x, o.y);
     }
   }
   return TRUE;
@@ -413,7 +414,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   } else if (!enable && !wasDisabled) {
     if (auto ww = FindWindowObject(hwnd)) ww->style |= WS_DISABLED;
     auto& in = GetState().input;
-    if (in.focus == hwnd || IsChild(hwnd, in.focus)) SetFocus(nullptr);
+    if (in.focus == hwnd || IsDescendant(hwnd, in.focus)) SetFocus(nullptr);
     Send(hwnd, WM_ENABLE, FALSE, 0);
   }
   return wasDisabled;
@@ -447,7 +448,9 @@ HWND DeepestChildAt(HWND hwnd, POINT screen, bool skipHiddenAndDisabled) {
 }
 }  // namespace
 
-HWND WindowFromPoint(POINT point) {
+namespace winapi::detail {
+
+HWND WindowAtPoint(POINT point) {
   auto desk = FindWindowObject(GetDesktopWindow());
   for (HWND t : desk->children) {
     auto w = FindWindowObject(t);
@@ -457,14 +460,5 @@ HWND WindowFromPoint(POINT point) {
   return nullptr;
 }
 
-HWND ChildWindowFromPoint(HWND parent, POINT point) {
-  auto w = FindWindowObject(parent);
-  if (!w) return nullptr;
-  const RECT client = ClientRectOf(*w);
-  if (!PtInRect(&client, point)) return nullptr;
-  for (HWND c : w->children) {
-    auto cw = FindWindowObject(c);
-    if (cw && PtInRect(&cw->rect, point)) return c;
-  }
-  return parent;
-}
+}  // namespace winapi::detail
+

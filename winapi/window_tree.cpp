@@ -24,7 +24,7 @@ HWND SetParent(HWND child, HWND newParent) {
   if (!w) return nullptr;
   const HWND target = newParent != nullptr ? newParent : GetDesktopWindow();
   auto p = FindWindowObject(target);
-  if (!p || target == child || IsChild(child, target)) {
+  if (!p || target == child || IsDescendant(child, target)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -42,52 +42,18 @@ HWND SetParent(HWND child, HWND newParent) {
   return old;
 }
 
-HWND GetAncestor(HWND hwnd, UINT flags) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || hwnd == GetState().desktop) return nullptr;
-  switch (flags) {
-    case GA_PARENT: return w->parent;
-    case GA_ROOT: return TopLevelOf(hwnd);
-    case GA_ROOTOWNER: {
-      HWND h = TopLevelOf(hwnd);
-      for (auto t = FindWindowObject(h); t && t->owner != nullptr; t = FindWindowObject(t->owner)) h = t->owner;
-      return h;
-    }
-    default: return nullptr;
-  }
-}
+namespace winapi::detail {
 
-HWND GetWindow(HWND hwnd, UINT command) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  if (command == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
-  if (command == GW_OWNER) return w->owner;
-  auto p = FindWindowObject(w->parent);
-  if (!p) return nullptr;
-  const auto& sibs = p->children;
-  auto it = std::find(sibs.begin(), sibs.end(), hwnd);
-  switch (command) {
-    case GW_HWNDFIRST: return sibs.front();
-    case GW_HWNDLAST: return sibs.back();
-    case GW_HWNDNEXT: return (it == sibs.end() || it + 1 == sibs.end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == sibs.begin() || it == sibs.end()) ? nullptr : *(it - 1);
-    default: return nullptr;
-  }
-}
-
-HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd != nullptr ? hwnd : GetDesktopWindow(), GW_CHILD); }
-
-BOOL IsChild(HWND parent, HWND hwnd) {
+bool IsDescendant(HWND parent, HWND hwnd) {
   auto w = FindWindowObject(hwnd);
   while (w && (w->style & WS_CHILD)) {
-    if (w->parent == parent) return TRUE;
+    if (w->parent == parent) return true;
     w = FindWindowObject(w->parent);
   }
-  return FALSE;
+  return false;
 }
+
+}  // namespace winapi::detail
 
 HWND GetDlgItem(HWND parent, int id) {
   auto p = FindWindowObject(parent);
@@ -100,11 +66,6 @@ HWND GetDlgItem(HWND parent, int id) {
     if (cw && static_cast<int>(cw->id) == id) return c;
   }
   return nullptr;
-}
-
-int GetDlgCtrlID(HWND hwnd) {
-  auto w = FindWindowObject(hwnd);
-  return (w && (w->style & WS_CHILD)) ? static_cast<int>(w->id) : 0;
 }
 
 HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
@@ -154,16 +115,3 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
-  if (proc == nullptr) return FALSE;
-  auto desk = FindWindowObject(GetDesktopWindow());
-  std::vector<HWND> tops;
-  for (HWND t : desk->children) {
-    auto w = FindWindowObject(t);
-    if (w && w->thread == threadId) tops.push_back(t);
-  }
-  for (HWND h : tops) {
-    if (IsWindow(h) && !proc(h, lParam)) return FALSE;
-  }
-  return TRUE;
-}

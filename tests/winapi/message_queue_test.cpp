@@ -116,11 +116,6 @@ TEST_F(MessageQueue, WaitWakesForNewInputOnlyNotForInputAlreadySeen) {
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 167, kInput), WAIT_TIMEOUT);
   winapi::headless::MoveMouse(w, 5, 5);
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 167, kInput), WAIT_OBJECT_0);
-  // GetQueueStatus: what is there in the low word, what is new in the high word.
-  const DWORD status = GetQueueStatus(QS_MOUSEMOVE);
-  EXPECT_EQ(LOWORD(status), QS_MOUSEMOVE);
-  EXPECT_EQ(HIWORD(status), QS_MOUSEMOVE);
-  EXPECT_EQ(HIWORD(GetQueueStatus(QS_MOUSEMOVE)), 0);
 }
 
 TEST_F(MessageQueue, AnotherThreadPostsAndWakesAnInfiniteWait) {

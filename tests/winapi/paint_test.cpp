@@ -79,20 +79,27 @@ TEST_F(Paint, InvalidRectangleEraseThenPaintClippedToIt) {
   HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60);
   PaintWith(w, kRed);
   winapi::headless::RunUntilIdle();
-  PaintWith(w, kGreen);
   RECT seen{};
-  rec().anyWindow[WM_ERASEBKGND] = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); };
-  auto paintGreen = rec().handlers[{w, WM_PAINT}];
-  rec().handlers[{w, WM_PAINT}] = [&seen, paintGreen](HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    GetUpdateRect(h, &seen, FALSE);
-    return paintGreen(h, m, wp, lp);
+  rec().handlers[{w, WM_PAINT}] = [&seen](HWND h, UINT, WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    seen = ps.rcPaint;
+    RECT all{0, 0, 60, 60};
+    HBRUSH green = CreateSolidBrush(kGreen);
+    FillRect(dc, &all, green);  // clipped to the invalid part
+    DeleteObject(green);
+    EndPaint(h, &ps);
+    return LRESULT{0};
   };
   rec().Clear();
   RECT r{10, 10, 20, 20};
   InvalidateRect(w, &r, TRUE);
   winapi::headless::RunUntilIdle();
   EXPECT_EQ(rec().Sequence({WM_PAINT, WM_ERASEBKGND}), (std::vector<std::string>{"w:WM_PAINT", "w:WM_ERASEBKGND"}));
-  EXPECT_TRUE(EqualRect(&seen, &r));
+  EXPECT_EQ(seen.left, r.left);
+  EXPECT_EQ(seen.top, r.top);
+  EXPECT_EQ(seen.right, r.right);
+  EXPECT_EQ(seen.bottom, r.bottom);
   EXPECT_EQ(winapi::headless::PixelAt(w, 10, 10), kGreen);
   EXPECT_EQ(winapi::headless::PixelAt(w, 19, 19), kGreen);
   EXPECT_EQ(winapi::headless::PixelAt(w, 20, 20), kRed);

@@ -54,16 +54,15 @@ TEST_F(Resources, ListsCataloguesAndCustomData) {
 }
 
 TEST_F(Resources, AcceleratorsLoadAndTranslateKeysToCommands) {
+  // Entries of flags, key, command and padding; the last one flagged 0x80.
+  EXPECT_EQ(Bytes(u"ACCEL", RT_ACCELERATOR),
+            std::string("\x09\x00N\x00\x0A\x00\x00\x00"
+                        "\x0D\x00S\x00\x32\x00\x00\x00"
+                        "\x09\x00\x28\x00\x10\x01\x00\x00"
+                        "\x99\x00\xBB\x00\x44\x02\x00\x00",
+                        32));
   HACCEL table = LoadAcceleratorsW(nullptr, u"ACCEL");
   ASSERT_NE(table, nullptr);
-  ACCEL entries[8];
-  ASSERT_EQ(CopyAcceleratorTableW(table, entries, 8), 4);
-  EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
-  EXPECT_EQ(entries[0].key, 'N');
-  EXPECT_EQ(entries[0].cmd, 10);
-  EXPECT_EQ(entries[1].fVirt, FVIRTKEY | FCONTROL | FSHIFT);
-  EXPECT_EQ(entries[2].key, VK_DOWN);
-  EXPECT_EQ(entries[3].fVirt, FVIRTKEY | FCONTROL | FALT);
 
   HWND w = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
   winapi::headless::RunUntilIdle();
@@ -150,7 +149,7 @@ TEST_F(Resources, PicturesLoadAsBitmapsIconsAndCursors) {
   DeleteDC(dc);
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(2001), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR), nullptr);
 
-  HICON icon = LoadIconW(nullptr, u"aMainIcon");
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, u"aMainIcon", IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(LoadImageA(nullptr, "amainicon", IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR), icon);  // shared
   EXPECT_TRUE(DestroyIcon(icon));
@@ -168,7 +167,7 @@ TEST_F(Resources, PicturesLoadAsBitmapsIconsAndCursors) {
   SetClassLongPtrW(w, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(pencil));
   SetCursor(arrow);
   winapi::headless::MoveMouse(w, 10, 10);
-  EXPECT_EQ(GetCursor(), pencil);
+  EXPECT_EQ(winapi::headless::Cursor(), pencil);
 }
 
 // The compiler refuses bad scripts with the file and line of the fault.

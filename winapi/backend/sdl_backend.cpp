@@ -10,6 +10,7 @@
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
 #include "winapi/detail/cursor.h"
+#include "winapi/detail/rect.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
 #include "winapi/detail/window_internal.h"
@@ -224,7 +225,7 @@ class SdlBackend final : public Backend {
         if (!placing_) {
           // The user moved the window: the procedure may adjust the proposed place first.
           RECT r = w->rect;
-          OffsetRect(&r, e.data1 - w->frame.left - r.left, e.data2 - w->frame.top - r.top);
+          winapi::detail::ShiftRect(r, e.data1 - w->frame.left - r.left, e.data2 - w->frame.top - r.top);
           SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
           SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }

@@ -142,10 +142,8 @@ struct ThreadQueue {
   int quitCode = 0;
   std::vector<Timer> timers;
   BYTE keyState[256] = {};
-  MSG last{};
-  int sendDepth = 0;
-  // QS_ bits of what arrived since the queue was last looked at (GetMessage, PeekMessage,
-  // GetQueueStatus): a wait for input wakes for new input only, as in Windows.
+  // QS_ bits of what arrived since the queue was last looked at (GetMessage, PeekMessage):
+  // a wait for input wakes for new input only, as in Windows.
   DWORD arrived = 0;
 };
 

@@ -24,6 +24,13 @@ void SendSizeAndMove(HWND hwnd);
 // Sends WM_GETMINMAXINFO and returns the answer.
 MINMAXINFO QueryMinMax(HWND hwnd);
 
+// Whether `hwnd` is a child, grandchild ... of `parent`.
+bool IsDescendant(HWND parent, HWND hwnd);
+// The deepest visible, enabled window at a screen point.
+HWND WindowAtPoint(POINT point);
+// An accelerator table object from entries.
+HACCEL MakeAcceleratorTable(const ACCEL* entries, int count);
+
 // Keeps the windows a top-level window owns above it in the z-order.
 void RaiseOwnedAbove(HWND owner);
 
