@@ -54,12 +54,6 @@ DWORD GetSysColor(int index) {
   return kSysColors[index];
 }
 
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
-  if (rect == nullptr) return FALSE;
-  *rect = RECT{left, top, right, bottom};
-  return TRUE;
-}
-
 BOOL PtInRect(const RECT* rect, POINT p) {
   return (rect != nullptr && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom) ? TRUE
                                                                                                                : FALSE;

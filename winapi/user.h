@@ -233,7 +233,6 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg);
 
 // Rectangle helpers.
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
