@@ -10,6 +10,8 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/collections/stream_argument.h"
+#include "runtime/io/field_stream.h"
 
 namespace {
 
@@ -223,8 +225,10 @@ intptr_t PsOpForAllMethod(uint32_t self, MessageArgs a) {
                                                                  : kMsgLLDictForAll);
   return Send(self, message, a.Ptr<void>(0), a.Ptr<void>(1), a.Bool(2));
 }
+// Values come back sign-extended, as the signed longs they are (an object reference is
+// taken back from the low 32 bits).
 intptr_t GetMethod(uint32_t self, MessageArgs a) {
-  return FlatDictGet(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0)));
+  return static_cast<int32_t>(FlatDictGet(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0))));
 }
 intptr_t KnownMethod(uint32_t self, MessageArgs a) {
   return FlatDictKnown(self, DictKindOf(self), static_cast<uint32_t>(a.Long(0))) ? 1 : 0;
@@ -243,6 +247,15 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
                         static_cast<int16_t>(a.Int(2)))
              ? 1
              : 0;
+}
+
+// A dictionary read from a file starts with no positional cursor.
+intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
+  return WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
+    const ObjRef dict = AtomReadObject(ClassId(cls), f, a.Ptr<ReadObjectHook>(1));
+    if (dict != kNullObject) StoreI32(dict, kCursorOffset, -1);
+    return dict;
+  });
 }
 
 }  // namespace
@@ -418,6 +431,7 @@ void InstallDictMethods() {
   };
   static constexpr Row kCommon[] = {
       {kClassDict, kMsgFree, FreeMethod},
+      {kClassDict, kMsgReadObject, ReadObjectMethod},
       {kClassDict, kMsgNew, NewMethod},
       {kClassDict, kMsgAtomSetSize, SetSizeMethod},
       {kClassDict, kMsgSort, SortMethod},

@@ -6,6 +6,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/io/database.h"
 #include "runtime/io/progress_service.h"
 
 namespace {
@@ -89,8 +90,7 @@ intptr_t GetMethod(uint32_t self, MessageArgs a) {
   const auto key = static_cast<uint32_t>(a.Long(0));
   const int32_t bucket = HashDictBucket(self, key, 0);
   if (!FlatDictKnown(self, kOuter, static_cast<uint32_t>(bucket))) return 0;
-  return static_cast<intptr_t>(static_cast<uint32_t>(
-      Send(InnerOf(self, bucket), HashKindOf(self).get, key)));
+  return static_cast<int32_t>(Send(InnerOf(self, bucket), HashKindOf(self).get, key));
 }
 
 intptr_t KnownMethod(uint32_t self, MessageArgs a) {
@@ -229,6 +229,21 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
   return inner_search(inner, type < kDictEqual ? kDictLast : kDictFirst) ? 1 : 0;
 }
 
+// The buckets of a hashed dictionary read from a file must be dictionaries of its inner
+// class: they are walked through their elements directly.
+intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
+  const Method dict_read = MethodEntry(kClassDict, kMsgReadObject);
+  const auto dict = static_cast<ObjRef>(dict_read(cls, a));
+  if (dict == kNullObject) return 0;
+  const ClassId inner_class = HashKindOf(dict).inner_class;
+  for (int32_t i = 0; i < DictGetCount(dict); ++i) {
+    uint32_t bucket, inner;
+    DictElement(dict, i, &bucket, &inner);
+    if (inner == kNullObject || !IsKindOf(inner, inner_class)) Failure(kErrDatabaseFormat, 0);
+  }
+  return dict;
+}
+
 }  // namespace
 
 void HashDictSetInnerGrowth(ObjRef dict, int32_t mask) {
@@ -250,6 +265,7 @@ int32_t HashDictBucketCount(ObjRef dict) { return DictGetCount(dict); }
 void InstallHashDictMethods() {
   InstallDictMethods();
   DefineMethod(kClassHashDict, kMsgClone, CloneMethod);
+  DefineMethod(kClassHashDict, kMsgReadObject, ReadObjectMethod);
   DefineMethod(kClassHashDict, kMsgDictGetCount, CountMethod);
   DefineMethod(kClassHashDict, kMsgSort, SortMethod);
   DefineMethod(kClassHashDict, kMsgPsOpForAll, PsOpForAllMethod);

@@ -329,3 +329,29 @@ TEST_F(ObjectStreamTest, DocumentFilterThroughTheFontReaderMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectStreamTest, HashedDictionariesRoundTripAndCheckTheirBuckets) {
+  const size_t live = LiveHandleCount();
+  const auto pairs = Retain(static_cast<ObjRef>(SendToClass(kClassHashLLDict, kMsgNewDict, 0)));
+  for (uint32_t key : {0x00410056u, 0x00410057u, 0x00540041u}) Send(pairs, kMsgLLDictPut, key, -int32_t(key & 0xFF));
+  const Bytes file = Write(pairs);
+  Release(pairs);
+  const ObjRef back = Read(file);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(Send(back, kMsgDictGetCount), 3);
+  EXPECT_EQ(Send(back, kMsgLLDictGet, 0x00410057), -0x57);
+  Release(back);
+
+  const Bytes point_bucket = PlainStream({0, 0, 0, 1, 0x00, 0x42, 10, 'H', 'a', 's', 'h', 'L', 'L', 'D', 'i', 'c', 't',
+                                          0, 0, 0, 1,  // one bucket
+                                          0, 0, 0, 0,  // sort modes
+                                          0, 0, 0, 0x41,
+                                          0, 0, 0, 2, 0x00, 0x97, 9, 'Z', 'o', 'v', 'i', 'P', 'o', 'i', 'n', 't',
+                                          0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(ReadFailure(point_bucket), kErrDatabaseFormat) << "a bucket that is no dictionary";
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
+}  // namespace
