@@ -37,6 +37,8 @@ class ACCURATE_APPROXIMATOR {
 
   void Start(const DPOINT& p);
   void StartRecording(const DPOINT& p);
+  // StartRecording at an integer point.
+  void StartAt(const POINT& p) { StartRecording(DPOINT::FromPoint(p)); }
   void AddPointAt(double t1, const DPOINT& p);
   void AddPoint(const DPOINT& p);
   void AddVectorAt(double t1, const VECTOR& v);

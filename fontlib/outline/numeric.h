@@ -56,12 +56,32 @@ inline int BitTest(const uint32_t* set, int32_t n) {
 }
 inline int32_t ShortMax() { return 32767; }
 inline int32_t IntMax() { return 2147483647; }
+// The largest 32-bit unsigned count (all bits set). Lists divide it by their entry size to
+// get the largest number of entries they allow.
+inline uint32_t MaxCount() { return 2u * static_cast<uint32_t>(IntMax()) + 1u; }
 inline int Sign(int32_t i) { return i < 0 ? -1 : (i > 0 ? 1 : 0); }
 inline int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t SquareInt(int32_t a) { return WrapMul(a, a); }
 inline double SquareDouble(double x) { return x * x; }
 inline int IsEven(int32_t a) { return (a & 1) == 0; }
 inline int IsOdd(int32_t a) { return a & 1; }
+
+// The coefficients of a*t^2 + b*t + c that the curve conversion derives from a cubic to
+// classify it (see CURVE::InflectionCoefficients). Both tests are exact, without tolerance.
+struct QUADCOEFFS {
+  double a = 0.0;
+  double b = 0.0;
+  double c = 0.0;
+
+  // b^2 = 4ac exactly (the two roots coincide); a NaN anywhere compares unequal.
+  int HasDoubleRoot() const { return SquareDouble(b) == 4.0 * a * c ? 1 : 0; }
+  // All three coefficients are zero (-0.0 counts as zero).
+  int IsZero() const {
+    if (a != 0.0) return 0;
+    if (b != 0.0) return 0;
+    return c == 0.0 ? 1 : 0;
+  }
+};
 
 // Real roots of a*t^2 + b*t + c = 0: with f = -b/2a and d = f^2 - c/a, two roots f - sqrt(d)
 // and f + sqrt(d), one (a double root once) or none; a = 0 falls back to the linear root.

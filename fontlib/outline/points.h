@@ -104,6 +104,17 @@ struct POINT {
     return WrapAdd(WrapMul(a.x, b.x), WrapMul(a.y, b.y));
   }
   int32_t LengthSquared() const { return Dot(*this, *this); }
+  // Both coordinates within the tolerance of p's (the y difference is looked at only when
+  // the x difference is within it). Differences are taken in 64 bits so that points far
+  // apart never wrap around into "near".
+  int IsNear(const POINT& p, int32_t tolerance) const {
+    auto distance = [](int32_t a, int32_t b) {
+      int64_t d = static_cast<int64_t>(a) - b;
+      return d < 0 ? -d : d;
+    };
+    if (distance(x, p.x) > tolerance) return 0;
+    return distance(y, p.y) <= tolerance ? 1 : 0;
+  }
   static int32_t DistanceSquared(const POINT& a, const POINT& b) {
     return a.Subtract(b).LengthSquared();
   }

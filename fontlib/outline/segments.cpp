@@ -193,6 +193,21 @@ CURVE CURVE::Part(double a, double b) const {
   return CURVE(e, POINT::Sum(e, Round(q1.Subtract(pa))), POINT::Sum(f, Round(q2.Subtract(pb))), f);
 }
 
+DCURVE CURVE::ExactPart(double t0, double t1) const {
+  DPOINT q0 = D(p0), q1 = D(p1), q2 = D(p2), q3 = D(p3);
+  auto blossom = [&](double u1, double u2, double u3) {
+    DPOINT a0 = Lerp(q0, q1, u1), a1 = Lerp(q1, q2, u1), a2 = Lerp(q2, q3, u1);
+    DPOINT b0 = Lerp(a0, a1, u2), b1 = Lerp(a1, a2, u2);
+    return Lerp(b0, b1, u3);
+  };
+  DCURVE part;
+  part.p0 = PointAt(t0);
+  part.p1 = blossom(t0, t0, t1);
+  part.p2 = blossom(t0, t1, t1);
+  part.p3 = PointAt(t1);
+  return part;
+}
+
 double CURVE::Length(int n) const {
   int m = n % 2 != 0 ? n + 1 : n;
   if (m <= 0) m = 2;
@@ -215,13 +230,15 @@ double CURVE::Length(int n) const {
   return h * sum;
 }
 
-void CURVE::InflectionCoefficients(double out[3]) const {
+QUADCOEFFS CURVE::InflectionCoefficients() const {
   DPOINT d = D(p1).Subtract(D(p0));
   DPOINT s = D(p2).Subtract(D(p1)).Subtract(d);
   DPOINT t = D(p3).Subtract(D(p2)).Subtract(D(p2).Subtract(D(p1)).Scale(2)).Add(d);
-  out[0] = DPOINT::Cross(s, t);
-  out[1] = DPOINT::Cross(t, d);
-  out[2] = DPOINT::Cross(d, s);
+  QUADCOEFFS k;
+  k.a = DPOINT::Cross(s, t);
+  k.b = DPOINT::Cross(t, d);
+  k.c = DPOINT::Cross(d, s);
+  return k;
 }
 
 int CURVE::IsStraight() const {

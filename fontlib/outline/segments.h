@@ -64,6 +64,12 @@ struct VECTOR {
 
 struct CURVE;
 
+// A cubic segment in double precision: start, first control, second control, end. The
+// curve conversion uses it for the exact part of a cubic between two parameters.
+struct DCURVE {
+  DPOINT p0, p1, p2, p3;
+};
+
 struct SHORTSPLINE {
   POINT p0, p1, p2;
 
@@ -116,9 +122,14 @@ struct CURVE {
   CURVE PartBefore(double t) const;
   CURVE PartAfter(double t) const;
   CURVE Part(double a, double b) const;
+  // The part between t0 and t1, unrounded: the points at t0 and t1 and the blossom values
+  // at (t0, t0, t1) and (t0, t1, t1).
+  DCURVE ExactPart(double t0, double t1) const;
   double Length(int n) const;
-  // (Cross(S, T), Cross(T, D), Cross(D, S)) with D, S, T the difference vectors.
-  void InflectionCoefficients(double out[3]) const;
+  // (Cross(S, T), Cross(T, D), Cross(D, S)) with D, S, T the difference vectors: the cubic
+  // is flat when all three are zero, and its inflections coincide when they have a double
+  // root.
+  QUADCOEFFS InflectionCoefficients() const;
   int IsStraight() const;
   int Flatten(STEPPOINT* out, int maxSteps) const;
   int FlattenPoints(POINT* out, int maxSteps) const;

@@ -20,36 +20,28 @@ double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
 
 // --- QUAD_RUN_FITTER ----------------------------------------------------------------------
 
-QUAD_RUN_FITTER::QUAD_RUN_FITTER(CONTOUR_ITERATOR* targetVisitor) : target(targetVisitor) { Grow(); }
-
-QUAD_RUN_FITTER::~QUAD_RUN_FITTER() { std::free(points); }
-
-void QUAD_RUN_FITTER::Grow() {
-  if (capacity >= kMaxPoints) throw static_cast<int>(kRunErrorTooLong);
-  int32_t grown = capacity + kGrowStep > kMaxPoints ? kMaxPoints : capacity + kGrowStep;
-  void* moved = std::realloc(points, static_cast<size_t>(grown) * sizeof(POINT));
-  if (moved == nullptr) throw static_cast<int>(kRunErrorNoMemory);
-  points = static_cast<POINT*>(moved);
-  capacity = grown;
+QUAD_RUN_FITTER::QUAD_RUN_FITTER(CONTOUR_ITERATOR* targetVisitor) : target(targetVisitor) {
+  points.Setup();
 }
 
+QUAD_RUN_FITTER::~QUAD_RUN_FITTER() { points.Free(); }
+
 void QUAD_RUN_FITTER::Start(const POINT& p, int mark) {
-  length = 1;
-  points[0] = p;
+  points.count = 1;
+  points.data[0] = p;
   pathStart = p;
   target->MoveTo(p, mark);
 }
 
 void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   if (!onCurve) {
-    if (length >= capacity) Grow();
-    points[length++] = p;
+    points.Add(p);
     return;
   }
   // Take the run out first: a split feeds its halves back through AddPoint.
-  std::vector<POINT> run(points, points + length);
-  length = 1;
-  points[0] = p;
+  std::vector<POINT> run(points.data, points.data + points.count);
+  points.count = 1;
+  points.data[0] = p;
   int k = static_cast<int>(run.size()) - 1;
   const POINT& p0 = run[0];
   if (k == 0) {
@@ -72,16 +64,9 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
 }
 
 void QUAD_RUN_FITTER::Finish() {
-  if (length > 1) AddPoint(pathStart, 1);
+  if (points.count > 1) AddPoint(pathStart, 1);
   target->Close();
-  if (capacity > kGrowStep) {
-    void* cut = std::realloc(points, static_cast<size_t>(kGrowStep) * sizeof(POINT));
-    if (cut != nullptr) {
-      points = static_cast<POINT*>(cut);
-      capacity = kGrowStep;
-      if (length > capacity) length = capacity;
-    }
-  }
+  points.CloseRun();
 }
 
 // Every quadratic piece of the run must stay within the bound of the candidate's part over
@@ -152,7 +137,7 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
   // with S2 and E2 the doubled on-curve ends, the cubic is (3·S2, S2 + 4q, 4q + E2, 3·E2).
   ACCURATE_APPROXIMATOR fitter;
   const POINT& p0 = run[0];
-  fitter.StartRecording(D(p0.Scale(6)));
+  fitter.StartAt(p0.Scale(6));
   for (int i = 1; i <= k; ++i) {
     POINT q4 = run[i].Scale(4);
     POINT s2 = i == 1 ? p0.Scale(2) : POINT::Sum(run[i - 1], run[i]);
@@ -171,8 +156,8 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
   all.push_back(end);
   int h = (k + 2) / 2;
   POINT middle = POINT::Sum(all[h - 1], all[h]).Divide(2);
-  length = 1;
-  points[0] = p0;
+  points.count = 1;
+  points.data[0] = p0;
   for (int i = 1; i <= h - 1; ++i) AddPoint(all[i], 0);
   AddPoint(middle, 1);
   for (int i = h; i <= k; ++i) AddPoint(all[i], 0);

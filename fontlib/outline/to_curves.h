@@ -6,14 +6,10 @@
 
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/contour_iterator.h"
+#include "fontlib/outline/point_list.h"
 #include "fontlib/outline/simple_iterator.h"
 
 namespace fontlib {
-
-enum : int {
-  kRunErrorNoMemory = 10001,
-  kRunErrorTooLong = 10004,
-};
 
 // Receives a path as on-curve and off-curve points and turns every run of off-curve points
 // into one cubic (or a line, or several cubics when one does not fit within a squared
@@ -32,15 +28,11 @@ class QUAD_RUN_FITTER {
 
   POINT pathStart;
   CONTOUR_ITERATOR* target;
-  POINT* points = nullptr;
-  int32_t capacity = 0;
-  int32_t length = 0;
-
-  static constexpr int32_t kGrowStep = 256;
-  static constexpr int32_t kMaxPoints = 536870911;
+  // The current run: points.data[0] is the on-curve point where it began, then its
+  // off-curve points.
+  POINTLIST points;
 
  private:
-  void Grow();
   void ConvertRun(const POINT& end);
   bool Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const;
   bool TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const;

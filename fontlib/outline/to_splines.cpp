@@ -11,18 +11,6 @@ namespace {
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 
-DPOINT Lerp(const DPOINT& a, const DPOINT& b, double t) {
-  return DPOINT((1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y);
-}
-
-// The blossom (polar form) of the cubic at (u1, u2, u3).
-DPOINT Blossom(const CURVE& c, double u1, double u2, double u3) {
-  DPOINT p0 = D(c.p0), p1 = D(c.p1), p2 = D(c.p2), p3 = D(c.p3);
-  DPOINT a0 = Lerp(p0, p1, u1), a1 = Lerp(p1, p2, u1), a2 = Lerp(p2, p3, u1);
-  DPOINT b0 = Lerp(a0, a1, u2), b1 = Lerp(a1, a2, u2);
-  return Lerp(b0, b1, u3);
-}
-
 bool WithinOne(const POINT& a, const POINT& b) {
   return std::llabs(int64_t(a.x) - b.x) <= 1 && std::llabs(int64_t(a.y) - b.y) <= 1;
 }
@@ -34,11 +22,7 @@ bool IsSinglePoint(const CURVE& c) {
 bool OutOfRange(const CURVE& c) { return c.IsTooLarge() != 0; }
 
 // 4·X·Z = Y² exactly: the inflections coincide (a cusp or a single inflection).
-bool HasDoubleRoot(const CURVE& c) {
-  double k[3];
-  c.InflectionCoefficients(k);
-  return 4 * k[0] * k[2] == k[1] * k[1];
-}
+bool HasDoubleRoot(const CURVE& c) { return c.InflectionCoefficients().HasDoubleRoot() != 0; }
 
 POINT Inner088(const POINT& from, const POINT& toward) {
   return Round(D(from).Add(D(toward).Subtract(D(from)).Scale(0.88)));
@@ -48,11 +32,7 @@ POINT Inner088(const POINT& from, const POINT& toward) {
 
 // --- TO_SPLINES_HELPER --------------------------------------------------------------------
 
-int TO_SPLINES_HELPER::IsFlat(const CURVE& c) {
-  double k[3];
-  c.InflectionCoefficients(k);
-  return k[0] == 0 && k[1] == 0 && k[2] == 0;
-}
+int TO_SPLINES_HELPER::IsFlat(const CURVE& c) { return c.InflectionCoefficients().IsZero(); }
 
 void TO_SPLINES_HELPER::AddPoint(const POINT& p, int onCurve) {
   if (!onCurve) {
@@ -106,8 +86,8 @@ void TO_SPLINES_HELPER::AddPointIfNew(const POINT& p) {
 
 int TO_SPLINES_HELPER::PieceFits(const CURVE& c, double t0, double t1, const DPOINT& q0,
                                  const DPOINT& q1, const DPOINT& q2, double bound) {
-  DPOINT s0 = c.PointAt(t0), s3 = c.PointAt(t1);
-  DPOINT s1 = Blossom(c, t0, t0, t1), s2 = Blossom(c, t0, t1, t1);
+  const DCURVE part = c.ExactPart(t0, t1);
+  const DPOINT &s0 = part.p0, &s1 = part.p1, &s2 = part.p2, &s3 = part.p3;
   DPOINT e1 = q0.Add(q1.Scale(2)).Scale(1.0 / 3), e2 = q1.Scale(2).Add(q2).Scale(1.0 / 3);
   DPOINT e0 = s0.Subtract(q0), e3 = s3.Subtract(q2);
   if (e0.LengthSquared() > bound || e3.LengthSquared() > bound) return 0;

@@ -228,6 +228,20 @@ TEST(ToCurves, RunsOfQuadraticsFitOrSplit) {
   EXPECT_NE(zig.log.find("800,0\n"), std::string::npos);
 }
 
+TEST(ToCurves, LongRunGrowsThePointListAndFinishingCutsItBack) {
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  EXPECT_EQ(fitter.points.capacity, 256);
+  fitter.Start(POINT(0, 0), 0);
+  for (int i = 1; i <= 600; ++i) fitter.AddPoint(POINT(i * 10, (i % 2) * 4), 0);
+  EXPECT_EQ(fitter.points.count, 601);
+  EXPECT_EQ(fitter.points.capacity, 768);
+  fitter.Finish();  // converts the run onto the path start, then closes it
+  EXPECT_EQ(fitter.points.count, 1);
+  EXPECT_EQ(fitter.points.capacity, 256);
+  EXPECT_NE(sink.log.find("Close\n"), std::string::npos);
+}
+
 TEST(ToCurves, NodeMapOfAConvertedRun) {
   CONTOUR c(1);
   Move(c, 0, 0);
@@ -264,6 +278,32 @@ TEST(AccurateApproximator, SingleCubicComesBack) {
   EXPECT_NEAR(fit.p1.y, 300, 6);
   EXPECT_NEAR(fit.p2.x, 400, 6);
   EXPECT_TRUE(fit.p3.IsEqual(c.p3));
+}
+
+TEST(AccurateApproximator, StartAtRestartsAndReleasesThePool) {
+  const int32_t liveBefore = BLOCKPOOL::LiveBlockCount();
+  {
+    ACCURATE_APPROXIMATOR a;
+    EXPECT_EQ(a.pool.blocks, 0);
+    EXPECT_EQ(a.pool.usable, 4092u);
+    EXPECT_EQ(a.start.x, 0.0);
+    EXPECT_EQ(a.moments[4].y, 0.0);
+    a.StartAt(POINT(0, 0));
+    for (int i = 0; i < 120; ++i) a.AddCurveRecorded(C(i, 0, i, 5, i + 1, 5, i + 1, 0));
+    EXPECT_GE(a.pool.blocks, 2);
+    EXPECT_GT(a.length, 0);
+    a.StartAt(POINT(3, -4));
+    EXPECT_TRUE(a.start.IsEqual(DPOINT(3, -4)));
+    EXPECT_TRUE(a.last.IsEqual(DPOINT(3, -4)));
+    EXPECT_EQ(a.length, 0);
+    for (const DPOINT& m : a.moments) EXPECT_TRUE(m.IsEqual(DPOINT()));
+    EXPECT_EQ(a.pool.blocks, 0);
+    EXPECT_EQ(a.items, nullptr);
+    EXPECT_EQ(a.itemsTail, &a.items);
+    a.AddCurveRecorded(C(3, -4, 5, 0, 7, 0, 9, -4));
+    EXPECT_EQ(a.pool.blocks, 1);
+  }
+  EXPECT_EQ(BLOCKPOOL::LiveBlockCount(), liveBefore);  // destruction releases the blocks
 }
 
 TEST(AccurateApproximator, TwoHalvesAndDirections) {

@@ -119,6 +119,42 @@ TEST(ItemArray, ClearReleasesStorageUnlikeRemoveAll) {
   EXPECT_EQ(a.data, nullptr);
 }
 
+TEST(ItemArray, ClearingAnEmptyArrayKeepsItEmpty) {
+  ITEMARRAY<int32_t> a;
+  a.Clear();
+  EXPECT_EQ(a.data, nullptr);
+  EXPECT_EQ(a.capacity, 0);
+  EXPECT_EQ(a.count, 0);
+}
+
+// A record that fills itself in its own constructor, like the named-number records that are
+// kept in an array of 88-byte entries.
+struct NamedNumbers {
+  NamedNumbers() : first(0xFFFF), second(0xFFFF) {}
+  char name[80] = {};
+  int32_t first;
+  int32_t second;
+};
+static_assert(sizeof(NamedNumbers) == 88);
+
+TEST(ItemArray, DefaultItemIsZeroEvenWhenTheItemHasItsOwnConstructor) {
+  ASSERT_EQ(NamedNumbers().first, 0xFFFF);
+  ITEMARRAY<NamedNumbers> records;
+  EXPECT_EQ(records.entrySize, 88);
+  EXPECT_EQ(records.growStep, 4);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(records.At(-1));
+  for (int i = 0; i < 88; ++i) EXPECT_EQ(bytes[i], 0) << i;
+  EXPECT_EQ(records.At(0)->first, 0);  // grown slots take the zero default
+  EXPECT_EQ(records.capacity, 4);
+  EXPECT_EQ((ITEMARRAY<NamedNumbers>(1, false).growStep), 1);
+
+  // Arrays of owned pointers (names, encodings) take about 64 bytes of entries per growth.
+  ITEMARRAY<const char*> names;
+  EXPECT_EQ(names.entrySize, static_cast<int32_t>(sizeof(const char*)));
+  EXPECT_EQ(names.growStep, 64 / static_cast<int32_t>(sizeof(const char*)));
+  EXPECT_EQ(ITEMARRAY<Bytes<16>>().growStep, 4);
+}
+
 TEST(ItemArray, CopyFromOtherEntrySizeAdoptsItButKeepsGrowthStep) {
   ITEMARRAY<int16_t> wide(3, true);
   for (int i = 0; i < 9; ++i) wide.At(i / 3)[i % 3] = static_cast<int16_t>(i);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "fontlib/outline/points.h"
 
 namespace fontlib {
@@ -117,6 +120,70 @@ TEST(Boxes, IntegerBoxes) {
   BOX small = BOX::FromIBox(IBOX(70000, 0, 1, 2));
   EXPECT_EQ(small.min.x, 1);
   EXPECT_EQ(small.max.x, 4464);
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(Points, IsNearComparesEachCoordinateWithTheTolerance) {
+  struct Case {
+    POINT a, b;
+    int32_t tolerance;
+    int near;
+  } cases[] = {
+      {POINT(10, 10), POINT(11, 9), 1, 1},
+      {POINT(10, 10), POINT(12, 10), 1, 0},
+      {POINT(10, 10), POINT(10, 12), 1, 0},
+      {POINT(10, 10), POINT(10, 10), 0, 1},
+      {POINT(-5, 3), POINT(-8, 6), 3, 1},
+      // Far apart: the difference must not wrap around into a small or negative one.
+      {POINT(INT32_MIN, 0), POINT(0, 0), 5, 0},
+      {POINT(2000000000, 0), POINT(-2000000000, 0), 5, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a.IsNear(c.b, c.tolerance), c.near)
+        << c.a.x << "," << c.a.y << " / " << c.b.x << "," << c.b.y << " tol " << c.tolerance;
+  }
+}
+
+TEST(Points, IntegerProductsWrapAt32Bits) {
+  EXPECT_TRUE(POINT(3, -2).Scale(6).IsEqual(POINT(18, -12)));
+  EXPECT_EQ(POINT::Dot(POINT(3, 4), POINT(5, -6)), -9);
+  EXPECT_EQ(POINT::Dot(POINT(0x10000, 0), POINT(0x10000, 0)), 0);
+}
+
+TEST(Points, DoublePointArithmetic) {
+  const DPOINT s = DPOINT(0.5, 1.25).ScaleInt(-2);
+  EXPECT_EQ(s.x, -1.0);
+  EXPECT_EQ(s.y, -2.5);
+  DPOINT d(1, 2);
+  d.AddTo(DPOINT(0.5, 0.5)).SubtractFrom(DPOINT(1, 1)).ScaleBy(4);
+  EXPECT_EQ(d.x, 2.0);
+  EXPECT_EQ(d.y, 6.0);
+  EXPECT_EQ(SquareDouble(-3.0), 9.0);
+}
+
+TEST(Numeric, QuadraticCoefficientTestsAreExact) {
+  struct Case {
+    QUADCOEFFS k;
+    int doubleRoot, zero;
+  } cases[] = {
+      {{1, 2, 1}, 1, 0},
+      {{1, 2, 1.0000001}, 0, 0},
+      {{std::nan(""), 2, 1}, 0, 0},
+      {{0, -0.0, 0}, 1, 1},
+      {{0, 0, 1e-300}, 1, 0},
+      {{-0.0, 0, 0}, 1, 1},
+      {{2, 4, 2}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.k.HasDoubleRoot(), c.doubleRoot) << c.k.a << " " << c.k.b << " " << c.k.c;
+    EXPECT_EQ(c.k.IsZero(), c.zero) << c.k.a << " " << c.k.b << " " << c.k.c;
+  }
+  EXPECT_EQ(MaxCount(), 4294967295u);
 }
 
 }  // namespace

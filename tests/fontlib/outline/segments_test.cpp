@@ -116,16 +116,33 @@ TEST(Curve, LengthBySimpson) {
 }
 
 TEST(Curve, InflectionCoefficients) {
-  double k[3];
-  C(0, 0, 10, 0, 20, 0, 30, 0).InflectionCoefficients(k);
-  EXPECT_EQ(k[0], 0);
-  EXPECT_EQ(k[1], 0);
-  EXPECT_EQ(k[2], 0);
-  C(0, 0, 100, 100, 0, 100, 100, 0).InflectionCoefficients(k);
+  QUADCOEFFS k = C(0, 0, 10, 0, 20, 0, 30, 0).InflectionCoefficients();
+  EXPECT_EQ(k.a, 0);
+  EXPECT_EQ(k.b, 0);
+  EXPECT_EQ(k.c, 0);
+  EXPECT_EQ(k.IsZero(), 1);
+  k = C(0, 0, 100, 100, 0, 100, 100, 0).InflectionCoefficients();
   // D = (100, 100), S = (-200, -100), T = (400, 0)
-  EXPECT_EQ(k[0], 0 * -200 - (-100) * 400);
-  EXPECT_EQ(k[1], 400 * 100 - 0 * 100);
-  EXPECT_EQ(k[2], 100 * -100 - 100 * -200);
+  EXPECT_EQ(k.a, 0 * -200 - (-100) * 400);
+  EXPECT_EQ(k.b, 400 * 100 - 0 * 100);
+  EXPECT_EQ(k.c, 100 * -100 - 100 * -200);
+  EXPECT_EQ(k.IsZero(), 0);
+}
+
+TEST(Curve, ExactPartIsUnroundedAndMatchesTheCurve) {
+  const CURVE c = C(0, 0, 10, 30, 40, 30, 50, 1);
+  const DCURVE whole = c.ExactPart(0, 1);
+  EXPECT_EQ(whole.p1.x, 10.0);
+  EXPECT_EQ(whole.p2.y, 30.0);
+  const DCURVE half = c.ExactPart(0, 0.5);
+  EXPECT_EQ(half.p0.x, 0.0);
+  EXPECT_EQ(half.p1.x, 5.0);  // (p0 + p1) / 2
+  EXPECT_EQ(half.p1.y, 15.0);
+  EXPECT_EQ(half.p2.y, 22.5);  // unrounded
+  EXPECT_DOUBLE_EQ(half.p3.y, c.PointAt(0.5).y);
+  const DCURVE empty;
+  EXPECT_EQ(empty.p3.x, 0.0);
+  EXPECT_EQ(empty.p0.y, 0.0);
 }
 
 TEST(Curve, IsStraight) {
