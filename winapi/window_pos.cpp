@@ -49,7 +49,7 @@ void Reorder(Window& w, HWND insertAfter) {
 // The area a window covered, invalidated in its parent when it moves away or hides.
 void ExposeInParent(const Window& w, const RECT& oldRect) {
   if (IsTopLevel(w)) return;
-  InvalidateClientRegion(w.parent, &oldRect, true, true);
+  InvalidateClientRegion(w.parent, &oldRect, true, 2);  // siblings it covered too
 }
 
 }  // namespace
@@ -147,15 +147,15 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
                          ((classStyle & CS_VREDRAW) && Height(oldClient) != Height(newClient)) ||
                          (!top && !(flags & SWP_NOMOVE)) || (flags & SWP_NOCOPYBITS);
       if (whole) {
-        InvalidateClientRegion(hwnd, nullptr, true, true);
+        InvalidateClientRegion(hwnd, nullptr, true, 2);  // children included: all of it is new
       } else if (clientResized) {
         if (Width(newClient) > Width(oldClient)) {
           RECT strip{Width(oldClient), 0, Width(newClient), Height(newClient)};
-          InvalidateClientRegion(hwnd, &strip, true, true);
+          InvalidateClientRegion(hwnd, &strip, true, 1);
         }
         if (Height(newClient) > Height(oldClient)) {
           RECT strip{0, Height(oldClient), Width(newClient), Height(newClient)};
-          InvalidateClientRegion(hwnd, &strip, true, true);
+          InvalidateClientRegion(hwnd, &strip, true, 1);
         }
       }
     }
