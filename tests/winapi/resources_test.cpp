@@ -137,6 +137,42 @@ TEST_F(Resources, DialogTemplateReadsItsItems) {
   for (std::size_t n = 0; n < size; ++n) EXPECT_FALSE(winapi::resources::ParseDialogTemplate(data, n).has_value()) << n;
 }
 
+// Damaged templates (bytes changed at random, a fixed seed) are read or refused, never read
+// past their end; the sanitizers watch every read.
+TEST_F(Resources, DamagedTemplatesAreReadSafely) {
+  std::size_t dialogSize = 0;
+  std::size_t menuSize = 0;
+  const BYTE* dialog = FindResourceData(MAKEINTRESOURCEW(500), RT_DIALOG, &dialogSize);
+  const BYTE* menu = FindResourceData(MAKEINTRESOURCEW(110), RT_MENU, &menuSize);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(menu, nullptr);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<BYTE> d(dialog, dialog + dialogSize);
+    std::vector<BYTE> m(menu, menu + menuSize);
+    for (int k = 0; k < 4; ++k) {
+      d[next() % d.size()] = static_cast<BYTE>(next());
+      m[next() % m.size()] = static_cast<BYTE>(next());
+    }
+    const std::size_t dialogCut = next() % (d.size() + 1);
+    const std::size_t menuCut = next() % (m.size() + 1);
+    std::vector<BYTE> dc(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(dialogCut));
+    std::vector<BYTE> mc(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(menuCut));
+    auto parsedDialog = winapi::resources::ParseDialogTemplate(dc.data(), dc.size());
+    auto parsedMenu = winapi::resources::ParseMenuTemplate(mc.data(), mc.size());
+    if (parsedDialog) {
+      EXPECT_LE(parsedDialog->items.size(), dc.size() / 24 + 1);
+    }
+    if (parsedMenu) {
+      EXPECT_LE(parsedMenu->size(), mc.size() / 4);  // every item takes at least 4 bytes
+    }
+  }
+}
+
 TEST_F(Resources, PicturesLoadAsBitmapsIconsAndCursors) {
   HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(2000));
   ASSERT_NE(bitmap, nullptr);
