@@ -174,7 +174,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(narrow.size());
     auto* out = reinterpret_cast<char*>(lParam);
     if (out == nullptr || wParam == 0) return 0;
-    if (narrow.size() >= wParam) narrow.resize(wParam - 1);
+    TruncateUtf8(narrow, wParam - 1);
     std::copy(narrow.begin(), narrow.end(), out);
     out[narrow.size()] = 0;
     return static_cast<LRESULT>(narrow.size());

@@ -188,7 +188,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SendMessageW(hwnd, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()));
     wide.resize(Utf16Length(wide.c_str()));
     std::string narrow = Utf16ToUtf8(wide);
-    if (narrow.size() >= wParam) narrow.resize(wParam - 1);
+    TruncateUtf8(narrow, wParam - 1);
     std::copy(narrow.begin(), narrow.end(), out);
     out[narrow.size()] = 0;
     return static_cast<LRESULT>(narrow.size());

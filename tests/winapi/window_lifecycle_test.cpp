@@ -73,6 +73,25 @@ TEST_F(WindowLifecycle, CreateMessagesCarryTheCreationData) {
   EXPECT_FALSE(IsWindowVisible(w));
 }
 
+TEST_F(WindowLifecycle, NarrowCallsTakeUtf8) {
+  HWND w = CreateWindowExA(0, "Rec", "Caf\xC3\xA9 \xE2\x9C\x93", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_NE(w, nullptr);
+  char16_t wide[16];
+  GetWindowTextW(w, wide, 16);
+  EXPECT_EQ(std::u16string(wide), u"Caf\u00e9 \u2713");
+  char narrow[16];
+  EXPECT_EQ(SendMessageA(w, WM_GETTEXT, sizeof narrow, reinterpret_cast<LPARAM>(narrow)), 9);
+  EXPECT_STREQ(narrow, "Caf\xC3\xA9 \xE2\x9C\x93");
+  SendMessageA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\xC3\x9F"));
+  EXPECT_EQ(SendMessageA(w, WM_GETTEXTLENGTH, 0, 0), 2);  // bytes of UTF-8
+  EXPECT_EQ(FindWindowW(u"rec", u"\u00df"), w);
+  // A short buffer gets the whole characters that fit, still terminated.
+  char tiny[2];
+  EXPECT_EQ(SendMessageA(w, WM_GETTEXT, sizeof tiny, reinterpret_cast<LPARAM>(tiny)), 0);
+  EXPECT_EQ(tiny[0], 0);
+}
+
 TEST_F(WindowLifecycle, CreationFailsWhenTheProcedureRefuses) {
   rec().anyWindow[WM_CREATE] = [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{-1}; };
   EXPECT_EQ(CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
