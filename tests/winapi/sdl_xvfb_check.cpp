@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
   };
-  pump(1500);
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -75,33 +74,44 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  auto grab = [&] {
+    return XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  };
+  // The window shows once the display has mapped it: look again until it does (10 s at most).
+  unsigned long left = 0, right = 0, outside = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    pump(100);
+    XImage* image = grab();
+    if (image == nullptr) return 1;
+    left = ScreenPixel(image, kLeft + 10, kTop + 10);
+    right = ScreenPixel(image, kLeft + kWidth - 10, kTop + kHeight - 10);
+    outside = ScreenPixel(image, kLeft - 10, kTop - 10);
+    XDestroyImage(image);
+    if (left == 0xFF0000 && right == 0x0000FF) break;
+  }
   // The X pointer moved over the window arrives as a move in client pixels.
   XWarpPointer(display, None, root, 0, 0, 0, 0, kLeft + 50, kTop + 20);
   XFlush(display);
-  pump(500);
+  for (int tries = 0; tries < 50 && !(gLastMove.x == 50 && gLastMove.y == 20); ++tries) pump(100);
   winapi::backend::Current().SetClipboardText("Quill \xE2\x9C\x93");
   const bool clipboard = winapi::backend::Current().ClipboardText() == "Quill \xE2\x9C\x93";
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return 1;
-  const unsigned long left = ScreenPixel(image, kLeft + 10, kTop + 10);
-  const unsigned long right = ScreenPixel(image, kLeft + kWidth - 10, kTop + kHeight - 10);
-  const unsigned long outside = ScreenPixel(image, kLeft - 10, kTop - 10);
   if (argc > 1) {
     // The screenshot as PNG, for a person to look at.
+    XImage* image = grab();
     cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
     auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
     const int stride = cairo_image_surface_get_stride(png) / 4;
-    for (int y = 0; y < attributes.height; ++y) {
+    for (int y = 0; image != nullptr && y < attributes.height; ++y) {
       for (int x = 0; x < attributes.width; ++x) data[y * stride + x] = static_cast<std::uint32_t>(ScreenPixel(image, x, y));
     }
     cairo_surface_mark_dirty(png);
     cairo_surface_write_to_png(png, argv[1]);
     cairo_surface_destroy(png);
+    if (image != nullptr) XDestroyImage(image);
   }
-  XDestroyImage(image);
   XCloseDisplay(display);
   DestroyWindow(hwnd);
   std::printf("screen pixels: left %06lx right %06lx outside %06lx; mouse at %d,%d; clipboard %s\n", left, right,
