@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "winapi/backend/backend.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
 #include "winapi/detail/window_internal.h"
@@ -35,9 +36,20 @@ HWND SetParent(HWND child, HWND newParent) {
     auto& kids = op->children;
     kids.erase(std::remove(kids.begin(), kids.end(), child), kids.end());
   }
+  const bool wasTop = old == GetDesktopWindow();
   w->parent = target;
   p->children.insert(p->children.begin(), child);
-  if (target == GetDesktopWindow()) ResizeSurface(*w);
+  // A window that becomes top-level gets pixels (and a real window) of its own; one that
+  // becomes a child draws into its new top-level window's pixels.
+  auto& backend = winapi::backend::Current();
+  if (target == GetDesktopWindow() && !wasTop) {
+    ResizeSurface(*w);
+    backend.TopLevelCreated(child);
+  } else if (target != GetDesktopWindow() && wasTop) {
+    backend.TopLevelDestroyed(child);
+    if (w->surface != nullptr) cairo_surface_destroy(w->surface);
+    w->surface = nullptr;
+  }
   if (wasVisible) ShowWindow(child, SW_SHOWNA);
   return old;
 }

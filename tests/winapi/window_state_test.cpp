@@ -1,4 +1,5 @@
 // Focus, capture, activation, z-order, showing, moving and sizing with their messages.
+#include "winapi/gdi.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -209,6 +210,23 @@ TEST_F(WindowState, CaptureAnnouncesItsLoss) {
   SetCapture(a);
   DestroyWindow(a);
   EXPECT_EQ(winapi::headless::Capture(), nullptr);
+}
+
+TEST_F(WindowState, SetParentMovesAWindowBetweenParentsAndPixels) {
+  HWND one = Make("one", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND two = Make("two", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, one);
+  EXPECT_EQ(SetParent(child, two), one);
+  EXPECT_EQ(GetParent(child), two);
+  EXPECT_EQ(winapi::headless::ZOrder(one).size(), 0u);
+  HDC dc = GetDC(child);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 20, 20};
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(child, dc);
+  EXPECT_EQ(winapi::headless::PixelAt(two, 15, 15), RGB(0, 0, 255));
+  EXPECT_EQ(SetParent(child, child), nullptr);  // never under itself
 }
 
 TEST_F(WindowState, CoordinatesMapBetweenWindows) {
