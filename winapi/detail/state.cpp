@@ -70,15 +70,6 @@ void HandleTable::RemoveKind(Kind kind) {
   }
 }
 
-void HandleTable::Clear() {
-  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
-    if (entries_[slot].object) {
-      entries_[slot].object.reset();
-      free_.push_back(slot);
-    }
-  }
-}
-
 Window::~Window() {
   if (update != nullptr) cairo_region_destroy(update);
   if (surface != nullptr) cairo_surface_destroy(surface);

@@ -2,10 +2,10 @@
 // message queue of every thread, and the desktop's input state (active window, focus, capture,
 // key state, mouse tracking). One State object holds it all so that tests can reset it.
 //
-// Locking: State::mutex guards the handle table and every queue (posted, input and sent
-// messages, quit flag, timers), which other threads touch. The window tree and a window's own
-// fields belong to the window's thread, as in Windows. No window procedure or back-end call
-// runs with the mutex held.
+// Locking: State::mutex (recursive) guards the handle table and every queue's posted, input
+// and sent messages and quit flag, which other threads touch. Timers, the window tree and a
+// window's own fields belong to the window's thread, as in Windows. No window procedure runs
+// with the mutex held; of the back end, only Wake is called under it.
 #pragma once
 
 #include <cairo.h>
@@ -39,7 +39,6 @@ class HandleTable {
   std::shared_ptr<Object> Find(std::uint32_t handle, Kind kind) const;
   void Remove(std::uint32_t handle);
   void RemoveKind(Kind kind);
-  void Clear();
 
  private:
   struct Entry {
