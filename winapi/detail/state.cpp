@@ -90,7 +90,6 @@ std::uint32_t AddObject(Kind kind, std::shared_ptr<Object> object) {
 
 void RemoveObject(void* handle) {
   auto& s = GetState();
-  std::shared_ptr<Object> keep;
   std::lock_guard lock(s.mutex);
   s.handles.Remove(HandleNumber(handle));
 }
