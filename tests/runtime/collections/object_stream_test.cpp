@@ -355,3 +355,26 @@ TEST_F(ObjectStreamTest, HashedDictionariesRoundTripAndCheckTheirBuckets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectStreamTest, SelfReferenceThroughACountedValue) {
+  const size_t live = LiveHandleCount();
+  const ObjRef dict = Retain(NewTagDict());
+  Send(dict, kMsgTagDictPutObj, 63, 0, dict);  // marking and writing must not loop
+  Send(dict, kMsgTagDictPutLong, 6, 0, 42);
+  const Bytes file = Write(dict);
+  Send(dict, kMsgTagDictRemove, 63);
+  Release(dict);
+
+  const ObjRef back = Read(file);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ObjRef(Send(back, kMsgTagDictGet, 63)), back) << "the body names its own id";
+  EXPECT_EQ(Send(back, kMsgTagDictGetLong, 6), 42);
+  EXPECT_EQ(ObjectRefCount(back), 2) << "the caller's hold and its own";
+  Send(back, kMsgTagDictRemove, 63);
+  Release(back);
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
+}  // namespace

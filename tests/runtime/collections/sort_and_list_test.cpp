@@ -6,6 +6,7 @@
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/transform_record.h"
 
 namespace {
 
@@ -304,6 +305,74 @@ TEST_F(ListTest, FontListFindNth) {
   SendFree(array);
   EXPECT_EQ(ObjectRefCount(p), 1);
   Release(p);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListTest, DeleteAllInsideAWalkEmptiesAtItsEnd) {
+  ObjRef list = NewList();
+  for (const char* t : {"a", "b", "c"}) MListInsLast(list, Text(t));
+  int visits = 0;
+  auto clear_all = [](ObjRef, void* argument, ObjRef l, int32_t) -> intptr_t {
+    ++*static_cast<int*>(argument);
+    MListDelAll(l);
+    return 0;
+  };
+  MListEach(list, clear_all, &visits);
+  EXPECT_EQ(visits, 1) << "later elements became holes";
+  EXPECT_EQ(MListSize(list), 0);
+  EXPECT_EQ(MListHoleCount(list), 0);
+  SendFree(list);
+}
+
+TEST_F(ListTest, ArraySortAndSortedInsertion) {
+  ObjRef array = static_cast<ObjRef>(SendToClass(kClassFontListArray, kMsgNewSetCap, 0));
+  ObjRef b = Retain(Text("b")), a = Retain(Text("a")), c = Retain(Text("c"));
+  for (ObjRef t : {b, c, a}) FontListAppendEntry(array, t, kNullObject, 0);
+  Send(array, kMsgSort, 1);
+  auto first_of = [&](int32_t i) {
+    ObjRef f = kNullObject, s = kNullObject;
+    int32_t v = 0;
+    FontListGetEntry(array, uint16_t(i), &f, &s, &v);
+    return f;
+  };
+  EXPECT_EQ(first_of(0), a);
+  EXPECT_EQ(first_of(2), c);
+  struct {
+    ObjRef first, second;
+    int32_t value;
+  } item{b, kNullObject, 7};
+  Send(array, kMsgInsertSorted, &item, true);
+  EXPECT_EQ(ArrayGetCount(array), 3) << "unique: the equal element is replaced";
+  Send(array, kMsgInsertSorted, &item, false);
+  EXPECT_EQ(ArrayGetCount(array), 4);
+  int32_t index = -1;
+  EXPECT_NE(Send(array, kMsgFindItem, &index, &item, false), 0);
+  EXPECT_EQ(first_of(index), b);
+  SendFree(array);
+  for (ObjRef t : {a, b, c}) {
+    EXPECT_EQ(ObjectRefCount(t), 1);
+    Release(t);
+  }
+}
+
+TEST_F(ListTest, TransformsMapRealsAsVerticalCoordinates) {
+  ObjRef reals = static_cast<ObjRef>(SendToClass(kClassMRealArray, kMsgNewSetCap, 0));
+  for (Fixed v : {0x10000, -0x20000}) ArrayAppendItem(reals, &v);
+  XformRecord twice_up{};
+  twice_up.flags = kXformA | kXformD | kXformTy;
+  twice_up.a = 0x10000;
+  twice_up.d = 0x20000;
+  twice_up.ty = 0x50000;
+  Send(reals, kMsgTransform, &twice_up);
+  Fixed v = 0;
+  ArrayGetItem(reals, 0, &v);
+  EXPECT_EQ(v, 0x70000);
+  ArrayGetItem(reals, 1, &v);
+  EXPECT_EQ(v, 0x10000);
+  SendFree(reals);
 }
 
 }  // namespace
