@@ -214,6 +214,8 @@ void ObjectFilter::WriteObject(ObjRef obj) {
   MStreamWriteLong(*this, ObjectStreamId(obj));
   if (obj == kNullObject) return;
   if (!written_.insert(obj).second) return;  // written before: the id alone
+  // A class the reader refuses would make the whole document unreadable.
+  if (!IsPersistentClass(ClassOf(obj))) Failure(kErrDatabaseFormat, 0);
   Send(obj, kMsgPreWrite);
   WriteClassRefWithNumber(ClassOf(obj));
   MarkObject(obj, kAtomVisited, kMarkOr);

@@ -59,7 +59,8 @@ class ObjectFilter : public DatabaseFilter {
   void SetSignature(std::string_view signature);
   std::string Signature() const { return signature_; }
 
-  // Writes `root` and everything reachable from it to `file`, packed.
+  // Writes `root` and everything reachable from it to `file`, packed. An object of a class
+  // that is not persistent fails with kErrDatabaseFormat.
   void FilerWrite(ObjRef root, StreamRef file);
   // Reads the root object of `file`, retained for the caller. Raises 4 for a wrong header,
   // an unknown or non-persistent class, or a mistyped object; -201 for data that ends

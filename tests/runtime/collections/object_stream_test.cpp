@@ -378,3 +378,15 @@ TEST_F(ObjectStreamTest, SelfReferenceThroughACountedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectStreamTest, WriterRefusesClassesTheReaderWould) {
+  const ObjRef list = Retain(NewMList(kClassMList, 0));
+  const ObjRef working = static_cast<ObjRef>(SendToClass(kClassULArray, kMsgNewSetCap, 0));
+  MListInsLast(list, working);
+  EXPECT_EQ(FailureOf([&] { Write(list); }), kErrDatabaseFormat);
+  Release(list);
+}
+
+}  // namespace
