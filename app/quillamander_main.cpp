@@ -3,6 +3,7 @@
 // program initialises what exists and says so.
 #include <cstdio>
 
+#include "runtime/collections/collections.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/object.h"
@@ -11,8 +12,9 @@ int main(int argc, char** argv) {
   int initialisers_run = 0;
   const bool initialised = TryWithFrame(
       [&] {
-        // The class registry and method tables are fixed data, complete before the first
-        // send; the class initialisers run once, in ascending class order.
+        // The class registry is fixed data; each area attaches its methods, then the class
+        // initialisers run once, in ascending class order.
+        RegisterCollectionClasses();
         initialisers_run = InitClasses();
       },
       [](int16_t code, int32_t extra) {
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
       "initialisers run); the editor's windows are not built yet.\n",
       ClassCount(), kMessageCount, initialisers_run);
   for (int i = 1; i < argc; ++i) std::printf("  would open: %s\n", argv[i]);
+  ShutdownCollections();
   return 0;
 }
