@@ -20,16 +20,6 @@ constexpr int32_t kCursorOffset = 14;
 constexpr int32_t kGrowthOffset = 18;
 constexpr int32_t kElementSize = 8;
 
-int32_t LoadI32(ObjRef obj, int32_t offset) {
-  int32_t v;
-  std::memcpy(&v, HandleData(obj) + offset, 4);
-  return v;
-}
-
-void StoreI32(ObjRef obj, int32_t offset, int32_t v) {
-  std::memcpy(HandleData(obj) + offset, &v, 4);
-}
-
 // ---- orderings
 
 struct DictPivot {
@@ -253,7 +243,7 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
 intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
   return WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
     const ObjRef dict = AtomReadObject(ClassId(cls), f, a.Ptr<ReadObjectHook>(1));
-    if (dict != kNullObject) StoreI32(dict, kCursorOffset, -1);
+    if (dict != kNullObject) StoreInstanceI32(dict, kCursorOffset, -1);
     return dict;
   });
 }
@@ -265,14 +255,14 @@ DictKind DictKindOf(ObjRef dict) { return KindOfClass(ClassOf(dict)); }
 ObjRef NewDict(ClassId cls, int32_t growth_mask) {
   const ObjRef dict = Instantiate(cls, 0);
   if (dict == kNullObject) return dict;
-  StoreI32(dict, kCursorOffset, -1);
-  StoreI32(dict, kGrowthOffset, growth_mask);
+  StoreInstanceI32(dict, kCursorOffset, -1);
+  StoreInstanceI32(dict, kGrowthOffset, growth_mask);
   return dict;
 }
 
 int32_t DictGetCount(ObjRef dict) { return ArrayGetCount(dict); }
-int32_t DictCursor(ObjRef dict) { return LoadI32(dict, kCursorOffset); }
-int32_t DictGrowthMask(ObjRef dict) { return LoadI32(dict, kGrowthOffset); }
+int32_t DictCursor(ObjRef dict) { return LoadInstanceI32(dict, kCursorOffset); }
+int32_t DictGrowthMask(ObjRef dict) { return LoadInstanceI32(dict, kGrowthOffset); }
 
 void DictSetSize(ObjRef dict, int32_t n) {
   n = std::max(n, 0);
@@ -283,7 +273,7 @@ void DictSetSize(ObjRef dict, int32_t n) {
     SetElementCountZeroed(dict, capacity);
   }
   ArraySetCount(dict, n);
-  StoreI32(dict, kCapacityOffset, capacity);
+  StoreInstanceI32(dict, kCapacityOffset, capacity);
 }
 
 void DictSort(ObjRef dict, int16_t mode) {
@@ -353,17 +343,17 @@ bool FlatDictSearch(ObjRef dict, DictKind kind, uint32_t* key, uint32_t* value, 
   switch (type) {
     case kDictFirst:
       if (count <= 0) return false;
-      StoreI32(dict, kCursorOffset, 0);
+      StoreInstanceI32(dict, kCursorOffset, 0);
       return Deliver(dict, 0, key, value);
     case kDictPrevious:
-      StoreI32(dict, kCursorOffset, --cursor);
+      StoreInstanceI32(dict, kCursorOffset, --cursor);
       return cursor >= 0 && Deliver(dict, cursor, key, value);
     case kDictNext:
-      StoreI32(dict, kCursorOffset, ++cursor);
+      StoreInstanceI32(dict, kCursorOffset, ++cursor);
       return cursor < count && Deliver(dict, cursor, key, value);
     case kDictLast:
       if (count <= 0) return false;
-      StoreI32(dict, kCursorOffset, count - 1);
+      StoreInstanceI32(dict, kCursorOffset, count - 1);
       return Deliver(dict, count - 1, key, value);
     default:
       break;

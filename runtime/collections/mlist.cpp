@@ -18,16 +18,6 @@ constexpr int32_t kDepthOffset = 16;
 constexpr int32_t kExtModeOffset = 22;
 constexpr int32_t kCapacityStep = 4;
 
-int32_t LoadI32(ObjRef obj, int32_t offset) {
-  int32_t v;
-  std::memcpy(&v, HandleData(obj) + offset, 4);
-  return v;
-}
-
-void StoreI32(ObjRef obj, int32_t offset, int32_t v) {
-  std::memcpy(HandleData(obj) + offset, &v, 4);
-}
-
 ObjRef Slot(ObjRef list, int32_t i) {
   ObjRef v;
   std::memcpy(&v, ArrayItemPtr(HandleData(list), i), 4);
@@ -58,9 +48,9 @@ void MoveSlots(ObjRef list, int32_t to, int32_t from, int32_t n) {
 template <class Body>
 void Walk(ObjRef list, Body&& body) {
   const int32_t saved = MListDepth(list);
-  StoreI32(list, kDepthOffset, saved + 1);
+  StoreInstanceI32(list, kDepthOffset, saved + 1);
   auto finish = [&] {
-    StoreI32(list, kDepthOffset, saved);
+    StoreInstanceI32(list, kDepthOffset, saved);
     if (saved == 0) MListCompact(list);
   };
   WithCleanupOnFailure(body, finish);
@@ -144,8 +134,8 @@ intptr_t ReadObjectMethod(uint32_t cls, MessageArgs args) {
     return AtomReadObject(ClassId(cls), f, args.Ptr<ReadObjectHook>(1));
   }));
   if (list == kNullObject) return 0;
-  StoreI32(list, kHolesOffset, 0);
-  StoreI32(list, kDepthOffset, 0);
+  StoreInstanceI32(list, kHolesOffset, 0);
+  StoreInstanceI32(list, kDepthOffset, 0);
   for (int32_t i = 0; i < UsedCount(list); ++i) {
     if (Slot(list, i) == kListHole) SetSlot(list, i, kNullObject);
   }
@@ -270,13 +260,13 @@ intptr_t ULSearchMethod(uint32_t self, MessageArgs a) {
 ObjRef NewMList(ClassId cls, ClassId) { return Instantiate(cls, 0); }
 
 int32_t MListSize(ObjRef list) { return ArrayGetCount(list); }
-int32_t MListHoleCount(ObjRef list) { return LoadI32(list, kHolesOffset); }
-int32_t MListDepth(ObjRef list) { return LoadI32(list, kDepthOffset); }
+int32_t MListHoleCount(ObjRef list) { return LoadInstanceI32(list, kHolesOffset); }
+int32_t MListDepth(ObjRef list) { return LoadInstanceI32(list, kDepthOffset); }
 
 void MListSetCapacity(ObjRef list, int32_t capacity) {
   capacity = std::max(capacity, 0);
   SetElementCountZeroed(list, capacity);
-  StoreI32(list, 4, capacity);
+  StoreInstanceI32(list, 4, capacity);
 }
 
 ObjRef MListAt(ObjRef list, int32_t index) {
@@ -307,7 +297,7 @@ void MListDelAll(ObjRef list) {
       if (v == kListHole) continue;
       SetSlot(list, i, kListHole);
       ++holes;
-      StoreI32(list, kHolesOffset, holes);
+      StoreInstanceI32(list, kHolesOffset, holes);
       if (v != kNullObject) Release(v);
     }
     return;
@@ -318,7 +308,7 @@ void MListDelAll(ObjRef list) {
     if (IsElement(v)) Release(v);
   }
   ArraySetCount(list, 0);
-  StoreI32(list, kHolesOffset, 0);
+  StoreInstanceI32(list, kHolesOffset, 0);
   MListTrim(list);
 }
 
@@ -329,7 +319,7 @@ void MListDelIndex(ObjRef list, int32_t index) {
   if (v == kListHole) return;
   if (MListDepth(list) > 0) {
     SetSlot(list, index, kListHole);
-    StoreI32(list, kHolesOffset, MListHoleCount(list) + 1);
+    StoreInstanceI32(list, kHolesOffset, MListHoleCount(list) + 1);
   } else {
     MoveSlots(list, index, index + 1, count - 1 - index);
     SetSlot(list, count - 1, kNullObject);
@@ -345,7 +335,7 @@ void MListDelItem(ObjRef list, ObjRef item) {
   const int32_t count = UsedCount(list);
   if (MListDepth(list) > 0) {
     SetSlot(list, index, kListHole);
-    StoreI32(list, kHolesOffset, MListHoleCount(list) + 1);
+    StoreInstanceI32(list, kHolesOffset, MListHoleCount(list) + 1);
   } else {
     MoveSlots(list, index, index + 1, count - 1 - index);
     SetSlot(list, count - 1, kNullObject);
@@ -433,7 +423,7 @@ void MListCompact(ObjRef list) {
     }
     for (int32_t i = kept; i < n; ++i) SetSlot(list, i, kNullObject);
     ArraySetCount(list, kept);
-    StoreI32(list, kHolesOffset, 0);
+    StoreInstanceI32(list, kHolesOffset, 0);
   }
   MListTrim(list);
 }

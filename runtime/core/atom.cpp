@@ -15,16 +15,6 @@ constexpr int32_t kFlagsOffset = 2;
 constexpr int32_t kCapacityOffset = 4;
 constexpr int32_t kCountOffset = 8;
 
-int32_t LoadI32(ObjRef obj, int32_t offset) {
-  int32_t v;
-  std::memcpy(&v, HandleData(obj) + offset, 4);
-  return v;
-}
-
-void StoreI32(ObjRef obj, int32_t offset, int32_t v) {
-  std::memcpy(HandleData(obj) + offset, &v, 4);
-}
-
 int32_t ElementSizeOf(ObjRef obj) { return ClassInfoOf(ClassOf(obj)).element_size; }
 
 std::string IndexedFormatOr(ObjRef obj, std::string_view format) {
@@ -86,8 +76,8 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
   int32_t n = std::max(0, args.Int(0));
   ObjRef obj = Instantiate(static_cast<ClassId>(cls), n);
   if (obj == kNullObject) return 0;
-  StoreI32(obj, kCapacityOffset, n);
-  StoreI32(obj, kCountOffset, n);
+  StoreInstanceI32(obj, kCapacityOffset, n);
+  StoreInstanceI32(obj, kCountOffset, n);
   return obj;
 }
 
@@ -96,8 +86,8 @@ intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(s
 intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
   int32_t n = std::max(0, args.Int(0));
   if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
-  StoreI32(self, kCapacityOffset, n);
-  StoreI32(self, kCountOffset, n);
+  StoreInstanceI32(self, kCapacityOffset, n);
+  StoreInstanceI32(self, kCountOffset, n);
   return 0;
 }
 
@@ -199,9 +189,9 @@ uint8_t* ArrayItemPtr(uint8_t* data, int32_t i) {
   return data + info.instance_size + int64_t(i) * info.element_size;
 }
 
-int32_t ArrayGetCount(ObjRef obj) { return LoadI32(obj, kCountOffset); }
-void ArraySetCount(ObjRef obj, int32_t n) { StoreI32(obj, kCountOffset, n); }
-int32_t ArrayGetCapacity(ObjRef obj) { return LoadI32(obj, kCapacityOffset); }
+int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kCountOffset); }
+void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kCountOffset, n); }
+int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kCapacityOffset); }
 
 void ArrayEnsureIndex(ObjRef obj, int32_t i) {
   if (i < 0) return;

@@ -83,6 +83,16 @@ int32_t HandleCapacity(ObjRef obj);
 void DisposeHandle(ObjRef obj);
 // The address of the instance data (16-byte aligned); null for null.
 uint8_t* HandleData(ObjRef obj);
+// A 32-bit field of the instance data at a byte offset. Fields are packed as their format
+// letters say, so they may be unaligned.
+inline int32_t LoadInstanceI32(ObjRef obj, int32_t offset) {
+  int32_t value;
+  std::memcpy(&value, HandleData(obj) + offset, 4);
+  return value;
+}
+inline void StoreInstanceI32(ObjRef obj, int32_t offset, int32_t value) {
+  std::memcpy(HandleData(obj) + offset, &value, 4);
+}
 // The owner recorded in the header of the block whose data starts at `data`.
 ObjRef BlockOwner(const uint8_t* data);
 // Whether `obj` names a live handle.

@@ -13,16 +13,6 @@ constexpr int32_t kValueOffset = 4;  // after the class word and the AtomFlags w
 
 ObjRef g_cache = kNullObject;
 
-Fixed LoadFixed(ObjRef obj, int32_t offset) {
-  Fixed v;
-  std::memcpy(&v, HandleData(obj) + offset, 4);
-  return v;
-}
-
-void StoreFixed(ObjRef obj, int32_t offset, Fixed v) {
-  std::memcpy(HandleData(obj) + offset, &v, 4);
-}
-
 bool CacheHolds(ObjRef real, Fixed value) {
   const ObjRef cache = RealCache();
   return Send(cache, kMsgLLDictKnown, value) != 0 &&
@@ -123,19 +113,19 @@ ObjRef NewMReal(Fixed value) {
     return static_cast<ObjRef>(Send(cache, kMsgLLDictGet, value));
   }
   const ObjRef real = Instantiate(kClassZoviReal, 0);
-  StoreFixed(real, kValueOffset, value);
+  StoreInstanceI32(real, kValueOffset, value);
   Send(cache, kMsgLLDictPut, value, real);
   return real;
 }
 
-Fixed MRealValue(ObjRef real) { return LoadFixed(real, kValueOffset); }
+Fixed MRealValue(ObjRef real) { return LoadInstanceI32(real, kValueOffset); }
 
 void SetMReal(ObjRef real, Fixed value) {
   const Fixed old = MRealValue(real);
   if (old != value && g_cache != kNullObject && CacheHolds(real, old)) {
     Send(g_cache, kMsgLLDictRemove, old);
   }
-  StoreFixed(real, kValueOffset, value);
+  StoreInstanceI32(real, kValueOffset, value);
 }
 
 ObjRef NewZoviRect(const Rect& sides) {
@@ -145,14 +135,14 @@ ObjRef NewZoviRect(const Rect& sides) {
 }
 
 Rect ZoviRectSides(ObjRef rect) {
-  return {LoadFixed(rect, 4), LoadFixed(rect, 8), LoadFixed(rect, 12), LoadFixed(rect, 16)};
+  return {LoadInstanceI32(rect, 4), LoadInstanceI32(rect, 8), LoadInstanceI32(rect, 12), LoadInstanceI32(rect, 16)};
 }
 
 void SetZoviRectSides(ObjRef rect, const Rect& sides) {
-  StoreFixed(rect, 4, sides.left);
-  StoreFixed(rect, 8, sides.top);
-  StoreFixed(rect, 12, sides.right);
-  StoreFixed(rect, 16, sides.bottom);
+  StoreInstanceI32(rect, 4, sides.left);
+  StoreInstanceI32(rect, 8, sides.top);
+  StoreInstanceI32(rect, 12, sides.right);
+  StoreInstanceI32(rect, 16, sides.bottom);
 }
 
 ObjRef NewZoviPoint(const FixedPoint& point) {
@@ -161,11 +151,11 @@ ObjRef NewZoviPoint(const FixedPoint& point) {
   return obj;
 }
 
-FixedPoint ZoviPointValue(ObjRef point) { return {LoadFixed(point, 4), LoadFixed(point, 8)}; }
+FixedPoint ZoviPointValue(ObjRef point) { return {LoadInstanceI32(point, 4), LoadInstanceI32(point, 8)}; }
 
 void SetZoviPointValue(ObjRef point, const FixedPoint& value) {
-  StoreFixed(point, 4, value.x);
-  StoreFixed(point, 8, value.y);
+  StoreInstanceI32(point, 4, value.x);
+  StoreInstanceI32(point, 8, value.y);
 }
 
 void InstallValueObjectMethods() {
