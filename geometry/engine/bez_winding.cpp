@@ -57,11 +57,73 @@ int16_t BezPathWinding(const BezPath* path, double x, double y) {
 
 namespace {
 
+// +1 above the ray's line, -1 below, 0 on it: a piece from p to q crosses it by half steps.
+int SideOf(const BezPoint& p, double y) {
+  return p.y > y ? 1 : (p.y < y ? -1 : 0);
+}
+
+void ExactCrossings(const BezCurve& k, double x, double y, int* counter, int depth) {
+  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
+  const double max_x = std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
+  if (y < min_y || y > max_y || x < min_x) return;
+  const int w = SideOf(k.p3, y) - SideOf(k.p0, y);
+  if (x > max_x) {
+    // Every leaf chord lies left of the point; their half crossings add up to the ends'.
+    *counter += w;
+    return;
+  }
+  const bool short_chord = std::fabs(k.p0.x - k.p3.x) < kBezEpsilon / 2.0 &&
+                           std::fabs(k.p0.y - k.p3.y) < kBezEpsilon / 2.0;
+  if (depth < 17 && !short_chord) {
+    BezCurve left;
+    BezCurve right;
+    BezierSplitDouble(0.5, k, &left, &right);
+    ExactCrossings(left, x, y, counter, depth + 1);
+    ExactCrossings(right, x, y, counter, depth + 1);
+    return;
+  }
+  if (w == 0) return;
+  double crossing_x;
+  if (k.p0.y == y) {
+    crossing_x = k.p0.x;
+  } else if (k.p3.y == y) {
+    crossing_x = k.p3.x;
+  } else {
+    crossing_x = k.p0.x + (y - k.p0.y) * (k.p3.x - k.p0.x) / (k.p3.y - k.p0.y);
+  }
+  if (crossing_x < x) *counter += w;
+}
+
+int ContourWindingExact(const BezContour* contour, double x, double y) {
+  if (contour == nullptr || contour->first == nullptr) return 0;
+  const BezBox& b = contour->bounds;
+  if (x < b.min_x || x > b.max_x || y < b.min_y || y > b.max_y) return 0;
+  int counter = 0;
+  BezPoint previous = contour->first->end;
+  for (const BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
+    BezCurve k = BezSegmentCurveFrom(previous, s);
+    BezCurveStraighten(&k);
+    ExactCrossings(k, x, y, &counter, 0);
+    previous = s->end;
+  }
+  return counter / 2;
+}
+
 bool Inside(const BezContour* contour, BezPoint p) {
   return BezContourWinding(contour, p.x, p.y) != 0;
 }
 
 }  // namespace
+
+int16_t BezPathWindingExact(const BezPath* path, double x, double y) {
+  int sum = 0;
+  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+    sum += ContourWindingExact(c, x, y);
+  }
+  return static_cast<int16_t>(sum);
+}
 
 int BezContourOrientation(const BezContour* contour) {
   if (contour == nullptr || contour->first == nullptr || contour->segment_count < 2) {

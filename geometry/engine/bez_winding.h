@@ -13,6 +13,10 @@ inline constexpr int kBezClockwise = 2;  // interior on the right of travel
 void BezCurveCrossings(const BezCurve& curve, double x, double y, int* counter, int depth);
 int BezContourWinding(const BezContour* contour, double x, double y);
 int16_t BezPathWinding(const BezPath* path, double x, double y);
+// The same count, but each leaf piece is crossed where its chord meets the ray rather than
+// judged by its chord's midpoint, and whole pieces left of the point are counted at once. The
+// answer is the winding of the leaf polygon, exact also for points very close to an edge.
+int16_t BezPathWindingExact(const BezPath* path, double x, double y);
 int BezContourOrientation(const BezContour* contour);
 int BezPathCommonOrientation(BezPath* path);
 bool BezContourIsHollow(const BezContour* contour, double d);

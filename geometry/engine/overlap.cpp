@@ -6,6 +6,7 @@
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_intersect.h"
 #include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
@@ -42,6 +43,7 @@ struct OverlapGraph {
   std::vector<OverlapRegion*> regions;
   std::vector<OverlapEdge*> edges;  // every edge ever made, removed ones included
   int live_edges = 0;
+  bool close_edges = false;  // some edge has another edge close to its middle
 };
 
 OverlapGraph* g_graph = nullptr;
@@ -325,17 +327,82 @@ bool SidesDiffer(const OverlapEdge* e, const BezPath* q, int rule, double d, boo
          FillRuleTest(rule, BezPathWinding(q, right.x, right.y));
 }
 
+// Probe distance of the second classification probe; where another edge comes nearer to an
+// edge's middle than twice this, the edge has a close neighbour.
+constexpr double kFarProbe = 10.0 * kBezEpsilon;
+// Below this clearance the leaf polygons of the winding count are no longer fine enough to
+// tell the two sides of an edge apart.
+constexpr double kLeastClearance = 2e-5;
+
+// The point of the curve at t = 0.5 and the unit vector to the right of its direction there.
+// False when the curve has no direction.
+bool MiddleAndRightNormal(const BezCurve& curve, BezPoint* middle, BezPoint* right_normal) {
+  BezCurve k = curve;
+  BezCurveStraighten(&k);
+  BezCurve first;
+  BezCurve second;
+  BezierSplitDouble(0.5, k, &first, &second);
+  *middle = second.p0;
+  BezPoint dir = BezVecAdd(BezVecSub(first.p3, first.p2), BezVecSub(second.p1, second.p0));
+  if (BezVecNormalize(dir) == 0.0) {
+    dir = BezVecSub(k.p3, k.p0);
+    if (BezVecNormalize(dir) == 0.0) return false;
+  }
+  *right_normal = {dir.y, -dir.x};
+  return true;
+}
+
+BezPoint Offset(BezPoint p, BezPoint unit, double d) {
+  return {p.x + unit.x * d, p.y + unit.y * d};
+}
+
+// Distance from p to the nearest edge other than e and its exact duplicates, looked for up to
+// `reach` (answered when nothing is nearer).
+double Clearance(const OverlapEdge* e, BezPoint p, double reach) {
+  double best = reach;
+  for (OverlapRegion* r : g_graph->regions) {
+    const OverlapEdge* d = r->first;
+    if (d == nullptr) continue;
+    do {
+      if (d != e && BezBoxDistance(p, d->bounds) < best && !EdgesCoincide(e, d)) {
+        best = BezCurveDistance(d->curve, p, best);
+      }
+      d = d->next;
+    } while (d != r->first);
+  }
+  return best;
+}
+
+// Classification of one edge: whether exactly one of its sides is inside. An edge with no
+// other edge near its middle is probed at half a tolerance and, when that is not decisive, at
+// ten. Next to a nearly parallel edge those probes would reach across it, so there the probes
+// stay within half the distance to the nearest other edge and the winding is counted exactly.
+// Edges so close that neither works are probed the plain way, and the graph is marked so
+// that the result is checked against the reference outline.
+bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
+  BezPoint middle;
+  BezPoint normal;
+  if (!MiddleAndRightNormal(e->curve, &middle, &normal)) return true;
+  const double clearance = Clearance(e, middle, 2.0 * kFarProbe);
+  if (clearance < 2.0 * kFarProbe) g_graph->close_edges = true;
+  if (clearance < kLeastClearance || clearance >= 2.0 * kFarProbe) {
+    bool probed = false;
+    return SidesDiffer(e, q, rule, 0.0, &probed) || SidesDiffer(e, q, rule, kFarProbe, &probed);
+  }
+  const double d = clearance / 2.0;
+  const BezPoint right = Offset(middle, normal, d);
+  const BezPoint left = Offset(middle, normal, -d);
+  return FillRuleTest(rule, BezPathWindingExact(q, left.x, left.y)) !=
+         FillRuleTest(rule, BezPathWindingExact(q, right.x, right.y));
+}
+
 void OverlapClassifyEdges(int rule, const BezPath* q) {
   for (OverlapRegion* r : g_graph->regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
     do {
-      if (!(e->flags & kOverlapExcluded)) {
-        bool probed = false;
-        if (!SidesDiffer(e, q, rule, 0.0, &probed) &&
-            !SidesDiffer(e, q, rule, 10.0 * kBezEpsilon, &probed)) {
-          e->flags |= kOverlapExcluded;
-        }
+      if (!(e->flags & kOverlapExcluded) && !EdgeBoundsFill(e, q, rule)) {
+        e->flags |= kOverlapExcluded;
       }
       if (!(e->flags & kOverlapExcluded)) {
         for (OverlapEdge* d = e->vertex_ring; d != e; d = d->vertex_ring) {
@@ -551,6 +618,43 @@ void SortByGroup(BezPath* r) {
   r->first = next;
 }
 
+// Points farther than this from every edge of the reference outline and of the result must
+// be inside both or outside both; nearer ones may differ by the snapping of ends.
+constexpr double kCheckMargin = 5.0 * kBezEpsilon;
+
+// Whether the result fills what the reference outline fills under the rule, sampled on both
+// sides of the middle of every segment of both paths at the first of a few distances that is
+// clear of all edges.
+bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
+  static constexpr double kDistances[] = {10.0 * kBezEpsilon, 0.1, 0.5, 2.0};
+  for (const BezPath* path : {q, r}) {
+    for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+      if (c->first == nullptr) continue;
+      BezPoint previous = c->first->end;
+      for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+        BezPoint middle;
+        BezPoint normal;
+        if (!MiddleAndRightNormal(BezSegmentCurveFrom(previous, s), &middle, &normal)) continue;
+        for (double side : {1.0, -1.0}) {
+          for (double d : kDistances) {
+            const BezPoint p = Offset(middle, normal, side * d);
+            if (BezPathDistance(q, p, kCheckMargin) < kCheckMargin ||
+                BezPathDistance(r, p, kCheckMargin) < kCheckMargin) {
+              continue;
+            }
+            if (FillRuleTest(rule, BezPathWindingExact(q, p.x, p.y)) !=
+                (BezPathWindingExact(r, p.x, p.y) != 0)) {
+              return false;
+            }
+            break;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillRuleTest(int rule, int winding) {
@@ -612,10 +716,19 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
     return nullptr;
   }
   TidyTraces(r);
+  const bool close_edges = g_graph->close_edges;
   FreeGraph();
   OverlapTreeBuildAndAssign(r, q, rule, mode);
   SortByGroup(r);
   BezPathComputeBounds(r);
+  // Nearly parallel edges closer than the tolerances of splitting and classification can
+  // leave a wrong outline; such a result is refused rather than returned.
+  if (close_edges && !ResultMatchesReference(r, q, rule)) {
+    BezPathFree(r);
+    BezPathFree(q);
+    BezRaise(kBezErrTooComplex);
+    return nullptr;
+  }
   BezPathFree(q);
   return r;
 }

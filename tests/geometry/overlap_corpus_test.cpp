@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,12 +101,14 @@ void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shi
   int16_t code = 0;
   TryWithFrame([&] { result = BezPathRemoveOverlap(input, 0); },
                [&](int16_t c, int32_t) { code = c; });
-  const std::string name = font + " glyph " + std::to_string(glyph.index) + " shifted by (" +
-                           std::to_string(static_cast<int>(shift.x)) + ", " +
-                           std::to_string(static_cast<int>(shift.y)) + ")";
+  std::ostringstream name_stream;
+  name_stream << font << " glyph " << glyph.index << " shifted by (" << shift.x << ", " << shift.y
+              << ")";
+  const std::string name = name_stream.str();
   if (code == kBezErrTooComplex && out->allow_too_complex) {
     ++out->too_complex;
-    EXPECT_EQ(BezLivePathCount(), 3);  // input, reference outline and partial result
+    // The input and what the engine held when it stopped (reference outline, partial result).
+    EXPECT_LE(BezLivePathCount(), 3);
     return;
   }
   if (code != 0) {
@@ -137,19 +141,25 @@ struct CorpusFont {
   unsigned step;  // every step-th glyph
 };
 
+constexpr CorpusFont kCorpusFonts[] = {
+    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 6},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf", 7},
+    {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", 9},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 40},
+};
+
+std::string FontName(const char* path) {
+  const std::string p(path);
+  return p.substr(p.rfind('/') + 1);
+}
+
 TEST(OverlapCorpus, RealGlyphsUnitedWithShiftedCopies) {
-  const CorpusFont fonts[] = {
-      {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 6},
-      {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf", 7},
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", 9},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 40},
-  };
+  const auto& fonts = kCorpusFonts;
   CorpusResult result;
   for (const CorpusFont& font : fonts) {
     const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
     ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
-    const std::string short_name =
-        std::string(font.path).substr(std::string(font.path).rfind('/') + 1);
+    const std::string short_name = FontName(font.path);
     for (size_t i = 0; i < glyphs.size(); i += font.step) {
       // Shifts that make stems and bowls of most glyphs overlap their copies, one of them by
       // a fraction of a unit so that nearly coincident curves meet.
@@ -205,6 +215,35 @@ TEST(OverlapCorpus, CopiesJustBeyondTheSnappingDistanceEnd) {
   }
   EXPECT_EQ(BezLivePathCount(), 0);
   EXPECT_GT(ended, 50);
+}
+
+// Copies shifted by a few hundredths of a unit leave every edge next to a nearly parallel twin
+// closer than the probes of the edge classification reach. Each glyph must come out right or
+// stop with "the path is too complex"; a wrong outline is never acceptable.
+TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
+  const BezPoint shifts[] = {{0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}};
+  constexpr unsigned kSparser = 5;  // every fifth glyph of the main corpus sample
+  for (const BezPoint shift : shifts) {
+    CorpusResult result;
+    result.allow_too_complex = true;
+    for (const CorpusFont& font : kCorpusFonts) {
+      const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
+      ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
+      for (size_t i = 0; i < glyphs.size(); i += font.step * kSparser) {
+        CheckGlyph(FontName(font.path), glyphs[i], shift, &result);
+      }
+    }
+    EXPECT_EQ(BezLivePathCount(), 0);
+    std::string report;
+    for (const std::string& p : result.problems) report += p + "\n";
+    EXPECT_GT(result.glyphs, 100);
+    EXPECT_EQ(result.failures, 0) << result.failures << " of " << result.glyphs
+                                  << " glyphs shifted by (" << shift.x << ", " << shift.y
+                                  << ") came out wrong:\n"
+                                  << report;
+    std::printf("shift (%g, %g): %d glyphs, %d refused as too complex, %d wrong\n", shift.x,
+                shift.y, result.glyphs, result.too_complex, result.failures);
+  }
 }
 
 }  // namespace

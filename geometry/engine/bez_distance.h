@@ -1,0 +1,15 @@
+// Distances from a point to curves and paths, for choosing probe points that stay clear of
+// every edge. Answers are never larger than the true distance (flat pieces are measured by
+// their chord less their deviation from it) and are only sought up to a reach.
+#pragma once
+
+#include "geometry/engine/bez_types.h"
+
+// Distance from p to the segment a-b.
+double BezSegmentDistance(BezPoint p, BezPoint a, BezPoint b);
+// Distance from p to the box (0 inside it).
+double BezBoxDistance(BezPoint p, const BezBox& box);
+// The distance from p to the curve, or `reach` when the curve comes no nearer than that.
+double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach);
+// The distance from p to the nearest segment of the path, or `reach` when none is nearer.
+double BezPathDistance(const BezPath* path, BezPoint p, double reach);
