@@ -13,7 +13,8 @@ namespace {
 constexpr double kFlatEnough = 1e-7;
 
 double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
-  if (BezBoxDistance(p, BezCurveBox(k)) >= best) return best;
+  const BezBox box = BezCurveBox(k);
+  if (BezBoxBeyond(p, box, best) || BezBoxDistance(p, box) >= best) return best;
   const double deviation =
       BezCurveIsStraight(k) ? 0.0
                             : std::max(BezSegmentDistance(k.p1, k.p0, k.p3),
@@ -40,6 +41,7 @@ double BezSegmentDistance(BezPoint p, BezPoint a, BezPoint b) {
 }
 
 double BezBoxDistance(BezPoint p, const BezBox& b) {
+  if (p.x >= b.min_x && p.x <= b.max_x && p.y >= b.min_y && p.y <= b.max_y) return 0.0;
   const double dx = std::max({b.min_x - p.x, 0.0, p.x - b.max_x});
   const double dy = std::max({b.min_y - p.y, 0.0, p.y - b.max_y});
   return BezHypot(dx, dy);
@@ -54,11 +56,11 @@ double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach) {
 double BezPathDistance(const BezPath* path, BezPoint p, double reach) {
   double best = reach;
   for (const BezContour* c = path->first; c != nullptr; c = c->next) {
-    if (c->first == nullptr || BezBoxDistance(p, c->bounds) >= best) continue;
+    if (c->first == nullptr || BezBoxBeyond(p, c->bounds, best)) continue;
     BezPoint previous = c->first->end;
     for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
       const BezCurve k = BezSegmentCurveFrom(previous, s);
-      if (BezBoxDistance(p, BezCurveBox(k)) < best) best = BezCurveDistance(k, p, best);
+      if (!BezBoxBeyond(p, BezCurveBox(k), best)) best = BezCurveDistance(k, p, best);
     }
   }
   return best;

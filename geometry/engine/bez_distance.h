@@ -7,6 +7,10 @@
 
 // Distance from p to the segment a-b.
 double BezSegmentDistance(BezPoint p, BezPoint a, BezPoint b);
+// Whether p lies farther than r from the box along one axis (a cheap test before distances).
+inline bool BezBoxBeyond(BezPoint p, const BezBox& box, double r) {
+  return p.x < box.min_x - r || p.x > box.max_x + r || p.y < box.min_y - r || p.y > box.max_y + r;
+}
 // Distance from p to the box (0 inside it).
 double BezBoxDistance(BezPoint p, const BezBox& box);
 // The distance from p to the curve, or `reach` when the curve comes no nearer than that.

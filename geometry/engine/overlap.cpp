@@ -362,9 +362,10 @@ double Clearance(const OverlapEdge* e, BezPoint p, double reach) {
   double best = reach;
   for (OverlapRegion* r : g_graph->regions) {
     const OverlapEdge* d = r->first;
-    if (d == nullptr) continue;
+    // Snapping moves points by less than three tolerances beyond the region's first bounds.
+    if (d == nullptr || BezBoxBeyond(p, r->bounds, best + 3.0 * kBezEpsilon)) continue;
     do {
-      if (d != e && BezBoxDistance(p, d->bounds) < best && !EdgesCoincide(e, d)) {
+      if (d != e && !BezBoxBeyond(p, d->bounds, best) && !EdgesCoincide(e, d)) {
         best = BezCurveDistance(d->curve, p, best);
       }
       d = d->next;
