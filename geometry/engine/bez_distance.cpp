@@ -15,10 +15,9 @@ constexpr double kFlatEnough = 1e-7;
 double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
   const BezBox box = BezCurveBox(k);
   if (BezBoxBeyond(p, box, best) || BezBoxDistance(p, box) >= best) return best;
-  const double deviation =
-      BezCurveIsStraight(k) ? 0.0
-                            : std::max(BezSegmentDistance(k.p1, k.p0, k.p3),
-                                       BezSegmentDistance(k.p2, k.p0, k.p3));
+  const double deviation = BezCurveIsStraight(k) ? 0.0
+                                                 : std::max(BezSegmentDistance(k.p1, k.p0, k.p3),
+                                                            BezSegmentDistance(k.p2, k.p0, k.p3));
   if (deviation <= kFlatEnough + best / 20.0 || depth >= 40) {
     return std::min(best, std::max(0.0, BezSegmentDistance(p, k.p0, k.p3) - deviation));
   }

@@ -623,7 +623,8 @@ void SortByGroup(BezPath* r) {
 // be inside both or outside both; nearer ones may differ by the snapping of ends.
 constexpr double kCheckMargin = 5.0 * kBezEpsilon;
 
-// Whether the result fills what the reference outline fills under the rule, sampled on both
+// Whether the result fills what the reference outline fills under the rule, without contours
+// that overlap, sampled on both
 // sides of the middle of every segment of both paths at the first of a few distances that is
 // clear of all edges.
 bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
@@ -643,8 +644,10 @@ bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
                 BezPathDistance(r, p, kCheckMargin) < kCheckMargin) {
               continue;
             }
-            if (FillRuleTest(rule, BezPathWindingExact(q, p.x, p.y)) !=
-                (BezPathWindingExact(r, p.x, p.y) != 0)) {
+            // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
+            const int w = BezPathWindingExact(r, p.x, p.y);
+            const bool filled = FillRuleTest(rule, BezPathWindingExact(q, p.x, p.y));
+            if ((w != 0 && w != 1) || filled != (w == 1)) {
               return false;
             }
             break;
