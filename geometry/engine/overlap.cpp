@@ -726,8 +726,9 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
   SortByGroup(r);
   BezPathComputeBounds(r);
   // Nearly parallel edges closer than the tolerances of splitting and classification can
-  // leave a wrong outline; such a result is refused rather than returned.
-  if (close_edges && !ResultMatchesReference(r, q, rule)) {
+  // leave a wrong outline; such a result is refused rather than returned. Mode 1 drops
+  // touching contours on purpose, so only mode 0 must fill exactly what the input fills.
+  if (mode == 0 && close_edges && !ResultMatchesReference(r, q, rule)) {
     BezPathFree(r);
     BezPathFree(q);
     BezRaise(kBezErrTooComplex);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
@@ -235,6 +237,52 @@ TEST(OverlapRemoval, ModeOneDropsAContourTouchingOneInside) {
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(drop->contour_count, 1);
   EXPECT_NEAR(PathArea(drop), -92, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A slanted square united with a copy of itself moved by a few hundredths of a unit: each edge
+// runs next to a nearly parallel twin closer than the classification's second probe. The
+// union is one contour of the area of the square and the strips the copy sweeps, or, where
+// the engine cannot tell the twins apart, failure 8202 — never a wrong outline.
+TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
+  const double kPi = 3.14159265358979323846;
+  struct Case {
+    double degrees;
+    BezPoint shift;
+  };
+  const Case cases[] = {{0, {0.03, 0.02}},    {17, {0.03, 0.02}}, {45, {0.007, 0.001}},
+                        {17, {0.007, 0.001}}, {30, {0.1, 0.05}},  {63, {-0.02, 0.011}}};
+  constexpr double kSide = 100;
+  int right = 0;
+  for (const Case& c : cases) {
+    EngineCleanup cleanup;
+    const double a = c.degrees * kPi / 180.0;
+    const BezPoint u{std::cos(a), std::sin(a)};
+    const BezPoint v{-u.y, u.x};
+    BezPath* p = BezPathNew();
+    for (const BezPoint origin : {BezPoint{0, 0}, c.shift}) {
+      // Clockwise with y up: along v first, then along u.
+      AddPolygon(p, {origin,
+                     {origin.x + kSide * v.x, origin.y + kSide * v.y},
+                     {origin.x + kSide * (u.x + v.x), origin.y + kSide * (u.y + v.y)},
+                     {origin.x + kSide * u.x, origin.y + kSide * u.y}});
+    }
+    BezPath* r = nullptr;
+    const int16_t code = FailureCodeOf([&] { r = Resolve(p, kFillNonZero); });
+    if (code == kBezErrTooComplex) continue;
+    ASSERT_EQ(code, 0) << c.degrees;
+    const double along_u = std::fabs(c.shift.x * u.x + c.shift.y * u.y);
+    const double along_v = std::fabs(c.shift.x * v.x + c.shift.y * v.y);
+    const double want = kSide * kSide + kSide * (along_u + along_v) - along_u * along_v;
+    ASSERT_EQ(Count(r), 1) << c.degrees << " degrees";
+    // Ends and crossings may move by a tolerance or two, which tilts an edge by as much.
+    EXPECT_NEAR(-PathArea(r), want, kSide * kBezEpsilon) << c.degrees << " degrees";
+    ++right;
+  }
+  EXPECT_GE(right, 3);
 }
 
 }  // namespace
