@@ -32,7 +32,13 @@ void BezCurveCrossings(const BezCurve& k, double x, double y, int* counter, int 
   if ((k.p0.x + k.p3.x) / 2.0 < x) *counter += w;
 }
 
-int BezContourWinding(const BezContour* contour, double x, double y) {
+namespace {
+
+using CrossingCounter = void (*)(const BezCurve& k, double x, double y, int* counter, int depth);
+
+// Walks a contour's segments, straightened where they are lines, and halves the crossing
+// count the given counter adds up (each crossing counts two half steps).
+int ContourWindingWith(const BezContour* contour, double x, double y, CrossingCounter count) {
   if (contour == nullptr || contour->first == nullptr) return 0;
   const BezBox& b = contour->bounds;
   if (x < b.min_x || x > b.max_x || y < b.min_y || y > b.max_y) return 0;
@@ -41,10 +47,16 @@ int BezContourWinding(const BezContour* contour, double x, double y) {
   for (const BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
     BezCurve k = BezSegmentCurveFrom(previous, s);
     BezCurveStraighten(&k);
-    BezCurveCrossings(k, x, y, &counter, 0);
+    count(k, x, y, &counter, 0);
     previous = s->end;
   }
   return counter / 2;
+}
+
+}  // namespace
+
+int BezContourWinding(const BezContour* contour, double x, double y) {
+  return ContourWindingWith(contour, x, y, BezCurveCrossings);
 }
 
 int16_t BezPathWinding(const BezPath* path, double x, double y) {
@@ -97,18 +109,7 @@ void ExactCrossings(const BezCurve& k, double x, double y, int* counter, int dep
 }
 
 int ContourWindingExact(const BezContour* contour, double x, double y) {
-  if (contour == nullptr || contour->first == nullptr) return 0;
-  const BezBox& b = contour->bounds;
-  if (x < b.min_x || x > b.max_x || y < b.min_y || y > b.max_y) return 0;
-  int counter = 0;
-  BezPoint previous = contour->first->end;
-  for (const BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
-    BezCurve k = BezSegmentCurveFrom(previous, s);
-    BezCurveStraighten(&k);
-    ExactCrossings(k, x, y, &counter, 0);
-    previous = s->end;
-  }
-  return counter / 2;
+  return ContourWindingWith(contour, x, y, ExactCrossings);
 }
 
 bool Inside(const BezContour* contour, BezPoint p) {
