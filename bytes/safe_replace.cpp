@@ -1,0 +1,132 @@
+#include "bytes/safe_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace bytes {
+namespace {
+
+constexpr const char* kMarker = ".partial-";
+
+// The permissions a newly created file would get: 0666 less the process's umask, read without
+// changing it.
+mode_t NewFileMode() {
+  mode_t mask = 022;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      break;
+    }
+  }
+  return 0666 & ~mask;
+}
+
+bool ProcessAlive(long pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+  const auto slash = target_.find_last_of('/');
+  folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (base.empty()) {
+    Fail(EISDIR);
+    return;
+  }
+  prefix_ = "." + base + ".";
+  RemoveStaleTemporaries();
+  temporary_ = folder_ + "/" + prefix_ + std::to_string(getpid()) + kMarker + "XXXXXX";
+  fd_ = mkstemp(temporary_.data());
+  if (fd_ < 0) {
+    Fail(errno);
+    temporary_.clear();
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) close(fd_);
+  if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
+}
+
+bool FileReplacement::Fail(int error) {
+  if (error_ == 0) error_ = error ? error : EIO;
+  return false;
+}
+
+// Temporary files of this target whose writing process has gone are left-overs of a save
+// that was interrupted: they are removed. Those of a live process are another save's.
+void FileReplacement::RemoveStaleTemporaries() const {
+  DIR* dir = opendir(folder_.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix_, 0) != 0) continue;
+    const auto marker = name.find(kMarker, prefix_.size());
+    if (marker == std::string::npos || marker == prefix_.size()) continue;
+    const std::string pidText = name.substr(prefix_.size(), marker - prefix_.size());
+    if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (name.size() != marker + std::char_traits<char>::length(kMarker) + 6) continue;
+    if (!ProcessAlive(std::strtol(pidText.c_str(), nullptr, 10))) {
+      unlink((folder_ + "/" + name).c_str());
+    }
+  }
+  closedir(dir);
+}
+
+bool FileReplacement::Write(const void* data, std::size_t n) {
+  if (!ok() || fd_ < 0) return false;
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t written = write(fd_, p, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return Fail(written < 0 ? errno : ENOSPC);
+    p += written;
+    n -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool FileReplacement::Commit() {
+  if (!ok() || fd_ < 0 || committed_) return false;
+  struct stat existing {};
+  const mode_t mode =
+      stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+  if (fchmod(fd_, mode) != 0) Fail(errno);
+  if (ok() && fsync(fd_) != 0) Fail(errno);
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0) Fail(errno);
+  if (!ok()) return false;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  committed_ = true;
+  // The rename is durable once the folder's entry is on disk; a folder that cannot be
+  // flushed (some file systems refuse) does not undo a complete replacement.
+  const int dirFd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+bool ReplaceFile(const std::string& target, std::span<const std::uint8_t> bytes, int* error) {
+  FileReplacement replacement(target);
+  const bool done = replacement.Write(bytes) && replacement.Commit();
+  if (error) *error = replacement.error();
+  return done;
+}
+
+}  // namespace bytes

@@ -1,0 +1,69 @@
+// The one writer of binary data: bytes built in memory in either byte order. A value that
+// does not fit its field is refused, never truncated: the write is skipped and the writer
+// fails for good (check ok() before using the bytes). Offsets known only later are patched
+// in place with the Set…At forms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace bytes {
+
+class Writer {
+ public:
+  bool ok() const { return ok_; }
+  void Fail() { ok_ = false; }
+  std::size_t size() const { return bytes_.size(); }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+  std::span<const std::uint8_t> view() const { return bytes_; }
+
+  // Unsigned fields take any non-negative value that fits; signed fields any value in range.
+  void U8(std::uint64_t v) { PutUnsigned(v, 1, true); }
+  void I8(std::int64_t v) { PutSigned(v, 1, true); }
+  void U16(std::uint64_t v) { PutUnsigned(v, 2, true); }
+  void I16(std::int64_t v) { PutSigned(v, 2, true); }
+  void U24(std::uint64_t v) { PutUnsigned(v, 3, true); }
+  void U32(std::uint64_t v) { PutUnsigned(v, 4, true); }
+  void I32(std::int64_t v) { PutSigned(v, 4, true); }
+  void U64(std::uint64_t v) { PutUnsigned(v, 8, true); }
+  // An unsigned big-endian value of 1 to 4 bytes.
+  void UBig(std::uint64_t v, unsigned width) {
+    if (width < 1 || width > 4) return Fail();
+    PutUnsigned(v, width, true);
+  }
+  void U16LE(std::uint64_t v) { PutUnsigned(v, 2, false); }
+  void I16LE(std::int64_t v) { PutSigned(v, 2, false); }
+  void U32LE(std::uint64_t v) { PutUnsigned(v, 4, false); }
+  void I32LE(std::int64_t v) { PutSigned(v, 4, false); }
+
+  void Bytes(const void* data, std::size_t n);
+  void Bytes(std::span<const std::uint8_t> data) { Bytes(data.data(), data.size()); }
+  void Text(std::string_view text) { Bytes(text.data(), text.size()); }
+  void Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+  // Zero bytes up to the next multiple of `alignment` (sfnt tables pad to 4).
+  void PadTo(std::size_t alignment);
+
+  // Overwrite a field written earlier (an offset known only now); refused like a write when the
+  // value does not fit or the field lies outside the bytes written.
+  void SetU16At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2); }
+  void SetU32At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 4); }
+  void SetUBigAt(std::size_t offset, std::uint64_t v, unsigned width);
+
+ private:
+  void PutUnsigned(std::uint64_t v, unsigned width, bool bigEndian);
+  void PutSigned(std::int64_t v, unsigned width, bool bigEndian);
+  void PatchUnsigned(std::size_t offset, std::uint64_t v, unsigned width);
+
+  std::vector<std::uint8_t> bytes_;
+  bool ok_ = true;
+};
+
+// True when v fits an unsigned or a signed field of `width` bytes.
+bool FitsUnsigned(std::uint64_t v, unsigned width);
+bool FitsSigned(std::int64_t v, unsigned width);
+
+}  // namespace bytes

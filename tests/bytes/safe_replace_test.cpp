@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bytes/safe_replace.h"
+
+namespace {
+
+class SafeReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quill-bytes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteRaw(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder_.c_str());
+    while (dirent* e = readdir(dir)) {
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+  }
+  std::string folder_;
+};
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST_F(SafeReplace, ReplacesAndKeepsTheTargetsMode) {
+  const std::string target = folder_ + "/font.ttf";
+  WriteRaw(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+  int error = -1;
+  ASSERT_TRUE(bytes::ReplaceFile(target, Bytes("new content"), &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Read(target), "new content");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"font.ttf"});
+}
+
+TEST_F(SafeReplace, NewFileGetsTheUsualMode) {
+  const std::string target = folder_ + "/new.qlm";
+  const mode_t old = umask(022);
+  ASSERT_TRUE(bytes::ReplaceFile(target, Bytes("x")));
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(SafeReplace, AbandonedReplacementLeavesTheOldFileAndNoTemporary) {
+  const std::string target = folder_ + "/doc.qlm";
+  WriteRaw(target, "precious");
+  {
+    bytes::FileReplacement replacement(target);
+    ASSERT_TRUE(replacement.ok());
+    ASSERT_TRUE(replacement.Write("half", 4));
+  }  // never committed
+  EXPECT_EQ(Read(target), "precious");
+  EXPECT_EQ(Names(), std::vector<std::string>{"doc.qlm"});
+}
+
+TEST_F(SafeReplace, FailureIsReportedAndTheTargetUntouched) {
+  // The target is a folder: the rename cannot replace it.
+  const std::string target = folder_ + "/sub";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  WriteRaw(target + "/keep", "k");
+  int error = 0;
+  EXPECT_FALSE(bytes::ReplaceFile(target, Bytes("x"), &error));
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(Read(target + "/keep"), "k");
+  EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
+  // A folder that does not exist cannot take a temporary file.
+  EXPECT_FALSE(bytes::ReplaceFile(folder_ + "/missing/x", Bytes("x"), &error));
+  EXPECT_NE(error, 0);
+}
+
+TEST_F(SafeReplace, LeftoversOfAnInterruptedSaveAreRemovedByTheNextSave) {
+  const std::string target = folder_ + "/doc.qlm";
+  // A process id that cannot be running (above the kernel's limit) marks an interrupted save;
+  // our own id marks a save in progress, which must be left alone.
+  const std::string stale = ".doc.qlm.999999999.partial-AbC123";
+  const std::string live = ".doc.qlm." + std::to_string(getpid()) + ".partial-XyZ789";
+  const std::string other = ".other.qlm.999999999.partial-AbC123";
+  for (const auto& n : {stale, live, other}) WriteRaw(folder_ + "/" + n, "junk");
+  ASSERT_TRUE(bytes::ReplaceFile(target, Bytes("doc")));
+  auto names = Names();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {live, other, "doc.qlm"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
