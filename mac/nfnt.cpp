@@ -272,7 +272,8 @@ short CMacNFNT::Write(std::vector<std::uint8_t>& out) {
   }
   owt[static_cast<std::size_t>(n) + 1] = kNoGlyph;
   location[static_cast<std::size_t>(n) + 1] = static_cast<std::uint16_t>(x);
-  if (!fits || x > 0xFFFF) return kMacNotFound;
+  // The image's columns are 16-bit coordinates: a strike wider than that cannot be written.
+  if (!fits || x > INT16_MAX) return kMacNotFound;
 
   w.Bytes(strike.baseAddr);
   for (std::uint16_t v : location) w.U16(v);
