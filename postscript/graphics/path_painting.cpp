@@ -123,6 +123,22 @@ void Append(PolyDraw& out, Rect& box, FixedPoint p, uint8_t type) {
   box.bottom = std::max(box.bottom, p.y);
 }
 
+// Adds a move, line or curve given in user space, or (relative) as offsets that are all taken
+// from the current point. Only an absolute move may start without a current point.
+void AddElement(PathOp op, bool relative, std::initializer_list<FixedPoint> points) {
+  GGuard([&] {
+    if ((relative || op != PathOp::kMove) && !HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
+    FixedPoint mapped[3];
+    std::size_t n = 0;
+    for (const FixedPoint& p : points) mapped[n++] = relative ? Offset(p.x, p.y) : Map(p.x, p.y);
+    GraphicsPath& path = OwnPath();
+    if (op == PathOp::kMove) path.Move(mapped[0]);
+    else if (op == PathOp::kLine) path.Line(mapped[0]);
+    else path.Curve(mapped[0], mapped[1], mapped[2]);
+    SetCurrent(mapped[n - 1]);
+  });
+}
+
 Rect NewBounds() { return Rect{0x7FFFFFFE, 0x7FFFFFFE, int32_t(0x80000002), int32_t(0x80000002)}; }
 
 }  // namespace
@@ -135,57 +151,15 @@ void GNewPath() {
   });
 }
 
-void GMoveTo(Fixed x, Fixed y) {
-  GGuard([&] {
-    const FixedPoint p = Map(x, y);
-    OwnPath().Move(p);
-    SetCurrent(p);
-  });
-}
-
-void GLineTo(Fixed x, Fixed y) {
-  GGuard([&] {
-    if (!HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
-    const FixedPoint p = Map(x, y);
-    OwnPath().Line(p);
-    SetCurrent(p);
-  });
-}
-
+void GMoveTo(Fixed x, Fixed y) { AddElement(PathOp::kMove, false, {{x, y}}); }
+void GLineTo(Fixed x, Fixed y) { AddElement(PathOp::kLine, false, {{x, y}}); }
 void GCurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
-  GGuard([&] {
-    if (!HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
-    const FixedPoint a = Map(x1, y1), b = Map(x2, y2), c = Map(x3, y3);
-    OwnPath().Curve(a, b, c);
-    SetCurrent(c);
-  });
+  AddElement(PathOp::kCurve, false, {{x1, y1}, {x2, y2}, {x3, y3}});
 }
-
-void GRMoveTo(Fixed dx, Fixed dy) {
-  GGuard([&] {
-    if (!HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
-    const FixedPoint p = Offset(dx, dy);
-    OwnPath().Move(p);
-    SetCurrent(p);
-  });
-}
-
-void GRLineTo(Fixed dx, Fixed dy) {
-  GGuard([&] {
-    if (!HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
-    const FixedPoint p = Offset(dx, dy);
-    OwnPath().Line(p);
-    SetCurrent(p);
-  });
-}
-
+void GRMoveTo(Fixed dx, Fixed dy) { AddElement(PathOp::kMove, true, {{dx, dy}}); }
+void GRLineTo(Fixed dx, Fixed dy) { AddElement(PathOp::kLine, true, {{dx, dy}}); }
 void GRCurveTo(Fixed dx1, Fixed dy1, Fixed dx2, Fixed dy2, Fixed dx3, Fixed dy3) {
-  GGuard([&] {
-    if (!HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
-    const FixedPoint a = Offset(dx1, dy1), b = Offset(dx2, dy2), c = Offset(dx3, dy3);
-    OwnPath().Curve(a, b, c);
-    SetCurrent(c);
-  });
+  AddElement(PathOp::kCurve, true, {{dx1, dy1}, {dx2, dy2}, {dx3, dy3}});
 }
 
 void GClosePath() {

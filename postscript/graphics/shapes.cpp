@@ -37,6 +37,19 @@ void PaintShape(Shape&& shape, Paint&& paint) {
   GRestore();
 }
 
+// An axis-aligned rectangle goes to the canvas (after the state was synced for painting, or
+// only focused for invalidation); when it does not stay axis-aligned or the canvas declines,
+// its path is painted between a save and a restore.
+template <class ViaCanvas, class ViaPath>
+void RectThroughCanvas(const Rect& r, bool painting, ViaCanvas&& viaCanvas, ViaPath&& viaPath) {
+  Rect mapped;
+  if (MappedRect(r, mapped)) {
+    GSync(painting);
+    if (S().canvas && viaCanvas(*S().canvas, mapped)) return;
+  }
+  PaintShape([&] { GRectPath(r); }, viaPath);
+}
+
 // A scratch context over the state's canvas for measuring (canvas coordinates).
 struct Scratch {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -99,33 +112,17 @@ void GRoundRectPath(const Rect& r, Fixed radius) {
 }
 
 void GFillRect(const Rect& r) {
-  Rect mapped;
-  if (MappedRect(r, mapped)) {
-    GSync(true);
-    const auto& canvas = S().canvas;
-    if (canvas && !(S().flags & kPaintingSuspended) && canvas->RectFill(mapped, S())) return;
-  }
-  PaintShape([&] { GRectPath(r); }, GFill);
+  RectThroughCanvas(r, true, [](GraphicsCanvas& c, const Rect& m) {
+    return !(S().flags & kPaintingSuspended) && c.RectFill(m, S());
+  }, GFill);
 }
 
 void GStrokeRect(const Rect& r) {
-  Rect mapped;
-  if (MappedRect(r, mapped)) {
-    GSync(true);
-    const auto& canvas = S().canvas;
-    if (canvas && canvas->RectStroke(mapped, S())) return;
-  }
-  PaintShape([&] { GRectPath(r); }, GStroke);
+  RectThroughCanvas(r, true, [](GraphicsCanvas& c, const Rect& m) { return c.RectStroke(m, S()); }, GStroke);
 }
 
 void GInvalRect(const Rect& r) {
-  Rect mapped;
-  if (MappedRect(r, mapped)) {
-    GSync(false);
-    const auto& canvas = S().canvas;
-    if (canvas && canvas->RectInval(mapped)) return;
-  }
-  PaintShape([&] { GRectPath(r); }, GInvalPath);
+  RectThroughCanvas(r, false, [](GraphicsCanvas& c, const Rect& m) { return c.RectInval(m); }, GInvalPath);
 }
 
 void GClipRect(const Rect& r) {
