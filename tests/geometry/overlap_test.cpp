@@ -211,6 +211,25 @@ TEST(OverlapRemoval, AbortHookStopsTheOperationAndFreeAllCleansUp) {
   EXPECT_EQ(BezLivePathCount(), 0);
 }
 
+TEST(OverlapRemoval, EngineResetLeavesNoStateOfAnAbortedRemoval) {
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 5, 5, 10, true);
+  BezSetAbortHook([] { return true; });
+  EXPECT_EQ(FailureCodeOf([&] { BezPathRemoveOverlap(p, 0); }), kBezErrAborted);
+  EXPECT_NE(BezEngine().overlap_graph, nullptr);
+  BezEngineReset();
+  EXPECT_EQ(BezEngine().overlap_graph, nullptr);
+  EXPECT_EQ(BezEngine().overlap_tree, nullptr);
+  EXPECT_EQ(BezLivePathCount(), 0);
+  // The hook is gone too: the next removal runs to its end.
+  BezPath* q = BezPathNew();
+  AddSquare(q, 0, 0, 10, true);
+  AddSquare(q, 5, 5, 10, true);
+  EXPECT_NE(BezPathRemoveOverlap(q, 0), nullptr);
+  BezEngineReset();
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();
