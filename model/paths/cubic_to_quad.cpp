@@ -12,6 +12,7 @@ namespace {
 constexpr Fixed kShortTangent = 0x8000;  // |x| + |y| below half a unit
 constexpr Fixed kAxisRatio = 256;
 constexpr int kMaxHalvings = 6;
+constexpr Fixed kErrorStep = 0x800;
 
 struct Curve {
   BezierSegment seg;
@@ -117,7 +118,8 @@ Fixed QuadErrorAgainstCubic(const BezierSegment& cubic, FixedPoint u, FixedPoint
   BezierToPoly(quad, quad_poly);
   BezierToPoly(cubic, cubic_poly);
   Fixed worst = 0;
-  for (Fixed t = 0x2000; t < kFixedOne; t += 0x2000) {
+  // Every 1/32, which includes the eighths: between eighths a quadratic can stray further.
+  for (Fixed t = kErrorStep; t < kFixedOne; t += kErrorStep) {
     const FixedPoint p = At(quad_poly, t);
     const FixedPoint near = At(cubic_poly, BezierNearestParam(cubic, p.x, p.y));
     worst = std::max(worst, FixedLength(WrapSub(p.x, near.x), WrapSub(p.y, near.y)));

@@ -11,7 +11,7 @@
 
 inline constexpr Fixed kCubicToQuadTolerance = 0x4000;  // 0.25 unit
 
-// The largest distance, over t = 1/8 .. 7/8, between the quadratic u-q-w and the cubic.
+// The largest distance, over t = 1/32 .. 31/32, between the quadratic u-q-w and the cubic.
 Fixed QuadErrorAgainstCubic(const BezierSegment& cubic, FixedPoint u, FixedPoint q, FixedPoint w);
 
 // Appends the quadratic approximation of the cubic to `points`: on-curve points and controls

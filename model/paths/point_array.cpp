@@ -127,7 +127,13 @@ bool DecideClockwise(FixedPoint p, FixedPoint e, FixedPoint n) {
   const int s = (u.x > 0x7FFF || u.y > 0x7FFF || v.x > 0x7FFF || v.y > 0x7FFF) ? 2 : 1;
   const auto ux = static_cast<int16_t>(u.x >> s), uy = static_cast<int16_t>(u.y >> s);
   const auto vx = static_cast<int16_t>(v.x >> s), vy = static_cast<int16_t>(v.y >> s);
-  return int32_t(ux) * vy > int32_t(uy) * vx;
+  const int32_t left = int32_t(ux) * vy, right = int32_t(uy) * vx;
+  if (left != right) return left > right;
+  // The rounded unit vectors are parallel (a vertical tangent at the extreme makes both point
+  // straight up or down): the turn of the unrounded vectors decides.
+  const __int128 nx = int64_t(n.x) - e.x, ny = int64_t(n.y) - e.y;
+  const __int128 px = int64_t(e.x) - p.x, py = int64_t(e.y) - p.y;
+  return nx * py > ny * px;
 }
 
 // ----- methods ------------------------------------------------------------------------------
