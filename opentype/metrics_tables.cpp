@@ -1,0 +1,143 @@
+#include "opentype/metrics_tables.h"
+
+#include "bytes/reader.h"
+#include "bytes/writer.h"
+#include "opentype/table_factory.h"
+#include "opentype/table_fields.h"
+
+namespace otf {
+
+bool HHEATable::Read(IOStream& stream) {
+  std::vector<std::uint8_t> table;
+  if (!LoadTable(stream, table)) return false;
+  bytes::Reader r(table);
+  Take(r, f_.version);
+  Take(r, f_.ascender);
+  Take(r, f_.descender);
+  Take(r, f_.lineGap);
+  Take(r, f_.advanceWidthMax);
+  Take(r, f_.minLeftSideBearing);
+  Take(r, f_.minRightSideBearing);
+  Take(r, f_.xMaxExtent);
+  Take(r, f_.caretSlopeRise);
+  Take(r, f_.caretSlopeRun);
+  Take(r, f_.caretOffset);
+  r.Skip(8);
+  Take(r, f_.metricDataFormat);
+  Take(r, f_.numberOfHMetrics);
+  return true;
+}
+
+bool HHEATable::Write(IOStream& stream) {
+  bytes::Writer w;
+  w.U32(f_.version);
+  w.I16(f_.ascender);
+  w.I16(f_.descender);
+  w.I16(f_.lineGap);
+  w.U16(f_.advanceWidthMax);
+  w.I16(f_.minLeftSideBearing);
+  w.I16(f_.minRightSideBearing);
+  w.I16(f_.xMaxExtent);
+  w.I16(f_.caretSlopeRise);
+  w.I16(f_.caretSlopeRun);
+  w.I16(f_.caretOffset);
+  w.Zeros(8);
+  w.I16(f_.metricDataFormat);
+  w.U16(f_.numberOfHMetrics);
+  return WriteTable(stream, w);
+}
+
+bool MAXPTable::Read(IOStream& stream) {
+  std::vector<std::uint8_t> table;
+  if (!LoadTable(stream, table)) return false;
+  bytes::Reader r(table);
+  Take(r, version_);
+  Take(r, numGlyphs_);
+  return true;
+}
+
+bool MAXPTable::Write(IOStream& stream) {
+  bytes::Writer w;
+  w.U32(version_);
+  w.U16(numGlyphs_);
+  return WriteTable(stream, w);
+}
+
+bool HMTXTable::Read(IOStream& stream) {
+  const FontInfo& info = FontInfo::Instance();
+  std::uint16_t longCount = info.GetNumberOfHMetrics();
+  std::uint16_t glyphs = info.GetNumGlyphs();
+  metrics_.assign(longCount, LongHorMetric{});
+  bearings_.assign(glyphs > longCount ? glyphs - longCount : 0, 0);
+  std::vector<std::uint8_t> table;
+  if (!LoadTable(stream, table)) return false;
+  bytes::Reader r(table);
+  for (LongHorMetric& m : metrics_) {
+    Take(r, m.advanceWidth);
+    Take(r, m.lsb);
+  }
+  for (std::int16_t& lsb : bearings_) Take(r, lsb);
+  return true;
+}
+
+bool HMTXTable::Write(IOStream& stream) {
+  std::size_t glyphs = FontInfo::Instance().GetNumGlyphs();
+  bytes::Writer w;
+  for (const LongHorMetric& m : metrics_) {
+    w.U16(m.advanceWidth);
+    w.I16(m.lsb);
+  }
+  std::size_t written = metrics_.size();
+  for (std::size_t i = 0; i < bearings_.size() && written < glyphs; ++i, ++written) {
+    w.I16(bearings_[i]);
+  }
+  for (; written < glyphs; ++written) w.I16(0);
+  return WriteTable(stream, w);
+}
+
+void HMTXTable::SetMetric(std::uint16_t glyph, std::uint16_t advanceWidth, std::int16_t lsb) {
+  if (glyph < metrics_.size()) metrics_[glyph] = {advanceWidth, lsb};
+}
+
+std::uint16_t HMTXTable::GetAdvanceWidth(std::uint16_t glyph) const {
+  return glyph < metrics_.size() ? metrics_[glyph].advanceWidth : 0;
+}
+
+std::int16_t HMTXTable::GetLeftSideBearing(std::uint16_t glyph) const {
+  return glyph < metrics_.size() ? metrics_[glyph].lsb : 0;
+}
+
+bool POSTTable::Read(IOStream& stream) {
+  std::vector<std::uint8_t> table;
+  if (!LoadTable(stream, table)) return false;
+  bytes::Reader r(table);
+  Take(r, f_.version);
+  Take(r, f_.italicAngle);
+  Take(r, f_.underlinePosition);
+  Take(r, f_.underlineThickness);
+  Take(r, f_.isFixedPitch);
+  r.Skip(16);
+  if (r.ok() && f_.version == 0x00020000) {
+    std::uint16_t glyphs = r.U16();
+    if (!r.ok() || glyphs != FontInfo::Instance().GetNumGlyphs()) return false;
+    // The glyph name indexes are passed over; only their count is kept.
+    if (!r.CanRead(glyphs, 2)) return false;
+    glyphNameIndexCount_ = glyphs;
+  }
+  return true;
+}
+
+bool POSTTable::Write(IOStream& stream) {
+  bytes::Writer w;
+  // The table keeps no glyph names, so a version that needs them is written as 3.0.
+  bool namesNeeded = f_.version == 0x00020000 || f_.version == 0x00025000;
+  w.U32(namesNeeded ? 0x00030000 : f_.version);
+  w.I32(f_.italicAngle);
+  w.I16(f_.underlinePosition);
+  w.I16(f_.underlineThickness);
+  w.U32(f_.isFixedPitch);
+  w.Zeros(16);
+  return WriteTable(stream, w);
+}
+
+}  // namespace otf
