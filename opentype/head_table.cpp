@@ -13,49 +13,42 @@ bool HEADTable::VerifyChecksum(std::span<const std::uint8_t> table, std::uint32_
   return GetChecksum() == sum - f_.checkSumAdjustment;
 }
 
+namespace {
+
+template <class Fields, class Visit>
+void VisitFields(Fields& f, Visit&& visit) {
+  visit(f.version);
+  visit(f.fontRevision);
+  visit(f.checkSumAdjustment);
+  visit(f.magicNumber);
+  visit(f.flags);
+  visit(f.unitsPerEm);
+  visit(f.created);
+  visit(f.modified);
+  visit(f.xMin);
+  visit(f.yMin);
+  visit(f.xMax);
+  visit(f.yMax);
+  visit(f.macStyle);
+  visit(f.lowestRecPPEM);
+  visit(f.fontDirectionHint);
+  visit(f.indexToLocFormat);
+  visit(f.glyphDataFormat);
+}
+
+}  // namespace
+
 bool HEADTable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  Take(r, f_.version);
-  Take(r, f_.fontRevision);
-  Take(r, f_.checkSumAdjustment);
-  Take(r, f_.magicNumber);
-  Take(r, f_.flags);
-  Take(r, f_.unitsPerEm);
-  Take(r, f_.created);
-  Take(r, f_.modified);
-  Take(r, f_.xMin);
-  Take(r, f_.yMin);
-  Take(r, f_.xMax);
-  Take(r, f_.yMax);
-  Take(r, f_.macStyle);
-  Take(r, f_.lowestRecPPEM);
-  Take(r, f_.fontDirectionHint);
-  Take(r, f_.indexToLocFormat);
-  Take(r, f_.glyphDataFormat);
+  VisitFields(f_, FieldReader{r});
   return true;
 }
 
 bool HEADTable::Write(IOStream& stream) {
   bytes::Writer w;
-  w.U32(f_.version);
-  w.U32(f_.fontRevision);
-  w.U32(f_.checkSumAdjustment);
-  w.U32(f_.magicNumber);
-  w.U16(f_.flags);
-  w.U16(f_.unitsPerEm);
-  w.U64(f_.created);
-  w.U64(f_.modified);
-  w.I16(f_.xMin);
-  w.I16(f_.yMin);
-  w.I16(f_.xMax);
-  w.I16(f_.yMax);
-  w.U16(f_.macStyle);
-  w.U16(f_.lowestRecPPEM);
-  w.I16(f_.fontDirectionHint);
-  w.I16(f_.indexToLocFormat);
-  w.I16(f_.glyphDataFormat);
+  VisitFields(f_, FieldWriter{w});
   return WriteTable(stream, w);
 }
 

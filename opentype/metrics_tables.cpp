@@ -7,43 +7,49 @@
 
 namespace otf {
 
+namespace {
+
+template <class Visit>
+void VisitFields(HheaFields& f, Visit&& visit) {
+  visit(f.version);
+  visit(f.ascender);
+  visit(f.descender);
+  visit(f.lineGap);
+  visit(f.advanceWidthMax);
+  visit(f.minLeftSideBearing);
+  visit(f.minRightSideBearing);
+  visit(f.xMaxExtent);
+  visit(f.caretSlopeRise);
+  visit(f.caretSlopeRun);
+  visit(f.caretOffset);
+  visit(Reserved{8});
+  visit(f.metricDataFormat);
+  visit(f.numberOfHMetrics);
+}
+
+template <class Visit>
+void VisitFields(PostFields& f, Visit&& visit) {
+  visit(f.version);
+  visit(f.italicAngle);
+  visit(f.underlinePosition);
+  visit(f.underlineThickness);
+  visit(f.isFixedPitch);
+  visit(Reserved{16});  // the Type 42 and Type 1 memory fields
+}
+
+}  // namespace
+
 bool HHEATable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  Take(r, f_.version);
-  Take(r, f_.ascender);
-  Take(r, f_.descender);
-  Take(r, f_.lineGap);
-  Take(r, f_.advanceWidthMax);
-  Take(r, f_.minLeftSideBearing);
-  Take(r, f_.minRightSideBearing);
-  Take(r, f_.xMaxExtent);
-  Take(r, f_.caretSlopeRise);
-  Take(r, f_.caretSlopeRun);
-  Take(r, f_.caretOffset);
-  r.Skip(8);
-  Take(r, f_.metricDataFormat);
-  Take(r, f_.numberOfHMetrics);
+  VisitFields(f_, FieldReader{r});
   return true;
 }
 
 bool HHEATable::Write(IOStream& stream) {
   bytes::Writer w;
-  w.U32(f_.version);
-  w.I16(f_.ascender);
-  w.I16(f_.descender);
-  w.I16(f_.lineGap);
-  w.U16(f_.advanceWidthMax);
-  w.I16(f_.minLeftSideBearing);
-  w.I16(f_.minRightSideBearing);
-  w.I16(f_.xMaxExtent);
-  w.I16(f_.caretSlopeRise);
-  w.I16(f_.caretSlopeRun);
-  w.I16(f_.caretOffset);
-  w.Zeros(8);
-  w.I16(f_.metricDataFormat);
-  w.U16(f_.numberOfHMetrics);
+  VisitFields(f_, FieldWriter{w});
   return WriteTable(stream, w);
 }
 
@@ -111,12 +117,7 @@ bool POSTTable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  Take(r, f_.version);
-  Take(r, f_.italicAngle);
-  Take(r, f_.underlinePosition);
-  Take(r, f_.underlineThickness);
-  Take(r, f_.isFixedPitch);
-  r.Skip(16);
+  VisitFields(f_, FieldReader{r});
   if (r.ok() && f_.version == 0x00020000) {
     std::uint16_t glyphs = r.U16();
     if (!r.ok() || glyphs != FontInfo::Instance().GetNumGlyphs()) return false;
@@ -128,15 +129,11 @@ bool POSTTable::Read(IOStream& stream) {
 }
 
 bool POSTTable::Write(IOStream& stream) {
-  bytes::Writer w;
   // The table keeps no glyph names, so a version that needs them is written as 3.0.
-  bool namesNeeded = f_.version == 0x00020000 || f_.version == 0x00025000;
-  w.U32(namesNeeded ? 0x00030000 : f_.version);
-  w.I32(f_.italicAngle);
-  w.I16(f_.underlinePosition);
-  w.I16(f_.underlineThickness);
-  w.U32(f_.isFixedPitch);
-  w.Zeros(16);
+  PostFields fields = f_;
+  if (fields.version == 0x00020000 || fields.version == 0x00025000) fields.version = 0x00030000;
+  bytes::Writer w;
+  VisitFields(fields, FieldWriter{w});
   return WriteTable(stream, w);
 }
 

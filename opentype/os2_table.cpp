@@ -49,14 +49,6 @@ void VisitFields(Os2Fields& f, Visit&& visit) {
   visit(f.usMaxContext);
 }
 
-struct FieldWriter {
-  bytes::Writer& w;
-  void operator()(std::uint8_t v) { w.U8(v); }
-  void operator()(std::uint16_t v) { w.U16(v); }
-  void operator()(std::int16_t v) { w.I16(v); }
-  void operator()(std::uint32_t v) { w.U32(v); }
-};
-
 }  // namespace
 
 void OS2Table::SetPanose(const std::uint8_t (&panose)[10]) {
@@ -67,7 +59,7 @@ bool OS2Table::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  VisitFields(f_, [&r](auto& field) { Take(r, field); });
+  VisitFields(f_, FieldReader{r});
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
 #include "opentype/encoding_service.h"
 #include "tests/opentype/test_support.h"
@@ -10,27 +9,11 @@
 namespace otf {
 namespace {
 
-using testing::MemoryStream;
 using testing::U16At;
 using testing::U32At;
 
-std::vector<std::uint8_t> WriteTable(CMAPTable& table, bool expected = true) {
-  MemoryStream m;
-  m.stream.Write("\0\0\0\0", 4);
-  table.SetOffset(4);
-  EXPECT_EQ(table.Write(m.stream), expected);
-  std::vector<std::uint8_t> bytes = m.Bytes();
-  if (!expected) return {};
-  return {bytes.begin() + 4, bytes.begin() + 4 + table.GetLength()};
-}
-
-bool ReadTable(CMAPTable& table, const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> file(4, 0);
-  file.insert(file.end(), bytes.begin(), bytes.end());
-  MemoryStream m(file);
-  table.SetEntry(bytes::TableChecksum(bytes), 4, std::uint32_t(bytes.size()));
-  return table.Read(m.stream);
-}
+using testing::ReadTableBytes;
+using testing::WriteTableBytes;
 
 // A cmap of the given encoding records, each followed by its subtable bytes.
 std::vector<std::uint8_t> CmapBytes(
@@ -76,7 +59,7 @@ std::vector<std::uint8_t> Format12(const std::vector<std::array<std::uint32_t, 3
 TEST(CmapTable, EmptyUnicodeSubtableIs36Bytes) {
   CMAPTable cmap(MakeTag("cmap"));
   EXPECT_EQ(cmap.AddSubtable(0, 0, true), 0);
-  std::vector<std::uint8_t> bytes = WriteTable(cmap);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(cmap);
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 12,  // header
                                               0, 4, 0, 24, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0,
                                               0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 1, 0, 0}));
@@ -90,7 +73,7 @@ TEST(CmapTable, SegmentsCarryTheGlyphMinusCodeDifference) {
   cmap.AddMapping(4, 66);
   cmap.AddMapping(5, 67);
   cmap.AddMapping(5, 67);  // the same mapping twice is written once
-  std::vector<std::uint8_t> bytes = WriteTable(cmap);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(cmap);
   const std::size_t s = 12;
   EXPECT_EQ(U16At(bytes, s + 2), 16 + 8 * 3);  // length
   EXPECT_EQ(U16At(bytes, s + 6), 6);           // segCountX2
@@ -104,7 +87,7 @@ TEST(CmapTable, SegmentsCarryTheGlyphMinusCodeDifference) {
   EXPECT_EQ(std::int16_t(U16At(bytes, s + 30)), -61);
 
   CMAPTable back(MakeTag("cmap"));
-  ASSERT_TRUE(ReadTable(back, bytes));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
   EXPECT_EQ(back.GetGlyphForCode(66), 4);
   EXPECT_EQ(back.GetGlyphForCode(70), 9);
   EXPECT_EQ(back.GetGlyphForCode(68), 0);
@@ -117,7 +100,7 @@ TEST(CmapTable, ALaterMappingOfACodeWins) {
   cmap.AddMapping(3, 65);
   cmap.AddMapping(8, 65);
   CMAPTable back(MakeTag("cmap"));
-  ASSERT_TRUE(ReadTable(back, WriteTable(cmap)));
+  ASSERT_TRUE(ReadTableBytes(back, WriteTableBytes(cmap)));
   EXPECT_EQ(back.GetGlyphForCode(65), 8);
 }
 
@@ -154,7 +137,7 @@ TEST(CmapTable, ReadsEveryKnownFormatAndWritesFormat4) {
                                                {0, 3, f6.bytes()},
                                                {3, 10, Format12({{0x1F600, 0x1F601, 40}})}});
   CMAPTable cmap(MakeTag("cmap"));
-  ASSERT_TRUE(ReadTable(cmap, bytes));
+  ASSERT_TRUE(ReadTableBytes(cmap, bytes));
   EXPECT_EQ(cmap.GetCurrent(), 3);  // the last subtable read
   const auto& subs = cmap.Subtables();
   EXPECT_EQ(subs[0].codeToGlyph.at(0x41), 12);
@@ -170,13 +153,13 @@ TEST(CmapTable, ReadsEveryKnownFormatAndWritesFormat4) {
   EXPECT_EQ(codes, std::vector<std::uint32_t>{0x1F601});
 
   // Written back: format 4 for each, format 12 for the subtable beyond the BMP.
-  std::vector<std::uint8_t> written = WriteTable(cmap);
+  std::vector<std::uint8_t> written = WriteTableBytes(cmap);
   ASSERT_EQ(U16At(written, 2), 4);
   std::vector<std::uint16_t> formats;
   for (int i = 0; i < 4; ++i) formats.push_back(U16At(written, U32At(written, 4 + 8 * i + 4)));
   EXPECT_EQ(formats, (std::vector<std::uint16_t>{4, 4, 4, 12}));
   CMAPTable back(MakeTag("cmap"));
-  ASSERT_TRUE(ReadTable(back, written));
+  ASSERT_TRUE(ReadTableBytes(back, written));
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(back.Subtables()[i].codeToGlyph, subs[i].codeToGlyph) << i;
   }
@@ -220,7 +203,7 @@ TEST(CmapTable, HostileSubtablesStayEmpty) {
     for (int k = 0; k < 4; ++k) bytes[12 + 8 * i + 4 + k] = std::uint8_t(offset >> (24 - 8 * k));
   }
   CMAPTable cmap(MakeTag("cmap"));
-  ASSERT_TRUE(ReadTable(cmap, bytes));
+  ASSERT_TRUE(ReadTableBytes(cmap, bytes));
   for (const CMAPSubtable& s : cmap.Subtables()) {
     EXPECT_TRUE(s.codeToGlyph.empty()) << s.platformID << "," << s.encodingID;
   }
@@ -232,11 +215,11 @@ TEST(CmapTable, OversizedFormat4IsRefusedOrWrittenAsFormat12) {
     CMAPTable cmap(MakeTag("cmap"));
     cmap.AddSubtable(std::uint16_t(platform), std::uint16_t(encoding), true);
     for (std::uint32_t code = 0; code < 20000; code += 2) cmap.AddMapping(1, code);
-    std::vector<std::uint8_t> bytes = WriteTable(cmap, writes);
+    std::vector<std::uint8_t> bytes = WriteTableBytes(cmap, writes);
     if (!writes) continue;
     EXPECT_EQ(U16At(bytes, 12), 12);
     CMAPTable back(MakeTag("cmap"));
-    ASSERT_TRUE(ReadTable(back, bytes));
+    ASSERT_TRUE(ReadTableBytes(back, bytes));
     EXPECT_EQ(back.Subtables()[0].codeToGlyph.size(), 10000u);
   }
 }

@@ -2,31 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "bytes/sfnt_checksum.h"
 #include "tests/opentype/test_support.h"
 
 namespace otf {
 namespace {
 
-using testing::MemoryStream;
 using testing::U32At;
 
-std::vector<std::uint8_t> WriteTable(DSIGTable& table) {
-  MemoryStream m;
-  m.stream.Write("\0\0\0\0", 4);
-  table.SetOffset(4);
-  EXPECT_TRUE(table.Write(m.stream));
-  std::vector<std::uint8_t> bytes = m.Bytes();
-  return {bytes.begin() + 4, bytes.begin() + 4 + table.GetLength()};
-}
-
-bool ReadTable(DSIGTable& table, const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> file(4, 0);
-  file.insert(file.end(), bytes.begin(), bytes.end());
-  MemoryStream m(file);
-  table.SetEntry(bytes::TableChecksum(bytes), 4, std::uint32_t(bytes.size()));
-  return table.Read(m.stream);
-}
+using testing::ReadTableBytes;
+using testing::WriteTableBytes;
 
 std::vector<std::uint8_t> Blob(std::size_t size, std::uint8_t seed) {
   std::vector<std::uint8_t> blob(size);
@@ -39,14 +23,14 @@ TEST(DsigTable, EmptyTableIsEightBytes) {
   dsig.AddSignature(nullptr, 10);
   std::uint8_t one = 1;
   dsig.AddSignature(&one, 0);
-  EXPECT_EQ(WriteTable(dsig), (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(WriteTableBytes(dsig), (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST(DsigTable, RecordsAndBlocksLayOutBackToBack) {
   DSIGTable one(MakeTag("DSIG"));
   std::vector<std::uint8_t> blob = Blob(1000, 3);
   one.AddSignature(blob.data(), 1000);
-  std::vector<std::uint8_t> bytes = WriteTable(one);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(one);
   ASSERT_EQ(bytes.size(), 1028u);
   EXPECT_EQ(U32At(bytes, 8), 1u);
   EXPECT_EQ(U32At(bytes, 12), 1008u);
@@ -58,14 +42,14 @@ TEST(DsigTable, RecordsAndBlocksLayOutBackToBack) {
   std::vector<std::uint8_t> a = Blob(100, 1), b = Blob(200, 2);
   two.AddSignature(a.data(), 100);
   two.AddSignature(b.data(), 200);
-  bytes = WriteTable(two);
+  bytes = WriteTableBytes(two);
   EXPECT_EQ(U32At(bytes, 12), 108u);
   EXPECT_EQ(U32At(bytes, 16), 32u);
   EXPECT_EQ(U32At(bytes, 24), 208u);
   EXPECT_EQ(U32At(bytes, 28), 140u);
 
   DSIGTable back(MakeTag("DSIG"));
-  ASSERT_TRUE(ReadTable(back, bytes));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
   ASSERT_EQ(back.Blobs().size(), 2u);
   EXPECT_EQ(back.Blobs()[0], a);
   EXPECT_EQ(back.Blobs()[1], b);
@@ -75,7 +59,7 @@ TEST(DsigTable, BlocksOutsideTheTableDoNotRead) {
   DSIGTable dsig(MakeTag("DSIG"));
   std::vector<std::uint8_t> blob = Blob(16, 0);
   dsig.AddSignature(blob.data(), 16);
-  const std::vector<std::uint8_t> good = WriteTable(dsig);
+  const std::vector<std::uint8_t> good = WriteTableBytes(dsig);
   struct Case {
     std::size_t field;
     std::uint32_t value;
@@ -84,7 +68,7 @@ TEST(DsigTable, BlocksOutsideTheTableDoNotRead) {
     std::vector<std::uint8_t> bytes = good;
     for (int i = 0; i < 4; ++i) bytes[c.field + i] = std::uint8_t(c.value >> (24 - 8 * i));
     DSIGTable back(MakeTag("DSIG"));
-    EXPECT_FALSE(ReadTable(back, bytes)) << c.field;
+    EXPECT_FALSE(ReadTableBytes(back, bytes)) << c.field;
   }
 }
 

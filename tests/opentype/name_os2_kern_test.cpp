@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
 #include "opentype/code_pages.h"
 #include "opentype/helpers.h"
@@ -15,23 +14,8 @@ namespace {
 using testing::MemoryStream;
 using testing::U16At;
 
-std::vector<std::uint8_t> WriteAt4(FontTable& table) {
-  MemoryStream m;
-  m.stream.Write("\0\0\0\0", 4);
-  table.SetOffset(4);
-  EXPECT_TRUE(table.Write(m.stream));
-  std::vector<std::uint8_t> bytes = m.Bytes();
-  return std::vector<std::uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + table.GetLength());
-}
-
-// Reads a table from its bytes (placed at offset 4 of a stream).
-bool ReadTable(FontTable& table, const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> file(4, 0);
-  file.insert(file.end(), bytes.begin(), bytes.end());
-  MemoryStream m(file);
-  table.SetEntry(bytes::TableChecksum(bytes), 4, std::uint32_t(bytes.size()));
-  return table.Read(m.stream);
-}
+using testing::ReadTableBytes;
+using testing::WriteTableBytes;
 
 // A name table with the given records (platform, encoding, language, name ID, raw text).
 struct RawName {
@@ -64,7 +48,7 @@ std::string Utf16Be(const std::u16string& text) {
 
 TEST(NameTable, DefaultSelectionPrefersMacintoshAndGetNameFallsBack) {
   NAMETable name(MakeTag("name"));
-  ASSERT_TRUE(ReadTable(name, NameTableBytes({{{3, 1, 1033, 1}, Utf16Be(u"Windows Family")},
+  ASSERT_TRUE(ReadTableBytes(name, NameTableBytes({{{3, 1, 1033, 1}, Utf16Be(u"Windows Family")},
                                               {{1, 0, 0, 1}, "Mac Family"},
                                               {{1, 0, 0, 2}, "Bold"}})));
   EXPECT_EQ(name.SelectedPlatform(), 1);
@@ -83,7 +67,7 @@ TEST(NameTable, DefaultSelectionPrefersMacintoshAndGetNameFallsBack) {
   EXPECT_EQ(text, "");
 
   NAMETable macOnly(MakeTag("name"));
-  ASSERT_TRUE(ReadTable(macOnly, NameTableBytes({{{1, 0, 0, 4}, "Mac Full"}})));
+  ASSERT_TRUE(ReadTableBytes(macOnly, NameTableBytes({{{1, 0, 0, 4}, "Mac Full"}})));
   macOnly.SelectPlatform(3);
   macOnly.SelectEncoding(1);
   macOnly.SelectLanguage(1033);
@@ -93,7 +77,7 @@ TEST(NameTable, DefaultSelectionPrefersMacintoshAndGetNameFallsBack) {
 
 TEST(NameTable, EmptyTableKeepsNoSelection) {
   NAMETable name(MakeTag("name"));
-  ASSERT_TRUE(ReadTable(name, NameTableBytes({})));
+  ASSERT_TRUE(ReadTableBytes(name, NameTableBytes({})));
   EXPECT_EQ(name.SelectedPlatform(), -1);
   std::string text = "left over";
   EXPECT_FALSE(name.GetName(1, text));
@@ -106,7 +90,7 @@ TEST(NameTable, HostileRecordsArePassedOver) {
                                                     {{3, 1, 1033, 3}, "odd"}});
   bytes[6 + 12 + 10] = 0xFF;  // second record's offset points past the table
   NAMETable name(MakeTag("name"));
-  ASSERT_TRUE(ReadTable(name, bytes));
+  ASSERT_TRUE(ReadTableBytes(name, bytes));
   std::string text;
   EXPECT_TRUE(name.GetName(1, text));
   EXPECT_EQ(text, "Good");
@@ -117,7 +101,7 @@ TEST(NameTable, HostileRecordsArePassedOver) {
   std::vector<std::uint8_t> format1 = NameTableBytes({});
   format1[1] = 1;
   NAMETable refused(MakeTag("name"));
-  EXPECT_FALSE(ReadTable(refused, format1));
+  EXPECT_FALSE(ReadTableBytes(refused, format1));
 }
 
 TEST(NameTable, SetNameKeepsTheFirstTextPerSelection) {
@@ -156,7 +140,7 @@ TEST(NameTable, CafeIsWrittenInEachPlatformsEncoding) {
   name.SelectPlatform(1);
   name.SelectEncoding(99);  // no conversion known: dropped when written
   name.SetName(2, "Lost");
-  std::vector<std::uint8_t> bytes = WriteAt4(name);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(name);
   ASSERT_EQ(U16At(bytes, 2), 2);   // count
   EXPECT_EQ(U16At(bytes, 4), 30);  // stringOffset
   // Records in platform order: (1, 0, 0) first.
@@ -169,7 +153,7 @@ TEST(NameTable, CafeIsWrittenInEachPlatformsEncoding) {
   EXPECT_EQ(name.GetCount(), 2u);
 
   NAMETable back(MakeTag("name"));
-  ASSERT_TRUE(ReadTable(back, bytes));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
   std::string text;
   EXPECT_TRUE(back.GetName(1, text));
   EXPECT_EQ(text, "Caf\xC3\xA9");
@@ -196,7 +180,7 @@ TEST(Os2Table, RoundTripAndShortTables) {
   os2.SetPanose(panose);
   os2.SetVendID(MakeTag("QUIL"));
   os2.SetCapHeight(700);
-  std::vector<std::uint8_t> bytes = WriteAt4(os2);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(os2);
   ASSERT_EQ(bytes.size(), OS2Table::kSize);
   EXPECT_EQ(U16At(bytes, 0), 4);
   EXPECT_EQ(U16At(bytes, 4), 700);
@@ -204,7 +188,7 @@ TEST(Os2Table, RoundTripAndShortTables) {
   EXPECT_EQ(U16At(bytes, 88), 700);
 
   OS2Table back(MakeTag("OS/2"));
-  ASSERT_TRUE(ReadTable(back, bytes));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
   EXPECT_EQ(back.GetWeightClass(), 700);
   EXPECT_EQ(back.Fields().panose[1], 11);
 
@@ -213,11 +197,11 @@ TEST(Os2Table, RoundTripAndShortTables) {
   std::vector<std::uint8_t> shortBytes(bytes.begin(), bytes.begin() + 78);
   shortBytes[1] = 0;
   OS2Table shortTable(MakeTag("OS/2"));
-  ASSERT_TRUE(ReadTable(shortTable, shortBytes));
+  ASSERT_TRUE(ReadTableBytes(shortTable, shortBytes));
   EXPECT_EQ(shortTable.Fields().usWidthClass, 5);
   EXPECT_EQ(shortTable.Fields().sCapHeight, 0);
   EXPECT_EQ(shortTable.GetFsType(), 8);
-  EXPECT_EQ(U16At(WriteAt4(shortTable), 0), 2);
+  EXPECT_EQ(U16At(WriteTableBytes(shortTable), 0), 2);
 }
 
 TEST(Os2Table, FeatureText) {
@@ -240,7 +224,7 @@ TEST(KernTable, FivePairsAndSubtableKinds) {
   KERNTable kern(MakeTag("kern"));
   std::uint32_t sub = kern.AddSubtable();
   for (std::uint16_t i = 0; i < 5; ++i) kern.AddPair(i, std::uint16_t(i + 1), std::int16_t(-10 * i), sub);
-  std::vector<std::uint8_t> bytes = WriteAt4(kern);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(kern);
   ASSERT_EQ(bytes.size(), 4 + 44u);     // table header, then the subtable
   EXPECT_EQ(U16At(bytes, 4 + 2), 44);   // subtable length
   EXPECT_EQ(U16At(bytes, 4 + 6), 5);    // nPairs
@@ -265,7 +249,7 @@ TEST(KernTable, FivePairsAndSubtableKinds) {
   w.I16(-1);
   w.Bytes(std::span(bytes).subspan(4));
   KERNTable back(MakeTag("kern"));
-  ASSERT_TRUE(ReadTable(back, w.bytes()));
+  ASSERT_TRUE(ReadTableBytes(back, w.bytes()));
   ASSERT_EQ(back.GetPairCount(), 5u);
   std::vector<KernPair> pairs(back.GetPairCount());
   back.GetPairs(pairs.data());
@@ -278,10 +262,7 @@ TEST(KernTable, SubtablesTooLongForTheirLengthFieldAreRefused) {
   KERNTable kern(MakeTag("kern"));
   std::uint32_t sub = kern.AddSubtable();
   for (std::uint32_t i = 0; i < 11000; ++i) kern.AddPair(std::uint16_t(i), 1, 1, sub);
-  MemoryStream m;
-  m.stream.Write("\0\0\0\0", 4);
-  kern.SetOffset(4);
-  EXPECT_FALSE(kern.Write(m.stream));
+  WriteTableBytes(kern, false);
 }
 
 TEST(Helpers, DatesAndYears) {

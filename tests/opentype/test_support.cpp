@@ -1,9 +1,10 @@
 #include "tests/opentype/test_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "bytes/reader.h"
+#include "bytes/sfnt_checksum.h"
 #include "opentype/table_factory.h"
 
 namespace otf::testing {
@@ -51,31 +53,51 @@ ScratchDir::~ScratchDir() {
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    dup2(pipefd[1], 1);
-    dup2(pipefd[1], 2);
-    close(pipefd[0]);
-    close(pipefd[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
-  std::string text;
-  std::array<char, 4096> buffer;
-  ssize_t n;
-  while ((n = read(pipefd[0], buffer.data(), buffer.size())) > 0) text.append(buffer.data(), size_t(n));
-  close(pipefd[0]);
+  // The program's output goes to a file in a private folder, read back when it has ended.
+  ScratchDir dir;
+  std::string log = dir.Path("output.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  if (output != nullptr) *output = text;
+  if (output != nullptr) {
+    std::vector<std::uint8_t> text = ReadFileBytes(log);
+    output->assign(text.begin(), text.end());
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::uint8_t> WriteTableBytes(FontTable& table, bool expected) {
+  MemoryStream m;
+  m.stream.Write("\0\0\0\0", 4);
+  table.SetOffset(4);
+  bool written = table.Write(m.stream);
+  EXPECT_EQ(written, expected);
+  if (!written) return {};
+  std::vector<std::uint8_t> bytes = m.Bytes();
+  EXPECT_EQ(bytes.size(), 4 + ((table.GetLength() + 3) & ~3u));  // padded to 4
+  return {bytes.begin() + 4, bytes.begin() + 4 + table.GetLength()};
+}
+
+bool ReadTableBytes(FontTable& table, const std::vector<std::uint8_t>& bytes) {
+  return ReadTableBytes(table, bytes, bytes::TableChecksum(bytes));
+}
+
+bool ReadTableBytes(FontTable& table, const std::vector<std::uint8_t>& bytes, std::uint32_t checkSum) {
+  std::vector<std::uint8_t> file(4, 0);
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  MemoryStream m(file);
+  table.SetEntry(checkSum, 4, std::uint32_t(bytes.size()));
+  return table.Read(m.stream);
 }
 
 void FactoryTest::SetUp() { TableFactory::Destroy(); }

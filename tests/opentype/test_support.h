@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "opentype/font_table.h"
 #include "opentype/io_stream.h"
 #include "runtime/io/memory_streams.h"
 
@@ -38,6 +39,14 @@ class ScratchDir {
 
 // Runs a program (no shell) and answers its exit status; output gets stdout and stderr.
 int RunProgram(const std::vector<std::string>& argv, std::string* output);
+
+// Writes a table at offset 4 of a new stream (a placed table never starts at 0) and answers
+// its bytes without padding; the test fails when Write does not answer `expected`.
+std::vector<std::uint8_t> WriteTableBytes(FontTable& table, bool expected = true);
+// Reads a table from its bytes, placed at offset 4 of a stream, under the checksum they
+// have (or the one given).
+bool ReadTableBytes(FontTable& table, const std::vector<std::uint8_t>& bytes);
+bool ReadTableBytes(FontTable& table, const std::vector<std::uint8_t>& bytes, std::uint32_t checkSum);
 
 // Every test starts and ends with an empty table factory.
 class FactoryTest : public ::testing::Test {
