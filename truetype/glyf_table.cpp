@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/header_tables.h"
 #include "truetype/sfnt_file.h"
 
@@ -24,9 +25,17 @@ void glyfTABLE::Assign(const TTObject& other) { TTF_TABLE::Assign(other); }
 
 void glyfTABLE::CreateGlyphs(int32_t n) {
   DeleteChildren();
-  children_.reserve(std::max(n, 0));
+  try {
+    children_.reserve(std::max(n, 0));
+  } catch (const std::bad_alloc&) {
+    // AddChild reports the failure when the list really cannot grow.
+  }
   for (int32_t i = 0; i < n; ++i) {
-    auto* glyph = new TTGLYPH;
+    auto* glyph = new (std::nothrow) TTGLYPH;
+    if (!glyph) {
+      error_ = kTTOutOfMemory;
+      return;
+    }
     glyph->glyphIndex = static_cast<uint16_t>(i);
     AddChild(glyph);
   }
@@ -44,7 +53,11 @@ void glyfTABLE::AddGlyph(TTGLYPH* glyph) {
 
 TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
                                 int16_t yMax) {
-  auto* glyph = new TTGLYPH(kind, xMin, yMin, xMax, yMax);
+  auto* glyph = new (std::nothrow) TTGLYPH(kind, xMin, yMin, xMax, yMax);
+  if (!glyph) {
+    error_ = kTTOutOfMemory;
+    return nullptr;
+  }
   AddGlyph(glyph);
   return glyph;
 }
@@ -68,7 +81,7 @@ int32_t glyfTABLE::Load() {
       error_ = kTTReadFailure;
       return 0;
     }
-    ByteReader r(bytes.data() + g->glyfOffset, g->glyfLength);
+    bytes::Reader r(bytes.data() + g->glyfOffset, g->glyfLength);
     g->resident = headersOnly ? 0 : 1;
     if (!g->Parse(r, headersOnly)) {
       error_ = g->GetError();
@@ -243,7 +256,7 @@ int32_t locaTABLE::Load() {
   if (!ReadTableBytes(bytes)) return 0;
   const headTABLE* head = font->GetHead();
   const bool shortForm = head && head->indexToLocFormat == 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   auto next = [&]() -> int64_t { return shortForm ? int64_t(r.U16()) * 2 : int64_t(r.U32()); };
   int64_t current = next();
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
@@ -276,7 +289,7 @@ int32_t locaTABLE::Save() {
   }
   const bool shortForm = end < 0x20000;
   if (headTABLE* head = font ? font->GetHead() : nullptr) head->indexToLocFormat = shortForm ? 0 : 1;
-  ByteWriter w;
+  bytes::Writer w;
   auto put = [&](uint32_t v) {
     if (shortForm) w.U16(static_cast<uint16_t>(v / 2));
     else w.U32(v);

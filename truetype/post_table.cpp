@@ -6,7 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
@@ -81,7 +82,7 @@ int32_t postTABLE::Load() {
     error_ = kTTReadFailure;
     return 0;
   }
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   version = r.U32();
   italicAngle = r.I32();
   underlinePosition = r.I16(), underlineThickness = r.I16();
@@ -178,7 +179,7 @@ int32_t postTABLE::Save() {
   if (!BeginSave()) return 0;
   const std::vector<uint8_t> names = BuildNameData();
   version = names.empty() ? 0x00030000 : 0x00020000;
-  ByteWriter w;
+  bytes::Writer w;
   w.U32(version);
   w.I32(italicAngle);
   w.I16(underlinePosition), w.I16(underlineThickness);

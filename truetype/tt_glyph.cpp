@@ -5,7 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/post_table.h"
@@ -182,7 +183,7 @@ const TTComponent& TTGLYPH::GetComponent(int32_t index) const {
 
 // ---- reading ----
 
-bool TTGLYPH::Parse(ByteReader& r, bool headerOnly) {
+bool TTGLYPH::Parse(bytes::Reader& r, bool headerOnly) {
   state_ = kTTRead;
   numberOfContours = r.I16();
   kind = numberOfContours < 0 ? kGlyphComposite : kGlyphSimple;
@@ -210,7 +211,7 @@ bool TTGLYPH::Parse(ByteReader& r, bool headerOnly) {
   return true;
 }
 
-bool TTGLYPH::ParseSimple(ByteReader& r) {
+bool TTGLYPH::ParseSimple(bytes::Reader& r) {
   if (numberOfContours > kMaxContours) {
     error_ = kTTInvalid;
     return false;
@@ -282,7 +283,7 @@ bool TTGLYPH::ParseSimple(ByteReader& r) {
   return true;
 }
 
-bool TTGLYPH::ParseComposite(ByteReader& r) {
+bool TTGLYPH::ParseComposite(bytes::Reader& r) {
   // Count the records first, then read them.
   const size_t start = r.pos();
   int32_t count = 0;
@@ -349,7 +350,7 @@ int32_t TTGLYPH::Load() {
   std::vector<uint8_t> bytes;
   const int32_t at = in->Tell();
   if (at < 0 || !ReadRange(static_cast<uint32_t>(at), glyfLength, bytes)) return 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   return Parse(r, false) ? 1 : 0;
 }
 
@@ -397,7 +398,7 @@ void TTGLYPH::ComputeFlags() {
     if ((points[i].flags & kRunBits) == (points[i + 1].flags & kRunBits)) points[i].flags |= kRepeat;
 }
 
-void TTGLYPH::Serialize(ByteWriter& w) {
+void TTGLYPH::Serialize(bytes::Writer& w) {
   if (kind == kGlyphSimple) {
     numberOfContours = static_cast<int16_t>(endPoints.size());
     w.I16(numberOfContours);
@@ -481,7 +482,7 @@ int32_t TTGLYPH::Save() {
     return 0;
   }
   if (!resident) LoadOnDemand(true);
-  ByteWriter w;
+  bytes::Writer w;
   Serialize(w);
   const int32_t end = out->Tell() + static_cast<int32_t>(w.size());
   for (int32_t pad = (4 - end % 4) % 4; pad > 0; --pad) w.U8(0);

@@ -10,9 +10,12 @@
 
 #include "truetype/tt_object.h"
 
-namespace truetype {
+namespace bytes {
+class Reader;
+class Writer;
+}  // namespace bytes
 
-class ByteReader;
+namespace truetype {
 
 // Limits of the work of flattening composites: visits of components and points copied.
 // Shared components can make the work grow exponentially with the nesting; once a budget is
@@ -22,7 +25,6 @@ struct FlattenBudget {
   int64_t points = 1 << 20;
   bool exhausted = false;
 };
-class ByteWriter;
 class glyfTABLE;
 
 enum TTGlyphKind : int32_t { kGlyphEmpty = 0, kGlyphSimple = 1, kGlyphComposite = 2 };
@@ -132,9 +134,9 @@ class TTGLYPH : public TTStreamed {
   void Reset() override;
 
   // Parses one glyph entry; with headerOnly only numberOfContours and the box.
-  bool Parse(ByteReader& r, bool headerOnly);
+  bool Parse(bytes::Reader& r, bool headerOnly);
   // The entry's bytes as written: recomputed packing flags for a resident glyph.
-  void Serialize(ByteWriter& w);
+  void Serialize(bytes::Writer& w);
 
   int32_t GetKind() const { return kind; }
   void SetKind(int32_t k) {
@@ -230,8 +232,8 @@ class TTGLYPH : public TTStreamed {
  private:
   friend class glyfTABLE;
   void CopyGlyphFields(const TTGLYPH& other);
-  bool ParseSimple(ByteReader& r);
-  bool ParseComposite(ByteReader& r);
+  bool ParseSimple(bytes::Reader& r);
+  bool ParseComposite(bytes::Reader& r);
   void FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
                    std::vector<uint16_t>& path, FlattenBudget& budget);
 };

@@ -7,7 +7,8 @@
 #include <ctime>
 
 #include "tests/truetype/test_support.h"
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
