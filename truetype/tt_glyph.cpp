@@ -69,12 +69,20 @@ TTGlyphName::TTGlyphName(const TTGlyphName& other) { *this = other; }
 TTGlyphName& TTGlyphName::operator=(const TTGlyphName& other) {
   if (this == &other) return *this;
   number_ = other.number_;
+  unnamed_ = other.unnamed_;
   std::memcpy(shortText_, other.shortText_, sizeof shortText_);
   longText_ = other.longText_ ? std::make_unique<std::string>(*other.longText_) : nullptr;
   return *this;
 }
 
+TTGlyphName TTGlyphName::Unnamed() {
+  TTGlyphName name("null");
+  name.unnamed_ = true;
+  return name;
+}
+
 const char* TTGlyphName::SetNumber(int16_t n) {
+  unnamed_ = false;
   longText_.reset();
   shortText_[0] = 0;
   number_ = n;
@@ -87,6 +95,7 @@ void TTGlyphName::SetNameBytes(const char* bytes, int32_t length) {
   const auto n = static_cast<int32_t>(strnlen(bytes ? bytes : "", static_cast<size_t>(length)));
   longText_.reset();
   shortText_[0] = 0;
+  unnamed_ = false;
   if (n <= 15) {
     if (n) std::memcpy(shortText_, bytes, n);
     shortText_[n] = 0;
@@ -130,7 +139,7 @@ void TTGLYPH::Reset() {
   loaded = 0;
   glyfOffset = 0;
   glyphIndex = 0;
-  name = std::make_unique<TTGlyphName>("null");
+  name = std::make_unique<TTGlyphName>(TTGlyphName::Unnamed());
   endPoints.clear();
   points.clear();
   instructions.clear();
