@@ -335,6 +335,52 @@ StrokeStyle PenStyle(const DeviceContext& dc) {
   return s;
 }
 
+namespace {
+
+// The dashes of polylines: the pattern of on and off lengths runs on along each line from
+// `offset` into the pattern; a closed line is opened at its first point.
+std::vector<LineStrip> Dashed(const std::vector<LineStrip>& lines, const std::vector<double>& pattern, double offset) {
+  double period = 0;
+  for (double d : pattern) period += d;
+  if (period <= 0) return lines;
+  std::vector<LineStrip> out;
+  for (const LineStrip& l : lines) {
+    std::vector<double> xy = l.xy;
+    if (l.closed && xy.size() >= 4) xy.insert(xy.end(), {xy[0], xy[1]});
+    std::size_t phase = 0;
+    double pos = std::fmod(offset, period);
+    while (pos >= pattern[phase]) pos -= pattern[phase], phase = (phase + 1) % pattern.size();
+    double left = pattern[phase] - pos;  // of the current dash or gap
+    bool on = (phase % 2) == 0;
+    if (on) out.push_back(LineStrip{{xy[0], xy[1]}, false});
+    for (std::size_t i = 0; i + 3 < xy.size(); i += 2) {
+      const double x0 = xy[i], y0 = xy[i + 1], x1 = xy[i + 2], y1 = xy[i + 3];
+      const double length = std::hypot(x1 - x0, y1 - y0);
+      double done = 0;
+      int guard = 0;
+      while (length - done > left && ++guard < 100000) {
+        done += left;
+        const double t = done / length;
+        const double x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t;
+        if (on) out.back().xy.insert(out.back().xy.end(), {x, y});
+        else out.push_back(LineStrip{{x, y}, false});
+        on = !on;
+        phase = (phase + 1) % pattern.size();
+        left = pattern[phase];
+      }
+      left -= length - done;
+      if (on) out.back().xy.insert(out.back().xy.end(), {x1, y1});
+    }
+  }
+  std::vector<LineStrip> kept;
+  for (auto& l : out) {
+    if (l.xy.size() >= 4) kept.push_back(std::move(l));
+  }
+  return kept;
+}
+
+}  // namespace
+
 void StrokePolylines(DeviceContext& dc, const std::vector<LineStrip>& lines, const StrokeStyle& style, int rop2) {
   if (style.none || dc.surface == nullptr || lines.empty()) return;
   const Paint pen = SolidPaint(dc, PenColor(dc));
@@ -386,24 +432,27 @@ void StrokePolylines(DeviceContext& dc, const std::vector<LineStrip>& lines, con
     }
     return;
   }
-  auto build = [&](cairo_t* cr) {
-    for (const auto& l : lines) {
-      for (std::size_t i = 0; i + 1 < l.xy.size(); i += 2) {
-        if (i == 0) cairo_move_to(cr, l.xy[i], l.xy[i + 1]);
-        else cairo_line_to(cr, l.xy[i], l.xy[i + 1]);
-      }
-      if (l.closed) cairo_close_path(cr);
+  // Cairo's strokes without antialiasing lose dash patterns and run separate figures of one
+  // path together when joins are round, so the lines are cut into their dashes here and each
+  // piece is stroked on its own; a dash keeps its caps and the joins inside it.
+  const std::vector<LineStrip> pieces = style.dashes.empty() ? lines : Dashed(lines, style.dashes, 0.5);
+  auto add = [](cairo_t* cr, const LineStrip& l) {
+    for (std::size_t i = 0; i + 1 < l.xy.size(); i += 2) {
+      if (i == 0) cairo_move_to(cr, l.xy[i], l.xy[i + 1]);
+      else cairo_line_to(cr, l.xy[i], l.xy[i + 1]);
     }
+    if (l.closed) cairo_close_path(cr);
   };
-  Coverage cov(dc, PathBox(build, true, style.width));
+  Coverage cov(dc, PathBox([&](cairo_t* cr) { for (const auto& l : pieces) add(cr, l); }, true, style.width));
   if (cov.empty()) return;
   cairo_t* cr = cov.cr();
-  build(cr);
   cairo_set_line_width(cr, style.width);
   cairo_set_line_cap(cr, style.cap);
   cairo_set_line_join(cr, style.join);
-  if (!style.dashes.empty()) cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
-  cairo_stroke(cr);
+  for (const auto& l : pieces) {
+    add(cr, l);
+    cairo_stroke(cr);
+  }
   cov.Apply(dc, pen, rop2);
 }
 
