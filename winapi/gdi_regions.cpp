@@ -291,15 +291,15 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
   cairo_region_t* r = RegionOf(region);
   if (r == nullptr || width < 1 || height < 1) return FALSE;
   // The frame is the region less the region shrunk by the frame's width and height: a pixel
-  // stays inside when its neighbourhood of that size lies wholly in the region.
+  // stays inside when the pixels that far from it to each side lie in the region.
   cairo_region_t* inner = cairo_region_copy(r);
-  for (int dx = -(width - 1); dx <= width - 1; ++dx) {
+  for (int dx = -width; dx <= width; ++dx) {
     cairo_region_t* shifted = cairo_region_copy(r);
     cairo_region_translate(shifted, dx, 0);
     cairo_region_intersect(inner, shifted);
     cairo_region_destroy(shifted);
   }
-  for (int dy = -(height - 1); dy <= height - 1; ++dy) {
+  for (int dy = -height; dy <= height; ++dy) {
     cairo_region_t* shifted = cairo_region_copy(r);
     cairo_region_translate(shifted, 0, dy);
     cairo_region_intersect(inner, shifted);

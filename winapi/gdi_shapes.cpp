@@ -361,13 +361,21 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   auto dc = FindDC(hdc);
   if (!dc || rect == nullptr) return FALSE;
+  if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
   DibSync sync(*dc);
-  const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-  const std::vector<POINT> d = ToDevice(*dc, c, 2);
-  if (d[1].x <= d[0].x || d[1].y <= d[0].y) return TRUE;
+  // The corners in device pixels; under a turning transform the rectangle is a parallelogram.
+  const POINT c[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
+  const std::vector<POINT> d = ToDevice(*dc, c, 4);
   const double ox = dc->origin.x, oy = dc->origin.y;
   FillShape(
-      *dc, [&](cairo_t* cr) { cairo_rectangle(cr, d[0].x + ox, d[0].y + oy, d[1].x - d[0].x, d[1].y - d[0].y); },
+      *dc,
+      [&](cairo_t* cr) {
+        for (int i = 0; i < 4; ++i) {
+          if (i == 0) cairo_move_to(cr, d[0].x + ox, d[0].y + oy);
+          else cairo_line_to(cr, d[static_cast<std::size_t>(i)].x + ox, d[static_cast<std::size_t>(i)].y + oy);
+        }
+        cairo_close_path(cr);
+      },
       CAIRO_FILL_RULE_WINDING, BrushPaint(*dc, brush), R2_COPYPEN);
   return TRUE;
 }
