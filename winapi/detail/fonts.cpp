@@ -2,11 +2,16 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <tuple>
 
 #include "bytes/utf.h"
 #include "winapi/gdi.h"
@@ -55,20 +60,56 @@ std::u32string CodePoints(std::u16string_view text) {
   return out;
 }
 
-FontInstance::FontInstance(const LOGFONTW& lf) {
+namespace {
+
+// Faces loaded through FreeType, one per font file and face index, kept for the process.
+cairo_font_face_t* FaceFor(const std::string& family, bool bold, bool italic) {
+  static std::mutex mutex;
+  static FT_Library library = nullptr;
+  static std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_tuple(family, bold, italic);
+  if (auto it = faces.find(key); it != faces.end()) return it->second;
+  if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
   FcPattern* pattern = FcPatternCreate();
-  const std::string family = FamilyFor(LogFontFaceUtf8(lf));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  const int weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match != nullptr ? match : FcPatternCreate());
+  FcChar8* file = nullptr;
+  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  FT_Face face = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) face = nullptr;
+  }
   if (match != nullptr) FcPatternDestroy(match);
+  if (face == nullptr) return nullptr;
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+  // A face without the asked-for weight or slant is made bolder or slanted.
+  unsigned synthesize = 0;
+  if (bold && weight < FC_WEIGHT_DEMIBOLD) synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
+  if (italic && slant == FC_SLANT_ROMAN) synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+  cairo_ft_font_face_set_synthesize(cf, synthesize);
+  faces.emplace(key, cf);
+  return cf;
+}
+
+}  // namespace
+
+FontInstance::FontInstance(const LOGFONTW& lf) {
+  const std::string family = FamilyFor(LogFontFaceUtf8(lf));
+  const int weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+  cairo_font_face_t* face = FaceFor(family, weight >= 600, lf.lfItalic != 0);
+  if (face == nullptr) face = FaceFor("sans-serif", false, false);
+  if (face == nullptr) face = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  else cairo_font_face_reference(face);
 
   // A negative height is the em size; a positive one the cell (ascent + descent).
   cairo_font_options_t* options = cairo_font_options_create();
@@ -141,3 +182,10 @@ FontInstance& SelectedFont(const DeviceContext& dc) {
 }
 
 }  // namespace winapi::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig's configuration reader loses a few patterns once per process; the leak checker of
+// sanitised builds is told so, so that every program that draws text does not report them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
