@@ -70,7 +70,8 @@ Snapshot Take(const DeviceContext& src, const DeviceContext& dst, int x, int y, 
 
 // Calls `each` for every surface pixel of a destination rectangle (device coordinates) that
 // lies in the clip, row by row over the clip's rectangles.
-void ForEachPixel(const DeviceContext& dc, int x, int y, int w, int h, const std::function<void(int, int, std::uint32_t&)>& each) {
+template <class Each>
+void ForEachPixel(const DeviceContext& dc, int x, int y, int w, int h, Each&& each) {
   if (dc.surface == nullptr || w <= 0 || h <= 0) return;
   cairo_region_t* clip = EffectiveClip(dc);
   const cairo_rectangle_int_t area{x + dc.origin.x, y + dc.origin.y, w, h};
@@ -102,6 +103,43 @@ DeviceRect ToDeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
 bool UsesSource(unsigned index) { return ((index >> 2) & 0x33) != (index & 0x33); }
 bool UsesPattern(unsigned index) { return ((index >> 4) & 0x0F) != (index & 0x0F); }
 
+constexpr unsigned kSrcCopy = 0xCC;
+
+// A plain copy between surfaces of one kind: whole rows through a buffer, so that source and
+// destination may overlap.
+void CopyRows(DeviceContext& d, const DeviceRect& dr, const DeviceContext& s, const DeviceRect& sr) {
+  if (d.surface == nullptr || s.surface == nullptr) return;
+  const Pixels from = PixelsOf(s.surface);
+  // The part of the source rectangle inside its surface, in destination surface coordinates.
+  const int sx0 = std::max(sr.x + s.origin.x, 0), sy0 = std::max(sr.y + s.origin.y, 0);
+  const int sx1 = std::min(sr.x + s.origin.x + sr.w, from.width), sy1 = std::min(sr.y + s.origin.y + sr.h, from.height);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const int shiftX = dr.x + d.origin.x - (sr.x + s.origin.x), shiftY = dr.y + d.origin.y - (sr.y + s.origin.y);
+  cairo_region_t* clip = EffectiveClip(d);
+  const cairo_rectangle_int_t area{sx0 + shiftX, sy0 + shiftY, sx1 - sx0, sy1 - sy0};
+  cairo_region_intersect_rectangle(clip, &area);
+  const int w = sx1 - sx0;
+  std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(sy1 - sy0));
+  for (int y = sy0; y < sy1; ++y) std::memcpy(&rows[static_cast<std::size_t>(y - sy0) * w], &from.At(sx0, y), static_cast<std::size_t>(w) * 4);
+  const Pixels to = PixelsOf(d.surface);
+  const bool keepAlpha = cairo_image_surface_get_format(d.surface) == CAIRO_FORMAT_ARGB32;
+  for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
+    cairo_rectangle_int_t c;
+    cairo_region_get_rectangle(clip, i, &c);
+    for (int y = c.y; y < c.y + c.height; ++y) {
+      const std::uint32_t* src = &rows[static_cast<std::size_t>(y - shiftY - sy0) * w + (c.x - shiftX - sx0)];
+      std::uint32_t* dst = &to.At(c.x, y);
+      if (!keepAlpha) {
+        std::memcpy(dst, src, static_cast<std::size_t>(c.width) * 4);
+        continue;
+      }
+      for (int x = 0; x < c.width; ++x) dst[x] = (dst[x] & 0xFF000000) | (src[x] & 0xFFFFFF);
+    }
+  }
+  cairo_region_destroy(clip);
+  Done(d.surface);
+}
+
 // The general blit: destination and source rectangles in device pixels, a ROP3 index, and an
 // optional monochrome mask choosing between two operations per pixel.
 BOOL Blit(DeviceContext& d, DeviceRect dr, DeviceContext* s, DeviceRect sr, unsigned fore, unsigned back,
@@ -115,6 +153,11 @@ BOOL Blit(DeviceContext& d, DeviceRect dr, DeviceContext* s, DeviceRect sr, unsi
   if (dr.w == 0 || dr.h == 0) return TRUE;
   const bool needSource = UsesSource(fore) || UsesSource(back);
   if (needSource && (s == nullptr || sr.w == 0 || sr.h == 0)) return FALSE;
+  if (fore == kSrcCopy && back == kSrcCopy && mask == nullptr && !flipX && !flipY && sr.w == dr.w && sr.h == dr.h &&
+      IsMonochrome(*s) == IsMonochrome(d)) {
+    CopyRows(d, dr, *s, sr);
+    return TRUE;
+  }
   Snapshot src;
   if (needSource) src = Take(*s, d, sr.x, sr.y, sr.w, sr.h);
   const bool needPattern = UsesPattern(fore) || UsesPattern(back);

@@ -98,9 +98,27 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
   }
   Done(dc.surface);
 
-  // Glyph coverage into a mask over the clip, then the text colour blended through it.
+  // Glyph coverage into a mask over the text's box (within the clip), then the text colour
+  // blended through it. The box takes in overhanging glyphs: a cell height to each side.
   cairo_rectangle_int_t box;
-  cairo_region_get_extents(clip, &box);
+  {
+    const double pad = m.ascent + m.descent;
+    double xs[4], ys[4];
+    at(startX - pad, baselineY - m.ascent - pad, &xs[0], &ys[0]);
+    at(startX + width + pad, baselineY - m.ascent - pad, &xs[1], &ys[1]);
+    at(startX - pad, baselineY + m.descent + pad, &xs[2], &ys[2]);
+    at(startX + width + pad, baselineY + m.descent + pad, &xs[3], &ys[3]);
+    const double limit = 1 << 28;
+    const int x0 = static_cast<int>(std::clamp(std::floor(*std::min_element(xs, xs + 4)), -limit, limit));
+    const int y0 = static_cast<int>(std::clamp(std::floor(*std::min_element(ys, ys + 4)), -limit, limit));
+    const int x1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(xs, xs + 4)), -limit, limit));
+    const int y1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(ys, ys + 4)), -limit, limit));
+    const cairo_rectangle_int_t textBox{x0, y0, x1 - x0, y1 - y0};
+    cairo_region_t* area = cairo_region_copy(clip);
+    cairo_region_intersect_rectangle(area, &textBox);
+    cairo_region_get_extents(area, &box);
+    cairo_region_destroy(area);
+  }
   if (box.width > 0 && box.height > 0 && !cps.empty()) {
     std::vector<cairo_glyph_t> glyphs;
     double along = startX;
