@@ -68,6 +68,21 @@ Snapshot Take(const DeviceContext& src, const DeviceContext& dst, int x, int y, 
   return s;
 }
 
+// The pixels of a monochrome mask bitmap, read as a source: white bits are set.
+Snapshot MaskSnapshot(Bitmap& mask) {
+  LoadDibBits(mask);
+  Snapshot bits;
+  const Pixels mp = PixelsOf(mask.surface);
+  bits.w = mp.width, bits.h = mp.height;
+  for (int j = 0; j < mp.height; ++j) {
+    for (int i = 0; i < mp.width; ++i) {
+      bits.pixels.push_back(mp.At(i, j) & 0xFFFFFF);
+      bits.present.push_back(1);
+    }
+  }
+  return bits;
+}
+
 // Calls `each` for every surface pixel of a destination rectangle (device coordinates) that
 // lies in the clip, row by row over the clip's rectangles.
 template <class Each>
@@ -220,17 +235,7 @@ BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, 
   auto m = FindObject<Bitmap>(mask, Kind::Bitmap);
   if (!d || !m || m->bitsPixel != 1) return FALSE;
   DibSync dsync(*d);
-  LoadDibBits(*m);
-  // The mask's pixels, read as a monochrome source.
-  Snapshot bits;
-  const Pixels mp = PixelsOf(m->surface);
-  bits.w = mp.width, bits.h = mp.height;
-  for (int j = 0; j < mp.height; ++j) {
-    for (int i = 0; i < mp.width; ++i) {
-      bits.pixels.push_back(mp.At(i, j) & 0xFFFFFF);
-      bits.present.push_back(1);
-    }
-  }
+  const Snapshot bits = MaskSnapshot(*m);
   const unsigned fore = Rop3Index(rop4), back = (rop4 >> 24) & 0xFF;
   const DeviceRect dr = ToDeviceRect(*d, x, y, width, height);
   const DeviceRect sr = s ? ToDeviceRect(*s, sx, sy, width, height) : DeviceRect{0, 0, 0, 0};
@@ -258,18 +263,7 @@ BOOL PlgBlt(HDC dest, const POINT* corners, HDC source, int sx, int sy, int widt
   const int maxX = std::max({c[0].x, c[1].x, c[2].x, static_cast<LONG>(c[1].x + bx)});
   const int minY = std::min({c[0].y, c[1].y, c[2].y, static_cast<LONG>(c[1].y + by)});
   const int maxY = std::max({c[0].y, c[1].y, c[2].y, static_cast<LONG>(c[1].y + by)});
-  Snapshot maskBits;
-  if (m) {
-    LoadDibBits(*m);
-    const Pixels mp = PixelsOf(m->surface);
-    maskBits.w = mp.width, maskBits.h = mp.height;
-    for (int j = 0; j < mp.height; ++j) {
-      for (int i = 0; i < mp.width; ++i) {
-        maskBits.pixels.push_back(mp.At(i, j) & 0xFFFFFF);
-        maskBits.present.push_back(1);
-      }
-    }
-  }
+  const Snapshot maskBits = m ? MaskSnapshot(*m) : Snapshot{};
   const int w = std::abs(sr.w), h = std::abs(sr.h);
   ForEachPixel(*d, minX, minY, maxX - minX + 1, maxY - minY + 1, [&](int x, int y, std::uint32_t& dst) {
     const double px = x + 0.5 - c[0].x, py = y + 0.5 - c[0].y;

@@ -293,18 +293,14 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
   // The frame is the region less the region shrunk by the frame's width and height: a pixel
   // stays inside when the pixels that far from it to each side lie in the region.
   cairo_region_t* inner = cairo_region_copy(r);
-  for (int dx = -width; dx <= width; ++dx) {
+  auto keepWhereShifted = [&](int dx, int dy) {
     cairo_region_t* shifted = cairo_region_copy(r);
-    cairo_region_translate(shifted, dx, 0);
+    cairo_region_translate(shifted, dx, dy);
     cairo_region_intersect(inner, shifted);
     cairo_region_destroy(shifted);
-  }
-  for (int dy = -height; dy <= height; ++dy) {
-    cairo_region_t* shifted = cairo_region_copy(r);
-    cairo_region_translate(shifted, 0, dy);
-    cairo_region_intersect(inner, shifted);
-    cairo_region_destroy(shifted);
-  }
+  };
+  for (int d = -width; d <= width; ++d) keepWhereShifted(d, 0);
+  for (int d = -height; d <= height; ++d) keepWhereShifted(0, d);
   cairo_region_t* frame = cairo_region_copy(r);
   cairo_region_subtract(frame, inner);
   cairo_region_destroy(inner);

@@ -184,21 +184,32 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
       false);
 }
 
-BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines) {
-  if (points == nullptr || counts == nullptr) return FALSE;
-  for (DWORD i = 0; i < polylines; ++i) {
+namespace {
+
+// Several polylines (or polygons, closed) from one array of points and a count for each.
+template <class Count>
+BOOL PolyFigures(HDC hdc, const POINT* points, const Count* counts, std::size_t figures, bool closed) {
+  if (points == nullptr || counts == nullptr || (closed && figures < 1)) return FALSE;
+  for (std::size_t i = 0; i < figures; ++i) {
     if (counts[i] < 2) return FALSE;
   }
   return Render(
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         const POINT* p = points;
-        for (DWORD i = 0; i < polylines; ++i) {
-          AddPolyline(f, ToDevice(dc, p, counts[i]), true);
+        for (std::size_t i = 0; i < figures; ++i) {
+          AddPolyline(f, ToDevice(dc, p, static_cast<std::size_t>(counts[i])), true);
+          if (closed) f.Close();
           p += counts[i];
         }
       },
-      false);
+      closed);
+}
+
+}  // namespace
+
+BOOL PolyPolyline(HDC hdc, const POINT* points, const DWORD* counts, DWORD polylines) {
+  return PolyFigures(hdc, points, counts, polylines, false);
 }
 
 namespace {
@@ -335,21 +346,8 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 }
 
 BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) {
-  if (points == nullptr || counts == nullptr || polygons < 1) return FALSE;
-  for (int i = 0; i < polygons; ++i) {
-    if (counts[i] < 2) return FALSE;
-  }
-  return Render(
-      hdc,
-      [&](DeviceContext& dc, Figures& f) {
-        const POINT* p = points;
-        for (int i = 0; i < polygons; ++i) {
-          AddPolyline(f, ToDevice(dc, p, static_cast<std::size_t>(counts[i])), true);
-          f.Close();
-          p += counts[i];
-        }
-      },
-      true);
+  if (polygons < 1) return FALSE;
+  return PolyFigures(hdc, points, counts, static_cast<std::size_t>(polygons), true);
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
