@@ -28,13 +28,10 @@ FONT::FONT(int32_t withEncoding) {
   if (withEncoding) encoding = new ENCODING();
   ttInfo.Clear();
   ttInfo.Reset(info.unitsPerEm);
+  encodingKind = 1;
   if (encoding != nullptr) {
     encodingKind = -1;
-    // The standard kind: placeholder names until the code map fills real ones.
-    encoding->Reset();
-    encoding->FillPlaceholders();
-    encodingKind = 1;
-  } else {
+    FillEncodingForKind(1, encoding, customEncoding);
     encodingKind = 1;
   }
   SetModified(0);

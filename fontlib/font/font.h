@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fontlib/font/font_info.h"
@@ -183,7 +184,56 @@ class FONT {
   void ResetTrueTypeData();
   // The first entry of the list is its count; null means every glyph.
   int HasTrueTypeHints(const int32_t* glyphList) const;
+
+  // ---- glyph lookup and the code map ----
+  // Slots hold glyph indexes (types 1 and 4) or Unicode values and glyph references (glyph
+  // index - 0x10000, for glyphs without a value; types 2 and 3); -1 marks an unfilled slot.
+  int FindGlyph(const char* name, int32_t* index, int useIndex);
+  void BuildNameIndex();
+  void DropNameIndex();
+  int32_t FindGlyphByUnicode(int32_t value) const;
+  int32_t CodeToGlyph(int32_t value) const;
+  void SetUnicodeMapEntry(int32_t value, int32_t glyph);
+  void RemoveGlyphFromUnicodeMap(int32_t glyph);
+  // codePage: 256 Unicode values (type 3), or null for the range first..last (type 2).
+  void BuildCodeMap(int32_t first, int32_t last, const int32_t* codePageValues);
+  void ResetCodeMapToGlyphOrder();
+  int32_t SlotCount() const { return lastSlot + 1; }
+  int32_t GlyphAtSlot(int32_t slot) const;
+  GLYPH* GlyphObjectAtSlot(int32_t slot) const;
+  int32_t SlotOfGlyph(int32_t glyph) const;
+  int32_t SlotOfGlyphObject(const GLYPH* glyph) const;
+  int32_t SlotOfCode(int32_t value) const;
+  int32_t CodeOfSlot(int32_t slot) const;
+  // False when the slot has no name (the name is then empty).
+  bool NameOfSlot(int32_t slot, std::string* name) const;
+  void RemoveSlot(int32_t slot);
+  void ReleaseSlot(int32_t slot);
+  int32_t DetachSlotCode(int32_t slot);
+  int DropSlotCode(int32_t slot);
+  void GlyphRemovedFromCodeMap(int32_t glyph);
+  void SwapGlyphs(int32_t a, int32_t b);
+  void PermuteGlyphs(const int32_t* order);
+  ENCODING* MakeEncoding(int32_t start, int32_t first, const int32_t* values) const;
+  void FillEncodingForKind(int32_t kind, ENCODING* target, const ENCODING* custom) const;
+  void AssignGlyphUnicodes(GLYPH* glyph);
+  // flags 1: keep existing values; 2: private-use values for glyphs left without one.
+  void AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selection);
+  void ClearGlyphUnicodes();
+  void MarkGlyphIdentitiesChanged();
+  int FindGlyphWithUnicode(int32_t value, int32_t* index) const;
+  int32_t GlyphForEncodingCode(int32_t code, const ENCODING* encodingToUse) const;
+
+ private:
+  int32_t SlotValue(int32_t slot) const;
+  void PlaceExtraSlots(std::vector<std::pair<int32_t, int32_t>>* extraGlyphs, std::vector<int32_t>* extraValues);
 };
+
+// The glyph name of character 32 + index for index 0..63, null above.
+const char* AsciiGlyphName(int32_t index);
+// A glyph reference: the glyph index - 0x10000.
+constexpr int32_t GlyphReference(int32_t glyph) { return glyph - 0x10000; }
+constexpr bool IsGlyphReference(int32_t value) { return value < -1 && value >= -0x10000; }
 
 // Whether a format has exactly one integer conversion (flags, width and precision allowed,
 // no length modifier, no '*') and no other conversion besides "%%".
