@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <unordered_set>
 
 #include "bytes/safe_replace.h"
 #include "fontlib/font/name_table.h"
@@ -122,6 +123,12 @@ int ENCODING::ReadFile(const std::string& path) {
     return 0;  // unreadable: a failure, not an empty success
   }
   if (ReadLine(in, &line) && line.size() <= kLongestFirstLine) {
+    // The names present so far (HasName over the whole encoding for every line would make
+    // a long file with high codes quadratic).
+    std::unordered_set<std::string> present;
+    for (int32_t c = 0; c < names.count; ++c) {
+      if (names.data[c] != nullptr) present.insert(names.data[c]);
+    }
     int32_t next = 0;
     while (ReadLine(in, &line) && line.size() <= kLongestNameLine) {
       if (!line.empty() && line[0] == '%') continue;
@@ -145,10 +152,13 @@ int ENCODING::ReadFile(const std::string& path) {
         }
       }
       if (hasCode && code > next && code <= kLargestEncodingCode) next = static_cast<int32_t>(code);
-      if (HasName(name.c_str())) continue;
+      if (present.count(name) != 0) continue;
       int64_t at = hasCode ? code : next;
       if (name.empty() || at < 0 || at > kLargestEncodingCode) continue;
+      const char* replaced = NameAt(next);
+      if (replaced != nullptr) present.erase(replaced);
       SetName(next, name.c_str());
+      present.insert(name);
       ++next;
       if (next > kLargestEncodingCode) break;
     }

@@ -68,13 +68,13 @@ int32_t ParseUniName(const char* name) {
   return static_cast<int32_t>(value);
 }
 
-NAMETABLE::NAMETABLE() : unicodeIndex(0x10000, -1) {}
+NAMETABLE::NAMETABLE() = default;
 
 void NAMETABLE::Clear() {
   entries.clear();
   nameIndex.clear();
   highCodes.clear();
-  std::fill(unicodeIndex.begin(), unicodeIndex.end(), -1);
+  unicodeIndex.clear();  // made when names arrive; an empty table needs none
 }
 
 int NAMETABLE::Load(const std::string& path) {
@@ -114,6 +114,7 @@ void NAMETABLE::Index() {
     if (a.code != b.code) return a.code < b.code;
     return (a.flags & 1) < (b.flags & 1);
   });
+  if (!entries.empty()) unicodeIndex.assign(0x10000, -1);
   nameIndex.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) nameIndex[i] = static_cast<int32_t>(i);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -212,7 +213,7 @@ int32_t NAMETABLE::FindHighCode(uint32_t code) const {
 
 int NAMETABLE::GetName(std::string* out, uint32_t code) const {
   if (code == 0xFFFF) return 0;
-  int32_t e = code < 0x10000 ? unicodeIndex[code] : FindHighCode(code);
+  int32_t e = code < 0x10000 ? (unicodeIndex.empty() ? -1 : unicodeIndex[code]) : FindHighCode(code);
   if (e >= 0) {
     *out = entries[static_cast<size_t>(e)].name;
     return 1;

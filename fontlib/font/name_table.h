@@ -49,7 +49,7 @@ class NAMETABLE {
   void Index();
 
   std::vector<NAMEENTRY> entries;
-  std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers, -1 for none
+  std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
   std::vector<std::pair<int32_t, uint32_t>> highCodes;
   std::vector<int32_t> nameIndex;
 };
