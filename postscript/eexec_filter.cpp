@@ -83,19 +83,12 @@ int32_t EexecFilter::Write(int32_t& count, const void* data) {
     count = 0;
     return 0;
   }
-  // The caller's bytes are encrypted in place, written, and decrypted again from the kept
-  // key, so the caller's buffer is unchanged afterwards, also when the write fails.
-  auto* bytes = static_cast<uint8_t*>(const_cast<void*>(data));
-  const uint16_t kept = key_;
-  Type1Encrypt(&key_, bytes, count);
-  const int32_t asked = count;
-  WithCleanupOnFailure([&] { Next()->Write(count, bytes); },
-                       [&] {
-                         uint16_t restore = kept;
-                         Type1Decrypt(&restore, bytes, asked);
-                       });
-  uint16_t restore = kept;
-  Type1Decrypt(&restore, bytes, asked);
+  // The bytes are encrypted in a copy, so the caller's buffer is never touched (the
+  // caller's data may be constant).
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
+                             static_cast<const uint8_t*>(data) + count);
+  Type1Encrypt(&key_, bytes.data(), count);
+  Next()->Write(count, bytes.data());
   return count;
 }
 

@@ -379,12 +379,12 @@ ObjRef NewExecutive(ClassId cls, bool trusted) {
   state.trusted = trusted;
   state.default_font = Retain(font);
   state.operation_budget = kDefaultOperationBudget;
+  state.operations_left = state.operation_budget;
   WithCleanupOnFailure(
       [&] {
         XStackPush(dicts, systemdict);
         XStackPush(dicts, userdict);
         if (trusted) {
-          state.operations_left = state.operation_budget;
           XExecObject(executive, Name("start"), false);
         }
       },
@@ -403,7 +403,10 @@ void SetErrorBudget(ObjRef executive, int32_t budget) {
 }
 
 void SetOperationBudget(ObjRef executive, int64_t budget) {
-  StateOf(executive).operation_budget = std::max<int64_t>(budget, 0);
+  ExecState& state = StateOf(executive);
+  state.operation_budget = std::max<int64_t>(budget, 0);
+  state.operations_left = state.operation_budget;
+  state.exhausted = false;
 }
 
 ObjRef OperandStack(ObjRef executive) { return Field(executive, kOperandStackOffset); }

@@ -105,6 +105,8 @@ void Length(ObjRef executive) {
     XPushInteger(executive, ViewCount(obj));
   } else if (obj.get() != kNullObject && IsKindOf(obj, kClassMName)) {
     XPushInteger(executive, MStrLength(obj));
+  } else if (obj.get() != kNullObject && IsKindOf(obj, kClassXLiteral)) {
+    XPushInteger(executive, MStrLength(XLiteralName(obj)));
   } else {
     Failure(kPsErrType, 0);
   }

@@ -137,6 +137,7 @@ void PSLexer::HandOver(int16_t kind) {
     token_.handler(&copy, token_.context);
     token_.handler = copy.handler;
   }
+  length_ = 0;
   buffer_[0] = '\0';
 }
 
@@ -166,10 +167,12 @@ void PSLexer::HexAction(int c) {
   }
   if (machine_.hex_count >= kLexBufferSize) Failure(kPsErrSyntax, 0);
   const int value = HexValue(c);
+  // While a hex string is read its text counts the byte being built, so an abandoned
+  // string is still handed over (as kind 0).
   if (!machine_.hex_odd) {
     buffer_[size_t(machine_.hex_count)] = static_cast<char>(value * 16);
     machine_.hex_odd = true;
-    length_ = machine_.hex_count;
+    length_ = machine_.hex_count + 1;
   } else {
     buffer_[size_t(machine_.hex_count)] =
         static_cast<char>(static_cast<uint8_t>(buffer_[size_t(machine_.hex_count)]) + value);

@@ -470,7 +470,8 @@ std::string ObjectText(ObjRef obj, bool flag) {
     Send(obj, kMsgMStrGet, buffer, 256);
     return buffer;
   }
-  return flag ? "-??" "??-" : "--nostringval--";
+  // The marked text is "-", four question marks, "-".
+  return flag ? std::string("-") + std::string(4, '?') + "-" : "--nostringval--";
 }
 
 // ---- Files

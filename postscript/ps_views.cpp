@@ -210,7 +210,7 @@ intptr_t SparseGetMethod(uint32_t self, MessageArgs a) {
 intptr_t SparsePutMethod(uint32_t self, MessageArgs a) {
   const auto key = static_cast<uint32_t>(a.Int(0));
   const ObjRef value = a.Obj(1);
-  if (value == FindMName(kClassMName, ".notdef")) {
+  if (value != kNullObject && IsKindOf(value, kClassMName) && MStrView(value) == ".notdef") {
     if (FlatDictKnown(self, kLongObject, key)) FlatDictRemove(self, kLongObject, key);
     return 0;
   }
