@@ -380,6 +380,8 @@ ObjRef NewExecutive(ClassId cls, bool trusted) {
   state.default_font = Retain(font);
   state.operation_budget = kDefaultOperationBudget;
   state.operations_left = state.operation_budget;
+  state.memory_budget = kRunMemoryBudget;
+  state.memory_left = state.memory_budget;
   WithCleanupOnFailure(
       [&] {
         XStackPush(dicts, systemdict);
@@ -390,6 +392,18 @@ ObjRef NewExecutive(ClassId cls, bool trusted) {
       },
       [&] { SendFree(executive); });
   return executive;
+}
+
+void SetMemoryBudget(ObjRef executive, int64_t bytes) {
+  ExecState& state = StateOf(executive);
+  state.memory_budget = std::max<int64_t>(bytes, 0);
+  state.memory_left = state.memory_budget;
+}
+
+void ChargeMemory(ObjRef executive, int64_t bytes) {
+  ExecState& state = StateOf(executive);
+  state.memory_left -= std::max<int64_t>(bytes, 0);
+  if (state.memory_left < 0) Failure(kErrNotEnoughMemory, 0);
 }
 
 void SetRunning(ObjRef executive, bool running) {
@@ -436,6 +450,7 @@ void XBatch(ObjRef executive, ObjRef stream, PsTokenHandler handler) {
   state.errors_left = state.error_budget;
   if (outermost) {
     state.operations_left = state.operation_budget;
+    state.memory_left = state.memory_budget;
     state.exhausted = false;
   }
   XStackClear(OperandStack(executive));

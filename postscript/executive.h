@@ -24,7 +24,9 @@ inline constexpr int32_t kDictStackCapacity = 20;
 // Nested executions (procedures, names, control operators) allowed before 1001.
 inline constexpr int32_t kMaxExecutionDepth = 250;
 // Operations a run may perform unless the executive is given another budget.
-inline constexpr int64_t kDefaultOperationBudget = 20'000'000;
+inline constexpr int64_t kDefaultOperationBudget = 10'000'000;
+// Bytes of strings, arrays and dictionaries one run may make.
+inline constexpr int64_t kRunMemoryBudget = 64 << 20;
 
 // What a token handler receives as its context.
 struct XecutiveParams {
@@ -55,6 +57,8 @@ void XecutiveBuildArray(ObjRef executive, ClassId cls);
 // counted afresh at the start of every run.
 void SetErrorBudget(ObjRef executive, int32_t budget);
 void SetOperationBudget(ObjRef executive, int64_t budget);
+// Bytes of strings, arrays and dictionaries each run may make (kRunMemoryBudget unless set).
+void SetMemoryBudget(ObjRef executive, int64_t bytes);
 
 // Operand stack.
 ObjRef OperandStack(ObjRef executive);

@@ -15,6 +15,8 @@ struct ExecState {
   int32_t errors_left = 0;
   int64_t operation_budget = 0;
   int64_t operations_left = 0;
+  int64_t memory_budget = 0;
+  int64_t memory_left = 0;  // bytes of strings, arrays and dictionaries the run may still make
   int32_t exec_depth = 0;
   int32_t batch_nesting = 0;
   bool exhausted = false;   // the run's budget is spent: every failure passes on
@@ -46,6 +48,9 @@ bool RunFileOperator(ObjRef executive, uint16_t code);
 bool IsTrustedOnlyOperator(uint16_t code);
 // A new array view over copies of the 256 standard-encoding glyph-name literals.
 ObjRef StandardEncodingArray();
+// Charges a run for storage it is about to make; a run that has made its share raises
+// "not enough memory" (-108), which ends the run.
+void ChargeMemory(ObjRef executive, int64_t bytes);
 // Pushes a new object (count 0); it is freed when the push fails.
 void XPushNew(ObjRef executive, ObjRef made);
 // Replaces the executive's current file (retained).

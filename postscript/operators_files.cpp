@@ -81,6 +81,7 @@ void ReadString(ObjRef executive) {
   const int32_t n = ViewCount(string);
   const int32_t left = static_cast<int32_t>(Send(stream, kMsgMStreamGetEnd)) -
                        static_cast<int32_t>(Send(stream, kMsgMStreamGetPosition));
+  if (left < n) ChargeMemory(executive, std::max(left, 0));
   OwnedRef target(Retain(left < n ? NewSharedString(std::string(size_t(std::max(left, 0)), '\0'))
                                   : string.get()));
   const bool complete = left >= n;

@@ -89,6 +89,7 @@ void Put(ObjRef executive) {
   OwnedRef key(XPopAny(executive));
   OwnedRef container(XPopAny(executive));
   if (container.get() != kNullObject && RespondsTo(container, kMsgMDictPut)) {
+    ChargeMemory(executive, 8);
     Send(container, kMsgMDictPut, KeyOf(key), value.get());
     return;
   }
@@ -159,6 +160,7 @@ bool RunDictOperator(ObjRef executive, uint16_t code) {
       if (XIntegerValue(size) < 0 || XIntegerValue(size) > kMaxDictRequest) {
         Failure(kPsErrRange, 0);
       }
+      ChargeMemory(executive, 64);
       XPushNew(executive, NewDict(kClassOODict, 0));
       return true;
     }
@@ -175,6 +177,7 @@ bool RunDictOperator(ObjRef executive, uint16_t code) {
       OwnedRef value(XPopAny(executive));
       OwnedRef key(XPopAny(executive));
       if (StateOf(executive).save_depth > 0) return true;
+      ChargeMemory(executive, 8);
       Send(TopDict(executive), kMsgMDictPut, KeyOf(key), value.get());
       return true;
     }

@@ -103,8 +103,20 @@ void FindFont(ObjRef executive) {
 bool RunStringOperator(ObjRef executive, uint16_t code) {
   switch (code) {
     case 13: Cvs(executive); return true;
-    case 14: XPushNew(executive, NewSharedStringOfSpaces(XPopInteger(executive))); return true;
-    case 74: XPushNew(executive, NewArrayView(kClassSharedArray, XPopInteger(executive))); return true;
+    case 14: {  // string
+      const int32_t n = XPopInteger(executive);
+      if (n < 0 || n > kPsMaxStringLength) Failure(kPsErrRange, 0);
+      ChargeMemory(executive, n);
+      XPushNew(executive, NewSharedStringOfSpaces(n));
+      return true;
+    }
+    case 74: {  // array
+      const int32_t n = XPopInteger(executive);
+      if (n < 0 || n > kPsMaxArrayLength) Failure(kPsErrRange, 0);
+      ChargeMemory(executive, int64_t{n} * 4);
+      XPushNew(executive, NewArrayView(kClassSharedArray, n));
+      return true;
+    }
     case 75: {  // getinterval
       const int32_t count = XPopInteger(executive);
       const int32_t index = XPopInteger(executive);

@@ -174,6 +174,13 @@ intptr_t LiteralFreeMethod(uint32_t self, MessageArgs) {
   ObjectFree(self);
   return 0;
 }
+// Literals compare by their names, so /a /a eq holds although each token makes a literal.
+intptr_t LiteralCompareMethod(uint32_t self, MessageArgs a) {
+  const ObjRef other = a.Obj(0);
+  const ObjRef key = other == kNullObject ? kNullObject : DictKeyOf(other);
+  if (key != kNullObject && IsKindOf(key, kClassMName)) return CompareObjects(XLiteralName(self), key);
+  return ObjectCompare(self, other);
+}
 intptr_t LiteralGetStringMethod(uint32_t self, MessageArgs a) {
   WriteText(a, "/" + std::string(MStrView(XLiteralName(self))));
   return 0;
@@ -296,6 +303,7 @@ constexpr MethodRow kMethods[] = {
     {kClassXLiteral, kMsgNewXLiteral, LiteralNewMethod},
     {kClassXLiteral, kMsgXObjKey, LiteralKeyMethod},
     {kClassXLiteral, kMsgFree, LiteralFreeMethod},
+    {kClassXLiteral, kMsg_Compare, LiteralCompareMethod},
     {kClassXLiteral, kMsgXObjGetString, LiteralGetStringMethod},
     {kClassXPrim, kMsgNewXPrim, PrimNewMethod},
     {kClassXPrim, kMsgXObjExec, PrimExecMethod},

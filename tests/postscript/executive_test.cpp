@@ -8,6 +8,7 @@
 #include "postscript/executive_state.h"
 #include "postscript/ps_errors.h"
 #include "postscript/xstack.h"
+#include "runtime/io/progress_service.h"
 #include "postscript_fixture.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
@@ -88,6 +89,11 @@ TEST_F(ExecutiveTest, HostileInputsEndWithinTheBudget) {
       {"(out) (w) file 7", 0, 0, "int:7"},
       {"(hi) print (hi) = 1 pstack 7", 0, 0, "int:7"},
       {"1 2 3 3 2000000000 roll", 0, 0, "int:2 int:3 int:1"},
+      // Keys of several kinds in one dictionary stay found (a number, names, a string).
+      {"/d 10 dict def 0 1 40 { d exch dup put } for d /a 1 put d (s) 2 put d true 3 put "
+       "d /a get d (s) get d true get d 17 get", 0, 0, "int:1 int:2 int:3 int:17"},
+      {"/i 0 def { /i i 1 add def i 65535 string def } loop", kErrNotEnoughMemory, 0, ""},
+      {"{ 65535 array } loop", kErrNotEnoughMemory, 0, ""},
       // A procedure holding itself: bind ends, then the cycle is broken again.
       {"{ 1 } dup dup 0 exch put bind 0 0 put 7", 0, 0, "int:7"},
   };
@@ -102,6 +108,23 @@ TEST_F(ExecutiveTest, HostileInputsEndWithinTheBudget) {
   deep += "1 ";
   for (int i = 0; i < 400; ++i) deep += "} exec ";
   EXPECT_EQ(Run(deep + " 7").stack, "int:7") << "nesting beyond the depth limit is refused";
+}
+
+// A progress window whose Cancel was pressed.
+class CancelledProgress : public ProgressService {
+ public:
+  void SetMax(int, int32_t, bool) override {}
+  void SetValue(int, int32_t) override {}
+  void Advance(int, int32_t) override { Failure(kErrNone, kExtraCancel); }
+};
+
+TEST_F(ExecutiveTest, TheUsersCancelEndsAnEndlessRun) {
+  CancelledProgress cancelled;
+  ProgressService* previous = SetProgressService(&cancelled);
+  const RunResult r = Run("{} loop", false, 1'000'000'000);
+  SetProgressService(previous);
+  EXPECT_EQ(r.failure, kErrNone);
+  EXPECT_EQ(r.extra, kExtraCancel) << "Cancel passes the token handler";
 }
 
 TEST_F(ExecutiveTest, TheDepthLimitStopsRecursionBeforeTheStackDoes) {

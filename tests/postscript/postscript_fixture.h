@@ -32,6 +32,7 @@ class PostScriptTest : public ::testing::Test {
     OwnedRef executive(Retain(NewExecutive(kClassXecutive, trusted)));
     SetOperationBudget(executive, budget);
     SetErrorBudget(executive, error_budget);
+    SetMemoryBudget(executive, 4 << 20);
     TryWithFrame([&] { XRunText(executive, text); },
                  [&](int16_t code, int32_t extra) {
                    result.failure = code;
