@@ -9,11 +9,18 @@
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
 
+namespace {
+// The next key, in 16 bits (computed unsigned: the product leaves the range of int).
+uint16_t NextKey(uint8_t cipher, uint16_t r) {
+  return static_cast<uint16_t>((uint32_t{cipher} + r) * kType1C1 + kType1C2);
+}
+}  // namespace
+
 void Type1Encrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
   uint16_t r = *key;
   for (int32_t i = 0; i < length; ++i) {
     const auto c = static_cast<uint8_t>(buffer[i] ^ (r >> 8));
-    r = static_cast<uint16_t>((c + r) * kType1C1 + kType1C2);
+    r = NextKey(c, r);
     buffer[i] = c;
   }
   *key = r;
@@ -24,7 +31,7 @@ void Type1Decrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
   for (int32_t i = 0; i < length; ++i) {
     const uint8_t c = buffer[i];
     buffer[i] = static_cast<uint8_t>(c ^ (r >> 8));
-    r = static_cast<uint16_t>((c + r) * kType1C1 + kType1C2);
+    r = NextKey(c, r);
   }
   *key = r;
 }
