@@ -334,9 +334,7 @@ void RegisterPostScriptClasses() {
     InstallXStackMethods();
     InstallEexecMethods();
     for (const MethodRow& row : kMethods) DefineMethod(row.cls, row.message, row.method);
-    DefineMethod(kClassPSLex, kMsgNew, [](uint32_t cls, MessageArgs) -> intptr_t {
-      return NewStreamObject(static_cast<ClassId>(cls), std::make_shared<PSLexer>());
-    });
+    InstallLexerMethods();
     SetClassInitializer(kClassXecutive, XecutiveInitClass);
     return true;
   }();

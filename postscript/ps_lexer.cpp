@@ -5,6 +5,8 @@
 
 #include "postscript/ps_errors.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/stream_objects.h"
 
 namespace {
 
@@ -314,4 +316,37 @@ int PSLexer::FlushToEOL() {
   buffer_[size_t(length_)] = '\0';
   token_.length = static_cast<int16_t>(length_);
   return c < 0 ? -1 : c;
+}
+
+namespace {
+
+PSLexer& LexerOf(ObjRef obj) {
+  auto* lexer = dynamic_cast<PSLexer*>(StreamOfObject(obj).get());
+  if (lexer == nullptr) Failure(kErrNoMethod, 0);
+  return *lexer;
+}
+
+}  // namespace
+
+void InstallLexerMethods() {
+  DefineMethod(kClassPSLex, kMsgNew, [](uint32_t cls, MessageArgs) -> intptr_t {
+    return NewStreamObject(static_cast<ClassId>(cls), std::make_shared<PSLexer>());
+  });
+  DefineMethod(kClassPSLex, kMsgInitStates, [](uint32_t self, MessageArgs a) -> intptr_t {
+    LexerOf(self).InitStates(reinterpret_cast<PsTokenHandler>(a.Ptr<void>(0)), a.Ptr<void>(1));
+    return 0;
+  });
+  DefineMethod(kClassPSLex, kMsgAnalyze, [](uint32_t self, MessageArgs a) -> intptr_t {
+    const ObjRef stream = a.Obj(0);
+    if (stream == kNullObject) {
+      LexerOf(self).Analyze(nullptr);
+    } else {
+      StreamRef source = AsStream(stream);
+      LexerOf(self).Analyze(source.get());
+    }
+    return 0;
+  });
+  DefineMethod(kClassPSLex, kMsgFlushToEOL, [](uint32_t self, MessageArgs) -> intptr_t {
+    return LexerOf(self).FlushToEOL();
+  });
 }

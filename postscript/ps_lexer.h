@@ -89,3 +89,8 @@ class PSLexer : public MStream {
   PSToken token_;
   std::string buffer_;
 };
+
+// Attaches the messages of the lexer's runtime class: New (a lexer object, a stream that
+// tokenises what is written into it), InitStates (handler, context), Analyze (stream object
+// or none) and FlushToEOL.
+void InstallLexerMethods();

@@ -6,6 +6,7 @@
 
 #include "postscript/ps_errors.h"
 #include "postscript_fixture.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST(Lexer, WrittenTextKeepsItsPendingTokenForTheNextWrite) {
   n = 2;
   lexer.Write(n, "d\n");
   EXPECT_EQ(seen, (std::vector<Seen>{{4, "ab"}, {4, "cd"}}));
+}
+
+class LexerObjectTest : public PostScriptTest {};
+
+TEST_F(LexerObjectTest, TheRuntimeClassTokenisesWrittenText) {
+  OwnedRef lexer(Retain(static_cast<ObjRef>(SendToClass(kClassPSLex, kMsgNew))));
+  std::vector<Seen> seen;
+  Send(lexer, kMsgInitStates, reinterpret_cast<void*>(&Collect), &seen);
+  int32_t n = 9;
+  Send(lexer, kMsgMStreamWrite, &n, "/a 16#10\n");
+  EXPECT_EQ(seen, (std::vector<Seen>{{5, "a"}, {2, "16#10"}}));
 }
 
 TEST(Lexer, TokensLongerThanTheBufferAreRefused) {
