@@ -7,6 +7,7 @@
 
 #include "postscript/eexec_filter.h"
 #include "postscript/executive_state.h"
+#include "postscript/method_rows.h"
 #include "postscript/ps_errors.h"
 #include "postscript/ps_objects.h"
 #include "postscript/ps_views.h"
@@ -184,12 +185,6 @@ intptr_t ProcExecMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-struct MethodRow {
-  ClassId cls;
-  MessageId message;
-  Method method;
-};
-
 constexpr MethodRow kMethods[] = {
     {kClassXecutive, kMsgNew, ExecNewMethod},
     {kClassXecutive, kMsgFree, ExecFreeMethod},
@@ -333,7 +328,7 @@ void RegisterPostScriptClasses() {
     InstallViewMethods();
     InstallXStackMethods();
     InstallEexecMethods();
-    for (const MethodRow& row : kMethods) DefineMethod(row.cls, row.message, row.method);
+    DefineMethods(kMethods);
     InstallLexerMethods();
     SetClassInitializer(kClassXecutive, XecutiveInitClass);
     return true;

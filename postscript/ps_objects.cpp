@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "postscript/method_rows.h"
 #include "postscript/ps_errors.h"
 #include "postscript/ps_views.h"
 #include "runtime/collections/dict.h"
@@ -256,12 +257,6 @@ intptr_t XformTransformMethod(uint32_t self, MessageArgs a) {
   XformSetMatrix(self, &plain);
   return 0;
 }
-
-struct MethodRow {
-  ClassId cls;
-  MessageId message;
-  Method method;
-};
 
 constexpr MethodRow kMethods[] = {
     {kClassXNumber, kMsgXNumAdd, NumAddMethod},
@@ -528,7 +523,7 @@ void XformSetMatrix(ObjRef xform, const XformRecord* t) {
 // ---- Registration and shared objects
 
 void InstallObjectMethods() {
-  for (const MethodRow& row : kMethods) DefineMethod(row.cls, row.message, row.method);
+  DefineMethods(kMethods);
 }
 
 void InitSharedObjects() {

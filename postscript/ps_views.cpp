@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "postscript/method_rows.h"
 #include "postscript/ps_errors.h"
 #include "postscript/ps_objects.h"
 #include "runtime/collections/arrays.h"
@@ -222,12 +223,6 @@ intptr_t SparseInsLastMethod(uint32_t self, MessageArgs a) {
   const MessageArg args[] = {last + 1, a.Obj(0)};
   return SparsePutMethod(self, MessageArgs(args, 2));
 }
-
-struct MethodRow {
-  ClassId cls;
-  MessageId message;
-  Method method;
-};
 
 constexpr MethodRow kMethods[] = {
     {kClassPSString, kMsgNewSetCap, StrNewSetCapMethod},
@@ -486,5 +481,5 @@ bool ArrayItemText(ObjRef array, int32_t index, std::string& out) {
 }
 
 void InstallViewMethods() {
-  for (const MethodRow& row : kMethods) DefineMethod(row.cls, row.message, row.method);
+  DefineMethods(kMethods);
 }
