@@ -35,6 +35,7 @@ void ExpectRoundTrip(ObjRef path) {
   for (int32_t i = 0; i < PointArrayGetCount(path); ++i) {
     EXPECT_EQ(PointArrayPoint(back, i), PointArrayPoint(path, i)) << i;
   }
+  EXPECT_EQ(Save(back), bytes);
   Release(back);
 }
 
