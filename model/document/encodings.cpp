@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "model/document/tag_numbers.h"
+#include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
@@ -131,7 +131,7 @@ ObjRef GetEncodingVector(int16_t slot) {
 
 ObjRef CloneEncodingVector(int16_t slot) {
   const ObjRef v = GetEncodingVector(slot);
-  return v != kNullObject ? ObjectClone(v) : kNullObject;
+  return v != kNullObject ? static_cast<ObjRef>(Send(v, kMsgClone)) : kNullObject;
 }
 
 ObjRef EncodingSlotNameLists(int16_t slot) {

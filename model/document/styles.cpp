@@ -1,0 +1,346 @@
+#include "model/document/styles.h"
+
+#include <algorithm>
+
+#include "model/document/graphics_procs.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/numeric/rect_ops.h"
+
+namespace {
+
+constexpr uint16_t kKeep = kTagKeep;
+constexpr Fixed kLeaveWidth = static_cast<Fixed>(0xFFFF0000);  // -1.0
+
+const GraphicsProcs* g_procs = nullptr;
+
+int32_t StyleFlags(ObjRef style) { return TagKnown(style, kTagFlags) ? TagLong(style, kTagFlags) : 0; }
+
+ObjRef StyleOf(ObjRef character) {
+  const ObjRef style = TagKnown(character, kTagStyle) ? TagObject(character, kTagStyle) : kNullObject;
+  return style != kNullObject && IsKindOf(style, kClassTagDict) ? style : kNullObject;
+}
+
+// ----- the walk onto the current path ---------------------------------------------------------
+
+void ToMove(Fixed x, Fixed y, PathWalkContext& c) {
+  CurrentGraphicsProcs().moveto(x, y);
+  c.current = {x, y};
+}
+void ToLine(Fixed x, Fixed y, PathWalkContext& c) {
+  CurrentGraphicsProcs().lineto(x, y);
+  c.current = {x, y};
+}
+void ToCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  CurrentGraphicsProcs().curveto(x1, y1, x2, y2, x3, y3);
+  c.current = {x3, y3};
+}
+void ToClose(PathWalkContext&) { CurrentGraphicsProcs().closepath(); }
+
+void BoxPoint(Fixed x, Fixed y, PathWalkContext& c) {
+  RectExtendByPoint(*static_cast<Rect*>(c.user), x, y);
+  c.current = {x, y};
+}
+void BoxCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  Rect& r = *static_cast<Rect*>(c.user);
+  RectExtendByPoint(r, x1, y1);
+  RectExtendByPoint(r, x2, y2);
+  RectExtendByPoint(r, x3, y3);
+  c.current = {x3, y3};
+}
+
+// ----- drawing --------------------------------------------------------------------------------
+
+void DrawPath(ObjRef style, ObjRef path, int32_t mode);
+
+void DrawChar(ObjRef style, ObjRef character, Rect* out) {
+  const GraphicsProcs& g = CurrentGraphicsProcs();
+  if (g.begin_character != nullptr) g.begin_character(character);
+  const ObjRef font = TagKnown(character, kTagFont) ? TagObject(character, kTagFont) : kNullObject;
+  if (font != kNullObject && TagKnown(font, kTagStrokeWidth) && TagReal(font, kTagStrokeWidth) >= 0) {
+    g.setlinewidth(TagReal(font, kTagStrokeWidth));
+  }
+  if (style != kNullObject) Send(style, kMsgDrawPathWithStyle, TagObject(character, kTagPath));
+  if (out != nullptr) CharGetBBox(character, out);
+  if (g.end_character != nullptr) g.end_character(character);
+}
+
+void DrawComponent(ObjRef comp) {
+  const ObjRef ch = CharCompChar(comp);
+  if (ch == kNullObject) return;
+  const GraphicsProcs& g = CurrentGraphicsProcs();
+  XformRecord m{};
+  CharCompMatrix(comp, &m, nullptr);
+  g.gsave();
+  WithCleanupOnFailure(
+      [&] {
+        g.newpath();
+        g.concat(m);
+        DrawChar(StyleOf(ch), ch, nullptr);
+      },
+      [&] { g.grestore(); });
+  g.grestore();
+}
+
+void DrawPath(ObjRef style, ObjRef path, int32_t mode) {
+  if (path == kNullObject) return;
+  const bool composite = IsKindOf(path, kClassCompPath), component = IsKindOf(path, kClassCharCompPath);
+  if (mode == 0 || (!composite && !component)) {
+    PathToCallbacks(path);
+    return;
+  }
+  ComponentNesting nesting;
+  if (component) {
+    DrawComponent(path);
+    return;
+  }
+  const ObjRef list = CompPathList(path);
+  const int32_t n = list != kNullObject ? MListSize(list) : 0;
+  int32_t last = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef m = MListAt(list, i);
+    if (m != kNullObject && !IsKindOf(m, kClassCharCompPath) && RespondsTo(m, kMsgPathCountTriples) &&
+        PathCountTriples(m) > 1) {
+      last = i;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef m = MListAt(list, i);
+    if (m != kNullObject && IsKindOf(m, kClassGenericPath)) DrawPath(style, m, mode);
+    if (i == last) StyleApply(style);
+  }
+}
+
+// ----- methods --------------------------------------------------------------------------------
+
+intptr_t NewMethod(uint32_t cls, MessageArgs) {
+  return NewQlmStyle(static_cast<ClassId>(cls), 0, 0, false, 0, 0, 0, 0);
+}
+intptr_t NewQlmStyleMethod(uint32_t cls, MessageArgs a) {
+  return NewQlmStyle(static_cast<ClassId>(cls), a.Int(0), a.Int(1), a.Bool(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6));
+}
+intptr_t DictInitMethod(uint32_t self, MessageArgs) {
+  PutReal(self, kTagFillGray, kKeep, 0);
+  PutLong(self, kTagFlags, kKeep, 0);
+  PutReal(self, kTagLineGray, kKeep, 0);
+  PutReal(self, kTagStrokeWidth, kKeep, 0);
+  return 0;
+}
+intptr_t DrawPathWithStyleMethod(uint32_t self, MessageArgs a) {
+  DrawPath(self, a.Obj(0), 1);
+  return 0;
+}
+intptr_t DrawPathMethod(uint32_t self, MessageArgs a) {
+  DrawPath(self, a.Obj(0), static_cast<int16_t>(a.Int(1)));
+  return 0;
+}
+intptr_t CharBBoxMethod(uint32_t, MessageArgs a) {
+  CharGetBBox(a.Obj(0), a.Ptr<Rect>(1));
+  return 0;
+}
+intptr_t DrawCharWithStyleMethod(uint32_t self, MessageArgs a) {
+  DrawChar(self, a.Obj(0), a.Ptr<Rect>(1));
+  return 0;
+}
+intptr_t DrawCharKeylineMethod(uint32_t self, MessageArgs a) {
+  const GraphicsProcs& g = CurrentGraphicsProcs();
+  g.setgray(a.Int(1));
+  DrawPath(self, TagObject(a.Obj(0), kTagPath), 0);
+  g.stroke();
+  if (auto* out = a.Ptr<Rect>(2)) CharGetBBox(a.Obj(0), out);
+  return 0;
+}
+
+}  // namespace
+
+void SetGraphicsProcs(const GraphicsProcs* table) { g_procs = table; }
+
+const GraphicsProcs& CurrentGraphicsProcs() {
+  if (g_procs == nullptr) PendingService("drawing routine table (GraphicsProcs)", "graphics state (postscript/graphics)");
+  static const GraphicsProcs kNone{};
+  return g_procs != nullptr ? *g_procs : kNone;
+}
+
+ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
+                   int32_t line_join, int32_t line_cap, Fixed stroke_width) {
+  const ObjRef style = NewTagDict(cls);
+  WithCleanupOnFailure(
+      [&] {
+        Send(style, kMsgDictInit);
+        PutLong(style, kTagFlags, 0,
+                (fill_mode & 3) | ((line_cap & 3) << 2) | ((line_join & 3) << 4) | (stroke ? kStyleStroke : 0));
+        PutReal(style, kTagFillGray, 0, fill_gray);
+        PutReal(style, kTagLineGray, 0, line_gray);
+        PutReal(style, kTagStrokeWidth, 0, stroke_width);
+      },
+      [&] { SendFree(style); });
+  return style;
+}
+
+void StyleApply(ObjRef style) {
+  const int32_t flags = StyleFlags(style);
+  const int32_t mode = flags & kStyleFillMask;
+  const bool stroke = (flags & kStyleStroke) != 0;
+  if (mode == kStyleNoFill && !stroke) return;
+  const GraphicsProcs& g = CurrentGraphicsProcs();
+  const bool fills = mode == 0 || mode == 1;
+  if (fills) {
+    if (stroke) g.gsave();
+    if (TagKnown(style, kTagFillGray)) g.setgray(TagReal(style, kTagFillGray));
+    if (mode == 0) g.fill(); else g.eofill();
+  }
+  if (stroke) {
+    if (fills) g.grestore();
+    if (TagKnown(style, kTagLineGray)) g.setgray(TagReal(style, kTagLineGray));
+    g.setlinecap((flags >> 2) & 3);
+    const Fixed width = TagReal(style, kTagStrokeWidth);
+    if (width != kLeaveWidth) g.setlinewidth(width);
+    g.setlinejoin((flags >> 4) & 3);
+    g.stroke();
+  }
+}
+
+void PathToCallbacks(ObjRef path) {
+  PathWalkContext c;
+  PathWalkInit(path, c, nullptr);
+  c.moveto = ToMove;
+  c.lineto = ToLine;
+  c.curveto = ToCurve;
+  c.closepath = ToClose;
+  PathForAll(path, c);
+}
+
+void PathGetBBox(ObjRef path, Rect& out) {
+  out = kEmptyRect;
+  PathWalkContext c;
+  PathWalkInit(path, c, nullptr);
+  c.user = &out;
+  c.moveto = BoxPoint;
+  c.lineto = BoxPoint;
+  c.curveto = BoxCurve;
+  PathForAll(path, c);
+}
+
+void CharGetBBox(ObjRef character, Rect* out) {
+  Rect box = kEmptyRect;
+  if (TagKnown(character, kTagBboxFlags) && (TagLong(character, kTagBboxFlags) & 1) &&
+      TagDictGetRect(character, kTagBbox, box)) {
+    if (out != nullptr) *out = box;
+    return;
+  }
+  if (const ObjRef path = TagObject(character, kTagPath)) PathGetBBox(path, box);
+  TagDictPutRect(character, kTagBbox, 0, box);
+  PutLong(character, kTagBboxFlags, kTagCombineOr, 1);
+  if (out != nullptr) *out = box;
+}
+
+void CharInkBBox(ObjRef character, ObjRef style, Rect& out) {
+  CharGetBBox(character, &out);
+  if (style == kNullObject) style = StyleOf(character);
+  if (style == kNullObject || !(StyleFlags(style) & kStyleStroke)) return;
+  const Fixed width = TagReal(style, kTagStrokeWidth);
+  if (width > 0) RectOutset(out, width, width);
+}
+
+int32_t FontGetBBox(ObjRef font, Rect& out, int32_t* count) {
+  out = kEmptyRect;
+  int32_t n = 0, highest = 0;
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) {
+    if (count != nullptr) *count = 0;
+    return 0;
+  }
+  if (TagKnown(font, kTagBboxFlags) && (TagLong(font, kTagBboxFlags) & 1) && TagDictGetRect(font, kTagBbox, out)) {
+    n = DictGetCount(chars);
+    if (n > 0) {
+      uint32_t key = 0, value = 0;
+      DictElement(chars, n - 1, &key, &value);
+      highest = static_cast<int32_t>(key);
+    }
+  } else {
+    for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(chars, i, &key, &value);
+      if (value == 0) continue;
+      highest = std::max(highest, static_cast<int32_t>(key));
+      Rect r;
+      CharGetBBox(value, &r);
+      Rect u;
+      RectUnion(out, r, u);
+      out = u;
+      ++n;
+    }
+    TagDictPutRect(font, kTagBbox, 0, out);
+  }
+  if (count != nullptr) *count = n;
+  return highest;
+}
+
+int32_t FontCharRangeBBox(ObjRef font, int32_t first, int32_t end, Rect& rect) {
+  rect = kEmptyRect;
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    const auto number = static_cast<int32_t>(key);
+    if (number < first || number >= end || value == 0) continue;
+    Rect r, u;
+    CharGetBBox(value, &r);
+    RectUnion(rect, r, u);
+    rect = u;
+    ++n;
+  }
+  return n;
+}
+
+bool PathIsPlainBlack(ObjRef path) {
+  if (path == kNullObject) return true;
+  if (IsKindOf(path, kClassCharCompPath)) return CharIsPlainBlack(CharCompChar(path));
+  if (!IsKindOf(path, kClassCompPath)) return true;
+  ComponentNesting nesting;
+  const ObjRef list = CompPathList(path);
+  for (int32_t i = 0, n = list != kNullObject ? MListSize(list) : 0; i < n; ++i) {
+    if (!PathIsPlainBlack(MListAt(list, i))) return false;
+  }
+  return true;
+}
+
+bool CharIsPlainBlack(ObjRef character) {
+  if (character == kNullObject) return true;
+  if (const ObjRef style = StyleOf(character)) {
+    const int32_t flags = StyleFlags(style);
+    if (TagReal(style, kTagFillGray) != 0 && (flags & kStyleFillMask) != kStyleNoFill) return false;
+    if (TagReal(style, kTagLineGray) != 0 && (flags & kStyleStroke)) return false;
+  }
+  return PathIsPlainBlack(TagObject(character, kTagPath));
+}
+
+void InstallStyleMethods() {
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassNonStyle, kMsgDrawPathWithStyle, ZeroMethod},
+      {kClassNonStyle, kMsgDrawPath, ZeroMethod},
+      {kClassQlmStyle, kMsgNew, NewMethod},
+      {kClassQlmStyle, kMsgDictInit, DictInitMethod},
+      {kClassQlmStyle, kMsgDrawPathWithStyle, DrawPathWithStyleMethod},
+      {kClassQlmStyle, kMsgDrawPath, DrawPathMethod},
+      {kClassQlmStyle, kMsgNewQlmStyle, NewQlmStyleMethod},
+      {kClassQlmStyle, kMsgCharBBox, CharBBoxMethod},
+      {kClassQlmStyle, kMsgDrawCharWithStyle, DrawCharWithStyleMethod},
+      {kClassQlmStyle, kMsgDrawCharKeyline, DrawCharKeylineMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+}
