@@ -13,6 +13,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/rect_ops.h"
+#include "runtime/numeric/xform.h"
 
 namespace {
 
@@ -155,6 +156,23 @@ intptr_t DrawCharKeylineMethod(uint32_t self, MessageArgs a) {
   DrawPath(self, TagObject(a.Obj(0), kTagPath), 0);
   g.stroke();
   if (auto* out = a.Ptr<Rect>(2)) CharGetBBox(a.Obj(0), out);
+  return 0;
+}
+
+// A component's box needs the character box of the document model, so the method lives here.
+intptr_t FindCompBBoxMethod(uint32_t self, MessageArgs a) {
+  auto* box = a.Ptr<Rect>(0);
+  auto* placed = a.Ptr<Rect>(1);
+  const ObjRef ch = CharCompChar(self);
+  Rect own = kEmptyRect, moved = kEmptyRect;
+  if (ch != kNullObject) {
+    CharGetBBox(ch, &own);
+    XformRecord m{};
+    CharCompMatrix(self, &m, nullptr);
+    TransformRectByRecord(&m, own, moved);
+  }
+  if (box != nullptr) *box = own;
+  if (placed != nullptr) *placed = moved;
   return 0;
 }
 
@@ -341,6 +359,7 @@ void InstallStyleMethods() {
       {kClassQlmStyle, kMsgCharBBox, CharBBoxMethod},
       {kClassQlmStyle, kMsgDrawCharWithStyle, DrawCharWithStyleMethod},
       {kClassQlmStyle, kMsgDrawCharKeyline, DrawCharKeylineMethod},
+      {kClassCharCompPath, kMsgFindCompBBox, FindCompBBoxMethod},
   };
   for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
 }

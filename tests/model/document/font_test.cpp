@@ -189,6 +189,15 @@ TEST_F(FontTest, ComponentsCountAndWalkThroughTheirMatrix) {
   EXPECT_EQ(box.left, U(1100));
   EXPECT_EQ(box.right, U(1210));
   EXPECT_EQ(PathGetPointCount(PathOf(mid)), 24);
+  Rect own, placed;
+  const ObjRef comp = MListAt(CompPathList(PathOf(mid)), 1);
+  Send(comp, kMsgFindCompBBox, &own, &placed);
+  EXPECT_EQ(own, (Rect{0, 0, U(10), U(10)}));
+  EXPECT_EQ(placed.left, U(200));
+  Send(comp, kMsgPutCharNum, 77);  // a character the font does not have
+  Send(comp, kMsgFindCompBBox, &own, &placed);
+  EXPECT_EQ(own, kEmptyRect);
+  EXPECT_EQ(placed, kEmptyRect);
 }
 
 TEST_F(FontTest, ASelfReferencingCompositeFailsCleanly) {
