@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "model/document/graphics_procs.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
+#include "postscript/graphics/graphics_procs.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -20,7 +19,11 @@ namespace {
 constexpr uint16_t kKeep = kTagKeep;
 constexpr Fixed kLeaveWidth = static_cast<Fixed>(0xFFFF0000);  // -1.0
 
-const GraphicsProcs* g_procs = nullptr;
+using graphics::GraphicsProcs;
+
+// Styles draw only through the graphics layer's routine table, whose entries an output
+// device may replace.
+const GraphicsProcs& CurrentGraphicsProcs() { return graphics::TheGraphicsProcs(); }
 
 int32_t StyleFlags(ObjRef style) { return TagKnown(style, kTagFlags) ? TagLong(style, kTagFlags) : 0; }
 
@@ -63,14 +66,16 @@ void DrawPath(ObjRef style, ObjRef path, int32_t mode);
 
 void DrawChar(ObjRef style, ObjRef character, Rect* out) {
   const GraphicsProcs& g = CurrentGraphicsProcs();
-  if (g.begin_character != nullptr) g.begin_character(character);
+  // Slots 44 and 45 are the begin- and end-character hooks; the layer's hooks take no
+  // character.
+  if (g.unused44 != nullptr) g.unused44();
   const ObjRef font = TagKnown(character, kTagFont) ? TagObject(character, kTagFont) : kNullObject;
   if (font != kNullObject && TagKnown(font, kTagStrokeWidth) && TagReal(font, kTagStrokeWidth) >= 0) {
     g.setlinewidth(TagReal(font, kTagStrokeWidth));
   }
   if (style != kNullObject) Send(style, kMsgDrawPathWithStyle, TagObject(character, kTagPath));
   if (out != nullptr) CharGetBBox(character, out);
-  if (g.end_character != nullptr) g.end_character(character);
+  if (g.unused45 != nullptr) g.unused45();
 }
 
 void DrawComponent(ObjRef comp) {
@@ -178,14 +183,6 @@ intptr_t FindCompBBoxMethod(uint32_t self, MessageArgs a) {
 
 }  // namespace
 
-void SetGraphicsProcs(const GraphicsProcs* table) { g_procs = table; }
-
-const GraphicsProcs& CurrentGraphicsProcs() {
-  if (g_procs == nullptr) PendingService("drawing routine table (GraphicsProcs)", "graphics state (postscript/graphics)");
-  static const GraphicsProcs kNone{};
-  return g_procs != nullptr ? *g_procs : kNone;
-}
-
 ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width) {
   const ObjRef style = NewTagDict(cls);
@@ -217,10 +214,10 @@ void StyleApply(ObjRef style) {
   if (stroke) {
     if (fills) g.grestore();
     if (TagKnown(style, kTagLineGray)) g.setgray(TagReal(style, kTagLineGray));
-    g.setlinecap((flags >> 2) & 3);
+    g.setlinecap(static_cast<int16_t>((flags >> 2) & 3));
     const Fixed width = TagReal(style, kTagStrokeWidth);
     if (width != kLeaveWidth) g.setlinewidth(width);
-    g.setlinejoin((flags >> 4) & 3);
+    g.setlinejoin(static_cast<int16_t>((flags >> 4) & 3));
     g.stroke();
   }
 }

@@ -9,12 +9,12 @@
 #include "model/document/encoding_loader.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
-#include "model/document/graphics_procs.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/paths.h"
 #include "model/tag_numbers.h"
+#include "postscript/graphics/graphics_procs.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
@@ -224,8 +224,9 @@ TEST_F(FontTest, ASelfReferencingCompositeFailsCleanly) {
 
 std::vector<std::string>* g_log = nullptr;
 void Log(const std::string& s) { g_log->push_back(s); }
-GraphicsProcs RecordingProcs() {
-  GraphicsProcs g{};
+// A recording stand-in for the graphics layer's routines.
+graphics::GraphicsProcs RecordingProcs() {
+  graphics::GraphicsProcs g{};
   g.moveto = [](Fixed x, Fixed y) { Log("moveto " + std::to_string(x >> 16) + " " + std::to_string(y >> 16)); };
   g.lineto = [](Fixed, Fixed) { Log("lineto"); };
   g.curveto = [](Fixed, Fixed, Fixed, Fixed, Fixed, Fixed) { Log("curveto"); };
@@ -234,23 +235,33 @@ GraphicsProcs RecordingProcs() {
   g.fill = [] { Log("fill"); };
   g.eofill = [] { Log("eofill"); };
   g.stroke = [] { Log("stroke"); };
-  g.gsave = [] { Log("gsave"); };
+  g.gsave = []() -> graphics::GraphicsState* {
+    Log("gsave");
+    return nullptr;
+  };
   g.grestore = [] { Log("grestore"); };
   g.setgray = [](Fixed v) { Log("setgray " + std::to_string(v)); };
-  g.setlinecap = [](int32_t v) { Log("setlinecap " + std::to_string(v)); };
-  g.setlinejoin = [](int32_t v) { Log("setlinejoin " + std::to_string(v)); };
+  g.setlinecap = [](int16_t v) -> int16_t {
+    Log("setlinecap " + std::to_string(v));
+    return 0;
+  };
+  g.setlinejoin = [](int16_t v) -> int16_t {
+    Log("setlinejoin " + std::to_string(v));
+    return 0;
+  };
   g.setlinewidth = [](Fixed v) { Log("setlinewidth " + std::to_string(v >> 16)); };
   g.concat = [](const XformRecord& m) { Log("concat " + std::to_string(m.tx >> 16)); };
-  g.begin_character = [](ObjRef) { Log("begin"); };
-  g.end_character = [](ObjRef) { Log("end"); };
+  g.unused44 = [] { Log("begin"); };
+  g.unused45 = [] { Log("end"); };
   return g;
 }
 
 TEST_F(FontTest, StylesDrawThroughTheRoutineTable) {
   std::vector<std::string> log;
   g_log = &log;
-  const GraphicsProcs procs = RecordingProcs();
-  SetGraphicsProcs(&procs);
+  graphics::GraphicsProcs& table = graphics::TheGraphicsProcs();
+  const graphics::GraphicsProcs saved = table;
+  table = RecordingProcs();
   PutReal(font_, kTagStrokeWidth, 0, -1);
   const ObjRef base = FontGetChar(font_, 10, nullptr, true);
   AddContour(base, Square(0, 0, 10));
@@ -280,9 +291,8 @@ TEST_F(FontTest, StylesDrawThroughTheRoutineTable) {
   EXPECT_TRUE(log.empty());
   SendFree(outline);
   SendFree(nothing);
-  SetGraphicsProcs(nullptr);
+  table = saved;
   g_log = nullptr;
-  EXPECT_EQ(FailureOf([&] { StyleApply(style); }), -4);
 }
 
 TEST_F(FontTest, BoundingBoxesAreCachedUntilThePathChanges) {

@@ -1,0 +1,13 @@
+// Character classes of 16-bit codes (decimal digit, upper case, lower case), fixed by a
+// table generated from the Unicode database at build time rather than by the C locale.
+#pragma once
+
+#include <cstdint>
+
+namespace fontlib {
+
+bool IsDecimalDigit16(uint16_t c);
+bool IsUppercase16(uint16_t c);
+bool IsLowercase16(uint16_t c);
+
+}  // namespace fontlib
