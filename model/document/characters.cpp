@@ -222,6 +222,24 @@ intptr_t BGGetCharMethod(uint32_t self, MessageArgs a) {
   return ch;
 }
 
+// Drops background characters of numbers the font no longer holds, when they ask to be.
+intptr_t BackgroundFontTrimMethod(uint32_t self, MessageArgs a) {
+  const ObjRef font = a.Obj(0);
+  const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
+  bool removed = false;
+  for (int32_t i = DictGetCount(self) - 1; i >= 0; --i) {
+    if (i >= DictGetCount(self)) continue;
+    uint32_t key = 0, value = 0;
+    DictElement(self, i, &key, &value);
+    if (chars != kNullObject && Send(chars, kMsgLODictKnown, key)) continue;
+    if (value != 0 && RespondsTo(value, kMsgTrimDict) && Send(value, kMsgTrimDict, font)) {
+      Send(self, kMsgLODictRemove, key);
+      removed = true;
+    }
+  }
+  return removed ? 1 : 0;
+}
+
 intptr_t BackgroundFontTransformMethod(uint32_t self, MessageArgs a) {
   const int32_t n = DictGetCount(self);
   for (int32_t i = 0; i < n; ++i) {
@@ -382,6 +400,7 @@ void InstallCharacterMethods() {
       {kClassGuidesCharacter, kMsgDictInit, GuidesDictInitMethod},
       {kClassBackgroundFont, kMsgBGGetChar, BGGetCharMethod},
       {kClassBackgroundFont, kMsgTransform, BackgroundFontTransformMethod},
+      {kClassBackgroundFont, kMsgTrimDict, BackgroundFontTrimMethod},
   };
   for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
 }

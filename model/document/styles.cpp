@@ -8,6 +8,11 @@
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_procs.h"
+#include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/path_painting.h"
+#include "postscript/graphics/shapes.h"
+#include "model/document/characters.h"
+#include "model/paths/flatten_bezier.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -181,7 +186,93 @@ intptr_t FindCompBBoxMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The winding number of the current path around (x, y), curves flattened, in user space.
+struct Winding {
+  Fixed x, y;
+  FixedPoint start{}, at{};
+  int32_t count = 0;
+  void Edge(FixedPoint a, FixedPoint b) {
+    if ((a.y <= y) == (b.y <= y)) return;
+    const double t = (double(y) - a.y) / (double(b.y) - a.y);
+    const double cross_x = a.x + t * (double(b.x) - a.x);
+    if (cross_x > x) count += b.y > a.y ? 1 : -1;
+  }
+};
+
+int32_t CurrentPathWinding(Fixed x, Fixed y) {
+  Winding w{x, y};
+  graphics::PathVisitor v;
+  v.context = &w;
+  v.move = [](void* c, FixedPoint p) {
+    auto& s = *static_cast<Winding*>(c);
+    if (!(s.at == s.start)) s.Edge(s.at, s.start);
+    s.start = s.at = p;
+  };
+  v.line = [](void* c, FixedPoint p) {
+    auto& s = *static_cast<Winding*>(c);
+    s.Edge(s.at, p);
+    s.at = p;
+  };
+  v.curve = [](void* c, FixedPoint a, FixedPoint b, FixedPoint e) {
+    auto& s = *static_cast<Winding*>(c);
+    FixedPoint pieces[kFlattenMaxPoints];
+    const int16_t n = FlattenBezierFixed(pieces, s.at.x, s.at.y, a.x, a.y, b.x, b.y, e.x, e.y);
+    for (int16_t i = 0; i < n; ++i) {
+      s.Edge(s.at, pieces[i]);
+      s.at = pieces[i];
+    }
+  };
+  v.close = [](void* c) {
+    auto& s = *static_cast<Winding*>(c);
+    s.Edge(s.at, s.start);
+    s.at = s.start;
+  };
+  graphics::GPathForAll(v);
+  if (!(w.at == w.start)) w.Edge(w.at, w.start);  // an open subpath fills as if closed
+  return w.count;
+}
+
 }  // namespace
+
+bool StylePathHitTest(ObjRef style, ObjRef path, Fixed x, Fixed y, bool vertical, ObjRef character) {
+  graphics::GInstallProcs(&graphics::TheGraphicsProcs());
+  graphics::GSave();
+  bool hit = false;
+  WithCleanupOnFailure(
+      [&] {
+        graphics::GNewPath();
+        graphics::GInitMatrix();
+        if (vertical) {
+          graphics::GRotate(90 << 16);
+          graphics::GTranslate(0, -CharVertTop(character));
+        }
+        PathToCallbacks(path);
+        graphics::GInitMatrix();
+        const int32_t flags = StyleFlags(style);
+        const int32_t mode = flags & kStyleFillMask;
+        bool fill_hit = false;
+        if (mode == 0) fill_hit = CurrentPathWinding(x, y) != 0;
+        if (mode == 1) fill_hit = graphics::GInFill(x, y);
+        const bool stroke_hit = (flags & kStyleStroke) != 0 && graphics::GInStroke(x, y);
+        hit = fill_hit || stroke_hit;
+      },
+      [] { graphics::GRestore(); });
+  graphics::GRestore();
+  return hit;
+}
+
+void StylePathBBox(ObjRef, ObjRef path, Rect& out) {
+  graphics::GInstallProcs(&graphics::TheGraphicsProcs());
+  graphics::GSave();
+  WithCleanupOnFailure(
+      [&] {
+        graphics::GNewPath();
+        PathToCallbacks(path);
+        out = graphics::GPathBBox();
+      },
+      [] { graphics::GRestore(); });
+  graphics::GRestore();
+}
 
 ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width) {

@@ -27,6 +27,11 @@ void CharInkBBox(ObjRef character, ObjRef style, Rect& out);
 int32_t FontGetBBox(ObjRef font, Rect& out, int32_t* count);
 int32_t FontCharRangeBBox(ObjRef font, int32_t first, int32_t end, Rect& rect);
 bool CharIsPlainBlack(ObjRef character);
+// Whether (x, y) lies in the painted fill or on the stroke of the path drawn in the style
+// (turned upright first for a vertical character). Uses the graphics layer's default routines.
+bool StylePathHitTest(ObjRef style, ObjRef path, Fixed x, Fixed y, bool vertical, ObjRef character);
+// The bounds of the path as the graphics layer builds it (the style is not consulted).
+void StylePathBBox(ObjRef style, ObjRef path, Rect& out);
 bool PathIsPlainBlack(ObjRef path);
 
 void InstallStyleMethods();

@@ -14,7 +14,9 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/paths.h"
 #include "model/tag_numbers.h"
+#include "postscript/graphics/canvas.h"
 #include "postscript/graphics/graphics_procs.h"
+#include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
@@ -313,6 +315,30 @@ TEST_F(FontTest, BoundingBoxesAreCachedUntilThePathChanges) {
   SendFree(inked);
   Rect range;
   EXPECT_EQ(FontCharRangeBBox(font_, 65, 91, range), 1);
+}
+
+TEST_F(FontTest, HitTestsFollowTheFillRule) {
+  graphics::GInit(32);
+  graphics::GSetCanvas(std::make_shared<graphics::ImageCanvas>(200, 200));
+  // Two nested squares running the same way: the inner one fills under the non-zero rule and
+  // is a hole under the even-odd rule.
+  const ObjRef comp = NewCompPath();
+  MListInsLast(CompPathList(comp), Square(0, 0, 100));
+  MListInsLast(CompPathList(comp), Square(25, 25, 50));
+  const ObjRef winding = NewQlmStyle(kClassQlmStyle, 0, 0, false, 0, 0, 0, 0);
+  const ObjRef even_odd = NewQlmStyle(kClassQlmStyle, 1, 0, false, 0, 0, 0, 0);
+  const ObjRef none = NewQlmStyle(kClassQlmStyle, 2, 0, false, 0, 0, 0, 0);
+  EXPECT_TRUE(StylePathHitTest(winding, comp, U(50), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(even_odd, comp, U(50), U(50), false, kNullObject));
+  EXPECT_TRUE(StylePathHitTest(even_odd, comp, U(10), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(winding, comp, U(150), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(none, comp, U(10), U(50), false, kNullObject));
+  Rect box;
+  StylePathBBox(winding, comp, box);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, U(100));
+  for (ObjRef s : {winding, even_odd, none, comp}) SendFree(s);
+  graphics::GShutdown();
 }
 
 // ----- a whole font document --------------------------------------------------------------------
