@@ -2,6 +2,8 @@
 // back.
 #include <gtest/gtest.h>
 
+#include "tests/model/object_stream_support.h"
+
 #include <string>
 #include <vector>
 
@@ -343,21 +345,8 @@ TEST_F(FontTest, HitTestsFollowTheFillRule) {
 
 // ----- a whole font document --------------------------------------------------------------------
 
-std::vector<uint8_t> Save(ObjRef root) {
-  auto file = std::make_shared<HeapStream>();
-  ObjectFilter filter;
-  filter.FilerWrite(root, file);
-  return std::vector<uint8_t>(file->Bytes().begin(), file->Bytes().end());
-}
-
-ObjRef Load(const std::vector<uint8_t>& bytes) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(bytes.size());
-  heap->Write(n, bytes.data());
-  heap->SetPosition(0);
-  ObjectFilter filter;
-  return filter.FilerRead(heap);
-}
+std::vector<uint8_t> Save(ObjRef root) { return SaveToBytes(root); }
+ObjRef Load(const std::vector<uint8_t>& bytes) { return LoadFromBytes(bytes); }
 
 TEST_F(FontTest, AFontOf500CharactersRoundTripsByteStably) {
   for (int32_t n = 0; n < 500; ++n) {
