@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/hint_groups.h"
 #include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/node.h"
@@ -464,6 +465,7 @@ void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t
     glyph->Reverse(nullptr);
   }
   Analysis(glyph, master, zones, zoneCount, unitsPerEm, params).Run(replaceHints);
+  if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
   if (original) {
     if (glyph->hints != nullptr) {
       if (original->hints == nullptr) original->hints = new HINTS(glyph->masters);
