@@ -363,17 +363,9 @@ void Analysis::Run(int replaceHints) {
   }
 }
 
-bool Overlap(const STEM& a, const STEM& b) {
-  int32_t a0 = std::min(a.position, static_cast<int16_t>(a.position + a.width));
-  int32_t a1 = std::max(a.position, static_cast<int16_t>(a.position + a.width));
-  int32_t b0 = std::min(b.position, static_cast<int16_t>(b.position + b.width));
-  int32_t b1 = std::max(b.position, static_cast<int16_t>(b.position + b.width));
-  return a0 <= b1 && b0 <= a1;
-}
-
 bool StemsOverlap(const STEM* a, const STEM* b, int32_t masters) {
   for (int32_t m = 0; m < masters; ++m) {
-    if (Overlap(a[m], b[m])) return true;
+    if (StemIntervalsOverlap(a[m], b[m])) return true;
   }
   return false;
 }

@@ -133,6 +133,11 @@ class HINTS {
   void ShiftStems(HINTS_STEMS* stems, int32_t delta, int32_t first, int32_t last, int32_t master);
 };
 
+// Whether the closed intervals of two stem values meet (touching counts).
+bool StemIntervalsOverlap(const STEM& a, const STEM& b);
+// Stores the edge that was hit (0 position, 1 far edge) and its coordinate when asked.
+void ReportStemEdge(const STEM& stem, int32_t hit, int32_t* edge, int32_t* coordinate);
+
 // Distance from point 0 of a node to the stem values over a master range (master < 0: all
 // masters); -1 for a quadratic off-curve node.
 int32_t StemDistanceToNode(const NODE* node, int32_t masters, int32_t master,

@@ -16,12 +16,6 @@ HINTSTEP Step(int16_t code, int32_t value) {
   return s;
 }
 
-bool Overlap(const STEM& a, const STEM& b) {
-  int32_t a0 = std::min<int32_t>(a.position, a.position + a.width), a1 = std::max<int32_t>(a.position, a.position + a.width);
-  int32_t b0 = std::min<int32_t>(b.position, b.position + b.width), b1 = std::max<int32_t>(b.position, b.position + b.width);
-  return a0 <= b1 && b0 <= a1;
-}
-
 }  // namespace
 
 HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph) : glyph_(*glyph), masters_(glyph->masters) {
@@ -82,7 +76,7 @@ bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) 
     if (s.code != code) continue;
     const STEM* other = StemOf(code, s.value);
     for (int32_t m = 0; m < masters_ && overlapping == nullptr; ++m) {
-      if (Overlap(stem[m], other[m])) overlapping = &s;
+      if (StemIntervalsOverlap(stem[m], other[m])) overlapping = &s;
     }
     if (overlapping != nullptr) break;
   }
@@ -141,7 +135,7 @@ void HINT_GROUP_BUILDER::Emit(bool endOfContour) {
         if (clash) break;
         if (s.code != code) continue;
         const STEM* other = StemOf(code, s.value);
-        for (int32_t m = 0; m < masters_ && !clash; ++m) clash = Overlap(stem[m], other[m]);
+        for (int32_t m = 0; m < masters_ && !clash; ++m) clash = StemIntervalsOverlap(stem[m], other[m]);
       }
       if (!clash) group_.push_back(Step(code, i));
     }

@@ -269,8 +269,7 @@ int32_t HINTS::HitTestLinkPoints(const VIEW_CONTEXT& view, const SHORTPOINT* nod
     if (!list->data[i].ToStemFromPoints(nodePoints, &stem, direction)) continue;
     int32_t hit = view.StemEdgeHit(stem, point, direction, tolerance);
     if (hit < 0) continue;
-    if (edge != nullptr) *edge = hit;
-    if (coordinate != nullptr) *coordinate = hit == 0 ? stem.position : stem.position + stem.width;
+    ReportStemEdge(stem, hit, edge, coordinate);
     return i;
   }
   return -1;
