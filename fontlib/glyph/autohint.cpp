@@ -13,6 +13,8 @@
 #include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/node.h"
+#include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_curves.h"
 
 namespace fontlib {
 
@@ -449,13 +451,24 @@ void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t
   if (glyph == nullptr || glyph->nodeCount > kMostAutohintNodes) return;
   if (master >= glyph->masters) master = glyph->masters - 1;
   if (master < 0) master = 0;
-  // A clockwise outline is hinted in its reversed form and given back as it was.
+  // A quadratic outline is hinted on its cubic form and a clockwise one in reversed form;
+  // either is given back as it was, with the new hints.
   std::unique_ptr<GLYPH> original;
-  if (glyph->GetOuterDirection(master)) {
+  bool quadratic = glyph->HasQuadratic() && glyph->masters == 1;
+  bool clockwise = glyph->GetOuterDirection(master) != 0;
+  if (quadratic || clockwise) {
     original = std::make_unique<GLYPH>(glyph->masters);
     original->Assign(glyph);
-    glyph->Reverse(nullptr);
   }
+  if (quadratic) {
+    CONTOUR cubic(1);
+    SIMPLE_ITERATOR rebuild(&cubic);
+    TO_CURVES_ITERATOR convert(&rebuild, glyph);
+    glyph->Iterate(&convert, 0, 0, 0);
+    glyph->CONTOUR::Assign(&cubic);
+    clockwise = glyph->GetOuterDirection(master) != 0;
+  }
+  if (clockwise) glyph->Reverse(nullptr);
   Analysis(glyph, master, zones, zoneCount, unitsPerEm, params).Run(replaceHints);
   if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
   if (original) {

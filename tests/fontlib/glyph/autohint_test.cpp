@@ -101,6 +101,23 @@ TEST(Autohint, ClockwiseOutlinesAreGivenBackAsTheyWere) {
   EXPECT_EQ(Stems(g, kVertical), (std::vector<std::pair<int, int>>{{0, 100}}));
 }
 
+TEST(Autohint, QuadraticOutlinesAreHintedOnTheirCubicForm) {
+  GLYPH g;
+  AddNode(g, kNodeMove, 0, 0);
+  AddNode(g, kNodeLine, 100, 0);
+  AddNode(g, kNodeLine, 100, 600);
+  AddNode(g, kNodeQuadratic, 100, 700);
+  AddNode(g, kNodeLine, 50, 700);
+  AddNode(g, kNodeQuadratic, 0, 700);
+  AddNode(g, kNodeLine, 0, 600);
+  CONTOUR before(g);
+  AutohintGlyph(&g, 0, nullptr, 0, 1000, kLibraryParams, 1);
+  EXPECT_EQ(g.HasQuadratic(), 1);
+  EXPECT_EQ(g.usedBytes, before.usedBytes);
+  EXPECT_EQ(g.SamePoints(&before, 0, 0), 1);
+  EXPECT_EQ(Stems(g, kVertical), (std::vector<std::pair<int, int>>{{0, 100}}));
+}
+
 TEST(Autohint, NoDuplicatesWithoutReplacingAndZones) {
   GLYPH g;
   Box(g, 100, 700);
