@@ -42,12 +42,19 @@ class Analysis {
            const AUTOHINT_PARAMS& params)
       : g_(*glyph), m_(master), params_(params), unitsPerEm_(unitsPerEm) {
     tolerance_ = unitsPerEm * 12 / 1000;
-    for (int32_t i = 0; i < zoneCount && zones_.size() < kMostZones - 2; ++i) zones_.push_back(zones[i]);
+    for (int32_t i = 0; i < zoneCount; ++i) {
+      if (zones_.size() >= kMostZones - 2) {
+        capped_ |= kAutohintZonesCapped;
+        break;
+      }
+      zones_.push_back(zones[i]);
+    }
     MeasureBox();
     fit_.Fit(RECT(0, 0, 256, 256), RECT(left_, bottom_, right_, top_), 0, 0x40, 0, 0, 1.0);
   }
 
   void Run(int replaceHints);
+  int32_t Capped() const { return capped_; }
 
  private:
   int32_t Units(double thousandths) const { return static_cast<int32_t>(unitsPerEm_ / 1000.0 * thousandths); }
@@ -80,6 +87,7 @@ class Analysis {
   std::vector<std::pair<int32_t, int32_t>> ghosts_;  // (node, zone)
   std::vector<STEM> collectedH_, collectedV_;       // 16 masters per stem
   size_t roomH_ = 0, roomV_ = 0;
+  int32_t capped_ = 0;
 };
 
 void Analysis::MeasureBox() {
@@ -267,7 +275,11 @@ void Analysis::AddStem(int32_t direction, STEM* values) {
   std::vector<STEM>& collected = direction == kHorizontal ? collectedH_ : collectedV_;
   size_t room = direction == kHorizontal ? roomH_ : roomV_;
   // The collected table has a fixed room; stems beyond it are still stored in the glyph.
-  if (collected.size() / 16 < room) collected.insert(collected.end(), values, values + 16);
+  if (collected.size() / 16 < room) {
+    collected.insert(collected.end(), values, values + 16);
+  } else {
+    capped_ |= kAutohintStemsCapped;
+  }
 }
 
 void Analysis::MakeStem(const HINT_SEGMENT& a, const HINT_SEGMENT& b, int32_t direction) {
@@ -446,9 +458,9 @@ int HasConflictingHints(const GLYPH* glyph) {
   return 0;
 }
 
-void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
-                   int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints) {
-  if (glyph == nullptr || glyph->nodeCount > kMostAutohintNodes) return;
+int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
+                      int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints) {
+  if (glyph == nullptr || glyph->nodeCount > kMostAutohintNodes) return 0;
   if (master >= glyph->masters) master = glyph->masters - 1;
   if (master < 0) master = 0;
   // A quadratic outline is hinted on its cubic form and a clockwise one in reversed form;
@@ -469,7 +481,8 @@ void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t
     clockwise = glyph->GetOuterDirection(master) != 0;
   }
   if (clockwise) glyph->Reverse(nullptr);
-  Analysis(glyph, master, zones, zoneCount, unitsPerEm, params).Run(replaceHints);
+  Analysis analysis(glyph, master, zones, zoneCount, unitsPerEm, params);
+  analysis.Run(replaceHints);
   if (HasConflictingHints(glyph)) HINT_GROUP_BUILDER(glyph).Build();
   if (original) {
     if (glyph->hints != nullptr) {
@@ -489,6 +502,7 @@ void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t
       glyph->flags |= kGlyphHasProgram;
     }
   }
+  return analysis.Capped();
 }
 
 }  // namespace fontlib

@@ -23,9 +23,16 @@ constexpr int32_t kMostAutohintNodes = 1000;
 constexpr int32_t kMostZones = 30;
 constexpr int32_t kMostCollectedStems = 1000;
 
+// What AutohintGlyph had to leave out (bits of its result; 0 when nothing).
+enum : int32_t {
+  kAutohintZonesCapped = 1,  // more than 28 zones were passed: the rest were not used
+  kAutohintStemsCapped = 2,  // the collected stem table was full: later stems were not
+                             // looked at for ghost edges (they are still stored)
+};
+
 // Hints master `master` of the glyph. At most 28 caller zones are used (the analysis adds
 // two of its own to a table of 30); glyphs of more than 1000 nodes are left alone.
-void AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
+int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,
                    int32_t unitsPerEm, const AUTOHINT_PARAMS& params, int replaceHints);
 
 // 1 when two stems of one direction that are in force together overlap.

@@ -130,8 +130,10 @@ TEST(Autohint, NoDuplicatesWithoutReplacingAndZones) {
   zones.back() = HINT_ZONE{500, 12};
   GLYPH x;
   AddRectangle(x, 0, 0, 100, 500);
-  AutohintGlyph(&x, 0, zones.data(), 28, 1000, kLibraryParams, 1);
+  EXPECT_EQ(AutohintGlyph(&x, 0, zones.data(), 28, 1000, kLibraryParams, 1), 0);
   EXPECT_EQ(Stems(x, kVertical).size(), 1u);
+  zones.push_back(HINT_ZONE{700, 12});
+  EXPECT_EQ(AutohintGlyph(&x, 0, zones.data(), 29, 1000, kLibraryParams, 1), kAutohintZonesCapped);
 }
 
 TEST(Autohint, OverlappingStemsConflict) {
