@@ -193,7 +193,9 @@ void BezContourResolveLoops(BezPath* path, BezContour* c, int direction, double 
 void BezContourCleanOffset(BezPath* path, int direction, double d, const BezContour* source) {
   BezContour* c = path->first;
   if (c == nullptr || c->first == nullptr) return;
-  BezContourSplitSelfCrossings(c);
+  // Offsets cross themselves also between segments far apart (across the neck of a shape
+  // narrower than the offset), so every pair of segments is tested.
+  BezContourSplitCrossingsWithin(c, c->segment_count);
   BezContourResolveLoops(path, c, direction, d / 10.0, source, Shrinks(direction, d));
 }
 
