@@ -1,5 +1,6 @@
-// Overlap removal throughput: every glyph of a cubic font, each united with a shifted copy of
-// itself, reported as glyphs per second.
+// Overlap removal throughput: every glyph of a font, each alone and each united with a copy of
+// itself shifted by (37, 23), reported as glyphs per second. bench/geometry_fontforge_overlap.py
+// measures FontForge's removeOverlap() on the same glyphs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace {
 
-void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path) {
+void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path, bool with_copy) {
   const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font_path);
   if (glyphs.empty()) {
     state.SkipWithError(("cannot read " + font_path).c_str());
@@ -26,7 +27,7 @@ void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path) 
           [&] {
             BezPath* path = BezPathNew();
             AppendGlyph(path, glyph, 0, 0);
-            AppendGlyph(path, glyph, 37, 23);
+            if (with_copy) AppendGlyph(path, glyph, 37, 23);
             BezPath* result = BezPathRemoveOverlap(path, 0);
             benchmark::DoNotOptimize(result);
             BezPathFreeAll();
@@ -44,15 +45,34 @@ void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path) 
   state.counters["failed"] = static_cast<double>(failed);
 }
 
+constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+constexpr const char* kPagella =
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 void BM_RemoveOverlapNimbusSans(benchmark::State& state) {
-  RemoveOverlapOfFont(state, "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+  RemoveOverlapOfFont(state, kNimbusSans, true);
 }
 BENCHMARK(BM_RemoveOverlapNimbusSans)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveOverlapTexGyrePagella(benchmark::State& state) {
-  RemoveOverlapOfFont(state,
-                      "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf");
+  RemoveOverlapOfFont(state, kPagella, true);
 }
 BENCHMARK(BM_RemoveOverlapTexGyrePagella)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveOverlapDejaVuSans(benchmark::State& state) {
+  RemoveOverlapOfFont(state, kDejaVuSans, true);
+}
+BENCHMARK(BM_RemoveOverlapDejaVuSans)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveOverlapAloneNimbusSans(benchmark::State& state) {
+  RemoveOverlapOfFont(state, kNimbusSans, false);
+}
+BENCHMARK(BM_RemoveOverlapAloneNimbusSans)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveOverlapAloneDejaVuSans(benchmark::State& state) {
+  RemoveOverlapOfFont(state, kDejaVuSans, false);
+}
+BENCHMARK(BM_RemoveOverlapAloneDejaVuSans)->Unit(benchmark::kMillisecond);
 
 }  // namespace
