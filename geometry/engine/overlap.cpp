@@ -266,12 +266,36 @@ void OverlapCompleteVertexRings() {
   }
 }
 
+// Whether a closed contour encloses no area at all: a spike that runs out and back along
+// itself. Such a contour changes no winding number off its own line, so the fill is the same
+// without it; lying on another contour's edge it would only make doubled edges that no side
+// test can tell apart. A flattening with almost no area picks the candidates; the hollow test
+// (probes on both sides of every segment) decides.
+bool EnclosesNothing(const BezContour* c) {
+  double twice_area = 0.0;
+  BezPoint previous = c->first->end;
+  BezPoint a = previous;
+  for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+    const BezCurve k = BezSegmentCurveFrom(previous, s);
+    for (int i = 1; i <= 8; ++i) {
+      const BezPoint b = BezCurvePointAt(k, i / 8.0);
+      twice_area += a.x * b.y - b.x * a.y;
+      a = b;
+    }
+  }
+  const BezBox& box = c->bounds;
+  const double reach = (box.max_x - box.min_x) + (box.max_y - box.min_y);
+  if (std::fabs(twice_area) > 2.0 * kBezEpsilon * reach) return false;
+  return BezContourIsHollow(c, kBezEpsilon);
+}
+
 void BuildGraph(BezPath* path) {
   BezEngine().overlap_graph = new OverlapGraph;
   BezRegisterScratchRelease(&OverlapRelease);
   OverlapRegion* last = nullptr;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
+    if (EnclosesNothing(c)) continue;
     OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr};
     Graph().regions.push_back(region);
     OverlapEdge* previous_edge = nullptr;

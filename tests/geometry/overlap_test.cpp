@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
@@ -256,6 +257,41 @@ TEST(OverlapRemoval, SnappingMovesEveryEdgeEndingAtTheVertex) {
     EXPECT_EQ(a.x, apex[0].x);
     EXPECT_EQ(a.y, apex[0].y);
   }
+}
+
+// A contour that runs out and back along itself encloses nothing; lying on another contour's
+// edge it once made the removal refuse (8202). It is dropped, and a spike that is part of a
+// contour is absorbed into that contour's edge.
+TEST(OverlapRemoval, ZeroAreaSpikesOnAnEdgeAreDroppedOrAbsorbed) {
+  struct Case {
+    std::vector<BezPoint> spike;
+  };
+  const Case cases[] = {
+      {{{60, 0}, {50, 0}, {60, 0}}},     // on the bottom edge
+      {{{50, 0}, {60, 0}, {50, 0}}},     // the other way round
+      {{{0, 60}, {0, 50}, {0, 60}}},     // on a vertical edge
+      {{{60, 0}, {60, 10}, {60, 0}}},    // standing inside from the edge
+      {{{60, 0}, {60, -10}, {60, 0}}},   // standing outside
+  };
+  for (bool cw : {true, false}) {
+    for (const Case& c : cases) {
+      EngineCleanup cleanup;
+      BezPath* p = BezPathNew();
+      AddSquare(p, 0, 0, 100, cw);
+      AddPolygon(p, c.spike);
+      BezPath* r = nullptr;
+      ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0)
+          << "spike from (" << c.spike[1].x << ", " << c.spike[1].y << ")";
+      ASSERT_EQ(Count(r), 1);
+      EXPECT_NEAR(std::fabs(PathArea(r)), 10000, 1e-9);
+    }
+  }
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddPolygon(p, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {60, 0}, {60, -10}, {60, 0}});
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 1);
+  EXPECT_NEAR(r->bounds.min_y, 0, 1e-12);
 }
 
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
