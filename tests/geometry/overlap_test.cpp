@@ -294,6 +294,41 @@ TEST(OverlapRemoval, ZeroAreaSpikesOnAnEdgeAreDroppedOrAbsorbed) {
   EXPECT_NEAR(r->bounds.min_y, 0, 1e-12);
 }
 
+// A copy moved by (0.03, 0.02), almost along the edge arriving at the bottom corner: the copy's
+// corner lies a thousandth beside the original's edge, closer than the snapping distance but not
+// near any of its ends. The corner is put on that edge (the edge is split there), so the traces
+// can turn at it; before, they ran into a dead end and the removal refused the glyph.
+TEST(OverlapRemoval, CornerAHairBesideAnotherEdgeBecomesItsVertex) {
+  for (bool cw : {true, false}) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    for (BezPoint shift : {BezPoint{0, 0}, BezPoint{0.03, 0.02}}) {
+      const double x = shift.x;
+      const double y = shift.y;
+      BezPathMoveTo(p, 285 + x, 431 + y);
+      if (cw) {
+        BezPathCurveTo(p, 224 + x, 501 + y, 215 + x, 517 + y, 215 + x, 553 + y);
+        BezPathCurveTo(p, 215 + x, 605 + y, 249 + x, 639 + y, 301 + x, 639 + y);
+        BezPathCurveTo(p, 351 + x, 639 + y, 388 + x, 603 + y, 388 + x, 554 + y);
+        BezPathCurveTo(p, 388 + x, 510 + y, 361 + x, 478 + y, 285 + x, 431 + y);
+      } else {
+        BezPathCurveTo(p, 361 + x, 478 + y, 388 + x, 510 + y, 388 + x, 554 + y);
+        BezPathCurveTo(p, 388 + x, 603 + y, 351 + x, 639 + y, 301 + x, 639 + y);
+        BezPathCurveTo(p, 249 + x, 639 + y, 215 + x, 605 + y, 215 + x, 553 + y);
+        BezPathCurveTo(p, 215 + x, 517 + y, 224 + x, 501 + y, 285 + x, 431 + y);
+      }
+    }
+    const double one = std::fabs(ContourArea(p->first));
+    BezPath* r = nullptr;
+    ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << "clockwise " << cw;
+    ASSERT_EQ(Count(r), 1);
+    // The union is the shape and a sliver along the shift: a little more than one copy.
+    const double area = std::fabs(PathArea(r));
+    EXPECT_GT(area, one);
+    EXPECT_LT(area, one + 20);
+  }
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();
