@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/geometry_bench_glyphs.h"
 #include "geometry/engine/bez_cleanup.h"
 #include "geometry/engine/bez_path.h"
-#include "runtime/core/failure.h"
 #include "tests/geometry/glyph_outlines.h"
 
 namespace {
@@ -17,24 +17,10 @@ constexpr const char* kFont = "/usr/share/fonts/opentype/urw-base35/NimbusSans-R
 
 template <class Operation>
 void OverFont(benchmark::State& state, Operation operation) {
-  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(kFont);
-  int64_t done = 0;
-  for (auto _ : state) {
-    for (const GlyphOutline& glyph : glyphs) {
-      TryWithFrame(
-          [&] {
-            BezPath* path = BezPathNew();
-            AppendGlyph(path, glyph, 0, 0);
-            benchmark::DoNotOptimize(operation(path));
-          },
-          [](int16_t, int32_t) {});
-      BezPathFreeAll();
-      ++done;
-    }
-  }
-  state.counters["glyphs_per_second"] =
-      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-  state.counters["glyphs"] = static_cast<double>(glyphs.size());
+  RunOverGlyphs(state, LoadGlyphOutlines(kFont), [&](BezPath* path, const GlyphOutline& glyph) {
+    AppendGlyph(path, glyph, 0, 0);
+    benchmark::DoNotOptimize(operation(path));
+  });
 }
 
 void BM_Refit(benchmark::State& state) {

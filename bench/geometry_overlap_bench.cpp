@@ -6,43 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/geometry_bench_glyphs.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/overlap.h"
-#include "runtime/core/failure.h"
 #include "tests/geometry/glyph_outlines.h"
 
 namespace {
 
 void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path, bool with_copy) {
-  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font_path);
-  if (glyphs.empty()) {
-    state.SkipWithError(("cannot read " + font_path).c_str());
-    return;
-  }
-  int64_t done = 0;
-  int64_t failed = 0;
-  for (auto _ : state) {
-    for (const GlyphOutline& glyph : glyphs) {
-      TryWithFrame(
-          [&] {
-            BezPath* path = BezPathNew();
-            AppendGlyph(path, glyph, 0, 0);
-            if (with_copy) AppendGlyph(path, glyph, 37, 23);
-            BezPath* result = BezPathRemoveOverlap(path, 0);
-            benchmark::DoNotOptimize(result);
-            BezPathFreeAll();
-          },
-          [&](int16_t, int32_t) {
-            ++failed;
-            BezPathFreeAll();
-          });
-      ++done;
-    }
-  }
-  state.counters["glyphs_per_second"] =
-      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
-  state.counters["glyphs"] = static_cast<double>(glyphs.size());
-  state.counters["failed"] = static_cast<double>(failed);
+  RunOverGlyphs(state, LoadGlyphOutlines(font_path), [&](BezPath* path, const GlyphOutline& glyph) {
+    AppendGlyph(path, glyph, 0, 0);
+    if (with_copy) AppendGlyph(path, glyph, 37, 23);
+    benchmark::DoNotOptimize(BezPathRemoveOverlap(path, 0));
+  });
 }
 
 constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/geometry_bench_glyphs.h"
 #include "geometry/engine/bez_curve.h"
 #include "geometry/engine/bez_offset.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_pen.h"
 #include "geometry/engine/bez_stroke.h"
-#include "runtime/core/failure.h"
 #include "tests/geometry/glyph_outlines.h"
 
 namespace {
@@ -32,43 +32,19 @@ void Rate(benchmark::State& state, int64_t done, size_t glyphs) {
 }
 
 void BM_EngineStrokeOutline(benchmark::State& state) {
-  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(kFont);
-  int64_t done = 0;
-  for (auto _ : state) {
-    for (const GlyphOutline& glyph : glyphs) {
-      TryWithFrame(
-          [&] {
-            BezPath* path = BezPathNew();
-            AppendGlyph(path, glyph, 0, 0);
-            BezPathForAllContours(path);
-            benchmark::DoNotOptimize(BezPathStrokeOutline(path, kWidth, kBezJoinRound, 4, kBezCapButt));
-          },
-          [](int16_t, int32_t) {});
-      BezPathFreeAll();
-      ++done;
-    }
-  }
-  Rate(state, done, glyphs.size());
+  RunOverGlyphs(state, LoadGlyphOutlines(kFont), [](BezPath* path, const GlyphOutline& glyph) {
+    AppendGlyph(path, glyph, 0, 0);
+    BezPathForAllContours(path);
+    benchmark::DoNotOptimize(BezPathStrokeOutline(path, kWidth, kBezJoinRound, 4, kBezCapButt));
+  });
 }
 BENCHMARK(BM_EngineStrokeOutline)->Unit(benchmark::kMillisecond);
 
 void BM_EngineCalligraphicPen(benchmark::State& state) {
-  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(kFont);
-  int64_t done = 0;
-  for (auto _ : state) {
-    for (const GlyphOutline& glyph : glyphs) {
-      TryWithFrame(
-          [&] {
-            BezPath* path = BezPathNew();
-            AppendGlyph(path, glyph, 0, 0);
-            benchmark::DoNotOptimize(BezPathExpandStroke(path, 10.4, 6, -0.75, 1.3));
-          },
-          [](int16_t, int32_t) {});
-      BezPathFreeAll();
-      ++done;
-    }
-  }
-  Rate(state, done, glyphs.size());
+  RunOverGlyphs(state, LoadGlyphOutlines(kFont), [](BezPath* path, const GlyphOutline& glyph) {
+    AppendGlyph(path, glyph, 0, 0);
+    benchmark::DoNotOptimize(BezPathExpandStroke(path, 10.4, 6, -0.75, 1.3));
+  });
 }
 BENCHMARK(BM_EngineCalligraphicPen)->Unit(benchmark::kMillisecond);
 

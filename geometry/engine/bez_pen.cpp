@@ -420,17 +420,8 @@ void PenContourStroke(BezContour* contour, BezPath* result, BezPoint a, BezPoint
     }
     BezPathComputeBounds(result);
   } else if (result->first != nullptr && t->first != nullptr) {
-    BezContour* to = result->first;
     BezContour* from = t->first;
-    for (BezSegment* s = from->first; s != nullptr; s = s->next) {
-      BezBoxAddSegment(&to->bounds, s);
-      BezBoxAddSegment(&result->bounds, s);
-    }
-    to->last->next = from->first;
-    to->last = from->last;
-    to->segment_count += from->segment_count;
-    from->first = nullptr;
-    from->last = nullptr;
+    BezContourAppendSegments(result, result->first, from);
     t->first = from->next;
     --t->contour_count;
     from->next = nullptr;

@@ -31,20 +31,6 @@ double HalfWidthOr(double width, double h) {
   return width != 0.0 ? width / 2.0 : h;
 }
 
-// Moves every segment of `from` (its start segment included) after the last segment of `to`.
-void AppendSegments(BezPath* path, BezContour* to, BezContour* from) {
-  for (BezSegment* s = from->first; s != nullptr; s = s->next) {
-    BezBoxAddSegment(&to->bounds, s);
-    BezBoxAddSegment(&path->bounds, s);
-  }
-  to->last->next = from->first;
-  to->last = from->last;
-  to->segment_count += from->segment_count;
-  from->first = nullptr;
-  from->last = nullptr;
-  from->segment_count = 0;
-}
-
 // Takes the head contour out of a path (the caller owns it then).
 BezContour* TakeHead(BezPath* path) {
   BezContour* c = path->first;
@@ -251,7 +237,7 @@ void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int
         BezPathLineTo(tmp, e2.x, e2.y);
       }
     }
-    AppendSegments(target, out, back);
+    BezContourAppendSegments(target, out, back);
     BezContourFree(TakeHead(tmp));
     BezPathClosePath(target);
   } else if (closed) {

@@ -278,16 +278,23 @@ double FitChordParameters(FitContext* ctx, int32_t a, int32_t b) {
   return total;
 }
 
-BezPoint FitForwardVector(const FitContext* ctx, int32_t i) {
-  if (ctx->count < 2) return {0, 0};
-  if (i == ctx->count - 1 && !ctx->closed) return FitBackwardVector(ctx, i);
-  int32_t j = FitNextIndex(ctx, i);
+namespace {
+
+// The nearest record from i in the direction `step` (FitNextIndex or FitPrevIndex) that carries
+// any flag; records with flags 0 are passed over.
+int32_t FlaggedNeighbour(const FitContext* ctx, int32_t i,
+                         int32_t (*step)(const FitContext*, int32_t)) {
+  int32_t j = step(ctx, i);
   for (int32_t steps = 0; steps < ctx->count && ctx->points[j].flags == 0 && j != i; ++steps) {
-    const int32_t next = FitNextIndex(ctx, j);
-    if (next == j) break;
-    j = next;
+    const int32_t further = step(ctx, j);
+    if (further == j) break;
+    j = further;
   }
-  BezPoint v = BezVecSub(PointOf(ctx->points[j]), PointOf(ctx->points[i]));
+  return j;
+}
+
+// A smooth record with a horizontal (vertical) tangent keeps only the vector's x (y).
+BezPoint AlongAxisTangent(const FitContext* ctx, int32_t i, BezPoint v) {
   const int32_t f = ctx->points[i].flags;
   if ((f & kFitSmooth) && (f & kFitHorizontal)) {
     v.y = 0.0;
@@ -297,23 +304,20 @@ BezPoint FitForwardVector(const FitContext* ctx, int32_t i) {
   return v;
 }
 
+}  // namespace
+
+BezPoint FitForwardVector(const FitContext* ctx, int32_t i) {
+  if (ctx->count < 2) return {0, 0};
+  if (i == ctx->count - 1 && !ctx->closed) return FitBackwardVector(ctx, i);
+  const int32_t j = FlaggedNeighbour(ctx, i, &FitNextIndex);
+  return AlongAxisTangent(ctx, i, BezVecSub(PointOf(ctx->points[j]), PointOf(ctx->points[i])));
+}
+
 BezPoint FitBackwardVector(const FitContext* ctx, int32_t i) {
   if (ctx->count < 2) return {0, 0};
   if (i == 0 && !ctx->closed) return FitForwardVector(ctx, i);
-  int32_t j = FitPrevIndex(ctx, i);
-  for (int32_t steps = 0; steps < ctx->count && ctx->points[j].flags == 0 && j != i; ++steps) {
-    const int32_t previous = FitPrevIndex(ctx, j);
-    if (previous == j) break;
-    j = previous;
-  }
-  BezPoint v = BezVecSub(PointOf(ctx->points[i]), PointOf(ctx->points[j]));
-  const int32_t f = ctx->points[i].flags;
-  if ((f & kFitSmooth) && (f & kFitHorizontal)) {
-    v.y = 0.0;
-  } else if ((f & kFitSmooth) && (f & kFitVertical)) {
-    v.x = 0.0;
-  }
-  return v;
+  const int32_t j = FlaggedNeighbour(ctx, i, &FitPrevIndex);
+  return AlongAxisTangent(ctx, i, BezVecSub(PointOf(ctx->points[i]), PointOf(ctx->points[j])));
 }
 
 void FitEndTangents(const FitContext* ctx, int32_t i, BezPoint* arriving, BezPoint* leaving) {
