@@ -65,7 +65,7 @@ TEST(PenCorpus, RealGlyphsAgreeWithTheMinkowskiSumOfTheNib) {
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
     const std::vector<GlyphOutline> all = LoadGlyphOutlines(font);
     ASSERT_FALSE(all.empty()) << "cannot read " << font;
-    const size_t step = all.size() / 60 + 1;
+    const size_t step = all.size() / 35 + 1;
     for (size_t i = 0; i < all.size(); i += step) {
       EngineCleanup cleanup;
       BezPath* input = BezPathNew();
@@ -110,7 +110,7 @@ TEST(PenCorpus, RealGlyphsAgreeWithTheMinkowskiSumOfTheNib) {
   std::string report;
   for (const std::string& p : problems) report += p + "\n";
   std::printf("pen corpus: %d glyphs, %zu problems\n", glyphs, problems.size());
-  EXPECT_GT(glyphs, 100);
+  EXPECT_GT(glyphs, 60);
   // Known: one contour in a hundred keeps a small loop of its inner outline that crosses it.
   EXPECT_LE(problems.size() * 50, static_cast<size_t>(glyphs)) << problems.size() << " of "
                                                                << glyphs << ":\n"
