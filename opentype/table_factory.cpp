@@ -1,5 +1,6 @@
 #include "opentype/table_factory.h"
 
+#include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/dsig_table.h"
 #include "opentype/head_table.h"
