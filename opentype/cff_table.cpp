@@ -67,6 +67,7 @@ bool CFFTable::Read(IOStream& stream) {
 
 bool CFFTable::Parse(std::vector<std::uint8_t> bytes) {
   bytes_ = std::move(bytes);
+  wasRead_ = true;
   fonts_.clear();
   bytes::Reader r(bytes_);
   major_ = r.U8();
@@ -127,6 +128,8 @@ bool CFFTable::Layout(bytes::Writer& w) {
 }
 
 bool CFFTable::Write(IOStream& stream) {
+  // A table that was read is written back as it was: its fonts hold no charstring tokens.
+  if (wasRead_) return WriteTable(stream, std::span<const std::uint8_t>(bytes_));
   bytes::Writer w;
   if (!Layout(w)) return false;
   return WriteTable(stream, w);

@@ -22,6 +22,8 @@ class CFFTable : public FontTable {
   // False for a wrong checksum, a major version other than 1 or a top-level INDEX that does
   // not read; a font that does not read is left out.
   bool Read(IOStream& stream) override;
+  // A table filled for writing is laid out from its fonts; a table that was read is written
+  // back byte for byte.
   bool Write(IOStream& stream) override;
   // Reads the table from its bytes (what Read does after loading them).
   bool Parse(std::vector<std::uint8_t> bytes);
@@ -48,6 +50,7 @@ class CFFTable : public FontTable {
   IndexData globalSubrs_;
   std::vector<std::unique_ptr<CFFFont>> fonts_;
   std::vector<std::uint8_t> bytes_;
+  bool wasRead_ = false;
 };
 
 }  // namespace otf

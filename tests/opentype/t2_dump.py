@@ -63,7 +63,7 @@ def make_cid(source, out_path):
         private = PrivateDict()
         private.nominalWidthX, private.defaultWidthX = nominal, default
         privates.append(private)
-    fd_of = [0 if i < 60 else 1 for i in range(len(order))]
+    fd_of = [0 if i < len(order) // 2 else 1 for i in range(len(order))]
     charstrings = {}
     for i, (cid_name, name) in enumerate(zip(order, names)):
         width = glyph_set[name].width
@@ -89,7 +89,7 @@ def make_cid(source, out_path):
     fb.setupHorizontalMetrics({n: (500, 0) for n in order})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Quill CID", "styleName": "Regular"})
-    fb.setupCharacterMap({0x41 + i: order[i + 1] for i in range(26)})
+    fb.setupCharacterMap({0x41 + i: order[i + 1] for i in range(min(26, len(order) - 1))})
     fb.setupOS2()
     fb.setupPost()
     fb.save(out_path)
