@@ -3,6 +3,8 @@
 #include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/dsig_table.h"
+#include "opentype/gpos_table.h"
+#include "opentype/gsub_table.h"
 #include "opentype/head_table.h"
 #include "opentype/kern_table.h"
 #include "opentype/metrics_tables.h"
