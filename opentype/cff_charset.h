@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace bytes {
-class Reader;
-class Writer;
-}  // namespace bytes
+#include "opentype/byte_layer_fwd.h"
 
 namespace otf {
 

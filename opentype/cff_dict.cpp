@@ -144,6 +144,21 @@ bool ReadDictToken(bytes::Reader& r, CffOperand& operand, std::int32_t& op) {
   return r.ok();
 }
 
+bool WriteShortInteger(bytes::Writer& w, std::int32_t v) {
+  if (v >= -107 && v <= 107) {
+    w.U8(v + 139);
+  } else if (v >= 108 && v <= 1131) {
+    w.U8(((v - 108) >> 8) + 247);
+    w.U8((v - 108) & 0xFF);
+  } else if (v >= -1131 && v <= -108) {
+    w.U8(((-v - 108) >> 8) + 251);
+    w.U8((-v - 108) & 0xFF);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void WriteDictOperand(bytes::Writer& w, const CffOperand& o) {
   if (o.role == CffOperand::kFixedSize) {
     w.U8(29);
@@ -156,15 +171,8 @@ void WriteDictOperand(bytes::Writer& w, const CffOperand& o) {
   }
   if (o.kind != CffOperand::kInteger) return;
   std::int32_t v = CffDictOperandValue(o, false);
-  if (v >= -107 && v <= 107) {
-    w.U8(v + 139);
-  } else if (v >= 108 && v <= 1131) {
-    w.U8(((v - 108) >> 8) + 247);
-    w.U8((v - 108) & 0xFF);
-  } else if (v >= -1131 && v <= -108) {
-    w.U8(((-v - 108) >> 8) + 251);
-    w.U8((-v - 108) & 0xFF);
-  } else if (v < -32768 || v > 32767) {
+  if (WriteShortInteger(w, v)) return;
+  if (v < -32768 || v > 32767) {
     w.U8(29);
     w.I32(v);
   } else {

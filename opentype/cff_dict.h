@@ -9,10 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace bytes {
-class Reader;
-class Writer;
-}  // namespace bytes
+#include "opentype/byte_layer_fwd.h"
 
 namespace otf {
 
@@ -52,6 +49,9 @@ inline constexpr std::int32_t kItalicAngle = Escaped(2), kUnderlinePosition = Es
 // operator key in `op` (-1 for a number); reserved bytes give neither (op -2).
 bool ReadDictToken(bytes::Reader& r, CffOperand& operand, std::int32_t& op);
 void WriteDictOperand(bytes::Writer& w, const CffOperand& operand);
+// The one- and two-byte integer forms that DICTs and Type 2 charstrings share (-1131 to
+// 1131); false, writing nothing, for other values.
+bool WriteShortInteger(bytes::Writer& w, std::int32_t v);
 
 class Type1Dict {
  public:

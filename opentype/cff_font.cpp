@@ -194,14 +194,8 @@ void WriteCharstringNumber(bytes::Writer& w, const CffOperand& value) {
   if (value.isFixed) {
     w.U8(255);
     w.I32(v);
-  } else if (v >= -107 && v <= 107) {
-    w.U8(v + 139);
-  } else if (v >= 108 && v <= 1131) {
-    w.U8(((v - 108) >> 8) + 247);
-    w.U8((v - 108) & 0xFF);
-  } else if (v >= -1131 && v <= -108) {
-    w.U8(((-v - 108) >> 8) + 251);
-    w.U8((-v - 108) & 0xFF);
+  } else if (WriteShortInteger(w, v)) {
+    return;
   } else if (v >= -32768 && v <= 32767) {
     w.U8(28);
     w.I16(v);

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace bytes {
-class Reader;
-class Writer;
-}  // namespace bytes
+#include "opentype/byte_layer_fwd.h"
 
 namespace otf {
 
