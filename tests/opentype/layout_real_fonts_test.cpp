@@ -1,7 +1,9 @@
-// Kerning read from real fonts' GPOS against a fontTools expansion of the same subtables,
+// Kerning read from real fonts' GPOS (every TeX Gyre font with QUILL_OTF_ALL_FONTS=1) against a fontTools expansion of the same subtables,
 // and GSUB/GPOS tables written by the library judged by fontTools and the sanitizer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "opentype/gpos_table.h"
@@ -45,14 +47,22 @@ TEST_F(LayoutRealFontsTest, KerningEqualsTheFontToolsExpansion) {
                        &output),
             0)
       << output;
-  for (const std::string& path : {kTexGyre + "texgyrepagella-regular.otf",
-                                  kTexGyre + "texgyreheros-bolditalic.otf", classKern}) {
+  std::vector<std::string> fonts = {kTexGyre + "texgyrepagella-regular.otf",
+                                    kTexGyre + "texgyreheros-bolditalic.otf", classKern};
+  const std::size_t sampled = fonts.size();  // kerned fonts; of the others, Cursor has none
+  if (const char* all = std::getenv("QUILL_OTF_ALL_FONTS"); all != nullptr && *all == '1') {
+    for (const auto& entry : std::filesystem::directory_iterator(kTexGyre)) {
+      if (entry.path().extension() == ".otf") fonts.push_back(entry.path().string());
+    }
+  }
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const std::string& path = fonts[i];
     SCOPED_TRACE(path);
     std::string expected;
     ASSERT_EQ(RunProgram({kPython, kScript, "kern", path}, &expected), 0) << expected;
     std::string actual = LibraryKerning(path);
     TableFactory::Destroy();
-    EXPECT_GT(expected.size(), 100u);
+    if (i < sampled) EXPECT_GT(expected.size(), 100u);
     EXPECT_TRUE(actual == expected) << "library and fontTools differ";
   }
 }
