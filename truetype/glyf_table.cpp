@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/header_tables.h"
 #include "truetype/sfnt_file.h"
 
@@ -24,9 +25,17 @@ void glyfTABLE::Assign(const TTObject& other) { TTF_TABLE::Assign(other); }
 
 void glyfTABLE::CreateGlyphs(int32_t n) {
   DeleteChildren();
-  children_.reserve(std::max(n, 0));
+  try {
+    children_.reserve(std::max(n, 0));
+  } catch (const std::bad_alloc&) {
+    // AddChild reports the failure when the list really cannot grow.
+  }
   for (int32_t i = 0; i < n; ++i) {
-    auto* glyph = new TTGLYPH;
+    auto* glyph = new (std::nothrow) TTGLYPH;
+    if (!glyph) {
+      error_ = kTTOutOfMemory;
+      return;
+    }
     glyph->glyphIndex = static_cast<uint16_t>(i);
     AddChild(glyph);
   }
@@ -44,7 +53,11 @@ void glyfTABLE::AddGlyph(TTGLYPH* glyph) {
 
 TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
                                 int16_t yMax) {
-  auto* glyph = new TTGLYPH(kind, xMin, yMin, xMax, yMax);
+  auto* glyph = new (std::nothrow) TTGLYPH(kind, xMin, yMin, xMax, yMax);
+  if (!glyph) {
+    error_ = kTTOutOfMemory;
+    return nullptr;
+  }
   AddGlyph(glyph);
   return glyph;
 }
@@ -68,7 +81,7 @@ int32_t glyfTABLE::Load() {
       error_ = kTTReadFailure;
       return 0;
     }
-    ByteReader r(bytes.data() + g->glyfOffset, g->glyfLength);
+    bytes::Reader r(bytes.data() + g->glyfOffset, g->glyfLength);
     g->resident = headersOnly ? 0 : 1;
     if (!g->Parse(r, headersOnly)) {
       error_ = g->GetError();
@@ -77,6 +90,26 @@ int32_t glyfTABLE::Load() {
     if (head) g->unitsPerEm = head->unitsPerEm;
   }
   return 1;
+}
+
+// A glyph's box is recomputed from its points; the side bearings move with the box, so the
+// glyph's origin (box minus bearing) stays where it was and the glyph renders as before.
+void glyfTABLE::UpdateGlyphBox(TTGLYPH& g, FlattenBudget& budget) {
+  const int32_t oldXMin = g.xMin, oldYMax = g.yMax;
+  g.ComputeBoundingBox(budget);
+  if (g.kind == kGlyphEmpty) return;
+  g.lsb = static_cast<int16_t>(std::clamp<int32_t>(g.lsb + g.xMin - oldXMin, INT16_MIN, INT16_MAX));
+  g.tsb = static_cast<int16_t>(std::clamp<int32_t>(g.tsb + oldYMax - g.yMax, INT16_MIN, INT16_MAX));
+}
+
+void glyfTABLE::UpdateGlyphBoxes() {
+  FlattenBudget budget;
+  budget.visits = 1 << 20;
+  budget.points = 1 << 26;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    TTGLYPH* g = GetGlyph(i);
+    if (g && g->resident) UpdateGlyphBox(*g, budget);
+  }
 }
 
 int32_t glyfTABLE::Save() {
@@ -94,7 +127,7 @@ int32_t glyfTABLE::Save() {
     if (!g) continue;
     const int32_t before = out->Tell();
     const bool reload = !g->resident && !g->loaded;
-    if (g->resident) g->ComputeBoundingBox(budget);
+    if (g->resident) UpdateGlyphBox(*g, budget);
     else g->LoadOnDemand(true);
     g->SaveTo(out);
     if (g->GetError() != kTTNoError) {
@@ -235,7 +268,7 @@ TTObject* locaTABLE::Clone() const {
 }
 
 int32_t locaTABLE::Load() {
-  const TTF* font = Font();
+  TTF* font = Font();
   glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
   if (!glyf) return 0;
   if (!BeginLoad()) return 0;
@@ -243,7 +276,7 @@ int32_t locaTABLE::Load() {
   if (!ReadTableBytes(bytes)) return 0;
   const headTABLE* head = font->GetHead();
   const bool shortForm = head && head->indexToLocFormat == 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   auto next = [&]() -> int64_t { return shortForm ? int64_t(r.U16()) * 2 : int64_t(r.U32()); };
   int64_t current = next();
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
@@ -255,7 +288,11 @@ int32_t locaTABLE::Load() {
     TTGLYPH* g = glyf->GetGlyph(i);
     g->glyfOffset = static_cast<uint32_t>(current);
     g->glyfLength = following >= current ? static_cast<uint32_t>(following - current) : 0;
-    if ((current != 0 && following == 0) || following < current) break;
+    if ((current != 0 && following == 0) || following < current) {
+      // The glyphs after a backward location are read as empty; the font says so.
+      if (i + 1 < glyf->GetChildCount()) font->NoteDamage(kTTDamageLocaOrder);
+      break;
+    }
     current = following;
   }
   return 1;
@@ -276,7 +313,7 @@ int32_t locaTABLE::Save() {
   }
   const bool shortForm = end < 0x20000;
   if (headTABLE* head = font ? font->GetHead() : nullptr) head->indexToLocFormat = shortForm ? 0 : 1;
-  ByteWriter w;
+  bytes::Writer w;
   auto put = [&](uint32_t v) {
     if (shortForm) w.U16(static_cast<uint16_t>(v / 2));
     else w.U32(v);

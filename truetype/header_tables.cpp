@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/sfnt_checksum.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
@@ -23,12 +25,12 @@ glyfTABLE* ActiveGlyf(const TTF_TABLE* table) {
   return glyf && glyf->GetState() != kTTListed ? glyf : nullptr;
 }
 
-void ReadDate(ByteReader& r, MacDate& d) {
+void ReadDate(bytes::Reader& r, MacDate& d) {
   d.high = r.U32();
   d.low = r.U32();
 }
 
-void WriteDate(ByteWriter& w, const MacDate& d) {
+void WriteDate(bytes::Writer& w, const MacDate& d) {
   w.U32(d.high);
   w.U32(d.low);
 }
@@ -79,7 +81,7 @@ int32_t headTABLE::Load() {
     error_ = kTTReadFailure;
     return 0;
   }
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   version = r.U32(), fontRevision = r.U32(), checkSumAdjustment = r.U32(), magicNumber = r.U32();
   flags = r.U16(), unitsPerEm = r.U16();
   ReadDate(r, created);
@@ -94,7 +96,7 @@ int32_t headTABLE::Save() {
   if (!BeginSave()) return 0;
   checkSumAdjustment = 0;
   TimeToMacDate(&modified, CurrentTime());
-  ByteWriter w;
+  bytes::Writer w;
   w.U32(version), w.U32(fontRevision), w.U32(checkSumAdjustment), w.U32(magicNumber);
   w.U16(flags), w.U16(unitsPerEm);
   WriteDate(w, created);
@@ -138,15 +140,11 @@ void headTABLE::FixChecksumAdjustment(TTF_FILE* stream) {
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max(length, 0)) / 4 * 4);
   stream->Seek(0, 0);
   if (!bytes.empty()) stream->Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  uint32_t sum = 0;
-  for (size_t k = 0; k < bytes.size(); k += 4)
-    sum += (uint32_t(bytes[k]) << 24) | (uint32_t(bytes[k + 1]) << 16) |
-           (uint32_t(bytes[k + 2]) << 8) | bytes[k + 3];
-  checkSumAdjustment = 0xB1B0AFBAu - sum;
-  ByteWriter w;
+  checkSumAdjustment = bytes::kSfntChecksumMagic - bytes::TableChecksum(bytes);
+  bytes::Writer w;
   w.U32(checkSumAdjustment);
   stream->Seek(static_cast<int32_t>(offset_ + 8), 0);
-  stream->Write(w.bytes().data(), 4);
+  if (stream->Write(w.bytes().data(), 4) != 4) error_ = kTTWriteFailure;
   stream->Seek(saved, 0);
 }
 
@@ -185,7 +183,7 @@ int32_t MetricsHeaderTable::Load() {
     error_ = kTTReadFailure;
     return 0;
   }
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   version = r.U32();
   ascender = r.I16(), descender = r.I16(), lineGap = r.I16(), advanceMax = r.U16();
   minLeadingBearing = r.I16(), minTrailingBearing = r.I16(), maxExtent = r.I16();
@@ -200,7 +198,7 @@ int32_t MetricsHeaderTable::Load() {
 int32_t MetricsHeaderTable::Save() {
   if (!BeginSave()) return 0;
   if (ActiveGlyf(this)) UpdateFromGlyphs();
-  ByteWriter w;
+  bytes::Writer w;
   w.U32(version);
   w.I16(ascender), w.I16(descender), w.I16(lineGap), w.U16(advanceMax);
   w.I16(minLeadingBearing), w.I16(minTrailingBearing), w.I16(maxExtent);
@@ -332,7 +330,7 @@ int32_t maxpTABLE::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   version = r.U32();
   numGlyphs = r.U16();
   const bool full = version != 0x00005000;
@@ -357,7 +355,7 @@ int32_t maxpTABLE::Save() {
   if (!BeginSave()) return 0;
   const TTF* font = Font();
   const glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
-  ByteWriter w;
+  bytes::Writer w;
   w.U32(version);
   w.U16(glyf ? static_cast<uint16_t>(glyf->GetChildCount()) : numGlyphs);
   if (version != 0x00005000) {
@@ -420,9 +418,12 @@ int32_t MetricsTable::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   glyfTABLE* glyf = ActiveGlyf(this);
   const bool vertical = headerId_ == kIdVhea;
+  if (header->numberOfLongMetrics == 0 && glyf->GetChildCount() > 0 && !vertical) {
+    if (TTF* font = Font()) font->NoteDamage(kTTDamageNoLongMetrics);
+  }
   uint16_t advance = 0;
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
     if (i < header->numberOfLongMetrics) advance = r.U16();
@@ -451,7 +452,7 @@ int32_t MetricsTable::Save() {
   header->UpdateFromGlyphs();
   const glyfTABLE* glyf = ActiveGlyf(this);
   const bool vertical = headerId_ == kIdVhea;
-  ByteWriter w;
+  bytes::Writer w;
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
     const TTGLYPH* g = glyf->GetGlyph(i);
     if (i < header->numberOfLongMetrics) w.U16(vertical ? g->advanceHeight : g->advanceWidth);

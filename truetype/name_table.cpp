@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/text_conversion.h"
 
 namespace truetype {
@@ -133,7 +134,7 @@ int32_t nameTABLE::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   format = r.U16();
   const uint16_t count = r.U16();
   stringOffset = r.U16();
@@ -185,7 +186,7 @@ int32_t nameTABLE::Save() {
   });
   const auto count = static_cast<uint16_t>(GetRecordCount());
   stringOffset = GetStringOffset();
-  ByteWriter header;
+  bytes::Writer header;
   header.U16(format), header.U16(count), header.U16(stringOffset);
   std::string storage;
   int32_t runningOffset = 0;

@@ -1,14 +1,14 @@
 #include "truetype/sfnt_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <new>
 #include <typeinfo>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/safe_replace.h"
+#include "bytes/sfnt_checksum.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
@@ -58,17 +58,17 @@ T* TableAs(const TTF* font, int32_t id) {
 TTF_TABLE* CreateTableForId(int32_t id, uint32_t tag, TTObject* parent, uint32_t length,
                             uint32_t checksum, uint32_t offset) {
   switch (id) {
-    case kIdHead: return new headTABLE(parent, length, checksum, offset);
-    case kIdHhea: return new hheaTABLE(parent, length, checksum, offset);
-    case kIdVhea: return new vheaTABLE(parent, length, checksum, offset);
-    case kIdMaxp: return new maxpTABLE(parent, length, checksum, offset);
-    case kIdHmtx: return new hmtxTABLE(parent, length, checksum, offset);
-    case kIdVmtx: return new vmtxTABLE(parent, length, checksum, offset);
-    case kIdGlyf: return new glyfTABLE(parent, length, checksum, offset);
-    case kIdLoca: return new locaTABLE(parent, length, checksum, offset);
-    case kIdName: return new nameTABLE(parent, length, checksum, offset);
-    case kIdPost: return new postTABLE(parent, length, checksum, offset);
-    default: return new TTF_TABLE(tag, parent, length, checksum, offset);
+    case kIdHead: return new (std::nothrow) headTABLE(parent, length, checksum, offset);
+    case kIdHhea: return new (std::nothrow) hheaTABLE(parent, length, checksum, offset);
+    case kIdVhea: return new (std::nothrow) vheaTABLE(parent, length, checksum, offset);
+    case kIdMaxp: return new (std::nothrow) maxpTABLE(parent, length, checksum, offset);
+    case kIdHmtx: return new (std::nothrow) hmtxTABLE(parent, length, checksum, offset);
+    case kIdVmtx: return new (std::nothrow) vmtxTABLE(parent, length, checksum, offset);
+    case kIdGlyf: return new (std::nothrow) glyfTABLE(parent, length, checksum, offset);
+    case kIdLoca: return new (std::nothrow) locaTABLE(parent, length, checksum, offset);
+    case kIdName: return new (std::nothrow) nameTABLE(parent, length, checksum, offset);
+    case kIdPost: return new (std::nothrow) postTABLE(parent, length, checksum, offset);
+    default: return new (std::nothrow) TTF_TABLE(tag, parent, length, checksum, offset);
   }
 }
 
@@ -89,6 +89,10 @@ void TTF::Reset() {
   directoryValidated_ = false;
   for (int32_t id : kDefaultTables) {
     TTF_TABLE* table = CreateTableForId(id, GetTableIdEntry(id)->tag, this, 0, 0, 0);
+    if (!table) {
+      error_ = kTTOutOfMemory;
+      continue;
+    }
     SetTable(id, table);
     table->Reset();
   }
@@ -121,12 +125,20 @@ TTGLYPH* TTF::GetGlyph(int32_t index) const {
 }
 
 int32_t TTF::SetTable(int32_t id, TTF_TABLE* table) {
+  if (!table) {
+    error_ = kTTOutOfMemory;
+    return GetChildCount();
+  }
   const int32_t count = AddChild(table);
   if (id >= 0 && id < kTableIdCount && GetChild(count - 1) == table) index_[id] = count;
   return count;
 }
 
 void TTF::AddUnregistered(TTF_TABLE* table) {
+  if (!table) {
+    error_ = kTTOutOfMemory;
+    return;
+  }
   const int32_t count = AddChild(table);
   if (GetChild(count - 1) == table) unregistered_.push_back(count - 1);
 }
@@ -147,16 +159,10 @@ int32_t TTF::RemoveTable(int32_t id) {
 
 void TTF::SearchFields(int32_t n, uint16_t* searchRange, uint16_t* entrySelector,
                        uint16_t* rangeShift) {
-  int32_t range = 16, selector = 0;
-  for (int32_t tables = 1; tables <= n; ++tables) {
-    if (8 * tables >= range) {
-      range *= 2;
-      ++selector;
-    }
-  }
-  *searchRange = static_cast<uint16_t>(range);
-  *entrySelector = static_cast<uint16_t>(selector);
-  *rangeShift = static_cast<uint16_t>(16 * n - range);
+  const bytes::SearchFields f = bytes::ComputeSearchFields(n > 0 ? static_cast<uint32_t>(n) : 0, 16);
+  *searchRange = f.searchRange;
+  *entrySelector = f.entrySelector;
+  *rangeShift = f.rangeShift;
 }
 
 int32_t TTF::CheckDirectory(int32_t mode) {
@@ -165,7 +171,7 @@ int32_t TTF::CheckDirectory(int32_t mode) {
   directoryValidated_ = true;
   std::vector<uint8_t> header;
   if (!ReadRange(baseOffset_, 12, header)) return 0;
-  ByteReader r(header.data(), header.size());
+  bytes::Reader r(header.data(), header.size());
   r.U32();
   const uint16_t numTables = r.U16();
   if (numTables < 1 || numTables > 1024) {
@@ -174,7 +180,7 @@ int32_t TTF::CheckDirectory(int32_t mode) {
   }
   std::vector<uint8_t> dir;
   if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
-  ByteReader d(dir.data(), dir.size());
+  bytes::Reader d(dir.data(), dir.size());
   for (uint16_t i = 0; i < numTables; ++i) {
     const uint32_t tag = d.U32();
     d.Skip(12);
@@ -195,7 +201,7 @@ int32_t TTF::ReadDirectory(TTF_FILE* stream, int32_t mode) {
   unregistered_.clear();
   std::vector<uint8_t> header;
   if (!ReadRange(baseOffset_, 12, header)) return 0;
-  ByteReader r(header.data(), header.size());
+  bytes::Reader r(header.data(), header.size());
   version_ = r.U32();
   const uint16_t numTables = r.U16();
   searchRange_ = r.U16();
@@ -203,19 +209,29 @@ int32_t TTF::ReadDirectory(TTF_FILE* stream, int32_t mode) {
   rangeShift_ = r.U16();
   std::vector<uint8_t> dir;
   if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
-  ByteReader d(dir.data(), dir.size());
+  bytes::Reader d(dir.data(), dir.size());
+  // A tag listed twice would be written back twice, which no reader accepts: the first entry
+  // of a tag is kept and later ones are dropped (Apple's bitmap tags count as their twins').
+  std::vector<uint32_t> seen;
+  auto firstOf = [&seen](uint32_t tag) {
+    if (std::find(seen.begin(), seen.end(), tag) != seen.end()) return false;
+    seen.push_back(tag);
+    return true;
+  };
   for (uint16_t i = 0; i < numTables; ++i) {
     DirEntry e{d.U32(), d.U32(), d.U32(), d.U32()};
     int32_t id = FindTableId(e.tag);
+    const uint32_t keptTag = id == kIdBdat ? MakeTag("EBDT") : id == kIdBloc ? MakeTag("EBLC") : e.tag;
+    if (!firstOf(keptTag)) continue;
     if (id == kIdGDEF || id == kIdGPOS || id == kIdGSUB) id = -1;
     if (id == kIdBhed) continue;
     if (id == kIdMort) {
-      AddUnregistered(new TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
+      AddUnregistered(new (std::nothrow) TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
       continue;
     }
     if (id < 0) {
       if ((e.tag >> 24) == ';') continue;
-      AddUnregistered(new TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
+      AddUnregistered(new (std::nothrow) TTF_TABLE(e.tag, this, e.length, e.checksum, e.offset));
       continue;
     }
     // Apple's bitmap tables are kept under the ids and tags of their OpenType twins.
@@ -284,6 +300,18 @@ int32_t TTF::ReadBitmapTables(TTF_FILE* stream) {
       this, {kIdHead, kIdMaxp, kIdCmap, kIdEBLC, kIdEBDT, kIdEBSC, kIdBloc, kIdBdat});
 }
 
+std::string TTF::DescribeDamage() const {
+  std::string text;
+  auto add = [&](uint32_t flag, const char* what) {
+    if (!(damage_ & flag)) return;
+    if (!text.empty()) text += "; ";
+    text += what;
+  };
+  add(kTTDamageLocaOrder, "glyph locations run backwards: the glyphs after them were read as empty");
+  add(kTTDamageNoLongMetrics, "the horizontal header lists no advance widths: every advance was read as 0");
+  return text;
+}
+
 int32_t TTF::Save() {
   TTF_FILE* out = ResolveOutput();
   if (!out) {
@@ -291,19 +319,31 @@ int32_t TTF::Save() {
     return 0;
   }
   error_ = kTTNoError;
+  if (damage_ && !repairsAccepted_) {
+    error_ = kTTDamaged;
+    return 0;
+  }
+  // The glyph boxes first: the headers written before glyf (head, hhea, hmtx) are made from them.
+  if (glyfTABLE* glyf = GetGlyf(); glyf && glyf->GetState() != kTTListed) {
+    glyf->UpdateGlyphBoxes();
+    if (headTABLE* head = GetHead()) head->UpdateFromGlyphs();
+  }
   std::vector<TTF_TABLE*> tables;
   for (int32_t i = 0; i < GetChildCount(); ++i)
     if (auto* t = dynamic_cast<TTF_TABLE*>(GetChild(i))) tables.push_back(t);
   const auto n = static_cast<int32_t>(tables.size());
   SearchFields(n, &searchRange_, &entrySelector_, &rangeShift_);
 
-  ByteWriter header;
+  // Every write below is checked: a stream that takes fewer bytes than given leaves its code
+  // in the font's error field (TTStreamed::Write), and the save ends there.
+  bytes::Writer header;
   header.U32(version_);
   header.U16(static_cast<uint16_t>(n));
   header.U16(searchRange_);
   header.U16(entrySelector_);
   header.U16(rangeShift_);
   WriteBytes(header.bytes());
+  if (error_ != kTTNoError) return 0;
   const int32_t directoryStart = out->Tell();
 
   std::vector<TTF_TABLE*> dirOrder = tables;
@@ -318,12 +358,13 @@ int32_t TTF::Save() {
     int32_t number = 0;
     for (TTF_TABLE* t : dirOrder) {
       if (final) t->ComputeChecksum(out);
-      ByteWriter entry;
+      bytes::Writer entry;
       entry.U32(t->GetTag());
       entry.U32(t->GetComputedChecksum());
       entry.U32(t->GetOffset());
       entry.U32(t->GetLength());
       WriteBytes(entry.bytes());
+      if (error_ != kTTNoError) return false;
       if (final && progress_ && progress_(1, number, 0)) {
         error_ = kTTCancelled;
         return false;
@@ -332,8 +373,7 @@ int32_t TTF::Save() {
     }
     return true;
   };
-  writeDirectory(false);
-  if (error_ != kTTNoError) return 0;
+  if (!writeDirectory(false)) return 0;
 
   static const uint8_t kZeros[4] = {0, 0, 0, 0};
   for (TTF_TABLE* t : dataOrder) {
@@ -347,6 +387,7 @@ int32_t TTF::Save() {
     const int32_t end = out->Tell();
     t->SetOffsetAndLength(static_cast<uint32_t>(offset), static_cast<uint32_t>(end - offset));
     if (end % 4) Write(kZeros, 1, 4 - end % 4);
+    if (error_ != kTTNoError) return 0;
   }
   const int32_t fileEnd = out->Tell();
 
@@ -369,7 +410,13 @@ int32_t TTF::Save() {
     return 0;
   }
   if (!writeDirectory(true)) return 0;
-  if (auto* h = dynamic_cast<headTABLE*>(head)) h->FixChecksumAdjustment(out);
+  if (auto* h = dynamic_cast<headTABLE*>(head)) {
+    h->FixChecksumAdjustment(out);
+    if (h->GetError() != kTTNoError) {
+      error_ = h->GetError();
+      return 0;
+    }
+  }
   out->Seek(fileEnd, 0);
   return error_ == kTTNoError;
 }
@@ -380,28 +427,6 @@ namespace {
 // change of the glyph list, so the change is refused instead of leaving it inconsistent.
 bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
   return table && typeid(*table) == typeid(TTF_TABLE) && table->GetData(nullptr) > 0;
-}
-
-// Writes the bytes to a temporary file beside `path` and renames it over the target, so that a
-// failed write never leaves a partial file (nor loses an older one) under that name.
-bool WriteFileReplacing(const char* path, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temp = (folder / ".ztdk-XXXXXX").string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; done < bytes.size() && ok;) {
-    const size_t chunk = std::min<size_t>(bytes.size() - done, 4096);
-    const ssize_t n = write(fd, bytes.data() + done, chunk);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = (fsync(fd) == 0) && ok;
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -441,7 +466,7 @@ int32_t TTF::ExtractEmbeddedFont(TTF_FILE* stream, const char* path) {
     if (!table || table->GetTag() != MakeTag("ZTDK")) continue;
     std::vector<uint8_t> bytes;
     if (!ReadRange(table->GetDirectoryOffset(), table->GetDirectoryLength(), bytes)) return 0;
-    return WriteFileReplacing(path, bytes) ? 1 : 0;
+    return bytes::ReplaceFile(path, bytes) ? 1 : 0;
   }
   return 0;
 }

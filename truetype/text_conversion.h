@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/utf.h"
+
 namespace truetype {
 
 // The byte written for a character the Macintosh code page lacks.
 inline constexpr char kMacDefaultChar = '?';
 
-std::u16string Utf8ToUtf16(std::string_view utf8);
-std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-8 and UTF-16 are the byte layer's codec: damage becomes U+FFFD.
+using bytes::Utf16ToUtf8;
+using bytes::Utf8ToUtf16;
+using bytes::Utf8SequenceLength;
 std::u16string MacRomanToUtf16(std::string_view mac);
 std::string Utf16ToMacRoman(std::u16string_view utf16);
 
@@ -35,7 +39,6 @@ int32_t UnicodeToMultiByte(char* destination, const char16_t* source, int32_t ca
 // One UTF-16 unit to 8-bit text (a lone surrogate becomes U+FFFD in UTF-8).
 std::string UnicodeCharToMultiByte(char16_t unit, int utf8Flag);
 
-int Utf8SequenceLength(uint8_t leadByte);
 int32_t WideLength(const char16_t* text);
 int32_t ByteLength(const char* text);
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/post_table.h"
@@ -68,12 +69,20 @@ TTGlyphName::TTGlyphName(const TTGlyphName& other) { *this = other; }
 TTGlyphName& TTGlyphName::operator=(const TTGlyphName& other) {
   if (this == &other) return *this;
   number_ = other.number_;
+  unnamed_ = other.unnamed_;
   std::memcpy(shortText_, other.shortText_, sizeof shortText_);
   longText_ = other.longText_ ? std::make_unique<std::string>(*other.longText_) : nullptr;
   return *this;
 }
 
+TTGlyphName TTGlyphName::Unnamed() {
+  TTGlyphName name("null");
+  name.unnamed_ = true;
+  return name;
+}
+
 const char* TTGlyphName::SetNumber(int16_t n) {
+  unnamed_ = false;
   longText_.reset();
   shortText_[0] = 0;
   number_ = n;
@@ -86,6 +95,7 @@ void TTGlyphName::SetNameBytes(const char* bytes, int32_t length) {
   const auto n = static_cast<int32_t>(strnlen(bytes ? bytes : "", static_cast<size_t>(length)));
   longText_.reset();
   shortText_[0] = 0;
+  unnamed_ = false;
   if (n <= 15) {
     if (n) std::memcpy(shortText_, bytes, n);
     shortText_[n] = 0;
@@ -129,7 +139,7 @@ void TTGLYPH::Reset() {
   loaded = 0;
   glyfOffset = 0;
   glyphIndex = 0;
-  name = std::make_unique<TTGlyphName>("null");
+  name = std::make_unique<TTGlyphName>(TTGlyphName::Unnamed());
   endPoints.clear();
   points.clear();
   instructions.clear();
@@ -182,7 +192,7 @@ const TTComponent& TTGLYPH::GetComponent(int32_t index) const {
 
 // ---- reading ----
 
-bool TTGLYPH::Parse(ByteReader& r, bool headerOnly) {
+bool TTGLYPH::Parse(bytes::Reader& r, bool headerOnly) {
   state_ = kTTRead;
   numberOfContours = r.I16();
   kind = numberOfContours < 0 ? kGlyphComposite : kGlyphSimple;
@@ -210,7 +220,7 @@ bool TTGLYPH::Parse(ByteReader& r, bool headerOnly) {
   return true;
 }
 
-bool TTGLYPH::ParseSimple(ByteReader& r) {
+bool TTGLYPH::ParseSimple(bytes::Reader& r) {
   if (numberOfContours > kMaxContours) {
     error_ = kTTInvalid;
     return false;
@@ -282,7 +292,7 @@ bool TTGLYPH::ParseSimple(ByteReader& r) {
   return true;
 }
 
-bool TTGLYPH::ParseComposite(ByteReader& r) {
+bool TTGLYPH::ParseComposite(bytes::Reader& r) {
   // Count the records first, then read them.
   const size_t start = r.pos();
   int32_t count = 0;
@@ -349,7 +359,7 @@ int32_t TTGLYPH::Load() {
   std::vector<uint8_t> bytes;
   const int32_t at = in->Tell();
   if (at < 0 || !ReadRange(static_cast<uint32_t>(at), glyfLength, bytes)) return 0;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   return Parse(r, false) ? 1 : 0;
 }
 
@@ -397,7 +407,7 @@ void TTGLYPH::ComputeFlags() {
     if ((points[i].flags & kRunBits) == (points[i + 1].flags & kRunBits)) points[i].flags |= kRepeat;
 }
 
-void TTGLYPH::Serialize(ByteWriter& w) {
+void TTGLYPH::Serialize(bytes::Writer& w) {
   if (kind == kGlyphSimple) {
     numberOfContours = static_cast<int16_t>(endPoints.size());
     w.I16(numberOfContours);
@@ -481,7 +491,7 @@ int32_t TTGLYPH::Save() {
     return 0;
   }
   if (!resident) LoadOnDemand(true);
-  ByteWriter w;
+  bytes::Writer w;
   Serialize(w);
   const int32_t end = out->Tell() + static_cast<int32_t>(w.size());
   for (int32_t pad = (4 - end % 4) % 4; pad > 0; --pad) w.U8(0);

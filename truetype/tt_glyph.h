@@ -10,9 +10,12 @@
 
 #include "truetype/tt_object.h"
 
-namespace truetype {
+namespace bytes {
+class Reader;
+class Writer;
+}  // namespace bytes
 
-class ByteReader;
+namespace truetype {
 
 // Limits of the work of flattening composites: visits of components and points copied.
 // Shared components can make the work grow exponentially with the nesting; once a budget is
@@ -22,7 +25,6 @@ struct FlattenBudget {
   int64_t points = 1 << 20;
   bool exhausted = false;
 };
-class ByteWriter;
 class glyfTABLE;
 
 enum TTGlyphKind : int32_t { kGlyphEmpty = 0, kGlyphSimple = 1, kGlyphComposite = 2 };
@@ -106,12 +108,17 @@ class TTGlyphName {
   void SetNameBytes(const char* bytes, int32_t length);
   void SetNameText(const char* text);
   bool HasText() const { return longText_ || shortText_[0] != 0; }
+  // The name every new glyph starts with ("null"): it stands for "no name of its own" until the
+  // glyph is named or numbered, and is never written as a stored text.
+  static TTGlyphName Unnamed();
+  bool IsUnnamed() const { return unnamed_; }
   bool IsStoredApart() const { return longText_ != nullptr; }
   int16_t GetNumber() const { return number_; }
   const char* GetName() const;
 
  private:
   int16_t number_ = -1;
+  bool unnamed_ = false;
   char shortText_[16] = {};
   std::unique_ptr<std::string> longText_;
 };
@@ -132,9 +139,9 @@ class TTGLYPH : public TTStreamed {
   void Reset() override;
 
   // Parses one glyph entry; with headerOnly only numberOfContours and the box.
-  bool Parse(ByteReader& r, bool headerOnly);
+  bool Parse(bytes::Reader& r, bool headerOnly);
   // The entry's bytes as written: recomputed packing flags for a resident glyph.
-  void Serialize(ByteWriter& w);
+  void Serialize(bytes::Writer& w);
 
   int32_t GetKind() const { return kind; }
   void SetKind(int32_t k) {
@@ -230,8 +237,8 @@ class TTGLYPH : public TTStreamed {
  private:
   friend class glyfTABLE;
   void CopyGlyphFields(const TTGLYPH& other);
-  bool ParseSimple(ByteReader& r);
-  bool ParseComposite(ByteReader& r);
+  bool ParseSimple(bytes::Reader& r);
+  bool ParseComposite(bytes::Reader& r);
   void FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
                    std::vector<uint16_t>& path, FlattenBudget& budget);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "bytes/sfnt_checksum.h"
 
 namespace truetype {
 
@@ -166,6 +167,9 @@ int32_t TTStreamed::Write(const void* buffer, int32_t itemSize, int32_t count) {
     for (int64_t i = 0; i < int64_t(count) * itemSize; i += itemSize)
       for (int32_t k = itemSize - 1; k >= 0; --k) written += out->Write(bytes + i + k, 1);
   }
+  // A stream that took fewer bytes than it was given has lost part of the file: the caller's
+  // save must not report success.
+  if (written != int64_t(count) * itemSize) error_ = kTTWriteFailure;
   return static_cast<int32_t>(written);
 }
 
@@ -300,12 +304,11 @@ uint32_t TTF_TABLE::ComputeChecksum(TTF_FILE* stream) {
   const int32_t savedPos = stream ? stream->Tell() : 0;
   uint32_t sum = 0;
   if (stream) {
+    // The last word takes the padding bytes written after the table.
     stream->Seek(static_cast<int32_t>(offset_), 0);
     std::vector<uint8_t> words(((size_t(length_) + 3) / 4) * 4, 0);
     if (!words.empty()) stream->Read(words.data(), static_cast<int32_t>(words.size()));
-    for (size_t k = 0; k < words.size(); k += 4)
-      sum += (uint32_t(words[k]) << 24) | (uint32_t(words[k + 1]) << 16) |
-             (uint32_t(words[k + 2]) << 8) | words[k + 3];
+    sum = bytes::TableChecksum(words);
     stream->Seek(savedPos, 0);
   }
   in_ = savedIn;

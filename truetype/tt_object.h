@@ -1,17 +1,18 @@
 #pragma once
 // The TrueType object model: a font file is a tree of objects (the font owns its tables,
-// tables own their records). Operations never throw: they store a failure code in the
-// object's error field and return 0; containers copy a failing child's code into their own.
+// tables own their records). Operations never throw (the one exception is the name table's
+// writer, whose NameTableTooLarge the font generator turns into its message): they store a
+// failure code in the object's error field and return 0; containers copy a failing child's
+// code into their own. Memory comes from new (std::nothrow); a failed allocation is code 1.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bytes/byte_swap.h"
 #include "truetype/ttf_file.h"
 
 namespace truetype {
-
-class ByteReader;
 
 // Failure codes kept in the error field.
 enum TTError : int32_t {
@@ -20,7 +21,9 @@ enum TTError : int32_t {
   kTTNoStream = 2,
   kTTInvalid = 3,
   kTTReadFailure = 4,
+  kTTWriteFailure = 4,  // the same code: fewer bytes moved than asked for
   kTTCancelled = 5,
+  kTTDamaged = 6,  // read with repairs the caller has not accepted: not saved
 };
 
 // Object states.
@@ -83,7 +86,8 @@ class TTStreamed : public TTObject {
   virtual void Reset();
 
   // Big-endian transfers: items of 1, 2 or 4 bytes are swapped per item; other sizes are
-  // reversed byte by byte. Read returns items read, Write bytes written.
+  // reversed byte by byte. Read returns items read, Write bytes written; a write the stream
+  // takes only in part sets error 4.
   int32_t Read(void* buffer, int32_t itemSize, int32_t count);
   int32_t Write(const void* buffer, int32_t itemSize, int32_t count);
   int32_t WriteBytes(const std::vector<uint8_t>& bytes);
@@ -170,7 +174,7 @@ class TTF_TABLE : public TTStreamed {
 };
 
 // Small helpers of the library used by the table classes.
-inline uint16_t SwapShort(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+using bytes::SwapShort;
 int16_t ToF2Dot14(double x);
 inline int16_t MaxShort(int16_t a, int16_t b) { return a > b ? a : b; }
 inline int16_t MinShort(int16_t a, int16_t b) { return a < b ? a : b; }

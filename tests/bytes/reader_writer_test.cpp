@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "bytes/byte_swap.h"
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
@@ -151,3 +152,10 @@ TEST(SfntChecksum, SearchFieldsOfDirectories) {
 }
 
 }  // namespace
+
+TEST(ByteSwap, ExchangesTheBytesOfShortsAndLongs) {
+  static_assert(bytes::SwapShort(0x1234) == 0x3412);
+  static_assert(bytes::SwapLong(0x11223344u) == 0x44332211u);
+  EXPECT_EQ(bytes::SwapLong(bytes::SwapLong(0x80FF0001u)), 0x80FF0001u);
+  EXPECT_EQ(bytes::SwapShort(0xFF00), 0x00FF);
+}

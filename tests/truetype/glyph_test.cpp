@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "tests/truetype/test_support.h"
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/sfnt_file.h"
@@ -22,14 +23,14 @@ using testing::PutU32;
 using testing::SaveToBytes;
 
 std::vector<uint8_t> Serialized(TTGLYPH& g) {
-  ByteWriter w;
+  bytes::Writer w;
   g.Serialize(w);
   return w.bytes();
 }
 
 TTGLYPH Parsed(const std::vector<uint8_t>& bytes, int32_t* error = nullptr) {
   TTGLYPH g;
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   g.Parse(r, false);
   if (error) *error = g.GetError();
   return g;
@@ -337,7 +338,7 @@ TEST_F(GlyfFont, LocaFormatFollowsTheEndOfTheGlyphData) {
     f.GetLoca()->SaveTo(&out);
     EXPECT_EQ(f.GetHead()->indexToLocFormat, c.format);
     ASSERT_EQ(static_cast<size_t>(out.GetLength()), c.bytes);
-    ByteReader r(out.GetBuffer(), c.bytes);
+    bytes::Reader r(out.GetBuffer(), c.bytes);
     if (c.format == 0) {
       EXPECT_EQ(r.U16(), 0);
       EXPECT_EQ(r.U16() * 2u, c.end);

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "tests/truetype/test_support.h"
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/glyf_table.h"
 #include "truetype/name_table.h"
 #include "truetype/post_table.h"
@@ -43,7 +44,7 @@ TEST(NameTable, EncodesByPlatform) {
     nameTABLE* name = font.GetName();
     name->SetName(c.platform, c.encoding, c.language, 1, c.utf8);
     const auto bytes = SavedTable(*name);
-    ByteReader r(bytes.data(), bytes.size());
+    bytes::Reader r(bytes.data(), bytes.size());
     EXPECT_EQ(r.U16(), 0);
     EXPECT_EQ(r.U16(), 1);
     EXPECT_EQ(r.U16(), 18);
@@ -62,7 +63,7 @@ TEST(NameTable, SortsRecordsAndReplacesEqualIds) {
   name->SetName(3, 1, 0x409, 4, "Full Name");
   EXPECT_EQ(name->GetRecordCount(), 2);
   const auto bytes = SavedTable(*name);
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   r.Skip(6);
   EXPECT_EQ(r.U16(), 1);  // Macintosh first
   r.Skip(10);
@@ -150,7 +151,7 @@ class PostTable : public ::testing::Test {
 TEST_F(PostTable, StoresOnlyNamesOutsideTheStandardOrder) {
   Name({".notdef", "A", "Euro"});
   const auto bytes = SavedTable(*font.GetPost());
-  ByteReader r(bytes.data(), bytes.size());
+  bytes::Reader r(bytes.data(), bytes.size());
   EXPECT_EQ(r.U32(), 0x00020000u);
   r.Seek(32);
   EXPECT_EQ(r.U16(), 3);
@@ -164,17 +165,31 @@ TEST_F(PostTable, StoresOnlyNamesOutsideTheStandardOrder) {
   EXPECT_EQ(SavedTable(*font.GetPost()), bytes);
 }
 
-TEST_F(PostTable, WithoutStoredNamesItIsVersion3) {
-  for (auto names : {std::initializer_list<const char*>{"null", "null"},
-                     std::initializer_list<const char*>{}}) {
+TEST_F(PostTable, WithoutNamesToKeepItIsVersion3) {
+  // Unnamed glyphs and ".null" keep no name worth a table; a glyph numbered in the standard
+  // order (read so from a font) or named by text does.
+  struct Case {
+    std::vector<const char*> names;
+    int16_t standardNumber;  // -1: none
+    uint32_t version;
+    size_t size;
+  };
+  const Case cases[] = {
+      {{}, -1, 0x00030000, 32},
+      {{".null", ".null"}, -1, 0x00030000, 32},
+      {{}, 36, 0x00020000, 32 + 2 + 2 * 2},
+      {{"null"}, -1, 0x00020000, 32 + 2 + 2 * 2 + 5},
+  };
+  for (const Case& c : cases) {
     TTF f;
     f.GetGlyf()->SetState(kTTChanged);
-    for (const char* n : names) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetName(n);
-    f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetNameIndex(36);
+    f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0);  // unnamed
+    for (const char* n : c.names) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetName(n);
+    if (c.standardNumber >= 0) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetNameIndex(c.standardNumber);
     const auto bytes = SavedTable(*f.GetPost());
-    ByteReader r(bytes.data(), bytes.size());
-    EXPECT_EQ(r.U32(), 0x00030000u);
-    EXPECT_EQ(bytes.size(), 32u);
+    bytes::Reader r(bytes.data(), bytes.size());
+    EXPECT_EQ(r.U32(), c.version) << c.names.size() << " " << c.standardNumber;
+    EXPECT_EQ(bytes.size(), c.size) << c.names.size() << " " << c.standardNumber;
   }
 }
 

@@ -1,13 +1,15 @@
 #include "truetype/sfnt_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "tests/truetype/test_support.h"
-#include "truetype/byte_io.h"
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "truetype/header_tables.h"
 #include "truetype/registries.h"
 #include "truetype/tt_glyph.h"
@@ -37,7 +39,7 @@ struct DirEntry {
 };
 
 std::vector<DirEntry> Directory(const std::vector<uint8_t>& file) {
-  ByteReader r(file.data(), file.size());
+  bytes::Reader r(file.data(), file.size());
   r.U32();
   const uint16_t n = r.U16();
   r.Skip(6);
@@ -93,7 +95,7 @@ TEST(SfntDirectory, DirectoryCutShortIsAReadError) {
 TEST(SfntDirectory, TableOutsideTheFileFailsButTheOthersLoad) {
   auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"abcd", Bytes("12345678")}, {"wxyz", Bytes("ok!!")}});
   // Point 'abcd' far beyond the end, with a huge length.
-  ByteWriter patch;
+  bytes::Writer patch;
   patch.U32(0x7FFFFFF0);
   patch.U32(0xFFFFFF00);
   std::memcpy(file.data() + 12 + 16 + 8, patch.bytes().data(), 8);
@@ -236,6 +238,68 @@ TEST(SfntFont, ExtractsAnEmbeddedFontFile) {
   TTF_FILE_RAM plainIn(plain.data(), static_cast<int32_t>(plain.size()));
   TTF other;
   EXPECT_EQ(other.ExtractEmbeddedFont(&plainIn, dir.Path("none.dkf").c_str()), 0);
+}
+
+TEST(SfntFont, ExtractedFontKeepsThePermissionsOfTheFileItReplaces) {
+  testing::ScratchDir dir;
+  const auto file = BuildSfnt({{"maxp", MaxpBytes(0)}, {"ZTDK", Bytes("embedded")}});
+  TTF_FILE_RAM in(file.data(), static_cast<int32_t>(file.size()));
+  TTF font;
+  const std::string path = dir.Path("shared.dkf");
+  testing::WriteFileBytes(path, Bytes("old"));
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(font.ExtractEmbeddedFont(&in, path.c_str()), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A stream that accepts nothing: a disk that is full, a pipe that was closed.
+class RefusingStream : public TTF_FILE_RAM {
+ public:
+  explicit RefusingStream(int32_t acceptBytes) : TTF_FILE_RAM(1 << 16), left_(acceptBytes) {}
+  int32_t Write(const void* data, int32_t n) override {
+    const int32_t taken = std::min(n, left_);
+    left_ -= taken;
+    return taken > 0 ? TTF_FILE_RAM::Write(data, taken) : 0;
+  }
+
+ private:
+  int32_t left_;
+};
+
+TEST(SfntFont, WritesTheStreamRefusesMakeTheSaveFail) {
+  // Refused at once, inside the directory, inside a table's data.
+  for (int32_t accepted : {0, 20, 300}) {
+    TTF font;
+    RefusingStream out(accepted);
+    EXPECT_EQ(font.SaveTo(&out), 0) << accepted;
+    EXPECT_EQ(font.GetError(), kTTWriteFailure) << accepted;
+  }
+  // A fixed block too small for the font: the memory stream turns unusable.
+  std::vector<uint8_t> block(64);
+  TTF font;
+  TTF_FILE_RAM small(block.data(), static_cast<int32_t>(block.size()));
+  EXPECT_EQ(font.SaveTo(&small), 0);
+  EXPECT_NE(font.GetError(), kTTNoError);
+}
+
+TEST(SfntDirectory, ATagListedTwiceIsReadAndWrittenOnce) {
+  const auto file = BuildSfnt({{"maxp", MaxpBytes(3)},
+                               {"maxp", MaxpBytes(7)},
+                               {"wxyz", Bytes("one!")},
+                               {"wxyz", Bytes("two!")}});
+  auto f = LoadFromBytes(file);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  ASSERT_EQ(f.font->GetChildCount(), 2);
+  EXPECT_EQ(f.font->GetMaxp()->numGlyphs, 3);  // the first entry of a tag is the one kept
+  const auto out = SaveToBytes(*f.font);
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  const auto dir = Directory(out);
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(dir[0].tag, "maxp");
+  EXPECT_EQ(dir[1].tag, "wxyz");
+  EXPECT_EQ(std::string(out.begin() + dir[1].offset, out.begin() + dir[1].offset + 4), "one!");
 }
 
 TEST(SfntFont, ProgressCallbackCanCancelTheWrite) {
