@@ -34,13 +34,18 @@ std::int32_t Bias(std::uint32_t count) { return count < 1240 ? 107 : count < 339
 
 }  // namespace
 
-PathBuilder::PathBuilder(const CFFTable& table, const CFFFont& font, int componentDepth)
-    : table_(table), font_(font), componentDepth_(componentDepth) {}
+PathBuilder::PathBuilder(const CFFTable& table, const CFFFont& font)
+    : table_(table), font_(font), componentDepth_(0), budget_(&ownBudget_) {}
+
+PathBuilder::PathBuilder(const CFFTable& table, const CFFFont& font, int componentDepth,
+                         std::uint64_t* budget)
+    : table_(table), font_(font), componentDepth_(componentDepth), budget_(budget) {}
 
 std::optional<GlyphOutline> PathBuilder::BuildGlyph(std::uint32_t glyph, GlyphHints* hints,
                                                     std::int32_t* width) {
   std::span<const std::uint8_t> code = font_.GetCharStrings().Item(table_.Bytes(), glyph);
   if (code.empty()) return std::nullopt;
+  if (budget_ == &ownBudget_) ownBudget_ = kMaxTokens;
   glyph_ = glyph;
   width_ = font_.GetDefaultWidthX(glyph);
   widthTaken_ = false;
@@ -68,6 +73,8 @@ bool PathBuilder::Push(double value) {
 PathBuilder::Flow PathBuilder::Run(std::span<const std::uint8_t> code, int depth) {
   bytes::Reader r(code);
   while (r.remaining() > 0) {
+    if (*budget_ == 0) return Flow::kStop;
+    --*budget_;
     std::uint8_t b0 = r.U8();
     double number = 0;
     bool isNumber = true;
@@ -230,7 +237,7 @@ void PathBuilder::Accent(double adx, double ady, std::int32_t code) {
   // glyph name for the code.
   std::uint32_t glyph = font_.GlyphOfSID(StandardEncodingSID(code));
   if (glyph == 0 || componentDepth_ + 1 > kMaxComponentDepth) return;
-  PathBuilder component(table_, font_, componentDepth_ + 1);
+  PathBuilder component(table_, font_, componentDepth_ + 1, budget_);
   GlyphHints componentHints;
   std::optional<GlyphOutline> outline = component.BuildGlyph(glyph, &componentHints, nullptr);
   if (outline) {

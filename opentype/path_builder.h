@@ -1,7 +1,8 @@
 // The Type 2 charstring interpreter: turns the charstring of one glyph of a read CFF font
 // into its outline, its stem hints and its advance width. Charstrings are outside input:
 // interpretation stays inside each charstring's bytes, the operand stack holds at most 48
-// values, subroutine calls nest at most 10 deep, accent components at most 10 deep, and
+// values, subroutine calls nest at most 10 deep, accent components at most 10 deep, one
+// glyph (components and subroutines included) reads at most kMaxTokens tokens, and
 // arithmetic never lets a NaN or an infinity reach a coordinate.
 #pragma once
 
@@ -22,8 +23,11 @@ class PathBuilder {
   static constexpr std::size_t kMaxStack = 48;
   static constexpr int kMaxSubrDepth = 10;
   static constexpr int kMaxComponentDepth = 10;
+  // Subroutines that call subroutines can multiply the work without end; real glyphs read a
+  // few thousand tokens at most.
+  static constexpr std::uint64_t kMaxTokens = 1u << 20;
 
-  PathBuilder(const CFFTable& table, const CFFFont& font, int componentDepth = 0);
+  PathBuilder(const CFFTable& table, const CFFFont& font);
 
   // The glyph's outline, or nothing when its charstring is empty (the outs are then left
   // alone). `hints` and `width` may be null.
@@ -46,6 +50,7 @@ class PathBuilder {
   void AlternatingCurves(bool startVertical);
   void Flex(std::int32_t op);
   void Accent(double adx, double ady, std::int32_t code);
+  PathBuilder(const CFFTable& table, const CFFFont& font, int componentDepth, std::uint64_t* budget);
   bool Push(double value);
   void Clear() { count_ = 0; }
   double At(std::size_t i) const { return stack_[i]; }
@@ -53,6 +58,8 @@ class PathBuilder {
   const CFFTable& table_;
   const CFFFont& font_;
   int componentDepth_;
+  std::uint64_t ownBudget_ = kMaxTokens;
+  std::uint64_t* budget_;  // tokens left for the whole glyph, shared with its components
   std::uint32_t glyph_ = 0;
   std::int32_t width_ = 0;
   bool widthTaken_ = false;

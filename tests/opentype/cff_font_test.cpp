@@ -278,6 +278,19 @@ TEST_F(CffTest, SubroutineBiasAndLimits) {
   font.charstrings[2].push_back(0x0E);
   EXPECT_TRUE(Interpret(font, 0).outline.contours.empty());
   EXPECT_TRUE(Interpret(font, 1).outline.contours.empty());
+
+  // Nine subroutines, each calling the next twenty times, would take 20^9 calls within the
+  // depth limit: the glyph's token budget ends it.
+  testing::CffTestFont fanOut;
+  for (int k = 0; k < 9; ++k) {
+    Bytes twentyCalls;
+    for (int call = 0; call < 20; ++call) twentyCalls.insert(twentyCalls.end(), {std::uint8_t(32 + k + 1), 10});
+    twentyCalls.push_back(0x0B);
+    fanOut.localSubrs.push_back(twentyCalls);
+  }
+  fanOut.localSubrs.push_back({0x0B});
+  fanOut.charstrings = {{0x8B, 0x8B, 21, 0x8B - 107, 10, 0x0E}};
+  EXPECT_EQ(Interpret(fanOut).outline.contours.size(), 1u);
   EXPECT_TRUE(Interpret(font, 2).outline.contours.empty());
   EXPECT_EQ(Points(Interpret(font, 3).outline).size(), 1u);
 }
