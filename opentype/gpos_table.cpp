@@ -271,7 +271,7 @@ void GPOSTable::AddKernPairs(const KernPair* pairs, std::uint32_t count) {
 template <class Visit>
 void GPOSTable::ForEachKernSubtable(Visit&& visit) const {
   const std::uint32_t kern = MakeTag("kern");
-  const FeatureList& features = const_cast<GPOSTable*>(this)->Features();
+  const FeatureList& features = Features();
   for (std::size_t f = 0; f < features.features.size(); ++f) {
     if (features.records[f].tag != kern) continue;
     for (std::uint16_t l : features.features[f].lookupListIndices) {

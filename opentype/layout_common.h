@@ -138,16 +138,16 @@ class LayoutTable : public FontTable {
 
   ScriptList& Scripts() { return scripts_; }
   FeatureList& Features() { return features_; }
+  const FeatureList& Features() const { return features_; }
   std::vector<Lookup>& Lookups() { return lookups_; }
   const std::vector<Lookup>& Lookups() const { return lookups_; }
   std::uint16_t AddLookup(std::uint16_t type, std::uint16_t flag);
 
  protected:
   virtual std::unique_ptr<LayoutSubtable> MakeSubtable() const = 0;
-  // The per-glyph class tables of subtables need the font's glyph count.
-  std::uint32_t version_ = 0x00010000;
 
  private:
+  std::uint32_t version_ = 0x00010000;
   bool LayoutLookups(bytes::Writer& w, bool extensions, std::vector<std::uint8_t>& tail) const;
   ScriptList scripts_;
   FeatureList features_;
