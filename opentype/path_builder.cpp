@@ -30,6 +30,21 @@ double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 std::int32_t Fix(double v) { return DoubleToFixed(Finite(v)); }
 
+// Moves an outline and its own components by a 16.16 offset. A coordinate pushed out of the
+// 16.16 range takes the out-of-range value of the fixed-point conversions.
+void Translate(GlyphOutline& outline, std::int32_t dx, std::int32_t dy) {
+  auto add = [](std::int32_t a, std::int32_t b) {
+    std::int64_t sum = std::int64_t(a) + b;
+    return sum < INT32_MIN || sum > INT32_MAX ? std::int32_t(INT32_MIN) : std::int32_t(sum);
+  };
+  for (OutlineContour& c : outline.contours) {
+    for (OutlineSegment& s : c.segments) {
+      for (OutlinePoint& p : s.points) p = {add(p.x, dx), add(p.y, dy)};
+    }
+  }
+  for (GlyphOutline& component : outline.components) Translate(component, dx, dy);
+}
+
 std::int32_t Bias(std::uint32_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
 
 }  // namespace
@@ -241,14 +256,7 @@ void PathBuilder::Accent(double adx, double ady, std::int32_t code) {
   GlyphHints componentHints;
   std::optional<GlyphOutline> outline = component.BuildGlyph(glyph, &componentHints, nullptr);
   if (outline) {
-    if (adx != 0 || ady != 0) {
-      const std::int32_t dx = Fix(adx), dy = Fix(ady);
-      for (OutlineContour& c : outline->contours) {
-        for (OutlineSegment& s : c.segments) {
-          for (OutlinePoint& p : s.points) p = {p.x + dx, p.y + dy};
-        }
-      }
-    }
+    if (adx != 0 || ady != 0) Translate(*outline, Fix(adx), Fix(ady));
     outline_.components.push_back(std::move(*outline));
   }
   // The component's stems join this glyph's, unmoved.

@@ -319,6 +319,13 @@ TEST_F(CffTest, EndcharWithAccentArgumentsPlacesComponents) {
   EXPECT_EQ(Points(r.outline.components[0])[1], (OutlinePoint{10, 0}));
   EXPECT_EQ(Points(r.outline.components[1])[0], (OutlinePoint{6, 102}));
   EXPECT_EQ(r.width, 0);  // four values after no width: default width
+
+  // An accent that is itself composed: its own components move with it.
+  font.charstrings[2] = {0x8B + 1, 0x8B + 1, 0x8B + 65, 0x8B + 65, 0x0E};  // A + A moved by (1, 1)
+  Interpreted nested = Interpret(font);
+  ASSERT_EQ(nested.outline.components.size(), 2u);
+  ASSERT_EQ(nested.outline.components[1].components.size(), 2u);
+  EXPECT_EQ(Points(nested.outline.components[1].components[1])[0], (OutlinePoint{6, 101}));
 }
 
 }  // namespace
