@@ -369,8 +369,9 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
       *dc,
       [&](cairo_t* cr) {
         for (int i = 0; i < 4; ++i) {
-          if (i == 0) cairo_move_to(cr, d[0].x + ox, d[0].y + oy);
-          else cairo_line_to(cr, d[static_cast<std::size_t>(i)].x + ox, d[static_cast<std::size_t>(i)].y + oy);
+          const POINT& p = d[static_cast<std::size_t>(i)];
+          if (i == 0) cairo_move_to(cr, ClampFar(p.x + ox), ClampFar(p.y + oy));
+          else cairo_line_to(cr, ClampFar(p.x + ox), ClampFar(p.y + oy));
         }
         cairo_close_path(cr);
       },
@@ -402,12 +403,25 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   DibSync sync(*dc);
   const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
   const std::vector<POINT> d = ToDevice(*dc, c, 2);
-  Coverage cov(*dc, cairo_rectangle_int_t{d[0].x + dc->origin.x, d[0].y + dc->origin.y, d[1].x - d[0].x, d[1].y - d[0].y});
-  for (LONG x = d[0].x; x < d[1].x; ++x) {
-    for (LONG y = d[0].y; y < d[1].y; ++y) {
-      const bool edge = x == d[0].x || x == d[1].x - 1 || y == d[0].y || y == d[1].y - 1;
-      if (edge && ((x + y) & 1) == 0) cov.Set(x + dc->origin.x, y + dc->origin.y);
-    }
+  if (d[1].x <= d[0].x || d[1].y <= d[0].y) return TRUE;
+  const LONG ox = dc->origin.x, oy = dc->origin.y;
+  Coverage cov(*dc, cairo_rectangle_int_t{d[0].x + ox, d[0].y + oy, d[1].x - d[0].x, d[1].y - d[0].y});
+  if (cov.empty()) return TRUE;
+  // Every other pixel of the four edges, counted from the top-left corner; only the part
+  // over the surface is visited.
+  const LONG w = cairo_image_surface_get_width(dc->surface), h = cairo_image_surface_get_height(dc->surface);
+  const LONG x0 = std::max(d[0].x, -ox), x1 = std::min(d[1].x, w - ox);
+  const LONG y0 = std::max(d[0].y, -oy), y1 = std::min(d[1].y, h - oy);
+  auto dot = [&](LONG x, LONG y) {
+    if (((x + y) & 1) == 0) cov.Set(x + ox, y + oy);
+  };
+  for (LONG x = x0; x < x1; ++x) {
+    dot(x, d[0].y);
+    dot(x, d[1].y - 1);
+  }
+  for (LONG y = y0; y < y1; ++y) {
+    dot(d[0].x, y);
+    dot(d[1].x - 1, y);
   }
   cov.Apply(*dc, SolidPaint(*dc, RGB(255, 255, 255)), R2_XORPEN);
   return TRUE;

@@ -61,6 +61,24 @@ void FillFigures(DeviceContext& dc, const Figures& f, HBRUSH brush) {
   const cairo_fill_rule_t rule =
       dc.settings.polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
   const double ox = dc.origin.x, oy = dc.origin.y;
+  const std::vector<LineStrip> flat = Flatten(f, ox, oy);
+  if (IsFar(flat)) {
+    // Far figures are clipped to the safe box before Cairo sees them.
+    const std::vector<LineStrip> clipped = ClipFar(flat, true);
+    FillShape(
+        dc,
+        [&](cairo_t* cr) {
+          for (const LineStrip& l : clipped) {
+            for (std::size_t i = 0; i + 1 < l.xy.size(); i += 2) {
+              if (i == 0) cairo_move_to(cr, l.xy[i], l.xy[i + 1]);
+              else cairo_line_to(cr, l.xy[i], l.xy[i + 1]);
+            }
+            cairo_close_path(cr);
+          }
+        },
+        rule, BrushPaint(dc, brush), dc.settings.rop2);
+    return;
+  }
   FillShape(dc, [&](cairo_t* cr) { AppendToCairo(cr, f, ox, oy); }, rule, BrushPaint(dc, brush), dc.settings.rop2);
 }
 
@@ -76,8 +94,10 @@ std::vector<POINT> ToDevice(const DeviceContext& dc, const POINT* points, std::s
   for (std::size_t i = 0; i < count; ++i) {
     double x = points[i].x, y = points[i].y;
     cairo_matrix_transform_point(&m, &x, &y);
-    out[i] = POINT{static_cast<LONG>(std::lround(std::clamp(x, -1e9, 1e9))),
-                   static_cast<LONG>(std::lround(std::clamp(y, -1e9, 1e9)))};
+    // Within 2^29 of the origin, differences of two coordinates still fit an int.
+    constexpr double kLimit = 1 << 29;
+    out[i] = POINT{static_cast<LONG>(std::lround(std::clamp(x, -kLimit, kLimit))),
+                   static_cast<LONG>(std::lround(std::clamp(y, -kLimit, kLimit)))};
   }
   return out;
 }
