@@ -489,3 +489,31 @@ BOOL DrawMenuBar(HWND hwnd) {
   RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
   return TRUE;
 }
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  if (!FindWindowObject(hwnd)) return nullptr;
+  auto& menus = GetState().systemMenus;
+  auto it = menus.find(hwnd);
+  if (it != menus.end() && !IsMenu(it->second)) {
+    menus.erase(it);
+    it = menus.end();
+  }
+  if (revert) {
+    if (it != menus.end()) {
+      DestroyMenu(it->second);
+      menus.erase(it);
+    }
+    return nullptr;
+  }
+  if (it != menus.end()) return it->second;
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, SC_RESTORE, u"&Restore");
+  AppendMenuW(menu, MF_STRING, SC_MOVE, u"&Move");
+  AppendMenuW(menu, MF_STRING, SC_SIZE, u"&Size");
+  AppendMenuW(menu, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+  AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | MF_DEFAULT, SC_CLOSE, u"&Close");
+  menus[hwnd] = menu;
+  return menu;
+}

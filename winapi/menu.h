@@ -103,3 +103,6 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL DrawMenuBar(HWND hwnd);
+// The window's system menu (Restore, Move, Size, Minimize, Maximize, Close), made on first
+// use; `revert` brings back the standard one and answers null.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);

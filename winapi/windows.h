@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winapi/gdi.h"
+#include "winapi/mdi.h"
 #include "winapi/memory_stream.h"
 #include "winapi/menu.h"
 #include "winapi/resources.h"

@@ -173,6 +173,20 @@ struct DesktopInput {
   POINT lastClickPos{};
 };
 
+// What an MDI client window keeps: its Window menu and first child id, its children in
+// creation order (their ids follow it), the active one, the frame's own title.
+struct MdiClient {
+  HMENU windowMenu = nullptr;
+  UINT firstChild = 0;
+  std::vector<HWND> children;
+  HWND active = nullptr;
+  std::u16string frameTitle;
+  bool barButtons = false;    // the maximised child's items are on the frame's menu bar
+  bool listSeparator = false;  // the window list put a separator in the Window menu
+  bool settingTitle = false;
+  int placed = 0;              // default places handed out
+};
+
 struct State {
   std::recursive_mutex mutex;
   HandleTable handles;
@@ -183,6 +197,8 @@ struct State {
   UINT_PTR nextTimerId = 1;
   HWND desktop = nullptr;
   DesktopInput input;
+  std::map<HWND, MdiClient> mdiClients;
+  std::map<HWND, HMENU> systemMenus;
 };
 
 State& GetState();

@@ -8,6 +8,9 @@
 namespace winapi::detail {
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// Registers the layer's own class of that name ("MDICLIENT") on first use; false for others.
+bool RegisterSystemClass(LPCWSTR name);
+void RegisterMdiClientClass();
 int SlotsFor(int bytes);
 
 // Calls the window's current procedure on this thread.
