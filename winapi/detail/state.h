@@ -171,6 +171,7 @@ struct DesktopInput {
   HWND lastClickWindow = nullptr;
   std::uint64_t lastClickTime = 0;
   POINT lastClickPos{};
+  bool altAlone = false;  // Alt went down with no other key since: its release opens the menu bar
 };
 
 // What an MDI client window keeps: its Window menu and first child id, its children in
