@@ -250,7 +250,8 @@ bool ApplyInfo(MenuItem& item, const Info& info, HMENU into, const std::u16strin
   }
   if (info.fMask & MIIM_TYPE) {
     item.type = info.fType & kTypeBits;
-    if (!(item.type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW))) item.text = text;
+    if (item.type & MFT_BITMAP) item.bitmap = reinterpret_cast<HBITMAP>(info.dwTypeData);
+    else if (!(item.type & (MFT_SEPARATOR | MFT_OWNERDRAW))) item.text = text;
   }
   if (info.fMask & MIIM_FTYPE) item.type = (info.fType & kTypeBits) | (item.type & MFT_BITMAP);
   if (info.fMask & MIIM_STRING) item.text = text;
@@ -274,6 +275,14 @@ void CopyText(const std::basic_string<Char>& text, Char* out, UINT& cch) {
   cch = static_cast<UINT>(n);
 }
 
+// Whether dwTypeData holds text: with MIIM_TYPE it may hold a bitmap handle instead.
+template <class Info>
+bool HasText(const Info& info) {
+  if (info.dwTypeData == nullptr) return false;
+  if (info.fMask & MIIM_STRING) return true;
+  return (info.fMask & MIIM_TYPE) && !(info.fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW));
+}
+
 template <class Info>
 void ReadInfo(const MenuItem& item, Info& info) {
   if (info.fMask & (MIIM_TYPE | MIIM_FTYPE)) info.fType = item.type;
@@ -290,9 +299,7 @@ BOOL InsertMenuItemW(HMENU menu, UINT position, BOOL byPosition, const MENUITEMI
   auto m = FindMenu(menu);
   if (!m || info == nullptr) return FALSE;
   MenuItem item;
-  const std::u16string text = info->dwTypeData != nullptr && !(info->fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW))
-                                  ? std::u16string(info->dwTypeData)
-                                  : std::u16string();
+  const std::u16string text = HasText(*info) ? std::u16string(info->dwTypeData) : std::u16string();
   if (!ApplyInfo(item, *info, menu, text)) return FALSE;
   Found at;
   if (Locate(menu, position, byPosition != FALSE, &at)) {
@@ -310,7 +317,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT position, BOOL byPosition, const MENUITEMI
   MENUITEMINFOW w;
   std::memcpy(&w, info, sizeof w);
   std::u16string text;
-  if (info->dwTypeData != nullptr && !(info->fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW))) {
+  if (HasText(*info)) {
     text = Widen(info->dwTypeData);
     w.dwTypeData = text.data();
   }
@@ -320,7 +327,7 @@ BOOL InsertMenuItemA(HMENU menu, UINT position, BOOL byPosition, const MENUITEMI
 BOOL SetMenuItemInfoW(HMENU menu, UINT position, BOOL byPosition, const MENUITEMINFOW* info) {
   Found at;
   if (info == nullptr || !Locate(menu, position, byPosition != FALSE, &at)) return FALSE;
-  const std::u16string text = info->dwTypeData != nullptr ? std::u16string(info->dwTypeData) : std::u16string();
+  const std::u16string text = HasText(*info) ? std::u16string(info->dwTypeData) : std::u16string();
   MenuItem changed = at.menu->items[at.index];
   if (!ApplyInfo(changed, *info, menu, text)) return FALSE;
   at.menu->items[at.index] = changed;

@@ -104,6 +104,14 @@ TEST_F(Menus, RadioGroupsItemInformationAndNotificationByPosition) {
   owner.dwItemData = 77;
   ASSERT_TRUE(SetMenuItemInfoW(view, 41000, FALSE, &owner));
   EXPECT_EQ(GetMenuState(view, 41000, MF_BYCOMMAND) & MF_OWNERDRAW, MF_OWNERDRAW);
+  // With MIIM_TYPE a bitmap item carries its bitmap handle where text would be.
+  MENUITEMINFOW bitmap{};
+  bitmap.cbSize = sizeof bitmap;
+  bitmap.fMask = MIIM_TYPE;
+  bitmap.fType = MFT_BITMAP;
+  bitmap.dwTypeData = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(7));
+  ASSERT_TRUE(SetMenuItemInfoW(view, 40003, FALSE, &bitmap));
+  EXPECT_EQ(GetMenuState(view, 40003, MF_BYCOMMAND) & MF_BITMAP, MF_BITMAP);
   MENUINFO mi{};
   mi.cbSize = sizeof mi;
   mi.fMask = MIM_STYLE | MIM_MENUDATA;
