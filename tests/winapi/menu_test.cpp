@@ -151,7 +151,12 @@ TEST_F(Menus, FromResourcesAndOnAWindowFrame) {
   EXPECT_EQ(after.bottom, before.bottom);
   HWND child = Make("child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, 7);
   EXPECT_FALSE(SetMenu(child, loaded));
-  DestroyMenu(loaded);
+  // A destroyed window takes its menu and its system menu with it.
+  SetMenu(frame, loaded);
+  HMENU system = GetSystemMenu(frame, FALSE);
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsMenu(loaded));
+  EXPECT_FALSE(IsMenu(system));
 }
 
 }  // namespace
