@@ -134,6 +134,13 @@ void AddPolyline(Figures& f, const std::vector<POINT>& d, bool startWithMove) {
 
 POINT CurrentDevice(const DeviceContext& dc) { return ToDevice(dc, &dc.settings.current, 1)[0]; }
 
+// Drawing "to" points starts at the current position; inside a path the figure goes on.
+void StartAtCurrent(const DeviceContext& dc, Figures& f) {
+  if (dc.path.open) return;
+  const POINT c = CurrentDevice(dc);
+  f.MoveTo(c.x, c.y);
+}
+
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
@@ -167,10 +174,7 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         if (count == 0) return;
-        if (!dc.path.open) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        StartAtCurrent(dc, f);
         AddPolyline(f, ToDevice(dc, points, count), false);
         dc.settings.current = points[count - 1];
       },
@@ -240,10 +244,7 @@ BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         if (count == 0) return;
-        if (!dc.path.open) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        StartAtCurrent(dc, f);
         AddBeziers(f, ToDevice(dc, points, count), 0);
         dc.settings.current = points[count - 1];
       },
@@ -269,10 +270,7 @@ BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         const std::vector<POINT> d = ToDevice(dc, points, static_cast<std::size_t>(count));
-        if (!dc.path.open && (count == 0 || (types[0] & ~PT_CLOSEFIGURE) != PT_MOVETO)) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        if (count == 0 || (types[0] & ~PT_CLOSEFIGURE) != PT_MOVETO) StartAtCurrent(dc, f);
         for (int i = 0; i < count; ++i) {
           const BYTE kind = types[i] & ~PT_CLOSEFIGURE;
           if (kind == PT_MOVETO) {
