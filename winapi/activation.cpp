@@ -176,6 +176,8 @@ HWND SetCapture(HWND hwnd) {
   return old;
 }
 
+HWND GetCapture() { return GetState().input.capture; }
+
 BOOL ReleaseCapture() {
   auto& in = GetState().input;
   const HWND old = in.capture;

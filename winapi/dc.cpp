@@ -114,6 +114,7 @@ void FillWithColor(DeviceContext& dc, const RECT& rect, COLORREF color) {
     double x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
     cairo_matrix_transform_point(&m, &x0, &y0);
     cairo_matrix_transform_point(&m, &x1, &y1);
+    x0 = ClampFar(x0), y0 = ClampFar(y0), x1 = ClampFar(x1), y1 = ClampFar(y1);
     cairo_rectangle(cr, std::round(std::min(x0, x1)), std::round(std::min(y0, y1)), std::round(std::fabs(x1 - x0)),
                     std::round(std::fabs(y1 - y0)));
   };

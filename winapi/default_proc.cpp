@@ -7,10 +7,17 @@
 #include "winapi/detail/text.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/menu.h"
 
 using namespace winapi::detail;
 
 namespace {
+
+// The top-level window a child belongs to hears its keyboard menu commands.
+void SendToTopLevel(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND top = TopLevelOf(hwnd);
+  if (top != nullptr) Send(top, message, wParam, lParam);
+}
 
 LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
   auto w = FindWindowObject(hwnd);
@@ -41,6 +48,11 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
   }
   if ((w->style & WS_VSCROLL) && local.x >= client.right && local.y >= 0 && local.y < client.bottom) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && local.y >= client.bottom && local.x >= 0 && local.x < client.right) return HTHSCROLL;
+  // The menu bar's row lies right above the client area.
+  if (!(w->style & WS_CHILD) && w->id != 0 && local.y < 0 && local.y >= -GetSystemMetrics(SM_CYMENU) &&
+      local.x >= 0 && local.x < client.right) {
+    return HTMENU;
+  }
   if ((w->style & WS_CAPTION) == WS_CAPTION && y < f.top) return HTCAPTION;
   return HTBORDER;
 }
@@ -147,8 +159,45 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // Wheel messages travel up to the parent when a window does not use them.
       if (w->style & WS_CHILD) return Send(w->parent, message, wParam, lParam);
       return 0;
+    case WM_SYSKEYDOWN:
+    case WM_KEYDOWN:
+      // Alt pressed and released alone, or F10, goes to the menu bar.
+      GetState().input.altAlone = message == WM_SYSKEYDOWN && wParam == VK_MENU;
+      if (wParam == VK_F10) SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU && GetState().input.altAlone) {
+        GetState().input.altAlone = false;
+        SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a letter opens the bar item of that mnemonic.
+      GetState().input.altAlone = false;
+      SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU) {
+        const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const HMENU bar = GetMenu(hwnd);
+        for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+          RECT r;
+          if (GetMenuItemRect(hwnd, bar, static_cast<UINT>(i), &r) && PtInRect(&r, screen)) {
+            TrackMenuBar(hwnd, i, false);
+            break;
+          }
+        }
+      }
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+          if (lParam == 0) {
+            TrackMenuBar(hwnd, -1, true);
+          } else if (const int item = MenuBarItemForKey(hwnd, static_cast<char16_t>(lParam)); item >= 0) {
+            TrackMenuBar(hwnd, item, true);
+          }
+          break;
         case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;

@@ -39,11 +39,15 @@ struct Snapshot {
 
 Snapshot Take(const DeviceContext& src, const DeviceContext& dst, int x, int y, int w, int h) {
   Snapshot s;
-  s.x = x, s.y = y, s.w = std::max(0, w), s.h = std::max(0, h);
-  if (src.surface == nullptr || static_cast<long long>(s.w) * s.h > (1LL << 27)) {
-    s.w = s.h = 0;
-    return s;
-  }
+  if (src.surface == nullptr || w <= 0 || h <= 0) return s;
+  // Only the part inside the source surface has pixels to take.
+  const int left = std::max(x, -src.origin.x), top = std::max(y, -src.origin.y);
+  const long long right = std::min<long long>(static_cast<long long>(x) + w,
+                                              cairo_image_surface_get_width(src.surface) - src.origin.x);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + h,
+                                               cairo_image_surface_get_height(src.surface) - src.origin.y);
+  if (right <= left || bottom <= top) return s;
+  s.x = left, s.y = top, s.w = static_cast<int>(right - left), s.h = static_cast<int>(bottom - top);
   const std::size_t n = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
   s.pixels.assign(n, 0);
   s.present.assign(n, 0);
@@ -110,7 +114,10 @@ struct DeviceRect {
   int x, y, w, h;
 };
 DeviceRect ToDeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
-  const POINT c[2] = {{x, y}, {x + w, y + h}};
+  auto end = [](int a, int b) {
+    return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(a) + b, INT32_MIN, INT32_MAX));
+  };
+  const POINT c[2] = {{x, y}, {end(x, w), end(y, h)}};
   const std::vector<POINT> d = ToDevice(dc, c, 2);
   return DeviceRect{d[0].x, d[0].y, d[1].x - d[0].x, d[1].y - d[0].y};
 }
@@ -414,16 +421,13 @@ BOOL ScaledCopy(HDC dest, int x, int y, int width, int height, HDC source, int s
   const DeviceRect dr = ToDeviceRect(*d, x, y, width, height);
   const DeviceRect sr = ToDeviceRect(*s, sx, sy, sw, sh);
   if (dr.w <= 0 || dr.h <= 0 || sr.w <= 0 || sr.h <= 0) return TRUE;
-  // Whole pixels, alpha byte included.
-  Snapshot src;
-  src.x = sr.x, src.y = sr.y, src.w = sr.w, src.h = sr.h;
+  // Whole pixels, alpha byte included, of the part of the source inside its surface.
+  Snapshot src = Take(*s, *s, sr.x, sr.y, sr.w, sr.h);
   const Pixels p = PixelsOf(s->surface);
-  for (int j = 0; j < sr.h; ++j) {
-    for (int i = 0; i < sr.w; ++i) {
-      const int px = sr.x + i + s->origin.x, py = sr.y + j + s->origin.y;
-      const bool in = px >= 0 && py >= 0 && px < p.width && py < p.height;
-      src.pixels.push_back(in ? p.At(px, py) : 0);
-      src.present.push_back(in ? 1 : 0);
+  for (int j = 0; j < src.h; ++j) {
+    for (int i = 0; i < src.w; ++i) {
+      src.pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(src.w) + static_cast<std::size_t>(i)] =
+          p.At(src.x + i + s->origin.x, src.y + j + s->origin.y);
     }
   }
   ForEachPixel(*d, dr.x, dr.y, dr.w, dr.h, [&](int px, int py, std::uint32_t& dst) {

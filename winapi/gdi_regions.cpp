@@ -64,7 +64,12 @@ int RegionKind(const cairo_region_t* region) {
 
 namespace {
 
+// Regions reach 2^27 pixels from the origin at most, so that widths never overflow.
+constexpr int kRegionLimit = 1 << 27;
+
 cairo_rectangle_int_t Ordered(int l, int t, int r, int b) {
+  auto fit = [](int v) { return std::clamp(v, -kRegionLimit, kRegionLimit); };
+  l = fit(l), t = fit(t), r = fit(r), b = fit(b);
   return cairo_rectangle_int_t{std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t)};
 }
 
@@ -262,6 +267,7 @@ BOOL PaintRegion(HDC hdc, HRGN region, const std::function<Paint(const DeviceCon
       double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
       cairo_matrix_transform_point(&m, &x0, &y0);
       cairo_matrix_transform_point(&m, &x1, &y1);
+      x0 = ClampFar(x0), y0 = ClampFar(y0), x1 = ClampFar(x1), y1 = ClampFar(y1);
       cairo_rectangle(cr, std::round(std::min(x0, x1)), std::round(std::min(y0, y1)), std::round(std::fabs(x1 - x0)),
                       std::round(std::fabs(y1 - y0)));
     }

@@ -134,6 +134,13 @@ void AddPolyline(Figures& f, const std::vector<POINT>& d, bool startWithMove) {
 
 POINT CurrentDevice(const DeviceContext& dc) { return ToDevice(dc, &dc.settings.current, 1)[0]; }
 
+// Drawing "to" points starts at the current position; inside a path the figure goes on.
+void StartAtCurrent(const DeviceContext& dc, Figures& f) {
+  if (dc.path.open) return;
+  const POINT c = CurrentDevice(dc);
+  f.MoveTo(c.x, c.y);
+}
+
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
@@ -167,10 +174,7 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         if (count == 0) return;
-        if (!dc.path.open) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        StartAtCurrent(dc, f);
         AddPolyline(f, ToDevice(dc, points, count), false);
         dc.settings.current = points[count - 1];
       },
@@ -240,10 +244,7 @@ BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         if (count == 0) return;
-        if (!dc.path.open) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        StartAtCurrent(dc, f);
         AddBeziers(f, ToDevice(dc, points, count), 0);
         dc.settings.current = points[count - 1];
       },
@@ -269,10 +270,7 @@ BOOL PolyDraw(HDC hdc, const POINT* points, const BYTE* types, int count) {
       hdc,
       [&](DeviceContext& dc, Figures& f) {
         const std::vector<POINT> d = ToDevice(dc, points, static_cast<std::size_t>(count));
-        if (!dc.path.open && (count == 0 || (types[0] & ~PT_CLOSEFIGURE) != PT_MOVETO)) {
-          const POINT c = CurrentDevice(dc);
-          f.MoveTo(c.x, c.y);
-        }
+        if (count == 0 || (types[0] & ~PT_CLOSEFIGURE) != PT_MOVETO) StartAtCurrent(dc, f);
         for (int i = 0; i < count; ++i) {
           const BYTE kind = types[i] & ~PT_CLOSEFIGURE;
           if (kind == PT_MOVETO) {
@@ -369,8 +367,9 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
       *dc,
       [&](cairo_t* cr) {
         for (int i = 0; i < 4; ++i) {
-          if (i == 0) cairo_move_to(cr, d[0].x + ox, d[0].y + oy);
-          else cairo_line_to(cr, d[static_cast<std::size_t>(i)].x + ox, d[static_cast<std::size_t>(i)].y + oy);
+          const POINT& p = d[static_cast<std::size_t>(i)];
+          if (i == 0) cairo_move_to(cr, ClampFar(p.x + ox), ClampFar(p.y + oy));
+          else cairo_line_to(cr, ClampFar(p.x + ox), ClampFar(p.y + oy));
         }
         cairo_close_path(cr);
       },
@@ -402,12 +401,25 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   DibSync sync(*dc);
   const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
   const std::vector<POINT> d = ToDevice(*dc, c, 2);
-  Coverage cov(*dc, cairo_rectangle_int_t{d[0].x + dc->origin.x, d[0].y + dc->origin.y, d[1].x - d[0].x, d[1].y - d[0].y});
-  for (LONG x = d[0].x; x < d[1].x; ++x) {
-    for (LONG y = d[0].y; y < d[1].y; ++y) {
-      const bool edge = x == d[0].x || x == d[1].x - 1 || y == d[0].y || y == d[1].y - 1;
-      if (edge && ((x + y) & 1) == 0) cov.Set(x + dc->origin.x, y + dc->origin.y);
-    }
+  if (d[1].x <= d[0].x || d[1].y <= d[0].y) return TRUE;
+  const LONG ox = dc->origin.x, oy = dc->origin.y;
+  Coverage cov(*dc, cairo_rectangle_int_t{d[0].x + ox, d[0].y + oy, d[1].x - d[0].x, d[1].y - d[0].y});
+  if (cov.empty()) return TRUE;
+  // Every other pixel of the four edges, counted from the top-left corner; only the part
+  // over the surface is visited.
+  const LONG w = cairo_image_surface_get_width(dc->surface), h = cairo_image_surface_get_height(dc->surface);
+  const LONG x0 = std::max(d[0].x, -ox), x1 = std::min(d[1].x, w - ox);
+  const LONG y0 = std::max(d[0].y, -oy), y1 = std::min(d[1].y, h - oy);
+  auto dot = [&](LONG x, LONG y) {
+    if (((x + y) & 1) == 0) cov.Set(x + ox, y + oy);
+  };
+  for (LONG x = x0; x < x1; ++x) {
+    dot(x, d[0].y);
+    dot(x, d[1].y - 1);
+  }
+  for (LONG y = y0; y < y1; ++y) {
+    dot(d[0].x, y);
+    dot(d[1].x - 1, y);
   }
   cov.Apply(*dc, SolidPaint(*dc, RGB(255, 255, 255)), R2_XORPEN);
   return TRUE;

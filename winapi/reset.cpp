@@ -26,6 +26,8 @@ void ResetState() {
   for (HWND h : all) s.handles.Remove(HandleNumber(h));
   s.handles.RemoveKind(Kind::DeviceContext);
   s.classes.clear();
+  s.mdiClients.clear();
+  s.systemMenus.clear();
   for (auto& [thread, q] : s.queues) {
     q->posted.clear();
     q->input.clear();

@@ -192,6 +192,10 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsZoomed(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
+// Relations in the window tree: siblings in z-order, the top child, the owner.
+HWND GetWindow(HWND hwnd, UINT relation);
+// The identifier of a child window.
+int GetDlgCtrlID(HWND hwnd);
 int GetSystemMetrics(int index);
 DWORD GetSysColor(int index);
 
@@ -203,6 +207,7 @@ BOOL SetForegroundWindow(HWND hwnd);
 HWND GetFocus();
 HWND SetFocus(HWND hwnd);
 HWND SetCapture(HWND hwnd);
+HWND GetCapture();
 BOOL ReleaseCapture();
 
 // Input state.

@@ -7,6 +7,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
 #include "winapi/detail/window_internal.h"
+#include "winapi/menu.h"
 
 using namespace winapi::detail;
 
@@ -192,6 +193,11 @@ void ReleaseTree(HWND hwnd) {
   Send(hwnd, WM_NCDESTROY, 0, 0);
   w = FindWindowObject(hwnd);
   if (!w) return;
+  // A window takes its menu bar and its system menu with it.
+  if (!(w->style & WS_CHILD) && w->id != 0 && IsMenu(reinterpret_cast<HMENU>(w->id))) {
+    DestroyMenu(reinterpret_cast<HMENU>(w->id));
+  }
+  GetSystemMenu(hwnd, TRUE);
   ForgetWindowInInput(hwnd);
   RemoveWindowFromQueues(hwnd);
   if (w->ownDC != nullptr) FreeDC(w->ownDC);

@@ -19,7 +19,19 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name) {
     return nullptr;
   }
   auto it = s.classes.find(FoldName(name));
+  if (it != s.classes.end()) return it->second;
+  if (!RegisterSystemClass(name)) return nullptr;
+  it = s.classes.find(FoldName(name));
   return it == s.classes.end() ? nullptr : it->second;
+}
+
+bool RegisterSystemClass(LPCWSTR name) {
+  const std::u16string folded = FoldName(name);
+  if (folded == u"MDICLIENT") {
+    RegisterMdiClientClass();
+    return true;
+  }
+  return false;
 }
 
 int SlotsFor(int bytes) { return bytes <= 0 ? 0 : (bytes + 3) / 4; }

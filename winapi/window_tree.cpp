@@ -20,6 +20,34 @@ HWND GetParent(HWND hwnd) {
   return nullptr;
 }
 
+HWND GetWindow(HWND hwnd, UINT relation) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (relation == GW_OWNER) return w->owner;
+  auto p = FindWindowObject(w->parent);
+  if (!p) return nullptr;
+  const auto& kids = p->children;
+  auto it = std::find(kids.begin(), kids.end(), hwnd);
+  if (it == kids.end() || kids.empty()) return nullptr;
+  switch (relation) {
+    case GW_HWNDFIRST: return kids.front();
+    case GW_HWNDLAST: return kids.back();
+    case GW_HWNDNEXT: return it + 1 == kids.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == kids.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+  }
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || !(w->style & WS_CHILD)) return 0;
+  return static_cast<int>(w->id);
+}
+
 HWND SetParent(HWND child, HWND newParent) {
   auto w = OwnWindow(child);
   if (!w) return nullptr;

@@ -1,6 +1,9 @@
-// The window layer in one include: window manager, drawing and resources.
+// The window layer in one include: window manager, drawing, menus, memory blocks and resources.
 #pragma once
 
 #include "winapi/gdi.h"
+#include "winapi/mdi.h"
+#include "winapi/memory_stream.h"
+#include "winapi/menu.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"

@@ -391,3 +391,35 @@ TEST(GdiBlit, MonochromeDibSectionsKeepTheirBitsInStep) {
 
 }  // namespace
 }  // namespace winapi_test
+
+namespace winapi_test {
+namespace {
+
+// Coordinates far outside the surface cost no more than the pixels they reach.
+TEST(GdiLimits, HugeCoordinatesAreClippedNotAllocated) {
+  Canvas c(32, 32);
+  Canvas src(8, 8, RGB(0, 0, 255));
+  HDC dc = c.dc();
+  const int big = 1 << 30;
+  EXPECT_TRUE(Rectangle(dc, -big, -big, big, big));
+  EXPECT_TRUE(Ellipse(dc, -big, -big, big, big));
+  MoveToEx(dc, -big, -big, nullptr);
+  EXPECT_TRUE(LineTo(dc, big, big));
+  EXPECT_EQ(c.At(10, 10), RGB(0, 0, 0)) << "a far diagonal still crosses the canvas";
+  EXPECT_TRUE(StretchBlt(dc, 0, 0, 32, 32, src.dc(), -big, -big, big, big, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, -big, -big, big, big, src.dc(), 0, 0, 8, 8, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, big, big, big, big, src.dc(), big, big, big, big, SRCCOPY));
+  const RECT huge{-big, -big, big, big};
+  EXPECT_TRUE(DrawFocusRect(dc, &huge));
+  EXPECT_TRUE(FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))));
+  EXPECT_EQ(c.At(5, 5), RGB(128, 128, 128));
+  EXPECT_TRUE(AlphaBlend(dc, 0, 0, 32, 32, src.dc(), 0, 0, big, big, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+  const POINT far[] = {{-big, 0}, {big, 5}, {0, big}};
+  EXPECT_TRUE(Polygon(dc, far, 3));
+  HRGN r = CreateEllipticRgn(-big, -big, big, big);
+  EXPECT_NE(r, nullptr);
+  DeleteObject(r);
+}
+
+}  // namespace
+}  // namespace winapi_test

@@ -23,33 +23,44 @@ void AppendToCairo(cairo_t* cr, const Figures& f, double dx, double dy) {
 }
 
 std::vector<LineStrip> Flatten(const Figures& f, double dx, double dy) {
-  static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
-  cairo_set_tolerance(cr, 0.1);
-  AppendToCairo(cr, f, dx, dy);
-  cairo_path_t* path = cairo_copy_path_flat(cr);
+  // Curves become chords: more of them the longer the control polygon, enough that a chord
+  // stays within a tenth of a pixel of the curve at sizes drawn on screen.
   std::vector<LineStrip> out;
-  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-    const cairo_path_data_t& d = path->data[i];
-    switch (d.header.type) {
-      case CAIRO_PATH_MOVE_TO:
-        out.emplace_back();
-        out.back().xy = {path->data[i + 1].point.x, path->data[i + 1].point.y};
-        break;
-      case CAIRO_PATH_LINE_TO:
-        if (out.empty()) out.emplace_back();
-        out.back().xy.push_back(path->data[i + 1].point.x);
-        out.back().xy.push_back(path->data[i + 1].point.y);
-        break;
-      case CAIRO_PATH_CLOSE_PATH:
-        if (!out.empty()) out.back().closed = true;
-        break;
-      default: break;
+  const auto& p = f.points;
+  auto add = [&](double x, double y) {
+    if (out.empty()) out.emplace_back();
+    out.back().xy.insert(out.back().xy.end(), {x + dx, y + dy});
+  };
+  double cx = 0, cy = 0, sx = 0, sy = 0;  // current point, figure start
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const BYTE kind = p[i].type & ~PT_CLOSEFIGURE;
+    if (kind == PT_MOVETO) {
+      out.emplace_back();
+      add(p[i].x, p[i].y);
+      sx = cx = p[i].x, sy = cy = p[i].y;
+    } else if (kind == PT_BEZIERTO && i + 2 < p.size()) {
+      const double x1 = p[i].x, y1 = p[i].y, x2 = p[i + 1].x, y2 = p[i + 1].y, x3 = p[i + 2].x, y3 = p[i + 2].y;
+      const double length = std::hypot(x1 - cx, y1 - cy) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+      const int n = static_cast<int>(std::clamp(std::ceil(std::sqrt(std::min(length, 1e12)) * 1.5), 1.0, 1000.0));
+      for (int k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n, u = 1 - t;
+        add(u * u * u * cx + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+            u * u * u * cy + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3);
+      }
+      cx = x3, cy = y3;
+      i += 2;
+    } else {
+      add(p[i].x, p[i].y);
+      cx = p[i].x, cy = p[i].y;
+    }
+    if (p[i].type & PT_CLOSEFIGURE) {
+      if (!out.empty()) out.back().closed = true;
+      // What follows without a move starts again at the figure's start.
+      out.emplace_back();
+      add(sx, sy);
+      cx = sx, cy = sy;
     }
   }
-  cairo_path_destroy(path);
-  cairo_destroy(cr);
-  // A closed figure starts a new polyline at its first point when more follows.
   std::vector<LineStrip> kept;
   for (auto& l : out) {
     if (l.xy.size() >= 4) kept.push_back(std::move(l));
@@ -61,6 +72,24 @@ void FillFigures(DeviceContext& dc, const Figures& f, HBRUSH brush) {
   const cairo_fill_rule_t rule =
       dc.settings.polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
   const double ox = dc.origin.x, oy = dc.origin.y;
+  const std::vector<LineStrip> flat = Flatten(f, ox, oy);
+  if (IsFar(flat)) {
+    // Far figures are clipped to the safe box before Cairo sees them.
+    const std::vector<LineStrip> clipped = ClipFar(flat, true);
+    FillShape(
+        dc,
+        [&](cairo_t* cr) {
+          for (const LineStrip& l : clipped) {
+            for (std::size_t i = 0; i + 1 < l.xy.size(); i += 2) {
+              if (i == 0) cairo_move_to(cr, l.xy[i], l.xy[i + 1]);
+              else cairo_line_to(cr, l.xy[i], l.xy[i + 1]);
+            }
+            cairo_close_path(cr);
+          }
+        },
+        rule, BrushPaint(dc, brush), dc.settings.rop2);
+    return;
+  }
   FillShape(dc, [&](cairo_t* cr) { AppendToCairo(cr, f, ox, oy); }, rule, BrushPaint(dc, brush), dc.settings.rop2);
 }
 
@@ -76,8 +105,10 @@ std::vector<POINT> ToDevice(const DeviceContext& dc, const POINT* points, std::s
   for (std::size_t i = 0; i < count; ++i) {
     double x = points[i].x, y = points[i].y;
     cairo_matrix_transform_point(&m, &x, &y);
-    out[i] = POINT{static_cast<LONG>(std::lround(std::clamp(x, -1e9, 1e9))),
-                   static_cast<LONG>(std::lround(std::clamp(y, -1e9, 1e9)))};
+    // Within 2^29 of the origin, differences of two coordinates still fit an int.
+    constexpr double kLimit = 1 << 29;
+    out[i] = POINT{static_cast<LONG>(std::lround(std::clamp(x, -kLimit, kLimit))),
+                   static_cast<LONG>(std::lround(std::clamp(y, -kLimit, kLimit)))};
   }
   return out;
 }

@@ -202,9 +202,8 @@ void Coverage::Set(int x, int y) {
   if (mask_ == nullptr) return;
   if (x < box_.x || y < box_.y || x >= box_.x + box_.width || y >= box_.y + box_.height) return;
   if (!cairo_region_contains_point(clip_, x, y)) return;
-  cairo_surface_flush(mask_);
+  // Pixels are set straight into the mask's memory; Apply reads the memory, not Cairo.
   cairo_image_surface_get_data(mask_)[(y - box_.y) * cairo_image_surface_get_stride(mask_) + (x - box_.x)] = 0xFF;
-  cairo_surface_mark_dirty(mask_);
 }
 
 void Coverage::Apply(DeviceContext& dc, const Paint& paint, int rop2) {
@@ -264,11 +263,103 @@ void FillShape(DeviceContext& dc, const PathBuilder& build, cairo_fill_rule_t ru
   cov.Apply(dc, paint, rop2);
 }
 
+bool IsFar(const std::vector<LineStrip>& lines) {
+  for (const auto& l : lines) {
+    for (double v : l.xy) {
+      if (!(v > -kFarLimit && v < kFarLimit)) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// One edge of the safe box, for polygon clipping: which side is inside and where a segment
+// crosses it.
+struct Edge {
+  int axis;     // 0: x, 1: y
+  double limit;
+  bool keepBelow;
+  bool Inside(double x, double y) const {
+    const double v = axis == 0 ? x : y;
+    return keepBelow ? v <= limit : v >= limit;
+  }
+  void Cross(double x0, double y0, double x1, double y1, double* x, double* y) const {
+    const double t = axis == 0 ? (limit - x0) / (x1 - x0) : (limit - y0) / (y1 - y0);
+    *x = axis == 0 ? limit : x0 + (x1 - x0) * t;
+    *y = axis == 0 ? y0 + (y1 - y0) * t : limit;
+  }
+};
+
+std::vector<double> ClipPolygon(std::vector<double> xy) {
+  const Edge edges[4] = {{0, kFarLimit, true}, {0, -kFarLimit, false}, {1, kFarLimit, true}, {1, -kFarLimit, false}};
+  for (const Edge& e : edges) {
+    std::vector<double> out;
+    const std::size_t n = xy.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x0 = xy[2 * i], y0 = xy[2 * i + 1];
+      const double x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
+      const bool in0 = e.Inside(x0, y0), in1 = e.Inside(x1, y1);
+      if (in0) out.insert(out.end(), {x0, y0});
+      if (in0 != in1) {
+        double x, y;
+        e.Cross(x0, y0, x1, y1, &x, &y);
+        out.insert(out.end(), {x, y});
+      }
+    }
+    xy = std::move(out);
+    if (xy.empty()) break;
+  }
+  return xy;
+}
+
+// The part of a segment inside the safe box (Liang–Barsky); false when none.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 + kFarLimit, kFarLimit - x0, y0 + kFarLimit, kFarLimit - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const double ax = x0 + dx * t0, ay = y0 + dy * t0;
+  x1 = x0 + dx * t1, y1 = y0 + dy * t1;
+  x0 = ax, y0 = ay;
+  return true;
+}
+
+}  // namespace
+
+std::vector<LineStrip> ClipFar(const std::vector<LineStrip>& lines, bool fill) {
+  std::vector<LineStrip> out;
+  for (const LineStrip& l : lines) {
+    if (fill) {
+      std::vector<double> xy = ClipPolygon(l.xy);
+      if (xy.size() >= 6) out.push_back(LineStrip{std::move(xy), true});
+      continue;
+    }
+    std::vector<double> xy = l.xy;
+    if (l.closed && xy.size() >= 4) xy.insert(xy.end(), {xy[0], xy[1]});
+    for (std::size_t i = 0; i + 3 < xy.size(); i += 2) {
+      double x0 = xy[i], y0 = xy[i + 1], x1 = xy[i + 2], y1 = xy[i + 3];
+      if (ClipSegment(x0, y0, x1, y1)) out.push_back(LineStrip{{x0, y0, x1, y1}, false});
+    }
+  }
+  return out;
+}
+
 void LinePixels(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot) {
   const long long dx = std::llabs(static_cast<long long>(x1) - x0), dy = std::llabs(static_cast<long long>(y1) - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   long long steps = std::max(dx, dy);
-  if (steps > (1 << 16)) steps = 1 << 16;  // beyond any surface
+  if (steps > (1 << 22)) steps = 1 << 22;  // across the whole safe box
   long long err = (dx > dy ? dx : -dy) / 2;
   int x = x0, y = y0;
   for (long long i = 0; i < steps; ++i) {
@@ -381,8 +472,10 @@ std::vector<LineStrip> Dashed(const std::vector<LineStrip>& lines, const std::ve
 
 }  // namespace
 
-void StrokePolylines(DeviceContext& dc, const std::vector<LineStrip>& lines, const StrokeStyle& style, int rop2) {
-  if (style.none || dc.surface == nullptr || lines.empty()) return;
+void StrokePolylines(DeviceContext& dc, const std::vector<LineStrip>& given, const StrokeStyle& style, int rop2) {
+  if (style.none || dc.surface == nullptr || given.empty()) return;
+  const std::vector<LineStrip> clipped = IsFar(given) ? ClipFar(given, false) : std::vector<LineStrip>{};
+  const std::vector<LineStrip>& lines = clipped.empty() ? given : clipped;
   const Paint pen = SolidPaint(dc, PenColor(dc));
   if (style.cosmetic) {
     int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);

@@ -115,6 +115,15 @@ struct LineStrip {
 };
 void StrokePolylines(DeviceContext& dc, const std::vector<LineStrip>& lines, const StrokeStyle& style, int rop2);
 
+// Geometry is handed to Cairo (whose coordinates are 24.8 fixed point) only within this
+// distance of the surface: farther figures are clipped first, rectangles clamped.
+inline constexpr double kFarLimit = 1 << 20;
+inline double ClampFar(double v) { return v < -kFarLimit ? -kFarLimit : v > kFarLimit ? kFarLimit : v; }
+bool IsFar(const std::vector<LineStrip>& lines);
+// Closed polylines clipped to the safe box (their fill inside it unchanged), or open ones
+// cut into the segments that cross it.
+std::vector<LineStrip> ClipFar(const std::vector<LineStrip>& lines, bool fill);
+
 // The pixels of a one-pixel line from (x0, y0) towards (x1, y1), the end pixel left out.
 void LinePixels(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot);
 

@@ -26,7 +26,7 @@
 namespace winapi::detail {
 
 enum class Kind : std::uint8_t {
-  Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource, Pen, Font, Region, Memory
+  Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource, Pen, Font, Region, Memory, Menu
 };
 
 struct Object {
@@ -171,6 +171,21 @@ struct DesktopInput {
   HWND lastClickWindow = nullptr;
   std::uint64_t lastClickTime = 0;
   POINT lastClickPos{};
+  bool altAlone = false;  // Alt went down with no other key since: its release opens the menu bar
+};
+
+// What an MDI client window keeps: its Window menu and first child id, its children in
+// creation order (their ids follow it), the active one, the frame's own title.
+struct MdiClient {
+  HMENU windowMenu = nullptr;
+  UINT firstChild = 0;
+  std::vector<HWND> children;
+  HWND active = nullptr;
+  std::u16string frameTitle;
+  bool barButtons = false;    // the maximised child's items are on the frame's menu bar
+  bool listSeparator = false;  // the window list put a separator in the Window menu
+  bool settingTitle = false;
+  int placed = 0;              // default places handed out
 };
 
 struct State {
@@ -183,6 +198,8 @@ struct State {
   UINT_PTR nextTimerId = 1;
   HWND desktop = nullptr;
   DesktopInput input;
+  std::map<HWND, MdiClient> mdiClients;
+  std::map<HWND, HMENU> systemMenus;
 };
 
 State& GetState();

@@ -8,6 +8,14 @@
 namespace winapi::detail {
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// Registers the layer's own class of that name ("MDICLIENT") on first use; false for others.
+bool RegisterSystemClass(LPCWSTR name);
+void RegisterMdiClientClass();
+// Runs the window's menu bar from the keyboard or a click: `openIndex` opens that item's
+// popup (-1: the first item selected, nothing open). The chosen command, or 0.
+UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst);
+// The bar item whose mnemonic is the key, or -1.
+int MenuBarItemForKey(HWND hwnd, char16_t key);
 int SlotsFor(int bytes);
 
 // Calls the window's current procedure on this thread.

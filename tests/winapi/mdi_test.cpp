@@ -1,0 +1,208 @@
+// MDI: a frame with a client and three document windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/winapi/winapi_test_support.h"
+#include "winapi/mdi.h"
+
+namespace winapi_test {
+namespace {
+
+HWND gClient = nullptr;
+std::vector<std::pair<HWND, HWND>> gActivations;  // (deactivated, activated) heard by children
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
+}
+
+LRESULT CALLBACK DocumentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MDIACTIVATE && reinterpret_cast<HWND>(lParam) == hwnd) {
+    gActivations.emplace_back(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
+  }
+  return DefMDIChildProcW(hwnd, message, wParam, lParam);
+}
+
+class Mdi : public WinapiTest {
+ protected:
+  void SetUp() override {
+    WinapiTest::SetUp();
+    WNDCLASSW frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.lpszClassName = u"TestFrame";
+    ASSERT_NE(RegisterClassW(&frame), 0);
+    WNDCLASSW doc{};
+    doc.lpfnWndProc = DocumentProc;
+    doc.lpszClassName = u"TestDocument";
+    ASSERT_NE(RegisterClassW(&doc), 0);
+    bar_ = CreateMenu();
+    windowMenu_ = CreatePopupMenu();
+    AppendMenuW(windowMenu_, MF_STRING, 500, u"&Cascade");
+    AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&File");
+    AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu_), u"&Window");
+    frame_ = CreateWindowExW(0, u"TestFrame", u"Quill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, bar_,
+                             nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    RECT area;
+    GetClientRect(frame_, &area);
+    CLIENTCREATESTRUCT ccs{windowMenu_, 1000};
+    gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, area.right,
+                              area.bottom, frame_, nullptr, nullptr, &ccs);
+    ASSERT_NE(gClient, nullptr);
+    gActivations.clear();
+  }
+  void TearDown() override {
+    gClient = nullptr;
+    WinapiTest::TearDown();
+  }
+  HWND NewDocument(const char16_t* title, DWORD style = 0) {
+    MDICREATESTRUCTW mcs{u"TestDocument", title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, style, 0};
+    return reinterpret_cast<HWND>(SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  }
+  HWND Active(BOOL* maximized = nullptr) {
+    return reinterpret_cast<HWND>(SendMessageW(gClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+  }
+  RECT Place(HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, gClient, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  std::u16string MenuText(HMENU menu, int position) {
+    char16_t text[64];
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+    return text;
+  }
+  HWND frame_ = nullptr;
+  HMENU bar_ = nullptr;
+  HMENU windowMenu_ = nullptr;
+};
+
+TEST_F(Mdi, ChildrenActivateAndListThemselvesInTheWindowMenu) {
+  HWND a = NewDocument(u"Alpha");
+  HWND b = NewDocument(u"Beta");
+  HWND c = NewDocument(u"Gamma");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(Active(), c);
+  EXPECT_EQ(GetFocus(), c);
+  EXPECT_EQ(GetDlgCtrlID(a), 1000);
+  EXPECT_EQ(GetDlgCtrlID(c), 1002);
+  // The window list follows a separator; the active one is checked.
+  ASSERT_EQ(GetMenuItemCount(windowMenu_), 5);
+  EXPECT_EQ(GetMenuState(windowMenu_, 1, MF_BYPOSITION), MF_SEPARATOR);
+  EXPECT_EQ(MenuText(windowMenu_, 2), u"&1 Alpha");
+  EXPECT_EQ(MenuText(windowMenu_, 4), u"&3 Gamma");
+  EXPECT_EQ(GetMenuState(windowMenu_, 1002, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  // Choosing a listed window activates it; its children hear who lost and who gained.
+  gActivations.clear();
+  SendMessageW(frame_, WM_COMMAND, 1000, 0);
+  EXPECT_EQ(Active(), a);
+  ASSERT_EQ(gActivations.size(), 1u);
+  EXPECT_EQ(gActivations[0].first, c);
+  EXPECT_EQ(GetMenuState(windowMenu_, 1000, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(GetMenuState(windowMenu_, 1002, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // Next goes down the z-order; a renamed window is renamed in the list.
+  SendMessageW(gClient, WM_MDINEXT, 0, 0);
+  EXPECT_EQ(Active(), c);
+  SetWindowTextW(b, u"Beta 2");
+  EXPECT_EQ(MenuText(windowMenu_, 3), u"&2 Beta 2");
+  // Closing renumbers the rest and activates the next one.
+  SendMessageW(c, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_NE(Active(), nullptr);
+  EXPECT_EQ(GetMenuItemCount(windowMenu_), 4);
+  EXPECT_EQ(GetDlgCtrlID(b), 1001);
+  SendMessageW(gClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(a), 0);
+  SendMessageW(gClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(b), 0);
+  EXPECT_EQ(Active(), nullptr);
+  EXPECT_EQ(GetMenuItemCount(windowMenu_), 1) << "no list, no separator";
+}
+
+TEST_F(Mdi, CascadeAndTilePositions) {
+  HWND docs[3] = {NewDocument(u"One"), NewDocument(u"Two"), NewDocument(u"Three")};
+  RECT area;
+  GetClientRect(gClient, &area);
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  EXPECT_EQ(SendMessageW(gClient, WM_MDICASCADE, 0, 0), 3);
+  // Back to front: the active (top) window ends last, two steps in, and in front.
+  const RECT front = Place(docs[2]);
+  EXPECT_EQ(front.left, 2 * step);
+  EXPECT_EQ(front.top, 2 * step);
+  EXPECT_EQ(front.right - front.left, std::max(area.right / 2, area.right - 2 * step));
+  EXPECT_EQ(Place(docs[0]).left, 0);
+  EXPECT_EQ(GetWindow(gClient, GW_CHILD), docs[2]);
+  // Tiled side by side: three columns of a third each, full height.
+  EXPECT_EQ(SendMessageW(gClient, WM_MDITILE, MDITILE_VERTICAL, 0), 3);
+  std::vector<LONG> lefts;
+  for (HWND d : docs) {
+    const RECT r = Place(d);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, area.bottom);
+    EXPECT_NEAR(r.right - r.left, area.right / 3, 1);
+    lefts.push_back(r.left);
+  }
+  std::sort(lefts.begin(), lefts.end());
+  EXPECT_EQ(lefts[0], 0);
+  EXPECT_NEAR(lefts[1], area.right / 3, 1);
+  // One above the other.
+  SendMessageW(gClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  for (HWND d : docs) {
+    const RECT r = Place(d);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, area.right);
+    EXPECT_NEAR(r.bottom - r.top, area.bottom / 3, 1);
+  }
+  // Four windows tile in two columns of two.
+  HWND fourth = NewDocument(u"Four");
+  SendMessageW(gClient, WM_MDITILE, MDITILE_VERTICAL, 0);
+  const RECT r = Place(fourth);
+  EXPECT_NEAR(r.right - r.left, area.right / 2, 1);
+  EXPECT_NEAR(r.bottom - r.top, area.bottom / 2, 1);
+}
+
+TEST_F(Mdi, MaximiseAndRestoreWithTheBarButtons) {
+  HWND a = NewDocument(u"Alpha");
+  HWND b = NewDocument(u"Beta");
+  const int items = GetMenuItemCount(bar_);
+  SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(b), 0);
+  BOOL maximized = FALSE;
+  EXPECT_EQ(Active(&maximized), b);
+  EXPECT_TRUE(maximized);
+  RECT client, area;
+  GetClientRect(b, &client);
+  GetClientRect(gClient, &area);
+  EXPECT_EQ(client.right, area.right) << "the document's client area fills the MDI client";
+  EXPECT_EQ(client.bottom, area.bottom);
+  // The child's system menu comes first on the bar, minimise, restore and close at the end.
+  ASSERT_EQ(GetMenuItemCount(bar_), items + 4);
+  EXPECT_EQ(GetSubMenu(bar_, 0), GetSystemMenu(b, FALSE));
+  EXPECT_EQ(GetMenuItemID(bar_, items + 1), SC_MINIMIZE);
+  EXPECT_EQ(GetMenuItemID(bar_, items + 2), SC_RESTORE);
+  EXPECT_EQ(GetMenuItemID(bar_, items + 3), SC_CLOSE);
+  char16_t title[64];
+  GetWindowTextW(frame_, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Quill - [Beta]");
+  // Another active document takes over the maximised state.
+  SendMessageW(gClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+  EXPECT_TRUE(IsZoomed(a));
+  EXPECT_FALSE(IsZoomed(b));
+  EXPECT_EQ(GetMenuItemCount(bar_), items + 4);
+  // The restore button on the bar restores it and takes the buttons away.
+  SendMessageW(frame_, WM_COMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetMenuItemCount(bar_), items);
+  GetWindowTextW(frame_, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Quill");
+  // A document made while one is maximised comes up maximised; close from the bar.
+  SendMessageW(a, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  HWND c = NewDocument(u"Gamma");
+  EXPECT_TRUE(IsZoomed(c));
+  SendMessageW(frame_, WM_COMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_TRUE(IsZoomed(Active()));
+  EXPECT_EQ(GetMenuItemCount(bar_), items + 4);
+}
+
+}  // namespace
+}  // namespace winapi_test

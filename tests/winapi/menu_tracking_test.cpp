@@ -1,0 +1,170 @@
+// Using menus: the menu bar by keyboard and mouse, popup menus, notification by position.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/winapi/winapi_test_support.h"
+#include "winapi/menu.h"
+
+namespace winapi_test {
+namespace {
+
+using winapi::headless::PressKey;
+
+class MenuUse : public WinapiTest {
+ protected:
+  void SetUp() override {
+    WinapiTest::SetUp();
+    bar_ = CreateMenu();
+    file_ = CreatePopupMenu();
+    edit_ = CreatePopupMenu();
+    recent_ = CreatePopupMenu();
+    AppendMenuW(file_, MF_STRING, 100, u"&Open");
+    AppendMenuW(file_, MF_STRING, 101, u"&Save");
+    AppendMenuW(file_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(recent_, MF_STRING, 200, u"&1 one.qfnt");
+    AppendMenuW(file_, MF_POPUP, reinterpret_cast<UINT_PTR>(recent_), u"&Recent");
+    AppendMenuW(edit_, MF_STRING | MF_GRAYED, 300, u"Cu&t");
+    AppendMenuW(edit_, MF_STRING, 301, u"&Copy");
+    AppendMenuW(edit_, MF_STRING, 302, u"&Clear");
+    AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(file_), u"&File");
+    AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit_), u"&Edit");
+    frame_ = Make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300);
+    ASSERT_TRUE(SetMenu(frame_, bar_));
+    winapi::headless::RunUntilIdle();
+    rec().Clear();
+  }
+  // "WM_NAME:wParam" for the menu messages the frame heard, with menus named.
+  std::vector<std::string> Heard() {
+    std::vector<std::string> out;
+    for (const Seen& s : rec().All()) {
+      if (s.window != "frame") continue;
+      auto name = [&](WPARAM h) {
+        const auto m = reinterpret_cast<HMENU>(h);
+        return m == bar_ ? "bar" : m == file_ ? "file" : m == edit_ ? "edit" : m == recent_ ? "recent" : "?";
+      };
+      switch (s.message) {
+        case WM_INITMENU: out.push_back(std::string("INITMENU:") + name(s.wParam)); break;
+        case WM_INITMENUPOPUP:
+          out.push_back(std::string("INITMENUPOPUP:") + name(s.wParam) + ":" + std::to_string(LOWORD(s.lParam)));
+          break;
+        case WM_COMMAND: out.push_back("COMMAND:" + std::to_string(LOWORD(s.wParam))); break;
+        case WM_MENUCOMMAND:
+          out.push_back("MENUCOMMAND:" + std::to_string(s.wParam) + ":" + name(static_cast<WPARAM>(s.lParam)));
+          break;
+        default: break;
+      }
+    }
+    return out;
+  }
+  HWND frame_ = nullptr;
+  HMENU bar_ = nullptr, file_ = nullptr, edit_ = nullptr, recent_ = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MenuUse, AltThenArrowsAndEnterChooseAnItem) {
+  PressKey(VK_MENU);
+  PressKey(VK_DOWN);  // opens File with its first item selected
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "COMMAND:101"}));
+  // Right from File goes to Edit; down skips nothing but separators, Enter on a grayed item
+  // does nothing, Escape twice leaves.
+  rec().Clear();
+  PressKey(VK_F10);
+  PressKey(VK_DOWN);
+  PressKey(VK_RIGHT);
+  PressKey(VK_RETURN);  // Cut is grayed
+  PressKey(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "INITMENUPOPUP:edit:1"}));
+  // Into a submenu and out of it by keyboard.
+  rec().Clear();
+  PressKey(VK_MENU);
+  PressKey(VK_RETURN);
+  PressKey(VK_UP);  // wraps to Recent
+  PressKey(VK_RIGHT);
+  PressKey(VK_RETURN);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "INITMENUPOPUP:recent:3", "COMMAND:200"}));
+}
+
+TEST_F(MenuUse, MnemonicsOpenAndChoose) {
+  winapi::headless::KeyDown(VK_MENU);
+  PressKey('E');
+  winapi::headless::KeyUp(VK_MENU);
+  PressKey('O');  // no item of Edit: nothing
+  PressKey('C');  // Copy and Clear share C: the first is selected
+  PressKey('C');  // then the next
+  PressKey(VK_RETURN);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:edit:1", "COMMAND:302"}));
+  rec().Clear();
+  winapi::headless::KeyDown(VK_MENU);
+  PressKey('F');
+  winapi::headless::KeyUp(VK_MENU);
+  PressKey('S');  // a single match is chosen at once
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "COMMAND:101"}));
+}
+
+TEST_F(MenuUse, NotificationByPositionAndMouseOnTheBar) {
+  MENUINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIM_STYLE | MIM_APPLYTOSUBMENUS;
+  info.dwStyle = MNS_NOTIFYBYPOS;
+  SetMenuInfo(bar_, &info);
+  // A click on the bar item opens its popup; keys go on from there.
+  RECT item;
+  ASSERT_TRUE(GetMenuItemRect(frame_, bar_, 1, &item));
+  RECT client;
+  GetClientRect(frame_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(frame_, &origin);
+  EXPECT_EQ(item.bottom, origin.y) << "the bar's row is right above the client area";
+  EXPECT_EQ(item.left, origin.x + [&] {
+    RECT first;
+    GetMenuItemRect(frame_, bar_, 0, &first);
+    return first.right - first.left;
+  }());
+  winapi::headless::MoveMouseTo(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  winapi::headless::PressButton();
+  winapi::headless::ReleaseButton();
+  PressKey(VK_DOWN);  // Cut
+  PressKey(VK_DOWN);  // Copy
+  PressKey(VK_RETURN);
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:edit:1", "MENUCOMMAND:1:edit"}));
+}
+
+TEST_F(MenuUse, PopupMenusReturnOrSendTheirCommand) {
+  POINT at{100, 100};
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  EXPECT_EQ(TrackPopupMenu(edit_, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, frame_, nullptr), 301);
+  EXPECT_EQ(Heard(), Strings{});
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(edit_, TPM_RETURNCMD, at.x, at.y, 0, frame_, nullptr), 0);
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:edit", "INITMENUPOPUP:edit:0"}));
+  // Without TPM_RETURNCMD the command is posted; an item can be clicked while open.
+  rec().Clear();
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(TrackPopupMenu(file_, 0, at.x, at.y, 0, frame_, nullptr));
+  winapi::headless::RunUntilIdle();
+  EXPECT_EQ(Heard(), (Strings{"INITMENU:file", "INITMENUPOPUP:file:0", "COMMAND:100"}));
+  // A click outside closes the menu with nothing chosen.
+  rec().Clear();
+  winapi::headless::MoveMouseTo(POINT{5, 5});
+  winapi::headless::PressButton();
+  winapi::headless::ReleaseButton();
+  EXPECT_EQ(TrackPopupMenu(file_, TPM_RETURNCMD, at.x, at.y, 0, frame_, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace winapi_test
