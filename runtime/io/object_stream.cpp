@@ -10,14 +10,13 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/stream_objects.h"
 
 namespace {
 
 constexpr int32_t kIdTableGrowth = 31;
 constexpr int16_t kErrFileFormatPassOn = -1100;
-
-ObjectStreamPass g_pass;
 
 // The hook ReadObject calls once the object exists: it enters the object into the id
 // table under the id being read, before any field is read, so references back resolve.
@@ -101,7 +100,7 @@ void RegisterObjectFilterClasses() {
   SetClassInitializer(kClassFontRW, FontRWInit);
 }
 
-ObjectStreamPass& CurrentObjectStreamPass() { return g_pass; }
+ObjectStreamPass& CurrentObjectStreamPass() { return Io().object_pass; }
 
 bool IsPersistentClass(ClassId cls) {
   static const std::bitset<kClassCount> kPersistent = [] {
@@ -137,11 +136,11 @@ void ObjectFilter::SetSignature(std::string_view signature) {
 }
 
 void ObjectFilter::ResetPass() {
-  g_pass.written_classes.reset();
-  g_pass.written_tags.reset();
-  std::fill(g_pass.class_map.begin(), g_pass.class_map.end(), kUnknownMapping);
-  std::fill(g_pass.tag_map.begin(), g_pass.tag_map.end(), kUnknownMapping);
-  g_pass.version = 0;
+  Io().object_pass.written_classes.reset();
+  Io().object_pass.written_tags.reset();
+  std::fill(Io().object_pass.class_map.begin(), Io().object_pass.class_map.end(), kUnknownMapping);
+  std::fill(Io().object_pass.tag_map.begin(), Io().object_pass.tag_map.end(), kUnknownMapping);
+  Io().object_pass.version = 0;
   written_.clear();
   uncounted_.clear();
   depth_ = 0;
@@ -157,7 +156,7 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
   uint8_t header[8];
   ComplementSignature(signature_, header);
   ResetPass();
-  g_pass.version = 1;
+  Io().object_pass.version = 1;
   BeginWrite(std::move(file));
   TryWithFrame(
       [&] {
@@ -168,7 +167,7 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
         int32_t eight = 8;
         Write(eight, header);
         WriteObject(root);
-        EndWrite(g_pass.version);
+        EndWrite(Io().object_pass.version);
       },
       [&](int16_t code, int32_t extra) {
         Detach();
@@ -187,7 +186,7 @@ ObjRef ObjectFilter::FilerRead(StreamRef file) {
   TryWithFrame(
       [&] {
         BeginRead(std::move(file));
-        g_pass.version = MarkerVersion();
+        Io().object_pass.version = MarkerVersion();
         uint8_t header[8];
         StreamReadExact(*this, 8, header);
         if (std::memcmp(header, expected, 8) != 0) Failure(kErrDatabaseFormat, 0);
@@ -224,8 +223,8 @@ void ObjectFilter::WriteObject(ObjRef obj) {
 
 void ObjectFilter::WriteClassRefWithNumber(ClassId cls) {
   MStreamWriteShort(*this, static_cast<int16_t>(cls));
-  if (g_pass.written_classes.test(cls)) return;
-  g_pass.written_classes.set(cls);
+  if (Io().object_pass.written_classes.test(cls)) return;
+  Io().object_pass.written_classes.set(cls);
   const std::string_view name = ClassName(cls);
   const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
   int32_t one = 1;
@@ -235,9 +234,9 @@ void ObjectFilter::WriteClassRefWithNumber(ClassId cls) {
 }
 
 void ObjectFilter::WriteClassRef(ClassId cls) {
-  if (!IsValidClass(cls) || g_pass.written_classes.test(cls)) return;
-  g_pass.written_classes.set(cls);
-  g_pass.version = 2;
+  if (!IsValidClass(cls) || Io().object_pass.written_classes.test(cls)) return;
+  Io().object_pass.written_classes.set(cls);
+  Io().object_pass.version = 2;
   const std::string_view name = ClassName(cls);
   const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
   int32_t one = 1;
@@ -253,17 +252,17 @@ ClassId ObjectFilter::ReadClassRef(uint16_t stored) { return ReadClassReference(
 ClassId ObjectFilter::ReadClassReference(int32_t stored) {
   const bool read_here = stored == -2;
   const int32_t number = read_here ? static_cast<uint16_t>(MStreamReadShort(*this)) : stored;
-  if (number >= 0 && number < kClassMapEntries && g_pass.class_map[size_t(number)] != kUnknownMapping) {
-    return g_pass.class_map[size_t(number)];
+  if (number >= 0 && number < kClassMapEntries && Io().object_pass.class_map[size_t(number)] != kUnknownMapping) {
+    return Io().object_pass.class_map[size_t(number)];
   }
-  if (read_here || g_pass.version > 1) {
+  if (read_here || Io().object_pass.version > 1) {
     uint8_t length = 0;
     StreamReadExact(*this, 1, &length);
     char name[256];
     if (length > 0) StreamReadExact(*this, length, name);
     const ClassId cls = ClassByName(std::string_view(name, length));
     if (!IsValidClass(cls)) Failure(kErrDatabaseFormat, 0);
-    if (number >= 0 && number < kClassMapEntries) g_pass.class_map[size_t(number)] = cls;
+    if (number >= 0 && number < kClassMapEntries) Io().object_pass.class_map[size_t(number)] = cls;
     return cls;
   }
   // A version 1 file names classes only at their first object; a class number met

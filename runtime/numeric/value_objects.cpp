@@ -6,12 +6,11 @@
 
 #include "runtime/core/class_init.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/numeric_context.h"
 
 namespace {
 
 constexpr int32_t kValueOffset = 4;  // after the class word and the AtomFlags word
-
-ObjRef g_cache = kNullObject;
 
 bool CacheHolds(ObjRef real, Fixed value) {
   const ObjRef cache = RealCache();
@@ -62,8 +61,8 @@ intptr_t GetStringMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t RealFreeMethod(uint32_t self, MessageArgs) {
-  if (g_cache != kNullObject && CacheHolds(self, MRealValue(self))) {
-    Send(g_cache, kMsgLLDictRemove, MRealValue(self));
+  if (Numeric().real_cache != kNullObject && CacheHolds(self, MRealValue(self))) {
+    Send(Numeric().real_cache, kMsgLLDictRemove, MRealValue(self));
   }
   ObjectFree(self);
   return 0;
@@ -95,15 +94,15 @@ intptr_t SetMPointMethod(uint32_t self, MessageArgs a) {
 }  // namespace
 
 ObjRef RealCache() {
-  if (g_cache == kNullObject) {
-    g_cache = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNew)));
+  if (Numeric().real_cache == kNullObject) {
+    Numeric().real_cache = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNew)));
   }
-  return g_cache;
+  return Numeric().real_cache;
 }
 
 void DisposeRealCache() {
-  const ObjRef cache = g_cache;
-  g_cache = kNullObject;
+  const ObjRef cache = Numeric().real_cache;
+  Numeric().real_cache = kNullObject;
   Release(cache);
 }
 
@@ -122,8 +121,8 @@ Fixed MRealValue(ObjRef real) { return LoadInstanceI32(real, kValueOffset); }
 
 void SetMReal(ObjRef real, Fixed value) {
   const Fixed old = MRealValue(real);
-  if (old != value && g_cache != kNullObject && CacheHolds(real, old)) {
-    Send(g_cache, kMsgLLDictRemove, old);
+  if (old != value && Numeric().real_cache != kNullObject && CacheHolds(real, old)) {
+    Send(Numeric().real_cache, kMsgLLDictRemove, old);
   }
   StoreInstanceI32(real, kValueOffset, value);
 }
