@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "fontlib/outline/library_error.h"
 #include "fontlib/outline/block_pool.h"
 #include "fontlib/outline/contour_iterator.h"
 
@@ -113,13 +114,13 @@ class PLAINARRAY {
     const int64_t limit = 4294967295LL / static_cast<int64_t>(sizeof(T));
     if (capacity >= limit) {
       --count;
-      throw static_cast<int>(kListErrorFull);
+      RaiseLibraryError(kListErrorFull);
     }
     int64_t grown = capacity + 1024 > limit ? limit : capacity + 1024;
     void* moved = std::realloc(data, static_cast<size_t>(grown) * sizeof(T));
     if (moved == nullptr) {
       --count;
-      throw static_cast<int>(kListErrorNoMemory);
+      RaiseLibraryError(kListErrorNoMemory);
     }
     data = static_cast<T*>(moved);
     capacity = static_cast<int32_t>(grown);
