@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "winapi/detail/byte_reader.h"
+#include "bytes/reader.h"
 #include "winapi/detail/cursor.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/state.h"
@@ -144,9 +144,9 @@ HICON ImageFromEntry(const Entry* e, bool cursor) {
   const unsigned char* png = e->data;
   std::size_t size = e->size;
   if (cursor) {
-    ByteReader r(e->data, e->size);
-    hot.x = r.U16();
-    hot.y = r.U16();
+    bytes::Reader r(e->data, e->size);
+    hot.x = r.U16LE();
+    hot.y = r.U16LE();
     if (!r.ok()) return nullptr;
     png += 4;
     size -= 4;
@@ -262,12 +262,12 @@ HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR name) {
     return nullptr;
   }
   std::vector<ACCEL> entries;
-  ByteReader r(e->data, e->size);
+  bytes::Reader r(e->data, e->size);
   for (;;) {
-    const WORD flags = r.U16();
-    const WORD key = r.U16();
-    const WORD cmd = r.U16();
-    r.U16();
+    const WORD flags = r.U16LE();
+    const WORD key = r.U16LE();
+    const WORD cmd = r.U16LE();
+    r.U16LE();
     if (!r.ok()) return nullptr;
     entries.push_back(ACCEL{static_cast<BYTE>(flags & 0x7F), key, cmd});
     if (flags & 0x80) break;

@@ -2,13 +2,9 @@
 
 #include <cstdio>
 
+#include "runtime/numeric/em_units.h"
+
 namespace {
-
-Fixed SameUnits(Fixed v) {
-  return v;
-}
-
-PointLabelUnitScale g_unit_scale = &SameUnits;
 
 std::string Format(const char* format, auto... values) {
   char buffer[96];
@@ -18,18 +14,14 @@ std::string Format(const char* format, auto... values) {
 
 }  // namespace
 
-void SetPointLabelUnitScale(PointLabelUnitScale scale) {
-  g_unit_scale = scale != nullptr ? scale : &SameUnits;
-}
-
 void PointLabelText(Fixed x, Fixed y, int kind, int16_t index, bool show_number,
                     bool show_coordinates, std::string& text) {
   if (!show_number && !show_coordinates) {
     text.clear();
     return;
   }
-  const double dx = FixedToDouble(g_unit_scale(x));
-  const double dy = FixedToDouble(g_unit_scale(y));
+  const double dx = FixedToDouble(FontToInternalUnits(x));
+  const double dy = FixedToDouble(FontToInternalUnits(y));
   if (!show_number) {
     text = Format("(%.1lf,%.1lf)", dx, dy);
     return;

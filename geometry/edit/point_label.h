@@ -12,12 +12,8 @@ inline constexpr int kPointLabelFirstControl = 1;   // labelled "a"
 inline constexpr int kPointLabelSecondControl = 2;  // labelled "b"
 
 // Formats the label of a point with 16.16 coordinates x, y (stored units). `index` is 0-based.
-// Coordinates are shown with one decimal in the units shown to the user. A kind other than
+// Coordinates are shown with one decimal in the units shown to the user, converted with the
+// current em-unit scales (runtime/numeric/em_units.h). A kind other than
 // the three above leaves `text` untouched unless only the coordinates are shown.
 void PointLabelText(Fixed x, Fixed y, int kind, int16_t index, bool show_number,
                     bool show_coordinates, std::string& text);
-
-// The conversion of a stored 16.16 value into the units shown to the user. Until the
-// application installs its em-unit scale the two unit systems are taken as equal.
-using PointLabelUnitScale = Fixed (*)(Fixed);
-void SetPointLabelUnitScale(PointLabelUnitScale scale);

@@ -5,27 +5,26 @@
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
+#include "geometry/engine/engine_state.h"
 #include "runtime/core/failure.h"
 
 namespace {
-
-// Engine-wide state: main thread only.
-struct EngineState {
-  BezPath* live_head = nullptr;
-  BezAbortHook abort_hook = nullptr;
-  std::vector<void (*)()> scratch_releases;
-};
-
-EngineState& Engine() {
-  static EngineState state;
-  return state;
-}
 
 bool StrictlyWithin(BezPoint p, BezPoint origin, double r) {
   return std::fabs(p.x - origin.x) < r && std::fabs(p.y - origin.y) < r;
 }
 
 }  // namespace
+
+BezEngineState& BezEngine() {
+  static BezEngineState state;
+  return state;
+}
+
+void BezEngineReset() {
+  BezPathFreeAll();
+  BezEngine().abort_hook = nullptr;
+}
 
 void BezRaise(int16_t code) {
   FailOSError(code);
@@ -57,7 +56,7 @@ bool BezBoxesMeet(const BezBox& a, const BezBox& b) {
 }
 
 BezPath* BezPathNew() {
-  EngineState& e = Engine();
+  BezEngineState& e = BezEngine();
   BezPath* path = new BezPath{};
   path->bounds = kBezEmptyBox;
   path->tag = kBezPathTag;
@@ -75,7 +74,7 @@ int BezPathFree(BezPath* path) {
   path->tag = kBezPathFreedTag;
   BezContourFreeList(path->first);
   path->first = nullptr;
-  EngineState& e = Engine();
+  BezEngineState& e = BezEngine();
   if (path->previous_live != nullptr) {
     path->previous_live->next_live = path->next_live;
   } else {
@@ -87,13 +86,13 @@ int BezPathFree(BezPath* path) {
 }
 
 void BezPathFreeAll() {
-  EngineState& e = Engine();
+  BezEngineState& e = BezEngine();
   while (e.live_head != nullptr) BezPathFree(e.live_head);
   for (void (*release)() : e.scratch_releases) release();
 }
 
 void BezRegisterScratchRelease(void (*release)()) {
-  EngineState& e = Engine();
+  BezEngineState& e = BezEngine();
   for (void (*known)() : e.scratch_releases) {
     if (known == release) return;
   }
@@ -102,7 +101,7 @@ void BezRegisterScratchRelease(void (*release)()) {
 
 int BezLivePathCount() {
   int n = 0;
-  for (BezPath* p = Engine().live_head; p != nullptr; p = p->next_live) ++n;
+  for (BezPath* p = BezEngine().live_head; p != nullptr; p = p->next_live) ++n;
   return n;
 }
 
@@ -242,11 +241,11 @@ int BezPathContourInfo(BezPath* path, int n, int16_t* depth) {
 }
 
 void BezSetAbortHook(BezAbortHook hook) {
-  Engine().abort_hook = hook;
+  BezEngine().abort_hook = hook;
 }
 
 int BezCheckAbort() {
-  BezAbortHook hook = Engine().abort_hook;
+  BezAbortHook hook = BezEngine().abort_hook;
   if (hook != nullptr && hook()) BezRaise(kBezErrAborted);
   return 0;
 }

@@ -185,11 +185,12 @@ bool BezContourIsHollow(const BezContour* contour, double d) {
   for (const BezSegment* s = contour->first->next; s != nullptr; previous = s->end, s = s->next) {
     BezCurve k = BezSegmentCurveFrom(previous, s);
     if (BezCurveWithin(k, r)) continue;
+    // A segment without probe points at a third of its way is passed over whole.
     for (double t : {1.0 / 3.0, 2.0 / 3.0}) {
       BezCurve probe = k;
       BezPoint left;
       BezPoint right;
-      if (!BezCurveProbePoints(&probe, &left, &right, t, r)) continue;
+      if (!BezCurveProbePoints(&probe, &left, &right, t, r)) break;
       if (Inside(contour, left) != Inside(contour, right)) return false;
     }
   }

@@ -7,10 +7,9 @@
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
+#include "geometry/engine/engine_state.h"
 
 namespace {
-
-ContourNode* g_current_tree = nullptr;
 
 void AttachChild(ContourNode* parent, ContourNode* node) {
   parent->first_child = node;
@@ -144,15 +143,15 @@ int ContourTreeFree(ContourNode* node) {
 }
 
 void ContourTreeRelease() {
-  ContourTreeFree(g_current_tree);
-  g_current_tree = nullptr;
+  ContourTreeFree(BezEngine().direction_tree);
+  BezEngine().direction_tree = nullptr;
 }
 
 ContourNode* ContourTreeBuild(BezPath* path) {
   ContourTreeRelease();
   BezRegisterScratchRelease(&ContourTreeRelease);
   ContourNode* root = ContourNodeNew(nullptr);
-  g_current_tree = root;
+  BezEngine().direction_tree = root;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     ContourNode* node = ContourNodeNew(c);
     InsertOrFree(ContourTreeDirectionRules(),

@@ -13,8 +13,7 @@
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
 #include "geometry/engine/contour_tree.h"
-
-namespace {
+#include "geometry/engine/engine_state.h"
 
 struct OverlapRegion;
 
@@ -38,6 +37,8 @@ struct OverlapRegion {
   OverlapRegion* previous;
 };
 
+// The planar graph of one overlap removal; it lives in the engine state so that a failure
+// that unwinds through the removal leaves it for BezPathFreeAll.
 struct OverlapGraph {
   OverlapRegion* first = nullptr;
   std::vector<OverlapRegion*> regions;
@@ -46,20 +47,24 @@ struct OverlapGraph {
   bool close_edges = false;  // some edge has another edge close to its middle
 };
 
-OverlapGraph* g_graph = nullptr;
-ContourNode* g_overlap_tree = nullptr;
+namespace {
+
+OverlapGraph& Graph() {
+  return *BezEngine().overlap_graph;
+}
 
 void FreeGraph() {
-  if (g_graph == nullptr) return;
-  for (OverlapEdge* e : g_graph->edges) delete e;
-  for (OverlapRegion* r : g_graph->regions) delete r;
-  delete g_graph;
-  g_graph = nullptr;
+  OverlapGraph*& graph = BezEngine().overlap_graph;
+  if (graph == nullptr) return;
+  for (OverlapEdge* e : graph->edges) delete e;
+  for (OverlapRegion* r : graph->regions) delete r;
+  delete graph;
+  graph = nullptr;
 }
 
 void FreeTree() {
-  ContourTreeFree(g_overlap_tree);
-  g_overlap_tree = nullptr;
+  ContourTreeFree(BezEngine().overlap_tree);
+  BezEngine().overlap_tree = nullptr;
 }
 
 bool Near3Eps(BezPoint p, BezPoint q) {
@@ -72,12 +77,12 @@ bool IsPoint(const BezCurve& k) {
 
 OverlapEdge* NewEdge(OverlapRegion* region, const BezCurve& curve) {
   OverlapEdge* e = new OverlapEdge{};
-  g_graph->edges.push_back(e);
+  Graph().edges.push_back(e);
   e->curve = curve;
   e->bounds = BezCurveBox(curve);
   e->vertex_ring = e;
   e->region = region;
-  ++g_graph->live_edges;
+  ++Graph().live_edges;
   return e;
 }
 
@@ -152,7 +157,7 @@ void RemoveEdge(OverlapEdge* b) {
   if (b->region->first == b) b->region->first = next;
   b->removed = true;
   b->flags |= kOverlapExcluded;
-  --g_graph->live_edges;
+  --Graph().live_edges;
 }
 
 // Splits e at the crossing: e keeps the first piece, a new edge after it takes the second.
@@ -211,7 +216,7 @@ bool OverlapSplitEdges(OverlapEdge* a, OverlapEdge** b_io) {
 }
 
 void OverlapSplitAll() {
-  OverlapGraph& g = *g_graph;
+  OverlapGraph& g = Graph();
   uint32_t outer_walk = 0;
   uint32_t inner_walk = 0;
   for (size_t xi = 0; xi < g.regions.size(); ++xi) {
@@ -243,7 +248,7 @@ void OverlapSplitAll() {
 // pair test; every vertex ring is completed from the exact end points.
 void OverlapCompleteVertexRings() {
   std::vector<OverlapEdge*> live;
-  for (OverlapRegion* r : g_graph->regions) {
+  for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
     do {
@@ -262,13 +267,13 @@ void OverlapCompleteVertexRings() {
 }
 
 void BuildGraph(BezPath* path) {
-  g_graph = new OverlapGraph;
+  BezEngine().overlap_graph = new OverlapGraph;
   BezRegisterScratchRelease(&OverlapRelease);
   OverlapRegion* last = nullptr;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
     OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr};
-    g_graph->regions.push_back(region);
+    Graph().regions.push_back(region);
     OverlapEdge* previous_edge = nullptr;
     BezPoint previous = c->first->end;
     for (BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
@@ -287,16 +292,16 @@ void BuildGraph(BezPath* path) {
     if (last != nullptr) last->next = region;
     last = region;
   }
-  if (!g_graph->regions.empty()) {
-    g_graph->first = g_graph->regions.front();
-    g_graph->first->previous = last;
-    last->next = g_graph->first;
+  if (!Graph().regions.empty()) {
+    Graph().first = Graph().regions.front();
+    Graph().first->previous = last;
+    last->next = Graph().first;
   }
 }
 
 BezPath* ReferenceOutline() {
   BezPath* q = BezPathNew();
-  for (OverlapRegion* r : g_graph->regions) {
+  for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
     BezPathMoveTo(q, e->curve.p0.x, e->curve.p0.y);
@@ -360,7 +365,7 @@ BezPoint Offset(BezPoint p, BezPoint unit, double d) {
 // `reach` (answered when nothing is nearer).
 double Clearance(const OverlapEdge* e, BezPoint p, double reach) {
   double best = reach;
-  for (OverlapRegion* r : g_graph->regions) {
+  for (OverlapRegion* r : Graph().regions) {
     const OverlapEdge* d = r->first;
     // Snapping moves points by less than three tolerances beyond the region's first bounds.
     if (d == nullptr || BezBoxBeyond(p, r->bounds, best + 3.0 * kBezEpsilon)) continue;
@@ -385,7 +390,7 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
   BezPoint normal;
   if (!MiddleAndRightNormal(e->curve, &middle, &normal)) return true;
   const double clearance = Clearance(e, middle, 2.0 * kFarProbe);
-  if (clearance < 2.0 * kFarProbe) g_graph->close_edges = true;
+  if (clearance < 2.0 * kFarProbe) Graph().close_edges = true;
   if (clearance < kLeastClearance || clearance >= 2.0 * kFarProbe) {
     bool probed = false;
     return SidesDiffer(e, q, rule, 0.0, &probed) || SidesDiffer(e, q, rule, kFarProbe, &probed);
@@ -398,7 +403,7 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
 }
 
 void OverlapClassifyEdges(int rule, const BezPath* q) {
-  for (OverlapRegion* r : g_graph->regions) {
+  for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
     do {
@@ -470,7 +475,7 @@ bool TraceFrom(BezPath* r, OverlapEdge* e, int pass) {
   for (;;) {
     const Step next = OverlapNextEdge(preference, current);
     if (next.edge == e || (next.edge->flags & kOverlapExcluded)) return true;
-    if (++steps > g_graph->live_edges) {
+    if (++steps > Graph().live_edges) {
       BezRaise(kBezErrTooComplex);
       return false;
     }
@@ -487,7 +492,7 @@ bool TraceFrom(BezPath* r, OverlapEdge* e, int pass) {
 }
 
 bool OverlapTrace(BezPath* r) {
-  for (OverlapRegion* region : g_graph->regions) {
+  for (OverlapRegion* region : Graph().regions) {
     OverlapEdge* e = region->first;
     if (e == nullptr) continue;
     BezCheckAbort();
@@ -591,8 +596,8 @@ const ContourTreeRules& OverlapTreeRules() {
 
 void OverlapTreeBuildAndAssign(BezPath* r, const BezPath* q, int rule, int mode) {
   FreeTree();
-  g_overlap_tree = ContourNodeNew(nullptr);
-  ContourNode* root = g_overlap_tree;
+  ContourNode* root = ContourNodeNew(nullptr);
+  BezEngine().overlap_tree = root;
   for (BezContour* c = r->first; c != nullptr; c = c->next) {
     ContourNode* node = ContourNodeNew(c);
     node->winding = static_cast<int16_t>(ContourSampleWinding(c, q));
@@ -702,7 +707,7 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
   if (!BezPathCheck(path)) return nullptr;
   OverlapRelease();
   BuildGraph(path);
-  if (g_graph->regions.empty()) {
+  if (Graph().regions.empty()) {
     OverlapRelease();
     return nullptr;
   }
@@ -720,7 +725,7 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
     return nullptr;
   }
   TidyTraces(r);
-  const bool close_edges = g_graph->close_edges;
+  const bool close_edges = Graph().close_edges;
   FreeGraph();
   OverlapTreeBuildAndAssign(r, q, rule, mode);
   SortByGroup(r);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
 #include "geometry/engine/bez_path.h"
 #include "tests/geometry/engine_test_support.h"
@@ -92,6 +93,31 @@ TEST(BezHollow, SquareAndOutAndBack) {
   EXPECT_FALSE(BezContourIsHollow(p->first, 0.5));
   AddPolygon(p, {{0, 0}, {10, 0}});
   EXPECT_TRUE(BezContourIsHollow(p->first, 0.5));
+}
+
+// Each curve almost stands still at t = 1/3 (its second control lies near (4·start − end)/3),
+// so it has no probe points there; a segment without probes at t = 1/3 is passed over, and its
+// t = 2/3 probes, which straddle the edge, are never taken.
+TEST(BezHollow, SegmentWithoutProbesAtOneThirdIsPassedOver) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  BezPathMoveTo(p, 0, 0);
+  // Linked as they are: construction would normalise them.
+  BezContour* c = p->first;
+  BezSegment* back = new BezSegment{nullptr, {50, -200}, {400.0 / 3.0, 10.0 / 3.0}, {0, 0}, 0};
+  c->first->next = new BezSegment{back, {50, 200}, {-100.0 / 3.0, -10.0 / 3.0}, {100, 0}, 0};
+  c->last = back;
+  c->segment_count = 3;
+  for (BezSegment* s = c->first->next; s != nullptr; s = s->next) BezBoxAddSegment(&c->bounds, s);
+  for (BezSegment* s = c->first->next; s != nullptr; s = s->next) {
+    BezCurve k = BezSegmentCurve(c, s);
+    BezPoint left;
+    BezPoint right;
+    ASSERT_FALSE(BezCurveProbePoints(&k, &left, &right, 1.0 / 3.0, 2.0));
+    ASSERT_TRUE(BezCurveProbePoints(&k, &left, &right, 2.0 / 3.0, 2.0));
+    EXPECT_NE(BezContourWinding(c, left.x, left.y) != 0, BezContourWinding(c, right.x, right.y) != 0);
+  }
+  EXPECT_TRUE(BezContourIsHollow(c, 2.0));
 }
 
 TEST(BezChooseTurn, PlusJunctionFromTheLeft) {

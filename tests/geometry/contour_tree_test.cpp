@@ -65,7 +65,8 @@ TEST(ContourTree, LateEnclosingContourRestructuresAndReinsertsFollowers) {
     }
   }
   EXPECT_EQ(top, 2);
-  ContourTreeRelease();
+  BezEngineReset();
+  EXPECT_EQ(BezEngine().direction_tree, nullptr);
 }
 
 TEST(ContourTree, CrossingContoursNestOnlyWhenMostlyInside) {

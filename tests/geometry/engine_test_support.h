@@ -8,6 +8,7 @@
 
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_types.h"
+#include "geometry/engine/engine_state.h"
 
 // Runs body inside a failure frame and answers the failure code (0 when none was raised).
 int16_t FailureCodeOf(const std::function<void()>& body);
@@ -23,9 +24,9 @@ std::vector<BezContour*> ContoursOf(BezPath* path);
 // The walk of a path as text: "M x y", "L x y", "C ...", "Z", "G" tokens separated by blanks.
 std::string WalkText(BezPath* path);
 
-// Frees every live path and scratch state after a test.
+// Resets the engine (live paths, scratch state, abort hook) after a test.
 struct EngineCleanup {
-  ~EngineCleanup() { BezPathFreeAll(); }
+  ~EngineCleanup() { BezEngineReset(); }
 };
 
 // Signed area of a contour by flattening (positive for counterclockwise with y up).

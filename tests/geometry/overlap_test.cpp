@@ -211,6 +211,53 @@ TEST(OverlapRemoval, AbortHookStopsTheOperationAndFreeAllCleansUp) {
   EXPECT_EQ(BezLivePathCount(), 0);
 }
 
+TEST(OverlapRemoval, EngineResetLeavesNoStateOfAnAbortedRemoval) {
+  BezPath* p = BezPathNew();
+  AddSquare(p, 0, 0, 10, true);
+  AddSquare(p, 5, 5, 10, true);
+  BezSetAbortHook([] { return true; });
+  EXPECT_EQ(FailureCodeOf([&] { BezPathRemoveOverlap(p, 0); }), kBezErrAborted);
+  EXPECT_NE(BezEngine().overlap_graph, nullptr);
+  BezEngineReset();
+  EXPECT_EQ(BezEngine().overlap_graph, nullptr);
+  EXPECT_EQ(BezEngine().overlap_tree, nullptr);
+  EXPECT_EQ(BezLivePathCount(), 0);
+  // The hook is gone too: the next removal runs to its end.
+  BezPath* q = BezPathNew();
+  AddSquare(q, 0, 0, 10, true);
+  AddSquare(q, 5, 5, 10, true);
+  EXPECT_NE(BezPathRemoveOverlap(q, 0), nullptr);
+  BezEngineReset();
+}
+
+// Snapping an end onto a nearby end moves every edge that already ends on the snapped vertex,
+// not only the one edge compared and the edge after it: the vertex stays one point. The left
+// and the top triangle share their apex exactly, so those ends are joined first; the right
+// triangle's apex lies 0.004 away, and its box does not meet the left one's, so only the top
+// triangle's edge is ever compared with it. After snapping, all edges at the apex end on one
+// point, the left triangle's included.
+TEST(OverlapRemoval, SnappingMovesEveryEdgeEndingAtTheVertex) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddPolygon(p, {{10, 10}, {14, 20}, {6, 20}});
+  AddPolygon(p, {{10.004, 10.001}, {20, 6}, {20, 14}});
+  AddPolygon(p, {{10, 10}, {0, 14}, {0, 6}});
+  BezPath* r = nullptr;
+  ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0);
+  ASSERT_NE(r, nullptr);
+  std::vector<BezPoint> apex;
+  for (BezContour* c : ContoursOf(r)) {
+    for (BezSegment* s = c->first; s != nullptr; s = s->next) {
+      if (std::fabs(s->end.x - 10) < 0.01 && std::fabs(s->end.y - 10) < 0.01) apex.push_back(s->end);
+    }
+  }
+  ASSERT_GE(apex.size(), 3u);
+  for (const BezPoint& a : apex) {
+    EXPECT_EQ(a.x, apex[0].x);
+    EXPECT_EQ(a.y, apex[0].y);
+  }
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();

@@ -4,6 +4,7 @@
 
 #include "geometry/edit/point_label.h"
 #include "geometry/geometry_aliases.h"
+#include "runtime/numeric/em_units.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ TEST(SegmentsIntersect, Cases) {
 }
 
 TEST(PointLabelText, FlagCombinationsAndKinds) {
+  EmUnitScope same_units(DoubleToFixed(1000), DoubleToFixed(1000));
   const Fixed x = DoubleToFixed(12.25);
   const Fixed y = DoubleToFixed(-3.5);
   std::string t = "old";
@@ -129,14 +131,18 @@ TEST(PointLabelText, FlagCombinationsAndKinds) {
   EXPECT_EQ(t, "");
 }
 
-TEST(PointLabelText, CoordinatesGoThroughTheUnitScale) {
-  SetPointLabelUnitScale([](Fixed v) { return v * 2; });
+TEST(PointLabelText, CoordinatesGoThroughTheEmUnitScales) {
   std::string t;
-  PointLabelText(DoubleToFixed(1.5), DoubleToFixed(2), kPointLabelOnCurve, 2, false, true, t);
-  EXPECT_EQ(t, "(3.0,4.0)");
-  SetPointLabelUnitScale(nullptr);
-  PointLabelText(DoubleToFixed(1.5), DoubleToFixed(2), kPointLabelOnCurve, 2, false, true, t);
-  EXPECT_EQ(t, "(1.5,2.0)");
+  {
+    EmUnitScope scope(DoubleToFixed(1000), DoubleToFixed(2000));  // shown = 2 x stored
+    PointLabelText(DoubleToFixed(1.5), DoubleToFixed(2), kPointLabelOnCurve, 2, false, true, t);
+    EXPECT_EQ(t, "(3.0,4.0)");
+  }
+  {
+    EmUnitScope scope(DoubleToFixed(1000), DoubleToFixed(1000));
+    PointLabelText(DoubleToFixed(1.5), DoubleToFixed(2), kPointLabelOnCurve, 2, false, true, t);
+    EXPECT_EQ(t, "(1.5,2.0)");
+  }
 }
 
 TEST(CallerNames, ForwardToTheServices) {

@@ -41,7 +41,7 @@ TEST_F(Resources, ListsCataloguesAndCustomData) {
   EXPECT_EQ(Bytes(u"popup_sizes", u"list"), "Small\r\nLarge\r\n");
   // Catalogue tables are ".strings" text in UTF-16LE with the byte-order mark.
   const std::u16string expected =
-      u"\uFEFF\"Open\" = \"Open\u2026\";\n\"Quote \\\"q\\\"\" = \"a\\\\b\\tc\";\n";
+      u"\uFEFF\"Open\" = \"Open\u2026\";\n\"Clef\" = \"\U0001D11E\";\n\"Quote \\\"q\\\"\" = \"a\\\\b\\tc\";\n";
   EXPECT_EQ(Bytes(u"Localizable", u"strings"),
             std::string(reinterpret_cast<const char*>(expected.data()), expected.size() * 2));
   const std::u16string help = u"\uFEFF/* help texts */\n\"Zoom\" = \"Zoom in or out\";\n\"Caf\u00e9\" = \"Coffee\";\n";
@@ -223,6 +223,8 @@ TEST_F(Resources, CompilerRefusesBadScripts) {
       {"DIALOG 1 0 0 10 10 { STYLE WS_NOPE }\n", "unknown style WS_NOPE"},
       {"ACCELERATORS 1 { \"NN\" 5 }\n", "a quoted key is one letter or digit"},
       {"DATA \"X\" 1 { U8 300 }\n", "number out of range"},
+      {"STR 1 { \"\\ud834x\" }\n", "unpaired surrogate"},
+      {"STR 1 { \"\\udd1e\" }\n", "unpaired surrogate"},
   };
   char dir[] = "/tmp/quill_rc_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -1,17 +1,18 @@
-// Text helpers of the window layer: UTF-8 <-> UTF-16 and case-insensitive names.
+// Text helpers of the window layer: zero-terminated UTF-16 and case-insensitive names. UTF-8 and
+// UTF-16 conversion is the byte layer's (bytes/utf.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "bytes/utf.h"
+
 namespace winapi::detail {
 
-// Converts UTF-8 to UTF-16; malformed bytes become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-// Converts UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
-// Cuts UTF-8 text to at most `maxBytes` without splitting a character.
-void TruncateUtf8(std::string& text, std::size_t maxBytes);
+using bytes::TruncateUtf8;
+using bytes::Utf16ToUtf8;
+using bytes::Utf8ToUtf16;
+
 // Length of a zero-terminated UTF-16 text (null gives 0).
 std::size_t Utf16Length(const char16_t* text);
 // The name folded for case-insensitive comparison (ASCII and Latin-1 letters, as class,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/utf.h"
 #include "winapi/tools/resource_script.h"
 
 namespace {
@@ -30,22 +31,15 @@ std::string Describe(const quill_rc::ResourceId& id) {
 std::string Utf16Literal(const std::string& text) {
   std::string out = "u\"";
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    unsigned code = c;
-    std::size_t n = 1;
-    if (c >= 0xF0) code = c & 0x07, n = 4;
-    else if (c >= 0xE0) code = c & 0x0F, n = 3;
-    else if (c >= 0xC0) code = c & 0x1F, n = 2;
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) code = (code << 6) | (text[i + k] & 0x3F);
-    i += n;
+    const char32_t code = bytes::DecodeUtf8(text, i);
     char buf[16];
     if (code >= 0x20 && code < 0x7F && code != '"' && code != '\\' && code != '?') {
       out.push_back(static_cast<char>(code));
     } else if (code < 0x10000) {
-      std::snprintf(buf, sizeof buf, "\\u%04X", code);
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(code));
       out += buf;
     } else {
-      std::snprintf(buf, sizeof buf, "\\U%08X", code);
+      std::snprintf(buf, sizeof buf, "\\U%08X", static_cast<unsigned>(code));
       out += buf;
     }
   }

@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "bytes/utf.h"
+
 namespace quill_rc {
 
 namespace {
@@ -154,23 +156,34 @@ class Lexer {
             if (!std::isxdigit(static_cast<unsigned char>(h))) throw Error("bad \\u escape");
           }
           pos_ += 4;
-          const unsigned code = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
-          if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-          } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-          } else {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+          char32_t code = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+          // A surrogate pair written as two escapes is one character.
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            const std::size_t low = LowSurrogateEscapeAt(pos_);
+            if (low == 0) throw Error("unpaired surrogate in \\u escape");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            pos_ += 6;
+          } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            throw Error("unpaired surrogate in \\u escape");
           }
+          bytes::AppendUtf8(out, code);
           break;
         }
         default: throw Error(std::string("unknown escape \\") + c);
       }
     }
     return out;
+  }
+
+  // The low surrogate of a "\uXXXX" escape at `at`, or 0 when there is none.
+  std::size_t LowSurrogateEscapeAt(std::size_t at) const {
+    if (at + 6 > text_.size() || text_[at] != '\\' || text_[at + 1] != 'u') return 0;
+    const std::string hex = text_.substr(at + 2, 4);
+    for (char h : hex) {
+      if (!std::isxdigit(static_cast<unsigned char>(h))) return 0;
+    }
+    const std::size_t unit = std::stoul(hex, nullptr, 16);
+    return unit >= 0xDC00 && unit <= 0xDFFF ? unit : 0;
   }
 
   std::string text_;
@@ -180,32 +193,8 @@ class Lexer {
 };
 
 std::u16string ToUtf16(const std::string& text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    char32_t code;
-    std::size_t n;
-    if (c < 0x80) code = c, n = 1;
-    else if ((c & 0xE0) == 0xC0) code = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) code = c & 0x0F, n = 3;
-    else if ((c & 0xF8) == 0xF0) code = c & 0x07, n = 4;
-    else throw ScriptError("text is not UTF-8");
-    if (i + n > text.size()) throw ScriptError("text is not UTF-8");
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) throw ScriptError("text is not UTF-8");
-      code = (code << 6) | (cc & 0x3F);
-    }
-    i += n;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return out;
+  if (!bytes::IsValidUtf8(text)) throw ScriptError("text is not UTF-8");
+  return bytes::Utf8ToUtf16(text);
 }
 
 class Bytes {

@@ -1,0 +1,441 @@
+#include "model/paths/cubic_path.h"
+
+#include <algorithm>
+
+#include "model/paths/fixed_geometry.h"
+#include "model/paths/point_array.h"
+#include "runtime/core/failure.h"
+
+namespace {
+
+int32_t Count(ObjRef p) { return PointArrayGetCount(p); }
+PathPoint Pt(ObjRef p, int32_t i) { return PointArrayPoint(p, i); }
+
+void SetPt(ObjRef p, int32_t i, const PathPoint& pt) { Send(p, kMsgSetPoint, i, &pt); }
+
+int32_t InControlIndex(ObjRef p, int32_t i) { return i == 0 ? Count(p) - 1 : 3 * i - 1; }
+
+void ReadTriple(ObjRef p, int32_t i, PathTriple& t) {
+  t.in = Pt(p, InControlIndex(p, i));
+  t.on = Pt(p, 3 * i);
+  t.out = Pt(p, 3 * i + 1);
+}
+
+uint8_t ControlType(const PathPoint& c, const PathPoint& on) {
+  return c.x == on.x && c.y == on.y ? kPointStraight : kPointCubic;
+}
+
+// Appends points copied from the last point (for a moveto or lineto) and new ones.
+void AppendThree(ObjRef p, const PathPoint& a, const PathPoint& b, const PathPoint& c) {
+  const int32_t n = Count(p);
+  Send(p, kMsgPathResize, n + 3);
+  Send(p, kMsgSetPhysPoint, n, &a);
+  Send(p, kMsgSetPhysPoint, n + 1, &b);
+  Send(p, kMsgSetPhysPoint, n + 2, &c);
+}
+
+PathPoint NewPoint(Fixed x, Fixed y, uint8_t type) {
+  PathPoint p;
+  p.x = x;
+  p.y = y;
+  p.type = type;
+  return p;
+}
+
+PathPoint LastWithType(ObjRef p, uint8_t type) {
+  PathPoint last = Pt(p, Count(p) - 1);
+  last.type = type;
+  return last;
+}
+
+// ----- construction -------------------------------------------------------------------------
+
+intptr_t MovetoMethod(uint32_t self, MessageArgs a) {
+  const Fixed x = a.Int(0), y = a.Int(1);
+  if (Count(self) == 0) {
+    Send(self, kMsgPathResize, 1);
+    const PathPoint p = NewPoint(x, y, kPointOnCurve);
+    Send(self, kMsgSetPhysPoint, 0, &p);
+    return 0;
+  }
+  AppendThree(self, LastWithType(self, kPointMove), NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+  return 0;
+}
+
+intptr_t LinetoMethod(uint32_t self, MessageArgs a) {
+  const Fixed x = a.Int(0), y = a.Int(1);
+  AppendThree(self, LastWithType(self, kPointStraight), NewPoint(x, y, kPointStraight),
+              NewPoint(x, y, kPointOnCurve));
+  return 0;
+}
+
+intptr_t CurvetoMethod(uint32_t self, MessageArgs a) {
+  AppendThree(self, NewPoint(a.Int(0), a.Int(1), kPointCubic), NewPoint(a.Int(2), a.Int(3), kPointCubic),
+              NewPoint(a.Int(4), a.Int(5), kPointOnCurve));
+  return 0;
+}
+
+intptr_t QuadtoMethod(uint32_t self, MessageArgs a) {
+  const PathPoint p0 = Pt(self, Count(self) - 1);
+  const Fixed qx = a.Int(0), qy = a.Int(1), x = a.Int(2), y = a.Int(3);
+  const Fixed c1x = WrapAdd(p0.x, WrapMul(WrapSub(qx, p0.x), 2) / 3);
+  const Fixed c1y = WrapAdd(p0.y, WrapMul(WrapSub(qy, p0.y), 2) / 3);
+  PathCurveto(self, c1x, c1y, WrapAdd(c1x, WrapSub(x, p0.x) / 3), WrapAdd(c1y, WrapSub(y, p0.y) / 3), x, y);
+  return 0;
+}
+
+intptr_t InsPointAtMethod(uint32_t self, MessageArgs a) {
+  const int32_t at = a.Int(0);
+  Send(self, kMsgPathInsert, 3, at);
+  for (int32_t i = 0; i < 3; ++i) Send(self, kMsgSetPhysPoint, at + i, a.Ptr<const PathPoint>(1));
+  return 0;
+}
+
+// ----- triples --------------------------------------------------------------------------------
+
+intptr_t CountTriplesMethod(uint32_t self, MessageArgs) { return Count(self) / 3; }
+
+intptr_t GetTripleMethod(uint32_t self, MessageArgs a) {
+  ReadTriple(self, a.Int(0), *a.Ptr<PathTriple>(1));
+  return 0;
+}
+
+intptr_t SetTripleMethod(uint32_t self, MessageArgs a) {
+  const int32_t i = a.Int(0);
+  if (i < 0) Failure(kErrNotEnoughMemory, 0);
+  PathTriple& t = *a.Ptr<PathTriple>(1);
+  t.on.type = kPointOnCurve;
+  t.in.type = ControlType(t.in, t.on);
+  t.out.type = ControlType(t.out, t.on);
+  SetPt(self, 3 * i, t.on);
+  SetPt(self, 3 * i + 1, t.out);
+  SetPt(self, InControlIndex(self, i), t.in);
+  return 0;
+}
+
+intptr_t DeleteTripleMethod(uint32_t self, MessageArgs a) {
+  const int32_t i = a.Int(0);
+  if (i > 0) {
+    Send(self, kMsgPathDelete, 3, 3 * i - 1);
+  } else if (Count(self) > 3) {
+    const PathPoint closing = Pt(self, 2);
+    SetPt(self, Count(self) - 1, closing);
+    Send(self, kMsgPathDelete, 3, 0);
+  } else {
+    Send(self, kMsgPathDelete, Count(self), 0);
+  }
+  if (Count(self) <= 3) PathSetClosed(self, 0);
+  return 0;
+}
+
+intptr_t InsertTripleMethod(uint32_t self, MessageArgs a) {
+  const int32_t i = a.Int(0);
+  const bool before = (a.Int(1) & 0xFF) != 0;
+  const int32_t t = Count(self) / 3;
+  const int32_t k = i < t ? (before ? i : i + 1) : t;
+  if (k > 0) {
+    Send(self, kMsgPathInsert, 3, 3 * k - 1);
+  } else {
+    const bool had_points = Count(self) > 0;
+    const PathPoint remembered = had_points ? Pt(self, Count(self) - 1) : PathPoint{};
+    Send(self, kMsgPathInsert, 3, 0);
+    if (had_points) SetPt(self, 2, remembered);
+  }
+  Send(self, kMsgPathSetTriple, k, a.Ptr<PathTriple>(2));
+  return k;
+}
+
+int32_t NextConnected(ObjRef self, int32_t i, int32_t step) {
+  const int32_t t = Count(self) / 3;
+  if (t == 0) return -1;
+  const int32_t k = i + step;
+  if (PathIsClosed(self)) return ((k % t) + t) % t;
+  return k < 0 || k >= t ? -1 : k;
+}
+
+intptr_t NextConnectedMethod(uint32_t self, MessageArgs a) {
+  const int32_t k = NextConnected(self, a.Int(0), a.Int(1));
+  if (k != -1 && a.Ptr<PathTriple>(2) != nullptr) ReadTriple(self, k, *a.Ptr<PathTriple>(2));
+  return k;
+}
+
+intptr_t NextTripleMethod(uint32_t self, MessageArgs a) {
+  const int32_t t = Count(self) / 3;
+  if (t == 0) return -1;
+  const int32_t k = (((a.Int(0) + a.Int(1)) % t) + t) % t;
+  if (a.Ptr<PathTriple>(2) != nullptr) ReadTriple(self, k, *a.Ptr<PathTriple>(2));
+  return k;
+}
+
+intptr_t IsDoubleTripleMethod(uint32_t self, MessageArgs) {
+  const int32_t n = Count(self);
+  if (!PathIsClosed(self) || n % 3 != 1) return 0;
+  const PathPoint a = Pt(self, n - 1), b = Pt(self, 0);
+  return a.x == b.x && a.y == b.y ? 1 : 0;
+}
+
+intptr_t SetFirstTripleMethod(uint32_t self, MessageArgs a) {
+  const int32_t i = a.Int(0);
+  if (i == 0 || Count(self) / 3 == 1) return 0;
+  Send(self, kMsgSetFirstPoint, 3 * i);
+  if (a.Ptr<PathTriple>(1) != nullptr) ReadTriple(self, 0, *a.Ptr<PathTriple>(1));
+  return 1;
+}
+
+// ----- walks ----------------------------------------------------------------------------------
+
+intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
+  PathWalkContext& c = *a.Ptr<PathWalkContext>(0);
+  const bool closed = PathIsClosed(self);
+  const int32_t n = Count(self);
+  WalkQuadProc quadto = c.quadto != nullptr ? c.quadto : WalkElevateQuad;
+  if (n <= 2) return 0;
+  c.path_flags = PathFlags(self);
+  c.user_path_flags = static_cast<uint32_t>(LoadInstanceI32(self, kUserPathFlagsOffset));
+  const PathPoint first = Pt(self, 0);
+  c.point_flags = first.flags;
+  FixedPoint p = WalkMapPoint(c, first.x, first.y);
+  c.subpath_start = p;
+  c.start_flags = first.flags;
+  if (c.moveto) c.moveto(p.x, p.y, c);
+  const int32_t m = n - 2 - (closed ? 0 : 1);
+  for (int32_t i = 0; i < m; i += 3) {
+    const bool last = closed && i == m - 1;
+    const PathPoint c1 = Pt(self, i + 1), c2 = Pt(self, i + 2);
+    const uint8_t kind = std::max(c1.type, c2.type);
+    if (last && kind == kPointStraight) break;
+    c.first_control_flags = c1.flags;
+    c.second_control_flags = c2.flags;
+    c.previous_flags = c.point_flags;
+    c.current = p;
+    if (last) {
+      p = c.subpath_start;
+      c.point_flags = c.start_flags;
+    } else {
+      const PathPoint end = Pt(self, i + 3);
+      p = WalkMapPoint(c, end.x, end.y);
+      c.point_flags = end.flags;
+    }
+    switch (kind) {
+      case kPointMove:
+        if (c.moveto) c.moveto(p.x, p.y, c);
+        c.subpath_start = c.current;
+        break;
+      case kPointStraight:
+        if (c.lineto) c.lineto(p.x, p.y, c);
+        break;
+      case kPointCubic: {
+        const FixedPoint m1 = WalkMapPoint(c, c1.x, c1.y), m2 = WalkMapPoint(c, c2.x, c2.y);
+        if (c.curveto) c.curveto(m1.x, m1.y, m2.x, m2.y, p.x, p.y, c);
+        break;
+      }
+      case kPointQuadratic: {
+        const FixedPoint m2 = WalkMapPoint(c, c2.x, c2.y);
+        quadto(m2.x, m2.y, p.x, p.y, c);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  c.current = p;
+  if (closed && c.closepath) c.closepath(c);
+  return 0;
+}
+
+intptr_t ReverseMethod(uint32_t self, MessageArgs) {
+  const int32_t n = Count(self), c = n - 1;
+  if (n > 2) {
+    if (c % 3 == 2) {
+      if (PathIsClosed(self)) {
+        PointArrayReverseRange(self, 1, n - 1);
+      } else {
+        PointArrayReverseRange(self, n - 2, n - 1);
+        PointArrayReverseRange(self, 0, n - 3);
+      }
+    } else {
+      PointArrayReverseRange(self, 0, c - c % 3);
+    }
+  }
+  TogglePathDirection(self);
+  return 0;
+}
+
+intptr_t ToCubicMethod(uint32_t self, MessageArgs) { return self; }
+
+intptr_t TripleForAllMethod(uint32_t self, MessageArgs a) {
+  const auto routine = reinterpret_cast<TripleRoutine>(a.Ptr<void>(0));
+  void* data = a.Ptr<void>(1);
+  int32_t t = Count(self) / 3;
+  if (t == 0) return 0;
+  bool marked = false;
+  int32_t counter = 0;
+  for (int32_t i = 0; i < t; ++i, ++counter) {
+    TripleWalkRecord r;
+    ReadTriple(self, i, r.triple);
+    r.path = r.path_again = self;
+    r.index = i;
+    r.counter = counter;
+    const bool stop = routine(r, data);
+    i = r.index;
+    counter = r.counter;
+    if (r.remove) {
+      r.triple.on.flags = kPointMarkedForDeletion;
+      r.changed = 1;
+      marked = true;
+    }
+    if (r.changed) Send(self, kMsgPathSetTriple, i, &r.triple);
+    if (stop) return 1;
+    t = Count(self) / 3;
+  }
+  if (marked) {
+    for (int32_t i = 0; i < t; ++i) {
+      PathTriple tr;
+      ReadTriple(self, i, tr);
+      if (tr.on.flags == kPointMarkedForDeletion) {
+        Send(self, kMsgPathDeleteTriple, i);
+        --i;
+        --t;
+      }
+    }
+  }
+  return 0;
+}
+
+bool SegmentWalk(ObjRef self, SegmentRoutine routine, void* data, int32_t start) {
+  int32_t t = Count(self) / 3;
+  if (t == 0) return false;
+  SegmentWalkRecord r;
+  r.path = r.path_again = self;
+  int32_t cur = start;
+  ReadTriple(self, cur, r.current);
+  int32_t prev = NextConnected(self, cur, -1);
+  if (prev != -1) ReadTriple(self, prev, r.previous);
+  int32_t next = NextConnected(self, cur, 1);
+  if (next != -1) ReadTriple(self, next, r.next);
+  r.first = 1;
+  r.wrapped = 0;
+  for (;;) {
+    int32_t after = -1;
+    if (next != -1) {
+      if (next == 0) r.wrapped = 1;
+      after = NextConnected(self, next, 1);
+      if (after != -1) ReadTriple(self, after, r.after_next);
+    }
+    r.current_index = r.own_current_index = cur;
+    r.next_index = r.own_next_index = next;
+    r.has_previous = prev != -1;
+    r.has_after_next = after != -1;
+    r.write_back = 0;
+    r.delete_current = 0;
+    const bool stop = routine(r, data);
+    if ((r.write_back & kWriteBackPrevious) && prev != -1) Send(self, kMsgPathSetTriple, prev, &r.previous);
+    if (r.write_back & kWriteBackCurrent) Send(self, kMsgPathSetTriple, cur, &r.current);
+    if ((r.write_back & kWriteBackNext) && next != -1) Send(self, kMsgPathSetTriple, next, &r.next);
+    if ((r.write_back & kWriteBackAfterNext) && after != -1) {
+      Send(self, kMsgPathSetTriple, after, &r.after_next);
+    }
+    const bool deleted = r.delete_current != 0;
+    if (deleted) {
+      Send(self, kMsgPathDeleteTriple, cur);
+      --t;
+    }
+    if (stop) return true;
+    if (next == 0 || next == -1) return false;
+    if (deleted) {
+      r.current = r.next;
+      r.next = r.after_next;
+      prev = NextConnected(self, cur, -1);
+      next = NextConnected(self, cur, 1);
+      if (Count(self) / 3 == 0) return false;
+    } else {
+      r.previous = r.current;
+      r.current = r.next;
+      r.next = r.after_next;
+      prev = cur;
+      cur = next;
+      next = after;
+    }
+    r.first = 0;
+  }
+}
+
+intptr_t TripleSegForAllMethod(uint32_t self, MessageArgs a) {
+  return SegmentWalk(self, reinterpret_cast<SegmentRoutine>(a.Ptr<void>(0)), a.Ptr<void>(1), 0) ? 1 : 0;
+}
+
+intptr_t TripleSegForAllSelMethod(uint32_t self, MessageArgs a) {
+  auto* resume = a.Ptr<SegmentWalkResume>(1);
+  int32_t start = 0;
+  if (resume != nullptr && resume->resume) {
+    if (resume->path != self) return 0;
+    resume->resume = 0;
+    start = resume->start;
+    if (start < 0 || start >= Count(self) / 3) return 0;
+  }
+  return SegmentWalk(self, reinterpret_cast<SegmentRoutine>(a.Ptr<void>(0)), resume, start) ? 1 : 0;
+}
+
+bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
+  if (r.next_index == -1) return false;
+  r.current.on.spare = r.current.out.spare = 0;
+  r.next.in.spare = r.next.on.spare = 0;
+  r.write_back |= kWriteBackCurrent | kWriteBackNext;
+  return false;
+}
+
+intptr_t CleanupMethod(uint32_t self, MessageArgs) {
+  const int32_t n = Count(self);
+  if (n > 1 && Send(self, kMsgIsDoubleTriple)) {
+    Send(self, kMsgPathDelete, 1, n - 1);
+  } else if (n % 3 != 0) {
+    const PathPoint last = Pt(self, n - 1);
+    if (n % 3 == 1) {
+      Send(self, kMsgPathInsert, 2, n);
+      PathPoint a = last, b = Pt(self, 0);
+      a.type = b.type = kPointStraight;
+      SetPt(self, n, a);
+      SetPt(self, n + 1, b);
+    } else {
+      Send(self, kMsgPathInsert, 1, n);
+      PathPoint b = Pt(self, 0);
+      b.type = last.type;
+      SetPt(self, n, b);
+    }
+  }
+  return SegmentWalk(self, ClearSpareBytes, nullptr, 0) ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallCubicPathMethods() {
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassCubicPath, kMsgPathForAll, PathForAllMethod},
+      {kClassCubicPath, kMsgReverse, ReverseMethod},
+      {kClassCubicPath, kMsgToCubic, ToCubicMethod},
+      {kClassCubicPath, kMsgPathCleanup, CleanupMethod},
+      {kClassCubicPath, kMsgPathCountTriples, CountTriplesMethod},
+      {kClassCubicPath, kMsgPathDeleteTriple, DeleteTripleMethod},
+      {kClassCubicPath, kMsgPathGetTriple, GetTripleMethod},
+      {kClassCubicPath, kMsgPathInsertTriple, InsertTripleMethod},
+      {kClassCubicPath, kMsgPathNextConnectedTriple, NextConnectedMethod},
+      {kClassCubicPath, kMsgPathNextTriple, NextTripleMethod},
+      {kClassCubicPath, kMsgPathSetTriple, SetTripleMethod},
+      {kClassCubicPath, kMsgPathTripleForAll, TripleForAllMethod},
+      {kClassCubicPath, kMsgPathTripleSegForAll, TripleSegForAllMethod},
+      {kClassCubicPath, kMsgPathTripleSegForAllSel, TripleSegForAllSelMethod},
+      {kClassCubicPath, kMsgInsPointAt, InsPointAtMethod},
+      {kClassCubicPath, kMsgMoveto, MovetoMethod},
+      {kClassCubicPath, kMsgLineto, LinetoMethod},
+      {kClassCubicPath, kMsgCurveto, CurvetoMethod},
+      {kClassCubicPath, kMsgQuadto, QuadtoMethod},
+      {kClassCubicPath, kMsgIsDoubleTriple, IsDoubleTripleMethod},
+      {kClassCubicPath, kMsgPathSetFirstTriple, SetFirstTripleMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+}

@@ -1,0 +1,34 @@
+// Point lists and point arrays: the flat array of 12-byte points under every single-contour
+// path, with the count of points in use (field "l") in front of the elements. The cubic and
+// quadratic paths build their segment operations on these raw operations.
+//
+// Indices are physical point indices. Reads and writes outside the storage are ignored (a
+// read gives a zero point), so no damaged document can reach memory beyond an object.
+#pragma once
+
+#include <cstdint>
+
+#include "model/paths/path_types.h"
+#include "runtime/core/object.h"
+
+inline constexpr int32_t kPointCountOffset = 12;
+
+int32_t PointArrayGetCount(ObjRef path);
+// Grows the storage to n points when smaller (new bytes not cleared), then count = n.
+void PointArraySetCount(ObjRef path, int32_t n);
+FixedPoint PointArrayGetXY(ObjRef path, int32_t index);
+// Two different objects with the same count and, at every index, the same type, x and y.
+bool PointArraysEqual(ObjRef a, ObjRef b);
+
+// The raw operations, as the messages of the same names do them.
+PathPoint PointArrayPoint(ObjRef path, int32_t index);
+void PointArrayStorePoint(ObjRef path, int32_t index, const PathPoint& p);  // no cache change
+void PointArraySetPhysPoint(ObjRef path, int32_t index, const PathPoint& p);
+void PointArrayResize(ObjRef path, int32_t n);
+void PointArrayInsert(ObjRef path, int32_t n, int32_t at);
+void PointArrayDelete(ObjRef path, int32_t n, int32_t index);
+// Reverses points first..last in place (no flag change).
+void PointArrayReverseRange(ObjRef path, int32_t first, int32_t last);
+void TogglePathDirection(ObjRef path);
+
+void InstallPointArrayMethods();

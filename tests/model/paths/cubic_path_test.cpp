@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "path_test_support.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+ObjRef Triangle() {
+  const ObjRef p = NewCubic();
+  PathMoveto(p, 0, 0);
+  PathLineto(p, U(100), 0);
+  PathLineto(p, U(100), U(100));
+  PathClose(p);
+  PathCleanup(p);
+  return p;
+}
+
+TEST(CubicPath, NinePointSquareOfStraightSides) {
+  Owned p(Triangle());
+  EXPECT_EQ(PointArrayGetCount(p), 9);
+  EXPECT_EQ(PathCountTriples(p), 3);
+  EXPECT_TRUE(PathIsClosed(p));
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(PointArrayPoint(p, i).type, i % 3 == 0 ? kPointOnCurve : kPointStraight) << i;
+  }
+}
+
+TEST(CubicPath, CleanupRemovesARepeatedLastPoint) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathCurveto(p, U(10), U(10), U(20), U(10), U(30), 0);
+  PathLineto(p, 0, 0);
+  PathSetClosed(p, 1);
+  ASSERT_EQ(PointArrayGetCount(p), 7);
+  EXPECT_TRUE(Send(p, kMsgIsDoubleTriple));
+  PathCleanup(p);
+  EXPECT_EQ(PointArrayGetCount(p), 6);
+  EXPECT_EQ(PathCountTriples(p), 2);
+}
+
+TEST(CubicPath, DeleteTripleZeroKeepsTheClosingControl) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathCurveto(p, U(1), U(2), U(3), U(4), U(10), 0);
+  PathCurveto(p, U(11), U(12), U(13), U(14), U(20), U(20));
+  PathClose(p);
+  PathCleanup(p);
+  ASSERT_EQ(PathCountTriples(p), 3);
+  PathTriple t1;
+  PathGetTriple(p, 1, t1);
+  PathDeleteTriple(p, 0);
+  ASSERT_EQ(PathCountTriples(p), 2);
+  PathTriple t0;
+  PathGetTriple(p, 0, t0);
+  EXPECT_EQ(t0.in, t1.in);
+  EXPECT_EQ(t0.on, t1.on);
+  EXPECT_TRUE(PathIsClosed(p));
+  PathDeleteTriple(p, 1);
+  EXPECT_EQ(PathCountTriples(p), 1);
+  EXPECT_FALSE(PathIsClosed(p));
+}
+
+TEST(CubicPath, NextTripleWrapsNextConnectedDoesNotOnOpenPaths) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  for (int i = 1; i <= 3; ++i) PathLineto(p, U(i * 10), 0);
+  PathCleanup(p);  // open: 12 points
+  ASSERT_EQ(PathCountTriples(p), 4);
+  EXPECT_EQ(PathNextTriple(p, 0, -1, nullptr), 3);
+  EXPECT_EQ(PathNextConnectedTriple(p, 0, -1, nullptr), -1);
+  EXPECT_EQ(PathNextConnectedTriple(p, 3, 1, nullptr), -1);
+  PathSetClosed(p, 1);
+  EXPECT_EQ(PathNextConnectedTriple(p, 3, 1, nullptr), 0);
+}
+
+TEST(CubicPath, WalkOfAClosedSquareLeavesTheLastSideToClosepath) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathLineto(p, 0, U(10));
+  PathLineto(p, U(10), U(10));
+  PathLineto(p, U(10), 0);
+  PathClose(p);
+  PathCleanup(p);
+  const std::vector<std::string> want = {"M 0 0", "L 0 10", "L 10 10", "L 10 0", "Z"};
+  EXPECT_EQ(Walk(p), want);
+}
+
+TEST(CubicPath, WalkMapsThroughTheTransform) {
+  Owned p(Triangle());
+  XformRecord r{};
+  XformSetTranslate(r, U(1), U(2));
+  WalkLog log;
+  PathWalkContext c = LoggingContext(p, log);
+  PathWalkInit(p, c, &r);
+  c.user = &log;
+  c.moveto = LogMoveto;
+  c.lineto = LogLineto;
+  c.closepath = LogClose;
+  PathForAll(p, c);
+  const std::vector<std::string> want = {"M 1 2", "L 101 2", "L 101 102", "Z"};
+  EXPECT_EQ(log.items, want);
+}
+
+bool DeleteAll(TripleWalkRecord& r, void*) {
+  r.remove = 1;
+  return false;
+}
+bool DeleteThenStop(TripleWalkRecord& r, void* data) {
+  r.remove = 1;
+  return ++*static_cast<int*>(data) == 2;
+}
+
+TEST(CubicPath, TripleWalkDeletesMarkedTriplesAfterwards) {
+  Owned p(Triangle());
+  EXPECT_FALSE(PathTripleForAll(p, DeleteAll, nullptr));
+  EXPECT_EQ(PathCountTriples(p), 0);
+  Owned q(Triangle());
+  int calls = 0;
+  EXPECT_TRUE(PathTripleForAll(q, DeleteThenStop, &calls));
+  EXPECT_EQ(PathCountTriples(q), 3);
+  PathTriple t;
+  PathGetTriple(q, 0, t);
+  EXPECT_EQ(t.on.flags, kPointMarkedForDeletion);
+  PathGetTriple(q, 1, t);
+  EXPECT_EQ(t.on.flags, kPointMarkedForDeletion);
+}
+
+bool CountSegments(SegmentWalkRecord& r, void* data) {
+  auto& seen = *static_cast<std::vector<std::pair<int, int>>*>(data);
+  seen.emplace_back(r.current_index, r.next_index);
+  return false;
+}
+
+TEST(CubicPath, SegmentWalkVisitsEveryTripleOnce) {
+  Owned p(Triangle());
+  std::vector<std::pair<int, int>> seen;
+  EXPECT_FALSE(PathTripleSegForAll(p, CountSegments, &seen));
+  const std::vector<std::pair<int, int>> closed = {{0, 1}, {1, 2}, {2, 0}};
+  EXPECT_EQ(seen, closed);
+  PathSetClosed(p, 0);
+  seen.clear();
+  PathTripleSegForAll(p, CountSegments, &seen);
+  const std::vector<std::pair<int, int>> open = {{0, 1}, {1, 2}, {2, -1}};
+  EXPECT_EQ(seen, open);
+}
+
+TEST(CubicPath, InsertAndSetTripleNormaliseTypes) {
+  Owned p(Triangle());
+  PathTriple t;
+  t.in = {U(50), U(-10), 0, 0, 0};
+  t.on = {U(50), 0, 0, 0, 0};
+  t.out = {U(50), 0, 0, 0, 0};
+  EXPECT_EQ(PathInsertTriple(p, 0, false, t), 1);
+  EXPECT_EQ(t.in.type, kPointCubic);
+  EXPECT_EQ(t.out.type, kPointStraight);
+  PathTriple back;
+  PathGetTriple(p, 1, back);
+  EXPECT_EQ(back, t);
+  EXPECT_EQ(PathCountTriples(p), 4);
+  EXPECT_EQ(PathInsertTriple(p, 0, true, t), 0);
+  EXPECT_EQ(PathCountTriples(p), 5);
+}
+
+TEST(CubicPath, ReverseClosedAndOpen) {
+  Owned p(Triangle());
+  PathReverse(p);
+  const std::vector<std::string> want = {"M 0 0", "L 100 100", "L 100 0", "Z"};
+  EXPECT_EQ(Walk(p), want);
+  Owned o(NewCubic());
+  PathMoveto(o, 0, 0);
+  PathCurveto(o, U(1), U(1), U(2), U(1), U(3), 0);
+  PathLineto(o, U(5), 0);
+  PathCleanup(o);
+  PathReverse(o);
+  const std::vector<std::string> open = {"M 5 0", "L 3 0", "C 2 1 1 1 0 0"};
+  EXPECT_EQ(Walk(o), open);
+}
+
+TEST(CubicPath, SetFirstTripleRotatesClosedPaths) {
+  Owned p(Triangle());
+  PathTriple t;
+  EXPECT_FALSE(Send(p, kMsgPathSetFirstTriple, 0, &t));
+  EXPECT_TRUE(Send(p, kMsgPathSetFirstTriple, 2, &t));
+  EXPECT_EQ(t.on.x, U(100));
+  EXPECT_EQ(t.on.y, U(100));
+}
+
+TEST(CubicPath, QuadtoElevates) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathQuadto(p, U(30), U(60), U(60), 0);
+  const std::vector<std::string> want = {"M 0 0", "C 20 40 40 40 60 0"};
+  EXPECT_EQ(Walk(p), want);
+}
+
+}  // namespace

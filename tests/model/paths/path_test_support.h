@@ -1,0 +1,76 @@
+// Small helpers of the path tests: whole-unit coordinates, and a walk that records the
+// segments it is handed as text.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/paths/paths.h"
+
+inline constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
+
+inline std::string Num(Fixed v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v / 65536.0);
+  return b;
+}
+
+struct WalkLog {
+  std::vector<std::string> items;
+};
+
+inline WalkLog& LogOf(PathWalkContext& c) { return *static_cast<WalkLog*>(c.user); }
+
+inline void LogMoveto(Fixed x, Fixed y, PathWalkContext& c) {
+  LogOf(c).items.push_back("M " + Num(x) + " " + Num(y));
+  c.current = {x, y};
+}
+inline void LogLineto(Fixed x, Fixed y, PathWalkContext& c) {
+  LogOf(c).items.push_back("L " + Num(x) + " " + Num(y));
+  c.current = {x, y};
+}
+inline void LogCurveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  LogOf(c).items.push_back("C " + Num(x1) + " " + Num(y1) + " " + Num(x2) + " " + Num(y2) + " " +
+                           Num(x3) + " " + Num(y3));
+  c.current = {x3, y3};
+}
+inline void LogQuadto(Fixed cx, Fixed cy, Fixed x, Fixed y, PathWalkContext& c) {
+  LogOf(c).items.push_back("Q " + Num(cx) + " " + Num(cy) + " " + Num(x) + " " + Num(y));
+  c.current = {x, y};
+}
+inline void LogClose(PathWalkContext& c) { LogOf(c).items.push_back("Z"); }
+
+// A context that logs every segment; quadratics arrive as such unless `with_quadto` is false.
+inline PathWalkContext LoggingContext(ObjRef path, WalkLog& log, bool with_quadto = true) {
+  PathWalkContext c;
+  PathWalkInit(path, c, nullptr);
+  c.user = &log;
+  c.moveto = LogMoveto;
+  c.lineto = LogLineto;
+  c.curveto = LogCurveto;
+  c.quadto = with_quadto ? LogQuadto : nullptr;
+  c.closepath = LogClose;
+  return c;
+}
+
+inline std::vector<std::string> Walk(ObjRef path, bool with_quadto = true) {
+  WalkLog log;
+  PathWalkContext c = LoggingContext(path, log, with_quadto);
+  PathForAll(path, c);
+  return log.items;
+}
+
+// Owns a new object for the length of a test.
+struct Owned {
+  ObjRef obj;
+  explicit Owned(ObjRef o) : obj(o) {}
+  ~Owned() { if (obj != kNullObject && IsLiveHandle(obj)) SendFree(obj); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  operator ObjRef() const { return obj; }
+};
+
+inline ObjRef NewCubic() { return ObjectNew(kClassCubicPath); }
+inline ObjRef NewQuad() { return ObjectNew(kClassQuadPath); }
+inline ObjRef NewPointArray() { return ObjectNew(kClassPointArray); }

@@ -1,0 +1,214 @@
+// Real glyph outlines from installed fonts: orientation and bounds agree with FreeType, and
+// the quadratic conversion of every cubic of a CFF font keeps within its quarter-unit bound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "font_outlines.h"
+#include "model/paths/bezier.h"
+#include "model/paths/cubic_to_quad.h"
+#include "path_test_support.h"
+#include "runtime/numeric/rect_ops.h"
+
+namespace {
+
+const char* const kUrw = "/usr/share/fonts/opentype/urw-base35/";
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+Fixed F(double v) { return DoubleToFixed(v); }
+
+// The contour as a path: cubic paths for CFF outlines, quadratic paths for TrueType ones.
+ObjRef PathOf(const OutlineContour& contour, bool quadratic) {
+  const ObjRef p = quadratic ? NewQuad() : NewCubic();
+  PathMoveto(p, F(contour.start[0]), F(contour.start[1]));
+  double at[2] = {contour.start[0], contour.start[1]};
+  for (const OutlineSegment& s : contour.segments) {
+    const double* end = s.pts[s.kind - 1];
+    if (s.kind == 1) {
+      if (end[0] == at[0] && end[1] == at[1]) continue;
+      PathLineto(p, F(end[0]), F(end[1]));
+    } else if (s.kind == 2) {
+      PathQuadto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(end[0]), F(end[1]));
+    } else {
+      PathCurveto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(s.pts[1][0]), F(s.pts[1][1]), F(end[0]), F(end[1]));
+    }
+    at[0] = end[0];
+    at[1] = end[1];
+  }
+  PathClose(p);
+  if (!quadratic) PathCleanup(p);
+  return p;
+}
+
+// Bounds of a path walked as cubics, each segment's tight box.
+struct BoundsWalk {
+  Rect box = kEmptyRect;
+};
+void BoundsMove(Fixed x, Fixed y, PathWalkContext& c) {
+  RectExtendByPoint(static_cast<BoundsWalk*>(c.user)->box, x, y);
+  c.current = {x, y};
+}
+void BoundsLine(Fixed x, Fixed y, PathWalkContext& c) { BoundsMove(x, y, c); }
+void BoundsCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  Rect r;
+  BezierBounds({c.current, {x1, y1}, {x2, y2}, {x3, y3}}, r, nullptr);
+  Rect& box = static_cast<BoundsWalk*>(c.user)->box;
+  RectExtendByPoint(box, r.left, r.top);
+  RectExtendByPoint(box, r.right, r.bottom);
+  c.current = {x3, y3};
+}
+
+struct Agreement {
+  int contours = 0;
+  int orientation_mismatches = 0;
+  int glyphs = 0;
+  int bbox_mismatches = 0;
+};
+
+void Judge(const std::string& path, bool quadratic, Agreement& a) {
+  const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(path);
+  ASSERT_FALSE(glyphs.empty()) << path;
+  for (const OutlineGlyph& g : glyphs) {
+    BoundsWalk bounds;
+    for (const OutlineContour& contour : g.contours) {
+      if (contour.segments.empty() || (contour.segments.size() == 1 && contour.segments[0].kind == 1)) {
+        // A lone point: its path has one point and a walk sends nothing, but FreeType's box
+        // holds every point of the outline.
+        RectExtendByPoint(bounds.box, F(contour.start[0]), F(contour.start[1]));
+        continue;
+      }
+      Owned p(PathOf(contour, quadratic));
+      PathWalkContext c;
+      PathWalkInit(p, c, nullptr);
+      c.user = &bounds;
+      c.moveto = BoundsMove;
+      c.lineto = BoundsLine;
+      c.curveto = BoundsCurve;
+      PathForAll(p, c);
+      if (contour.freetype_orientation == 2 || contour.segments.size() < 2) continue;
+      ++a.contours;
+      const int ours = PathIsClockwise(p);
+      const int want = contour.freetype_orientation == 0 ? 1 : 0;  // TrueType order is clockwise
+      if (ours != want) {
+        ++a.orientation_mismatches;
+        std::printf("orientation: %s glyph %u: ours %d, FreeType %d\n", path.c_str(), g.index, ours, want);
+      }
+    }
+    ++a.glyphs;
+    const double ours[4] = {bounds.box.left / 65536.0, bounds.box.top / 65536.0,
+                            bounds.box.right / 65536.0, bounds.box.bottom / 65536.0};
+    for (int k = 0; k < 4; ++k) {
+      if (std::fabs(ours[k] - g.bbox[k]) > 1.0) {
+        ++a.bbox_mismatches;
+        std::printf("bbox: %s glyph %u side %d: ours %.3f, FreeType %.0f\n", path.c_str(), g.index, k,
+                    ours[k], g.bbox[k]);
+        break;
+      }
+    }
+  }
+}
+
+TEST(RealOutlines, OrientationAndBoundsAgreeWithFreeType) {
+  Agreement a;
+  for (const char* name : {"NimbusSans-Regular.otf", "NimbusRoman-Italic.otf", "C059-Bold.otf",
+                           "URWBookman-Light.otf", "Z003-MediumItalic.otf", "StandardSymbolsPS.otf"}) {
+    Judge(std::string(kUrw) + name, false, a);
+  }
+  for (const char* name : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansMono.ttf"}) {
+    Judge(std::string(kDejaVu) + name, true, a);
+  }
+  std::printf("%d contours, %d orientation mismatches; %d glyphs, %d bounding box mismatches\n",
+              a.contours, a.orientation_mismatches, a.glyphs, a.bbox_mismatches);
+  EXPECT_GT(a.contours, 10000);
+  EXPECT_EQ(a.orientation_mismatches, 0);
+  EXPECT_EQ(a.bbox_mismatches, 0);
+}
+
+// ----- cubic to quadratic ---------------------------------------------------------------------
+
+struct D2 {
+  double x, y;
+};
+
+D2 CubicAt(const double p[4][2], double t) {
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * p[0][0] + b * p[1][0] + c * p[2][0] + d * p[3][0],
+          a * p[0][1] + b * p[1][1] + c * p[2][1] + d * p[3][1]};
+}
+
+// The distance from q to the cubic: a dense scan, then a local refinement.
+double DistanceToCubic(const double p[4][2], D2 q) {
+  auto dist = [&](double t) {
+    const D2 c = CubicAt(p, t);
+    return std::hypot(c.x - q.x, c.y - q.y);
+  };
+  constexpr int kScan = 200;
+  int best = 0;
+  double best_d = dist(0);
+  for (int i = 1; i <= kScan; ++i) {
+    const double d = dist(double(i) / kScan);
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  double lo = std::max(0.0, (best - 1.0) / kScan), hi = std::min(1.0, (best + 1.0) / kScan);
+  for (int k = 0; k < 60; ++k) {
+    const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (dist(m1) < dist(m2)) hi = m2; else lo = m1;
+  }
+  return std::min(best_d, dist((lo + hi) / 2));
+}
+
+TEST(RealOutlines, CubicToQuadraticStaysWithinAQuarterUnit) {
+  const std::string font = std::string(kUrw) + "NimbusRoman-Regular.otf";
+  const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
+  ASSERT_FALSE(glyphs.empty());
+  long cubics = 0, quadratics = 0, lines = 0;
+  double worst = 0;
+  for (const OutlineGlyph& g : glyphs) {
+    for (const OutlineContour& contour : g.contours) {
+      double at[2] = {contour.start[0], contour.start[1]};
+      for (const OutlineSegment& s : contour.segments) {
+        const double* end = s.pts[s.kind - 1];
+        if (s.kind == 3) {
+          ++cubics;
+          const double p[4][2] = {{at[0], at[1]}, {s.pts[0][0], s.pts[0][1]},
+                                  {s.pts[1][0], s.pts[1][1]}, {end[0], end[1]}};
+          const BezierSegment seg{{F(at[0]), F(at[1])}, {F(s.pts[0][0]), F(s.pts[0][1])},
+                                  {F(s.pts[1][0]), F(s.pts[1][1])}, {F(end[0]), F(end[1])}};
+          std::vector<FixedPoint> points;
+          CubicToQuadPoints(seg, points);
+          if (points.empty()) {
+            ++lines;
+            continue;
+          }
+          FixedPoint u = seg.p0;
+          for (size_t k = 0; k + 1 < points.size(); k += 2) {
+            ++quadratics;
+            const FixedPoint q = points[k], w = points[k + 1];
+            for (int i = 0; i <= 64; ++i) {
+              const double t = i / 64.0, v = 1 - t;
+              const D2 at_q{(v * v * u.x + 2 * v * t * q.x + t * t * w.x) / 65536.0,
+                            (v * v * u.y + 2 * v * t * q.y + t * t * w.y) / 65536.0};
+              worst = std::max(worst, DistanceToCubic(p, at_q));
+            }
+            u = w;
+          }
+        }
+        at[0] = end[0];
+        at[1] = end[1];
+      }
+    }
+  }
+  std::printf("%ld cubics -> %ld quadratics (%.3f per cubic), %ld straight; worst distance %.6f\n",
+              cubics, quadratics, double(quadratics) / double(cubics), lines, worst);
+  EXPECT_GT(cubics, 8000);
+  EXPECT_EQ(lines, 0);
+  EXPECT_LE(worst, 0.25 + 2.0 / 65536);  // the points themselves are stored in 16.16
+}
+
+}  // namespace

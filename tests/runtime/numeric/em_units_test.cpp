@@ -1,0 +1,77 @@
+#include "runtime/numeric/em_units.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+
+class EmUnits : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEmUnitScales(); }
+  void TearDown() override { ResetEmUnitScales(); }
+};
+
+TEST_F(EmUnits, StartsAt125FontAnd1000InternalUnits) {
+  EXPECT_EQ(GetFontUnitsPerEm(), 0x7D0000);
+  EXPECT_EQ(GetInternalUnitsPerEm(), 0x3E80000);
+  EXPECT_EQ(GetFontUnitsRatio(), 0x2000);
+  EXPECT_EQ(GetInternalUnitsRatio(), 0x80000);
+}
+
+TEST_F(EmUnits, Converts2048To1000AndClamps) {
+  SetInternalUnitsScale(F(1000));
+  SetFontUnitsScale(F(2048));
+  EXPECT_EQ(FontToInternalUnits(F(2048)), F(1000));
+  EXPECT_EQ(InternalToFontUnits(F(500)), F(1024));
+  EXPECT_EQ(InternalToFontUnits(F(30000)), F(32767));
+  EXPECT_EQ(InternalToFontUnits(F(-30000)), F(-32767));
+  EXPECT_EQ(FontToInternalUnits(0x7FFFFFFF), F(16000));
+  EXPECT_DOUBLE_EQ(InternalToFontUnitsReal(F(30000)), 61440.0);  // never clamped
+}
+
+TEST_F(EmUnits, RatiosFollowBothSetters) {
+  SetInternalUnitsScale(F(1000));
+  SetFontUnitsScale(F(2048));
+  EXPECT_EQ(GetFontUnitsRatio(), FixedDivide(F(2048), F(1000)));
+  EXPECT_EQ(GetInternalUnitsRatio(), 0x7D00);
+}
+
+TEST_F(EmUnits, EqualScalesAreTheIdentity) {
+  SetFontUnitsScale(F(1000));
+  EXPECT_EQ(FontToInternalUnits(0x7FFFFFFF), 0x7FFFFFFF);
+  EXPECT_EQ(InternalToFontUnits(static_cast<Fixed>(0x80000001)), static_cast<Fixed>(0x80000001));
+  EXPECT_EQ(FontToInternalUnitsRounded(F(10.5)), 11);
+  EXPECT_EQ(FontToInternalUnitsRounded(F(-10.5)), -11);
+}
+
+TEST_F(EmUnits, PointsAndRectanglesConvertInPlace) {
+  SetInternalUnitsScale(F(1000));
+  SetFontUnitsScale(F(2000));
+  FixedPoint p{F(10), F(-4)};
+  PointFontToInternalUnits(p, p);
+  EXPECT_EQ(p, (FixedPoint{F(5), F(-2)}));
+  PointInternalToFontUnits(p, p);
+  EXPECT_EQ(p, (FixedPoint{F(10), F(-4)}));
+  Rect r{F(2), F(4), F(6), F(8)};
+  RectFontToInternalUnits(r, r);
+  EXPECT_EQ(r, (Rect{F(1), F(2), F(3), F(4)}));
+  RectInternalToFontUnits(r, r);
+  EXPECT_EQ(r, (Rect{F(2), F(4), F(6), F(8)}));
+}
+
+TEST_F(EmUnits, ScopeRestoresThePairOnEveryExit) {
+  SetInternalUnitsScale(F(1000));
+  SetFontUnitsScale(F(2048));
+  try {
+    EmUnitScope scope(F(125), F(500));
+    EXPECT_EQ(GetFontUnitsPerEm(), F(125));
+    EXPECT_EQ(GetInternalUnitsPerEm(), F(500));
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(GetFontUnitsPerEm(), F(2048));
+  EXPECT_EQ(GetInternalUnitsPerEm(), F(1000));
+}
+
+}  // namespace
