@@ -481,8 +481,8 @@ ObjRef NewMListSetCap(ClassId cls, ClassId element_class, int32_t n) {
       [&] {
         for (int32_t i = 0; i < n; ++i) {
           ObjRef element = static_cast<ObjRef>(SendToClass(element_class, kMsgNewSetCap, 0));
+          // The list's retain is the element's one reference: it dies with the list.
           WithCleanupOnFailure([&] { MListInsLast(list, element); }, [&] { SendFree(element); });
-          Release(element);  // the list holds it now
         }
       },
       [&] { SendFree(list); });
