@@ -48,6 +48,15 @@ intptr_t GetRealMethod(uint32_t self, MessageArgs a) {
   if (auto* out = a.Ptr<double>(0)) *out = FixedToDouble(v);
   return v;
 }
+// Numbers compare by value: the other operand gives its value as a double (XNumGetReal),
+// so a real compares with any number the same way. -1, 0 or 1 as the receiver is below,
+// equal to or above the other.
+intptr_t CompareMethod(uint32_t self, MessageArgs a) {
+  const double mine = FixedToDouble(MRealValue(self));
+  double other = 0;
+  Send(a.Obj(0), kMsgXNumGetReal, &other);
+  return mine < other ? -1 : mine > other ? 1 : 0;
+}
 intptr_t NegMethod(uint32_t self, MessageArgs) {
   return NewMReal(static_cast<Fixed>(0u - static_cast<uint32_t>(MRealValue(self))));
 }
@@ -165,6 +174,7 @@ void InstallValueObjectMethods() {
   };
   static constexpr Row kRows[] = {
       {kClassZoviReal, kMsgFree, RealFreeMethod},
+      {kClassZoviReal, kMsg_Compare, CompareMethod},
       {kClassZoviReal, kMsgNewMReal, NewMRealMethod},
       {kClassZoviReal, kMsgSetMReal, SetMRealMethod},
       {kClassZoviReal, kMsgXNumAbs, AbsMethod},

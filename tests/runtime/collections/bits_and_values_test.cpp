@@ -127,6 +127,23 @@ TEST_F(ValueObjectTest, RealsAreInternedAndRound) {
   for (ObjRef r : {one_and_half, two_and_half, one}) Release(r);
 }
 
+TEST_F(ValueObjectTest, RealsCompareByValueNotByHandle) {
+  struct Case {
+    Fixed a, b;
+    int32_t want;
+  } cases[] = {{0x20000, 0x10000, 1}, {0x10000, 0x20000, -1}, {-0x18000, 0x8000, -1},
+               {0x18000, 0x18000, 0}};
+  for (const Case& c : cases) {
+    // Made in the opposite order too, so that handle numbers cannot stand in for values.
+    const ObjRef b = Retain(NewMReal(c.b));
+    const ObjRef a = Retain(NewMReal(c.a));
+    EXPECT_EQ(CompareObjects(a, b), c.want) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareObjects(b, a), -c.want) << c.b << " vs " << c.a;
+    Release(a);
+    Release(b);
+  }
+}
+
 TEST_F(ValueObjectTest, ChangedRealLeavesTheCache) {
   ObjRef r = Retain(NewMReal(0x50000));
   SetMReal(r, 0x60000);
