@@ -7,6 +7,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/field_stream.h"
@@ -36,7 +37,8 @@ ObjRef TableGet(ObjRef table, int32_t id) {
   return static_cast<ObjRef>(Send(table, kMsgLODictGet, id));
 }
 
-// Counts the nesting of object reads; deeper files are rejected before the stack is.
+// Counts the nesting of object reads and writes; deeper graphs are refused before the stack
+// runs out, by the writer before it writes what the reader would refuse.
 class NestingScope {
  public:
   explicit NestingScope(int32_t& depth) : depth_(depth) {
@@ -161,6 +163,9 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
   TryWithFrame(
       [&] {
         if (root != kNullObject) {
+          // The walk stops soon after the depth the reader accepts; WriteObject refuses
+          // exactly what the reader would.
+          MarkDepthLimit limit(kMaxObjectNesting + 1, kErrDatabaseFormat);
           MarkObject(root, 0, kMarkStore);
           MarkSubObjects(root, 0, kMarkStore);
         }
@@ -210,6 +215,9 @@ ObjRef ObjectFilter::FilerRead(StreamRef file) {
 }
 
 void ObjectFilter::WriteObject(ObjRef obj) {
+  // The reader counts every object reference it meets, a null or repeated one too; a graph
+  // that nests deeper than it reads is refused here, before it is written.
+  NestingScope nesting(depth_);
   MStreamWriteLong(*this, ObjectStreamId(obj));
   if (obj == kNullObject) return;
   if (!written_.insert(obj).second) return;  // written before: the id alone

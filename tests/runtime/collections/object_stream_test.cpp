@@ -389,4 +389,34 @@ TEST_F(ObjectStreamTest, WriterRefusesClassesTheReaderWould) {
   Release(list);
 }
 
+// Lists nested `depth` deep: the root list holds one list, which holds one list, and so on.
+ObjRef NestedListGraph(int depth) {
+  ObjRef inner = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
+  for (int level = 1; level < depth; ++level) {
+    const ObjRef outer = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
+    MListInsLast(outer, inner);
+    inner = outer;
+  }
+  return Retain(inner);
+}
+
+// Last in this file: it frees many objects, and the first test wants fresh handle numbers.
+TEST_F(ObjectStreamTest, TheWriterRefusesWhatTheReaderWouldRefuse) {
+  const size_t live = LiveHandleCount();
+  {
+    const ObjRef deepest_read = NestedListGraph(kMaxObjectNesting);
+    const Bytes bytes = Write(deepest_read);
+    EXPECT_EQ(ReadFailure(bytes), 0);
+    Release(deepest_read);
+  }
+  // One level more is refused while writing, with the code the reader would give; far deeper
+  // graphs, which once ran the writer out of stack, are refused the same way.
+  for (int depth : {kMaxObjectNesting + 1, kMaxObjectNesting + 2, 20000}) {
+    const ObjRef root = NestedListGraph(depth);
+    EXPECT_EQ(FailureOf([&] { Write(root); }), kErrDatabaseFormat) << depth;
+    Release(root);
+  }
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
 }  // namespace
