@@ -188,8 +188,8 @@ void BitArraySetCount(ObjRef bits, int32_t n) {
   if (bytes > old_bytes) {
     std::memset(Units(bits) + std::max(old_bytes, 0), 0, size_t(bytes - std::max(old_bytes, 0)));
   }
-  // Bits beyond the count are cleared, so that a later growth shows them clear.
-  if (n < bytes * 8) BitClearRange(Units(bits), n, bytes * 8 - 1);
+  // New units are clear; bits beyond the count inside the last kept unit keep their values
+  // (no operation looks past the count, and growing again shows them as they were).
   std::memcpy(HandleData(bits) + kBitCountOffset, &n, 4);
 }
 

@@ -46,14 +46,19 @@ TEST_F(BitArrayTest, CountsUnitsAndClamping) {
   EXPECT_NE(Send(ten, kMsgTestBits, 5, 1000), 0);
   Send(ten, kMsgClearBits, -4, 1000);
   EXPECT_EQ(Send(ten, kMsgTestAllBits), 0);
-  // Shrinking clears the bits past the new count, so growing again shows them clear.
+  // Shrinking keeps the bits past the new count inside the last kept unit; units dropped and
+  // grown again come back clear.
   Send(ten, kMsgSetAllBits);
   n = 3;
   Send(ten, kMsgGetSetBitCount, &n, false);
+  EXPECT_NE(Send(ten, kMsgTestAllBits), 0);
   n = 10;
   Send(ten, kMsgGetSetBitCount, &n, false);
-  EXPECT_EQ(Send(ten, kMsgTestBits, 3, 9), 0);
-  EXPECT_NE(Send(ten, kMsgTestBits, 0, 2), 0);
+  EXPECT_NE(Send(ten, kMsgTestBits, 3, 3), 0);
+  EXPECT_NE(Send(ten, kMsgTestBits, 9, 9), 0);
+  n = 40;
+  Send(ten, kMsgGetSetBitCount, &n, false);
+  EXPECT_EQ(Send(ten, kMsgTestBits, 32, 39), 0) << "a new unit is clear";
   SendFree(ten);
 }
 

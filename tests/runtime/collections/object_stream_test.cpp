@@ -5,6 +5,7 @@
 #include <string>
 
 #include "collections_fixture.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
@@ -331,6 +332,20 @@ TEST_F(ObjectStreamTest, DocumentFilterThroughTheFontReaderMessages) {
 }  // namespace
 
 namespace {
+
+TEST_F(ObjectStreamTest, ADictionaryReadBackHasItsCursorAtTheFirstElement) {
+  const auto pairs = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNewDict, 0)));
+  EXPECT_EQ(DictCursor(pairs), -1) << "a new dictionary has no cursor";
+  for (int32_t key : {3, 1, 2}) Send(pairs, kMsgLLDictPut, key, key * 10);
+  const Bytes file = Write(pairs);
+  Release(pairs);
+  const ObjRef back = Read(file);
+  ASSERT_NE(back, kNullObject);
+  // Read objects are made with NewSetCap, which leaves the cursor field 0.
+  EXPECT_EQ(DictCursor(back), 0);
+  EXPECT_EQ(Send(back, kMsgDictGetCount), 3);
+  Release(back);
+}
 
 TEST_F(ObjectStreamTest, HashedDictionariesRoundTripAndCheckTheirBuckets) {
   const size_t live = LiveHandleCount();
