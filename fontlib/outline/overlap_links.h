@@ -152,6 +152,22 @@ inline uint32_t PointKey(const POINT& p) {
   return (static_cast<uint32_t>(p.x) << 16) | (static_cast<uint32_t>(p.y) + 32768u);
 }
 
+// An entry of the remover's keyed lists: a point key and the record filed under it.
+struct KEYEDENTRY {
+  uint32_t key;
+  void* value;
+};
+
+// Files `value` under PointKey(p), keeping entries 1 .. count in ascending key order; an
+// entry joins after those that have its key already. Growth failures are those of Grow.
+inline void InsertByKey(PLAINARRAY<KEYEDENTRY>& list, const POINT& p, void* value) {
+  const uint32_t key = PointKey(p);
+  list.Grow();
+  int32_t i = list.count;
+  for (; i > 1 && list.data[i - 1].key > key; --i) list.data[i] = list.data[i - 1];
+  list.data[i] = KEYEDENTRY{key, value};
+}
+
 inline int SignDouble(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
 }  // namespace fontlib
