@@ -8,6 +8,7 @@
 #include "bytes/writer.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/io/text_stream.h"
 
@@ -35,6 +36,15 @@ void ComplementSignature(std::string_view signature, uint8_t header[8]) {
     header[i + 4] = static_cast<uint8_t>(~byte);
   }
 }
+
+void CopySignature(std::string_view signature, uint8_t header[8]) {
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(i < int(signature.size()) ? signature[size_t(i)] : 0);
+    header[i + 4] = header[i];
+  }
+}
+
+void SetDBCompression(bool on) { Io().db_compression = on; }
 
 void WriteMarker(MStream& stream, std::string_view marker) {
   uint8_t header[8];
@@ -91,17 +101,17 @@ void DatabaseFilter::Reset() {
 
 void DatabaseFilter::BeginWrite(StreamRef file) {
   Reset();
-  packed_ = true;
-  marker_version_ = 2;
+  packed_ = Io().db_compression;
+  marker_version_ = packed_ ? 2 : 0;
   std::memset(mask_, 0, sizeof mask_);
   SetNext(std::move(file));
   marker_position_ = Next()->GetPosition();
-  WriteMarker(*Next(), kPackedMarker2);
+  if (packed_) WriteMarker(*Next(), kPackedMarker2);
 }
 
 void DatabaseFilter::EndWrite(int version) {
   FlushBlock();
-  if (version != 1) return;
+  if (!packed_ || version != 1) return;
   const int32_t end = Next()->GetPosition();
   Next()->SetPosition(marker_position_);
   WriteMarker(*Next(), kPackedMarker1);
