@@ -11,6 +11,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
 #include "runtime/numeric/value_objects.h"
@@ -332,6 +333,33 @@ TEST_F(ObjectStreamTest, DocumentFilterThroughTheFontReaderMessages) {
 }  // namespace
 
 namespace {
+
+TEST_F(ObjectStreamTest, StoredClassNumbersOutsideTheRegistryAreRefused) {
+  // In a version 1 document a class number met before its name is taken as this program's
+  // own: one that names no class of the registry fails with the format code.
+  ObjectFilter filter;
+  Io().object_pass.version = 1;
+  EXPECT_EQ(filter.ReadClassRef(kClassZoviPoint), kClassZoviPoint);
+  for (uint16_t stored : {uint16_t(kClassCount), uint16_t(300), uint16_t(1023)}) {
+    EXPECT_EQ(FailureOf([&] { filter.ReadClassRef(stored); }), kErrDatabaseFormat) << stored;
+  }
+  ResetIoContext();
+}
+
+// A PostRead that answers null: the object read stays in place.
+intptr_t NullPostRead(uint32_t, MessageArgs) { return 0; }
+
+TEST_F(ObjectStreamTest, APostReadAnsweringNullKeepsTheObjectRead) {
+  const ObjRef point = Retain(NewZoviPoint({0x10000, 0x20000}));
+  const Bytes file = Write(point);
+  Release(point);
+  DefineMethod(kClassZoviPoint, kMsgPostRead, NullPostRead);
+  const ObjRef back = Read(file);
+  DefineMethod(kClassZoviPoint, kMsgPostRead, nullptr);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ClassOf(back), kClassZoviPoint);
+  Release(back);
+}
 
 TEST_F(ObjectStreamTest, ADictionaryReadBackHasItsCursorAtTheFirstElement) {
   const auto pairs = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNewDict, 0)));
