@@ -92,6 +92,26 @@ int32_t glyfTABLE::Load() {
   return 1;
 }
 
+// A glyph's box is recomputed from its points; the side bearings move with the box, so the
+// glyph's origin (box minus bearing) stays where it was and the glyph renders as before.
+void glyfTABLE::UpdateGlyphBox(TTGLYPH& g, FlattenBudget& budget) {
+  const int32_t oldXMin = g.xMin, oldYMax = g.yMax;
+  g.ComputeBoundingBox(budget);
+  if (g.kind == kGlyphEmpty) return;
+  g.lsb = static_cast<int16_t>(std::clamp<int32_t>(g.lsb + g.xMin - oldXMin, INT16_MIN, INT16_MAX));
+  g.tsb = static_cast<int16_t>(std::clamp<int32_t>(g.tsb + oldYMax - g.yMax, INT16_MIN, INT16_MAX));
+}
+
+void glyfTABLE::UpdateGlyphBoxes() {
+  FlattenBudget budget;
+  budget.visits = 1 << 20;
+  budget.points = 1 << 26;
+  for (int32_t i = 0; i < GetChildCount(); ++i) {
+    TTGLYPH* g = GetGlyph(i);
+    if (g && g->resident) UpdateGlyphBox(*g, budget);
+  }
+}
+
 int32_t glyfTABLE::Save() {
   if (!BeginSave()) return 0;
   TTF_FILE* out = ResolveOutput();
@@ -107,7 +127,7 @@ int32_t glyfTABLE::Save() {
     if (!g) continue;
     const int32_t before = out->Tell();
     const bool reload = !g->resident && !g->loaded;
-    if (g->resident) g->ComputeBoundingBox(budget);
+    if (g->resident) UpdateGlyphBox(*g, budget);
     else g->LoadOnDemand(true);
     g->SaveTo(out);
     if (g->GetError() != kTTNoError) {
@@ -248,7 +268,7 @@ TTObject* locaTABLE::Clone() const {
 }
 
 int32_t locaTABLE::Load() {
-  const TTF* font = Font();
+  TTF* font = Font();
   glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
   if (!glyf) return 0;
   if (!BeginLoad()) return 0;
@@ -268,7 +288,11 @@ int32_t locaTABLE::Load() {
     TTGLYPH* g = glyf->GetGlyph(i);
     g->glyfOffset = static_cast<uint32_t>(current);
     g->glyfLength = following >= current ? static_cast<uint32_t>(following - current) : 0;
-    if ((current != 0 && following == 0) || following < current) break;
+    if ((current != 0 && following == 0) || following < current) {
+      // The glyphs after a backward location are read as empty; the font says so.
+      if (i + 1 < glyf->GetChildCount()) font->NoteDamage(kTTDamageLocaOrder);
+      break;
+    }
     current = following;
   }
   return 1;

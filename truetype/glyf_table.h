@@ -25,6 +25,10 @@ class glyfTABLE : public TTF_TABLE {
   void Assign(const TTObject& other) override;
   int32_t Load() override;
   int32_t Save() override;
+  // Recomputes the boxes of the glyphs held in memory (bearings follow, see UpdateGlyphBox);
+  // the font calls it before writing any table, so that every header sees the final boxes.
+  void UpdateGlyphBoxes();
+  static void UpdateGlyphBox(TTGLYPH& glyph, FlattenBudget& budget);
 
   TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
   void SetGlyphCount(int32_t n);

@@ -421,6 +421,9 @@ int32_t MetricsTable::Load() {
   bytes::Reader r(bytes.data(), bytes.size());
   glyfTABLE* glyf = ActiveGlyf(this);
   const bool vertical = headerId_ == kIdVhea;
+  if (header->numberOfLongMetrics == 0 && glyf->GetChildCount() > 0 && !vertical) {
+    if (TTF* font = Font()) font->NoteDamage(kTTDamageNoLongMetrics);
+  }
   uint16_t advance = 0;
   for (int32_t i = 0; i < glyf->GetChildCount(); ++i) {
     if (i < header->numberOfLongMetrics) advance = r.U16();

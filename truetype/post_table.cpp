@@ -23,7 +23,33 @@ constexpr uint32_t kHeaderSize = 32;
 constexpr int32_t kLastStoredNumber = 32768;
 constexpr size_t kMaxStoredNameLength = 255;
 
+// Numbers of the standard order that every other reader decodes under another name than ours.
+struct ReaderName {
+  int32_t number;
+  const char* name;
+};
+constexpr ReaderName kReaderNames[] = {
+    {1, ".null"},      {2, "nonmarkingreturn"}, {168, "Delta"},      {172, "nonbreakingspace"},
+    {195, "periodcentered"}, {218, "macron"},   {250, "Idotaccent"}, {257, "dcroat"},
+};
+
 }  // namespace
+
+const char* StandardGlyphNameForReaders(int32_t n) {
+  for (const ReaderName& r : kReaderNames) {
+    if (r.number == n) return r.name;
+  }
+  return StandardGlyphName(n);
+}
+
+int32_t FindStandardGlyphNameForReaders(const char* name) {
+  if (!name) return -1;
+  for (const ReaderName& r : kReaderNames) {
+    if (std::strcmp(r.name, name) == 0) return r.number;
+  }
+  const int32_t n = FindStandardGlyphName(name);
+  return n >= 0 && std::strcmp(StandardGlyphNameForReaders(n), name) == 0 ? n : -1;
+}
 
 const char* StandardGlyphName(int32_t n) {
   return n >= 0 && n < kStandardGlyphNameCount ? kStandardNames[n] : ".notdef";
@@ -136,15 +162,22 @@ int32_t postTABLE::Load() {
 
 // Every glyph that carries a text is considered, also one numbered by an earlier write, so
 // that writing a font twice keeps its names.
-std::vector<uint8_t> postTABLE::BuildNameData() {
-  std::vector<uint8_t> data;
+bool postTABLE::BuildNameData(std::vector<uint8_t>& data) {
+  data.clear();
   const TTF* font = Font();
   const int32_t glyphCount = font ? font->GetGlyphCount() : 0;
   bool needed = false;
   for (int32_t i = 0; i < glyphCount; ++i) {
     TTGlyphName* name = font->GetGlyph(i)->GetNameRecord();
-    if (!name || !name->HasText()) continue;
-    const int32_t j = FindStandardGlyphName(name->GetName());
+    if (!name || name->IsUnnamed()) continue;
+    if (!name->HasText()) {
+      // A standard number read from a font: the table is needed to keep it.
+      if (name->GetNumber() > 1) needed = true;
+      continue;
+    }
+    // A text becomes a standard number only where every reader decodes that number as this
+    // very text; "middot" or "null" stay texts, since others read 195 and 1 differently.
+    const int32_t j = FindStandardGlyphNameForReaders(name->GetName());
     if (j >= 0) {
       name->SetNumber(static_cast<int16_t>(j));
       if (j != 1) needed = true;
@@ -152,12 +185,14 @@ std::vector<uint8_t> postTABLE::BuildNameData() {
       needed = true;
     }
   }
-  if (!needed) return data;
+  if (!needed) return false;
   int32_t next = kStandardGlyphNameCount;
   for (int32_t i = 0; i < glyphCount; ++i) {
     TTGlyphName* name = font->GetGlyph(i)->GetNameRecord();
     if (!name) continue;
-    if (name->HasText()) {
+    if (name->IsUnnamed()) {
+      name->SetNumber(1);  // read back by this program as its unnamed "null"
+    } else if (name->HasText()) {
       if (next > kLastStoredNumber) {
         name->SetStoredNumber(0);
         continue;
@@ -172,13 +207,13 @@ std::vector<uint8_t> postTABLE::BuildNameData() {
       name->SetNumber(0);
     }
   }
-  return data;
+  return true;
 }
 
 int32_t postTABLE::Save() {
   if (!BeginSave()) return 0;
-  const std::vector<uint8_t> names = BuildNameData();
-  version = names.empty() ? 0x00030000 : 0x00020000;
+  std::vector<uint8_t> names;
+  version = BuildNameData(names) ? 0x00020000 : 0x00030000;
   bytes::Writer w;
   w.U32(version);
   w.I32(italicAngle);

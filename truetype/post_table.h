@@ -15,6 +15,12 @@ inline constexpr int32_t kStandardGlyphNameCount = 258;
 const char* StandardGlyphName(int32_t n);
 // The number of a standard name, or −1.
 int32_t FindStandardGlyphName(const char* name);
+// The standard order as other programs decode it: the same names but at eight numbers
+// (1 ".null", 2 "nonmarkingreturn", 168 "Delta", 172 "nonbreakingspace", 195 "periodcentered",
+// 218 "macron", 250 "Idotaccent", 257 "dcroat"). Writing uses it, so that a stored number
+// always reads back as the glyph's own name.
+const char* StandardGlyphNameForReaders(int32_t n);
+int32_t FindStandardGlyphNameForReaders(const char* name);
 
 class postTABLE : public TTF_TABLE {
  public:
@@ -26,9 +32,9 @@ class postTABLE : public TTF_TABLE {
   int32_t Save() override;
   void Reset() override;
 
-  // Numbers every glyph's name and returns the string data to store (empty when no name
-  // needs storing).
-  std::vector<uint8_t> BuildNameData();
+  // Numbers every glyph's name and fills the string data to store; false when no glyph has a
+  // name to keep (the table is then written without names).
+  bool BuildNameData(std::vector<uint8_t>& strings);
 
   uint32_t version = 0x00010000;
   int32_t italicAngle = 0;

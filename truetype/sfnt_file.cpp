@@ -300,6 +300,18 @@ int32_t TTF::ReadBitmapTables(TTF_FILE* stream) {
       this, {kIdHead, kIdMaxp, kIdCmap, kIdEBLC, kIdEBDT, kIdEBSC, kIdBloc, kIdBdat});
 }
 
+std::string TTF::DescribeDamage() const {
+  std::string text;
+  auto add = [&](uint32_t flag, const char* what) {
+    if (!(damage_ & flag)) return;
+    if (!text.empty()) text += "; ";
+    text += what;
+  };
+  add(kTTDamageLocaOrder, "glyph locations run backwards: the glyphs after them were read as empty");
+  add(kTTDamageNoLongMetrics, "the horizontal header lists no advance widths: every advance was read as 0");
+  return text;
+}
+
 int32_t TTF::Save() {
   TTF_FILE* out = ResolveOutput();
   if (!out) {
@@ -307,6 +319,15 @@ int32_t TTF::Save() {
     return 0;
   }
   error_ = kTTNoError;
+  if (damage_ && !repairsAccepted_) {
+    error_ = kTTDamaged;
+    return 0;
+  }
+  // The glyph boxes first: the headers written before glyf (head, hhea, hmtx) are made from them.
+  if (glyfTABLE* glyf = GetGlyf(); glyf && glyf->GetState() != kTTListed) {
+    glyf->UpdateGlyphBoxes();
+    if (headTABLE* head = GetHead()) head->UpdateFromGlyphs();
+  }
   std::vector<TTF_TABLE*> tables;
   for (int32_t i = 0; i < GetChildCount(); ++i)
     if (auto* t = dynamic_cast<TTF_TABLE*>(GetChild(i))) tables.push_back(t);

@@ -48,6 +48,12 @@ using ProgressCallback = std::function<int(int32_t kind, int32_t first, int32_t 
 TTF_TABLE* CreateTableForId(int32_t id, uint32_t tag, TTObject* parent, uint32_t length,
                             uint32_t checksum, uint32_t offset);
 
+// What reading repaired in a damaged font.
+enum TTDamage : uint32_t {
+  kTTDamageLocaOrder = 1,     // glyph locations ran backwards: the glyphs after were read empty
+  kTTDamageNoLongMetrics = 2, // numberOfHMetrics 0: every advance width read as 0
+};
+
 class TTF : public TTStreamed {
  public:
   explicit TTF(uint32_t loadFlags = 0);
@@ -117,6 +123,13 @@ class TTF : public TTStreamed {
   uint16_t GetRangeShift() const { return rangeShift_; }
   const std::vector<int32_t>& GetUnregisteredTables() const { return unregistered_; }
 
+  // Damage that reading repaired (kTTDamage… flags): the font reads, but parts of it were cut
+  // or replaced, so it is saved only once the caller has looked and accepted the repairs.
+  uint32_t GetDamage() const { return damage_; }
+  std::string DescribeDamage() const;
+  void NoteDamage(uint32_t damage) { damage_ |= damage; }
+  void AcceptRepairs() { repairsAccepted_ = true; }
+
   // searchRange, entrySelector and rangeShift of a directory of n tables.
   static void SearchFields(int32_t n, uint16_t* searchRange, uint16_t* entrySelector,
                            uint16_t* rangeShift);
@@ -135,6 +148,8 @@ class TTF : public TTStreamed {
   bool directoryValidated_ = false;
   std::array<int32_t, kTableIdCount> index_{};  // child position + 1, 0 = absent
   std::vector<int32_t> unregistered_;
+  uint32_t damage_ = 0;
+  bool repairsAccepted_ = false;
 };
 
 }  // namespace truetype

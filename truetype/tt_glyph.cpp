@@ -24,7 +24,12 @@ constexpr uint32_t kRunBits = kOnCurve | kXShort | kYShort | kXSame | kYSame | k
 // included, which change how a component is placed); the reserved high bits are cleared.
 constexpr uint32_t kWrittenComponentFlags = 0x1FFF;
 
-int32_t Mul2Dot14(int32_t a, int32_t b) { return (a * b) >> 14; }
+// A coordinate times a 2.14 factor, rounded to the nearest unit (halves away from zero) as
+// rasterisers place the points of scaled components.
+int32_t Mul2Dot14(int32_t a, int32_t b) {
+  const int64_t p = int64_t{a} * b;
+  return static_cast<int32_t>(p >= 0 ? (p + 0x2000) >> 14 : -((-p + 0x2000) >> 14));
+}
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
@@ -69,12 +74,20 @@ TTGlyphName::TTGlyphName(const TTGlyphName& other) { *this = other; }
 TTGlyphName& TTGlyphName::operator=(const TTGlyphName& other) {
   if (this == &other) return *this;
   number_ = other.number_;
+  unnamed_ = other.unnamed_;
   std::memcpy(shortText_, other.shortText_, sizeof shortText_);
   longText_ = other.longText_ ? std::make_unique<std::string>(*other.longText_) : nullptr;
   return *this;
 }
 
+TTGlyphName TTGlyphName::Unnamed() {
+  TTGlyphName name("null");
+  name.unnamed_ = true;
+  return name;
+}
+
 const char* TTGlyphName::SetNumber(int16_t n) {
+  unnamed_ = false;
   longText_.reset();
   shortText_[0] = 0;
   number_ = n;
@@ -87,6 +100,7 @@ void TTGlyphName::SetNameBytes(const char* bytes, int32_t length) {
   const auto n = static_cast<int32_t>(strnlen(bytes ? bytes : "", static_cast<size_t>(length)));
   longText_.reset();
   shortText_[0] = 0;
+  unnamed_ = false;
   if (n <= 15) {
     if (n) std::memcpy(shortText_, bytes, n);
     shortText_[n] = 0;
@@ -130,7 +144,7 @@ void TTGLYPH::Reset() {
   loaded = 0;
   glyfOffset = 0;
   glyphIndex = 0;
-  name = std::make_unique<TTGlyphName>("null");
+  name = std::make_unique<TTGlyphName>(TTGlyphName::Unnamed());
   endPoints.clear();
   points.clear();
   instructions.clear();

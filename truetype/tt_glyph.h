@@ -108,12 +108,17 @@ class TTGlyphName {
   void SetNameBytes(const char* bytes, int32_t length);
   void SetNameText(const char* text);
   bool HasText() const { return longText_ || shortText_[0] != 0; }
+  // The name every new glyph starts with ("null"): it stands for "no name of its own" until the
+  // glyph is named or numbered, and is never written as a stored text.
+  static TTGlyphName Unnamed();
+  bool IsUnnamed() const { return unnamed_; }
   bool IsStoredApart() const { return longText_ != nullptr; }
   int16_t GetNumber() const { return number_; }
   const char* GetName() const;
 
  private:
   int16_t number_ = -1;
+  bool unnamed_ = false;
   char shortText_[16] = {};
   std::unique_ptr<std::string> longText_;
 };

@@ -23,6 +23,7 @@ enum TTError : int32_t {
   kTTReadFailure = 4,
   kTTWriteFailure = 4,  // the same code: fewer bytes moved than asked for
   kTTCancelled = 5,
+  kTTDamaged = 6,  // read with repairs the caller has not accepted: not saved
 };
 
 // Object states.

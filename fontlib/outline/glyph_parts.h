@@ -36,18 +36,57 @@ struct COMPONENT {
     offsets[0] = offset;
     scales[0] = scale;
   }
+  // Master i takes the old values of master order[i], for i < count.
+  void ReorderMasters(const int32_t* order, int32_t count) {
+    COMPONENT old = *this;
+    for (int32_t i = 0; i < count && i < 16; ++i) {
+      offsets[i] = old.offsets[order[i]];
+      scales[i] = old.scales[order[i]];
+    }
+  }
+  // Masters 0..n-1 are repeated as masters n..2n-1.
+  void DuplicateMasters(int32_t n) {
+    for (int32_t m = 0; m < n && n + m < 16; ++m) {
+      offsets[n + m] = offsets[m];
+      scales[n + m] = scales[m];
+    }
+  }
+  // Master i becomes the point at t between masters pairs[i].x and pairs[i].y: scales as
+  // doubles, offsets a + RoundNearest(t * (b - a)). Updated in place, in master order.
+  void InterpolateMasters(int32_t count, const POINT* pairs, double t) {
+    for (int32_t i = 0; i < count && i < 16; ++i) {
+      int32_t a = pairs[i].x, b = pairs[i].y;
+      scales[i].x = scales[a].x + (scales[b].x - scales[a].x) * t;
+      scales[i].y = scales[a].y + (scales[b].y - scales[a].y) * t;
+      offsets[i] = SHORTPOINT(offsets[a].x + RoundToInt(t * (offsets[b].x - offsets[a].x)),
+                              offsets[a].y + RoundToInt(t * (offsets[b].y - offsets[a].y)));
+    }
+  }
 };
 
 // A glyph's component list. Entries grown past its end are zero bytes (glyph 0, scale 0)
 // until their owner fills them.
 using GlyphComponents = ITEMARRAY<COMPONENT>;
 
-// One entry of a glyph's bitmap list, one per bitmap strike; it owns its image.
+// One entry of a glyph's bitmap list, one per bitmap strike; it owns its image. The offset
+// is the image's lower-left corner from the glyph origin in pixels; advance.x is the
+// advance width in pixels and advance.y a value stored and copied with the strike.
 struct GLYPH_BITMAP {
   int16_t size = -1;  // pixel size of the strike; -1 for an empty entry
   SHORTPOINT offset;
   IMAGE* image = nullptr;
   SHORTPOINT advance;
+
+  void Init() {
+    size = -1;
+    offset = SHORTPOINT();
+    image = nullptr;
+    advance = SHORTPOINT();
+  }
+  void Free() {
+    delete image;
+    Init();
+  }
 
   void Release() {
     delete image;
@@ -55,6 +94,9 @@ struct GLYPH_BITMAP {
     size = -1;
   }
 };
+
+// The glyph model's name for a bitmap strike entry.
+using BITMAP_STRIKE = GLYPH_BITMAP;
 
 // The entry of a bitmap list for a strike: the first with that pixel size, -1 for none.
 inline int32_t FindGlyphBitmap(ITEMARRAY<GLYPH_BITMAP>& list, int16_t pixelSize) {
@@ -121,6 +163,9 @@ struct NAMED_ENTRY {
     index = e.index;
   }
 };
+
+// The name block of a guide (32-byte name and a stored value).
+using GUIDE_NAME = NAMED_ENTRY;
 
 // The settings handed to glyph outline operations.
 struct TransformContext {

@@ -299,6 +299,27 @@ inline BOX BOX::FromIBox(const IBOX& r) {
   return b;
 }
 
+// A rectangle in view coordinates (left, top, right, bottom).
+struct RECT {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  RECT() = default;
+  RECT(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  static RECT FromPoints(const SHORTPOINT& a, const SHORTPOINT& b) { return RECT(a.x, a.y, b.x, b.y); }
+  void Clear() { left = top = right = bottom = 0; }
+  // Moves every side inwards by n; an inset that leaves no area empties the rectangle.
+  void Inset(int32_t n) {
+    left += n;
+    top += n;
+    right -= n;
+    bottom -= n;
+    if (right <= left || bottom <= top) Clear();
+  }
+};
+
 // A point with a flag byte, as kept in the glyph's flagged point lists.
 struct MARKEDPOINT {
   uint8_t flags = 0xFF;

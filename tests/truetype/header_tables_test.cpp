@@ -196,7 +196,10 @@ TEST_F(HeaderTables, HmtxRoundTripWritesEveryGlyphAsALongMetric) {
   ASSERT_EQ(f.font->GetGlyphCount(), 3);
   EXPECT_EQ(f.font->GetHhea()->numberOfLongMetrics, 3);
   EXPECT_EQ(f.font->GetGlyph(1)->advanceWidth, 500);
-  EXPECT_EQ(f.font->GetGlyph(1)->lsb, -5);
+  // A simple glyph without points gets an empty box; its bearing moves with the box's left
+  // edge (from -5 to 0), so the glyph's origin stays where it was.
+  EXPECT_EQ(f.font->GetGlyph(1)->lsb, 0);
+  EXPECT_EQ(f.font->GetGlyph(0)->lsb, 0);
   EXPECT_EQ(f.font->GetGlyph(2)->advanceWidth, 300);
   EXPECT_EQ(f.font->GetHmtx()->GetDirectoryLength(), 12u);
 }

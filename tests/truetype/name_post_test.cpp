@@ -165,17 +165,31 @@ TEST_F(PostTable, StoresOnlyNamesOutsideTheStandardOrder) {
   EXPECT_EQ(SavedTable(*font.GetPost()), bytes);
 }
 
-TEST_F(PostTable, WithoutStoredNamesItIsVersion3) {
-  for (auto names : {std::initializer_list<const char*>{"null", "null"},
-                     std::initializer_list<const char*>{}}) {
+TEST_F(PostTable, WithoutNamesToKeepItIsVersion3) {
+  // Unnamed glyphs and ".null" keep no name worth a table; a glyph numbered in the standard
+  // order (read so from a font) or named by text does.
+  struct Case {
+    std::vector<const char*> names;
+    int16_t standardNumber;  // -1: none
+    uint32_t version;
+    size_t size;
+  };
+  const Case cases[] = {
+      {{}, -1, 0x00030000, 32},
+      {{".null", ".null"}, -1, 0x00030000, 32},
+      {{}, 36, 0x00020000, 32 + 2 + 2 * 2},
+      {{"null"}, -1, 0x00020000, 32 + 2 + 2 * 2 + 5},
+  };
+  for (const Case& c : cases) {
     TTF f;
     f.GetGlyf()->SetState(kTTChanged);
-    for (const char* n : names) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetName(n);
-    f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetNameIndex(36);
+    f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0);  // unnamed
+    for (const char* n : c.names) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetName(n);
+    if (c.standardNumber >= 0) f.GetGlyf()->AddNewGlyph(kGlyphEmpty, 0, 0, 0, 0)->SetNameIndex(c.standardNumber);
     const auto bytes = SavedTable(*f.GetPost());
     bytes::Reader r(bytes.data(), bytes.size());
-    EXPECT_EQ(r.U32(), 0x00030000u);
-    EXPECT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(r.U32(), c.version) << c.names.size() << " " << c.standardNumber;
+    EXPECT_EQ(bytes.size(), c.size) << c.names.size() << " " << c.standardNumber;
   }
 }
 

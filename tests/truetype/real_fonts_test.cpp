@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/truetype/freetype_outlines.h"
 #include "tests/truetype/test_support.h"
 #include "truetype/glyf_table.h"
 #include "truetype/sfnt_file.h"
@@ -28,6 +29,7 @@
 namespace truetype {
 namespace {
 
+using testing::ExpectSameOutlines;
 using testing::LoadFromBytes;
 using testing::ReadFileBytes;
 using testing::RunProgram;
@@ -79,53 +81,6 @@ std::map<std::string, std::string> TtxTables(const std::string& font, const std:
     if (!current.empty()) tables[current] += line + "\n";
   }
   return tables;
-}
-
-struct FtOutline {
-  std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> contours;
-  FT_Pos advance = 0;
-};
-
-std::vector<FtOutline> LoadOutlines(const std::string& path) {
-  FT_Library lib;
-  EXPECT_EQ(FT_Init_FreeType(&lib), 0);
-  FT_Face face;
-  EXPECT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0) << path;
-  std::vector<FtOutline> outlines(face->num_glyphs);
-  for (FT_Long i = 0; i < face->num_glyphs; ++i) {
-    if (FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_NO_SCALE) != 0) continue;
-    const FT_Outline& o = face->glyph->outline;
-    FtOutline& r = outlines[i];
-    r.points.assign(o.points, o.points + o.n_points);
-    for (short k = 0; k < o.n_points; ++k) r.tags.push_back(static_cast<char>(o.tags[k] & 1));
-    r.contours.assign(o.contours, o.contours + o.n_contours);
-    r.advance = face->glyph->advance.x;
-  }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
-  return outlines;
-}
-
-// FreeType places an unscaled outline so that its box starts at the left side bearing; a
-// glyph whose stored box we recomputed moves by the change of xMin (`shift`).
-void ExpectSameOutlines(const std::string& original, const std::string& written,
-                        const std::vector<int32_t>& shift) {
-  const auto a = LoadOutlines(original);
-  const auto b = LoadOutlines(written);
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(a[i].points.size(), b[i].points.size()) << "glyph " << i;
-    const int32_t dx = i < shift.size() ? shift[i] : 0;
-    for (size_t k = 0; k < a[i].points.size(); ++k) {
-      ASSERT_EQ(a[i].points[k].x, b[i].points[k].x + dx) << "glyph " << i << " point " << k;
-      ASSERT_EQ(a[i].points[k].y, b[i].points[k].y) << "glyph " << i << " point " << k;
-    }
-    ASSERT_EQ(a[i].tags, b[i].tags) << "glyph " << i;
-    ASSERT_EQ(a[i].contours, b[i].contours) << "glyph " << i;
-    ASSERT_EQ(a[i].advance, b[i].advance) << "glyph " << i;
-  }
 }
 
 void ExpectSanitized(const std::string& path, const ScratchDir& dir) {
@@ -191,20 +146,17 @@ TEST_P(RealFonts, ResidentRoundTripKeepsTheOutlines) {
   const std::string out = dir.Path(Name(c.path));
   WriteFileBytes(out, written);
   ExpectSanitized(out, dir);
-  auto stored = LoadFromBytes(ReadFileBytes(c.path), kLoadGlyphHeadersOnly);
-  std::vector<int32_t> shift;
   for (int32_t i = 0; i < f.font->GetGlyphCount(); ++i) {
     const TTGLYPH* now = f.font->GetGlyph(i);
-    const TTGLYPH* before = stored.font->GetGlyph(i);
     // A simple glyph's box is the box of its points.
     if (now->GetKind() == kGlyphSimple && now->GetPointCount() > 0) {
       int32_t lo = 32767;
       for (const TTPoint& p : now->points) lo = std::min<int32_t>(lo, p.x);
       ASSERT_EQ(now->xMin, lo) << i;
     }
-    shift.push_back(now->xMin - before->xMin);
   }
-  ExpectSameOutlines(c.path, out, shift);
+  // Recomputed boxes carry their bearings along: every glyph stays where it was.
+  ExpectSameOutlines(c.path, out);
   // Read back, the glyphs are those we wrote.
   auto g = LoadFromBytes(written, 0);
   ASSERT_EQ(g.font->GetError(), kTTNoError);

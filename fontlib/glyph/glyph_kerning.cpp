@@ -1,0 +1,206 @@
+// A glyph's two kerning pair lists (the second holds vertical kerning), the renumbering of
+// the glyph indexes they and the components hold, and the component helpers.
+#include <vector>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/view_context.h"
+
+namespace fontlib {
+
+// One pair list: partner indexes and, in parallel, one value per master per pair. The
+// values block exists exactly while the list has held a pair since it was last cleared.
+struct GLYPH::PairList {
+  ITEMARRAY<int32_t>* partners;
+  KERNVALUES** values;
+  int32_t masters;
+
+  int32_t Find(int32_t partner) const {
+    if (*values == nullptr) return -1;
+    for (int32_t i = 0; i < partners->count; ++i) {
+      if (partners->data[i] == partner) return i;
+    }
+    return -1;
+  }
+  int16_t* ValuesOf(int32_t pair) const { return (*values)->At(pair); }
+  int32_t Get(int32_t pair, int32_t master, const MM_WEIGHTS* weights) const {
+    if (pair < 0 || *values == nullptr || pair >= (*values)->count) return 0;
+    const int16_t* v = ValuesOf(pair);
+    if (weights != nullptr && master < 0) return weights->BlendShortX(v, sizeof(int16_t));
+    int32_t m = master < 0 ? 0 : master;
+    return v[m < masters ? m : 0];
+  }
+  void RemoveAt(int32_t pair) const {
+    partners->Remove(pair, 1, true);
+    (*values)->Remove(pair, 1, true);
+  }
+  void Clear() const {
+    partners->Clear();
+    delete *values;
+    *values = nullptr;
+  }
+  void Set(const PAIR_REQUEST& request) const {
+    if (request.value == kNoKerningValue) return;
+    const LIBRARY_OPTIONS* options = LibraryOptions();
+    bool dropZero = options != nullptr && options->dropZeroPairs != 0;
+    int32_t master = request.master < 0 || request.master >= masters ? 0 : request.master;
+    int16_t value = static_cast<int16_t>(request.value);
+    int32_t pair = Find(request.partner);
+    if (pair >= 0) {
+      int16_t* v = ValuesOf(pair);
+      if (value == 0 && dropZero && (request.allMasters || OthersZero(v, master))) {
+        RemoveAt(pair);
+      } else {
+        v[master] = value;
+      }
+      return;
+    }
+    if (dropZero && value == 0) return;
+    std::vector<int16_t> prepared(static_cast<size_t>(masters), 0);
+    for (int32_t m = 0; m < masters; ++m) {
+      if (request.allMasters) {
+        prepared[static_cast<size_t>(m)] = value;
+      } else if (request.values != nullptr && m != master) {
+        prepared[static_cast<size_t>(m)] = request.values[m];
+      }
+    }
+    prepared[static_cast<size_t>(master)] = value;
+    if (*values == nullptr) *values = new KERNVALUES(masters, true);
+    partners->Append(&request.partner, 1);
+    (*values)->Append(prepared.data(), 1);
+  }
+  bool OthersZero(const int16_t* v, int32_t master) const {
+    for (int32_t m = 0; m < masters; ++m) {
+      if (m != master && v[m] != 0) return false;
+    }
+    return true;
+  }
+  void RemoveEmpty() const {
+    if (*values == nullptr) return;
+    for (int32_t i = partners->count - 1; i >= 0; --i) {
+      const int16_t* v = ValuesOf(i);
+      bool empty = true;
+      for (int32_t m = 0; m < masters && empty; ++m) empty = v[m] == 0;
+      if (empty) RemoveAt(i);
+    }
+  }
+  void ClearMaster(int32_t master) const {
+    if (masters == 1) {
+      Clear();
+      return;
+    }
+    if (*values == nullptr || master < 0 || master >= masters) return;
+    for (int32_t i = 0; i < (*values)->count; ++i) ValuesOf(i)[master] = 0;
+  }
+  int32_t ForView(const VIEW_CONTEXT& view, int32_t partner) const {
+    int32_t pair = Find(partner);
+    if (pair < 0) return kNoKerningValue;
+    int32_t value = Get(pair, view.master, view.weights);
+    if (view.scaling != nullptr) value = RoundToInt(value * view.scaling->xScale);
+    return value;
+  }
+};
+
+GLYPH::PairList GLYPH::Pairs(int list) const {
+  auto* self = const_cast<GLYPH*>(this);
+  if (list == 0) return PairList{&self->firstPairs, &self->firstValues, masters};
+  return PairList{&self->secondPairs, &self->secondValues, masters};
+}
+
+int32_t GLYPH::FindKerningPair(int32_t partner) const { return Pairs(0).Find(partner); }
+int32_t GLYPH::GetKerningValue(int32_t pair, int32_t master, const MM_WEIGHTS* weights) const {
+  return Pairs(0).Get(pair, master, weights);
+}
+void GLYPH::SetKerningPair(const PAIR_REQUEST& request) { Pairs(0).Set(request); }
+void GLYPH::RemovePair(int32_t partner) {
+  int32_t pair = Pairs(0).Find(partner);
+  if (pair >= 0) Pairs(0).RemoveAt(pair);
+}
+void GLYPH::RemoveEmptyPairs() { Pairs(0).RemoveEmpty(); }
+void GLYPH::ClearMasterValues(int32_t master) { Pairs(0).ClearMaster(master); }
+void GLYPH::ClearFirstPairs() {
+  if (firstPairs.count > 0) Pairs(0).Clear();
+}
+int32_t GLYPH::GetKerningForView(const VIEW_CONTEXT& view, int32_t partner) const {
+  return Pairs(0).ForView(view, partner);
+}
+
+int32_t GLYPH::FindPair2(int32_t partner) const { return Pairs(1).Find(partner); }
+int32_t GLYPH::GetPairValue2(int32_t pair, int32_t master, const MM_WEIGHTS* weights) const {
+  return Pairs(1).Get(pair, master, weights);
+}
+void GLYPH::SetPairValue2(const PAIR_REQUEST& request) { Pairs(1).Set(request); }
+void GLYPH::RemovePair2(int32_t partner) {
+  int32_t pair = Pairs(1).Find(partner);
+  if (pair >= 0) Pairs(1).RemoveAt(pair);
+}
+void GLYPH::RemoveEmptyPairs2() { Pairs(1).RemoveEmpty(); }
+void GLYPH::ClearMasterValues2(int32_t master) { Pairs(1).ClearMaster(master); }
+void GLYPH::ClearSecondPairs() {
+  if (secondPairs.count > 0) Pairs(1).Clear();
+}
+int32_t GLYPH::GetPairValue2ForView(const VIEW_CONTEXT& view, int32_t partner) const {
+  return Pairs(1).ForView(view, partner);
+}
+
+template <typename F>
+void GLYPH::ForEachGlyphIndex(F&& f) {
+  for (ITEMARRAY<int32_t>* list : {&firstPairs, &secondPairs}) {
+    for (int32_t i = 0; i < list->count; ++i) f(list->data[i]);
+  }
+  if (components == nullptr) return;
+  for (int32_t i = 0; i < components->count; ++i) f(components->data[i].glyph);
+}
+
+void GLYPH::SwapGlyphIndexes(int32_t a, int32_t b) {
+  ForEachGlyphIndex([a, b](int32_t& g) { g = g == a ? b : (g == b ? a : g); });
+}
+
+void GLYPH::RemapPairGlyphs(const int32_t* map) {
+  ForEachGlyphIndex([map](int32_t& g) {
+    if (g >= 0) g = map[g];
+  });
+}
+
+void GLYPH::ShiftGlyphIndexes(int32_t first, int32_t delta) {
+  ForEachGlyphIndex([first, delta](int32_t& g) {
+    if (g >= first) g += delta;
+  });
+}
+
+void GLYPH::MoveGlyphIndex(int32_t from, int32_t to) {
+  ForEachGlyphIndex([from, to](int32_t& g) {
+    if (g == from) g = to;
+  });
+}
+
+int GLYPH::UsesComponentGlyph(int32_t g) const {
+  if (components == nullptr) return 0;
+  for (int32_t i = 0; i < components->count; ++i) {
+    if (components->data[i].glyph == g) return 1;
+  }
+  return 0;
+}
+
+void GLYPH::CompensateComponentUsers(int32_t master, const SHORTPOINT* deltas, GLYPH* const* glyphs,
+                                     int32_t glyphCount, ITEMARRAY<int32_t>* changed) {
+  if (glyphs == nullptr) return;
+  for (int32_t g = 0; g < glyphCount; ++g) {
+    GLYPH* user = glyphs[g];
+    if (user == nullptr || user->components == nullptr) continue;
+    bool touched = false;
+    for (int32_t i = 0; i < user->components->count; ++i) {
+      COMPONENT& c = user->components->data[i];
+      if (c.glyph < 0 || c.glyph >= glyphCount || glyphs[c.glyph] != this) continue;
+      int32_t from = master < 0 ? 0 : master;
+      int32_t to = master < 0 ? masters : master + 1;
+      for (int32_t m = from; m < to && m < 16; ++m) c.offsets[m] = c.offsets[m].Difference(deltas[m]);
+      touched = true;
+    }
+    if (!touched) continue;
+    user->SetModified(1);
+    if (changed != nullptr) changed->Append(&g, 1);
+  }
+}
+
+}  // namespace fontlib

@@ -1,0 +1,98 @@
+#include "opentype/os2_table.h"
+
+#include <algorithm>
+
+#include "bytes/reader.h"
+#include "bytes/writer.h"
+#include "opentype/helpers.h"
+#include "opentype/table_fields.h"
+
+namespace otf {
+
+namespace {
+
+// One walk over the fields in file order, for reading and writing alike.
+template <class Visit>
+void VisitFields(Os2Fields& f, Visit&& visit) {
+  visit(f.version);
+  visit(f.xAvgCharWidth);
+  visit(f.usWeightClass);
+  visit(f.usWidthClass);
+  visit(f.fsType);
+  visit(f.ySubscriptXSize);
+  visit(f.ySubscriptYSize);
+  visit(f.ySubscriptXOffset);
+  visit(f.ySubscriptYOffset);
+  visit(f.ySuperscriptXSize);
+  visit(f.ySuperscriptYSize);
+  visit(f.ySuperscriptXOffset);
+  visit(f.ySuperscriptYOffset);
+  visit(f.yStrikeoutSize);
+  visit(f.yStrikeoutPosition);
+  visit(f.sFamilyClass);
+  for (std::uint8_t& b : f.panose) visit(b);
+  for (std::uint32_t& range : f.ulUnicodeRange) visit(range);
+  visit(f.achVendID);
+  visit(f.fsSelection);
+  visit(f.usFirstCharIndex);
+  visit(f.usLastCharIndex);
+  visit(f.sTypoAscender);
+  visit(f.sTypoDescender);
+  visit(f.sTypoLineGap);
+  visit(f.usWinAscent);
+  visit(f.usWinDescent);
+  for (std::uint32_t& range : f.ulCodePageRange) visit(range);
+  visit(f.sxHeight);
+  visit(f.sCapHeight);
+  visit(f.usDefaultChar);
+  visit(f.usBreakChar);
+  visit(f.usMaxContext);
+}
+
+}  // namespace
+
+void OS2Table::SetPanose(const std::uint8_t (&panose)[10]) {
+  std::copy(std::begin(panose), std::end(panose), f_.panose.begin());
+}
+
+bool OS2Table::Read(IOStream& stream) {
+  std::vector<std::uint8_t> table;
+  if (!LoadTable(stream, table)) return false;
+  bytes::Reader r(table);
+  VisitFields(f_, FieldReader{r});
+  return true;
+}
+
+bool OS2Table::Write(IOStream& stream) {
+  // The layout written is that of versions 2 to 4; a table read with another version is
+  // labelled as the nearest of them, so that the version matches the bytes.
+  Os2Fields fields = f_;
+  fields.version = std::clamp<std::uint16_t>(fields.version, 2, 4);
+  bytes::Writer w;
+  VisitFields(fields, FieldWriter{w});
+  return WriteTable(stream, w);
+}
+
+bool OS2Table::WriteFeatureText(IOStream& s) {
+  s.Printf("table OS/2 {\n");
+  s.Printf("\tFSType %d;\n", f_.fsType);
+  s.Printf("\tPanose");
+  for (std::uint8_t b : f_.panose) s.Printf(" %d", b);
+  s.Printf(";\n");
+  s.Printf("\tUnicodeRange 0;\n");
+  s.Printf("\tCodePageRange 1252;\n");
+  s.Printf("\tTypoAscender %d;\n", f_.sTypoAscender);
+  s.Printf("\tTypoDescender %d;\n", f_.sTypoDescender);
+  s.Printf("\tTypoLineGap %d;\n", f_.sTypoLineGap);
+  s.Printf("\twinAscent %d;\n", f_.usWinAscent);
+  s.Printf("\twinDescent %d;\n", f_.usWinDescent);
+  s.Printf("\tXHeight %d;\n", f_.sxHeight);
+  s.Printf("\tCapHeight %d;\n", f_.sCapHeight);
+  s.Printf("\tWeightClass %d;\n", f_.usWeightClass);
+  s.Printf("\tWidthClass %d;\n", f_.usWidthClass);
+  s.Printf("\tVendor %s;\n", TagToText(f_.achVendID));
+  s.Printf("} OS/2\n");
+  return true;
+}
+
+}  // namespace otf

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/view_context.h"
+
+namespace fontlib {
+namespace {
+
+// Library options for one test, gone afterwards.
+struct ScopedLibraryOptions {
+  ScopedLibraryOptions() { CreateLibraryOptions(); }
+  ~ScopedLibraryOptions() { DestroyLibraryOptions(); }
+};
+
+std::vector<int16_t> Values(const GLYPH& g, int32_t pair) {
+  std::vector<int16_t> v;
+  for (int32_t m = 0; m < g.masters; ++m) v.push_back(static_cast<int16_t>(g.GetKerningValue(pair, m, nullptr)));
+  return v;
+}
+
+TEST(Kerning, NewPairTakesTheOtherMastersFromTheRequest) {
+  GLYPH g(3);
+  const int16_t others[3] = {10, 0, 30};
+  g.SetKerningPair(PAIR_REQUEST{7, 20, 1, 0, others});
+  ASSERT_EQ(g.FindKerningPair(7), 0);
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{10, 20, 30}));
+  g.SetKerningPair(PAIR_REQUEST{8, -5, 0, 1, nullptr});
+  EXPECT_EQ(Values(g, 1), (std::vector<int16_t>{-5, -5, -5}));
+  g.SetKerningPair(PAIR_REQUEST{7, kNoKerningValue, 2, 1, nullptr});
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{10, 20, 30}));
+  g.SetKerningPair(PAIR_REQUEST{7, 44, 2, 1, nullptr});  // an existing pair: one master only
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{10, 20, 44}));
+  EXPECT_EQ(g.GetKerningValue(0, -1, nullptr), 10);  // no weights: master 0
+  MM_WEIGHTS w(3);
+  w.SetSingleMaster(2);
+  EXPECT_EQ(g.GetKerningValue(0, -1, &w), 44);
+  EXPECT_EQ(g.GetKerningValue(5, 0, nullptr), 0);
+  EXPECT_EQ(g.GetKerningValue(-1, 0, nullptr), 0);
+}
+
+TEST(Kerning, ZeroValuesKeepOrDropPairs) {
+  {
+    GLYPH g(2);
+    g.SetKerningPair(PAIR_REQUEST{3, 0, 0, 0, nullptr});
+    EXPECT_EQ(g.FindKerningPair(3), 0);  // zero pairs are kept by default
+  }
+  ScopedLibraryOptions options;
+  LibraryOptions()->dropZeroPairs = 1;
+  GLYPH g(2);
+  g.SetKerningPair(PAIR_REQUEST{3, 0, 0, 0, nullptr});
+  EXPECT_EQ(g.FindKerningPair(3), -1);
+  g.SetKerningPair(PAIR_REQUEST{3, -40, 1, 0, nullptr});
+  g.SetKerningPair(PAIR_REQUEST{3, 0, 0, 0, nullptr});  // master 1 still holds -40
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{0, -40}));
+  g.SetKerningPair(PAIR_REQUEST{3, 0, 1, 0, nullptr});
+  EXPECT_EQ(g.FindKerningPair(3), -1);
+  EXPECT_EQ(g.firstPairs.count, 0);
+  EXPECT_NE(g.firstValues, nullptr);
+  EXPECT_EQ(g.firstValues->count, 0);
+}
+
+TEST(Kerning, ClearingRemovalAndTheSecondList) {
+  GLYPH one;
+  one.SetKerningPair(PAIR_REQUEST{1, 5, 0, 0, nullptr});
+  one.ClearMasterValues(0);
+  EXPECT_EQ(one.firstPairs.count, 0);
+  EXPECT_EQ(one.firstValues, nullptr);
+
+  GLYPH g(2);
+  g.SetKerningPair(PAIR_REQUEST{1, 5, 0, 1, nullptr});
+  g.SetKerningPair(PAIR_REQUEST{2, 0, 0, 1, nullptr});
+  g.SetKerningPair(PAIR_REQUEST{3, 7, 1, 0, nullptr});
+  g.RemoveEmptyPairs();
+  EXPECT_EQ(g.firstPairs.count, 2);
+  EXPECT_EQ(g.FindKerningPair(3), 1);
+  g.ClearMasterValues(0);
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{0, 5}));
+  g.RemovePair(1);
+  EXPECT_EQ(g.FindKerningPair(3), 0);
+
+  g.SetPairValue2(PAIR_REQUEST{9, -30, 0, 1, nullptr});
+  EXPECT_EQ(g.FindPair2(9), 0);
+  EXPECT_EQ(g.FindKerningPair(9), -1);
+  BOX_SCALE scaling;
+  scaling.xScale = 0.5;
+  VIEW_CONTEXT view;
+  view.scaling = &scaling;
+  EXPECT_EQ(g.GetPairValue2ForView(view, 9), -15);
+  EXPECT_EQ(g.GetPairValue2ForView(view, 8), kNoKerningValue);
+  g.ClearSecondPairs();
+  EXPECT_EQ(g.secondValues, nullptr);
+}
+
+TEST(Kerning, RenumberingReachesPairsAndComponents) {
+  GLYPH g;
+  g.SetKerningPair(PAIR_REQUEST{5, 1, 0, 0, nullptr});
+  g.SetPairValue2(PAIR_REQUEST{6, 1, 0, 0, nullptr});
+  g.components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = 5;
+  g.components->Append(&c, 1);
+  int32_t map[10] = {0, 1, 2, 3, 4, 8, 9, 7, 6, 5};
+  g.RemapPairGlyphs(map);
+  EXPECT_EQ(g.firstPairs.data[0], 8);
+  EXPECT_EQ(g.secondPairs.data[0], 9);
+  EXPECT_EQ(g.components->data[0].glyph, 8);
+  g.SwapGlyphIndexes(8, 9);
+  EXPECT_EQ(g.firstPairs.data[0], 9);
+  EXPECT_EQ(g.secondPairs.data[0], 8);
+  EXPECT_EQ(g.components->data[0].glyph, 9);
+  g.ShiftGlyphIndexes(9, 2);
+  EXPECT_EQ(g.firstPairs.data[0], 11);
+  EXPECT_EQ(g.secondPairs.data[0], 8);
+  EXPECT_EQ(g.components->data[0].glyph, 11);
+  g.MoveGlyphIndex(8, 1);
+  EXPECT_EQ(g.secondPairs.data[0], 1);
+  EXPECT_EQ(g.UsesComponentGlyph(11), 1);
+  EXPECT_EQ(g.UsesComponentGlyph(9), 0);
+}
+
+TEST(Components, MasterEditsRoundHalvesDown) {
+  COMPONENT c;
+  c.Init();
+  EXPECT_EQ(c.glyph, -1);
+  EXPECT_EQ(c.scales[15].y, 1.0);
+  c.offsets[0] = SHORTPOINT(10, -10);
+  c.offsets[1] = SHORTPOINT(15, -15);
+  c.scales[1] = DPOINT(2.0, 1.0);
+  const POINT pairs[1] = {POINT(0, 1)};
+  c.InterpolateMasters(1, pairs, 0.5);
+  EXPECT_EQ(c.offsets[0].x, 12);
+  EXPECT_EQ(c.offsets[0].y, -13);
+  EXPECT_DOUBLE_EQ(c.scales[0].x, 1.5);
+  c.offsets[2] = SHORTPOINT(3, 3);
+  c.DuplicateMasters(3);
+  EXPECT_TRUE(c.offsets[3].IsEqual(c.offsets[0]));
+  EXPECT_TRUE(c.offsets[5].IsEqual(SHORTPOINT(3, 3)));
+  const int32_t order[2] = {1, 0};
+  c.ReorderMasters(order, 2);
+  EXPECT_EQ(c.offsets[0].x, 15);
+  EXPECT_EQ(c.offsets[1].x, 12);
+}
+
+TEST(Components, UsersOfAMovedGlyphAreCompensatedAndListedOnce) {
+  GLYPH base(2);
+  GLYPH user(2);
+  GLYPH bystander(2);
+  user.components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = 0;
+  c.offsets[1] = SHORTPOINT(100, 0);
+  user.components->Append(&c, 1);
+  user.components->Append(&c, 1);
+  GLYPH* glyphs[3] = {&base, &user, &bystander};
+  const SHORTPOINT deltas[2] = {SHORTPOINT(5, 1), SHORTPOINT(7, 2)};
+  ITEMARRAY<int32_t> changed;
+  base.CompensateComponentUsers(1, deltas, glyphs, 3, &changed);
+  ASSERT_EQ(changed.count, 1);
+  EXPECT_EQ(changed.data[0], 1);
+  EXPECT_EQ(user.modified, 1);
+  EXPECT_TRUE(user.components->data[1].offsets[1].IsEqual(SHORTPOINT(93, -2)));
+  EXPECT_TRUE(user.components->data[1].offsets[0].IsEqual(SHORTPOINT()));
+  base.CompensateComponentUsers(-1, deltas, glyphs, 3, nullptr);
+  EXPECT_TRUE(user.components->data[0].offsets[0].IsEqual(SHORTPOINT(-5, -1)));
+}
+
+}  // namespace
+}  // namespace fontlib

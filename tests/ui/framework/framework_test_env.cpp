@@ -1,0 +1,42 @@
+#include "framework_test_env.h"
+
+#include "framework_fakes.h"
+#include "runtime/collections/collections.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/preferences.h"
+#include "ui/framework/framework_context.h"
+#include "winapi/headless.h"
+
+namespace ui::framework::testing {
+
+void FrameworkTest::SetUp() {
+  RegisterCollectionClasses();
+  RegisterFrameworkClasses();
+  winapi::headless::UseHeadless();
+  ResetFrameworkState();
+  InitFrameworkState();
+  InstallFakes();
+}
+
+void FrameworkTest::TearDown() {
+  RemoveFakes();
+  ResetFrameworkState();
+  FreeKept();
+  SetPreferenceStore({});
+  SetAlertPresenter({});
+  winapi::headless::Reset();
+}
+
+}  // namespace ui::framework::testing
+
+namespace {
+
+// Frees the runtime's process-wide objects once every test has run, so that the leak
+// checker reports only what a test itself lost.
+class RuntimeEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { ShutdownCollections(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+
+}  // namespace

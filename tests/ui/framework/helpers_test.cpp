@@ -1,0 +1,237 @@
+#include <cstring>
+
+#include "framework_fakes.h"
+#include "framework_test_env.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/cursor.h"
+#include "ui/framework/canvas/geometry_helpers.h"
+#include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/views/number_parsers.h"
+#include "winapi/headless.h"
+#include "winapi/resources.h"
+#include "winapi/user.h"
+
+namespace ui::framework::testing {
+namespace {
+
+constexpr Fixed F(double v) { return Fixed(v * 65536); }
+
+TEST(GeometryHelpers, PixelAndFixedRectangles) {
+  EXPECT_EQ(FixedRectFromClientRect(F(100), RECT{10, 20, 30, 60}), (Rect{F(10), F(40), F(30), F(80)}));
+  EXPECT_EQ(FixedRectFromRect(RECT{1, 2, 3, 4}), (Rect{F(1), F(4), F(3), F(2)}));
+  EXPECT_EQ(FixedPointFromInts(-3, 7), (FixedPoint{F(-3), F(7)}));
+  EXPECT_EQ(FixedPointFromClient(F(100), 5, 30), (FixedPoint{F(5), F(70)}));
+  struct Case {
+    Rect fixed;
+    RECT pixels;
+  };
+  const Case cases[] = {
+      {{F(1.5), F(-1.5), F(10), F(20)}, {2, -2, 10, 20}},     // halves away from zero
+      {{F(30), F(80), F(10), F(40)}, {10, 40, 30, 80}},       // corners swapped
+      {{F(-2.49), F(0.5), F(-0.5), F(0.49)}, {-2, 0, -1, 1}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = RectFromFixedRect(c.fixed);
+    EXPECT_EQ(std::make_tuple(r.left, r.top, r.right, r.bottom),
+              std::make_tuple(c.pixels.left, c.pixels.top, c.pixels.right, c.pixels.bottom));
+  }
+  const RECT client = ClientRectFromFixedRect(100, Rect{F(10), F(40), F(30), F(80)});
+  EXPECT_EQ(std::make_tuple(client.left, client.top, client.right, client.bottom), std::make_tuple(10, 20, 30, 60));
+  const RECT atFixed = ClientRectFromFixedRectAtFixedHeight(F(100), Rect{F(10), F(40), F(30), F(80)});
+  EXPECT_EQ(atFixed.top, 20);
+  const POINT p = ClientPointFromFixed(F(100), F(5.5), F(30));
+  EXPECT_EQ(std::make_pair(p.x, p.y), std::make_pair(6, 70));
+  EXPECT_FALSE(ScreenRectToClient(nullptr, nullptr));
+}
+
+TEST(NumberParsers, NumberLists) {
+  struct Case {
+    const char* text;
+    bool limited;
+    bool failed;
+    std::vector<int16_t> values;  // the entries before the first empty one
+  };
+  const Case cases[] = {
+      {"12, 9,24", false, false, {9, 12, 24}},
+      {"12,12", false, true, {12}},
+      {"12;14", false, true, {}},
+      {"300", true, true, {}},
+      {"12345", false, true, {}},
+      {"12,", true, true, {12}},
+      {"12,", false, false, {0, 12}},
+      {"-7, 3-5", false, false, {-7, 3}},
+      {"255,1", true, false, {1, 255}},
+  };
+  for (const Case& c : cases) {
+    int16_t values[10];
+    int count = -1;
+    EXPECT_EQ(ParseNumberList(c.text, values, &count, c.limited), c.failed) << c.text;
+    const std::vector<int16_t> got(values, values + std::max(count, 0));
+    EXPECT_EQ(got, c.values) << c.text;
+  }
+  int16_t untouched[3] = {1, 2, 3};
+  int count = 42;
+  EXPECT_TRUE(ParseNumberList("", untouched, &count, false));
+  EXPECT_EQ(count, 42);
+  EXPECT_EQ(untouched[0], 1);
+}
+
+TEST(NumberParsers, NumbersThatDoNotFitAreReported) {
+  int16_t values[3];
+  int count = 0;
+  std::vector<int16_t> dropped;
+  // Three places: the first two take insertions, a smaller number pushes the last one out
+  // and a larger one finds no place.
+  EXPECT_TRUE(ParseNumberList("5,3,4,1,9", values, &count, false, &dropped));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int16_t>(values, values + 3), (std::vector<int16_t>{1, 3, 4}));
+  EXPECT_EQ(dropped, (std::vector<int16_t>{5, 9}));
+  dropped.clear();
+  EXPECT_FALSE(ParseNumberList("5,3", values, &count, false, &dropped));
+  EXPECT_TRUE(dropped.empty());
+}
+
+TEST(NumberParsers, RadixNumbers) {
+  struct Case {
+    const char* text;
+    bool fails;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"16#FF", false, 255},     {"8#17", false, 15},          {"2#102", true, 0},
+      {"10#9A", true, 0},        {"36#Z", false, 35},          {"36#p", false, 25},
+      {"36#zz", false, 35 * 36 + 35},                          {"16#FFFFFFFF", false, -1},
+      {"16#100000000", true, 0}, {"1x#1", true, 0},            {"255", false, 0},
+      {"16#", false, 0},         {"16#G", true, 0},            {"36#ZZZZZZZ", true, 0},
+  };
+  for (const Case& c : cases) {
+    int16_t caught = 0;
+    int32_t value = 0;
+    TryWithFrame([&] { value = ParseRadixNumber(c.text); }, [&](int16_t code, int32_t) { caught = code; });
+    EXPECT_EQ(caught, c.fails ? kErrBadRadixNumber : 0) << c.text;
+    if (!c.fails) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+using Placement = FrameworkTest;
+
+HWND NewTopWindow(int x, int y, int w, int h) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"PlacementTest";
+    registered = RegisterClassExW(&wc) != 0;
+  }
+  return CreateWindowExW(0, u"PlacementTest", u"", WS_POPUP, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(Placement, RememberedPositions) {
+  winapi::headless::SetScreenSize(1000, 800);
+  uint8_t table[60 * 6] = {};
+  intptr_t restore = 1;
+  SetPreferenceStore({[&](int n) -> intptr_t { return n == 11 ? restore : 0; },
+                      [&](int n) -> void* { return n == 2 ? table : nullptr; }, nullptr});
+  HWND dialog = NewTopWindow(100, 50, 200, 100);
+  RememberWindowPosition(dialog, 146);
+  EXPECT_EQ(table[0] | table[1] << 8, 146);
+  EXPECT_EQ(table[2] | table[3] << 8, 100);
+  EXPECT_EQ(table[4] | table[5] << 8, 50);
+  // Sixty other keys in use: a 61st is not stored.
+  for (int i = 0; i < 60; ++i) table[i * 6] = uint8_t(i + 1), table[i * 6 + 1] = 1;
+  RememberWindowPosition(dialog, 999);
+  for (int i = 0; i < 60; ++i) EXPECT_NE(table[i * 6] | table[i * 6 + 1] << 8, 999);
+  // A remembered position puts the dialog back; one that leaves at most 10 pixels on the
+  // desktop is ignored (and the dialog is not centred either).
+  std::memset(table, 0, sizeof table);
+  table[0] = 146, table[2] = 30, table[4] = 40;
+  PlaceWindow(dialog, 146);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(30, 40));
+  table[2] = 0xF6, table[3] = 0x03;  // 1014: 10 pixels left on the desktop
+  PlaceWindow(dialog, 146);
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, 30);
+  // Not remembered (or not restoring): centred over the parent, here the desktop.
+  restore = 0;
+  PlaceWindow(dialog, 146);
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(400, 350));
+  HWND other = NewTopWindow(0, 0, 100, 100);
+  EXPECT_TRUE(CentreWindowOver(dialog, other));
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(-50, 0));
+  EXPECT_EQ(CentreWindowOver(nullptr, other), 0);
+}
+
+TEST(PlacementHelpers, ScrollCodesAndListNotifications) {
+  const ScrollState s{0, 100, 10, 50, 77};
+  const std::pair<int, int> cases[] = {{kScrollLineUp, 49},   {kScrollLineDown, 51},     {kScrollPageUp, 40},
+                                       {kScrollPageDown, 60}, {kScrollThumbTrack, 77},   {kScrollTop, 0},
+                                       {kScrollBottom, 100},  {kScrollThumbPosition, 50}, {kScrollEnd, 50}};
+  for (auto [code, pos] : cases) EXPECT_EQ(ScrollPositionForCode(s, code), pos) << code;
+  ListItemChanges changes{};
+  ApplyListNotification(changes, ListNotification::kItemChanged, kListItemSelected, 0, true);
+  EXPECT_EQ(std::make_tuple(changes.selected, changes.deselected, changes.selectionChanged),
+            std::make_tuple(1, 0, 1));
+  changes = {};
+  ApplyListNotification(changes, ListNotification::kItemChanged, 0, kListItemSelected, false);
+  EXPECT_EQ(std::make_tuple(changes.selected, changes.deselected, changes.selectionChanged),
+            std::make_tuple(0, 1, 1));
+  changes = {};
+  ApplyListNotification(changes, ListNotification::kDeleteItem, 0, 0, true);
+  ApplyListNotification(changes, ListNotification::kInsertItem, 0, 0, true);
+  ApplyListNotification(changes, ListNotification::kOther, kListItemSelected, 0, true);
+  EXPECT_EQ(std::make_tuple(changes.removed, changes.added, changes.selected), std::make_tuple(1, 1, 0));
+}
+
+using Cursors = FrameworkTest;
+
+TEST_F(Cursors, NamedCursorsAreLoadedOnce) {
+  const ObjRef ibeam = FindMCursorNamed("IBeam");
+  ASSERT_NE(ibeam, kNullObject);
+  EXPECT_EQ(FindMCursorNamed("IBeam"), ibeam);
+  EXPECT_EQ(ObjRef(SendToClass(kClassMCursor, kMsgFindMCursorNamed, "IBeam")), ibeam);
+  EXPECT_EQ(FindMCursorNamed("Nothing"), kNullObject);
+  EXPECT_EQ(FindMCursorNamed("Nothing"), kNullObject);
+  EXPECT_EQ(Send(ibeam, kMsg_GetMacCursor), 0xFFFF);
+  EXPECT_EQ(Send(ibeam, kMsg_GetThemeCursor), -1);
+  Send(ibeam, kMsgMCursorSet);
+  EXPECT_EQ(winapi::headless::Cursor(), CursorHandle(ibeam));
+}
+
+TEST_F(Cursors, NumberedThemeAndBusyCursors) {
+  const ObjRef arrow = Keep(ObjRef(SendToClass(kClassMCursor, kMsg_NewMCursor, 0)));
+  EXPECT_EQ(CursorHandle(arrow), LoadCursorW(nullptr, IDC_ARROW));
+  const ObjRef numbered = Keep(NewMCursor(140));
+  EXPECT_NE(CursorHandle(numbered), nullptr);
+  EXPECT_EQ(Send(numbered, kMsg_GetMacCursor), 140);
+  const ObjRef theme = Keep(NewMCursorTheme(7));
+  EXPECT_EQ(Send(theme, kMsg_GetThemeCursor), 7);
+  EXPECT_EQ(CursorHandle(theme), nullptr);
+  Send(numbered, kMsg_SetName, "Numbered");
+  EXPECT_EQ(FindMCursorNamed("Numbered"), numbered);
+
+  SetBusyCursor(true);  // no application: nothing happens
+  EXPECT_EQ(winapi::headless::Cursor(), nullptr);
+  DefineMethod(kClassZeruApp, kMsgMAppDefaultCursor, [](uint32_t, MessageArgs) -> intptr_t {
+    return FindMCursorNamed("IBeam");
+  });
+  SetTheApp(Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew))));
+  SetBusyCursor(true);
+  const HCURSOR busy = winapi::headless::Cursor();
+  EXPECT_EQ(busy, LoadCursorW(nullptr, IDC_APPSTARTING));
+  SetBusyCursor(false);
+  EXPECT_EQ(winapi::headless::Cursor(), CursorHandle(FindMCursorNamed("IBeam")));
+  SetBusyCursor(true);
+  EXPECT_EQ(winapi::headless::Cursor(), busy);
+  DefineMethod(kClassZeruApp, kMsgMAppDefaultCursor, nullptr);
+}
+
+}  // namespace
+}  // namespace ui::framework::testing

@@ -1,0 +1,18 @@
+// Window-layer calls the application layer makes before the window layer offers them (MDI
+// and menus). Each is listed in docs/pending-services.md with what it does until then.
+#pragma once
+
+#include "winapi/win_types.h"
+
+namespace ui::framework {
+
+// TranslateMDISysAccel: with no MDI layer there is no MDI child whose system keys it could
+// take, so it takes nothing.
+BOOL TranslateMdiSystemKeys(HWND client, MSG* msg);
+// DefFrameProcW: with no MDI layer there is no window list to choose from, so the default
+// window procedure answers.
+LRESULT FrameDefaultProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+// GetMenuItemID: raises the pending-service failure until menus exist.
+UINT MenuItemIdAt(HMENU menu, int position);
+
+}  // namespace ui::framework

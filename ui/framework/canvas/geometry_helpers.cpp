@@ -1,0 +1,63 @@
+#include "ui/framework/canvas/geometry_helpers.h"
+
+#include <algorithm>
+
+#include "winapi/user.h"
+
+namespace ui::framework {
+
+Rect FixedRectFromRect(const RECT& r) {
+  return Rect{r.left * 65536, r.bottom * 65536, r.right * 65536, r.top * 65536};
+}
+
+FixedPoint FixedPointFromInts(int x, int y) { return FixedPoint{x * 65536, y * 65536}; }
+
+Rect FixedRectFromClientRect(Fixed height, const RECT& r) {
+  Rect f = FixedRectFromRect(r);
+  f.top = height - f.top;
+  f.bottom = height - f.bottom;
+  return f;
+}
+
+FixedPoint FixedPointFromClient(Fixed height, int x, int y) {
+  return FixedPoint{x * 65536, height - y * 65536};
+}
+
+RECT RectFromFixedRect(const Rect& r) {
+  const LONG x0 = FixedRound(r.left), y0 = FixedRound(r.top);
+  const LONG x1 = FixedRound(r.right), y1 = FixedRound(r.bottom);
+  return RECT{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+POINT PointFromFixed(Fixed x, Fixed y) { return POINT{FixedRound(x), FixedRound(y)}; }
+
+RECT ClientRectFromFixedRect(int height, const Rect& r) {
+  RECT out = RectFromFixedRect(r);
+  const LONG top = out.top;
+  out.top = height - out.bottom;
+  out.bottom = height - top;
+  return out;
+}
+
+RECT ClientRectFromFixedRectAtFixedHeight(Fixed height, const Rect& r) {
+  return ClientRectFromFixedRect(int(height >> 16), r);
+}
+
+POINT ClientPointFromFixed(Fixed height, Fixed x, Fixed y) {
+  POINT p = PointFromFixed(x, y);
+  p.y = (height >> 16) - p.y;
+  return p;
+}
+
+BOOL ScreenRectToClient(HWND window, RECT* r) {
+  if (!r) return FALSE;
+  POINT a{r->left, r->top}, b{r->right, r->bottom};
+  ScreenToClient(window, &a);
+  const BOOL result = ScreenToClient(window, &b);
+  *r = RECT{a.x, a.y, b.x, b.y};
+  return result;
+}
+
+void EmptyCallback(...) {}
+
+}  // namespace ui::framework

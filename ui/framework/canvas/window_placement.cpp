@@ -1,0 +1,126 @@
+#include "ui/framework/canvas/window_placement.h"
+
+#include <algorithm>
+
+#include "bytes/reader.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/core/preferences.h"
+#include "winapi/user.h"
+
+namespace ui::framework {
+namespace {
+
+constexpr int kEntryBytes = 6;
+
+// The table of remembered positions: 16-bit key (0: free), left and top, little-endian.
+uint8_t* PositionTable() { return static_cast<uint8_t*>(GetPrefPtr(kPrefWindowPositions)); }
+
+void StoreI16LE(uint8_t* p, int v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+}  // namespace
+
+void RememberWindowPosition(HWND window, int16_t key) {
+  RECT frame;
+  if (!IsWindow(window) || !GetWindowRect(window, &frame)) return;
+  uint8_t* table = PositionTable();
+  if (!table) return;
+  for (int i = 0; i < kRememberedPositions; ++i) {
+    uint8_t* entry = table + i * kEntryBytes;
+    const int16_t stored = bytes::Reader(entry, 2).I16LE();
+    if (stored != 0 && stored != key) continue;
+    StoreI16LE(entry, key);
+    StoreI16LE(entry + 2, frame.left);
+    StoreI16LE(entry + 4, frame.top);
+    return;
+  }
+}
+
+void PlaceWindow(HWND window, int16_t key) {
+  if (GetPref(kPrefRestorePositions)) {
+    if (const uint8_t* table = PositionTable()) {
+      bytes::Reader r(table, kRememberedPositions * kEntryBytes);
+      for (int i = 0; i < kRememberedPositions; ++i) {
+        const int16_t stored = r.I16LE();
+        const int16_t left = r.I16LE(), top = r.I16LE();
+        if (stored != 0 && stored == key) {
+          MoveWindowIfVisible(window, left, top);
+          return;
+        }
+      }
+    }
+  }
+  CentreWindowOver(window, GetParent(window));
+}
+
+void MoveWindowIfVisible(HWND window, int x, int y) {
+  RECT frame, desktop;
+  if (!GetWindowRect(window, &frame) || !GetWindowRect(GetDesktopWindow(), &desktop)) return;
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int across = std::min(x + width, int(desktop.right)) - std::max(x, int(desktop.left));
+  const int down = std::min(y + height, int(desktop.bottom)) - std::max(y, int(desktop.top));
+  if (across > 10 && down > 10) SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+BOOL CentreWindowOver(HWND window, HWND other) {
+  if (!IsWindow(window)) return 0;
+  if (!IsWindow(other)) other = GetDesktopWindow();
+  RECT frame, over;
+  GetWindowRect(window, &frame);
+  GetWindowRect(other, &over);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int x = over.left + (over.right - over.left) / 2 - width / 2;
+  const int y = over.top + (over.bottom - over.top) / 2 - height / 2;
+  return SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+int ScrollPositionForCode(const ScrollState& s, int code) {
+  switch (code) {
+    case kScrollLineUp: return s.pos - 1;
+    case kScrollLineDown: return s.pos + 1;
+    case kScrollPageUp: return s.pos - s.page;
+    case kScrollPageDown: return s.pos + s.page;
+    case kScrollThumbTrack: return s.trackPos;
+    case kScrollTop: return s.min;
+    case kScrollBottom: return s.max;
+    default: return s.pos;
+  }
+}
+
+BOOL ScrollBarStep(HWND control, int16_t) {
+  if (!IsWindowEnabled(control)) return 0;
+  PendingService("scroll bar information (GetScrollInfo, SetScrollInfo)",
+                 "the window layer's standard controls (winapi/)");
+  return 0;
+}
+
+int TextWidthInDC(HDC, const char* text) {
+  if (!text) return 0;
+  PendingService("text measuring (DrawTextA with DT_CALCRECT)", "the window layer's drawing (winapi/)");
+  return 0;
+}
+
+void ApplyListNotification(ListItemChanges& changes, ListNotification code, uint32_t newState,
+                           uint32_t oldState, bool itemUnderCursor) {
+  switch (code) {
+    case ListNotification::kDeleteItem:
+      changes.removed = 1;
+      break;
+    case ListNotification::kInsertItem:
+      changes.added = 1;
+      break;
+    case ListNotification::kItemChanged:
+      if (newState & kListItemSelected) changes.selected = changes.selectionChanged = 1;
+      if (oldState & kListItemSelected) {
+        changes.deselected = changes.selectionChanged = 1;
+        if (!itemUnderCursor) changes.selectionChanged = 1;  // a click beside every item
+      }
+      break;
+    case ListNotification::kOther:
+      break;
+  }
+}
+
+}  // namespace ui::framework

@@ -1,0 +1,40 @@
+#include "ui/framework/framework_context.h"
+
+#include "runtime/collections/mlist.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/cursor.h"
+#include "ui/framework/app/framework_state.h"
+#include "ui/framework/app/responder.h"
+#include "winapi/user.h"
+
+namespace ui::framework {
+
+FrameworkState& FrameworkGlobals() {
+  static FrameworkState state;
+  return state;
+}
+
+void RegisterFrameworkClasses() {
+  InstallResponderMethods();
+  InstallApplicationMethods();
+  InstallCursorMethods();
+}
+
+void InitFrameworkState() {
+  FrameworkState& g = FrameworkGlobals();
+  if (!g.windowList) {
+    g.windowList = Retain(NewMList(kClassMList, kClassMWindow));
+    MListSetCapacity(g.windowList, 32);
+  }
+}
+
+void ResetFrameworkState() {
+  FrameworkState& g = FrameworkGlobals();
+  if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
+  // The objects the framework made itself; everything else belongs to whoever made it.
+  if (g.windowList) MListDelAll(g.windowList);
+  for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
+  g = FrameworkState();
+}
+
+}  // namespace ui::framework
