@@ -117,6 +117,18 @@ TEST_F(StreamObjects, TypedTransfersGoThroughTheFiltersOwnRead) {
   Release(heap);
 }
 
+TEST_F(StreamObjects, PerformFirstReachesTheFirstMemberOfAChainThatAnswers) {
+  ObjRef heap = Retain(static_cast<ObjRef>(SendToClass(kClassHeapStream, kMsgNew)));
+  ObjRef filter = Retain(static_cast<ObjRef>(SendToClass(kClassFilter, kMsgNewFilter, heap)));
+  Send(filter, kMsgFilterInsert, kClassHexWrite);
+  // Only the hexadecimal writer behind the first filter answers CountBytes.
+  ObjectPerformFirst(filter, kMsgCountBytes, 2);
+  Send(filter, kMsgMStreamWriteLong, 0x01020304);
+  EXPECT_EQ(Contents(heap), "0102\r0304\r");
+  Release(filter);
+  Release(heap);
+}
+
 TEST_F(StreamObjects, ObjectStreamsStandInCxxChains) {
   ObjRef heap = Retain(static_cast<ObjRef>(SendToClass(kClassHeapStream, kMsgNew)));
   {
