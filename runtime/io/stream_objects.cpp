@@ -434,9 +434,12 @@ constexpr MethodRow kMethods[] = {
     {cls, kMsgMStreamRead, StreamRead},                          \
     {cls, kMsgMStreamSetPosition, StreamSetPosition},            \
     {cls, kMsgMStreamWrite, StreamWrite},
+    // Every concrete stream class below MStream (the others inherit from these).
     BACKED_STREAM_ROWS(kClassMFileStream)
     BACKED_STREAM_ROWS(kClassFilter)
+    BACKED_STREAM_ROWS(kClassPrStream)
     BACKED_STREAM_ROWS(kClassHeapStream)
+    BACKED_STREAM_ROWS(kClassPSLex)
 #undef BACKED_STREAM_ROWS
     {kClassHeapStream, kMsgNew, HeapStreamNew},
     {kClassFilter, kMsgClone, FilterClone},
