@@ -7,6 +7,7 @@
 #include "bytes/byte_swap.h"
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
+#include "bytes/tag.h"
 #include "bytes/writer.h"
 
 namespace {
@@ -158,4 +159,10 @@ TEST(ByteSwap, ExchangesTheBytesOfShortsAndLongs) {
   static_assert(bytes::SwapLong(0x11223344u) == 0x44332211u);
   EXPECT_EQ(bytes::SwapLong(bytes::SwapLong(0x80FF0001u)), 0x80FF0001u);
   EXPECT_EQ(bytes::SwapShort(0xFF00), 0x00FF);
+}
+
+TEST(Tags, FirstCharacterIsMostSignificant) {
+  static_assert(bytes::Tag("head") == 0x68656164u);
+  static_assert(bytes::Tag('O', 'S', '/', '2') == 0x4F532F32u);
+  EXPECT_EQ(bytes::Tag("\xFF\x00\x01\x80"), 0xFF000180u);
 }
