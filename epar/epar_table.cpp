@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "epar/byte_reader.h"
+#include "bytes/reader.h"
 
 namespace epar {
 
@@ -35,71 +35,75 @@ SmartPtr<Document> EPARTable::parse(std::span<const std::uint8_t> bytes) {
   return newEPARTable()->parseBytes(bytes);
 }
 
-void EPARTable::readStringSets(ByteReader& in, std::uint32_t setTableOffset, std::uint32_t storageOffset) {
+void EPARTable::readStringSets(std::span<const std::uint8_t> table, std::uint32_t setTableOffset,
+                                std::uint32_t storageOffset) {
   stringSets_.clear();
-  if (!in.seek(setTableOffset)) return;
+  bytes::Reader in(table);
+  if (!in.Seek(setTableOffset)) return;
   std::vector<std::uint16_t> counts;
   for (std::uint16_t i = 0; i < stringSetCount_; ++i) {
-    std::uint16_t count = 0, first = 0;
-    if (!in.u16(count) || !in.u16(first)) break;
+    const std::uint16_t count = in.U16();
+    in.U16();  // index of the set's first string: the records follow set after set
+    if (!in.ok()) break;
     counts.push_back(count);
   }
   // String records follow the set table, set after set; the text budget is the table size.
   std::size_t textBudget = in.size();
-  bool recordsLeft = true;
   for (std::uint16_t count : counts) {
     StringMap set;
-    for (std::uint16_t r = 0; r < count && recordsLeft; ++r) {
-      std::uint16_t language = 0, length = 0;
-      std::uint32_t offset = 0;
-      if (!in.u16(language) || !in.u16(length) || !in.u32(offset)) {
-        recordsLeft = false;
-        break;
-      }
-      std::span<const std::uint8_t> text;
-      const std::uint64_t bytes = std::uint64_t{length} * 2;
-      if (bytes > textBudget || !in.view(std::uint64_t{storageOffset} + offset, bytes, text)) continue;
-      textBudget -= bytes;
+    for (std::uint16_t r = 0; r < count && in.ok(); ++r) {
+      const std::uint16_t language = in.U16();
+      const std::uint16_t length = in.U16();
+      const std::uint32_t offset = in.U32();
+      if (!in.ok()) break;
+      const std::uint64_t size = std::uint64_t{length} * 2;
+      const std::uint64_t start = std::uint64_t{storageOffset} + offset;
+      if (size > textBudget || !in.Contains(start, size)) continue;
+      textBudget -= size;
+      bytes::Reader text(in.data() + start, static_cast<std::size_t>(size));
       std::u16string units(length, u'\0');
-      for (std::size_t i = 0; i < length; ++i)
-        units[i] = static_cast<char16_t>((text[2 * i] << 8) | text[2 * i + 1]);
+      for (char16_t& unit : units) unit = text.U16();
       set[language] = UString::newUString(units.c_str(), false);
     }
     stringSets_.push_back(std::move(set));
   }
 }
 
-SmartPtr<Document> EPARTable::parseBytes(std::span<const std::uint8_t> bytes) {
-  ByteReader in(bytes);
-  if (!in.u16(version_) || !in.u16(headerSize_)) return SmartPtr<Document>();
-  if (version_ != kVersion || headerSize_ != kHeaderSize) return SmartPtr<Document>();
+SmartPtr<Document> EPARTable::parseBytes(std::span<const std::uint8_t> table) {
+  bytes::Reader in(table);
+  version_ = in.U16();
+  headerSize_ = in.U16();
+  if (!in.ok() || version_ != kVersion || headerSize_ != kHeaderSize) return SmartPtr<Document>();
   SmartPtr<Document> document = Document::newDocument(kVersion);
 
-  std::uint32_t storageOffset = 0;
-  permissionCount_ = recommendationCount_ = informationCount_ = stringSetCount_ = stringCount_ = 0;
-  // A short header keeps the counts it could read; the rest stay 0.
-  (void)(in.u16(permissionCount_) && in.u16(recommendationCount_) && in.u16(informationCount_) &&
-      in.u16(stringSetCount_) && in.u16(stringCount_) && in.u32(storageOffset));
+  // A short header keeps the counts it could read; the rest read as 0.
+  permissionCount_ = in.U16();
+  recommendationCount_ = in.U16();
+  informationCount_ = in.U16();
+  stringSetCount_ = in.U16();
+  stringCount_ = in.U16();
+  const std::uint32_t storageOffset = in.U32();
 
   stringSets_.clear();
   if (stringSetCount_ != 0 && stringCount_ != 0) {
     const std::uint64_t setTable = std::uint64_t{kHeaderSize} + 10u * permissionCount_ +
                                    10u * recommendationCount_ + 4u * informationCount_;
-    readStringSets(in, static_cast<std::uint32_t>(setTable), storageOffset);
+    readStringSets(table, static_cast<std::uint32_t>(setTable), storageOffset);
   }
 
-  in.seek(kHeaderSize);
+  bytes::Reader records(table);
+  records.Seek(kHeaderSize);
   const Block blocks[] = {{kPermission, permissionCount_, true},
                           {kInformation, informationCount_, false},
                           {kRecommendation, recommendationCount_, true}};
   std::size_t languagesLeft = kMaxCopiedLanguages;
-  bool recordsLeft = true;
   for (const Block& block : blocks) {
-    for (std::uint32_t i = 0; i < block.count && recordsLeft; ++i) {
-      std::uint16_t kind = 0, value1 = 0, setIndex = kNoStringSet;
-      std::uint32_t value2 = 0;
-      recordsLeft = in.u16(kind) && (!block.hasValues || (in.u16(value1) && in.u32(value2))) && in.u16(setIndex);
-      if (!recordsLeft) break;
+    for (std::uint32_t i = 0; i < block.count && records.ok(); ++i) {
+      const std::uint16_t kind = records.U16();
+      const std::uint16_t value1 = block.hasValues ? records.U16() : 0;
+      const std::uint32_t value2 = block.hasValues ? records.U32() : 0;
+      const std::uint16_t setIndex = records.U16();
+      if (!records.ok()) break;
       SmartPtr<Section> section = Section::newSection(block.category, kind);
       if (block.hasValues) {
         section->setValue1(value1);

@@ -38,7 +38,8 @@ class EPARTable : public FontTable {
 
  private:
   SmartPtr<Document> parseBytes(std::span<const std::uint8_t> bytes);
-  void readStringSets(class ByteReader& in, std::uint32_t setTableOffset, std::uint32_t storageOffset);
+  void readStringSets(std::span<const std::uint8_t> table, std::uint32_t setTableOffset,
+                      std::uint32_t storageOffset);
 
   std::uint16_t version_ = kVersion;
   std::uint16_t headerSize_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bytes/sfnt_checksum.h"
 #include "epar/epar_table.h"
 
 namespace epar {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::uint32_t kOffsetTableSize = 12;
 constexpr std::uint32_t kDirectoryEntrySize = 16;
-constexpr std::uint32_t kChecksumTarget = 0xB1B0AFBA;
+constexpr std::uint32_t kChecksumTarget = bytes::kSfntChecksumMagic;
 
 SmartPtr<FontTable> createEparTable() { return EPARTable::newEPARTable(); }
 SmartPtr<FontTable> createHeadTable() { return SmartPtr<FontTable>(new HEADTable); }
@@ -115,16 +116,13 @@ bool Font::write(IOStream& stream) {
   head->zeroCheckSumAdjustment();
 
   const auto n = static_cast<std::uint16_t>(tables_.size());
-  std::uint16_t entrySelector = 0;
-  while ((2u << entrySelector) <= n) ++entrySelector;
-  const auto searchRange = static_cast<std::uint16_t>((1u << entrySelector) * 16);
-  const auto rangeShift = static_cast<std::uint16_t>(n * 16 - searchRange);
+  const bytes::SearchFields search = bytes::ComputeSearchFields(n, 16);
 
   stream.writeUInt32(version_);
   stream.writeUInt16(n);
-  stream.writeUInt16(searchRange);
-  stream.writeUInt16(entrySelector);
-  stream.writeUInt16(rangeShift);
+  stream.writeUInt16(search.searchRange);
+  stream.writeUInt16(search.entrySelector);
+  stream.writeUInt16(search.rangeShift);
   const std::int64_t directory = stream.tell();
   for (std::uint32_t i = 0; i < 4u * n; ++i) stream.writeUInt32(0);
 

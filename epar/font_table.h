@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "bytes/tag.h"
 #include "epar/io_stream.h"
 #include "epar/object.h"
 
 namespace epar {
 
-constexpr std::uint32_t makeTag(char a, char b, char c, char d) {
-  return (std::uint32_t{static_cast<unsigned char>(a)} << 24) | (std::uint32_t{static_cast<unsigned char>(b)} << 16) |
-         (std::uint32_t{static_cast<unsigned char>(c)} << 8) | static_cast<unsigned char>(d);
-}
+constexpr std::uint32_t makeTag(char a, char b, char c, char d) { return bytes::Tag(a, b, c, d); }
 constexpr std::uint32_t kHeadTag = makeTag('h', 'e', 'a', 'd');
 constexpr std::uint32_t kEparTag = makeTag('E', 'P', 'A', 'R');
 

@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
+
+#include "bytes/reader.h"
+#include "bytes/sfnt_checksum.h"
+#include "bytes/writer.h"
 
 namespace epar {
 
@@ -11,28 +16,29 @@ namespace epar {
 bool IOStream::readUInt32(std::uint32_t& out) {
   std::uint8_t b[4];
   if (read(b, 4) != 4) return false;
-  out = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+  out = bytes::LoadU32(b);
   return true;
 }
 
 bool IOStream::readUInt16(std::uint16_t& out) {
   std::uint8_t b[2];
   if (read(b, 2) != 2) return false;
-  out = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+  out = bytes::LoadU16(b);
   return true;
 }
 
 bool IOStream::readUInt8(std::uint8_t& out) { return read(&out, 1) == 1; }
 
 bool IOStream::writeUInt32(std::uint32_t value) {
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-  return write(b, 4) == 4;
+  bytes::Writer w;
+  w.U32(value);
+  return write(w.bytes().data(), 4) == 4;
 }
 
 bool IOStream::writeUInt16(std::uint16_t value) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-  return write(b, 2) == 2;
+  bytes::Writer w;
+  w.U16(value);
+  return write(w.bytes().data(), 2) == 2;
 }
 
 bool IOStream::writeUInt8(std::uint8_t value) { return write(&value, 1) == 1; }
@@ -251,9 +257,7 @@ std::uint32_t calcTableChecksum(IOStream& stream, std::uint32_t offset, std::uin
       const auto want = static_cast<std::uint32_t>(remaining < sizeof chunk ? remaining : sizeof chunk);
       const std::uint32_t got = stream.read(chunk, want);
       std::memset(chunk + got, 0, want - got);
-      for (std::uint32_t i = 0; i < want; i += 4)
-        sum += (std::uint32_t{chunk[i]} << 24) | (std::uint32_t{chunk[i + 1]} << 16) |
-               (std::uint32_t{chunk[i + 2]} << 8) | chunk[i + 3];
+      sum += bytes::TableChecksum(std::span<const std::uint8_t>(chunk, want));
       if (got < want) break;
       remaining -= want;
     }

@@ -1,24 +1,19 @@
 #include "epar/safe_save.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <vector>
+#include "bytes/safe_replace.h"
 
 namespace epar {
 
-SafeSave::SafeSave(std::string target) : target_(std::move(target)) {
-  if (target_.empty()) return;
-  const std::size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  std::string pattern = folder + ".epar-save-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
+SafeSave::SafeSave(std::string target) {
+  if (target.empty()) return;
+  replacement_ = std::make_unique<bytes::FileReplacement>(std::move(target));
+  if (!replacement_->ok()) return;
+  // The stream gets its own descriptor of the temporary file: closing the stream flushes
+  // and releases it, and the replacement keeps its own for the final flush to disk.
+  const int fd = dup(replacement_->fd());
   if (fd < 0) return;
-  temporary_ = name.data();
   std::FILE* file = fdopen(fd, "w+b");
   if (!file) {
     close(fd);
@@ -29,26 +24,12 @@ SafeSave::SafeSave(std::string target) : target_(std::move(target)) {
 
 SafeSave::~SafeSave() {
   if (stream_) stream_->close();
-  if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 bool SafeSave::commit() {
-  if (!stream_ || committed_) return false;
-  const bool closed = stream_->close();
-  if (!closed) return false;
-  mode_t mode;
-  struct stat existing;
-  if (stat(target_.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (chmod(temporary_.c_str(), mode) != 0) return false;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
-  committed_ = true;
-  return true;
+  if (!stream_ || !replacement_) return false;
+  if (!stream_->close()) return false;
+  return replacement_->Commit();
 }
 
 }  // namespace epar

@@ -1,10 +1,16 @@
-// Writing a file without ever losing the old one: the new content goes to a temporary file
-// in the same folder, which replaces the target by rename only once it is complete.
+// Writing a file without ever losing the old one, for writers that produce their content
+// through a stream: the byte layer's file replacement (a temporary file beside the target,
+// flushed, given the target's permissions and renamed over it) seen as an IOFStream.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "epar/io_stream.h"
+
+namespace bytes {
+class FileReplacement;
+}
 
 namespace epar {
 
@@ -17,16 +23,13 @@ class SafeSave {
 
   // A read-write stream on the empty temporary file; null when it could not be made.
   IOFStream* stream() { return stream_.get(); }
-  // Flushes and closes the temporary file, gives it the target's permissions (or the usual
-  // ones for a new file) and renames it over the target. False on any failure, in which
+  // Flushes and closes the stream, then replaces the target. False on any failure, in which
   // case the target is unchanged.
   bool commit();
 
  private:
-  std::string target_;
-  std::string temporary_;
+  std::unique_ptr<bytes::FileReplacement> replacement_;
   SmartPtr<IOFStream> stream_;
-  bool committed_ = false;
 };
 
 }  // namespace epar

@@ -4,65 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/utf.h"
+
 namespace epar {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence starting at s; advances s. Malformed input gives U+FFFD and
-// consumes one byte.
-char32_t decodeUtf8(const unsigned char*& s) {
-  unsigned char b = *s;
-  if (b < 0x80) {
-    ++s;
-    return b;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((b & 0xE0) == 0xC0) {
-    extra = 1, cp = b & 0x1F, minimum = 0x80;
-  } else if ((b & 0xF0) == 0xE0) {
-    extra = 2, cp = b & 0x0F, minimum = 0x800;
-  } else if ((b & 0xF8) == 0xF0) {
-    extra = 3, cp = b & 0x07, minimum = 0x10000;
-  } else {
-    ++s;
-    return kReplacement;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if ((s[i] & 0xC0) != 0x80) {
-      ++s;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++s;
-    return kReplacement;
-  }
-  s += extra + 1;
-  return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 template <class C>
 C* dupBuffer(const C* data, std::size_t n) {
@@ -75,34 +21,13 @@ C* dupBuffer(const C* data, std::size_t n) {
 
 char16_t* utf8ToUtf16Dup(const char* text) {
   if (!text) return nullptr;
-  std::u16string out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s) {
-    char32_t cp = decodeUtf8(s);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
+  const std::u16string out = bytes::Utf8ToUtf16(text);
   return dupBuffer(out.data(), out.size());
 }
 
 char* utf16ToUtf8Dup(const char16_t* text) {
   if (!text) return nullptr;
-  std::string out;
-  for (const char16_t* p = text; *p; ++p) {
-    char32_t cp = *p;
-    if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
-    }
-    appendUtf8(out, cp);
-  }
+  const std::string out = bytes::Utf16ToUtf8(text);
   return dupBuffer(out.data(), out.size());
 }
 

@@ -25,7 +25,6 @@ inline constexpr short kMacIdInUse = -5;
 inline constexpr short kMacNothingToWrite = -6;
 
 // A four-character code ('FOND') as the 32-bit number resource types are kept in.
-using bytes::MakeTag;
-constexpr unsigned FourCC(const char (&code)[5]) { return MakeTag(code); }
+constexpr unsigned FourCC(const char (&code)[5]) { return bytes::Tag(code); }
 
 }  // namespace mac

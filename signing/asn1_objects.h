@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/tag.h"
 #include "signing/streams.h"
 
 namespace signing {
@@ -15,11 +16,7 @@ namespace signing {
 class ASN1_decoder;
 
 // Four-character type codes, first character most significant.
-constexpr uint32_t FourCC(const char (&text)[5]) {
-  return (uint32_t{static_cast<uint8_t>(text[0])} << 24) |
-         (uint32_t{static_cast<uint8_t>(text[1])} << 16) |
-         (uint32_t{static_cast<uint8_t>(text[2])} << 8) | uint32_t{static_cast<uint8_t>(text[3])};
-}
+constexpr uint32_t FourCC(const char (&text)[5]) { return bytes::Tag(text); }
 
 class ASN1_Object {
  public:

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include "bytes/writer.h"
 #include "signing/asn1_der.h"
 #include "signing/crypto.h"
 #include "signing/oids.h"
@@ -42,13 +43,10 @@ std::shared_ptr<PKCS7_certificate> FindSignerCertificate(const AuthenticodeSignR
 ObjectRef OpusInfo(const AuthenticodeSignRequest& request) {
   auto info = std::make_shared<ASN1_Sequence>();
   if (request.programName != nullptr) {
-    std::vector<uint8_t> big_endian;
-    for (const char16_t* p = request.programName; *p != 0; ++p) {
-      big_endian.push_back(static_cast<uint8_t>(*p >> 8));
-      big_endian.push_back(static_cast<uint8_t>(*p & 0xFF));
-    }
+    bytes::Writer big_endian;
+    for (const char16_t* p = request.programName; *p != 0; ++p) big_endian.U16(*p);
     auto text = std::make_shared<ASN1_RawObject>(0, kContextPrimitive);
-    text->SetOwned(std::move(big_endian), INT32_MAX);
+    text->SetOwned(big_endian.Take(), INT32_MAX);
     auto wrapper = std::make_shared<ASN1_Sequence>(0, kContextConstructed);
     wrapper->Append(text);
     info->Append(wrapper);

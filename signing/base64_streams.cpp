@@ -1,5 +1,7 @@
 #include "signing/base64_streams.h"
 
+#include "bytes/reader.h"
+
 namespace signing {
 
 uint8_t Base64Value(uint32_t c) {
@@ -23,9 +25,9 @@ void LoadUnits(uint8_t* out, const uint8_t* bytes, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = bytes[i];
 }
 
-void LoadUnits(char16_t* out, const uint8_t* bytes, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+void LoadUnits(char16_t* out, const uint8_t* data, int32_t count) {
+  bytes::Reader in(data, 2 * static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<char16_t>(in.U16LE());
 }
 
 }  // namespace

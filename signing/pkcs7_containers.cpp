@@ -93,15 +93,23 @@ int32_t PKCS7_AlgorithmId::Encode(OutputStream* out) {
 
 bool PKCS7_certificate::Decode(ASN1_decoder& d) {
   try {
-    int32_t t, cf;
-    if (!d.NextHeader(t, cf)) return false;
-    const bool plain = t == kTagSequence && cf == kUniversalConstructed;
-    const bool extended = t == 0 && cf == kContextConstructed;
-    if (!plain && !extended) {
-      d.Skip();
-      return false;
-    }
-    raw = Capture(d);
+    return Read(d);
+  } catch (const error&) {
+    return false;
+  }
+}
+
+bool PKCS7_certificate::Read(ASN1_decoder& d) {
+  int32_t t, cf;
+  if (!d.NextHeader(t, cf)) return false;
+  const bool plain = t == kTagSequence && cf == kUniversalConstructed;
+  const bool extended = t == 0 && cf == kContextConstructed;
+  if (!plain && !extended) {
+    d.Skip();
+    return false;
+  }
+  raw = Capture(d);
+  try {
     MemoryStream octets;
     octets.AttachBorrowed(raw->Data(), raw->Length());
     BER_decoder own(octets);
@@ -216,7 +224,9 @@ void PKCS7_SignedData::Walk(ASN1_decoder& d) {
   while (d.NextHeader(t, cf)) {
     if ((t == kTagSequence && cf == kUniversalConstructed) || (t == 0 && cf == kContextConstructed)) {
       auto certificate = std::make_shared<PKCS7_certificate>();
-      if (certificate->Decode(d)) certificates.push_back(std::move(certificate));
+      // Read, not Decode: an element the decoder cannot take stays pending, so its failure
+      // must end the loop instead of being met again and again.
+      if (certificate->Read(d)) certificates.push_back(std::move(certificate));
     } else {
       d.Skip();
     }
@@ -233,7 +243,7 @@ void PKCS7_SignedData::Walk(ASN1_decoder& d) {
   while (d.NextHeader(t, cf)) {
     if (t == kTagSequence && cf == kUniversalConstructed) {
       auto signer = std::make_shared<PKCS7_EncodedSignerInfo>();
-      if (signer->Decode(d)) signerInfos.push_back(std::move(signer));
+      if (signer->Read(d)) signerInfos.push_back(std::move(signer));
     } else {
       d.Skip();
     }
@@ -266,10 +276,18 @@ int32_t PKCS7_EncodedSignerInfo::Encode(OutputStream* out) {
 
 bool PKCS7_EncodedSignerInfo::Decode(ASN1_decoder& d) {
   try {
-    // The signer info is captured whole first and read on a decoder of its own, so that a
-    // malformed one leaves the caller's decoder after it, not inside it.
-    if (!NextIs(d, kTagSequence, kUniversalConstructed)) throw error(kErrUnexpectedElement);
-    std::shared_ptr<ASN1_RawObject> whole = Capture(d);
+    return Read(d);
+  } catch (const error&) {
+    return false;
+  }
+}
+
+bool PKCS7_EncodedSignerInfo::Read(ASN1_decoder& d) {
+  // The signer info is captured whole first and read on a decoder of its own, so that a
+  // malformed one leaves the caller's decoder after it, not inside it.
+  if (!NextIs(d, kTagSequence, kUniversalConstructed)) throw error(kErrUnexpectedElement);
+  std::shared_ptr<ASN1_RawObject> whole = Capture(d);
+  try {
     MemoryStream octets;
     octets.AttachBorrowed(whole->Data(), whole->Length());
     BER_decoder own(octets);

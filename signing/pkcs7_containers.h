@@ -57,6 +57,9 @@ class PKCS7_certificate : public ASN1_Object {
   // Reads a Certificate (SEQUENCE) or an extended certificate ([0]); other elements are
   // skipped and answer false.
   bool Decode(ASN1_decoder& decoder) override;
+  // The same, but a failure of the decoder itself (an element that cannot be taken whole)
+  // is raised; only a certificate taken but not understood answers false.
+  bool Read(ASN1_decoder& decoder);
 
   std::shared_ptr<ASN1_RawObject> raw;
   std::shared_ptr<X509_certificate> certificate;
@@ -88,6 +91,8 @@ class PKCS7_EncodedSignerInfo : public ASN1_Object {
   uint32_t TypeCode() const override { return FourCC("P7ES"); }
   int32_t Encode(OutputStream* out) override;
   bool Decode(ASN1_decoder& decoder) override;
+  // As Decode, but a failure of the decoder itself is raised (see PKCS7_certificate::Read).
+  bool Read(ASN1_decoder& decoder);
 
   ObjectRef version;
   ObjectRef issuerAndSerialNumber;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bytes/reader.h"
+
 namespace signing {
 
 namespace {
@@ -36,14 +38,13 @@ class SecretBytes {
   std::vector<uint8_t> bytes_;
 };
 
+// A little-endian 32-bit value of four bytes the caller has checked are there.
+uint32_t Little32(const uint8_t* p) { return bytes::Reader(p, 4).U32LE(); }
+
 uint32_t ReadLittle32(InputStream& in) {
   uint8_t b[4];
   in.Read(b, 4);
-  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
-
-uint32_t Little32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  return Little32(b);
 }
 
 bool StartsWithRsa2(const uint8_t* plain) { return std::memcmp(plain, "RSA2", 4) == 0; }

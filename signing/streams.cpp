@@ -5,16 +5,9 @@
 
 #include <cstring>
 
+#include "bytes/reader.h"
+
 namespace signing {
-
-namespace {
-
-// True when position + n runs past size (computed without overflow).
-bool RunsPast(int32_t position, int32_t n, int32_t size) {
-  return n < 0 || int64_t{position} + n > size;
-}
-
-}  // namespace
 
 void MemoryStream::Allocate(int32_t n, const void* source) {
   Release();
@@ -63,15 +56,16 @@ void MemoryStream::Release() {
 }
 
 void MemoryStream::Read(void* buffer, int32_t n) {
-  if (RunsPast(position_, n, size_)) throw error(kErrReadPastEnd);
-  if (n > 0) std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+  bytes::Reader in(data_, static_cast<size_t>(size_));
+  if (n < 0 || !in.Seek(static_cast<uint64_t>(position_)) || !in.Bytes(buffer, static_cast<size_t>(n)))
+    throw error(kErrReadPastEnd);
   position_ += n;
 }
 
 void MemoryStream::Write(const void* buffer, int32_t n) {
   if (n < 0) throw error(kErrBufferFixed);
   if (read_only_) throw error(kErrBufferFixed);
-  if (RunsPast(position_, n, size_)) {
+  if (int64_t{position_} + n > size_) {
     if (growth_ <= 0 || borrowed_) throw error(kErrBufferFixed);
     int64_t wanted = int64_t{size_} + n;
     int64_t grown = (wanted + growth_ - 1) / growth_ * growth_;
@@ -130,7 +124,7 @@ void FileStream::Write(const void* buffer, int32_t n) {
 }
 
 void DupStream::Read(void* buffer, int32_t n) {
-  if (RunsPast(count_, n, capacity_)) throw error(kErrCaptureFull);
+  if (n < 0 || int64_t{count_} + n > capacity_) throw error(kErrCaptureFull);
   source_.Read(capture_ + count_, n);
   if (n > 0) std::memcpy(buffer, capture_ + count_, static_cast<size_t>(n));
   count_ += n;

@@ -194,6 +194,31 @@ bool VerifyCountersignature(const PKCS7_SignedData& reply, const PKCS7_EncodedSi
   }
 }
 
+bool EmbedTimeStampReply(PKCS7_SignedData& signed_data, PKCS7_EncodedSignerInfo& signer,
+                         const std::vector<uint8_t>& signature, std::string_view reply_text) {
+  std::vector<uint8_t> reply_octets;
+  DecodeBase64Text(reply_text, reply_octets);
+  PKCS7_SignedData reply;
+  if (reply_octets.empty() ||
+      !DecodeSignedData(reply_octets.data(), static_cast<int32_t>(reply_octets.size()), reply) ||
+      reply.signerInfos.size() != 1 || reply.signerInfos[0]->TypeCode() != FourCC("P7ES") ||
+      !VerifyCountersignature(reply, static_cast<PKCS7_EncodedSignerInfo&>(*reply.signerInfos[0]),
+                              signature.data(), static_cast<int32_t>(signature.size()))) {
+    return false;
+  }
+  for (const auto& entry : reply.certificates) {
+    if (entry->TypeCode() != FourCC("P7EC")) continue;
+    const auto& certificate = static_cast<const PKCS7_certificate&>(*entry).certificate;
+    if (certificate && !SameSerialAsAny(signed_data, *certificate))
+      signed_data.certificates.push_back(entry);
+  }
+  auto countersignature = std::make_shared<PKCS7_Attribute>(kOidCounterSignature, reply.signerInfos[0]);
+  auto unauthenticated = std::make_shared<ASN1_Sequence>(1, kContextConstructed);
+  unauthenticated->Append(countersignature);
+  signer.unauthenticatedAttributes = unauthenticated;
+  return true;
+}
+
 int32_t AddTimeStamp(const uint8_t* blob, int32_t length, std::vector<uint8_t>& stamped,
                      const char* url, const HttpPostLimits& limits, TimeStampOutcome* outcome) {
   stamped.clear();
@@ -219,28 +244,11 @@ int32_t AddTimeStamp(const uint8_t* blob, int32_t length, std::vector<uint8_t>& 
   if (stamper.Post(url, limits)) {
     if (outcome != nullptr) *outcome = TimeStampOutcome::kReplyRefused;
     const std::vector<uint8_t>& reply_text = stamper.Reply();
-    std::vector<uint8_t> reply_octets;
-    DecodeBase64Text(std::string_view(reinterpret_cast<const char*>(reply_text.data()),
-                                      reply_text.size() - 1),
-                     reply_octets);
-    PKCS7_SignedData reply;
-    if (!reply_octets.empty() &&
-        DecodeSignedData(reply_octets.data(), static_cast<int32_t>(reply_octets.size()), reply) &&
-        reply.signerInfos.size() == 1 &&
-        VerifyCountersignature(reply, static_cast<PKCS7_EncodedSignerInfo&>(*reply.signerInfos[0]),
-                               signature.data(), static_cast<int32_t>(signature.size()))) {
-      for (const auto& entry : reply.certificates) {
-        if (entry->TypeCode() != FourCC("P7EC")) continue;
-        const auto& certificate = static_cast<const PKCS7_certificate&>(*entry).certificate;
-        if (certificate && !SameSerialAsAny(signed_data, *certificate))
-          signed_data.certificates.push_back(entry);
-      }
-      auto countersignature =
-          std::make_shared<PKCS7_Attribute>(kOidCounterSignature, reply.signerInfos[0]);
-      auto unauthenticated = std::make_shared<ASN1_Sequence>(1, kContextConstructed);
-      unauthenticated->Append(countersignature);
-      signer.unauthenticatedAttributes = unauthenticated;
-      if (outcome != nullptr) *outcome = TimeStampOutcome::kStamped;
+    if (EmbedTimeStampReply(signed_data, signer, signature,
+                            std::string_view(reinterpret_cast<const char*>(reply_text.data()),
+                                             reply_text.size() - 1)) &&
+        outcome != nullptr) {
+      *outcome = TimeStampOutcome::kStamped;
     }
   }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "signing/asn1_objects.h"
@@ -62,6 +63,12 @@ enum class TimeStampOutcome {
 // the reply certificate named by its issuer and serial number.
 bool VerifyCountersignature(const PKCS7_SignedData& reply, const PKCS7_EncodedSignerInfo& signer,
                             const uint8_t* signature, int32_t signature_length);
+
+// The reply path: decodes the service's Base64 reply text, checks it (one signer info that
+// countersigns `signature`) and, when it passes, adds its certificates that `signed_data`
+// lacks and the countersignature to `signer`. False, with nothing changed, otherwise.
+bool EmbedTimeStampReply(PKCS7_SignedData& signed_data, PKCS7_EncodedSignerInfo& signer,
+                         const std::vector<uint8_t>& signature, std::string_view reply_text);
 
 // Decodes our signed blob, asks the service at `url` for a countersignature and answers the
 // length of the re-encoded blob in `stamped` (stamped or not), or -1 for no URL, a blob of

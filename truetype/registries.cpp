@@ -16,10 +16,7 @@ const Row* RowOf(const Row (&rows)[N], int32_t row) {
   return row >= 0 && static_cast<size_t>(row) < N ? &rows[row] : nullptr;
 }
 
-constexpr uint32_t TagOf(const char* t) {
-  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
-         (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
-}
+constexpr uint32_t TagOf(const char* t) { return bytes::Tag(t); }
 
 const TableIdEntry kTableIds[] = {
 #define X(tag, text) {TagOf(tag), text},

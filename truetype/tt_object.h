@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes/byte_swap.h"
+#include "bytes/tag.h"
 #include "truetype/ttf_file.h"
 
 namespace truetype {
@@ -114,10 +115,7 @@ class TTStreamed : public TTObject {
 };
 
 // Builds a tag value from four characters in file order ("head" → 0x68656164).
-constexpr uint32_t MakeTag(const char (&t)[5]) {
-  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
-         (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
-}
+constexpr uint32_t MakeTag(const char (&t)[5]) { return bytes::Tag(t); }
 std::string TagText(uint32_t tag);
 
 class TTF;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "fontlib/outline/library_error.h"
+
 namespace fontlib {
 
 std::atomic<int32_t> BLOCKPOOL::liveBlockCount{0};
@@ -20,7 +22,7 @@ void BLOCKPOOL::Reset(int32_t s) {
 
 BLOCKPOOL::Block* BLOCKPOOL::NewBlock() {
   void* memory = std::calloc(1, sizeof(Block) + usable);
-  if (memory == nullptr) throw static_cast<int>(kPoolErrorNoMemory);
+  if (memory == nullptr) RaiseLibraryError(kPoolErrorNoMemory);
   ++blocks;
   ++liveBlockCount;
   return static_cast<Block*>(memory);
@@ -34,7 +36,7 @@ void BLOCKPOOL::FreeBlock(Block* block) {
 }
 
 void* BLOCKPOOL::Alloc(uint32_t n) {
-  if (n > usable) throw static_cast<int>(kPoolErrorTooLarge);
+  if (n > usable) RaiseLibraryError(kPoolErrorTooLarge);
   if (static_cast<uint64_t>(used) + n > usable) {
     Block* block = NewBlock();
     block->previous = head;

@@ -1,5 +1,6 @@
 #include "fontlib/outline/byte_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,20 +120,29 @@ void ByteBuffer::PutString(const char* text) {
   if (length > 0) PutBytes(text, length);
 }
 
+bytes::Reader ByteBuffer::Unread() const {
+  if (AtEnd()) return bytes::Reader();
+  return bytes::Reader(start + position, static_cast<size_t>(capacity) - position);
+}
+
+void ByteBuffer::CopyOut(void* out, int32_t n) const {
+  bytes::Reader in = Unread();
+  const size_t have = std::min(static_cast<size_t>(n), in.remaining());
+  in.Bytes(out, have);
+  std::memset(static_cast<uint8_t*>(out) + have, 0, static_cast<size_t>(n) - have);
+}
+
 uint8_t ByteBuffer::GetByte() {
   if (IsOverrun()) return 0;
-  uint8_t b = position < static_cast<size_t>(capacity) ? start[position] : 0;
+  uint8_t b = 0;
+  CopyOut(&b, 1);
   ++position;
   return b;
 }
 
 void ByteBuffer::GetBytes(void* out, int32_t n) {
   if (IsOverrun() || n <= 0) return;
-  uint8_t* o = static_cast<uint8_t*>(out);
-  for (int32_t i = 0; i < n; ++i) {
-    size_t at = position + i;
-    o[i] = at < static_cast<size_t>(capacity) ? start[at] : 0;
-  }
+  CopyOut(out, n);
   position += n;
 }
 
@@ -152,13 +162,7 @@ int32_t ByteBuffer::GetBlock(char* out, int32_t max) {
   if (out != nullptr && max > 0) std::memset(out, 0, max);
   int32_t n = GetNumber();
   if (n <= 0) return n;
-  if (out != nullptr && max > 0) {
-    int32_t copy = n < max ? n : max;
-    for (int32_t i = 0; i < copy; ++i) {
-      size_t at = position + i;
-      out[i] = at < static_cast<size_t>(capacity) ? static_cast<char>(start[at]) : 0;
-    }
-  }
+  if (out != nullptr && max > 0) CopyOut(out, n < max ? n : max);
   position += n;
   return n;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes/reader.h"
+
 namespace fontlib {
 
 class ByteBuffer {
@@ -52,6 +54,10 @@ class ByteBuffer {
 
  private:
   void Store(uint8_t b);
+  // The bytes between the cursor and the end of the block (none when at or past the end).
+  bytes::Reader Unread() const;
+  // Copies n bytes at the cursor without moving it; bytes past the block's end read as 0.
+  void CopyOut(void* out, int32_t n) const;
 
   uint8_t* start = nullptr;
   size_t position = 0;

@@ -581,9 +581,10 @@ int32_t CONTOUR::GetContourEnd(int32_t i) const {
 
 uint16_t CONTOUR::IsContourClosed(int32_t master, int32_t i, int32_t endNode) const {
   if (i < 0 || i >= nodeCount) return 0;
-  int32_t start = GetContourStart(i);
-  int32_t end = GetContourEnd(i);
-  (void)endNode;  // the path's own last node is the one that counts
+  const int32_t start = GetContourStart(i);
+  // A given end node stands for the path's last node; nodes of its path that follow it
+  // move the end on to the last of them.
+  const int32_t end = endNode >= 0 && endNode < nodeCount ? GetContourEnd(endNode) : GetContourEnd(i);
   if (end - start < 1) return 0;
   const NODE* move = GetNode(start);
   const NODE* last = GetNode(end);

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <type_traits>
+
+#include "fontlib/outline/library_error.h"
 
 namespace fontlib {
 
@@ -90,7 +91,7 @@ class ITEMARRAY {
     if (n <= 0 || static_cast<int64_t>(count) + n <= capacity) return;
     int64_t wanted = static_cast<int64_t>(capacity) + n;
     int64_t newCapacity = (wanted + growStep - 1) / growStep * growStep;
-    if (newCapacity > INT32_MAX / (entrySize > 0 ? entrySize : 1)) throw std::bad_alloc();
+    if (newCapacity > INT32_MAX / (entrySize > 0 ? entrySize : 1)) RaiseLibraryError(kLibraryErrorNoMemory);
     int32_t oldCapacity = capacity;
     T* grown;
     if (data == nullptr) {
@@ -98,7 +99,7 @@ class ITEMARRAY {
     } else {
       grown = static_cast<T*>(std::realloc(data, static_cast<size_t>(newCapacity) * entrySize));
     }
-    if (grown == nullptr) throw std::bad_alloc();
+    if (grown == nullptr) RaiseLibraryError(kLibraryErrorNoMemory);
     data = grown;
     capacity = static_cast<int32_t>(newCapacity);
     Fill(oldCapacity, capacity - 1, defaultItem);
@@ -202,7 +203,7 @@ class ITEMARRAY {
 
   void Reallocate(int32_t newCapacity) {
     T* moved = static_cast<T*>(std::realloc(data, static_cast<size_t>(newCapacity) * entrySize));
-    if (moved == nullptr) throw std::bad_alloc();
+    if (moved == nullptr) RaiseLibraryError(kLibraryErrorNoMemory);
     data = moved;
     capacity = newCapacity;
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bytes/byte_swap.h"
+
 namespace fontlib {
 
 // The nearest integer with halves going down (2.5 -> 2, -2.5 -> -3), as a double. Every
@@ -46,9 +48,7 @@ inline void SwapInt(int32_t* a, int32_t* b) {
   *a = *b;
   *b = t;
 }
-inline uint32_t ByteSwap32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+inline uint32_t ByteSwap32(uint32_t v) { return bytes::SwapLong(v); }
 // Bit n of a set of 32-bit words; a missing set means "every bit".
 inline int BitTest(const uint32_t* set, int32_t n) {
   if (set == nullptr) return 1;

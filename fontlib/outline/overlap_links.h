@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "fontlib/outline/library_error.h"
 #include "fontlib/outline/block_pool.h"
 #include "fontlib/outline/contour_iterator.h"
 
@@ -113,13 +114,13 @@ class PLAINARRAY {
     const int64_t limit = 4294967295LL / static_cast<int64_t>(sizeof(T));
     if (capacity >= limit) {
       --count;
-      throw static_cast<int>(kListErrorFull);
+      RaiseLibraryError(kListErrorFull);
     }
     int64_t grown = capacity + 1024 > limit ? limit : capacity + 1024;
     void* moved = std::realloc(data, static_cast<size_t>(grown) * sizeof(T));
     if (moved == nullptr) {
       --count;
-      throw static_cast<int>(kListErrorNoMemory);
+      RaiseLibraryError(kListErrorNoMemory);
     }
     data = static_cast<T*>(moved);
     capacity = static_cast<int32_t>(grown);
@@ -149,6 +150,22 @@ class PLAINARRAY {
 // The sort key of a point: x in the high 16 bits, y + 32768 in the low, in 32 bits.
 inline uint32_t PointKey(const POINT& p) {
   return (static_cast<uint32_t>(p.x) << 16) | (static_cast<uint32_t>(p.y) + 32768u);
+}
+
+// An entry of the remover's keyed lists: a point key and the record filed under it.
+struct KEYEDENTRY {
+  uint32_t key;
+  void* value;
+};
+
+// Files `value` under PointKey(p), keeping entries 1 .. count in ascending key order; an
+// entry joins after those that have its key already. Growth failures are those of Grow.
+inline void InsertByKey(PLAINARRAY<KEYEDENTRY>& list, const POINT& p, void* value) {
+  const uint32_t key = PointKey(p);
+  list.Grow();
+  int32_t i = list.count;
+  for (; i > 1 && list.data[i - 1].key > key; --i) list.data[i] = list.data[i - 1];
+  list.data[i] = KEYEDENTRY{key, value};
 }
 
 inline int SignDouble(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "fontlib/outline/library_error.h"
+
 namespace fontlib {
 
 int64_t POINTLIST::GrownCapacity(int32_t current) {
@@ -13,9 +15,9 @@ int64_t POINTLIST::GrownCapacity(int32_t current) {
 
 POINTLIST& POINTLIST::Grow() {
   const int64_t grown = GrownCapacity(capacity);
-  if (grown < 0) throw static_cast<int>(kRunErrorTooLong);
+  if (grown < 0) RaiseLibraryError(kRunErrorTooLong);
   void* moved = std::realloc(data, static_cast<size_t>(grown) * sizeof(POINT));
-  if (moved == nullptr) throw static_cast<int>(kRunErrorNoMemory);
+  if (moved == nullptr) RaiseLibraryError(kRunErrorNoMemory);
   data = static_cast<POINT*>(moved);
   capacity = static_cast<int32_t>(grown);
   return *this;

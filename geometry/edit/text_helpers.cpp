@@ -23,12 +23,6 @@ bool IsLineEnd(const char* text, const char** cursor) {
   }
 }
 
-void TrimTrailingZeros(std::string& text) {
-  if (text.find('.') == std::string::npos) return;
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-}
-
 std::string& TextToUpper(std::string& text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "runtime/numeric/decimal_text.h"  // TrimTrailingZeros
 #include "runtime/numeric/fixed.h"
 
 // True when `text` points at a line end or at the terminating zero. A line feed, a carriage
@@ -10,9 +11,6 @@
 // at the terminating zero *cursor stays. False for any other character or a null argument.
 bool IsLineEnd(const char* text, const char** cursor);
 
-// Removes trailing "0" characters and then a trailing "." from a number text with a decimal
-// point (1.500 becomes 1.5, 2.000 becomes 2). A text without a decimal point is left alone.
-void TrimTrailingZeros(std::string& text);
 std::string& TextToUpper(std::string& text);
 // Copies source to out with every occurrence of find replaced, left to right without overlap.
 // Answers whether anything was replaced; an empty find copies the source unchanged.

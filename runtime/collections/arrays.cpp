@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -21,7 +22,6 @@ constexpr int32_t kSharedArrayOffset = 4;
 constexpr int32_t kSharedStartOffset = 8;
 constexpr int32_t kSharedLengthOffset = 12;
 
-ObjRef g_null_object = kNullObject;
 
 int32_t LoadI32(const uint8_t* at) {
   int32_t v;
@@ -93,7 +93,6 @@ intptr_t MRAFindMinMaxMethod(uint32_t self, MessageArgs args) {
 
 // ---- PointInsertArray ordering: descending by segment, then by parameter.
 
-InsertPoint g_point_pivot{};
 
 InsertPoint LoadInsertPoint(const uint8_t* at) {
   InsertPoint p;
@@ -103,13 +102,13 @@ InsertPoint LoadInsertPoint(const uint8_t* at) {
 
 int32_t PointCompare(void* context, int32_t i) {
   const InsertPoint e = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
-  if (e.segment != g_point_pivot.segment) return e.segment > g_point_pivot.segment ? 1 : -1;
-  if (e.parameter != g_point_pivot.parameter) return e.parameter > g_point_pivot.parameter ? 1 : -1;
+  if (e.segment != Collections().point_pivot.segment) return e.segment > Collections().point_pivot.segment ? 1 : -1;
+  if (e.parameter != Collections().point_pivot.parameter) return e.parameter > Collections().point_pivot.parameter ? 1 : -1;
   return 0;
 }
 
 void PointSavePivot(void* context, int32_t i) {
-  g_point_pivot = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
+  Collections().point_pivot = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
 }
 
 template <int kSize>
@@ -127,7 +126,7 @@ intptr_t PointSetSortRoutinesMethod(uint32_t, MessageArgs) {
 }
 
 intptr_t PointSetComparisonMethod(uint32_t, MessageArgs args) {
-  g_point_pivot = *args.Ptr<const InsertPoint>(0);
+  Collections().point_pivot = *args.Ptr<const InsertPoint>(0);
   return 0;
 }
 
@@ -138,16 +137,15 @@ intptr_t AddInsertPointMethod(uint32_t self, MessageArgs args) {
 
 // ---- FontListArray ordering: ascending by the first object.
 
-ObjRef g_font_list_pivot = kNullObject;
 
 int32_t FontListCompare(void* context, int32_t i) {
   const auto first =
       static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
-  return CompareObjects(g_font_list_pivot, first);
+  return CompareObjects(Collections().font_list_pivot, first);
 }
 
 void FontListSavePivot(void* context, int32_t i) {
-  g_font_list_pivot = static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
+  Collections().font_list_pivot = static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
 }
 
 // Entries hold their two objects: freeing the array releases them.
@@ -163,7 +161,7 @@ intptr_t FontListSetSortRoutinesMethod(uint32_t, MessageArgs) {
 }
 
 intptr_t FontListSetComparisonMethod(uint32_t, MessageArgs args) {
-  g_font_list_pivot = static_cast<ObjRef>(LoadI32(args.Ptr<const uint8_t>(0)));
+  Collections().font_list_pivot = static_cast<ObjRef>(LoadI32(args.Ptr<const uint8_t>(0)));
   return 0;
 }
 
@@ -282,18 +280,18 @@ bool FontListFindNth(ObjRef array, ObjRef* second, ObjRef* first, int32_t* index
 }
 
 ObjRef InterpNullObject() {
-  if (g_null_object == kNullObject) {
-    g_null_object = Instantiate(kClassAtom, 0);
-    SetCountWord(g_null_object, kPermanentCount);
+  if (Collections().null_object == kNullObject) {
+    Collections().null_object = Instantiate(kClassAtom, 0);
+    SetCountWord(Collections().null_object, kPermanentCount);
   }
-  return g_null_object;
+  return Collections().null_object;
 }
 
-void SetInterpNullObject(ObjRef null_object) { g_null_object = null_object; }
+void SetInterpNullObject(ObjRef null_object) { Collections().null_object = null_object; }
 
 void DisposeInterpNullObject() {
-  if (g_null_object != kNullObject && IsLiveHandle(g_null_object)) DisposeHandle(g_null_object);
-  g_null_object = kNullObject;
+  if (Collections().null_object != kNullObject && IsLiveHandle(Collections().null_object)) DisposeHandle(Collections().null_object);
+  Collections().null_object = kNullObject;
 }
 
 void PsArrayResize(ObjRef array, int32_t n) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -63,23 +64,22 @@ void StoreZT(uint8_t* base, int32_t i, const ZTElement& e) {
   std::memcpy(base + int64_t{i} * kZTElementBytes, &e, sizeof e);
 }
 
-ZTElement g_zt_pivot{};
 
 int32_t ZTCompareValue(void* context, int32_t i) {
   const ZTElement e = LoadZT(static_cast<uint8_t*>(context), i);
-  return g_zt_pivot.value > e.value ? 1 : g_zt_pivot.value < e.value ? -1 : 0;
+  return Collections().zt_pivot.value > e.value ? 1 : Collections().zt_pivot.value < e.value ? -1 : 0;
 }
 
 // Frequency descending, then kind ascending, then below descending.
 int32_t ZTCompareFrequency(void* context, int32_t i) {
   const ZTElement e = LoadZT(static_cast<uint8_t*>(context), i);
-  if (g_zt_pivot.frequency != e.frequency) return g_zt_pivot.frequency < e.frequency ? 1 : -1;
-  if (g_zt_pivot.kind != e.kind) return g_zt_pivot.kind > e.kind ? 1 : -1;
-  if (g_zt_pivot.below != e.below) return g_zt_pivot.below < e.below ? 1 : -1;
+  if (Collections().zt_pivot.frequency != e.frequency) return Collections().zt_pivot.frequency < e.frequency ? 1 : -1;
+  if (Collections().zt_pivot.kind != e.kind) return Collections().zt_pivot.kind > e.kind ? 1 : -1;
+  if (Collections().zt_pivot.below != e.below) return Collections().zt_pivot.below < e.below ? 1 : -1;
   return 0;
 }
 
-void ZTSavePivot(void* context, int32_t i) { g_zt_pivot = LoadZT(static_cast<uint8_t*>(context), i); }
+void ZTSavePivot(void* context, int32_t i) { Collections().zt_pivot = LoadZT(static_cast<uint8_t*>(context), i); }
 
 void ZTSwap(void* context, int32_t i, int32_t j) {
   auto* base = static_cast<uint8_t*>(context);
@@ -188,8 +188,8 @@ void BitArraySetCount(ObjRef bits, int32_t n) {
   if (bytes > old_bytes) {
     std::memset(Units(bits) + std::max(old_bytes, 0), 0, size_t(bytes - std::max(old_bytes, 0)));
   }
-  // Bits beyond the count are cleared, so that a later growth shows them clear.
-  if (n < bytes * 8) BitClearRange(Units(bits), n, bytes * 8 - 1);
+  // New units are clear; bits beyond the count inside the last kept unit keep their values
+  // (no operation looks past the count, and growing again shows them as they were).
   std::memcpy(HandleData(bits) + kBitCountOffset, &n, 4);
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/collections/collections.h"
 
 #include "runtime/collections/arrays.h"
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/hash_dict.h"
 #include "runtime/collections/mlist.h"
@@ -10,8 +11,10 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/collections/bit_array.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/object_stream.h"
 #include "runtime/io/stream_objects.h"
+#include "runtime/numeric/numeric_context.h"
 #include "runtime/numeric/value_objects.h"
 
 void RegisterCollectionClasses() {
@@ -33,12 +36,18 @@ void RegisterCollectionClasses() {
   (void)registered;
 }
 
-void ShutdownCollections() {
-  DocumentObjectFilter().DisposeStreamObject();
+void ShutdownCollections() { ResetRuntimeContexts(); }
+
+CollectionsContext& Collections() {
+  static CollectionsContext context;
+  return context;
+}
+
+void ResetRuntimeContexts() {
+  ResetIoContext();
   DisposeInterpNullObject();
-  DisposeRealCache();
+  ResetNumericContext();
   FreeTagNames();
-  const ObjRef pool = GetNamePool();
-  SetNamePool(kNullObject);
-  Release(pool);
+  if (Collections().name_pool != kNullObject) Release(Collections().name_pool);
+  Collections() = CollectionsContext{};
 }

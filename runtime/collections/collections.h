@@ -6,7 +6,6 @@
 // before InitClasses; safe to call more than once.
 void RegisterCollectionClasses();
 
-// Frees the process-wide objects the runtime's collections made (the name pool, the
-// interpreter's null object, the real cache, the interned tag names, the document filter's
-// stream object): the end of the program, or between tests.
+// Frees the process-wide objects the runtime made and resets its contexts
+// (ResetRuntimeContexts): the end of the program.
 void ShutdownCollections();

@@ -256,15 +256,6 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
              : 0;
 }
 
-// A dictionary read from a file starts with no positional cursor.
-intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
-  return WithStreamFilter(a.Obj(0), [&](Filter& f) -> intptr_t {
-    const ObjRef dict = AtomReadObject(ClassId(cls), f, a.Ptr<ReadObjectHook>(1));
-    if (dict != kNullObject) StoreInstanceI32(dict, kCursorOffset, -1);
-    return dict;
-  });
-}
-
 }  // namespace
 
 DictKind DictKindOf(ObjRef dict) { return KindOfClass(ClassOf(dict)); }
@@ -438,7 +429,6 @@ void InstallDictMethods() {
   };
   static constexpr Row kCommon[] = {
       {kClassDict, kMsgFree, FreeMethod},
-      {kClassDict, kMsgReadObject, ReadObjectMethod},
       {kClassDict, kMsgNew, NewMethod},
       {kClassDict, kMsgAtomSetSize, SetSizeMethod},
       {kClassDict, kMsgSort, SortMethod},

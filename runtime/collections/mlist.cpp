@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -59,22 +60,21 @@ void Walk(ObjRef list, Body&& body) {
 
 // ---- MListExt ordering
 
-ObjRef g_list_pivot = kNullObject;
 
 int32_t ListCompareAscending(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(g_list_pivot, element);
+  return CompareObjects(Collections().list_pivot, element);
 }
 
 int32_t ListCompareDescending(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(element, g_list_pivot);
+  return CompareObjects(element, Collections().list_pivot);
 }
 
 void ListSavePivot(void* context, int32_t i) {
-  std::memcpy(&g_list_pivot, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
+  std::memcpy(&Collections().list_pivot, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
 }
 
 void ListSwap(void* context, int32_t i, int32_t j) {
@@ -101,7 +101,7 @@ int16_t ExtMode(ObjRef list) {
 int32_t ULArrayCompare(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(g_list_pivot, element);
+  return CompareObjects(Collections().list_pivot, element);
 }
 
 // ---- methods
@@ -465,7 +465,7 @@ ObjRef MListDeepClone(ObjRef list) {
 
 bool MListExtFind(ObjRef list, ObjRef item, int32_t* position) {
   InstallListRoutines(ExtMode(list));
-  g_list_pivot = item;
+  Collections().list_pivot = item;
   return SortBinarySearch(ArrayElements(list), 0, UsedCount(list) - 1, position);
 }
 
@@ -481,8 +481,8 @@ ObjRef NewMListSetCap(ClassId cls, ClassId element_class, int32_t n) {
       [&] {
         for (int32_t i = 0; i < n; ++i) {
           ObjRef element = static_cast<ObjRef>(SendToClass(element_class, kMsgNewSetCap, 0));
+          // The list's retain is the element's one reference: it dies with the list.
           WithCleanupOnFailure([&] { MListInsLast(list, element); }, [&] { SendFree(element); });
-          Release(element);  // the list holds it now
         }
       },
       [&] { SendFree(list); });
@@ -538,7 +538,7 @@ int32_t MListExtCompare(ObjRef a, ObjRef b) {
 
 bool ULArrayFind(ObjRef array, ObjRef item, int32_t* position) {
   SortSetRoutines(ULArrayCompare, ListSavePivot, ListSwap);
-  g_list_pivot = item;
+  Collections().list_pivot = item;
   return SortBinarySearch(ArrayElements(array), 0, ArrayGetCount(array) - 1, position);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
@@ -19,14 +20,12 @@ constexpr int32_t kLengthOffset = 4;
 constexpr int16_t kErrBadSize = -103;
 constexpr DictKind kPoolKind{false, true};
 
-ObjRef g_pool = kNullObject;
-bool g_text_comparison = false;
 
 // Sets the text-comparison flag for a scope; cleared also when a failure passes.
 class TextComparison {
  public:
-  TextComparison() { g_text_comparison = true; }
-  ~TextComparison() { g_text_comparison = false; }
+  TextComparison() { Collections().text_comparison = true; }
+  ~TextComparison() { Collections().text_comparison = false; }
   TextComparison(const TextComparison&) = delete;
   TextComparison& operator=(const TextComparison&) = delete;
 };
@@ -36,8 +35,8 @@ void StoreLength(ObjRef s, int32_t n) { std::memcpy(HandleData(s) + kLengthOffse
 char* Chars(ObjRef s) { return reinterpret_cast<char*>(IndexedElements(HandleData(s))); }
 
 ObjRef Pool() {
-  if (g_pool == kNullObject) NamePoolInitClass(kClassNamePool);
-  return g_pool;
+  if (Collections().name_pool == kNullObject) NamePoolInitClass(kClassNamePool);
+  return Collections().name_pool;
 }
 
 ObjRef BucketOf(int32_t h) {
@@ -85,7 +84,7 @@ intptr_t ReadObjectMethod(uint32_t cls, MessageArgs a) {
 }
 
 intptr_t PoolFreeMethod(uint32_t self, MessageArgs) {
-  const ObjRef bucket = g_pool == kNullObject ? kNullObject : BucketOf(NameBucketOf(MStrView(self)));
+  const ObjRef bucket = Collections().name_pool == kNullObject ? kNullObject : BucketOf(NameBucketOf(MStrView(self)));
   if (bucket != kNullObject) {
     TextComparison flag;
     int32_t position = 0;
@@ -100,7 +99,7 @@ intptr_t PoolFreeMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t PoolCompareMethod(uint32_t self, MessageArgs a) {
-  if (g_text_comparison) return MStringCompare(self, a.Obj(0));
+  if (Collections().text_comparison) return MStringCompare(self, a.Obj(0));
   return ObjectCompare(self, a.Obj(0));
 }
 
@@ -229,10 +228,10 @@ void GetNameString(ObjRef name, char* buffer) {
 
 ObjRef GetNamePool() { return Pool(); }
 ObjRef NewNamePool() { return NewDict(kClassLODict, 0); }
-void SetNamePool(ObjRef pool) { g_pool = pool; }
+void SetNamePool(ObjRef pool) { Collections().name_pool = pool; }
 
 void NamePoolInitClass(ClassId) {
-  if (g_pool == kNullObject) g_pool = Retain(NewNamePool());
+  if (Collections().name_pool == kNullObject) Collections().name_pool = Retain(NewNamePool());
 }
 
 void InstallStringMethods() {

@@ -1,4 +1,5 @@
 // The sort engine and the sorting messages of Array and Sortable.
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/sort_engine.h"
 
 #include <cstring>
@@ -9,18 +10,17 @@
 
 namespace {
 
-SortRoutines g_routines;
 
 // Sortable's sort mode follows the Array fields (class, flags, capacity, count).
 constexpr int32_t kSortModeOffset = 12;
 
 int32_t Partition(void* context, int32_t lo, int32_t hi) {
-  g_routines.save_pivot(context, (lo + hi) >> 1);
+  Collections().sort_routines.save_pivot(context, (lo + hi) >> 1);
   while (lo <= hi) {
-    while (g_routines.compare(context, lo) > 0) ++lo;
-    while (g_routines.compare(context, hi) < 0) --hi;
+    while (Collections().sort_routines.compare(context, lo) > 0) ++lo;
+    while (Collections().sort_routines.compare(context, hi) < 0) --hi;
     if (lo <= hi) {
-      if (lo != hi) g_routines.swap(context, lo, hi);
+      if (lo != hi) Collections().sort_routines.swap(context, lo, hi);
       ++lo;
       --hi;
     }
@@ -103,11 +103,11 @@ intptr_t SortableSortOneItemMethod(uint32_t self, MessageArgs args) {
 }  // namespace
 
 void SortSetRoutines(SortCompare compare, SortSavePivot save_pivot, SortSwap swap) {
-  g_routines = {compare, save_pivot, swap};
+  Collections().sort_routines = {compare, save_pivot, swap};
 }
 
-void SortSaveRoutines(SortRoutines* record) { *record = g_routines; }
-void SortRestoreRoutines(const SortRoutines* record) { g_routines = *record; }
+void SortSaveRoutines(SortRoutines* record) { *record = Collections().sort_routines; }
+void SortRestoreRoutines(const SortRoutines* record) { Collections().sort_routines = *record; }
 
 void SortRoutinesInit(SortRoutines* record, SortCompare compare, SortSavePivot save_pivot,
                       SortSwap swap) {
@@ -132,32 +132,32 @@ void SortShell(void* context, int32_t n) {
   for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
     for (int32_t i = gap; i < n; ++i) {
       for (int32_t j = i - gap; j >= 0; j -= gap) {
-        g_routines.save_pivot(context, j);
-        if (g_routines.compare(context, j + gap) <= 0) break;
-        g_routines.swap(context, j, j + gap);
+        Collections().sort_routines.save_pivot(context, j);
+        if (Collections().sort_routines.compare(context, j + gap) <= 0) break;
+        Collections().sort_routines.swap(context, j, j + gap);
       }
     }
   }
 }
 
 void SortRepositionItem(void* context, int32_t i, int32_t n) {
-  g_routines.save_pivot(context, i);
-  while (i > 0 && g_routines.compare(context, i - 1) < 0) {
-    g_routines.swap(context, i, i - 1);
+  Collections().sort_routines.save_pivot(context, i);
+  while (i > 0 && Collections().sort_routines.compare(context, i - 1) < 0) {
+    Collections().sort_routines.swap(context, i, i - 1);
     --i;
-    g_routines.save_pivot(context, i);
+    Collections().sort_routines.save_pivot(context, i);
   }
-  while (i < n - 1 && g_routines.compare(context, i + 1) > 0) {
-    g_routines.swap(context, i, i + 1);
+  while (i < n - 1 && Collections().sort_routines.compare(context, i + 1) > 0) {
+    Collections().sort_routines.swap(context, i, i + 1);
     ++i;
-    g_routines.save_pivot(context, i);
+    Collections().sort_routines.save_pivot(context, i);
   }
 }
 
 bool SortBinarySearch(void* context, int32_t lo, int32_t hi, int32_t* position) {
   while (lo <= hi) {
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
-    const int32_t c = g_routines.compare(context, mid);
+    const int32_t c = Collections().sort_routines.compare(context, mid);
     if (c == 0) {
       *position = mid;
       return true;

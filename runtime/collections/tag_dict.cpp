@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/sort_engine.h"
@@ -30,7 +31,6 @@ constexpr std::array<std::string_view, kTagCount> kTagNames = {
 // Bytes an entry takes at least in a stream: tag, flags and a 4-byte value.
 constexpr int64_t kMinEntryBytes = 8;
 
-std::array<ObjRef, kTagCount> g_name_objects{};
 
 TagEntry LoadEntry(const uint8_t* at) {
   TagEntry e;
@@ -50,20 +50,19 @@ int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, Eleme
 
 // ---- tag order
 
-uint16_t g_tag_pivot = 0;
 
 int32_t TagCompareAscending(void* context, int32_t i) {
   const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{g_tag_pivot} - int32_t{e.tag};
+  return int32_t{Collections().tag_pivot} - int32_t{e.tag};
 }
 
 int32_t TagCompareDescending(void* context, int32_t i) {
   const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{e.tag} - int32_t{g_tag_pivot};
+  return int32_t{e.tag} - int32_t{Collections().tag_pivot};
 }
 
 void TagSavePivot(void* context, int32_t i) {
-  g_tag_pivot = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8).tag;
+  Collections().tag_pivot = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8).tag;
 }
 
 void TagSwap(void* context, int32_t i, int32_t j) {
@@ -224,7 +223,7 @@ intptr_t GetIndexItemMethod(uint32_t self, MessageArgs a) {
 }
 
 intptr_t SetComparisonItemMethod(uint32_t, MessageArgs a) {
-  g_tag_pivot = a.Ptr<const TagEntry>(0)->tag;
+  Collections().tag_pivot = a.Ptr<const TagEntry>(0)->tag;
   return 0;
 }
 
@@ -304,27 +303,27 @@ std::string_view TagName(int tag) {
 
 void InternTagNames() {
   for (int tag = 0; tag < kTagCount; ++tag) {
-    if (g_name_objects[size_t(tag)] == kNullObject) {
-      g_name_objects[size_t(tag)] = MakeName(kTagNames[size_t(tag)]);
+    if (Collections().tag_names[size_t(tag)] == kNullObject) {
+      Collections().tag_names[size_t(tag)] = MakeName(kTagNames[size_t(tag)]);
     }
   }
 }
 
 void FreeTagNames() {
-  for (ObjRef& name : g_name_objects) ReleaseAndClear(&name);
+  for (ObjRef& name : Collections().tag_names) ReleaseAndClear(&name);
 }
 
 ObjRef GetTagNameObject(int tag) {
   if (tag < 0 || tag >= kTagCount) return kNullObject;
-  if (g_name_objects[size_t(tag)] == kNullObject) InternTagNames();
-  return g_name_objects[size_t(tag)];
+  if (Collections().tag_names[size_t(tag)] == kNullObject) InternTagNames();
+  return Collections().tag_names[size_t(tag)];
 }
 
 uint16_t TagOfNameObject(ObjRef name) {
   if (name == kNullObject) return kUnknownTag;
-  if (g_name_objects[0] == kNullObject) InternTagNames();
+  if (Collections().tag_names[0] == kNullObject) InternTagNames();
   for (int tag = 0; tag < kTagCount; ++tag) {
-    if (g_name_objects[size_t(tag)] == name) return static_cast<uint16_t>(tag);
+    if (Collections().tag_names[size_t(tag)] == name) return static_cast<uint16_t>(tag);
   }
   return kUnknownTag;
 }

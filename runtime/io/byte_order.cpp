@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "bytes/reader.h"
+#include "bytes/writer.h"
 #include "runtime/core/failure.h"
 
 static_assert(std::endian::native == std::endian::little, "the swaps assume a little-endian host");
@@ -34,12 +36,6 @@ void WriteSwapped(MStream& s, void* buffer, int32_t bytes, Swap swap) {
 
 }  // namespace
 
-uint16_t SwapShort(uint16_t value) { return static_cast<uint16_t>((value << 8) | (value >> 8)); }
-
-uint32_t SwapLong(uint32_t value) {
-  return (value << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) | (value >> 24);
-}
-
 void SwapShorts(void* area, int32_t n) {
   auto* bytes = static_cast<uint8_t*>(area);
   for (int32_t i = 0; i < n; ++i) std::swap(bytes[2 * i], bytes[2 * i + 1]);
@@ -59,58 +55,56 @@ void StreamReadExact(MStream& s, int32_t n, void* buffer) {
   if (at_end || count < n) Failure(kErrShortRead, 0);
 }
 
+namespace {
+
+template <int Size, class Read>
+auto ReadField(MStream& s, Read read) {
+  uint8_t b[Size] = {};
+  StreamReadExact(s, Size, b);
+  bytes::Reader in(b, Size);
+  return read(in);
+}
+
+template <class Put>
+void WriteField(MStream& s, Put put) {
+  bytes::Writer out;
+  put(out);
+  int32_t count = static_cast<int32_t>(out.size());
+  s.Write(count, out.bytes().data());
+}
+
+}  // namespace
+
 int16_t StreamReadShortBE(MStream& s) {
-  uint8_t b[2] = {};
-  StreamReadExact(s, 2, b);
-  return static_cast<int16_t>((b[0] << 8) | b[1]);
+  return ReadField<2>(s, [](bytes::Reader& in) { return in.I16(); });
 }
 
 int32_t StreamReadLongBE(MStream& s) {
-  uint8_t b[4] = {};
-  StreamReadExact(s, 4, b);
-  return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) |
-                              (uint32_t{b[2]} << 8) | b[3]);
+  return ReadField<4>(s, [](bytes::Reader& in) { return in.I32(); });
 }
 
 int16_t StreamReadShortLE(MStream& s) {
-  uint8_t b[2] = {};
-  StreamReadExact(s, 2, b);
-  return static_cast<int16_t>((b[1] << 8) | b[0]);
+  return ReadField<2>(s, [](bytes::Reader& in) { return in.I16LE(); });
 }
 
 int32_t StreamReadLongLE(MStream& s) {
-  uint8_t b[4] = {};
-  StreamReadExact(s, 4, b);
-  return static_cast<int32_t>((uint32_t{b[3]} << 24) | (uint32_t{b[2]} << 16) |
-                              (uint32_t{b[1]} << 8) | b[0]);
+  return ReadField<4>(s, [](bytes::Reader& in) { return in.I32LE(); });
 }
 
 void StreamWriteShortBE(MStream& s, int16_t value) {
-  uint8_t b[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  int32_t count = 2;
-  s.Write(count, b);
+  WriteField(s, [value](bytes::Writer& out) { out.I16(value); });
 }
 
 void StreamWriteLongBE(MStream& s, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                  static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  int32_t count = 4;
-  s.Write(count, b);
+  WriteField(s, [value](bytes::Writer& out) { out.I32(value); });
 }
 
 void StreamWriteShortLE(MStream& s, int16_t value) {
-  uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-  int32_t count = 2;
-  s.Write(count, b);
+  WriteField(s, [value](bytes::Writer& out) { out.I16LE(value); });
 }
 
 void StreamWriteLongLE(MStream& s, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  int32_t count = 4;
-  s.Write(count, b);
+  WriteField(s, [value](bytes::Writer& out) { out.I32LE(value); });
 }
 
 void StreamWriteShortsBE(MStream& s, int32_t n, int16_t* buffer) {

@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
+#include "bytes/byte_swap.h"
 #include "runtime/io/stream.h"
 
 // Stores each value of the area in big-endian order in place (reverses the bytes of each
 // value on this little-endian host).
 void SwapShorts(void* area, int32_t n);
 void SwapLongs(void* area, int32_t n);
-uint16_t SwapShort(uint16_t value);
-uint32_t SwapLong(uint32_t value);
+using bytes::SwapLong;
+using bytes::SwapShort;
 inline uint16_t SwapShortValue(uint16_t value) { return SwapShort(value); }
 inline uint32_t SwapLongValue(uint32_t value) { return SwapLong(value); }
 

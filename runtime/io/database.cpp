@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#include "bytes/writer.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/io/text_stream.h"
 
@@ -25,8 +27,6 @@ void WriteAll(MStream& stream, int32_t n, const void* data) {
   if (count != n) Failure(kErrShortWrite, 0);
 }
 
-uint16_t ReadU16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
-
 }  // namespace
 
 void ComplementSignature(std::string_view signature, uint8_t header[8]) {
@@ -36,6 +36,15 @@ void ComplementSignature(std::string_view signature, uint8_t header[8]) {
     header[i + 4] = static_cast<uint8_t>(~byte);
   }
 }
+
+void CopySignature(std::string_view signature, uint8_t header[8]) {
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(i < int(signature.size()) ? signature[size_t(i)] : 0);
+    header[i + 4] = header[i];
+  }
+}
+
+void SetDBCompression(bool on) { Io().db_compression = on; }
 
 void WriteMarker(MStream& stream, std::string_view marker) {
   uint8_t header[8];
@@ -92,17 +101,17 @@ void DatabaseFilter::Reset() {
 
 void DatabaseFilter::BeginWrite(StreamRef file) {
   Reset();
-  packed_ = true;
-  marker_version_ = 2;
+  packed_ = Io().db_compression;
+  marker_version_ = packed_ ? 2 : 0;
   std::memset(mask_, 0, sizeof mask_);
   SetNext(std::move(file));
   marker_position_ = Next()->GetPosition();
-  WriteMarker(*Next(), kPackedMarker2);
+  if (packed_) WriteMarker(*Next(), kPackedMarker2);
 }
 
 void DatabaseFilter::EndWrite(int version) {
   FlushBlock();
-  if (version != 1) return;
+  if (!packed_ || version != 1) return;
   const int32_t end = Next()->GetPosition();
   Next()->SetPosition(marker_position_);
   WriteMarker(*Next(), kPackedMarker1);
@@ -139,11 +148,9 @@ void DatabaseFilter::ScanBlocks(int32_t end) {
   int64_t position = f.GetPosition();
   int64_t total = 0;
   while (position < end) {
-    uint8_t head[4];
     if (end - position < 4) Failure(kErrShortRead, 0);
-    StreamReadExact(f, 4, head);
-    const auto n = static_cast<int16_t>(ReadU16(head));
-    const auto k = static_cast<int16_t>(ReadU16(head + 2));
+    const int16_t n = StreamReadShortBE(f);
+    const int16_t k = StreamReadShortBE(f);
     if (n <= 0) return;  // not a packed file: read it plain
     if (n > kDatabaseBlockSize || k < 0 || k > n) Failure(kErrShortRead, 0);
     position += 4 + MaskBytes(n) + k;
@@ -208,9 +215,10 @@ void DatabaseFilter::FlushBlock() {
   MStream& f = *Next();
   if (packed_) {
     const int32_t k = PackNonZero(mask_, buffer_, packed_bytes_, n);
-    const uint8_t head[4] = {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n),
-                             static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)};
-    WriteAll(f, 4, head);
+    bytes::Writer head;
+    head.U16(static_cast<uint32_t>(n));
+    head.U16(static_cast<uint32_t>(k));
+    WriteAll(f, 4, head.bytes().data());
     WriteAll(f, MaskBytes(n), mask_);
     WriteAll(f, k, packed_bytes_);
   } else {
@@ -236,10 +244,8 @@ void DatabaseFilter::FillBlock() {
 
 void DatabaseFilter::FillPackedBlock() {
   MStream& f = *Next();
-  uint8_t head[4];
-  StreamReadExact(f, 4, head);
-  const auto n = static_cast<int16_t>(ReadU16(head));
-  const auto k = static_cast<int16_t>(ReadU16(head + 2));
+  const int16_t n = StreamReadShortBE(f);
+  const int16_t k = StreamReadShortBE(f);
   // A block must hold data, no more non-zero bytes than data bytes, and a mask that
   // names exactly its non-zero bytes; anything else would unpack stale or foreign bytes.
   if (n <= 0 || n > kDatabaseBlockSize || k < 0 || k > n) Failure(kErrShortRead, 0);

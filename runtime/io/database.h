@@ -22,6 +22,10 @@ inline constexpr int16_t kErrDatabaseFormat = 4;
 
 // The 8-byte form of a 4-byte signature: the bytes, then the complement of each.
 void ComplementSignature(std::string_view signature, uint8_t header[8]);
+// The 8-byte form that holds the signature twice (zero-padded to 4 bytes each time).
+void CopySignature(std::string_view signature, uint8_t header[8]);
+// Whether documents are written packed. On from the start; plain documents are always read.
+void SetDBCompression(bool on);
 // Writes the marker's 4 bytes and their complements; raises kErrShortWrite when the
 // stream takes fewer bytes.
 void WriteMarker(MStream& stream, std::string_view marker);

@@ -25,7 +25,7 @@ std::string Format(const char* format, double value) {
 }
 
 std::string Trimmed(std::string text) {
-  if (text.find('.') != std::string::npos) TrimTrailingZeros(text);
+  TrimTrailingZeros(text);
   return text;
 }
 
@@ -95,11 +95,6 @@ int16_t TextToFixed(std::string_view text, Fixed& out) {
   int32_t result = static_cast<int32_t>(static_cast<uint32_t>(integer_part) + fraction);
   out = negative ? -result : result;
   return kTextNumberOk;
-}
-
-void TrimTrailingZeros(std::string& text) {
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
 }
 
 std::string FixedToText3(Fixed v) { return Trimmed(Format("%1.3f", FixedToDouble(v))); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/numeric/decimal_text.h"  // TrimTrailingZeros
 #include "runtime/numeric/fixed.h"
 
 // Results of TextToFixed.
@@ -21,9 +22,6 @@ enum TextToFixedCode : int16_t {
 // 0x80000001 when the integer part is too large.
 int16_t TextToFixed(std::string_view text, Fixed& out);
 
-// Removes trailing "0" characters of a number text that contains ".", then a "." left at
-// the end: "2.500" becomes "2.5", "3.000" becomes "3".
-void TrimTrailingZeros(std::string& text);
 
 std::string FixedToText3(Fixed v);   // "%1.3f", trimmed
 std::string FixedToText2(Fixed v);   // "%1.2f" of the value moved away from 0 by half a unit

@@ -7,17 +7,17 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/field_stream.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/stream_objects.h"
 
 namespace {
 
 constexpr int32_t kIdTableGrowth = 31;
 constexpr int16_t kErrFileFormatPassOn = -1100;
-
-ObjectStreamPass g_pass;
 
 // The hook ReadObject calls once the object exists: it enters the object into the id
 // table under the id being read, before any field is read, so references back resolve.
@@ -37,7 +37,8 @@ ObjRef TableGet(ObjRef table, int32_t id) {
   return static_cast<ObjRef>(Send(table, kMsgLODictGet, id));
 }
 
-// Counts the nesting of object reads; deeper files are rejected before the stack is.
+// Counts the nesting of object reads and writes; deeper graphs are refused before the stack
+// runs out, by the writer before it writes what the reader would refuse.
 class NestingScope {
  public:
   explicit NestingScope(int32_t& depth) : depth_(depth) {
@@ -101,7 +102,7 @@ void RegisterObjectFilterClasses() {
   SetClassInitializer(kClassFontRW, FontRWInit);
 }
 
-ObjectStreamPass& CurrentObjectStreamPass() { return g_pass; }
+ObjectStreamPass& CurrentObjectStreamPass() { return Io().object_pass; }
 
 bool IsPersistentClass(ClassId cls) {
   static const std::bitset<kClassCount> kPersistent = [] {
@@ -137,11 +138,11 @@ void ObjectFilter::SetSignature(std::string_view signature) {
 }
 
 void ObjectFilter::ResetPass() {
-  g_pass.written_classes.reset();
-  g_pass.written_tags.reset();
-  std::fill(g_pass.class_map.begin(), g_pass.class_map.end(), kUnknownMapping);
-  std::fill(g_pass.tag_map.begin(), g_pass.tag_map.end(), kUnknownMapping);
-  g_pass.version = 0;
+  Io().object_pass.written_classes.reset();
+  Io().object_pass.written_tags.reset();
+  std::fill(Io().object_pass.class_map.begin(), Io().object_pass.class_map.end(), kUnknownMapping);
+  std::fill(Io().object_pass.tag_map.begin(), Io().object_pass.tag_map.end(), kUnknownMapping);
+  Io().object_pass.version = 0;
   written_.clear();
   uncounted_.clear();
   depth_ = 0;
@@ -157,18 +158,21 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
   uint8_t header[8];
   ComplementSignature(signature_, header);
   ResetPass();
-  g_pass.version = 1;
+  Io().object_pass.version = 1;
   BeginWrite(std::move(file));
   TryWithFrame(
       [&] {
         if (root != kNullObject) {
+          // The walk stops soon after the depth the reader accepts; WriteObject refuses
+          // exactly what the reader would.
+          MarkDepthLimit limit(kMaxObjectNesting + 1, kErrDatabaseFormat);
           MarkObject(root, 0, kMarkStore);
           MarkSubObjects(root, 0, kMarkStore);
         }
         int32_t eight = 8;
         Write(eight, header);
         WriteObject(root);
-        EndWrite(g_pass.version);
+        EndWrite(Io().object_pass.version);
       },
       [&](int16_t code, int32_t extra) {
         Detach();
@@ -187,7 +191,7 @@ ObjRef ObjectFilter::FilerRead(StreamRef file) {
   TryWithFrame(
       [&] {
         BeginRead(std::move(file));
-        g_pass.version = MarkerVersion();
+        Io().object_pass.version = MarkerVersion();
         uint8_t header[8];
         StreamReadExact(*this, 8, header);
         if (std::memcmp(header, expected, 8) != 0) Failure(kErrDatabaseFormat, 0);
@@ -211,6 +215,9 @@ ObjRef ObjectFilter::FilerRead(StreamRef file) {
 }
 
 void ObjectFilter::WriteObject(ObjRef obj) {
+  // The reader counts every object reference it meets, a null or repeated one too; a graph
+  // that nests deeper than it reads is refused here, before it is written.
+  NestingScope nesting(depth_);
   if (obj == kNullObject) {
     MStreamWriteLong(*this, 0);
     return;
@@ -228,8 +235,8 @@ void ObjectFilter::WriteObject(ObjRef obj) {
 
 void ObjectFilter::WriteClassRefWithNumber(ClassId cls) {
   MStreamWriteShort(*this, static_cast<int16_t>(cls));
-  if (g_pass.written_classes.test(cls)) return;
-  g_pass.written_classes.set(cls);
+  if (Io().object_pass.written_classes.test(cls)) return;
+  Io().object_pass.written_classes.set(cls);
   const std::string_view name = ClassName(cls);
   const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
   int32_t one = 1;
@@ -239,9 +246,9 @@ void ObjectFilter::WriteClassRefWithNumber(ClassId cls) {
 }
 
 void ObjectFilter::WriteClassRef(ClassId cls) {
-  if (!IsValidClass(cls) || g_pass.written_classes.test(cls)) return;
-  g_pass.written_classes.set(cls);
-  g_pass.version = 2;
+  if (!IsValidClass(cls) || Io().object_pass.written_classes.test(cls)) return;
+  Io().object_pass.written_classes.set(cls);
+  Io().object_pass.version = 2;
   const std::string_view name = ClassName(cls);
   const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
   int32_t one = 1;
@@ -257,17 +264,17 @@ ClassId ObjectFilter::ReadClassRef(uint16_t stored) { return ReadClassReference(
 ClassId ObjectFilter::ReadClassReference(int32_t stored) {
   const bool read_here = stored == -2;
   const int32_t number = read_here ? static_cast<uint16_t>(MStreamReadShort(*this)) : stored;
-  if (number >= 0 && number < kClassMapEntries && g_pass.class_map[size_t(number)] != kUnknownMapping) {
-    return g_pass.class_map[size_t(number)];
+  if (number >= 0 && number < kClassMapEntries && Io().object_pass.class_map[size_t(number)] != kUnknownMapping) {
+    return Io().object_pass.class_map[size_t(number)];
   }
-  if (read_here || g_pass.version > 1) {
+  if (read_here || Io().object_pass.version > 1) {
     uint8_t length = 0;
     StreamReadExact(*this, 1, &length);
     char name[256];
     if (length > 0) StreamReadExact(*this, length, name);
     const ClassId cls = ClassByName(std::string_view(name, length));
     if (!IsValidClass(cls)) Failure(kErrDatabaseFormat, 0);
-    if (number >= 0 && number < kClassMapEntries) g_pass.class_map[size_t(number)] = cls;
+    if (number >= 0 && number < kClassMapEntries) Io().object_pass.class_map[size_t(number)] = cls;
     return cls;
   }
   // A version 1 file names classes only at their first object; a class number met

@@ -8,6 +8,7 @@
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/io/byte_order.h"
 #include "runtime/io/memory_streams.h"
 
 namespace {
@@ -157,40 +158,81 @@ intptr_t FilterClone(uint32_t self, MessageArgs) {
   StreamRef next = std::make_shared<ObjectStream>(NextObject(f));
   return NewStreamObject(ClassOf(self), f.CloneOnto(std::move(next)));
 }
+// The filter object itself seen as a stream: every transfer is a message sent to the object,
+// so that a filter class whose MStreamRead or MStreamWrite is its own method is honoured by
+// the typed transfers below. It holds no reference.
+class SelfStream final : public MStream {
+ public:
+  explicit SelfStream(ObjRef obj) : obj_(obj) {}
+  bool Read(int32_t& count, void* buffer) override {
+    return Send(obj_, kMsgMStreamRead, &count, buffer) != 0;
+  }
+  int32_t Write(int32_t& count, const void* data) override {
+    return static_cast<int32_t>(Send(obj_, kMsgMStreamWrite, &count, data));
+  }
+
+ private:
+  ObjRef obj_;
+};
+
+// Runs a typed transfer over the filter object in the filter's byte order.
+template <class Body>
+intptr_t Typed(uint32_t self, Body body) {
+  const bool little = FilterImpl(self).LittleEndian();
+  SelfStream stream(self);
+  return body(stream, little);
+}
+
 intptr_t FilterReadFloat(uint32_t self, MessageArgs args) {
-  float v = MStreamReadFloat(FilterImpl(self));
-  if (auto* out = args.Ptr<float>(0)) *out = v;
+  const auto bits = static_cast<int32_t>(Send(self, kMsgMStreamReadLong));
+  if (auto* out = args.Ptr<float>(0)) *out = std::bit_cast<float>(bits);
   return 0;
 }
-intptr_t FilterReadShort(uint32_t self, MessageArgs) { return MStreamReadShort(FilterImpl(self)); }
+intptr_t FilterReadShort(uint32_t self, MessageArgs) {
+  return Typed(self, [](MStream& s, bool le) { return le ? StreamReadShortLE(s) : StreamReadShortBE(s); });
+}
 intptr_t FilterReadShorts(uint32_t self, MessageArgs args) {
-  MStreamReadShorts(FilterImpl(self), args.Int(0), args.Ptr<int16_t>(1));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamReadShortsLE : StreamReadShortsBE)(s, args.Int(0), args.Ptr<int16_t>(1));
+    return 0;
+  });
 }
-intptr_t FilterReadLong(uint32_t self, MessageArgs) { return MStreamReadLong(FilterImpl(self)); }
+intptr_t FilterReadLong(uint32_t self, MessageArgs) {
+  return Typed(self, [](MStream& s, bool le) { return le ? StreamReadLongLE(s) : StreamReadLongBE(s); });
+}
 intptr_t FilterReadLongs(uint32_t self, MessageArgs args) {
-  MStreamReadLongs(FilterImpl(self), args.Int(0), args.Ptr<int32_t>(1));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamReadLongsLE : StreamReadLongsBE)(s, args.Int(0), args.Ptr<int32_t>(1));
+    return 0;
+  });
 }
 intptr_t FilterWriteFloat(uint32_t self, MessageArgs args) {
-  MStreamWriteFloat(FilterImpl(self), static_cast<float>(args.Real(0)));
+  Send(self, kMsgMStreamWriteLong, std::bit_cast<int32_t>(static_cast<float>(args.Real(0))));
   return 0;
 }
 intptr_t FilterWriteShort(uint32_t self, MessageArgs args) {
-  MStreamWriteShort(FilterImpl(self), static_cast<int16_t>(args.Int(0)));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamWriteShortLE : StreamWriteShortBE)(s, static_cast<int16_t>(args.Int(0)));
+    return 0;
+  });
 }
 intptr_t FilterWriteShorts(uint32_t self, MessageArgs args) {
-  MStreamWriteShorts(FilterImpl(self), args.Int(0), args.Ptr<int16_t>(1));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamWriteShortsLE : StreamWriteShortsBE)(s, args.Int(0), args.Ptr<int16_t>(1));
+    return 0;
+  });
 }
 intptr_t FilterWriteLong(uint32_t self, MessageArgs args) {
-  MStreamWriteLong(FilterImpl(self), args.Int(0));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamWriteLongLE : StreamWriteLongBE)(s, args.Int(0));
+    return 0;
+  });
 }
 intptr_t FilterWriteLongs(uint32_t self, MessageArgs args) {
-  MStreamWriteLongs(FilterImpl(self), args.Int(0), args.Ptr<int32_t>(1));
-  return 0;
+  return Typed(self, [&](MStream& s, bool le) {
+    (le ? StreamWriteLongsLE : StreamWriteLongsBE)(s, args.Int(0), args.Ptr<int32_t>(1));
+    return 0;
+  });
 }
 intptr_t FilterGetFlagsMethod(uint32_t self, MessageArgs) { return FilterImpl(self).Flags(); }
 intptr_t FilterSetFlagsMethod(uint32_t self, MessageArgs args) {
@@ -374,14 +416,31 @@ struct MethodRow {
 };
 
 constexpr MethodRow kMethods[] = {
+    // MStream introduces the stream protocol without answering it; each class backed by a
+    // stream of this program answers it with that stream.
     {kClassMStream, kMsgFree, StreamFree},
-    {kClassMStream, kMsgMStreamClose, StreamClose},
-    {kClassMStream, kMsgMStreamGetEnd, StreamGetEnd},
-    {kClassMStream, kMsgMStreamGetPosition, StreamGetPosition},
-    {kClassMStream, kMsgMStreamOpen, StreamOpen},
-    {kClassMStream, kMsgMStreamRead, StreamRead},
-    {kClassMStream, kMsgMStreamSetPosition, StreamSetPosition},
-    {kClassMStream, kMsgMStreamWrite, StreamWrite},
+    {kClassMStream, kMsgMStreamClose, EmptyMethod},
+    {kClassMStream, kMsgMStreamGetEnd, EmptyMethod},
+    {kClassMStream, kMsgMStreamGetPosition, EmptyMethod},
+    {kClassMStream, kMsgMStreamOpen, EmptyMethod},
+    {kClassMStream, kMsgMStreamRead, EmptyMethod},
+    {kClassMStream, kMsgMStreamSetPosition, EmptyMethod},
+    {kClassMStream, kMsgMStreamWrite, EmptyMethod},
+#define BACKED_STREAM_ROWS(cls)                                  \
+    {cls, kMsgMStreamClose, StreamClose},                        \
+    {cls, kMsgMStreamGetEnd, StreamGetEnd},                      \
+    {cls, kMsgMStreamGetPosition, StreamGetPosition},            \
+    {cls, kMsgMStreamOpen, StreamOpen},                          \
+    {cls, kMsgMStreamRead, StreamRead},                          \
+    {cls, kMsgMStreamSetPosition, StreamSetPosition},            \
+    {cls, kMsgMStreamWrite, StreamWrite},
+    // Every concrete stream class below MStream (the others inherit from these).
+    BACKED_STREAM_ROWS(kClassMFileStream)
+    BACKED_STREAM_ROWS(kClassFilter)
+    BACKED_STREAM_ROWS(kClassPrStream)
+    BACKED_STREAM_ROWS(kClassHeapStream)
+    BACKED_STREAM_ROWS(kClassPSLex)
+#undef BACKED_STREAM_ROWS
     {kClassHeapStream, kMsgNew, HeapStreamNew},
     {kClassFilter, kMsgClone, FilterClone},
     {kClassFilter, kMsgObjectGetNext, FilterGetNext},

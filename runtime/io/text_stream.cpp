@@ -7,10 +7,9 @@
 #include <new>
 
 #include "runtime/core/failure.h"
+#include "runtime/io/io_context.h"
 
 namespace {
-
-int g_line_end_mode = 0;
 
 // Formatted texts are held in buffers that grow in steps of this size.
 constexpr size_t kPrintfStep = 260;
@@ -28,17 +27,17 @@ int LineEndModeForKind(int kind) {
   }
 }
 
-void SelectLineEndMode(int kind) { g_line_end_mode = LineEndModeForKind(kind); }
-void SetLineEndMode(int mode) { g_line_end_mode = mode; }
-int GetLineEndMode() { return g_line_end_mode; }
+void SelectLineEndMode(int kind) { Io().line_end_mode = LineEndModeForKind(kind); }
+void SetLineEndMode(int mode) { Io().line_end_mode = mode; }
+int GetLineEndMode() { return Io().line_end_mode; }
 
 std::string TranslateLineEnds(std::string_view format) {
   std::string out;
   out.reserve(format.size() + 8);
   for (char c : format) {
-    if (c != '\r' || g_line_end_mode == 0) {
+    if (c != '\r' || Io().line_end_mode == 0) {
       out += c;
-    } else if (g_line_end_mode == 1) {
+    } else if (Io().line_end_mode == 1) {
       out += "\r\n";
     } else {
       out += '\n';
@@ -50,7 +49,7 @@ std::string TranslateLineEnds(std::string_view format) {
 int32_t StreamPrintf(MStream& s, const char* format, ...) {
   try {
     std::string translated;
-    if (g_line_end_mode != 0) {
+    if (Io().line_end_mode != 0) {
       translated = TranslateLineEnds(format);
       format = translated.c_str();
     }
@@ -78,7 +77,7 @@ int32_t StreamPrintf(MStream& s, const char* format, ...) {
 }
 
 void StreamWriteNewline(MStream& s) {
-  switch (g_line_end_mode) {
+  switch (Io().line_end_mode) {
     case 1: StreamWriteCString(s, "\r\n"); break;
     case 2: StreamPutByte(s, '\n'); break;
     default: StreamPutByte(s, '\r'); break;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/failure.h"
+#include "runtime/numeric/numeric_context.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -16,14 +17,11 @@ constexpr uint32_t kPlanarCellMask = 0xDFFF70DE;
 // Only the diagonal and the translation row.
 constexpr uint32_t kScaleAndTranslateCells = 0xF421;
 
-bool g_raise_on_range_error = false;
-const char* g_last_range_error = "";
-
 bool Near(double cell, double value) { return std::fabs(cell - value) < kMatrix4Epsilon; }
 
 void RangeError(const char* text) {
-  g_last_range_error = text;
-  if (g_raise_on_range_error) Failure(kErrTransformRange, 0);
+  Numeric().last_range_error = text;
+  if (Numeric().raise_on_range_error) Failure(kErrTransformRange, 0);
 }
 
 Matrix4Record MakeIdentity() {
@@ -430,9 +428,9 @@ Fixed Vec3CoordToFixed(double v) {
 }
 
 bool TransformSetRaiseOnRangeError(bool raise) {
-  bool previous = g_raise_on_range_error;
-  g_raise_on_range_error = raise;
+  bool previous = Numeric().raise_on_range_error;
+  Numeric().raise_on_range_error = raise;
   return previous;
 }
 
-const char* TransformLastRangeErrorText() { return g_last_range_error; }
+const char* TransformLastRangeErrorText() { return Numeric().last_range_error; }

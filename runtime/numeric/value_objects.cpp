@@ -6,12 +6,11 @@
 
 #include "runtime/core/class_init.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/numeric_context.h"
 
 namespace {
 
 constexpr int32_t kValueOffset = 4;  // after the class word and the AtomFlags word
-
-ObjRef g_cache = kNullObject;
 
 bool CacheHolds(ObjRef real, Fixed value) {
   const ObjRef cache = RealCache();
@@ -49,6 +48,15 @@ intptr_t GetRealMethod(uint32_t self, MessageArgs a) {
   if (auto* out = a.Ptr<double>(0)) *out = FixedToDouble(v);
   return v;
 }
+// Numbers compare by value: the other operand gives its value as a double (XNumGetReal),
+// so a real compares with any number the same way. -1, 0 or 1 as the receiver is below,
+// equal to or above the other.
+intptr_t CompareMethod(uint32_t self, MessageArgs a) {
+  const double mine = FixedToDouble(MRealValue(self));
+  double other = 0;
+  Send(a.Obj(0), kMsgXNumGetReal, &other);
+  return mine < other ? -1 : mine > other ? 1 : 0;
+}
 intptr_t NegMethod(uint32_t self, MessageArgs) {
   return NewMReal(static_cast<Fixed>(0u - static_cast<uint32_t>(MRealValue(self))));
 }
@@ -62,8 +70,8 @@ intptr_t GetStringMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 intptr_t RealFreeMethod(uint32_t self, MessageArgs) {
-  if (g_cache != kNullObject && CacheHolds(self, MRealValue(self))) {
-    Send(g_cache, kMsgLLDictRemove, MRealValue(self));
+  if (Numeric().real_cache != kNullObject && CacheHolds(self, MRealValue(self))) {
+    Send(Numeric().real_cache, kMsgLLDictRemove, MRealValue(self));
   }
   ObjectFree(self);
   return 0;
@@ -95,15 +103,15 @@ intptr_t SetMPointMethod(uint32_t self, MessageArgs a) {
 }  // namespace
 
 ObjRef RealCache() {
-  if (g_cache == kNullObject) {
-    g_cache = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNew)));
+  if (Numeric().real_cache == kNullObject) {
+    Numeric().real_cache = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNew)));
   }
-  return g_cache;
+  return Numeric().real_cache;
 }
 
 void DisposeRealCache() {
-  const ObjRef cache = g_cache;
-  g_cache = kNullObject;
+  const ObjRef cache = Numeric().real_cache;
+  Numeric().real_cache = kNullObject;
   Release(cache);
 }
 
@@ -122,8 +130,8 @@ Fixed MRealValue(ObjRef real) { return LoadInstanceI32(real, kValueOffset); }
 
 void SetMReal(ObjRef real, Fixed value) {
   const Fixed old = MRealValue(real);
-  if (old != value && g_cache != kNullObject && CacheHolds(real, old)) {
-    Send(g_cache, kMsgLLDictRemove, old);
+  if (old != value && Numeric().real_cache != kNullObject && CacheHolds(real, old)) {
+    Send(Numeric().real_cache, kMsgLLDictRemove, old);
   }
   StoreInstanceI32(real, kValueOffset, value);
 }
@@ -166,6 +174,7 @@ void InstallValueObjectMethods() {
   };
   static constexpr Row kRows[] = {
       {kClassZoviReal, kMsgFree, RealFreeMethod},
+      {kClassZoviReal, kMsg_Compare, CompareMethod},
       {kClassZoviReal, kMsgNewMReal, NewMRealMethod},
       {kClassZoviReal, kMsgSetMReal, SetMRealMethod},
       {kClassZoviReal, kMsgXNumAbs, AbsMethod},

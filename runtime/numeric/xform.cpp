@@ -6,6 +6,7 @@
 
 #include "runtime/core/failure.h"
 #include "runtime/numeric/matrix4.h"
+#include "runtime/numeric/numeric_context.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ XformRecord MakeFloatIdentity() {
 
 // Floating mapping clamps coordinates here and remembers that it did.
 constexpr double kFloatMapLimit = 31000.0;
-bool g_overflow = false;
 
 int32_t* Coefficients(XformRecord& r) { return &r.a; }
 const int32_t* Coefficients(const XformRecord& r) { return &r.a; }
@@ -40,7 +40,7 @@ int32_t WrapSum(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v
 
 double ClampMapped(double v) {
   if (std::fabs(v) > kFloatMapLimit) {
-    g_overflow = true;
+    Numeric().xform_overflow = true;
     return v < 0 ? -kFloatMapLimit : kFloatMapLimit;
   }
   return v;
@@ -248,8 +248,8 @@ void XformVectorFloat(const XformRecord& r, Fixed x, Fixed y, FixedPoint& out) {
 }
 
 bool XformOverflowTestAndClear() {
-  bool was = g_overflow;
-  g_overflow = false;
+  bool was = Numeric().xform_overflow;
+  Numeric().xform_overflow = false;
   return was;
 }
 

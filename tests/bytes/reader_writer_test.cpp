@@ -7,6 +7,7 @@
 #include "bytes/byte_swap.h"
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
+#include "bytes/tag.h"
 #include "bytes/writer.h"
 
 namespace {
@@ -160,15 +161,11 @@ TEST(ByteSwap, ExchangesTheBytesOfShortsAndLongs) {
   EXPECT_EQ(bytes::SwapShort(0xFF00), 0x00FF);
 }
 
-#include "bytes/tag.h"
-
-namespace {
-
-TEST(Tag, PacksTheFirstCharacterHighest) {
-  static_assert(bytes::MakeTag("head") == 0x68656164);
-  EXPECT_EQ(bytes::TagText(bytes::MakeTag("OS/2")), "OS/2");
-  EXPECT_LT(bytes::MakeTag("FOND"), bytes::MakeTag("NFNT"));
-  EXPECT_LT(bytes::MakeTag("OS/2"), bytes::MakeTag("cmap"));  // upper case sorts first
+TEST(Tags, FirstCharacterIsMostSignificant) {
+  static_assert(bytes::Tag("head") == 0x68656164u);
+  static_assert(bytes::Tag('O', 'S', '/', '2') == 0x4F532F32u);
+  EXPECT_EQ(bytes::Tag("\xFF\x00\x01\x80"), 0xFF000180u);
+  EXPECT_EQ(bytes::TagText(bytes::Tag("OS/2")), "OS/2");
+  EXPECT_LT(bytes::Tag("FOND"), bytes::Tag("NFNT"));
+  EXPECT_LT(bytes::Tag("OS/2"), bytes::Tag("cmap"));  // upper case sorts first
 }
-
-}  // namespace

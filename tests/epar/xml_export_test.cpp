@@ -120,5 +120,19 @@ TEST(SafeSaveTest, UncommittedSaveLeavesNoTraceAndCommitReplacesTheTarget) {
   EXPECT_FALSE(nowhere.commit());
 }
 
+TEST(SafeSaveTest, TheNextSaveRemovesWhatAnInterruptedOneLeft) {
+  test::TempFolder folder;
+  const std::string target = folder.file("meta.xml");
+  // Left by a save whose process is gone (no process id reaches 999999999).
+  const std::string leftover = folder.file(".meta.xml.999999999.partial-Q1w2E3");
+  test::writeFile(leftover, {'j', 'u', 'n', 'k'});
+  SafeSave save(target);
+  ASSERT_TRUE(save.stream());
+  save.stream()->writeString("<xml/>");
+  ASSERT_TRUE(save.commit());
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'<', 'x', 'm', 'l', '/', '>'}));
+}
+
 }  // namespace
 }  // namespace epar

@@ -5,6 +5,7 @@
 
 #include "credentials.h"
 #include "signing/asn1_der.h"
+#include "signing/base64_streams.h"
 #include "signing/ber_decoder.h"
 #include "signing/pkcs7_containers.h"
 #include "signing/pkcs7_signer_info.h"
@@ -258,6 +259,31 @@ TEST(SignedData, ListsDigestAlgorithmsMd5FirstAndRoundTripsSigners) {
   ASSERT_TRUE(DecodeSignedData(MakeSignedData({ReadFileBytes(c.other)}, {}, {raw, sha1}), mixed));
   ASSERT_EQ(mixed.signerInfos.size(), 1u);
   EXPECT_EQ(SignerDigestKind(*mixed.signerInfos[0]), kDigestSha1);
+}
+
+// Decodes SignedData straight from Base64 text held as 8-bit or UTF-16LE units.
+template <class Base64Stream>
+bool DecodeFromBase64(const std::string& text, bool wide) {
+  std::vector<uint8_t> units;
+  for (char c : text) {
+    units.push_back(static_cast<uint8_t>(c));
+    if (wide) units.push_back(0);
+  }
+  signing::MemoryStream source;
+  source.AttachBorrowed(units.data(), static_cast<int32_t>(units.size()));
+  Base64Stream b64(&source);
+  signing::BER_decoder decoder(b64);
+  signing::PKCS7_SignedData sd;
+  return sd.Decode(decoder);
+}
+
+TEST(SignedData, ACertificateCutShortInBase64TextEndsTheDecodeWithAnError) {
+  // SignedData whose certificate list holds a SEQUENCE of 32 bytes of which 8 are present:
+  // the decoder cannot take it, and the certificate loop must not meet it again and again.
+  const std::string text = "MIAGCSqGSIb3DQEHAqCAMIACAQExADALBgkqhkiG9w0BBwGggDAgAQIDBAUGBwg=";
+  ASSERT_EQ(text.size(), 64u);
+  EXPECT_FALSE(DecodeFromBase64<signing::Base64InStream>(text, false));
+  EXPECT_FALSE(DecodeFromBase64<signing::UniBase64InStream>(text, true));
 }
 
 TEST(SignedData, StopsAfterContentWithoutCertificates) {

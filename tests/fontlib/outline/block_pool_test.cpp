@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fontlib/outline/block_pool.h"
+#include "fontlib/outline/library_error.h"
 
 namespace fontlib {
 namespace {
@@ -31,8 +32,8 @@ TEST(BlockPool, OversizedRequestsThrow10002) {
   try {
     pool.Alloc(4093);
     FAIL() << "no exception";
-  } catch (int code) {
-    EXPECT_EQ(code, 10002);
+  } catch (const LibraryError& e) {
+    EXPECT_EQ(e.code, 10002);
   }
   EXPECT_EQ(pool.blocks, 0);
   pool.Alloc(4092);

@@ -248,6 +248,9 @@ TEST(Contour, Queries) {
   EXPECT_EQ(c.IsContourClosed(-1, 1, -1), 0);
   EXPECT_EQ(c.IsContourClosed(-1, 6, -1), kNodeCubic);
   EXPECT_EQ(c.IsContourClosed(1, 6, -1), kNodeCubic);
+  // A given end node inside the path is followed to the path's last node.
+  EXPECT_EQ(c.IsContourClosed(-1, 6, 7), kNodeCubic);
+  EXPECT_EQ(c.IsContourClosed(-1, 1, 2), 0);
   BOX box;
   c.GetBounds(&box, 1);
   EXPECT_TRUE(box.min.IsEqual(MasterPoint(0, 0, 1)));

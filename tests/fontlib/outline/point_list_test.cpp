@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fontlib/outline/point_list.h"
+#include "fontlib/outline/library_error.h"
 
 namespace fontlib {
 namespace {
@@ -18,8 +19,8 @@ TEST(PointList, GrowsBy256UpToItsLimit) {
   try {
     full.Grow();
     FAIL() << "a list at its limit grew";
-  } catch (int code) {
-    EXPECT_EQ(code, kRunErrorTooLong);
+  } catch (const LibraryError& e) {
+    EXPECT_EQ(e.code, kRunErrorTooLong);
   }
   EXPECT_EQ(full.data, nullptr);  // nothing was allocated
   EXPECT_EQ(full.capacity, POINTLIST::Limit());

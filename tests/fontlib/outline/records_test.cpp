@@ -174,6 +174,18 @@ TEST(OverlapLinks, PlainListsKeepEntryZeroEmpty) {
   EXPECT_EQ(list.data, nullptr);
   EXPECT_EQ(PointKey(POINT(1, 0)), 0x18000u);
   EXPECT_EQ(PointKey(POINT(0, -32768)), 0u);
+
+  // Keyed insertion keeps entries 1 .. count in key order, equal keys in arrival order.
+  PLAINARRAY<KEYEDENTRY> keyed;
+  int a = 0, b = 0, c = 0, d = 0;
+  InsertByKey(keyed, POINT(5, 0), &a);
+  InsertByKey(keyed, POINT(1, 0), &b);
+  InsertByKey(keyed, POINT(5, 0), &c);
+  InsertByKey(keyed, POINT(3, -2), &d);
+  ASSERT_EQ(keyed.count, 4);
+  EXPECT_EQ(keyed.data[0].value, nullptr) << "entry 0 stays empty";
+  const void* order[] = {&b, &d, &a, &c};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(keyed.data[i + 1].value, order[i]) << i;
   EXPECT_TRUE(POINT(3, 4).IsAtLeast(POINT(3, 2)));
   EXPECT_TRUE(IBOX(0, 0, 10, 10).MinIsAtLeast(IBOX(0, 5, 3, 3)));
   EXPECT_EQ(SignDouble(-0.5), -1);

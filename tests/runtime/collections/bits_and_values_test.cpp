@@ -46,14 +46,19 @@ TEST_F(BitArrayTest, CountsUnitsAndClamping) {
   EXPECT_NE(Send(ten, kMsgTestBits, 5, 1000), 0);
   Send(ten, kMsgClearBits, -4, 1000);
   EXPECT_EQ(Send(ten, kMsgTestAllBits), 0);
-  // Shrinking clears the bits past the new count, so growing again shows them clear.
+  // Shrinking keeps the bits past the new count inside the last kept unit; units dropped and
+  // grown again come back clear.
   Send(ten, kMsgSetAllBits);
   n = 3;
   Send(ten, kMsgGetSetBitCount, &n, false);
+  EXPECT_NE(Send(ten, kMsgTestAllBits), 0);
   n = 10;
   Send(ten, kMsgGetSetBitCount, &n, false);
-  EXPECT_EQ(Send(ten, kMsgTestBits, 3, 9), 0);
-  EXPECT_NE(Send(ten, kMsgTestBits, 0, 2), 0);
+  EXPECT_NE(Send(ten, kMsgTestBits, 3, 3), 0);
+  EXPECT_NE(Send(ten, kMsgTestBits, 9, 9), 0);
+  n = 40;
+  Send(ten, kMsgGetSetBitCount, &n, false);
+  EXPECT_EQ(Send(ten, kMsgTestBits, 32, 39), 0) << "a new unit is clear";
   SendFree(ten);
 }
 
@@ -125,6 +130,23 @@ TEST_F(ValueObjectTest, RealsAreInternedAndRound) {
   EXPECT_EQ(Send(one, kMsgXNumGetReal, &d), 0x10000);
   EXPECT_EQ(d, 1.0);
   for (ObjRef r : {one_and_half, two_and_half, one}) Release(r);
+}
+
+TEST_F(ValueObjectTest, RealsCompareByValueNotByHandle) {
+  struct Case {
+    Fixed a, b;
+    int32_t want;
+  } cases[] = {{0x20000, 0x10000, 1}, {0x10000, 0x20000, -1}, {-0x18000, 0x8000, -1},
+               {0x18000, 0x18000, 0}};
+  for (const Case& c : cases) {
+    // Made in the opposite order too, so that handle numbers cannot stand in for values.
+    const ObjRef b = Retain(NewMReal(c.b));
+    const ObjRef a = Retain(NewMReal(c.a));
+    EXPECT_EQ(CompareObjects(a, b), c.want) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareObjects(b, a), -c.want) << c.b << " vs " << c.a;
+    Release(a);
+    Release(b);
+  }
 }
 
 TEST_F(ValueObjectTest, ChangedRealLeavesTheCache) {

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "collections_fixture.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
 #include "runtime/numeric/value_objects.h"
@@ -333,6 +335,47 @@ TEST_F(ObjectStreamTest, DocumentFilterThroughTheFontReaderMessages) {
 
 namespace {
 
+TEST_F(ObjectStreamTest, StoredClassNumbersOutsideTheRegistryAreRefused) {
+  // In a version 1 document a class number met before its name is taken as this program's
+  // own: one that names no class of the registry fails with the format code.
+  ObjectFilter filter;
+  Io().object_pass.version = 1;
+  EXPECT_EQ(filter.ReadClassRef(kClassZoviPoint), kClassZoviPoint);
+  for (uint16_t stored : {uint16_t(kClassCount), uint16_t(300), uint16_t(1023)}) {
+    EXPECT_EQ(FailureOf([&] { filter.ReadClassRef(stored); }), kErrDatabaseFormat) << stored;
+  }
+  ResetIoContext();
+}
+
+// A PostRead that answers null: the object read stays in place.
+intptr_t NullPostRead(uint32_t, MessageArgs) { return 0; }
+
+TEST_F(ObjectStreamTest, APostReadAnsweringNullKeepsTheObjectRead) {
+  const ObjRef point = Retain(NewZoviPoint({0x10000, 0x20000}));
+  const Bytes file = Write(point);
+  Release(point);
+  DefineMethod(kClassZoviPoint, kMsgPostRead, NullPostRead);
+  const ObjRef back = Read(file);
+  DefineMethod(kClassZoviPoint, kMsgPostRead, nullptr);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ClassOf(back), kClassZoviPoint);
+  Release(back);
+}
+
+TEST_F(ObjectStreamTest, ADictionaryReadBackHasItsCursorAtTheFirstElement) {
+  const auto pairs = Retain(static_cast<ObjRef>(SendToClass(kClassLLDict, kMsgNewDict, 0)));
+  EXPECT_EQ(DictCursor(pairs), -1) << "a new dictionary has no cursor";
+  for (int32_t key : {3, 1, 2}) Send(pairs, kMsgLLDictPut, key, key * 10);
+  const Bytes file = Write(pairs);
+  Release(pairs);
+  const ObjRef back = Read(file);
+  ASSERT_NE(back, kNullObject);
+  // Read objects are made with NewSetCap, which leaves the cursor field 0.
+  EXPECT_EQ(DictCursor(back), 0);
+  EXPECT_EQ(Send(back, kMsgDictGetCount), 3);
+  Release(back);
+}
+
 TEST_F(ObjectStreamTest, HashedDictionariesRoundTripAndCheckTheirBuckets) {
   const size_t live = LiveHandleCount();
   const auto pairs = Retain(static_cast<ObjRef>(SendToClass(kClassHashLLDict, kMsgNewDict, 0)));
@@ -388,6 +431,36 @@ TEST_F(ObjectStreamTest, WriterRefusesClassesTheReaderWould) {
   MListInsLast(list, working);
   EXPECT_EQ(FailureOf([&] { Write(list); }), kErrDatabaseFormat);
   Release(list);
+}
+
+// Lists nested `depth` deep: the root list holds one list, which holds one list, and so on.
+ObjRef NestedListGraph(int depth) {
+  ObjRef inner = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
+  for (int level = 1; level < depth; ++level) {
+    const ObjRef outer = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
+    MListInsLast(outer, inner);
+    inner = outer;
+  }
+  return Retain(inner);
+}
+
+// Last in this file: it frees many objects, and the first test wants fresh handle numbers.
+TEST_F(ObjectStreamTest, TheWriterRefusesWhatTheReaderWouldRefuse) {
+  const size_t live = LiveHandleCount();
+  {
+    const ObjRef deepest_read = NestedListGraph(kMaxObjectNesting);
+    const Bytes bytes = Write(deepest_read);
+    EXPECT_EQ(ReadFailure(bytes), 0);
+    Release(deepest_read);
+  }
+  // One level more is refused while writing, with the code the reader would give; far deeper
+  // graphs, which once ran the writer out of stack, are refused the same way.
+  for (int depth : {kMaxObjectNesting + 1, kMaxObjectNesting + 2, 20000}) {
+    const ObjRef root = NestedListGraph(depth);
+    EXPECT_EQ(FailureOf([&] { Write(root); }), kErrDatabaseFormat) << depth;
+    Release(root);
+  }
+  EXPECT_EQ(LiveHandleCount(), live);
 }
 
 }  // namespace

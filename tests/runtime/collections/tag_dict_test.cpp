@@ -1,4 +1,5 @@
 #include "collections_fixture.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
@@ -110,6 +111,78 @@ TEST_F(TagDictTest, TagNamesRoundTrip) {
   const ObjRef other = MakeName("Width");
   EXPECT_EQ(TagOfNameObject(other), kUnknownTag) << "names match case";
   Release(other);
+}
+
+TEST_F(TagDictTest, UnconvertedGetsAndAbsentTags) {
+  ObjRef d = NewTagDict();
+  ObjRef text = Retain(Text("t"));
+  Send(d, kMsgTagDictPutLong, 20, 0, -7);
+  Send(d, kMsgTagDictPutMReal, 21, 0, 0x28000);
+  Send(d, kMsgTagDictPutClass, 22, 0, kClassMString);
+  Send(d, kMsgTagDictPutObj, 23, 0, text);
+  struct Case {
+    int tag;
+    intptr_t value;
+    uint16_t type;
+  } cases[] = {{20, -7, kTagLong},
+               {21, 0x28000, kTagReal},
+               {22, kClassMString, kTagClass},
+               {23, static_cast<intptr_t>(text), kTagObject}};
+  for (const Case& c : cases) {
+    uint16_t type = 0xFFFF;
+    EXPECT_EQ(static_cast<int32_t>(Send(d, kMsgTagDictGetAny, c.tag, &type)), c.value) << c.tag;
+    EXPECT_EQ(type, c.type) << c.tag;
+    EXPECT_EQ(static_cast<int32_t>(Send(d, kMsgTagDictGetNOID, c.tag)), c.value) << c.tag;
+  }
+  EXPECT_EQ(Send(d, kMsgTagDictGetNOID, 99), 0) << "absent";
+  EXPECT_EQ(Send(d, kMsgTagDictGetAny, 99, nullptr), 0) << "absent, no type wanted";
+  SendFree(d);
+  Release(text);
+}
+
+// Records the names DictChanged announces.
+std::vector<ObjRef> g_changed;
+intptr_t RecordChange(uint32_t, MessageArgs a) {
+  g_changed.push_back(a.Obj(0));
+  return 0;
+}
+
+TEST_F(TagDictTest, TagDictChangedAnnouncesTheTagsName) {
+  InternTagNames();
+  DefineMethod(kClassQlmStyle, kMsgDictChanged, RecordChange);
+  ObjRef style = static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew));
+  g_changed.clear();
+  for (int tag : {19, 50}) Send(style, kMsgTagDictChanged, tag);
+  DefineMethod(kClassQlmStyle, kMsgDictChanged, nullptr);
+  EXPECT_EQ(g_changed, (std::vector<ObjRef>{GetTagNameObject(19), GetTagNameObject(50)}));
+  SendFree(style);
+}
+
+TEST_F(TagDictTest, FontSetEncodingLengthNeverCutsBelowTheOriginalEncoding) {
+  const ObjRef null_object = InterpNullObject();
+  auto array = [&](int n) {
+    ObjRef a = static_cast<ObjRef>(SendToClass(kClassPSArray, kMsgNewSetCap, 0));
+    for (int i = 0; i < n; ++i) OidArrayAppend(a, null_object);
+    return a;
+  };
+  struct Case {
+    int original;  // 0: no original encoding
+    int asked;
+    int result;
+  } cases[] = {{6, 12, 12}, {6, 8, 8}, {6, 4, 10}, {6, 6, 6}, {0, 2, 2}};
+  for (const Case& c : cases) {
+    ObjRef font = NewTagDict();
+    ObjRef encoding = array(10);
+    Send(font, kMsgTagDictPutObj, 19, 0, encoding);
+    if (c.original > 0) Send(font, kMsgTagDictPutObj, 50, 0, array(c.original));
+    FontSetEncodingLength(font, c.asked);
+    EXPECT_EQ(ArrayGetCount(encoding), c.result) << c.original << " " << c.asked;
+    SendFree(font);
+  }
+  ObjRef bare = NewTagDict();
+  FontSetEncodingLength(bare, 5);  // no encoding: nothing happens
+  EXPECT_EQ(ArrayGetCount(bare), 0);
+  SendFree(bare);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/failure.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
 
 namespace {
@@ -162,6 +163,20 @@ TEST(DatabaseContainer, MatchAltHeaderGivesTheMarkerPosition) {
   EXPECT_EQ(MatchAltHeader(header, {"Qlm4"}), 0);
   header[7] ^= 0x80;
   EXPECT_EQ(MatchAltHeader(header, {"Cff1", "Cff2"}), 0);
+  CopySignature("Qlm", header);
+  EXPECT_EQ(Bytes(header, header + 8), (Bytes{'Q', 'l', 'm', 0, 'Q', 'l', 'm', 0}));
+}
+
+TEST(DatabaseContainer, CompressionSwitchWritesPlainDocumentsThatReadBack) {
+  const Bytes data = {1, 0, 0, 2, 0, 3};
+  SetDBCompression(false);
+  const Bytes plain = Packed(data, 1);
+  ResetIoContext();  // compression on again, as a fresh program has it
+  EXPECT_EQ(plain, data) << "no marker, no blocks";
+  DatabaseFilter filter;
+  EXPECT_EQ(Unpacked(plain, 6, filter), data);
+  EXPECT_FALSE(filter.Packed());
+  EXPECT_NE(Packed(data, 1), data) << "packed again after the reset";
 }
 
 }  // namespace

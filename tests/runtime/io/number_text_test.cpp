@@ -51,6 +51,9 @@ TEST(NumberTexts, FormattersTrimZeros) {
   t = "3.000";
   TrimTrailingZeros(t);
   EXPECT_EQ(t, "3");
+  t = "100";  // no decimal point: the zeros are digits
+  TrimTrailingZeros(t);
+  EXPECT_EQ(t, "100");
 }
 
 }  // namespace

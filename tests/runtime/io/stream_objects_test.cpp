@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -67,6 +69,63 @@ TEST_F(StreamObjects, ChainsBuiltWithMessages) {
 
   Release(filter);
   EXPECT_EQ(ObjectRefCount(heap), 1) << "freeing the filter released the chain behind it";
+  Release(heap);
+}
+
+TEST_F(StreamObjects, OnlyStreamsOfThisProgramAnswerTheStreamProtocol) {
+  ObjRef bare = Retain(Instantiate(kClassMStream, 0));
+  ObjRef heap = Retain(static_cast<ObjRef>(SendToClass(kClassHeapStream, kMsgNew)));
+  ObjRef filter = Retain(static_cast<ObjRef>(SendToClass(kClassFilter, kMsgNewFilter, heap)));
+  for (MessageId m = kMsgMStreamClose; m <= kMsgMStreamWrite; ++m) {
+    EXPECT_FALSE(RespondsTo(bare, m)) << m;
+    EXPECT_TRUE(RespondsTo(heap, m)) << m;
+    EXPECT_TRUE(RespondsTo(filter, m)) << m;
+    EXPECT_TRUE(ClassRespondsTo(kClassMFileStream, m)) << m;
+  }
+  Release(filter);
+  Release(heap);
+  Release(bare);
+}
+
+// Reads as an endless run of 0x7F bytes, whatever the stream behind it holds.
+intptr_t SevenFs(uint32_t, MessageArgs args) {
+  int32_t* count = args.Ptr<int32_t>(0);
+  std::memset(args.Ptr<void>(1), 0x7F, static_cast<size_t>(*count));
+  return 0;
+}
+
+TEST_F(StreamObjects, TypedTransfersGoThroughTheFiltersOwnRead) {
+  ObjRef heap = Retain(static_cast<ObjRef>(SendToClass(kClassHeapStream, kMsgNew)));
+  int32_t four = 4;
+  Send(heap, kMsgMStreamWrite, &four, "\x01\x02\x03\x04");
+  Send(heap, kMsgMStreamSetPosition, 0);
+  // A filter class that reads its own way, as the decrypting filters do.
+  DefineMethod(kClassEexecFilter, kMsgMStreamRead, SevenFs);
+  ObjRef filter = Retain(static_cast<ObjRef>(SendToClass(kClassEexecFilter, kMsgNewFilter, heap)));
+  EXPECT_EQ(Send(filter, kMsgMStreamReadShort), 0x7F7F);
+  EXPECT_EQ(Send(filter, kMsgMStreamReadLong), 0x7F7F7F7F);
+  int16_t shorts[2] = {};
+  Send(filter, kMsgMStreamReadShorts, 2, shorts);
+  EXPECT_EQ(shorts[0], 0x7F7F);
+  float value = 0;
+  Send(filter, kMsgMStreamReadFloat, &value);
+  EXPECT_EQ(std::bit_cast<int32_t>(value), 0x7F7F7F7F);
+  DefineMethod(kClassEexecFilter, kMsgMStreamRead, nullptr);
+  // Without the override the same messages read the stream behind the filter.
+  EXPECT_EQ(Send(filter, kMsgMStreamReadShort), 0x0102);
+  Release(filter);
+  Release(heap);
+}
+
+TEST_F(StreamObjects, PerformFirstReachesTheFirstMemberOfAChainThatAnswers) {
+  ObjRef heap = Retain(static_cast<ObjRef>(SendToClass(kClassHeapStream, kMsgNew)));
+  ObjRef filter = Retain(static_cast<ObjRef>(SendToClass(kClassFilter, kMsgNewFilter, heap)));
+  Send(filter, kMsgFilterInsert, kClassHexWrite);
+  // Only the hexadecimal writer behind the first filter answers CountBytes.
+  ObjectPerformFirst(filter, kMsgCountBytes, 2);
+  Send(filter, kMsgMStreamWriteLong, 0x01020304);
+  EXPECT_EQ(Contents(heap), "0102\r0304\r");
+  Release(filter);
   Release(heap);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/core/failure.h"
+#include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
 
 namespace {
@@ -16,9 +17,7 @@ std::string Text(const HeapStream& s) {
 
 class LineEndMode : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = GetLineEndMode(); }
-  void TearDown() override { SetLineEndMode(saved_); }
-  int saved_ = 0;
+  void TearDown() override { ResetIoContext(); }
 };
 
 TEST_F(LineEndMode, PrintfTranslatesCarriageReturnsOfTheFormatOnly) {
