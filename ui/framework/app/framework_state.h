@@ -11,6 +11,7 @@
 
 #include "runtime/core/object.h"
 #include "ui/framework/app/hand_over_lock.h"
+#include "ui/framework/windows/placement_record.h"
 #include "winapi/win_types.h"
 
 namespace ui::framework {
@@ -22,6 +23,8 @@ struct FrameworkServices {
   std::function<void(ObjRef menu, uint32_t code)> menuExecute;
   // Autosaves the document of every open font window.
   std::function<void()> autosaveAllFontWindows;
+  // Reads and stores the remembered window placements.
+  PlacementRecordService placementRecords;
 };
 
 struct FrameworkState {
@@ -37,6 +40,7 @@ struct FrameworkState {
   std::unique_ptr<HandOverLock> handOver;
   ObjRef cursorDictionary = kNullObject;  // MName -> MCursor
   ObjRef busyCursor = kNullObject;
+  int32_t lastCascadeSpan = 0;      // the span the document-window cascade used last
   FrameworkServices services;
 };
 

@@ -11,6 +11,8 @@ LRESULT FrameDefaultProc(HWND frame, HWND, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(frame, message, wParam, lParam);
 }
 
+HWND ActiveMdiChild(HWND) { return nullptr; }
+
 UINT MenuItemIdAt(HMENU, int) {
   PendingService("menu item identifiers (GetMenuItemID)", "the window layer's menus (winapi/)");
   return 0xFFFFFFFF;

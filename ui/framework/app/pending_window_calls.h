@@ -12,6 +12,8 @@ BOOL TranslateMdiSystemKeys(HWND client, MSG* msg);
 // DefFrameProcW: with no MDI layer there is no window list to choose from, so the default
 // window procedure answers.
 LRESULT FrameDefaultProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_MDIGETACTIVE: with no MDI layer there is no MDI child, so there is no active one.
+HWND ActiveMdiChild(HWND client);
 // GetMenuItemID: raises the pending-service failure until menus exist.
 UINT MenuItemIdAt(HMENU menu, int position);
 
