@@ -176,4 +176,10 @@ ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeout
   return taken ? ForwardResult::kForwarded : ForwardResult::kRefused;
 }
 
+bool ClaimInstanceOrHandOver(std::string_view commandLine, std::unique_ptr<InstanceListener>& listener) {
+  listener = InstanceListener::Listen();
+  if (listener) return true;
+  return ForwardToRunningInstance(commandLine) == ForwardResult::kNoInstance;
+}
+
 }  // namespace ui::framework

@@ -63,4 +63,9 @@ enum class ForwardResult {
 // hands over the command line; an empty command line only raises the running instance.
 ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeoutMs = kHandOverTimeoutMs);
 
+// The start-up step: the first start keeps the listener and goes on (true); a later start
+// hands its command line over and should end (false). When no instance can be reached and
+// none can listen (a folder that is not private), the start goes on alone.
+bool ClaimInstanceOrHandOver(std::string_view commandLine, std::unique_ptr<InstanceListener>& listener);
+
 }  // namespace ui::framework
