@@ -5,6 +5,7 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -18,6 +19,7 @@ void RegisterFrameworkClasses() {
   InstallResponderMethods();
   InstallApplicationMethods();
   InstallCursorMethods();
+  InstallWindowMethods();
 }
 
 void InitFrameworkState() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/object.h"
 #include "ui/framework/app/hand_over_lock.h"
@@ -23,6 +24,8 @@ struct FrameworkServices {
   std::function<void(ObjRef menu, uint32_t code)> menuExecute;
   // Autosaves the document of every open font window.
   std::function<void()> autosaveAllFontWindows;
+  // Posts an application fact with a null value (the shell's blackboard).
+  std::function<void(std::string_view name)> postFact;
   // Reads and stores the remembered window placements.
   PlacementRecordService placementRecords;
 };
@@ -41,6 +44,9 @@ struct FrameworkState {
   ObjRef cursorDictionary = kNullObject;  // MName -> MCursor
   ObjRef busyCursor = kNullObject;
   int32_t lastCascadeSpan = 0;      // the span the document-window cascade used last
+  ObjRef mouseOver = kNullObject;   // the view that last got an enter report; not retained
+  ObjRef modalWindow = kNullObject; // not retained
+  bool resizing = false;            // while MWinHasResized runs
   FrameworkServices services;
 };
 

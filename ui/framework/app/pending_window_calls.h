@@ -14,6 +14,18 @@ BOOL TranslateMdiSystemKeys(HWND client, MSG* msg);
 LRESULT FrameDefaultProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_MDIGETACTIVE: with no MDI layer there is no MDI child, so there is no active one.
 HWND ActiveMdiChild(HWND client);
+// The tool-tip control of a window ("tooltips_class32" with its delays set and activated):
+// none until the window layer offers the control.
+HWND MakeWindowToolTip(HWND owner);
+// WM_MDIDESTROY: without an MDI client the window is destroyed directly.
+void DestroyMdiChild(HWND client, HWND child);
+// WM_MDIMAXIMIZE: without an MDI client the window is maximised directly.
+void MaximizeMdiChild(HWND client, HWND child);
+// DefMDIChildProcW: without an MDI client the default window procedure answers.
+LRESULT MdiChildDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// GetScrollPos of a scroll-bar control: raises the pending-service failure until the
+// window layer offers scroll-bar controls.
+int ScrollBarControlPosition(HWND bar);
 // GetMenuItemID: raises the pending-service failure until menus exist.
 UINT MenuItemIdAt(HMENU menu, int position);
 
