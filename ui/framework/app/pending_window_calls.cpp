@@ -28,6 +28,15 @@ int ScrollBarControlPosition(HWND) {
   return 0;
 }
 
+HWND JoinClipboardViewers(HWND) { return nullptr; }
+void LeaveClipboardViewers(HWND, HWND) {}
+bool ClipboardHoldsPicture() { return false; }
+void AcceptDroppedFiles(HWND) {}
+HMENU FrameMenuBar(HWND) { return nullptr; }
+int MenuItemCount(HMENU) { return -1; }
+
+HWND CreateMdiClient(HWND, HMENU, UINT) { return nullptr; }
+
 UINT MenuItemIdAt(HMENU, int) {
   PendingService("menu item identifiers (GetMenuItemID)", "the window layer's menus (winapi/)");
   return 0xFFFFFFFF;

@@ -26,6 +26,21 @@ LRESULT MdiChildDefaultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // GetScrollPos of a scroll-bar control: raises the pending-service failure until the
 // window layer offers scroll-bar controls.
 int ScrollBarControlPosition(HWND bar);
+// SetClipboardViewer / ChangeClipboardChain: the window layer keeps no clipboard-viewer chain
+// yet, so joining finds no next viewer and leaving does nothing.
+HWND JoinClipboardViewers(HWND viewer);
+void LeaveClipboardViewers(HWND viewer, HWND next);
+// Whether a picture or bitmap format is on the clipboard (IsClipboardFormatAvailable for the
+// metafile and bitmap formats): none until the window layer offers clipboard formats.
+bool ClipboardHoldsPicture();
+// DragAcceptFiles: the window layer offers no file drops yet; nothing happens.
+void AcceptDroppedFiles(HWND window);
+// GetMenu and GetMenuItemCount of the frame's menu bar: no bar until menus exist.
+HMENU FrameMenuBar(HWND frame);
+int MenuItemCount(HMENU menu);
+// The MDI client of the frame ("MDICLIENT" with the window menu and the first child
+// identifier): none until the window layer offers MDI.
+HWND CreateMdiClient(HWND frame, HMENU windowMenu, UINT firstChildId);
 // GetMenuItemID: raises the pending-service failure until menus exist.
 UINT MenuItemIdAt(HMENU menu, int position);
 
