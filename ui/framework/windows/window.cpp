@@ -176,9 +176,13 @@ intptr_t SetHideOnDeactivate(uint32_t self, MessageArgs args) {
 }
 
 intptr_t MoveTopLeftTo(uint32_t self, MessageArgs args) {
-  const POINT p{int((int64_t(args.Int(0)) + 0x8000) >> 16), int((int64_t(args.Int(1)) + 0x8000) >> 16)};
-  SetWindowPos(Hwnd(self), nullptr, p.x, GetSystemMetrics(SM_CYSCREEN) - p.y, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND hwnd = Hwnd(self);
+  POINT p{int((int64_t(args.Int(0)) + 0x8000) >> 16), int((int64_t(args.Int(1)) + 0x8000) >> 16)};
+  p.y = GetSystemMetrics(SM_CYSCREEN) - p.y;
+  // A child window (a document window in the MDI client) is placed in its parent's client
+  // coordinates, so the screen point is taken there first.
+  if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd)) ScreenToClient(GetParent(hwnd), &p);
+  SetWindowPos(hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Send(self, kMsgMWinHasMoved);
   return 0;
 }
