@@ -10,6 +10,7 @@
 #include "runtime/io/mfile.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/framework_context.h"
@@ -85,6 +86,12 @@ intptr_t RecordOpen(uint32_t, MessageArgs args) {
   return 0;
 }
 
+intptr_t ScrollHit(uint32_t, MessageArgs args) {
+  events.push_back("Scroll " + std::to_string(args.Int(0)) + " " + std::to_string(args.Int(1)) + " " +
+                   std::to_string(args.Int(2)));
+  return 0;
+}
+
 struct TestMethod {
   ClassId cls;
   MessageId message;
@@ -100,6 +107,7 @@ const TestMethod kTestMethods[] = {
     {kClassMView, kMsgMRespKeyDown, Key},
     {kClassZeruWindow, kMsg_MWinMakeWindow, MakeDocument},
     {kClassZeruApp, kMsgMAppOpenFile, RecordOpen},
+    {kClassScrollView, kMsgScrollViewHit, ScrollHit},
 };
 
 class WindowTest : public FrameworkTest {
@@ -208,6 +216,46 @@ TEST_F(WindowTest, DragTrackingReportsIdleMovesAndModifierKeysAndEndsOnMouseUp) 
                                               "Up 1 20 270"}));
   EXPECT_GE(hl::Now() - start, 3 * kTrackingIdleMs);
   EXPECT_EQ(hl::Capture(), nullptr);
+}
+
+TEST_F(WindowTest, WheelAndPageKeysScrollTheScrollView) {
+  TwoDocuments();
+  const ObjRef scrollView = Keep(NewFrameworkObject(kClassScrollView));
+  StoreInstanceI32(left, kWindowScrollViewOffset, int32_t(scrollView));
+  const auto wheel = [&](UINT message, WPARAM keys, int delta) {
+    SendMessageW(leftHwnd, message, MAKEWPARAM(WORD(keys), WORD(int16_t(delta))), MAKELPARAM(5, 5));
+  };
+  wheel(WM_MOUSEWHEEL, 0, 240);           // up, two notches
+  wheel(WM_MOUSEWHEEL, 0, -120);          // down
+  wheel(WM_MOUSEWHEEL, MK_SHIFT, 120);    // sideways
+  wheel(WM_MOUSEWHEEL, MK_CONTROL, 120);  // nothing here
+  wheel(WM_MOUSEHWHEEL, 0, -360);
+  SendMessageW(leftHwnd, WM_KEYDOWN, VK_NEXT, 0);
+  SendMessageW(leftHwnd, WM_VSCROLL, MAKEWPARAM(5, 77), 0);  // thumb dragged to 77
+  EXPECT_EQ(events, (std::vector<std::string>{"Scroll 1 0 0", "Scroll 1 1 0", "Scroll 0 0 0", "Scroll 0 1 0",
+                                              "Scroll 1 3 0", "Scroll 1 5 77"}));
+}
+
+TEST_F(WindowTest, PlainWindowsReportEnterAndLeaveButNoMovesWithoutAButton) {
+  DefineMethod(kClassMWindow, kMsg_MWinMakeWindow, MakeDocument);
+  TwoDocuments();
+  const ObjRef a = NewMWindow(kClassMWindow, 1), b = NewMWindow(kClassMWindow, 2);
+  windows.push_back(a);
+  windows.push_back(b);
+  viewNames[ObjRef(Send(a, kMsgMWinGetContentView))] = 3;
+  viewNames[ObjRef(Send(b, kMsgMWinGetContentView))] = 4;
+  Send(a, kMsg_MWinMouseMoved, kMouseMoved, 5 * 65536, 5 * 65536);
+  Send(a, kMsg_MWinMouseMoved, kMouseMoved, 6 * 65536, 5 * 65536);
+  Send(b, kMsg_MWinMouseMoved, kMouseMoved, 7 * 65536, 5 * 65536);
+  Send(b, kMsg_MWinMouseMoved, kMouseLeft, 7 * 65536, 5 * 65536);
+  EXPECT_EQ(events, (std::vector<std::string>{"Moved 3 0 5 5 m0", "Moved 3 2 7 5 m0", "Moved 4 0 7 5 m0",
+                                              "Moved 4 2 7 5 m0"}));
+}
+
+TEST_F(WindowTest, TheBaseClassMakesNoWindow) {
+  int16_t code = 0;
+  TryWithFrame([] { NewMWindow(kClassMWindow, 0); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrNotEnoughMemory);
 }
 
 TEST_F(WindowTest, ActivationMakesKeyAndMainWindowAndClosingClearsThem) {

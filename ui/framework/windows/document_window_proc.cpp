@@ -79,9 +79,12 @@ void ForwardScroll(ObjRef window, int bar, WPARAM wParam, LPARAM lParam) {
   const int code = LOWORD(wParam);
   const ObjRef scrollView = ObjRef(Send(window, kMsg_MWinGetScrollView));
   if (!scrollView) return;
-  const int position = code == kScrollThumbPosition || code == kScrollThumbTrack
-                           ? int(HIWORD(wParam))
-                           : ScrollBarControlPosition(reinterpret_cast<HWND>(lParam));
+  // The window's own bars (no control in lParam, as the wheel sends) have no control
+  // position to read: 0, as asking a null control answers.
+  HWND control = reinterpret_cast<HWND>(lParam);
+  int position = 0;
+  if (code == kScrollThumbPosition || code == kScrollThumbTrack) position = int(HIWORD(wParam));
+  else if (control) position = ScrollBarControlPosition(control);
   Send(scrollView, kMsgScrollViewHit, bar, code, position);
 }
 
