@@ -16,6 +16,7 @@
 #include "ui/framework/framework_context.h"
 #include "ui/framework/windows/frame_placement.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -344,6 +345,34 @@ TEST_F(WindowTest, MainFrameOpensCentredAndTakesHandedOverAndDroppedFiles) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(std::make_tuple(stored[0].valid, stored[0].left, stored[0].top, stored[0].width, stored[0].height),
             std::make_tuple(int16_t(1), int16_t(227), int16_t(145), int16_t(1466), int16_t(790)));
+}
+
+TEST_F(WindowTest, DocumentWindowsCascadeFromTheirRememberedPlace) {
+  const ObjRef frame = NewMWindow(kClassQKMainWindow, 0);
+  windows.push_back(frame);
+  SetMainFrameObject(frame);
+  HWND hwnd = WindowHandleOf(frame);
+  WindowPlacementRecord record;
+  record.valid = 1;
+  record.left = 10;
+  record.top = 10;
+  SetPlacementRecordService({[&](WindowKind kind) { return kind == WindowKind::kFont ? record : WindowPlacementRecord{}; },
+                             nullptr});
+  const int c = GetSystemMetrics(SM_CYCAPTION);
+  CascadeState state;
+  const auto place = [&](WindowKind kind, int index) {
+    HWND child = CreateWindowExW(0, u"FONTWIN", u"", WS_CHILD, 300, 200, 100, 80, hwnd, nullptr, nullptr, nullptr);
+    ArrangeMDIChild(child, kind, index, state);
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT origin{r.left, r.top};
+    ScreenToClient(hwnd, &origin);
+    return std::make_tuple(int(origin.x), int(origin.y), int(r.right - r.left));
+  };
+  EXPECT_EQ(place(WindowKind::kFont, 0), std::make_tuple(10, 10, 100));
+  EXPECT_EQ(place(WindowKind::kFont, 3), std::make_tuple(10 + 3 * c, 10 + 3 * c, 100));
+  // Without a remembered place a window stays where it was made.
+  EXPECT_EQ(place(WindowKind::kMetrics, 1), std::make_tuple(300, 200, 100));
 }
 
 }  // namespace

@@ -199,14 +199,12 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (window) ForwardScroll(window, message == WM_HSCROLL ? 0 : 1, wParam, lParam);
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
       return 0;
+    // Moves and single clicks are for the tool tip too, once the window layer offers it.
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      // The tool tip hears of these first (once the window layer offers it).
-      MDIChildMouseInput(hwnd, message, wParam, lParam);
-      return 0;
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
