@@ -270,6 +270,13 @@ TEST_F(WindowTest, ActivationMakesKeyAndMainWindowAndClosingClearsThem) {
   EXPECT_EQ(FrameworkGlobals().keyWindow, right);
   EXPECT_EQ(FrameworkGlobals().mainWindow, left);
 
+  // While another window is modal, activating this one changes neither.
+  SetModalWindow(right);
+  SendMessageW(leftHwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(FrameworkGlobals().keyWindow, right);
+  EXPECT_EQ(FrameworkGlobals().mainWindow, left);
+  SetModalWindow(kNullObject);
+
   SendMessageW(leftHwnd, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(leftHwnd));
   EXPECT_EQ(FrameworkGlobals().mainWindow, kNullObject);
