@@ -11,10 +11,7 @@
 
 #include "opentype/font_table.h"
 
-namespace bytes {
-class Reader;
-class Writer;
-}  // namespace bytes
+#include "opentype/byte_layer_fwd.h"
 
 namespace otf {
 

@@ -12,10 +12,7 @@
 
 #include "opentype/io_stream.h"
 
-namespace bytes {
-class Reader;
-class Writer;
-}  // namespace bytes
+#include "opentype/byte_layer_fwd.h"
 
 namespace otf {
 

@@ -1,11 +1,13 @@
 #include "opentype/name_table.h"
 
+#include <optional>
 #include <vector>
 
 #include "bytes/reader.h"
 #include "bytes/utf.h"
 #include "bytes/writer.h"
-#include "opentype/code_pages.h"
+#include "opentype/mac_scripts.h"
+#include "ui/platform/services/text_conversion.h"
 
 namespace otf {
 
@@ -38,7 +40,11 @@ bool DecodeText(std::uint16_t platform, std::uint16_t encoding, std::span<const 
   if (platform == 1) {
     int from = EncodingOfMacScript(encoding);
     std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-    return from >= 0 && ConvertCodePage(UpToZero(bytes), text, from, 0);
+    std::optional<std::string> converted;
+    if (from >= 0) converted = ui::platform::ConvertEncoding(UpToZero(bytes), from, 0);
+    if (!converted) return false;
+    text = std::move(*converted);
+    return true;
   }
   return false;
 }
@@ -51,9 +57,10 @@ bool EncodeText(std::uint16_t platform, std::uint16_t encoding, const std::strin
   }
   if (platform == 1) {
     int to = EncodingOfMacScript(encoding);
-    std::string converted;
-    if (to < 0 || !ConvertCodePage(text, converted, 0, to)) return false;
-    out.Text(converted);
+    std::optional<std::string> converted;
+    if (to >= 0) converted = ui::platform::ConvertEncoding(text, 0, to);
+    if (!converted) return false;
+    out.Text(*converted);
     return true;
   }
   return false;  // no encoding is known for other platforms
@@ -141,7 +148,11 @@ void NAMETable::SetName(std::uint16_t nameID, const char* text) {
   if (nameID > kMaxNameID || platform_ < 0 || encoding_ < 0 || language_ < 0) return;
   if (text == nullptr || *text == '\0') return;
   std::string utf8 = text;
-  if (!bytes::IsValidUtf8(utf8) && !ConvertCodePage(text, utf8, 2, 0)) return;
+  if (!bytes::IsValidUtf8(utf8)) {
+    std::optional<std::string> converted = ui::platform::WindowsLatin1ToUtf8(text);
+    if (!converted) return;
+    utf8 = std::move(*converted);
+  }
   Names& names = texts_[std::uint16_t(platform_)][std::uint16_t(encoding_)][std::uint16_t(language_)];
   names.emplace(nameID, std::move(utf8));
 }

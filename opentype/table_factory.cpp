@@ -1,7 +1,10 @@
 #include "opentype/table_factory.h"
 
+#include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/dsig_table.h"
+#include "opentype/gpos_table.h"
+#include "opentype/gsub_table.h"
 #include "opentype/head_table.h"
 #include "opentype/kern_table.h"
 #include "opentype/metrics_tables.h"

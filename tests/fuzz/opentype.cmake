@@ -4,3 +4,14 @@ if(TARGET quill_opentype)
     SOURCES ${PROJECT_SOURCE_DIR}/tests/opentype/fuzz_read_font.cpp
     LIBS quill_opentype)
 endif()
+
+# The 'CFF ' table on its own, and Type 2 charstrings with subroutines and accents.
+if(TARGET quill_opentype)
+  quill_fuzz_target(opentype_cff_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/opentype/fuzz_cff_table.cpp
+    LIBS quill_opentype)
+  quill_fuzz_target(opentype_type2_fuzz
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/opentype/fuzz_type2.cpp
+            ${PROJECT_SOURCE_DIR}/tests/opentype/cff_test_font.cpp
+    LIBS quill_opentype)
+endif()

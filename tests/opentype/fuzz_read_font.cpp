@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/cmap_table.h"
+#include "opentype/gpos_table.h"
 #include "opentype/kern_table.h"
 #include "opentype/name_table.h"
 #include "opentype/open_type_font.h"
@@ -31,6 +32,12 @@ void Question() {
   if (auto* name = f.Get<otf::NAMETable>(otf::MakeTag("name"))) {
     std::string text;
     for (std::uint16_t id = 0; id <= 7; ++id) name->GetName(id, text);
+  }
+  if (auto* gpos = f.Get<otf::GPOSTable>(otf::MakeTag("GPOS"))) {
+    std::vector<otf::KernPair> pairs;
+    gpos->GetKernPairs(pairs);
+    std::vector<otf::KernClassPair> classes;
+    gpos->GetKernClassPairs(classes);
   }
   if (auto* kern = f.Get<otf::KERNTable>(otf::MakeTag("kern"))) {
     std::vector<otf::KernPair> pairs(kern->GetPairCount());

@@ -43,6 +43,19 @@ def common(fb, name):
     fb.font["DSIG"] = dsig
 
 
+FEATURES = """
+languagesystem DFLT dflt;
+feature kern {
+    pos A B -40;
+    pos [A B] [smile] -20;
+    pos @X B -5;
+} kern;
+feature liga {
+    sub A B by smile;
+} liga;
+""".replace("@X", "[A smile]")
+
+
 def cff_font(path):
     fb = FontBuilder(1000, isTTF=False)
     fb.setupGlyphOrder(GLYPHS)
@@ -53,6 +66,8 @@ def cff_font(path):
         charstrings[g] = pen.getCharString()
     fb.setupCFF("QuillSeed-Regular", {"FullName": "Quill Seed"}, charstrings, {})
     common(fb, "Quill Seed")
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+    addOpenTypeFeaturesFromString(fb.font, FEATURES)
     fb.save(path)
 
 

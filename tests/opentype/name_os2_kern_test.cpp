@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bytes/writer.h"
-#include "opentype/code_pages.h"
 #include "opentype/helpers.h"
 #include "opentype/kern_table.h"
+#include "opentype/mac_scripts.h"
 #include "opentype/name_table.h"
 #include "opentype/os2_table.h"
 #include "tests/opentype/test_support.h"
@@ -159,15 +159,19 @@ TEST(NameTable, CafeIsWrittenInEachPlatformsEncoding) {
   EXPECT_EQ(text, "Caf\xC3\xA9");
 }
 
-TEST(CodePages, ConvertsBetweenNumberedEncodings) {
-  std::string out;
-  EXPECT_TRUE(ConvertCodePage("\x8E", out, 1, 0));
-  EXPECT_EQ(out, "\xC3\xA9");
-  EXPECT_TRUE(ConvertCodePage("\x82\xA0", out, 3, 0));  // Shift-JIS hiragana a
-  EXPECT_EQ(out, "\xE3\x81\x82");
-  EXPECT_FALSE(ConvertCodePage("\xE3\x81\x82", out, 0, 2));  // not in Latin 1
-  EXPECT_EQ(out, "");
-  EXPECT_FALSE(ConvertCodePage("x", out, 0, 12));
+TEST(NameTable, MacintoshScriptsConvertThroughTheirCodePages) {
+  // A Japanese name in Shift-JIS (script 1), and a script without a conversion (8).
+  NAMETable name(MakeTag("name"));
+  ASSERT_TRUE(ReadTableBytes(name, NameTableBytes({{{1, 1, 11, 1}, "\x82\xA0"}, {{1, 8, 0, 2}, "x"}})));
+  name.SelectPlatform(1);
+  name.SelectEncoding(1);
+  name.SelectLanguage(11);
+  std::string text;
+  EXPECT_TRUE(name.GetName(1, text));
+  EXPECT_EQ(text, "\xE3\x81\x82");
+  name.SelectEncoding(8);
+  name.SelectLanguage(0);
+  EXPECT_FALSE(name.GetName(2, text));
   EXPECT_EQ(EncodingOfMacScript(25), 5);
   EXPECT_EQ(EncodingOfMacScript(8), -1);
 }

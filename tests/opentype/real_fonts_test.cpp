@@ -4,8 +4,11 @@
 
 #include <sstream>
 
+#include "opentype/cff_table.h"
 #include "opentype/cmap_table.h"
 #include "opentype/head_table.h"
+#include "opentype/metrics_tables.h"
+#include "opentype/os2_table.h"
 #include "opentype/name_table.h"
 #include "opentype/open_type_font.h"
 #include "opentype/table_factory.h"
@@ -75,6 +78,90 @@ TEST_F(RealFontsTest, ReadThenWriteKeepsTheBestCmap) {
     EXPECT_GT(expected.size(), 1000u);
     EXPECT_EQ(actual, expected);
   }
+}
+
+}  // namespace
+}  // namespace otf
+
+namespace otf {
+namespace {
+
+// A small font made wholly by the library: the header, metric, name and cmap tables and a
+// CFF table of four glyphs written from charstring tokens.
+TEST_F(RealFontsTest, AFontWrittenFromScratchPassesTheJudges) {
+  TableFactory& f = TableFactory::Instance();
+  OpenTypeFont font;
+  auto* head = dynamic_cast<HEADTable*>(f.GetTable(MakeTag("head"), true));
+  head->SetUnitsPerEm(1000);
+  head->SetBounds(0, 0, 500, 700);
+  dynamic_cast<MAXPTable*>(f.GetTable(MakeTag("maxp"), true))->SetNumGlyphs(4);
+  auto* hhea = dynamic_cast<HHEATable*>(f.GetTable(MakeTag("hhea"), true));
+  hhea->SetNumberOfHMetrics(4);
+  hhea->SetAscender(800);
+  hhea->SetDescender(-200);
+  auto* hmtx = dynamic_cast<HMTXTable*>(f.GetTable(MakeTag("hmtx"), true));
+  hmtx->SetNumberOfHMetrics(4);
+  for (std::uint16_t g = 0; g < 4; ++g) hmtx->SetMetric(g, 600, 0);
+  auto* os2 = dynamic_cast<OS2Table*>(f.GetTable(MakeTag("OS/2"), true));
+  os2->SetWeightClass(400);
+  os2->SetFirstCharIndex('A');
+  os2->SetLastCharIndex('C');
+  auto* name = dynamic_cast<NAMETable*>(f.GetTable(MakeTag("name"), true));
+  for (auto [platform, encoding, language] : {std::tuple{3, 1, 1033}, std::tuple{1, 0, 0}}) {
+    name->SelectPlatform(std::uint16_t(platform));
+    name->SelectEncoding(std::uint16_t(encoding));
+    name->SelectLanguage(std::uint16_t(language));
+    name->SetName(1, "Quill Test");
+    name->SetName(2, "Regular");
+    name->SetName(4, "Quill Test Regular");
+    name->SetName(6, "QuillTest-Regular");
+  }
+  f.GetTable(MakeTag("post"), true);
+  auto* cmap = dynamic_cast<CMAPTable*>(f.GetTable(MakeTag("cmap"), true));
+  cmap->AddSubtable(3, 1, true);
+  for (std::uint16_t g = 1; g < 4; ++g) cmap->AddMapping(g, 'A' + g - 1u);
+
+  auto* cff = dynamic_cast<CFFTable*>(f.GetTable(MakeTag("CFF "), true));
+  auto cffFont = std::make_unique<CFFFont>("QuillTest-Regular");
+  cffFont->SetTopDict(std::make_unique<TopDict>());
+  std::int32_t sid = 0;
+  cff->AddString("Quill Test Regular", sid);
+  cffFont->SetTopValue(cff::kFullName, CffDictOperand(sid, false, 0));
+  cffFont->SetFontBBox(0, 0, 500, 700);
+  cffFont->SetPrivateValues(cff::kBlueValues, {CffDictOperand(-15, false, 0), CffDictOperand(15, false, 0)});
+  cffFont->SetPrivateValues(cff::kNominalWidthX, {CffDictOperand(600, false, 0)});
+  auto number = [](std::int32_t v) { return CharstringToken{0, CffDictOperand(v, false, 0)}; };
+  auto op = [](std::int32_t key) { return CharstringToken{key, {}}; };
+  for (std::uint16_t g = 0; g < 4; ++g) {
+    // Width 600 (nominalWidthX + 0), then a 500 × 700 box from (0, 0): three lines, endchar.
+    for (CharstringToken t : {number(0), number(0), number(0), op(21), number(500), op(6), number(700), op(7),
+                              number(-500), op(6), op(14)}) {
+      cffFont->AddToken(t);
+    }
+  }
+  for (const char* glyphName : {"A", "B", "C"}) {
+    cff->AddString(glyphName, sid);
+    cffFont->AddCharsetSID(sid);
+  }
+  cffFont->SetGlyphCount(4);
+  cff->AddFont(std::move(cffFont));
+
+  testing::ScratchDir dir;
+  std::string target = dir.Path("scratch.otf");
+  testing::MemoryStream out;
+  ASSERT_TRUE(font.Write(out.stream));
+  testing::WriteFileBytes(target, out.Bytes());
+  std::string output;
+  EXPECT_EQ(RunProgram({"ots-sanitize", target, dir.Path("sanitized.otf")}, &output), 0) << output;
+  std::string dump = dir.Path("dump.txt");
+  ASSERT_EQ(RunProgram({kPython, std::string(QUILL_SOURCE_DIR) + "/tests/opentype/t2_dump.py", "dump",
+                        target, dump},
+                       &output),
+            0)
+      << output;
+  std::vector<std::uint8_t> text = testing::ReadFileBytes(dump);
+  EXPECT_EQ(std::string(text.begin(), text.end()).substr(0, 80),
+            "0 600: M 0 0 L 32768000 0 L 32768000 45875200 L 0 45875200 L 0 0 Z\n1 600: M 0 0 ");
 }
 
 }  // namespace
