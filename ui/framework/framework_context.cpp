@@ -5,6 +5,8 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -18,6 +20,8 @@ void RegisterFrameworkClasses() {
   InstallResponderMethods();
   InstallApplicationMethods();
   InstallCursorMethods();
+  InstallWindowMethods();
+  InstallMainFrameMethods();
 }
 
 void InitFrameworkState() {
@@ -31,6 +35,7 @@ void InitFrameworkState() {
 void ResetFrameworkState() {
   FrameworkState& g = FrameworkGlobals();
   if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
+  ResetMainFrameState();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);

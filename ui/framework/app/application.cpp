@@ -88,6 +88,8 @@ intptr_t Idle(uint32_t self, MessageArgs) {
   return 0;
 }
 
+intptr_t GetModalWindow(uint32_t, MessageArgs) { return G().modalWindow; }
+
 intptr_t IsActive(uint32_t self, MessageArgs) { return (AppFlags(self) & kAppActive) != 0; }
 intptr_t MarkForUpdate(uint32_t self, MessageArgs) {
   SetFlags(self, kAppMarkedForUpdate, 0);
@@ -234,13 +236,21 @@ void MenuExecute(ObjRef menu, uint32_t code) {
   G().services.menuExecute(menu, code);
 }
 
+void SetApplicationFactService(std::function<void(std::string_view)> post) {
+  G().services.postFact = std::move(post);
+}
+
+void PostApplicationFact(std::string_view name) {
+  if (G().services.postFact) G().services.postFact(name);
+}
+
 void InstallApplicationMethods() {
   const ClassId c = kClassMApp;
   DefineMethod(c, kMsgMRespKeyDown, ReturnZero);  // keys that reach the application are dropped
   DefineMethod(c, kMsgMAppBecomeActive, BecomeActive);
   DefineMethod(c, kMsgMAppEventLoop, AppEventLoop);
   DefineMethod(c, kMsgMAppExitCleanup, ExitCleanup);
-  DefineMethod(c, kMsgMAppGetModalWindow, ReturnZero);  // nothing sets a modal window
+  DefineMethod(c, kMsgMAppGetModalWindow, GetModalWindow);
   DefineMethod(c, kMsgMAppGetModifiers, GetModifiers);
   DefineMethod(c, kMsgMAppIdle, Idle);
   DefineMethod(c, kMsgMAppInterrupt, Unimplemented);

@@ -80,6 +80,11 @@ bool DispatchMenuItem(const AppEvent& event, UINT id);
 void SetMenuExecuteService(std::function<void(ObjRef menu, uint32_t code)> execute);
 void MenuExecute(ObjRef menu, uint32_t code);
 
+// Posts the application fact of that name with a null value; nothing happens until the
+// shell installs its blackboard (nobody can be waiting for the fact before then).
+void SetApplicationFactService(std::function<void(std::string_view name)> post);
+void PostApplicationFact(std::string_view name);
+
 void InstallApplicationMethods();
 
 }  // namespace ui::framework

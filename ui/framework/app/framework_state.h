@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/object.h"
 #include "ui/framework/app/hand_over_lock.h"
+#include "ui/framework/windows/placement_record.h"
 #include "winapi/win_types.h"
 
 namespace ui::framework {
@@ -22,6 +24,10 @@ struct FrameworkServices {
   std::function<void(ObjRef menu, uint32_t code)> menuExecute;
   // Autosaves the document of every open font window.
   std::function<void()> autosaveAllFontWindows;
+  // Posts an application fact with a null value (the shell's blackboard).
+  std::function<void(std::string_view name)> postFact;
+  // Reads and stores the remembered window placements.
+  PlacementRecordService placementRecords;
 };
 
 struct FrameworkState {
@@ -37,6 +43,10 @@ struct FrameworkState {
   std::unique_ptr<HandOverLock> handOver;
   ObjRef cursorDictionary = kNullObject;  // MName -> MCursor
   ObjRef busyCursor = kNullObject;
+  int32_t lastCascadeSpan = 0;      // the span the document-window cascade used last
+  ObjRef mouseOver = kNullObject;   // the view that last got an enter report; not retained
+  ObjRef modalWindow = kNullObject; // not retained
+  bool resizing = false;            // while MWinHasResized runs
   FrameworkServices services;
 };
 

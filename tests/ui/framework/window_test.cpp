@@ -1,0 +1,386 @@
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework_fakes.h"
+#include "framework_test_env.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/mfile.h"
+#include "tests/support/test_files.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/app/framework_state.h"
+#include "ui/framework/app/responder.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace ui::framework::testing {
+namespace {
+
+namespace hl = winapi::headless;
+
+// What the views were sent, as "Down 1 50 240 c1", "Key 2 4109", ...: views are named by the
+// window (1 or 2) whose content view they are.
+std::vector<std::string> events;
+std::map<ObjRef, int> viewNames;
+// Run when a view is told the mouse is idle during a drag: the user's next action.
+std::vector<std::function<void()>> idleScript;
+HWND documentParent = nullptr;
+
+std::string Pt(Fixed x, Fixed y) { return std::to_string(x >> 16) + " " + std::to_string(y >> 16); }
+void Note(const std::string& what, ObjRef view, const std::string& rest) {
+  events.push_back(what + " " + std::to_string(viewNames[view]) + " " + rest);
+}
+
+intptr_t HitTest(uint32_t self, MessageArgs) { return self; }
+intptr_t Accepts(uint32_t, MessageArgs) { return 1; }
+intptr_t Down(uint32_t self, MessageArgs args) {
+  const MouseEvent* e = args.Ptr<MouseEvent>(0);
+  Note("Down", self, Pt(e->x, e->y) + " c" + std::to_string(e->clicks));
+  return 0;
+}
+intptr_t Up(uint32_t self, MessageArgs args) {
+  Note("Up", self, Pt(args.Int(0), args.Int(1)));
+  return 0;
+}
+intptr_t Moved(uint32_t self, MessageArgs args) {
+  const auto modifiers = Send(TheApp(), kMsgMAppGetModifiers);
+  Note("Moved", self, std::to_string(args.Int(0)) + " " + Pt(args.Int(1), args.Int(2)) + " m" + std::to_string(modifiers));
+  return 0;
+}
+intptr_t Idle(uint32_t self, MessageArgs args) {
+  Note("Idle", self, Pt(args.Int(0), args.Int(1)));
+  if (!idleScript.empty()) {
+    const auto next = idleScript.front();
+    idleScript.erase(idleScript.begin());
+    next();
+  }
+  return 0;
+}
+intptr_t Key(uint32_t self, MessageArgs args) {
+  Note("Key", self, std::to_string(args.Int(0)));
+  return 0;
+}
+
+// Document windows of these tests: kind 1 on the left of the frame, kind 2 on the right.
+intptr_t MakeDocument(uint32_t self, MessageArgs args) {
+  const int x = args.Int(0) == 1 ? 0 : 400;
+  HWND hwnd = CreateWindowExW(0, u"MDOCUMENT", u"", WS_CHILD | WS_CLIPSIBLINGS, x, 0, 300, 300, documentParent,
+                              nullptr, nullptr, nullptr);
+  if (!hwnd) Failure(kErrNotEnoughMemory, 0);
+  SetWindowHandleField(self, hwnd);
+  return 0;
+}
+
+std::vector<std::string> opened;
+intptr_t RecordOpen(uint32_t, MessageArgs args) {
+  const MFile* file = args.Ptr<MFile>(0);
+  opened.push_back(file->Name());
+  if (file->Name() == "busy.qlm") Failure(kErrFileBusy, 0);
+  return 0;
+}
+
+intptr_t ScrollHit(uint32_t, MessageArgs args) {
+  events.push_back("Scroll " + std::to_string(args.Int(0)) + " " + std::to_string(args.Int(1)) + " " +
+                   std::to_string(args.Int(2)));
+  return 0;
+}
+
+struct TestMethod {
+  ClassId cls;
+  MessageId message;
+  Method method;
+};
+const TestMethod kTestMethods[] = {
+    {kClassMView, kMsgMViewHitTest, HitTest},
+    {kClassMView, kMsgMRespAcceptsFirstResponder, Accepts},
+    {kClassMView, kMsgMRespMouseDown, Down},
+    {kClassMView, kMsgMRespMouseUp, Up},
+    {kClassMView, kMsgMRespMouseMoved, Moved},
+    {kClassMView, kMsgMRespMouseIdle, Idle},
+    {kClassMView, kMsgMRespKeyDown, Key},
+    {kClassZeruWindow, kMsg_MWinMakeWindow, MakeDocument},
+    {kClassZeruApp, kMsgMAppOpenFile, RecordOpen},
+    {kClassScrollView, kMsgScrollViewHit, ScrollHit},
+};
+
+class WindowTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    RemoveFakes();
+    RegisterFrameworkClasses();
+    for (const TestMethod& m : kTestMethods) DefineMethod(m.cls, m.message, m.method);
+    events.clear();
+    viewNames.clear();
+    idleScript.clear();
+    opened.clear();
+    hl::SetScreenSize(1920, 1080);
+    ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    app = Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
+    SetTheApp(app);
+  }
+  void TearDown() override {
+    for (ObjRef w : windows) {
+      if (IsLiveHandle(w)) SendFree(w);
+    }
+    for (const TestMethod& m : kTestMethods) DefineMethod(m.cls, m.message, nullptr);
+    documentParent = nullptr;
+    FrameworkTest::TearDown();
+  }
+
+  ObjRef Document(int kind) {
+    const ObjRef w = NewMWindow(kClassZeruWindow, int16_t(kind));
+    windows.push_back(w);
+    viewNames[ObjRef(Send(w, kMsgMWinGetContentView))] = kind;
+    Send(w, kMsgMWinOrderFront);
+    return w;
+  }
+  // A frame with two document windows side by side.
+  void TwoDocuments() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"TestFrame";
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    documentParent = CreateWindowExW(0, u"TestFrame", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400,
+                                     nullptr, nullptr, nullptr, nullptr);
+    left = Document(1);
+    right = Document(2);
+    leftHwnd = WindowHandleOf(left);
+    rightHwnd = WindowHandleOf(right);
+    hl::RunUntilIdle();
+    events.clear();
+  }
+
+  ObjRef app = kNullObject;
+  std::vector<ObjRef> windows;
+  ObjRef left = kNullObject, right = kNullObject;
+  HWND leftHwnd = nullptr, rightHwnd = nullptr;
+};
+
+TEST_F(WindowTest, ClicksAndKeysReachTheResponderOfTheWindowUnderThem) {
+  TwoDocuments();
+  hl::Click(rightHwnd, 50, 60);
+  hl::RunUntilIdle();
+  // The button-up was queued before the drag began, so the loop waits once (an idle report)
+  // and then finds the button up.
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 2 50 240 c1", "Idle 2 50 240", "Up 2 50 240"}));
+  EXPECT_EQ(ObjRef(Send(right, kMsgMWinGetFirstResponder)), ObjRef(Send(right, kMsgMWinGetContentView)));
+
+  events.clear();
+  SetFocus(rightHwnd);
+  hl::PressKey('A');
+  hl::PressKey(VK_RETURN);  // reaches the responder once, as an editing key
+  hl::PressKey(VK_LEFT);
+  hl::RunUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"Key 2 97", "Key 2 4109", "Key 2 4133"}));
+
+  events.clear();
+  hl::Click(leftHwnd, 10, 20);
+  SetFocus(leftHwnd);
+  hl::PressKey('B');
+  hl::RunUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 1 10 280 c1", "Idle 1 10 280", "Up 1 10 280", "Key 1 98"}));
+}
+
+TEST_F(WindowTest, DoubleClickIsReportedWithoutTracking) {
+  TwoDocuments();
+  SendMessageW(leftHwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 7));
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 1 5 293 c2", "Up 1 5 293"}));
+}
+
+TEST_F(WindowTest, DragTrackingReportsIdleMovesAndModifierKeysAndEndsOnMouseUp) {
+  TwoDocuments();
+  idleScript = {
+      [&] { hl::MoveMouse(leftHwnd, 20, 30); },
+      [&] { hl::KeyDown(VK_SHIFT); },  // counts as a move with the new modifiers
+      [&] { hl::ReleaseButton(); },
+  };
+  hl::MoveMouse(leftHwnd, 10, 10);
+  hl::RunUntilIdle();
+  events.clear();
+  const auto start = hl::Now();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  hl::KeyUp(VK_SHIFT);
+  hl::RunUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 1 10 290 c1", "Idle 1 10 290", "Moved 1 1 20 270 m0",
+                                              "Idle 1 20 270", "Moved 1 1 20 270 m1", "Idle 1 20 270",
+                                              "Up 1 20 270"}));
+  EXPECT_GE(hl::Now() - start, 3 * kTrackingIdleMs);
+  EXPECT_EQ(hl::Capture(), nullptr);
+}
+
+TEST_F(WindowTest, WheelAndPageKeysScrollTheScrollView) {
+  TwoDocuments();
+  const ObjRef scrollView = Keep(NewFrameworkObject(kClassScrollView));
+  StoreInstanceI32(left, kWindowScrollViewOffset, int32_t(scrollView));
+  const auto wheel = [&](UINT message, WPARAM keys, int delta) {
+    SendMessageW(leftHwnd, message, MAKEWPARAM(WORD(keys), WORD(int16_t(delta))), MAKELPARAM(5, 5));
+  };
+  wheel(WM_MOUSEWHEEL, 0, 240);           // up, two notches
+  wheel(WM_MOUSEWHEEL, 0, -120);          // down
+  wheel(WM_MOUSEWHEEL, MK_SHIFT, 120);    // sideways
+  wheel(WM_MOUSEWHEEL, MK_CONTROL, 120);  // nothing here
+  wheel(WM_MOUSEHWHEEL, 0, -360);
+  SendMessageW(leftHwnd, WM_KEYDOWN, VK_NEXT, 0);
+  SendMessageW(leftHwnd, WM_VSCROLL, MAKEWPARAM(5, 77), 0);  // thumb dragged to 77
+  EXPECT_EQ(events, (std::vector<std::string>{"Scroll 1 0 0", "Scroll 1 1 0", "Scroll 0 0 0", "Scroll 0 1 0",
+                                              "Scroll 1 3 0", "Scroll 1 5 77"}));
+}
+
+TEST_F(WindowTest, PlainWindowsReportEnterAndLeaveButNoMovesWithoutAButton) {
+  DefineMethod(kClassMWindow, kMsg_MWinMakeWindow, MakeDocument);
+  TwoDocuments();
+  const ObjRef a = NewMWindow(kClassMWindow, 1), b = NewMWindow(kClassMWindow, 2);
+  windows.push_back(a);
+  windows.push_back(b);
+  viewNames[ObjRef(Send(a, kMsgMWinGetContentView))] = 3;
+  viewNames[ObjRef(Send(b, kMsgMWinGetContentView))] = 4;
+  Send(a, kMsg_MWinMouseMoved, kMouseMoved, 5 * 65536, 5 * 65536);
+  Send(a, kMsg_MWinMouseMoved, kMouseMoved, 6 * 65536, 5 * 65536);
+  Send(b, kMsg_MWinMouseMoved, kMouseMoved, 7 * 65536, 5 * 65536);
+  Send(b, kMsg_MWinMouseMoved, kMouseLeft, 7 * 65536, 5 * 65536);
+  EXPECT_EQ(events, (std::vector<std::string>{"Moved 3 0 5 5 m0", "Moved 3 2 7 5 m0", "Moved 4 0 7 5 m0",
+                                              "Moved 4 2 7 5 m0"}));
+}
+
+TEST_F(WindowTest, TheBaseClassMakesNoWindow) {
+  int16_t code = 0;
+  TryWithFrame([] { NewMWindow(kClassMWindow, 0); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrNotEnoughMemory);
+}
+
+TEST_F(WindowTest, ActivationMakesKeyAndMainWindowAndClosingClearsThem) {
+  TwoDocuments();
+  SendMessageW(leftHwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(FrameworkGlobals().keyWindow, left);
+  EXPECT_EQ(FrameworkGlobals().mainWindow, left);
+  // A window that is not visible cannot become main.
+  Send(right, kMsgMWinOrderOut);
+  SendMessageW(rightHwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(FrameworkGlobals().keyWindow, right);
+  EXPECT_EQ(FrameworkGlobals().mainWindow, left);
+
+  // While another window is modal, activating this one changes neither.
+  SetModalWindow(right);
+  SendMessageW(leftHwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(FrameworkGlobals().keyWindow, right);
+  EXPECT_EQ(FrameworkGlobals().mainWindow, left);
+  SetModalWindow(kNullObject);
+
+  SendMessageW(leftHwnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(leftHwnd));
+  EXPECT_EQ(FrameworkGlobals().mainWindow, kNullObject);
+  EXPECT_EQ(FrameworkGlobals().keyWindow, right);
+}
+
+TEST_F(WindowTest, SizeAndFrameCoordinates) {
+  TwoDocuments();
+  Send(left, kMsgMWinSetSize, 200 * 65536, 100 * 65536);
+  Rect client{};
+  Send(left, kMsg_MWinGetClientRect, &client);
+  EXPECT_EQ(client, (Rect{0, 0, 200 * 65536, 100 * 65536}));
+  // A zero-size client (minimised) is not resized.
+  SendMessageW(leftHwnd, WM_SIZE, 0, 0);
+  Send(left, kMsg_MWinGetClientRect, &client);
+  EXPECT_EQ(client.right, 200 * 65536);
+
+  Rect before{}, after{};
+  Send(right, kMsgMWinGetFrame, &before);
+  Send(right, kMsgMWinMoveBy, 0, 0);
+  Send(right, kMsgMWinGetFrame, &after);
+  EXPECT_EQ(before, after);
+  Send(right, kMsgMWinMoveBy, 5 * 65536, -3 * 65536);  // right and down
+  Send(right, kMsgMWinGetFrame, &after);
+  EXPECT_EQ(after, (Rect{before.left + 5 * 65536, before.top - 3 * 65536, before.right + 5 * 65536,
+                         before.bottom - 3 * 65536}));
+
+  FixedPoint maximum{};
+  Send(left, kMsgMWinGetResizeLimits, nullptr, &maximum);
+  EXPECT_EQ(maximum, (FixedPoint{32767 * 65536, 32767 * 65536}));
+
+  char title[256] = "Caf\xC3\xA9 \xE2\x80\x94 A.qlm";
+  Send(left, kMsgMWinSetTitle, title);
+  char back[256] = {};
+  Send(left, kMsgMWinGetTitle, back);
+  EXPECT_STREQ(back, "Caf\xC3\xA9 \xE2\x80\x94 A.qlm");
+}
+
+TEST_F(WindowTest, MainFrameOpensCentredAndTakesHandedOverAndDroppedFiles) {
+  const ObjRef frame = NewMWindow(kClassQKMainWindow, 0);
+  windows.push_back(frame);
+  SetMainFrameObject(frame);
+  HWND hwnd = WindowHandleOf(frame);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(std::make_tuple(r.left, r.top, r.right - r.left, r.bottom - r.top), std::make_tuple(227, 145, 1466, 790));
+
+  quill::testing::ScratchDir dir;
+  for (const char* name : {"a.qlm", "busy.qlm", "c.qlm"}) quill::testing::WriteFileBytes(dir.Path(name), {1});
+
+  // A hand-over with no bytes opens nothing; one not terminated within its count is refused.
+  COPYDATASTRUCT empty{0, 0, nullptr};
+  EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), 0);
+  char unterminated[] = {'a', 'b'};
+  COPYDATASTRUCT cut{0, 2, unterminated};
+  EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cut)), 0);
+  const std::string line = dir.Path("a.qlm") + " " + dir.Path("c.qlm");
+  COPYDATASTRUCT text{0, DWORD(line.size() + 1), const_cast<char*>(line.c_str())};
+  EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&text)), 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"a.qlm", "c.qlm"}));
+
+  // Three dropped files, the second already open: all are handled, in order.
+  opened.clear();
+  HandleDroppedFiles(hwnd, {dir.Path("a.qlm"), dir.Path("busy.qlm"), dir.Path("c.qlm")});
+  EXPECT_EQ(opened, (std::vector<std::string>{"a.qlm", "busy.qlm", "c.qlm"}));
+  EXPECT_TRUE(Send(frame, kMsgMWinIsVisible));
+  EXPECT_TRUE(SingleFileDrop());
+
+  // Closing the frame stores where it was.
+  std::vector<WindowPlacementRecord> stored;
+  SetPlacementRecordService({nullptr, [&](WindowKind, const WindowPlacementRecord& record) { stored.push_back(record); }});
+  SaveMainFramePlacement(hwnd);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(std::make_tuple(stored[0].valid, stored[0].left, stored[0].top, stored[0].width, stored[0].height),
+            std::make_tuple(int16_t(1), int16_t(227), int16_t(145), int16_t(1466), int16_t(790)));
+}
+
+TEST_F(WindowTest, DocumentWindowsCascadeFromTheirRememberedPlace) {
+  const ObjRef frame = NewMWindow(kClassQKMainWindow, 0);
+  windows.push_back(frame);
+  SetMainFrameObject(frame);
+  HWND hwnd = WindowHandleOf(frame);
+  WindowPlacementRecord record;
+  record.valid = 1;
+  record.left = 10;
+  record.top = 10;
+  SetPlacementRecordService({[&](WindowKind kind) { return kind == WindowKind::kFont ? record : WindowPlacementRecord{}; },
+                             nullptr});
+  const int c = GetSystemMetrics(SM_CYCAPTION);
+  CascadeState state;
+  const auto place = [&](WindowKind kind, int index) {
+    HWND child = CreateWindowExW(0, u"FONTWIN", u"", WS_CHILD, 300, 200, 100, 80, hwnd, nullptr, nullptr, nullptr);
+    ArrangeMDIChild(child, kind, index, state);
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT origin{r.left, r.top};
+    ScreenToClient(hwnd, &origin);
+    return std::make_tuple(int(origin.x), int(origin.y), int(r.right - r.left));
+  };
+  EXPECT_EQ(place(WindowKind::kFont, 0), std::make_tuple(10, 10, 100));
+  EXPECT_EQ(place(WindowKind::kFont, 3), std::make_tuple(10 + 3 * c, 10 + 3 * c, 100));
+  // Without a remembered place a window stays where it was made.
+  EXPECT_EQ(place(WindowKind::kMetrics, 1), std::make_tuple(300, 200, 100));
+}
+
+}  // namespace
+}  // namespace ui::framework::testing

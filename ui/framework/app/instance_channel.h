@@ -1,0 +1,71 @@
+// One running instance per user. The first start listens on a socket in the user's private
+// runtime folder (mode 0700); a later start connects there, hands its command line over as
+// one message (hand_over_message.h) and exits. The listener is polled from the main thread
+// and never blocks: it takes only senders running as the same user, refuses a message that
+// breaks the format or its size limit, and drops a sender that has not finished in time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui::framework {
+
+// How long a sender may take to deliver its message.
+inline constexpr int kHandOverTimeoutMs = 2000;
+
+class InstanceListener {
+ public:
+  // Starts listening; null when another instance holds the claim (or the folder is not
+  // private, or the socket cannot be made).
+  static std::unique_ptr<InstanceListener> Listen();
+  ~InstanceListener();
+  InstanceListener(const InstanceListener&) = delete;
+  InstanceListener& operator=(const InstanceListener&) = delete;
+
+  // Accepts the senders waiting and reads what they sent. A sender's visit raises the
+  // program (`raise`); a complete command line goes to `deliver`, and the sender is told it
+  // was taken. Returns the number of command lines delivered.
+  int Poll(const std::function<void(const std::string&)>& deliver, const std::function<void()>& raise);
+  // Senders accepted and not yet finished.
+  std::size_t PendingSenders() const { return peers_.size(); }
+
+  static std::string SocketPath();
+  static std::string ClaimPath();
+
+ private:
+  struct Peer {
+    int fd;
+    std::vector<std::uint8_t> received;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  InstanceListener(int claim, int socket) : claim_(claim), socket_(socket) {}
+  void Accept(const std::function<void()>& raise);
+  // Reads what arrived; true when the sender is finished with (delivered or dropped).
+  bool Serve(Peer& peer, const std::function<void(const std::string&)>& deliver, int& delivered);
+
+  int claim_;
+  int socket_;
+  std::vector<Peer> peers_;
+};
+
+enum class ForwardResult {
+  kNoInstance,  // nobody listened within the time-out
+  kForwarded,   // the running instance took the command line (or was only raised)
+  kRefused,     // it was reached but did not take the command line
+};
+
+// What a second start does: reaches the running instance (retrying while it starts up) and
+// hands over the command line; an empty command line only raises the running instance.
+ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeoutMs = kHandOverTimeoutMs);
+
+// The start-up step: the first start keeps the listener and goes on (true); a later start
+// hands its command line over and should end (false). When no instance can be reached and
+// none can listen (a folder that is not private), the start goes on alone.
+bool ClaimInstanceOrHandOver(std::string_view commandLine, std::unique_ptr<InstanceListener>& listener);
+
+}  // namespace ui::framework

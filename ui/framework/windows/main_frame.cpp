@@ -1,0 +1,249 @@
+#include "ui/framework/windows/main_frame.h"
+
+#include <cstring>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/command_line.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/app/framework_state.h"
+#include "ui/framework/app/instance_channel.h"
+#include "ui/framework/app/pending_window_calls.h"
+#include "ui/framework/windows/clipboard_viewer.h"
+#include "ui/framework/windows/drop_queue.h"
+#include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/window.h"
+
+namespace ui::framework {
+namespace {
+
+constexpr UINT_PTR kHandOverTimerId = 0x4851;  // polls the instance socket
+constexpr UINT kHandOverPollMs = 100;
+constexpr WPARAM kPasteCommand = 160;
+
+struct MainFrameState {
+  DropQueue drops;
+  ClipboardViewer clipboard;
+  std::unique_ptr<InstanceListener> listener;
+  HWND servedFrame = nullptr;
+};
+
+std::unique_ptr<MainFrameState>& StatePtr() {
+  static std::unique_ptr<MainFrameState> state;
+  return state;
+}
+
+MainFrameState& State() {
+  if (!StatePtr()) StatePtr() = std::make_unique<MainFrameState>();
+  return *StatePtr();
+}
+
+// Reports a failure to the application; a failure while reporting is dropped.
+void Report(int16_t code, int32_t extra) {
+  TryWithFrame([&] { if (TheApp()) Send(TheApp(), kMsgMAppNotify, code, extra); }, [](int16_t, int32_t) {});
+}
+
+void ActivateApplication() {
+  const ObjRef app = TheApp();
+  if (!app) return;
+  Send(app, kMsgMAppImportClipboard);
+  if (!Send(app, kMsgMAppIsActive)) Send(app, kMsgMAppBecomeActive);
+}
+
+void RaiseFrame(HWND frame) {
+  if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+  SetForegroundWindow(frame);
+  BringWindowToTop(frame);
+}
+
+HWND ActiveChild() { return ActiveMdiChild(MDIClientWindowHandle()); }
+
+// The buttons the MDI client puts at the end of the bar while a child is maximised: close,
+// restore and minimise, counted from the end.
+LRESULT HandleMenuBarCommand(const AppEvent& event, HMENU bar) {
+  const int fromEnd = MenuItemCount(bar) - int(event.wParam) - 1;
+  if (fromEnd == 0) {
+    bool cancelled = false;
+    TryWithFrame([&] { if (const ObjRef main = FrameworkGlobals().mainWindow) Send(main, kMsgMWinClose); },
+                 [&](int16_t code, int32_t) { cancelled = code == kErrNone; });
+    if (!cancelled) {
+      if (HWND child = ActiveChild()) DestroyMdiChild(MDIClientWindowHandle(), child);
+    }
+    return 0;
+  }
+  if (fromEnd == 1 || fromEnd == 2) {
+    if (HWND child = ActiveChild()) SendMessageW(child, WM_SYSCOMMAND, fromEnd == 1 ? SC_RESTORE : SC_MINIMIZE, 0);
+    return 0;
+  }
+  if (TheApp()) Send(TheApp(), kMsg_MAppDispatchEvent, &event);
+  return 1;
+}
+
+bool FocusIsSearchFieldEdit() {
+  HWND focus = GetFocus();
+  if (!focus) return false;
+  char16_t name[261] = {};
+  GetClassNameW(focus, name, 261);
+  if (std::u16string_view(name) != u"Edit") return false;
+  const ObjRef owner = WindowObjectOf(GetParent(focus));
+  return owner && IsLiveHandle(owner) && IsKindOf(owner, kClassMSearchField);
+}
+
+LRESULT RouteCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const AppEvent event{hwnd, message, wParam, lParam};
+  HMENU bar = FrameMenuBar(hwnd);
+  if (message == WM_MENUCOMMAND && bar && reinterpret_cast<HMENU>(lParam) == bar)
+    return HandleMenuBarCommand(event, bar);
+  if (lParam == 0 && HIWORD(wParam) == 1 && LOWORD(wParam) == kPasteCommand && FocusIsSearchFieldEdit()) {
+    SendMessageW(GetFocus(), WM_PASTE, 0, 0);
+    return 1;
+  }
+  if (TheApp()) Send(TheApp(), kMsg_MAppDispatchEvent, &event);
+  return 1;
+}
+
+void RunPostedCommand(LPARAM) {
+  PendingService("posted commands of worker threads (RunPostedCommand)", "the command centre (ui/platform)");
+}
+
+void HandOverTimer(HWND, UINT, UINT_PTR, DWORD) { PollInstanceHandOver(); }
+
+// QKMainWindow's _MWinMakeWindow: the frame window, its placement and its MDI client.
+intptr_t MakeMainFrame(uint32_t self, MessageArgs) {
+  HWND frame = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW, u"QUILLAMANDER_MAINFRAME_CLASS", u"",
+                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  if (!frame) Failure(kErrNotEnoughMemory, 0);
+  SetWindowHandleField(self, frame);
+  PlaceMainFrame(frame);
+  HWND client = CreateMdiClient(frame, nullptr, kFirstMdiChildId);
+  if (client) BringWindowToTop(client);
+  MakeRoomForFontWindow(frame);
+  SetMainWindowClientHandle(self, client);
+  SetWindowFlags(self, 0);
+  return 0;
+}
+
+}  // namespace
+
+void DefaultFontWindowSize(int* width, int* height) {
+  if (width) *width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME) + 720;
+  if (height) *height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 399;
+}
+
+void MakeRoomForFontWindow(HWND frame) {
+  int width = 0, height = 0;
+  DefaultFontWindowSize(&width, &height);
+  RECT need{0, 0, width, height};
+  AdjustWindowRect(&need, kDocumentWindowStyle, FALSE);
+  RECT client{};
+  GetClientRect(frame, &client);
+  const int roomX = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  const int roomY = client.bottom - GetSystemMetrics(SM_CYHSCROLL) - GetSystemMetrics(SM_CYMENU);
+  const int growX = std::max(0, int(need.right - need.left) - roomX);
+  const int growY = std::max(0, int(need.bottom - need.top) - roomY);
+  if (!growX && !growY) return;
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  SetWindowPos(frame, nullptr, 0, 0, outer.right - outer.left + growX, outer.bottom - outer.top + growY,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  UpdateWindow(frame);
+}
+
+bool ReceiveCommandLine(const COPYDATASTRUCT* data) {
+  if (!data || !data->lpData || data->cbData == 0) return false;
+  // The text must end within the bytes handed over.
+  const char* text = static_cast<const char*>(data->lpData);
+  const void* end = std::memchr(text, 0, data->cbData);
+  if (!end) return false;
+  const std::string line(text, static_cast<const char*>(end));
+  TryWithFrame([&] { OpenCommandLineFiles(line); }, Report);
+  return true;
+}
+
+void HandleDroppedFiles(HWND frame, const std::vector<std::string>& paths) {
+  State().drops.Drop(paths, OpenPathInApp, [frame] {
+    if (const ObjRef object = WindowObjectOf(frame)) Send(object, kMsgMWinOrderFront);
+  });
+}
+
+bool SingleFileDrop() { return State().drops.SingleFileDrop(); }
+ClipboardViewer& FrameClipboardViewer() { return State().clipboard; }
+
+void ServeInstanceHandOver(HWND frame, std::unique_ptr<InstanceListener> listener) {
+  State().listener = std::move(listener);
+  State().servedFrame = frame;
+  SetTimer(frame, kHandOverTimerId, kHandOverPollMs, HandOverTimer);
+}
+
+void PollInstanceHandOver() {
+  MainFrameState& state = State();
+  if (!state.listener || !IsWindow(state.servedFrame)) return;
+  HWND frame = state.servedFrame;
+  state.listener->Poll(
+      [frame](const std::string& text) {
+        COPYDATASTRUCT data{0, DWORD(text.size() + 1), const_cast<char*>(text.c_str())};
+        SendMessageW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+      },
+      [frame] { RaiseFrame(frame); });
+}
+
+void ResetMainFrameState() { StatePtr().reset(); }
+
+LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ObjRef frame = WindowObjectOf(hwnd);
+  HWND client = frame ? MainWindowClientHandle(frame) : nullptr;
+  switch (message) {
+    case WM_CREATE:
+      State().clipboard.Join(hwnd);
+      AcceptDroppedFiles(hwnd);
+      return 0;
+    case WM_DESTROY:
+      State().clipboard.Leave(hwnd);
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      if (client) {
+        RECT area{};
+        GetClientRect(hwnd, &area);
+        EnumChildWindows(client, PlaceMinimizedChild, reinterpret_cast<LPARAM>(&area));
+      }
+      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+    case WM_CLOSE:
+      SaveMainFramePlacement(hwnd);
+      // Quitting may be cancelled or fail; the frame then stays.
+      TryWithFrame([] { if (TheApp()) Send(TheApp(), kMsgMAppQuit); }, [](int16_t, int32_t) {});
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam) ActivateApplication();
+      return 0;
+    case WM_COPYDATA:
+      return ReceiveCommandLine(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? 1 : 0;
+    case WM_NCACTIVATE:
+      // The caption stays active while the program's own floating windows have the focus.
+      if (!wParam && GetForegroundWindow() == hwnd) return 1;
+      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+    case WM_COMMAND:
+    case WM_MENUCOMMAND:
+      return RouteCommand(hwnd, message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+    case WM_INITMENUPOPUP:
+      // The menu bar prepares its popups once menus exist; system menus get nothing.
+      return 0;
+    case kPostedCommandMessage:
+      RunPostedCommand(lParam);
+      return 0;
+    default:
+      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+  }
+}
+
+void InstallMainFrameMethods() {
+  DefineMethod(kClassQKMainWindow, kMsg_MWinMakeWindow, MakeMainFrame);
+}
+
+}  // namespace ui::framework

@@ -1,0 +1,54 @@
+// The main frame: its window procedure, where menu commands, accelerators, dropped files,
+// the clipboard-viewer chain, command lines handed over by later starts and the worker
+// threads' posted commands enter the framework; the making of the frame window with its MDI
+// client (`QKMainWindow`'s `_MWinMakeWindow`); and the registration of every window class.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/object.h"
+#include "winapi/user.h"
+
+namespace ui::framework {
+
+class ClipboardViewer;
+class InstanceListener;
+
+// The window message of a command posted by a worker thread.
+inline constexpr UINT kPostedCommandMessage = 0x8001;
+// The first identifier of the MDI window list's items.
+inline constexpr UINT kFirstMdiChildId = 1500;
+// The MDI child style a font window is made with.
+inline constexpr DWORD kDocumentWindowStyle = 0x46CF0000;
+
+// Registers the framework's window classes; true when every counted registration succeeded.
+bool RegisterWindowClasses(HINSTANCE instance);
+
+LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The outer size of a new font window in pixels.
+void DefaultFontWindowSize(int* width, int* height);
+// Grows the frame so that one font window fits beside the MDI client's scroll bars.
+void MakeRoomForFontWindow(HWND frame);
+
+// WM_COPYDATA: opens the command line handed over, when the record holds a text terminated
+// within its byte count; failures go to the application's report. True when it was taken.
+bool ReceiveCommandLine(const COPYDATASTRUCT* data);
+// The files of one drop, opened in order through the drop queue.
+void HandleDroppedFiles(HWND frame, const std::vector<std::string>& paths);
+// Whether the drop being opened held exactly one file (true outside a drop).
+bool SingleFileDrop();
+ClipboardViewer& FrameClipboardViewer();
+
+// The frame serves later starts of the program: the listener is polled from a timer of the
+// frame; a visit raises the frame, a command line arrives as WM_COPYDATA.
+void ServeInstanceHandOver(HWND frame, std::unique_ptr<InstanceListener> listener);
+// One poll of the listener (what the timer does).
+void PollInstanceHandOver();
+
+void ResetMainFrameState();
+void InstallMainFrameMethods();
+
+}  // namespace ui::framework

@@ -1,0 +1,61 @@
+// Registration of the framework's window classes (window_classes.def).
+#include "runtime/core/pending_service.h"
+#include "ui/framework/windows/document_window_proc.h"
+#include "ui/framework/windows/main_frame.h"
+#include "winapi/resources.h"
+
+namespace ui::framework {
+namespace {
+
+// The procedure of a class whose window code is built by a later part: its windows are
+// refused at creation, so that nothing runs on as a window that does nothing.
+LRESULT CALLBACK UnbuiltClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return FALSE;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+struct ClassRow {
+  LPCWSTR name;
+  UINT style;
+  int classExtra;
+  int windowExtra;
+  bool arrow;
+  int background;
+  WNDPROC proc;
+  int group;
+};
+
+const ClassRow kClasses[] = {
+#define WINDOW_CLASS(name, style, classExtra, windowExtra, arrow, background, proc, group) \
+  {name, style, classExtra, windowExtra, arrow, background, proc, group},
+#include "ui/framework/windows/window_classes.def"
+#undef WINDOW_CLASS
+};
+
+bool Register(const ClassRow& row, HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = row.style;
+  wc.lpfnWndProc = row.proc;
+  wc.cbClsExtra = row.classExtra;
+  wc.cbWndExtra = row.windowExtra;
+  wc.hInstance = instance;
+  wc.hCursor = row.arrow ? LoadCursorW(nullptr, IDC_ARROW) : nullptr;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(row.background));
+  wc.lpszClassName = row.name;
+  return RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+bool RegisterWindowClasses(HINSTANCE instance) {
+  // Each group stops at its first failure, and a failed group ends the registration.
+  for (int group = 0; group <= 2; ++group) {
+    for (const ClassRow& row : kClasses) {
+      if (row.group == group && !Register(row, instance)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ui::framework
