@@ -1,6 +1,8 @@
 #include "mac/fond.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
@@ -32,6 +34,25 @@ T* InsertByKey(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item, S
   list.push_back(std::move(item));
   std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
   return added;
+}
+
+// A new association item; its member is missing until the family's file shows it.
+std::unique_ptr<CFONDAssocItem> NewAssociation(std::int16_t size, std::int16_t style, std::uint16_t id) {
+  auto item = std::make_unique<CFONDAssocItem>();
+  item->size = size;
+  item->style = style;
+  item->id = id;
+  item->flags = size != 0 ? kAssocMissing : (kAssocOutline | kAssocMissing);
+  return item;
+}
+
+// An association added again for the same size and style keeps its place and takes the new
+// member.
+void TakeAssociationValues(CFONDAssocItem& to, CFONDAssocItem& from) {
+  to.id = from.id;
+  to.fNFNT = std::move(from.fNFNT);
+  to.flags = from.flags;
+  to.reserved = from.reserved;
 }
 
 template <typename T>
@@ -244,16 +265,28 @@ short CMacFOND::Read(std::span<const std::uint8_t> data, std::int32_t id) {
   if (father_) father_->GetResourceInfo(kFOND, id_, name_, attributes_);
   header_ = h;
 
+  // The list is added to as AddAssociation would, one member at a time, but sorted once at
+  // the end: a sort per member made a long list (up to 32768 members) take minutes.
+  std::map<std::pair<std::int16_t, std::int16_t>, CFONDAssocItem*> byKey;
+  for (const auto& a : associations_) byKey.emplace(std::pair(a->size, a->style), a.get());
   std::int32_t entries = 0;
   for (; entries < associationCount && r.CanRead(1, 6); ++entries) {
     const std::int16_t size = r.I16();
     const std::int16_t style = r.I16();
     const std::uint16_t memberId = r.U16();
-    CFONDAssocItem* item = AddAssociation(size, style, memberId);
+    auto added = NewAssociation(size, style, memberId);
+    CFONDAssocItem* item = added.get();
+    if (const auto [at, fresh] = byKey.emplace(std::pair(size, style), item); fresh) {
+      associations_.push_back(std::move(added));
+    } else {
+      item = at->second;
+      TakeAssociationValues(*item, *added);
+    }
     item->fNFNT.clear();
     item->reserved = {};
     ReadMember(*item);
   }
+  SortAssociations();
   const bool complete = entries >= associationCount;  // a list running past the data is cut
   status_ = complete ? ReadTables(data, r.pos()) : kMacNotFound;
   if (styleTable_) {
@@ -362,24 +395,14 @@ short CMacFOND::ReadTables(std::span<const std::uint8_t> data, std::size_t p) {
 // ---- item lists ----------------------------------------------------------------------------
 
 CFONDAssocItem* CMacFOND::AddAssociation(std::int16_t size, std::int16_t style, std::uint16_t id) {
-  auto item = std::make_unique<CFONDAssocItem>();
-  item->size = size;
-  item->style = style;
-  item->id = id;
-  item->flags = size != 0 ? kAssocMissing : (kAssocOutline | kAssocMissing);
-  return InsertAssociation(std::move(item));
+  return InsertAssociation(NewAssociation(size, style, id));
 }
 
 CFONDAssocItem* CMacFOND::InsertAssociation(std::unique_ptr<CFONDAssocItem> item) {
   return InsertByKey(
       associations_, std::move(item),
       [](const CFONDAssocItem& a, const CFONDAssocItem& b) { return a.size == b.size && a.style == b.style; },
-      [](CFONDAssocItem& to, CFONDAssocItem& from) {
-        to.id = from.id;
-        to.fNFNT = std::move(from.fNFNT);
-        to.flags = from.flags;
-        to.reserved = from.reserved;
-      },
+      TakeAssociationValues,
       [](const CFONDAssocItem& a, const CFONDAssocItem& b) {
         return a.size != b.size ? a.size < b.size : a.style < b.style;
       });

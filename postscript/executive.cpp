@@ -1,9 +1,12 @@
 // Xecutive: creation, runs, execution, the token handler, pops and pushes, registration.
 #include "postscript/executive.h"
 
-#include <charconv>
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "postscript/eexec_filter.h"
 #include "postscript/executive_state.h"
@@ -212,11 +215,12 @@ constexpr MethodRow kMethods[] = {
 void XecutiveInitClass(ClassId) { InitPostScript(); }
 
 // The number of a number token: an integer when the value is a whole number within 32 bits
-// (so 2.0 gives the integer 2), else a real.
+// (so 2.0 gives the integer 2), else a real. The text is read as the C run time reads it,
+// whatever the user's locale: a value beyond the double range is infinite, one below it zero.
 ObjRef NumberToken(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  double value = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string digits(text);
+  const double value = strtod_l(digits.c_str(), nullptr, c_locale);
   if (value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value)) {
     return NewXInteger(static_cast<int32_t>(value));
   }

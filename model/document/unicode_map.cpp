@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/io/memory_streams.h"
+
 bool UnicodeMap::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -31,10 +33,8 @@ bool UnicodeMap::Load(const std::string& path) {
       if (!have_code) {
         have_code = true;
         for (char c : field) {
-          const int digit = c >= '0' && c <= '9' ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-          if (digit < 0 || code > 0x10FFFF) break;
+          const int32_t digit = HexDigitValue(static_cast<uint8_t>(c));
+          if (digit > 15 || code > 0x10FFFF) break;
           code = code * 16 + uint32_t(digit);
         }
       } else if (filled < kFields) {

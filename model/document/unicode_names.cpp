@@ -6,6 +6,7 @@
 #include "model/document/encodings.h"
 #include "model/document/unicode_map.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/io/memory_streams.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ constexpr int kNameField = 0;
 constexpr int kUnicode1NameField = 9;
 
 std::unique_ptr<UnicodeMap> g_database;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -79,8 +73,8 @@ int32_t CharGetUnicodeOfText(std::string_view text) {
   if (digits.size() < min_digits || digits.size() > max_digits) return -1;
   int32_t value = 0;
   for (char c : digits) {
-    const int d = HexDigit(c);
-    if (d < 0) return -1;
+    const int32_t d = HexDigitValue(static_cast<uint8_t>(c));
+    if (d > 15) return -1;
     value = value * 16 + d;
   }
   return value <= 0x10FFFF ? value : -1;

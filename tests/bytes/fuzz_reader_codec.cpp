@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   bytes::Reader r(data, size);
   bytes::Writer w;
-  while (r.ok() && r.remaining() > 0) {
+  // A seek may go back, so the steps are counted: the input chooses them, and one that
+  // seeks to its own start would otherwise run for ever.
+  for (std::size_t steps = 0; steps < 4 * size + 16 && r.ok() && r.remaining() > 0; ++steps) {
     switch (r.U8() % 8) {
       case 0: w.U16(r.U16()); break;
       case 1: w.U32LE(r.U32LE()); break;

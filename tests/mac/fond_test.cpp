@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,28 @@ TEST(FondStyleTable, SerialisedTablesAreEvenAroundTheGlyphEncoding) {
   bytes::Reader r(table.SerializedBytes());
   r.Seek(2);
   EXPECT_EQ(r.U32(), 64u);
+}
+
+// The largest association list a family can declare, in descending order so that every
+// member lands before all the others: reading it must stay linear in the work per member.
+TEST(Fond, TheLargestAssociationListReadsQuickly) {
+  std::vector<Member> members;
+  for (int i = 0; i < 32767; ++i) members.push_back({static_cast<std::int16_t>(32767 - i), 0, 0});
+  CMacFOND family(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  family.Read(FondBytes(1, members), -1);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(family.CountAssociations(), 32767);
+  EXPECT_EQ(family.GetAssociation(0)->size, 1);
+  EXPECT_EQ(family.GetAssociation(32766)->size, 32767);
+  EXPECT_LT(seconds, 5.0);
+
+  // A size and style listed twice is one member: the later entry names it.
+  CMacFOND twice(nullptr);
+  twice.Read(FondBytes(1, {{12, 0, 1012}, {10, 0, 1010}, {12, 0, 1020}}), -1);
+  ASSERT_EQ(twice.CountAssociations(), 2);
+  EXPECT_EQ(twice.GetAssociation(0)->id, 1010);
+  EXPECT_EQ(twice.GetAssociation(1)->id, 1020);
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ TEST_F(OperatorsTest, Arithmetic) {
       {"5 3 and 5 3 or 5 3 xor 5 not true not", "int:1 int:7 int:6 int:-6 bool:false"},
       {"1 2 lt 2 2 le 3.5 3 gt (abc) (abd) lt", "bool:true bool:true bool:true bool:true"},
       {"16#7FFFFFFF 16#FFFFFFFF 2#101 8#17", "int:2147483647 int:-1 int:5 int:15"},
+      // Numbers beyond the double range read as the run time reads them: infinite when too
+      // large, zero when too small.
+      {"1e99999 -1e99999 1e-99999", "real:inf real:-inf int:0"},
   });
   const RunResult sine = Run("30 sin");
   EXPECT_EQ(sine.stack.rfind("real:0.5000001", 0), 0u) << sine.stack << ": factor 0.0174533";
