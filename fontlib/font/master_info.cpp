@@ -42,7 +42,11 @@ const Scalar kScalars[] = {
     {&MASTER_INFO::spareMeasure, true}, {&MASTER_INFO::maxWidth, true},
 };
 
-int32_t Lerp(int32_t a, int32_t b, double t) { return a + RoundToInt(t * (b - a)); }
+// In 64 bits: stored values far apart must not overflow; a blend beyond the range saturates.
+int32_t Lerp(int32_t a, int32_t b, double t) {
+  int64_t v = a + int64_t{RoundToInt(t * (static_cast<double>(b) - a))};
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
 
 }  // namespace
 

@@ -231,8 +231,11 @@ double MM_DESIGN::AxisUserMap(int32_t axis, double y) const {
   while (k < q.count - 1 && !(x <= q.data[k].x)) ++k;
   const POINT& a = q.data[k - 1];
   const POINT& b = q.data[k];
+  // Two differences of 32-bit coordinates multiply to up to 64 bits and a sign: 128-bit
+  // arithmetic keeps the exact integer result for any stored map.
   int64_t dx = static_cast<int64_t>(b.x) - a.x;
-  int64_t v = a.y + (dx == 0 ? 0 : (x - a.x) * (static_cast<int64_t>(b.y) - a.y) / dx);
+  __int128 rise = static_cast<__int128>(x - a.x) * (static_cast<int64_t>(b.y) - a.y);
+  __int128 v = a.y + (dx == 0 ? 0 : rise / dx);
   return static_cast<double>(v) / 1000.0;
 }
 

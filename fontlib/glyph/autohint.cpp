@@ -13,6 +13,7 @@
 #include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/node.h"
+#include "fontlib/outline/numeric.h"
 #include "fontlib/outline/simple_iterator.h"
 #include "fontlib/outline/to_curves.h"
 
@@ -57,7 +58,8 @@ class Analysis {
   int32_t Capped() const { return capped_; }
 
  private:
-  int32_t Units(double thousandths) const { return static_cast<int32_t>(unitsPerEm_ / 1000.0 * thousandths); }
+  // Truncated toward zero; stored limits too large for the em saturate.
+  int32_t Units(double thousandths) const { return DoubleToInt32(unitsPerEm_ / 1000.0 * thousandths); }
   SHORTPOINT P(int32_t node, int32_t point) const { return g_.GetNode(node)->Point(g_.masters, m_, point); }
   void MeasureBox();
   void AddSegment(SHORTPOINT p0, SHORTPOINT p1, int32_t node, int kind, bool extreme);

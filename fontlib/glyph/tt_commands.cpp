@@ -1,5 +1,7 @@
 #include "fontlib/glyph/tt_commands.h"
 
+#include <cstdint>
+
 #include "fontlib/outline/byte_buffer.h"
 
 namespace fontlib {
@@ -35,6 +37,8 @@ bool TTH_BASIC_INTERPRETER::AddBlock(const uint8_t* block, int32_t length, int32
     while (!in.AtEnd() && in.Start()[in.GetSize()] >= kFirstNumberByte) {
       int32_t p = in.GetNumber();
       if (in.IsOverrun()) return false;
+      // A point number that cannot take the offset names no point of any glyph.
+      if (p >= 0 && pointOffset > INT32_MAX - p) return false;
       command.points.push_back(p >= 0 ? p + pointOffset : p);
     }
     if ((command.code == kOptionalPointCommandA || command.code == kOptionalPointCommandB) && command.points.empty()) {

@@ -10,6 +10,26 @@ namespace {
 
 int ClampMasters(int32_t m) { return m < 1 ? 1 : (m > kMaxMasters ? kMaxMasters : m); }
 
+// Where nodes first..first+n-1 of a contour lie in its buffer, the range cut at its last
+// node: the last node's number, the offsets of the first and the last node and the end of
+// the last. False when the range starts outside the contour.
+struct NodeSpan {
+  int32_t last = 0, start = 0, lastOffset = 0, end = 0;
+};
+
+bool SpanOfNodes(const CONTOUR* source, int32_t first, int32_t n, NodeSpan* span) {
+  int64_t last = int64_t{first} + n - 1;
+  if (last > source->nodeCount - 1) last = source->nodeCount - 1;
+  const NODE* from = first >= 0 ? source->GetNode(first) : nullptr;
+  const NODE* to = last >= first ? source->GetNode(static_cast<int32_t>(last)) : nullptr;
+  if (from == nullptr || to == nullptr) return false;
+  span->last = static_cast<int32_t>(last);
+  span->start = static_cast<int32_t>(from->Bytes() - source->nodes);
+  span->lastOffset = static_cast<int32_t>(to->Bytes() - source->nodes);
+  span->end = span->lastOffset + to->Size(source->masters);
+  return true;
+}
+
 }  // namespace
 
 CONTOUR::CONTOUR(const CONTOUR* source) {
@@ -308,17 +328,12 @@ void CONTOUR::AppendNodes(const CONTOUR* source, int32_t first, int32_t n) {
     AppendNode(copy.Node());
     return;
   }
-  int32_t last = first + n - 1;
-  if (last > source->nodeCount - 1) last = source->nodeCount - 1;
-  const NODE* from = first >= 0 ? source->GetNode(first) : nullptr;
-  const NODE* to = last >= first ? source->GetNode(last) : nullptr;
-  if (from == nullptr || to == nullptr) {
+  NodeSpan span;
+  if (!SpanOfNodes(source, first, n, &span)) {
     status = kContourBadRange;
     return;
   }
-  int32_t start = static_cast<int32_t>(from->Bytes() - source->nodes);
-  int32_t lastOffset = static_cast<int32_t>(to->Bytes() - source->nodes);
-  int32_t end = lastOffset + to->Size(masters);
+  const int32_t last = span.last, start = span.start, lastOffset = span.lastOffset, end = span.end;
   GrowBuffer(end - start);  // may move source->nodes when source is this contour
   if (status != kContourOk) return;
   std::memmove(nodes + usedBytes, source->nodes + start, end - start);
@@ -339,16 +354,12 @@ void CONTOUR::InsertNodes(const CONTOUR* source, int32_t at, int32_t first, int3
     return;
   }
   if (at < 0) at = 0;
-  int32_t last = first + n - 1;
-  if (last > source->nodeCount - 1) last = source->nodeCount - 1;
-  const NODE* from = first >= 0 ? source->GetNode(first) : nullptr;
-  const NODE* to = last >= first ? source->GetNode(last) : nullptr;
-  if (from == nullptr || to == nullptr) {
+  NodeSpan span;
+  if (!SpanOfNodes(source, first, n, &span)) {
     status = kContourBadRange;
     return;
   }
-  int32_t start = static_cast<int32_t>(from->Bytes() - source->nodes);
-  int32_t end = static_cast<int32_t>(to->Bytes() - source->nodes) + to->Size(masters);
+  const int32_t last = span.last, start = span.start, end = span.end;
   int32_t length = end - start;
   // Copy the block first: the source may be this contour.
   uint8_t* block = static_cast<uint8_t*>(std::malloc(length));

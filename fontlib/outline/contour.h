@@ -131,7 +131,7 @@ class CONTOUR {
 
   // Whole-outline rebuilds and the compatibility test (contour_rebuild.cpp). Reverse
   // reverses every path and the order of the paths; map (old node -> new node) is left
-  // alone where the Part gives no new node, so callers fill it with -1 first.
+  // alone for an old node that has no new one, so callers fill it with -1 first.
   void Reverse(int32_t* map);
   int CloseContours();
   void RemoveClosingLines();

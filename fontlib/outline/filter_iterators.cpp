@@ -2,6 +2,23 @@
 
 namespace fontlib {
 
+namespace {
+
+// The parameter intervals a break operation reports, as many as a flattening can make.
+struct BreakIntervals {
+  double from[kFlattenRecords + 1];
+  double to[kFlattenRecords + 1];
+  int count = 0;
+  void operator()(double a, double b) {
+    if (count > kFlattenRecords) return;
+    from[count] = a;
+    to[count] = b;
+    ++count;
+  }
+};
+
+}  // namespace
+
 // --- BAR_ITERATOR -------------------------------------------------------------------------
 
 void BAR_ITERATOR::MoveTo(const POINT& p, int) {
@@ -158,19 +175,11 @@ void INTERSECT_ITERATOR::LineTo(const POINT& p) {
 }
 
 void INTERSECT_ITERATOR::QuadTo(const SHORTSPLINE& q, int endsAtNode) {
-  double from[kFlattenRecords + 1], to[kFlattenRecords + 1];
-  int pieces = 0;
-  if (q.BreakAtLine(
-          [&](double a, double b) {
-            if (pieces <= kFlattenRecords) {
-              from[pieces] = a;
-              to[pieces] = b;
-              ++pieces;
-            }
-          },
-          line, kMaxFlattenSteps)) {
-    foundCrossing = true;
-  }
+  BreakIntervals breaks;
+  if (q.BreakAtLine(breaks, line, kMaxFlattenSteps)) foundCrossing = true;
+  const int pieces = breaks.count;
+  const double* from = breaks.from;
+  const double* to = breaks.to;
   for (int k = 0; k < pieces; ++k) {
     bool last = k + 1 == pieces;
     SHORTSPLINE piece = pieces == 1 ? q : q.Part(from[k], to[k]);
@@ -185,19 +194,11 @@ void INTERSECT_ITERATOR::QuadTo(const SHORTSPLINE& q, int endsAtNode) {
 }
 
 void INTERSECT_ITERATOR::CurveTo(const CURVE& c) {
-  double from[kFlattenRecords + 1], to[kFlattenRecords + 1];
-  int pieces = 0;
-  if (c.BreakAtLine(
-          [&](double a, double b) {
-            if (pieces <= kFlattenRecords) {
-              from[pieces] = a;
-              to[pieces] = b;
-              ++pieces;
-            }
-          },
-          line, kMaxFlattenSteps)) {
-    foundCrossing = true;
-  }
+  BreakIntervals breaks;
+  if (c.BreakAtLine(breaks, line, kMaxFlattenSteps)) foundCrossing = true;
+  const int pieces = breaks.count;
+  const double* from = breaks.from;
+  const double* to = breaks.to;
   for (int k = 0; k < pieces; ++k) {
     bool last = k + 1 == pieces;
     CURVE piece = pieces == 1 ? c : c.Part(from[k], to[k]);

@@ -54,7 +54,8 @@ class IMAGE {
   // bottom stay 0x7FFF and right and top -0x7FFF.
   void InkBounds(int32_t* left, int32_t* bottom, int32_t* right, int32_t* top) const;
 
-  static int32_t RowBytesFor(int32_t w) { return (w + 15) / 16 * 2; }
+  // Counted in 64 bits: a width near the largest int still has a row size that fits.
+  static int32_t RowBytesFor(int32_t w) { return static_cast<int32_t>((int64_t{w} + 15) / 16 * 2); }
 };
 
 }  // namespace fontlib

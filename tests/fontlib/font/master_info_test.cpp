@@ -75,6 +75,11 @@ TEST(MasterInfo, InterpolationUsesTheCountsInUse) {
   EXPECT_EQ(out[0].blueValues[0], 150);
   EXPECT_EQ(out[0].blueValues[5], 0);  // beyond the count
   EXPECT_EQ(out[0].forceBold, 0);
+
+  set.records[0].blueValues[1] = INT32_MIN;  // stored values as far apart as they can be
+  set.records[1].blueValues[1] = INT32_MAX;
+  out.reset(BlendMasterInfo(set, 1, pairs, 0.5, info));
+  EXPECT_EQ(out[0].blueValues[1], -1);
 }
 
 }  // namespace

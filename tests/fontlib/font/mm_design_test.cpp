@@ -84,6 +84,14 @@ TEST(MMDesign, DesignMapsAndWeights) {
   EXPECT_DOUBLE_EQ(d.NormalizedToDesign(0, 0.25), 250);
   EXPECT_DOUBLE_EQ(d.AxisUserMap(0, 0.3333), 0.333);
   EXPECT_DOUBLE_EQ(d.AxisUserMap(3, 0.5), 0.0);
+  MM_DESIGN extreme;  // a stored map spanning the whole int range: no overflow between its ends
+  extreme.AddAxis("Weight");
+  ITEMARRAY<POINT>& map = extreme.axes[0]->userMap;
+  map.count = 0;
+  *map.At(0) = POINT(INT32_MIN, INT32_MIN);
+  *map.At(1) = POINT(INT32_MAX, INT32_MAX);
+  EXPECT_DOUBLE_EQ(extreme.AxisUserMap(0, 1e12), INT32_MAX / 1000.0);
+  EXPECT_DOUBLE_EQ(extreme.AxisUserMap(0, 0.0), 0.0);
   MM_COORDS c;
   c.values[0] = 250;
   c.values[1] = 750;

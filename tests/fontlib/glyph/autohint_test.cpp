@@ -52,6 +52,17 @@ TEST(Autohint, StemWidthLimits) {
   }
 }
 
+TEST(Autohint, OutsizedStoredLimitsSaturate) {
+  // Limits come from stored options: scaled to a large em they pass the int range.
+  AUTOHINT_PARAMS wide;
+  wide.hMaxStemWidth = wide.vMaxStemWidth = INT32_MAX;
+  wide.hMinPieceLength = wide.vMinPieceLength = INT32_MIN;
+  GLYPH g;
+  Box(g, 100, 700);
+  AutohintGlyph(&g, 0, nullptr, 0, 2048, wide, 1);
+  EXPECT_EQ(Stems(g, kVertical), (std::vector<std::pair<int, int>>{{0, 100}}));
+}
+
 TEST(Autohint, ShortPiecesAreDropped) {
   for (int32_t length : {59, 60}) {
     GLYPH g;

@@ -150,6 +150,11 @@ TEST(HintLinks, CommandBlocksRoundTrip) {
   TTH_BASIC_INTERPRETER c;
   EXPECT_FALSE(c.AddBlock(truncated, sizeof truncated, 0));
   EXPECT_EQ(c.commands.size(), 1u);
+  TTH_BASIC_INTERPRETER far;
+  far.commands.push_back(TTH_COMMAND{3, {INT32_MAX - 5}});
+  std::vector<uint8_t> farBlock = far.WriteBlock();
+  TTH_BASIC_INTERPRETER d;  // the offset would carry the point number past the largest int
+  EXPECT_FALSE(d.AddBlock(farBlock.data(), static_cast<int32_t>(farBlock.size()), 10));
 }
 
 TEST(HintLinks, RemapNodesKeepsWhatSurvives) {

@@ -35,6 +35,15 @@ TEST(Image, RowBytesAndEmptiness) {
   EXPECT_EQ(image.data[5], 0x55);
 }
 
+TEST(Image, AllocateRefusesWidthsNearTheLargestInt) {
+  for (int32_t w : {INT32_MAX, INT32_MAX - 3}) {
+    IMAGE image;
+    EXPECT_THROW(image.Allocate(w, 16), int) << w;
+    EXPECT_EQ(image.data, nullptr);
+  }
+  EXPECT_EQ(IMAGE::RowBytesFor(INT32_MAX), 268435456);
+}
+
 TEST(Image, PixelsOutsideAndSpans) {
   IMAGE image;
   image.Allocate(10, 2);

@@ -162,6 +162,13 @@ TEST(Contour, RangeEditsCopyBlocksAndCheckMasters) {
   target.RemoveNodes(2, 5);  // past the end
   EXPECT_EQ(target.status, kContourBadRange);
 
+  CONTOUR tail(1);  // counts running past the largest int stop at the source's last node
+  tail.AppendNodes(&source, 7, INT32_MAX);
+  EXPECT_EQ(tail.nodeCount, 3);
+  tail.InsertNodes(&source, 0, 8, INT32_MAX);
+  EXPECT_EQ(tail.nodeCount, 5);
+  EXPECT_EQ(tail.status, kContourOk);
+
   CONTOUR self(1);
   BuildSample(self);
   self.AppendNodes(&self, 0, self.nodeCount);  // appending a contour to itself
