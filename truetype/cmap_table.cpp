@@ -302,24 +302,40 @@ bool cmapTABLE::ReadSubtable(bytes::Reader& table, TTcmapSubtable& sub, uint32_t
       for (uint32_t i = 0; i < kFormat0Size; ++i) sub.map[i] = r.U8();
       break;
     case 2: {
+      // Each lead byte names its subheader by key / 8; key 0 marks a single-byte code, read
+      // through subheader 0. Lead bytes may share a subheader.
       uint16_t keys[256];
       for (uint16_t& k : keys) k = r.U16();
       if (!r.ok()) return fail();
+      const size_t subheaders = r.pos();
       for (uint32_t lead = 0; lead < 256; ++lead) {
-        if (lead != 0 && keys[lead] == 0) continue;
-        const uint16_t firstCode = r.U16(), entryCount = r.U16();
-        const int16_t idDelta = r.I16();
-        const uint64_t p = subOffset + r.pos();
-        const uint16_t idRangeOffset = r.U16();
-        if (!r.ok()) return fail();
+        if (keys[lead] % 8) {
+          damaged = true;
+          continue;
+        }
+        bytes::Reader h = r.Sub(subheaders + keys[lead], 8);
+        const uint16_t firstCode = h.U16(), entryCount = h.U16();
+        const int16_t idDelta = h.I16();
+        const uint16_t idRangeOffset = h.U16();
+        if (!h.ok()) return fail();
+        const uint64_t p = subOffset + subheaders + keys[lead] + 6;
+        auto glyph = [&](uint32_t j) -> uint16_t {
+          const uint16_t v = glyphAt(p + idRangeOffset + 2 * j);
+          return v == 0 ? 0 : static_cast<uint16_t>(v + idDelta);
+        };
         if (uint32_t(firstCode) + entryCount > 256) damaged = true;
+        if (keys[lead] == 0) {
+          if (lead >= firstCode && lead < uint32_t(firstCode) + entryCount) sub.map[lead] = glyph(lead - firstCode);
+          if (sub.map[lead]) sub.leadByteFlags[0] = 1;
+          continue;
+        }
         const uint32_t count = std::min<uint32_t>(entryCount, firstCode < 256 ? 256 - firstCode : 0);
         for (uint32_t j = 0; j < count; ++j) {
-          const uint16_t v = glyphAt(p + idRangeOffset + 2 * j);
-          sub.map[lead * 256 + firstCode + j] = v == 0 ? 0 : static_cast<uint16_t>(v + idDelta);
+          uint16_t& cell = sub.map[lead * 256 + firstCode + j];
+          cell = glyph(j);
+          // Only lead bytes that map something are written back.
+          if (cell) sub.leadByteFlags[lead] = 1;
         }
-        // The lead bytes read are the ones written back; lead byte 0 carries the single bytes.
-        if (lead != 0 || count > 0) sub.leadByteFlags[lead] = 1;
       }
       break;
     }
@@ -426,6 +442,9 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
       break;
     case 2: {
       w.U16(2), w.U16(0), w.U16(sub.language);
+      // Lead byte 0 always has the first subheader: key 0 marks the single-byte codes, so a
+      // two-byte lead byte given key 0 would lose its codes.
+      sub.leadByteFlags[0] = 1;
       std::vector<uint32_t> flagged;
       for (uint32_t b = 0; b < 256; ++b)
         if (sub.leadByteFlags[b]) flagged.push_back(b);

@@ -138,6 +138,8 @@ def deleted(original, written, first, end):
     options.name_IDs = ["*"]
     options.layout_features = ["*"]
     options.drop_tables = []
+    options.legacy_cmap = True
+    options.layout_closure = False
     subsetter = subset.Subsetter(options)
     subsetter.populate(gids=keep)
     subsetter.subset(font)
