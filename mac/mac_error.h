@@ -4,6 +4,8 @@
 // it. Lookups that find nothing answer null or 0 and never throw.
 #pragma once
 
+#include "bytes/tag.h"
+
 namespace mac {
 
 inline constexpr long kMacFileUnavailable = -1;
@@ -23,10 +25,7 @@ inline constexpr short kMacIdInUse = -5;
 inline constexpr short kMacNothingToWrite = -6;
 
 // A four-character code ('FOND') as the 32-bit number resource types are kept in.
-constexpr unsigned FourCC(const char (&code)[5]) {
-  return (unsigned(static_cast<unsigned char>(code[0])) << 24) |
-         (unsigned(static_cast<unsigned char>(code[1])) << 16) |
-         (unsigned(static_cast<unsigned char>(code[2])) << 8) | static_cast<unsigned char>(code[3]);
-}
+using bytes::MakeTag;
+constexpr unsigned FourCC(const char (&code)[5]) { return MakeTag(code); }
 
 }  // namespace mac

@@ -64,16 +64,16 @@ void CMacNFNTGlyph::Allocate(const MacRect& rect) {
 bool CMacNFNTGlyph::GetPixel(std::int32_t x, std::int32_t y) const { return SourcePixel(AsSource(), x, y); }
 
 void CMacNFNTGlyph::Resize(std::int16_t dt, std::int16_t db) {
-  if (baseAddr.empty() || (dt == 0 && db == 0)) return;
+  // A glyph without columns has no pixels to move; one with columns but no rows still takes
+  // the new height, so that every glyph of a normalised strike spans it.
+  if (bounds.Width() <= 0 || (dt == 0 && db == 0)) return;
   const BitSource old{baseAddr, RowBytes(), bounds};
   PixMap resized;
   resized.bounds = {static_cast<std::int16_t>(bounds.top - dt), bounds.left,
                     static_cast<std::int16_t>(bounds.bottom - db), bounds.right};
   resized.rowBytes = rowBytes;
   resized.baseAddr.assign(static_cast<std::size_t>(RowBytes()) * std::max(0, resized.bounds.Height()), 0);
-  std::vector<std::uint8_t> keep = baseAddr;  // `old` views these bytes while copying
-  const BitSource view{keep, old.rowBytes, old.bounds};
-  TransferBits(view, resized, old.bounds, old.bounds);
+  TransferBits(old, resized, old.bounds, old.bounds);
   static_cast<PixMap&>(*this) = std::move(resized);
 }
 
@@ -272,7 +272,8 @@ short CMacNFNT::Write(std::vector<std::uint8_t>& out) {
   }
   owt[static_cast<std::size_t>(n) + 1] = kNoGlyph;
   location[static_cast<std::size_t>(n) + 1] = static_cast<std::uint16_t>(x);
-  if (!fits || x > 0xFFFF) return kMacNotFound;
+  // The image's columns are 16-bit coordinates: a strike wider than that cannot be written.
+  if (!fits || x > INT16_MAX) return kMacNotFound;
 
   w.Bytes(strike.baseAddr);
   for (std::uint16_t v : location) w.U16(v);

@@ -94,7 +94,8 @@ class CMacNFNT {
   // 0; -1 for a pixel depth other than 1 bit; kMacNotFound for data that does not fit.
   short Read(std::span<const std::uint8_t> bytes);
   // 0 with the resource bytes; kMacNothingToWrite when there is no glyph but the missing one,
-  // kMacNotFound when a glyph's offset or advance does not fit its byte.
+  // kMacNotFound when a glyph's offset or advance does not fit its byte or the glyphs together
+  // are wider than the image's 16-bit columns.
   short Write(std::vector<std::uint8_t>& out);
 
   CMacNFNTGlyph* FindGlyph(std::int16_t code) const;

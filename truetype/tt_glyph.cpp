@@ -24,7 +24,12 @@ constexpr uint32_t kRunBits = kOnCurve | kXShort | kYShort | kXSame | kYSame | k
 // included, which change how a component is placed); the reserved high bits are cleared.
 constexpr uint32_t kWrittenComponentFlags = 0x1FFF;
 
-int32_t Mul2Dot14(int32_t a, int32_t b) { return (a * b) >> 14; }
+// A coordinate times a 2.14 factor, rounded to the nearest unit (halves away from zero) as
+// rasterisers place the points of scaled components.
+int32_t Mul2Dot14(int32_t a, int32_t b) {
+  const int64_t p = int64_t{a} * b;
+  return static_cast<int32_t>(p >= 0 ? (p + 0x2000) >> 14 : -((-p + 0x2000) >> 14));
+}
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 

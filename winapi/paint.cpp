@@ -266,8 +266,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
 HDC GetDC(HWND hwnd) {
   if (hwnd == nullptr || hwnd == GetDesktopWindow()) {
     // The screen itself is not drawn on: a context that draws nowhere.
-    auto dc = std::make_shared<DeviceContext>();
-    dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    auto dc = NewDeviceContext();
     dc->hwnd = GetDesktopWindow();
     return MakeHandle<HDC>(AddObject(Kind::DeviceContext, dc));
   }

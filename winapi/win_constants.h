@@ -340,21 +340,6 @@ constexpr int COLOR_3DLIGHT = 22;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
 
-// Stock objects (the brushes; pens and fonts belong to the drawing layer).
-constexpr int WHITE_BRUSH = 0;
-constexpr int LTGRAY_BRUSH = 1;
-constexpr int GRAY_BRUSH = 2;
-constexpr int DKGRAY_BRUSH = 3;
-constexpr int BLACK_BRUSH = 4;
-constexpr int NULL_BRUSH = 5;
-constexpr int HOLLOW_BRUSH = NULL_BRUSH;
-
-// Raster operations of the blits offered so far.
-constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD PATCOPY = 0x00F00021;
-constexpr DWORD BLACKNESS = 0x00000042;
-constexpr DWORD WHITENESS = 0x00FF0062;
-
 // Resource types, system cursors and image loading.
 inline LPCWSTR const RT_CURSOR = MAKEINTRESOURCEW(1);
 inline LPCWSTR const RT_BITMAP = MAKEINTRESOURCEW(2);
@@ -400,6 +385,7 @@ constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_CAN_NOT_COMPLETE = 1003;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;

@@ -223,6 +223,10 @@ class GLYPH : public CONTOUR {
   void ShiftGlyphIndexes(int32_t first, int32_t delta);
   void MoveGlyphIndex(int32_t from, int32_t to);
 
+  // Every node reference of the glyph after its nodes were renumbered (map: old index ->
+  // new index, -1 for a removed node; mapCount entries).
+  void RemapNodes(const int32_t* map, int32_t mapCount);
+
   // ---- components ----
   int UsesComponentGlyph(int32_t g) const;
   void CompensateComponentUsers(int32_t master, const SHORTPOINT* deltas, GLYPH* const* glyphs,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/node.h"
 #include "fontlib/outline/numeric.h"
@@ -354,11 +355,19 @@ int32_t HINTS::HitStem(const VIEW_CONTEXT& view, int32_t tolerance, const POINT&
     StemForView(view, &stem, stems->Get(i));
     int32_t hit = view.StemEdgeHit(stem, point, direction, tolerance);
     if (hit < 0) continue;
-    if (edge != nullptr) *edge = hit;
-    if (coordinate != nullptr) *coordinate = hit == 0 ? stem.position : stem.position + stem.width;
+    ReportStemEdge(stem, hit, edge, coordinate);
     return i;
   }
   return -1;
+}
+
+bool StemIntervalsOverlap(const STEM& a, const STEM& b) {
+  return RangesOverlap(a.position, a.position + a.width, b.position, b.position + b.width) != 0;
+}
+
+void ReportStemEdge(const STEM& stem, int32_t hit, int32_t* edge, int32_t* coordinate) {
+  if (edge != nullptr) *edge = hit;
+  if (coordinate != nullptr) *coordinate = hit == 0 ? stem.position : stem.position + stem.width;
 }
 
 // ---- stem and node tests ----

@@ -20,6 +20,8 @@ namespace fontlib {
 
 struct NODE;
 struct VIEW_CONTEXT;
+class CONTOUR;
+class GLYPH;
 
 enum : int32_t { kHorizontal = 1, kVertical = 2 };
 enum : int16_t { kStepHorizontal = 1, kStepVertical = 2, kStepGroup = 255 };
@@ -39,6 +41,10 @@ struct HINT_LINK {
   // first move down by count and the result is 0.
   int AdjustForRemovedNodes(int32_t firstRemoved, int32_t count);
   void AdjustForInsertedNodes(int32_t firstInserted, int32_t count);
+  // The link as a stem in every master of the outline (out holds the outline's masters).
+  int ToStem(const CONTOUR* outline, STEM* out, int32_t direction) const;
+  // The nodes that carry the per-master stems (master -1: every master); 0 when none fit.
+  int FromStem(const CONTOUR* outline, const STEM* stems, int32_t direction, int32_t master);
 };
 
 using HintLinks = ITEMARRAY<HINT_LINK>;
@@ -102,9 +108,35 @@ class HINTS {
 
   bool HasStemsOrLinks() const;
 
+  // Stems attached to outline nodes (hint_links.cpp). The glyph operations do nothing while
+  // the glyph's mask stands in for its outline.
+  int LinkStems(GLYPH* glyph, int32_t firstHorizontal, int32_t firstVertical, int32_t master);
+  int LinkStem(const CONTOUR* outline, int32_t index, int32_t direction, int commit);
+  int UnlinkAll(GLYPH* glyph);
+  int UnlinkLink(GLYPH* glyph, int32_t index, int32_t direction);
+  // The bracket around an edit that renumbers nodes: links become stems at the outermost
+  // Begin and the stems appended then become links again at the outermost End.
+  void BeginOutlineEdit(GLYPH* glyph);
+  void EndOutlineEdit(GLYPH* glyph);
+  int32_t HitTestLink(const VIEW_CONTEXT& view, const GLYPH* glyph, int32_t tolerance, const POINT& point,
+                      int32_t direction, int32_t* edge, int32_t* coordinate) const;
+  int LinkEdge(const VIEW_CONTEXT& view, const CONTOUR* outline, int32_t index, int secondEdge,
+               int32_t direction, int32_t* coordinate) const;
+  int32_t HitTestLinkPoints(const VIEW_CONTEXT& view, const SHORTPOINT* nodePoints, int32_t tolerance,
+                            const POINT& point, int32_t direction, int32_t* edge, int32_t* coordinate) const;
+  int LinkEdgePoints(const VIEW_CONTEXT& view, const SHORTPOINT* nodePoints, int32_t index, int secondEdge,
+                     int32_t direction, int32_t* coordinate) const;
+  // Appends the stem unless an equal one exists.
+  void AddStemOnce(int32_t direction, const STEM* values);
+
  private:
   void ShiftStems(HINTS_STEMS* stems, int32_t delta, int32_t first, int32_t last, int32_t master);
 };
+
+// Whether the closed intervals of two stem values meet (touching counts).
+bool StemIntervalsOverlap(const STEM& a, const STEM& b);
+// Stores the edge that was hit (0 position, 1 far edge) and its coordinate when asked.
+void ReportStemEdge(const STEM& stem, int32_t hit, int32_t* edge, int32_t* coordinate);
 
 // Distance from point 0 of a node to the stem values over a master range (master < 0: all
 // masters); -1 for a quadratic off-curve node.

@@ -17,6 +17,15 @@ constexpr ClassRange kRanges[] = {
 #include "unicode_classes.inc"
 };
 
+struct UpperPair {
+  uint16_t code;
+  uint16_t upper;
+};
+
+constexpr UpperPair kUpper[] = {
+#include "unicode_upper.inc"
+};
+
 uint8_t ClassBits(uint16_t c) {
   auto it = std::upper_bound(std::begin(kRanges), std::end(kRanges), c,
                              [](uint16_t v, const ClassRange& r) { return v < r.first; });
@@ -30,5 +39,11 @@ uint8_t ClassBits(uint16_t c) {
 bool IsDecimalDigit16(uint16_t c) { return (ClassBits(c) & 1) != 0; }
 bool IsUppercase16(uint16_t c) { return (ClassBits(c) & 2) != 0; }
 bool IsLowercase16(uint16_t c) { return (ClassBits(c) & 4) != 0; }
+
+uint16_t ToUppercase16(uint16_t c) {
+  auto it = std::lower_bound(std::begin(kUpper), std::end(kUpper), c,
+                             [](const UpperPair& p, uint16_t v) { return p.code < v; });
+  return it != std::end(kUpper) && it->code == c ? it->upper : c;
+}
 
 }  // namespace fontlib

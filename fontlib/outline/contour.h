@@ -129,6 +129,35 @@ class CONTOUR {
   void ComputeSmoothFlags(int32_t m);
   int UpdateSmoothFlag(int32_t m, int32_t i);
 
+  // Whole-outline rebuilds and the compatibility test (contour_rebuild.cpp). Reverse
+  // reverses every path and the order of the paths; map (old node -> new node) is left
+  // alone where the Part gives no new node, so callers fill it with -1 first.
+  void Reverse(int32_t* map);
+  int CloseContours();
+  void RemoveClosingLines();
+  int RemoveClosingSegments();
+  void FlatCurvesToLines();
+  int FlatCurveToLine(int32_t i);
+  int RemoveSmallContours(int32_t master, int32_t size);
+  CONTOUR* ExtractMarkedContours() const;
+  // flags bit 0: same node structure; bit 1: similar shapes master by master.
+  int IsCompatible(const CONTOUR* other, int32_t flags) const;
+
+  // Outline queries (contour_queries.cpp).
+  int GetOuterDirection(int32_t m) const;
+  int IsClockwise(int32_t i, int32_t m) const;
+  int32_t LastOffCurveOfRun(int32_t i) const;
+  int32_t PrevOnCurve(int32_t i) const;
+  int IsSegmentSelected(int32_t i, int both, double t) const;
+  int IsPathSelected(int32_t i) const;
+  int InDifferentPaths(int32_t a, int32_t b) const;
+  // Clears the mark of a marked path and snaps a cubic end within closeDistance of the start.
+  int ClosePath(int32_t i, int32_t closeDistance);
+  int GetQuadraticPiece(POINT out[3], int32_t i, int32_t m) const;
+  // The point at t on the segment ending at node i, for master m (or the blend for m = -1).
+  POINT PointAt(int32_t master, const MM_WEIGHTS* weights, int32_t i, int32_t index, double t,
+                DPOINT* tangent) const;
+
   // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
   int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);
 

@@ -139,6 +139,19 @@ void BezContourAppendTo(BezPath* path, const BezContour* contour) {
   path->pen_width = remembered;
 }
 
+void BezContourAppendSegments(BezPath* path, BezContour* to, BezContour* from) {
+  for (BezSegment* s = from->first; s != nullptr; s = s->next) {
+    BezBoxAddSegment(&to->bounds, s);
+    BezBoxAddSegment(&path->bounds, s);
+  }
+  to->last->next = from->first;
+  to->last = from->last;
+  to->segment_count += from->segment_count;
+  from->first = nullptr;
+  from->last = nullptr;
+  from->segment_count = 0;
+}
+
 void BezPathReverseAll(BezPath* path) {
   if (!BezPathCheck(path)) return;
   for (BezContour* c = path->first; c != nullptr; c = c->next) BezContourReverse(c);

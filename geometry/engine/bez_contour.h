@@ -26,6 +26,10 @@ void BezContourFreeList(BezContour* first);
 // Appends a copy of the contour to the path through the ordinary construction rules.
 void BezContourAppendTo(BezPath* path, const BezContour* contour);
 void BezPathReverseAll(BezPath* path);
+// Moves every segment of `from` (its start segment included, which becomes a line from `to`'s
+// last point) after the last segment of `to`, extending `to`'s and the path's bounds; `from` is
+// left empty.
+void BezContourAppendSegments(BezPath* path, BezContour* to, BezContour* from);
 
 // Whether the contour's last end point equals its start point (and it has a drawn segment).
 bool BezContourIsClosed(const BezContour* contour);

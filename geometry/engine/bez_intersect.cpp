@@ -204,6 +204,28 @@ bool FlatPiecesApart(const BezCurve& a, const BezCurve& b) {
   return gap > 2.0 * kFlatness;
 }
 
+// Whether b's control points all lie on one side outside the band along a's chord that holds
+// a's control points: then the curves cannot meet. Pieces of a curve and of a copy moved a
+// little beside it are told apart by this as soon as their bands are narrower than the gap,
+// long before they are flat.
+bool OutsideBand(const BezCurve& a, const BezCurve& b) {
+  const BezPoint chord = BezVecSub(a.p3, a.p0);
+  const double length = std::sqrt(BezVecDot(chord, chord));
+  if (length < kBezEpsilon) return false;
+  auto across = [&](BezPoint q) { return Cross(chord, BezVecSub(q, a.p0)) / length; };
+  const double d1 = across(a.p1);
+  const double d2 = across(a.p2);
+  const double low = std::min({0.0, d1, d2});
+  const double high = std::max({0.0, d1, d2});
+  const double e[4] = {across(b.p0), across(b.p1), across(b.p2), across(b.p3)};
+  const double margin = kFlatness;
+  const bool above = e[0] > high + margin && e[1] > high + margin && e[2] > high + margin &&
+                     e[3] > high + margin;
+  const bool below = e[0] < low - margin && e[1] < low - margin && e[2] < low - margin &&
+                     e[3] < low - margin;
+  return above || below;
+}
+
 bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   SearchState& st = Search();
   const int flags = st.flags;
@@ -247,7 +269,7 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   }
   const bool leaf =
       sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
-  if (!leaf && FlatPiecesApart(a, b)) return false;
+  if (!leaf && (FlatPiecesApart(a, b) || OutsideBand(a, b) || OutsideBand(b, a))) return false;
   if (leaf) {
     if (((flags & kStartStart) && (sa->t0 == 0.0 || sb->t0 == 0.0)) ||
         ((flags & kStartEnd) && (sa->t0 == 0.0 || sb->t1 == 1.0)) ||

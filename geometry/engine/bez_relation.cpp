@@ -146,6 +146,10 @@ bool BezContourIsSimple(const BezContour* contour) {
 }
 
 bool BezContourSplitSelfCrossings(BezContour* contour) {
+  return BezContourSplitCrossingsWithin(contour, 5);
+}
+
+bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
   if (contour == nullptr || contour->first == nullptr) return false;
   bool found = false;
   BezPoint current = contour->first->end;
@@ -154,7 +158,7 @@ bool BezContourSplitSelfCrossings(BezContour* contour) {
     BezCurveStraighten(&a);
     BezSegment* t = s->next;
     BezPoint t_start = s->end;
-    for (int tests = 0; t != nullptr && tests < 5; ++tests) {
+    for (int tests = 0; t != nullptr && tests < window; ++tests) {
       BezCurve b = BezSegmentCurveFrom(t_start, t);
       BezCurveStraighten(&b);
       BezCurve ca = a;

@@ -28,6 +28,8 @@ bool BezContourIsSimple(const BezContour* contour);
 // Splits segments at crossings with their next five segments; true when any crossing or
 // repeated end point was met.
 bool BezContourSplitSelfCrossings(BezContour* contour);
+// The same with every segment tested against the next `window` segments.
+bool BezContourSplitCrossingsWithin(BezContour* contour, int window);
 
 int BezContourRelation(const BezContour* a, const BezContour* b, bool search);
 inline int BezContourRelationQuick(const BezContour* a, const BezContour* b) {

@@ -13,6 +13,15 @@ void BezCurveCrossings(const BezCurve& k, double x, double y, int* counter, int 
   const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
   const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
   if (y < min_y || y > max_y || x < min_x) return;
+  // A piece wholly left of the point whose control points rise (or fall) in turn splits into
+  // pieces that do too: their half crossings add up to what its ends give, with no splitting.
+  const bool rising = k.p0.y <= k.p1.y && k.p1.y <= k.p2.y && k.p2.y <= k.p3.y;
+  const bool falling = k.p0.y >= k.p1.y && k.p1.y >= k.p2.y && k.p2.y >= k.p3.y;
+  if ((rising || falling) && x > std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x})) {
+    auto side = [y](const BezPoint& p) { return p.y > y ? 1 : (p.y < y ? -1 : 0); };
+    *counter += side(k.p3) - side(k.p0);
+    return;
+  }
   const bool short_chord = std::fabs(k.p0.x - k.p3.x) < kBezEpsilon / 2.0 &&
                            std::fabs(k.p0.y - k.p3.y) < kBezEpsilon / 2.0;
   if (depth < 17 && !short_chord) {

@@ -185,6 +185,78 @@ OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& 
   return e;
 }
 
+// The parameter of the point of k nearest to p: the best of a few samples, refined by Newton
+// steps on (k(t) - p) · k'(t) = 0.
+double NearestParameter(const BezCurve& k, BezPoint p) {
+  const BezCoefficients c = BezCurveCoefficients(k);
+  auto at = [&](double t) {
+    return BezPoint{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x,
+                    ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y};
+  };
+  double best = 0.0;
+  double best_d = 1e300;
+  for (int i = 0; i <= 16; ++i) {
+    const BezPoint q = at(i / 16.0);
+    const double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+    if (d < best_d) {
+      best_d = d;
+      best = i / 16.0;
+    }
+  }
+  double t = best;
+  for (int i = 0; i < 8; ++i) {
+    const BezPoint q = at(t);
+    const BezPoint d1{(3.0 * c.a.x * t + 2.0 * c.b.x) * t + c.c.x, (3.0 * c.a.y * t + 2.0 * c.b.y) * t + c.c.y};
+    const BezPoint d2{6.0 * c.a.x * t + 2.0 * c.b.x, 6.0 * c.a.y * t + 2.0 * c.b.y};
+    const BezPoint r = BezVecSub(q, p);
+    const double num = BezVecDot(r, d1);
+    const double den = BezVecDot(d1, d1) + BezVecDot(r, d2);
+    if (den <= 0.0) break;
+    t = std::clamp(t - num / den, 0.0, 1.0);
+  }
+  return t;
+}
+
+// Where the end of `v` lies within the snapping distance of the inside of `e` (not near its
+// ends), e is split there and the split point is put exactly on that end: a vertex that nearly
+// touches an edge becomes a vertex of the edge. Without this, an edge whose end stops a hair
+// beside another edge (a copy moved almost along the edge) never meets it, and the traces that
+// should turn there run into a dead end. Answers whether e was split.
+bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
+  const BezPoint p = v->curve.p3;
+  constexpr double kNear = 3.0 * kBezEpsilon;
+  if (BezBoxBeyond(p, e->bounds, kNear)) return false;
+  const BezCurve& k = e->curve;
+  if (Near3Eps(p, k.p0) || Near3Eps(p, k.p3)) return false;
+  // The curve lies in the band along its chord that holds its control points.
+  const BezPoint chord = BezVecSub(k.p3, k.p0);
+  const double length = std::sqrt(BezVecDot(chord, chord));
+  if (length > 0.0) {
+    auto across = [&](BezPoint q) { return BezVecCross(BezVecSub(q, k.p0), chord) / length; };
+    const double d1 = across(k.p1);
+    const double d2 = across(k.p2);
+    const double dp = across(p);
+    if (dp > std::max({0.0, d1, d2}) + kNear || dp < std::min({0.0, d1, d2}) - kNear) return false;
+  }
+  BezCurve straight = k;
+  BezCurveStraighten(&straight);
+  const double t = NearestParameter(straight, p);
+  BezCurve first;
+  BezCurve second;
+  BezierSplitParametric(t, straight, &first, &second);
+  const BezPoint q = first.p3;
+  if (!Near3Eps(p, q) || Near3Eps(q, k.p0) || Near3Eps(q, k.p3)) return false;
+  first.p2 = BezVecAdd(first.p2, BezVecSub(p, first.p3));
+  first.p3 = p;
+  second.p1 = BezVecAdd(second.p1, BezVecSub(p, second.p0));
+  second.p0 = p;
+  bool split = false;
+  OverlapEdge* at = SplitEdgeAt(e, first, second, &split);
+  if (!split) return false;
+  JoinRings(v, at);
+  return true;
+}
+
 // Intersects two edges, snapping nearly equal ends and splitting both at a crossing. `b` is
 // updated when its edge was removed. Answers whether a split happened.
 bool OverlapSplitEdges(OverlapEdge* a, OverlapEdge** b_io) {
@@ -203,6 +275,13 @@ bool OverlapSplitEdges(OverlapEdge* a, OverlapEdge** b_io) {
       return false;
     }
   }
+  if (!BezBoxesMeet(a->bounds, b->bounds)) {
+    if (BezBoxBeyond(a->curve.p3, b->bounds, 3.0 * kBezEpsilon) &&
+        BezBoxBeyond(b->curve.p3, a->bounds, 3.0 * kBezEpsilon)) {
+      return false;
+    }
+  }
+  if (a != b && (SnapEndOntoEdge(a, b) || SnapEndOntoEdge(b, a))) return true;
   if (!BezBoxesMeet(a->bounds, b->bounds)) return false;
   BezCurve ka = a->curve;
   BezCurve kb = b->curve;
@@ -266,12 +345,36 @@ void OverlapCompleteVertexRings() {
   }
 }
 
+// Whether a closed contour encloses no area at all: a spike that runs out and back along
+// itself. Such a contour changes no winding number off its own line, so the fill is the same
+// without it; lying on another contour's edge it would only make doubled edges that no side
+// test can tell apart. A flattening with almost no area picks the candidates; the hollow test
+// (probes on both sides of every segment) decides.
+bool EnclosesNothing(const BezContour* c) {
+  double twice_area = 0.0;
+  BezPoint previous = c->first->end;
+  BezPoint a = previous;
+  for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+    const BezCurve k = BezSegmentCurveFrom(previous, s);
+    for (int i = 1; i <= 8; ++i) {
+      const BezPoint b = BezCurvePointAt(k, i / 8.0);
+      twice_area += a.x * b.y - b.x * a.y;
+      a = b;
+    }
+  }
+  const BezBox& box = c->bounds;
+  const double reach = (box.max_x - box.min_x) + (box.max_y - box.min_y);
+  if (std::fabs(twice_area) > 2.0 * kBezEpsilon * reach) return false;
+  return BezContourIsHollow(c, kBezEpsilon);
+}
+
 void BuildGraph(BezPath* path) {
   BezEngine().overlap_graph = new OverlapGraph;
   BezRegisterScratchRelease(&OverlapRelease);
   OverlapRegion* last = nullptr;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
+    if (EnclosesNothing(c)) continue;
     OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr};
     Graph().regions.push_back(region);
     OverlapEdge* previous_edge = nullptr;

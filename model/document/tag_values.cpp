@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/document/tag_numbers.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/core/atom.h"
 #include "runtime/collections/mstring.h"
@@ -203,7 +203,7 @@ void FontMergeNoticeTrail(ObjRef font, ObjRef list, const char* text) {
           for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
             const ObjRef item = OidArrayGet(list, static_cast<uint16_t>(i));
             if (item == kNullObject || ListContainsObject(trail, item)) continue;
-            OidArrayAppend(trail, ObjectClone(item));
+            OidArrayAppend(trail, static_cast<ObjRef>(Send(item, kMsgClone)));
             appended = true;
           }
         }

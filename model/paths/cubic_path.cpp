@@ -216,27 +216,7 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
       p = WalkMapPoint(c, end.x, end.y);
       c.point_flags = end.flags;
     }
-    switch (kind) {
-      case kPointMove:
-        if (c.moveto) c.moveto(p.x, p.y, c);
-        c.subpath_start = c.current;
-        break;
-      case kPointStraight:
-        if (c.lineto) c.lineto(p.x, p.y, c);
-        break;
-      case kPointCubic: {
-        const FixedPoint m1 = WalkMapPoint(c, c1.x, c1.y), m2 = WalkMapPoint(c, c2.x, c2.y);
-        if (c.curveto) c.curveto(m1.x, m1.y, m2.x, m2.y, p.x, p.y, c);
-        break;
-      }
-      case kPointQuadratic: {
-        const FixedPoint m2 = WalkMapPoint(c, c2.x, c2.y);
-        quadto(m2.x, m2.y, p.x, p.y, c);
-        break;
-      }
-      default:
-        break;
-    }
+    WalkStoredSegment(c, kind, p, c1, c2, quadto);
   }
   c.current = p;
   if (closed && c.closepath) c.closepath(c);

@@ -216,6 +216,31 @@ void PathWalkInit(ObjRef path, PathWalkContext& c, const XformRecord* transform)
       path != kNullObject ? static_cast<uint32_t>(LoadInstanceI32(path, kUserPathFlagsOffset)) : 0;
 }
 
+void WalkStoredSegment(PathWalkContext& c, uint8_t kind, FixedPoint end, const PathPoint& c1,
+                       const PathPoint& c2, WalkQuadProc quadto) {
+  switch (kind) {
+    case kPointMove:
+      if (c.moveto) c.moveto(end.x, end.y, c);
+      c.subpath_start = c.current;
+      break;
+    case kPointStraight:
+      if (c.lineto) c.lineto(end.x, end.y, c);
+      break;
+    case kPointCubic: {
+      const FixedPoint m1 = WalkMapPoint(c, c1.x, c1.y), m2 = WalkMapPoint(c, c2.x, c2.y);
+      if (c.curveto) c.curveto(m1.x, m1.y, m2.x, m2.y, end.x, end.y, c);
+      break;
+    }
+    case kPointQuadratic: {
+      const FixedPoint m2 = WalkMapPoint(c, c2.x, c2.y);
+      if (quadto) quadto(m2.x, m2.y, end.x, end.y, c);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void WalkFlattenCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
   FixedPoint points[kFlattenMaxPoints];
   const int16_t n = FlattenBezierFixed(points, c.current.x, c.current.y, x1, y1, x2, y2, x3, y3);

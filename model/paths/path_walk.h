@@ -61,6 +61,12 @@ void WalkGenerateRect(Fixed x0, Fixed y0, Fixed x1, Fixed y1, PathWalkContext& c
 void WalkGenerateRoundRect(Fixed x0, Fixed y0, Fixed x1, Fixed y1, Fixed rx, Fixed ry, PathWalkContext& c);
 void WalkGenerateOval(Fixed x0, Fixed y0, Fixed x1, Fixed y1, PathWalkContext& c);
 
+// Hands one stored segment ending at `end` (already mapped) to the context by the kind of its
+// controls: 1 starts a subpath, 2 is a line, 4 a cubic through c1 and c2, 5 a quadratic
+// through c2; any other kind is passed over. Controls are mapped here.
+void WalkStoredSegment(PathWalkContext& c, uint8_t kind, FixedPoint end, const PathPoint& c1,
+                       const PathPoint& c2, WalkQuadProc quadto);
+
 // Instance fields of every path: two flag words after the atom header.
 inline constexpr int32_t kPathFlagsOffset = 4;
 inline constexpr int32_t kUserPathFlagsOffset = 8;

@@ -1,5 +1,6 @@
 #include "model/paths/paths.h"
 
+#include "model/paths/comp_path.h"
 #include "model/paths/tool_startup.h"
 
 void RegisterPathClasses() {
@@ -8,6 +9,7 @@ void RegisterPathClasses() {
     InstallPointArrayMethods();
     InstallCubicPathMethods();
     InstallQuadPathMethods();
+    InstallCompPathMethods();
     InstallToolServiceStandIns();
     return true;
   }();

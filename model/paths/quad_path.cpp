@@ -71,23 +71,10 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
     c.current = p;
     c.point_flags = end.flags;
     p = WalkMapPoint(c, end.x, end.y);
-    switch (control.type) {
-      case kPointMove:
-        if (c.moveto) c.moveto(p.x, p.y, c);
-        c.subpath_start = c.current;
-        break;
-      case kPointStraight:
-        if (c.lineto) c.lineto(p.x, p.y, c);
-        break;
-      case kPointQuadratic: {
-        const FixedPoint q = WalkMapPoint(c, control.x, control.y);
-        c.first_control_flags = control.flags;
-        quadto(q.x, q.y, p.x, p.y, c);
-        break;
-      }
-      default:
-        break;
-    }
+    if (control.type == kPointQuadratic) c.first_control_flags = control.flags;
+    // A pair's control is never a cubic control; such a pair is not walked.
+    const uint8_t kind = control.type == kPointCubic ? uint8_t(0) : control.type;
+    WalkStoredSegment(c, kind, p, control, control, quadto);
   }
   c.current = p;
   if (closed && c.closepath) c.closepath(c);

@@ -34,10 +34,27 @@ int NormalMode(int16_t mode) {
   return mode >= 12 ? mode - 8 : mode;
 }
 
+// Object fields of different kinds compare by kind first. Each kind has its own order
+// (numbers by value, texts and strings by their characters, other objects by handle), and
+// a dictionary that mixes kinds stays consistently sorted only when the kinds are kept apart.
+int FieldKind(ObjRef obj) {
+  if (obj == kNullObject) return 0;
+  if (IsKindOf(obj, kClassXNumber)) return 1;
+  if (IsKindOf(obj, kClassMString)) return 2;
+  if (IsKindOf(obj, kClassSharedString)) return 3;
+  return 4;
+}
+
+int32_t CompareObjectFields(ObjRef a, ObjRef b) {
+  const int kind_a = FieldKind(a), kind_b = FieldKind(b);
+  if (kind_a != kind_b) return kind_a < kind_b ? -1 : 1;
+  return CompareObjects(a, b);
+}
+
 int32_t CompareField(uint32_t pivot, uint32_t element, bool object, bool absolute,
                      bool descending) {
   if (object) {
-    return descending ? CompareObjects(element, pivot) : CompareObjects(pivot, element);
+    return descending ? CompareObjectFields(element, pivot) : CompareObjectFields(pivot, element);
   }
   auto a = static_cast<int32_t>(pivot);
   auto b = static_cast<int32_t>(element);

@@ -211,9 +211,13 @@ ObjRef ObjectFilter::FilerRead(StreamRef file) {
 }
 
 void ObjectFilter::WriteObject(ObjRef obj) {
-  MStreamWriteLong(*this, ObjectStreamId(obj));
-  if (obj == kNullObject) return;
-  if (!written_.insert(obj).second) return;  // written before: the id alone
+  if (obj == kNullObject) {
+    MStreamWriteLong(*this, 0);
+    return;
+  }
+  const auto [entry, first] = written_.try_emplace(obj, static_cast<int32_t>(written_.size() + 1));
+  MStreamWriteLong(*this, entry->second);
+  if (!first) return;  // written before: the id alone
   // A class the reader refuses would make the whole document unreadable.
   if (!IsPersistentClass(ClassOf(obj))) Failure(kErrDatabaseFormat, 0);
   Send(obj, kMsgPreWrite);

@@ -4,8 +4,9 @@
 //
 // Object reference: id (i32; 0 for none). On an id's first appearance the class reference
 // follows (class number u16, then, on the class's first use in the stream, its name as a
-// length byte and characters), then the body the class's WriteObject produces. An id is
-// the object's handle number, never an address.
+// length byte and characters), then the body the class's WriteObject produces. Ids are
+// numbered 1, 2, 3 … in the order objects are first written, so the same graph always gives
+// the same bytes and no memory layout leaks into a file.
 //
 // Reading treats the file as hostile: only persistent classes may be named, an object read
 // where a class is expected is type-checked, counts are bounded by the bytes left, nesting
@@ -16,7 +17,7 @@
 #pragma once
 
 #include <bitset>
-#include <unordered_set>
+#include <unordered_map>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,12 +92,10 @@ class ObjectFilter : public DatabaseFilter {
   ObjRef stream_object_ = kNullObject;
   ObjRef id_table_ = kNullObject;
   int32_t depth_ = 0;
-  std::unordered_set<ObjRef> written_;  // objects written in this pass
+  std::unordered_map<ObjRef, int32_t> written_;  // objects written in this pass, with their ids
   std::vector<ObjRef> uncounted_;
 };
 
-// The object stream's ids: the handle number.
-inline int32_t ObjectStreamId(ObjRef obj) { return static_cast<int32_t>(obj); }
 
 // The program's single document filter (signature "Qlm4"), made on first use.
 ObjectFilter& DocumentObjectFilter();

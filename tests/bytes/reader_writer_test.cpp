@@ -159,3 +159,16 @@ TEST(ByteSwap, ExchangesTheBytesOfShortsAndLongs) {
   EXPECT_EQ(bytes::SwapLong(bytes::SwapLong(0x80FF0001u)), 0x80FF0001u);
   EXPECT_EQ(bytes::SwapShort(0xFF00), 0x00FF);
 }
+
+#include "bytes/tag.h"
+
+namespace {
+
+TEST(Tag, PacksTheFirstCharacterHighest) {
+  static_assert(bytes::MakeTag("head") == 0x68656164);
+  EXPECT_EQ(bytes::TagText(bytes::MakeTag("OS/2")), "OS/2");
+  EXPECT_LT(bytes::MakeTag("FOND"), bytes::MakeTag("NFNT"));
+  EXPECT_LT(bytes::MakeTag("OS/2"), bytes::MakeTag("cmap"));  // upper case sorts first
+}
+
+}  // namespace

@@ -145,6 +145,22 @@ TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
   EXPECT_EQ(p, h.b1.p3);
 }
 
+// A quarter-round curve of a glyph and its copy moved by (0.03, 0.02): they cross at a very
+// shallow angle where the tangent's slope is 2/3, with the copy 0.036 away along most of the
+// curve. Pieces of the two are told apart by the bands that hold their control points long
+// before the pieces are flat, so the search reaches the crossing within its bounds.
+TEST(BezierIntersect, ShallowCrossingOfACopyMovedByHundredthsIsFound) {
+  Halves h;
+  const BezCurve a{{119, 273}, {119, 483}, {301, 664}, {512, 664}};
+  BezCurve b = a;
+  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.03, p->y + 0.02};
+  ASSERT_TRUE(Intersect(a, b, &h));
+  const BezPoint p = h.a1.p3;
+  EXPECT_EQ(p, h.b1.p3);
+  EXPECT_GT(p.y, 500);
+  EXPECT_LT(p.x, 512);
+}
+
 TEST(BezCurvesOnlyTouch, SharedEndTurningAway) {
   EXPECT_TRUE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}},
                                  {{10, 0}, {10, 0}, {10, 10}, {10, 10}}));

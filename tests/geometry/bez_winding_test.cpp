@@ -4,6 +4,7 @@
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_path.h"
 #include "tests/geometry/engine_test_support.h"
 
@@ -140,6 +141,52 @@ TEST(BezChooseTurn, OnlyDoublingBackFindsNoCurve) {
   EXPECT_EQ(BezChooseTurn(in, 2, back, j, false), kBezNoTurn);
   // The leftmost search takes a doubling-back curve on its last attempt.
   EXPECT_EQ(BezChooseTurn(in, 2, back, j, true), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Winding numbers of a flattened copy (200 chords per curve), for points well away from edges.
+int FlatWinding(BezPath* path, BezPoint p) {
+  int w = 0;
+  for (BezContour* c = path->first; c != nullptr; c = c->next) {
+    BezPoint previous = c->first->end;
+    for (BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+      const BezCurve k{previous, s->c1, s->c2, s->end};
+      BezPoint a = k.p0;
+      for (int i = 1; i <= 200; ++i) {
+        const BezPoint b = BezCurvePointAt(k, i / 200.0);
+        if ((a.y <= p.y) != (b.y <= p.y)) {
+          const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+          if (x < p.x) w += b.y > a.y ? 1 : -1;
+        }
+        a = b;
+      }
+    }
+  }
+  return w;
+}
+
+TEST(BezWinding, MonotoneAndWindingCurvesAgreeWithAFlattening) {
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  // Rising and falling arcs (counted at once when left of the point) and an S-curve whose
+  // control points turn back (split as usual), twice around one region.
+  BezPathMoveTo(p, 0, 0);
+  BezPathCurveTo(p, 0, 55, 45, 100, 100, 100);
+  BezPathCurveTo(p, 160, 100, 40, 30, 200, 0);
+  BezPathCurveTo(p, 120, -80, 60, -80, 0, 0);
+  BezPathMoveTo(p, 20, 10);
+  BezPathCurveTo(p, 20, 50, 60, 80, 90, 80);
+  BezPathLineTo(p, 90, 10);
+  BezPathLineTo(p, 20, 10);
+  for (double y = -55; y <= 95; y += 7.3) {
+    for (double x = -10; x <= 210; x += 6.1) {
+      if (BezPathDistance(p, {x, y}, 0.5) < 0.5) continue;
+      ASSERT_EQ(BezPathWinding(p, x, y), FlatWinding(p, {x, y})) << x << ", " << y;
+    }
+  }
 }
 
 }  // namespace

@@ -33,3 +33,8 @@ struct EngineCleanup {
 double ContourArea(const BezContour* contour);
 // Sum of the signed areas of all contours of a path.
 double PathArea(BezPath* path);
+
+// Largest distance from the circle (centre, radius) of points sampled along every segment.
+double MaxDistanceFromCircle(BezPath* path, BezPoint centre, double radius);
+// Drawn segments of every contour of the path.
+int DrawnSegmentCount(BezPath* path);

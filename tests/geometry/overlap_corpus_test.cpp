@@ -221,7 +221,7 @@ TEST(OverlapCorpus, CopiesJustBeyondTheSnappingDistanceEnd) {
 // closer than the probes of the edge classification reach. Each glyph must come out right or
 // stop with "the path is too complex"; a wrong outline is never acceptable.
 TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
-  const BezPoint shifts[] = {{0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}};
+  const BezPoint shifts[] = {{0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}, {0.5, 0.25}};
   constexpr unsigned kSparser = 5;  // every fifth glyph of the main corpus sample
   for (const BezPoint shift : shifts) {
     CorpusResult result;
@@ -243,6 +243,8 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
                                   << report;
     std::printf("shift (%g, %g): %d glyphs, %d refused as too complex, %d wrong\n", shift.x,
                 shift.y, result.glyphs, result.too_complex, result.failures);
+    // From a tenth of a unit on, crossings of the twins are found and split: nothing is refused.
+    if (shift.x >= 0.1) EXPECT_EQ(result.too_complex, 0) << "shift " << shift.x;
   }
 }
 

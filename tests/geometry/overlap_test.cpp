@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
@@ -255,6 +256,76 @@ TEST(OverlapRemoval, SnappingMovesEveryEdgeEndingAtTheVertex) {
   for (const BezPoint& a : apex) {
     EXPECT_EQ(a.x, apex[0].x);
     EXPECT_EQ(a.y, apex[0].y);
+  }
+}
+
+// A contour that runs out and back along itself encloses nothing; lying on another contour's
+// edge it once made the removal refuse (8202). It is dropped, and a spike that is part of a
+// contour is absorbed into that contour's edge.
+TEST(OverlapRemoval, ZeroAreaSpikesOnAnEdgeAreDroppedOrAbsorbed) {
+  struct Case {
+    std::vector<BezPoint> spike;
+  };
+  const Case cases[] = {
+      {{{60, 0}, {50, 0}, {60, 0}}},     // on the bottom edge
+      {{{50, 0}, {60, 0}, {50, 0}}},     // the other way round
+      {{{0, 60}, {0, 50}, {0, 60}}},     // on a vertical edge
+      {{{60, 0}, {60, 10}, {60, 0}}},    // standing inside from the edge
+      {{{60, 0}, {60, -10}, {60, 0}}},   // standing outside
+  };
+  for (bool cw : {true, false}) {
+    for (const Case& c : cases) {
+      EngineCleanup cleanup;
+      BezPath* p = BezPathNew();
+      AddSquare(p, 0, 0, 100, cw);
+      AddPolygon(p, c.spike);
+      BezPath* r = nullptr;
+      ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0)
+          << "spike from (" << c.spike[1].x << ", " << c.spike[1].y << ")";
+      ASSERT_EQ(Count(r), 1);
+      EXPECT_NEAR(std::fabs(PathArea(r)), 10000, 1e-9);
+    }
+  }
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddPolygon(p, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {60, 0}, {60, -10}, {60, 0}});
+  BezPath* r = Resolve(p, kFillNonZero);
+  ASSERT_EQ(Count(r), 1);
+  EXPECT_NEAR(r->bounds.min_y, 0, 1e-12);
+}
+
+// A copy moved by (0.03, 0.02), almost along the edge arriving at the bottom corner: the copy's
+// corner lies a thousandth beside the original's edge, closer than the snapping distance but not
+// near any of its ends. The corner is put on that edge (the edge is split there), so the traces
+// can turn at it; before, they ran into a dead end and the removal refused the glyph.
+TEST(OverlapRemoval, CornerAHairBesideAnotherEdgeBecomesItsVertex) {
+  for (bool cw : {true, false}) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    for (BezPoint shift : {BezPoint{0, 0}, BezPoint{0.03, 0.02}}) {
+      const double x = shift.x;
+      const double y = shift.y;
+      BezPathMoveTo(p, 285 + x, 431 + y);
+      if (cw) {
+        BezPathCurveTo(p, 224 + x, 501 + y, 215 + x, 517 + y, 215 + x, 553 + y);
+        BezPathCurveTo(p, 215 + x, 605 + y, 249 + x, 639 + y, 301 + x, 639 + y);
+        BezPathCurveTo(p, 351 + x, 639 + y, 388 + x, 603 + y, 388 + x, 554 + y);
+        BezPathCurveTo(p, 388 + x, 510 + y, 361 + x, 478 + y, 285 + x, 431 + y);
+      } else {
+        BezPathCurveTo(p, 361 + x, 478 + y, 388 + x, 510 + y, 388 + x, 554 + y);
+        BezPathCurveTo(p, 388 + x, 603 + y, 351 + x, 639 + y, 301 + x, 639 + y);
+        BezPathCurveTo(p, 249 + x, 639 + y, 215 + x, 605 + y, 215 + x, 553 + y);
+        BezPathCurveTo(p, 215 + x, 517 + y, 224 + x, 501 + y, 285 + x, 431 + y);
+      }
+    }
+    const double one = std::fabs(ContourArea(p->first));
+    BezPath* r = nullptr;
+    ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << "clockwise " << cw;
+    ASSERT_EQ(Count(r), 1);
+    // The union is the shape and a sliver along the shift: a little more than one copy.
+    const double area = std::fabs(PathArea(r));
+    EXPECT_GT(area, one);
+    EXPECT_LT(area, one + 20);
   }
 }
 

@@ -32,6 +32,18 @@ LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   RECT right{kWidth / 2, 0, kWidth, kHeight};
   FillRect(dc, &left, red);
   FillRect(dc, &right, blue);
+  // Shapes and blits of the drawing layer reach the screen the same way: a green ellipse drawn
+  // by XOR over red (red ^ yellow), a copy of the left half's top corner into the right half.
+  HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, yellow);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  SetROP2(dc, R2_XORPEN);
+  Ellipse(dc, 30, 40, 71, 81);
+  SetROP2(dc, R2_COPYPEN);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  BitBlt(dc, kWidth - 20, 0, 20, 20, dc, 0, 0, SRCCOPY);
+  DeleteObject(yellow);
   DeleteObject(red);
   DeleteObject(blue);
   EndPaint(hwnd, &ps);
@@ -81,7 +93,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   };
   // The window shows once the display has mapped it: look again until it does (10 s at most).
-  unsigned long left = 0, right = 0, outside = 0;
+  unsigned long left = 0, right = 0, outside = 0, ellipse = 0, copied = 0;
   for (int tries = 0; tries < 100; ++tries) {
     pump(100);
     XImage* image = grab();
@@ -89,8 +101,10 @@ int main(int argc, char** argv) {
     left = ScreenPixel(image, kLeft + 10, kTop + 10);
     right = ScreenPixel(image, kLeft + kWidth - 10, kTop + kHeight - 10);
     outside = ScreenPixel(image, kLeft - 10, kTop - 10);
+    ellipse = ScreenPixel(image, kLeft + 50, kTop + 60);
+    copied = ScreenPixel(image, kLeft + kWidth - 10, kTop + 10);
     XDestroyImage(image);
-    if (left == 0xFF0000 && right == 0x0000FF) break;
+    if (left == 0xFF0000 && right == 0x0000FF && ellipse == 0x00FF00 && copied == 0xFF0000) break;
   }
   // The X pointer moved over the window arrives as a move in client pixels.
   XWarpPointer(display, None, root, 0, 0, 0, 0, kLeft + 50, kTop + 20);
@@ -114,10 +128,12 @@ int main(int argc, char** argv) {
   }
   XCloseDisplay(display);
   DestroyWindow(hwnd);
-  std::printf("screen pixels: left %06lx right %06lx outside %06lx; mouse at %d,%d; clipboard %s\n", left, right,
-              outside, static_cast<int>(gLastMove.x), static_cast<int>(gLastMove.y), clipboard ? "kept" : "lost");
-  const bool ok = left == 0xFF0000 && right == 0x0000FF && outside != 0xFF0000 && gLastMove.x == 50 &&
-                  gLastMove.y == 20 && clipboard;
+  std::printf("screen pixels: left %06lx right %06lx outside %06lx ellipse %06lx copied %06lx; mouse at %d,%d; "
+              "clipboard %s\n",
+              left, right, outside, ellipse, copied, static_cast<int>(gLastMove.x), static_cast<int>(gLastMove.y),
+              clipboard ? "kept" : "lost");
+  const bool ok = left == 0xFF0000 && right == 0x0000FF && outside != 0xFF0000 && ellipse == 0x00FF00 &&
+                  copied == 0xFF0000 && gLastMove.x == 50 && gLastMove.y == 20 && clipboard;
   std::printf(ok ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
   return ok ? 0 : 1;
 }

@@ -25,7 +25,9 @@
 
 namespace winapi::detail {
 
-enum class Kind : std::uint8_t { Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource };
+enum class Kind : std::uint8_t {
+  Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource, Pen, Font, Region, Memory
+};
 
 struct Object {
   virtual ~Object() = default;

@@ -2,7 +2,9 @@
 // process-wide objects freed after the last.
 #include <gtest/gtest.h>
 
-#include "model/paths/paths.h"
+#include "model/document/document.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/unicode_names.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/numeric/xform.h"
@@ -14,10 +16,14 @@ class DocumentEnvironment : public ::testing::Environment {
   void SetUp() override {
     XformInitIdentities();
     RegisterCollectionClasses();
-    RegisterPathClasses();
+    RegisterDocumentClasses();
     InternTagNames();
   }
-  void TearDown() override { ShutdownCollections(); }
+  void TearDown() override {
+    ResetEncodingLoader();
+    UnicodeDatabaseRelease();
+    ShutdownCollections();
+  }
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DocumentEnvironment);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/document/tag_numbers.h"
+#include "model/tag_numbers.h"
 #include "model/paths/paths.h"
 #include "model/paths/tool_startup.h"
 #include "runtime/collections/arrays.h"

@@ -1,6 +1,8 @@
 // Paths saved through the document stream and read back are equal, for each path class.
 #include <gtest/gtest.h>
 
+#include "tests/model/object_stream_support.h"
+
 #include "path_test_support.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/memory_streams.h"
@@ -8,21 +10,8 @@
 
 namespace {
 
-std::vector<uint8_t> Save(ObjRef root) {
-  auto file = std::make_shared<HeapStream>();
-  ObjectFilter filter;
-  filter.FilerWrite(root, file);
-  return std::vector<uint8_t>(file->Bytes().begin(), file->Bytes().end());
-}
-
-ObjRef Load(const std::vector<uint8_t>& bytes) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(bytes.size());
-  heap->Write(n, bytes.data());
-  heap->SetPosition(0);
-  ObjectFilter filter;
-  return filter.FilerRead(heap);
-}
+std::vector<uint8_t> Save(ObjRef root) { return SaveToBytes(root); }
+ObjRef Load(const std::vector<uint8_t>& bytes) { return LoadFromBytes(bytes); }
 
 void ExpectRoundTrip(ObjRef path) {
   const std::vector<uint8_t> bytes = Save(path);
@@ -35,6 +24,7 @@ void ExpectRoundTrip(ObjRef path) {
   for (int32_t i = 0; i < PointArrayGetCount(path); ++i) {
     EXPECT_EQ(PointArrayPoint(back, i), PointArrayPoint(path, i)) << i;
   }
+  EXPECT_EQ(Save(back), bytes);
   Release(back);
 }
 

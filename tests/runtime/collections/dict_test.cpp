@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "collections_fixture.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/hash_dict.h"
@@ -177,6 +180,21 @@ TEST_F(DictTest, CloneSharesRetainedObjects) {
   SendFree(d);
   EXPECT_EQ(ObjRef(Send(copy, kMsgMDictGet, k)), v);
   SendFree(copy);
+}
+
+// Keys of several kinds (texts ordered by their characters, other objects by handle) stay
+// found however their handle numbers fall.
+TEST_F(DictTest, KeysOfSeveralKindsStayFound) {
+  ObjRef d = Make(kClassOODict);
+  std::vector<ObjRef> keys;
+  for (int i = 0; i < 300; ++i) {
+    keys.push_back(i % 3 != 0 ? Text(std::to_string(1000 - i)) : Instantiate(kClassAtom, 0));
+    Retain(keys.back());
+    Send(d, kMsgMDictPut, keys.back(), keys.back());
+  }
+  for (ObjRef k : keys) EXPECT_NE(Send(d, kMsgMDictKnown, k), 0) << k;
+  SendFree(d);
+  for (ObjRef k : keys) Release(k);
 }
 
 class HashDictTest : public DictTest {};

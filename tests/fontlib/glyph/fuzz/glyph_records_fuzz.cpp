@@ -1,6 +1,6 @@
 // Feeds outside bytes to the glyph model's readers: the tagged generation options, a packed
-// image (its width and height from the first two bytes) and the triples block, then writes
-// what was read and reads it back.
+// image (its width and height from the first two bytes), the triples block and the TrueType
+// command block, then writes what was read and reads it back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/packed_image.h"
+#include "fontlib/glyph/tt_commands.h"
 #include "fontlib/outline/byte_buffer.h"
 #include "fontlib/outline/image.h"
 
@@ -67,5 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int32_t> back2;
   glyph.GetTriples(&back2);
   if (back2 != triples) std::abort();
+
+  TTH_BASIC_INTERPRETER commands;
+  commands.AddBlock(data, n, 0);
+  std::vector<uint8_t> block = commands.WriteBlock();
+  TTH_BASIC_INTERPRETER again2;
+  if (!again2.AddBlock(block.data(), static_cast<int32_t>(block.size()), 0)) std::abort();
+  if (again2.commands.size() != commands.commands.size()) std::abort();
+  for (size_t i = 0; i < commands.commands.size(); ++i) {
+    if (again2.commands[i].points != commands.commands[i].points) std::abort();
+  }
   return 0;
 }

@@ -1,0 +1,242 @@
+// The library's in-memory font: the ordered glyph list (positions are the glyph indexes
+// used everywhere), the information blocks, 16 master records, the Multiple Master design,
+// the code map, classes, stored tables and layout data.
+//
+// Code-map types: 1 encoding order (slots are encoding positions holding glyph indexes),
+// 2 a Unicode range, 3 an 8-bit code page, 4 glyph order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font_info.h"
+#include "fontlib/font/master_info.h"
+#include "fontlib/font/tt_info.h"
+#include "fontlib/outline/item_array.h"
+#include "fontlib/outline/mm_weights.h"
+#include "fontlib/outline/points.h"
+
+namespace fontlib {
+
+class GLYPH;
+class ENCODING;
+class MM_DESIGN;
+class OT_DATA;
+struct GenerationOptions;
+
+enum : int32_t {
+  kCodeMapEncoding = 1,
+  kCodeMapUnicodeRange = 2,
+  kCodeMapCodePage = 3,
+  kCodeMapGlyphOrder = 4,
+};
+
+// Kinds of the font's change notices.
+enum : int32_t { kNoticeGlyphRemoved = 1, kNoticeGlyphMoved = 2, kNoticeRenumbered = 3 };
+
+// A binary sfnt table kept from the source font.
+struct STORED_TABLE {
+  char tag[4] = {' ', ' ', ' ', ' '};
+  std::vector<uint8_t> data;
+};
+
+// A named Multiple Master instance.
+struct MM_INSTANCE {
+  double coords[4];
+  char name[32];
+};
+
+// An 18-byte record tied to a Multiple Master axis; byte 0 names the axis.
+struct AXIS_RECORD {
+  uint8_t bytes[18];
+};
+
+struct HIGH_UNICODE {
+  int32_t glyph;
+  uint32_t code;
+};
+
+class FONT {
+ public:
+  // argument: the glyph index (removed), or the address of the (from, to) point (moved) or
+  // of the renumbering map (renumbered).
+  using ChangeCallback = void (*)(int32_t kind, FONT* font, intptr_t argument);
+  using ModifiedCallback = void (*)(FONT* font);
+
+  FONT_INFO info;
+  TT_INFO ttInfo;
+  OT_DATA* layout = nullptr;
+  ITEMARRAY<char*> classes;
+  ITEMARRAY<STORED_TABLE*> storedTables;
+  ITEMARRAY<int32_t> glyphMarks;
+  MASTER_SET masters;
+  MM_DESIGN* design = nullptr;
+  ITEMARRAY<GLYPH*>* glyphs = nullptr;
+  ENCODING* encoding = nullptr;
+  ENCODING* customEncoding = nullptr;
+  GenerationOptions* generationOptions = nullptr;
+  uint16_t state = 0;
+  int32_t type = kCodeMapEncoding;
+  uint16_t cacheValid = 0;
+  int32_t* nameIndex = nullptr;
+  int32_t nameIndexCount = 0;
+  const int32_t* codePage = nullptr;  // not owned
+  uint8_t* designMap = nullptr;
+  int32_t setting300 = 300;
+  int32_t encodingKind = 1;  // 1 standard, 3 ISO Latin 1, 7 symbol, 0 font specific
+  int32_t slotCount = 256;
+  int32_t firstCode = 0;
+  int32_t lastCode = 0;
+  ITEMARRAY<MM_INSTANCE> instances;
+  char* defaultGlyphName = nullptr;
+  GLYPH* fontGlyph = nullptr;
+  ITEMARRAY<AXIS_RECORD> axisRecords;
+  int32_t lastSlot = -1;
+  int32_t codeMapValid = 0;
+  ITEMARRAY<int32_t>* slots = nullptr;
+  char* featureFilePath = nullptr;
+  int32_t spare = -1;
+  MM_WEIGHTS storedWeights;
+  int32_t* renumberMap = nullptr;
+  int32_t renumberCount = 0;
+  char newGlyphNameFormat[16] = "_%u";
+  int32_t metricsClassBlobSize = 0;
+  uint8_t* metricsClassBlob = nullptr;
+  int32_t kerningClassBlobSize = 0;
+  uint8_t* kerningClassBlob = nullptr;
+  ChangeCallback changeCallback = nullptr;
+  ModifiedCallback modifiedCallback = nullptr;
+  uint16_t* unicodeMap = nullptr;  // 0x10000 entries, 0xFFFF = none
+  ITEMARRAY<HIGH_UNICODE> highUnicodes;
+  int32_t extraDataSize = 0;
+  uint8_t* extraData = nullptr;
+  char* extraText1 = nullptr;
+  char* extraText2 = nullptr;
+  char textBuffer1[64] = {};
+  char textBuffer2[64] = {};
+  int32_t codePageEntry = -1;
+  int32_t modified = 0;
+  int32_t kerningFromMetrics = 0;
+
+  explicit FONT(int32_t withEncoding);
+  FONT(const FONT&) = delete;
+  FONT& operator=(const FONT&) = delete;
+  virtual ~FONT();
+  virtual void NotifyGlyphRemoved(int32_t index);
+  virtual void NotifyRenumbered(const int32_t* map);
+  virtual void NotifyGlyphMoved(int32_t from, int32_t to);
+
+  static int32_t LiveFonts();
+
+  // ---- glyphs and small whole-font operations ----
+  GLYPH* GetGlyph(int32_t index) const;
+  int32_t GlyphCount() const;
+  // Record m of 0..15; null outside that range.
+  MASTER_INFO* GetMasterRecord(int32_t m);
+  void SetModified(int32_t flag);
+  int IsUnicodeKeyed() const { return type == kCodeMapUnicodeRange || type == kCodeMapCodePage; }
+  int HasFeatureText() const;
+  void ClearGlyphModified();
+  void DropGlyphCaches();
+  void OnGlyphAutohinted(GLYPH*) {}
+  int32_t GetKerningFromMetrics() const { return kerningFromMetrics; }
+  void SetKerningFromMetrics(int32_t v) { kerningFromMetrics = v; }
+  int32_t GetType() const { return type; }
+
+  // ---- the renumbering map of a batch deletion: begin, mark, end ----
+  void BeginRenumbering();
+  void ResetRenumbering();
+  void MarkGlyphDeleted(int32_t index);
+  int32_t RenumberedIndex(int32_t index) const;
+  void EndRenumbering();
+  void RemapGlyphMarks(const int32_t* map);
+  void DropGlyphMarkRange(int32_t a, int32_t b);
+
+  // ---- names of new glyphs ----
+  // Accepts a format with exactly one integer conversion and nothing else to convert;
+  // false (the old format kept) otherwise.
+  bool SetNewGlyphNameFormat(const char* format);
+  // The name of new glyph number n, from the font's format (or "_%u" when the stored one
+  // is not a valid format).
+  void FormatNewGlyphName(char* out, size_t room, uint32_t n) const;
+
+  // ---- names and styles ----
+  const char* FullOrFontName() const;
+  void InstanceWeightWord(char* destination, size_t room, const MM_WEIGHTS* weights) const;
+  int HasPanose() const;
+
+  // ---- master records ----
+  void MasterRange(int32_t m, int32_t* first, int32_t* last) const;
+  void ReorderMasters(const int32_t* order);
+  void CopyMissingHintValues(const FONT* other);
+  int HasMatchingHintValues(const FONT* other) const;
+  void ComputeAverageWidth(int32_t m);
+  int IsMonospaced() const;
+  // Moves the instance along the width axis so that the glyph's advance comes as close as
+  // the axis allows to the target width (none: the narrow end).
+  void FitWidthAxis(MM_WEIGHTS* weights, const GLYPH* glyph, const int32_t* targetWidth) const;
+
+  // ---- TrueType information ----
+  void BuildAlignmentZones();
+  // (position, width) pairs, width <= 0 marking a top edge; at most `room` pairs.
+  int32_t GetAutohintZones(int32_t* pairs, int32_t room, int32_t master) const;
+  void ResetTrueTypeData();
+  // The first entry of the list is its count; null means every glyph.
+  int HasTrueTypeHints(const int32_t* glyphList) const;
+
+  // ---- glyph lookup and the code map ----
+  // Slots hold glyph indexes (types 1 and 4) or Unicode values and glyph references (glyph
+  // index - 0x10000, for glyphs without a value; types 2 and 3); -1 marks an unfilled slot.
+  int FindGlyph(const char* name, int32_t* index, int useIndex);
+  void BuildNameIndex();
+  void DropNameIndex();
+  int32_t FindGlyphByUnicode(int32_t value) const;
+  int32_t CodeToGlyph(int32_t value) const;
+  void SetUnicodeMapEntry(int32_t value, int32_t glyph);
+  void RemoveGlyphFromUnicodeMap(int32_t glyph);
+  // codePage: 256 Unicode values (type 3), or null for the range first..last (type 2).
+  void BuildCodeMap(int32_t first, int32_t last, const int32_t* codePageValues);
+  void ResetCodeMapToGlyphOrder();
+  int32_t SlotCount() const { return lastSlot + 1; }
+  int32_t GlyphAtSlot(int32_t slot) const;
+  GLYPH* GlyphObjectAtSlot(int32_t slot) const;
+  int32_t SlotOfGlyph(int32_t glyph) const;
+  int32_t SlotOfGlyphObject(const GLYPH* glyph) const;
+  int32_t SlotOfCode(int32_t value) const;
+  int32_t CodeOfSlot(int32_t slot) const;
+  // False when the slot has no name (the name is then empty).
+  bool NameOfSlot(int32_t slot, std::string* name) const;
+  void RemoveSlot(int32_t slot);
+  void ReleaseSlot(int32_t slot);
+  int32_t DetachSlotCode(int32_t slot);
+  int DropSlotCode(int32_t slot);
+  void GlyphRemovedFromCodeMap(int32_t glyph);
+  void SwapGlyphs(int32_t a, int32_t b);
+  void PermuteGlyphs(const int32_t* order);
+  ENCODING* MakeEncoding(int32_t start, int32_t first, const int32_t* values) const;
+  void FillEncodingForKind(int32_t kind, ENCODING* target, const ENCODING* custom) const;
+  void AssignGlyphUnicodes(GLYPH* glyph);
+  // flags 1: keep existing values; 2: private-use values for glyphs left without one.
+  void AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selection);
+  void ClearGlyphUnicodes();
+  void MarkGlyphIdentitiesChanged();
+  int FindGlyphWithUnicode(int32_t value, int32_t* index) const;
+  int32_t GlyphForEncodingCode(int32_t code, const ENCODING* encodingToUse) const;
+
+ private:
+  int32_t SlotValue(int32_t slot) const;
+  void PlaceExtraSlots(std::vector<std::pair<int32_t, int32_t>>* extraGlyphs, std::vector<int32_t>* extraValues);
+};
+
+// The glyph name of character 32 + index for index 0..63, null above.
+const char* AsciiGlyphName(int32_t index);
+// A glyph reference: the glyph index - 0x10000.
+constexpr int32_t GlyphReference(int32_t glyph) { return glyph - 0x10000; }
+constexpr bool IsGlyphReference(int32_t value) { return value < -1 && value >= -0x10000; }
+
+// Whether a format has exactly one integer conversion (flags, width and precision allowed,
+// no length modifier, no '*') and no other conversion besides "%%".
+bool IsValidNumberFormat(const char* format);
+
+}  // namespace fontlib

@@ -1,0 +1,260 @@
+#include "fontlib/font/name_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+#include "bytes/safe_replace.h"
+#include "fontlib/glyph/library_options.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr char kHeader[] = "%%ZENTRAK NAMETABLE";
+constexpr size_t kHeaderLength = 19;
+constexpr size_t kLongestLine = 2046;
+
+std::string g_folders[4];
+std::unique_ptr<NAMETABLE> g_nameTable;
+bool g_initialised = false;
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// C's %i: optional sign, then 0x hexadecimal, leading 0 octal or decimal. False when no
+// digits were read. Values beyond 32 bits saturate.
+bool ReadCInteger(const char*& p, int64_t* value) {
+  while (*p == ' ' || *p == '\t') ++p;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(p, &end, 0);
+  if (end == p) return false;
+  p = end;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  *value = v;
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int32_t ParseUniName(const char* name) {
+  if (name == nullptr) return -1;
+  size_t n = std::strlen(name);
+  const char* digits = nullptr;
+  if (n == 7 && std::strncmp(name, "uni", 3) == 0) {
+    digits = name + 3;
+  } else if (name[0] == 'u' && n >= 5 && n <= 9) {
+    digits = name + 1;
+  } else {
+    return -1;
+  }
+  uint32_t value = 0;
+  for (const char* p = digits; *p != 0; ++p) {
+    if (!IsHex(*p)) return -1;
+    value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (std::toupper(*p) - 'A' + 10));
+  }
+  return static_cast<int32_t>(value);
+}
+
+NAMETABLE::NAMETABLE() = default;
+
+void NAMETABLE::Clear() {
+  entries.clear();
+  nameIndex.clear();
+  highCodes.clear();
+  unicodeIndex.clear();  // made when names arrive; an empty table needs none
+}
+
+int NAMETABLE::Load(const std::string& path) {
+  Clear();
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line) || line.compare(0, kHeaderLength, kHeader) != 0) return 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLongestLine) break;
+    if (!line.empty() && line[0] == '%') continue;
+    const char* p = line.c_str();
+    int64_t code = 0;
+    if (!ReadCInteger(p, &code)) continue;
+    if (*p != ' ' && *p != '\t') continue;  // the code must end at a blank
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p != 0 && *p != ' ' && *p != '\t') ++p;
+    std::string name(start, p);
+    if (name.empty() || code < 0) continue;
+    uint16_t flags = 0;
+    if (name[0] == '!') {
+      name.erase(0, 1);
+      flags = 1;
+      if (name.empty()) continue;
+    }
+    entries.push_back(NAMEENTRY{name, static_cast<uint32_t>(code), flags});
+  }
+  Index();
+  return 1;
+}
+
+void NAMETABLE::Index() {
+  // By code, main names before alternates; the file order among equals decides which main
+  // name a code gets.
+  std::stable_sort(entries.begin(), entries.end(), [](const NAMEENTRY& a, const NAMEENTRY& b) {
+    if (a.code != b.code) return a.code < b.code;
+    return (a.flags & 1) < (b.flags & 1);
+  });
+  if (!entries.empty()) unicodeIndex.assign(0x10000, -1);
+  nameIndex.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) nameIndex[i] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const NAMEENTRY& e = entries[i];
+    if (e.flags & 1) continue;
+    if (e.code < 0x10000) {
+      if (unicodeIndex[e.code] < 0) unicodeIndex[e.code] = static_cast<int32_t>(i);
+    } else if (highCodes.empty() || highCodes.back().second != e.code) {
+      highCodes.emplace_back(static_cast<int32_t>(i), e.code);  // entries are in code order
+    }
+  }
+  std::stable_sort(nameIndex.begin(), nameIndex.end(), [this](int32_t a, int32_t b) {
+    return entries[static_cast<size_t>(a)].name < entries[static_cast<size_t>(b)].name;
+  });
+}
+
+int NAMETABLE::LoadFromMappingFolder(const char* fileName) {
+  std::string path;
+  if (!FindLibraryFile(&path, "mapping", fileName)) return 0;
+  return Load(path);
+}
+
+bool NAMETABLE::Save(const char* fileName) const {
+  std::vector<const NAMEENTRY*> order;
+  for (const NAMEENTRY& e : entries) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(), [](const NAMEENTRY* a, const NAMEENTRY* b) {
+    return a->code != b->code ? a->code < b->code : a->name < b->name;
+  });
+  std::string text = std::string(kHeader) + "\r\n";
+  for (const NAMEENTRY* e : order) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%.4X ", e->code);
+    text += code;
+    if (e->flags & 1) text += "!";
+    text += e->name + "\r\n";
+  }
+  std::string path = LibraryFolder(1) + "mapping/" + (fileName ? fileName : "");
+  return bytes::ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+int32_t NAMETABLE::FindByName(const char* name) const {
+  if (name == nullptr) return -1;
+  int32_t low = 0, high = static_cast<int32_t>(nameIndex.size()) - 1;
+  while (low <= high) {
+    int32_t mid = (low + high) / 2;
+    int c = std::strcmp(entries[static_cast<size_t>(nameIndex[static_cast<size_t>(mid)])].name.c_str(), name);
+    if (c == 0) return nameIndex[static_cast<size_t>(mid)];
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return -1;
+}
+
+int32_t NAMETABLE::FindAllByName(const char* name, std::vector<int32_t>* out) const {
+  out->clear();
+  int32_t hit = FindByName(name);
+  if (hit < 0) return 0;
+  auto at = std::find(nameIndex.begin(), nameIndex.end(), hit) - nameIndex.begin();
+  out->push_back(hit);
+  for (ptrdiff_t i = at - 1; i >= 0 && entries[static_cast<size_t>(nameIndex[static_cast<size_t>(i)])].name == name; --i) {
+    out->push_back(nameIndex[static_cast<size_t>(i)]);
+  }
+  for (size_t i = static_cast<size_t>(at) + 1; i < nameIndex.size() && entries[static_cast<size_t>(nameIndex[i])].name == name; ++i) {
+    out->push_back(nameIndex[i]);
+  }
+  return static_cast<int32_t>(out->size());
+}
+
+int32_t NAMETABLE::UnicodeOfName(const char* name) const {
+  if (name == nullptr) return -1;
+  int32_t e = FindByName(name);
+  return e >= 0 ? static_cast<int32_t>(entries[static_cast<size_t>(e)].code) : ParseUniName(name);
+}
+
+int32_t NAMETABLE::UnicodesOfName(const char* name, std::vector<int32_t>* out) const {
+  out->clear();
+  std::vector<int32_t> found;
+  if (FindAllByName(name, &found) > 0) {
+    for (int32_t e : found) out->push_back(static_cast<int32_t>(entries[static_cast<size_t>(e)].code));
+    return static_cast<int32_t>(out->size());
+  }
+  int32_t value = ParseUniName(name);
+  if (value == -1 || value == 0xFFFF) return 0;
+  out->push_back(value);
+  return 1;
+}
+
+int32_t NAMETABLE::FindHighCode(uint32_t code) const {
+  auto it = std::lower_bound(highCodes.begin(), highCodes.end(), code,
+                             [](const std::pair<int32_t, uint32_t>& p, uint32_t c) { return p.second < c; });
+  return it != highCodes.end() && it->second == code ? it->first : -1;
+}
+
+int NAMETABLE::GetName(std::string* out, uint32_t code) const {
+  if (code == 0xFFFF) return 0;
+  int32_t e = code < 0x10000 ? (unicodeIndex.empty() ? -1 : unicodeIndex[code]) : FindHighCode(code);
+  if (e >= 0) {
+    *out = entries[static_cast<size_t>(e)].name;
+    return 1;
+  }
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, code < 0x10000 ? "uni%.4X" : "u%X", code);
+  *out = buffer;
+  return 1;
+}
+
+void SetLibraryFolder(int32_t which, const std::string& folder) {
+  if (which >= 1 && which <= 4) g_folders[which - 1] = folder;
+}
+
+const std::string& LibraryFolder(int32_t which) {
+  static const std::string kNone;
+  return which >= 1 && which <= 4 ? g_folders[which - 1] : kNone;
+}
+
+bool FindLibraryFile(std::string* out, const char* subfolder, const char* fileName) {
+  for (int32_t i = 1; i <= 4; ++i) {
+    *out = LibraryFolder(i) + (subfolder ? subfolder : "") + "/" + (fileName ? fileName : "");
+    if (FileExists(*out)) return true;
+  }
+  return false;
+}
+
+void InitLibrary(const char* nameTablePath) {
+  if (g_initialised) return;
+  if (!g_nameTable) g_nameTable = std::make_unique<NAMETABLE>();
+  if (nameTablePath != nullptr) g_nameTable->Load(nameTablePath);
+  CreateLibraryOptions();
+  g_initialised = true;
+}
+
+void ShutdownLibrary() {
+  g_nameTable.reset();
+  DestroyLibraryOptions();
+  g_initialised = false;
+}
+
+const NAMETABLE* LibraryNameTable() { return g_nameTable.get(); }
+
+}  // namespace fontlib

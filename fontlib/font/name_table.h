@@ -1,0 +1,72 @@
+// The library's table of glyph names and their Unicode values ("standard.nam"), and the
+// naming rules that work without it (uniXXXX and uXXXX names).
+//
+// File: a first line beginning "%%ZENTRAK NAMETABLE", "%" comment lines, and lines
+// "code name" with the code read as C's %i reads it (0x hexadecimal, leading 0 octal); a
+// name beginning with "!" is an alternate name of its code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fontlib {
+
+struct NAMEENTRY {
+  std::string name;
+  uint32_t code = 0;
+  uint16_t flags = 0;  // bit 0: alternate name
+};
+
+// The Unicode value of a "uniXXXX" (exactly 7 characters) or "uXXXX".."uXXXXXXXX" name,
+// else -1.
+int32_t ParseUniName(const char* name);
+
+class NAMETABLE {
+ public:
+  NAMETABLE();
+
+  // 1 when the file had the right header (the table then holds its names), else 0 with an
+  // empty table. Replaces the whole content.
+  int Load(const std::string& path);
+  int LoadFromMappingFolder(const char* fileName);
+  // Writes the table to folder 1 under "mapping"; false when the file could not be written.
+  bool Save(const char* fileName) const;
+
+  int32_t FindByName(const char* name) const;
+  int32_t FindAllByName(const char* name, std::vector<int32_t>* out) const;
+  int32_t UnicodeOfName(const char* name) const;
+  int32_t UnicodesOfName(const char* name, std::vector<int32_t>* out) const;
+  // 0 for code 0xFFFF; else the name of the code (never an alternate), or uniXXXX / uX…X.
+  int GetName(std::string* out, uint32_t code) const;
+  int32_t FindHighCode(uint32_t code) const;
+
+  int32_t Count() const { return static_cast<int32_t>(entries.size()); }
+  const NAMEENTRY& Entry(int32_t i) const { return entries[static_cast<size_t>(i)]; }
+
+ private:
+  void Clear();
+  void Index();
+
+  std::vector<NAMEENTRY> entries;
+  std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
+  std::vector<std::pair<int32_t, uint32_t>> highCodes;
+  std::vector<int32_t> nameIndex;
+};
+
+// The four library folders searched for the library's text files, each empty or a folder
+// path ending in "/".
+void SetLibraryFolder(int32_t which, const std::string& folder);
+const std::string& LibraryFolder(int32_t which);
+// The first existing "folder/subfolder/file" over folders 1 to 4; false when none exists
+// (out then holds the folder-4 candidate).
+bool FindLibraryFile(std::string* out, const char* subfolder, const char* fileName);
+
+// Library start and end: creates the name table (loading it from the path when one is
+// given) and the library options; frees both.
+void InitLibrary(const char* nameTablePath);
+void ShutdownLibrary();
+// The library name table, null outside InitLibrary .. ShutdownLibrary.
+const NAMETABLE* LibraryNameTable();
+
+}  // namespace fontlib

@@ -1,0 +1,267 @@
+#include "fontlib/glyph/hint_groups.h"
+
+#include <algorithm>
+
+#include "fontlib/glyph/autohint.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/outline/node.h"
+
+namespace fontlib {
+
+namespace {
+
+HINTSTEP Step(int16_t code, int32_t value) {
+  HINTSTEP s;
+  s.Set(code, value);
+  return s;
+}
+
+}  // namespace
+
+HINT_GROUP_BUILDER::HINT_GROUP_BUILDER(GLYPH* glyph) : glyph_(*glyph), masters_(glyph->masters) {
+  nodeLimit_ = glyph_.nodeCount;
+  if (glyph_.hints != nullptr) CollectStems(*glyph_.hints, &glyph_, &horizontal_, &vertical_, nullptr, false);
+  for (int16_t code : {kStepHorizontal, kStepVertical}) {
+    std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
+    for (int32_t i = 0; i < StemCount(code); ++i) {
+      bool any = false;
+      for (int32_t n = 0; n < glyph_.nodeCount && !any; ++n) any = NodeOnStem(n, StemOf(code, i), code);
+      hasNodes.push_back(any);
+    }
+  }
+}
+
+const STEM* HINT_GROUP_BUILDER::StemOf(int16_t code, int32_t index) const {
+  const std::vector<STEM>& all = code == kStepHorizontal ? horizontal_ : vertical_;
+  return &all[static_cast<size_t>(index) * 16];
+}
+
+int32_t HINT_GROUP_BUILDER::StemCount(int16_t code) const {
+  return static_cast<int32_t>((code == kStepHorizontal ? horizontal_ : vertical_).size() / 16);
+}
+
+bool HINT_GROUP_BUILDER::NodeOnStem(int32_t node, const STEM* stem, int32_t direction) const {
+  if (node < 0 || node >= glyph_.nodeCount) return false;
+  const NODE* n = glyph_.GetNode(node);
+  for (int32_t m = 0; m < masters_; ++m) {
+    SHORTPOINT p = n->Point(masters_, m, 0);
+    int32_t c = direction == kHorizontal ? p.y : p.x;
+    if (c != stem[m].position && c != stem[m].position + stem[m].width) return false;
+  }
+  return true;
+}
+
+bool HINT_GROUP_BUILDER::InGroup(int16_t code, int32_t index) const {
+  return std::any_of(group_.begin(), group_.end(), [&](const HINTSTEP& s) {
+    int32_t v = s.value;
+    return s.code == code && v == index;
+  });
+}
+
+bool HINT_GROUP_BUILDER::EqualInGroup(int16_t code, const STEM* stem) const {
+  for (const HINTSTEP& s : group_) {
+    if (s.code != code) continue;
+    const STEM* other = StemOf(code, s.value);
+    for (int32_t m = 0; m < masters_; ++m) {
+      if (stem[m].IsSame(other[m])) return true;
+    }
+  }
+  return false;
+}
+
+bool HINT_GROUP_BUILDER::Offer(int16_t code, int32_t index, bool asReplacement) {
+  const STEM* stem = StemOf(code, index);
+  HINTSTEP* overlapping = nullptr;
+  for (HINTSTEP& s : group_) {
+    if (s.code != code) continue;
+    const STEM* other = StemOf(code, s.value);
+    for (int32_t m = 0; m < masters_ && overlapping == nullptr; ++m) {
+      if (StemIntervalsOverlap(stem[m], other[m])) overlapping = &s;
+    }
+    if (overlapping != nullptr) break;
+  }
+  if (overlapping == nullptr) {
+    group_.push_back(Step(code, index));
+    return true;
+  }
+  bool holdsCurrent = std::any_of(group_.begin(), group_.end(), [&](const HINTSTEP& s) {
+    return s.code == code && NodeOnStem(currentNode_, StemOf(code, s.value), code);
+  });
+  if (!asReplacement || !holdsCurrent) return false;
+  const STEM* held = StemOf(code, overlapping->value);
+  for (int32_t n = currentNode_ - 1; n >= firstNode_; --n) {
+    if (NodeOnStem(n, held, code)) return true;
+  }
+  for (int32_t n = currentNode_ + 1; n < nodeLimit_; ++n) {
+    if (NodeOnStem(n, held, code)) break;
+    if (NodeOnStem(n, stem, code)) {
+      overlapping->Set(code, index);
+      break;
+    }
+  }
+  return true;
+}
+
+void HINT_GROUP_BUILDER::OfferLooseStems(int16_t code) {
+  const std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
+  for (int32_t i = 0; i < StemCount(code); ++i) {
+    if (!hasNodes[static_cast<size_t>(i)] && !InGroup(code, i)) Offer(code, i, false);
+  }
+}
+
+void HINT_GROUP_BUILDER::Process(int32_t node, bool endOfContour) {
+  currentNode_ = node;
+  for (int16_t code : {kStepHorizontal, kStepVertical}) {
+    for (int32_t i = 0; i < StemCount(code); ++i) {
+      const STEM* stem = StemOf(code, i);
+      if (!NodeOnStem(node, stem, code) || EqualInGroup(code, stem)) continue;
+      if (Offer(code, i, true)) continue;
+      replacementNeeded_ = true;
+      Emit(endOfContour);
+      firstNode_ = node;
+      Process(node, false);
+      return;
+    }
+    OfferLooseStems(code);
+  }
+}
+
+void HINT_GROUP_BUILDER::Emit(bool endOfContour) {
+  for (int16_t code : {kStepHorizontal, kStepVertical}) {
+    for (int32_t i = 0; i < StemCount(code); ++i) {
+      const STEM* stem = StemOf(code, i);
+      bool clash = EqualInGroup(code, stem);
+      for (const HINTSTEP& s : group_) {
+        if (clash) break;
+        if (s.code != code) continue;
+        const STEM* other = StemOf(code, s.value);
+        for (int32_t m = 0; m < masters_ && !clash; ++m) clash = StemIntervalsOverlap(stem[m], other[m]);
+      }
+      if (!clash) group_.push_back(Step(code, i));
+    }
+  }
+  program_.insert(program_.end(), group_.begin(), group_.end());
+  program_.push_back(Step(kStepGroup, endOfContour ? -(walkIndex_ - 1) : currentNode_));
+  group_.clear();
+}
+
+void HINT_GROUP_BUILDER::Build() {
+  if (glyph_.nodeCount == 0 || glyph_.hints == nullptr) return;
+  glyph_.hints->ClearProgram();
+  replacementNeeded_ = false;
+  firstNode_ = 1;
+  int32_t contourStart = 0;
+  for (int32_t i = 0; i < glyph_.nodeCount; ++i) {
+    walkIndex_ = i;
+    if (glyph_.GetNode(i)->GetType() == kNodeMove) {
+      if (i != contourStart) Process(contourStart, true);
+      contourStart = i;
+    }
+    Process(i, false);
+  }
+  walkIndex_ = glyph_.nodeCount;
+  if (glyph_.nodeCount - 1 != contourStart) Process(contourStart, true);
+  if (!replacementNeeded_) return;
+  Emit(false);
+  program_.pop_back();
+  glyph_.hints->program.Append(program_.data(), static_cast<int32_t>(program_.size()));
+}
+
+void HINT_GROUP_BUILDER::GroupForRange(int32_t a, int32_t n) {
+  firstNode_ = a;
+  nodeLimit_ = n;
+  group_.clear();
+  for (int32_t node = a; node < n; ++node) {
+    currentNode_ = node;
+    for (int16_t code : {kStepHorizontal, kStepVertical}) {
+      for (int32_t i = 0; i < StemCount(code); ++i) {
+        const STEM* stem = StemOf(code, i);
+        if (NodeOnStem(node, stem, code) && !EqualInGroup(code, stem)) Offer(code, i, true);
+      }
+    }
+  }
+  for (int16_t code : {kStepHorizontal, kStepVertical}) {
+    const std::vector<bool>& hasNodes = code == kStepHorizontal ? horizontalHasNodes_ : verticalHasNodes_;
+    for (int32_t i = 0; i < StemCount(code); ++i) {
+      if (!hasNodes[static_cast<size_t>(i)] && !EqualInGroup(code, StemOf(code, i))) Offer(code, i, false);
+    }
+  }
+}
+
+int32_t HINT_GROUP_BUILDER::InsertBoundary(int32_t a) {
+  if (glyph_.hints == nullptr || a < 0) return 0;
+  HintProgram& program = glyph_.hints->program;
+  int32_t prev = 0, place = -1;
+  for (int32_t i = 0; i < program.count; ++i) {
+    if (program.data[i].code != kStepGroup) continue;
+    int32_t value = program.data[i].value;
+    int32_t c = value < 0 ? -value : value;
+    if (c == a) return i + 1;  // a boundary at that node exists already: the program stays in order
+    if (prev < a && a < c) {
+      place = i;
+      break;
+    }
+    prev = c;
+  }
+  HINTSTEP boundary = Step(kStepGroup, a);
+  if (place < 0) {
+    if (program.count == 0) {
+      GroupForRange(0, a);
+      program.Append(group_.data(), static_cast<int32_t>(group_.size()));
+    }
+    GroupForRange(a, glyph_.nodeCount);
+    program.Append(&boundary, 1);
+    int32_t result = program.count;
+    program.Append(group_.data(), static_cast<int32_t>(group_.size()));
+    return result;
+  }
+  int32_t value = program.data[place].value;
+  GroupForRange(a, value < 0 ? -value : value);
+  program.Insert(&boundary, place, 1);
+  program.Insert(group_.data(), place + 1, static_cast<int32_t>(group_.size()));
+  return place + 1;
+}
+
+int32_t HINT_GROUP_BUILDER::RecomputeGroup(int32_t a) {
+  if (glyph_.hints == nullptr || a < 0) return 0;
+  HintProgram& program = glyph_.hints->program;
+  if (a >= program.count) return 0;
+  int32_t before = -1, after = program.count;
+  for (int32_t i = a - 1; i >= 0; --i) {
+    if (program.data[i].code == kStepGroup) {
+      before = i;
+      break;
+    }
+  }
+  for (int32_t i = a; i < program.count; ++i) {
+    if (program.data[i].code == kStepGroup) {
+      after = i;
+      break;
+    }
+  }
+  auto nodeOf = [&](int32_t i) {
+    int32_t v = program.data[i].value;
+    return v < 0 ? -v : v;
+  };
+  int32_t firstNode = before >= 0 ? nodeOf(before) : 0;
+  int32_t limit = after < program.count ? nodeOf(after) : glyph_.nodeCount;
+  GroupForRange(firstNode, limit);
+  int32_t first = before + 1;
+  program.Remove(first, after - first, false);
+  program.Insert(group_.data(), first, static_cast<int32_t>(group_.size()));
+  return first;
+}
+
+void BuildHintReplacement(GLYPH* glyph) {
+  if (glyph == nullptr) return;
+  HINT_GROUP_BUILDER(glyph).Build();
+  glyph->flags &= ~(kGlyphStemConflict | kGlyphHasProgram);
+  if (glyph->hints == nullptr) return;
+  if (HasConflictingHints(glyph)) {
+    glyph->flags |= kGlyphStemConflict;
+  } else if (glyph->hints->program.count > 0) {
+    glyph->flags |= kGlyphHasProgram;
+  }
+}
+
+}  // namespace fontlib

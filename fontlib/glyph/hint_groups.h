@@ -1,0 +1,59 @@
+// The builder of a glyph's hint replacement program: walking the outline, it keeps the
+// stems in force in a group and starts a new group where a stem that a node lies on
+// overlaps one already in force. Its group operations also edit single groups of an
+// existing program.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fontlib/glyph/glyph_hints.h"
+
+namespace fontlib {
+
+class GLYPH;
+
+class HINT_GROUP_BUILDER {
+ public:
+  explicit HINT_GROUP_BUILDER(GLYPH* glyph);
+
+  // Builds the whole program; the glyph's program is replaced only when groups are needed.
+  void Build();
+  // The group holds the stems in force for nodes a .. n - 1.
+  void GroupForRange(int32_t a, int32_t n);
+  // Inserts a group boundary at node a; the position after the new boundary entry, or 0.
+  int32_t InsertBoundary(int32_t a);
+  // Recomputes the group holding program entry a; the position of its first entry, or 0.
+  int32_t RecomputeGroup(int32_t a);
+
+  const std::vector<HINTSTEP>& Group() const { return group_; }
+
+ private:
+  bool NodeOnStem(int32_t node, const STEM* stem, int32_t direction) const;
+  bool InGroup(int16_t code, int32_t index) const;
+  bool EqualInGroup(int16_t code, const STEM* stem) const;
+  const STEM* StemOf(int16_t code, int32_t index) const;
+  int32_t StemCount(int16_t code) const;
+  bool Offer(int16_t code, int32_t index, bool asReplacement);
+  void Emit(bool endOfContour);
+  void Process(int32_t node, bool endOfContour);
+  // Offers every stem of that direction on which no node lies and that is not in the group.
+  void OfferLooseStems(int16_t code);
+
+  GLYPH& glyph_;
+  int32_t masters_;
+  bool replacementNeeded_ = false;
+  int32_t walkIndex_ = 0;
+  int32_t currentNode_ = 0;
+  std::vector<HINTSTEP> group_;
+  std::vector<HINTSTEP> program_;
+  std::vector<STEM> horizontal_, vertical_;  // 16 masters per stem
+  std::vector<bool> horizontalHasNodes_, verticalHasNodes_;
+  int32_t firstNode_ = 1;
+  int32_t nodeLimit_ = 0;
+};
+
+// Builds the replacement program and brings the glyph's hint-state flags up to date.
+void BuildHintReplacement(GLYPH* glyph);
+
+}  // namespace fontlib

@@ -1,0 +1,303 @@
+#include "geometry/engine/bez_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_numerics.h"
+#include "geometry/engine/bez_offset.h"
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_relation.h"
+#include "geometry/engine/bez_winding.h"
+
+namespace {
+
+bool IsClosed(const BezContour* c) {
+  return c->last->end == c->first->end;
+}
+
+bool Shrinks(int direction, double d) {
+  return (direction == kBezClockwise && d < 0.0) || (direction == kBezCounterclockwise && d > 0.0);
+}
+
+BezPoint Along(BezPoint direction, double length, BezPoint from) {
+  BezPoint out;
+  BezOffsetAlong(direction.x, direction.y, length, from.x, from.y, &out);
+  return out;
+}
+
+double HalfWidthOr(double width, double h) {
+  return width != 0.0 ? width / 2.0 : h;
+}
+
+// Takes the head contour out of a path (the caller owns it then).
+BezContour* TakeHead(BezPath* path) {
+  BezContour* c = path->first;
+  if (c == nullptr) return nullptr;
+  path->first = c->next;
+  c->next = nullptr;
+  --path->contour_count;
+  return c;
+}
+
+// A scratch path of one contour: a moveto at `start`, then copies of the segments after
+// `after` up to and including `last`, wrapping from the contour's last segment to its first.
+BezPath* CopyRun(const BezContour* c, BezPoint start, const BezSegment* after, const BezSegment* last) {
+  BezPath* p = BezPathNew();
+  BezPathMoveTo(p, start.x, start.y);
+  const BezSegment* s = after;
+  for (int32_t guard = 0; guard < c->segment_count; ++guard) {
+    s = BezContourNextWrapped(c, s);
+    BezPathCurveTo(p, s->c1.x, s->c1.y, s->c2.x, s->c2.y, s->end.x, s->end.y);
+    if (s == last) break;
+  }
+  return p;
+}
+
+double BoxSize(const BezBox& b) {
+  return (b.max_x - b.min_x) + (b.max_y - b.min_y);
+}
+
+// c takes over the head contour of `from`: its segments, bounds and counts.
+void TakeOver(BezContour* c, BezPath* from) {
+  BezContour* source = from->first;
+  BezSegment* old = c->first;
+  c->first = source->first;
+  c->last = source->last;
+  c->segment_count = source->segment_count;
+  c->bounds = source->bounds;
+  source->first = nullptr;
+  source->last = nullptr;
+  source->segment_count = 0;
+  while (old != nullptr) {
+    BezSegment* next = old->next;
+    delete old;
+    old = next;
+  }
+}
+
+// Whether the loop M must go: decides by its orientation against the contour's, by its size,
+// and by whether any of its edges bounds the contour's fill.
+bool LoopGoes(const BezContour* c, const BezContour* m, int direction, double tol,
+              const BezContour* source, bool shrinking, bool* keep) {
+  int orientation = kBezUndetermined;
+  if (BezContourClosedDistinct(m)) {
+    // The orientation of the loop alone.
+    orientation = BezContourOrientation(m);
+  }
+  bool remove = false;
+  *keep = false;
+  if (direction != kBezUndetermined && shrinking) {
+    if (orientation != kBezUndetermined && orientation != direction) remove = true;
+    if (orientation == direction) {
+      *keep = true;
+      if (source != nullptr) {
+        for (const BezSegment* s = m->first; s != nullptr; s = s->next) {
+          if (BezContourWinding(source, s->end.x, s->end.y) == 0) {
+            *keep = false;
+            remove = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  const double r = std::fabs(tol);
+  const bool tiny = (m->bounds.max_x - m->bounds.min_x) < r && (m->bounds.max_y - m->bounds.min_y) < r;
+  if (!remove && orientation == kBezUndetermined) remove = tiny || BezContourIsHollow(m, tol);
+  if (!remove) {
+    BezPoint previous = m->first->end;
+    for (const BezSegment* s = m->first->next; s != nullptr; previous = s->end, s = s->next) {
+      remove = true;
+      BezCurve k{previous, s->c1, s->c2, s->end};
+      BezPoint left;
+      BezPoint right;
+      if (!BezCurveProbePoints(&k, &left, &right, 0.5, kBezEpsilon)) continue;
+      const int w1 = BezContourWinding(c, left.x, left.y);
+      const int w2 = BezContourWinding(c, right.x, right.y);
+      if (std::max(std::abs(w1), std::abs(w2)) < 2 && (w1 == 0 || w2 == 0)) {
+        remove = false;
+        break;
+      }
+    }
+  }
+  return remove;
+}
+
+// One pass over the pairs of segments of c; answers whether c changed.
+bool ResolveOneLoop(BezPath* path, BezContour* c, int direction, double tol,
+                    const BezContour* source, bool shrinking) {
+  constexpr double kNear = 3.0 * kBezEpsilon;
+  for (BezSegment* s = c->first->next; s != nullptr; s = s->next) {
+    for (BezSegment* w = s->next; w != nullptr; w = w->next) {
+      const BezPoint p = s->end;
+      const BezPoint q = w->end;
+      if (!(std::fabs(p.x - q.x) < kNear && std::fabs(p.y - q.y) < kNear)) continue;
+      BezPath* l = CopyRun(c, p, w, s);
+      BezPath* m = CopyRun(c, q, s, w);
+      if (l->first == nullptr || m->first == nullptr ||
+          BoxSize(m->first->bounds) > BoxSize(l->first->bounds)) {
+        std::swap(l, m);
+      }
+      bool changed = false;
+      if (l->first != nullptr && m->first != nullptr) {
+        bool keep = false;
+        const bool remove = LoopGoes(c, m->first, direction, tol, source, shrinking, &keep);
+        if (remove || keep) {
+          TakeOver(c, l);
+          BezBoxUnion(&path->bounds, c->bounds);
+          if (!remove) {
+            BezContour* loop = TakeHead(m);
+            loop->next = c->next;
+            c->next = loop;
+            ++path->contour_count;
+            BezBoxUnion(&path->bounds, loop->bounds);
+          }
+          changed = true;
+        }
+      }
+      BezPathFree(l);
+      BezPathFree(m);
+      if (changed) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void BezContourResolveLoops(BezPath* path, BezContour* c, int direction, double tol,
+                            const BezContour* source, bool shrinking) {
+  int budget = c->segment_count;
+  while (budget > 0 && c->first != nullptr &&
+         ResolveOneLoop(path, c, direction, tol, source, shrinking)) {
+    --budget;
+  }
+}
+
+void BezContourCleanOffset(BezPath* path, int direction, double d, const BezContour* source) {
+  BezContour* c = path->first;
+  if (c == nullptr || c->first == nullptr) return;
+  // Offsets cross themselves also between segments far apart (across the neck of a shape
+  // narrower than the offset), so every pair of segments is tested.
+  BezContourSplitCrossingsWithin(c, c->segment_count);
+  BezContourResolveLoops(path, c, direction, d / 10.0, source, Shrinks(direction, d));
+}
+
+void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int join,
+                             double miter_limit, bool clean, int cap) {
+  if (!(h > 0.0) || contour->segment_count < 2) return;
+  BezPath* tmp = BezPathNew();
+  const bool closed = IsClosed(contour);
+  const int direction = closed ? BezContourOrientation(contour) : kBezClockwise;
+  const BezContour* before = target->first;
+  BezContourOffset(contour, target, h, join, miter_limit, clean, direction, true);
+  BezContourOffset(contour, tmp, -h, join, miter_limit, clean, direction, true);
+  const bool outer_made = target->first != before && target->first != nullptr;
+  if (!closed && outer_made && tmp->first != nullptr) {
+    BezPathReverseAll(tmp);
+    BezContour* out = target->first;
+    BezContour* back = tmp->first;
+    if (cap == kBezCapSquare || cap == kBezCapRound) {
+      // At the source's end.
+      const BezSegment* last = contour->last;
+      const BezPoint before_end = BezSegmentStart(contour, last);
+      const BezPoint from = last->c2 != last->end ? last->c2 : (last->c1 != last->end ? last->c1 : before_end);
+      const BezPoint t_end = BezVecSub(last->end, from);
+      double w = HalfWidthOr(last->width, h);
+      double e = cap == kBezCapSquare ? w : 4.0 * w / 3.0;
+      BezPoint e1 = Along(t_end, e, out->last->end);
+      BezPoint e2 = Along(t_end, e, back->first->end);
+      if (cap == kBezCapRound) {
+        back->first->c1 = e1;
+        back->first->c2 = e2;
+        BezBoxExtend(&back->bounds, e1);
+        BezBoxExtend(&back->bounds, e2);
+        BezBoxExtend(&tmp->bounds, e1);
+        BezBoxExtend(&tmp->bounds, e2);
+      } else {
+        BezPathLineTo(target, e1.x, e1.y);
+        BezPathLineTo(target, e2.x, e2.y);
+      }
+      // At the source's start.
+      const BezSegment* first = contour->first->next;
+      const BezPoint start = contour->first->end;
+      const BezPoint to = first->c1 != start ? first->c1 : (first->c2 != start ? first->c2 : first->end);
+      const BezPoint t_start = BezVecSub(start, to);
+      w = HalfWidthOr(contour->first->width, h);
+      e = cap == kBezCapSquare ? w : 4.0 * w / 3.0;
+      const BezPoint target_first = out->first->end;
+      e1 = Along(t_start, e, back->last->end);
+      e2 = Along(t_start, e, target_first);
+      if (cap == kBezCapRound) {
+        BezPathCurveTo(tmp, e1.x, e1.y, e2.x, e2.y, target_first.x, target_first.y);
+      } else {
+        BezPathLineTo(tmp, e1.x, e1.y);
+        BezPathLineTo(tmp, e2.x, e2.y);
+      }
+    }
+    BezContourAppendSegments(target, out, back);
+    BezContourFree(TakeHead(tmp));
+    BezPathClosePath(target);
+  } else if (closed) {
+    // The outer offset is cleaned before the inner one joins the target at its head.
+    if (clean && outer_made) BezContourCleanOffset(target, direction, 2.0 * h, contour);
+    if (clean) BezContourCleanOffset(tmp, direction, -2.0 * h, contour);
+    BezPathReverseAll(tmp);
+    while (BezContour* moved = TakeHead(tmp)) {
+      moved->next = target->first;
+      target->first = moved;
+      ++target->contour_count;
+    }
+    BezPathComputeBounds(target);
+    BezPathFree(tmp);
+    return;
+  }
+  BezPathFree(tmp);
+  if (clean && outer_made) BezContourCleanOffset(target, direction, 2.0 * h, contour);
+}
+
+void BezContourOffsetOutline(BezContour* contour, BezPath* target, double d, int join,
+                             double miter_limit, bool clean, bool refine) {
+  if (contour->segment_count <= 1) return;
+  if (IsClosed(contour)) {
+    const int direction =
+        BezContourIsSimple(contour) ? BezContourOrientation(contour) : kBezUndetermined;
+    const double tol = std::fabs(2.0 * d + 2.0 * kBezEpsilon);
+    const BezBox& b = contour->bounds;
+    if (Shrinks(direction, d) && ((b.max_x - b.min_x) < tol || (b.max_y - b.min_y) < tol)) return;
+    if (BezContourOffset(contour, target, d, join, miter_limit, clean, direction, refine)) {
+      BezPathClosePath(target);
+      if (clean) BezContourCleanOffset(target, direction, d, contour);
+    }
+    return;
+  }
+  if (d > 0.0) {
+    const int cap = join == kBezJoinRound ? kBezCapRound
+                                          : (join == kBezJoinMiter ? kBezCapSquare : kBezCapButt);
+    BezContourStrokeOutline(contour, target, d / 2.0, join, miter_limit, clean, cap);
+  }
+}
+
+BezPath* BezPathStrokeOutline(BezPath* path, double width, int join, double miter_limit, int cap) {
+  BezPath* result = BezPathNew();
+  if (!BezPathCheck(path)) return result;
+  const double limit = std::clamp(miter_limit, 1.0, 10.0);
+  for (BezContour* c = path->first; c != nullptr; c = c->next) {
+    if (c->first != nullptr) {
+      BezContourStrokeOutline(c, result, std::fabs(width) / 2.0, join, limit, true, cap);
+    }
+  }
+  return result;
+}
+
+BezPath* BezPathOffsetOutline(BezPath* path, double d, int join, double miter_limit, bool refine) {
+  BezPath* result = BezPathNew();
+  if (!BezPathCheck(path)) return result;
+  const double limit = std::clamp(miter_limit, 4.0, 10.0);
+  for (BezContour* c = path->first; c != nullptr; c = c->next) {
+    if (c->first != nullptr) BezContourOffsetOutline(c, result, d, join, limit, true, refine);
+  }
+  return result;
+}

@@ -1,0 +1,406 @@
+#include "model/document/characters.h"
+
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/paths/comp_path.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/sort_engine.h"
+#include "runtime/core/failure.h"
+#include "runtime/numeric/rect_ops.h"
+#include "runtime/numeric/value_objects.h"
+
+namespace {
+
+constexpr Fixed kDefaultWidth = 0x7D0000;  // the internal em, 125 units
+constexpr uint16_t kKeep = kTagKeep;
+constexpr uint16_t kKeepHandOver = kTagKeep | kTagHandOver;
+
+Method TagDictMethod(MessageId message) { return MethodEntry(kClassTagDict, message); }
+
+ObjRef UnicodeIndexOf(ObjRef font) {
+  if (font == kNullObject || !TagKnown(font, kTagUnicodeToCharNumDict)) return kNullObject;
+  const ObjRef index = TagObject(font, kTagUnicodeToCharNumDict);
+  return index != kNullObject && IsKindOf(index, kClassLLDict) ? index : kNullObject;
+}
+
+int32_t UnicodeOf(ObjRef ch) { return TagKnown(ch, kTagUnicode) ? TagLong(ch, kTagUnicode) : -1; }
+
+// ----- methods --------------------------------------------------------------------------------
+
+intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewChar(static_cast<ClassId>(cls), 32, kNullObject); }
+
+intptr_t NewCharMethod(uint32_t cls, MessageArgs a) {
+  return NewChar(static_cast<ClassId>(cls), a.Int(0), a.Obj(1));
+}
+
+intptr_t CompareMethod(uint32_t self, MessageArgs a) {
+  const ObjRef other = a.Obj(0);
+  if (!SameClass(self, other)) return ObjectCompare(self, other);
+  SortRoutinesGuard keep_sort_routines;
+  const int32_t d = TagLong(self, kTagCharNum) - TagLong(other, kTagCharNum);
+  return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+intptr_t PreWriteMethod(uint32_t self, MessageArgs) {
+  PutLong(self, kTagFlags, kTagCombineOr, kCharWritten);
+  return 0;
+}
+
+intptr_t BackgroundPreWriteMethod(uint32_t self, MessageArgs a) {
+  if (TagKnown(self, kTagBitsMatrix3D)) RemoveTag(self, kTagBitsMatrix3D);
+  return PreWriteMethod(self, a);
+}
+
+intptr_t GenericDictInitMethod(uint32_t self, MessageArgs) {
+  PutObject(self, kTagBbox, kKeepHandOver, NewZoviRect(kEmptyRect));
+  PutLong(self, kTagBboxFlags, kKeep, 0);
+  if (!TagKnown(self, kTagFont)) PutObject(self, kTagFont, kTagBackReference, kNullObject);
+  PutLong(self, kTagVersion, 0, 2);
+  PutReal(self, kTagVertOrigin, kKeep, 0);
+  PutReal(self, kTagVertWidth, kKeep, 0);
+  const ObjRef font = CharFont(self);
+  const Fixed width = font != kNullObject && TagKnown(font, kTagEm) ? TagReal(font, kTagEm) : kDefaultWidth;
+  PutReal(self, kTagWidth, kKeep, width);
+  if (TagKnown(self, kTagFlags)) PutLong(self, kTagFlags, kTagCombineAnd, 0x00FFFFFF);
+  if (!TagKnown(self, kTagCharNum)) PutLong(self, kTagCharNum, kKeep, 0);
+  return 0;
+}
+
+intptr_t OutlineDictInitMethod(uint32_t self, MessageArgs a) {
+  PutObject(self, kTagBasePoint, kKeepHandOver, NewZoviPoint(FixedPoint{0, 0}));
+  PutLong(self, kTagFlags, kKeep, 0);
+  PutObject(self, kTagHints, kKeepHandOver, ObjectNew(kClassCharHint));
+  PutObject(self, kTagPath, kKeepHandOver, NewCompPath());
+  PutObject(self, kTagStyle, kKeepHandOver, static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew)));
+  return GenericDictInitMethod(self, a);
+}
+
+intptr_t BackgroundDictInitMethod(uint32_t self, MessageArgs a) {
+  if (!TagKnown(self, kTagBits)) PutObject(self, kTagBits, kKeepHandOver, NewMList(kClassMListExt, kClassBitmap));
+  return OutlineDictInitMethod(self, a);
+}
+
+intptr_t GuidesDictInitMethod(uint32_t self, MessageArgs a) {
+  PutObject(self, kTagGuidelines, kKeepHandOver, ObjectNew(kClassGuidelines));
+  return OutlineDictInitMethod(self, a);
+}
+
+intptr_t GenericDictChangedMethod(uint32_t self, MessageArgs) {
+  PutLong(self, kTagFlags, kTagCombineAnd, ~kCharWritten);
+  return 0;
+}
+
+intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
+  const ObjRef key = a.Obj(0);
+  const bool path = key == GetTagNameObject(kTagPath);
+  if (path) PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
+  if (path || key == GetTagNameObject(kTagHints)) PutLong(self, kTagFlags, kTagCombineAnd, ~kCharHintsCurrent);
+  if (const ObjRef font = CharFont(self)) Send(font, kMsgDictChanged, key);
+  return GenericDictChangedMethod(self, a);
+}
+
+// The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
+// value alone, a combining put merges the operand into it.
+int32_t ValueAfterPut(ObjRef d, uint16_t tag, uint16_t flags, int32_t operand) {
+  if (!TagKnown(d, tag)) return operand;
+  const int32_t stored = TagLong(d, tag);
+  if (flags & kTagKeep) return stored;
+  switch (flags & kTagCombineMask) {
+    case kTagCombineOr: return stored | operand;
+    case kTagCombineXor: return stored ^ operand;
+    case kTagCombineAnd: return stored & operand;
+    default: return operand;
+  }
+}
+
+intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  const int32_t value = ValueAfterPut(self, tag, static_cast<uint16_t>(a.Int(1)), a.Int(2));
+  const ObjRef font = CharFont(self);
+  const ObjRef index = UnicodeIndexOf(font);
+  if (tag == kTagCharNum) {
+    const int32_t u = UnicodeOf(self);
+    if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
+  } else if (tag == kTagFlags) {
+    const int32_t stored = TagKnown(self, kTagFlags) ? TagLong(self, kTagFlags) : 0;
+    if ((stored & 1) != (value & 1)) CharMakeDirty(self, true);
+  } else if (tag == kTagUnicode) {
+    const int32_t old = UnicodeOf(self);
+    const int32_t number = TagKnown(self, kTagCharNum) ? TagLong(self, kTagCharNum) : -1;
+    if (index != kNullObject) {
+      if (old >= 0 && Send(index, kMsgLLDictKnown, old) && Send(index, kMsgLLDictGet, old) == number) {
+        Send(index, kMsgLLDictRemove, old);
+      }
+      if (number >= 0 && value >= 0) Send(index, kMsgLLDictPut, value, number);
+    }
+    if (value != old) CharMakeDirty(self, true);
+  }
+  return TagDictMethod(kMsgTagDictPutLong)(self, a);
+}
+
+intptr_t OutlineRemoveMethod(uint32_t self, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  if (tag == kTagCharNum || tag == kTagUnicode) {
+    const ObjRef index = UnicodeIndexOf(CharFont(self));
+    const int32_t u = UnicodeOf(self);
+    if (index != kNullObject && u >= 0 && Send(index, kMsgLLDictKnown, u)) Send(index, kMsgLLDictRemove, u);
+  }
+  if (tag == kTagUnicode || tag == kTagFlags) CharMakeDirty(self, true);
+  return TagDictMethod(kMsgTagDictRemove)(self, a);
+}
+
+intptr_t GenericTransformMethod(uint32_t self, MessageArgs a) {
+  const auto& t = *a.Ptr<const XformRecord>(0);
+  TagDictTransformValue(self, kTagWidth, t, true);
+  TagDictTransformValue(self, kTagVertWidth, t, false);
+  PutLong(self, kTagBboxFlags, kTagCombineAnd, ~1);
+  return 0;
+}
+
+intptr_t OutlineTransformMethod(uint32_t self, MessageArgs a) {
+  const auto& t = *a.Ptr<const XformRecord>(0);
+  TagDictTransformValue(self, kTagBasePoint, t, false);
+  if (const ObjRef path = TagObject(self, kTagPath)) {
+    if (RespondsTo(path, kMsgTransformComp)) Send(path, kMsgTransformComp, &t);
+  }
+  if (const ObjRef style = TagObject(self, kTagStyle)) {
+    if (IsKindOf(style, kClassTagDict)) TagDictTransformValue(style, kTagStrokeWidth, t, false);
+  }
+  if (const ObjRef hints = TagObject(self, kTagHints)) {
+    if (RespondsTo(hints, kMsgTransform)) Send(hints, kMsgTransform, &t);
+  }
+  return GenericTransformMethod(self, a);
+}
+
+intptr_t ReencodeCharMethod(uint32_t self, MessageArgs a) {
+  PutLong(self, kTagCharNum, 0, a.Int(0));
+  return 0;
+}
+
+intptr_t IsDirtyMethod(uint32_t self, MessageArgs) { return CharIsDirty(self) ? 1 : 0; }
+intptr_t MakeDirtyMethod(uint32_t self, MessageArgs a) {
+  CharMakeDirty(self, a.Bool(0));
+  return 0;
+}
+intptr_t ContainsCompsMethod(uint32_t self, MessageArgs) { return CountCharComps(self) > 0 ? 1 : 0; }
+intptr_t CountCompsMethod(uint32_t self, MessageArgs) { return CountCharComps(self); }
+intptr_t ForAllCompsMethod(uint32_t self, MessageArgs a) {
+  ForAllComps(self, reinterpret_cast<CharCompProc>(a.Ptr<void>(0)), a.Ptr<void>(1));
+  return 0;
+}
+intptr_t ForAllCompPathsMethod(uint32_t self, MessageArgs a) {
+  ForAllCompPaths(self, reinterpret_cast<CharCompProc>(a.Ptr<void>(0)), a.Ptr<void>(1));
+  return 0;
+}
+
+intptr_t OutlineTrimMethod(uint32_t self, MessageArgs) {
+  if (ObjectRefCount(self) > 1) return 0;
+  ObjRef font = kNullObject;
+  if (!CharIsEmpty(self, &font) || font == kNullObject) return 0;
+  FontAddDelChar(font, self, false);
+  return 1;
+}
+
+intptr_t BackgroundTrimMethod(uint32_t self, MessageArgs) {
+  if (ObjectRefCount(self) > 1) return 0;
+  const ObjRef path = TagObject(self, kTagPath);
+  if (path != kNullObject && IsKindOf(path, kClassCompPath) && MListSize(CompPathList(path)) > 0) return 0;
+  if (!TagKnown(self, kTagBits)) return 0;
+  const ObjRef bits = TagObject(self, kTagBits);
+  return bits != kNullObject && IsKindOf(bits, kClassMList) && MListSize(bits) == 0 ? 1 : 0;
+}
+
+intptr_t BGGetCharMethod(uint32_t self, MessageArgs a) {
+  const int32_t number = a.Int(0);
+  if (Send(self, kMsgLODictKnown, number)) return Send(self, kMsgLODictGet, number);
+  const ObjRef ch = NewChar(kClassBackgroundCharacter, number, a.Obj(1));
+  Send(self, kMsgLODictPut, number, ch);
+  return ch;
+}
+
+// Drops background characters of numbers the font no longer holds, when they ask to be.
+intptr_t BackgroundFontTrimMethod(uint32_t self, MessageArgs a) {
+  const ObjRef font = a.Obj(0);
+  const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
+  bool removed = false;
+  for (int32_t i = DictGetCount(self) - 1; i >= 0; --i) {
+    if (i >= DictGetCount(self)) continue;
+    uint32_t key = 0, value = 0;
+    DictElement(self, i, &key, &value);
+    if (chars != kNullObject && Send(chars, kMsgLODictKnown, key)) continue;
+    if (value != 0 && RespondsTo(value, kMsgTrimDict) && Send(value, kMsgTrimDict, font)) {
+      Send(self, kMsgLODictRemove, key);
+      removed = true;
+    }
+  }
+  return removed ? 1 : 0;
+}
+
+intptr_t BackgroundFontTransformMethod(uint32_t self, MessageArgs a) {
+  const int32_t n = DictGetCount(self);
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(self, i, &key, &value);
+    if (value != 0 && RespondsTo(value, kMsgTransform)) Send(value, kMsgTransform, a.Ptr<void>(0));
+  }
+  return 0;
+}
+
+void WalkComps(ObjRef path, ObjRef owner, CharCompProc procedure, void* data, bool nested) {
+  if (path == kNullObject || !IsKindOf(path, kClassGenericCompPath)) return;
+  ComponentNesting nesting;
+  const auto list = static_cast<ObjRef>(Send(path, kMsgGetPathList));
+  const int32_t n = list != kNullObject ? MListSize(list) : 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member == kNullObject) continue;
+    if (IsKindOf(member, kClassCharCompPath)) {
+      if (nested) {
+        WalkComps(member, owner, procedure, data, true);
+        if (const ObjRef ch = CharCompChar(member)) procedure(ch, data, owner);
+      } else {
+        procedure(member, data, owner);
+      }
+    } else if (IsKindOf(member, kClassCompPath)) {
+      WalkComps(member, owner, procedure, data, nested);
+    }
+  }
+}
+
+}  // namespace
+
+ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
+  const ObjRef ch = NewTagDict(cls);
+  WithCleanupOnFailure(
+      [&] {
+        PutLong(ch, kTagCharNum, 0, number);
+        PutObject(ch, kTagFont, kTagBackReference, font);
+        if (cls == kClassOutlineCharacter && font != kNullObject && number >= 0) {
+          const ObjRef vector = TagObject(font, kTagEncoding);
+          const ObjRef name = EncodingNameAt(vector, number);
+          int32_t u = -1;
+          if (name != kNullObject) {
+            u = EncodingCodeOfName(name, Encodings().roles.unicode);
+          } else if (vector != kNullObject) {
+            const ObjRef made = UniqueGlyphName(number, vector);
+            EncodingVectorPut(vector, number, made);
+            Release(made);
+          }
+          if (u != -1 && FontCharNumOfUnicode(font, u) == -1) PutLong(ch, kTagUnicode, 0, u);
+        }
+        Send(ch, kMsgDictInit);
+        if (cls == kClassOutlineCharacter) CharMakeDirty(ch, false);
+      },
+      [&] { SendFree(ch); });
+  return ch;
+}
+
+ObjRef CharFont(ObjRef character) {
+  if (!TagKnown(character, kTagFont)) return kNullObject;
+  const ObjRef font = TagObject(character, kTagFont);
+  return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
+}
+
+bool CharIsDirty(ObjRef character) {
+  return TagKnown(character, kTagChanged) && TagLong(character, kTagChanged) != 0;
+}
+
+void CharMakeDirty(ObjRef character, bool dirty) {
+  const int32_t old = TagKnown(character, kTagChanged) ? TagLong(character, kTagChanged) : 0;
+  PutLong(character, kTagChanged, 0, dirty ? old + 1 : 0);
+}
+
+bool CharIsEmpty(ObjRef character, ObjRef* font) {
+  ObjRef f = font != nullptr && *font != kNullObject ? *font : CharFont(character);
+  if (font != nullptr) *font = f;
+  const ObjRef path = TagObject(character, kTagPath);
+  const bool no_paths = path == kNullObject || !IsKindOf(path, kClassCompPath) ||
+                        CompPathList(path) == kNullObject || MListSize(CompPathList(path)) == 0;
+  const Fixed em = f != kNullObject ? TagReal(f, kTagEm) : kDefaultWidth;
+  return no_paths && TagReal(character, kTagWidth) == em && !CharIsDirty(character);
+}
+
+bool CharHasData(ObjRef character, ObjRef font) {
+  return character != kNullObject && !CharIsEmpty(character, &font);
+}
+
+Fixed CharVertTop(ObjRef character) {
+  if (character == kNullObject) return 0;
+  const ObjRef font = CharFont(character);
+  Fixed top = font != kNullObject ? TagReal(font, kTagAscent) : 0;
+  if (TagKnown(character, kTagVertOrigin)) top += TagReal(character, kTagVertOrigin);
+  return top;
+}
+
+Fixed CharVertBottom(ObjRef character) {
+  if (character == kNullObject) return 0;
+  const ObjRef font = CharFont(character);
+  Fixed bottom = font != kNullObject ? -TagReal(font, kTagDescent) : 0;
+  if (TagKnown(character, kTagVertOrigin)) bottom += TagReal(character, kTagVertOrigin);
+  if (TagKnown(character, kTagVertWidth)) bottom -= TagReal(character, kTagVertWidth);
+  return bottom;
+}
+
+Fixed CharVertExtent(ObjRef character) {
+  if (character == kNullObject) return 0;
+  const ObjRef font = CharFont(character);
+  Fixed extent = font != kNullObject ? TagReal(font, kTagAscent) + TagReal(font, kTagDescent) : 0;
+  if (TagKnown(character, kTagVertWidth)) extent += TagReal(character, kTagVertWidth);
+  return extent;
+}
+
+void ForAllComps(ObjRef character, CharCompProc procedure, void* data) {
+  WalkComps(TagObject(character, kTagPath), character, procedure, data, true);
+}
+
+void ForAllCompPaths(ObjRef character, CharCompProc procedure, void* data) {
+  WalkComps(TagObject(character, kTagPath), character, procedure, data, false);
+}
+
+int32_t CountCharComps(ObjRef character) {
+  int32_t count = 0;
+  ForAllComps(character, [](ObjRef, void* d, ObjRef) { ++*static_cast<int32_t*>(d); }, &count);
+  return static_cast<int16_t>(count);
+}
+
+void InstallCharacterMethods() {
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassGenericCharacter, kMsgNew, NewMethod},
+      {kClassGenericCharacter, kMsg_Compare, CompareMethod},
+      {kClassGenericCharacter, kMsgPreWrite, PreWriteMethod},
+      {kClassGenericCharacter, kMsgDictInit, GenericDictInitMethod},
+      {kClassGenericCharacter, kMsgDictChanged, GenericDictChangedMethod},
+      {kClassGenericCharacter, kMsgTransform, GenericTransformMethod},
+      {kClassGenericCharacter, kMsgReencodeChar, ReencodeCharMethod},
+      {kClassGenericCharacter, kMsgNewChar, NewCharMethod},
+      {kClassOutlineCharacter, kMsgDictInit, OutlineDictInitMethod},
+      {kClassOutlineCharacter, kMsgDictChanged, OutlineDictChangedMethod},
+      {kClassOutlineCharacter, kMsgTrimDict, OutlineTrimMethod},
+      {kClassOutlineCharacter, kMsgTagDictPutLong, OutlinePutLongMethod},
+      {kClassOutlineCharacter, kMsgTagDictRemove, OutlineRemoveMethod},
+      {kClassOutlineCharacter, kMsgTransform, OutlineTransformMethod},
+      {kClassOutlineCharacter, kMsgCharIsDirty, IsDirtyMethod},
+      {kClassOutlineCharacter, kMsgCharMakeDirty, MakeDirtyMethod},
+      {kClassOutlineCharacter, kMsgContainsCharComps, ContainsCompsMethod},
+      {kClassOutlineCharacter, kMsgCountCharComps, CountCompsMethod},
+      {kClassOutlineCharacter, kMsgForAllComps, ForAllCompsMethod},
+      {kClassOutlineCharacter, kMsgForAllCompPaths, ForAllCompPathsMethod},
+      {kClassBackgroundCharacter, kMsgPreWrite, BackgroundPreWriteMethod},
+      {kClassBackgroundCharacter, kMsgDictInit, BackgroundDictInitMethod},
+      {kClassBackgroundCharacter, kMsgTrimDict, BackgroundTrimMethod},
+      {kClassGuidesCharacter, kMsgDictInit, GuidesDictInitMethod},
+      {kClassBackgroundFont, kMsgBGGetChar, BGGetCharMethod},
+      {kClassBackgroundFont, kMsgTransform, BackgroundFontTransformMethod},
+      {kClassBackgroundFont, kMsgTrimDict, BackgroundFontTrimMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+}

@@ -1,0 +1,37 @@
+// Characters: tag dictionaries kept in their font's `chars` under their number. Every
+// character knows its number, its font (a back-reference), width, vertical metrics, box and
+// flags; an outline character also its path (a CompPath), hints, drawing style and base
+// point. Background characters hold a character's background layer, guides characters its
+// guide lines; a background font maps character numbers to background characters.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+// Bits of a character's `flags`.
+inline constexpr int32_t kCharWritten = 1;       // written and unchanged since
+inline constexpr int32_t kCharHintsCurrent = 2;  // hints up to date
+inline constexpr int32_t kCharAnnounced = 0x20;  // set while the font announces the character
+
+// A new character of the class, numbered `number`, of `font` (may be none); not entered into
+// the font.
+ObjRef NewChar(ClassId cls, int32_t number, ObjRef font);
+ObjRef CharFont(ObjRef character);
+bool CharIsDirty(ObjRef character);
+void CharMakeDirty(ObjRef character, bool dirty);
+// `font` may point to none; it is then filled from the character.
+bool CharIsEmpty(ObjRef character, ObjRef* font);
+bool CharHasData(ObjRef character, ObjRef font);
+Fixed CharVertTop(ObjRef character);
+Fixed CharVertBottom(ObjRef character);
+Fixed CharVertExtent(ObjRef character);
+
+// procedure(component character, data, owner) and procedure(component path, data, owner).
+using CharCompProc = void (*)(ObjRef component, void* data, ObjRef owner);
+void ForAllComps(ObjRef character, CharCompProc procedure, void* data);
+void ForAllCompPaths(ObjRef character, CharCompProc procedure, void* data);
+int32_t CountCharComps(ObjRef character);
+
+void InstallCharacterMethods();

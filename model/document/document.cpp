@@ -1,0 +1,19 @@
+#include "model/document/document.h"
+
+#include "model/document/characters.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/paths/paths.h"
+
+void RegisterDocumentClasses() {
+  static const bool registered = [] {
+    RegisterPathClasses();
+    InstallEncodingMenuMethods();
+    InstallCharacterMethods();
+    InstallFontMethods();
+    InstallStyleMethods();
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,356 @@
+#include "model/document/encodings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/tag_numbers.h"
+#include "model/document/unicode_names.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+constexpr int32_t kLookupGrowth = 15;
+constexpr int32_t kMaxNameText = 255;
+
+EncodingTable g_table;
+
+bool ValidSlot(int16_t slot) { return slot >= 0 && slot < kEncodingSlotCount; }
+
+int16_t Resolve(int16_t slot) { return slot == -1 ? g_table.default_slot : slot; }
+
+EncodingSlot* SlotOf(int16_t slot) {
+  slot = Resolve(slot);
+  return ValidSlot(slot) ? &g_table.slots[slot] : nullptr;
+}
+
+bool IsSparse(ObjRef vector) { return vector != kNullObject && IsKindOf(vector, kClassLODict); }
+
+// The entries of a vector in code order: (code, name).
+template <class Visit>
+void ForEachEntry(ObjRef vector, Visit&& visit) {
+  if (vector == kNullObject) return;
+  if (IsSparse(vector)) {
+    const int32_t n = DictGetCount(vector);
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(vector, i, &key, &value);
+      if (!visit(static_cast<int32_t>(key), static_cast<ObjRef>(value))) return;
+    }
+    return;
+  }
+  const int32_t n = EncodingVectorLength(vector);
+  for (int32_t code = 0; code < n; ++code) {
+    if (!visit(code, EncodingVectorGet(vector, code))) return;
+  }
+}
+
+bool SameName(ObjRef a, ObjRef b) { return CompareObjects(a, b) == 0; }
+
+bool VectorHoldsName(ObjRef vector, ObjRef name) {
+  if (IsSparse(vector)) {
+    bool found = false;
+    ForEachEntry(vector, [&](int32_t, ObjRef element) {
+      found = element == name;
+      return !found;
+    });
+    return found;
+  }
+  for (int32_t code = EncodingVectorLength(vector) - 1; code >= 0; --code) {
+    if (EncodingVectorGet(vector, code) == name) return true;
+  }
+  return false;
+}
+
+bool IsNotdef(ObjRef name) { return name != kNullObject && name == NotdefName(); }
+
+}  // namespace
+
+EncodingTable& Encodings() { return g_table; }
+
+void ResetEncodingTable() {
+  for (EncodingSlot& s : g_table.slots) {
+    Release(s.name);
+    Release(s.vector);
+    Release(s.name_lists);
+    Release(s.lookup);
+    s = EncodingSlot{};
+  }
+  Release(g_table.notdef);
+  g_table.notdef = kNullObject;
+  g_table.slot_count = g_table.group_count = g_table.default_slot = 0;
+  g_table.roles = EncodingRoles{};
+}
+
+ObjRef NotdefName() {
+  if (g_table.notdef == kNullObject) g_table.notdef = MakeName(".notdef");
+  return g_table.notdef;
+}
+
+int32_t EncodingVectorLength(ObjRef vector) {
+  if (vector == kNullObject) return 0;
+  if (IsKindOf(vector, kClassSharedArray)) return SharedArrayLength(vector);
+  return static_cast<int32_t>(Send(vector, kMsgPsOpLength));
+}
+
+ObjRef EncodingVectorGet(ObjRef vector, int32_t code) {
+  if (vector == kNullObject || code < 0) return kNullObject;
+  if (IsSparse(vector)) {
+    if (!FlatDictKnown(vector, DictKindOf(vector), static_cast<uint32_t>(code))) return kNullObject;
+    return static_cast<ObjRef>(FlatDictGet(vector, DictKindOf(vector), static_cast<uint32_t>(code)));
+  }
+  if (IsKindOf(vector, kClassOidArray) && code <= 0xFFFF) {
+    return OidArrayGet(vector, static_cast<uint16_t>(code));
+  }
+  return kNullObject;
+}
+
+void EncodingVectorPut(ObjRef vector, int32_t code, ObjRef name) {
+  if (vector == kNullObject || code < 0) return;
+  if (IsSparse(vector)) {
+    FlatDictPut(vector, DictKindOf(vector), static_cast<uint32_t>(code), name);
+  } else if (IsKindOf(vector, kClassOidArray) && code <= 0xFFFF) {
+    ArrayEnsureIndex(vector, code);
+    OidArrayPut(vector, static_cast<uint16_t>(code), name);
+  }
+}
+
+void SetDefaultEncodingSlot(int16_t slot) { g_table.default_slot = slot < 0 ? 0 : slot; }
+int16_t GetDefaultEncodingSlot() { return g_table.default_slot; }
+
+ObjRef GetEncodingVector(int16_t slot) {
+  const EncodingSlot* s = SlotOf(slot);
+  if (s != nullptr && s->vector != kNullObject) return s->vector;
+  return g_table.slots[0].vector;
+}
+
+ObjRef CloneEncodingVector(int16_t slot) {
+  const ObjRef v = GetEncodingVector(slot);
+  return v != kNullObject ? static_cast<ObjRef>(Send(v, kMsgClone)) : kNullObject;
+}
+
+ObjRef EncodingSlotNameLists(int16_t slot) {
+  const EncodingSlot* s = SlotOf(slot);
+  return s != nullptr ? s->name_lists : kNullObject;
+}
+
+std::string EncodingSlotName(int16_t slot) {
+  const EncodingSlot* s = SlotOf(slot);
+  if (s == nullptr || s->name == kNullObject) return {};
+  std::string text(MStrView(s->name));
+  if (text.size() > size_t(kMaxNameText)) text.resize(size_t(kMaxNameText));
+  return text;
+}
+
+uint32_t EncodingSlotFlags(int16_t slot) { const EncodingSlot* s = SlotOf(slot); return s ? s->flags : 0; }
+int32_t EncodingSlotId(int16_t slot) { const EncodingSlot* s = SlotOf(slot); return s ? s->id : 0; }
+int32_t EncodingSlotMacScript(int16_t slot) { const EncodingSlot* s = SlotOf(slot); return s ? s->mac_script : 0; }
+int32_t EncodingSlotWinCharset(int16_t slot) { const EncodingSlot* s = SlotOf(slot); return s ? s->win_charset : 0; }
+
+int16_t FindEncodingSlotById(int32_t id) {
+  for (int16_t i = 0; i < g_table.slot_count; ++i) {
+    if (g_table.slots[i].id == id) return i;
+  }
+  return g_table.roles.empty;
+}
+
+void SetEncodingSlot(ObjRef vector, int16_t slot) {
+  if (!ValidSlot(slot)) return;
+  EncodingSlot& s = g_table.slots[slot];
+  if (s.vector == vector && vector != kNullObject) return;
+  ReleaseAndClear(&s.vector);
+  ReleaseAndClear(&s.lookup);
+  if (vector != kNullObject && (IsKindOf(vector, kClassPSArray) || IsKindOf(vector, kClassSharedArray))) {
+    s.vector = Retain(vector);
+  }
+}
+
+bool EncodingHasCode(int16_t slot, int32_t code) {
+  return code >= 0 && code < EncodingVectorLength(GetEncodingVector(slot));
+}
+
+ObjRef EncodingNameAt(ObjRef vector, int32_t code) {
+  if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return kNullObject;
+  const ObjRef name = EncodingVectorGet(vector, code);
+  if (name == kNullObject || !IsNotdef(name)) return name;
+  bool lower = false;
+  ForEachEntry(vector, [&](int32_t c, ObjRef element) {
+    if (c >= code) return false;
+    lower = IsNotdef(element);
+    return !lower;
+  });
+  return lower ? kNullObject : name;
+}
+
+ObjRef EncodingNameOfCode(int16_t slot, int32_t code) {
+  return EncodingNameAt(GetEncodingVector(slot), code);
+}
+
+ObjRef GetEncodingLookup(int16_t slot) {
+  EncodingSlot* s = SlotOf(slot);
+  if (s == nullptr || s->vector == kNullObject) return g_table.slots[0].lookup;
+  if (s->lookup == kNullObject) {
+    const ObjRef lookup = NewDict(kClassOLDict, kLookupGrowth);
+    WithCleanupOnFailure(
+        [&] {
+          ForEachEntry(s->vector, [&](int32_t code, ObjRef name) {
+            if (name != kNullObject) Send(lookup, kMsgOLDictPut, name, code);
+            return true;
+          });
+        },
+        [&] { SendFree(lookup); });
+    s->lookup = Retain(lookup);
+  }
+  return s->lookup != kNullObject ? s->lookup : g_table.slots[0].lookup;
+}
+
+int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
+  if (name == kNullObject) return -1;
+  const ObjRef lookup = GetEncodingLookup(slot);
+  if (lookup == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
+  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+}
+
+int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
+  const ObjRef lookup = GetEncodingLookup(slot);
+  if (lookup == kNullObject) return -1;
+  const int16_t unicode = g_table.roles.unicode;
+  const ObjRef lists = EncodingSlotNameLists(unicode);
+  if (code_point >= 0 && lists != kNullObject && code_point < EncodingVectorLength(lists)) {
+    const ObjRef names = EncodingVectorGet(lists, code_point);
+    if (names != kNullObject && !IsNotdef(names)) {
+      const int32_t n = ArrayGetCount(names);
+      for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+        const ObjRef name = OidArrayGet(names, static_cast<uint16_t>(i));
+        if (name != kNullObject && Send(lookup, kMsgOLDictKnown, name)) {
+          return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+        }
+      }
+    }
+  }
+  const ObjRef vector = GetEncodingVector(unicode);
+  if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
+  const ObjRef name = EncodingVectorGet(vector, code_point);
+  if (name == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
+  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+}
+
+bool EncodingMatches(ObjRef vector, int16_t slot) {
+  const ObjRef own = GetEncodingVector(slot);
+  const int32_t given = EncodingVectorLength(vector), wanted = EncodingVectorLength(own);
+  if (given < wanted) return false;
+  if (IsSparse(vector) && IsSparse(own)) {
+    const int32_t n = DictGetCount(vector), m = DictGetCount(own);
+    for (int32_t i = 0; i < m; ++i) {
+      if (i >= n) return false;
+      uint32_t k1 = 0, v1 = 0, k2 = 0, v2 = 0;
+      DictElement(vector, i, &k1, &v1);
+      DictElement(own, i, &k2, &v2);
+      if (k1 != k2 || !SameName(ObjRef(v1), ObjRef(v2))) return false;
+    }
+    return true;
+  }
+  for (int32_t code = 0; code < wanted; ++code) {
+    if (!SameName(EncodingVectorGet(vector, code), EncodingVectorGet(own, code))) return false;
+  }
+  return true;
+}
+
+ObjRef UniqueGlyphName(int32_t code, ObjRef vector) {
+  // Each retry adds a "0"; the vector holds finitely many names, so a free one is found.
+  std::string prefix = "_";
+  for (;;) {
+    const ObjRef name = MakeName(prefix + std::to_string(code));
+    if (vector == kNullObject || !VectorHoldsName(vector, name)) return name;
+    Release(name);
+    prefix += "0";
+  }
+}
+
+int32_t RecodeChar(int16_t from, int16_t to, int32_t code) {
+  const ObjRef name = EncodingNameOfCode(from, code);
+  if (name == kNullObject || IsNotdef(name)) return -1;
+  return EncodingCodeOfName(name, to);
+}
+
+int32_t RecodeCharByName(int16_t from, int16_t to, int32_t code) {
+  return EncodingCodeOfName(EncodingNameOfCode(from, code), to);
+}
+
+namespace {
+
+ObjRef BuildRecode(int16_t from, int32_t* max_code, auto&& target) {
+  const ObjRef dict = NewDict(kClassLLDict, kLookupGrowth);
+  int32_t highest = 0;
+  WithCleanupOnFailure(
+      [&] {
+        ForEachEntry(GetEncodingVector(from), [&](int32_t code, ObjRef name) {
+          if (IsNotdef(name)) return true;
+          const int32_t to_code = target(code, name);
+          if (to_code != -1) {
+            Send(dict, kMsgLLDictPut, code, to_code);
+            highest = std::max(highest, to_code);
+          }
+          return true;
+        });
+      },
+      [&] { SendFree(dict); });
+  if (max_code != nullptr) *max_code = highest;
+  return dict;
+}
+
+}  // namespace
+
+ObjRef BuildRecodeDict(int16_t from, int16_t to, int32_t* max_code) {
+  return BuildRecode(from, max_code, [&](int32_t, ObjRef name) { return EncodingCodeOfName(name, to); });
+}
+
+ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
+  return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
+    const int32_t u = FontCodeGetUnicode(font, code);
+    int32_t target = u >= 0 ? EncodingCodeOfUnicode(u, to) : -1;
+    if (target < 0 && name != kNullObject) target = EncodingCodeOfName(name, to);
+    return target;
+  });
+}
+
+int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
+  if (font == kNullObject) return -1;
+  const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
+  if (chars != kNullObject && IsKindOf(chars, kClassLODict) && Send(chars, kMsgLODictKnown, code)) {
+    const auto ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, code));
+    if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
+      return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
+    }
+  }
+  const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
+  if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
+  const ObjRef name = EncodingVectorGet(vector, code);
+  return name != kNullObject ? CharGetUnicode(name) : -1;
+}
+
+int32_t FontCodeToEncodingCode(ObjRef font, int16_t slot, int32_t code) {
+  if (font == kNullObject) return -1;
+  const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
+  if (vector == kNullObject) return -1;
+  const int32_t u = FontCodeGetUnicode(font, code);
+  if (u >= 0) return EncodingCodeOfUnicode(u, slot);
+  const ObjRef name = EncodingNameAt(vector, code);
+  return name != kNullObject ? EncodingCodeOfName(name, slot) : -1;
+}
+
+void NumberNewKeys(ObjRef numbers, ObjRef keys, int32_t* next) {
+  int32_t counter = *next;
+  const int32_t n = DictGetCount(keys);
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(keys, i, &key, &value);
+    if (!Send(numbers, kMsgLLDictKnown, key)) Send(numbers, kMsgLLDictPut, key, ++counter);
+  }
+  *next = counter;
+}

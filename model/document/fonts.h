@@ -1,0 +1,43 @@
+// Fonts: tag dictionaries whose characters live in an LODict under `chars`, keyed by
+// character number, with a Unicode index (`UnicodeToCharNumDict`) kept in step with them.
+// Every font stores measures in its own units, 125 per em inside the program; `UserEm`
+// remembers the design em of the source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+inline constexpr Fixed kInternalEm = 0x7D0000;  // 125.0
+
+// A new font of the class; ascent, descent and em are taken as signed 16-bit values.
+ObjRef NewFont(ClassId cls, std::string_view name, int32_t ascent, int32_t descent, int32_t em,
+               int32_t max_chars);
+void AddCharList(ObjRef font, ClassId character_class);
+// The character of that number; with `create`, a new one entered into the font when missing.
+ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
+void FontAddDelChar(ObjRef font, ObjRef character, bool add);
+ObjRef FontGetUnicodeMap(ObjRef font);
+int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode);
+int32_t FontGetCharNumByUnicode(ObjRef font, int32_t unicode);
+ObjRef FontGlyphNameOfCode(ObjRef font, int32_t code);
+std::string CharNameOrCode(ObjRef font, int32_t code, bool fall_back);
+// Sets FontIsFixedPitch.
+void CharsShareTagValue(ObjRef font);
+bool FontIsFixedPitch();
+// Scales the font (or its document) from its `em` to `new_em` and remembers the design em in
+// `UserEm`. A font whose `em` is 0 or negative cannot be scaled: failure 4, nothing changed.
+void NormalizeFontEm(ObjRef font, Fixed new_em);
+void FontAfterOpen(ObjRef font);
+
+// The default name of new fonts (the application sets it from its catalogue at start-up).
+void SetAppDefaultFontName(std::string_view name);
+// The application's notice that a dictionary changed (the shell installs it; until then a
+// notice goes nowhere).
+using DictChangedPoster = void (*)(ObjRef changed);
+void SetDictChangedPoster(DictChangedPoster poster);
+
+void InstallFontMethods();

@@ -1,0 +1,20 @@
+// Short calls for the tag messages the document model sends to its dictionaries.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+inline bool TagKnown(ObjRef d, uint16_t tag) { return Send(d, kMsgTagDictKnown, tag) != 0; }
+inline int32_t TagLong(ObjRef d, uint16_t tag) { return static_cast<int32_t>(Send(d, kMsgTagDictGetLong, tag)); }
+inline Fixed TagReal(ObjRef d, uint16_t tag) { return static_cast<Fixed>(Send(d, kMsgTagDictGetMReal, tag)); }
+inline ObjRef TagObject(ObjRef d, uint16_t tag) {
+  return static_cast<ObjRef>(TagDictGetTyped(d, tag, kTagObject, nullptr));
+}
+inline void PutLong(ObjRef d, uint16_t tag, uint16_t flags, int32_t v) { Send(d, kMsgTagDictPutLong, tag, flags, v); }
+inline void PutReal(ObjRef d, uint16_t tag, uint16_t flags, Fixed v) { Send(d, kMsgTagDictPutMReal, tag, flags, v); }
+inline void PutObject(ObjRef d, uint16_t tag, uint16_t flags, ObjRef v) { Send(d, kMsgTagDictPutObj, tag, flags, v); }
+inline void RemoveTag(ObjRef d, uint16_t tag) { Send(d, kMsgTagDictRemove, tag); }

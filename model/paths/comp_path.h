@@ -1,0 +1,61 @@
+// Composite paths: `CompPath` holds a list of paths (contours, nested composites and
+// character components) and answers the path messages for all of them, numbering the
+// triples of its members as one sequence; `CharCompPath` draws another character of the font
+// through a placement transform.
+//
+// Components may refer to characters that use them in turn; every walk through composites
+// and components counts its nesting and fails with kErrRecursiveComponent past
+// kMaxComponentNesting levels instead of recursing without end.
+#pragma once
+
+#include <cstdint>
+
+#include "model/paths/path_types.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/transform_record.h"
+
+inline constexpr int16_t kErrRecursiveComponent = 11202;
+inline constexpr int kMaxComponentNesting = 64;
+
+// Instance fields.
+inline constexpr int32_t kCompPathListOffset = 12;
+inline constexpr int32_t kCharCompMatrixOffset = 12;
+inline constexpr int32_t kCharCompFontOffset = 16;
+inline constexpr int32_t kCharCompNumberOffset = 20;
+
+// Filled by PathTripleInfo.
+struct TripleInfoRecord {
+  int32_t index = 0;       // in: composite index; out: index within the member found
+  int32_t path_index = 0;  // members passed over, nested ones included
+  int32_t path_count = 0;  // members of the composite's own list
+  int32_t triple_count = 0;
+  ObjRef path = kNullObject;
+  PathTriple triple;
+};
+
+// A new empty composite (count 0).
+ObjRef NewCompPath();
+ObjRef CompPathList(ObjRef comp);
+// A new component of character `number` of `font`, placed by `placement`.
+ObjRef NewCharComp(ObjRef font, const XformRecord& placement, int32_t number);
+int32_t CharCompNumber(ObjRef comp);
+ObjRef CharCompFont(ObjRef comp);
+// The referenced character, or none when the font has no such character.
+ObjRef CharCompChar(ObjRef comp);
+void CharCompMatrix(ObjRef comp, XformRecord* matrix, XformRecord* inverse);
+
+// The placement objects of components: the 2D transform and its inverse in one object.
+ObjRef NewXformObject(const XformRecord& matrix);
+void XformObjectMatrix(ObjRef xform, XformRecord* matrix, XformRecord* inverse);
+
+// Counts one level of composite nesting for the life of the guard; raises
+// kErrRecursiveComponent beyond kMaxComponentNesting.
+class ComponentNesting {
+ public:
+  ComponentNesting();
+  ~ComponentNesting();
+  ComponentNesting(const ComponentNesting&) = delete;
+  ComponentNesting& operator=(const ComponentNesting&) = delete;
+};
+
+void InstallCompPathMethods();

@@ -1,0 +1,142 @@
+// The Type 1 cipher and the eexec filter.
+#include "postscript/eexec_filter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
+
+namespace {
+// The next key, in 16 bits (computed unsigned: the product leaves the range of int).
+uint16_t NextKey(uint8_t cipher, uint16_t r) {
+  return static_cast<uint16_t>((uint32_t{cipher} + r) * kType1C1 + kType1C2);
+}
+}  // namespace
+
+void Type1Encrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
+  uint16_t r = *key;
+  for (int32_t i = 0; i < length; ++i) {
+    const auto c = static_cast<uint8_t>(buffer[i] ^ (r >> 8));
+    r = NextKey(c, r);
+    buffer[i] = c;
+  }
+  *key = r;
+}
+
+void Type1Decrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
+  uint16_t r = *key;
+  for (int32_t i = 0; i < length; ++i) {
+    const uint8_t c = buffer[i];
+    buffer[i] = static_cast<uint8_t>(c ^ (r >> 8));
+    r = NextKey(c, r);
+  }
+  *key = r;
+}
+
+EexecFilter::EexecFilter(StreamRef next, int lead_count, bool charstring)
+    : Filter(std::move(next)) {
+  Initialize(lead_count, charstring);
+}
+
+void EexecFilter::Initialize(int lead_count, bool charstring) {
+  key_ = charstring ? kCharstringKey : kEexecKey;
+  started_ = false;
+  lead_count_ = std::max(lead_count, 0);
+}
+
+bool EexecFilter::Read(int32_t& count, void* buffer) {
+  if (!started_) {
+    started_ = true;
+    // Sniff the lead bytes: when all are hexadecimal digit characters, the section is
+    // hexadecimal text and a decoding filter goes between this filter and its stream.
+    MStream& below = *Next();
+    const int32_t position = below.GetPosition();
+    int hex_digits = 0;
+    for (; hex_digits < lead_count_; ++hex_digits) {
+      uint8_t byte = 0;
+      int32_t one = 1;
+      below.Read(one, &byte);
+      if (one != 1 || HexDigitValue(byte) > 15) break;
+    }
+    below.SetPosition(position);
+    if (lead_count_ > 0 && hex_digits == lead_count_) {
+      SetNext(std::make_shared<HexFilter>(Next()));
+    }
+    // The lead bytes are read and dropped through this filter, which advances the key.
+    std::vector<uint8_t> skip(size_t(std::min(lead_count_, 260)));
+    for (int left = lead_count_; left > 0;) {
+      int32_t n = std::min(left, 260);
+      Read(n, skip.data());
+      if (n <= 0) break;
+      left -= n;
+    }
+  }
+  const bool result = Next()->Read(count, buffer);
+  Type1Decrypt(&key_, static_cast<uint8_t*>(buffer), std::max(count, 0));
+  return result;
+}
+
+int32_t EexecFilter::Write(int32_t& count, const void* data) {
+  if (!started_) {
+    started_ = true;
+    std::vector<uint8_t> lead(size_t(lead_count_), 1);
+    int32_t n = lead_count_;
+    Write(n, lead.data());
+  }
+  if (count <= 0) {
+    count = 0;
+    return 0;
+  }
+  // The bytes are encrypted in a copy, so the caller's buffer is never touched (the
+  // caller's data may be constant).
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
+                             static_cast<const uint8_t*>(data) + count);
+  Type1Encrypt(&key_, bytes.data(), count);
+  Next()->Write(count, bytes.data());
+  return count;
+}
+
+namespace {
+
+EexecFilter& Impl(ObjRef obj) {
+  auto* f = dynamic_cast<EexecFilter*>(StreamOfObject(obj).get());
+  if (f == nullptr) Failure(kErrNoMethod, 0);
+  return *f;
+}
+
+ObjRef NewEexecObject(ClassId cls, ObjRef stream, int lead_count, bool charstring) {
+  auto next = std::make_shared<ObjectStream>(stream);
+  return NewStreamObject(cls, std::make_shared<EexecFilter>(next, lead_count, charstring));
+}
+
+intptr_t NewFilterMethod(uint32_t cls, MessageArgs a) {
+  return NewEexecObject(static_cast<ClassId>(cls), a.Obj(0), 4, false);
+}
+intptr_t NewEexecFilterMethod(uint32_t cls, MessageArgs a) {
+  return NewEexecObject(static_cast<ClassId>(cls), a.Obj(0), a.Int(1), a.Bool(2));
+}
+intptr_t InitializeMethod(uint32_t self, MessageArgs a) {
+  Impl(self).Initialize(a.Int(0), a.Bool(1));
+  return 0;
+}
+intptr_t SaveRMethod(uint32_t self, MessageArgs) {
+  Impl(self).SaveR();
+  return 0;
+}
+intptr_t RestoreRMethod(uint32_t self, MessageArgs) {
+  Impl(self).RestoreR();
+  return 0;
+}
+
+}  // namespace
+
+void InstallEexecMethods() {
+  DefineMethod(kClassEexecFilter, kMsgNewFilter, NewFilterMethod);
+  DefineMethod(kClassEexecFilter, kMsgNewEexecFilter, NewEexecFilterMethod);
+  DefineMethod(kClassEexecFilter, kMsgEexecInitialize, InitializeMethod);
+  DefineMethod(kClassEexecFilter, kMsgEexecSaveR, SaveRMethod);
+  DefineMethod(kClassEexecFilter, kMsgEexecRestoreR, RestoreRMethod);
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/code_pages.h"
+#include "fontlib/font/encoding.h"
+#include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
+
+namespace fontlib {
+namespace {
+
+GLYPH* Add(FONT& font, const char* name, std::vector<uint32_t> codes = {}) {
+  auto* g = new GLYPH();
+  g->SetName(name, 0);
+  for (uint32_t c : codes) g->AddUnicode(c);
+  font.glyphs->Append(&g, 1);
+  return g;
+}
+
+// The library with its standard name table for one test.
+struct LibraryScope {
+  LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
+  ~LibraryScope() { ShutdownLibrary(); }
+};
+
+TEST(CodeMap, UnicodeRangeWithExtraGlyphs) {
+  FONT font(0);
+  Add(font, "A", {0x41});
+  Add(font, "unencoded");
+  Add(font, "grin", {0x1F600});
+  font.BuildCodeMap(0x20, 0x7E, nullptr);
+  EXPECT_EQ(font.type, kCodeMapUnicodeRange);
+  EXPECT_EQ(font.slots->data[0x21], 0x41);
+  EXPECT_EQ(font.slots->data[95], GlyphReference(1));  // mode 0: glyph references first
+  EXPECT_EQ(font.slots->data[96], 0x1F600);
+  EXPECT_EQ(font.lastSlot, 96);
+  EXPECT_EQ(font.GlyphAtSlot(0x21), 0);
+  EXPECT_EQ(font.GlyphAtSlot(95), 1);
+  EXPECT_EQ(font.GlyphAtSlot(96), 2);
+  EXPECT_EQ(font.GlyphAtSlot(97), -1);
+  EXPECT_EQ(font.GlyphAtSlot(-1), -1);
+  EXPECT_EQ(font.GlyphAtSlot(1000001), -1);  // beyond the largest slot: none, not glyph 0
+  EXPECT_EQ(font.FindGlyphByUnicode(0x1F600), 2);
+  EXPECT_EQ(font.SlotOfGlyph(1), 95);
+  EXPECT_EQ(font.SlotOfCode(0x41), 0x21);
+  EXPECT_EQ(font.CodeOfSlot(0x21), 0x41);
+  EXPECT_EQ(font.CodeOfSlot(95), 0xFFFF);
+}
+
+TEST(CodeMap, PlacementModes) {
+  CreateLibraryOptions();
+  struct Case {
+    int32_t mode;
+    std::vector<int32_t> extra;
+  } cases[] = {{1, {0x1F600, GlyphReference(0)}}, {2, {GlyphReference(0), 0x1F600}},
+               {3, {GlyphReference(2), 0x1F600, GlyphReference(0)}}};
+  for (const Case& c : cases) {
+    LibraryOptions()->codeMapMode = c.mode;
+    FONT font(0);
+    Add(font, "zz");
+    Add(font, "grin", {0x1F600});
+    if (c.mode == 3) Add(font, ".notdef");
+    font.BuildCodeMap(0x20, 0x21, nullptr);
+    std::vector<int32_t> extra(font.slots->data + 2, font.slots->data + font.lastSlot + 1);
+    EXPECT_EQ(extra, c.extra) << "mode " << c.mode;
+  }
+  DestroyLibraryOptions();
+}
+
+TEST(CodeMap, CodePageSlotsAndFirstGlyphWins) {
+  FONT font(0);
+  Add(font, "Euro", {0x20AC});
+  Add(font, "EuroToo", {0x20AC});
+  Add(font, "A", {0x41});
+  font.BuildCodeMap(0, 0, GetCodePageMap(0)->unicode);
+  EXPECT_EQ(font.type, kCodeMapCodePage);
+  EXPECT_EQ(font.slots->data[0x80], 0x20AC);
+  EXPECT_EQ(font.GlyphAtSlot(0x80), 0);
+  // The map and the scan agree on the first glyph.
+  int32_t scanned = -1;
+  font.FindGlyphWithUnicode(0x20AC, &scanned);
+  EXPECT_EQ(font.FindGlyphByUnicode(0x20AC), scanned);
+  EXPECT_EQ(font.SlotOfCode(0x20AC), 0x80);
+  EXPECT_EQ(font.CodeOfSlot(0x80), 0x20AC);
+}
+
+TEST(CodeMap, NameLookups) {
+  FONT font(0);
+  Add(font, "b");
+  Add(font, "a");
+  Add(font, "a");
+  Add(font, nullptr);
+  GLYPH* none = nullptr;
+  font.glyphs->Append(&none, 1);
+  int32_t index = -1;
+  EXPECT_EQ(font.FindGlyph("a", &index, 0), 1);
+  EXPECT_EQ(index, 1);  // the scan gives the lower index
+  for (const char* name : {"a", "b"}) {
+    EXPECT_EQ(font.FindGlyph(name, &index, 1), 1) << name;
+    EXPECT_EQ(font.GetGlyph(index)->GetName(), std::string(name));
+  }
+  EXPECT_EQ(font.FindGlyph("c", &index, 1), 0);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(font.FindGlyph(nullptr, &index, 1), 0);
+}
+
+TEST(CodeMap, ScanOnGlyphOrderFonts) {
+  FONT font(0);
+  Add(font, "grin", {0x1F600});
+  EXPECT_EQ(font.type, kCodeMapEncoding);
+  EXPECT_EQ(font.FindGlyphByUnicode(0x1F600), 0);
+  font.ResetCodeMapToGlyphOrder();
+  EXPECT_EQ(font.GlyphAtSlot(0), 0);
+  EXPECT_EQ(font.lastSlot, 0);
+}
+
+TEST(CodeMap, UnicodeMapEdits) {
+  FONT font(0);
+  for (const char* n : {"a", "b", "c"}) Add(font, n, {static_cast<uint32_t>(n[0])});
+  Add(font, "grin", {0x1F600});
+  font.BuildCodeMap(0x20, 0x7E, nullptr);
+  font.SetUnicodeMapEntry(0x1F601, 1);
+  EXPECT_EQ(font.CodeToGlyph(0x1F601), 1);
+  font.SetUnicodeMapEntry(0x1F601, -1);
+  EXPECT_EQ(font.CodeToGlyph(0x1F601), -1);
+  font.GlyphRemovedFromCodeMap(1);
+  EXPECT_EQ(font.CodeToGlyph('b'), -1);
+  EXPECT_EQ(font.CodeToGlyph('c'), 1);
+  EXPECT_EQ(font.CodeToGlyph(0x1F600), 2);
+  EXPECT_EQ(font.slots->data['b' - 0x20], 0xFFFF);
+}
+
+std::vector<std::string> g_moves;
+
+TEST(CodeMap, SwappingAndPermuting) {
+  FONT font(0);
+  Add(font, "a", {'a'});
+  Add(font, "b", {'b'});
+  Add(font, "c");
+  GLYPH* composite = Add(font, "d");
+  composite->components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = 0;
+  composite->components->Append(&c, 1);
+  font.glyphMarks.Append(std::vector<int32_t>{0, 2}.data(), 2);
+  font.BuildCodeMap(0x61, 0x62, nullptr);
+  g_moves.clear();
+  font.changeCallback = [](int32_t kind, FONT*, intptr_t arg) {
+    if (kind != kNoticeGlyphMoved) return;
+    const auto* p = reinterpret_cast<const POINT*>(arg);
+    g_moves.push_back(std::to_string(p->x) + ">" + std::to_string(p->y));
+  };
+  font.SwapGlyphs(0, 2);
+  EXPECT_EQ(g_moves, (std::vector<std::string>{"0>4", "2>0", "4>2"}));
+  EXPECT_EQ(font.glyphs->count, 4);
+  EXPECT_STREQ(font.GetGlyph(0)->GetName(), "c");
+  EXPECT_EQ(font.CodeToGlyph('a'), 2);
+  EXPECT_EQ(composite->components->data[0].glyph, 2);
+  EXPECT_EQ(font.glyphMarks.data[0], 2);
+  EXPECT_EQ(font.GlyphAtSlot(2), 0);  // the reference to "c" follows it
+
+  const int32_t order[4] = {3, 2, 1, 0};  // reverse
+  font.PermuteGlyphs(order);
+  EXPECT_STREQ(font.GetGlyph(0)->GetName(), "d");
+  EXPECT_EQ(font.CodeToGlyph('a'), 1);
+  EXPECT_EQ(font.CodeToGlyph('b'), 2);
+  EXPECT_EQ(composite->components->data[0].glyph, 1);
+  EXPECT_EQ(font.GlyphAtSlot(2), 3);
+}
+
+TEST(CodeMap, UnicodesFromNames) {
+  LibraryScope library;
+  FONT font(1);
+  EXPECT_STREQ(font.encoding->NameAt(65), "A");  // the standard kind from code page 0
+  EXPECT_STREQ(font.encoding->NameAt(0x80), "Euro");
+  EXPECT_STREQ(font.encoding->NameAt(0x81), "uni0081");
+  Add(font, ".notdef");
+  Add(font, "A", {0x42});
+  Add(font, "foo");
+  Add(font, "uni0416");
+  font.AssignUnicodesFromNames(2, nullptr);
+  EXPECT_EQ(font.GetGlyph(0)->GetUnicodeCount(), 0);
+  EXPECT_EQ(font.GetGlyph(1)->GetUnicode(0), 0x41u);
+  EXPECT_EQ(font.GetGlyph(1)->GetUnicodeCount(), 1);
+  EXPECT_EQ(font.GetGlyph(2)->GetUnicode(0), 0xE000u);
+  EXPECT_EQ(font.GetGlyph(3)->GetUnicode(0), 0x416u);
+
+  GLYPH* extra = Add(font, "A");
+  font.AssignGlyphUnicodes(extra);
+  EXPECT_EQ(extra->GetUnicodeCount(), 0);  // 0x41 is taken already
+  std::string name;
+  font.BuildCodeMap(0x20, 0x7E, nullptr);
+  EXPECT_TRUE(font.NameOfSlot(0x21, &name));
+  EXPECT_EQ(name, "A");
+  EXPECT_TRUE(font.NameOfSlot(0x22, &name));
+  EXPECT_EQ(name, "B");  // no glyph: the name table's name of the code
+  EXPECT_EQ(font.GlyphForEncodingCode(65, font.encoding), 1);
+  EXPECT_EQ(AsciiGlyphName(7), std::string("quotesingle"));
+  EXPECT_EQ(AsciiGlyphName(64), nullptr);
+  std::unique_ptr<ENCODING> made(font.MakeEncoding(65, 1, nullptr));
+  EXPECT_STREQ(made->NameAt(65), "A");
+  EXPECT_STREQ(made->NameAt(66), "foo");
+  EXPECT_STREQ(made->NameAt(10), "_0010");
+}
+
+}  // namespace
+}  // namespace fontlib

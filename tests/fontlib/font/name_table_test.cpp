@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/name_table.h"
+#include "tests/fontlib/font/temp_folder.h"
+
+namespace fontlib {
+namespace {
+
+NAMETABLE Loaded(const TempFolder& folder, const std::string& lines, int* result = nullptr) {
+  NAMETABLE table;
+  int r = table.Load(folder.Write("t.nam", "%%ZENTRAK NAMETABLE extra\r\n" + lines));
+  if (result != nullptr) *result = r;
+  return table;
+}
+
+std::string NameOf(const NAMETABLE& t, uint32_t code) {
+  std::string name;
+  return t.GetName(&name, code) ? name : "(none)";
+}
+
+TEST(NameTable, HeaderMustBeComplete) {
+  TempFolder folder;
+  NAMETABLE table;
+  EXPECT_EQ(table.Load(folder.Write("a.nam", "%%ZENTRAK NAMETABL\n65 A\n")), 0);
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(table.Load(folder.Write("b.nam", "%%ZENTRAK NAMETABLE\n65 A\n")), 1);
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_EQ(table.Load(folder.Path() + "/missing.nam"), 0);
+  EXPECT_EQ(table.Count(), 0);
+}
+
+TEST(NameTable, CodesReadAsCIntegers) {
+  TempFolder folder;
+  for (const char* line : {"0x0041 A", "65 A", "0101 A", "  0X41\tA"}) {
+    NAMETABLE t = Loaded(folder, std::string(line) + "\n");
+    EXPECT_EQ(t.UnicodeOfName("A"), 0x41) << line;
+  }
+  NAMETABLE skipped = Loaded(folder, "-1 minus\n% comment\n66 \n! \n0x42 !\n0x43 C extra words\n");
+  EXPECT_EQ(skipped.Count(), 1);
+  EXPECT_EQ(skipped.UnicodeOfName("C"), 0x43);
+}
+
+TEST(NameTable, AlternatesAndNamingRules) {
+  TempFolder folder;
+  NAMETABLE t = Loaded(folder, "0x20 space\n0x20 !spacealt\n0xA0 space\n0x2206 !Delta\n0x1F600 grinning\n");
+  EXPECT_EQ(NameOf(t, 0x20), "space");
+  EXPECT_EQ(NameOf(t, 0xA0), "space");
+  EXPECT_EQ(t.UnicodeOfName("spacealt"), 0x20);
+  EXPECT_EQ(NameOf(t, 0x2206), "uni2206");  // an alternate is never given out
+  EXPECT_EQ(NameOf(t, 0x1F600), "grinning");
+  EXPECT_EQ(NameOf(t, 0x1F601), "u1F601");
+  EXPECT_EQ(NameOf(t, 0xFFFF), "(none)");
+  std::vector<int32_t> codes;
+  EXPECT_EQ(t.UnicodesOfName("space", &codes), 2);
+  EXPECT_EQ(std::set<int32_t>(codes.begin(), codes.end()), (std::set<int32_t>{0x20, 0xA0}));
+  EXPECT_EQ(t.UnicodesOfName("uniFFFF", &codes), 0);
+  EXPECT_EQ(t.UnicodesOfName("uni0041", &codes), 1);
+  EXPECT_EQ(codes, (std::vector<int32_t>{0x41}));
+  EXPECT_EQ(t.UnicodeOfName(nullptr), -1);
+
+  struct Case {
+    const char* name;
+    int32_t value;
+  } cases[] = {{"uni0041", 0x41}, {"u1F600", 0x1F600}, {"uni1D400", -1}, {"union", -1},
+               {"uFFFFFFFF", -1}, {"u0041", 0x41},     {"u004", -1},      {"uniZZZZ", -1}};
+  for (const Case& c : cases) EXPECT_EQ(ParseUniName(c.name), c.value) << c.name;
+
+  NAMETABLE empty;
+  EXPECT_EQ(empty.UnicodeOfName("A"), -1);
+  EXPECT_EQ(empty.UnicodeOfName("u0041"), 0x41);
+}
+
+TEST(NameTable, SecondLoadReplacesEverything) {
+  TempFolder folder;
+  NAMETABLE t;
+  t.Load(folder.Write("1.nam", "%%ZENTRAK NAMETABLE\n0x1F600 grinning\n"));
+  t.Load(folder.Write("2.nam", "%%ZENTRAK NAMETABLE\n0x41 A\n"));
+  EXPECT_EQ(t.FindHighCode(0x1F600), -1);
+  EXPECT_EQ(t.FindByName("grinning"), -1);
+  EXPECT_EQ(t.FindByName("A"), 0);
+}
+
+TEST(NameTable, SaveWritesCodeOrderWithAlternates) {
+  TempFolder folder;
+  NAMETABLE t = Loaded(folder, "0xA0 !nbspace\n0x41 A\n0x20 space\n");
+  SetLibraryFolder(1, folder.Path() + "/");
+  std::filesystem::create_directories(folder.Path() + "/mapping");
+  ASSERT_TRUE(t.Save("out.nam"));
+  std::ifstream in(folder.Path() + "/mapping/out.nam", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "%%ZENTRAK NAMETABLE\r\n0x0020 space\r\n0x0041 A\r\n0x00A0 !nbspace\r\n");
+  NAMETABLE back;
+  EXPECT_EQ(back.LoadFromMappingFolder("out.nam"), 1);
+  EXPECT_EQ(back.UnicodeOfName("nbspace"), 0xA0);
+  SetLibraryFolder(1, "");
+}
+
+TEST(NameTable, GeneratedStandardTable) {
+  NAMETABLE t;
+  ASSERT_EQ(t.Load(QUILL_STANDARD_NAM), 1);
+  EXPECT_GT(t.Count(), 4000);
+  EXPECT_EQ(t.UnicodeOfName("A"), 0x41);
+  EXPECT_EQ(t.UnicodeOfName("quotesingle"), 0x27);
+  EXPECT_EQ(t.UnicodeOfName("nbspace"), 0xA0);
+  EXPECT_EQ(NameOf(t, 0x20), "space");
+  EXPECT_EQ(NameOf(t, 0x2206), "Delta");
+  EXPECT_EQ(NameOf(t, 0x0394), "Deltagreek");
+  EXPECT_EQ(NameOf(t, 0xE000), "uniE000");
+}
+
+TEST(Library, InitAndShutdown) {
+  InitLibrary(QUILL_STANDARD_NAM);
+  ASSERT_NE(LibraryNameTable(), nullptr);
+  EXPECT_EQ(LibraryNameTable()->UnicodeOfName("Euro"), 0x20AC);
+  InitLibrary(nullptr);  // already initialised: nothing changes
+  EXPECT_EQ(LibraryNameTable()->UnicodeOfName("Euro"), 0x20AC);
+  ShutdownLibrary();
+  EXPECT_EQ(LibraryNameTable(), nullptr);
+}
+
+}  // namespace
+}  // namespace fontlib

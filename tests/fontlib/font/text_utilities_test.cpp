@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/text_utilities.h"
+
+namespace fontlib {
+namespace {
+
+TEST(LineSeparators, Detection) {
+  struct Case {
+    const char* text;
+    const char* separator;
+  } cases[] = {{"x\r\ny\r\n\r\nz", "\r\n"}, {"x\ny\r\nz", "\n"}, {"", ""}, {"plain", ""},
+               {"\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", ""}, {"a\rb", "\r"}};
+  for (const Case& c : cases) EXPECT_EQ(FindLineSeparator(c.text).Detect(), c.separator) << c.text;
+  EXPECT_EQ(FindLineSeparator("ab\r\ncd\ne").Detect(1), "");  // only the first 2 characters
+  EXPECT_EQ(FindLineSeparator("ab\r\ncd\ne").Detect(3), "\r\n");
+}
+
+TEST(LineSeparators, Conversion) {
+  std::string out;
+  EXPECT_FALSE(ConvertLineSeparators("no ends", "\n", &out));
+  ASSERT_TRUE(ConvertLineSeparators("a\r\nb\nc", "|", &out));  // separator LF
+  EXPECT_EQ(out, "a|b|c");
+  ASSERT_TRUE(ConvertLineSeparators("a\n\rb\nc", "|", &out));
+  EXPECT_EQ(out, "a|b|c");
+  ASSERT_TRUE(ConvertLineSeparators("a\r\nb\n\nc\r\n", "#", &out));  // separator CR LF
+  EXPECT_EQ(out, "a#b#c#");
+}
+
+TEST(Names, PostScriptFilterAndRanges) {
+  std::string strict = "My Font_Name[1]";
+  FilterPostScriptName(&strict, 1);
+  EXPECT_EQ(strict, "MyFontName1");
+  std::string loose = "My Font_Name[1]\x7F\x80";
+  FilterPostScriptName(&loose, 0);
+  EXPECT_EQ(loose, "MyFont_Name[1]\x7F");
+  EXPECT_EQ(ExpandCharacterRanges("(A-C x)"), "ABCx");
+  EXPECT_EQ(ExpandCharacterRanges("a- 'c\\-z"), "abc-z");
+  EXPECT_EQ(ExpandCharacterRanges("-\xFF").size(), 255u);  // from 1 up to 255
+  EXPECT_EQ(ExpandCharacterRanges("ab)cd"), "ab");
+  EXPECT_EQ(ExpandCharacterRanges("x'"), "x");
+  EXPECT_EQ(CopyWithoutLineEnds("a\r\nb\nc", 5), "ab");
+  EXPECT_EQ(SaturatingAtoi("99999999999"), INT32_MAX);
+  EXPECT_EQ(SaturatingAtoi(" -7x"), -7);
+}
+
+TEST(Wide, BigEndianCopies) {
+  const char16_t source[] = {0x0041, 0x20AC, 0, 0x1234};
+  char16_t big[4] = {9, 9, 9, 9};
+  CopyToBigEndian16(big, source, 4);
+  EXPECT_EQ(big[0], 0x4100);
+  EXPECT_EQ(big[1], 0xAC20);
+  EXPECT_EQ(big[3], 0);  // zero after the end
+  char16_t back[4];
+  CopyFromBigEndian16(back, big, 4);
+  EXPECT_EQ(back[1], 0x20AC);
+  EXPECT_EQ(WideLength(source), 2u);
+}
+
+TEST(Eexec, EncryptionRoundTripsWithThePublishedDecryption) {
+  const std::string plain = "/Private 8 dict dup begin";
+  std::vector<uint8_t> cipher(plain.begin(), plain.end());
+  uint16_t r = kEexecKey;
+  for (uint8_t& b : cipher) EexecEncrypt(&b, &r);
+  EXPECT_NE(std::string(cipher.begin(), cipher.end()), plain);
+  // Decryption as the Type 1 format publishes it: p = c ^ (r >> 8); r = (c + r) * c1 + c2.
+  uint16_t d = kEexecKey;
+  std::string decrypted;
+  for (uint8_t c : cipher) {
+    decrypted += static_cast<char>(c ^ (d >> 8));
+    d = static_cast<uint16_t>((c + d) * 52845u + 22719u);
+  }
+  EXPECT_EQ(decrypted, plain);
+}
+
+TEST(Eexec, StreamWritesHexLinesOf36Bytes) {
+  std::ostringstream out, side;
+  T1ESTREAM stream(&out, &side);
+  stream.hexadecimal = true;
+  std::vector<uint8_t> bytes(40, 0xAB);
+  stream.Write(bytes.data(), bytes.size());
+  std::string text = out.str();
+  EXPECT_EQ(text.size(), 40u * 2 + 1);
+  EXPECT_EQ(text[72], '\r');
+  EXPECT_EQ(text.substr(0, 4), "abab");
+  stream.redirection = 1;
+  stream.WriteReturn(1);
+  EXPECT_EQ(side.str(), "\r");
+  stream.redirection = 0;
+  stream.hexadecimal = false;
+  stream.encrypting = true;
+  stream.r = kEexecKey;
+  uint8_t zero = 0;
+  stream.Write(&zero, 1);
+  uint8_t expected = 0;
+  uint16_t r = kEexecKey;
+  EexecEncrypt(&expected, &r);
+  EXPECT_EQ(static_cast<uint8_t>(out.str().back()), expected);
+}
+
+}  // namespace
+}  // namespace fontlib

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "fontlib/glyph/autohint.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/hint_groups.h"
+#include "tests/fontlib/glyph/glyph_builders.h"
+
+namespace fontlib {
+namespace {
+
+std::vector<std::pair<int, int>> Program(const GLYPH& g) {
+  std::vector<std::pair<int, int>> out;
+  for (int32_t i = 0; i < g.hints->program.count; ++i) {
+    int32_t v = g.hints->program.data[i].value;
+    out.emplace_back(g.hints->program.data[i].code, v);
+  }
+  return out;
+}
+
+// Two boxes side by side whose horizontal edges overlap: 0..100 and 50..150 high.
+void TwoBoxes(GLYPH& g) {
+  AddRectangle(g, 0, 0, 100, 100);
+  AddRectangle(g, 300, 50, 400, 150);
+  g.hints = new HINTS(1);
+  STEM low{0, 100}, high{50, 100};
+  g.hints->horizontal->Append(&low, 1);
+  g.hints->horizontal->Append(&high, 1);
+}
+
+TEST(HintGroups, OverlappingStemsOnDifferentContoursGetGroups) {
+  GLYPH g;
+  TwoBoxes(g);
+  BuildHintReplacement(&g);
+  // The second box's first node lies on the stem that overlaps: the new group starts there.
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {255, 4}, {1, 1}}));
+  EXPECT_EQ(HasConflictingHints(&g), 0);
+  EXPECT_NE(g.flags & kGlyphHasProgram, 0u);
+
+  GLYPH apart;
+  AddRectangle(apart, 0, 0, 100, 100);
+  apart.hints = new HINTS(1);
+  STEM a{0, 20}, b{80, 20};
+  apart.hints->horizontal->Append(&a, 1);
+  apart.hints->horizontal->Append(&b, 1);
+  BuildHintReplacement(&apart);
+  EXPECT_EQ(apart.hints->program.count, 0);
+}
+
+TEST(HintGroups, AutohinterBuildsTheProgramOnConflict) {
+  GLYPH g;
+  AddRectangle(g, 0, 0, 100, 700);
+  AddRectangle(g, 300, 0, 350, 700);  // two stems of different widths, one direction, no overlap
+  AutohintGlyph(&g, 0, nullptr, 0, 1000, AUTOHINT_PARAMS(), 1);
+  EXPECT_EQ(HasConflictingHints(&g), 0);
+  EXPECT_EQ(g.hints->vertical->count, 2);
+}
+
+TEST(HintGroups, InsertingBoundaries) {
+  GLYPH g;
+  TwoBoxes(g);
+  HINT_GROUP_BUILDER builder(&g);
+  EXPECT_EQ(builder.InsertBoundary(4), 2);
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {255, 4}, {1, 1}}));
+  // At an existing boundary: nothing is appended out of order.
+  EXPECT_EQ(builder.InsertBoundary(4), 2);
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {255, 4}, {1, 1}}));
+  EXPECT_EQ(builder.InsertBoundary(2), 2);
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {255, 2}, {1, 0}, {255, 4}, {1, 1}}));
+  GLYPH none;
+  HINT_GROUP_BUILDER empty(&none);
+  EXPECT_EQ(empty.InsertBoundary(1), 0);
+}
+
+TEST(HintGroups, RecomputingOneGroup) {
+  GLYPH g;
+  TwoBoxes(g);
+  HINTSTEP steps[3];
+  steps[0].Set(1, 1);  // out of date: the first box lies on stem 0
+  steps[1].Set(255, 4);
+  steps[2].Set(1, 1);
+  g.hints->program.Append(steps, 3);
+  HINT_GROUP_BUILDER builder(&g);
+  EXPECT_EQ(builder.RecomputeGroup(0), 0);
+  EXPECT_EQ(Program(g), (std::vector<std::pair<int, int>>{{1, 0}, {255, 4}, {1, 1}}));
+  EXPECT_EQ(builder.RecomputeGroup(-1), 0);
+}
+
+}  // namespace
+}  // namespace fontlib

@@ -1,0 +1,6 @@
+# Fuzz targets of the font library's font model: its text-file readers.
+if(TARGET quill_fontlib_font)
+  quill_fuzz_target(fontlib_encoding_readers
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/font/fuzz/encoding_readers_fuzz.cpp
+    LIBS quill_fontlib_font)
+endif()

@@ -1,0 +1,403 @@
+// Characters, fonts, composite paths and drawing styles, and a font document saved and read
+// back.
+#include <gtest/gtest.h>
+
+#include "tests/model/object_stream_support.h"
+
+#include <string>
+#include <vector>
+
+#include "model/document/characters.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/paths.h"
+#include "model/tag_numbers.h"
+#include "postscript/graphics/canvas.h"
+#include "postscript/graphics/graphics_procs.h"
+#include "postscript/graphics/graphics_state.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/object_stream.h"
+#include "runtime/numeric/rect_ops.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
+
+int16_t FailureOf(auto&& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+class FontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadEncodingLists();
+    font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  }
+  void TearDown() override { Release(font_); }
+
+  ObjRef Square(double x, double y, double size) {
+    const ObjRef p = ObjectNew(kClassCubicPath);
+    PathMoveto(p, U(x), U(y));
+    PathLineto(p, U(x), U(y + size));
+    PathLineto(p, U(x + size), U(y + size));
+    PathLineto(p, U(x + size), U(y));
+    PathClose(p);
+    PathCleanup(p);
+    return p;
+  }
+  ObjRef PathOf(ObjRef ch) { return TagObject(ch, kTagPath); }
+  void AddContour(ObjRef ch, ObjRef contour) { MListInsLast(CompPathList(PathOf(ch)), contour); }
+  void AddComponent(ObjRef ch, int32_t number, Fixed dx) {
+    XformRecord t{};
+    XformSetTranslate(t, dx, 0);
+    MListInsLast(CompPathList(PathOf(ch)), NewCharComp(font_, t, number));
+  }
+
+  ObjRef font_ = kNullObject;
+};
+
+TEST_F(FontTest, NewCharactersAndFontDefaults) {
+  const auto plain = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineCharacter, kMsgNew)));
+  EXPECT_EQ(TagLong(plain, kTagCharNum), 32);
+  EXPECT_EQ(TagReal(plain, kTagWidth), U(125));
+  EXPECT_EQ(CharFont(plain), kNullObject);
+  Release(plain);
+  EXPECT_EQ(TagLong(font_, kTagMaxChars), 256);
+  EXPECT_EQ(TagLong(font_, kTagEm), 125);
+  const ObjRef encoding = TagObject(font_, kTagEncoding), original = TagObject(font_, kTagOriginalEncoding);
+  ASSERT_NE(encoding, kNullObject);
+  EXPECT_NE(encoding, original);
+  EXPECT_EQ(EncodingVectorGet(original, 65), EncodingVectorGet(encoding, 65));
+  // Running the defaults again leaves stored values alone.
+  PutLong(font_, kTagAscent, 0, 700);
+  Send(font_, kMsgDictInit);
+  EXPECT_EQ(TagLong(font_, kTagAscent), 700);
+}
+
+TEST_F(FontTest, CharactersGetUnicodeFromTheEncodingAndKeepTheIndex) {
+  bool created = false;
+  const ObjRef a = FontGetChar(font_, 65, &created, true);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(TagLong(a, kTagUnicode), 65);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 65), 65);
+  const ObjRef c3 = FontGetChar(font_, 3, nullptr, true);
+  PutLong(c3, kTagUnicode, 0, 0x42);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x42), 3);
+  PutLong(c3, kTagUnicode, 0, 0x43);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x42), -1);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x43), 3);
+  CharMakeDirty(c3, false);
+  CharMakeDirty(c3, true);
+  CharMakeDirty(c3, true);
+  EXPECT_EQ(TagLong(c3, kTagChanged), 2);
+  CharMakeDirty(c3, false);
+  EXPECT_FALSE(CharIsDirty(c3));
+  const ObjRef high = NewChar(kClassOutlineCharacter, 300, font_);
+  FontAddDelChar(font_, high, true);
+  EXPECT_EQ(TagLong(font_, kTagMaxChars), 301);
+  EXPECT_EQ(CharNameOrCode(font_, 70000, true), "c70000");
+  EXPECT_EQ(CharNameOrCode(font_, 70000, false), "");
+  EXPECT_EQ(CharNameOrCode(font_, 65, false), "A");
+}
+
+TEST_F(FontTest, EmZeroFromAFileIsRefused) {
+  PutLong(font_, kTagEm, 0, 0);
+  EXPECT_EQ(FailureOf([&] { NormalizeFontEm(font_, kInternalEm); }), 4);
+  PutLong(font_, kTagEm, 0, 2048);
+  const ObjRef a = FontGetChar(font_, 65, nullptr, true);
+  PutReal(a, kTagWidth, 0, U(1024));
+  NormalizeFontEm(font_, kInternalEm);
+  EXPECT_EQ(TagReal(font_, kTagUserEm), U(2048));
+  EXPECT_NEAR(TagReal(a, kTagWidth) / 65536.0, 62.5, 0.01);
+  PutLong(font_, kTagEm, 0, 16384);
+  NormalizeFontEm(font_, kInternalEm);
+  EXPECT_EQ(TagReal(font_, kTagUserEm), U(8192));
+}
+
+TEST_F(FontTest, CompositeTripleNumberingAcrossMembers) {
+  const ObjRef comp = NewCompPath();
+  MListInsLast(CompPathList(comp), Square(0, 0, 10));  // 3 triples? a square has 4
+  const ObjRef tri = ObjectNew(kClassCubicPath);
+  PathMoveto(tri, 0, 0);
+  PathLineto(tri, U(5), U(5));
+  PathLineto(tri, U(9), 0);
+  PathClose(tri);
+  PathCleanup(tri);
+  MListInsFirst(CompPathList(comp), tri);  // members of 3 and 4 triples
+  ASSERT_EQ(PathCountTriples(comp), 7);
+  PathTriple t;
+  PathGetTriple(comp, 5, t);
+  PathTriple direct;
+  PathGetTriple(MListAt(CompPathList(comp), 1), 2, direct);
+  EXPECT_EQ(t, direct);
+  EXPECT_EQ(PathNextTriple(comp, 6, 1, &t), 0);
+  EXPECT_EQ(PathNextConnectedTriple(comp, 6, 1, nullptr), 3);
+  TripleInfoRecord info;
+  Send(comp, kMsgPathTripleInfo, 5, &info);
+  EXPECT_EQ(info.index, 2);
+  EXPECT_EQ(info.path_index, 1);
+  EXPECT_EQ(info.path_count, 2);
+  std::vector<int32_t> seen;
+  PathTripleForAll(comp, [](TripleWalkRecord& r, void* d) {
+    static_cast<std::vector<int32_t>*>(d)->push_back(r.index);
+    return false;
+  }, &seen);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+  const ObjRef empty = NewCompPath();
+  EXPECT_TRUE(PathIsClosed(empty));
+  EXPECT_EQ(PathGetPointCount(empty), 0);
+  EXPECT_EQ(PathNextTriple(empty, 0, 1, &t), -1);
+  SendFree(empty);
+  SendFree(comp);
+}
+
+TEST_F(FontTest, SetFirstPathRotatesMembers) {
+  const ObjRef comp = NewCompPath();
+  std::vector<ObjRef> members;
+  for (int i = 0; i < 4; ++i) {
+    members.push_back(Square(i * 20, 0, 10));
+    MListInsLast(CompPathList(comp), members.back());
+  }
+  Send(comp, kMsgSetFirstPath, 2);
+  const ObjRef list = CompPathList(comp);
+  EXPECT_EQ(MListAt(list, 0), members[2]);
+  EXPECT_EQ(MListAt(list, 1), members[3]);
+  EXPECT_EQ(MListAt(list, 2), members[0]);
+  SendFree(comp);
+}
+
+TEST_F(FontTest, ComponentsCountAndWalkThroughTheirMatrix) {
+  const ObjRef base = FontGetChar(font_, 10, nullptr, true);
+  AddContour(base, Square(0, 0, 10));
+  const ObjRef mid = FontGetChar(font_, 11, nullptr, true);
+  AddComponent(mid, 10, U(100));
+  AddComponent(mid, 10, U(200));
+  const ObjRef top = FontGetChar(font_, 12, nullptr, true);
+  AddComponent(top, 11, U(1000));
+  EXPECT_EQ(CountCharComps(top), 3);
+  int calls = 0;
+  ForAllCompPaths(top, [](ObjRef, void* d, ObjRef) { ++*static_cast<int*>(d); }, &calls);
+  EXPECT_EQ(calls, 1);
+  Rect box;
+  PathGetBBox(PathOf(top), box);
+  EXPECT_EQ(box.left, U(1100));
+  EXPECT_EQ(box.right, U(1210));
+  EXPECT_EQ(PathGetPointCount(PathOf(mid)), 24);
+  Rect own, placed;
+  const ObjRef comp = MListAt(CompPathList(PathOf(mid)), 1);
+  Send(comp, kMsgFindCompBBox, &own, &placed);
+  EXPECT_EQ(own, (Rect{0, 0, U(10), U(10)}));
+  EXPECT_EQ(placed.left, U(200));
+  Send(comp, kMsgPutCharNum, 77);  // a character the font does not have
+  Send(comp, kMsgFindCompBBox, &own, &placed);
+  EXPECT_EQ(own, kEmptyRect);
+  EXPECT_EQ(placed, kEmptyRect);
+}
+
+TEST_F(FontTest, ASelfReferencingCompositeFailsCleanly) {
+  const ObjRef a = FontGetChar(font_, 20, nullptr, true);
+  AddContour(a, Square(0, 0, 10));
+  AddComponent(a, 20, U(50));  // a uses itself
+  EXPECT_EQ(FailureOf([&] { CountCharComps(a); }), kErrRecursiveComponent);
+  Rect box;
+  EXPECT_EQ(FailureOf([&] { PathGetBBox(PathOf(a), box); }), kErrRecursiveComponent);
+  EXPECT_EQ(FailureOf([&] { PathGetPointCount(PathOf(a)); }), kErrRecursiveComponent);
+  // The same from a file: reading works, every walk fails cleanly.
+  auto file = std::make_shared<HeapStream>();
+  ObjectFilter filter;
+  filter.FilerWrite(font_, file);
+  file->SetPosition(0);
+  const ObjRef back = filter.FilerRead(file);
+  const ObjRef read_a = FontGetChar(back, 20, nullptr, false);
+  ASSERT_NE(read_a, kNullObject);
+  EXPECT_EQ(FailureOf([&] { CountCharComps(read_a); }), kErrRecursiveComponent);
+  Release(back);
+}
+
+// ----- drawing through a recording routine table ---------------------------------------------
+
+std::vector<std::string>* g_log = nullptr;
+void Log(const std::string& s) { g_log->push_back(s); }
+// A recording stand-in for the graphics layer's routines.
+graphics::GraphicsProcs RecordingProcs() {
+  graphics::GraphicsProcs g{};
+  g.moveto = [](Fixed x, Fixed y) { Log("moveto " + std::to_string(x >> 16) + " " + std::to_string(y >> 16)); };
+  g.lineto = [](Fixed, Fixed) { Log("lineto"); };
+  g.curveto = [](Fixed, Fixed, Fixed, Fixed, Fixed, Fixed) { Log("curveto"); };
+  g.closepath = [] { Log("closepath"); };
+  g.newpath = [] { Log("newpath"); };
+  g.fill = [] { Log("fill"); };
+  g.eofill = [] { Log("eofill"); };
+  g.stroke = [] { Log("stroke"); };
+  g.gsave = []() -> graphics::GraphicsState* {
+    Log("gsave");
+    return nullptr;
+  };
+  g.grestore = [] { Log("grestore"); };
+  g.setgray = [](Fixed v) { Log("setgray " + std::to_string(v)); };
+  g.setlinecap = [](int16_t v) -> int16_t {
+    Log("setlinecap " + std::to_string(v));
+    return 0;
+  };
+  g.setlinejoin = [](int16_t v) -> int16_t {
+    Log("setlinejoin " + std::to_string(v));
+    return 0;
+  };
+  g.setlinewidth = [](Fixed v) { Log("setlinewidth " + std::to_string(v >> 16)); };
+  g.concat = [](const XformRecord& m) { Log("concat " + std::to_string(m.tx >> 16)); };
+  g.unused44 = [] { Log("begin"); };
+  g.unused45 = [] { Log("end"); };
+  return g;
+}
+
+TEST_F(FontTest, StylesDrawThroughTheRoutineTable) {
+  std::vector<std::string> log;
+  g_log = &log;
+  graphics::GraphicsProcs& table = graphics::TheGraphicsProcs();
+  const graphics::GraphicsProcs saved = table;
+  table = RecordingProcs();
+  PutReal(font_, kTagStrokeWidth, 0, -1);
+  const ObjRef base = FontGetChar(font_, 10, nullptr, true);
+  AddContour(base, Square(0, 0, 10));
+  const ObjRef ch = FontGetChar(font_, 11, nullptr, true);
+  AddContour(ch, Square(0, 0, 10));
+  AddContour(ch, Square(20, 0, 10));
+  AddComponent(ch, 10, U(100));
+  const ObjRef style = TagObject(ch, kTagStyle);
+  Send(style, kMsgDrawCharWithStyle, ch, nullptr, 0);
+  // Both contours into one current path, one fill after the second, then the component
+  // under its own matrix and style.
+  const std::vector<std::string> want = {
+      "begin", "moveto 0 0", "lineto", "lineto", "lineto", "closepath",
+      "moveto 20 0", "lineto", "lineto", "lineto", "closepath", "setgray 0", "fill",
+      "gsave", "newpath", "concat 100", "begin", "moveto 0 0", "lineto", "lineto", "lineto",
+      "closepath", "setgray 0", "fill", "end", "grestore", "end"};
+  EXPECT_EQ(log, want);
+
+  log.clear();
+  const ObjRef outline = NewQlmStyle(kClassQlmStyle, 2, 0, true, U(0.5), 1, 2, U(3));
+  StyleApply(outline);
+  EXPECT_EQ(log, (std::vector<std::string>{"setgray 32768", "setlinecap 2", "setlinewidth 3",
+                                           "setlinejoin 1", "stroke"}));
+  log.clear();
+  const ObjRef nothing = NewQlmStyle(kClassQlmStyle, 2, 0, false, 0, 0, 0, 0);
+  StyleApply(nothing);
+  EXPECT_TRUE(log.empty());
+  SendFree(outline);
+  SendFree(nothing);
+  table = saved;
+  g_log = nullptr;
+}
+
+TEST_F(FontTest, BoundingBoxesAreCachedUntilThePathChanges) {
+  const ObjRef ch = FontGetChar(font_, 65, nullptr, true);
+  AddContour(ch, Square(10, 20, 30));
+  Rect box;
+  CharGetBBox(ch, &box);
+  EXPECT_EQ(box, (Rect{U(10), U(20), U(40), U(50)}));
+  AddContour(ch, Square(100, 0, 5));
+  CharGetBBox(ch, &box);
+  EXPECT_EQ(box.right, U(40));  // cached
+  Send(ch, kMsgTagDictChanged, kTagPath);
+  CharGetBBox(ch, &box);
+  EXPECT_EQ(box.right, U(105));
+  const ObjRef inked = NewQlmStyle(kClassQlmStyle, 0, 0, true, 0, 0, 0, U(10));
+  CharInkBBox(ch, inked, box);
+  EXPECT_EQ(box.left, U(0));
+  SendFree(inked);
+  Rect range;
+  EXPECT_EQ(FontCharRangeBBox(font_, 65, 91, range), 1);
+}
+
+TEST_F(FontTest, HitTestsFollowTheFillRule) {
+  graphics::GInit(32);
+  graphics::GSetCanvas(std::make_shared<graphics::ImageCanvas>(200, 200));
+  // Two nested squares running the same way: the inner one fills under the non-zero rule and
+  // is a hole under the even-odd rule.
+  const ObjRef comp = NewCompPath();
+  MListInsLast(CompPathList(comp), Square(0, 0, 100));
+  MListInsLast(CompPathList(comp), Square(25, 25, 50));
+  const ObjRef winding = NewQlmStyle(kClassQlmStyle, 0, 0, false, 0, 0, 0, 0);
+  const ObjRef even_odd = NewQlmStyle(kClassQlmStyle, 1, 0, false, 0, 0, 0, 0);
+  const ObjRef none = NewQlmStyle(kClassQlmStyle, 2, 0, false, 0, 0, 0, 0);
+  EXPECT_TRUE(StylePathHitTest(winding, comp, U(50), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(even_odd, comp, U(50), U(50), false, kNullObject));
+  EXPECT_TRUE(StylePathHitTest(even_odd, comp, U(10), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(winding, comp, U(150), U(50), false, kNullObject));
+  EXPECT_FALSE(StylePathHitTest(none, comp, U(10), U(50), false, kNullObject));
+  Rect box;
+  StylePathBBox(winding, comp, box);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, U(100));
+  for (ObjRef s : {winding, even_odd, none, comp}) SendFree(s);
+  graphics::GShutdown();
+}
+
+// ----- a whole font document --------------------------------------------------------------------
+
+std::vector<uint8_t> Save(ObjRef root) { return SaveToBytes(root); }
+ObjRef Load(const std::vector<uint8_t>& bytes) { return LoadFromBytes(bytes); }
+
+TEST_F(FontTest, AFontOf500CharactersRoundTripsByteStably) {
+  for (int32_t n = 0; n < 500; ++n) {
+    const ObjRef ch = FontGetChar(font_, n, nullptr, true);
+    if (n % 5 == 4) {
+      AddComponent(ch, n - 1, U(n));
+      AddComponent(ch, n - 2, 0);
+    } else {
+      AddContour(ch, Square(n % 50, n % 7, 10 + n % 13));
+    }
+    PutReal(ch, kTagWidth, 0, U(100 + n % 40));
+  }
+  const std::vector<uint8_t> first = Save(font_);
+  const ObjRef back = Load(first);
+  ASSERT_NE(back, kNullObject);
+  EXPECT_EQ(ObjectClass(back), kClassOutlineFont);
+  const std::vector<uint8_t> second = Save(back);
+  EXPECT_EQ(first.size(), second.size());
+  size_t differ = 0;
+  while (differ < std::min(first.size(), second.size()) && first[differ] == second[differ]) ++differ;
+  EXPECT_EQ(differ, first.size()) << "first difference at byte " << differ;
+  const ObjRef c9 = FontGetChar(back, 9, nullptr, false);
+  ASSERT_NE(c9, kNullObject);
+  EXPECT_EQ(CountCharComps(c9), 2 + CountCharComps(FontGetChar(back, 8, nullptr, false)));
+  EXPECT_EQ(TagReal(c9, kTagWidth), U(109));
+  EXPECT_EQ(CharFont(c9), back);
+  Rect box;
+  PathGetBBox(PathOf(c9), box);
+  EXPECT_EQ(box.left, U(7));  // character 7's square, placed at 0
+  Release(back);
+}
+
+TEST_F(FontTest, WritesFuzzSeedsWhenAsked) {
+  const char* folder = getenv("QUILL_WRITE_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "set QUILL_WRITE_SEEDS to a folder to write the seeds";
+  for (uint16_t tag : {kTagEncoding, kTagOriginalEncoding}) {
+    PutObject(font_, tag, kTagHandOver, static_cast<ObjRef>(Send(GetEncodingVector(Encodings().roles.empty), kMsgClone)));
+  }
+  const ObjRef a = FontGetChar(font_, 65, nullptr, true);
+  AddContour(a, Square(0, 0, 10));
+  const ObjRef b = FontGetChar(font_, 66, nullptr, true);
+  AddComponent(b, 65, U(20));
+  const std::vector<uint8_t> plain = Save(font_);
+  AddComponent(a, 66, U(40));  // a uses b, which uses a
+  const std::vector<uint8_t> cycle = Save(font_);
+  for (const auto& [name, bytes] : {std::pair{"font_with_component.qlm", plain}, std::pair{"component_cycle.qlm", cycle}}) {
+    FILE* out = fopen((std::string(folder) + "/" + name).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+  }
+}
+
+}  // namespace

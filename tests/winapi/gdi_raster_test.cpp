@@ -1,0 +1,393 @@
+// Mix modes, raster operations, pens and the pixel rules of lines and rectangles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "tests/winapi/gdi_test_support.h"
+
+namespace winapi_test {
+namespace {
+
+COLORREF Flip(COLORREF c) { return c ^ 0xFFFFFF; }
+
+// What each mix mode leaves for pen P over destination D, written out per mode.
+struct MixCase {
+  int mode;
+  const char* name;
+  std::function<COLORREF(COLORREF, COLORREF)> expect;
+};
+
+const std::vector<MixCase>& MixCases() {
+  static const std::vector<MixCase> cases = {
+      {R2_BLACK, "BLACK", [](COLORREF, COLORREF) { return COLORREF{0}; }},
+      {R2_NOTMERGEPEN, "NOTMERGEPEN", [](COLORREF p, COLORREF d) { return Flip(p | d); }},
+      {R2_MASKNOTPEN, "MASKNOTPEN", [](COLORREF p, COLORREF d) { return Flip(p) & d; }},
+      {R2_NOTCOPYPEN, "NOTCOPYPEN", [](COLORREF p, COLORREF) { return Flip(p); }},
+      {R2_MASKPENNOT, "MASKPENNOT", [](COLORREF p, COLORREF d) { return p & Flip(d); }},
+      {R2_NOT, "NOT", [](COLORREF, COLORREF d) { return Flip(d); }},
+      {R2_XORPEN, "XORPEN", [](COLORREF p, COLORREF d) { return p ^ d; }},
+      {R2_NOTMASKPEN, "NOTMASKPEN", [](COLORREF p, COLORREF d) { return Flip(p & d); }},
+      {R2_MASKPEN, "MASKPEN", [](COLORREF p, COLORREF d) { return p & d; }},
+      {R2_NOTXORPEN, "NOTXORPEN", [](COLORREF p, COLORREF d) { return Flip(p ^ d); }},
+      {R2_NOP, "NOP", [](COLORREF, COLORREF d) { return d; }},
+      {R2_MERGENOTPEN, "MERGENOTPEN", [](COLORREF p, COLORREF d) { return Flip(p) | d; }},
+      {R2_COPYPEN, "COPYPEN", [](COLORREF p, COLORREF) { return p; }},
+      {R2_MERGEPENNOT, "MERGEPENNOT", [](COLORREF p, COLORREF d) { return p | Flip(d); }},
+      {R2_MERGEPEN, "MERGEPEN", [](COLORREF p, COLORREF d) { return p | d; }},
+      {R2_WHITE, "WHITE", [](COLORREF, COLORREF) { return COLORREF{0xFFFFFF}; }},
+  };
+  return cases;
+}
+
+// A background of four known colours in vertical bands.
+constexpr COLORREF kBands[] = {RGB(0x12, 0x34, 0x56), RGB(0xF0, 0x0F, 0xAA), RGB(0, 0, 0), RGB(255, 255, 255)};
+
+void PaintBands(Canvas& c) {
+  for (int i = 0; i < 4; ++i) {
+    HBRUSH b = CreateSolidBrush(kBands[i]);
+    const RECT r{i * c.width() / 4, 0, (i + 1) * c.width() / 4, c.height()};
+    FillRect(c.dc(), &r, b);
+    DeleteObject(b);
+  }
+}
+
+TEST(GdiMix, EachModeOfPenAndBrushOnAKnownBackground) {
+  const COLORREF pen = RGB(0x5A, 0xC3, 0x81);
+  Canvas all(64, 16 * 6);
+  PaintBands(all);
+  for (const MixCase& m : MixCases()) {
+    Canvas c(64, 8);
+    PaintBands(c);
+    SetROP2(c.dc(), m.mode);
+    // A brush fill (no outline) over the top half, a pen line along row 6.
+    HBRUSH brush = CreateSolidBrush(pen);
+    HGDIOBJ oldBrush = SelectObject(c.dc(), brush);
+    HGDIOBJ oldPen = SelectObject(c.dc(), GetStockObject(NULL_PEN));
+    Rectangle(c.dc(), 0, 0, 65, 5);  // a null pen leaves out the right and bottom edges
+    HPEN p = CreatePen(PS_SOLID, 1, pen);
+    SelectObject(c.dc(), p);
+    MoveToEx(c.dc(), 0, 6, nullptr);
+    LineTo(c.dc(), 64, 6);
+    for (int band = 0; band < 4; ++band) {
+      const int x = band * 16 + 7;
+      const COLORREF want = m.expect(pen, kBands[band]) & 0xFFFFFF;
+      EXPECT_EQ(c.At(x, 0), want) << m.name << " brush over band " << band;
+      EXPECT_EQ(c.At(x, 6), want) << m.name << " pen over band " << band;
+      EXPECT_EQ(c.At(x, 5), kBands[band]) << m.name << ": row 5 is outside both";
+    }
+    // The same strips, one per mode, for the picture.
+    SetROP2(all.dc(), m.mode);
+    SelectObject(all.dc(), brush);
+    SelectObject(all.dc(), GetStockObject(NULL_PEN));
+    const int top = (m.mode - 1) * 6;
+    Rectangle(all.dc(), 0, top, 65, top + 5);
+    SelectObject(c.dc(), oldPen);
+    SelectObject(c.dc(), oldBrush);
+    SelectObject(all.dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(p);
+    DeleteObject(brush);
+  }
+  ExpectGolden(all, "mix_modes");
+}
+
+TEST(GdiMix, DrawingTwiceWithXorRestoresThePicture) {
+  Canvas c(80, 60);
+  PaintBands(c);
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(200, 30, 90));
+  HBRUSH solid = CreateSolidBrush(RGB(10, 200, 30));
+  HDC dc = c.dc();
+  LOGBRUSH lb{BS_SOLID, RGB(255, 128, 0), 0};
+  HPEN wide = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_MITER, 5, &lb, 0, nullptr);
+  HPEN dashed = CreatePen(PS_DASHDOT, 1, RGB(40, 80, 160));
+  std::vector<std::uint32_t> before(c.bits(), c.bits() + 80 * 60);
+  auto draw = [&] {
+    SetROP2(dc, R2_XORPEN);
+    SelectObject(dc, dashed);
+    SelectObject(dc, solid);
+    // A self-crossing polyline: shared pixels are drawn once, so XOR undoes them exactly.
+    const POINT zigzag[] = {{2, 2}, {70, 50}, {70, 2}, {2, 50}, {2, 2}};
+    Polyline(dc, zigzag, 5);
+    Ellipse(dc, 10, 10, 50, 40);
+    SelectObject(dc, wide);
+    SelectObject(dc, hatch);
+    RoundRect(dc, 30, 5, 75, 55, 12, 12);
+    Pie(dc, 5, 20, 45, 58, 45, 20, 5, 20);
+    const POINT star[] = {{40, 2}, {52, 55}, {8, 20}, {72, 20}, {28, 55}};
+    SetPolyFillMode(dc, WINDING);
+    Polygon(dc, star, 5);
+    SetROP2(dc, R2_NOT);
+    Arc(dc, 0, 0, 80, 60, 80, 0, 0, 60);
+    const RECT focus{12, 12, 60, 44};
+    DrawFocusRect(dc, &focus);
+    InvertRect(dc, &focus);
+    PatBlt(dc, 3, 3, 50, 30, PATINVERT);
+    BitBlt(dc, 20, 20, 30, 20, nullptr, 0, 0, DSTINVERT);
+  };
+  draw();
+  EXPECT_NE(std::memcmp(before.data(), c.bits(), before.size() * 4), 0) << "the first pass drew nothing";
+  draw();
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) changed += (before[i] & 0xFFFFFF) != c.bits()[i] % 0x1000000;
+  EXPECT_EQ(changed, 0);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(hatch), static_cast<HGDIOBJ>(solid), static_cast<HGDIOBJ>(wide),
+                    static_cast<HGDIOBJ>(dashed)}) {
+    EXPECT_TRUE(DeleteObject(o));
+  }
+}
+
+TEST(GdiLines, OnePixelLinesLeaveOutTheirLastPixelAndRectanglesTheirRightAndBottomEdges) {
+  Canvas c(20, 12);
+  HDC dc = c.dc();
+  MoveToEx(dc, 1, 1, nullptr);
+  LineTo(dc, 10, 1);
+  EXPECT_EQ(c.At(1, 1), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(9, 1), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(10, 1), RGB(255, 255, 255));
+  POINT at;
+  GetCurrentPositionEx(dc, &at);
+  EXPECT_EQ(at.x, 10);
+  // A steep diagonal: one pixel per row, the end row left out.
+  MoveToEx(dc, 12, 0, nullptr);
+  LineTo(dc, 15, 9);
+  int dark = 0;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 11; x < 17; ++x) dark += c.At(x, y) == RGB(0, 0, 0);
+  }
+  EXPECT_EQ(dark, 9);
+  EXPECT_EQ(c.At(15, 9), RGB(255, 255, 255));
+
+  c.Fill(RGB(255, 255, 255));
+  HBRUSH gray = CreateSolidBrush(RGB(128, 128, 128));
+  SelectObject(dc, gray);
+  Rectangle(dc, 2, 2, 8, 6);
+  // Outline on columns 2 and 7 and rows 2 and 5; inside gray; column 8 and row 6 untouched.
+  EXPECT_EQ(c.At(2, 3), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(7, 3), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(4, 5), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(4, 3), RGB(128, 128, 128));
+  EXPECT_EQ(c.At(8, 3), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(4, 6), RGB(255, 255, 255));
+  // Without a pen the fill is one pixel smaller on the right and at the bottom.
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  Rectangle(dc, 10, 2, 16, 6);
+  EXPECT_EQ(c.At(10, 2), RGB(128, 128, 128));
+  EXPECT_EQ(c.At(14, 4), RGB(128, 128, 128));
+  EXPECT_EQ(c.At(15, 4), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(14, 5), RGB(255, 255, 255));
+  // FillRect takes the whole rectangle but for its right and bottom edges.
+  const RECT r{2, 8, 6, 10};
+  FillRect(dc, &r, gray);
+  EXPECT_EQ(c.At(5, 9), RGB(128, 128, 128));
+  EXPECT_EQ(c.At(6, 9), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(5, 10), RGB(255, 255, 255));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(gray);
+}
+
+TEST(GdiLines, PenStylesAndWidths) {
+  Canvas c(120, 150);
+  HDC dc = c.dc();
+  SetBkColor(dc, RGB(255, 255, 0));
+  // Cosmetic styles: dots are three pixels on and three off; gaps take the background colour
+  // in opaque mode and stay untouched in transparent mode.
+  const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
+  for (int i = 0; i < 6; ++i) {
+    HPEN p = CreatePen(styles[i], 1, RGB(0, 0, 160));
+    HGDIOBJ old = SelectObject(dc, p);
+    SetBkMode(dc, i % 2 == 0 ? OPAQUE : TRANSPARENT);
+    MoveToEx(dc, 4, 4 + i * 5, nullptr);
+    LineTo(dc, 116, 4 + i * 5);
+    SelectObject(dc, old);
+    DeleteObject(p);
+  }
+  const COLORREF blue = RGB(0, 0, 160), yellow = RGB(255, 255, 0), white = RGB(255, 255, 255);
+  const COLORREF dots[] = {blue, blue, blue, yellow, yellow, yellow, blue};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(c.At(4 + k, 14), dots[k]) << "dot pixel " << k;
+  EXPECT_EQ(c.At(4 + 18, 9), white) << "dash gap in transparent mode";
+  EXPECT_EQ(c.At(50, 29), white) << "null pen";
+  // Widths 1 to 6 with round ends, and geometric pens with each cap and join.
+  SetBkMode(dc, OPAQUE);
+  for (int w = 1; w <= 6; ++w) {
+    HPEN p = CreatePen(PS_SOLID, w, RGB(0, 100, 0));
+    HGDIOBJ old = SelectObject(dc, p);
+    MoveToEx(dc, 10, 40 + w * 8, nullptr);
+    LineTo(dc, 60, 40 + w * 8);
+    SelectObject(dc, old);
+    DeleteObject(p);
+  }
+  const DWORD caps[] = {PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE, PS_ENDCAP_ROUND};
+  const DWORD joins[] = {PS_JOIN_MITER, PS_JOIN_BEVEL, PS_JOIN_ROUND};
+  for (int i = 0; i < 3; ++i) {
+    LOGBRUSH lb{BS_SOLID, RGB(150, 0, 0), 0};
+    HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | caps[i] | joins[i], 7, &lb, 0, nullptr);
+    HGDIOBJ old = SelectObject(dc, p);
+    const POINT v[] = {{72, 50 + i * 30}, {95, 70 + i * 30}, {110, 50 + i * 30}};
+    Polyline(dc, v, 3);
+    SelectObject(dc, old);
+    DeleteObject(p);
+  }
+  // A user style: 2 on, 1 off, 5 on, 1 off.
+  const DWORD dashes[] = {2, 1, 5, 1};
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 2, &lb, 4, dashes);
+  ASSERT_NE(p, nullptr);
+  HGDIOBJ old = SelectObject(dc, p);
+  MoveToEx(dc, 4, 140, nullptr);
+  LineTo(dc, 116, 140);
+  SelectObject(dc, old);
+  const COLORREF black = RGB(0, 0, 0);
+  const COLORREF user[] = {black, black, white, black, black, black, black, black, white, black};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(c.At(4 + k, 140), user[k]) << "user style pixel " << k;
+  EXTLOGPEN info[2];
+  EXPECT_EQ(GetObjectW(p, sizeof info, info), static_cast<int>(offsetof(EXTLOGPEN, elpStyleEntry) + 4 * sizeof(DWORD)));
+  EXPECT_EQ(info[0].elpNumEntries, 4u);
+  EXPECT_EQ(info[0].elpStyleEntry[0], 2u);
+  DeleteObject(p);
+  ExpectGolden(c, "pen_styles");
+}
+
+// Monochrome bits: rows of 16 pixels, two bytes each, leftmost pixel in the high bit.
+std::vector<BYTE> MonoBits(HBITMAP b, int rows) {
+  std::vector<BYTE> out(static_cast<std::size_t>(rows) * 2);
+  GetBitmapBits(b, static_cast<LONG>(out.size()), out.data());
+  return out;
+}
+
+TEST(GdiBlit, TernaryOperationsAreBitExactOnMonochromeBitmaps) {
+  const BYTE src[8] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x3C, 0xC3};
+  const BYTE dst[8] = {0xCC, 0x33, 0x0F, 0xF0, 0x81, 0x7E, 0x00, 0xFF};
+  const BYTE pat[16] = {0x96, 0, 0x69, 0, 0x96, 0, 0x69, 0, 0x96, 0, 0x69, 0, 0x96, 0, 0x69, 0};
+  struct Case {
+    DWORD rop;
+    std::function<BYTE(BYTE, BYTE, BYTE)> expect;  // pattern, source, destination
+  };
+  const Case cases[] = {
+      {SRCCOPY, [](BYTE, BYTE s, BYTE) { return s; }},
+      {SRCPAINT, [](BYTE, BYTE s, BYTE d) { return BYTE(s | d); }},
+      {SRCAND, [](BYTE, BYTE s, BYTE d) { return BYTE(s & d); }},
+      {SRCINVERT, [](BYTE, BYTE s, BYTE d) { return BYTE(s ^ d); }},
+      {SRCERASE, [](BYTE, BYTE s, BYTE d) { return BYTE(s & ~d); }},
+      {NOTSRCCOPY, [](BYTE, BYTE s, BYTE) { return BYTE(~s); }},
+      {NOTSRCERASE, [](BYTE, BYTE s, BYTE d) { return BYTE(~(s | d)); }},
+      {MERGEPAINT, [](BYTE, BYTE s, BYTE d) { return BYTE(~s | d); }},
+      {0x00220326, [](BYTE, BYTE s, BYTE d) { return BYTE(d & ~s); }},  // DSna
+      {MERGECOPY, [](BYTE p, BYTE s, BYTE) { return BYTE(p & s); }},
+      {PATCOPY, [](BYTE p, BYTE, BYTE) { return p; }},
+      {PATINVERT, [](BYTE p, BYTE, BYTE d) { return BYTE(p ^ d); }},
+      {PATPAINT, [](BYTE p, BYTE s, BYTE d) { return BYTE(p | ~s | d); }},
+      {DSTINVERT, [](BYTE, BYTE, BYTE d) { return BYTE(~d); }},
+      {0x00B8074A, [](BYTE p, BYTE s, BYTE d) { return BYTE((p & ~s) | (d & s)); }},  // PSDPxax
+      {BLACKNESS, [](BYTE, BYTE, BYTE) { return BYTE(0); }},
+      {WHITENESS, [](BYTE, BYTE, BYTE) { return BYTE(0xFF); }},
+  };
+  HBITMAP patternBits = CreateBitmap(8, 8, 1, 1, pat);
+  HBRUSH pattern = CreatePatternBrush(patternBits);
+  for (const Case& k : cases) {
+    // 8×4 pixels: each row holds one byte of the arrays (the second byte of a row is padding).
+    BYTE s2[8] = {}, d2[8] = {};
+    for (int r = 0; r < 4; ++r) s2[r * 2] = src[r], d2[r * 2] = dst[r];
+    HBITMAP sb = CreateBitmap(8, 4, 1, 1, s2);
+    HBITMAP db = CreateBitmap(8, 4, 1, 1, d2);
+    HDC sdc = CreateCompatibleDC(nullptr), ddc = CreateCompatibleDC(nullptr);
+    SelectObject(sdc, sb);
+    SelectObject(ddc, db);
+    SelectObject(ddc, pattern);
+    ASSERT_TRUE(BitBlt(ddc, 0, 0, 8, 4, sdc, 0, 0, k.rop)) << std::hex << k.rop;
+    const std::vector<BYTE> got = MonoBits(db, 4);
+    for (int r = 0; r < 4; ++r) {
+      EXPECT_EQ(got[static_cast<std::size_t>(r * 2)], k.expect(pat[r * 2], src[r], dst[r]))
+          << "rop " << std::hex << k.rop << " row " << r;
+    }
+    SelectObject(ddc, GetStockObject(WHITE_BRUSH));
+    DeleteDC(sdc);
+    DeleteDC(ddc);
+    DeleteObject(sb);
+    DeleteObject(db);
+  }
+  DeleteObject(pattern);
+  DeleteObject(patternBits);
+}
+
+TEST(GdiBlit, TernaryOperationsOnColourAndConversionsBetweenKinds) {
+  Canvas src(4, 1), dst(4, 1);
+  const COLORREF s[4] = {RGB(0x12, 0x34, 0x56), RGB(0xFF, 0, 0x80), RGB(0, 0, 0), RGB(0xAB, 0xCD, 0xEF)};
+  const COLORREF d[4] = {RGB(0x0F, 0xF0, 0x33), RGB(0x80, 0x80, 0x80), RGB(0xFF, 0xFF, 0xFF), RGB(0x11, 0x22, 0x44)};
+  for (const auto& [rop, f] : std::vector<std::pair<DWORD, std::function<COLORREF(COLORREF, COLORREF)>>>{
+           {SRCAND, [](COLORREF a, COLORREF b) { return a & b; }},
+           {SRCPAINT, [](COLORREF a, COLORREF b) { return a | b; }},
+           {SRCINVERT, [](COLORREF a, COLORREF b) { return a ^ b; }},
+           {0x00220326, [](COLORREF a, COLORREF b) { return b & Flip(a); }},
+           {MERGEPAINT, [](COLORREF a, COLORREF b) { return Flip(a) | b; }}}) {
+    for (int i = 0; i < 4; ++i) {
+      SetPixel(src.dc(), i, 0, s[i]);
+      SetPixel(dst.dc(), i, 0, d[i]);
+    }
+    BitBlt(dst.dc(), 0, 0, 4, 1, src.dc(), 0, 0, rop);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dst.At(i, 0), f(s[i], d[i]) & 0xFFFFFF) << std::hex << rop << " " << i;
+  }
+  // Monochrome to colour: black bits take the text colour, white bits the background colour.
+  const BYTE bits[2] = {0xA0, 0};
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, bits);
+  HDC mdc = CreateCompatibleDC(nullptr);
+  SelectObject(mdc, mono);
+  SetTextColor(dst.dc(), RGB(10, 20, 30));
+  SetBkColor(dst.dc(), RGB(200, 210, 220));
+  BitBlt(dst.dc(), 0, 0, 4, 1, mdc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(200, 210, 220));
+  EXPECT_EQ(dst.At(1, 0), RGB(10, 20, 30));
+  EXPECT_EQ(dst.At(2, 0), RGB(200, 210, 220));
+  // Colour to monochrome: the source's background colour becomes white, all else black.
+  SetBkColor(src.dc(), RGB(0, 0, 0));
+  BitBlt(mdc, 0, 0, 4, 1, src.dc(), 0, 0, SRCCOPY);
+  BYTE back[2] = {};
+  GetBitmapBits(mono, 2, back);
+  EXPECT_EQ(back[0], 0x20);
+  // A compatible bitmap of a fresh memory context is monochrome.
+  HBITMAP made = CreateCompatibleBitmap(mdc, 8, 8);
+  BITMAP info{};
+  GetObjectW(made, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  EXPECT_EQ(info.bmWidthBytes, 2);
+  DeleteObject(made);
+  DeleteDC(mdc);
+  DeleteObject(mono);
+}
+
+TEST(GdiBlit, MonochromeDibSectionsKeepTheirBitsInStep) {
+  struct MonoInfo {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 10;
+  info.h.biHeight = 3;  // bottom-up
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.colors[1] = RGBQUAD{255, 255, 255, 0};
+  void* raw = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &raw, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto* bits = static_cast<BYTE*>(raw);
+  // Rows of 4 bytes, the bottom row first; set the top row's leftmost pixel white.
+  bits[2 * 4] = 0x80;
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 0, 2), RGB(0, 0, 0));
+  // Drawing shows up in the bits at once.
+  SetPixel(dc, 9, 2, RGB(255, 255, 255));
+  EXPECT_EQ(bits[1], 0x40);
+  BITMAP b{};
+  GetObjectW(dib, sizeof b, &b);
+  EXPECT_EQ(b.bmWidthBytes, 4);
+  EXPECT_EQ(b.bmBits, raw);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+}  // namespace
+}  // namespace winapi_test

@@ -1,0 +1,278 @@
+// Text (metrics, DrawText layout and ellipses) and the blits that move, scale, blend and scroll.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/winapi/gdi_test_support.h"
+
+namespace winapi_test {
+namespace {
+
+class GdiText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+    ASSERT_NE(font_, nullptr);
+    old_ = SelectObject(canvas_.dc(), font_);
+    GetTextMetricsW(canvas_.dc(), &tm_);
+  }
+  void TearDown() override {
+    SelectObject(canvas_.dc(), old_);
+    DeleteObject(font_);
+  }
+  int Width(const std::u16string& s) {
+    SIZE size{};
+    GetTextExtentPoint32W(canvas_.dc(), s.c_str(), static_cast<int>(s.size()), &size);
+    return size.cx;
+  }
+  Canvas canvas_{200, 120};
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  TEXTMETRICW tm_{};
+};
+
+TEST_F(GdiText, MetricsAndExtentsAreWholePixelsThatAddUp) {
+  EXPECT_EQ(tm_.tmHeight, tm_.tmAscent + tm_.tmDescent);
+  EXPECT_GE(tm_.tmHeight, 13);
+  EXPECT_LE(tm_.tmHeight, 18);
+  EXPECT_GT(tm_.tmAveCharWidth, 3);
+  EXPECT_EQ(Width(u"Hamburgefonstiv"), Width(u"Hamburg") + Width(u"efonstiv"));
+  INT fit = 0;
+  INT ends[5];
+  SIZE all{};
+  GetTextExtentExPointW(canvas_.dc(), u"abcde", 5, Width(u"abc"), &fit, ends, &all);
+  EXPECT_EQ(fit, 3);
+  EXPECT_EQ(ends[4], all.cx);
+  INT widths[3];
+  GetCharWidth32W(canvas_.dc(), 'a', 'c', widths);
+  EXPECT_EQ(widths[0] + widths[1] + widths[2], Width(u"abc"));
+  // Larger text, wider extents; the stock font answers too.
+  HFONT big = CreateFontW(-26, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+  SelectObject(canvas_.dc(), big);
+  EXPECT_GT(Width(u"abc"), 2 * widths[0] + widths[1]);
+  SelectObject(canvas_.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  EXPECT_GT(Width(u"abc"), 0);
+  SelectObject(canvas_.dc(), font_);
+  DeleteObject(big);
+}
+
+TEST_F(GdiText, DrawTextWrapsAtWordsAndMeasures) {
+  HDC dc = canvas_.dc();
+  const std::u16string text = u"the quick brown fox jumps over the lazy dog";
+  const int width = Width(u"the quick brown") + 2;
+  RECT r{0, 0, width, 0};
+  const int height = DrawTextW(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
+  // "the quick brown" / "fox jumps over" / "the lazy dog"
+  EXPECT_EQ(height, 3 * tm_.tmHeight);
+  EXPECT_EQ(r.bottom, height);
+  EXPECT_LE(r.right, width);
+  EXPECT_EQ(r.right, Width(u"the quick brown"));
+  // A word longer than the line stays whole, unless edit-control breaking is asked for.
+  RECT narrow{0, 0, Width(u"over") + 1, 0};
+  const std::u16string longWord = u"a supercalifragilistic word";
+  EXPECT_EQ(DrawTextW(dc, longWord.c_str(), -1, &narrow, DT_WORDBREAK | DT_CALCRECT), 3 * tm_.tmHeight);
+  EXPECT_EQ(narrow.right, Width(u"supercalifragilistic"));
+  narrow = RECT{0, 0, Width(u"over") + 1, 0};
+  EXPECT_GT(DrawTextW(dc, longWord.c_str(), -1, &narrow, DT_WORDBREAK | DT_EDITCONTROL | DT_CALCRECT), 3 * tm_.tmHeight);
+  // Lines break at CR, LF and CR LF; a single line ignores them.
+  RECT lines{0, 0, 200, 0};
+  EXPECT_EQ(DrawTextW(dc, u"one\r\ntwo\nthree\rfour", -1, &lines, DT_CALCRECT), 4 * tm_.tmHeight);
+  // Prefixes: "&&" is one ampersand, "&x" no character of its own.
+  RECT prefix{0, 0, 200, 0};
+  DrawTextW(dc, u"&Save && Exit", -1, &prefix, DT_SINGLELINE | DT_CALCRECT);
+  EXPECT_EQ(prefix.right, Width(u"Save & Exit"));
+  prefix = RECT{0, 0, 200, 0};
+  DrawTextW(dc, u"&Save", -1, &prefix, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(prefix.right, Width(u"&Save"));
+  // Tabs expand to stops of eight average characters.
+  RECT tabs{0, 0, 400, 0};
+  DrawTextW(dc, u"a\tb", -1, &tabs, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT);
+  EXPECT_EQ(tabs.right, 8 * tm_.tmAveCharWidth + Width(u"b"));
+}
+
+TEST_F(GdiText, EllipsesShortenTextToFit) {
+  HDC dc = canvas_.dc();
+  const int width = Width(u"Hamburgefonstiv...");
+  std::u16string buffer = u"Hamburgefonstiv and more words";
+  buffer.resize(buffer.size() + 4, 0);
+  RECT r{0, 0, width, 20};
+  DrawTextExW(dc, buffer.data(), 30, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"Hamburgefonstiv...");
+  // At a word: the cut falls at the last space that leaves room.
+  buffer = u"Hamburg efonstiv and more";
+  buffer.resize(buffer.size() + 4, 0);
+  r = RECT{0, 0, Width(u"Hamburg efon..."), 20};
+  DrawTextExW(dc, buffer.data(), 25, &r, DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"Hamburg...");
+  // A path keeps its last element.
+  buffer = u"/home/user/fonts/projects/Serif-Bold.qfnt";
+  buffer.resize(buffer.size() + 4, 0);
+  r = RECT{0, 0, Width(u"/home/.../Serif-Bold.qfnt"), 20};
+  DrawTextExW(dc, buffer.data(), 41, &r, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  const std::u16string shown = buffer.c_str();
+  EXPECT_EQ(shown.substr(shown.size() - 19), u".../Serif-Bold.qfnt");
+  EXPECT_LE(Width(shown), r.right);
+  // Text that fits is left alone.
+  buffer = u"short";
+  buffer.resize(9, 0);
+  r = RECT{0, 0, 200, 20};
+  DrawTextExW(dc, buffer.data(), 5, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr);
+  EXPECT_EQ(std::u16string(buffer.c_str()), u"short");
+}
+
+TEST_F(GdiText, DrawnTextStaysInsideItsRectangleAndAligns) {
+  HDC dc = canvas_.dc();
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  RECT left{10, 10, 190, 30}, centre{10, 35, 190, 55}, right{10, 60, 190, 80};
+  DrawTextW(dc, u"Left", -1, &left, DT_SINGLELINE | DT_VCENTER);
+  DrawTextW(dc, u"Centre", -1, &centre, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  DrawTextW(dc, u"Right & ellipsis that is far too long to fit", -1, &right, DT_SINGLELINE | DT_RIGHT | DT_END_ELLIPSIS | DT_NOPREFIX);
+  RECT wrapped{10, 85, 100, 118};
+  DrawTextW(dc, u"&Wrapped text in two lines", -1, &wrapped, DT_WORDBREAK);
+  // Ink only inside the rectangles.
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += canvas_.At(x, y) != RGB(255, 255, 255);
+    }
+    return n;
+  };
+  EXPECT_GT(ink(10, 10, 60, 30), 20);
+  EXPECT_EQ(ink(100, 10, 200, 30), 0);
+  EXPECT_GT(ink(80, 35, 120, 55), 20);
+  EXPECT_EQ(ink(0, 35, 60, 55), 0);
+  EXPECT_GT(ink(150, 60, 190, 80), 20);
+  EXPECT_EQ(ink(190, 0, 200, 120), 0);
+  EXPECT_EQ(ink(100, 85, 200, 118), 0);
+  // Antialiased glyph edges vary with the font build: compare with a tolerance.
+  ExpectGolden(canvas_, "draw_text", 90, 40);
+}
+
+TEST_F(GdiText, OpaqueBackgroundsAndEscapement) {
+  HDC dc = canvas_.dc();
+  SetBkColor(dc, RGB(255, 255, 0));
+  SetBkMode(dc, OPAQUE);
+  TextOutW(dc, 5, 5, u"Ab", 2);
+  // The cell behind the text takes the background colour.
+  EXPECT_EQ(canvas_.At(5, 5), RGB(255, 255, 0));
+  EXPECT_EQ(canvas_.At(5 + Width(u"Ab") - 1, 5 + tm_.tmHeight - 1), RGB(255, 255, 0));
+  EXPECT_EQ(canvas_.At(5 + Width(u"Ab"), 5), RGB(255, 255, 255));
+  const RECT box{100, 5, 150, 25};
+  ExtTextOutW(dc, 100, 5, ETO_OPAQUE | ETO_CLIPPED, &box, u"clipped text", 12, nullptr);
+  EXPECT_EQ(canvas_.At(149, 24), RGB(255, 255, 0));
+  EXPECT_EQ(canvas_.At(150, 10), RGB(255, 255, 255));
+  // Text turned a quarter counter-clockwise runs upwards from its reference point.
+  HFONT turned = CreateFontW(-13, 0, 900, 900, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+  SelectObject(dc, turned);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 20, 110, u"Upwards", 7);
+  int above = 0, beside = 0;
+  for (int y = 40; y < 110; ++y) {
+    for (int x = 20; x < 40; ++x) above += canvas_.At(x, y) != RGB(255, 255, 255);
+  }
+  for (int y = 95; y < 120; ++y) {
+    for (int x = 45; x < 100; ++x) beside += canvas_.At(x, y) != RGB(255, 255, 255);
+  }
+  EXPECT_GT(above, 50);
+  EXPECT_EQ(beside, 0);
+  SelectObject(dc, font_);
+  DeleteObject(turned);
+}
+
+TEST(GdiScroll, ScrollDCMovesPixelsAndReportsWhatItExposed) {
+  Canvas c(60, 60);
+  HDC dc = c.dc();
+  // Rows coloured by their number.
+  for (int y = 0; y < 60; ++y) {
+    HBRUSH b = CreateSolidBrush(RGB(y * 4, 0, 255 - y * 4));
+    const RECT r{0, y, 60, y + 1};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  const RECT all{0, 0, 60, 60};
+  RECT exposed{};
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_TRUE(ScrollDC(dc, 0, -10, &all, &all, update, &exposed));
+  EXPECT_EQ(c.At(5, 0), RGB(40, 0, 215));
+  EXPECT_EQ(c.At(5, 49), RGB(236, 0, 19));
+  EXPECT_EQ(exposed.top, 50);
+  EXPECT_EQ(exposed.bottom, 60);
+  EXPECT_EQ(exposed.left, 0);
+  EXPECT_EQ(exposed.right, 60);
+  EXPECT_TRUE(PtInRegion(update, 30, 55));
+  EXPECT_FALSE(PtInRegion(update, 30, 45));
+  // With a clip region, pixels whose source lies outside it are exposed too; pixels outside
+  // the clip rectangle do not change.
+  std::vector<COLORREF> before(60);
+  for (int y = 0; y < 60; ++y) before[static_cast<std::size_t>(y)] = c.At(5, y);
+  HRGN clip = CreateRectRgn(0, 5, 60, 60);
+  SelectClipRgn(dc, clip);
+  const RECT half{0, 0, 30, 60};
+  ScrollDC(dc, 0, 10, &all, &half, update, &exposed);
+  EXPECT_EQ(c.At(5, 30), before[20]) << "moved down inside the clip";
+  EXPECT_EQ(c.At(35, 30), before[30]) << "outside the clip rectangle";
+  EXPECT_EQ(c.At(5, 2), before[2]) << "outside the clip region";
+  EXPECT_TRUE(PtInRegion(update, 5, 7)) << "the strip the move left";
+  EXPECT_TRUE(PtInRegion(update, 5, 12)) << "its source lay outside the clip region";
+  EXPECT_FALSE(PtInRegion(update, 5, 30));
+  EXPECT_FALSE(PtInRegion(update, 35, 30));
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+  DeleteObject(update);
+  ExpectGolden(c, "scroll_dc");
+}
+
+TEST(GdiBlits, StretchMirrorPlgBlendGradientAndTransparent) {
+  Canvas src(4, 2), dst(40, 40);
+  const COLORREF colours[8] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),
+                               RGB(0, 255, 255), RGB(255, 0, 255), RGB(0, 0, 0), RGB(128, 128, 128)};
+  for (int i = 0; i < 8; ++i) SetPixel(src.dc(), i % 4, i / 4, colours[i]);
+  // Scaled by 3 with nearest pixels; a negative width mirrors.
+  StretchBlt(dst.dc(), 0, 0, 12, 6, src.dc(), 0, 0, 4, 2, SRCCOPY);
+  EXPECT_EQ(dst.At(1, 1), colours[0]);
+  EXPECT_EQ(dst.At(11, 5), colours[7]);
+  StretchBlt(dst.dc(), 12 + 11, 6, -12, 6, src.dc(), 0, 0, 4, 2, SRCCOPY);
+  EXPECT_EQ(dst.At(22, 6), colours[0]);
+  EXPECT_EQ(dst.At(12, 6), colours[3]);
+  // A quarter turn with PlgBlt: the source's top edge runs down the destination.
+  const POINT corners[3] = {{31, 0}, {31, 4}, {29, 0}};
+  ASSERT_TRUE(PlgBlt(dst.dc(), corners, src.dc(), 0, 0, 4, 2, nullptr, 0, 0));
+  EXPECT_EQ(dst.At(30, 0), colours[0]);
+  EXPECT_EQ(dst.At(30, 3), colours[3]);
+  EXPECT_EQ(dst.At(29, 0), colours[4]);
+  // Alpha: half of the constant over white; per-pixel alpha of a premultiplied source.
+  const RECT white{0, 20, 40, 40};
+  FillRect(dst.dc(), &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  AlphaBlend(dst.dc(), 0, 20, 4, 2, src.dc(), 0, 0, 4, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0});
+  EXPECT_EQ(dst.At(0, 20), RGB(255, 127, 127));
+  Canvas premultiplied(1, 1);
+  const_cast<std::uint32_t*>(premultiplied.bits())[0] = 0x80400000;  // red 0x40 at alpha 0x80
+  AlphaBlend(dst.dc(), 10, 20, 1, 1, premultiplied.dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  EXPECT_EQ(dst.At(10, 20), RGB(0x40 + 127, 127, 127));
+  // Transparent copy: the key colour stays out.
+  TransparentBlt(dst.dc(), 20, 20, 8, 4, src.dc(), 0, 0, 4, 2, RGB(0, 255, 0));
+  EXPECT_EQ(dst.At(20, 20), colours[0]);
+  EXPECT_EQ(dst.At(22, 20), RGB(255, 255, 255));
+  // Vertical gradient from black to blue over ten rows.
+  TRIVERTEX v[2] = {{0, 30, 0, 0, 0, 0}, {10, 40, 0, 0, 0xFF00, 0}};
+  GRADIENT_RECT g{0, 1};
+  GradientFill(dst.dc(), v, 2, &g, 1, GRADIENT_FILL_RECT_V);
+  EXPECT_EQ(dst.At(5, 30), RGB(0, 0, 0));
+  EXPECT_EQ(dst.At(5, 39), RGB(0, 0, 255));
+  EXPECT_EQ(dst.At(10, 35), RGB(255, 255, 255));
+  // MaskBlt: white mask bits take the source, black ones keep the destination.
+  const BYTE maskBits[2] = {0xA0, 0};
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskBits);
+  const RECT strip{0, 10, 4, 11};
+  FillRect(dst.dc(), &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  MaskBlt(dst.dc(), 0, 10, 4, 1, src.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+  EXPECT_EQ(dst.At(0, 10), colours[0]);
+  EXPECT_EQ(dst.At(1, 10), RGB(0, 0, 0));
+  EXPECT_EQ(dst.At(2, 10), colours[2]);
+  DeleteObject(mask);
+}
+
+}  // namespace
+}  // namespace winapi_test

@@ -1,0 +1,155 @@
+// The GDI+ subset: smoothing and pixel offset modes, pens, paths, images from streams.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/winapi/gdi_test_support.h"
+#include "winapi/gdiplus.h"
+#include "winapi/resources.h"
+
+namespace winapi_test {
+namespace {
+
+using namespace Gdiplus;
+
+class GdiPlus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GdiplusStartupInput input;
+    ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
+  }
+  void TearDown() override { GdiplusShutdown(token_); }
+  ULONG_PTR token_ = 0;
+};
+
+TEST_F(GdiPlus, AliasedShapesCoverWholePixelsAndAntialiasedOnesBlend) {
+  Canvas c(80, 40);
+  Graphics g(c.dc());
+  SolidBrush red(Color(255, 0, 0));
+  g.SetSmoothingMode(SmoothingModeNone);
+  g.FillRectangle(&red, 2, 2, 10, 6);
+  EXPECT_EQ(c.At(2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(11, 7), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(12, 7), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(11, 8), RGB(255, 255, 255));
+  // A one-pixel line on whole coordinates covers one row of pixels.
+  Pen black(Color(0, 0, 0), 1);
+  g.DrawLine(&black, 2, 12, 30, 12);
+  EXPECT_EQ(c.At(10, 12), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(10, 11), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(10, 13), RGB(255, 255, 255));
+  // Half-transparent colours blend.
+  SolidBrush glass(Color(128, 0, 0, 255));
+  g.FillRectangle(&glass, 20, 2, 4, 4);
+  EXPECT_EQ(c.At(21, 3), RGB(127, 127, 255));
+  // Antialiased edges take in-between shades; the centre is full.
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  SolidBrush blue(Color(0, 0, 200));
+  g.FillEllipse(&blue, 40, 4, 30, 30);
+  EXPECT_EQ(c.At(55, 19), RGB(0, 0, 200));
+  int between = 0;
+  for (int x = 38; x < 72; ++x) {
+    for (int y = 2; y < 36; ++y) {
+      const COLORREF v = c.At(x, y);
+      between += v != RGB(0, 0, 200) && v != RGB(255, 255, 255);
+    }
+  }
+  EXPECT_GT(between, 20);
+  Pen thick(Color(0, 128, 0), 3);
+  thick.SetLineJoin(LineJoinRound);
+  g.DrawRectangle(&thick, 4, 20, 24, 14);
+  ExpectGolden(c, "gdiplus_shapes", 40, 20);
+}
+
+TEST_F(GdiPlus, PensDashAndPathsFillByTheirMode) {
+  Canvas c(60, 40);
+  Graphics g(c.dc());
+  g.SetSmoothingMode(SmoothingModeNone);
+  Pen dots(Color(0, 0, 0), 1);
+  EXPECT_EQ(dots.SetDashStyle(DashStyleDot), Ok);
+  g.DrawLine(&dots, 0, 2, 20, 2);
+  // One on, one off, in multiples of the width.
+  EXPECT_NE(c.At(0, 2), c.At(1, 2));
+  EXPECT_EQ(c.At(0, 2), c.At(2, 2));
+  const REAL pattern[] = {3, 2};
+  Pen custom(Color(0, 0, 0), 2);
+  custom.SetDashPattern(pattern, 2);
+  EXPECT_EQ(custom.GetDashStyle(), DashStyleCustom);
+  EXPECT_EQ(custom.Dashes(), (std::vector<double>{6, 4}));
+  // A pentagram: the alternate rule leaves the middle empty, the winding rule fills it.
+  const PointF star[] = {{15, 5}, {24, 35}, {0, 16}, {30, 16}, {6, 35}};
+  const BYTE types[] = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine, PathPointTypeLine,
+                        PathPointTypeLine | PathPointTypeCloseSubpath};
+  GraphicsPath alternate(star, types, 5, FillModeAlternate);
+  SolidBrush green(Color(0, 160, 0));
+  g.FillPath(&green, &alternate);
+  EXPECT_EQ(c.At(15, 20), RGB(255, 255, 255));
+  EXPECT_EQ(c.At(15, 9), RGB(0, 160, 0));
+  g.TranslateTransform(30, 0);
+  GraphicsPath winding(star, types, 5, FillModeWinding);
+  g.FillPath(&green, &winding);
+  EXPECT_EQ(c.At(45, 20), RGB(0, 160, 0));
+  GraphicsPath built;
+  built.AddEllipse(0, 0, 10, 10);
+  built.AddRectangle(RectF(0, 0, 4, 4));
+  EXPECT_EQ(built.GetPointCount(), 13 + 4);
+}
+
+TEST_F(GdiPlus, ImagesFromStreamsDrawScaled) {
+  // The PNG resource travels through a global memory block and a stream, as the loaders do.
+  HRSRC found = FindResourceW(nullptr, u"Swatch", u"PNG");
+  ASSERT_NE(found, nullptr);
+  const DWORD size = SizeofResource(nullptr, found);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(GlobalLock(block), LockResource(LoadResource(nullptr, found)), size);
+  GlobalUnlock(block);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+  Bitmap* image = Bitmap::FromStream(stream);
+  stream->Release();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 4u);
+  Color px;
+  image->GetPixel(3, 1, &px);
+  EXPECT_EQ(px.GetValue(), Color(0, 255, 0).GetValue());
+
+  Canvas c(40, 30);
+  Graphics g(c.dc());
+  g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+  g.DrawImage(image, 0, 0, 16, 12);  // four times
+  EXPECT_EQ(c.At(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(c.At(13, 5), RGB(0, 255, 0));
+  EXPECT_EQ(c.At(1, 9), RGB(0, 0, 255));
+  EXPECT_EQ(c.At(16, 1), RGB(255, 255, 255));
+  // A bitmap drawn into with a graphics of its own, then read through LockBits.
+  Bitmap canvas(8, 8);
+  {
+    Graphics bg(&canvas);
+    bg.Clear(Color(0, 0, 0, 0));
+    SolidBrush half(Color(128, 255, 0, 0));
+    bg.FillRectangle(&half, 0, 0, 4, 8);
+  }
+  BitmapData data;
+  ASSERT_EQ(canvas.LockBits(nullptr, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppARGB, &data), Ok);
+  auto* pixels = static_cast<std::uint32_t*>(data.Scan0);
+  EXPECT_EQ(pixels[0] >> 24, 128u);
+  EXPECT_EQ((pixels[0] >> 16) & 0xFF, 255u);
+  EXPECT_EQ(pixels[7], 0u);
+  pixels[7] = 0xFF0000FF;
+  ASSERT_EQ(canvas.UnlockBits(&data), Ok);
+  canvas.GetPixel(7, 0, &px);
+  EXPECT_EQ(px.GetValue(), 0xFF0000FFu);
+  // A GDI bitmap becomes an opaque image.
+  Bitmap fromGdi(c.bitmap(), nullptr);
+  fromGdi.GetPixel(1, 1, &px);
+  EXPECT_EQ(px.GetValue(), 0xFFFF0000u);
+  delete image;
+  // Bytes that are not a PNG give no image.
+  HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, 16);
+  CreateStreamOnHGlobal(junk, TRUE, &stream);
+  EXPECT_EQ(Bitmap::FromStream(stream), nullptr);
+  stream->Release();
+}
+
+}  // namespace
+}  // namespace winapi_test

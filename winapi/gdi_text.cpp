@@ -1,0 +1,381 @@
+// Fonts and text: creating fonts, metrics and extents in whole pixels, TextOut and ExtTextOut
+// (alignment, escapement, opaque backgrounds, clipping, explicit advances) and DrawText
+// (prefixes, tab expansion, word wrap, ellipses, alignment and measuring).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "bytes/utf.h"
+#include "winapi/detail/figures.h"
+#include "winapi/detail/fonts.h"
+#include "winapi/gdi.h"
+
+using namespace winapi::detail;
+
+namespace {
+
+std::u16string Widen(LPCSTR text, int count) {
+  if (text == nullptr) return {};
+  const std::size_t n = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+  return bytes::Utf8ToUtf16(std::string_view(text, n));
+}
+
+std::u16string_view View(LPCWSTR text, int count) {
+  if (text == nullptr) return {};
+  if (count >= 0) return {text, static_cast<std::size_t>(count)};
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return {text, n};
+}
+
+// Whole-pixel advances of the text's code points, with the context's extra spacing.
+std::vector<int> Advances(const DeviceContext& dc, const std::u32string& cps) {
+  FontInstance& font = SelectedFont(dc);
+  std::vector<int> out;
+  out.reserve(cps.size());
+  for (char32_t cp : cps) out.push_back(font.Glyph(cp).advance + dc.settings.textCharacterExtra);
+  return out;
+}
+
+int Sum(const std::vector<int>& v) {
+  long long s = 0;
+  for (int a : v) s += a;
+  return static_cast<int>(std::clamp<long long>(s, -(1 << 30), 1 << 30));
+}
+
+// Draws code points with their advances from a reference point (device coordinates), the
+// context's alignment applied, onto the surface.
+void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const std::vector<int>& advances,
+             const RECT* clipRect, const RECT* opaqueRect) {
+  FontInstance& font = SelectedFont(dc);
+  const FontMetrics& m = font.metrics();
+  const int width = Sum(advances);
+  const UINT align = dc.settings.textAlign;
+  double startX = 0;  // along the baseline, from the reference point
+  if ((align & TA_CENTER) == TA_CENTER) startX = -width / 2.0;
+  else if (align & TA_RIGHT) startX = -width;
+  double baselineY = m.ascent;  // below the reference point
+  if ((align & TA_BASELINE) == TA_BASELINE) baselineY = 0;
+  else if (align & TA_BOTTOM) baselineY = -m.descent;
+  const double angle = font.escapement();
+  const double ux = std::cos(angle), uy = -std::sin(angle);  // baseline direction
+  const double vx = -uy, vy = ux;                             // downwards across it
+  const double ox = dc.origin.x + origin.x, oy = dc.origin.y + origin.y;
+  auto at = [&](double along, double across, double* x, double* y) {
+    *x = ox + along * ux + across * vx;
+    *y = oy + along * uy + across * vy;
+  };
+
+  cairo_region_t* clip = EffectiveClip(dc);
+  if (clipRect != nullptr) {
+    const cairo_rectangle_int_t c{clipRect->left + dc.origin.x, clipRect->top + dc.origin.y,
+                                  clipRect->right - clipRect->left, clipRect->bottom - clipRect->top};
+    cairo_region_intersect_rectangle(clip, &c);
+  }
+  const Pixels px = PixelsOf(dc.surface);
+  auto fillBox = [&](double x0, double y0, double x1, double y1, std::uint32_t color) {
+    const cairo_rectangle_int_t r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                                  static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+    cairo_region_t* area = cairo_region_copy(clip);
+    cairo_region_intersect_rectangle(area, &r);
+    for (int i = 0; i < cairo_region_num_rectangles(area); ++i) {
+      cairo_rectangle_int_t c;
+      cairo_region_get_rectangle(area, i, &c);
+      for (int y = c.y; y < c.y + c.height; ++y) {
+        for (int x = c.x; x < c.x + c.width; ++x) px.At(x, y) = (px.At(x, y) & 0xFF000000) | color;
+      }
+    }
+    cairo_region_destroy(area);
+  };
+  if (opaqueRect != nullptr) {
+    fillBox(opaqueRect->left + dc.origin.x, opaqueRect->top + dc.origin.y, opaqueRect->right + dc.origin.x,
+            opaqueRect->bottom + dc.origin.y, SolidPaint(dc, dc.settings.bkColor).color);
+  }
+  if (dc.settings.bkMode == OPAQUE && angle == 0 && !cps.empty()) {
+    double x0, y0;
+    at(startX, baselineY - m.ascent, &x0, &y0);
+    fillBox(x0, y0, x0 + width, y0 + m.ascent + m.descent, SolidPaint(dc, dc.settings.bkColor).color);
+  }
+  Done(dc.surface);
+
+  // Glyph coverage into a mask over the text's box (within the clip), then the text colour
+  // blended through it. The box takes in overhanging glyphs: a cell height to each side.
+  cairo_rectangle_int_t box;
+  {
+    const double pad = m.ascent + m.descent;
+    double xs[4], ys[4];
+    at(startX - pad, baselineY - m.ascent - pad, &xs[0], &ys[0]);
+    at(startX + width + pad, baselineY - m.ascent - pad, &xs[1], &ys[1]);
+    at(startX - pad, baselineY + m.descent + pad, &xs[2], &ys[2]);
+    at(startX + width + pad, baselineY + m.descent + pad, &xs[3], &ys[3]);
+    const double limit = 1 << 28;
+    const int x0 = static_cast<int>(std::clamp(std::floor(*std::min_element(xs, xs + 4)), -limit, limit));
+    const int y0 = static_cast<int>(std::clamp(std::floor(*std::min_element(ys, ys + 4)), -limit, limit));
+    const int x1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(xs, xs + 4)), -limit, limit));
+    const int y1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(ys, ys + 4)), -limit, limit));
+    const cairo_rectangle_int_t textBox{x0, y0, x1 - x0, y1 - y0};
+    cairo_region_t* area = cairo_region_copy(clip);
+    cairo_region_intersect_rectangle(area, &textBox);
+    cairo_region_get_extents(area, &box);
+    cairo_region_destroy(area);
+  }
+  if (box.width > 0 && box.height > 0 && !cps.empty()) {
+    std::vector<cairo_glyph_t> glyphs;
+    double along = startX;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+      cairo_glyph_t g;
+      g.index = font.Glyph(cps[i]).index;
+      at(along, baselineY, &g.x, &g.y);
+      glyphs.push_back(g);
+      along += advances[i];
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
+    cairo_t* cr = cairo_create(mask);
+    cairo_translate(cr, -box.x, -box.y);
+    for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
+      cairo_rectangle_int_t c;
+      cairo_region_get_rectangle(clip, i, &c);
+      cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+    }
+    cairo_clip(cr);
+    const bool mono = IsMonochrome(dc) || !font.antialias();
+    cairo_set_scaled_font(cr, font.scaled());
+    if (angle != 0) {
+      // Rotated glyphs: each glyph drawn in a frame turned by the escapement.
+      for (const cairo_glyph_t& g : glyphs) {
+        cairo_save(cr);
+        cairo_translate(cr, g.x, g.y);
+        cairo_rotate(cr, -angle);
+        cairo_glyph_t one{g.index, 0, 0};
+        cairo_show_glyphs(cr, &one, 1);
+        cairo_restore(cr);
+      }
+    } else {
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+    // Underline and strike-out as bars along the baseline.
+    auto bar = [&](double across, double thickness) {
+      cairo_save(cr);
+      cairo_translate(cr, ox, oy);
+      cairo_rotate(cr, -angle);
+      cairo_rectangle(cr, startX, across, width, thickness);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    };
+    const double thickness = std::max(1.0, std::round((m.ascent + m.descent) / 14.0));
+    if (font.metrics().underline) bar(baselineY + std::max(1.0, m.descent / 2.0), thickness);
+    if (font.metrics().strikeOut) bar(baselineY - m.ascent / 3.0, thickness);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const std::uint8_t* mdata = cairo_image_surface_get_data(mask);
+    const int ms = cairo_image_surface_get_stride(mask);
+    const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
+    for (int y = 0; y < box.height; ++y) {
+      for (int x = 0; x < box.width; ++x) {
+        unsigned a = mdata[y * ms + x];
+        if (mono) a = a >= 0x80 ? 255 : 0;
+        if (a == 0) continue;
+        std::uint32_t& d = px.At(box.x + x, box.y + y);
+        std::uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const unsigned s = (color >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+          out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
+        }
+        d = (d & 0xFF000000) | out;
+      }
+    }
+    cairo_surface_destroy(mask);
+    Done(dc.surface);
+  }
+  cairo_region_destroy(clip);
+}
+
+}  // namespace
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
+  if (lf == nullptr) return nullptr;
+  auto f = std::make_shared<Font>();
+  f->logFont = *lf;
+  f->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
+  return MakeHandle<HFONT>(AddObject(Kind::Font, f));
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+  if (lf == nullptr) return nullptr;
+  LOGFONTW w{};
+  std::memcpy(&w, lf, offsetof(LOGFONTA, lfFaceName));
+  const std::size_t n = strnlen(lf->lfFaceName, LF_FACESIZE);
+  const std::u16string face = bytes::Utf8ToUtf16(std::string_view(lf->lfFaceName, n));
+  std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), w.lfFaceName);
+  return CreateFontIndirectW(&w);
+}
+
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR face) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic != 0);
+  lf.lfUnderline = static_cast<BYTE>(underline != 0);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  const std::u16string_view name = View(face, -1);
+  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  return CreateFontIndirectW(&lf);
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face) {
+  const std::u16string name = Widen(face, -1);
+  return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                     outPrecision, clipPrecision, quality, pitchAndFamily, name.c_str());
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
+  auto dc = FindDC(hdc);
+  if (!dc || tm == nullptr) return FALSE;
+  const FontMetrics& m = SelectedFont(*dc).metrics();
+  *tm = TEXTMETRICW{};
+  tm->tmAscent = m.ascent;
+  tm->tmDescent = m.descent;
+  tm->tmHeight = m.ascent + m.descent;
+  tm->tmInternalLeading = m.internalLeading;
+  tm->tmExternalLeading = m.externalLeading;
+  tm->tmAveCharWidth = m.averageWidth;
+  tm->tmMaxCharWidth = m.maxWidth;
+  tm->tmWeight = m.weight;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = u'?';
+  tm->tmBreakChar = u' ';
+  tm->tmItalic = m.italic;
+  tm->tmUnderlined = m.underline;
+  tm->tmStruckOut = m.strikeOut;
+  tm->tmPitchAndFamily = 0x06;  // variable pitch, outline font
+  tm->tmCharSet = DEFAULT_CHARSET;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* extents, SIZE* size) {
+  auto dc = FindDC(hdc);
+  if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  const std::u16string_view units = View(text, count);
+  const FontMetrics& m = SelectedFont(*dc).metrics();
+  // Extents count UTF-16 units: the second unit of a pair repeats the first's extent.
+  int total = 0, fitted = 0;
+  bool fitting = true;
+  for (std::size_t i = 0; i < units.size();) {
+    const std::size_t start = i;
+    const char32_t cp = bytes::DecodeUtf16(units, i);
+    total += SelectedFont(*dc).Glyph(cp).advance + dc->settings.textCharacterExtra;
+    if (fitting && maxExtent >= 0 && total > maxExtent) fitting = false;
+    for (std::size_t k = start; k < i; ++k) {
+      if (extents != nullptr) extents[k] = total;
+      if (fitting) ++fitted;
+    }
+  }
+  if (fit != nullptr) *fit = maxExtent < 0 ? static_cast<int>(units.size()) : fitted;
+  if (size != nullptr) *size = SIZE{total, m.ascent + m.descent};
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
+  return GetTextExtentExPointW(hdc, text, count, -1, nullptr, nullptr, size);
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size) {
+  if (count < 0) return FALSE;
+  const std::u16string wide = Widen(text, count);
+  return GetTextExtentPoint32W(hdc, wide.c_str(), static_cast<int>(wide.size()), size);
+}
+
+BOOL GetCharWidth32W(HDC hdc, UINT first, UINT last, INT* widths) {
+  auto dc = FindDC(hdc);
+  if (!dc || widths == nullptr || last < first || last > 0x10FFFF) return FALSE;
+  for (UINT c = first; c <= last; ++c) widths[c - first] = SelectedFont(*dc).Glyph(static_cast<char32_t>(c)).advance;
+  return TRUE;
+}
+
+BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, INT* widths) {
+  // Single-byte codes are read as Latin-1.
+  if (last > 0xFF) return FALSE;
+  return GetCharWidth32W(hdc, first, last, widths);
+}
+
+int GetTextFaceW(HDC hdc, int count, LPWSTR face) {
+  auto dc = FindDC(hdc);
+  if (!dc) return 0;
+  auto f = FindObject<Font>(dc->settings.font, Kind::Font);
+  if (!f) return 0;
+  const std::u16string_view name = View(f->logFont.lfFaceName, -1);
+  if (face == nullptr) return static_cast<int>(name.size() + 1);
+  if (count <= 0) return 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(count - 1));
+  std::copy_n(name.begin(), n, face);
+  face[n] = 0;
+  return static_cast<int>(n);
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  auto dc = FindDC(hdc);
+  if (!dc || (text == nullptr && count > 0)) return FALSE;
+  if (dc->surface == nullptr) return TRUE;
+  DibSync sync(*dc);
+  const std::u16string_view units(text != nullptr ? text : u"", count);
+  const std::u32string cps = CodePoints(units);
+  std::vector<int> advances = Advances(*dc, cps);
+  if (dx != nullptr) {
+    // Explicit advances are given per UTF-16 unit.
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+      advances[i] = dx[unit];
+      unit += cps[i] >= 0x10000 ? 2 : 1;
+    }
+  }
+  POINT ref{x, y};
+  if (dc->settings.textAlign & TA_UPDATECP) ref = dc->settings.current;
+  POINT device = ToDevice(*dc, &ref, 1)[0];
+  RECT deviceRect{};
+  if (rect != nullptr) {
+    const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    const std::vector<POINT> d = ToDevice(*dc, c, 2);
+    deviceRect = RECT{std::min(d[0].x, d[1].x), std::min(d[0].y, d[1].y), std::max(d[0].x, d[1].x), std::max(d[0].y, d[1].y)};
+  }
+  const bool opaque = rect != nullptr && (options & ETO_OPAQUE);
+  const bool clipped = rect != nullptr && (options & ETO_CLIPPED);
+  DrawRun(*dc, device, cps, advances, clipped ? &deviceRect : nullptr, opaque ? &deviceRect : nullptr);
+  if (dc->settings.textAlign & TA_UPDATECP) {
+    const int width = Sum(advances);
+    if ((dc->settings.textAlign & TA_CENTER) != TA_CENTER) {
+      dc->settings.current.x += (dc->settings.textAlign & TA_RIGHT) ? -width : width;
+    }
+  }
+  return TRUE;
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+  const std::u16string wide = Widen(text, static_cast<int>(count));
+  // Byte advances cannot follow characters of several bytes; they apply only to ASCII text.
+  const bool bytewise = wide.size() == count;
+  return ExtTextOutW(hdc, x, y, options, rect, wide.c_str(), static_cast<UINT>(wide.size()), bytewise ? dx : nullptr);
+}
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutA(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
