@@ -9,6 +9,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "truetype/glyf_table.h"
+#include "truetype/os2_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
 
@@ -91,12 +92,10 @@ void postTABLE::Reset() {
   italicAngle = 0;
   underlinePosition = 0;
   underlineThickness = 0;
-  // The OS/2 strikeout size (bytes 26-27 of that table) when the font has one.
+  // The OS/2 strikeout size when the font has that table.
   const TTF* font = Font();
-  if (const TTF_TABLE* os2 = font ? font->GetOS2() : nullptr) {
-    const uint8_t* data = nullptr;
-    if (os2->GetData(&data) >= 28) underlineThickness = static_cast<int16_t>((data[26] << 8) | data[27]);
-  }
+  if (const auto* os2 = font ? dynamic_cast<const OS2TABLE*>(font->GetOS2()) : nullptr)
+    underlineThickness = os2->yStrikeoutSize;
   isFixedPitch = minMemType42 = maxMemType42 = minMemType1 = maxMemType1 = 0;
 }
 

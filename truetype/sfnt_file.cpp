@@ -9,7 +9,11 @@
 #include "bytes/safe_replace.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
+#include "truetype/cmap_table.h"
+#include "truetype/device_tables.h"
 #include "truetype/glyf_table.h"
+#include "truetype/instruction_tables.h"
+#include "truetype/os2_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
 #include "truetype/post_table.h"
@@ -68,6 +72,16 @@ TTF_TABLE* CreateTableForId(int32_t id, uint32_t tag, TTObject* parent, uint32_t
     case kIdLoca: return new (std::nothrow) locaTABLE(parent, length, checksum, offset);
     case kIdName: return new (std::nothrow) nameTABLE(parent, length, checksum, offset);
     case kIdPost: return new (std::nothrow) postTABLE(parent, length, checksum, offset);
+    case kIdCmap: return new (std::nothrow) cmapTABLE(parent, length, checksum, offset);
+    case kIdOS2: return new (std::nothrow) OS2TABLE(parent, length, checksum, offset);
+    case kIdLTSH: return new (std::nothrow) ltshTABLE(parent, length, checksum, offset);
+    case kIdVDMX: return new (std::nothrow) vdmxTABLE(parent, length, checksum, offset);
+    case kIdHdmx: return new (std::nothrow) hdmxTABLE(parent, length, checksum, offset);
+    case kIdGasp: return new (std::nothrow) gaspTABLE(parent, length, checksum, offset);
+    case kIdPCLT: return new (std::nothrow) pcltTABLE(parent, length, checksum, offset);
+    case kIdCvt: return new (std::nothrow) cvtTABLE(parent, length, checksum, offset);
+    case kIdFpgm: return new (std::nothrow) fpgmTABLE(parent, length, checksum, offset);
+    case kIdPrep: return new (std::nothrow) prepTABLE(parent, length, checksum, offset);
     default: return new (std::nothrow) TTF_TABLE(tag, parent, length, checksum, offset);
   }
 }
@@ -309,6 +323,8 @@ std::string TTF::DescribeDamage() const {
   };
   add(kTTDamageLocaOrder, "glyph locations run backwards: the glyphs after them were read as empty");
   add(kTTDamageNoLongMetrics, "the horizontal header lists no advance widths: every advance was read as 0");
+  add(kTTDamageCmapRanges, "character-map entries pointing outside their table were dropped");
+  add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
   return text;
 }
 
@@ -434,13 +450,14 @@ bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
 int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
   const int32_t count = GetGlyphCount();
   if (!(first > 0 && first < count && first < last && last <= count) ||
-      HoldsGlyphIndicesAsRawBytes(GetCmap()) || HoldsGlyphIndicesAsRawBytes(GetHdmx()) ||
       HoldsGlyphIndicesAsRawBytes(GetKern())) {
     error_ = kTTInvalid;
     return 1;
   }
   state_ = kTTChanged;
   // `last` is the end of the range (the first glyph kept after it), so it may equal the count.
+  if (auto* cmap = dynamic_cast<cmapTABLE*>(GetCmap())) cmap->RemoveGlyphs(first, last - 1);
+  if (auto* hdmx = dynamic_cast<hdmxTABLE*>(GetHdmx())) hdmx->RemoveGlyphs(first, last);
   GetGlyf()->RemoveGlyphs(first, last);
   return 0;
 }
@@ -449,12 +466,9 @@ TTGLYPH* TTF::AddGlyph(const char* name, int32_t kind, int16_t xMin, int16_t yMi
                        int16_t yMax) {
   glyfTABLE* glyf = GetGlyf();
   if (!glyf) return nullptr;
-  if (HoldsGlyphIndicesAsRawBytes(GetHdmx())) {
-    error_ = kTTInvalid;
-    return nullptr;
-  }
   state_ = kTTChanged;
   TTGLYPH* glyph = glyf->AddNewGlyph(kind, xMin, yMin, xMax, yMax);
+  if (auto* hdmx = dynamic_cast<hdmxTABLE*>(GetHdmx()); hdmx && glyph) hdmx->AddGlyphWidths(glyph);
   if (glyph && name) glyph->SetName(name);
   return glyph;
 }

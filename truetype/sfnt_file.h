@@ -52,6 +52,8 @@ TTF_TABLE* CreateTableForId(int32_t id, uint32_t tag, TTObject* parent, uint32_t
 enum TTDamage : uint32_t {
   kTTDamageLocaOrder = 1,     // glyph locations ran backwards: the glyphs after were read empty
   kTTDamageNoLongMetrics = 2, // numberOfHMetrics 0: every advance width read as 0
+  kTTDamageCmapRanges = 4,    // character-map entries outside their table or ranges were dropped
+  kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
 };
 
 class TTF : public TTStreamed {

@@ -9,7 +9,7 @@ namespace truetype {
 TTF_FILE_RAM::TTF_FILE_RAM() = default;
 
 TTF_FILE_RAM::TTF_FILE_RAM(int32_t size) {
-  if (size > 0) block_ = static_cast<uint8_t*>(std::malloc(size));
+  if (size > 0) block_ = static_cast<uint8_t*>(std::calloc(size, 1));
   if (!block_) {
     state_ = -1;
     return;
@@ -51,6 +51,8 @@ int32_t TTF_FILE_RAM::Write(const void* data, int32_t n) {
       return 0;
     }
     block_ = static_cast<uint8_t*>(bigger);
+    // Reads reach up to the capacity: the new bytes must not be whatever the heap held.
+    std::memset(block_ + capacity_, 0, static_cast<size_t>(grown - capacity_));
     capacity_ = static_cast<int32_t>(grown);
   }
   std::memcpy(block_ + position_, data, n);
@@ -75,7 +77,7 @@ int32_t TTF_FILE_RAM::Seek(int32_t offset, int32_t origin) {
   switch (origin) {
     case 0: target = offset; break;
     case 1: target = int64_t(position_) + offset; break;
-    case 2: target = int64_t(capacity_) - 1 - offset; break;
+    case 2: target = int64_t(length_) + offset; break;
     default: return position_;
   }
   target = std::clamp<int64_t>(target, 0, std::max(capacity_ - 1, 0));

@@ -15,7 +15,8 @@ class TTF_FILE {
 
   virtual int32_t Write(const void* data, int32_t n) = 0;
   virtual int32_t Read(void* buffer, int32_t n) = 0;
-  // origin 0 from the start, 1 from the current position, 2 from the end.
+  // origin 0 from the start, 1 from the current position, 2 from the end of the data (offset
+  // added, as lseek does). Each kind clamps the target in its own way.
   virtual int32_t Seek(int32_t offset, int32_t origin) = 0;
   virtual int32_t Tell() = 0;
   virtual int32_t GetLength() = 0;
@@ -30,8 +31,9 @@ class TTF_FILE {
 };
 
 // A stream over a memory block: either a caller's block of fixed size (never grown, never
-// freed) or an owned block that grows when written past its end. Reads are bounded by the
-// capacity; seeks are clamped to 0 … capacity − 1.
+// freed) or an owned block that grows when written past its end, its new bytes zero. Reads are
+// bounded by the capacity; seeks are clamped to 0 … capacity − 1 (origin 2 counts from the end
+// of the data, its length).
 class TTF_FILE_RAM : public TTF_FILE {
  public:
   TTF_FILE_RAM();                                // owned, no block yet

@@ -4,13 +4,20 @@
   font_judge.py compare ORIGINAL WRITTEN
       prints one line per difference a reader would see (glyph names, glyph boxes that are
       not the boxes of their points, head and hhea values that do not follow from the written
-      glyphs), or "ok"
+      glyphs), character maps or device widths that map differently), or "ok"
+  font_judge.py deleted ORIGINAL WRITTEN FIRST END
+      WRITTEN is ORIGINAL with glyphs FIRST … END-1 deleted: compares its character maps and
+      device widths with fontTools' subset of ORIGINAL to the remaining glyph ids; prints the
+      differences or "ok"
+  font_judge.py dump FONT TABLE...
+      prints ttx's XML of the named tables (for comparing fixtures read and written back)
 """
 import logging
 import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools import subset
 from fontTools.ttLib import TTFont
 
 
@@ -95,12 +102,70 @@ def compare(original, written):
             (min(m[0] for m in metrics), min(m[1] for m in metrics), max(m[2] for m in metrics)) if metrics else stored[1:])
         if stored != expected:
             problems.append("hhea %s, from the glyphs %s" % (stored, expected))
+    problems += mapping_problems(a, b)
     print("\n".join(problems) if problems else "ok")
+
+
+def cmaps(font):
+    """Every character map by (platform, encoding), as code -> glyph name."""
+    return {(t.platformID, t.platEncID): dict(t.cmap) for t in font["cmap"].tables} if "cmap" in font else {}
+
+
+def device_widths(font):
+    return {size: dict(widths) for size, widths in font["hdmx"].hdmx.items()} if "hdmx" in font else {}
+
+
+def mapping_problems(a, b):
+    problems = []
+    if a.getBestCmap() != b.getBestCmap():
+        problems.append("best character map differs")
+    ca, cb = cmaps(a), cmaps(b)
+    for key in sorted(set(ca) | set(cb)):
+        if ca.get(key) != cb.get(key):
+            problems.append("character map %s differs" % (key,))
+    if device_widths(a) != device_widths(b):
+        problems.append("device widths differ")
+    return problems
+
+
+def deleted(original, written, first, end):
+    font = TTFont(original)
+    keep = [i for i in range(len(font.getGlyphOrder())) if i < first or i >= end]
+    options = subset.Options()
+    options.glyph_names = True
+    options.notdef_outline = True
+    options.recalc_bounds = False
+    options.name_IDs = ["*"]
+    options.layout_features = ["*"]
+    options.drop_tables = []
+    options.legacy_cmap = True
+    options.layout_closure = False
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(gids=keep)
+    subsetter.subset(font)
+    ours = TTFont(written)
+    problems = []
+    if font.getGlyphOrder() != ours.getGlyphOrder():
+        problems.append("glyph order differs")
+    problems += mapping_problems(font, ours)
+    print("\n".join(problems) if problems else "ok")
+
+
+def dump(path, tables):
+    import io
+    out = io.StringIO()
+    TTFont(path).saveXML(out, tables=tables)
+    # The first line names the ttx version and the file; only the tables matter.
+    print("\n".join(out.getvalue().splitlines()[1:]))
 
 
 if __name__ == "__main__":
     logging.disable(logging.WARNING)
     if sys.argv[1] == "fixtures":
         fixtures(sys.argv[2])
+    elif sys.argv[1] == "deleted":
+        deleted(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1] == "dump":
+        dump(sys.argv[2], sys.argv[3:])
     else:
         compare(sys.argv[2], sys.argv[3])

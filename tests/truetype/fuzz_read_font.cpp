@@ -1,5 +1,7 @@
 // Fuzz entry point: a font file read into the table tree in both reading modes, then every
-// glyph flattened, the glyph-derived values recomputed and the font written and read again.
+// glyph flattened, the glyph-derived values recomputed, the OS/2 values derived from the
+// character map, glyphs deleted and added (character maps and device widths follow), and the
+// font written, repairs accepted, and read again.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
+#include "truetype/os2_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
 #include "truetype/ttf_file.h"
@@ -28,6 +31,10 @@ void Exercise(const uint8_t* data, size_t size, uint32_t loadFlags, int depth) {
   }
   if (maxpTABLE* maxp = font.GetMaxp()) maxp->UpdateFromGlyphs();
   if (headTABLE* head = font.GetHead()) head->UpdateFromGlyphs();
+  if (auto* os2 = dynamic_cast<OS2TABLE*>(font.GetOS2())) os2->ComputeUnicodeRanges(depth * 50);
+  if (depth == 0 && font.GetGlyphCount() > 3) font.DeleteGlyphs(1, 3);
+  font.AddGlyph("added", 1, 0, 0, 10, 10);
+  font.AcceptRepairs();
   TTF_FILE_RAM out(4096);
   try {
     font.SaveTo(&out);

@@ -92,7 +92,8 @@ std::string Name(const std::string& path) { return std::filesystem::path(path).f
 
 class RealFonts : public ::testing::TestWithParam<FontCase> {};
 
-// Reading on demand keeps every glyph's bytes: the tables that are not rebuilt come back byte
+// Reading on demand keeps every glyph's bytes: the tables that are not rebuilt (all but the
+// headers, name, post and the character map, whose mappings fontTools judges) come back byte
 // for byte and ttx sees the same tables.
 TEST_P(RealFonts, OnDemandRoundTripKeepsTheTables) {
   const FontCase& c = GetParam();
@@ -111,7 +112,8 @@ TEST_P(RealFonts, OnDemandRoundTripKeepsTheTables) {
   for (int32_t i = 0; i < f.font->GetChildCount(); ++i) {
     auto* before = dynamic_cast<TTF_TABLE*>(f.font->GetChild(i));
     const std::string tag = TagText(before->GetTag());
-    if (tag == "head" || tag == "hhea" || tag == "hmtx" || tag == "name" || tag == "post") continue;
+    if (tag == "head" || tag == "hhea" || tag == "hmtx" || tag == "name" || tag == "post" || tag == "cmap")
+      continue;
     const uint8_t* was = f.bytes.data() + before->GetDirectoryOffset();
     TTF_TABLE* after = nullptr;
     for (int32_t k = 0; k < g.font->GetChildCount() && !after; ++k) {

@@ -127,7 +127,7 @@ TEST(SfntWriter, SortsTheDirectoryPadsTablesAndKeepsUnknownTablesByteForByte) {
   const auto file = BuildSfnt({{"zzzz", Bytes("12345")},
                                {"GSUB", Bytes("gsub-bytes")},
                                {"maxp", MaxpBytes(0)},
-                               {"OS/2", Bytes("os2-table-bytes")},
+                               {"kern", Bytes("kern-tablebytes")},
                                {";xyz", Bytes("skipped")},
                                {"head", std::vector<uint8_t>(54, 0)}});
   auto f = LoadFromBytes(file);
@@ -138,10 +138,10 @@ TEST(SfntWriter, SortsTheDirectoryPadsTablesAndKeepsUnknownTablesByteForByte) {
   ASSERT_EQ(dir.size(), 5u);  // the ';' table is dropped
   for (size_t i = 1; i < dir.size(); ++i) EXPECT_LT(dir[i - 1].tag, dir[i].tag);
   EXPECT_EQ(dir[0].tag, "GSUB");
-  EXPECT_EQ(dir[1].tag, "OS/2");
-  // Data: head first, then maxp, OS/2, GSUB; the unlisted tag last.
+  EXPECT_EQ(dir[1].tag, "head");
+  // Data: head first, then maxp, kern, GSUB; the unlisted tag last.
   EXPECT_LT(Find(dir, "head")->offset, Find(dir, "maxp")->offset);
-  EXPECT_LT(Find(dir, "maxp")->offset, Find(dir, "OS/2")->offset);
+  EXPECT_LT(Find(dir, "maxp")->offset, Find(dir, "kern")->offset);
   EXPECT_LT(Find(dir, "GSUB")->offset, Find(dir, "zzzz")->offset);
   const DirEntry* z = Find(dir, "zzzz");
   EXPECT_EQ(z->length, 5u);
@@ -156,7 +156,7 @@ TEST(SfntWriter, SortsTheDirectoryPadsTablesAndKeepsUnknownTablesByteForByte) {
   for (size_t k = 0; k < out.size(); k += 4)
     total += (uint32_t(out[k]) << 24) | (uint32_t(out[k + 1]) << 16) | (uint32_t(out[k + 2]) << 8) | out[k + 3];
   EXPECT_EQ(total, 0xB1B0AFBAu);
-  const DirEntry* os2 = Find(dir, "OS/2");
+  const DirEntry* os2 = Find(dir, "kern");
   uint32_t sum = 0;
   for (uint32_t k = 0; k < (os2->length + 3) / 4 * 4; k += 4) {
     const uint8_t* p = out.data() + os2->offset + k;
@@ -216,9 +216,10 @@ TEST(SfntFont, DeleteAndAddGlyphs) {
   EXPECT_EQ(font.DeleteGlyphs(1, 3), 0);
   EXPECT_EQ(font.GetGlyphCount(), 3);
   EXPECT_EQ(font.GetGlyph(2)->glyphIndex, 2);
-  // A character map still held as bytes would keep the old glyph numbers: refused.
-  const uint8_t cmap[4] = {0, 0, 0, 0};
-  font.GetCmap()->SetData(cmap, 4);
+  // A kerning table still held as bytes would keep the old glyph numbers: refused.
+  const uint8_t kern[4] = {0, 0, 0, 0};
+  font.SetTable(kIdKern, new TTF_TABLE(MakeTag("kern"), &font, 0, 0, 0));
+  font.GetKern()->SetData(kern, 4);
   EXPECT_NE(font.DeleteGlyphs(1, 2), 0);
   EXPECT_EQ(font.GetGlyphCount(), 3);
 }

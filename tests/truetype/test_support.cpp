@@ -1,5 +1,7 @@
 #include "tests/truetype/test_support.h"
 
+#include "bytes/reader.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,27 @@ std::vector<uint8_t> SaveToBytes(TTF& font) {
   TTF_FILE_RAM out(4096);
   font.SaveTo(&out);
   return std::vector<uint8_t>(out.GetBuffer(), out.GetBuffer() + out.GetLength());
+}
+
+std::vector<uint8_t> SaveTableBytes(TTF_TABLE& table) {
+  TTF_FILE_RAM out(4096);
+  table.SaveTo(&out);
+  return std::vector<uint8_t>(out.GetBuffer(), out.GetBuffer() + out.GetLength());
+}
+
+std::vector<uint8_t> TableBytesOf(const std::vector<uint8_t>& font, const char* tag) {
+  bytes::Reader r(font);
+  r.Skip(4);
+  const uint16_t count = r.U16();
+  r.Skip(6);
+  for (uint16_t i = 0; i < count && r.ok(); ++i) {
+    const std::string t(r.Text(4));
+    r.Skip(4);
+    const uint32_t offset = r.U32(), length = r.U32();
+    if (t == tag && r.Contains(offset, length))
+      return std::vector<uint8_t>(font.begin() + offset, font.begin() + offset + length);
+  }
+  return {};
 }
 
 LoadedFont LoadFromBytes(std::vector<uint8_t> bytes, uint32_t loadFlags) {

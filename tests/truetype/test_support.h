@@ -28,6 +28,10 @@ class ScratchDir {
 
 // Writes the font into a fresh memory stream and returns the bytes.
 std::vector<uint8_t> SaveToBytes(TTF& font);
+// Writes one table alone into a fresh memory stream and returns its bytes.
+std::vector<uint8_t> SaveTableBytes(TTF_TABLE& table);
+// The bytes of one table of an sfnt file (empty when it has none).
+std::vector<uint8_t> TableBytesOf(const std::vector<uint8_t>& font, const char* tag);
 
 // A font read from bytes; the bytes and the stream live as long as the font.
 struct LoadedFont {

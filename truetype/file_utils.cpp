@@ -1,0 +1,102 @@
+#include "truetype/file_utils.h"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bytes/safe_replace.h"
+
+namespace truetype {
+namespace {
+
+constexpr long kMacTypeOffset = 65;
+
+// The first entry matching a pattern, or "" when none does.
+std::string FirstMatch(const char* pattern) {
+  glob_t g{};
+  std::string first;
+  if (::glob(pattern, GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0) first = g.gl_pathv[0];
+  ::globfree(&g);
+  return first;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+int32_t FromErrno(int error) {
+  if (error == ENOENT) return kRenameSourceMissing;
+  if (error == EACCES || error == EPERM || error == EROFS) return kRenameAccessDenied;
+  return kRenameFailed;
+}
+
+}  // namespace
+
+int32_t RenameFile(const char* source, const char* target) {
+  if (!source || !target) return kRenameFailed;
+  if (::rename(source, target) == 0) return kRenameDone;
+  const int error = errno;
+  if (error != EXDEV) return FromErrno(error);
+  // Another file system: the bytes are copied beside the target and renamed over it.
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(source, bytes)) return FromErrno(errno ? errno : EIO);
+  int replaceError = 0;
+  if (!bytes::ReplaceFile(target, bytes, &replaceError)) return FromErrno(replaceError);
+  return kRenameDone;
+}
+
+int32_t GetTempFolder(int32_t size, char* buffer) {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = env && *env ? env : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  if (!buffer || size <= 0 || folder.size() >= static_cast<size_t>(size)) return -1;
+  std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+  return 0;
+}
+
+int32_t FileExists(const char* path) {
+  if (!path || !*path) return 0;
+  const std::string first = FirstMatch(path);
+  return !first.empty() && !IsFolder(first) ? 1 : 0;
+}
+
+int32_t DirectoryExists(const char* path) {
+  if (!path || !*path) return 0;
+  std::string probe = path;
+  if (probe.size() > 1 && probe.back() == '/') probe.pop_back();
+  return IsFolder(FirstMatch(probe.c_str())) ? 1 : 0;
+}
+
+int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return 0;
+  uint8_t t[4], c[4];
+  const bool ok = std::fseek(f, kMacTypeOffset, SEEK_SET) == 0 && std::fread(t, 1, 4, f) == 4 &&
+                  std::fread(c, 1, 4, f) == 4;
+  std::fclose(f);
+  if (!ok) return -1;
+  std::memcpy(type, t, 4);
+  std::memcpy(creator, c, 4);
+  return 0;
+}
+
+}  // namespace truetype
