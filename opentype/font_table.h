@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "bytes/tag.h"
 #include "opentype/io_stream.h"
 
 #include "opentype/byte_layer_fwd.h"
@@ -17,10 +18,7 @@
 namespace otf {
 
 // Four ASCII characters packed most significant first ('head' = 0x68656164).
-constexpr std::uint32_t MakeTag(const char (&text)[5]) {
-  return (std::uint32_t(std::uint8_t(text[0])) << 24) | (std::uint32_t(std::uint8_t(text[1])) << 16) |
-         (std::uint32_t(std::uint8_t(text[2])) << 8) | std::uint32_t(std::uint8_t(text[3]));
-}
+constexpr std::uint32_t MakeTag(const char (&text)[5]) { return bytes::Tag(text); }
 
 // The sum of the big-endian words of [offset, offset + length) of the stream, the last
 // partial word padded with zeros; the position is restored. 0 when the range is not in

@@ -30,7 +30,7 @@ bool DecodeText(std::uint16_t platform, std::uint16_t encoding, std::span<const 
   if (IsUtf16Platform(platform)) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-      char16_t unit = char16_t((raw[i] << 8) | raw[i + 1]);
+      const char16_t unit = bytes::LoadU16(raw.data() + i);
       if (unit == 0) break;
       units.push_back(unit);
     }
