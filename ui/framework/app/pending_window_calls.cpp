@@ -1,14 +1,16 @@
 #include "ui/framework/app/pending_window_calls.h"
 
 #include "runtime/core/pending_service.h"
+#include "winapi/mdi.h"
+#include "winapi/menu.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
 
-BOOL TranslateMdiSystemKeys(HWND, MSG*) { return FALSE; }
+BOOL TranslateMdiSystemKeys(HWND client, MSG* msg) { return TranslateMDISysAccel(client, msg); }
 
-LRESULT FrameDefaultProc(HWND frame, HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(frame, message, wParam, lParam);
+LRESULT FrameDefaultProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProcW(frame, client, message, wParam, lParam);
 }
 
 HWND ActiveMdiChild(HWND) { return nullptr; }
@@ -32,14 +34,11 @@ HWND JoinClipboardViewers(HWND) { return nullptr; }
 void LeaveClipboardViewers(HWND, HWND) {}
 bool ClipboardHoldsPicture() { return false; }
 void AcceptDroppedFiles(HWND) {}
-HMENU FrameMenuBar(HWND) { return nullptr; }
-int MenuItemCount(HMENU) { return -1; }
+HMENU FrameMenuBar(HWND frame) { return GetMenu(frame); }
+int MenuItemCount(HMENU menu) { return GetMenuItemCount(menu); }
 
 HWND CreateMdiClient(HWND, HMENU, UINT) { return nullptr; }
 
-UINT MenuItemIdAt(HMENU, int) {
-  PendingService("menu item identifiers (GetMenuItemID)", "the window layer's menus (winapi/)");
-  return 0xFFFFFFFF;
-}
+UINT MenuItemIdAt(HMENU menu, int position) { return GetMenuItemID(menu, position); }
 
 }  // namespace ui::framework

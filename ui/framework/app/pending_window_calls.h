@@ -1,16 +1,15 @@
-// Window-layer calls the application layer makes before the window layer offers them (MDI
-// and menus). Each is listed in docs/pending-services.md with what it does until then.
+// Window-layer calls of the application layer, in one place: those the window layer offers go
+// straight to it; the others are listed in docs/pending-services.md with what they do until
+// the window layer offers them.
 #pragma once
 
 #include "winapi/win_types.h"
 
 namespace ui::framework {
 
-// TranslateMDISysAccel: with no MDI layer there is no MDI child whose system keys it could
-// take, so it takes nothing.
+// TranslateMDISysAccel and DefFrameProcW (the window layer's MDI); without an MDI client they
+// take no key and answer as the default window procedure.
 BOOL TranslateMdiSystemKeys(HWND client, MSG* msg);
-// DefFrameProcW: with no MDI layer there is no window list to choose from, so the default
-// window procedure answers.
 LRESULT FrameDefaultProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_MDIGETACTIVE: with no MDI layer there is no MDI child, so there is no active one.
 HWND ActiveMdiChild(HWND client);
@@ -35,13 +34,13 @@ void LeaveClipboardViewers(HWND viewer, HWND next);
 bool ClipboardHoldsPicture();
 // DragAcceptFiles: the window layer offers no file drops yet; nothing happens.
 void AcceptDroppedFiles(HWND window);
-// GetMenu and GetMenuItemCount of the frame's menu bar: no bar until menus exist.
+// GetMenu and GetMenuItemCount of the frame's menu bar.
 HMENU FrameMenuBar(HWND frame);
 int MenuItemCount(HMENU menu);
 // The MDI client of the frame ("MDICLIENT" with the window menu and the first child
 // identifier): none until the window layer offers MDI.
 HWND CreateMdiClient(HWND frame, HMENU windowMenu, UINT firstChildId);
-// GetMenuItemID: raises the pending-service failure until menus exist.
+// GetMenuItemID.
 UINT MenuItemIdAt(HMENU menu, int position);
 
 }  // namespace ui::framework
