@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "bytes/reader.h"
 #include "bytes/writer.h"
 
 namespace truetype {
@@ -31,7 +32,7 @@ int32_t cvtTABLE::Load() {
 
 int16_t cvtTABLE::GetValue(int32_t index) const {
   if (index < 0 || index >= GetValueCount()) return 0;
-  return static_cast<int16_t>((data_[2 * index] << 8) | data_[2 * index + 1]);
+  return static_cast<int16_t>(bytes::LoadU16(data_.data() + 2 * index));
 }
 
 bool cvtTABLE::SetValues(const int16_t* values, int32_t n) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bytes/reader.h"
+
 namespace {
 
 struct Page {
@@ -48,7 +50,7 @@ int32_t Convert(iconv_t cd, unsigned char byte) {
   if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
   size_t written = sizeof out - outLeft;
   if (written != 4) return -1;
-  return static_cast<int32_t>((out[0] << 24) | (out[1] << 16) | (out[2] << 8) | out[3]);
+  return static_cast<int32_t>(bytes::LoadU32(out));
 }
 
 }  // namespace
