@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "bytes/reader.h"
 #include "bytes/utf.h"
 
 namespace ui::platform {
@@ -149,11 +150,10 @@ bool TextToUtf8(std::span<const std::uint8_t> text, std::string& out) {
     return text.size() >= mark.size() && std::equal(mark.begin(), mark.end(), text.begin());
   };
   const auto utf16 = [&](bool bigEndian) {
+    // The units after the byte-order mark; an odd last byte is not a unit.
     std::u16string units;
-    for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-      units.push_back(bigEndian ? char16_t(text[i] << 8 | text[i + 1])
-                                : char16_t(text[i + 1] << 8 | text[i]));
-    }
+    bytes::Reader r(text.subspan(2, (text.size() - 2) / 2 * 2));
+    while (r.remaining() > 0) units.push_back(bigEndian ? r.U16() : r.U16LE());
     out = bytes::Utf16ToUtf8(units);
     return true;
   };
