@@ -57,6 +57,19 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
   return HTBORDER;
 }
 
+// Default colours of a control asked for with WM_CTLCOLOR*: text boxes and lists on the window
+// colour, everything else on the button face; the answer is the brush to fill with.
+HBRUSH DefaultControlColors(HDC dc, UINT message) {
+  int background = COLOR_BTNFACE;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) background = COLOR_WINDOW;
+  if (message == WM_CTLCOLORSCROLLBAR) background = COLOR_SCROLLBAR;
+  if (dc != nullptr) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(background));
+  }
+  return GetSysColorBrush(background);
+}
+
 }  // namespace
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -206,6 +219,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_GETDLGCODE: return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(DefaultControlColors(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
   }
 }

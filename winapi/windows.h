@@ -5,5 +5,6 @@
 #include "winapi/mdi.h"
 #include "winapi/memory_stream.h"
 #include "winapi/menu.h"
+#include "winapi/owner_draw.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"

@@ -8,9 +8,11 @@
 namespace winapi::detail {
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
-// Registers the layer's own class of that name ("MDICLIENT") on first use; false for others.
+// Registers the layer's own class of that name (system_classes.def) on first use; false for others.
 bool RegisterSystemClass(LPCWSTR name);
-void RegisterMdiClientClass();
+#define SYSTEM_CLASS(name, registerClass) void registerClass();
+#include "winapi/system_classes.def"
+#undef SYSTEM_CLASS
 // Runs the window's menu bar from the keyboard or a click: `openIndex` opens that item's
 // popup (-1: the first item selected, nothing open). The chosen command, or 0.
 UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst);
