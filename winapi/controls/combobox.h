@@ -1,0 +1,4 @@
+// The COMBOBOX control class: styles, messages and notifications.
+#pragma once
+
+#include "winapi/win_types.h"

@@ -1,0 +1,4 @@
+// The STATIC control class: styles, messages and notifications.
+#pragma once
+
+#include "winapi/win_types.h"
