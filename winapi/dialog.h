@@ -39,7 +39,6 @@ constexpr int DLGWINDOWEXTRA = 30;
 // Dialog messages.
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
-constexpr UINT DM_REPOSITION = WM_USER + 2;
 constexpr WORD DC_HASDEFID = 0x534B;
 
 // Command identifiers of the standard buttons, and the answers of MessageBox.
@@ -55,7 +54,7 @@ constexpr int IDHELP = 9;
 constexpr int IDTRYAGAIN = 10;
 constexpr int IDCONTINUE = 11;
 
-// MessageBox: buttons, icons, default button, modality and other options.
+// MessageBox: buttons, icons and the default button (the owner is disabled while it runs).
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
 constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
@@ -79,10 +78,6 @@ constexpr UINT MB_DEFBUTTON3 = 0x00000200;
 constexpr UINT MB_DEFBUTTON4 = 0x00000300;
 constexpr UINT MB_DEFMASK = 0x00000F00;
 constexpr UINT MB_APPLMODAL = 0x00000000;
-constexpr UINT MB_SYSTEMMODAL = 0x00001000;
-constexpr UINT MB_TASKMODAL = 0x00002000;
-constexpr UINT MB_SETFOREGROUND = 0x00010000;
-constexpr UINT MB_TOPMOST = 0x00040000;
 
 // The classic dialog template header; the menu, class, title, font and items follow it in the
 // same block (see docs/resources.md).

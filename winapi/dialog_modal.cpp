@@ -53,8 +53,12 @@ void RunLoop(HWND dialog) {
   }
 }
 
-INT_PTR RunModal(const winapi::resources::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc,
-                 LPARAM param) {
+}  // namespace
+
+namespace winapi::detail {
+
+INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc,
+                       LPARAM param) {
   if (owner != nullptr) owner = TopLevelOf(owner);
   const HWND dialog = CreateDialogFromTemplate(t, instance, owner, proc, param, true);
   if (dialog == nullptr) return -1;
@@ -81,11 +85,11 @@ INT_PTR RunModal(const winapi::resources::DialogTemplate& t, HINSTANCE instance,
   return result;
 }
 
-}  // namespace
+}  // namespace winapi::detail
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
   auto t = LoadDialogTemplate(instance, templateName);
-  return t ? RunModal(*t, instance, owner, proc, param) : -1;
+  return t ? RunModalDialog(*t, instance, owner, proc, param) : -1;
 }
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
@@ -99,7 +103,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param) {
   auto t = DialogTemplateAt(dialogTemplate);
-  return t ? RunModal(*t, instance, owner, proc, param) : -1;
+  return t ? RunModalDialog(*t, instance, owner, proc, param) : -1;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

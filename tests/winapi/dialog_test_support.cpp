@@ -108,6 +108,11 @@ void RegisterTestControls() {
   Register(u"TestLabel", LabelProc);
 }
 
+void RegisterStandInButtonAndStatic() {
+  Register(u"BUTTON", ButtonProc);
+  Register(u"STATIC", LabelProc);
+}
+
 std::string LastSelection(HWND edit) {
   const LONG_PTR v = GetWindowLongPtrW(edit, kSelectionSlot);
   if (v == 0) return "";

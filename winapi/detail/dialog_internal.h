@@ -47,5 +47,12 @@ HWND CreateDialogFromTemplate(const winapi::resources::DialogTemplate& t, HINSTA
 // compiled resources); null, with the last error set, when there is none or it is malformed.
 std::optional<winapi::resources::DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCWSTR name);
 std::optional<winapi::resources::DialogTemplate> DialogTemplateAt(LPCDLGTEMPLATEW dialogTemplate);
+// Runs a dialog modally over its owner (see DialogBoxParamW); -1 when it could not be made.
+INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc,
+                       LPARAM param);
+
+// The symbol of a message box's MB_ICON* kind, 32 pixels square at (x, y).
+constexpr int kMessageBoxIconSize = 32;
+void DrawMessageBoxIcon(HDC dc, int x, int y, UINT iconKind);
 
 }  // namespace winapi::detail
