@@ -246,6 +246,14 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
   return IsWindow(dialog) ? dialog : nullptr;
 }
 
+WideTemplateName::WideTemplateName(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) {
+    number_ = reinterpret_cast<LPCWSTR>(name);
+  } else {
+    text_ = Utf8ToUtf16(name);
+  }
+}
+
 std::optional<DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCWSTR name) {
   HRSRC resource = FindResourceW(instance, name, MAKEINTRESOURCEW(5));
   if (resource == nullptr) return std::nullopt;
@@ -270,11 +278,7 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 }
 
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
-  if (IS_INTRESOURCE(templateName)) {
-    return CreateDialogParamW(instance, reinterpret_cast<LPCWSTR>(templateName), parent, proc, param);
-  }
-  const std::u16string name = Utf8ToUtf16(templateName);
-  return CreateDialogParamW(instance, name.c_str(), parent, proc, param);
+  return CreateDialogParamW(instance, WideTemplateName(templateName).get(), parent, proc, param);
 }
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,

@@ -5,12 +5,10 @@
 // dry the loop asks the headless idle handler for more input, and when there is none the
 // dialog is cancelled as Escape would cancel it (or ended with IDCANCEL when it ignores that).
 #include <cstring>
-#include <string>
 
 #include "winapi/backend/backend.h"
 #include "winapi/controls/button.h"
 #include "winapi/detail/dialog_internal.h"
-#include "winapi/detail/text.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/headless.h"
 
@@ -93,11 +91,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
 }
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-  if (IS_INTRESOURCE(templateName)) {
-    return DialogBoxParamW(instance, reinterpret_cast<LPCWSTR>(templateName), owner, proc, param);
-  }
-  const std::u16string name = Utf8ToUtf16(templateName);
-  return DialogBoxParamW(instance, name.c_str(), owner, proc, param);
+  return DialogBoxParamW(instance, WideTemplateName(templateName).get(), owner, proc, param);
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,

@@ -301,6 +301,15 @@ TEST_F(DialogTest, MissingTemplatesAndControlClassesFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(DialogTest, NarrowCallsTakeNumbersAndUtf8Names) {
+  modeless_ = CreateDialogParamA(nullptr, "#300", owner_, TestDialogProc, 0);
+  ASSERT_NE(modeless_, nullptr);
+  EXPECT_EQ(TextOf(modeless_), "Paragraph");
+  InputScript script({Press(VK_ESCAPE)});
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kParagraph), owner_, TestDialogProc, 0), IDCANCEL);
+  EXPECT_EQ(DialogBoxParamA(nullptr, "NoSuchDialog", owner_, TestDialogProc, 0), -1);
+}
+
 // Stand-ins for the predefined classes, recording what CreateWindowEx gave them.
 struct Created {
   std::u16string text;

@@ -4,6 +4,7 @@
 
 #include "winapi/dialog.h"
 #include <optional>
+#include <string>
 
 #include "winapi/gdi_types.h"
 #include "winapi/resources.h"
@@ -47,6 +48,18 @@ HWND CreateDialogFromTemplate(const winapi::resources::DialogTemplate& t, HINSTA
 // compiled resources); null, with the last error set, when there is none or it is malformed.
 std::optional<winapi::resources::DialogTemplate> LoadDialogTemplate(HINSTANCE instance, LPCWSTR name);
 std::optional<winapi::resources::DialogTemplate> DialogTemplateAt(LPCDLGTEMPLATEW dialogTemplate);
+// A narrow template name as the wide calls take it: a number passes through, a text is
+// converted from UTF-8.
+class WideTemplateName {
+ public:
+  explicit WideTemplateName(LPCSTR name);
+  LPCWSTR get() const { return number_ != nullptr ? number_ : text_.c_str(); }
+
+ private:
+  std::u16string text_;
+  LPCWSTR number_ = nullptr;
+};
+
 // Runs a dialog modally over its owner (see DialogBoxParamW); -1 when it could not be made.
 INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc,
                        LPARAM param);
