@@ -2,6 +2,7 @@
 #pragma once
 
 #include "winapi/controls.h"
+#include "winapi/dialog.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/memory_stream.h"
