@@ -11,6 +11,4 @@ bool EditCopy(HWND) {
 
 void EditPaste(HWND) { SetLastError(ERROR_NOT_SUPPORTED); }
 
-void EditUpdateScrollBars(EditState&) {}
-
 }  // namespace winapi::detail

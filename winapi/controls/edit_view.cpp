@@ -198,6 +198,8 @@ bool EditScrollBy(EditState& s, long long lines, int pixels) {
   return s.firstLine != oldFirst || s.xOffset != oldX;
 }
 
+void EditUpdateScrollBars(EditState&) {}
+
 void EditPlaceCaret(EditState& s) {
   if (!s.focused) return;
   const POINT p = EditPosFromChar(s, s.text.caret());
