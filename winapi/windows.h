@@ -1,6 +1,7 @@
 // The window layer in one include: window manager, drawing, menus, memory blocks and resources.
 #pragma once
 
+#include "winapi/caret.h"
 #include "winapi/controls.h"
 #include "winapi/dialog.h"
 #include "winapi/gdi.h"
