@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "winapi/backend/backend.h"
+#include "winapi/clipboard.h"
 #include "winapi/detail/state.h"
 
 namespace winapi::detail {
@@ -36,6 +37,7 @@ void ResetState() {
     std::fill(std::begin(q->keyState), std::end(q->keyState), BYTE{0});
   }
   ResetInputState();
+  ResetClipboard();
 }
 
 }  // namespace winapi::detail

@@ -1,6 +1,8 @@
-// The window layer in one include: window manager, drawing, menus, memory blocks and resources.
+// The window layer in one include: window manager, drawing, menus, memory blocks, the clipboard
+// and resources.
 #pragma once
 
+#include "winapi/clipboard.h"
 #include "winapi/controls.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
