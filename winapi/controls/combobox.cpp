@@ -182,9 +182,10 @@ bool CreateParts(ComboBox& cb, const CREATESTRUCTW& cs) {
   if (style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
   if (style & CBS_OWNERDRAWVARIABLE) listStyle |= LBS_OWNERDRAWVARIABLE;
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
-  HINSTANCE instance = cs.hInstance;
-  cb.list = CreateWindowExW(0, u"ComboLBox", nullptr, listStyle, 0, cs.cy, cs.cx, 0, cb.self,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboListId)), instance, cb.self);
+  // A popup's menu argument is a menu: only the simple combo box's list (a child) has an id.
+  const HMENU id = kind == CBS_SIMPLE ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboListId)) : nullptr;
+  cb.list = CreateWindowExW(0, u"ComboLBox", nullptr, listStyle, 0, cs.cy, cs.cx, 0, cb.self, id, cs.hInstance,
+                            cb.self);
   if (cb.list == nullptr) return false;
   SendMessageW(cb.list, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(cb.self)), FALSE);
   ListBox& lb = *ListBoxOf(cb.list);
