@@ -2,8 +2,7 @@
 // and close sequences with their notifications, keys with the list closed and open, the CB_*
 // messages, owner-drawn items, the parts GetComboBoxInfo names, and a subclassed list that
 // refuses some items.
-#include "winapi_test_support.h"
-
+#include "control_fixture.h"
 #include "winapi/controls.h"
 #include "winapi/owner_draw.h"
 
@@ -15,16 +14,11 @@ namespace hl = winapi::headless;
 
 constexpr int kComboId = 9;
 
-class ComboBoxTest : public WinapiTest {
+class ComboBoxTest : public ControlTest {
  protected:
   void SetUp() override {
-    WinapiTest::SetUp();
-    dialog = Make("dialog", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    ControlTest::SetUp();
     other = Make("other", WS_CHILD | WS_VISIBLE, 200, 200, 50, 50, dialog);
-  }
-  void TearDown() override {
-    if (IsWindow(dialog)) DestroyWindow(dialog);
-    WinapiTest::TearDown();
   }
 
   HWND Combo(DWORD style, std::initializer_list<const char16_t*> texts = {}, int height = 150) {
@@ -63,13 +57,7 @@ class ComboBoxTest : public WinapiTest {
   Strings Notifications() const {
     static const char* const kNames[] = {"0",         "SELCHANGE", "DBLCLK",   "SETFOCUS",  "KILLFOCUS", "EDITCHANGE",
                                          "EDITUPDATE", "DROPDOWN", "CLOSEUP", "SELENDOK", "SELENDCANCEL"};
-    Strings out;
-    for (const Seen& s : Recorder::Get().All()) {
-      if (s.window != "dialog" || s.message != WM_COMMAND || LOWORD(s.wParam) != kComboId) continue;
-      const WORD code = HIWORD(s.wParam);
-      out.push_back(code < std::size(kNames) ? kNames[code] : std::to_string(code));
-    }
-    return out;
+    return ControlTest::Notifications(kComboId, kNames);
   }
 
   static std::u16string Text(HWND hwnd) {
@@ -78,7 +66,6 @@ class ComboBoxTest : public WinapiTest {
     return text;
   }
 
-  HWND dialog = nullptr;
   HWND other = nullptr;
 };
 

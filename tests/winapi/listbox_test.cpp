@@ -1,8 +1,7 @@
 // The LISTBOX control driven by scripted clicks and keys: selections and notifications in
 // order, extended and multiple selection, the LB_* messages and their errors, owner-drawn
 // items and their records, type-ahead, scrolling and keyboard input for the owner.
-#include "winapi_test_support.h"
-
+#include "control_fixture.h"
 #include "winapi/controls.h"
 #include "winapi/owner_draw.h"
 
@@ -14,17 +13,8 @@ namespace hl = winapi::headless;
 
 constexpr int kListId = 7;
 
-class ListBoxTest : public WinapiTest {
+class ListBoxTest : public ControlTest {
  protected:
-  void SetUp() override {
-    WinapiTest::SetUp();
-    dialog = Make("dialog", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
-  }
-  // Controls free their state when destroyed; the reset between tests sends no messages.
-  void TearDown() override {
-    if (IsWindow(dialog)) DestroyWindow(dialog);
-    WinapiTest::TearDown();
-  }
 
   HWND List(DWORD style, std::initializer_list<const char16_t*> texts = {}, int height = 100) {
     HWND list = CreateWindowExW(0, u"LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | style, 10, 10, 150, height, dialog,
@@ -45,19 +35,8 @@ class ListBoxTest : public WinapiTest {
 
   // The list's notifications to the dialog, by name.
   Strings Notifications() const {
-    Strings out;
-    for (const Seen& s : Recorder::Get().All()) {
-      if (s.window != "dialog" || s.message != WM_COMMAND || LOWORD(s.wParam) != kListId) continue;
-      switch (HIWORD(s.wParam)) {
-        case LBN_SELCHANGE: out.push_back("SELCHANGE"); break;
-        case LBN_DBLCLK: out.push_back("DBLCLK"); break;
-        case LBN_SELCANCEL: out.push_back("SELCANCEL"); break;
-        case LBN_SETFOCUS: out.push_back("SETFOCUS"); break;
-        case LBN_KILLFOCUS: out.push_back("KILLFOCUS"); break;
-        default: out.push_back(std::to_string(HIWORD(s.wParam)));
-      }
-    }
-    return out;
+    static const char* const kNames[] = {"0", "SELCHANGE", "DBLCLK", "SELCANCEL", "SETFOCUS", "KILLFOCUS"};
+    return ControlTest::Notifications(kListId, kNames);
   }
 
   static std::vector<int> Selected(HWND list) {
@@ -66,8 +45,6 @@ class ListBoxTest : public WinapiTest {
     out.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
     return out;
   }
-
-  HWND dialog = nullptr;
 };
 
 TEST_F(ListBoxTest, ClicksAndKeysSelectAndNotifyInOrder) {

@@ -104,12 +104,15 @@ LRESULT ShowDropDown(ComboBox& cb, bool show) {
   return TRUE;
 }
 
-LRESULT SetCurSel(ComboBox& cb, WPARAM index) {
-  const LRESULT result = ToList(cb, LB_SETCURSEL, index, 0);
+// After the program changed the list: the field shows the selection, which counts as known
+// to the parent.
+LRESULT Resync(ComboBox& cb, LRESULT result) {
   cb.reported = CurrentSelection(cb);
   ShowSelection(cb);
   return result;
 }
+
+LRESULT SetCurSel(ComboBox& cb, WPARAM index) { return Resync(cb, ToList(cb, LB_SETCURSEL, index, 0)); }
 
 LRESULT SelectString(ComboBox& cb, WPARAM after, LPARAM text) {
   const LRESULT found = ToList(cb, LB_FINDSTRING, after, text);
@@ -118,17 +121,8 @@ LRESULT SelectString(ComboBox& cb, WPARAM after, LPARAM text) {
 
 LRESULT ResetContent(ComboBox& cb) {
   ToList(cb, LB_RESETCONTENT, 0, 0);
-  cb.reported = -1;
   if (cb.edit != nullptr) SetEditText(cb, std::u16string());
-  ShowSelection(cb);
-  return CB_OKAY;
-}
-
-LRESULT DeleteString(ComboBox& cb, WPARAM index) {
-  const LRESULT result = ToList(cb, LB_DELETESTRING, index, 0);
-  cb.reported = CurrentSelection(cb);
-  ShowSelection(cb);
-  return result;
+  return Resync(cb, CB_OKAY);
 }
 
 LRESULT SetItemHeight(ComboBox& cb, WPARAM index, LPARAM height) {
@@ -390,7 +384,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
     case CB_ADDSTRING: return ToList(cb, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return ToList(cb, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: return DeleteString(cb, wParam);
+    case CB_DELETESTRING: return Resync(cb, ToList(cb, LB_DELETESTRING, wParam, 0));
     case CB_RESETCONTENT: return ResetContent(cb);
     case CB_INITSTORAGE: return ToList(cb, LB_INITSTORAGE, wParam, lParam);
     case CB_GETCOUNT: return ToList(cb, LB_GETCOUNT, 0, 0);
