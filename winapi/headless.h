@@ -63,5 +63,9 @@ HCURSOR Cursor();
 COLORREF PixelAt(HWND hwnd, int x, int y);
 // Writes the window's client area as a PNG file.
 bool SavePng(HWND hwnd, const std::string& path);
+// The same for the whole window, frame, caption and menu bar included: pixels in window
+// coordinates (0, 0 is the window rectangle's top-left corner).
+COLORREF WindowPixelAt(HWND hwnd, int x, int y);
+bool SaveWindowPng(HWND hwnd, const std::string& path);
 
 }  // namespace winapi::headless
