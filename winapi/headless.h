@@ -36,6 +36,10 @@ void Wheel(int delta, bool horizontal = false);
 void KeyDown(int virtualKey);
 void KeyUp(int virtualKey);
 void PressKey(int virtualKey);
+// Files dropped at a client point of a window, as a file manager drops them: WM_DROPFILES is
+// posted to the window there that accepts files (or its nearest accepting ancestor). Returns
+// that window, null when none accepts.
+HWND DropFiles(HWND hwnd, int x, int y, const std::vector<std::string>& paths);
 
 // Retrieves, translates and dispatches the calling thread's messages until none is left
 // (posted, input, paint and due timers). A WM_QUIT stays queued and ends the run. Returns the
