@@ -9,6 +9,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/shell_drop.h"
 
 using namespace winapi::detail;
 
@@ -68,6 +69,12 @@ void Click(HWND hwnd, int x, int y, Button button) {
   MoveMouse(hwnd, x, y);
   PressButton(button);
   ReleaseButton(button);
+}
+
+HWND DropFiles(HWND hwnd, int x, int y, const std::vector<std::string>& paths) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  return winapi::input::DropFiles(p, paths, hwnd);
 }
 
 void Wheel(int delta, bool horizontal) { winapi::input::MouseWheel(delta, horizontal); }
