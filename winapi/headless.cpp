@@ -9,6 +9,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/shell_drop.h"
 
 using namespace winapi::detail;
 
@@ -20,7 +21,27 @@ void UseHeadless() {
   Reset();
 }
 
-void Reset() { ResetState(); }
+namespace {
+
+std::function<bool()>& IdleHandler() {
+  static std::function<bool()> handler;
+  return handler;
+}
+
+}  // namespace
+
+void Reset() {
+  ResetState();
+  IdleHandler() = nullptr;
+}
+
+void SetIdleHandler(std::function<bool()> handler) { IdleHandler() = std::move(handler); }
+
+bool RunIdleHandler() {
+  // A copy: the handler may replace itself.
+  const std::function<bool()> handler = IdleHandler();
+  return handler && handler();
+}
 
 void SetScreenSize(int width, int height) {
   if (auto* c = winapi::backend::Current().Controls()) c->SetScreenSize(SIZE{width, height});
@@ -48,6 +69,12 @@ void Click(HWND hwnd, int x, int y, Button button) {
   MoveMouse(hwnd, x, y);
   PressButton(button);
   ReleaseButton(button);
+}
+
+HWND DropFiles(HWND hwnd, int x, int y, const std::vector<std::string>& paths) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  return winapi::input::DropFiles(p, paths, hwnd);
 }
 
 void Wheel(int delta, bool horizontal) { winapi::input::MouseWheel(delta, horizontal); }

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
+#include "winapi/clipboard.h"
+#include "winapi/shell_drop.h"
 #include "winapi/detail/cursor.h"
 #include "winapi/detail/rect.h"
 #include "winapi/detail/state.h"
@@ -239,6 +243,18 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // SDL tells no drop point: the drop lands where the mouse is, over the window it names.
+  void DropAtMouse(HWND hwnd) {
+    SDL_Window* window = Find(hwnd);
+    if (window == nullptr || dropped_.empty()) return;
+    int mouseX = 0, mouseY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&mouseX, &mouseY);
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    POINT p{mouseX - windowX, mouseY - windowY};
+    ClientToScreen(hwnd, &p);
+    winapi::input::DropFiles(p, dropped_, hwnd);
+  }
+
   void HandleWindowEvent(const SDL_WindowEvent& e) {
     const HWND hwnd = WindowOf(e.windowID);
     auto w = FindWindowObject(hwnd);
@@ -306,6 +322,18 @@ class SdlBackend final : public Backend {
       case SDL_KEYUP:
         if (const int vk = VirtualKeyOf(e.key.keysym.sym)) winapi::input::Key(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_CLIPBOARDUPDATE: winapi::detail::OutsideClipboardChanged(); break;
+      // Files of one drop arrive one by one between its begin and complete events.
+      case SDL_DROPBEGIN: dropped_.clear(); break;
+      case SDL_DROPFILE:
+      case SDL_DROPTEXT:
+        if (e.drop.file != nullptr && e.type == SDL_DROPFILE) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+      case SDL_DROPCOMPLETE:
+        if (HWND h = WindowOf(e.drop.windowID)) DropAtMouse(h);
+        dropped_.clear();
+        break;
       default: break;
     }
   }
@@ -316,6 +344,7 @@ class SdlBackend final : public Backend {
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> byId_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
+  std::vector<std::string> dropped_;
 };
 
 }  // namespace
