@@ -83,6 +83,8 @@ struct WindowClass {
 
 enum class ShowState { Normal, Minimized, Maximized };
 
+struct WindowScrollBars;  // winapi/controls/scroll_state.h
+
 struct Window : Object {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -111,6 +113,7 @@ struct Window : Object {
   bool eraseNeeded = false;
   cairo_surface_t* surface = nullptr;  // top-level windows: the client area's pixels
   HDC ownDC = nullptr;                 // classes with CS_OWNDC: the one device context
+  std::shared_ptr<WindowScrollBars> scrollBars;  // the window's own bars, once a call touched them
   ~Window() override;
 };
 
