@@ -202,6 +202,25 @@ TEST_F(ScrollBar, DisabledBarOrArrowIsSilent) {
   EXPECT_TRUE(ParentHeard().empty());
 }
 
+TEST_F(ScrollBar, TrackingCutShortByTheWindowGoingAwayLeavesNothingBehind) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 100);
+  hl::MoveMouseTo(POINT{90, 5});
+  hl::PressButton();
+  hl::RunUntilIdle();
+  EXPECT_EQ(GetCapture(), w);
+  DestroyWindow(w);
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  rec().Clear();
+  hl::Click(bar_, 8, 210);  // the next press is tracked as usual
+  hl::RunUntilIdle();
+  EXPECT_EQ(ParentHeard(), (std::vector<Heard>{{SB_LINEDOWN, 0, bar_}, {SB_ENDSCROLL, 0, bar_}}));
+  // The class is found whatever the case of its name.
+  HWND lower = MakeControl(u"scrollbar", u"", SBS_HORZ, 0, 0, 50, 16, parent_, 6);
+  EXPECT_EQ(SetScrollPos(lower, SB_CTL, 20, FALSE), 0);
+  EXPECT_EQ(GetScrollPos(lower, SB_CTL), 20);
+}
+
 TEST_F(ScrollBar, ControlCallsAndMessagesAgree) {
   EXPECT_EQ(SetScrollRange(bar_, SB_CTL, 10, 50, TRUE), TRUE);
   EXPECT_EQ(SetScrollPos(bar_, SB_CTL, 30, TRUE), 10);  // the previous position

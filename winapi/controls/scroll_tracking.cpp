@@ -88,8 +88,12 @@ void Repeat(ScrollState& s) {
 }  // namespace
 
 void BeginScrollTracking(HWND hwnd, int bar, POINT point) {
+  // A tracking whose window went away or lost the capture is over.
+  const HWND tracked = Current().hwnd;
+  if (tracked != nullptr && IsWindow(tracked) && GetCapture() == tracked) return;
+  if (tracked != nullptr) ForgetScrollTracking(tracked);
   ScrollState* s = FindScrollState(hwnd, bar, true);
-  if (s == nullptr || Current().hwnd != nullptr) return;
+  if (s == nullptr) return;
   const ScrollLayout l = LayOutBar(hwnd, bar, *s);
   const ScrollPart part = ScrollPartAt(l, point);
   if (part == ScrollPart::None || ArrowDisabled(*s, part) || s->arrowsDisabled == ESB_DISABLE_BOTH) return;
