@@ -532,5 +532,36 @@ TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   EXPECT_NE(std::find(codes_.begin(), codes_.end(), EN_MAXTEXT), codes_.end());
 }
 
+// As a search field does: the text keeps to a rectangle set by EM_SETRECT and a wrapping
+// procedure draws its own buttons beside it while erasing.
+WNDPROC gFieldProc = nullptr;
+LRESULT CALLBACK ButtonsBesideTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+    const RECT button{client.right - 20, client.top, client.right, client.bottom};
+    FillRect(reinterpret_cast<HDC>(wParam), &button, GetSysColorBrush(COLOR_HIGHLIGHT));
+    return 1;
+  }
+  return CallWindowProcW(gFieldProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Edit, AWrappedProcedureMayDrawBesideTheFormatRectangle) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, u"find me", 200, 24);
+  const RECT text{3, 0, 200 - 23, 24};
+  SendMessageW(e, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  gFieldProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonsBesideTextProc)));
+  InvalidateRect(e, nullptr, TRUE);
+  hl::RunUntilIdle();
+  EXPECT_EQ(hl::PixelAt(e, 190, 12), GetSysColor(COLOR_HIGHLIGHT));
+  SetFocus(e);
+  Press(VK_END);
+  Type("x");
+  EXPECT_EQ(Text(e), "find mex");
+  EXPECT_EQ(hl::PixelAt(e, 190, 12), GetSysColor(COLOR_HIGHLIGHT));
+}
+
 }  // namespace
 }  // namespace winapi_test

@@ -310,7 +310,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_GETTEXT: return GetText(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      EditErase(*s, reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);

@@ -51,6 +51,8 @@ bool EditScrollBy(EditState& s, long long lines, int pixels);
 void EditUpdateScrollBars(EditState& s);
 // Moves the caret to the model's caret position (when the control has the focus).
 void EditPlaceCaret(EditState& s);
+// WM_ERASEBKGND fills the client area; WM_PAINT draws the text in the format rectangle.
+void EditErase(EditState& s, HDC dc);
 void EditPaint(EditState& s, HDC dc);
 
 // Input.

@@ -206,14 +206,31 @@ void EditPlaceCaret(EditState& s) {
   SetCaretPos(p.x, p.y);
 }
 
-void EditPaint(EditState& s, HDC dc) {
-  const DWORD style = EditStyle(s.hwnd);
-  const bool enabled = IsWindowEnabled(s.hwnd) != FALSE;
-  const UINT colorMessage = ((style & ES_READONLY) != 0 || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-  HBRUSH background = PrepareControlColors(s.hwnd, dc, colorMessage);
+namespace {
+
+// The colours the parent chooses (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC for a read-only or
+// disabled control) set on `dc`, and the brush to fill with.
+HBRUSH PrepareColors(const EditState& s, HDC dc) {
+  const bool grey = (EditStyle(s.hwnd) & ES_READONLY) != 0 || IsWindowEnabled(s.hwnd) == FALSE;
+  return PrepareControlColors(s.hwnd, dc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+}
+
+}  // namespace
+
+void EditErase(EditState& s, HDC dc) {
+  HBRUSH background = PrepareColors(s, dc);
   RECT client{};
   GetClientRect(s.hwnd, &client);
   if (background != nullptr) FillRect(dc, &client, background);
+}
+
+// Paints the format rectangle only: the rest of the client area belongs to the erasing, which
+// a wrapping procedure may take over to draw there.
+void EditPaint(EditState& s, HDC dc) {
+  const DWORD style = EditStyle(s.hwnd);
+  const bool enabled = IsWindowEnabled(s.hwnd) != FALSE;
+  HBRUSH background = PrepareColors(s, dc);
+  if (background != nullptr) FillRect(dc, &s.formatRect, background);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(s.hwnd));
   SetBkMode(dc, TRANSPARENT);
