@@ -512,6 +512,22 @@ TEST_F(Edit, AlignmentPlacesTheText) {
   EXPECT_GT(PosOf(right, 0).x, 200 - 4 * width);
 }
 
+TEST_F(Edit, TabsStopEveryEightAverageCharacters) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, u"a\tb\r\nabcdefghijk\tc", 300, 80);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(e, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int tab = 8 * tm.tmAveCharWidth;
+  const int left = PosOf(e, 0).x;
+  EXPECT_EQ(PosOf(e, 2).x - left, tab);
+  const int after = PosOf(e, 17).x - left;  // past a tab that follows eleven characters
+  EXPECT_EQ(after % tab, 0);
+  EXPECT_GT(after, PosOf(e, 15).x - left);
+}
+
 TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   HWND e = MakeEdit(ES_AUTOHSCROLL, u"", 60, 24);
   SetFocus(e);

@@ -43,10 +43,30 @@ std::u16string Shown(const EditState& s, const EditLine& line) {
   return s.text.text().substr(line.start, line.length);
 }
 
+// Tab stops stand every eight average characters.
+int TabWidth(HDC dc) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  return std::max<int>(1, 8 * tm.tmAveCharWidth);
+}
+
 void Measure(HDC dc, std::u16string_view text, std::vector<int>& ends) {
   ends.assign(text.size(), 0);
-  if (text.empty()) return;
-  GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), -1, nullptr, ends.data(), nullptr);
+  int x = 0;
+  int tab = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == u'\t') {
+      if (tab == 0) tab = TabWidth(dc);
+      x = (x / tab + 1) * tab;
+      ends[i++] = x;
+      continue;
+    }
+    const std::size_t j = std::min(text.find(u'\t', i), text.size());
+    GetTextExtentExPointW(dc, text.data() + i, static_cast<int>(j - i), -1, nullptr, ends.data() + i, nullptr);
+    for (std::size_t k = i; k < j; ++k) ends[k] += x;
+    x = ends[j - 1];
+    i = j;
+  }
 }
 
 int FormatWidth(const EditState& s) { return std::max<int>(0, s.formatRect.right - s.formatRect.left); }
@@ -78,6 +98,21 @@ MeasuredLine MeasureLine(const EditState& s, HDC dc, std::size_t index) {
   Measure(dc, m.shown, m.ends);
   m.left = LineLeft(s, m.width());
   return m;
+}
+
+// Draws a measured line at `top`, run by run between its tabs, clipped to `clip` when given.
+void DrawLine(HDC dc, const MeasuredLine& m, int top, const RECT* clip) {
+  const std::u16string_view shown = m.shown;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown[i] == u'\t') {
+      ++i;
+      continue;
+    }
+    const std::size_t j = std::min(shown.find(u'\t', i), shown.size());
+    ExtTextOutW(dc, m.XOf(i), top, clip != nullptr ? ETO_CLIPPED : 0, clip, shown.data() + i, static_cast<UINT>(j - i),
+                nullptr);
+    i = j;
+  }
 }
 
 bool WrapsWords(HWND hwnd) {
@@ -247,18 +282,16 @@ void EditPaint(EditState& s, HDC dc) {
     if (top >= s.formatRect.bottom) break;
     const MeasuredLine m = MeasureLine(s, dc, i);
     const EditLine& line = lines[i];
-    if (!m.shown.empty()) TextOutW(dc, m.left, top, m.shown.c_str(), static_cast<int>(m.shown.size()));
+    DrawLine(dc, m, top, nullptr);
     if (!showSelection) continue;
     const std::size_t from = std::max(selStart, line.start);
     const std::size_t to = std::min(selEnd, line.start + line.length);
     if (from >= to) continue;
     const RECT band{m.XOf(from - line.start), top, m.XOf(to - line.start), top + height};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     const COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    ExtTextOutW(dc, m.left, top, ETO_OPAQUE | ETO_CLIPPED, &band, m.shown.c_str(), static_cast<UINT>(m.shown.size()),
-                nullptr);
+    DrawLine(dc, m, top, &band);
     SetTextColor(dc, oldText);
-    SetBkColor(dc, oldBack);
   }
   RestoreDC(dc, saved);
   SelectObject(dc, oldFont);
