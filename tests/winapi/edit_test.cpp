@@ -419,6 +419,27 @@ TEST_F(Edit, ScrollingMovesTheFirstVisibleLine) {
   EXPECT_EQ(codes_, (std::vector<WORD>{EN_VSCROLL}));
 }
 
+TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
+  std::u16string many;
+  for (int i = 0; i < 30; ++i) many += u"line\r\n";
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, many.c_str(), 200, 80);
+  hl::MoveMouse(e, 0, 5);
+  hl::PressButton();
+  hl::RunUntilIdle();
+  hl::MoveMouse(e, 5, 120);
+  hl::RunUntilIdle();
+  const auto first = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  hl::RunFor(500);
+  EXPECT_GT(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first);
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  const auto stopped = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  hl::RunFor(500);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), stopped);
+  EXPECT_EQ(Sel(e).first, 0u);
+  EXPECT_GT(Sel(e).second, 6u * static_cast<DWORD>(stopped));
+}
+
 TEST_F(Edit, SetSelAcceptsMinusOneAndReversedRanges) {
   HWND e = MakeEdit(ES_AUTOHSCROLL, u"abcdef");
   SendMessageW(e, EM_SETSEL, 0, static_cast<LPARAM>(-1));

@@ -245,8 +245,8 @@ void TakeFocus(EditState& s) {
 void LoseFocus(EditState& s) {
   s.focused = false;
   if (s.selecting) {
-    s.selecting = false;
     ReleaseCapture();
+    EditMouse(s, WM_CAPTURECHANGED, 0, 0);
   }
   DestroyCaret();
   Redraw(s.hwnd);
@@ -330,9 +330,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+    case WM_TIMER:
       EditMouse(*s, message, wParam, lParam);
       return 0;
-    case WM_CAPTURECHANGED: s->selecting = false; return 0;
     case WM_MOUSEWHEEL:
       if (s->text.multiLine()) {
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
