@@ -146,13 +146,7 @@ void SetMargins(EditState& s, WPARAM flags, LPARAM lParam) {
   int left = LOWORD(static_cast<ULONG_PTR>(lParam));
   int right = HIWORD(static_cast<ULONG_PTR>(lParam));
   if (flags == EC_USEFONTINFO) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ControlFont(s.hwnd));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    left = right = std::max<int>(1, tm.tmAveCharWidth / 2);
+    left = right = std::max<int>(1, EditFontMetrics(s.hwnd).tmAveCharWidth / 2);
     flags = EC_LEFTMARGIN | EC_RIGHTMARGIN;
   }
   if ((flags & EC_LEFTMARGIN) != 0) s.leftMargin = left;
@@ -197,15 +191,7 @@ long long ScrollAmount(const EditState& s, WORD request, WORD thumb, bool vertic
   }
 }
 
-int AverageCharWidth(HWND hwnd) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return std::max<int>(1, tm.tmAveCharWidth);
-}
+int AverageCharWidth(HWND hwnd) { return std::max<int>(1, EditFontMetrics(hwnd).tmAveCharWidth); }
 
 // WM_VSCROLL and WM_HSCROLL from the control's scroll bars: the view moves and the parent
 // hears EN_VSCROLL or EN_HSCROLL first.

@@ -126,18 +126,21 @@ int LineTop(const EditState& s, std::size_t line) {
 
 }  // namespace
 
-int EditLineHeight(const EditState& s) {
-  MeasuringDC dc(s.hwnd);
+TEXTMETRICW EditFontMetrics(HWND hwnd) {
+  MeasuringDC dc(hwnd);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc.get(), &tm);
-  return std::max<int>(1, tm.tmHeight);
+  return tm;
 }
+
+int EditLineHeight(const EditState& s) { return s.lineHeight; }
 
 int EditVisibleLines(const EditState& s) {
   return std::max(1, static_cast<int>(s.formatRect.bottom - s.formatRect.top) / EditLineHeight(s));
 }
 
 void EditRelayout(EditState& s) {
+  s.lineHeight = std::max<int>(1, EditFontMetrics(s.hwnd).tmHeight);
   if (!s.customRect) {
     RECT client{};
     GetClientRect(s.hwnd, &client);
