@@ -109,6 +109,10 @@ TEST_F(Edit, TypingInsertsAtTheCaretAndReplacesTheSelection) {
   Type("J");
   EXPECT_EQ(Text(e), "Jllo");
   EXPECT_EQ(SendMessageW(e, EM_GETMODIFY, 0, 0), TRUE);
+  std::array<WCHAR, 16> name{};
+  GetClassNameW(e, name.data(), static_cast<int>(name.size()));
+  EXPECT_EQ(std::u16string(name.data()), u"Edit");
+  EXPECT_EQ(FindWindowExW(parent_, nullptr, u"edit", nullptr), e);
 }
 
 TEST_F(Edit, KeysMoveSelectAndDelete) {

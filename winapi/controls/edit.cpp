@@ -501,7 +501,7 @@ void RegisterEditClass() {
   wc.lpfnWndProc = EditProc;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  wc.lpszClassName = u"EDIT";
+  wc.lpszClassName = u"Edit";  // the name GetClassNameW reports, as programs compare it
   RegisterClassW(&wc);
 }
 
