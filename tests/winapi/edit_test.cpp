@@ -416,11 +416,18 @@ TEST_F(Edit, ScrollingMovesTheFirstVisibleLine) {
   SendMessageW(e, EM_SCROLLCARET, 0, 0);
   const auto first = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
   EXPECT_GT(first, 20);
-  EXPECT_EQ(PosOf(e, many.size() - 1).y / 1, PosOf(e, many.size() - 1).y);
+  const POINT last = PosOf(e, many.size() - 1);  // the caret's line is in the box now
+  EXPECT_GE(last.y, 0);
+  EXPECT_LT(last.y, 80);
   codes_.clear();
   SendMessageW(e, WM_VSCROLL, 0 /* line up */, 0);
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 1);
   EXPECT_EQ(codes_, (std::vector<WORD>{EN_VSCROLL}));
+  SetFocus(e);
+  hl::MoveMouse(e, 20, 20);
+  hl::Wheel(120);  // away from the user: up by three lines
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 4);
 }
 
 TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
