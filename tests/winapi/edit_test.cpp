@@ -263,6 +263,21 @@ TEST_F(Edit, AFilterOnUpdateMayRewriteTheText) {
   EXPECT_EQ(Sel(e), std::make_pair(DWORD{2}, DWORD{2}));
 }
 
+TEST_F(Edit, AParentMayDestroyTheControlFromANotification) {
+  for (WORD code : {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}) {
+    SCOPED_TRACE(code);
+    HWND e = MakeEdit(ES_AUTOHSCROLL);
+    SendMessageW(e, EM_LIMITTEXT, 1, 0);
+    rec().anyWindow[WM_COMMAND] = [code](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (HIWORD(wParam) == code) DestroyWindow(reinterpret_cast<HWND>(lParam));
+      return 0;
+    };
+    SetFocus(e);
+    Type("ab");
+    EXPECT_FALSE(IsWindow(e));
+  }
+}
+
 TEST_F(Edit, PasswordHidesTheTextButGivesItBack) {
   HWND secret = MakeEdit(ES_AUTOHSCROLL | ES_PASSWORD, u"WWWW");
   HWND shown = CreateWindowExW(0, u"EDIT", u"****", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 50, 200, 24, parent_,
