@@ -36,8 +36,8 @@ class Edit : public WinapiTest {
     WinapiTest::TearDown();
   }
 
-  HWND MakeEdit(DWORD style, const char16_t* text = u"", int width = 200, int height = 24) {
-    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, height, parent_,
+  HWND MakeEdit(DWORD style, const char16_t* text = u"", int width = 200, int height = 24, int top = 10) {
+    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, top, width, height, parent_,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), nullptr, nullptr);
     EXPECT_NE(e, nullptr);
     hl::RunUntilIdle();
@@ -573,6 +573,45 @@ TEST_F(Edit, TabsStopEveryEightAverageCharacters) {
   const int after = PosOf(e, 17).x - left;  // past a tab that follows eleven characters
   EXPECT_EQ(after % tab, 0);
   EXPECT_GT(after, PosOf(e, 15).x - left);
+}
+
+// How many pixels of the control show the selection colour.
+int HighlightedPixels(HWND e, int width, int height) {
+  int n = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) n += hl::PixelAt(e, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+  }
+  return n;
+}
+
+TEST_F(Edit, TheSelectionShowsWhileFocusedOrWhenItMayNotHide) {
+  HWND hiding = MakeEdit(ES_AUTOHSCROLL, u"selected");
+  HWND keeping = MakeEdit(ES_AUTOHSCROLL | ES_NOHIDESEL, u"selected", 200, 24, 50);
+  SendMessageW(hiding, EM_SETSEL, 0, -1);
+  SendMessageW(keeping, EM_SETSEL, 0, -1);
+  hl::RunUntilIdle();
+  EXPECT_EQ(HighlightedPixels(hiding, 200, 24), 0);
+  EXPECT_GT(HighlightedPixels(keeping, 200, 24), 0);
+  SetFocus(hiding);
+  hl::RunUntilIdle();
+  EXPECT_GT(HighlightedPixels(hiding, 200, 24), 0);
+}
+
+TEST_F(Edit, AFontChangesTheLineSpacingAndPositionsMapBack) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"first\r\nsecond\r\nthird", 300, 200);
+  const int small = PosOf(e, 7).y - PosOf(e, 0).y;
+  HFONT big = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+  const int large = PosOf(e, 7).y - PosOf(e, 0).y;
+  EXPECT_GT(large, small + 10);
+  for (std::size_t i : {0u, 3u, 7u, 10u, 16u}) {
+    const POINT p = PosOf(e, i);
+    const auto packed = static_cast<DWORD>(SendMessageW(e, EM_CHARFROMPOS, 0, MAKELPARAM(p.x + 1, p.y + 2)));
+    EXPECT_EQ(LOWORD(packed), i);
+    EXPECT_EQ(HIWORD(packed), SendMessageW(e, EM_LINEFROMCHAR, i, 0));
+  }
+  DestroyWindow(e);
+  DeleteObject(big);
 }
 
 TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
