@@ -3,6 +3,7 @@
 
 #include "winapi/backend/backend.h"
 #include "winapi/caret.h"
+#include "winapi/clipboard.h"
 #include "winapi/detail/state.h"
 
 namespace winapi::detail {
@@ -38,6 +39,7 @@ void ResetState() {
   }
   ResetInputState();
   ResetCaret();
+  ResetClipboard();
 }
 
 }  // namespace winapi::detail
