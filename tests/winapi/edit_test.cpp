@@ -5,8 +5,10 @@
 
 #include "bytes/utf.h"
 #include "winapi/caret.h"
+#include "winapi/clipboard.h"
 #include "winapi/controls.h"
 #include "winapi/gdi.h"
+#include "winapi/memory_stream.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -276,6 +278,92 @@ TEST_F(Edit, AParentMayDestroyTheControlFromANotification) {
     Type("ab");
     EXPECT_FALSE(IsWindow(e));
   }
+}
+
+// The clipboard's text, or "(none)".
+std::string ClipboardText() {
+  std::string out = "(none)";
+  if (!OpenClipboard(nullptr)) return "(not open)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+    const std::u16string_view block(units, GlobalSize(data) / sizeof(char16_t));
+    out = bytes::Utf16ToUtf8(block.substr(0, block.find(u'\0')));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return out;
+}
+
+// Puts `units` on the clipboard as they are: no terminator is added.
+void PutOnClipboard(std::u16string_view units) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units.size() * sizeof(char16_t));
+  std::copy(units.begin(), units.end(), static_cast<char16_t*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(Edit, CopyAndPasteRoundTripWithCrLfLineBreaks) {
+  HWND source = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"one\ntwo", 200, 60);
+  HWND single = MakeEdit(ES_AUTOHSCROLL, u"", 200, 24, 80);
+  HWND multi = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"", 200, 60, 120);
+  SetFocus(source);
+  Press('A', true);
+  Press('C', true);
+  EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+  SetFocus(single);
+  Press('V', true);
+  EXPECT_EQ(Text(single), "one");  // a single line takes the first line
+  SetFocus(multi);
+  Press(VK_INSERT, false, true);
+  EXPECT_EQ(Text(multi), "one\r\ntwo");
+  EXPECT_EQ(SendMessageW(multi, EM_GETLINECOUNT, 0, 0), 2);
+  Press(VK_HOME, true, true);
+  Press(VK_DELETE, false, true);  // Shift+Delete cuts
+  EXPECT_EQ(Text(multi), "");
+  EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+  Press('Z', true);
+  EXPECT_EQ(Text(multi), "one\r\ntwo");
+}
+
+TEST_F(Edit, APasswordNeverReachesTheClipboard) {
+  PutOnClipboard(u"before");
+  HWND e = MakeEdit(ES_AUTOHSCROLL | ES_PASSWORD, u"secret");
+  SetFocus(e);
+  Press('A', true);
+  Press('C', true);
+  Press('X', true);
+  Press(VK_INSERT, true);
+  EXPECT_EQ(ClipboardText(), "before");
+  EXPECT_EQ(Text(e), "secret");  // and a cut that could not copy keeps the text
+}
+
+TEST_F(Edit, PastingKeepsToTheLimitTheStyleAndTheBlock) {
+  HWND limited = MakeEdit(ES_AUTOHSCROLL);
+  SendMessageW(limited, EM_LIMITTEXT, 4, 0);
+  PutOnClipboard(u"abcdef");
+  codes_.clear();
+  SendMessageW(limited, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(limited), "abcd");
+  EXPECT_NE(std::find(codes_.begin(), codes_.end(), EN_MAXTEXT), codes_.end());
+
+  HWND number = MakeEdit(ES_AUTOHSCROLL | ES_NUMBER, u"", 200, 24, 50);
+  SendMessageW(number, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(number), "");  // letters are refused whole
+  PutOnClipboard(u"2024");
+  SendMessageW(number, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(number), "2024");
+
+  HWND upper = MakeEdit(ES_AUTOHSCROLL | ES_UPPERCASE, u"", 200, 24, 90);
+  PutOnClipboard(u"mixed Case");
+  SendMessageW(upper, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(upper), "MIXED CASE");
+
+  HWND readOnly = MakeEdit(ES_AUTOHSCROLL | ES_READONLY, u"fixed", 200, 24, 130);
+  SendMessageW(readOnly, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(readOnly), "fixed");
 }
 
 TEST_F(Edit, PasswordHidesTheTextButGivesItBack) {
