@@ -185,36 +185,50 @@ OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& 
   return e;
 }
 
-// The parameter of the point of k nearest to p: the best of a few samples, refined by Newton
-// steps on (k(t) - p) · k'(t) = 0.
+// The parameter of the point of k nearest to p, in k's own polynomial parameter (the one
+// BezierSplitParametric splits at): the best of a few samples, narrowed by golden section
+// search between its neighbours. The search needs no derivative, so it also settles near an
+// end where the curve's speed is zero (a line with its controls on its ends).
 double NearestParameter(const BezCurve& k, BezPoint p) {
   const BezCoefficients c = BezCurveCoefficients(k);
-  auto at = [&](double t) {
-    return BezPoint{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x,
-                    ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y};
+  auto distance2 = [&](double t) {
+    const BezPoint q{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x - p.x,
+                     ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y - p.y};
+    return BezVecDot(q, q);
   };
-  double best = 0.0;
-  double best_d = 1e300;
-  for (int i = 0; i <= 16; ++i) {
-    const BezPoint q = at(i / 16.0);
-    const double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+  constexpr int kSamples = 16;
+  int best = 0;
+  double best_d = distance2(0.0);
+  for (int i = 1; i <= kSamples; ++i) {
+    const double d = distance2(static_cast<double>(i) / kSamples);
     if (d < best_d) {
       best_d = d;
-      best = i / 16.0;
+      best = i;
     }
   }
-  double t = best;
-  for (int i = 0; i < 8; ++i) {
-    const BezPoint q = at(t);
-    const BezPoint d1{(3.0 * c.a.x * t + 2.0 * c.b.x) * t + c.c.x, (3.0 * c.a.y * t + 2.0 * c.b.y) * t + c.c.y};
-    const BezPoint d2{6.0 * c.a.x * t + 2.0 * c.b.x, 6.0 * c.a.y * t + 2.0 * c.b.y};
-    const BezPoint r = BezVecSub(q, p);
-    const double num = BezVecDot(r, d1);
-    const double den = BezVecDot(d1, d1) + BezVecDot(r, d2);
-    if (den <= 0.0) break;
-    t = std::clamp(t - num / den, 0.0, 1.0);
+  double lo = std::max(0, best - 1) / static_cast<double>(kSamples);
+  double hi = std::min(kSamples, best + 1) / static_cast<double>(kSamples);
+  constexpr double kGolden = 0.6180339887498949;
+  double x1 = hi - kGolden * (hi - lo);
+  double x2 = lo + kGolden * (hi - lo);
+  double f1 = distance2(x1);
+  double f2 = distance2(x2);
+  for (int i = 0; i < 48; ++i) {
+    if (f1 <= f2) {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - kGolden * (hi - lo);
+      f1 = distance2(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + kGolden * (hi - lo);
+      f2 = distance2(x2);
+    }
   }
-  return t;
+  return 0.5 * (lo + hi);
 }
 
 // Where the end of `v` lies within the snapping distance of the inside of `e` (not near its

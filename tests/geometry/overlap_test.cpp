@@ -329,6 +329,33 @@ TEST(OverlapRemoval, CornerAHairBesideAnotherEdgeBecomesItsVertex) {
   }
 }
 
+// A plus sign united with a copy moved by (0.007, 0.001): every inner corner of the copy lies a
+// thousandth above a horizontal line of the original, seven thousandths from that line's end.
+// A line keeps its controls on its ends, so its speed is zero there; the nearest point must
+// still be found for the corner to be put on the line.
+TEST(OverlapRemoval, CornerAHairBesideALineNearItsEndBecomesItsVertex) {
+  const std::vector<BezPoint> plus = {{534, 267}, {327, 267}, {327, 474}, {257, 474},
+                                      {257, 267}, {50, 267},  {50, 197},  {257, 197},
+                                      {257, -10}, {327, -10}, {327, 197}, {534, 197}};
+  for (const BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{-0.001, 0.007}}) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    for (const BezPoint origin : {BezPoint{0, 0}, shift}) {
+      std::vector<BezPoint> moved;
+      for (const BezPoint q : plus) moved.push_back({q.x + origin.x, q.y + origin.y});
+      AddPolygon(p, moved);
+    }
+    const double one = std::fabs(ContourArea(p->first));
+    BezPath* r = nullptr;
+    ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << shift.x;
+    ASSERT_EQ(Count(r), 1);
+    // The arms' outlines are 1656 long; the copy sweeps less than 0.007 beside them.
+    const double area = std::fabs(PathArea(r));
+    EXPECT_GT(area, one);
+    EXPECT_LT(area, one + 1656 * 0.007);
+  }
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();
