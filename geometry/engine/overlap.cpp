@@ -231,11 +231,31 @@ double NearestParameter(const BezCurve& k, BezPoint p) {
   return 0.5 * (lo + hi);
 }
 
+// The end vertex of v lies within the snapping distance of an edge whose nearest point is
+// within the snapping distance of that edge's end (the vertex of `owner`), though not of the
+// vertex itself: two corners of nearly parallel copies a little more than the snapping
+// distance apart. They become one vertex, so that the twin edges meeting there share their
+// end and the edges leaving it start from one point. Answers whether the vertices were joined.
+bool MergeIntoEnd(OverlapEdge* v, OverlapEdge* owner) {
+  if (SameRing(v, owner)) return false;
+  const BezPoint target = owner->curve.p3;
+  // An edge ending or starting at v's vertex that would shrink to a point is left alone.
+  OverlapEdge* x = v;
+  do {
+    if (Near3Eps(x->curve.p0, target) || Near3Eps(x->next->curve.p3, target)) return false;
+    x = x->vertex_ring;
+  } while (x != v);
+  MoveVertex(v, target);
+  JoinRings(v, owner);
+  return true;
+}
+
 // Where the end of `v` lies within the snapping distance of the inside of `e` (not near its
 // ends), e is split there and the split point is put exactly on that end: a vertex that nearly
 // touches an edge becomes a vertex of the edge. Without this, an edge whose end stops a hair
 // beside another edge (a copy moved almost along the edge) never meets it, and the traces that
-// should turn there run into a dead end. Answers whether e was split.
+// should turn there run into a dead end. Where the nearest point lies near an end of e, the
+// vertex joins that end instead (MergeIntoEnd). Answers whether the graph changed.
 bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
   const BezPoint p = v->curve.p3;
   constexpr double kNear = 3.0 * kBezEpsilon;
@@ -259,7 +279,9 @@ bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
   BezCurve second;
   BezierSplitParametric(t, straight, &first, &second);
   const BezPoint q = first.p3;
-  if (!Near3Eps(p, q) || Near3Eps(q, k.p0) || Near3Eps(q, k.p3)) return false;
+  if (!Near3Eps(p, q)) return false;
+  if (Near3Eps(q, k.p3)) return MergeIntoEnd(v, e);
+  if (Near3Eps(q, k.p0)) return MergeIntoEnd(v, e->previous);
   first.p2 = BezVecAdd(first.p2, BezVecSub(p, first.p3));
   first.p3 = p;
   second.p1 = BezVecAdd(second.p1, BezVecSub(p, second.p0));

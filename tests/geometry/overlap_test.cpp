@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
@@ -329,30 +330,50 @@ TEST(OverlapRemoval, CornerAHairBesideAnotherEdgeBecomesItsVertex) {
   }
 }
 
-// A plus sign united with a copy moved by (0.007, 0.001): every inner corner of the copy lies a
-// thousandth above a horizontal line of the original, seven thousandths from that line's end.
-// A line keeps its controls on its ends, so its speed is zero there; the nearest point must
-// still be found for the corner to be put on the line.
-TEST(OverlapRemoval, CornerAHairBesideALineNearItsEndBecomesItsVertex) {
-  const std::vector<BezPoint> plus = {{534, 267}, {327, 267}, {327, 474}, {257, 474},
-                                      {257, 267}, {50, 267},  {50, 197},  {257, 197},
-                                      {257, -10}, {327, -10}, {327, 197}, {534, 197}};
-  for (const BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{-0.001, 0.007}}) {
-    EngineCleanup cleanup;
-    BezPath* p = BezPathNew();
-    for (const BezPoint origin : {BezPoint{0, 0}, shift}) {
-      std::vector<BezPoint> moved;
-      for (const BezPoint q : plus) moved.push_back({q.x + origin.x, q.y + origin.y});
-      AddPolygon(p, moved);
+// Line glyphs united with copies moved by thousandths of a unit, just beyond the snapping
+// distance along x. The plus: every inner corner of the copy lies a thousandth above a
+// horizontal line of the original, seven thousandths from its end; a line keeps its controls on
+// its ends, so its speed is zero there, and the nearest point must still be found for the corner
+// to be put on the line. The x: the corners of the two notches are seven thousandths apart and
+// each lies within the snapping distance of the other's slanted edge near that edge's end; the
+// two corners become one vertex, or the traces dead-end between them.
+TEST(OverlapRemoval, LineGlyphsUnitedWithCopiesMovedByThousandthsAreOneContour) {
+  struct Case {
+    const char* name;
+    std::vector<BezPoint> outline;
+  };
+  const Case cases[] = {
+      {"plus",
+       {{534, 267}, {327, 267}, {327, 474}, {257, 474}, {257, 267}, {50, 267},
+        {50, 197}, {257, 197}, {257, -10}, {327, -10}, {327, 197}, {534, 197}}},
+      {"x",
+       {{292, 271}, {468, 524}, {374, 524}, {248, 334}, {122, 524}, {27, 524},
+        {202, 267}, {17, 0}, {112, 0}, {245, 201}, {376, 0}, {473, 0}}},
+  };
+  for (const Case& c : cases) {
+    double perimeter = 0;
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      const BezPoint d = BezVecSub(c.outline[(i + 1) % c.outline.size()], c.outline[i]);
+      perimeter += std::sqrt(BezVecDot(d, d));
     }
-    const double one = std::fabs(ContourArea(p->first));
-    BezPath* r = nullptr;
-    ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << shift.x;
-    ASSERT_EQ(Count(r), 1);
-    // The arms' outlines are 1656 long; the copy sweeps less than 0.007 beside them.
-    const double area = std::fabs(PathArea(r));
-    EXPECT_GT(area, one);
-    EXPECT_LT(area, one + 1656 * 0.007);
+    for (const BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{-0.001, 0.007}}) {
+      EngineCleanup cleanup;
+      BezPath* p = BezPathNew();
+      for (const BezPoint origin : {BezPoint{0, 0}, shift}) {
+        std::vector<BezPoint> moved;
+        for (const BezPoint q : c.outline) moved.push_back(BezVecAdd(q, origin));
+        AddPolygon(p, moved);
+      }
+      const double one = std::fabs(ContourArea(p->first));
+      BezPath* r = nullptr;
+      ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << c.name << shift.x;
+      ASSERT_EQ(Count(r), 1) << c.name;
+      // The copy sweeps a strip less than 0.007 wide beside the outline, or none where twins
+      // closer than the snapping distance became one edge.
+      const double area = std::fabs(PathArea(r));
+      EXPECT_GE(area, one - 1e-6) << c.name;
+      EXPECT_LT(area, one + perimeter * 0.007) << c.name;
+    }
   }
 }
 
@@ -390,9 +411,8 @@ namespace {
 
 // A slanted square united with a copy of itself moved by a few hundredths of a unit: each edge
 // runs next to a nearly parallel twin closer than the classification's second probe. The
-// union is one contour of the area of the square and the strips the copy sweeps, or, where
-// the engine cannot tell the twins apart, failure 8202 — never a wrong outline.
-TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
+// union is one contour of the area of the square and the strips the copy sweeps.
+TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRight) {
   const double kPi = 3.14159265358979323846;
   struct Case {
     double degrees;
@@ -401,7 +421,6 @@ TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
   const Case cases[] = {{0, {0.03, 0.02}},    {17, {0.03, 0.02}}, {45, {0.007, 0.001}},
                         {17, {0.007, 0.001}}, {30, {0.1, 0.05}},  {63, {-0.02, 0.011}}};
   constexpr double kSide = 100;
-  int right = 0;
   for (const Case& c : cases) {
     EngineCleanup cleanup;
     const double a = c.degrees * kPi / 180.0;
@@ -417,17 +436,19 @@ TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
     }
     BezPath* r = nullptr;
     const int16_t code = FailureCodeOf([&] { r = Resolve(p, kFillNonZero); });
-    if (code == kBezErrTooComplex) continue;
-    ASSERT_EQ(code, 0) << c.degrees;
+    ASSERT_EQ(code, 0) << c.degrees << " degrees";
     const double along_u = std::fabs(c.shift.x * u.x + c.shift.y * u.y);
     const double along_v = std::fabs(c.shift.x * v.x + c.shift.y * v.y);
     const double want = kSide * kSide + kSide * (along_u + along_v) - along_u * along_v;
     ASSERT_EQ(Count(r), 1) << c.degrees << " degrees";
-    // Ends and crossings may move by a tolerance or two, which tilts an edge by as much.
-    EXPECT_NEAR(-PathArea(r), want, kSide * kBezEpsilon) << c.degrees << " degrees";
-    ++right;
+    // Ends and crossings may move by a tolerance or two, which tilts an edge by as much. Twins
+    // closer than the snapping distance may become one edge, losing the strip between them.
+    double allowed = kSide * kBezEpsilon;
+    for (const double apart : {along_u, along_v}) {
+      if (apart < 3.0 * kBezEpsilon) allowed += kSide * apart;
+    }
+    EXPECT_NEAR(-PathArea(r), want, allowed) << c.degrees << " degrees";
   }
-  EXPECT_GE(right, 3);
 }
 
 }  // namespace
