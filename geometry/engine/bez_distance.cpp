@@ -8,8 +8,8 @@
 
 namespace {
 
-// A piece whose control points lie this close to its chord (plus a twentieth of the distance
-// found so far) is measured by its chord.
+// A piece whose control points lie this close to its chord (plus a twentieth of the piece's
+// own distance from the point) is measured by its chord.
 constexpr double kFlatEnough = 1e-7;
 
 double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
@@ -18,9 +18,11 @@ double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
   const double deviation = BezCurveIsStraight(k) ? 0.0
                                                  : std::max(BezSegmentDistance(k.p1, k.p0, k.p3),
                                                             BezSegmentDistance(k.p2, k.p0, k.p3));
-  if (deviation <= kFlatEnough + best / 20.0 || depth >= 40) {
-    return std::min(best, std::max(0.0, BezSegmentDistance(p, k.p0, k.p3) - deviation));
-  }
+  // The chord's distance less the deviation is a lower bound of the piece's distance; it is
+  // taken once the deviation is small beside it, so that a near piece is not measured as
+  // touching the point (the tolerance follows the piece's distance, not the best so far).
+  const double lower = std::max(0.0, BezSegmentDistance(p, k.p0, k.p3) - deviation);
+  if (deviation <= kFlatEnough + lower / 20.0 || depth >= 40) return std::min(best, lower);
   BezCurve left;
   BezCurve right;
   BezierSplitDouble(0.5, k, &left, &right);

@@ -88,6 +88,7 @@ struct CorpusResult {
   int too_complex = 0;  // glyphs that ended with failure 8202
   bool allow_too_complex = false;
   std::vector<std::string> problems;
+  std::string refused;  // font:index of each glyph refused as too complex
 };
 
 void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shift,
@@ -108,6 +109,7 @@ void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shi
   const std::string name = name_stream.str();
   if (code == kBezErrTooComplex && out->allow_too_complex) {
     ++out->too_complex;
+    out->refused += " " + font + ":" + std::to_string(glyph.index);
     // The input and what the engine held when it stopped (reference outline, partial result).
     EXPECT_LE(BezLivePathCount(), 3);
     return;
@@ -245,8 +247,9 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
                                   << " glyphs shifted by (" << shift.x << ", " << shift.y
                                   << ") came out wrong:\n"
                                   << report;
-    std::printf("shift (%g, %g): %d glyphs, %d refused as too complex, %d wrong\n", shift.x,
-                shift.y, result.glyphs, result.too_complex, result.failures);
+    std::printf("shift (%g, %g): %d glyphs, %d refused as too complex (%s), %d wrong\n",
+                shift.x, shift.y, result.glyphs, result.too_complex, result.refused.c_str(),
+                result.failures);
     // From a tenth of a unit on, crossings of the twins are found and split: nothing is refused.
     if (std::fabs(shift.x) >= 0.1) {
       EXPECT_EQ(result.too_complex, 0) << "shift " << shift.x;
@@ -270,15 +273,13 @@ TEST(OverlapCorpus, WholeFontSweepOnRequest) {
   for (const BezPoint shift : kNearParallelShifts) {
     CorpusResult result;
     result.allow_too_complex = true;
-    std::string refused;
     for (size_t i = 0; i < glyphs.size(); i += step) {
       if (only != nullptr && glyphs[i].index != static_cast<unsigned>(std::atoi(only))) continue;
-      const int before = result.too_complex;
       CheckGlyph(FontName(path), glyphs[i], shift, &result);
-      if (result.too_complex != before) refused += " " + std::to_string(glyphs[i].index);
     }
     std::printf("shift (%g, %g): %d glyphs, %d refused, %d wrong\n  refused:%s\n", shift.x,
-                shift.y, result.glyphs, result.too_complex, result.failures, refused.c_str());
+                shift.y, result.glyphs, result.too_complex, result.failures,
+                result.refused.c_str());
     for (const std::string& p : result.problems) std::printf("  %s\n", p.c_str());
     EXPECT_EQ(result.failures, 0);
   }

@@ -377,6 +377,53 @@ TEST(OverlapRemoval, LineGlyphsUnitedWithCopiesMovedByThousandthsAreOneContour) 
   }
 }
 
+// An outline as data: contours of segments, each a line (one point) or a curve (three).
+using Outline = std::vector<std::vector<std::vector<BezPoint>>>;
+
+void AddOutline(BezPath* p, const Outline& outline, BezPoint shift) {
+  for (const auto& contour : outline) {
+    const BezPoint start = BezVecAdd(contour.back().back(), shift);
+    BezPathMoveTo(p, start.x, start.y);
+    for (const auto& segment : contour) {
+      std::vector<BezPoint> q;
+      for (const BezPoint point : segment) q.push_back(BezVecAdd(point, shift));
+      if (q.size() == 1) {
+        BezPathLineTo(p, q[0].x, q[0].y);
+      } else {
+        BezPathCurveTo(p, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y);
+      }
+    }
+    BezPathClosePath(p);
+  }
+}
+
+// A double arrow with a slot, united with a copy moved by (0.03, 0.02): along the curves at the
+// slot's lower end the twins are a thousandth or two apart, and each edge's sides are probed at
+// half the distance to its twin. That distance was measured as zero from a reach of a few
+// hundredths, so one twin was probed the plain way across the other, both were kept, and the
+// slot came out twice.
+TEST(OverlapRemoval, SlottedArrowUnitedWithACopyMovedByHundredthsIsRight) {
+  const Outline arrow = {
+      {{{567, 171}, {534, 154}, {468, 119}}, {{468, 505}}, {{521, 477}, {570, 452}, {588, 444}},
+       {{604, 465}}, {{497, 542}, {414, 615}, {359, 679}}, {{304, 615}, {237, 555}, {115, 465}},
+       {{130, 444}}, {{149, 452}, {197, 476}, {251, 505}}, {{251, 119}},
+       {{184, 154}, {152, 170}, {130, 179}}, {{115, 159}}, {{237, 68}, {302, 11}, {359, -55}},
+       {{417, 11}, {495, 80}, {604, 159}}, {{588, 179}}},
+      {{{335, 563}, {341, 568}, {359, 579}}, {{377, 568}, {384, 563}, {407, 544}}, {{407, 79}},
+       {{380, 58}, {377, 55}, {359, 45}}, {{342, 55}, {338, 58}, {312, 79}}, {{312, 544}}}};
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddOutline(p, arrow, {0, 0});
+  const double one = std::fabs(PathArea(p));
+  AddOutline(p, arrow, {0.03, 0.02});
+  BezPath* r = nullptr;
+  ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0);
+  ASSERT_EQ(Count(r), 2);
+  const double area = std::fabs(PathArea(r));
+  EXPECT_GT(area, one);
+  EXPECT_LT(area, one + 100);
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();
