@@ -66,3 +66,48 @@ double BezPathDistance(const BezPath* path, BezPoint p, double reach) {
   }
   return best;
 }
+
+// The best of a few samples, narrowed by golden section search between its neighbours. The
+// search needs no derivative, so it also settles near an end where the curve's speed is zero
+// (a line with its controls on its ends).
+double BezCurveNearestParameter(const BezCurve& k, BezPoint p) {
+  const BezCoefficients c = BezCurveCoefficients(k);
+  auto distance2 = [&](double t) {
+    const BezPoint q{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x - p.x,
+                     ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y - p.y};
+    return BezVecDot(q, q);
+  };
+  constexpr int kSamples = 16;
+  int best = 0;
+  double best_d = distance2(0.0);
+  for (int i = 1; i <= kSamples; ++i) {
+    const double d = distance2(static_cast<double>(i) / kSamples);
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  double lo = std::max(0, best - 1) / static_cast<double>(kSamples);
+  double hi = std::min(kSamples, best + 1) / static_cast<double>(kSamples);
+  constexpr double kGolden = 0.6180339887498949;
+  double x1 = hi - kGolden * (hi - lo);
+  double x2 = lo + kGolden * (hi - lo);
+  double f1 = distance2(x1);
+  double f2 = distance2(x2);
+  for (int i = 0; i < 48; ++i) {
+    if (f1 <= f2) {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - kGolden * (hi - lo);
+      f1 = distance2(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + kGolden * (hi - lo);
+      f2 = distance2(x2);
+    }
+  }
+  return 0.5 * (lo + hi);
+}

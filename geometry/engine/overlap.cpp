@@ -185,52 +185,6 @@ OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& 
   return e;
 }
 
-// The parameter of the point of k nearest to p, in k's own polynomial parameter (the one
-// BezierSplitParametric splits at): the best of a few samples, narrowed by golden section
-// search between its neighbours. The search needs no derivative, so it also settles near an
-// end where the curve's speed is zero (a line with its controls on its ends).
-double NearestParameter(const BezCurve& k, BezPoint p) {
-  const BezCoefficients c = BezCurveCoefficients(k);
-  auto distance2 = [&](double t) {
-    const BezPoint q{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x - p.x,
-                     ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y - p.y};
-    return BezVecDot(q, q);
-  };
-  constexpr int kSamples = 16;
-  int best = 0;
-  double best_d = distance2(0.0);
-  for (int i = 1; i <= kSamples; ++i) {
-    const double d = distance2(static_cast<double>(i) / kSamples);
-    if (d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  double lo = std::max(0, best - 1) / static_cast<double>(kSamples);
-  double hi = std::min(kSamples, best + 1) / static_cast<double>(kSamples);
-  constexpr double kGolden = 0.6180339887498949;
-  double x1 = hi - kGolden * (hi - lo);
-  double x2 = lo + kGolden * (hi - lo);
-  double f1 = distance2(x1);
-  double f2 = distance2(x2);
-  for (int i = 0; i < 48; ++i) {
-    if (f1 <= f2) {
-      hi = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = hi - kGolden * (hi - lo);
-      f1 = distance2(x1);
-    } else {
-      lo = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = lo + kGolden * (hi - lo);
-      f2 = distance2(x2);
-    }
-  }
-  return 0.5 * (lo + hi);
-}
-
 // The end vertex of v lies within the snapping distance of an edge whose nearest point is
 // within the snapping distance of that edge's end (the vertex of `owner`), though not of the
 // vertex itself: two corners of nearly parallel copies a little more than the snapping
@@ -274,7 +228,7 @@ bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
   }
   BezCurve straight = k;
   BezCurveStraighten(&straight);
-  const double t = NearestParameter(straight, p);
+  const double t = BezCurveNearestParameter(straight, p);
   BezCurve first;
   BezCurve second;
   BezierSplitParametric(t, straight, &first, &second);

@@ -224,14 +224,14 @@ TEST(OverlapCorpus, CopiesJustBeyondTheSnappingDistanceEnd) {
 constexpr BezPoint kNearParallelShifts[] = {
     {0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}, {0.5, 0.25}, {-11.5, 0.25}};
 
-// Copies shifted by a few hundredths of a unit leave every edge next to a nearly parallel twin
-// closer than the probes of the edge classification reach. Each glyph must come out right or
-// stop with "the path is too complex"; a wrong outline is never acceptable.
-TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
+// Copies shifted by thousandths to hundredths of a unit leave every edge next to a nearly
+// parallel twin, closer than the probes of the edge classification reach and crossing it at
+// angles of a few hundred-thousandths. Every glyph must come out right: neither a wrong outline
+// nor "the path is too complex".
+TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRight) {
   constexpr unsigned kSparser = 5;  // every fifth glyph of the main corpus sample
   for (const BezPoint shift : kNearParallelShifts) {
     CorpusResult result;
-    result.allow_too_complex = true;
     for (const CorpusFont& font : kCorpusFonts) {
       const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
       ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
@@ -245,15 +245,8 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
     EXPECT_GT(result.glyphs, 100);
     EXPECT_EQ(result.failures, 0) << result.failures << " of " << result.glyphs
                                   << " glyphs shifted by (" << shift.x << ", " << shift.y
-                                  << ") came out wrong:\n"
+                                  << ") came out wrong or were refused:\n"
                                   << report;
-    std::printf("shift (%g, %g): %d glyphs, %d refused as too complex (%s), %d wrong\n",
-                shift.x, shift.y, result.glyphs, result.too_complex, result.refused.c_str(),
-                result.failures);
-    // From a tenth of a unit on, crossings of the twins are found and split: nothing is refused.
-    if (std::fabs(shift.x) >= 0.1) {
-      EXPECT_EQ(result.too_complex, 0) << "shift " << shift.x;
-    }
   }
 }
 
