@@ -112,7 +112,12 @@ LRESULT Resync(ComboBox& cb, LRESULT result) {
   return result;
 }
 
-LRESULT SetCurSel(ComboBox& cb, WPARAM index) { return Resync(cb, ToList(cb, LB_SETCURSEL, index, 0)); }
+LRESULT SetCurSel(ComboBox& cb, WPARAM index) {
+  const LRESULT result = ToList(cb, LB_SETCURSEL, index, 0);
+  // Clearing the selection clears the edit field too.
+  if (static_cast<INT_PTR>(index) == -1 && cb.edit != nullptr) SetEditText(cb, std::u16string());
+  return Resync(cb, result);
+}
 
 LRESULT SelectString(ComboBox& cb, WPARAM after, LPARAM text) {
   const LRESULT found = ToList(cb, LB_FINDSTRING, after, text);
