@@ -90,6 +90,19 @@ TEST_F(ComboBoxTest, ClickOpensTheListAndAClickOnAnItemSelectsAndCloses) {
   EXPECT_EQ(Text(combo), u"Italic");
   EXPECT_EQ(Notifications(), (Strings{"SELCHANGE", "SELENDOK", "CLOSEUP"}));
   EXPECT_EQ(GetFocus(), combo);
+  // Pressing on the combo box, dragging onto an item and releasing there chooses it too.
+  hl::AdvanceClock(1000);
+  hl::MoveMouse(combo, 10, 5);
+  hl::PressButton();
+  hl::RunUntilIdle();
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  hl::MoveMouse(list, 5, r.top + 2);
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(Text(combo), u"Bold");
 }
 
 TEST_F(ComboBoxTest, EscapeAClickOutsideAndFocusLossCancelAndRestoreTheSelection) {
