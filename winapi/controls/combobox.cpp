@@ -359,8 +359,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_COMMAND: FromChild(cb, HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLOREDIT: {
-      // The list and the edit field take the colours the combo box's parent gives.
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      // The list and the edit field (read-only or disabled: "static") take the colours the
+      // combo box's parent gives.
       HWND parent = GetParent(hwnd);
       const LRESULT brush = parent != nullptr ? SendMessageW(parent, message, wParam, lParam) : 0;
       return brush != 0 ? brush : DefWindowProcW(hwnd, message, wParam, lParam);
