@@ -20,7 +20,27 @@ void UseHeadless() {
   Reset();
 }
 
-void Reset() { ResetState(); }
+namespace {
+
+std::function<bool()>& IdleHandler() {
+  static std::function<bool()> handler;
+  return handler;
+}
+
+}  // namespace
+
+void Reset() {
+  ResetState();
+  IdleHandler() = nullptr;
+}
+
+void SetIdleHandler(std::function<bool()> handler) { IdleHandler() = std::move(handler); }
+
+bool RunIdleHandler() {
+  // A copy: the handler may replace itself.
+  const std::function<bool()> handler = IdleHandler();
+  return handler && handler();
+}
 
 void SetScreenSize(int width, int height) {
   if (auto* c = winapi::backend::Current().Controls()) c->SetScreenSize(SIZE{width, height});

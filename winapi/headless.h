@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ void Wheel(int delta, bool horizontal = false);
 void KeyDown(int virtualKey);
 void KeyUp(int virtualKey);
 void PressKey(int virtualKey);
+
+// Modal loops (dialogs, message boxes) call the idle handler when the queue runs dry, so that a
+// test can feed the next step of its input; false, or no handler, means nothing more will come
+// and the loop ends as a user would end it (a dialog is cancelled). RunIdleHandler is what the
+// loops call.
+void SetIdleHandler(std::function<bool()> handler);
+bool RunIdleHandler();
 
 // Retrieves, translates and dispatches the calling thread's messages until none is left
 // (posted, input, paint and due timers). A WM_QUIT stays queued and ends the run. Returns the

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "winapi/backend/backend.h"
+#include "winapi/caret.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/rect.h"
 #include "winapi/detail/window_internal.h"
@@ -210,6 +211,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  HideCaretForPaint(hwnd);
   cairo_region_t* update = w->update != nullptr ? w->update : cairo_region_create();
   w->update = nullptr;
   const bool erase = w->eraseNeeded;
@@ -229,6 +231,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return FALSE;
   FreeDC(paint->hdc);
+  ShowCaretAfterPaint(hwnd);
   PresentTop(hwnd);
   return TRUE;
 }

@@ -1,7 +1,11 @@
-// The window layer in one include: window manager, drawing, menus, memory blocks and resources.
+// The window layer in one include: window manager, drawing, menus, memory blocks, the clipboard
+// and resources.
 #pragma once
 
+#include "winapi/caret.h"
+#include "winapi/clipboard.h"
 #include "winapi/controls.h"
+#include "winapi/dialog.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/memory_stream.h"

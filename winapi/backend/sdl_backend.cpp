@@ -9,6 +9,7 @@
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
+#include "winapi/clipboard.h"
 #include "winapi/detail/cursor.h"
 #include "winapi/detail/rect.h"
 #include "winapi/detail/state.h"
@@ -279,6 +280,7 @@ class SdlBackend final : public Backend {
       case SDL_KEYUP:
         if (const int vk = VirtualKeyOf(e.key.keysym.sym)) winapi::input::Key(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_CLIPBOARDUPDATE: winapi::detail::OutsideClipboardChanged(); break;
       default: break;
     }
   }
