@@ -83,6 +83,7 @@ void DropDown(ComboBox& cb, bool byMouse) {
   NotifyParent(cb.self, CBN_DROPDOWN);
   if (!IsWindow(cb.self) || cb.dropped) return;
   cb.selectionAtDrop = CurrentSelection(cb);
+  ShowTypedInList(cb);
   const RECT r = DroppedRect(cb);
   SetWindowPos(cb.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -482,7 +483,7 @@ void RegisterComboBoxClass() {
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = ComboBoxProc;
   wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"COMBOBOX";
+  wc.lpszClassName = u"ComboBox";
   RegisterClassW(&wc);
 }
 
