@@ -18,7 +18,13 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/clipboard.h"
+#include "winapi/controls/tooltip.h"
+#include "winapi/gdi.h"
 #include "winapi/headless.h"
+#include "winapi/mdi.h"
+#include "winapi/menu.h"
+#include "winapi/shell_drop.h"
 #include "winapi/user.h"
 
 namespace ui::framework::testing {
@@ -32,7 +38,10 @@ std::vector<std::string> events;
 std::map<ObjRef, int> viewNames;
 // Run when a view is told the mouse is idle during a drag: the user's next action.
 std::vector<std::function<void()>> idleScript;
-HWND documentParent = nullptr;
+// How the test's document windows are made: their style, and their cascade when `cascade` is set.
+DWORD documentStyle = WS_CLIPSIBLINGS;
+CascadeState* cascade = nullptr;
+int32_t cascadeIndex = 0;
 
 std::string Pt(Fixed x, Fixed y) { return std::to_string(x >> 16) + " " + std::to_string(y >> 16); }
 void Note(const std::string& what, ObjRef view, const std::string& rest) {
@@ -69,13 +78,15 @@ intptr_t Key(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-// Document windows of these tests: kind 1 on the left of the frame, kind 2 on the right.
+// Document windows of these tests, documents of the frame's MDI client made hidden: kind 1 on
+// the left of the frame, kind 2 on the right.
 intptr_t MakeDocument(uint32_t self, MessageArgs args) {
   const int x = args.Int(0) == 1 ? 0 : 400;
-  HWND hwnd = CreateWindowExW(0, u"MDOCUMENT", u"", WS_CHILD | WS_CLIPSIBLINGS, x, 0, 300, 300, documentParent,
-                              nullptr, nullptr, nullptr);
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, x, 0, 300, 300, documentStyle, 0};
+  HWND hwnd = reinterpret_cast<HWND>(SendMessageW(MDIClientWindowHandle(), WM_MDICREATE, 0, LPARAM(&create)));
   if (!hwnd) Failure(kErrNotEnoughMemory, 0);
   SetWindowHandleField(self, hwnd);
+  if (cascade) ArrangeMDIChild(hwnd, WindowKind::kFont, cascadeIndex++, *cascade);
   return 0;
 }
 
@@ -128,12 +139,25 @@ class WindowTest : public FrameworkTest {
     SetTheApp(app);
   }
   void TearDown() override {
-    for (ObjRef w : windows) {
-      if (IsLiveHandle(w)) SendFree(w);
+    // Documents first, the frame last.
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if (IsLiveHandle(*w)) SendFree(*w);
     }
     for (const TestMethod& m : kTestMethods) DefineMethod(m.cls, m.message, nullptr);
-    documentParent = nullptr;
+    documentStyle = WS_CLIPSIBLINGS;
+    cascade = nullptr;
+    cascadeIndex = 0;
     FrameworkTest::TearDown();
+  }
+
+  // The main frame with its MDI client, shown.
+  ObjRef Frame() {
+    frame = NewMWindow(kClassQKMainWindow, 0);
+    windows.push_back(frame);
+    SetMainFrameObject(frame);
+    frameHwnd = WindowHandleOf(frame);
+    Send(frame, kMsgMWinOrderFront);
+    return frame;
   }
 
   ObjRef Document(int kind) {
@@ -143,15 +167,9 @@ class WindowTest : public FrameworkTest {
     Send(w, kMsgMWinOrderFront);
     return w;
   }
-  // A frame with two document windows side by side.
+  // The main frame with two document windows side by side.
   void TwoDocuments() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"TestFrame";
-    ASSERT_TRUE(RegisterClassExW(&wc));
-    documentParent = CreateWindowExW(0, u"TestFrame", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400,
-                                     nullptr, nullptr, nullptr, nullptr);
+    Frame();
     left = Document(1);
     right = Document(2);
     leftHwnd = WindowHandleOf(left);
@@ -161,6 +179,8 @@ class WindowTest : public FrameworkTest {
   }
 
   ObjRef app = kNullObject;
+  ObjRef frame = kNullObject;
+  HWND frameHwnd = nullptr;
   std::vector<ObjRef> windows;
   ObjRef left = kNullObject, right = kNullObject;
   HWND leftHwnd = nullptr, rightHwnd = nullptr;
