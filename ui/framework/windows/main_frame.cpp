@@ -68,12 +68,13 @@ void RaiseFrame(HWND frame) {
 LRESULT HandleMenuBarCommand(const AppEvent& event, HMENU bar) {
   const int fromEnd = GetMenuItemCount(bar) - int(event.wParam) - 1;
   if (fromEnd == 0) {
+    // The document the button belongs to is the one active now: closing the main window may
+    // already destroy it and activate another, which must stay.
+    HWND child = ActiveDocumentWindow();
     bool cancelled = false;
     TryWithFrame([&] { if (const ObjRef main = FrameworkGlobals().mainWindow) Send(main, kMsgMWinClose); },
                  [&](int16_t code, int32_t) { cancelled = code == kErrNone; });
-    if (!cancelled) {
-      if (HWND child = ActiveDocumentWindow()) DestroyDocumentWindow(child);
-    }
+    if (!cancelled && child && IsWindow(child)) DestroyDocumentWindow(child);
     return 0;
   }
   if (fromEnd == 1 || fromEnd == 2) {
