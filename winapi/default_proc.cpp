@@ -55,6 +55,7 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
       local.x >= 0 && local.x < client.right) {
     return HTMENU;
   }
+  if (const LRESULT caption = CaptionHitTest(hwnd, POINT{x, y}); caption != HTNOWHERE) return caption;
   if ((w->style & WS_CAPTION) == WS_CAPTION && y < f.top) return HTCAPTION;
   return HTBORDER;
 }
@@ -88,6 +89,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
+      if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        InvalidateFrame(hwnd);
+        PaintFrameNow(hwnd);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -146,7 +151,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
       return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+      // The caption shows whether the window is active.
+      w->frameActive = wParam != FALSE;
+      InvalidateFrame(hwnd);
+      PaintFrameNow(hwnd);
+      return TRUE;
+    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
     case WM_MOUSEACTIVATE: {
       if (w->style & WS_CHILD) {
         const LRESULT parentAnswer = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
@@ -198,7 +209,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         BeginScrollTracking(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
         return 0;
       }
-      if (wParam == HTMENU) {
+      if (wParam == HTSYSMENU) {
+        // The icon opens the system menu under it.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const int under = w->frame.top - (GetMenu(hwnd) != nullptr ? GetSystemMetrics(SM_CYMENU) : 0);
+        TrackPopupMenu(GetSystemMenu(hwnd, FALSE), 0, wr.left + w->frame.left, wr.top + under, 0, hwnd, nullptr);
+      } else if (wParam == HTMENU) {
         const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const HMENU bar = GetMenu(hwnd);
         for (int i = 0; i < GetMenuItemCount(bar); ++i) {
@@ -210,6 +227,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_NCLBUTTONUP: {
+      // The caption's buttons act when the button is released over them.
+      const WPARAM command = wParam == HTCLOSE       ? SC_CLOSE
+                             : wParam == HTMINBUTTON ? SC_MINIMIZE
+                             : wParam == HTMAXBUTTON ? (w->show == ShowState::Maximized ? SC_RESTORE : SC_MAXIMIZE)
+                                                     : 0;
+      if (command != 0) Send(hwnd, WM_SYSCOMMAND, command, lParam);
+      return 0;
+    }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_KEYMENU:
