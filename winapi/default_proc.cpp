@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scroll_tracking.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
@@ -201,6 +203,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (wParam == HTHSCROLL || wParam == HTVSCROLL) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(hwnd, &at);
+        BeginScrollTracking(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
+        return 0;
+      }
       if (wParam == HTSYSMENU) {
         // The icon opens the system menu under it.
         RECT wr;
