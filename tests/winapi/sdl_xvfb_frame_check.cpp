@@ -11,6 +11,9 @@
 #include "tests/winapi/x_screen.h"
 #include "winapi/backend/backend.h"
 #include "winapi/controls/button.h"
+#include "winapi/controls/combobox.h"
+#include "winapi/controls/listbox.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/dialog.h"
 #include "winapi/gdi.h"
 #include "winapi/headless.h"
@@ -24,7 +27,7 @@ HWND gClient = nullptr;
 
 // The controls of dialog 100 (resources/xvfb.qres).
 enum ControlId { kOk = 1, kCancel = 2, kName = 10, kEdit = 11, kGroup = 12, kHinted = 13, kKerned = 14, kPoints = 15,
-                 kPixels = 16 };
+                 kPixels = 16, kList = 17, kCombo = 18, kScroll = 19 };
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
@@ -91,6 +94,16 @@ INT_PTR CALLBACK ControlsProc(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return FALSE;
   CheckDlgButton(dialog, kHinted, BST_CHECKED);
   CheckRadioButton(dialog, kPoints, kPixels, kPoints);
+  for (const char16_t* name : {u"Regular", u"Bold", u"Italic", u"Bold Italic"}) {
+    SendDlgItemMessageW(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 1, 0);
+  for (const char16_t* name : {u"1000", u"2048"}) {
+    SendDlgItemMessageW(dialog, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
+  SendDlgItemMessageW(dialog, kCombo, CB_SETCURSEL, 1, 0);
+  SetScrollRange(GetDlgItem(dialog, kScroll), SB_CTL, 0, 100, FALSE);
+  SetScrollPos(GetDlgItem(dialog, kScroll), SB_CTL, 50, TRUE);
   return TRUE;
 }
 
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
   CLIENTCREATESTRUCT ccs{windowMenu, 1000};
   gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, area.right,
                             area.bottom, frame, nullptr, nullptr, &ccs);
-  MDICREATESTRUCTW mcs{u"XvfbDocument", u"Glyphs", nullptr, 20, 20, 280, 180, 0, 0};
+  MDICREATESTRUCTW mcs{u"XvfbDocument", u"Glyphs", nullptr, 20, 20, 280, 180, WS_VSCROLL | WS_HSCROLL, 0};
   HWND doc = reinterpret_cast<HWND>(SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
@@ -192,6 +205,16 @@ int main(int argc, char** argv) {
                 "dialog caption");
   checks.Expect(screen.Pixel(dr.left + 120, dr.top + border + 3) == Rgb(GetSysColor(COLOR_ACTIVECAPTION)),
                 "document caption");
+  // The document's own scroll bars along its client area's right and bottom edges.
+  RECT docClient{0, 0, 0, 0};
+  GetClientRect(doc, &docClient);
+  MapWindowPoints(doc, nullptr, reinterpret_cast<POINT*>(&docClient), 2);
+  const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+  const RECT vertical{docClient.right, docClient.top, docClient.right + barWidth, docClient.bottom};
+  const RECT horizontal{docClient.left, docClient.bottom, docClient.right, docClient.bottom + barWidth};
+  checks.Expect(CountOnScreen(screen, vertical, GetSysColor(COLOR_BTNTEXT)) > 6 &&
+                    CountOnScreen(screen, horizontal, GetSysColor(COLOR_BTNTEXT)) > 6,
+                "the document's scroll bars");
   // The dialog's controls: a checked box has its mark and the other none, the chosen radio
   // button its dot, the default button its dark frame, the texts their ink.
   const int hinted = MarkInk(screen, ItemOnScreen(dialog, kHinted));
@@ -206,7 +229,15 @@ int main(int argc, char** argv) {
   checks.Expect(screen.Pixel(ok.left, (ok.top + ok.bottom) / 2) == frameColor &&
                     screen.Pixel(cancel.left, (cancel.top + cancel.bottom) / 2) != frameColor,
                 "the default button's frame");
-  for (int id : {kName, kEdit, kOk, kCancel, kGroup}) {
+  // The list's second item is selected: highlighted, with text in the highlight's text colour;
+  // the combo box shows its choice and its arrow; the scroll bar its arrows and a thumb.
+  const RECT list = ItemOnScreen(dialog, kList);
+  checks.Expect(CountOnScreen(screen, list, GetSysColor(COLOR_HIGHLIGHT)) > 100, "selected list item");
+  const RECT combo = ItemOnScreen(dialog, kCombo);
+  checks.Expect(CountOnScreen(screen, combo, GetSysColor(COLOR_BTNFACE)) > 50, "combo box arrow button");
+  const RECT scroll = ItemOnScreen(dialog, kScroll);
+  checks.Expect(CountOnScreen(screen, scroll, GetSysColor(COLOR_BTNTEXT)) > 6, "scroll bar arrows");
+  for (int id : {kName, kEdit, kOk, kCancel, kGroup, kList, kCombo}) {
     checks.Expect(CountOnScreen(screen, ItemOnScreen(dialog, id), GetSysColor(COLOR_WINDOWTEXT)) > 5,
                   "text of control " + std::to_string(id));
   }
