@@ -3,13 +3,9 @@
 // screen back: every window's pixels on the screen equal the layer's own, and the menu bar and
 // the controls are where the test expects them. Exit status 0 when they are.
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "tests/winapi/x_screen.h"
-#include "winapi/backend/backend.h"
+#include "tests/winapi/xvfb_support.h"
 #include "winapi/controls/button.h"
 #include "winapi/controls/combobox.h"
 #include "winapi/controls/listbox.h"
@@ -31,18 +27,6 @@ enum ControlId { kOk = 1, kCancel = 2, kName = 10, kEdit = 11, kGroup = 12, kHin
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
-}
-
-void Pump(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  MSG msg;
-  while (GetTickCount() - start < milliseconds) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
 }
 
 // The checks and what they found.
@@ -126,11 +110,7 @@ int MarkInk(const winapi_test::XScreen& screen, const RECT& control) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QUILL_WINAPI_BACKEND", "sdl", 1);
-  if (std::string(winapi::backend::Current().Name()) != "sdl") {
-    std::fprintf(stderr, "sdl_xvfb_frame_check: SDL could not open the display\n");
-    return 1;
-  }
+  if (!winapi_test::UseSdlBackend("sdl_xvfb_frame_check")) return 1;
   WNDCLASSW frameClass{};
   frameClass.lpfnWndProc = FrameProc;
   frameClass.lpszClassName = u"XvfbFrame";
@@ -170,7 +150,7 @@ int main(int argc, char** argv) {
   // The windows show once the display has mapped them: look again until they do (10 s at most).
   int frameOff = -1, dialogOff = -1;
   for (int tries = 0; tries < 100 && (frameOff != 0 || dialogOff != 0); ++tries) {
-    Pump(100);
+    winapi_test::PumpMessages(100);
     if (!screen.Grab()) return 1;
     dialogOff = Mismatches(screen, dialog);
     frameOff = Mismatches(screen, frame, dialog);
