@@ -22,8 +22,20 @@ namespace {
 HWND gClient = nullptr;
 
 // The controls of dialog 100 (resources/xvfb.qres).
-enum ControlId { kOk = 1, kCancel = 2, kName = 10, kEdit = 11, kGroup = 12, kHinted = 13, kKerned = 14, kPoints = 15,
-                 kPixels = 16, kList = 17, kCombo = 18, kScroll = 19 };
+enum ControlId {
+  kOk = 1,
+  kCancel = 2,
+  kName = 10,
+  kEdit = 11,
+  kGroup = 12,
+  kHinted = 13,
+  kKerned = 14,
+  kPoints = 15,
+  kPixels = 16,
+  kList = 17,
+  kCombo = 18,
+  kScroll = 19
+};
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
@@ -46,7 +58,9 @@ class Checks {
   int failed_ = 0;
 };
 
-unsigned long Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+unsigned long Rgb(COLORREF c) {
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 // How many pixels of a window differ between the X screen and the layer's pixels of the
 // window, leaving out what a window above it covers.
@@ -103,7 +117,8 @@ RECT ItemOnScreen(HWND dialog, int id) {
 int MarkInk(const winapi_test::XScreen& screen, const RECT& control) {
   constexpr int kMark = 13;
   const int top = (control.top + control.bottom - kMark) / 2;
-  return CountOnScreen(screen, RECT{control.left + 3, top + 3, control.left + kMark - 3, top + kMark - 3},
+  return CountOnScreen(screen,
+                       RECT{control.left + 3, top + 3, control.left + kMark - 3, top + kMark - 3},
                        GetSysColor(COLOR_WINDOWTEXT));
 }
 
@@ -126,15 +141,18 @@ int main(int argc, char** argv) {
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Edit");
   AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Hints");
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), u"&Window");
-  HWND frame = CreateWindowExW(0, u"XvfbFrame", u"Quillamander", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, 560, 420,
-                               nullptr, bar, nullptr, nullptr);
+  HWND frame =
+      CreateWindowExW(0, u"XvfbFrame", u"Quillamander", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10,
+                      10, 560, 420, nullptr, bar, nullptr, nullptr);
   RECT area;
   GetClientRect(frame, &area);
   CLIENTCREATESTRUCT ccs{windowMenu, 1000};
-  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, area.right,
-                            area.bottom, frame, nullptr, nullptr, &ccs);
-  MDICREATESTRUCTW mcs{u"XvfbDocument", u"Glyphs", nullptr, 20, 20, 280, 180, WS_VSCROLL | WS_HSCROLL, 0};
-  HWND doc = reinterpret_cast<HWND>(SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                            area.right, area.bottom, frame, nullptr, nullptr, &ccs);
+  MDICREATESTRUCTW mcs{u"XvfbDocument",         u"Glyphs", nullptr, 20, 20, 280, 180,
+                       WS_VSCROLL | WS_HSCROLL, 0};
+  HWND doc = reinterpret_cast<HWND>(
+      SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
   HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), frame, ControlsProc, 0);
@@ -158,17 +176,21 @@ int main(int argc, char** argv) {
   if (argc > 1) screen.SavePng(argv[1]);  // for a person to look at
 
   Checks checks;
-  checks.Expect(frameOff == 0, "the frame on the screen is the frame's pixels (" + std::to_string(frameOff) + " differ)");
-  checks.Expect(dialogOff == 0, "the dialog on the screen is its pixels (" + std::to_string(dialogOff) + " differ)");
+  checks.Expect(frameOff == 0, "the frame on the screen is the frame's pixels (" +
+                                   std::to_string(frameOff) + " differ)");
+  checks.Expect(dialogOff == 0, "the dialog on the screen is its pixels (" +
+                                    std::to_string(dialogOff) + " differ)");
   // The menu bar: its row in the menu colour, each title's text inside its item.
   RECT file, window;
   GetMenuItemRect(frame, bar, 0, &file);
   GetMenuItemRect(frame, bar, 3, &window);
-  checks.Expect(screen.Pixel(window.right + 20, file.top + 3) == Rgb(GetSysColor(COLOR_MENU)), "menu row colour");
+  checks.Expect(screen.Pixel(window.right + 20, file.top + 3) == Rgb(GetSysColor(COLOR_MENU)),
+                "menu row colour");
   for (int i = 0; i < 4; ++i) {
     RECT item;
     GetMenuItemRect(frame, bar, static_cast<UINT>(i), &item);
-    const int ink = CountOnScreen(screen, item, GetSysColor(i == 2 ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    const int ink =
+        CountOnScreen(screen, item, GetSysColor(i == 2 ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
     checks.Expect(ink > 5, "text of menu item " + std::to_string(i));
   }
   // The caption above it, inactive while the dialog is active; the document's caption inside
@@ -178,20 +200,23 @@ int main(int argc, char** argv) {
   GetWindowRect(doc, &dr);
   GetWindowRect(dialog, &dlg);
   const int border = GetSystemMetrics(SM_CXFRAME);
-  checks.Expect(screen.Pixel(fr.left + 200, fr.top + border + 3) == Rgb(GetSysColor(COLOR_INACTIVECAPTION)),
-                "frame caption");
+  checks.Expect(
+      screen.Pixel(fr.left + 200, fr.top + border + 3) == Rgb(GetSysColor(COLOR_INACTIVECAPTION)),
+      "frame caption");
   checks.Expect(screen.Pixel(dlg.left + 150, dlg.top + GetSystemMetrics(SM_CXDLGFRAME) + 3) ==
                     Rgb(GetSysColor(COLOR_ACTIVECAPTION)),
                 "dialog caption");
-  checks.Expect(screen.Pixel(dr.left + 120, dr.top + border + 3) == Rgb(GetSysColor(COLOR_ACTIVECAPTION)),
-                "document caption");
+  checks.Expect(
+      screen.Pixel(dr.left + 120, dr.top + border + 3) == Rgb(GetSysColor(COLOR_ACTIVECAPTION)),
+      "document caption");
   // The document's own scroll bars along its client area's right and bottom edges.
   RECT docClient{0, 0, 0, 0};
   GetClientRect(doc, &docClient);
   MapWindowPoints(doc, nullptr, reinterpret_cast<POINT*>(&docClient), 2);
   const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
   const RECT vertical{docClient.right, docClient.top, docClient.right + barWidth, docClient.bottom};
-  const RECT horizontal{docClient.left, docClient.bottom, docClient.right, docClient.bottom + barWidth};
+  const RECT horizontal{docClient.left, docClient.bottom, docClient.right,
+                        docClient.bottom + barWidth};
   checks.Expect(CountOnScreen(screen, vertical, GetSysColor(COLOR_BTNTEXT)) > 6 &&
                     CountOnScreen(screen, horizontal, GetSysColor(COLOR_BTNTEXT)) > 6,
                 "the document's scroll bars");
@@ -199,10 +224,12 @@ int main(int argc, char** argv) {
   // button its dot, the default button its dark frame, the texts their ink.
   const int hinted = MarkInk(screen, ItemOnScreen(dialog, kHinted));
   const int kerned = MarkInk(screen, ItemOnScreen(dialog, kKerned));
-  checks.Expect(hinted > 5 && kerned == 0, "check marks " + std::to_string(hinted) + "/" + std::to_string(kerned));
+  checks.Expect(hinted > 5 && kerned == 0,
+                "check marks " + std::to_string(hinted) + "/" + std::to_string(kerned));
   const int points = MarkInk(screen, ItemOnScreen(dialog, kPoints));
   const int pixels = MarkInk(screen, ItemOnScreen(dialog, kPixels));
-  checks.Expect(points > 3 && pixels == 0, "radio dots " + std::to_string(points) + "/" + std::to_string(pixels));
+  checks.Expect(points > 3 && pixels == 0,
+                "radio dots " + std::to_string(points) + "/" + std::to_string(pixels));
   const RECT ok = ItemOnScreen(dialog, kOk);
   const RECT cancel = ItemOnScreen(dialog, kCancel);
   const unsigned long frameColor = Rgb(GetSysColor(COLOR_WINDOWFRAME));
@@ -212,14 +239,17 @@ int main(int argc, char** argv) {
   // The list's second item is selected: highlighted, with text in the highlight's text colour;
   // the combo box shows its choice and its arrow; the scroll bar its arrows and a thumb.
   const RECT list = ItemOnScreen(dialog, kList);
-  checks.Expect(CountOnScreen(screen, list, GetSysColor(COLOR_HIGHLIGHT)) > 100, "selected list item");
+  checks.Expect(CountOnScreen(screen, list, GetSysColor(COLOR_HIGHLIGHT)) > 100,
+                "selected list item");
   const RECT combo = ItemOnScreen(dialog, kCombo);
-  checks.Expect(CountOnScreen(screen, combo, GetSysColor(COLOR_BTNFACE)) > 50, "combo box arrow button");
+  checks.Expect(CountOnScreen(screen, combo, GetSysColor(COLOR_BTNFACE)) > 50,
+                "combo box arrow button");
   const RECT scroll = ItemOnScreen(dialog, kScroll);
   checks.Expect(CountOnScreen(screen, scroll, GetSysColor(COLOR_BTNTEXT)) > 6, "scroll bar arrows");
   for (int id : {kName, kEdit, kOk, kCancel, kGroup, kList, kCombo}) {
-    checks.Expect(CountOnScreen(screen, ItemOnScreen(dialog, id), GetSysColor(COLOR_WINDOWTEXT)) > 5,
-                  "text of control " + std::to_string(id));
+    checks.Expect(
+        CountOnScreen(screen, ItemOnScreen(dialog, id), GetSysColor(COLOR_WINDOWTEXT)) > 5,
+        "text of control " + std::to_string(id));
   }
   DestroyWindow(dialog);
   DestroyWindow(frame);

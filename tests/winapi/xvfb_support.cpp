@@ -48,8 +48,8 @@ XScreen::~XScreen() {
 bool XScreen::Grab() {
   if (display_ == nullptr) return false;
   if (image_ != nullptr) XDestroyImage(image_);
-  image_ = XGetImage(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes,
-                     ZPixmap);
+  image_ = XGetImage(display_, root_, 0, 0, static_cast<unsigned>(width_),
+                     static_cast<unsigned>(height_), AllPlanes, ZPixmap);
   return image_ != nullptr;
 }
 
