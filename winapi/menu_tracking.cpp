@@ -225,10 +225,12 @@ class Tracker {
 
   // The item of a level under a screen point, or -1.
   int ItemAt(std::size_t level, POINT screen) const {
-    const HMENU menu = stack_[level].menu;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      RECT r;
-      if (GetMenuItemRect(owner_, menu, static_cast<UINT>(i), &r) && PtInRect(&r, screen)) return i;
+    const Level& l = stack_[level];
+    const MenuLayout bar = l.popup ? MenuLayout{} : LayoutMenuBar(owner_);
+    const MenuLayout& layout = l.popup ? l.popup->layout() : bar;
+    if (layout.menu != l.menu) return -1;
+    for (std::size_t i = 0; i < layout.items.size(); ++i) {
+      if (PtInRect(&layout.items[i].rect, screen)) return static_cast<int>(i);
     }
     return -1;
   }
