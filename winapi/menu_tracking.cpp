@@ -16,6 +16,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/headless.h"
 #include "winapi/menu.h"
 
 using namespace winapi::detail;
@@ -92,8 +93,12 @@ class Tracker {
     while (!done_) {
       MSG msg;
       if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // Without a display nothing more will come: the menu closes.
-        if (std::strcmp(winapi::backend::Current().Name(), "headless") == 0) break;
+        // Without a display only the test's idle handler can bring more; otherwise the menu
+        // closes.
+        if (std::strcmp(winapi::backend::Current().Name(), "headless") == 0) {
+          if (winapi::headless::RunIdleHandler()) continue;
+          break;
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
         continue;
       }

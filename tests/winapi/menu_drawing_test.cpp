@@ -280,6 +280,24 @@ TEST_F(MenuDrawing, MouseOverAnItemOpensItsSubmenuBesideIt) {
                                           {MAKEWPARAM(0, 0xFFFF), 0}}));
 }
 
+TEST_F(MenuDrawing, MenuLoopTakesScriptedInputFromTheIdleHandler) {
+  // Each time the queue runs dry the next key comes, as in a dialog's modal loop.
+  std::vector<int> keys{VK_DOWN, VK_DOWN, VK_RETURN};
+  std::size_t next = 0;
+  winapi::headless::SetIdleHandler([&] {
+    if (next >= keys.size()) return false;
+    PressKey(keys[next++]);
+    return true;
+  });
+  PressKey(VK_MENU);
+  winapi::headless::RunUntilIdle();
+  winapi::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(next, keys.size());
+  bool saved = false;
+  for (const Seen& s : rec().All()) saved |= s.message == WM_COMMAND && LOWORD(s.wParam) == 101;
+  EXPECT_TRUE(saved) << "File, Save";
+}
+
 TEST_F(MenuDrawing, TrackPopupMenuAlignsItsWindowToThePoint) {
   RECT shown{};
   rec().handlers[{frame_, WM_INITMENUPOPUP}] = [](HWND h, UINT, WPARAM, LPARAM) {
