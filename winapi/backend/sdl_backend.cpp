@@ -56,6 +56,12 @@ SDL_SystemCursor SystemCursorOf(WORD id) {
   }
 }
 
+// Popup menus: topmost tool windows without a caption.
+bool MenuLike(const winapi::detail::Window& w) {
+  constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  return (w.style & WS_POPUP) && (w.exStyle & kMenuLike) == kMenuLike && (w.style & WS_CAPTION) != WS_CAPTION;
+}
+
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(DWORD thread) : thread_(thread) { wakeEvent_ = SDL_RegisterEvents(1); }
@@ -102,11 +108,11 @@ class SdlBackend final : public Backend {
     if (!w) return;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    if (w->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_UTILITY;
-    // Popup menus: topmost tool windows without a caption.
-    constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-    if ((w->style & WS_POPUP) && (w->exStyle & kMenuLike) == kMenuLike && (w->style & WS_CAPTION) != WS_CAPTION) {
+    // SDL takes one kind of tool window.
+    if (MenuLike(*w)) {
       flags |= SDL_WINDOW_POPUP_MENU;
+    } else if (w->exStyle & WS_EX_TOOLWINDOW) {
+      flags |= SDL_WINDOW_UTILITY;
     }
     if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const RECT& r = w->rect;
@@ -272,7 +278,9 @@ class SdlBackend final : public Backend {
         break;
       }
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        // X gives the focus to a window it maps when no window manager runs; a popup menu
+        // never takes the activation.
+        if (GetActiveWindow() != hwnd && !MenuLike(*w)) SetActiveWindow(hwnd);
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (!placing_) {
