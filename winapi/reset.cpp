@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "winapi/backend/backend.h"
+#include "winapi/caret.h"
 #include "winapi/clipboard.h"
 #include "winapi/detail/state.h"
 
@@ -37,6 +38,7 @@ void ResetState() {
     std::fill(std::begin(q->keyState), std::end(q->keyState), BYTE{0});
   }
   ResetInputState();
+  ResetCaret();
   ResetClipboard();
 }
 

@@ -2,8 +2,10 @@
 // dropped files and resources.
 #pragma once
 
+#include "winapi/caret.h"
 #include "winapi/clipboard.h"
 #include "winapi/controls.h"
+#include "winapi/dialog.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/memory_stream.h"
