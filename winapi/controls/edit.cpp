@@ -22,7 +22,8 @@ constexpr std::size_t kLargestSingleLineLimit = 0x7FFFFFFE;
 constexpr std::size_t kLargestMultiLineLimit = 0xFFFFFFFF;
 constexpr int kWheelLines = 3;
 // Scroll requests (EM_SCROLL, WM_VSCROLL, WM_HSCROLL).
-constexpr WORD kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbTrack = 5, kTop = 6, kBottom = 7;
+constexpr WORD kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5, kTop = 6,
+               kBottom = 7;
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
@@ -38,16 +39,16 @@ void ViewMoved(EditState& s) {
   Redraw(s.hwnd);
 }
 
-// The control's text no longer fits where it must (no automatic scrolling that way).
-bool Overflows(const EditState& s) {
+// Without automatic scrolling (across for a single line, down for several) the text must stay
+// inside the box: a change that leaves it is refused like one past the limit.
+bool Bounded(const EditState& s) {
   const DWORD style = EditStyle(s.hwnd);
-  if (s.text.multiLine()) {
-    if ((style & (ES_AUTOVSCROLL | WS_VSCROLL)) != 0) return false;
-    return s.text.lines().size() > static_cast<std::size_t>(EditVisibleLines(s));
-  }
-  if ((style & ES_AUTOHSCROLL) != 0) return false;
-  const POINT end = EditPosFromChar(s, s.text.size());
-  return end.x > s.formatRect.right;
+  return s.text.multiLine() ? (style & (ES_AUTOVSCROLL | WS_VSCROLL)) == 0 : (style & ES_AUTOHSCROLL) == 0;
+}
+
+bool Overflows(const EditState& s) {
+  if (s.text.multiLine()) return s.text.lines().size() > static_cast<std::size_t>(EditVisibleLines(s));
+  return EditPosFromChar(s, s.text.size()).x > s.formatRect.right;
 }
 
 // The notifications of a change the user sees: EN_UPDATE once the text is laid out, then the
@@ -183,8 +184,8 @@ long long ScrollAmount(const EditState& s, WORD request, WORD thumb, bool vertic
     case kLineDown: return 1;
     case kPageUp: return -page;
     case kPageDown: return page;
-    case kThumbTrack:
-    case kThumbTrack - 1: return vertical ? static_cast<long long>(thumb) - static_cast<long long>(s.firstLine) : 0;
+    case kThumbPosition:
+    case kThumbTrack: return vertical ? static_cast<long long>(thumb) - static_cast<long long>(s.firstLine) : 0;
     case kTop: return vertical ? -static_cast<long long>(s.firstLine) : 0;
     case kBottom: return vertical ? static_cast<long long>(s.text.lines().size()) : 0;
     default: return 0;
@@ -460,10 +461,7 @@ void EditReplaceSelection(HWND hwnd, std::u16string_view text, bool undoable, Ed
   if (s == nullptr) return;
   bool cut = false;
   try {
-    // Without automatic scrolling the text must stay inside the box: a change that leaves it
-    // is refused like one past the limit.
-    const DWORD style = EditStyle(hwnd);
-    const bool bounded = s->text.multiLine() ? (style & (ES_AUTOVSCROLL | WS_VSCROLL)) == 0 : (style & ES_AUTOHSCROLL) == 0;
+    const bool bounded = Bounded(*s);
     EditText before = bounded ? s->text : EditText(s->text.multiLine());
     const bool changed = s->text.Replace(text, undoable, true, run, &cut);
     if (changed) EditRelayout(*s);
