@@ -714,6 +714,15 @@ TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   EXPECT_LT(caret.x, 60);
   Press(VK_HOME);
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  Press(VK_END);
+  Press(VK_LEFT, true, true);
+  Press(VK_BACK);  // what is left fits: nothing stays scrolled away
+  EXPECT_EQ(Text(e), "");
+  Type("abcdefghijklmnopqrstuvwxyz");
+  SendMessageW(e, EM_SETSEL, 2, -1);
+  Press(VK_BACK);
+  EXPECT_EQ(Text(e), "ab");
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   HWND fixed = MakeEdit(0, u"", 60, 24);  // no automatic scrolling: typing stops at the edge
   SetFocus(fixed);
   codes_.clear();

@@ -204,19 +204,19 @@ bool EditScrollCaretIntoView(EditState& s) {
     MeasuringDC dc(s.hwnd);
     const MeasuredLine m = MeasureLine(s, dc.get(), line);
     const EditLine& l = s.text.lines()[line];
-    const int x = m.XOf(caret - l.start);  // client x of the caret
-    const int width = FormatWidth(s);
-    const int step = std::max(1, width / 4);
-    if (x < s.formatRect.left) {
-      s.xOffset = std::max(0, s.xOffset - (s.formatRect.left - x) - step);
-    } else if (x >= s.formatRect.right) {
-      const int beyond = x - s.formatRect.right + 1;
-      s.xOffset += beyond + std::min(step, std::max(0, m.XOf(l.length) - x));
+    // Where the caret and the line's end would stand with nothing scrolled.
+    const int caretX = m.XOf(caret - l.start) + oldX;
+    const int endX = m.XOf(l.length) + oldX;
+    const int step = std::max(1, FormatWidth(s) / 4);
+    if (caretX < s.formatRect.left + s.xOffset) {
+      s.xOffset = std::max(0, caretX - s.formatRect.left - step);
+    } else if (caretX >= s.formatRect.right + s.xOffset) {
+      s.xOffset = caretX - s.formatRect.right + 1 + std::min(step, endX - caretX);
     }
     if (!s.text.multiLine()) {
       // Keep no blank space on the right while the text could fill it.
-      const int spare = s.formatRect.right - (m.XOf(l.length) + 1);
-      if (spare > 0 && s.xOffset > 0) s.xOffset = std::max(0, s.xOffset - spare);
+      const int spare = s.formatRect.right + s.xOffset - (endX + 1);
+      if (spare > 0) s.xOffset = std::max(0, s.xOffset - spare);
     }
   } else {
     s.xOffset = 0;
