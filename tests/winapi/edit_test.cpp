@@ -554,6 +554,41 @@ TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
   EXPECT_GT(Sel(e).second, 6u * static_cast<DWORD>(stopped));
 }
 
+TEST_F(Edit, OwnScrollBarsFollowTheViewAndMoveIt) {
+  std::u16string many;
+  for (int i = 0; i < 30; ++i) many += u"line\r\n";
+  many += u"a much longer last line that passes the right edge of the box";
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL, many.c_str(), 200, 100);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 30);
+  const int visible = static_cast<int>(info.nPage);
+  EXPECT_GT(visible, 1);
+  EXPECT_EQ(info.nPos, 0);
+  SendMessageW(e, EM_LINESCROLL, 0, 5);
+  GetScrollInfo(e, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 5);
+  SendMessageW(e, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 12), 0);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 12);
+  SendMessageW(e, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 31 - visible);
+
+  // A click on the down arrow of the bar, beside the client area.
+  RECT client{};
+  GetClientRect(e, &client);
+  SendMessageW(e, WM_VSCROLL, SB_TOP, 0);
+  hl::Click(e, client.right + 3, client.bottom - 3);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+
+  GetScrollInfo(e, SB_HORZ, &info);
+  EXPECT_GT(info.nMax, static_cast<int>(info.nPage));
+  SendMessageW(e, WM_HSCROLL, SB_PAGERIGHT, 0);
+  GetScrollInfo(e, SB_HORZ, &info);
+  EXPECT_GT(info.nPos, 0);
+  EXPECT_EQ(PosOf(e, 0).x, client.left + 1 - info.nPos);
+}
+
 TEST_F(Edit, SetSelAcceptsMinusOneAndReversedRanges) {
   HWND e = MakeEdit(ES_AUTOHSCROLL, u"abcdef");
   SendMessageW(e, EM_SETSEL, 0, static_cast<LPARAM>(-1));
