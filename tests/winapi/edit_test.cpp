@@ -531,6 +531,11 @@ TEST_F(Edit, ScrollingMovesTheFirstVisibleLine) {
   hl::Wheel(120);  // away from the user: up by three lines
   hl::RunUntilIdle();
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 4);
+  codes_.clear();
+  Press(VK_HOME, true);  // a key that moves the view says so
+  Press(VK_RIGHT);       // one that does not stays quiet
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(codes_, (std::vector<WORD>{EN_VSCROLL}));
 }
 
 TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {

@@ -211,14 +211,15 @@ int PixelsToScroll(const EditState& s, WORD request, int thumb) {
 }
 
 // WM_VSCROLL and WM_HSCROLL from the control's scroll bars: the parent hears EN_VSCROLL or
-// EN_HSCROLL, then the view moves.
+// EN_HSCROLL before the view moves.
 void UserScroll(EditState& s, bool vertical, WPARAM wParam) {
   const HWND hwnd = s.hwnd;
-  if (LOWORD(wParam) == SB_ENDSCROLL) return;
-  NotifyParent(hwnd, vertical ? EN_VSCROLL : EN_HSCROLL);
+  const WORD request = LOWORD(wParam);
+  if (request == SB_ENDSCROLL) return;
+  // Dragging the thumb is not announced; the arrows, the track and the wheel are.
+  if (request != SB_THUMBTRACK && request != SB_THUMBPOSITION) NotifyParent(hwnd, vertical ? EN_VSCROLL : EN_HSCROLL);
   EditState* live = EditStateOf(hwnd);
   if (live == nullptr) return;
-  const WORD request = LOWORD(wParam);
   const int thumb = HIWORD(wParam);
   const bool moved = vertical ? EditScrollBy(*live, LinesToScroll(*live, request, thumb), 0)
                               : EditScrollBy(*live, 0, PixelsToScroll(*live, request, thumb));
