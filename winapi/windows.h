@@ -1,5 +1,5 @@
-// The window layer in one include: window manager, drawing, menus, memory blocks, the clipboard
-// and resources.
+// The window layer in one include: window manager, drawing, menus, memory blocks, the clipboard,
+// dropped files and resources.
 #pragma once
 
 #include "winapi/caret.h"
@@ -12,4 +12,5 @@
 #include "winapi/menu.h"
 #include "winapi/owner_draw.h"
 #include "winapi/resources.h"
+#include "winapi/shell_drop.h"
 #include "winapi/user.h"
