@@ -478,14 +478,7 @@ void ComboCloseUp(HWND combo, bool accept) {
   NotifyParent(combo, CBN_CLOSEUP);
 }
 
-void RegisterComboBoxClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ComboBoxProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"ComboBox";
-  RegisterClassW(&wc);
-}
+void RegisterComboBoxClass() { RegisterControlClass(u"ComboBox", ComboBoxProc); }
 
 }  // namespace winapi::detail
 
