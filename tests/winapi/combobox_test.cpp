@@ -327,7 +327,9 @@ TEST_F(ComboBoxTest, DropDownEditTypesCompletesOnEnterAndShowsChosenItems) {
   EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(2, 4)));
   EXPECT_EQ(SendMessageW(combo, CB_GETEDITSEL, 0, 0), MAKELONG(2, 4));
   EXPECT_TRUE(SendMessageW(combo, CB_LIMITTEXT, 3, 0));
-  SetWindowTextW(combo, u"");
+  rec().Clear();
+  SetWindowTextW(combo, u"");  // the program's text is not the user's edit
+  EXPECT_EQ(Notifications(), Strings{});
   for (int key : {'A', 'B', 'C', 'D'}) hl::PressKey(key);
   hl::RunUntilIdle();
   EXPECT_EQ(Text(combo), u"abc");

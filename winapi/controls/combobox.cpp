@@ -369,7 +369,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return brush != 0 ? brush : DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_SETTEXT:
-      if (cb.edit != nullptr) return SendMessageW(cb.edit, message, wParam, lParam);
+      if (cb.edit != nullptr) {
+        // Text the program sets is no edit by the user: no CBN_EDITUPDATE or CBN_EDITCHANGE.
+        cb.settingText = true;
+        const LRESULT result = SendMessageW(cb.edit, message, wParam, lParam);
+        cb.settingText = false;
+        return result;
+      }
       {
         const LRESULT found = ToList(cb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
         if (found == LB_ERR) return CB_ERR;
