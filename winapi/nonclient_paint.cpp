@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scrollbar_drawing.h"
 #include "winapi/detail/frame_glyphs.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/menu_drawing.h"
@@ -128,12 +129,14 @@ void DrawNonClient(HWND hwnd) {
   if (!(w->style & WS_CHILD) && GetMenu(hwnd) != nullptr) {
     DrawMenuBarItems(dc, hwnd, LayoutMenuBar(hwnd), POINT{-screen.left, -screen.top});
   }
+  const RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right, whole.bottom - w->frame.bottom};
+  DrawWindowScrollBars(hwnd, dc, client);
   if (w->exStyle & WS_EX_CLIENTEDGE) {
-    RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right, whole.bottom - w->frame.bottom};
-    if (w->style & WS_VSCROLL) client.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (w->style & WS_HSCROLL) client.bottom += GetSystemMetrics(SM_CYHSCROLL);
-    InflateRect(&client, 2, 2);
-    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+    RECT edge = client;
+    if (w->style & WS_VSCROLL) edge.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (w->style & WS_HSCROLL) edge.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    InflateRect(&edge, 2, 2);
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
   FreeDC(dc);
   winapi::backend::Current().Present(TopLevelOf(hwnd));

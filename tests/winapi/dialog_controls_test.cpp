@@ -103,6 +103,15 @@ TEST_F(DialogControls, KeysDriveTheControlsThroughTheDialog) {
   EXPECT_EQ(commands_.back(), (std::pair<int, int>{IDOK, BN_CLICKED}));
 }
 
+TEST_F(DialogControls, IconLabelShowsTheIconItsTemplateNames) {
+  HWND icon = GetDlgItem(dialog_, 23);
+  EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+  RECT r;
+  GetClientRect(icon, &r);
+  EXPECT_EQ(r.right, 16);
+  EXPECT_EQ(r.bottom, 16);
+}
+
 TEST_F(DialogControls, MnemonicsClickTheirButtons) {
   hl::KeyDown(VK_MENU);
   Press('B');

@@ -354,5 +354,21 @@ TEST_F(WindowScrollBars, ClicksOnTheBarsScrollTheWindowItself) {
   EXPECT_EQ(ScrollsHeard("w", WM_HSCROLL).front().code, SB_PAGEDOWN);
 }
 
+TEST_F(WindowScrollBars, FrameShowsTheBarsAndTheirThumb) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 216, 216);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 50, 49, 0};  // the thumb covers the lower half
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  hl::RunUntilIdle();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  auto solid = [&](int x, int y) { return hl::WindowPixelAt(w, x, y) == face && hl::WindowPixelAt(w, x, y + 1) == face; };
+  EXPECT_FALSE(solid(208, 60));  // the checkered track above the thumb
+  EXPECT_TRUE(solid(208, 150));  // the thumb
+  EXPECT_TRUE(solid(208, 208));  // the square between the bars
+  SetScrollPos(w, SB_VERT, 0, TRUE);
+  hl::RunUntilIdle();
+  EXPECT_TRUE(solid(208, 60));
+  EXPECT_FALSE(solid(208, 150));
+}
+
 }  // namespace
 }  // namespace winapi_test
