@@ -39,6 +39,13 @@ int VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// Popup menus and drop-down lists: topmost tool windows without a caption. They float above
+// the others and never take the activation.
+bool MenuLike(const winapi::detail::Window& w) {
+  constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  return (w.style & WS_POPUP) && (w.exStyle & kMenuLike) == kMenuLike && (w.style & WS_CAPTION) != WS_CAPTION;
+}
+
 SDL_SystemCursor SystemCursorOf(WORD id) {
   switch (id) {
     case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
@@ -102,11 +109,11 @@ class SdlBackend final : public Backend {
     if (!w) return;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    if (w->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_UTILITY;
-    // Popup menus: topmost tool windows without a caption.
-    constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-    if ((w->style & WS_POPUP) && (w->exStyle & kMenuLike) == kMenuLike && (w->style & WS_CAPTION) != WS_CAPTION) {
+    // SDL refuses a window that is both a popup menu and a utility window.
+    if (MenuLike(*w)) {
       flags |= SDL_WINDOW_POPUP_MENU;
+    } else if (w->exStyle & WS_EX_TOOLWINDOW) {
+      flags |= SDL_WINDOW_UTILITY;
     }
     if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const RECT& r = w->rect;
@@ -263,7 +270,8 @@ class SdlBackend final : public Backend {
       case SDL_WINDOWEVENT_CLOSE: SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
       case SDL_WINDOWEVENT_EXPOSED: Present(hwnd); break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        // A popup menu or drop-down list that the display focuses leaves the activation where it is.
+        if (GetActiveWindow() != hwnd && !MenuLike(*w)) SetActiveWindow(hwnd);
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (!placing_) {
