@@ -270,6 +270,59 @@ TEST_F(DialogTest, MnemonicsClickButtonsAndFocusTheControlAfterALabel) {
                                             "11 bold=1 centre=1 name=", "11 bold=1 centre=1 name=c"}));
 }
 
+// A control that keeps the keys its WM_GETDLGCODE answer names, and logs the keys it gets.
+std::vector<WPARAM>* keysSeen = nullptr;
+LRESULT WantingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return static_cast<LRESULT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_KEYDOWN && keysSeen != nullptr) keysSeen->push_back(wParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, ControlsKeepTheKeysTheirDialogCodeAsksFor) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WantingProc;
+  wc.lpszClassName = u"TestWanting";
+  RegisterClassExW(&wc);
+  probe_.endOnCommand = false;
+  const HWND dialog = OpenModeless(kParagraph);
+  const HWND control = CreateWindowExW(0, u"TestWanting", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10,
+                                       dialog, reinterpret_cast<HMENU>(90), nullptr, nullptr);
+  struct Case {
+    LRESULT code;
+    WPARAM key;
+    bool controlGetsIt;
+  };
+  const Case cases[] = {
+      {0, VK_TAB, false},
+      {DLGC_WANTTAB, VK_TAB, true},
+      {DLGC_WANTARROWS, VK_TAB, false},
+      {DLGC_WANTARROWS, VK_DOWN, true},
+      {0, VK_DOWN, false},
+      {DLGC_WANTALLKEYS, VK_RETURN, true},
+      {DLGC_WANTALLKEYS, VK_ESCAPE, true},
+      {DLGC_WANTCHARS, VK_RETURN, false},
+      {0, VK_ESCAPE, false},
+  };
+  for (const Case& c : cases) {
+    SetWindowLongPtrW(control, GWLP_USERDATA, c.code);
+    SetFocus(control);
+    probe_.commands.clear();
+    std::vector<WPARAM> keys;
+    keysSeen = &keys;
+    MSG msg{control, WM_KEYDOWN, c.key, 1, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+    keysSeen = nullptr;
+    const bool got = !keys.empty();
+    EXPECT_EQ(got, c.controlGetsIt) << "code " << c.code << " key " << c.key;
+    // A key the control leaves to the dialog moves the focus or sends a command.
+    if (!c.controlGetsIt) EXPECT_TRUE(GetFocus() != control || !probe_.commands.empty()) << "key " << c.key;
+  }
+  // Messages for other windows are not the dialog's.
+  MSG other{owner_, WM_KEYDOWN, VK_TAB, 1, 0, {}};
+  EXPECT_FALSE(IsDialogMessageW(dialog, &other));
+}
+
 TEST_F(DialogTest, HeadlessLoopWithNothingMoreToComeCancels) {
   struct Case {
     bool dialogEnds;
