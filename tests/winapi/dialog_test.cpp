@@ -374,7 +374,11 @@ LRESULT RecordingControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_CREATE && created != nullptr) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     Created c;
-    if (cs->lpszName != nullptr) c.text = cs->lpszName;
+    if (IS_INTRESOURCE(cs->lpszName)) {
+      c.text = u"resource " + std::u16string(1, static_cast<char16_t>(u'0' + reinterpret_cast<ULONG_PTR>(cs->lpszName)));
+    } else {
+      c.text = cs->lpszName;
+    }
     if (cs->lpCreateParams != nullptr) {
       const auto* p = static_cast<const BYTE*>(cs->lpCreateParams);
       c.creation.assign(p, p + (p[0] | (p[1] << 8)));
@@ -407,8 +411,8 @@ TEST_F(DialogTest, IndirectTemplateNamesControlsByClassNumberWithTheirCreationDa
   EXPECT_EQ(std::u16string(cls), u"STATIC");
   EXPECT_EQ(seen[61].text, u"Go");
   EXPECT_TRUE(seen[61].creation.empty());
-  // A resource number as text arrives as 0xFFFF and the number; creation data with its size.
-  EXPECT_EQ(seen[62].text, (std::u16string{char16_t{0xFFFF}, 7}));
+  // A resource number as text arrives as MAKEINTRESOURCE; creation data with its size.
+  EXPECT_EQ(seen[62].text, u"resource 7");
   EXPECT_EQ(seen[62].creation, (std::vector<BYTE>{4, 0, 0xAB, 0xCD}));
 }
 
