@@ -7,3 +7,4 @@
 #include "winapi/controls/listbox.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/controls/static.h"
+#include "winapi/controls/tooltip.h"

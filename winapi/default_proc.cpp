@@ -86,6 +86,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
+      if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        InvalidateFrame(hwnd);
+        PaintFrameNow(hwnd);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -144,7 +148,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
       return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+      // The caption shows whether the window is active.
+      w->frameActive = wParam != FALSE;
+      InvalidateFrame(hwnd);
+      PaintFrameNow(hwnd);
+      return TRUE;
+    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
     case WM_MOUSEACTIVATE: {
       if (w->style & WS_CHILD) {
         const LRESULT parentAnswer = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);

@@ -47,7 +47,8 @@ void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>&
 bool PaintPending(DWORD thread, HWND filter, MSG* out) {
   HWND found = nullptr;
   ForEachWindowOfThread(thread, [&](Window& w) {
-    if (found != nullptr || w.update == nullptr || cairo_region_is_empty(w.update)) return;
+    if (found != nullptr) return;
+    if (!w.frameDirty && (w.update == nullptr || cairo_region_is_empty(w.update))) return;
     if (!IsVisibleChain(w.handle) || !MatchesWindowFilter(filter, w.handle)) return;
     found = w.handle;
   });
@@ -335,5 +336,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
     return 0;
   }
+  // A frame waiting to be drawn is drawn before the client area.
+  if (msg->message == WM_PAINT) PaintFrameNow(msg->hwnd);
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

@@ -41,6 +41,9 @@ HWND WindowAtPoint(POINT point);
 // An accelerator table object from entries.
 HACCEL MakeAcceleratorTable(const ACCEL* entries, int count);
 
+// What DefWindowProc draws for WM_NCPAINT: border, caption, menu bar.
+void DrawNonClient(HWND hwnd);
+
 // Keeps the windows a top-level window owns above it in the z-order.
 void RaiseOwnedAbove(HWND owner);
 
@@ -52,5 +55,8 @@ cairo_surface_t* SurfaceOf(HWND hwnd, POINT* clientOrigin);
 // The region of a window's client area that drawing may touch, in surface coordinates
 // (clipped by ancestors, and by children and siblings where the styles ask for it).
 cairo_region_t* VisibleRegion(HWND hwnd);
+// The visible part of a window's non-client area in surface coordinates, and where the
+// window's top-left corner lies in the surface.
+cairo_region_t* FrameRegion(HWND hwnd, POINT* windowOrigin);
 
 }  // namespace winapi::detail
