@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "winapi/controls/button.h"
+#include "winapi/controls/static.h"
 #include "winapi/detail/dialog_internal.h"
 #include "winapi/detail/window_internal.h"
 
@@ -16,7 +17,6 @@ using namespace winapi::detail;
 namespace {
 
 constexpr int kMaxNesting = 8;
-constexpr DWORD kStaticNoPrefix = 0x0080;  // SS_NOPREFIX: '&' is shown, not a mnemonic
 constexpr LRESULT kPushButton = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
 constexpr LRESULT kHasMnemonic = DLGC_STATIC | DLGC_BUTTON | kPushButton | DLGC_RADIOBUTTON;
 
@@ -97,7 +97,7 @@ bool RunMnemonic(HWND dialog, HWND from, WPARAM character) {
     const HWND c = controls[static_cast<std::size_t>(i)];
     if (!Usable(c)) return false;
     const LRESULT code = DialogCode(c);
-    if (!(code & kHasMnemonic) || ((code & DLGC_STATIC) && (StyleOf(c) & kStaticNoPrefix))) return false;
+    if (!(code & kHasMnemonic) || ((code & DLGC_STATIC) && (StyleOf(c) & SS_NOPREFIX))) return false;
     return MnemonicOf(c) == wanted;
   });
   if (found < 0) return false;

@@ -1,6 +1,7 @@
 // The dialog class's default procedure: the dialog procedure first, then the dialog's own
 // handling of its background, focus, default button, closing and font.
 #include "winapi/controls/button.h"
+#include "winapi/controls/edit.h"
 #include "winapi/detail/dialog_internal.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
@@ -115,8 +116,7 @@ void FocusDialogControl(HWND dialog, HWND control) {
   if (!IsWindow(control) || GetFocus() != control) return;
   if (HasDialogData(dialog)) DialogDataOf(dialog).savedFocus = control;
   if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
-    constexpr UINT kEmSetSel = 0x00B1;  // EM_SETSEL: the whole text
-    SendMessageW(control, kEmSetSel, 0, -1);
+    SendMessageW(control, EM_SETSEL, 0, -1);  // the whole text
   }
   UpdateDefaultButtonLook(dialog, control);
 }

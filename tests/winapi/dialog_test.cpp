@@ -316,7 +316,9 @@ TEST_F(DialogTest, ControlsKeepTheKeysTheirDialogCodeAsksFor) {
     const bool got = !keys.empty();
     EXPECT_EQ(got, c.controlGetsIt) << "code " << c.code << " key " << c.key;
     // A key the control leaves to the dialog moves the focus or sends a command.
-    if (!c.controlGetsIt) EXPECT_TRUE(GetFocus() != control || !probe_.commands.empty()) << "key " << c.key;
+    if (!c.controlGetsIt) {
+      EXPECT_TRUE(GetFocus() != control || !probe_.commands.empty()) << "key " << c.key;
+    }
   }
   // Messages for other windows are not the dialog's.
   MSG other{owner_, WM_KEYDOWN, VK_TAB, 1, 0, {}};
