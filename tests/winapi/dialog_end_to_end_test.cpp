@@ -79,12 +79,13 @@ TEST_F(DialogEndToEndTest, ScriptedKeysFillTheDialogAndEnterAcceptsIt) {
           Press(VK_TAB), NoteFocus(&focus),   // Italic, left alone for now
           Press(VK_TAB), NoteFocus(&focus),   // the radio group's tab stop
           Press(VK_RIGHT), NoteFocus(&focus), // Centre, checked as the focus reaches it
+          Press(VK_TAB), Press(VK_TAB, {VK_SHIFT}), NoteFocus(&focus),  // back into the group: Centre
           Press('I', {VK_MENU}), NoteFocus(&focus),  // Alt+I: Italic clicked
           Press(VK_RETURN),
       },
       &out);
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(focus, (std::vector<int>{kName, kBold, kItalic, kLeft, kCentre, kItalic}));
+  EXPECT_EQ(focus, (std::vector<int>{kName, kBold, kItalic, kLeft, kCentre, kCentre, kItalic}));
   EXPECT_EQ(out.name, "Quill");
   EXPECT_TRUE(out.bold);
   EXPECT_TRUE(out.italic);
