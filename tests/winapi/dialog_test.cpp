@@ -138,10 +138,17 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   MapDialogRect(dialog, &at);
   EXPECT_EQ(origin.x - ownerOrigin.x, at.left);
   EXPECT_EQ(origin.y - ownerOrigin.y, at.top);
-  // The system font's base units are there for dialogs without a font of their own.
+  // A dialog without a font of its own measures in the system font's base units.
   const LONG base = GetDialogBaseUnits();
-  EXPECT_GT(LOWORD(static_cast<ULONG_PTR>(base)), 0);
-  EXPECT_GT(HIWORD(static_cast<ULONG_PTR>(base)), 0);
+  const HWND plain = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(305), owner_, TestDialogProc, 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(SendMessageW(plain, WM_GETFONT, 0, 0), 0);
+  RECT systemUnits{0, 0, 4, 8};
+  MapDialogRect(plain, &systemUnits);
+  EXPECT_EQ(systemUnits.right, LOWORD(static_cast<ULONG_PTR>(base)));
+  EXPECT_EQ(systemUnits.bottom, HIWORD(static_cast<ULONG_PTR>(base)));
+  EXPECT_NE(systemUnits.bottom, units.bottom);
+  DestroyWindow(plain);
 }
 
 TEST_F(DialogTest, InitDialogAnswerDecidesTheFirstFocus) {
