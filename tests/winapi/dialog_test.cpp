@@ -129,7 +129,7 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   MapDialogRect(dialog, &place);
   EXPECT_EQ(topLeft.x, place.left);
   EXPECT_EQ(topLeft.y, place.top);
-  EXPECT_EQ(edit.right - edit.left, place.right - place.left);
+  EXPECT_NEAR(edit.right - edit.left, place.right - place.left, 1);  // sizes are scaled on their own
   // The template places the client area relative to the owner's client area.
   POINT origin{0, 0}, ownerOrigin{0, 0};
   ClientToScreen(dialog, &origin);
