@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scroll_tracking.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
@@ -53,6 +55,7 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
       local.x >= 0 && local.x < client.right) {
     return HTMENU;
   }
+  if (const LRESULT caption = CaptionHitTest(hwnd, POINT{x, y}); caption != HTNOWHERE) return caption;
   if ((w->style & WS_CAPTION) == WS_CAPTION && y < f.top) return HTCAPTION;
   return HTBORDER;
 }
@@ -200,7 +203,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (wParam == HTMENU) {
+      if (wParam == HTHSCROLL || wParam == HTVSCROLL) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(hwnd, &at);
+        BeginScrollTracking(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
+        return 0;
+      }
+      if (wParam == HTSYSMENU) {
+        // The icon opens the system menu under it.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const int under = w->frame.top - (GetMenu(hwnd) != nullptr ? GetSystemMetrics(SM_CYMENU) : 0);
+        TrackPopupMenu(GetSystemMenu(hwnd, FALSE), 0, wr.left + w->frame.left, wr.top + under, 0, hwnd, nullptr);
+      } else if (wParam == HTMENU) {
         const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const HMENU bar = GetMenu(hwnd);
         for (int i = 0; i < GetMenuItemCount(bar); ++i) {
@@ -212,6 +227,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_NCLBUTTONUP: {
+      // The caption's buttons act when the button is released over them.
+      const WPARAM command = wParam == HTCLOSE       ? SC_CLOSE
+                             : wParam == HTMINBUTTON ? SC_MINIMIZE
+                             : wParam == HTMAXBUTTON ? (w->show == ShowState::Maximized ? SC_RESTORE : SC_MAXIMIZE)
+                                                     : 0;
+      if (command != 0) Send(hwnd, WM_SYSCOMMAND, command, lParam);
+      return 0;
+    }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_KEYMENU:

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scroll_tracking.h"
 #include "winapi/detail/queue_internal.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
@@ -319,6 +320,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 LRESULT DispatchMessageW(const MSG* msg) {
   if (msg == nullptr) return 0;
+  // A scroll bar held down with the mouse takes its window's mouse input and repeat timer.
+  if (ScrollTrackingTakes(*msg)) return 0;
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     // Only a timer procedure that was registered for this timer is called.
     if (!IsTimerProcOf(CurrentQueue(), msg->hwnd, msg->wParam, msg->lParam)) return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scrollbar_drawing.h"
 #include "winapi/detail/frame_glyphs.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/menu_drawing.h"
@@ -18,6 +19,7 @@ struct CaptionButton {
   RECT rect;
   FrameGlyph glyph;
   bool enabled;
+  LRESULT hit;  // what the hit test answers over it
 };
 
 // The border's width: the sizing frame, the dialog frame or a thin line.
@@ -46,34 +48,46 @@ std::vector<CaptionButton> CaptionButtons(const Window& w, const RECT& caption) 
   const int height = caption.bottom - caption.top - 4;
   const int width = height + 2;
   int right = caption.right - 2;
-  auto add = [&](FrameGlyph glyph, bool enabled, int gap) {
-    buttons.push_back(CaptionButton{RECT{right - width, caption.top + 2, right, caption.top + 2 + height}, glyph, enabled});
+  auto add = [&](FrameGlyph glyph, bool enabled, LRESULT hit, int gap) {
+    buttons.push_back(
+        CaptionButton{RECT{right - width, caption.top + 2, right, caption.top + 2 + height}, glyph, enabled, hit});
     right -= width + gap;
   };
   const bool sizeBoxes = (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0 && !(w.exStyle & WS_EX_TOOLWINDOW);
-  add(FrameGlyph::Close, true, 2);
+  add(FrameGlyph::Close, true, HTCLOSE, 2);
   if (sizeBoxes) {
-    add(w.show == ShowState::Maximized ? FrameGlyph::Restore : FrameGlyph::Maximize, (w.style & WS_MAXIMIZEBOX) != 0, 0);
+    add(w.show == ShowState::Maximized ? FrameGlyph::Restore : FrameGlyph::Maximize, (w.style & WS_MAXIMIZEBOX) != 0,
+        HTMAXBUTTON, 0);
     add(w.show == ShowState::Minimized ? FrameGlyph::Restore : FrameGlyph::Minimize, (w.style & WS_MINIMIZEBOX) != 0,
-        0);
+        HTMINBUTTON, 0);
   }
   return buttons;
 }
 
-void DrawCaption(HDC dc, const Window& w, const RECT& caption) {
+// The caption's coloured bar in window coordinates (empty without a caption).
+RECT CaptionBar(const Window& w) {
+  if ((w.style & WS_CAPTION) != WS_CAPTION) return RECT{0, 0, 0, 0};
+  const int border = BorderWidth(w);
+  const int height = GetSystemMetrics((w.exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  const RECT whole{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+  return RECT{border, border, whole.right - border, border + height - 1};
+}
+
+// The system-menu icon at the caption's left.
+RECT IconBox(const Window& w, const RECT& bar) {
+  if (!(w.style & WS_SYSMENU) || (w.exStyle & WS_EX_TOOLWINDOW)) return RECT{bar.left, bar.top, bar.left, bar.bottom};
+  const int side = bar.bottom - bar.top;
+  return RECT{bar.left + 2, bar.top, bar.left + 2 + side, bar.bottom};
+}
+
+void DrawCaption(HDC dc, const Window& w, const RECT& bar) {
   const bool active = w.frameActive;
-  RECT bar = caption;
-  bar.bottom -= 1;  // a line of the frame colour under the caption
   FillSysColor(dc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   const auto buttons = CaptionButtons(w, bar);
+  const RECT icon = IconBox(w, bar);
+  if (icon.right > icon.left) DrawFrameGlyph(dc, icon, FrameGlyph::Window, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = bar;
-  text.left += 2;
-  if ((w.style & WS_SYSMENU) && !(w.exStyle & WS_EX_TOOLWINDOW)) {
-    const int side = bar.bottom - bar.top;
-    DrawFrameGlyph(dc, RECT{text.left, bar.top, text.left + side, bar.bottom}, FrameGlyph::Window,
-                   GetSysColor(COLOR_WINDOWTEXT));
-    text.left += side + 2;
-  }
+  text.left = icon.right + 2;
   if (!buttons.empty()) text.right = buttons.back().rect.left - 2;
   SelectObject(dc, MenuFont(true));
   SetBkMode(dc, TRANSPARENT);
@@ -88,6 +102,19 @@ void DrawCaption(HDC dc, const Window& w, const RECT& caption) {
 
 }  // namespace
 
+LRESULT CaptionHitTest(HWND hwnd, POINT at) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return HTNOWHERE;
+  const RECT bar = CaptionBar(*w);
+  if (!PtInRect(&bar, at)) return HTNOWHERE;
+  for (const CaptionButton& b : CaptionButtons(*w, bar)) {
+    if (PtInRect(&b.rect, at)) return b.hit;
+  }
+  const RECT icon = IconBox(*w, bar);
+  if (PtInRect(&icon, at)) return HTSYSMENU;
+  return HTCAPTION;
+}
+
 void DrawNonClient(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
   if (!w || hwnd == GetDesktopWindow()) return;
@@ -98,21 +125,18 @@ void DrawNonClient(HWND hwnd) {
   const int border = BorderWidth(*w);
   FillSysColor(dc, whole, COLOR_BTNFACE);  // the client area is clipped away
   DrawBorder(dc, *w, whole, border);
-  RECT inner = whole;
-  InflateRect(&inner, -border, -border);
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    const int height = GetSystemMetrics((w->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    DrawCaption(dc, *w, RECT{inner.left, inner.top, inner.right, inner.top + height});
-  }
+  if ((w->style & WS_CAPTION) == WS_CAPTION) DrawCaption(dc, *w, CaptionBar(*w));
   if (!(w->style & WS_CHILD) && GetMenu(hwnd) != nullptr) {
     DrawMenuBarItems(dc, hwnd, LayoutMenuBar(hwnd), POINT{-screen.left, -screen.top});
   }
+  const RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right, whole.bottom - w->frame.bottom};
+  DrawWindowScrollBars(hwnd, dc, client);
   if (w->exStyle & WS_EX_CLIENTEDGE) {
-    RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right, whole.bottom - w->frame.bottom};
-    if (w->style & WS_VSCROLL) client.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (w->style & WS_HSCROLL) client.bottom += GetSystemMetrics(SM_CYHSCROLL);
-    InflateRect(&client, 2, 2);
-    DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+    RECT edge = client;
+    if (w->style & WS_VSCROLL) edge.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (w->style & WS_HSCROLL) edge.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    InflateRect(&edge, 2, 2);
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
   FreeDC(dc);
   winapi::backend::Current().Present(TopLevelOf(hwnd));

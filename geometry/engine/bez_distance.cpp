@@ -8,8 +8,8 @@
 
 namespace {
 
-// A piece whose control points lie this close to its chord (plus a twentieth of the distance
-// found so far) is measured by its chord.
+// A piece whose control points lie this close to its chord (plus a twentieth of the piece's
+// own distance from the point) is measured by its chord.
 constexpr double kFlatEnough = 1e-7;
 
 double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
@@ -18,9 +18,11 @@ double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
   const double deviation = BezCurveIsStraight(k) ? 0.0
                                                  : std::max(BezSegmentDistance(k.p1, k.p0, k.p3),
                                                             BezSegmentDistance(k.p2, k.p0, k.p3));
-  if (deviation <= kFlatEnough + best / 20.0 || depth >= 40) {
-    return std::min(best, std::max(0.0, BezSegmentDistance(p, k.p0, k.p3) - deviation));
-  }
+  // The chord's distance less the deviation is a lower bound of the piece's distance; it is
+  // taken once the deviation is small beside it, so that a near piece is not measured as
+  // touching the point (the tolerance follows the piece's distance, not the best so far).
+  const double lower = std::max(0.0, BezSegmentDistance(p, k.p0, k.p3) - deviation);
+  if (deviation <= kFlatEnough + lower / 20.0 || depth >= 40) return std::min(best, lower);
   BezCurve left;
   BezCurve right;
   BezierSplitDouble(0.5, k, &left, &right);
@@ -63,4 +65,49 @@ double BezPathDistance(const BezPath* path, BezPoint p, double reach) {
     }
   }
   return best;
+}
+
+// The best of a few samples, narrowed by golden section search between its neighbours. The
+// search needs no derivative, so it also settles near an end where the curve's speed is zero
+// (a line with its controls on its ends).
+double BezCurveNearestParameter(const BezCurve& k, BezPoint p) {
+  const BezCoefficients c = BezCurveCoefficients(k);
+  auto distance2 = [&](double t) {
+    const BezPoint q{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x - p.x,
+                     ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y - p.y};
+    return BezVecDot(q, q);
+  };
+  constexpr int kSamples = 16;
+  int best = 0;
+  double best_d = distance2(0.0);
+  for (int i = 1; i <= kSamples; ++i) {
+    const double d = distance2(static_cast<double>(i) / kSamples);
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  double lo = std::max(0, best - 1) / static_cast<double>(kSamples);
+  double hi = std::min(kSamples, best + 1) / static_cast<double>(kSamples);
+  constexpr double kGolden = 0.6180339887498949;
+  double x1 = hi - kGolden * (hi - lo);
+  double x2 = lo + kGolden * (hi - lo);
+  double f1 = distance2(x1);
+  double f2 = distance2(x2);
+  for (int i = 0; i < 48; ++i) {
+    if (f1 <= f2) {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - kGolden * (hi - lo);
+      f1 = distance2(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + kGolden * (hi - lo);
+      f2 = distance2(x2);
+    }
+  }
+  return 0.5 * (lo + hi);
 }

@@ -17,3 +17,6 @@ double BezBoxDistance(BezPoint p, const BezBox& box);
 double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach);
 // The distance from p to the nearest segment of the path, or `reach` when none is nearer.
 double BezPathDistance(const BezPath* path, BezPoint p, double reach);
+// The parameter of the point of the curve nearest to p, in the curve's own polynomial parameter
+// (the one BezierSplitParametric splits at).
+double BezCurveNearestParameter(const BezCurve& k, BezPoint p);

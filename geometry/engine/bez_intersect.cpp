@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_path.h"
 
 namespace {
@@ -307,6 +308,72 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   return false;
 }
 
+BezPoint PointAt(const BezCoefficients& c, double t) {
+  return {Horner(c.a.x, c.b.x, c.c.x, c.d.x, t), Horner(c.a.y, c.b.y, c.c.y, c.d.y, t)};
+}
+
+// The signed distance of p from the curve k (positive on its left) and the parameter of the
+// nearest point; false when that point is an end of k, so that p does not lie beside k.
+bool OffsetBeside(const BezCurve& k, const BezCoefficients& c, BezPoint p, double* offset,
+                  double* t) {
+  *t = BezCurveNearestParameter(k, p);
+  if (*t <= 0.0 || *t >= 1.0) return false;
+  const BezPoint direction{HornerDerivative(c.a.x, c.b.x, c.c.x, *t),
+                           HornerDerivative(c.a.y, c.b.y, c.c.y, *t)};
+  const double speed = std::sqrt(BezVecDot(direction, direction));
+  if (speed == 0.0) return false;
+  *offset = Cross(direction, BezVecSub(p, PointAt(c, *t))) / speed;
+  return true;
+}
+
+// Two curves that ran the subdivision out of pieces are nearly parallel and close all along:
+// a curve and a copy moved a little along it. They cross where one passes from one side of
+// the other to the other side, at an angle far too small for the search by pieces. Samples of
+// `a` are measured against `b`; a change of side between neighbouring samples is narrowed by
+// bisection. Answers the crossing's parameters on both curves.
+bool TwinCrossing(const BezCurve& a, const BezCurve& b, double* s_out, double* u_out) {
+  constexpr int kSamples = 64;
+  constexpr double kTwinReach = 25.0 * kBezEpsilon;  // only curves this close are twins
+  const BezCoefficients ca = BezCurveCoefficients(a);
+  const BezCoefficients cb = BezCurveCoefficients(b);
+  auto side = [&](double s, double* offset, double* u) {
+    return OffsetBeside(b, cb, PointAt(ca, s), offset, u) && std::fabs(*offset) < kTwinReach;
+  };
+  double previous_s = 0.0;
+  double previous_offset = 0.0;
+  bool previous_valid = false;
+  for (int i = 1; i < kSamples; ++i) {
+    double lo = static_cast<double>(i) / kSamples;
+    double offset = 0.0;
+    double u = 0.0;
+    const bool valid = side(lo, &offset, &u);
+    if (valid && previous_valid && (offset < 0.0) != (previous_offset < 0.0)) {
+      double hi = lo;
+      lo = previous_s;
+      const bool lo_negative = previous_offset < 0.0;
+      bool beside = true;
+      for (int k = 0; k < 60 && beside; ++k) {
+        const double mid = (lo + hi) / 2.0;
+        beside = side(mid, &offset, &u);
+        ((offset < 0.0) == lo_negative ? lo : hi) = mid;
+      }
+      const double s = (lo + hi) / 2.0;
+      if (beside && side(s, &offset, &u)) {
+        const BezPoint gap = BezVecSub(PointAt(ca, s), PointAt(cb, u));
+        if (BezVecDot(gap, gap) < 1e-14) {
+          *s_out = s;
+          *u_out = u;
+          return true;
+        }
+      }
+    }
+    previous_s = static_cast<double>(i) / kSamples;
+    previous_offset = offset;
+    previous_valid = valid;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth) {
@@ -354,7 +421,11 @@ bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCu
   }
   if (!found) {
     found = BezCurveIntersectSubdivide(&sa, &sb, 0);
-    if (found) {
+    if (!found && Search().exhausted && TwinCrossing(*a, *b, &s, &u) && Accepted(s, u)) {
+      found = exact = true;
+      sa.t0 = sa.t1 = s;
+      sb.t0 = sb.t1 = u;
+    } else if (found) {
       s = (sa.t0 + sa.t1) / 2.0;
       u = (sb.t0 + sb.t1) / 2.0;
       if (BezIntersectNewton(ca, cb, &s, &u)) {

@@ -185,43 +185,31 @@ OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& 
   return e;
 }
 
-// The parameter of the point of k nearest to p: the best of a few samples, refined by Newton
-// steps on (k(t) - p) · k'(t) = 0.
-double NearestParameter(const BezCurve& k, BezPoint p) {
-  const BezCoefficients c = BezCurveCoefficients(k);
-  auto at = [&](double t) {
-    return BezPoint{((c.a.x * t + c.b.x) * t + c.c.x) * t + c.d.x,
-                    ((c.a.y * t + c.b.y) * t + c.c.y) * t + c.d.y};
-  };
-  double best = 0.0;
-  double best_d = 1e300;
-  for (int i = 0; i <= 16; ++i) {
-    const BezPoint q = at(i / 16.0);
-    const double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
-    if (d < best_d) {
-      best_d = d;
-      best = i / 16.0;
-    }
-  }
-  double t = best;
-  for (int i = 0; i < 8; ++i) {
-    const BezPoint q = at(t);
-    const BezPoint d1{(3.0 * c.a.x * t + 2.0 * c.b.x) * t + c.c.x, (3.0 * c.a.y * t + 2.0 * c.b.y) * t + c.c.y};
-    const BezPoint d2{6.0 * c.a.x * t + 2.0 * c.b.x, 6.0 * c.a.y * t + 2.0 * c.b.y};
-    const BezPoint r = BezVecSub(q, p);
-    const double num = BezVecDot(r, d1);
-    const double den = BezVecDot(d1, d1) + BezVecDot(r, d2);
-    if (den <= 0.0) break;
-    t = std::clamp(t - num / den, 0.0, 1.0);
-  }
-  return t;
+// The end vertex of v lies within the snapping distance of an edge whose nearest point is
+// within the snapping distance of that edge's end (the vertex of `owner`), though not of the
+// vertex itself: two corners of nearly parallel copies a little more than the snapping
+// distance apart. They become one vertex, so that the twin edges meeting there share their
+// end and the edges leaving it start from one point. Answers whether the vertices were joined.
+bool MergeIntoEnd(OverlapEdge* v, OverlapEdge* owner) {
+  if (SameRing(v, owner)) return false;
+  const BezPoint target = owner->curve.p3;
+  // An edge ending or starting at v's vertex that would shrink to a point is left alone.
+  OverlapEdge* x = v;
+  do {
+    if (Near3Eps(x->curve.p0, target) || Near3Eps(x->next->curve.p3, target)) return false;
+    x = x->vertex_ring;
+  } while (x != v);
+  MoveVertex(v, target);
+  JoinRings(v, owner);
+  return true;
 }
 
 // Where the end of `v` lies within the snapping distance of the inside of `e` (not near its
 // ends), e is split there and the split point is put exactly on that end: a vertex that nearly
 // touches an edge becomes a vertex of the edge. Without this, an edge whose end stops a hair
 // beside another edge (a copy moved almost along the edge) never meets it, and the traces that
-// should turn there run into a dead end. Answers whether e was split.
+// should turn there run into a dead end. Where the nearest point lies near an end of e, the
+// vertex joins that end instead (MergeIntoEnd). Answers whether the graph changed.
 bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
   const BezPoint p = v->curve.p3;
   constexpr double kNear = 3.0 * kBezEpsilon;
@@ -240,12 +228,14 @@ bool SnapEndOntoEdge(OverlapEdge* v, OverlapEdge* e) {
   }
   BezCurve straight = k;
   BezCurveStraighten(&straight);
-  const double t = NearestParameter(straight, p);
+  const double t = BezCurveNearestParameter(straight, p);
   BezCurve first;
   BezCurve second;
   BezierSplitParametric(t, straight, &first, &second);
   const BezPoint q = first.p3;
-  if (!Near3Eps(p, q) || Near3Eps(q, k.p0) || Near3Eps(q, k.p3)) return false;
+  if (!Near3Eps(p, q)) return false;
+  if (Near3Eps(q, k.p3)) return MergeIntoEnd(v, e);
+  if (Near3Eps(q, k.p0)) return MergeIntoEnd(v, e->previous);
   first.p2 = BezVecAdd(first.p2, BezVecSub(p, first.p3));
   first.p3 = p;
   second.p1 = BezVecAdd(second.p1, BezVecSub(p, second.p0));

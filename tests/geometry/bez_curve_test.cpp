@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 #include "tests/geometry/engine_test_support.h"
@@ -129,6 +132,23 @@ TEST(BezCurveProbePoints, LeftAndRightOfAStraightCurve) {
 
 BezContour* OnlyContour(BezPath* p) {
   return p->first;
+}
+
+// Points a thousandth or less beside a curved edge, looked for within a reach forty times as
+// far: the distance is measured to a tenth, not answered as zero. (The overlap removal
+// probes the sides of an edge at half this distance to its nearest neighbour.)
+TEST(BezCurveDistance, PointsBesideACurveAreMeasuredFromAFarReach) {
+  const BezCurve arc{{407, 79}, {380, 58}, {377, 55}, {359, 45}};
+  for (const double t : {0.2, 0.5, 0.7}) {
+    for (const double offset : {1e-3, -1e-3, 2e-4}) {
+      const BezPoint on = BezCurvePointAt(arc, t);
+      BezPoint tangent = BezVecSub(BezCurvePointAt(arc, t + 1e-6), BezCurvePointAt(arc, t - 1e-6));
+      BezVecNormalize(tangent);
+      const BezPoint p = BezVecAdd(on, {tangent.y * offset, -tangent.x * offset});
+      const double d = BezCurveDistance(arc, p, 0.04);
+      EXPECT_NEAR(d, std::fabs(offset), std::fabs(offset) / 10) << t << " " << offset;
+    }
+  }
 }
 
 TEST(BezContourInsertSplit, WidthInterpolatesFromPredecessor) {

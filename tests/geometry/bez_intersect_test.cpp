@@ -161,6 +161,24 @@ TEST(BezierIntersect, ShallowCrossingOfACopyMovedByHundredthsIsFound) {
   EXPECT_LT(p.x, 512);
 }
 
+// A long gently bending curve and its copy moved by (0.03, 0.02) cross at an angle of about
+// 1/20000 where the tangent's slope is 2/3; for some 50 units around that point the two are
+// less than a thousandth apart, too many pieces for the search by halving. The crossing is
+// found where one passes from one side of the other to the other side.
+TEST(BezierIntersect, CrossingOfTwinsAlmostParallelOverALongStretchIsFound) {
+  Halves h;
+  const BezCurve a{{337, 385}, {467, 431}, {584, 512}, {674, 621}};
+  BezCurve b = a;
+  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.03, p->y + 0.02};
+  ASSERT_TRUE(Intersect(a, b, &h));
+  const BezPoint p = h.a1.p3;
+  EXPECT_EQ(p, h.b1.p3);
+  // The tangent of A has slope 2/3 at s = 0.46: the common point lies near A(0.46).
+  const BezPoint near = BezCurvePointAt(a, 0.46);
+  EXPECT_NEAR(p.x, near.x, 2.0);
+  EXPECT_NEAR(p.y, near.y, 2.0);
+}
+
 TEST(BezCurvesOnlyTouch, SharedEndTurningAway) {
   EXPECT_TRUE(BezCurvesOnlyTouch({{0, 0}, {0, 0}, {10, 0}, {10, 0}},
                                  {{10, 0}, {10, 0}, {10, 10}, {10, 10}}));

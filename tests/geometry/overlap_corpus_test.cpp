@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@ struct CorpusResult {
   int too_complex = 0;  // glyphs that ended with failure 8202
   bool allow_too_complex = false;
   std::vector<std::string> problems;
+  std::string refused;  // font:index of each glyph refused as too complex
 };
 
 void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shift,
@@ -107,6 +109,7 @@ void CheckGlyph(const std::string& font, const GlyphOutline& glyph, BezPoint shi
   const std::string name = name_stream.str();
   if (code == kBezErrTooComplex && out->allow_too_complex) {
     ++out->too_complex;
+    out->refused += " " + font + ":" + std::to_string(glyph.index);
     // The input and what the engine held when it stopped (reference outline, partial result).
     EXPECT_LE(BezLivePathCount(), 3);
     return;
@@ -217,15 +220,18 @@ TEST(OverlapCorpus, CopiesJustBeyondTheSnappingDistanceEnd) {
   EXPECT_GT(ended, 50);
 }
 
-// Copies shifted by a few hundredths of a unit leave every edge next to a nearly parallel twin
-// closer than the probes of the edge classification reach. Each glyph must come out right or
-// stop with "the path is too complex"; a wrong outline is never acceptable.
-TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
-  const BezPoint shifts[] = {{0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}, {0.5, 0.25}};
+// Shifts from thousandths of a unit to several units, in both axes.
+constexpr BezPoint kNearParallelShifts[] = {
+    {0.007, 0.001}, {0.03, 0.02}, {0.1, 0.05}, {0.5, 0.25}, {-11.5, 0.25}};
+
+// Copies shifted by thousandths to hundredths of a unit leave every edge next to a nearly
+// parallel twin, closer than the probes of the edge classification reach and crossing it at
+// angles of a few hundred-thousandths. Every glyph must come out right: neither a wrong outline
+// nor "the path is too complex".
+TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRight) {
   constexpr unsigned kSparser = 5;  // every fifth glyph of the main corpus sample
-  for (const BezPoint shift : shifts) {
+  for (const BezPoint shift : kNearParallelShifts) {
     CorpusResult result;
-    result.allow_too_complex = true;
     for (const CorpusFont& font : kCorpusFonts) {
       const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font.path);
       ASSERT_FALSE(glyphs.empty()) << "cannot read " << font.path;
@@ -239,12 +245,36 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRightOrRefused) {
     EXPECT_GT(result.glyphs, 100);
     EXPECT_EQ(result.failures, 0) << result.failures << " of " << result.glyphs
                                   << " glyphs shifted by (" << shift.x << ", " << shift.y
-                                  << ") came out wrong:\n"
+                                  << ") came out wrong or were refused:\n"
                                   << report;
-    std::printf("shift (%g, %g): %d glyphs, %d refused as too complex, %d wrong\n", shift.x,
-                shift.y, result.glyphs, result.too_complex, result.failures);
-    // From a tenth of a unit on, crossings of the twins are found and split: nothing is refused.
-    if (shift.x >= 0.1) EXPECT_EQ(result.too_complex, 0) << "shift " << shift.x;
+  }
+}
+
+// Every glyph of one font at every shift of the near-parallel corpus, for measuring: set
+// QUILL_OVERLAP_SWEEP to a font file; QUILL_OVERLAP_SWEEP_STEP samples every n-th glyph and
+// QUILL_OVERLAP_SWEEP_GLYPH picks one glyph index. Prints the refused and wrong glyphs.
+TEST(OverlapCorpus, WholeFontSweepOnRequest) {
+  const char* path = std::getenv("QUILL_OVERLAP_SWEEP");
+  if (path == nullptr) {
+    GTEST_SKIP() << "QUILL_OVERLAP_SWEEP names no font";
+  }
+  const char* step_text = std::getenv("QUILL_OVERLAP_SWEEP_STEP");
+  const size_t step = step_text != nullptr ? std::max(1, std::atoi(step_text)) : 1;
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(path);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << path;
+  const char* only = std::getenv("QUILL_OVERLAP_SWEEP_GLYPH");
+  for (const BezPoint shift : kNearParallelShifts) {
+    CorpusResult result;
+    result.allow_too_complex = true;
+    for (size_t i = 0; i < glyphs.size(); i += step) {
+      if (only != nullptr && glyphs[i].index != static_cast<unsigned>(std::atoi(only))) continue;
+      CheckGlyph(FontName(path), glyphs[i], shift, &result);
+    }
+    std::printf("shift (%g, %g): %d glyphs, %d refused, %d wrong\n  refused:%s\n", shift.x,
+                shift.y, result.glyphs, result.too_complex, result.failures,
+                result.refused.c_str());
+    for (const std::string& p : result.problems) std::printf("  %s\n", p.c_str());
+    EXPECT_EQ(result.failures, 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
@@ -329,6 +330,100 @@ TEST(OverlapRemoval, CornerAHairBesideAnotherEdgeBecomesItsVertex) {
   }
 }
 
+// Line glyphs united with copies moved by thousandths of a unit, just beyond the snapping
+// distance along x. The plus: every inner corner of the copy lies a thousandth above a
+// horizontal line of the original, seven thousandths from its end; a line keeps its controls on
+// its ends, so its speed is zero there, and the nearest point must still be found for the corner
+// to be put on the line. The x: the corners of the two notches are seven thousandths apart and
+// each lies within the snapping distance of the other's slanted edge near that edge's end; the
+// two corners become one vertex, or the traces dead-end between them.
+TEST(OverlapRemoval, LineGlyphsUnitedWithCopiesMovedByThousandthsAreOneContour) {
+  struct Case {
+    const char* name;
+    std::vector<BezPoint> outline;
+  };
+  const Case cases[] = {
+      {"plus",
+       {{534, 267}, {327, 267}, {327, 474}, {257, 474}, {257, 267}, {50, 267},
+        {50, 197}, {257, 197}, {257, -10}, {327, -10}, {327, 197}, {534, 197}}},
+      {"x",
+       {{292, 271}, {468, 524}, {374, 524}, {248, 334}, {122, 524}, {27, 524},
+        {202, 267}, {17, 0}, {112, 0}, {245, 201}, {376, 0}, {473, 0}}},
+  };
+  for (const Case& c : cases) {
+    double perimeter = 0;
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      const BezPoint d = BezVecSub(c.outline[(i + 1) % c.outline.size()], c.outline[i]);
+      perimeter += std::sqrt(BezVecDot(d, d));
+    }
+    for (const BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{-0.001, 0.007}}) {
+      EngineCleanup cleanup;
+      BezPath* p = BezPathNew();
+      for (const BezPoint origin : {BezPoint{0, 0}, shift}) {
+        std::vector<BezPoint> moved;
+        for (const BezPoint q : c.outline) moved.push_back(BezVecAdd(q, origin));
+        AddPolygon(p, moved);
+      }
+      const double one = std::fabs(ContourArea(p->first));
+      BezPath* r = nullptr;
+      ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0) << c.name << shift.x;
+      ASSERT_EQ(Count(r), 1) << c.name;
+      // The copy sweeps a strip less than 0.007 wide beside the outline, or none where twins
+      // closer than the snapping distance became one edge.
+      const double area = std::fabs(PathArea(r));
+      EXPECT_GE(area, one - 1e-6) << c.name;
+      EXPECT_LT(area, one + perimeter * 0.007) << c.name;
+    }
+  }
+}
+
+// An outline as data: contours of segments, each a line (one point) or a curve (three).
+using Outline = std::vector<std::vector<std::vector<BezPoint>>>;
+
+void AddOutline(BezPath* p, const Outline& outline, BezPoint shift) {
+  for (const auto& contour : outline) {
+    const BezPoint start = BezVecAdd(contour.back().back(), shift);
+    BezPathMoveTo(p, start.x, start.y);
+    for (const auto& segment : contour) {
+      std::vector<BezPoint> q;
+      for (const BezPoint point : segment) q.push_back(BezVecAdd(point, shift));
+      if (q.size() == 1) {
+        BezPathLineTo(p, q[0].x, q[0].y);
+      } else {
+        BezPathCurveTo(p, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y);
+      }
+    }
+    BezPathClosePath(p);
+  }
+}
+
+// A double arrow with a slot, united with a copy moved by (0.03, 0.02): along the curves at the
+// slot's lower end the twins are a thousandth or two apart, and each edge's sides are probed at
+// half the distance to its twin. That distance was measured as zero from a reach of a few
+// hundredths, so one twin was probed the plain way across the other, both were kept, and the
+// slot came out twice.
+TEST(OverlapRemoval, SlottedArrowUnitedWithACopyMovedByHundredthsIsRight) {
+  const Outline arrow = {
+      {{{567, 171}, {534, 154}, {468, 119}}, {{468, 505}}, {{521, 477}, {570, 452}, {588, 444}},
+       {{604, 465}}, {{497, 542}, {414, 615}, {359, 679}}, {{304, 615}, {237, 555}, {115, 465}},
+       {{130, 444}}, {{149, 452}, {197, 476}, {251, 505}}, {{251, 119}},
+       {{184, 154}, {152, 170}, {130, 179}}, {{115, 159}}, {{237, 68}, {302, 11}, {359, -55}},
+       {{417, 11}, {495, 80}, {604, 159}}, {{588, 179}}},
+      {{{335, 563}, {341, 568}, {359, 579}}, {{377, 568}, {384, 563}, {407, 544}}, {{407, 79}},
+       {{380, 58}, {377, 55}, {359, 45}}, {{342, 55}, {338, 58}, {312, 79}}, {{312, 544}}}};
+  EngineCleanup cleanup;
+  BezPath* p = BezPathNew();
+  AddOutline(p, arrow, {0, 0});
+  const double one = std::fabs(PathArea(p));
+  AddOutline(p, arrow, {0.03, 0.02});
+  BezPath* r = nullptr;
+  ASSERT_EQ(FailureCodeOf([&] { r = Resolve(p, kFillNonZero); }), 0);
+  ASSERT_EQ(Count(r), 2);
+  const double area = std::fabs(PathArea(r));
+  EXPECT_GT(area, one);
+  EXPECT_LT(area, one + 100);
+}
+
 TEST(OverlapRemoval, ResultKeepsTheFillRuleOfItsSource) {
   EngineCleanup cleanup;
   BezPath* p = BezPathNew();
@@ -363,9 +458,8 @@ namespace {
 
 // A slanted square united with a copy of itself moved by a few hundredths of a unit: each edge
 // runs next to a nearly parallel twin closer than the classification's second probe. The
-// union is one contour of the area of the square and the strips the copy sweeps, or, where
-// the engine cannot tell the twins apart, failure 8202 — never a wrong outline.
-TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
+// union is one contour of the area of the square and the strips the copy sweeps.
+TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRight) {
   const double kPi = 3.14159265358979323846;
   struct Case {
     double degrees;
@@ -374,7 +468,6 @@ TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
   const Case cases[] = {{0, {0.03, 0.02}},    {17, {0.03, 0.02}}, {45, {0.007, 0.001}},
                         {17, {0.007, 0.001}}, {30, {0.1, 0.05}},  {63, {-0.02, 0.011}}};
   constexpr double kSide = 100;
-  int right = 0;
   for (const Case& c : cases) {
     EngineCleanup cleanup;
     const double a = c.degrees * kPi / 180.0;
@@ -390,17 +483,19 @@ TEST(OverlapRemoval, SquareUnitedWithACopyMovedByHundredthsIsRightOrRefused) {
     }
     BezPath* r = nullptr;
     const int16_t code = FailureCodeOf([&] { r = Resolve(p, kFillNonZero); });
-    if (code == kBezErrTooComplex) continue;
-    ASSERT_EQ(code, 0) << c.degrees;
+    ASSERT_EQ(code, 0) << c.degrees << " degrees";
     const double along_u = std::fabs(c.shift.x * u.x + c.shift.y * u.y);
     const double along_v = std::fabs(c.shift.x * v.x + c.shift.y * v.y);
     const double want = kSide * kSide + kSide * (along_u + along_v) - along_u * along_v;
     ASSERT_EQ(Count(r), 1) << c.degrees << " degrees";
-    // Ends and crossings may move by a tolerance or two, which tilts an edge by as much.
-    EXPECT_NEAR(-PathArea(r), want, kSide * kBezEpsilon) << c.degrees << " degrees";
-    ++right;
+    // Ends and crossings may move by a tolerance or two, which tilts an edge by as much. Twins
+    // closer than the snapping distance may become one edge, losing the strip between them.
+    double allowed = kSide * kBezEpsilon;
+    for (const double apart : {along_u, along_v}) {
+      if (apart < 3.0 * kBezEpsilon) allowed += kSide * apart;
+    }
+    EXPECT_NEAR(-PathArea(r), want, allowed) << c.degrees << " degrees";
   }
-  EXPECT_GE(right, 3);
 }
 
 }  // namespace

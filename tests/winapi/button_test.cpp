@@ -238,7 +238,7 @@ TEST_F(Button, OwnerDrawnButtonGetsDrawItemWithItsStates) {
   EXPECT_TRUE(drawn.back().itemState & ODS_DISABLED);
 }
 
-TEST_F(Button, SetImageKeepsOnePictureAndAnswersThePreviousOne) {
+TEST_F(Button, PicturesShowAloneOrBeforeTheText) {
   HWND b = MakeButton(u"", BS_PUSHBUTTON | BS_BITMAP, 1, 10, 10, 40, 40);
   HBITMAP first = CreateBitmap(8, 8, 1, 32, nullptr);
   HBITMAP second = CreateBitmap(8, 8, 1, 32, nullptr);
@@ -251,7 +251,22 @@ TEST_F(Button, SetImageKeepsOnePictureAndAnswersThePreviousOne) {
   hl::RunUntilIdle();
   EXPECT_EQ(hl::PixelAt(b, 20, 20), RGB(0, 0, 0));
   EXPECT_EQ(hl::PixelAt(b, 6, 20), GetSysColor(COLOR_BTNFACE));
+  // Without BS_BITMAP the picture goes before the text.
+  HWND both = MakeButton(u"Go", BS_PUSHBUTTON, 2, 100, 10, 80, 24);
+  SendMessageW(both, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(second));
+  hl::RunUntilIdle();
+  int run = 0, longest = 0, firstBlack = -1;
+  for (int x = 0; x < 80; ++x) {
+    const bool black = hl::PixelAt(both, x, 12) == RGB(0, 0, 0);
+    if (black && firstBlack < 0) firstBlack = x;
+    run = black ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(longest, 8);
+  EXPECT_GT(firstBlack, 10);  // the picture and text are centred together
+  EXPECT_LT(firstBlack, 40);
   DestroyWindow(b);
+  DestroyWindow(both);
   DeleteObject(first);
   DeleteObject(second);
 }

@@ -4,6 +4,7 @@
 // refuses some items.
 #include "control_fixture.h"
 #include "winapi/controls.h"
+#include "winapi/detail/text.h"
 #include "winapi/owner_draw.h"
 
 namespace winapi_test {
@@ -90,6 +91,19 @@ TEST_F(ComboBoxTest, ClickOpensTheListAndAClickOnAnItemSelectsAndCloses) {
   EXPECT_EQ(Text(combo), u"Italic");
   EXPECT_EQ(Notifications(), (Strings{"SELCHANGE", "SELENDOK", "CLOSEUP"}));
   EXPECT_EQ(GetFocus(), combo);
+  // Pressing on the combo box, dragging onto an item and releasing there chooses it too.
+  hl::AdvanceClock(1000);
+  hl::MoveMouse(combo, 10, 5);
+  hl::PressButton();
+  hl::RunUntilIdle();
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  hl::MoveMouse(list, 5, r.top + 2);
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(Text(combo), u"Bold");
 }
 
 TEST_F(ComboBoxTest, EscapeAClickOutsideAndFocusLossCancelAndRestoreTheSelection) {
@@ -234,12 +248,109 @@ TEST_F(ComboBoxTest, InfoNamesTheFieldTheButtonAndTheList) {
   char16_t name[32] = {};
   GetClassNameW(info.hwndList, name, 32);
   EXPECT_EQ(std::u16string(name), u"ComboLBox");
+  GetClassNameW(combo, name, 32);
+  EXPECT_EQ(std::u16string(name), u"ComboBox");
   EXPECT_EQ(info.stateButton, 0u);
   EXPECT_LE(info.rcItem.right, info.rcButton.left);
   EXPECT_GT(info.rcButton.right, info.rcButton.left);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   GetComboBoxInfo(combo, &info);
   EXPECT_EQ(info.stateButton, STATE_SYSTEM_PRESSED);
+}
+
+WNDPROC gEditProc = nullptr;
+LRESULT CALLBACK_UppercaseEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && wParam >= u'a' && wParam <= u'z') wParam -= 0x20;
+  return CallWindowProcW(gEditProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ComboBoxTest, DropDownEditTypesCompletesOnEnterAndShowsChosenItems) {
+  HWND combo = Combo(CBS_DROPDOWN | CBS_AUTOHSCROLL, {u"Helvetica", u"Times", u"Courier"});
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  HWND edit = info.hwndItem;
+  ASSERT_NE(edit, combo);
+  EXPECT_EQ(GetDlgCtrlID(edit), 1001);
+  EXPECT_EQ(GetParent(edit), combo);
+  char16_t name[16] = {};
+  GetClassNameW(edit, name, 16);
+  EXPECT_EQ(winapi::detail::FoldName(name), u"EDIT");
+  SetFocus(combo);
+  EXPECT_EQ(GetFocus(), edit);
+  hl::PressKey('T');
+  hl::PressKey('I');
+  hl::RunUntilIdle();
+  EXPECT_EQ(Text(combo), u"ti");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(Notifications(), (Strings{"SETFOCUS", "EDITUPDATE", "EDITCHANGE", "EDITUPDATE", "EDITCHANGE"}));
+  rec().Clear();
+  hl::PressKey(VK_F4);  // the open list shows the first item that starts with the text
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), 1);
+  for (int key : {'M', 'E', 'S'}) hl::PressKey(key);
+  hl::PressKey(VK_RETURN);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Text(combo), u"Times");  // the item's own spelling
+  EXPECT_EQ(Notifications(), (Strings{"DROPDOWN", "EDITUPDATE", "EDITCHANGE", "EDITUPDATE", "EDITCHANGE",
+                                      "EDITUPDATE", "EDITCHANGE", "SELCHANGE", "SELENDOK", "CLOSEUP"}));
+  rec().Clear();
+  hl::PressKey(VK_DOWN);  // the arrows choose items with the list closed; the field follows
+  hl::RunUntilIdle();
+  EXPECT_EQ(Text(combo), u"Courier");
+  EXPECT_EQ(Notifications(), (Strings{"SELCHANGE"}));
+  DWORD start = 0, end = 0;
+  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 7u);
+  EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(2, 4)));
+  EXPECT_EQ(SendMessageW(combo, CB_GETEDITSEL, 0, 0), MAKELONG(2, 4));
+  EXPECT_TRUE(SendMessageW(combo, CB_LIMITTEXT, 3, 0));
+  SetWindowTextW(combo, u"");
+  for (int key : {'A', 'B', 'C', 'D'}) hl::PressKey(key);
+  hl::RunUntilIdle();
+  EXPECT_EQ(Text(combo), u"abc");
+  // Typed text that names no item leaves no item selected when the list closes.
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  hl::PressKey(VK_RETURN);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(Text(combo), u"abc");
+  ClickCombo(combo);  // in the edit field: the list stays closed
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  // A program may put its own procedure over the edit field's; the field's keys still work.
+  gEditProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CALLBACK_UppercaseEditProc)));
+  SetWindowTextW(combo, u"");
+  SendMessageW(combo, CB_LIMITTEXT, 0, 0);
+  hl::PressKey('X');
+  hl::PressKey(VK_F4);
+  hl::RunUntilIdle();
+  EXPECT_EQ(Text(combo), u"X");
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+TEST_F(ComboBoxTest, SimpleComboShowsItsListBelowTheEdit) {
+  HWND combo = Combo(CBS_SIMPLE, {u"one", u"two", u"three"}, 120);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  EXPECT_TRUE(IsWindowVisible(info.hwndList));
+  EXPECT_EQ(GetParent(info.hwndList), combo);
+  RECT window{};
+  GetWindowRect(combo, &window);
+  EXPECT_EQ(window.bottom - window.top, 120);
+  RECT r{};
+  SendMessageW(info.hwndList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  hl::Click(info.hwndList, 5, r.top + 2);
+  hl::Click(info.hwndList, 5, r.top + 2);
+  hl::RunUntilIdle();
+  EXPECT_EQ(GetFocus(), info.hwndItem);
+  EXPECT_EQ(Text(combo), u"two");
+  EXPECT_EQ(Notifications(), (Strings{"SETFOCUS", "SELCHANGE", "DBLCLK"}));
+  EXPECT_FALSE(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
 }
 
 // Owner-drawn combo boxes: the field and the items are measured and drawn by the owner, and

@@ -5,8 +5,10 @@
 
 #include "bytes/utf.h"
 #include "winapi/caret.h"
+#include "winapi/clipboard.h"
 #include "winapi/controls.h"
 #include "winapi/gdi.h"
+#include "winapi/memory_stream.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -36,8 +38,8 @@ class Edit : public WinapiTest {
     WinapiTest::TearDown();
   }
 
-  HWND MakeEdit(DWORD style, const char16_t* text = u"", int width = 200, int height = 24) {
-    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, height, parent_,
+  HWND MakeEdit(DWORD style, const char16_t* text = u"", int width = 200, int height = 24, int top = 10) {
+    HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, top, width, height, parent_,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), nullptr, nullptr);
     EXPECT_NE(e, nullptr);
     hl::RunUntilIdle();
@@ -109,6 +111,10 @@ TEST_F(Edit, TypingInsertsAtTheCaretAndReplacesTheSelection) {
   Type("J");
   EXPECT_EQ(Text(e), "Jllo");
   EXPECT_EQ(SendMessageW(e, EM_GETMODIFY, 0, 0), TRUE);
+  std::array<WCHAR, 16> name{};
+  GetClassNameW(e, name.data(), static_cast<int>(name.size()));
+  EXPECT_EQ(std::u16string(name.data()), u"Edit");
+  EXPECT_EQ(FindWindowExW(parent_, nullptr, u"edit", nullptr), e);
 }
 
 TEST_F(Edit, KeysMoveSelectAndDelete) {
@@ -257,6 +263,107 @@ TEST_F(Edit, AFilterOnUpdateMayRewriteTheText) {
   Type("1a2");
   EXPECT_EQ(Text(e), "12");
   EXPECT_EQ(Sel(e), std::make_pair(DWORD{2}, DWORD{2}));
+}
+
+TEST_F(Edit, AParentMayDestroyTheControlFromANotification) {
+  for (WORD code : {EN_UPDATE, EN_CHANGE, EN_MAXTEXT}) {
+    SCOPED_TRACE(code);
+    HWND e = MakeEdit(ES_AUTOHSCROLL);
+    SendMessageW(e, EM_LIMITTEXT, 1, 0);
+    rec().anyWindow[WM_COMMAND] = [code](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (HIWORD(wParam) == code) DestroyWindow(reinterpret_cast<HWND>(lParam));
+      return 0;
+    };
+    SetFocus(e);
+    Type("ab");
+    EXPECT_FALSE(IsWindow(e));
+  }
+}
+
+// The clipboard's text, or "(none)".
+std::string ClipboardText() {
+  std::string out = "(none)";
+  if (!OpenClipboard(nullptr)) return "(not open)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+    const std::u16string_view block(units, GlobalSize(data) / sizeof(char16_t));
+    out = bytes::Utf16ToUtf8(block.substr(0, block.find(u'\0')));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return out;
+}
+
+// Puts `units` on the clipboard as they are: no terminator is added.
+void PutOnClipboard(std::u16string_view units) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units.size() * sizeof(char16_t));
+  std::copy(units.begin(), units.end(), static_cast<char16_t*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(Edit, CopyAndPasteRoundTripWithCrLfLineBreaks) {
+  HWND source = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"one\ntwo", 200, 60);
+  HWND single = MakeEdit(ES_AUTOHSCROLL, u"", 200, 24, 80);
+  HWND multi = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"", 200, 60, 120);
+  SetFocus(source);
+  Press('A', true);
+  Press('C', true);
+  EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+  SetFocus(single);
+  Press('V', true);
+  EXPECT_EQ(Text(single), "one");  // a single line takes the first line
+  SetFocus(multi);
+  Press(VK_INSERT, false, true);
+  EXPECT_EQ(Text(multi), "one\r\ntwo");
+  EXPECT_EQ(SendMessageW(multi, EM_GETLINECOUNT, 0, 0), 2);
+  Press(VK_HOME, true, true);
+  Press(VK_DELETE, false, true);  // Shift+Delete cuts
+  EXPECT_EQ(Text(multi), "");
+  EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+  Press('Z', true);
+  EXPECT_EQ(Text(multi), "one\r\ntwo");
+}
+
+TEST_F(Edit, APasswordNeverReachesTheClipboard) {
+  PutOnClipboard(u"before");
+  HWND e = MakeEdit(ES_AUTOHSCROLL | ES_PASSWORD, u"secret");
+  SetFocus(e);
+  Press('A', true);
+  Press('C', true);
+  Press('X', true);
+  Press(VK_INSERT, true);
+  EXPECT_EQ(ClipboardText(), "before");
+  EXPECT_EQ(Text(e), "secret");  // and a cut that could not copy keeps the text
+}
+
+TEST_F(Edit, PastingKeepsToTheLimitTheStyleAndTheBlock) {
+  HWND limited = MakeEdit(ES_AUTOHSCROLL);
+  SendMessageW(limited, EM_LIMITTEXT, 4, 0);
+  PutOnClipboard(u"abcdef");
+  codes_.clear();
+  SendMessageW(limited, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(limited), "abcd");
+  EXPECT_NE(std::find(codes_.begin(), codes_.end(), EN_MAXTEXT), codes_.end());
+
+  HWND number = MakeEdit(ES_AUTOHSCROLL | ES_NUMBER, u"", 200, 24, 50);
+  SendMessageW(number, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(number), "");  // letters are refused whole
+  PutOnClipboard(u"2024");
+  SendMessageW(number, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(number), "2024");
+
+  HWND upper = MakeEdit(ES_AUTOHSCROLL | ES_UPPERCASE, u"", 200, 24, 90);
+  PutOnClipboard(u"mixed Case");
+  SendMessageW(upper, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(upper), "MIXED CASE");
+
+  HWND readOnly = MakeEdit(ES_AUTOHSCROLL | ES_READONLY, u"fixed", 200, 24, 130);
+  SendMessageW(readOnly, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(readOnly), "fixed");
 }
 
 TEST_F(Edit, PasswordHidesTheTextButGivesItBack) {
@@ -412,11 +519,39 @@ TEST_F(Edit, ScrollingMovesTheFirstVisibleLine) {
   SendMessageW(e, EM_SCROLLCARET, 0, 0);
   const auto first = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
   EXPECT_GT(first, 20);
-  EXPECT_EQ(PosOf(e, many.size() - 1).y / 1, PosOf(e, many.size() - 1).y);
+  const POINT last = PosOf(e, many.size() - 1);  // the caret's line is in the box now
+  EXPECT_GE(last.y, 0);
+  EXPECT_LT(last.y, 80);
   codes_.clear();
   SendMessageW(e, WM_VSCROLL, 0 /* line up */, 0);
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 1);
   EXPECT_EQ(codes_, (std::vector<WORD>{EN_VSCROLL}));
+  SetFocus(e);
+  hl::MoveMouse(e, 20, 20);
+  hl::Wheel(120);  // away from the user: up by three lines
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 4);
+}
+
+TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
+  std::u16string many;
+  for (int i = 0; i < 30; ++i) many += u"line\r\n";
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, many.c_str(), 200, 80);
+  hl::MoveMouse(e, 0, 5);
+  hl::PressButton();
+  hl::RunUntilIdle();
+  hl::MoveMouse(e, 5, 120);
+  hl::RunUntilIdle();
+  const auto first = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  hl::RunFor(500);
+  EXPECT_GT(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first);
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  const auto stopped = SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  hl::RunFor(500);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), stopped);
+  EXPECT_EQ(Sel(e).first, 0u);
+  EXPECT_GT(Sel(e).second, 6u * static_cast<DWORD>(stopped));
 }
 
 TEST_F(Edit, SetSelAcceptsMinusOneAndReversedRanges) {
@@ -512,6 +647,61 @@ TEST_F(Edit, AlignmentPlacesTheText) {
   EXPECT_GT(PosOf(right, 0).x, 200 - 4 * width);
 }
 
+TEST_F(Edit, TabsStopEveryEightAverageCharacters) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, u"a\tb\r\nabcdefghijk\tc", 300, 80);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(e, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int tab = 8 * tm.tmAveCharWidth;
+  const int left = PosOf(e, 0).x;
+  EXPECT_EQ(PosOf(e, 2).x - left, tab);
+  const int after = PosOf(e, 17).x - left;  // past a tab that follows eleven characters
+  EXPECT_EQ(after % tab, 0);
+  EXPECT_GT(after, PosOf(e, 15).x - left);
+}
+
+// How many pixels of the control show the selection colour.
+int HighlightedPixels(HWND e, int width, int height) {
+  int n = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) n += hl::PixelAt(e, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+  }
+  return n;
+}
+
+TEST_F(Edit, TheSelectionShowsWhileFocusedOrWhenItMayNotHide) {
+  HWND hiding = MakeEdit(ES_AUTOHSCROLL, u"selected");
+  HWND keeping = MakeEdit(ES_AUTOHSCROLL | ES_NOHIDESEL, u"selected", 200, 24, 50);
+  SendMessageW(hiding, EM_SETSEL, 0, -1);
+  SendMessageW(keeping, EM_SETSEL, 0, -1);
+  hl::RunUntilIdle();
+  EXPECT_EQ(HighlightedPixels(hiding, 200, 24), 0);
+  EXPECT_GT(HighlightedPixels(keeping, 200, 24), 0);
+  SetFocus(hiding);
+  hl::RunUntilIdle();
+  EXPECT_GT(HighlightedPixels(hiding, 200, 24), 0);
+}
+
+TEST_F(Edit, AFontChangesTheLineSpacingAndPositionsMapBack) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, u"first\r\nsecond\r\nthird", 300, 200);
+  const int small = PosOf(e, 7).y - PosOf(e, 0).y;
+  HFONT big = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
+  const int large = PosOf(e, 7).y - PosOf(e, 0).y;
+  EXPECT_GT(large, small + 10);
+  for (std::size_t i : {0u, 3u, 7u, 10u, 16u}) {
+    const POINT p = PosOf(e, i);
+    const auto packed = static_cast<DWORD>(SendMessageW(e, EM_CHARFROMPOS, 0, MAKELPARAM(p.x + 1, p.y + 2)));
+    EXPECT_EQ(LOWORD(packed), i);
+    EXPECT_EQ(HIWORD(packed), SendMessageW(e, EM_LINEFROMCHAR, i, 0));
+  }
+  DestroyWindow(e);
+  DeleteObject(big);
+}
+
 TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   HWND e = MakeEdit(ES_AUTOHSCROLL, u"", 60, 24);
   SetFocus(e);
@@ -530,6 +720,37 @@ TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   Type("abcdefghijklmnopqrstuvwxyz");
   EXPECT_LT(Text(fixed).size(), 26u);
   EXPECT_NE(std::find(codes_.begin(), codes_.end(), EN_MAXTEXT), codes_.end());
+}
+
+// As a search field does: the text keeps to a rectangle set by EM_SETRECT and a wrapping
+// procedure draws its own buttons beside it while erasing.
+WNDPROC gFieldProc = nullptr;
+LRESULT CALLBACK ButtonsBesideTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+    const RECT button{client.right - 20, client.top, client.right, client.bottom};
+    FillRect(reinterpret_cast<HDC>(wParam), &button, GetSysColorBrush(COLOR_HIGHLIGHT));
+    return 1;
+  }
+  return CallWindowProcW(gFieldProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Edit, AWrappedProcedureMayDrawBesideTheFormatRectangle) {
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, u"find me", 200, 24);
+  const RECT text{3, 0, 200 - 23, 24};
+  SendMessageW(e, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  gFieldProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonsBesideTextProc)));
+  InvalidateRect(e, nullptr, TRUE);
+  hl::RunUntilIdle();
+  EXPECT_EQ(hl::PixelAt(e, 190, 12), GetSysColor(COLOR_HIGHLIGHT));
+  SetFocus(e);
+  Press(VK_END);
+  Type("x");
+  EXPECT_EQ(Text(e), "find mex");
+  EXPECT_EQ(hl::PixelAt(e, 190, 12), GetSysColor(COLOR_HIGHLIGHT));
 }
 
 }  // namespace

@@ -81,6 +81,39 @@ TEST_F(NonClient, CaptionShowsTitleButtonsAndActivation) {
   EXPECT_EQ(WindowPixelAt(other, 60, border + 3), GetSysColor(COLOR_ACTIVECAPTION));
 }
 
+TEST_F(NonClient, CaptionButtonsAnswerTheHitTestAndAct) {
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  const int width = GetSystemMetrics(SM_CYCAPTION) - 3;  // a button: the caption's height less 5, plus 2
+  // Screen points on the caption: `fromRight` buttons from its right end, or x from its left.
+  auto button = [&](int fromRight) {
+    RECT wr;
+    GetWindowRect(frame_, &wr);
+    const int close = wr.right - border - 2 - width / 2;
+    const int x = fromRight == 0 ? close : close - 2 - fromRight * width;
+    return POINT{x, wr.top + border + GetSystemMetrics(SM_CYCAPTION) / 2};
+  };
+  auto hit = [&](POINT p) { return SendMessageW(frame_, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)); };
+  RECT wr;
+  GetWindowRect(frame_, &wr);
+  EXPECT_EQ(hit(button(0)), HTCLOSE);
+  EXPECT_EQ(hit(button(1)), HTMAXBUTTON);
+  EXPECT_EQ(hit(button(2)), HTMINBUTTON);
+  EXPECT_EQ(hit(POINT{wr.left + border + 8, button(0).y}), HTSYSMENU);
+  EXPECT_EQ(hit(POINT{wr.left + 100, button(0).y}), HTCAPTION);
+  auto click = [&](POINT p) {
+    winapi::headless::MoveMouseTo(p);
+    winapi::headless::PressButton();
+    winapi::headless::ReleaseButton();
+    winapi::headless::RunUntilIdle();
+  };
+  click(button(1));
+  EXPECT_TRUE(IsZoomed(frame_));
+  click(button(1));  // now it restores
+  EXPECT_FALSE(IsZoomed(frame_));
+  click(button(0));
+  EXPECT_FALSE(IsWindow(frame_));
+}
+
 TEST_F(NonClient, MenuBarRowWithARightJustifiedItem) {
   RECT wr, client;
   GetWindowRect(frame_, &wr);

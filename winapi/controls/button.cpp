@@ -9,7 +9,6 @@
 #include "winapi/controls/control_support.h"
 #include "winapi/gdi.h"
 #include "winapi/owner_draw.h"
-#include "winapi/resources.h"
 #include "winapi/user.h"
 
 namespace {
@@ -292,14 +291,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace winapi::detail {
 
-void RegisterButtonClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_PARENTDC;
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = u"BUTTON";
-  RegisterClassW(&wc);
-}
+void RegisterButtonClass() { RegisterControlClass(u"BUTTON", ButtonProc); }
 
 }  // namespace winapi::detail

@@ -42,24 +42,34 @@ Place Vertical(DWORD style, Place fallback) {
   }
 }
 
-// The button's caption (text or picture) placed in `area`; returns where it went, for the
-// focus rectangle.
+// The button's caption placed in `area`: its picture alone with BS_ICON or BS_BITMAP (or
+// without text), else its text, after the picture when it has one; returns where it went, for
+// the focus rectangle.
 RECT DrawCaption(HWND button, HDC dc, const ButtonLook& look, const RECT& area, Place h, Place v) {
-  const bool showsPicture = (look.style & (BS_ICON | BS_BITMAP)) != 0 && look.picture != nullptr;
-  if (showsPicture) {
-    const RECT box = PlaceBox(area, PictureSize(look.pictureType, look.picture), h, v);
-    DrawPicture(dc, look.pictureType, look.picture, box);
-    return box;
-  }
-  const std::u16string text = ControlText(button);
-  if (text.empty()) return RECT{area.left, area.top, area.left, area.top};
+  const SIZE picture = look.picture != nullptr ? PictureSize(look.pictureType, look.picture) : SIZE{0, 0};
+  const bool hasPicture = picture.cx > 0 && picture.cy > 0;
+  const std::u16string text = (look.style & (BS_ICON | BS_BITMAP)) && hasPicture ? u"" : ControlText(button);
+  if (text.empty() && !hasPicture) return RECT{area.left, area.top, area.left, area.top};
+  const int lead = hasPicture ? picture.cx + (text.empty() ? 0 : kMarkGap) : 0;
   UINT format = (look.style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
-  RECT measured{0, 0, area.right - area.left, area.bottom - area.top};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
-  const SIZE size{std::min(measured.right, area.right - area.left), std::min(measured.bottom, area.bottom - area.top)};
-  const RECT box = PlaceBox(area, size, h, v);
-  format |= h == Place::Middle ? DT_CENTER : h == Place::End ? DT_RIGHT : DT_LEFT;
-  DrawControlText(dc, text, box, format, look.enabled);
+  SIZE textSize{0, 0};
+  if (!text.empty()) {
+    RECT measured{0, 0, std::max<LONG>(0, area.right - area.left - lead), area.bottom - area.top};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+    textSize = SIZE{std::min<LONG>(measured.right, area.right - area.left - lead),
+                    std::min<LONG>(measured.bottom, area.bottom - area.top)};
+  }
+  const SIZE all{lead + textSize.cx, std::max(textSize.cy, picture.cy)};
+  const RECT box = PlaceBox(area, all, h, v);
+  if (hasPicture) {
+    const RECT column{box.left, box.top, box.left + picture.cx, box.bottom};
+    DrawPicture(dc, look.pictureType, look.picture, PlaceBox(column, picture, Place::Start, Place::Middle));
+  }
+  if (!text.empty()) {
+    const RECT column{box.left + lead, box.top, box.right, box.bottom};
+    format |= h == Place::Middle ? DT_CENTER : h == Place::End ? DT_RIGHT : DT_LEFT;
+    DrawControlText(dc, text, PlaceBox(column, textSize, h, Place::Middle), format, look.enabled);
+  }
   return box;
 }
 

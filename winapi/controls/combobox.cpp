@@ -83,6 +83,7 @@ void DropDown(ComboBox& cb, bool byMouse) {
   NotifyParent(cb.self, CBN_DROPDOWN);
   if (!IsWindow(cb.self) || cb.dropped) return;
   cb.selectionAtDrop = CurrentSelection(cb);
+  ShowTypedInList(cb);
   const RECT r = DroppedRect(cb);
   SetWindowPos(cb.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -112,7 +113,12 @@ LRESULT Resync(ComboBox& cb, LRESULT result) {
   return result;
 }
 
-LRESULT SetCurSel(ComboBox& cb, WPARAM index) { return Resync(cb, ToList(cb, LB_SETCURSEL, index, 0)); }
+LRESULT SetCurSel(ComboBox& cb, WPARAM index) {
+  const LRESULT result = ToList(cb, LB_SETCURSEL, index, 0);
+  // Clearing the selection clears the edit field too.
+  if (static_cast<INT_PTR>(index) == -1 && cb.edit != nullptr) SetEditText(cb, std::u16string());
+  return Resync(cb, result);
+}
 
 LRESULT SelectString(ComboBox& cb, WPARAM after, LPARAM text) {
   const LRESULT found = ToList(cb, LB_FINDSTRING, after, text);
@@ -354,8 +360,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_COMMAND: FromChild(cb, HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLOREDIT: {
-      // The list and the edit field take the colours the combo box's parent gives.
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      // The list and the edit field (read-only or disabled: "static") take the colours the
+      // combo box's parent gives.
       HWND parent = GetParent(hwnd);
       const LRESULT brush = parent != nullptr ? SendMessageW(parent, message, wParam, lParam) : 0;
       return brush != 0 ? brush : DefWindowProcW(hwnd, message, wParam, lParam);
@@ -475,7 +483,7 @@ void RegisterComboBoxClass() {
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = ComboBoxProc;
   wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"COMBOBOX";
+  wc.lpszClassName = u"ComboBox";
   RegisterClassW(&wc);
 }
 

@@ -13,16 +13,6 @@ namespace winapi::detail {
 
 namespace {
 
-// The edit control's messages and notifications this file uses.
-constexpr UINT kEditGetSel = 0x00B0;
-constexpr UINT kEditSetSel = 0x00B1;
-constexpr UINT kEditLimitText = 0x00C5;
-constexpr WORD kEditChange = 0x0300;
-constexpr WORD kEditUpdate = 0x0400;
-constexpr DWORD kEditAutoHScroll = 0x0080;
-constexpr DWORD kEditUppercase = 0x0008;
-constexpr DWORD kEditLowercase = 0x0010;
-
 ComboBox* ComboOfEdit(HWND edit) {
   HWND combo = GetParent(edit);
   return combo != nullptr ? ComboBoxOf(combo) : nullptr;
@@ -75,7 +65,7 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_SETFOCUS: {
       const LRESULT result = CallWindowProcW(own, hwnd, message, wParam, lParam);
-      CallWindowProcW(own, hwnd, kEditSetSel, 0, -1);
+      CallWindowProcW(own, hwnd, EM_SETSEL, 0, -1);
       ComboFocusGained(*cb);
       return result;
     }
@@ -99,9 +89,9 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 void CreateComboEdit(ComboBox& cb, const CREATESTRUCTW& cs) {
   const auto style = static_cast<DWORD>(cs.style);
   DWORD editStyle = WS_CHILD | WS_VISIBLE;
-  if (style & CBS_AUTOHSCROLL) editStyle |= kEditAutoHScroll;
-  if (style & CBS_UPPERCASE) editStyle |= kEditUppercase;
-  if (style & CBS_LOWERCASE) editStyle |= kEditLowercase;
+  if (style & CBS_AUTOHSCROLL) editStyle |= ES_AUTOHSCROLL;
+  if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
+  if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
   cb.edit = CreateWindowExW(0, u"EDIT", cs.lpszName, editStyle, 0, 0, 0, 0, cb.self,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboEditId)), cs.hInstance, nullptr);
   if (cb.edit == nullptr) return;
@@ -115,7 +105,7 @@ void SetEditText(ComboBox& cb, const std::u16string& text) {
   cb.settingText = true;
   SetWindowTextW(cb.edit, text.c_str());
   cb.settingText = false;
-  if (GetFocus() == cb.edit) SendMessageW(cb.edit, kEditSetSel, 0, -1);
+  if (GetFocus() == cb.edit) SendMessageW(cb.edit, EM_SETSEL, 0, -1);
 }
 
 void MatchEditText(ComboBox& cb) {
@@ -127,32 +117,35 @@ void MatchEditText(ComboBox& cb) {
   SendMessageW(cb.list, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
 }
 
+void ShowTypedInList(const ComboBox& cb) {
+  if (cb.edit == nullptr) return;
+  const std::u16string typed = EditText(cb.edit);
+  const auto text = reinterpret_cast<LPARAM>(typed.c_str());
+  LRESULT found = SendMessageW(cb.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text);
+  if (found == LB_ERR) found = SendMessageW(cb.list, LB_FINDSTRING, static_cast<WPARAM>(-1), text);
+  SendMessageW(cb.list, LB_SETCURSEL, static_cast<WPARAM>(typed.empty() ? -1 : found), 0);
+}
+
 void EditNotification(ComboBox& cb, WORD code) {
   if (cb.settingText) return;
-  if (code == kEditUpdate) {
+  if (code == EN_UPDATE) {
     NotifyParent(cb.self, CBN_EDITUPDATE);
     return;
   }
-  if (code != kEditChange) return;
-  // The open list shows the first item that starts with the typed text.
-  if (cb.dropped) {
-    const std::u16string typed = EditText(cb.edit);
-    const LRESULT found =
-        SendMessageW(cb.list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
-    SendMessageW(cb.list, LB_SETCURSEL, static_cast<WPARAM>(typed.empty() ? -1 : found), 0);
-  }
+  if (code != EN_CHANGE) return;
+  if (cb.dropped) ShowTypedInList(cb);
   NotifyParent(cb.self, CBN_EDITCHANGE);
 }
 
 LRESULT EditLimitText(const ComboBox& cb, WPARAM limit) {
   if (cb.edit == nullptr) return CB_ERR;
-  SendMessageW(cb.edit, kEditLimitText, limit, 0);
+  SendMessageW(cb.edit, EM_LIMITTEXT, limit, 0);
   return TRUE;
 }
 
 LRESULT EditGetSel(const ComboBox& cb, WPARAM start, LPARAM end) {
   if (cb.edit == nullptr) return CB_ERR;
-  return SendMessageW(cb.edit, kEditGetSel, start, end);
+  return SendMessageW(cb.edit, EM_GETSEL, start, end);
 }
 
 LRESULT EditSetSel(const ComboBox& cb, LPARAM range) {
@@ -161,7 +154,7 @@ LRESULT EditSetSel(const ComboBox& cb, LPARAM range) {
   // means the end of the text.
   const auto start = static_cast<SHORT>(LOWORD(static_cast<ULONG_PTR>(range)));
   const auto end = static_cast<SHORT>(HIWORD(static_cast<ULONG_PTR>(range)));
-  SendMessageW(cb.edit, kEditSetSel, static_cast<WPARAM>(static_cast<INT_PTR>(start)), end);
+  SendMessageW(cb.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<INT_PTR>(start)), end);
   return TRUE;
 }
 

@@ -59,6 +59,9 @@ void ComboFocusLost(ComboBox& cb, HWND next);
 void CreateComboEdit(ComboBox& cb, const CREATESTRUCTW& cs);
 void SetEditText(ComboBox& cb, const std::u16string& text);
 void MatchEditText(ComboBox& cb);
+// The open list shows the item named by the edit field's text, or else the first that starts
+// with it.
+void ShowTypedInList(const ComboBox& cb);
 void EditNotification(ComboBox& cb, WORD code);
 LRESULT EditLimitText(const ComboBox& cb, WPARAM limit);
 LRESULT EditGetSel(const ComboBox& cb, WPARAM start, LPARAM end);

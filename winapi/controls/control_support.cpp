@@ -2,6 +2,7 @@
 #include "winapi/controls/control_support.h"
 
 #include "winapi/gdi.h"
+#include "winapi/resources.h"
 #include "winapi/user.h"
 
 namespace winapi::detail {
@@ -41,6 +42,16 @@ void SetControlFont(HWND control, HFONT font, BOOL redraw) {
     SetPropW(control, kFontProperty, font);
   }
   if (redraw) InvalidateRect(control, nullptr, TRUE);
+}
+
+void RegisterControlClass(LPCWSTR name, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS | CS_PARENTDC;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
 }
 
 }  // namespace winapi::detail

@@ -21,4 +21,8 @@ HBRUSH PrepareControlColors(HWND control, HDC dc, UINT ctlColorMessage);
 HFONT ControlFont(HWND control);
 void SetControlFont(HWND control, HFONT font, BOOL redraw);
 
+// Registers a standard control class: double clicks, the parent's device context, one
+// pointer-sized window slot for the control's state, the arrow cursor.
+void RegisterControlClass(LPCWSTR name, WNDPROC proc);
+
 }  // namespace winapi::detail

@@ -146,13 +146,7 @@ void SetMargins(EditState& s, WPARAM flags, LPARAM lParam) {
   int left = LOWORD(static_cast<ULONG_PTR>(lParam));
   int right = HIWORD(static_cast<ULONG_PTR>(lParam));
   if (flags == EC_USEFONTINFO) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ControlFont(s.hwnd));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    left = right = std::max<int>(1, tm.tmAveCharWidth / 2);
+    left = right = std::max<int>(1, EditFontMetrics(s.hwnd).tmAveCharWidth / 2);
     flags = EC_LEFTMARGIN | EC_RIGHTMARGIN;
   }
   if ((flags & EC_LEFTMARGIN) != 0) s.leftMargin = left;
@@ -197,15 +191,7 @@ long long ScrollAmount(const EditState& s, WORD request, WORD thumb, bool vertic
   }
 }
 
-int AverageCharWidth(HWND hwnd) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return std::max<int>(1, tm.tmAveCharWidth);
-}
+int AverageCharWidth(HWND hwnd) { return std::max<int>(1, EditFontMetrics(hwnd).tmAveCharWidth); }
 
 // WM_VSCROLL and WM_HSCROLL from the control's scroll bars: the view moves and the parent
 // hears EN_VSCROLL or EN_HSCROLL first.
@@ -245,8 +231,8 @@ void TakeFocus(EditState& s) {
 void LoseFocus(EditState& s) {
   s.focused = false;
   if (s.selecting) {
-    s.selecting = false;
     ReleaseCapture();
+    EditMouse(s, WM_CAPTURECHANGED, 0, 0);
   }
   DestroyCaret();
   Redraw(s.hwnd);
@@ -310,7 +296,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_GETTEXT: return GetText(*s, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      EditErase(*s, reinterpret_cast<HDC>(wParam));
+      return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
@@ -328,9 +316,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+    case WM_TIMER:
       EditMouse(*s, message, wParam, lParam);
       return 0;
-    case WM_CAPTURECHANGED: s->selecting = false; return 0;
     case WM_MOUSEWHEEL:
       if (s->text.multiLine()) {
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
@@ -512,7 +501,7 @@ void RegisterEditClass() {
   wc.lpfnWndProc = EditProc;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  wc.lpszClassName = u"EDIT";
+  wc.lpszClassName = u"Edit";  // the name GetClassNameW reports, as programs compare it
   RegisterClassW(&wc);
 }
 

@@ -10,7 +10,21 @@ namespace winapi::detail {
 
 namespace {
 
+// While a drag holds the pointer outside the text, a timer keeps the selection moving so that
+// the text scrolls under it.
+constexpr UINT_PTR kDragScrollTimer = 1;
+constexpr UINT kDragScrollInterval = 50;
+
 bool KeyIsDown(int key) { return GetKeyState(key) < 0; }
+
+bool Outside(const EditState& s, POINT p) {
+  return p.x < s.formatRect.left || p.x >= s.formatRect.right || p.y < s.formatRect.top || p.y >= s.formatRect.bottom;
+}
+
+void EndDrag(EditState& s) {
+  s.selecting = false;
+  KillTimer(s.hwnd, kDragScrollTimer);
+}
 
 bool ReadOnly(const EditState& s) { return (EditStyle(s.hwnd) & ES_READONLY) != 0; }
 
@@ -203,14 +217,31 @@ void EditMouse(EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
       return;
     }
     case WM_MOUSEMOVE:
-      if (s.selecting) EditMoveCaret(s, EditCharFromPoint(s, point), true);
+      if (!s.selecting) return;
+      EditMoveCaret(s, EditCharFromPoint(s, point), true);
+      if (Outside(s, point)) {
+        SetTimer(hwnd, kDragScrollTimer, kDragScrollInterval, nullptr);
+      } else {
+        KillTimer(hwnd, kDragScrollTimer);
+      }
       return;
     case WM_LBUTTONUP:
       if (s.selecting) {
-        s.selecting = false;
+        EndDrag(s);
         ReleaseCapture();
       }
       return;
+    case WM_CAPTURECHANGED:
+      if (s.selecting) EndDrag(s);
+      return;
+    case WM_TIMER: {
+      if (!s.selecting || wParam != kDragScrollTimer) return;
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      ScreenToClient(hwnd, &cursor);
+      EditMoveCaret(s, EditCharFromPoint(s, cursor), true);
+      return;
+    }
     default: return;
   }
 }

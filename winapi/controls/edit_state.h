@@ -23,6 +23,7 @@ struct EditState {
   int rightMargin = 1;
   std::size_t firstLine = 0;  // the top visible line (multi-line)
   int xOffset = 0;            // pixels scrolled to the left
+  int lineHeight = 1;         // of the font, kept by EditRelayout
   char16_t passwordChar = u'*';
   bool focused = false;
   bool selecting = false;     // the left button is down and drags the selection
@@ -35,8 +36,10 @@ DWORD EditStyle(HWND hwnd);
 bool IsMultiLine(HWND hwnd);
 
 // The view.
-// Lays the text out again after a change of text, font, size, style or margins.
+// Lays the text out again after a change of text, font, size, style or margins, and takes the
+// font's line height.
 void EditRelayout(EditState& s);
+TEXTMETRICW EditFontMetrics(HWND hwnd);
 int EditLineHeight(const EditState& s);
 // Whole lines that fit in the format rectangle (at least 1).
 int EditVisibleLines(const EditState& s);
@@ -51,6 +54,8 @@ bool EditScrollBy(EditState& s, long long lines, int pixels);
 void EditUpdateScrollBars(EditState& s);
 // Moves the caret to the model's caret position (when the control has the focus).
 void EditPlaceCaret(EditState& s);
+// WM_ERASEBKGND fills the client area; WM_PAINT draws the text in the format rectangle.
+void EditErase(EditState& s, HDC dc);
 void EditPaint(EditState& s, HDC dc);
 
 // Input.

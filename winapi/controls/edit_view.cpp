@@ -43,10 +43,30 @@ std::u16string Shown(const EditState& s, const EditLine& line) {
   return s.text.text().substr(line.start, line.length);
 }
 
+// Tab stops stand every eight average characters.
+int TabWidth(HDC dc) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  return std::max<int>(1, 8 * tm.tmAveCharWidth);
+}
+
 void Measure(HDC dc, std::u16string_view text, std::vector<int>& ends) {
   ends.assign(text.size(), 0);
-  if (text.empty()) return;
-  GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), -1, nullptr, ends.data(), nullptr);
+  int x = 0;
+  int tab = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == u'\t') {
+      if (tab == 0) tab = TabWidth(dc);
+      x = (x / tab + 1) * tab;
+      ends[i++] = x;
+      continue;
+    }
+    const std::size_t j = std::min(text.find(u'\t', i), text.size());
+    GetTextExtentExPointW(dc, text.data() + i, static_cast<int>(j - i), -1, nullptr, ends.data() + i, nullptr);
+    for (std::size_t k = i; k < j; ++k) ends[k] += x;
+    x = ends[j - 1];
+    i = j;
+  }
 }
 
 int FormatWidth(const EditState& s) { return std::max<int>(0, s.formatRect.right - s.formatRect.left); }
@@ -80,6 +100,21 @@ MeasuredLine MeasureLine(const EditState& s, HDC dc, std::size_t index) {
   return m;
 }
 
+// Draws a measured line at `top`, run by run between its tabs, clipped to `clip` when given.
+void DrawLine(HDC dc, const MeasuredLine& m, int top, const RECT* clip) {
+  const std::u16string_view shown = m.shown;
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown[i] == u'\t') {
+      ++i;
+      continue;
+    }
+    const std::size_t j = std::min(shown.find(u'\t', i), shown.size());
+    ExtTextOutW(dc, m.XOf(i), top, clip != nullptr ? ETO_CLIPPED : 0, clip, shown.data() + i, static_cast<UINT>(j - i),
+                nullptr);
+    i = j;
+  }
+}
+
 bool WrapsWords(HWND hwnd) {
   const DWORD style = EditStyle(hwnd);
   return (style & ES_MULTILINE) != 0 && (style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
@@ -91,18 +126,21 @@ int LineTop(const EditState& s, std::size_t line) {
 
 }  // namespace
 
-int EditLineHeight(const EditState& s) {
-  MeasuringDC dc(s.hwnd);
+TEXTMETRICW EditFontMetrics(HWND hwnd) {
+  MeasuringDC dc(hwnd);
   TEXTMETRICW tm{};
   GetTextMetricsW(dc.get(), &tm);
-  return std::max<int>(1, tm.tmHeight);
+  return tm;
 }
+
+int EditLineHeight(const EditState& s) { return s.lineHeight; }
 
 int EditVisibleLines(const EditState& s) {
   return std::max(1, static_cast<int>(s.formatRect.bottom - s.formatRect.top) / EditLineHeight(s));
 }
 
 void EditRelayout(EditState& s) {
+  s.lineHeight = std::max<int>(1, EditFontMetrics(s.hwnd).tmHeight);
   if (!s.customRect) {
     RECT client{};
     GetClientRect(s.hwnd, &client);
@@ -206,14 +244,31 @@ void EditPlaceCaret(EditState& s) {
   SetCaretPos(p.x, p.y);
 }
 
-void EditPaint(EditState& s, HDC dc) {
-  const DWORD style = EditStyle(s.hwnd);
-  const bool enabled = IsWindowEnabled(s.hwnd) != FALSE;
-  const UINT colorMessage = ((style & ES_READONLY) != 0 || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-  HBRUSH background = PrepareControlColors(s.hwnd, dc, colorMessage);
+namespace {
+
+// The colours the parent chooses (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC for a read-only or
+// disabled control) set on `dc`, and the brush to fill with.
+HBRUSH PrepareColors(const EditState& s, HDC dc) {
+  const bool grey = (EditStyle(s.hwnd) & ES_READONLY) != 0 || IsWindowEnabled(s.hwnd) == FALSE;
+  return PrepareControlColors(s.hwnd, dc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+}
+
+}  // namespace
+
+void EditErase(EditState& s, HDC dc) {
+  HBRUSH background = PrepareColors(s, dc);
   RECT client{};
   GetClientRect(s.hwnd, &client);
   if (background != nullptr) FillRect(dc, &client, background);
+}
+
+// Paints the format rectangle only: the rest of the client area belongs to the erasing, which
+// a wrapping procedure may take over to draw there.
+void EditPaint(EditState& s, HDC dc) {
+  const DWORD style = EditStyle(s.hwnd);
+  const bool enabled = IsWindowEnabled(s.hwnd) != FALSE;
+  HBRUSH background = PrepareColors(s, dc);
+  if (background != nullptr) FillRect(dc, &s.formatRect, background);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(s.hwnd));
   SetBkMode(dc, TRANSPARENT);
@@ -230,18 +285,16 @@ void EditPaint(EditState& s, HDC dc) {
     if (top >= s.formatRect.bottom) break;
     const MeasuredLine m = MeasureLine(s, dc, i);
     const EditLine& line = lines[i];
-    if (!m.shown.empty()) TextOutW(dc, m.left, top, m.shown.c_str(), static_cast<int>(m.shown.size()));
+    DrawLine(dc, m, top, nullptr);
     if (!showSelection) continue;
     const std::size_t from = std::max(selStart, line.start);
     const std::size_t to = std::min(selEnd, line.start + line.length);
     if (from >= to) continue;
     const RECT band{m.XOf(from - line.start), top, m.XOf(to - line.start), top + height};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     const COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-    ExtTextOutW(dc, m.left, top, ETO_OPAQUE | ETO_CLIPPED, &band, m.shown.c_str(), static_cast<UINT>(m.shown.size()),
-                nullptr);
+    DrawLine(dc, m, top, &band);
     SetTextColor(dc, oldText);
-    SetBkColor(dc, oldBack);
   }
   RestoreDC(dc, saved);
   SelectObject(dc, oldFont);

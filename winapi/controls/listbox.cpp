@@ -477,7 +477,7 @@ void RegisterListBoxClass() {
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = ListBoxProc;
   wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"LISTBOX";
+  wc.lpszClassName = u"ListBox";
   RegisterClassW(&wc);
 }
 

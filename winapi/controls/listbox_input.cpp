@@ -132,7 +132,12 @@ void ListMouseDown(ListBox& lb, int x, int y, WPARAM keys, bool doubleClick) {
     Track(lb, y, false);
     return;
   }
-  if (lb.combo == nullptr && GetFocus() != lb.self) SetFocus(lb.self);
+  // A simple combo box's list leaves the focus with the combo box (and its edit field).
+  if (lb.combo != nullptr) {
+    if (GetFocus() != lb.combo && GetParent(GetFocus()) != lb.combo) SetFocus(lb.combo);
+  } else if (GetFocus() != lb.self) {
+    SetFocus(lb.self);
+  }
   bool outside = false;
   const int index = ItemAtY(lb, y, &outside);
   if (index < 0) return;

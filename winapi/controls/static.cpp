@@ -229,14 +229,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 namespace winapi::detail {
 
-void RegisterStaticClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_PARENTDC;
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = u"STATIC";
-  RegisterClassW(&wc);
-}
+void RegisterStaticClass() { RegisterControlClass(u"STATIC", StaticProc); }
 
 }  // namespace winapi::detail

@@ -83,6 +83,8 @@ struct WindowClass {
 
 enum class ShowState { Normal, Minimized, Maximized };
 
+struct WindowScrollBars;  // winapi/controls/scroll_state.h
+
 struct Window : Object {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -113,6 +115,7 @@ struct Window : Object {
   bool frameActive = false;  // the caption is drawn active (the last WM_NCACTIVATE)
   cairo_surface_t* surface = nullptr;  // top-level windows: the whole window's pixels
   HDC ownDC = nullptr;                 // classes with CS_OWNDC: the one device context
+  std::shared_ptr<WindowScrollBars> scrollBars;  // the window's own bars, once a call touched them
   ~Window() override;
 };
 

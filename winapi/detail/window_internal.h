@@ -43,6 +43,9 @@ HACCEL MakeAcceleratorTable(const ACCEL* entries, int count);
 
 // What DefWindowProc draws for WM_NCPAINT: border, caption, menu bar.
 void DrawNonClient(HWND hwnd);
+// Over the caption (window coordinates): HTCAPTION, or HTSYSMENU, HTMINBUTTON, HTMAXBUTTON,
+// HTCLOSE over its icon and buttons; HTNOWHERE elsewhere.
+LRESULT CaptionHitTest(HWND hwnd, POINT at);
 
 // Keeps the windows a top-level window owns above it in the z-order.
 void RaiseOwnedAbove(HWND owner);
