@@ -30,6 +30,10 @@ INT_PTR GlyphPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetDlgItemTextW(dialog, kName, u"a");
+      for (const char16_t* weight : {u"Light", u"Regular", u"Bold", u"Black"}) {
+        SendDlgItemMessageW(dialog, kWeight, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(weight));
+      }
+      SendDlgItemMessageW(dialog, kWeight, CB_SETCURSEL, 1, 0);
       CheckRadioButton(dialog, kLeft, kRight, kLeft);
       return TRUE;
     case WM_COMMAND:
@@ -40,6 +44,7 @@ INT_PTR GlyphPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         for (int id : {kLeft, kCentre, kRight}) {
           if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) out->alignment = id;
         }
+        out->weight = SendDlgItemMessageW(dialog, kWeight, CB_GETCURSEL, 0, 0);
         EndDialog(dialog, IDOK);
       } else if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
@@ -80,16 +85,22 @@ TEST_F(DialogEndToEndTest, ScriptedKeysFillTheDialogAndEnterAcceptsIt) {
           Press(VK_TAB), NoteFocus(&focus),   // the radio group's tab stop
           Press(VK_RIGHT), NoteFocus(&focus), // Centre, checked as the focus reaches it
           Press(VK_TAB), Press(VK_TAB, {VK_SHIFT}), NoteFocus(&focus),  // back into the group: Centre
+          Press(VK_TAB), NoteFocus(&focus),   // the weight combo box
+          Press(VK_DOWN),                     // Regular -> Bold
+          Press(VK_F4), Press(VK_DOWN),       // the list open, Black chosen in it
+          Press(VK_RETURN),                   // closes the list; the dialog stays
+          Press('W', {VK_MENU}), NoteFocus(&focus),  // Alt+W: the label's combo box
           Press('I', {VK_MENU}), NoteFocus(&focus),  // Alt+I: Italic clicked
           Press(VK_RETURN),
       },
       &out);
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(focus, (std::vector<int>{kName, kBold, kItalic, kLeft, kCentre, kCentre, kItalic}));
+  EXPECT_EQ(focus, (std::vector<int>{kName, kBold, kItalic, kLeft, kCentre, kCentre, kWeight, kWeight, kItalic}));
   EXPECT_EQ(out.name, "Quill");
   EXPECT_TRUE(out.bold);
   EXPECT_TRUE(out.italic);
   EXPECT_EQ(out.alignment, kCentre);
+  EXPECT_EQ(out.weight, 3);
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(GetActiveWindow(), owner_);
 }
