@@ -208,6 +208,7 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
   data.ownsFont = ownsFont;
   data.baseUnits = base;
   data.modal = modal;
+  if (modal) data.owner = parent;  // EndDialog may come as early as WM_INITDIALOG
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (font != nullptr) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 

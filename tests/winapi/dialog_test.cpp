@@ -344,6 +344,41 @@ TEST_F(DialogTest, HeadlessLoopWithNothingMoreToComeCancels) {
   }
 }
 
+TEST_F(DialogTest, NestedDialogsKeepTheirOwnersDisabledUntilTheirOwnEnd) {
+  INT_PTR inner = 0;
+  HWND outer = nullptr;
+  std::vector<std::string> seen;
+  auto note = [&](const char* when) {
+    return [&, when] {
+      seen.push_back(std::string(when) + " frame=" + (IsWindowEnabled(owner_) ? "on" : "off") +
+                     " outer=" + (IsWindowEnabled(outer) ? "on" : "off") + " active=" +
+                     (GetActiveWindow() == outer ? "outer" : GetActiveWindow() == owner_ ? "frame" : "inner"));
+    };
+  };
+  const INT_PTR result = RunParagraph({
+      [&] {
+        outer = GetActiveWindow();
+        inner = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kHost), outer, TestDialogProc, 0);
+      },
+      note("inner"),  // run by the inner dialog's loop
+      Press(VK_ESCAPE),
+      note("outer"),
+      Press(VK_RETURN),
+  });
+  EXPECT_EQ(inner, IDCANCEL);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner frame=off outer=off active=inner",
+                                            "outer frame=off outer=on active=outer"}));
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetActiveWindow(), owner_);
+}
+
+TEST_F(DialogTest, OwnerComesBackWhenTheDialogIsDestroyedInsteadOfEnded) {
+  probe_.endOnCommand = false;
+  RunParagraph({[] { DestroyWindow(GetActiveWindow()); }});
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
 TEST_F(DialogTest, EndDialogDuringInitReturnsAtOnceWithoutDisablingTheOwner) {
   probe_.endOnInit = true;
   EXPECT_EQ(RunParagraph({}), 77);
