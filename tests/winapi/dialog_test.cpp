@@ -3,6 +3,7 @@
 // the dialog slots and colours, and the item helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -107,6 +108,11 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(probe_.fontBeforeInit, font);
+  const auto& m = probe_.messages;
+  const auto setFont = std::find(m.begin(), m.end(), WM_SETFONT);
+  EXPECT_LT(setFont - m.begin(), std::find(m.begin(), m.end(), WM_INITDIALOG) - m.begin());
+  // The dialog procedure comes in after creation: it hears no WM_CREATE.
+  EXPECT_EQ(std::count(m.begin(), m.end(), WM_CREATE), 0);
   EXPECT_EQ(probe_.initParam, 9);
   EXPECT_EQ(reinterpret_cast<HWND>(probe_.initFocus), GetDlgItem(dialog, kName));
 
