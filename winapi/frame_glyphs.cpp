@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "winapi/detail/state.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
 
@@ -57,7 +58,22 @@ void WindowOutline(HDC dc, int left, int top, int right, int bottom, COLORREF co
 
 }  // namespace
 
-void FillSysColor(HDC dc, const RECT& rect, int colorIndex) { FillRect(dc, &rect, GetSysColorBrush(colorIndex)); }
+void DrawWindowIcon(HDC dc, const RECT& box, HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  const HICON icon = !w ? nullptr : w->cls->smallIcon != nullptr ? w->cls->smallIcon : w->cls->icon;
+  const int side = std::min<int>(GetSystemMetrics(SM_CXSMICON),
+                                 std::min(box.right - box.left, box.bottom - box.top));
+  if (icon != nullptr &&
+      DrawIconEx(dc, (box.left + box.right - side) / 2, (box.top + box.bottom - side) / 2, icon,
+                 side, side, 0, nullptr, DI_NORMAL)) {
+    return;
+  }
+  DrawFrameGlyph(dc, box, FrameGlyph::Window, GetSysColor(COLOR_WINDOWTEXT));
+}
+
+void FillSysColor(HDC dc, const RECT& rect, int colorIndex) {
+  FillRect(dc, &rect, GetSysColorBrush(colorIndex));
+}
 
 void DrawRaisedButton(HDC dc, const RECT& box) {
   FillSysColor(dc, box, COLOR_BTNFACE);
@@ -80,8 +96,12 @@ void DrawFrameGlyph(HDC dc, const RECT& box, FrameGlyph glyph, COLORREF color) {
       Line(dc, l, b, r, t);
       break;
     }
-    case FrameGlyph::Minimize: FillBox(dc, l, b - 2, r - 1, b, color); break;
-    case FrameGlyph::Maximize: WindowOutline(dc, l, t, r + 1, b + 1, color); break;
+    case FrameGlyph::Minimize:
+      FillBox(dc, l, b - 2, r - 1, b, color);
+      break;
+    case FrameGlyph::Maximize:
+      WindowOutline(dc, l, t, r + 1, b + 1, color);
+      break;
     case FrameGlyph::Restore: {
       const int step = std::max(2, half / 2);
       WindowOutline(dc, l + step, t, r + 1, b + 1 - step, color);
@@ -104,7 +124,8 @@ void DrawFrameGlyph(HDC dc, const RECT& box, FrameGlyph glyph, COLORREF color) {
     case FrameGlyph::Arrow: {
       Ink ink(dc, color, 1);
       const int size = std::max(2, half / 2 + 1);
-      const POINT points[] = {{cx - size / 2, cy - size}, {cx - size / 2 + size, cy}, {cx - size / 2, cy + size}};
+      const POINT points[] = {
+          {cx - size / 2, cy - size}, {cx - size / 2 + size, cy}, {cx - size / 2, cy + size}};
       Polygon(dc, points, 3);
       break;
     }

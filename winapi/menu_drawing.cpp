@@ -5,6 +5,7 @@
 
 #include "winapi/detail/frame_glyphs.h"
 #include "winapi/detail/rect.h"
+#include "winapi/detail/state.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/menu.h"
@@ -14,28 +15,33 @@ namespace winapi::detail {
 
 namespace {
 
-bool Grayed(const MenuItemView& item) { return (item.state & MFS_GRAYED) != 0; }
+bool Grayed(const MenuItemView& item) {
+  return (item.state & MFS_GRAYED) != 0;
+}
 
 RECT Shifted(RECT r, POINT shift) {
   ShiftRect(r, shift.x, shift.y);
   return r;
 }
 
-void SendDrawItem(HWND owner, HDC dc, HMENU menu, const MenuItemView& item, const RECT& rect, bool selected) {
+void SendDrawItem(HWND owner, HDC dc, HMENU menu, const MenuItemView& item, const RECT& rect,
+                  bool selected) {
   UINT state = 0;
   if (selected) state |= ODS_SELECTED;
   if (item.state & MF_GRAYED) state |= ODS_GRAYED;
   if (item.state & MF_DISABLED) state |= ODS_DISABLED;
   if (item.state & MFS_CHECKED) state |= ODS_CHECKED;
   if (item.state & MFS_DEFAULT) state |= ODS_DEFAULT;
-  DRAWITEMSTRUCT dis{ODT_MENU, 0, item.id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu), dc, rect, item.data};
+  DRAWITEMSTRUCT dis{ODT_MENU, 0,    item.id,  ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu),
+                     dc,       rect, item.data};
   const int saved = SaveDC(dc);
   SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
   RestoreDC(dc, saved);
 }
 
 // Text with its '&' mark underlined; grayed text is embossed unless it sits on the highlight.
-void DrawLabel(HDC dc, const std::u16string& text, RECT rect, UINT format, bool grayed, bool selected, bool bold) {
+void DrawLabel(HDC dc, const std::u16string& text, RECT rect, UINT format, bool grayed,
+               bool selected, bool bold) {
   if (text.empty()) return;
   SelectObject(dc, MenuFont(bold));
   SetBkMode(dc, TRANSPARENT);
@@ -47,7 +53,9 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT rect, UINT format, bool 
     SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
     DrawTextW(dc, text.c_str(), length, &light, format);
   }
-  SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  SetTextColor(dc, GetSysColor(grayed     ? COLOR_GRAYTEXT
+                               : selected ? COLOR_HIGHLIGHTTEXT
+                                          : COLOR_MENUTEXT));
   DrawTextW(dc, text.c_str(), length, &rect, format);
 }
 
@@ -63,11 +71,20 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap, const RECT& rect) {
   DeleteDC(source);
 }
 
+// The window whose system menu a popup is, or null.
+HWND SystemMenuOwner(HMENU menu) {
+  for (const auto& [hwnd, system] : GetState().systemMenus) {
+    if (system == menu) return hwnd;
+  }
+  return nullptr;
+}
+
 // The predefined bar pictures: the maximised document's system-menu icon and its buttons.
-void DrawMenuGlyph(HDC dc, HBITMAP glyph, RECT rect) {
+void DrawMenuGlyph(HDC dc, const MenuItemView& item, RECT rect) {
+  const HBITMAP glyph = item.bitmap;
   InflateRect(&rect, -1, -2);
   if (glyph == HBMMENU_SYSTEM) {
-    DrawFrameGlyph(dc, rect, FrameGlyph::Window, GetSysColor(COLOR_MENUTEXT));
+    DrawWindowIcon(dc, rect, SystemMenuOwner(item.submenu));
     return;
   }
   DrawRaisedButton(dc, rect);
@@ -90,7 +107,7 @@ void DrawMenuBarItems(HDC dc, HWND owner, const MenuLayout& bar, POINT shift) {
     }
     if (item.type & MFT_SEPARATOR) continue;
     if (item.bitmap != nullptr && IsMenuGlyph(item.bitmap)) {
-      DrawMenuGlyph(dc, item.bitmap, r);
+      DrawMenuGlyph(dc, item, r);
       continue;
     }
     FillSysColor(dc, r, hot ? COLOR_HIGHLIGHT : COLOR_MENU);
@@ -120,10 +137,13 @@ void DrawPopupItems(HDC dc, HWND owner, const MenuLayout& popup, int selected, P
       continue;
     }
     FillSysColor(dc, r, isSelected ? COLOR_HIGHLIGHT : COLOR_MENU);
-    const COLORREF ink = GetSysColor(Grayed(item) ? COLOR_GRAYTEXT : isSelected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    const COLORREF ink = GetSysColor(Grayed(item) ? COLOR_GRAYTEXT
+                                     : isSelected ? COLOR_HIGHLIGHTTEXT
+                                                  : COLOR_MENUTEXT);
     if (item.state & MFS_CHECKED) {
       const RECT box{r.left, r.top, r.left + kMenuCheckColumn, r.bottom};
-      DrawFrameGlyph(dc, box, (item.type & MFT_RADIOCHECK) ? FrameGlyph::Bullet : FrameGlyph::Check, ink);
+      DrawFrameGlyph(dc, box, (item.type & MFT_RADIOCHECK) ? FrameGlyph::Bullet : FrameGlyph::Check,
+                     ink);
     }
     RECT text{r.left + kMenuCheckColumn, r.top, r.right - kMenuArrowColumn, r.bottom};
     if (item.bitmap != nullptr && !IsMenuGlyph(item.bitmap)) {
@@ -133,8 +153,10 @@ void DrawPopupItems(HDC dc, HWND owner, const MenuLayout& popup, int selected, P
     }
     const bool bold = (item.state & MFS_DEFAULT) != 0;
     DrawLabel(dc, item.label, text, DT_LEFT, Grayed(item), isSelected, bold);
-    const RECT accelerator{r.left + popup.acceleratorX, r.top, r.right - kMenuArrowColumn, r.bottom};
-    DrawLabel(dc, item.accelerator, accelerator, DT_RIGHT | DT_NOPREFIX, Grayed(item), isSelected, bold);
+    const RECT accelerator{r.left + popup.acceleratorX, r.top, r.right - kMenuArrowColumn,
+                           r.bottom};
+    DrawLabel(dc, item.accelerator, accelerator, DT_RIGHT | DT_NOPREFIX, Grayed(item), isSelected,
+              bold);
     if (item.submenu != nullptr) {
       const RECT box{r.right - kMenuArrowColumn, r.top, r.right, r.bottom};
       DrawFrameGlyph(dc, box, FrameGlyph::Arrow, ink);

@@ -50,7 +50,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
 SIZE MeasureOwnerDrawn(HWND owner, const MenuItemView& item, int defaultHeight) {
   MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.id, 0, static_cast<UINT>(defaultHeight), item.data};
   SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-  return SIZE{static_cast<LONG>(mis.itemWidth), static_cast<LONG>(std::max<UINT>(mis.itemHeight, 1))};
+  return SIZE{static_cast<LONG>(mis.itemWidth),
+              static_cast<LONG>(std::max<UINT>(mis.itemHeight, 1))};
 }
 
 }  // namespace
@@ -80,8 +81,10 @@ std::vector<MenuItemView> ReadMenuItems(HMENU menu) {
   for (int i = 0; i < count; ++i) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_BITMAP | MIIM_STRING;
-    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);  // without a buffer: the text's length
+    info.fMask =
+        MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_BITMAP | MIIM_STRING;
+    GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE,
+                     &info);  // without a buffer: the text's length
     MenuItemView item;
     item.type = info.fType;
     item.state = info.fState;
@@ -117,10 +120,15 @@ MenuLayout LayoutMenuBar(HWND hwnd) {
   std::vector<int> widths;
   for (const MenuItemView& item : layout.items) {
     int width = 0;
-    if (item.type & MFT_OWNERDRAW) width = MeasureOwnerDrawn(hwnd, item, row).cx;
-    else if (item.type & MFT_SEPARATOR) width = kMenuBarPadding;
-    else if (item.bitmap != nullptr && item.label.empty()) width = BitmapSize(item.bitmap).cx;
-    else width = measure.TextWidth(item.label, false) + 2 * kMenuBarPadding + BitmapSize(item.bitmap).cx;
+    if (item.type & MFT_OWNERDRAW)
+      width = MeasureOwnerDrawn(hwnd, item, row).cx;
+    else if (item.type & MFT_SEPARATOR)
+      width = kMenuBarPadding;
+    else if (item.bitmap != nullptr && item.label.empty())
+      width = BitmapSize(item.bitmap).cx;
+    else
+      width =
+          measure.TextWidth(item.label, false) + 2 * kMenuBarPadding + BitmapSize(item.bitmap).cx;
     widths.push_back(width);
   }
   // Left to right; from the first right-justified item on, the rest is flush right.
@@ -142,7 +150,9 @@ MenuLayout LayoutMenuBar(HWND hwnd) {
   return layout;
 }
 
-int PopupFrameWidth() { return GetSystemMetrics(SM_CXDLGFRAME); }
+int PopupFrameWidth() {
+  return GetSystemMetrics(SM_CXDLGFRAME);
+}
 
 MenuLayout LayoutPopup(HWND owner, HMENU menu, POINT origin) {
   MenuLayout layout;
@@ -165,7 +175,8 @@ MenuLayout LayoutPopup(HWND owner, HMENU menu, POINT origin) {
     } else {
       const bool bold = (item.state & MFS_DEFAULT) != 0;
       const SIZE bitmap = BitmapSize(item.bitmap);
-      labelWidth = std::max(labelWidth, measure.TextWidth(item.label, bold) + static_cast<int>(bitmap.cx));
+      labelWidth =
+          std::max(labelWidth, measure.TextWidth(item.label, bold) + static_cast<int>(bitmap.cx));
       acceleratorWidth = std::max(acceleratorWidth, measure.TextWidth(item.accelerator, bold));
       height = std::max<int>(row, bitmap.cy);
     }
@@ -186,7 +197,8 @@ MenuLayout LayoutPopup(HWND owner, HMENU menu, POINT origin) {
   origin.x = std::max(0, std::min<int>(origin.x, screenWidth - outerWidth));
   origin.y = std::max(0, std::min<int>(origin.y, screenHeight - outerHeight));
 
-  layout.bounds = RECT{origin.x + frame, origin.y + frame, origin.x + frame + width, origin.y + frame + height};
+  layout.bounds =
+      RECT{origin.x + frame, origin.y + frame, origin.x + frame + width, origin.y + frame + height};
   layout.acceleratorX = kMenuCheckColumn + labelWidth + kMenuAcceleratorGap;
   int y = layout.bounds.top;
   for (std::size_t i = 0; i < layout.items.size(); ++i) {

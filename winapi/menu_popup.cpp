@@ -11,11 +11,13 @@ constexpr char16_t kMenuClass[] = u"#32768";
 
 LRESULT CALLBACK MenuPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      const auto* popup = reinterpret_cast<const winapi::detail::MenuPopup*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      const auto* popup = reinterpret_cast<const winapi::detail::MenuPopup*>(
+          GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       if (popup != nullptr) {
         POINT client{0, 0};
         ClientToScreen(hwnd, &client);
@@ -25,7 +27,8 @@ LRESULT CALLBACK MenuPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       EndPaint(hwnd, &ps);
       return 0;
     }
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 
@@ -44,11 +47,13 @@ void RegisterMenuPopupClass() {
 
 MenuPopup::MenuPopup(HWND owner, MenuLayout layout) : owner_(owner), layout_(std::move(layout)) {
   const RECT r = PopupWindowRect(layout_);
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuClass, nullptr, WS_POPUP | WS_DLGFRAME, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, owner, nullptr, nullptr, nullptr);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuClass, nullptr,
+                            WS_POPUP | WS_DLGFRAME, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, owner, nullptr, nullptr, nullptr);
   if (window_ == nullptr) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   UpdateWindow(window_);
 }
 

@@ -16,6 +16,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/headless.h"
 #include "winapi/menu.h"
 
 using namespace winapi::detail;
@@ -92,8 +93,12 @@ class Tracker {
     while (!done_) {
       MSG msg;
       if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // Without a display nothing more will come: the menu closes.
-        if (std::strcmp(winapi::backend::Current().Name(), "headless") == 0) break;
+        // Without a display only the test's idle handler can bring more; otherwise the menu
+        // closes.
+        if (std::strcmp(winapi::backend::Current().Name(), "headless") == 0) {
+          if (winapi::headless::RunIdleHandler()) continue;
+          break;
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
         continue;
       }
@@ -225,10 +230,12 @@ class Tracker {
 
   // The item of a level under a screen point, or -1.
   int ItemAt(std::size_t level, POINT screen) const {
-    const HMENU menu = stack_[level].menu;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      RECT r;
-      if (GetMenuItemRect(owner_, menu, static_cast<UINT>(i), &r) && PtInRect(&r, screen)) return i;
+    const Level& l = stack_[level];
+    const MenuLayout bar = l.popup ? MenuLayout{} : LayoutMenuBar(owner_);
+    const MenuLayout& layout = l.popup ? l.popup->layout() : bar;
+    if (layout.menu != l.menu) return -1;
+    for (std::size_t i = 0; i < layout.items.size(); ++i) {
+      if (PtInRect(&layout.items[i].rect, screen)) return static_cast<int>(i);
     }
     return -1;
   }

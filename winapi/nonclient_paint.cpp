@@ -25,7 +25,8 @@ struct CaptionButton {
 // The border's width: the sizing frame, the dialog frame or a thin line.
 int BorderWidth(const Window& w) {
   if (w.style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
-  if ((w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CXDLGFRAME);
+  if ((w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME))
+    return GetSystemMetrics(SM_CXDLGFRAME);
   if (w.style & WS_BORDER) return GetSystemMetrics(SM_CXBORDER);
   return 0;
 }
@@ -50,16 +51,18 @@ std::vector<CaptionButton> CaptionButtons(const Window& w, const RECT& caption) 
   int right = caption.right - 2;
   auto add = [&](FrameGlyph glyph, bool enabled, LRESULT hit, int gap) {
     buttons.push_back(
-        CaptionButton{RECT{right - width, caption.top + 2, right, caption.top + 2 + height}, glyph, enabled, hit});
+        CaptionButton{RECT{right - width, caption.top + 2, right, caption.top + 2 + height}, glyph,
+                      enabled, hit});
     right -= width + gap;
   };
-  const bool sizeBoxes = (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0 && !(w.exStyle & WS_EX_TOOLWINDOW);
+  const bool sizeBoxes =
+      (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) != 0 && !(w.exStyle & WS_EX_TOOLWINDOW);
   add(FrameGlyph::Close, true, HTCLOSE, 2);
   if (sizeBoxes) {
-    add(w.show == ShowState::Maximized ? FrameGlyph::Restore : FrameGlyph::Maximize, (w.style & WS_MAXIMIZEBOX) != 0,
-        HTMAXBUTTON, 0);
-    add(w.show == ShowState::Minimized ? FrameGlyph::Restore : FrameGlyph::Minimize, (w.style & WS_MINIMIZEBOX) != 0,
-        HTMINBUTTON, 0);
+    add(w.show == ShowState::Maximized ? FrameGlyph::Restore : FrameGlyph::Maximize,
+        (w.style & WS_MAXIMIZEBOX) != 0, HTMAXBUTTON, 0);
+    add(w.show == ShowState::Minimized ? FrameGlyph::Restore : FrameGlyph::Minimize,
+        (w.style & WS_MINIMIZEBOX) != 0, HTMINBUTTON, 0);
   }
   return buttons;
 }
@@ -68,14 +71,16 @@ std::vector<CaptionButton> CaptionButtons(const Window& w, const RECT& caption) 
 RECT CaptionBar(const Window& w) {
   if ((w.style & WS_CAPTION) != WS_CAPTION) return RECT{0, 0, 0, 0};
   const int border = BorderWidth(w);
-  const int height = GetSystemMetrics((w.exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  const int height =
+      GetSystemMetrics((w.exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
   const RECT whole{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
   return RECT{border, border, whole.right - border, border + height - 1};
 }
 
 // The system-menu icon at the caption's left.
 RECT IconBox(const Window& w, const RECT& bar) {
-  if (!(w.style & WS_SYSMENU) || (w.exStyle & WS_EX_TOOLWINDOW)) return RECT{bar.left, bar.top, bar.left, bar.bottom};
+  if (!(w.style & WS_SYSMENU) || (w.exStyle & WS_EX_TOOLWINDOW))
+    return RECT{bar.left, bar.top, bar.left, bar.bottom};
   const int side = bar.bottom - bar.top;
   return RECT{bar.left + 2, bar.top, bar.left + 2 + side, bar.bottom};
 }
@@ -85,7 +90,7 @@ void DrawCaption(HDC dc, const Window& w, const RECT& bar) {
   FillSysColor(dc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   const auto buttons = CaptionButtons(w, bar);
   const RECT icon = IconBox(w, bar);
-  if (icon.right > icon.left) DrawFrameGlyph(dc, icon, FrameGlyph::Window, GetSysColor(COLOR_WINDOWTEXT));
+  if (icon.right > icon.left) DrawWindowIcon(dc, icon, w.handle);
   RECT text = bar;
   text.left = icon.right + 2;
   if (!buttons.empty()) text.right = buttons.back().rect.left - 2;
@@ -129,7 +134,8 @@ void DrawNonClient(HWND hwnd) {
   if (!(w->style & WS_CHILD) && GetMenu(hwnd) != nullptr) {
     DrawMenuBarItems(dc, hwnd, LayoutMenuBar(hwnd), POINT{-screen.left, -screen.top});
   }
-  const RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right, whole.bottom - w->frame.bottom};
+  const RECT client{w->frame.left, w->frame.top, whole.right - w->frame.right,
+                    whole.bottom - w->frame.bottom};
   DrawWindowScrollBars(hwnd, dc, client);
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     RECT edge = client;

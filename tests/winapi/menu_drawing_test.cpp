@@ -48,7 +48,8 @@ class MenuDrawing : public WinapiTest {
     CheckMenuRadioItem(file_, 103, 103, 103, MF_BYCOMMAND);
     SetMenuDefaultItem(file_, kBold, TRUE);
     AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(file_), u"&File");
-    AppendMenuW(bar_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Edit");
+    AppendMenuW(bar_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()),
+                u"&Edit");
     frame_ = Make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 400, 300);
     ASSERT_TRUE(SetMenu(frame_, bar_));
     rec().handlers[{frame_, WM_MENUSELECT}] = [](HWND h, UINT, WPARAM, LPARAM) {
@@ -114,7 +115,8 @@ class MenuDrawing : public WinapiTest {
   }
   // Pixels darker than the menu colour: text and marks.
   static int Ink(HWND hwnd, const RECT& r) {
-    return Count(hwnd, r, [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; });
+    return Count(hwnd, r,
+                 [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; });
   }
 
   HWND frame_ = nullptr;
@@ -162,8 +164,10 @@ TEST_F(MenuDrawing, PopupShowsItsItemsInColumns) {
   struct Seen {
     HWND popup = nullptr;
     RECT items[kOwner + 1]{};
-    int selectedHighlight = 0, checkInk = 0, uncheckedInk = 0, radioInk = 0, arrowInk = 0, plainArrowInk = 0;
-    int grayText = 0, grayBlack = 0, plainInk = 0, boldInk = 0, acceleratorInk = 0, gapInk = 0, ownerRed = 0;
+    int selectedHighlight = 0, checkInk = 0, uncheckedInk = 0, radioInk = 0, arrowInk = 0,
+        plainArrowInk = 0;
+    int grayText = 0, grayBlack = 0, plainInk = 0, boldInk = 0, acceleratorInk = 0, gapInk = 0,
+        ownerRed = 0;
   } seen;
   probe_ = [&] {
     const HWND popup = OpenPopup();
@@ -172,7 +176,8 @@ TEST_F(MenuDrawing, PopupShowsItsItemsInColumns) {
     for (int i = 0; i <= kOwner; ++i) seen.items[i] = ItemRect(file_, i, popup);
     auto column = [&](int item, int from, int to) {
       const RECT r = seen.items[item];
-      return RECT{from >= 0 ? r.left + from : r.right + from, r.top, to >= 0 ? r.left + to : r.right + to, r.bottom};
+      return RECT{from >= 0 ? r.left + from : r.right + from, r.top,
+                  to >= 0 ? r.left + to : r.right + to, r.bottom};
     };
     const RECT& open = seen.items[kOpen];
     seen.selectedHighlight = CountColor(popup, open, GetSysColor(COLOR_HIGHLIGHT));
@@ -186,7 +191,8 @@ TEST_F(MenuDrawing, PopupShowsItsItemsInColumns) {
     seen.plainInk = Ink(popup, seen.items[kPlain]);
     seen.boldInk = Ink(popup, seen.items[kBold]);
     // "Ctrl+O" sits right-aligned before the arrow column; between it and "Open" nothing.
-    seen.acceleratorInk = Near(popup, column(kOpen, -16 - 30, -16), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    seen.acceleratorInk =
+        Near(popup, column(kOpen, -16 - 30, -16), GetSysColor(COLOR_HIGHLIGHTTEXT));
     seen.gapInk = Near(popup, column(kOpen, 18 + 40, -16 - 45), GetSysColor(COLOR_HIGHLIGHTTEXT));
     seen.ownerRed = CountColor(popup, seen.items[kOwner], kOwnerInk);
     winapi::headless::SaveWindowPng(popup, ::testing::TempDir() + "menu_popup.png");
@@ -209,7 +215,8 @@ TEST_F(MenuDrawing, PopupShowsItsItemsInColumns) {
   EXPECT_GT(seen.boldInk, seen.plainInk) << "the default item is bold";
   EXPECT_GT(seen.acceleratorInk, 5);
   EXPECT_EQ(seen.gapInk, 0);
-  EXPECT_EQ(seen.items[kSeparator].bottom - seen.items[kSeparator].top, GetSystemMetrics(SM_CYMENU) / 2);
+  EXPECT_EQ(seen.items[kSeparator].bottom - seen.items[kSeparator].top,
+            GetSystemMetrics(SM_CYMENU) / 2);
   // The owner-drawn item has the size its owner measured and the owner's pixels.
   EXPECT_EQ(seen.items[kOwner].bottom - seen.items[kOwner].top, 25);
   EXPECT_EQ(seen.ownerRed, (seen.items[kOwner].right - seen.items[kOwner].left) * 25);
@@ -247,7 +254,8 @@ TEST_F(MenuDrawing, MouseOverAnItemOpensItsSubmenuBesideIt) {
     if (std::find(popups.begin(), popups.end(), top) == popups.end()) popups.push_back(top);
     if (popups.size() == 1 && !moved && GetMenuItemRect(frame_, file_, kRecent, &recentItem)) {
       moved = true;
-      winapi::headless::MoveMouseTo(POINT{(recentItem.left + recentItem.right) / 2, (recentItem.top + recentItem.bottom) / 2});
+      winapi::headless::MoveMouseTo(POINT{(recentItem.left + recentItem.right) / 2,
+                                          (recentItem.top + recentItem.bottom) / 2});
     }
     if (popups.size() == 2 && submenuWindow.right == 0) GetWindowRect(top, &submenuWindow);
   };
@@ -272,6 +280,24 @@ TEST_F(MenuDrawing, MouseOverAnItemOpensItsSubmenuBesideIt) {
                                           {MAKEWPARAM(0, 0xFFFF), 0}}));
 }
 
+TEST_F(MenuDrawing, MenuLoopTakesScriptedInputFromTheIdleHandler) {
+  // Each time the queue runs dry the next key comes, as in a dialog's modal loop.
+  std::vector<int> keys{VK_DOWN, VK_DOWN, VK_RETURN};
+  std::size_t next = 0;
+  winapi::headless::SetIdleHandler([&] {
+    if (next >= keys.size()) return false;
+    PressKey(keys[next++]);
+    return true;
+  });
+  PressKey(VK_MENU);
+  winapi::headless::RunUntilIdle();
+  winapi::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(next, keys.size());
+  bool saved = false;
+  for (const Seen& s : rec().All()) saved |= s.message == WM_COMMAND && LOWORD(s.wParam) == 101;
+  EXPECT_TRUE(saved) << "File, Save";
+}
+
 TEST_F(MenuDrawing, TrackPopupMenuAlignsItsWindowToThePoint) {
   RECT shown{};
   rec().handlers[{frame_, WM_INITMENUPOPUP}] = [](HWND h, UINT, WPARAM, LPARAM) {
@@ -281,7 +307,9 @@ TEST_F(MenuDrawing, TrackPopupMenuAlignsItsWindowToThePoint) {
   probe_ = [&] {
     if (const HWND popup = OpenPopup()) GetWindowRect(popup, &shown);
   };
-  EXPECT_EQ(TrackPopupMenu(recent_, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, 300, 250, 0, frame_, nullptr), 0);
+  EXPECT_EQ(TrackPopupMenu(recent_, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, 300, 250, 0,
+                           frame_, nullptr),
+            0);
   EXPECT_EQ(shown.right, 300);
   EXPECT_EQ(shown.bottom, 250);
   EXPECT_EQ(OpenPopup(), nullptr);

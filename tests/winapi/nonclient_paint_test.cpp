@@ -9,6 +9,7 @@
 #include "winapi/mdi.h"
 #include "winapi/menu.h"
 #include "winapi/owner_draw.h"
+#include "winapi/resources.h"
 
 namespace winapi_test {
 namespace {
@@ -21,7 +22,8 @@ class NonClient : public WinapiTest {
     WinapiTest::SetUp();
     bar_ = CreateMenu();
     AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&File");
-    AppendMenuW(bar_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Edit");
+    AppendMenuW(bar_, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()),
+                u"&Edit");
     AppendMenuW(bar_, MF_STRING | MF_RIGHTJUSTIFY, 900, u"&Help");
     frame_ = Make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300);
     ASSERT_TRUE(SetMenu(frame_, bar_));
@@ -52,10 +54,10 @@ int Near(HWND hwnd, const RECT& r, COLORREF color) {
     for (int x = r.left; x < r.right; ++x) {
       const COLORREF c = WindowPixelAt(hwnd, x, y);
       n += std::abs(GetRValue(c) - GetRValue(color)) + std::abs(GetGValue(c) - GetGValue(color)) +
-                   std::abs(GetBValue(c) - GetBValue(color)) <
-               60
-           ? 1
-           : 0;
+                       std::abs(GetBValue(c) - GetBValue(color)) <
+                   60
+               ? 1
+               : 0;
     }
   }
   return n;
@@ -70,20 +72,46 @@ TEST_F(NonClient, CaptionShowsTitleButtonsAndActivation) {
   const RECT caption{border, border, width - border, border + GetSystemMetrics(SM_CYCAPTION) - 1};
   const RECT title{caption.left + 20, caption.top, caption.left + 120, caption.bottom};
   const RECT buttons{caption.right - 60, caption.top + 2, caption.right - 2, caption.bottom - 2};
-  EXPECT_EQ(WindowPixelAt(frame_, caption.left + 150, caption.top + 3), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(WindowPixelAt(frame_, caption.left + 150, caption.top + 3),
+            GetSysColor(COLOR_ACTIVECAPTION));
   EXPECT_GT(Near(frame_, title, GetSysColor(COLOR_CAPTIONTEXT)), 20);
-  EXPECT_GT(Count(frame_, buttons, GetSysColor(COLOR_BTNFACE)), 200) << "minimise, maximise and close";
+  EXPECT_GT(Count(frame_, buttons, GetSysColor(COLOR_BTNFACE)), 200)
+      << "minimise, maximise and close";
   EXPECT_GT(Count(frame_, buttons, GetSysColor(COLOR_BTNTEXT)), 10) << "their pictures";
   // Another window takes the activation: the caption turns inactive.
   HWND other = Make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 10, 200, 200);
   ASSERT_EQ(GetActiveWindow(), other);
-  EXPECT_EQ(WindowPixelAt(frame_, caption.left + 150, caption.top + 3), GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(WindowPixelAt(frame_, caption.left + 150, caption.top + 3),
+            GetSysColor(COLOR_INACTIVECAPTION));
   EXPECT_EQ(WindowPixelAt(other, 60, border + 3), GetSysColor(COLOR_ACTIVECAPTION));
+}
+
+TEST_F(NonClient, CaptionShowsTheClassIcon) {
+  WNDCLASSW withIcon{};
+  withIcon.lpfnWndProc = DefWindowProcW;
+  withIcon.lpszClassName = u"NcIcon";
+  withIcon.hIcon =
+      static_cast<HICON>(LoadImageW(nullptr, u"aMainIcon", IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_NE(withIcon.hIcon, nullptr);
+  ASSERT_NE(RegisterClassW(&withIcon), 0);
+  HWND iconic = CreateWindowExW(0, u"NcIcon", u"Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                300, 200, nullptr, nullptr, nullptr, nullptr);
+  // The icon box at the caption's left: the class icon's pixels instead of the plain picture.
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  const int side = GetSystemMetrics(SM_CYCAPTION) - 1;
+  int differ = 0;
+  for (int y = border; y < border + side; ++y) {
+    for (int x = border + 2; x < border + 2 + side; ++x)
+      differ += WindowPixelAt(iconic, x, y) != WindowPixelAt(frame_, x, y);
+  }
+  EXPECT_GT(differ, 20);
+  DestroyWindow(iconic);
 }
 
 TEST_F(NonClient, CaptionButtonsAnswerTheHitTestAndAct) {
   const int border = GetSystemMetrics(SM_CXFRAME);
-  const int width = GetSystemMetrics(SM_CYCAPTION) - 3;  // a button: the caption's height less 5, plus 2
+  const int width =
+      GetSystemMetrics(SM_CYCAPTION) - 3;  // a button: the caption's height less 5, plus 2
   // Screen points on the caption: `fromRight` buttons from its right end, or x from its left.
   auto button = [&](int fromRight) {
     RECT wr;
@@ -131,11 +159,13 @@ TEST_F(NonClient, MenuBarRowWithARightJustifiedItem) {
   EXPECT_EQ(edit.left, file.right);
   EXPECT_EQ(help.right, clientLeft + client.right);
   EXPECT_GT(help.left, edit.right + 100);
-  EXPECT_EQ(WindowPixelAt(frame_, (edit.right + help.left) / 2, file.top + 2), GetSysColor(COLOR_MENU));
+  EXPECT_EQ(WindowPixelAt(frame_, (edit.right + help.left) / 2, file.top + 2),
+            GetSysColor(COLOR_MENU));
   EXPECT_GT(Count(frame_, help, GetSysColor(COLOR_MENUTEXT)), 10);
   // A click on the drawn Help chooses it.
   rec().Clear();
-  winapi::headless::Click(frame_, (help.left + help.right) / 2 - clientLeft, (help.top + help.bottom) / 2 - clientTop);
+  winapi::headless::Click(frame_, (help.left + help.right) / 2 - clientLeft,
+                          (help.top + help.bottom) / 2 - clientTop);
   winapi::headless::RunUntilIdle();
   EXPECT_EQ(rec().Count("frame", WM_COMMAND), 1);
   // So does Alt with its mnemonic.
@@ -168,7 +198,8 @@ TEST_F(NonClient, ClientAreaKeepsItsCoordinates) {
   ClientToScreen(frame_, &origin);
   const int left = origin.x - wr.left, top = origin.y - wr.top;
   EXPECT_EQ(left, GetSystemMetrics(SM_CXFRAME));
-  EXPECT_EQ(top, GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(top, GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                     GetSystemMetrics(SM_CYMENU));
   EXPECT_EQ(winapi::headless::PixelAt(frame_, 0, 0), green);
   EXPECT_EQ(WindowPixelAt(frame_, left, top), green);
   EXPECT_NE(WindowPixelAt(frame_, left, top - 1), green) << "the menu row is not the client's";
@@ -191,7 +222,8 @@ TEST_F(NonClient, OwnerDrawnBarItemIsMeasuredAndDrawnByItsOwner) {
     DeleteObject(red);
     return TRUE;
   };
-  InsertMenuW(bar_, 1, MF_BYPOSITION | MF_OWNERDRAW, 901, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(55)));
+  InsertMenuW(bar_, 1, MF_BYPOSITION | MF_OWNERDRAW, 901,
+              reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(55)));
   DrawMenuBar(frame_);
   const RECT item = ItemRect(frame_, bar_, 1);
   EXPECT_EQ(item.right - item.left, 40);
@@ -215,15 +247,16 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   ASSERT_NE(RegisterClassW(&docClass), 0);
   HMENU bar = CreateMenu();
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&File");
-  HWND frame = CreateWindowExW(0, u"NcFrame", u"Quill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, bar,
-                               nullptr, nullptr);
+  HWND frame = CreateWindowExW(0, u"NcFrame", u"Quill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
+                               400, nullptr, bar, nullptr, nullptr);
   RECT area;
   GetClientRect(frame, &area);
   CLIENTCREATESTRUCT ccs{CreatePopupMenu(), 1000};
-  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, area.right,
-                            area.bottom, frame, nullptr, nullptr, &ccs);
+  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                            area.right, area.bottom, frame, nullptr, nullptr, &ccs);
   MDICREATESTRUCTW mcs{u"NcDocument", u"Alpha", nullptr, 10, 10, 300, 200, 0, 0};
-  HWND doc = reinterpret_cast<HWND>(SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  HWND doc = reinterpret_cast<HWND>(
+      SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   winapi::headless::RunUntilIdle();
   // A document window shows its own caption inside the MDI client, active.
   RECT dr;
@@ -232,7 +265,8 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   EXPECT_EQ(WindowPixelAt(doc, 100, border + 3), GetSysColor(COLOR_ACTIVECAPTION));
   RECT fr;
   GetWindowRect(frame, &fr);
-  EXPECT_EQ(WindowPixelAt(frame, dr.left - fr.left + 100, dr.top - fr.top + border + 3), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(WindowPixelAt(frame, dr.left - fr.left + 100, dr.top - fr.top + border + 3),
+            GetSysColor(COLOR_ACTIVECAPTION));
 
   SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0);
   winapi::headless::RunUntilIdle();
@@ -247,7 +281,8 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   for (int i = 2; i <= 4; ++i) {
     const RECT button = ItemRect(frame, bar, i);
     EXPECT_GT(Count(frame, button, GetSysColor(COLOR_BTNTEXT)), 4) << "button " << i;
-    EXPECT_GT(Count(frame, button, GetSysColor(COLOR_3DDKSHADOW)), 10) << "raised edge of button " << i;
+    EXPECT_GT(Count(frame, button, GetSysColor(COLOR_3DDKSHADOW)), 10)
+        << "raised edge of button " << i;
   }
   EXPECT_GT(Count(frame, system, GetSysColor(COLOR_ACTIVECAPTION)), 4);
   DestroyWindow(frame);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/winapi/x_screen.h"
+#include "tests/winapi/xvfb_support.h"
 #include "winapi/backend/backend.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -50,11 +50,7 @@ LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QUILL_WINAPI_BACKEND", "sdl", 1);
-  if (std::string(winapi::backend::Current().Name()) != "sdl") {
-    std::fprintf(stderr, "sdl_xvfb_check: SDL could not open the display\n");
-    return 1;
-  }
+  if (!winapi_test::UseSdlBackend("sdl_xvfb_check")) return 1;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = PaintProc;
@@ -63,17 +59,6 @@ int main(int argc, char** argv) {
   HWND hwnd = CreateWindowExW(0, u"XvfbCheck", u"Xvfb check", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
                               nullptr, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return 1;
-  auto pump = [](DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < milliseconds) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  };
 
   winapi_test::XScreen screen;
   if (!screen.open()) {
@@ -83,7 +68,7 @@ int main(int argc, char** argv) {
   // The window shows once the display has mapped it: look again until it does (10 s at most).
   unsigned long left = 0, right = 0, outside = 0, ellipse = 0, copied = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    pump(100);
+    winapi_test::PumpMessages(100);
     if (!screen.Grab()) return 1;
     left = screen.Pixel(kLeft + 10, kTop + 10);
     right = screen.Pixel(kLeft + kWidth - 10, kTop + kHeight - 10);
@@ -95,7 +80,9 @@ int main(int argc, char** argv) {
   // The X pointer moved over the window arrives as a move in client pixels.
   XWarpPointer(screen.display(), None, screen.root(), 0, 0, 0, 0, kLeft + 50, kTop + 20);
   XFlush(screen.display());
-  for (int tries = 0; tries < 50 && !(gLastMove.x == 50 && gLastMove.y == 20); ++tries) pump(100);
+  for (int tries = 0; tries < 50 && !(gLastMove.x == 50 && gLastMove.y == 20); ++tries) {
+    winapi_test::PumpMessages(100);
+  }
   winapi::backend::Current().SetClipboardText("Quill \xE2\x9C\x93");
   const bool clipboard = winapi::backend::Current().ClipboardText() == "Quill \xE2\x9C\x93";
   if (argc > 1 && screen.Grab()) screen.SavePng(argv[1]);  // for a person to look at

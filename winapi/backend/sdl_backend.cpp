@@ -138,6 +138,7 @@ class SdlBackend final : public Backend {
     if (sw == nullptr) return;
     if (visible) {
       SDL_ShowWindow(sw);
+      if (auto w = FindWindowObject(hwnd)) TopLevelPlaced(hwnd, w->rect);
       Present(hwnd);
     } else {
       SDL_HideWindow(sw);
@@ -146,7 +147,8 @@ class SdlBackend final : public Backend {
 
   void TopLevelPlaced(HWND hwnd, const RECT& window) override {
     SDL_Window* sw = Find(hwnd);
-    if (sw == nullptr) return;
+    // A hidden window is placed when it shows: X does not keep a place given before mapping.
+    if (sw == nullptr || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) return;
     placing_ = true;
     SDL_SetWindowPosition(sw, window.left, window.top);
     SDL_SetWindowSize(sw, std::max<LONG>(1, window.right - window.left), std::max<LONG>(1, window.bottom - window.top));
@@ -268,7 +270,14 @@ class SdlBackend final : public Backend {
     if (!w) return;
     switch (e.event) {
       case SDL_WINDOWEVENT_CLOSE: SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-      case SDL_WINDOWEVENT_EXPOSED: Present(hwnd); break;
+      case SDL_WINDOWEVENT_EXPOSED: {
+        // Newly shown, X may still keep the place the window had when it was made.
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(Find(hwnd), &x, &y);
+        if (x != w->rect.left || y != w->rect.top) TopLevelPlaced(hwnd, w->rect);
+        Present(hwnd);
+        break;
+      }
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         // A popup menu or drop-down list that the display focuses leaves the activation where it is.
         if (GetActiveWindow() != hwnd && !MenuLike(*w)) SetActiveWindow(hwnd);

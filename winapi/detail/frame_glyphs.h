@@ -11,6 +11,9 @@ enum class FrameGlyph { Close, Minimize, Maximize, Restore, Check, Bullet, Arrow
 void DrawFrameGlyph(HDC dc, const RECT& box, FrameGlyph glyph, COLORREF color);
 // A raised button face (caption buttons, the maximised document's buttons on the menu bar).
 void DrawRaisedButton(HDC dc, const RECT& box);
+// A window's icon (its class's small icon, or its icon) in a box, or the plain window picture
+// when it has none: the caption's system-menu icon and a maximised document's on the menu bar.
+void DrawWindowIcon(HDC dc, const RECT& box, HWND hwnd);
 // Fills a rectangle with a system colour.
 void FillSysColor(HDC dc, const RECT& rect, int colorIndex);
 

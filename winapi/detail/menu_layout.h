@@ -25,14 +25,14 @@ struct MenuItemView {
 struct MenuLayout {
   HMENU menu = nullptr;
   std::vector<MenuItemView> items;
-  RECT bounds{};        // screen coordinates: the menu row, or a popup's item area
+  RECT bounds{};         // screen coordinates: the menu row, or a popup's item area
   int acceleratorX = 0;  // popups: where accelerator texts start, from bounds.left
 };
 
 // Popup columns and padding, in pixels.
-constexpr int kMenuCheckColumn = 18;   // check marks and radio bullets left of the text
-constexpr int kMenuArrowColumn = 16;   // submenu arrows right of the accelerator
-constexpr int kMenuBarPadding = 6;     // left and right of a bar item's text
+constexpr int kMenuCheckColumn = 18;  // check marks and radio bullets left of the text
+constexpr int kMenuArrowColumn = 16;  // submenu arrows right of the accelerator
+constexpr int kMenuBarPadding = 6;    // left and right of a bar item's text
 constexpr int kMenuAcceleratorGap = 16;
 
 // The items of a menu as the drawing needs them; empty for an unknown handle.

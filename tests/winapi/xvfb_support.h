@@ -1,12 +1,20 @@
-// The X display's screen read back for the checks that run under xvfb-run: pixels as
-// 0xRRGGBB, and the whole screen as PNG for a person to look at.
+// Pieces of the checks that run under xvfb-run through the SDL back end: switching to it, the
+// message pump, and the X display's screen read back (pixels as 0xRRGGBB, the whole screen as
+// PNG for a person to look at).
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <string>
 
+#include "winapi/win_types.h"
+
 namespace winapi_test {
+
+// Asks for the SDL back end; false (with a message naming `check`) when it could not start.
+bool UseSdlBackend(const char* check);
+// Dispatches the thread's messages for that long, waiting for more in between.
+void PumpMessages(DWORD milliseconds);
 
 class XScreen {
  public:

@@ -1,11 +1,35 @@
-#include "tests/winapi/x_screen.h"
+#include "tests/winapi/xvfb_support.h"
 
 #include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "winapi/backend/backend.h"
+#include "winapi/user.h"
 
 namespace winapi_test {
+
+bool UseSdlBackend(const char* check) {
+  setenv("QUILL_WINAPI_BACKEND", "sdl", 1);
+  if (std::string(winapi::backend::Current().Name()) == "sdl") return true;
+  std::fprintf(stderr, "%s: SDL could not open the display\n", check);
+  return false;
+}
+
+void PumpMessages(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < milliseconds) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
 
 XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) return;
@@ -24,8 +48,8 @@ XScreen::~XScreen() {
 bool XScreen::Grab() {
   if (display_ == nullptr) return false;
   if (image_ != nullptr) XDestroyImage(image_);
-  image_ = XGetImage(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes,
-                     ZPixmap);
+  image_ = XGetImage(display_, root_, 0, 0, static_cast<unsigned>(width_),
+                     static_cast<unsigned>(height_), AllPlanes, ZPixmap);
   return image_ != nullptr;
 }
 
