@@ -89,6 +89,19 @@ HDC MakeWindowDC(HWND hwnd, const cairo_region_t* limit) {
   return MakeHandle<HDC>(AddObject(Kind::DeviceContext, dc));
 }
 
+HDC MakeFrameDC(HWND hwnd) {
+  auto dc = NewDeviceContext();
+  dc->hwnd = hwnd;
+  POINT origin{};
+  cairo_surface_t* surface = SurfaceOf(hwnd, nullptr);
+  dc->clip = FrameRegion(hwnd, &origin);
+  if (surface != nullptr) {
+    dc->surface = cairo_surface_reference(surface);
+    dc->origin = origin;
+  }
+  return MakeHandle<HDC>(AddObject(Kind::DeviceContext, dc));
+}
+
 void FreeDC(HDC hdc) {
   auto dc = FindDC(hdc);
   if (!dc) return;

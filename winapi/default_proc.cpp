@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scroll_tracking.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
@@ -53,8 +55,22 @@ LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
       local.x >= 0 && local.x < client.right) {
     return HTMENU;
   }
+  if (const LRESULT caption = CaptionHitTest(hwnd, POINT{x, y}); caption != HTNOWHERE) return caption;
   if ((w->style & WS_CAPTION) == WS_CAPTION && y < f.top) return HTCAPTION;
   return HTBORDER;
+}
+
+// Default colours of a control asked for with WM_CTLCOLOR*: text boxes and lists on the window
+// colour, everything else on the button face; the answer is the brush to fill with.
+HBRUSH DefaultControlColors(HDC dc, UINT message) {
+  int background = COLOR_BTNFACE;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) background = COLOR_WINDOW;
+  if (message == WM_CTLCOLORSCROLLBAR) background = COLOR_SCROLLBAR;
+  if (dc != nullptr) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(background));
+  }
+  return GetSysColorBrush(background);
 }
 
 }  // namespace
@@ -73,6 +89,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
+      if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        InvalidateFrame(hwnd);
+        PaintFrameNow(hwnd);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -131,7 +151,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
       return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCACTIVATE:
+      // The caption shows whether the window is active.
+      w->frameActive = wParam != FALSE;
+      InvalidateFrame(hwnd);
+      PaintFrameNow(hwnd);
+      return TRUE;
+    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
     case WM_MOUSEACTIVATE: {
       if (w->style & WS_CHILD) {
         const LRESULT parentAnswer = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
@@ -177,7 +203,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (wParam == HTMENU) {
+      if (wParam == HTHSCROLL || wParam == HTVSCROLL) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(hwnd, &at);
+        BeginScrollTracking(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
+        return 0;
+      }
+      if (wParam == HTSYSMENU) {
+        // The icon opens the system menu under it.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        const int under = w->frame.top - (GetMenu(hwnd) != nullptr ? GetSystemMetrics(SM_CYMENU) : 0);
+        TrackPopupMenu(GetSystemMenu(hwnd, FALSE), 0, wr.left + w->frame.left, wr.top + under, 0, hwnd, nullptr);
+      } else if (wParam == HTMENU) {
         const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const HMENU bar = GetMenu(hwnd);
         for (int i = 0; i < GetMenuItemCount(bar); ++i) {
@@ -189,6 +227,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_NCLBUTTONUP: {
+      // The caption's buttons act when the button is released over them.
+      const WPARAM command = wParam == HTCLOSE       ? SC_CLOSE
+                             : wParam == HTMINBUTTON ? SC_MINIMIZE
+                             : wParam == HTMAXBUTTON ? (w->show == ShowState::Maximized ? SC_RESTORE : SC_MAXIMIZE)
+                                                     : 0;
+      if (command != 0) Send(hwnd, WM_SYSCOMMAND, command, lParam);
+      return 0;
+    }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_KEYMENU:
@@ -206,6 +253,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_GETDLGCODE: return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(DefaultControlColors(reinterpret_cast<HDC>(wParam), message));
     default: return 0;
   }
 }

@@ -16,10 +16,6 @@ using namespace winapi::detail;
 
 namespace {
 
-std::uint32_t Pixel(COLORREF c) {
-  return (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-}
-
 // A copy of a rectangle of a source context's pixels (device coordinates), converted to the
 // destination's kind: monochrome to colour takes the destination's text colour for black and
 // its background colour for white; colour to monochrome makes the source's background colour

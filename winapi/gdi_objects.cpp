@@ -78,7 +78,7 @@ void UnpackMono(const std::uint8_t* bits, int rowBytes, bool bottomUp, const RGB
 
 void PackMono(cairo_surface_t* s, std::uint8_t* bits, int rowBytes, bool bottomUp, COLORREF white) {
   const Pixels p = PixelsOf(s);
-  const std::uint32_t w = (std::uint32_t{GetRValue(white)} << 16) | (std::uint32_t{GetGValue(white)} << 8) | GetBValue(white);
+  const std::uint32_t w = Pixel(white);
   for (int y = 0; y < p.height; ++y) {
     std::uint8_t* row = bits + static_cast<std::size_t>(bottomUp ? p.height - 1 - y : y) * rowBytes;
     std::memset(row, 0, static_cast<std::size_t>(rowBytes));

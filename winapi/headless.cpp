@@ -9,6 +9,7 @@
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
+#include "winapi/shell_drop.h"
 
 using namespace winapi::detail;
 
@@ -20,7 +21,27 @@ void UseHeadless() {
   Reset();
 }
 
-void Reset() { ResetState(); }
+namespace {
+
+std::function<bool()>& IdleHandler() {
+  static std::function<bool()> handler;
+  return handler;
+}
+
+}  // namespace
+
+void Reset() {
+  ResetState();
+  IdleHandler() = nullptr;
+}
+
+void SetIdleHandler(std::function<bool()> handler) { IdleHandler() = std::move(handler); }
+
+bool RunIdleHandler() {
+  // A copy: the handler may replace itself.
+  const std::function<bool()> handler = IdleHandler();
+  return handler && handler();
+}
 
 void SetScreenSize(int width, int height) {
   if (auto* c = winapi::backend::Current().Controls()) c->SetScreenSize(SIZE{width, height});
@@ -48,6 +69,12 @@ void Click(HWND hwnd, int x, int y, Button button) {
   MoveMouse(hwnd, x, y);
   PressButton(button);
   ReleaseButton(button);
+}
+
+HWND DropFiles(HWND hwnd, int x, int y, const std::vector<std::string>& paths) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  return winapi::input::DropFiles(p, paths, hwnd);
 }
 
 void Wheel(int delta, bool horizontal) { winapi::input::MouseWheel(delta, horizontal); }
@@ -93,34 +120,48 @@ std::vector<HWND> ZOrder(HWND parent) {
 HWND Capture() { return GetState().input.capture; }
 HCURSOR Cursor() { return GetState().input.cursor; }
 
-COLORREF PixelAt(HWND hwnd, int x, int y) {
+namespace {
+
+// Where a window's client area or whole rectangle lies in its top-level window's pixels.
+struct Area {
+  cairo_surface_t* surface = nullptr;
   POINT origin{};
-  cairo_surface_t* surface = SurfaceOf(hwnd, &origin);
+  SIZE size{};
+};
+
+Area AreaOf(HWND hwnd, bool whole) {
+  Area a;
+  a.surface = SurfaceOf(hwnd, &a.origin);
   auto w = FindWindowObject(hwnd);
-  if (surface == nullptr || !w) return CLR_INVALID;
+  if (a.surface == nullptr || !w) return Area{};
   const RECT client = ClientRectOf(*w);
-  if (x < 0 || y < 0 || x >= client.right || y >= client.bottom) return CLR_INVALID;
-  const int px = origin.x + x;
-  const int py = origin.y + y;
-  if (px < 0 || py < 0 || px >= cairo_image_surface_get_width(surface) || py >= cairo_image_surface_get_height(surface)) {
+  a.size = SIZE{client.right, client.bottom};
+  if (whole) {
+    a.origin.x -= w->frame.left;
+    a.origin.y -= w->frame.top;
+    a.size = SIZE{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  }
+  return a;
+}
+
+COLORREF PixelIn(const Area& a, int x, int y) {
+  if (a.surface == nullptr || x < 0 || y < 0 || x >= a.size.cx || y >= a.size.cy) return CLR_INVALID;
+  const int px = a.origin.x + x;
+  const int py = a.origin.y + y;
+  if (px < 0 || py < 0 || px >= cairo_image_surface_get_width(a.surface) || py >= cairo_image_surface_get_height(a.surface)) {
     return CLR_INVALID;
   }
-  cairo_surface_flush(surface);
+  cairo_surface_flush(a.surface);
   std::uint32_t v;
-  std::memcpy(&v, cairo_image_surface_get_data(surface) + py * cairo_image_surface_get_stride(surface) + px * 4, 4);
+  std::memcpy(&v, cairo_image_surface_get_data(a.surface) + py * cairo_image_surface_get_stride(a.surface) + px * 4, 4);
   return RGB(static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v));
 }
 
-bool SavePng(HWND hwnd, const std::string& path) {
-  POINT origin{};
-  cairo_surface_t* surface = SurfaceOf(hwnd, &origin);
-  auto w = FindWindowObject(hwnd);
-  if (surface == nullptr || !w) return false;
-  const RECT client = ClientRectOf(*w);
-  if (client.right <= 0 || client.bottom <= 0) return false;
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+bool SaveArea(const Area& a, const std::string& path) {
+  if (a.surface == nullptr || a.size.cx <= 0 || a.size.cy <= 0) return false;
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.size.cx, a.size.cy);
   cairo_t* cr = cairo_create(out);
-  cairo_set_source_surface(cr, surface, -origin.x, -origin.y);
+  cairo_set_source_surface(cr, a.surface, -a.origin.x, -a.origin.y);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_destroy(cr);
@@ -128,5 +169,12 @@ bool SavePng(HWND hwnd, const std::string& path) {
   cairo_surface_destroy(out);
   return ok;
 }
+
+}  // namespace
+
+COLORREF PixelAt(HWND hwnd, int x, int y) { return PixelIn(AreaOf(hwnd, false), x, y); }
+bool SavePng(HWND hwnd, const std::string& path) { return SaveArea(AreaOf(hwnd, false), path); }
+COLORREF WindowPixelAt(HWND hwnd, int x, int y) { return PixelIn(AreaOf(hwnd, true), x, y); }
+bool SaveWindowPng(HWND hwnd, const std::string& path) { return SaveArea(AreaOf(hwnd, true), path); }
 
 }  // namespace winapi::headless

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ void Wheel(int delta, bool horizontal = false);
 void KeyDown(int virtualKey);
 void KeyUp(int virtualKey);
 void PressKey(int virtualKey);
+// Files dropped at a client point of a window, as a file manager drops them: WM_DROPFILES is
+// posted to the window there that accepts files (or its nearest accepting ancestor). Returns
+// that window, null when none accepts.
+HWND DropFiles(HWND hwnd, int x, int y, const std::vector<std::string>& paths);
+
+// Modal loops (dialogs, message boxes) call the idle handler when the queue runs dry, so that a
+// test can feed the next step of its input; false, or no handler, means nothing more will come
+// and the loop ends as a user would end it (a dialog is cancelled). RunIdleHandler is what the
+// loops call.
+void SetIdleHandler(std::function<bool()> handler);
+bool RunIdleHandler();
 
 // Retrieves, translates and dispatches the calling thread's messages until none is left
 // (posted, input, paint and due timers). A WM_QUIT stays queued and ends the run. Returns the
@@ -55,5 +67,9 @@ HCURSOR Cursor();
 COLORREF PixelAt(HWND hwnd, int x, int y);
 // Writes the window's client area as a PNG file.
 bool SavePng(HWND hwnd, const std::string& path);
+// The same for the whole window, frame, caption and menu bar included: pixels in window
+// coordinates (0, 0 is the window rectangle's top-left corner).
+COLORREF WindowPixelAt(HWND hwnd, int x, int y);
+bool SaveWindowPng(HWND hwnd, const std::string& path);
 
 }  // namespace winapi::headless

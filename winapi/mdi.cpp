@@ -229,8 +229,15 @@ LRESULT CreateChild(HWND client, const MDICREATESTRUCTW* mcs) {
     x = p.x, y = p.y;
   }
   if (cx == CW_USEDEFAULT) cx = area.right * 3 / 4, cy = area.bottom * 3 / 4;
-  const DWORD style = (mcs->style & ~(WS_POPUP | WS_VISIBLE | WS_MAXIMIZE)) | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION |
-                      WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  // A client with MDIS_ALLCHILDSTYLES takes the child's style as given, and a child made without
+  // WS_VISIBLE stays hidden (and inactive) until the program shows it; otherwise every child
+  // has the document frame and is shown at once.
+  const bool styleAsGiven = (GetWindowLongW(client, GWL_STYLE) & MDIS_ALLCHILDSTYLES) != 0;
+  const bool show = !styleAsGiven || (mcs->style & WS_VISIBLE);
+  const DWORD style = styleAsGiven ? (mcs->style & ~(WS_POPUP | WS_VISIBLE | WS_MAXIMIZE)) | WS_CHILD
+                                   : (mcs->style & ~(WS_POPUP | WS_VISIBLE | WS_MAXIMIZE)) | WS_CHILD |
+                                         WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                         WS_MAXIMIZEBOX;
   const UINT id = c->firstChild + static_cast<UINT>(c->children.size());
   const HWND child = CreateWindowExW(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style, x, y, cx, cy, client,
                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
@@ -239,6 +246,10 @@ LRESULT CreateChild(HWND client, const MDICREATESTRUCTW* mcs) {
   c = ClientOf(client);
   if (c == nullptr) return 0;
   c->children.push_back(child);
+  if (!show) {
+    RefreshWindowMenu(client);
+    return reinterpret_cast<LRESULT>(child);
+  }
   ShowWindow(child, SW_SHOW);
   if (maximizeNew || (mcs->style & WS_MAXIMIZE)) {
     RemoveBarButtons(client);

@@ -493,7 +493,8 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
 
 BOOL DrawMenuBar(HWND hwnd) {
   if (!GetMenu(hwnd)) return FALSE;
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  InvalidateFrame(hwnd);
+  PaintFrameNow(hwnd);
   return TRUE;
 }
 

@@ -2,12 +2,17 @@
 // Escape) and by mouse, and popup menus with TrackPopupMenu. The loop takes the thread's input
 // while a menu is open; a chosen item is posted to the owner as WM_COMMAND, WM_MENUCOMMAND
 // (menus with MNS_NOTIFYBYPOS) or WM_SYSCOMMAND (the system menu) once the menu has closed.
+// While it runs, the bar's selected item is highlighted, every open popup shows in a popup
+// window, the mouse selects what it moves over, and the owner hears WM_MENUSELECT.
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <memory>
 #include <vector>
 
 #include "winapi/backend/backend.h"
+#include "winapi/detail/menu_layout.h"
+#include "winapi/detail/menu_popup.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
@@ -17,11 +22,10 @@ using namespace winapi::detail;
 
 namespace {
 
-constexpr int kBarPadding = 6;  // pixels left and right of a bar item's text
-
 struct Level {
-  HMENU menu;
-  int selected;
+  HMENU menu = nullptr;
+  int selected = -1;
+  std::unique_ptr<MenuPopup> popup;  // null for the menu bar
 };
 
 // The mnemonic of an item's text: the character after a single '&'.
@@ -43,9 +47,13 @@ std::u16string ItemText(HMENU menu, int position) {
   return std::u16string(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 
+// Read from the item's type: for a popup, GetMenuState's high byte is its item count, which
+// would read as MF_SEPARATOR from eight items on.
 bool Selectable(HMENU menu, int position) {
-  const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-  return state != static_cast<UINT>(-1) && !(state & MF_SEPARATOR);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE;
+  return GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info) && !(info.fType & MFT_SEPARATOR);
 }
 
 bool Enabled(HMENU menu, int position) {
@@ -66,17 +74,21 @@ class Tracker {
   Tracker(HWND owner, HMENU root, bool bar, UINT flags) : owner_(owner), root_(root), bar_(bar), flags_(flags) {}
 
   // Runs until an item is chosen or the menu is dismissed; the chosen command or 0.
-  UINT Run(int openIndex, bool selectFirst) {
+  UINT Run(int openIndex, bool selectFirst, POINT at = POINT{}) {
     Notify(WM_INITMENU, reinterpret_cast<WPARAM>(root_), 0);
-    stack_.push_back(Level{root_, -1});
+    stack_.push_back(Level{root_, -1, nullptr});
     if (bar_) {
       stack_[0].selected = openIndex >= 0 ? openIndex : Step(root_, -1, 1);
       if (openIndex >= 0) Open(selectFirst);
+      // Alt and the mnemonic of a command on the bar itself chooses it at once.
+      if (openIndex >= 0 && selectFirst && GetSubMenu(root_, openIndex) == nullptr) Choose(root_, openIndex);
     } else {
       Notify(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(root_), MAKELPARAM(0, 0));
+      stack_[0].popup = std::make_unique<MenuPopup>(owner_, PlaceRootPopup(at));
       if (selectFirst) stack_[0].selected = Step(root_, -1, 1);
     }
     SetCapture(owner_);
+    Show();
     while (!done_) {
       MSG msg;
       if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -93,8 +105,12 @@ class Tracker {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
+      Show();
     }
     if (GetCapture() == owner_) ReleaseCapture();
+    stack_.clear();
+    HiliteBarItem(-1);
+    Notify(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     return chosen_;
   }
 
@@ -106,6 +122,28 @@ class Tracker {
     if (!(flags_ & TPM_NONOTIFY)) SendMessageW(owner_, message, wParam, lParam);
   }
 
+  // The popup of TrackPopupMenu, aligned to its point as the flags ask.
+  MenuLayout PlaceRootPopup(POINT at) {
+    const RECT size = PopupWindowRect(LayoutPopup(owner_, root_, at));
+    const LONG width = size.right - size.left, height = size.bottom - size.top;
+    if (flags_ & TPM_RIGHTALIGN) at.x -= width;
+    else if (flags_ & TPM_CENTERALIGN) at.x -= width / 2;
+    if (flags_ & TPM_BOTTOMALIGN) at.y -= height;
+    else if (flags_ & TPM_VCENTERALIGN) at.y -= height / 2;
+    return LayoutPopup(owner_, root_, at);
+  }
+
+  // Where the submenu of an item opens: under a bar item, right of a popup item.
+  POINT SubmenuOrigin(const Level& parent) const {
+    if (!parent.popup) {
+      const MenuLayout bar = LayoutMenuBar(owner_);
+      const RECT r = bar.items[static_cast<std::size_t>(parent.selected)].rect;
+      return POINT{r.left, r.bottom};
+    }
+    const RECT r = parent.popup->layout().items[static_cast<std::size_t>(parent.selected)].rect;
+    return POINT{r.right, r.top - PopupFrameWidth()};
+  }
+
   // Opens the submenu of the top level's selected item.
   void Open(bool selectFirst) {
     Level& top = stack_.back();
@@ -113,7 +151,86 @@ class Tracker {
     if (sub == nullptr || !Enabled(top.menu, top.selected)) return;
     const bool system = sub == GetSystemMenu(owner_, FALSE);
     Notify(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(static_cast<WORD>(top.selected), system ? 1 : 0));
-    stack_.push_back(Level{sub, selectFirst ? Step(sub, -1, 1) : -1});
+    const POINT origin = SubmenuOrigin(stack_.back());
+    auto popup = std::make_unique<MenuPopup>(owner_, LayoutPopup(owner_, sub, origin));
+    stack_.push_back(Level{sub, selectFirst ? Step(sub, -1, 1) : -1, std::move(popup)});
+  }
+
+  // Brings the screen up to date with the levels: the bar's highlight, each popup's
+  // selection; the owner hears of a new selection.
+  void Show() {
+    if (bar_ && !stack_.empty()) HiliteBarItem(stack_[0].selected);
+    for (Level& level : stack_) {
+      if (level.popup) level.popup->Select(level.selected);
+    }
+    // The deepest selected item is the one the owner hears of.
+    auto deepest = std::find_if(stack_.rbegin(), stack_.rend(), [](const Level& l) { return l.selected >= 0; });
+    if (deepest == stack_.rend()) return;
+    const Level& top = *deepest;
+    if (top.menu == reported_.menu && top.selected == reported_.selected) return;
+    reported_.menu = top.menu;
+    reported_.selected = top.selected;
+    UINT flags = GetMenuState(top.menu, static_cast<UINT>(top.selected), MF_BYPOSITION) & 0xFFFF;
+    const HMENU sub = GetSubMenu(top.menu, top.selected);
+    if (sub != nullptr) flags = (flags & 0xFF) | MF_POPUP;
+    const UINT item = sub != nullptr ? static_cast<UINT>(top.selected) : GetMenuItemID(top.menu, top.selected);
+    Notify(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)),
+           reinterpret_cast<LPARAM>(top.menu));
+  }
+
+  // The selected bar item is drawn highlighted (MFS_HILITE), the others not.
+  void HiliteBarItem(int index) {
+    if (!bar_ || !IsMenu(root_)) return;
+    bool changed = false;
+    for (int i = 0; i < GetMenuItemCount(root_); ++i) {
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STATE;
+      if (!GetMenuItemInfoW(root_, static_cast<UINT>(i), TRUE, &info)) continue;
+      const UINT want = i == index ? (info.fState | MFS_HILITE) : (info.fState & ~MFS_HILITE);
+      if (want == info.fState) continue;
+      info.fState = want;
+      SetMenuItemInfoW(root_, static_cast<UINT>(i), TRUE, &info);
+      changed = true;
+    }
+    if (changed && IsWindow(owner_)) DrawMenuBar(owner_);
+  }
+
+  // The mouse over an item of an open menu selects it (and opens its submenu); over the bar,
+  // it moves to another bar item only while a popup is open.
+  void Hover(POINT screen) {
+    for (std::size_t level = stack_.size(); level-- > 0;) {
+      const int i = ItemAt(level, screen);
+      if (i < 0) continue;
+      if (!stack_[level].popup && stack_.size() == 1) return;
+      if (stack_[level].selected == i && stack_.size() > level + 1) return;
+      stack_.resize(level + 1);
+      stack_[level].selected = i;
+      if (Selectable(stack_[level].menu, i)) Open(false);
+      return;
+    }
+  }
+
+  // Releasing the button over the selected command item chooses it: a command on the bar
+  // itself, or an item reached by dragging from the bar.
+  void Release(POINT screen) {
+    for (std::size_t level = stack_.size(); level-- > 0;) {
+      const int i = ItemAt(level, screen);
+      if (i < 0) continue;
+      const HMENU menu = stack_[level].menu;
+      if (i == stack_[level].selected && Selectable(menu, i) && GetSubMenu(menu, i) == nullptr) Choose(menu, i);
+      return;
+    }
+  }
+
+  // The item of a level under a screen point, or -1.
+  int ItemAt(std::size_t level, POINT screen) const {
+    const HMENU menu = stack_[level].menu;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      RECT r;
+      if (GetMenuItemRect(owner_, menu, static_cast<UINT>(i), &r) && PtInRect(&r, screen)) return i;
+    }
+    return -1;
   }
 
   void Choose(HMENU menu, int position) {
@@ -211,10 +328,13 @@ class Tracker {
       case WM_RBUTTONDOWN:
       case WM_NCRBUTTONDOWN:
         return Click(msg.pt);
-      case WM_LBUTTONUP:
-      case WM_NCLBUTTONUP:
       case WM_MOUSEMOVE:
       case WM_NCMOUSEMOVE:
+        Hover(msg.pt);
+        return true;
+      case WM_LBUTTONUP:
+      case WM_NCLBUTTONUP:
+        Release(msg.pt);
         return true;
       default:
         return false;
@@ -224,29 +344,16 @@ class Tracker {
   // A click on an item of an open menu or of the bar chooses it; anywhere else closes.
   bool Click(POINT screen) {
     for (std::size_t level = stack_.size(); level-- > 0;) {
-      if (level == 0 && !bar_) break;
+      const int i = ItemAt(level, screen);
+      if (i < 0) continue;
       const HMENU menu = stack_[level].menu;
-      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        RECT r;
-        if (!GetMenuItemRect(owner_, menu, static_cast<UINT>(i), &r) || !PtInRect(&r, screen)) continue;
-        stack_.resize(level + 1);
-        stack_[level].selected = i;
-        if (Selectable(menu, i)) {
-          if (GetSubMenu(menu, i) != nullptr) Open(false);
-          else Choose(menu, i);
-        }
-        return true;
+      stack_.resize(level + 1);
+      stack_[level].selected = i;
+      if (Selectable(menu, i)) {
+        if (GetSubMenu(menu, i) != nullptr) Open(false);
+        else Choose(menu, i);
       }
-    }
-    if (!bar_ && stack_.size() == 1) {
-      RECT r;
-      for (int i = 0; i < GetMenuItemCount(root_); ++i) {
-        if (GetMenuItemRect(owner_, root_, static_cast<UINT>(i), &r) && PtInRect(&r, screen)) {
-          stack_[0].selected = i;
-          if (Selectable(root_, i)) Choose(root_, i);
-          return true;
-        }
-      }
+      return true;
     }
     done_ = true;
     return true;
@@ -261,6 +368,10 @@ class Tracker {
   UINT chosen_ = 0;
   HMENU chosenMenu_ = nullptr;
   int chosenPosition_ = -1;
+  struct {
+    HMENU menu = nullptr;
+    int selected = -1;
+  } reported_;  // the selection the owner last heard of
 
  public:
   const std::vector<Level>& levels() const { return stack_; }
@@ -268,7 +379,6 @@ class Tracker {
 
 // The tracker now running, for GetMenuItemRect of open popups.
 Tracker* gTracking = nullptr;
-POINT gPopupOrigin{};
 
 // Posts what a chosen item does.
 void Deliver(HWND owner, HMENU root, const Tracker& t, UINT id) {
@@ -287,15 +397,6 @@ void Deliver(HWND owner, HMENU root, const Tracker& t, UINT id) {
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
   }
   (void)root;
-}
-
-int TextWidth(const std::u16string& text) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  RECT r{0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
-  DeleteDC(dc);
-  return r.right;
 }
 
 }  // namespace
@@ -325,52 +426,23 @@ int MenuBarItemForKey(HWND hwnd, char16_t key) {
 
 }  // namespace winapi::detail
 
-// Bar items sit in a row along the top of the frame's menu row; an open popup's items one
-// below the other from the bottom of its bar item (or the popup's origin), each a menu row
-// high, separators half of one.
+// Bar items sit in a row in the frame's menu row; an open popup's items one below the other
+// in its window. Both come from the layouts the drawing uses.
 BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
   if (rect == nullptr || static_cast<int>(item) >= GetMenuItemCount(menu)) return FALSE;
-  const int row = GetSystemMetrics(SM_CYMENU);
-  auto w = FindWindowObject(hwnd);
-  if (menu == GetMenu(hwnd) && w) {
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    const POINT client = ClientOriginOnScreen(*w);
-    int x = client.x;
-    for (UINT i = 0; i <= item; ++i) {
-      const int width = TextWidth(ItemText(menu, static_cast<int>(i))) + 2 * kBarPadding;
-      if (i == item) {
-        *rect = RECT{x, client.y - row, x + width, client.y};
-        return TRUE;
-      }
-      x += width;
-    }
-    return FALSE;
+  if (menu == GetMenu(hwnd) && FindWindowObject(hwnd)) {
+    const MenuLayout bar = LayoutMenuBar(hwnd);
+    *rect = bar.items[item].rect;
+    return TRUE;
   }
   // A popup: only while it is open in the running menu.
   if (gTracking == nullptr) return FALSE;
-  const auto& levels = gTracking->levels();
-  for (std::size_t k = 0; k < levels.size(); ++k) {
-    if (levels[k].menu != menu) continue;
-    POINT origin = gPopupOrigin;
-    if (k > 0) {
-      RECT parent;
-      if (!GetMenuItemRect(hwnd, levels[k - 1].menu, static_cast<UINT>(levels[k - 1].selected), &parent)) return FALSE;
-      const bool underBar = levels[k - 1].menu == GetMenu(hwnd);
-      origin = underBar ? POINT{parent.left, parent.bottom} : POINT{parent.right, parent.top};
-    }
-    int width = 0;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) width = std::max(width, TextWidth(ItemText(menu, i)));
-    width += 4 * kBarPadding + 16;
-    int y = origin.y;
-    for (UINT i = 0; i <= item; ++i) {
-      const int h = (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) ? row / 2 : row;
-      if (i == item) {
-        *rect = RECT{origin.x, y, origin.x + width, y + h};
-        return TRUE;
-      }
-      y += h;
-    }
+  for (const Level& level : gTracking->levels()) {
+    if (level.menu != menu || !level.popup) continue;
+    const auto& items = level.popup->layout().items;
+    if (item >= items.size()) return FALSE;
+    *rect = items[item].rect;
+    return TRUE;
   }
   return FALSE;
 }
@@ -379,12 +451,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
   Tracker t(owner, menu, false, flags);
   Tracker* outer = gTracking;
-  const POINT oldOrigin = gPopupOrigin;
   gTracking = &t;
-  gPopupOrigin = POINT{x, y};
-  const UINT id = t.Run(-1, false);
+  const UINT id = t.Run(-1, false, POINT{x, y});
   gTracking = outer;
-  gPopupOrigin = oldOrigin;
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
   Deliver(owner, menu, t, id);
   return t.chosenMenu() != nullptr ? TRUE : FALSE;

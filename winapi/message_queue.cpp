@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "winapi/backend/backend.h"
+#include "winapi/controls/scroll_tracking.h"
 #include "winapi/detail/queue_internal.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
@@ -47,7 +48,8 @@ void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>&
 bool PaintPending(DWORD thread, HWND filter, MSG* out) {
   HWND found = nullptr;
   ForEachWindowOfThread(thread, [&](Window& w) {
-    if (found != nullptr || w.update == nullptr || cairo_region_is_empty(w.update)) return;
+    if (found != nullptr) return;
+    if (!w.frameDirty && (w.update == nullptr || cairo_region_is_empty(w.update))) return;
     if (!IsVisibleChain(w.handle) || !MatchesWindowFilter(filter, w.handle)) return;
     found = w.handle;
   });
@@ -318,6 +320,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 LRESULT DispatchMessageW(const MSG* msg) {
   if (msg == nullptr) return 0;
+  // A scroll bar held down with the mouse takes its window's mouse input and repeat timer.
+  if (ScrollTrackingTakes(*msg)) return 0;
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     // Only a timer procedure that was registered for this timer is called.
     if (!IsTimerProcOf(CurrentQueue(), msg->hwnd, msg->wParam, msg->lParam)) return 0;
@@ -335,5 +339,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
     return 0;
   }
+  // A frame waiting to be drawn is drawn before the client area.
+  if (msg->message == WM_PAINT) PaintFrameNow(msg->hwnd);
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

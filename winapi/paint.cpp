@@ -1,10 +1,12 @@
-// The paint cycle: update regions, WM_PAINT and WM_ERASEBKGND, and the device contexts of
-// windows. Every top-level window owns one pixel buffer for its client area; its child windows
-// draw into the same buffer, clipped to what of them is visible.
+// The paint cycle: update regions, WM_NCPAINT, WM_PAINT and WM_ERASEBKGND, and the device
+// contexts of windows. Every top-level window owns one pixel buffer for the whole window, frame
+// and menu bar included; its child windows draw into the same buffer, clipped to what of them
+// is visible.
 #include <algorithm>
 #include <functional>
 
 #include "winapi/backend/backend.h"
+#include "winapi/caret.h"
 #include "winapi/detail/gdi_objects.h"
 #include "winapi/detail/rect.h"
 #include "winapi/detail/window_internal.h"
@@ -13,18 +15,6 @@
 using namespace winapi::detail;
 
 namespace {
-
-// The client origin of a window inside its top-level window's client area.
-POINT OriginInTop(const Window& w) {
-  POINT p{0, 0};
-  auto cur = FindWindowObject(w.handle);
-  while (cur && !IsTopLevel(*cur)) {
-    p.x += cur->rect.left + cur->frame.left;
-    p.y += cur->rect.top + cur->frame.top;
-    cur = FindWindowObject(cur->parent);
-  }
-  return p;
-}
 
 cairo_rectangle_int_t ToCairo(const RECT& r) {
   return cairo_rectangle_int_t{r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top)};
@@ -35,12 +25,54 @@ void SubtractRect(cairo_region_t* region, const RECT& r) {
   cairo_region_subtract_rectangle(region, &c);
 }
 
+// The client origin of a window inside its top-level window's pixels.
+POINT OriginInTop(const Window& w) {
+  POINT p{0, 0};
+  auto cur = FindWindowObject(w.handle);
+  while (cur && !IsTopLevel(*cur)) {
+    p.x += cur->rect.left + cur->frame.left;
+    p.y += cur->rect.top + cur->frame.top;
+    cur = FindWindowObject(cur->parent);
+  }
+  if (cur) {
+    p.x += cur->frame.left;
+    p.y += cur->frame.top;
+  }
+  return p;
+}
+
+// Narrows a region (surface coordinates) of a window to what its ancestors show: each
+// ancestor's client area bounds it, and siblings above a window with WS_CLIPSIBLINGS hide it.
+void ClipToAncestors(cairo_region_t* region, std::shared_ptr<Window> cur) {
+  while (cur && !IsTopLevel(*cur)) {
+    auto parent = FindWindowObject(cur->parent);
+    if (!parent) break;
+    const POINT po = OriginInTop(*parent);
+    if (cur->style & WS_CLIPSIBLINGS) {
+      for (HWND sib : parent->children) {
+        if (sib == cur->handle) break;
+        auto sw = FindWindowObject(sib);
+        if (!sw || !(sw->style & WS_VISIBLE)) continue;
+        RECT r = sw->rect;
+        ShiftRect(r, po.x, po.y);
+        SubtractRect(region, r);
+      }
+    }
+    RECT pc = ClientRectOf(*parent);
+    ShiftRect(pc, po.x, po.y);
+    const cairo_rectangle_int_t pr = ToCairo(pc);
+    cairo_region_intersect_rectangle(region, &pr);
+    cur = parent;
+  }
+}
+
 void PresentTop(HWND hwnd) {
   const HWND top = TopLevelOf(hwnd);
   if (top != nullptr) winapi::backend::Current().Present(top);
 }
 
 void UpdateTree(HWND hwnd, bool children) {
+  PaintFrameNow(hwnd);
   auto w = FindWindowObject(hwnd);
   if (!w) return;
   if (w->update != nullptr && !cairo_region_is_empty(w->update) && IsVisibleChain(hwnd)) {
@@ -51,6 +83,15 @@ void UpdateTree(HWND hwnd, bool children) {
   if (!w) return;
   const auto kids = w->children;
   for (HWND c : kids) UpdateTree(c, true);
+}
+
+// RDW_FRAME: the frames of a window and, as asked, of its children wait for WM_NCPAINT.
+void MarkFrames(HWND hwnd, int children) {
+  InvalidateFrame(hwnd);
+  auto w = FindWindowObject(hwnd);
+  if (!w || children == 0 || (children == 1 && (w->style & WS_CLIPCHILDREN))) return;
+  const auto kids = w->children;
+  for (HWND k : kids) MarkFrames(k, children);
 }
 
 void EraseNow(HWND hwnd) {
@@ -102,36 +143,45 @@ cairo_region_t* VisibleRegion(HWND hwnd) {
       SubtractRect(region, r);
     }
   }
-  // Up the tree: each ancestor's client area bounds what shows, and siblings above a window
-  // with WS_CLIPSIBLINGS hide it.
-  auto cur = w;
-  while (cur && !IsTopLevel(*cur)) {
-    auto parent = FindWindowObject(cur->parent);
-    if (!parent) break;
-    const POINT po = OriginInTop(*parent);
-    if (cur->style & WS_CLIPSIBLINGS) {
-      for (HWND sib : parent->children) {
-        if (sib == cur->handle) break;
-        auto sw = FindWindowObject(sib);
-        if (!sw || !(sw->style & WS_VISIBLE)) continue;
-        RECT r = sw->rect;
-        ShiftRect(r, po.x, po.y);
-        SubtractRect(region, r);
-      }
-    }
-    RECT pc = ClientRectOf(*parent);
-    ShiftRect(pc, po.x, po.y);
-    const cairo_rectangle_int_t pr = ToCairo(pc);
-    cairo_region_intersect_rectangle(region, &pr);
-    cur = parent;
-  }
+  ClipToAncestors(region, w);
   return region;
 }
 
+cairo_region_t* FrameRegion(HWND hwnd, POINT* windowOrigin) {
+  auto w = FindWindowObject(hwnd);
+  cairo_region_t* region = cairo_region_create();
+  if (!w) return region;
+  const POINT o = OriginInTop(*w);
+  const POINT origin{o.x - w->frame.left, o.y - w->frame.top};
+  if (windowOrigin != nullptr) *windowOrigin = origin;
+  RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  ShiftRect(whole, origin.x, origin.y);
+  const cairo_rectangle_int_t c = ToCairo(whole);
+  cairo_region_union_rectangle(region, &c);
+  RECT client = ClientRectOf(*w);
+  ShiftRect(client, o.x, o.y);
+  SubtractRect(region, client);
+  ClipToAncestors(region, w);
+  return region;
+}
+
+void InvalidateFrame(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || hwnd == GetState().desktop) return;
+  const RECT& f = w->frame;
+  if (f.left != 0 || f.top != 0 || f.right != 0 || f.bottom != 0) w->frameDirty = true;
+}
+
+void PaintFrameNow(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w || !w->frameDirty || !IsVisibleChain(hwnd)) return;
+  w->frameDirty = false;
+  Send(hwnd, WM_NCPAINT, 1, 0);
+}
+
 void ResizeSurface(Window& w) {
-  const RECT client = ClientRectOf(w);
-  const int width = std::max<LONG>(1, client.right);
-  const int height = std::max<LONG>(1, client.bottom);
+  const int width = std::max<LONG>(1, w.rect.right - w.rect.left);
+  const int height = std::max<LONG>(1, w.rect.bottom - w.rect.top);
   cairo_surface_t* old = w.surface;
   if (old != nullptr && cairo_image_surface_get_width(old) == width && cairo_image_surface_get_height(old) == height) {
     return;
@@ -168,6 +218,8 @@ void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int childre
     if (!kw) continue;
     RECT inChild;
     if (!IntersectRect(&inChild, &area, &kw->rect)) continue;
+    // Whatever of the child's frame lies in the area is drawn again too.
+    InvalidateFrame(k);
     ShiftRect(inChild, -(kw->rect.left + kw->frame.left), -(kw->rect.top + kw->frame.top));
     InvalidateClientRegion(k, &inChild, erase, children);
   }
@@ -210,6 +262,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  PaintFrameNow(hwnd);
+  w = FindWindowObject(hwnd);
+  if (!w) return nullptr;
+  HideCaretForPaint(hwnd);
   cairo_region_t* update = w->update != nullptr ? w->update : cairo_region_create();
   w->update = nullptr;
   const bool erase = w->eraseNeeded;
@@ -229,6 +285,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return FALSE;
   FreeDC(paint->hdc);
+  ShowCaretAfterPaint(hwnd);
   PresentTop(hwnd);
   return TRUE;
 }
@@ -250,6 +307,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
   }
   const int children = (flags & RDW_ALLCHILDREN) ? 2 : (flags & RDW_NOCHILDREN) ? 0 : 1;
   for (HWND t : targets) {
+    if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) MarkFrames(t, children);
     if (flags & RDW_INVALIDATE) InvalidateClientRegion(t, rect, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_VALIDATE) {
       ValidateRect(t, rect);

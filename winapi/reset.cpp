@@ -2,6 +2,8 @@
 #include <functional>
 
 #include "winapi/backend/backend.h"
+#include "winapi/caret.h"
+#include "winapi/clipboard.h"
 #include "winapi/detail/state.h"
 
 namespace winapi::detail {
@@ -36,6 +38,8 @@ void ResetState() {
     std::fill(std::begin(q->keyState), std::end(q->keyState), BYTE{0});
   }
   ResetInputState();
+  ResetCaret();
+  ResetClipboard();
 }
 
 }  // namespace winapi::detail

@@ -203,6 +203,19 @@ const BYTE* FindResourceData(LPCWSTR name, LPCWSTR type, std::size_t* size) {
   return e != nullptr ? e->data : nullptr;
 }
 
+std::size_t ResourceBytesFrom(const void* p) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  std::lock_guard lock(ModulesMutex());
+  for (const auto* m : Modules()) {
+    for (std::size_t i = 0; i < m->count; ++i) {
+      const Entry& e = m->entries[i];
+      const auto start = reinterpret_cast<std::uintptr_t>(e.data);
+      if (address >= start && address < start + e.size) return e.size - (address - start);
+    }
+  }
+  return 0;
+}
+
 }  // namespace winapi::resources
 
 HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {

@@ -64,4 +64,7 @@ std::optional<std::vector<MenuItemTemplate>> ParseMenuTemplate(const void* data,
 // The whole data of a resource, or null (with its size) when there is none.
 const BYTE* FindResourceData(LPCWSTR name, LPCWSTR type, std::size_t* size);
 
+// The bytes from `p` to the end of the compiled resource that holds it; 0 when no resource does.
+std::size_t ResourceBytesFrom(const void* p);
+
 }  // namespace winapi::resources

@@ -228,6 +228,13 @@ HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 HWND WindowFromDC(HDC hdc);
 
+// Icons drawn over a context at their own size (cx, cy 0) or stretched; DI_IMAGE paints.
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+
 // Accelerators (tables come from resources, see winapi/resources.h).
 struct ACCEL {
   BYTE fVirt;

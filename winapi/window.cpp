@@ -255,6 +255,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     owner = parentArg == desktop ? nullptr : TopLevelOf(parentArg);
   }
   DefaultPlacement(child, x, y, width, height);
+  // A top-level window made without a menu gets the menu its class names, when there is one.
+  if (!child && menu == nullptr && cls->menuName != nullptr) menu = LoadMenuW(cls->instance, cls->menuName);
 
   auto w = std::make_shared<Window>();
   w->cls = cls;

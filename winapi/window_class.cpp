@@ -26,10 +26,21 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name) {
 }
 
 bool RegisterSystemClass(LPCWSTR name) {
+  struct SystemClass {
+    std::u16string_view name;
+    void (*registerClass)();
+  };
+  static constexpr SystemClass kSystemClasses[] = {
+#define SYSTEM_CLASS(name, registerClass) {name, registerClass},
+#include "winapi/system_classes.def"
+#undef SYSTEM_CLASS
+  };
   const std::u16string folded = FoldName(name);
-  if (folded == u"MDICLIENT") {
-    RegisterMdiClientClass();
-    return true;
+  for (const SystemClass& c : kSystemClasses) {
+    if (folded == c.name) {
+      c.registerClass();
+      return true;
+    }
   }
   return false;
 }

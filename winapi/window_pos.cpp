@@ -133,7 +133,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   const RECT newClient = ClientRectOf(*w);
   const bool clientResized = Width(oldClient) != Width(newClient) || Height(oldClient) != Height(newClient);
-  if (top && clientResized) ResizeSurface(*w);
+  if (top) ResizeSurface(*w);
 
   // Repainting: what the window uncovered in its parent, and what of it became visible.
   if (!(flags & SWP_NOREDRAW)) {
@@ -146,6 +146,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
                          ((classStyle & CS_HREDRAW) && Width(oldClient) != Width(newClient)) ||
                          ((classStyle & CS_VREDRAW) && Height(oldClient) != Height(newClient)) ||
                          (!top && !(flags & SWP_NOMOVE)) || (flags & SWP_NOCOPYBITS);
+      if (whole || !(flags & SWP_NOSIZE)) InvalidateFrame(hwnd);
       if (whole) {
         InvalidateClientRegion(hwnd, nullptr, true, 2);  // children included: all of it is new
       } else if (clientResized) {
@@ -163,10 +164,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   auto& backend = winapi::backend::Current();
   if (top) {
     if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) backend.TopLevelShown(hwnd, (w->style & WS_VISIBLE) != 0);
-    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
-      const POINT origin = ClientOriginOnScreen(*w);
-      backend.TopLevelPlaced(hwnd, RECT{origin.x, origin.y, origin.x + Width(newClient), origin.y + Height(newClient)});
-    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) backend.TopLevelPlaced(hwnd, w->rect);
   }
 
   if (top && !(flags & SWP_NOACTIVATE) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
@@ -179,7 +177,11 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
     if (!top && (flags & SWP_HIDEWINDOW || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))) {
       RedrawWindow(w->parent, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
     }
-    if (w->style & WS_VISIBLE) RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
+    if (w->style & WS_VISIBLE) {
+      PaintFrameNow(hwnd);
+      if (!IsWindow(hwnd)) return FALSE;
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
+    }
   }
   if (!IsWindow(hwnd)) return FALSE;
   wp.flags = flags;

@@ -11,7 +11,8 @@
 #include "epar/epar_table.h"
 #include "epar/manager.h"
 #include "epar/vocabulary.h"
-#include "tests/epar/test_support.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace epar {
 namespace {
@@ -85,12 +86,12 @@ std::vector<std::string> folderEntries(const std::string& folder) {
 class FileServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    original_ = test::readFile(kDejaVu);
+    original_ = quill::testing::ReadFileBytes(kDejaVu);
     ASSERT_GT(original_.size(), 1000u) << "fonts-dejavu-core is needed";
-    fontPath_ = folder_.file("DejaVuSans.ttf");
-    test::writeFile(fontPath_, original_);
+    fontPath_ = folder_.Path("DejaVuSans.ttf");
+    quill::testing::WriteFileBytes(fontPath_, original_);
   }
-  test::TempFolder folder_;
+  quill::testing::ScratchDir folder_;
   std::string fontPath_;
   Bytes original_;
 };
@@ -98,11 +99,11 @@ class FileServicesTest : public ::testing::Test {
 TEST_F(FileServicesTest, ImportResults) {
   SmartPtr<Document> holder;
   EXPECT_EQ(manager().importFromFile(text(fontPath_).get(), holder), kFontWithoutEpar);
-  EXPECT_EQ(manager().importFromFile(text(folder_.file("missing.epar")).get(), holder), kFileFailure);
+  EXPECT_EQ(manager().importFromFile(text(folder_.Path("missing.epar")).get(), holder), kFileFailure);
   EXPECT_EQ(manager().importFromFile(text("").get(), holder), kFileFailure);
   EXPECT_EQ(manager().importFromFile(nullptr, holder), kMissingInput);
-  const std::string notes = folder_.file("notes.txt");
-  test::writeFile(notes, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+  const std::string notes = folder_.Path("notes.txt");
+  quill::testing::WriteFileBytes(notes, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
   EXPECT_EQ(manager().importFromFile(text(notes).get(), holder), kNotFontNorTable);
   EXPECT_EQ(manager().importFromMemory(original_.data(), static_cast<std::uint32_t>(original_.size()), holder),
             kNotFontNorTable);
@@ -111,9 +112,9 @@ TEST_F(FileServicesTest, ImportResults) {
 
 TEST_F(FileServicesTest, ExportToANewPathWritesABareTable) {
   auto doc = sampleDocument();
-  const std::string path = folder_.file("licence.epar");
+  const std::string path = folder_.Path("licence.epar");
   ASSERT_EQ(manager().exportToFile(text(path).get(), doc.get(), nullptr), kOk);
-  const Bytes written = test::readFile(path);
+  const Bytes written = quill::testing::ReadFileBytes(path);
   EXPECT_EQ(written.size() % 4, 0u);
   EXPECT_EQ(written, bareBytes(doc.get()));
   SmartPtr<Document> back;
@@ -123,14 +124,14 @@ TEST_F(FileServicesTest, ExportToANewPathWritesABareTable) {
   // Exporting again replaces the bare file.
   auto smaller = Document::newDocument(1);
   ASSERT_EQ(manager().exportToFile(text(path).get(), smaller.get(), nullptr), kOk);
-  EXPECT_EQ(test::readFile(path).size(), 20u);
+  EXPECT_EQ(quill::testing::ReadFileBytes(path).size(), 20u);
   EXPECT_EQ(folderEntries(folder_.path()), (std::vector<std::string>{"DejaVuSans.ttf", "licence.epar"}));
 }
 
 TEST_F(FileServicesTest, ExportIntoARealFontKeepsEveryOtherTable) {
   auto doc = sampleDocument();
   ASSERT_EQ(manager().exportToFile(text(fontPath_).get(), doc.get(), nullptr), kOk);
-  const Bytes written = test::readFile(fontPath_);
+  const Bytes written = quill::testing::ReadFileBytes(fontPath_);
   EXPECT_EQ(written.size() % 4, 0u);
   EXPECT_EQ(wordSum(written), 0xB1B0AFBAu);
 
@@ -159,12 +160,12 @@ TEST_F(FileServicesTest, ExportIntoARealFontKeepsEveryOtherTable) {
 
   // A second export replaces the table rather than adding one.
   ASSERT_EQ(manager().exportToFile(text(fontPath_).get(), Document::newDocument(1).get(), nullptr), kOk);
-  const Bytes again = test::readFile(fontPath_);
+  const Bytes again = quill::testing::ReadFileBytes(fontPath_);
   EXPECT_EQ(tablesOf(again).size(), before.size() + 1);
   EXPECT_EQ(tablesOf(again)["EPAR"].size(), 18u);
   EXPECT_EQ(wordSum(again), 0xB1B0AFBAu);
   ASSERT_EQ(manager().exportToFile(text(fontPath_).get(), doc.get(), nullptr), kOk);
-  EXPECT_EQ(test::readFile(fontPath_), written);
+  EXPECT_EQ(quill::testing::ReadFileBytes(fontPath_), written);
   EXPECT_EQ(folderEntries(folder_.path()), std::vector<std::string>{"DejaVuSans.ttf"});
 }
 
@@ -180,13 +181,13 @@ TEST_F(FileServicesTest, OutsideToolsAcceptTheRewrittenFont) {
       "    if tag != 'head':\n"
       "        assert new.reader[tag] == old.reader[tag], tag\n"
       "print('ok')\n";
-  auto fontTools = test::runTool({"/usr/bin/python3", "-c", script, fontPath_, kDejaVu});
-  EXPECT_EQ(fontTools.exitCode, 0) << fontTools.output;
-  auto listing = test::runTool({"/usr/bin/python3", "-m", "fontTools.ttx", "-l", fontPath_});
-  EXPECT_EQ(listing.exitCode, 0) << listing.output;
+  auto fontTools = quill::testing::RunProgram({"/usr/bin/python3", "-c", script, fontPath_, kDejaVu});
+  EXPECT_EQ(fontTools.status, 0) << fontTools.output;
+  auto listing = quill::testing::RunProgram({"/usr/bin/python3", "-m", "fontTools.ttx", "-l", fontPath_});
+  EXPECT_EQ(listing.status, 0) << listing.output;
   EXPECT_NE(listing.output.find("EPAR"), std::string::npos) << listing.output;
-  auto ots = test::runTool({"ots-sanitize", fontPath_, folder_.file("sanitized.ttf")});
-  EXPECT_EQ(ots.exitCode, 0) << ots.output;
+  auto ots = quill::testing::RunProgram({"ots-sanitize", fontPath_, folder_.Path("sanitized.ttf")});
+  EXPECT_EQ(ots.status, 0) << ots.output;
 }
 
 TEST_F(FileServicesTest, FailedExportsLeaveTheFileAlone) {
@@ -215,18 +216,18 @@ TEST_F(FileServicesTest, FailedExportsLeaveTheFileAlone) {
       {"locked document with its digest", original_, locked, "digest", kWrongPassword},
   };
   for (const Case& c : cases) {
-    test::writeFile(fontPath_, c.content);
+    quill::testing::WriteFileBytes(fontPath_, c.content);
     SmartPtr<UString> password;
     if (c.password) password = std::string(c.password) == "digest"
                                    ? c.document->section(kPasswordId, 0)->string(kPrimaryLanguage)
                                    : text(c.password);
     EXPECT_EQ(manager().exportToFile(text(fontPath_).get(), c.document.get(), password.get()), c.expected) << c.what;
-    EXPECT_TRUE(test::readFile(fontPath_) == c.content) << c.what;
+    EXPECT_TRUE(quill::testing::ReadFileBytes(fontPath_) == c.content) << c.what;
     EXPECT_EQ(folderEntries(folder_.path()), std::vector<std::string>{"DejaVuSans.ttf"}) << c.what;
   }
-  test::writeFile(fontPath_, original_);
+  quill::testing::WriteFileBytes(fontPath_, original_);
   EXPECT_EQ(manager().exportToFile(text(fontPath_).get(), locked.get(), text("key").get()), kOk);
-  EXPECT_EQ(manager().exportToFile(text(folder_.file("no/such/folder.epar")).get(), locked.get(), text("key").get()),
+  EXPECT_EQ(manager().exportToFile(text(folder_.Path("no/such/folder.epar")).get(), locked.get(), text("key").get()),
             kFileFailure);
   EXPECT_EQ(manager().exportToFile(nullptr, locked.get(), nullptr), kMissingInput);
   EXPECT_EQ(manager().exportToFile(text(fontPath_).get(), nullptr, nullptr), kMissingInput);
@@ -242,10 +243,10 @@ TEST_F(FileServicesTest, ExportKeepsTheFilePermissions) {
 }
 
 TEST_F(FileServicesTest, XmlOfARealExportIsWellFormed) {
-  const std::string path = folder_.file("licence.xml");
+  const std::string path = folder_.Path("licence.xml");
   ASSERT_EQ(manager().exportXml(text(path).get(), sampleDocument().get()), kOk);
-  auto lint = test::runTool({"xmllint", "--noout", path});
-  EXPECT_EQ(lint.exitCode, 0) << lint.output;
+  auto lint = quill::testing::RunProgram({"xmllint", "--noout", path});
+  EXPECT_EQ(lint.status, 0) << lint.output;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "epar/epar_table.h"
 #include "epar/manager.h"
 #include "epar/vocabulary.h"
-#include "tests/epar/test_support.h"
 
 namespace epar {
 namespace {

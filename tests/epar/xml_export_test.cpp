@@ -6,7 +6,8 @@
 #include "epar/safe_save.h"
 #include "epar/vocabulary.h"
 #include "epar/xml_export.h"
-#include "tests/epar/test_support.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace epar {
 namespace {
@@ -78,14 +79,14 @@ TEST(XmlExportTest, TextsAreEscapedAndTheFileIsWellFormed) {
       << xml;
   EXPECT_LT(xml.find("languageID=\"1031\""), xml.find("languageID=\"1033\""));
 
-  test::TempFolder folder;
-  const std::string path = folder.file("licence.xml");
+  quill::testing::ScratchDir folder;
+  const std::string path = folder.Path("licence.xml");
   auto pathText = UString::newUString(path.c_str(), false);
   ASSERT_EQ(exportXml(pathText.get(), doc.get()), 0);
-  const auto bytes = test::readFile(path);
+  const auto bytes = quill::testing::ReadFileBytes(path);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), xml);
-  const auto lint = test::runTool({"xmllint", "--noout", path});
-  EXPECT_EQ(lint.exitCode, 0) << lint.output;
+  const auto lint = quill::testing::RunProgram({"xmllint", "--noout", path});
+  EXPECT_EQ(lint.status, 0) << lint.output;
 }
 
 TEST(XmlExportTest, UnwritablePathGivesNine) {
@@ -96,42 +97,42 @@ TEST(XmlExportTest, UnwritablePathGivesNine) {
 }
 
 TEST(SafeSaveTest, UncommittedSaveLeavesNoTraceAndCommitReplacesTheTarget) {
-  test::TempFolder folder;
-  const std::string target = folder.file("target.txt");
-  test::writeFile(target, {'o', 'l', 'd'});
+  quill::testing::ScratchDir folder;
+  const std::string target = folder.Path("target.txt");
+  quill::testing::WriteFileBytes(target, {'o', 'l', 'd'});
   {
     SafeSave save(target);
     ASSERT_TRUE(save.stream());
     save.stream()->writeString("abandoned");
   }
-  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'o', 'l', 'd'}));
+  EXPECT_EQ(quill::testing::ReadFileBytes(target), (std::vector<unsigned char>{'o', 'l', 'd'}));
   {
     SafeSave save(target);
     save.stream()->writeString("new");
     EXPECT_TRUE(save.commit());
     EXPECT_FALSE(save.commit());
   }
-  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'n', 'e', 'w'}));
+  EXPECT_EQ(quill::testing::ReadFileBytes(target), (std::vector<unsigned char>{'n', 'e', 'w'}));
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
   EXPECT_EQ(entries, 1u);
-  SafeSave nowhere(folder.file("missing/target.txt"));
+  SafeSave nowhere(folder.Path("missing/target.txt"));
   EXPECT_FALSE(nowhere.stream());
   EXPECT_FALSE(nowhere.commit());
 }
 
 TEST(SafeSaveTest, TheNextSaveRemovesWhatAnInterruptedOneLeft) {
-  test::TempFolder folder;
-  const std::string target = folder.file("meta.xml");
+  quill::testing::ScratchDir folder;
+  const std::string target = folder.Path("meta.xml");
   // Left by a save whose process is gone (no process id reaches 999999999).
-  const std::string leftover = folder.file(".meta.xml.999999999.partial-Q1w2E3");
-  test::writeFile(leftover, {'j', 'u', 'n', 'k'});
+  const std::string leftover = folder.Path(".meta.xml.999999999.partial-Q1w2E3");
+  quill::testing::WriteFileBytes(leftover, {'j', 'u', 'n', 'k'});
   SafeSave save(target);
   ASSERT_TRUE(save.stream());
   save.stream()->writeString("<xml/>");
   ASSERT_TRUE(save.commit());
   EXPECT_FALSE(std::filesystem::exists(leftover));
-  EXPECT_EQ(test::readFile(target), (std::vector<unsigned char>{'<', 'x', 'm', 'l', '/', '>'}));
+  EXPECT_EQ(quill::testing::ReadFileBytes(target), (std::vector<unsigned char>{'<', 'x', 'm', 'l', '/', '>'}));
 }
 
 }  // namespace

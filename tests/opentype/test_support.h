@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "opentype/font_table.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 #include "opentype/io_stream.h"
 #include "runtime/io/memory_streams.h"
 
@@ -24,21 +26,10 @@ struct MemoryStream {
   IOMStream stream;
 };
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
-
-// Runs a program (no shell) and answers its exit status; output gets stdout and stderr.
-int RunProgram(const std::vector<std::string>& argv, std::string* output);
+using quill::testing::ReadFileBytes;
+using quill::testing::RunProgram;
+using quill::testing::ScratchDir;
+using quill::testing::WriteFileBytes;
 
 // Writes a table at offset 4 of a new stream (a placed table never starts at 0) and answers
 // its bytes without padding; the test fails when Write does not answer `expected`.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "postscript_fixture.h"
-#include "program_output.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -92,9 +92,10 @@ std::vector<std::string> GhostscriptStacks(const std::vector<Snippet>& snippets)
                "__s restore\n";
   }
   program += "(\\n@@\\n) print flush quit\n";
-  std::string output;
-  EXPECT_TRUE(ProgramOutput({"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dNOPAUSE", "-dBATCH", "-"},
-                            program, output));
+  const auto ghostscript = quill::testing::RunProgram(
+      {{"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dNOPAUSE", "-dBATCH", "-"}, "", program, true});
+  EXPECT_EQ(ghostscript.status, 0) << ghostscript.errors;
+  const std::string& output = ghostscript.output;
   // The output is cut at the markers: text before the first one, then one part per snippet.
   std::vector<std::string> stacks;
   const std::string marker = "\n@@\n";

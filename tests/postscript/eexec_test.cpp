@@ -11,7 +11,7 @@
 
 #include "postscript/executive_state.h"
 #include "postscript_fixture.h"
-#include "program_output.h"
+#include "tests/support/run_program.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
@@ -251,8 +251,9 @@ Words OurPrivatePart(const std::string& font) {
 }
 
 Words DisassembledPrivatePart(const std::filesystem::path& path) {
-  std::string text;
-  EXPECT_TRUE(ProgramOutput({"t1disasm", path.string()}, "", text)) << "t1disasm " << path;
+  const auto disassembly = quill::testing::RunProgram({{"t1disasm", path.string()}, "", "", true});
+  EXPECT_EQ(disassembly.status, 0) << "t1disasm " << path << disassembly.errors;
+  const std::string& text = disassembly.output;
   const size_t start = text.find("currentfile eexec");
   const size_t stop = text.find("closefile", start);
   Words words;
@@ -326,8 +327,9 @@ for path in sys.argv[1:]:
     fonts.push_back(std::filesystem::path(kUrwFolder) / (std::string(name) + ".t1"));
   }
   for (const auto& path : fonts) argv.push_back(path.string());
-  std::string output;
-  ASSERT_TRUE(ProgramOutput(argv, "", output)) << "python3-fonttools is installed by scripts/setup";
+  const auto judge = quill::testing::RunProgram({argv, "", "", true});
+  ASSERT_EQ(judge.status, 0) << "python3-fonttools is installed by scripts/setup" << judge.errors;
+  const std::string& output = judge.output;
   std::istringstream lines(output);
   for (const auto& path : fonts) {
     size_t length = 0;

@@ -17,7 +17,7 @@ using signing_test::CertificateFromDer;
 using signing_test::Hex;
 using signing_test::LoadPemKey;
 using signing_test::ReadFileBytes;
-using signing_test::RunTool;
+using signing_test::RunProgram;
 using signing_test::TestCredentials;
 using signing_test::ToHex;
 using signing_test::WriteFileBytes;
@@ -88,21 +88,19 @@ TEST(AuthenticodeBlob, VerifiesWithOpensslAndCarriesTheIndirectData) {
   ASSERT_EQ(s.blob.size(), static_cast<size_t>(s.result));
   WriteFileBytes(c.folder + "/blob.p7", s.blob);
   WriteFileBytes(c.folder + "/content.bin", s.content);
-  auto verify = RunTool({"openssl", "smime", "-verify", "-inform", "DER", "-in", "blob.p7",
-                         "-binary", "-noverify", "-content", "content.bin", "-out", "/dev/null"},
-                        c.folder);
+  auto verify = RunProgram({{"openssl", "smime", "-verify", "-inform", "DER", "-in", "blob.p7",
+                         "-binary", "-noverify", "-content", "content.bin", "-out", "/dev/null"}, c.folder, "", true});
   EXPECT_EQ(verify.status, 0) << verify.errors;
   // A changed content octet no longer verifies.
   Bytes changed = s.content;
   changed.back() ^= 1;
   WriteFileBytes(c.folder + "/changed.bin", changed);
-  auto refused = RunTool({"openssl", "smime", "-verify", "-inform", "DER", "-in", "blob.p7",
-                          "-binary", "-noverify", "-content", "changed.bin", "-out", "/dev/null"},
-                         c.folder);
+  auto refused = RunProgram({{"openssl", "smime", "-verify", "-inform", "DER", "-in", "blob.p7",
+                          "-binary", "-noverify", "-content", "changed.bin", "-out", "/dev/null"}, c.folder, "", true});
   EXPECT_NE(refused.status, 0);
 
-  auto certs = RunTool({"openssl", "pkcs7", "-inform", "DER", "-in", "blob.p7", "-print_certs",
-                        "-noout"}, c.folder);
+  auto certs = RunProgram({{"openssl", "pkcs7", "-inform", "DER", "-in", "blob.p7", "-print_certs",
+                        "-noout"}, c.folder, "", true});
   EXPECT_NE(certs.output.find("CN = Commercial"), std::string::npos) << certs.output;
 
   // Layout: signedData around SHA-1, the indirect-data content type and its content.
@@ -155,10 +153,9 @@ TEST(AuthenticodeBlob, PicksTheKeysCertificateAndKeepsRequestOrder) {
   // The chain signature verifies with the matching certificate among several.
   WriteFileBytes(c.folder + "/chain_blob.p7", s.blob);
   WriteFileBytes(c.folder + "/chain_content.bin", s.content);
-  auto verify = RunTool({"openssl", "smime", "-verify", "-inform", "DER", "-in", "chain_blob.p7",
+  auto verify = RunProgram({{"openssl", "smime", "-verify", "-inform", "DER", "-in", "chain_blob.p7",
                          "-binary", "-noverify", "-content", "chain_content.bin", "-out",
-                         "/dev/null"},
-                        c.folder);
+                         "/dev/null"}, c.folder, "", true});
   EXPECT_EQ(verify.status, 0) << verify.errors;
 }
 

@@ -1,82 +1,21 @@
 #include "credentials.h"
 
-#include <fcntl.h>
 #include <openssl/pem.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "signing/ber_decoder.h"
 
-extern char** environ;
-
 namespace signing_test {
 
-namespace fs = std::filesystem;
-
-Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-ToolResult RunTool(const std::vector<std::string>& argv, const std::string& folder,
-                   const Bytes* input) {
-  ToolResult result;
-  static int counter = 0;
-  const std::string base = folder + "/tool" + std::to_string(++counter);
-  const std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
-  WriteFileBytes(in_path, input != nullptr ? *input : Bytes{});
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  Bytes out = ReadFileBytes(out_path), err = ReadFileBytes(err_path);
-  result.output.assign(out.begin(), out.end());
-  result.errors.assign(err.begin(), err.end());
-  fs::remove(in_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
-  return result;
-}
 
 namespace {
 
-struct Folder {
-  std::string path;
-  ~Folder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-};
-
 void Run(const Credentials& c, std::vector<std::string> argv) {
-  ToolResult r = RunTool(argv, c.folder);
+  ProgramResult r = RunProgram({argv, c.folder, "", true});
   if (r.status != 0) {
     std::string line;
     for (const auto& a : argv) line += a + " ";
@@ -97,12 +36,9 @@ void MakeCertificate(const Credentials& c, const std::string& key, const std::st
 }
 
 Credentials Make() {
-  static Folder folder;
-  char pattern[] = "/tmp/quill-signing-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder.path = pattern;
+  static const quill::testing::ScratchDir folder;
   Credentials c;
-  c.folder = folder.path;
+  c.folder = folder.path();
   auto at = [&](const char* name) { return c.folder + "/" + name; };
   c.key = at("key.pem");
   c.other_key = at("other_key.pem");
@@ -168,7 +104,7 @@ Credentials Make() {
           "-subj", "/CN=Test Time Stamps", "-days", "30", "-addext",
           "extendedKeyUsage=critical,timeStamping", "-out", c.tsa_certificate});
 
-  ToolResult modulus = RunTool({"openssl", "rsa", "-in", c.key, "-noout", "-modulus"}, c.folder);
+  ProgramResult modulus = RunProgram({{"openssl", "rsa", "-in", c.key, "-noout", "-modulus"}, c.folder, "", true});
   if (modulus.status != 0) throw std::runtime_error("openssl rsa -modulus failed");
   std::string text = modulus.output;
   auto eq = text.find('=');

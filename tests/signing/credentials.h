@@ -10,21 +10,15 @@
 #include "signing/crypto.h"
 #include "signing/pkcs7_containers.h"
 #include "test_bytes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace signing_test {
 
-struct ToolResult {
-  int status = -1;     // exit status, -1 when the tool did not run
-  std::string output;  // standard output
-  std::string errors;  // standard error
-};
-
-// Runs a program with an argument vector (no shell) in `folder`, optionally feeding `input`.
-ToolResult RunTool(const std::vector<std::string>& argv, const std::string& folder,
-                   const Bytes* input = nullptr);
-
-Bytes ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const Bytes& bytes);
+using quill::testing::ProgramResult;
+using quill::testing::ReadFileBytes;
+using quill::testing::RunProgram;
+using quill::testing::WriteFileBytes;
 
 struct Credentials {
   std::string folder;

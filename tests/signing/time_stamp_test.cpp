@@ -19,7 +19,7 @@ using signing_test::Hex;
 using signing_test::LoadPemKey;
 using signing_test::LoopbackTimeStampServer;
 using signing_test::ReadFileBytes;
-using signing_test::RunTool;
+using signing_test::RunProgram;
 using signing_test::TestCredentials;
 using signing_test::ToHex;
 using signing_test::WriteFileBytes;
@@ -196,10 +196,9 @@ TEST(TimeStamp, LoopbackServiceCountersignsAndTheBlobStillVerifies) {
     // Our own signature is untouched and still verifies.
     WriteFileBytes(c.folder + "/stamped.p7", stamped);
     WriteFileBytes(c.folder + "/stamped_content.bin", s.content);
-    auto verify = RunTool({"openssl", "smime", "-verify", "-inform", "DER", "-in", "stamped.p7",
+    auto verify = RunProgram({{"openssl", "smime", "-verify", "-inform", "DER", "-in", "stamped.p7",
                            "-binary", "-noverify", "-content", "stamped_content.bin", "-out",
-                           "/dev/null"},
-                          c.folder);
+                           "/dev/null"}, c.folder, "", true});
     EXPECT_EQ(verify.status, 0) << verify.errors;
     // Stamping a stamped blob replaces the countersignature rather than adding one.
     Bytes again;

@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/ttf_file.h"
 
 namespace truetype::testing {
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// A fresh private folder for one test's files (removed by the destructor).
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
+using quill::testing::ReadFileBytes;
+using quill::testing::RunProgram;
+using quill::testing::ScratchDir;
+using quill::testing::WriteFileBytes;
 
 // Writes the font into a fresh memory stream and returns the bytes.
 std::vector<uint8_t> SaveToBytes(TTF& font);
@@ -40,9 +33,6 @@ struct LoadedFont {
   std::unique_ptr<TTF> font;
 };
 LoadedFont LoadFromBytes(std::vector<uint8_t> bytes, uint32_t loadFlags = 0);
-
-// Runs a program with an argument vector (no shell); returns its exit status and output.
-int RunProgram(const std::vector<std::string>& argv, std::string* output);
 
 // Big-endian builders for hand-made fixtures.
 void PutU16(std::vector<uint8_t>& v, uint16_t x);

@@ -204,5 +204,23 @@ TEST_F(Mdi, MaximiseAndRestoreWithTheBarButtons) {
   EXPECT_EQ(GetMenuItemCount(bar_), items + 4);
 }
 
+TEST_F(Mdi, AClientOfAnyChildStyleMakesDocumentsAsAskedAndHiddenUntilShown) {
+  SetWindowLongW(gClient, GWL_STYLE, GetWindowLongW(gClient, GWL_STYLE) | MDIS_ALLCHILDSTYLES);
+  HWND shown = NewDocument(u"Shown", WS_VISIBLE | WS_CAPTION);
+  HWND hidden = NewDocument(u"Hidden", WS_CLIPSIBLINGS);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(GetWindowLongW(hidden, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0) << "no frame was added";
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_EQ(Active(), shown) << "a hidden document does not take the activation";
+  RECT client;
+  GetClientRect(hidden, &client);
+  EXPECT_EQ(client.right, 300);
+  // Shown and brought to the top, it becomes the active document.
+  ShowWindow(hidden, SW_SHOW);
+  BringWindowToTop(hidden);
+  EXPECT_EQ(Active(), hidden);
+}
+
 }  // namespace
 }  // namespace winapi_test

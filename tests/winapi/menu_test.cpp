@@ -159,5 +159,31 @@ TEST_F(Menus, FromResourcesAndOnAWindowFrame) {
   EXPECT_FALSE(IsMenu(system));
 }
 
+TEST_F(Menus, DestroyedWindowsFreeAMenuOnlyOnce) {
+  // Two windows share a menu: the first one destroyed takes it; the second finds it gone and
+  // frees nothing else, not even a menu made since in the freed slot.
+  HMENU shared = CreateMenu();
+  AppendMenuW(shared, MF_STRING, 1, u"&One");
+  HWND a = Make("a", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+  HWND b = Make("b", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+  ASSERT_TRUE(SetMenu(a, shared));
+  ASSERT_TRUE(SetMenu(b, shared));
+  DestroyWindow(a);
+  EXPECT_FALSE(IsMenu(shared));
+  HMENU fresh = CreateMenu();
+  DestroyWindow(b);
+  EXPECT_TRUE(IsMenu(fresh));
+  // A menu the program destroyed itself while its window lived is not freed again either.
+  HMENU own = CreateMenu();
+  HWND c = Make("c", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+  ASSERT_TRUE(SetMenu(c, own));
+  DestroyMenu(own);
+  HMENU later = CreatePopupMenu();
+  DestroyWindow(c);
+  EXPECT_TRUE(IsMenu(later));
+  DestroyMenu(fresh);
+  DestroyMenu(later);
+}
+
 }  // namespace
 }  // namespace winapi_test

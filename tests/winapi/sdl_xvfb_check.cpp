@@ -1,13 +1,10 @@
 // Opens a real window through the SDL back end on an X display (run under xvfb-run), paints
 // it, and reads the X screen back to see the painted pixels there. Exit status 0 when they are.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/winapi/x_screen.h"
 #include "winapi/backend/backend.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -50,8 +47,6 @@ LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-unsigned long ScreenPixel(XImage* image, int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,53 +75,30 @@ int main(int argc, char** argv) {
     }
   };
 
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
+  winapi_test::XScreen screen;
+  if (!screen.open()) {
     std::fprintf(stderr, "sdl_xvfb_check: no X display\n");
     return 1;
   }
-  const Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  auto grab = [&] {
-    return XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  };
   // The window shows once the display has mapped it: look again until it does (10 s at most).
   unsigned long left = 0, right = 0, outside = 0, ellipse = 0, copied = 0;
   for (int tries = 0; tries < 100; ++tries) {
     pump(100);
-    XImage* image = grab();
-    if (image == nullptr) return 1;
-    left = ScreenPixel(image, kLeft + 10, kTop + 10);
-    right = ScreenPixel(image, kLeft + kWidth - 10, kTop + kHeight - 10);
-    outside = ScreenPixel(image, kLeft - 10, kTop - 10);
-    ellipse = ScreenPixel(image, kLeft + 50, kTop + 60);
-    copied = ScreenPixel(image, kLeft + kWidth - 10, kTop + 10);
-    XDestroyImage(image);
+    if (!screen.Grab()) return 1;
+    left = screen.Pixel(kLeft + 10, kTop + 10);
+    right = screen.Pixel(kLeft + kWidth - 10, kTop + kHeight - 10);
+    outside = screen.Pixel(kLeft - 10, kTop - 10);
+    ellipse = screen.Pixel(kLeft + 50, kTop + 60);
+    copied = screen.Pixel(kLeft + kWidth - 10, kTop + 10);
     if (left == 0xFF0000 && right == 0x0000FF && ellipse == 0x00FF00 && copied == 0xFF0000) break;
   }
   // The X pointer moved over the window arrives as a move in client pixels.
-  XWarpPointer(display, None, root, 0, 0, 0, 0, kLeft + 50, kTop + 20);
-  XFlush(display);
+  XWarpPointer(screen.display(), None, screen.root(), 0, 0, 0, 0, kLeft + 50, kTop + 20);
+  XFlush(screen.display());
   for (int tries = 0; tries < 50 && !(gLastMove.x == 50 && gLastMove.y == 20); ++tries) pump(100);
   winapi::backend::Current().SetClipboardText("Quill \xE2\x9C\x93");
   const bool clipboard = winapi::backend::Current().ClipboardText() == "Quill \xE2\x9C\x93";
-  if (argc > 1) {
-    // The screenshot as PNG, for a person to look at.
-    XImage* image = grab();
-    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
-    auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
-    const int stride = cairo_image_surface_get_stride(png) / 4;
-    for (int y = 0; image != nullptr && y < attributes.height; ++y) {
-      for (int x = 0; x < attributes.width; ++x) data[y * stride + x] = static_cast<std::uint32_t>(ScreenPixel(image, x, y));
-    }
-    cairo_surface_mark_dirty(png);
-    cairo_surface_write_to_png(png, argv[1]);
-    cairo_surface_destroy(png);
-    if (image != nullptr) XDestroyImage(image);
-  }
-  XCloseDisplay(display);
+  if (argc > 1 && screen.Grab()) screen.SavePng(argv[1]);  // for a person to look at
   DestroyWindow(hwnd);
   std::printf("screen pixels: left %06lx right %06lx outside %06lx ellipse %06lx copied %06lx; mouse at %d,%d; "
               "clipboard %s\n",

@@ -42,12 +42,13 @@ class Backend {
 
   virtual SIZE ScreenSize() = 0;
 
-  // Top-level windows, on the window's thread. The client area's pixels are in the window's
-  // surface; Present is called after drawing into it changed.
+  // Top-level windows, on the window's thread. The whole window's pixels (frame, caption and
+  // menu bar included) are in the window's surface; Present is called after drawing into it
+  // changed. Rectangles are window rectangles on the screen.
   virtual void TopLevelCreated(HWND hwnd) {}
   virtual void TopLevelDestroyed(HWND hwnd) {}
   virtual void TopLevelShown(HWND hwnd, bool visible) {}
-  virtual void TopLevelPlaced(HWND hwnd, const RECT& clientOnScreen) {}
+  virtual void TopLevelPlaced(HWND hwnd, const RECT& windowOnScreen) {}
   virtual void TopLevelTitle(HWND hwnd) {}
   virtual void Present(HWND hwnd) {}
   virtual void CursorChanged(HCURSOR cursor) {}

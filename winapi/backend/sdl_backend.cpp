@@ -1,14 +1,20 @@
 // The SDL back end: every top-level window of the thread that opened the display is a real
-// window; its pixel buffer is copied to the screen after drawing, and SDL's mouse, keyboard
-// and window events become the layer's input and window changes.
+// window; its pixel buffer, the layer's own frame, caption and menu bar included, is copied to
+// the screen after drawing, and SDL's mouse, keyboard and window events become the layer's
+// input and window changes. The windows are borderless: the layer draws the frame, and its
+// hit test tells the window manager where the caption and the sizing edges are.
 #include <SDL.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
+#include "winapi/clipboard.h"
+#include "winapi/shell_drop.h"
 #include "winapi/detail/cursor.h"
 #include "winapi/detail/rect.h"
 #include "winapi/detail/state.h"
@@ -94,18 +100,22 @@ class SdlBackend final : public Backend {
     if (GetCurrentThreadId() != thread_) return;
     auto w = FindWindowObject(hwnd);
     if (!w) return;
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    if ((w->style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
     if (w->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_UTILITY;
+    // Popup menus: topmost tool windows without a caption.
+    constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+    if ((w->style & WS_POPUP) && (w->exStyle & kMenuLike) == kMenuLike && (w->style & WS_CAPTION) != WS_CAPTION) {
+      flags |= SDL_WINDOW_POPUP_MENU;
+    }
     if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    const RECT client = winapi::detail::ClientRectOf(*w);
-    const POINT origin = winapi::detail::ClientOriginOnScreen(*w);
-    SDL_Window* sw = SDL_CreateWindow(winapi::detail::Utf16ToUtf8(w->text).c_str(), origin.x, origin.y,
-                                      std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom), flags);
+    const RECT& r = w->rect;
+    SDL_Window* sw = SDL_CreateWindow(winapi::detail::Utf16ToUtf8(w->text).c_str(), r.left, r.top,
+                                      std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top), flags);
     if (sw == nullptr) return;
     windows_[hwnd] = sw;
     byId_[SDL_GetWindowID(sw)] = hwnd;
+    SDL_SetWindowHitTest(sw, &SdlBackend::HitTest, this);
   }
 
   void TopLevelDestroyed(HWND hwnd) override {
@@ -127,12 +137,12 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void TopLevelPlaced(HWND hwnd, const RECT& client) override {
+  void TopLevelPlaced(HWND hwnd, const RECT& window) override {
     SDL_Window* sw = Find(hwnd);
     if (sw == nullptr) return;
     placing_ = true;
-    SDL_SetWindowPosition(sw, client.left, client.top);
-    SDL_SetWindowSize(sw, std::max<LONG>(1, client.right - client.left), std::max<LONG>(1, client.bottom - client.top));
+    SDL_SetWindowPosition(sw, window.left, window.top);
+    SDL_SetWindowSize(sw, std::max<LONG>(1, window.right - window.left), std::max<LONG>(1, window.bottom - window.top));
     placing_ = false;
   }
 
@@ -205,10 +215,44 @@ class SdlBackend final : public Backend {
     return it == byId_.end() ? nullptr : it->second;
   }
 
-  void MoveTo(HWND hwnd, int x, int y) {
-    POINT p{x, y};
+  // SDL's positions are relative to the whole window, frame included.
+  static POINT OnScreen(HWND hwnd, int x, int y) {
+    auto w = FindWindowObject(hwnd);
+    return w ? POINT{w->rect.left + x, w->rect.top + y} : POINT{x, y};
+  }
+
+  void MoveTo(HWND hwnd, int x, int y) { winapi::input::MouseMoveTo(OnScreen(hwnd, x, y)); }
+
+  // The window manager moves and sizes the borderless windows where the layer's hit test
+  // finds the caption and the sizing edges.
+  static SDL_HitTestResult HitTest(SDL_Window* sw, const SDL_Point* at, void* self) {
+    const HWND hwnd = static_cast<SdlBackend*>(self)->WindowOf(SDL_GetWindowID(sw));
+    if (hwnd == nullptr) return SDL_HITTEST_NORMAL;
+    const POINT p = OnScreen(hwnd, at->x, at->y);
+    switch (SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)))) {
+      case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
+      case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
+      case HTTOP: return SDL_HITTEST_RESIZE_TOP;
+      case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
+      case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
+      case HTBOTTOMRIGHT: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+      case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
+      case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+      case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
+      default: return SDL_HITTEST_NORMAL;
+    }
+  }
+
+  // SDL tells no drop point: the drop lands where the mouse is, over the window it names.
+  void DropAtMouse(HWND hwnd) {
+    SDL_Window* window = Find(hwnd);
+    if (window == nullptr || dropped_.empty()) return;
+    int mouseX = 0, mouseY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&mouseX, &mouseY);
+    SDL_GetWindowPosition(window, &windowX, &windowY);
+    POINT p{mouseX - windowX, mouseY - windowY};
     ClientToScreen(hwnd, &p);
-    winapi::input::MouseMoveTo(p);
+    winapi::input::DropFiles(p, dropped_, hwnd);
   }
 
   void HandleWindowEvent(const SDL_WindowEvent& e) {
@@ -225,7 +269,7 @@ class SdlBackend final : public Backend {
         if (!placing_) {
           // The user moved the window: the procedure may adjust the proposed place first.
           RECT r = w->rect;
-          winapi::detail::ShiftRect(r, e.data1 - w->frame.left - r.left, e.data2 - w->frame.top - r.top);
+          winapi::detail::ShiftRect(r, e.data1 - r.left, e.data2 - r.top);
           SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
           SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -237,8 +281,7 @@ class SdlBackend final : public Backend {
           const MINMAXINFO mm = winapi::detail::QueryMinMax(hwnd);
           w = FindWindowObject(hwnd);
           if (!w) return;
-          RECT r{w->rect.left, w->rect.top, w->rect.left + e.data1 + w->frame.left + w->frame.right,
-                 w->rect.top + e.data2 + w->frame.top + w->frame.bottom};
+          RECT r{w->rect.left, w->rect.top, w->rect.left + e.data1, w->rect.top + e.data2};
           r.right = r.left + std::clamp<LONG>(r.right - r.left, mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x);
           r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y);
           SendMessageW(hwnd, WM_SIZING, kBottomRightEdge, reinterpret_cast<LPARAM>(&r));
@@ -279,6 +322,18 @@ class SdlBackend final : public Backend {
       case SDL_KEYUP:
         if (const int vk = VirtualKeyOf(e.key.keysym.sym)) winapi::input::Key(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_CLIPBOARDUPDATE: winapi::detail::OutsideClipboardChanged(); break;
+      // Files of one drop arrive one by one between its begin and complete events.
+      case SDL_DROPBEGIN: dropped_.clear(); break;
+      case SDL_DROPFILE:
+      case SDL_DROPTEXT:
+        if (e.drop.file != nullptr && e.type == SDL_DROPFILE) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+      case SDL_DROPCOMPLETE:
+        if (HWND h = WindowOf(e.drop.windowID)) DropAtMouse(h);
+        dropped_.clear();
+        break;
       default: break;
     }
   }
@@ -289,6 +344,7 @@ class SdlBackend final : public Backend {
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> byId_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;
+  std::vector<std::string> dropped_;
 };
 
 }  // namespace

@@ -20,4 +20,7 @@ struct Cursor : Object {
 // Decodes a PNG into an ARGB32 surface; null when the bytes are not a readable PNG.
 cairo_surface_t* DecodePng(const unsigned char* data, std::size_t size);
 
+// The size of an icon's picture; false for a system cursor or an unknown handle.
+bool IconSize(HICON icon, SIZE* size);
+
 }  // namespace winapi::detail

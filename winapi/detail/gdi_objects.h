@@ -147,6 +147,9 @@ std::shared_ptr<DeviceContext> NewDeviceContext();
 HDC MakeWindowDC(HWND hwnd, const cairo_region_t* limit);
 // Points a context at a window again (CS_OWNDC contexts are reused).
 void AimWindowDC(DeviceContext& dc, HWND hwnd, const cairo_region_t* limit);
+// A device context over a window's non-client area: origin at the window's top-left corner,
+// clipped to the visible part outside the client area.
+HDC MakeFrameDC(HWND hwnd);
 void FreeDC(HDC hdc);
 // The colour of a brush handle, including the system-colour form (COLOR_x + 1); false for a
 // hollow brush or an unknown handle.

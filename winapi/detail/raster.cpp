@@ -86,12 +86,12 @@ bool Paint::At(int x, int y, std::uint32_t* out) const {
   return true;
 }
 
-namespace {
-
 std::uint32_t Pixel(COLORREF c) {
   return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
          GetBValue(c);
 }
+
+namespace {
 
 // 8×8 hatch patterns: whether pixel (x, y) of the tile is on a hatch line.
 bool HatchAt(int hatch, int x, int y) {

@@ -127,6 +127,9 @@ std::vector<LineStrip> ClipFar(const std::vector<LineStrip>& lines, bool fill);
 // The pixels of a one-pixel line from (x0, y0) towards (x1, y1), the end pixel left out.
 void LinePixels(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot);
 
+// A colour as the 0x00RRGGBB pixel word of an image surface.
+std::uint32_t Pixel(COLORREF c);
+
 // Raw pixel access of an image surface (flushed before, marked dirty by Done).
 struct Pixels {
   std::uint8_t* data = nullptr;

@@ -83,6 +83,8 @@ struct WindowClass {
 
 enum class ShowState { Normal, Minimized, Maximized };
 
+struct WindowScrollBars;  // winapi/controls/scroll_state.h
+
 struct Window : Object {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -109,8 +111,11 @@ struct Window : Object {
   bool destroying = false;
   cairo_region_t* update = nullptr;  // client coordinates; null when valid
   bool eraseNeeded = false;
-  cairo_surface_t* surface = nullptr;  // top-level windows: the client area's pixels
+  bool frameDirty = false;  // the non-client area waits for WM_NCPAINT
+  bool frameActive = false;  // the caption is drawn active (the last WM_NCACTIVATE)
+  cairo_surface_t* surface = nullptr;  // top-level windows: the whole window's pixels
   HDC ownDC = nullptr;                 // classes with CS_OWNDC: the one device context
+  std::shared_ptr<WindowScrollBars> scrollBars;  // the window's own bars, once a call touched them
   ~Window() override;
 };
 
@@ -247,6 +252,10 @@ void ResetInputState();
 // Children: 0 none, 1 unless the window clips its children, 2 all.
 void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int children);
 void ResizeSurface(Window& w);
+// The non-client area (frame, caption, menu bar, scroll bars): marked for WM_NCPAINT, and
+// painted now when it is marked and the window shows.
+void InvalidateFrame(HWND hwnd);
+void PaintFrameNow(HWND hwnd);
 
 // Timers and queues forget a destroyed window.
 void RemoveWindowFromQueues(HWND hwnd);

@@ -18,5 +18,13 @@ std::size_t Utf16Length(const char16_t* text);
 // The name folded for case-insensitive comparison (ASCII and Latin-1 letters, as class,
 // property and resource names use).
 std::u16string FoldName(std::u16string_view name);
+// One character folded the same way.
+char16_t FoldChar(char16_t c);
+
+// Copies text into a caller's buffer of `capacity` units: cut to capacity − 1 units (UTF-8
+// never inside a character) and terminated. Returns the units copied; nothing is written
+// without room for the terminator.
+std::size_t CopyToBuffer(std::u16string_view text, char16_t* out, std::size_t capacity);
+std::size_t CopyToBuffer(std::string_view text, char* out, std::size_t capacity);
 
 }  // namespace winapi::detail

@@ -8,9 +8,11 @@
 namespace winapi::detail {
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
-// Registers the layer's own class of that name ("MDICLIENT") on first use; false for others.
+// Registers the layer's own class of that name (system_classes.def) on first use; false for others.
 bool RegisterSystemClass(LPCWSTR name);
-void RegisterMdiClientClass();
+#define SYSTEM_CLASS(name, registerClass) void registerClass();
+#include "winapi/system_classes.def"
+#undef SYSTEM_CLASS
 // Runs the window's menu bar from the keyboard or a click: `openIndex` opens that item's
 // popup (-1: the first item selected, nothing open). The chosen command, or 0.
 UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst);
@@ -39,6 +41,12 @@ HWND WindowAtPoint(POINT point);
 // An accelerator table object from entries.
 HACCEL MakeAcceleratorTable(const ACCEL* entries, int count);
 
+// What DefWindowProc draws for WM_NCPAINT: border, caption, menu bar.
+void DrawNonClient(HWND hwnd);
+// Over the caption (window coordinates): HTCAPTION, or HTSYSMENU, HTMINBUTTON, HTMAXBUTTON,
+// HTCLOSE over its icon and buttons; HTNOWHERE elsewhere.
+LRESULT CaptionHitTest(HWND hwnd, POINT at);
+
 // Keeps the windows a top-level window owns above it in the z-order.
 void RaiseOwnedAbove(HWND owner);
 
@@ -50,5 +58,8 @@ cairo_surface_t* SurfaceOf(HWND hwnd, POINT* clientOrigin);
 // The region of a window's client area that drawing may touch, in surface coordinates
 // (clipped by ancestors, and by children and siblings where the styles ask for it).
 cairo_region_t* VisibleRegion(HWND hwnd);
+// The visible part of a window's non-client area in surface coordinates, and where the
+// window's top-left corner lies in the surface.
+cairo_region_t* FrameRegion(HWND hwnd, POINT* windowOrigin);
 
 }  // namespace winapi::detail

@@ -11,21 +11,13 @@
 
 #include "runtime/core/failure.h"
 #include "runtime/io/text_stream.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill-mfile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    dir_ = NewMDir(nullptr, root_);
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { dir_ = NewMDir(nullptr, root_); }
   FileRef File(const std::string& name) { return NewMFile(name, dir_); }
   void Put(const std::string& name, const std::string& data) {
     std::ofstream(root_ + "/" + name, std::ios::binary) << data;
@@ -40,7 +32,8 @@ class TempFolder : public ::testing::Test {
     return code;
   }
 
-  std::string root_;
+  quill::testing::ScratchDir scratch_;
+  std::string root_ = scratch_.path();
   DirRef dir_;
 };
 

@@ -1,42 +1,22 @@
 // Ghostscript reads back what the text and hexadecimal writers produce.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/text_stream.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 // Runs Ghostscript on a program file and answers what it printed.
 std::string RunGhostscript(const std::string& program_path) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    const char* argv[] = {"gs", "-q", "-dNODISPLAY", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                          program_path.c_str(), nullptr};
-    execvp("gs", const_cast<char* const*>(argv));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += "\n(gs failed)";
-  return text;
+  auto run = quill::testing::RunProgram(
+      {{"gs", "-q", "-dNODISPLAY", "-dSAFER", "-dBATCH", "-dNOPAUSE", program_path}, "", "", true});
+  if (run.status != 0) run.output += "\n(gs failed)";
+  return run.output;
 }
 
 std::string Written(const HeapStream& s) {
@@ -53,21 +33,12 @@ std::string Expected(const std::vector<uint8_t>& bytes) {
 
 class Ghostscript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quill-gs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::remove((folder_ + "/program.ps").c_str());
-    rmdir(folder_.c_str());
-  }
   std::string Run(const std::string& program) {
-    std::string path = folder_ + "/program.ps";
-    std::ofstream(path, std::ios::binary) << program;
+    const std::string path = folder_.Path("program.ps");
+    quill::testing::WriteFileBytes(path, std::vector<uint8_t>(program.begin(), program.end()));
     return RunGhostscript(path);
   }
-  std::string folder_;
+  quill::testing::ScratchDir folder_;
 };
 
 TEST_F(Ghostscript, ReadsEveryByteOfAPostScriptString) {

@@ -13,6 +13,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/field_stream.h"
 #include "runtime/io/memory_streams.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -143,9 +144,8 @@ TEST_F(StreamObjects, ObjectStreamsStandInCxxChains) {
 }
 
 TEST_F(StreamObjects, FilesAndFileStreams) {
-  char pattern[] = "/tmp/quill-objects-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string root = pattern;
+  const quill::testing::ScratchDir scratch;
+  const std::string root = scratch.path();
   ObjRef dir = Retain(static_cast<ObjRef>(SendToClass(kClassMDirectory, kMsgNewMDir,
                                                       kNullObject, root.c_str())));
   ObjRef file = Retain(
@@ -188,7 +188,6 @@ TEST_F(StreamObjects, FilesAndFileStreams) {
   Release(stream);
   Release(file);
   Release(dir);
-  rmdir(root.c_str());
 }
 
 }  // namespace

@@ -14,11 +14,20 @@
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/windows/clipboard_viewer.h"
 #include "ui/framework/windows/frame_placement.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/clipboard.h"
+#include "winapi/controls/scrollbar.h"
+#include "winapi/controls/tooltip.h"
+#include "winapi/gdi.h"
 #include "winapi/headless.h"
+#include "winapi/mdi.h"
+#include "winapi/memory_stream.h"
+#include "winapi/menu.h"
+#include "winapi/shell_drop.h"
 #include "winapi/user.h"
 
 namespace ui::framework::testing {
@@ -32,7 +41,10 @@ std::vector<std::string> events;
 std::map<ObjRef, int> viewNames;
 // Run when a view is told the mouse is idle during a drag: the user's next action.
 std::vector<std::function<void()>> idleScript;
-HWND documentParent = nullptr;
+// How the test's document windows are made: their style, and their cascade when `cascade` is set.
+DWORD documentStyle = WS_CLIPSIBLINGS;
+CascadeState* cascade = nullptr;
+int32_t cascadeIndex = 0;
 
 std::string Pt(Fixed x, Fixed y) { return std::to_string(x >> 16) + " " + std::to_string(y >> 16); }
 void Note(const std::string& what, ObjRef view, const std::string& rest) {
@@ -69,13 +81,15 @@ intptr_t Key(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-// Document windows of these tests: kind 1 on the left of the frame, kind 2 on the right.
+// Document windows of these tests, documents of the frame's MDI client made hidden: kind 1 on
+// the left of the frame, kind 2 on the right.
 intptr_t MakeDocument(uint32_t self, MessageArgs args) {
   const int x = args.Int(0) == 1 ? 0 : 400;
-  HWND hwnd = CreateWindowExW(0, u"MDOCUMENT", u"", WS_CHILD | WS_CLIPSIBLINGS, x, 0, 300, 300, documentParent,
-                              nullptr, nullptr, nullptr);
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, x, 0, 300, 300, documentStyle, 0};
+  HWND hwnd = reinterpret_cast<HWND>(SendMessageW(MDIClientWindowHandle(), WM_MDICREATE, 0, LPARAM(&create)));
   if (!hwnd) Failure(kErrNotEnoughMemory, 0);
   SetWindowHandleField(self, hwnd);
+  if (cascade) ArrangeMDIChild(hwnd, WindowKind::kFont, cascadeIndex++, *cascade);
   return 0;
 }
 
@@ -128,12 +142,29 @@ class WindowTest : public FrameworkTest {
     SetTheApp(app);
   }
   void TearDown() override {
-    for (ObjRef w : windows) {
-      if (IsLiveHandle(w)) SendFree(w);
+    // Documents first, the frame last.
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if (IsLiveHandle(*w)) SendFree(*w);
     }
     for (const TestMethod& m : kTestMethods) DefineMethod(m.cls, m.message, nullptr);
-    documentParent = nullptr;
+    // Methods single tests define.
+    DefineMethod(kClassZeruWindow, kMsgMWinClose, nullptr);
+    DefineMethod(kClassMView, kMsgMViewTrackMouse, nullptr);
+    DefineMethod(kClassToolView, kMsgGetHelpString, nullptr);
+    documentStyle = WS_CLIPSIBLINGS;
+    cascade = nullptr;
+    cascadeIndex = 0;
     FrameworkTest::TearDown();
+  }
+
+  // The main frame with its MDI client, shown.
+  ObjRef Frame() {
+    frame = NewMWindow(kClassQKMainWindow, 0);
+    windows.push_back(frame);
+    SetMainFrameObject(frame);
+    frameHwnd = WindowHandleOf(frame);
+    Send(frame, kMsgMWinOrderFront);
+    return frame;
   }
 
   ObjRef Document(int kind) {
@@ -143,15 +174,9 @@ class WindowTest : public FrameworkTest {
     Send(w, kMsgMWinOrderFront);
     return w;
   }
-  // A frame with two document windows side by side.
+  // The main frame with two document windows side by side.
   void TwoDocuments() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"TestFrame";
-    ASSERT_TRUE(RegisterClassExW(&wc));
-    documentParent = CreateWindowExW(0, u"TestFrame", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400,
-                                     nullptr, nullptr, nullptr, nullptr);
+    Frame();
     left = Document(1);
     right = Document(2);
     leftHwnd = WindowHandleOf(left);
@@ -161,6 +186,8 @@ class WindowTest : public FrameworkTest {
   }
 
   ObjRef app = kNullObject;
+  ObjRef frame = kNullObject;
+  HWND frameHwnd = nullptr;
   std::vector<ObjRef> windows;
   ObjRef left = kNullObject, right = kNullObject;
   HWND leftHwnd = nullptr, rightHwnd = nullptr;
@@ -233,8 +260,14 @@ TEST_F(WindowTest, WheelAndPageKeysScrollTheScrollView) {
   wheel(WM_MOUSEHWHEEL, 0, -360);
   SendMessageW(leftHwnd, WM_KEYDOWN, VK_NEXT, 0);
   SendMessageW(leftHwnd, WM_VSCROLL, MAKEWPARAM(5, 77), 0);  // thumb dragged to 77
+  // A scroll-bar control's step carries the control's position.
+  HWND bar = CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 16, 100, leftHwnd, nullptr,
+                             nullptr, nullptr);
+  SetScrollRange(bar, SB_CTL, 0, 100, FALSE);
+  SetScrollPos(bar, SB_CTL, 42, FALSE);
+  SendMessageW(leftHwnd, WM_VSCROLL, SB_LINEDOWN, LPARAM(bar));
   EXPECT_EQ(events, (std::vector<std::string>{"Scroll 1 0 0", "Scroll 1 1 0", "Scroll 0 0 0", "Scroll 0 1 0",
-                                              "Scroll 1 3 0", "Scroll 1 5 77"}));
+                                              "Scroll 1 3 0", "Scroll 1 5 77", "Scroll 1 1 42"}));
 }
 
 TEST_F(WindowTest, PlainWindowsReportEnterAndLeaveButNoMovesWithoutAButton) {
@@ -380,6 +413,221 @@ TEST_F(WindowTest, DocumentWindowsCascadeFromTheirRememberedPlace) {
   EXPECT_EQ(place(WindowKind::kFont, 3), std::make_tuple(10 + 3 * c, 10 + 3 * c, 100));
   // Without a remembered place a window stays where it was made.
   EXPECT_EQ(place(WindowKind::kMetrics, 1), std::make_tuple(300, 200, 100));
+}
+
+
+// A menu bar of eight popups, as the frame's own bar has, the Window menu last.
+HMENU EightPopupBar() {
+  HMENU bar = CreateMenu();
+  for (int i = 0; i < 8; ++i) AppendMenuW(bar, MF_POPUP, UINT_PTR(CreatePopupMenu()), u"Menu");
+  return bar;
+}
+
+// The user cancels closing a window.
+intptr_t CancelClose(uint32_t, MessageArgs) {
+  Failure(kErrNone, 0);
+  return 0;
+}
+
+TEST_F(WindowTest, MaximisedDocumentsBarButtonsMinimiseRestoreAndClose) {
+  Frame();
+  HMENU bar = EightPopupBar();
+  SetMenu(frameHwnd, bar);
+  documentStyle = kDocumentWindowStyle;
+  left = Document(1);
+  right = Document(2);
+  leftHwnd = WindowHandleOf(left);
+  rightHwnd = WindowHandleOf(right);
+  HWND client = MDIClientWindowHandle();
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), rightHwnd);
+  const auto maximise = [&] {
+    SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(rightHwnd), 0);
+    ASSERT_EQ(GetMenuItemCount(bar), 12) << "the child's system menu first, three buttons last";
+  };
+  const auto button = [&](int fromEnd) {
+    return SendMessageW(frameHwnd, WM_MENUCOMMAND, WPARAM(GetMenuItemCount(bar) - 1 - fromEnd), LPARAM(bar));
+  };
+
+  maximise();
+  EXPECT_EQ(button(2), 0);
+  EXPECT_TRUE(IsIconic(rightHwnd));
+  maximise();
+  EXPECT_EQ(button(1), 0);
+  EXPECT_FALSE(IsZoomed(rightHwnd));
+  EXPECT_FALSE(IsIconic(rightHwnd));
+
+  // The bar's first popup is the child's system menu: its items act on the child.
+  maximise();
+  HMENU systemMenu = GetSubMenu(bar, 0);
+  int minimisePosition = -1;
+  for (int i = 0; i < GetMenuItemCount(systemMenu); ++i) {
+    if (GetMenuItemID(systemMenu, i) == SC_MINIMIZE) minimisePosition = i;
+  }
+  ASSERT_GE(minimisePosition, 0);
+  EXPECT_EQ(SendMessageW(frameHwnd, WM_MENUCOMMAND, WPARAM(minimisePosition), LPARAM(systemMenu)), 1);
+  EXPECT_TRUE(IsIconic(rightHwnd));
+  // Another popup is not the system menu: the command goes to the application.
+  maximise();
+  EXPECT_EQ(SendMessageW(frameHwnd, WM_MENUCOMMAND, 0, LPARAM(GetSubMenu(bar, 1))), 1);
+  EXPECT_TRUE(IsZoomed(rightHwnd));
+
+  // Close: cancelled, the child stays; done, only that child goes.
+  ASSERT_EQ(FrameworkGlobals().mainWindow, right);
+  DefineMethod(kClassZeruWindow, kMsgMWinClose, CancelClose);
+  EXPECT_EQ(button(0), 0);
+  EXPECT_TRUE(IsWindow(rightHwnd));
+  EXPECT_TRUE(IsLiveHandle(right));
+  DefineMethod(kClassZeruWindow, kMsgMWinClose, nullptr);
+  EXPECT_EQ(button(0), 0);
+  EXPECT_FALSE(IsWindow(rightHwnd));
+  EXPECT_TRUE(IsWindow(leftHwnd)) << "the document activated next is not closed with it";
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), leftHwnd);
+}
+
+TEST_F(WindowTest, ANewDocumentOpensMaximisedExactlyWhenTheActiveOneIs) {
+  Frame();
+  WindowPlacementRecord record;
+  record.valid = 1;
+  record.left = record.top = 10;
+  SetPlacementRecordService({[&](WindowKind) { return record; }, nullptr});
+  CascadeState state;
+  cascade = &state;
+  documentStyle = kDocumentWindowStyle;
+  HWND client = MDIClientWindowHandle();
+  const auto open = [&](int kind) {
+    HWND hwnd = WindowHandleOf(Document(kind));
+    EXPECT_FALSE(MaximizeWhenFirstShown(hwnd)) << "the class flag is used up by the first showing";
+    return hwnd;
+  };
+  HWND first = open(1);
+  EXPECT_FALSE(IsZoomed(first));
+  HWND second = open(2);
+  EXPECT_FALSE(IsZoomed(second));
+  SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(second), 0);
+  HWND third = open(1);
+  EXPECT_TRUE(IsZoomed(third));
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0)), third);
+  SendMessageW(client, WM_MDIRESTORE, WPARAM(third), 0);
+  HWND fourth = open(2);
+  EXPECT_FALSE(IsZoomed(fourth));
+}
+
+TEST_F(WindowTest, ResizingTheFramePlacesMinimisedDocumentsAtTheBottom) {
+  Frame();
+  documentStyle = kDocumentWindowStyle;
+  HWND minimisable = WindowHandleOf(Document(1));
+  documentStyle = WS_CLIPSIBLINGS | WS_CAPTION;
+  HWND fixed = WindowHandleOf(Document(2));
+  SetWindowPos(frameHwnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT area{};
+  GetClientRect(frameHwnd, &area);
+  const auto minPosition = [](HWND hwnd) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(hwnd, &placement);
+    return placement.ptMinPosition;
+  };
+  EXPECT_EQ(minPosition(minimisable).y, area.bottom - GetSystemMetrics(SM_CYMINIMIZED));
+  EXPECT_EQ(minPosition(fixed).y, -1) << "a document without a minimise box keeps its own";
+  ShowWindow(minimisable, SW_MINIMIZE);
+  RECT r{};
+  GetWindowRect(minimisable, &r);
+  POINT topLeft{r.left, r.top};
+  ScreenToClient(MDIClientWindowHandle(), &topLeft);
+  EXPECT_EQ(topLeft.y, area.bottom - GetSystemMetrics(SM_CYMINIMIZED));
+}
+
+TEST_F(WindowTest, ThreeFilesDroppedOnTheFrameAreOpenedInOrder) {
+  Frame();
+  quill::testing::ScratchDir dir;
+  for (const char* name : {"a.qlm", "busy.qlm", "c.qlm"}) quill::testing::WriteFileBytes(dir.Path(name), {1});
+  EXPECT_EQ(hl::DropFiles(MDIClientWindowHandle(), 50, 50, {dir.Path("a.qlm"), dir.Path("busy.qlm"), dir.Path("c.qlm")}),
+            frameHwnd)
+      << "the frame takes drops on its client area";
+  hl::RunUntilIdle();
+  EXPECT_EQ(opened, (std::vector<std::string>{"a.qlm", "busy.qlm", "c.qlm"}));
+  EXPECT_TRUE(SingleFileDrop());
+}
+
+LRESULT CALLBACK EarlierViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWCLIPBOARD) events.push_back("earlier viewer told");
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, TheFrameWatchesTheClipboardForPicturesInTheViewerChain) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = EarlierViewerProc;
+  wc.lpszClassName = u"EarlierViewer";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND earlier = CreateWindowExW(0, u"EarlierViewer", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetClipboardViewer(earlier);
+  Frame();
+  EXPECT_EQ(GetClipboardViewer(), frameHwnd);
+  EXPECT_EQ(FrameClipboardViewer().next(), earlier);
+  events.clear();
+  const auto copy = [&](UINT format, HANDLE data) {
+    ASSERT_TRUE(OpenClipboard(frameHwnd));
+    EmptyClipboard();
+    SetClipboardData(format, data);
+    CloseClipboard();
+  };
+  copy(CF_BITMAP, CreateBitmap(2, 2, 1, 32, nullptr));
+  EXPECT_TRUE(FrameClipboardViewer().PictureOnClipboard());
+  EXPECT_EQ(events, (std::vector<std::string>{"earlier viewer told"}));
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 4);
+  copy(CF_UNICODETEXT, text);
+  EXPECT_FALSE(FrameClipboardViewer().PictureOnClipboard());
+
+  // The earlier viewer leaves: the frame mends its link; the frame leaves when it is destroyed.
+  ChangeClipboardChain(earlier, nullptr);
+  EXPECT_EQ(FrameClipboardViewer().next(), nullptr);
+  SendFree(frame);
+  EXPECT_EQ(GetClipboardViewer(), nullptr);
+  DestroyWindow(earlier);
+}
+
+intptr_t TrackMouse(uint32_t, MessageArgs args) {
+  *args.Ptr<FixedPoint>(0) = FixedPoint{5 * 65536, 5 * 65536};
+  return 0;
+}
+// Help texts come from views that have them, such as tool views.
+ObjRef helpView = kNullObject;
+intptr_t HitHelpView(uint32_t, MessageArgs) { return helpView; }
+intptr_t HelpString(uint32_t, MessageArgs args) {
+  static std::u16string help;
+  help = u"Help at " + std::u16string(1, char16_t(u'0' + (args.Int(0) >> 16)));
+  return reinterpret_cast<intptr_t>(help.c_str());
+}
+
+TEST_F(WindowTest, ADocumentsToolTipShowsTheHelpOfTheViewUnderTheMouse) {
+  DefineMethod(kClassMView, kMsgMViewTrackMouse, TrackMouse);
+  DefineMethod(kClassMView, kMsgMViewHitTest, HitHelpView);
+  DefineMethod(kClassToolView, kMsgGetHelpString, HelpString);
+  helpView = Keep(NewFrameworkObject(kClassToolView));
+  TwoDocuments();
+  HWND tip = reinterpret_cast<HWND>(Send(left, kMsg_MWinGetToolTip));
+  ASSERT_NE(tip, nullptr);
+  // The tool a view registers: its rectangle, its text asked for when needed.
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_TRANSPARENT;
+  tool.hwnd = leftHwnd;
+  tool.uId = 1;
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  GetClientRect(leftHwnd, &tool.rect);
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, LPARAM(&tool)));
+
+  hl::MoveMouse(leftHwnd, 30, 30);
+  hl::RunFor(900);
+  EXPECT_FALSE(IsWindowVisible(tip)) << "a second passes first";
+  hl::RunFor(200);
+  ASSERT_TRUE(IsWindowVisible(tip));
+  char16_t text[64] = {};
+  GetWindowTextW(tip, text, 64);
+  EXPECT_EQ(std::u16string(text), u"Help at 5");
+  hl::Click(leftHwnd, 30, 30);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(IsWindowVisible(tip)) << "a click takes the tip away";
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/autosave.h"
 #include "ui/framework/app/framework_state.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/app/responder.h"
+#include "winapi/mdi.h"
+#include "winapi/menu.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"
 
@@ -35,7 +36,7 @@ BOOL PumpOneMessage(HWND frame, HWND client, HACCEL accelerators) {
   MSG msg{};
   const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
   if (got == 0 || got == -1) return got;
-  if (!TranslateMdiSystemKeys(client, &msg) && !TranslateAcceleratorW(frame, accelerators, &msg)) {
+  if (!TranslateMDISysAccel(client, &msg) && !TranslateAcceleratorW(frame, accelerators, &msg)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -97,14 +98,14 @@ intptr_t AppDispatchEvent(uint32_t self, MessageArgs args) {
   if (event->message == WM_COMMAND) {
     const uint16_t id = LOWORD(event->wParam);
     if (id >= kFirstWindowListId) {
-      FrameDefaultProc(event->hwnd, MDIClientWindowHandle(), event->message, event->wParam, event->lParam);
+      DefFrameProcW(event->hwnd, MDIClientWindowHandle(), event->message, event->wParam, event->lParam);
       return 0;
     }
     if (!G().menuBar) return 0;  // no menu bar: no command to choose
     const uint32_t code = HIWORD(event->wParam) != 0 ? AcceleratorCode(id) : id;
     MenuExecute(G().menuBar, code);
   } else if (event->message == WM_MENUCOMMAND) {
-    const UINT id = MenuItemIdAt(reinterpret_cast<HMENU>(event->lParam), int(event->wParam));
+    const UINT id = GetMenuItemID(reinterpret_cast<HMENU>(event->lParam), int(event->wParam));
     if (!DispatchMenuItem(*event, id)) return 0;
   } else {
     return 0;

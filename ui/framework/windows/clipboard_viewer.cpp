@@ -1,14 +1,27 @@
 #include "ui/framework/windows/clipboard_viewer.h"
 
-#include "ui/framework/app/pending_window_calls.h"
+#include <initializer_list>
+
+#include "winapi/clipboard.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
+namespace {
 
-void ClipboardViewer::Join(HWND frame) { next_ = JoinClipboardViewers(frame); }
+// A picture or bitmap another program may have put on the clipboard.
+bool ClipboardHoldsPicture() {
+  for (UINT format : {CF_METAFILEPICT, CF_DSPMETAFILEPICT, CF_BITMAP, CF_DSPBITMAP}) {
+    if (IsClipboardFormatAvailable(format)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ClipboardViewer::Join(HWND frame) { next_ = SetClipboardViewer(frame); }
 
 void ClipboardViewer::Leave(HWND frame) {
-  LeaveClipboardViewers(frame, next_);
+  ChangeClipboardChain(frame, next_);
   next_ = nullptr;
 }
 

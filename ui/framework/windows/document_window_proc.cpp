@@ -3,11 +3,14 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/windows/window_tool_tip.h"
+#include "winapi/controls/scrollbar.h"
+#include "winapi/controls/tooltip.h"
 #include "winapi/gdi.h"
+#include "winapi/mdi.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -84,13 +87,13 @@ void ForwardScroll(ObjRef window, int bar, WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   int position = 0;
   if (code == kScrollThumbPosition || code == kScrollThumbTrack) position = int(HIWORD(wParam));
-  else if (control) position = ScrollBarControlPosition(control);
+  else if (control) position = GetScrollPos(control, SB_CTL);
   Send(scrollView, kMsgScrollViewHit, bar, code, position);
 }
 
 LRESULT MDIChildMouseInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const ObjRef window = WindowObjectOf(hwnd);
-  if (!window) return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+  if (!window) return DefMDIChildProcW(hwnd, message, wParam, lParam);
   const FixedPoint p = PixelToWindowPoint(hwnd, LowSigned(lParam), HighSigned(lParam));
   const int16_t delta = HighSigned(LPARAM(wParam));
   switch (message) {
@@ -129,7 +132,7 @@ LRESULT MDIChildMouseInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       break;
     }
     default:
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
   }
   return 0;
 }
@@ -140,7 +143,7 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SIZE: {
       const int width = LOWORD(lParam), height = HIWORD(lParam);
       if (window && (width != 0 || height != 0)) Send(window, kMsgMWinSetSize, width * 65536, height * 65536);
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
     }
     case WM_PAINT:
       Paint(hwnd, window);
@@ -159,10 +162,10 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;  // the canvas covers the whole client area
     case WM_SHOWWINDOW:
       if (wParam && window) Send(window, kMsgMWinDisplay, 0, int16_t(0));
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
     case WM_CHILDACTIVATE:
       if (window) ChildActivated(window);
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
     case WM_GETMINMAXINFO:
       if (window) {
         FixedPoint minimum{}, maximum{};
@@ -171,7 +174,7 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         info->ptMinTrackSize = POINT{minimum.x >> 16, minimum.y >> 16};
         info->ptMaxTrackSize = POINT{maximum.x >> 16, maximum.y >> 16};
       }
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
       if (const int32_t key = EditingKeyValue(wParam); key && window) {
         Send(window, kMsg_MWinKeyDown, key, 0);
@@ -189,7 +192,7 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     case WM_SYSCOMMAND: {
-      const LRESULT result = MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      const LRESULT result = DefMDIChildProcW(hwnd, message, wParam, lParam);
       const WPARAM command = wParam & 0xFFF0;
       if (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE) PostChildMinimizedFact();
       return result;
@@ -199,12 +202,20 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (window) ForwardScroll(window, message == WM_HSCROLL ? 0 : 1, wParam, lParam);
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
       return 0;
-    // Moves and single clicks are for the tool tip too, once the window layer offers it.
+    case WM_NOTIFY: {
+      auto* request = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      if (window && request && request->hdr.code == TTN_GETDISPINFOW) ShowToolTipText(window, request);
+      return 0;
+    }
+    // Moves and single clicks are the tool tip's too.
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+      if (window) RelayToToolTip(reinterpret_cast<HWND>(Send(window, kMsg_MWinGetToolTip)), hwnd, message, wParam, lParam);
+      MDIChildMouseInput(hwnd, message, wParam, lParam);
+      return 0;
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
@@ -219,7 +230,7 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     default:
-      return MdiChildDefaultProc(hwnd, message, wParam, lParam);
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
   }
 }
 

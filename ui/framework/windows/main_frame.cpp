@@ -10,12 +10,15 @@
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/instance_channel.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/windows/clipboard_viewer.h"
 #include "ui/framework/windows/drop_queue.h"
 #include "ui/framework/windows/frame_placement.h"
 #include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/mdi.h"
+#include "winapi/menu.h"
+#include "winapi/shell_drop.h"
 
 namespace ui::framework {
 namespace {
@@ -23,6 +26,7 @@ namespace {
 constexpr UINT_PTR kHandOverTimerId = 0x4851;  // polls the instance socket
 constexpr UINT kHandOverPollMs = 100;
 constexpr WPARAM kPasteCommand = 160;
+constexpr int kWindowMenuPosition = 7;  // the Window menu on the frame's bar, which lists documents
 
 struct MainFrameState {
   DropQueue drops;
@@ -59,27 +63,35 @@ void RaiseFrame(HWND frame) {
   BringWindowToTop(frame);
 }
 
-HWND ActiveChild() { return ActiveMdiChild(MDIClientWindowHandle()); }
-
 // The buttons the MDI client puts at the end of the bar while a child is maximised: close,
 // restore and minimise, counted from the end.
 LRESULT HandleMenuBarCommand(const AppEvent& event, HMENU bar) {
-  const int fromEnd = MenuItemCount(bar) - int(event.wParam) - 1;
+  const int fromEnd = GetMenuItemCount(bar) - int(event.wParam) - 1;
   if (fromEnd == 0) {
+    // The document the button belongs to is the one active now: closing the main window may
+    // already destroy it and activate another, which must stay.
+    HWND child = ActiveDocumentWindow();
     bool cancelled = false;
     TryWithFrame([&] { if (const ObjRef main = FrameworkGlobals().mainWindow) Send(main, kMsgMWinClose); },
                  [&](int16_t code, int32_t) { cancelled = code == kErrNone; });
-    if (!cancelled) {
-      if (HWND child = ActiveChild()) DestroyMdiChild(MDIClientWindowHandle(), child);
-    }
+    if (!cancelled && child && IsWindow(child)) DestroyDocumentWindow(child);
     return 0;
   }
   if (fromEnd == 1 || fromEnd == 2) {
-    if (HWND child = ActiveChild()) SendMessageW(child, WM_SYSCOMMAND, fromEnd == 1 ? SC_RESTORE : SC_MINIMIZE, 0);
+    if (HWND child = ActiveDocumentWindow()) SendMessageW(child, WM_SYSCOMMAND, fromEnd == 1 ? SC_RESTORE : SC_MINIMIZE, 0);
     return 0;
   }
   if (TheApp()) Send(TheApp(), kMsg_MAppDispatchEvent, &event);
   return 1;
+}
+
+// The first popup of the bar is the maximised child's system menu: its items are the child's
+// system commands. Any other popup is not taken.
+bool HandleChildSystemMenu(HMENU popup, WPARAM position) {
+  HWND child = ActiveDocumentWindow();
+  if (!child || !popup || popup != GetSystemMenu(child, FALSE)) return false;
+  SendMessageW(child, WM_SYSCOMMAND, GetMenuItemID(popup, int(position)), 0);
+  return true;
 }
 
 bool FocusIsSearchFieldEdit() {
@@ -94,9 +106,12 @@ bool FocusIsSearchFieldEdit() {
 
 LRESULT RouteCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const AppEvent event{hwnd, message, wParam, lParam};
-  HMENU bar = FrameMenuBar(hwnd);
+  HMENU bar = GetMenu(hwnd);
   if (message == WM_MENUCOMMAND && bar && reinterpret_cast<HMENU>(lParam) == bar)
     return HandleMenuBarCommand(event, bar);
+  if (message == WM_MENUCOMMAND && bar && reinterpret_cast<HMENU>(lParam) == GetSubMenu(bar, 0) &&
+      HandleChildSystemMenu(GetSubMenu(bar, 0), wParam))
+    return 1;
   if (lParam == 0 && HIWORD(wParam) == 1 && LOWORD(wParam) == kPasteCommand && FocusIsSearchFieldEdit()) {
     SendMessageW(GetFocus(), WM_PASTE, 0, 0);
     return 1;
@@ -111,6 +126,22 @@ void RunPostedCommand(LPARAM) {
 
 void HandOverTimer(HWND, UINT, UINT_PTR, DWORD) { PollInstanceHandOver(); }
 
+// The paths of a drop (names of length 0 skipped), read before the drop is finished: opening
+// them may take long and let further drops arrive.
+std::vector<std::string> DroppedPaths(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::string path(length + 1, '\0');
+    path.resize(DragQueryFileA(drop, i, path.data(), length + 1));
+    paths.push_back(std::move(path));
+  }
+  DragFinish(drop);
+  return paths;
+}
+
 // QKMainWindow's _MWinMakeWindow: the frame window, its placement and its MDI client.
 intptr_t MakeMainFrame(uint32_t self, MessageArgs) {
   HWND frame = CreateWindowExW(WS_EX_OVERLAPPEDWINDOW, u"QUILLAMANDER_MAINFRAME_CLASS", u"",
@@ -119,7 +150,7 @@ intptr_t MakeMainFrame(uint32_t self, MessageArgs) {
   if (!frame) Failure(kErrNotEnoughMemory, 0);
   SetWindowHandleField(self, frame);
   PlaceMainFrame(frame);
-  HWND client = CreateMdiClient(frame, nullptr, kFirstMdiChildId);
+  HWND client = CreateMdiClient(frame, GetSubMenu(GetMenu(frame), kWindowMenuPosition), kFirstMdiChildId);
   if (client) BringWindowToTop(client);
   MakeRoomForFontWindow(frame);
   SetMainWindowClientHandle(self, client);
@@ -199,7 +230,7 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CREATE:
       State().clipboard.Join(hwnd);
-      AcceptDroppedFiles(hwnd);
+      DragAcceptFiles(hwnd, TRUE);
       return 0;
     case WM_DESTROY:
       State().clipboard.Leave(hwnd);
@@ -211,7 +242,7 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         GetClientRect(hwnd, &area);
         EnumChildWindows(client, PlaceMinimizedChild, reinterpret_cast<LPARAM>(&area));
       }
-      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+      return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_CLOSE:
       SaveMainFramePlacement(hwnd);
       // Quitting may be cancelled or fail; the frame then stays.
@@ -225,20 +256,29 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCACTIVATE:
       // The caption stays active while the program's own floating windows have the focus.
       if (!wParam && GetForegroundWindow() == hwnd) return 1;
-      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+      return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_COMMAND:
     case WM_MENUCOMMAND:
       return RouteCommand(hwnd, message, wParam, lParam);
     case WM_SYSCOMMAND:
-      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+      return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_INITMENUPOPUP:
       // The menu bar prepares its popups once menus exist; system menus get nothing.
+      return 0;
+    case WM_DROPFILES:
+      HandleDroppedFiles(hwnd, DroppedPaths(reinterpret_cast<HDROP>(wParam)));
+      return 0;
+    case WM_DRAWCLIPBOARD:
+      State().clipboard.ClipboardChanged(message, wParam, lParam);
+      return 0;
+    case WM_CHANGECBCHAIN:
+      State().clipboard.ChainChanged(message, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case kPostedCommandMessage:
       RunPostedCommand(lParam);
       return 0;
     default:
-      return FrameDefaultProc(hwnd, client, message, wParam, lParam);
+      return DefFrameProcW(hwnd, client, message, wParam, lParam);
   }
 }
 

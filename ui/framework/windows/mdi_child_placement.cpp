@@ -2,8 +2,8 @@
 
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/mdi_client.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -50,7 +50,7 @@ void ArrangeMDIChild(HWND child, WindowKind kind, int32_t index, CascadeState& s
     GetClientRect(MainFrameWindowHandle(), &client);
     const int32_t span = CascadeSpan(c, client.right - client.left, client.bottom - client.top);
     if (const std::optional<POINT> origin = CascadeOrigin(record, index, c, span, state, LastCascadeSpan())) {
-      HWND active = index == 0 ? nullptr : ActiveMdiChild(MDIClientWindowHandle());
+      HWND active = index == 0 ? nullptr : ActiveDocumentWindow();
       const bool maximised = index == 0 ? record.zoomed != 0 : (active && IsZoomed(active));
       if (maximised) SetMaximizeWhenFirstShown(child, true);
       RECT frame{};

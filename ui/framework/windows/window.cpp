@@ -10,9 +10,10 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/mdi_client.h"
+#include "ui/framework/windows/window_tool_tip.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
 
@@ -219,7 +220,7 @@ intptr_t OrderFront(uint32_t self, MessageArgs) {
     } else {
       if (MaximizeWhenFirstShown(hwnd)) {
         if (hwnd == MainFrameWindowHandle()) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        else MaximizeMdiChild(MDIClientWindowHandle(), hwnd);
+        else MaximizeDocumentWindow(hwnd);
         SetMaximizeWhenFirstShown(hwnd, false);
       }
       ShowWindow(hwnd, SW_SHOW);
@@ -395,7 +396,7 @@ intptr_t FreeWindow(uint32_t self, MessageArgs) {
         if (HWND hwnd = Hwnd(self)) {
           SetWindowLongPtrW(hwnd, 0, 0);
           StoreHandle(self, kWindowHandleOffset, nullptr);
-          DestroyMdiChild(MDIClientWindowHandle(), hwnd);
+          DestroyDocumentWindow(hwnd);
         }
         ObjRef canvas = Field(self, kWindowCanvasOffset);
         SetField(self, kWindowCanvasOffset, kNullObject);

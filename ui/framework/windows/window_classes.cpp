@@ -21,13 +21,14 @@ struct ClassRow {
   int windowExtra;
   bool arrow;
   int background;
+  WORD menu;
   WNDPROC proc;
   int group;
 };
 
 const ClassRow kClasses[] = {
-#define WINDOW_CLASS(name, style, classExtra, windowExtra, arrow, background, proc, group) \
-  {name, style, classExtra, windowExtra, arrow, background, proc, group},
+#define WINDOW_CLASS(name, style, classExtra, windowExtra, arrow, background, menu, proc, group) \
+  {name, style, classExtra, windowExtra, arrow, background, menu, proc, group},
 #include "ui/framework/windows/window_classes.def"
 #undef WINDOW_CLASS
 };
@@ -42,6 +43,7 @@ bool Register(const ClassRow& row, HINSTANCE instance) {
   wc.hInstance = instance;
   wc.hCursor = row.arrow ? LoadCursorW(nullptr, IDC_ARROW) : nullptr;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(row.background));
+  wc.lpszMenuName = row.menu ? MAKEINTRESOURCEW(row.menu) : nullptr;
   wc.lpszClassName = row.name;
   return RegisterClassExW(&wc) != 0;
 }
