@@ -3,7 +3,7 @@
 
 Usage: geometry_fontforge_overlap.py FONT [FONT...]
 For each font prints glyphs per second for each glyph alone and for each glyph united with a
-copy of itself shifted by (37, 23); only the removeOverlap() calls are timed.
+copy of itself shifted by (37, 23); only the removeOverlap() calls are timed, in processor time (as the benchmark reports).
 """
 import sys
 import time
@@ -36,10 +36,10 @@ def measure(path):
     results = {}
     for name, layers in (("alone", alone), ("with shifted copy", shifted)):
         work = [layer.dup() for layer in layers]
-        start = time.perf_counter()
+        start = time.process_time()
         for layer in work:
             layer.removeOverlap()
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         results[name] = (len(work), len(work) / elapsed)
     font.close()
     return results

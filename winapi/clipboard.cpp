@@ -243,12 +243,6 @@ HWND GetClipboardOwner() {
   return c.owner != nullptr && IsWindow(c.owner) ? c.owner : nullptr;
 }
 
-HWND GetOpenClipboardWindow() {
-  auto& c = Board();
-  std::lock_guard lock(c.mutex);
-  return c.open ? c.openWindow : nullptr;
-}
-
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto& c = Board();
   std::lock_guard lock(c.mutex);

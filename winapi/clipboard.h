@@ -33,7 +33,6 @@ BOOL CloseClipboard();
 // owner hears WM_DESTROYCLIPBOARD).
 BOOL EmptyClipboard();
 HWND GetClipboardOwner();
-HWND GetOpenClipboardWindow();
 
 // Data: null on failure (clipboard not open, format not there). Delayed rendering (null data)
 // is not offered.

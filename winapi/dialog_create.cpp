@@ -75,14 +75,6 @@ std::u16string ControlClassName(const std::u16string& name) {
   return name;
 }
 
-// A control's text as CreateWindowEx takes it: a resource number travels as 0xFFFF and the
-// number (a static control's icon, for one).
-std::u16string ControlText(const std::u16string& text) {
-  const int n = Ordinal(text);
-  if (n < 0) return text;
-  return std::u16string{char16_t{0xFFFF}, static_cast<char16_t>(n)};
-}
-
 HFONT TemplateFont(const DialogTemplate& t, bool* owned) {
   *owned = false;
   if (!(t.style & DS_SETFONT)) return nullptr;
@@ -125,7 +117,9 @@ RECT DialogWindowRect(const DialogTemplate& t, DWORD style, DWORD exStyle, bool 
 bool CreateControl(HWND dialog, const DialogItemTemplate& item, HINSTANCE instance, const DialogData& data) {
   const RECT r = ToPixels(data.baseUnits, item.x, item.y, item.cx, item.cy);
   const std::u16string cls = ControlClassName(item.className);
-  const std::u16string text = ControlText(item.text);
+  // A resource number as text (a static control's icon, for one) travels as MAKEINTRESOURCE.
+  const int ordinal = Ordinal(item.text);
+  const LPCWSTR text = ordinal >= 0 ? MAKEINTRESOURCEW(static_cast<WORD>(ordinal)) : item.text.c_str();
   // The control's creation data reaches WM_CREATE as it does in a template: its size first.
   std::vector<BYTE> creation;
   if (!item.creationData.empty()) {
@@ -134,7 +128,7 @@ bool CreateControl(HWND dialog, const DialogItemTemplate& item, HINSTANCE instan
     creation.push_back(static_cast<BYTE>(size >> 8));
     creation.insert(creation.end(), item.creationData.begin(), item.creationData.end());
   }
-  const HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), text.c_str(),
+  const HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), text,
                                        item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                        dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
                                        creation.empty() ? nullptr : creation.data());
@@ -214,6 +208,7 @@ HWND CreateDialogFromTemplate(const DialogTemplate& t, HINSTANCE instance, HWND 
   data.ownsFont = ownsFont;
   data.baseUnits = base;
   data.modal = modal;
+  if (modal) data.owner = parent;  // EndDialog may come as early as WM_INITDIALOG
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (font != nullptr) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 

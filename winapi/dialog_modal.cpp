@@ -60,12 +60,11 @@ INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE ins
   if (owner != nullptr) owner = TopLevelOf(owner);
   const HWND dialog = CreateDialogFromTemplate(t, instance, owner, proc, param, true);
   if (dialog == nullptr) return -1;
-  DialogData& data = DialogDataOf(dialog);
-  data.owner = owner;
-  if (!data.ended) {
+  bool disabledHere = false;
+  if (!DialogDataOf(dialog).ended) {
     if (owner != nullptr && IsWindowEnabled(owner)) {
       EnableWindow(owner, FALSE);
-      DialogDataOf(dialog).ownerDisabled = true;
+      DialogDataOf(dialog).ownerDisabled = disabledHere = true;
     }
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
@@ -77,7 +76,7 @@ INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE ins
     if (DialogDataOf(dialog).ownerDisabled) EnableWindow(owner, TRUE);
     result = DialogDataOf(dialog).result;
     DestroyWindow(dialog);
-  } else if (owner != nullptr && IsWindow(owner)) {
+  } else if (disabledHere && IsWindow(owner)) {
     EnableWindow(owner, TRUE);
   }
   return result;

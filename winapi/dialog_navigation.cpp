@@ -5,9 +5,11 @@
 // looked into: their controls take part as if they were the dialog's own.
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "winapi/controls/button.h"
+#include "winapi/controls/static.h"
 #include "winapi/detail/dialog_internal.h"
 #include "winapi/detail/window_internal.h"
 
@@ -16,7 +18,6 @@ using namespace winapi::detail;
 namespace {
 
 constexpr int kMaxNesting = 8;
-constexpr DWORD kStaticNoPrefix = 0x0080;  // SS_NOPREFIX: '&' is shown, not a mnemonic
 constexpr LRESULT kPushButton = DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON;
 constexpr LRESULT kHasMnemonic = DLGC_STATIC | DLGC_BUTTON | kPushButton | DLGC_RADIOBUTTON;
 
@@ -72,6 +73,30 @@ int Cycle(int from, int first, int end, bool backward, Accept accept) {
   return -1;
 }
 
+// The group of the control at `at`: from a control with WS_GROUP up to the next one, as
+// [first, end).
+std::pair<int, int> GroupAround(const std::vector<HWND>& controls, int at) {
+  int first = at;
+  while (first > 0 && !(StyleOf(controls[static_cast<std::size_t>(first)]) & WS_GROUP)) --first;
+  int end = at + 1;
+  while (end < static_cast<int>(controls.size()) && !(StyleOf(controls[static_cast<std::size_t>(end)]) & WS_GROUP)) {
+    ++end;
+  }
+  return {first, end};
+}
+
+// Where Tab lands for the tab stop at `i`: in a group of radio buttons, the checked one.
+HWND TabTarget(const std::vector<HWND>& controls, int i) {
+  const HWND stop = controls[static_cast<std::size_t>(i)];
+  if (!(DialogCode(stop) & DLGC_RADIOBUTTON) || SendMessageW(stop, BM_GETCHECK, 0, 0) == BST_CHECKED) return stop;
+  const auto [first, end] = GroupAround(controls, i);
+  for (int k = first; k < end; ++k) {
+    const HWND c = controls[static_cast<std::size_t>(k)];
+    if (Usable(c) && (DialogCode(c) & DLGC_RADIOBUTTON) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+  }
+  return stop;
+}
+
 // The character after a single '&' in a control's text, upper-cased; 0 when there is none.
 char16_t MnemonicOf(HWND control) {
   const auto length = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
@@ -97,7 +122,7 @@ bool RunMnemonic(HWND dialog, HWND from, WPARAM character) {
     const HWND c = controls[static_cast<std::size_t>(i)];
     if (!Usable(c)) return false;
     const LRESULT code = DialogCode(c);
-    if (!(code & kHasMnemonic) || ((code & DLGC_STATIC) && (StyleOf(c) & kStaticNoPrefix))) return false;
+    if (!(code & kHasMnemonic) || ((code & DLGC_STATIC) && (StyleOf(c) & SS_NOPREFIX))) return false;
     return MnemonicOf(c) == wanted;
   });
   if (found < 0) return false;
@@ -182,12 +207,13 @@ bool HandleChar(HWND dialog, MSG* msg) {
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (!IsWindow(dialog)) return nullptr;
   const std::vector<HWND> controls = Controls(dialog);
-  const int found = Cycle(Locate(controls, control), 0, static_cast<int>(controls.size()), previous != FALSE,
-                          [&](int i) {
-                            const HWND c = controls[static_cast<std::size_t>(i)];
-                            return Usable(c) && (StyleOf(c) & WS_TABSTOP);
-                          });
-  return found >= 0 ? controls[static_cast<std::size_t>(found)] : control;
+  const int at = Locate(controls, control);
+  const HWND from = at >= 0 ? controls[static_cast<std::size_t>(at)] : nullptr;
+  const int found = Cycle(at, 0, static_cast<int>(controls.size()), previous != FALSE, [&](int i) {
+    return Usable(controls[static_cast<std::size_t>(i)]) && (StyleOf(controls[static_cast<std::size_t>(i)]) & WS_TABSTOP) &&
+           TabTarget(controls, i) != from;
+  });
+  return found >= 0 ? TabTarget(controls, found) : control;
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
@@ -195,13 +221,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   const std::vector<HWND> controls = Controls(dialog);
   const int at = Locate(controls, control);
   if (at < 0) return GetNextDlgTabItem(dialog, nullptr, previous);
-  // A group runs from a control with WS_GROUP up to the next one.
-  int first = at;
-  while (first > 0 && !(StyleOf(controls[static_cast<std::size_t>(first)]) & WS_GROUP)) --first;
-  int end = at + 1;
-  while (end < static_cast<int>(controls.size()) && !(StyleOf(controls[static_cast<std::size_t>(end)]) & WS_GROUP)) {
-    ++end;
-  }
+  const auto [first, end] = GroupAround(controls, at);
   const int found = Cycle(at, first, end, previous != FALSE,
                           [&](int i) { return Usable(controls[static_cast<std::size_t>(i)]); });
   return found >= 0 ? controls[static_cast<std::size_t>(found)] : control;

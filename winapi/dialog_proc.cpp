@@ -1,6 +1,7 @@
 // The dialog class's default procedure: the dialog procedure first, then the dialog's own
 // handling of its background, focus, default button, closing and font.
 #include "winapi/controls/button.h"
+#include "winapi/controls/edit.h"
 #include "winapi/detail/dialog_internal.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
@@ -113,10 +114,9 @@ void FocusDialogControl(HWND dialog, HWND control) {
   if (control == nullptr || !IsWindow(control)) return;
   SetFocus(control);
   if (!IsWindow(control) || GetFocus() != control) return;
-  DialogDataOf(dialog).savedFocus = control;
+  if (HasDialogData(dialog)) DialogDataOf(dialog).savedFocus = control;
   if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
-    constexpr UINT kEmSetSel = 0x00B1;  // EM_SETSEL: the whole text
-    SendMessageW(control, kEmSetSel, 0, -1);
+    SendMessageW(control, EM_SETSEL, 0, -1);  // the whole text
   }
   UpdateDefaultButtonLook(dialog, control);
 }
@@ -127,8 +127,8 @@ void UpdateDefaultButtonLook(HWND dialog, HWND focus) {
   HWND target = nullptr;
   if (focus != nullptr && IsDescendant(dialog, focus) && (focusCode & kPushButton)) {
     target = focus;
-  } else if (const WORD id = DialogDataOf(dialog).defaultId; id != 0) {
-    target = GetDlgItem(dialog, id);
+  } else if (HasDialogData(dialog) && DialogDataOf(dialog).defaultId != 0) {
+    target = GetDlgItem(dialog, DialogDataOf(dialog).defaultId);
   }
   auto setType = [](HWND button, DWORD type) {
     const auto style = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "winapi/controls/scrollbar.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/gdi.h"
@@ -312,7 +313,9 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         c.firstChild = ccs->idFirstChild;
       }
       c.frameTitle = TextOf(GetParent(hwnd));
+      c.scrollStyles = cs->style & (WS_HSCROLL | WS_VSCROLL);
       GetState().mdiClients[hwnd] = c;
+      UpdateMdiScrollBars(hwnd);
       return 0;
     }
     case WM_NCDESTROY:
@@ -322,6 +325,7 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return CreateChild(hwnd, reinterpret_cast<const MDICREATESTRUCTW*>(lParam));
     case WM_MDIDESTROY:
       DestroyChild(hwnd, reinterpret_cast<HWND>(wParam));
+      UpdateMdiScrollBars(hwnd);
       return 0;
     case WM_MDIACTIVATE: {
       const HWND child = reinterpret_cast<HWND>(wParam);
@@ -423,8 +427,13 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       // A maximised child keeps filling the client area.
       MdiClient* c = ClientOf(hwnd);
       if (c != nullptr && c->active != nullptr && IsZoomed(c->active)) ShowWindow(c->active, SW_MAXIMIZE);
+      UpdateMdiScrollBars(hwnd);
       break;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      ScrollMdiClient(hwnd, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      return 0;
     case WM_SETFOCUS: {
       MdiClient* c = ClientOf(hwnd);
       if (c != nullptr && c->active != nullptr) SetFocus(c->active);
@@ -514,6 +523,12 @@ LRESULT DefMDIChildProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       case WM_SETFOCUS:
         if (c->active != hwnd) Activate(client, hwnd);
         break;
+      case WM_WINDOWPOSCHANGED: {
+        // Moved, sized, shown, hidden, maximised or restored: the client's bars follow.
+        const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+        UpdateMdiScrollBars(client);
+        return r;
+      }
       case WM_SETTEXT: {
         const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
         RefreshWindowMenu(client);

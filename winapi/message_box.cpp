@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "winapi/controls/button.h"
+#include "winapi/controls/static.h"
 #include "winapi/detail/dialog_internal.h"
 #include "winapi/detail/text.h"
 #include "winapi/gdi.h"
@@ -16,7 +17,6 @@ using winapi::resources::DialogTemplate;
 namespace {
 
 constexpr WORD kTextId = 0xFFFF;
-constexpr DWORD kStaticNoPrefix = 0x0080;  // SS_NOPREFIX
 constexpr WORD kMessageBoxFont = 0x7FFF;   // the template font that asks for the message font
 // Sizes in dialog units: margins, the gap between buttons, a button's least width and height.
 constexpr int kMargin = 7;
@@ -191,7 +191,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | (closable ? WS_SYSMENU : 0);
   t.pointSize = kMessageBoxFont;
   t.title = caption != nullptr ? std::u16string(caption) : std::u16string(u"Error");
-  t.items.push_back(Item(kTextId, u"STATIC", u"", kStaticNoPrefix | WS_GROUP));
+  t.items.push_back(Item(kTextId, u"STATIC", u"", SS_NOPREFIX | WS_GROUP));
   for (std::size_t i = 0; i < state.buttons.size(); ++i) {
     const DWORD kind = static_cast<int>(i) == state.defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     t.items.push_back(Item(static_cast<WORD>(state.buttons[i].id), u"BUTTON", state.buttons[i].text,

@@ -80,3 +80,26 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
   return TRUE;
 }
 
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
+  if (out == nullptr || a == nullptr || b == nullptr) return FALSE;
+  const bool aEmpty = winapi::detail::RectEmpty(*a), bEmpty = winapi::detail::RectEmpty(*b);
+  if (aEmpty && bEmpty) {
+    *out = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  if (aEmpty || bEmpty) {
+    *out = aEmpty ? *b : *a;
+    return TRUE;
+  }
+  *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+              std::max(a->bottom, b->bottom)};
+  return TRUE;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  return a != nullptr && b != nullptr && a->left == b->left && a->top == b->top && a->right == b->right &&
+                 a->bottom == b->bottom
+             ? TRUE
+             : FALSE;
+}
+

@@ -248,3 +248,6 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
+// The smallest rectangle holding both (an empty one adds nothing); FALSE when both are empty.
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
+BOOL EqualRect(const RECT* a, const RECT* b);

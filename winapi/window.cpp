@@ -257,6 +257,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   DefaultPlacement(child, x, y, width, height);
   // A top-level window made without a menu gets the menu its class names, when there is one.
   if (!child && menu == nullptr && cls->menuName != nullptr) menu = LoadMenuW(cls->instance, cls->menuName);
+  // A top-level window's menu argument must be a menu: anything else would be drawn as a bar.
+  if (!child && menu != nullptr && !IsMenu(menu)) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return nullptr;
+  }
 
   auto w = std::make_shared<Window>();
   w->cls = cls;

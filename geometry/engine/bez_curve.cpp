@@ -33,10 +33,6 @@ bool Within3Eps(BezPoint p, double x, double y) {
 
 }  // namespace
 
-bool BezCurveIsStraight(const BezCurve& k) {
-  return k.p1 == k.p0 && k.p2 == k.p3;
-}
-
 void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
   if (BezCurveIsStraight(k)) {
     const BezPoint m = LerpOrMid(k.p0, k.p3, t);
@@ -88,13 +84,6 @@ bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {
     return true;
   }
   return false;
-}
-
-void BezCurveStraighten(BezCurve* k) {
-  if (k->p1 == k->p2 && (k->p1 == k->p0 || k->p1 == k->p3)) {
-    k->p1 = k->p0;
-    k->p2 = k->p3;
-  }
 }
 
 void BezCurveNormalize(BezCurve* k) {
@@ -235,7 +224,3 @@ BezCurve BezCurveReversed(const BezCurve& k) {
   return {k.p3, k.p2, k.p1, k.p0};
 }
 
-BezBox BezCurveBox(const BezCurve& k) {
-  return {std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y}),
-          std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y})};
-}

@@ -3,6 +3,8 @@
 // cubics, the point a distance before the end, and probe points either side of a curve.
 #pragma once
 
+#include <algorithm>
+
 #include "geometry/engine/bez_types.h"
 
 // A cubic with the parameter interval it covers on a whole curve. Searches narrow it in place.
@@ -17,7 +19,9 @@ inline BezCurveSpan BezSpanOf(const BezCurve& curve) {
 }
 
 // A curve is straight for the splitting rules when p1 = p0 and p2 = p3 exactly.
-bool BezCurveIsStraight(const BezCurve& curve);
+inline bool BezCurveIsStraight(const BezCurve& k) {
+  return k.p1 == k.p0 && k.p2 == k.p3;
+}
 
 // Splits at t; straight curves split linearly. At t = 0.5 every midpoint is (p + q) / 2.
 // left.p3 and right.p0 are bit-identical. Outputs may not alias the input.
@@ -33,7 +37,12 @@ BezPoint BezCurvePointAt(const BezCurve& curve, double t);
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth);
 
 // When p1 = p2 and that point equals p0 or p3: p1 := p0, p2 := p3 (the working line form).
-void BezCurveStraighten(BezCurve* curve);
+inline void BezCurveStraighten(BezCurve* k) {
+  if (k->p1 == k->p2 && (k->p1 == k->p0 || k->p1 == k->p3)) {
+    k->p1 = k->p0;
+    k->p2 = k->p3;
+  }
+}
 // Canonical form of a segment about to be appended (stored lines have both controls at p3).
 void BezCurveNormalize(BezCurve* curve);
 
@@ -53,4 +62,7 @@ bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, doubl
 // The reversed curve: p3, p2, p1, p0.
 BezCurve BezCurveReversed(const BezCurve& curve);
 // The box of the four points.
-BezBox BezCurveBox(const BezCurve& curve);
+inline BezBox BezCurveBox(const BezCurve& k) {
+  return {std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y}),
+          std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y})};
+}

@@ -77,28 +77,12 @@ int BezSolveCubic(double a, double b, double c, double d, double roots[3]) {
   return 1;
 }
 
-double BezHypot(double dx, double dy) {
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 void BezPolyDerivative(double a, double b, double c, double out[3]) {
   out[0] = 3.0 * a;
   out[1] = 2.0 * b;
   out[2] = c;
 }
 
-BezPoint BezVecSub(BezPoint a, BezPoint b) {
-  return {a.x - b.x, a.y - b.y};
-}
-BezPoint BezVecAdd(BezPoint a, BezPoint b) {
-  return {a.x + b.x, a.y + b.y};
-}
-BezPoint BezVecScale(BezPoint a, double k) {
-  return {a.x * k, a.y * k};
-}
-BezPoint BezVecNegate(BezPoint a) {
-  return {-a.x, -a.y};
-}
 
 double BezVecNormalize(BezPoint& v) {
   const double len = std::sqrt(v.x * v.x + v.y * v.y);
@@ -109,12 +93,6 @@ double BezVecNormalize(BezPoint& v) {
   return len;
 }
 
-double BezVecDot(BezPoint a, BezPoint b) {
-  return a.x * b.x + a.y * b.y;
-}
-double BezVecCross(BezPoint a, BezPoint b) {
-  return a.y * b.x - a.x * b.y;
-}
 BezPoint BezVecRotate(BezPoint a, BezPoint b) {
   return {a.x * b.x - a.y * b.y, a.y * b.x + a.x * b.y};
 }
@@ -126,9 +104,6 @@ BezPoint BezVecLonger(BezPoint a, BezPoint b) {
 }
 double BezBoxDiagonal(const BezBox& box) {
   return BezHypot(box.max_x - box.min_x, box.max_y - box.min_y);
-}
-BezPoint BezLerp(BezPoint p, BezPoint q, double t) {
-  return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
 }
 
 BezCoefficients BezCurveCoefficients(const BezCurve& k) {

@@ -16,24 +16,44 @@ double BezCubeRoot(double x);
 // complex pair's real and imaginary parts follow it in roots.
 int BezSolveCubic(double a, double b, double c, double d, double roots[3]);
 
-double BezHypot(double dx, double dy);
+#include <cmath>
+
+inline double BezHypot(double dx, double dy) {
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // Coefficients of the derivative of a*t^3 + b*t^2 + c*t + d: (3a, 2b, c).
 void BezPolyDerivative(double a, double b, double c, double out[3]);
 
-BezPoint BezVecSub(BezPoint a, BezPoint b);
-BezPoint BezVecAdd(BezPoint a, BezPoint b);
-BezPoint BezVecScale(BezPoint a, double k);
-BezPoint BezVecNegate(BezPoint a);
+// The small vector helpers are defined here so that the hot loops of intersection, winding
+// and distance compile them inline.
+inline BezPoint BezVecSub(BezPoint a, BezPoint b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline BezPoint BezVecAdd(BezPoint a, BezPoint b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline BezPoint BezVecScale(BezPoint a, double k) {
+  return {a.x * k, a.y * k};
+}
+inline BezPoint BezVecNegate(BezPoint a) {
+  return {-a.x, -a.y};
+}
 // Normalises in place and returns the former length; a zero vector stays zero.
 double BezVecNormalize(BezPoint& v);
-double BezVecDot(BezPoint a, BezPoint b);
-double BezVecCross(BezPoint a, BezPoint b);         // a.y*b.x - a.x*b.y
+inline double BezVecDot(BezPoint a, BezPoint b) {
+  return a.x * b.x + a.y * b.y;
+}
+inline double BezVecCross(BezPoint a, BezPoint b) {  // a.y*b.x - a.x*b.y
+  return a.y * b.x - a.x * b.y;
+}
 BezPoint BezVecRotate(BezPoint a, BezPoint b);      // complex product
 BezPoint BezVecRotateBack(BezPoint a, BezPoint b);  // a times the conjugate of b
 BezPoint BezVecLonger(BezPoint a, BezPoint b);      // b when the lengths are equal
 double BezBoxDiagonal(const BezBox& box);
-BezPoint BezLerp(BezPoint p, BezPoint q, double t);
+inline BezPoint BezLerp(BezPoint p, BezPoint q, double t) {
+  return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+}
 
 // Power-basis form: per axis the curve is ((a*t + b)*t + c)*t + d.
 struct BezCoefficients {

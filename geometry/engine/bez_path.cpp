@@ -50,11 +50,6 @@ void BezBoxUnion(BezBox* box, const BezBox& o) {
   if (o.max_y > box->max_y) box->max_y = o.max_y;
 }
 
-bool BezBoxesMeet(const BezBox& a, const BezBox& b) {
-  return !(a.min_x - b.max_x > 0.0 || b.min_x - a.max_x > 0.0 || a.min_y - b.max_y > 0.0 ||
-           b.min_y - a.max_y > 0.0);
-}
-
 BezPath* BezPathNew() {
   BezEngineState& e = BezEngine();
   BezPath* path = new BezPath{};

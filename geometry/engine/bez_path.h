@@ -62,4 +62,7 @@ void BezRaise(int16_t code);
 void BezBoxExtend(BezBox* box, BezPoint p);
 void BezBoxUnion(BezBox* box, const BezBox& other);
 // Boxes that only share an edge meet.
-bool BezBoxesMeet(const BezBox& a, const BezBox& b);
+inline bool BezBoxesMeet(const BezBox& a, const BezBox& b) {
+  return !(a.min_x - b.max_x > 0.0 || b.min_x - a.max_x > 0.0 || a.min_y - b.max_y > 0.0 ||
+           b.min_y - a.max_y > 0.0);
+}

@@ -35,6 +35,7 @@ struct OverlapRegion {
   OverlapEdge* first;
   OverlapRegion* next;
   OverlapRegion* previous;
+  bool touched;  // an edge of it was split, moved, removed or joined to another at a vertex
 };
 
 // The planar graph of one overlap removal; it lives in the engine state so that a failure
@@ -104,6 +105,8 @@ bool SameRing(OverlapEdge* a, OverlapEdge* b) {
 void JoinRings(OverlapEdge* a, OverlapEdge* b) {
   if (SameRing(a, b)) return;
   std::swap(a->vertex_ring, b->vertex_ring);
+  a->region->touched = true;
+  b->region->touched = true;
 }
 
 // Takes the edge out of its vertex ring; it is left alone in its own.
@@ -124,6 +127,7 @@ void MoveEnd(OverlapEdge* e, BezPoint v) {
   if (k.p2 != k.p0) k.p2 = k.p2 == old ? v : BezVecAdd(k.p2, offset);
   k.p3 = v;
   SetCurve(e, k);
+  e->region->touched = true;
   OverlapEdge* n = e->next;
   BezCurve m = n->curve;
   const BezPoint old_start = m.p0;
@@ -157,6 +161,7 @@ void RemoveEdge(OverlapEdge* b) {
   if (b->region->first == b) b->region->first = next;
   b->removed = true;
   b->flags |= kOverlapExcluded;
+  b->region->touched = true;
   --Graph().live_edges;
 }
 
@@ -181,6 +186,7 @@ OverlapEdge* SplitEdgeAt(OverlapEdge* e, const BezCurve& first, const BezCurve& 
   e->next->previous = n;
   e->next = n;
   SetCurve(e, first);
+  e->region->touched = true;
   *split = true;
   return e;
 }
@@ -365,7 +371,7 @@ void BuildGraph(BezPath* path) {
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
     if (EnclosesNothing(c)) continue;
-    OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr};
+    OverlapRegion* region = new OverlapRegion{c->bounds, nullptr, nullptr, nullptr, false};
     Graph().regions.push_back(region);
     OverlapEdge* previous_edge = nullptr;
     BezPoint previous = c->first->end;
@@ -495,10 +501,33 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
          FillRuleTest(rule, BezPathWindingExact(q, right.x, right.y));
 }
 
+// A contour that no other edge crosses or touches (nothing on it was split, moved or joined)
+// has the same inside on each side all along, so all its edges share one classification. Three
+// edges spread along it decide; when they disagree (a crossing was missed), every edge is
+// classified on its own. Answers whether the region was classified.
+bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPath* q, int rule) {
+  if (r->touched) return false;
+  std::vector<OverlapEdge*> edges;
+  OverlapEdge* e = r->first;
+  do {
+    edges.push_back(e);
+    e = e->next;
+  } while (e != r->first);
+  const size_t n = edges.size();
+  const bool bounds = EdgeBoundsFill(edges[0], q, rule);
+  for (const size_t i : {n / 3, 2 * n / 3}) {
+    if (i != 0 && EdgeBoundsFill(edges[i], q, rule) != bounds) return false;
+  }
+  if (!bounds) {
+    for (OverlapEdge* x : edges) x->flags |= kOverlapExcluded;
+  }
+  return true;
+}
+
 void OverlapClassifyEdges(int rule, const BezPath* q) {
   for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
-    if (e == nullptr) continue;
+    if (e == nullptr || ClassifyUntouchedRegion(r, q, rule)) continue;
     do {
       if (!(e->flags & kOverlapExcluded) && !EdgeBoundsFill(e, q, rule)) {
         e->flags |= kOverlapExcluded;

@@ -19,6 +19,12 @@ bool IsPoint(const BezCurve& k) {
   return k.p0 == k.p3;
 }
 
+// The curve moved by (dx, dy).
+BezCurve Moved(BezCurve k, double dx, double dy) {
+  for (BezPoint* p : {&k.p0, &k.p1, &k.p2, &k.p3}) *p = {p->x + dx, p->y + dy};
+  return k;
+}
+
 TEST(BezierIntersect, CrossingDiagonals) {
   Halves h;
   ASSERT_TRUE(
@@ -131,8 +137,7 @@ TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
   Halves h;
   const BezCurve a{{0, 0}, {300, 500}, {700, 500}, {1000, 0}};
   // The copy shifted by (0.05, 0.03) crosses the original where the tangent has slope 0.6.
-  BezCurve b = a;
-  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.05, p->y + 0.03};
+  const BezCurve b = Moved(a, 0.05, 0.03);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Intersect(a, b, &h));
   const double seconds =
@@ -152,8 +157,7 @@ TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
 TEST(BezierIntersect, ShallowCrossingOfACopyMovedByHundredthsIsFound) {
   Halves h;
   const BezCurve a{{119, 273}, {119, 483}, {301, 664}, {512, 664}};
-  BezCurve b = a;
-  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.03, p->y + 0.02};
+  const BezCurve b = Moved(a, 0.03, 0.02);
   ASSERT_TRUE(Intersect(a, b, &h));
   const BezPoint p = h.a1.p3;
   EXPECT_EQ(p, h.b1.p3);
@@ -168,8 +172,7 @@ TEST(BezierIntersect, ShallowCrossingOfACopyMovedByHundredthsIsFound) {
 TEST(BezierIntersect, CrossingOfTwinsAlmostParallelOverALongStretchIsFound) {
   Halves h;
   const BezCurve a{{337, 385}, {467, 431}, {584, 512}, {674, 621}};
-  BezCurve b = a;
-  for (BezPoint* p : {&b.p0, &b.p1, &b.p2, &b.p3}) *p = {p->x + 0.03, p->y + 0.02};
+  const BezCurve b = Moved(a, 0.03, 0.02);
   ASSERT_TRUE(Intersect(a, b, &h));
   const BezPoint p = h.a1.p3;
   EXPECT_EQ(p, h.b1.p3);

@@ -140,7 +140,6 @@ TEST_F(Clipboard, OnlyTheOpenerWorksWithTheClipboard) {
   EXPECT_TRUE(OpenClipboard(a)) << "the opener may open it again";
   EXPECT_FALSE(OpenClipboard(b));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(GetOpenClipboardWindow(), a);
   EXPECT_EQ(SetClipboardData(CF_DIB, nullptr), nullptr) << "no delayed rendering";
   EXPECT_TRUE(CloseClipboard());
   EXPECT_TRUE(OpenClipboard(b));

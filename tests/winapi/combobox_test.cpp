@@ -106,6 +106,25 @@ TEST_F(ComboBoxTest, ClickOpensTheListAndAClickOnAnItemSelectsAndCloses) {
   EXPECT_EQ(Text(combo), u"Bold");
 }
 
+TEST_F(ComboBoxTest, TheOpenListScrollsWithItsBarAndStaysOpen) {
+  HWND combo = Combo(CBS_DROPDOWNLIST, {}, 120);
+  for (int i = 0; i < 30; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  ClickCombo(combo);
+  HWND list = ListOf(combo);
+  RECT window{};
+  GetWindowRect(list, &window);
+  hl::MoveMouseTo(POINT{window.right - 3, window.bottom - 5});  // the bar's down arrow
+  hl::PressButton();
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetCapture(), list);
+  ClickListItem(combo, 1);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(ComboBoxTest, EscapeAClickOutsideAndFocusLossCancelAndRestoreTheSelection) {
   HWND combo = Combo(CBS_DROPDOWNLIST, {u"a", u"b", u"c", u"d"});
   SendMessageW(combo, CB_SETCURSEL, 1, 0);
@@ -308,7 +327,9 @@ TEST_F(ComboBoxTest, DropDownEditTypesCompletesOnEnterAndShowsChosenItems) {
   EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(2, 4)));
   EXPECT_EQ(SendMessageW(combo, CB_GETEDITSEL, 0, 0), MAKELONG(2, 4));
   EXPECT_TRUE(SendMessageW(combo, CB_LIMITTEXT, 3, 0));
-  SetWindowTextW(combo, u"");
+  rec().Clear();
+  SetWindowTextW(combo, u"");  // the program's text is not the user's edit
+  EXPECT_EQ(Notifications(), Strings{});
   for (int key : {'A', 'B', 'C', 'D'}) hl::PressKey(key);
   hl::RunUntilIdle();
   EXPECT_EQ(Text(combo), u"abc");

@@ -3,6 +3,7 @@
 // the dialog slots and colours, and the item helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -107,6 +108,11 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(probe_.fontBeforeInit, font);
+  const auto& m = probe_.messages;
+  const auto setFont = std::find(m.begin(), m.end(), WM_SETFONT);
+  EXPECT_LT(setFont - m.begin(), std::find(m.begin(), m.end(), WM_INITDIALOG) - m.begin());
+  // The dialog procedure comes in after creation: it hears no WM_CREATE.
+  EXPECT_EQ(std::count(m.begin(), m.end(), WM_CREATE), 0);
   EXPECT_EQ(probe_.initParam, 9);
   EXPECT_EQ(reinterpret_cast<HWND>(probe_.initFocus), GetDlgItem(dialog, kName));
 
@@ -129,7 +135,7 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   MapDialogRect(dialog, &place);
   EXPECT_EQ(topLeft.x, place.left);
   EXPECT_EQ(topLeft.y, place.top);
-  EXPECT_EQ(edit.right - edit.left, place.right - place.left);
+  EXPECT_NEAR(edit.right - edit.left, place.right - place.left, 1);  // sizes are scaled on their own
   // The template places the client area relative to the owner's client area.
   POINT origin{0, 0}, ownerOrigin{0, 0};
   ClientToScreen(dialog, &origin);
@@ -138,10 +144,17 @@ TEST_F(DialogTest, BuildsControlsFromTheTemplateInTheFontsDialogUnits) {
   MapDialogRect(dialog, &at);
   EXPECT_EQ(origin.x - ownerOrigin.x, at.left);
   EXPECT_EQ(origin.y - ownerOrigin.y, at.top);
-  // The system font's base units are there for dialogs without a font of their own.
+  // A dialog without a font of its own measures in the system font's base units.
   const LONG base = GetDialogBaseUnits();
-  EXPECT_GT(LOWORD(static_cast<ULONG_PTR>(base)), 0);
-  EXPECT_GT(HIWORD(static_cast<ULONG_PTR>(base)), 0);
+  const HWND plain = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(305), owner_, TestDialogProc, 0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(SendMessageW(plain, WM_GETFONT, 0, 0), 0);
+  RECT systemUnits{0, 0, 4, 8};
+  MapDialogRect(plain, &systemUnits);
+  EXPECT_EQ(systemUnits.right, LOWORD(static_cast<ULONG_PTR>(base)));
+  EXPECT_EQ(systemUnits.bottom, HIWORD(static_cast<ULONG_PTR>(base)));
+  EXPECT_NE(systemUnits.bottom, units.bottom);
+  DestroyWindow(plain);
 }
 
 TEST_F(DialogTest, InitDialogAnswerDecidesTheFirstFocus) {
@@ -270,6 +283,61 @@ TEST_F(DialogTest, MnemonicsClickButtonsAndFocusTheControlAfterALabel) {
                                             "11 bold=1 centre=1 name=", "11 bold=1 centre=1 name=c"}));
 }
 
+// A control that keeps the keys its WM_GETDLGCODE answer names, and logs the keys it gets.
+std::vector<WPARAM>* keysSeen = nullptr;
+LRESULT WantingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return static_cast<LRESULT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_KEYDOWN && keysSeen != nullptr) keysSeen->push_back(wParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, ControlsKeepTheKeysTheirDialogCodeAsksFor) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = WantingProc;
+  wc.lpszClassName = u"TestWanting";
+  RegisterClassExW(&wc);
+  probe_.endOnCommand = false;
+  const HWND dialog = OpenModeless(kParagraph);
+  const HWND control = CreateWindowExW(0, u"TestWanting", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10,
+                                       dialog, reinterpret_cast<HMENU>(90), nullptr, nullptr);
+  struct Case {
+    LRESULT code;
+    WPARAM key;
+    bool controlGetsIt;
+  };
+  const Case cases[] = {
+      {0, VK_TAB, false},
+      {DLGC_WANTTAB, VK_TAB, true},
+      {DLGC_WANTARROWS, VK_TAB, false},
+      {DLGC_WANTARROWS, VK_DOWN, true},
+      {0, VK_DOWN, false},
+      {DLGC_WANTALLKEYS, VK_RETURN, true},
+      {DLGC_WANTALLKEYS, VK_ESCAPE, true},
+      {DLGC_WANTCHARS, VK_RETURN, false},
+      {0, VK_ESCAPE, false},
+  };
+  for (const Case& c : cases) {
+    SetWindowLongPtrW(control, GWLP_USERDATA, c.code);
+    SetFocus(control);
+    probe_.commands.clear();
+    std::vector<WPARAM> keys;
+    keysSeen = &keys;
+    MSG msg{control, WM_KEYDOWN, c.key, 1, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+    keysSeen = nullptr;
+    const bool got = !keys.empty();
+    EXPECT_EQ(got, c.controlGetsIt) << "code " << c.code << " key " << c.key;
+    // A key the control leaves to the dialog moves the focus or sends a command.
+    if (!c.controlGetsIt) {
+      EXPECT_TRUE(GetFocus() != control || !probe_.commands.empty()) << "key " << c.key;
+    }
+  }
+  // Messages for other windows are not the dialog's.
+  MSG other{owner_, WM_KEYDOWN, VK_TAB, 1, 0, {}};
+  EXPECT_FALSE(IsDialogMessageW(dialog, &other));
+}
+
 TEST_F(DialogTest, HeadlessLoopWithNothingMoreToComeCancels) {
   struct Case {
     bool dialogEnds;
@@ -280,6 +348,41 @@ TEST_F(DialogTest, HeadlessLoopWithNothingMoreToComeCancels) {
     EXPECT_EQ(RunParagraph({}), IDCANCEL) << c.dialogEnds;
     EXPECT_TRUE(IsWindowEnabled(owner_));
   }
+}
+
+TEST_F(DialogTest, NestedDialogsKeepTheirOwnersDisabledUntilTheirOwnEnd) {
+  INT_PTR inner = 0;
+  HWND outer = nullptr;
+  std::vector<std::string> seen;
+  auto note = [&](const char* when) {
+    return [&, when] {
+      seen.push_back(std::string(when) + " frame=" + (IsWindowEnabled(owner_) ? "on" : "off") +
+                     " outer=" + (IsWindowEnabled(outer) ? "on" : "off") + " active=" +
+                     (GetActiveWindow() == outer ? "outer" : GetActiveWindow() == owner_ ? "frame" : "inner"));
+    };
+  };
+  const INT_PTR result = RunParagraph({
+      [&] {
+        outer = GetActiveWindow();
+        inner = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kHost), outer, TestDialogProc, 0);
+      },
+      note("inner"),  // run by the inner dialog's loop
+      Press(VK_ESCAPE),
+      note("outer"),
+      Press(VK_RETURN),
+  });
+  EXPECT_EQ(inner, IDCANCEL);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner frame=off outer=off active=inner",
+                                            "outer frame=off outer=on active=outer"}));
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetActiveWindow(), owner_);
+}
+
+TEST_F(DialogTest, OwnerComesBackWhenTheDialogIsDestroyedInsteadOfEnded) {
+  probe_.endOnCommand = false;
+  RunParagraph({[] { DestroyWindow(GetActiveWindow()); }});
+  EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
 TEST_F(DialogTest, EndDialogDuringInitReturnsAtOnceWithoutDisablingTheOwner) {
@@ -321,7 +424,11 @@ LRESULT RecordingControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_CREATE && created != nullptr) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     Created c;
-    if (cs->lpszName != nullptr) c.text = cs->lpszName;
+    if (IS_INTRESOURCE(cs->lpszName)) {
+      c.text = u"resource " + std::u16string(1, static_cast<char16_t>(u'0' + reinterpret_cast<ULONG_PTR>(cs->lpszName)));
+    } else {
+      c.text = cs->lpszName;
+    }
     if (cs->lpCreateParams != nullptr) {
       const auto* p = static_cast<const BYTE*>(cs->lpCreateParams);
       c.creation.assign(p, p + (p[0] | (p[1] << 8)));
@@ -354,8 +461,8 @@ TEST_F(DialogTest, IndirectTemplateNamesControlsByClassNumberWithTheirCreationDa
   EXPECT_EQ(std::u16string(cls), u"STATIC");
   EXPECT_EQ(seen[61].text, u"Go");
   EXPECT_TRUE(seen[61].creation.empty());
-  // A resource number as text arrives as 0xFFFF and the number; creation data with its size.
-  EXPECT_EQ(seen[62].text, (std::u16string{char16_t{0xFFFF}, 7}));
+  // A resource number as text arrives as MAKEINTRESOURCE; creation data with its size.
+  EXPECT_EQ(seen[62].text, u"resource 7");
   EXPECT_EQ(seen[62].creation, (std::vector<BYTE>{4, 0, 0xAB, 0xCD}));
 }
 

@@ -8,7 +8,6 @@ namespace winapi_test {
 
 namespace {
 
-constexpr UINT kEmSetSel = 0x00B1;
 constexpr int kCheckSlot = 0;      // check state
 constexpr int kSelectionSlot = 4;  // last EM_SETSEL, as from << 16 | to & 0xFFFF, plus 1
 
@@ -65,7 +64,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-    case kEmSetSel:
+    case EM_SETSEL:
       SetWindowLongPtrW(hwnd, kSelectionSlot,
                         1 + static_cast<LONG_PTR>(((wParam & 0xFFFF) << 16) | (static_cast<ULONG_PTR>(lParam) & 0xFFFF)));
       return 0;
@@ -106,11 +105,6 @@ void RegisterTestControls() {
   Register(u"TestButton", ButtonProc);
   Register(u"TestEdit", EditProc);
   Register(u"TestLabel", LabelProc);
-}
-
-void RegisterStandInButtonAndStatic() {
-  Register(u"BUTTON", ButtonProc);
-  Register(u"STATIC", LabelProc);
 }
 
 std::string LastSelection(HWND edit) {

@@ -15,8 +15,6 @@ namespace winapi_test {
 // (keeps typed characters, wants characters and arrows, reports EM_SETSEL calls) and
 // "TestLabel" (a static label).
 void RegisterTestControls();
-// The same stand-ins under the names "BUTTON" and "STATIC", for dialogs the layer builds itself.
-void RegisterStandInButtonAndStatic();
 
 // The last EM_SETSEL a test edit received, as "from,to" ("" when none).
 std::string LastSelection(HWND edit);

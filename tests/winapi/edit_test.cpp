@@ -531,6 +531,11 @@ TEST_F(Edit, ScrollingMovesTheFirstVisibleLine) {
   hl::Wheel(120);  // away from the user: up by three lines
   hl::RunUntilIdle();
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), first - 4);
+  codes_.clear();
+  Press(VK_HOME, true);  // a key that moves the view says so
+  Press(VK_RIGHT);       // one that does not stays quiet
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(codes_, (std::vector<WORD>{EN_VSCROLL}));
 }
 
 TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
@@ -552,6 +557,41 @@ TEST_F(Edit, DraggingBelowTheTextKeepsScrolling) {
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), stopped);
   EXPECT_EQ(Sel(e).first, 0u);
   EXPECT_GT(Sel(e).second, 6u * static_cast<DWORD>(stopped));
+}
+
+TEST_F(Edit, OwnScrollBarsFollowTheViewAndMoveIt) {
+  std::u16string many;
+  for (int i = 0; i < 30; ++i) many += u"line\r\n";
+  many += u"a much longer last line that passes the right edge of the box";
+  HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL, many.c_str(), 200, 100);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 30);
+  const int visible = static_cast<int>(info.nPage);
+  EXPECT_GT(visible, 1);
+  EXPECT_EQ(info.nPos, 0);
+  SendMessageW(e, EM_LINESCROLL, 0, 5);
+  GetScrollInfo(e, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 5);
+  SendMessageW(e, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 12), 0);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 12);
+  SendMessageW(e, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 31 - visible);
+
+  // A click on the down arrow of the bar, beside the client area.
+  RECT client{};
+  GetClientRect(e, &client);
+  SendMessageW(e, WM_VSCROLL, SB_TOP, 0);
+  hl::Click(e, client.right + 3, client.bottom - 3);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+
+  GetScrollInfo(e, SB_HORZ, &info);
+  EXPECT_GT(info.nMax, static_cast<int>(info.nPage));
+  SendMessageW(e, WM_HSCROLL, SB_PAGERIGHT, 0);
+  GetScrollInfo(e, SB_HORZ, &info);
+  EXPECT_GT(info.nPos, 0);
+  EXPECT_EQ(PosOf(e, 0).x, client.left + 1 - info.nPos);
 }
 
 TEST_F(Edit, SetSelAcceptsMinusOneAndReversedRanges) {
@@ -713,6 +753,15 @@ TEST_F(Edit, LongSingleLineScrollsToKeepTheCaretSeen) {
   EXPECT_GE(caret.x, 0);
   EXPECT_LT(caret.x, 60);
   Press(VK_HOME);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  Press(VK_END);
+  Press(VK_LEFT, true, true);
+  Press(VK_BACK);  // what is left fits: nothing stays scrolled away
+  EXPECT_EQ(Text(e), "");
+  Type("abcdefghijklmnopqrstuvwxyz");
+  SendMessageW(e, EM_SETSEL, 2, -1);
+  Press(VK_BACK);
+  EXPECT_EQ(Text(e), "ab");
   EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   HWND fixed = MakeEdit(0, u"", 60, 24);  // no automatic scrolling: typing stops at the edge
   SetFocus(fixed);

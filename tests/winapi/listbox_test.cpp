@@ -235,6 +235,38 @@ TEST_F(ListBoxTest, KeysAndWheelScrollTheTopIndexAndGeometryFollows) {
   EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 40 - visible);
 }
 
+TEST_F(ListBoxTest, TheScrollBarComesWhenItemsOverflowAndScrollsTheList) {
+  HWND list = List(WS_BORDER | WS_VSCROLL, {u"a", u"b", u"c"}, 102);
+  RECT window{}, client{};
+  GetWindowRect(list, &window);
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right, window.right - window.left - 2) << "no bar while every item fits";
+  for (int i = 0; i < 37; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"more"));
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right, window.right - window.left - 2 - GetSystemMetrics(SM_CXVSCROLL));
+  const int visible = client.bottom / static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 39);
+  EXPECT_EQ(info.nPage, static_cast<UINT>(visible));
+  SendMessageW(list, LB_SETTOPINDEX, 10, 0);
+  GetScrollInfo(list, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 10);
+  // A click on the bar's down arrow scrolls by one item.
+  hl::MoveMouseTo(POINT{window.right - 3, window.bottom - 5});
+  hl::PressButton();
+  hl::ReleaseButton();
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 11);
+  SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 40 - visible);
+  SendMessageW(list, WM_VSCROLL, SB_PAGEUP, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 40 - 2 * visible);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right, window.right - window.left - 2);
+}
+
 // Owner-drawn lists: the owner measures, draws, compares and frees items.
 class OwnerDrawnList : public ListBoxTest {
  protected:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/winapi/winapi_test_support.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/mdi.h"
 
 namespace winapi_test {
@@ -220,6 +221,53 @@ TEST_F(Mdi, AClientOfAnyChildStyleMakesDocumentsAsAskedAndHiddenUntilShown) {
   ShowWindow(hidden, SW_SHOW);
   BringWindowToTop(hidden);
   EXPECT_EQ(Active(), hidden);
+}
+
+TEST_F(Mdi, ScrollBarsShowOnlyWhileADocumentReachesOutsideAndScrollingMovesTheDocuments) {
+  DestroyWindow(gClient);
+  RECT area;
+  GetClientRect(frame_, &area);
+  CLIENTCREATESTRUCT ccs{windowMenu_, 1000};
+  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                            area.right, area.bottom, frame_, nullptr, nullptr, &ccs);
+  ASSERT_NE(gClient, nullptr);
+  auto bars = [] { return GetWindowLongW(gClient, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+  EXPECT_EQ(bars(), 0) << "nothing to scroll: no bars";
+  HWND doc = NewDocument(u"Alpha");
+  EXPECT_EQ(bars(), 0) << "the document fits";
+
+  // Pushed past the right edge: only the horizontal bar, its range covering the document.
+  GetClientRect(gClient, &area);
+  SetWindowPos(doc, nullptr, area.right - 100, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(bars(), static_cast<LONG>(WS_HSCROLL));
+  GetClientRect(gClient, &area);
+  SCROLLINFO info{sizeof info, SIF_ALL};
+  ASSERT_TRUE(GetScrollInfo(gClient, SB_HORZ, &info));
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, Place(doc).right - 1);
+  EXPECT_EQ(info.nPage, static_cast<UINT>(area.right));
+  EXPECT_EQ(info.nPos, 0);
+
+  // A page to the right moves the document left until it fits; the bar goes away.
+  SendMessageW(gClient, WM_HSCROLL, SB_PAGEDOWN, 0);
+  GetClientRect(gClient, &area);
+  EXPECT_EQ(Place(doc).right, area.right);
+  EXPECT_EQ(bars(), 0);
+
+  // Above the top: the vertical bar, scrolled back a line at a time to the start.
+  SetWindowPos(doc, nullptr, 0, -50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(bars(), static_cast<LONG>(WS_VSCROLL));
+  ASSERT_TRUE(GetScrollInfo(gClient, SB_VERT, &info));
+  EXPECT_EQ(info.nMin, -50);
+  for (int i = 0; i < 100 && bars() != 0; ++i) SendMessageW(gClient, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(Place(doc).top, 0);
+
+  // A maximised document fills the client: nothing scrolls even with another outside.
+  HWND other = NewDocument(u"Beta");
+  SetWindowPos(other, nullptr, 2000, 2000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(bars(), static_cast<LONG>(WS_HSCROLL | WS_VSCROLL));
+  SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(other), 0);
+  EXPECT_EQ(bars(), 0);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ class MessageBoxTest : public WinapiTest {
  protected:
   void SetUp() override {
     WinapiTest::SetUp();
-    RegisterStandInButtonAndStatic();
     owner_ = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 600, 400);
     SetActiveWindow(owner_);
   }

@@ -25,7 +25,8 @@ class FileDrops : public WinapiTest {
     WinapiTest::SetUp();
     rec().anyWindow[WM_DROPFILES] = [this](HWND h, UINT, WPARAM wp, LPARAM) -> LRESULT {
       HDROP drop = reinterpret_cast<HDROP>(wp);
-      Received r{h};
+      Received r;
+      r.window = h;
       const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
         std::u16string name(DragQueryFileW(drop, i, nullptr, 0) + 1, u'?');

@@ -104,6 +104,19 @@ TEST_F(WindowLifecycle, CreationFailsWhenTheProcedureRefuses) {
   EXPECT_EQ(rec().Sequence({WM_CREATE, WM_DESTROY, WM_NCDESTROY}), (Strings{"?:WM_NCDESTROY"}));
 }
 
+TEST_F(WindowLifecycle, ATopLevelWindowRefusesAMenuArgumentThatIsNoMenu) {
+  const auto id = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(7));
+  SetLastError(0);
+  EXPECT_EQ(CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 10, 10, nullptr, id, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);
+  // For a child the same argument is its identifier.
+  HWND parent = CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, u"Rec", u"", WS_CHILD, 0, 0, 10, 10, parent, id, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(child), 7);
+  DestroyWindow(parent);
+}
+
 TEST_F(WindowLifecycle, ClassesAreFoundWithoutRegardToCaseAndRegisteredOnce) {
   WNDCLASSEXW wc{sizeof(wc), 0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"rec", nullptr};
   EXPECT_EQ(RegisterClassExW(&wc), 0);

@@ -39,6 +39,13 @@ int VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// Popup menus and drop-down lists: topmost tool windows without a caption. They float above
+// the others and never take the activation.
+bool MenuLike(const winapi::detail::Window& w) {
+  constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  return (w.style & WS_POPUP) && (w.exStyle & kMenuLike) == kMenuLike && (w.style & WS_CAPTION) != WS_CAPTION;
+}
+
 SDL_SystemCursor SystemCursorOf(WORD id) {
   switch (id) {
     case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
@@ -54,12 +61,6 @@ SDL_SystemCursor SystemCursorOf(WORD id) {
     case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
     default: return SDL_SYSTEM_CURSOR_ARROW;
   }
-}
-
-// Popup menus: topmost tool windows without a caption.
-bool MenuLike(const winapi::detail::Window& w) {
-  constexpr DWORD kMenuLike = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-  return (w.style & WS_POPUP) && (w.exStyle & kMenuLike) == kMenuLike && (w.style & WS_CAPTION) != WS_CAPTION;
 }
 
 class SdlBackend final : public Backend {
@@ -108,7 +109,7 @@ class SdlBackend final : public Backend {
     if (!w) return;
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    // SDL takes one kind of tool window.
+    // SDL refuses a window that is both a popup menu and a utility window.
     if (MenuLike(*w)) {
       flags |= SDL_WINDOW_POPUP_MENU;
     } else if (w->exStyle & WS_EX_TOOLWINDOW) {
@@ -278,8 +279,7 @@ class SdlBackend final : public Backend {
         break;
       }
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // X gives the focus to a window it maps when no window manager runs; a popup menu
-        // never takes the activation.
+        // A popup menu or drop-down list that the display focuses leaves the activation where it is.
         if (GetActiveWindow() != hwnd && !MenuLike(*w)) SetActiveWindow(hwnd);
         break;
       case SDL_WINDOWEVENT_MOVED:

@@ -85,8 +85,9 @@ void DropDown(ComboBox& cb, bool byMouse) {
   cb.selectionAtDrop = CurrentSelection(cb);
   ShowTypedInList(cb);
   const RECT r = DroppedRect(cb);
-  SetWindowPos(cb.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Placed while hidden, then shown: a real display maps the window at its new size.
+  SetWindowPos(cb.list, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  SetWindowPos(cb.list, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ListBox& lb = *ListBoxOf(cb.list);
   EnsureVisible(lb, std::max(cb.selectionAtDrop, 0));
   cb.dropped = true;
@@ -184,8 +185,10 @@ bool CreateParts(ComboBox& cb, const CREATESTRUCTW& cs) {
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   // A popup's menu argument is a menu: only the simple combo box's list (a child) has an id.
   const HMENU id = kind == CBS_SIMPLE ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboListId)) : nullptr;
-  cb.list = CreateWindowExW(0, u"ComboLBox", nullptr, listStyle, 0, cs.cy, cs.cx, 0, cb.self, id, cs.hInstance,
-                            cb.self);
+  // The open list floats above everything like a popup menu and never takes the activation.
+  const DWORD listExStyle = kind == CBS_SIMPLE ? 0 : WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  cb.list = CreateWindowExW(listExStyle, u"ComboLBox", nullptr, listStyle, 0, cs.cy, cs.cx, 0, cb.self, id,
+                            cs.hInstance, cb.self);
   if (cb.list == nullptr) return false;
   SendMessageW(cb.list, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(cb.self)), FALSE);
   ListBox& lb = *ListBoxOf(cb.list);
@@ -369,7 +372,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return brush != 0 ? brush : DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_SETTEXT:
-      if (cb.edit != nullptr) return SendMessageW(cb.edit, message, wParam, lParam);
+      if (cb.edit != nullptr) {
+        // Text the program sets is no edit by the user: no CBN_EDITUPDATE or CBN_EDITCHANGE.
+        cb.settingText = true;
+        const LRESULT result = SendMessageW(cb.edit, message, wParam, lParam);
+        cb.settingText = false;
+        return result;
+      }
       {
         const LRESULT found = ToList(cb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
         if (found == LB_ERR) return CB_ERR;
@@ -478,14 +487,7 @@ void ComboCloseUp(HWND combo, bool accept) {
   NotifyParent(combo, CBN_CLOSEUP);
 }
 
-void RegisterComboBoxClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ComboBoxProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"ComboBox";
-  RegisterClassW(&wc);
-}
+void RegisterComboBoxClass() { RegisterControlClass(u"ComboBox", ComboBoxProc); }
 
 }  // namespace winapi::detail
 

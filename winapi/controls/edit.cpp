@@ -9,6 +9,7 @@
 #include "winapi/caret.h"
 #include "winapi/controls/control_support.h"
 #include "winapi/controls/edit_state.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/gdi.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr std::size_t kLargestSingleLineLimit = 0x7FFFFFFE;
 constexpr std::size_t kLargestMultiLineLimit = 0xFFFFFFFF;
 constexpr int kWheelLines = 3;
-// Scroll requests (EM_SCROLL, WM_VSCROLL, WM_HSCROLL).
-constexpr WORD kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbTrack = 5, kTop = 6, kBottom = 7;
 
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
@@ -38,16 +37,16 @@ void ViewMoved(EditState& s) {
   Redraw(s.hwnd);
 }
 
-// The control's text no longer fits where it must (no automatic scrolling that way).
-bool Overflows(const EditState& s) {
+// Without automatic scrolling (across for a single line, down for several) the text must stay
+// inside the box: a change that leaves it is refused like one past the limit.
+bool Bounded(const EditState& s) {
   const DWORD style = EditStyle(s.hwnd);
-  if (s.text.multiLine()) {
-    if ((style & (ES_AUTOVSCROLL | WS_VSCROLL)) != 0) return false;
-    return s.text.lines().size() > static_cast<std::size_t>(EditVisibleLines(s));
-  }
-  if ((style & ES_AUTOHSCROLL) != 0) return false;
-  const POINT end = EditPosFromChar(s, s.text.size());
-  return end.x > s.formatRect.right;
+  return s.text.multiLine() ? (style & (ES_AUTOVSCROLL | WS_VSCROLL)) == 0 : (style & ES_AUTOHSCROLL) == 0;
+}
+
+bool Overflows(const EditState& s) {
+  if (s.text.multiLine()) return s.text.lines().size() > static_cast<std::size_t>(EditVisibleLines(s));
+  return EditPosFromChar(s, s.text.size()).x > s.formatRect.right;
 }
 
 // The notifications of a change the user sees: EN_UPDATE once the text is laid out, then the
@@ -175,34 +174,55 @@ void ChangeStyle(HWND hwnd, DWORD add, DWORD remove) {
   SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>((style & ~remove) | add));
 }
 
-// The lines one scroll request moves; `vertical` for WM_VSCROLL and EM_SCROLL.
-long long ScrollAmount(const EditState& s, WORD request, WORD thumb, bool vertical) {
-  const long long page = vertical ? EditVisibleLines(s) : 8;
+int AverageCharWidth(HWND hwnd) { return std::max<int>(1, EditFontMetrics(hwnd).tmAveCharWidth); }
+
+// The lines a vertical scroll request (WM_VSCROLL, EM_SCROLL) moves the view by.
+long long LinesToScroll(const EditState& s, WORD request, int thumb) {
+  const long long page = EditVisibleLines(s);
+  const auto first = static_cast<long long>(s.firstLine);
   switch (request) {
-    case kLineUp: return -1;
-    case kLineDown: return 1;
-    case kPageUp: return -page;
-    case kPageDown: return page;
-    case kThumbTrack:
-    case kThumbTrack - 1: return vertical ? static_cast<long long>(thumb) - static_cast<long long>(s.firstLine) : 0;
-    case kTop: return vertical ? -static_cast<long long>(s.firstLine) : 0;
-    case kBottom: return vertical ? static_cast<long long>(s.text.lines().size()) : 0;
+    case SB_LINEUP: return -1;
+    case SB_LINEDOWN: return 1;
+    case SB_PAGEUP: return -page;
+    case SB_PAGEDOWN: return page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return thumb - first;
+    case SB_TOP: return -first;
+    case SB_BOTTOM: return static_cast<long long>(s.text.lines().size());
     default: return 0;
   }
 }
 
-int AverageCharWidth(HWND hwnd) { return std::max<int>(1, EditFontMetrics(hwnd).tmAveCharWidth); }
+// The pixels a horizontal scroll request (WM_HSCROLL) moves the view by.
+int PixelsToScroll(const EditState& s, WORD request, int thumb) {
+  const int step = AverageCharWidth(s.hwnd);
+  const int page = std::max<int>(step, s.formatRect.right - s.formatRect.left);
+  switch (request) {
+    case SB_LINELEFT: return -step;
+    case SB_LINERIGHT: return step;
+    case SB_PAGELEFT: return -page;
+    case SB_PAGERIGHT: return page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return thumb - s.xOffset;
+    case SB_LEFT: return -s.xOffset;
+    case SB_RIGHT: return EditContentWidth(s);
+    default: return 0;
+  }
+}
 
-// WM_VSCROLL and WM_HSCROLL from the control's scroll bars: the view moves and the parent
-// hears EN_VSCROLL or EN_HSCROLL first.
+// WM_VSCROLL and WM_HSCROLL from the control's scroll bars: the parent hears EN_VSCROLL or
+// EN_HSCROLL before the view moves.
 void UserScroll(EditState& s, bool vertical, WPARAM wParam) {
   const HWND hwnd = s.hwnd;
-  NotifyParent(hwnd, vertical ? EN_VSCROLL : EN_HSCROLL);
+  const WORD request = LOWORD(wParam);
+  if (request == SB_ENDSCROLL) return;
+  // Dragging the thumb is not announced; the arrows, the track and the wheel are.
+  if (request != SB_THUMBTRACK && request != SB_THUMBPOSITION) NotifyParent(hwnd, vertical ? EN_VSCROLL : EN_HSCROLL);
   EditState* live = EditStateOf(hwnd);
   if (live == nullptr) return;
-  const long long amount = ScrollAmount(*live, LOWORD(wParam), HIWORD(wParam), vertical);
-  const bool moved = vertical ? EditScrollBy(*live, amount, 0)
-                              : EditScrollBy(*live, 0, static_cast<int>(amount) * AverageCharWidth(hwnd));
+  const int thumb = HIWORD(wParam);
+  const bool moved = vertical ? EditScrollBy(*live, LinesToScroll(*live, request, thumb), 0)
+                              : EditScrollBy(*live, 0, PixelsToScroll(*live, request, thumb));
   if (moved) ViewMoved(*live);
 }
 
@@ -242,6 +262,7 @@ void LoseFocus(EditState& s) {
 void FontChanged(EditState& s) {
   EditRelayout(s);
   EditScrollCaretIntoView(s);
+  EditUpdateScrollBars(s);
   if (s.focused) {
     CreateCaret(s.hwnd, nullptr, 1, EditLineHeight(s));
     EditPlaceCaret(s);
@@ -268,6 +289,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       const bool named = cs != nullptr && cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName);
       s->text.SetText(named ? std::u16string_view(cs->lpszName) : std::u16string_view());
       EditRelayout(*s);
+      EditUpdateScrollBars(*s);
       return 0;
     }
     case WM_DESTROY:
@@ -409,9 +431,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SCROLL: {
       if (!s->text.multiLine()) return FALSE;
       const WORD request = LOWORD(wParam);
-      if (request > kPageDown) return FALSE;
+      if (request > SB_PAGEDOWN) return FALSE;
       const std::size_t before = s->firstLine;
-      if (EditScrollBy(*s, ScrollAmount(*s, request, 0, true), 0)) ViewMoved(*s);
+      if (EditScrollBy(*s, LinesToScroll(*s, request, 0), 0)) ViewMoved(*s);
       const long long moved = static_cast<long long>(s->firstLine) - static_cast<long long>(before);
       return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(static_cast<SHORT>(moved)), TRUE)));
     }
@@ -460,10 +482,7 @@ void EditReplaceSelection(HWND hwnd, std::u16string_view text, bool undoable, Ed
   if (s == nullptr) return;
   bool cut = false;
   try {
-    // Without automatic scrolling the text must stay inside the box: a change that leaves it
-    // is refused like one past the limit.
-    const DWORD style = EditStyle(hwnd);
-    const bool bounded = s->text.multiLine() ? (style & (ES_AUTOVSCROLL | WS_VSCROLL)) == 0 : (style & ES_AUTOHSCROLL) == 0;
+    const bool bounded = Bounded(*s);
     EditText before = bounded ? s->text : EditText(s->text.multiLine());
     const bool changed = s->text.Replace(text, undoable, true, run, &cut);
     if (changed) EditRelayout(*s);

@@ -2,6 +2,7 @@
 // and the clipboard and undo keys (sent as messages, so a wrapping procedure sees them).
 #include <string>
 
+#include "winapi/controls/control_support.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/edit_state.h"
 #include "winapi/user.h"
@@ -88,9 +89,8 @@ void DeleteForward(EditState& s) {
   EditReplaceSelection(s.hwnd, u"", true, EditRun::Deleting);
 }
 
-}  // namespace
-
-LRESULT EditKeyDown(EditState& s, WPARAM key) {
+// The work of a key press; the view may scroll on the way.
+void ActOnKey(EditState& s, WPARAM key) {
   const bool shift = KeyIsDown(VK_SHIFT);
   const bool ctrl = KeyIsDown(VK_CONTROL);
   const bool multi = s.text.multiLine();
@@ -108,43 +108,59 @@ LRESULT EditKeyDown(EditState& s, WPARAM key) {
         EditMoveCaret(s, ctrl ? t.NextWordStart(t.caret()) : t.NextPosition(t.caret()), shift);
       }
       s.goalX = -1;
-      return 0;
+      return;
     }
     case VK_UP:
     case VK_DOWN:
-      if (!multi) return EditKeyDown(s, key == VK_UP ? VK_LEFT : VK_RIGHT);
+      if (!multi) return ActOnKey(s, key == VK_UP ? VK_LEFT : VK_RIGHT);
       MoveVertically(s, key == VK_UP ? -1 : 1, shift);
-      return 0;
+      return;
     case VK_PRIOR:
     case VK_NEXT: {
-      if (!multi) return 0;
+      if (!multi) return;
       const long long page = EditVisibleLines(s);
       const long long rows = key == VK_PRIOR ? -page : page;
       EditScrollBy(s, rows, 0);
       MoveVertically(s, rows, shift);
-      return 0;
+      return;
     }
     case VK_HOME:
       EditMoveCaret(s, ctrl ? 0 : line.start, shift);
       s.goalX = -1;
-      return 0;
+      return;
     case VK_END:
       EditMoveCaret(s, ctrl ? t.size() : LineEnd(s, line), shift);
       s.goalX = -1;
-      return 0;
+      return;
     case VK_DELETE:
       if (shift && !ctrl) {
         SendMessageW(s.hwnd, WM_CUT, 0, 0);
       } else if (!ReadOnly(s)) {
         DeleteForward(s);
       }
-      return 0;
+      return;
     case VK_INSERT:
       if (shift && !ctrl) SendMessageW(s.hwnd, WM_PASTE, 0, 0);
       if (ctrl && !shift) SendMessageW(s.hwnd, WM_COPY, 0, 0);
-      return 0;
-    default: return 0;
+      return;
+    default: return;
   }
+}
+
+}  // namespace
+
+// A key that moves the view tells the parent (EN_VSCROLL, EN_HSCROLL) before the screen is
+// updated.
+LRESULT EditKeyDown(EditState& s, WPARAM key) {
+  const HWND hwnd = s.hwnd;
+  const std::size_t firstLine = s.firstLine;
+  const int xOffset = s.xOffset;
+  ActOnKey(s, key);
+  const EditState* live = EditStateOf(hwnd);
+  if (live != nullptr && live->firstLine != firstLine) NotifyParent(hwnd, EN_VSCROLL);
+  live = EditStateOf(hwnd);
+  if (live != nullptr && live->xOffset != xOffset) NotifyParent(hwnd, EN_HSCROLL);
+  return 0;
 }
 
 LRESULT EditChar(EditState& s, char16_t c) {

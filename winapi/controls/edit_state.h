@@ -27,6 +27,7 @@ struct EditState {
   char16_t passwordChar = u'*';
   bool focused = false;
   bool selecting = false;     // the left button is down and drags the selection
+  bool updatingBars = false;  // inside EditUpdateScrollBars
   int goalX = -1;             // the x Up and Down keep to, or -1 to take the caret's
 };
 
@@ -51,6 +52,9 @@ std::size_t EditCharFromPoint(const EditState& s, POINT point);
 bool EditScrollCaretIntoView(EditState& s);
 // Scrolls by lines and by pixels, within the text; true when the view moved.
 bool EditScrollBy(EditState& s, long long lines, int pixels);
+// The width of the widest line.
+int EditContentWidth(const EditState& s);
+// A multi-line control's own scroll bars (WS_VSCROLL, WS_HSCROLL) show its lines and pixels.
 void EditUpdateScrollBars(EditState& s);
 // Moves the caret to the model's caret position (when the control has the focus).
 void EditPlaceCaret(EditState& s);

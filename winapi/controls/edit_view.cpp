@@ -9,6 +9,7 @@
 #include "winapi/controls/control_support.h"
 #include "winapi/controls/edit.h"
 #include "winapi/controls/edit_state.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
 
@@ -204,19 +205,19 @@ bool EditScrollCaretIntoView(EditState& s) {
     MeasuringDC dc(s.hwnd);
     const MeasuredLine m = MeasureLine(s, dc.get(), line);
     const EditLine& l = s.text.lines()[line];
-    const int x = m.XOf(caret - l.start);  // client x of the caret
-    const int width = FormatWidth(s);
-    const int step = std::max(1, width / 4);
-    if (x < s.formatRect.left) {
-      s.xOffset = std::max(0, s.xOffset - (s.formatRect.left - x) - step);
-    } else if (x >= s.formatRect.right) {
-      const int beyond = x - s.formatRect.right + 1;
-      s.xOffset += beyond + std::min(step, std::max(0, m.XOf(l.length) - x));
+    // Where the caret and the line's end would stand with nothing scrolled.
+    const int caretX = m.XOf(caret - l.start) + oldX;
+    const int endX = m.XOf(l.length) + oldX;
+    const int step = std::max(1, FormatWidth(s) / 4);
+    if (caretX < s.formatRect.left + s.xOffset) {
+      s.xOffset = std::max(0, caretX - s.formatRect.left - step);
+    } else if (caretX >= s.formatRect.right + s.xOffset) {
+      s.xOffset = caretX - s.formatRect.right + 1 + std::min(step, endX - caretX);
     }
     if (!s.text.multiLine()) {
       // Keep no blank space on the right while the text could fill it.
-      const int spare = s.formatRect.right - (m.XOf(l.length) + 1);
-      if (spare > 0 && s.xOffset > 0) s.xOffset = std::max(0, s.xOffset - spare);
+      const int spare = s.formatRect.right + s.xOffset - (endX + 1);
+      if (spare > 0) s.xOffset = std::max(0, s.xOffset - spare);
     }
   } else {
     s.xOffset = 0;
@@ -232,11 +233,43 @@ bool EditScrollBy(EditState& s, long long lines, int pixels) {
     const long long last = std::max(0LL, count - EditVisibleLines(s));
     s.firstLine = static_cast<std::size_t>(std::clamp(static_cast<long long>(s.firstLine) + lines, 0LL, last));
   }
-  if (pixels != 0 && !WrapsWords(s.hwnd)) s.xOffset = std::max(0, s.xOffset + pixels);
+  if (pixels != 0 && !WrapsWords(s.hwnd)) {
+    const int widest = std::max(0, EditContentWidth(s) - FormatWidth(s) + 1);
+    s.xOffset = std::clamp(s.xOffset + pixels, 0, std::max(widest, s.xOffset));
+  }
   return s.firstLine != oldFirst || s.xOffset != oldX;
 }
 
-void EditUpdateScrollBars(EditState&) {}
+int EditContentWidth(const EditState& s) {
+  MeasuringDC dc(s.hwnd);
+  int widest = 0;
+  for (std::size_t i = 0; i < s.text.lines().size(); ++i) {
+    widest = std::max(widest, MeasureLine(s, dc.get(), i).width());
+  }
+  return widest;
+}
+
+void EditUpdateScrollBars(EditState& s) {
+  const DWORD style = EditStyle(s.hwnd);
+  if (!s.text.multiLine() || (style & (WS_VSCROLL | WS_HSCROLL)) == 0 || s.updatingBars) return;
+  // Setting a bar may resize the client area and lay the text out again: once is enough.
+  s.updatingBars = true;
+  // The bars stay shown, disabled while there is nothing to scroll.
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
+  if ((style & WS_VSCROLL) != 0) {
+    info.nMax = static_cast<int>(s.text.lines().size()) - 1;
+    info.nPage = static_cast<UINT>(EditVisibleLines(s));
+    info.nPos = static_cast<int>(s.firstLine);
+    SetScrollInfo(s.hwnd, SB_VERT, &info, TRUE);
+  }
+  if ((style & WS_HSCROLL) != 0) {
+    info.nMax = EditContentWidth(s);
+    info.nPage = static_cast<UINT>(FormatWidth(s));
+    info.nPos = s.xOffset;
+    SetScrollInfo(s.hwnd, SB_HORZ, &info, TRUE);
+  }
+  s.updatingBars = false;
+}
 
 void EditPlaceCaret(EditState& s) {
   if (!s.focused) return;

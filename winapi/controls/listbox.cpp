@@ -88,7 +88,7 @@ LRESULT AddItem(ListBox& lb, int index, LPARAM lParam, bool sorted) {
   if (index < -1 || index > lb.items.Count()) return LB_ERR;
   const int at = lb.items.Insert(index, std::move(item));
   if (style & LBS_OWNERDRAWVARIABLE) lb.items.At(at).height = MeasureItem(lb, at, lb.items.At(at).data, lb.itemHeight);
-  RedrawAll(lb);
+  ItemsChanged(lb);
   return at;
 }
 
@@ -96,15 +96,14 @@ LRESULT DeleteItem(ListBox& lb, int index) {
   if (!lb.items.Valid(index)) return LB_ERR;
   SendDeleteItem(lb, index);
   lb.items.Remove(index);
-  SetTop(lb, lb.items.top);
-  RedrawAll(lb);
+  ItemsChanged(lb);
   return lb.items.Count();
 }
 
 void DeleteAll(ListBox& lb) {
   for (int i = 0; i < lb.items.Count(); ++i) SendDeleteItem(lb, i);
   lb.items.Clear();
-  RedrawAll(lb);
+  ItemsChanged(lb);
 }
 
 LRESULT CopyText(const ListBox& lb, int index, LPARAM buffer) {
@@ -184,8 +183,7 @@ LRESULT SetItemHeight(ListBox& lb, int index, int height) {
   } else {
     lb.itemHeight = height;
   }
-  SetTop(lb, lb.items.top);
-  RedrawAll(lb);
+  ItemsChanged(lb);
   return LB_OKAY;
 }
 
@@ -209,6 +207,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     lb->self = hwnd;
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (static_cast<DWORD>(cs->style) & LBS_COMBOBOX) lb->combo = static_cast<HWND>(cs->lpCreateParams);
+    lb->scrollBar = (static_cast<DWORD>(cs->style) & WS_VSCROLL) != 0;
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(lb));
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -233,6 +232,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFONT:
       SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(LOWORD(lParam)));
       if (!OwnerDrawn(ListStyle(l))) l.itemHeight = FontHeight(hwnd);
+      ItemsChanged(l);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
     case WM_SETFOCUS:
@@ -246,7 +246,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       NotifyList(l, LBN_KILLFOCUS);
       return 0;
     case WM_ENABLE: RedrawAll(l); return 0;
-    case WM_SIZE: SetTop(l, l.items.top); return 0;
+    case WM_SIZE: ItemsChanged(l); return 0;
+    case WM_VSCROLL: ListScroll(l, LOWORD(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -266,6 +267,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONUP: ListMouseUp(l, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_CAPTURECHANGED:
       l.tracking = false;
+      // The scroll bar of an open list gives the mouse back when its press is over.
+      if (l.scrollingWhileOpen && lParam == 0 && IsWindowVisible(hwnd)) {
+        l.scrollingWhileOpen = false;
+        SetCapture(hwnd);
+        return 0;
+      }
+      l.scrollingWhileOpen = false;
       if (l.combo != nullptr) ComboCloseUp(l.combo, false);
       return 0;
     case WM_MOUSEWHEEL: ListWheel(l, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
@@ -417,8 +425,7 @@ int VisibleCount(const ListBox& lb) {
   return std::max(count, 1);
 }
 
-void SetTop(ListBox& lb, int top) {
-  // The top stops where the last item is shown at the bottom.
+int LastTop(const ListBox& lb) {
   RECT client{};
   GetClientRect(lb.self, &client);
   int lastTop = lb.items.Count();
@@ -427,10 +434,33 @@ void SetTop(ListBox& lb, int top) {
     if (y > client.bottom) break;
     --lastTop;
   }
-  lastTop = std::min(lastTop, std::max(lb.items.Count() - 1, 0));
-  top = std::clamp(top, 0, std::max(lastTop, 0));
+  return std::min(lastTop, std::max(lb.items.Count() - 1, 0));
+}
+
+void SetTop(ListBox& lb, int top) {
+  top = std::clamp(top, 0, LastTop(lb));
   if (top == lb.items.top) return;
   lb.items.top = top;
+  UpdateScrollBar(lb);
+  RedrawAll(lb);
+}
+
+void UpdateScrollBar(ListBox& lb) {
+  if (!lb.scrollBar || lb.updatingScrollBar) return;
+  // A page is what the list shows scrolled to its end, so that a list whose items all fit has
+  // nothing to scroll and its bar goes (or is disabled, with LBS_DISABLENOSCROLL).
+  const int count = lb.items.Count();
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
+                  static_cast<UINT>(count - LastTop(lb)), lb.items.top, 0};
+  if (ListStyle(lb) & LBS_DISABLENOSCROLL) info.fMask |= SIF_DISABLENOSCROLL;
+  lb.updatingScrollBar = true;
+  SetScrollInfo(lb.self, SB_VERT, &info, TRUE);
+  lb.updatingScrollBar = false;
+}
+
+void ItemsChanged(ListBox& lb) {
+  SetTop(lb, lb.items.top);
+  UpdateScrollBar(lb);
   RedrawAll(lb);
 }
 
@@ -442,12 +472,12 @@ void EnsureVisible(ListBox& lb, int index) {
   }
   RECT client{};
   GetClientRect(lb.self, &client);
-  int top = lb.items.top;
-  while (top < index && ItemRect(lb, index).bottom > client.bottom) {
-    lb.items.top = ++top;
-  }
+  // Tries later tops until the item's bottom is in view, then sets the one found.
+  const int old = lb.items.top;
+  int top = old;
+  while (top < index && ItemRect(lb, index).bottom > client.bottom) lb.items.top = ++top;
+  lb.items.top = old;
   SetTop(lb, top);
-  RedrawAll(lb);
 }
 
 void RedrawItem(const ListBox& lb, int index) {
@@ -472,22 +502,9 @@ void SelectSingle(ListBox& lb, int index) {
   if (lb.items.Valid(index)) SendMessageW(lb.self, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void RegisterListBoxClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ListBoxProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"ListBox";
-  RegisterClassW(&wc);
-}
+void RegisterListBoxClass() { RegisterControlClass(u"ListBox", ListBoxProc); }
 
-void RegisterComboListClass() {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_SAVEBITS;
-  wc.lpfnWndProc = ListBoxProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = u"ComboLBox";
-  RegisterClassW(&wc);
-}
+// A combo box's list: the same procedure, told apart by its LBS_COMBOBOX style.
+void RegisterComboListClass() { RegisterControlClass(u"ComboLBox", ListBoxProc); }
 
 }  // namespace winapi::detail

@@ -125,6 +125,16 @@ void ListMouseDown(ListBox& lb, int x, int y, WPARAM keys, bool doubleClick) {
   const bool inside = x >= 0 && x < client.right && y >= 0 && y < client.bottom;
   if (DropDownList(lb)) {
     if (!inside) {
+      // The open list keeps the mouse: a press on its own scroll bar scrolls it; any other
+      // press outside closes it.
+      POINT screen{x, y};
+      ClientToScreen(lb.self, &screen);
+      const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+      if (SendMessageW(lb.self, WM_NCHITTEST, 0, at) == HTVSCROLL) {
+        lb.scrollingWhileOpen = true;
+        SendMessageW(lb.self, WM_NCLBUTTONDOWN, HTVSCROLL, at);
+        return;
+      }
       ComboCloseUp(lb.combo, false);
       return;
     }
@@ -241,6 +251,26 @@ void ListWheel(ListBox& lb, int delta) {
   const int notches = lb.wheelRest / WHEEL_DELTA;
   lb.wheelRest -= notches * WHEEL_DELTA;
   if (notches != 0) SetTop(lb, lb.items.top - notches * kWheelLines);
+}
+
+void ListScroll(ListBox& lb, WORD code) {
+  const int top = lb.items.top;
+  const int page = VisibleCount(lb);
+  switch (code) {
+    case SB_LINEUP: SetTop(lb, top - 1); break;
+    case SB_LINEDOWN: SetTop(lb, top + 1); break;
+    case SB_PAGEUP: SetTop(lb, top - page); break;
+    case SB_PAGEDOWN: SetTop(lb, top + page); break;
+    case SB_TOP: SetTop(lb, 0); break;
+    case SB_BOTTOM: SetTop(lb, lb.items.Count()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(lb.self, SB_VERT, &info)) SetTop(lb, info.nTrackPos);
+      break;
+    }
+    default: break;
+  }
 }
 
 }  // namespace winapi::detail

@@ -24,6 +24,9 @@ struct ListBox {
   std::u16string typed;  // type-ahead text and when it was last extended
   DWORD typedAt = 0;
   int wheelRest = 0;  // wheel movement not yet turned into lines
+  bool scrollBar = false;  // made with WS_VSCROLL: the bar comes and goes as the items need it
+  bool updatingScrollBar = false;
+  bool scrollingWhileOpen = false;  // an open drop-down list lent the mouse to its scroll bar
 };
 
 ListBox* ListBoxOf(HWND hwnd);
@@ -40,8 +43,14 @@ int ItemHeight(const ListBox& lb, int index);
 RECT ItemRect(const ListBox& lb, int index);
 int ItemAtY(const ListBox& lb, int y, bool* outside);
 int VisibleCount(const ListBox& lb);
+// The largest top index: the one that shows the last item at the bottom.
+int LastTop(const ListBox& lb);
 void SetTop(ListBox& lb, int top);
 void EnsureVisible(ListBox& lb, int index);
+// Sets the vertical scroll bar to the items, the top index and the list's height.
+void UpdateScrollBar(ListBox& lb);
+// After items, heights or the size changed: the top index kept in range, the bar, a repaint.
+void ItemsChanged(ListBox& lb);
 
 // Repaints one item, or all of them.
 void RedrawItem(const ListBox& lb, int index);
@@ -62,6 +71,8 @@ void ListMouseUp(ListBox& lb, int x, int y);
 void ListKeyDown(ListBox& lb, int key);
 void ListChar(ListBox& lb, char16_t c);
 void ListWheel(ListBox& lb, int delta);
+// WM_VSCROLL from the list's scroll bar.
+void ListScroll(ListBox& lb, WORD code);
 
 // Painting (listbox_paint.cpp).
 void PaintList(ListBox& lb, HDC dc);

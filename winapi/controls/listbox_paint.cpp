@@ -77,7 +77,8 @@ void PaintList(ListBox& lb, HDC dc) {
   for (int i = lb.items.top; i < lb.items.Count(); ++i) {
     const RECT r = ItemRect(lb, i);
     if (r.top >= client.bottom) break;
-    const bool focus = showFocus && i == lb.items.caret;
+    // Before any item was chosen, the focus shows on the first one.
+    const bool focus = showFocus && i == std::max(lb.items.caret, 0);
     if (ownerDrawn) {
       OwnerDrawItem(lb, dc, i, r, enabled, focus);
       continue;

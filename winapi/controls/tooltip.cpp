@@ -366,7 +366,6 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(t->tools.size());
     case TTM_SETMAXTIPWIDTH: return -1;  // tips are one line
-    case TTM_POP: Leave(tip, *t); return 0;
     case TTM_ADDTOOLW: return AddTool(tip, *t, reinterpret_cast<const TOOLINFOW*>(lParam));
     case TTM_DELTOOLW: DeleteTool(tip, *t, reinterpret_cast<const TOOLINFOW*>(lParam)); return 0;
     case TTM_NEWTOOLRECTW: {

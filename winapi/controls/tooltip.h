@@ -15,7 +15,6 @@ constexpr DWORD TTS_ALWAYSTIP = 0x01;  // tips also while the tool's window is i
 constexpr DWORD TTS_NOPREFIX = 0x02;   // "&" is shown, not taken as a mnemonic marker
 
 constexpr UINT TTF_IDISHWND = 0x0001;  // the tool is the window whose handle is the identifier
-constexpr UINT TTF_CENTERTIP = 0x0002;
 constexpr UINT TTF_SUBCLASS = 0x0010;
 constexpr UINT TTF_TRANSPARENT = 0x0100;
 
@@ -26,7 +25,6 @@ constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
 constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
 constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
-constexpr UINT TTM_POP = WM_USER + 28;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;
 constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52;
@@ -34,8 +32,6 @@ constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 
 constexpr UINT TTN_FIRST = 0u - 520u;
 constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
-constexpr UINT TTN_SHOW = TTN_FIRST - 1;
-constexpr UINT TTN_POP = TTN_FIRST - 2;
 
 inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1));
 

@@ -24,7 +24,8 @@ struct DialogData {
   INT_PTR result = 0;
 };
 
-// The state of a dialog window; made on first use, dropped at WM_NCDESTROY.
+// The state of a dialog window; made on first use, dropped at WM_NCDESTROY. Code that may be
+// given any window (keyboard navigation of a plain window with controls) asks HasDialogData.
 DialogData& DialogDataOf(HWND dialog);
 void ForgetDialogData(HWND dialog);
 bool HasDialogData(HWND dialog);

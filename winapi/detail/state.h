@@ -191,6 +191,7 @@ struct MdiClient {
   bool listSeparator = false;  // the window list put a separator in the Window menu
   bool settingTitle = false;
   int placed = 0;              // default places handed out
+  DWORD scrollStyles = 0;      // WS_HSCROLL / WS_VSCROLL it was made with: the bars it may show
 };
 
 struct State {

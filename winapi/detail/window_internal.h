@@ -13,6 +13,11 @@ bool RegisterSystemClass(LPCWSTR name);
 #define SYSTEM_CLASS(name, registerClass) void registerClass();
 #include "winapi/system_classes.def"
 #undef SYSTEM_CLASS
+// The MDI client's scroll bars follow the document windows: `UpdateMdiScrollBars` sets their
+// ranges (hidden while everything fits or a child is maximised); `ScrollMdiClient` answers
+// WM_HSCROLL/WM_VSCROLL by moving the children.
+void UpdateMdiScrollBars(HWND client);
+void ScrollMdiClient(HWND client, int bar, WORD code);
 // Runs the window's menu bar from the keyboard or a click: `openIndex` opens that item's
 // popup (-1: the first item selected, nothing open). The chosen command, or 0.
 UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst);

@@ -245,7 +245,6 @@ TEST_F(Application, CommandLineOpensEveryNameThatExistsInOrder) {
 
 // The whole loop, headless: accelerators typed on the frame reach the responder chain, a
 // failure in one command is reported once and the loop goes on, and quitting ends it.
-HWND frameForTest = nullptr;
 LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     AppEvent event{hwnd, message, wParam, lParam};

@@ -112,7 +112,9 @@ TEST(NumberParsers, RadixNumbers) {
     int32_t value = 0;
     TryWithFrame([&] { value = ParseRadixNumber(c.text); }, [&](int16_t code, int32_t) { caught = code; });
     EXPECT_EQ(caught, c.fails ? kErrBadRadixNumber : 0) << c.text;
-    if (!c.fails) EXPECT_EQ(value, c.value) << c.text;
+    if (!c.fails) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/clipboard.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/gdi.h"
 #include "winapi/headless.h"
@@ -259,8 +260,14 @@ TEST_F(WindowTest, WheelAndPageKeysScrollTheScrollView) {
   wheel(WM_MOUSEHWHEEL, 0, -360);
   SendMessageW(leftHwnd, WM_KEYDOWN, VK_NEXT, 0);
   SendMessageW(leftHwnd, WM_VSCROLL, MAKEWPARAM(5, 77), 0);  // thumb dragged to 77
+  // A scroll-bar control's step carries the control's position.
+  HWND bar = CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 16, 100, leftHwnd, nullptr,
+                             nullptr, nullptr);
+  SetScrollRange(bar, SB_CTL, 0, 100, FALSE);
+  SetScrollPos(bar, SB_CTL, 42, FALSE);
+  SendMessageW(leftHwnd, WM_VSCROLL, SB_LINEDOWN, LPARAM(bar));
   EXPECT_EQ(events, (std::vector<std::string>{"Scroll 1 0 0", "Scroll 1 1 0", "Scroll 0 0 0", "Scroll 0 1 0",
-                                              "Scroll 1 3 0", "Scroll 1 5 77"}));
+                                              "Scroll 1 3 0", "Scroll 1 5 77", "Scroll 1 1 42"}));
 }
 
 TEST_F(WindowTest, PlainWindowsReportEnterAndLeaveButNoMovesWithoutAButton) {

@@ -3,11 +3,11 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
-#include "ui/framework/app/pending_window_calls.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/windows/window_tool_tip.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
@@ -87,7 +87,7 @@ void ForwardScroll(ObjRef window, int bar, WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   int position = 0;
   if (code == kScrollThumbPosition || code == kScrollThumbTrack) position = int(HIWORD(wParam));
-  else if (control) position = ScrollBarControlPosition(control);
+  else if (control) position = GetScrollPos(control, SB_CTL);
   Send(scrollView, kMsgScrollViewHit, bar, code, position);
 }
 

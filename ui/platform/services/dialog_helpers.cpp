@@ -1,13 +1,11 @@
 #include "ui/platform/services/dialog_helpers.h"
 
-#include "runtime/core/pending_service.h"
-#include "winapi/user.h"
+#include "winapi/dialog.h"
 
 namespace ui::platform {
 
 HWND CreateModelessDialog(int id) {
-  PendingService("modeless dialogs from resources (CreateDialogParamW)", "the window layer's dialogs (winapi/)");
-  return nullptr;
+  return CreateDialogParamW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id)), GetDesktopWindow(), nullptr, 0);
 }
 
 void DestroyWindowHandle(HWND window) { DestroyWindow(window); }
