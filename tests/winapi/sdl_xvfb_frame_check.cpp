@@ -1,8 +1,11 @@
-// Shows an MDI frame with its menu bar and a document window, and a dialog with the standard
-// controls, through the SDL back end on an X display (run under xvfb-run), then reads the X
-// screen back: every window's pixels on the screen equal the layer's own, and the menu bar and
-// the controls are where the test expects them. Exit status 0 when they are.
+// Shows an MDI frame with its menu bar and a document window, a dialog with the standard
+// controls, and then the File menu open, through the SDL back end on an X display (run under
+// xvfb-run), and reads the X screen back: every window's pixels on the screen equal the
+// layer's own, and the menu bar, the popup and the controls are where the test expects them.
+// Exit status 0 when they are. Arguments: PNG files for the screen with the dialog, and with
+// the menu open, for a person to look at.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "tests/winapi/xvfb_support.h"
@@ -37,8 +40,27 @@ enum ControlId {
   kScroll = 19
 };
 
+constexpr UINT kLookAtPopup = WM_APP + 1;
+std::function<void()> gLookAtPopup;  // runs while the File menu is open on the screen
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A selection in an open popup: look at the screen once the menu loop is back in its wait.
+  if (message == WM_MENUSELECT && lParam != 0 && reinterpret_cast<HMENU>(lParam) != GetMenu(hwnd)) {
+    PostMessageW(hwnd, kLookAtPopup, 0, 0);
+  }
+  if (message == kLookAtPopup && gLookAtPopup) {
+    auto look = std::move(gLookAtPopup);
+    gLookAtPopup = nullptr;
+    look();
+    return 0;
+  }
   return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
+}
+
+// The open popup menu window, or null.
+HWND OpenPopup() {
+  HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+  return popup != nullptr && IsWindowVisible(popup) ? popup : nullptr;
 }
 
 // The checks and what they found.
@@ -137,7 +159,12 @@ int main(int argc, char** argv) {
 
   HMENU bar = CreateMenu();
   HMENU windowMenu = CreatePopupMenu();
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&File");
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 100, u"&Open...\tCtrl+O");
+  AppendMenuW(file, MF_STRING | MF_CHECKED, 101, u"&Autosave");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING | MF_GRAYED, 102, u"&Revert");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Edit");
   AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), u"&Hints");
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), u"&Window");
@@ -181,10 +208,10 @@ int main(int argc, char** argv) {
   checks.Expect(dialogOff == 0, "the dialog on the screen is its pixels (" +
                                     std::to_string(dialogOff) + " differ)");
   // The menu bar: its row in the menu colour, each title's text inside its item.
-  RECT file, window;
-  GetMenuItemRect(frame, bar, 0, &file);
+  RECT first, window;
+  GetMenuItemRect(frame, bar, 0, &first);
   GetMenuItemRect(frame, bar, 3, &window);
-  checks.Expect(screen.Pixel(window.right + 20, file.top + 3) == Rgb(GetSysColor(COLOR_MENU)),
+  checks.Expect(screen.Pixel(window.right + 20, first.top + 3) == Rgb(GetSysColor(COLOR_MENU)),
                 "menu row colour");
   for (int i = 0; i < 4; ++i) {
     RECT item;
@@ -252,6 +279,38 @@ int main(int argc, char** argv) {
         "text of control " + std::to_string(id));
   }
   DestroyWindow(dialog);
+
+  // The File menu opened from the keyboard shows in a popup window under its bar item, with the
+  // first item highlighted; Escape twice closes it.
+  int popupOff = -1, highlighted = 0;
+  RECT popupRect{}, fileItem{};
+  gLookAtPopup = [&] {
+    if (const HWND popup = OpenPopup()) {
+      GetWindowRect(popup, &popupRect);
+      for (int tries = 0; tries < 50 && popupOff != 0; ++tries) {
+        winapi_test::PumpMessages(20);
+        if (screen.Grab()) popupOff = Mismatches(screen, popup);
+      }
+      RECT open;
+      GetMenuItemRect(frame, file, 0, &open);
+      highlighted = CountOnScreen(screen, open, GetSysColor(COLOR_HIGHLIGHT));
+      if (argc > 2) screen.SavePng(argv[2]);
+    }
+    winapi::headless::PressKey(VK_ESCAPE);
+    winapi::headless::PressKey(VK_ESCAPE);
+  };
+  SetActiveWindow(frame);
+  winapi::headless::KeyDown(VK_MENU);
+  winapi::headless::PressKey('F');
+  winapi::headless::KeyUp(VK_MENU);
+  winapi_test::PumpMessages(500);
+  GetMenuItemRect(frame, bar, 0, &fileItem);
+  checks.Expect(popupOff == 0, "the open popup on the screen is its pixels (" +
+                                   std::to_string(popupOff) + " differ)");
+  checks.Expect(popupRect.left == fileItem.left && popupRect.top == fileItem.bottom,
+                "the popup under its bar item");
+  checks.Expect(highlighted > 100, "the selected popup item highlighted");
+  checks.Expect(OpenPopup() == nullptr, "the popup closed");
   DestroyWindow(frame);
   return checks.Finish();
 }
