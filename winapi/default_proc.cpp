@@ -209,7 +209,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         BeginScrollTracking(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
         return 0;
       }
-      if (wParam == HTSYSMENU) {
+      if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+        GetState().input.captionButton = static_cast<LRESULT>(wParam);
+        GetState().input.captionButtonWindow = hwnd;
+      } else if (wParam == HTSYSMENU) {
         // The icon opens the system menu under it.
         RECT wr;
         GetWindowRect(hwnd, &wr);
@@ -228,8 +231,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_NCLBUTTONUP: {
-      // The caption's buttons act when the button is released over them.
-      const WPARAM command = wParam == HTCLOSE       ? SC_CLOSE
+      // A caption button acts when the mouse button is released over the one it was pressed on.
+      auto& in = GetState().input;
+      const bool same = in.captionButtonWindow == hwnd && in.captionButton == static_cast<LRESULT>(wParam);
+      in.captionButton = 0;
+      in.captionButtonWindow = nullptr;
+      const WPARAM command = !same                   ? 0
+                             : wParam == HTCLOSE     ? SC_CLOSE
                              : wParam == HTMINBUTTON ? SC_MINIMIZE
                              : wParam == HTMAXBUTTON ? (w->show == ShowState::Maximized ? SC_RESTORE : SC_MAXIMIZE)
                                                      : 0;

@@ -134,6 +134,13 @@ TEST_F(NonClient, CaptionButtonsAnswerTheHitTestAndAct) {
     winapi::headless::ReleaseButton();
     winapi::headless::RunUntilIdle();
   };
+  // Pressed elsewhere and released over a button: nothing happens.
+  winapi::headless::MoveMouseTo(POINT{wr.left + 100, button(0).y});
+  winapi::headless::PressButton();
+  winapi::headless::MoveMouseTo(button(0));
+  winapi::headless::ReleaseButton();
+  winapi::headless::RunUntilIdle();
+  EXPECT_TRUE(IsWindow(frame_));
   click(button(1));
   EXPECT_TRUE(IsZoomed(frame_));
   click(button(1));  // now it restores

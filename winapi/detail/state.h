@@ -177,6 +177,10 @@ struct DesktopInput {
   std::uint64_t lastClickTime = 0;
   POINT lastClickPos{};
   bool altAlone = false;  // Alt went down with no other key since: its release opens the menu bar
+  // The caption button pressed (HTCLOSE, HTMINBUTTON, HTMAXBUTTON) and its window: a release
+  // over the same button acts.
+  LRESULT captionButton = 0;
+  HWND captionButtonWindow = nullptr;
 };
 
 // What an MDI client window keeps: its Window menu and first child id, its children in
