@@ -277,6 +277,15 @@ TEST_F(ComboBoxTest, InfoNamesTheFieldTheButtonAndTheList) {
   EXPECT_EQ(info.stateButton, STATE_SYSTEM_PRESSED);
 }
 
+TEST_F(ComboBoxTest, ScrollBarStylesLeaveTheField) {
+  HWND combo = Combo(CBS_DROPDOWNLIST | WS_VSCROLL, {u"a"});
+  EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VSCROLL, 0);
+  RECT window, client;
+  GetWindowRect(combo, &window);
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, window.right - window.left) << "no room kept for a bar beside the field";
+}
+
 WNDPROC gEditProc = nullptr;
 LRESULT CALLBACK_UppercaseEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CHAR && wParam >= u'a' && wParam <= u'z') wParam -= 0x20;

@@ -241,7 +241,9 @@ TEST_F(Mdi, ScrollBarsShowOnlyWhileADocumentReachesOutsideAndScrollingMovesTheDo
   SetWindowPos(doc, nullptr, area.right - 100, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_EQ(bars(), static_cast<LONG>(WS_HSCROLL));
   GetClientRect(gClient, &area);
-  SCROLLINFO info{sizeof info, SIF_ALL};
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
   ASSERT_TRUE(GetScrollInfo(gClient, SB_HORZ, &info));
   EXPECT_EQ(info.nMin, 0);
   EXPECT_EQ(info.nMax, Place(doc).right - 1);

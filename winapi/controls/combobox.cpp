@@ -290,6 +290,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     auto* cb = new ComboBox;
     cb->self = hwnd;
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cb));
+    // Scroll-bar styles written on a combo box are meant for its list, which always has its
+    // bar; on the combo box itself they would draw a stray bar beside the field.
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongW(hwnd, GWL_STYLE, style & ~LONG(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   ComboBox* state = ComboBoxOf(hwnd);
