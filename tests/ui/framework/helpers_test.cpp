@@ -11,6 +11,8 @@
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/views/number_parsers.h"
 #include "winapi/headless.h"
+#include "winapi/controls/scrollbar.h"
+#include "winapi/gdi.h"
 #include "winapi/resources.h"
 #include "winapi/user.h"
 
@@ -121,14 +123,12 @@ TEST(NumberParsers, RadixNumbers) {
 using Placement = FrameworkTest;
 
 HWND NewTopWindow(int x, int y, int w, int h) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"PlacementTest";
-    registered = RegisterClassExW(&wc) != 0;
-  }
+  // Registered again for every test: the window layer forgets its classes between tests.
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"PlacementTest";
+  RegisterClassExW(&wc);
   return CreateWindowExW(0, u"PlacementTest", u"", WS_POPUP, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -190,6 +190,37 @@ TEST(PlacementHelpers, ScrollCodesAndListNotifications) {
   ApplyListNotification(changes, ListNotification::kInsertItem, 0, 0, true);
   ApplyListNotification(changes, ListNotification::kOther, kListItemSelected, 0, true);
   EXPECT_EQ(std::make_tuple(changes.removed, changes.added, changes.selected), std::make_tuple(1, 1, 0));
+}
+
+TEST_F(Placement, ScrollBarStepsAndTextWidthsGoThroughTheWindowLayer) {
+  HWND window = NewTopWindow(0, 0, 300, 200);
+  HWND bar = CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 200, 16, window,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = 100;
+  info.nPage = 10;
+  info.nPos = 50;
+  SetScrollInfo(bar, SB_CTL, &info, FALSE);
+  const std::pair<int, int> steps[] = {{kScrollPageDown, 60}, {kScrollLineUp, 59}, {kScrollThumbPosition, 59},
+                                       {kScrollBottom, 91}, {kScrollTop, 0}};
+  for (auto [code, pos] : steps) {
+    ScrollBarStep(bar, static_cast<int16_t>(code));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), pos) << "code " << code << " (the control clamps the bottom)";
+  }
+  EnableWindow(bar, FALSE);
+  EXPECT_EQ(ScrollBarStep(bar, kScrollPageDown), 0);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0) << "a disabled bar does not move";
+
+  HDC dc = GetDC(window);
+  const int one = TextWidthInDC(dc, "Quill"), two = TextWidthInDC(dc, "QuillQuill");
+  EXPECT_GT(one, 0);
+  EXPECT_NEAR(two, 2 * one, 2);
+  EXPECT_EQ(TextWidthInDC(dc, nullptr), 0);
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
 }
 
 using Cursors = FrameworkTest;

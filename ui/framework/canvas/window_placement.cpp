@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "bytes/reader.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/core/preferences.h"
+#include "winapi/controls/scrollbar.h"
+#include "winapi/gdi.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -89,17 +90,23 @@ int ScrollPositionForCode(const ScrollState& s, int code) {
   }
 }
 
-BOOL ScrollBarStep(HWND control, int16_t) {
+BOOL ScrollBarStep(HWND control, int16_t code) {
   if (!IsWindowEnabled(control)) return 0;
-  PendingService("scroll bar information (GetScrollInfo, SetScrollInfo)",
-                 "the window layer's standard controls (winapi/)");
-  return 0;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(control, SB_CTL, &info);
+  const ScrollState state{info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos, info.nTrackPos};
+  info.fMask = SIF_POS;
+  info.nPos = ScrollPositionForCode(state, code);
+  return SetScrollInfo(control, SB_CTL, &info, TRUE);
 }
 
-int TextWidthInDC(HDC, const char* text) {
+int TextWidthInDC(HDC dc, const char* text) {
   if (!text) return 0;
-  PendingService("text measuring (DrawTextA with DT_CALCRECT)", "the window layer's drawing (winapi/)");
-  return 0;
+  RECT r{0, 0, 0, 0};
+  if (DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE) == 0) return 0;
+  return r.right - r.left;
 }
 
 void ApplyListNotification(ListItemChanges& changes, ListNotification code, uint32_t newState,
