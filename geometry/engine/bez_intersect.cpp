@@ -343,22 +343,23 @@ bool TwinCrossing(const BezCurve& a, const BezCurve& b, double* s_out, double* u
   double previous_offset = 0.0;
   bool previous_valid = false;
   for (int i = 1; i < kSamples; ++i) {
-    double lo = static_cast<double>(i) / kSamples;
+    const double sample = static_cast<double>(i) / kSamples;
     double offset = 0.0;
     double u = 0.0;
-    const bool valid = side(lo, &offset, &u);
+    const bool valid = side(sample, &offset, &u);
     if (valid && previous_valid && (offset < 0.0) != (previous_offset < 0.0)) {
-      double hi = lo;
-      lo = previous_s;
+      double lo = previous_s;
+      double hi = sample;
       const bool lo_negative = previous_offset < 0.0;
       bool beside = true;
+      double at = 0.0;
       for (int k = 0; k < 60 && beside; ++k) {
         const double mid = (lo + hi) / 2.0;
-        beside = side(mid, &offset, &u);
-        ((offset < 0.0) == lo_negative ? lo : hi) = mid;
+        beside = side(mid, &at, &u);
+        ((at < 0.0) == lo_negative ? lo : hi) = mid;
       }
       const double s = (lo + hi) / 2.0;
-      if (beside && side(s, &offset, &u)) {
+      if (beside && side(s, &at, &u)) {
         const BezPoint gap = BezVecSub(PointAt(ca, s), PointAt(cb, u));
         if (BezVecDot(gap, gap) < 1e-14) {
           *s_out = s;
@@ -367,7 +368,7 @@ bool TwinCrossing(const BezCurve& a, const BezCurve& b, double* s_out, double* u
         }
       }
     }
-    previous_s = static_cast<double>(i) / kSamples;
+    previous_s = sample;
     previous_offset = offset;
     previous_valid = valid;
   }

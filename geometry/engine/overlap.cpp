@@ -319,6 +319,28 @@ void OverlapSplitAll() {
   }
 }
 
+// Drops the edges that begin and end at one vertex with their controls within the snapping
+// distance of it: a zero-length segment of the input, or a piece that snapping shrank to a
+// tiny loop. Such an edge has no direction to rank at its vertex; a trace that took it turned
+// back along it for ever.
+void OverlapDropPointEdges() {
+  for (OverlapRegion* r : Graph().regions) {
+    OverlapEdge* e = r->first;
+    if (e == nullptr) continue;
+    OverlapEdge* const last = e->previous;
+    for (bool done = false; !done;) {
+      done = e == last;
+      OverlapEdge* const next = e->next;
+      const BezCurve& k = e->curve;
+      if (k.p0 == k.p3 && Near3Eps(k.p1, k.p0) && Near3Eps(k.p2, k.p0) && next != e &&
+          next->next != e) {
+        RemoveEdge(e);
+      }
+      e = next;
+    }
+  }
+}
+
 // Edges that came to end on one point through splits of other pairs may not have met in a
 // pair test; every vertex ring is completed from the exact end points.
 void OverlapCompleteVertexRings() {
@@ -834,6 +856,7 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
     return nullptr;
   }
   OverlapSplitAll();
+  OverlapDropPointEdges();
   OverlapCompleteVertexRings();
   BezPath* q = ReferenceOutline();
   OverlapClassifyEdges(rule, q);

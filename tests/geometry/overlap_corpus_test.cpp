@@ -250,6 +250,46 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRight) {
   }
 }
 
+// Glyphs that each showed a fault of the near-parallel cases, at the shift that showed it:
+// corners a hair beside a line's end (plus, x), twins measured as touching (the slotted arrow),
+// a crossing of twins at an angle of 1/20000 (Pagella's tilde over less-than), zero-length edges
+// left by snapping (DejaVu's recycling symbol) and others of the whole-font sweeps.
+TEST(OverlapCorpus, GlyphsThatShowedNearParallelFaultsAreRight) {
+  struct Case {
+    const char* font;
+    unsigned index;
+    BezPoint shift;
+  };
+  constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  constexpr const char* kPagellaBold =
+      "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf";
+  constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const Case cases[] = {
+      {kNimbusSans, 12, {0.007, 0.001}},   {kNimbusSans, 89, {0.007, 0.001}},
+      {kNimbusSans, 769, {0.03, 0.02}},    {kNimbusSans, 781, {0.1, 0.05}},
+      {kPagellaBold, 1487, {0.03, 0.02}},  {kDejaVuSans, 1054, {0.03, 0.02}},
+      {kDejaVuSans, 3820, {0.03, 0.02}},   {kDejaVuSans, 3499, {0.1, 0.05}},
+      {kDejaVuSans, 3915, {0.1, 0.05}},    {kDejaVuSans, 4566, {0.1, 0.05}},
+  };
+  CorpusResult result;
+  std::string loaded;
+  std::vector<GlyphOutline> glyphs;
+  for (const Case& c : cases) {
+    if (loaded != c.font) {
+      glyphs = LoadGlyphOutlines(c.font);
+      loaded = c.font;
+    }
+    const auto glyph = std::find_if(glyphs.begin(), glyphs.end(),
+                                    [&](const GlyphOutline& g) { return g.index == c.index; });
+    ASSERT_NE(glyph, glyphs.end()) << c.font << " " << c.index;
+    CheckGlyph(FontName(c.font), *glyph, c.shift, &result);
+  }
+  std::string report;
+  for (const std::string& p : result.problems) report += p + "\n";
+  EXPECT_EQ(result.glyphs, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(result.failures, 0) << report;
+}
+
 // Every glyph of one font at every shift of the near-parallel corpus, for measuring: set
 // QUILL_OVERLAP_SWEEP to a font file; QUILL_OVERLAP_SWEEP_STEP samples every n-th glyph and
 // QUILL_OVERLAP_SWEEP_GLYPH picks one glyph index. Prints the refused and wrong glyphs.
