@@ -309,7 +309,9 @@ TEST(BezMergeSmooth, VerticalTangentIsKeptOnlyWhenAsked) {
     ArcTo(q, 100, 0, -45);
     BezPathForAllNodes(q, 5.0, keep);
     EXPECT_EQ(q->first->segment_count, keep ? 3 : 2) << "keep extrema " << keep;
-    if (!keep) EXPECT_LE(MaxDistanceFromCircle(q, {0, 0}, 100), 0.2);
+    if (!keep) {
+      EXPECT_LE(MaxDistanceFromCircle(q, {0, 0}, 100), 0.2);
+    }
   }
 }
 
