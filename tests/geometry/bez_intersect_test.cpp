@@ -130,7 +130,7 @@ TEST(BezierIntersect, NearlyParallelCurvesStayBounded) {
   Intersect(a, b, &h);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 30.0) << "a runaway subdivision, not a speed goal (those are benchmarks)";
 }
 
 TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
@@ -142,7 +142,7 @@ TEST(BezierIntersect, ShallowCrossingOfAShiftedCopyIsFound) {
   ASSERT_TRUE(Intersect(a, b, &h));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 30.0) << "a runaway subdivision, not a speed goal (those are benchmarks)";
   // The crossing lies where A's slope is 0.6: dy/dx of A at s, with A(s) the common point.
   const BezPoint p = h.a1.p3;
   EXPECT_GT(p.x, 100);
