@@ -228,7 +228,7 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   if (Send(chars, kMsgLODictKnown, number)) return static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
   if (!create) return kNullObject;
   const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
-  const auto ch = static_cast<ObjRef>(SendToClass(IsValidClass(cls) ? cls : kClassOutlineCharacter, kMsgNewChar, number, font));
+  const auto ch = static_cast<ObjRef>(SendToClass(IsValidClass(cls) ? cls : ClassId{kClassOutlineCharacter}, kMsgNewChar, number, font));
   Send(chars, kMsgLODictPut, number, ch);
   if (created != nullptr) *created = true;
   return ch;

@@ -238,7 +238,9 @@ TEST_F(UfondFamily, StrikesEqualTheBitmapsTheyWereMadeFrom) {
       ASSERT_NE(ours, nullptr) << bdf << " " << code;
       EXPECT_EQ(StrikePixels(*ours), glyph.pixels) << bdf << " " << code;
       // ufond sets advances of its own for some control characters (NUL, tab, return).
-      if (code >= 32) EXPECT_EQ(ours->advance, glyph.advance) << bdf << " " << code;
+      if (code >= 32) {
+        EXPECT_EQ(ours->advance, glyph.advance) << bdf << " " << code;
+      }
       ++compared;
     }
   }

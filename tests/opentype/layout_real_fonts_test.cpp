@@ -62,7 +62,9 @@ TEST_F(LayoutRealFontsTest, KerningEqualsTheFontToolsExpansion) {
     ASSERT_EQ(RunProgram({kPython, kScript, "kern", path}, &expected), 0) << expected;
     std::string actual = LibraryKerning(path);
     TableFactory::Destroy();
-    if (i < sampled) EXPECT_GT(expected.size(), 100u);
+    if (i < sampled) {
+      EXPECT_GT(expected.size(), 100u);
+    }
     EXPECT_TRUE(actual == expected) << "library and fontTools differ";
   }
 }

@@ -84,7 +84,9 @@ TEST_F(OpenTypeFontTest, DirectoryFieldsAndWholeFileSum) {
     std::uint32_t expected = 12 + 16u * c.count;
     for (std::size_t i = 0; i < c.count; ++i) {
       std::size_t e = 12 + 16 * i;
-      if (i > 0) EXPECT_LT(U32At(font, e - 16), U32At(font, e));
+      if (i > 0) {
+        EXPECT_LT(U32At(font, e - 16), U32At(font, e));
+      }
       EXPECT_EQ(U32At(font, e + 8), expected);
       expected += (U32At(font, e + 12) + 3) & ~3u;
     }

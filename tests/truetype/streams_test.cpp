@@ -229,7 +229,9 @@ TEST(FileUtilities, RenameReplacesTheTargetAndReportsFailures) {
   // A folder the process may not write into.
   const std::string locked = dir.Path("locked");
   ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
-  if (::geteuid() != 0) EXPECT_EQ(RenameFile(b.c_str(), (locked + "/b").c_str()), kRenameAccessDenied);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(RenameFile(b.c_str(), (locked + "/b").c_str()), kRenameAccessDenied);
+  }
   // A file onto a folder cannot be completed and says so.
   EXPECT_EQ(RenameFile(b.c_str(), locked.c_str()), kRenameFailed);
 }

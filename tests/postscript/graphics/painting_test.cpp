@@ -54,7 +54,9 @@ TEST_F(Painting, PolyDrawForms) {
     c.build();
     PolyDraw poly;
     EXPECT_EQ(GPathToPolyDraw(*GCurrent().path, poly), c.made) << c.name;
-    if (c.made) EXPECT_EQ(TypesOf(poly), c.types) << c.name;
+    if (c.made) {
+      EXPECT_EQ(TypesOf(poly), c.types) << c.name;
+    }
   }
   GNewPath();
   GMoveTo(F(1.25), F(7.5));
@@ -115,7 +117,9 @@ TEST_F(Painting, ExclusiveOrDrawnTwiceGivesBackEveryPixel) {
     GCurveTo(F(200), F(0), F(0), F(120), F(190), F(110));
     GStroke();
     GFillRoundRect(Rect{F(40), F(20), F(120), F(90)}, F(15));
-    if (pass == 0) EXPECT_NE(canvas->PixelAt(80, 50), before[50 * 200 + 80]);
+    if (pass == 0) {
+      EXPECT_NE(canvas->PixelAt(80, 50), before[50 * 200 + 80]);
+    }
   }
   std::vector<uint32_t> after;
   for (int y = 0; y < 120; ++y)
