@@ -358,7 +358,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
     return static_cast<std::uint32_t>(std::clamp((a + (b - a) * t) / 256.0, 0.0, 255.0));
   };
   auto color = [&](const TRIVERTEX& a, const TRIVERTEX& b, double t) {
-    return (channel(a.Red, b.Red, t) << 16) | (channel(a.Green, b.Green, t) << 8) | channel(a.Blue, b.Blue, t);
+    return PackRgb(channel(a.Red, b.Red, t), channel(a.Green, b.Green, t), channel(a.Blue, b.Blue, t));
   };
   for (ULONG m = 0; m < meshCount; ++m) {
     if (mode != GRADIENT_FILL_TRIANGLE) {
@@ -396,7 +396,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
         auto mix = [&](WORD TRIVERTEX::*c) {
           return static_cast<std::uint32_t>(std::clamp((l0 * (t[0]->*c) + l1 * (t[1]->*c) + l2 * (t[2]->*c)) / 256.0, 0.0, 255.0));
         };
-        d = (d & 0xFF000000) | (mix(&TRIVERTEX::Red) << 16) | (mix(&TRIVERTEX::Green) << 8) | mix(&TRIVERTEX::Blue);
+        d = (d & 0xFF000000) | PackRgb(mix(&TRIVERTEX::Red), mix(&TRIVERTEX::Green), mix(&TRIVERTEX::Blue));
       });
     }
   }

@@ -68,7 +68,7 @@ void UnpackMono(const std::uint8_t* bits, int rowBytes, bool bottomUp, const RGB
       std::uint32_t v = bit ? 0xFFFFFFu : 0u;
       if (colors != nullptr) {
         const RGBQUAD& q = colors[bit];
-        v = (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+        v = PackRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
       }
       p.At(x, y) = v;
     }
@@ -524,7 +524,7 @@ int PutDibRows(cairo_surface_t* s, int dx, int dy, int w, int h, int sx, int sy,
       } else {
         const int bit = (row[srcX >> 3] >> (7 - (srcX & 7))) & 1;
         const RGBQUAD& q = (&info->bmiColors[0])[bit];
-        v = (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+        v = PackRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
       }
       v &= 0xFFFFFF;
       if (mono) v = NearestMonochrome(RGB(v >> 16, v >> 8, v)) ? 0xFFFFFF : 0;

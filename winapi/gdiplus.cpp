@@ -340,7 +340,7 @@ Status Bitmap::SetPixel(INT x, INT y, const Color& c) {
   }
   const unsigned a = c.GetA();
   auto pre = [&](unsigned v) { return (v * a + 127) / 255; };
-  PixelsOf(SurfaceOf(this)).At(x, y) = (a << 24) | (pre(c.GetR()) << 16) | (pre(c.GetG()) << 8) | pre(c.GetB());
+  PixelsOf(SurfaceOf(this)).At(x, y) = (a << 24) | PackRgb(pre(c.GetR()), pre(c.GetG()), pre(c.GetB()));
   Done(SurfaceOf(this));
   return Ok;
 }

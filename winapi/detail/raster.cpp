@@ -86,10 +86,7 @@ bool Paint::At(int x, int y, std::uint32_t* out) const {
   return true;
 }
 
-std::uint32_t Pixel(COLORREF c) {
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
+std::uint32_t Pixel(COLORREF c) { return PackRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 namespace {
 

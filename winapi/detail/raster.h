@@ -127,7 +127,11 @@ std::vector<LineStrip> ClipFar(const std::vector<LineStrip>& lines, bool fill);
 // The pixels of a one-pixel line from (x0, y0) towards (x1, y1), the end pixel left out.
 void LinePixels(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot);
 
-// A colour as the 0x00RRGGBB pixel word of an image surface.
+// Red, green and blue (0..255 each) as the 0x00RRGGBB pixel word of an image surface.
+inline constexpr std::uint32_t PackRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return (red << 16) | (green << 8) | blue;
+}
+// A colour as the pixel word of an image surface.
 std::uint32_t Pixel(COLORREF c);
 
 // Raw pixel access of an image surface (flushed before, marked dirty by Done).
