@@ -466,11 +466,16 @@ void XBatch(ObjRef executive, ObjRef stream, PsTokenHandler handler) {
     if (!outermost) SetCurrentFile(executive, outer_file);
     Release(outer_file);
   };
-  WithCleanupOnFailure([&] { lexer.Analyze(source.get()); },
-                       [&] {
-                         XStackClear(OperandStack(executive));
-                         restore();
-                       });
+  WithCleanupOnFailure(
+      [&] {
+        lexer.Analyze(source.get());
+        // A procedure still open at the end of the text never closes: a syntax error.
+        if (state.proc_depth > 0) Failure(kPsErrSyntax, 0);
+      },
+      [&] {
+        XStackClear(OperandStack(executive));
+        restore();
+      });
   restore();
 }
 
