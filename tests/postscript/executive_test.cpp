@@ -43,6 +43,17 @@ TEST_F(ExecutiveTest, FailuresOfATokenClearTheStackAndTheRunGoesOn) {
   EXPECT_EQ(Run("37#1").failure, kPsErrType) << "a bad radix ends the run";
 }
 
+// A text that ends inside a procedure, a string or a hex string, or whose hex string holds
+// another character, ends its run with a syntax error whatever the error budget.
+TEST_F(ExecutiveTest, UnfinishedTextIsASyntaxError) {
+  const char* const refused[] = {"{ 1 2", "1 { 2 { 3 } ", "1 (abc", "<4z> 7", "<4a", "7 <"};
+  for (const char* text : refused) {
+    EXPECT_EQ(Run(text).failure, kPsErrSyntax) << text;
+    EXPECT_EQ(Run(text, false, 200000, 5).failure, kPsErrSyntax) << text;
+  }
+  EXPECT_EQ(Run("{ 1 2 } (a) <61> 7").stack, "{ int:1 int:2 } str:97, str:97, int:7");
+}
+
 TEST_F(ExecutiveTest, StackCapacities) {
   std::string pushes;
   for (int i = 0; i < 501; ++i) pushes += "1 ";
