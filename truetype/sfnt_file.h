@@ -54,6 +54,7 @@ enum TTDamage : uint32_t {
   kTTDamageNoLongMetrics = 2, // numberOfHMetrics 0: every advance width read as 0
   kTTDamageCmapRanges = 4,    // character-map entries outside their table or ranges were dropped
   kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
+  kTTDamageTableOverlap = 16, // two directory entries share bytes: one table reads another's
 };
 
 class TTF : public TTStreamed {
