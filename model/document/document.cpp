@@ -3,6 +3,8 @@
 #include "model/document/characters.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
 #include "model/document/styles.h"
 #include "model/paths/paths.h"
 
@@ -13,6 +15,8 @@ void RegisterDocumentClasses() {
     InstallCharacterMethods();
     InstallFontMethods();
     InstallStyleMethods();
+    InstallKerningMethods();
+    InstallMetricEquivalenceMethods();
     return true;
   }();
   (void)registered;
