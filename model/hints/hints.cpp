@@ -2,6 +2,8 @@
 
 #include "model/document/document.h"
 #include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/hints/clusters.h"
 
 void RegisterHintClasses() {
@@ -9,6 +11,8 @@ void RegisterHintClasses() {
     RegisterDocumentClasses();
     InstallClusterMethods();
     InstallBlueZoneMethods();
+    InstallHintListMethods();
+    InstallCharHintMethods();
     return true;
   }();
   (void)registered;

@@ -9,6 +9,8 @@
 struct HintsContext {
   int32_t cluster_count_pivot = 0;
   Fixed mean_pivot = 0;
+  // Segments shorter than this (|dx| + |dy|) have no direction; set by the hint finder.
+  Fixed minimum_segment_length = 0;
 };
 
 HintsContext& Hints();
