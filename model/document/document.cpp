@@ -5,6 +5,7 @@
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/document/metric_equivalence.h"
+#include "model/document/reencoding.h"
 #include "model/document/styles.h"
 #include "model/paths/paths.h"
 
@@ -17,6 +18,7 @@ void RegisterDocumentClasses() {
     InstallStyleMethods();
     InstallKerningMethods();
     InstallMetricEquivalenceMethods();
+    InstallReencodingMethods();
     return true;
   }();
   (void)registered;
