@@ -1,6 +1,8 @@
 #include "model/document/document.h"
 
 #include "model/document/characters.h"
+#include "model/document/doc_manager.h"
+#include "model/document/font_document.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -19,6 +21,8 @@ void RegisterDocumentClasses() {
     InstallKerningMethods();
     InstallMetricEquivalenceMethods();
     InstallReencodingMethods();
+    InstallFontDocumentMethods();
+    InstallDocManagerMethods();
     return true;
   }();
   (void)registered;
