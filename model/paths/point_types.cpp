@@ -294,6 +294,13 @@ bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int pa
   return true;
 }
 
+bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                       uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                       bool force) {
+  if (part == 1) return TransformTriple(path, triple, index, transform, out, force);
+  return MoveTriplePart(path, triple, index, part, constraint, transform, out, false);
+}
+
 bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
                      const XformRecord* transform, PathTriple& out, bool force) {
   PathTriple t;
@@ -397,6 +404,20 @@ bool AlignSmoothHandles(TripleWalkRecord& record, void*) {
   record.triple = aligned;
   record.changed = 1;
   return false;
+}
+
+bool ClearTripleFlags(TripleWalkRecord& record, void* mask) {
+  const uint32_t m = *static_cast<const uint32_t*>(mask);
+  if (m & kClearIncomingFlags) record.triple.in.flags = 0;
+  if (m & kClearPointFlags) record.triple.on.flags = 0;
+  if (m & kClearOutgoingFlags) record.triple.out.flags = 0;
+  record.changed = 1;
+  return false;
+}
+
+void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask) {
+  PathTripleForAll(outline, ClearTripleFlags, &mask);
+  if (mask & kClearThenCleanup) CharCleanupPaths(outline, font);
 }
 
 void OutlineCheckStructure(ObjRef outline, ObjRef font) {

@@ -42,6 +42,11 @@ void SmoothDirection(FixedPoint first, FixedPoint middle, FixedPoint last, Fixed
 bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int part,
                     uint32_t constraint, const XformRecord* transform, PathTriple& out,
                     bool collinear);
+// Part 1 (the on-curve point) goes to TransformTriple with force, parts 0 and 2 (handles) to
+// MoveTriplePart.
+bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                       uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                       bool force);
 // Transforms a selected (or, with force, any) triple and recomputes its tangent and automatic
 // handles from its neighbours; answers whether anything moved or was recomputed.
 bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
@@ -51,6 +56,14 @@ bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
 bool ClassifyPointType(TripleWalkRecord& record, void* data);
 bool RefreshTriple(TripleWalkRecord& record, void* data);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);
+// Mask bits of ClearTripleFlags (data points to the mask): the incoming handle's flags, the
+// on-curve point's, the outgoing handle's; and, for ClearFlagsAndCleanup, a clean-up after.
+inline constexpr uint32_t kClearIncomingFlags = 1;
+inline constexpr uint32_t kClearPointFlags = 2;
+inline constexpr uint32_t kClearOutgoingFlags = 4;
+inline constexpr uint32_t kClearThenCleanup = 8;
+bool ClearTripleFlags(TripleWalkRecord& record, void* mask);
+void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask);
 
 // Raises kErrRecursiveComponent when a composite or component of the outline refers back to a
 // list it is nested in; components of missing glyphs are removed on the way. With a font,

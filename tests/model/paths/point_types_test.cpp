@@ -87,6 +87,11 @@ TEST(PointTypes, CleanupTypesEveryUntypedPoint) {
   PathSetTriple(p, 0, t);
   CharCleanupPaths(outline, kNullObject);
   EXPECT_EQ(TripleAt(p, 0).on.flags & kPointTypeBits, kPointCurve);
+  // Cleared flags, then a clean-up: typed afresh.
+  ClearFlagsAndCleanup(outline, kNullObject, kClearPointFlags | kClearThenCleanup);
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(TripleAt(p, i).on.flags & kPointTypeBits, want[i]) << "triple " << i;
+  }
 }
 
 // Automatic handles of a curve point lie along the circle through it and its neighbours, 0.39
@@ -148,6 +153,58 @@ TEST(PointTypes, StructureCheckFindsCyclesAndDropsMissingComponents) {
   EXPECT_EQ(FailureCode([&] { OutlineCheckStructure(outline, kNullObject); }), 0);
   ASSERT_EQ(MListSize(CompPathList(outline)), 1);
   EXPECT_EQ(MListAt(CompPathList(outline), 0), square);
+}
+
+// Moving a handle keeps the point's type: a curve point's other handle turns to stay opposite
+// (keeping its length), a tangent point's handle slides along its line, a corner's goes where
+// it is dragged.
+TEST(PointTypes, HandleMovesKeepThePointType) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathLineto(p, U(100), 0);
+  PathLineto(p, U(100), U(100));
+  PathClose(p);
+  PathCleanup(p);
+  XformRecord up;
+  XformSetTranslate(up, 0, U(30));  // every move drags the handle 30 units up
+  struct Case {
+    uint16_t type;
+    FixedPoint in;   // the incoming handle before
+    FixedPoint out;  // the outgoing handle before, then dragged
+    FixedPoint want_in;
+    FixedPoint want_out;
+  };
+  const Case cases[] = {
+      // A curve point at (100, 0): out (140, 0) dragged to (140, 30) turns in to 30 long the
+      // other way.
+      {kPointCurve, {U(70), 0}, {U(140), 0}, {U(76), U(-18)}, {U(140), U(30)}},
+      // A tangent point: the handle keeps to the line from the previous point, shortened.
+      {kPointTangent, {U(100), 0}, {U(140), 0}, {U(100), 0}, {U(140), 0}},
+      {kPointCorner, {U(70), 0}, {U(140), 0}, {U(70), 0}, {U(140), U(30)}},
+  };
+  for (const Case& c : cases) {
+    PathTriple t;
+    PathGetTriple(p, 1, t);
+    t.on.flags = c.type;
+    t.in.x = c.in.x;
+    t.in.y = c.in.y;
+    t.out.x = c.out.x;
+    t.out.y = c.out.y;
+    t.out.flags = kHandleAutomatic;
+    PathTriple moved;
+    EXPECT_TRUE(MoveTriplePart(p, &t, 1, 2, 0, &up, moved, false));
+    EXPECT_NEAR(moved.in.x / 65536.0, c.want_in.x / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.in.y / 65536.0, c.want_in.y / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.out.x / 65536.0, c.want_out.x / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.out.y / 65536.0, c.want_out.y / 65536.0, 0.01) << c.type;
+    EXPECT_EQ(moved.out.flags & kHandleAutomatic, 0) << "a dragged handle is no longer automatic";
+  }
+  // Without a transform nothing moves.
+  PathTriple t;
+  PathGetTriple(p, 1, t);
+  PathTriple same;
+  EXPECT_FALSE(MoveTriplePart(p, &t, 1, 2, 0, nullptr, same, false));
+  EXPECT_EQ(same, t);
 }
 
 }  // namespace
