@@ -9,6 +9,7 @@
 #include "bytes/safe_replace.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
+#include "sfnt/table_directory.h"
 #include "truetype/cmap_table.h"
 #include "truetype/device_tables.h"
 #include "truetype/glyf_table.h"
@@ -214,26 +215,28 @@ int32_t TTF::ReadDirectory(TTF_FILE* stream, int32_t mode) {
   ClearIndex();
   unregistered_.clear();
   std::vector<uint8_t> header;
-  if (!ReadRange(baseOffset_, 12, header)) return 0;
-  bytes::Reader r(header.data(), header.size());
-  version_ = r.U32();
-  const uint16_t numTables = r.U16();
-  searchRange_ = r.U16();
-  entrySelector_ = r.U16();
-  rangeShift_ = r.U16();
+  if (!ReadRange(baseOffset_, sfnt::kOffsetTableSize, header)) return 0;
+  const sfnt::OffsetTable offsets = sfnt::ParseOffsetTable(header);
+  version_ = offsets.version;
+  searchRange_ = offsets.searchRange;
+  entrySelector_ = offsets.entrySelector;
+  rangeShift_ = offsets.rangeShift;
   std::vector<uint8_t> dir;
-  if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
-  bytes::Reader d(dir.data(), dir.size());
-  // A tag listed twice would be written back twice, which no reader accepts: the first entry
-  // of a tag is kept and later ones are dropped (Apple's bitmap tags count as their twins').
+  if (!ReadRange(baseOffset_ + sfnt::kOffsetTableSize, sfnt::kDirectoryEntrySize * offsets.numTables, dir))
+    return 0;
+  // The directory keeps the first entry of a tag; Apple's bitmap tags also count as their
+  // twins' here, so that a font holding both keeps one.
+  const sfnt::TableDirectory directory =
+      sfnt::ParseTableDirectory(offsets, dir, static_cast<uint64_t>(std::max(ResolveInput()->GetLength(), 0)));
+  if (directory.damage & sfnt::kDirectoryOverlap) NoteDamage(kTTDamageTableOverlap);
   std::vector<uint32_t> seen;
   auto firstOf = [&seen](uint32_t tag) {
     if (std::find(seen.begin(), seen.end(), tag) != seen.end()) return false;
     seen.push_back(tag);
     return true;
   };
-  for (uint16_t i = 0; i < numTables; ++i) {
-    DirEntry e{d.U32(), d.U32(), d.U32(), d.U32()};
+  for (const sfnt::DirectoryEntry& entry : directory.entries) {
+    const DirEntry e{entry.tag, entry.checksum, entry.offset, entry.length};
     int32_t id = FindTableId(e.tag);
     const uint32_t keptTag = id == kIdBdat ? MakeTag("EBDT") : id == kIdBloc ? MakeTag("EBLC") : e.tag;
     if (!firstOf(keptTag)) continue;
@@ -328,6 +331,7 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageCmapRanges, "character-map entries pointing outside their table were dropped");
   add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
   add(kTTDamageGlyphCount, "the glyph count (maxp) exceeds the glyph locations (loca): only the located glyphs were read");
+  add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
   return text;
 }
 

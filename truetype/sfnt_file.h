@@ -55,6 +55,7 @@ enum TTDamage : uint32_t {
   kTTDamageCmapRanges = 4,    // character-map entries outside their table or ranges were dropped
   kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
   kTTDamageGlyphCount = 16,   // maxp claimed more glyphs than loca locates: the count was cut
+  kTTDamageTableOverlap = 32, // two directory entries share bytes: one table reads another's
 };
 
 class TTF : public TTStreamed {
