@@ -329,6 +329,7 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageCmapRanges, "character-map entries pointing outside their table were dropped");
   add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
   add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
+  add(kTTDamageNameStrings, "name strings lying outside the name table were read as empty");
   return text;
 }
 

@@ -55,6 +55,7 @@ enum TTDamage : uint32_t {
   kTTDamageCmapRanges = 4,    // character-map entries outside their table or ranges were dropped
   kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
   kTTDamageTableOverlap = 16, // two directory entries share bytes: one table reads another's
+  kTTDamageNameStrings = 32,  // name strings outside the table were read as empty
 };
 
 class TTF : public TTStreamed {
