@@ -278,6 +278,7 @@ int32_t TTF::LoadTable(int32_t id) {
 }
 
 int32_t TTF::Load() {
+  readFailed_ = true;
   if (!ReadDirectory(in_, 0)) return 0;
   int32_t lastError = kTTNoError;
   for (int32_t id : kLoadOrder) {
@@ -286,7 +287,8 @@ int32_t TTF::Load() {
   for (int32_t i = 0; i < GetChildCount(); ++i)
     if (!LoadChild(i)) lastError = error_;
   error_ = lastError;
-  return lastError == kTTNoError;
+  readFailed_ = lastError != kTTNoError;
+  return !readFailed_;
 }
 
 namespace {
@@ -328,6 +330,7 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageNoLongMetrics, "the horizontal header lists no advance widths: every advance was read as 0");
   add(kTTDamageCmapRanges, "character-map entries pointing outside their table were dropped");
   add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
+  add(kTTDamageGlyphCount, "the glyph count (maxp) exceeds the glyph locations (loca): only the located glyphs were read");
   add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
   add(kTTDamageNameStrings, "name strings lying outside the name table were read as empty");
   return text;
@@ -340,7 +343,7 @@ int32_t TTF::Save() {
     return 0;
   }
   error_ = kTTNoError;
-  if (damage_ && !repairsAccepted_) {
+  if (readFailed_ || (damage_ && !repairsAccepted_)) {
     error_ = kTTDamaged;
     return 0;
   }
@@ -450,12 +453,24 @@ bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
   return table && typeid(*table) == typeid(TTF_TABLE) && table->GetData(nullptr) > 0;
 }
 
+// The tables that refer to glyphs by index and that this library may hold as raw bytes.
+constexpr uint32_t kTablesNumberingGlyphs[] = {MakeTag("kern"), MakeTag("GDEF"), MakeTag("GPOS"),
+                                               MakeTag("GSUB")};
+
+const TTF_TABLE* TableWithTag(const TTF& font, uint32_t tag) {
+  for (int32_t i = 0; i < font.GetChildCount(); ++i)
+    if (auto* t = dynamic_cast<const TTF_TABLE*>(font.GetChild(i)); t && t->GetTag() == tag) return t;
+  return nullptr;
+}
+
 }  // namespace
 
 int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
   const int32_t count = GetGlyphCount();
-  if (!(first > 0 && first < count && first < last && last <= count) ||
-      HoldsGlyphIndicesAsRawBytes(GetKern())) {
+  const bool rawGlyphTables =
+      std::any_of(std::begin(kTablesNumberingGlyphs), std::end(kTablesNumberingGlyphs),
+                  [this](uint32_t tag) { return HoldsGlyphIndicesAsRawBytes(TableWithTag(*this, tag)); });
+  if (!(first > 0 && first < count && first < last && last <= count) || rawGlyphTables) {
     error_ = kTTInvalid;
     return 1;
   }
