@@ -55,7 +55,7 @@ function(quill_test name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quill_test_main)
   target_compile_definitions(${name} PRIVATE
     QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     QUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,12 +1,9 @@
 #include "truetype/name_numbers.h"
 
+#include "truetype/truetype_context.h"
+
 namespace truetype {
-namespace {
 
-fontlib::ITEMARRAY<NAME_NUMBERS_RECORD> gNameNumbersRecords;
-
-}  // namespace
-
-fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords() { return gNameNumbersRecords; }
+fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords() { return TrueType().nameNumbers; }
 
 }  // namespace truetype
