@@ -15,10 +15,9 @@
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/value_objects.h"
 #include "runtime/numeric/xform.h"
+#include "tests/model/document/fixed_units.h"
 
 namespace {
-
-constexpr Fixed Units(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 struct Dict {
   ObjRef obj = Retain(NewTagDict());
@@ -49,10 +48,10 @@ TEST(TagValues, StringsRectanglesAndPoints) {
   EXPECT_EQ(r, (Rect{1, 2, 3, 4}));
   FixedPoint not_a_point{};
   EXPECT_FALSE(TagDictGetPoint(d, kTagBbox, not_a_point));
-  TagDictPutPoint(d, kTagWidth, 0, FixedPoint{Units(1), Units(2)});
+  TagDictPutPoint(d, kTagWidth, 0, FixedPoint{U(1), U(2)});
   FixedPoint p{};
   ASSERT_TRUE(TagDictGetPoint(d, kTagWidth, p));
-  EXPECT_EQ(p, (FixedPoint{Units(1), Units(2)}));
+  EXPECT_EQ(p, (FixedPoint{U(1), U(2)}));
   EXPECT_EQ(TagDictStringLength(d, kTagWidth), 0);
 }
 
@@ -76,26 +75,26 @@ TEST(TagValues, LongKeyedStrings) {
 TEST(TagValues, TransformOfStoredValues) {
   Dict d;
   XformRecord scale{};
-  XformSetScale(scale, Units(2), Units(3));
+  XformSetScale(scale, U(2), U(3));
   Send(d.obj, kMsgTagDictPutLong, kTagWidth, 0, 100);
   EXPECT_TRUE(TagDictTransformValue(d, kTagWidth, scale, false));
-  EXPECT_EQ(static_cast<Fixed>(Send(d.obj, kMsgTagDictGetMReal, kTagWidth)), Units(200));
+  EXPECT_EQ(static_cast<Fixed>(Send(d.obj, kMsgTagDictGetMReal, kTagWidth)), U(200));
   XformRecord identity = IdentityXform;
   EXPECT_FALSE(TagDictTransformValue(d, kTagWidth, identity, false));
   XformRecord flip{};
-  XformSetScale(flip, Units(-1), Units(1));
+  XformSetScale(flip, U(-1), U(1));
   EXPECT_TRUE(TagDictTransformValue(d, kTagWidth, flip, true));
   EXPECT_EQ(static_cast<Fixed>(Send(d.obj, kMsgTagDictGetMReal, kTagWidth)), 0);
-  TagDictPutPoint(d, kTagStyle, 0, FixedPoint{Units(1), Units(1)});
+  TagDictPutPoint(d, kTagStyle, 0, FixedPoint{U(1), U(1)});
   EXPECT_TRUE(TagDictTransformValue(d, kTagStyle, scale, false));
   FixedPoint p{};
   TagDictGetPoint(d, kTagStyle, p);
-  EXPECT_EQ(p, (FixedPoint{Units(2), Units(3)}));
+  EXPECT_EQ(p, (FixedPoint{U(2), U(3)}));
   const ObjRef path = ObjectNew(kClassCubicPath);
-  PathMoveto(path, Units(1), Units(1));
+  PathMoveto(path, U(1), U(1));
   Send(d.obj, kMsgTagDictPutObj, kTagPath, kTagHandOver, path);
   EXPECT_TRUE(TagDictTransformValue(d, kTagPath, scale, false));
-  EXPECT_EQ(PointArrayGetXY(path, 0), (FixedPoint{Units(2), Units(3)}));
+  EXPECT_EQ(PointArrayGetXY(path, 0), (FixedPoint{U(2), U(3)}));
   EXPECT_FALSE(TagDictTransformValue(d, kTagNotice, scale, false));
 }
 
