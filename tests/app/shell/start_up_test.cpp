@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,19 @@ namespace app::shell {
 namespace {
 
 // Runs the program with `args` (argv[0] included) and answers its exit code and output.
-struct Run {
+struct ProgramRun {
   int exit_code = -1;
   std::string output;
 };
 
-Run RunWith(std::vector<std::string> args) {
+ProgramRun RunWith(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
-  Run run;
+  ProgramRun run;
   run.exit_code = RunProgram(static_cast<int>(args.size()), argv.data(), out);
   std::fclose(out);
   run.output.assign(buffer, size);
@@ -52,7 +53,7 @@ class StartUpTest : public ::testing::Test {
 };
 
 TEST_F(StartUpTest, RunInitialisesTheRuntimeAndNamesTheDocuments) {
-  const Run run = RunWith({"quillamander", "Sans.qlm", "Serif Bold.otf"});
+  const ProgramRun run = RunWith({"quillamander", "Sans.qlm", "Serif Bold.otf"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("object runtime initialised (264 classes, 1269 messages"),
             std::string::npos)
@@ -98,7 +99,7 @@ TEST_F(StartUpTest, FailureDuringStartUpIsReportedAndEndsTheProgram) {
     static Case raised;
     raised = c;
     SetClassInitializer(219, [](ClassId) { Failure(raised.code, raised.extra); });
-    const Run run = RunWith({"quillamander", "Sans.qlm"});
+    const ProgramRun run = RunWith({"quillamander", "Sans.qlm"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.output, "");
     ASSERT_EQ(alerts_.size(), c.alerts);
