@@ -1,7 +1,9 @@
 #include "tests/support/reset_all_contexts.h"
 
 // Each area's reset is declared weak here: a test executable that does not link an area holds
-// none of its state, and the weak reference does not pull the area's library in. The areas are
+// none of its state, and the weak reference does not pull the area's library in. Every reset
+// therefore lives in the same file as the state it resets (its context accessor), so that the
+// object holding the state brings its reset with it. The areas are
 // reset from the top down, so that a higher area's objects are gone before the runtime under
 // them frees its own.
 #define QUILL_WEAK __attribute__((weak))
