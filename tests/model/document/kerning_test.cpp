@@ -14,11 +14,10 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
+#include "tests/model/document/fixed_units.h"
 #include "tests/model/object_stream_support.h"
 
 namespace {
-
-constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 using Pair = std::tuple<int, int, Fixed>;
 
