@@ -11,6 +11,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/library_options.h"
 
 namespace fontlib {
@@ -51,7 +52,7 @@ void FONT::BuildNameIndex() {
   DropNameIndex();
   if (glyphs->count == 0) return;
   nameIndex = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(glyphs->count)));
-  if (nameIndex == nullptr) throw kArrayErrorNoMemory;
+  if (nameIndex == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
   nameIndexCount = glyphs->count;
   for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = i;
   std::stable_sort(nameIndex, nameIndex + nameIndexCount,
@@ -179,13 +180,17 @@ void FONT::BuildCodeMap(int32_t first, int32_t last, const int32_t* codePageValu
     }
   } else {
     type = kCodeMapUnicodeRange;
-    slotCount = last - first + 1 > 0 ? last - first + 1 : 0;
+    // The range is counted in 64 bits (first and last may be any 32-bit values) and held
+    // to the slots a code map can address.
+    int64_t count = int64_t{last} - first + 1;
+    slotCount = static_cast<int32_t>(std::clamp<int64_t>(count, 0, kMostSlots));
+    hi = slotCount > 0 ? static_cast<int32_t>(int64_t{first} + slotCount - 1) : last;
     firstCode = first;
-    lastCode = last;
+    lastCode = hi;
   }
   if (unicodeMap == nullptr) {
     unicodeMap = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * 0x10000));
-    if (unicodeMap == nullptr) throw kArrayErrorNoMemory;
+    if (unicodeMap == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
   }
   std::fill(unicodeMap, unicodeMap + 0x10000, kNoGlyph);
   highUnicodes.Clear();
@@ -212,8 +217,8 @@ void FONT::BuildCodeMap(int32_t first, int32_t last, const int32_t* codePageValu
       if (codePageValues != nullptr) {
         auto it = reverse.find(value);
         if (it != reverse.end()) slot = it->second;
-      } else if (value >= lo && value <= hi) {
-        slot = value - lo;
+      } else if (slotCount > 0 && value >= lo && value <= hi) {
+        slot = static_cast<int32_t>(int64_t{value} - lo);
       }
       if (slot >= 0 && slot <= 0xFFFF && slot < slotCount) {
         *slots->At(slot) = value;
@@ -463,18 +468,17 @@ void FONT::SwapGlyphs(int32_t a, int32_t b) {
   glyphs->Remove(spare, 1, false);
 }
 
-void FONT::PermuteGlyphs(const int32_t* order) {
-  if (order == nullptr) return;
-  DropNameIndex();
+bool FONT::PermuteGlyphs(const int32_t* order) {
   int32_t n = glyphs->count;
+  // A repeated or missing index would leave one glyph in two places and lose another.
+  if (!IsPermutation(order, n)) return false;
+  DropNameIndex();
   std::vector<int32_t> inverse(static_cast<size_t>(n), -1);
-  for (int32_t i = 0; i < n; ++i) {
-    if (order[i] >= 0 && order[i] < n) inverse[static_cast<size_t>(order[i])] = i;
-  }
+  for (int32_t i = 0; i < n; ++i) inverse[static_cast<size_t>(order[i])] = i;
   auto map = [&](int32_t old) { return old >= 0 && old < n ? inverse[static_cast<size_t>(old)] : old; };
   for (int32_t i = 0; i < glyphMarks.count; ++i) glyphMarks.data[i] = map(glyphMarks.data[i]);
   for (int32_t i = 0; i < n; ++i) {
-    if (glyphs->data[i] != nullptr) glyphs->data[i]->RemapPairGlyphs(inverse.data());
+    if (glyphs->data[i] != nullptr) glyphs->data[i]->RemapPairGlyphs(inverse.data(), n);
   }
   for (int32_t s = 0; s <= lastSlot && s < slots->count; ++s) {
     int32_t& v = slots->data[s];
@@ -494,8 +498,9 @@ void FONT::PermuteGlyphs(const int32_t* order) {
     if (g >= 0 && g != 0xFFFF) g = map(g);
   }
   std::vector<GLYPH*> reordered(static_cast<size_t>(n), nullptr);
-  for (int32_t i = 0; i < n; ++i) reordered[static_cast<size_t>(i)] = order[i] >= 0 && order[i] < n ? glyphs->data[order[i]] : nullptr;
+  for (int32_t i = 0; i < n; ++i) reordered[static_cast<size_t>(i)] = glyphs->data[order[i]];
   std::copy(reordered.begin(), reordered.end(), glyphs->data);
+  return true;
 }
 
 // ---- encodings and Unicode values from names ----

@@ -51,15 +51,17 @@ struct ParsedEncoding {
     Put(counter, glyph);
   }
   // A code of 0 (or no digits) means the next code; a code beyond the largest is refused.
+  // Names are kept in file order: a code not above the counter takes the next code rather
+  // than overwriting the name already stored at its own index.
   void StoreAt(const std::string& glyph, const std::string& codeText) {
     int32_t code = SaturatingAtoi(codeText);
-    if (code == 0) {
+    if (code == 0 || (code > 0 && code <= counter)) {
       StoreNext(glyph);
       return;
     }
     if (code < 0 || code > EncodingCatalog::kLargestCode) return;
     Put(code, glyph);
-    if (code > counter) counter = code;
+    counter = code;
   }
   void Put(int32_t code, const std::string& glyph) {
     if (names.size() <= static_cast<size_t>(code)) names.resize(static_cast<size_t>(code) + 1);
@@ -188,7 +190,9 @@ void EncodingCatalog::Scan(const std::string& folder, int32_t depth,
     if (::stat(path.c_str(), &entry) != 0) continue;
     if (S_ISDIR(entry.st_mode)) {
       if (name[0] != '.') Scan(path, depth + 1, visited);
-    } else if (EndsWithEnc(name)) {
+    } else if (S_ISREG(entry.st_mode) && EndsWithEnc(name)) {
+      // Regular files only: opening a FIFO or a device named "*.enc" would block or read
+      // without end.
       files[name] = path;
     }
   }

@@ -18,6 +18,16 @@ namespace {
 int32_t g_liveFonts = 0;
 constexpr char kDefaultGlyphNameFormat[] = "_%u";
 
+// Skips the digits at *p; false when there are more than `most`.
+bool SkipDigits(const char** p, int most) {
+  int n = 0;
+  while (**p >= '0' && **p <= '9') {
+    ++*p;
+    if (++n > most) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FONT::FONT(int32_t withEncoding) {
@@ -128,7 +138,7 @@ void FONT::BeginRenumbering() {
   std::free(renumberMap);
   renumberCount = glyphs->count;
   renumberMap = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(renumberCount > 0 ? renumberCount : 1)));
-  if (renumberMap == nullptr) throw kArrayErrorNoMemory;
+  if (renumberMap == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
   ResetRenumbering();
 }
 
@@ -156,11 +166,11 @@ void FONT::EndRenumbering() {
   renumberMap = nullptr;
 }
 
-void FONT::RemapGlyphMarks(const int32_t* map) {
+void FONT::RemapGlyphMarks(const int32_t* map, int32_t count) {
   int32_t kept = 0;
   for (int32_t i = 0; i < glyphMarks.count; ++i) {
     int32_t e = glyphMarks.data[i];
-    int32_t to = e >= 0 ? map[e] : -1;
+    int32_t to = map != nullptr && e >= 0 && e < count ? map[e] : -1;
     if (to >= 0) glyphMarks.data[kept++] = to;
   }
   glyphMarks.count = kept;
@@ -184,10 +194,12 @@ bool IsValidNumberFormat(const char* format) {
     ++p;
     if (*p == '%') continue;
     while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    // Width and precision of at most two digits: a name never needs more, and a huge
+    // width would make every name take seconds and megabytes to format.
+    if (!SkipDigits(&p, 2)) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (!SkipDigits(&p, 2)) return false;
     }
     if (*p == 0 || std::strchr("diuxXo", *p) == nullptr) return false;
     ++conversions;

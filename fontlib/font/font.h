@@ -150,7 +150,9 @@ class FONT {
   void MarkGlyphDeleted(int32_t index);
   int32_t RenumberedIndex(int32_t index) const;
   void EndRenumbering();
-  void RemapGlyphMarks(const int32_t* map);
+  // Marks follow map (old index -> new, negative: dropped); marks outside the map's count
+  // name no glyph and are dropped.
+  void RemapGlyphMarks(const int32_t* map, int32_t count);
   void DropGlyphMarkRange(int32_t a, int32_t b);
 
   // ---- names of new glyphs ----
@@ -168,6 +170,8 @@ class FONT {
 
   // ---- master records ----
   void MasterRange(int32_t m, int32_t* first, int32_t* last) const;
+  // order: a permutation of the design's masters (new position i takes old order[i]);
+  // anything else changes nothing.
   void ReorderMasters(const int32_t* order);
   void CopyMissingHintValues(const FONT* other);
   int HasMatchingHintValues(const FONT* other) const;
@@ -213,7 +217,9 @@ class FONT {
   int DropSlotCode(int32_t slot);
   void GlyphRemovedFromCodeMap(int32_t glyph);
   void SwapGlyphs(int32_t a, int32_t b);
-  void PermuteGlyphs(const int32_t* order);
+  // order: new position i takes old glyph order[i]. Refused (false, nothing changed) unless
+  // it is a permutation of the glyph indexes.
+  bool PermuteGlyphs(const int32_t* order);
   ENCODING* MakeEncoding(int32_t start, int32_t first, const int32_t* values) const;
   void FillEncodingForKind(int32_t kind, ENCODING* target, const ENCODING* custom) const;
   void AssignGlyphUnicodes(GLYPH* glyph);
@@ -235,8 +241,8 @@ const char* AsciiGlyphName(int32_t index);
 constexpr int32_t GlyphReference(int32_t glyph) { return glyph - 0x10000; }
 constexpr bool IsGlyphReference(int32_t value) { return value < -1 && value >= -0x10000; }
 
-// Whether a format has exactly one integer conversion (flags, width and precision allowed,
-// no length modifier, no '*') and no other conversion besides "%%".
+// Whether a format has exactly one integer conversion (flags, and width and precision of at
+// most two digits allowed, no length modifier, no '*') and no other conversion besides "%%".
 bool IsValidNumberFormat(const char* format);
 
 }  // namespace fontlib

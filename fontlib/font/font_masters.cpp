@@ -6,6 +6,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
 
@@ -51,18 +52,19 @@ int32_t Bounded(int32_t n, int32_t size) { return n < 0 ? 0 : (n > size ? size :
 void FONT::MasterRange(int32_t m, int32_t* first, int32_t* last) const {
   if (m == -1) {
     *first = 0;
-    *last = design->masterCount - 1;
+    *last = design->Masters() - 1;
   } else {
     *first = *last = m;
   }
 }
 
 void FONT::ReorderMasters(const int32_t* order) {
+  if (!IsPermutation(order, design->Masters())) return;
   for (int32_t i = 0; i < glyphs->count; ++i) {
     if (glyphs->data[i] != nullptr) glyphs->data[i]->ReorderMasters(order);
   }
   MASTER_SET before = masters;
-  for (int32_t i = 0; i < design->masterCount && i < 16; ++i) masters.records[i] = before.records[order[i]];
+  for (int32_t i = 0; i < design->Masters(); ++i) masters.records[i] = before.records[order[i]];
   SetModified(1);
 }
 
@@ -141,7 +143,7 @@ int FONT::IsMonospaced() const {
 }
 
 void FONT::FitWidthAxis(MM_WEIGHTS* weights, const GLYPH* glyph, const int32_t* targetWidth) const {
-  if (glyph == nullptr || weights == nullptr || glyph->masters < design->masterCount) return;
+  if (glyph == nullptr || weights == nullptr || glyph->masters < design->Masters()) return;
   int32_t w = design->FindAxis("width");
   if (w < 0) return;
   MM_COORDS c;

@@ -97,7 +97,14 @@ void MM_DESIGN::MMInstanceName(int32_t master) {
   CopyName(masters[master].name, sizeof masters[master].name, text.c_str());
 }
 
+int32_t MM_DESIGN::Masters() const {
+  return masterCount < 1 ? 1 : (masterCount > kMaxMasters16 ? kMaxMasters16 : masterCount);
+}
+
+int32_t MM_DESIGN::Axes() const { return axisCount < 0 ? 0 : (axisCount > kMaxAxes ? kMaxAxes : axisCount); }
+
 bool MM_DESIGN::AddMaster(const MM_COORDS& coords) {
+  masterCount = Masters();
   if (masterCount >= kMaxMasters16) return false;
   MM_MASTER& m = masters[masterCount];
   ++masterCount;
@@ -108,19 +115,20 @@ bool MM_DESIGN::AddMaster(const MM_COORDS& coords) {
 }
 
 bool MM_DESIGN::CanAddAxis() const {
-  return axisCount < kMaxAxes && (masterCount <= 1 ? 2 : 2 * masterCount) <= kMaxMasters16;
+  return Axes() < kMaxAxes && (Masters() <= 1 ? 2 : 2 * Masters()) <= kMaxMasters16;
 }
 
 bool MM_DESIGN::AddAxis(const char* name) {
   // Refused before anything changes: every per-master record has 16 slots.
   if (!CanAddAxis()) return false;
-  int32_t axis = axisCount++;
+  int32_t axis = Axes();
+  axisCount = axis + 1;
   delete axes[axis];
   axes[axis] = new MM_AXIS(name);
   mapCounts[axis] = 2;
   designMaps[axis][0] = DesignMapPoint{0.0, 0.0};
   designMaps[axis][1] = DesignMapPoint{1000.0, 1.0};
-  int32_t before = masterCount;
+  int32_t before = Masters();
   if (before <= 1) {
     MM_COORDS far;
     far.values[0] = 1.0;
@@ -139,6 +147,7 @@ bool MM_DESIGN::AddAxis(const char* name) {
 }
 
 int32_t MM_DESIGN::RemoveAxis(int32_t axis) {
+  axisCount = Axes();
   if (axisCount <= 0 || axis < 0 || axis >= axisCount) return 0;
   delete axes[axis];
   for (int32_t a = axis; a + 1 < axisCount; ++a) {
@@ -150,7 +159,7 @@ int32_t MM_DESIGN::RemoveAxis(int32_t axis) {
   mapCounts[axisCount - 1] = 0;
   --axisCount;
   int32_t atZero = 0;
-  for (int32_t m = 0; m < masterCount; ++m) {
+  for (int32_t m = 0; m < Masters(); ++m) {
     if (masters[m].coords.values[axis] == 0.0) ++atZero;
   }
   return atZero;
@@ -159,29 +168,30 @@ int32_t MM_DESIGN::RemoveAxis(int32_t axis) {
 void MM_DESIGN::RemoveMastersAtAxisEnd(int32_t axis) {
   if (axis < 0 || axis >= kMaxAxes) return;
   int32_t kept = 0;
-  for (int32_t m = 0; m < masterCount; ++m) {
+  for (int32_t m = 0; m < Masters(); ++m) {
     if (masters[m].coords.values[axis] == 1.0) continue;
     MM_MASTER master = masters[m];
     for (int32_t a = axis; a + 1 < kMaxAxes; ++a) master.coords.values[a] = master.coords.values[a + 1];
     master.coords.values[kMaxAxes - 1] = 0.0;
     masters[kept++] = master;
   }
-  for (int32_t m = kept; m < masterCount; ++m) {
+  for (int32_t m = kept; m < Masters(); ++m) {
     std::memset(masters[m].name, 0, sizeof masters[m].name);
     masters[m].coords = MM_COORDS();
     masters[m].ordinal = 1;
   }
   masterCount = kept < 1 ? 1 : kept;
-  for (int32_t m = 0; m < masterCount; ++m) MMInstanceName(m);
+  for (int32_t m = 0; m < Masters(); ++m) MMInstanceName(m);
   if (masterCount == 1) CopyName(masters[0].name, sizeof masters[0].name, "Untitled");
 }
 
 int32_t MM_DESIGN::MasterPairsAlongAxis(int32_t axis, POINT* pairs) const {
   int32_t n = 0;
-  for (int32_t j = 0; j < masterCount; ++j) {
+  if (axis < 0 || axis >= kMaxAxes) return 0;
+  for (int32_t j = 0; j < Masters(); ++j) {
     if (masters[j].coords.values[axis] != 0.0) continue;
     int32_t partner = j;
-    for (int32_t k = 0; k < masterCount; ++k) {
+    for (int32_t k = 0; k < Masters(); ++k) {
       if (masters[k].coords.values[axis] != 1.0) continue;
       bool same = true;
       for (int32_t a = 0; a < kMaxAxes && same; ++a) {
@@ -240,12 +250,12 @@ double MM_DESIGN::AxisUserMap(int32_t axis, double y) const {
 }
 
 void MM_DESIGN::WeightsFromCoordinates(const MM_COORDS& design, MM_WEIGHTS* out) const {
-  out->masters = masterCount;
-  for (int32_t m = 0; m < kMaxMasters16; ++m) out->x[m] = out->y[m] = m < masterCount ? 1.0 : 0.0;
+  out->masters = Masters();
+  for (int32_t m = 0; m < kMaxMasters16; ++m) out->x[m] = out->y[m] = m < Masters() ? 1.0 : 0.0;
   for (int32_t i = 0; i < axisCount && i < kMaxAxes; ++i) {
     double a = DesignToNormalized(i, design.values[i]);
     double b = AxisUserMap(i, a);
-    for (int32_t j = 0; j < masterCount; ++j) {
+    for (int32_t j = 0; j < Masters(); ++j) {
       double c = masters[j].coords.values[i];
       out->x[j] *= (1.0 - c) + (2.0 * c - 1.0) * a;
       out->y[j] *= c != 0.0 ? b : 1.0 - b;
@@ -257,7 +267,7 @@ void MM_DESIGN::InstanceCoordinates(const MM_WEIGHTS& weights, MM_COORDS* design
   *design = MM_COORDS();
   for (int32_t i = 0; i < axisCount && i < kMaxAxes; ++i) {
     double sum = 0.0;
-    for (int32_t j = 0; j < masterCount; ++j) sum += masters[j].coords.values[i] * weights.x[j];
+    for (int32_t j = 0; j < Masters(); ++j) sum += masters[j].coords.values[i] * weights.x[j];
     design->values[i] = NormalizedToDesign(i, sum);
   }
 }
@@ -265,7 +275,7 @@ void MM_DESIGN::InstanceCoordinates(const MM_WEIGHTS& weights, MM_COORDS* design
 void MM_DESIGN::InstanceFontName(char* out, size_t room, const char* base, const MM_WEIGHTS& weights,
                                  const char* separator) {
   std::string text = base != nullptr ? base : "";
-  if (masterCount > 1) {
+  if (Masters() > 1) {
     MM_COORDS c;
     InstanceCoordinates(weights, &c);
     for (int32_t i = 0; i < axisCount && i < kMaxAxes; ++i) {
@@ -299,14 +309,14 @@ void MM_DESIGN::DeleteAxes() {
 void MM_DESIGN::Assign(const MM_DESIGN& source) {
   if (&source == this) return;
   DeleteAxes();
-  masterCount = source.masterCount;
+  masterCount = source.Masters();
   std::memcpy(masters, source.masters, sizeof masters);
   for (int32_t m = masterCount; m < kMaxMasters16; ++m) {
     std::memset(masters[m].name, 0, sizeof masters[m].name);
     masters[m].coords = MM_COORDS();
     masters[m].ordinal = 1;
   }
-  axisCount = source.axisCount;
+  axisCount = source.Axes();
   for (int32_t a = 0; a < kMaxAxes; ++a) {
     if (source.axes[a] == nullptr) continue;
     axes[a] = new MM_AXIS(source.axes[a]->name);

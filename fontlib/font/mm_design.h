@@ -62,6 +62,11 @@ class MM_DESIGN {
   ~MM_DESIGN() { DeleteAxes(); }
 
   void Reset();
+  // The masters in use: masterCount held to 1..16, since the field is public and every
+  // per-master record has 16 slots.
+  int32_t Masters() const;
+  // The axes in use: axisCount held to 0..4.
+  int32_t Axes() const;
   void EnsureAxisShortName(int32_t axis);
   int32_t FindAxis(const char* name) const;
   void MMInstanceName(int32_t master);

@@ -203,6 +203,12 @@ void EexecEncrypt(uint8_t* byte, uint16_t* r) {
   *byte = c;
 }
 
+void EexecDecrypt(uint8_t* byte, uint16_t* r) {
+  uint8_t c = *byte;
+  *byte = static_cast<uint8_t>(c ^ (*r >> 8));
+  *r = static_cast<uint16_t>((c + *r) * 52845u + 22719u);
+}
+
 void T1ESTREAM::Write(const uint8_t* bytes, size_t length) {
   if (suppressed || out_ == nullptr || !*out_) return;
   if (redirection == 1 || redirection == 2) {

@@ -59,6 +59,8 @@ std::string CopyWithoutLineEnds(const char* source, size_t n);
 constexpr uint16_t kEexecKey = 55665;
 constexpr uint16_t kCharstringKey = 4330;
 void EexecEncrypt(uint8_t* byte, uint16_t* r);
+// The inverse step: p = c ^ (r >> 8); r = (c + r) * 52845 + 22719.
+void EexecDecrypt(uint8_t* byte, uint16_t* r);
 
 // The output stream of the Type 1 writer as far as the font model uses it: optional
 // encryption, hexadecimal output with a CR every 36 bytes, and two redirections.

@@ -42,7 +42,7 @@ class Analysis {
   Analysis(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount, int32_t unitsPerEm,
            const AUTOHINT_PARAMS& params)
       : g_(*glyph), m_(master), params_(params), unitsPerEm_(unitsPerEm) {
-    tolerance_ = unitsPerEm * 12 / 1000;
+    tolerance_ = static_cast<int32_t>(int64_t{unitsPerEm} * 12 / 1000);
     for (int32_t i = 0; i < zoneCount; ++i) {
       if (zones_.size() >= kMostZones - 2) {
         capped_ |= kAutohintZonesCapped;

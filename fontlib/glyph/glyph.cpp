@@ -140,7 +140,7 @@ void GLYPH::CopyUnicodes(const GLYPH* source) {
   if (source->codeList != nullptr) {
     if (codeList == nullptr) {
       codeList = static_cast<uint32_t*>(std::malloc(kMaxUnicodes * sizeof(uint32_t)));
-      if (codeList == nullptr) throw kArrayErrorNoMemory;
+      if (codeList == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
     }
     std::memcpy(codeList, source->codeList, kMaxUnicodes * sizeof(uint32_t));
   } else {

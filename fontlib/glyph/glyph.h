@@ -219,7 +219,9 @@ class GLYPH : public CONTOUR {
 
   // Renumbering of glyph indexes in both pair lists and in the components.
   void SwapGlyphIndexes(int32_t a, int32_t b);
-  void RemapPairGlyphs(const int32_t* map);
+  // Pair partners and components follow map (old index -> new); indexes outside the map's
+  // count are left as they are.
+  void RemapPairGlyphs(const int32_t* map, int32_t count);
   void ShiftGlyphIndexes(int32_t first, int32_t delta);
   void MoveGlyphIndex(int32_t from, int32_t to);
 

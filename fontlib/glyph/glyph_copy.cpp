@@ -113,7 +113,7 @@ void GLYPH::Init(int32_t masterCount) {
       std::free(bottoms);
       advances = &oneMasterAdvance;
       bottoms = &oneMasterBottom;
-      throw kArrayErrorNoMemory;
+      RaiseLibraryError(kArrayErrorNoMemory);
     }
   }
 }
@@ -165,10 +165,10 @@ void GLYPH::Clear() {
 void GLYPH::FitAdvanceArrays(int32_t oldMasters, int32_t newMasters) {
   if (oldMasters > 1 && newMasters > 1) {
     auto* a = static_cast<SHORTPOINT*>(std::realloc(advances, sizeof(SHORTPOINT) * newMasters));
-    if (a == nullptr) throw kArrayErrorNoMemory;
+    if (a == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
     advances = a;
     auto* b = static_cast<int16_t*>(std::realloc(bottoms, sizeof(int16_t) * newMasters));
-    if (b == nullptr) throw kArrayErrorNoMemory;
+    if (b == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
     bottoms = b;
   } else if (oldMasters > 1) {
     std::free(advances);
@@ -181,7 +181,7 @@ void GLYPH::FitAdvanceArrays(int32_t oldMasters, int32_t newMasters) {
     if (a == nullptr || b == nullptr) {
       std::free(a);
       std::free(b);
-      throw kArrayErrorNoMemory;
+      RaiseLibraryError(kArrayErrorNoMemory);
     }
     advances = a;
     bottoms = b;

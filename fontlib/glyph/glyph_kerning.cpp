@@ -1,5 +1,8 @@
 // A glyph's two kerning pair lists (the second holds vertical kerning), the renumbering of
 // the glyph indexes they and the components hold, and the component helpers.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -40,11 +43,14 @@ struct GLYPH::PairList {
     *values = nullptr;
   }
   void Set(const PAIR_REQUEST& request) const {
-    if (request.value == kNoKerningValue) return;
+    // A master the glyph does not have names no slot to write.
+    if (request.value == kNoKerningValue || request.master >= masters) return;
     const LIBRARY_OPTIONS* options = LibraryOptions();
     bool dropZero = options != nullptr && options->dropZeroPairs != 0;
-    int32_t master = request.master < 0 || request.master >= masters ? 0 : request.master;
-    int16_t value = static_cast<int16_t>(request.value);
+    int32_t master = request.master < 0 ? 0 : request.master;
+    // Values are stored in 16 bits: saturate, so that a large value never wraps round to
+    // another (or to the no-value mark).
+    int16_t value = static_cast<int16_t>(std::clamp<int32_t>(request.value, INT16_MIN, INT16_MAX));
     int32_t pair = Find(request.partner);
     if (pair >= 0) {
       int16_t* v = ValuesOf(pair);
@@ -156,9 +162,10 @@ void GLYPH::SwapGlyphIndexes(int32_t a, int32_t b) {
   ForEachGlyphIndex([a, b](int32_t& g) { g = g == a ? b : (g == b ? a : g); });
 }
 
-void GLYPH::RemapPairGlyphs(const int32_t* map) {
-  ForEachGlyphIndex([map](int32_t& g) {
-    if (g >= 0) g = map[g];
+void GLYPH::RemapPairGlyphs(const int32_t* map, int32_t count) {
+  if (map == nullptr) return;
+  ForEachGlyphIndex([map, count](int32_t& g) {
+    if (g >= 0 && g < count) g = map[g];
   });
 }
 

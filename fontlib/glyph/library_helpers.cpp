@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace fontlib {
 
@@ -75,6 +76,17 @@ int RangesOverlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
 
 uint32_t UIntMin(uint32_t a, uint32_t b) { return a < b ? a : b; }
 uint32_t UIntMax(uint32_t a, uint32_t b) { return a < b ? b : a; }
+
+bool IsPermutation(const int32_t* order, int32_t n) {
+  if (order == nullptr || n < 0) return false;
+  std::vector<bool> seen(static_cast<size_t>(n), false);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t v = order[i];
+    if (v < 0 || v >= n || seen[static_cast<size_t>(v)]) return false;
+    seen[static_cast<size_t>(v)] = true;
+  }
+  return true;
+}
 
 int CompareInt32(const void* a, const void* b) {
   int32_t x, y;

@@ -29,6 +29,9 @@ int RangesOverlap(int32_t a1, int32_t a2, int32_t b1, int32_t b2);
 uint32_t UIntMin(uint32_t a, uint32_t b);
 uint32_t UIntMax(uint32_t a, uint32_t b);
 
+// Whether order[0..n) holds every value of 0..n-1 exactly once (null: no).
+bool IsPermutation(const int32_t* order, int32_t n);
+
 // qsort comparators: 32-bit integers ascending; records led by a 32-bit key (-1, 0, 1).
 int CompareInt32(const void* a, const void* b);
 int CompareByKey32(const void* a, const void* b);

@@ -90,8 +90,16 @@ void PACKEDIMAGE::Attach(int32_t w, int32_t h, uint8_t* bytes, int32_t n) {
   owns = 0;
 }
 
+// The most bytes `length` packed bytes can stand for: every record a two-byte run of 129.
+int64_t PACKEDIMAGE::MostUnpackedBytes() const {
+  return length <= 0 ? 0 : (int64_t{length} + 1) / 2 * kMaxRun;
+}
+
 void PACKEDIMAGE::Unpack(IMAGE* image) const {
-  if (data == nullptr || image == nullptr) return;
+  if (data == nullptr || image == nullptr || width < 0 || height < 0) return;
+  // The stated size is only a claim: an image larger than the packed bytes can fill is
+  // refused before anything is allocated.
+  if (int64_t{IMAGE::RowBytesFor(width)} * height > MostUnpackedBytes()) return;
   image->Allocate(width, height);
   if (image->data == nullptr) return;
   int32_t in = 0, at = 0;

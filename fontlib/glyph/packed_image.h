@@ -29,11 +29,13 @@ class PACKEDIMAGE {
   // Takes the fields over without copying; the record does not own the bytes.
   virtual void Attach(int32_t w, int32_t h, uint8_t* bytes, int32_t n);
   // Allocates the image (0x55 fill) and decodes records while each one is complete and
-  // fits; the first one that does not ends decoding.
+  // fits; the first one that does not ends decoding. A size that the packed bytes could
+  // not fill even with the longest runs leaves the image untouched.
   void Unpack(IMAGE* image) const;
 
  private:
   void Release();
+  int64_t MostUnpackedBytes() const;
 };
 
 }  // namespace fontlib

@@ -43,13 +43,13 @@ void IMAGE::Attach(int32_t w, int32_t h, uint8_t* pixels, uint8_t takeOwnership)
 
 void IMAGE::Allocate(int32_t w, int32_t h) {
   Free();
-  if (w < 0 || h < 0 || (w > 0 && h > INT32_MAX / RowBytesFor(w))) throw kArrayErrorNoMemory;
+  if (w < 0 || h < 0 || (w > 0 && h > INT32_MAX / RowBytesFor(w))) RaiseLibraryError(kArrayErrorNoMemory);
   SetSize(w, h);
   if (size == 0) return;  // nothing to hold: the image stays empty
   data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
   if (data == nullptr) {
     Reset();
-    throw kArrayErrorNoMemory;
+    RaiseLibraryError(kArrayErrorNoMemory);
   }
   std::memset(data, 0x55, static_cast<size_t>(size));
   owns = 1;

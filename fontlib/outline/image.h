@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "fontlib/outline/library_error.h"
+
 namespace fontlib {
 
-// Raised (as a plain integer) when an image or array cannot get its memory.
+// The LibraryError code raised when an image or array cannot get its memory.
 constexpr int kArrayErrorNoMemory = 2005;
 
 class IMAGE {
@@ -31,7 +33,7 @@ class IMAGE {
   virtual void Free();
   virtual void SetSize(int32_t w, int32_t h);
   virtual void Attach(int32_t w, int32_t h, uint8_t* pixels, uint8_t takeOwnership);
-  // Fresh owned pixels filled with 0x55; throws kArrayErrorNoMemory (after a reset) when
+  // Fresh owned pixels filled with 0x55; raises kArrayErrorNoMemory (after a reset) when
   // the memory is refused.
   virtual void Allocate(int32_t w, int32_t h);
   virtual void CopyTo(IMAGE* other) const;

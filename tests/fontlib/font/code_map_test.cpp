@@ -166,12 +166,56 @@ TEST(CodeMap, SwappingAndPermuting) {
   EXPECT_EQ(font.GlyphAtSlot(2), 0);  // the reference to "c" follows it
 
   const int32_t order[4] = {3, 2, 1, 0};  // reverse
-  font.PermuteGlyphs(order);
+  EXPECT_TRUE(font.PermuteGlyphs(order));
   EXPECT_STREQ(font.GetGlyph(0)->GetName(), "d");
   EXPECT_EQ(font.CodeToGlyph('a'), 1);
   EXPECT_EQ(font.CodeToGlyph('b'), 2);
   EXPECT_EQ(composite->components->data[0].glyph, 1);
   EXPECT_EQ(font.GlyphAtSlot(2), 3);
+}
+
+TEST(CodeMap, PermutingRefusesAnythingButAPermutation) {
+  // A repeated index would put one glyph in two places (and free it twice); an index past
+  // the count would reach outside the list and the renumbering map.
+  const std::vector<int32_t> refused[] = {{0, 0, 2}, {0, 1, 3}, {-1, 1, 2}, {2, 2, 2}};
+  for (const std::vector<int32_t>& order : refused) {
+    FONT font(0);
+    Add(font, "a", {'a'});
+    GLYPH* b = Add(font, "b", {'b'});
+    Add(font, "c");
+    b->SetKerningPair(PAIR_REQUEST{7, 10, 0, 0, nullptr});  // a partner past the glyph count
+    font.BuildCodeMap(0x61, 0x62, nullptr);
+    EXPECT_FALSE(font.PermuteGlyphs(order.data())) << order[0] << order[1] << order[2];
+    EXPECT_STREQ(font.GetGlyph(0)->GetName(), "a");
+    EXPECT_STREQ(font.GetGlyph(2)->GetName(), "c");
+    EXPECT_EQ(font.CodeToGlyph('b'), 1);
+  }
+  FONT font(0);
+  Add(font, "a");
+  GLYPH* b = Add(font, "b");
+  b->SetKerningPair(PAIR_REQUEST{7, 10, 0, 0, nullptr});
+  b->SetKerningPair(PAIR_REQUEST{0, 20, 0, 0, nullptr});
+  const int32_t swap[2] = {1, 0};
+  EXPECT_TRUE(font.PermuteGlyphs(swap));
+  EXPECT_EQ(b->firstPairs.data[0], 7);  // outside the map: left as it was
+  EXPECT_EQ(b->firstPairs.data[1], 1);
+  EXPECT_FALSE(font.PermuteGlyphs(nullptr));
+}
+
+TEST(CodeMap, UnicodeRangeIsCountedIn64BitsAndCapped) {
+  struct Case {
+    int32_t first, last;
+    int32_t slots;
+  } cases[] = {{0, 50000000, 1000000},     {INT32_MIN, INT32_MAX, 1000000}, {INT32_MAX - 1, INT32_MAX, 2},
+               {5, 4, 0},                  {INT32_MAX, INT32_MIN, 0},        {0x20, 0x7E, 95}};
+  for (const Case& c : cases) {
+    FONT font(0);
+    Add(font, "A", {0x41});
+    font.BuildCodeMap(c.first, c.last, nullptr);
+    EXPECT_EQ(font.slotCount, c.slots) << c.first << ".." << c.last;
+    EXPECT_LE(font.slots->count, 1000001) << c.first << ".." << c.last;
+    EXPECT_EQ(font.FindGlyphByUnicode(0x41), 0);
+  }
 }
 
 TEST(CodeMap, UnicodesFromNames) {

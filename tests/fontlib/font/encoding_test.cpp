@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -133,9 +134,11 @@ TEST(EncodingCatalog, ParserStatesAndCodes) {
   EXPECT_EQ(names[1], "65");
   EXPECT_EQ(names[32], "B");
   EXPECT_EQ(names[33], "C");
-  EXPECT_EQ(names[10], "K");
-  EXPECT_EQ(names[5], "L");   // a smaller code lands at its own index
-  EXPECT_EQ(names[34], "!x");
+  EXPECT_EQ(names[34], "K");  // codes not above the counter are appended in file order
+  EXPECT_EQ(names[35], "L");
+  EXPECT_EQ(names[36], "!x");
+  EXPECT_EQ(names[5], "");
+  EXPECT_EQ(names[10], "");
   EXPECT_EQ(names.size(), 256u);  // the huge code was refused
   EXPECT_EQ(c.numbers["Western Test"], 1000);
   EXPECT_EQ(c.macScripts["Western Test"], 0);
@@ -145,6 +148,24 @@ TEST(EncodingCatalog, ParserStatesAndCodes) {
   EXPECT_EQ(c.numbers.count("Hidden"), 0u);
   c.AddEncodingText("%%Unknown: value\nQ\n");
   EXPECT_EQ(c.groups["UndefinedGroup"][""][0], "Q");
+}
+
+TEST(EncodingCatalog, CodesNotAboveTheCounterAreAppended) {
+  struct Case {
+    const char* lines;
+    std::vector<std::pair<size_t, std::string>> expected;
+  };
+  const Case cases[] = {
+      {"A 5\nB 10\nC 5\nD\n", {{5, "A"}, {10, "B"}, {11, "C"}, {12, "D"}}},
+      {"A 5\nB 5\n", {{5, "A"}, {6, "B"}}},
+      {"A\nB 0\nC -3\nD 2\n", {{0, "A"}, {1, "B"}, {2, "D"}}},  // a negative code is refused
+  };
+  for (const Case& c : cases) {
+    EncodingCatalog catalog;
+    catalog.AddEncodingText(std::string("%%ZENTRAK ENCODING: 9; T\n") + c.lines);
+    const std::vector<std::string>& names = catalog.groups["UndefinedGroup"]["T"];
+    for (const auto& [code, name] : c.expected) EXPECT_EQ(names.at(code), name) << c.lines << " code " << code;
+  }
 }
 
 TEST(EncodingCatalog, FolderScanSkipsCyclesAndDeepFolders) {
@@ -157,6 +178,8 @@ TEST(EncodingCatalog, FolderScanSkipsCyclesAndDeepFolders) {
   for (int i = 0; i < 20; ++i) deep += "/d";
   folder.Write(deep + "/deep.enc", "%%ZENTRAK ENCODING: 8; Deep\n");
   ASSERT_EQ(::symlink((folder.Path() + "/enc").c_str(), (folder.Path() + "/enc/sub/loop").c_str()), 0);
+  // A FIFO would block the read for ever: only regular files are taken.
+  ASSERT_EQ(::mkfifo((folder.Path() + "/enc/pipe.enc").c_str(), 0600), 0);
   EncodingCatalog c;
   ReadEncodingFile(&c, {folder.Path() + "/enc", folder.Path() + "/missing"});
   EXPECT_EQ(c.files.size(), 2u);

@@ -99,9 +99,14 @@ TEST(Font, GlyphsRecordsAndModifiedFlag) {
   EXPECT_EQ(std::vector<int32_t>(font.glyphMarks.data, font.glyphMarks.data + font.glyphMarks.count),
             (std::vector<int32_t>{2, 5}));
   const int32_t map[6] = {0, 1, -1, 3, 4, 0};
-  font.RemapGlyphMarks(map);
+  font.RemapGlyphMarks(map, 6);
   EXPECT_EQ(std::vector<int32_t>(font.glyphMarks.data, font.glyphMarks.data + font.glyphMarks.count),
             (std::vector<int32_t>{0}));
+  // Marks past the map name no glyph: dropped, never read through the map.
+  font.glyphMarks.Append(std::vector<int32_t>{1, 6, 1000000, -4}.data(), 4);
+  font.RemapGlyphMarks(map, 6);
+  EXPECT_EQ(std::vector<int32_t>(font.glyphMarks.data, font.glyphMarks.data + font.glyphMarks.count),
+            (std::vector<int32_t>{0, 1}));
 }
 
 TEST(Font, NewGlyphNamesOnlyFromAValidatedFormat) {
@@ -110,7 +115,8 @@ TEST(Font, NewGlyphNamesOnlyFromAValidatedFormat) {
     bool accepted;
   } cases[] = {{"_%u", true},     {"g%04X.alt", true}, {"%d%%", true}, {"%s", false},
                {"%u%u", false},   {"%n", false},       {"%*d", false}, {"%lu", false},
-               {"plain", false},  {"%", false}};
+               {"plain", false},  {"%", false},
+               {"%99u", true},    {"%.99u", true},     {"%0999999999u", false}, {"%.100u", false}};
   for (const Case& c : cases) EXPECT_EQ(IsValidNumberFormat(c.format), c.accepted) << c.format;
   FONT font(0);
   char name[32];

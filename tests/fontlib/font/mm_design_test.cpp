@@ -126,6 +126,35 @@ TEST(MMDesign, InstanceNames) {
   EXPECT_STREQ(name, "Sans");
 }
 
+TEST(MMDesign, CountsOutsideTheRecordsAreHeldToThem) {
+  // The counts are public fields: every loop stays within the 16 master and 4 axis slots.
+  for (int32_t count : {40, 17, -3, 0}) {
+    MM_DESIGN d;
+    d.AddAxis("Weight");
+    d.masterCount = count;
+    d.axisCount = count;
+    int32_t expected = count > 16 ? 16 : 1;
+    EXPECT_EQ(d.Masters(), expected) << count;
+    MM_WEIGHTS w;
+    MM_COORDS at;
+    d.WeightsFromCoordinates(at, &w);
+    EXPECT_EQ(w.masters, expected) << count;
+    d.InstanceCoordinates(w, &at);
+    POINT pairs[16];
+    EXPECT_LE(d.MasterPairsAlongAxis(0, pairs), 16) << count;
+    EXPECT_EQ(d.MasterPairsAlongAxis(9, pairs), 0) << count;
+    char name[64];
+    d.InstanceFontName(name, sizeof name, "Base", w, " ");
+    d.RemoveMastersAtAxisEnd(0);
+    EXPECT_LE(d.masterCount, 16) << count;
+    MM_DESIGN copy;
+    d.masterCount = count;
+    copy.Assign(d);
+    EXPECT_EQ(copy.masterCount, expected) << count;
+    EXPECT_FALSE(copy.AddMaster(MM_COORDS()) && copy.masterCount > 16) << count;
+  }
+}
+
 TEST(MMDesign, AssignCopiesAxesAndClearsUnusedMasters) {
   MM_DESIGN source;
   source.AddAxis("Weight");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "fontlib/glyph/autohint.h"
@@ -61,6 +62,17 @@ TEST(Autohint, OutsizedStoredLimitsSaturate) {
   Box(g, 100, 700);
   AutohintGlyph(&g, 0, nullptr, 0, 2048, wide, 1);
   EXPECT_EQ(Stems(g, kVertical), (std::vector<std::pair<int, int>>{{0, 100}}));
+}
+
+TEST(Autohint, HugeEmScalesWithoutOverflow) {
+  // The merge tolerance is 12 thousandths of the em: at the top of the int range the
+  // product is taken in 64 bits (the sanitizers stop the test on an overflow).
+  for (int32_t em : {INT32_MAX, 200000000}) {
+    GLYPH g;
+    Box(g, 100, 700);
+    AutohintGlyph(&g, 0, nullptr, 0, em, kLibraryParams, 1);
+    EXPECT_TRUE(Stems(g, kVertical).empty()) << em;  // every piece is shorter than the minimum there
+  }
 }
 
 TEST(Autohint, ShortPiecesAreDropped) {

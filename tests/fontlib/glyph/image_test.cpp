@@ -38,7 +38,12 @@ TEST(Image, RowBytesAndEmptiness) {
 TEST(Image, AllocateRefusesWidthsNearTheLargestInt) {
   for (int32_t w : {INT32_MAX, INT32_MAX - 3}) {
     IMAGE image;
-    EXPECT_THROW(image.Allocate(w, 16), int) << w;
+    try {
+      image.Allocate(w, 16);
+      ADD_FAILURE() << "allocated " << w;
+    } catch (const LibraryError& e) {  // the library's one exception type, code 2005
+      EXPECT_EQ(e.code, kArrayErrorNoMemory) << w;
+    }
     EXPECT_EQ(image.data, nullptr);
   }
   EXPECT_EQ(IMAGE::RowBytesFor(INT32_MAX), 268435456);
@@ -135,6 +140,26 @@ TEST(PackedImage, RoundTripAndTruncation) {
   truncated.Attach(32, 2, tooLong, sizeof tooLong);
   truncated.Unpack(&back);
   EXPECT_EQ(back.data[0], 0x55);
+}
+
+TEST(PackedImage, StatedSizeIsBoundedByWhatThePackedBytesCanFill) {
+  uint8_t run[] = {0x80, 0x11};  // one record: at most 129 bytes
+  struct Case {
+    int32_t w, h;
+    bool allocated;
+  } cases[] = {
+      {65535, 65535, false},  // 512 MB claimed by a two-byte record
+      {16, 65, false},        // 130 bytes
+      {16, 64, true},         // 128 bytes
+      {-16, 4, false},
+  };
+  for (const Case& c : cases) {
+    PACKEDIMAGE packed;
+    packed.Attach(c.w, c.h, run, sizeof run);
+    IMAGE image;
+    packed.Unpack(&image);
+    EXPECT_EQ(image.data != nullptr, c.allocated) << c.w << " x " << c.h;
+  }
 }
 
 }  // namespace

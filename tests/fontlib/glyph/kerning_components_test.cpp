@@ -41,6 +41,38 @@ TEST(Kerning, NewPairTakesTheOtherMastersFromTheRequest) {
   EXPECT_EQ(g.GetKerningValue(-1, 0, nullptr), 0);
 }
 
+TEST(Kerning, ValuesSaturateAndUnknownMastersAreRefused) {
+  struct Case {
+    int32_t value, master;
+    std::vector<int16_t> stored;  // empty: no pair made
+  } cases[] = {
+      {87758, 0, {32767, 0}},    // would wrap round to the no-value mark
+      {-87758, 1, {0, -32768}},
+      {32767, 0, {32767, 0}},
+      {-32769, 0, {-32768, 0}},
+      {40, 2, {}},               // past the glyph's two masters: nothing written
+      {40, 16, {}},
+      {40, -1, {40, 0}},         // negative: the first master
+  };
+  for (const Case& c : cases) {
+    GLYPH g(2);
+    g.SetKerningPair(PAIR_REQUEST{3, c.value, c.master, 0, nullptr});
+    g.SetPairValue2(PAIR_REQUEST{3, c.value, c.master, 0, nullptr});
+    if (c.stored.empty()) {
+      EXPECT_EQ(g.FindKerningPair(3), -1) << c.value << " @" << c.master;
+      EXPECT_EQ(g.FindPair2(3), -1) << c.value << " @" << c.master;
+      continue;
+    }
+    ASSERT_EQ(g.FindKerningPair(3), 0) << c.value << " @" << c.master;
+    EXPECT_EQ(Values(g, 0), c.stored) << c.value << " @" << c.master;
+    EXPECT_EQ(g.GetPairValue2(0, c.master < 0 ? 0 : c.master, nullptr), c.stored[c.master < 0 ? 0 : c.master]);
+  }
+  GLYPH g(2);
+  g.SetKerningPair(PAIR_REQUEST{3, 5, 0, 0, nullptr});
+  g.SetKerningPair(PAIR_REQUEST{3, 9, 2, 0, nullptr});  // an existing pair, an unknown master
+  EXPECT_EQ(Values(g, 0), (std::vector<int16_t>{5, 0}));
+}
+
 TEST(Kerning, ZeroValuesKeepOrDropPairs) {
   {
     GLYPH g(2);
@@ -104,8 +136,9 @@ TEST(Kerning, RenumberingReachesPairsAndComponents) {
   c.glyph = 5;
   g.components->Append(&c, 1);
   int32_t map[10] = {0, 1, 2, 3, 4, 8, 9, 7, 6, 5};
-  g.RemapPairGlyphs(map);
+  g.RemapPairGlyphs(map, 10);
   EXPECT_EQ(g.firstPairs.data[0], 8);
+  g.RemapPairGlyphs(map, 5);  // every index is past this map's count: left as they are
   EXPECT_EQ(g.secondPairs.data[0], 9);
   EXPECT_EQ(g.components->data[0].glyph, 8);
   g.SwapGlyphIndexes(8, 9);

@@ -49,6 +49,24 @@ TEST(GeometryHelpers, PixelAndFixedRectangles) {
   EXPECT_FALSE(ScreenRectToClient(nullptr, nullptr));
 }
 
+TEST(GeometryHelpers, PixelsBeyondTheFixedRangeSaturate) {
+  constexpr Fixed kMax = kFixedMax, kMin = kFixedMin;
+  struct Case {
+    RECT pixels;
+    Rect fixed;
+  };
+  const Case cases[] = {
+      {{32767, -32768, 0, 0}, {F(32767), F(0), F(0), F(-32768)}},
+      {{32768, 0, -32769, 0}, {kMax, F(0), kMin, F(0)}},  // would wrap to the opposite sign
+      {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {kMin, kMin, kMax, kMax}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FixedRectFromRect(c.pixels), c.fixed) << c.pixels.left;
+  EXPECT_EQ(FixedPointFromInts(40000, -40000), (FixedPoint{kMax, kMin}));
+  EXPECT_EQ(FixedPointFromClient(F(100), 40000, 40000), (FixedPoint{kMax, F(100) - kMax}));
+  EXPECT_EQ(FixedPointFromClient(kMax, 0, -32768), (FixedPoint{0, kMax}));  // the flip itself saturates
+  EXPECT_EQ(FixedPointFromClient(F(-30000), 0, 32000), (FixedPoint{0, kMin}));
+}
+
 TEST(NumberParsers, NumberLists) {
   struct Case {
     const char* text;

@@ -1,26 +1,38 @@
 #include "ui/framework/canvas/geometry_helpers.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "winapi/user.h"
 
 namespace ui::framework {
 
+namespace {
+
+// Pixel coordinates beyond the 16.16 range (±32,768) hold at its ends rather than wrap.
+Fixed SaturatedFixed(int64_t v) { return static_cast<Fixed>(std::clamp<int64_t>(v, kFixedMin, kFixedMax)); }
+
+Fixed FlipAgainst(Fixed height, Fixed y) { return SaturatedFixed(int64_t{height} - y); }
+
+}  // namespace
+
 Rect FixedRectFromRect(const RECT& r) {
-  return Rect{r.left * 65536, r.bottom * 65536, r.right * 65536, r.top * 65536};
+  return Rect{IntToFixedClamped(r.left), IntToFixedClamped(r.bottom), IntToFixedClamped(r.right),
+              IntToFixedClamped(r.top)};
 }
 
-FixedPoint FixedPointFromInts(int x, int y) { return FixedPoint{x * 65536, y * 65536}; }
+FixedPoint FixedPointFromInts(int x, int y) { return FixedPoint{IntToFixedClamped(x), IntToFixedClamped(y)}; }
 
 Rect FixedRectFromClientRect(Fixed height, const RECT& r) {
   Rect f = FixedRectFromRect(r);
-  f.top = height - f.top;
-  f.bottom = height - f.bottom;
+  f.top = FlipAgainst(height, f.top);
+  f.bottom = FlipAgainst(height, f.bottom);
   return f;
 }
 
 FixedPoint FixedPointFromClient(Fixed height, int x, int y) {
-  return FixedPoint{x * 65536, height - y * 65536};
+  return FixedPoint{IntToFixedClamped(x), FlipAgainst(height, IntToFixedClamped(y))};
 }
 
 RECT RectFromFixedRect(const Rect& r) {

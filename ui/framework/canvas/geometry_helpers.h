@@ -1,6 +1,7 @@
 // Conversions between the window layer's integer pixel rectangles and points (Y down) and
 // the framework's 16.16 rectangles (x0, y0, x1, y1, held in a Rect's fields in that order)
-// and points (Y up). Rounding is half away from zero.
+// and points (Y up). Rounding is half away from zero; pixel values beyond ±32,768 hold at
+// the ends of the 16.16 range.
 #pragma once
 
 #include "runtime/numeric/fixed.h"

@@ -1,0 +1,398 @@
+// The Type 1 charstring interpreter: runs one glyph program (and the subroutines it calls)
+// for all masters at once, building the outline, the stems with their replacement program,
+// the advance width and the seac record. Hostile programs are bounded: 24 stack values,
+// subroutines nested at most 10 deep, and an operation budget per glyph.
+#include <algorithm>
+
+#include "fontlib/formats/t1_parser.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+
+namespace fontlib {
+
+namespace {
+
+// Coordinates are kept in 16 bits: the low half of the exact sum.
+int16_t Low16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFF)); }
+
+SHORTPOINT Moved(SHORTPOINT p, int64_t dx, int64_t dy) {
+  SHORTPOINT out;
+  out.x = Low16(p.x + dx);
+  out.y = Low16(p.y + dy);
+  return out;
+}
+
+enum : int32_t {
+  kHstem = 1, kVstem = 3, kVmoveto = 4, kRlineto = 5, kHlineto = 6, kVlineto = 7,
+  kRrcurveto = 8, kClosepath = 9, kCallsubr = 10, kReturn = 11, kEscape = 12, kHsbw = 13,
+  kEndchar = 14, kRmoveto = 21, kHmoveto = 22, kVhcurveto = 30, kHvcurveto = 31,
+};
+enum : int32_t {
+  kDotsection = 0, kVstem3 = 1, kHstem3 = 2, kSeac = 6, kSbw = 7, kDiv = 12,
+  kCallothersubr = 16, kPop = 17, kSetcurrentpoint = 33,
+};
+
+}  // namespace
+
+int32_t T1_PARSER::FindSubr(int32_t number) const {
+  for (size_t i = 0; i < subrs.size(); ++i) {
+    if (subrs[i].number == number) return static_cast<int32_t>(i);
+  }
+  return 0xFFFF;
+}
+
+SEAC_RECORD* T1_PARSER::Seac(int32_t glyphIndex) {
+  if (glyphIndex < 0) return nullptr;
+  if (seacRecords.size() <= static_cast<size_t>(glyphIndex)) seacRecords.resize(static_cast<size_t>(glyphIndex) + 1);
+  return &seacRecords[static_cast<size_t>(glyphIndex)];
+}
+
+int32_t T1_PARSER::Arg(int32_t m, uint32_t i) const {
+  return stack_.masters == 1 ? stack_.ArgAt(i) : stack_.MasterArg(m, i);
+}
+
+bool T1_PARSER::RunGlyph(const uint8_t* data, size_t length, int32_t glyphIndex, GLYPH* work, GLYPH** out) {
+  *out = nullptr;
+  stack_.Reset(masters);
+  work_ = work;
+  flexActive_ = flexCount_ = 0;
+  std::fill(std::begin(current_), std::end(current_), SHORTPOINT());
+  std::fill(std::begin(sideBearing_), std::end(sideBearing_), SHORTPOINT());
+  replacements_.clear();
+  replacementCount_ = 0;
+  operations_ = 0;
+  ended_program_ = false;
+  RunCharString(data, length, glyphIndex, 0);
+  if (work->hints != nullptr) {
+    work->hints->program.Clear();
+    if (replacementCount_ > 0) work->hints->program.Append(replacements_.data(), static_cast<int32_t>(replacements_.size()));
+  }
+  bool accepted = stack_.error == 0;
+  if (accepted) {
+    *out = new GLYPH(stack_.masters);
+    (*out)->Assign(work);
+  }
+  work->CONTOUR::Clear();
+  if (work->hints != nullptr) {
+    work->hints->horizontal->Clear();
+    work->hints->vertical->Clear();
+    work->hints->program.Clear();
+  }
+  if (work->components != nullptr) work->components->Clear();
+  for (int32_t m = 0; m < work->masters; ++m) work->advances[m] = SHORTPOINT();
+  return accepted;
+}
+
+void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphIndex, int32_t depth) {
+  if (depth > kMaxSubrDepth) {
+    if (stack_.error == 0) stack_.error = kT1TooDeep;
+    return;
+  }
+  size_t at = lenIV > 0 ? static_cast<size_t>(lenIV) : 0;
+  while (at < length && stack_.error == 0 && !ended_program_) {
+    if (++operations_ > kOperationBudget) {
+      stack_.error = kT1OverBudget;
+      return;
+    }
+    int32_t v = data[at++];
+    if (v >= 32) {
+      if (v <= 246) {
+        stack_.Push(v - 139);
+      } else if (v <= 254) {
+        if (at >= length) return;
+        int32_t w = data[at++];
+        stack_.Push(v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108);
+      } else {
+        if (length - at < 4) return;
+        uint32_t n = (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) | data[at + 3];
+        at += 4;
+        stack_.Push(static_cast<int32_t>(n));
+      }
+      continue;
+    }
+    if (!Operator(v, data, length, &at, glyphIndex, depth)) return;
+  }
+}
+
+// false: the current program level ends.
+bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t* at, int32_t glyphIndex, int32_t depth) {
+  const int32_t n = stack_.masters;
+  auto take = [this](uint32_t count) { return stack_.CheckDepth(count); };
+  auto drop = [this](uint32_t count) { stack_.DropBlended(count); };
+  switch (op) {
+    case kHstem:
+    case kVstem:
+      if (!take(2)) return false;
+      Stem(op == kHstem ? kHorizontal : kVertical, 0);
+      drop(2);
+      return true;
+    case kVmoveto:
+    case kHmoveto:
+    case kRmoveto: {
+      uint32_t count = op == kRmoveto ? 2 : 1;
+      if (!take(count)) return false;
+      for (int32_t m = 0; m < n; ++m) {
+        int32_t dx = op == kVmoveto ? 0 : Arg(m, count - 1);
+        int32_t dy = op == kHmoveto ? 0 : Arg(m, 0);
+        current_[m] = Moved(current_[m], dx, dy);
+      }
+      drop(count);
+      if (!flexActive_) AddNode(kNodeMove, current_, 1);
+      return true;
+    }
+    case kRlineto:
+    case kHlineto:
+    case kVlineto: {
+      uint32_t count = op == kRlineto ? 2 : 1;
+      if (!take(count)) return false;
+      for (int32_t m = 0; m < n; ++m) {
+        int32_t dx = op == kVlineto ? 0 : Arg(m, count - 1);
+        int32_t dy = op == kHlineto ? 0 : Arg(m, 0);
+        current_[m] = Moved(current_[m], dx, dy);
+      }
+      drop(count);
+      AddNode(kNodeLine, current_, 1);
+      return true;
+    }
+    case kRrcurveto:
+    case kVhcurveto:
+    case kHvcurveto: {
+      uint32_t count = op == kRrcurveto ? 6 : 4;
+      if (!take(count)) return false;
+      SHORTPOINT first[kT1MaxMasters], second[kT1MaxMasters], end[kT1MaxMasters];
+      for (int32_t m = 0; m < n; ++m) {
+        int32_t a[6];
+        for (uint32_t i = 0; i < count; ++i) a[i] = Arg(m, count - 1 - i);
+        if (op == kRrcurveto) {
+          first[m] = Moved(current_[m], a[0], a[1]);
+          second[m] = Moved(first[m], a[2], a[3]);
+          end[m] = Moved(second[m], a[4], a[5]);
+        } else if (op == kVhcurveto) {
+          first[m] = Moved(current_[m], 0, a[0]);
+          second[m] = Moved(first[m], a[1], a[2]);
+          end[m] = Moved(second[m], a[3], 0);
+        } else {
+          first[m] = Moved(current_[m], a[0], 0);
+          second[m] = Moved(first[m], a[1], a[2]);
+          end[m] = Moved(second[m], 0, a[3]);
+        }
+        current_[m] = end[m];
+      }
+      drop(count);
+      AddCurve(first, second, end);
+      return true;
+    }
+    case kClosepath:
+      return true;
+    case kCallsubr: {
+      int32_t number = stack_.Pop();
+      if (stack_.error != 0) return false;
+      int32_t position = FindSubr(number);
+      if (position == 0xFFFF) {
+        stack_.error = kT1UnknownSubr;
+        return false;
+      }
+      const SUBR_ENTRY& subr = subrs[static_cast<size_t>(position)];
+      RunCharString(subr.bytes.data(), subr.bytes.size(), glyphIndex, depth + 1);
+      return stack_.error == 0 && !ended_program_;
+    }
+    case kReturn:
+      return false;
+    case kEndchar:
+      ended_program_ = true;
+      return false;
+    case kHsbw:
+      if (!take(2)) return false;
+      for (int32_t m = 0; m < n; ++m) {
+        int32_t sbx = Arg(m, 1);
+        work_->advances[m].x = Low16(Arg(m, 0));
+        current_[m].x = sideBearing_[m].x = Low16(sbx);
+      }
+      if (SEAC_RECORD* seac = Seac(glyphIndex)) {
+        seac->isSeac = 0;
+        for (int32_t m = 0; m < n; ++m) seac->sbx[m] = sideBearing_[m].x;
+      }
+      drop(2);
+      return true;
+    case kEscape:
+      if (*at >= length) return false;
+      Escape(data[(*at)++], glyphIndex);
+      return stack_.error == 0 && !ended_program_;
+    default:
+      stack_.error = kT1UnknownOperator;
+      return false;
+  }
+}
+
+void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
+  const int32_t n = stack_.masters;
+  switch (op) {
+    case kDotsection:
+    case kPop:
+      return;
+    case kVstem3:
+    case kHstem3:
+      // Three stems from the top down; a shortage here never rejects the glyph.
+      for (int i = 0; i < 3 && stack_.CheckDepth(2); ++i) {
+        Stem(op == kHstem3 ? kHorizontal : kVertical, 0);
+        stack_.DropBlended(2);
+      }
+      stack_.error = 0;
+      return;
+    case kSeac: {
+      if (!stack_.CheckDepth(5)) return;
+      SEAC_RECORD* seac = Seac(glyphIndex);
+      if (seac != nullptr) {
+        seac->isSeac = 1;
+        seac->achar = static_cast<uint16_t>(stack_.ArgAt(0));
+        seac->bchar = static_cast<uint16_t>(stack_.ArgAt(1));
+        for (int32_t m = 0; m < n; ++m) {
+          seac->ady[m] = Low16(Arg(m, 2));
+          seac->adx[m] = Low16(Arg(m, 3));
+          seac->asb[m] = Low16(Arg(m, 4));
+          seac->sbx[m] = sideBearing_[m].x;
+        }
+      }
+      stack_.DropBlended(5);
+      return;
+    }
+    case kSbw:
+      if (!stack_.CheckDepth(4)) return;
+      for (int32_t m = 0; m < n; ++m) {
+        work_->advances[m].x = Low16(Arg(m, 1));
+        current_[m] = sideBearing_[m] = SHORTPOINT(Arg(m, 3), Arg(m, 2));
+      }
+      if (SEAC_RECORD* seac = Seac(glyphIndex)) {
+        seac->isSeac = 0;
+        for (int32_t m = 0; m < n; ++m) seac->sbx[m] = sideBearing_[m].x;
+      }
+      stack_.DropBlended(4);
+      return;
+    case kDiv: {
+      int64_t b = stack_.Pop();
+      if (stack_.error != 0) return;
+      if (b == 0) {
+        stack_.error = kT1DivideByZero;
+        return;
+      }
+      int64_t a = stack_.Pop();
+      if (stack_.error != 0) return;
+      int64_t q = (a + b / 2) / b;
+      stack_.Push(static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)));
+      return;
+    }
+    case kCallothersubr: {
+      int32_t number = stack_.Pop();
+      if (stack_.error == 0) OtherSubr(number);
+      return;
+    }
+    case kSetcurrentpoint:
+      stack_.DropBlended(2);
+      return;
+    default:
+      return;
+  }
+}
+
+void T1_PARSER::OtherSubr(int32_t number) {
+  auto dropCounted = [this] {
+    int32_t count = stack_.Pop();
+    if (stack_.error == 0 && count > 0) stack_.DropBlended(static_cast<uint32_t>(count));
+  };
+  switch (number) {
+    case 0:
+      stack_.DropBlended(2);
+      return;
+    case 1:
+      flexActive_ = 1;
+      flexCount_ = 0;
+      dropCounted();
+      return;
+    case 2:
+      if (flexActive_) {
+        ++flexCount_;
+        if (flexCount_ >= 2 && flexCount_ <= 7) {
+          std::copy(std::begin(current_), std::end(current_), flex_[flexCount_ - 1]);
+        }
+        if (flexCount_ == 7) {
+          flexActive_ = 0;
+          AddCurve(flex_[1], flex_[2], flex_[3]);
+          AddCurve(flex_[4], flex_[5], flex_[6]);
+        }
+      }
+      dropCounted();
+      return;
+    case 3: {
+      ++replacementCount_;
+      HINTSTEP step;
+      step.Set(kStepGroup, work_->nodeCount);
+      replacements_.push_back(step);
+      stack_.DropBlended(1);
+      return;
+    }
+    case 14: stack_.Blend(1); return;
+    case 15: stack_.Blend(2); return;
+    case 16: stack_.Blend(3); return;
+    case 17: stack_.Blend(4); return;
+    case 18: stack_.Blend(6); return;
+    default:
+      dropCounted();
+      return;
+  }
+}
+
+// A stem from the two operands on top (position, width) for every master.
+void T1_PARSER::Stem(int32_t direction, int32_t /*unused*/) {
+  HINTS* hints = work_->hints;
+  if (hints == nullptr) return;
+  STEM values[kT1MaxMasters];
+  for (int32_t m = 0; m < stack_.masters; ++m) {
+    int64_t base = direction == kHorizontal ? sideBearing_[m].y : sideBearing_[m].x;
+    values[m].position = Low16(Arg(m, 1) + base);
+    values[m].width = Low16(Arg(m, 0));
+  }
+  int32_t index = hints->FindStem(direction, values);
+  HINTS_STEMS* list = hints->Stems(direction);
+  if (index < 0) {
+    index = list->count;
+    STEM* slot = list->At(index);
+    for (int32_t m = 0; m < stack_.masters && m < list->itemsPerEntry; ++m) slot[m] = values[m];
+  }
+  HINTSTEP step;
+  step.Set(direction == kHorizontal ? kStepHorizontal : kStepVertical, index);
+  replacements_.push_back(step);
+}
+
+void T1_PARSER::AddNode(uint16_t type, const SHORTPOINT* points, int32_t count) {
+  NODE_BUFFER node;
+  const int32_t n = stack_.masters;
+  if (work_->nodeCount == 0 || type == kNodeMove) {
+    // A path always starts with a move node holding only the end point.
+    node.SetFlags(kNodeMove);
+    for (int32_t m = 0; m < n; ++m) node.SetPoint(n, points[(count - 1) * n + m], m, 0);
+  } else {
+    node.SetFlags(type);
+    for (int32_t p = 0; p < count; ++p) {
+      for (int32_t m = 0; m < n; ++m) node.SetPoint(n, points[p * n + m], m, p);
+    }
+  }
+  work_->AppendNode(node);
+}
+
+void T1_PARSER::AddCurve(const SHORTPOINT first[], const SHORTPOINT second[], const SHORTPOINT end[]) {
+  // Point order of a curve node: end, first control, second control.
+  SHORTPOINT points[3 * kT1MaxMasters];
+  const int32_t n = stack_.masters;
+  for (int32_t m = 0; m < n; ++m) {
+    points[m] = end[m];
+    points[n + m] = first[m];
+    points[2 * n + m] = second[m];
+  }
+  if (work_->nodeCount == 0) {
+    AddNode(kNodeMove, end, 1);
+    return;
+  }
+  AddNode(kNodeCubic, points, 3);
+}
+
+}  // namespace fontlib

@@ -1,0 +1,201 @@
+// The Type 1 reader over every font of the URW base 35: the shipped form, its PFB and its
+// hexadecimal PFA (both made with t1utils) read to the same FONT; every advance equals the
+// shipped AFM's; every outline equals FreeType's.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/fontlib/formats/t1_test_helpers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test {
+namespace {
+
+const char kUrwFolder[] = "/usr/share/fonts/type1/urw-base35";
+
+std::vector<std::string> UrwFonts() {
+  std::vector<std::string> fonts;
+  for (const auto& entry : std::filesystem::directory_iterator(kUrwFolder)) {
+    if (entry.path().extension() == ".t1") fonts.push_back(entry.path().string());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+bool FreeTypeOpens(const std::string& path) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  bool opened = FT_New_Face(library, path.c_str(), 0, &face) == 0;
+  if (opened) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return opened;
+}
+
+// name -> WX of every character of the AFM.
+std::map<std::string, int> AfmWidths(const std::string& path) {
+  std::map<std::string, int> widths;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("C ", 0) != 0) continue;
+    size_t wx = line.find("WX "), n = line.find("; N ");
+    if (wx == std::string::npos || n == std::string::npos) continue;
+    std::string name = line.substr(n + 4);
+    name = name.substr(0, name.find(' '));
+    widths[name] = std::stoi(line.substr(wx + 3));
+  }
+  return widths;
+}
+
+struct Sink {
+  std::string text;
+  FT_Vector start{0, 0};
+  std::vector<std::string> contours;
+};
+
+std::string Pt(const FT_Vector* v) { return " " + std::to_string(v->x) + " " + std::to_string(v->y); }
+
+// FreeType's outline in the text form of OutlineText, closing lines to the start dropped.
+std::string FreeTypeOutline(FT_Face face, const char* name) {
+  FT_UInt index = FT_Get_Name_Index(face, name);
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return "(not loaded)";
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->text += "M" + Pt(to) + "\n";
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->text += "L" + Pt(to) + "\n";
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void* user) {
+    static_cast<Sink*>(user)->text += "Q\n";
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->text += "C" + Pt(a) + Pt(b) + Pt(to) + "\n";
+    return 0;
+  };
+  Sink sink;
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+  return sink.text;
+}
+
+// Paths with a final line back to their start point dropped (the path closes anyway), and
+// paths of a single move dropped (nothing is drawn).
+std::string Normalized(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::vector<std::string>> paths;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line[0] == 'M') paths.emplace_back();
+    if (paths.empty()) paths.emplace_back();
+    paths.back().push_back(line);
+  }
+  std::string out;
+  for (auto& path : paths) {
+    if (path.size() > 1 && path.back()[0] == 'L' && path.back().substr(1) == path.front().substr(1)) path.pop_back();
+    if (path.size() <= 1) continue;
+    for (const std::string& l : path) out += l + "\n";
+  }
+  return out;
+}
+
+// Our glyph with its components drawn in.
+std::string ComposedOutline(const FONT& font, const GLYPH& glyph) {
+  std::string out = OutlineText(glyph, 0);
+  if (glyph.components == nullptr) return out;
+  for (int32_t k = 0; k < glyph.components->count; ++k) {
+    const COMPONENT& c = glyph.components->data[k];
+    const GLYPH* part = font.GetGlyph(c.glyph);
+    if (part != nullptr) out += OutlineText(*part, 0, c.offsets[0].x, c.offsets[0].y);
+  }
+  return out;
+}
+
+TEST(Type1Fonts, ShippedPfbAndPfaFormsReadToTheSameFont) {
+  quill::testing::ScratchDir scratch;
+  std::vector<std::string> fonts = UrwFonts();
+  ASSERT_GE(fonts.size(), 35u);
+  int brokenByConversion = 0;
+  for (const std::string& path : fonts) {
+    std::string pfa = scratch.Path("font.pfa"), pfb = scratch.Path("font.pfb");
+    ASSERT_EQ(quill::testing::RunProgram({"t1ascii", path, pfa}).status, 0) << path;
+    ASSERT_EQ(quill::testing::RunProgram({"t1binary", path, pfb}).status, 0) << path;
+    ReadResult shipped = ReadType1(quill::testing::ReadFileBytes(path));
+    ASSERT_EQ(shipped.result, 1) << path << " error " << shipped.error;
+    EXPECT_GT(shipped.font->glyphs->count, 100) << path;
+    std::string picture = FontPicture(*shipped.font);
+    // t1utils cut the encrypted section of two italics short (a byte run inside it looks
+    // like the section's end); FreeType refuses those files as broken, and so each
+    // converted form is judged only where FreeType opens it.
+    if (!FreeTypeOpens(pfa) || !FreeTypeOpens(pfb)) {
+      ++brokenByConversion;
+      continue;
+    }
+    ReadResult binary = ReadType1(quill::testing::ReadFileBytes(pfb));
+    ASSERT_EQ(binary.result, 1) << path << " error " << binary.error;
+    EXPECT_EQ(FirstDifference(FontPicture(*binary.font), picture), "") << path;
+    ReadResult ascii = ReadType1(quill::testing::ReadFileBytes(pfa));
+    ASSERT_EQ(ascii.result, 1) << path << " error " << ascii.error;
+    EXPECT_EQ(FirstDifference(FontPicture(*ascii.font), picture), "") << path;
+  }
+  EXPECT_LE(brokenByConversion, 2);
+}
+
+TEST(Type1Fonts, AdvancesEqualTheShippedMetrics) {
+  for (const std::string& path : UrwFonts()) {
+    ReadResult read = ReadType1(quill::testing::ReadFileBytes(path));
+    ASSERT_NE(read.font, nullptr) << path;
+    std::map<std::string, int> widths = AfmWidths(path.substr(0, path.size() - 3) + ".afm");
+    ASSERT_FALSE(widths.empty()) << path;
+    int compared = 0;
+    for (int32_t i = 0; i < read.font->glyphs->count; ++i) {
+      const GLYPH* g = read.font->glyphs->data[i];
+      auto it = widths.find(g->GetName());
+      if (it == widths.end()) continue;
+      EXPECT_EQ(g->advances[0].x, it->second) << path << " " << g->GetName();
+      ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(widths.size())) << path;
+  }
+}
+
+TEST(Type1Fonts, OutlinesEqualFreeTypes) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const std::string& path : UrwFonts()) {
+    ReadResult read = ReadType1(quill::testing::ReadFileBytes(path));
+    ASSERT_NE(read.font, nullptr) << path;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    int differing = 0;
+    for (int32_t i = 0; i < read.font->glyphs->count; ++i) {
+      const GLYPH* g = read.font->glyphs->data[i];
+      std::string ours = Normalized(ComposedOutline(*read.font, *g));
+      std::string theirs = Normalized(FreeTypeOutline(face, g->GetName()));
+      if (ours != theirs && ++differing <= 3) {
+        ADD_FAILURE() << path << " " << g->GetName() << "\nours:\n" << ours << "FreeType:\n" << theirs;
+      }
+    }
+    EXPECT_EQ(differing, 0) << path;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+}  // namespace
+}  // namespace fontlib::test
