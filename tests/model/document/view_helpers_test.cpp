@@ -182,3 +182,46 @@ TEST(OpenDocumentsTest, FilesAndFamilies) {
 }
 
 }  // namespace
+
+#include "model/document/pascal_strings.h"
+
+namespace {
+
+TEST(PascalStringTest, ConversionsAndComparison) {
+  const std::string long_text(300, 'q');
+  uint8_t p[256] = {};
+  EXPECT_EQ(CToPString(long_text.c_str(), p, 255), 255);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[255], 'q');
+  EXPECT_EQ(CToPString("abc", p, 2), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 1), 2), "ab");
+
+  uint8_t empty[4] = {0, 'x', 'y', 'z'};
+  PStrToCStrInPlace(empty);
+  EXPECT_STREQ(reinterpret_cast<char*>(empty), "");
+  uint8_t word[8] = {4, 'f', 'o', 'n', 't'};
+  PStrToCStrInPlace(word);
+  EXPECT_STREQ(reinterpret_cast<char*>(word), "font");
+  PStrToCStrInPlace(nullptr);
+
+  const uint8_t sans[] = {4, 'S', 'a', 'n', 's'};
+  char c[8];
+  PStrToCStr(sans, c, 2);
+  EXPECT_STREQ(c, "Sa");
+  uint8_t copy[8];
+  PStrCopy(copy, sans);
+  struct Case {
+    std::vector<uint8_t> a, b;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {{4, 'S', 'a', 'n', 's'}, {4, 'S', 'a', 'n', 's'}, 0},
+      {{3, 'S', 'a', 'n'}, {4, 'S', 'a', 'n', 's'}, -1},  // the length byte first
+      {{1, 'b'}, {1, 'a'}, 1},
+      {{1, 0xC8}, {1, 'a'}, static_cast<int8_t>(0xC8) - 'a'},
+  };
+  for (const Case& k : cases) EXPECT_EQ(PStrCompare(k.a.data(), k.b.data()), k.result);
+  EXPECT_EQ(PStrCompare(copy, sans), 0);
+}
+
+}  // namespace
