@@ -409,3 +409,28 @@ TEST_F(HintTest, WritesFuzzSeedsWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HintTest, EdgePairsOfStemAndSerifLists) {
+  const ObjRef stems = Retain(ObjectNew(kClassStemHint));
+  for (const Hint& h : {Stem(0, 10), Stem(20, 30, 0x100), Stem(40, 50)}) AppendHint(stems, h);
+  FixedPoint points[10] = {};
+  EXPECT_EQ(HintEdgePairs(stems, 10, points, 0x100), 2);
+  EXPECT_EQ(points[0], (FixedPoint{0, U(10)}));
+  EXPECT_EQ(points[1], (FixedPoint{U(40), U(50)}));
+  EXPECT_EQ(HintEdgePairs(stems, 0, points, 0), 0);
+  EXPECT_EQ(HintEdgePairs(kNullObject, 10, points, 0), 0);
+
+  const ObjRef serifs = Retain(ObjectNew(kClassSerifHint));
+  AppendHint(serifs, Hint{0, {U(1), U(2), U(3), U(4)}});
+  AppendHint(serifs, Hint{0, {U(5), U(6), U(7), U(8)}});
+  EXPECT_EQ(SerifHintEdgePairs(serifs, 3, points, 0), 3);
+  EXPECT_EQ(points[0], (FixedPoint{U(1), U(4)}));
+  EXPECT_EQ(points[1], (FixedPoint{U(2), U(3)}));
+  EXPECT_EQ(points[2], (FixedPoint{U(5), U(8)}));
+  Release(stems);
+  Release(serifs);
+}
+
+}  // namespace
