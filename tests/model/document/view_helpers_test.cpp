@@ -225,3 +225,35 @@ TEST(PascalStringTest, ConversionsAndComparison) {
 }
 
 }  // namespace
+
+#include "model/document/path_helpers.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "runtime/collections/mlist.h"
+
+namespace {
+
+ObjRef Polygon(int corners) {
+  const ObjRef p = ObjectNew(kClassCubicPath);
+  PathMoveto(p, 0, 0);
+  for (int i = 1; i < corners; ++i) PathLineto(p, i * 0x10000, (i % 2) * 0x50000);
+  PathClose(p);
+  return p;
+}
+
+TEST(PathHelpersTest, TripleOwnersAcrossMembers) {
+  const ObjRef composite = Retain(NewCompPath());
+  const ObjRef four = Polygon(4), six = Polygon(6);
+  MListInsLast(CompPathList(composite), four);
+  MListInsLast(CompPathList(composite), six);
+  ASSERT_EQ(PathCountTriples(four), 4);
+  ASSERT_EQ(PathCountTriples(six), 6);
+  EXPECT_EQ(PathFindTripleOwner(composite, 0), four);
+  EXPECT_EQ(PathFindTripleOwner(composite, 3), four);
+  EXPECT_EQ(PathFindTripleOwner(composite, 5), six);
+  EXPECT_EQ(PathFindTripleOwner(composite, 10), kNullObject);
+  EXPECT_EQ(PathFindTripleOwner(four, 4), kNullObject);
+  Release(composite);
+}
+
+}  // namespace
