@@ -39,17 +39,6 @@ std::pair<double, double> Shares(double high, double low) {
   return {up, 1 - up};
 }
 
-class ScratchSlot {
- public:
-  ScratchSlot(ObjRef vector, int16_t slot) : slot_(slot) { SetEncodingSlot(vector, slot); }
-  ~ScratchSlot() { SetEncodingSlot(kNullObject, slot_); }
-  ScratchSlot(const ScratchSlot&) = delete;
-  ScratchSlot& operator=(const ScratchSlot&) = delete;
-
- private:
-  int16_t slot_;
-};
-
 }  // namespace
 
 void MeasureCharDims(int32_t number, ObjRef character, FontDimensions& d) {
@@ -101,7 +90,7 @@ void MeasureFontDims(ObjRef font, FontDimensions& d) {
   d.capital_count = 0;
   d.caps_ratio = d.x_sum = d.x_ratio = d.x_count = 0;
   {
-    ScratchSlot own(TagObject(font, kTagEncoding), kOwnEncodingSlot);
+    EncodingSlotScope own(TagObject(font, kTagEncoding), kOwnEncodingSlot);
     const ObjRef chars = TagObject(font, kTagChars);
     if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {
       for (int32_t i = 0; i < DictGetCount(chars); ++i) {
