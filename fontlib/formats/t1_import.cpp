@@ -409,7 +409,7 @@ bool Walk::Key(int32_t keyword) {
       for (size_t i = 0; i < 6; ++i) matrix[i] = i < reals_.size() ? reals_[i] : 0.0;
       double d = matrix[3];
       if (d != 0.0) {
-        info.SetUnitsPerEm(static_cast<uint16_t>(RoundNearest(1.0 / d)));
+        info.unitsPerEm = static_cast<uint16_t>(RoundNearest(1.0 / d));
         if (matrix[0] != d) s_.scale = matrix[0] / d;
       }
       // The slant from the matrix's shear, in the matrix's own units.
