@@ -56,7 +56,8 @@ class T1_PARSER {
   static constexpr size_t kTokenRoom = 4096;
   static constexpr size_t kTextRoom = 65535;
   static constexpr int32_t kMaxSubrDepth = 10;
-  static constexpr int32_t kOperationBudget = 1 << 20;
+  // Operations per glyph: real glyphs need a few thousand; a hostile program stops here.
+  static constexpr int32_t kOperationBudget = 1 << 16;
 
   uint16_t error = 0;
   uint32_t plain = 0;
