@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 #include FT_STROKER_H
 
 #include <cmath>
@@ -60,11 +61,15 @@ void BM_FreeTypeStroker(benchmark::State& state) {
   FT_Stroker_New(library, &stroker);
   FT_Stroker_Set(stroker, static_cast<FT_Fixed>(kWidth / 2 * 64), FT_STROKER_LINECAP_BUTT,
                  FT_STROKER_LINEJOIN_ROUND, 4 << 16);
-  // Outlines loaded once, unscaled, as the engine's glyphs are.
+  // Outlines loaded once, unscaled as the engine's glyphs are, then taken to 26.6 fixed point
+  // (font units times 64) so that the stroker's radius, given in 26.6, is the engine's half
+  // width in font units: both stroke the same shape.
   std::vector<FT_Glyph> outlines;
+  FT_Matrix to_26_6{64 << 16, 0, 0, 64 << 16};
   for (FT_Long i = 0; i < face->num_glyphs; ++i) {
     if (FT_Load_Glyph(face, static_cast<FT_UInt>(i), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours == 0) continue;
+    FT_Outline_Transform(&face->glyph->outline, &to_26_6);
     FT_Glyph g = nullptr;
     if (FT_Get_Glyph(face->glyph, &g) == 0) outlines.push_back(g);
   }

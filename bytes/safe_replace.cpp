@@ -31,6 +31,35 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// How many links a target may go through before it counts as a loop (as the system counts).
+constexpr int kMaxLinkHops = 40;
+
+// The file a path names once its last component's symbolic links are followed: replacing the
+// link itself would turn it into a plain file and leave the file it points to unchanged. A
+// link to nothing yet gives the path it points to (the save creates that file). Folders on
+// the way need no resolving: the rename goes through them as any path does.
+bool FollowLinks(std::string& path, int& error) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || std::size_t(n) >= link.size()) {
+      error = n < 0 ? errno : EIO;
+      return false;
+    }
+    link.resize(std::size_t(n));
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      const auto slash = path.find_last_of('/');
+      path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+  }
+  error = ELOOP;
+  return false;
+}
+
 bool ProcessAlive(long pid) {
   if (pid <= 0) return false;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -39,6 +68,10 @@ bool ProcessAlive(long pid) {
 }  // namespace
 
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+  if (int error = 0; !FollowLinks(target_, error)) {
+    Fail(error);
+    return;
+  }
   const auto slash = target_.find_last_of('/');
   folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -3,6 +3,8 @@
 // the target, after which the folder itself is flushed. Any failure is reported and leaves the
 // old file exactly as it was. Temporary files are named after the target and the writing
 // process, so a later save of the same target removes those an interrupted save left behind.
+// A target that is a symbolic link is followed: the file it points to is replaced (beside
+// it, in its own folder) and the link stays a link.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,7 @@ class FileReplacement {
   bool ok() const { return error_ == 0; }
   // The errno of the first failure (0 while all went well).
   int error() const { return error_; }
+  // The file being replaced: the target given, its symbolic links followed.
   const std::string& target() const { return target_; }
   // Where the content is being written, for writers that must open it themselves.
   const std::string& temporaryPath() const { return temporary_; }

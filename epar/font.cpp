@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "bytes/sfnt_checksum.h"
+#include "bytes/writer.h"
 #include "epar/epar_table.h"
+#include "sfnt/table_directory.h"
 
 namespace epar {
 
 namespace {
 
-constexpr std::uint32_t kOffsetTableSize = 12;
-constexpr std::uint32_t kDirectoryEntrySize = 16;
+constexpr std::uint32_t kOffsetTableSize = sfnt::kOffsetTableSize;
+constexpr std::uint32_t kDirectoryEntrySize = sfnt::kDirectoryEntrySize;
 constexpr std::uint32_t kChecksumTarget = bytes::kSfntChecksumMagic;
 
 SmartPtr<FontTable> createEparTable() { return EPARTable::newEPARTable(); }
@@ -80,25 +82,28 @@ bool Font::read(IOStream& stream) {
   const std::int64_t size = stream.size();
   if (size <= 0) return false;
   const auto streamSize = static_cast<std::uint64_t>(size);
-  if (kOffsetTableSize + std::uint64_t{kDirectoryEntrySize} * count > streamSize) return false;
+  const std::uint64_t directoryBytes = std::uint64_t{kDirectoryEntrySize} * count;
+  if (kOffsetTableSize + directoryBytes > streamSize) return false;
+  std::vector<std::uint8_t> entries(directoryBytes);
+  if (!stream.seek(kOffsetTableSize) ||
+      stream.read(entries.data(), static_cast<std::uint32_t>(entries.size())) != entries.size())
+    return false;
+  sfnt::OffsetTable header;
+  header.version = version_;
+  header.numTables = count;
+  const sfnt::TableDirectory directory = sfnt::ParseTableDirectory(header, entries, streamSize);
+  directoryDamage_ = directory.damage;
 
   SmartPtr<TableFactory> factory = TableFactory::GetEparTableFactory();
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t tag = 0, checksum = 0, offset = 0, length = 0;
-    stream.seek(kOffsetTableSize + kDirectoryEntrySize * i);
-    stream.readUInt32(tag);
-    stream.readUInt32(checksum);
-    stream.readUInt32(offset);
-    stream.readUInt32(length);
-    SmartPtr<FontTable> table = factory->createTable(tag);
+  for (const sfnt::DirectoryEntry& e : directory.entries) {
+    SmartPtr<FontTable> table = factory->createTable(e.tag);
     if (!table) continue;
-    table->setEntry(checksum, offset, length);
-    tables_[tag] = table;  // a later entry of the same tag replaces the earlier one
+    table->setEntry(e.checksum, e.offset, e.length);
+    tables_[e.tag] = table;
   }
 
-  // Tables lie inside the file and do not overlap in a well-formed font, so together they
-  // never hold more bytes than the file: this bounds what a hostile directory can make us
-  // allocate.
+  // Tables lie inside the file and rarely share bytes, so together they never hold more
+  // bytes than the file: this bounds what a hostile directory can make us allocate.
   std::uint64_t total = 0;
   for (const auto& [tag, table] : tables_) {
     const std::uint64_t end = std::uint64_t{table->offset()} + table->length();
@@ -116,13 +121,9 @@ bool Font::write(IOStream& stream) {
   head->zeroCheckSumAdjustment();
 
   const auto n = static_cast<std::uint16_t>(tables_.size());
-  const bytes::SearchFields search = bytes::ComputeSearchFields(n, 16);
-
-  stream.writeUInt32(version_);
-  stream.writeUInt16(n);
-  stream.writeUInt16(search.searchRange);
-  stream.writeUInt16(search.entrySelector);
-  stream.writeUInt16(search.rangeShift);
+  bytes::Writer offsetTable;
+  sfnt::WriteOffsetTable(offsetTable, version_, n);
+  stream.write(offsetTable.view().data(), static_cast<std::uint32_t>(offsetTable.size()));
   const std::int64_t directory = stream.tell();
   for (std::uint32_t i = 0; i < 4u * n; ++i) stream.writeUInt32(0);
 
@@ -134,12 +135,10 @@ bool Font::write(IOStream& stream) {
   }
 
   stream.seek(directory);
-  for (const auto& [tag, table] : tables_) {
-    stream.writeUInt32(tag);
-    stream.writeUInt32(table->checksum());
-    stream.writeUInt32(table->offset());
-    stream.writeUInt32(table->length());
-  }
+  bytes::Writer entries;
+  for (const auto& [tag, table] : tables_)
+    sfnt::WriteDirectoryEntry(entries, {tag, table->checksum(), table->offset(), table->length()});
+  stream.write(entries.view().data(), static_cast<std::uint32_t>(entries.size()));
 
   const std::int64_t end = stream.size();
   const std::uint32_t sum = calcTableChecksum(stream, 0, static_cast<std::uint32_t>(end));

@@ -55,10 +55,14 @@ class Font : public Object {
   void removeTable(std::uint32_t tag) { tables_.erase(tag); }
   const TableMap& tables() const { return tables_; }
   std::uint32_t version() const { return version_; }
+  // What the last read found wrong in the table directory (sfnt::DirectoryDamage bits): a
+  // tag listed twice keeps its first entry; overlapping tables are read as they are.
+  std::uint32_t directoryDamage() const { return directoryDamage_; }
   void setVersion(std::uint32_t version) { version_ = version; }
 
  private:
   std::uint32_t version_ = 0;
+  std::uint32_t directoryDamage_ = 0;
   TableMap tables_;
 };
 

@@ -60,39 +60,56 @@ std::string CMacFile::GetName() const {
 }
 
 void CMacFile::SetName(const std::string& name) {
-  const std::size_t length = std::min(name.size(), kMacBinaryMaxName);
+  // The name ends at a zero, as a C text does; ':' separates folders on the Mac and '\\'
+  // elsewhere, so each becomes '-': the header reader refuses all three.
+  const std::string_view text(name.c_str());
+  const std::size_t length = std::min(text.size(), kMacBinaryMaxName);
   std::fill(header_.begin() + 2, header_.begin() + 2 + kMacBinaryMaxName, 0);
-  std::memcpy(&header_[2], name.data(), length);
+  for (std::size_t i = 0; i < length; ++i) {
+    header_[2 + i] = text[i] == ':' || text[i] == '\\' ? '-' : static_cast<std::uint8_t>(text[i]);
+  }
   header_[1] = static_cast<std::uint8_t>(length);
 }
 
-void CMacFile::Open(const std::string& path) {
+void CMacFile::Open(const std::string& path) { OpenIn(path, kReading); }
+
+void CMacFile::OpenUpdate(const std::string& path) { OpenIn(path, kUpdating); }
+
+void CMacFile::OpenIn(const std::string& path, State state) {
   Close();
   if (!stream_.LoadFile(path)) {
-    Close();
+    Abandon();
     ThrowMacFileError(kMacFileUnavailable);
   }
   path_ = path;
-  state_ = kReading;
-  ReadMacBinaryHeader();
+  state_ = state;
+  try {
+    ReadMacBinaryHeader();
+    if (state != kUpdating) return;
+    if (auto* fork = dynamic_cast<CResourceFork*>(GetResourceFork())) {
+      for (std::int32_t i = 0; i < fork->ResourceCount(); ++i) {
+        CResource* r = fork->ResourceAt(i);
+        r->ReadData();
+        r->ParseLoaded();
+        r->SetOrderNumber(i);
+      }
+      fork->SetNextOrderNumber(fork->ResourceCount());
+    }
+    GetDataFork();
+  } catch (...) {
+    // A file that could not be opened is none of ours to write: closing it later (or the
+    // destructor) must not put a header on it or cut it.
+    Abandon();
+    throw;
+  }
 }
 
-void CMacFile::OpenUpdate(const std::string& path) {
-  Close();
-  if (!stream_.LoadFile(path)) ThrowMacFileError(kMacFileUnavailable);
-  path_ = path;
-  state_ = kUpdating;
-  ReadMacBinaryHeader();
-  if (auto* fork = dynamic_cast<CResourceFork*>(GetResourceFork())) {
-    for (std::int32_t i = 0; i < fork->ResourceCount(); ++i) {
-      CResource* r = fork->ResourceAt(i);
-      r->ReadData();
-      r->ParseLoaded();
-      r->SetOrderNumber(i);
-    }
-    fork->SetNextOrderNumber(fork->ResourceCount());
-  }
-  GetDataFork();
+void CMacFile::Abandon() {
+  resourceFork_.reset();
+  dataFork_.reset();
+  stream_ = MacStream();
+  path_.clear();
+  state_ = kClosed;
 }
 
 void CMacFile::Create(const std::string& path, std::uint32_t creator, std::uint32_t type) {
@@ -113,6 +130,7 @@ bool CMacFile::Close() {
   bool saved = true;
   try {
     if (state_ == kUpdating) {
+      KeepTakenForks();
       WriteMacBinaryHeader();
       resourceStart_ = kMacBinaryHeaderSize +
                        (dataFork_ ? RoundUp128(dataFork_->Data().size()) : 0);
@@ -128,11 +146,20 @@ bool CMacFile::Close() {
   } catch (const MacFileError&) {
     saved = false;  // a fork too large for its format: the file is left as it was
   }
-  resourceFork_.reset();
-  dataFork_.reset();
-  stream_ = MacStream();
-  state_ = kClosed;
+  Abandon();
   return saved;
+}
+
+// A fork handed to a caller (TakeDataFork, TakeResourceFork) belongs to the caller, not to
+// the file: the file keeps the fork it has on disk. Its bytes are still in the stream until
+// the forks are written, so they are taken up again as they are.
+void CMacFile::KeepTakenForks() {
+  if (!dataFork_) GetDataFork();
+  if (!resourceFork_ && resourceForkLength_ != 0) {
+    auto raw = std::make_unique<CDataFork>();
+    raw->Read(stream_, resourceStart_, static_cast<std::int32_t>(resourceForkLength_));
+    resourceFork_ = std::move(raw);
+  }
 }
 
 void CMacFile::ReadMacBinaryHeader() {

@@ -36,10 +36,11 @@ class CMacFile {
   CMacFile& operator=(const CMacFile&) = delete;
 
   virtual std::string GetName() const;
-  // Names longer than 63 bytes keep their first 63.
+  // Names longer than 63 bytes keep their first 63; a name ends at a zero byte, and ':' and
+  // '\\' (which a header may not hold) become '-'.
   virtual void SetName(const std::string& name);
   // Throws MacFileError: kMacFileUnavailable when the file cannot be read, kMacFileMalformed
-  // when its header is refused.
+  // when its header is refused. A file that does not open leaves the object closed.
   virtual void Open(const std::string& path);
   virtual void OpenUpdate(const std::string& path);
   virtual void Create(const std::string& path, std::uint32_t creator, std::uint32_t type);
@@ -59,6 +60,7 @@ class CMacFile {
   virtual void SetCreator(std::uint32_t creator) { creator_ = creator; }
   virtual bool IsWritable() const { return state_ == kUpdating; }
 
+  // The caller owns the fork handed over; a file in update state keeps its fork on disk.
   std::unique_ptr<CDataFork> TakeDataFork() { return std::move(dataFork_); }
   std::unique_ptr<CMacFork> TakeResourceFork() { return std::move(resourceFork_); }
 
@@ -70,6 +72,10 @@ class CMacFile {
   std::time_t ModificationDate() const { return modified_; }
 
  private:
+  void OpenIn(const std::string& path, State state);
+  // Drops the stream and the forks without writing anything: the closed state.
+  void Abandon();
+  void KeepTakenForks();
   void ReadMacBinaryHeader();
   void WriteMacBinaryHeader();
   void PadTo128(std::int32_t start, std::int32_t length);

@@ -112,6 +112,10 @@ void CResource::ReadData() {
 void CResource::WriteData(std::int32_t offset, std::int32_t& written) {
   if (offset < 0 || static_cast<std::uint32_t>(offset) > kMaxDataOffset) Malformed();
   reference_.dataOffset = static_cast<std::uint32_t>(offset);
+  // The length written is that of the bytes held: data taken or released is gone from the
+  // resource, and its old length would claim bytes that are not there.
+  if (data_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 4)) Malformed();
+  dataLength_ = static_cast<std::int32_t>(data_.size());
   bytes::Writer w;
   w.U32(static_cast<std::uint64_t>(dataLength_));
   w.Bytes(data_);

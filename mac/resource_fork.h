@@ -77,11 +77,13 @@ class CResource {
   virtual void ReadHeader(std::uint32_t type, const ResourceReference& entry, std::string name);
   // Load the data from the fork (its length was checked when the map was read).
   virtual void ReadData();
-  // Write the 4-byte length and the data at `offset` into the data area.
+  // Write the 4-byte length and the data at `offset` into the data area: the bytes the
+  // resource holds, none once its data was taken or released.
   virtual void WriteData(std::int32_t offset, std::int32_t& written);
   virtual void Hook(std::intptr_t, std::intptr_t) {}
   virtual void Parse(const std::uint8_t*, std::int32_t) {}
-  void ParseLoaded() { Parse(data_.data(), DataLength()); }
+  // Parses the bytes held (none before ReadData or after the data was taken or released).
+  void ParseLoaded() { Parse(data_.data(), static_cast<std::int32_t>(data_.size())); }
 
   std::uint32_t GetType() const { return type_; }
   std::int16_t GetID() const { return reference_.id; }

@@ -65,3 +65,5 @@ inline constexpr uint16_t kTagCapsHeight = 91;
 inline constexpr uint16_t kTagXHeight = 92;
 inline constexpr uint16_t kTagBitsMatrix3D = 117;
 inline constexpr uint16_t kTagVertKernPairs = 125;
+inline constexpr uint16_t kTagHintingOptions = 126;
+inline constexpr uint16_t kTagBackground = 1;

@@ -47,6 +47,9 @@ bool CFFFont::ReadPrivate(bytes::Reader& table, const Type1Dict& owner,
   std::int32_t size = 0, offset = 0;
   if (!PrivateEntry(owner, size, offset)) return true;  // no Private DICT
   auto dict = std::make_unique<PrivateDict>(size);
+  // A font that leaves defaultWidthX out means the format's default, 0; the 1000 the
+  // dictionary starts with is the value this library writes into the fonts it makes.
+  dict->SetValue(cff::kDefaultWidthX, CffDictOperand(0, false, CffOperand::kPlain));
   bytes::Reader r;
   if (!ReaderAt(table, offset, r) || !dict->Read(r)) return false;
   if (dict->Has(cff::kSubrs)) {
@@ -71,10 +74,8 @@ bool CFFFont::Read(bytes::Reader& table, std::uint32_t glyphs) {
   std::unique_ptr<IndexData> subrs;
   if (!ReadPrivate(table, *top_, private_, subrs)) return false;
   if (subrs) localSubrs_ = *subrs;
-  if (private_) {
-    defaultWidthX_ = private_->IntValue(cff::kDefaultWidthX, 1000);
-    nominalWidthX_ = private_->IntValue(cff::kNominalWidthX, 0);
-  }
+  defaultWidthX_ = private_ ? private_->IntValue(cff::kDefaultWidthX, 0) : 0;
+  if (private_) nominalWidthX_ = private_->IntValue(cff::kNominalWidthX, 0);
   if (top_->Has(cff::kFDSelect)) {
     bytes::Reader r;
     if (!ReaderAt(table, top_->IntValue(cff::kFDSelect), r) || !fdSelect_.Read(r, charStrings_.GetCount())) {

@@ -1,11 +1,14 @@
 #include "opentype/cmap_table.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
 #include "opentype/encoding_service.h"
+#include "sfnt/cmap_format4.h"
 
 namespace otf {
 
@@ -16,6 +19,11 @@ constexpr std::uint32_t kMaxFormat4Codes = 0x10000;
 // Codes one format-12 subtable may map in all: the Unicode code space.
 constexpr std::uint64_t kMaxFormat12Codes = 0x110000;
 constexpr std::uint32_t kMaxFormat4Length = 0xFFFF;
+constexpr std::uint32_t kMaxGlyph = 0xFFFF;
+// Codes the whole table may map, in all its subtables: a floor that holds four full 16-bit
+// subtables, and more in proportion to the table's bytes.
+constexpr std::uint64_t kMappingFloor = 0x40000;
+constexpr std::uint64_t kMappingsPerByte = 64;
 
 struct Segment {
   std::uint16_t start;
@@ -67,7 +75,7 @@ bool CMAPSubtable::Read(bytes::Reader& r) {
 
 bool CMAPSubtable::ReadFormat0(bytes::Reader& r) {
   std::span<const std::uint8_t> glyphs = r.View(256);
-  if (!r.ok()) return false;
+  if (!r.ok() || mappingBudget < 256) return false;
   for (std::uint32_t code = 0; code < 256; ++code) AddMapping(glyphs[code], code);
   mappingCount = 256;
   return true;
@@ -97,7 +105,7 @@ bool CMAPSubtable::ReadFormat4(bytes::Reader& r) {
     if (start == 0xFFFF && end == 0xFFFF) break;
     if (start > end) continue;
     total += end - start + 1;
-    if (total > kMaxFormat4Codes) return false;
+    if (total > kMaxFormat4Codes || total > mappingBudget) return false;
     const std::size_t entry = base + rangeOffsets + 2 * std::size_t(i);
     for (std::uint32_t code = start; code <= end; ++code) {
       std::uint16_t glyph;
@@ -120,7 +128,7 @@ bool CMAPSubtable::ReadFormat6(bytes::Reader& r, std::uint32_t bodyLength) {
   const std::size_t begin = r.pos();
   std::uint16_t firstCode = r.U16();
   std::uint16_t count = r.U16();
-  if (!r.ok() || !r.CanRead(count, 2)) return false;
+  if (!r.ok() || !r.CanRead(count, 2) || count > mappingBudget) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint16_t glyph = r.U16();
     if (glyph != 0) AddMapping(glyph, firstCode + i);
@@ -132,23 +140,32 @@ bool CMAPSubtable::ReadFormat6(bytes::Reader& r, std::uint32_t bodyLength) {
 bool CMAPSubtable::ReadFormat12(bytes::Reader& r) {
   std::uint32_t groups = r.U32();
   if (!r.ok() || !r.CanRead(groups, 12)) return false;
-  std::uint64_t total = 0;
+  std::uint64_t claimed = 0;  // codes the groups claim: more than Unicode has is refused
+  std::uint64_t total = 0;    // codes they map
   const std::size_t first = r.pos();
+  // A group maps its codes to consecutive glyph ids, so it maps no code past glyph 0xFFFF:
+  // each group maps at most 65,536 codes, whatever range it claims.
+  auto lastMapped = [](std::uint32_t start, std::uint32_t end, std::uint32_t glyph) {
+    if (glyph > kMaxGlyph) return std::int64_t(start) - 1;
+    return std::int64_t(std::min<std::uint64_t>(end, std::uint64_t(start) + (kMaxGlyph - glyph)));
+  };
   // Checks every group before mapping any, so that a refused subtable stays empty.
   for (std::uint32_t g = 0; g < groups; ++g) {
     std::uint32_t start = r.U32();
     std::uint32_t end = r.U32();
-    r.U32();
+    std::uint32_t glyph = r.U32();
     if (start > end) return false;
-    total += std::uint64_t(end) - start + 1;
-    if (total > kMaxFormat12Codes) return false;
+    claimed += std::uint64_t(end) - start + 1;
+    total += std::uint64_t(lastMapped(start, end, glyph) - std::int64_t(start) + 1);
+    if (claimed > kMaxFormat12Codes || total > mappingBudget) return false;
   }
   r.Seek(first);
   for (std::uint32_t g = 0; g < groups; ++g) {
     std::uint32_t start = r.U32();
     std::uint32_t end = r.U32();
     std::uint32_t glyph = r.U32();
-    for (std::uint64_t code = start; code <= end; ++code) {
+    const std::int64_t last = lastMapped(start, end, glyph);
+    for (std::int64_t code = start; code <= last; ++code) {
       AddMapping(std::uint16_t(glyph + (code - start)), std::uint32_t(code));
     }
   }
@@ -170,6 +187,24 @@ bool CMAPSubtable::Write(bytes::Writer& w) {
 }
 
 bool CMAPSubtable::WriteFormat4(bytes::Writer& w) const {
+  if (WriteFormat4Deltas(w)) return true;
+  // Too many runs for idDelta segments alone: segments with glyph arrays where they are
+  // shorter (the sfnt layer's optimiser).
+  std::vector<std::uint16_t> map(0x10000, 0);
+  for (const auto& [code, glyph] : codeToGlyph) {
+    if (code < 0xFFFF) map[code] = glyph;
+  }
+  bytes::Writer body;
+  sfnt::WriteFormat4Body(body, map);
+  if (body.size() + 6 > kMaxFormat4Length) return false;
+  w.U16(4);
+  w.U16(body.size() + 6);
+  w.U16(0);  // language
+  w.Bytes(body.view());
+  return w.ok();
+}
+
+bool CMAPSubtable::WriteFormat4Deltas(bytes::Writer& w) const {
   // Runs of consecutive codes with one glyph - code difference; a repeated code continues
   // its run. Codes above U+FFFF cannot be expressed in this format and are left out.
   std::vector<Segment> segments;
@@ -254,23 +289,56 @@ bool CMAPTable::Read(IOStream& stream) {
     subtables_.emplace_back(platform, encoding);
     subtables_.back().offset = offsets.back();
   }
+  // Records often share a subtable: each offset is read once, and what it maps is copied to
+  // the other records. Every code mapped, read or copied, is charged to one budget.
+  std::uint64_t budget = kMappingFloor + kMappingsPerByte * table.size();
+  struct Parsed {
+    std::int32_t index;                          // the subtable it was read into
+    bool ok;
+  };
+  std::map<std::uint32_t, Parsed> readAt;
+  std::set<std::pair<std::uint32_t, std::int32_t>> applied;  // (offset, subtable index)
   for (std::uint16_t i = 0; i < numTables_; ++i) {
     std::int32_t index = FindSubtable(subtables_[i].platformID, subtables_[i].encodingID);
     // FindSubtable treats 0xFFFF as a wildcard; a record with such an ID reads into itself.
     if (subtables_[i].platformID == 0xFFFF || subtables_[i].encodingID == 0xFFFF) index = i;
-    CMAPSubtable attempt(subtables_[index].platformID, subtables_[index].encodingID);
+    if (!applied.insert({offsets[i], index}).second) continue;  // the same subtable again
+    CMAPSubtable& target = subtables_[index];
+    auto earlier = readAt.find(offsets[i]);
+    if (earlier != readAt.end()) {
+      if (!earlier->second.ok) continue;  // refused once, refused again
+      const CMAPSubtable& source = subtables_[earlier->second.index];
+      // An empty target takes the source's mappings as they are, as a read would give them.
+      if (target.codes.empty() && source.codes.size() <= budget) {
+        budget -= source.codes.size();
+        target.glyphToCodes = source.glyphToCodes;
+        target.codeToGlyph = source.codeToGlyph;
+        target.codes = source.codes;
+        target.mappingCount = source.mappingCount;
+        current_ = index;
+        continue;
+      }
+    }
     bytes::Reader body = r.SubFrom(offsets[i]);
     if (!r.ok()) {
       r = bytes::Reader(table);  // an offset outside the table spoils only its own record
+      readAt[offsets[i]] = {index, false};
       continue;
     }
     // A subtable that fails leaves the one it would have filled as it was.
-    attempt.glyphToCodes = subtables_[index].glyphToCodes;
-    attempt.codeToGlyph = subtables_[index].codeToGlyph;
-    attempt.codes = subtables_[index].codes;
-    attempt.offset = subtables_[index].offset;
-    if (attempt.Read(body)) {
-      subtables_[index] = std::move(attempt);
+    CMAPSubtable attempt(target.platformID, target.encodingID);
+    attempt.glyphToCodes = target.glyphToCodes;
+    attempt.codeToGlyph = target.codeToGlyph;
+    attempt.codes = target.codes;
+    attempt.offset = target.offset;
+    attempt.mappingBudget = budget;
+    const std::size_t before = attempt.codes.size();
+    const bool ok = attempt.Read(body);
+    if (!readAt.count(offsets[i])) readAt[offsets[i]] = {index, ok};
+    if (ok) {
+      budget -= std::min<std::uint64_t>(budget, attempt.codes.size() - before);
+      attempt.mappingBudget = UINT64_MAX;
+      target = std::move(attempt);
       current_ = index;
     }
   }
@@ -284,6 +352,10 @@ bool CMAPTable::Write(IOStream& stream) {
     if (sub.platformID == 0xFFFF || (sub.encodingID == 0xFFFF && sub.platformID != 4)) continue;
     written.push_back(&sub);
   }
+  // Readers look records up by binary search: they go in (platform, encoding) order.
+  std::stable_sort(written.begin(), written.end(), [](const CMAPSubtable* a, const CMAPSubtable* b) {
+    return std::pair(a->platformID, a->encodingID) < std::pair(b->platformID, b->encodingID);
+  });
   bytes::Writer w;
   w.U16(version_);
   w.U16(written.size());
@@ -293,10 +365,16 @@ bool CMAPTable::Write(IOStream& stream) {
     w.U16(sub->encodingID);
     w.U32(0);
   }
+  // Records whose subtables come out byte for byte the same point at one copy.
+  std::map<std::vector<std::uint8_t>, std::uint32_t> offsetOf;
   for (std::size_t i = 0; i < written.size(); ++i) {
-    written[i]->offset = std::uint32_t(w.size());
-    w.SetU32At(records + 8 * i + 4, w.size());
-    if (!written[i]->Write(w)) return false;
+    bytes::Writer body;
+    if (!written[i]->Write(body)) return false;
+    std::vector<std::uint8_t> bytes = body.bytes();
+    auto [at, added] = offsetOf.emplace(std::move(bytes), std::uint32_t(w.size()));
+    if (added) w.Bytes(at->first.data(), at->first.size());
+    written[i]->offset = at->second;
+    w.SetU32At(records + 8 * i + 4, at->second);
   }
   return WriteTable(stream, w);
 }

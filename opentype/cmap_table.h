@@ -1,8 +1,11 @@
 // The 'cmap' table: encoding subtables, each a two-way mapping between character codes and
-// glyph ids. Formats 0, 4, 6 and 12 are read. Every subtable is written in format 4, except
-// that a Unicode subtable able to hold full Unicode (platform 0, or platform 3 encoding 10)
-// is written in format 12 when it holds codes above U+FFFF or too many segments for the
-// 16-bit lengths of format 4.
+// glyph ids. Formats 0, 4, 6 and 12 are read; a subtable that several records share is read
+// once, and the whole table maps at most a number of codes in proportion to its size. Every
+// subtable is written in format 4 (segments with glyph arrays where runs of one idDelta do
+// not fit), except that a Unicode subtable able to hold full Unicode (platform 0, or
+// platform 3 encoding 10) is written in format 12 when it holds codes above U+FFFF or too
+// many segments for the 16-bit lengths of format 4. Records are written sorted by platform
+// and encoding, and records whose subtables come out identical share one.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,8 @@ class CMAPSubtable {
   std::map<std::uint32_t, std::uint16_t> codeToGlyph;
   std::vector<std::uint32_t> codes;  // in order of addition until written
   std::uint32_t mappingCount = 0;
+  // Read refuses a subtable that would map more codes than this.
+  std::uint64_t mappingBudget = UINT64_MAX;
 
  private:
   bool ReadFormat0(bytes::Reader& r);
@@ -44,6 +49,8 @@ class CMAPSubtable {
   bool ReadFormat6(bytes::Reader& r, std::uint32_t bodyLength);
   bool ReadFormat12(bytes::Reader& r);
   bool WriteFormat4(bytes::Writer& w) const;
+  // Format 4 of idDelta segments only; false when they do not fit.
+  bool WriteFormat4Deltas(bytes::Writer& w) const;
   void WriteFormat12(bytes::Writer& w) const;
 };
 

@@ -27,9 +27,36 @@ void WriteValue(bytes::Writer& w, std::uint16_t format, const ValueRecord& v) {
   }
 }
 
+// Calls visit(index, glyph) for every coverage index below n, the first range listing an index
+// deciding its glyph; the walk is charged to the budget.
+template <class Visit>
+bool ForEachCoveredGlyph(const Coverage& coverage, std::uint32_t n, ReadBudget& budget, Visit&& visit) {
+  if (coverage.format == 1) {
+    const auto count = std::min<std::size_t>(n, coverage.glyphs.size());
+    if (!budget.Spend(count)) return false;
+    for (std::size_t i = 0; i < count; ++i) visit(std::uint32_t(i), coverage.glyphs[i]);
+    return true;
+  }
+  if (coverage.format != 2) return true;
+  std::vector<bool> seen(n, false);
+  for (const RangeRecord& range : coverage.ranges) {
+    if (range.end < range.start || range.startCoverageIndex >= n) continue;
+    const std::uint32_t length =
+        std::min<std::uint32_t>(range.end - range.start + 1u, n - range.startCoverageIndex);
+    if (!budget.Spend(length)) return false;
+    for (std::uint32_t k = 0; k < length; ++k) {
+      const std::uint32_t index = range.startCoverageIndex + k;
+      if (seen[index]) continue;
+      seen[index] = true;
+      visit(index, std::uint16_t(range.start + k));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool PairPos::Read(bytes::Reader& r) {
+bool PairPos::Read(bytes::Reader& r, ReadBudget& budget) {
   const std::size_t start = r.pos();
   const bytes::Reader table = r;
   format = r.U16();
@@ -41,16 +68,21 @@ bool PairPos::Read(bytes::Reader& r) {
   bytes::Reader c = table;
   if (format == 1) {
     std::uint16_t sets = r.U16();
-    if (!r.ok() || !r.CanRead(sets, 2)) return false;
+    if (!r.ok() || !r.CanRead(sets, 2) || !budget.Spend(sets)) return false;
     std::vector<std::uint16_t> offsets(sets);
     for (std::uint16_t& o : offsets) o = r.U16();
-    if (!c.Seek(start + coverageOffset) || !coverage.Read(c)) return false;
+    if (!c.Seek(start + coverageOffset) || !coverage.Read(c, budget)) return false;
+    firstGlyphs_.assign(sets, 0);
+    if (!ForEachCoveredGlyph(coverage, sets, budget,
+                             [&](std::uint32_t i, std::uint16_t g) { firstGlyphs_[i] = g; })) {
+      return false;
+    }
     pairSets.resize(sets);
     for (std::size_t i = 0; i < sets; ++i) {
       bytes::Reader s = table;
       if (!s.Seek(start + offsets[i])) return false;
       std::uint16_t count = s.U16();
-      if (!s.ok() || !s.CanRead(count, 2 + recordSize)) return false;
+      if (!s.ok() || !s.CanRead(count, 2 + recordSize) || !budget.Spend(count)) return false;
       pairSets[i].resize(count);
       for (PairValueRecord& rec : pairSets[i]) {
         rec.secondGlyph = s.U16();
@@ -65,32 +97,40 @@ bool PairPos::Read(bytes::Reader& r) {
     class1Count = r.U16();
     class2Count = r.U16();
     const std::uint64_t records = std::uint64_t(class1Count) * class2Count;
-    if (!r.ok() || (recordSize == 0 && records > 0x10000) || !r.CanRead(records, recordSize)) {
+    if (!r.ok() || (recordSize == 0 && records > 0x10000) || !r.CanRead(records, recordSize) ||
+        !budget.Spend(records)) {
       return false;
     }
-    class1Values.resize(records);
-    class2Values.resize(records);
-    for (std::uint64_t k = 0; k < records; ++k) {
+    // Records without fields adjust nothing and take no bytes: they are not stored.
+    const std::uint64_t stored = recordSize > 0 ? records : 0;
+    class1Values.resize(stored);
+    class2Values.resize(stored);
+    for (std::uint64_t k = 0; k < stored; ++k) {
       ReadValue(r, valueFormat1, class1Values[k]);
       ReadValue(r, valueFormat2, class2Values[k]);
     }
     const std::uint32_t glyphs = FontInfo::Instance().GetNumGlyphs();
     bytes::Reader d1 = table, d2 = table;
-    if (!c.Seek(start + coverageOffset) || !coverage.Read(c)) return false;
-    if (!d1.Seek(start + def1) || !classDef1.Read(d1, glyphs)) return false;
-    if (!d2.Seek(start + def2) || !classDef2.Read(d2, glyphs)) return false;
-    BuildClassLists();
+    if (!c.Seek(start + coverageOffset) || !coverage.Read(c, budget)) return false;
+    if (!d1.Seek(start + def1) || !classDef1.Read(d1, glyphs, budget)) return false;
+    if (!d2.Seek(start + def2) || !classDef2.Read(d2, glyphs, budget)) return false;
+    if (!BuildClassLists(budget)) return false;
+    kernedCells_ = KernedCells();
     return r.ok();
   }
   return true;  // other formats are passed over
 }
 
-void PairPos::BuildClassLists() {
+bool PairPos::BuildClassLists(ReadBudget& budget) {
   // First classes gather the covered glyphs by their class in the first class table;
   // second classes the glyphs the second class table lists with each class.
   class1Glyphs.assign(class1Count, {});
-  for (std::uint32_t i = 0; i < coverage.GlyphCount(); ++i) {
-    std::uint16_t g = coverage.GlyphAt(i);
+  const std::uint32_t covered = std::min<std::uint32_t>(coverage.GlyphCount(), 0x10000);
+  std::vector<std::uint16_t> byIndex(covered, 0);
+  if (!ForEachCoveredGlyph(coverage, covered, budget, [&](std::uint32_t i, std::uint16_t g) { byIndex[i] = g; })) {
+    return false;
+  }
+  for (std::uint16_t g : byIndex) {
     std::uint16_t cls = classDef1.ClassOf(g);
     if (cls < class1Count) class1Glyphs[cls].push_back(g);
   }
@@ -99,6 +139,24 @@ void PairPos::BuildClassLists() {
     std::uint16_t cls = classDef2.classOfGlyph[g];
     if (classDef2.listed[g] && cls < class2Count) class2Glyphs[cls].push_back(std::uint16_t(g));
   }
+  return true;
+}
+
+std::uint16_t PairPos::FirstGlyph(std::uint32_t i) const {
+  return i < firstGlyphs_.size() ? firstGlyphs_[i] : coverage.GlyphAt(i);
+}
+
+std::vector<std::pair<std::uint16_t, std::uint16_t>> PairPos::KernedCells() const {
+  if (kernedCells_) return *kernedCells_;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> cells;
+  if (format != 2) return cells;
+  for (std::uint32_t i = 0; i < class1Count && i < class1Glyphs.size(); ++i) {
+    if (class1Glyphs[i].empty()) continue;
+    for (std::uint32_t j = 0; j < class2Count && j < class2Glyphs.size(); ++j) {
+      if (!class2Glyphs[j].empty() && Adjustment(i, j) != 0) cells.emplace_back(i, j);
+    }
+  }
+  return cells;
 }
 
 void PairPos::Write(bytes::Writer& w) const {
@@ -149,6 +207,7 @@ std::size_t PairPos::WrittenSize() const {
 
 void PairPos::AddPair(std::uint16_t first, std::uint16_t second, std::int16_t value) {
   if (format != 1) return;
+  pairCount_.reset();
   std::int32_t k = coverage.IndexOf(first);
   if (k < 0) {
     k = coverage.Add(first);
@@ -178,16 +237,14 @@ std::int16_t PairPos::Adjustment(std::uint32_t i, std::uint32_t j) const {
 }
 
 std::uint64_t PairPos::PairCount() const {
+  if (pairCount_) return *pairCount_;
   std::uint64_t count = 0;
   if (format == 1) {
     for (const auto& set : pairSets) count += set.size();
   } else if (format == 2) {
-    for (std::uint32_t i = 0; i < class1Count; ++i) {
-      for (std::uint32_t j = 0; j < class2Count; ++j) {
-        if (Adjustment(i, j) != 0) count += std::uint64_t(class1Glyphs[i].size()) * class2Glyphs[j].size();
-      }
-    }
+    for (auto [i, j] : KernedCells()) count += std::uint64_t(class1Glyphs[i].size()) * class2Glyphs[j].size();
   }
+  pairCount_ = count;
   return count;
 }
 
@@ -197,19 +254,18 @@ std::uint64_t PairPos::GetPairs(std::vector<KernPair>& pairs, std::uint64_t limi
   if (format == 1) {
     for (std::uint32_t i = 0; i < pairSets.size() && room(); ++i) {
       for (std::uint32_t j = 0; j < pairSets[i].size() && room(); ++j) {
-        pairs.push_back({coverage.GlyphAt(i), pairSets[i][j].secondGlyph, Adjustment(i, j)});
+        pairs.push_back({FirstGlyph(i), pairSets[i][j].secondGlyph, Adjustment(i, j)});
       }
     }
   } else if (format == 2) {
-    for (std::uint32_t i = 0; i < class1Count && room(); ++i) {
-      for (std::uint32_t j = 0; j < class2Count && room(); ++j) {
-        std::int16_t value = Adjustment(i, j);
-        if (value == 0) continue;
-        for (std::uint16_t a : class1Glyphs[i]) {
-          for (std::uint16_t b : class2Glyphs[j]) {
-            if (!room()) break;
-            pairs.push_back({a, b, value});
-          }
+    // Only kerned cells are visited: the work follows the pairs given, not the class table.
+    for (auto [i, j] : KernedCells()) {
+      if (!room()) break;
+      const std::int16_t value = Adjustment(i, j);
+      for (std::uint16_t a : class1Glyphs[i]) {
+        for (std::uint16_t b : class2Glyphs[j]) {
+          if (!room()) break;
+          pairs.push_back({a, b, value});
         }
       }
     }
@@ -218,25 +274,19 @@ std::uint64_t PairPos::GetPairs(std::vector<KernPair>& pairs, std::uint64_t limi
 }
 
 std::uint32_t PairPos::ClassPairCount() const {
-  std::uint32_t count = 0;
-  if (format != 2) return 0;
-  for (std::uint32_t i = 0; i < class1Count; ++i) {
-    for (std::uint32_t j = 0; j < class2Count; ++j) {
-      if (Adjustment(i, j) != 0 && !class1Glyphs[i].empty() && !class2Glyphs[j].empty()) ++count;
-    }
-  }
-  return count;
+  return format == 2 ? std::uint32_t(KernedCells().size()) : 0;
 }
 
-void PairPos::GetClassPairs(std::vector<KernClassPair>& pairs) const {
-  if (format != 2) return;
-  for (std::uint32_t i = 0; i < class1Count; ++i) {
-    for (std::uint32_t j = 0; j < class2Count; ++j) {
-      if (Adjustment(i, j) != 0 && !class1Glyphs[i].empty() && !class2Glyphs[j].empty()) {
-        pairs.push_back({class1Glyphs[i], class2Glyphs[j]});
-      }
-    }
+std::uint64_t PairPos::GetClassPairs(std::vector<KernClassPair>& pairs, std::uint64_t glyphLimit) const {
+  std::uint64_t glyphs = 0;
+  if (format != 2) return 0;
+  for (auto [i, j] : KernedCells()) {
+    const std::uint64_t listed = class1Glyphs[i].size() + class2Glyphs[j].size();
+    if (glyphs + listed > glyphLimit) break;
+    glyphs += listed;
+    pairs.push_back({class1Glyphs[i], class2Glyphs[j]});
   }
+  return glyphs;
 }
 
 void GPOSTable::SelectDefaultScript() {
@@ -284,14 +334,20 @@ void GPOSTable::ForEachKernSubtable(Visit&& visit) const {
 std::uint64_t GPOSTable::GetKernPairCount() const {
   std::uint64_t count = 0;
   ForEachKernSubtable([&](const PairPos& p) { count += p.PairCount(); });
-  return std::min(count, kMaxKernPairs);
+  return count;
 }
 
-void GPOSTable::GetKernPairs(std::vector<KernPair>& pairs) const {
+bool GPOSTable::GetKernPairs(std::vector<KernPair>& pairs) const {
+  std::uint64_t appended = 0;
+  bool complete = true;
   ForEachKernSubtable([&](const PairPos& p) {
-    std::uint64_t used = pairs.size();
-    if (used < kMaxKernPairs) p.GetPairs(pairs, kMaxKernPairs - used);
+    const std::uint64_t wanted = p.PairCount();
+    if (wanted == 0) return;
+    const std::uint64_t room = kMaxKernPairs - appended;
+    if (wanted > room) complete = false;
+    if (room > 0) appended += p.GetPairs(pairs, room);
   });
+  return complete;
 }
 
 std::uint32_t GPOSTable::GetKernClassPairCount() const {
@@ -300,8 +356,16 @@ std::uint32_t GPOSTable::GetKernClassPairCount() const {
   return count;
 }
 
-void GPOSTable::GetKernClassPairs(std::vector<KernClassPair>& pairs) const {
-  ForEachKernSubtable([&](const PairPos& p) { p.GetClassPairs(pairs); });
+bool GPOSTable::GetKernClassPairs(std::vector<KernClassPair>& pairs) const {
+  std::uint64_t glyphs = 0;
+  bool complete = true;
+  ForEachKernSubtable([&](const PairPos& p) {
+    if (!complete || p.ClassPairCount() == 0) return;
+    const std::size_t before = pairs.size();
+    glyphs += p.GetClassPairs(pairs, kMaxKernPairs - glyphs);
+    complete = pairs.size() - before == p.ClassPairCount();
+  });
+  return complete;
 }
 
 }  // namespace otf

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "opentype/kern_pair.h"
@@ -28,7 +30,7 @@ struct KernClassPair {
 
 class PairPos : public LayoutSubtable {
  public:
-  bool Read(bytes::Reader& r) override;
+  bool Read(bytes::Reader& r, ReadBudget& budget) override;
   void Write(bytes::Writer& w) const override;
 
   // Format 1 only: appends the pair to the first glyph's pair set.
@@ -39,7 +41,9 @@ class PairPos : public LayoutSubtable {
   // Appends up to `limit` pairs; answers how many were appended.
   std::uint64_t GetPairs(std::vector<KernPair>& pairs, std::uint64_t limit) const;
   std::uint32_t ClassPairCount() const;
-  void GetClassPairs(std::vector<KernClassPair>& pairs) const;
+  // Appends the class pairs while the glyphs they list stay within `glyphLimit`; answers the
+  // glyphs appended.
+  std::uint64_t GetClassPairs(std::vector<KernClassPair>& pairs, std::uint64_t glyphLimit) const;
   // The bytes this subtable takes when written.
   std::size_t WrittenSize() const;
 
@@ -54,7 +58,16 @@ class PairPos : public LayoutSubtable {
   std::vector<std::vector<std::uint16_t>> class1Glyphs, class2Glyphs;
 
  private:
-  void BuildClassLists();
+  bool BuildClassLists(ReadBudget& budget);
+  // The glyph of coverage index i (format 1 subtables that were read keep the expansion).
+  std::uint16_t FirstGlyph(std::uint32_t i) const;
+  // Format 2: the (first class, second class) cells with a non-zero adjustment and glyphs on
+  // both sides, in row order.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> KernedCells() const;
+
+  std::vector<std::uint16_t> firstGlyphs_;  // format 1, read: coverage expanded per pair set
+  std::optional<std::vector<std::pair<std::uint16_t, std::uint16_t>>> kernedCells_;  // read
+  mutable std::optional<std::uint64_t> pairCount_;
 };
 
 class GPOSTable : public LayoutTable {
@@ -62,7 +75,8 @@ class GPOSTable : public LayoutTable {
   static constexpr std::uint16_t kPairType = 2;
   static constexpr std::uint16_t kExtensionType = 9;
   // Glyph pairs expanded from class pairs are bounded, so that hostile class tables cannot
-  // ask for billions of pairs.
+  // ask for billions of pairs: GetKernPairs stops there and says so (the count is not cut).
+  // The glyphs listed by class pairs are bounded the same way.
   static constexpr std::uint64_t kMaxKernPairs = 1u << 22;
   explicit GPOSTable(std::uint32_t tag) : LayoutTable(tag, kPairType, kExtensionType) {}
 
@@ -71,10 +85,15 @@ class GPOSTable : public LayoutTable {
   // A new "kern" feature with one pair-adjustment lookup holding the pairs, in subtables
   // each small enough for 16-bit offsets.
   void AddKernPairs(const KernPair* pairs, std::uint32_t count);
+  // The number of glyph pairs of the "kern" features, however many that is.
   std::uint64_t GetKernPairCount() const;
-  void GetKernPairs(std::vector<KernPair>& pairs) const;
+  // Appends the pairs; false when they were more than kMaxKernPairs and only that many were
+  // appended.
+  bool GetKernPairs(std::vector<KernPair>& pairs) const;
   std::uint32_t GetKernClassPairCount() const;
-  void GetKernClassPairs(std::vector<KernClassPair>& pairs) const;
+  // Appends the class pairs; false when their glyphs passed kMaxKernPairs and the rest were
+  // left out.
+  bool GetKernClassPairs(std::vector<KernClassPair>& pairs) const;
 
  protected:
   std::unique_ptr<LayoutSubtable> MakeSubtable() const override { return std::make_unique<PairPos>(); }

@@ -5,22 +5,22 @@
 
 namespace otf {
 
-bool LigatureSubst::Read(bytes::Reader& r) {
+bool LigatureSubst::Read(bytes::Reader& r, ReadBudget& budget) {
   const std::size_t start = r.pos();
   bytes::Reader table = r;
   std::uint16_t format = r.U16(), coverageOffset = r.U16(), sets = r.U16();
-  if (!r.ok() || format != 1 || !r.CanRead(sets, 2)) return false;
+  if (!r.ok() || format != 1 || !r.CanRead(sets, 2) || !budget.Spend(sets)) return false;
   std::vector<std::uint16_t> setOffsets(sets);
   for (std::uint16_t& o : setOffsets) o = r.U16();
   bytes::Reader c = table;
-  if (!c.Seek(start + coverageOffset) || !coverage.Read(c)) return false;
+  if (!c.Seek(start + coverageOffset) || !coverage.Read(c, budget)) return false;
   ligatureSets.resize(sets);
   for (std::size_t i = 0; i < sets; ++i) {
     const std::size_t setStart = start + setOffsets[i];
     bytes::Reader s = table;
     if (!s.Seek(setStart)) return false;
     std::uint16_t count = s.U16();
-    if (!s.ok() || !s.CanRead(count, 2)) return false;
+    if (!s.ok() || !s.CanRead(count, 2) || !budget.Spend(count)) return false;
     std::vector<std::uint16_t> ligatureOffsets(count);
     for (std::uint16_t& o : ligatureOffsets) o = s.U16();
     for (std::uint16_t o : ligatureOffsets) {
@@ -29,7 +29,9 @@ bool LigatureSubst::Read(bytes::Reader& r) {
       Ligature lig;
       lig.glyph = l.U16();
       std::uint16_t components = l.U16();
-      if (!l.ok() || components == 0 || !l.CanRead(components - 1u, 2)) return false;
+      if (!l.ok() || components == 0 || !l.CanRead(components - 1u, 2) || !budget.Spend(components)) {
+        return false;
+      }
       lig.components.resize(components - 1u);
       for (std::uint16_t& g : lig.components) g = l.U16();
       ligatureSets[i].push_back(std::move(lig));

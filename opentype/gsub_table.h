@@ -16,7 +16,7 @@ struct Ligature {
 
 class LigatureSubst : public LayoutSubtable {
  public:
-  bool Read(bytes::Reader& r) override;
+  bool Read(bytes::Reader& r, ReadBudget& budget) override;
   void Write(bytes::Writer& w) const override;
   // Adds a ligature of at least one component; true when it was added.
   bool AddLigature(std::uint16_t ligature, const std::vector<std::uint16_t>& components);

@@ -1,5 +1,7 @@
 #include "opentype/layout_common.h"
 
+#include <algorithm>
+
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 
@@ -15,25 +17,26 @@ bool ReaderAt(const bytes::Reader& table, std::uint64_t at, bytes::Reader& out) 
   return out.Seek(at);
 }
 
-// Reads a count and that many records of `size` bytes each, checking they fit.
-bool CountFits(bytes::Reader& r, std::uint16_t& count, std::uint64_t size) {
+// Reads a count and that many records of `size` bytes each, checking they fit and charging
+// one unit per record.
+bool CountFits(bytes::Reader& r, std::uint16_t& count, std::uint64_t size, ReadBudget& budget) {
   count = r.U16();
-  return r.ok() && r.CanRead(count, size);
+  return r.ok() && r.CanRead(count, size) && budget.Spend(count + 1u);
 }
 
-void ReadIndices(bytes::Reader& r, std::vector<std::uint16_t>& indices) {
+void ReadIndices(bytes::Reader& r, std::vector<std::uint16_t>& indices, ReadBudget& budget) {
   std::uint16_t count = 0;
-  if (!CountFits(r, count, 2)) return r.Fail();
+  if (!CountFits(r, count, 2, budget)) return r.Fail();
   indices.resize(count);
   for (std::uint16_t& i : indices) i = r.U16();
 }
 
-bool ReadLangSys(const bytes::Reader& table, std::uint64_t at, LangSys& ls) {
+bool ReadLangSys(const bytes::Reader& table, std::uint64_t at, LangSys& ls, ReadBudget& budget) {
   bytes::Reader r;
   if (!ReaderAt(table, at, r)) return false;
   ls.lookupOrder = r.U16();
   ls.reqFeatureIndex = r.U16();
-  ReadIndices(r, ls.featureIndices);
+  ReadIndices(r, ls.featureIndices, budget);
   return r.ok();
 }
 
@@ -44,9 +47,9 @@ void WriteLangSys(bytes::Writer& w, const LangSys& ls) {
   for (std::uint16_t i : ls.featureIndices) w.U16(i);
 }
 
-bool ReadTagRecords(bytes::Reader& r, std::vector<TagRecord>& records) {
+bool ReadTagRecords(bytes::Reader& r, std::vector<TagRecord>& records, ReadBudget& budget) {
   std::uint16_t count = 0;
-  if (!CountFits(r, count, 6)) return false;
+  if (!CountFits(r, count, 6, budget)) return false;
   records.resize(count);
   for (TagRecord& rec : records) {
     rec.tag = r.U32();
@@ -66,17 +69,18 @@ std::size_t WriteTagRecords(bytes::Writer& w, const std::vector<TagRecord>& reco
   return first;
 }
 
-bool ReadScript(const bytes::Reader& table, std::uint64_t at, Script& script) {
+bool ReadScript(const bytes::Reader& table, std::uint64_t at, Script& script, ReadBudget& budget) {
   bytes::Reader r;
   if (!ReaderAt(table, at, r)) return false;
   script.defaultLangSys = r.U16();
-  if (!ReadTagRecords(r, script.langSysRecords)) return false;
-  if (script.defaultLangSys != 0 && !ReadLangSys(table, at + script.defaultLangSys, script.defaultLangSysTable)) {
+  if (!ReadTagRecords(r, script.langSysRecords, budget)) return false;
+  if (script.defaultLangSys != 0 &&
+      !ReadLangSys(table, at + script.defaultLangSys, script.defaultLangSysTable, budget)) {
     return false;
   }
   script.langSysTables.resize(script.langSysRecords.size());
   for (std::size_t i = 0; i < script.langSysRecords.size(); ++i) {
-    if (!ReadLangSys(table, at + script.langSysRecords[i].offset, script.langSysTables[i])) return false;
+    if (!ReadLangSys(table, at + script.langSysRecords[i].offset, script.langSysTables[i], budget)) return false;
   }
   return true;
 }
@@ -168,15 +172,15 @@ bool FeatureList::AddLookupToFeature(std::uint32_t feature, std::uint16_t lookup
   return true;
 }
 
-bool Coverage::Read(bytes::Reader& r) {
+bool Coverage::Read(bytes::Reader& r, ReadBudget& budget) {
   format = r.U16();
   std::uint16_t count = 0;
   if (format == 1) {
-    if (!CountFits(r, count, 2)) return false;
+    if (!CountFits(r, count, 2, budget)) return false;
     glyphs.resize(count);
     for (std::uint16_t& g : glyphs) g = r.U16();
   } else if (format == 2) {
-    if (!CountFits(r, count, 6)) return false;
+    if (!CountFits(r, count, 6, budget)) return false;
     ranges.resize(count);
     for (RangeRecord& range : ranges) {
       range.start = r.U16();
@@ -238,16 +242,16 @@ std::uint32_t Coverage::GlyphCount() const {
   return count;
 }
 
-bool ClassDef::Read(bytes::Reader& r, std::uint32_t glyphs) {
+bool ClassDef::Read(bytes::Reader& r, std::uint32_t glyphs, ReadBudget& budget) {
   format = r.U16();
   std::uint16_t count = 0;
   if (format == 1) {
     startGlyph = r.U16();
-    if (!CountFits(r, count, 2)) return false;
+    if (!CountFits(r, count, 2, budget)) return false;
     classValues.resize(count);
     for (std::uint16_t& c : classValues) c = r.U16();
   } else if (format == 2) {
-    if (!CountFits(r, count, 6)) return false;
+    if (!CountFits(r, count, 6, budget)) return false;
     ranges.resize(count);
     for (ClassRangeRecord& range : ranges) {
       range.start = r.U16();
@@ -255,6 +259,8 @@ bool ClassDef::Read(bytes::Reader& r, std::uint32_t glyphs) {
       range.cls = r.U16();
     }
   }
+  // The per-glyph tables, and the walk over every range, cost the font's glyph count.
+  if (!budget.Spend(glyphs)) return false;
   classOfGlyph.assign(glyphs, 0);
   listed.assign(glyphs, false);
   wasRead = true;
@@ -265,6 +271,10 @@ bool ClassDef::Read(bytes::Reader& r, std::uint32_t glyphs) {
     }
   } else if (format == 2) {
     for (const ClassRangeRecord& range : ranges) {
+      if (range.start <= range.end && range.start < glyphs &&
+          !budget.Spend(std::min<std::uint32_t>(range.end, glyphs - 1) - range.start + 1u)) {
+        return false;
+      }
       for (std::uint32_t g = range.start; g <= range.end && g < glyphs; ++g) {
         classOfGlyph[g] = range.cls;
         listed[g] = true;
@@ -330,7 +340,7 @@ bool LayoutTable::SetCurrentScript(std::int32_t index) {
 }
 
 std::uint16_t LayoutTable::AddLookup(std::uint16_t type, std::uint16_t flag) {
-  lookups_.push_back(Lookup{type, flag, {}});
+  lookups_.push_back(Lookup{type, flag, {}, 0});
   return std::uint16_t(lookups_.size() - 1);
 }
 
@@ -342,38 +352,42 @@ bool LayoutTable::Read(IOStream& stream) {
 
 bool LayoutTable::Parse(std::span<const std::uint8_t> bytes) {
   const bytes::Reader table(bytes);
+  ReadBudget budget(bytes.size());
   bytes::Reader r = table;
   version_ = r.U32();
   const std::uint16_t scriptOffset = r.U16(), featureOffset = r.U16(), lookupOffset = r.U16();
   if (!r.ok()) return false;
 
   bytes::Reader s;
-  if (!ReaderAt(table, scriptOffset, s) || !ReadTagRecords(s, scripts_.records)) return false;
+  if (!ReaderAt(table, scriptOffset, s) || !ReadTagRecords(s, scripts_.records, budget)) return false;
   scripts_.scripts.resize(scripts_.records.size());
   for (std::size_t i = 0; i < scripts_.records.size(); ++i) {
-    if (!ReadScript(table, std::uint64_t(scriptOffset) + scripts_.records[i].offset, scripts_.scripts[i])) {
+    if (!ReadScript(table, std::uint64_t(scriptOffset) + scripts_.records[i].offset, scripts_.scripts[i],
+                    budget)) {
       return false;
     }
   }
 
   bytes::Reader f;
-  if (!ReaderAt(table, featureOffset, f) || !ReadTagRecords(f, features_.records)) return false;
+  if (!ReaderAt(table, featureOffset, f) || !ReadTagRecords(f, features_.records, budget)) return false;
   features_.features.resize(features_.records.size());
   for (std::size_t i = 0; i < features_.records.size(); ++i) {
     bytes::Reader fr;
     if (!ReaderAt(table, std::uint64_t(featureOffset) + features_.records[i].offset, fr)) return false;
     features_.features[i].featureParams = fr.U16();
-    ReadIndices(fr, features_.features[i].lookupListIndices);
+    ReadIndices(fr, features_.features[i].lookupListIndices, budget);
     if (!fr.ok()) return false;
   }
 
   bytes::Reader l;
   std::uint16_t count = 0;
-  if (!ReaderAt(table, lookupOffset, l) || !CountFits(l, count, 2)) return false;
+  if (!ReaderAt(table, lookupOffset, l) || !CountFits(l, count, 2, budget)) return false;
   std::vector<std::uint16_t> offsets(count);
   for (std::uint16_t& o : offsets) o = l.U16();
   lookups_.clear();
   lookups_.reserve(count);
+  // Each subtable offset is read once; later references share what was read.
+  std::map<std::uint64_t, std::shared_ptr<LayoutSubtable>> readAt;
   for (std::uint16_t offset : offsets) {
     const std::uint64_t start = std::uint64_t(lookupOffset) + offset;
     bytes::Reader lr;
@@ -382,7 +396,8 @@ bool LayoutTable::Parse(std::span<const std::uint8_t> bytes) {
     lookup.type = lr.U16();
     lookup.flag = lr.U16();
     std::vector<std::uint16_t> subOffsets;
-    ReadIndices(lr, subOffsets);
+    ReadIndices(lr, subOffsets, budget);
+    if (lookup.flag & Lookup::kUseMarkFilteringSet) lookup.markFilteringSet = lr.U16();
     if (!lr.ok()) return false;
     const bool extension = lookup.type == extensionType_;
     if (lookup.type == supportedType_ || extension) {
@@ -399,10 +414,13 @@ bool LayoutTable::Parse(std::span<const std::uint8_t> bytes) {
           lookup.type = supportedType_;
           at += offset32;
         }
-        bytes::Reader sr;
-        auto subtable = MakeSubtable();
-        if (!ReaderAt(table, at, sr) || !subtable->Read(sr)) return false;
-        lookup.subtables.push_back(std::move(subtable));
+        std::shared_ptr<LayoutSubtable>& subtable = readAt[at];
+        if (!subtable) {
+          bytes::Reader sr;
+          subtable = MakeSubtable();
+          if (!ReaderAt(table, at, sr) || !subtable->Read(sr, budget)) return false;
+        }
+        lookup.subtables.push_back(subtable);
       }
     }
     lookups_.push_back(std::move(lookup));
@@ -430,6 +448,7 @@ bool LayoutTable::LayoutLookups(bytes::Writer& w, bool extensions,
     w.U16(subCount);
     const std::size_t subOffsets = w.size();
     for (std::size_t k = 0; k < subCount; ++k) w.U16(0);
+    if (lookup.flag & Lookup::kUseMarkFilteringSet) w.U16(lookup.markFilteringSet);
     for (std::size_t k = 0; k < subCount; ++k) {
       w.SetU16At(subOffsets + 2 * k, w.size() - start);
       if (extensions) {

@@ -16,6 +16,29 @@
 
 namespace otf {
 
+// The work a layout table's reader may do, in proportion to the table's size: every record,
+// index, glyph and class entry it stores is charged, so a small table whose offsets point many
+// times at the same bytes cannot make the reader spend gigabytes or minutes. A table that asks
+// for more is refused.
+class ReadBudget {
+ public:
+  static constexpr std::uint64_t kBase = 1u << 22;
+  static constexpr std::uint64_t kPerByte = 64;
+  explicit ReadBudget(std::size_t tableBytes) : left_(kBase + kPerByte * tableBytes) {}
+  // Charges `units`; false (and nothing left) when they are more than remain.
+  bool Spend(std::uint64_t units) {
+    if (units > left_) {
+      left_ = 0;
+      return false;
+    }
+    left_ -= units;
+    return true;
+  }
+
+ private:
+  std::uint64_t left_;
+};
+
 struct TagRecord {
   std::uint32_t tag = 0;
   std::uint16_t offset = 0;
@@ -76,7 +99,7 @@ struct Coverage {
   std::vector<RangeRecord> ranges;       // format 2
   std::map<std::uint16_t, std::int32_t> indexOfGlyph;  // filled by Add only
 
-  bool Read(bytes::Reader& r);
+  bool Read(bytes::Reader& r, ReadBudget& budget);
   void Write(bytes::Writer& w) const;
   std::int32_t IndexOf(std::uint16_t glyph) const;
   std::int32_t Add(std::uint16_t glyph);
@@ -97,7 +120,7 @@ struct ClassDef {
   std::vector<bool> listed;                 // glyphs the table lists, made by Read
   bool wasRead = false;
 
-  bool Read(bytes::Reader& r, std::uint32_t glyphs);
+  bool Read(bytes::Reader& r, std::uint32_t glyphs, ReadBudget& budget);
   void Write(bytes::Writer& w) const;
   std::uint16_t ClassOf(std::uint16_t glyph) const;
   std::uint32_t GlyphCountOfClass(std::uint16_t cls) const;
@@ -109,15 +132,20 @@ struct ClassDef {
 class LayoutSubtable {
  public:
   virtual ~LayoutSubtable() = default;
-  // Reads the subtable at the reader's position (the reader ends with the table).
-  virtual bool Read(bytes::Reader& r) = 0;
+  // Reads the subtable at the reader's position (the reader ends with the table), charging
+  // what it stores to the table's budget.
+  virtual bool Read(bytes::Reader& r, ReadBudget& budget) = 0;
   virtual void Write(bytes::Writer& w) const = 0;
 };
 
 struct Lookup {
+  static constexpr std::uint16_t kUseMarkFilteringSet = 0x0010;
   std::uint16_t type = 0;
   std::uint16_t flag = 0;
-  std::vector<std::unique_ptr<LayoutSubtable>> subtables;
+  // Subtables that several lookups (or one lookup twice) list at the same offset are read once
+  // and shared.
+  std::vector<std::shared_ptr<LayoutSubtable>> subtables;
+  std::uint16_t markFilteringSet = 0;  // kept and written when the flag has kUseMarkFilteringSet
 };
 
 // The header, lists and lookups of a GSUB or GPOS table. A derived table names its one

@@ -7,7 +7,7 @@
 #include "bytes/utf.h"
 #include "bytes/writer.h"
 #include "opentype/mac_scripts.h"
-#include "ui/platform/services/text_conversion.h"
+#include "bytes/text_conversion.h"
 
 namespace otf {
 
@@ -41,7 +41,7 @@ bool DecodeText(std::uint16_t platform, std::uint16_t encoding, std::span<const 
     int from = EncodingOfMacScript(encoding);
     std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
     std::optional<std::string> converted;
-    if (from >= 0) converted = ui::platform::ConvertEncoding(UpToZero(bytes), from, 0);
+    if (from >= 0) converted = bytes::ConvertEncoding(UpToZero(bytes), from, 0);
     if (!converted) return false;
     text = std::move(*converted);
     return true;
@@ -58,7 +58,7 @@ bool EncodeText(std::uint16_t platform, std::uint16_t encoding, const std::strin
   if (platform == 1) {
     int to = EncodingOfMacScript(encoding);
     std::optional<std::string> converted;
-    if (to >= 0) converted = ui::platform::ConvertEncoding(text, 0, to);
+    if (to >= 0) converted = bytes::ConvertEncoding(text, 0, to);
     if (!converted) return false;
     out.Text(*converted);
     return true;
@@ -149,7 +149,7 @@ void NAMETable::SetName(std::uint16_t nameID, const char* text) {
   if (text == nullptr || *text == '\0') return;
   std::string utf8 = text;
   if (!bytes::IsValidUtf8(utf8)) {
-    std::optional<std::string> converted = ui::platform::WindowsLatin1ToUtf8(text);
+    std::optional<std::string> converted = bytes::WindowsLatin1ToUtf8(text);
     if (!converted) return;
     utf8 = std::move(*converted);
   }

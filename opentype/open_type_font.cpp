@@ -9,12 +9,13 @@
 #include "opentype/head_table.h"
 #include "opentype/helpers.h"
 #include "opentype/table_factory.h"
+#include "sfnt/table_directory.h"
 
 namespace otf {
 
 namespace {
-constexpr std::uint32_t kOffsetTableSize = 12;
-constexpr std::uint32_t kEntrySize = 16;
+constexpr std::uint32_t kOffsetTableSize = sfnt::kOffsetTableSize;
+constexpr std::uint32_t kEntrySize = sfnt::kDirectoryEntrySize;
 constexpr std::uint32_t kHeadTag = MakeTag("head");
 }  // namespace
 
@@ -22,24 +23,25 @@ OpenTypeFont::~OpenTypeFont() { TableFactory::Destroy(); }
 
 bool OpenTypeFont::ReadDirectory(IOStream& stream, std::uint16_t count, bool raw) {
   std::int64_t size = stream.Size();
-  std::vector<std::uint8_t> directory;
-  if (size < 0 || !stream.ReadRange(kOffsetTableSize, std::uint64_t(kEntrySize) * count, directory)) {
+  std::vector<std::uint8_t> entries;
+  if (size < 0 || !stream.ReadRange(kOffsetTableSize, std::uint64_t(kEntrySize) * count, entries)) {
     return false;
   }
+  sfnt::OffsetTable header;
+  header.version = version_;
+  header.numTables = count;
+  const sfnt::TableDirectory directory = sfnt::ParseTableDirectory(header, entries, std::uint64_t(size));
+  directoryDamage_ = directory.damage;
+  // Each table must lie wholly inside the stream.
+  if (!directory.AllInBounds()) return false;
   TableFactory& factory = TableFactory::Instance();
-  bytes::Reader r(directory);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    Entry e{r.U32(), r.U32(), r.U32(), r.U32()};
-    // Each table must lie wholly inside the stream (checked in 64 bits).
-    std::uint64_t end = std::uint64_t(e.offset) + e.length;
-    if (e.offset >= std::uint64_t(size) || e.length >= std::uint64_t(size) ||
-        end > std::uint64_t(size)) {
-      return false;
-    }
+  for (const sfnt::DirectoryEntry& e : directory.entries) {
+    // A table starting at or running to the stream's end is refused as well.
+    if (e.offset >= std::uint64_t(size) || e.length >= std::uint64_t(size)) return false;
     FontTable* table = factory.CreateTable(e.tag, raw && e.tag != kHeadTag);
-    if (table != nullptr) table->SetEntry(e.checkSum, e.offset, e.length);
+    if (table != nullptr) table->SetEntry(e.checksum, e.offset, e.length);
   }
-  return r.ok();
+  return true;
 }
 
 bool OpenTypeFont::Read(IOStream& stream) {
@@ -93,12 +95,7 @@ bool OpenTypeFont::Write(IOStream& stream) {
   factory.SortedTags(tags);
 
   bytes::Writer header;
-  bytes::SearchFields search = bytes::ComputeSearchFields(std::uint32_t(tags.size()), kEntrySize);
-  header.U32(version_);
-  header.U16(tags.size());
-  header.U16(search.searchRange);
-  header.U16(search.entrySelector);
-  header.U16(search.rangeShift);
+  sfnt::WriteOffsetTable(header, version_, std::uint16_t(tags.size()));
   header.Zeros(kEntrySize * tags.size());
   if (!header.ok() || !stream.Seek(0) || !stream.WriteBytes(header.view())) return false;
 
@@ -111,10 +108,7 @@ bool OpenTypeFont::Write(IOStream& stream) {
     if (offset < 0 || offset > INT32_MAX) return false;
     table->SetOffset(std::uint32_t(offset));
     if (!table->Write(stream)) return false;
-    directory.U32(tag);
-    directory.U32(table->GetChecksum());
-    directory.U32(table->GetOffset());
-    directory.U32(table->GetLength());
+    sfnt::WriteDirectoryEntry(directory, {tag, table->GetChecksum(), table->GetOffset(), table->GetLength()});
   }
   if (!stream.Seek(kOffsetTableSize) || !stream.WriteBytes(directory.view())) return false;
 

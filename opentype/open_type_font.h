@@ -35,16 +35,17 @@ class OpenTypeFont {
   virtual bool Write(IOStream& stream);
 
   std::uint32_t GetVersion() const { return version_; }
+  // What the last read found wrong in the table directory (sfnt::DirectoryDamage bits): a
+  // tag listed twice keeps its first entry; overlapping tables are read as they are.
+  std::uint32_t GetDirectoryDamage() const { return directoryDamage_; }
   void SetVersion(std::uint32_t version) { version_ = version; }
 
  private:
-  struct Entry {
-    std::uint32_t tag, checkSum, offset, length;
-  };
   // Reads the directory of `count` entries; false when an entry lies outside the stream.
   bool ReadDirectory(IOStream& stream, std::uint16_t count, bool raw);
 
   std::uint32_t version_ = kVersionOTTO;
+  std::uint32_t directoryDamage_ = 0;
 };
 
 }  // namespace otf

@@ -14,6 +14,21 @@ namespace {
 uint16_t NextKey(uint8_t cipher, uint16_t r) {
   return static_cast<uint16_t>((uint32_t{cipher} + r) * kType1C1 + kType1C2);
 }
+// Skips the white space between eexec and its section (a line end, which may be CR LF):
+// it is not part of the section, whose first byte is never white space. Answers the
+// position of the first byte after it.
+int32_t SkipWhiteSpace(MStream& stream) {
+  for (;;) {
+    const int32_t position = stream.GetPosition();
+    uint8_t byte = 0;
+    int32_t one = 1;
+    stream.Read(one, &byte);
+    if (one != 1 || (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n' && byte != '\f')) {
+      stream.SetPosition(position);
+      return position;
+    }
+  }
+}
 }  // namespace
 
 void Type1Encrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
@@ -53,7 +68,7 @@ bool EexecFilter::Read(int32_t& count, void* buffer) {
     // Sniff the lead bytes: when all are hexadecimal digit characters, the section is
     // hexadecimal text and a decoding filter goes between this filter and its stream.
     MStream& below = *Next();
-    const int32_t position = below.GetPosition();
+    const int32_t position = SkipWhiteSpace(below);
     int hex_digits = 0;
     for (; hex_digits < lead_count_; ++hex_digits) {
       uint8_t byte = 0;

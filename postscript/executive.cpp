@@ -378,7 +378,7 @@ ObjRef NewExecutive(ClassId cls, bool trusted) {
   state.operation_budget = kDefaultOperationBudget;
   state.operations_left = state.operation_budget;
   state.memory_budget = kRunMemoryBudget;
-  state.memory_left = state.memory_budget;
+  state.memory_base = static_cast<int64_t>(LiveBlockBytes());
   WithCleanupOnFailure(
       [&] {
         XStackPush(dicts, systemdict);
@@ -394,13 +394,32 @@ ObjRef NewExecutive(ClassId cls, bool trusted) {
 void SetMemoryBudget(ObjRef executive, int64_t bytes) {
   ExecState& state = StateOf(executive);
   state.memory_budget = std::max<int64_t>(bytes, 0);
-  state.memory_left = state.memory_budget;
+  state.memory_base = static_cast<int64_t>(LiveBlockBytes());
 }
 
 void ChargeMemory(ObjRef executive, int64_t bytes) {
+  const ExecState& state = StateOf(executive);
+  const int64_t held = static_cast<int64_t>(LiveBlockBytes()) - state.memory_base;
+  if (held + std::max<int64_t>(bytes, 0) > state.memory_budget) Failure(kErrNotEnoughMemory, 0);
+}
+
+void ChargeOperations(ObjRef executive, int64_t operations) {
+  if (operations <= 0) return;
   ExecState& state = StateOf(executive);
-  state.memory_left -= std::max<int64_t>(bytes, 0);
-  if (state.memory_left < 0) Failure(kErrNotEnoughMemory, 0);
+  const int64_t before = state.operations_left;
+  state.operations_left -= operations - 1;
+  // Bulk work passes the progress window's turns as single operations would.
+  if (!state.exhausted && (before >> 12) != (state.operations_left >> 12)) ProgressAdvance(0, 0);
+  CountOperation(state);
+}
+
+int64_t ElementWork(ObjRef container, int64_t n) {
+  if (n <= 0) return 0;
+  if (IsStringView(container) ||
+      (container != kNullObject && IsKindOf(container, kClassPSString))) {
+    return (n + kBytesPerOperation - 1) / kBytesPerOperation;
+  }
+  return n;
 }
 
 void SetRunning(ObjRef executive, bool running) {
@@ -447,7 +466,7 @@ void XBatch(ObjRef executive, ObjRef stream, PsTokenHandler handler) {
   state.errors_left = state.error_budget;
   if (outermost) {
     state.operations_left = state.operation_budget;
-    state.memory_left = state.memory_budget;
+    state.memory_base = static_cast<int64_t>(LiveBlockBytes());
     state.exhausted = false;
   }
   XStackClear(OperandStack(executive));
@@ -466,11 +485,16 @@ void XBatch(ObjRef executive, ObjRef stream, PsTokenHandler handler) {
     if (!outermost) SetCurrentFile(executive, outer_file);
     Release(outer_file);
   };
-  WithCleanupOnFailure([&] { lexer.Analyze(source.get()); },
-                       [&] {
-                         XStackClear(OperandStack(executive));
-                         restore();
-                       });
+  WithCleanupOnFailure(
+      [&] {
+        lexer.Analyze(source.get());
+        // A procedure still open at the end of the text never closes: a syntax error.
+        if (state.proc_depth > 0) Failure(kPsErrSyntax, 0);
+      },
+      [&] {
+        XStackClear(OperandStack(executive));
+        restore();
+      });
   restore();
 }
 

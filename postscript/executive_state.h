@@ -15,8 +15,8 @@ struct ExecState {
   int32_t errors_left = 0;
   int64_t operation_budget = 0;
   int64_t operations_left = 0;
-  int64_t memory_budget = 0;
-  int64_t memory_left = 0;  // bytes of strings, arrays and dictionaries the run may still make
+  int64_t memory_budget = 0;  // bytes the objects made by a run may hold at once
+  int64_t memory_base = 0;    // bytes the live objects held when the run began
   int32_t exec_depth = 0;
   int32_t batch_nesting = 0;
   bool exhausted = false;   // the run's budget is spent: every failure passes on
@@ -48,9 +48,17 @@ bool RunFileOperator(ObjRef executive, uint16_t code);
 bool IsTrustedOnlyOperator(uint16_t code);
 // A new array view over copies of the 256 standard-encoding glyph-name literals.
 ObjRef StandardEncodingArray();
-// Charges a run for storage it is about to make; a run that has made its share raises
-// "not enough memory" (-108), which ends the run.
+// Checks a run before it makes `bytes` of storage: when the objects live now, less those
+// live when the run began, and the new bytes exceed the run's memory budget it raises "not
+// enough memory" (-108), which ends the run. Storage freed during the run is room again.
 void ChargeMemory(ObjRef executive, int64_t bytes);
+// Charges a run's operation budget for work beyond one operation: `operations` more, as
+// CountOperation would one by one (raises when the budget is spent).
+void ChargeOperations(ObjRef executive, int64_t operations);
+// The operations that copying, visiting or making `n` elements of `container` costs: one
+// per array or dictionary element, one per kBytesPerOperation string bytes.
+int64_t ElementWork(ObjRef container, int64_t n);
+inline constexpr int64_t kBytesPerOperation = 64;
 // Pushes a new object (count 0); it is freed when the push fails.
 void XPushNew(ObjRef executive, ObjRef made);
 // Replaces the executive's current file (retained).

@@ -52,6 +52,8 @@ void ForAll(ObjRef executive) {
   OwnedRef proc(XPopObject(executive, kClassXProc));
   OwnedRef container(XPopAny(executive));
   if (container.get() != kNullObject && RespondsTo(container, kMsgMDictForAll)) {
+    // The walk copies every entry first.
+    if (IsKindOf(container, kClassDict)) ChargeOperations(executive, DictGetCount(container));
     ForAllContext context{executive, proc};
     // The walk goes over a copy, so the procedure may change the dictionary.
     Send(container, kMsgMDictForAll, reinterpret_cast<void*>(&ForAllEntry), &context, 1);

@@ -1,6 +1,7 @@
 // File and printing operators: file, writestring, run, start, currentfile, closefile,
 // eexec, readstring, =, ==, print, pstack, prompt.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "postscript/eexec_filter.h"
@@ -66,9 +67,14 @@ void CloseFile(ObjRef executive) {
     Failure(kPsErrFile, 0);
   }
   if (IsFilterObject(stream)) {
-    ObjRef bottom = static_cast<ObjRef>(Send(stream, kMsgFilterGetStream));
-    while (IsFilterObject(bottom)) bottom = static_cast<ObjRef>(Send(bottom, kMsgFilterGetStream));
-    Send(stream, kMsgFilterSetStream, bottom);
+    // Each step of the walk may answer an object made for a filter that had none (count
+    // 0); it is held while it is looked at and released after, so none is left behind.
+    auto next_of = [](ObjRef filter) {
+      return Retain(static_cast<ObjRef>(Send(filter, kMsgFilterGetStream)));
+    };
+    auto bottom = std::make_unique<OwnedRef>(next_of(stream));
+    while (IsFilterObject(*bottom)) bottom = std::make_unique<OwnedRef>(next_of(*bottom));
+    Send(stream, kMsgFilterSetStream, bottom->get());
     return;
   }
   Send(stream, kMsgMStreamClose);

@@ -16,6 +16,9 @@ namespace {
 
 // Dictionaries made by dict may be asked for at most this many entries.
 constexpr int32_t kMaxDictRequest = 65535;
+// A dictionary keeps its entries sorted, so a new key moves the entries after it; moving
+// this many counts as one operation.
+constexpr int32_t kEntriesPerOperation = 256;
 
 int32_t MarkDepth(ObjRef executive) {
   const ObjRef operands = OperandStack(executive);
@@ -43,6 +46,12 @@ ObjRef KeyOf(ObjRef obj) {
   return DictKeyOf(obj);
 }
 
+// Charges the run for the entries a new key may move in the dictionary.
+void ChargeInsertion(ObjRef executive, ObjRef dict, ObjRef key) {
+  if (!IsKindOf(dict, kClassDict) || DictKnows(dict, key)) return;
+  ChargeOperations(executive, DictGetCount(dict) / kEntriesPerOperation);
+}
+
 // The topmost dictionary of the dictionary stack that knows the key, or none.
 ObjRef WhereDefined(ObjRef executive, ObjRef key) {
   const ObjRef dicts = DictStack(executive);
@@ -61,12 +70,14 @@ void Copy(ObjRef executive) {
     if (source.get() == kNullObject || !IsKindOf(source, ClassOf(destination))) {
       Failure(kPsErrType, 0);
     }
+    ChargeOperations(executive, ElementWork(source, ContainerLength(source)));
     ViewPutInterval(destination, 0, source);
     XPushObject(executive, destination);
     return;
   }
   const int32_t n = XPopInteger(executive);
   if (n < 0 || n > XStackDepth(OperandStack(executive))) Failure(kPsErrStackUnderflow, 0);
+  ChargeOperations(executive, n);
   for (int32_t i = 0; i < n; ++i) XecutivePushPeek(executive, n - 1);
 }
 
@@ -90,6 +101,7 @@ void Put(ObjRef executive) {
   OwnedRef container(XPopAny(executive));
   if (container.get() != kNullObject && RespondsTo(container, kMsgMDictPut)) {
     ChargeMemory(executive, 8);
+    ChargeInsertion(executive, container, KeyOf(key));
     Send(container, kMsgMDictPut, KeyOf(key), value.get());
     return;
   }
@@ -178,6 +190,7 @@ bool RunDictOperator(ObjRef executive, uint16_t code) {
       OwnedRef key(XPopAny(executive));
       if (StateOf(executive).save_depth > 0) return true;
       ChargeMemory(executive, 8);
+      ChargeInsertion(executive, TopDict(executive), KeyOf(key));
       Send(TopDict(executive), kMsgMDictPut, KeyOf(key), value.get());
       return true;
     }

@@ -20,6 +20,7 @@ constexpr int kMaxBindDepth = 64;
 
 void Bind(ObjRef executive, ObjRef proc, int depth, std::unordered_set<ObjRef>& seen) {
   if (depth > kMaxBindDepth || !seen.insert(ViewStorage(proc)).second) return;
+  ChargeOperations(executive, ViewCount(proc));
   for (int32_t i = 0; i < ViewCount(proc); ++i) {
     const ObjRef element = ContainerGet(proc, i);
     if (IsProc(element)) {
@@ -41,6 +42,7 @@ void Cvx(ObjRef executive) {
   if (IsKindOf(obj, kClassXLiteral)) {
     XPushObject(executive, XLiteralName(obj));
   } else if (IsArrayView(obj) && !IsProc(obj)) {
+    ChargeOperations(executive, ViewCount(obj));
     XPushNew(executive, ProcFromArray(obj));
   }
 }
@@ -51,6 +53,7 @@ void Cvs(ObjRef executive) {
   OwnedRef obj(XPopAny(executive));
   const std::string text = ObjectText(obj, false);
   if (text.size() > size_t(ViewCount(string))) Failure(kPsErrRange, 0);
+  ChargeOperations(executive, ElementWork(string, static_cast<int64_t>(text.size())));
   OwnedRef part(Retain(ViewGetInterval(string, 0, static_cast<int32_t>(text.size()))));
   OwnedRef source(Retain(NewSharedString(text)));
   ViewPutInterval(part, 0, source);
@@ -107,6 +110,7 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t n = XPopInteger(executive);
       if (n < 0 || n > kPsMaxStringLength) Failure(kPsErrRange, 0);
       ChargeMemory(executive, n);
+      ChargeOperations(executive, n / kBytesPerOperation);
       XPushNew(executive, NewSharedStringOfSpaces(n));
       return true;
     }
@@ -114,6 +118,7 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t n = XPopInteger(executive);
       if (n < 0 || n > kPsMaxArrayLength) Failure(kPsErrRange, 0);
       ChargeMemory(executive, int64_t{n} * 4);
+      ChargeOperations(executive, int64_t{n} * 4 / kBytesPerOperation);
       XPushNew(executive, NewArrayView(kClassSharedArray, n));
       return true;
     }
@@ -121,6 +126,7 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t count = XPopInteger(executive);
       const int32_t index = XPopInteger(executive);
       OwnedRef view(XPopAny(executive));
+      ChargeOperations(executive, ElementWork(view, count));
       XPushNew(executive, ViewGetInterval(view, index, count));
       return true;
     }
@@ -129,6 +135,7 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t index = XPopInteger(executive);
       OwnedRef view(XPopAny(executive));
       if (!IsView(view) || !IsView(source)) Failure(kPsErrType, 0);
+      ChargeOperations(executive, ElementWork(source, ViewCount(source)));
       ViewPutInterval(view, index, source);
       return true;
     }

@@ -85,6 +85,10 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 
 constexpr int16_t kSingleKinds[21] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12};
 
+// States of the tables that the machine treats specially.
+constexpr int16_t kHexState = 9;
+constexpr int16_t kCommentState = 11;
+
 bool IsOctal(int c) { return c >= '0' && c <= '7'; }
 
 // The value of a hex digit character (callers pass only classes 1, 4 and 5).
@@ -119,8 +123,12 @@ int PSLexer::NextByte() {
 
 void PSLexer::Append(int c) {
   // A token longer than the buffer is refused; keeping only its tail would hand over a
-  // corrupted name or string.
-  if (length_ >= kLexBufferSize) Failure(kPsErrSyntax, 0);
+  // corrupted name or string. A comment carries no data: past the buffer it is skipped to
+  // its line end, and its first bytes are handed over.
+  if (length_ >= kLexBufferSize) {
+    if (machine_.state == kCommentState) return;
+    Failure(kPsErrSyntax, 0);
+  }
   buffer_[size_t(length_++)] = static_cast<char>(c);
 }
 
@@ -213,6 +221,7 @@ void PSLexer::ReadEscape(int& c, bool& store) {
 
 void PSLexer::ReadString() {
   int nesting = 1;
+  bool ended = false;
   for (;;) {
     int c = NextByte();
     if (c < 0) break;
@@ -224,10 +233,15 @@ void PSLexer::ReadString() {
       continue;
     }
     if (c == '(') ++nesting;
-    if (c == ')' && --nesting == 0) break;
+    if (c == ')' && --nesting == 0) {
+      ended = true;
+      break;
+    }
     Append(c);
   }
   machine_.state = 0;
+  // A stream that ends inside a string is a syntax error: the string has no end.
+  if (!ended && stream_ != nullptr) Failure(kPsErrSyntax, 0);
   HandOver(kTokenString);
 }
 
@@ -238,6 +252,12 @@ void PSLexer::Run() {
     const uint8_t cls = kClasses[size_t(c)];
     machine_.previous = machine_.state;
     const Cell cell = kTransitions[size_t(machine_.state)][cls];
+    // A hex string ends only at '>': any other character that is neither a hex digit nor
+    // white space is a syntax error. A second '<' right after the first is the dictionary
+    // mark "<<", which this subset reads as nothing.
+    if (machine_.state == kHexState && cell.next == 0 && !(c == '<' && length_ == 0)) {
+      Failure(kPsErrSyntax, 0);
+    }
     machine_.state = cell.next;
     if ((cell.next == 0 || cell.star) && length_ > 0) {
       HandOver(kStates[size_t(machine_.previous)].kind);
@@ -272,8 +292,14 @@ void PSLexer::Analyze(MStream* stream) {
                          machine_ = saved;
                          length_ = 0;
                        });
-  // A token still pending at the end of a stream is handed over, so a file that ends
-  // without a blank keeps its last token.
+  // A stream that ends inside a hex string is a syntax error. A token still pending at
+  // the end of a stream is handed over, so a file that ends without a blank keeps its last
+  // token.
+  if (stream != nullptr && machine_.state == kHexState) {
+    machine_ = {};
+    length_ = 0;
+    Failure(kPsErrSyntax, 0);
+  }
   if (stream != nullptr && length_ > 0) {
     const int16_t kind = kStates[size_t(machine_.state)].kind;
     machine_ = {};

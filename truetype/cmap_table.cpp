@@ -1,7 +1,9 @@
 #include "truetype/cmap_table.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
+#include <utility>
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
@@ -11,7 +13,10 @@
 namespace truetype {
 namespace {
 
-constexpr uint32_t kMaxEncodingRecords = 256;
+// Code-map cells (16-bit glyph slots) the subtables of one table may hold in all: eight full
+// 16-bit maps, and more in proportion to the table's bytes.
+constexpr uint64_t kMapCellFloor = 8 * 65536;
+constexpr uint64_t kMapCellsPerByte = 512;
 constexpr uint32_t kCodeCount = 65536;
 constexpr uint32_t kFormat0Size = 256;
 constexpr uint32_t kLastUnicode = 0x10FFFF;
@@ -257,18 +262,39 @@ int32_t cmapTABLE::Load() {
     error_ = kTTReadFailure;
     return 0;
   }
-  if (numTables > kMaxEncodingRecords) return 1;
-  for (uint16_t i = 0; i < numTables; ++i) {
+  // Records often share a subtable: each offset is read once and its other records are
+  // added to it. Each subtable read holds a code map, so their number is bounded in
+  // proportion to the table's bytes; the records past that bound are dropped as damage.
+  std::map<uint32_t, TTcmapSubtable*> readAt;
+  uint64_t mapBudget = kMapCellFloor + kMapCellsPerByte * bytes.size();
+  bool dropped = false;
+  for (uint32_t i = 0; i < numTables; ++i) {
     const uint16_t platform = r.U16(), encoding = r.U16();
     const uint32_t subOffset = r.U32();
     if (!r.ok()) {
       error_ = kTTReadFailure;
       return 0;
     }
+    if (auto shared = readAt.find(subOffset); shared != readAt.end()) {
+      if (!FindSubtable(platform, encoding)) shared->second->AddEncodingRecord(platform, encoding);
+      continue;
+    }
+    const bool known = FindSubtable(platform, encoding) != nullptr;
     TTcmapSubtable* sub = GetOrAddDefaultSubtable(platform, encoding);
     if (!sub) return 0;
     sub->offset = subOffset;
     if (!ReadSubtable(r, *sub, subOffset)) return 0;
+    const uint64_t cells = sub->map.size() + 3 * uint64_t(sub->groups.size()) + sub->rawBytes.size() / 2;
+    if (cells > mapBudget && !known) {
+      RemoveSubtable(GetChildCount() - 1);
+      dropped = true;
+      continue;
+    }
+    mapBudget -= std::min(mapBudget, cells);
+    readAt[subOffset] = sub;
+  }
+  if (dropped) {
+    if (TTF* font = Font()) font->NoteDamage(kTTDamageCmapRanges);
   }
   // Reading changes nothing: the table and its subtables are as read.
   state_ = kTTRead;
@@ -512,9 +538,10 @@ int32_t cmapTABLE::Save() {
   std::vector<Record> records;
   for (int32_t i = 0; TTcmapSubtable* s = GetSubtable(i); ++i)
     for (int32_t j = 0; TTcmapTable* e = s->GetEncodingRecord(j); ++j) records.push_back({e, s});
-  // Registry order, pairs outside the registry last.
+  // Readers look records up by binary search: they go in (platform, encoding) order.
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-    return static_cast<uint32_t>(a.record->registryRow) < static_cast<uint32_t>(b.record->registryRow);
+    return std::pair(a.record->platformId, a.record->encodingId) <
+           std::pair(b.record->platformId, b.record->encodingId);
   });
   if (records.size() > 0xFFFF) {
     error_ = kTTInvalid;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sfnt/cmap_format4.h"
 #include "truetype/tt_object.h"
 
 namespace bytes {
@@ -114,17 +115,9 @@ class cmapTABLE : public TTF_TABLE {
   uint16_t scratch_ = 0;
 };
 
-// Format 4 segments as the optimiser leaves them: runs of codes either carried by an idDelta
-// (delta) or by a glyph array.
-struct CmapSegment {
-  uint32_t start = 0;
-  uint32_t length = 0;
-  uint32_t unused = 0;
-  uint32_t leadingRun = 0;
-  uint32_t delta = 0;
-};
-std::vector<CmapSegment> OptimiseFormat4Segments(const std::vector<uint16_t>& map);
-// The format 4 body that follows format, length and language.
-void WriteFormat4Body(bytes::Writer& w, const std::vector<uint16_t>& map);
+// The format 4 encoder is the sfnt layer's.
+using sfnt::CmapSegment;
+using sfnt::OptimiseFormat4Segments;
+using sfnt::WriteFormat4Body;
 
 }  // namespace truetype

@@ -227,11 +227,18 @@ glyfTABLE::Measures glyfTABLE::MeasureAll() const {
 void glyfTABLE::RemoveGlyphs(int32_t first, int32_t end) {
   if (first < 0 || end > GetChildCount() || first >= end) return;
   auto inRange = [&](uint16_t gi) { return gi >= first && gi < end; };
+  // A composite read on demand knows its components only once loaded: every kept composite is
+  // loaded before its components are tested, and unloaded again when nothing changed it.
+  std::vector<TTGLYPH*> loadedHere;
   for (int32_t i = 0; i < GetChildCount(); ++i) {
     if (i >= first && i < end) continue;
     TTGLYPH* g = GetGlyph(i);
-    if (g && g->kind == kGlyphComposite &&
-        std::any_of(g->components.begin(), g->components.end(),
+    if (!g || g->kind != kGlyphComposite) continue;
+    if (!g->resident && !g->loaded) {
+      g->LoadOnDemand(true);
+      loadedHere.push_back(g);
+    }
+    if (std::any_of(g->components.begin(), g->components.end(),
                     [&](const TTComponent& c) { return inRange(c.glyphIndex); }))
       g->Decompose();
   }
@@ -240,17 +247,14 @@ void glyfTABLE::RemoveGlyphs(int32_t first, int32_t end) {
     if (i >= first && i < end) continue;
     TTGLYPH* g = GetGlyph(i);
     if (!g || g->kind != kGlyphComposite) continue;
-    bool renumbered = false;
     for (TTComponent& c : g->components)
       if (c.glyphIndex >= end) {
         c.glyphIndex = static_cast<uint16_t>(c.glyphIndex - (end - first));
-        renumbered = true;
+        g->resident = 1;
       }
-    if (renumbered) {
-      g->LoadOnDemand(true);
-      g->resident = 1;
-    }
   }
+  for (TTGLYPH* g : loadedHere)
+    if (!g->resident) g->Unload();
   RemoveChildren(first, end - 1);
   for (int32_t i = 0; i < GetChildCount(); ++i) GetGlyph(i)->glyphIndex = static_cast<uint16_t>(i);
   state_ = kTTChanged;

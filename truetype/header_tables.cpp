@@ -326,6 +326,25 @@ void maxpTABLE::Reset() {
 }
 
 // Version 0.5 (fonts with PostScript outlines) has only the glyph count.
+namespace {
+
+// The glyphs the outline tables can hold: no more than a listed loca has locations for (one
+// entry more than glyphs), so that a count the file merely claims never decides how much is
+// built.
+int32_t LocatedGlyphCount(TTF* font, uint16_t claimed) {
+  const locaTABLE* loca = font->GetLoca();
+  if (!loca) return claimed;
+  const headTABLE* head = font->GetHead();
+  const uint32_t entrySize = head && head->indexToLocFormat == 0 ? 2 : 4;
+  const uint32_t entries = loca->GetDirectoryLength() / entrySize;
+  const int32_t located = entries > 0 ? static_cast<int32_t>(std::min<uint32_t>(entries - 1, 0xFFFF)) : 0;
+  if (claimed <= located) return claimed;
+  font->NoteDamage(kTTDamageGlyphCount);
+  return located;
+}
+
+}  // namespace
+
 int32_t maxpTABLE::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
@@ -345,9 +364,9 @@ int32_t maxpTABLE::Load() {
     maxStackElements = r.U16(), maxSizeOfInstructions = r.U16();
     maxComponentElements = r.U16(), maxComponentDepth = r.U16();
   }
-  const TTF* font = Font();
+  TTF* font = Font();
   glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
-  if (glyf && glyf->GetState() != kTTRead) glyf->CreateGlyphs(numGlyphs);
+  if (glyf && glyf->GetState() != kTTRead) glyf->CreateGlyphs(LocatedGlyphCount(font, numGlyphs));
   return 1;
 }
 

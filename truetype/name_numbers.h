@@ -19,6 +19,10 @@ static_assert(sizeof(NAME_NUMBERS_RECORD) == 88);
 
 // The one list, built before the program proper starts and cleared at exit. Its default entry
 // is all zero bytes (the array clears it when set up), and it grows four records at a time.
-fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords();
+// The array raises when it cannot grow, and this library never throws: the list is seen
+// read-only, and records are added through AppendNameNumbersRecord, which answers false when
+// memory runs out (the list is then unchanged).
+const fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords();
+bool AppendNameNumbersRecord(const NAME_NUMBERS_RECORD& record);
 
 }  // namespace truetype

@@ -200,10 +200,13 @@ TTF_TABLE* OS2TABLE::Build() {
   }
 
   // Windows ascent and descent from the 8-bit characters, else from the first glyphs.
+  // The extremes are compared as signed values: a glyph below the baseline has a negative
+  // yMax, which must not count as a tall one. Neither value goes below 0.
   if (usWinAscent == 0 && usWinDescent == 0) {
+    int32_t ascent = 0, descent = 0;
     auto extend = [&](const TTGLYPH* g) {
-      usWinAscent = std::max<uint16_t>(usWinAscent, static_cast<uint16_t>(g->yMax));
-      usWinDescent = std::max<uint16_t>(usWinDescent, static_cast<uint16_t>(-g->yMin));
+      ascent = std::max<int32_t>(ascent, g->yMax);
+      descent = std::max<int32_t>(descent, -int32_t(g->yMin));
     };
     if (map) {
       for (uint32_t code = 0; code < 256; ++code) {
@@ -213,8 +216,10 @@ TTF_TABLE* OS2TABLE::Build() {
           extend(font->GetGlyph(static_cast<int32_t>(glyph)));
       }
     }
-    if (usWinAscent == 0 && usWinDescent == 0)
+    if (ascent == 0 && descent == 0)
       for (int32_t i = 0; i < std::min(256, glyphCount); ++i) extend(font->GetGlyph(i));
+    usWinAscent = static_cast<uint16_t>(ascent);
+    usWinDescent = static_cast<uint16_t>(descent);
   }
   usWinAscent = static_cast<uint16_t>(usWinAscent + font->GetBoundingBoxMargin());
   usWinDescent = static_cast<uint16_t>(usWinDescent + font->GetBoundingBoxMargin());

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bytes/code_pages.h"
 #include "truetype/tt_object.h"
 
 namespace truetype {
@@ -96,9 +97,11 @@ const KeyNameEntry kWeightClasses[] = {
 #undef WEIGHT
 #undef NAMEID
 
-const uint16_t kWinAnsi[256] = {
-#include "truetype/win_ansi.inc"
-};
+// Windows ANSI: code page 1252 with 0x80, 0x8E and 0x9E kept as themselves.
+uint16_t WinAnsi(uint8_t byte) {
+  if (byte == 0x80 || byte == 0x8E || byte == 0x9E) return byte;
+  return static_cast<uint16_t>(bytes::CodePageTable(bytes::CodePage::kCp1252)[byte]);
+}
 
 struct FamilyClassSpec {
   int kind;  // 0 class with subclasses, 1 reserved class, 2 assigned subclass
@@ -196,10 +199,10 @@ int32_t FindUnicodeRange(const char* name) {
 
 int32_t WinAnsiIndex(uint16_t code) {
   for (int32_t b = 0; b < 256; ++b)
-    if (kWinAnsi[b] == code) return b;
+    if (WinAnsi(static_cast<uint8_t>(b)) == code) return b;
   return -1;
 }
 
-uint16_t WinAnsiToUnicode(uint8_t byte) { return kWinAnsi[byte]; }
+uint16_t WinAnsiToUnicode(uint8_t byte) { return WinAnsi(byte); }
 
 }  // namespace truetype

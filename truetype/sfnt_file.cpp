@@ -9,6 +9,7 @@
 #include "bytes/safe_replace.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
+#include "sfnt/table_directory.h"
 #include "truetype/cmap_table.h"
 #include "truetype/device_tables.h"
 #include "truetype/glyf_table.h"
@@ -214,26 +215,28 @@ int32_t TTF::ReadDirectory(TTF_FILE* stream, int32_t mode) {
   ClearIndex();
   unregistered_.clear();
   std::vector<uint8_t> header;
-  if (!ReadRange(baseOffset_, 12, header)) return 0;
-  bytes::Reader r(header.data(), header.size());
-  version_ = r.U32();
-  const uint16_t numTables = r.U16();
-  searchRange_ = r.U16();
-  entrySelector_ = r.U16();
-  rangeShift_ = r.U16();
+  if (!ReadRange(baseOffset_, sfnt::kOffsetTableSize, header)) return 0;
+  const sfnt::OffsetTable offsets = sfnt::ParseOffsetTable(header);
+  version_ = offsets.version;
+  searchRange_ = offsets.searchRange;
+  entrySelector_ = offsets.entrySelector;
+  rangeShift_ = offsets.rangeShift;
   std::vector<uint8_t> dir;
-  if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
-  bytes::Reader d(dir.data(), dir.size());
-  // A tag listed twice would be written back twice, which no reader accepts: the first entry
-  // of a tag is kept and later ones are dropped (Apple's bitmap tags count as their twins').
+  if (!ReadRange(baseOffset_ + sfnt::kOffsetTableSize, sfnt::kDirectoryEntrySize * offsets.numTables, dir))
+    return 0;
+  // The directory keeps the first entry of a tag; Apple's bitmap tags also count as their
+  // twins' here, so that a font holding both keeps one.
+  const sfnt::TableDirectory directory =
+      sfnt::ParseTableDirectory(offsets, dir, static_cast<uint64_t>(std::max(ResolveInput()->GetLength(), 0)));
+  if (directory.damage & sfnt::kDirectoryOverlap) NoteDamage(kTTDamageTableOverlap);
   std::vector<uint32_t> seen;
   auto firstOf = [&seen](uint32_t tag) {
     if (std::find(seen.begin(), seen.end(), tag) != seen.end()) return false;
     seen.push_back(tag);
     return true;
   };
-  for (uint16_t i = 0; i < numTables; ++i) {
-    DirEntry e{d.U32(), d.U32(), d.U32(), d.U32()};
+  for (const sfnt::DirectoryEntry& entry : directory.entries) {
+    const DirEntry e{entry.tag, entry.checksum, entry.offset, entry.length};
     int32_t id = FindTableId(e.tag);
     const uint32_t keptTag = id == kIdBdat ? MakeTag("EBDT") : id == kIdBloc ? MakeTag("EBLC") : e.tag;
     if (!firstOf(keptTag)) continue;
@@ -275,6 +278,7 @@ int32_t TTF::LoadTable(int32_t id) {
 }
 
 int32_t TTF::Load() {
+  readFailed_ = true;
   if (!ReadDirectory(in_, 0)) return 0;
   int32_t lastError = kTTNoError;
   for (int32_t id : kLoadOrder) {
@@ -283,7 +287,8 @@ int32_t TTF::Load() {
   for (int32_t i = 0; i < GetChildCount(); ++i)
     if (!LoadChild(i)) lastError = error_;
   error_ = lastError;
-  return lastError == kTTNoError;
+  readFailed_ = lastError != kTTNoError;
+  return !readFailed_;
 }
 
 namespace {
@@ -325,6 +330,8 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageNoLongMetrics, "the horizontal header lists no advance widths: every advance was read as 0");
   add(kTTDamageCmapRanges, "character-map entries pointing outside their table were dropped");
   add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
+  add(kTTDamageGlyphCount, "the glyph count (maxp) exceeds the glyph locations (loca): only the located glyphs were read");
+  add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
   return text;
 }
 
@@ -335,7 +342,7 @@ int32_t TTF::Save() {
     return 0;
   }
   error_ = kTTNoError;
-  if (damage_ && !repairsAccepted_) {
+  if (readFailed_ || (damage_ && !repairsAccepted_)) {
     error_ = kTTDamaged;
     return 0;
   }
@@ -445,12 +452,24 @@ bool HoldsGlyphIndicesAsRawBytes(const TTF_TABLE* table) {
   return table && typeid(*table) == typeid(TTF_TABLE) && table->GetData(nullptr) > 0;
 }
 
+// The tables that refer to glyphs by index and that this library may hold as raw bytes.
+constexpr uint32_t kTablesNumberingGlyphs[] = {MakeTag("kern"), MakeTag("GDEF"), MakeTag("GPOS"),
+                                               MakeTag("GSUB")};
+
+const TTF_TABLE* TableWithTag(const TTF& font, uint32_t tag) {
+  for (int32_t i = 0; i < font.GetChildCount(); ++i)
+    if (auto* t = dynamic_cast<const TTF_TABLE*>(font.GetChild(i)); t && t->GetTag() == tag) return t;
+  return nullptr;
+}
+
 }  // namespace
 
 int32_t TTF::DeleteGlyphs(int32_t first, int32_t last) {
   const int32_t count = GetGlyphCount();
-  if (!(first > 0 && first < count && first < last && last <= count) ||
-      HoldsGlyphIndicesAsRawBytes(GetKern())) {
+  const bool rawGlyphTables =
+      std::any_of(std::begin(kTablesNumberingGlyphs), std::end(kTablesNumberingGlyphs),
+                  [this](uint32_t tag) { return HoldsGlyphIndicesAsRawBytes(TableWithTag(*this, tag)); });
+  if (!(first > 0 && first < count && first < last && last <= count) || rawGlyphTables) {
     error_ = kTTInvalid;
     return 1;
   }

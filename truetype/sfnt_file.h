@@ -54,6 +54,8 @@ enum TTDamage : uint32_t {
   kTTDamageNoLongMetrics = 2, // numberOfHMetrics 0: every advance width read as 0
   kTTDamageCmapRanges = 4,    // character-map entries outside their table or ranges were dropped
   kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
+  kTTDamageGlyphCount = 16,   // maxp claimed more glyphs than loca locates: the count was cut
+  kTTDamageTableOverlap = 32, // two directory entries share bytes: one table reads another's
 };
 
 class TTF : public TTStreamed {
@@ -104,7 +106,8 @@ class TTF : public TTStreamed {
 
   int32_t SetTable(int32_t id, TTF_TABLE* table);
   int32_t RemoveTable(int32_t id);
-  // Drops the glyphs first … last − 1 (glyph 0 stays); 0 on success.
+  // Drops the glyphs first … last − 1 (glyph 0 stays); 0 on success. Refused (1, kTTInvalid)
+  // while a table that numbers glyphs is held as raw bytes (kern, GDEF, GPOS, GSUB).
   int32_t DeleteGlyphs(int32_t first, int32_t last);
   TTGLYPH* AddGlyph(const char* name, int32_t kind, int16_t xMin, int16_t yMin, int16_t xMax,
                     int16_t yMax);
@@ -131,6 +134,9 @@ class TTF : public TTStreamed {
   std::string DescribeDamage() const;
   void NoteDamage(uint32_t damage) { damage_ |= damage; }
   void AcceptRepairs() { repairsAccepted_ = true; }
+  // A read that failed (Load answered 0) leaves tables half read: such a font is never written,
+  // accepted repairs or not (Save answers 0 with kTTDamaged).
+  bool ReadFailed() const { return readFailed_; }
 
   // searchRange, entrySelector and rangeShift of a directory of n tables.
   static void SearchFields(int32_t n, uint16_t* searchRange, uint16_t* entrySelector,
@@ -152,6 +158,7 @@ class TTF : public TTStreamed {
   std::vector<int32_t> unregistered_;
   uint32_t damage_ = 0;
   bool repairsAccepted_ = false;
+  bool readFailed_ = false;
 };
 
 }  // namespace truetype

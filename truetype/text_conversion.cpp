@@ -1,27 +1,11 @@
 #include "truetype/text_conversion.h"
 
-#include <array>
 #include <cstring>
+
+#include "bytes/code_pages.h"
 
 namespace truetype {
 namespace {
-
-constexpr char16_t kMacHigh[128] = {
-#include "truetype/mac_roman.inc"
-};
-
-// Reverse of kMacHigh for the characters above ASCII; 0 = not in the code page.
-struct MacReverse {
-  std::array<uint8_t, 0x10000> byteOf{};
-  MacReverse() {
-    for (int b = 0; b < 128; ++b) byteOf[kMacHigh[b]] = static_cast<uint8_t>(0x80 + b);
-  }
-};
-
-const MacReverse& Reverse() {
-  static const MacReverse table;
-  return table;
-}
 
 std::string_view ZeroTerminated(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
@@ -31,34 +15,8 @@ std::u16string_view ZeroTerminated(const char16_t* s) {
 
 }  // namespace
 
-std::u16string MacRomanToUtf16(std::string_view mac) {
-  std::u16string out;
-  out.reserve(mac.size());
-  for (const char c : mac) {
-    const auto b = static_cast<uint8_t>(c);
-    out += b < 0x80 ? static_cast<char16_t>(b) : kMacHigh[b - 0x80];
-  }
-  return out;
-}
-
 std::string Utf16ToMacRoman(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size());
-  const MacReverse& rev = Reverse();
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    const char16_t u = utf16[i];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-      continue;
-    }
-    // A surrogate pair is one character the code page lacks.
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF)
-      ++i;
-    const uint8_t b = rev.byteOf[u];
-    out += b ? static_cast<char>(b) : kMacDefaultChar;
-  }
-  return out;
+  return *bytes::Utf16ToCodePage(bytes::CodePage::kMacRoman, utf16, kMacDefaultChar);
 }
 
 void Utf8ToMacRoman(int32_t, int32_t, const char* source, int32_t length, char* destination,

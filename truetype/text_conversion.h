@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/code_pages.h"
 #include "bytes/utf.h"
 
 namespace truetype {
@@ -17,7 +18,7 @@ inline constexpr char kMacDefaultChar = '?';
 using bytes::Utf16ToUtf8;
 using bytes::Utf8ToUtf16;
 using bytes::Utf8SequenceLength;
-std::u16string MacRomanToUtf16(std::string_view mac);
+using bytes::MacRomanToUtf16;
 std::string Utf16ToMacRoman(std::u16string_view utf16);
 
 // Converts `length` bytes of UTF-8 at `source` to Macintosh Roman. Nothing happens without a

@@ -51,6 +51,19 @@ void RunLoop(HWND dialog) {
   }
 }
 
+void AbandonModalDialog(HWND dialog, HWND owner, bool disabledHere) {
+  const HWND capture = GetCapture();
+  if (capture != nullptr && (capture == dialog || IsDescendant(dialog, capture))) ReleaseCapture();
+  if (IsWindow(dialog) && HasDialogData(dialog)) {
+    DialogData& data = DialogDataOf(dialog);
+    disabledHere = disabledHere || data.ownerDisabled;
+    data.ownerDisabled = false;
+    data.ended = true;
+  }
+  if (disabledHere && owner != nullptr && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+}
+
 }  // namespace
 
 namespace winapi::detail {
@@ -66,9 +79,16 @@ INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE ins
       EnableWindow(owner, FALSE);
       DialogDataOf(dialog).ownerDisabled = disabledHere = true;
     }
-    ShowWindow(dialog, SW_SHOWNORMAL);
-    UpdateWindow(dialog);
-    RunLoop(dialog);
+    try {
+      ShowWindow(dialog, SW_SHOWNORMAL);
+      UpdateWindow(dialog);
+      RunLoop(dialog);
+    } catch (...) {
+      // A failure unwinding through the loop takes the dialog with it: the owner is enabled
+      // again, the capture the dialog or its items held is let go and the dialog is gone.
+      AbandonModalDialog(dialog, owner, disabledHere);
+      throw;
+    }
   }
   INT_PTR result = IDCANCEL;
   if (IsWindow(dialog) && HasDialogData(dialog)) {

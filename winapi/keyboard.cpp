@@ -4,6 +4,7 @@
 
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
+#include "winapi/menu.h"
 
 using namespace winapi::detail;
 
@@ -52,6 +53,55 @@ char16_t CharacterFor(const ThreadQueue& q, int vk) {
 struct AcceleratorTable : Object {
   std::vector<ACCEL> entries;
 };
+
+// Where a command sits in a window's menu: the popups that lead to it (each with its place
+// in the one above) and the item's position in the last menu of the path.
+struct MenuPath {
+  std::vector<std::pair<HMENU, int>> popups;
+  HMENU menu = nullptr;
+  int position = -1;
+};
+
+// Looks for the command in `menu` and its popups, depth first; the depth is bounded because a
+// menu may hold itself as a popup.
+bool FindCommand(HMENU menu, UINT command, MenuPath& path, int depth = 0) {
+  if (menu == nullptr || depth > 16) return false;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU popup = GetSubMenu(menu, i)) {
+      path.popups.emplace_back(popup, i);
+      if (FindCommand(popup, command, path, depth + 1)) return true;
+      path.popups.pop_back();
+    } else if (GetMenuItemID(menu, i) == command) {
+      path.menu = menu;
+      path.position = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether an accelerator's command may go to the window. A command that is an item of the
+// window's menu is checked as a user choosing it would find it: the window first hears
+// WM_INITMENU and WM_INITMENUPOPUP for the menus on the way (so that it can bring their items
+// up to date), and then a grayed or disabled item, or a minimised window, sends nothing. A
+// disabled window takes no commands at all.
+bool CommandAvailable(HWND hwnd, UINT command) {
+  if (!IsWindowEnabled(hwnd)) return false;
+  const HMENU bar = GetMenu(hwnd);
+  MenuPath path;
+  if (!FindCommand(bar, command, path)) return true;
+  if (IsIconic(hwnd)) return false;
+  Send(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  for (const auto& [popup, place] : path.popups) {
+    if (!IsWindow(hwnd) || !IsMenu(popup)) return false;
+    Send(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(place, FALSE));
+  }
+  if (!IsWindow(hwnd) || !IsMenu(path.menu)) return false;
+  // The state as the window left it after bringing the menus up to date.
+  const UINT state = GetMenuState(path.menu, static_cast<UINT>(path.position), MF_BYPOSITION);
+  return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
 
 }  // namespace
 
@@ -112,8 +162,9 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {
       if (!character || a.key != (msg->wParam & 0xFFFF)) continue;
       if (((a.fVirt & FALT) != 0) != alt) continue;
     }
-    // An accelerator reports as a command from no control, with 1 in the high word.
-    Send(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+    // An accelerator reports as a command from no control, with 1 in the high word. A key
+    // that matches is taken even when its command may not be sent.
+    if (CommandAvailable(hwnd, a.cmd)) Send(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
     return 1;
   }
   return 0;

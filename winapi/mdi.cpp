@@ -469,6 +469,11 @@ LRESULT DefFrameProcW(HWND hwnd, HWND client, UINT message, WPARAM wParam, LPARA
           SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c->children[id - c->firstChild]), 0);
           return 0;
         }
+        if (id == c->firstChild + kMaxListed && c->children.size() > kMaxListed) {
+          const std::vector<HWND> windows = c->children;  // the dialog may change the list
+          SelectMdiWindow(client, windows, c->active);
+          return 0;
+        }
         // The maximised child's bar buttons act on it.
         if ((id == SC_MINIMIZE || id == SC_RESTORE || id == SC_CLOSE) && c->barButtons && c->active != nullptr) {
           SendMessageW(c->active, WM_SYSCOMMAND, id, 0);

@@ -77,18 +77,36 @@ class Tracker {
   // Runs until an item is chosen or the menu is dismissed; the chosen command or 0.
   UINT Run(int openIndex, bool selectFirst, POINT at = POINT{}) {
     Notify(WM_INITMENU, reinterpret_cast<WPARAM>(root_), 0);
-    stack_.push_back(Level{root_, -1, nullptr});
-    if (bar_) {
-      stack_[0].selected = openIndex >= 0 ? openIndex : Step(root_, -1, 1);
-      if (openIndex >= 0) Open(selectFirst);
-      // Alt and the mnemonic of a command on the bar itself chooses it at once.
-      if (openIndex >= 0 && selectFirst && GetSubMenu(root_, openIndex) == nullptr) Choose(root_, openIndex);
-    } else {
-      Notify(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(root_), MAKELPARAM(0, 0));
-      stack_[0].popup = std::make_unique<MenuPopup>(owner_, PlaceRootPopup(at));
-      if (selectFirst) stack_[0].selected = Step(root_, -1, 1);
+    try {
+      stack_.push_back(Level{root_, -1, nullptr});
+      if (bar_) {
+        stack_[0].selected = openIndex >= 0 ? openIndex : Step(root_, -1, 1);
+        if (openIndex >= 0) Open(selectFirst);
+        // Alt and the mnemonic of a command on the bar itself chooses it at once.
+        if (openIndex >= 0 && selectFirst && GetSubMenu(root_, openIndex) == nullptr) Choose(root_, openIndex);
+      } else {
+        Notify(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(root_), MAKELPARAM(0, 0));
+        stack_[0].popup = std::make_unique<MenuPopup>(owner_, PlaceRootPopup(at));
+        if (selectFirst) stack_[0].selected = Step(root_, -1, 1);
+      }
+      SetCapture(owner_);
+      Loop();
+    } catch (...) {
+      // A failure unwinding through the loop closes the menu as dismissing it would: the
+      // capture is let go, the popups and the bar's highlight go.
+      Finish();
+      throw;
     }
-    SetCapture(owner_);
+    Finish();
+    Notify(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    return chosen_;
+  }
+
+  HMENU chosenMenu() const { return chosenMenu_; }
+  int chosenPosition() const { return chosenPosition_; }
+
+ private:
+  void Loop() {
     Show();
     while (!done_) {
       MSG msg;
@@ -112,17 +130,14 @@ class Tracker {
       }
       Show();
     }
+  }
+
+  void Finish() {
     if (GetCapture() == owner_) ReleaseCapture();
     stack_.clear();
     HiliteBarItem(-1);
-    Notify(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    return chosen_;
   }
 
-  HMENU chosenMenu() const { return chosenMenu_; }
-  int chosenPosition() const { return chosenPosition_; }
-
- private:
   void Notify(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!(flags_ & TPM_NONOTIFY)) SendMessageW(owner_, message, wParam, lParam);
   }
@@ -387,6 +402,18 @@ class Tracker {
 // The tracker now running, for GetMenuItemRect of open popups.
 Tracker* gTracking = nullptr;
 
+// Makes a tracker the running one for its run, the outer one again afterwards, failure or not.
+class RunningTracker {
+ public:
+  explicit RunningTracker(Tracker& t) : outer_(gTracking) { gTracking = &t; }
+  ~RunningTracker() { gTracking = outer_; }
+  RunningTracker(const RunningTracker&) = delete;
+  RunningTracker& operator=(const RunningTracker&) = delete;
+
+ private:
+  Tracker* outer_;
+};
+
 // Posts what a chosen item does.
 void Deliver(HWND owner, HMENU root, const Tracker& t, UINT id) {
   if (t.chosenMenu() == nullptr) return;
@@ -414,10 +441,11 @@ UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst) {
   const HMENU bar = GetMenu(hwnd);
   if (bar == nullptr || GetMenuItemCount(bar) <= 0) return 0;
   Tracker t(hwnd, bar, true, 0);
-  Tracker* outer = gTracking;
-  gTracking = &t;
-  const UINT id = t.Run(openIndex, selectFirst);
-  gTracking = outer;
+  UINT id = 0;
+  {
+    RunningTracker running(t);
+    id = t.Run(openIndex, selectFirst);
+  }
   Deliver(hwnd, bar, t, id);
   return id;
 }
@@ -457,10 +485,11 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*) {
   if (!IsMenu(menu) || !IsWindow(owner)) return FALSE;
   Tracker t(owner, menu, false, flags);
-  Tracker* outer = gTracking;
-  gTracking = &t;
-  const UINT id = t.Run(-1, false, POINT{x, y});
-  gTracking = outer;
+  UINT id = 0;
+  {
+    RunningTracker running(t);
+    id = t.Run(-1, false, POINT{x, y});
+  }
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
   Deliver(owner, menu, t, id);
   return t.chosenMenu() != nullptr ? TRUE : FALSE;

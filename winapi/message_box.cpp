@@ -132,11 +132,9 @@ void PaintIcon(HWND box, const MessageBoxState& state) {
 }
 
 INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<MessageBoxState*>(GetWindowLongPtrW(box, DWLP_USER));
+  auto* state = DialogStateOf<MessageBoxState>(box, message, lParam);
   switch (message) {
     case WM_INITDIALOG: {
-      state = reinterpret_cast<MessageBoxState*>(lParam);
-      SetWindowLongPtrW(box, DWLP_USER, lParam);
       // Set here rather than in the template, where "#n" would name a resource.
       SetDlgItemTextW(box, kTextId, state->text.c_str());
       Layout(box, *state);

@@ -31,17 +31,31 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return m;
 }
 
-// Runs the messages other threads sent to this one. Call with the lock held once.
+// Answers a sender waiting for its message. Call with the lock held.
+void Complete(SentMessage& sm, LRESULT result) {
+  sm.result = result;
+  sm.done = true;
+  WakeQueue(*sm.from);
+}
+
+// Runs the messages other threads sent to this one. Call with the lock held once. A window
+// procedure that fails still answers its sender (with 0) before the failure goes on: the
+// sender would otherwise wait for ever.
 void ProcessSentMessages(ThreadQueue& q, std::unique_lock<std::recursive_mutex>& lock) {
   while (!q.sent.empty()) {
     SentMessage* sm = q.sent.front();
     q.sent.pop_front();
     lock.unlock();
-    const LRESULT result = CallProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
+    LRESULT result = 0;
+    try {
+      result = CallProc(sm->hwnd, sm->message, sm->wParam, sm->lParam);
+    } catch (...) {
+      lock.lock();
+      Complete(*sm, 0);
+      throw;
+    }
     lock.lock();
-    sm->result = result;
-    sm->done = true;
-    WakeQueue(*sm->from);
+    Complete(*sm, result);
   }
 }
 
@@ -146,10 +160,28 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   target->sent.push_back(&sm);
   target->arrived |= QS_SENDMESSAGE;
   WakeQueue(*target);
-  while (!sm.done) {
-    ProcessSentMessages(q, lock);  // a thread waiting on a send still answers sends to it
-    if (sm.done) break;
-    q.wake.wait(lock);
+  try {
+    while (!sm.done) {
+      ProcessSentMessages(q, lock);  // a thread waiting on a send still answers sends to it
+      if (sm.done) break;
+      q.wake.wait(lock);
+    }
+  } catch (...) {
+    // A send this thread answered failed. This send's record lives on this stack: it leaves
+    // the target's queue, or, once the target has taken it, is waited for before unwinding.
+    if (auto it = std::find(target->sent.begin(), target->sent.end(), &sm); it != target->sent.end()) {
+      target->sent.erase(it);
+    } else {
+      // Sends to this thread are still answered meanwhile; the first failure is the one raised.
+      while (!sm.done) {
+        try {
+          ProcessSentMessages(q, lock);
+        } catch (...) {
+        }
+        if (!sm.done) q.wake.wait(lock);
+      }
+    }
+    throw;
   }
   return sm.result;
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "bytes/code_pages.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -14,12 +15,55 @@ namespace fontlib {
 
 namespace {
 
-const CODEPAGE_MAP kBuiltIn[kBuiltInCodePages] = {
-#include "code_page_tables.inc"
+// The symbol table's stand-in: its bytes go to the private-use row U+F000.
+constexpr int kSymbol = -1;
+using enum bytes::CodePage;
+
+const struct {
+  int32_t id;
+  int page;  // a bytes::CodePage, or kSymbol
+} kBuiltInSources[kBuiltInCodePages] = {
+#define CODE_PAGE(name, id, page) {id, static_cast<int>(page)},
+#include "fontlib/font/code_pages.def"
+#undef CODE_PAGE
 };
 
+const struct {
+  int index, first, last;
+  int32_t unicode;
+} kDepartures[] = {
+#define CODE_PAGE_EXCEPTION(index, first, last, unicode) {index, first, last, unicode},
+#include "fontlib/font/code_page_exceptions.def"
+#undef CODE_PAGE_EXCEPTION
+};
+
+// The built-in tables: the byte layer's code pages with this library's departures.
+struct BuiltInTables {
+  CODEPAGE_MAP maps[kBuiltInCodePages];
+  BuiltInTables() {
+    for (int i = 0; i < kBuiltInCodePages; ++i) {
+      CODEPAGE_MAP& map = maps[i];
+      map.id = kBuiltInSources[i].id;
+      const int page = kBuiltInSources[i].page;
+      for (int b = 0; b < 256; ++b) {
+        map.unicode[b] = page == kSymbol
+                             ? 0xF000 + b
+                             : bytes::CodePageTable(static_cast<bytes::CodePage>(page))[b];
+      }
+    }
+    for (const auto& d : kDepartures) {
+      for (int b = d.first; b <= d.last; ++b) maps[d.index].unicode[b] = d.unicode + (b - d.first);
+    }
+  }
+};
+
+const CODEPAGE_MAP* BuiltIn(int32_t index) {
+  static const BuiltInTables tables;
+  return &tables.maps[index];
+}
+
 const char* const kBuiltInNames[kBuiltInCodePages] = {
-#define CODE_PAGE(name, id, charset) name,
+#define CODE_PAGE(name, id, page) name,
 #include "fontlib/font/code_pages.def"
 #undef CODE_PAGE
 };
@@ -175,11 +219,11 @@ const CODEPAGE_MAP* GetCodePageMap(int32_t index) {
     int32_t entry = FindEncoding(name, 0);
     if (entry >= 0) {
       CODEPAGE* registered = GetEncoding(entry);
-      registered->map.id = kBuiltIn[index].id;
+      registered->map.id = BuiltIn(index)->id;
       return &registered->map;
     }
   }
-  return &kBuiltIn[index];
+  return BuiltIn(index);
 }
 
 int IsControlCode(int32_t value) {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "geometry/engine/bez_contour.h"
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/fit_context.h"
@@ -24,6 +27,59 @@ void ForEachContour(BezPath* path, Visit visit) {
     visit(c);
     c = next;
   }
+}
+
+// The distance from p to the nearest point found on the curve: never below the true distance.
+double DistanceAbove(const BezCurve& k, BezPoint p) {
+  const BezPoint q = BezCurvePointAt(k, BezCurveNearestParameter(k, p));
+  return BezHypot(q.x - p.x, q.y - p.y);
+}
+
+// Whether one cubic may stand for the chain of n segments from s's end: its control points
+// stay near the chain's box, and every point sampled along either lies within the tolerance of
+// the other. A cubic following an arc has handles reaching out of the arc's box (a third of a
+// half circle's length at most), so the box is grown by the tolerance and a third of the
+// length of the chain's control polygon.
+bool ChainFitHolds(const BezSegment* s, int32_t n, const BezCurve& fitted, double tolerance) {
+  constexpr int kSamplesPerSegment = 8;
+  std::vector<BezCurve> chain;
+  BezBox box{s->end.x, s->end.y, s->end.x, s->end.y};
+  double polygon = 0.0;
+  BezPoint start = s->end;
+  for (const BezSegment* k = s->next; k != nullptr && static_cast<int32_t>(chain.size()) < n - 1;
+       start = k->end, k = k->next) {
+    const BezCurve curve = BezSegmentCurveFrom(start, k);
+    chain.push_back(curve);
+    BezBoxAddSegment(&box, k);
+    polygon += BezHypot(curve.p1.x - curve.p0.x, curve.p1.y - curve.p0.y) +
+               BezHypot(curve.p2.x - curve.p1.x, curve.p2.y - curve.p1.y) +
+               BezHypot(curve.p3.x - curve.p2.x, curve.p3.y - curve.p2.y);
+  }
+  const double reach = tolerance + polygon / 3.0;
+  const BezBox grown{box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+  if (BezBoxDistance(fitted.p1, grown) > 0.0 || BezBoxDistance(fitted.p2, grown) > 0.0) {
+    return false;
+  }
+  for (const BezCurve& k : chain) {
+    for (int i = 1; i < kSamplesPerSegment; ++i) {
+      const double t = static_cast<double>(i) / kSamplesPerSegment;
+      if (DistanceAbove(fitted, BezCurvePointAt(k, t)) > tolerance) return false;
+    }
+  }
+  const int samples = kSamplesPerSegment * static_cast<int>(chain.size());
+  for (int i = 1; i < samples; ++i) {
+    const BezPoint p = BezCurvePointAt(fitted, static_cast<double>(i) / samples);
+    bool near = false;
+    for (const BezCurve& k : chain) {
+      if (BezBoxBeyond(p, BezCurveBox(k), tolerance)) continue;
+      if (DistanceAbove(k, p) <= tolerance) {
+        near = true;
+        break;
+      }
+    }
+    if (!near) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -175,6 +231,8 @@ void BezContourMergeSmooth(BezContour* contour, double tolerance, bool keep_extr
       ++k;
       BezCurve fitted;
       if (!BezFitSegmentChain(s, k + 2, tol, 2, &fitted)) break;
+      // The fit is measured at two samples a segment: the whole chain is checked as well.
+      if (!ChainFitHolds(s, k + 2, fitted, tol)) break;
       merged = k;
       curve = fitted;
       p = j;

@@ -1,5 +1,6 @@
 #include "geometry/engine/bez_offset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/engine/bez_contour.h"
@@ -295,13 +296,16 @@ bool BezOffsetJoin(BezCurve* a, BezCurve* b, BezCurve* j, double d, int join, do
     }
   }
   if (!bevel && round) {
-    double c = BezHypot(a->p3.x - b->p0.x, a->p3.y - b->p0.y);
-    if (c > 2.0 * std::fabs(d) + kBezEpsilon) c = 2.0 * std::fabs(d);
-    const double r = c / (2.0 * std::fabs(d));
-    const double k = (4.0 * r * r + r) * 0.139;
+    // The arc of radius |d| about the corner through both ends: its chord c spans the angle
+    // θ = 2·asin(c / 2|d|), and the cubic closest to that arc has handles (4/3)·tan(θ/4)·|d|
+    // along the tangents.
+    const double radius = std::fabs(d);
+    const double c = BezHypot(a->p3.x - b->p0.x, a->p3.y - b->p0.y);
+    const double half_angle = std::asin(std::min(1.0, c / (2.0 * radius)));
+    const double handle = 4.0 / 3.0 * std::tan(half_angle / 2.0) * radius;
     j->p0 = a->p3;
-    j->p1 = Along(ta, c * k, a->p3);
-    j->p2 = Along(tb, -c * k, b->p0);
+    j->p1 = Along(ta, handle, a->p3);
+    j->p2 = Along(tb, -handle, b->p0);
     j->p3 = b->p0;
     return true;
   }
@@ -309,8 +313,8 @@ bool BezOffsetJoin(BezCurve* a, BezCurve* b, BezCurve* j, double d, int join, do
   return true;
 }
 
-bool BezContourOffset(BezContour* contour, BezPath* target, double d, int join,
-                      double miter_limit, bool trim, int direction, bool refine) {
+bool BezContourOffset(BezContour* contour, BezPath* target, double d, int join, double miter_limit,
+                      bool trim, int direction, bool refine, std::span<const BezPoint> bevel_at) {
   const double tol = std::fabs(d) / 10.0 > 5.0 * kBezEpsilon ? std::fabs(d) / 10.0 : 5.0 * kBezEpsilon;
   const bool closed = contour->last->end == contour->first->end;
   bool started = false;
@@ -345,8 +349,11 @@ bool BezContourOffset(BezContour* contour, BezPath* target, double d, int join,
   // Joins p (emitting it) with q at the source corner v.
   auto join_and_emit = [&](BezCurve* q, BezPoint v) {
     bool collapsed = false;
-    const bool has_join = BezOffsetJoin(&p, q, &jc, d, join, miter_limit, trim, direction, tol,
-                                        &collapsed, v);
+    const bool bevel = std::any_of(bevel_at.begin(), bevel_at.end(), [&](BezPoint b) {
+      return StrictlyClose(b, v, 3.0 * kBezEpsilon);
+    });
+    const bool has_join = BezOffsetJoin(&p, q, &jc, d, bevel ? kBezJoinBevel : join, miter_limit,
+                                        trim, direction, tol, &collapsed, v);
     if (collapsed) return;
     if (first) {
       started = true;

@@ -8,6 +8,8 @@
 // of u.
 #pragma once
 
+#include <span>
+
 #include "geometry/engine/bez_types.h"
 
 // Join kinds.
@@ -39,9 +41,11 @@ bool BezOffsetJoin(BezCurve* a, BezCurve* b, BezCurve* j, double d, int join, do
                    bool trim, int direction, double tolerance, bool* collapsed, BezPoint v);
 // Appends the offset of the contour to the target as one contour (left open); true when it
 // started a contour there. With refine, segments whose offset needed the simple construction
-// are split in the source contour.
-bool BezContourOffset(BezContour* contour, BezPath* target, double d, int join,
-                      double miter_limit, bool trim, int direction, bool refine);
+// are split in the source contour. Corners at the points of `bevel_at` are beveled whatever the
+// join.
+bool BezContourOffset(BezContour* contour, BezPath* target, double d, int join, double miter_limit,
+                      bool trim, int direction, bool refine,
+                      std::span<const BezPoint> bevel_at = {});
 
 // The end tangent of a curve (towards its end) and its start tangent (away from its start),
 // taken from the nearest distinct control point.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
@@ -10,6 +11,7 @@
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_relation.h"
 #include "geometry/engine/bez_winding.h"
+#include "geometry/engine/overlap.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ BezContour* TakeHead(BezPath* path) {
   c->next = nullptr;
   --path->contour_count;
   return c;
+}
+
+// Moves every contour of `from` to the head of `to` (each in turn, so their order reverses).
+void MoveContoursToHead(BezPath* from, BezPath* to) {
+  while (BezContour* moved = TakeHead(from)) {
+    moved->next = to->first;
+    to->first = moved;
+    ++to->contour_count;
+  }
+  BezPathComputeBounds(to);
 }
 
 // A scratch path of one contour: a moveto at `start`, then copies of the segments after
@@ -165,6 +177,86 @@ bool ResolveOneLoop(BezPath* path, BezContour* c, int direction, double tol,
   return false;
 }
 
+bool Near(BezPoint p, BezPoint q) {
+  constexpr double kNear = 3.0 * kBezEpsilon;
+  return std::fabs(p.x - q.x) < kNear && std::fabs(p.y - q.y) < kNear;
+}
+
+// Appends to `loops` the closed contours a closed contour splits into at the points it visits
+// twice (its crossings become such points first), each loop turned counterclockwise, and to
+// `cuts` the points where it was split. Pen widths travel with their segments; loops smaller
+// than the tolerance are dropped.
+void SplitIntoLoops(const BezContour* contour, BezPath* loops, std::vector<BezPoint>* cuts) {
+  BezPath* copy = BezPathNew();
+  BezContourAppendTo(copy, contour);
+  BezContour* c = copy->first;
+  BezContourSplitCrossingsWithin(c, c->segment_count);
+  // The points reached so far that no loop has taken, each with the segment arriving there.
+  struct Step {
+    BezPoint at;
+    const BezSegment* arriving;
+  };
+  std::vector<Step> open{{c->first->end, c->first}};
+  for (const BezSegment* s = c->first->next; s != nullptr; s = s->next) {
+    open.push_back({s->end, s});
+    for (size_t i = open.size() - 1; i-- > 0;) {
+      if (!Near(open[i].at, s->end)) continue;
+      const BezPoint start = open[i].at;
+      if (i != 0 || s->next != nullptr) cuts->push_back(start);  // else the contour's own end
+      BezPathSetWidth(loops, open[i].arriving->width);
+      BezPathMoveTo(loops, start.x, start.y);
+      for (size_t k = i + 1; k < open.size(); ++k) {
+        const BezSegment* t = open[k].arriving;
+        // The loop's last segment ends exactly on its start.
+        const BezPoint end = k + 1 == open.size() ? start : t->end;
+        const BezPoint c1 = t->c1 == t->end ? end : t->c1;
+        const BezPoint c2 = t->c2 == t->end ? end : t->c2;
+        BezPathSetWidth(loops, t->width);
+        BezPathCurveTo(loops, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+      }
+      BezContour* loop = loops->first;
+      const BezBox& b = loop->bounds;
+      if (b.max_x - b.min_x < kBezEpsilon && b.max_y - b.min_y < kBezEpsilon) {
+        loops->first = loop->next;
+        loop->next = nullptr;
+        --loops->contour_count;
+        BezContourFree(loop);
+      } else if (BezContourOrientation(loop) == kBezClockwise) {
+        BezContourReverse(loop);
+      }
+      open.resize(i + 1);
+      break;
+    }
+  }
+  BezPathFree(copy);
+  loops->pen_width = 0.0;
+}
+
+// The stroke of a closed contour that crosses itself: every loop it makes is stroked on its
+// own, so that edges inside its fill keep their ring and counters stay open, and the rings
+// are united into contours that do not overlap, turned like the source. The corners the split
+// makes at the crossings are beveled: the source runs on through them, and a bevel stays
+// inside the ring of the edges that cross there, where a miter would stick out.
+void StrokeCrossingContour(BezContour* contour, BezPath* target, double h, int join,
+                           double miter_limit, bool clean) {
+  BezPath* loops = BezPathNew();
+  std::vector<BezPoint> cuts;
+  SplitIntoLoops(contour, loops, &cuts);
+  BezPath* rings = BezPathNew();
+  for (BezContour* loop = loops->first; loop != nullptr; loop = loop->next) {
+    BezContourStrokeOutline(loop, rings, h, join, miter_limit, clean, kBezCapButt, cuts);
+  }
+  BezPathFree(loops);
+  rings->non_zero = 1;
+  BezPath* united = rings->first != nullptr ? OverlapResolve(rings, kFillNonZero, 0) : nullptr;
+  BezPathFree(rings);
+  if (united == nullptr) return;
+  // Filled contours come out clockwise.
+  if (BezContourOrientation(contour) == kBezCounterclockwise) BezPathReverseAll(united);
+  MoveContoursToHead(united, target);
+  BezPathFree(united);
+}
+
 }  // namespace
 
 void BezContourResolveLoops(BezPath* path, BezContour* c, int direction, double tol,
@@ -186,14 +278,15 @@ void BezContourCleanOffset(BezPath* path, int direction, double d, const BezCont
 }
 
 void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int join,
-                             double miter_limit, bool clean, int cap) {
+                             double miter_limit, bool clean, int cap,
+                             std::span<const BezPoint> bevel_at) {
   if (!(h > 0.0) || contour->segment_count < 2) return;
   BezPath* tmp = BezPathNew();
   const bool closed = IsClosed(contour);
   const int direction = closed ? BezContourOrientation(contour) : kBezClockwise;
   const BezContour* before = target->first;
-  BezContourOffset(contour, target, h, join, miter_limit, clean, direction, true);
-  BezContourOffset(contour, tmp, -h, join, miter_limit, clean, direction, true);
+  BezContourOffset(contour, target, h, join, miter_limit, clean, direction, true, bevel_at);
+  BezContourOffset(contour, tmp, -h, join, miter_limit, clean, direction, true, bevel_at);
   const bool outer_made = target->first != before && target->first != nullptr;
   if (!closed && outer_made && tmp->first != nullptr) {
     BezPathReverseAll(tmp);
@@ -245,12 +338,7 @@ void BezContourStrokeOutline(BezContour* contour, BezPath* target, double h, int
     if (clean && outer_made) BezContourCleanOffset(target, direction, 2.0 * h, contour);
     if (clean) BezContourCleanOffset(tmp, direction, -2.0 * h, contour);
     BezPathReverseAll(tmp);
-    while (BezContour* moved = TakeHead(tmp)) {
-      moved->next = target->first;
-      target->first = moved;
-      ++target->contour_count;
-    }
-    BezPathComputeBounds(target);
+    MoveContoursToHead(tmp, target);
     BezPathFree(tmp);
     return;
   }
@@ -284,9 +372,13 @@ BezPath* BezPathStrokeOutline(BezPath* path, double width, int join, double mite
   BezPath* result = BezPathNew();
   if (!BezPathCheck(path)) return result;
   const double limit = std::clamp(miter_limit, 1.0, 10.0);
+  const double h = std::fabs(width) / 2.0;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
-    if (c->first != nullptr) {
-      BezContourStrokeOutline(c, result, std::fabs(width) / 2.0, join, limit, true, cap);
+    if (c->first == nullptr) continue;
+    if (h > 0.0 && c->segment_count > 2 && IsClosed(c) && !BezContourIsSimple(c)) {
+      StrokeCrossingContour(c, result, h, join, limit, true);
+    } else {
+      BezContourStrokeOutline(c, result, h, join, limit, true, cap);
     }
   }
   return result;

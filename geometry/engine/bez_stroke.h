@@ -3,6 +3,8 @@
 // closed contours, and the clean-up of the small loops offsetting leaves behind.
 #pragma once
 
+#include <span>
+
 #include "geometry/engine/bez_types.h"
 
 // Caps of open contours.
@@ -16,8 +18,10 @@ BezPath* BezPathStrokeOutline(BezPath* path, double width, int join, double mite
 // strokes of width d when d > 0.
 BezPath* BezPathOffsetOutline(BezPath* path, double d, int join, double miter_limit, bool refine);
 
+// Corners at the points of `bevel_at` are beveled whatever the join.
 void BezContourStrokeOutline(BezContour* contour, BezPath* target, double half_width, int join,
-                             double miter_limit, bool clean, int cap);
+                             double miter_limit, bool clean, int cap,
+                             std::span<const BezPoint> bevel_at = {});
 void BezContourOffsetOutline(BezContour* contour, BezPath* target, double d, int join,
                              double miter_limit, bool clean, bool refine);
 // Cleans the path's head contour after an offset by d of the source contour.

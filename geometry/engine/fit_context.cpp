@@ -63,6 +63,19 @@ void AddCurvePoints(FitContext* ctx, const BezCurve& k, int k_count) {
   }
 }
 
+// Notes the points of curve k halfway between the records sampled along it, from record
+// `from` (at the curve's start) to the last record (at its end).
+void NoteBetweenPoints(FitContext* ctx, const BezCurve& k, int32_t from) {
+  const int32_t pieces = ctx->count - 1 - from;
+  if (pieces < 1) return;
+  const BezPoint unknown{std::nan(""), std::nan("")};
+  if (static_cast<int32_t>(ctx->between.size()) < ctx->count)
+    ctx->between.resize(ctx->count, unknown);
+  for (int32_t i = 0; i < pieces; ++i) {
+    ctx->between[from + i] = BezCurvePointAt(k, (i + 0.5) / pieces);
+  }
+}
+
 // Marks a run of extreme records i … j.
 void FitMarkExtremum(FitContext* ctx, int32_t i, int32_t j, double flat, int32_t bits) {
   if (i == j) {
@@ -484,7 +497,17 @@ bool FitPrepareContour(FitContext* ctx, BezContour* contour) {
   return changed;
 }
 
+BezPoint FitBetweenPoint(const FitContext* ctx, int32_t i) {
+  if (i < static_cast<int32_t>(ctx->between.size()) && !std::isnan(ctx->between[i].x)) {
+    return ctx->between[i];
+  }
+  const FitPoint& a = ctx->points[i];
+  const FitPoint& b = ctx->points[FitNextIndex(ctx, i)];
+  return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+}
+
 void FitSampleContour(FitContext* ctx, const BezSegment* first, int32_t n, bool fixed) {
+  ctx->between.clear();
   const BezPoint start = first->end;
   FitAddPoint(ctx, start.x, start.y, kFitCorner);
   if (first->next != nullptr) ctx->chain_start_direction = BezVecSub(first->next->c1, start);
@@ -512,6 +535,7 @@ void FitSampleContour(FitContext* ctx, const BezSegment* first, int32_t n, bool 
       }
       if (count > 1) AddCurvePoints(ctx, k, count);
       FitAddPoint(ctx, s->end.x, s->end.y, 0);
+      NoteBetweenPoints(ctx, k, junction);
       a = WithinEpsilon(s->c2, s->end) ? s->c1 : s->c2;
       this_kind = kFitKindCurve;
     } else {

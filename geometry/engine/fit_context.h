@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/engine/bez_types.h"
 
@@ -61,6 +62,9 @@ struct FitContext {
   uint8_t moveto_pending = 0;
   uint8_t options = 0;
   int32_t last_split_index = 0;  // where the last error measurement was largest
+  // The source's point halfway between record i and the next one, where sampling knows it
+  // (beyond its end, or at NaN, the chord's midpoint stands for it).
+  std::vector<BezPoint> between;
 };
 
 // Allocates n records (none above the buffer limit or when memory is short: capacity 0).
@@ -100,6 +104,8 @@ void FitMarkExtrema(FitContext* ctx);
 // Snaps near control points, splits curves at extrema (options 1 and 2), gathers the line and
 // curve statistics and the density. Answers whether a segment was split.
 bool FitPrepareContour(FitContext* ctx, BezContour* contour);
+// The source point halfway between record i and the next one.
+BezPoint FitBetweenPoint(const FitContext* ctx, int32_t i);
 // Samples the chain of n segments (the first one a start segment, counted in n).
 void FitSampleContour(FitContext* ctx, const BezSegment* first, int32_t n, bool fixed);
 int FitCurveExtremum(const FitContext* ctx, const BezCurve& curve, double* t);

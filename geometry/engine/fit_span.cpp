@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/engine/bez_curve.h"
+#include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 
@@ -150,9 +152,17 @@ bool FitCurveSpan(FitContext* ctx, int32_t a, int32_t b, int32_t n, BezCurve* ou
     FitGenerateCurve(ctx, a, b, n, out);
     const double err = FitMaxError(ctx, a, b, n, *out, split);
     ctx->last_split_index = *split;
-    if (err <= tol / 10.0) return true;
+    // A fit within the tolerance at the records must also stay within it between them.
+    auto holds_between = [&] {
+      int32_t between = 0;
+      if (FitMaxErrorBetween(ctx, a, n, *out, &between) <= tol) return true;
+      *split = between;
+      ctx->last_split_index = between;
+      return false;
+    };
+    if (err <= tol / 10.0) return holds_between();
     if (err >= 0.9 * previous_error || i > 13) {
-      if (err <= tol) return true;
+      if (err <= tol) return holds_between();
       if (err > limit) return false;
       limit = (4.0 * tol + limit) / 3.0;
       if (err < limit) limit = err;
@@ -248,6 +258,23 @@ double FitMaxError(const FitContext* ctx, int32_t a, int32_t b, int32_t n, const
     if (d > worst) {
       worst = d;
       *index = i;
+    }
+  }
+  return worst;
+}
+
+double FitMaxErrorBetween(const FitContext* ctx, int32_t a, int32_t n, const BezCurve& curve,
+                          int32_t* index) {
+  *index = a;
+  double worst = 0.0;
+  int32_t i = a;
+  for (int32_t k = 0; k + 1 < n; ++k, i = FitNextIndex(ctx, i)) {
+    const BezPoint m = FitBetweenPoint(ctx, i);
+    const BezPoint q = BezCurvePointAt(curve, BezCurveNearestParameter(curve, m));
+    const double d = BezHypot(q.x - m.x, q.y - m.y);
+    if (d > worst) {
+      worst = d;
+      *index = k + 2 < n ? FitNextIndex(ctx, i) : i;
     }
   }
   return worst;

@@ -17,6 +17,10 @@ void FitGenerateCurve(FitContext* ctx, int32_t a, int32_t b, int32_t n, BezCurve
 bool FitReparameterize(FitContext* ctx, int32_t a, int32_t n, const BezCurve& curve);
 double FitMaxError(const FitContext* ctx, int32_t a, int32_t b, int32_t n, const BezCurve& curve,
                    int32_t* index);
+// The largest distance from the curve of the source's points halfway between neighbouring
+// records of the span a … (n records); *index is a record next to the worst of them.
+double FitMaxErrorBetween(const FitContext* ctx, int32_t a, int32_t n, const BezCurve& curve,
+                          int32_t* index);
 void FitTwoPointCurve(FitContext* ctx, int32_t a, int32_t b, BezCurve* out);
 void FitThreePointCurve(const FitContext* ctx, int32_t a, int32_t m, int32_t b, BezCurve* out);
 bool FitSpanIsStraight(const FitContext* ctx, int32_t a, int32_t b);

@@ -53,18 +53,6 @@ void ToCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWal
 }
 void ToClose(PathWalkContext&) { CurrentGraphicsProcs().closepath(); }
 
-void BoxPoint(Fixed x, Fixed y, PathWalkContext& c) {
-  RectExtendByPoint(*static_cast<Rect*>(c.user), x, y);
-  c.current = {x, y};
-}
-void BoxCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
-  Rect& r = *static_cast<Rect*>(c.user);
-  RectExtendByPoint(r, x1, y1);
-  RectExtendByPoint(r, x2, y2);
-  RectExtendByPoint(r, x3, y3);
-  c.current = {x3, y3};
-}
-
 // ----- drawing --------------------------------------------------------------------------------
 
 void DrawPath(ObjRef style, ObjRef path, int32_t mode);
@@ -320,17 +308,6 @@ void PathToCallbacks(ObjRef path) {
   c.lineto = ToLine;
   c.curveto = ToCurve;
   c.closepath = ToClose;
-  PathForAll(path, c);
-}
-
-void PathGetBBox(ObjRef path, Rect& out) {
-  out = kEmptyRect;
-  PathWalkContext c;
-  PathWalkInit(path, c, nullptr);
-  c.user = &out;
-  c.moveto = BoxPoint;
-  c.lineto = BoxPoint;
-  c.curveto = BoxCurve;
   PathForAll(path, c);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/paths/path_bounds.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
@@ -20,8 +21,6 @@ ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke,
 void StyleApply(ObjRef style);
 // Hands the path to the graphics layer's current path (moveto, lineto, curveto, closepath).
 void PathToCallbacks(ObjRef path);
-// The box of the path's points as its walk visits them (on-curve and control points).
-void PathGetBBox(ObjRef path, Rect& out);
 void CharGetBBox(ObjRef character, Rect* out);
 void CharInkBBox(ObjRef character, ObjRef style, Rect& out);
 int32_t FontGetBBox(ObjRef font, Rect& out, int32_t* count);

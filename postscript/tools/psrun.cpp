@@ -1,11 +1,15 @@
 // psrun: runs a PostScript text through the interpreter and prints the operand stack.
 //
-//   psrun [--trusted] [--budget N] [--canonical] (-e TEXT | FILE)
+//   psrun [--trusted] [--budget N] [--errors N] [--canonical] (-e TEXT | FILE)
 //
 // Without --canonical the stack is printed top first as pstack prints it; with it, one
 // element per line from the bottom up in the kind-naming form of stack_text.h. A failure
 // that ends the run is reported on standard error ("failure <code> <extra>") and gives
 // exit status 1. --trusted gives the executive the file, run and console operators.
+// --budget sets the operations a run may perform; --errors N lets the run absorb N-1
+// failures and end at the N-th (the default, 0, absorbs every failure an operator raises).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +28,8 @@
 namespace {
 
 int Usage() {
-  std::fputs("usage: psrun [--trusted] [--budget N] [--canonical] (-e TEXT | FILE)\n", stderr);
+  std::fputs("usage: psrun [--trusted] [--budget N] [--errors N] [--canonical] (-e TEXT | FILE)\n",
+             stderr);
   return 2;
 }
 
@@ -33,6 +38,7 @@ int Usage() {
 int main(int argc, char** argv) {
   bool trusted = false, canonical = false, have_text = false;
   int64_t budget = kDefaultOperationBudget;
+  int32_t errors = 0;
   std::string text;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -42,6 +48,9 @@ int main(int argc, char** argv) {
       canonical = true;
     } else if (arg == "--budget" && i + 1 < argc) {
       budget = std::strtoll(argv[++i], nullptr, 10);
+    } else if (arg == "--errors" && i + 1 < argc) {
+      const long long n = std::strtoll(argv[++i], nullptr, 10);
+      errors = static_cast<int32_t>(std::clamp<long long>(n, 0, INT32_MAX));
     } else if (arg == "-e" && i + 1 < argc) {
       text = argv[++i];
       have_text = true;
@@ -68,6 +77,7 @@ int main(int argc, char** argv) {
         InitClasses();
         OwnedRef executive(Retain(NewExecutive(kClassXecutive, trusted)));
         SetOperationBudget(executive, budget);
+        SetErrorBudget(executive, errors);
         TryWithFrame([&] { XRunText(executive, text); },
                      [&](int16_t code, int32_t extra) {
                        std::fprintf(stderr, "failure %d %d\n", code, extra);

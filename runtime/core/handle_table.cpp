@@ -4,6 +4,12 @@
 // logical size, capacity) and the instance data, which therefore starts 16 bytes into the
 // allocation and is 16-byte aligned. The capacity reported is that of header and data,
 // as the object model defines it; the padding is not counted.
+//
+// The padding records how many bytes the allocation holds after it. An object that keeps
+// growing (a dictionary taking one entry after another) gets room ahead in geometric steps,
+// so that growing by n bytes copies O(n) bytes in all; the capacity it reports still
+// follows the 64-byte steps.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,6 +34,7 @@ struct HandleTable {
   std::vector<HandleRecord> records{1};
   std::vector<ObjRef> free_numbers;
   size_t live = 0;
+  size_t live_bytes = 0;  // bytes of every live block's allocation
 };
 
 HandleTable& Table() {
@@ -55,13 +62,35 @@ void WriteHeader(uint8_t* data, const BlockHeader& h) {
 
 uint8_t* AllocationOf(uint8_t* data) { return data - kDataOffset; }
 
+// The bytes for header and data that the block's allocation holds (at least its capacity).
+uint32_t RoomOf(const uint8_t* data) {
+  uint32_t room;
+  std::memcpy(&room, data - kDataOffset, sizeof room);
+  return room;
+}
+
+void SetRoom(uint8_t* data, uint32_t room) {
+  std::memcpy(data - kDataOffset, &room, sizeof room);
+}
+
 // Allocates a block for `size` data bytes; null when memory runs out or the size cannot be
 // represented.
 uint8_t* AllocateBlock(int32_t size, int32_t* capacity) {
   if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
   *capacity = BlockCapacityFor(size);
   auto* base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
-  return base == nullptr ? nullptr : base + kDataOffset;
+  if (base == nullptr) return nullptr;
+  SetRoom(base + kDataOffset, static_cast<uint32_t>(*capacity));
+  Table().live_bytes += size_t(*capacity) + kBlockPadding;
+  return base + kDataOffset;
+}
+
+// The room to allocate for a block that must hold `capacity` bytes and held `room`: half
+// as much again as before when that is more, in 64-byte steps.
+uint32_t GrownRoom(uint32_t room, int32_t capacity) {
+  const uint64_t ahead = (uint64_t{room} + room / 2 + 63) / 64 * 64;
+  const uint64_t limit = uint64_t{INT32_MAX} - kBlockPadding;
+  return static_cast<uint32_t>(std::min(std::max<uint64_t>(ahead, uint64_t(capacity)), limit));
 }
 
 ObjRef TakeHandleNumber() {
@@ -89,7 +118,10 @@ ObjRef NewHandle(int32_t size) {
     obj = kNullObject;
   }
   if (data == nullptr || obj == kNullObject) {
-    if (data != nullptr) std::free(AllocationOf(data));
+    if (data != nullptr) {
+      Table().live_bytes -= size_t(RoomOf(data)) + kBlockPadding;
+      std::free(AllocationOf(data));
+    }
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
   }
@@ -111,13 +143,19 @@ ObjRef SetHandleSize(ObjRef obj, int32_t size) {
       return obj;
     }
     capacity = BlockCapacityFor(size);
-    auto* base = static_cast<uint8_t*>(
-        std::realloc(AllocationOf(r.data), size_t(capacity) + kBlockPadding));
-    if (base == nullptr) {
-      Failure(kErrNotEnoughMemory, 0);
-      return obj;
+    const uint32_t room = RoomOf(r.data);
+    if (uint32_t(capacity) > room) {
+      const uint32_t grown = GrownRoom(room, capacity);
+      auto* base =
+          static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
+      if (base == nullptr) {
+        Failure(kErrNotEnoughMemory, 0);
+        return obj;
+      }
+      r.data = base + kDataOffset;
+      SetRoom(r.data, grown);
+      Table().live_bytes += grown - room;
     }
-    r.data = base + kDataOffset;
     h.capacity = capacity;
   }
   h.owner = obj;
@@ -133,6 +171,7 @@ int32_t HandleCapacity(ObjRef obj) { return ReadHeader(Record(obj).data).capacit
 void DisposeHandle(ObjRef obj) {
   if (!IsLiveHandle(obj)) return;
   HandleRecord& r = Record(obj);
+  Table().live_bytes -= size_t(RoomOf(r.data)) + kBlockPadding;
   std::free(AllocationOf(r.data));
   r = HandleRecord{};
   Table().free_numbers.push_back(obj);
@@ -149,6 +188,10 @@ bool IsLiveHandle(ObjRef obj) {
 }
 
 size_t LiveHandleCount() { return Table().live; }
+
+size_t LiveBlockBytes() {
+  return Table().live_bytes;
+}
 
 ObjRef Instantiate(ClassId cls, int32_t n) {
   const ClassInfo& info = ClassInfoOf(cls);

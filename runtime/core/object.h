@@ -99,6 +99,9 @@ ObjRef BlockOwner(const uint8_t* data);
 bool IsLiveHandle(ObjRef obj);
 // Number of live handles (for leak checks in tests).
 size_t LiveHandleCount();
+// Bytes allocated for the blocks of every live handle (what the objects hold now, not
+// what was ever allocated).
+size_t LiveBlockBytes();
 
 // A new object of the class with room for n indexed elements; count 0, the class number
 // in the handle and in data word 0.

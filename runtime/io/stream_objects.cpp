@@ -21,6 +21,27 @@ struct Backing {
   std::unordered_map<ObjRef, DirRef> dirs;
   // Objects held by other objects: a file's directory object, a file stream's file object.
   std::unordered_map<ObjRef, ObjRef> held;
+
+  // At the end of the program the backings still here are dropped while the tables are
+  // whole: dropping one may release an object whose Free method comes back here (a
+  // filter's adapter releases the stream below it), so each round takes the entries out
+  // of the tables before they go.
+  ~Backing() {
+    while (!streams.empty() || !files.empty() || !dirs.empty() || !held.empty()) {
+      auto dropped_streams = std::move(streams);
+      auto dropped_files = std::move(files);
+      auto dropped_dirs = std::move(dirs);
+      auto dropped_held = std::move(held);
+      streams.clear();
+      files.clear();
+      dirs.clear();
+      held.clear();
+      objects.clear();
+      dropped_streams.clear();
+      dropped_files.clear();
+      dropped_dirs.clear();
+    }
+  }
 };
 
 Backing& Tables() {

@@ -1,5 +1,7 @@
 #include "runtime/numeric/em_units.h"
 
+#include <cstdint>
+
 namespace {
 
 EmUnitScales g_scales;
@@ -42,7 +44,11 @@ Fixed FontToInternalUnits(Fixed v) {
 }
 
 int16_t FontToInternalUnitsRounded(Fixed v) {
-  return FixedRound(FontToInternalUnits(v));
+  // Values from 32767.5 up round past the 16-bit range; they give its top instead of
+  // wrapping to -32768.
+  constexpr Fixed kFirstBeyondRange = 0x7FFF8000;
+  const Fixed internal = FontToInternalUnits(v);
+  return internal >= kFirstBeyondRange ? INT16_MAX : FixedRound(internal);
 }
 
 double InternalToFontUnitsReal(Fixed v) {

@@ -227,7 +227,9 @@ bool FixedUnitVector(FixedPoint from, FixedPoint to, FixedPoint& out) {
 
 Fixed FixedMulDivClamped(Fixed a, Fixed b, Fixed c) {
   double v = FixedToDouble(a) * FixedToDouble(b) / FixedToDouble(c);
+  // 0 * x / 0 has no value; zero scaled by any factor stays zero.
+  if (std::isnan(v)) return 0;
   if (v > 32767.0) v = 32767.0;
   if (v < -32767.0) v = -32767.0;
-  return DoubleToFixed(v);  // NaN (0 * x / 0) converts to the out-of-range value
+  return DoubleToFixed(v);
 }

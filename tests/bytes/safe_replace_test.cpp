@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,54 @@ TEST_F(SafeReplace, LeftoversOfAnInterruptedSaveAreRemovedByTheNextSave) {
   std::vector<std::string> expected = {live, other, "doc.qlm"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+TEST_F(SafeReplace, SavingThroughALinkReplacesTheFileItPointsTo) {
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+    std::string saved;   // the name saved to
+    std::string real;    // the file that must hold the new content
+    bool existed;        // the real file was there before
+  };
+  const Case cases[] = {
+      {"relative", {{"link.ttf", "real.ttf"}}, "link.ttf", "real.ttf", true},
+      {"into a subfolder", {{"down.ttf", "sub/real.ttf"}}, "down.ttf", "sub/real.ttf", true},
+      {"absolute", {{"abs.ttf", folder_ + "/sub/real.ttf"}}, "abs.ttf", "sub/real.ttf", true},
+      {"out of a subfolder", {{"sub/up.ttf", "../real.ttf"}}, "sub/up.ttf", "real.ttf", true},
+      {"chain", {{"a.ttf", "b.ttf"}, {"b.ttf", "sub/real.ttf"}}, "a.ttf", "sub/real.ttf", true},
+      {"to a file not made yet", {{"new-link.ttf", "sub/new.ttf"}}, "new-link.ttf", "sub/new.ttf", false},
+  };
+  for (const Case& c : cases) {
+    for (const char* real : {"real.ttf", "sub/real.ttf"}) {
+      WriteRaw(folder_ + "/" + real, "old");
+      ASSERT_EQ(chmod((folder_ + "/" + real).c_str(), 0640), 0);
+    }
+    for (const auto& [name, to] : c.links) ASSERT_EQ(symlink(to.c_str(), (folder_ + "/" + name).c_str()), 0) << c.what;
+    ASSERT_TRUE(bytes::ReplaceFile(folder_ + "/" + c.saved, Bytes("new"))) << c.what;
+    EXPECT_EQ(Read(folder_ + "/" + c.real), "new") << c.what;
+    struct stat st {};
+    for (const auto& [name, to] : c.links) {
+      ASSERT_EQ(lstat((folder_ + "/" + name).c_str(), &st), 0) << c.what;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what << ": " << name << " is no longer a link";
+    }
+    ASSERT_EQ(stat((folder_ + "/" + c.real).c_str(), &st), 0) << c.what;
+    if (c.existed) {
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    }
+    for (const auto& [name, to] : c.links) unlink((folder_ + "/" + name).c_str());
+    unlink((folder_ + "/" + c.real).c_str());
+  }
+  // A loop of links names no file: refused, nothing made.
+  ASSERT_EQ(symlink("loop-b", (folder_ + "/loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", (folder_ + "/loop-b").c_str()), 0);
+  int error = 0;
+  EXPECT_FALSE(bytes::ReplaceFile(folder_ + "/loop-a", Bytes("x"), &error));
+  EXPECT_EQ(error, ELOOP);
+  struct stat st {};
+  EXPECT_EQ(lstat((folder_ + "/loop-a").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

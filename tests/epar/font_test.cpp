@@ -5,6 +5,7 @@
 
 #include "epar/epar_table.h"
 #include "epar/font.h"
+#include "sfnt/table_directory.h"
 
 namespace epar {
 namespace {
@@ -160,15 +161,17 @@ TEST_F(FontReadTest, RefusesBrokenFiles) {
   EXPECT_FALSE(readsBack(overlapping));
 }
 
-TEST_F(FontReadTest, ALaterDirectoryEntryOfTheSameTagWins) {
+TEST_F(FontReadTest, TheFirstDirectoryEntryOfATagWins) {
   Bytes twice = good_;
-  // Entries: head, tbla, tblb. Rename tblb to tbla: the font then holds tblb's bytes as tbla.
+  // Entries: head, tbla, tblb. Rename tblb to tbla: the font keeps the first tbla and reports
+  // the dropped entry.
   put32(twice, 12 + 16 * 2, makeTag('t', 'b', 'l', 'a'));
   auto stream = IOMStream::newMemoryStream(twice.data(), static_cast<std::uint32_t>(twice.size()), true);
   auto font = Font::newFont();
   ASSERT_TRUE(font->read(*stream));
   EXPECT_EQ(font->tables().size(), 2u);
-  EXPECT_EQ(font->getTable(makeTag('t', 'b', 'l', 'a'))->length(), 2u);
+  EXPECT_EQ(font->getTable(makeTag('t', 'b', 'l', 'a'))->length(), 1u);
+  EXPECT_EQ(font->directoryDamage(), sfnt::kDirectoryDuplicateTag);
 }
 
 TEST(TableFactoryTest, OnlyEnabledTagsWithCreatorsGetTheirClass) {

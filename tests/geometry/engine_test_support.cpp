@@ -83,24 +83,30 @@ double PathArea(BezPath* path) {
   return sum;
 }
 
-double MaxDistanceFromCircle(BezPath* path, BezPoint centre, double radius) {
+double MaxOverSamples(BezPath* path, const std::function<double(BezPoint)>& distance) {
   double worst = 0.0;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     BezPoint previous = c->first->end;
     for (BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
       const BezCurve k{previous, s->c1, s->c2, s->end};
-      for (int i = 0; i <= 32; ++i) {
-        const double t = i / 32.0;
+      for (int i = 0; i <= 64; ++i) {
+        const double t = i / 64.0;
         const double u = 1.0 - t;
         const double x = u * u * u * k.p0.x + 3 * u * u * t * k.p1.x + 3 * u * t * t * k.p2.x +
                          t * t * t * k.p3.x;
         const double y = u * u * u * k.p0.y + 3 * u * u * t * k.p1.y + 3 * u * t * t * k.p2.y +
                          t * t * t * k.p3.y;
-        worst = std::max(worst, std::fabs(std::hypot(x - centre.x, y - centre.y) - radius));
+        worst = std::max(worst, distance({x, y}));
       }
     }
   }
   return worst;
+}
+
+double MaxDistanceFromCircle(BezPath* path, BezPoint centre, double radius) {
+  return MaxOverSamples(path, [&](BezPoint p) {
+    return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius);
+  });
 }
 
 int DrawnSegmentCount(BezPath* path) {

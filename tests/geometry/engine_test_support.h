@@ -34,6 +34,8 @@ double ContourArea(const BezContour* contour);
 // Sum of the signed areas of all contours of a path.
 double PathArea(BezPath* path);
 
+// Largest value of `distance` at points sampled along every segment of the path.
+double MaxOverSamples(BezPath* path, const std::function<double(BezPoint)>& distance);
 // Largest distance from the circle (centre, radius) of points sampled along every segment.
 double MaxDistanceFromCircle(BezPath* path, BezPoint centre, double radius);
 // Drawn segments of every contour of the path.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -311,6 +312,103 @@ TEST(BezMergeSmooth, VerticalTangentIsKeptOnlyWhenAsked) {
     EXPECT_EQ(q->first->segment_count, keep ? 3 : 2) << "keep extrema " << keep;
     if (!keep) {
       EXPECT_LE(MaxDistanceFromCircle(q, {0, 0}, 100), 0.2);
+    }
+  }
+}
+
+// Points along every segment of the path, `per` to a segment.
+std::vector<BezPoint> Samples(BezPath* path, int per) {
+  std::vector<BezPoint> out;
+  for (BezContour* c = path->first; c != nullptr; c = c->next) {
+    BezPoint previous = c->first->end;
+    out.push_back(previous);
+    for (BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
+      const BezCurve k{previous, s->c1, s->c2, s->end};
+      for (int i = 1; i <= per; ++i)
+        out.push_back(BezCurvePointAt(k, static_cast<double>(i) / per));
+    }
+  }
+  return out;
+}
+
+// The largest distance from a point of a to the polyline through b's points.
+double Straying(const std::vector<BezPoint>& a, const std::vector<BezPoint>& b) {
+  double worst = 0.0;
+  for (const BezPoint& p : a) {
+    double best = 1e100;
+    for (size_t i = 0; i + 1 < b.size(); ++i) {
+      const double dx = b[i + 1].x - b[i].x;
+      const double dy = b[i + 1].y - b[i].y;
+      const double len = dx * dx + dy * dy;
+      const double t =
+          len == 0 ? 0.0 : std::clamp(((p.x - b[i].x) * dx + (p.y - b[i].y) * dy) / len, 0.0, 1.0);
+      best = std::min(best, std::hypot(p.x - b[i].x - t * dx, p.y - b[i].y - t * dy));
+    }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+// An open chain of n cubics joined smoothly (each junction's handles on one line), with
+// random turns and handle lengths: the kind of run the smoothing after offsetting meets.
+void SmoothChain(BezPath* p, unsigned seed, int n) {
+  unsigned state = seed * 2654435761u + 1u;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  };
+  BezPoint at{0, 0};
+  double heading = next() * 2 * kPi;
+  BezPathMoveTo(p, at.x, at.y);
+  for (int i = 0; i < n; ++i) {
+    const double length = 50 + 300 * next();
+    const double turn = (next() - 0.5) * 2.6;  // up to about 75 degrees either way
+    const double out_dir = heading + turn;
+    const BezPoint end{at.x + length * std::cos(heading + turn / 2),
+                       at.y + length * std::sin(heading + turn / 2)};
+    const double h1 = length * (0.1 + 0.5 * next());
+    const double h2 = length * (0.1 + 0.5 * next());
+    BezPathCurveTo(p, at.x + h1 * std::cos(heading), at.y + h1 * std::sin(heading),
+                   end.x - h2 * std::cos(out_dir), end.y - h2 * std::sin(out_dir), end.x, end.y);
+    at = end;
+    heading = out_dir;
+  }
+}
+
+// Merged runs stay within the tolerance of the chain they replace, both ways.
+TEST(BezMergeSmooth, MergedRunsStayWithinTheirTolerance) {
+  EngineCleanup cleanup;
+  int merged = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    BezPath* p = BezPathNew();
+    SmoothChain(p, seed, 5);
+    const std::vector<BezPoint> before = Samples(p, 64);
+    const double tol = 2.0;
+    const int32_t segments = p->first->segment_count;
+    BezPathForAllNodes(p, tol, false);
+    if (p->first->segment_count == segments) continue;
+    ++merged;
+    const std::vector<BezPoint> after = Samples(p, 64);
+    const double away = std::max(Straying(after, before), Straying(before, after));
+    EXPECT_LE(away, tol * 1.05) << "seed " << seed;
+  }
+  EXPECT_GT(merged, 50);  // the check keeps runs, but not every run
+}
+
+// Refitted contours stay within the tolerance of the source everywhere, not only at the
+// samples the fit measures (checking at the samples and halfway between them leaves a few
+// percent where the source bends sharply).
+TEST(BezRefit, RefitStaysWithinTheToleranceBetweenSamples) {
+  EngineCleanup cleanup;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    for (double tol : {0.5, 2.0}) {
+      BezPath* p = BezPathNew();
+      SmoothChain(p, seed, 6);
+      BezPath* r = BezPathRefit(p, tol, 20, 16, false, false);
+      const std::vector<BezPoint> before = Samples(p, 64);
+      const std::vector<BezPoint> after = Samples(r, 64);
+      const double away = std::max(Straying(after, before), Straying(before, after));
+      EXPECT_LE(away, tol * 1.1) << "seed " << seed << ", tolerance " << tol;
     }
   }
 }

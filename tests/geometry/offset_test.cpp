@@ -121,10 +121,8 @@ TEST(BezOffsetContour, SquareGrowsWithEachJoin) {
     BezPath* r = BezPathOffsetOutline(Square(), -1, kBezJoinRound, 10, false);
     ASSERT_EQ(r->contour_count, 1);
     ASSERT_EQ(r->first->segment_count, 9);
-    // A round join spans c = √2 with r = √2/2: handles (4r² + r)·0.139·c long.
-    const double c = std::sqrt(2.0);
-    const double r2 = c / 2.0;
-    const double handle = (4 * r2 * r2 + r2) * 0.139 * c;
+    // A round join turns a quarter circle of radius 1: handles (4/3)·tan(π/8) long.
+    const double handle = 4.0 / 3.0 * std::tan(kPi / 8.0);
     BezPoint previous = r->first->first->end;
     int rounds = 0;
     for (BezSegment* s = r->first->first->next; s != nullptr; previous = s->end, s = s->next) {
@@ -133,8 +131,8 @@ TEST(BezOffsetContour, SquareGrowsWithEachJoin) {
       EXPECT_NEAR(std::hypot(s->c1.x - previous.x, s->c1.y - previous.y), handle, 1e-6);
     }
     EXPECT_EQ(rounds, 4);
-    // The join's cubic lies a little inside the true quarter circle.
-    EXPECT_NEAR(PathArea(r), 100 + 40 + kPi, 0.05);
+    // The join's cubic follows the true quarter circle closely.
+    EXPECT_NEAR(PathArea(r), 100 + 40 + kPi, 0.005);
   }
 }
 

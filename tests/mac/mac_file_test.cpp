@@ -99,13 +99,15 @@ std::vector<std::uint8_t> MinimalFile(std::uint32_t resourceLength, std::size_t 
   return bytes;
 }
 
+// A file's bytes and the code opening it should fail with (0: it opens).
+struct Case {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+  long code;
+};
+
 TEST(MacBinary, HeadersAreCheckedBeforeUse) {
   ScratchDir dir;
-  struct Case {
-    const char* what;
-    std::vector<std::uint8_t> bytes;
-    long code;
-  };
   std::vector<Case> cases;
   cases.push_back({"valid, raw fork ends at the file's end", MinimalFile(1000, 1128), 0});
   cases.push_back({"fork one byte past the end", MinimalFile(1001, 1128), kMacFileMalformed});
@@ -204,6 +206,138 @@ TEST(MacBinary, AnUpdateThatCannotBeWrittenLeavesTheFile) {
   fork->NewResource(kPOST, 503, {1}, "");  // its data offset no longer fits 24 bits
   EXPECT_FALSE(file.Close());
   EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST(MacBinary, AFileThatDoesNotOpenForUpdateIsNeverWritten) {
+  ScratchDir dir;
+  const std::string text(300, 'x');
+  std::vector<Case> cases;
+  cases.push_back({"a text file", std::vector<std::uint8_t>(text.begin(), text.end()), kMacFileMalformed});
+  cases.push_back({"a resource fork of zeros", MinimalFile(1000, 1128), kMacFileMalformed});
+  cases.push_back({"a fork past the end", MinimalFile(1001, 1128), kMacFileMalformed});
+  cases.push_back({"shorter than a header", MinimalFile(0, 100), kMacFileMalformed});
+  for (const Case& c : cases) {
+    for (const bool closeExplicitly : {true, false}) {
+      const std::string path = dir.Path("case.bin");
+      WriteFileBytes(path, c.bytes);
+      {
+        CMacFile file;
+        long code = 0;
+        try {
+          file.OpenUpdate(path);
+        } catch (const MacFileError& e) {
+          code = e.code;
+        }
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(file.GetState(), CMacFile::kClosed) << c.what;
+        EXPECT_FALSE(file.IsWritable()) << c.what;
+        if (closeExplicitly) {
+          EXPECT_TRUE(file.Close()) << c.what;
+        }
+      }  // the destructor closes too
+      EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.what << (closeExplicitly ? ", closed" : ", destroyed");
+    }
+  }
+}
+
+TEST(MacBinary, ForksHandedToTheCallerStayInTheFile) {
+  ScratchDir dir;
+  const std::string path = dir.Path("forks.bin");
+  const std::vector<std::uint8_t> data(300, 0xAA);
+  {
+    CMacFile file;
+    file.Create(path, 0, kLWFN);
+    file.NewDataFork()->SetData(data);
+    static_cast<CResourceFork*>(file.NewResourceFork(false))->NewResource(kPOST, 501, {1, 0, 'x'}, "");
+    ASSERT_TRUE(file.Close());
+  }
+  const auto before = ReadFileBytes(path);
+  for (const char* taken : {"data", "resource", "both"}) {
+    {
+      CMacFile file;
+      file.OpenUpdate(path);
+      std::unique_ptr<CDataFork> dataFork;
+      std::unique_ptr<CMacFork> resourceFork;
+      if (std::string(taken) != "resource") dataFork = file.TakeDataFork();
+      if (std::string(taken) != "data") resourceFork = file.TakeResourceFork();
+      if (dataFork) {
+      EXPECT_EQ(dataFork->Data(), data) << taken;
+    }
+      ASSERT_TRUE(file.Close()) << taken;
+    }
+    EXPECT_EQ(ReadFileBytes(path).size(), before.size()) << taken;
+    CMacFile back;
+    ASSERT_NO_THROW(back.Open(path)) << taken;
+    EXPECT_EQ(back.DataForkLength(), data.size()) << taken;
+    EXPECT_EQ(back.GetDataFork()->Data(), data) << taken;
+    auto* fork = dynamic_cast<CResourceFork*>(back.GetResourceFork());
+    ASSERT_NE(fork, nullptr) << taken;
+    CResource* post = fork->FindResource(kPOST, 501);
+    ASSERT_NE(post, nullptr) << taken;
+    post->ReadData();
+    EXPECT_EQ(post->GetData(), (std::vector<std::uint8_t>{1, 0, 'x'})) << taken;
+  }
+}
+
+TEST(MacBinary, NamesTheHeaderCannotHoldAreMadeSafe) {
+  ScratchDir dir;
+  struct Case {
+    std::string given;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"Plain Name", "Plain Name"},
+      {"Disk:Fonts", "Disk-Fonts"},
+      {"back\\slash", "back-slash"},
+      {std::string("cut\0here", 8), "cut"},
+      {std::string(70, 'n'), std::string(63, 'n')},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Path("name.bin");
+    {
+      CMacFile file;
+      file.Create(path, 0, kLWFN);
+      file.SetName(c.given);
+      EXPECT_EQ(file.GetName(), c.stored);
+      ASSERT_TRUE(file.Close());
+    }
+    CMacFile back;
+    ASSERT_NO_THROW(back.Open(path)) << c.stored;
+    EXPECT_EQ(back.GetName(), c.stored);
+  }
+}
+
+TEST(MacBinary, ResourcesWithoutTheirDataAreWrittenEmpty) {
+  ScratchDir dir;
+  const std::string path = dir.Path("taken.bin");
+  {
+    CMacFile file;
+    file.Create(path, 0, kLWFN);
+    auto* fork = static_cast<CResourceFork*>(file.NewResourceFork(false));
+    fork->NewResource(kPOST, 501, {1, 2, 3}, "");
+    fork->NewResource(kPOST, 502, {4, 5}, "");
+    fork->NewResource(kPOST, 503, {6, 7, 8, 9}, "");
+    ASSERT_TRUE(file.Close());
+  }
+  {
+    CMacFile file;
+    file.OpenUpdate(path);
+    auto* fork = static_cast<CResourceFork*>(file.GetResourceFork());
+    EXPECT_EQ(fork->FindResource(kPOST, 501)->TakeData(), (std::vector<std::uint8_t>{1, 2, 3}));
+    fork->FindResource(kPOST, 502)->ReleaseData();
+    ASSERT_TRUE(file.Close());
+  }
+  CMacFile back;
+  back.Open(path);
+  auto* fork = static_cast<CResourceFork*>(back.GetResourceFork());
+  const std::pair<std::int16_t, std::vector<std::uint8_t>> expected[] = {{501, {}}, {502, {}}, {503, {6, 7, 8, 9}}};
+  for (const auto& [id, bytes] : expected) {
+    CResource* r = fork->FindResource(kPOST, static_cast<std::uint16_t>(id));
+    ASSERT_NE(r, nullptr) << id;
+    EXPECT_EQ(r->DataLength(), static_cast<std::int32_t>(bytes.size())) << id;
+    r->ReadData();
+    EXPECT_EQ(r->GetData(), bytes) << id;
+  }
 }
 
 }  // namespace

@@ -253,6 +253,26 @@ TEST_F(CffTest, WidthsMovesStemsAndArithmetic) {
   EXPECT_EQ(points[4], (OutlinePoint{4, 2}));  // division by zero gives 0
 }
 
+TEST_F(CffTest, GlyphsWithoutWidthTakeDefaultWidthXOrZeroWhenItIsLeftOut) {
+  struct Case {
+    bool hasDefault;
+    std::int32_t defaultWidthX, expected;
+  } cases[] = {{true, 333, 333}, {true, 0, 0}, {false, 0, 0}};
+  for (const Case& c : cases) {
+    testing::CffTestFont font;
+    font.nominalWidthX = 600;
+    font.hasDefaultWidthX = c.hasDefault;
+    font.defaultWidthX = c.defaultWidthX;
+    font.charstrings = {{0x0E}, {0x0E}};  // endchar: no width of its own
+    for (std::uint32_t glyph : {0u, 1u}) {
+      EXPECT_EQ(Interpret(font, glyph).width, c.expected) << c.hasDefault << " glyph " << glyph;
+    }
+    CFFTable table(MakeTag("CFF "));
+    ASSERT_TRUE(table.Parse(font.Bytes()));
+    EXPECT_EQ(table.GetFont(0)->GetDefaultWidthX(1), c.expected) << c.hasDefault;
+  }
+}
+
 TEST_F(CffTest, SubroutineBiasAndLimits) {
   // With 1239 subroutines the bias is 107, with 1240 it is 1131: "-107 callsubr" and
   // "-1131 callsubr" reach subroutine 0, which moves to (7, 7).

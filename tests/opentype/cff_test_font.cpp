@@ -41,7 +41,7 @@ std::vector<std::uint8_t> CffTestFont::Bytes() const {
   if (!charsetSIDs.empty()) top.SetValue(cff::kCharset, Offset(0));
   Type1Dict priv;
   priv.SetValue(cff::kNominalWidthX, Int(nominalWidthX));
-  priv.SetValue(cff::kDefaultWidthX, Int(defaultWidthX));
+  if (hasDefaultWidthX) priv.SetValue(cff::kDefaultWidthX, Int(defaultWidthX));
   if (!localSubrs.empty()) priv.SetValue(cff::kSubrs, Offset(0));
   bytes::Writer privBytes;
   priv.Write(privBytes);

@@ -16,6 +16,7 @@ struct CffTestFont {
   std::vector<std::vector<std::uint8_t>> globalSubrs;
   std::int32_t nominalWidthX = 0;
   std::int32_t defaultWidthX = 0;
+  bool hasDefaultWidthX = true;  // false: the Private DICT leaves defaultWidthX out
   std::vector<std::int32_t> charsetSIDs;  // glyphs 1 and up; empty: no charset
 
   std::vector<std::uint8_t> Bytes() const;

@@ -161,7 +161,10 @@ TEST(CmapTable, ReadsEveryKnownFormatAndWritesFormat4) {
   CMAPTable back(MakeTag("cmap"));
   ASSERT_TRUE(ReadTableBytes(back, written));
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(back.Subtables()[i].codeToGlyph, subs[i].codeToGlyph) << i;
+    // Records are written in (platform, encoding) order: each is found by its IDs.
+    const std::int32_t j = back.FindSubtable(subs[i].platformID, subs[i].encodingID);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(back.Subtables()[j].codeToGlyph, subs[i].codeToGlyph) << i;
   }
 }
 
@@ -287,6 +290,77 @@ TEST(CmapTable, MergeRecodesIntoTheTargetsEncoding) {
   cmap.MergeSubtable(unicode, 7);
   EXPECT_EQ(cmap.Subtables()[unicode].codes.size(), 2u);
   SetEncodingService(previous);
+}
+
+}  // namespace
+}  // namespace otf
+
+namespace otf {
+namespace {
+
+TEST(CmapTable, RecordsAreWrittenSortedAndIdenticalSubtablesOnce) {
+  CMAPTable cmap(MakeTag("cmap"));
+  for (auto [platform, encoding] : {std::pair{3, 1}, std::pair{1, 0}, std::pair{0, 3}}) {
+    cmap.AddSubtable(std::uint16_t(platform), std::uint16_t(encoding), true);
+    cmap.AddMapping(5, 'A');
+    if (platform != 1) cmap.AddMapping(6, 0x20AC);
+  }
+  std::vector<std::uint8_t> bytes = WriteTableBytes(cmap);
+  ASSERT_EQ(U16At(bytes, 2), 3);
+  const std::pair<int, int> expected[] = {{0, 3}, {1, 0}, {3, 1}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(U16At(bytes, 4 + 8 * i), expected[i].first);
+    EXPECT_EQ(U16At(bytes, 6 + 8 * i), expected[i].second);
+  }
+  EXPECT_EQ(U32At(bytes, 8), U32At(bytes, 24));  // (0,3) and (3,1) share one subtable
+  EXPECT_NE(U32At(bytes, 8), U32At(bytes, 16));
+  // 28 bytes of records, a subtable of three segments (40 bytes) and one of two (32).
+  EXPECT_EQ(bytes.size(), 28u + 40 + 32);
+  CMAPTable back(MakeTag("cmap"));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
+  EXPECT_EQ(back.Subtables()[2].codeToGlyph.at(0x20AC), 6);
+}
+
+TEST(CmapTable, ACjkSubtableTooScatteredForDeltasIsWrittenWithGlyphArrays) {
+  // 20,000 consecutive codes whose glyphs never follow each other: one idDelta segment per
+  // code would need 160,000 bytes, one glyph array needs 40,000.
+  CMAPTable cmap(MakeTag("cmap"));
+  cmap.AddSubtable(3, 1, true);
+  for (std::uint32_t i = 0; i < 20000; ++i) cmap.AddMapping(std::uint16_t(1 + (i * 7) % 20000), 0x4E00 + i);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(cmap);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(U16At(bytes, 12), 4);
+  CMAPTable back(MakeTag("cmap"));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
+  const CMAPSubtable& sub = back.Subtables()[0];
+  ASSERT_EQ(sub.codeToGlyph.size(), 20000u);
+  for (std::uint32_t i = 0; i < 20000; i += 997) EXPECT_EQ(sub.codeToGlyph.at(0x4E00 + i), 1 + (i * 7) % 20000);
+}
+
+TEST(CmapTable, SharedSubtablesAreReadOnceWithinABudget) {
+  // One format 12 group claiming all of Unicode maps no code past glyph 0xFFFF.
+  const std::vector<std::uint8_t> group = Format12({{0, 0x10FFFF, 1}});
+  {
+    std::vector<std::uint8_t> bytes = CmapBytes({{0, 4, group}});
+    CMAPTable cmap(MakeTag("cmap"));
+    ASSERT_TRUE(ReadTableBytes(cmap, bytes));
+    const CMAPSubtable& sub = cmap.Subtables()[0];
+    EXPECT_EQ(sub.codeToGlyph.size(), 0xFFFFu);
+    EXPECT_EQ(sub.codeToGlyph.rbegin()->first, 0xFFFEu);
+  }
+  // Forty records sharing it: a 352-byte table maps at most its budget in all.
+  bytes::Writer w;
+  w.U16(0);
+  w.U16(40);
+  for (std::uint16_t e = 0; e < 40; ++e) w.U16(0), w.U16(e), w.U32(4 + 8 * 40);
+  w.Bytes(group);
+  std::vector<std::uint8_t> bytes = w.bytes();
+  CMAPTable cmap(MakeTag("cmap"));
+  ASSERT_TRUE(ReadTableBytes(cmap, bytes));
+  std::uint64_t mapped = 0;
+  for (const CMAPSubtable& s : cmap.Subtables()) mapped += s.codeToGlyph.size();
+  EXPECT_GE(mapped, 2u * 0xFFFF);
+  EXPECT_LE(mapped, 0x40000u + 64 * bytes.size());
 }
 
 }  // namespace

@@ -186,6 +186,133 @@ TEST_F(LayoutTest, ClassPairsExpandToGlyphPairs) {
   EXPECT_EQ(pairs[0].value, -45);  // value1.xAdvance - value2.xAdvance
 }
 
+// A format-2 pair subtable over glyphs 0 … n−1, all in class 1 on both sides, the class pair
+// (1, 1) kerned by `value`; the first class table repeats its one range `repeats` times.
+Bytes ClassPairSubtable(std::uint16_t n, std::int16_t value, std::uint16_t repeats = 1) {
+  bytes::Writer w;
+  w.U16(2);
+  w.U16(24);  // coverage
+  w.U16(4);
+  w.U16(0);
+  w.U16(34);                 // classDef1
+  w.U16(34 + 4 + 6 * repeats);  // classDef2
+  w.U16(2);
+  w.U16(2);
+  for (std::int16_t v : {0, 0, 0, int(value)}) w.I16(v);
+  for (std::uint16_t v : {2, 1, 0, n - 1, 0}) w.U16(v);  // coverage: one range
+  w.U16(2);
+  w.U16(repeats);
+  for (std::uint16_t k = 0; k < repeats; ++k) {
+    for (std::uint16_t v : {0, n - 1, 1}) w.U16(v);
+  }
+  for (std::uint16_t v : {2, 1, 0, n - 1, 1}) w.U16(v);
+  return w.bytes();
+}
+
+// A GPOS whose "kern" feature lists `lookups` lookups, all at one offset, and whose lookup
+// lists the one subtable `refs` times, all at one offset.
+Bytes SharedSubtableGpos(const Bytes& subtable, std::uint16_t lookups, std::uint16_t refs) {
+  bytes::Writer w;
+  w.U32(0x00010000);
+  w.U16(10);
+  w.U16(12);
+  w.U16(0);  // lookup list, set below
+  w.U16(0);  // no scripts
+  w.U16(1);
+  w.U32(MakeTag("kern"));
+  w.U16(8);
+  w.U16(0);
+  w.U16(lookups);
+  for (std::uint16_t i = 0; i < lookups; ++i) w.U16(i);
+  w.SetU16At(8, w.size());
+  w.U16(lookups);
+  for (std::uint16_t i = 0; i < lookups; ++i) w.U16(2 + 2 * lookups);
+  w.U16(GPOSTable::kPairType);
+  w.U16(0);
+  w.U16(refs);
+  for (std::uint16_t i = 0; i < refs; ++i) w.U16(6 + 2 * refs);
+  w.Bytes(subtable);
+  return w.bytes();
+}
+
+void SetGlyphCount(std::uint16_t n) {
+  dynamic_cast<MAXPTable*>(TableFactory::Instance().GetTable(MakeTag("maxp"), true))->SetNumGlyphs(n);
+}
+
+TEST_F(LayoutTest, SubtablesListedManyTimesAreReadOnceAndCountedPerListing) {
+  SetGlyphCount(30);
+  GPOSTable gpos(MakeTag("GPOS"));
+  const Bytes table = SharedSubtableGpos(ClassPairSubtable(10, -20), 40, 40);
+  ASSERT_LT(table.size(), 400u);
+  ASSERT_TRUE(gpos.Parse(table));
+  ASSERT_EQ(gpos.Lookups().size(), 40u);
+  const LayoutSubtable* first = gpos.Lookups()[0].subtables[0].get();
+  for (const Lookup& lookup : gpos.Lookups()) {
+    ASSERT_EQ(lookup.subtables.size(), 40u);
+    for (const auto& subtable : lookup.subtables) EXPECT_EQ(subtable.get(), first);
+  }
+  EXPECT_EQ(gpos.GetKernPairCount(), 40u * 40u * 100u);
+  EXPECT_EQ(gpos.GetKernClassPairCount(), 40u * 40u);
+}
+
+TEST_F(LayoutTest, TablesAskingForMoreWorkThanTheirSizeAllowsAreRefused) {
+  SetGlyphCount(0xFFFF);
+  struct Case {
+    std::uint16_t repeats;
+    bool read;
+  } cases[] = {{1, true}, {20, true}, {200, false}};
+  for (const Case& c : cases) {
+    // Each repeated range walks every glyph of the font again.
+    GPOSTable gpos(MakeTag("GPOS"));
+    EXPECT_EQ(gpos.Parse(SharedSubtableGpos(ClassPairSubtable(0xFFFF, -20, c.repeats), 1, 1)), c.read)
+        << c.repeats;
+  }
+}
+
+TEST_F(LayoutTest, KernPairsPastTheLimitAreCountedAndTheCutIsReported) {
+  struct Case {
+    std::uint16_t glyphs;
+    std::uint64_t count;
+    bool complete;
+  } cases[] = {{100, 10000, true}, {2048, GPOSTable::kMaxKernPairs, true}, {2100, 2100u * 2100u, false}};
+  for (const Case& c : cases) {
+    SetGlyphCount(c.glyphs);
+    GPOSTable gpos(MakeTag("GPOS"));
+    ASSERT_TRUE(gpos.Parse(SharedSubtableGpos(ClassPairSubtable(c.glyphs, -20), 1, 1)));
+    EXPECT_EQ(gpos.GetKernPairCount(), c.count) << c.glyphs;
+    std::vector<KernPair> pairs;
+    EXPECT_EQ(gpos.GetKernPairs(pairs), c.complete) << c.glyphs;
+    EXPECT_EQ(pairs.size(), std::min(c.count, GPOSTable::kMaxKernPairs)) << c.glyphs;
+    EXPECT_EQ(pairs.back().value, -20);
+  }
+}
+
+TEST_F(LayoutTest, LookupsKeepTheirMarkFilteringSet) {
+  GSUBTable gsub(MakeTag("GSUB"));
+  gsub.SelectDefaultScript();
+  gsub.AddLookup(1, Lookup::kUseMarkFilteringSet);  // of another type: written without subtables
+  ASSERT_TRUE(gsub.AddLigatures({100}, {{5, 6}}));
+  gsub.Lookups()[0].markFilteringSet = 3;
+  gsub.Lookups()[1].flag |= Lookup::kUseMarkFilteringSet;
+  gsub.Lookups()[1].markFilteringSet = 7;
+  const Bytes bytes = LayoutBytes(gsub);
+  // Each lookup: type, flag, subtable count, the subtable offsets, then the set's index.
+  const std::size_t list = U16At(bytes, 8);
+  const std::size_t other = list + U16At(bytes, list + 2), liga = list + U16At(bytes, list + 4);
+  EXPECT_EQ(U16At(bytes, other + 6), 3);
+  EXPECT_EQ(U16At(bytes, liga + 8), 7);
+  EXPECT_EQ(U16At(bytes, liga + 6), 10);  // the subtable follows the set's index
+
+  GSUBTable back(MakeTag("GSUB"));
+  ASSERT_TRUE(back.Parse(bytes));
+  ASSERT_EQ(back.Lookups().size(), 2u);
+  EXPECT_EQ(back.Lookups()[0].markFilteringSet, 3);
+  EXPECT_EQ(back.Lookups()[1].markFilteringSet, 7);
+  const auto& read = static_cast<const LigatureSubst&>(*back.Lookups()[1].subtables[0]);
+  EXPECT_EQ(read.ligatureSets[0][0].glyph, 100);
+  EXPECT_EQ(LayoutBytes(back), bytes);
+}
+
 TEST_F(LayoutTest, LigaturesShareCoverageGlyphs) {
   GSUBTable gsub(MakeTag("GSUB"));
   gsub.SelectDefaultScript();

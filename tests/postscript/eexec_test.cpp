@@ -78,13 +78,23 @@ TEST(EexecFilter, ReadsBinaryAndHexadecimalSections) {
   EexecFilter text(MemoryOf(hex));
   EXPECT_EQ(ReadAll(text), "dup /Private") << "all four lead bytes are hex digits";
 
-  // A section whose first byte is a line end is binary, even if hex digits follow.
-  EexecFilter line_end(MemoryOf("\n9F2A"));
-  ReadAll(line_end);
-  EXPECT_EQ(dynamic_cast<HexFilter*>(line_end.Next().get()), nullptr);
-  EexecFilter sniffed(MemoryOf("9F2A0000"));
-  ReadAll(sniffed);
-  EXPECT_NE(dynamic_cast<HexFilter*>(sniffed.Next().get()), nullptr);
+  // White space before the section (a line end, CR LF) is skipped before the lead bytes
+  // are looked at: the first byte of a section is never white space.
+  struct Sniff {
+    const char* bytes;
+    bool hex;
+  };
+  const Sniff sniffs[] = {
+      {"9F2A0000", true},        {"\n9F2A00", true},  {"\r\n9F2A00", true},
+      {" \t\r\n\f9F2A00", true}, {"\n9F2Z00", false}, {"\xD9\xD6\x6F\x63", false},
+  };
+  for (const Sniff& s : sniffs) {
+    EexecFilter filter(MemoryOf(s.bytes));
+    ReadAll(filter);
+    EXPECT_EQ(dynamic_cast<HexFilter*>(filter.Next().get()) != nullptr, s.hex) << s.bytes;
+  }
+  EexecFilter crlf(MemoryOf("\r\n" + hex));
+  EXPECT_EQ(ReadAll(crlf), "dup /Private");
 }
 
 TEST(EexecFilter, WritingEmitsLeadBytesAndKeepsTheCallersBuffer) {

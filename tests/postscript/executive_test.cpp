@@ -43,6 +43,17 @@ TEST_F(ExecutiveTest, FailuresOfATokenClearTheStackAndTheRunGoesOn) {
   EXPECT_EQ(Run("37#1").failure, kPsErrType) << "a bad radix ends the run";
 }
 
+// A text that ends inside a procedure, a string or a hex string, or whose hex string holds
+// another character, ends its run with a syntax error whatever the error budget.
+TEST_F(ExecutiveTest, UnfinishedTextIsASyntaxError) {
+  const char* const refused[] = {"{ 1 2", "1 { 2 { 3 } ", "1 (abc", "<4z> 7", "<4a", "7 <"};
+  for (const char* text : refused) {
+    EXPECT_EQ(Run(text).failure, kPsErrSyntax) << text;
+    EXPECT_EQ(Run(text, false, 200000, 5).failure, kPsErrSyntax) << text;
+  }
+  EXPECT_EQ(Run("{ 1 2 } (a) <61> 7").stack, "{ int:1 int:2 } str:97, str:97, int:7");
+}
+
 TEST_F(ExecutiveTest, StackCapacities) {
   std::string pushes;
   for (int i = 0; i < 501; ++i) pushes += "1 ";
@@ -108,6 +119,57 @@ TEST_F(ExecutiveTest, HostileInputsEndWithinTheBudget) {
   deep += "1 ";
   for (int i = 0; i < 400; ++i) deep += "} exec ";
   EXPECT_EQ(Run(deep + " 7").stack, "int:7") << "nesting beyond the depth limit is refused";
+}
+
+// Operators that copy, visit or make many elements are charged by the elements: each
+// program below does a few hundred operations but millions of elements of work, and the
+// run ends when that work spends the budget. The same programs on small containers run.
+TEST_F(ExecutiveTest, BulkWorkIsChargedByElements) {
+  struct Case {
+    const char* text;
+    int16_t failure;
+  };
+  constexpr int16_t kSpent = kPsErrStackFull;
+  const Case cases[] = {
+      {"/a 65535 array def 1 1 100 { pop a 0 a putinterval } for 7", kSpent},
+      {"/a 65535 array def 1 1 100 { pop a a copy pop } for 7", kSpent},
+      {"/a 65535 array def 1 1 100 { pop a 0 65535 getinterval pop } for 7", kSpent},
+      {"/s 65535 string def 1 1 1000 { pop s 0 s putinterval } for 7", kSpent},
+      {"/s 65535 string def 1 1 1000 { pop s s copy pop } for 7", kSpent},
+      {"/a 65535 array def 1 1 100 { pop a cvx pop } for 7", kSpent},
+      {"/d 1 dict def 0 1 2999 { d exch dup put } for "
+       "1 1 100 { pop { d { stop } forall } stopped pop } for 7",
+       kSpent},
+      {"/a 100 array def 1 1 100 { pop a 0 a putinterval a a copy pop } for 7", 0},
+      {"/s 6000 string def 1 1 100 { pop s 0 s putinterval s s copy pop } for 7", 0},
+      {"/d 1 dict def 0 1 99 { d exch dup put } for 1 1 100 { pop d { pop pop } forall } for 7", 0},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.text, false, 200000);
+    EXPECT_EQ(r.failure, c.failure) << c.text;
+    if (c.failure == kSpent) EXPECT_EQ(r.extra, kPsExtraBudgetSpent) << c.text;
+    if (c.failure == 0) EXPECT_EQ(r.stack, "int:7") << c.text;
+  }
+}
+
+// The memory budget holds what a run keeps, not what it ever made: temporaries that are
+// dropped make room again (the fixture gives each run 4 MiB).
+TEST_F(ExecutiveTest, MemoryBudgetCountsWhatIsLive) {
+  struct Case {
+    const char* text;
+    int16_t failure;
+  };
+  const Case cases[] = {
+      {"1 1 200 { pop 65535 string pop } for 7", 0},
+      {"1 1 200 { pop 20000 array pop } for 7", 0},
+      {"/d 1 dict def 1 1 200 { d exch 65535 string put } for 7", kErrNotEnoughMemory},
+      {"[ 1 1 200 { pop 20000 array } for ] 7", kErrNotEnoughMemory},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.text, false, 1'000'000);
+    EXPECT_EQ(r.failure, c.failure) << c.text;
+    if (c.failure == 0) EXPECT_EQ(r.stack, "int:7") << c.text;
+  }
 }
 
 // A progress window whose Cancel was pressed.

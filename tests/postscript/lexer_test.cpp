@@ -59,7 +59,6 @@ TEST(Lexer, TokenKinds) {
       {"(\\r\\t)", {{7, "\r\t"}}},
       {"<48 65 6C6C 6F>", {{7, "Hello"}}},
       {"<4>", {{7, "\x40"}}},
-      {"<4G>", {{0, "\x40"}}},
       {"a=b ", {{4, "a"}, {4, "b"}}},
       {"= ", {{13, "="}}},
       {"=== ", {{14, "=="}}},
@@ -67,7 +66,9 @@ TEST(Lexer, TokenKinds) {
       {"[1 2] ", {{9, "["}, {1, "1"}, {1, "2"}, {10, "]"}}},
       {"{x} ", {{11, "{"}, {4, "x"}, {12, "}"}}},
       {"//name ", {{5, "/name"}}},
-      {"a\x80" "b ", {{4, "a"}, {4, "b"}}},
+      {"a\x80"
+       "b ",
+       {{4, "a"}, {4, "b"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Tokens(c.text), c.expected) << c.text << " gave " << Describe(Tokens(c.text));
@@ -76,7 +77,32 @@ TEST(Lexer, TokenKinds) {
 
 TEST(Lexer, ATokenPendingAtTheEndOfAStreamIsHandedOver) {
   EXPECT_EQ(Tokens("1 add"), (std::vector<Seen>{{1, "1"}, {4, "add"}}));
-  EXPECT_EQ(Tokens("(open"), (std::vector<Seen>{{7, "open"}})) << "an unfinished string as read";
+  EXPECT_EQ(Tokens("1 %note"), (std::vector<Seen>{{1, "1"}, {6, "%note"}}));
+}
+
+// Strings without their end and hex strings holding other characters are syntax errors;
+// the dictionary mark "<<" is not a hex string.
+TEST(Lexer, UnfinishedAndMalformedStringsAreSyntaxErrors) {
+  const char* const refused[] = {"(open", "1 (a(b)", "(a\\", "<4z>",   "<4G> 1",
+                                 "<4<",   "<4a",     "<",    "x <48 6"};
+  for (const char* text : refused) {
+    int16_t code = 0;
+    TryWithFrame([&] { Tokens(text); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, kPsErrSyntax) << text;
+  }
+  EXPECT_EQ(Tokens("<< /a 1 >> "), (std::vector<Seen>{{5, "a"}, {1, "1"}}));
+  EXPECT_EQ(Tokens("<4 8\n6 9> "), (std::vector<Seen>{{7, "Hi"}}));
+}
+
+// A comment longer than the token buffer is skipped to its line end; what follows is read.
+TEST(Lexer, LongCommentsAreSkipped) {
+  const std::string body(3 * kLexBufferSize, 'c');
+  const auto tokens = Tokens("%" + body + "\n1 2");
+  ASSERT_EQ(tokens.size(), 3u) << Describe(tokens);
+  EXPECT_EQ(tokens[0].kind, kTokenComment);
+  EXPECT_EQ(tokens[0].text, "%" + body.substr(0, kLexBufferSize - 1));
+  EXPECT_EQ(tokens[1], (Seen{1, "1"}));
+  EXPECT_EQ(tokens[2], (Seen{1, "2"}));
 }
 
 TEST(Lexer, WrittenTextKeepsItsPendingTokenForTheNextWrite) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST(CmapFormat4, OneDeltaSegmentIsWrittenByteForByte) {
   EXPECT_EQ(bytes, expected);
 }
 
-TEST(CmapTable, RecordsFollowTheRegistryAndShareSubtables) {
+TEST(CmapTable, RecordsAreSortedAndShareSubtables) {
   TTF font;
   auto* cmap = dynamic_cast<cmapTABLE*>(font.GetCmap());
   cmap->GetOrAddSubtable(3, 3, 4)->map[0x41] = 1;
@@ -106,10 +107,12 @@ TEST(CmapTable, RecordsFollowTheRegistryAndShareSubtables) {
   uint16_t pairs[3][2];
   uint32_t offsets[3];
   for (int i = 0; i < 3; ++i) pairs[i][0] = r.U16(), pairs[i][1] = r.U16(), offsets[i] = r.U32();
-  EXPECT_EQ(pairs[0][0], 0);  // (0, 3): registry row 3
-  EXPECT_EQ(pairs[1][1], 4);  // (3, 4) before (3, 3)
-  EXPECT_EQ(pairs[2][1], 3);
-  EXPECT_EQ(offsets[0], offsets[2]);  // one subtable for (0, 3) and (3, 3)
+  // (0, 3), (3, 3), (3, 4): sorted by platform, then encoding.
+  EXPECT_EQ(pairs[0][0], 0);
+  EXPECT_EQ(pairs[1][0], 3);
+  EXPECT_EQ(pairs[1][1], 3);
+  EXPECT_EQ(pairs[2][1], 4);
+  EXPECT_EQ(offsets[0], offsets[1]);  // one subtable for (0, 3) and (3, 3)
   EXPECT_NE(offsets[1], offsets[2]);
   for (uint32_t o : offsets) EXPECT_EQ(o % 4, 0u);
 }
@@ -249,10 +252,10 @@ TEST(CmapTable, HostileSubtablesAreCheckedAndRepairsReported) {
   EXPECT_EQ(h.font->GetError(), kTTNoError);
   EXPECT_TRUE(h.font->GetDamage() & kTTDamageCmapRanges);  // entries past 0xFFFF dropped
 
-  // More than 256 encoding records: read as having none.
+  // More than 256 encoding records: read, sharing their one subtable.
   auto many = LoadFromBytes(FontWithCmap(f4, 257));
   EXPECT_EQ(many.font->GetError(), kTTNoError);
-  EXPECT_EQ(many.font->GetCmap()->GetChildCount(), 0);
+  EXPECT_EQ(many.font->GetCmap()->GetChildCount(), 1);
 
   // A subtable of a format not modelled is kept as its bytes.
   std::vector<uint8_t> f14;
@@ -262,6 +265,58 @@ TEST(CmapTable, HostileSubtablesAreCheckedAndRepairsReported) {
   const auto written = testing::TableBytesOf(SaveToBytes(*k.font), "cmap");
   ASSERT_GE(written.size(), 22u);
   EXPECT_TRUE(std::equal(f14.begin(), f14.end(), written.begin() + 12));
+}
+
+TEST(CmapTable, RecordsSharingAnOffsetShareOneSubtable) {
+  // 300 records (3, 299) … (3, 0), every one pointing at one format 4 subtable: 'A' → 1.
+  std::vector<uint8_t> f4;
+  for (uint16_t v : {4, 32, 0, 4, 4, 1, 0, 0x41, 0xFFFF, 0, 0x41, 0xFFFF, 0xFFC0, 1, 0, 0}) PutU16(f4, v);
+  std::vector<uint8_t> cmap;
+  PutU16(cmap, 0), PutU16(cmap, 300);
+  for (uint16_t i = 0; i < 300; ++i) PutU16(cmap, 3), PutU16(cmap, 299 - i), PutU32(cmap, 4 + 8 * 300);
+  cmap.insert(cmap.end(), f4.begin(), f4.end());
+  std::vector<uint8_t> maxp;
+  PutU32(maxp, 0x00005000);
+  PutU16(maxp, 10);
+  auto f = LoadFromBytes(BuildSfnt({{"maxp", maxp}, {"cmap", cmap}}));
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  auto* table = dynamic_cast<cmapTABLE*>(f.font->GetCmap());
+  ASSERT_EQ(table->GetChildCount(), 1);
+  EXPECT_EQ(table->FindSubtable(3, 150), table->FindSubtable(3, 0));
+  EXPECT_EQ(table->FindSubtable(3, 299)->Lookup('A'), 1u);
+  // Written back: 300 records in encoding order, one subtable.
+  const auto written = testing::TableBytesOf(SaveToBytes(*f.font), "cmap");
+  bytes::Reader r(written);
+  r.Skip(2);
+  ASSERT_EQ(r.U16(), 300);
+  std::set<uint32_t> offsets;
+  for (uint16_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(r.U16(), 3);
+    EXPECT_EQ(r.U16(), i);
+    offsets.insert(r.U32());
+  }
+  EXPECT_EQ(offsets.size(), 1u);
+  EXPECT_LT(written.size(), 4u + 8 * 300 + 64);
+}
+
+TEST(CmapTable, DistinctSubtablesAreBoundedByTheTableSize) {
+  // 2,000 records, each at its own offset 2 bytes after the last: the readings overlap, and
+  // each would hold a full 16-bit code map. The table keeps a number in proportion to its bytes.
+  std::vector<uint8_t> cmap;
+  const uint16_t records = 2000;
+  PutU16(cmap, 0), PutU16(cmap, records);
+  const uint32_t data = 4 + 8 * records;
+  for (uint16_t i = 0; i < records; ++i) PutU16(cmap, 3), PutU16(cmap, 10 + i), PutU32(cmap, data + 2 * i);
+  for (uint16_t i = 0; i < records + 10; ++i) PutU16(cmap, 6);  // format 6, length 6, language 6 …
+  std::vector<uint8_t> maxp;
+  PutU32(maxp, 0x00005000);
+  PutU16(maxp, 10);
+  auto f = LoadFromBytes(BuildSfnt({{"maxp", maxp}, {"cmap", cmap}}));
+  ASSERT_EQ(f.font->GetError(), kTTNoError);
+  const int32_t kept = f.font->GetCmap()->GetChildCount();
+  EXPECT_GT(kept, 8);
+  EXPECT_LT(kept, 8 + 512 * int32_t(cmap.size()) / 65536 + 2);
+  EXPECT_TRUE(f.font->GetDamage() & kTTDamageCmapRanges);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "tests/truetype/test_support.h"
 #include "truetype/header_tables.h"
@@ -75,6 +76,22 @@ TEST(FileModelChoices, NameNumbersListStartsEmptyWithAZeroDefault) {
   NAME_NUMBERS_RECORD fresh;
   EXPECT_EQ(fresh.first, 0xFFFF);
   EXPECT_EQ(fresh.second, 0xFFFF);
+}
+
+TEST(FileModelChoices, NameNumbersListIsSeenReadOnlyAndGrowsWithoutThrowing) {
+  // The array raises when it cannot grow; this library answers instead.
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(NameNumbersRecords())>>);
+  static_assert(std::is_same_v<decltype(AppendNameNumbersRecord(NAME_NUMBERS_RECORD{})), bool>);
+  const int32_t before = NameNumbersRecords().count;
+  NAME_NUMBERS_RECORD record;
+  std::strcpy(record.name, "Quill");
+  record.first = 7;
+  ASSERT_TRUE(AppendNameNumbersRecord(record));
+  const auto& list = NameNumbersRecords();
+  ASSERT_EQ(list.count, before + 1);
+  EXPECT_STREQ(list.data[before].name, "Quill");
+  EXPECT_EQ(list.data[before].first, 7);
+  EXPECT_EQ(list.data[before].second, 0xFFFF);
 }
 
 }  // namespace

@@ -57,6 +57,31 @@ TEST(OS2Table, ResetScalesWithTheEm) {
   }
 }
 
+TEST(OS2Table, WindowsExtremesAreSignedMaximaOfTheGlyphsClampedAtZero) {
+  struct Box {
+    int16_t yMin, yMax;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Box> glyphs;
+    uint16_t ascent, descent;
+  };
+  const Case cases[] = {
+      {"an ordinary font: a low underscore and high quotes", {{0, 700}, {-200, -126}, {500, 700}}, 700, 200},
+      {"nothing below the baseline", {{10, 700}, {500, 650}}, 700, 0},
+      {"nothing above the baseline", {{-300, -100}, {-50, -1}}, 0, 300},
+  };
+  for (const Case& c : cases) {
+    TTF font;
+    for (const Box& b : c.glyphs) font.AddGlyph(nullptr, 1, 0, b.yMin, 100, b.yMax);
+    auto* os2 = dynamic_cast<OS2TABLE*>(font.GetOS2());
+    os2->usWinAscent = os2->usWinDescent = 0;
+    ASSERT_NE(os2->Build(), nullptr) << c.what;
+    EXPECT_EQ(os2->usWinAscent, c.ascent) << c.what;
+    EXPECT_EQ(os2->usWinDescent, c.descent) << c.what;
+  }
+}
+
 TEST(OS2Table, EachVersionHasItsLayout) {
   for (auto [version, size] : {std::pair{0, 78}, {1, 86}, {2, 96}, {4, 96}, {5, 100}}) {
     TTF font;

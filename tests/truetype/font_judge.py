@@ -9,6 +9,8 @@
       WRITTEN is ORIGINAL with glyphs FIRST … END-1 deleted: compares its character maps and
       device widths with fontTools' subset of ORIGINAL to the remaining glyph ids; prints the
       differences or "ok"
+  font_judge.py strip FONT OUT TABLE...
+      writes FONT without the named tables to OUT
   font_judge.py dump FONT TABLE...
       prints ttx's XML of the named tables (for comparing fixtures read and written back)
 """
@@ -57,6 +59,25 @@ def fixtures(folder):
     font = TTFont(folder + "/stale-box.ttf", recalcBBoxes=False)
     font["glyf"]["A"].xMin = 50
     font.save(folder + "/stale-box.ttf")
+    # Composites: Aacute uses A (deleted by the tests), Bacute uses glyphs after A (renumbered).
+    names = [".notdef", "A", "B", "acute", "Bacute", "Aacute"]
+    glyphs = {".notdef": square(50, 0, 450, 700), "A": square(100, 0, 300, 700),
+              "B": square(0, 0, 400, 500), "acute": square(150, 750, 250, 850)}
+    for name, base in (("Bacute", "B"), ("Aacute", "A")):
+        pen = TTGlyphPen(glyphs)
+        pen.addComponent(base, (1, 0, 0, 1, 0, 0))
+        pen.addComponent("acute", (1, 0, 0, 1, 30, 10))
+        glyphs[name] = pen.glyph()
+    build(folder + "/composites.ttf", names, glyphs, {n: (500, 50) for n in names})
+    # The names font with one layout table that numbers glyphs.
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+    features = {"GSUB": "feature salt { sub A by middot; } salt;",
+                "GPOS": "feature kern { pos A middot -50; } kern;",
+                "GDEF": "table GDEF { GlyphClassDef [A], , [middot], ; } GDEF;"}
+    for tag, fea in features.items():
+        font = TTFont(folder + "/names.ttf")
+        addOpenTypeFeaturesFromString(font, fea, tables=[tag])
+        font.save(folder + "/layout-" + tag + ".ttf")
 
 
 def box(glyph):
@@ -151,6 +172,14 @@ def deleted(original, written, first, end):
     print("\n".join(problems) if problems else "ok")
 
 
+def strip(path, out, tables):
+    font = TTFont(path)
+    for tag in tables:
+        if tag in font:
+            del font[tag]
+    font.save(out)
+
+
 def dump(path, tables):
     import io
     out = io.StringIO()
@@ -165,6 +194,8 @@ if __name__ == "__main__":
         fixtures(sys.argv[2])
     elif sys.argv[1] == "deleted":
         deleted(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1] == "strip":
+        strip(sys.argv[2], sys.argv[3], sys.argv[4:])
     elif sys.argv[1] == "dump":
         dump(sys.argv[2], sys.argv[3:])
     else:

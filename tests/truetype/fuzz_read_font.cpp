@@ -3,6 +3,7 @@
 // character map, glyphs deleted and added (character maps and device widths follow), and the
 // font written, repairs accepted, and read again.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,9 @@ void Exercise(const uint8_t* data, size_t size, uint32_t loadFlags, int depth) {
   if (depth == 0 && font.GetGlyphCount() > 3) font.DeleteGlyphs(1, 3);
   font.AddGlyph("added", 1, 0, 0, 10, 10);
   font.AcceptRepairs();
-  TTF_FILE_RAM out(4096);
+  // The written font is about the size of the one read: an output block of that size spares
+  // the stream's step-by-step growth.
+  TTF_FILE_RAM out(static_cast<int32_t>(std::max<size_t>(size, 4096)));
   try {
     font.SaveTo(&out);
   } catch (const NameTableTooLarge&) {

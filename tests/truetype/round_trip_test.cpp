@@ -148,6 +148,8 @@ TEST_F(SmallFixtures, DamagedFontsAreReportedAndSavedOnlyWithConsent) {
        }},
       {"no long metrics", "hhea", kTTDamageNoLongMetrics,
        [](std::vector<uint8_t>& f, size_t at) { f[at + 34] = 0, f[at + 35] = 0; }},
+      {"more glyphs claimed than located", "maxp", kTTDamageGlyphCount,
+       [](std::vector<uint8_t>& f, size_t at) { f[at + 4] = 0xB0, f[at + 5] = 0x00; }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> font = good;
@@ -165,6 +167,97 @@ TEST_F(SmallFixtures, DamagedFontsAreReportedAndSavedOnlyWithConsent) {
     auto again = std::make_unique<TTF_FILE_RAM>(4096);
     EXPECT_EQ(f.font->SaveTo(again.get()), 1) << c.what << " error " << f.font->GetError();
   }
+}
+
+// Changes the length a table's directory entry gives.
+void SetTableLength(std::vector<uint8_t>& font, const char* tag, uint32_t length) {
+  const uint16_t count = static_cast<uint16_t>(font[4] << 8 | font[5]);
+  for (size_t entry = 12; entry < 12 + 16u * count; entry += 16) {
+    if (std::string(font.begin() + entry, font.begin() + entry + 4) != tag) continue;
+    for (int k = 0; k < 4; ++k) font[entry + 12 + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
+    return;
+  }
+  ADD_FAILURE() << "no " << tag;
+}
+
+TEST_F(SmallFixtures, FontsWhoseReadFailedAreNeverWritten) {
+  const auto good = ReadFileBytes(Fixture("names.ttf"));
+  // Glyph data cut short, metrics cut short.
+  for (const auto& [table, length] : {std::pair{"glyf", 20u}, std::pair{"hmtx", 4u}}) {
+    std::vector<uint8_t> font = good;
+    SetTableLength(font, table, length);
+    for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
+      auto f = LoadFromBytes(font, mode);
+      EXPECT_EQ(f.font->GetError(), kTTReadFailure) << table;
+      EXPECT_TRUE(f.font->ReadFailed()) << table;
+      for (bool accepted : {false, true}) {
+        if (accepted) f.font->AcceptRepairs();
+        TTF_FILE_RAM out(4096);
+        EXPECT_EQ(f.font->SaveTo(&out), 0) << table << " accepted " << accepted;
+        EXPECT_EQ(f.font->GetError(), kTTDamaged) << table;
+        EXPECT_EQ(out.GetLength(), 0) << table;
+      }
+    }
+  }
+  auto f = LoadFromBytes(good, 0);
+  EXPECT_FALSE(f.font->ReadFailed());
+}
+
+TEST_F(SmallFixtures, GlyphCountsPastTheLocationsAreCutToThem) {
+  // maxp claims 45,056 glyphs; loca locates the fixture's 5: only 5 glyph objects are made.
+  std::vector<uint8_t> font = ReadFileBytes(Fixture("names.ttf"));
+  const auto [maxp, length] = TableRange(font, "maxp");
+  ASSERT_GE(length, 6u);
+  font[maxp + 4] = 0xB0, font[maxp + 5] = 0x00;
+  for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
+    auto f = LoadFromBytes(font, mode);
+    EXPECT_EQ(f.font->GetError(), kTTNoError);
+    EXPECT_EQ(f.font->GetGlyphCount(), 5);
+    EXPECT_EQ(f.font->GetDamage(), static_cast<uint32_t>(kTTDamageGlyphCount));
+    f.font->AcceptRepairs();
+    const auto written = SaveToBytes(*f.font);
+    ASSERT_EQ(f.font->GetError(), kTTNoError);
+    auto back = LoadFromBytes(written, 0);
+    EXPECT_EQ(back.font->GetGlyphCount(), 5);
+    EXPECT_EQ(back.font->GetDamage(), 0u);
+  }
+}
+
+TEST_F(SmallFixtures, DeletingGlyphsRenumbersCompositesInBothLoadModes) {
+  // .notdef A B acute Bacute(B + acute) Aacute(A + acute): deleting A decomposes Aacute and
+  // moves Bacute's components down by one.
+  for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
+    SCOPED_TRACE(mode ? "glyphs on demand" : "glyphs read whole");
+    auto f = LoadFromBytes(ReadFileBytes(Fixture("composites.ttf")), mode);
+    ASSERT_EQ(f.font->GetError(), kTTNoError);
+    ASSERT_EQ(f.font->DeleteGlyphs(1, 2), 0);
+    auto back = LoadFromBytes(SaveToBytes(*f.font), 0);
+    ASSERT_EQ(back.font->GetError(), kTTNoError);
+    ASSERT_EQ(back.font->GetGlyphCount(), 5);
+    TTGLYPH* bacute = back.font->GetGlyph(3);
+    EXPECT_STREQ(bacute->GetName(), "Bacute");
+    ASSERT_EQ(bacute->GetKind(), kGlyphComposite);
+    ASSERT_EQ(bacute->components.size(), 2u);
+    EXPECT_EQ(bacute->components[0].glyphIndex, 1);  // B
+    EXPECT_EQ(bacute->components[1].glyphIndex, 2);  // acute
+    TTGLYPH* aacute = back.font->GetGlyph(4);
+    EXPECT_EQ(aacute->GetKind(), kGlyphSimple);
+    EXPECT_EQ(aacute->numberOfContours, 2);
+    EXPECT_EQ(aacute->xMin, 100);
+    EXPECT_EQ(aacute->yMax, 860);
+  }
+}
+
+TEST_F(SmallFixtures, GlyphsAreNotDeletedWhileLayoutTablesHoldGlyphNumbers) {
+  for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+    auto f = LoadFromBytes(ReadFileBytes(Fixture(("layout-" + std::string(tag) + ".ttf").c_str())), 0);
+    ASSERT_EQ(f.font->GetError(), kTTNoError) << tag;
+    EXPECT_EQ(f.font->DeleteGlyphs(1, 2), 1) << tag;
+    EXPECT_EQ(f.font->GetError(), kTTInvalid) << tag;
+    EXPECT_EQ(f.font->GetGlyphCount(), 5) << tag;
+  }
+  auto plain = LoadFromBytes(ReadFileBytes(Fixture("names.ttf")), 0);
+  EXPECT_EQ(plain.font->DeleteGlyphs(1, 2), 0);
 }
 
 // ---- real fonts -----------------------------------------------------------------------------

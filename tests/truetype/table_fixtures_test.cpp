@@ -52,7 +52,8 @@ TEST(TableFixtures, TtxCompiledTablesComeBackAsTtxWroteThem) {
   }
 }
 
-// Fonts without a kerning table (whose glyph numbers would stay raw), and ten glyphs that no
+// Fonts without a kerning table or layout tables (whose glyph numbers would stay raw, so
+// deletion is refused while they are there: they are taken out first), and ten glyphs that no
 // composite glyph uses (fontTools would keep those).
 TEST(TableFixtures, DeletedGlyphsLeaveTheMapsFontToolsWouldLeave) {
   struct Case {
@@ -61,9 +62,10 @@ TEST(TableFixtures, DeletedGlyphsLeaveTheMapsFontToolsWouldLeave) {
   };
   for (const Case& c : {Case{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 124},
                         Case{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 94}}) {
-    const char* path = c.path;
-    SCOPED_TRACE(path);
+    SCOPED_TRACE(c.path);
     ScratchDir dir;
+    const std::string path = dir.Path("without-layout.ttf");
+    RunTool({"/usr/bin/python3", kJudge, "strip", c.path, path, "GDEF", "GPOS", "GSUB"});
     auto f = LoadFromBytes(quill::testing::ReadFileBytes(path), kLoadGlyphHeadersOnly);
     ASSERT_EQ(f.font->GetError(), kTTNoError);
     const int32_t first = c.first, end = c.first + 10;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "dialog_test_support.h"
@@ -382,6 +383,27 @@ TEST_F(DialogTest, NestedDialogsKeepTheirOwnersDisabledUntilTheirOwnEnd) {
 TEST_F(DialogTest, OwnerComesBackWhenTheDialogIsDestroyedInsteadOfEnded) {
   probe_.endOnCommand = false;
   RunParagraph({[] { DestroyWindow(GetActiveWindow()); }});
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+TEST_F(DialogTest, AFailureInsideTheModalLoopTakesTheDialogAndGivesBackTheOwner) {
+  for (const bool capture : {false, true}) {
+    bool failed = false;
+    try {
+      RunParagraph({[capture] {
+        if (capture) SetCapture(GetDlgItem(GetActiveWindow(), kName));
+        throw std::runtime_error("failure inside the dialog");
+      }});
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(IsWindowEnabled(owner_)) << "capture " << capture;
+    EXPECT_EQ(FindWindowW(u"#32770", nullptr), nullptr) << "capture " << capture;
+    EXPECT_EQ(GetCapture(), nullptr) << "capture " << capture;
+  }
+  // Dialogs run as before.
+  EXPECT_EQ(RunParagraph({Press(VK_RETURN)}), IDOK);
   EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 

@@ -1,10 +1,12 @@
 // MDI: a frame with a client and three document windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/winapi/winapi_test_support.h"
+#include "winapi/controls/listbox.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/mdi.h"
 
@@ -118,6 +120,56 @@ TEST_F(Mdi, ChildrenActivateAndListThemselvesInTheWindowMenu) {
   SendMessageW(gClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(b), 0);
   EXPECT_EQ(Active(), nullptr);
   EXPECT_EQ(GetMenuItemCount(windowMenu_), 1) << "no list, no separator";
+}
+
+TEST_F(Mdi, MoreWindowsListsEveryDocumentAndActivatesTheOneChosen) {
+  std::vector<HWND> docs;
+  for (int i = 1; i <= 11; ++i) docs.push_back(NewDocument((u"Doc " + std::u16string(1, u'A' + i - 1)).c_str()));
+  ASSERT_EQ(Active(), docs[10]);
+  // Nine windows are listed, then "More Windows..." under the next id.
+  const int items = GetMenuItemCount(windowMenu_);
+  EXPECT_EQ(MenuText(windowMenu_, items - 1), u"&More Windows...");
+  ASSERT_EQ(GetMenuItemID(windowMenu_, items - 1), 1009u);
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // pressed in the dialog
+    int active;             // the document active afterwards
+  };
+  const Case cases[] = {
+      {"OK on the first", {VK_HOME, VK_RETURN}, 0},
+      {"Cancel keeps the active one", {VK_END, VK_ESCAPE}, 0},
+      {"down to one the menu does not list", {VK_END, VK_UP, VK_RETURN}, 9},
+  };
+  for (const Case& c : cases) {
+    const auto activeBefore = std::find(docs.begin(), docs.end(), Active()) - docs.begin();
+    std::vector<std::u16string> listed;
+    LRESULT selected = -1;
+    std::size_t step = 0;
+    winapi::headless::SetIdleHandler([&] {
+      const HWND dialog = GetActiveWindow();
+      const HWND list = GetDlgItem(dialog, 100);
+      if (step == 0) {
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+          char16_t text[64] = {};
+          SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+          listed.push_back(text);
+        }
+        selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+      }
+      if (step >= c.keys.size()) return false;
+      winapi::headless::PressKey(c.keys[step++]);
+      return true;
+    });
+    SendMessageW(frame_, WM_COMMAND, 1009, 0);
+    winapi::headless::SetIdleHandler(nullptr);
+    ASSERT_EQ(listed.size(), 11u) << c.what;
+    EXPECT_EQ(listed[0], u"Doc A") << c.what;
+    EXPECT_EQ(listed[10], u"Doc K") << c.what;
+    EXPECT_EQ(selected, activeBefore) << c.what << ": the active one is selected";
+    EXPECT_EQ(Active(), docs[static_cast<std::size_t>(c.active)]) << c.what;
+    EXPECT_TRUE(IsWindowEnabled(frame_)) << c.what;
+  }
 }
 
 TEST_F(Mdi, CascadeAndTilePositions) {

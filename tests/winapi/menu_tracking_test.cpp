@@ -1,10 +1,12 @@
 // Using menus: the menu bar by keyboard and mouse, popup menus, notification by position.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/winapi/winapi_test_support.h"
+#include "winapi/detail/window_internal.h"
 #include "winapi/menu.h"
 
 namespace winapi_test {
@@ -164,6 +166,118 @@ TEST_F(MenuUse, PopupMenusReturnOrSendTheirCommand) {
   winapi::headless::PressButton();
   winapi::headless::ReleaseButton();
   EXPECT_EQ(TrackPopupMenu(file_, TPM_RETURNCMD, at.x, at.y, 0, frame_, nullptr), 0);
+}
+
+TEST_F(MenuUse, AFailureInsideTheMenuLoopClosesTheMenu) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;  // opens a menu whose loop then meets the failure
+  };
+  const Case cases[] = {
+      {"popup", [this] { TrackPopupMenu(file_, TPM_RETURNCMD, 100, 100, 0, frame_, nullptr); }},
+      {"menu bar",
+       [] {
+         PressKey(VK_MENU);
+         PressKey(VK_DOWN);
+         winapi::headless::RunUntilIdle();
+       }},
+  };
+  for (const Case& c : cases) {
+    bool failed = false;
+    RECT item{};
+    bool popupWasOpen = false;
+    winapi::headless::SetIdleHandler([&]() -> bool {
+      popupWasOpen = GetMenuItemRect(frame_, file_, 0, &item) == TRUE;
+      throw std::runtime_error("failure inside the menu");
+    });
+    try {
+      c.open();
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+    winapi::headless::SetIdleHandler(nullptr);
+    EXPECT_TRUE(failed) << c.what;
+    EXPECT_TRUE(popupWasOpen) << c.what;
+    EXPECT_EQ(GetCapture(), nullptr) << c.what;
+    EXPECT_FALSE(GetMenuItemRect(frame_, file_, 0, &item)) << c.what << ": the menu still counts as open";
+    EXPECT_EQ(GetMenuState(bar_, 0, MF_BYPOSITION) & MF_HILITE, 0u) << c.what;
+    // The menus work as before.
+    rec().Clear();
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(TrackPopupMenu(file_, TPM_RETURNCMD, 100, 100, 0, frame_, nullptr), 100) << c.what;
+    winapi::headless::RunUntilIdle();
+  }
+}
+
+TEST_F(MenuUse, AcceleratorsSendOnlyCommandsTheMenuOffers) {
+  // Ctrl+O is Open, Ctrl+R the submenu's item, Ctrl+X the grayed Cut, Ctrl+Q a command
+  // the menu does not hold.
+  const ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'O', 100}, {FVIRTKEY | FCONTROL, 'R', 200},
+                           {FVIRTKEY | FCONTROL, 'X', 300}, {FVIRTKEY | FCONTROL, 'Q', 900}};
+  const HACCEL table = winapi::detail::MakeAcceleratorTable(entries, 4);
+  ASSERT_NE(table, nullptr);
+  auto press = [&](int key) {
+    winapi::headless::KeyDown(VK_CONTROL);
+    winapi::headless::KeyDown(key);
+    winapi::headless::KeyUp(key);
+    winapi::headless::KeyUp(VK_CONTROL);
+    int taken = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (TranslateAcceleratorW(frame_, table, &msg)) {
+        ++taken;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return taken;
+  };
+  struct Case {
+    const char* what;
+    int key;
+    std::function<void()> before;
+    Strings heard;
+  };
+  const Case cases[] = {
+      {"an enabled item", 'O', nullptr, {"INITMENU:bar", "INITMENUPOPUP:file:0", "COMMAND:100"}},
+      {"an item of a submenu", 'R', nullptr,
+       {"INITMENU:bar", "INITMENUPOPUP:file:0", "INITMENUPOPUP:recent:3", "COMMAND:200"}},
+      {"a grayed item", 'X', nullptr, {"INITMENU:bar", "INITMENUPOPUP:edit:1"}},
+      {"a command the menu lacks", 'Q', nullptr, {"COMMAND:900"}},
+      {"a disabled window", 'O', [this] { EnableWindow(frame_, FALSE); }, {}},
+      {"an item grayed while the menu updates", 'O',
+       [this] {
+         rec().handlers[{frame_, WM_INITMENUPOPUP}] = [this](HWND, UINT, WPARAM popup, LPARAM) {
+           if (reinterpret_cast<HMENU>(popup) == file_) EnableMenuItem(file_, 100, MF_BYCOMMAND | MF_GRAYED);
+           return LRESULT{0};
+         };
+       },
+       {"INITMENU:bar", "INITMENUPOPUP:file:0"}},
+      {"an item enabled while the menu updates", 'X',
+       [this] {
+         rec().handlers[{frame_, WM_INITMENUPOPUP}] = [this](HWND, UINT, WPARAM popup, LPARAM) {
+           if (reinterpret_cast<HMENU>(popup) == edit_) EnableMenuItem(edit_, 300, MF_BYCOMMAND | MF_ENABLED);
+           return LRESULT{0};
+         };
+       },
+       {"INITMENU:bar", "INITMENUPOPUP:edit:1", "COMMAND:300"}},
+  };
+  for (const Case& c : cases) {
+    EnableWindow(frame_, TRUE);
+    EnableMenuItem(file_, 100, MF_BYCOMMAND | MF_ENABLED);
+    EnableMenuItem(edit_, 300, MF_BYCOMMAND | MF_GRAYED);
+    rec().handlers.erase({frame_, WM_INITMENUPOPUP});
+    winapi::headless::RunUntilIdle();
+    if (c.before) c.before();
+    rec().Clear();
+    EXPECT_EQ(press(c.key), 1) << c.what << ": the key is taken either way";
+    EXPECT_EQ(Heard(), c.heard) << c.what;
+  }
+  rec().handlers.erase({frame_, WM_INITMENUPOPUP});
+  EnableWindow(frame_, TRUE);
+  DestroyAcceleratorTable(table);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Message queues: sent versus posted messages, thread messages, filters, the quit message,
 // waits with time-outs, and sends between threads.
 #include <atomic>
+#include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "winapi_test_support.h"
@@ -10,7 +12,22 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class MessageQueue : public WinapiTest {};
+class MessageQueue : public WinapiTest {
+ protected:
+  // Sends from another thread while this one runs its loop until the sender is done; the answer.
+  static LRESULT SendFromAnotherThread(HWND w, UINT message, WPARAM wParam) {
+    std::atomic<LRESULT> answer{0};
+    std::thread worker([&] {
+      answer = SendMessageW(w, message, wParam, 0);
+      PostMessageW(w, WM_USER + 10, 0, 0);
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) && msg.message != WM_USER + 10) {
+    }
+    worker.join();
+    return answer.load();
+  }
+};
 
 TEST_F(MessageQueue, SendRunsAtOncePostWaitsForTheLoop) {
   HWND w = Make("w", WS_POPUP, 0, 0, 10, 10);
@@ -136,18 +153,42 @@ TEST_F(MessageQueue, SendFromAnotherThreadRunsOnTheWindowsThread) {
     ranOn = GetCurrentThreadId();
     return static_cast<LRESULT>(wp + 1);
   };
-  std::atomic<LRESULT> answer{0};
-  std::thread worker([&] {
-    answer = SendMessageW(w, WM_USER + 9, 41, 0);
-    PostMessageW(w, WM_USER + 10, 0, 0);
-  });
-  MSG msg;
   // The window's thread answers the send while it waits for messages.
-  while (GetMessageW(&msg, nullptr, 0, 0) && msg.message != WM_USER + 10) {
+  EXPECT_EQ(SendFromAnotherThread(w, WM_USER + 9, 41), 42);
+  EXPECT_EQ(ranOn, mine);
+}
+
+TEST_F(MessageQueue, AFailingProcedureStillAnswersASenderOnAnotherThread) {
+  HWND w = Make("w", WS_POPUP, 0, 0, 10, 10);
+  rec().handlers[{w, WM_USER + 9}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    throw std::runtime_error("procedure failed");
+  };
+  std::promise<LRESULT> answer;
+  std::future<LRESULT> answered = answer.get_future();
+  std::thread worker([&] { answer.set_value(SendMessageW(w, WM_USER + 9, 41, 0)); });
+  // The failure reaches the loop of the window's thread; the sender gets 0 and goes on.
+  bool raised = false;
+  for (int i = 0; i < 1000 && !raised && answered.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+    try {
+      MSG msg;
+      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } catch (const std::runtime_error& e) {
+      raised = true;
+      EXPECT_STREQ(e.what(), "procedure failed");
+    }
+  }
+  EXPECT_TRUE(raised);
+  if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the sender still waits";
+    worker.detach();
+    return;
   }
   worker.join();
-  EXPECT_EQ(answer.load(), 42);
-  EXPECT_EQ(ranOn, mine);
+  EXPECT_EQ(answered.get(), 0);
+  // The queue goes on serving sends.
+  rec().handlers[{w, WM_USER + 9}] = [](HWND, UINT, WPARAM wp, LPARAM) { return static_cast<LRESULT>(wp + 1); };
+  EXPECT_EQ(SendFromAnotherThread(w, WM_USER + 9, 1), 2);
 }
 
 TEST_F(MessageQueue, AnApplicationLoopRunsIdleWaitsAndEndsOnQuit) {

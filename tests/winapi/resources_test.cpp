@@ -1,12 +1,19 @@
 // Resources compiled from tests/winapi/resources/test.qres, their loaders and the template
 // readers; and the resource compiler's refusals.
+#include "winapi/resources.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "winapi/gdi.h"
-#include "winapi/resources.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -225,24 +232,34 @@ TEST_F(Resources, CompilerRefusesBadScripts) {
       {"DATA \"X\" 1 { U8 300 }\n", "number out of range"},
       {"STR 1 { \"\\ud834x\" }\n", "unpaired surrogate"},
       {"STR 1 { \"\\udd1e\" }\n", "unpaired surrogate"},
+      {"PNG 1 FILE \".\"\n", "bad.qres:1: cannot read"},
+      {"PNG 1 FILE \"sub\"\n", "not a regular file"},
+      {"PNG 1 FILE \"bad.qres\\0x\"\n", "a name cannot hold a NUL"},
   };
   char dir[] = "/tmp/quill_rc_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string script = std::string(dir) + "/bad.qres";
   const std::string output = std::string(dir) + "/out.cpp";
-  for (const auto& c : cases) {
-    std::ofstream(script) << c.text;
+  const std::string folder = std::string(dir) + "/sub";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::vector<BadScript> all(std::begin(cases), std::end(cases));
+  // A folder named as the script itself is refused the same way.
+  all.push_back({nullptr, "not a regular file"});
+  for (const auto& c : all) {
+    if (c.text != nullptr) std::ofstream(script) << c.text;
+    const std::string compiled = c.text != nullptr ? script : folder;
     const std::string command =
-        std::string(QUILL_RC_PATH) + " --module m --output " + output + " " + script + " 2>&1";
+        std::string(QUILL_RC_PATH) + " --module m --output " + output + " " + compiled + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
     char buffer[256];
     while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
     const int status = pclose(pipe);
-    EXPECT_NE(status, 0) << c.text;
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << compiled << ": " << said;
     EXPECT_NE(said.find(c.message), std::string::npos) << "said: " << said;
   }
+  rmdir(folder.c_str());
   std::remove(script.c_str());
   std::remove(output.c_str());
   rmdir(dir);

@@ -69,4 +69,12 @@ INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE ins
 constexpr int kMessageBoxIconSize = 32;
 void DrawMessageBoxIcon(HDC dc, int x, int y, UINT iconKind);
 
+// The state a dialog built in code keeps in DWLP_USER: taken from WM_INITDIALOG's lParam,
+// null before it.
+template <class State>
+State* DialogStateOf(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 }  // namespace winapi::detail

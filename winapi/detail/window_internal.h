@@ -18,6 +18,9 @@ bool RegisterSystemClass(LPCWSTR name);
 // WM_HSCROLL/WM_VSCROLL by moving the children.
 void UpdateMdiScrollBars(HWND client);
 void ScrollMdiClient(HWND client, int bar, WORD code);
+// "More Windows...": a modal list of the document windows over the frame; the one chosen
+// becomes the active document window.
+void SelectMdiWindow(HWND client, const std::vector<HWND>& windows, HWND active);
 // Runs the window's menu bar from the keyboard or a click: `openIndex` opens that item's
 // popup (-1: the first item selected, nothing open). The chosen command, or 0.
 UINT TrackMenuBar(HWND hwnd, int openIndex, bool selectFirst);

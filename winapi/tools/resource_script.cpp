@@ -61,10 +61,27 @@ struct Token {
   int line = 0;
 };
 
+// The bytes of a regular file. Folders, devices, pipes and names holding a NUL (which the
+// system would cut short) are refused, as is a file that fails while it is read.
 std::string ReadFile(const fs::path& path, const std::string& where) {
+  const std::string name = path.string();
+  std::string shown;
+  for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  const std::string refused = where + ": cannot read \"" + shown + "\"";
+  std::error_code error;
+  if (name.find('\0') != std::string::npos)
+    throw ScriptError(refused + ": a name cannot hold a NUL");
+  if (!fs::is_regular_file(path, error)) throw ScriptError(refused + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(where + ": cannot read \"" + path.string() + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in) throw ScriptError(refused);
+  std::ostringstream bytes;
+  try {
+    bytes << in.rdbuf();
+  } catch (const std::exception&) {
+    throw ScriptError(refused);
+  }
+  if (in.bad()) throw ScriptError(refused);
+  return bytes.str();
 }
 
 class Lexer {

@@ -19,15 +19,17 @@ const char* const kCharsets[kBuiltInCodePages] = {
     "KOI8-R", "ISO-8859-2", "IBM437", "IBM500", "CP737", "CP775", "IBM850", "IBM852", "IBM855", "IBM857",
     "IBM860", "IBM861", "IBM863", "IBM865", "IBM866", "IBM869", "IBM875", nullptr};
 
-// The bytes each table sends elsewhere than its charset does.
+// The bytes each table sends elsewhere than its charset does (its own departures, and the
+// vendor values where iconv differs from the published table).
 const std::vector<std::pair<int, std::vector<int>>> kDepartures = {
     {0, {0x8E, 0x9E}},
     {3, {0xAA, 0xD2, 0xFF}},
     {5, {0x80, 0xA4, 0xCA, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xFB, 0xFC, 0xFF}},
     {6, {0x8A, 0x8F, 0x98, 0x9A, 0x9F, 0xAA, 0xC0, 0xFF}},
     {7, {0xA1, 0xA5}},
-    {9, {0xBD}},
+    {9, {0xBD, 0xC6, 0xF0}},
     {19, {0xD5, 0xE7, 0xF2}},
+    {26, {0x6A, 0x74, 0xDD}},
 };
 
 bool Departs(int table, int byte) {
@@ -86,6 +88,11 @@ TEST(CodePages, EveryTableAgreesWithIconv) {
   EXPECT_EQ(GetCodePageMap(0)->unicode[0x80], 0x20AC);
   EXPECT_EQ(GetCodePageMap(0)->unicode[0x8E], 0x8E);
   EXPECT_EQ(GetCodePageMap(9)->unicode[0xBD], 0x2126);
+  EXPECT_EQ(GetCodePageMap(9)->unicode[0xC6], 0x2206);
+  EXPECT_EQ(GetCodePageMap(9)->unicode[0xF0], 0xF8FF);
+  EXPECT_EQ(GetCodePageMap(26)->unicode[0x6A], 0x007C);
+  EXPECT_EQ(GetCodePageMap(26)->unicode[0x74], 0x00A0);
+  EXPECT_EQ(GetCodePageMap(26)->unicode[0xDD], 0x0387);
   EXPECT_EQ(GetCodePageMap(5)->unicode[0xDF], 0xF893);
   EXPECT_EQ(GetCodePageMap(9)->id, 29);
   EXPECT_EQ(GetCodePageMap(28), nullptr);

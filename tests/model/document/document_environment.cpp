@@ -2,9 +2,11 @@
 // process-wide objects freed after the last.
 #include <gtest/gtest.h>
 
+#include "model/document/doc_manager.h"
 #include "model/document/document.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
+#include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/numeric/xform.h"
@@ -20,6 +22,8 @@ class DocumentEnvironment : public ::testing::Environment {
     InternTagNames();
   }
   void TearDown() override {
+    ResetDocManagerState();
+    ShutdownPostScript();
     ResetEncodingLoader();
     UnicodeDatabaseRelease();
     ShutdownCollections();

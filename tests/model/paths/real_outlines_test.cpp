@@ -1,4 +1,4 @@
-// Real glyph outlines from installed fonts: orientation and bounds agree with FreeType, and
+// Real glyph outlines from installed fonts: orientation and PathGetBBox agree with FreeType, and
 // the quadratic conversion of every cubic of a CFF font keeps within its quarter-unit bound.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "font_outlines.h"
 #include "model/paths/bezier.h"
 #include "model/paths/cubic_to_quad.h"
+#include "model/paths/path_bounds.h"
 #include "path_test_support.h"
 #include "runtime/numeric/rect_ops.h"
 
@@ -42,24 +43,6 @@ ObjRef PathOf(const OutlineContour& contour, bool quadratic) {
   return p;
 }
 
-// Bounds of a path walked as cubics, each segment's tight box.
-struct BoundsWalk {
-  Rect box = kEmptyRect;
-};
-void BoundsMove(Fixed x, Fixed y, PathWalkContext& c) {
-  RectExtendByPoint(static_cast<BoundsWalk*>(c.user)->box, x, y);
-  c.current = {x, y};
-}
-void BoundsLine(Fixed x, Fixed y, PathWalkContext& c) { BoundsMove(x, y, c); }
-void BoundsCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
-  Rect r;
-  BezierBounds({c.current, {x1, y1}, {x2, y2}, {x3, y3}}, r, nullptr);
-  Rect& box = static_cast<BoundsWalk*>(c.user)->box;
-  RectExtendByPoint(box, r.left, r.top);
-  RectExtendByPoint(box, r.right, r.bottom);
-  c.current = {x3, y3};
-}
-
 struct Agreement {
   int contours = 0;
   int orientation_mismatches = 0;
@@ -71,22 +54,19 @@ void Judge(const std::string& path, bool quadratic, Agreement& a) {
   const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(path);
   ASSERT_FALSE(glyphs.empty()) << path;
   for (const OutlineGlyph& g : glyphs) {
-    BoundsWalk bounds;
+    Rect box = kEmptyRect;
     for (const OutlineContour& contour : g.contours) {
       if (contour.segments.empty() || (contour.segments.size() == 1 && contour.segments[0].kind == 1)) {
         // A lone point: its path has one point and a walk sends nothing, but FreeType's box
         // holds every point of the outline.
-        RectExtendByPoint(bounds.box, F(contour.start[0]), F(contour.start[1]));
+        RectExtendByPoint(box, F(contour.start[0]), F(contour.start[1]));
         continue;
       }
       Owned p(PathOf(contour, quadratic));
-      PathWalkContext c;
-      PathWalkInit(p, c, nullptr);
-      c.user = &bounds;
-      c.moveto = BoundsMove;
-      c.lineto = BoundsLine;
-      c.curveto = BoundsCurve;
-      PathForAll(p, c);
+      Rect own;
+      PathGetBBox(p, own);
+      RectExtendByPoint(box, own.left, own.top);
+      RectExtendByPoint(box, own.right, own.bottom);
       if (contour.freetype_orientation == 2 || contour.segments.size() < 2) continue;
       ++a.contours;
       const int ours = PathIsClockwise(p);
@@ -97,8 +77,8 @@ void Judge(const std::string& path, bool quadratic, Agreement& a) {
       }
     }
     ++a.glyphs;
-    const double ours[4] = {bounds.box.left / 65536.0, bounds.box.top / 65536.0,
-                            bounds.box.right / 65536.0, bounds.box.bottom / 65536.0};
+    const double ours[4] = {box.left / 65536.0, box.top / 65536.0, box.right / 65536.0,
+                            box.bottom / 65536.0};
     for (int k = 0; k < 4; ++k) {
       if (std::fabs(ours[k] - g.bbox[k]) > 1.0) {
         ++a.bbox_mismatches;

@@ -53,6 +53,31 @@ TEST(Handles, GrowsAcrossBoundaryKeepsBytesAndNeverShrinks) {
   DisposeHandle(h);
 }
 
+// An object that grows a little at a time (a dictionary taking entries one by one) moves
+// its block only a logarithmic number of times, while its capacity still follows the
+// 64-byte steps; the live byte count follows every block made, grown and freed.
+TEST(Handles, SteadyGrowthMovesTheBlockRarelyAndLiveBytesFollowIt) {
+  const size_t before = LiveBlockBytes();
+  const ObjRef h = NewHandle(8);
+  EXPECT_GE(LiveBlockBytes(), before + 64);
+  std::memcpy(HandleData(h), "grows", 5);
+  int moves = 0;
+  const uint8_t* data = HandleData(h);
+  for (int32_t size = 16; size <= (1 << 20); size += 8) {
+    SetHandleSize(h, size);
+    ASSERT_EQ(HandleCapacity(h), BlockCapacityFor(size)) << size;
+    if (HandleData(h) != data) ++moves;
+    data = HandleData(h);
+  }
+  EXPECT_LE(moves, 40) << "131,072 steps of 8 bytes";
+  EXPECT_EQ(std::memcmp(HandleData(h), "grows", 5), 0);
+  EXPECT_EQ(BlockOwner(HandleData(h)), h);
+  EXPECT_GE(LiveBlockBytes(), before + (1 << 20));
+  EXPECT_LE(LiveBlockBytes(), before + 2 * (1 << 20));
+  DisposeHandle(h);
+  EXPECT_EQ(LiveBlockBytes(), before);
+}
+
 TEST(Handles, OutOfMemoryRaisesMinus108AndLeavesTheObject) {
   const ObjRef h = NewHandle(8);
   int16_t code = 0;

@@ -45,6 +45,38 @@ TEST_F(EmUnits, EqualScalesAreTheIdentity) {
   EXPECT_EQ(FontToInternalUnitsRounded(F(-10.5)), -11);
 }
 
+// A zero em (a damaged or new font) and the top of the 16-bit range give values in range
+// with the right sign.
+TEST_F(EmUnits, DegenerateScalesAndRangeEdgesKeepTheirSign) {
+  struct Case {
+    double font_em, internal_em;
+    Fixed value;
+    Fixed internal;
+    int16_t rounded;
+  };
+  const Case cases[] = {
+      {0, 1000, 0, 0, 0},
+      {0, 1000, F(5), F(32767), 32767},
+      {0, 1000, F(-5), F(-32767), -32767},
+      {1000, 0, 0, 0, 0},
+      {1000, 1000, 0x7FFFFFFF, 0x7FFFFFFF, 32767},
+      {1000, 1000, 0x7FFF8000, 0x7FFF8000, 32767},
+      {1000, 1000, 0x7FFF7FFF, 0x7FFF7FFF, 32767},
+      {1000, 1000, F(32766.5), F(32766.5), 32767},
+      {1000, 1000, static_cast<Fixed>(0x80000000), static_cast<Fixed>(0x80000000), -32768},
+      {1000, 1000, F(-32767.5), F(-32767.5), -32768},
+  };
+  for (const Case& c : cases) {
+    SetInternalUnitsScale(F(c.internal_em));
+    SetFontUnitsScale(F(c.font_em));
+    EXPECT_EQ(FontToInternalUnits(c.value), c.internal) << c.font_em << " " << c.value;
+    EXPECT_EQ(FontToInternalUnitsRounded(c.value), c.rounded) << c.font_em << " " << c.value;
+  }
+  SetInternalUnitsScale(0);
+  SetFontUnitsScale(F(1000));
+  EXPECT_EQ(InternalToFontUnits(0), 0);
+}
+
 TEST_F(EmUnits, PointsAndRectanglesConvertInPlace) {
   SetInternalUnitsScale(F(1000));
   SetFontUnitsScale(F(2000));

@@ -1,11 +1,16 @@
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -112,6 +117,14 @@ class HandOverTest : public ::testing::Test {
     return n == 1 ? answer : -1;
   }
 
+  // Where the instance's socket is.
+  static sockaddr_un Address() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, InstanceListener::SocketPath().c_str());
+    return address;
+  }
+
   quill::testing::ScratchDir scratch_;
   std::string runtime_;
   std::string saved_;
@@ -157,6 +170,92 @@ TEST_F(HandOverTest, OnlyOneInstanceListensAndTheClaimIsFreedAtTheEnd) {
   EXPECT_EQ(ForwardToRunningInstance("a", 50), ForwardResult::kNoInstance);
   listener_ = InstanceListener::Listen();
   EXPECT_TRUE(listener_);
+}
+
+TEST_F(HandOverTest, StartsThatCannotHandOverGoOnWithTheirOwnDocuments) {
+  // Too long for one message: nothing is sent, the start opens its documents itself.
+  EXPECT_EQ(SecondStart({std::string(kMaxHandOverBytes, 'a')}), 3);
+  EXPECT_TRUE(delivered.empty());
+
+  // The instance does not answer in time (it is hung): the start goes on, and the message it
+  // left behind is not opened a second time when the instance comes back.
+  const quill::testing::ProgramResult hung = quill::testing::RunProgram({SECOND_START_PROGRAM, "h.qlm"});
+  EXPECT_EQ(hung.status, 3);
+  Poll();
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(listener_->PendingSenders(), 0u);
+
+  EXPECT_EQ(SecondStart({"z.qlm"}), 0);
+  EXPECT_EQ(delivered, (std::vector<std::string>{"z.qlm"}));
+}
+
+TEST_F(HandOverTest, AFullBacklogEndsTheSendersWaitAtItsTimeOut) {
+  // Peers that the instance has not accepted yet fill its backlog.
+  std::vector<int> waiting;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = Address();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      EXPECT_EQ(errno, EAGAIN);
+      ::close(fd);
+      break;
+    }
+    waiting.push_back(fd);
+  }
+  ASSERT_LT(waiting.size(), 64u);
+  auto forward = std::async(std::launch::async, [] { return ForwardToRunningInstance("a.qlm", 300); });
+  const bool ended = forward.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the sender still waits in connect";
+  for (int fd : waiting) ::close(fd);
+  Poll();  // lets a sender stuck in connect through, so that the test ends either way
+  EXPECT_EQ(forward.get(), ForwardResult::kRefused);
+  EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(HandOverTest, NothingIsSentThroughAFolderOthersCanUse) {
+  for (mode_t mode : {0755, 0770, 0701, 0702}) {
+    ASSERT_EQ(::chmod(runtime_.c_str(), mode), 0);
+    EXPECT_EQ(ForwardToRunningInstance("secret.qlm", 200), ForwardResult::kUntrusted) << std::oct << mode;
+    ASSERT_EQ(::chmod(runtime_.c_str(), 0700), 0);
+  }
+  if (::getuid() == 0) {
+    // A folder of another user, though private to that user.
+    ASSERT_EQ(::chown(runtime_.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ForwardToRunningInstance("secret.qlm", 200), ForwardResult::kUntrusted);
+    ASSERT_EQ(::chown(runtime_.c_str(), 0, 0), 0);
+  }
+  Poll();
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(raised, 0);
+  EXPECT_EQ(ForwardToRunningInstance("", 200), ForwardResult::kForwarded);  // the folder is private again
+}
+
+TEST_F(HandOverTest, NothingIsSentToAListenerOfAnotherUser) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run a listener as another user";
+  listener_.reset();
+  // A listener made by another user: the socket's credentials are taken when it listens.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = Address();
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0 || ::listen(fd, 8) != 0)
+      ::_exit(1);
+    char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(ForwardToRunningInstance("secret.qlm", 300), ForwardResult::kUntrusted);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::unlink(InstanceListener::SocketPath().c_str());
 }
 
 }  // namespace

@@ -19,13 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool set = ui::platform::TestCompressedPixel(block, bit, rowBytes);
     if (expanded && set != bool((bitmap[bit / 8] >> (7 - bit % 8)) & 1)) __builtin_trap();
   }
+  // A block the reader would refuse is never made: the compressor gives nothing instead.
   const std::vector<std::uint8_t> again = ui::platform::CompressBitmapRows(bitmap, rowBytes);
+  if (again.empty()) return 0;
   std::vector<std::uint8_t> back(bitmap.size());
-  if (!ui::platform::DecompressBitmapRows(again, back, rowBytes) && !bitmap.empty()) {
-    // Only blocks over the reader's size limit may be refused.
-    if (again.size() - 4 <= ui::platform::kMaxCompressedRecordBytes) __builtin_trap();
-  } else if (back != bitmap && again.size() - 4 <= ui::platform::kMaxCompressedRecordBytes) {
-    __builtin_trap();
-  }
+  if (!ui::platform::DecompressBitmapRows(again, back, rowBytes) || back != bitmap) __builtin_trap();
   return 0;
 }

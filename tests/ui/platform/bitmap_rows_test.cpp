@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -134,6 +136,52 @@ TEST(BitmapRows, RealGlyphBitmapsRoundTrip) {
   FT_Done_FreeType(library);
   EXPECT_GT(glyphs, 300);
   EXPECT_LT(compressed, raw);  // glyph shapes compress
+}
+
+// `rings` concentric rings filling an ellipse W pixels wide and H high: two runs a row per
+// ring, and few rows alike.
+std::vector<std::uint8_t> Rings(int width, int height, int rings, int& rowBytes) {
+  rowBytes = (width + 7) / 8;
+  std::vector<std::uint8_t> bitmap(std::size_t(rowBytes) * std::size_t(height));
+  const double a = width / 2.0, b = height / 2.0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = (x + 0.5 - a) / a, v = (y + 0.5 - b) / b, d = std::sqrt(u * u + v * v);
+      if (d <= 1.0 && int(d * rings * 2) % 2 == 1) {
+        bitmap[std::size_t(y) * rowBytes + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+      }
+    }
+  }
+  return bitmap;
+}
+
+TEST(BitmapRows, BlocksTheReaderWouldRefuseAreNotMade) {
+  struct Case {
+    int width, height, rings;
+    bool compressed;  // false: the block would pass the reader's limit, the rows stay raw
+  };
+  const Case cases[] = {
+      {2400, 4000, 1, true},   // about 20,700 bytes
+      {1200, 2000, 4, true},   // about 28,200 bytes
+      {1200, 2000, 8, false},  // over 32,767
+      {2400, 4000, 2, false},
+  };
+  for (const Case& c : cases) {
+    int R = 0;
+    const std::vector<std::uint8_t> bitmap = Rings(c.width, c.height, c.rings, R);
+    const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                             std::to_string(c.rings) + " rings";
+    const std::vector<std::uint8_t> block = CompressBitmapRows(bitmap, R);
+    std::vector<std::uint8_t> out(CompressedRowsWorstCase(bitmap.size(), R), 0xAA);
+    EXPECT_EQ(CompressBitmapRows(bitmap.data(), out.data(), bitmap.size(), R), block.size()) << what;
+    if (!c.compressed) {
+      EXPECT_TRUE(block.empty()) << what << ": " << block.size() << " bytes";
+      continue;
+    }
+    ASSERT_FALSE(block.empty()) << what;
+    EXPECT_LE(block.size() - 4, kMaxCompressedRecordBytes) << what;
+    EXPECT_EQ(RoundTrip(bitmap, R), bitmap) << what;
+  }
 }
 
 TEST(BitmapRows, MalformedBlocksAreRefused) {

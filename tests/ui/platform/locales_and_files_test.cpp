@@ -67,6 +67,22 @@ TEST(Locales, LanguageFile) {
   EXPECT_EQ(LocaleCount(), 0u);
 }
 
+TEST(Locales, LineEndsAreNotPartOfTheNames) {
+  for (const char* end : {"\n", "\r\n"}) {
+    ResetPlatformState();
+    TempFolder folder;
+    const std::string file = folder.Write("locales.txt", std::string("40c\tFrench\tFrançais") + end +
+                                                             "407\tGerman" + end + "409\tEnglish");
+    ASSERT_EQ(LoadLocales(file.c_str()), 0);
+    ASSERT_EQ(LocaleCount(), 3u) << "line end " << int(end[0]);
+    EXPECT_STREQ(LocaleNameById(0x40C), "French") << "line end " << int(end[0]);
+    EXPECT_STREQ(LocaleSecondNameById(0x40C), "Français") << "line end " << int(end[0]);
+    EXPECT_STREQ(LocaleNameById(0x407), "German") << "line end " << int(end[0]);
+    EXPECT_EQ(LocaleIdByName("German"), 0x407u) << "line end " << int(end[0]);
+    EXPECT_STREQ(LocaleSecondNameById(0x407), "") << "line end " << int(end[0]);
+  }
+}
+
 TEST(ProgramFiles, DataFilesComeOnlyFromDataFolders) {
   TempFolder system, user, documents;
   system.Write("quillamander/Encodings/Standard.enc", "system");

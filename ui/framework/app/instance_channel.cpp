@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -40,27 +41,69 @@ bool PeerIsThisUser(int fd) {
   return size == sizeof credentials && credentials.uid == ::getuid();
 }
 
-bool SendAll(int fd, const std::vector<std::uint8_t>& data) {
+using Deadline = Clock::time_point;
+
+// Milliseconds left until the deadline, for poll (0 when it has passed).
+int MillisecondsLeft(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return int(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Waits until the socket is ready for `events`, or the deadline passes.
+bool WaitReady(int fd, short events, Deadline deadline) {
+  for (;;) {
+    pollfd wait{fd, events, 0};
+    const int n = ::poll(&wait, 1, MillisecondsLeft(deadline));
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 && (wait.revents & (events | POLLHUP | POLLERR));
+  }
+}
+
+// Sends everything before the deadline; on a non-blocking socket a full buffer waits.
+bool SendAll(int fd, const std::vector<std::uint8_t>& data, Deadline deadline) {
   std::size_t sent = 0;
   while (sent < data.size()) {
     const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(fd, POLLOUT, deadline)) return false;
+      continue;
+    }
     if (n <= 0) return false;
     sent += std::size_t(n);
   }
   return true;
 }
 
-int Connect() {
+enum class Reached { kConnected, kNobody, kBusy };
+
+// One non-blocking attempt to reach the listener. A listener whose backlog is full makes a
+// blocking connect wait until it accepts, so the attempt never blocks: kBusy then, and the
+// caller tries again until its own deadline.
+Reached Connect(int& fd, Deadline deadline) {
+  fd = -1;
   sockaddr_un address;
-  if (!SocketAddress(address)) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
+  if (!SocketAddress(address)) return Reached::kNobody;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return Reached::kNobody;
+  int result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  while (result != 0 && errno == EINTR) result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (result != 0 && errno == EINPROGRESS) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (WaitReady(s, POLLOUT, deadline) && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+      result = 0;
+    } else {
+      errno = error != 0 ? error : ETIMEDOUT;
+    }
   }
-  return fd;
+  if (result != 0) {
+    const bool busy = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS || errno == ETIMEDOUT;
+    ::close(s);
+    return busy ? Reached::kBusy : Reached::kNobody;
+  }
+  fd = s;
+  return Reached::kConnected;
 }
 
 }  // namespace
@@ -128,7 +171,9 @@ bool InstanceListener::Serve(Peer& peer, const std::function<void(const std::str
     const HandOverDecoded message = DecodeHandOverMessage(peer.received);
     if (message.status == HandOverStatus::kRefused) return true;
     if (message.status == HandOverStatus::kComplete) {
-      SendAll(peer.fd, {kTaken});
+      // A sender that gave up waiting goes on with its documents itself: they are opened
+      // here only when the sender learns that they were taken.
+      if (!SendAll(peer.fd, {kTaken}, Clock::now())) return true;
       ++delivered;
       deliver(message.text);
       return true;
@@ -152,26 +197,33 @@ int InstanceListener::Poll(const std::function<void(const std::string&)>& delive
 }
 
 ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  int fd = Connect();
-  while (fd < 0) {
-    if (Clock::now() >= deadline) return ForwardResult::kNoInstance;
+  const Deadline deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const std::vector<std::uint8_t> message = EncodeHandOverMessage(commandLine);
+  // A command line the format cannot carry stays with this start.
+  if (!commandLine.empty() && message.empty()) return ForwardResult::kRefused;
+  if (!RuntimeFolderIsPrivate()) return ForwardResult::kUntrusted;
+  int fd = -1;
+  bool busy = false;
+  for (;;) {
+    const Reached reached = Connect(fd, deadline);
+    if (reached == Reached::kConnected) break;
+    busy = busy || reached == Reached::kBusy;
+    if (Clock::now() >= deadline) return busy ? ForwardResult::kRefused : ForwardResult::kNoInstance;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fd = Connect();
+  }
+  // The names go only to a listener running as this user.
+  if (!PeerIsThisUser(fd)) {
+    ::close(fd);
+    return ForwardResult::kUntrusted;
   }
   if (commandLine.empty()) {
     ::close(fd);
     return ForwardResult::kForwarded;
   }
-  const std::vector<std::uint8_t> message = EncodeHandOverMessage(commandLine);
   std::uint8_t answer = 0;
   bool taken = false;
-  if (!message.empty() && SendAll(fd, message)) {
-    pollfd wait{fd, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (::poll(&wait, 1, int(std::max<long long>(left.count(), 0))) == 1 && ::recv(fd, &answer, 1, 0) == 1)
-      taken = answer == kTaken;
-  }
+  if (SendAll(fd, message, deadline) && WaitReady(fd, POLLIN, deadline) && ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1)
+    taken = answer == kTaken;
   ::close(fd);
   return taken ? ForwardResult::kForwarded : ForwardResult::kRefused;
 }
@@ -179,7 +231,9 @@ ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeout
 bool ClaimInstanceOrHandOver(std::string_view commandLine, std::unique_ptr<InstanceListener>& listener) {
   listener = InstanceListener::Listen();
   if (listener) return true;
-  return ForwardToRunningInstance(commandLine) == ForwardResult::kNoInstance;
+  // Only a command line the running instance took ends this start; otherwise it goes on with
+  // its own documents rather than lose them.
+  return ForwardToRunningInstance(commandLine) != ForwardResult::kForwarded;
 }
 
 }  // namespace ui::framework

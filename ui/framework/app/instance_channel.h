@@ -1,6 +1,7 @@
 // One running instance per user. The first start listens on a socket in the user's private
-// runtime folder (mode 0700); a later start connects there, hands its command line over as
-// one message (hand_over_message.h) and exits. The listener is polled from the main thread
+// runtime folder (mode 0700); a later start checks that folder and the listener's user,
+// connects there, hands its command line over as one message (hand_over_message.h) and
+// exits once the instance says it took it. The listener is polled from the main thread
 // and never blocks: it takes only senders running as the same user, refuses a message that
 // breaks the format or its size limit, and drops a sender that has not finished in time.
 #pragma once
@@ -56,7 +57,10 @@ class InstanceListener {
 enum class ForwardResult {
   kNoInstance,  // nobody listened within the time-out
   kForwarded,   // the running instance took the command line (or was only raised)
-  kRefused,     // it was reached but did not take the command line
+  kRefused,     // it was busy, or reached but did not take the command line, or the command
+                // line is too long to send
+  kUntrusted,   // the runtime folder is not private or the listener is another user's:
+                // nothing was sent
 };
 
 // What a second start does: reaches the running instance (retrying while it starts up) and
@@ -64,8 +68,9 @@ enum class ForwardResult {
 ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeoutMs = kHandOverTimeoutMs);
 
 // The start-up step: the first start keeps the listener and goes on (true); a later start
-// hands its command line over and should end (false). When no instance can be reached and
-// none can listen (a folder that is not private), the start goes on alone.
+// hands its command line over and should end (false). A start whose command line was not
+// taken (none can be reached, the running one is busy or hung, the line is too long, the
+// folder or the listener cannot be trusted) goes on alone with its own documents.
 bool ClaimInstanceOrHandOver(std::string_view commandLine, std::unique_ptr<InstanceListener>& listener);
 
 }  // namespace ui::framework

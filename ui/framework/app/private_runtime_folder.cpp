@@ -17,6 +17,11 @@ std::string PrivateRuntimeFolder() {
 bool EnsurePrivateRuntimeFolder() {
   const std::string path = PrivateRuntimeFolder();
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return RuntimeFolderIsPrivate();
+}
+
+bool RuntimeFolderIsPrivate() {
+  const std::string path = PrivateRuntimeFolder();
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   return info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;

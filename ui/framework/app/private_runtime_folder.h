@@ -12,5 +12,8 @@ std::string PrivateRuntimeFolder();
 // Makes the folder when it is missing (mode 0700) and checks that only the user can enter it:
 // false when it is a link, belongs to someone else or others may read or write it.
 bool EnsurePrivateRuntimeFolder();
+// The same check without making the folder: whatever sits in a folder that is not private
+// may belong to another user.
+bool RuntimeFolderIsPrivate();
 
 }  // namespace ui::framework

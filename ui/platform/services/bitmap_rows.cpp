@@ -201,7 +201,10 @@ std::vector<std::uint8_t> CompressBitmapRows(std::span<const std::uint8_t> data,
     repeats = 0;
     reference = record.bytes();
     w.Bytes(reference);
+    if (w.size() - 4 > kMaxCompressedRecordBytes) break;
   }
+  // A block its own reader would refuse is worth nothing: the raw rows are kept instead.
+  if (w.size() - 4 > kMaxCompressedRecordBytes) return {};
   w.SetU32At(0, w.size());
   return w.Take();
 }
@@ -209,7 +212,7 @@ std::vector<std::uint8_t> CompressBitmapRows(std::span<const std::uint8_t> data,
 std::size_t CompressBitmapRows(const std::uint8_t* data, std::uint8_t* out, std::size_t totalBytes,
                                int rowBytes) {
   const std::vector<std::uint8_t> block = CompressBitmapRows({data, totalBytes}, rowBytes);
-  std::memcpy(out, block.data(), block.size());
+  if (!block.empty()) std::memcpy(out, block.data(), block.size());
   return block.size();
 }
 

@@ -27,7 +27,9 @@ inline constexpr std::uint32_t kMaxCompressedRecordBytes = 32767;
 std::size_t CompressedRowsWorstCase(std::size_t totalBytes, int rowBytes);
 
 // Compresses the rows of `data` (rowBytes bytes each; a partial last row is ignored) into
-// `out`, which must have room for CompressedRowsWorstCase; returns the block size.
+// `out`, which must have room for CompressedRowsWorstCase; returns the block size. A block
+// longer than the reader accepts (kMaxCompressedRecordBytes after the size field) is not
+// kept: the result is 0 (an empty vector), and the caller keeps the raw rows instead.
 std::size_t CompressBitmapRows(const std::uint8_t* data, std::uint8_t* out, std::size_t totalBytes,
                                int rowBytes);
 std::vector<std::uint8_t> CompressBitmapRows(std::span<const std::uint8_t> data, int rowBytes);

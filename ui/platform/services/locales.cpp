@@ -10,14 +10,16 @@ namespace {
 
 constexpr int kLineBytes = 1024;  // a line holds at most 1,023 bytes
 
-// The fields of a line up to its end: separated by tabs, ended by a line feed.
+// The fields of a line up to its end: separated by tabs, ended by a line feed or by the
+// carriage return of a CR LF line end (files edited on other systems keep those).
 std::vector<std::string> FieldsOf(std::string_view line) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == '\t' || line[i] == '\n') {
+    const bool lineEnd = i < line.size() && (line[i] == '\n' || line[i] == '\r');
+    if (i == line.size() || line[i] == '\t' || lineEnd) {
       fields.emplace_back(line.substr(start, i - start));
-      if (i < line.size() && line[i] == '\n') break;
+      if (lineEnd) break;
       start = i + 1;
     }
   }

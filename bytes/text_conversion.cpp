@@ -1,14 +1,15 @@
-#include "ui/platform/services/text_conversion.h"
+#include "bytes/text_conversion.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "bytes/code_pages.h"
 #include "bytes/reader.h"
 #include "bytes/utf.h"
 
-namespace ui::platform {
+namespace bytes {
 namespace {
 
 struct CodePageRow {
@@ -17,15 +18,16 @@ struct CodePageRow {
   const char* iconvName;
 };
 constexpr CodePageRow kCodePages[] = {
-#define CODE_PAGE(number, windows, name) {number, windows, name},
-#include "ui/platform/services/code_pages.def"
-#undef CODE_PAGE
+#define ENCODING(number, windows, name) {number, windows, name},
+#include "bytes/encodings.def"
+#undef ENCODING
 };
 static_assert(std::size(kCodePages) == kEncodingCount);
 
+bool IsEncoding(int encoding) { return encoding >= 0 && encoding < kEncodingCount; }
+
 const char* IconvName(int encoding) {
-  if (encoding < 0 || encoding >= kEncodingCount) return nullptr;
-  return kCodePages[encoding].iconvName;
+  return IsEncoding(encoding) ? kCodePages[encoding].iconvName : nullptr;
 }
 
 // Converts with iconv, refusing (rather than approximating) characters the target lacks.
@@ -102,23 +104,28 @@ std::string WideToUtf8(std::u16string_view text) { return bytes::Utf16ToUtf8(tex
 
 std::size_t Utf8WideLength(std::string_view text) { return Utf8ToWide(text).size() + 1; }
 
-bool IsValidUtf8(std::string_view text) { return bytes::IsValidUtf8(text); }
-
 std::optional<std::string> ConvertEncoding(std::string_view text, int from, int to) {
-  const char* fromName = IconvName(from);
-  const char* toName = IconvName(to);
-  if (!fromName || !toName) return std::nullopt;
+  if (!IsEncoding(from) || !IsEncoding(to)) return std::nullopt;
   if (from == to) {
     if (from == kEncodingUtf8 && !bytes::IsValidUtf8(text)) return std::nullopt;
     return std::string(text);
   }
   // UTF-8 input must be UTF-8 (iconv accepts some sequences the program refuses).
   if (from == kEncodingUtf8 && !bytes::IsValidUtf8(text)) return std::nullopt;
-  return Iconv(text, fromName, toName);
+  // Mac Roman goes through the byte layer's vendor table, by way of UTF-8.
+  if (from == kEncodingMacRoman) {
+    return ConvertEncoding(Utf16ToUtf8(MacRomanToUtf16(text)), kEncodingUtf8, to);
+  }
+  if (to == kEncodingMacRoman) {
+    const std::optional<std::string> utf8 = ConvertEncoding(text, from, kEncodingUtf8);
+    if (!utf8) return std::nullopt;
+    return Utf16ToCodePage(CodePage::kMacRoman, Utf8ToUtf16(*utf8), std::nullopt);
+  }
+  return Iconv(text, IconvName(from), IconvName(to));
 }
 
 bool ConvertCodePage(const char* text, char* out, std::size_t outSize, int from, int to) {
-  if (!text || !out || outSize == 0 || !IconvName(from) || !IconvName(to)) return false;
+  if (!text || !out || outSize == 0 || !IsEncoding(from) || !IsEncoding(to)) return false;
   out[0] = '\0';
   const std::string_view source(text);
   if (from == to) {
@@ -181,4 +188,4 @@ int StringPointersEqual(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-}  // namespace ui::platform
+}  // namespace bytes

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "bytes/writer.h"
-#include "truetype/cmap_table.h"
+#include "sfnt/cmap_format4.h"
 
-namespace truetype {
+namespace sfnt {
 namespace {
 
 constexpr uint32_t kLastCode = 0xFFFF;  // reserved for the closing segment
@@ -173,4 +172,4 @@ void WriteFormat4Body(bytes::Writer& w, const std::vector<uint16_t>& map) {
   }
 }
 
-}  // namespace truetype
+}  // namespace sfnt

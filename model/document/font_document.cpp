@@ -1,0 +1,456 @@
+#include "model/document/font_document.h"
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
+#include "model/document/reencoding.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/paths/comp_path.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
+#include "runtime/numeric/fixed.h"
+
+namespace {
+
+// Tags of a document.
+constexpr uint16_t kTagFile = 21;
+constexpr uint16_t kTagImportedFile = 116;
+constexpr uint16_t kTagTempFile = 64;
+constexpr uint16_t kTagMultiMaster = 45;
+constexpr uint16_t kTagInterpLinks = 29;
+constexpr uint16_t kTagDocMan = 16;
+constexpr uint16_t kTagPrintInfo = 57;
+constexpr uint16_t kTagBitmapFonts = 5;
+constexpr uint16_t kTagScreenCache = 58;
+constexpr uint16_t kTagBitmapID = 6;
+constexpr uint16_t kTagPCFamily = 53;
+constexpr uint16_t kTagGuides = 32;
+constexpr uint16_t kTagMetEqu = 43;
+constexpr uint16_t kTagMetEquDict = 44;
+constexpr uint16_t kTagKernEqu1 = 33;
+constexpr uint16_t kTagKernEqu2 = 34;
+constexpr uint16_t kTagMenuName = 42;
+
+constexpr uint16_t kKeepHandOver = kTagKeep | kTagHandOver;
+constexpr uint16_t kTransient = kTagTransient | kKeepHandOver;
+
+// Fields after the TagDict fields: dirty count, saved flag.
+constexpr int32_t kDirtyOffset = 22;
+constexpr int32_t kSavedOffset = 26;
+
+struct DocumentState {
+  int16_t last_bitmap_font_index = 0;
+  FontWindowRefresher refresher = nullptr;
+};
+
+DocumentState& State() {
+  static DocumentState state;
+  return state;
+}
+
+ObjRef NewList() { return static_cast<ObjRef>(SendToClass(kClassMListExt, kMsgNew)); }
+
+bool IsList(ObjRef obj) { return obj != kNullObject && IsKindOf(obj, kClassMList); }
+
+// ---- Bitmap fonts
+
+struct AtLeast {
+  int32_t size;
+};
+
+intptr_t BitmapFontAtLeast(ObjRef font, void* argument) {
+  return TagLong(font, kTagEm) >= static_cast<AtLeast*>(argument)->size ? static_cast<intptr_t>(font) : 0;
+}
+
+ObjRef MakeBitmapFont(ObjRef document, ObjRef list, int32_t index, int32_t size) {
+  const ObjRef outline = TagObject(document, kTagFont);
+  const int32_t ascent = TagLong(outline, kTagAscent);
+  const int32_t em = TagLong(outline, kTagEm);
+  const int32_t scaled_ascent = em != 0 ? MulDivRound(ascent, size, em) : size;
+  const int32_t scaled_leading = em != 0 ? MulDivRound(TagLong(outline, kTagLeading), size, em) : 0;
+  const ObjRef font = NewFont(kClassBitmapFont, "", scaled_ascent, size - scaled_ascent, size,
+                              TagLong(outline, kTagMaxChars));
+  bool inserted = false;
+  TryWithFrame(
+      [&] {
+        MListInsItem(list, index, font);
+        inserted = true;
+        PutObject(font, kTagDocument, kTagBackReference, document);
+        PutLong(font, kTagLeading, 0, scaled_leading);
+      },
+      [&](int16_t code, int32_t extra) {
+        if (!inserted) SendFree(font);
+        Failure(code, extra);
+      });
+  return font;
+}
+
+// ---- Re-encoding helpers
+
+struct ReencodeArgs {
+  ObjRef code_map;
+  int16_t slot;
+};
+
+intptr_t ReencodeListItem(ObjRef font, void* argument) {
+  const auto* a = static_cast<const ReencodeArgs*>(argument);
+  ReencodeFont(font, a->code_map, a->slot);
+  return 0;
+}
+
+int32_t MapOrZero(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
+bool MapKnows(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
+
+void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
+  if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
+  int16_t left = 0;
+  uint16_t right = 0;
+  while (GetLastPair(from, &left, &right)) {
+    const Fixed amount = GetPair(from, left, right);
+    PairRemove(from, left, right);
+    // Pairs of characters the map does not know cannot follow them: they are dropped rather
+    // than merged onto character 0.
+    if (!MapKnows(map, left) || !MapKnows(map, right)) continue;
+    PutPair(to, static_cast<uint16_t>(MapOrZero(map, left)), static_cast<uint16_t>(MapOrZero(map, right)), amount);
+  }
+}
+
+struct RenumberArgs {
+  ObjRef map;
+  ObjRef item;
+};
+
+void RenumberEquRange(uint16_t first, uint16_t last, void* data, ObjRef) {
+  const auto* a = static_cast<const RenumberArgs*>(data);
+  for (int32_t c = first; c <= last; ++c) {
+    if (MapKnows(a->map, c)) MEAddChar(a->item, static_cast<uint16_t>(MapOrZero(a->map, c)));
+  }
+}
+
+// A new list of items renumbered through the map; with `metrics`, items keep their data and
+// those whose base the map does not know are dropped.
+ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
+  const ObjRef fresh = NewList();
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    const ObjRef item = MListAt(list, i);
+    if (item == kNullObject || !IsKindOf(item, kClassMEItem)) continue;
+    ObjRef renumbered = kNullObject;
+    if (metrics) {
+      uint16_t base = 0;
+      Fixed value = 0;
+      int32_t flags = 0;
+      MEGetSetData(item, &base, &value, &flags, true);
+      if (!MapKnows(map, base)) continue;
+      renumbered = NewMetricEqu(kClassMEItem, static_cast<uint16_t>(MapOrZero(map, base)), value, flags);
+    } else {
+      renumbered = NewMetricEqu(kClassMEItem, 0, 0, 0);
+    }
+    RenumberArgs args{map, renumbered};
+    MEEachEquChar(item, RenumberEquRange, &args);
+    MListInsLast(fresh, renumbered);
+  }
+  return fresh;
+}
+
+void RenumberCharComponents(ObjRef character, ObjRef map) {
+  if (const ObjRef path = TagObject(character, kTagPath)) RenumberPathComponents(path, map);
+}
+
+// ---- Messages
+
+intptr_t NewMethod(uint32_t cls, MessageArgs) {
+  return NewDoc(static_cast<ClassId>(cls), static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+}
+
+intptr_t DictInitMethod(uint32_t self, MessageArgs) {
+  StoreInstanceI32(self, kDirtyOffset, 0);
+  StoreInstanceI32(self, kSavedOffset, 0);
+  for (uint16_t tag : {kTagFile, kTagImportedFile, kTagTempFile, kTagMultiMaster, kTagInterpLinks}) {
+    PutObject(self, tag, kTransient, kNullObject);
+  }
+  if (!TagKnown(self, kTagDocMan)) {
+    PutObject(self, kTagDocMan, kTransient, static_cast<ObjRef>(SendToClass(kClassQlmDocMan, kMsgNewDocMan, self)));
+  }
+  if (!TagKnown(self, kTagPrintInfo)) {
+    PutObject(self, kTagPrintInfo, kTransient, NewStreamObject(kClassHeapStream, std::make_shared<HeapStream>()));
+  }
+  PutObject(self, kTagBackground, kKeepHandOver, NewDict(kClassBackgroundFont, 0));
+  PutObject(self, kTagBitmapFonts, kKeepHandOver, NewList());
+  PutObject(self, kTagScreenCache, kKeepHandOver, NewList());
+  PutLong(self, kTagBitmapID, kTagKeep, static_cast<int32_t>(static_cast<uint32_t>(std::clock()) % 14976u) + 1024);
+  PutLong(self, kTagPCFamily, kTagKeep, 0);
+  ObjRef font = TagObject(self, kTagFont);
+  if (font == kNullObject) {
+    font = static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew));
+    PutObject(self, kTagFont, kTagHandOver, font);
+  }
+  PutObject(font, kTagDocument, kTagBackReference, self);
+  PutObject(self, kTagGuides, kKeepHandOver, NewChar(kClassGuidesCharacter, -1, font));
+  if (const ObjRef guides = TagObject(self, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
+  PutObject(self, kTagMetEqu, kKeepHandOver, NewList());
+  PutObject(self, kTagMetEquDict, kKeepHandOver, NewDict(kClassLODict, 0));
+  PutObject(self, kTagKernEqu1, kKeepHandOver, NewList());
+  PutObject(self, kTagKernEqu2, kKeepHandOver, NewList());
+  PutLong(self, kTagFlags, kTagKeep, 0);
+  PutObject(self, kTagMenuName, kKeepHandOver, NewMString(kClassMString, ""));
+  if (!TagKnown(self, kTagVersion)) PutLong(self, kTagVersion, 0, 2);
+  return 0;
+}
+
+intptr_t DictChangedMethod(uint32_t self, MessageArgs) {
+  DocMakeDirty(self, true);
+  return 0;
+}
+
+intptr_t TrimDictMethod(uint32_t self, MessageArgs) {
+  bool result = false;
+  const ObjRef font = TagObject(self, kTagFont);
+  if (font != kNullObject) {
+    if (RespondsTo(font, kMsgTrimDict)) result |= Send(font, kMsgTrimDict, 0) != 0;
+    for (uint16_t tag : {kTagScreenCache, kTagBitmapFonts}) {
+      const ObjRef list = TagObject(self, tag);
+      if (IsList(list)) MListPerformEach(list, kMsgTrimDict, static_cast<intptr_t>(font));
+    }
+    const ObjRef background = TagObject(self, kTagBackground);
+    if (background != kNullObject && RespondsTo(background, kMsgTrimDict)) {
+      result |= Send(background, kMsgTrimDict, font) != 0;
+    }
+  }
+  if (State().refresher != nullptr) State().refresher(self, result);
+  return result ? 1 : 0;
+}
+
+intptr_t TransformMethod(uint32_t self, MessageArgs a) {
+  const auto& t = *a.Ptr<const XformRecord>(0);
+  for (uint16_t tag : {kTagBackground, kTagFont, kTagGuides}) TagDictTransformValue(self, tag, t, false);
+  return 0;
+}
+
+intptr_t NewDocMethod(uint32_t cls, MessageArgs a) { return NewDoc(static_cast<ClassId>(cls), a.Obj(0)); }
+intptr_t IsDirtyMethod(uint32_t self, MessageArgs) { return DocIsDirty(self) ? 1 : 0; }
+intptr_t MakeDirtyMethod(uint32_t self, MessageArgs a) {
+  DocMakeDirty(self, a.Bool(0));
+  return 0;
+}
+intptr_t IsSavedMethod(uint32_t self, MessageArgs) { return DocIsSaved(self) ? 1 : 0; }
+intptr_t MakeSavedMethod(uint32_t self, MessageArgs) {
+  DocMakeSaved(self);
+  return 0;
+}
+intptr_t SetDMMethod(uint32_t self, MessageArgs a) {
+  DocSetDM(self, a.Obj(0));
+  return 0;
+}
+intptr_t GetDMMethod(uint32_t self, MessageArgs) { return QlmDocDM(self); }
+intptr_t GetBMFontMethod(uint32_t self, MessageArgs a) {
+  return QlmDocGetBMFont(self, static_cast<uint16_t>(a.Int(0)), a.Int(1), a.Bool(2), a.Int(3));
+}
+intptr_t ReencodeMethod(uint32_t self, MessageArgs a) {
+  QlmDocReencode(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<int16_t>(a.Int(2)));
+  return 0;
+}
+intptr_t ReplaceFontMethod(uint32_t self, MessageArgs a) {
+  QlmDocReplaceFont(self, a.Obj(0));
+  return 0;
+}
+
+}  // namespace
+
+ObjRef NewDoc(ClassId cls, ObjRef font) {
+  const ObjRef document = NewDict(cls, 0);
+  TryWithFrame(
+      [&] {
+        if (font != kNullObject) QlmDocReplaceFont(document, font);
+        Send(document, kMsgDictInit);
+      },
+      [&](int16_t code, int32_t extra) {
+        SendFree(document);
+        Failure(code, extra);
+      });
+  return document;
+}
+
+bool DocIsDirty(ObjRef document) { return LoadInstanceI32(document, kDirtyOffset) != 0; }
+
+void DocMakeDirty(ObjRef document, bool dirty) {
+  const int32_t count = LoadInstanceI32(document, kDirtyOffset);
+  StoreInstanceI32(document, kDirtyOffset, dirty ? static_cast<int32_t>(static_cast<uint32_t>(count) + 1) : 0);
+}
+
+bool DocIsSaved(ObjRef document) { return LoadInstanceI32(document, kSavedOffset) == 1; }
+void DocMakeSaved(ObjRef document) { StoreInstanceI32(document, kSavedOffset, 1); }
+
+void DocSetDM(ObjRef document, ObjRef manager) { PutObject(document, kTagDocMan, kTagTransient, manager); }
+ObjRef QlmDocDM(ObjRef document) { return TagObject(document, kTagDocMan); }
+
+ObjRef QlmDocGetBMFont(ObjRef document, uint16_t list_tag, int32_t size, bool create, int32_t mode) {
+  const ObjRef list = TagObject(document, list_tag);
+  if (!IsList(list)) return kNullObject;
+  const int32_t n = MListSize(list);
+  int16_t& last = State().last_bitmap_font_index;
+  if (mode == kBMFontFirst) {
+    last = 0;
+    return n > 0 ? MListAt(list, 0) : kNullObject;
+  }
+  ObjRef found = kNullObject;
+  int32_t index = n;
+  if (last >= 0 && last < n && MListAt(list, last) != kNullObject && TagLong(MListAt(list, last), kTagEm) == size) {
+    found = MListAt(list, last);
+    index = last;
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      const ObjRef f = MListAt(list, i);
+      AtLeast at_least{size};
+      if (f != kNullObject && BitmapFontAtLeast(f, &at_least) != 0) {
+        found = f;
+        index = i;
+        break;
+      }
+    }
+  }
+  ObjRef result = kNullObject;
+  if (found != kNullObject && mode != kBMFontExact) {
+    if (mode == kBMFontBefore && index > 0) {
+      result = MListAt(list, --index);
+    } else if (mode == kBMFontAfter && index < n - 1) {
+      result = MListAt(list, ++index);
+    }
+  } else if (found != kNullObject && TagLong(found, kTagEm) == size) {
+    result = found;
+  } else if (create) {
+    result = MakeBitmapFont(document, list, index, size);
+  }
+  if (result != kNullObject) last = static_cast<int16_t>(index);
+  return result;
+}
+
+void QlmDocReencode(ObjRef document, ObjRef code_map, uint16_t tag, int16_t slot) {
+  const ObjRef target = TagObject(document, tag);
+  if (target == kNullObject) return;
+  ReencodeArgs args{code_map, slot};
+  if (IsList(target)) {
+    for (int32_t i = 0; i < MListSize(target); ++i) {
+      if (const ObjRef font = MListAt(target, i)) ReencodeListItem(font, &args);
+    }
+  } else if (IsKindOf(target, kClassGenericFont)) {
+    ReencodeFont(target, code_map, slot);
+  }
+}
+
+void QlmDocReplaceFont(ObjRef document, ObjRef font) {
+  if (font != kNullObject) PutObject(font, kTagDocument, kTagBackReference, document);
+  PutObject(document, kTagFont, 0, font);
+  if (const ObjRef guides = TagObject(document, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
+}
+
+void DocReencodeAll(ObjRef font, int16_t slot) {
+  const ObjRef encoding = TagObject(font, kTagEncoding);
+  if (encoding != kNullObject && EncodingMatches(encoding, slot)) return;
+  // References held for the duration, released however the re-encoding ends.
+  struct Held {
+    ObjRef old_kerning, old_vertical, new_kerning, new_vertical, code_map;
+    ~Held() {
+      for (ObjRef r : {old_kerning, old_vertical, new_kerning, new_vertical, code_map}) Release(r);
+    }
+  } held{Retain(TagObject(font, kTagKernPairs)), Retain(TagObject(font, kTagVertKernPairs)),
+         Retain(NewKerning()), Retain(NewKerning()), kNullObject};
+  const ObjRef document = TagObject(font, kTagDocument);
+  if (document != kNullObject) {
+    const ObjRef manager = QlmDocDM(document);
+    if (manager != kNullObject && RespondsTo(manager, kMsgDMReleaseRefs)) Send(manager, kMsgDMReleaseRefs);
+  }
+  held.code_map = Retain(FontReencodeDict(font, slot));
+  const ObjRef code_map = held.code_map;
+  ReencodeFont(font, code_map, slot);
+  if (document != kNullObject) {
+    QlmDocReencode(document, code_map, kTagBitmapFonts, slot);
+    QlmDocReencode(document, code_map, kTagScreenCache, slot);
+    DocReencodeBackground(document, code_map);
+  }
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {
+    for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(chars, i, &key, &value);
+      if (value != kNullObject) RenumberCharComponents(value, code_map);
+    }
+  }
+  MoveKerning(held.old_kerning, held.new_kerning, code_map);
+  MoveKerning(held.old_vertical, held.new_vertical, code_map);
+
+  const ObjRef owner = document != kNullObject ? document : font;
+  const ObjRef kern1 = TagObject(owner, kTagKernEqu1);
+  const ObjRef kern2 = TagObject(owner, kTagKernEqu2);
+  if (IsList(kern1) && IsList(kern2)) {
+    for (uint16_t tag : {kTagKernEqu1, kTagKernEqu2}) {
+      const ObjRef fresh = RenumberEquList(TagObject(owner, tag), code_map, false);
+      RemoveTag(owner, tag);
+      PutObject(owner, tag, kTagHandOver, fresh);
+    }
+  }
+  if (IsList(TagObject(owner, kTagMetEqu))) {
+    const ObjRef fresh = RenumberEquList(TagObject(owner, kTagMetEqu), code_map, true);
+    RemoveTag(owner, kTagMetEqu);
+    PutObject(owner, kTagMetEqu, kTagHandOver, fresh);
+  }
+  RemoveTag(font, kTagUnicodeToCharNumDict);
+  PutObject(font, kTagKernPairs, 0, held.new_kerning);
+  PutObject(font, kTagVertKernPairs, 0, held.new_vertical);
+  if (document != kNullObject) Send(document, kMsgTrimDict);
+}
+
+void RenumberPathComponents(ObjRef path, ObjRef code_map) {
+  if (path == kNullObject) return;
+  if (IsKindOf(path, kClassCharCompPath)) {
+    const auto number = static_cast<int32_t>(Send(path, kMsgGetCharNum));
+    if (MapKnows(code_map, number)) Send(path, kMsgPutCharNum, MapOrZero(code_map, number));
+    return;
+  }
+  if (!IsKindOf(path, kClassCompPath)) return;
+  ComponentNesting depth;
+  const ObjRef list = CompPathList(path);
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) RenumberPathComponents(MListAt(list, i), code_map);
+}
+
+int16_t LastBitmapFontIndex() { return State().last_bitmap_font_index; }
+
+void SetFontWindowRefresher(FontWindowRefresher refresher) { State().refresher = refresher; }
+
+void InstallFontDocumentMethods() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsgNew, NewMethod},
+      {kMsgDictInit, DictInitMethod},
+      {kMsgDictChanged, DictChangedMethod},
+      {kMsgTrimDict, TrimDictMethod},
+      {kMsgTransform, TransformMethod},
+      {kMsgNewDoc, NewDocMethod},
+      {kMsgDocIsDirty, IsDirtyMethod},
+      {kMsgDocMakeDirty, MakeDirtyMethod},
+      {kMsgDocIsSaved, IsSavedMethod},
+      {kMsgDocMakeSaved, MakeSavedMethod},
+      {kMsgDocSetDM, SetDMMethod},
+      {kMsgQlmDocDM, GetDMMethod},
+      {kMsgQlmDocGetBMFont, GetBMFontMethod},
+      {kMsgQlmDocReencode, ReencodeMethod},
+      {kMsgQlmDocReplaceFont, ReplaceFontMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassQlmDoc, row.message, row.method);
+}

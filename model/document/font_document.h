@@ -1,0 +1,39 @@
+// The font document (`QlmDoc`): a tag dictionary owning the outline font, its bitmap fonts,
+// the background and guides characters, the metric and kerning equivalence lists, print
+// settings and the document manager, with a dirty count and a saved flag kept outside the
+// tags (never written). Also the re-encoding of a whole document to another encoding.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/object.h"
+
+// Modes of QlmDocGetBMFont.
+inline constexpr int32_t kBMFontBefore = 1;
+inline constexpr int32_t kBMFontExact = 2;
+inline constexpr int32_t kBMFontAfter = 4;
+inline constexpr int32_t kBMFontFirst = 8;
+
+ObjRef NewDoc(ClassId cls, ObjRef font);
+bool DocIsDirty(ObjRef document);
+void DocMakeDirty(ObjRef document, bool dirty);
+bool DocIsSaved(ObjRef document);
+void DocMakeSaved(ObjRef document);
+void DocSetDM(ObjRef document, ObjRef manager);
+ObjRef QlmDocDM(ObjRef document);
+ObjRef QlmDocGetBMFont(ObjRef document, uint16_t list_tag, int32_t size, bool create, int32_t mode);
+void QlmDocReencode(ObjRef document, ObjRef code_map, uint16_t tag, int16_t slot);
+void QlmDocReplaceFont(ObjRef document, ObjRef font);
+// Re-encodes the font and everything in its document that holds character numbers:
+// characters and their components, bitmap fonts, the background, kerning pairs and the
+// equivalence lists.
+void DocReencodeAll(ObjRef font, int16_t slot);
+void RenumberPathComponents(ObjRef path, ObjRef code_map);
+// The application-wide index of the bitmap font QlmDocGetBMFont returned last.
+int16_t LastBitmapFontIndex();
+
+// The font windows' refresh after the document was trimmed (installed by the font window).
+using FontWindowRefresher = void (*)(ObjRef document, bool changed);
+void SetFontWindowRefresher(FontWindowRefresher refresher);
+
+void InstallFontDocumentMethods();

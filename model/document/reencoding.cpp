@@ -1,0 +1,181 @@
+#include "model/document/reencoding.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/document/encodings.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+struct ReencodeContext {
+  ObjRef code_map = kNullObject;     // borrowed
+  ObjRef new_chars = kNullObject;    // owned until stored
+  ObjRef new_encoding = kNullObject; // owned until stored; none without an encoding
+  ObjRef old_encoding = kNullObject;
+  int64_t last = 0;
+  int32_t highest = 255;
+  bool unmapped_seen = false;
+};
+
+// Releases what a pass made unless it was stored.
+struct ReleaseOnExit {
+  ReencodeContext& c;
+  ~ReleaseOnExit() {
+    Release(c.new_chars);
+    Release(c.new_encoding);
+  }
+};
+
+bool MapKnown(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
+int32_t MapGet(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
+bool Placed(const ReencodeContext& c, int32_t number) { return Send(c.new_chars, kMsgLODictKnown, number) != 0; }
+
+int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
+
+// Without an encoding vector there is no last code to follow: the next number above every
+// number placed so far that is still free.
+int32_t NextFreeNumber(const ReencodeContext& c) {
+  int32_t n = c.highest + 1;
+  while (Placed(c, n)) ++n;
+  return n;
+}
+
+// The characters of a dictionary in ascending number.
+std::vector<std::pair<int32_t, ObjRef>> Entries(ObjRef chars) {
+  std::vector<std::pair<int32_t, ObjRef>> out;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != kNullObject) out.emplace_back(static_cast<int32_t>(key), value);
+  }
+  return out;
+}
+
+void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
+  if (!MapKnown(c.code_map, old)) {
+    c.unmapped_seen = true;
+    return;
+  }
+  int64_t number = MapGet(c.code_map, old);
+  if (number == -1 || Placed(c, static_cast<int32_t>(number))) {
+    number = c.new_encoding != kNullObject ? c.last + 1 : NextFreeNumber(c);
+  }
+  if (number > INT32_MAX) return;
+  const auto n = static_cast<int32_t>(number);
+  if (!(n == old && n <= c.last)) {
+    if (c.old_encoding != kNullObject && c.new_encoding != kNullObject && n > c.last) {
+      ObjRef name = kNullObject;
+      if (old >= 0 && old <= LastIndex(c.old_encoding)) name = EncodingVectorGet(c.old_encoding, old);
+      if (name == kNullObject) name = FindMName(kClassMName, "eec" + std::to_string(n));
+      EncodingVectorPut(c.new_encoding, n, name);
+      c.last = LastIndex(c.new_encoding);
+    }
+    Send(character, kMsgReencodeChar, n, c.code_map);
+  }
+  Send(c.new_chars, kMsgLODictPut, n, character);
+  if (n > c.highest) c.highest = n;
+}
+
+void ReencodeUnmappedChar(int32_t old, ObjRef character, ReencodeContext& c) {
+  if (MapKnown(c.code_map, old) || c.last >= INT32_MAX) return;
+  const int32_t next = c.new_encoding != kNullObject ? static_cast<int32_t>(c.last + 1) : NextFreeNumber(c);
+  Send(c.code_map, kMsgLLDictPut, old, next);
+  ReencodeOneChar(old, character, c);
+}
+
+void RunPasses(ObjRef chars, ReencodeContext& c) {
+  const auto entries = Entries(chars);
+  for (const auto& [old, character] : entries) ReencodeOneChar(old, character, c);
+  if (!c.unmapped_seen) return;
+  for (const auto& [old, character] : entries) ReencodeUnmappedChar(old, character, c);
+}
+
+// Keeps a slot filled for the scope's life and empties it after, however the scope ends.
+class ScratchSlot {
+ public:
+  ScratchSlot(ObjRef vector, int16_t slot) : slot_(slot) { SetEncodingSlot(vector, slot); }
+  ~ScratchSlot() { SetEncodingSlot(kNullObject, slot_); }
+  ScratchSlot(const ScratchSlot&) = delete;
+  ScratchSlot& operator=(const ScratchSlot&) = delete;
+
+ private:
+  int16_t slot_;
+};
+
+intptr_t ReencodeFontMethod(uint32_t self, MessageArgs a) {
+  ReencodeFont(self, a.Obj(0), static_cast<int16_t>(a.Int(1)));
+  return 0;
+}
+
+intptr_t FontReencodeDictMethod(uint32_t self, MessageArgs a) {
+  return FontReencodeDict(self, static_cast<int16_t>(a.Int(0)));
+}
+
+}  // namespace
+
+void ReencodeFont(ObjRef font, ObjRef code_map, int16_t target_slot) {
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return;
+  ReencodeContext c;
+  c.code_map = code_map;
+  c.old_encoding = TagObject(font, kTagEncoding);
+  ReleaseOnExit release{c};
+  c.new_chars = Retain(NewDict(ClassOf(chars), 0));
+  if (c.old_encoding != kNullObject) {
+    c.new_encoding = Retain(CloneEncodingVector(target_slot));
+    c.last = c.new_encoding == kNullObject ? 0 : LastIndex(c.new_encoding);
+  }
+  RunPasses(chars, c);
+  PutObject(font, kTagChars, 0, c.new_chars);
+  if (c.new_encoding != kNullObject) PutObject(font, kTagEncoding, 0, c.new_encoding);
+  PutLong(font, kTagMaxChars, 0, c.highest + 1);
+}
+
+ObjRef FontReencodeDict(ObjRef font, int16_t number) {
+  ScratchSlot own(TagObject(font, kTagEncoding), kOwnEncodingSlot);
+  int32_t max_code = 0;
+  return BuildFontRecodeDict(kOwnEncodingSlot, number, &max_code, font);
+}
+
+void DocReencodeBackground(ObjRef document, ObjRef code_map) {
+  const ObjRef background = TagObject(document, kTagBackground);
+  if (background == kNullObject || !IsKindOf(background, kClassLODict)) return;
+  ReencodeContext c;
+  c.code_map = code_map;
+  ReleaseOnExit release{c};
+  c.new_chars = Retain(NewDict(ClassOf(background), 0));
+  RunPasses(background, c);
+  PutObject(document, kTagBackground, 0, c.new_chars);
+}
+
+int32_t FontCodeCountForEncoding(ObjRef font, int16_t number) {
+  const ObjRef own = TagObject(font, kTagEncoding);
+  const ObjRef original = TagObject(font, kTagOriginalEncoding);
+  // The original encoding is looked at through its scratch slot, emptied again afterwards.
+  ScratchSlot original_slot(number == kOriginalEncodingSlot ? (original != kNullObject ? original : own) : kNullObject,
+                            kOriginalEncodingSlot);
+  ObjRef target = kNullObject;
+  if (number >= 0 && number < kEncodingSlotCount) target = Encodings().slots[number].vector;
+  if (target == kNullObject || number == kNoEncodingSlot) return static_cast<int32_t>(LastIndex(own) + 1);
+  ScratchSlot scratch(own, kOwnEncodingSlot);
+  int64_t unencoded = 0;
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {
+    for (const auto& [code, character] : Entries(chars)) {
+      unencoded += FontCodeToEncodingCode(font, number, code) < 0;
+    }
+  }
+  return static_cast<int32_t>(LastIndex(target) + unencoded + 1);
+}
+
+void InstallReencodingMethods() {
+  DefineMethod(kClassGenericFont, kMsgReencodeFont, ReencodeFontMethod);
+  DefineMethod(kClassOutlineFont, kMsgFontReencodeDict, FontReencodeDictMethod);
+}

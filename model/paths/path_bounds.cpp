@@ -1,0 +1,85 @@
+#include "model/paths/path_bounds.h"
+
+#include "model/paths/bezier.h"
+#include "model/paths/path_messages.h"
+#include "runtime/numeric/rect_ops.h"
+
+namespace {
+
+Rect& BoxOf(PathWalkContext& c) {
+  return *static_cast<Rect*>(c.user);
+}
+
+void BoxPoint(Fixed x, Fixed y, PathWalkContext& c) {
+  RectExtendByPoint(BoxOf(c), x, y);
+  c.current = {x, y};
+}
+
+void BoxMove(Fixed x, Fixed y, PathWalkContext& c) {
+  BoxPoint(x, y, c);
+  c.subpath_start = {x, y};
+}
+
+// The curve's own extent: its ends and, on each axis, its points where that coordinate turns.
+void BoxCurve(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+  Rect r;
+  BezierBounds({c.current, {x1, y1}, {x2, y2}, {x3, y3}}, r, nullptr);
+  RectExtendByPoint(BoxOf(c), r.left, r.top);
+  RectExtendByPoint(BoxOf(c), r.right, r.bottom);
+  c.current = {x3, y3};
+}
+
+void BoxClose(PathWalkContext& c) {
+  if (c.current.x != c.subpath_start.x || c.current.y != c.subpath_start.y) {
+    BoxPoint(c.subpath_start.x, c.subpath_start.y, c);
+  }
+}
+
+// Whether on-curve point p lies further than q in the direction.
+bool Beats(const FixedPoint& p, const FixedPoint& q, int direction) {
+  switch (direction) {
+    case kExtremeTop:
+      return p.y > q.y || (p.y == q.y && p.x > q.x);
+    case kExtremeLeft:
+      return p.x < q.x || (p.x == q.x && p.y > q.y);
+    case kExtremeBottom:
+      return p.y < q.y || (p.y == q.y && p.x < q.x);
+    case kExtremeRight:
+      return p.x > q.x || (p.x == q.x && p.y < q.y);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void PathGetBBox(ObjRef path, Rect& out) {
+  Rect box = kEmptyRect;
+  PathWalkContext c;
+  PathWalkInit(path, c, nullptr);
+  c.user = &box;
+  c.moveto = BoxMove;
+  c.lineto = BoxPoint;
+  c.curveto = BoxCurve;
+  c.closepath = BoxClose;
+  PathForAll(path, c);
+  out = box;
+}
+
+int32_t PathExtremeTriple(ObjRef path, int direction) {
+  const int32_t n = PathCountTriples(path);
+  if (n <= 0) return 0;
+  PathTriple t;
+  PathGetTriple(path, 0, t);
+  int32_t best = 0;
+  FixedPoint best_point{t.on.x, t.on.y};
+  for (int32_t i = 1; i < n; ++i) {
+    PathGetTriple(path, i, t);
+    const FixedPoint p{t.on.x, t.on.y};
+    if (Beats(p, best_point, direction)) {
+      best = i;
+      best_point = p;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,301 @@
+// Font documents and their managers: defaults, dirty counts, bitmap fonts by size, undo
+// routed to the font's or a character's command stack, change notices carried through
+// components, component maps, generic dictionary access, whole-document re-encoding, and a
+// full document written, read and written again.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <vector>
+
+#include "model/document/characters.h"
+#include "model/document/doc_manager.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/encodings.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "postscript/ps_objects.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "tests/model/document/shell_stand_ins.h"
+#include "tests/model/object_stream_support.h"
+
+namespace {
+
+constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
+constexpr uint16_t kTagBitmapFonts = 5;
+constexpr uint16_t kTagMetEqu = 43;
+constexpr uint16_t kTagDocMan = 16;
+constexpr uint16_t kTagFile = 21;
+
+class FontDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadEncodingLists();
+    document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    font_ = TagObject(document_, kTagFont);
+    manager_ = QlmDocDM(document_);
+  }
+  void TearDown() override { Release(document_); }
+
+  ObjRef Char(int32_t number) { return FontGetChar(font_, number, nullptr, true); }
+  void AddSquare(ObjRef ch) {
+    const ObjRef p = ObjectNew(kClassCubicPath);
+    PathMoveto(p, 0, 0);
+    PathLineto(p, 0, U(10));
+    PathLineto(p, U(10), U(10));
+    PathClose(p);
+    MListInsLast(CompPathList(TagObject(ch, kTagPath)), p);
+  }
+  void AddComponent(ObjRef ch, int32_t number) {
+    XformRecord t{};
+    XformSetTranslate(t, 0, 0);
+    MListInsLast(CompPathList(TagObject(ch, kTagPath)), NewCharComp(font_, t, number));
+  }
+
+  ShellStandIns shell_;
+  ObjRef document_ = kNullObject;
+  ObjRef font_ = kNullObject;
+  ObjRef manager_ = kNullObject;
+};
+
+TEST_F(FontDocumentTest, NewDocumentDefaultsAndDirtyCount) {
+  EXPECT_FALSE(DocIsDirty(document_));
+  EXPECT_FALSE(DocIsSaved(document_));
+  EXPECT_EQ(TagLong(document_, kTagVersion), 2);
+  EXPECT_EQ(MListSize(TagObject(document_, kTagBitmapFonts)), 0);
+  EXPECT_EQ(TagObject(font_, kTagDocument), document_);
+  EXPECT_TRUE(IsClass(manager_, kClassQlmDocMan));
+  for (int i = 0; i < 3; ++i) Send(document_, kMsgDictChanged, kNullObject);
+  EXPECT_TRUE(DocIsDirty(document_));
+  DocMakeDirty(document_, false);
+  EXPECT_FALSE(DocIsDirty(document_));
+  DocMakeDirty(document_, true);
+  EXPECT_TRUE(DocIsDirty(document_));
+  DocMakeSaved(document_);
+  EXPECT_TRUE(DocIsSaved(document_));
+  // A change to a character reaches the document through its font.
+  DocMakeDirty(document_, false);
+  PutReal(Char(65), kTagWidth, 0, U(60));
+  Send(Char(65), kMsgTagDictChanged, kTagWidth);
+  EXPECT_TRUE(DocIsDirty(document_));
+}
+
+TEST_F(FontDocumentTest, BitmapFontsBySize) {
+  PutLong(font_, kTagAscent, 0, 100);
+  PutLong(font_, kTagDescent, 0, 25);
+  for (int32_t size : {14, 10}) QlmDocGetBMFont(document_, kTagBitmapFonts, size, true, kBMFontExact);
+  const ObjRef twelve = QlmDocGetBMFont(document_, kTagBitmapFonts, 12, true, kBMFontExact);
+  ASSERT_NE(twelve, kNullObject);
+  EXPECT_EQ(TagLong(twelve, kTagAscent), 10);
+  EXPECT_EQ(TagLong(twelve, kTagDescent), 2);
+  EXPECT_EQ(TagLong(twelve, kTagEm), 12);
+  EXPECT_EQ(TagObject(twelve, kTagDocument), document_);
+  const ObjRef list = TagObject(document_, kTagBitmapFonts);
+  ASSERT_EQ(MListSize(list), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TagLong(MListAt(list, i), kTagEm), (std::array<int, 3>{10, 12, 14})[i]);
+  EXPECT_EQ(LastBitmapFontIndex(), 1);
+
+  MListDelItem(list, twelve);
+  auto em_of = [](ObjRef f) { return f == kNullObject ? -1 : TagLong(f, kTagEm); };
+  EXPECT_EQ(em_of(QlmDocGetBMFont(document_, kTagBitmapFonts, 12, false, kBMFontBefore)), 10);
+  EXPECT_EQ(em_of(QlmDocGetBMFont(document_, kTagBitmapFonts, 12, false, kBMFontAfter)), -1);
+  EXPECT_EQ(em_of(QlmDocGetBMFont(document_, kTagBitmapFonts, 10, false, kBMFontAfter)), 14);
+  EXPECT_EQ(em_of(QlmDocGetBMFont(document_, kTagBitmapFonts, 12, false, kBMFontExact)), -1);
+  EXPECT_EQ(em_of(QlmDocGetBMFont(document_, kTagBitmapFonts, 99, false, kBMFontFirst)), 10);
+  EXPECT_EQ(LastBitmapFontIndex(), 0);
+}
+
+TEST_F(FontDocumentTest, UndoLandsOnTheStackOfTheCurrentBlackboard) {
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
+  shell_.blackboards.push_back(DMAttachFontBB(manager_));
+  const ObjRef font_edit = shell_.NewCommand();
+  DMPerformCommand(manager_, font_edit);
+  EXPECT_EQ(shell_.done, 1);
+  EXPECT_TRUE(DocIsDirty(document_));
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), font_edit);
+
+  DMAttachCharBB(manager_, 65);
+  DMCharBBsPush(manager_, 65);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);  // the character's own, empty stack
+  const ObjRef char_edit = shell_.NewCommand();
+  DMPerformCommand(manager_, char_edit);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), char_edit);
+  DMCharBBsPop(manager_);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), font_edit);
+
+  // A character keeps its blackboard while it has something to undo.
+  const ObjRef library_board = static_cast<ObjRef>(Send(manager_, kMsgDMAttachCharBB, 65));
+  DMDetachCharBB(manager_, 65);
+  DMDetachCharBB(manager_, 65);
+  EXPECT_NE(DMAttachCharBB(manager_, 65), kNullObject);
+  EXPECT_EQ(DMAttachCharBB(manager_, 65), library_board);
+  for (int i = 0; i < 3; ++i) DMDetachCharBB(manager_, 65);
+  DMClearCharCmdStack(manager_, 65);
+  DMDetachCharBB(manager_, 65);
+  shell_.blackboards.push_back(DMAttachCharBB(manager_, 65));
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);  // a fresh blackboard
+  shell_.blackboards.clear();
+
+  // Without a current stack the command is done and the cancel failure follows.
+  int16_t code = -1;
+  const ObjRef orphan = Retain(shell_.NewCommand());
+  TryWithFrame([&] { DMPerformCommand(manager_, orphan); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shell_.done, 3);
+  Release(orphan);
+}
+
+TEST_F(FontDocumentTest, ChangesReachEveryCharacterBuiltFromAComponent) {
+  const ObjRef a = Char(65), b = Char(66), c = Char(67), d = Char(68);
+  AddSquare(a);
+  AddComponent(b, 65);
+  AddComponent(c, 66);
+  for (ObjRef ch : {a, b, c, d}) PutLong(ch, kTagFlags, kTagCombineOr, kCharHintsCurrent);
+  DMDictChanged(manager_, a, GetTagNameObject(kTagPath), 0);
+  EXPECT_EQ(shell_.facts_posted, (std::vector<ObjRef>{a, b, c}));
+  for (ObjRef ch : {a, b, c}) EXPECT_EQ(TagLong(ch, kTagFlags) & kCharHintsCurrent, 0);
+  EXPECT_NE(TagLong(d, kTagFlags) & kCharHintsCurrent, 0);
+
+  // C drops its only component: B's used-by entry goes with it.
+  const ObjRef used_by = DMGetCompRefs(manager_);
+  EXPECT_EQ(Send(used_by, kMsgMDictKnown, b), 1);
+  MListDelAll(CompPathList(TagObject(c, kTagPath)));
+  DMDictChanged(manager_, c, FactRefsChanged(), 0);
+  EXPECT_EQ(Send(used_by, kMsgMDictKnown, b), 0);
+  EXPECT_EQ(Send(used_by, kMsgMDictKnown, a), 1);
+  shell_.facts_posted.clear();
+  DMDictChanged(manager_, a, GetTagNameObject(kTagPath), 0);
+  EXPECT_EQ(shell_.facts_posted, (std::vector<ObjRef>{a, b}));
+  DMReleaseRefs(manager_);
+  EXPECT_NE(DMGetCompRefs(manager_), used_by);
+}
+
+TEST_F(FontDocumentTest, GenericDictionaryAccessAndTheRememberedTransform) {
+  const ObjRef numbers = Retain(NewDict(kClassLLDict, 0));
+  const ObjRef seven = Retain(NewXInteger(7)), answer = Retain(NewXInteger(42));
+  EXPECT_EQ(DMDictPut(manager_, numbers, seven, answer), 0);
+  ObjRef value = kNullObject;
+  ASSERT_TRUE(DMDictGet(manager_, numbers, seven, &value));
+  EXPECT_TRUE(IsClass(value, kClassXInteger));
+  EXPECT_EQ(XIntegerValue(value), 42);
+  EXPECT_TRUE(DMDictRemove(manager_, numbers, seven));
+  EXPECT_FALSE(DMDictRemove(manager_, numbers, seven));
+  value = kNullObject;
+  EXPECT_FALSE(DMDictGet(manager_, numbers, seven, &value));
+  EXPECT_EQ(value, kNullObject);
+  for (ObjRef r : {numbers, seven, answer}) Release(r);
+  ASSERT_TRUE(DMDictGet(manager_, document_, kTagFont, &value));
+  EXPECT_EQ(value, font_);
+
+  XformRecord t{};
+  uint8_t flag = 9;
+  DMGetSetXForm(manager_, &t, &flag, true);
+  FixedPoint p;
+  XformPoint(t, 0, 0, p);
+  EXPECT_EQ(p, (FixedPoint{0x50000, -0x50000}));
+  EXPECT_EQ(flag, 0);
+  XformSetTranslate(t, U(1), U(2));
+  flag = 1;
+  DMGetSetXForm(manager_, &t, &flag, false);
+  DMGetSetXForm(manager_, &t, &flag, true);
+  XformPoint(t, 0, 0, p);
+  EXPECT_EQ(p, (FixedPoint{U(1), U(2)}));
+  EXPECT_EQ(flag, 1);
+}
+
+TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacters) {
+  // The font's encoding names A and B at 65 and 66; the target has them at 10 and 11.
+  const int16_t empty = Encodings().roles.empty;
+  ASSERT_GT(empty, 0);
+  const ObjRef own = CloneEncodingVector(empty);
+  const ObjRef target = CloneEncodingVector(empty);
+  const ObjRef a = FindMName(kClassMName, "A"), b = FindMName(kClassMName, "B");
+  EncodingVectorPut(own, 65, a);
+  EncodingVectorPut(own, 66, b);
+  EncodingVectorPut(target, 10, a);
+  EncodingVectorPut(target, 11, b);
+  constexpr int16_t kTargetSlot = 997, kSameSlot = 998;
+  SetEncodingSlot(target, kTargetSlot);
+  PutObject(font_, kTagEncoding, kTagHandOver, own);
+  for (int32_t n : {65, 66, 67}) AddSquare(Char(n));  // empty characters would be trimmed
+  SetEncodingSlot(static_cast<ObjRef>(Send(TagObject(font_, kTagEncoding), kMsgClone)), kSameSlot);
+  PutPair(TagObject(font_, kTagKernPairs), 65, 67, U(-30));
+  const ObjRef metrics = TagObject(document_, kTagMetEqu);
+  const ObjRef kept = NewMetricEqu(kClassMEItem, 66, U(1), 0x200);
+  MEAddRange(kept, 65, 67);
+  MListInsLast(metrics, kept);
+  MListInsLast(metrics, NewMetricEqu(kClassMEItem, 68, 0, 0));  // no such character
+
+  DocReencodeAll(font_, kSameSlot);  // already this encoding: nothing moves
+  EXPECT_EQ(GetPair(TagObject(font_, kTagKernPairs), 65, 67), U(-30));
+  EXPECT_EQ(MListSize(TagObject(document_, kTagMetEqu)), 2);
+
+  DocReencodeAll(font_, kTargetSlot);
+  std::set<int32_t> numbers;
+  const ObjRef chars = TagObject(font_, kTagChars);
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    numbers.insert(static_cast<int32_t>(key));
+  }
+  EXPECT_EQ(numbers, (std::set<int32_t>{10, 11, 256}));
+  const ObjRef kerning = TagObject(font_, kTagKernPairs);
+  EXPECT_EQ(GetPair(kerning, 10, 256), U(-30));
+  EXPECT_FALSE(PairKnown(kerning, 65, 67));
+  const ObjRef moved = TagObject(document_, kTagMetEqu);
+  ASSERT_EQ(MListSize(moved), 1);
+  uint16_t base = 0;
+  Fixed value = 0;
+  int32_t flags = 0;
+  MEGetSetData(MListAt(moved, 0), &base, &value, &flags, true);
+  EXPECT_EQ(base, 11);
+  EXPECT_EQ(value, U(1));
+  EXPECT_TRUE(MEItemContains(MListAt(moved, 0), 10));
+  EXPECT_TRUE(MEItemContains(MListAt(moved, 0), 256));
+  EXPECT_FALSE(MEItemContains(MListAt(moved, 0), 65));
+  SetEncodingSlot(kNullObject, kTargetSlot);
+  SetEncodingSlot(kNullObject, kSameSlot);
+}
+
+TEST_F(FontDocumentTest, DocumentWrittenReadAndWrittenAgainIdentically) {
+  for (int32_t n = 32; n < 96; ++n) AddSquare(Char(n));
+  AddComponent(Char(96), 65);
+  const ObjRef kerning = TagObject(font_, kTagKernPairs);
+  for (int i = 0; i < 1000; ++i) PutPair(kerning, 32 + i % 60, 32 + i / 60, U(-(i % 50) - 1));
+  const ObjRef item = NewMetricEqu(kClassMEItem, 66, U(2), 0x100);
+  MEAddRange(item, 67, 70);
+  MListInsLast(TagObject(document_, kTagMetEqu), item);
+  QlmDocGetBMFont(document_, kTagBitmapFonts, 12, true, kBMFontExact);
+  QlmDocGetBMFont(document_, kTagBitmapFonts, 24, true, kBMFontExact);
+  DocMakeDirty(document_, true);
+
+  const std::vector<uint8_t> bytes = SaveToBytes(document_);
+  const ObjRef copy = LoadFromBytes(bytes);
+  ASSERT_NE(copy, kNullObject);
+  EXPECT_TRUE(IsClass(copy, kClassQlmDoc));
+  EXPECT_FALSE(DocIsDirty(copy));
+  EXPECT_TRUE(IsClass(TagObject(copy, kTagDocMan), kClassQlmDocMan));  // made afresh
+  EXPECT_NE(TagObject(copy, kTagDocMan), manager_);
+  EXPECT_TRUE(TagKnown(copy, kTagFile));
+  const ObjRef font = TagObject(copy, kTagFont);
+  EXPECT_EQ(TagObject(font, kTagDocument), copy);
+  EXPECT_EQ(GetPair(TagObject(font, kTagKernPairs), 33, 32), U(-2));
+  EXPECT_EQ(MListSize(TagObject(copy, kTagBitmapFonts)), 2);
+  EXPECT_EQ(MEGetCharString(MListAt(TagObject(copy, kTagMetEqu), 0)), "C-F ");
+  EXPECT_EQ(SaveToBytes(copy), bytes);
+  Release(copy);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Font re-encoding: mapped characters first, unmapped ones after the new encoding's end with
+// names taken from the old encoding or made up, the maximum number of characters, fonts
+// without an encoding vector, and the counts and maps built for a target encoding.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "model/document/characters.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/reencoding.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/message_numbers.h"
+
+namespace {
+
+std::set<int32_t> Numbers(ObjRef chars) {
+  std::set<int32_t> out;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    out.insert(static_cast<int32_t>(key));
+    EXPECT_EQ(TagLong(value, kTagCharNum), static_cast<int32_t>(key));
+  }
+  return out;
+}
+
+ObjRef NewCodeMap(std::initializer_list<std::pair<int32_t, int32_t>> entries) {
+  const ObjRef map = Retain(NewDict(kClassLLDict, 0));
+  for (const auto& [from, to] : entries) Send(map, kMsgLLDictPut, from, to);
+  return map;
+}
+
+std::string NameText(ObjRef name) { return name == kNullObject ? "" : std::string(MStrView(name)); }
+
+class ReencodingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadEncodingLists();
+    font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  }
+  void TearDown() override { Release(font_); }
+  ObjRef font_ = kNullObject;
+};
+
+TEST_F(ReencodingTest, MappedFirstThenUnmappedAfterTheEnd) {
+  for (int32_t n : {65, 66, 200, 300}) FontGetChar(font_, n, nullptr, true);
+  // An encoding of 256 codes: character 300 lies beyond its end.
+  PutObject(font_, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+  const ObjRef encoding = TagObject(font_, kTagEncoding);
+  EncodingVectorPut(encoding, 200, FindMName(kClassMName, "Agrave"));
+  const ObjRef seventy = FontGetChar(font_, 65, nullptr, false);
+  const int16_t target = Encodings().roles.empty;  // 256 codes, every one ".notdef"
+  ASSERT_GT(target, 0);
+  const int32_t end = EncodingVectorLength(GetEncodingVector(target));
+  const ObjRef map = NewCodeMap({{65, 70}, {66, 66}});
+  ReencodeFont(font_, map, target);
+
+  EXPECT_EQ(Numbers(TagObject(font_, kTagChars)), (std::set<int32_t>{66, 70, end, end + 1}));
+  EXPECT_EQ(FontGetChar(font_, 70, nullptr, false), seventy);
+  const ObjRef renamed = TagObject(font_, kTagEncoding);
+  EXPECT_NE(renamed, encoding);
+  EXPECT_EQ(NameText(EncodingVectorGet(renamed, end)), "Agrave");  // from the old encoding
+  EXPECT_EQ(NameText(EncodingVectorGet(renamed, end + 1)), "eec" + std::to_string(end + 1));
+  EXPECT_EQ(TagLong(font_, kTagMaxChars), std::max(256, end + 2));
+  EXPECT_EQ(ObjectRefCount(EncodingVectorGet(renamed, end + 1)), 1);
+  // The map now covers every character.
+  EXPECT_EQ(Send(map, kMsgLLDictGet, 200), end);
+  EXPECT_EQ(Send(map, kMsgLLDictGet, 300), end + 1);
+  Release(map);
+}
+
+TEST_F(ReencodingTest, MaximumNeverBelow256) {
+  FontGetChar(font_, 3, nullptr, true);
+  PutLong(font_, kTagMaxChars, 0, 10);
+  const ObjRef map = NewCodeMap({{3, 4}});
+  ReencodeFont(font_, map, GetDefaultEncodingSlot());
+  EXPECT_EQ(Numbers(TagObject(font_, kTagChars)), (std::set<int32_t>{4}));
+  EXPECT_EQ(TagLong(font_, kTagMaxChars), 256);
+  Release(map);
+}
+
+TEST_F(ReencodingTest, WithoutAnEncodingVectorTakenNumbersGetFreeOnes) {
+  const ObjRef document = Retain(ObjectNew(kClassTagDict));
+  const ObjRef background = NewDict(kClassBackgroundFont, 0);
+  for (int32_t n : {1, 2, 3, 4}) {
+    Send(background, kMsgLODictPut, n, NewChar(kClassBackgroundCharacter, n, kNullObject));
+  }
+  PutObject(document, kTagBackground, kTagHandOver, background);
+  const ObjRef map = NewCodeMap({{1, 5}, {2, 5}, {3, -1}});
+  DocReencodeBackground(document, map);
+  const ObjRef moved = TagObject(document, kTagBackground);
+  EXPECT_TRUE(IsClass(moved, kClassBackgroundFont));
+  // 1 takes 5; 2 (taken) and 3 (-1) take free numbers; 4 (unmapped) the next one after.
+  EXPECT_EQ(Numbers(moved), (std::set<int32_t>{5, 256, 257, 258}));
+  Release(map);
+  Release(document);
+}
+
+TEST_F(ReencodingTest, CodeMapsAndCountsForATarget) {
+  for (int32_t n : {65, 66}) FontGetChar(font_, n, nullptr, true);
+  const int32_t own = EncodingVectorLength(TagObject(font_, kTagEncoding));
+  EXPECT_EQ(FontCodeCountForEncoding(font_, kNoEncodingSlot), own);
+  const ObjRef map = Retain(FontReencodeDict(font_, GetDefaultEncodingSlot()));
+  ASSERT_NE(map, kNullObject);
+  EXPECT_EQ(Encodings().slots[kOwnEncodingSlot].vector, kNullObject);  // scratch slot emptied
+  if (Send(map, kMsgLLDictKnown, 65) != 0) {
+    EXPECT_EQ(Send(map, kMsgLLDictGet, 65), 65);
+  }
+  Release(map);
+  EXPECT_EQ(FontCodeCountForEncoding(font_, kOriginalEncodingSlot),
+            EncodingVectorLength(TagObject(font_, kTagOriginalEncoding)));
+}
+
+}  // namespace
