@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kSymbolCharSet = 2;
 
-int16_t Clamp16(double v) { return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); }
+int16_t Clamp16(double v) { return std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)); }
 
 // The glyph's box in its first master with its components drawn in (one level: a component
 // contributes its own outline). False for a glyph that draws nothing.
@@ -97,7 +97,7 @@ void FinishPostScriptFont(FONT* font) {
   font->AssignUnicodesFromNames(0, nullptr);
   if (font->info.isFixedPitch) font->info.panose[3] = 9;
   double angle = font->info.slantAngle;
-  if (angle == 0.0) return;
+  if (angle == 0.0 || !std::isfinite(angle)) return;
   // The sine of the angle (not its tangent), new x truncated toward zero.
   const double k = std::sin(angle * M_PI / 180.0);
   for (int32_t i = 0; i < font->glyphs->count; ++i) {

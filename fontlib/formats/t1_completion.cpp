@@ -2,6 +2,7 @@
 // carries (TrueType block, style flags, year, sorted zones, standard stems), components for
 // seac glyphs, and the horizontal scale of a non-square font matrix.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -153,13 +154,13 @@ void MakeSeacComponents(FONT* font, const T1_PARSER& parser) {
 }
 
 void ScaleGlyphs(FONT* font, double scale) {
-  if (scale == 1.0) return;
+  if (scale == 1.0 || !std::isfinite(scale)) return;
   for (int32_t i = 0; i < font->glyphs->count; ++i) {
     GLYPH* glyph = font->glyphs->data[i];
     if (glyph == nullptr) continue;
     for (int32_t m = 0; m < glyph->masters; ++m) {
       if (glyph->nodeCount > 0) glyph->ScalePoints(m, scale, 1.0, 0, glyph->nodeCount - 1);
-      glyph->advances[m].x = static_cast<int16_t>(std::clamp(std::round(glyph->advances[m].x * scale), -32768.0, 32767.0));
+      glyph->advances[m].x = static_cast<int16_t>(std::clamp(RoundToInt(glyph->advances[m].x * scale), -32768, 32767));
     }
   }
 }

@@ -134,6 +134,13 @@ TEST(T1Fixture, DictionaryRulesAndErrorCodes) {
     EXPECT_EQ(read.error, c.error) << c.what;
     EXPECT_NE(read.font, nullptr) << c.what;  // the FONT is kept
   }
+  // Reals the file spells "nan" or "inf" never reach an integer conversion.
+  ReadResult odd = ReadType1(Assembled(Replaced(Replaced(tiny, "[0.001 0 0.000212557 0.001 0 0]", "[inf 0 nan nan 0 0]"),
+                                                "/ItalicAngle -12 def", "/ItalicAngle nan def"), "-b"));
+  EXPECT_EQ(odd.result, 1);
+  ASSERT_NE(odd.font, nullptr);
+  EXPECT_EQ(odd.font->info.unitsPerEm, 1000);
+  EXPECT_EQ(odd.font->glyphs->count, 5);
   // Design positions that are not integers end the import without a FONT.
   ReadResult half = ReadType1(Assembled(
       Replaced(tiny, fontInfoEnd, fontInfoEnd + "/BlendDesignPositions [[0 0][1 0][0 0.5][1 1]] def\n"), "-b"));
