@@ -152,6 +152,7 @@ class T1_PARSER {
   std::vector<uint8_t> bytes_;
   bool ended_ = false;       // a read went past the last byte
   bool noMoreData_ = false;  // the PFB end marker (or damaged framing) was met
+  uint64_t progressBlock_ = 0;
   int hasPushback_ = 0;
   char pushback_ = 0;
 

@@ -188,6 +188,33 @@ TEST(T1Fixture, FirstOnlyKeysAndShortDictionaries) {
   EXPECT_DOUBLE_EQ(wide.font->info.slantAngle, 0.0);
 }
 
+TEST(T1Fixture, ProgressAnnouncesTheSizeAndCanCancel) {
+  std::vector<uint8_t> bytes = Assembled(TinySource(), "-a");
+  T1_PARSER parser(bytes);
+  FONT* font = nullptr;
+  std::vector<std::pair<int32_t, int64_t>> calls;
+  int result = Type1Reader::ImportFont(&parser, &font, [&](int32_t what, intptr_t value) {
+    if (what == 2) {
+      const int32_t* pair = reinterpret_cast<const int32_t*>(value);
+      calls.emplace_back(what, int64_t{pair[0]} * 1000000 + pair[1]);
+      return 0;
+    }
+    calls.emplace_back(what, value);
+    return value >= 2048 ? 1 : 0;
+  });
+  std::unique_ptr<FONT> owned(font);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], std::make_pair(2, static_cast<int64_t>(bytes.size())));  // {0, size}
+  EXPECT_EQ(calls[1], std::make_pair(1, int64_t{0}));
+  EXPECT_EQ(calls.back().first, 1);
+  EXPECT_GE(calls.back().second, 2048);
+  EXPECT_LT(calls.back().second, 2048 + 8);  // checked every 1,024 bytes, hexadecimal or not
+  EXPECT_LE(parser.Position(), static_cast<uint64_t>(calls.back().second) + 8);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(parser.error, kT1Cancelled);
+  EXPECT_NE(font, nullptr);  // the FONT is kept
+}
+
 TEST(T1Fixture, TwoMasterBlend) {
   std::string source = Replaced(TinySource(), "/FSType 12 def\nend readonly def\n",
                                 "/FSType 12 def\n/BlendDesignPositions [[0][1]] def\n"
