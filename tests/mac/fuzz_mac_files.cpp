@@ -1,6 +1,6 @@
 // Mac files from arbitrary bytes: resource forks, MacBinary files, font families and bitmap
 // strikes must be read or refused without reading outside the data, and whatever is read must
-// write back and read again.
+// write back and read again; a MacBinary file that does not open for update stays as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,6 +38,40 @@ void ReadResourceFork(const std::vector<std::uint8_t>& bytes) {
   }
 }
 
+std::vector<std::uint8_t> FileBytes(const char* path) {
+  std::vector<std::uint8_t> out;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    std::uint8_t chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+// A file that does not open for update is never written; one that was rewritten opens again.
+void UpdateMacBinary(const char* path, const std::vector<std::uint8_t>& bytes) {
+  bool opened = false, saved = false;
+  try {
+    mac::CMacFile file;
+    file.OpenUpdate(path);
+    opened = true;
+    if (!bytes.empty() && bytes.back() % 2 == 1) file.TakeDataFork();
+    saved = file.Close();
+  } catch (const mac::MacFileError&) {
+  }
+  if (!opened && FileBytes(path) != bytes) std::abort();
+  if (saved) {
+    try {
+      mac::CMacFile again;
+      again.Open(path);
+      again.GetDataFork();
+      again.GetResourceFork();
+    } catch (const mac::MacFileError&) {
+      std::abort();
+    }
+  }
+}
+
 void ReadMacBinary(const std::vector<std::uint8_t>& bytes) {
   char path[] = "/tmp/quill-fuzz-macbinary-XXXXXX";
   const int fd = mkstemp(path);
@@ -52,6 +86,7 @@ void ReadMacBinary(const std::vector<std::uint8_t>& bytes) {
       file.GetResourceFork();
     } catch (const mac::MacFileError&) {
     }
+    UpdateMacBinary(path, bytes);
   }
   unlink(path);
 }
