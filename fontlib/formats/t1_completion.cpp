@@ -94,7 +94,7 @@ void FinishFont(FONT* font, const T1_IMPORT& state) {
   const int32_t masters = font->design->Masters();
   // The embedding value read from the font outlives the reset of the TrueType block.
   int32_t fsType = font->ttInfo.fsType;
-  font->ttInfo.Reset(info.unitsPerEm);
+  font->ttInfo.Reset(info.unitsPerEm);  // also dates the font now (counted from 1904)
   font->ttInfo.fsType = fsType;
   info.UpdateStyleFlags();
   std::time_t now = std::time(nullptr);

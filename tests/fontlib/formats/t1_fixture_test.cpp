@@ -68,6 +68,8 @@ TEST(T1Fixture, TinyFontInBothForms) {
   EXPECT_EQ(std::make_pair(info.underlinePosition, info.underlineThickness), std::make_pair(int16_t{-120}, int16_t{60}));
   EXPECT_EQ(font.ttInfo.fsType, 8);  // 12 reduced to its strongest bit
   EXPECT_EQ(info.panose[0], 2);
+  EXPECT_GE(info.year, 2026);
+  EXPECT_GE(MacTimeToTime(font.ttInfo.created), 1767225600);  // created now, counted from 1904
   EXPECT_STREQ(font.encoding->NameAt(65), "A");
   EXPECT_STREQ(font.encoding->NameAt(194), "acute");
   EXPECT_STREQ(font.design->masters[0].name, "Untitled");
