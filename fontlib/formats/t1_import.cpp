@@ -193,12 +193,11 @@ void Walk::Encoding() {
   p_.GetToken(&first);
   p_.GetToken(&second);
   if (EqualNoCase(second, "def")) {
-    int32_t kind = first == "StandardEncoding" ? 1 : first == "ISOLatin1Encoding" ? 3 : first == "SymbolEncoding" ? 7 : -1;
-    if (kind > 0) {
-      font_->encodingKind = kind;
-      if (font_->encoding == nullptr) font_->encoding = new ENCODING();
-      font_->FillEncodingForKind(kind, font_->encoding, nullptr);
-    }
+    // The encoding by name: the standard one unless the name is one of the other two.
+    int32_t kind = EqualNoCase(first, "ISOLatin1Encoding") ? 3 : EqualNoCase(first, "SymbolEncoding") ? 7 : 1;
+    font_->encodingKind = kind;
+    if (font_->encoding == nullptr) font_->encoding = new ENCODING();
+    font_->FillEncodingForKind(kind, font_->encoding, nullptr);
     return;
   }
   if (font_->encoding == nullptr) font_->encoding = new ENCODING();
