@@ -143,8 +143,7 @@ class T1_PARSER {
   void OtherSubr(int32_t number);
   void AddNode(uint16_t type, const SHORTPOINT* points, int32_t count);
   void AddCurve(const SHORTPOINT first[], const SHORTPOINT second[], const SHORTPOINT end[]);
-  void Stem(int32_t direction, int32_t index);
-  void MoveBy(int32_t dxArg, int32_t dyArg, bool line);
+  void Stem(int32_t direction);
   SEAC_RECORD* Seac(int32_t glyphIndex);
   int32_t Arg(int32_t m, uint32_t i) const;
 
@@ -166,7 +165,7 @@ class T1_PARSER {
   std::vector<HINTSTEP> replacements_;
   uint32_t replacementCount_ = 0;
   int32_t operations_ = 0;
-  bool ended_program_ = false;
+  bool programEnded_ = false;
 };
 
 }  // namespace fontlib
