@@ -150,8 +150,12 @@ TEST_F(ExecutiveTest, BulkWorkIsChargedByElements) {
   for (const Case& c : cases) {
     const RunResult r = Run(c.text, false, 200000);
     EXPECT_EQ(r.failure, c.failure) << c.text;
-    if (c.failure == kSpent) EXPECT_EQ(r.extra, kPsExtraBudgetSpent) << c.text;
-    if (c.failure == 0) EXPECT_EQ(r.stack, "int:7") << c.text;
+    if (c.failure == kSpent) {
+      EXPECT_EQ(r.extra, kPsExtraBudgetSpent) << c.text;
+    }
+    if (c.failure == 0) {
+      EXPECT_EQ(r.stack, "int:7") << c.text;
+    }
   }
 }
 
@@ -171,7 +175,9 @@ TEST_F(ExecutiveTest, MemoryBudgetCountsWhatIsLive) {
   for (const Case& c : cases) {
     const RunResult r = Run(c.text, false, 1'000'000);
     EXPECT_EQ(r.failure, c.failure) << c.text;
-    if (c.failure == 0) EXPECT_EQ(r.stack, "int:7") << c.text;
+    if (c.failure == 0) {
+      EXPECT_EQ(r.stack, "int:7") << c.text;
+    }
   }
 }
 
