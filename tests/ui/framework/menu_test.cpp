@@ -98,6 +98,10 @@ TEST_F(Menus, TableIsBuiltFromTheResourceInItemOrder) {
   for (auto [command, element] : std::vector<std::pair<int, int>>{{510, 510}, {512, 510}, {513, 0}, {11, 11}, {5, 0}}) {
     EXPECT_EQ(Send(menu, kMsgMMenuGetElement, command), element) << command;
   }
+  EXPECT_EQ(ListMenuHandle(menu, 991), Recent());
+  EXPECT_EQ(ListMenuHandle(menu, 510), View());
+  EXPECT_EQ(ListMenuHandle(menu, 250), nullptr);
+  EXPECT_EQ(ListMenuHandle(menu, 4242), nullptr);
   // A menu without an element resource is empty.
   const ObjRef empty = Keep(ObjRef(SendToClass(kClassMMenu, kMsgNewMMenu, 4711)));
   EXPECT_EQ(Send(empty, kMsgMMenuGetItemCount, 250), 0);

@@ -465,6 +465,13 @@ std::string MenuItemText(ObjRef menu, uint16_t element, int16_t index) {
   return TextAt(handle, UINT(e.first + index));
 }
 
+HMENU ListMenuHandle(ObjRef menu, uint16_t element) {
+  const std::optional<int32_t> found = menu ? FindElement(menu, element) : std::nullopt;
+  if (!found) return nullptr;
+  const MenuElement e = LoadElement(menu, *found);
+  return e.kind == kElementList ? MenuHandleOf(menu, e.menu) : nullptr;
+}
+
 void InstallMenuMethods() {
   const ClassId c = kClassMMenu;
   SetFrameworkInstanceSize(c, kMenuSize);

@@ -28,6 +28,11 @@ void ExecuteMenuChoice(ObjRef menu, uint32_t code);
 // submenu, an index outside the element or a missing menu.
 std::string MenuItemText(ObjRef menu, uint16_t element, int16_t index);
 
+// The list menu handle of an element: the handle of the menu that holds a list element's
+// items; null for other kinds and unknown elements (the frame compares an opening popup
+// with it to learn when the recent-files list is to be rebuilt).
+HMENU ListMenuHandle(ObjRef menu, uint16_t element);
+
 void InstallMenuMethods();
 
 }  // namespace ui::framework
