@@ -5,6 +5,7 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/menus/menu.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/user.h"
@@ -22,6 +23,7 @@ void RegisterFrameworkClasses() {
   InstallCursorMethods();
   InstallWindowMethods();
   InstallMainFrameMethods();
+  InstallMenuMethods();
 }
 
 void InitFrameworkState() {

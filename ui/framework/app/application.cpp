@@ -5,9 +5,9 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/menus/menu.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -230,7 +230,7 @@ void SetMenuExecuteService(std::function<void(ObjRef, uint32_t)> execute) {
 
 void MenuExecute(ObjRef menu, uint32_t code) {
   if (!G().services.menuExecute) {
-    PendingService("menu commands (_MMenuExecute)", "the framework's menus (ui/framework)");
+    ExecuteMenuChoice(menu, code);
     return;
   }
   G().services.menuExecute(menu, code);

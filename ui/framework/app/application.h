@@ -76,9 +76,12 @@ bool DispatchMenuItem(const AppEvent& event, UINT id);
 // Ends the process at once with exit code 0 (when the framework cannot start).
 [[noreturn]] void ExitProgram();
 
-// Services of parts built later; see docs/pending-services.md.
+// A chosen menu item goes to the menu object (`ExecuteMenuChoice`) unless a test puts its
+// own executor in place.
 void SetMenuExecuteService(std::function<void(ObjRef menu, uint32_t code)> execute);
 void MenuExecute(ObjRef menu, uint32_t code);
+
+// Services of parts built later; see docs/pending-services.md.
 
 // Posts the application fact of that name with a null value; nothing happens until the
 // shell installs its blackboard (nobody can be waiting for the fact before then).
