@@ -30,9 +30,29 @@ class Walker {
  public:
   explicit Walker(ScanContext& c) : c_(c) {}
 
+  // An edge less than 1/32 pixel tall crosses no scan line by itself. Such edges are
+  // gathered into a chain; when the chain as a whole straddles a scan line, that crossing
+  // is kept on the straight line through the chain, so that every row keeps an even count
+  // of crossings (a lost one would leave the rest of its row inverted).
   void Edge(ScanPoint p, ScanPoint q) {
     VerticalCrossings(p, q);
+    if (std::llabs(int64_t{q.y} - p.y) < kMinEdge) {
+      if (!chained_) chain_start_ = p;
+      chained_ = true;
+      if (std::llabs(int64_t{q.y} - chain_start_.y) >= kMinEdge) {
+        ScanLineCrossings(chain_start_, q);
+        chained_ = false;
+      }
+      return;
+    }
+    EndChain(p);
     ScanLineCrossings(p, q);
+  }
+
+  // Ends a pending chain at `end` (the start of a tall edge, or of the contour).
+  void EndChain(ScanPoint end) {
+    if (chained_) ScanLineCrossings(chain_start_, end, true);
+    chained_ = false;
   }
 
   void Curve(ScanPoint p0, ScanPoint p1, ScanPoint p2, ScanPoint p3, int depth) {
@@ -85,8 +105,8 @@ class Walker {
     }
   }
 
-  void ScanLineCrossings(ScanPoint p, ScanPoint q) {
-    if (std::llabs(int64_t{q.y} - p.y) < kMinEdge) return;
+  void ScanLineCrossings(ScanPoint p, ScanPoint q, bool any_height = false) {
+    if (p.y == q.y || (!any_height && std::llabs(int64_t{q.y} - p.y) < kMinEdge)) return;
     const bool downward = q.y < p.y;
     const Fixed lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
     Fixed y = FloorFixed(lo - kHalf) + kHalf;
@@ -117,6 +137,8 @@ class Walker {
   }
 
   ScanContext& c_;
+  ScanPoint chain_start_{};
+  bool chained_ = false;
 };
 
 }  // namespace
@@ -180,8 +202,25 @@ void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& 
       at = s.to;
     }
     if (!(at == contour.start)) walker.Edge(at, contour.start);
+    walker.EndChain(contour.start);
   }
   walker.Dropouts();
+}
+
+MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
+                             const GlyphRect& pixels, ScanPaint paint) {
+  MonoBitmap bitmap(&pixels);
+  context.fill_right = pixels.right;
+  context.paint = paint;
+  context.target = &bitmap;
+  ScanContoursInPixels(context, contours);
+  context.target = nullptr;
+  if (paint != ScanPaint::kOutline && !bitmap.HasNoPixels()) {
+    const GlyphRect& now = bitmap.Bounds();
+    bitmap.VLine(pixels.right, now.top, -(now.top - now.bottom + kOne), kModeClear);
+  }
+  bitmap.Minimize();
+  return bitmap;
 }
 
 ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
@@ -205,17 +244,7 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
   GlyphRect pixels{FloorHalf(context.x_map.Map(box.left)), FloorHalf(context.y_map.Map(box.bottom)),
                    FloorHalf(context.x_map.Map(box.right)) + kOne, FloorHalf(context.y_map.Map(box.top))};
   if (pixels.IsEmpty()) return result;
-  result.bitmap.SetBounds(&pixels);
-  context.fill_right = pixels.right;
-  context.paint = paint;
-  context.target = &result.bitmap;
-  ScanContoursInPixels(context, MapToPixels(context, glyph.contours));
-  context.target = nullptr;
-  if (paint != ScanPaint::kOutline) {
-    const GlyphRect& now = result.bitmap.Bounds();
-    result.bitmap.VLine(pixels.right, now.top, -(now.top - now.bottom + kOne), kModeClear);
-  }
-  result.bitmap.Minimize();
+  result.bitmap = FillPixelContours(context, MapToPixels(context, glyph.contours), pixels, paint);
   return result;
 }
 

@@ -103,4 +103,9 @@ std::vector<ScanContour> MapToPixels(const ScanContext& context, const std::vect
 // The target must be set in the context; the crossing records are emptied first.
 void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& contours);
 
+// Fills pixel-space contours into a bitmap over `pixels`, whose right column is the spare
+// column that ends every span (cleared afterwards), and minimises it.
+MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
+                             const GlyphRect& pixels, ScanPaint paint);
+
 }  // namespace bitmaps

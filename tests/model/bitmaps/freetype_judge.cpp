@@ -1,0 +1,175 @@
+#include "freetype_judge.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+
+#include <algorithm>
+#include <climits>
+
+namespace bitmaps {
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+
+ScanPoint Units(const FT_Vector* v) { return {static_cast<Fixed>(v->x * kOne), static_cast<Fixed>(v->y * kOne)}; }
+
+struct Decoding {
+  std::vector<ScanContour> contours;
+  ScanPoint at{};
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+  auto& d = *static_cast<Decoding*>(user);
+  d.contours.emplace_back().start = Units(to);
+  d.at = Units(to);
+  return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user) {
+  auto& d = *static_cast<Decoding*>(user);
+  d.contours.back().segments.push_back({false, {}, {}, Units(to)});
+  d.at = Units(to);
+  return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto& d = *static_cast<Decoding*>(user);
+  d.contours.back().segments.push_back({true, Units(c1), Units(c2), Units(to)});
+  d.at = Units(to);
+  return 0;
+}
+
+// A quadratic raised to the cubic with the same curve.
+int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto& d = *static_cast<Decoding*>(user);
+  const ScanPoint p0 = d.at, q = Units(c), p3 = Units(to);
+  auto third = [](Fixed a, Fixed b) { return static_cast<Fixed>(a + (int64_t{b} - a) * 2 / 3); };
+  d.contours.back().segments.push_back(
+      {true, {third(p0.x, q.x), third(p0.y, q.y)}, {third(p3.x, q.x), third(p3.y, q.y)}, p3});
+  d.at = p3;
+  return 0;
+}
+
+ScanContour Reversed(const ScanContour& c) {
+  std::vector<ScanPoint> ends{c.start};
+  for (const ScanSegment& s : c.segments) ends.push_back(s.to);
+  ScanContour r;
+  r.start = ends.back();
+  for (size_t i = c.segments.size(); i-- > 0;) {
+    const ScanSegment& s = c.segments[i];
+    r.segments.push_back({s.curve, s.c2, s.c1, ends[i]});
+  }
+  return r;
+}
+
+FT_Pos To26Dot6(Fixed v) { return (static_cast<int64_t>(v) + 512) >> 10; }
+
+}  // namespace
+
+JudgedFont LoadJudgedFont(const std::string& path) {
+  JudgedFont out;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    out.font = {static_cast<Fixed>(face->units_per_EM * kOne), static_cast<Fixed>(face->ascender * kOne),
+                static_cast<Fixed>(-face->descender * kOne), static_cast<Fixed>(face->units_per_EM * kOne / 10)};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = MoveTo;
+    funcs.line_to = LineTo;
+    funcs.conic_to = ConicTo;
+    funcs.cubic_to = CubicTo;
+    for (FT_Long i = 0; i < face->num_glyphs; ++i) {
+      if (FT_Load_Glyph(face, FT_UInt(i), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+      FT_Outline& outline = face->glyph->outline;
+      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_contours == 0) continue;
+      Decoding d;
+      if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) continue;
+      const bool outer_clockwise = FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE;
+      ScanGlyph& g = out.glyphs.emplace_back();
+      for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? Reversed(c) : std::move(c));
+      FT_BBox box;
+      FT_Outline_Get_BBox(&outline, &box);
+      g.box = {static_cast<Fixed>(box.xMin * kOne), static_cast<Fixed>(box.yMin * kOne),
+               static_cast<Fixed>(box.xMax * kOne), static_cast<Fixed>(box.yMax * kOne)};
+      g.width = static_cast<Fixed>(face->glyph->metrics.horiAdvance * kOne);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return out;
+}
+
+std::vector<ScanContour> QuantizeToFreeType(const std::vector<ScanContour>& contours) {
+  auto q = [](ScanPoint p) { return ScanPoint{static_cast<Fixed>(To26Dot6(p.x) << 10), static_cast<Fixed>(To26Dot6(p.y) << 10)}; };
+  std::vector<ScanContour> out = contours;
+  for (ScanContour& c : out) {
+    c.start = q(c.start);
+    for (ScanSegment& s : c.segments) {
+      s.c1 = q(s.c1);
+      s.c2 = q(s.c2);
+      s.to = q(s.to);
+    }
+  }
+  return out;
+}
+
+MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
+  std::vector<FT_Vector> points;
+  std::vector<char> tags;
+  std::vector<short> ends;
+  for (const ScanContour& c : pixel_contours) {
+    points.push_back({To26Dot6(c.start.x), To26Dot6(c.start.y)});
+    tags.push_back(FT_CURVE_TAG_ON);
+    for (const ScanSegment& s : c.segments) {
+      if (s.curve) {
+        points.push_back({To26Dot6(s.c1.x), To26Dot6(s.c1.y)});
+        points.push_back({To26Dot6(s.c2.x), To26Dot6(s.c2.y)});
+        tags.push_back(FT_CURVE_TAG_CUBIC);
+        tags.push_back(FT_CURVE_TAG_CUBIC);
+      }
+      points.push_back({To26Dot6(s.to.x), To26Dot6(s.to.y)});
+      tags.push_back(FT_CURVE_TAG_ON);
+    }
+    ends.push_back(static_cast<short>(points.size() - 1));
+  }
+  if (points.empty()) return {};
+  FT_Pos x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+  for (const FT_Vector& p : points) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  const int left = static_cast<int>((x0 >> 6) - 1), bottom = static_cast<int>((y0 >> 6) - 1);
+  const int width = static_cast<int>((x1 >> 6) + 2 - left), rows = static_cast<int>((y1 >> 6) + 2 - bottom);
+  for (FT_Vector& p : points) p.x -= left * 64, p.y -= bottom * 64;
+  FT_Outline outline{};
+  outline.n_contours = static_cast<short>(ends.size());
+  outline.n_points = static_cast<short>(points.size());
+  outline.points = points.data();
+  outline.tags = tags.data();
+  outline.contours = ends.data();
+  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_IGNORE_DROPOUTS;
+  const int pitch = (width + 15) / 16 * 2;
+  std::vector<unsigned char> buffer(static_cast<size_t>(pitch) * rows);
+  FT_Bitmap target{};
+  target.rows = static_cast<unsigned>(rows);
+  target.width = static_cast<unsigned>(width);
+  target.pitch = pitch;
+  target.buffer = buffer.data();
+  target.pixel_mode = FT_PIXEL_MODE_MONO;
+  target.num_grays = 2;
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  FT_Outline_Get_Bitmap(library, &outline, &target);
+  // FreeType's row 0 is the top row, as in ours: the layouts agree byte for byte.
+  const GlyphRect bounds{left * kOne, bottom * kOne, (left + width - 1) * kOne, (bottom + rows - 1) * kOne};
+  MonoBitmap out(&bounds);
+  std::copy(buffer.begin(), buffer.end(), out.Bits().begin());
+  return out;
+}
+
+}  // namespace bitmaps
