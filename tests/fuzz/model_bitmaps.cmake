@@ -2,3 +2,6 @@
 quill_fuzz_target(bitmaps_rows_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/bitmap_rows_fuzz.cpp
   LIBS quill_model_bitmaps)
+quill_fuzz_target(bitmaps_stored_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/stored_bitmap_fuzz.cpp
+  LIBS quill_model_bitmaps)
