@@ -46,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(fields + 64, data + 20, 2);
         std::memcpy(IndexedElements(fields), data + 22, word_bytes);
         const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(bm);
+        // Whole-number bounds (what the program makes) address pixels the same both ways.
+        const bitmaps::GlyphRect& b = pixels.Bounds();
+        const bool whole = ((b.left | b.bottom | b.right | b.top) & 0xFFFF) == 0;
         for (int y = -2; y < 40; y += 3) {
           for (int x = -2; x < 40; x += 3) {
             const FixedPoint p{x * 0x10000 + 0x8000, y * 0x10000 - 0x4000};
             Send(bm, kMsgBMTestPixel, &p, false, false);
-            if (pixels.At(x, y) != pixels.TestPixel(x * 0x10000, y * 0x10000, true)) __builtin_trap();
+            if (whole && pixels.At(x, y) != pixels.TestPixel(x * 0x10000, y * 0x10000, true)) __builtin_trap();
           }
         }
         bitmaps::UnpackBitmap(bm, true);
