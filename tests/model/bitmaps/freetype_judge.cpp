@@ -116,59 +116,74 @@ std::vector<ScanContour> QuantizeToFreeType(const std::vector<ScanContour>& cont
   return out;
 }
 
-MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
-  std::vector<FT_Vector> points;
-  std::vector<char> tags;
-  std::vector<short> ends;
+FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours) {
+  FreeTypeJob job;
+  auto add = [&](ScanPoint p, char tag) {
+    job.xs.push_back(To26Dot6(p.x));
+    job.ys.push_back(To26Dot6(p.y));
+    job.tags.push_back(tag);
+  };
   for (const ScanContour& c : pixel_contours) {
-    points.push_back({To26Dot6(c.start.x), To26Dot6(c.start.y)});
-    tags.push_back(FT_CURVE_TAG_ON);
+    add(c.start, FT_CURVE_TAG_ON);
     for (const ScanSegment& s : c.segments) {
       if (s.curve) {
-        points.push_back({To26Dot6(s.c1.x), To26Dot6(s.c1.y)});
-        points.push_back({To26Dot6(s.c2.x), To26Dot6(s.c2.y)});
-        tags.push_back(FT_CURVE_TAG_CUBIC);
-        tags.push_back(FT_CURVE_TAG_CUBIC);
+        add(s.c1, FT_CURVE_TAG_CUBIC);
+        add(s.c2, FT_CURVE_TAG_CUBIC);
       }
-      points.push_back({To26Dot6(s.to.x), To26Dot6(s.to.y)});
-      tags.push_back(FT_CURVE_TAG_ON);
+      add(s.to, FT_CURVE_TAG_ON);
     }
-    ends.push_back(static_cast<short>(points.size() - 1));
+    job.ends.push_back(static_cast<short>(job.xs.size() - 1));
   }
-  if (points.empty()) return {};
-  FT_Pos x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
-  for (const FT_Vector& p : points) {
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  const int left = static_cast<int>((x0 >> 6) - 1), bottom = static_cast<int>((y0 >> 6) - 1);
-  const int width = static_cast<int>((x1 >> 6) + 2 - left), rows = static_cast<int>((y1 >> 6) + 2 - bottom);
-  for (FT_Vector& p : points) p.x -= left * 64, p.y -= bottom * 64;
-  FT_Outline outline{};
-  outline.n_contours = static_cast<short>(ends.size());
-  outline.n_points = static_cast<short>(points.size());
-  outline.points = points.data();
-  outline.tags = tags.data();
-  outline.contours = ends.data();
-  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_IGNORE_DROPOUTS;
-  const int pitch = (width + 15) / 16 * 2;
-  std::vector<unsigned char> buffer(static_cast<size_t>(pitch) * rows);
-  FT_Bitmap target{};
-  target.rows = static_cast<unsigned>(rows);
-  target.width = static_cast<unsigned>(width);
-  target.pitch = pitch;
-  target.buffer = buffer.data();
-  target.pixel_mode = FT_PIXEL_MODE_MONO;
-  target.num_grays = 2;
+  if (job.xs.empty()) return job;
+  const auto [x0, x1] = std::minmax_element(job.xs.begin(), job.xs.end());
+  const auto [y0, y1] = std::minmax_element(job.ys.begin(), job.ys.end());
+  job.left = static_cast<int>((*x0 >> 6) - 1);
+  job.bottom = static_cast<int>((*y0 >> 6) - 1);
+  job.width = static_cast<int>((*x1 >> 6) + 2 - job.left);
+  job.rows = static_cast<int>((*y1 >> 6) + 2 - job.bottom);
+  for (long& x : job.xs) x -= job.left * 64L;
+  for (long& y : job.ys) y -= job.bottom * 64L;
+  job.pitch = (job.width + 15) / 16 * 2;
+  job.buffer.assign(static_cast<size_t>(job.pitch) * job.rows, 0);
+  return job;
+}
+
+void RunFreeType(FreeTypeJob& job) {
+  if (job.xs.empty()) return;
   static FT_Library library = [] {
     FT_Library l = nullptr;
     FT_Init_FreeType(&l);
     return l;
   }();
+  std::vector<FT_Vector> points(job.xs.size());
+  for (size_t i = 0; i < points.size(); ++i) points[i] = {job.xs[i], job.ys[i]};
+  FT_Outline outline{};
+  outline.n_contours = static_cast<short>(job.ends.size());
+  outline.n_points = static_cast<short>(points.size());
+  outline.points = points.data();
+  outline.tags = job.tags.data();
+  outline.contours = job.ends.data();
+  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_IGNORE_DROPOUTS;
+  std::fill(job.buffer.begin(), job.buffer.end(), 0);
+  FT_Bitmap target{};
+  target.rows = static_cast<unsigned>(job.rows);
+  target.width = static_cast<unsigned>(job.width);
+  target.pitch = job.pitch;
+  target.buffer = job.buffer.data();
+  target.pixel_mode = FT_PIXEL_MODE_MONO;
+  target.num_grays = 2;
   FT_Outline_Get_Bitmap(library, &outline, &target);
+}
+
+MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
+  FreeTypeJob job = PrepareFreeType(pixel_contours);
+  if (job.xs.empty()) return {};
+  RunFreeType(job);
   // FreeType's row 0 is the top row, as in ours: the layouts agree byte for byte.
-  const GlyphRect bounds{left * kOne, bottom * kOne, (left + width - 1) * kOne, (bottom + rows - 1) * kOne};
+  const GlyphRect bounds{job.left * kOne, job.bottom * kOne, (job.left + job.width - 1) * kOne,
+                         (job.bottom + job.rows - 1) * kOne};
   MonoBitmap out(&bounds);
-  std::copy(buffer.begin(), buffer.end(), out.Bits().begin());
+  std::copy(job.buffer.begin(), job.buffer.end(), out.Bits().begin());
   return out;
 }
 
