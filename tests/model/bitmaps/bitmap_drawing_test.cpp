@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/bitmaps/pixel_test_support.h"
+
 #include <set>
 #include <utility>
 
@@ -11,18 +13,8 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
-using Pixels = std::set<std::pair<int, int>>;
+using namespace bitmaps::testing;
 
-Pixels Inked(const MonoBitmap& bm) {
-  Pixels out;
-  for (int r = 0; r < bm.Rows(); ++r) {
-    for (int c = 0; c < bm.Columns(); ++c) {
-      if (bm.At(bm.LeftPixel() + c, bm.TopPixel() - r)) out.insert({bm.LeftPixel() + c, bm.TopPixel() - r});
-    }
-  }
-  return out;
-}
 
 ObjRef WithPixels(const Pixels& pixels, GlyphRect bounds) {
   const ObjRef bm = NewBitmapObject(kClassBitmap, &bounds);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/bitmaps/pixel_test_support.h"
+
 #include <cstring>
 
 #include "model/bitmaps/bitmap_transform.h"
@@ -13,7 +15,8 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+using namespace bitmaps::testing;
+
 
 // A bitmap with a diagonal and a block, wide enough to pack.
 ObjRef Sample(ClassId cls, int width = 40, int height = 60) {

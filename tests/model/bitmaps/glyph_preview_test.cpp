@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/bitmaps/pixel_test_support.h"
+
 namespace bitmaps {
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+using namespace bitmaps::testing;
+
 
 // A filled square of `side` units standing on the baseline at x = 0, in a 1000-unit em.
 PreviewGlyph Square(double side, double advance) {

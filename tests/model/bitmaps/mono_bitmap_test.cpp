@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/bitmaps/pixel_test_support.h"
+
 #include <set>
 #include <utility>
 
 namespace bitmaps {
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+using namespace bitmaps::testing;
 
-// The inked pixels as (x, y) pairs.
-std::set<std::pair<int, int>> Inked(const MonoBitmap& bm) {
-  std::set<std::pair<int, int>> out;
-  if (bm.HasNoPixels()) return out;
-  for (int r = 0; r < bm.Rows(); ++r) {
-    for (int c = 0; c < bm.Columns(); ++c) {
-      if (bm.At(bm.LeftPixel() + c, bm.TopPixel() - r)) out.insert({bm.LeftPixel() + c, bm.TopPixel() - r});
-    }
-  }
-  return out;
-}
 
 TEST(MonoBitmap, RowBytesFollowTheMonochromeStride) {
   struct Case {
@@ -48,8 +39,7 @@ TEST(MonoBitmap, EmptyRectanglesGiveTheCanonicalEmptyBitmap) {
 }
 
 TEST(MonoBitmap, RunsAndLinesInkTheExpectedPixels) {
-  using Pixels = std::set<std::pair<int, int>>;
-  struct Case {
+    struct Case {
     const char* name;
     void (*draw)(MonoBitmap&);
     Pixels inked;
@@ -101,7 +91,7 @@ TEST(MonoBitmap, ResizeKeepsPixelsAtTheirCoordinates) {
   bm.Pixel(F(18), F(-2), 1);
   bm.Pixel(F(3), F(1), 1);
   bm.Resize({F(0), F(-3), F(40), F(3)});
-  EXPECT_EQ(Inked(bm), (std::set<std::pair<int, int>>{{18, -2}, {3, 1}}));
+  EXPECT_EQ(Inked(bm), (Pixels{{18, -2}, {3, 1}}));
   EXPECT_EQ(bm.RowBytes(), 6);
 }
 

@@ -2,23 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/model/bitmaps/pixel_test_support.h"
+
 #include <set>
 #include <utility>
 
 namespace bitmaps {
 namespace {
 
-constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
+using namespace bitmaps::testing;
 
-std::set<std::pair<int, int>> Inked(const MonoBitmap& bm) {
-  std::set<std::pair<int, int>> out;
-  for (int r = 0; r < bm.Rows(); ++r) {
-    for (int c = 0; c < bm.Columns(); ++c) {
-      if (bm.At(bm.LeftPixel() + c, bm.TopPixel() - r)) out.insert({bm.LeftPixel() + c, bm.TopPixel() - r});
-    }
-  }
-  return out;
-}
 
 // A polygon contour through the points (outline units).
 ScanContour Polygon(std::initializer_list<std::pair<double, double>> points) {
@@ -46,7 +39,6 @@ ScanResult RenderPlain(std::vector<ScanContour> contours, GlyphRect box, double 
   return RenderOutline(glyph, font, {16, 12, 4}, kScanNoGrid, paint);
 }
 
-using Pixels = std::set<std::pair<int, int>>;
 
 TEST(ScanConverter, UnitSquareInksItsPixelAndTheDownwardCrossing) {
   const GlyphRect box{0, 0, F(1), F(1)};
