@@ -9,6 +9,8 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/database.h"
+#include "model/tag_numbers.h"
+#include "runtime/numeric/value_objects.h"
 #include "runtime/numeric/xform.h"
 
 namespace bitmaps {
@@ -210,6 +212,41 @@ intptr_t SetSelectedMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The selection bitmap answers two tags: `bbox` (its bounds) and `selectedRect`.
+constexpr uint16_t kTagSelectedRect = 59;
+constexpr uint16_t kTagObject = 4;
+
+intptr_t TagKnownMethod(uint32_t, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  return tag == kTagBbox || tag == kTagSelectedRect;
+}
+
+// A new rectangle object for the tag; the one handed out before for it is released.
+intptr_t TagGetAnyMethod(uint32_t self, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  if (tag != kTagBbox && tag != kTagSelectedRect) return 0;
+  const GlyphRect r = tag == kTagBbox ? LoadRect(self, kBoundsOffset) : SelectedRect(self);
+  const ObjRef rect = NewZoviRect(Rect{r.left, r.top, r.right, r.bottom});
+  const int32_t field = tag == kTagBbox ? kBoxObjectOffset : kSelectionObjectOffset;
+  ReleaseField(self, field);
+  StoreInstanceI32(self, field, static_cast<int32_t>(Retain(rect)));
+  if (auto* type = a.Ptr<uint16_t>(1)) *type = kTagObject;
+  return rect;
+}
+
+intptr_t TagPutAnyMethod(uint32_t self, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  const ObjRef value = a.Obj(1);
+  if (value == kNullObject || !IsKindOf(value, kClassZoviRect)) return 0;
+  const Rect sides = ZoviRectSides(value);
+  const GlyphRect r{sides.left, sides.bottom, sides.right, sides.top};
+  if (tag == kTagSelectedRect) SetSelectedRect(self, r);
+  if (tag == kTagBbox) StoreRect(self, kBoundsOffset, r);  // moves the bitmap; the size stays
+  ReleaseField(self, kBoxObjectOffset);
+  ReleaseField(self, kSelectionObjectOffset);
+  return 0;
+}
+
 }  // namespace
 
 void RegisterBitmapClasses() {
@@ -230,6 +267,9 @@ void RegisterBitmapClasses() {
       {kClassBitmap, kMsgBMLine, LineMethod},           {kClassBitmap, kMsgBMFillRect, FillRectMethod},
       {kClassQKBitmap, kMsgBMGetSelectedRect, GetSelectedMethod},
       {kClassQKBitmap, kMsgBMSetSelectedRect, SetSelectedMethod},
+      {kClassQKBitmap, kMsgTagDictKnown, TagKnownMethod},
+      {kClassQKBitmap, kMsgTagDictGetAny, TagGetAnyMethod},
+      {kClassQKBitmap, kMsgTagDictPutAny, TagPutAnyMethod},
   };
   for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
   RegisterBitmapDrawingMethods();

@@ -10,6 +10,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/database.h"
+#include "runtime/numeric/value_objects.h"
 #include "tests/model/object_stream_support.h"
 
 namespace bitmaps {
@@ -103,6 +104,32 @@ TEST(SelectionBitmap, NewSelectionIsEmptyAndClonesKeepIt) {
   EXPECT_EQ(got, sel);
   EXPECT_EQ(LoadPixels(copy).Bounds(), r);
   SendFree(copy);
+  SendFree(qk);
+}
+
+TEST(SelectionBitmap, AnswersTheBoxAndSelectionTags) {
+  const GlyphRect r{0, 0, F(7), F(7)};
+  const ObjRef qk = NewBitmapObject(kClassQKBitmap, &r);
+  constexpr int kAscent = 0, kBbox = 3, kSelectedRect = 59;
+  EXPECT_FALSE(Send(qk, kMsgTagDictKnown, kAscent));
+  EXPECT_TRUE(Send(qk, kMsgTagDictKnown, kBbox));
+  EXPECT_TRUE(Send(qk, kMsgTagDictKnown, kSelectedRect));
+  uint16_t type = 0;
+  const auto first = static_cast<ObjRef>(Send(qk, kMsgTagDictGetAny, kSelectedRect, &type));
+  EXPECT_EQ(type, 4);
+  Retain(first);  // kept beyond the next call, which releases the bitmap's hold on it
+  const auto second = static_cast<ObjRef>(Send(qk, kMsgTagDictGetAny, kSelectedRect, &type));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ObjectRefCount(first), 1);
+  Release(first);
+  const ObjRef box = static_cast<ObjRef>(Send(qk, kMsgTagDictGetAny, kBbox, &type));
+  const Rect sides = ZoviRectSides(box);
+  EXPECT_EQ((GlyphRect{sides.left, sides.bottom, sides.right, sides.top}), r);
+  const ObjRef wanted = NewZoviRect(Rect{F(1), F(5), F(3), F(2)});
+  Send(qk, kMsgTagDictPutAny, kSelectedRect, wanted);
+  EXPECT_EQ(SelectedRect(qk), (GlyphRect{F(1), F(2), F(3), F(5)}));
+  EXPECT_EQ(LoadPixels(qk).Bounds(), r);
+  SendFree(wanted);
   SendFree(qk);
 }
 
