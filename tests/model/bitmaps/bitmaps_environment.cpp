@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/bitmaps/bitmap_object.h"
+#include "model/paths/paths.h"
 #include "runtime/collections/collections.h"
 #include "runtime/numeric/xform.h"
 
@@ -13,6 +14,7 @@ class BitmapsEnvironment : public ::testing::Environment {
   void SetUp() override {
     XformInitIdentities();
     RegisterCollectionClasses();
+    RegisterPathClasses();
     bitmaps::RegisterBitmapClasses();
   }
   void TearDown() override { ShutdownCollections(); }

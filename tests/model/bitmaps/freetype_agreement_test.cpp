@@ -16,9 +16,9 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed kOne = 0x10000;
+constexpr Fixed kPixelUnit = 0x10000;
 
-Fixed FloorHalf(Fixed v) { return (v + kOne / 2) & ~Fixed{0xFFFF}; }
+Fixed RoundToPixel(Fixed v) { return (v + kPixelUnit / 2) & ~Fixed{0xFFFF}; }
 
 struct Tally {
   int glyphs = 0, within_two = 0;
@@ -31,12 +31,12 @@ int Bucket(int n) { return n <= 2 ? n : n <= 5 ? 5 : n <= 10 ? 10 : 11; }
 Tally Compare(const JudgedFont& font, int ppem) {
   Tally t;
   ScanContext& context = CurrentScanContext();
-  const Fixed scale = FixedDivide(ppem * kOne, font.font.em);
+  const Fixed scale = FixedDivide(ppem * kPixelUnit, font.font.em);
   for (const ScanGlyph& g : font.glyphs) {
     PrepareGrid(context, g, font.font, scale, kScanNoGrid);
     const std::vector<ScanContour> pixels = QuantizeToFreeType(MapToPixels(context, g.contours));
-    const GlyphRect box{FloorHalf(context.x_map.Map(g.box.left)), FloorHalf(context.y_map.Map(g.box.bottom)),
-                        FloorHalf(context.x_map.Map(g.box.right)) + kOne, FloorHalf(context.y_map.Map(g.box.top))};
+    const GlyphRect box{RoundToPixel(context.x_map.Map(g.box.left)), RoundToPixel(context.y_map.Map(g.box.bottom)),
+                        RoundToPixel(context.x_map.Map(g.box.right)) + kPixelUnit, RoundToPixel(context.y_map.Map(g.box.top))};
     const MonoBitmap ours = FillPixelContours(context, pixels, box, ScanPaint::kFill);
     const MonoBitmap judge = FreeTypeRender(pixels);
     int differ = 0;

@@ -11,9 +11,9 @@
 namespace bitmaps {
 namespace {
 
-constexpr Fixed kOne = 0x10000;
+constexpr Fixed kUnit = 0x10000;
 
-ScanPoint Units(const FT_Vector* v) { return {static_cast<Fixed>(v->x * kOne), static_cast<Fixed>(v->y * kOne)}; }
+ScanPoint FontUnits(const FT_Vector* v) { return {static_cast<Fixed>(v->x * kUnit), static_cast<Fixed>(v->y * kUnit)}; }
 
 struct Decoding {
   std::vector<ScanContour> contours;
@@ -22,29 +22,29 @@ struct Decoding {
 
 int MoveTo(const FT_Vector* to, void* user) {
   auto& d = *static_cast<Decoding*>(user);
-  d.contours.emplace_back().start = Units(to);
-  d.at = Units(to);
+  d.contours.emplace_back().start = FontUnits(to);
+  d.at = FontUnits(to);
   return 0;
 }
 
 int LineTo(const FT_Vector* to, void* user) {
   auto& d = *static_cast<Decoding*>(user);
-  d.contours.back().segments.push_back({false, {}, {}, Units(to)});
-  d.at = Units(to);
+  d.contours.back().segments.push_back({false, {}, {}, FontUnits(to)});
+  d.at = FontUnits(to);
   return 0;
 }
 
 int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto& d = *static_cast<Decoding*>(user);
-  d.contours.back().segments.push_back({true, Units(c1), Units(c2), Units(to)});
-  d.at = Units(to);
+  d.contours.back().segments.push_back({true, FontUnits(c1), FontUnits(c2), FontUnits(to)});
+  d.at = FontUnits(to);
   return 0;
 }
 
 // A quadratic raised to the cubic with the same curve.
 int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
   auto& d = *static_cast<Decoding*>(user);
-  const ScanPoint p0 = d.at, q = Units(c), p3 = Units(to);
+  const ScanPoint p0 = d.at, q = FontUnits(c), p3 = FontUnits(to);
   auto third = [](Fixed a, Fixed b) { return static_cast<Fixed>(a + (int64_t{b} - a) * 2 / 3); };
   d.contours.back().segments.push_back(
       {true, {third(p0.x, q.x), third(p0.y, q.y)}, {third(p3.x, q.x), third(p3.y, q.y)}, p3});
@@ -74,8 +74,8 @@ JudgedFont LoadJudgedFont(const std::string& path) {
   if (FT_Init_FreeType(&library) != 0) return out;
   FT_Face face = nullptr;
   if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-    out.font = {static_cast<Fixed>(face->units_per_EM * kOne), static_cast<Fixed>(face->ascender * kOne),
-                static_cast<Fixed>(-face->descender * kOne), static_cast<Fixed>(face->units_per_EM * kOne / 10)};
+    out.font = {static_cast<Fixed>(face->units_per_EM * kUnit), static_cast<Fixed>(face->ascender * kUnit),
+                static_cast<Fixed>(-face->descender * kUnit), static_cast<Fixed>(face->units_per_EM * kUnit / 10)};
     FT_Outline_Funcs funcs{};
     funcs.move_to = MoveTo;
     funcs.line_to = LineTo;
@@ -92,9 +92,9 @@ JudgedFont LoadJudgedFont(const std::string& path) {
       for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? Reversed(c) : std::move(c));
       FT_BBox box;
       FT_Outline_Get_BBox(&outline, &box);
-      g.box = {static_cast<Fixed>(box.xMin * kOne), static_cast<Fixed>(box.yMin * kOne),
-               static_cast<Fixed>(box.xMax * kOne), static_cast<Fixed>(box.yMax * kOne)};
-      g.width = static_cast<Fixed>(face->glyph->metrics.horiAdvance * kOne);
+      g.box = {static_cast<Fixed>(box.xMin * kUnit), static_cast<Fixed>(box.yMin * kUnit),
+               static_cast<Fixed>(box.xMax * kUnit), static_cast<Fixed>(box.yMax * kUnit)};
+      g.width = static_cast<Fixed>(face->glyph->metrics.horiAdvance * kUnit);
     }
     FT_Done_Face(face);
   }
@@ -180,8 +180,8 @@ MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
   if (job.xs.empty()) return {};
   RunFreeType(job);
   // FreeType's row 0 is the top row, as in ours: the layouts agree byte for byte.
-  const GlyphRect bounds{job.left * kOne, job.bottom * kOne, (job.left + job.width - 1) * kOne,
-                         (job.bottom + job.rows - 1) * kOne};
+  const GlyphRect bounds{job.left * kUnit, job.bottom * kUnit, (job.left + job.width - 1) * kUnit,
+                         (job.bottom + job.rows - 1) * kUnit};
   MonoBitmap out(&bounds);
   std::copy(job.buffer.begin(), job.buffer.end(), out.Bits().begin());
   return out;
