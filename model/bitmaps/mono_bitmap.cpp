@@ -154,38 +154,28 @@ void MonoBitmap::Line(Fixed x1, Fixed y1, Fixed x2, Fixed y2, int mode) {
   if (dx == 0 && dy == 0) return Pixel(x1, y1, mode);
   if (dx == 0) return VLine(x1, y1, y2 - y1 + (y2 >= y1 ? kWhole : -kWhole), mode);
   if (dy == 0) return HLine(x1, y1, x2 - x1 + (x2 >= x1 ? kWhole : -kWhole), mode);
+  // Bresenham along the major axis from the end with the smaller major coordinate; the
+  // minor coordinate steps by sigma, which follows the sign of the slope.
   const bool rising = (y2 - y1 > 0) == (x2 - x1 > 0);
   const Fixed sigma = rising ? kWhole : -kWhole;
-  if (dy >= dx) {  // steep: step in y from the lower end
-    Fixed x = y1 <= y2 ? x1 : x2, y = y1 <= y2 ? y1 : y2;
-    const Fixed ytop = y1 <= y2 ? y2 : y1;
-    int32_t d = 2 * dx - dy;
-    for (;;) {
-      Pixel(x, y, mode);
-      if (y >= ytop) break;
-      if (d >= 0) {
-        x += sigma;
-        d += 2 * dx - 2 * dy;
-      } else {
-        d += 2 * dx;
-      }
-      y += kWhole;
+  const bool steep = dy >= dx;
+  const int32_t major_d = steep ? dy : dx, minor_d = steep ? dx : dy;
+  const bool first_is_low = steep ? y1 <= y2 : x1 <= x2;
+  Fixed x = first_is_low ? x1 : x2, y = first_is_low ? y1 : y2;
+  Fixed& major = steep ? y : x;
+  Fixed& minor = steep ? x : y;
+  const Fixed major_end = steep ? std::max(y1, y2) : std::max(x1, x2);
+  int32_t d = 2 * minor_d - major_d;
+  for (;;) {
+    Pixel(x, y, mode);
+    if (major >= major_end) break;
+    if (d >= 0) {
+      minor += sigma;
+      d += 2 * minor_d - 2 * major_d;
+    } else {
+      d += 2 * minor_d;
     }
-  } else {  // shallow: step in x from the left end
-    Fixed x = x1 <= x2 ? x1 : x2, y = x1 <= x2 ? y1 : y2;
-    const Fixed xend = x1 <= x2 ? x2 : x1;
-    int32_t d = 2 * dy - dx;
-    for (;;) {
-      Pixel(x, y, mode);
-      if (x >= xend) break;
-      if (d >= 0) {
-        y += sigma;
-        d += 2 * dy - 2 * dx;
-      } else {
-        d += 2 * dy;
-      }
-      x += kWhole;
-    }
+    major += kWhole;
   }
 }
 
