@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-namespace ui::platform {
+namespace bitmaps {
 
 // Rows of this many bytes or more use 16-bit fields.
 inline constexpr int kWideRowBytes = 32;
@@ -44,4 +44,4 @@ bool DecompressBitmapRows(std::span<const std::uint8_t> block, std::span<std::ui
 // without expanding it; false for a pixel the block does not describe or a malformed block.
 bool TestCompressedPixel(std::span<const std::uint8_t> block, std::uint64_t bitIndex, int rowBytes);
 
-}  // namespace ui::platform
+}  // namespace bitmaps

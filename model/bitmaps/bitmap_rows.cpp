@@ -1,4 +1,4 @@
-#include "ui/platform/services/bitmap_rows.h"
+#include "model/bitmaps/bitmap_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 
-namespace ui::platform {
+namespace bitmaps {
 namespace {
 
 // Record markers: narrow rows in bytes, wide rows in words.
@@ -282,4 +282,4 @@ bool TestCompressedPixel(std::span<const std::uint8_t> block, std::uint64_t bitI
   return false;
 }
 
-}  // namespace ui::platform
+}  // namespace bitmaps

@@ -1,4 +1,4 @@
-#include "ui/platform/services/bitmap_rows.h"
+#include "model/bitmaps/bitmap_rows.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace ui::platform {
+namespace bitmaps {
 namespace {
 
 std::vector<std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& bitmap, int rowBytes) {
@@ -227,4 +227,4 @@ TEST(BitmapRows, ReservedWideWordsAreSkipped) {
 }
 
 }  // namespace
-}  // namespace ui::platform
+}  // namespace bitmaps

@@ -1,0 +1,7 @@
+# Scan conversion of every glyph of a real font beside FreeType's monochrome renderer.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILL_BITMAPS_BENCH_FT REQUIRED IMPORTED_TARGET freetype2)
+quill_benchmark(bitmaps_scan_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmaps_scan_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/model/bitmaps/freetype_judge.cpp
+  LIBS quill_model_bitmaps PkgConfig::QUILL_BITMAPS_BENCH_FT)

@@ -1,0 +1,120 @@
+#include "model/bitmaps/mono_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/model/bitmaps/pixel_test_support.h"
+
+#include <set>
+#include <utility>
+
+namespace bitmaps {
+namespace {
+
+using namespace bitmaps::testing;
+
+
+TEST(MonoBitmap, RowBytesFollowTheMonochromeStride) {
+  struct Case {
+    double right;
+    int row_bytes;
+  } cases[] = {{15, 2}, {16, 4}, {0, 2}, {31, 4}, {32, 6}};
+  for (const Case& c : cases) {
+    const GlyphRect r{0, 0, F(c.right), F(3)};
+    MonoBitmap bm(&r);
+    EXPECT_EQ(bm.RowBytes(), c.row_bytes) << c.right;
+    EXPECT_EQ(bm.Rows(), 4);
+    EXPECT_EQ(bm.Bits().size(), size_t(4 * c.row_bytes));
+  }
+}
+
+TEST(MonoBitmap, EmptyRectanglesGiveTheCanonicalEmptyBitmap) {
+  const GlyphRect inverted{F(5), 0, F(4), F(3)};
+  for (const GlyphRect* r : {static_cast<const GlyphRect*>(nullptr), &inverted}) {
+    MonoBitmap bm(r);
+    EXPECT_TRUE(bm.HasNoPixels());
+    EXPECT_EQ(bm.RowBytes(), 0);
+    EXPECT_EQ(bm.Bounds(), kEmptyBounds);
+    EXPECT_TRUE(bm.IsAllClear());
+  }
+}
+
+TEST(MonoBitmap, RunsAndLinesInkTheExpectedPixels) {
+    struct Case {
+    const char* name;
+    void (*draw)(MonoBitmap&);
+    Pixels inked;
+  } cases[] = {
+      {"hline backwards", [](MonoBitmap& b) { b.HLine(F(10), F(0), F(-3), 1); }, {{8, 0}, {9, 0}, {10, 0}}},
+      {"hline forwards", [](MonoBitmap& b) { b.HLine(F(2), F(1), F(2), 1); }, {{2, 1}, {3, 1}}},
+      {"vline down", [](MonoBitmap& b) { b.VLine(F(2), F(1), F(-2), 0); }, {{2, 1}, {2, 0}}},
+      {"shallow line", [](MonoBitmap& b) { b.Line(0, 0, F(3), F(1), 1); }, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {"steep line", [](MonoBitmap& b) { b.Line(0, 0, F(1), F(3), 1); }, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+      {"falling line", [](MonoBitmap& b) { b.Line(0, F(3), F(3), 0, 1); }, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+      {"single pixel line", [](MonoBitmap& b) { b.Line(F(4), F(4), F(4), F(4), 1); }, {{4, 4}}},
+      {"vertical line", [](MonoBitmap& b) { b.Line(F(1), F(3), F(1), F(1), 1); }, {{1, 1}, {1, 2}, {1, 3}}},
+      {"fill rect", [](MonoBitmap& b) { b.FillRect({F(1), F(1), F(2), F(2)}, 1); }, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}},
+      {"invert twice", [](MonoBitmap& b) { b.Pixel(F(1), F(1), 2); b.Pixel(F(1), F(1), 2); }, {}},
+      {"clear after set", [](MonoBitmap& b) { b.HLine(0, 0, F(20), 1); b.HLine(F(3), 0, F(14), 3); },
+       {{0, 0}, {1, 0}, {2, 0}, {17, 0}, {18, 0}, {19, 0}}},
+      {"mode 5 only grows", [](MonoBitmap& b) { b.FillRect({0, 0, F(3), F(3)}, 5); }, {}},
+  };
+  for (const Case& c : cases) {
+    MonoBitmap bm;
+    c.draw(bm);
+    EXPECT_EQ(Inked(bm), c.inked) << c.name;
+  }
+  MonoBitmap grown;
+  grown.FillRect({0, 0, F(3), F(3)}, 5);
+  EXPECT_EQ(grown.Bounds(), (GlyphRect{0, 0, F(3), F(3)}));
+}
+
+TEST(MonoBitmap, PixelOnEmptyBitmapMakesOnePixelBitmap) {
+  MonoBitmap bm;
+  bm.Pixel(F(4), F(7), 1);
+  EXPECT_EQ(bm.Bounds(), (GlyphRect{F(4), F(7), F(4), F(7)}));
+  EXPECT_EQ(bm.BBox(false), (GlyphRect{F(4), F(7), F(5), F(8)}));
+  struct Probe {
+    double x, y;
+    bool centred, inked;
+  } probes[] = {{4.9, 7.2, false, true}, {5.2, 7.5, false, false}, {4.0, 7.0, false, true},
+                {5.0, 8.0, false, true}, {4.0, 7.0, true, true},   {4.6, 7.0, true, false},
+                {3.9, 7.5, false, false}};
+  for (const Probe& p : probes) {
+    EXPECT_EQ(bm.TestPixel(F(p.x), F(p.y), p.centred), p.inked) << p.x << "," << p.y << " " << p.centred;
+  }
+}
+
+TEST(MonoBitmap, ResizeKeepsPixelsAtTheirCoordinates) {
+  const GlyphRect r{F(-2), F(-2), F(20), F(5)};
+  MonoBitmap bm(&r);
+  bm.Pixel(F(-1), F(4), 1);
+  bm.Pixel(F(18), F(-2), 1);
+  bm.Pixel(F(3), F(1), 1);
+  bm.Resize({F(0), F(-3), F(40), F(3)});
+  EXPECT_EQ(Inked(bm), (Pixels{{18, -2}, {3, 1}}));
+  EXPECT_EQ(bm.RowBytes(), 6);
+}
+
+TEST(MonoBitmap, MinimizeShrinksToInkAndEmptiesClearBitmaps) {
+  const GlyphRect r{0, 0, F(20), F(20)};
+  MonoBitmap bm(&r);
+  bm.Pixel(F(4), F(7), 1);
+  bm.Minimize();
+  EXPECT_EQ(bm.Bounds(), (GlyphRect{F(4), F(7), F(4), F(7)}));
+  EXPECT_EQ(bm.BBox(false), (GlyphRect{F(4), F(7), F(5), F(8)}));
+  bm.Pixel(F(4), F(7), 3);
+  bm.Minimize();
+  EXPECT_TRUE(bm.HasNoPixels());
+  EXPECT_EQ(bm.Bounds(), kEmptyBounds);
+}
+
+TEST(MonoBitmap, InvertCoversRowPadding) {
+  const GlyphRect r{0, 0, F(2), 0};
+  MonoBitmap bm(&r);
+  bm.Invert();
+  EXPECT_EQ(bm.Bits()[0], 0xFF);
+  EXPECT_EQ(bm.Bits()[1], 0xFF);
+}
+
+}  // namespace
+}  // namespace bitmaps
