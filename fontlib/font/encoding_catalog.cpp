@@ -283,7 +283,8 @@ std::string UpperCaseName(const std::string& text) {
   return out;
 }
 
-void ListEncodings(EncodingCatalog* catalog, const std::function<void(const ListedEncoding&)>& sink) {
+void ListEncodings(EncodingCatalog* catalog, const std::function<void(const ListedEncoding&)>& sink,
+                   const std::function<void(const std::string&)>& groupSink) {
   auto listGroup = [&](const std::map<std::string, std::vector<std::string>>& group) {
     for (const auto& [upper, names] : group) {
       auto display = catalog->displayNames.find(upper);
@@ -299,10 +300,14 @@ void ListEncodings(EncodingCatalog* catalog, const std::function<void(const List
   for (const char* first : {"OpenType", "Type 1 Basic"}) {
     auto it = catalog->groups.find(first);
     if (it == catalog->groups.end()) continue;
+    if (groupSink) groupSink(it->first);
     listGroup(it->second);
     catalog->groups.erase(it);
   }
-  for (const auto& [groupName, group] : catalog->groups) listGroup(group);
+  for (const auto& [groupName, group] : catalog->groups) {
+    if (groupSink) groupSink(groupName);
+    listGroup(group);
+  }
 }
 
 }  // namespace fontlib

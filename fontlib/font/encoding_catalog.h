@@ -60,7 +60,9 @@ struct ListedEncoding {
   const std::vector<std::string>* names;
 };
 // Lists "OpenType", then "Type 1 Basic" (both removed from the catalogue once listed), then
-// every other group in name order.
-void ListEncodings(EncodingCatalog* catalog, const std::function<void(const ListedEncoding&)>& sink);
+// every other group in name order. groupSink, when given, hears each group's name before its
+// encodings.
+void ListEncodings(EncodingCatalog* catalog, const std::function<void(const ListedEncoding&)>& sink,
+                   const std::function<void(const std::string&)>& groupSink = nullptr);
 
 }  // namespace fontlib

@@ -1,0 +1,96 @@
+// The receiver of the font transfer interface that builds a library font (FONT, GLYPH,
+// CONTOUR) from the calls it receives. Name forms of components and kerning pairs and the
+// naming inputs 24 to 32 are resolved at EndFont, together with the horizontal-header
+// metrics.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fontlib/formats/font_transfer.h"
+
+namespace fontlib {
+
+class CONTOUR;
+class GLYPH;
+
+class zt2qlm_transfer_send : public zt2qlm_transfer {
+ public:
+  zt2qlm_transfer_send();
+  ~zt2qlm_transfer_send() override;
+
+  FONT* GetFont() override { return font_; }
+  void NewFont(const char* name) override;
+  void EndFont() override;
+  void SetName(int32_t code, const char* text) override;
+  void AddNameRecord(int32_t nameId, const char16_t* text, int32_t languageId) override;
+  void SetValue(int32_t code, double value) override;
+  void SetIntValue(int32_t code, int32_t value) override;
+  void SetFlag(int32_t code, int32_t value) override;
+  void AddFeature(const char* tag, const char* text) override;
+  void SetEncodingId(int32_t id) override;
+  void SetEncoding(int32_t code, const char* name) override;
+  bool ReserveGlyphs(int32_t count) override;
+  void BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance, int32_t verticalTop,
+                  int32_t verticalBottom, bool noHints) override;
+  void EndGlyph() override;
+  void BeginBackground() override;
+  void MoveTo(int32_t x, int32_t y, bool mark) override;
+  void LineTo(int32_t x, int32_t y) override;
+  void CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) override;
+  void EndOutline() override;
+  void AddHorizontalStem(int32_t position, int32_t width) override;
+  void AddVerticalStem(int32_t position, int32_t width) override;
+  void AddHintReplacement(int32_t kind, int32_t value) override;
+  void AddHorizontalGuide(int32_t y) override;
+  void AddVerticalGuide(int32_t x) override;
+  void AddBitmap(const TRANSFER_IMAGE& image, int32_t pixelsPerEm, int32_t x, int32_t y, int32_t advance) override;
+  void AddComponentByName(const char* name, int32_t dx, int32_t dy, double xScale, double yScale) override;
+  void AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) override;
+  void AddKerningPairByName(const char* left, const char* right, int32_t value) override;
+  void AddKerningPair(int32_t left, int32_t right, int32_t value) override;
+  void AddVerticalKerningPairByName(const char* first, const char* second, int32_t value) override;
+  void AddVerticalKerningPair(int32_t first, int32_t second, int32_t value) override;
+
+  // Set by a sender that wants the horizontal-header metrics taken from the Windows ones.
+  int32_t hheaFromWindowsMetrics = 0;
+
+ private:
+  struct NamedComponent {
+    int32_t holder;
+    std::string name;
+    int32_t dx, dy;
+    double xScale, yScale;
+  };
+  struct NamedPair {
+    std::string left, right;
+    int32_t value;
+  };
+
+  void ClearState();
+  void AppendStem(bool horizontal, int32_t position, int32_t width);
+  void AppendGuide(bool horizontal, int32_t position);
+  void SetPair(bool vertical, int32_t first, int32_t second, int32_t value);
+  CONTOUR* OutlineTarget();
+  void AppendNode(uint16_t flags, const int32_t* xy, int32_t points);
+  void ResolveNames();
+  void ResolveMetrics();
+  void ResolveComponents();
+  void ResolveKerning();
+  int32_t GlyphIndexOfName(const std::string& name) const;
+
+  GLYPH* glyph_ = nullptr;
+  FONT* font_ = nullptr;
+  CONTOUR* background_ = nullptr;
+  std::vector<NamedComponent> components_;
+  std::vector<NamedPair> pairs_;
+  std::vector<NamedPair> verticalPairs_;
+  std::string naming_[9];
+  std::unique_ptr<std::bitset<0x10000>> unicodeSeen_;
+  int32_t typoDescender_ = 0, typoAscender_ = 0, typoLineGap_ = 0, winAscent_ = 0, winDescent_ = 0;
+};
+
+}  // namespace fontlib

@@ -1,0 +1,115 @@
+#include "fontlib/formats/library_read.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bytes/reader.h"
+#include "bytes/tag.h"
+#include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
+#include "fontlib/formats/font_file_kind.h"
+#include "fontlib/formats/sfnt_full_name.h"
+#include "fontlib/formats/t1_import.h"
+#include "fontlib/formats/t1_parser.h"
+
+namespace fontlib {
+namespace {
+
+constexpr uint32_t kMaxCollectionFonts = 256;
+constexpr size_t kMaxListedName = 511;
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress, zt2qlm_transfer* receiver) {
+  T1_PARSER parser = T1_PARSER::FromPath(path);
+  if (parser.InputSize() == 0) return;
+  FONT* font = nullptr;
+  Type1Reader::ImportFont(&parser, &font, T1Progress());
+  if (!font) {
+    receiver->SetError(kTransferReadFailed);
+    return;
+  }
+  std::unique_ptr<FONT> owned(font);
+  if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
+}
+
+// The fonts of a TrueType collection: the header, the names of the listed fonts, then each
+// wanted font. A member font needs the sfnt font reader, which answers -5 until present.
+void ReadCollection(const char* path, zt2qlm_transfer* receiver) {
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
+  bytes::Reader in(file);
+  if (in.U32() != bytes::Tag("ttcf") || !in.ok()) return receiver->SetError(kTransferReadFailed);
+  in.U32();  // version
+  uint32_t count = in.U32();
+  if (!in.ok()) return receiver->SetError(kTransferReadFailed);
+  if (count > kMaxCollectionFonts) return receiver->SetError(kTransferTooManyFonts);
+  if (!in.CanRead(count, 4)) return receiver->SetError(kTransferReadFailed);
+  std::vector<uint32_t> offsets(count);
+  for (uint32_t& offset : offsets) offset = in.U32();
+  std::string names;
+  for (uint32_t offset : offsets) {
+    if (offset != 0) {
+      if (offset >= file.size()) return receiver->SetError(kTransferReadFailed);
+      names += ReadSfntFullName(file, offset, kMaxListedName).value_or("");
+    }
+    names.push_back('\0');
+  }
+  receiver->ListFonts(static_cast<int32_t>(count), names.data());
+  for (uint32_t i = 0; i < count; ++i) {
+    if (offsets[i] == 0 || !receiver->WantsFont(static_cast<int32_t>(i))) continue;
+    return receiver->SetError(kTransferKindNotRead);
+  }
+}
+
+}  // namespace
+
+bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
+                        int finish, int announce, LibraryProgress progress) {
+  (void)finish;
+  if (!font) return false;
+  if (font->design && font->design->Masters() > 1) {
+    receiver->SetError(kTransferKindNotRead);
+    return true;
+  }
+  if (announce) {
+    const char* name = font->FullOrFontName();
+    std::string listed = name ? name : "";
+    receiver->ListFonts(1, listed.c_str());
+    receiver->WantsFont(0);
+  }
+  return WalkFont(kind, flags, font, receiver, keep, progress);
+}
+
+int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
+                           zt2qlm_transfer* receiver) {
+  (void)size;
+  if (!source || !receiver) return -1;
+  const char* path = static_cast<const char*>(source);
+  int32_t kind = (flags & kReadFromPath) ? DetectFontFileKind(path) : kFileKindOpenType;
+  if (!receiver->BeginFileKind(kind)) return receiver->GetStatus();
+  switch (kind) {
+    case kFileKindType1Binary:
+    case kFileKindType1Text:
+      ReadType1(kind, flags, path, progress, receiver);
+      break;
+    case kFileKindCollection:
+      ReadCollection(path, receiver);
+      break;
+    default:
+      // DKF, the older binary format, TrueType and OpenType fonts and suitcases are read
+      // by readers not present in this library yet.
+      return kTransferKindNotRead;
+  }
+  return receiver->GetStatus();
+}
+
+}  // namespace fontlib

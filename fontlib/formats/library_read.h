@@ -1,0 +1,32 @@
+// The library's read entry point: a font file (or a memory image of an sfnt font) read by
+// its kind into library fonts, each handed to a transfer receiver.
+#pragma once
+
+#include <cstdint>
+
+#include "fontlib/formats/font_walk.h"
+
+namespace fontlib {
+
+// Read flags beyond those of the walk.
+enum : uint32_t {
+  kReadFromPath = 0x1,
+  kReadSuitcaseBitmaps = 0x8,
+  kReadOptionCopy = 0x10,
+  kReadFlagsOfReaderThread = 0x81D,
+};
+
+// The receiver's status after the reads: -1 for a null source, -5 for a kind that is not
+// read here (kinds whose reader is not available answer -5 too), -3 a reader failed or a
+// collection is damaged, -6 a collection of 257 or more fonts, -9 glyphs refused, or what
+// the receiver stored. Without kReadFromPath the source is a memory image of `size` bytes.
+int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
+                           zt2qlm_transfer* receiver);
+
+// Hands one read font to the receiver (announcing it with ListFonts and WantsFont when
+// `announce`); the answer tells the caller to delete the font. A font of several masters is
+// not split here: status -5, and it is deleted.
+bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
+                        int finish, int announce, LibraryProgress progress);
+
+}  // namespace fontlib

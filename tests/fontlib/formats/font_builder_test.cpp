@@ -1,0 +1,183 @@
+#include "fontlib/formats/font_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fontlib/font/encoding.h"
+#include "fontlib/font/font.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/formats/font_walk.h"
+#include "tests/fontlib/formats/sample_font.h"
+
+namespace fontlib {
+namespace {
+
+std::vector<std::string> NodesOf(const CONTOUR* c) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; c && i < c->nodeCount; ++i) {
+    const NODE* n = c->GetNode(i);
+    std::string line = std::to_string(n->GetType());
+    for (int p = 0; p < n->PointCount(); ++p)
+      line += " " + std::to_string(n->Point(1, 0, p).x) + "," + std::to_string(n->Point(1, 0, p).y);
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST(FontBuilder, RebuildsTheWalkedFont) {
+  auto source = testing::MakeSampleFont();
+  // The quadratic glyph is sent as cubic curves; compare it against its cubic form.
+  zt2qlm_transfer_send builder;
+  WalkFont(4, 0, source.get(), &builder, 0, nullptr);
+  FONT* rebuilt = builder.GetFont();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_STREQ(rebuilt->info.familyName, "Sample");
+  EXPECT_STREQ(rebuilt->info.fullName, "Sample Bold Italic");
+  EXPECT_STREQ(rebuilt->info.styleName, "Bold Italic");
+  EXPECT_STREQ(rebuilt->info.fontName, "Sample-BoldItalic");
+  EXPECT_STREQ(rebuilt->info.copyright, "(c) nobody");
+  EXPECT_EQ(std::memcmp(rebuilt->info.vendorCode, "QLMR", 4), 0);
+  EXPECT_EQ(rebuilt->info.unitsPerEm, 2048);
+  EXPECT_EQ(rebuilt->info.italicAngle, -12.5);
+  EXPECT_EQ(rebuilt->ttInfo.typoAscender, 1600);
+  EXPECT_EQ(rebuilt->ttInfo.typoDescender, -400);
+  EXPECT_EQ(rebuilt->ttInfo.winAscent, 1900);
+  EXPECT_EQ(rebuilt->ttInfo.winDescent, 500);
+  EXPECT_EQ(rebuilt->ttInfo.weightClass, 700);
+  EXPECT_EQ(rebuilt->masters.records[0].xHeight, 1000);
+  EXPECT_EQ(rebuilt->masters.records[0].capHeight, 1400);
+  // The empty slot is not sent: three glyphs come back.
+  ASSERT_EQ(rebuilt->GlyphCount(), 3);
+  const int sourceIndex[] = {0, 1, 3};
+  for (int i = 0; i < 3; ++i) {
+    const GLYPH* want = source->GetGlyph(sourceIndex[i]);
+    const GLYPH* got = rebuilt->GetGlyph(i);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->GetName(), want->GetName());
+    EXPECT_EQ(got->advances[0].x, want->advances[0].x);
+    EXPECT_EQ(got->GetUnicodeCount(), want->GetUnicodeCount());
+    for (int32_t u = 0; u < want->GetUnicodeCount(); ++u) EXPECT_EQ(got->GetUnicode(u), want->GetUnicode(u));
+    if (!want->HasQuadratic()) EXPECT_EQ(NodesOf(got), NodesOf(want)) << want->GetName();
+  }
+  // The quadratic arc of C comes back as one cubic curve ending at (800, 0).
+  std::vector<std::string> c = NodesOf(rebuilt->GetGlyph(2));
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0], "17 0,0");
+  EXPECT_EQ(c[1].substr(0, 9), "35 800,0 ");
+  const GLYPH* a = rebuilt->GetGlyph(0);
+  ASSERT_NE(a->hints, nullptr);
+  EXPECT_EQ(a->hints->horizontal->Get(0)->width, 120);
+  EXPECT_EQ(a->hints->vertical->Get(0)->position, 300);
+  const GLYPH* b = rebuilt->GetGlyph(1);
+  ASSERT_NE(b->components, nullptr);
+  ASSERT_EQ(b->components->count, 1);  // index and name forms stored once
+  EXPECT_EQ(b->components->data[0].glyph, 0);
+  EXPECT_EQ(b->components->data[0].offsets[0].x, 10);
+  ASSERT_EQ(a->firstPairs.count, 1);
+  EXPECT_EQ(a->firstPairs.data[0], 1);
+  EXPECT_EQ(a->GetKerningValue(0, 0, nullptr), -50);
+  EXPECT_STREQ(rebuilt->encoding->NameAt(65), "A");
+}
+
+TEST(FontBuilder, ValuesRoundUpAndListsStopAtTheirLimits) {
+  zt2qlm_transfer_send builder;
+  builder.NewFont("Test");
+  builder.SetValue(2, 799.2);
+  builder.SetValue(3, -199.7);
+  for (int i = 0; i < 15; ++i) builder.SetIntValue(13, i * 10);
+  builder.SetName(20, "AB");
+  builder.SetValue(5, -11.25);
+  builder.SetIntValue(24, (2 << 16) | 5);
+  builder.EndFont();
+  FONT* font = builder.GetFont();
+  EXPECT_EQ(font->ttInfo.typoAscender, 800);
+  EXPECT_EQ(font->ttInfo.typoDescender, -199);
+  EXPECT_EQ(font->info.blueValuesCount, 14);
+  EXPECT_EQ(font->masters.records[0].blueValues[13], 130);
+  EXPECT_EQ(std::memcmp(font->info.vendorCode, "AB\0\0", 4), 0);
+  EXPECT_EQ(font->info.italicAngle, -11.25);
+  EXPECT_EQ(font->info.versionMajor, 2);
+  EXPECT_EQ(font->info.versionMinor, 5);
+}
+
+TEST(FontBuilder, HorizontalHeaderFromTypographicOrWindowsMetrics) {
+  struct Case {
+    int32_t lineGap;
+    int32_t fromWindows;
+    int32_t ascender, descender;
+  };
+  const Case cases[] = {{0, 0, 800, -200}, {201, 0, 900, -301}, {201, 1, 950, -250}};
+  for (const Case& c : cases) {
+    zt2qlm_transfer_send builder;
+    builder.hheaFromWindowsMetrics = c.fromWindows;
+    builder.NewFont("T");
+    builder.SetIntValue(2, 800);
+    builder.SetIntValue(3, -200);
+    builder.SetIntValue(4, c.lineGap);
+    builder.SetIntValue(9, 950);
+    builder.SetIntValue(10, -250);
+    builder.EndFont();
+    const TT_INFO& tt = builder.GetFont()->ttInfo;
+    EXPECT_EQ(tt.ascender, c.ascender) << c.lineGap << " " << c.fromWindows;
+    EXPECT_EQ(tt.descender, c.descender) << c.lineGap << " " << c.fromWindows;
+    EXPECT_EQ(tt.lineGap, 0);
+  }
+}
+
+TEST(FontBuilder, DuplicateBmpValuesAreDroppedAndReported) {
+  zt2qlm_transfer_send builder;
+  builder.NewFont("T");
+  const uint32_t values[] = {0x41, 0x1F600, 0xFFFF};
+  ::testing::internal::CaptureStdout();
+  for (const char* name : {"A", "A.alt"}) {
+    builder.BeginGlyph(name, values, 3, 500, 0, 0, false);
+    builder.EndGlyph();
+  }
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "ERROR: duplicated Unicode index 0041\n");
+  FONT* font = builder.GetFont();
+  EXPECT_EQ(font->GetGlyph(0)->GetUnicodeCount(), 2);
+  ASSERT_EQ(font->GetGlyph(1)->GetUnicodeCount(), 1);
+  EXPECT_EQ(font->GetGlyph(1)->GetUnicode(0), 0x1F600u);
+}
+
+TEST(FontBuilder, NameFormsResolveAtTheEnd) {
+  zt2qlm_transfer_send builder;
+  builder.NewFont("T");
+  builder.BeginGlyph("Aacute", nullptr, 0, 500, 0, 0, false);
+  builder.AddComponentByName("Aacute", 0, 0, 1, 1);  // itself: dropped
+  builder.AddComponentByName("acute", 100, 600, 1, 1);  // sent later: resolved
+  builder.EndGlyph();
+  builder.BeginGlyph("acute", nullptr, 0, 300, 0, 0, false);
+  builder.EndGlyph();
+  builder.AddKerningPair(0, 1, -20);
+  builder.AddKerningPairByName("Aacute", "acute", -99);  // the font has kerning: skipped
+  builder.AddVerticalKerningPairByName("acute", "Aacute", 15);
+  builder.AddVerticalKerningPairByName("acute", "missing", 15);
+  builder.SetEncoding(300, "acute");
+  builder.SetName(26, "Group");
+  builder.SetName(31, "Mac Menu");
+  builder.EndFont();
+  FONT* font = builder.GetFont();
+  const GLYPH* aacute = font->GetGlyph(0);
+  ASSERT_NE(aacute->components, nullptr);
+  ASSERT_EQ(aacute->components->count, 1);
+  EXPECT_EQ(aacute->components->data[0].glyph, 1);
+  EXPECT_EQ(aacute->components->data[0].offsets[0].y, 600);
+  ASSERT_EQ(aacute->firstPairs.count, 1);
+  EXPECT_EQ(aacute->GetKerningValue(0, 0, nullptr), -20);
+  const GLYPH* acute = font->GetGlyph(1);
+  ASSERT_EQ(acute->secondPairs.count, 1);
+  EXPECT_EQ(acute->GetPairValue2(0, 0, nullptr), 15);
+  EXPECT_EQ(font->encoding->Count(), 301);
+  EXPECT_EQ(font->encoding->NameAt(299), nullptr);
+  EXPECT_STREQ(font->encoding->NameAt(300), "acute");
+  EXPECT_STREQ(font->info.msMenuName, "Group");
+  EXPECT_STREQ(font->info.familyName, "Group");
+  EXPECT_STREQ(font->info.appleName, "Mac Menu");
+}
+
+}  // namespace
+}  // namespace fontlib

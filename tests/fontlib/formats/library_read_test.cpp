@@ -1,0 +1,185 @@
+#include "fontlib/formats/library_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/font_builder.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/font/temp_folder.h"
+#include "tests/fontlib/formats/recording_receiver.h"
+
+namespace fontlib {
+namespace {
+
+class ListingReceiver : public testing::RecordingReceiver {
+ public:
+  std::vector<std::string> listed;
+  std::vector<int32_t> asked;
+  void ListFonts(int32_t count, const char* names) override {
+    for (int32_t i = 0; i < count; ++i) {
+      listed.emplace_back(names);
+      names += listed.back().size() + 1;
+    }
+  }
+  bool WantsFont(int32_t index) override {
+    asked.push_back(index);
+    return true;
+  }
+};
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v >> 16);
+  Put16(b, v & 0xFFFF);
+}
+
+// One sfnt font at `at` in the file: an offset table, a directory of one 'name' table and
+// the table, with the full name as a Windows Unicode record.
+void AppendFont(std::vector<uint8_t>& file, const std::u16string& fullName) {
+  uint32_t at = static_cast<uint32_t>(file.size());
+  Put32(file, 0x00010000);
+  Put16(file, 1);
+  Put16(file, 16);
+  Put16(file, 0);
+  Put16(file, 0);
+  uint32_t tableAt = at + 12 + 16;
+  uint32_t length = 6 + 12 + static_cast<uint32_t>(fullName.size()) * 2;
+  Put32(file, 0x6E616D65);  // 'name'
+  Put32(file, 0);
+  Put32(file, tableAt);
+  Put32(file, length);
+  Put16(file, 0);
+  Put16(file, 1);
+  Put16(file, 18);
+  for (uint32_t v : {3u, 1u, 0x409u, 4u, static_cast<uint32_t>(fullName.size() * 2), 0u}) Put16(file, v);
+  for (char16_t c : fullName) Put16(file, c);
+}
+
+std::vector<uint8_t> Collection(const std::vector<std::u16string>& names, const std::vector<bool>& cleared,
+                                uint32_t claimedCount) {
+  std::vector<uint8_t> file;
+  Put32(file, 0x74746366);  // 'ttcf'
+  Put32(file, 0x00010000);
+  Put32(file, claimedCount);
+  size_t table = file.size();
+  for (size_t i = 0; i < names.size(); ++i) Put32(file, 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint32_t offset = static_cast<uint32_t>(file.size());
+    AppendFont(file, names[i]);
+    if (cleared[i]) offset = 0;
+    for (int k = 0; k < 4; ++k) file[table + 4 * i + k] = static_cast<uint8_t>(offset >> (24 - 8 * k));
+  }
+  return file;
+}
+
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  return folder.Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(LibraryRead, CollectionListsItsFontsAndSkipsClearedOnes) {
+  TempFolder folder;
+  std::string path = WriteFile(folder, "three.ttc", Collection({u"Alpha", u"Beta", u"Gamma"}, {false, true, false}, 3));
+  ListingReceiver receiver;
+  int32_t status = ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &receiver);
+  EXPECT_EQ(receiver.listed, (std::vector<std::string>{"Alpha", "", "Gamma"}));
+  ASSERT_FALSE(receiver.asked.empty());
+  EXPECT_EQ(receiver.asked.front(), 0);
+  for (int32_t index : receiver.asked) EXPECT_NE(index, 1);
+  // The member fonts need the sfnt font reader.
+  EXPECT_EQ(status, -5);
+  EXPECT_EQ(receiver.calls.front(), "BeginFileKind 10");
+}
+
+TEST(LibraryRead, DamagedCollectionsStopBeforeAnythingIsSent) {
+  TempFolder folder;
+  std::vector<uint8_t> wrongTag = Collection({u"Alpha"}, {false}, 1);
+  wrongTag[0] = 'x';
+  std::vector<uint8_t> cut = Collection({u"Alpha"}, {false}, 1);
+  cut.resize(14);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"tag.ttc", wrongTag, -3},
+      {"many.ttc", Collection({u"Alpha"}, {false}, 257), -6},
+      {"huge.ttc", Collection({u"Alpha"}, {false}, 0xFFFFFFFF), -6},
+      {"claims.ttc", Collection({u"Alpha"}, {false}, 200), -3},
+      {"cut.ttc", cut, -3},
+  };
+  for (const Case& c : cases) {
+    std::string path = WriteFile(folder, c.name, c.bytes);
+    ListingReceiver receiver;
+    EXPECT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &receiver), c.status) << c.name;
+    EXPECT_TRUE(receiver.listed.empty()) << c.name;
+    EXPECT_EQ(receiver.calls, (std::vector<std::string>{"BeginFileKind 10"})) << c.name;
+  }
+}
+
+TEST(LibraryRead, SourcesAndKindsWithoutAReader) {
+  TempFolder folder;
+  std::string zeroType = WriteFile(folder, "font.t42", std::vector<uint8_t>(128, 0));
+  testing::RecordingReceiver receiver;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, nullptr, 0, nullptr, &receiver), -1);
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, zeroType.c_str(), 0, nullptr, &receiver), -5);
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, "x.dkf", 0, nullptr, &receiver), -5);
+  const uint8_t image[4] = {0, 1, 0, 0};
+  EXPECT_EQ(ReadFontFileByKind(0, image, 4, nullptr, &receiver), -5);
+  EXPECT_EQ(receiver.calls, (std::vector<std::string>{"BeginFileKind 12", "BeginFileKind 1", "BeginFileKind 7"}));
+}
+
+class RefusingKind : public zt2qlm_transfer {
+ public:
+  bool BeginFileKind(int32_t) override {
+    SetError(-42);
+    return false;
+  }
+  void ListFonts(int32_t, const char*) override { listed = true; }
+  bool listed = false;
+};
+
+TEST(LibraryRead, ReceiverThatRefusesTheKindGetsNothing) {
+  TempFolder folder;
+  std::string path = WriteFile(folder, "one.ttc", Collection({u"Alpha"}, {false}, 1));
+  RefusingKind receiver;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &receiver), -42);
+  EXPECT_FALSE(receiver.listed);
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(LibraryRead, Type1FontReachesTheLibraryBuilder) {
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  ASSERT_TRUE(in) << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  EXPECT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(font->info.fontName, "NimbusSans-Regular");
+  EXPECT_GT(font->GlyphCount(), 300);
+  int32_t index = -1;
+  ASSERT_TRUE(font->FindGlyph("A", &index, 0));
+  const GLYPH* a = font->GetGlyph(index);
+  EXPECT_GT(a->nodeCount, 3);
+  EXPECT_EQ(a->advances[0].x, 667);  // the AFM's width of A
+}
+
+}  // namespace
+}  // namespace fontlib
