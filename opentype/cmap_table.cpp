@@ -119,10 +119,11 @@ bool CMAPSubtable::WriteFormat4(bytes::Writer& w) const {
 
 bool CMAPSubtable::WriteFormat4Deltas(bytes::Writer& w) const {
   // Runs of consecutive codes with one glyph - code difference; a repeated code continues
-  // its run. Codes above U+FFFF cannot be expressed in this format and are left out.
+  // its run. Code 0xFFFF belongs to the closing segment, and codes above it cannot be
+  // expressed in this format: they are left out.
   std::vector<Segment> segments;
   for (std::uint32_t code : codes) {
-    if (code > 0xFFFF) break;
+    if (code >= 0xFFFF) break;
     std::uint16_t delta = std::uint16_t(codeToGlyph.at(code) - code);
     if (!segments.empty()) {
       Segment& last = segments.back();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "bytes/reader.h"
@@ -21,6 +22,13 @@ constexpr uint32_t kCodeCount = 65536;
 constexpr uint32_t kFormat0Size = 256;
 
 bool HasCodeMap(uint16_t format) { return format == 0 || format == 2 || format == 4 || format == 6; }
+
+// The full-Unicode encoding of a 16-bit Unicode one: (3, 1) → (3, 10), (0, 3) → (0, 4).
+std::optional<uint16_t> WideUnicodeEncoding(uint16_t platform, uint16_t encoding) {
+  if (platform == 3 && encoding == 1) return uint16_t{10};
+  if (platform == 0 && encoding == 3) return uint16_t{4};
+  return std::nullopt;
+}
 
 // The code-map cells the model holds for a decoded subtable.
 uint64_t CellsHeld(const sfnt::CmapSubtable& decoded) {
@@ -361,21 +369,6 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
     w.PadTo(alignment);
     return true;
   }
-  if (sub.format == 4) {
-    // A mapping too scattered for the 16-bit length and offsets of format 4 is written as
-    // format 12 under the same encoding records.
-    bytes::Writer body;
-    WriteFormat4Body(body, sub.map);
-    if (body.size() + 6 > 0xFFFF) {
-      sub.BuildGroupsFromMap();
-      std::vector<CmapGroup> groups = std::move(sub.groups);
-      sub.SetFormat(12);
-      sub.groups = std::move(groups);
-    } else {
-      w.U16(4), w.U16(0), w.U16(sub.language);
-      w.Bytes(body.view());
-    }
-  }
   switch (sub.format) {
     case 0:
       w.U16(0), w.U16(0), w.U16(sub.language);
@@ -401,7 +394,9 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
       break;
     }
     case 4:
-      break;  // written above
+      w.U16(4), w.U16(0), w.U16(sub.language);
+      WriteFormat4Body(w, sub.map);
+      break;
     case 6: {
       w.U16(6), w.U16(0), w.U16(sub.language);
       uint32_t firstCode = 0xFFFF;
@@ -442,8 +437,37 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
   return true;
 }
 
+void cmapTABLE::WidenOverfullFormat4() {
+  for (int32_t i = 0; TTcmapSubtable* sub = GetSubtable(i); ++i) {
+    if (sub->format != 4 || !sub->rawBytes.empty()) continue;
+    bytes::Writer body;
+    WriteFormat4Body(body, sub->map);
+    if (body.size() + 6 <= 0xFFFF) continue;
+    sub->BuildGroupsFromMap();
+    std::vector<CmapGroup> groups = std::move(sub->groups);
+    sub->SetFormat(12);
+    sub->groups = std::move(groups);
+    // Format 12 belongs under the full-Unicode encodings: a 16-bit record moves to its wide
+    // twin, or leaves when the twin is already taken.
+    for (int32_t j = sub->GetChildCount() - 1; j >= 0; --j) {
+      TTcmapTable* record = sub->GetEncodingRecord(j);
+      if (!record) continue;
+      const auto wide = WideUnicodeEncoding(record->platformId, record->encodingId);
+      if (!wide) continue;
+      if (FindSubtable(record->platformId, *wide)) {
+        delete sub->DetachChild(j);
+        continue;
+      }
+      record->encodingId = *wide;
+      record->registryRow = FindCmapEncoding(record->platformId, *wide);
+    }
+    state_ = kTTChanged;
+  }
+}
+
 int32_t cmapTABLE::Save() {
   if (!BeginSave()) return 0;
+  WidenOverfullFormat4();
   const TTF* font = Font();
   const uint16_t alignment = font ? font->GetSubtableAlignment() : 4;
   struct Record {

@@ -112,6 +112,9 @@ class cmapTABLE : public TTF_TABLE {
   uint16_t version = 0;
 
  private:
+  // Format 4 maps too scattered for its 16-bit lengths and offsets become format 12, under
+  // full-Unicode encoding records.
+  void WidenOverfullFormat4();
   // A new subtable of this format under one new encoding record.
   TTcmapSubtable* AddSubtable(uint16_t platform, uint16_t encoding, uint16_t format);
   // Moves a decoded subtable into the model (a fresh one is already of its format and
