@@ -9,8 +9,8 @@
 
 namespace epar {
 
-const char* tagText(std::uint32_t tag) {
-  static char text[16];
+std::string tagText(std::uint32_t tag) {
+  char text[16];
   std::snprintf(text, sizeof text, "\"%c%c%c%c\"", static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
                 static_cast<char>(tag >> 8), static_cast<char>(tag));
   return text;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bytes/tag.h"
@@ -17,8 +18,8 @@ constexpr std::uint32_t makeTag(char a, char b, char c, char d) { return bytes::
 constexpr std::uint32_t kHeadTag = makeTag('h', 'e', 'a', 'd');
 constexpr std::uint32_t kEparTag = makeTag('E', 'P', 'A', 'R');
 
-// The tag as "\"abcd\"" in a static buffer (overwritten by the next call).
-const char* tagText(std::uint32_t tag);
+// The tag as "\"abcd\"".
+std::string tagText(std::uint32_t tag);
 
 class FontTable : public Object {
  public:
