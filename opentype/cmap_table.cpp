@@ -9,21 +9,14 @@
 #include "bytes/writer.h"
 #include "opentype/encoding_service.h"
 #include "sfnt/cmap_format4.h"
+#include "sfnt/cmap_subtable.h"
 
 namespace otf {
 
 namespace {
 
-// Format 4 can map each 16-bit code once; more codes than that mean overlapping segments.
-constexpr std::uint32_t kMaxFormat4Codes = 0x10000;
-// Codes one format-12 subtable may map in all: the Unicode code space.
-constexpr std::uint64_t kMaxFormat12Codes = 0x110000;
 constexpr std::uint32_t kMaxFormat4Length = 0xFFFF;
 constexpr std::uint32_t kMaxGlyph = 0xFFFF;
-// Codes the whole table may map, in all its subtables: a floor that holds two full 16-bit
-// subtables, and more in proportion to the table's bytes.
-constexpr std::uint64_t kMappingFloor = 0x20000;
-constexpr std::uint64_t kMappingsPerByte = 64;
 
 struct Segment {
   std::uint16_t start;
@@ -49,127 +42,47 @@ bool CMAPSubtable::HoldsFullUnicode() const {
   return platformID == 0 || (platformID == 3 && encodingID == 10);
 }
 
-bool CMAPSubtable::Read(bytes::Reader& r) {
+bool CMAPSubtable::Read(std::span<const std::uint8_t> table, std::uint32_t at) {
   mappingCount = 0;
-  std::uint16_t format = r.U16();
-  std::uint16_t second = r.U16();
-  std::uint32_t length = second;
-  std::size_t header = 6;
-  if (second != 0) {
-    r.U16();  // language
-  } else {
-    length = r.U32();
-    r.U32();  // language
-    header = 12;
+  sfnt::CmapSubtable decoded;
+  if (sfnt::DecodeCmapSubtable(table, at, decoded) != sfnt::CmapDecode::kDecoded) return false;
+  switch (decoded.format) {
+    case 0:
+    case 4:
+      break;
+    case 6:
+      if (!decoded.lengthAgrees) return false;
+      break;
+    case 12:
+      if (decoded.damaged) return false;  // a group backwards or past Unicode spoils the subtable
+      break;
+    default:
+      return false;  // format 2 is not read
   }
-  if (!r.ok()) return false;
-  std::uint32_t body = length >= header ? std::uint32_t(length - header) : 0;
-  switch (format) {
-    case 0: return ReadFormat0(r);
-    case 4: return ReadFormat4(r);
-    case 6: return ReadFormat6(r, body);
-    case 12: return ReadFormat12(r);
-    default: return false;  // formats 2, 8, 10, 14 and any other are not read
-  }
-}
-
-bool CMAPSubtable::ReadFormat0(bytes::Reader& r) {
-  std::span<const std::uint8_t> glyphs = r.View(256);
-  if (!r.ok() || mappingBudget < 256) return false;
-  for (std::uint32_t code = 0; code < 256; ++code) AddMapping(glyphs[code], code);
-  mappingCount = 256;
-  return true;
-}
-
-bool CMAPSubtable::ReadFormat4(bytes::Reader& r) {
-  std::uint16_t segCountX2 = r.U16();
-  r.Skip(6);  // searchRange, entrySelector, rangeShift
-  std::uint16_t segCount = segCountX2 / 2;
-  if (!r.ok() || !r.CanRead(std::uint64_t(segCount) * 4 + 1, 2)) return false;
-  // The four arrays, each read through its own view; idRangeOffset entries address glyph
-  // ids relative to their own position, which must stay inside the table.
-  const std::size_t base = r.pos();
-  auto at = [&](std::size_t array, std::uint16_t i) {
-    return bytes::LoadU16(r.data() + base + array + 2 * std::size_t(i));
-  };
-  const std::size_t endCodes = 0;
-  const std::size_t startCodes = 2 * std::size_t(segCount) + 2;
-  const std::size_t deltas = startCodes + 2 * std::size_t(segCount);
-  const std::size_t rangeOffsets = deltas + 2 * std::size_t(segCount);
-  std::uint32_t total = 0;
-  for (std::uint16_t i = 0; i < segCount; ++i) {
-    std::uint32_t start = at(startCodes, i);
-    std::uint32_t end = at(endCodes, i);
-    std::uint16_t delta = at(deltas, i);
-    std::uint16_t rangeOffset = at(rangeOffsets, i);
-    if (start == 0xFFFF && end == 0xFFFF) break;
-    if (start > end) continue;
-    total += end - start + 1;
-    if (total > kMaxFormat4Codes || total > mappingBudget) return false;
-    const std::size_t entry = base + rangeOffsets + 2 * std::size_t(i);
-    for (std::uint32_t code = start; code <= end; ++code) {
-      std::uint16_t glyph;
-      if (rangeOffset == 0) {
-        glyph = std::uint16_t(code + delta);
-      } else {
-        std::uint64_t at = entry + rangeOffset + 2 * std::uint64_t(code - start);
-        if (!r.Contains(at, 2)) continue;  // a glyph id outside the table: no mapping
-        glyph = bytes::LoadU16(r.data() + at);
-        if (glyph != 0) glyph = std::uint16_t(glyph + delta);
-      }
-      AddMapping(glyph, code);
-      ++mappingCount;
-    }
-  }
-  return true;
-}
-
-bool CMAPSubtable::ReadFormat6(bytes::Reader& r, std::uint32_t bodyLength) {
-  const std::size_t begin = r.pos();
-  std::uint16_t firstCode = r.U16();
-  std::uint16_t count = r.U16();
-  if (!r.ok() || !r.CanRead(count, 2) || count > mappingBudget) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint16_t glyph = r.U16();
-    if (glyph != 0) AddMapping(glyph, firstCode + i);
-  }
-  mappingCount = count;
-  return r.pos() - begin == bodyLength;
-}
-
-bool CMAPSubtable::ReadFormat12(bytes::Reader& r) {
-  std::uint32_t groups = r.U32();
-  if (!r.ok() || !r.CanRead(groups, 12)) return false;
-  std::uint64_t claimed = 0;  // codes the groups claim: more than Unicode has is refused
-  std::uint64_t total = 0;    // codes they map
-  const std::size_t first = r.pos();
   // A group maps its codes to consecutive glyph ids, so it maps no code past glyph 0xFFFF:
   // each group maps at most 65,536 codes, whatever range it claims.
-  auto lastMapped = [](std::uint32_t start, std::uint32_t end, std::uint32_t glyph) {
-    if (glyph > kMaxGlyph) return std::int64_t(start) - 1;
-    return std::int64_t(std::min<std::uint64_t>(end, std::uint64_t(start) + (kMaxGlyph - glyph)));
+  auto lastMapped = [](const sfnt::CmapRun& run) -> std::int64_t {
+    if (run.kind != sfnt::CmapRunKind::kConsecutive) return run.lastCode;
+    if (run.base > kMaxGlyph) return std::int64_t(run.firstCode) - 1;
+    return std::int64_t(std::min<std::uint64_t>(run.lastCode, std::uint64_t(run.firstCode) + (kMaxGlyph - run.base)));
   };
-  // Checks every group before mapping any, so that a refused subtable stays empty.
-  for (std::uint32_t g = 0; g < groups; ++g) {
-    std::uint32_t start = r.U32();
-    std::uint32_t end = r.U32();
-    std::uint32_t glyph = r.U32();
-    if (start > end) return false;
-    claimed += std::uint64_t(end) - start + 1;
-    total += std::uint64_t(lastMapped(start, end, glyph) - std::int64_t(start) + 1);
-    if (claimed > kMaxFormat12Codes || total > mappingBudget) return false;
-  }
-  r.Seek(first);
-  for (std::uint32_t g = 0; g < groups; ++g) {
-    std::uint32_t start = r.U32();
-    std::uint32_t end = r.U32();
-    std::uint32_t glyph = r.U32();
-    const std::int64_t last = lastMapped(start, end, glyph);
-    for (std::int64_t code = start; code <= last; ++code) {
-      AddMapping(std::uint16_t(glyph + (code - start)), std::uint32_t(code));
+  // Every run is charged before any is mapped, so that a refused subtable stays empty.
+  std::uint64_t total = 0;
+  for (const sfnt::CmapRun& run : decoded.runs) total += std::uint64_t(lastMapped(run) - run.firstCode + 1);
+  if (total > mappingBudget) return false;
+  for (const sfnt::CmapRun& run : decoded.runs) {
+    const std::int64_t last = lastMapped(run);
+    for (std::int64_t code = run.firstCode; code <= last; ++code) {
+      std::uint32_t glyph = 0;
+      // A glyph id outside the table: no mapping.
+      if (!sfnt::CmapRunGlyph(table, run, std::uint32_t(code), glyph)) continue;
+      ++mappingCount;
+      // Format 6 lists every code of its range; its zero entries map nothing.
+      if (glyph == 0 && decoded.format == 6) continue;
+      AddMapping(std::uint16_t(glyph), std::uint32_t(code));
     }
   }
-  return r.ok();
+  return true;
 }
 
 bool CMAPSubtable::Write(bytes::Writer& w) {
@@ -206,10 +119,11 @@ bool CMAPSubtable::WriteFormat4(bytes::Writer& w) const {
 
 bool CMAPSubtable::WriteFormat4Deltas(bytes::Writer& w) const {
   // Runs of consecutive codes with one glyph - code difference; a repeated code continues
-  // its run. Codes above U+FFFF cannot be expressed in this format and are left out.
+  // its run. Code 0xFFFF belongs to the closing segment, and codes above it cannot be
+  // expressed in this format: they are left out.
   std::vector<Segment> segments;
   for (std::uint32_t code : codes) {
-    if (code > 0xFFFF) break;
+    if (code >= 0xFFFF) break;
     std::uint16_t delta = std::uint16_t(codeToGlyph.at(code) - code);
     if (!segments.empty()) {
       Segment& last = segments.back();
@@ -273,25 +187,25 @@ bool CMAPTable::Read(IOStream& stream) {
   current_ = 0;
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
-  bytes::Reader r(table);
-  version_ = r.U16();
-  numTables_ = r.U16();
-  if (!r.ok() || !r.CanRead(numTables_, 8)) {
+  std::vector<sfnt::CmapEncodingRecord> records;
+  if (!sfnt::ReadCmapRecords(table, version_, records)) {
     numTables_ = 0;
     return true;
   }
+  numTables_ = std::uint16_t(records.size());
   subtables_.clear();
   std::vector<std::uint32_t> offsets;
-  for (std::uint16_t i = 0; i < numTables_; ++i) {
-    std::uint16_t platform = r.U16();
-    std::uint16_t encoding = r.U16();
-    offsets.push_back(r.U32());
-    subtables_.emplace_back(platform, encoding);
-    subtables_.back().offset = offsets.back();
+  // The first subtable of each pair of IDs, found here once rather than by a scan per record.
+  std::map<std::pair<std::uint16_t, std::uint16_t>, std::int32_t> firstOf;
+  for (const sfnt::CmapEncodingRecord& record : records) {
+    offsets.push_back(record.offset);
+    firstOf.emplace(std::pair(record.platformId, record.encodingId), std::int32_t(subtables_.size()));
+    subtables_.emplace_back(record.platformId, record.encodingId);
+    subtables_.back().offset = record.offset;
   }
   // Records often share a subtable: each offset is read once, and what it maps is copied to
   // the other records. Every code mapped, read or copied, is charged to one budget.
-  std::uint64_t budget = kMappingFloor + kMappingsPerByte * table.size();
+  std::uint64_t budget = sfnt::CmapMappingBudget(table.size());
   struct Parsed {
     std::int32_t index;                          // the subtable it was read into
     bool ok;
@@ -299,8 +213,8 @@ bool CMAPTable::Read(IOStream& stream) {
   std::map<std::uint32_t, Parsed> readAt;
   std::set<std::pair<std::uint32_t, std::int32_t>> applied;  // (offset, subtable index)
   for (std::uint16_t i = 0; i < numTables_; ++i) {
-    std::int32_t index = FindSubtable(subtables_[i].platformID, subtables_[i].encodingID);
-    // FindSubtable treats 0xFFFF as a wildcard; a record with such an ID reads into itself.
+    // A record with an ID of 0xFFFF (a wildcard to FindSubtable) reads into itself.
+    std::int32_t index = firstOf.at({subtables_[i].platformID, subtables_[i].encodingID});
     if (subtables_[i].platformID == 0xFFFF || subtables_[i].encodingID == 0xFFFF) index = i;
     if (!applied.insert({offsets[i], index}).second) continue;  // the same subtable again
     CMAPSubtable& target = subtables_[index];
@@ -319,12 +233,6 @@ bool CMAPTable::Read(IOStream& stream) {
         continue;
       }
     }
-    bytes::Reader body = r.SubFrom(offsets[i]);
-    if (!r.ok()) {
-      r = bytes::Reader(table);  // an offset outside the table spoils only its own record
-      readAt[offsets[i]] = {index, false};
-      continue;
-    }
     // A subtable that fails leaves the one it would have filled as it was.
     CMAPSubtable attempt(target.platformID, target.encodingID);
     attempt.glyphToCodes = target.glyphToCodes;
@@ -333,7 +241,7 @@ bool CMAPTable::Read(IOStream& stream) {
     attempt.offset = target.offset;
     attempt.mappingBudget = budget;
     const std::size_t before = attempt.codes.size();
-    const bool ok = attempt.Read(body);
+    const bool ok = attempt.Read(table, offsets[i]);
     if (!readAt.count(offsets[i])) readAt[offsets[i]] = {index, ok};
     if (ok) {
       budget -= std::min<std::uint64_t>(budget, attempt.codes.size() - before);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "opentype/font_table.h"
@@ -23,9 +24,9 @@ class CMAPSubtable {
   CMAPSubtable(std::uint16_t platformID, std::uint16_t encodingID)
       : platformID(platformID), encodingID(encodingID) {}
 
-  // Reads the subtable that starts at the reader's position; the reader ends where the
-  // table ends. False for a format that is not read or data that do not hold together.
-  bool Read(bytes::Reader& r);
+  // Reads the subtable at this offset of the table. False for a format that is not read or
+  // data that do not hold together.
+  bool Read(std::span<const std::uint8_t> table, std::uint32_t offset);
   // Writes the subtable in format 4 (or 12, see above); false when it does not fit.
   bool Write(bytes::Writer& w);
   void AddMapping(std::uint16_t glyph, std::uint32_t code);
@@ -44,10 +45,6 @@ class CMAPSubtable {
   std::uint64_t mappingBudget = UINT64_MAX;
 
  private:
-  bool ReadFormat0(bytes::Reader& r);
-  bool ReadFormat4(bytes::Reader& r);
-  bool ReadFormat6(bytes::Reader& r, std::uint32_t bodyLength);
-  bool ReadFormat12(bytes::Reader& r);
   bool WriteFormat4(bytes::Writer& w) const;
   // Format 4 of idDelta segments only; false when they do not fit.
   bool WriteFormat4Deltas(bytes::Writer& w) const;

@@ -15,24 +15,6 @@ using sfnt::Take;
 namespace {
 
 template <class Visit>
-void VisitFields(HheaFields& f, Visit&& visit) {
-  visit(f.version);
-  visit(f.ascender);
-  visit(f.descender);
-  visit(f.lineGap);
-  visit(f.advanceWidthMax);
-  visit(f.minLeftSideBearing);
-  visit(f.minRightSideBearing);
-  visit(f.xMaxExtent);
-  visit(f.caretSlopeRise);
-  visit(f.caretSlopeRun);
-  visit(f.caretOffset);
-  visit(Reserved{8});
-  visit(f.metricDataFormat);
-  visit(f.numberOfHMetrics);
-}
-
-template <class Visit>
 void VisitFields(PostFields& f, Visit&& visit) {
   visit(f.version);
   visit(f.italicAngle);
@@ -48,13 +30,13 @@ bool HHEATable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  VisitFields(f_, FieldReader{r});
+  sfnt::VisitHheaFields(f_, FieldReader{r});
   return true;
 }
 
 bool HHEATable::Write(IOStream& stream) {
   bytes::Writer w;
-  VisitFields(f_, FieldWriter{w});
+  sfnt::VisitHheaFields(f_, FieldWriter{w});
   return WriteTable(stream, w);
 }
 

@@ -5,24 +5,11 @@
 #include <vector>
 
 #include "opentype/font_table.h"
+#include "sfnt/hhea_table.h"
 
 namespace otf {
 
-struct HheaFields {
-  std::uint32_t version = 0x00010000;
-  std::int16_t ascender = 0;
-  std::int16_t descender = 0;
-  std::int16_t lineGap = 0;
-  std::uint16_t advanceWidthMax = 0;
-  std::int16_t minLeftSideBearing = 0x7FFF;
-  std::int16_t minRightSideBearing = 0x7FFF;
-  std::int16_t xMaxExtent = 0;
-  std::int16_t caretSlopeRise = 1;
-  std::int16_t caretSlopeRun = 0;
-  std::int16_t caretOffset = 0;
-  std::int16_t metricDataFormat = 0;
-  std::uint16_t numberOfHMetrics = 0;
-};
+using sfnt::HheaFields;
 
 class HHEATable : public FontTable {
  public:

@@ -50,6 +50,10 @@ struct FieldReader {
     Take(r, field);
   }
   void operator()(Reserved reserved) { Take(r, reserved); }
+  template <class T, std::size_t N>
+  void operator()(T (&fields)[N]) {
+    for (T& field : fields) Take(r, field);
+  }
 };
 
 struct FieldWriter {
@@ -61,6 +65,10 @@ struct FieldWriter {
   void operator()(std::int32_t v) { w.I32(v); }
   void operator()(std::uint64_t v) { w.U64(v); }
   void operator()(Reserved reserved) { w.Zeros(reserved.size); }
+  template <class T, std::size_t N>
+  void operator()(const T (&fields)[N]) {
+    for (T field : fields) (*this)(field);
+  }
 };
 
 }  // namespace sfnt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "bytes/reader.h"
@@ -14,23 +15,27 @@ namespace truetype {
 namespace {
 
 // Code-map cells (16-bit glyph slots) the subtables of one table may hold in all: eight full
-// 16-bit maps, and more in proportion to the table's bytes.
+// 16-bit maps, and more in the same proportion to the table's bytes as the codes it may map.
 constexpr uint64_t kMapCellFloor = 8 * 65536;
-constexpr uint64_t kMapCellsPerByte = 512;
+constexpr uint64_t kMapCellsPerByte = 64;
 constexpr uint32_t kCodeCount = 65536;
 constexpr uint32_t kFormat0Size = 256;
-constexpr uint32_t kLastUnicode = 0x10FFFF;
 
 bool HasCodeMap(uint16_t format) { return format == 0 || format == 2 || format == 4 || format == 6; }
 
-// The length of a subtable of a format this library keeps as bytes: formats 8 and above
-// (except 14) store a 32-bit length after a reserved word, 14 right after the format.
-bool RawSubtableLength(bytes::Reader r, uint16_t format, uint32_t* length) {
-  r.U16();
-  if (format < 8) *length = r.U16();
-  else if (format == 14) *length = r.U32();
-  else r.U16(), *length = r.U32();
-  return r.ok();
+// The full-Unicode encoding of a 16-bit Unicode one: (3, 1) → (3, 10), (0, 3) → (0, 4).
+std::optional<uint16_t> WideUnicodeEncoding(uint16_t platform, uint16_t encoding) {
+  if (platform == 3 && encoding == 1) return uint16_t{10};
+  if (platform == 0 && encoding == 3) return uint16_t{4};
+  return std::nullopt;
+}
+
+// The code-map cells the model holds for a decoded subtable.
+uint64_t CellsHeld(const sfnt::CmapSubtable& decoded) {
+  if (decoded.format == 0) return kFormat0Size;
+  if (HasCodeMap(decoded.format)) return kCodeCount;
+  if (decoded.format == 12) return 3 * uint64_t(decoded.runs.size());
+  return decoded.bytes.size() / 2;
 }
 
 }  // namespace
@@ -187,6 +192,10 @@ TTcmapSubtable* cmapTABLE::FindSubtable(uint16_t platform, uint16_t encoding) co
 
 TTcmapSubtable* cmapTABLE::GetOrAddSubtable(uint16_t platform, uint16_t encoding, uint16_t format) {
   if (TTcmapSubtable* s = FindSubtable(platform, encoding)) return s->format == format ? s : nullptr;
+  return AddSubtable(platform, encoding, format);
+}
+
+TTcmapSubtable* cmapTABLE::AddSubtable(uint16_t platform, uint16_t encoding, uint16_t format) {
   auto* s = new (std::nothrow) TTcmapSubtable(format);
   if (!s) {
     error_ = kTTOutOfMemory;
@@ -255,43 +264,67 @@ int32_t cmapTABLE::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
-  bytes::Reader r(bytes.data(), bytes.size());
-  version = r.U16();
-  const uint16_t numTables = r.U16();
-  if (!r.ok()) {
+  std::vector<sfnt::CmapEncodingRecord> records;
+  if (!sfnt::ReadCmapRecords(bytes, version, records)) {
     error_ = kTTReadFailure;
     return 0;
   }
   // Records often share a subtable: each offset is read once and its other records are
   // added to it. Each subtable read holds a code map, so their number is bounded in
-  // proportion to the table's bytes; the records past that bound are dropped as damage.
+  // proportion to the table's bytes, and so are the codes they map; the records past those
+  // bounds are dropped as damage.
   std::map<uint32_t, TTcmapSubtable*> readAt;
+  // The subtable of each encoding pair so far, looked up here rather than by walking every
+  // subtable's records for each of up to 65,535 records.
+  std::map<std::pair<uint16_t, uint16_t>, TTcmapSubtable*> ofEncoding;
+  for (int32_t i = 0; TTcmapSubtable* s = GetSubtable(i); ++i)
+    for (int32_t j = 0; TTcmapTable* e = s->GetEncodingRecord(j); ++j)
+      ofEncoding.emplace(std::pair(e->platformId, e->encodingId), s);
+  auto subtableOf = [&](uint16_t platform, uint16_t encoding) -> TTcmapSubtable* {
+    auto found = ofEncoding.find({platform, encoding});
+    return found == ofEncoding.end() ? nullptr : found->second;
+  };
   uint64_t mapBudget = kMapCellFloor + kMapCellsPerByte * bytes.size();
+  uint64_t codeBudget = sfnt::CmapMappingBudget(bytes.size());
   bool dropped = false;
-  for (uint32_t i = 0; i < numTables; ++i) {
-    const uint16_t platform = r.U16(), encoding = r.U16();
-    const uint32_t subOffset = r.U32();
-    if (!r.ok()) {
+  for (const sfnt::CmapEncodingRecord& record : records) {
+    const uint16_t platform = record.platformId, encoding = record.encodingId;
+    if (auto shared = readAt.find(record.offset); shared != readAt.end()) {
+      if (!subtableOf(platform, encoding)) {
+        shared->second->AddEncodingRecord(platform, encoding);
+        ofEncoding[{platform, encoding}] = shared->second;
+      }
+      continue;
+    }
+    sfnt::CmapSubtable decoded;
+    const sfnt::CmapDecode result = sfnt::DecodeCmapSubtable(bytes, record.offset, decoded);
+    if (result == sfnt::CmapDecode::kTruncated) {
       error_ = kTTReadFailure;
       return 0;
     }
-    if (auto shared = readAt.find(subOffset); shared != readAt.end()) {
-      if (!FindSubtable(platform, encoding)) shared->second->AddEncodingRecord(platform, encoding);
-      continue;
+    const bool overBudget = decoded.codeCount > codeBudget;
+    if (result == sfnt::CmapDecode::kRefused || overBudget) {
+      decoded.runs.clear();
+      decoded.codeCount = 0;
+      dropped = true;
     }
-    const bool known = FindSubtable(platform, encoding) != nullptr;
-    TTcmapSubtable* sub = GetOrAddDefaultSubtable(platform, encoding);
-    if (!sub) return 0;
-    sub->offset = subOffset;
-    if (!ReadSubtable(r, *sub, subOffset)) return 0;
-    const uint64_t cells = sub->map.size() + 3 * uint64_t(sub->groups.size()) + sub->rawBytes.size() / 2;
-    if (cells > mapBudget && !known) {
-      RemoveSubtable(GetChildCount() - 1);
+    // The budget is checked before the subtable's code map is allocated.
+    TTcmapSubtable* sub = subtableOf(platform, encoding);
+    const uint64_t cells = CellsHeld(decoded);
+    if (!sub && (cells > mapBudget || overBudget)) {
       dropped = true;
       continue;
     }
+    const bool fresh = sub == nullptr;
+    if (fresh) {
+      if (!(sub = AddSubtable(platform, encoding, decoded.format))) return 0;
+      ofEncoding[{platform, encoding}] = sub;
+    }
+    sub->offset = record.offset;
+    FillSubtable(bytes, decoded, *sub, fresh);
     mapBudget -= std::min(mapBudget, cells);
-    readAt[subOffset] = sub;
+    codeBudget -= std::min(codeBudget, decoded.codeCount);
+    readAt[record.offset] = sub;
   }
   if (dropped) {
     if (TTF* font = Font()) font->NoteDamage(kTTDamageCmapRanges);
@@ -302,140 +335,30 @@ int32_t cmapTABLE::Load() {
   return 1;
 }
 
-bool cmapTABLE::ReadSubtable(bytes::Reader& table, TTcmapSubtable& sub, uint32_t subOffset) {
-  bool damaged = false;
-  auto fail = [&] {
-    error_ = kTTReadFailure;
-    return false;
-  };
-  bytes::Reader r = table.SubFrom(subOffset);
-  const uint16_t format = r.U16();
-  if (!r.ok()) return fail();
-  sub.SetFormat(format);
-  if (format < 8) sub.length = r.U16(), sub.language = r.U16();
-  // Reads a glyph value at an absolute position of the cmap table; a position outside the
-  // table is damage and reads as unmapped.
-  auto glyphAt = [&](uint64_t position) -> uint16_t {
-    if (!table.Contains(position, 2)) {
-      damaged = true;
-      return 0;
+void cmapTABLE::FillSubtable(std::span<const uint8_t> table, const sfnt::CmapSubtable& decoded,
+                             TTcmapSubtable& sub, bool fresh) {
+  bool damaged = decoded.damaged;
+  if (!fresh) sub.SetFormat(decoded.format);
+  sub.length = static_cast<uint16_t>(decoded.length);
+  sub.language = static_cast<uint16_t>(decoded.language);
+  if (!decoded.bytes.empty()) sub.rawBytes.assign(decoded.bytes.begin(), decoded.bytes.end());
+  for (const sfnt::CmapRun& run : decoded.runs) {
+    if (decoded.format == 12) {
+      sub.groups.push_back({run.firstCode, run.lastCode, run.base});
+      continue;
     }
-    return bytes::LoadU16(table.data() + position);
-  };
-  switch (format) {
-    case 0:
-      if (!r.CanRead(kFormat0Size, 1)) return fail();
-      for (uint32_t i = 0; i < kFormat0Size; ++i) sub.map[i] = r.U8();
-      break;
-    case 2: {
-      // Each lead byte names its subheader by key / 8; key 0 marks a single-byte code, read
-      // through subheader 0. Lead bytes may share a subheader.
-      uint16_t keys[256];
-      for (uint16_t& k : keys) k = r.U16();
-      if (!r.ok()) return fail();
-      const size_t subheaders = r.pos();
-      for (uint32_t lead = 0; lead < 256; ++lead) {
-        if (keys[lead] % 8) {
-          damaged = true;
-          continue;
-        }
-        bytes::Reader h = r.Sub(subheaders + keys[lead], 8);
-        const uint16_t firstCode = h.U16(), entryCount = h.U16();
-        const int16_t idDelta = h.I16();
-        const uint16_t idRangeOffset = h.U16();
-        if (!h.ok()) return fail();
-        const uint64_t p = subOffset + subheaders + keys[lead] + 6;
-        auto glyph = [&](uint32_t j) -> uint16_t {
-          const uint16_t v = glyphAt(p + idRangeOffset + 2 * j);
-          return v == 0 ? 0 : static_cast<uint16_t>(v + idDelta);
-        };
-        if (uint32_t(firstCode) + entryCount > 256) damaged = true;
-        if (keys[lead] == 0) {
-          if (lead >= firstCode && lead < uint32_t(firstCode) + entryCount) sub.map[lead] = glyph(lead - firstCode);
-          if (sub.map[lead]) sub.leadByteFlags[0] = 1;
-          continue;
-        }
-        const uint32_t count = std::min<uint32_t>(entryCount, firstCode < 256 ? 256 - firstCode : 0);
-        for (uint32_t j = 0; j < count; ++j) {
-          uint16_t& cell = sub.map[lead * 256 + firstCode + j];
-          cell = glyph(j);
-          // Only lead bytes that map something are written back.
-          if (cell) sub.leadByteFlags[lead] = 1;
-        }
-      }
-      break;
-    }
-    case 4: {
-      const uint16_t segCount = r.U16() / 2;
-      r.Skip(6);
-      if (!r.CanRead(uint64_t(segCount) * 4 + 1, 2)) return fail();
-      const size_t ends = r.pos(), starts = ends + 2 * segCount + 2, deltas = starts + 2 * segCount,
-                   ranges = deltas + 2 * segCount;
-      const uint8_t* base = r.data();
-      for (uint32_t i = 0; i < segCount; ++i) {
-        const uint16_t endCode = bytes::LoadU16(base + ends + 2 * i);
-        if (endCode == 0xFFFF) break;
-        const uint16_t startCode = bytes::LoadU16(base + starts + 2 * i);
-        const uint16_t idDelta = bytes::LoadU16(base + deltas + 2 * i);
-        const uint16_t idRangeOffset = bytes::LoadU16(base + ranges + 2 * i);
-        if (idRangeOffset == 0xFFFF) continue;
-        if (startCode > endCode) {
-          damaged = true;
-          continue;
-        }
-        const uint64_t field = subOffset + ranges + 2 * i;
-        for (uint32_t code = startCode; code <= endCode; ++code) {
-          if (idRangeOffset == 0) {
-            sub.map[code] = static_cast<uint16_t>(code + idDelta);
-          } else {
-            const uint16_t v = glyphAt(field + idRangeOffset + 2 * (code - startCode));
-            sub.map[code] = v == 0 ? 0 : static_cast<uint16_t>(v + idDelta);
-          }
-        }
-      }
-      break;
-    }
-    case 6: {
-      const uint16_t firstCode = r.U16(), entryCount = r.U16();
-      if (!r.CanRead(entryCount, 2)) return fail();
-      for (uint32_t j = 0; j < entryCount; ++j) {
-        const uint16_t v = r.U16();
-        if (firstCode + j < kCodeCount) sub.map[firstCode + j] = v;
-        else damaged = true;
-      }
-      break;
-    }
-    case 12: {
-      r.U16();
-      const uint32_t length = r.U32(), language = r.U32(), nGroups = r.U32();
-      sub.length = static_cast<uint16_t>(length), sub.language = static_cast<uint16_t>(language);
-      if (!r.CanRead(nGroups, 12)) return fail();
-      sub.groups.reserve(nGroups);
-      for (uint32_t j = 0; j < nGroups; ++j) {
-        CmapGroup g{r.U32(), r.U32(), r.U32()};
-        // Groups that run backwards or beyond Unicode map nothing anyone can type.
-        if (g.startCharCode > g.endCharCode || g.endCharCode > kLastUnicode) {
-          damaged = true;
-          continue;
-        }
-        sub.groups.push_back(g);
-      }
-      break;
-    }
-    default: {
-      uint32_t length = 0;
-      if (!RawSubtableLength(table.SubFrom(subOffset), format, &length) || length < 4 ||
-          !table.Contains(subOffset, length))
-        return fail();
-      const uint8_t* start = table.data() + subOffset;
-      sub.rawBytes.assign(start, start + length);
-      break;
+    for (uint32_t code = run.firstCode; code <= run.lastCode && code < sub.map.size(); ++code) {
+      // An array entry outside the table is damage and reads as unmapped.
+      uint32_t glyph = 0;
+      if (!sfnt::CmapRunGlyph(table, run, code, glyph)) damaged = true;
+      sub.map[code] = static_cast<uint16_t>(glyph);
+      // Only lead bytes that map something are written back.
+      if (decoded.format == 2 && glyph) sub.leadByteFlags[code >> 8] = 1;
     }
   }
   if (damaged) {
     if (TTF* font = Font()) font->NoteDamage(kTTDamageCmapRanges);
   }
-  return true;
 }
 
 bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t alignment) {
@@ -445,21 +368,6 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
     w.Bytes(sub.rawBytes.data(), sub.rawBytes.size());
     w.PadTo(alignment);
     return true;
-  }
-  if (sub.format == 4) {
-    // A mapping too scattered for the 16-bit length and offsets of format 4 is written as
-    // format 12 under the same encoding records.
-    bytes::Writer body;
-    WriteFormat4Body(body, sub.map);
-    if (body.size() + 6 > 0xFFFF) {
-      sub.BuildGroupsFromMap();
-      std::vector<CmapGroup> groups = std::move(sub.groups);
-      sub.SetFormat(12);
-      sub.groups = std::move(groups);
-    } else {
-      w.U16(4), w.U16(0), w.U16(sub.language);
-      w.Bytes(body.view());
-    }
   }
   switch (sub.format) {
     case 0:
@@ -486,7 +394,9 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
       break;
     }
     case 4:
-      break;  // written above
+      w.U16(4), w.U16(0), w.U16(sub.language);
+      WriteFormat4Body(w, sub.map);
+      break;
     case 6: {
       w.U16(6), w.U16(0), w.U16(sub.language);
       uint32_t firstCode = 0xFFFF;
@@ -527,8 +437,37 @@ bool cmapTABLE::WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t al
   return true;
 }
 
+void cmapTABLE::WidenOverfullFormat4() {
+  for (int32_t i = 0; TTcmapSubtable* sub = GetSubtable(i); ++i) {
+    if (sub->format != 4 || !sub->rawBytes.empty()) continue;
+    bytes::Writer body;
+    WriteFormat4Body(body, sub->map);
+    if (body.size() + 6 <= 0xFFFF) continue;
+    sub->BuildGroupsFromMap();
+    std::vector<CmapGroup> groups = std::move(sub->groups);
+    sub->SetFormat(12);
+    sub->groups = std::move(groups);
+    // Format 12 belongs under the full-Unicode encodings: a 16-bit record moves to its wide
+    // twin, or leaves when the twin is already taken.
+    for (int32_t j = sub->GetChildCount() - 1; j >= 0; --j) {
+      TTcmapTable* record = sub->GetEncodingRecord(j);
+      if (!record) continue;
+      const auto wide = WideUnicodeEncoding(record->platformId, record->encodingId);
+      if (!wide) continue;
+      if (FindSubtable(record->platformId, *wide)) {
+        delete sub->DetachChild(j);
+        continue;
+      }
+      record->encodingId = *wide;
+      record->registryRow = FindCmapEncoding(record->platformId, *wide);
+    }
+    state_ = kTTChanged;
+  }
+}
+
 int32_t cmapTABLE::Save() {
   if (!BeginSave()) return 0;
+  WidenOverfullFormat4();
   const TTF* font = Font();
   const uint16_t alignment = font ? font->GetSubtableAlignment() : 4;
   struct Record {

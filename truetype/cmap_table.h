@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "sfnt/cmap_format4.h"
+#include "sfnt/cmap_subtable.h"
 #include "truetype/tt_object.h"
 
 namespace bytes {
@@ -110,7 +112,15 @@ class cmapTABLE : public TTF_TABLE {
   uint16_t version = 0;
 
  private:
-  bool ReadSubtable(bytes::Reader& table, TTcmapSubtable& sub, uint32_t subOffset);
+  // Format 4 maps too scattered for its 16-bit lengths and offsets become format 12, under
+  // full-Unicode encoding records.
+  void WidenOverfullFormat4();
+  // A new subtable of this format under one new encoding record.
+  TTcmapSubtable* AddSubtable(uint16_t platform, uint16_t encoding, uint16_t format);
+  // Moves a decoded subtable into the model (a fresh one is already of its format and
+  // empty); damage is noted on the font.
+  void FillSubtable(std::span<const uint8_t> table, const sfnt::CmapSubtable& decoded, TTcmapSubtable& sub,
+                    bool fresh);
   bool WriteSubtable(bytes::Writer& w, TTcmapSubtable& sub, uint16_t alignment);
   uint16_t scratch_ = 0;
 };

@@ -17,7 +17,7 @@ namespace truetype {
 namespace {
 
 constexpr uint32_t kHeadSize = sfnt::kHeadSize;
-constexpr uint32_t kMetricsHeaderSize = 36;
+constexpr uint32_t kMetricsHeaderSize = sfnt::kHheaSize;
 constexpr uint32_t kMaxpShortSize = 6;
 constexpr uint32_t kMaxpFullSize = 32;
 
@@ -181,6 +181,12 @@ void MetricsHeaderTable::Assign(const TTObject& other) {
   if (const auto* o = dynamic_cast<const MetricsHeaderTable*>(&other)) CopyHeaderFields(*o);
 }
 
+sfnt::HheaBinding MetricsHeaderTable::Fields() {
+  return {version,         ascender,       descender,    lineGap,   advanceMax,
+          minLeadingBearing, minTrailingBearing, maxExtent, caretSlopeRise, caretSlopeRun,
+          caretOffset,     reserved,       metricDataFormat, numberOfLongMetrics};
+}
+
 int32_t MetricsHeaderTable::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
@@ -190,12 +196,8 @@ int32_t MetricsHeaderTable::Load() {
     return 0;
   }
   bytes::Reader r(bytes.data(), bytes.size());
-  version = r.U32();
-  ascender = r.I16(), descender = r.I16(), lineGap = r.I16(), advanceMax = r.U16();
-  minLeadingBearing = r.I16(), minTrailingBearing = r.I16(), maxExtent = r.I16();
-  caretSlopeRise = r.I16(), caretSlopeRun = r.I16(), caretOffset = r.I16();
-  for (int16_t& v : reserved) v = r.I16();
-  metricDataFormat = r.I16(), numberOfLongMetrics = r.U16();
+  sfnt::HheaBinding fields = Fields();
+  sfnt::VisitHheaFields(fields, sfnt::FieldReader{r});
   return 1;
 }
 
@@ -205,12 +207,8 @@ int32_t MetricsHeaderTable::Save() {
   if (!BeginSave()) return 0;
   if (ActiveGlyf(this)) UpdateFromGlyphs();
   bytes::Writer w;
-  w.U32(version);
-  w.I16(ascender), w.I16(descender), w.I16(lineGap), w.U16(advanceMax);
-  w.I16(minLeadingBearing), w.I16(minTrailingBearing), w.I16(maxExtent);
-  w.I16(caretSlopeRise), w.I16(caretSlopeRun), w.I16(caretOffset);
-  for (int16_t v : reserved) w.I16(v);
-  w.I16(metricDataFormat), w.U16(numberOfLongMetrics);
+  sfnt::HheaBinding fields = Fields();
+  sfnt::VisitHheaFields(fields, sfnt::FieldWriter{w});
   WriteBytes(w.bytes());
   return error_ == kTTNoError;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sfnt/hhea_table.h"
 #include "truetype/mac_date.h"
 #include "truetype/tt_object.h"
 
@@ -64,6 +65,8 @@ class MetricsHeaderTable : public TTF_TABLE {
 
  protected:
   void CopyHeaderFields(const MetricsHeaderTable& other);
+  // The members bound to the shared field list.
+  sfnt::HheaBinding Fields();
 };
 
 class hheaTABLE : public MetricsHeaderTable {

@@ -94,6 +94,27 @@ TEST(CmapTable, SegmentsCarryTheGlyphMinusCodeDifference) {
   EXPECT_EQ(back.GetMappingCount(), 4u);
 }
 
+TEST(CmapTable, TheClosingSegmentAloneEndsAt0xFFFF) {
+  // Code 0xFFFF is no character: a mapping of it leaves the closing segment as the only one
+  // that ends there, so the end codes rise strictly.
+  CMAPTable cmap(MakeTag("cmap"));
+  cmap.AddSubtable(3, 1, true);
+  cmap.AddMapping(7, 0xFFFE);
+  cmap.AddMapping(8, 0xFFFF);
+  std::vector<std::uint8_t> bytes = WriteTableBytes(cmap);
+  const std::size_t s = 12;
+  ASSERT_EQ(U16At(bytes, s + 6), 4);  // segCountX2: one segment and the closing one
+  EXPECT_EQ(U16At(bytes, s + 14), 0xFFFE);
+  EXPECT_EQ(U16At(bytes, s + 16), 0xFFFF);
+  EXPECT_EQ(U16At(bytes, s + 20), 0xFFFE);  // startCode
+  EXPECT_EQ(U16At(bytes, s + 22), 0xFFFF);
+  EXPECT_EQ(U16At(bytes, s + 26), 1);  // the closing segment's idDelta
+  CMAPTable back(MakeTag("cmap"));
+  ASSERT_TRUE(ReadTableBytes(back, bytes));
+  EXPECT_EQ(back.GetGlyphForCode(0xFFFE), 7);
+  EXPECT_EQ(back.GetGlyphForCode(0xFFFF), 0);
+}
+
 TEST(CmapTable, ALaterMappingOfACodeWins) {
   CMAPTable cmap(MakeTag("cmap"));
   cmap.AddSubtable(3, 1, true);

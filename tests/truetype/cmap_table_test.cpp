@@ -178,23 +178,39 @@ TEST(CmapTable, LargeMappingsKeepTheirLengths) {
   r.Skip(12 + 4);
   EXPECT_EQ(r.U32(), 65536u);
 
-  // Every other code mapped: far too many segments for format 4, so format 12 is written.
-  TTF other;
-  auto* scattered = dynamic_cast<cmapTABLE*>(other.GetCmap());
-  TTcmapSubtable* f4 = scattered->GetOrAddSubtable(3, 1, 4);
-  for (uint32_t c = 0x20; c < 0xFF00; c += 2) f4->map[c] = static_cast<uint16_t>(1 + (c * 7) % 300);
-  const std::vector<uint16_t> map = f4->map;
-  for (int i = 0; i < 400; ++i) other.AddGlyph("g", 1, 0, 0, 1, 1);
-  auto f = LoadFromBytes(SaveToBytes(other));
-  ASSERT_EQ(f.font->GetError(), kTTNoError);
-  const TTcmapSubtable* back = dynamic_cast<cmapTABLE*>(f.font->GetCmap())->FindSubtable(3, 1);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->format, 12);
-  std::vector<uint16_t> got(65536, 0);
-  for (const CmapGroup& g : back->groups)
-    for (uint32_t c = g.startCharCode; c <= g.endCharCode && c < 65536; ++c)
-      got[c] = static_cast<uint16_t>(g.startGlyphID + (c - g.startCharCode));
-  EXPECT_TRUE(got == map);
+  // Every other code mapped: far too many segments for format 4, so format 12 is written,
+  // under the full-Unicode record that format 12 belongs to; (3, 1) and (0, 3) name format 4
+  // only. A record whose wide twin is already taken leaves.
+  struct Case {
+    uint16_t platform, encoding, widePlatform, wideEncoding;
+    bool twinTaken;
+  };
+  for (const Case& c : {Case{3, 1, 3, 10, false}, Case{0, 3, 0, 4, false}, Case{3, 1, 3, 10, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.platform << "," << c.encoding << (c.twinTaken ? " twin taken" : ""));
+    TTF other;
+    auto* scattered = dynamic_cast<cmapTABLE*>(other.GetCmap());
+    TTcmapSubtable* f4 = scattered->GetOrAddSubtable(c.platform, c.encoding, 4);
+    for (uint32_t code = 0x20; code < 0xFF00; code += 2) f4->map[code] = static_cast<uint16_t>(1 + (code * 7) % 300);
+    const std::vector<uint16_t> map = f4->map;
+    if (c.twinTaken) scattered->GetOrAddSubtable(c.widePlatform, c.wideEncoding, 12)->groups = {{0x41, 0x41, 1}};
+    for (int i = 0; i < 400; ++i) other.AddGlyph("g", 1, 0, 0, 1, 1);
+    auto f = LoadFromBytes(SaveToBytes(other));
+    ASSERT_EQ(f.font->GetError(), kTTNoError);
+    auto* table = dynamic_cast<cmapTABLE*>(f.font->GetCmap());
+    EXPECT_EQ(table->FindSubtable(c.platform, c.encoding), nullptr);
+    const TTcmapSubtable* back = table->FindSubtable(c.widePlatform, c.wideEncoding);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->format, 12);
+    if (c.twinTaken) {
+      EXPECT_EQ(back->Lookup(0x41), 1u);
+      continue;
+    }
+    std::vector<uint16_t> got(65536, 0);
+    for (const CmapGroup& g : back->groups)
+      for (uint32_t code = g.startCharCode; code <= g.endCharCode && code < 65536; ++code)
+        got[code] = static_cast<uint16_t>(g.startGlyphID + (code - g.startCharCode));
+    EXPECT_TRUE(got == map);
+  }
 }
 
 TEST(CmapTable, RemovingGlyphsRenumbersEveryFormatAndDropsEmptySubtables) {
