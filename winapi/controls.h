@@ -7,4 +7,7 @@
 #include "winapi/controls/listbox.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/controls/static.h"
+#include "winapi/controls/progress.h"
 #include "winapi/controls/tooltip.h"
+#include "winapi/controls/trackbar.h"
+#include "winapi/controls/updown.h"

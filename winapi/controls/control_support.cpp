@@ -21,6 +21,15 @@ void NotifyParent(HWND control, WORD code) {
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
+LRESULT NotifyParentWith(HWND control, UINT code, NMHDR* header) {
+  HWND parent = GetParent(control);
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  if (parent == nullptr) return 0;
+  return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
 HBRUSH PrepareControlColors(HWND control, HDC dc, UINT ctlColorMessage) {
   HWND parent = GetParent(control);
   const auto wParam = reinterpret_cast<WPARAM>(dc);
