@@ -8,6 +8,7 @@
 #include "winapi/controls/scrollbar.h"
 #include "winapi/controls/static.h"
 #include "winapi/controls/progress.h"
+#include "winapi/controls/tab.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/controls/trackbar.h"
 #include "winapi/controls/updown.h"

@@ -5,6 +5,7 @@
 
 #include "control_fixture.h"
 #include "control_test_support.h"
+#include "gdi_test_support.h"
 #include "winapi/controls.h"
 
 namespace winapi_test {
@@ -242,6 +243,24 @@ TEST_F(UpDownTest, WrapGoesRoundAndHoldingRepeats) {
   hl::RunFor(500);
   EXPECT_EQ(TextOf(edit), u"3") << "released: no more steps";
   EXPECT_EQ(Reports(WM_VSCROLL, updown).back(), (Report{SB_ENDSCROLL, 0}));
+}
+
+TEST_F(UpDownTest, PictureOfATrackbarWithAnUpDownBuddy) {
+  HWND t = MakeControl(TRACKBAR_CLASSW, u"", TBS_AUTOTICKS | TBS_BOTH, 10, 10, 200, 40, dialog, 5);
+  SendMessageW(t, TBM_SETRANGE, TRUE, MAKELONG(0, 20));
+  SendMessageW(t, TBM_SETTICFREQ, 2, 0);
+  SendMessageW(t, TBM_SETPOS, TRUE, 15);
+  edit = MakeControl(u"EDIT", u"", WS_BORDER, 0, 0, 60, 22, dialog, 10);
+  SendMessageW(t, TBM_SETBUDDY, FALSE, reinterpret_cast<LPARAM>(edit));
+  updown = MakeControl(UPDOWN_CLASSW, u"", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 16, 10, dialog, 11);
+  SendMessageW(updown, UDM_SETRANGE32, 0, 20);
+  SendMessageW(updown, UDM_SETPOS32, 0, 15);
+  hl::RunUntilIdle();
+  Canvas canvas(290, 60);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 290; ++x) SetPixel(canvas.dc(), x, y, hl::PixelAt(dialog, x, y));
+  }
+  ExpectGolden(canvas, "trackbar_with_updown_buddy");
 }
 
 using ProgressBar = ControlTest;
