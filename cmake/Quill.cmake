@@ -7,13 +7,55 @@ function(quill_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# quill_test_batches(<name> <out-var> <sources...>): the C++ sources grouped into batch files of
+# eight in the build folder, each including its members by their path from the project root,
+# so that gtest.h and gmock.h (about 100,000 lines) are parsed once per batch rather than once
+# per file. The batch files name no absolute path, so ccache shares their objects between
+# checkouts. File-local names of a folder's tests must therefore differ from file to file.
+function(quill_test_batches name out_var)
+  set(batched)
+  set(passed)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.cpp$")
+      list(APPEND batched ${source})
+    else()
+      list(APPEND passed ${source})
+    endif()
+  endforeach()
+  set(index 0)
+  set(count 0)
+  set(content "")
+  list(LENGTH batched total)
+  foreach(source IN LISTS batched)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE absolute)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR total "${total} - 1")
+    if(count EQUAL 8 OR total EQUAL 0)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${name}_batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+      list(APPEND passed ${batch})
+      math(EXPR index "${index} + 1")
+      set(count 0)
+      set(content "")
+    endif()
+  endforeach()
+  set(${out_var} ${passed} PARENT_SCOPE)
+endfunction()
+
 # quill_test(<name> SOURCES <files...> LIBS <libs...>): one test executable per folder,
 # registered with CTest as a single test. Tests find fixtures through QUILL_TEST_DATA.
 function(quill_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  set(sources ${T_SOURCES})
+  if(QUILL_TEST_BATCHES)
+    quill_test_batches(${name} sources ${T_SOURCES})
+  endif()
+  add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quill_test_main)
   target_compile_definitions(${name} PRIVATE
     QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     QUILL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

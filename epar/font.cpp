@@ -4,6 +4,7 @@
 
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
+#include "epar/epar_context.h"
 #include "epar/epar_table.h"
 #include "sfnt/table_directory.h"
 
@@ -18,20 +19,19 @@ constexpr std::uint32_t kChecksumTarget = bytes::kSfntChecksumMagic;
 SmartPtr<FontTable> createEparTable() { return EPARTable::newEPARTable(); }
 SmartPtr<FontTable> createHeadTable() { return SmartPtr<FontTable>(new HEADTable); }
 
-TableFactory* gFactory = nullptr;
-
 }  // namespace
 
 // ---- TableFactory ----
 
 SmartPtr<TableFactory> TableFactory::GetEparTableFactory() {
-  if (!gFactory) {
-    gFactory = new TableFactory;
-    gFactory->addRef();  // the program-wide pointer's own reference
-    gFactory->registerTableCreator(kEparTag, createEparTable);
-    gFactory->registerTableCreator(kHeadTag, createHeadTable);
+  TableFactory*& factory = Epar().tableFactory;
+  if (!factory) {
+    factory = new TableFactory;
+    factory->addRef();  // the context's own reference
+    factory->registerTableCreator(kEparTag, createEparTable);
+    factory->registerTableCreator(kHeadTag, createHeadTable);
   }
-  return SmartPtr<TableFactory>(gFactory);
+  return SmartPtr<TableFactory>(factory);
 }
 
 bool TableFactory::registerTableCreator(std::uint32_t tag, Creator creator) {

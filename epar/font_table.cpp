@@ -1,11 +1,16 @@
 #include "epar/font_table.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "bytes/reader.h"
+#include "bytes/writer.h"
+#include "sfnt/table_directory.h"
 
 namespace epar {
 
-const char* tagText(std::uint32_t tag) {
-  static char text[16];
+std::string tagText(std::uint32_t tag) {
+  char text[16];
   std::snprintf(text, sizeof text, "\"%c%c%c%c\"", static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
                 static_cast<char>(tag >> 8), static_cast<char>(tag));
   return text;
@@ -80,58 +85,47 @@ bool DefaultTable::write(IOStream& stream) {
 // ---- HEADTable ----
 
 bool HEADTable::verifyChecksum(IOStream& stream, std::uint32_t computed) {
-  if (checkSumAdjustment_ == 0) {
+  if (f_.checkSumAdjustment == 0) {
     const std::int64_t kept = stream.tell();
-    if (stream.seek(std::int64_t{offset_} + 8)) stream.readUInt32(checkSumAdjustment_);
+    if (stream.seek(std::int64_t{offset_} + sfnt::kHeadChecksumAdjustmentOffset))
+      stream.readUInt32(f_.checkSumAdjustment);
     stream.seek(kept);
   }
-  return checksum_ == computed - checkSumAdjustment_;
+  return checksum_ == computed - f_.checkSumAdjustment;
 }
 
 bool HEADTable::read(IOStream& stream) {
   if (length_ < kSize) return false;
   if (!FontTable::read(stream)) return false;
-  std::uint16_t u16[9] = {};
-  bool ok = stream.readUInt32(version_) && stream.readUInt32(fontRevision_) &&
-            stream.readUInt32(checkSumAdjustment_) && stream.readUInt32(magicNumber_) &&
-            stream.readUInt16(flags_) && stream.readUInt16(unitsPerEm_) &&
-            stream.read(created_.data(), 8) == 8 && stream.read(modified_.data(), 8) == 8;
-  for (auto& v : u16) ok = ok && stream.readUInt16(v);
-  if (!ok) return false;
-  xMin_ = static_cast<std::int16_t>(u16[0]);
-  yMin_ = static_cast<std::int16_t>(u16[1]);
-  xMax_ = static_cast<std::int16_t>(u16[2]);
-  yMax_ = static_cast<std::int16_t>(u16[3]);
-  macStyle_ = u16[4];
-  lowestRecPPEM_ = u16[5];
-  fontDirectionHint_ = static_cast<std::int16_t>(u16[6]);
-  indexToLocFormat_ = static_cast<std::int16_t>(u16[7]);
-  glyphDataFormat_ = static_cast<std::int16_t>(u16[8]);
-  return true;
+  std::array<std::uint8_t, kSize> table{};
+  if (stream.read(table.data(), kSize) != kSize) return false;
+  return sfnt::ReadHead(table, f_);
 }
 
 bool HEADTable::write(IOStream& stream) {
-  stream.writeUInt32(version_);
-  stream.writeUInt32(fontRevision_);
-  stream.writeUInt32(checkSumAdjustment_);
-  stream.writeUInt32(magicNumber_);
-  stream.writeUInt16(flags_);
-  stream.writeUInt16(unitsPerEm_);
-  stream.write(created_.data(), 8);
-  stream.write(modified_.data(), 8);
-  for (std::int16_t v : {xMin_, yMin_, xMax_, yMax_})
-    stream.writeUInt16(static_cast<std::uint16_t>(v));
-  stream.writeUInt16(macStyle_);
-  stream.writeUInt16(lowestRecPPEM_);
-  for (std::int16_t v : {fontDirectionHint_, indexToLocFormat_, glyphDataFormat_})
-    stream.writeUInt16(static_cast<std::uint16_t>(v));
+  bytes::Writer w;
+  sfnt::WriteHead(w, f_);
+  stream.write(w.view().data(), static_cast<std::uint32_t>(w.size()));
   return FontTable::write(stream);
 }
 
+std::array<std::uint8_t, 8> HEADTable::DateBytes(std::uint64_t date) {
+  bytes::Writer w;
+  w.U64(date);
+  std::array<std::uint8_t, 8> out{};
+  std::copy(w.view().begin(), w.view().end(), out.begin());
+  return out;
+}
+
+std::uint64_t HEADTable::DateValue(const std::array<std::uint8_t, 8>& date) {
+  return bytes::Reader(date.data(), date.size()).U64();
+}
+
 void HEADTable::setCheckSumAdjustment(IOStream& stream, std::uint32_t sum, std::uint32_t target) {
-  checkSumAdjustment_ = target - sum;
+  f_.checkSumAdjustment = target - sum;
   const std::int64_t kept = stream.tell();
-  if (stream.seek(std::int64_t{offset_} + 8)) stream.writeUInt32(checkSumAdjustment_);
+  if (stream.seek(std::int64_t{offset_} + sfnt::kHeadChecksumAdjustmentOffset))
+    stream.writeUInt32(f_.checkSumAdjustment);
   stream.seek(kept);
 }
 

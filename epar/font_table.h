@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bytes/tag.h"
 #include "epar/io_stream.h"
 #include "epar/object.h"
+#include "sfnt/head_table.h"
 
 namespace epar {
 
@@ -16,8 +18,8 @@ constexpr std::uint32_t makeTag(char a, char b, char c, char d) { return bytes::
 constexpr std::uint32_t kHeadTag = makeTag('h', 'e', 'a', 'd');
 constexpr std::uint32_t kEparTag = makeTag('E', 'P', 'A', 'R');
 
-// The tag as "\"abcd\"" in a static buffer (overwritten by the next call).
-const char* tagText(std::uint32_t tag);
+// The tag as "\"abcd\"".
+std::string tagText(std::uint32_t tag);
 
 class FontTable : public Object {
  public:
@@ -64,7 +66,7 @@ class DefaultTable : public FontTable {
 
 class HEADTable : public FontTable {
  public:
-  static constexpr std::uint32_t kSize = 54;
+  static constexpr std::uint32_t kSize = sfnt::kHeadSize;
   HEADTable() { tag_ = kHeadTag; }
   const char* className() const override { return "HEADTable"; }
 
@@ -72,40 +74,28 @@ class HEADTable : public FontTable {
   bool read(IOStream& stream) override;
   bool write(IOStream& stream) override;
 
-  void zeroCheckSumAdjustment() { checkSumAdjustment_ = 0; }
+  void zeroCheckSumAdjustment() { f_.checkSumAdjustment = 0; }
   // Stores target − sum as the adjustment and writes it at the table's offset + 8.
   void setCheckSumAdjustment(IOStream& stream, std::uint32_t sum, std::uint32_t target);
-  std::uint32_t checkSumAdjustment() const { return checkSumAdjustment_; }
+  std::uint32_t checkSumAdjustment() const { return f_.checkSumAdjustment; }
 
-  const std::array<std::uint8_t, 8>& created() const { return created_; }
-  void setCreated(const std::array<std::uint8_t, 8>& v) { created_ = v; }
-  const std::array<std::uint8_t, 8>& modified() const { return modified_; }
-  void setModified(const std::array<std::uint8_t, 8>& v) { modified_ = v; }
-  std::uint16_t macStyle() const { return macStyle_; }
-  void setMacStyle(std::uint16_t v) { macStyle_ = v; }
-  std::uint16_t unitsPerEm() const { return unitsPerEm_; }
-  void setUnitsPerEm(std::uint16_t v) { unitsPerEm_ = v; }
-  std::uint16_t flags() const { return flags_; }
-  void setFlags(std::uint16_t v) { flags_ = v; }
+  // The dates as their 8 bytes in file order.
+  std::array<std::uint8_t, 8> created() const { return DateBytes(f_.created); }
+  void setCreated(const std::array<std::uint8_t, 8>& v) { f_.created = DateValue(v); }
+  std::array<std::uint8_t, 8> modified() const { return DateBytes(f_.modified); }
+  void setModified(const std::array<std::uint8_t, 8>& v) { f_.modified = DateValue(v); }
+  std::uint16_t macStyle() const { return f_.macStyle; }
+  void setMacStyle(std::uint16_t v) { f_.macStyle = v; }
+  std::uint16_t unitsPerEm() const { return f_.unitsPerEm; }
+  void setUnitsPerEm(std::uint16_t v) { f_.unitsPerEm = v; }
+  std::uint16_t flags() const { return f_.flags; }
+  void setFlags(std::uint16_t v) { f_.flags = v; }
 
  private:
-  std::uint32_t version_ = 0x00010000;
-  std::uint32_t fontRevision_ = 0x00010000;
-  std::uint32_t checkSumAdjustment_ = 0;
-  std::uint32_t magicNumber_ = 0x5F0F3CF5;
-  std::uint16_t flags_ = 0;
-  std::uint16_t unitsPerEm_ = 0;
-  std::array<std::uint8_t, 8> created_{};
-  std::array<std::uint8_t, 8> modified_{};
-  std::int16_t xMin_ = 0x7FFF;
-  std::int16_t yMin_ = 0x7FFF;
-  std::int16_t xMax_ = -0x8000;
-  std::int16_t yMax_ = -0x8000;
-  std::uint16_t macStyle_ = 0;
-  std::uint16_t lowestRecPPEM_ = 3;
-  std::int16_t fontDirectionHint_ = 2;
-  std::int16_t indexToLocFormat_ = 1;
-  std::int16_t glyphDataFormat_ = 0;
+  static std::array<std::uint8_t, 8> DateBytes(std::uint64_t date);
+  static std::uint64_t DateValue(const std::array<std::uint8_t, 8>& bytes);
+
+  sfnt::HeadFields f_;
 };
 
 }  // namespace epar

@@ -20,9 +20,9 @@ constexpr std::uint32_t kMaxFormat4Codes = 0x10000;
 constexpr std::uint64_t kMaxFormat12Codes = 0x110000;
 constexpr std::uint32_t kMaxFormat4Length = 0xFFFF;
 constexpr std::uint32_t kMaxGlyph = 0xFFFF;
-// Codes the whole table may map, in all its subtables: a floor that holds four full 16-bit
+// Codes the whole table may map, in all its subtables: a floor that holds two full 16-bit
 // subtables, and more in proportion to the table's bytes.
-constexpr std::uint64_t kMappingFloor = 0x40000;
+constexpr std::uint64_t kMappingFloor = 0x20000;
 constexpr std::uint64_t kMappingsPerByte = 64;
 
 struct Segment {

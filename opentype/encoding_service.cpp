@@ -1,16 +1,16 @@
 #include "opentype/encoding_service.h"
 
+#include "opentype/opentype_context.h"
 #include "runtime/core/pending_service.h"
 
 namespace otf {
 
 namespace {
 
-EncodingService* g_service = nullptr;
-
 EncodingService* Service() {
-  if (g_service == nullptr) PendingService("encoding slots and recoding", "font document model");
-  return g_service;
+  EncodingService* service = OpenType().encoding_service;
+  if (service == nullptr) PendingService("encoding slots and recoding", "font document model");
+  return service;
 }
 
 struct SlotIds {
@@ -34,8 +34,8 @@ SlotIds IdsOfSlot(std::int32_t slot) {
 }  // namespace
 
 EncodingService* SetEncodingService(EncodingService* service) {
-  EncodingService* previous = g_service;
-  g_service = service;
+  EncodingService* previous = OpenType().encoding_service;
+  OpenType().encoding_service = service;
   return previous;
 }
 

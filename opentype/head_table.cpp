@@ -2,7 +2,8 @@
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
-#include "opentype/table_fields.h"
+#include "sfnt/head_table.h"
+#include "sfnt/table_directory.h"
 
 namespace otf {
 
@@ -13,42 +14,16 @@ bool HEADTable::VerifyChecksum(std::span<const std::uint8_t> table, std::uint32_
   return GetChecksum() == sum - f_.checkSumAdjustment;
 }
 
-namespace {
-
-template <class Fields, class Visit>
-void VisitFields(Fields& f, Visit&& visit) {
-  visit(f.version);
-  visit(f.fontRevision);
-  visit(f.checkSumAdjustment);
-  visit(f.magicNumber);
-  visit(f.flags);
-  visit(f.unitsPerEm);
-  visit(f.created);
-  visit(f.modified);
-  visit(f.xMin);
-  visit(f.yMin);
-  visit(f.xMax);
-  visit(f.yMax);
-  visit(f.macStyle);
-  visit(f.lowestRecPPEM);
-  visit(f.fontDirectionHint);
-  visit(f.indexToLocFormat);
-  visit(f.glyphDataFormat);
-}
-
-}  // namespace
-
 bool HEADTable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
-  bytes::Reader r(table);
-  VisitFields(f_, FieldReader{r});
+  sfnt::ReadHead(table, f_);
   return true;
 }
 
 bool HEADTable::Write(IOStream& stream) {
   bytes::Writer w;
-  VisitFields(f_, FieldWriter{w});
+  sfnt::WriteHead(w, f_);
   return WriteTable(stream, w);
 }
 
@@ -56,7 +31,7 @@ bool HEADTable::SetCheckSumAdjustment(IOStream& stream, std::uint32_t fileSum,
                                       std::uint32_t constant) {
   f_.checkSumAdjustment = constant - fileSum;
   std::int64_t here = stream.Tell();
-  bool ok = stream.Seek(std::int64_t(GetOffset()) + 8) && stream.WriteUInt32(f_.checkSumAdjustment);
+  bool ok = stream.Seek(std::int64_t(GetOffset()) + sfnt::kHeadChecksumAdjustmentOffset) && stream.WriteUInt32(f_.checkSumAdjustment);
   stream.Seek(here);
   return ok;
 }

@@ -5,28 +5,11 @@
 #include <cstdint>
 
 #include "opentype/font_table.h"
+#include "sfnt/head_table.h"
 
 namespace otf {
 
-struct HeadFields {
-  std::uint32_t version = 0x00010000;
-  std::uint32_t fontRevision = 0x00010000;
-  std::uint32_t checkSumAdjustment = 0;
-  std::uint32_t magicNumber = 0x5F0F3CF5;
-  std::uint16_t flags = 0;
-  std::uint16_t unitsPerEm = 0;
-  std::uint64_t created = 0;   // seconds since 1904-01-01
-  std::uint64_t modified = 0;
-  std::int16_t xMin = 0x7FFF;
-  std::int16_t yMin = 0x7FFF;
-  std::int16_t xMax = -32768;
-  std::int16_t yMax = -32768;
-  std::uint16_t macStyle = 0;
-  std::uint16_t lowestRecPPEM = 3;
-  std::int16_t fontDirectionHint = 2;
-  std::int16_t indexToLocFormat = 1;
-  std::int16_t glyphDataFormat = 0;
-};
+using HeadFields = sfnt::HeadFields;
 
 class HEADTable : public FontTable {
  public:

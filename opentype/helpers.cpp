@@ -7,8 +7,8 @@
 
 namespace otf {
 
-const char* TagToText(std::uint32_t tag) {
-  static char text[16];
+std::string TagToText(std::uint32_t tag) {
+  char text[16];
   std::snprintf(text, sizeof text, "\"%c%c%c%c\"", char(tag >> 24), char(tag >> 16), char(tag >> 8),
                 char(tag));
   return text;

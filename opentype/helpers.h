@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace otf {
 
-// The tag between double quotes ("OS/2" with its quotes). The text lives in one buffer
-// that each call overwrites.
-const char* TagToText(std::uint32_t tag);
+// The tag between double quotes ("OS/2" with its quotes).
+std::string TagToText(std::uint32_t tag);
 
 // Whole seconds from 1904-01-01 00:00:00 to the current local time (the local calendar
 // time taken as it is); nothing when `out` is null.

@@ -3,9 +3,14 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "opentype/table_factory.h"
-#include "opentype/table_fields.h"
+#include "sfnt/table_fields.h"
 
 namespace otf {
+
+using sfnt::FieldReader;
+using sfnt::FieldWriter;
+using sfnt::Reserved;
+using sfnt::Take;
 
 namespace {
 

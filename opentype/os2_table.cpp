@@ -5,9 +5,14 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "opentype/helpers.h"
-#include "opentype/table_fields.h"
+#include "sfnt/table_fields.h"
 
 namespace otf {
+
+using sfnt::FieldReader;
+using sfnt::FieldWriter;
+using sfnt::Reserved;
+using sfnt::Take;
 
 namespace {
 
@@ -90,7 +95,7 @@ bool OS2Table::WriteFeatureText(IOStream& s) {
   s.Printf("\tCapHeight %d;\n", f_.sCapHeight);
   s.Printf("\tWeightClass %d;\n", f_.usWeightClass);
   s.Printf("\tWidthClass %d;\n", f_.usWidthClass);
-  s.Printf("\tVendor %s;\n", TagToText(f_.achVendID));
+  s.Printf("\tVendor %s;\n", TagToText(f_.achVendID).c_str());
   s.Printf("} OS/2\n");
   return true;
 }

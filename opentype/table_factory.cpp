@@ -9,6 +9,7 @@
 #include "opentype/kern_table.h"
 #include "opentype/metrics_tables.h"
 #include "opentype/name_table.h"
+#include "opentype/opentype_context.h"
 #include "opentype/os2_table.h"
 
 namespace otf {
@@ -37,8 +38,6 @@ constexpr std::uint32_t kRequired[] = {MakeTag("maxp"), MakeTag("head"), MakeTag
 constexpr std::uint32_t kOptional[] = {MakeTag("GPOS"), MakeTag("kern"), MakeTag("GSUB"),
                                        MakeTag("DSIG"), MakeTag("EULA")};
 
-TableFactory* g_factory = nullptr;
-
 }  // namespace
 
 std::unique_ptr<FontTable> MakeRegisteredTable(std::uint32_t tag) {
@@ -49,14 +48,12 @@ std::unique_ptr<FontTable> MakeRegisteredTable(std::uint32_t tag) {
 }
 
 TableFactory& TableFactory::Instance() {
-  if (g_factory == nullptr) g_factory = new TableFactory();
-  return *g_factory;
+  std::unique_ptr<TableFactory>& factory = OpenType().factory;
+  if (!factory) factory.reset(new TableFactory());
+  return *factory;
 }
 
-void TableFactory::Destroy() {
-  delete g_factory;
-  g_factory = nullptr;
-}
+void TableFactory::Destroy() { OpenType().factory.reset(); }
 
 FontTable* TableFactory::CreateTable(std::uint32_t tag, bool raw) {
   auto found = tables_.find(tag);

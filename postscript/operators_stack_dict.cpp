@@ -70,8 +70,8 @@ void Copy(ObjRef executive) {
     if (source.get() == kNullObject || !IsKindOf(source, ClassOf(destination))) {
       Failure(kPsErrType, 0);
     }
-    ChargeOperations(executive, ElementWork(source, ContainerLength(source)));
     ViewPutInterval(destination, 0, source);
+    ChargeOperations(executive, ElementWork(source, ContainerLength(source)));
     XPushObject(executive, destination);
     return;
   }

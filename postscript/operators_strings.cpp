@@ -126,8 +126,9 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t count = XPopInteger(executive);
       const int32_t index = XPopInteger(executive);
       OwnedRef view(XPopAny(executive));
+      OwnedRef part(Retain(ViewGetInterval(view, index, count)));
       ChargeOperations(executive, ElementWork(view, count));
-      XPushNew(executive, ViewGetInterval(view, index, count));
+      XPushObject(executive, part);
       return true;
     }
     case 85: {  // putinterval
@@ -135,8 +136,8 @@ bool RunStringOperator(ObjRef executive, uint16_t code) {
       const int32_t index = XPopInteger(executive);
       OwnedRef view(XPopAny(executive));
       if (!IsView(view) || !IsView(source)) Failure(kPsErrType, 0);
-      ChargeOperations(executive, ElementWork(source, ViewCount(source)));
       ViewPutInterval(view, index, source);
+      ChargeOperations(executive, ElementWork(source, ViewCount(source)));
       return true;
     }
     case 81: DefineFont(executive); return true;

@@ -429,11 +429,12 @@ void ViewPutInterval(ObjRef view, int32_t index, ObjRef source) {
   const int32_t n = ContainerLength(source);
   if (index < 0 || int64_t{index} + n > ContainerLength(view)) Failure(kPsErrRange, 0);
   if (IsStringView(view) && IsStringView(source)) {
-    // Bytes are copied through a buffer, so overlapping views of one storage stay right.
+    // Bytes are copied through a buffer, so overlapping views of one storage stay right,
+    // in one move within the storage.
     const std::string bytes(StringViewBytes(source));
-    for (int32_t i = 0; i < n; ++i) {
-      PSStrPut(ViewStorage(view), ViewOffset(view) + index + i, static_cast<uint8_t>(bytes[i]));
-    }
+    const int64_t at = int64_t{ViewOffset(view)} + index;
+    if (at < 0 || at + n > PSStrLength(ViewStorage(view))) Failure(kPsErrRange, 0);
+    PSStrPutInterval(ViewStorage(view), bytes, static_cast<int32_t>(at));
     return;
   }
   for (int32_t i = 0; i < n; ++i) {

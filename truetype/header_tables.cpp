@@ -6,6 +6,9 @@
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
+#include "sfnt/head_table.h"
+#include "sfnt/table_directory.h"
+#include "sfnt/table_fields.h"
 #include "truetype/glyf_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
@@ -13,7 +16,7 @@
 namespace truetype {
 namespace {
 
-constexpr uint32_t kHeadSize = 54;
+constexpr uint32_t kHeadSize = sfnt::kHeadSize;
 constexpr uint32_t kMetricsHeaderSize = 36;
 constexpr uint32_t kMaxpShortSize = 6;
 constexpr uint32_t kMaxpFullSize = 32;
@@ -25,15 +28,30 @@ glyfTABLE* ActiveGlyf(const TTF_TABLE* table) {
   return glyf && glyf->GetState() != kTTListed ? glyf : nullptr;
 }
 
-void ReadDate(bytes::Reader& r, MacDate& d) {
-  d.high = r.U32();
-  d.low = r.U32();
-}
+// The head table's fields through the sfnt layer's field list; the dates are MacDate here.
+struct HeadFieldReader {
+  bytes::Reader& r;
+  template <class T>
+  void operator()(T& field) {
+    sfnt::Take(r, field);
+  }
+  void operator()(MacDate& d) {
+    d.high = r.U32();
+    d.low = r.U32();
+  }
+};
 
-void WriteDate(bytes::Writer& w, const MacDate& d) {
-  w.U32(d.high);
-  w.U32(d.low);
-}
+struct HeadFieldWriter {
+  bytes::Writer& w;
+  template <class T>
+  void operator()(const T& field) {
+    sfnt::FieldWriter{w}(field);
+  }
+  void operator()(const MacDate& d) {
+    w.U32(d.high);
+    w.U32(d.low);
+  }
+};
 
 template <typename T>
 TTObject* CloneTable(const T& source) {
@@ -82,13 +100,7 @@ int32_t headTABLE::Load() {
     return 0;
   }
   bytes::Reader r(bytes.data(), bytes.size());
-  version = r.U32(), fontRevision = r.U32(), checkSumAdjustment = r.U32(), magicNumber = r.U32();
-  flags = r.U16(), unitsPerEm = r.U16();
-  ReadDate(r, created);
-  ReadDate(r, modified);
-  xMin = r.I16(), yMin = r.I16(), xMax = r.I16(), yMax = r.I16();
-  macStyle = r.U16(), lowestRecPPEM = r.U16();
-  fontDirectionHint = r.I16(), indexToLocFormat = r.I16(), glyphDataFormat = r.I16();
+  sfnt::VisitHeadFields(*this, HeadFieldReader{r});
   return 1;
 }
 
@@ -97,13 +109,7 @@ int32_t headTABLE::Save() {
   checkSumAdjustment = 0;
   TimeToMacDate(&modified, CurrentTime());
   bytes::Writer w;
-  w.U32(version), w.U32(fontRevision), w.U32(checkSumAdjustment), w.U32(magicNumber);
-  w.U16(flags), w.U16(unitsPerEm);
-  WriteDate(w, created);
-  WriteDate(w, modified);
-  w.I16(xMin), w.I16(yMin), w.I16(xMax), w.I16(yMax);
-  w.U16(macStyle), w.U16(lowestRecPPEM);
-  w.I16(fontDirectionHint), w.I16(indexToLocFormat), w.I16(glyphDataFormat);
+  sfnt::VisitHeadFields(static_cast<const headTABLE&>(*this), HeadFieldWriter{w});
   WriteBytes(w.bytes());
   return error_ == kTTNoError;
 }
@@ -140,10 +146,10 @@ void headTABLE::FixChecksumAdjustment(TTF_FILE* stream) {
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max(length, 0)) / 4 * 4);
   stream->Seek(0, 0);
   if (!bytes.empty()) stream->Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  checkSumAdjustment = bytes::kSfntChecksumMagic - bytes::TableChecksum(bytes);
+  checkSumAdjustment = sfnt::ChecksumAdjustment(bytes::TableChecksum(bytes));
   bytes::Writer w;
   w.U32(checkSumAdjustment);
-  stream->Seek(static_cast<int32_t>(offset_ + 8), 0);
+  stream->Seek(static_cast<int32_t>(offset_ + sfnt::kHeadChecksumAdjustmentOffset), 0);
   if (stream->Write(w.bytes().data(), 4) != 4) error_ = kTTWriteFailure;
   stream->Seek(saved, 0);
 }

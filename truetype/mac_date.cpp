@@ -1,15 +1,15 @@
 #include "truetype/mac_date.h"
 
+#include "truetype/truetype_context.h"
+
 namespace truetype {
-namespace {
 
-ClockFunction g_clock = nullptr;
+void SetClockForTesting(ClockFunction clock) { TrueType().clock = clock; }
 
-}  // namespace
-
-void SetClockForTesting(ClockFunction clock) { g_clock = clock; }
-
-int64_t CurrentTime() { return g_clock ? g_clock() : static_cast<int64_t>(std::time(nullptr)); }
+int64_t CurrentTime() {
+  const ClockFunction clock = TrueType().clock;
+  return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
 
 int64_t MacEpochOffset() {
   const std::time_t t = static_cast<std::time_t>(CurrentTime());

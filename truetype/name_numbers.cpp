@@ -1,17 +1,14 @@
 #include "truetype/name_numbers.h"
 
+#include "truetype/truetype_context.h"
+
 namespace truetype {
-namespace {
 
-fontlib::ITEMARRAY<NAME_NUMBERS_RECORD> gNameNumbersRecords;
-
-}  // namespace
-
-const fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords() { return gNameNumbersRecords; }
+const fontlib::ITEMARRAY<NAME_NUMBERS_RECORD>& NameNumbersRecords() { return TrueType().nameNumbers; }
 
 bool AppendNameNumbersRecord(const NAME_NUMBERS_RECORD& record) {
   try {
-    gNameNumbersRecords.Append(&record, 1);
+    TrueType().nameNumbers.Append(&record, 1);
   } catch (const fontlib::LibraryError&) {
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
+#include "truetype/sfnt_file.h"
 #include "truetype/text_conversion.h"
 
 namespace truetype {
@@ -153,9 +154,10 @@ int32_t nameTABLE::Load() {
     if (static_cast<int16_t>(e.platform) > kMaxPlatformId) continue;
     entries.push_back(e);
   }
-  // Strings outside the storage read as empty texts.
+  // Strings outside the storage read as empty texts, and the font reports the loss.
   const size_t storageStart = std::min<size_t>(stringOffset, bytes.size());
   const size_t storageSize = bytes.size() - storageStart;
+  bool lost = false;
   for (const Entry& e : entries) {
     auto* record = new (std::nothrow) TTNameRecord;
     if (!record) {
@@ -166,10 +168,14 @@ int32_t nameTABLE::Load() {
     record->languageId = e.language, record->nameId = e.nameId;
     record->length = e.length, record->offset = e.offset;
     const bool inside = size_t(e.offset) + e.length <= storageSize;
+    if (!inside && e.length > 0) lost = true;
     record->SetFileBytes(inside ? bytes.data() + storageStart + e.offset : nullptr,
                          inside ? e.length : 0);
     record->SetState(kTTRead);
     AddChild(record);
+  }
+  if (lost) {
+    if (TTF* font = Font()) font->NoteDamage(kTTDamageNameStrings);
   }
   return 1;
 }

@@ -5,7 +5,6 @@
 #include <new>
 #include <typeinfo>
 
-#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
 #include "bytes/sfnt_checksum.h"
 #include "bytes/writer.h"
@@ -185,22 +184,19 @@ int32_t TTF::CheckDirectory(int32_t mode) {
   if (directoryValidated_) return 1;
   directoryValidated_ = true;
   std::vector<uint8_t> header;
-  if (!ReadRange(baseOffset_, 12, header)) return 0;
-  bytes::Reader r(header.data(), header.size());
-  r.U32();
-  const uint16_t numTables = r.U16();
-  if (numTables < 1 || numTables > 1024) {
+  if (!ReadRange(baseOffset_, sfnt::kOffsetTableSize, header)) return 0;
+  const sfnt::OffsetTable offsets = sfnt::ParseOffsetTable(header);
+  if (offsets.numTables < 1 || offsets.numTables > 1024) {
     error_ = kTTReadFailure;
     return 0;
   }
   std::vector<uint8_t> dir;
-  if (!ReadRange(baseOffset_ + 12, 16u * numTables, dir)) return 0;
-  bytes::Reader d(dir.data(), dir.size());
-  for (uint16_t i = 0; i < numTables; ++i) {
-    const uint32_t tag = d.U32();
-    d.Skip(12);
-    if (mode == 1 && tag == kTagCid && FindTableId(tag) < 0) return 1;
-    if (mode == 0 && tag == kTagMaxp) return 1;
+  if (!ReadRange(baseOffset_ + sfnt::kOffsetTableSize, sfnt::kDirectoryEntrySize * offsets.numTables, dir))
+    return 0;
+  const sfnt::TableDirectory directory = sfnt::ParseTableDirectory(offsets, dir, UINT64_MAX);
+  for (const sfnt::DirectoryEntry& e : directory.entries) {
+    if (mode == 1 && e.tag == kTagCid && FindTableId(e.tag) < 0) return 1;
+    if (mode == 0 && e.tag == kTagMaxp) return 1;
   }
   error_ = kTTReadFailure;
   return 0;
@@ -332,6 +328,7 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageDeviceWidths, "the device widths (hdmx) could not be trusted and were dropped");
   add(kTTDamageGlyphCount, "the glyph count (maxp) exceeds the glyph locations (loca): only the located glyphs were read");
   add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
+  add(kTTDamageNameStrings, "name strings lying outside the name table were read as empty");
   return text;
 }
 
@@ -360,11 +357,7 @@ int32_t TTF::Save() {
   // Every write below is checked: a stream that takes fewer bytes than given leaves its code
   // in the font's error field (TTStreamed::Write), and the save ends there.
   bytes::Writer header;
-  header.U32(version_);
-  header.U16(static_cast<uint16_t>(n));
-  header.U16(searchRange_);
-  header.U16(entrySelector_);
-  header.U16(rangeShift_);
+  sfnt::WriteOffsetTable(header, version_, static_cast<uint16_t>(n));
   WriteBytes(header.bytes());
   if (error_ != kTTNoError) return 0;
   const int32_t directoryStart = out->Tell();
@@ -382,10 +375,7 @@ int32_t TTF::Save() {
     for (TTF_TABLE* t : dirOrder) {
       if (final) t->ComputeChecksum(out);
       bytes::Writer entry;
-      entry.U32(t->GetTag());
-      entry.U32(t->GetComputedChecksum());
-      entry.U32(t->GetOffset());
-      entry.U32(t->GetLength());
+      sfnt::WriteDirectoryEntry(entry, {t->GetTag(), t->GetComputedChecksum(), t->GetOffset(), t->GetLength()});
       WriteBytes(entry.bytes());
       if (error_ != kTTNoError) return false;
       if (final && progress_ && progress_(1, number, 0)) {

@@ -56,6 +56,7 @@ enum TTDamage : uint32_t {
   kTTDamageDeviceWidths = 8,  // an hdmx table that could not be trusted was read as empty
   kTTDamageGlyphCount = 16,   // maxp claimed more glyphs than loca locates: the count was cut
   kTTDamageTableOverlap = 32, // two directory entries share bytes: one table reads another's
+  kTTDamageNameStrings = 64,  // name strings outside the table were read as empty
 };
 
 class TTF : public TTStreamed {

@@ -11,6 +11,7 @@
 #include "truetype/header_tables.h"
 #include "truetype/post_table.h"
 #include "truetype/sfnt_file.h"
+#include "truetype/truetype_context.h"
 
 namespace truetype {
 namespace {
@@ -48,12 +49,8 @@ void InitPointNode(TTPoint& node) {
 
 void InitPointRecord(TTPointRecord& record) { record = TTPointRecord{}; }
 
-namespace {
-int32_t g_targetUnitsPerEm = 0;
-}  // namespace
-
-void SetTargetUnitsPerEm(int32_t unitsPerEm) { g_targetUnitsPerEm = unitsPerEm; }
-int32_t TargetUnitsPerEm() { return g_targetUnitsPerEm; }
+void SetTargetUnitsPerEm(int32_t unitsPerEm) { TrueType().targetUnitsPerEm = unitsPerEm; }
+int32_t TargetUnitsPerEm() { return TrueType().targetUnitsPerEm; }
 
 void PathWalkerMoveTo(TTPathWalker& walker, int32_t x, int32_t y, bool onCurve) {
   walker.contourOpen = true;

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "bytes/safe_replace.h"
+#include "fontlib/font/library_context.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -273,10 +274,7 @@ int32_t ENCODINGFILES::FindMatching(const ITEMARRAY<char*>& list) const {
   return -1;
 }
 
-ENCODINGFILES& LibraryEncodingFiles() {
-  static ENCODINGFILES list;
-  return list;
-}
+ENCODINGFILES& LibraryEncodingFiles() { return LibraryContext().encodingFiles; }
 
 int LoadEncodingByNumber(const ENCODINGFILES& list, ENCODING* encoding, int32_t number, int reset) {
   if (number == 2) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "bytes/safe_replace.h"
+#include "fontlib/font/library_context.h"
 #include "fontlib/glyph/library_options.h"
 
 namespace fontlib {
@@ -20,10 +21,6 @@ namespace {
 constexpr char kHeader[] = "%%ZENTRAK NAMETABLE";
 constexpr size_t kHeaderLength = 19;
 constexpr size_t kLongestLine = 2046;
-
-std::string g_folders[4];
-std::unique_ptr<NAMETABLE> g_nameTable;
-bool g_initialised = false;
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -225,12 +222,12 @@ int NAMETABLE::GetName(std::string* out, uint32_t code) const {
 }
 
 void SetLibraryFolder(int32_t which, const std::string& folder) {
-  if (which >= 1 && which <= 4) g_folders[which - 1] = folder;
+  if (which >= 1 && which <= 4) LibraryContext().folders[which - 1] = folder;
 }
 
 const std::string& LibraryFolder(int32_t which) {
   static const std::string kNone;
-  return which >= 1 && which <= 4 ? g_folders[which - 1] : kNone;
+  return which >= 1 && which <= 4 ? LibraryContext().folders[which - 1] : kNone;
 }
 
 bool FindLibraryFile(std::string* out, const char* subfolder, const char* fileName) {
@@ -242,19 +239,21 @@ bool FindLibraryFile(std::string* out, const char* subfolder, const char* fileNa
 }
 
 void InitLibrary(const char* nameTablePath) {
-  if (g_initialised) return;
-  if (!g_nameTable) g_nameTable = std::make_unique<NAMETABLE>();
-  if (nameTablePath != nullptr) g_nameTable->Load(nameTablePath);
+  LIBRARY_CONTEXT& context = LibraryContext();
+  if (context.initialised) return;
+  if (!context.nameTable) context.nameTable = std::make_unique<NAMETABLE>();
+  if (nameTablePath != nullptr) context.nameTable->Load(nameTablePath);
   CreateLibraryOptions();
-  g_initialised = true;
+  context.initialised = true;
 }
 
 void ShutdownLibrary() {
-  g_nameTable.reset();
+  LIBRARY_CONTEXT& context = LibraryContext();
+  context.nameTable.reset();
   DestroyLibraryOptions();
-  g_initialised = false;
+  context.initialised = false;
 }
 
-const NAMETABLE* LibraryNameTable() { return g_nameTable.get(); }
+const NAMETABLE* LibraryNameTable() { return LibraryContext().nameTable.get(); }
 
 }  // namespace fontlib

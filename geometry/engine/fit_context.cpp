@@ -66,13 +66,13 @@ void AddCurvePoints(FitContext* ctx, const BezCurve& k, int k_count) {
 // Notes the points of curve k halfway between the records sampled along it, from record
 // `from` (at the curve's start) to the last record (at its end).
 void NoteBetweenPoints(FitContext* ctx, const BezCurve& k, int32_t from) {
-  const int32_t pieces = ctx->count - 1 - from;
-  if (pieces < 1) return;
+  const int32_t spans = ctx->count - 1 - from;
+  if (spans < 1) return;
   const BezPoint unknown{std::nan(""), std::nan("")};
   if (static_cast<int32_t>(ctx->between.size()) < ctx->count)
     ctx->between.resize(ctx->count, unknown);
-  for (int32_t i = 0; i < pieces; ++i) {
-    ctx->between[from + i] = BezCurvePointAt(k, (i + 0.5) / pieces);
+  for (int32_t i = 0; i < spans; ++i) {
+    ctx->between[from + i] = BezCurvePointAt(k, (i + 0.5) / spans);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
+#include "model/document/layers.h"
 #include "model/document/metric_equivalence.h"
 #include "model/document/reencoding.h"
 #include "model/document/styles.h"
@@ -23,6 +24,7 @@ void RegisterDocumentClasses() {
     InstallReencodingMethods();
     InstallFontDocumentMethods();
     InstallDocManagerMethods();
+    InstallLayerMethods();
     return true;
   }();
   (void)registered;

@@ -73,6 +73,18 @@ int16_t FindEncodingSlotById(int32_t id);
 // vector and lookup; any other object leaves the slot without a vector.
 void SetEncodingSlot(ObjRef vector, int16_t slot);
 bool EncodingHasCode(int16_t slot, int32_t code);
+// Keeps a vector in a (scratch) slot for the scope's life and empties the slot afterwards,
+// however the scope ends.
+class EncodingSlotScope {
+ public:
+  EncodingSlotScope(ObjRef vector, int16_t slot) : slot_(slot) { SetEncodingSlot(vector, slot); }
+  ~EncodingSlotScope() { SetEncodingSlot(kNullObject, slot_); }
+  EncodingSlotScope(const EncodingSlotScope&) = delete;
+  EncodingSlotScope& operator=(const EncodingSlotScope&) = delete;
+
+ private:
+  int16_t slot_;
+};
 
 // ".notdef" belongs to the lowest code that carries it; higher ".notdef" codes read as empty.
 ObjRef EncodingNameAt(ObjRef vector, int32_t code);

@@ -335,6 +335,10 @@ void FontAfterOpen(ObjRef) {}
 void SetAppDefaultFontName(std::string_view name) { g_default_name = std::string(name); }
 void SetDictChangedPoster(DictChangedPoster poster) { g_poster = poster; }
 
+void PostDictChanged(ObjRef changed) {
+  if (g_poster != nullptr) g_poster(changed);
+}
+
 void InstallFontMethods() {
   struct Row {
     ClassId cls;

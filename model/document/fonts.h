@@ -39,5 +39,7 @@ void SetAppDefaultFontName(std::string_view name);
 // notice goes nowhere).
 using DictChangedPoster = void (*)(ObjRef changed);
 void SetDictChangedPoster(DictChangedPoster poster);
+// Posts the application's "DictChanged" fact for the object through the installed poster.
+void PostDictChanged(ObjRef changed);
 
 void InstallFontMethods();

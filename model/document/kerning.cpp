@@ -37,12 +37,20 @@ intptr_t KerningHashKeyMethod(uint32_t self, MessageArgs args) {
   return mode <= 3 ? x >> 16 : x >> 13;
 }
 
+int64_t PairOrder(int16_t left, uint16_t right) { return int64_t{left} * 0x10000 + right; }
+
+// Stepping to the next or previous pair must move in pair order; a table read from a damaged
+// file (pairs in the wrong bucket, a foreign inner order) ends the walk instead of circling.
 bool Search(ObjRef table, int16_t* left, uint16_t* right, int16_t type) {
   uint32_t key = KerningKey(*left, *right);
   uint32_t value = 0;
   if (Send(table, kMsgLLDictSearch, &key, &value, type) == 0) return false;
-  *left = static_cast<int16_t>(key >> 16);
-  *right = static_cast<uint16_t>(key & 0xFFFF);
+  const auto found_left = static_cast<int16_t>(key >> 16);
+  const auto found_right = static_cast<uint16_t>(key & 0xFFFF);
+  const int64_t from = PairOrder(*left, *right), to = PairOrder(found_left, found_right);
+  if ((type == kDictGreater && to <= from) || (type == kDictLess && to >= from)) return false;
+  *left = found_left;
+  *right = found_right;
   return true;
 }
 

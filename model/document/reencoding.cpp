@@ -97,18 +97,6 @@ void RunPasses(ObjRef chars, ReencodeContext& c) {
   for (const auto& [old, character] : entries) ReencodeUnmappedChar(old, character, c);
 }
 
-// Keeps a slot filled for the scope's life and empties it after, however the scope ends.
-class ScratchSlot {
- public:
-  ScratchSlot(ObjRef vector, int16_t slot) : slot_(slot) { SetEncodingSlot(vector, slot); }
-  ~ScratchSlot() { SetEncodingSlot(kNullObject, slot_); }
-  ScratchSlot(const ScratchSlot&) = delete;
-  ScratchSlot& operator=(const ScratchSlot&) = delete;
-
- private:
-  int16_t slot_;
-};
-
 intptr_t ReencodeFontMethod(uint32_t self, MessageArgs a) {
   ReencodeFont(self, a.Obj(0), static_cast<int16_t>(a.Int(1)));
   return 0;
@@ -139,7 +127,7 @@ void ReencodeFont(ObjRef font, ObjRef code_map, int16_t target_slot) {
 }
 
 ObjRef FontReencodeDict(ObjRef font, int16_t number) {
-  ScratchSlot own(TagObject(font, kTagEncoding), kOwnEncodingSlot);
+  EncodingSlotScope own(TagObject(font, kTagEncoding), kOwnEncodingSlot);
   int32_t max_code = 0;
   return BuildFontRecodeDict(kOwnEncodingSlot, number, &max_code, font);
 }
@@ -159,12 +147,12 @@ int32_t FontCodeCountForEncoding(ObjRef font, int16_t number) {
   const ObjRef own = TagObject(font, kTagEncoding);
   const ObjRef original = TagObject(font, kTagOriginalEncoding);
   // The original encoding is looked at through its scratch slot, emptied again afterwards.
-  ScratchSlot original_slot(number == kOriginalEncodingSlot ? (original != kNullObject ? original : own) : kNullObject,
+  EncodingSlotScope original_slot(number == kOriginalEncodingSlot ? (original != kNullObject ? original : own) : kNullObject,
                             kOriginalEncodingSlot);
   ObjRef target = kNullObject;
   if (number >= 0 && number < kEncodingSlotCount) target = Encodings().slots[number].vector;
   if (target == kNullObject || number == kNoEncodingSlot) return static_cast<int32_t>(LastIndex(own) + 1);
-  ScratchSlot scratch(own, kOwnEncodingSlot);
+  EncodingSlotScope scratch(own, kOwnEncodingSlot);
   int64_t unencoded = 0;
   const ObjRef chars = TagObject(font, kTagChars);
   if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {

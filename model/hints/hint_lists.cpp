@@ -374,3 +374,27 @@ void InstallHintListMethods() {
     DefineMethod(cls, kMsgSameHint, SameHintMethod);
   }
 }
+
+int32_t HintEdgePairs(ObjRef list, int32_t n, FixedPoint* points, uint16_t skip_flags) {
+  if (list == kNullObject) return 0;
+  int32_t written = 0;
+  Hint h;
+  for (int32_t i = 0; written < n && GetNdxHint(list, i, &h); ++i) {
+    if ((h.flags & skip_flags) != 0) continue;
+    points[written++] = {h.v[0], h.v[1]};
+  }
+  return written;
+}
+
+int32_t SerifHintEdgePairs(ObjRef list, int32_t n, FixedPoint* points, uint16_t skip_flags) {
+  if (list == kNullObject) return 0;
+  int32_t written = 0;
+  Hint h;
+  for (int32_t i = 0; written < n && GetNdxHint(list, i, &h); ++i) {
+    if ((h.flags & skip_flags) != 0) continue;
+    points[written++] = {h.v[0], h.v[3]};
+    if (written == n) break;
+    points[written++] = {h.v[1], h.v[2]};
+  }
+  return written;
+}

@@ -71,3 +71,10 @@ int32_t SegmentDirection(const Fixed segment[4], Fixed tolerance);
 void SetMinimumSegmentLength(Fixed length);
 
 void InstallHintListMethods();
+
+// The edges of a stem list as points (x edge a, y edge b), hints sharing a bit with
+// `skip_flags` passed over; at most n points. Returns the number written (0 for no list).
+int32_t HintEdgePairs(ObjRef list, int32_t n, FixedPoint* points, uint16_t skip_flags);
+// As above for serif lists: (first, fourth) then (second, third) per hint; a hint with one
+// slot left writes its first point and the walk ends.
+int32_t SerifHintEdgePairs(ObjRef list, int32_t n, FixedPoint* points, uint16_t skip_flags);

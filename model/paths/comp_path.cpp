@@ -415,8 +415,7 @@ intptr_t CharGetPathListMethod(uint32_t self, MessageArgs) {
   const ObjRef ch = CharCompChar(self);
   const ObjRef path = ch != kNullObject ? static_cast<ObjRef>(TagDictGetTyped(ch, kTagPath, kTagObject, nullptr)) : kNullObject;
   if (path != kNullObject && IsKindOf(path, kClassCompPath)) return ListOf(path);
-  if (g_empty_list == kNullObject) g_empty_list = Retain(NewMList(kClassMList, kClassGenericPath));
-  return g_empty_list;
+  return SharedMissingGlyphList();
 }
 
 intptr_t CharTransformCompMethod(uint32_t self, MessageArgs a) {
@@ -455,6 +454,21 @@ ComponentNesting::ComponentNesting() {
 }
 
 ComponentNesting::~ComponentNesting() { --g_nesting; }
+
+ObjRef SharedMissingGlyphList() {
+  if (g_empty_list == kNullObject) g_empty_list = Retain(NewMList(kClassMList, kClassGenericPath));
+  return g_empty_list;
+}
+
+bool IsMissingGlyphList(ObjRef list) {
+  return list != kNullObject && list == g_empty_list;
+}
+
+void ReleaseSharedMissingGlyphList() {
+  if (g_empty_list == kNullObject) return;
+  Release(g_empty_list);
+  g_empty_list = kNullObject;
+}
 
 ObjRef NewCompPath() { return static_cast<ObjRef>(SendToClass(kClassCompPath, kMsgNew)); }
 

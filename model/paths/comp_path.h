@@ -43,6 +43,11 @@ ObjRef CharCompFont(ObjRef comp);
 // The referenced character, or none when the font has no such character.
 ObjRef CharCompChar(ObjRef comp);
 void CharCompMatrix(ObjRef comp, XformRecord* matrix, XformRecord* inverse);
+// The one empty list that components of missing characters answer for their paths.
+ObjRef SharedMissingGlyphList();
+bool IsMissingGlyphList(ObjRef list);
+// Lets the shared list go (at shut-down; the next request makes a new one).
+void ReleaseSharedMissingGlyphList();
 
 // The placement objects of components: the 2D transform and its inverse in one object.
 ObjRef NewXformObject(const XformRecord& matrix);

@@ -3,8 +3,9 @@
 // An object is a 32-bit handle number (`ObjRef`, 0 is null) into the process-wide handle
 // table. Each handle records the address of the object's instance data, its class number
 // and its 16-bit count word. The instance data lives in a block that starts with a
-// three-word header (owner handle, logical size, capacity); the block grows in 64-byte steps
-// and never shrinks, and the data may move when it grows, so never keep a data address
+// three-word header (owner handle, logical size, capacity); the block's capacity grows in
+// 64-byte steps and never shrinks (the allocation behind it grows geometrically, so steady
+// growth stays linear), and the data may move when it grows, so never keep a data address
 // across a call that may resize the object.
 //
 // Behaviour is reached by sending numbered messages through the complete method table of

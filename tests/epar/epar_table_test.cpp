@@ -4,11 +4,12 @@
 
 #include "epar/epar_table.h"
 #include "epar/vocabulary.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace epar::testing;
 
 const Bytes kExample = {0x00, 0x01, 0x00, 0x12, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
                         0x00, 0x00, 0x28, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
@@ -19,13 +20,6 @@ Bytes writeTable(const SmartPtr<Document>& doc) {
   auto table = EPARTable::newEPARTable(doc);
   EXPECT_TRUE(table->write(*stream));
   return Bytes(stream->buffer(), stream->buffer() + stream->contentSize());
-}
-
-SmartPtr<Section> section(std::uint16_t category, std::uint16_t kind, std::uint16_t value1, std::uint32_t value2) {
-  auto s = Section::newSection(category, kind);
-  s->setValue1(value1);
-  s->setValue2(value2);
-  return s;
 }
 
 TEST(EparTableTest, WorkedExampleWritesFortyFourBytesAndReadsBack) {

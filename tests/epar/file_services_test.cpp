@@ -13,19 +13,14 @@
 #include "epar/vocabulary.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using namespace epar::testing;
+
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-EPARManager& manager() { return EPARManager::instance(); }
-SmartPtr<UString> text(const std::string& utf8) { return UString::newUString(utf8.c_str(), false); }
-
-std::uint32_t be32(const Bytes& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
 
 // Table bytes by tag, read straight from the directory (independent of the code under test).
 std::map<std::string, Bytes> tablesOf(const Bytes& font) {
@@ -38,12 +33,6 @@ std::map<std::string, Bytes> tablesOf(const Bytes& font) {
     tables[tag] = Bytes(font.begin() + offset, font.begin() + offset + length);
   }
   return tables;
-}
-
-std::uint32_t wordSum(const Bytes& b) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i + 3 < b.size(); i += 4) sum += be32(b, i);
-  return sum;
 }
 
 SmartPtr<Document> sampleDocument() {

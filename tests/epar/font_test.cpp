@@ -6,22 +6,12 @@
 #include "epar/epar_table.h"
 #include "epar/font.h"
 #include "sfnt/table_directory.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t be32(const Bytes& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-std::uint16_t be16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]); }
-
-std::uint32_t wordSum(const Bytes& b) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i + 3 < b.size(); i += 4) sum += be32(b, i);
-  return sum;
-}
+using namespace epar::testing;
 
 SmartPtr<FontTable> rawTable(std::uint32_t tag, const std::string& content) {
   auto table = DefaultTable::makeDefaultTable(tag);

@@ -158,7 +158,7 @@ TEST(FontTableTest, HeadChecksumLeavesOutTheAdjustment) {
   EXPECT_FALSE(shortHead.read(*s));
 }
 
-TEST(FontTableTest, TagText) { EXPECT_STREQ(tagText(kEparTag), "\"EPAR\""); }
+TEST(FontTableTest, TagText) { EXPECT_EQ(tagText(kEparTag), "\"EPAR\""); }
 
 }  // namespace
 }  // namespace epar

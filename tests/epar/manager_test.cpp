@@ -7,27 +7,12 @@
 #include "epar/epar_table.h"
 #include "epar/manager.h"
 #include "epar/vocabulary.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
 
-EPARManager& manager() { return EPARManager::instance(); }
-
-SmartPtr<UString> text(const char* utf8) { return UString::newUString(utf8, false); }
-
-SmartPtr<Section> section(std::uint16_t category, std::uint16_t kind, std::uint16_t value1, std::uint32_t value2,
-                          const char* primary = nullptr) {
-  auto s = Section::newSection(category, kind);
-  s->setValue1(value1);
-  s->setValue2(value2);
-  if (primary) s->setString(kPrimaryLanguage, text(primary));
-  return s;
-}
-
-SmartPtr<Section> permission(std::uint16_t kind, std::uint16_t value1, std::uint32_t value2 = 0,
-                             const char* primary = nullptr) {
-  return section(kPermission, kind, value1, value2, primary);
-}
+using namespace epar::testing;
 
 TEST(ValidationTest, PermissionRules) {
   struct Case {

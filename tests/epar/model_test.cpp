@@ -2,24 +2,18 @@
 
 #include "epar/document.h"
 #include "epar/vocabulary.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
+
+using namespace epar::testing;
 
 struct Probe : Object {
   explicit Probe(bool* destroyed) : destroyed_(destroyed) {}
   ~Probe() override { *destroyed_ = true; }
   bool* destroyed_;
 };
-
-SmartPtr<UString> text(const char* utf8) { return UString::newUString(utf8, false); }
-
-SmartPtr<Section> permission(std::uint16_t kind, std::uint16_t value1, const char* primary = nullptr) {
-  auto s = Section::newSection(kPermission, kind);
-  s->setValue1(value1);
-  if (primary) s->setString(kPrimaryLanguage, text(primary));
-  return s;
-}
 
 TEST(ObjectTest, ReleaseOnUnreferencedObjectDestroysIt) {
   bool destroyed = false;
@@ -131,11 +125,11 @@ TEST(DocumentTest, GroupsFollowAddAndRemove) {
 
 TEST(DocumentTest, ReplacedEntryKeepsItsPlaceAndCanBeRemovedThroughTheReplacement) {
   auto doc = Document::newDocument(1);
-  auto first = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, "one");
-  auto second = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, "two");
+  auto first = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, 0, "one");
+  auto second = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, 0, "two");
   doc->addSection(first);
   doc->addSection(second);
-  auto replacement = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, "new");
+  auto replacement = permission(kPermissionKind_Bundle, kPermissionValue_ALLOWED_COND, 0, "new");
   EXPECT_TRUE(doc->replaceSectionAt(replacement, 0));
   EXPECT_FALSE(doc->replaceSectionAt(replacement, 1));  // already an entry elsewhere
   EXPECT_FALSE(doc->replaceSectionAt(second, 2));
@@ -150,8 +144,8 @@ TEST(DocumentTest, ReplacedEntryKeepsItsPlaceAndCanBeRemovedThroughTheReplacemen
 TEST(DocumentTest, FindSectionMatchesValueAndPrimaryText) {
   auto doc = Document::newDocument(1);
   auto plain = permission(kPermissionKind_Sharing, kPermissionValue_ALLOWED_COND);
-  auto withText = permission(kPermissionKind_Sharing, kPermissionValue_ALLOWED_COND, "friends");
-  auto other = permission(kPermissionKind_Sharing, kPermissionValue_DISALLOWED_COND, "friends");
+  auto withText = permission(kPermissionKind_Sharing, kPermissionValue_ALLOWED_COND, 0, "friends");
+  auto other = permission(kPermissionKind_Sharing, kPermissionValue_DISALLOWED_COND, 0, "friends");
   for (const auto& s : {plain, withText, other}) doc->addSection(s);
   const std::uint32_t id = plain->id();
   EXPECT_EQ(doc->findSection(id, 0, nullptr).get(), plain.get());

@@ -8,24 +8,18 @@
 #include "epar/xml_export.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
+#include "tests/epar/epar_test_helpers.h"
 
 namespace epar {
 namespace {
+
+using namespace epar::testing;
 
 std::string exportToText(Document* doc) {
   auto stream = IOMStream::newMemoryStream();
   auto filter = XMLFilter::newXMLFilter(SmartPtr<IOStream>(stream));
   EPARXMLExporter::newEPARXMLExporter()->exportDocument(filter.get(), doc);
   return std::string(reinterpret_cast<const char*>(stream->buffer()), stream->contentSize());
-}
-
-SmartPtr<Section> section(std::uint16_t category, std::uint16_t kind, std::uint16_t value1, std::uint32_t value2,
-                          const char* primary = nullptr) {
-  auto s = Section::newSection(category, kind);
-  s->setValue1(value1);
-  s->setValue2(value2);
-  if (primary) s->setString(kPrimaryLanguage, UString::newUString(primary, false));
-  return s;
 }
 
 TEST(XmlExportTest, DocumentGivesTheTabIndentedLines) {

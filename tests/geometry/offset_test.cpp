@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 void ExpectBox(const BezBox& b, double x0, double y0, double x1, double y1, double tol = 1e-9) {
   EXPECT_NEAR(b.min_x, x0, tol);
   EXPECT_NEAR(b.min_y, y0, tol);
@@ -26,7 +24,7 @@ void ExpectBox(const BezBox& b, double x0, double y0, double x1, double y1, doub
 
 // The quarter arc of radius 10 about the origin from (10, 0) to (0, 10), counterclockwise.
 BezCurve QuarterArc() {
-  const double k = 4.0 / 3.0 * std::tan(kPi / 8.0) * 10.0;
+  const double k = 4.0 / 3.0 * std::tan(std::numbers::pi / 8.0) * 10.0;
   return {{10, 0}, {10, k}, {k, 10}, {0, 10}};
 }
 
@@ -122,7 +120,7 @@ TEST(BezOffsetContour, SquareGrowsWithEachJoin) {
     ASSERT_EQ(r->contour_count, 1);
     ASSERT_EQ(r->first->segment_count, 9);
     // A round join turns a quarter circle of radius 1: handles (4/3)·tan(π/8) long.
-    const double handle = 4.0 / 3.0 * std::tan(kPi / 8.0);
+    const double handle = 4.0 / 3.0 * std::tan(std::numbers::pi / 8.0);
     BezPoint previous = r->first->first->end;
     int rounds = 0;
     for (BezSegment* s = r->first->first->next; s != nullptr; previous = s->end, s = s->next) {
@@ -132,14 +130,14 @@ TEST(BezOffsetContour, SquareGrowsWithEachJoin) {
     }
     EXPECT_EQ(rounds, 4);
     // The join's cubic follows the true quarter circle closely.
-    EXPECT_NEAR(PathArea(r), 100 + 40 + kPi, 0.005);
+    EXPECT_NEAR(PathArea(r), 100 + 40 + std::numbers::pi, 0.005);
   }
 }
 
 TEST(BezOffsetContour, MiterLimitBevelsSharpCornersAndIsAtLeastFour) {
   EngineCleanup cleanup;
   // A triangle with a 40-degree apex: the miter there lies 1/sin(20°) ≈ 2.92 offsets out.
-  const double h = 50 / std::tan(20 * kPi / 180);
+  const double h = 50 / std::tan(20 * std::numbers::pi / 180);
   auto triangle = [&] {
     BezPath* p = BezPathNew();
     AddPolygon(p, {{0, 0}, {50, h}, {-50, h}});  // counterclockwise? no: drawn as given
@@ -153,8 +151,8 @@ TEST(BezOffsetContour, MiterLimitBevelsSharpCornersAndIsAtLeastFour) {
   // Limit 2 is raised to 4, so the apex keeps its miter as with 10; a 20° apex would not.
   EXPECT_EQ(WalkText(limit2), WalkText(limit10));
   EXPECT_EQ(WalkText(limit3), WalkText(limit10));
-  EXPECT_NEAR(limit10->bounds.min_y, -1 / std::sin(20 * kPi / 180), 1e-6);
-  const double sharp = 50 / std::tan(5 * kPi / 180);
+  EXPECT_NEAR(limit10->bounds.min_y, -1 / std::sin(20 * std::numbers::pi / 180), 1e-6);
+  const double sharp = 50 / std::tan(5 * std::numbers::pi / 180);
   BezPath* spike = BezPathNew();
   AddPolygon(spike, {{0, 0}, {50, sharp}, {-50, sharp}});
   const double out2 = BezContourOrientation(spike->first) == kBezCounterclockwise ? -1 : 1;
@@ -166,7 +164,7 @@ TEST(BezOffsetContour, SmallCircleShrinkingIsDroppedAndGrowingKeepsItRound) {
   EngineCleanup cleanup;
   auto circle = [] {
     BezPath* p = BezPathNew();
-    const double k = 4.0 / 3.0 * std::tan(kPi / 8.0);
+    const double k = 4.0 / 3.0 * std::tan(std::numbers::pi / 8.0);
     BezPathMoveTo(p, 1, 0);
     BezPathCurveTo(p, 1, k, k, 1, 0, 1);
     BezPathCurveTo(p, -k, 1, -1, k, -1, 0);

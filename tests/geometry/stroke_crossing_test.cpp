@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kHalfWidth = 15.0;
+constexpr double kCrossingHalfWidth = 15.0;
 
 struct CrossingCase {
   const char* name;
@@ -74,13 +74,13 @@ TEST(BezStrokeCrossing, SelfCrossingContourKeepsTheRingAroundEveryEdge) {
       c.build(input);
       BezPath* source = BezPathNew();
       c.build(source);
-      const double reach = 4.0 * kHalfWidth + 10.0;
+      const double reach = 4.0 * kCrossingHalfWidth + 10.0;
       const BezBox b = input->bounds;
       const RasterFrame f{
           {b.min_x - reach, b.min_y - reach, b.max_x + reach, b.max_y + reach}, 0.25, 2};
-      BezPath* stroke = BezPathStrokeOutline(source, 2.0 * kHalfWidth, join, 4.0, kBezCapButt);
+      BezPath* stroke = BezPathStrokeOutline(source, 2.0 * kCrossingHalfWidth, join, 4.0, kBezCapButt);
       const GrayRaster want =
-          RasterizeFreeTypeStroke(input, f, kHalfWidth, join, 4.0, kBezCapButt, false);
+          RasterizeFreeTypeStroke(input, f, kCrossingHalfWidth, join, 4.0, kBezCapButt, false);
       const GrayRaster nonzero = RasterizePath(stroke, f, false);
       const RasterDifference d = CompareRasters(want, nonzero);
       EXPECT_LE(d.differing, 8 + d.inked / 100) << "of " << d.inked << " pixels";
@@ -119,10 +119,10 @@ TEST(BezStrokeJoin, RoundJoinStaysOnTheCircleAtEveryTurn) {
     BezPathMoveTo(p, line[0].x, line[0].y);
     BezPathLineTo(p, line[1].x, line[1].y);
     BezPathLineTo(p, line[2].x, line[2].y);
-    BezPath* stroke = BezPathStrokeOutline(p, 2.0 * kHalfWidth, kBezJoinRound, 4.0, kBezCapButt);
+    BezPath* stroke = BezPathStrokeOutline(p, 2.0 * kCrossingHalfWidth, kBezJoinRound, 4.0, kBezCapButt);
     ASSERT_EQ(stroke->contour_count, 1);
     EXPECT_LE(MaxOverSamples(stroke, [&](BezPoint q) { return DistanceFromPolyline(q, line); }),
-              kHalfWidth * 1.015);
+              kCrossingHalfWidth * 1.015);
   }
 }
 

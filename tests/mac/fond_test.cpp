@@ -9,14 +9,13 @@
 #include "mac/fond.h"
 #include "mac/resource_fork.h"
 #include "tests/mac/fork_suitcase.h"
+#include "tests/mac/resource_types.h"
 
 namespace mac {
 namespace {
 
 using testing::ForkSuitcase;
 
-constexpr std::uint32_t kFOND = FourCC("FOND");
-constexpr std::uint32_t kNFNT = FourCC("NFNT");
 constexpr std::uint32_t kSfnt = FourCC("sfnt");
 
 struct Member {

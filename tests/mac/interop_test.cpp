@@ -20,6 +20,7 @@
 #include "tests/mac/fork_suitcase.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
+#include "tests/mac/resource_types.h"
 
 namespace mac {
 namespace {
@@ -28,9 +29,6 @@ using quill::testing::ReadFileBytes;
 using quill::testing::RunProgram;
 using quill::testing::ScratchDir;
 
-constexpr std::uint32_t kFOND = FourCC("FOND");
-constexpr std::uint32_t kNFNT = FourCC("NFNT");
-constexpr std::uint32_t kPOST = FourCC("POST");
 const std::string kMiscFonts = "/usr/share/fonts/X11/misc/";
 
 // ---- BDF glyphs ------------------------------------------------------------------------------

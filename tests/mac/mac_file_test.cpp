@@ -7,6 +7,7 @@
 #include "mac/mac_error.h"
 #include "mac/mac_file.h"
 #include "tests/support/test_files.h"
+#include "tests/mac/resource_types.h"
 
 namespace mac {
 namespace {
@@ -16,7 +17,6 @@ using quill::testing::ScratchDir;
 using quill::testing::WriteFileBytes;
 
 constexpr std::uint32_t kLWFN = FourCC("LWFN");
-constexpr std::uint32_t kPOST = FourCC("POST");
 
 TEST(MacBinary, CrcIsXmodem) {
   const std::string check = "123456789";

@@ -7,13 +7,10 @@
 #include "bytes/writer.h"
 #include "mac/mac_error.h"
 #include "mac/resource_fork.h"
+#include "tests/mac/resource_types.h"
 
 namespace mac {
 namespace {
-
-constexpr std::uint32_t kFOND = FourCC("FOND");
-constexpr std::uint32_t kNFNT = FourCC("NFNT");
-constexpr std::uint32_t kPOST = FourCC("POST");
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<std::uint8_t> out;

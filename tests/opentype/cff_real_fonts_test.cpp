@@ -21,9 +21,9 @@ using testing::kPython;
 using testing::RunProgram;
 using CffRealFontsTest = testing::FactoryTest;
 
-const std::string kScript = std::string(QUILL_SOURCE_DIR) + "/tests/opentype/t2_dump.py";
+const std::string kT2Dump = std::string(QUILL_SOURCE_DIR) + "/tests/opentype/t2_dump.py";
 const std::string kUrw = "/usr/share/fonts/opentype/urw-base35";
-const std::string kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre";
+const std::string kTexGyreFolder = "/usr/share/texmf/fonts/opentype/public/tex-gyre";
 
 void DumpOutline(const GlyphOutline& outline, std::ostringstream& out) {
   for (const OutlineContour& c : outline.contours) {
@@ -75,7 +75,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 void CompareWithFontTools(const std::string& path, const testing::ScratchDir& dir) {
   SCOPED_TRACE(path);
   std::string dump = dir.Path("fonttools.txt"), output;
-  ASSERT_EQ(RunProgram({kPython, kScript, "dump", path, dump}, &output), 0) << output;
+  ASSERT_EQ(RunProgram({kPython, kT2Dump, "dump", path, dump}, &output), 0) << output;
   std::vector<std::string> expected = ReadLines(dump);
   std::vector<std::string> actual = LibraryDump(path);
   TableFactory::Destroy();
@@ -104,10 +104,10 @@ TEST_F(CffRealFontsTest, EveryGlyphMatchesFontTools) {
   std::vector<std::string> fonts;
   if (const char* all = std::getenv("QUILL_OTF_ALL_FONTS"); all != nullptr && *all == '1') {
     fonts = FontsIn(kUrw);
-    for (const std::string& f : FontsIn(kTexGyre)) fonts.push_back(f);
+    for (const std::string& f : FontsIn(kTexGyreFolder)) fonts.push_back(f);
   } else {
     fonts = {kUrw + "/NimbusRoman-Italic.otf", kUrw + "/URWBookman-Demi.otf",
-             kTexGyre + "/texgyreheros-bold.otf"};
+             kTexGyreFolder + "/texgyreheros-bold.otf"};
   }
   for (const std::string& font : fonts) CompareWithFontTools(font, dir);
 }
@@ -115,7 +115,7 @@ TEST_F(CffRealFontsTest, EveryGlyphMatchesFontTools) {
 TEST_F(CffRealFontsTest, CidKeyedFontMatchesFontTools) {
   testing::ScratchDir dir;
   std::string cid = dir.Path("cid.otf"), output;
-  ASSERT_EQ(RunProgram({kPython, kScript, "make-cid", kTexGyre + "/texgyrepagella-regular.otf", cid},
+  ASSERT_EQ(RunProgram({kPython, kT2Dump, "make-cid", kTexGyreFolder + "/texgyrepagella-regular.otf", cid},
                        &output),
             0)
       << output;

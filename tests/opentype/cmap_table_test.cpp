@@ -360,7 +360,7 @@ TEST(CmapTable, SharedSubtablesAreReadOnceWithinABudget) {
   std::uint64_t mapped = 0;
   for (const CMAPSubtable& s : cmap.Subtables()) mapped += s.codeToGlyph.size();
   EXPECT_GE(mapped, 2u * 0xFFFF);
-  EXPECT_LE(mapped, 0x40000u + 64 * bytes.size());
+  EXPECT_LE(mapped, 0x20000u + 64 * bytes.size());
 }
 
 }  // namespace

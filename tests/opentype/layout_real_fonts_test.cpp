@@ -20,8 +20,8 @@ using testing::kPython;
 using testing::RunProgram;
 using LayoutRealFontsTest = testing::FactoryTest;
 
-const std::string kScript = std::string(QUILL_SOURCE_DIR) + "/tests/opentype/font_check.py";
-const std::string kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+const std::string kLayoutCheck = std::string(QUILL_SOURCE_DIR) + "/tests/opentype/font_check.py";
+const std::string kTexGyreFonts = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
 
 // The pairs of the font's "kern" features as the library reads them, one "first second
 // value" line each.
@@ -43,15 +43,15 @@ std::string LibraryKerning(const std::string& path, std::vector<KernPair>* out =
 TEST_F(LayoutRealFontsTest, KerningEqualsTheFontToolsExpansion) {
   testing::ScratchDir dir;
   std::string classKern = dir.Path("class-kern.otf"), output;
-  ASSERT_EQ(RunProgram({kPython, kScript, "class-kern", kTexGyre + "texgyrepagella-regular.otf", classKern},
+  ASSERT_EQ(RunProgram({kPython, kLayoutCheck, "class-kern", kTexGyreFonts + "texgyrepagella-regular.otf", classKern},
                        &output),
             0)
       << output;
-  std::vector<std::string> fonts = {kTexGyre + "texgyrepagella-regular.otf",
-                                    kTexGyre + "texgyreheros-bolditalic.otf", classKern};
+  std::vector<std::string> fonts = {kTexGyreFonts + "texgyrepagella-regular.otf",
+                                    kTexGyreFonts + "texgyreheros-bolditalic.otf", classKern};
   const std::size_t sampled = fonts.size();  // kerned fonts; of the others, Cursor has none
   if (const char* all = std::getenv("QUILL_OTF_ALL_FONTS"); all != nullptr && *all == '1') {
-    for (const auto& entry : std::filesystem::directory_iterator(kTexGyre)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kTexGyreFonts)) {
       if (entry.path().extension() == ".otf") fonts.push_back(entry.path().string());
     }
   }
@@ -59,7 +59,7 @@ TEST_F(LayoutRealFontsTest, KerningEqualsTheFontToolsExpansion) {
     const std::string& path = fonts[i];
     SCOPED_TRACE(path);
     std::string expected;
-    ASSERT_EQ(RunProgram({kPython, kScript, "kern", path}, &expected), 0) << expected;
+    ASSERT_EQ(RunProgram({kPython, kLayoutCheck, "kern", path}, &expected), 0) << expected;
     std::string actual = LibraryKerning(path);
     TableFactory::Destroy();
     if (i < sampled) {
@@ -71,7 +71,7 @@ TEST_F(LayoutRealFontsTest, KerningEqualsTheFontToolsExpansion) {
 
 TEST_F(LayoutRealFontsTest, WrittenLayoutTablesPassTheJudges) {
   testing::ScratchDir dir;
-  const std::string source = kTexGyre + "texgyretermes-regular.otf";
+  const std::string source = kTexGyreFonts + "texgyretermes-regular.otf";
   std::vector<KernPair> pairs;
   LibraryKerning(source, &pairs);
   TableFactory::Destroy();
@@ -99,10 +99,10 @@ TEST_F(LayoutRealFontsTest, WrittenLayoutTablesPassTheJudges) {
     testing::WriteFileBytes(target, out.Bytes());
   }
   std::string output;
-  EXPECT_EQ(RunProgram({kPython, kScript, "layout", target}, &output), 0) << output;
+  EXPECT_EQ(RunProgram({kPython, kLayoutCheck, "layout", target}, &output), 0) << output;
   EXPECT_EQ(RunProgram({"ots-sanitize", target, dir.Path("sanitized.otf")}, &output), 0) << output;
   std::string expected;
-  ASSERT_EQ(RunProgram({kPython, kScript, "kern", target}, &expected), 0) << expected;
+  ASSERT_EQ(RunProgram({kPython, kLayoutCheck, "kern", target}, &expected), 0) << expected;
   // Pairs of one first glyph are gathered in its pair set, so the order may change; the
   // pairs themselves must be the same.
   auto sortedLines = [](const std::string& text) {

@@ -221,7 +221,7 @@ TEST(Os2Table, FeatureText) {
             "\tCodePageRange 1252;\n\tTypoAscender 0;\n\tTypoDescender 0;\n\tTypoLineGap 0;\n"
             "\twinAscent 0;\n\twinDescent 0;\n\tXHeight 0;\n\tCapHeight 0;\n\tWeightClass 400;\n"
             "\tWidthClass 5;\n\tVendor \"QUIL\";\n} OS/2\n");
-  EXPECT_STREQ(TagToText(0x4F532F32), "\"OS/2\"");
+  EXPECT_EQ(TagToText(0x4F532F32), "\"OS/2\"");
 }
 
 TEST(KernTable, FivePairsAndSubtableKinds) {

@@ -23,7 +23,7 @@ using RealFontsTest = testing::FactoryTest;
 
 const std::string kScript = std::string(QUILL_SOURCE_DIR) + "/tests/opentype/font_check.py";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
+const std::string kPagella = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
 const std::string kNimbus = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
 std::vector<std::uint8_t> WriteToBytes(OpenTypeFont& font) {
@@ -34,7 +34,7 @@ std::vector<std::uint8_t> WriteToBytes(OpenTypeFont& font) {
 
 TEST_F(RealFontsTest, ReadRawThenWriteKeepsEveryTableAndPassesTheJudges) {
   testing::ScratchDir dir;
-  for (const std::string& path : {kDejaVu, kTexGyre, kNimbus}) {
+  for (const std::string& path : {kDejaVu, kPagella, kNimbus}) {
     SCOPED_TRACE(path);
     std::vector<std::uint8_t> written;
     {
@@ -58,7 +58,7 @@ TEST_F(RealFontsTest, ReadRawThenWriteKeepsEveryTableAndPassesTheJudges) {
 
 TEST_F(RealFontsTest, ReadThenWriteKeepsTheBestCmap) {
   testing::ScratchDir dir;
-  for (const std::string& path : {kTexGyre, kNimbus}) {
+  for (const std::string& path : {kPagella, kNimbus}) {
     SCOPED_TRACE(path);
     std::string target = dir.Path("cmap.otf");
     {

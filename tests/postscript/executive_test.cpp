@@ -143,6 +143,9 @@ TEST_F(ExecutiveTest, BulkWorkIsChargedByElements) {
       {"/a 100 array def 1 1 100 { pop a 0 a putinterval a a copy pop } for 7", 0},
       {"/s 6000 string def 1 1 100 { pop s 0 s putinterval s s copy pop } for 7", 0},
       {"/d 1 dict def 0 1 99 { d exch dup put } for 1 1 100 { pop d { pop pop } forall } for 7", 0},
+      // A request out of range is a range error (absorbed), not work charged.
+      {"/a 10 array def a 0 2147483647 getinterval 7", 0},
+      {"/a 10 array def /b 65535 array def a 0 b putinterval b a copy 7", 0},
   };
   for (const Case& c : cases) {
     const RunResult r = Run(c.text, false, 200000);

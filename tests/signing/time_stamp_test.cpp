@@ -34,7 +34,7 @@ std::vector<std::string> EncodeLines(const Bytes& data) {
   return lines;
 }
 
-bool Contains(const Bytes& haystack, const Bytes& needle) {
+bool ContainsNonEmpty(const Bytes& haystack, const Bytes& needle) {
   return !needle.empty() &&
          std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
@@ -190,8 +190,8 @@ TEST(TimeStamp, LoopbackServiceCountersignsAndTheBlobStillVerifies) {
     EXPECT_NE(headers.find("User-Agent: Transport\r\n"), std::string::npos);
     EXPECT_EQ(server.LastBody().size(), 226u);
     // The service's signer info is embedded octet for octet as a countersignature.
-    EXPECT_TRUE(Contains(stamped, Hex("06 09 2A 86 48 86 F7 0D 01 09 06 31")));
-    EXPECT_TRUE(Contains(stamped, server.LastReplySignerInfo()));
+    EXPECT_TRUE(ContainsNonEmpty(stamped, Hex("06 09 2A 86 48 86 F7 0D 01 09 06 31")));
+    EXPECT_TRUE(ContainsNonEmpty(stamped, server.LastReplySignerInfo()));
     EXPECT_EQ(CertificateCount(stamped), 2u);
     // Our own signature is untouched and still verifies.
     WriteFileBytes(c.folder + "/stamped.p7", stamped);

@@ -114,6 +114,40 @@ TEST(NameTable, HostileCountsAndOffsets) {
   }
 }
 
+TEST(NameTable, StringsOutsideTheTableAreReportedAsDamage) {
+  std::vector<uint8_t> maxp;
+  PutU32(maxp, 0x00005000), PutU16(maxp, 0);
+  // One record inside the storage ("Ab"), then one whose offset, and one whose storage offset,
+  // lie past the table's end.
+  const struct {
+    const char* what;
+    uint16_t storage, offset, length;
+    bool damaged;
+  } cases[] = {
+      {"inside", 18, 0, 2, false},
+      {"empty string anywhere", 18, 0x7000, 0, false},
+      {"record offset past the table", 18, 0x7000, 2, true},
+      {"storage past the table", 0x7000, 0, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> t;
+    PutU16(t, 0), PutU16(t, 1), PutU16(t, c.storage);
+    for (uint16_t v : {uint16_t(1), uint16_t(0), uint16_t(0), uint16_t(1), c.length, c.offset}) PutU16(t, v);
+    t.push_back('A'), t.push_back('b');
+    auto f = LoadFromBytes(BuildSfnt({{"maxp", maxp}, {"name", t}}));
+    ASSERT_EQ(f.font->GetError(), kTTNoError);
+    EXPECT_EQ((f.font->GetDamage() & kTTDamageNameStrings) != 0, c.damaged);
+    // A damaged font is not saved until its repairs are accepted.
+    TTF_FILE_RAM out(4096);
+    EXPECT_EQ(f.font->SaveTo(&out), c.damaged ? 0 : 1);
+    if (!c.damaged) continue;
+    EXPECT_EQ(f.font->GetError(), kTTDamaged);
+    f.font->AcceptRepairs();
+    EXPECT_EQ(f.font->SaveTo(&out), 1);
+  }
+}
+
 TEST(NameTable, StringsBeyondTheOffsetLimitCannotBeWritten) {
   TTF font;
   const std::string big(20000, 'x');

@@ -271,7 +271,8 @@ std::vector<std::string> CorpusFonts() {
   }
   std::vector<std::string> fonts;
   for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2",
-                             "/usr/share/fonts/opentype/urw-base35", "/usr/share/fonts/truetype/crosextra"}) {
+                             "/usr/share/fonts/opentype/urw-base35", "/usr/share/fonts/truetype/crosextra",
+                             "/usr/share/texmf/fonts/opentype/public/tex-gyre"}) {
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
       const std::string ext = e.path().extension().string();
       if (ext == ".ttf" || ext == ".otf") fonts.push_back(e.path().string());

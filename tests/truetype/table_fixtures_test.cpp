@@ -21,7 +21,7 @@ using testing::LoadFromBytes;
 using testing::SaveToBytes;
 
 const std::string kSource = QUILL_SOURCE_DIR;
-const std::string kJudge = kSource + "/tests/truetype/font_judge.py";
+const std::string kFontJudge = kSource + "/tests/truetype/font_judge.py";
 
 std::string RunTool(const std::vector<std::string>& argv) {
   const auto result = RunProgram(argv);
@@ -35,7 +35,7 @@ TEST(TableFixtures, TtxCompiledTablesComeBackAsTtxWroteThem) {
   RunTool({"ttx", "-q", "-o", original, kSource + "/tests/truetype/data/device_tables.ttx"});
   const std::vector<std::string> tables = {"cmap", "hdmx", "VDMX", "LTSH", "gasp", "PCLT", "cvt "};
   auto dump = [&](const std::string& font) {
-    std::vector<std::string> argv = {"/usr/bin/python3", kJudge, "dump", font};
+    std::vector<std::string> argv = {"/usr/bin/python3", kFontJudge, "dump", font};
     argv.insert(argv.end(), tables.begin(), tables.end());
     return RunTool(argv);
   };
@@ -73,7 +73,7 @@ TEST(TableFixtures, DeletedGlyphsLeaveTheMapsFontToolsWouldLeave) {
     const std::string written = dir.Path("deleted.ttf");
     quill::testing::WriteFileBytes(written, SaveToBytes(*f.font));
     ASSERT_EQ(f.font->GetError(), kTTNoError);
-    EXPECT_EQ(RunTool({"/usr/bin/python3", kJudge, "deleted", path, written, std::to_string(first),
+    EXPECT_EQ(RunTool({"/usr/bin/python3", kFontJudge, "deleted", path, written, std::to_string(first),
                    std::to_string(end)}),
               "ok\n");
   }

@@ -14,7 +14,7 @@ using namespace winapi_test;
 namespace {
 
 constexpr WORD kGlyphProperties = 310;
-enum : int { kName = 101, kBold = 102, kItalic = 103, kLeft = 104, kCentre = 105, kRight = 106, kWeight = 107 };
+enum : int { kNameId = 101, kBoldId = 102, kItalicId = 103, kLeftId = 104, kCentreId = 105, kRightId = 106, kWeightId = 107 };
 
 struct GlyphProperties {
   std::string name;
@@ -29,22 +29,22 @@ INT_PTR GlyphPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetDlgItemTextW(dialog, kName, u"a");
+      SetDlgItemTextW(dialog, kNameId, u"a");
       for (const char16_t* weight : {u"Light", u"Regular", u"Bold", u"Black"}) {
-        SendDlgItemMessageW(dialog, kWeight, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(weight));
+        SendDlgItemMessageW(dialog, kWeightId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(weight));
       }
-      SendDlgItemMessageW(dialog, kWeight, CB_SETCURSEL, 1, 0);
-      CheckRadioButton(dialog, kLeft, kRight, kLeft);
+      SendDlgItemMessageW(dialog, kWeightId, CB_SETCURSEL, 1, 0);
+      CheckRadioButton(dialog, kLeftId, kRightId, kLeftId);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        out->name = TextOf(GetDlgItem(dialog, kName));
-        out->bold = IsDlgButtonChecked(dialog, kBold) == BST_CHECKED;
-        out->italic = IsDlgButtonChecked(dialog, kItalic) == BST_CHECKED;
-        for (int id : {kLeft, kCentre, kRight}) {
+        out->name = TextOf(GetDlgItem(dialog, kNameId));
+        out->bold = IsDlgButtonChecked(dialog, kBoldId) == BST_CHECKED;
+        out->italic = IsDlgButtonChecked(dialog, kItalicId) == BST_CHECKED;
+        for (int id : {kLeftId, kCentreId, kRightId}) {
           if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) out->alignment = id;
         }
-        out->weight = SendDlgItemMessageW(dialog, kWeight, CB_GETCURSEL, 0, 0);
+        out->weight = SendDlgItemMessageW(dialog, kWeightId, CB_GETCURSEL, 0, 0);
         EndDialog(dialog, IDOK);
       } else if (LOWORD(wParam) == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
@@ -95,11 +95,11 @@ TEST_F(DialogEndToEndTest, ScriptedKeysFillTheDialogAndEnterAcceptsIt) {
       },
       &out);
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(focus, (std::vector<int>{kName, kBold, kItalic, kLeft, kCentre, kCentre, kWeight, kWeight, kItalic}));
+  EXPECT_EQ(focus, (std::vector<int>{kNameId, kBoldId, kItalicId, kLeftId, kCentreId, kCentreId, kWeightId, kWeightId, kItalicId}));
   EXPECT_EQ(out.name, "Quill");
   EXPECT_TRUE(out.bold);
   EXPECT_TRUE(out.italic);
-  EXPECT_EQ(out.alignment, kCentre);
+  EXPECT_EQ(out.alignment, kCentreId);
   EXPECT_EQ(out.weight, 3);
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(GetActiveWindow(), owner_);

@@ -237,14 +237,14 @@ TEST_F(NonClient, OwnerDrawnBarItemIsMeasuredAndDrawnByItsOwner) {
   EXPECT_EQ(Count(frame_, item, RGB(255, 0, 0)), 40 * GetSystemMetrics(SM_CYMENU));
 }
 
-HWND gClient = nullptr;
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
+HWND gPaintClient = nullptr;
+LRESULT CALLBACK PaintFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProcW(hwnd, gPaintClient, message, wParam, lParam);
 }
 
 TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   WNDCLASSW frameClass{};
-  frameClass.lpfnWndProc = FrameProc;
+  frameClass.lpfnWndProc = PaintFrameProc;
   frameClass.lpszClassName = u"NcFrame";
   ASSERT_NE(RegisterClassW(&frameClass), 0);
   WNDCLASSW docClass{};
@@ -259,11 +259,11 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   RECT area;
   GetClientRect(frame, &area);
   CLIENTCREATESTRUCT ccs{CreatePopupMenu(), 1000};
-  gClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+  gPaintClient = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
                             area.right, area.bottom, frame, nullptr, nullptr, &ccs);
   MDICREATESTRUCTW mcs{u"NcDocument", u"Alpha", nullptr, 10, 10, 300, 200, 0, 0};
   HWND doc = reinterpret_cast<HWND>(
-      SendMessageW(gClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+      SendMessageW(gPaintClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   winapi::headless::RunUntilIdle();
   // A document window shows its own caption inside the MDI client, active.
   RECT dr;
@@ -275,7 +275,7 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   EXPECT_EQ(WindowPixelAt(frame, dr.left - fr.left + 100, dr.top - fr.top + border + 3),
             GetSysColor(COLOR_ACTIVECAPTION));
 
-  SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0);
+  SendMessageW(gPaintClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0);
   winapi::headless::RunUntilIdle();
   ASSERT_EQ(GetMenuItemCount(bar), 5);
   POINT origin{0, 0};
@@ -293,7 +293,7 @@ TEST_F(NonClient, MaximisedDocumentPutsItsButtonsOnTheBar) {
   }
   EXPECT_GT(Count(frame, system, GetSysColor(COLOR_ACTIVECAPTION)), 4);
   DestroyWindow(frame);
-  gClient = nullptr;
+  gPaintClient = nullptr;
 }
 
 }  // namespace

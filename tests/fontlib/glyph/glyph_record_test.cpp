@@ -14,7 +14,7 @@
 namespace fontlib {
 namespace {
 
-std::vector<uint32_t> Codes(const GLYPH& g) {
+std::vector<uint32_t> CodeList(const GLYPH& g) {
   std::vector<uint32_t> codes;
   for (int32_t i = 0; i < g.GetUnicodeCount(); ++i) codes.push_back(g.GetUnicode(i));
   return codes;
@@ -60,7 +60,7 @@ TEST(GlyphUnicode, InlineOrListRules) {
   EXPECT_EQ(g.AddUnicode(0x41), 0);
   EXPECT_EQ(g.AddUnicode(0xFFFFFFFFu), 0);
   EXPECT_EQ(g.AddUnicode(0x42), 1);
-  EXPECT_EQ(Codes(g), (std::vector<uint32_t>{0x41, 0x42}));
+  EXPECT_EQ(CodeList(g), (std::vector<uint32_t>{0x41, 0x42}));
   EXPECT_EQ(g.GetUnicode(2), kNoUnicode);
   EXPECT_EQ(g.FindUnicode(0x42), 1);
 
@@ -68,7 +68,7 @@ TEST(GlyphUnicode, InlineOrListRules) {
   EXPECT_EQ(zero.AddUnicode(0), 1);
   EXPECT_NE(zero.codeList, nullptr);
   EXPECT_EQ(zero.GetUnicodeCount(), 1);
-  EXPECT_EQ(Codes(zero), (std::vector<uint32_t>{0}));
+  EXPECT_EQ(CodeList(zero), (std::vector<uint32_t>{0}));
 }
 
 TEST(GlyphUnicode, SixtyFifthCodeIsRefused) {
@@ -96,7 +96,7 @@ TEST(GlyphUnicode, RemovalCollapsesTwoNonZeroCodesOnly) {
     for (uint32_t code : c.codes) ASSERT_EQ(g.AddUnicode(code), 1);
     g.identityChanged = 0;
     EXPECT_EQ(g.RemoveUnicode(c.remove), 1);
-    EXPECT_EQ(Codes(g), c.left);
+    EXPECT_EQ(CodeList(g), c.left);
     EXPECT_EQ(g.codeList != nullptr, c.list);
     EXPECT_EQ(g.GetIdentityChanged(), 1);
   }
@@ -125,11 +125,11 @@ TEST(GlyphUnicode, SetCopyAndClasses) {
   GLYPH copy;
   copy.identityChanged = 0;
   copy.CopyUnicodes(&g);
-  EXPECT_EQ(Codes(copy), Codes(g));
+  EXPECT_EQ(CodeList(copy), CodeList(g));
   EXPECT_EQ(copy.GetIdentityChanged(), 0);
   copy.CopyUnicodes(&upper);
   EXPECT_EQ(copy.codeList, nullptr);
-  EXPECT_EQ(Codes(copy), (std::vector<uint32_t>{0x0416}));
+  EXPECT_EQ(CodeList(copy), (std::vector<uint32_t>{0x0416}));
 }
 
 TEST(GlyphState, ModifiedCallbackOnlyOnChange) {

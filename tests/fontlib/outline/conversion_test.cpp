@@ -6,6 +6,7 @@
 #include "fontlib/outline/to_splines.h"
 #include "tests/fontlib/outline/contour_builder.h"
 #include "tests/fontlib/outline/recording_visitor.h"
+#include "tests/fontlib/outline/curve_builder.h"
 
 namespace fontlib {
 namespace {
@@ -15,10 +16,6 @@ using test::Line;
 using test::Move;
 using test::Quad;
 using test::RecordingVisitor;
-
-CURVE C(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
-  return CURVE(POINT(x0, y0), POINT(x1, y1), POINT(x2, y2), POINT(x3, y3));
-}
 
 // Converts a one-master contour to quadratics through the rebuilding visitor.
 CONTOUR ToQuadratics(const CONTOUR& source, TO_SPLINES_ITERATOR** keep = nullptr) {

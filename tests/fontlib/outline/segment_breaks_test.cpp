@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "fontlib/outline/segments.h"
+#include "tests/fontlib/outline/curve_builder.h"
 
 namespace fontlib {
 namespace {
 
 using Intervals = std::vector<std::pair<double, double>>;
-
-CURVE C(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
-  return CURVE(POINT(x0, y0), POINT(x1, y1), POINT(x2, y2), POINT(x3, y3));
-}
 
 TEST(BreakAtLine, MissingTheControlBoxGivesTheWholeCurve) {
   Intervals got;

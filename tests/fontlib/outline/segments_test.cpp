@@ -3,13 +3,10 @@
 #include <cmath>
 
 #include "fontlib/outline/segments.h"
+#include "tests/fontlib/outline/curve_builder.h"
 
 namespace fontlib {
 namespace {
-
-CURVE C(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) {
-  return CURVE(POINT(x0, y0), POINT(x1, y1), POINT(x2, y2), POINT(x3, y3));
-}
 
 bool Same(const CURVE& a, const CURVE& b) {
   return a.p0.IsEqual(b.p0) && a.p1.IsEqual(b.p1) && a.p2.IsEqual(b.p2) && a.p3.IsEqual(b.p3);

@@ -29,11 +29,11 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
 #include "tests/model/document/shell_stand_ins.h"
+#include "tests/model/document/fixed_units.h"
 #include "tests/model/object_stream_support.h"
 
 namespace {
 
-constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 constexpr uint16_t kTagBitmapFonts = 5;
 constexpr uint16_t kTagMetEqu = 43;
 constexpr uint16_t kTagDocMan = 16;

@@ -26,10 +26,9 @@
 #include "runtime/io/object_stream.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
+#include "tests/model/document/fixed_units.h"
 
 namespace {
-
-constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 int16_t FailureOf(auto&& body) {
   int16_t code = 0;

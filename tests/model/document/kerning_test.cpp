@@ -11,14 +11,14 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/paths.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
+#include "tests/model/document/fixed_units.h"
 #include "tests/model/object_stream_support.h"
 
 namespace {
-
-constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 using Pair = std::tuple<int, int, Fixed>;
 
@@ -88,6 +88,22 @@ TEST_F(KerningTest, NavigationRunsByLeftThenRight) {
   EXPECT_FALSE(GetFirstPair(empty, &left, &right));
   EXPECT_EQ(left, 7);
   Release(empty);
+}
+
+TEST_F(KerningTest, WalksOfDamagedTablesEnd) {
+  for (int left : {65, 66, 70}) PutPair(table_, left, 86, U(-10));
+  // A pair filed in the wrong bucket, as a damaged file may hold it.
+  uint32_t bucket = 0, inner = 0;
+  DictElement(table_, 1, &bucket, &inner);
+  Send(static_cast<ObjRef>(inner), kMsgLLDictPut, KerningKey(10, 5), U(-3));
+  for (bool forward : {true, false}) {
+    int16_t left = 0;
+    uint16_t right = 0;
+    int steps = 0;
+    bool ok = forward ? GetFirstPair(table_, &left, &right) : GetLastPair(table_, &left, &right);
+    for (; ok && steps < 10; ++steps) ok = forward ? GetNextPair(table_, &left, &right) : GetPrevPair(table_, &left, &right);
+    EXPECT_LT(steps, 10) << (forward ? "forward" : "backward");
+  }
 }
 
 TEST_F(KerningTest, ThousandPairsSavedAndReadBackIdentically) {

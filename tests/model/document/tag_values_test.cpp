@@ -15,10 +15,9 @@
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/value_objects.h"
 #include "runtime/numeric/xform.h"
+#include "tests/model/document/fixed_units.h"
 
 namespace {
-
-constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
 struct Dict {
   ObjRef obj = Retain(NewTagDict());

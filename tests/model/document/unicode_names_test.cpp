@@ -16,7 +16,8 @@ namespace {
 
 class UnicodeNames : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // Every test starts from a fresh program's state, so each loads what start-up loads.
+  void SetUp() override {
     LoadEncodingLists();
     ASSERT_EQ(LoadUnicodeData(QUILL_UNICODE_DATA), 0);
   }

@@ -3,15 +3,23 @@
 // kept in step, and hint sets saved and read back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/metric_equivalence.h"
 #include "model/document/styles.h"
+#include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/clusters.h"
 #include "model/hints/hint_lists.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/atom.h"
 #include "runtime/io/database.h"
 #include "runtime/io/progress_service.h"
@@ -367,6 +375,62 @@ TEST_F(HintTest, HintSetsSavedAndReadBack) {
   const std::vector<uint8_t> bad = SaveToBytes(set);
   EXPECT_EQ(FailureOf([&] { Release(LoadFromBytes(bad)); }), kErrDatabaseFormat);
   Release(set);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintTest, WritesFuzzSeedsWhenAsked) {
+  const char* folder = getenv("QUILL_WRITE_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "set QUILL_WRITE_SEEDS to a folder to write the seeds";
+  const ObjRef document = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+  const ObjRef font = TagObject(document, kTagFont);
+  bool created = false;
+  const ObjRef h = FontGetChar(font, 'H', &created, true);
+  const ObjRef x = FontGetChar(font, 'x', &created, true);
+  AddRectangle(h, 10, 0, 60, 80);
+  AddRectangle(x, 5, 0, 45, 50);
+  for (ObjRef ch : {h, x}) {
+    CharUpdateHints(ch);
+    CharUpdateAlignmentClusters(ch);
+  }
+  AppendHint(GetHintOfType(TagObject(h, kTagHints), 2, 0), Hint{0, {U(1), U(2), U(3), U(4)}});
+  PutPair(TagObject(font, kTagKernPairs), 'H', 'x', U(-5));
+  const ObjRef item = NewMetricEqu(kClassMEItem, 'H', 0, 0x200);
+  MEAddRange(item, 'I', 'M');
+  MListInsLast(TagObject(document, 43), item);
+  const std::vector<uint8_t> bytes = SaveToBytes(document);
+  FILE* out = fopen((std::string(folder) + "/document_with_hints.qlm").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), out);
+  fclose(out);
+  Release(document);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintTest, EdgePairsOfStemAndSerifLists) {
+  const ObjRef stems = Retain(ObjectNew(kClassStemHint));
+  for (const Hint& h : {Stem(0, 10), Stem(20, 30, 0x100), Stem(40, 50)}) AppendHint(stems, h);
+  FixedPoint points[10] = {};
+  EXPECT_EQ(HintEdgePairs(stems, 10, points, 0x100), 2);
+  EXPECT_EQ(points[0], (FixedPoint{0, U(10)}));
+  EXPECT_EQ(points[1], (FixedPoint{U(40), U(50)}));
+  EXPECT_EQ(HintEdgePairs(stems, 0, points, 0), 0);
+  EXPECT_EQ(HintEdgePairs(kNullObject, 10, points, 0), 0);
+
+  const ObjRef serifs = Retain(ObjectNew(kClassSerifHint));
+  AppendHint(serifs, Hint{0, {U(1), U(2), U(3), U(4)}});
+  AppendHint(serifs, Hint{0, {U(5), U(6), U(7), U(8)}});
+  EXPECT_EQ(SerifHintEdgePairs(serifs, 3, points, 0), 3);
+  EXPECT_EQ(points[0], (FixedPoint{U(1), U(4)}));
+  EXPECT_EQ(points[1], (FixedPoint{U(2), U(3)}));
+  EXPECT_EQ(points[2], (FixedPoint{U(5), U(8)}));
+  Release(stems);
+  Release(serifs);
 }
 
 }  // namespace

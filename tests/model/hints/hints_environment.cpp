@@ -2,6 +2,7 @@
 // process-wide objects freed after the last.
 #include <gtest/gtest.h>
 
+#include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
 #include "model/hints/hints.h"
@@ -20,6 +21,7 @@ class HintsEnvironment : public ::testing::Environment {
     InternTagNames();
   }
   void TearDown() override {
+    ResetDocManagerState();
     ResetEncodingLoader();
     UnicodeDatabaseRelease();
     ShutdownCollections();

@@ -2,6 +2,7 @@
 // freed after the last, so that the leak checker reports only what a test itself lost.
 #include <gtest/gtest.h>
 
+#include "model/paths/comp_path.h"
 #include "model/paths/paths.h"
 #include "runtime/collections/collections.h"
 #include "runtime/numeric/xform.h"
@@ -15,7 +16,10 @@ class PathsEnvironment : public ::testing::Environment {
     RegisterCollectionClasses();
     RegisterPathClasses();
   }
-  void TearDown() override { ShutdownCollections(); }
+  void TearDown() override {
+    ReleaseSharedMissingGlyphList();
+    ShutdownCollections();
+  }
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PathsEnvironment);

@@ -10,6 +10,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
+#include "tests/runtime/io/stream_test_helpers.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ Bytes Packed(const Bytes& data, int version) {
   filter.EndWrite(version);
   filter.Detach();
   return Contents(*file);
-}
-
-int16_t FailureOf(const std::function<void()>& body) {
-  int16_t code = 0;
-  if (TryWithFrame(body, [&](int16_t c, int32_t) { code = c; })) return 0;
-  return code;
 }
 
 // Reads `n` object-stream bytes of a file.

@@ -12,13 +12,9 @@
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
 #include "runtime/numeric/xform.h"
+#include "tests/runtime/io/stream_test_helpers.h"
 
 namespace {
-
-std::vector<uint8_t> Bytes(const HeapStream& s) {
-  auto b = s.Bytes();
-  return std::vector<uint8_t>(b.begin(), b.end());
-}
 
 class FieldStreamTest : public ::testing::Test {
  protected:
@@ -56,7 +52,7 @@ TEST_F(FieldStreamTest, FixedFieldByteCounts) {
 TEST_F(FieldStreamTest, ClassNumberZeroWritesTwoBytesAndNoName) {
   ObjRef stored = Instantiate(kClassStoredClass, 0);
   WriteFixedFields(*stream_, stored);
-  EXPECT_EQ(Bytes(*heap_), (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(StreamBytes(*heap_), (std::vector<uint8_t>{0, 0}));
   DisposeHandle(stored);
 }
 
@@ -64,7 +60,7 @@ TEST_F(FieldStreamTest, StringElementsTravelInMemoryOrder) {
   ObjRef text = static_cast<ObjRef>(SendToClass(kClassMString, kMsgNewSetCap, 2));
   std::memcpy(ArrayItemPtr(HandleData(text), 0), "abcdef\0\0", 8);
   WriteIndexedElements(*stream_, text);
-  EXPECT_EQ(Bytes(*heap_), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 0, 0}));
+  EXPECT_EQ(StreamBytes(*heap_), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 0, 0}));
   EXPECT_EQ(std::memcmp(ArrayItemPtr(HandleData(text), 0), "abcd", 4), 0) << "restored";
 
   Rewind();
@@ -80,7 +76,7 @@ TEST_F(FieldStreamTest, ObjectRoundTripWithCountPrefix) {
   for (uint32_t v : {0x01020304u, 0xA0B0C0D0u}) ArrayAppendItem(numbers, &v);
   ObjRef stream = Retain(NewStreamObject(kClassFilter, stream_));
   Send(numbers, kMsgWriteObject, stream);
-  EXPECT_EQ(Bytes(*heap_), (std::vector<uint8_t>{0, 0, 0, 2, 1, 2, 3, 4, 0xA0, 0xB0, 0xC0, 0xD0}));
+  EXPECT_EQ(StreamBytes(*heap_), (std::vector<uint8_t>{0, 0, 0, 2, 1, 2, 3, 4, 0xA0, 0xB0, 0xC0, 0xD0}));
 
   Rewind();
   ObjRef back =
@@ -145,7 +141,7 @@ TEST_F(FieldStreamTest, ReadFieldsInRecordModeDropsMemoryOnlyFields) {
 
 TEST_F(FieldStreamTest, TransformRecords) {
   WriteXform(*stream_, IdentityXform);
-  EXPECT_EQ(Bytes(*heap_), (std::vector<uint8_t>{0x04, 0x90}));
+  EXPECT_EQ(StreamBytes(*heap_), (std::vector<uint8_t>{0x04, 0x90}));
   XformRecord scale;
   XformSetScaleFloat(scale, 0.1f, 1.0f);
   WriteXform(*stream_, scale);
@@ -173,7 +169,7 @@ TEST_F(FieldStreamTest, BulkTransfersMatchFieldByField) {
     ASSERT_TRUE(BulkWriteElements(bulk, format, copy.data(), n)) << format;
     EXPECT_EQ(copy, elements) << "the caller's bytes are restored";
     for (int32_t i = 0; i < n; ++i) StreamWriteFields(walk, format, elements.data() + i * size);
-    EXPECT_EQ(Bytes(*bulk_heap), Bytes(*walk_heap)) << format;
+    EXPECT_EQ(StreamBytes(*bulk_heap), StreamBytes(*walk_heap)) << format;
   }
   uint8_t area[8] = {};
   EXPECT_FALSE(BulkWriteElements(*stream_, "sl", area, 1)) << "mixed kinds";

@@ -9,6 +9,7 @@
 #include "runtime/io/byte_order.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/progress_service.h"
+#include "tests/runtime/io/stream_test_helpers.h"
 
 namespace {
 
@@ -17,23 +18,12 @@ std::string Text(const HeapStream& s) {
   return std::string(b.begin(), b.end());
 }
 
-std::vector<uint8_t> Bytes(const HeapStream& s) {
-  auto b = s.Bytes();
-  return std::vector<uint8_t>(b.begin(), b.end());
-}
-
 std::shared_ptr<HeapStream> HeapWith(std::string_view text) {
   auto heap = std::make_shared<HeapStream>();
   int32_t n = static_cast<int32_t>(text.size());
   heap->Write(n, text.data());
   heap->SetPosition(0);
   return heap;
-}
-
-int16_t FailureOf(const std::function<void()>& body) {
-  int16_t code = 0;
-  if (TryWithFrame(body, [&](int16_t c, int32_t) { code = c; })) return 0;
-  return code;
 }
 
 TEST(FilterByteOrder, BigEndianAndLittleEndian) {
@@ -45,7 +35,7 @@ TEST(FilterByteOrder, BigEndianAndLittleEndian) {
   MStreamWriteLong(*little, 0x01020304);
   MStreamWriteShort(*little, 0x0506);
   MStreamWriteFloat(*big, 1.0f);
-  EXPECT_EQ(Bytes(*heap), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 4, 3, 2, 1, 6, 5, 0x3F, 0x80,
+  EXPECT_EQ(StreamBytes(*heap), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 4, 3, 2, 1, 6, 5, 0x3F, 0x80,
                                                 0, 0}));
 
   heap->SetPosition(0);
@@ -65,7 +55,7 @@ TEST(FilterByteOrder, ArrayTransfersRestoreTheCallersBuffer) {
   int32_t longs[1] = {0x0A0B0C0D};
   MStreamWriteLongs(*big, 1, longs);
   EXPECT_EQ(longs[0], 0x0A0B0C0D);
-  EXPECT_EQ(Bytes(*heap), (std::vector<uint8_t>{1, 2, 3, 4, 0xA, 0xB, 0xC, 0xD}));
+  EXPECT_EQ(StreamBytes(*heap), (std::vector<uint8_t>{1, 2, 3, 4, 0xA, 0xB, 0xC, 0xD}));
 
   heap->SetPosition(0);
   int16_t back[2];

@@ -10,7 +10,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 
-namespace otf {
+namespace sfnt {
 
 // Bytes the layout reserves: written as zeros, skipped when read.
 struct Reserved {
@@ -63,4 +63,4 @@ struct FieldWriter {
   void operator()(Reserved reserved) { w.Zeros(reserved.size); }
 };
 
-}  // namespace otf
+}  // namespace sfnt

@@ -1,0 +1,437 @@
+#include "model/paths/point_types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "model/paths/comp_path.h"
+#include "model/paths/fixed_geometry.h"
+#include "model/paths/path_messages.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+constexpr int32_t kFullTurn = 5760;  // sixteenths of a degree
+constexpr int32_t kHalfTurn = 2880;
+
+FixedPoint At(const PathPoint& p) {
+  return {p.x, p.y};
+}
+
+void Place(PathPoint& p, FixedPoint q) {
+  p.x = q.x;
+  p.y = q.y;
+}
+
+bool Selected(const PathTriple& t) {
+  return (t.on.flags & kPointSelected) != 0;
+}
+
+bool Automatic(const PathPoint& handle) {
+  return (handle.flags & kHandleAutomatic) != 0;
+}
+
+FixedPoint Mapped(const XformRecord& transform, FixedPoint p) {
+  FixedPoint out;
+  XformPoint(transform, p.x, p.y, out);
+  return out;
+}
+
+Fixed Length(FixedPoint v) {
+  return FixedLength(v.x, v.y);
+}
+
+// from + length along the direction d (unchanged for a zero direction).
+FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) {
+  const Fixed norm = Length(d);
+  if (norm == 0) return from;
+  return {WrapAdd(from.x, FixedMulDivClamped(length, d.x, norm)),
+          WrapAdd(from.y, FixedMulDivClamped(length, d.y, norm))};
+}
+
+FixedPoint Reflect(FixedPoint a, FixedPoint c) {
+  return PointSub(PointAdd(c, c), a);
+}
+
+// A 16.16 difference as a whole number of tenths of a unit, held to 16 bits.
+int64_t Tenths(Fixed v) {
+  const double t = std::round(static_cast<double>(v) * 10.0 / 65536.0);
+  return static_cast<int64_t>(std::clamp(t, -32768.0, 32767.0));
+}
+
+// The angle of (x, y) in sixteenths of a degree, 0 … 5759.
+int32_t AngleOf(int64_t x, int64_t y) {
+  const double degrees =
+      std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / std::numbers::pi;
+  int32_t a = static_cast<int32_t>(std::lround(degrees * 16.0));
+  if (a < 0) a += kFullTurn;
+  return a % kFullTurn;
+}
+
+// The neighbouring on-curve point of the contour in direction step, or -1.
+int32_t Neighbour(ObjRef path, int32_t index, int32_t step, PathTriple* out) {
+  if (path == kNullObject) return -1;
+  return PathNextConnectedTriple(path, index, step, out);
+}
+
+// A tangent point's handle: on the line from `source` through the point, as long as it was
+// (an automatic one 0.39 of the way to a curve-point neighbour, else retracted).
+void TangentHandle(const PathTriple* neighbour, PathPoint& handle, FixedPoint on,
+                   FixedPoint source) {
+  Fixed length = 0;
+  if (!Automatic(handle)) {
+    length = Length(PointSub(At(handle), on));
+  } else if (neighbour != nullptr && (neighbour->on.flags & kPointCurve)) {
+    length = FixedMultiply(Length(PointSub(on, At(neighbour->on))), kAutomaticHandleFactor);
+  }
+  const FixedPoint direction = PointSub(on, source);
+  if (Length(direction) == 0) return;
+  Place(handle, Along(on, direction, length));
+}
+
+// An automatic handle of a corner point: retracted unless its neighbour is a curve point, then
+// along the circle through the point, the neighbour and the point beyond it.
+bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int32_t step,
+                      PathPoint& handle, FixedPoint on, ObjRef path, const XformRecord* transform,
+                      bool force) {
+  if (!Automatic(handle)) return false;
+  if (neighbour == nullptr || !(neighbour->on.flags & kPointCurve)) {
+    Place(handle, on);
+    return true;
+  }
+  const FixedPoint near = At(neighbour->on);
+  PathTriple beyond_triple;
+  FixedPoint beyond;
+  if (Neighbour(path, neighbour_index, step, &beyond_triple) >= 0) {
+    beyond = At(beyond_triple.on);
+    if (transform != nullptr && (force || Selected(beyond_triple)))
+      beyond = Mapped(*transform, beyond);
+  } else {
+    beyond = Reflect(on, near);
+  }
+  FixedPoint d;
+  SmoothDirection(beyond, on, near, d);
+  Place(handle, Along(on, d, FixedMultiply(Length(PointSub(on, near)), kAutomaticHandleFactor)));
+  return true;
+}
+
+// Whether the turn at b on the way a → b → c is at most about five degrees.
+bool PointsNearlyCollinear(FixedPoint a, FixedPoint b, FixedPoint c) {
+  const double ux = b.x - static_cast<double>(a.x);
+  const double uy = b.y - static_cast<double>(a.y);
+  const double vx = c.x - static_cast<double>(b.x);
+  const double vy = c.y - static_cast<double>(b.y);
+  const double lu = std::hypot(ux, uy);
+  const double lv = std::hypot(vx, vy);
+  if (lu == 0.0 || lv == 0.0 || ux * vx + uy * vy <= 0.0) return false;
+  constexpr double kSineOfTheTurn = 5717.0 / 65536.0;
+  return std::fabs(ux * vy - uy * vx) <= kSineOfTheTurn * lu * lv;
+}
+
+struct CheckLevel {
+  ObjRef list;
+  const CheckLevel* parent;
+};
+
+bool ListAbove(ObjRef list, const CheckLevel* level) {
+  for (; level != nullptr; level = level->parent) {
+    if (level->list == list) return true;
+  }
+  return false;
+}
+
+// Visits the members of the level's list; answers the first error met (0 for none).
+int16_t CheckMembers(const CheckLevel& level) {
+  int16_t error = 0;
+  for (int32_t i = 0; i < MListSize(level.list) && error == 0; ++i) {
+    const ObjRef member = MListAt(level.list, i);
+    if (member == kNullObject || !IsKindOf(member, kClassGenericCompPath)) continue;
+    const ObjRef q = static_cast<ObjRef>(Send(member, kMsgGetPathList));
+    if (q != kNullObject && ListAbove(q, &level)) {
+      error = kErrRecursiveComponent;
+    } else if (q == kNullObject || IsMissingGlyphList(q)) {
+      MListDelIndex(level.list, i);
+      --i;
+    } else {
+      error = CheckMembers({q, &level});
+    }
+  }
+  return error;
+}
+
+void GiveFont(ObjRef list, ObjRef font, int depth) {
+  if (depth > kMaxComponentNesting) return;  // the structure check names the cycle
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    ObjRef member = MListAt(list, i);
+    if (member == kNullObject) continue;
+    if (IsKindOf(member, kClassCharCompPath)) {
+      Send(member, kMsgGetSetFont, &font, 0);
+    } else if (IsKindOf(member, kClassCompPath)) {
+      GiveFont(CompPathList(member), font, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+bool CircleThroughPoints(FixedPoint first, FixedPoint middle, FixedPoint last, FixedPoint* centre,
+                         Fixed* radius, int32_t angles[3]) {
+  const int64_t ax = Tenths(WrapSub(first.x, middle.x));
+  const int64_t ay = Tenths(WrapSub(first.y, middle.y));
+  const int64_t ex = Tenths(WrapSub(last.x, middle.x));
+  const int64_t ey = Tenths(WrapSub(last.y, middle.y));
+  const int64_t det = 2 * (ax * ey - ex * ay);
+  if (det == 0) return false;
+  const int64_t aa = ax * ax + ay * ay;
+  const int64_t ee = ex * ex + ey * ey;
+  const int64_t cx = (ey * aa - ay * ee) / det;
+  const int64_t cy = (ax * ee - ex * aa) / det;
+  const int64_t r2 = cx * cx + cy * cy;
+  if (!(r2 < 0x3FFF0001) || r2 <= 0) return false;
+  const int64_t mx = Tenths(middle.x);
+  const int64_t my = Tenths(middle.y);
+  if (std::llabs(cx + mx) > 0x7FFF || std::llabs(cy + my) > 0x7FFF) return false;
+  *centre = {static_cast<Fixed>((cx + mx) * 65536 / 10),
+             static_cast<Fixed>((cy + my) * 65536 / 10)};
+  *radius = static_cast<Fixed>(std::llround(std::sqrt(static_cast<double>(r2)) * 6553.6));
+  int32_t a = AngleOf(ax - cx, ay - cy);
+  const int32_t m = AngleOf(-cx, -cy);
+  int32_t e = AngleOf(ex - cx, ey - cy);
+  // The travel first → middle → last turns counterclockwise when det < 0: angles grow.
+  if (det < 0) {
+    if (a > m) a -= kFullTurn;
+    if (e < m) e += kFullTurn;
+  } else {
+    if (a < m) a += kFullTurn;
+    if (e > m) e -= kFullTurn;
+  }
+  angles[0] = a;
+  angles[1] = m;
+  angles[2] = e;
+  return true;
+}
+
+void SmoothDirection(FixedPoint first, FixedPoint middle, FixedPoint last, FixedPoint& out) {
+  FixedPoint d = PointSub(last, middle);
+  FixedPoint c;
+  Fixed r = 0;
+  int32_t angles[3];
+  if (CircleThroughPoints(first, middle, last, &c, &r, angles)) {
+    d = {WrapSub(middle.y, c.y), WrapSub(c.x, middle.x)};
+    int s = angles[2] <= angles[1] ? 1 : -1;
+    int32_t m = angles[1] % kFullTurn;
+    if (m < 0) m += kFullTurn;
+    if (m > kHalfTurn) s = -s;
+    const bool negate = m == kHalfTurn ? s < 0 : (d.x < 0) != (s < 0);
+    if (negate) d = {WrapNeg(d.x), WrapNeg(d.y)};
+  }
+  ScaleVectorIntoRange(d.x, d.y, out);
+}
+
+bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                    uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                    bool collinear) {
+  PathTriple t;
+  if (triple != nullptr) {
+    t = *triple;
+  } else {
+    PathGetTriple(path, index, t);
+  }
+  if (transform == nullptr) {
+    out = t;
+    return false;
+  }
+  PathPoint& moved = part == 0 ? t.in : t.out;
+  PathPoint& other = part == 0 ? t.out : t.in;
+  const FixedPoint on = At(t.on);
+  const FixedPoint m = Mapped(*transform, At(moved));
+  if (t.on.flags & kPointCorner) {
+    Place(moved, m);
+  } else if (t.on.flags & kPointCurve) {
+    FixedPoint d;
+    const FixedPoint raw = PointSub(m, collinear ? At(other) : on);
+    ScaleVectorIntoRange(raw.x, raw.y, d);
+    Place(moved, m);
+    moved.flags &= ~kHandleAutomatic;
+    other.flags &= ~kHandleAutomatic;
+    if (d.x != 0 || d.y != 0) {
+      const Fixed other_length = Length(PointSub(At((constraint & 1) ? moved : other), on));
+      if (collinear) {
+        const Fixed own_length = (constraint & 1) ? other_length : Length(PointSub(At(moved), on));
+        Place(moved, Along(on, d, own_length));
+      }
+      Place(other, Along(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, other_length));
+    }
+    out = t;
+    return true;
+  } else if (t.on.flags & kPointTangent) {
+    const FixedPoint v = PointSub(m, on);
+    PathTriple neighbour;
+    FixedPoint direction{0, 0};
+    if (Neighbour(path, index, part == 0 ? 1 : -1, &neighbour) >= 0) {
+      direction = PointSub(on, At(neighbour.on));
+    } else if (Neighbour(path, index, part == 0 ? -1 : 1, &neighbour) >= 0) {
+      direction = PointSub(At(neighbour.on), on);
+    }
+    if (direction.x == 0 && direction.y == 0) {
+      out = t;
+      return true;
+    }
+    const Fixed turn = std::abs(FixedAtan2Deg(v.x, v.y) - FixedAtan2Deg(direction.x, direction.y));
+    const Fixed length = std::max<Fixed>(0, FixedMultiply(Length(v), FixedCosDeg(turn)));
+    Place(moved, Along(on, direction, length));
+  } else {
+    out = t;
+    return true;
+  }
+  moved.flags &= ~kHandleAutomatic;
+  out = t;
+  return true;
+}
+
+bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                       uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                       bool force) {
+  if (part == 1) return TransformTriple(path, triple, index, transform, out, force);
+  return MoveTriplePart(path, triple, index, part, constraint, transform, out, false);
+}
+
+bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
+                     const XformRecord* transform, PathTriple& out, bool force) {
+  PathTriple t;
+  if (triple != nullptr) {
+    t = *triple;
+  } else {
+    PathGetTriple(path, index, t);
+  }
+  bool result = false;
+  if (transform != nullptr && (Selected(t) || force)) {
+    for (PathPoint* p : {&t.in, &t.on, &t.out}) Place(*p, Mapped(*transform, At(*p)));
+    result = true;
+  }
+  if (!(t.on.flags & kPointTangent) && !Automatic(t.in) && !Automatic(t.out)) {
+    out = t;
+    return result;
+  }
+  PathTriple previous;
+  PathTriple next;
+  const int32_t pi = Neighbour(path, index, -1, &previous);
+  const int32_t ni = Neighbour(path, index, 1, &next);
+  if (pi < 0 && ni < 0) {
+    out = t;
+    return result;
+  }
+  if (transform != nullptr) {
+    if (pi >= 0 && (Selected(previous) || force))
+      Place(previous.on, Mapped(*transform, At(previous.on)));
+    if (ni >= 0 && (Selected(next) || force)) Place(next.on, Mapped(*transform, At(next.on)));
+  }
+  const FixedPoint on = At(t.on);
+  // A missing neighbour is stood in for by the other one's reflection through the point.
+  const FixedPoint p = pi >= 0 ? At(previous.on) : Reflect(At(next.on), on);
+  const FixedPoint n = ni >= 0 ? At(next.on) : Reflect(At(previous.on), on);
+  const PathTriple* known_previous = pi >= 0 ? &previous : nullptr;
+  const PathTriple* known_next = ni >= 0 ? &next : nullptr;
+  if (t.on.flags & kPointTangent) {
+    TangentHandle(known_previous, t.in, on, n);
+    TangentHandle(known_next, t.out, on, p);
+    result = true;
+  } else if (t.on.flags & kPointCurve) {
+    FixedPoint d;
+    SmoothDirection(p, on, n, d);
+    if (Automatic(t.in)) {
+      const Fixed length = FixedMultiply(Length(PointSub(on, p)), kAutomaticHandleFactor);
+      Place(t.in, Along(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, length));
+      result = true;
+    }
+    if (Automatic(t.out)) {
+      const Fixed length = FixedMultiply(Length(PointSub(n, on)), kAutomaticHandleFactor);
+      Place(t.out, Along(on, d, length));
+      result = true;
+    }
+  } else if (t.on.flags & kPointCorner) {
+    result |= CornerAutoHandle(known_previous, pi, -1, t.in, on, path, transform, force);
+    result |= CornerAutoHandle(known_next, ni, 1, t.out, on, path, transform, force);
+  }
+  out = t;
+  return result;
+}
+
+bool ClassifyPointType(TripleWalkRecord& record, void*) {
+  PathTriple& t = record.triple;
+  if (t.on.flags & kPointTypeBits) return false;
+  const FixedPoint on = At(t.on);
+  const bool in_away = At(t.in) != on;
+  const bool out_away = At(t.out) != on;
+  if (in_away && out_away && PointsNearlyCollinear(At(t.in), on, At(t.out))) {
+    t.on.flags |= kPointCurve;
+  } else {
+    PathTriple neighbour;
+    const bool aligned_previous = Neighbour(record.path, record.index, -1, &neighbour) >= 0 &&
+                                  PointsNearlyCollinear(At(t.out), on, At(neighbour.on));
+    const bool aligned_next = Neighbour(record.path, record.index, 1, &neighbour) >= 0 &&
+                              PointsNearlyCollinear(At(t.in), on, At(neighbour.on));
+    const bool tangent = (aligned_next && aligned_previous) || (aligned_next && !out_away) ||
+                         (aligned_previous && !in_away);
+    t.on.flags |= tangent ? kPointTangent : kPointCorner;
+  }
+  record.changed = 1;
+  return false;
+}
+
+bool RefreshTriple(TripleWalkRecord& record, void*) {
+  PathTriple refreshed;
+  if (TransformTriple(record.path, &record.triple, record.index, nullptr, refreshed, false)) {
+    record.triple = refreshed;
+    record.changed = 1;
+  }
+  return false;
+}
+
+bool AlignSmoothHandles(TripleWalkRecord& record, void*) {
+  PathTriple t;
+  PathGetTriple(record.path, record.index, t);
+  if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
+  const FixedPoint on = At(t.on);
+  const int longer = Length(PointSub(At(t.out), on)) < Length(PointSub(At(t.in), on)) ? 0 : 2;
+  PathTriple aligned;
+  MoveTriplePart(record.path, &t, record.index, longer, 0, &IdentityXform, aligned, true);
+  record.triple = aligned;
+  record.changed = 1;
+  return false;
+}
+
+bool ClearTripleFlags(TripleWalkRecord& record, void* mask) {
+  const uint32_t m = *static_cast<const uint32_t*>(mask);
+  if (m & kClearIncomingFlags) record.triple.in.flags = 0;
+  if (m & kClearPointFlags) record.triple.on.flags = 0;
+  if (m & kClearOutgoingFlags) record.triple.out.flags = 0;
+  record.changed = 1;
+  return false;
+}
+
+void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask) {
+  PathTripleForAll(outline, ClearTripleFlags, &mask);
+  if (mask & kClearThenCleanup) CharCleanupPaths(outline, font);
+}
+
+void OutlineCheckStructure(ObjRef outline, ObjRef font) {
+  if (outline == kNullObject || !IsKindOf(outline, kClassCompPath)) return;
+  const ObjRef list = CompPathList(outline);
+  if (font != kNullObject) GiveFont(list, font, 0);
+  const int16_t error = CheckMembers({list, nullptr});
+  if (error != 0) Failure(error, 0);
+}
+
+void CharCleanupPaths(ObjRef outline, ObjRef font) {
+  OutlineCheckStructure(outline, font);
+  PathCleanup(outline);
+  PathTripleForAll(outline, ClassifyPointType, nullptr);
+  PathTripleForAll(outline, RefreshTriple, nullptr);
+  PathTripleForAll(outline, AlignSmoothHandles, nullptr);
+}

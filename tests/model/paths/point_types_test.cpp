@@ -1,0 +1,210 @@
+// Point types, automatic control points and the clean-up of outlines.
+#include "model/paths/point_types.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "model/paths/comp_path.h"
+#include "path_test_support.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+int16_t FailureCode(const std::function<void()>& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+double Angle(FixedPoint d) {
+  return std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * 180.0 / 3.141592653589793;
+}
+
+// The tangent of the circle through three points at the middle one, pointing on towards the
+// last; the chord when the points are collinear.
+TEST(PointTypes, SmoothDirectionFollowsTheCircleThroughThreePoints) {
+  struct Case {
+    FixedPoint a, m, e;
+    double degrees;
+  };
+  const Case cases[] = {
+      {{U(100), 0}, {0, U(100)}, {U(-100), 0}, 180},   // counterclockwise over the top
+      {{U(-100), 0}, {0, U(100)}, {U(100), 0}, 0},     // clockwise over the top
+      {{0, U(100)}, {U(-100), 0}, {0, U(-100)}, -90},  // through the leftmost point
+      {{0, U(-100)}, {U(100), 0}, {0, U(100)}, 90},    // through the rightmost point
+      {{0, 0}, {U(10), U(10)}, {U(30), U(30)}, 45},    // collinear: the chord
+  };
+  for (const Case& c : cases) {
+    FixedPoint d;
+    SmoothDirection(c.a, c.m, c.e, d);
+    EXPECT_NEAR(Angle(d), c.degrees, 0.01) << c.degrees;
+  }
+  FixedPoint centre;
+  Fixed radius = 0;
+  int32_t angles[3];
+  ASSERT_TRUE(
+      CircleThroughPoints({U(100), 0}, {0, U(100)}, {U(-100), 0}, &centre, &radius, angles));
+  EXPECT_EQ(centre, (FixedPoint{0, 0}));
+  EXPECT_EQ(radius, U(100));
+  EXPECT_EQ(angles[0], 0);
+  EXPECT_EQ(angles[1], 1440);
+  EXPECT_EQ(angles[2], 2880);
+  EXPECT_FALSE(CircleThroughPoints({0, 0}, {U(1), U(1)}, {U(2), U(2)}, &centre, &radius, angles));
+}
+
+PathTriple TripleAt(ObjRef path, int32_t i) {
+  PathTriple t;
+  PathGetTriple(path, i, t);
+  return t;
+}
+
+// Untyped points are typed by their handles and neighbours: a corner between two lines, a
+// tangent where a line runs on into a curve, a curve point with handles on one line.
+TEST(PointTypes, CleanupTypesEveryUntypedPoint) {
+  Owned outline(NewCompPath());
+  const ObjRef p = NewCubic();
+  PathMoveto(p, 0, 0);                                       // corner: line in, line out
+  PathLineto(p, U(100), 0);                                  // tangent: line runs into a curve
+  PathCurveto(p, U(150), 0, U(200), U(50), U(200), U(100));  // curve point next
+  PathCurveto(p, U(200), U(150), U(150), U(200), U(100), U(200));
+  PathLineto(p, 0, U(200));
+  PathClose(p);
+  PathCleanup(p);
+  MListInsLast(CompPathList(outline), p);
+  CharCleanupPaths(outline, kNullObject);
+  ASSERT_EQ(PathCountTriples(p), 5);
+  const uint16_t want[] = {kPointCorner, kPointTangent, kPointCurve, kPointTangent, kPointCorner};
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(TripleAt(p, i).on.flags & kPointTypeBits, want[i]) << "triple " << i;
+  }
+  // Typed points keep their type on the next clean-up.
+  PathTriple t = TripleAt(p, 0);
+  t.on.flags = static_cast<uint16_t>((t.on.flags & ~kPointTypeBits) | kPointCurve);
+  PathSetTriple(p, 0, t);
+  CharCleanupPaths(outline, kNullObject);
+  EXPECT_EQ(TripleAt(p, 0).on.flags & kPointTypeBits, kPointCurve);
+  // Cleared flags, then a clean-up: typed afresh.
+  ClearFlagsAndCleanup(outline, kNullObject, kClearPointFlags | kClearThenCleanup);
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(TripleAt(p, i).on.flags & kPointTypeBits, want[i]) << "triple " << i;
+  }
+}
+
+// Automatic handles of a curve point lie along the circle through it and its neighbours, 0.39
+// of the way to each; an automatic handle of a corner next to a corner is retracted.
+TEST(PointTypes, AutomaticHandlesArePlacedFromTheNeighbours) {
+  Owned outline(NewCompPath());
+  const ObjRef p = NewCubic();
+  PathMoveto(p, U(100), 0);
+  PathLineto(p, 0, U(100));
+  PathLineto(p, U(-100), 0);
+  PathLineto(p, 0, U(-100));
+  PathClose(p);
+  PathCleanup(p);
+  MListInsLast(CompPathList(outline), p);
+  // Triple 1 at the top becomes a curve point with both handles automatic.
+  PathTriple top = TripleAt(p, 1);
+  top.on.flags = kPointCurve;
+  top.in.flags = kHandleAutomatic;
+  top.out.flags = kHandleAutomatic;
+  PathSetTriple(p, 1, top);
+  PathTriple corner = TripleAt(p, 3);
+  corner.on.flags = kPointCorner;
+  corner.out.flags = kHandleAutomatic;
+  PathSetTriple(p, 3, corner);
+  CharCleanupPaths(outline, kNullObject);
+  top = TripleAt(p, 1);
+  const double handle = std::hypot(100.0, 100.0) * 25559.0 / 65536.0;  // 0.39 of the chord
+  EXPECT_NEAR(top.in.x / 65536.0, handle, 0.01);  // the circle's tangent at the top runs along x
+  EXPECT_NEAR(top.in.y / 65536.0, 100, 0.01);
+  EXPECT_NEAR(top.out.x / 65536.0, -handle, 0.01);
+  EXPECT_NEAR(top.out.y / 65536.0, 100, 0.01);
+  corner = TripleAt(p, 3);
+  EXPECT_EQ(corner.out.x, corner.on.x);
+  EXPECT_EQ(corner.out.y, corner.on.y);
+}
+
+// A composite that holds itself, or a composite inside it that holds it, is a cycle; a
+// component of a missing glyph is dropped.
+TEST(PointTypes, StructureCheckFindsCyclesAndDropsMissingComponents) {
+  {
+    Owned outline(NewCompPath());
+    const ObjRef inner = NewCompPath();
+    MListInsLast(CompPathList(outline), inner);
+    MListInsLast(CompPathList(inner), outline);
+    EXPECT_EQ(FailureCode([&] { OutlineCheckStructure(outline, kNullObject); }),
+              kErrRecursiveComponent);
+    Retain(outline);  // the list held the outline: taking it out would free it
+    MListDelItem(CompPathList(inner), outline);
+  }
+  Owned outline(NewCompPath());
+  MListInsLast(CompPathList(outline), NewCharComp(kNullObject, IdentityXform, 65));
+  const ObjRef square = NewCubic();
+  PathMoveto(square, 0, 0);
+  PathLineto(square, U(10), 0);
+  PathLineto(square, U(10), U(10));
+  PathClose(square);
+  PathCleanup(square);
+  MListInsLast(CompPathList(outline), square);
+  EXPECT_EQ(FailureCode([&] { OutlineCheckStructure(outline, kNullObject); }), 0);
+  ASSERT_EQ(MListSize(CompPathList(outline)), 1);
+  EXPECT_EQ(MListAt(CompPathList(outline), 0), square);
+}
+
+// Moving a handle keeps the point's type: a curve point's other handle turns to stay opposite
+// (keeping its length), a tangent point's handle slides along its line, a corner's goes where
+// it is dragged.
+TEST(PointTypes, HandleMovesKeepThePointType) {
+  Owned p(NewCubic());
+  PathMoveto(p, 0, 0);
+  PathLineto(p, U(100), 0);
+  PathLineto(p, U(100), U(100));
+  PathClose(p);
+  PathCleanup(p);
+  XformRecord up;
+  XformSetTranslate(up, 0, U(30));  // every move drags the handle 30 units up
+  struct Case {
+    uint16_t type;
+    FixedPoint in;   // the incoming handle before
+    FixedPoint out;  // the outgoing handle before, then dragged
+    FixedPoint want_in;
+    FixedPoint want_out;
+  };
+  const Case cases[] = {
+      // A curve point at (100, 0): out (140, 0) dragged to (140, 30) turns in to 30 long the
+      // other way.
+      {kPointCurve, {U(70), 0}, {U(140), 0}, {U(76), U(-18)}, {U(140), U(30)}},
+      // A tangent point: the handle keeps to the line from the previous point, shortened.
+      {kPointTangent, {U(100), 0}, {U(140), 0}, {U(100), 0}, {U(140), 0}},
+      {kPointCorner, {U(70), 0}, {U(140), 0}, {U(70), 0}, {U(140), U(30)}},
+  };
+  for (const Case& c : cases) {
+    PathTriple t;
+    PathGetTriple(p, 1, t);
+    t.on.flags = c.type;
+    t.in.x = c.in.x;
+    t.in.y = c.in.y;
+    t.out.x = c.out.x;
+    t.out.y = c.out.y;
+    t.out.flags = kHandleAutomatic;
+    PathTriple moved;
+    EXPECT_TRUE(MoveTriplePart(p, &t, 1, 2, 0, &up, moved, false));
+    EXPECT_NEAR(moved.in.x / 65536.0, c.want_in.x / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.in.y / 65536.0, c.want_in.y / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.out.x / 65536.0, c.want_out.x / 65536.0, 0.01) << c.type;
+    EXPECT_NEAR(moved.out.y / 65536.0, c.want_out.y / 65536.0, 0.01) << c.type;
+    EXPECT_EQ(moved.out.flags & kHandleAutomatic, 0) << "a dragged handle is no longer automatic";
+  }
+  // Without a transform nothing moves.
+  PathTriple t;
+  PathGetTriple(p, 1, t);
+  PathTriple same;
+  EXPECT_FALSE(MoveTriplePart(p, &t, 1, 2, 0, nullptr, same, false));
+  EXPECT_EQ(same, t);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "tests/support/reset_all_contexts.h"
+
+// Each area's reset is declared weak here: a test executable that does not link an area holds
+// none of its state, and the weak reference does not pull the area's library in. Every reset
+// therefore lives in the same file as the state it resets (its context accessor), so that the
+// object holding the state brings its reset with it. The areas are
+// reset from the top down, so that a higher area's objects are gone before the runtime under
+// them frees its own.
+#define QUILL_WEAK __attribute__((weak))
+
+namespace ui::framework {
+void ResetFrameworkState() QUILL_WEAK;
+}
+namespace ui::platform {
+void ResetPlatformState() QUILL_WEAK;
+}
+namespace winapi::headless {
+void Reset() QUILL_WEAK;
+}
+void ResetEncodingLoader() QUILL_WEAK;
+void UnicodeDatabaseRelease() QUILL_WEAK;
+void ResetEncodingTable() QUILL_WEAK;
+void ResetPointTools() QUILL_WEAK;
+void ShutdownPostScript() QUILL_WEAK;
+namespace graphics {
+void GShutdown() QUILL_WEAK;
+}
+namespace epar {
+void ResetEparContext() QUILL_WEAK;
+}
+namespace otf {
+void ResetOpenTypeContext() QUILL_WEAK;
+}
+namespace truetype {
+void ResetTrueTypeContext() QUILL_WEAK;
+}
+namespace fontlib {
+void ResetLibraryContext() QUILL_WEAK;
+}
+void ResetRuntimeContexts() QUILL_WEAK;
+void ResetEmUnitScales() QUILL_WEAK;
+
+namespace {
+
+using Reset = void (*)();
+
+// Top-down: the user interface, the document model and the interpreter, the font libraries,
+// the runtime.
+const Reset kResets[] = {
+    ui::framework::ResetFrameworkState,
+    ui::platform::ResetPlatformState,
+    winapi::headless::Reset,
+    ResetEncodingLoader,
+    UnicodeDatabaseRelease,
+    ResetEncodingTable,
+    ResetPointTools,
+    ShutdownPostScript,
+    graphics::GShutdown,
+    epar::ResetEparContext,
+    otf::ResetOpenTypeContext,
+    truetype::ResetTrueTypeContext,
+    fontlib::ResetLibraryContext,
+    ResetRuntimeContexts,
+    ResetEmUnitScales,
+};
+
+}  // namespace
+
+void ResetAllContexts() {
+  for (Reset reset : kResets) {
+    if (reset != nullptr) reset();
+  }
+}

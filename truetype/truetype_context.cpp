@@ -1,0 +1,17 @@
+#include "truetype/truetype_context.h"
+
+namespace truetype {
+
+TrueTypeContext& TrueType() {
+  static TrueTypeContext context;
+  return context;
+}
+
+void ResetTrueTypeContext() {
+  TrueTypeContext& context = TrueType();
+  context.targetUnitsPerEm = 0;
+  context.clock = nullptr;
+  context.nameNumbers.Clear();
+}
+
+}  // namespace truetype
