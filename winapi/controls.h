@@ -7,6 +7,7 @@
 #include "winapi/controls/listbox.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/controls/static.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/progress.h"
 #include "winapi/controls/tab.h"
 #include "winapi/controls/tooltip.h"

@@ -53,6 +53,16 @@ void SetControlFont(HWND control, HFONT font, BOOL redraw) {
   if (redraw) InvalidateRect(control, nullptr, TRUE);
 }
 
+int ControlFontHeight(HWND control) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, ControlFont(control));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return tm.tmHeight > 1 ? static_cast<int>(tm.tmHeight) : 1;
+}
+
 void RegisterControlClass(LPCWSTR name, WNDPROC proc) {
   WNDCLASSW wc{};
   wc.style = CS_DBLCLKS | CS_PARENTDC;

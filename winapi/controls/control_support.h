@@ -27,6 +27,9 @@ HBRUSH PrepareControlColors(HWND control, HDC dc, UINT ctlColorMessage);
 HFONT ControlFont(HWND control);
 void SetControlFont(HWND control, HFONT font, BOOL redraw);
 
+// The height of the control's font's lines (tmHeight), at least 1.
+int ControlFontHeight(HWND control);
+
 // Registers a standard control class: double clicks, the parent's device context, one
 // pointer-sized window slot for the control's state, the arrow cursor.
 void RegisterControlClass(LPCWSTR name, WNDPROC proc);

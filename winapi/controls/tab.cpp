@@ -40,13 +40,7 @@ Tab* DataOf(HWND hwnd) { return reinterpret_cast<Tab*>(GetWindowLongPtrW(hwnd, 0
 
 int RowHeight(HWND hwnd, const Tab& t) {
   if (t.fixedSize.cy > 0) return t.fixedSize.cy;
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return tm.tmHeight + 2 * kRaise + 3;
+  return ControlFontHeight(hwnd) + 2 * kRaise + 3;
 }
 
 // Each tab's rectangle (unselected: the selected one is drawn kRaise larger).
