@@ -31,6 +31,7 @@ inline constexpr uint16_t kTagUnicodeToCharNumDict = 87;
 inline constexpr uint16_t kTagAscent = 0;
 inline constexpr uint16_t kTagBasePoint = 2;
 inline constexpr uint16_t kTagBboxFlags = 4;
+inline constexpr uint16_t kTagBitmapFonts = 5;
 inline constexpr uint16_t kTagBits = 7;
 inline constexpr uint16_t kTagBlueScale = 8;
 inline constexpr uint16_t kTagCharacterClass = 13;  // the tag "class"

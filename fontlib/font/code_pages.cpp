@@ -8,6 +8,7 @@
 
 #include "bytes/code_pages.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/library_context.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
 
@@ -83,10 +84,7 @@ const struct {
 
 const char* const kPlatformWords[] = {"Custom", "MS Windows", "MS DOS", "IBM", "ISO", "MacOS", "OS/2"};
 
-std::vector<std::unique_ptr<CODEPAGE>>& Registry() {
-  static std::vector<std::unique_ptr<CODEPAGE>> registry;
-  return registry;
-}
+std::vector<std::unique_ptr<CODEPAGE>>& Registry() { return LibraryContext().codePages; }
 
 bool HasCharacter(int32_t value) { return value != 0xFFFF && value != -1 && !IsControlCode(value); }
 

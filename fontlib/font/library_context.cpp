@@ -12,6 +12,7 @@ void ResetLibraryContext() {
   LIBRARY_CONTEXT& context = LibraryContext();
   for (std::string& folder : context.folders) folder.clear();
   context.encodingFiles = ENCODINGFILES();
+  context.codePages.clear();
 }
 
 }  // namespace fontlib

@@ -1,12 +1,15 @@
 // The font library's process-wide state in one object, so that a test can put it back as a
 // fresh program has it: the four library folders, the name table and whether the library was
-// started, and the registry of encoding files. Main thread only.
+// started, the registry of encoding files and the code pages the host registered. Main thread
+// only.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "fontlib/font/code_pages.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/name_table.h"
 
@@ -17,12 +20,13 @@ struct LIBRARY_CONTEXT {
   std::unique_ptr<NAMETABLE> nameTable;   // between InitLibrary and ShutdownLibrary
   bool initialised = false;
   ENCODINGFILES encodingFiles;            // see LibraryEncodingFiles
+  std::vector<std::unique_ptr<CODEPAGE>> codePages;  // see AddEncoding
 };
 
 LIBRARY_CONTEXT& LibraryContext();
 
-// Shuts the library down (name table, options) and empties the folders and the registry of
-// encoding files.
+// Shuts the library down (name table, options) and empties the folders, the registry of
+// encoding files and the registered code pages.
 void ResetLibraryContext();
 
 }  // namespace fontlib

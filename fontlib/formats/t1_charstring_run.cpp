@@ -61,7 +61,7 @@ bool T1_PARSER::RunGlyph(const uint8_t* data, size_t length, int32_t glyphIndex,
   replacements_.clear();
   replacementCount_ = 0;
   operations_ = 0;
-  ended_program_ = false;
+  programEnded_ = false;
   RunCharString(data, length, glyphIndex, 0);
   if (work->hints != nullptr) {
     work->hints->program.Clear();
@@ -89,7 +89,7 @@ void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphI
     return;
   }
   size_t at = lenIV > 0 ? static_cast<size_t>(lenIV) : 0;
-  while (at < length && stack_.error == 0 && !ended_program_) {
+  while (at < length && stack_.error == 0 && !programEnded_) {
     if (++operations_ > kOperationBudget) {
       stack_.error = kT1OverBudget;
       return;
@@ -123,7 +123,7 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
     case kHstem:
     case kVstem:
       if (!take(2)) return false;
-      Stem(op == kHstem ? kHorizontal : kVertical, 0);
+      Stem(op == kHstem ? kHorizontal : kVertical);
       drop(2);
       return true;
     case kVmoveto:
@@ -194,12 +194,12 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
       }
       const SUBR_ENTRY& subr = subrs[static_cast<size_t>(position)];
       RunCharString(subr.bytes.data(), subr.bytes.size(), glyphIndex, depth + 1);
-      return stack_.error == 0 && !ended_program_;
+      return stack_.error == 0 && !programEnded_;
     }
     case kReturn:
       return false;
     case kEndchar:
-      ended_program_ = true;
+      programEnded_ = true;
       return false;
     case kHsbw:
       if (!take(2)) return false;
@@ -217,7 +217,7 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
     case kEscape:
       if (*at >= length) return false;
       Escape(data[(*at)++], glyphIndex);
-      return stack_.error == 0 && !ended_program_;
+      return stack_.error == 0 && !programEnded_;
     default:
       stack_.error = kT1UnknownOperator;
       return false;
@@ -234,7 +234,7 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
     case kHstem3:
       // Three stems from the top down; a shortage here never rejects the glyph.
       for (int i = 0; i < 3 && stack_.CheckDepth(2); ++i) {
-        Stem(op == kHstem3 ? kHorizontal : kVertical, 0);
+        Stem(op == kHstem3 ? kHorizontal : kVertical);
         stack_.DropBlended(2);
       }
       stack_.error = 0;
@@ -342,7 +342,7 @@ void T1_PARSER::OtherSubr(int32_t number) {
 }
 
 // A stem from the two operands on top (position, width) for every master.
-void T1_PARSER::Stem(int32_t direction, int32_t /*unused*/) {
+void T1_PARSER::Stem(int32_t direction) {
   HINTS* hints = work_->hints;
   if (hints == nullptr) return;
   STEM values[kT1MaxMasters];

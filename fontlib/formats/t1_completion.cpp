@@ -2,6 +2,7 @@
 // carries (TrueType block, style flags, year, sorted zones, standard stems), components for
 // seac glyphs, and the horizontal scale of a non-square font matrix.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -93,7 +94,7 @@ void FinishFont(FONT* font, const T1_IMPORT& state) {
   const int32_t masters = font->design->Masters();
   // The embedding value read from the font outlives the reset of the TrueType block.
   int32_t fsType = font->ttInfo.fsType;
-  font->ttInfo.Reset(info.unitsPerEm);
+  font->ttInfo.Reset(info.unitsPerEm);  // also dates the font now (counted from 1904)
   font->ttInfo.fsType = fsType;
   info.UpdateStyleFlags();
   std::time_t now = std::time(nullptr);
@@ -153,13 +154,13 @@ void MakeSeacComponents(FONT* font, const T1_PARSER& parser) {
 }
 
 void ScaleGlyphs(FONT* font, double scale) {
-  if (scale == 1.0) return;
+  if (scale == 1.0 || !std::isfinite(scale)) return;
   for (int32_t i = 0; i < font->glyphs->count; ++i) {
     GLYPH* glyph = font->glyphs->data[i];
     if (glyph == nullptr) continue;
     for (int32_t m = 0; m < glyph->masters; ++m) {
       if (glyph->nodeCount > 0) glyph->ScalePoints(m, scale, 1.0, 0, glyph->nodeCount - 1);
-      glyph->advances[m].x = static_cast<int16_t>(std::clamp(std::round(glyph->advances[m].x * scale), -32768.0, 32767.0));
+      glyph->advances[m].x = static_cast<int16_t>(std::clamp(RoundToInt(glyph->advances[m].x * scale), -32768, 32767));
     }
   }
 }

@@ -36,8 +36,11 @@ bool EqualNoCase(const std::string& a, const char* b) {
   return true;
 }
 
-int16_t Clamp16(double v) { return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)); }
-int32_t RoundNearest(double v) { return static_cast<int32_t>(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); }
+// Values from the file may be any real, "nan" and "inf" included: NaN counts as 0.
+int16_t Clamp16(double v) { return std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0)); }
+int32_t RoundNearest(double v) {
+  return std::isnan(v) ? 0 : static_cast<int32_t>(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+}
 
 bool Same(SHORTPOINT a, SHORTPOINT b) { return a.x == b.x && a.y == b.y; }
 
@@ -190,12 +193,11 @@ void Walk::Encoding() {
   p_.GetToken(&first);
   p_.GetToken(&second);
   if (EqualNoCase(second, "def")) {
-    int32_t kind = first == "StandardEncoding" ? 1 : first == "ISOLatin1Encoding" ? 3 : first == "SymbolEncoding" ? 7 : -1;
-    if (kind > 0) {
-      font_->encodingKind = kind;
-      if (font_->encoding == nullptr) font_->encoding = new ENCODING();
-      font_->FillEncodingForKind(kind, font_->encoding, nullptr);
-    }
+    // The encoding by name: the standard one unless the name is one of the other two.
+    int32_t kind = EqualNoCase(first, "ISOLatin1Encoding") ? 3 : EqualNoCase(first, "SymbolEncoding") ? 7 : 1;
+    font_->encodingKind = kind;
+    if (font_->encoding == nullptr) font_->encoding = new ENCODING();
+    font_->FillEncodingForKind(kind, font_->encoding, nullptr);
     return;
   }
   if (font_->encoding == nullptr) font_->encoding = new ENCODING();
@@ -408,9 +410,11 @@ bool Walk::Key(int32_t keyword) {
       double* matrix = Record(0).fontMatrix;
       for (size_t i = 0; i < 6; ++i) matrix[i] = i < reals_.size() ? reals_[i] : 0.0;
       double d = matrix[3];
-      if (d != 0.0) {
-        info.SetUnitsPerEm(static_cast<uint16_t>(RoundNearest(1.0 / d)));
-        if (matrix[0] != d) s_.scale = matrix[0] / d;
+      // An em is taken only where the matrix gives one a font can have (1..65535 units).
+      int32_t em = d != 0.0 ? RoundNearest(1.0 / d) : 0;
+      if (em >= 1 && em <= 0xFFFF) {
+        info.unitsPerEm = static_cast<uint16_t>(em);
+        if (matrix[0] != d && std::isfinite(matrix[0] / d)) s_.scale = matrix[0] / d;
       }
       // The slant from the matrix's shear, in the matrix's own units.
       info.slantAngle = matrix[2] != 0.0 && d != 0.0 ? RoundNearest(std::atan(matrix[2] / d) * 18000.0 / M_PI) / 100.0 : 0.0;

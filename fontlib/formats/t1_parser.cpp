@@ -104,8 +104,11 @@ uint8_t T1_PARSER::ReadByte() {
     ended_ = true;
     return 0;
   }
-  if (progress && in_.pos() % 1024 == 0 && progress(1, static_cast<intptr_t>(in_.pos())) != 0 && error == 0) {
-    error = kT1Cancelled;
+  // Once per 1,024 bytes of input (hexadecimal text moves on by two or more a byte, so the
+  // block is compared rather than the position).
+  if (progress && (in_.pos() / 1024 != progressBlock_ || in_.pos() == 0)) {
+    progressBlock_ = in_.pos() / 1024;
+    if (progress(1, static_cast<intptr_t>(in_.pos())) != 0 && error == 0) error = kT1Cancelled;
   }
   // Whether this byte is encrypted is decided before it is read: the header of a binary
   // segment read after it switches decryption on for the next byte only.

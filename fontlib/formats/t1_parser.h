@@ -56,7 +56,8 @@ class T1_PARSER {
   static constexpr size_t kTokenRoom = 4096;
   static constexpr size_t kTextRoom = 65535;
   static constexpr int32_t kMaxSubrDepth = 10;
-  static constexpr int32_t kOperationBudget = 1 << 20;
+  // Operations per glyph: real glyphs need a few thousand; a hostile program stops here.
+  static constexpr int32_t kOperationBudget = 1 << 16;
 
   uint16_t error = 0;
   uint32_t plain = 0;
@@ -142,8 +143,7 @@ class T1_PARSER {
   void OtherSubr(int32_t number);
   void AddNode(uint16_t type, const SHORTPOINT* points, int32_t count);
   void AddCurve(const SHORTPOINT first[], const SHORTPOINT second[], const SHORTPOINT end[]);
-  void Stem(int32_t direction, int32_t index);
-  void MoveBy(int32_t dxArg, int32_t dyArg, bool line);
+  void Stem(int32_t direction);
   SEAC_RECORD* Seac(int32_t glyphIndex);
   int32_t Arg(int32_t m, uint32_t i) const;
 
@@ -151,6 +151,7 @@ class T1_PARSER {
   std::vector<uint8_t> bytes_;
   bool ended_ = false;       // a read went past the last byte
   bool noMoreData_ = false;  // the PFB end marker (or damaged framing) was met
+  uint64_t progressBlock_ = 0;
   int hasPushback_ = 0;
   char pushback_ = 0;
 
@@ -164,7 +165,7 @@ class T1_PARSER {
   std::vector<HINTSTEP> replacements_;
   uint32_t replacementCount_ = 0;
   int32_t operations_ = 0;
-  bool ended_program_ = false;
+  bool programEnded_ = false;
 };
 
 }  // namespace fontlib

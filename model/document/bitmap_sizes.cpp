@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kTagBitmapFonts = 5;
 constexpr int kAlertConfirm = 0x120;  // two buttons, the question icon
 
 BitmapStrikeService& Strikes() {

@@ -8,7 +8,7 @@
 namespace fontlib {
 namespace {
 
-TEST(LibraryContextTest, ResetAllContextsForgetsFoldersNameTableOptionsAndEncodingFiles) {
+TEST(LibraryContextTest, ResetAllContextsForgetsFoldersNameTableOptionsEncodingFilesAndCodePages) {
   SetLibraryFolder(1, "/tmp/first/");
   SetLibraryFolder(4, "/tmp/fourth/");
   InitLibrary(nullptr);
@@ -16,6 +16,7 @@ TEST(LibraryContextTest, ResetAllContextsForgetsFoldersNameTableOptionsAndEncodi
   file.name = "Test";
   file.path = "/tmp/test.enc";
   LibraryEncodingFiles().entries.push_back(file);
+  AddEncoding(new CODEPAGE());
   ASSERT_NE(LibraryNameTable(), nullptr);
   ASSERT_NE(LibraryOptions(), nullptr);
 
@@ -25,6 +26,7 @@ TEST(LibraryContextTest, ResetAllContextsForgetsFoldersNameTableOptionsAndEncodi
   EXPECT_EQ(LibraryNameTable(), nullptr);
   EXPECT_EQ(LibraryOptions(), nullptr);
   EXPECT_TRUE(LibraryEncodingFiles().entries.empty());
+  EXPECT_EQ(GetEncodingCount(), 0);
   // The library starts again as a fresh program starts it.
   InitLibrary(nullptr);
   EXPECT_NE(LibraryNameTable(), nullptr);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kTagBitmapFonts = 5;
 
 TEST(NumberRangesTest, ParseAndFormat) {
   struct Case {
@@ -36,7 +35,9 @@ TEST(NumberRangesTest, ParseAndFormat) {
   for (const Case& c : cases) {
     std::vector<int16_t> values = {99};
     EXPECT_EQ(ParseNumberRanges(c.text, &values, 255), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(values, c.values) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(values, c.values) << c.text;
+    }
   }
   EXPECT_EQ(FormatNumberList({12, 18, 24}), "12,18,24");
   EXPECT_EQ(FormatNumberList({}), "");

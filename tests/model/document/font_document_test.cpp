@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint16_t kTagBitmapFonts = 5;
 constexpr uint16_t kTagMetEqu = 43;
 constexpr uint16_t kTagDocMan = 16;
 constexpr uint16_t kTagFile = 21;

@@ -1,0 +1,8 @@
+# Font library file formats: reading every URW base 35 Type 1 font, against FreeType and
+# fontTools in the same run.
+find_package(Freetype REQUIRED)
+quill_benchmark(fontlib_type1_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_bench.cpp
+  LIBS quill_fontlib_formats Freetype::Freetype)
+target_compile_definitions(fontlib_type1_bench PRIVATE
+  QUILL_TYPE1_FONTTOOLS_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_fonttools.py")

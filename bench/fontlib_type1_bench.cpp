@@ -1,0 +1,109 @@
+// Reading every URW base 35 Type 1 font into library FONTs (every glyph interpreted), with
+// the same work by FreeType (every glyph loaded unscaled) and by fontTools' T1Font (every
+// glyph drawn through a pen) measured in the same run. The counters x_FreeType and
+// x_fontTools are their times over ours: above 1, we are faster.
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/t1_import.h"
+#include "fontlib/formats/t1_parser.h"
+
+namespace {
+
+const char kFolder[] = "/usr/share/fonts/type1/urw-base35";
+
+struct FontFile {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
+const std::vector<FontFile>& Fonts() {
+  static const std::vector<FontFile> fonts = [] {
+    std::vector<FontFile> out;
+    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+      if (entry.path().extension() != ".t1") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      out.push_back({entry.path().string(), {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
+    }
+    std::sort(out.begin(), out.end(), [](const FontFile& a, const FontFile& b) { return a.path < b.path; });
+    return out;
+  }();
+  return fonts;
+}
+
+int64_t ReadAllOurs() {
+  int64_t glyphs = 0;
+  for (const FontFile& f : Fonts()) {
+    fontlib::T1_PARSER parser(f.bytes);
+    fontlib::FONT* font = nullptr;
+    fontlib::Type1Reader::ImportFont(&parser, &font, nullptr);
+    if (font != nullptr) glyphs += font->glyphs->count;
+    delete font;
+  }
+  return glyphs;
+}
+
+int64_t ReadAllFreeType() {
+  FT_Library library = nullptr;
+  FT_Init_FreeType(&library);
+  int64_t glyphs = 0;
+  for (const FontFile& f : Fonts()) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, f.bytes.data(), static_cast<FT_Long>(f.bytes.size()), 0, &face) != 0) continue;
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) ++glyphs;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return glyphs;
+}
+
+template <typename F>
+double BestSeconds(F work, int rounds) {
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(work());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+double FontToolsSeconds() {
+  std::string command = std::string("/usr/bin/python3 ") + QUILL_TYPE1_FONTTOOLS_SCRIPT + " 1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  double seconds = 0;
+  int glyphs = 0;
+  if (std::fscanf(pipe, "%lf %d", &seconds, &glyphs) != 2) seconds = 0;
+  ::pclose(pipe);
+  return seconds;
+}
+
+void ReadEveryUrwType1Font(benchmark::State& state) {
+  int64_t glyphs = 0;
+  for (auto _ : state) glyphs = ReadAllOurs();
+  state.SetItemsProcessed(state.iterations() * glyphs);
+  double ours = BestSeconds(ReadAllOurs, 3);
+  double freeType = BestSeconds(ReadAllFreeType, 3);
+  double fontTools = FontToolsSeconds();
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+  state.counters["x_FreeType"] = freeType / ours;
+  if (fontTools > 0) state.counters["x_fontTools"] = fontTools / ours;
+}
+BENCHMARK(ReadEveryUrwType1Font)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
