@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
@@ -26,7 +29,7 @@ struct DropContents {
   std::vector<std::u16string> names;
 };
 
-DropContents ReadDrop(HDROP drop) {
+DropContents DecodeDrop(HDROP drop) {
   DropContents out;
   HGLOBAL block = reinterpret_cast<HGLOBAL>(drop);
   const std::size_t size = GlobalSize(block);
@@ -54,6 +57,47 @@ DropContents ReadDrop(HDROP drop) {
     out.names.push_back(std::move(name));
   }
   return out;
+}
+
+// A drop is decoded once: a receiver asks for every name in turn, and decoding the whole block
+// for each would make reading n names cost n² work. The decoded copy is kept while the block
+// it came from lives with the same size; DragFinish drops it, and entries of blocks freed some
+// other way go when the next block is decoded.
+struct CachedDrop {
+  std::weak_ptr<Object> block;
+  std::size_t size = 0;
+  std::shared_ptr<const DropContents> contents;
+};
+
+std::mutex& DropCacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<HDROP, CachedDrop>& DropCache() {
+  static std::map<HDROP, CachedDrop> cache;
+  return cache;
+}
+
+std::shared_ptr<const DropContents> ReadDrop(HDROP drop) {
+  const std::shared_ptr<Object> block = FindObject<Object>(drop, Kind::Memory);
+  const std::size_t size = GlobalSize(reinterpret_cast<HGLOBAL>(drop));
+  std::lock_guard lock(DropCacheMutex());
+  auto& cache = DropCache();
+  if (auto it = cache.find(drop); it != cache.end()) {
+    if (block && it->second.block.lock() == block && it->second.size == size) return it->second.contents;
+    cache.erase(it);
+  }
+  auto contents = std::make_shared<const DropContents>(DecodeDrop(drop));
+  if (!block) return contents;
+  std::erase_if(cache, [](const auto& entry) { return entry.second.block.expired(); });
+  cache[drop] = CachedDrop{block, size, contents};
+  return contents;
+}
+
+void ForgetDrop(HDROP drop) {
+  std::lock_guard lock(DropCacheMutex());
+  DropCache().erase(drop);
 }
 
 HDROP MakeDrop(POINT point, bool nonClient, const std::vector<std::u16string>& names) {
@@ -87,10 +131,10 @@ HWND AcceptingWindow(HWND hwnd) {
 
 template <class Char>
 UINT QueryFile(HDROP drop, UINT index, Char* buffer, UINT count) {
-  const DropContents contents = ReadDrop(drop);
-  if (index == kCountQuery) return static_cast<UINT>(contents.names.size());
-  if (index >= contents.names.size()) return 0;
-  const std::u16string& name = contents.names[index];
+  const auto contents = ReadDrop(drop);
+  if (index == kCountQuery) return static_cast<UINT>(contents->names.size());
+  if (index >= contents->names.size()) return 0;
+  const std::u16string& name = contents->names[index];
   if constexpr (sizeof(Char) == 1) {
     const std::string narrow = Utf16ToUtf8(name);
     return static_cast<UINT>(buffer == nullptr ? narrow.size() : CopyToBuffer(narrow, buffer, count));
@@ -117,12 +161,15 @@ UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT count) {
 }
 
 BOOL DragQueryPoint(HDROP drop, POINT* point) {
-  const DropContents contents = ReadDrop(drop);
-  if (point != nullptr) *point = contents.point;
-  return contents.ok && !contents.nonClient ? TRUE : FALSE;
+  const auto contents = ReadDrop(drop);
+  if (point != nullptr) *point = contents->point;
+  return contents->ok && !contents->nonClient ? TRUE : FALSE;
 }
 
-void DragFinish(HDROP drop) { GlobalFree(reinterpret_cast<HGLOBAL>(drop)); }
+void DragFinish(HDROP drop) {
+  ForgetDrop(drop);
+  GlobalFree(reinterpret_cast<HGLOBAL>(drop));
+}
 
 namespace winapi::input {
 

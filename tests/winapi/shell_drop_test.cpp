@@ -166,3 +166,31 @@ TEST_F(FileDrops, BlocksThatAreNoDropAreReadWithinTheirBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block freed without DragFinish and a new drop made after it: the names read are the new
+// drop's, whatever handle it was given.
+TEST_F(FileDrops, ANewDropIsNeverReadFromAnEarlierOnesNames) {
+  HWND frame = Make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+  DragAcceptFiles(frame, TRUE);
+  std::vector<HDROP> drops;
+  rec().anyWindow[WM_DROPFILES] = [&](HWND, UINT, WPARAM wp, LPARAM) -> LRESULT {
+    drops.push_back(reinterpret_cast<HDROP>(wp));
+    return 0;
+  };
+  const std::vector<std::vector<std::string>> batches = {{"/first/a", "/first/b"}, {"/second"}, {"/third/x", "/y", "/z"}};
+  for (const auto& batch : batches) {
+    winapi::headless::DropFiles(frame, 1, 1, batch);
+    winapi::headless::RunUntilIdle();
+    ASSERT_FALSE(drops.empty());
+    HDROP drop = drops.back();
+    ASSERT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), batch.size());
+    char name[32];
+    DragQueryFileA(drop, 0, name, sizeof name);
+    EXPECT_EQ(std::string(name), batch[0]);
+    GlobalFree(reinterpret_cast<HGLOBAL>(drop));  // freed the other way
+  }
+}
+
+}  // namespace

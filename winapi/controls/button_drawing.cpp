@@ -117,32 +117,6 @@ void PaintPushButton(HWND button, HDC dc, const ButtonLook& look, HBRUSH face) {
   }
 }
 
-void DrawCheckMark(HDC dc, const RECT& box, COLORREF color) {
-  // A tick of three-pixel strokes: down from the left, then up to the right.
-  HPEN pen = CreatePen(PS_SOLID, 1, color);
-  HGDIOBJ old = SelectObject(dc, pen);
-  const int x = box.left + 3, y = box.top + 5;
-  for (int i = 0; i < 3; ++i) {
-    MoveToEx(dc, x, y + i, nullptr);
-    LineTo(dc, x + 2, y + 2 + i);
-    LineTo(dc, x + 7, y - 3 + i);
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
-void DrawCheckBox(HDC dc, const RECT& box, const ButtonLook& look) {
-  const UINT check = look.state & (BST_CHECKED | BST_INDETERMINATE);
-  const bool dim = (look.state & BST_PUSHED) || !look.enabled || check == BST_INDETERMINATE;
-  RECT r = box;
-  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-  InflateRect(&r, -2, -2);
-  FillRect(dc, &r, GetSysColorBrush(dim ? COLOR_BTNFACE : COLOR_WINDOW));
-  if (check == BST_UNCHECKED) return;
-  const bool gray = check == BST_INDETERMINATE || !look.enabled;
-  DrawCheckMark(dc, box, GetSysColor(gray ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-}
-
 void DrawRadio(HDC dc, const RECT& box, const ButtonLook& look) {
   const bool dim = (look.state & BST_PUSHED) || !look.enabled;
   HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
@@ -201,6 +175,36 @@ void PaintGroupBox(HWND button, HDC dc, const ButtonLook& look, HBRUSH backgroun
 }
 
 }  // namespace
+
+namespace {
+
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF color) {
+  // A tick of three-pixel strokes: down from the left, then up to the right.
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int x = box.left + 3, y = box.top + 5;
+  for (int i = 0; i < 3; ++i) {
+    MoveToEx(dc, x, y + i, nullptr);
+    LineTo(dc, x + 2, y + 2 + i);
+    LineTo(dc, x + 7, y - 3 + i);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+void DrawCheckBox(HDC dc, const RECT& box, const ButtonLook& look) {
+  const UINT check = look.state & (BST_CHECKED | BST_INDETERMINATE);
+  const bool dim = (look.state & BST_PUSHED) || !look.enabled || check == BST_INDETERMINATE;
+  RECT r = box;
+  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+  InflateRect(&r, -2, -2);
+  FillRect(dc, &r, GetSysColorBrush(dim ? COLOR_BTNFACE : COLOR_WINDOW));
+  if (check == BST_UNCHECKED) return;
+  const bool gray = check == BST_INDETERMINATE || !look.enabled;
+  DrawCheckMark(dc, box, GetSysColor(gray ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+}
 
 void PaintButton(HWND button, HDC dc, const ButtonLook& look) {
   const int saved = SaveDC(dc);

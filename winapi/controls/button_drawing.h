@@ -18,6 +18,10 @@ struct ButtonLook {
 // Size of the square of a check box and of the circle of a radio button.
 constexpr int kCheckBoxSize = 13;
 
+// A check box's square with its tick (BST_CHECKED) or its grey tick (BST_INDETERMINATE), at
+// `box`'s top-left corner; also drawn by the controls that put check boxes in their rows.
+void DrawCheckBox(HDC dc, const RECT& box, const ButtonLook& look);
+
 // Paints the whole button into `dc` (its client area); owner-drawn buttons are not painted here.
 void PaintButton(HWND button, HDC dc, const ButtonLook& look);
 

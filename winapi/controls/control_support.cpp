@@ -21,6 +21,15 @@ void NotifyParent(HWND control, WORD code) {
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
+LRESULT NotifyParentWith(HWND control, UINT code, NMHDR* header) {
+  HWND parent = GetParent(control);
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  if (parent == nullptr) return 0;
+  return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
 HBRUSH PrepareControlColors(HWND control, HDC dc, UINT ctlColorMessage) {
   HWND parent = GetParent(control);
   const auto wParam = reinterpret_cast<WPARAM>(dc);
@@ -42,6 +51,16 @@ void SetControlFont(HWND control, HFONT font, BOOL redraw) {
     SetPropW(control, kFontProperty, font);
   }
   if (redraw) InvalidateRect(control, nullptr, TRUE);
+}
+
+int ControlFontHeight(HWND control) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, ControlFont(control));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return tm.tmHeight > 1 ? static_cast<int>(tm.tmHeight) : 1;
 }
 
 void RegisterControlClass(LPCWSTR name, WNDPROC proc) {

@@ -2,6 +2,7 @@
 // parent for its colours (WM_CTLCOLOR*), keep the font WM_SETFONT gives it.
 #pragma once
 
+#include "winapi/controls/notify.h"
 #include "winapi/gdi_types.h"
 #include "winapi/win_types.h"
 
@@ -9,6 +10,11 @@ namespace winapi::detail {
 
 // Sends WM_COMMAND(MAKEWPARAM(control id, code), control) to the control's parent.
 void NotifyParent(HWND control, WORD code);
+
+// Sends WM_NOTIFY(control id, header) to the control's parent, filling the header's sender,
+// id and `code` first, and answers what the parent answered (0 without a parent). `header` is
+// the first member of the notification's structure.
+LRESULT NotifyParentWith(HWND control, UINT code, NMHDR* header);
 
 // Sends `ctlColorMessage` (WM_CTLCOLORBTN, …EDIT, …STATIC, …) to the parent with `dc`, which the
 // parent may set text and background colours on, and returns the brush to fill with. A parent
@@ -20,6 +26,9 @@ HBRUSH PrepareControlColors(HWND control, HDC dc, UINT ctlColorMessage);
 // with these.
 HFONT ControlFont(HWND control);
 void SetControlFont(HWND control, HFONT font, BOOL redraw);
+
+// The height of the control's font's lines (tmHeight), at least 1.
+int ControlFontHeight(HWND control);
 
 // Registers a standard control class: double clicks, the parent's device context, one
 // pointer-sized window slot for the control's state, the arrow cursor.

@@ -33,8 +33,6 @@ constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 constexpr UINT TTN_FIRST = 0u - 520u;
 constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
 
-inline LPWSTR const LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1));
-
 struct TOOLINFOW {
   UINT cbSize;
   UINT uFlags;
