@@ -4,6 +4,7 @@
 // subroutines nested at most 10 deep, and an operation budget per glyph.
 #include <algorithm>
 
+#include "bytes/reader.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
@@ -104,7 +105,7 @@ void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphI
         stack_.Push(v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108);
       } else {
         if (length - at < 4) return;
-        uint32_t n = (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) | data[at + 3];
+        const uint32_t n = bytes::Reader(data + at, 4).U32();
         at += 4;
         stack_.Push(static_cast<int32_t>(n));
       }

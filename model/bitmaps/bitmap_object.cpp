@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/reader.h"
 #include "model/bitmaps/bitmap_rows.h"
 #include "model/bitmaps/bitmap_transform.h"
 #include "runtime/core/atom.h"
@@ -87,7 +88,7 @@ MonoBitmap Unpacked(ObjRef obj, const GlyphRect& bounds, const Shape& shape) {
   const size_t stored = WordBytes(obj);
   if (stored < 4) Damaged();
   const uint8_t* w = Words(obj);
-  const uint32_t block_size = (uint32_t{w[0]} << 24) | (uint32_t{w[1]} << 16) | (uint32_t{w[2]} << 8) | w[3];
+  const uint32_t block_size = bytes::Reader(w, stored).U32();
   if (block_size < 4 || block_size > stored) Damaged();
   const uint64_t raw = static_cast<uint64_t>(shape.row_bytes) * shape.rows;
   if (raw > block_size * kMaxExpansionPerByte) Damaged();
