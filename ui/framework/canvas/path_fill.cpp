@@ -278,6 +278,9 @@ ScanlineRegion CompactScanlines(const ScanlineRegion& old) {
     if (!merged.points.empty()) region.records.push_back(std::move(merged));
   }
   FinishRegion(region);
+  // Spans still open after the last kept record reach down to where the old region ended,
+  // not to that record: dropped groups must not cut the region's body off.
+  if (!region.records.empty()) region.box.bottom = std::max(region.box.bottom, old.box.bottom);
   return region;
 }
 
