@@ -8,6 +8,7 @@
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
 #include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
@@ -32,6 +33,7 @@ void RegisterFrameworkClasses() {
   InstallCanvasMethods();
   InstallScreenPathMethods();
   InstallPathFillMethods();
+  InstallPathStrokeMethods();
   InstallViewMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
