@@ -138,10 +138,10 @@ TEST_F(ScreenPaths, OverlappingSquaresUnderWindingAndEvenOdd) {
 
 TEST_F(ScreenPaths, EdgesOutsideTheClipAndHorizontalEdgesAddNothing) {
   const ObjRef above = Polygon({{10, -50}, {50, -50}, {50, -10}, {10, -10}});
-  EXPECT_TRUE(ScanPath(above, nullptr, false, kClip).records.empty());
+  EXPECT_TRUE(ScanPath(above, nullptr, false, kClip).Empty());
   EXPECT_EQ(ScanPath(above, nullptr, false, kClip).PackedSize(), 18u);
   const ObjRef flat = Polygon({{10, 20}, {50, 20}});
-  EXPECT_TRUE(ScanPath(flat, nullptr, false, kClip).records.empty());
+  EXPECT_TRUE(ScanPath(flat, nullptr, false, kClip).Empty());
   // Cut by the clip's bottom: the rows below it are gone, the rest stays.
   const ObjRef tall = Polygon({{10, 150}, {50, 150}, {50, 300}, {10, 300}});
   HRGN region = RegionFromScanlines(ScanPath(tall, nullptr, false, kClip));
@@ -166,7 +166,7 @@ TEST_F(ScreenPaths, LargeRegionsAreCompactedVertically) {
   EXPECT_LE(region.PackedSize(), kCompactAbove);
   // Groups of rows merged: fewer records than rows. The saw's teeth change every row and
   // cancel within a group, but the body keeps reaching down to the old bottom.
-  EXPECT_LT(region.records.size(), 2000u);
+  EXPECT_LT(region.records, 2000u);
   EXPECT_EQ(region.box.bottom, 3000);
   HRGN rgn = RegionFromScanlines(region);
   EXPECT_TRUE(Inside(rgn, 30, 1000));
@@ -210,8 +210,17 @@ TEST_F(ScreenPaths, FillsPaintTheFocusedCanvasByPolygonOrRegion) {
   MPathFill(triangle, false, nullptr);
   EXPECT_EQ(Pixel(*c, 140, 120), 0u);
   EXPECT_EQ(Pixel(*c, 105, 170), 0xFFFFFFu);
-  EXPECT_NE(MPathCachedRegion(triangle), nullptr);  // filled through its region
-  EXPECT_EQ(MPathCachedRegion(square), nullptr);    // filled by Polygon
+  EXPECT_EQ(MPathCachedRegion(square), nullptr);  // filled by Polygon
+  // Under exclusive or the region is painted through the DC, and twice gives back what was
+  // there. Full intensity is 254 in a path fill.
+  graphics::GSetGray(F(1));
+  graphics::GSetDrawMode(1);
+  graphics::GSync(true);
+  MPathFill(triangle, false, nullptr);
+  EXPECT_NE(MPathCachedRegion(triangle), nullptr);
+  EXPECT_EQ(Pixel(*c, 140, 120), 0xFEFEFEu);
+  MPathFill(triangle, false, nullptr);
+  EXPECT_EQ(Pixel(*c, 140, 120), 0u);
   SendFree(square);
   SendFree(triangle);
 }
