@@ -8,6 +8,7 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/alerts.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -42,6 +43,7 @@ void ResetFrameworkState() {
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
+  ResetAlertState();
 }
 
 }  // namespace ui::framework
