@@ -9,6 +9,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
+#include "ui/framework/work/command_centre.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -44,6 +45,7 @@ void ResetFrameworkState() {
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
   ResetAlertState();
+  Utils::ResetCommandCentres();
 }
 
 }  // namespace ui::framework
