@@ -3,9 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "model/document/doc_manager.h"
+#include "model/document/fonts.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/mfile.h"
@@ -18,6 +24,7 @@ namespace app::shell {
 namespace {
 
 namespace fw = ui::framework;
+namespace facts = app::facts;
 
 struct ApplicationState {
   ObjRef frame = kNullObject;  // freed with Free
@@ -49,6 +56,15 @@ intptr_t ExitCleanupMethod(uint32_t self, MessageArgs args) {
   return Inherited(self, kMsgMAppExitCleanup, args);
 }
 
+// Posts a fact the window framework names by its text.
+void PostNamedFact(std::string_view name) {
+  const ObjRef key = MakeName(name);
+  WithCleanupOnFailure([&] { facts::PostAppFact(key, kNullObject); }, [&] { Release(key); });
+  Release(key);
+}
+
+void PostDictChangedFact(ObjRef changed) { facts::PostAppFact(facts::FactName(facts::Fact::kDictChanged), changed); }
+
 }  // namespace
 
 ObjRef NewQKApp() {
@@ -57,6 +73,11 @@ ObjRef NewQKApp() {
   fw::SetTheApp(app);
   WithCleanupOnFailure(
       [&] {
+        facts::AttachApplicationBlackBoards(app);
+        facts::SetFactApplication(app);
+        SetApplicationObject(app);
+        fw::SetApplicationFactService(PostNamedFact);
+        SetDictChangedPoster(PostDictChangedFact);
         fw::RegisterWindowClasses(nullptr);
         s.frame = fw::NewMWindow(kClassQKMainWindow, 0);  // freed with Free: windows list themselves
         fw::SetMainFrameObject(s.frame);
@@ -83,6 +104,13 @@ void FreeApplication(ObjRef app) {
     fw::SetMainFrameObject(kNullObject);
     FreeAndClear(&s.frame);
   }
+  if (app != kNullObject) {
+    fw::SetApplicationFactService({});
+    SetDictChangedPoster(nullptr);
+    SetApplicationObject(kNullObject);
+    if (facts::FactApplication() == app) facts::SetFactApplication(kNullObject);
+    if (HandleSize(app) >= facts::kZeruAppSize) facts::DetachApplicationBlackBoards(app);
+  }
   Release(app);
 }
 
@@ -90,7 +118,9 @@ ObjRef MainFrameObject() { return State().frame; }
 ObjRef MenuBarObject() { return State().menu; }
 
 void InstallApplicationClasses() {
-  fw::SetFrameworkInstanceSize(kClassZeruApp, fw::kAppSize);
+  fw::SetFrameworkInstanceSize(kClassZeruApp, facts::kZeruAppSize);
+  facts::InstallApplicationFactMethods();
+  SetClassInitializer(kClassQKFacts, [](ClassId) { facts::MakeFactNames(); });
   DefineMethod(kClassQKApp, kMsgNew, NewMethod);
   DefineMethod(kClassQKApp, kMsgMAppOpenFile, OpenFileMethod);
   DefineMethod(kClassQKApp, kMsgMAppExitCleanup, ExitCleanupMethod);

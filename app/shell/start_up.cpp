@@ -8,9 +8,13 @@
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
 #include "model/hints/hints.h"
 #include "postscript/executive.h"
@@ -75,6 +79,8 @@ void InitialiseRest() {
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
   SetInterpreterDataFolder();
+  const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
+  SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
 }
@@ -147,6 +153,9 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
     if (ran) exit_code = 0;
   }
   ui::framework::ResetFrameworkState();
+  app::facts::ResetApplicationFacts();
+  app::facts::ResetFactNames();
+  app::facts::ResetRequestPools();
   SetOpenFilesStream(nullptr);
   Gdiplus::GdiplusShutdown(gdiplus);
   ShutdownCollections();

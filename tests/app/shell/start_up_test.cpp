@@ -99,7 +99,8 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
   bool frame_shown = false;
   script = {[&] {
               HWND frame = ui::framework::MainFrameWindowHandle();
-              frame_shown = frame != nullptr && IsWindowVisible(frame) && GetMenu(frame) != nullptr;
+              frame_shown = frame != nullptr && IsWindowVisible(frame) && GetMenu(frame) != nullptr &&
+                            Send(ui::framework::TheApp(), kMsgAAppGetBlackBoard) != 0;
               return true;
             },
             ChooseExit};
