@@ -1,13 +1,23 @@
 #include "app/documents/documents_context.h"
 
 #include "app/documents/app_facts.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/recent_files.h"
 #include "app/documents/main_menu.h"
 
 namespace app::documents {
 
-void RegisterDocumentCommandClasses() { InstallMainMenuMethods(); }
+void RegisterDocumentCommandClasses() {
+  InstallMainMenuMethods();
+  InstallDocumentWindowMethods();
+  InstallDocumentMethods();
+}
 
 void ResetDocumentsContext() {
+  ResetDocumentWindows();
+  ResetDocuments();
+  ResetRecentFiles();
   ResetMainMenuState();
   ResetAppFacts();
 }

@@ -6,12 +6,14 @@
 
 #include "app/documents/app_facts.h"
 #include "app/documents/command_texts.h"
+#include "app/documents/document_window.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/platform/services/string_catalog.h"
+#include "winapi/user.h"
 
 namespace app::documents {
 namespace {
@@ -55,11 +57,6 @@ bool WindowMinimized(ObjRef window) {
          IsIconic(reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)));
 }
 
-std::string WindowTitle(ObjRef window) {
-  char title[256] = {};
-  Send(window, kMsgMWinGetTitle, title, int32_t(sizeof title));
-  return title;
-}
 
 void BindCommands(ObjRef menu) {
   for (const Binding& b : kBindings) Send(menu, kMsgMMenuSetAction, int32_t(b.number), int32_t(b.message));

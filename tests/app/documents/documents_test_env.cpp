@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "app/documents/app_facts.h"
+#include "app/documents/document_window.h"
 #include "app/documents/documents_context.h"
+#include "runtime/collections/mlist.h"
 #include "app/documents/main_menu.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
@@ -86,6 +88,8 @@ void DocumentsTest::SetUp() {
 void DocumentsTest::TearDown() {
   for (auto& [name, value] : Board().facts) Release(value);
   Board() = FactBoard{};
+  const ObjRef windows = DocumentWindowList();
+  while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
   ResetDocumentsContext();
   ui::framework::SetMenuBar(kNullObject);
   if (menu) Send(menu, kMsgFree);
