@@ -1,6 +1,7 @@
 #include "documents_test_env.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/documents/app_facts.h"
 #include "app/documents/document_window.h"
@@ -63,6 +64,13 @@ FactBoard& Board() {
 }
 
 ObjRef Name(const char* text) { return FactName(text); }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 void DocumentsTest::SetUp() {
   XformInitIdentities();

@@ -38,6 +38,9 @@ class DocumentsTest : public ::testing::Test {
   std::string folder;  // a scratch folder, removed afterwards
 };
 
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
 // A fact value for tests: an interned name ("Yes", "NoView").
 ObjRef Name(const char* text);
 
