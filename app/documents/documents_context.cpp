@@ -1,6 +1,7 @@
 #include "app/documents/documents_context.h"
 
 #include "app/documents/app_facts.h"
+#include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/recent_files.h"
@@ -11,11 +12,13 @@ namespace app::documents {
 void RegisterDocumentCommandClasses() {
   InstallMainMenuMethods();
   InstallDocumentWindowMethods();
+  InstallDocumentViewMethods();
   InstallDocumentMethods();
 }
 
 void ResetDocumentsContext() {
   ResetDocumentWindows();
+  ResetDocumentViews();
   ResetDocuments();
   ResetRecentFiles();
   ResetMainMenuState();
