@@ -14,6 +14,8 @@
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/alerts.h"
+#include "ui/framework/work/command_centre.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -56,6 +58,8 @@ void ResetFrameworkState() {
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
+  ResetAlertState();
+  Utils::ResetCommandCentres();
 }
 
 }  // namespace ui::framework
