@@ -6,6 +6,7 @@
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
 #include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/gdiplus_helpers.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -28,6 +29,10 @@ POINT Device(Fixed x, Fixed y) {
 }
 
 void Line(HDC dc, POINT a, POINT b, int width, COLORREF color) {
+  if (GdiplusRunning()) {
+    DrawOpaqueLineGdiplus(dc, a.x, a.y, b.x, b.y, color, float(width), false);
+    return;
+  }
   HPEN pen = CreatePen(PS_SOLID, width, color);
   HGDIOBJ previous = SelectObject(dc, pen);
   MoveToEx(dc, a.x, a.y, nullptr);
@@ -72,7 +77,17 @@ void DrawPointMarker(Fixed x, Fixed y, int style, Rect* out) {
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     RECT box{c.x - r, c.y - r, c.x + r, c.y + r};
-    if (style == 0) {
+    if (GdiplusRunning()) {
+      if (style == 0) {
+        FrameRectGdiplus(dc, box.left, box.top, box.right, box.bottom, kMarkerGrey, 1, true);
+      } else {
+        FrameEllipseGdiplus(dc, box.left, box.top, box.right, box.bottom, kMarkerGrey, 1, false);
+        if (style == 2) {
+          InflateRect(&box, 4, 4);
+          FrameEllipseGdiplus(dc, box.left, box.top, box.right, box.bottom, kMarkerGrey, 1, false);
+        }
+      }
+    } else if (style == 0) {
       const int mode = SetBkMode(dc, TRANSPARENT);
       Rectangle(dc, box.left, box.top, box.right + 1, box.bottom + 1);
       SetBkMode(dc, mode);
