@@ -10,6 +10,7 @@
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/command_centre.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -45,6 +46,7 @@ void ResetFrameworkState() {
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
   ResetAlertState();
+  ResetProgressWindow();
   Utils::ResetCommandCentres();
 }
 
