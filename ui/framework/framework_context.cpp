@@ -7,6 +7,7 @@
 #include "ui/framework/app/responder.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/command_centre.h"
@@ -47,6 +48,7 @@ void ResetFrameworkState() {
   g = FrameworkState();
   ResetAlertState();
   ResetProgressWindow();
+  ResetNotifications();
   Utils::ResetCommandCentres();
 }
 
