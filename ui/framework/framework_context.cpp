@@ -5,7 +5,12 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "postscript/graphics/graphics_state.h"
+#include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -28,6 +33,12 @@ void RegisterFrameworkClasses() {
   InstallWindowMethods();
   InstallMainFrameMethods();
   InstallMenuMethods();
+  InstallCanvasMethods();
+  InstallScreenPathMethods();
+  InstallPathFillMethods();
+  InstallViewMethods();
+  // The graphics state starts on a framework canvas over the desktop window.
+  graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
 
 void InitFrameworkState() {
@@ -42,6 +53,7 @@ void ResetFrameworkState() {
   FrameworkState& g = FrameworkGlobals();
   if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
   ResetMainFrameState();
+  ResetViewFocusStack();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
