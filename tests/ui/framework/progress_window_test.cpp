@@ -16,6 +16,7 @@
 #include "ui/framework/work/please_wait.h"
 #include "ui/framework/work/progress_window.h"
 #include "ui/platform/services/sounds.h"
+#include "winapi/controls.h"
 #include "winapi/controls/progress.h"
 #include "winapi/dialog.h"
 #include "winapi/headless.h"
