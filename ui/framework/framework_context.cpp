@@ -12,6 +12,7 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/link_control.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
@@ -61,6 +62,7 @@ void ResetFrameworkState() {
   ResetAlertState();
   ResetProgressWindow();
   ResetNotifications();
+  ResetLinkControlClass();
   Utils::ResetCommandCentres();
 }
 
