@@ -4,6 +4,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "app/documents/edit_commands.h"
 #include "app/documents/recent_files.h"
 #include "app/documents/main_menu.h"
 
@@ -13,12 +14,14 @@ void RegisterDocumentCommandClasses() {
   InstallMainMenuMethods();
   InstallDocumentWindowMethods();
   InstallDocumentViewMethods();
+  InstallEditCommandMethods();
   InstallDocumentMethods();
 }
 
 void ResetDocumentsContext() {
   ResetDocumentWindows();
   ResetDocumentViews();
+  ResetEditCommands();
   ResetDocuments();
   ResetRecentFiles();
   ResetMainMenuState();
