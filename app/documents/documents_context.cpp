@@ -5,6 +5,7 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/edit_commands.h"
+#include "app/documents/file_commands.h"
 #include "app/documents/recent_files.h"
 #include "app/documents/main_menu.h"
 
@@ -15,6 +16,7 @@ void RegisterDocumentCommandClasses() {
   InstallDocumentWindowMethods();
   InstallDocumentViewMethods();
   InstallEditCommandMethods();
+  InstallFileCommandMethods();
   InstallDocumentMethods();
 }
 
@@ -22,6 +24,7 @@ void ResetDocumentsContext() {
   ResetDocumentWindows();
   ResetDocumentViews();
   ResetEditCommands();
+  ResetFileCommands();
   ResetDocuments();
   ResetRecentFiles();
   ResetMainMenuState();
