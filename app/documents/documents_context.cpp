@@ -28,7 +28,6 @@ void ResetDocumentsContext() {
   ResetDocuments();
   ResetRecentFiles();
   ResetMainMenuState();
-  ResetAppFacts();
 }
 
 }  // namespace app::documents

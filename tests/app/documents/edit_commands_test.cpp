@@ -53,8 +53,7 @@ class EditCommandsTest : public DocumentsTest {
     DefineMethod(kClassEDictCommand, kMsgNewECharCmd, nullptr);
     DefineMethod(kClassEDictCommand, kMsgPerformIt, nullptr);
     InstallDocumentViewMethods();
-    for (auto& [name, value] : Board().facts) Release(value);
-    Board().facts.clear();
+    PostAppFact(Fact::kCharSelection, kNullObject);
     for (ObjRef list : lists) MListFreeWithElements(list);
     ObjectFree(view);
     DocumentsTest::TearDown();
@@ -71,7 +70,7 @@ class EditCommandsTest : public DocumentsTest {
 
 TEST_F(EditCommandsTest, PastingThreeItemsIntoFiveGlyphsRepeatsThemInOrder) {
   const ObjRef items = Glyphs(3), targets = Glyphs(5);
-  PostAppFact("CharSelection", targets);
+  PostAppFact(Fact::kCharSelection, targets);
   SetClipboardService({[](int32_t, ObjRef) {},
                        [&](int32_t first, int32_t second, ObjRef* out, ObjRef) {
                          EXPECT_EQ(first, 8);
@@ -93,7 +92,7 @@ TEST_F(EditCommandsTest, PastingThreeItemsIntoFiveGlyphsRepeatsThemInOrder) {
 TEST_F(EditCommandsTest, CutWithNothingSelectedDoesNothing) {
   int exports = 0;
   SetClipboardService({[&](int32_t, ObjRef) { ++exports; }, {}});
-  PostAppFact("CharSelection", Glyphs(0));
+  PostAppFact(Fact::kCharSelection, Glyphs(0));
   Send(view, kMsgDoCut);
   EXPECT_EQ(exports, 0);
   EXPECT_EQ(g_performed, 0);

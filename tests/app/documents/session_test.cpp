@@ -39,7 +39,7 @@ class SessionTest : public DocumentsTest {
     DocumentsTest::TearDown();
   }
   // Makes the document's font the current one, as its key view does.
-  void MakeKey(ObjRef document) { PostAppFact("Font", TagObject(document, kTagFont)); }
+  void MakeKey(ObjRef document) { PostAppFact(Fact::kFont, TagObject(document, kTagFont)); }
   ObjRef view = kNullObject;
 };
 
@@ -115,7 +115,7 @@ TEST_F(SessionTest, ASaveWhereNothingMayBeWrittenIsReportedAndLeavesNoFile) {
 TEST_F(SessionTest, CommandsOfLaterSubsystemsSayWhatIsMissing) {
   const ObjRef document = AppNewDocument();
   for (MessageId m : {kMsgDoGenerateFonts, kMsgDoExportEPAR, kMsgDoImportMetrics, kMsgDoAutoKern}) {
-    PostAppFact("Font", kNullObject);
+    PostAppFact(Fact::kFont, kNullObject);
     EXPECT_EQ(SessionFailure([&] { Send(view, m); }), 0) << "nothing without a font: " << m;
     MakeKey(document);
     EXPECT_EQ(SessionFailure([&] { Send(view, m); }), kErrPendingService) << m;
