@@ -10,6 +10,9 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -53,6 +56,7 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
