@@ -10,6 +10,9 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
 namespace app::documents {
 void ResetDocumentsContext() QUILL_WEAK;
 }
@@ -56,6 +59,7 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
     app::documents::ResetDocumentsContext,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
