@@ -1,7 +1,10 @@
 // The classes the outline window needs registered once for the test executable.
 #include <gtest/gtest.h>
 
+#include "app/outline/info_view_object.h"
 #include "app/tools/guides.h"
+#include "model/document/encoding_loader.h"
+#include "runtime/collections/tag_dict.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
@@ -19,9 +22,12 @@ class OutlineEnvironment : public ::testing::Environment {
     RegisterDocumentClasses();
     InstallGuidelinesMethods();
     InstallToolMethods();
+    InstallInfoViewMethods();
+    InternTagNames();
   }
   void TearDown() override {
     ResetDocManagerState();
+    ResetEncodingLoader();
     ReleaseSharedMissingGlyphList();
     ShutdownCollections();
   }
