@@ -112,7 +112,7 @@ struct OutlineDrawing {
     CheckBufferCanvas(v);
     out = v.VisibleRect();
     graphics::GSetGray(kWhite);
-    graphics::GFillRect(out);
+    FillUserRect(out);
   }
 
   static void Template(Overlay&, void* data, uint16_t, int16_t, const Rect&, Rect& out) {

@@ -185,7 +185,7 @@ Rect OutlineView::VisibleRect() const {
 BufferParams OutlineView::ScreenParams() const {
   const Rect visible = VisibleRect();
   BufferParams p;
-  p.origin = {visible.left, visible.bottom};
+  p.origin = {visible.left, visible.top};  // the bottom-left corner
   p.scale = {scale_, scale_};
   p.bounds = {0, 0, width_ << 16, height_ << 16};
   return p;
@@ -204,11 +204,7 @@ void OutlineView::Zoom(Fixed scale, FixedPoint centre) {
   centre_ = {std::clamp(centre.x, -kFrameReach, kFrameReach), std::clamp(centre.y, -kFrameReach, kFrameReach)};
   const BufferParams p = ScreenParams();
   if (top_ && !top_->BufferResize(&p.origin, &p.scale, nullptr)) Failure(kErrNotEnoughMemory, 0);
-  if (screen_) {
-    XformRecord m{};
-    BufferMatrix(p, m);
-    screen_->SetMatrix(m);
-  }
+  if (screen_) SetCanvasParams(*screen_, p);
   state_ |= kViewRedraw;
   if (tool_ != kNullObject) ToolSetCursor(tool_);
 }

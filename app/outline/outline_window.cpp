@@ -1,7 +1,5 @@
 #include "app/outline/outline_window.h"
 
-#include <cairo.h>
-
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -16,6 +14,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/canvas/offscreen_canvas.h"
 #include "ui/framework/windows/document_window_proc.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
@@ -23,8 +22,9 @@
 
 namespace {
 
-constexpr uint32_t kButtonFace = 0xECE9D8;
-constexpr uint32_t kButtonShadow = 0xACA899;
+constexpr COLORREF kButtonFace = RGB(236, 233, 216);
+constexpr COLORREF kButtonShadow = RGB(172, 168, 153);
+constexpr COLORREF kGray = RGB(128, 128, 128);
 constexpr int kIconCharOffset = 103;
 
 struct OutlineWindows {
@@ -41,8 +41,24 @@ std::u16string Utf16(std::string_view s) {
   return out;
 }
 
-void SetRgb(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+void Fill(HDC dc, const Rect& r, COLORREF colour) {
+  const RECT area{r.left, r.top, r.right, r.bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+// Draws text in a 13-pixel font of the face, centred in the rectangle or from its left.
+void Text(HDC dc, const Rect& r, std::u16string_view text, const char16_t* face, bool centred) {
+  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT area{r.left, r.top, r.right, r.bottom};
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &area,
+            (centred ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+  SelectObject(dc, old);
+  DeleteObject(font);
 }
 
 // The Unicode value of a glyph: its tag, else the one its "uniXXXX" name gives, else -1.
@@ -84,66 +100,39 @@ void OutlineWindow::Resized(int width, int height) {
   const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, h_bar, v_bar);
   const int view_width = std::max(frames.vertical_bar.left - frames.scroll.left, 1);
   const int view_height = std::max(frames.horizontal_bar.top - frames.scroll.top, 1);
-  client_ = std::make_unique<graphics::ImageCanvas>(width_, height_);
-  screen_ = std::make_shared<graphics::ImageCanvas>(view_width, view_height);
-  view_->AttachScreen(screen_);
   view_->SetViewSize(view_width, view_height);
+  const BufferParams p = view_->ScreenParams();
+  screen_ = ui::framework::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds);
+  view_->AttachScreen(screen_);
   view_->Zoom(view_->Scale(), view_->Centre());
 }
 
-void OutlineWindow::PaintBar(cairo_t* cr) {
+void OutlineWindow::PaintBar(HDC dc) {
   FeedbackBar::Painter painter;
-  painter.erase = [cr](const Rect& r) {
-    SetRgb(cr, kButtonFace);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(cr);
-  };
-  painter.gray_line = [cr](const Rect& r) {
-    SetRgb(cr, 0x808080);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(cr);
-  };
-  painter.icon = [cr](const Rect& r, int icon) {
+  painter.erase = [dc](const Rect& r) { Fill(dc, r, kButtonFace); };
+  painter.gray_line = [dc](const Rect& r) { Fill(dc, r, kGray); };
+  painter.icon = [dc](const Rect& r, int icon) {
     // The icon bitmaps are not among the resources: the icon font's character stands in.
-    const char text[2] = {static_cast<char>(static_cast<unsigned char>(icon - kIconCharOffset)), 0};
-    SetRgb(cr, 0);
-    cairo_select_font_face(cr, "IconFont", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13);
-    cairo_move_to(cr, r.left, r.bottom);
-    cairo_show_text(cr, text);
+    const char16_t text[1] = {static_cast<char16_t>(static_cast<uint8_t>(icon - kIconCharOffset))};
+    Text(dc, r, std::u16string_view(text, 1), u"IconFont", false);
   };
-  painter.text = [cr](const Rect& r, const std::string& text) {
-    cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13);
-    cairo_text_extents_t extents{};
-    cairo_text_extents(cr, text.c_str(), &extents);
-    SetRgb(cr, 0);
-    cairo_move_to(cr, (r.left + r.right) / 2.0 - extents.x_advance / 2, r.bottom);
-    cairo_show_text(cr, text.c_str());
-  };
+  painter.text = [dc](const Rect& r, const std::string& text) { Text(dc, r, Utf16(text), u"Arial", true); };
   bar_.SetPainter(painter);
   bar_.Paint(true);
-  SetRgb(cr, kButtonShadow);
-  cairo_rectangle(cr, 0, 1, width_, 1);
-  cairo_fill(cr);
+  Fill(dc, {0, 1, width_, 2}, kButtonShadow);
 }
 
-void OutlineWindow::Render() {
-  if (!client_) return;
+void OutlineWindow::Paint(HDC dc) {
   view_->SetStateBits(kViewRedraw);
   view_->UpdateScreen();
-  cairo_t* cr = cairo_create(client_->Surface());
-  SetRgb(cr, kButtonFace);
-  cairo_paint(cr);
+  Fill(dc, {0, 0, width_, height_}, kButtonFace);
   const POINT at = ViewOrigin();
-  cairo_surface_flush(screen_->Surface());
-  cairo_set_source_surface(cr, screen_->Surface(), at.x, at.y);
-  cairo_paint(cr);
-  cairo_rectangle(cr, 0, 0, width_, kFeedbackBarHeight);
-  cairo_clip(cr);
-  PaintBar(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(client_->Surface());
+  if (auto* screen = dynamic_cast<ui::framework::Canvas*>(screen_.get())) {
+    const Rect visible = view_->VisibleRect();
+    const POINT top_left = screen->UserToDevice(visible.left, visible.bottom);
+    BitBlt(dc, at.x, at.y, view_->ViewWidth(), view_->ViewHeight(), screen->Dc(), top_left.x, top_left.y, SRCCOPY);
+  }
+  PaintBar(dc);
 }
 
 OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, std::string_view parent_title) {
@@ -205,18 +194,7 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
           case WM_PAINT: {
             PAINTSTRUCT paint{};
             HDC dc = BeginPaint(hwnd, &paint);
-            w->Render();
-            if (const graphics::ImageCanvas* image = w->ClientImage()) {
-              BITMAPINFO info{};
-              info.bmiHeader.biSize = sizeof info.bmiHeader;
-              info.bmiHeader.biWidth = image->Width();
-              info.bmiHeader.biHeight = -image->Height();  // rows from the top down
-              info.bmiHeader.biPlanes = 1;
-              info.bmiHeader.biBitCount = 32;
-              auto* surface = const_cast<graphics::ImageCanvas*>(image)->Surface();
-              SetDIBitsToDevice(dc, 0, 0, image->Width(), image->Height(), 0, 0, 0, image->Height(),
-                                cairo_image_surface_get_data(surface), &info, DIB_RGB_COLORS);
-            }
+            w->Paint(dc);
             EndPaint(hwnd, &paint);
             break;
           }

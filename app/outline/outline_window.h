@@ -30,10 +30,8 @@ class OutlineWindow {
   void SetParentTitle(std::string_view parent);
   // Lays the views out for the client size and refits when asked.
   void Resized(int width, int height);
-  // Brings the view up to date and paints the client area into the window image.
-  void Render();
-  // The client area as the window shows it (0xRRGGBB pixels).
-  const graphics::ImageCanvas* ClientImage() const { return client_.get(); }
+  // Brings the view up to date and paints the client area.
+  void Paint(HDC dc);
   // Pixels of the view's area in client coordinates (its top-left corner).
   POINT ViewOrigin() const;
 
@@ -45,7 +43,7 @@ class OutlineWindow {
   friend OutlineWindow* OpenOutlineWindowIn(HWND, ObjRef, int32_t, std::string_view);
   friend LRESULT CALLBACK OutlineWinProc(HWND, UINT, WPARAM, LPARAM);
   OutlineWindow() = default;
-  void PaintBar(cairo_t* cr);
+  void PaintBar(HDC dc);
 
   HWND hwnd_ = nullptr;
   ObjRef character_ = kNullObject;
@@ -53,8 +51,7 @@ class OutlineWindow {
   std::string parent_title_;
   FeedbackBar bar_;
   std::unique_ptr<OutlineView> view_;
-  std::shared_ptr<graphics::ImageCanvas> screen_;
-  std::unique_ptr<graphics::ImageCanvas> client_;
+  std::shared_ptr<graphics::GraphicsCanvas> screen_;
   int width_ = 0;
   int height_ = 0;
 };

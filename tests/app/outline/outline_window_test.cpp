@@ -142,13 +142,14 @@ class OutlineWindowTest : public ::testing::Test {
     const BufferParams p = view.ScreenParams();
     const int w = view.ViewWidth(), h = view.ViewHeight();
     FT_Outline& outline = face_->glyph->outline;
-    // Font units to pixels in 26.6: x = (u - origin.x)·s, y from the bottom = h - (origin.y - u)·s.
+    // Font units to pixels in 26.6: x = (u - origin.x)·s, y from the bottom = (u - origin.y)·s
+    // (the origin is the view's bottom-left corner).
     const double s = FixedToDouble(p.scale.x);
     const auto scale = static_cast<FT_Fixed>(std::lround(s * 64 * 65536));
     FT_Matrix m{scale, 0, 0, scale};
     FT_Outline_Transform(&outline, &m);
     FT_Outline_Translate(&outline, static_cast<FT_Pos>(std::lround(-FixedToDouble(p.origin.x) * s * 64)),
-                         static_cast<FT_Pos>(std::lround((h - FixedToDouble(p.origin.y) * s) * 64)));
+                         static_cast<FT_Pos>(std::lround(-FixedToDouble(p.origin.y) * s * 64)));
     std::vector<uint8_t> pixels(size_t(w) * h, 0);
     FT_Bitmap bitmap{};
     bitmap.rows = h;
@@ -286,11 +287,11 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   for (int i = 0; i < outline.n_points; ++i) {
     if (!(outline.tags[i] & 1)) continue;
     points.push_back({int(std::floor((outline.points[i].x - FixedToDouble(p.origin.x)) * s)),
-                      int(std::floor((FixedToDouble(p.origin.y) - outline.points[i].y) * s))});
+                      int(std::floor(height - (outline.points[i].y - FixedToDouble(p.origin.y)) * s))});
   }
   // The base point's marker sits at the origin.
   std::vector<POINT> markers = points;
-  markers.push_back({int(std::floor(-FixedToDouble(p.origin.x) * s)), int(std::floor(FixedToDouble(p.origin.y) * s))});
+  markers.push_back({int(std::floor(-FixedToDouble(p.origin.x) * s)), int(std::floor(height + FixedToDouble(p.origin.y) * s))});
   auto near_point = [&](int x, int y) {
     for (const POINT& q : markers) {
       if (std::abs(q.x - x) <= 5 && std::abs(q.y - y) <= 5) return true;
