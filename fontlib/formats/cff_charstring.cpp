@@ -192,7 +192,7 @@ int32_t CFF_READER::Stems(GLYPH* glyph, int32_t direction) {
     const int32_t delta = odd + 2 * k;
     STEM values[kCffMaxMasters];
     for (int32_t m = 0; m < masters; ++m) {
-      position[m] = Low16(position[m] + width[m] + Value(delta, m));
+      position[m] = Low16(Wrap(int64_t{position[m]} + width[m] + Value(delta, m)));
       width[m] = Low16(Value(delta + 1, m));
       values[m].position = static_cast<int16_t>(position[m]);
       values[m].width = static_cast<int16_t>(width[m]);

@@ -78,7 +78,8 @@ int32_t CFF_READER::PrivateKey(int32_t key, int32_t fd) {
     for (int32_t i = 0; i < depth_ && count < array.room; ++i, ++count) {
       for (int32_t m = 0; m < masters; ++m) {
         int32_t* v = array.values(records[m]);
-        v[count] = Value(i, m) + (i > 0 && count > 0 ? v[count - 1] : 0);
+        const uint32_t previous = i > 0 && count > 0 ? static_cast<uint32_t>(v[count - 1]) : 0;
+        v[count] = static_cast<int32_t>(static_cast<uint32_t>(Value(i, m)) + previous);
       }
     }
     return 0;

@@ -85,7 +85,9 @@ int32_t CFF_READER::ReadFvar(std::span<const uint8_t> table, FONT* target) {
   }
   font->instances.Clear();
   const uint64_t first = uint64_t{dataOffset} + uint64_t{axisCount} * 20;
-  for (uint32_t i = 0; i < instanceCount; ++i) {
+  // Records that overlap would let a short table claim any number of instances.
+  const uint32_t records = instanceSize >= 4 + 4 * static_cast<uint32_t>(axes) ? instanceCount : 0;
+  for (uint32_t i = 0; i < records; ++i) {
     bytes::Reader at(table);
     if (!at.Seek(first + uint64_t{instanceSize} * i)) break;
     at.U16();
