@@ -9,22 +9,7 @@ namespace otf {
 
 using sfnt::FieldReader;
 using sfnt::FieldWriter;
-using sfnt::Reserved;
 using sfnt::Take;
-
-namespace {
-
-template <class Visit>
-void VisitFields(PostFields& f, Visit&& visit) {
-  visit(f.version);
-  visit(f.italicAngle);
-  visit(f.underlinePosition);
-  visit(f.underlineThickness);
-  visit(f.isFixedPitch);
-  visit(Reserved{16});  // the Type 42 and Type 1 memory fields
-}
-
-}  // namespace
 
 bool HHEATable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
@@ -44,15 +29,13 @@ bool MAXPTable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  Take(r, version_);
-  Take(r, numGlyphs_);
+  sfnt::VisitMaxpFields(f_, FieldReader{r});
   return true;
 }
 
 bool MAXPTable::Write(IOStream& stream) {
   bytes::Writer w;
-  w.U32(version_);
-  w.U16(numGlyphs_);
+  sfnt::VisitMaxpFields(f_, FieldWriter{w});
   return WriteTable(stream, w);
 }
 
@@ -104,7 +87,7 @@ bool POSTTable::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  VisitFields(f_, FieldReader{r});
+  sfnt::VisitPostHeaderFields(f_, FieldReader{r});
   if (r.ok() && f_.version == 0x00020000) {
     std::uint16_t glyphs = r.U16();
     if (!r.ok() || glyphs != FontInfo::Instance().GetNumGlyphs()) return false;
@@ -117,10 +100,10 @@ bool POSTTable::Read(IOStream& stream) {
 
 bool POSTTable::Write(IOStream& stream) {
   // The table keeps no glyph names, so a version that needs them is written as 3.0.
-  PostFields fields = f_;
+  sfnt::PostHeaderFields fields = f_;
   if (fields.version == 0x00020000 || fields.version == 0x00025000) fields.version = 0x00030000;
   bytes::Writer w;
-  VisitFields(fields, FieldWriter{w});
+  sfnt::VisitPostHeaderFields(fields, FieldWriter{w});
   return WriteTable(stream, w);
 }
 

@@ -6,6 +6,8 @@
 
 #include "opentype/font_table.h"
 #include "sfnt/hhea_table.h"
+#include "sfnt/maxp_table.h"
+#include "sfnt/post_header.h"
 
 namespace otf {
 
@@ -31,20 +33,20 @@ class HHEATable : public FontTable {
   HheaFields f_;
 };
 
-// 'maxp' in the 6-byte form of fonts with PostScript outlines.
+// 'maxp': the 6-byte form of fonts with PostScript outlines, or the full form of TrueType
+// outlines kept as read.
 class MAXPTable : public FontTable {
  public:
   using FontTable::FontTable;
   bool Read(IOStream& stream) override;
   bool Write(IOStream& stream) override;
 
-  void SetNumGlyphs(std::uint16_t v) { numGlyphs_ = v; }
-  std::uint16_t GetNumGlyphs() const { return numGlyphs_; }
-  std::uint32_t GetVersion() const { return version_; }
+  void SetNumGlyphs(std::uint16_t v) { f_.numGlyphs = v; }
+  std::uint16_t GetNumGlyphs() const { return f_.numGlyphs; }
+  std::uint32_t GetVersion() const { return f_.version; }
 
  private:
-  std::uint32_t version_ = 0x00005000;
-  std::uint16_t numGlyphs_ = 0;
+  sfnt::MaxpFields f_;
 };
 
 struct LongHorMetric {
@@ -73,15 +75,7 @@ class HMTXTable : public FontTable {
   std::vector<std::int16_t> bearings_;
 };
 
-struct PostFields {
-  std::uint32_t version = 0x00030000;
-  std::int32_t italicAngle = 0;  // 16.16
-  std::int16_t underlinePosition = 0;
-  std::int16_t underlineThickness = 0;
-  std::uint32_t isFixedPitch = 0;
-};
-
-// 'post', written in the 32-byte form without glyph names.
+// 'post', written in the 32-byte form without glyph names (the memory fields kept as read).
 class POSTTable : public FontTable {
  public:
   using FontTable::FontTable;
@@ -99,7 +93,7 @@ class POSTTable : public FontTable {
   std::uint32_t GetVersion() const { return f_.version; }
 
  private:
-  PostFields f_;
+  sfnt::PostHeaderFields f_;
   std::size_t glyphNameIndexCount_ = 0;
 };
 

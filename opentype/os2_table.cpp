@@ -1,70 +1,28 @@
 #include "opentype/os2_table.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "opentype/helpers.h"
+#include "sfnt/os2_table.h"
 #include "sfnt/table_fields.h"
 
 namespace otf {
 
 using sfnt::FieldReader;
 using sfnt::FieldWriter;
-using sfnt::Reserved;
-using sfnt::Take;
-
-namespace {
-
-// One walk over the fields in file order, for reading and writing alike.
-template <class Visit>
-void VisitFields(Os2Fields& f, Visit&& visit) {
-  visit(f.version);
-  visit(f.xAvgCharWidth);
-  visit(f.usWeightClass);
-  visit(f.usWidthClass);
-  visit(f.fsType);
-  visit(f.ySubscriptXSize);
-  visit(f.ySubscriptYSize);
-  visit(f.ySubscriptXOffset);
-  visit(f.ySubscriptYOffset);
-  visit(f.ySuperscriptXSize);
-  visit(f.ySuperscriptYSize);
-  visit(f.ySuperscriptXOffset);
-  visit(f.ySuperscriptYOffset);
-  visit(f.yStrikeoutSize);
-  visit(f.yStrikeoutPosition);
-  visit(f.sFamilyClass);
-  for (std::uint8_t& b : f.panose) visit(b);
-  for (std::uint32_t& range : f.ulUnicodeRange) visit(range);
-  visit(f.achVendID);
-  visit(f.fsSelection);
-  visit(f.usFirstCharIndex);
-  visit(f.usLastCharIndex);
-  visit(f.sTypoAscender);
-  visit(f.sTypoDescender);
-  visit(f.sTypoLineGap);
-  visit(f.usWinAscent);
-  visit(f.usWinDescent);
-  for (std::uint32_t& range : f.ulCodePageRange) visit(range);
-  visit(f.sxHeight);
-  visit(f.sCapHeight);
-  visit(f.usDefaultChar);
-  visit(f.usBreakChar);
-  visit(f.usMaxContext);
-}
-
-}  // namespace
 
 void OS2Table::SetPanose(const std::uint8_t (&panose)[10]) {
-  std::copy(std::begin(panose), std::end(panose), f_.panose.begin());
+  std::copy(std::begin(panose), std::end(panose), std::begin(f_.panose));
 }
 
 bool OS2Table::Read(IOStream& stream) {
   std::vector<std::uint8_t> table;
   if (!LoadTable(stream, table)) return false;
   bytes::Reader r(table);
-  VisitFields(f_, FieldReader{r});
+  sfnt::VisitOs2Fields(f_, FieldReader{r});
   return true;
 }
 
@@ -74,7 +32,7 @@ bool OS2Table::Write(IOStream& stream) {
   Os2Fields fields = f_;
   fields.version = std::clamp<std::uint16_t>(fields.version, 2, 4);
   bytes::Writer w;
-  VisitFields(fields, FieldWriter{w});
+  sfnt::VisitOs2Fields(fields, FieldWriter{w});
   return WriteTable(stream, w);
 }
 

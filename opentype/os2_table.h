@@ -1,7 +1,7 @@
-// The 'OS/2' table in the 96-byte layout of versions 2 to 4.
+// The 'OS/2' table: read in the layout of its version, written in the 96-byte layout of
+// versions 2 to 4.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "opentype/font_table.h"
@@ -25,7 +25,7 @@ struct Os2Fields {
   std::int16_t yStrikeoutSize = 0;
   std::int16_t yStrikeoutPosition = 0;
   std::int16_t sFamilyClass = 0;
-  std::array<std::uint8_t, 10> panose{};
+  std::uint8_t panose[10] = {};
   std::uint32_t ulUnicodeRange[4] = {};
   std::uint32_t achVendID = 0;
   std::uint16_t fsSelection = 0;
@@ -42,6 +42,8 @@ struct Os2Fields {
   std::uint16_t usDefaultChar = 0;
   std::uint16_t usBreakChar = 0;
   std::uint16_t usMaxContext = 0;
+  std::uint16_t usLowerOpticalPointSize = 0;  // version 5 only
+  std::uint16_t usUpperOpticalPointSize = 0xFFFF;
 };
 
 class OS2Table : public FontTable {

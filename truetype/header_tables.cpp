@@ -18,8 +18,7 @@ namespace {
 
 constexpr uint32_t kHeadSize = sfnt::kHeadSize;
 constexpr uint32_t kMetricsHeaderSize = sfnt::kHheaSize;
-constexpr uint32_t kMaxpShortSize = 6;
-constexpr uint32_t kMaxpFullSize = 32;
+constexpr uint32_t kTrueTypeMaxpVersion = 0x00010000;
 
 // The glyf table of the table's font when it has been read or created.
 glyfTABLE* ActiveGlyf(const TTF_TABLE* table) {
@@ -303,30 +302,22 @@ void vheaTABLE::UpdateFromGlyphs() {
 // ---- maxp ----
 
 maxpTABLE::maxpTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(MakeTag("maxp"), parent, length, checksum, offset) {}
+    : TTF_TABLE(MakeTag("maxp"), parent, length, checksum, offset) {
+  version = kTrueTypeMaxpVersion;
+}
 
 TTObject* maxpTABLE::Clone() const { return CloneTable(*this); }
 
 void maxpTABLE::Assign(const TTObject& other) {
   TTF_TABLE::Assign(other);
-  if (const auto* o = dynamic_cast<const maxpTABLE*>(&other)) {
-    version = o->version, numGlyphs = o->numGlyphs, maxPoints = o->maxPoints;
-    maxContours = o->maxContours, maxCompositePoints = o->maxCompositePoints;
-    maxCompositeContours = o->maxCompositeContours, maxZones = o->maxZones;
-    maxTwilightPoints = o->maxTwilightPoints, maxStorage = o->maxStorage;
-    maxFunctionDefs = o->maxFunctionDefs, maxInstructionDefs = o->maxInstructionDefs;
-    maxStackElements = o->maxStackElements, maxSizeOfInstructions = o->maxSizeOfInstructions;
-    maxComponentElements = o->maxComponentElements, maxComponentDepth = o->maxComponentDepth;
-  }
+  if (const auto* o = dynamic_cast<const maxpTABLE*>(&other))
+    static_cast<sfnt::MaxpFields&>(*this) = *o;
 }
 
 void maxpTABLE::Reset() {
   TTF_TABLE::Reset();
-  version = 0x00010000, numGlyphs = 0;
-  maxPoints = maxContours = maxCompositePoints = maxCompositeContours = 0;
-  maxZones = 1;
-  maxTwilightPoints = maxStorage = maxFunctionDefs = maxInstructionDefs = 0;
-  maxStackElements = maxSizeOfInstructions = maxComponentElements = maxComponentDepth = 0;
+  static_cast<sfnt::MaxpFields&>(*this) = sfnt::MaxpFields{};
+  version = kTrueTypeMaxpVersion;
 }
 
 // Version 0.5 (fonts with PostScript outlines) has only the glyph count.
@@ -354,19 +345,10 @@ int32_t maxpTABLE::Load() {
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
   bytes::Reader r(bytes.data(), bytes.size());
-  version = r.U32();
-  numGlyphs = r.U16();
-  const bool full = version != 0x00005000;
-  if (bytes.size() < (full ? kMaxpFullSize : kMaxpShortSize)) {
+  sfnt::VisitMaxpFields(*this, sfnt::FieldReader{r});
+  if (!r.ok()) {
     error_ = kTTReadFailure;
     return 0;
-  }
-  if (full) {
-    maxPoints = r.U16(), maxContours = r.U16(), maxCompositePoints = r.U16();
-    maxCompositeContours = r.U16(), maxZones = r.U16(), maxTwilightPoints = r.U16();
-    maxStorage = r.U16(), maxFunctionDefs = r.U16(), maxInstructionDefs = r.U16();
-    maxStackElements = r.U16(), maxSizeOfInstructions = r.U16();
-    maxComponentElements = r.U16(), maxComponentDepth = r.U16();
   }
   TTF* font = Font();
   glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
@@ -378,16 +360,10 @@ int32_t maxpTABLE::Save() {
   if (!BeginSave()) return 0;
   const TTF* font = Font();
   const glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
+  sfnt::MaxpFields fields = *this;
+  if (glyf) fields.numGlyphs = static_cast<uint16_t>(glyf->GetChildCount());
   bytes::Writer w;
-  w.U32(version);
-  w.U16(glyf ? static_cast<uint16_t>(glyf->GetChildCount()) : numGlyphs);
-  if (version != 0x00005000) {
-    w.U16(maxPoints), w.U16(maxContours), w.U16(maxCompositePoints);
-    w.U16(maxCompositeContours), w.U16(maxZones), w.U16(maxTwilightPoints);
-    w.U16(maxStorage), w.U16(maxFunctionDefs), w.U16(maxInstructionDefs);
-    w.U16(maxStackElements), w.U16(maxSizeOfInstructions);
-    w.U16(maxComponentElements), w.U16(maxComponentDepth);
-  }
+  sfnt::VisitMaxpFields(fields, sfnt::FieldWriter{w});
   WriteBytes(w.bytes());
   return error_ == kTTNoError;
 }

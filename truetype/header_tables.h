@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sfnt/hhea_table.h"
+#include "sfnt/maxp_table.h"
 #include "truetype/mac_date.h"
 #include "truetype/tt_object.h"
 
@@ -87,7 +88,9 @@ class vheaTABLE : public MetricsHeaderTable {
   void UpdateFromGlyphs() override;
 };
 
-class maxpTABLE : public TTF_TABLE {
+// The stored fields are the shared 'maxp' field list; the glyph count written is the glyf
+// table's when the font has one.
+class maxpTABLE : public TTF_TABLE, public sfnt::MaxpFields {
  public:
   maxpTABLE(TTObject* parent, uint32_t length = 0, uint32_t checksum = 0, uint32_t offset = 0);
   const char* GetTypeName() const override { return "type_maxpTABLE"; }
@@ -97,13 +100,6 @@ class maxpTABLE : public TTF_TABLE {
   int32_t Save() override;
   void Reset() override;
   void UpdateFromGlyphs();
-
-  uint32_t version = 0x00010000;
-  uint16_t numGlyphs = 0;
-  uint16_t maxPoints = 0, maxContours = 0, maxCompositePoints = 0, maxCompositeContours = 0;
-  uint16_t maxZones = 1, maxTwilightPoints = 0, maxStorage = 0, maxFunctionDefs = 0;
-  uint16_t maxInstructionDefs = 0, maxStackElements = 0, maxSizeOfInstructions = 0;
-  uint16_t maxComponentElements = 0, maxComponentDepth = 0;
 };
 
 // hmtx and vmtx: pairs {advance, side bearing} for the long metrics, then side bearings.

@@ -8,6 +8,7 @@
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
+#include "sfnt/os2_table.h"
 #include "truetype/cmap_table.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
@@ -30,39 +31,7 @@ constexpr LetterWeight kLetterWeights[] = {
     {"v", 10}, {"w", 18}, {"x", 3},  {"y", 18}, {"z", 2},   {"space", 166},
 };
 
-struct FieldReader {
-  bytes::Reader& r;
-  void operator()(uint16_t& v) { v = r.U16(); }
-  void operator()(int16_t& v) { v = r.I16(); }
-  void operator()(uint32_t& v) { v = r.U32(); }
-  void operator()(uint8_t* v, size_t n) { r.Bytes(v, n); }
-};
-
-struct FieldWriter {
-  bytes::Writer& w;
-  void operator()(uint16_t& v) { w.U16(v); }
-  void operator()(int16_t& v) { w.I16(v); }
-  void operator()(uint32_t& v) { w.U32(v); }
-  void operator()(uint8_t* v, size_t n) { w.Bytes(v, n); }
-};
-
 }  // namespace
-
-template <typename F>
-void OS2Values::VisitFields(F&& f) {
-  f(version), f(xAvgCharWidth), f(usWeightClass), f(usWidthClass), f(fsType);
-  f(ySubscriptXSize), f(ySubscriptYSize), f(ySubscriptXOffset), f(ySubscriptYOffset);
-  f(ySuperscriptXSize), f(ySuperscriptYSize), f(ySuperscriptXOffset), f(ySuperscriptYOffset);
-  f(yStrikeoutSize), f(yStrikeoutPosition), f(sFamilyClass);
-  f(panose, sizeof panose);
-  for (uint32_t& range : ulUnicodeRange) f(range);
-  f(achVendID, sizeof achVendID);
-  f(fsSelection), f(usFirstCharIndex), f(usLastCharIndex);
-  f(sTypoAscender), f(sTypoDescender), f(sTypoLineGap), f(usWinAscent), f(usWinDescent);
-  if (version >= 1) f(ulCodePageRange[0]), f(ulCodePageRange[1]);
-  if (version >= 2) f(sxHeight), f(sCapHeight), f(usDefaultChar), f(usBreakChar), f(usMaxContext);
-  if (version >= 5) f(usLowerOpticalPointSize), f(usUpperOpticalPointSize);
-}
 
 OS2TABLE::OS2TABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_t offset)
     : TTF_TABLE(MakeTag("OS/2"), parent, length, checksum, offset) {}
@@ -112,8 +81,7 @@ int32_t OS2TABLE::Load() {
   }
   // The fields a version does not have keep their values (code pages become 0 for version 0).
   bytes::Reader r(bytes.data(), bytes.size());
-  version = bytes::LoadU16(bytes.data());
-  VisitFields(FieldReader{r});
+  sfnt::VisitOs2Fields(static_cast<OS2Values&>(*this), sfnt::FieldReader{r});
   if (!r.ok()) {
     error_ = kTTReadFailure;
     return 0;
@@ -125,7 +93,7 @@ int32_t OS2TABLE::Load() {
 int32_t OS2TABLE::Save() {
   if (!BeginSave()) return 0;
   bytes::Writer w;
-  VisitFields(FieldWriter{w});
+  sfnt::VisitOs2Fields(static_cast<OS2Values&>(*this), sfnt::FieldWriter{w});
   WriteBytes(w.bytes());
   return error_ == kTTNoError;
 }

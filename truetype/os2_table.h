@@ -11,12 +11,8 @@
 
 namespace truetype {
 
-// The stored values, in file order.
+// The stored values, in file order (walked by the shared OS/2 field list).
 struct OS2Values {
-  // Walks the fields of the table's version in file order with f(field).
-  template <typename F>
-  void VisitFields(F&& f);
-
   uint16_t version = 0;
   int16_t xAvgCharWidth = 0;
   uint16_t usWeightClass = 400, usWidthClass = 5, fsType = 1;

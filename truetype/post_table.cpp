@@ -8,6 +8,7 @@
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
+#include "sfnt/post_header.h"
 #include "truetype/glyf_table.h"
 #include "truetype/os2_table.h"
 #include "truetype/sfnt_file.h"
@@ -20,7 +21,6 @@ constexpr const char* kStandardNames[kStandardGlyphNameCount] = {
 #include "truetype/standard_names.inc"
 };
 
-constexpr uint32_t kHeaderSize = 32;
 constexpr int32_t kLastStoredNumber = 32768;
 constexpr size_t kMaxStoredNameLength = 255;
 
@@ -103,16 +103,12 @@ int32_t postTABLE::Load() {
   if (!BeginLoad()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadTableBytes(bytes)) return 0;
-  if (bytes.size() < kHeaderSize) {
+  if (bytes.size() < sfnt::kPostHeaderSize) {
     error_ = kTTReadFailure;
     return 0;
   }
   bytes::Reader r(bytes.data(), bytes.size());
-  version = r.U32();
-  italicAngle = r.I32();
-  underlinePosition = r.I16(), underlineThickness = r.I16();
-  isFixedPitch = r.U32(), minMemType42 = r.U32(), maxMemType42 = r.U32();
-  minMemType1 = r.U32(), maxMemType1 = r.U32();
+  sfnt::VisitPostHeaderFields(*this, sfnt::FieldReader{r});
   const TTF* font = Font();
   const int32_t glyphCount = font ? font->GetGlyphCount() : 0;
   if (version == 0x00010000) {
@@ -214,11 +210,7 @@ int32_t postTABLE::Save() {
   std::vector<uint8_t> names;
   version = BuildNameData(names) ? 0x00020000 : 0x00030000;
   bytes::Writer w;
-  w.U32(version);
-  w.I32(italicAngle);
-  w.I16(underlinePosition), w.I16(underlineThickness);
-  w.U32(isFixedPitch), w.U32(minMemType42), w.U32(maxMemType42);
-  w.U32(minMemType1), w.U32(maxMemType1);
+  sfnt::VisitPostHeaderFields(*this, sfnt::FieldWriter{w});
   if (version == 0x00020000) {
     const TTF* font = Font();
     const int32_t glyphCount = font ? font->GetGlyphCount() : 0;

@@ -32,7 +32,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
 
 void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress, zt2qlm_transfer* receiver) {
   T1_PARSER parser = T1_PARSER::FromPath(path);
-  if (parser.InputSize() == 0) return;
+  if (parser.InputSize() == 0) return receiver->SetError(kTransferReadFailed);
   FONT* font = nullptr;
   Type1Reader::ImportFont(&parser, &font, T1Progress());
   if (!font) {

@@ -69,6 +69,12 @@ void SetAlertPresenter(AlertPresenter presenter) { Presenter() = std::move(prese
 void SetCatalogueLookup(CatalogueLookup lookup) { Lookup() = std::move(lookup); }
 void SetWarningSoundPlayer(SoundPlayer player) { Sound() = std::move(player); }
 
+void ResetAlertHooks() {
+  Presenter() = nullptr;
+  Lookup() = nullptr;
+  Sound() = nullptr;
+}
+
 void PlayWarningSound() {
   if (Sound()) {
     Sound()();

@@ -37,6 +37,8 @@ using SoundPlayer = std::function<void()>;
 void SetAlertPresenter(AlertPresenter presenter);
 void SetCatalogueLookup(CatalogueLookup lookup);
 void SetWarningSoundPlayer(SoundPlayer player);
+// Removes every installed presenter, lookup and sound player (test isolation).
+void ResetAlertHooks();
 
 // The catalogue text of `key`, empty when the catalogue has no entry (or none is installed).
 std::string CatalogueText(std::string_view catalogue, std::string_view key);

@@ -14,6 +14,7 @@ constexpr const char* kProvider = "the application shell's preferences";
 }  // namespace
 
 void SetPreferenceStore(PreferenceStore store) { Store() = std::move(store); }
+void ResetPreferenceStore() { Store() = PreferenceStore{}; }
 
 intptr_t GetPref(int number) {
   if (!Store().get) {

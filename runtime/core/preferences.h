@@ -21,6 +21,8 @@ struct PreferenceStore {
 
 // Installs the store (an empty store removes it).
 void SetPreferenceStore(PreferenceStore store);
+// Removes the installed store (test isolation).
+void ResetPreferenceStore();
 
 intptr_t GetPref(int number);
 void* GetPrefPtr(int number);

@@ -1,5 +1,6 @@
 // The three libraries that open sfnt files read one directory the same way: a tag listed
-// twice keeps its first entry, and tables sharing bytes are reported.
+// twice keeps its first entry, and tables sharing bytes are reported. The two that model
+// the fixed-layout tables read and write them alike.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,6 +120,29 @@ TEST(ContainerAgreement, OverlappingTablesAreReportedEverywhere) {
     ASSERT_FALSE(o.written.empty());
     EXPECT_EQ(TableText(o.written, "aaaa"), "12345678");
     EXPECT_EQ(TableText(o.written, "bbbb"), "5678");
+  }
+}
+
+// A table of `size` bytes that starts with `head` and goes on with the byte values 1, 2, 3 …
+Bytes Patterned(Bytes head, std::size_t size) {
+  for (std::uint8_t v = 1; head.size() < size; ++v) head.push_back(v);
+  return head;
+}
+
+TEST(ContainerAgreement, FixedLayoutTablesKeepEveryFieldInBothModels) {
+  // maxp 1.0 (TrueType limits), OS/2 version 4, post 3.0 with its memory fields set.
+  const Bytes maxp = Patterned({0, 1, 0, 0, 0, 0}, 32);
+  const Bytes os2 = Patterned({0, 4}, 96);
+  const Bytes post = Patterned({0, 3, 0, 0}, 32);
+  const Bytes font = BuildFont({{"head", HeadBytes()}, {"maxp", maxp}, {"OS/2", os2}, {"post", post}});
+  for (const auto& library : kLibraries) {
+    if (std::string(library.name) == "epar") continue;  // keeps these tables as bytes
+    SCOPED_TRACE(library.name);
+    const Outcome o = library.run(font);
+    ASSERT_FALSE(o.written.empty());
+    EXPECT_EQ(TableText(o.written, "maxp"), std::string(maxp.begin(), maxp.end()));
+    EXPECT_EQ(TableText(o.written, "OS/2"), std::string(os2.begin(), os2.end()));
+    EXPECT_EQ(TableText(o.written, "post"), std::string(post.begin(), post.end()));
   }
 }
 

@@ -6,6 +6,8 @@
 // object holding the state brings its reset with it. The areas are
 // reset from the top down, so that a higher area's objects are gone before the runtime under
 // them frees its own.
+#include <cstdint>
+
 #define QUILL_WEAK __attribute__((weak))
 
 namespace ui::framework {
@@ -37,7 +39,11 @@ void ResetTrueTypeContext() QUILL_WEAK;
 namespace fontlib {
 void ResetLibraryContext() QUILL_WEAK;
 }
+void BezEngineReset() QUILL_WEAK;
 void ResetRuntimeContexts() QUILL_WEAK;
+void ResetAlertHooks() QUILL_WEAK;
+void ResetPreferenceStore() QUILL_WEAK;
+void SetLastFailure(std::int16_t code, std::int32_t extra) QUILL_WEAK;
 void ResetEmUnitScales() QUILL_WEAK;
 
 namespace {
@@ -60,8 +66,11 @@ const Reset kResets[] = {
     otf::ResetOpenTypeContext,
     truetype::ResetTrueTypeContext,
     fontlib::ResetLibraryContext,
+    BezEngineReset,
     ResetRuntimeContexts,
     ResetEmUnitScales,
+    ResetAlertHooks,
+    ResetPreferenceStore,
 };
 
 }  // namespace
@@ -70,4 +79,5 @@ void ResetAllContexts() {
   for (Reset reset : kResets) {
     if (reset != nullptr) reset();
   }
+  if (SetLastFailure != nullptr) SetLastFailure(0, 0);
 }

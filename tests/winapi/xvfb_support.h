@@ -1,12 +1,8 @@
-// Pieces of the checks that run under xvfb-run through the SDL back end: switching to it, the
-// message pump, and the X display's screen read back (pixels as 0xRRGGBB, the whole screen as
-// PNG for a person to look at).
+// Pieces of the checks that run under xvfb-run through the SDL back end: switching to it and
+// the message pump; the X display's screen read back is the tests' shared XScreen.
 #pragma once
 
-#include <X11/Xlib.h>
-
-#include <string>
-
+#include "tests/support/x_screen.h"
 #include "winapi/win_types.h"
 
 namespace winapi_test {
@@ -16,28 +12,6 @@ bool UseSdlBackend(const char* check);
 // Dispatches the thread's messages for that long, waiting for more in between.
 void PumpMessages(DWORD milliseconds);
 
-class XScreen {
- public:
-  XScreen();
-  ~XScreen();
-  XScreen(const XScreen&) = delete;
-  XScreen& operator=(const XScreen&) = delete;
-
-  bool open() const { return display_ != nullptr; }
-  Display* display() const { return display_; }
-  Window root() const { return root_; }
-  // Takes a new picture of the screen; false when it could not be read.
-  bool Grab();
-  // A pixel of the last picture; 0xFFFFFFFF outside the screen or without one.
-  unsigned long Pixel(int x, int y) const;
-  bool SavePng(const std::string& path) const;
-
- private:
-  Display* display_ = nullptr;
-  Window root_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  XImage* image_ = nullptr;
-};
+using quill::testing::XScreen;
 
 }  // namespace winapi_test

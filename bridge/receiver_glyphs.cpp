@@ -1,0 +1,262 @@
+// The document receiver's glyph-level operations: characters, outlines, stems, guides,
+// background outlines and components.
+//
+// A contour is stored as its start point followed by three points per segment (the previous
+// point's outgoing control, the new point's incoming control, the new point), and every
+// outline received is reversed once at its end: contours reach the document in the opposite
+// direction from the library's.
+#include <cstdio>
+
+#include "bridge/document_receiver.h"
+#include "bridge/library_open.h"
+#include "bridge/receiver_state.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+
+namespace bridge {
+namespace {
+
+constexpr uint16_t kTagGuides = 32;
+constexpr int32_t kReceivedHintDefaults = 0x2210F;
+constexpr uint16_t kHorizontalStemKind = 4;
+constexpr uint16_t kVerticalStemKind = 2;
+constexpr int32_t kHorizontalStemList = 1;
+constexpr int32_t kVerticalStemList = 0;
+
+ObjRef BackgroundFontOf(ObjRef font) {
+  const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
+  return document != kNullObject && TagKnown(document, kTagBackground) ? TagObject(document, kTagBackground)
+                                                                       : kNullObject;
+}
+
+ObjRef BackgroundCharacterOf(ObjRef font, ObjRef character) {
+  const ObjRef background = BackgroundFontOf(font);
+  if (background == kNullObject) return kNullObject;
+  return static_cast<ObjRef>(Send(background, kMsgBGGetChar, TagLong(character, kTagCharNum), font));
+}
+
+// The name of a glyph that came without one: "uniXXXX" or "uXXXXX" from its first Unicode value.
+std::string NameFromUnicode(uint32_t u) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, u <= 0xFFFF ? "uni%.4lX" : "u%.5lX", static_cast<unsigned long>(u));
+  return buffer;
+}
+
+// Adds a guideline at `at` to the guides character of the font's document, when the
+// guideline layer is present.
+void AddGuide(ObjRef font, Fixed at, bool horizontal) {
+  const ObjRef document = TagKnown(font, kTagDocument) ? TagObject(font, kTagDocument) : kNullObject;
+  const ObjRef guides = document != kNullObject && TagKnown(document, kTagGuides) ? TagObject(document, kTagGuides)
+                                                                                 : kNullObject;
+  const ObjRef lines = guides != kNullObject && TagKnown(guides, kTagGuidelines) ? TagObject(guides, kTagGuidelines)
+                                                                                 : kNullObject;
+  if (lines == kNullObject || !RespondsTo(lines, kMsgGLAdd)) return;
+  Send(lines, kMsgGLAdd, at, horizontal ? 1 : 0);
+  if (!horizontal) PutObject(guides, kTagFont, 0, font);
+}
+
+}  // namespace
+
+void ZT2QlmTransfer::_Impl::CloseContour() {
+  if (contour == kNullObject) return;
+  const ObjRef closing = contour;
+  contour = kNullObject;
+  if (PathIsClosed(closing) && (lastX != firstX || lastY != firstY)) PathLineto(closing, Length(firstX), Length(firstY));
+  if (pathList == kNullObject) return SendFree(closing);
+  MListInsLast(pathList, closing);
+}
+
+void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance,
+                                int32_t verticalTop, int32_t verticalBottom, bool) {
+  _Impl& r = *impl_;
+  r.character = kNullObject;
+  const ObjRef font = r.font;
+  if (font == kNullObject) return;
+  const int32_t n = r.glyphNumber;
+  const bool hasUnicode = unicodes != nullptr && count >= 1;
+
+  std::string glyphName = name != nullptr ? name : "";
+  if (glyphName.empty() && hasUnicode) glyphName = NameFromUnicode(unicodes[0]);
+  if (!glyphName.empty()) {
+    const ObjRef atom = MakeName(glyphName);
+    EncodingVectorPut(TagObject(font, kTagEncoding), n, atom);
+    Release(atom);
+  }
+
+  // A character made earlier by a component that named this glyph is filled now.
+  const ObjRef character = FontGetChar(font, n, nullptr, true);
+  if (hasUnicode) {
+    PutLong(character, kTagUnicode, 0, static_cast<int32_t>(unicodes[0]));
+  } else if (TagKnown(character, kTagUnicode)) {
+    RemoveTag(character, kTagUnicode);
+  }
+  if (const ObjRef style = TagKnown(character, kTagStyle) ? TagObject(character, kTagStyle) : kNullObject) {
+    PutLong(style, kTagFlags, 0, 0);
+    for (uint16_t tag : {kTagStrokeWidth, kTagFillGray, kTagLineGray}) PutReal(style, tag, 0, 0);
+  }
+
+  const Fixed ascent = TagReal(font, kTagAscent);
+  const Fixed descent = TagReal(font, kTagDescent);
+  PutReal(character, kTagWidth, 0, r.Length(advance));
+  const Fixed vertOrigin = verticalTop != 0 ? r.Length(verticalTop) - ascent : 0;
+  const Fixed vertWidth = vertOrigin + (verticalBottom != 0 ? -descent - r.Length(verticalBottom) : 0);
+  PutReal(character, kTagVertOrigin, 0, vertOrigin);
+  PutReal(character, kTagVertWidth, 0, vertWidth);
+
+  r.hintSet = TagObject(character, kTagHints);
+  if (r.hintSet != kNullObject) {
+    SetCharHintDefaults(r.hintSet, kReceivedHintDefaults);
+    SetCharHintFlags(r.hintSet, r.fileKind == 4 || r.fileKind == 10 ? 1 : 2);
+  }
+  r.horizontalStems = r.verticalStems = kNullObject;
+  r.path = TagObject(character, kTagPath);
+  r.pathList = r.path != kNullObject ? CompPathList(r.path) : kNullObject;
+
+  r.character = character;
+  r.backgroundCharacter = kNullObject;
+  r.glyphNumber = n + 1;
+  if (r.glyphNumber > r.announcedGlyphs) r.announcedGlyphs = r.glyphNumber;
+  if (r.contour != kNullObject) SendFree(r.contour);
+  r.contour = kNullObject;
+}
+
+void ZT2QlmTransfer::MoveTo(int32_t x, int32_t y, bool mark) {
+  _Impl& r = *impl_;
+  r.CloseContour();
+  r.contour = ObjectNew(kClassCubicPath);
+  // A marked contour stays open.
+  PathSetClosed(r.contour, mark ? 0 : 1);
+  r.firstX = r.lastX = x;
+  r.firstY = r.lastY = y;
+  PathMoveto(r.contour, r.Length(x), r.Length(y));
+}
+
+void ZT2QlmTransfer::LineTo(int32_t x, int32_t y) {
+  _Impl& r = *impl_;
+  if (r.contour == kNullObject) return;
+  r.lastX = x;
+  r.lastY = y;
+  PathLineto(r.contour, r.Length(x), r.Length(y));
+}
+
+void ZT2QlmTransfer::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
+  _Impl& r = *impl_;
+  if (r.contour == kNullObject) return;
+  r.lastX = x;
+  r.lastY = y;
+  PathCurveto(r.contour, r.Length(x1), r.Length(y1), r.Length(x2), r.Length(y2), r.Length(x), r.Length(y));
+}
+
+void ZT2QlmTransfer::EndOutline() { impl_->CloseContour(); }
+
+void ZT2QlmTransfer::EndGlyph() {
+  _Impl& r = *impl_;
+  r.CloseContour();
+  if (r.character != kNullObject) {
+    const bool background = r.heldBackgroundPath != kNullObject || r.backgroundCharacter != kNullObject;
+    if (r.path != kNullObject) {
+      CharCleanupPaths(r.path, background ? BackgroundFontOf(r.font) : r.font);
+      PathReverse(r.path);
+    }
+    if (r.heldBackgroundPath != kNullObject) {
+      if (const ObjRef target = BackgroundCharacterOf(r.font, r.character))
+        PutObject(target, kTagPath, kTagHandOver, static_cast<ObjRef>(Send(r.heldBackgroundPath, kMsgClone)));
+    }
+    Send(r.character, kMsgPreWrite);
+  }
+  r.character = r.backgroundCharacter = kNullObject;
+  r.path = r.pathList = kNullObject;
+  if (r.readerThread != nullptr) {
+    if (r.readerThread->StopPressed()) throw ReadCancelled{};
+    if (r.glyphNumber % r.progressStep == 0) r.readerThread->SetProgressValue(r.glyphNumber);
+  }
+}
+
+void ZT2QlmTransfer::BeginBackground() {
+  _Impl& r = *impl_;
+  r.CloseContour();
+  if (r.font == kNullObject) return;
+  const ObjRef path = NewCompPath();
+  if (r.character != kNullObject) {
+    if (r.path != kNullObject) {
+      CharCleanupPaths(r.path, r.font);
+      PathReverse(r.path);
+    }
+    r.backgroundCharacter = BackgroundCharacterOf(r.font, r.character);
+    if (r.backgroundCharacter == kNullObject) {
+      SendFree(path);
+      r.path = r.pathList = kNullObject;
+      return;
+    }
+    PutObject(r.backgroundCharacter, kTagPath, 0, path);
+  } else {
+    ReleaseAndClear(&r.heldBackgroundPath);
+    r.heldBackgroundPath = Retain(path);
+  }
+  r.path = path;
+  r.pathList = CompPathList(path);
+}
+
+void ZT2QlmTransfer::AddHorizontalStem(int32_t position, int32_t width) {
+  _Impl& r = *impl_;
+  if (r.character == kNullObject || r.hintSet == kNullObject) return;
+  if (r.horizontalStems == kNullObject) r.horizontalStems = GetHintOfType(r.hintSet, kHorizontalStemList, 0);
+  if (r.horizontalStems == kNullObject) return;
+  Hint hint;
+  hint.flags = kHorizontalStemKind;
+  hint.v[0] = r.Length(position);
+  hint.v[1] = r.Length(static_cast<double>(position) + width);
+  AppendHint(r.horizontalStems, hint);
+}
+
+void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
+  _Impl& r = *impl_;
+  if (r.character == kNullObject || r.hintSet == kNullObject) return;
+  if (r.verticalStems == kNullObject) r.verticalStems = GetHintOfType(r.hintSet, kVerticalStemList, 0);
+  if (r.verticalStems == kNullObject) return;
+  Hint hint;
+  hint.flags = kVerticalStemKind;
+  hint.v[0] = r.Length(position);
+  hint.v[1] = r.Length(static_cast<double>(position) + width);
+  AppendHint(r.verticalStems, hint);
+}
+
+void ZT2QlmTransfer::AddHorizontalGuide(int32_t y) {
+  if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(-static_cast<double>(y)), true);
+}
+
+void ZT2QlmTransfer::AddVerticalGuide(int32_t x) {
+  if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(x), false);
+}
+
+void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
+
+void ZT2QlmTransfer::AddBitmap(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
+
+void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) {
+  _Impl& r = *impl_;
+  if (r.character == kNullObject || glyph < 0) return;
+  // A component of a glyph still to come makes its character now; BeginGlyph fills it later.
+  FontGetChar(r.font, glyph, nullptr, true);
+  XformRecord scale{};
+  XformRecord placement{};
+  XformSetScale(scale, DoubleToFixed(xScale), DoubleToFixed(yScale));
+  XformSetTranslate(placement, r.Length(dx), r.Length(dy));
+  XformConcat(scale, placement);
+  const ObjRef outline = TagObject(r.character, kTagPath);
+  if (outline == kNullObject) return;
+  MListInsLast(CompPathList(outline), NewCharComp(r.font, placement, glyph));
+}
+
+}  // namespace bridge

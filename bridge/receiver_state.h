@@ -1,0 +1,67 @@
+// The working record of the document receiver, shared by its font-level, glyph-level and
+// chooser operations.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bridge/document_receiver.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+namespace bridge {
+
+struct ZT2QlmTransfer::_Impl {
+  ObjRef font = kNullObject;
+  ObjRef character = kNullObject;
+  ObjRef backgroundCharacter = kNullObject;
+  ObjRef heldBackgroundPath = kNullObject;  // retained by the record
+  ObjRef contour = kNullObject;             // owned by the record until it joins a path
+  ObjRef hintSet = kNullObject;
+  ObjRef horizontalStems = kNullObject;
+  ObjRef verticalStems = kNullObject;
+  ObjRef results = kNullObject;             // retained OidArray; belongs to the result's taker
+  int32_t stemSnapCounts[2] = {0, 0};       // horizontal, vertical
+  int32_t glyphNumber = 0;
+  int32_t encodingId = 10;
+  int32_t fontPosition = 0;
+  int32_t fileKind = 0;
+  bool mastersChoosable = true;
+  ObjRef characters = kNullObject;
+  ObjRef slotEncoding = kNullObject;  // the font's encoding while it sits in its slot
+  uint32_t dateHigh = 0;
+  uint32_t dateLow = 0;
+  int32_t announcedGlyphs = 0;
+  int32_t progressStep = 1;
+  ObjRef path = kNullObject;  // the CompPath receiving contours and components
+  ObjRef pathList = kNullObject;
+  ObjRef kerning = kNullObject;
+  ObjRef verticalKerning = kNullObject;
+  double unitsPerEm = 125.0;  // the file's units per em (UserEm)
+  int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+
+  std::vector<std::string> axisNames;
+  std::vector<double> axisLowest, axisHighest, axisCurrent;
+  bool instanceChosen = false;
+  std::vector<std::vector<bool>> selections;  // top is back()
+
+  int32_t chooserCount = 0;
+  std::vector<std::string> chooserNames;
+
+  ZT2QLMTransferReaderThread* readerThread = nullptr;
+
+  // A length in file units as a 16.16 value of 125 units per em.
+  Fixed Length(double v) const {
+    double internal = v * 125.0 / unitsPerEm;
+    if (internal > 32767.0) internal = 32767.0;
+    if (internal < -32767.0) internal = -32767.0;
+    return static_cast<Fixed>(std::llround(internal * 65536.0));
+  }
+
+  void CloseContour();
+  void ChooseFonts();
+};
+
+}  // namespace bridge

@@ -1,0 +1,342 @@
+// Fonts crossing from the library into documents: a library font built in code walked into the
+// document receiver, a URW Type 1 font opened on the reader thread and judged by FreeType,
+// Stop during an open, the glyph limit, files the library cannot read, and the choosers.
+#include "bridge/library_open.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <string>
+#include <vector>
+
+#include "bridge/document_receiver.h"
+#include "bridge/open_host.h"
+#include "bridge/received_fonts.h"
+#include "fontlib/formats/font_walk.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/kerning.h"
+#include "model/document/tag_values.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/receiver_driver.h"
+#include "tests/fontlib/formats/sample_font.h"
+#include "tests/support/test_files.h"
+
+namespace bridge {
+namespace {
+
+using testing::Real;
+
+constexpr const char* kUrwSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+
+class LibraryOpen : public testing::BridgeTest {
+ protected:
+  void TearDown() override {
+    SetOpenFontHost(nullptr);
+    BridgeTest::TearDown();
+  }
+  // The URW font under a name whose kind the library knows.
+  std::string UrwCopy(const char* name = "NimbusSans-Regular.pfa") {
+    const auto bytes = quill::testing::ReadFileBytes(kUrwSans);
+    EXPECT_FALSE(bytes.empty()) << "fonts-urw-base35 is needed";
+    const std::string path = scratch_.Path(name);
+    quill::testing::WriteFileBytes(path, bytes);
+    return path;
+  }
+  quill::testing::ScratchDir scratch_;
+};
+
+int32_t ContourCount(ObjRef character) {
+  const ObjRef list = CompPathList(TagObject(character, kTagPath));
+  int32_t contours = 0;
+  for (int32_t i = 0; i < MListSize(list); ++i)
+    if (IsKindOf(MListAt(list, i), kClassCubicPath)) ++contours;
+  return contours;
+}
+
+bool HasComponents(ObjRef character) {
+  const ObjRef list = CompPathList(TagObject(character, kTagPath));
+  for (int32_t i = 0; i < MListSize(list); ++i)
+    if (IsKindOf(MListAt(list, i), kClassCharCompPath)) return true;
+  return false;
+}
+
+template <class Visit>
+void ForEachCharacter(ObjRef font, Visit&& visit) {
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != 0) visit(static_cast<int32_t>(key), static_cast<ObjRef>(value));
+  }
+}
+
+std::string GlyphNameAt(ObjRef font, int32_t code) {
+  char name[kNameBufferSize];
+  GetNameString(EncodingVectorGet(TagObject(font, kTagEncoding), code), name);
+  return name;
+}
+
+TEST_F(LibraryOpen, LibraryFontBuiltInCodeBecomesADocumentFont) {
+  auto sample = fontlib::testing::MakeSampleFont();
+  ZT2QlmTransfer receiver;
+  fontlib::WalkFont(4, 0, sample.get(), &receiver, 0, nullptr);
+  EXPECT_EQ(receiver.GetStatus(), 0);
+  const ObjRef result = receiver.GetResult();
+  ASSERT_EQ(ArrayGetCount(result), 1);
+  const ObjRef font = OidArrayGet(result, 0);
+  EXPECT_EQ(Real(font, kTagEm), 125.0);
+  EXPECT_EQ(Real(font, kTagUserEm), 2048.0);
+  EXPECT_STREQ(TagDictGetCString(font, kTagName), "Sample Bold Italic");
+  EXPECT_STREQ(TagDictGetCString(font, kTagFamilyName), "Sample");
+  EXPECT_STREQ(TagDictGetCString(font, kTagStyleName), "Bold Italic");
+  EXPECT_EQ(Real(font, kTagItalicAngle), -12.5);
+  EXPECT_NE(TagObject(font, kTagDocument), kNullObject);
+  std::vector<std::string> names;
+  ForEachCharacter(font, [&](int32_t code, ObjRef ch) { names.push_back(GlyphNameAt(font, code)); });
+  EXPECT_EQ(names.size(), 3u);
+  const ObjRef a = FontGetChar(font, 65, nullptr, false);
+  const ObjRef b = FontGetChar(font, 66, nullptr, false);
+  ASSERT_NE(a, kNullObject);
+  ASSERT_NE(b, kNullObject);
+  EXPECT_EQ(TagLong(a, kTagUnicode), 0x41);
+  EXPECT_EQ(Real(a, kTagWidth), 1200.0 * 125 / 2048);
+  EXPECT_EQ(ContourCount(a), 1);
+  ASSERT_TRUE(HasComponents(b));
+  EXPECT_EQ(CharCompNumber(MListAt(CompPathList(TagObject(b, kTagPath)), 0)), 65);
+  EXPECT_EQ(FixedToDouble(GetPair(TagObject(font, kTagKernPairs), 65, 66)), -50.0 * 125 / 2048);
+  FreeReceivedFonts(result);
+  receiver.Reset();
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+TEST_F(LibraryOpen, Type1FontOpensOnTheReaderThreadAndAgreesWithFreeType) {
+  const std::string path = UrwCopy();
+  int32_t status = 1;
+  const ObjRef result = OpenFontThroughLibrary(path.c_str(), &status, 3);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(result, kNullObject);
+  ASSERT_EQ(ArrayGetCount(result), 1);
+  const ObjRef font = OidArrayGet(result, 0);
+  EXPECT_EQ(Real(font, kTagUserEm), 1000.0);
+  EXPECT_STREQ(TagDictGetCString(font, 101), "NimbusSans-Regular");
+  // Characters are numbered by the font's own encoding: "A" at 65, 667 wide as its AFM says.
+  EXPECT_EQ(GlyphNameAt(font, 65), "A");
+  EXPECT_EQ(Real(FontGetChar(font, 65, nullptr, false), kTagWidth), 667 * 0.125);
+
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(library, kUrwSans, 0, &face), 0);
+  int32_t characters = 0, compared = 0;
+  ForEachCharacter(font, [&](int32_t code, ObjRef ch) {
+    ++characters;
+    const std::string name = GlyphNameAt(font, code);
+    const FT_UInt index = FT_Get_Name_Index(face, name.c_str());
+    ASSERT_TRUE(index != 0 || name == ".notdef") << name;
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << name;
+    EXPECT_EQ(Real(ch, kTagWidth) * 8, face->glyph->metrics.horiAdvance) << name;
+    if (HasComponents(ch)) return;
+    EXPECT_EQ(ContourCount(ch), face->glyph->outline.n_contours) << name;
+    ++compared;
+  });
+  // Every glyph of the font became a character.
+  EXPECT_EQ(characters, face->num_glyphs);
+  EXPECT_GT(compared, 500);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  FreeReceivedFonts(result);
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+// A host that presses Stop when the bar first moves.
+class StoppingHost : public ThreadOpenFontHost {
+ public:
+  void RunReader(ProgressController& controller, const std::function<void()>& read) override {
+    controller_ = &controller;
+    ThreadOpenFontHost::RunReader(controller, read);
+  }
+  void ProgressValue(int32_t) override {
+    ++values;
+    controller_->PressStop();
+  }
+  void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
+  int values = 0;
+  std::vector<std::string> keys;
+
+ private:
+  ProgressController* controller_ = nullptr;
+};
+
+TEST_F(LibraryOpen, StopDuringTheReadRaisesCancelAndFreesWhatWasBuilt) {
+  const std::string path = UrwCopy();
+  StoppingHost host;
+  SetOpenFontHost(&host);
+  int32_t status = 1;
+  int16_t code = -1;
+  int32_t extra = 0;
+  ObjRef result = kNullObject;
+  TryWithFrame([&] { result = OpenFontThroughLibrary(path.c_str(), &status, 3); },
+               [&](int16_t c, int32_t e) {
+                 code = c;
+                 extra = e;
+               });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(extra, kExtraCancel);
+  EXPECT_EQ(result, kNullObject);
+  EXPECT_GE(host.values, 1);
+  // Once for the file, once for its font.
+  EXPECT_EQ(host.keys, (std::vector<std::string>{"Reading file...", "Reading file..."}));
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {
+  const std::string sfnt = scratch_.Path("font.ttf");
+  quill::testing::WriteFileBytes(sfnt, std::vector<uint8_t>(64, 0));
+  struct Case {
+    std::string path;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"", -5},
+      {scratch_.Path("missing.pfa"), -3},
+      {sfnt, -5},  // until the sfnt reader is present
+  };
+  for (const Case& c : cases) {
+    int32_t status = 1;
+    EXPECT_EQ(OpenFontThroughLibrary(c.path.c_str(), &status, 0), kNullObject) << c.path;
+    EXPECT_EQ(status, c.status) << c.path;
+  }
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+TEST_F(LibraryOpen, MoreGlyphsThanADocumentHoldsGiveMinusNineAndNoFont) {
+  auto big = fontlib::testing::MakeSampleFont();
+  fontlib::GLYPH* none = nullptr;
+  while (big->GlyphCount() < 40000) big->glyphs->Append(&none, 1);
+  ZT2QlmTransfer receiver;
+  fontlib::WalkFont(4, 0, big.get(), &receiver, 0, nullptr);
+  EXPECT_EQ(receiver.GetStatus(), kOpenTooManyGlyphs);
+  EXPECT_EQ(ArrayGetCount(receiver.GetResult()), 0);
+  FreeReceivedFonts(receiver.GetResult());
+  receiver.Reset();
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+// A host whose choosers answer as a test says.
+class ChoosingHost : public ThreadOpenFontHost {
+ public:
+  int32_t ChooseFonts(const std::vector<std::string>& names, bool, std::vector<bool>* checked) override {
+    shown = names;
+    *checked = fontChecks;
+    return fontAnswer;
+  }
+  MasterChooserAnswer ChooseMasters(const MasterChooserRequest& request) override {
+    request_ = request;
+    return masterAnswer;
+  }
+  std::vector<std::string> shown;
+  std::vector<bool> fontChecks;
+  int32_t fontAnswer = 0;
+  MasterChooserAnswer masterAnswer;
+  MasterChooserRequest request_;
+};
+
+TEST_F(LibraryOpen, FontChooserAnswersReachWantsFont) {
+  struct Case {
+    const char* what;
+    std::vector<bool> checks;
+    int32_t answer;
+    std::vector<bool> wanted;
+  };
+  const Case cases[] = {
+      {"second cleared", {true, false, true}, 0, {true, false, true}},
+      {"cancelled", {true, true, true}, -1, {false, false, false}},
+      {"answer beyond the list", {true, true, true}, 3, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    ChoosingHost host;
+    host.fontChecks = c.checks;
+    host.fontAnswer = c.answer;
+    SetOpenFontHost(&host);
+    ZT2QlmTransfer receiver;
+    receiver.ListFonts(3, "Alpha\0Beta\0Gamma");
+    EXPECT_EQ(host.shown, (std::vector<std::string>{"Alpha", "Beta", "Gamma"})) << c.what;
+    std::vector<bool> wanted;
+    for (int32_t i = 0; i < 3; ++i) {
+      wanted.push_back(receiver.WantsFont(i));
+      if (wanted.back()) receiver.NewFont(host.shown[i].c_str());
+    }
+    EXPECT_EQ(wanted, c.wanted) << c.what;
+    const ObjRef result = receiver.GetResult();
+    EXPECT_EQ(result == kNullObject ? 0 : ArrayGetCount(result), std::count(c.wanted.begin(), c.wanted.end(), true));
+    FreeReceivedFonts(result);
+    receiver.Reset();
+  }
+  // A file of one font shows no chooser.
+  ChoosingHost host;
+  SetOpenFontHost(&host);
+  ZT2QlmTransfer receiver;
+  receiver.ListFonts(1, "Only");
+  EXPECT_TRUE(receiver.WantsFont(0));
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+TEST_F(LibraryOpen, MasterChooserSelectsMastersOrAnIntermediateDesign) {
+  struct Case {
+    const char* what;
+    MasterChooserAnswer answer;
+    std::vector<bool> wanted;
+    bool instance;
+  };
+  MasterChooserAnswer cancel;
+  MasterChooserAnswer all;
+  all.ok = all.selectAllMasters = true;
+  MasterChooserAnswer some;
+  some.ok = true;
+  some.checked = {false, true};
+  MasterChooserAnswer intermediate;
+  intermediate.ok = intermediate.openIntermediate = true;
+  intermediate.axisValues = {550};
+  const Case cases[] = {
+      {"cancel", cancel, {false, false}, false},
+      {"all", all, {true, true}, false},
+      {"checked", some, {false, true}, false},
+      {"intermediate", intermediate, {false, false}, true},
+  };
+  for (const Case& c : cases) {
+    ChoosingHost host;
+    host.masterAnswer = c.answer;
+    SetOpenFontHost(&host);
+    ZT2QlmTransfer receiver;
+    receiver.AddAxis("Weight", 100, 900);
+    receiver.AddAxis(nullptr, 0, 0);
+    const double design[] = {400};
+    receiver.SetDesignWeights(design);
+    receiver.ListFonts(2, "Light\0Black");
+    ASSERT_EQ(host.request_.axes.size(), 1u) << c.what;
+    EXPECT_EQ(host.request_.axes[0].current, 400) << c.what;
+    EXPECT_EQ(host.request_.masterNames, (std::vector<std::string>{"Light", "Black"})) << c.what;
+    std::vector<bool> wanted = {receiver.WantsFont(0), receiver.WantsFont(1)};
+    EXPECT_EQ(wanted, c.wanted) << c.what;
+    double weights[1] = {0};
+    EXPECT_EQ(receiver.GetInstanceWeights(weights), c.instance) << c.what;
+    if (c.instance) {
+      EXPECT_EQ(weights[0], 550) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bridge

@@ -1,0 +1,227 @@
+// The document receiver's glyph-level operations: names, Unicode values, metrics, contours
+// with their closing segments, stems, components, background outlines, progress and Stop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/document_receiver.h"
+#include "bridge/library_open.h"
+#include "bridge/open_host.h"
+#include "model/document/encodings.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/message_numbers.h"
+#include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/receiver_driver.h"
+
+namespace bridge {
+namespace {
+
+using testing::Real;
+using testing::ReceiverDriver;
+
+class ReceiverGlyphs : public testing::BridgeTest {};
+
+std::string EncodedName(ObjRef font, int32_t code) {
+  char name[kNameBufferSize];
+  GetNameString(EncodingVectorGet(TagObject(font, kTagEncoding), code), name);
+  return name;
+}
+
+ObjRef Contours(ObjRef character) { return CompPathList(TagObject(character, kTagPath)); }
+
+TEST_F(ReceiverGlyphs, NamesAndUnicodeValues) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> unicodes;
+    const char* expectedName;
+    int32_t expectedUnicode;  // -1: none
+  };
+  const Case cases[] = {
+      {"", {0x41}, "uni0041", 0x41},
+      {nullptr, {0x10000}, "u10000", 0x10000},
+      {"", {0x1F600}, "u1F600", 0x1F600},
+      {"Aring", {0xC5, 0x212B}, "Aring", 0xC5},
+      {"space", {}, "space", -1},
+  };
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(5);
+  for (const Case& c : cases) {
+    d.receiver.BeginGlyph(c.name, c.unicodes.empty() ? nullptr : c.unicodes.data(),
+                          static_cast<int32_t>(c.unicodes.size()), 500, 0, 0, false);
+    d.receiver.EndGlyph();
+  }
+  for (int32_t n = 0; n < 5; ++n) {
+    const Case& c = cases[n];
+    const ObjRef ch = d.Char(n);
+    ASSERT_NE(ch, kNullObject) << n;
+    EXPECT_EQ(EncodedName(d.Font(), n), c.expectedName);
+    EXPECT_EQ(TagKnown(ch, kTagUnicode) ? TagLong(ch, kTagUnicode) : -1, c.expectedUnicode) << c.expectedName;
+    EXPECT_EQ(Real(ch, kTagWidth), 62.5);
+  }
+}
+
+TEST_F(ReceiverGlyphs, VerticalMetricsAreOffsetsFromTheirDefaults) {
+  ReceiverDriver d;
+  d.receiver.SetIntValue(2, 800);
+  d.receiver.SetIntValue(3, -200);
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+  d.receiver.EndGlyph();
+  d.receiver.BeginGlyph("b", nullptr, 0, 500, 880, -120, false);
+  d.receiver.EndGlyph();
+  EXPECT_EQ(Real(d.Char(0), kTagVertOrigin), 0);
+  EXPECT_EQ(Real(d.Char(0), kTagVertWidth), 0);
+  // Origin 880 is 80 above the ascent; the bottom -120 is 80 above the descent.
+  EXPECT_EQ(Real(d.Char(1), kTagVertOrigin), 10);
+  EXPECT_EQ(Real(d.Char(1), kTagVertWidth), 10 - 25 + 15);
+}
+
+// The on-curve points of a contour, in order.
+std::vector<std::pair<double, double>> OnCurvePoints(ObjRef contour) {
+  std::vector<std::pair<double, double>> points;
+  for (int32_t i = 0; i < PathGetPointCount(contour); ++i) {
+    PathPoint p;
+    PathGetPoint(contour, i, p);
+    if (p.type == kPointOnCurve) points.emplace_back(FixedToDouble(p.x), FixedToDouble(p.y));
+  }
+  return points;
+}
+
+TEST_F(ReceiverGlyphs, ClosedContoursGainAClosingSegmentOnlyWhenTheyNeedOne) {
+  using Points = std::vector<std::pair<double, double>>;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> lines;  // line ends after the move to (0, 0)
+    bool mark;
+    bool closed;
+    Points reversed;
+  };
+  const Case cases[] = {
+      // The closing line back to (0, 0) makes the reversed contour start along it.
+      {"open end", {{800, 0}, {800, 800}}, false, true, {{0, 0}, {100, 100}, {100, 0}}},
+      {"back at the start", {{800, 0}, {800, 800}, {0, 0}}, false, true, {{0, 0}, {100, 100}, {100, 0}}},
+      {"marked", {{800, 0}, {800, 800}}, true, false, {{100, 100}, {100, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    ReceiverDriver d;
+    d.receiver.ReserveGlyphs(1);
+    d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+    d.receiver.MoveTo(0, 0, c.mark);
+    for (const auto& end : c.lines) d.receiver.LineTo(end[0], end[1]);
+    d.receiver.EndOutline();
+    d.receiver.EndGlyph();
+    const ObjRef contours = Contours(d.Char(0));
+    ASSERT_EQ(MListSize(contours), 1) << c.what;
+    const ObjRef contour = MListAt(contours, 0);
+    EXPECT_EQ(PathIsClosed(contour), c.closed) << c.what;
+    EXPECT_EQ(OnCurvePoints(contour), c.reversed) << c.what;
+  }
+}
+
+TEST_F(ReceiverGlyphs, OutlinesArriveReversedInInternalUnits) {
+  ReceiverDriver d(4, 2000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 1000, 0, 0, false);
+  d.receiver.MoveTo(0, 0, false);
+  d.receiver.LineTo(0, 800);
+  d.receiver.CurveTo(400, 800, 800, 400, 800, 0);
+  d.receiver.EndOutline();
+  d.receiver.AddHorizontalStem(0, 80);
+  d.receiver.AddVerticalStem(100, 60);
+  d.receiver.EndGlyph();
+  // The library's clockwise (0,0) (0,50) (50,0) comes back counter-clockwise.
+  EXPECT_EQ(OnCurvePoints(MListAt(Contours(d.Char(0)), 0)),
+            (std::vector<std::pair<double, double>>{{0, 0}, {50, 0}, {0, 50}}));
+  Hint hint;
+  const ObjRef set = TagObject(d.Char(0), kTagHints);
+  ASSERT_TRUE(GetNdxHint(GetHintOfType(set, 1, 1), 0, &hint));
+  EXPECT_EQ(FixedToDouble(hint.v[0]), 0);
+  EXPECT_EQ(FixedToDouble(hint.v[1]), 5);
+  ASSERT_TRUE(GetNdxHint(GetHintOfType(set, 0, 1), 0, &hint));
+  EXPECT_EQ(FixedToDouble(hint.v[0]), 6.25);
+  EXPECT_EQ(FixedToDouble(hint.v[1]), 10);
+  EXPECT_EQ(GetCharHintFlags(set), 1);
+}
+
+TEST_F(ReceiverGlyphs, ComponentOfALaterGlyphMakesTheCharacterThatGlyphFills) {
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginGlyph("Aacute", nullptr, 0, 600, 0, 0, false);
+  d.receiver.AddComponent(1, 80, 0, 1.0, 1.0);
+  d.receiver.EndGlyph();
+  const ObjRef placeholder = d.Char(1);
+  ASSERT_NE(placeholder, kNullObject);
+  d.receiver.BeginGlyph("A", nullptr, 0, 600, 0, 0, false);
+  d.receiver.EndGlyph();
+  EXPECT_EQ(d.Char(1), placeholder);
+  EXPECT_EQ(EncodedName(d.Font(), 1), "A");
+  const ObjRef component = MListAt(Contours(d.Char(0)), 0);
+  EXPECT_EQ(CharCompNumber(component), 1);
+  EXPECT_EQ(CharCompChar(component), placeholder);
+}
+
+TEST_F(ReceiverGlyphs, BackgroundBeforeTheFirstGlyphGoesBehindEveryGlyph) {
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginBackground();
+  d.receiver.MoveTo(0, 0, false);
+  d.receiver.LineTo(100, 0);
+  d.receiver.LineTo(100, 100);
+  d.receiver.EndOutline();
+  for (const char* name : {"a", "b"}) {
+    d.receiver.BeginGlyph(name, nullptr, 0, 500, 0, 0, false);
+    d.receiver.EndGlyph();
+  }
+  const ObjRef background = TagObject(TagObject(d.Font(), kTagDocument), kTagBackground);
+  for (int32_t n : {0, 1}) {
+    const ObjRef ch = static_cast<ObjRef>(Send(background, kMsgBGGetChar, n, d.Font()));
+    EXPECT_EQ(MListSize(Contours(ch)), 1) << n;
+    EXPECT_EQ(MListSize(Contours(d.Char(n))), 0) << n;
+  }
+}
+
+// A host that records the progress it is shown and presses Stop at a chosen value.
+class RecordingHost : public ThreadOpenFontHost {
+ public:
+  void ProgressValue(int32_t value) override {
+    values.push_back(value);
+    if (value == stopAt && controller) controller->PressStop();
+  }
+  void ProgressRange(int32_t maximum) override { ranges.push_back(maximum); }
+  std::vector<int32_t> values, ranges;
+  int32_t stopAt = -1;
+  ProgressController* controller = nullptr;
+};
+
+TEST_F(ReceiverGlyphs, ProgressMovesEveryStepAndStopThrowsAfterTheGlyph) {
+  RecordingHost host;
+  ProgressController controller;
+  host.controller = &controller;
+  host.stopAt = 9;
+  ReceiverDriver d;
+  ZT2QLMTransferReaderThread thread(d.receiver, "x.pfb", controller, host);
+  d.receiver.ReserveGlyphs(330);
+  int32_t ended = 0;
+  try {
+    for (; ended < 20; ++ended) {
+      d.receiver.BeginGlyph("g", nullptr, 0, 500, 0, 0, false);
+      d.receiver.EndGlyph();
+    }
+  } catch (const ReadCancelled& cancelled) {
+    EXPECT_EQ(cancelled.value, 0x10000);
+  }
+  EXPECT_EQ(host.ranges, std::vector<int32_t>{330});
+  EXPECT_EQ(host.values, (std::vector<int32_t>{3, 6, 9}));
+  // Stop came with glyph 9; the next glyph's end threw.
+  EXPECT_EQ(ended, 9);
+  EXPECT_TRUE(d.receiver.ReserveGlyphs(32767));
+}
+
+}  // namespace
+}  // namespace bridge

@@ -1,0 +1,194 @@
+#include "tests/support/x_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace quill::testing {
+namespace {
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) return;
+  root_ = DefaultRootWindow(display_);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, root_, &attributes);
+  width_ = attributes.width;
+  height_ = attributes.height;
+  int event, error, major, minor;
+  xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor) != 0;
+}
+
+XScreen::~XScreen() {
+  if (image_ != nullptr) XDestroyImage(image_);
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool XScreen::Grab() {
+  if (display_ == nullptr) return false;
+  if (image_ != nullptr) XDestroyImage(image_);
+  image_ = XGetImage(display_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
+                     AllPlanes, ZPixmap);
+  return image_ != nullptr;
+}
+
+unsigned long XScreen::Pixel(int x, int y) const {
+  if (image_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
+  return XGetPixel(image_, x, y) & 0xFFFFFF;
+}
+
+bool XScreen::SavePng(const std::string& path) const {
+  if (image_ == nullptr) return false;
+  cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
+  const int stride = cairo_image_surface_get_stride(png) / 4;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) data[y * stride + x] = static_cast<std::uint32_t>(Pixel(x, y));
+  }
+  cairo_surface_mark_dirty(png);
+  const bool ok = cairo_surface_write_to_png(png, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(png);
+  return ok;
+}
+
+std::string XScreen::Title(Window w) {
+  // The UTF-8 _NET_WM_NAME first (SDL sets it), else the plain WM_NAME.
+  const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, w, netName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    if (!title.empty()) return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display_, w, &name) && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+void XScreen::CollectWindows(Window w, const std::string& text, std::vector<Window>& found) {
+  Window rootReturn, parent;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+        Title(children[i]).find(text) != std::string::npos) {
+      found.push_back(children[i]);
+    }
+    CollectWindows(children[i], text, found);
+  }
+  if (children != nullptr) XFree(children);
+}
+
+std::vector<Window> XScreen::FindWindows(const std::string& text) {
+  std::vector<Window> found;
+  if (display_ != nullptr) CollectWindows(root_, text, found);
+  return found;
+}
+
+Window XScreen::WaitForWindow(const std::string& text, int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    const std::vector<Window> found = FindWindows(text);
+    if (!found.empty()) return found.back();
+    Sleep(50);
+  }
+  return 0;
+}
+
+bool XScreen::WaitUntilGone(const std::string& text, int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    if (FindWindows(text).empty()) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+bool XScreen::Geometry(Window w, int* left, int* top, int* width, int* height) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display_, w, &a)) return false;
+  Window child;
+  XTranslateCoordinates(display_, w, root_, 0, 0, left, top, &child);
+  *width = a.width;
+  *height = a.height;
+  return true;
+}
+
+void XScreen::Flush() {
+  XFlush(display_);
+  XSync(display_, False);
+}
+
+void XScreen::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  Flush();
+  Sleep(30);
+}
+
+void XScreen::Click(int x, int y, int button) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+  Flush();
+  Sleep(30);
+}
+
+void XScreen::DoubleClick(int x, int y) {
+  MoveTo(x, y);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    Flush();
+    Sleep(40);
+  }
+}
+
+void XScreen::KeyChord(const std::vector<std::string>& keys) {
+  std::vector<KeyCode> codes;
+  for (const std::string& key : keys) {
+    const KeySym sym = XStringToKeysym(key.c_str());
+    if (sym == NoSymbol) continue;
+    codes.push_back(XKeysymToKeycode(display_, sym));
+  }
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+  Flush();
+  Sleep(50);
+}
+
+void XScreen::TypeText(const std::string& text) {
+  for (char c : text) {
+    const std::string key(1, c);
+    if (c >= 'A' && c <= 'Z') {
+      KeyChord({"Shift_L", std::string(1, static_cast<char>(c - 'A' + 'a'))});
+    } else if (c == '.') {
+      KeyChord({"period"});
+    } else if (c == '/') {
+      KeyChord({"slash"});
+    } else if (c == ' ') {
+      KeyChord({"space"});
+    } else {
+      KeyChord({key});
+    }
+  }
+}
+
+}  // namespace quill::testing
