@@ -1,8 +1,11 @@
 // Message boxes: a modal dialog of a text label, the buttons of the MB_ type and an optional
-// icon, laid out to fit the text. The owner may colour it through WM_CTLCOLORMSGBOX.
+// icon, laid out to fit the text. The owner may colour it through WM_CTLCOLORMSGBOX. Task
+// dialogs use the same box with buttons of their own (winapi/task_dialog.cpp).
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "winapi/detail/message_dialog.h"
 
 #include "winapi/controls/button.h"
 #include "winapi/controls/static.h"
@@ -24,10 +27,7 @@ constexpr int kGap = 4;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 
-struct ButtonSpec {
-  int id;
-  const char16_t* text;
-};
+using ButtonSpec = winapi::detail::MessageButton;
 struct ButtonSet {
   UINT type;
   std::vector<ButtonSpec> buttons;
@@ -48,7 +48,7 @@ const std::vector<ButtonSet>& ButtonSets() {
 struct MessageBoxState {
   HWND owner;
   std::u16string text;
-  UINT type;
+  UINT icon;  // MB_ICON* bits
   std::vector<ButtonSpec> buttons;
   int defaultIndex;
   POINT iconAt{};
@@ -77,7 +77,7 @@ void Layout(HWND box, MessageBoxState& state) {
   RECT units{kMargin, kGap, kButtonWidth, kButtonHeight};
   MapDialogRect(box, &units);
   const int margin = units.left, gap = units.top, buttonHeight = units.bottom;
-  const bool icon = (state.type & MB_ICONMASK) != 0;
+  const bool icon = state.icon != 0;
   const int iconSpace = icon ? kMessageBoxIconSize + margin : 0;
 
   const HWND label = GetDlgItem(box, kTextId);
@@ -127,7 +127,7 @@ INT_PTR OwnerColors(const MessageBoxState& state, HWND box, WPARAM dc) {
 void PaintIcon(HWND box, const MessageBoxState& state) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(box, &ps);
-  DrawMessageBoxIcon(dc, state.iconAt.x, state.iconAt.y, state.type & MB_ICONMASK);
+  DrawMessageBoxIcon(dc, state.iconAt.x, state.iconAt.y, state.icon);
   EndPaint(box, &ps);
 }
 
@@ -146,13 +146,13 @@ INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       if (state == nullptr || HIWORD(wParam) != BN_CLICKED) return FALSE;
       int id = LOWORD(wParam);
-      // Escape and the close box answer Cancel, or OK when OK is the only choice.
-      if (id == IDCANCEL && !HasButton(*state, IDCANCEL)) id = (state->type & MB_TYPEMASK) == MB_OK ? IDOK : 0;
+      // Escape and the close box answer Cancel, or the one button when there is only one.
+      if (id == IDCANCEL && !HasButton(*state, IDCANCEL)) id = state->buttons.size() == 1 ? state->buttons[0].id : 0;
       if (id != 0 && HasButton(*state, id)) EndDialog(box, id);
       return TRUE;
     }
     case WM_PAINT:
-      if (state == nullptr || !(state->type & MB_ICONMASK)) return FALSE;
+      if (state == nullptr || state->icon == 0) return FALSE;
       PaintIcon(box, *state);
       return TRUE;
     case WM_CTLCOLORDLG:
@@ -172,31 +172,45 @@ DialogItemTemplate Item(WORD id, const char16_t* cls, const char16_t* text, DWOR
 
 }  // namespace
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  const auto& sets = ButtonSets();
-  const auto set = std::find_if(sets.begin(), sets.end(), [type](const ButtonSet& s) { return s.type == (type & MB_TYPEMASK); });
-  if (set == sets.end() || (owner != nullptr && !IsWindow(owner))) {
+namespace winapi::detail {
+
+int RunMessageDialog(HWND owner, std::u16string_view text, std::u16string_view caption, UINT icon,
+                     std::vector<MessageButton> buttons, int defaultIndex) {
+  if (buttons.empty() || (owner != nullptr && !IsWindow(owner))) {
     SetLastError(owner != nullptr && !IsWindow(owner) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
     return 0;
   }
-  MessageBoxState state{owner, text != nullptr ? std::u16string(text) : std::u16string(), type, set->buttons, 0};
-  const auto defaultIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
-  if (defaultIndex < static_cast<int>(state.buttons.size())) state.defaultIndex = defaultIndex;
+  MessageBoxState state{owner, std::u16string(text), icon & MB_ICONMASK, std::move(buttons), 0};
+  if (defaultIndex >= 0 && defaultIndex < static_cast<int>(state.buttons.size())) state.defaultIndex = defaultIndex;
 
   DialogTemplate t;
-  // Without a way to cancel, the box has no close box either (OK alone answers Escape).
-  const bool closable = HasButton(state, IDCANCEL) || (type & MB_TYPEMASK) == MB_OK;
+  // Without a way to cancel, the box has no close box either (a single button answers Escape).
+  const bool closable = HasButton(state, IDCANCEL) || state.buttons.size() == 1;
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | (closable ? WS_SYSMENU : 0);
   t.pointSize = kMessageBoxFont;
-  t.title = caption != nullptr ? std::u16string(caption) : std::u16string(u"Error");
+  t.title = std::u16string(caption);
   t.items.push_back(Item(kTextId, u"STATIC", u"", SS_NOPREFIX | WS_GROUP));
   for (std::size_t i = 0; i < state.buttons.size(); ++i) {
     const DWORD kind = static_cast<int>(i) == state.defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-    t.items.push_back(Item(static_cast<WORD>(state.buttons[i].id), u"BUTTON", state.buttons[i].text,
+    t.items.push_back(Item(static_cast<WORD>(state.buttons[i].id), u"BUTTON", state.buttons[i].text.c_str(),
                            kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
   }
   const INT_PTR result = RunModalDialog(t, nullptr, owner, MessageBoxProc, reinterpret_cast<LPARAM>(&state));
   return result < 0 ? 0 : static_cast<int>(result);
+}
+
+}  // namespace winapi::detail
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  const auto& sets = ButtonSets();
+  const auto set = std::find_if(sets.begin(), sets.end(), [type](const ButtonSet& s) { return s.type == (type & MB_TYPEMASK); });
+  if (set == sets.end()) {
+    SetLastError(owner != nullptr && !IsWindow(owner) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return winapi::detail::RunMessageDialog(owner, text != nullptr ? std::u16string_view(text) : std::u16string_view(),
+                                          caption != nullptr ? std::u16string_view(caption) : std::u16string_view(u"Error"),
+                                          type & MB_ICONMASK, set->buttons, static_cast<int>((type & MB_DEFMASK) >> 8));
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

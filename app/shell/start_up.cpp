@@ -1,9 +1,35 @@
 #include "app/shell/start_up.h"
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/application.h"
+#include "app/shell/open_files.h"
+#include "app/shell/preference_services.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
+#include "app/preferences/preferences.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
+#include "model/document/unicode_names.h"
+#include "model/hints/hints.h"
+#include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/instance_channel.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/platform/services/program_files.h"
+#include "ui/platform/services/string_catalog.h"
+#include "winapi/gdiplus.h"
 
 namespace app::shell {
 
@@ -11,6 +37,53 @@ namespace {
 
 // The extra value reported for a start-up failure that carried none.
 constexpr int32_t kStartUpExtra = 0xC80001;
+constexpr const char* kMainWindowTitle = "Quillamander 5.2";
+// Where Debian keeps the Unicode character database when the program ships none.
+constexpr const char* kSystemUnicodeData = "/usr/share/unicode/UnicodeData.txt";
+
+bool& StartUpFlag() {
+  static bool complete = false;
+  return complete;
+}
+
+void AttachClassMethods() {
+  RegisterCollectionClasses();
+  RegisterHintClasses();  // the document and path classes as well
+  RegisterPostScriptClasses();
+  bitmaps::RegisterBitmapClasses();
+  ui::framework::RegisterFrameworkClasses();
+  InstallApplicationClasses();
+}
+
+std::optional<std::string> UnicodeDataFile() {
+  if (auto shipped = ui::platform::FindProgramDataFile("UnicodeData.txt", "")) return shipped;
+  if (ui::platform::FileExists(kSystemUnicodeData)) return std::string(kSystemUnicodeData);
+  return std::nullopt;
+}
+
+// The interpreter runs the start file of the program's own data folder only.
+void SetInterpreterDataFolder() {
+  for (const std::string& folder : ui::platform::ProgramDataFolders()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+      SetPostScriptDataFolder(folder);
+      return;
+    }
+  }
+}
+
+// Everything global initialisation does after the class initialisers, in order.
+void InitialiseRest() {
+  ui::framework::InitFrameworkState();
+  ui::platform::InstallCatalogueLookup();
+  InstallPreferenceServices();
+  app::preferences::ReadPreferences(PreferencesFolder());
+  SetInterpreterDataFolder();
+  const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
+  SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
+  LoadEncodingLists();
+  if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+}
 
 }  // namespace
 
@@ -20,25 +93,73 @@ StartUpResult InitialiseGlobals() {
       [&] {
         // The class registry is fixed data; each area attaches its methods, then the class
         // initialisers run once, in ascending class order.
-        RegisterCollectionClasses();
+        AttachClassMethods();
         result.initialisers_run = InitClasses();
+        InitialiseRest();
       },
       [](int16_t code, int32_t extra) {
         if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
       });
+  if (result.initialised) StartUpFlag() = true;
   return result;
 }
 
+std::string JoinCommandLine(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& name : names) {
+    if (name.empty() || name.find('"') != std::string::npos) continue;
+    if (!line.empty()) line += ' ';
+    line += '"' + name + '"';
+  }
+  return line;
+}
+
+bool StartUpComplete() { return StartUpFlag(); }
+
 int RunProgram(int argc, char** argv, std::FILE* out) {
-  const StartUpResult start = InitialiseGlobals();
-  if (!start.initialised) return 1;
-  std::fprintf(out,
-               "Quillamander: object runtime initialised (%d classes, %d messages, %d class "
-               "initialisers run); the editor's windows are not built yet.\n",
-               ClassCount(), kMessageCount, start.initialisers_run);
-  for (int i = 1; i < argc; ++i) std::fprintf(out, "  would open: %s\n", argv[i]);
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) names.emplace_back(argv[i]);
+  const std::string command_line = JoinCommandLine(names);
+
+  // One instance per user: a later start hands its documents over and ends.
+  std::unique_ptr<ui::framework::InstanceListener> listener;
+  if (!ui::framework::ClaimInstanceOrHandOver(command_line, listener)) {
+    std::fprintf(out, "Quillamander: handed over to the running instance.\n");
+    return 0;
+  }
+
+  ULONG_PTR gdiplus = 0;
+  const Gdiplus::GdiplusStartupInput gdiplus_input;
+  Gdiplus::GdiplusStartup(&gdiplus, &gdiplus_input, nullptr);
+  SetOpenFilesStream(out);
+
+  int exit_code = 1;
+  if (InitialiseGlobals().initialised) {
+    ObjRef app = kNullObject;
+    const bool ran = TryWithFrame(
+        [&] {
+          app = NewQKApp();
+          ui::framework::SetMainFrameTitle(kMainWindowTitle);
+          if (Send(app, kMsgMAppNeedsUpdate) != 0) Send(app, kMsgMAppUpdate);
+          Send(app, kMsg_MAppSetCmdLine, command_line.c_str());
+          // From here on a later start may hand its command line over.
+          if (listener) ui::framework::ServeInstanceHandOver(ui::framework::MainFrameWindowHandle(), std::move(listener));
+          Send(app, kMsgMAppRun);
+        },
+        [](int16_t code, int32_t extra) {
+          if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
+        });
+    FreeApplication(app);
+    if (ran) exit_code = 0;
+  }
+  ui::framework::ResetFrameworkState();
+  app::facts::ResetApplicationFacts();
+  app::facts::ResetFactNames();
+  app::facts::ResetRequestPools();
+  SetOpenFilesStream(nullptr);
+  Gdiplus::GdiplusShutdown(gdiplus);
   ShutdownCollections();
-  return 0;
+  return exit_code;
 }
 
 }  // namespace app::shell

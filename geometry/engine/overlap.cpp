@@ -294,6 +294,9 @@ void OverlapSplitAll() {
   OverlapGraph& g = Graph();
   uint32_t outer_walk = 0;
   uint32_t inner_walk = 0;
+  const uint64_t start_edges = static_cast<uint64_t>(g.live_edges);
+  const uint64_t budget = kOverlapSplitAllowance + kOverlapSplitPerEdgePair * start_edges * start_edges;
+  uint64_t pairs = 0;
   for (size_t xi = 0; xi < g.regions.size(); ++xi) {
     OverlapRegion* x = g.regions[xi];
     BezCheckAbort();
@@ -311,6 +314,7 @@ void OverlapSplitAll() {
         for (OverlapEdge* b = y->first; b->inner_stamp != inner; b = b->next) {
           b->inner_stamp = inner;
           if (b == a || b->removed) continue;
+          if (++pairs > budget) BezRaise(kBezErrTooComplex);
           for (int n = 0; n < kOverlapMaxSplitsPerPair && OverlapSplitEdges(a, &b); ++n) {
           }
         }

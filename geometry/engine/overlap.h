@@ -33,6 +33,12 @@ inline constexpr uint32_t kOverlapExcluded = 4;
 
 // How often one pair of edges may be split in a row before the pair is left as it is.
 inline constexpr int kOverlapMaxSplitsPerPair = 16;
+// The splitting work one removal may do, as edge pairs examined: a fixed allowance plus a
+// multiple of the square of the edges it started with. Nearly coincident curves can keep
+// splitting each other into ever smaller pieces; past this the removal raises 8202 instead
+// of running on.
+inline constexpr uint64_t kOverlapSplitAllowance = 20000;
+inline constexpr uint64_t kOverlapSplitPerEdgePair = 16;
 
 // Winding of a contour's interior samples against the reference outline q.
 int ContourSampleWinding(const BezContour* contour, const BezPath* q);

@@ -31,6 +31,11 @@ GraphicsState& Top() {
   return g.stack[g.current];
 }
 
+std::function<std::shared_ptr<GraphicsCanvas>()>& InitialCanvasMaker() {
+  static std::function<std::shared_ptr<GraphicsCanvas>()> maker;
+  return maker;
+}
+
 void MarkDirtyUnless(bool same) {
   if (!same) Context().sync.dirty |= kDirtyAttributes;
 }
@@ -42,13 +47,17 @@ void GInit(uint16_t count) {
   g = GraphicsContext();
   g.stack.resize(count < 1 ? 1 : count);
   GraphicsState& bottom = g.stack[0];
-  bottom.canvas = std::make_shared<ImageCanvas>(1, 1);
+  bottom.canvas = InitialCanvasMaker() ? InitialCanvasMaker()() : std::make_shared<ImageCanvas>(1, 1);
   bottom.font = DefaultGraphicsFont();
   bottom.matrix = IdentityXform;
   bottom.inverse = IdentityXform;
   bottom.flags = kInverseValid | kNoCurrentPoint;
   GFreshPath();
   GInitGraphics();
+}
+
+void GSetInitialCanvasMaker(std::function<std::shared_ptr<GraphicsCanvas>()> maker) {
+  InitialCanvasMaker() = std::move(maker);
 }
 
 void GShutdown() { Context() = GraphicsContext(); }

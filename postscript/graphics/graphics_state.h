@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ struct CanvasSyncRecord {
 
 // Lifecycle.
 void GInit(uint16_t count);  // 32 at start-up
+// What GInit makes the bottom record's canvas with: the window framework installs its own
+// canvas here; without a maker the state starts on a 1 × 1 `ImageCanvas`.
+void GSetInitialCanvasMaker(std::function<std::shared_ptr<GraphicsCanvas>()> maker);
 // Drops the stack, the synchronisation record, the pending error and the antialiasing
 // switch (for tests and the end of the program).
 void GShutdown();

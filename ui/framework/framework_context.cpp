@@ -5,9 +5,16 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "postscript/graphics/graphics_state.h"
+#include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/alerts.h"
+#include "ui/framework/work/command_centre.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -24,6 +31,12 @@ void RegisterFrameworkClasses() {
   InstallWindowMethods();
   InstallMainFrameMethods();
   InstallMenuMethods();
+  InstallCanvasMethods();
+  InstallScreenPathMethods();
+  InstallPathFillMethods();
+  InstallViewMethods();
+  // The graphics state starts on a framework canvas over the desktop window.
+  graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
 
 void InitFrameworkState() {
@@ -38,10 +51,13 @@ void ResetFrameworkState() {
   FrameworkState& g = FrameworkGlobals();
   if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
   ResetMainFrameState();
+  ResetViewFocusStack();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
+  ResetAlertState();
+  Utils::ResetCommandCentres();
 }
 
 }  // namespace ui::framework

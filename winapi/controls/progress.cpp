@@ -1,5 +1,6 @@
 // The progress bar: a range, a position and a step, drawn as a sunken box filled from the
-// start (the left, or the bottom when vertical) in blocks or smoothly.
+// start (the left, or the bottom when vertical) in blocks or smoothly; with PBS_MARQUEE, a
+// block that runs along the bar on a timer while the marquee is on.
 #include "winapi/controls/progress.h"
 
 #include <algorithm>
@@ -14,10 +15,13 @@ namespace {
 using namespace winapi::detail;
 
 constexpr int kBlockGap = 2;
+constexpr UINT_PTR kMarqueeTimer = 1;
+constexpr int kMarqueeSteps = 40;  // steps of one run along the bar
 
 struct Progress {
   int min = 0, max = 100, pos = 0, step = 10;
   COLORREF bar = CLR_DEFAULT;
+  int marqueeStep = 0;
 };
 
 Progress* DataOf(HWND hwnd) { return reinterpret_cast<Progress*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -53,6 +57,20 @@ void Paint(HWND hwnd, const Progress& p) {
   const long long span = static_cast<long long>(p.max) - p.min;
   const int filled = span <= 0 ? 0 : static_cast<int>(length * (static_cast<long long>(p.pos) - p.min) / span);
   HBRUSH brush = CreateSolidBrush(p.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : p.bar);
+  if (style & PBS_MARQUEE) {
+    // A quarter of the bar, entering at the start and leaving at the end.
+    const int block = length / 4;
+    const int at = (length + block) * p.marqueeStep / kMarqueeSteps - block;
+    const int from = std::max(0, at), to = std::min(length, at + block);
+    if (to > from) {
+      const RECT piece = vertical ? RECT{r.left, r.bottom - to, r.right, r.bottom - from}
+                                  : RECT{r.left + from, r.top, r.left + to, r.bottom};
+      FillRect(dc, &piece, brush);
+    }
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+    return;
+  }
   // Blocks as wide as two thirds of the bar's thickness, unless smooth.
   const int thickness = vertical ? r.right - r.left : r.bottom - r.top;
   const int block = (style & PBS_SMOOTH) ? filled : std::max(2, thickness * 2 / 3);
@@ -95,6 +113,18 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (next > p->max || next < p->min) next = p->min + ((next - p->min) % span + span) % span;
       return MoveTo(hwnd, *p, next);
     }
+    case PBM_SETMARQUEE:
+      if (wParam) {
+        SetTimer(hwnd, kMarqueeTimer, lParam > 0 ? static_cast<UINT>(lParam) : 30, nullptr);
+      } else {
+        KillTimer(hwnd, kMarqueeTimer);
+      }
+      return TRUE;
+    case WM_TIMER:
+      if (wParam != kMarqueeTimer) return 0;
+      p->marqueeStep = (p->marqueeStep + 1) % (kMarqueeSteps + 1);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case PBM_SETBARCOLOR: {
       const COLORREF previous = std::exchange(p->bar, static_cast<COLORREF>(lParam));
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -1,15 +1,29 @@
 #include "app/shell/start_up.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/shell/application.h"
+#include "app/shell/open_files.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "tests/support/test_files.h"
+#include "ui/framework/app/application.h"
+#include "winapi/headless.h"
+#include "winapi/menu.h"
+#include "winapi/user.h"
+
+extern char** environ;
 
 namespace app::shell {
 namespace {
@@ -35,34 +49,114 @@ ProgramRun RunWith(std::vector<std::string> args) {
   return run;
 }
 
+// What the user does while the program runs: each step is tried on a timer of the event
+// loop until it answers true, then the next one runs.
+std::vector<std::function<bool()>> script;
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+  if (!script.empty() && script.front()()) script.erase(script.begin());
+}
+
+// The menu bar's own binding of Exit comes with the menu commands; this test binds it the
+// same way, then chooses it as the menu would.
+bool ChooseExit() {
+  const ObjRef menu = MenuBarObject();
+  if (menu == kNullObject) return false;
+  Send(menu, kMsgMMenuSetAction, 110, static_cast<int32_t>(kMsgMAppQuit));
+  Send(menu, kMsgMMenuSetEnable, 110, 1);
+  PostMessageW(ui::framework::MainFrameWindowHandle(), WM_COMMAND, 110, 0);
+  return true;
+}
+
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    winapi::headless::UseHeadless();
     ResetClassInitialisation();
+    ResetOpenFiles();
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     SetAlertPresenter([this](const AlertRequest& request) {
       alerts_.push_back(request.message);
       return 1;
     });
+    script.clear();
   }
   void TearDown() override {
+    if (timer_ != 0) KillTimer(nullptr, timer_);
     SetAlertPresenter({});
     ResetClassInitialisation();
+    ResetOpenFiles();
+    winapi::headless::Reset();
   }
+  void StartScript() { timer_ = SetTimer(nullptr, 0, 50, RunScript); }
 
+  quill::testing::ScratchDir runtime_, config_, documents_;
   std::vector<std::string> alerts_;
+  UINT_PTR timer_ = 0;
 };
 
-TEST_F(StartUpTest, RunInitialisesTheRuntimeAndNamesTheDocuments) {
-  const ProgramRun run = RunWith({"quillamander", "Sans.qlm", "Serif Bold.otf"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("object runtime initialised (264 classes, 1269 messages"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("  would open: Sans.qlm\n  would open: Serif Bold.otf\n"),
-            std::string::npos)
-      << run.output;
-  EXPECT_TRUE(ClassesInitialised());
+TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
+  bool frame_shown = false;
+  script = {[&] {
+              HWND frame = ui::framework::MainFrameWindowHandle();
+              frame_shown = frame != nullptr && IsWindowVisible(frame) && GetMenu(frame) != nullptr &&
+                            Send(ui::framework::TheApp(), kMsgAAppGetBlackBoard) != 0;
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output << (alerts_.empty() ? "" : alerts_[0]);
+  EXPECT_TRUE(frame_shown);
   EXPECT_TRUE(alerts_.empty());
+  EXPECT_EQ(ui::framework::TheApp(), kNullObject);
+  EXPECT_EQ(MainFrameObject(), kNullObject);
+}
+
+TEST_F(StartUpTest, DocumentsOfTheCommandLineReachTheOneOpeningRoad) {
+  for (const char* name : {"Sans.otf", "Serif Bold.otf"}) quill::testing::WriteFileBytes(documents_.Path(name), {1});
+  script = {ChooseExit};
+  StartScript();
+  const ProgramRun run =
+      RunWith({"quillamander", documents_.Path("Sans.otf"), documents_.Path("missing.otf"), documents_.Path("Serif Bold.otf")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(QueuedFiles(), (std::vector<std::string>{documents_.Path("Sans.otf"), documents_.Path("Serif Bold.otf")}));
+  EXPECT_NE(run.output.find("queued to open (document windows not built yet): " + documents_.Path("Serif Bold.otf")),
+            std::string::npos)
+      << run.output;
+}
+
+// The program started a second time on the same user's runtime folder hands its documents
+// to the first, exactly once, and ends with 0; the first takes them on its opening road.
+TEST_F(StartUpTest, SecondStartHandsItsDocumentsToTheRunningProgram) {
+  for (const char* name : {"a.otf", "b c.otf"}) quill::testing::WriteFileBytes(documents_.Path(name), {1});
+  pid_t second = 0;
+  int second_status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  script = {[&] {
+              std::string program = PROGRAM_PATH, a = documents_.Path("a.otf"), b = documents_.Path("b c.otf");
+              char* argv[] = {program.data(), a.data(), b.data(), nullptr};
+              EXPECT_EQ(posix_spawn(&second, program.c_str(), nullptr, nullptr, argv, environ), 0);
+              return true;
+            },
+            [&] {
+              if (second != 0 && waitpid(second, &second_status, WNOHANG) == 0) {
+                return std::chrono::steady_clock::now() > deadline;
+              }
+              return QueuedFiles().size() >= 2 || std::chrono::steady_clock::now() > deadline;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_TRUE(WIFEXITED(second_status));
+  EXPECT_EQ(WEXITSTATUS(second_status), 0);
+  EXPECT_EQ(QueuedFiles(), (std::vector<std::string>{documents_.Path("a.otf"), documents_.Path("b c.otf")}));
+}
+
+TEST_F(StartUpTest, CommandLineQuotesEveryNameAndLeavesOutWhatCannotBeQuoted) {
+  EXPECT_EQ(JoinCommandLine({}), "");
+  EXPECT_EQ(JoinCommandLine({"/a/Sans.otf", "", "/b/Serif Bold.otf", "bad\"name"}), "\"/a/Sans.otf\" \"/b/Serif Bold.otf\"");
 }
 
 TEST_F(StartUpTest, ClassInitialisersRunOnceInASingleStartUp) {

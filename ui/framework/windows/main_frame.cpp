@@ -4,7 +4,6 @@
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/command_line.h"
 #include "ui/framework/app/framework_object.h"
@@ -16,6 +15,7 @@
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/command_centre.h"
 #include "winapi/mdi.h"
 #include "winapi/menu.h"
 #include "winapi/shell_drop.h"
@@ -118,10 +118,6 @@ LRESULT RouteCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (TheApp()) Send(TheApp(), kMsg_MAppDispatchEvent, &event);
   return 1;
-}
-
-void RunPostedCommand(LPARAM) {
-  PendingService("posted commands of worker threads (RunPostedCommand)", "the command centre (ui/platform)");
 }
 
 void HandOverTimer(HWND, UINT, UINT_PTR, DWORD) { PollInstanceHandOver(); }
@@ -229,10 +225,12 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   HWND client = frame ? MainWindowClientHandle(frame) : nullptr;
   switch (message) {
     case WM_CREATE:
+      Utils::SetCommandCentreWindow(hwnd);
       State().clipboard.Join(hwnd);
       DragAcceptFiles(hwnd, TRUE);
       return 0;
     case WM_DESTROY:
+      if (Utils::CommandCentreWindow() == hwnd) Utils::SetCommandCentreWindow(nullptr);
       State().clipboard.Leave(hwnd);
       PostQuitMessage(0);
       return 0;
@@ -275,7 +273,7 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       State().clipboard.ChainChanged(message, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case kPostedCommandMessage:
-      RunPostedCommand(lParam);
+      Utils::RunPostedCommand(lParam);
       return 0;
     default:
       return DefFrameProcW(hwnd, client, message, wParam, lParam);

@@ -102,6 +102,10 @@ void ListItemText(std::string& out, std::string_view list, int16_t n) {
 }
 
 std::string SubstituteArguments(std::string_view format, std::initializer_list<std::string_view> args) {
+  return SubstituteArguments(format, std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+std::string SubstituteArguments(std::string_view format, std::span<const std::string_view> args) {
   std::string out;
   auto next = args.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {

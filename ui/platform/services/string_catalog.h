@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ void ListItemText(std::string& out, std::string_view list, int16_t n);
 // Replaces each "%@" and "%s" of a template by the next argument (nothing once they run out)
 // and "%%" by "%"; every other character, "%" included, stands as it is.
 std::string SubstituteArguments(std::string_view format, std::initializer_list<std::string_view> args);
+std::string SubstituteArguments(std::string_view format, std::span<const std::string_view> args);
 // The catalogue text of `key` with its placeholders filled.
 std::string FormatCatalogText(std::string_view table, std::string_view key,
                               std::initializer_list<std::string_view> args);

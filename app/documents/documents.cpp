@@ -1,0 +1,332 @@
+#include "app/documents/documents.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "app/documents/command_texts.h"
+#include "app/documents/document_window.h"
+#include "app/documents/main_menu.h"
+#include "app/documents/recent_files.h"
+#include "model/document/document_file.h"
+#include "model/document/font_document.h"
+#include "model/document/open_documents.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/io/database.h"
+#include "runtime/io/mfile.h"
+#include "runtime/io/stream_objects.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/windows/mdi_client.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/mdi.h"
+#include "winapi/user.h"
+
+namespace app::documents {
+namespace {
+
+constexpr uint16_t kTagFile = 21;
+constexpr uint16_t kTagImportedFile = 116;
+constexpr uint16_t kTagTempFile = 64;
+constexpr uint16_t kTagScreenCache = 63;
+constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
+
+// Buttons of the save alert, by position.
+constexpr int kAnswerSave = 1;
+constexpr int kAnswerDontSave = 2;
+
+struct DocumentState {
+  FontFileReader reader = nullptr;
+  DocumentWindowMaker maker = nullptr;
+  std::map<ObjRef, ObjRef> documents;  // window -> document (retained)
+};
+
+DocumentState& State() {
+  static DocumentState state;
+  return state;
+}
+
+void WalkOpenDocuments(OpenDocumentRoutine routine, void* data) {
+  const auto windows = State().documents;
+  for (const auto& [window, document] : windows) routine(document, data);
+}
+
+ObjRef FileEntry(const std::string& path) { return NewFileObject(NewMFile(path, nullptr)); }
+
+std::string FilePathOf(ObjRef document, uint16_t tag) {
+  if (!TagKnown(document, tag)) return {};
+  const ObjRef file = TagObject(document, tag);
+  if (file == kNullObject || !IsKindOf(file, kClassMFile)) return {};
+  return MFileGetPathname(*FileOfObject(file));
+}
+
+std::string FontName(ObjRef document) {
+  const ObjRef font = TagObject(document, kTagFont);
+  if (font == kNullObject) return {};
+  for (uint16_t tag : {kTagFamilyName, kTagName}) {
+    if (const char* text = TagDictGetCString(font, tag); text && *text) return text;
+  }
+  return {};
+}
+
+bool FileExists(const std::string& path) { return !path.empty() && PathExists(path.c_str()); }
+
+// The default window of a document until the font window installs its own: a plain document
+// window of the MDI client, titled with the font's name.
+ObjRef PlainDocumentWindow(ObjRef document) {
+  const ObjRef window = NewDocumentWindow(kClassQKWindow, 1);
+  AttachDocumentToWindow(window, document);
+  return window;
+}
+
+intptr_t MakeDocumentWindow(uint32_t self, MessageArgs) {
+  HWND client = ui::framework::MDIClientWindowHandle();
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                          0, 0};
+  HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
+  if (!hwnd) Failure(kErrNotEnoughMemory, 0);
+  ui::framework::SetWindowHandleField(self, hwnd);
+  return 0;
+}
+
+void TitleWindow(ObjRef window, ObjRef document) {
+  std::string title = FontName(document);
+  if (title.empty()) title = Localized("Untitled");
+  SetWindowTitle(window, title);
+}
+
+// Shows a font read into its document: fresh caches, the source remembered, clean state.
+ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
+  const ObjRef document = TagObject(font, kTagDocument);
+  if (TagKnown(document, kTagScreenCache)) {
+    if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
+  }
+  PutObject(document, kTagImportedFile, kFileEntryFlags, FileEntry(path));
+  ShowDocumentWindow(document);
+  if (DocIsSaved(document)) DocMakeSaved(document);
+  if (const ObjRef menu = ui::framework::MenuBar()) {
+    const ObjRef pairs = TagObject(font, kTagKernPairs);
+    int32_t count = pairs != kNullObject ? DictGetCount(pairs) : 0;
+    if (count == 0 && TagKnown(font, kTagVertKernPairs)) {
+      if (const ObjRef vertical = TagObject(font, kTagVertKernPairs)) count = DictGetCount(vertical);
+    }
+    if (count > 0) MenuEnableList(menu, kEnableState, {kItemClearKerning});
+  }
+  return font;
+}
+
+ObjRef ReadFontFile(ObjRef document, const std::string& path) {
+  if (State().reader == nullptr) {
+    PendingService("font file readers (FontOpen) for " + path, "model bridge (bridge/)");
+  }
+  return State().reader(document, path);
+}
+
+}  // namespace
+
+std::string UntitledFamilyName() {
+  const std::string base = Localized("Untitled");
+  std::string name = base;
+  for (int n = 2; IsFontFamilyOpen(name); ++n) name = base + " " + std::to_string(n);
+  return name;
+}
+
+ObjRef NewUntitledDocument() {
+  const ObjRef document = Retain(ObjRef(SendToClass(kClassQlmDoc, kMsgNew)));
+  ObjRef window = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        TagDictPutString(TagObject(document, kTagFont), kTagFamilyName, 0, UntitledFamilyName());
+        window = ShowDocumentWindow(document);
+      },
+      [&] {
+        if (window != kNullObject) Send(window, kMsgMWinClose);
+        Release(document);
+      });
+  Release(document);
+  return document;
+}
+
+void SetFontFileReader(FontFileReader reader) { State().reader = reader; }
+
+bool IsDocumentFile(const std::string& path) {
+  uint8_t header[8] = {};
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    const size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n == sizeof header && MatchAltHeader(header, {"Cff1", "Cff2"}) != 0) return true;
+  }
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && strcasecmp(path.c_str() + dot, ".qlm") == 0;
+}
+
+ObjRef OpenDocumentFile(const std::string& path) {
+  ObjRef result = kNullObject;
+  ObjRef held = kNullObject;  // the document this function still owns
+  WithCleanupOnFailure(
+      [&] {
+        if (IsDocumentFile(path)) {
+          held = QlmDocOpen(path);
+          PutObject(held, kTagFile, kFileEntryFlags, FileEntry(path));
+          DocMakeSaved(held);
+          result = ShowOpenedFont(TagObject(held, kTagFont), path);
+          PutObject(held, kTagImportedFile, kFileEntryFlags, kNullObject);
+          DocMakeDirty(held, false);
+        } else {
+          held = Retain(ObjRef(SendToClass(kClassQlmDoc, kMsgNew)));
+          const ObjRef read = ReadFontFile(held, path);
+          if (read == kNullObject) return;
+          if (IsKindOf(read, kClassMList)) {
+            for (int32_t i = 0; i < MListSize(read); ++i) {
+              if (const ObjRef font = MListAt(read, i)) result = ShowOpenedFont(font, path);
+            }
+          } else {
+            result = ShowOpenedFont(read, path);
+          }
+        }
+        TheRecentFiles().Append(path);
+        UpdateRecentFilesMenu(ui::framework::MenuBar());
+      },
+      [&] {
+        UpdateRecentFilesMenu(ui::framework::MenuBar());
+        if (held != kNullObject) Release(held);
+      });
+  if (held != kNullObject) Release(held);
+  return result;
+}
+
+void SetDocumentWindowMaker(DocumentWindowMaker maker) { State().maker = maker; }
+
+ObjRef ShowDocumentWindow(ObjRef document) {
+  const ObjRef window = State().maker ? State().maker(document) : PlainDocumentWindow(document);
+  WithCleanupOnFailure(
+      [&] {
+        TitleWindow(window, document);
+        Send(window, kMsgMWinOrderFront);
+      },
+      [&] { Send(window, kMsgMWinClose); });
+  return window;
+}
+
+void AttachDocumentToWindow(ObjRef window, ObjRef document) {
+  auto& documents = State().documents;
+  Retain(document);
+  if (auto found = documents.find(window); found != documents.end()) Release(found->second);
+  documents[window] = document;
+}
+
+ObjRef DocumentOfWindow(ObjRef window) {
+  const ObjRef top = WinGetTopParent(window, 0);
+  for (ObjRef w : {window, top}) {
+    if (auto found = State().documents.find(w); found != State().documents.end()) return found->second;
+  }
+  return kNullObject;
+}
+
+ObjRef WindowOfDocument(ObjRef document) {
+  for (const auto& [window, shown] : State().documents) {
+    if (shown == document) return window;
+  }
+  return kNullObject;
+}
+
+std::string DocumentPath(ObjRef document) { return FilePathOf(document, kTagFile); }
+
+void SaveDocument(ObjRef document) {
+  const std::string path = DocumentPath(document);
+  if (path.empty()) PendingService("save dialog (MFilePromptSave)", "dialogs and platform services (ui/platform)");
+  SaveDocumentAs(document, path);
+}
+
+void SaveDocumentAs(ObjRef document, const std::string& path) {
+  QlmDocSave(document, path);
+  if (DocumentPath(document) != path) PutObject(document, kTagFile, kFileEntryFlags, FileEntry(path));
+  if (const ObjRef window = WindowOfDocument(document)) TitleWindow(window, document);
+}
+
+ObjRef RevertDocumentWindow(ObjRef window) {
+  const ObjRef document = DocumentOfWindow(window);
+  if (document == kNullObject) return kNullObject;
+  std::string path = DocumentPath(document);
+  if (path.empty()) path = FilePathOf(document, kTagImportedFile);
+  if (path.empty()) return kNullObject;
+  if (!FileExists(path)) {
+    ShowAlert(0x24, {"Close", {}, {}}, "Cannot revert to saved file.",
+              FillPlaceholders("The file does not exist on the path stored as a source:\n%@", {path}), {});
+    return kNullObject;
+  }
+  const std::string name = FontName(document);
+  if (ShowAlert(0x24, {"Revert", "Cancel", {}}, "Revert to last version saved?", "Your current changes will be lost.",
+                {name}) != 1) {
+    return kNullObject;
+  }
+  // The file is read before the window goes: a file that cannot be read leaves the document
+  // and its changes where they were.
+  const ObjRef top = WinGetTopParent(window, 0);
+  const ObjRef font = OpenDocumentFile(path);
+  if (font == kNullObject) return kNullObject;
+  DocMakeDirty(document, false);
+  Send(top, kMsgMWinClose);
+  return WindowOfDocument(TagObject(font, kTagDocument));
+}
+
+void CloseDocumentWindow(ObjRef window) {
+  const ObjRef document = DocumentOfWindow(window);
+  if (document != kNullObject && DocIsDirty(document)) {
+    Send(window, kMsgMWinOrderFront);
+    const char* save = DocIsSaved(document) ? "Save" : "Save...";
+    const int answer = ShowAlert(36, {save, "Don't Save", "Cancel"},
+                                 "Do you want to save the changes you made in the document \"%@\"?",
+                                 "Your changes will be lost if you don't save them.", {FontName(document)});
+    if (answer == kAnswerSave) {
+      bool saved = false;
+      TryWithFrame(
+          [&] {
+            SaveDocument(document);
+            saved = true;
+          },
+          [](int16_t code, int32_t extra) {
+            if (code != kErrNone && ui::framework::TheApp()) Send(ui::framework::TheApp(), kMsgMAppNotify, code, extra);
+          });
+      if (!saved) Failure(kErrNone, 0);
+    } else if (answer == kAnswerDontSave) {
+      const std::string temporary = FilePathOf(document, kTagTempFile);
+      if (FileExists(temporary)) std::remove(temporary.c_str());
+    } else {
+      Failure(kErrNone, 0);
+    }
+  }
+  Send(window, kMsgMWinClose);
+}
+
+void ForgetWindowDocument(ObjRef window) {
+  auto& documents = State().documents;
+  if (auto found = documents.find(window); found != documents.end()) {
+    const ObjRef document = found->second;
+    documents.erase(found);
+    Release(document);
+  }
+}
+
+void InstallDocumentMethods() {
+  DefineMethod(kClassQKWindow, kMsg_MWinMakeWindow, MakeDocumentWindow);
+  SetOpenDocumentWalker(WalkOpenDocuments);
+}
+
+void ResetDocuments() {
+  for (auto& [window, document] : State().documents) Release(document);
+  State() = DocumentState{};
+  SetOpenDocumentWalker(nullptr);
+}
+
+}  // namespace app::documents

@@ -1,0 +1,28 @@
+#include "app/documents/documents_context.h"
+
+#include "app/documents/app_facts.h"
+#include "app/documents/document_view.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/recent_files.h"
+#include "app/documents/main_menu.h"
+
+namespace app::documents {
+
+void RegisterDocumentCommandClasses() {
+  InstallMainMenuMethods();
+  InstallDocumentWindowMethods();
+  InstallDocumentViewMethods();
+  InstallDocumentMethods();
+}
+
+void ResetDocumentsContext() {
+  ResetDocumentWindows();
+  ResetDocumentViews();
+  ResetDocuments();
+  ResetRecentFiles();
+  ResetMainMenuState();
+  ResetAppFacts();
+}
+
+}  // namespace app::documents

@@ -1,0 +1,94 @@
+#include "app/fontwindow/cell_pictures.h"
+
+namespace fontwindow {
+namespace {
+
+struct PictureRow {
+  int32_t number, width, height;
+  COLORREF fill, line;
+};
+constexpr PictureRow kPictures[] = {
+#define CELL_PICTURE(n, w, h, r, g, b, lr, lg, lb) {n, w, h, RGB(r, g, b), RGB(lr, lg, lb)},
+#include "app/fontwindow/cell_pictures.def"
+#undef CELL_PICTURE
+};
+constexpr size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
+
+struct Made {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+};
+Made g_made[kPictureCount];
+
+const PictureRow* Row(int32_t picture, size_t* index) {
+  for (size_t i = 0; i < kPictureCount; ++i) {
+    if (kPictures[i].number == picture) {
+      *index = i;
+      return &kPictures[i];
+    }
+  }
+  return nullptr;
+}
+
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  const RECT r{left, top, right, bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+}  // namespace
+
+HDC CellPictureDC(int32_t picture) {
+  size_t index = 0;
+  const PictureRow* row = Row(picture, &index);
+  if (row == nullptr) return nullptr;
+  Made& made = g_made[index];
+  if (made.dc != nullptr) return made.dc;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return nullptr;
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof header.bmiHeader;
+  header.bmiHeader.biWidth = row->width;
+  header.bmiHeader.biHeight = row->height;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) {
+    DeleteDC(dc);
+    return nullptr;
+  }
+  made.old = SelectObject(dc, bitmap);
+  Fill(dc, 0, 0, row->width, row->height, row->fill);
+  Fill(dc, row->width - 1, 0, row->width, row->height, row->line);
+  Fill(dc, 0, row->height - 1, row->width, row->height, row->line);
+  made.dc = dc;
+  made.bitmap = bitmap;
+  return dc;
+}
+
+COLORREF CellPictureFill(int32_t picture) {
+  size_t index = 0;
+  const PictureRow* row = Row(picture, &index);
+  return row != nullptr ? row->fill : 0;
+}
+
+COLORREF CellPictureLine(int32_t picture) {
+  size_t index = 0;
+  const PictureRow* row = Row(picture, &index);
+  return row != nullptr ? row->line : 0;
+}
+
+void ResetCellPictures() {
+  for (Made& made : g_made) {
+    if (made.dc == nullptr) continue;
+    SelectObject(made.dc, made.old);
+    DeleteObject(made.bitmap);
+    DeleteDC(made.dc);
+    made = Made{};
+  }
+}
+
+}  // namespace fontwindow

@@ -1,0 +1,140 @@
+#include "app/fontwindow/grid_painter.h"
+
+#include <algorithm>
+
+#include "app/fontwindow/cell_labels.h"
+#include "app/fontwindow/cell_pictures.h"
+#include "app/fontwindow/glyph_facts.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/label_modes.h"
+#include "model/document/characters.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+
+namespace fontwindow {
+namespace {
+
+constexpr int kImageWidth = kCellWidth - 1;    // inside the grid lines
+
+void FillWhite(HDC dc, const RECT& r) {
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &r, white);
+  DeleteObject(white);
+}
+
+void Line(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  const RECT r{left, top, right, bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void DrawCentred(HDC dc, const std::u16string& text, RECT box) {
+  if (!text.empty()) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void DrawImage(HDC dc, int x, int y, const std::vector<uint32_t>& block) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = static_cast<LONG>(block[1]);
+  info.bmiHeader.biHeight = static_cast<LONG>(block[2]);  // bottom row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, x, y, block[1], block[2], 0, 0, 0, block[2], block.data() + 3, &info, DIB_RGB_COLORS);
+}
+
+// "MEM" in the band 3 to 16 pixels above the cell's bottom, "LOW" 13 pixels higher.
+void DrawLowMemory(HDC dc, int x, int cell_bottom) {
+  DrawCentred(dc, u"MEM", RECT{x, cell_bottom - 16, x + kImageWidth, cell_bottom - 3});
+  DrawCentred(dc, u"LOW", RECT{x, cell_bottom - 29, x + kImageWidth, cell_bottom - 16});
+}
+
+class LabelFont {
+ public:
+  LabelFont(HDC dc, const std::u16string& face) : dc_(dc) {
+    font_ = CreateFontW(kLabelFontSize, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+    old_ = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
+  }
+  ~LabelFont() {
+    if (font_ == nullptr) return;
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+  }
+  LabelFont(const LabelFont&) = delete;
+  LabelFont& operator=(const LabelFont&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, CellImageCache& images) {
+  PaintReport report;
+  if (update.right <= update.left || update.bottom <= update.top) return report;
+  FillWhite(dc, update);
+  if (grid.columns <= 0 || grid.count <= 0 || grid.font == kNullObject) return report;
+
+  const FontScalesScope scales(grid.font);
+  const int32_t mode = CorrectLabelMode(grid.label_mode);
+  const LabelFont font(dc, mode == kLabelCharacter ? grid.faces.character : grid.faces.other);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+
+  const int32_t rows = GridRows(grid.count, grid.columns);
+  const int32_t first_row = std::max(0, (update.top + grid.scroll_y) / kCellHeight);
+  const int32_t last_row = std::min(rows - 1, (update.bottom - 1 + grid.scroll_y) / kCellHeight);
+  const int32_t first_column = std::max(0, static_cast<int32_t>(update.left) / kCellWidth);
+  const int32_t last_column = std::min(grid.columns - 1, static_cast<int32_t>(update.right - 1) / kCellWidth);
+  const uint32_t facts = FactsForLabelMode(mode);
+
+  for (int32_t row = first_row; row <= last_row; ++row) {
+    const int y = row * kCellHeight - grid.scroll_y;
+    for (int32_t column = first_column; column <= last_column; ++column) {
+      const int x = column * kCellWidth;
+      const int32_t cell = row * grid.columns + column;
+      if (cell >= grid.count) {
+        // Empty positions after the last cell: only their grid lines.
+        Line(dc, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+        Line(dc, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
+        Line(dc, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+        continue;
+      }
+      const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
+      const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
+      const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
+      const int32_t strip = marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged;
+      BitBlt(dc, x, y, kCellWidth, kLabelHeight, CellPictureDC(strip), 0, 0, SRCCOPY);
+      DrawCentred(dc, GridLabel(mode, ReadGlyphFacts(grid.font, cell, facts)), RECT{x, y, x + kImageWidth, y + kLabelHeight - 1});
+
+      const int image_top = y + kLabelHeight;
+      FillWhite(dc, RECT{x, image_top, x + kCellWidth, image_top + kImageHeight});
+      const std::vector<uint32_t>* image = nullptr;
+      CellImageCache::Outcome outcome = CellImageCache::Outcome::kNothing;
+      if (!report.low_memory) {
+        outcome = images.ImageOf(grid.font, cell, &image);
+        if (outcome == CellImageCache::Outcome::kFailed) {
+          images.Clear();
+          outcome = images.ImageOf(grid.font, cell, &image);
+          report.low_memory = outcome == CellImageCache::Outcome::kFailed;
+        }
+      }
+      if (image != nullptr) {
+        DrawImage(dc, x, image_top, *image);
+      } else if (report.low_memory && ch != kNullObject && CharHasData(ch, grid.font)) {
+        DrawLowMemory(dc, x, y + kCellHeight);
+      }
+      const bool looks_selected = grid.selection != nullptr && grid.selection->LooksSelected(cell);
+      const int32_t tint = looks_selected ? kPictureImageSelected : marked ? kPictureImageMarked : kPictureImagePlain;
+      BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
+      ++report.cells;
+    }
+  }
+  return report;
+}
+
+}  // namespace fontwindow

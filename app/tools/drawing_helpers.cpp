@@ -1,0 +1,140 @@
+#include "app/tools/drawing_helpers.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/tools/marker_pictures.h"
+#include "postscript/graphics/graphics_state.h"
+#include "runtime/numeric/rect_ops.h"
+
+namespace {
+
+struct DevicePoint {
+  double x, y;
+};
+
+DevicePoint ToDevice(Fixed x, Fixed y) {
+  FixedPoint d{};
+  graphics::GTransformPoint(x, y, d);
+  return {FixedToDouble(d.x), FixedToDouble(d.y)};
+}
+
+// A Cairo context on the current canvas, clipped as the state says; null without a canvas.
+cairo_t* CanvasContext() {
+  const auto canvas = graphics::GGetCanvas();
+  if (!canvas || canvas->Surface() == nullptr) return nullptr;
+  cairo_t* cr = cairo_create(canvas->Surface());
+  graphics::ApplyClip(cr, graphics::GCurrent().clip.get());
+  return cr;
+}
+
+// The device rectangle back in user space.
+Rect DeviceBoxToUser(double left, double top, double right, double bottom) {
+  Rect out = kEmptyRect;
+  for (auto [dx, dy] : {std::pair{left, top}, {right, top}, {right, bottom}, {left, bottom}}) {
+    FixedPoint u{};
+    graphics::GITransformPoint(DoubleToFixed(dx), DoubleToFixed(dy), u);
+    RectExtendByPoint(out, u.x, u.y);
+  }
+  return out;
+}
+
+void SetSource(cairo_t* cr, const graphics::Color& c) {
+  cairo_set_source_rgba(cr, c[0] / 65535.0, c[1] / 65535.0, c[2] / 65535.0, c[3] / 65535.0);
+}
+
+}  // namespace
+
+GraphicsStateScope::GraphicsStateScope() { graphics::GSave(); }
+GraphicsStateScope::~GraphicsStateScope() { graphics::GRestore(); }
+
+FixedPoint PixelsToUser(Fixed pixels) {
+  FixedPoint d{};
+  graphics::GITransformDistance(pixels, pixels, d);
+  return {std::abs(d.x), std::abs(d.y)};
+}
+
+void OutsetRectByHandle(Rect& r) {
+  if (r.right < r.left || r.bottom < r.top) return;
+  const FixedPoint d = PixelsToUser(kHandlePixels << 16);
+  RectOutset(r, d.x, d.y);
+}
+
+void DrawPointMarker(int kind, Fixed x, Fixed y, bool border) {
+  cairo_t* cr = CanvasContext();
+  if (cr == nullptr) return;
+  const MarkerPicture& picture = MarkerImage(kind, border);
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.data())), CAIRO_FORMAT_ARGB32, kMarkerSize,
+      kMarkerSize, kMarkerSize * 4);
+  const DevicePoint d = ToDevice(x, y);
+  const double left = std::floor(d.x) - kMarkerSize / 2, top = std::floor(d.y) - kMarkerSize / 2;
+  cairo_set_source_surface(cr, image, left, top);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+}
+
+Rect DrawPointRing(int kind, Fixed x, Fixed y) {
+  const DevicePoint d = ToDevice(x, y);
+  const double outer = kind == 0 ? 5 : kind == 1 ? 12 : 16;
+  if (cairo_t* cr = CanvasContext()) {
+    cairo_set_source_rgb(cr, 127 / 255.0, 127 / 255.0, 127 / 255.0);
+    cairo_set_line_width(cr, 1);
+    if (kind == 0) {
+      const double dash[] = {1, 1};
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_rectangle(cr, std::floor(d.x) - 5 + 0.5, std::floor(d.y) - 5 + 0.5, 10, 10);
+    } else {
+      cairo_arc(cr, d.x, d.y, 12, 0, 2 * M_PI);
+      if (kind == 2) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, d.x, d.y, 16, 0, 2 * M_PI);
+      }
+    }
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+  }
+  return DeviceBoxToUser(d.x - outer - 1, d.y - outer - 1, d.x + outer + 1, d.y + outer + 1);
+}
+
+void DrawDragFrame(FixedPoint from, FixedPoint to, bool border) {
+  cairo_t* cr = CanvasContext();
+  if (cr == nullptr) return;
+  const DevicePoint a = ToDevice(from.x, from.y), b = ToDevice(to.x, to.y);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  if (border) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 3);
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_stroke(cr);
+  }
+  SetSource(cr, graphics::GGetColor());
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+}
+
+Rect DrawPointLabel(std::string_view text, Fixed x, Fixed y) {
+  const DevicePoint d = ToDevice(x, y);
+  const std::string s(text);
+  double width = 0;
+  if (cairo_t* cr = CanvasContext()) {
+    cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, s.c_str(), &extents);
+    width = extents.x_advance;
+    SetSource(cr, graphics::GGetColor());
+    cairo_move_to(cr, d.x + 9, d.y + 9 + 12);
+    cairo_show_text(cr, s.c_str());
+    cairo_destroy(cr);
+  }
+  return DeviceBoxToUser(d.x + 9, d.y + 9, d.x + 9 + width, d.y + 9 + 14);
+}

@@ -1,0 +1,226 @@
+// Documents: untitled names, opening, saving (also where nothing may be written), reverting,
+// closing with the save alert, and the recent files.
+#include "app/documents/documents.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/documents/document_window.h"
+#include "app/documents/main_menu.h"
+#include "app/documents/recent_files.h"
+#include "documents_test_env.h"
+#include "model/document/document_file.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "runtime/collections/mlist.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/io/database.h"
+#include "tests/support/test_files.h"
+
+namespace app::documents::testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  const auto bytes = quill::testing::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+void WriteAll(const std::string& path, const std::string& text) {
+  quill::testing::WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+int16_t FailureOf(auto&& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+std::string Family(ObjRef document) {
+  const char* text = TagDictGetCString(TagObject(document, kTagFont), kTagFamilyName);
+  return text ? text : "";
+}
+
+int FilesIn(const std::string& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file();
+  return n;
+}
+
+class DocumentsFlow : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    MakeFrameAndMenu();
+  }
+  std::string Path(const char* name) const { return folder + "/" + name; }
+  void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+};
+
+TEST_F(DocumentsFlow, UntitledNamesCountUpAndReuseAFreedNumber) {
+  const ObjRef a = NewUntitledDocument(), b = NewUntitledDocument(), c = NewUntitledDocument();
+  EXPECT_EQ(Family(a), "Untitled");
+  EXPECT_EQ(Family(b), "Untitled 2");
+  EXPECT_EQ(Family(c), "Untitled 3");
+  EXPECT_EQ(WindowTitle(WindowOfDocument(b)), "Untitled 2");
+  Send(WindowOfDocument(b), kMsgMWinClose);
+  EXPECT_EQ(Family(NewUntitledDocument()), "Untitled 2");
+}
+
+TEST_F(DocumentsFlow, SavedDocumentOpensAgainEqualAndJoinsTheRecentFiles) {
+  const ObjRef document = NewUntitledDocument();
+  DocMakeDirty(document, true);
+  const std::string path = Path("Serif.qlm");
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(document, path); }), 0);
+  EXPECT_FALSE(DocIsDirty(document));
+  EXPECT_EQ(DocumentPath(document), path);
+  EXPECT_EQ(FilesIn(folder), 1) << "no temporary file stays behind";
+  const std::string saved = ReadAll(path);
+
+  Send(WindowOfDocument(document), kMsgMWinClose);
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenDocumentFile(path); }), 0);
+  ASSERT_NE(font, kNullObject);
+  const ObjRef reopened = TagObject(font, kTagDocument);
+  EXPECT_EQ(Family(reopened), "Untitled");
+  EXPECT_FALSE(DocIsDirty(reopened));
+  EXPECT_EQ(DocumentPath(reopened), path);
+  EXPECT_EQ(TheRecentFiles().Paths(), std::vector<std::string>{path});
+  EXPECT_EQ(ItemText(kItemRecentFiles, 0), path);
+  ASSERT_EQ(FailureOf([&] { SaveDocument(reopened); }), 0);
+  EXPECT_EQ(ReadAll(path), saved);
+}
+
+TEST_F(DocumentsFlow, SaveWhereNothingMayBeWrittenFailsAndLeavesNoFile) {
+  const ObjRef document = NewUntitledDocument();
+  const std::string locked = Path("locked");
+  ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+  // Writes into a read-only folder fail for an ordinary user; the check runs as one.
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+    const int16_t code = FailureOf([&] { SaveDocumentAs(document, locked + "/Serif.qlm"); });
+    _exit(code == 5 ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failure 5 expected";
+  EXPECT_EQ(FilesIn(locked), 0);
+  EXPECT_TRUE(DocumentPath(document).empty());
+}
+
+TEST_F(DocumentsFlow, FontFilesWaitForTheBridgeAndNameIt) {
+  const std::string path = Path("Sans.ttf");
+  Touch(path);
+  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(path); }), kErrPendingService);
+  EXPECT_TRUE(TheRecentFiles().Paths().empty());
+  SetFontFileReader([](ObjRef, const std::string&) -> ObjRef { return kNullObject; });
+  EXPECT_EQ(FailureOf([&] { EXPECT_EQ(OpenDocumentFile(path), kNullObject); }), 0);
+  EXPECT_TRUE(TheRecentFiles().Paths().empty()) << "nothing read, nothing remembered";
+}
+
+TEST_F(DocumentsFlow, RevertOpensTheFileBeforeTheWindowGoes) {
+  const ObjRef document = NewUntitledDocument();
+  const std::string path = Path("Serif.qlm");
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(document, path); }), 0);
+  const ObjRef window = WindowOfDocument(document);
+  DocMakeDirty(document, true);
+
+  // A file that cannot be read any more: the window and its changes stay.
+  const std::string good = ReadAll(path);
+  WriteAll(path, std::string(good.size(), '\x01'));
+  EXPECT_NE(FailureOf([&] { RevertDocumentWindow(window); }), 0);
+  EXPECT_EQ(WindowOfDocument(document), window);
+  EXPECT_TRUE(DocIsDirty(document));
+
+  // Cancel in the confirmation changes nothing either.
+  WriteAll(path, good);
+  SetAlertPresenter([](const AlertRequest&) { return 2; });
+  EXPECT_EQ(RevertDocumentWindow(window), kNullObject);
+  EXPECT_EQ(WindowOfDocument(document), window);
+
+  SetAlertPresenter([](const AlertRequest& r) {
+    EXPECT_EQ(r.buttons[0], "Revert");
+    return 1;
+  });
+  ObjRef reverted = kNullObject;
+  ASSERT_EQ(FailureOf([&] { reverted = RevertDocumentWindow(window); }), 0);
+  ASSERT_NE(reverted, kNullObject);
+  EXPECT_EQ(WindowOfDocument(document), kNullObject) << "the old window is closed";
+  EXPECT_FALSE(DocIsDirty(DocumentOfWindow(reverted)));
+}
+
+TEST_F(DocumentsFlow, RevertOfAMissingFileReportsThePath) {
+  const ObjRef document = NewUntitledDocument();
+  const std::string path = Path("Gone.qlm");
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(document, path); }), 0);
+  unlink(path.c_str());
+  std::string explanation;
+  SetAlertPresenter([&](const AlertRequest& r) {
+    explanation = r.message + "|" + r.explanation;
+    return 1;
+  });
+  EXPECT_EQ(RevertDocumentWindow(WindowOfDocument(document)), kNullObject);
+  EXPECT_EQ(explanation, "Cannot revert to saved file.|The file does not exist on the path stored as a source:\n" + path);
+  EXPECT_NE(WindowOfDocument(document), kNullObject);
+}
+
+TEST_F(DocumentsFlow, ClosingAChangedDocumentAsksFirst) {
+  const ObjRef document = NewUntitledDocument();
+  const ObjRef window = WindowOfDocument(document);
+  DocMakeDirty(document, true);
+  std::string asked;
+  SetAlertPresenter([&](const AlertRequest& r) {
+    asked = r.buttons[0] + "/" + r.buttons[1] + ": " + r.message;
+    return 3;
+  });
+  EXPECT_EQ(FailureOf([&] { CloseDocumentWindow(window); }), kErrNone);
+  EXPECT_EQ(asked, "Save.../Don't Save: Do you want to save the changes you made in the document \"Untitled\"?");
+  EXPECT_EQ(WindowOfDocument(document), window) << "Cancel keeps the window";
+  // Save without a file waits for the save dialog: the window stays open.
+  SetAlertPresenter([](const AlertRequest&) { return 1; });
+  EXPECT_EQ(FailureOf([&] { CloseDocumentWindow(window); }), kErrNone);
+  EXPECT_EQ(WindowOfDocument(document), window);
+  SetAlertPresenter([](const AlertRequest&) { return 2; });
+  CloseDocumentWindow(window);
+  EXPECT_EQ(MListSize(DocumentWindowList()), 0);
+}
+
+TEST_F(DocumentsFlow, RecentFilesKeepTenNewestOnceEach) {
+  RecentFiles files;
+  for (int i = 0; i < 11; ++i) {
+    Touch(Path(("f" + std::to_string(i)).c_str()));
+    files.Append(Path(("f" + std::to_string(i)).c_str()));
+  }
+  ASSERT_EQ(files.Paths().size(), kRecentFilesMax);
+  EXPECT_EQ(files.Paths().front(), Path("f10"));
+  EXPECT_EQ(files.Paths().back(), Path("f1")) << "the oldest fell off";
+  files.Append(folder + "/./f5");  // the same file spelt otherwise moves up, once
+  EXPECT_EQ(files.Paths().size(), kRecentFilesMax);
+  EXPECT_EQ(files.Paths().front(), folder + "/./f5");
+  EXPECT_EQ(std::count(files.Paths().begin(), files.Paths().end(), Path("f5")), 0);
+
+  char slots[kRecentFilesMax * kRecentSlotBytes];
+  files.WriteSlots(slots, kRecentFilesMax);
+  RecentFiles back;
+  back.ReadSlots(slots, kRecentFilesMax);
+  EXPECT_EQ(back.Paths(), files.Paths());
+
+  unlink(Path("f9").c_str());
+  TheRecentFiles() = files;
+  UpdateRecentFilesMenu(menu);
+  EXPECT_EQ(TheRecentFiles().Paths().size(), kRecentFilesMax - 1) << "a missing file is dropped";
+  EXPECT_EQ(Send(menu, kMsgMMenuGetItemCount, int32_t(kItemRecentFiles)), int32_t(kRecentFilesMax - 1));
+  Send(menu, kMsgMMenuSetValue, int32_t(kItemRecentFiles), 1);
+  EXPECT_EQ(ChosenRecentFile(menu), Path("f10"));
+}
+
+}  // namespace
+}  // namespace app::documents::testing

@@ -1,0 +1,151 @@
+#include "documents_test_env.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/documents/app_facts.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents_context.h"
+#include "runtime/collections/mlist.h"
+#include "app/documents/main_menu.h"
+#include "model/document/doc_manager.h"
+#include "model/document/document.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/unicode_names.h"
+#include "postscript/executive.h"
+#include "runtime/collections/collections.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/menus/menu.h"
+#include "ui/framework/menus/menu_table.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/headless.h"
+
+namespace app::documents::testing {
+namespace {
+
+intptr_t PostThrough(uint32_t, MessageArgs args) {
+  const ObjRef name = ObjRef(args.Int(0)), value = ObjRef(args.Int(1));
+  FactBoard& b = Board();
+  Retain(value);
+  if (auto found = b.facts.find(name); found != b.facts.end()) Release(found->second);
+  b.facts[name] = value;
+  b.posted.push_back(MStrView(name).data());
+  const auto receivers = b.receivers;
+  for (const auto& [fact, target] : receivers) {
+    if (fact == name) Send(target.first, target.second, name, value);
+  }
+  return 0;
+}
+
+intptr_t Peek(uint32_t, MessageArgs args) {
+  auto* out = args.Ptr<ObjRef>(1);
+  const auto found = Board().facts.find(ObjRef(args.Int(0)));
+  if (out) *out = found != Board().facts.end() ? found->second : kNullObject;
+  return found != Board().facts.end();
+}
+
+intptr_t RequestAdd(uint32_t, MessageArgs args) {
+  Board().receivers.push_back({ObjRef(args.Int(0)), {ObjRef(args.Int(1)), MessageId(args.Int(2))}});
+  return 0;
+}
+
+}  // namespace
+
+FactBoard& Board() {
+  static FactBoard board;
+  return board;
+}
+
+ObjRef Name(const char* text) { return FactName(text); }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void DocumentsTest::SetUp() {
+  XformInitIdentities();
+  RegisterCollectionClasses();
+  RegisterDocumentClasses();
+  InternTagNames();
+  ui::framework::RegisterFrameworkClasses();
+  RegisterDocumentCommandClasses();
+  winapi::headless::UseHeadless();
+  ui::framework::ResetFrameworkState();
+  ui::framework::InitFrameworkState();
+  DefineMethod(kClassZeruApp, kMsgAAPostFactThrough, PostThrough);
+  DefineMethod(kClassZeruApp, kMsgAAPeekFact, Peek);
+  DefineMethod(kClassZeruApp, kMsgAARequestAdd, RequestAdd);
+  app = ObjRef(SendToClass(kClassZeruApp, kMsgNew));
+  ui::framework::SetTheApp(app);
+  SetAlertPresenter([](const AlertRequest&) { return 1; });
+  char pattern[] = "/tmp/quill-documents-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder = pattern;
+}
+
+void DocumentsTest::TearDown() {
+  for (auto& [name, value] : Board().facts) Release(value);
+  Board() = FactBoard{};
+  const ObjRef windows = DocumentWindowList();
+  while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
+  ResetDocumentsContext();
+  ui::framework::SetMenuBar(kNullObject);
+  if (menu) Send(menu, kMsgFree);
+  if (frame) Send(frame, kMsgFree);
+  ui::framework::SetTheApp(kNullObject);
+  Send(app, kMsgFree);
+  ui::framework::ResetFrameworkState();
+  for (MessageId m : {kMsgAAPostFactThrough, kMsgAAPeekFact, kMsgAARequestAdd}) DefineMethod(kClassZeruApp, m, nullptr);
+  SetAlertPresenter({});
+  winapi::headless::Reset();
+  std::error_code ignored;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void DocumentsTest::MakeFrameAndMenu() {
+  ASSERT_TRUE(ui::framework::RegisterWindowClasses(nullptr));
+  frame = ui::framework::NewMWindow(kClassQKMainWindow, 0);
+  ui::framework::SetMainFrameObject(frame);
+  menu = NewMainMenu();
+  ui::framework::SetMenuBar(menu);
+}
+
+bool DocumentsTest::Enabled(uint16_t number) const {
+  const auto index = ui::framework::FindElement(menu, number);
+  return index && (ui::framework::LoadElement(menu, *index).state & ui::framework::kElementEnabled);
+}
+
+std::string DocumentsTest::ItemText(uint16_t number, int16_t index) const {
+  return ui::framework::MenuItemText(menu, number, index);
+}
+
+}  // namespace app::documents::testing
+
+namespace {
+
+// Frees the runtime's and the document model's process-wide objects once every test has run,
+// so that the leak checker reports only what a test itself lost.
+class DocumentsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    ResetDocManagerState();
+    ShutdownPostScript();
+    ResetEncodingLoader();
+    UnicodeDatabaseRelease();
+    ShutdownCollections();
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new DocumentsEnvironment);
+
+}  // namespace

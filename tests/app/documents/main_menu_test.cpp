@@ -1,0 +1,154 @@
+// The menu bar: what is enabled with and without document windows, the Undo and Redo texts,
+// command names and the bindings of menu 1.
+#include "app/documents/main_menu.h"
+
+#include <set>
+
+#include "app/documents/app_facts.h"
+#include "app/documents/command_texts.h"
+#include "documents_test_env.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/menus/menu_table.h"
+
+namespace app::documents::testing {
+namespace {
+
+std::set<uint16_t> EnabledCommands(ObjRef menu) {
+  std::set<uint16_t> enabled;
+  for (int32_t i = 0; i < ui::framework::ElementCount(menu); ++i) {
+    const auto e = ui::framework::LoadElement(menu, i);
+    if (e.kind != ui::framework::kElementSubmenu && (e.state & ui::framework::kElementEnabled)) enabled.insert(e.number);
+  }
+  return enabled;
+}
+
+int32_t g_commandNumber = 0;
+intptr_t CommandNumber(uint32_t, MessageArgs) { return g_commandNumber; }
+
+class MainMenuTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    MakeFrameAndMenu();
+  }
+};
+
+TEST_F(MainMenuTest, WithoutDocumentsOnlyTheStartingCommandsAreEnabled) {
+  const std::set<uint16_t> expected = {10, 20, 990, 991, 70, 90, 452, 454, 110, 760};
+  EXPECT_EQ(EnabledCommands(menu), expected);
+  EXPECT_EQ(PeekAppFact("KeyViewType"), Name("NoView"));
+}
+
+TEST_F(MainMenuTest, WindowListFactEnablesDocumentCommandsAndTheLastCloseDisablesThem) {
+  const ObjRef list = NewMList(kClassMList, kClassMWindow);
+  MListInsLast(list, Retain(frame));  // the list releases what it drops
+  PostAppFact("WindowList", list);
+  for (uint16_t n : {30, 50, 90, 210, 350, 575, 640, 940}) EXPECT_TRUE(Enabled(n)) << n;
+  EXPECT_FALSE(Enabled(40)) << "Save waits for the key view's document rules";
+  MListDelAll(list);
+  PostAppFact("WindowList", list);
+  EXPECT_EQ(EnabledCommands(menu), (std::set<uint16_t>{10, 20, 990, 991, 70, 90, 452, 454, 110, 760}));
+  EXPECT_EQ(ItemText(kItemUndo), "Can't Undo\tCtrl+Z");
+  EXPECT_EQ(ItemText(kItemRedo), "Can't Redo\tCtrl+Y");
+  ObjectFree(list);
+}
+
+TEST_F(MainMenuTest, UndoAndRedoItemsNameTheCommand) {
+  DefineMethod(kClassCommand, kMsgCmdGetNumber, CommandNumber);
+  const ObjRef command = ObjectNew(kClassCommand);
+  const struct {
+    int32_t number;
+    uint16_t item;
+    const char* text;
+  } cases[] = {
+      {160, kItemUndo, "Undo &Paste\tCtrl+Z"},
+      {510, kItemRedo, "Redo C&urve point\tCtrl+Y"},
+      {1016, kItemUndo, "Undo Move\tCtrl+Z"},
+      {0, kItemRedo, "Redo\tCtrl+Y"},
+      {1023, kItemUndo, "Undo \tCtrl+Z"},
+  };
+  for (const auto& c : cases) {
+    g_commandNumber = c.number;
+    MenuSetUndoRedo(menu, command, c.item);
+    EXPECT_EQ(ItemText(c.item), c.text) << c.number;
+  }
+  MenuSetUndoRedo(menu, kNullObject, kItemRedo);
+  EXPECT_EQ(ItemText(kItemRedo), "Can't Redo\tCtrl+Y");
+  ObjectFree(command);
+  DefineMethod(kClassCommand, kMsgCmdGetNumber, nullptr);
+}
+
+TEST_F(MainMenuTest, CommandNamesComeFromItemsAndToolNames) {
+  EXPECT_EQ(CommandName(1000), "");
+  EXPECT_EQ(CommandName(1023), "");
+  EXPECT_EQ(CommandName(1016), "Move");
+  EXPECT_EQ(CommandName(1022), "Move");
+  EXPECT_EQ(CommandName(1001), "Freehand tool");
+  EXPECT_EQ(CommandName(50), "Save &as...");
+  EXPECT_EQ(CommandName(990), "Clear menu");
+  EXPECT_EQ(CommandName(340), "&Transform...");
+}
+
+TEST_F(MainMenuTest, ItemsCarryTextShortcutAndMessage) {
+  const struct {
+    uint16_t number;
+    const char* text;
+    MessageId message;
+  } cases[] = {
+      {10, "&New\tCtrl+N", kMsgDoNewDoc},
+      {30, "&Close\tCtrl+F4", kMsgMWinClose},
+      {41, "Save all", kMsgDoSaveAll},
+      {685, "E&PAR...", kMsgDoImportEPAR},
+      {782, "&Zentrak font file...", kMsgDoExportZentrakFont},
+      {110, "E&xit\tAlt+F4", kMsgMAppQuit},
+      {215, "Select &search results\tCtrl+Alt+S", kMsgDoSelectSearchResults},
+      {274, "Next kerning pair\tCtrl+'", 0},
+      {340, "&Transform...\tCtrl+\\", kMsgDoTransform},
+      {580, "Equalize sidebearings\tCtrl+=", kMsgDoCenterChar},
+      {620, "Show layers palette\t", kMsgDoToggleLayerWin},
+      {760, "&About Quillamander", kMsgDoAbout},
+      {850, "", kMsgDoMakeVerticalSerifHint},
+      {915, "", kMsgDoBlueZones},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ItemText(c.number), c.text) << c.number;
+    const auto index = ui::framework::FindElement(menu, c.number);
+    ASSERT_TRUE(index) << c.number;
+    EXPECT_EQ(ui::framework::LoadElement(menu, *index).action, c.message) << c.number;
+  }
+  // The three point kinds share 510 and answer their position.
+  EXPECT_EQ(ItemText(510, 2), "&Tangent point\tCtrl+0");
+  EXPECT_EQ(Send(menu, kMsgMMenuGetItemCount, 510), 3);
+}
+
+TEST_F(MainMenuTest, PaletteAndSnapChecksFollowFactsAndStartValues) {
+  for (uint16_t n : {260, 310, 320, 330}) EXPECT_EQ(Send(menu, kMsgMMenuGetValue, int32_t(n)), 1) << n;
+  EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 250), 0);
+  PostAppFact("LayerWinVisible", Name("Yes"));
+  PostAppFact("ToolWinVisible", Name("No"));
+  EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 620), 1);
+  EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 630), 0);
+}
+
+TEST(CommandTexts, ProgressTextsAndLabels) {
+  EXPECT_EQ(ProgressTextForCommand(160), "Pasting...");
+  EXPECT_EQ(ProgressTextForCommand(577), "Setting heights...");
+  EXPECT_EQ(ProgressTextForCommand(140), "One moment please...");
+  const struct {
+    int32_t code;
+    const char* label;
+  } labels[] = {{1, "C-A"}, {0, "C-@"}, {65, "A"}, {127, "\x7f"}, {200, "A0200"}, {0x141, "A"}, {-1, "A0255"}};
+  for (const auto& l : labels) EXPECT_EQ(CharLabelText(l.code), l.label) << l.code;
+  EXPECT_TRUE(SameLowByte(0x141, 0x41));
+  EXPECT_FALSE(SameLowByte(0x41, 0x42));
+  const int32_t a[2] = {1, 5}, b[2] = {1, 7};
+  EXPECT_EQ(ComparePairs(a, b), -1);
+  EXPECT_EQ(CompareNames("B", "a"), -1);
+  EXPECT_EQ(CompareNames("ab", "ab"), 0);
+  EXPECT_EQ(CompareNames(nullptr, "a"), 0);
+  EXPECT_EQ(CompareNames("ab", "a"), 1);
+}
+
+}  // namespace
+}  // namespace app::documents::testing

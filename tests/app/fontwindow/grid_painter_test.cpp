@@ -1,0 +1,257 @@
+// The grid drawn over a font made from DejaVuSans: each cell's glyph image compared with
+// FreeType's anti-aliased rendering of the same outline at the cell's scale, label strips and
+// tints by selection and marks, grid lines of the empty positions, and images rendered only
+// for the cells drawn, kept, and made again after a glyph changes.
+#include "app/fontwindow/grid_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/fontwindow/cell_pictures.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "tests/app/fontwindow/dejavu_font.h"
+
+namespace fontwindow {
+namespace {
+
+using testing::kDejaVuSans;
+using testing::kDejaVuUnitsPerEm;
+using testing::MakeDejaVuFont;
+
+// A 32-bit drawing surface.
+class Surface {
+ public:
+  Surface(int width, int height) : width_(width), height_(height) {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Surface() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  uint32_t Pixel(int x, int y) const {
+    GdiFlush();
+    return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
+  // Writes a binary PPM of the surface (a picture to look at when a comparison fails).
+  void Save(const std::string& path) const {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fprintf(out, "P6\n%d %d\n255\n", width_, height_);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const uint32_t p = Pixel(x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, out);
+      }
+    }
+    std::fclose(out);
+  }
+
+ private:
+  int width_, height_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  void* bits_ = nullptr;
+};
+
+uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+int Gray(uint32_t pixel) { return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
+
+// FreeType's coverage of a glyph drawn where the cell's image puts it: the em (ascent plus
+// descent) fills 29 of the image's 42 rows starting 6 rows down, the box centred across 43
+// columns. Returns 44 x 42 coverage values, top row first.
+class FreeTypeCells {
+ public:
+  FreeTypeCells() {
+    FT_Init_FreeType(&library_);
+    FT_New_Face(library_, kDejaVuSans, 0, &face_);
+  }
+  ~FreeTypeCells() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  std::vector<uint8_t> Coverage(FT_ULong unicode, const Rect& box_units, double ascent, double descent) {
+    std::vector<uint8_t> out(44 * 42, 0);
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, unicode), FT_LOAD_NO_SCALE) != 0) return out;
+    const double s = 29.0 / (ascent + std::abs(descent));       // pixels per document unit
+    const double k = s * 125.0 / kDejaVuUnitsPerEm;             // pixels per font unit
+    const double left = box_units.left / 65536.0, right = box_units.right / 65536.0;
+    const double ox = (right - left) < 43 / s ? 43 / 2.0 - s * (left + (right - left) / 2) : 0;
+    const double oy = 6 + s * ascent;  // the baseline, rows from the top
+    FT_Outline& outline = face_->glyph->outline;
+    for (int i = 0; i < outline.n_points; ++i) {
+      const double x = ox + k * outline.points[i].x, y_up = 42 - (oy - k * outline.points[i].y);
+      outline.points[i].x = std::lround(x * 64);
+      outline.points[i].y = std::lround(y_up * 64);
+    }
+    FT_Bitmap bitmap{};
+    bitmap.width = 44;
+    bitmap.rows = 42;
+    bitmap.pitch = 44;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    bitmap.num_grays = 256;
+    bitmap.buffer = out.data();
+    FT_Outline_Get_Bitmap(library_, &outline, &bitmap);
+    return out;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+class GridPainterTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (font_ != kNullObject) Release(font_);
+  }
+  ObjRef font_ = kNullObject;
+};
+
+TEST_F(GridPainterTest, CellsShowTheirGlyphsLikeFreeTypeRendersThem) {
+  const auto made = MakeDejaVuFont(32, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject) << "DejaVuSans could not be read";
+  ASSERT_GT(made.glyphs, 180);  // every code of 32 to 255 but the controls
+
+  GridSelection selection(256);
+  selection.SelectOnly(65);
+  selection.MarkRange(97, 97, true);
+  constexpr int kScrollRows = 1, kRows = 7;
+  GridPicture grid{font_, 2, &selection, 20, 256, kScrollRows * kCellHeight};
+  Surface surface(900, kRows * kCellHeight);
+  CellImageCache images;
+  const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, kRows * kCellHeight}, images);
+  surface.Save(std::string(::testing::TempDir()) + "fontwindow_dejavu_grid.ppm");
+  EXPECT_EQ(report.cells, 20 * kRows);
+  EXPECT_FALSE(report.low_memory);
+
+  // Every printable ASCII glyph in view, plain (not selected or marked), against FreeType.
+  // Tolerance: the two anti-aliasing rasterisers may differ by a few levels along edges; a
+  // glyph in the wrong cell, at the wrong place or scale differs by far more.
+  FreeTypeCells judge;
+  int compared = 0;
+  double worst_mean = 0;
+  for (int32_t code = 33; code < 20 * (kScrollRows + kRows); ++code) {
+    if (code == 65 || code == 97 || code == 127) continue;
+    const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+    if (ch == kNullObject) continue;
+    Rect box{};
+    CharGetBBox(ch, &box);
+    if (box.right < box.left) continue;
+    const std::vector<uint8_t> expected = judge.Coverage(static_cast<FT_ULong>(code), box, 100, -25);
+    const int x0 = (code % 20) * kCellWidth, y0 = (code / 20 - kScrollRows) * kCellHeight + kLabelHeight;
+    long total = 0;
+    int far_off = 0;
+    for (int y = 0; y < 42; ++y) {
+      for (int x = 0; x < 44; ++x) {
+        const int want = 255 - expected[static_cast<size_t>(y) * 44 + x];
+        const int got = Gray(surface.Pixel(x0 + x, y0 + y));
+        total += std::abs(want - got);
+        if (std::abs(want - got) > 96) ++far_off;
+      }
+    }
+    const double mean = total / (44.0 * 42.0);
+    worst_mean = std::max(worst_mean, mean);
+    EXPECT_LE(mean, 4.0) << "code " << code;
+    EXPECT_LE(far_off, 12) << "code " << code;
+    ++compared;
+  }
+  EXPECT_GE(compared, 80);
+  std::printf("cells compared with FreeType: %d, worst mean difference %.2f levels\n", compared, worst_mean);
+
+  // Tints: the selected cell's empty corner is the selected blue, the marked cell's green; the
+  // label strip of the marked cell is green and the grid lines are each picture's.
+  const int a_x = 5 * kCellWidth, a_y = (3 - kScrollRows) * kCellHeight;
+  EXPECT_EQ(surface.Pixel(a_x + 1, a_y + kLabelHeight + 1), Rgb(CellPictureFill(kPictureImageSelected)));
+  EXPECT_EQ(surface.Pixel(a_x + 44, a_y + kLabelHeight + 5), Rgb(CellPictureLine(kPictureImageSelected)));
+  const int mark_x = 17 * kCellWidth, mark_y = (4 - kScrollRows) * kCellHeight;
+  EXPECT_EQ(surface.Pixel(mark_x + 1, mark_y + kLabelHeight + 1), Rgb(CellPictureFill(kPictureImageMarked)));
+  EXPECT_EQ(surface.Pixel(mark_x + 1, mark_y + 1), Rgb(CellPictureFill(kPictureLabelMarked)));
+  const int plain_x = 6 * kCellWidth;
+  EXPECT_EQ(surface.Pixel(plain_x + 1, a_y + kLabelHeight + 1), 0xFFFFFFu);
+  EXPECT_EQ(surface.Pixel(plain_x + 10, a_y + kCellHeight - 1), Rgb(CellPictureLine(kPictureImagePlain)));
+}
+
+TEST_F(GridPainterTest, OnlyDrawnCellsAreRenderedAndKeptUntilTheGlyphChanges) {
+  // A font with 65,536 slots: the grid renders what the update rectangle shows, nothing more.
+  const auto made = MakeDejaVuFont(32, 2000, 65536);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  GridSelection selection(65536);
+  const int32_t columns = MinimumColumns(65536);
+  GridPicture grid{font_, 1, &selection, columns, 65536, 0};
+  Surface surface(900, 3 * kCellHeight);
+  CellImageCache images;
+  PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 3 * kCellHeight}, images);
+  // 20 of the 119 columns fit 900 pixels; of three rows only the codes with a glyph render.
+  uint64_t with_glyph = 0;
+  for (int32_t row = 0; row < 3; ++row) {
+    for (int32_t column = 0; column < 20; ++column) {
+      with_glyph += FontGetChar(font_, row * columns + column, nullptr, false) != kNullObject ? 1 : 0;
+    }
+  }
+  const uint64_t first = images.Renders();
+  EXPECT_EQ(first, with_glyph);
+  EXPECT_GT(first, 20u);
+  EXPECT_EQ(images.Size(), 60u);  // cells without a glyph are remembered as empty
+
+  // Drawing again renders nothing new; a changed glyph is rendered again, alone.
+  PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 3 * kCellHeight}, images);
+  EXPECT_EQ(images.Renders(), first);
+  images.Forget(columns + 1);
+  PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 3 * kCellHeight}, images);
+  EXPECT_EQ(images.Renders(), first + 1);
+  // A partial update visits only the cells it meets.
+  images.Clear();
+  const PaintReport part = PaintGridCells(surface.dc(), grid, RECT{100, 70, 140, 80}, images);
+  EXPECT_EQ(part.cells, 2);  // columns 2 and 3 of row 1
+  EXPECT_EQ(images.Renders(), first + 1 + 2);
+}
+
+TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
+  const auto made = MakeDejaVuFont(65, 70, 30);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  GridPicture grid{font_, 6, nullptr, 20, 30, 0};
+  Surface surface(900, 2 * kCellHeight);
+  CellImageCache images;
+  const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 2 * kCellHeight}, images);
+  EXPECT_EQ(report.cells, 30);
+  const int x = 12 * kCellWidth, y = kCellHeight;  // the position after cell 29
+  EXPECT_EQ(surface.Pixel(x + 20, y + 30), 0xFFFFFFu);
+  EXPECT_EQ(surface.Pixel(x + 44, y + 30), Rgb(kEmptyPositionLine));
+  EXPECT_EQ(surface.Pixel(x + 20, y + kCellHeight - 1), Rgb(kEmptyPositionLine));
+  // Label text is drawn in black in the strip of a cell (decimal mode: "5").
+  bool ink = false;
+  for (int yy = 0; yy < kLabelHeight - 1; ++yy) {
+    for (int xx = 0; xx < kCellWidth - 1; ++xx) ink = ink || Gray(surface.Pixel(5 * kCellWidth + xx, yy)) < 100;
+  }
+  EXPECT_TRUE(ink);
+}
+
+}  // namespace
+}  // namespace fontwindow

@@ -1,0 +1,194 @@
+// Canvases: the device mapping, drawing through the graphics state, offscreen canvases,
+// copies, the GDI primitives and invalidation.
+#include <gtest/gtest.h>
+
+#include "canvas_test_env.h"
+#include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/path_painting.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "ui/framework/canvas/offscreen_canvas.h"
+
+namespace ui::framework::testing {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+
+using Canvases = CanvasTest;
+
+TEST_F(Canvases, DeviceMappingPutsTheUserOriginOnThePortCorner) {
+  MakeWindow(300, 200);
+  Canvas& c = *CanvasOf(canvas);
+  struct Case {
+    Fixed ox, oy, sx, sy;
+    Rect port;
+    FixedPoint user;
+    POINT device;
+  } cases[] = {
+      {0, 0, F(1), F(1), {0, 0, F(100), F(50)}, {F(10), F(10)}, {10, 190}},
+      {F(5), F(5), F(2), F(2), {0, 0, F(100), F(50)}, {F(10), F(10)}, {10, 190}},
+      {0, 0, F(1), F(1), {F(20), F(30), F(120), F(80)}, {0, 0}, {20, 170}},
+      {F(-4), 0, F(0.5), F(4), {0, 0, F(100), F(50)}, {F(6), F(1)}, {5, 196}},
+  };
+  for (const Case& k : cases) {
+    c.SetParms(k.ox, k.oy, k.sx, k.sy, k.port, k.port);
+    FixedPoint mapped{};
+    XformPoint(c.DeviceMatrix(), k.user.x, k.user.y, mapped);
+    EXPECT_EQ(FixedRound(mapped.x), k.device.x);
+    EXPECT_EQ(FixedRound(mapped.y), k.device.y);
+    const POINT p = c.UserToDevice(k.user.x, k.user.y);
+    EXPECT_EQ(p.x, k.device.x);
+    EXPECT_EQ(p.y, k.device.y);
+    EXPECT_TRUE(c.flags & kCanvasMatrixValid);
+  }
+  // The bounds answered in device space: y flipped against the client height.
+  Rect bounds{};
+  Send(canvas, kMsgMCanvasGetBounds, &bounds);
+  EXPECT_EQ(bounds, (Rect{0, F(200), F(100), F(150)}));
+}
+
+TEST_F(Canvases, CanvasWithoutWindowHasNoDeviceAndInvertsItsOwnMapping) {
+  const auto c = NewWindowCanvas(nullptr);
+  EXPECT_EQ(c->Dc(), nullptr);
+  EXPECT_EQ(c->device->bitmap, nullptr);
+  EXPECT_EQ(c->port, (Rect{0, 0, 0, 0}));
+  c->SetParms(F(3), F(4), F(2), F(2), {F(10), F(20), F(50), F(60)}, {F(10), F(20), F(50), F(60)});
+  // Port (30, −40) lies on the user point that maps to device (30, 40) without a window.
+  const FixedPoint u = c->PortToUser(F(30), F(-40));
+  EXPECT_EQ(u, (FixedPoint{F(13), F(14)}));
+  EXPECT_FALSE(c->RectInvalDevice({0, 0, F(5), F(5)}));
+}
+
+TEST_F(Canvases, GraphicsStatePaintsIntoTheWindowBitmapWithinTheBounds) {
+  MakeWindow(300, 200);
+  const auto c = CanvasOf(canvas);
+  c->SetParms(0, 0, F(1), F(1), {0, 0, F(100), F(50)}, {0, 0, F(100), F(50)});
+  graphics::GSetCanvas(c);
+  graphics::GSetGray(0);
+  graphics::GMoveTo(F(10), F(10));
+  graphics::GLineTo(F(150), F(10));
+  graphics::GLineTo(F(150), F(30));
+  graphics::GLineTo(F(10), F(30));
+  graphics::GClosePath();
+  graphics::GFill();
+  EXPECT_EQ(Pixel(*c, 30, 180), kBlack);   // user (30, 20)
+  EXPECT_EQ(Pixel(*c, 5, 180), kWhite);    // left of the shape
+  EXPECT_EQ(Pixel(*c, 120, 180), kWhite);  // right of the bounds: clipped
+  EXPECT_EQ(graphics::GSyncRecord().focusedCanvas, c);
+}
+
+TEST_F(Canvases, OffscreenCanvasesHaveTheirOwnBitmaps) {
+  const auto c = NewOSCanvasFromParms(0, 0, F(1), F(1), {0, 0, F(100), F(40)});
+  BITMAP info{};
+  GetObjectW(c->device->bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 100);
+  EXPECT_EQ(info.bmHeight, 40);
+  EXPECT_EQ(c->flags, kCanvasBuffered | kCanvasMatrixValid);
+  EXPECT_EQ(c->window, nullptr);
+  // Device y runs down from the bottom-left corner: port height p is device y −p.
+  for (POINT p : {POINT{0, -1}, POINT{99, -40}, POINT{50, -20}}) EXPECT_EQ(Pixel(*c, p.x, p.y), kWhite);
+
+  const auto mono = NewOffscreenCanvas(8, 8, false);
+  GetObjectW(mono->device->bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+
+  int16_t code = 0;
+  TryWithFrame([] { NewOffscreenCanvas(0, 10, true); }, [&](int16_t c2, int32_t) { code = c2; });
+  EXPECT_EQ(code, kErrNoOffscreenBitmap);
+  code = 0;
+  TryWithFrame([] { SendToClass(kClassOffscreenCanvas, kMsgNew); }, [&](int16_t c2, int32_t) { code = c2; });
+  EXPECT_EQ(code, kErrNoOffscreenBitmap);
+}
+
+TEST_F(Canvases, ErasingAnOffscreenCanvasCoversItsPortRectangle) {
+  const auto c = NewOffscreenCanvas(20, 20, true);
+  const RECT all{0, -20, 20, 0};
+  FillRect(c->Dc(), &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  c->SetParms(0, 0, F(1), F(1), {0, F(5), F(10), F(15)}, {0, F(5), F(10), F(15)});
+  EraseOffscreen(*c);
+  // From −y1 down to +y0: the rows of the port rectangle and the ones below its bottom.
+  EXPECT_EQ(Pixel(*c, 5, -10), kWhite);
+  EXPECT_EQ(Pixel(*c, 5, -2), kWhite);
+  EXPECT_EQ(Pixel(*c, 5, -16), kBlack);
+  EXPECT_EQ(Pixel(*c, 12, -10), kBlack);
+}
+
+TEST_F(Canvases, CopiesScaleByTheIntegerRatioAndShrinkingCopiesNothing) {
+  const auto source = NewOffscreenCanvas(20, 20, true);
+  const RECT all{0, -20, 20, 0};
+  FillRect(source->Dc(), &all, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  const auto same = NewOSCanvasFromParms(0, 0, F(1), F(1), {0, 0, F(40), F(40)});
+  CopyCanvas(*source, *same, {F(2), F(2), F(6), F(6)}, F(10), F(10), 0);
+  EXPECT_EQ(Pixel(*same, 12, -12), kBlack);
+  EXPECT_EQ(Pixel(*same, 30, -30), kWhite);
+
+  const auto smaller = NewOSCanvasFromParms(0, 0, F(0.5), F(0.5), {0, 0, F(40), F(40)});
+  CopyCanvas(*source, *smaller, {0, 0, F(20), F(20)}, 0, 0, 0);
+  for (int y = -40; y < 0; y += 3) {
+    for (int x = 0; x < 40; x += 3) ASSERT_EQ(Pixel(*smaller, x, y), kWhite) << x << "," << y;
+  }
+  EXPECT_EQ(CopyCanvas(*source, *smaller, {0, 0, F(1), F(1)}, 0, 0, 4), 0);  // no such mode
+}
+
+TEST_F(Canvases, DegenerateShapesAreWidenedBeforeDrawing) {
+  MakeWindow(100, 100);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  graphics::GSync(true);
+  // A zero-width oval is filled 2 pixels wide.
+  EXPECT_TRUE(c->OvalFill({F(10), F(10), F(10), F(30)}));
+  EXPECT_EQ(Pixel(*c, 10, 20), kBlack);
+  EXPECT_EQ(Pixel(*c, 11, 20), kBlack);
+  EXPECT_EQ(Pixel(*c, 12, 20), kWhite);
+  // A zero-width stroked rectangle gets one more pixel: a line.
+  EXPECT_TRUE(c->RectStrokeDevice({F(40), F(10), F(40), F(30)}));
+  EXPECT_EQ(Pixel(*c, 40, 20), kBlack);
+  EXPECT_EQ(Pixel(*c, 41, 20), kWhite);
+  // Dashed lines are left to the graphics layer's path stroke.
+  const Fixed dash[] = {F(2), F(2)};
+  graphics::GSetDash(2, dash, 0);
+  EXPECT_FALSE(c->RectStrokeDevice({F(50), F(10), F(60), F(30)}));
+}
+
+TEST_F(Canvases, FocusSyncAndRasterOperations) {
+  MakeWindow(100, 100);
+  const auto c = CanvasOf(canvas);
+  c->Focus();
+  EXPECT_EQ(c->deviceType, kDeviceTrueColor);
+  EXPECT_TRUE(c->flags & kCanvasFocused);
+  // Buffered canvases keep the device type they had.
+  const auto buffered = NewOffscreenCanvas(4, 4, true);
+  buffered->Focus();
+  EXPECT_EQ(buffered->deviceType, kDeviceIndexed);
+  buffered->Unfocus();
+  EXPECT_EQ(graphics::GSyncRecord().focusedCanvas, nullptr);
+
+  graphics::GSetCanvas(c);
+  graphics::GSetDrawMode(1);
+  graphics::GForceSync();
+  EXPECT_EQ(GetROP2(c->Dc()), R2_XORPEN);
+  graphics::GSetDrawMode(3);
+  graphics::GSync(true);
+  EXPECT_EQ(GetROP2(c->Dc()), R2_MASKPEN);
+  graphics::GSetDrawMode(7);
+  graphics::GSync(true);
+  EXPECT_EQ(GetROP2(c->Dc()), R2_COPYPEN);
+}
+
+TEST_F(Canvases, ShiftBitsScrollsThePortPixelsAndIgnoresSubPixelDistances) {
+  MakeWindow(100, 100);
+  const auto c = CanvasOf(canvas);
+  const RECT mark{10, 10, 20, 20};
+  FillRect(c->Dc(), &mark, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  c->ShiftBits(F(0.25), F(-0.25), true);
+  EXPECT_EQ(Pixel(*c, 15, 15), kBlack);
+  EXPECT_EQ(Pixel(*c, 25, 15), kWhite);
+  // Right by 10 and (user Y up) down by 5 on the screen.
+  c->ShiftBits(F(10), F(-5), false);
+  EXPECT_EQ(Pixel(*c, 25, 22), kBlack);
+  EXPECT_EQ(graphics::GSaveDepth(), 0);
+}
+
+}  // namespace
+}  // namespace ui::framework::testing
