@@ -17,6 +17,7 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -225,6 +226,32 @@ ObjRef FontOpen(ObjRef document, ObjRef file) {
       [&] { Release(chosen); });
   Release(chosen);
   return font;
+}
+
+ObjRef OpenFontIntoDocument(ObjRef document, const std::string& path) {
+  const ObjRef file = Retain(NewFileObject(NewMFile(path, nullptr)));
+  ObjRef result = kNullObject;
+  WithCleanupOnFailure([&] { result = FontOpen(document, file); }, [&] { Release(file); });
+  Release(file);
+  if (result == kNullObject) return kNullObject;
+  if (IsKindOf(result, kClassOidArray)) {
+    const ObjRef list = NewMList(kClassMList, kClassOutlineFont);
+    for (int32_t i = 0; i < ArrayGetCount(result); ++i) MListInsLast(list, OidArrayGet(result, static_cast<uint16_t>(i)));
+    Release(result);
+    return list;
+  }
+  const ObjRef own = TagObject(result, kTagDocument);
+  if (own == document) {
+    Release(own);  // the caller holds it already
+    return result;
+  }
+  // The font and what its document keeps of the file move over; the emptied document goes.
+  for (uint16_t tag : {kTagBackground, kTagBitmapFonts})
+    if (TagKnown(own, tag)) PutObject(document, tag, 0, TagObject(own, tag));
+  QlmDocReplaceFont(document, result);
+  PutObject(own, kTagFont, 0, kNullObject);
+  Release(own);
+  return result;
 }
 
 }  // namespace fontio

@@ -41,6 +41,13 @@ void FontWrite(ObjRef object, const StreamRef& stream);
 // 0x10003) when no reader understood it, the user's Cancel, and what the readers raise.
 ObjRef FontOpen(ObjRef document, ObjRef file);
 
+// FontOpen for a caller that holds `document` and shows what it is given (the documents
+// helper's font file reader): a single font read with a document of its own moves into
+// `document` together with that document's background and bitmap fonts, so that `document`
+// is the one document to show. A file of several fonts answers an MList of fonts, each
+// with its own document, which is retained once for the caller. Null when nothing was read.
+ObjRef OpenFontIntoDocument(ObjRef document, const std::string& path);
+
 // Saves the font's document in its database file, asking for a file first when it has none
 // or `saveAs` is set. The new content goes to a temporary file made in the target's folder
 // and replaces the old file only once it is complete: a failed save leaves the old file and

@@ -140,6 +140,20 @@ TEST_F(FontOpenTest, Type1FontsOpenThroughTheLibrary) {
   }
 }
 
+TEST_F(FontOpenTest, FontReadForTheDocumentsHelperLandsInItsDocument) {
+  const std::string pfa = Copy(kUrwSans, "NimbusSans-Regular.pfa");
+  const size_t live = LiveHandleCount();
+  const ObjRef document = NewDocument();
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenFontIntoDocument(document, pfa); }).code, 1);
+  ASSERT_NE(font, kNullObject);
+  EXPECT_EQ(TagObject(font, kTagDocument), document);
+  EXPECT_EQ(TagObject(document, kTagFont), font);
+  EXPECT_STREQ(TagDictGetCString(font, kTagPostScriptFontName), "NimbusSans-Regular");
+  Release(document);
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
 TEST_F(FontOpenTest, SfntFontsReachTheLibraryThenThePostScriptReader) {
   struct Case {
     std::string path;
