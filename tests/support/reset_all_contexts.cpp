@@ -25,6 +25,12 @@ void ResetPlatformState() QUILL_WEAK;
 namespace winapi::headless {
 void Reset() QUILL_WEAK;
 }
+namespace bridge {
+void ResetBridgeState() QUILL_WEAK;
+}
+namespace fontio {
+void ResetGenerationLog() QUILL_WEAK;
+}
 void ResetEncodingLoader() QUILL_WEAK;
 void UnicodeDatabaseRelease() QUILL_WEAK;
 void ResetEncodingTable() QUILL_WEAK;
@@ -64,6 +70,8 @@ const Reset kResets[] = {
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
+    fontio::ResetGenerationLog,
+    bridge::ResetBridgeState,
     ResetEncodingLoader,
     UnicodeDatabaseRelease,
     ResetEncodingTable,
