@@ -16,9 +16,12 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/link_control.h"
+#include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/command_centre.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -66,6 +69,9 @@ void ResetFrameworkState() {
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
   ResetAlertState();
+  ResetProgressWindow();
+  ResetNotifications();
+  ResetLinkControlClass();
   Utils::ResetCommandCentres();
 }
 
