@@ -48,6 +48,12 @@ TEST_F(Views, BoundsAndPointConversionsFollowOriginAndScale) {
   ViewSetDrawScale(view, F(1000), F(1));
   EXPECT_EQ(ViewPointToView(view, kNullObject, {F(100), F(20)}), (FixedPoint{0x7FFF0000, F(60)}));
   EXPECT_EQ(ViewPointToView(view, kNullObject, {F(-100), F(20)}), (FixedPoint{Fixed(0x80010000), F(60)}));
+  // Scrolling in screen orientation: a positive dy shows what lies further down.
+  ViewSetDrawScale(view, F(2), F(2));
+  Send(view, kMsgMViewTranslate, F(5), F(3));
+  EXPECT_EQ(ViewDrawOrigin(view), (FixedPoint{F(15), F(7)}));
+  ViewSetDrawOrigin(view, F(10), F(10));
+  ViewSetDrawScale(view, F(1000), F(1));
   // Sizes scale only and say when they do not fit.
   FixedPoint size{};
   EXPECT_TRUE(ViewSizeToView(view, kNullObject, {F(2), F(3)}, size));
