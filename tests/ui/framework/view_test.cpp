@@ -12,6 +12,9 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/views/view.h"
+#include "ui/framework/windows/window_tool_tip.h"
+#include "winapi/controls/tooltip.h"
+#include "winapi/user.h"
 
 namespace ui::framework::testing {
 namespace {
@@ -185,6 +188,22 @@ TEST_F(Views, DisplayDrawsTheTreeAndPassesAtMostFifteenRectangles) {
   }
   EXPECT_EQ(ViewFocusDepth(), 0);
   RegisterFrameworkClasses();
+}
+
+TEST_F(Views, EveryLinkedViewIsAToolOfTheWindowsToolTip) {
+  MakeWindow(200, 200);
+  static HWND tip;
+  tip = MakeWindowToolTip(hwnd);
+  DefineMethod(kClassMWindow, kMsg_MWinGetToolTip,
+               [](uint32_t, MessageArgs) -> intptr_t { return reinterpret_cast<intptr_t>(tip); });
+  const ObjRef root = MakeRootView();
+  const Rect frame{F(10), F(20), F(50), F(60)};
+  const ObjRef sub = NewView(kClassMView, &frame);
+  ViewAddSubview(root, sub);
+  Release(sub);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  DefineMethod(kClassMWindow, kMsg_MWinGetToolTip, nullptr);
+  DestroyWindow(tip);
 }
 
 TEST_F(Views, FocusStackOverflowUnderflowAndMismatch) {
