@@ -12,6 +12,7 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -38,6 +39,7 @@ void RegisterFrameworkClasses() {
   InstallScreenPathMethods();
   InstallPathFillMethods();
   InstallViewMethods();
+  InstallControlMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
