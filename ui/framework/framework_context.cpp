@@ -14,6 +14,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
@@ -40,6 +41,7 @@ void RegisterFrameworkClasses() {
   InstallPathFillMethods();
   InstallViewMethods();
   InstallControlMethods();
+  InstallToolbarMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -7,6 +7,9 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/controls/toolbar.h"
+#include "ui/framework/windows/main_frame.h"
+#include "winapi/user.h"
 #include "ui/framework/views/view.h"
 
 namespace ui::framework {
@@ -78,6 +81,66 @@ TEST_F(ControlTest, ActionsGoToTheTargetAndActionZeroDoesNothing) {
   EXPECT_EQ(testing::PerformedActions()[0].argument, int32_t(c));
   Send(c, kMsgMCtrlSetTarget, kNullObject);
   SetTheApp(kNullObject);
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ToolbarControlTest : public testing::CanvasTest {};
+
+TEST_F(ToolbarControlTest, WindowIsMadeOnFirstNeedAndSubviewsAreLaidOut) {
+  ASSERT_TRUE(RegisterWindowClasses(nullptr));
+  MakeWindow(500, 200);
+  const ObjRef root = MakeRootView();
+  const Rect frame{0, F(155), F(500), F(200)};
+  const ObjRef toolbar = ObjRef(SendToClass(kClassMToolbar, kMsgNewMView, &frame));
+  EXPECT_EQ(ControlHandleField(toolbar), nullptr);  // no window before it is in one
+  EXPECT_EQ(Send(toolbar, kMsgMCtrlGetHandle), 0);
+  ViewAddSubview(root, toolbar);
+  HWND bar = reinterpret_cast<HWND>(Send(toolbar, kMsgMCtrlGetHandle));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetParent(bar), hwnd);
+  RECT r{};
+  GetWindowRect(bar, &r);
+  MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, client.bottom - 200 + 0);
+  EXPECT_EQ(r.right - r.left, 500);
+  EXPECT_EQ(r.bottom - r.top, 45);
+
+  const Rect itemFrame{0, 0, F(100), F(20)};
+  const ObjRef left = NewView(kClassMView, &itemFrame);
+  const ObjRef right = NewView(kClassMView, &itemFrame);
+  const ObjRef fixed = NewView(kClassMView, &itemFrame);
+  SetViewAutosizing(left, kToolbarLeftGroup);
+  SetViewAutosizing(right, kToolbarRightGroup);
+  for (ObjRef v : {left, right, fixed}) ViewAddSubview(toolbar, v);
+  ViewMoveTo(fixed, F(7), F(3));
+  ViewResizeToBounds(toolbar);
+  // Equal priorities: the first takes the whole width offered, the later ones none.
+  EXPECT_EQ(ViewFrame(left).left, ViewBounds(toolbar).left);
+  EXPECT_EQ(ViewFrame(left).right - ViewFrame(left).left, F(500));
+  EXPECT_EQ(ViewFrame(right).right - ViewFrame(right).left, 0);
+  EXPECT_EQ(ViewFrame(right).left, ViewBounds(toolbar).left + F(500));
+  EXPECT_EQ(ViewFrame(fixed).left, F(7));
+
+  ViewSetVisible(toolbar, false);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  Send(toolbar, kMsgMCtrlGetHandle);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  Send(toolbar, kMsgMCtrlSetEnabled, int32_t(0));
+  EXPECT_FALSE(IsWindowEnabled(bar));
+
+  ViewRemoveFromSuperview(toolbar);
+  SendFree(toolbar);
+  EXPECT_FALSE(IsWindow(bar));
 }
 
 }  // namespace
