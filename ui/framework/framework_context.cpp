@@ -14,6 +14,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -42,6 +43,7 @@ void RegisterFrameworkClasses() {
   InstallViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
+  InstallScrollBarMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -7,7 +7,9 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
+#include "winapi/controls/scrollbar.h"
 #include "ui/framework/windows/main_frame.h"
 #include "winapi/user.h"
 #include "ui/framework/views/view.h"
@@ -141,6 +143,49 @@ TEST_F(ToolbarControlTest, WindowIsMadeOnFirstNeedAndSubviewsAreLaidOut) {
   ViewRemoveFromSuperview(toolbar);
   SendFree(toolbar);
   EXPECT_FALSE(IsWindow(bar));
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ScrollBarControlTest : public testing::CanvasTest {};
+
+TEST_F(ScrollBarControlTest, VerticalBarsNegateWhatCrossesToTheWindow) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  struct Case {
+    Rect frame;
+    bool vertical;
+  };
+  for (const Case& c : {Case{Rect{0, 0, F(16), F(150)}, true}, Case{Rect{0, 0, F(150), F(16)}, false}}) {
+    const ObjRef bar = Own(ObjRef(SendToClass(kClassMScrlBar, kMsgNewMView, &c.frame)));
+    EXPECT_EQ(Send(bar, kMsgMCtrlGetValue), 0);  // no window yet
+    ViewAddSubview(root, bar);
+    Send(bar, kMsgMCtrlSetRange, F(0), F(100));
+    HWND hwnd = ScrollBarWindow(bar);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(Send(bar, kMsgMCtrlTestFlag, int32_t(kControlVertical)) != 0, c.vertical);
+    int low = 0, high = 0;
+    GetScrollRange(hwnd, SB_CTL, &low, &high);
+    EXPECT_EQ(low, c.vertical ? -100 : 0);
+    EXPECT_EQ(high, c.vertical ? 0 : 100);
+    Send(bar, kMsgMCtrlSetValue, F(25));
+    EXPECT_EQ(GetScrollPos(hwnd, SB_CTL), c.vertical ? -25 : 25);
+    EXPECT_EQ(Send(bar, kMsgMCtrlGetValue), F(25));
+    Fixed minimum = 1, maximum = 1;
+    Send(bar, kMsgMScrlBarGetRange, &minimum, &maximum);
+    EXPECT_EQ(minimum, c.vertical ? F(100) : 0);
+    EXPECT_EQ(maximum, c.vertical ? 0 : F(100));
+    EXPECT_EQ(Send(bar, kMsgMScrlBarGetThumbDelta), 0);
+    EXPECT_TRUE(Send(bar, kMsgMViewAcceptsFirstMouse));
+    ViewRemoveFromSuperview(bar);
+  }
+  EXPECT_EQ(VScrollBarWidth(), GetSystemMetrics(SM_CXVSCROLL) << 16);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
+#include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/views/view.h"
+#include "winapi/user.h"
 
 namespace ui::framework {
 
@@ -132,6 +134,17 @@ HWND ControlHandleField(ObjRef control) {
 
 void SetControlHandleField(ObjRef control, HWND hwnd) {
   std::memcpy(HandleData(control) + kControlHandleOffset, &hwnd, sizeof hwnd);
+}
+
+HWND ControlParentWindow(ObjRef view) {
+  const ObjRef window = ViewWindow(view);
+  return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
+}
+
+RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own) {
+  RECT client{};
+  GetClientRect(parent, &client);
+  return ClientRectFromFixedRect(client.bottom - client.top, ViewRectToView(view, kNullObject, own));
 }
 
 void ClearControlTargets(ObjRef view) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/rect.h"
+#include "winapi/gdi_types.h"
 #include "winapi/win_types.h"
 
 namespace ui::framework {
@@ -28,6 +30,11 @@ inline constexpr uint16_t kControlVertical = 0x8000;  // used by scroll bars
 // The window handle field (what `MCtrlGetHandle` answers for the base class).
 HWND ControlHandleField(ObjRef control);
 void SetControlHandleField(ObjRef control, HWND hwnd);
+
+// The native window of the view's window (null without one), and a rectangle of the view in
+// pixels of a parent window's client area (Y down): where a control's window goes.
+HWND ControlParentWindow(ObjRef view);
+RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own);
 
 // Releases the targets of the view and of every control below it.
 void ClearControlTargets(ObjRef view);

@@ -6,7 +6,6 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/framework_object.h"
-#include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/views/view.h"
@@ -38,22 +37,14 @@ intptr_t ControlMethod(MessageId message, uint32_t self, MessageArgs args) {
   return MethodEntry(kClassMControl, message)(self, args);
 }
 
-// The native window the toolbar's window goes into, and its client height.
+// The superview's control window, else the native window of the toolbar's window.
 HWND ParentWindow(ObjRef self) {
   const ObjRef superview = ViewSuperview(self);
   if (!superview) return nullptr;
   if (IsKindOfObject(superview, kClassMControl)) {
     if (HWND hwnd = reinterpret_cast<HWND>(Send(superview, kMsgMCtrlGetHandle))) return hwnd;
   }
-  const ObjRef window = ViewWindow(self);
-  return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
-}
-
-// A rectangle of the view in pixels of `parent`'s client area (Y down).
-RECT DeviceRect(ObjRef self, HWND parent, const Rect& own) {
-  RECT client{};
-  GetClientRect(parent, &client);
-  return ClientRectFromFixedRect(client.bottom - client.top, ViewRectToView(self, kNullObject, own));
+  return ControlParentWindow(self);
 }
 
 void ShowAsView(ObjRef self, HWND hwnd) { ShowWindow(hwnd, ViewIsVisible(self) ? SW_SHOWNORMAL : SW_HIDE); }
@@ -65,7 +56,7 @@ intptr_t GetHandle(uint32_t self, MessageArgs) {
   }
   HWND parent = ParentWindow(self);
   if (parent == nullptr) return 0;
-  const RECT r = DeviceRect(self, parent, ViewBounds(self));
+  const RECT r = ControlDeviceRect(self, parent, ViewBounds(self));
   HWND hwnd = CreateWindowExW(0, u"MToolbar", u"", kToolbarWindowStyle, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, parent, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return 0;
@@ -107,7 +98,7 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
   HWND hwnd = Handle(self);
   if (hwnd == nullptr) return 0;
   const Rect frame = ViewFrame(self);
-  const RECT r = DeviceRect(self, GetParent(hwnd), Rect{x, y, x + frame.right - frame.left, y + frame.bottom - frame.top});
+  const RECT r = ControlDeviceRect(self, GetParent(hwnd), Rect{x, y, x + frame.right - frame.left, y + frame.bottom - frame.top});
   SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return 0;
 }
