@@ -147,6 +147,15 @@ RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own) {
   return ClientRectFromFixedRect(client.bottom - client.top, ViewRectToView(view, kNullObject, own));
 }
 
+void EnableControlWindow(ObjRef control, HWND hwnd) {
+  if (hwnd != nullptr) EnableWindow(hwnd, TestFlag(control, kControlEnabled) ? TRUE : FALSE);
+}
+
+void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd) {
+  Free(control, args);
+  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
 void ClearControlTargets(ObjRef view) {
   if (!view) return;
   if (IsKindOfObject(view, kClassMControl)) Send(view, kMsgMCtrlSetTarget, kNullObject);

@@ -36,6 +36,11 @@ void SetControlHandleField(ObjRef control, HWND hwnd);
 HWND ControlParentWindow(ObjRef view);
 RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own);
 
+// Common steps of the controls with a window of their own: the window follows the control's
+// enabled flag; freeing runs the control's Free, then destroys the window.
+void EnableControlWindow(ObjRef control, HWND hwnd);
+void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd);
+
 // Releases the targets of the view and of every control below it.
 void ClearControlTargets(ObjRef view);
 

@@ -33,7 +33,7 @@ HWND Window(ObjRef self) {
                               r.bottom - r.top, parent, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return nullptr;
   SetWindowField(self, hwnd);
-  EnableWindow(hwnd, Send(self, kMsgMCtrlIsEnabled) ? TRUE : FALSE);
+  EnableControlWindow(self, hwnd);
   if (r.right - r.left < r.bottom - r.top) Send(self, kMsgMCtrlSetFlag, int32_t(kControlVertical), int32_t(1));
   return hwnd;
 }
@@ -110,14 +110,12 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
 
 intptr_t SetEnabled(uint32_t self, MessageArgs a) {
   ControlMethod(kMsgMCtrlSetEnabled, self, a);
-  if (HWND hwnd = Window(self)) EnableWindow(hwnd, Send(self, kMsgMCtrlIsEnabled) ? TRUE : FALSE);
+  EnableControlWindow(self, Window(self));
   return 0;
 }
 
 intptr_t Free(uint32_t self, MessageArgs a) {
-  HWND hwnd = ScrollBarWindow(self);
-  ControlMethod(kMsgFree, self, a);
-  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
+  FreeControlAndWindow(self, a, ScrollBarWindow(self));
   return 0;
 }
 

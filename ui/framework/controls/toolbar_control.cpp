@@ -63,7 +63,7 @@ intptr_t GetHandle(uint32_t self, MessageArgs) {
   SetClassLongPtrW(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, IDC_ARROW)));
   SetWindowLongPtrW(hwnd, 0, LONG_PTR(self));
   SetControlHandleField(self, hwnd);
-  EnableWindow(hwnd, Send(self, kMsgMCtrlIsEnabled) ? TRUE : FALSE);
+  EnableControlWindow(self, hwnd);
   ShowAsView(self, hwnd);
   return reinterpret_cast<intptr_t>(hwnd);
 }
@@ -105,7 +105,7 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
 
 intptr_t SetEnabled(uint32_t self, MessageArgs a) {
   ControlMethod(kMsgMCtrlSetEnabled, self, a);
-  if (HWND hwnd = Handle(self)) EnableWindow(hwnd, Send(self, kMsgMCtrlIsEnabled) ? TRUE : FALSE);
+  EnableControlWindow(self, Handle(self));
   return 0;
 }
 
@@ -116,9 +116,7 @@ intptr_t SetVisible(uint32_t self, MessageArgs a) {
 }
 
 intptr_t Free(uint32_t self, MessageArgs a) {
-  HWND hwnd = ControlHandleField(self);
-  ControlMethod(kMsgFree, self, a);
-  if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);
+  FreeControlAndWindow(self, a, ControlHandleField(self));
   return 0;
 }
 
