@@ -8,7 +8,10 @@
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
 #include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/path_stroke.h"
+#include "ui/framework/canvas/screen_font.h"
 #include "ui/framework/canvas/screen_path.h"
+#include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
@@ -40,6 +43,8 @@ void RegisterFrameworkClasses() {
   InstallCanvasMethods();
   InstallScreenPathMethods();
   InstallPathFillMethods();
+  InstallPathStrokeMethods();
+  InstallScreenFontMethods();
   InstallViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
@@ -61,6 +66,8 @@ void ResetFrameworkState() {
   if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
   ResetMainFrameState();
   ResetViewFocusStack();
+  ResetScreenFonts();
+  ResetTextHelpers();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
