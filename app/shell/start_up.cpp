@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/shell/application.h"
+#include "app/shell/encoding_service.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
@@ -84,12 +86,15 @@ void InitialiseRest() {
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
+  ShowSplashWindow(false);
   SetInterpreterDataFolder();
   InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
+  InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+  CloseSplashWindow(false);
 }
 
 }  // namespace
@@ -124,6 +129,7 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 bool StartUpComplete() { return StartUpFlag(); }
 
 void FreeGlobals() {
+  RemoveEncodingService();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
   app::undo::ResetDictCommandState();
