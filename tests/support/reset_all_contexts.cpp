@@ -10,6 +10,22 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace app::shell {
+void ResetOpenFiles() QUILL_WEAK;
+void ResetApplicationCommands() QUILL_WEAK;
+}
+namespace app::undo {
+void ResetDictCommandState() QUILL_WEAK;
+void ResetCommandState() QUILL_WEAK;
+}
+namespace app::facts {
+void ResetApplicationFacts() QUILL_WEAK;
+void ResetFactNames() QUILL_WEAK;
+void ResetRequestPools() QUILL_WEAK;
+}
+namespace app::preferences {
+void ResetPreferences() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -53,6 +69,14 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    app::shell::ResetOpenFiles,
+    app::shell::ResetApplicationCommands,
+    app::undo::ResetDictCommandState,
+    app::undo::ResetCommandState,
+    app::facts::ResetApplicationFacts,
+    app::facts::ResetFactNames,
+    app::facts::ResetRequestPools,
+    app::preferences::ResetPreferences,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
