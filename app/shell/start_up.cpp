@@ -36,6 +36,8 @@
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/gdiplus.h"
+#include "winapi/resources.h"
+#include "winapi/user.h"
 
 namespace app::shell {
 
@@ -103,6 +105,7 @@ StartUpResult InitialiseGlobals() {
   StartUpResult result;
   result.initialised = TryWithFrame(
       [&] {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         // The class registry is fixed data; each area attaches its methods, then the class
         // initialisers run once, in ascending class order.
         AttachClassMethods();
@@ -112,7 +115,10 @@ StartUpResult InitialiseGlobals() {
       [](int16_t code, int32_t extra) {
         if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
       });
-  if (result.initialised) StartUpFlag() = true;
+  if (result.initialised) {
+    StartUpFlag() = true;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  }
   return result;
 }
 
