@@ -1,7 +1,8 @@
 // The program as a user meets it on an X display (run under xvfb-run): started with its own
 // runtime and settings folders, it shows its main frame with the menu bar; a click on the
 // frame's close box quits it, and it ends with exit status 0 having written its preferences.
-// Argument: a PNG file for the screen, for a person to look at. Exit status 0 when all held.
+// Arguments: a PNG file for the screen, for a person to look at, and optionally the program to
+// start (the build's own by default). Exit status 0 when all held.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
   unsetenv("QUILL_WINAPI_BACKEND");
-  std::string program = PROGRAM_PATH;
+  std::string program = argc > 2 ? argv[2] : PROGRAM_PATH;
   char* child_argv[] = {program.data(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, child_argv, environ) != 0) return Fail("cannot start");
