@@ -10,6 +10,12 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
+namespace app::documents {
+void ResetDocumentsContext() QUILL_WEAK;
+}
 namespace app::shell {
 void ResetOpenFiles() QUILL_WEAK;
 void ResetApplicationCommands() QUILL_WEAK;
@@ -34,6 +40,12 @@ void ResetPlatformState() QUILL_WEAK;
 }
 namespace winapi::headless {
 void Reset() QUILL_WEAK;
+}
+namespace bridge {
+void ResetBridgeState() QUILL_WEAK;
+}
+namespace fontio {
+void ResetGenerationLog() QUILL_WEAK;
 }
 void ResetEncodingLoader() QUILL_WEAK;
 void UnicodeDatabaseRelease() QUILL_WEAK;
@@ -69,6 +81,8 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
+    app::documents::ResetDocumentsContext,
     app::shell::ResetOpenFiles,
     app::shell::ResetApplicationCommands,
     app::undo::ResetDictCommandState,
@@ -80,6 +94,8 @@ const Reset kResets[] = {
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
+    fontio::ResetGenerationLog,
+    bridge::ResetBridgeState,
     ResetEncodingLoader,
     UnicodeDatabaseRelease,
     ResetEncodingTable,
