@@ -1,0 +1,63 @@
+// The document window base: the window tree, closing with descendants, the window list and
+// its numbering in the Window menu.
+#include "app/documents/document_window.h"
+
+#include "app/documents/main_menu.h"
+#include "documents_test_env.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/message_numbers.h"
+
+namespace app::documents::testing {
+namespace {
+
+class DocumentWindowTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    MakeFrameAndMenu();
+  }
+  ObjRef Window(ClassId cls, const char* title) {
+    const ObjRef w = NewDocumentWindow(cls, 1);
+    SetWindowTitle(w, title);
+    return w;
+  }
+  bool Listed(ObjRef w) { return MListIndex(DocumentWindowList(), w) >= 0; }
+};
+
+TEST_F(DocumentWindowTest, ClosingAWindowClosesItsDescendants) {
+  const ObjRef font = Window(kClassFontWin, "Serif");
+  const ObjRef outline1 = Window(kClassOutlineWin, "Serif A"), outline2 = Window(kClassOutlineWin, "Serif B");
+  const ObjRef metrics = Window(kClassMetricsWin, "Serif metrics");
+  for (ObjRef child : {outline1, outline2, metrics}) WinSetParent(child, font);
+  const ObjRef nested = Window(kClassQKWindow, "nested");
+  WinSetParent(nested, outline1);
+  EXPECT_EQ(WinGetTopParent(nested, kClassFontWin), font);
+  EXPECT_EQ(WinGetTopParent(nested, 0), font);
+  EXPECT_EQ(WinGetTopParent(nested, kClassOutlineWin), outline1);
+  EXPECT_EQ(WinGetTopParent(outline2, kClassBitmapWin), font) << "no such class on the way: the top";
+  EXPECT_EQ(MListSize(DocumentWindowList()), 5);
+
+  Send(outline2, kMsgMWinClose);
+  EXPECT_FALSE(Listed(outline2));
+  EXPECT_TRUE(Listed(outline1)) << "a sibling stays without the menu modifier key";
+
+  Send(font, kMsgMWinClose);
+  EXPECT_EQ(MListSize(DocumentWindowList()), 0);
+  EXPECT_FALSE(Enabled(kItemClose)) << "the last window closed: no document commands";
+}
+
+TEST_F(DocumentWindowTest, WindowsAreNumberedByTitleCapitalsFirst) {
+  const ObjRef lower = Window(kClassFontWin, "serif"), upper = Window(kClassFontWin, "Serif");
+  const ObjRef other = Window(kClassFontWin, "Sans");
+  EXPECT_LT(CompareObjects(upper, lower), 0);
+  EXPECT_GT(CompareObjects(lower, other), 0);
+  const ObjRef twin = Window(kClassFontWin, "Sans");
+  EXPECT_NE(CompareObjects(other, twin), 0) << "equal titles fall back to the objects";
+  Send(menu, kMsgMMenuUpdate);
+  EXPECT_EQ(WindowListPosition(menu, other) + WindowListPosition(menu, twin), 1);
+  EXPECT_EQ(WindowListPosition(menu, upper), 2);
+  EXPECT_EQ(WindowListPosition(menu, lower), 3);
+}
+
+}  // namespace
+}  // namespace app::documents::testing
