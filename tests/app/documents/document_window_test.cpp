@@ -46,6 +46,22 @@ TEST_F(DocumentWindowTest, ClosingAWindowClosesItsDescendants) {
   EXPECT_FALSE(Enabled(kItemClose)) << "the last window closed: no document commands";
 }
 
+intptr_t MenuKeyHeld(uint32_t, MessageArgs) { return 0x02; }
+
+TEST_F(DocumentWindowTest, TheMenuKeyClosesSiblingsOfTheSameKind) {
+  const ObjRef font = Window(kClassFontWin, "Serif");
+  const ObjRef a = Window(kClassOutlineWin, "A"), b = Window(kClassOutlineWin, "B"), c = Window(kClassOutlineWin, "C");
+  const ObjRef bitmap = Window(kClassBitmapWin, "A bitmap");
+  for (ObjRef child : {a, b, c, bitmap}) WinSetParent(child, font);
+  DefineMethod(kClassZeruApp, kMsgMAppGetModifiers, MenuKeyHeld);
+  Send(b, kMsgMWinClose);
+  DefineMethod(kClassZeruApp, kMsgMAppGetModifiers, nullptr);
+  EXPECT_FALSE(Listed(a));
+  EXPECT_FALSE(Listed(c));
+  EXPECT_TRUE(Listed(bitmap));
+  EXPECT_TRUE(Listed(font));
+}
+
 TEST_F(DocumentWindowTest, WindowsAreNumberedByTitleCapitalsFirst) {
   const ObjRef lower = Window(kClassFontWin, "serif"), upper = Window(kClassFontWin, "Serif");
   const ObjRef other = Window(kClassFontWin, "Sans");
