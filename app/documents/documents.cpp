@@ -94,8 +94,8 @@ ObjRef PlainDocumentWindow(ObjRef document) {
 
 intptr_t MakeDocumentWindow(uint32_t self, MessageArgs) {
   HWND client = ui::framework::MDIClientWindowHandle();
-  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          0, 0};
+  constexpr int kWidth = 480, kHeight = 360;  // the client cascades the position
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, 0, 0};
   HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
   if (!hwnd) Failure(kErrNotEnoughMemory, 0);
   ui::framework::SetWindowHandleField(self, hwnd);

@@ -6,6 +6,9 @@
 #include "documents_test_env.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+
+#include <cstring>
 
 namespace app::documents::testing {
 namespace {
@@ -60,6 +63,25 @@ TEST_F(DocumentWindowTest, TheMenuKeyClosesSiblingsOfTheSameKind) {
   EXPECT_FALSE(Listed(c));
   EXPECT_TRUE(Listed(bitmap));
   EXPECT_TRUE(Listed(font));
+}
+
+TEST_F(DocumentWindowTest, OnlyTheLastWindowOfAClassLeavesItsPlacement) {
+  static uint8_t record[60];
+  std::memset(record, 0, sizeof record);
+  SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int n) -> void* { return n == 66 ? record : nullptr; },
+                      []() -> int16_t { return 0; }});
+  const ObjRef first = Window(kClassFontWin, "Serif"), second = Window(kClassFontWin, "Sans");
+  RememberWindowPlacement(first, kPlacementFontWindow);
+  EXPECT_EQ(record[12], 0) << "another font window is open";
+  Send(second, kMsgMWinClose);
+  RememberWindowPlacement(first, kPlacementFontWindow);
+  int16_t valid = 0, width = 0;
+  std::memcpy(&valid, record + 12, 2);
+  std::memcpy(&width, record + 20, 2);
+  EXPECT_EQ(valid, 1);
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(record[18], 0) << "not maximised";
+  EXPECT_EQ(record[24], 0) << "other slots untouched";
 }
 
 TEST_F(DocumentWindowTest, WindowsAreNumberedByTitleCapitalsFirst) {
