@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
@@ -139,6 +140,33 @@ TEST_F(DocumentsFlow, FontFilesOpenThroughTheBridgeIntoTheirOwnWindow) {
   SetFontFileReader([](ObjRef, const std::string&) -> ObjRef { return kNullObject; });
   EXPECT_EQ(FailureOf([&] { EXPECT_EQ(OpenDocumentFile(path), kNullObject); }), 0);
   EXPECT_TRUE(TheRecentFiles().Paths().empty());
+}
+
+TEST_F(DocumentsFlow, SaveAndRevertItemsFollowTheDocument) {
+  const std::string path = Path("NimbusSans-Regular.pfa");
+  WriteAll(path, ReadAll("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenDocumentFile(path); }), 0);
+  const ObjRef document = TagObject(font, kTagDocument);
+  // Never saved: it counts as changed, and its source file lets it revert.
+  UpdateDocMenuItems(menu, document);
+  EXPECT_TRUE(Enabled(kItemSave));
+  EXPECT_TRUE(Enabled(kItemSaveAll));
+  EXPECT_TRUE(Enabled(kItemRevert));
+  unlink(path.c_str());
+  UpdateDocMenuItems(menu, document);
+  EXPECT_FALSE(Enabled(kItemRevert)) << "the source file is gone";
+
+  const ObjRef saved = NewUntitledDocument();
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(saved, Path("Serif.qlm")); }), 0);
+  UpdateDocMenuItems(menu, saved);
+  EXPECT_FALSE(Enabled(kItemSave));
+  EXPECT_FALSE(Enabled(kItemRevert));
+  EXPECT_FALSE(Enabled(kItemClearKerning));
+  DocMakeDirty(saved, true);
+  UpdateDocMenuItems(menu, saved);
+  EXPECT_TRUE(Enabled(kItemSave));
+  EXPECT_TRUE(Enabled(kItemRevert));
 }
 
 TEST_F(DocumentsFlow, RevertOpensTheFileBeforeTheWindowGoes) {
