@@ -13,6 +13,9 @@
 namespace fontwindow {
 void ResetFontWindowContext() QUILL_WEAK;
 }
+namespace app::documents {
+void ResetDocumentsContext() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -21,6 +24,12 @@ void ResetPlatformState() QUILL_WEAK;
 }
 namespace winapi::headless {
 void Reset() QUILL_WEAK;
+}
+namespace bridge {
+void ResetBridgeState() QUILL_WEAK;
+}
+namespace fontio {
+void ResetGenerationLog() QUILL_WEAK;
 }
 void ResetEncodingLoader() QUILL_WEAK;
 void UnicodeDatabaseRelease() QUILL_WEAK;
@@ -57,9 +66,12 @@ using Reset = void (*)();
 // the runtime.
 const Reset kResets[] = {
     fontwindow::ResetFontWindowContext,
+    app::documents::ResetDocumentsContext,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
+    fontio::ResetGenerationLog,
+    bridge::ResetBridgeState,
     ResetEncodingLoader,
     UnicodeDatabaseRelease,
     ResetEncodingTable,
