@@ -10,6 +10,12 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
+namespace app::documents {
+void ResetDocumentsContext() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -18,6 +24,12 @@ void ResetPlatformState() QUILL_WEAK;
 }
 namespace winapi::headless {
 void Reset() QUILL_WEAK;
+}
+namespace bridge {
+void ResetBridgeState() QUILL_WEAK;
+}
+namespace fontio {
+void ResetGenerationLog() QUILL_WEAK;
 }
 void ResetEncodingLoader() QUILL_WEAK;
 void UnicodeDatabaseRelease() QUILL_WEAK;
@@ -53,9 +65,13 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
+    app::documents::ResetDocumentsContext,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
+    fontio::ResetGenerationLog,
+    bridge::ResetBridgeState,
     ResetEncodingLoader,
     UnicodeDatabaseRelease,
     ResetEncodingTable,
