@@ -185,7 +185,14 @@ OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, 
 }
 
 OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_view parent_title) {
-  return OpenOutlineWindowIn(ui::framework::MDIClientWindowHandle(), document, glyph, parent_title);
+  std::string parent(parent_title);
+  if (parent.empty() && document != kNullObject) {
+    // Without the font window's title the font's name stands for it.
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef name = font != kNullObject ? TagObject(font, kTagName) : kNullObject;
+    if (name != kNullObject && IsKindOf(name, kClassMString)) parent = MStrView(name);
+  }
+  return OpenOutlineWindowIn(ui::framework::MDIClientWindowHandle(), document, glyph, parent);
 }
 
 void CloseAllOutlineWindows() {
