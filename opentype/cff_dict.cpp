@@ -7,6 +7,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "runtime/numeric/fixed.h"
+#include "sfnt/cff_data.h"
 
 namespace otf {
 
@@ -58,28 +59,6 @@ void CffDictOperandSetReal(CffOperand& o, double real) {
 }
 
 namespace {
-
-// A real in nibbles, high nibble first: 0-9 digits, A ".", B "E", C "E-", E "-", F end.
-bool ReadReal(bytes::Reader& r, double& value) {
-  std::string text;
-  for (;;) {
-    std::uint8_t b = r.U8();
-    if (!r.ok()) return false;
-    for (int nibble : {b >> 4, b & 0xF}) {
-      if (nibble <= 9) text.push_back(char('0' + nibble));
-      else if (nibble == 0xA) text.push_back('.');
-      else if (nibble == 0xB) text.push_back('E');
-      else if (nibble == 0xC) text += "E-";
-      else if (nibble == 0xE) text.push_back('-');
-      else if (nibble == 0xF) {
-        value = std::strtod(text.c_str(), nullptr);
-        if (!std::isfinite(value)) value = 0;
-        return true;
-      }
-    }
-    if (text.size() > 64) return false;  // no real needs more digits than this
-  }
-}
 
 void PutNibbles(bytes::Writer& w, const std::vector<std::uint8_t>& nibbles) {
   for (std::size_t i = 0; i < nibbles.size(); i += 2) {
@@ -133,7 +112,7 @@ bool ReadDictToken(bytes::Reader& r, CffOperand& operand, std::int32_t& op) {
     operand.integer = -(b0 - 251) * 256 - r.U8() - 108;
   } else if (b0 == 30) {
     operand.kind = CffOperand::kReal;
-    if (!ReadReal(r, operand.real)) return false;
+    if (!sfnt::ReadCffReal(r, &operand.real)) return false;
   } else if (b0 == 12) {
     op = cff::Escaped(r.U8());
   } else if (b0 <= 21) {

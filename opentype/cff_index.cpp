@@ -2,19 +2,15 @@
 
 #include "bytes/reader.h"
 #include "bytes/writer.h"
+#include "sfnt/cff_data.h"
+
+#include <utility>
 
 namespace otf {
 
 namespace {
 
-constexpr const char* kStandardStrings[] = {
-#include "opentype/cff_standard_strings.inc"
-};
-static_assert(std::size(kStandardStrings) == Strings::kStandardCount);
-
-constexpr std::uint16_t kStandardEncoding[256] = {
-#include "opentype/cff_standard_encoding.inc"
-};
+static_assert(Strings::kStandardCount == sfnt::kCffStandardStringCount);
 
 std::uint8_t OffSizeFor(std::uint32_t last) {
   return last <= 0xFF ? 1 : last <= 0xFFFF ? 2 : last <= 0xFFFFFF ? 3 : 4;
@@ -22,33 +18,18 @@ std::uint8_t OffSizeFor(std::uint32_t last) {
 
 }  // namespace
 
-const char* StandardString(std::int32_t sid) {
-  return sid >= 0 && sid < Strings::kStandardCount ? kStandardStrings[sid] : "";
-}
+const char* StandardString(std::int32_t sid) { return sfnt::CffStandardString(sid); }
 
-std::int32_t StandardEncodingSID(std::int32_t code) {
-  return code >= 0 && code < 256 ? kStandardEncoding[code] : 0;
-}
+std::int32_t StandardEncodingSID(std::int32_t code) { return sfnt::CffStandardEncodingSID(code); }
 
 bool IndexData::Read(bytes::Reader& r) {
-  count_ = r.U16();
-  offsets_.clear();
-  dataStart_ = 0;
-  if (!r.ok()) return false;
-  if (count_ == 0) return true;
-  offSize_ = r.U8();
-  if (!r.ok() || offSize_ < 1 || offSize_ > 4) return false;
-  if (!r.CanRead(std::uint64_t(count_) + 1, offSize_)) return false;
-  offsets_.resize(std::size_t(count_) + 1);
-  std::uint32_t previous = 1;
-  for (std::size_t i = 0; i < offsets_.size(); ++i) {
-    std::uint32_t offset = r.UBig(offSize_);
-    if ((i == 0 && offset != 1) || offset < previous) return false;
-    previous = offset;
-    offsets_[i] = offset - 1;
-  }
-  dataStart_ = std::uint32_t(r.pos());
-  return r.Skip(offsets_.back());
+  sfnt::CffIndexOffsets index;
+  bool ok = sfnt::ReadCffIndex(r, &index);
+  count_ = index.count;
+  offSize_ = index.offSize;
+  dataStart_ = index.dataStart;
+  offsets_ = std::move(index.offsets);
+  return ok;
 }
 
 void IndexData::Write(bytes::Writer& w) const {
@@ -105,7 +86,7 @@ void IndexData::SetItemLength(std::uint32_t i, std::uint32_t length) {
 
 bool Strings::GetString(std::int32_t sid, std::string& text) const {
   if (sid >= 0 && sid < kStandardCount) {
-    text = kStandardStrings[sid];
+    text = sfnt::CffStandardString(sid);
     return true;
   }
   if (sid < kStandardCount || std::size_t(sid - kStandardCount) >= custom_.size()) return false;
@@ -115,7 +96,7 @@ bool Strings::GetString(std::int32_t sid, std::string& text) const {
 
 bool Strings::GetSID(const std::string& text, std::int32_t& sid) {
   if (sids_.empty()) {
-    for (std::int32_t s = 0; s < kStandardCount; ++s) sids_.emplace(kStandardStrings[s], s);
+    for (std::int32_t s = 0; s < kStandardCount; ++s) sids_.emplace(sfnt::CffStandardString(s), s);
   }
   auto found = sids_.find(text);
   if (found == sids_.end()) {

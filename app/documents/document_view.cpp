@@ -94,8 +94,8 @@ ObjRef DVGetDocMan(ObjRef view) {
   return found != Views().end() ? found->second.manager : kNullObject;
 }
 
-ObjRef CurrentSelection() { return PeekAppFact("CharSelection"); }
-ObjRef CurrentFont() { return PeekAppFact("Font"); }
+ObjRef CurrentSelection() { return PeekAppFact(Fact::kCharSelection); }
+ObjRef CurrentFont() { return PeekAppFact(Fact::kFont); }
 
 void ViewDoCharCommand(ObjRef view, CharEditRoutine routine, MessageId message, void* data, int32_t command) {
   const ObjRef manager = DVGetDocMan(view);

@@ -36,7 +36,7 @@ WindowState& State() {
 
 Method Inherited(MessageId message) { return LookupMethod(kClassZeruWindow, message); }
 
-void PostWindowList() { PostAppFact("WindowList", DocumentWindowList()); }
+void PostWindowList() { PostAppFact(Fact::kWindowList, DocumentWindowList()); }
 
 bool ModifierHeld(uint16_t bit) {
   const ObjRef app = ui::framework::TheApp();
@@ -79,8 +79,8 @@ intptr_t CloseMethod(uint32_t self, MessageArgs args) {
         Unlist(self);
         PostWindowList();
         if (ui::framework::FrameworkGlobals().keyWindow == self) {
-          PostAppFact("MainWindow", kNullObject);
-          PostAppFact("KeyView", kNullObject);
+          PostAppFact(Fact::kMainWindow, kNullObject);
+          PostAppFact(Fact::kKeyView, kNullObject);
         }
       },
       [&](int16_t code, int32_t extra) {
@@ -137,7 +137,7 @@ intptr_t ResignKeyMethod(uint32_t self, MessageArgs args) {
 
 intptr_t BecomeMainMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinBecomeMain)(self, args);
-  PostAppFact("MainWindow", self);
+  PostAppFact(Fact::kMainWindow, self);
   return 0;
 }
 

@@ -139,7 +139,7 @@ bool ClearKerning(ObjRef font) {
   PutObject(font, kTagKernPairs, kTagHandOver, NewKerning());
   const ObjRef vertical = NewKerning();
   PutObject(font, kTagVertKernPairs, kTagHandOver, vertical);
-  PostAppFact("DictChanged", vertical);
+  PostAppFact(Fact::kDictChanged, vertical);
   if (const ObjRef document = TagObject(font, kTagDocument)) DocMakeDirty(document, true);
   return true;
 }

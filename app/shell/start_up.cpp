@@ -12,6 +12,9 @@
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
+#include "app/shell/app_commands.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
@@ -19,6 +22,7 @@
 #include "model/hints/hints.h"
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -52,6 +56,8 @@ void AttachClassMethods() {
   RegisterPostScriptClasses();
   bitmaps::RegisterBitmapClasses();
   ui::framework::RegisterFrameworkClasses();
+  app::undo::InstallCommandMethods();
+  app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
 }
 
@@ -79,6 +85,7 @@ void InitialiseRest() {
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
   SetInterpreterDataFolder();
+  InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
@@ -116,6 +123,17 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 
 bool StartUpComplete() { return StartUpFlag(); }
 
+void FreeGlobals() {
+  ui::framework::ResetFrameworkState();
+  ResetApplicationCommands();
+  app::undo::ResetDictCommandState();
+  app::undo::ResetCommandState();
+  app::facts::ResetApplicationFacts();
+  app::facts::ResetFactNames();
+  app::facts::ResetRequestPools();
+  ShutdownCollections();
+}
+
 int RunProgram(int argc, char** argv, std::FILE* out) {
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) names.emplace_back(argv[i]);
@@ -152,13 +170,9 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
     FreeApplication(app);
     if (ran) exit_code = 0;
   }
-  ui::framework::ResetFrameworkState();
-  app::facts::ResetApplicationFacts();
-  app::facts::ResetFactNames();
-  app::facts::ResetRequestPools();
+  FreeGlobals();
   SetOpenFilesStream(nullptr);
   Gdiplus::GdiplusShutdown(gdiplus);
-  ShutdownCollections();
   return exit_code;
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/formats/font_file_kind.h"
+#include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/sfnt_full_name.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
@@ -41,9 +43,27 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
 }
 
+// One sfnt font (at `start` of the file) read into a FONT and handed to the receiver. Fonts
+// with TrueType outlines need the TrueType reader: -5 until it is present.
+void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint32_t start, int announce,
+              LibraryProgress progress, zt2qlm_transfer* receiver) {
+  auto font = std::make_unique<FONT>(1);
+  OTF_READER reader;
+  reader.start = start;
+  int32_t result = 0;
+  try {
+    result = reader.ReadFont(file, font.get(), nullptr, flags);
+  } catch (const OT_EXCEPTION&) {
+    result = -1;
+  }
+  if (result == -5) return receiver->SetError(kTransferKindNotRead);
+  if (result != 0) return receiver->SetError(kTransferReadFailed);
+  if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 1, announce, progress)) font.release();
+}
+
 // The fonts of a TrueType collection: the header, the names of the listed fonts, then each
-// wanted font. A member font needs the sfnt font reader, which answers -5 until present.
-void ReadCollection(const char* path, zt2qlm_transfer* receiver) {
+// wanted font.
+void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, zt2qlm_transfer* receiver) {
   std::vector<uint8_t> file;
   if (!ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
   bytes::Reader in(file);
@@ -66,7 +86,8 @@ void ReadCollection(const char* path, zt2qlm_transfer* receiver) {
   receiver->ListFonts(static_cast<int32_t>(count), names.data());
   for (uint32_t i = 0; i < count; ++i) {
     if (offsets[i] == 0 || !receiver->WantsFont(static_cast<int32_t>(i))) continue;
-    return receiver->SetError(kTransferKindNotRead);
+    ReadSfnt(kFileKindCollection, flags, file, offsets[i], 0, progress, receiver);
+    if (receiver->GetStatus() != 0) return;
   }
 }
 
@@ -91,7 +112,6 @@ bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfe
 
 int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
                            zt2qlm_transfer* receiver) {
-  (void)size;
   if (!source || !receiver) return -1;
   const char* path = static_cast<const char*>(source);
   int32_t kind = (flags & kReadFromPath) ? DetectFontFileKind(path) : kFileKindOpenType;
@@ -102,11 +122,28 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
       ReadType1(kind, flags, path, progress, receiver);
       break;
     case kFileKindCollection:
-      ReadCollection(path, receiver);
+      ReadCollection(path, flags, progress, receiver);
       break;
+    case kFileKindTrueType:
+    case kFileKindOpenType: {
+      std::vector<uint8_t> file;
+      if (!(flags & kReadFromPath)) {
+        if (size <= 0) {
+          receiver->SetError(kTransferReadFailed);
+          break;
+        }
+        const auto* image = static_cast<const uint8_t*>(source);
+        ReadSfnt(kind, flags, std::span<const uint8_t>(image, static_cast<size_t>(size)), 0, 1, progress, receiver);
+      } else if (!ReadWholeFile(path, &file)) {
+        receiver->SetError(kTransferReadFailed);
+      } else {
+        ReadSfnt(kind, flags, file, 0, 1, progress, receiver);
+      }
+      break;
+    }
     default:
-      // DKF, the older binary format, TrueType and OpenType fonts and suitcases are read
-      // by readers not present in this library yet.
+      // DKF, the older binary format and suitcases are read by readers not present in this
+      // library yet.
       return kTransferKindNotRead;
   }
   return receiver->GetStatus();

@@ -10,6 +10,7 @@
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/formats/ps_hint_values.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
@@ -17,54 +18,6 @@
 namespace fontlib::Type1Reader {
 
 namespace {
-
-void SortPerMaster(FONT* font, int32_t* (*values)(MASTER_INFO&), int32_t count, int32_t masters) {
-  for (int32_t m = 0; m < masters; ++m) {
-    int32_t* v = values(font->masters.records[m]);
-    std::sort(v, v + count);
-  }
-}
-
-// StemSnap with StdW in front (once), then one standard stem per position from master 0.
-void StandardStems(FONT* font, int32_t MASTER_INFO::*std, int32_t* (*snap)(MASTER_INFO&), int32_t FONT_INFO::*count,
-                   bool haveStd, ITEMARRAY<TT_STEM>* out, const char* label, int32_t masters) {
-  constexpr int32_t kRoom = 12;
-  MASTER_INFO* records = font->masters.records;
-  int32_t& n = font->info.*count;
-  n = std::clamp(n, 0, kRoom);
-  if (n > 0) {
-    SortPerMaster(font, snap, n, masters);
-    if (haveStd) {
-      for (int32_t s = 0; s < n; ++s) {
-        bool everywhere = true;
-        for (int32_t m = 0; m < masters && everywhere; ++m) everywhere = snap(records[m])[s] == records[m].*std;
-        if (!everywhere) continue;
-        for (int32_t m = 0; m < masters; ++m) std::memmove(snap(records[m]) + s, snap(records[m]) + s + 1, sizeof(int32_t) * static_cast<size_t>(n - s - 1));
-        --n;
-        break;
-      }
-      // A full array drops its last value to make room.
-      int32_t keep = std::min(n, kRoom - 1);
-      for (int32_t m = 0; m < masters; ++m) {
-        int32_t* v = snap(records[m]);
-        std::memmove(v + 1, v, sizeof(int32_t) * static_cast<size_t>(keep));
-        v[0] = records[m].*std;
-      }
-      n = keep + 1;
-    }
-  } else if (haveStd) {
-    for (int32_t m = 0; m < masters; ++m) snap(records[m])[0] = records[m].*std;
-    n = 1;
-  }
-  for (int32_t s = 0; s < n; ++s) {
-    TT_STEM stem;
-    stem.Clear();
-    int32_t width = snap(records[0])[s];
-    stem.Init(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)), 1000);
-    std::snprintf(stem.name, sizeof stem.name, label, width);
-    out->Append(&stem, 1);
-  }
-}
 
 int32_t GlyphNamed(const FONT* font, const char* name) {
   if (name == nullptr) return -1;
@@ -106,11 +59,11 @@ void FinishFont(FONT* font, const T1_IMPORT& state) {
       [](MASTER_INFO& r) { return r.blueValues; }, [](MASTER_INFO& r) { return r.otherBlues; },
       [](MASTER_INFO& r) { return r.familyBlues; }, [](MASTER_INFO& r) { return r.familyOtherBlues; }};
   const int32_t blueRooms[] = {14, 10, 14, 10};
-  for (int k = 0; k < 4; ++k) SortPerMaster(font, blues[k], std::clamp(blueCounts[k], 0, blueRooms[k]), masters);
-  StandardStems(font, &MASTER_INFO::stdHW, [](MASTER_INFO& r) { return r.stemSnapH; }, &FONT_INFO::stemSnapHCount,
-                state.haveStdHW, &font->ttInfo.hStems, "Y: %d", masters);
-  StandardStems(font, &MASTER_INFO::stdVW, [](MASTER_INFO& r) { return r.stemSnapV; }, &FONT_INFO::stemSnapVCount,
-                state.haveStdVW, &font->ttInfo.vStems, "X: %d", masters);
+  for (int k = 0; k < 4; ++k) SortMasterArrays(font, blues[k], std::clamp(blueCounts[k], 0, blueRooms[k]), masters);
+  FinishStemSnap(font, &MASTER_INFO::stdHW, [](MASTER_INFO& r) { return r.stemSnapH; }, &FONT_INFO::stemSnapHCount,
+                 state.haveStdHW, false, &font->ttInfo.hStems, "Y: %d", masters);
+  FinishStemSnap(font, &MASTER_INFO::stdVW, [](MASTER_INFO& r) { return r.stemSnapV; }, &FONT_INFO::stemSnapVCount,
+                 state.haveStdVW, false, &font->ttInfo.vStems, "X: %d", masters);
   font->storedWeights.masters = info.weights.masters;
 }
 

@@ -12,6 +12,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_names.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/formats/ps_hint_values.h"
 #include "fontlib/formats/t1_keywords.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
@@ -62,17 +63,6 @@ void FlattenStraightCurves(CONTOUR* contour) {
     for (int32_t m = 0; m < n; ++m) line.SetPoint(n, node->Point(n, m, 0), m, 0);
     contour->DeleteNode(i);
     contour->InsertNode(line.Node(), i);
-  }
-}
-
-// Hint-state bits: a conflict, or a replacement program.
-void UpdateHintFlags(GLYPH* glyph) {
-  glyph->flags &= ~(kGlyphStemConflict | kGlyphHasProgram);
-  if (glyph->hints == nullptr) return;
-  if (HasConflictingHints(glyph)) {
-    glyph->flags |= kGlyphStemConflict;
-  } else if (glyph->hints->program.count > 0) {
-    glyph->flags |= kGlyphHasProgram;
   }
 }
 
@@ -288,7 +278,7 @@ bool Walk::ReadCharStrings() {
         glyph->SetName(name[0] == '/' ? name.c_str() + 1 : name.c_str(), 0);
         FlattenStraightCurves(glyph);
         glyph->ComputeSmoothFlags(0);
-        UpdateHintFlags(glyph);
+        UpdateGlyphHintFlags(glyph);
         glyphs.Append(&glyph, 1);
       }
     }

@@ -10,6 +10,12 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
+namespace app::documents {
+void ResetDocumentsContext() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -59,6 +65,8 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
+    app::documents::ResetDocumentsContext,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,

@@ -1,0 +1,628 @@
+// The Type 2 charstring interpreter of the CFF reader: one run builds a glyph's outline for
+// every master, its stems and hint replacement groups, its advance and the two components of
+// an accented endchar. Without a glyph it computes the operands of a DICT key. Values keep
+// one number per master; blend turns a base and its deltas into per-master values.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/cff_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr int32_t kMaxSubrDepth = 10;
+
+enum : int32_t {
+  kHstem = 1, kVstem = 3, kVmoveto = 4, kRlineto = 5, kHlineto = 6, kVlineto = 7, kRrcurveto = 8,
+  kCallsubr = 10, kReturn = 11, kEscape = 12, kEndchar = 14, kBlend = 16, kHstemhm = 18, kHintmask = 19,
+  kCntrmask = 20, kRmoveto = 21, kHmoveto = 22, kVstemhm = 23, kRcurveline = 24, kRlinecurve = 25,
+  kVvcurveto = 26, kHhcurveto = 27, kShortInt = 28, kCallgsubr = 29, kVhcurveto = 30, kHvcurveto = 31,
+};
+// Escaped operators, as 1000 + the second byte.
+enum : int32_t {
+  kAnd = 1003, kOr = 1004, kNot = 1005, kStore = 1008, kAbs = 1009, kAdd = 1010, kSub = 1011, kDiv = 1012,
+  kLoad = 1013, kNeg = 1014, kEq = 1015, kDrop = 1018, kPut = 1020, kGet = 1021, kIfelse = 1022,
+  kRandom = 1023, kMul = 1024, kSqrt = 1026, kDup = 1027, kExch = 1028, kIndex = 1029, kRoll = 1030,
+  kHflex = 1034, kFlex = 1035, kHflex1 = 1036, kFlex1 = 1037,
+};
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF)); }
+int32_t Truncated(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0) return 0;
+  return static_cast<int32_t>(v);
+}
+
+bool IsPathOperator(int32_t op) {
+  switch (op) {
+    case kRmoveto: case kHmoveto: case kVmoveto: case kRlineto: case kHlineto: case kVlineto:
+    case kRrcurveto: case kRcurveline: case kRlinecurve: case kVvcurveto: case kHhcurveto:
+    case kVhcurveto: case kHvcurveto: case kHflex: case kFlex: case kHflex1: case kFlex1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void CFF_READER::Add(int32_t m, int64_t dx, int64_t dy) {
+  current_[m][0] = Wrap(current_[m][0] + dx);
+  current_[m][1] = Wrap(current_[m][1] + dy);
+}
+
+int32_t CFF_READER::RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes) {
+  for (auto& point : current_) point[0] = point[1] = 0;
+  hStems_ = vStems_ = 0;
+  endFlag_ = 0;
+  callDepth_ = 0;
+  const std::vector<int32_t>* widths =
+      fdIndex >= 0 && static_cast<size_t>(fdIndex) < defaultWidths.size() ? &defaultWidths[static_cast<size_t>(fdIndex)] : nullptr;
+  for (int32_t m = 0; m < glyph->masters && m < kCffMaxMasters; ++m) {
+    glyph->advances[m].x = Low16(widths != nullptr && static_cast<size_t>(m) < widths->size() ? (*widths)[static_cast<size_t>(m)] : 0);
+  }
+  SetData(bytes);
+  return ReadCharstring(glyph);
+}
+
+void CFF_READER::TakeWidth(GLYPH* glyph) {
+  if (depth_ == 0) return;
+  if (glyph != nullptr) {
+    const std::vector<int32_t>* widths =
+        fdIndex >= 0 && static_cast<size_t>(fdIndex) < nominalWidths.size() ? &nominalWidths[static_cast<size_t>(fdIndex)] : nullptr;
+    for (int32_t m = 0; m < glyph->masters && m < kCffMaxMasters; ++m) {
+      int32_t nominal = widths != nullptr && static_cast<size_t>(m) < widths->size() ? (*widths)[static_cast<size_t>(m)] : 0;
+      glyph->advances[m].x = Low16(Wrap(int64_t{nominal} + stack_[0].perMaster[m]));
+    }
+  }
+  depth_ = 0;
+}
+
+int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
+  for (;;) {
+    if (at_ >= data_.size()) return kCffEndOfData;
+    if (--budget_ < 0) {
+      endFlag_ = 1;
+      return kCffOverBudget;
+    }
+    const uint8_t b = data_[at_++];
+    int32_t pushed = 0;
+    if ((b >= 32 && b <= 254) || b == kShortInt) {
+      int32_t value = 0;
+      if (!ReadCffInteger(data_, &at_, b, &value)) return kCffEndOfData;
+      pushed = PushInt(value);
+    } else if (b == 255) {
+      if (data_.size() - at_ < 4) return kCffEndOfData;
+      uint32_t raw = (uint32_t{data_[at_]} << 24) | (uint32_t{data_[at_ + 1]} << 16) | (uint32_t{data_[at_ + 2]} << 8) | data_[at_ + 3];
+      at_ += 4;
+      pushed = PushReal(static_cast<int32_t>(raw) / 65536.0);
+    } else {
+      int32_t op = b;
+      if (b == kEscape) {
+        if (at_ >= data_.size()) return kCffEndOfData;
+        op = 1000 + data_[at_++];
+      }
+      if (glyph == nullptr && (IsPathOperator(op) || op == kHstem || op == kVstem || op == kHstemhm ||
+                               op == kVstemhm || op == kHintmask || op == kCntrmask || op == kCallsubr ||
+                               op == kCallgsubr)) {
+        depth_ = 0;
+        continue;
+      }
+      int32_t result = 0;
+      switch (op) {
+        case kReturn:
+          if (glyph == nullptr) {
+            depth_ = 0;
+            continue;
+          }
+          return 0;
+        case kEndchar:
+          return EndChar(glyph);
+        case kHstem:
+        case kHstemhm:
+          result = Stems(glyph, kHorizontal);
+          break;
+        case kVstem:
+        case kVstemhm:
+          result = Stems(glyph, kVertical);
+          break;
+        case kHintmask:
+        case kCntrmask:
+          result = HintMask(glyph, op == kHintmask);
+          break;
+        case kCallsubr:
+        case kCallgsubr:
+          result = CallSubr(glyph, op == kCallgsubr);
+          if (result < 0 || endFlag_) return result < 0 ? result : depth_;
+          continue;
+        case kBlend: {
+          int32_t n = 0;
+          if (Pop(&n, nullptr) < 0) return kCffStackEmpty;
+          result = Blend(n);
+          break;
+        }
+        default:
+          if (op >= kHflex && op <= kFlex1) {
+            result = Flex(glyph, op);
+          } else if (IsPathOperator(op)) {
+            result = PathOperator(glyph, op);
+          } else {
+            result = Arithmetic(op);
+          }
+      }
+      if (result < 0) return result;
+      continue;
+    }
+    if (pushed < 0) return pushed;
+  }
+}
+
+int32_t CFF_READER::EndChar(GLYPH* glyph) {
+  endFlag_ = 1;
+  // Inside a DICT the values left are the operands of the next key.
+  if (glyph == nullptr) return depth_;
+  if (depth_ >= 4) {
+    const int32_t base = depth_ - 4;
+    if (glyph->components == nullptr) glyph->components = new GlyphComponents();
+    COMPONENT first, second;
+    first.Init();
+    second.Init();
+    // The codes are standard-encoding codes until the reader turns them into glyph indexes.
+    first.glyph = stack_[base + 2].integer;
+    second.glyph = stack_[base + 3].integer;
+    for (int32_t m = 0; m < masters; ++m) second.offsets[m] = SHORTPOINT(Value(base, m), Value(base + 1, m));
+    glyph->components->Append(&first, 1);
+    glyph->components->Append(&second, 1);
+    depth_ = base;
+  }
+  TakeWidth(glyph);
+  return depth_;
+}
+
+int32_t CFF_READER::Stems(GLYPH* glyph, int32_t direction) {
+  const int32_t odd = depth_ % 2;
+  HINTS* hints = glyph->hints;
+  int32_t position[kCffMaxMasters] = {}, width[kCffMaxMasters] = {};
+  for (int32_t k = 0; k < depth_ / 2; ++k) {
+    const int32_t delta = odd + 2 * k;
+    STEM values[kCffMaxMasters];
+    for (int32_t m = 0; m < masters; ++m) {
+      position[m] = Low16(Wrap(int64_t{position[m]} + width[m] + Value(delta, m)));
+      width[m] = Low16(Value(delta + 1, m));
+      values[m].position = static_cast<int16_t>(position[m]);
+      values[m].width = static_cast<int16_t>(width[m]);
+    }
+    if (hints != nullptr) {
+      HINTS_STEMS* list = hints->Stems(direction);
+      STEM* slot = list->At(list->count);
+      for (int32_t m = 0; m < list->itemsPerEntry; ++m) slot[m] = m < masters ? values[m] : STEM{0, 0};
+    }
+    ++(direction == kHorizontal ? hStems_ : vStems_);
+  }
+  depth_ = odd;
+  TakeWidth(glyph);
+  return 0;
+}
+
+int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep) {
+  if (depth_ > 0) Stems(glyph, kVertical);
+  const int32_t stems = hStems_ + vStems_;
+  const int32_t bytes = (stems + 7) / 8;
+  HintProgram* program = keep && glyph->hints != nullptr ? &glyph->hints->program : nullptr;
+  if (program != nullptr) {
+    HINTSTEP group;
+    group.Set(kStepGroup, glyph->nodeCount);
+    program->Append(&group, 1);
+  }
+  for (int32_t j = 0; j < bytes; ++j) {
+    if (at_ >= data_.size()) return kCffEndOfData;
+    const uint8_t mask = data_[at_++];
+    for (int32_t bit = 0; bit < 8 && program != nullptr; ++bit) {
+      const int32_t s = 8 * j + bit;
+      // Bits past the declared stems name nothing and are not kept.
+      if (!(mask & (0x80 >> bit)) || s >= stems) continue;
+      HINTSTEP step;
+      if (s < hStems_) {
+        step.Set(kStepHorizontal, s);
+      } else {
+        step.Set(kStepVertical, s - hStems_);
+      }
+      program->Append(&step, 1);
+    }
+  }
+  depth_ = 0;
+  return 0;
+}
+
+int32_t CFF_READER::CallSubr(GLYPH* glyph, bool global) {
+  int32_t number = 0;
+  if (Pop(&number, nullptr) < 0) return kCffStackEmpty;
+  const CFF_INDEX* index = &globalSubrs;
+  int32_t bias = globalBias;
+  if (!global) {
+    if (fdIndex < 0 || static_cast<size_t>(fdIndex) >= localSubrs.size() || !localSubrs[static_cast<size_t>(fdIndex)]) {
+      endFlag_ = 1;
+      return kCffBadSubr;
+    }
+    index = localSubrs[static_cast<size_t>(fdIndex)].get();
+    bias = localBias[static_cast<size_t>(fdIndex)];
+  }
+  const int64_t subr = int64_t{number} + bias;
+  if (subr < 0 || subr >= index->Count()) {
+    endFlag_ = 1;
+    return kCffBadSubr;
+  }
+  if (callDepth_ >= kMaxSubrDepth) {
+    endFlag_ = 1;
+    return kCffTooDeep;
+  }
+  const std::span<const uint8_t> saved = data_;
+  const size_t savedAt = at_;
+  SetData(index->Item(static_cast<int32_t>(subr)));
+  ++callDepth_;
+  int32_t result = ReadCharstring(glyph);
+  --callDepth_;
+  if (result < 0) {
+    endFlag_ = 1;
+    return result;
+  }
+  if (endFlag_) return depth_;
+  data_ = saved;
+  at_ = savedAt;
+  return 0;
+}
+
+int32_t CFF_READER::Blend(int32_t n) {
+  if (n < 0) return kCffNegativeBlend;
+  const int64_t k = masters;
+  if (int64_t{n} * k > depth_) return kCffStackEmpty;
+  const int32_t base = depth_ - static_cast<int32_t>(n * k);
+  for (int32_t i = 0; i < n; ++i) {
+    CFF_OPERAND& e = stack_[base + i];
+    for (int32_t j = 1; j < k; ++j) {
+      e.perMaster[j] = Wrap(int64_t{e.perMaster[j]} + stack_[base + n + (k - 1) * i + (j - 1)].integer);
+    }
+    if (font != nullptr) {
+      double sum = 0;
+      for (int32_t j = 0; j < k; ++j) sum += e.perMaster[j] * *font->info.weights.XWeight(j);
+      e.real = sum;
+      e.integer = Truncated(sum);
+    }
+  }
+  depth_ = base + n;
+  return n;
+}
+
+void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count) {
+  NODE_BUFFER node;
+  const int32_t n = glyph->masters;
+  // An outline always starts with a move node.
+  if (glyph->nodeCount == 0 && type != kNodeMove) {
+    type = kNodeMove;
+    count = 1;
+  }
+  node.SetFlags(type);
+  for (int32_t p = 0; p < count; ++p) {
+    for (int32_t m = 0; m < n && m < kCffMaxMasters; ++m) {
+      node.SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
+    }
+  }
+  glyph->AppendNode(node);
+}
+
+int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {
+  const int32_t n = masters;
+  int32_t points[3][kCffMaxMasters][2];
+  auto snapshot = [&](int32_t p) {
+    for (int32_t m = 0; m < n; ++m) {
+      points[p][m][0] = current_[m][0];
+      points[p][m][1] = current_[m][1];
+    }
+  };
+  auto move = [&]() {
+    snapshot(0);
+    AppendNode(glyph, kNodeMove, points, 1);
+  };
+  auto line = [&]() {
+    snapshot(0);
+    AppendNode(glyph, kNodeLine, points, 1);
+  };
+  // A curve from operand `at` on: the first control point by (dx1, dy1) with each delta an
+  // operand index or -1 for none, and so on.
+  auto curve = [&](int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t dx3, int32_t dy3) {
+    auto v = [&](int32_t i, int32_t m) -> int64_t { return i < 0 ? 0 : Value(i, m); };
+    for (int32_t m = 0; m < n; ++m) Add(m, v(dx1, m), v(dy1, m));
+    snapshot(1);
+    for (int32_t m = 0; m < n; ++m) Add(m, v(dx2, m), v(dy2, m));
+    snapshot(2);
+    for (int32_t m = 0; m < n; ++m) Add(m, v(dx3, m), v(dy3, m));
+    snapshot(0);
+    AppendNode(glyph, kNodeCubic, points, 3);
+  };
+  const int32_t d = depth_;
+  switch (op) {
+    case kRmoveto:
+      if (d < 2) return kCffStackEmpty;
+      for (int32_t m = 0; m < n; ++m) Add(m, Value(d - 2, m), Value(d - 1, m));
+      move();
+      depth_ -= 2;
+      TakeWidth(glyph);
+      return 0;
+    case kHmoveto:
+    case kVmoveto:
+      if (d < 1) return kCffStackEmpty;
+      for (int32_t m = 0; m < n; ++m) Add(m, op == kHmoveto ? Value(d - 1, m) : 0, op == kVmoveto ? Value(d - 1, m) : 0);
+      move();
+      depth_ -= 1;
+      TakeWidth(glyph);
+      return 0;
+    case kRlineto:
+      for (int32_t k = 0; k < d / 2; ++k) {
+        for (int32_t m = 0; m < n; ++m) Add(m, Value(2 * k, m), Value(2 * k + 1, m));
+        line();
+      }
+      break;
+    case kHlineto:
+    case kVlineto:
+      for (int32_t k = 0; k < d; ++k) {
+        const bool horizontal = (k % 2 == 0) == (op == kHlineto);
+        for (int32_t m = 0; m < n; ++m) Add(m, horizontal ? Value(k, m) : 0, horizontal ? 0 : Value(k, m));
+        line();
+      }
+      break;
+    case kRrcurveto:
+      for (int32_t k = 0; k < d / 6; ++k) {
+        const int32_t a = 6 * k;
+        curve(a, a + 1, a + 2, a + 3, a + 4, a + 5);
+      }
+      break;
+    case kRcurveline:
+      if (d < 2) return kCffStackEmpty;
+      for (int32_t k = 0; k < (d - 2) / 6; ++k) {
+        const int32_t a = 6 * k;
+        curve(a, a + 1, a + 2, a + 3, a + 4, a + 5);
+      }
+      for (int32_t m = 0; m < n; ++m) Add(m, Value(d - 2, m), Value(d - 1, m));
+      line();
+      break;
+    case kRlinecurve:
+      if (d < 6) return kCffStackEmpty;
+      for (int32_t k = 0; k < (d - 6) / 2; ++k) {
+        for (int32_t m = 0; m < n; ++m) Add(m, Value(2 * k, m), Value(2 * k + 1, m));
+        line();
+      }
+      curve(d - 6, d - 5, d - 4, d - 3, d - 2, d - 1);
+      break;
+    case kVvcurveto:
+    case kHhcurveto: {
+      const int32_t first = d % 2;
+      const bool vertical = op == kVvcurveto;
+      for (int32_t k = 0; k < (d - first) / 4; ++k) {
+        const int32_t a = first + 4 * k;
+        // An odd first operand goes across the direction of travel of the first curve.
+        const int32_t across = k == 0 && first ? 0 : -1;
+        if (vertical) {
+          curve(across, a, a + 1, a + 2, -1, a + 3);
+        } else {
+          curve(a, across, a + 1, a + 2, a + 3, -1);
+        }
+      }
+      break;
+    }
+    case kVhcurveto:
+    case kHvcurveto:
+      for (int32_t k = 0; k < d / 4; ++k) {
+        const int32_t a = 4 * k;
+        const bool startsVertical = (k % 2 == 0) == (op == kVhcurveto);
+        // The last operand of a depth of 4k + 5 ends the last curve off its axis.
+        const int32_t extra = k == d / 4 - 1 && d % 4 == 1 ? d - 1 : -1;
+        if (startsVertical) {
+          curve(-1, a, a + 1, a + 2, a + 3, extra);
+        } else {
+          curve(a, -1, a + 1, a + 2, extra, a + 3);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  depth_ = 0;
+  return 0;
+}
+
+int32_t CFF_READER::Flex(GLYPH* glyph, int32_t op) {
+  const int32_t n = masters;
+  const int32_t need = op == kHflex ? 7 : op == kFlex ? 13 : op == kHflex1 ? 9 : 11;
+  if (depth_ < need) return kCffStackEmpty;
+  const int32_t a = depth_ - need;  // the operands are the top ones
+  int32_t start[kCffMaxMasters][2];
+  for (int32_t m = 0; m < n; ++m) {
+    start[m][0] = current_[m][0];
+    start[m][1] = current_[m][1];
+  }
+  int32_t points[3][kCffMaxMasters][2];
+  auto snapshot = [&](int32_t p) {
+    for (int32_t m = 0; m < n; ++m) {
+      points[p][m][0] = current_[m][0];
+      points[p][m][1] = current_[m][1];
+    }
+  };
+  auto v = [&](int32_t i, int32_t m) -> int64_t { return i < 0 ? 0 : Value(a + i, m); };
+  auto step = [&](int32_t p, int32_t dx, int32_t dy) {
+    for (int32_t m = 0; m < n; ++m) Add(m, v(dx, m), v(dy, m));
+    snapshot(p);
+  };
+  auto emit = [&]() { AppendNode(glyph, kNodeCubic, points, 3); };
+  switch (op) {
+    case kHflex:
+      step(1, 0, -1), step(2, 1, 2), step(0, 3, -1), emit();
+      step(1, 4, -1);
+      for (int32_t m = 0; m < n; ++m) Add(m, v(5, m), -v(2, m));
+      snapshot(2);
+      for (int32_t m = 0; m < n; ++m) {
+        Add(m, v(6, m), 0);
+        current_[m][1] = start[m][1];
+      }
+      snapshot(0), emit();
+      break;
+    case kFlex:
+      step(1, 0, 1), step(2, 2, 3), step(0, 4, 5), emit();
+      step(1, 6, 7), step(2, 8, 9), step(0, 10, 11), emit();
+      break;
+    case kHflex1:
+      step(1, 0, 1), step(2, 2, 3), step(0, 4, -1), emit();
+      step(1, 5, -1), step(2, 6, 7);
+      for (int32_t m = 0; m < n; ++m) {
+        Add(m, v(8, m), 0);
+        current_[m][1] = start[m][1];
+      }
+      snapshot(0), emit();
+      break;
+    default:  // flex1
+      step(1, 0, 1), step(2, 2, 3), step(0, 4, 5), emit();
+      step(1, 6, 7), step(2, 8, 9);
+      for (int32_t m = 0; m < n; ++m) {
+        const int64_t dx = std::llabs(int64_t{current_[m][0]} - start[m][0]);
+        const int64_t dy = std::llabs(int64_t{current_[m][1]} - start[m][1]);
+        if (dy < dx) {
+          Add(m, v(10, m), 0);
+          current_[m][1] = start[m][1];
+        } else {
+          Add(m, 0, v(10, m));
+          current_[m][0] = start[m][0];
+        }
+      }
+      snapshot(0), emit();
+      if (font != nullptr) font->info.flex = 1;
+      break;
+  }
+  depth_ = 0;
+  return 0;
+}
+
+int32_t CFF_READER::Arithmetic(int32_t op) {
+  auto need = [this](int32_t k) { return depth_ >= k; };
+  const CFF_OPERAND* top = depth_ > 0 ? &stack_[depth_ - 1] : nullptr;
+  const CFF_OPERAND* below = depth_ > 1 ? &stack_[depth_ - 2] : nullptr;
+  switch (op) {
+    case kAnd: case kOr: case kEq: case kAdd: case kSub: case kMul: case kDiv: case kExch: {
+      if (!need(2)) return kCffStackEmpty;
+      const CFF_OPERAND a = *below, b = *top;
+      depth_ -= 2;
+      switch (op) {
+        case kAnd: return PushInt(a.integer != 0 && b.integer != 0);
+        case kOr: return PushInt(a.integer != 0 || b.integer != 0);
+        case kEq: return PushInt(a.real == b.real);
+        case kAdd: return Push(Wrap(int64_t{a.integer} + b.integer), a.real + b.real);
+        case kSub: return Push(Wrap(int64_t{a.integer} - b.integer), a.real - b.real);
+        case kMul: return Push(Wrap(int64_t{a.integer} * b.integer), a.real * b.real);
+        case kDiv:
+          if (b.real == 0) return kCffDivideByZero;
+          return Push(b.integer == 0 ? a.integer : Wrap(int64_t{a.integer} / b.integer), a.real / b.real);
+        default:
+          stack_[depth_] = b;
+          stack_[depth_ + 1] = a;
+          depth_ += 2;
+          return 0;
+      }
+    }
+    case kDup:
+      if (!need(1)) return kCffStackEmpty;
+      if (depth_ >= kCffStackDepth) return kCffStackFull;
+      stack_[depth_] = *top;
+      return ++depth_;
+    case kNot: case kAbs: case kNeg: case kSqrt: case kDrop: {
+      if (!need(1)) return kCffStackEmpty;
+      const CFF_OPERAND a = *top;
+      --depth_;
+      switch (op) {
+        case kNot: return PushInt(a.integer == 0);
+        case kAbs: return Push(Wrap(std::llabs(int64_t{a.integer})), std::fabs(a.real));
+        case kNeg: return Push(Wrap(-int64_t{a.integer}), -a.real);
+        case kSqrt:
+          if (a.real < 0) return kCffNegativeRoot;
+          return PushReal(std::sqrt(a.real));
+        default:
+          return 0;
+      }
+    }
+    case kStore:
+      if (!need(4)) return kCffStackEmpty;
+      depth_ -= 4;
+      return 0;
+    case kLoad:
+      if (!need(3)) return kCffStackEmpty;
+      depth_ -= 3;
+      return 0;
+    case kPut: {
+      if (!need(2)) return kCffStackEmpty;
+      const int32_t i = top->integer;
+      const CFF_OPERAND value = *below;
+      depth_ -= 2;
+      if (i >= 0 && i < kCffStackDepth) transient_[i] = Transient{value.integer, value.real};
+      return 0;
+    }
+    case kGet: {
+      if (!need(1)) return kCffStackEmpty;
+      const int32_t i = top->integer;
+      --depth_;
+      if (i < 0 || i >= kCffStackDepth) return kCffTransientIndex;
+      return Push(transient_[i].integer, transient_[i].real);
+    }
+    case kIfelse: {
+      if (!need(4)) return kCffStackEmpty;
+      const CFF_OPERAND* e = &stack_[depth_ - 4];
+      const int32_t chosen = e[2].real <= e[3].real ? e[0].integer : e[1].integer;
+      depth_ -= 4;
+      return PushInt(chosen);
+    }
+    case kRandom:
+      randomState_ = randomState_ * 1103515245u + 12345u;
+      return PushReal(((randomState_ >> 16) & 0x7FFF) / 32767.0);
+    case kIndex: {
+      if (!need(1)) return kCffStackEmpty;
+      const int32_t i = std::max(top->integer, 0);
+      --depth_;
+      if (i >= depth_) return kCffStackEmpty;
+      stack_[depth_] = stack_[depth_ - 1 - i];
+      ++depth_;
+      return 0;
+    }
+    case kRoll: {
+      if (!need(2)) return kCffStackEmpty;
+      const int32_t j = top->integer, count = below->integer;
+      depth_ -= 2;
+      if (count < 0) return kCffNegativeRoll;
+      if (count > depth_) return kCffStackEmpty;
+      if (count == 0) return 0;
+      // After `count` single steps every entry has wrapped once; more steps only rotate.
+      const int64_t turns = std::llabs(int64_t{j});
+      const int64_t steps = std::min<int64_t>(turns, count + turns % count);
+      CFF_OPERAND* group = &stack_[depth_ - count];
+      for (int64_t s = 0; s < steps; ++s) {
+        CFF_OPERAND moved;
+        if (j > 0) {
+          moved = group[count - 1];
+          std::copy_backward(group, group + count - 1, group + count);
+          group[0] = moved;
+        } else {
+          moved = group[0];
+          std::copy(group + 1, group + count, group);
+          group[count - 1] = moved;
+        }
+        CFF_OPERAND& wrapped = j > 0 ? group[0] : group[count - 1];
+        for (int32_t& value : wrapped.perMaster) value = wrapped.integer;
+      }
+      return 0;
+    }
+    default:
+      return 0;  // operators without a meaning here leave the stack as it is
+  }
+}
+
+}  // namespace fontlib

@@ -1,0 +1,166 @@
+// The CFF reader's small mechanisms: INDEXes over the table bytes, the operand stack shared
+// by DICTs and charstrings, DICT decoding with embedded charstrings, and SIDs to text.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "bytes/reader.h"
+#include "fontlib/formats/cff_reader.h"
+#include "fontlib/glyph/library_helpers.h"
+#include "sfnt/cff_data.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr int32_t kDictKeys[] = {
+#define CFF_DICT_KEY(name, code) code,
+#include "fontlib/formats/cff_dict_keys.def"
+#undef CFF_DICT_KEY
+};
+static_assert(std::size(kDictKeys) == 58, "the DICT key table has 58 keys");
+
+// Halves go down: ceil(x - 0.5). NaN and values out of range give 0.
+int32_t RoundNearestClamped(double x) {
+  double r = std::ceil(x - 0.5);
+  if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) return 0;
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+int32_t CffDictKeyIndex(int32_t code) {
+  for (size_t i = 0; i < std::size(kDictKeys); ++i) {
+    if (kDictKeys[i] == code) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
+  const size_t left = data.size() - *at;
+  const uint8_t* p = data.data() + *at;
+  if (lead >= 32 && lead <= 246) {
+    *value = lead - 139;
+    return true;
+  }
+  if (lead >= 247 && lead <= 254) {
+    if (left < 1) return false;
+    *value = lead <= 250 ? (lead - 247) * 256 + p[0] + 108 : -(lead - 251) * 256 - p[0] - 108;
+    *at += 1;
+    return true;
+  }
+  if (lead == 28) {
+    if (left < 2) return false;
+    *value = static_cast<int16_t>((p[0] << 8) | p[1]);
+    *at += 2;
+    return true;
+  }
+  if (lead == 29) {
+    if (left < 4) return false;
+    *value = static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+    *at += 4;
+    return true;
+  }
+  return false;
+}
+
+int32_t CffSubrBias(int32_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
+
+int32_t CFF_INDEX::Read(std::span<const uint8_t> table, uint64_t offset) {
+  table_ = table;
+  bytes::Reader r(table);
+  if (!r.Seek(offset) || !sfnt::ReadCffIndex(r, &index_)) {
+    index_ = sfnt::CffIndexOffsets();
+    end_ = std::min<uint64_t>(offset, table.size());
+    return 0;
+  }
+  end_ = r.pos();
+  return Count();
+}
+
+int32_t CFF_INDEX::ItemSize(int32_t i) const {
+  if (i < 0 || i >= Count()) return 0;
+  return static_cast<int32_t>(index_.offsets[static_cast<size_t>(i) + 1] - index_.offsets[static_cast<size_t>(i)]);
+}
+
+std::span<const uint8_t> CFF_INDEX::Item(int32_t i) const {
+  if (i < 0 || i >= Count()) return {};
+  // The INDEX was read whole from the table, so every item lies inside it.
+  return table_.subspan(index_.dataStart + index_.offsets[static_cast<size_t>(i)], static_cast<size_t>(ItemSize(i)));
+}
+
+char* CFF_INDEX::ItemString(int32_t i) const {
+  std::span<const uint8_t> item = Item(i);
+  std::string text(reinterpret_cast<const char*>(item.data()), item.size());
+  return DupTrimmedString(text.c_str());
+}
+
+int32_t CFF_READER::Push(int32_t integer, double real) {
+  if (depth_ >= kCffStackDepth) return kCffStackFull;
+  CFF_OPERAND& e = stack_[depth_];
+  for (int32_t m = 0; m < kCffMaxMasters; ++m) e.perMaster[m] = integer;
+  e.integer = integer;
+  e.real = real;
+  return ++depth_;
+}
+
+int32_t CFF_READER::PushReal(double x) { return Push(RoundNearestClamped(x), x); }
+
+int32_t CFF_READER::Pop(int32_t* integer, double* real) {
+  if (depth_ == 0) return kCffStackEmpty;
+  --depth_;
+  if (integer != nullptr) *integer = stack_[depth_].integer;
+  if (real != nullptr) *real = stack_[depth_].real;
+  return depth_;
+}
+
+const char* CFF_READER::GetString(int32_t sid) const {
+  uint32_t s = static_cast<uint16_t>(sid);
+  if (s < static_cast<uint32_t>(sfnt::kCffStandardStringCount)) return sfnt::CffStandardString(static_cast<int32_t>(s));
+  s -= static_cast<uint32_t>(sfnt::kCffStandardStringCount);
+  return s < customStrings_.size() ? customStrings_[s] : nullptr;
+}
+
+int32_t CFF_READER::NextDictOperator() {
+  depth_ = 0;
+  while (at_ < data_.size()) {
+    const uint8_t b = data_[at_];
+    if (b == 31) {
+      ++at_;
+      endFlag_ = 0;
+      depth_ = 0;
+      int32_t result = ReadCharstring(nullptr);
+      if (result < 0) return result;
+      continue;
+    }
+    if (b <= 27 && b != 12) {
+      ++at_;
+      return b;
+    }
+    if (b == 12) {
+      if (at_ + 1 >= data_.size()) return kCffEndOfData;
+      at_ += 2;
+      return 1000 + data_[at_ - 1];
+    }
+    if (b == 30) {
+      bytes::Reader r(data_.subspan(at_ + 1));
+      double real = 0;
+      if (!sfnt::ReadCffReal(r, &real)) return r.ok() ? kCffBadReal : kCffEndOfData;
+      at_ += 1 + r.pos();
+      // The value as a single-precision number, kept to 7 decimal places.
+      double v = std::isfinite(real) && std::fabs(real) <= 3.4e38 ? static_cast<float>(real) : 0.0;
+      double kept = std::ceil(v * 10000000.0 - 0.5) / 10000000.0;
+      PushReal(std::isfinite(kept) ? kept : 0.0);  // the 49th and later operands are dropped
+      continue;
+    }
+    // Bytes 29 and 255 are both a 32-bit integer in a DICT.
+    ++at_;
+    int32_t value = 0;
+    if (!ReadCffInteger(data_, &at_, b == 255 ? 29 : b, &value)) return kCffEndOfData;
+    PushInt(value);  // the 49th and later operands are dropped
+  }
+  return kCffEndOfData;
+}
+
+}  // namespace fontlib

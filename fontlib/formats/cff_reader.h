@@ -1,0 +1,191 @@
+// The library's reader of a 'CFF ' table (and of the 'fvar' table a Multiple Master CFF
+// needs first) into a FONT: the Top DICT into the font's information, the Private DICTs
+// into its per-master hinting values, every charstring into a GLYPH with outline, stems,
+// hint replacement, advance and accent components. CID-keyed fonts (FDArray, FDSelect) and
+// Multiple Master fonts (MultipleMaster, BlendAxisTypes, blend) are read; only the first
+// font of a FontSet.
+//
+// Every read goes through the table's bytes held in memory; offsets are counted from the
+// table's start. Work grows with the table's bytes: INDEXes are checked against the table,
+// subroutines nest at most 10 deep and the charstrings of one font run within an operation
+// budget in proportion to the table's size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "sfnt/cff_data.h"
+
+namespace fontlib {
+
+class FONT;
+class GLYPH;
+
+// Results of the reader (0 is success).
+enum : int32_t {
+  kCffNoNames = -101,
+  kCffFewMasterOperands = -103,
+  kCffBadReal = -105,
+  kCffEndOfData = -108,
+  kCffNoTopDict = -109,
+  kCffNoFont = -110,
+  kCffAxisMismatch = -112,
+  kCffStackFull = -200,
+  kCffStackEmpty = -201,
+  kCffTransientIndex = -202,
+  kCffDivideByZero = -203,
+  kCffNegativeRoot = -204,
+  kCffNegativeRoll = -205,
+  kCffNegativeBlend = -206,
+  kCffBadSubr = -207,
+  kCffTooDeep = -208,     // subroutines nested past the format's 10 levels
+  kCffOverBudget = -209,  // the charstrings ran far more operations than their bytes need
+};
+
+constexpr int32_t kCffStackDepth = 48;
+constexpr int32_t kCffMaxMasters = 16;
+
+// One operand: a value per master, an integer and a real.
+struct CFF_OPERAND {
+  int32_t perMaster[kCffMaxMasters];
+  int32_t integer;
+  double real;
+};
+
+// One INDEX of the table: its items as spans of the table's bytes.
+class CFF_INDEX {
+ public:
+  // Reads the INDEX at `offset`; an INDEX that does not fit the table, or whose offsets are
+  // unusable, reads as empty. Returns the count.
+  int32_t Read(std::span<const uint8_t> table, uint64_t offset);
+  int32_t Count() const { return index_.count; }
+  int32_t ItemSize(int32_t i) const;
+  std::span<const uint8_t> Item(int32_t i) const;
+  // The item as an owned trimmed string (null for an empty one or i outside).
+  char* ItemString(int32_t i) const;
+  // Where the INDEX ends in the table.
+  uint64_t End() const { return end_; }
+
+ private:
+  sfnt::CffIndexOffsets index_;
+  std::span<const uint8_t> table_;
+  uint64_t end_ = 0;
+};
+
+// Key index of a DICT operator code (b, or 1000 + b for 12 b); -1 for codes not in the table.
+int32_t CffDictKeyIndex(int32_t code);
+int32_t CffSubrBias(int32_t count);
+// The integer of a token with lead byte 28, 29 or 32 to 254 whose further bytes start at
+// *at (moved past them); false when they are not all there.
+bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value);
+
+class CFF_READER {
+ public:
+  using Progress = int (*)(int message, intptr_t value);
+
+  CFF_READER();
+  ~CFF_READER();
+  CFF_READER(const CFF_READER&) = delete;
+  CFF_READER& operator=(const CFF_READER&) = delete;
+
+  // 'fvar': axes (at most 4) with their design ranges, and the named instances.
+  int32_t ReadFvar(std::span<const uint8_t> table, FONT* font);
+  int32_t ReadFont(std::span<const uint8_t> table, FONT* font, Progress progress);
+  int32_t ReadMmfx(std::span<const uint8_t> table, FONT* font);
+
+  // ---- the operand stack and the transient array ----
+  int32_t Depth() const { return depth_; }
+  const CFF_OPERAND& Entry(int32_t i) const { return stack_[i]; }
+  int32_t Push(int32_t integer, double real);
+  int32_t PushInt(int32_t a) { return Push(a, a); }
+  int32_t PushReal(double x);
+  int32_t Pop(int32_t* integer, double* real);
+  void ClearStack() { depth_ = 0; }
+
+  // ---- DICT decoding over the data window ----
+  void SetData(std::span<const uint8_t> bytes) {
+    data_ = bytes;
+    at_ = 0;
+  }
+  int32_t NextDictOperator();
+  // Text of a SID: a standard string, a custom string, or null.
+  const char* GetString(int32_t sid) const;
+
+  // ---- the Type 2 interpreter (cff_charstring.cpp) ----
+  int32_t RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes);
+  int32_t ReadCharstring(GLYPH* glyph);
+  int32_t Blend(int32_t n);
+
+  // Test access to the reader's pieces.
+  int32_t masters = 1;
+  FONT* font = nullptr;
+  int32_t fdIndex = 0;
+  std::vector<std::unique_ptr<CFF_INDEX>> localSubrs;
+  std::vector<int32_t> localBias;
+  CFF_INDEX globalSubrs;
+  int32_t globalBias = 107;
+  std::vector<std::vector<int32_t>> defaultWidths, nominalWidths;  // per FD, per master
+
+ private:
+  struct Transient {
+    int32_t integer = 0;
+    double real = 0;
+  };
+
+  // cff_reader.cpp
+  int32_t ReadTopDict(std::span<const uint8_t> dict);
+  int32_t TopKey(int32_t key);
+  int32_t MultipleMaster();
+  int32_t BlendAxisTypes();
+  int32_t ReadFontDicts();
+  void ReadFdSelect(int32_t n);
+  void ReadCharset(int32_t n);
+  void ReadEncoding(int32_t n);
+  int32_t ReadGlyphs(const CFF_INDEX& charStrings, Progress progress);
+  void NameGlyph(GLYPH* glyph, int32_t i);
+  void ResolveAccents();
+  // cff_private.cpp
+  int32_t PrivateKey(int32_t key, int32_t fd);
+  void FinishHintValues();
+  // cff_charstring.cpp
+  void TakeWidth(GLYPH* glyph);
+  int32_t Stems(GLYPH* glyph, int32_t direction);
+  int32_t HintMask(GLYPH* glyph, bool keep);
+  int32_t PathOperator(GLYPH* glyph, int32_t op);
+  int32_t Flex(GLYPH* glyph, int32_t op);
+  int32_t Arithmetic(int32_t op);
+  int32_t CallSubr(GLYPH* glyph, bool global);
+  int32_t EndChar(GLYPH* glyph);
+  void AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count);
+  void Add(int32_t m, int64_t dx, int64_t dy);
+  int32_t Value(int32_t entry, int32_t m) const { return stack_[entry].perMaster[m]; }
+  int32_t ExactOperands(int32_t n) const;
+
+  std::span<const uint8_t> table_;
+  std::span<const uint8_t> data_;
+  size_t at_ = 0;
+  CFF_OPERAND stack_[kCffStackDepth];
+  int32_t depth_ = 0;
+  Transient transient_[kCffStackDepth];
+  int32_t endFlag_ = 0;
+  int32_t callDepth_ = 0;
+  int64_t budget_ = 0;
+  uint32_t randomState_ = 1;
+  int32_t current_[kCffMaxMasters][2] = {};
+  int32_t hStems_ = 0, vStems_ = 0;
+  int32_t cidKeyed_ = 0;
+  std::vector<char*> customStrings_;
+  std::vector<int32_t> privateSize_, privateOffset_, subrsOffset_;
+  std::vector<uint8_t> fdSelect_;
+  std::vector<uint16_t> charset_;
+  int32_t charsetOffset_ = 0, encodingOffset_ = 0, charStringsOffset_ = 0, fdArrayOffset_ = 0, fdSelectOffset_ = 0;
+  int32_t charsetCovered_ = 0;
+  std::unordered_set<std::string> usedNames_;
+  bool haveStdHW_ = false, haveStdVW_ = false;
+};
+
+}  // namespace fontlib

@@ -1,0 +1,94 @@
+#include "fontlib/formats/otf_reader.h"
+
+#include <algorithm>
+
+#include "bytes/tag.h"
+#include "fontlib/font/font.h"
+#include "fontlib/formats/gdef_import.h"
+#include "fontlib/glyph/glyph.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr uint32_t kVheaLongMetricsOffset = 34;
+
+}  // namespace
+
+std::span<const uint8_t> OTF_READER::TableBytes(uint32_t tag) const {
+  const OTF_TABLE* table = FindTable(tag);
+  return table != nullptr ? table->SourceBytes() : std::span<const uint8_t>();
+}
+
+int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READER::Progress progress, uint32_t flags) {
+  (void)flags;
+  SetSource(file);
+  try {
+    ReadDirectory();
+  } catch (const OT_EXCEPTION& e) {
+    return -(e.code + 1);
+  }
+  CFF_READER cff;
+  if (const OTF_TABLE* fvar = FindTable(bytes::Tag("fvar"))) {
+    if (cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
+  }
+  const OTF_TABLE* cffTable = FindTable(bytes::Tag("CFF "));
+  // TrueType outlines are read by the TrueType reader, which this library does not hold yet.
+  if (cffTable == nullptr) return -5;
+  if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
+  if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {
+    if (cff.ReadMmfx(mmfx->SourceBytes(), font) != 0) return -1;
+  }
+  if (auto* head = dynamic_cast<const TABLE_HEAD*>(FindTable(bytes::Tag("head"))); head != nullptr && head->fields.unitsPerEm != 0) {
+    font->info.unitsPerEm = head->fields.unitsPerEm;
+  }
+  font->AssignUnicodesFromNames(0, nullptr);
+  if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);
+  if (readLayout_) {
+    if (const OTF_TABLE* gdef = FindTable(bytes::Tag("GDEF"))) {
+      OT_BUFFER buffer;
+      buffer.Init(gdef->SourceBytes());
+      try {
+        ImportGdef(&buffer, font);
+      } catch (const OT_EXCEPTION&) {
+        // A damaged 'GDEF' ends the layout import; the font is still delivered.
+      }
+    }
+  }
+  return 0;
+}
+
+void OTF_READER::ReadVerticalMetrics(FONT* font) {
+  OT_BUFFER vhea;
+  vhea.Init(TableBytes(bytes::Tag("vhea")));
+  const uint32_t longMetrics = vhea.ReadUShort(kVheaLongMetricsOffset);
+  const OTF_TABLE* vmtxTable = FindTable(bytes::Tag("vmtx"));
+  if (vmtxTable == nullptr) return;
+  OT_BUFFER vmtx;
+  vmtx.Init(vmtxTable->SourceBytes());
+  const uint32_t vmtxLength = vmtxTable->length;
+  uint16_t advance = 0;
+  uint32_t values = 0;
+  for (int32_t i = 0; i < font->glyphs->count && 2 * uint64_t{values} < vmtxLength; ++i) {
+    if (static_cast<uint32_t>(i) < longMetrics) {
+      advance = vmtx.ReadUShort();
+      ++values;
+    }
+    const int16_t topSideBearing = vmtx.ReadShort();
+    ++values;
+    GLYPH* glyph = font->glyphs->data[i];
+    if (glyph == nullptr || (glyph->nodeCount == 0 && !glyph->HasParts(kPartComponents))) continue;
+    BOX box;
+    glyph->GetBounds(&box, 0);
+    if (advance != 0) {
+      const int32_t top = topSideBearing + box.max.y;
+      glyph->advances[0].y = static_cast<int16_t>(top);
+      glyph->bottoms[0] = static_cast<int16_t>(top - advance);
+    } else {
+      glyph->advances[0].y = 0;
+      glyph->bottoms[0] = 0;
+    }
+  }
+}
+
+}  // namespace fontlib

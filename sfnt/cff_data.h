@@ -1,0 +1,41 @@
+// The pieces of the Compact Font Format that the OpenType table library and the font
+// library's CFF reader share: the bounded INDEX decoder, the nibble form of a real number,
+// and the 391 standard strings with the Standard Encoding's SIDs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace bytes {
+class Reader;
+}
+
+namespace sfnt {
+
+inline constexpr std::int32_t kCffStandardStringCount = 391;
+
+// An INDEX: count, offset size, count + 1 offsets (stored minus 1) and where the data starts.
+struct CffIndexOffsets {
+  std::uint16_t count = 0;
+  std::uint8_t offSize = 1;
+  std::uint32_t dataStart = 0;
+  std::vector<std::uint32_t> offsets;  // empty when count is 0
+};
+
+// Reads an INDEX at the reader's position (positions are those of the reader, which holds the
+// whole table) and leaves the reader after its data. False for an offset size outside 1 to
+// 4, offsets that do not start at 1 or go backwards, or data outside the reader. An empty
+// INDEX is its two count bytes.
+bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out);
+
+// A real in nibbles after its 30 byte, high nibble first: 0-9 digits, A ".", B "E", C "E-",
+// E "-", F the end. False when the bytes end first or no end comes within 64 characters;
+// the reader then tells which (a failed reader: the bytes ended).
+bool ReadCffReal(bytes::Reader& r, double* value);
+
+// The standard string of a SID below 391; "" otherwise.
+const char* CffStandardString(std::int32_t sid);
+// The SID of the glyph name at a Standard Encoding code (0 when the code has none).
+std::int32_t CffStandardEncodingSID(std::int32_t code);
+
+}  // namespace sfnt

@@ -1,0 +1,68 @@
+// The OpenType reader over every CFF-flavoured font of the TeX Gyre and URW base 35 packages:
+// glyph count, glyph names, advances and outlines equal FreeType's (unscaled, unhinted).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/otf_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/freetype_outline.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test {
+namespace {
+
+std::vector<std::string> CffFonts() {
+  std::vector<std::string> fonts;
+  for (const char* folder : {"/usr/share/texmf/fonts/opentype/public/tex-gyre", "/usr/share/fonts/opentype/urw-base35"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".otf") fonts.push_back(entry.path().string());
+    }
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::vector<std::string> fonts = CffFonts();
+  ASSERT_GE(fonts.size(), 33u + 35u);
+  for (const std::string& path : fonts) {
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+    FONT font(1);
+    OTF_READER reader;
+    ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0) << path;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    ASSERT_EQ(font.glyphs->count, face->num_glyphs) << path;
+    int differing = 0;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) {
+      const GLYPH* g = font.glyphs->data[i];
+      ASSERT_NE(g, nullptr) << path << " glyph " << i;
+      char name[128] = {};
+      FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
+      EXPECT_STREQ(g->GetName(), name) << path << " glyph " << i;
+      std::string theirs = Normalized(FreeTypeOutlineAt(face, static_cast<FT_UInt>(i)));
+      // FreeType takes advances from 'hmtx'; the two symbol fonts give their .notdef a
+      // different width there than in its charstring.
+      const bool hmtxDiffers = std::string(name) == ".notdef" && (path.find("D050000L") != std::string::npos ||
+                                                                 path.find("StandardSymbolsPS") != std::string::npos);
+      if (!hmtxDiffers) EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
+      std::string ours = Normalized(ComposedOutline(font, *g));
+      if (ours != theirs && ++differing <= 3) {
+        ADD_FAILURE() << path << " " << name << "\nours:\n" << ours << "FreeType:\n" << theirs;
+      }
+    }
+    EXPECT_EQ(differing, 0) << path;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+}  // namespace
+}  // namespace fontlib::test
