@@ -16,7 +16,10 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
@@ -44,6 +47,9 @@ void RegisterFrameworkClasses() {
   InstallPathStrokeMethods();
   InstallScreenFontMethods();
   InstallViewMethods();
+  InstallControlMethods();
+  InstallToolbarMethods();
+  InstallScrollBarMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
