@@ -15,6 +15,7 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
@@ -49,6 +50,7 @@ void RegisterFrameworkClasses() {
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
+  InstallButtonMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -6,10 +6,16 @@
 #include "framework_fakes.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/scrollbar.h"
+#include "winapi/headless.h"
+
+#include <string>
+#include <vector>
 #include "ui/framework/windows/main_frame.h"
 #include "winapi/user.h"
 #include "ui/framework/views/view.h"
@@ -186,6 +192,85 @@ TEST_F(ScrollBarControlTest, VerticalBarsNegateWhatCrossesToTheWindow) {
     ViewRemoveFromSuperview(bar);
   }
   EXPECT_EQ(VScrollBarWidth(), GetSystemMetrics(SM_CXVSCROLL) << 16);
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ButtonControlTest : public testing::CanvasTest {
+ protected:
+  ObjRef NewButton(int16_t kind, const char* title) {
+    const Rect frame{F(10), F(10), F(90), F(34)};
+    return Own(ObjRef(SendToClass(kClassMButton, kMsgNewMButton2, &frame, int32_t(kind), title)));
+  }
+};
+
+TEST_F(ButtonControlTest, StateAndTitleReachTheWindowWhenItIsMade) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const ObjRef box = NewButton(kCheckBox, "Grid");
+  Send(box, kMsgMCtrlSetValue, int32_t(0x10000));
+  EXPECT_EQ(Send(box, kMsgMCtrlGetValue), 0x10000);
+  EXPECT_EQ(ButtonWindow(box), nullptr);
+  ViewAddSubview(root, box);
+  Send(box, kMsgMViewDraw);
+  HWND hwnd = ButtonWindow(box);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(SendMessageW(hwnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+  char16_t text[32] = {};
+  GetWindowTextW(hwnd, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Grid");
+  Send(box, kMsgMBtnSetTitle, "Guides");
+  GetWindowTextW(hwnd, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Guides");
+  char narrow[300] = {};
+  Send(box, kMsgMBtnGetTitle, narrow);
+  EXPECT_STREQ(narrow, "Guides");
+  Send(box, kMsgMCtrlSetValue, int32_t(0));
+  EXPECT_EQ(SendMessageW(hwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ViewRemoveFromSuperview(box);
+}
+
+TEST_F(ButtonControlTest, ClicksToggleCheckBoxesAndKeepRadioButtonsOn) {
+  testing::ImplementTestAction(true);
+  const ObjRef app = Own(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
+  SetTheApp(app);
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const ObjRef target = Own(NewView(kClassMView, nullptr));
+  struct Case {
+    int16_t kind;
+    std::vector<bool> states;  // after each of two clicks
+  };
+  for (const Case& c : {Case{kCheckBox, {true, false}}, Case{kRadioButton, {true, true}}, Case{kPushButton, {false, false}}}) {
+    testing::PerformedActions().clear();
+    const ObjRef button = NewButton(c.kind, "B");
+    Send(button, kMsgMCtrlSetTarget, target);
+    Send(button, kMsgMCtrlSetAction, int32_t(testing::kTestAction));
+    ViewAddSubview(root, button);
+    Send(button, kMsgMViewDraw);  // makes the window
+    HWND hwnd = ButtonWindow(button);
+    ASSERT_NE(hwnd, nullptr);
+    for (std::size_t i = 0; i < 2; ++i) {
+      winapi::headless::Click(hwnd, 5, 5);
+      winapi::headless::RunUntilIdle();
+      EXPECT_EQ(Send(button, kMsgMBtnGetState) != 0, c.states[i]) << "kind " << c.kind << " click " << i;
+    }
+    EXPECT_EQ(testing::PerformedActions().size(), 2u) << "kind " << c.kind;
+    // Disabled: a click does nothing.
+    Send(button, kMsgMCtrlSetEnabled, int32_t(0));
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+    Send(button, kMsgMRespMouseDown, nullptr);
+    EXPECT_EQ(testing::PerformedActions().size(), 2u);
+    Send(button, kMsgMCtrlSetTarget, kNullObject);
+    ViewRemoveFromSuperview(button);
+  }
+  SetTheApp(kNullObject);
 }
 
 }  // namespace

@@ -151,6 +151,30 @@ void EnableControlWindow(ObjRef control, HWND hwnd) {
   if (hwnd != nullptr) EnableWindow(hwnd, TestFlag(control, kControlEnabled) ? TRUE : FALSE);
 }
 
+void ResizeControlWindow(ObjRef control, HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const RECT r = ControlDeviceRect(control, GetParent(hwnd), ViewBounds(control));
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveControlWindow(ObjRef control, HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const RECT r = ControlDeviceRect(control, GetParent(hwnd), ViewBounds(control));
+  SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+intptr_t ControlBaseMethod(MessageId message, ObjRef control, MessageArgs args) {
+  return MethodEntry(kClassMControl, message)(control, args);
+}
+
+intptr_t ViewBaseMethod(MessageId message, ObjRef view, MessageArgs args) {
+  return MethodEntry(kClassMView, message)(view, args);
+}
+
+void RedrawControlWindow(HWND hwnd) {
+  if (hwnd != nullptr) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW);
+}
+
 void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd) {
   Free(control, args);
   if (hwnd != nullptr && IsWindow(hwnd)) DestroyWindow(hwnd);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/rect.h"
 #include "winapi/gdi_types.h"
@@ -39,7 +40,41 @@ RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own);
 // Common steps of the controls with a window of their own: the window follows the control's
 // enabled flag; freeing runs the control's Free, then destroys the window.
 void EnableControlWindow(ObjRef control, HWND hwnd);
+// The window takes the size, or the position, of the control's device rectangle.
+void ResizeControlWindow(ObjRef control, HWND hwnd);
+void MoveControlWindow(ObjRef control, HWND hwnd);
 void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd);
+
+// Runs the base class's own method of a message (`MControl`'s, or `MView`'s), for overrides
+// that do more after it.
+intptr_t ControlBaseMethod(MessageId message, ObjRef control, MessageArgs args);
+intptr_t ViewBaseMethod(MessageId message, ObjRef view, MessageArgs args);
+void RedrawControlWindow(HWND hwnd);
+
+// The messages answered alike by the controls over a standard window; `WindowOf` finds the
+// window or makes it (null while the control is in no window).
+template <HWND (*WindowOf)(ObjRef)>
+struct WindowedControlMethods {
+  static intptr_t Draw(uint32_t self, MessageArgs) {
+    RedrawControlWindow(WindowOf(self));
+    return 0;
+  }
+  static intptr_t SizeTo(uint32_t self, MessageArgs a) {
+    ControlBaseMethod(kMsgMViewSizeTo, self, a);
+    ResizeControlWindow(self, WindowOf(self));
+    return 0;
+  }
+  static intptr_t MoveTo(uint32_t self, MessageArgs a) {
+    ViewBaseMethod(kMsgMViewMoveTo, self, a);
+    MoveControlWindow(self, WindowOf(self));
+    return 0;
+  }
+  static intptr_t SetEnabled(uint32_t self, MessageArgs a) {
+    ControlBaseMethod(kMsgMCtrlSetEnabled, self, a);
+    EnableControlWindow(self, WindowOf(self));
+    return 0;
+  }
+};
 
 // Releases the targets of the view and of every control below it.
 void ClearControlTargets(ObjRef view);

@@ -85,35 +85,6 @@ intptr_t MouseDown(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t Draw(uint32_t self, MessageArgs) {
-  if (HWND hwnd = Window(self)) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW);
-  return 0;
-}
-
-intptr_t SizeTo(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMViewSizeTo, self, a);
-  if (HWND hwnd = Window(self)) {
-    const RECT r = ControlDeviceRect(self, GetParent(hwnd), ViewBounds(self));
-    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return 0;
-}
-
-intptr_t MoveTo(uint32_t self, MessageArgs a) {
-  MethodEntry(kClassMView, kMsgMViewMoveTo)(self, a);
-  if (HWND hwnd = Window(self)) {
-    const RECT r = ControlDeviceRect(self, GetParent(hwnd), ViewBounds(self));
-    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return 0;
-}
-
-intptr_t SetEnabled(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMCtrlSetEnabled, self, a);
-  EnableControlWindow(self, Window(self));
-  return 0;
-}
-
 intptr_t Free(uint32_t self, MessageArgs a) {
   FreeControlAndWindow(self, a, ScrollBarWindow(self));
   return 0;
@@ -125,6 +96,8 @@ intptr_t Clone(uint32_t self, MessageArgs a) {
   return copy;
 }
 
+using Common = WindowedControlMethods<Window>;
+
 struct Row {
   MessageId message;
   Method method;
@@ -133,9 +106,9 @@ const Row kScrollBarMethods[] = {
     {kMsgMScrlBarGetThumbDelta, GetThumbDelta}, {kMsgMScrlBarGetRange, GetRange},
     {kMsgMCtrlSetValue, SetValue},             {kMsgMCtrlGetValue, GetValue},
     {kMsgMCtrlSetRange, SetRange},             {kMsgMViewAcceptsFirstMouse, AcceptsFirstMouse},
-    {kMsgMRespMouseDown, MouseDown},           {kMsgMViewDraw, Draw},
-    {kMsgMViewSizeTo, SizeTo},                 {kMsgMViewMoveTo, MoveTo},
-    {kMsgMCtrlSetEnabled, SetEnabled},         {kMsgFree, Free},
+    {kMsgMRespMouseDown, MouseDown},           {kMsgMViewDraw, Common::Draw},
+    {kMsgMViewSizeTo, Common::SizeTo},                 {kMsgMViewMoveTo, Common::MoveTo},
+    {kMsgMCtrlSetEnabled, Common::SetEnabled},         {kMsgFree, Free},
     {kMsgClone, Clone},
 };
 
