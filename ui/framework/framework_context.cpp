@@ -18,6 +18,7 @@
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
@@ -51,6 +52,7 @@ void RegisterFrameworkClasses() {
   InstallToolbarMethods();
   InstallScrollBarMethods();
   InstallButtonMethods();
+  InstallListControlMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -10,7 +10,9 @@
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
+#include "runtime/core/failure.h"
 #include "winapi/controls/button.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/headless.h"
 
@@ -271,6 +273,53 @@ TEST_F(ButtonControlTest, ClicksToggleCheckBoxesAndKeepRadioButtonsOn) {
     ViewRemoveFromSuperview(button);
   }
   SetTheApp(kNullObject);
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ListControlTest : public testing::CanvasTest {};
+
+TEST_F(ListControlTest, RowsColumnsAndCheckBoxesGoToTheListView) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const Rect frame{F(10), F(10), F(210), F(150)};
+  const ObjRef list = Own(ObjRef(SendToClass(kClassMListControl, kMsgNewMListControl, &frame, int32_t(0x400D),
+                                             int32_t(0x24), int32_t(200))));
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 0);  // in no window: nothing
+  ViewAddSubview(root, list);
+  EXPECT_EQ(Send(list, kMsgMLCInsertColumn, int32_t(0), "Layer", int32_t(0), int32_t(150)), 0);
+  EXPECT_EQ(Send(list, kMsgMLCInsertItem, int32_t(0), "Outline"), 0);
+  EXPECT_EQ(Send(list, kMsgMLCInsertItem, int32_t(1), "Template"), 1);
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 2);
+  HWND hwnd = reinterpret_cast<HWND>(Send(list, kMsgMLCGetList));
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(hwnd), 200);
+  EXPECT_EQ(SendMessageW(hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & 0x24, 0x24);
+  Send(list, kMsgMLCSetCheck, int32_t(1), int32_t(1));
+  EXPECT_EQ(Send(list, kMsgMLCGetCheck, int32_t(1)), 1);
+  Send(list, kMsgMLCSetCheck, int32_t(1), int32_t(0));
+  EXPECT_EQ(Send(list, kMsgMLCGetCheck, int32_t(1)), 0);
+  Send(list, kMsgMLCSetItemText, int32_t(0), int32_t(0), "Foreground");
+  char16_t text[32] = {};
+  LVITEMW item{};
+  item.pszText = text;
+  item.cchTextMax = 32;
+  SendMessageW(hwnd, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(text), u"Foreground");
+  int16_t code = 0;
+  TryWithFrame([&] { Send(list, kMsgMRespMouseDown, nullptr); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrNotEnoughMemory);
+  Send(list, kMsgMLCDeleteItem, int32_t(0));
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 1);
+  Send(list, kMsgMLCDeleteAllItems);
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 0);
+  ViewRemoveFromSuperview(list);
 }
 
 }  // namespace
