@@ -1,6 +1,5 @@
 #include "ui/framework/controls/button_control.h"
 
-#include <cstring>
 #include <string>
 
 #include "bytes/utf.h"
@@ -27,16 +26,11 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP | BS_MULTILINE;  // 0x40012
 // The standard button procedure that the subclass calls first (one serves every button).
 WNDPROC g_buttonProc = nullptr;
 
-void SetWindowField(ObjRef b, HWND hwnd) { std::memcpy(HandleData(b) + kButtonWindowOffset, &hwnd, sizeof hwnd); }
 ObjRef Title(ObjRef b) { return ObjRef(LoadInstanceI32(b, kButtonTitleOffset)); }
 void SetTitleField(ObjRef b, ObjRef title) { StoreInstanceI32(b, kButtonTitleOffset, int32_t(title)); }
 int16_t Kind(ObjRef b) { return int16_t(LoadU16Field(b, kButtonKindOffset)); }
 bool State(ObjRef b) { return HandleData(b)[kButtonStateOffset] != 0; }
 void SetStateField(ObjRef b, bool on) { HandleData(b)[kButtonStateOffset] = on ? 1 : 0; }
-
-intptr_t ControlMethod(MessageId message, uint32_t self, MessageArgs args) {
-  return MethodEntry(kClassMControl, message)(self, args);
-}
 
 std::u16string WideTitle(std::string_view utf8) {
   std::u16string wide = bytes::Utf8ToUtf16(utf8);
@@ -84,7 +78,7 @@ HWND Window(ObjRef self) {
   HWND hwnd = CreateWindowExW(0, u"BUTTON", title.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                               parent, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return nullptr;
-  SetWindowField(self, hwnd);
+  SetControlOwnWindow(self, hwnd);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(self));
   const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonSubclassProc)));
@@ -100,7 +94,7 @@ intptr_t NewButton(uint32_t cls, MessageArgs a) {
   ObjRef title = NewMString(kClassMString, "Button");
   ObjRef button = kNullObject;
   WithCleanupOnFailure(
-      [&] { button = ObjRef(MethodEntry(kClassMControl, kMsgNewMView)(cls, a)); },
+      [&] { button = ObjRef(ControlBaseMethod(kMsgNewMView, cls, a)); },
       [&] { SendFree(title); });
   StoreU16Field(button, kButtonKindOffset, uint16_t(kind));
   SetTitleField(button, Retain(title));
@@ -162,8 +156,8 @@ intptr_t Free(uint32_t self, MessageArgs a) {
 }
 
 intptr_t Clone(uint32_t self, MessageArgs a) {
-  const ObjRef copy = ObjRef(ControlMethod(kMsgClone, self, a));
-  SetWindowField(copy, nullptr);
+  const ObjRef copy = ObjRef(ControlBaseMethod(kMsgClone, self, a));
+  SetControlOwnWindow(copy, nullptr);
   if (const ObjRef title = Title(copy)) Retain(title);
   return copy;
 }
@@ -185,11 +179,7 @@ const Row kButtonMethods[] = {
 
 }  // namespace
 
-HWND ButtonWindow(ObjRef button) {
-  HWND hwnd = nullptr;
-  std::memcpy(&hwnd, HandleData(button) + kButtonWindowOffset, sizeof hwnd);
-  return hwnd;
-}
+HWND ButtonWindow(ObjRef button) { return ControlOwnWindow(button); }
 
 void MBtnPerformFromWindow(HWND window) {
   if (const ObjRef button = ObjRef(GetWindowLongPtrW(window, GWLP_USERDATA))) Send(button, kMsgMCtrlPerformAction);

@@ -15,7 +15,6 @@
 
 namespace ui::framework {
 
-inline constexpr int32_t kButtonWindowOffset = 118;
 inline constexpr int32_t kButtonTitleOffset = 126;
 inline constexpr int32_t kButtonKindOffset = 130;
 inline constexpr int32_t kButtonStateOffset = 132;

@@ -25,22 +25,17 @@ void SetFlag(ObjRef control, uint16_t mask, bool on) {
   StoreU16Field(control, kControlFlagsOffset, on ? flags | mask : flags & ~mask);
 }
 
-// The view's own method of a message, for overrides that run it first.
-intptr_t ViewMethod(MessageId message, uint32_t self, MessageArgs args) {
-  return MethodEntry(kClassMView, message)(self, args);
-}
-
 intptr_t NewControl(uint32_t cls, MessageArgs a) {
   const auto* frame = a.Ptr<const Rect>(0);
   if (frame == nullptr) Failure(kErrNoFrame, 0);
-  const ObjRef control = ObjRef(ViewMethod(kMsgNewMView, cls, a));
+  const ObjRef control = ObjRef(ViewBaseMethod(kMsgNewMView, cls, a));
   ViewSetDrawOrigin(control, frame->left, frame->top);
   StoreU16Field(control, kControlFlagsOffset, kControlEnabled);
   return control;
 }
 
 intptr_t Clone(uint32_t self, MessageArgs a) {
-  const ObjRef copy = ObjRef(ViewMethod(kMsgClone, self, a));
+  const ObjRef copy = ObjRef(ViewBaseMethod(kMsgClone, self, a));
   if (const ObjRef target = Target(copy)) Retain(target);
   SetControlHandleField(copy, nullptr);
   return copy;
@@ -49,7 +44,7 @@ intptr_t Clone(uint32_t self, MessageArgs a) {
 intptr_t Free(uint32_t self, MessageArgs a) {
   const ObjRef target = Target(self);
   StoreInstanceI32(self, kControlTargetOffset, 0);
-  ViewMethod(kMsgFree, self, a);
+  ViewBaseMethod(kMsgFree, self, a);
   if (target) Release(target);
   return 0;
 }
@@ -100,7 +95,7 @@ intptr_t SetFlagMethod(uint32_t self, MessageArgs a) {
 intptr_t TestFlagMethod(uint32_t self, MessageArgs a) { return TestFlag(self, uint16_t(a.Int(0))); }
 intptr_t ViewGetHandle(uint32_t self, MessageArgs) { return Send(self, kMsgMCtrlGetHandle); }
 intptr_t SizeTo(uint32_t self, MessageArgs a) {
-  ViewMethod(kMsgMViewSizeTo, self, a);
+  ViewBaseMethod(kMsgMViewSizeTo, self, a);
   ViewInvalidate(self, nullptr);
   return 0;
 }
@@ -134,6 +129,16 @@ HWND ControlHandleField(ObjRef control) {
 
 void SetControlHandleField(ObjRef control, HWND hwnd) {
   std::memcpy(HandleData(control) + kControlHandleOffset, &hwnd, sizeof hwnd);
+}
+
+HWND ControlOwnWindow(ObjRef control) {
+  HWND hwnd = nullptr;
+  std::memcpy(&hwnd, HandleData(control) + kControlOwnWindowOffset, sizeof hwnd);
+  return hwnd;
+}
+
+void SetControlOwnWindow(ObjRef control, HWND hwnd) {
+  std::memcpy(HandleData(control) + kControlOwnWindowOffset, &hwnd, sizeof hwnd);
 }
 
 HWND ControlParentWindow(ObjRef view) {

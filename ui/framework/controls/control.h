@@ -23,6 +23,9 @@ inline constexpr int32_t kControlTargetOffset = 104;
 inline constexpr int32_t kControlFlagsOffset = 108;
 inline constexpr int32_t kControlHandleOffset = 110;
 inline constexpr int32_t kControlSize = 118;
+// Buttons, scroll bars and list controls keep their standard window in a field of their own
+// right after the control's fields (pointer-sized), and leave the handle field at 0.
+inline constexpr int32_t kControlOwnWindowOffset = 118;
 
 inline constexpr uint16_t kControlContinuous = 0x0001;
 inline constexpr uint16_t kControlEnabled = 0x0002;
@@ -31,6 +34,8 @@ inline constexpr uint16_t kControlVertical = 0x8000;  // used by scroll bars
 // The window handle field (what `MCtrlGetHandle` answers for the base class).
 HWND ControlHandleField(ObjRef control);
 void SetControlHandleField(ObjRef control, HWND hwnd);
+HWND ControlOwnWindow(ObjRef control);
+void SetControlOwnWindow(ObjRef control, HWND hwnd);
 
 // The native window of the view's window (null without one), and a rectangle of the view in
 // pixels of a parent window's client area (Y down): where a control's window goes.
@@ -73,6 +78,16 @@ struct WindowedControlMethods {
     ControlBaseMethod(kMsgMCtrlSetEnabled, self, a);
     EnableControlWindow(self, WindowOf(self));
     return 0;
+  }
+  static intptr_t Free(uint32_t self, MessageArgs a) {
+    FreeControlAndWindow(self, a, ControlOwnWindow(self));
+    return 0;
+  }
+  // The copy starts without a window.
+  static intptr_t Clone(uint32_t self, MessageArgs a) {
+    const ObjRef copy = ObjRef(ControlBaseMethod(kMsgClone, self, a));
+    SetControlOwnWindow(copy, nullptr);
+    return copy;
   }
 };
 

@@ -1,6 +1,5 @@
 #include "ui/framework/controls/list_control.h"
 
-#include <cstring>
 #include <string>
 
 #include "bytes/utf.h"
@@ -26,14 +25,6 @@ constexpr std::size_t kTextUnits = 260;
 constexpr DWORD kDefaultStyle = LVS_REPORT | LVS_NOCOLUMNHEADER;  // 0x4001
 constexpr DWORD kDefaultExStyle = LVS_EX_FULLROWSELECT;           // 0x20
 
-HWND WindowField(ObjRef list) {
-  HWND hwnd = nullptr;
-  std::memcpy(&hwnd, HandleData(list) + kListControlWindowOffset, sizeof hwnd);
-  return hwnd;
-}
-void SetWindowField(ObjRef list, HWND hwnd) {
-  std::memcpy(HandleData(list) + kListControlWindowOffset, &hwnd, sizeof hwnd);
-}
 
 std::u16string Wide(const char* utf8) {
   std::u16string wide = bytes::Utf8ToUtf16(utf8 != nullptr ? std::string_view(utf8) : std::string_view());
@@ -42,7 +33,7 @@ std::u16string Wide(const char* utf8) {
 }
 
 HWND Window(ObjRef self) {
-  if (HWND hwnd = WindowField(self)) return hwnd;
+  if (HWND hwnd = ControlOwnWindow(self)) return hwnd;
   HWND parent = ControlParentWindow(self);
   if (parent == nullptr) return nullptr;
   const RECT r = ControlDeviceRect(self, parent, ViewBounds(self));
@@ -52,7 +43,7 @@ HWND Window(ObjRef self) {
                               reinterpret_cast<HMENU>(static_cast<intptr_t>(LoadInstanceI32(self, kListControlIdOffset))),
                               nullptr, nullptr);
   if (hwnd == nullptr) return nullptr;
-  SetWindowField(self, hwnd);
+  SetControlOwnWindow(self, hwnd);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(self));
   if (const auto ex = static_cast<DWORD>(LoadInstanceI32(self, kListControlExStyleOffset)))
     SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(ex));
@@ -134,20 +125,11 @@ intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
 
 intptr_t MouseDown(uint32_t self, MessageArgs) {
   // Input to the list belongs to the list view; a framework mouse-down is not expected.
-  if (Send(self, kMsgMCtrlIsEnabled) && WindowField(self) != nullptr) Failure(kErrNotEnoughMemory, 0);
+  if (Send(self, kMsgMCtrlIsEnabled) && ControlOwnWindow(self) != nullptr) Failure(kErrNotEnoughMemory, 0);
   return 0;
 }
 
-intptr_t Free(uint32_t self, MessageArgs a) {
-  FreeControlAndWindow(self, a, WindowField(self));
-  return 0;
-}
 
-intptr_t Clone(uint32_t self, MessageArgs a) {
-  const ObjRef copy = ObjRef(ControlBaseMethod(kMsgClone, self, a));
-  SetWindowField(copy, nullptr);
-  return copy;
-}
 
 using Common = WindowedControlMethods<Window>;
 
@@ -179,8 +161,8 @@ const Row kListMethods[] = {
     {kMsgMViewSizeTo, Common::SizeTo},
     {kMsgMViewMoveTo, Common::MoveTo},
     {kMsgMCtrlSetEnabled, Common::SetEnabled},
-    {kMsgFree, Free},
-    {kMsgClone, Clone},
+    {kMsgFree, Common::Free},
+    {kMsgClone, Common::Clone},
 };
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 namespace ui::framework {
 
-inline constexpr int32_t kListControlWindowOffset = 118;
 inline constexpr int32_t kListControlStyleOffset = 126;
 inline constexpr int32_t kListControlExStyleOffset = 130;
 inline constexpr int32_t kListControlIdOffset = 134;
