@@ -7,6 +7,7 @@
 #include "ui/framework/app/responder.h"
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_fill.h"
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_font.h"
@@ -72,6 +73,7 @@ void ResetFrameworkState() {
   ResetViewFocusStack();
   ResetScreenFonts();
   ResetTextHelpers();
+  ResetMarkerImages();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
