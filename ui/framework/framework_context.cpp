@@ -16,8 +16,10 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
@@ -50,6 +52,8 @@ void RegisterFrameworkClasses() {
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
+  InstallButtonMethods();
+  InstallListControlMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

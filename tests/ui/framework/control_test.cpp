@@ -6,10 +6,18 @@
 #include "framework_fakes.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
+#include "runtime/core/failure.h"
+#include "winapi/controls/button.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/scrollbar.h"
+#include "winapi/headless.h"
+
+#include <string>
+#include <vector>
 #include "ui/framework/windows/main_frame.h"
 #include "winapi/user.h"
 #include "ui/framework/views/view.h"
@@ -186,6 +194,132 @@ TEST_F(ScrollBarControlTest, VerticalBarsNegateWhatCrossesToTheWindow) {
     ViewRemoveFromSuperview(bar);
   }
   EXPECT_EQ(VScrollBarWidth(), GetSystemMetrics(SM_CXVSCROLL) << 16);
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ButtonControlTest : public testing::CanvasTest {
+ protected:
+  ObjRef NewButton(int16_t kind, const char* title) {
+    const Rect frame{F(10), F(10), F(90), F(34)};
+    return Own(ObjRef(SendToClass(kClassMButton, kMsgNewMButton2, &frame, int32_t(kind), title)));
+  }
+};
+
+TEST_F(ButtonControlTest, StateAndTitleReachTheWindowWhenItIsMade) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const ObjRef box = NewButton(kCheckBox, "Grid");
+  Send(box, kMsgMCtrlSetValue, int32_t(0x10000));
+  EXPECT_EQ(Send(box, kMsgMCtrlGetValue), 0x10000);
+  EXPECT_EQ(ButtonWindow(box), nullptr);
+  ViewAddSubview(root, box);
+  Send(box, kMsgMViewDraw);
+  HWND hwnd = ButtonWindow(box);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(SendMessageW(hwnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+  char16_t text[32] = {};
+  GetWindowTextW(hwnd, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Grid");
+  Send(box, kMsgMBtnSetTitle, "Guides");
+  GetWindowTextW(hwnd, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Guides");
+  char narrow[300] = {};
+  Send(box, kMsgMBtnGetTitle, narrow);
+  EXPECT_STREQ(narrow, "Guides");
+  Send(box, kMsgMCtrlSetValue, int32_t(0));
+  EXPECT_EQ(SendMessageW(hwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ViewRemoveFromSuperview(box);
+}
+
+TEST_F(ButtonControlTest, ClicksToggleCheckBoxesAndKeepRadioButtonsOn) {
+  testing::ImplementTestAction(true);
+  const ObjRef app = Own(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
+  SetTheApp(app);
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const ObjRef target = Own(NewView(kClassMView, nullptr));
+  struct Case {
+    int16_t kind;
+    std::vector<bool> states;  // after each of two clicks
+  };
+  for (const Case& c : {Case{kCheckBox, {true, false}}, Case{kRadioButton, {true, true}}, Case{kPushButton, {false, false}}}) {
+    testing::PerformedActions().clear();
+    const ObjRef button = NewButton(c.kind, "B");
+    Send(button, kMsgMCtrlSetTarget, target);
+    Send(button, kMsgMCtrlSetAction, int32_t(testing::kTestAction));
+    ViewAddSubview(root, button);
+    Send(button, kMsgMViewDraw);  // makes the window
+    HWND hwnd = ButtonWindow(button);
+    ASSERT_NE(hwnd, nullptr);
+    for (std::size_t i = 0; i < 2; ++i) {
+      winapi::headless::Click(hwnd, 5, 5);
+      winapi::headless::RunUntilIdle();
+      EXPECT_EQ(Send(button, kMsgMBtnGetState) != 0, c.states[i]) << "kind " << c.kind << " click " << i;
+    }
+    EXPECT_EQ(testing::PerformedActions().size(), 2u) << "kind " << c.kind;
+    // Disabled: a click does nothing.
+    Send(button, kMsgMCtrlSetEnabled, int32_t(0));
+    EXPECT_FALSE(IsWindowEnabled(hwnd));
+    Send(button, kMsgMRespMouseDown, nullptr);
+    EXPECT_EQ(testing::PerformedActions().size(), 2u);
+    Send(button, kMsgMCtrlSetTarget, kNullObject);
+    ViewRemoveFromSuperview(button);
+  }
+  SetTheApp(kNullObject);
+}
+
+}  // namespace
+}  // namespace ui::framework
+
+namespace ui::framework {
+namespace {
+
+using testing::F;
+
+class ListControlTest : public testing::CanvasTest {};
+
+TEST_F(ListControlTest, RowsColumnsAndCheckBoxesGoToTheListView) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const Rect frame{F(10), F(10), F(210), F(150)};
+  const ObjRef list = Own(ObjRef(SendToClass(kClassMListControl, kMsgNewMListControl, &frame, int32_t(0x400D),
+                                             int32_t(0x24), int32_t(200))));
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 0);  // in no window: nothing
+  ViewAddSubview(root, list);
+  EXPECT_EQ(Send(list, kMsgMLCInsertColumn, int32_t(0), "Layer", int32_t(0), int32_t(150)), 0);
+  EXPECT_EQ(Send(list, kMsgMLCInsertItem, int32_t(0), "Outline"), 0);
+  EXPECT_EQ(Send(list, kMsgMLCInsertItem, int32_t(1), "Template"), 1);
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 2);
+  HWND hwnd = reinterpret_cast<HWND>(Send(list, kMsgMLCGetList));
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(hwnd), 200);
+  EXPECT_EQ(SendMessageW(hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & 0x24, 0x24);
+  Send(list, kMsgMLCSetCheck, int32_t(1), int32_t(1));
+  EXPECT_EQ(Send(list, kMsgMLCGetCheck, int32_t(1)), 1);
+  Send(list, kMsgMLCSetCheck, int32_t(1), int32_t(0));
+  EXPECT_EQ(Send(list, kMsgMLCGetCheck, int32_t(1)), 0);
+  Send(list, kMsgMLCSetItemText, int32_t(0), int32_t(0), "Foreground");
+  char16_t text[32] = {};
+  LVITEMW item{};
+  item.pszText = text;
+  item.cchTextMax = 32;
+  SendMessageW(hwnd, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(text), u"Foreground");
+  int16_t code = 0;
+  TryWithFrame([&] { Send(list, kMsgMRespMouseDown, nullptr); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrNotEnoughMemory);
+  Send(list, kMsgMLCDeleteItem, int32_t(0));
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 1);
+  Send(list, kMsgMLCDeleteAllItems);
+  EXPECT_EQ(Send(list, kMsgMLCGetItemCount), 0);
+  ViewRemoveFromSuperview(list);
 }
 
 }  // namespace

@@ -25,22 +25,17 @@ void SetFlag(ObjRef control, uint16_t mask, bool on) {
   StoreU16Field(control, kControlFlagsOffset, on ? flags | mask : flags & ~mask);
 }
 
-// The view's own method of a message, for overrides that run it first.
-intptr_t ViewMethod(MessageId message, uint32_t self, MessageArgs args) {
-  return MethodEntry(kClassMView, message)(self, args);
-}
-
 intptr_t NewControl(uint32_t cls, MessageArgs a) {
   const auto* frame = a.Ptr<const Rect>(0);
   if (frame == nullptr) Failure(kErrNoFrame, 0);
-  const ObjRef control = ObjRef(ViewMethod(kMsgNewMView, cls, a));
+  const ObjRef control = ObjRef(ViewBaseMethod(kMsgNewMView, cls, a));
   ViewSetDrawOrigin(control, frame->left, frame->top);
   StoreU16Field(control, kControlFlagsOffset, kControlEnabled);
   return control;
 }
 
 intptr_t Clone(uint32_t self, MessageArgs a) {
-  const ObjRef copy = ObjRef(ViewMethod(kMsgClone, self, a));
+  const ObjRef copy = ObjRef(ViewBaseMethod(kMsgClone, self, a));
   if (const ObjRef target = Target(copy)) Retain(target);
   SetControlHandleField(copy, nullptr);
   return copy;
@@ -49,7 +44,7 @@ intptr_t Clone(uint32_t self, MessageArgs a) {
 intptr_t Free(uint32_t self, MessageArgs a) {
   const ObjRef target = Target(self);
   StoreInstanceI32(self, kControlTargetOffset, 0);
-  ViewMethod(kMsgFree, self, a);
+  ViewBaseMethod(kMsgFree, self, a);
   if (target) Release(target);
   return 0;
 }
@@ -100,7 +95,7 @@ intptr_t SetFlagMethod(uint32_t self, MessageArgs a) {
 intptr_t TestFlagMethod(uint32_t self, MessageArgs a) { return TestFlag(self, uint16_t(a.Int(0))); }
 intptr_t ViewGetHandle(uint32_t self, MessageArgs) { return Send(self, kMsgMCtrlGetHandle); }
 intptr_t SizeTo(uint32_t self, MessageArgs a) {
-  ViewMethod(kMsgMViewSizeTo, self, a);
+  ViewBaseMethod(kMsgMViewSizeTo, self, a);
   ViewInvalidate(self, nullptr);
   return 0;
 }
@@ -136,6 +131,16 @@ void SetControlHandleField(ObjRef control, HWND hwnd) {
   std::memcpy(HandleData(control) + kControlHandleOffset, &hwnd, sizeof hwnd);
 }
 
+HWND ControlOwnWindow(ObjRef control) {
+  HWND hwnd = nullptr;
+  std::memcpy(&hwnd, HandleData(control) + kControlOwnWindowOffset, sizeof hwnd);
+  return hwnd;
+}
+
+void SetControlOwnWindow(ObjRef control, HWND hwnd) {
+  std::memcpy(HandleData(control) + kControlOwnWindowOffset, &hwnd, sizeof hwnd);
+}
+
 HWND ControlParentWindow(ObjRef view) {
   const ObjRef window = ViewWindow(view);
   return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
@@ -149,6 +154,30 @@ RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own) {
 
 void EnableControlWindow(ObjRef control, HWND hwnd) {
   if (hwnd != nullptr) EnableWindow(hwnd, TestFlag(control, kControlEnabled) ? TRUE : FALSE);
+}
+
+void ResizeControlWindow(ObjRef control, HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const RECT r = ControlDeviceRect(control, GetParent(hwnd), ViewBounds(control));
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveControlWindow(ObjRef control, HWND hwnd) {
+  if (hwnd == nullptr) return;
+  const RECT r = ControlDeviceRect(control, GetParent(hwnd), ViewBounds(control));
+  SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+intptr_t ControlBaseMethod(MessageId message, ObjRef control, MessageArgs args) {
+  return MethodEntry(kClassMControl, message)(control, args);
+}
+
+intptr_t ViewBaseMethod(MessageId message, ObjRef view, MessageArgs args) {
+  return MethodEntry(kClassMView, message)(view, args);
+}
+
+void RedrawControlWindow(HWND hwnd) {
+  if (hwnd != nullptr) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW);
 }
 
 void FreeControlAndWindow(ObjRef control, MessageArgs args, HWND hwnd) {

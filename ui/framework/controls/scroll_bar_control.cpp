@@ -1,7 +1,5 @@
 #include "ui/framework/controls/scroll_bar_control.h"
 
-#include <cstring>
-
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/controls/control.h"
@@ -13,15 +11,7 @@ namespace ui::framework {
 
 namespace {
 
-void SetWindowField(ObjRef bar, HWND hwnd) {
-  std::memcpy(HandleData(bar) + kScrollBarWindowOffset, &hwnd, sizeof hwnd);
-}
-
 bool Vertical(ObjRef bar) { return Send(bar, kMsgMCtrlTestFlag, int32_t(kControlVertical)) != 0; }
-
-intptr_t ControlMethod(MessageId message, uint32_t self, MessageArgs args) {
-  return MethodEntry(kClassMControl, message)(self, args);
-}
 
 // The window, made the first time it is needed; null while the bar is in no window.
 HWND Window(ObjRef self) {
@@ -32,7 +22,7 @@ HWND Window(ObjRef self) {
   HWND hwnd = CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, parent, nullptr, nullptr, nullptr);
   if (hwnd == nullptr) return nullptr;
-  SetWindowField(self, hwnd);
+  SetControlOwnWindow(self, hwnd);
   EnableControlWindow(self, hwnd);
   if (r.right - r.left < r.bottom - r.top) Send(self, kMsgMCtrlSetFlag, int32_t(kControlVertical), int32_t(1));
   return hwnd;
@@ -85,45 +75,7 @@ intptr_t MouseDown(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t Draw(uint32_t self, MessageArgs) {
-  if (HWND hwnd = Window(self)) RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW);
-  return 0;
-}
-
-intptr_t SizeTo(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMViewSizeTo, self, a);
-  if (HWND hwnd = Window(self)) {
-    const RECT r = ControlDeviceRect(self, GetParent(hwnd), ViewBounds(self));
-    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return 0;
-}
-
-intptr_t MoveTo(uint32_t self, MessageArgs a) {
-  MethodEntry(kClassMView, kMsgMViewMoveTo)(self, a);
-  if (HWND hwnd = Window(self)) {
-    const RECT r = ControlDeviceRect(self, GetParent(hwnd), ViewBounds(self));
-    SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  return 0;
-}
-
-intptr_t SetEnabled(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMCtrlSetEnabled, self, a);
-  EnableControlWindow(self, Window(self));
-  return 0;
-}
-
-intptr_t Free(uint32_t self, MessageArgs a) {
-  FreeControlAndWindow(self, a, ScrollBarWindow(self));
-  return 0;
-}
-
-intptr_t Clone(uint32_t self, MessageArgs a) {
-  const ObjRef copy = ObjRef(ControlMethod(kMsgClone, self, a));
-  SetWindowField(copy, nullptr);
-  return copy;
-}
+using Common = WindowedControlMethods<Window>;
 
 struct Row {
   MessageId message;
@@ -133,10 +85,10 @@ const Row kScrollBarMethods[] = {
     {kMsgMScrlBarGetThumbDelta, GetThumbDelta}, {kMsgMScrlBarGetRange, GetRange},
     {kMsgMCtrlSetValue, SetValue},             {kMsgMCtrlGetValue, GetValue},
     {kMsgMCtrlSetRange, SetRange},             {kMsgMViewAcceptsFirstMouse, AcceptsFirstMouse},
-    {kMsgMRespMouseDown, MouseDown},           {kMsgMViewDraw, Draw},
-    {kMsgMViewSizeTo, SizeTo},                 {kMsgMViewMoveTo, MoveTo},
-    {kMsgMCtrlSetEnabled, SetEnabled},         {kMsgFree, Free},
-    {kMsgClone, Clone},
+    {kMsgMRespMouseDown, MouseDown},           {kMsgMViewDraw, Common::Draw},
+    {kMsgMViewSizeTo, Common::SizeTo},                 {kMsgMViewMoveTo, Common::MoveTo},
+    {kMsgMCtrlSetEnabled, Common::SetEnabled},         {kMsgFree, Common::Free},
+    {kMsgClone, Common::Clone},
 };
 
 }  // namespace
@@ -144,11 +96,7 @@ const Row kScrollBarMethods[] = {
 Fixed VScrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL) << 16; }
 Fixed HScrollBarHeight() { return GetSystemMetrics(SM_CYHSCROLL) << 16; }
 
-HWND ScrollBarWindow(ObjRef bar) {
-  HWND hwnd = nullptr;
-  std::memcpy(&hwnd, HandleData(bar) + kScrollBarWindowOffset, sizeof hwnd);
-  return hwnd;
-}
+HWND ScrollBarWindow(ObjRef bar) { return ControlOwnWindow(bar); }
 
 void InstallScrollBarMethods() {
   SetFrameworkInstanceSize(kClassMScrlBar, kScrollBarSize);

@@ -13,7 +13,6 @@
 
 namespace ui::framework {
 
-inline constexpr int32_t kScrollBarWindowOffset = 118;
 inline constexpr int32_t kScrollBarThumbDeltaOffset = 126;
 inline constexpr int32_t kScrollBarSize = 130;
 

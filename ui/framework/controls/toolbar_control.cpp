@@ -33,10 +33,6 @@ class SubviewItem : public ToolbarItem {
   ObjRef view_;
 };
 
-intptr_t ControlMethod(MessageId message, uint32_t self, MessageArgs args) {
-  return MethodEntry(kClassMControl, message)(self, args);
-}
-
 // The superview's control window, else the native window of the toolbar's window.
 HWND ParentWindow(ObjRef self) {
   const ObjRef superview = ViewSuperview(self);
@@ -84,7 +80,7 @@ intptr_t ResizeSubviews(uint32_t self, MessageArgs) {
 }
 
 intptr_t SizeTo(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMViewSizeTo, self, a);
+  ControlBaseMethod(kMsgMViewSizeTo, self, a);
   if (HWND hwnd = Handle(self))
     SetWindowPos(hwnd, nullptr, 0, 0, FixedRound(a.Int(0)), FixedRound(a.Int(1)),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -94,7 +90,7 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
 intptr_t MoveTo(uint32_t self, MessageArgs a) {
   const Fixed x = a.Int(0), y = a.Int(1);
   ViewSetDrawOrigin(self, x, y);
-  MethodEntry(kClassMView, kMsgMViewMoveTo)(self, a);
+  ViewBaseMethod(kMsgMViewMoveTo, self, a);
   HWND hwnd = Handle(self);
   if (hwnd == nullptr) return 0;
   const Rect frame = ViewFrame(self);
@@ -104,13 +100,13 @@ intptr_t MoveTo(uint32_t self, MessageArgs a) {
 }
 
 intptr_t SetEnabled(uint32_t self, MessageArgs a) {
-  ControlMethod(kMsgMCtrlSetEnabled, self, a);
+  ControlBaseMethod(kMsgMCtrlSetEnabled, self, a);
   EnableControlWindow(self, Handle(self));
   return 0;
 }
 
 intptr_t SetVisible(uint32_t self, MessageArgs a) {
-  MethodEntry(kClassMView, kMsgMViewSetVisible)(self, a);
+  ViewBaseMethod(kMsgMViewSetVisible, self, a);
   Handle(self);
   return 0;
 }
