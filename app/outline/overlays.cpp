@@ -1,10 +1,7 @@
 #include "app/outline/overlays.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "app/tools/drawing_helpers.h"
 #include "postscript/graphics/graphics_state.h"
@@ -74,23 +71,7 @@ void CopyBufferArea(graphics::GraphicsCanvas& buffer, graphics::GraphicsCanvas& 
                   source->origin.y + FixedDivide(port.bottom - port.top, source->scale.y)};
   Rect area{};
   if (!RectIntersect(whole, held, area)) return;
-  if (source->Surface() == nullptr || dest->Surface() == nullptr) {
-    ui::framework::CopyCanvas(*source, *dest, area, area.left, area.top, 0);
-    return;
-  }
-  // Both canvases keep 32-bit pixels: copied through their Cairo views, which carry the
-  // canvases' device origins, so that the pixels land where the same user points are.
-  const POINT a = dest->UserToDevice(area.left, area.top), b = dest->UserToDevice(area.right, area.bottom);
-  const POINT in_dest = dest->UserToDevice(0, 0), in_source = source->UserToDevice(0, 0);
-  cairo_surface_flush(source->Surface());
-  cairo_t* cr = cairo_create(dest->Surface());
-  cairo_rectangle(cr, std::min(a.x, b.x) - 1, std::min(a.y, b.y) - 1, std::abs(b.x - a.x) + 2, std::abs(b.y - a.y) + 2);
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, source->Surface(), in_dest.x - in_source.x, in_dest.y - in_source.y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(dest->Surface());
+  ui::framework::CopyCanvas(*source, *dest, area, area.left, area.top, 0);
 }
 
 // ---------------------------------------------------------------------------------------
