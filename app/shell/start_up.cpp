@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell/application.h"
+#include "app/shell/editor_wiring.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
 #include "app/facts/app_facts.h"
@@ -59,6 +60,7 @@ void AttachClassMethods() {
   app::undo::InstallCommandMethods();
   app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
+  AttachEditorClassMethods();
 }
 
 std::optional<std::string> UnicodeDataFile() {
@@ -90,6 +92,7 @@ void InitialiseRest() {
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+  ConnectEditorServices();
 }
 
 }  // namespace
