@@ -11,8 +11,14 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
 #include "app/fontio/font_rw.h"
+#include "app/fontwindow/glyph_windows.h"
 #include "app/outline/outline_registration.h"
+#include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "app/tools/tool_framework.h"
+#include "runtime/core/alert.h"
+#include "ui/framework/work/alerts.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace app::shell {
 
@@ -30,10 +36,22 @@ void AttachEditorClassMethods() {
 }
 
 void ConnectEditorServices() {
+  // Alerts and progress appear in the framework's windows instead of on standard error (a
+  // presenter installed before start-up, as a test's, stays).
+  if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
+  ui::framework::InstallProgressService();
+  MakeOutlineToolInstances();
   // Font files other than the editor's documents go through the reader chain.
   documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // A double click in the font window opens the glyph's outline window.
+  fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
+    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);
+    return font_window;
+  });
 }
+
+void ReleaseEditorServices() { ReleaseToolInstances(); }
 
 }  // namespace app::shell

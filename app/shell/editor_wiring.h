@@ -11,5 +11,7 @@ namespace app::shell {
 void AttachEditorClassMethods();
 // Installs the hooks between the libraries (after global initialisation).
 void ConnectEditorServices();
+// Frees what connecting made for the run (the tool instances), at the end of the program.
+void ReleaseEditorServices();
 
 }  // namespace app::shell

@@ -138,6 +138,7 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 bool StartUpComplete() { return StartUpFlag(); }
 
 void FreeGlobals() {
+  ReleaseEditorServices();
   RemoveEncodingService();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
