@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell/application.h"
+#include "app/shell/editor_wiring.h"
 #include "app/shell/encoding_service.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
@@ -63,6 +64,7 @@ void AttachClassMethods() {
   app::undo::InstallCommandMethods();
   app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
+  AttachEditorClassMethods();
 }
 
 std::optional<std::string> UnicodeDataFile() {
@@ -96,6 +98,7 @@ void InitialiseRest() {
   LoadEncodingLists();
   InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+  ConnectEditorServices();
   CloseSplashWindow(false);
 }
 
@@ -135,6 +138,7 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 bool StartUpComplete() { return StartUpFlag(); }
 
 void FreeGlobals() {
+  ReleaseEditorServices();
   RemoveEncodingService();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();

@@ -1,4 +1,5 @@
 #include "app/shell/app_commands.h"
+#include "app/tools/tool_framework.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_F(ApplicationTest, TogglingAPaletteTwiceReturnsTheFactToItsFirstValue) {
 }
 
 TEST_F(ApplicationTest, SettingTheToolDeselectsTheOldOneFirst) {
-  for (int i = 0; i < 2; ++i) tools.push_back(Instantiate(kClassSelectTool, 0));
+  for (int i = 0; i < 2; ++i) tools.push_back(NewTool(kClassSelectTool, kNullObject));
   Send(app_, kMsgAAppSetTool, tools[0]);
   Send(app_, kMsgAAppSetTool, tools[0]);
   Send(app_, kMsgAAppSetTool, tools[1]);
