@@ -98,7 +98,16 @@ class MetricsReader {
   }
 
   bool Wants(uint32_t flag) const { return (flags_ & flag) != 0; }
-  Fixed Scaled(double value) const { return DoubleToFixed(value * scale_); }
+  // Values beyond the 16.16 range are clamped, as every length of a font is.
+  Fixed Scaled(double value) const {
+    const double scaled = value * scale_;
+    if (!(scaled > -32767.0)) return DoubleToFixed(-32767.0);
+    return DoubleToFixed(scaled < 32767.0 ? scaled : 32767.0);
+  }
+  // A character code from a number of the file; -1 (no character) for one that is none.
+  static int32_t CodeOfValue(double value) {
+    return value >= -1.0 && value < 65536.0 ? static_cast<int32_t>(value) : -1;
+  }
 
   // The code of a glyph name in the font's encoding; -1 for a name no encoding holds.
   static int32_t CodeOfName(std::string_view name) {
@@ -209,7 +218,7 @@ class MetricsReader {
       case kC:
         if (count_ == 1) {
           if (pending_) ApplyCharacter();
-          code_ = static_cast<int32_t>(value);
+          code_ = CodeOfValue(value);
           pending_ = true;
           End();
         }
@@ -304,15 +313,15 @@ class MetricsReader {
         return;
     }
     if (text == "width") {
-      if (Wants(kMetricsWidths)) SetWidth(static_cast<int32_t>(b), Scaled(c));
+      if (Wants(kMetricsWidths)) SetWidth(CodeOfValue(b), Scaled(c));
       return;
     }
     if (text == "kern") {
-      if (Wants(kMetricsKerning)) StorePair(static_cast<int32_t>(a), static_cast<int32_t>(b), Scaled(c));
+      if (Wants(kMetricsKerning)) StorePair(CodeOfValue(a), CodeOfValue(b), Scaled(c));
       return;
     }
     if (text == "akern") {
-      if (Wants(kMetricsKerning)) StorePair(static_cast<int32_t>(b), static_cast<int32_t>(c), kFixedOne);
+      if (Wants(kMetricsKerning)) StorePair(CodeOfValue(b), CodeOfValue(c), kFixedOne);
       return;
     }
     if (text == "emsquare") {

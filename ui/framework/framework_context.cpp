@@ -7,6 +7,7 @@
 #include "ui/framework/app/responder.h"
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_fill.h"
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_font.h"
@@ -15,7 +16,10 @@
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
@@ -43,6 +47,9 @@ void RegisterFrameworkClasses() {
   InstallPathStrokeMethods();
   InstallScreenFontMethods();
   InstallViewMethods();
+  InstallControlMethods();
+  InstallToolbarMethods();
+  InstallScrollBarMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -62,6 +69,7 @@ void ResetFrameworkState() {
   ResetViewFocusStack();
   ResetScreenFonts();
   ResetTextHelpers();
+  ResetMarkerImages();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);

@@ -12,6 +12,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/drawing_helpers.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_font.h"
 #include "ui/framework/canvas/screen_path.h"
@@ -110,6 +111,24 @@ TEST_F(Helpers, MarkersLabelsAndHandleOutsets) {
     for (int x = 0; x < 200; ++x) ASSERT_EQ(Pixel(*c, x, y), 0xFFFFFFu) << x << "," << y;
   DrawPointLabel(F(10), F(80), kLabelPoint, 0, false, false, &label);
   EXPECT_EQ(label.left, label.right);
+}
+
+TEST_F(Helpers, MarkerImagesFallBackToGenericAndMissingOnesDrawNothing) {
+  MakeWindow(60, 60);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  EXPECT_EQ(MarkerName(30), u"Generic");
+  EXPECT_EQ(MarkerName(-1), u"Generic");
+  EXPECT_EQ(MarkerName(0), u"CornerSel");
+  EXPECT_EQ(MarkerName(24), u"ConnectorSmall");
+  GetBorderBitmap(3, F(30), F(30), true);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) ASSERT_EQ(Pixel(*c, x, y), 0xFFFFFFu);
+  EXPECT_EQ(DrawImageCentred(nullptr, 0, 0), 0);
+  // The centre mark's rectangle takes in the centre ± 3 device units.
+  Rect r{F(10), F(10), F(10), F(12)};
+  DrawCenterMark(r);
+  EXPECT_EQ(r, (Rect{F(7), F(8), F(13), F(14)}));
 }
 
 TEST_F(Helpers, TextHelpersPlaceTextInRectangles) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "winapi/win_types.h"
 
@@ -36,6 +37,13 @@ class ToolbarItem {
 
 // Lays the items out over a toolbar `width` wide.
 void LayOutToolbar(const std::vector<ToolbarItem*>& items, Fixed width);
+
+// `MViewResizeToBounds`: lays the view's subviews out over its own bounds (what windows call
+// on their toolbar after changing the items' texts).
+void ViewResizeToBounds(ObjRef view);
+
+// The toolbar object's messages (class `MToolbar`).
+void InstallToolbarMethods();
 
 // The procedure of the "MToolbar" window class.
 LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.SetPosition(0);
   const uint32_t flags = fontio::kMetricsWidths | fontio::kMetricsKerning | fontio::kMetricsAscentDescent;
   TryWithFrame([&] { fontio::AFMRead(font, &text, flags); }, [](int16_t, int32_t) {});
-  Release(font);
+  fontio::fuzzing::FreeFuzzFont(font);
   return 0;
 }

@@ -11,6 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ObjRef font = fontio::fuzzing::NewFuzzFont();
   TryWithFrame([&] { fontio::PFMRead(font, std::span<const uint8_t>(data, size), 3); }, [](int16_t, int32_t) {});
-  Release(font);
+  fontio::fuzzing::FreeFuzzFont(font);
   return 0;
 }
