@@ -1,6 +1,5 @@
 #include "app/fontwindow/cell_pictures.h"
 
-#include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/type_ahead.h"
@@ -100,7 +99,6 @@ void ResetFontWindowContext() {
   ResetCellPictures();
   CurrentTypeAhead().Reset();
   SetKeystrokeTextService(nullptr);
-  SetPreferenceWriter(nullptr);
   SetOutlineWindowOpener(nullptr);
 }
 

@@ -6,16 +6,12 @@
 #include "app/fontwindow/cell_labels.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/label_modes.h"
+#include "app/preferences/preferences.h"
 #include "model/document/tag_access.h"
 #include "runtime/core/preferences.h"
 
 namespace fontwindow {
 namespace {
-
-PreferenceWriter& Writer() {
-  static PreferenceWriter writer;
-  return writer;
-}
 
 }  // namespace
 
@@ -30,10 +26,8 @@ int32_t DocLabelMode(ObjRef document) {
 
 void StoreLabelMode(ObjRef document, int32_t mode) {
   if (document != kNullObject) PutLong(document, kTagFontWindowViewBy, 0, mode);
-  if (Writer()) Writer()(kPrefLabelMode, mode);
+  app::preferences::SetPref(kPrefLabelMode, mode);
 }
-
-void SetPreferenceWriter(PreferenceWriter writer) { Writer() = std::move(writer); }
 
 std::vector<int32_t> SelectionInfoListFromPreference(const uint8_t* bytes, size_t size) {
   if (size == 0 || bytes == nullptr) return {};

@@ -26,10 +26,6 @@ inline constexpr size_t kSelectionInfoPrefBytes = 260;
 int32_t DocLabelMode(ObjRef document);
 // Writes the mode into the document's tag and preference 63.
 void StoreLabelMode(ObjRef document, int32_t mode);
-// How preference numbers are written; the preferences' owner installs it. Until then the
-// document keeps its mode and the preference is left as it was.
-using PreferenceWriter = std::function<void(int number, intptr_t value)>;
-void SetPreferenceWriter(PreferenceWriter writer);
 
 // Preference 57's bytes as a list of modes: up to the first zero; a first byte of 255 (never
 // set) gives the default list Name, Unicode.

@@ -5,54 +5,49 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "app/fontwindow/glyph_windows.h"
+#include "app/preferences/preferences.h"
 #include "model/document/tag_access.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
-#include "runtime/core/preferences.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 
 namespace fontwindow {
 namespace {
 
+// Preferences are the program's record, read and written through its accessors.
 class FontWindowSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PreferenceStore store;
-    store.get = [this](int number) { return prefs_[number]; };
-    SetPreferenceStore(store);
-    SetPreferenceWriter([this](int number, intptr_t value) { written_[number] = value; });
+    app::preferences::ResetPreferences();
+    app::preferences::InstallPreferenceStore();
   }
   void TearDown() override {
-    SetPreferenceWriter(nullptr);
     SetOutlineWindowOpener(nullptr);
+    app::preferences::ResetPreferences();
   }
-  std::map<int, intptr_t> prefs_, written_;
 };
 
 TEST_F(FontWindowSettingsTest, LabelModesOfDocumentsAreCorrectedAndStoredBack) {
   struct Case {
     std::optional<int32_t> tag;
-    intptr_t preference;
+    int32_t preference;
     int32_t shown;
-    bool stored;
+    bool stored;  // the corrected mode went to the document and the preference
   };
   const Case cases[] = {
       {5, 1, 6, true}, {13, 1, 14, true}, {17, 1, 2, true}, {4, 1, 4, false},
       {std::nullopt, 9, 10, true}, {std::nullopt, 16, 16, false}, {std::nullopt, 0, 1, true},
   };
   for (const Case& c : cases) {
-    written_.clear();
     const ObjRef document = NewTagDict();
     if (c.tag) PutLong(document, kTagFontWindowViewBy, 0, *c.tag);
-    prefs_[kPrefLabelMode] = c.preference;
+    app::preferences::SetPref(kPrefLabelMode, c.preference);
     EXPECT_EQ(DocLabelMode(document), c.shown);
-    EXPECT_EQ(written_.count(kPrefLabelMode) == 1, c.stored);
+    EXPECT_EQ(app::preferences::GetPref(kPrefLabelMode), c.stored ? c.shown : c.preference);
     if (c.stored) {
-      EXPECT_EQ(written_[kPrefLabelMode], c.shown);
       EXPECT_EQ(TagLong(document, kTagFontWindowViewBy), c.shown);
     }
     SendFree(document);
