@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -73,5 +74,42 @@ TEST_F(MainRoad, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
   EXPECT_TRUE(first.Running());
 }
 
+TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorRunsOn) {
+  // The first 3,000 bytes of a real font: its directory promises tables the file does not hold.
+  const std::string damaged = home_.root() + "/damaged.otf";
+  {
+    std::ifstream in("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", std::ios::binary);
+    std::vector<char> head(3000);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(damaged, std::ios::binary).write(head.data(), in.gcount());
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {damaged}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  // The alert is a window of its own beside the frame (both carry the program's name).
+  Window alert = 0;
+  for (int waited = 0; waited < kStartMs && alert == 0; waited += 100) {
+    for (Window w : screen_.FindWindows(kFrameTitle)) {
+      if (w != frame) alert = w;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(alert, 0u) << program.Output();
+  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);  // one alert, not one per reader
+  screen_.Focus(alert);
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && screen_.FindWindows(kFrameTitle).size() > 1; waited += 100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
+  // The editor still answers: it quits through its menu.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Alt_L", "f"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"x"});
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
 }  // namespace
+
 

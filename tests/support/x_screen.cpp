@@ -14,10 +14,15 @@ namespace {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The program under test makes and destroys windows while the checks walk the window tree:
+// a window gone between two requests is an expected answer, not the end of the check.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) return;
+  XSetErrorHandler(IgnoreXErrors);
   root_ = DefaultRootWindow(display_);
   XWindowAttributes attributes;
   XGetWindowAttributes(display_, root_, &attributes);
@@ -126,7 +131,7 @@ bool XScreen::Geometry(Window w, int* left, int* top, int* width, int* height) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(display_, w, &a)) return false;
   Window child;
-  XTranslateCoordinates(display_, w, root_, 0, 0, left, top, &child);
+  if (!XTranslateCoordinates(display_, w, root_, 0, 0, left, top, &child)) return false;
   *width = a.width;
   *height = a.height;
   return true;
