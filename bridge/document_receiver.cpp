@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bridge/library_open.h"
+#include "bridge/open_host.h"
 #include "bridge/receiver_state.h"
 #include "fontlib/font/encoding.h"
 #include "bridge/received_fonts.h"
@@ -426,9 +427,24 @@ void ZT2QlmTransfer::EndFont() {
   LeaveEncodingSlot(&r.slotEncoding);
 }
 
-ZT2QlmTransfer& GetZT2QlmTransfer() {
-  static ZT2QlmTransfer receiver;
+namespace {
+
+std::unique_ptr<ZT2QlmTransfer>& ProgramReceiver() {
+  static std::unique_ptr<ZT2QlmTransfer> receiver;
   return receiver;
+}
+
+}  // namespace
+
+ZT2QlmTransfer& GetZT2QlmTransfer() {
+  std::unique_ptr<ZT2QlmTransfer>& receiver = ProgramReceiver();
+  if (!receiver) receiver = std::make_unique<ZT2QlmTransfer>();
+  return *receiver;
+}
+
+void ResetBridgeState() {
+  if (ProgramReceiver()) ProgramReceiver()->Reset();
+  SetOpenFontHost(nullptr);
 }
 
 void SetMasterChoice(bool flag) { GetZT2QlmTransfer().SetMastersChoosable(flag); }

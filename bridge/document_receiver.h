@@ -95,6 +95,8 @@ class ZT2QlmTransfer : public fontlib::zt2qlm_transfer {
 
 // The one receiver of the program, made on first use.
 ZT2QlmTransfer& GetZT2QlmTransfer();
+// The program's receiver reset and the plain reader-thread host back (tests).
+void ResetBridgeState();
 // Sets the masters-choosable flag of the program's receiver (the Interpolate command clears
 // it while its dialog may open fonts).
 void SetMasterChoice(bool flag);

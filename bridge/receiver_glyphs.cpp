@@ -242,8 +242,6 @@ void ZT2QlmTransfer::AddVerticalGuide(int32_t x) {
 
 void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
 
-void ZT2QlmTransfer::AddBitmap(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
-
 void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) {
   _Impl& r = *impl_;
   if (r.character == kNullObject || glyph < 0) return;

@@ -105,7 +105,7 @@ def main():
     problems = []
     # Test helpers and generators are not libraries of the program.
     program = {n: links for n, links in graph.items() if n.startswith("quill_")
-               and n not in ("quill_test_support", "quill_test_main", "quill_fuzz_replay")}
+               and n not in ("quill_test_support", "quill_test_main", "quill_test_x11", "quill_fuzz_replay")}
     for name in sorted(program):
         if name not in declared:
             problems.append(f"{name} links {sorted(program[name])} but is not in {docs_file}")

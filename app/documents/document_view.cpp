@@ -3,7 +3,6 @@
 #include <map>
 
 #include "app/documents/app_facts.h"
-#include "app/documents/command_texts.h"
 #include "app/documents/main_menu.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
@@ -94,8 +93,8 @@ ObjRef DVGetDocMan(ObjRef view) {
   return found != Views().end() ? found->second.manager : kNullObject;
 }
 
-ObjRef CurrentSelection() { return PeekAppFact("CharSelection"); }
-ObjRef CurrentFont() { return PeekAppFact("Font"); }
+ObjRef CurrentSelection() { return PeekAppFact(Fact::kCharSelection); }
+ObjRef CurrentFont() { return PeekAppFact(Fact::kFont); }
 
 void ViewDoCharCommand(ObjRef view, CharEditRoutine routine, MessageId message, void* data, int32_t command) {
   const ObjRef manager = DVGetDocMan(view);
@@ -106,7 +105,6 @@ void ViewDoCharCommand(ObjRef view, CharEditRoutine routine, MessageId message, 
   WithCleanupOnFailure(
       [&] {
         ProgressSetMax(0, n == 1 ? 0 : n, true);
-        (void)ProgressTextForCommand(command);
         for (int32_t i = 0; i < n; ++i) {
           ProgressSetValue(0, i);
           const ObjRef glyph = MListAt(selection, i);

@@ -4,6 +4,8 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "app/documents/edit_commands.h"
+#include "app/documents/file_commands.h"
 #include "app/documents/recent_files.h"
 #include "app/documents/main_menu.h"
 
@@ -13,16 +15,19 @@ void RegisterDocumentCommandClasses() {
   InstallMainMenuMethods();
   InstallDocumentWindowMethods();
   InstallDocumentViewMethods();
+  InstallEditCommandMethods();
+  InstallFileCommandMethods();
   InstallDocumentMethods();
 }
 
 void ResetDocumentsContext() {
   ResetDocumentWindows();
   ResetDocumentViews();
+  ResetEditCommands();
+  ResetFileCommands();
   ResetDocuments();
   ResetRecentFiles();
   ResetMainMenuState();
-  ResetAppFacts();
 }
 
 }  // namespace app::documents

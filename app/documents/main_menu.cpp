@@ -31,8 +31,8 @@ constexpr Binding kBindings[] = {
 
 // Items that start checked: show points and the three snaps.
 constexpr uint16_t kCheckedAtStart[] = {260, 330, 310, 320};
-constexpr const char* kFollowedFacts[] = {"ToolWinVisible", "LayerWinVisible", "BrowserVisible",
-                                          "WindowList",     "MainWindow",      "MDIChildMinimized"};
+constexpr Fact kFollowedFacts[] = {Fact::kToolWinVisible, Fact::kLayerWinVisible, Fact::kBrowserVisible,
+                                   Fact::kWindowList,     Fact::kMainWindow,      Fact::kMDIChildMinimized};
 
 constexpr uint16_t kItemArrangeIcons = 950;
 constexpr uint16_t kItemLayersPalette = 620;
@@ -49,7 +49,7 @@ MenuState& State() {
 }
 
 bool IsYes(ObjRef value) {
-  return value != kNullObject && value == FactName("Yes");
+  return value != kNullObject && value == FactName(Fact::kYes);
 }
 
 bool WindowMinimized(ObjRef window) {
@@ -61,14 +61,14 @@ bool WindowMinimized(ObjRef window) {
 void BindCommands(ObjRef menu) {
   for (const Binding& b : kBindings) Send(menu, kMsgMMenuSetAction, int32_t(b.number), int32_t(b.message));
   for (uint16_t item : kCheckedAtStart) Send(menu, kMsgMMenuSetValue, int32_t(item), 1);
-  for (const char* fact : kFollowedFacts) AppRequestAdd(fact, menu, kMsgMenuReceiver);
+  for (Fact fact : kFollowedFacts) AppRequestAdd(fact, menu, kMsgMenuReceiver);
   MenuSetCommandStates(menu);
 }
 
 // Numbers the windows of the "WindowList" fact in the order of their titles and shows each
 // title in the window list.
 void RebuildWindowList(ObjRef menu) {
-  const ObjRef list = PeekAppFact("WindowList");
+  const ObjRef list = PeekAppFact(Fact::kWindowList);
   auto& windows = State().windows;
   windows.clear();
   if (list == kNullObject) return;
@@ -83,7 +83,7 @@ void RebuildWindowList(ObjRef menu) {
     Send(menu, kMsgMMenuSetText, int32_t(kItemWindowList), int32_t(n), text.c_str());
   }
   EnableAppFacts(true);
-  if (const int32_t main = WindowListPosition(menu, PeekAppFact("MainWindow")); main >= 0) {
+  if (const int32_t main = WindowListPosition(menu, PeekAppFact(Fact::kMainWindow)); main >= 0) {
     Send(menu, kMsgMMenuSetValue, int32_t(kItemWindowList), main);
   }
 }
@@ -147,11 +147,11 @@ void MenuSetCommandStates(ObjRef menu) {
   MenuEnableList(menu, kDisable, {590, 600, 610, 630, 620, 940, 945, 946, 950, 640});
   MenuEnableList(menu, kDisable, {830, 840, 850, 860, 880, 890, 900, 910, 915, 920});
   MenuEnableList(menu, kEnableState, {760, 10, 20, 990, 991, 70, 452, 454, 110});
-  TryWithFrame([] { PostAppFact("KeyViewType", FactName("NoView")); }, [](int16_t, int32_t) {});
+  TryWithFrame([] { PostAppFact(Fact::kKeyViewType, FactName(Fact::kNoView)); }, [](int16_t, int32_t) {});
 }
 
 int32_t MenuEnableDocumentCommands(ObjRef menu) {
-  const ObjRef list = PeekAppFact("WindowList");
+  const ObjRef list = PeekAppFact(Fact::kWindowList);
   const int32_t count = list != kNullObject ? MListSize(list) : 0;
   if (count > 0) {
     MenuEnableList(menu, kEnableState, {760, 10, 20, 70, 30, 90, 100, 650, 670, 685, 50, 775, 780, 781, 782, 785, 80});
@@ -179,20 +179,20 @@ void MenuInsertListResource(ObjRef menu, uint16_t element, std::string_view list
 }
 
 void MenuReceiveFact(ObjRef menu, ObjRef name, ObjRef value) {
-  if (name == FactName("ToolWinVisible")) {
+  if (name == FactName(Fact::kToolWinVisible)) {
     Send(menu, kMsgMMenuSetValue, int32_t(kItemToolPalette), int32_t(IsYes(value)));
-  } else if (name == FactName("LayerWinVisible")) {
+  } else if (name == FactName(Fact::kLayerWinVisible)) {
     Send(menu, kMsgMMenuSetValue, int32_t(kItemLayersPalette), int32_t(IsYes(value)));
-  } else if (name == FactName("MainWindow")) {
+  } else if (name == FactName(Fact::kMainWindow)) {
     if (const int32_t position = WindowListPosition(menu, value); position >= 0) {
       Send(menu, kMsgMMenuSetValue, int32_t(kItemWindowList), position);
     }
-  } else if (name == FactName("WindowList")) {
+  } else if (name == FactName(Fact::kWindowList)) {
     if (MenuEnableDocumentCommands(menu) == 0) MenuSetCommandStates(menu);
     State().windows.clear();
     State().rebuild = true;
     Send(menu, kMsgMMenuNeedsUpdate);
-  } else if (name == FactName("MDIChildMinimized")) {
+  } else if (name == FactName(Fact::kMDIChildMinimized)) {
     const auto& windows = State().windows;
     const auto minimised = std::count_if(windows.begin(), windows.end(), WindowMinimized);
     MenuEnableList(menu, minimised != 0 ? kEnableState : 1, {kItemArrangeIcons});

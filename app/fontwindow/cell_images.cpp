@@ -1,5 +1,7 @@
 #include "app/fontwindow/cell_images.h"
 
+#include <algorithm>
+
 #include "model/bitmaps/glyph_preview.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
@@ -25,6 +27,58 @@ bitmaps::PreviewStyle StyleOf(ObjRef character) {
 
 }  // namespace
 
+CellImageCache::~CellImageCache() {
+  if (surface_dc_ == nullptr) return;
+  SelectObject(surface_dc_, surface_old_);
+  DeleteObject(surface_);
+  DeleteDC(surface_dc_);
+}
+
+bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std::vector<uint32_t>& block) {
+  using bitmaps::kPreviewHeight;
+  using bitmaps::kPreviewWidth;
+  if (surface_dc_ == nullptr) {
+    surface_dc_ = CreateCompatibleDC(nullptr);
+    if (surface_dc_ == nullptr) return false;
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = kPreviewWidth;
+    header.bmiHeader.biHeight = kPreviewHeight;  // bottom row first, as the blocks are
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    surface_ = CreateDIBSection(surface_dc_, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (surface_ == nullptr) {
+      DeleteDC(surface_dc_);
+      surface_dc_ = nullptr;
+      return false;
+    }
+    surface_old_ = SelectObject(surface_dc_, surface_);
+    surface_bits_ = static_cast<uint32_t*>(bits);
+  }
+  bitmaps::PreviewGlyph glyph;
+  glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);
+  glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
+  glyph.width = TagReal(character, kTagWidth);
+  glyph.ascent = TagReal(font, kTagAscent);
+  glyph.descent = TagReal(font, kTagDescent);
+  const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(surface_dc_, &all, white);
+  DeleteObject(white);
+  const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
+  bitmaps::DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
+  rect.fit_horizontally = true;
+  bitmaps::DrawCharInRect(surface_dc_, glyph, StyleOf(character), rect);
+  GdiFlush();
+  const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
+  block.assign(3 + pixels, 0);
+  block[1] = kPreviewWidth;
+  block[2] = kPreviewHeight;
+  std::copy(surface_bits_, surface_bits_ + pixels, block.begin() + 3);
+  return true;
+}
+
 CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const std::vector<uint32_t>** image) {
   *image = nullptr;
   auto found = images_.find(code);
@@ -34,16 +88,8 @@ CellImageCache::Outcome CellImageCache::ImageOf(ObjRef font, int32_t code, const
     Rect box{};
     if (ch != kNullObject) CharGetBBox(ch, &box);
     if (ch != kNullObject && box.right >= box.left && box.bottom >= box.top) {
-      bitmaps::PreviewGlyph glyph;
-      glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
-      glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
-      glyph.width = TagReal(ch, kTagWidth);
-      glyph.ascent = TagReal(font, kTagAscent);
-      glyph.descent = TagReal(font, kTagDescent);
-      bitmaps::PreviewCache renderer;
       ++renders_;
-      if (!renderer.MakeGlyphPreview(ch, glyph, StyleOf(ch))) return Outcome::kFailed;
-      block = renderer.Forget(ch);
+      if (!Render(ch, font, box, block)) return Outcome::kFailed;
     }
     found = images_.emplace(code, std::move(block)).first;
   }

@@ -1,5 +1,6 @@
 // The glyph images of the grid's cells: each glyph's preview picture (44 x 42 pixels, the
-// cell's image area inside its grid lines), rendered from the outline the first time the cell
+// cell's image area inside its grid lines, drawn as the glyph previews are: the em between
+// margins of 15 % of the height, the box centred across), rendered from the outline the first time the cell
 // is drawn and kept until the glyph or the font changes. Only cells that are drawn are ever
 // rendered, so opening a large font renders what is visible and nothing more.
 #pragma once
@@ -9,11 +10,18 @@
 #include <vector>
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/rect.h"
+#include "winapi/gdi.h"
 
 namespace fontwindow {
 
 class CellImageCache {
  public:
+  CellImageCache() = default;
+  ~CellImageCache();
+  CellImageCache(const CellImageCache&) = delete;
+  CellImageCache& operator=(const CellImageCache&) = delete;
+
   enum class Outcome { kNothing, kImage, kFailed };
 
   // The image of the glyph at the code: kNothing for no character or an empty outline,
@@ -28,8 +36,16 @@ class CellImageCache {
   uint64_t Renders() const { return renders_; }
 
  private:
+  bool Render(ObjRef character, ObjRef font, const Rect& box, std::vector<uint32_t>& block);
+
   std::unordered_map<int32_t, std::vector<uint32_t>> images_;  // empty: nothing to draw
   uint64_t renders_ = 0;
+  // One drawing surface of the image's size, made on first use and drawn into again for every
+  // glyph (a surface per glyph would cost more than the glyph).
+  HDC surface_dc_ = nullptr;
+  HBITMAP surface_ = nullptr;
+  HGDIOBJ surface_old_ = nullptr;
+  uint32_t* surface_bits_ = nullptr;
 };
 
 }  // namespace fontwindow

@@ -1,5 +1,10 @@
 #include "app/fontwindow/cell_pictures.h"
 
+#include "app/fontwindow/font_window_settings.h"
+#include "app/fontwindow/glyph_facts.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/type_ahead.h"
+
 namespace fontwindow {
 namespace {
 
@@ -89,6 +94,14 @@ void ResetCellPictures() {
     DeleteDC(made.dc);
     made = Made{};
   }
+}
+
+void ResetFontWindowContext() {
+  ResetCellPictures();
+  CurrentTypeAhead().Reset();
+  SetKeystrokeTextService(nullptr);
+  SetPreferenceWriter(nullptr);
+  SetOutlineWindowOpener(nullptr);
 }
 
 }  // namespace fontwindow

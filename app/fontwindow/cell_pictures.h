@@ -27,4 +27,9 @@ COLORREF CellPictureLine(int32_t picture);
 // Frees the device contexts (the end of the program, tests).
 void ResetCellPictures();
 
+// The font window library's process-wide state: the cell pictures (kept here, beside the state
+// that most needs it, so that whatever draws a grid brings its reset along), the type-ahead
+// records and the services the shell installs. Tests reset it after each test.
+void ResetFontWindowContext();
+
 }  // namespace fontwindow

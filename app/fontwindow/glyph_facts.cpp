@@ -17,7 +17,8 @@ KeystrokeTextService& Keystrokes() {
   return service;
 }
 
-double Shown(Fixed stored) { return InternalToFontUnitsReal(stored); }
+// Stored measures (the font's `em` units) as the user sees them (its `UserEm` units).
+double Shown(Fixed stored) { return FontToInternalUnits(stored) / 65536.0; }
 
 std::string TextOf(ObjRef string) { return string != kNullObject ? std::string(MStrView(string)) : std::string(); }
 

@@ -1,6 +1,7 @@
 // The facts of one glyph of a font as the grid's labels and the toolbar's items print them,
-// read from the document model. Measures come out in the units the user sees, so the caller
-// makes the font's em scales current (`FontScalesScope`) around the reading.
+// read from the document model. Measures come out in the units the user sees (the font's
+// design em, `UserEm`), so the caller makes the font's em scales current (`FontScalesScope`)
+// around the reading.
 #pragma once
 
 #include <cstdint>

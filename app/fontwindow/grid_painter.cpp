@@ -1,6 +1,8 @@
 #include "app/fontwindow/grid_painter.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/fontwindow/cell_labels.h"
 #include "app/fontwindow/cell_pictures.h"
@@ -17,17 +19,41 @@ namespace {
 
 constexpr int kImageWidth = kCellWidth - 1;    // inside the grid lines
 
-void FillWhite(HDC dc, const RECT& r) {
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(dc, &r, white);
-  DeleteObject(white);
+// The solid brushes of one paint, made once per colour.
+class Brushes {
+ public:
+  Brushes() = default;
+  Brushes(const Brushes&) = delete;
+  Brushes& operator=(const Brushes&) = delete;
+  ~Brushes() {
+    for (const auto& [colour, brush] : made_) DeleteObject(brush);
+  }
+  HBRUSH Of(COLORREF colour) {
+    for (const auto& [c, brush] : made_) {
+      if (c == colour) return brush;
+    }
+    made_.emplace_back(colour, CreateSolidBrush(colour));
+    return made_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<COLORREF, HBRUSH>> made_;
+};
+void Line(HDC dc, Brushes& brushes, int left, int top, int right, int bottom, COLORREF colour) {
+  const RECT r{left, top, right, bottom};
+  FillRect(dc, &r, brushes.Of(colour));
 }
 
-void Line(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-  const RECT r{left, top, right, bottom};
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+// A picture's rightmost column and bottom row.
+void GridLines(HDC dc, Brushes& brushes, int x, int y, int width, int height, COLORREF colour) {
+  Line(dc, brushes, x + width - 1, y, x + width, y + height, colour);
+  Line(dc, brushes, x, y + height - 1, x + width - 1, y + height, colour);
+}
+
+// A label-strip picture, painted as what it is (a fill inside its grid lines).
+void DrawPicture(HDC dc, Brushes& brushes, int x, int y, int width, int height, int32_t picture) {
+  Line(dc, brushes, x, y, x + width - 1, y + height - 1, CellPictureFill(picture));
+  GridLines(dc, brushes, x, y, width, height, CellPictureLine(picture));
 }
 
 void DrawCentred(HDC dc, const std::u16string& text, RECT box) {
@@ -76,7 +102,8 @@ class LabelFont {
 PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, CellImageCache& images) {
   PaintReport report;
   if (update.right <= update.left || update.bottom <= update.top) return report;
-  FillWhite(dc, update);
+  Brushes brushes;
+  FillRect(dc, &update, brushes.Of(RGB(255, 255, 255)));
   if (grid.columns <= 0 || grid.count <= 0 || grid.font == kNullObject) return report;
 
   const FontScalesScope scales(grid.font);
@@ -99,20 +126,19 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       const int32_t cell = row * grid.columns + column;
       if (cell >= grid.count) {
         // Empty positions after the last cell: only their grid lines.
-        Line(dc, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
-        Line(dc, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
-        Line(dc, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+        Line(dc, brushes, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
+        Line(dc, brushes, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
+        Line(dc, brushes, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
         continue;
       }
       const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
       const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
       const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
       const int32_t strip = marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged;
-      BitBlt(dc, x, y, kCellWidth, kLabelHeight, CellPictureDC(strip), 0, 0, SRCCOPY);
+      DrawPicture(dc, brushes, x, y, kCellWidth, kLabelHeight, strip);
       DrawCentred(dc, GridLabel(mode, ReadGlyphFacts(grid.font, cell, facts)), RECT{x, y, x + kImageWidth, y + kLabelHeight - 1});
 
-      const int image_top = y + kLabelHeight;
-      FillWhite(dc, RECT{x, image_top, x + kCellWidth, image_top + kImageHeight});
+      const int image_top = y + kLabelHeight;  // white already: the update was filled first
       const std::vector<uint32_t>* image = nullptr;
       CellImageCache::Outcome outcome = CellImageCache::Outcome::kNothing;
       if (!report.low_memory) {
@@ -130,7 +156,12 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       }
       const bool looks_selected = grid.selection != nullptr && grid.selection->LooksSelected(cell);
       const int32_t tint = looks_selected ? kPictureImageSelected : marked ? kPictureImageMarked : kPictureImagePlain;
-      BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
+      if (tint == kPictureImagePlain) {
+        // The plain tint is white inside its grid line: ANDing it changes only the line.
+        GridLines(dc, brushes, x, image_top, kCellWidth, kImageHeight, CellPictureLine(tint));
+      } else {
+        BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
+      }
       ++report.cells;
     }
   }

@@ -79,6 +79,15 @@ std::string_view FeedbackHelpKey(int index) {
   }
 }
 
+std::string_view FeedbackHelpAt(int x, int y) {
+  for (int field : {2, 3, 4, 5, 6, 7, 8, 0}) {
+    Rect r = Fields()[field].frame;
+    r.top -= 13;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return FeedbackHelpKey(field);
+  }
+  return "";
+}
+
 std::string FormatFeedbackNumber(Fixed value) {
   SetNumberFormat("%1.1f");
   std::string out = FormatFixedG(value);
@@ -184,14 +193,16 @@ void FeedbackBar::Paint(bool full) {
   ++paint_count_;
   const uint32_t fields = full ? (visible_ | 0x7FFFFFFFu) : repaint_;
   if (painter_.erase && full) painter_.erase({0, 0, 2048, kFeedbackBarHeight});
+  // Erase pass first: fields that share a place with a visible one do not wipe it out.
   for (int i = 0; i < kFeedbackFieldCount; ++i) {
     if (!(fields & (1u << i))) continue;
-    const FeedbackField& f = Fields()[i];
     const bool visible = visible_ & (1u << i);
-    if (!visible || (OneSelectedOnly(i) && selected_count_ != 1)) {
-      if (painter_.erase) painter_.erase(f.frame);
-      continue;
-    }
+    if ((!visible || (OneSelectedOnly(i) && selected_count_ != 1)) && painter_.erase) painter_.erase(Fields()[i].frame);
+  }
+  for (int i = 0; i < kFeedbackFieldCount; ++i) {
+    if (!(fields & (1u << i)) || !(visible_ & (1u << i))) continue;
+    if (OneSelectedOnly(i) && selected_count_ != 1) continue;
+    const FeedbackField& f = Fields()[i];
     switch (f.kind) {
       case FieldKind::kIcon:
         if (painter_.icon) painter_.icon(f.frame, elements_[i]);

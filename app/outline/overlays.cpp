@@ -1,14 +1,15 @@
 #include "app/outline/overlays.h"
 
-#include <cairo.h>
-
+#include <algorithm>
 #include <cmath>
 
+#include "app/tools/drawing_helpers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/shapes.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
+#include "ui/framework/canvas/offscreen_canvas.h"
 
 namespace {
 
@@ -30,6 +31,13 @@ Rect Union(Rect a, Rect b) {
 
 bool IsEmpty(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
 
+// The user point at a corner of the buffer (bottom-left, or top-right when `far`).
+FixedPoint PortCorner(const BufferParams& p, bool far) {
+  if (!far) return p.origin;
+  return {p.origin.x + FixedDivide(p.bounds.right - p.bounds.left, p.scale.x),
+          p.origin.y + FixedDivide(p.bounds.bottom - p.bounds.top, p.scale.y)};
+}
+
 // Runs `body` with the graphics state saved, restoring it also when the body fails.
 template <class Body>
 void WithSavedState(Body&& body) {
@@ -38,66 +46,32 @@ void WithSavedState(Body&& body) {
   graphics::GRestore();
 }
 
-// The device rectangle a canvas's matrix gives a user rectangle, whole pixels outward.
-void DeviceBox(const graphics::GraphicsCanvas& canvas, const Rect& area, double box[4]) {
-  Rect d{};
-  XformRectBounds(canvas.Matrix(), area, d);
-  box[0] = std::floor(FixedToDouble(d.left));
-  box[1] = std::floor(FixedToDouble(d.top));
-  box[2] = std::ceil(FixedToDouble(d.right));
-  box[3] = std::ceil(FixedToDouble(d.bottom));
-}
-
 }  // namespace
 
 void SetOverlayBufferMaker(BufferMaker maker) { Maker() = std::move(maker); }
 
-void BufferMatrix(const BufferParams& p, XformRecord& out) {
-  out = IdentityXform;
-  out.a = p.scale.x;
-  out.d = -p.scale.y;
-  out.tx = -FixedMultiply(p.origin.x, p.scale.x);
-  out.ty = FixedMultiply(p.origin.y, p.scale.y);
-  XformUpdateFlags(out, true);
+std::shared_ptr<graphics::GraphicsCanvas> MakeOffscreenBuffer(const BufferParams& p) {
+  return ui::framework::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds);
 }
 
-std::shared_ptr<graphics::GraphicsCanvas> MakeImageBuffer(const BufferParams& p) {
-  const int width = std::max(1, (p.bounds.right - p.bounds.left) >> 16);
-  const int height = std::max(1, (p.bounds.bottom - p.bounds.top) >> 16);
-  auto canvas = std::make_shared<graphics::ImageCanvas>(width, height);
-  XformRecord m{};
-  BufferMatrix(p, m);
-  canvas->SetMatrix(m);
-  return canvas;
+void SetCanvasParams(graphics::GraphicsCanvas& canvas, const BufferParams& p) {
+  if (auto* c = dynamic_cast<ui::framework::Canvas*>(&canvas)) {
+    c->SetParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds, p.bounds);
+  }
 }
 
 void CopyBufferArea(graphics::GraphicsCanvas& buffer, graphics::GraphicsCanvas& target, const Rect& whole) {
-  if (IsEmpty(whole) || buffer.Surface() == nullptr || target.Surface() == nullptr) return;
-  // Only the part the target shows: a large area would not fit the pixel coordinates.
-  XformRecord inverse{};
-  if (!XformInvert(target.Matrix(), inverse)) return;
-  const Rect pixels{0, 0, cairo_image_surface_get_width(target.Surface()) << 16,
-                    cairo_image_surface_get_height(target.Surface()) << 16};
-  Rect shown{}, area{};
-  XformRectBounds(inverse, pixels, shown);
-  if (!RectIntersect(whole, shown, area)) return;
-  double box[4];
-  DeviceBox(target, area, box);
-  // The same user point in both canvases: the buffer's pixels are offset by the difference.
-  FixedPoint in_target{}, in_buffer{};
-  XformPoint(target.Matrix(), 0, 0, in_target);
-  XformPoint(buffer.Matrix(), 0, 0, in_buffer);
-  const double dx = std::round(FixedToDouble(in_target.x) - FixedToDouble(in_buffer.x));
-  const double dy = std::round(FixedToDouble(in_target.y) - FixedToDouble(in_buffer.y));
-  cairo_surface_flush(buffer.Surface());
-  cairo_t* cr = cairo_create(target.Surface());
-  cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, buffer.Surface(), dx, dy);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(target.Surface());
+  auto* source = dynamic_cast<ui::framework::Canvas*>(&buffer);
+  auto* dest = dynamic_cast<ui::framework::Canvas*>(&target);
+  if (source == nullptr || dest == nullptr || IsEmpty(whole)) return;
+  // Only what the buffer holds: a larger area would not fit the pixel coordinates.
+  const Rect& port = source->port;
+  const Rect held{source->origin.x, source->origin.y,
+                  source->origin.x + FixedDivide(port.right - port.left, source->scale.x),
+                  source->origin.y + FixedDivide(port.bottom - port.top, source->scale.y)};
+  Rect area{};
+  if (!RectIntersect(whole, held, area)) return;
+  ui::framework::CopyCanvas(*source, *dest, area, area.left, area.top, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -118,7 +92,7 @@ Rect Overlay::DrawSelf(uint16_t flags, int16_t mode, const Rect& rect) {
   } else if (flags_ & kOverlayFillWhite) {
     out = mode == kAreaRect ? rect : kWholeArea;
     graphics::GSetGray(kFixedOne);
-    graphics::GFillRect(out);
+    FillUserRect(out);
   }
   return out;
 }
@@ -232,7 +206,7 @@ bool BufferOverlay::MakeBuffer() {
   const bool ok = TryWithFrame(
       [&] {
         try {
-          made = Maker() ? Maker()(params_) : MakeImageBuffer(params_);
+          made = Maker() ? Maker()(params_) : MakeOffscreenBuffer(params_);
         } catch (const std::bad_alloc&) {
           made = nullptr;
         }
@@ -269,7 +243,7 @@ bool BufferOverlay::BufferSetDepth(int16_t depth) {
 bool BufferOverlay::BufferResize(const FixedPoint* origin, const FixedPoint* scale, const FixedPoint* size) {
   std::shared_ptr<graphics::GraphicsCanvas> kept = std::move(buffer_);
   flags_ &= ~kOverlayLiveBuffer;
-  const FixedPoint old_origin = params_.origin;
+  const BufferParams old_params = params_;
   if (origin) params_.origin = *origin;
   if (scale) params_.scale = *scale;
   if (size) {
@@ -282,30 +256,23 @@ bool BufferOverlay::BufferResize(const FixedPoint* origin, const FixedPoint* sca
     return answer;
   }
   if (kept) {
-    XformRecord m{};
-    BufferMatrix(params_, m);
-    if (origin && !scale && kept->Surface() != nullptr) {
-      // Scrolling: the pixels move by the change of origin instead of being redrawn.
-      const double dx = std::round(FixedToDouble(FixedMultiply(old_origin.x - origin->x, params_.scale.x)));
-      const double dy = std::round(FixedToDouble(FixedMultiply(origin->y - old_origin.y, params_.scale.y)));
-      cairo_surface_t* surface = kept->Surface();
-      cairo_surface_flush(surface);
-      cairo_surface_t* copy = cairo_surface_create_similar_image(surface, cairo_image_surface_get_format(surface),
-                                                                 cairo_image_surface_get_width(surface),
-                                                                 cairo_image_surface_get_height(surface));
-      cairo_t* cr = cairo_create(copy);
-      cairo_set_source_surface(cr, surface, 0, 0);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-      cr = cairo_create(surface);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(cr, copy, dx, dy);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-      cairo_surface_destroy(copy);
+    if (origin && !scale) {
+      // Scrolling: the pixels follow the new origin instead of being redrawn. A copy made
+      // with the old parameters goes back to the same user places under the new ones.
+      std::shared_ptr<graphics::GraphicsCanvas> copy;
+      TryWithFrame([&] { copy = MakeOffscreenBuffer(old_params); }, [](int16_t, int32_t) {});
+      if (copy) {
+        const FixedPoint low = PortCorner(old_params, false), high = PortCorner(old_params, true);
+        const Rect whole{low.x, low.y, high.x, high.y};
+        CopyBufferArea(*kept, *copy, whole);
+        SetCanvasParams(*kept, params_);
+        CopyBufferArea(*copy, *kept, whole);
+      } else {
+        SetCanvasParams(*kept, params_);
+      }
+    } else {
+      SetCanvasParams(*kept, params_);
     }
-    kept->SetMatrix(m);
     buffer_ = std::move(kept);
     flags_ |= kOverlayLiveBuffer;
   }

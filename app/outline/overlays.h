@@ -46,7 +46,7 @@ class Overlay;
 using OverlayDrawProc = void (*)(Overlay& overlay, void* data, uint16_t flags, int16_t mode, const Rect& rect,
                                  Rect& out);
 
-// The parameters an offscreen buffer is made with: the user point at its top-left pixel,
+// The parameters an offscreen buffer is made with: the user point at its bottom-left corner,
 // pixels per user unit on each axis, the bitmap size (bounds 0, 0, width, height) and depth.
 struct BufferParams {
   FixedPoint origin{0, 0};
@@ -55,15 +55,14 @@ struct BufferParams {
   int16_t depth = 32;
 };
 
-// The canvas of a buffer made from its parameters; throws or answers null when it cannot be
-// made. Tests and the view may put their own maker in place.
+// The canvas of a buffer made from its parameters; raises or answers null when it cannot be
+// made. Tests may put their own maker in place.
 using BufferMaker = std::function<std::shared_ptr<graphics::GraphicsCanvas>(const BufferParams&)>;
 void SetOverlayBufferMaker(BufferMaker maker);
-// The default maker: a 32-bit image canvas of the bounds' size mapping user space as the
-// parameters say (Y up in user space, down in pixels).
-std::shared_ptr<graphics::GraphicsCanvas> MakeImageBuffer(const BufferParams& params);
-// The matrix from user space to pixels for the parameters.
-void BufferMatrix(const BufferParams& params, struct XformRecord& out);
+// The default maker: the window framework's offscreen canvas made from the parameters.
+std::shared_ptr<graphics::GraphicsCanvas> MakeOffscreenBuffer(const BufferParams& params);
+// Gives a framework canvas the parameters (origin, scale, port and bounds of the size).
+void SetCanvasParams(graphics::GraphicsCanvas& canvas, const BufferParams& params);
 
 class Overlay {
  public:
@@ -125,5 +124,6 @@ class BufferOverlay : public Overlay {
   BufferParams params_;
 };
 
-// Copies the area (user space) of the buffer onto the target canvas at the same place.
+// Copies the area (user space) of the buffer onto the target canvas at the same place; both
+// are framework canvases (anything else copies nothing).
 void CopyBufferArea(graphics::GraphicsCanvas& buffer, graphics::GraphicsCanvas& target, const Rect& area);

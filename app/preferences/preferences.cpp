@@ -230,6 +230,11 @@ void SetPrefPoint(int number, int32_t x, int32_t y) {
 
 int16_t GetPrefShort47() { return Load16(General(kLineSpacing)); }
 
+bool PaletteShown(Palette palette) { return *At(palette == Palette::kLayers ? kToggleToolsShown - 1 : kToggleToolsShown) != 0; }
+void SetPaletteShown(Palette palette, bool shown) {
+  *At(palette == Palette::kLayers ? kToggleToolsShown - 1 : kToggleToolsShown) = shown ? 1 : 0;
+}
+
 void SetPaletteMetrics(const PaletteMetrics& metrics) { State().metrics = metrics; }
 
 void SetBlockDefaults(int number, BlockDefaults defaults) {

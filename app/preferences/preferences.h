@@ -39,6 +39,11 @@ void SetPref(int number, int32_t value);
 void SetPrefPoint(int number, int32_t x, int32_t y);
 int16_t GetPrefShort47();
 
+// The two palette bytes: whether the layers palette and the tool palette are shown.
+enum class Palette { kLayers, kTools };
+bool PaletteShown(Palette palette);
+void SetPaletteShown(Palette palette, bool shown);
+
 // Sizes the palette defaults come from (the window system's metrics).
 struct PaletteMetrics {
   int dialog_frame_width = 3;

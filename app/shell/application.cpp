@@ -6,6 +6,7 @@
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
+#include "app/shell/app_commands.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
 #include "model/document/doc_manager.h"
@@ -78,6 +79,7 @@ ObjRef NewQKApp() {
         SetApplicationObject(app);
         fw::SetApplicationFactService(PostNamedFact);
         SetDictChangedPoster(PostDictChangedFact);
+        SetCommandPerformedNotice([] { SetUndoFreeingOffered(true); });
         fw::RegisterWindowClasses(nullptr);
         s.frame = fw::NewMWindow(kClassQKMainWindow, 0);  // freed with Free: windows list themselves
         fw::SetMainFrameObject(s.frame);
@@ -107,6 +109,7 @@ void FreeApplication(ObjRef app) {
   if (app != kNullObject) {
     fw::SetApplicationFactService({});
     SetDictChangedPoster(nullptr);
+    SetCommandPerformedNotice(nullptr);
     SetApplicationObject(kNullObject);
     if (facts::FactApplication() == app) facts::SetFactApplication(kNullObject);
     if (HandleSize(app) >= facts::kZeruAppSize) facts::DetachApplicationBlackBoards(app);
@@ -121,6 +124,7 @@ void InstallApplicationClasses() {
   fw::SetFrameworkInstanceSize(kClassZeruApp, facts::kZeruAppSize);
   facts::InstallApplicationFactMethods();
   SetClassInitializer(kClassQKFacts, [](ClassId) { facts::MakeFactNames(); });
+  InstallApplicationCommands();
   DefineMethod(kClassQKApp, kMsgNew, NewMethod);
   DefineMethod(kClassQKApp, kMsgMAppOpenFile, OpenFileMethod);
   DefineMethod(kClassQKApp, kMsgMAppExitCleanup, ExitCleanupMethod);

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "runtime/core/failure.h"
+
 namespace app::shell {
 namespace {
 
 struct OpenFilesState {
-  std::vector<std::string> queued;
+  std::vector<std::string> arrived;
   std::FILE* out = nullptr;
   std::function<void(const std::string&)> opener;
 };
@@ -21,19 +23,23 @@ OpenFilesState& State() {
 void OpenFiles(const std::vector<std::string>& paths) {
   OpenFilesState& s = State();
   for (const std::string& path : paths) {
+    s.arrived.push_back(path);
     if (s.opener) {
-      s.opener(path);
+      // One file's failure is reported and does not keep the others from opening.
+      TryWithFrame([&] { s.opener(path); },
+                   [](int16_t code, int32_t extra) {
+                     if (IsReportableFailure(code)) ReportFailure(code, extra);
+                   });
       continue;
     }
-    s.queued.push_back(path);
     if (s.out != nullptr) {
-      std::fprintf(s.out, "Quillamander: queued to open (document windows not built yet): %s\n", path.c_str());
+      std::fprintf(s.out, "Quillamander: waiting to open (no document opener installed): %s\n", path.c_str());
       std::fflush(s.out);
     }
   }
 }
 
-const std::vector<std::string>& QueuedFiles() { return State().queued; }
+const std::vector<std::string>& ArrivedFiles() { return State().arrived; }
 void SetOpenFilesStream(std::FILE* out) { State().out = out; }
 void SetDocumentOpener(std::function<void(const std::string& path)> opener) { State().opener = std::move(opener); }
 void ResetOpenFiles() { State() = OpenFilesState{}; }

@@ -1,7 +1,9 @@
 // The one road by which documents reach the running program: the names on its own command
 // line and the command lines handed over by later starts both end here, as full paths of
-// files that exist. Until the document windows can open them, the paths are queued in
-// arrival order and each arrival is announced on the program's message stream.
+// files that exist. Each arrival is recorded and goes to the installed opener (the
+// documents); a file that cannot be opened is reported on its own and the next one is
+// opened all the same. Without an opener the arrivals wait in the record and each is
+// announced on the program's message stream.
 #pragma once
 
 #include <cstdio>
@@ -14,11 +16,11 @@ namespace app::shell {
 // Takes the documents to open, in order.
 void OpenFiles(const std::vector<std::string>& paths);
 
-// The documents queued so far, oldest first.
-const std::vector<std::string>& QueuedFiles();
+// Every document that arrived so far, oldest first.
+const std::vector<std::string>& ArrivedFiles();
 
-// Where arrivals are announced (null: nowhere), and who opens them instead of the queue
-// (an empty opener queues).
+// Where arrivals without an opener are announced (null: nowhere), and who opens arrivals (an
+// empty opener leaves them waiting).
 void SetOpenFilesStream(std::FILE* out);
 void SetDocumentOpener(std::function<void(const std::string& path)> opener);
 

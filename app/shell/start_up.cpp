@@ -6,12 +6,18 @@
 #include <string>
 
 #include "app/shell/application.h"
+#include "app/shell/editor_wiring.h"
+#include "app/shell/encoding_service.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
+#include "app/shell/app_commands.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
@@ -19,6 +25,7 @@
 #include "model/hints/hints.h"
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -30,6 +37,8 @@
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/gdiplus.h"
+#include "winapi/resources.h"
+#include "winapi/user.h"
 
 namespace app::shell {
 
@@ -52,7 +61,10 @@ void AttachClassMethods() {
   RegisterPostScriptClasses();
   bitmaps::RegisterBitmapClasses();
   ui::framework::RegisterFrameworkClasses();
+  app::undo::InstallCommandMethods();
+  app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
+  AttachEditorClassMethods();
 }
 
 std::optional<std::string> UnicodeDataFile() {
@@ -78,11 +90,16 @@ void InitialiseRest() {
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
+  ShowSplashWindow(false);
   SetInterpreterDataFolder();
+  InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
+  InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+  ConnectEditorServices();
+  CloseSplashWindow(false);
 }
 
 }  // namespace
@@ -91,6 +108,7 @@ StartUpResult InitialiseGlobals() {
   StartUpResult result;
   result.initialised = TryWithFrame(
       [&] {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         // The class registry is fixed data; each area attaches its methods, then the class
         // initialisers run once, in ascending class order.
         AttachClassMethods();
@@ -100,7 +118,10 @@ StartUpResult InitialiseGlobals() {
       [](int16_t code, int32_t extra) {
         if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
       });
-  if (result.initialised) StartUpFlag() = true;
+  if (result.initialised) {
+    StartUpFlag() = true;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  }
   return result;
 }
 
@@ -115,6 +136,19 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 }
 
 bool StartUpComplete() { return StartUpFlag(); }
+
+void FreeGlobals() {
+  ReleaseEditorServices();
+  RemoveEncodingService();
+  ui::framework::ResetFrameworkState();
+  ResetApplicationCommands();
+  app::undo::ResetDictCommandState();
+  app::undo::ResetCommandState();
+  app::facts::ResetApplicationFacts();
+  app::facts::ResetFactNames();
+  app::facts::ResetRequestPools();
+  ShutdownCollections();
+}
 
 int RunProgram(int argc, char** argv, std::FILE* out) {
   std::vector<std::string> names;
@@ -152,13 +186,9 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
     FreeApplication(app);
     if (ran) exit_code = 0;
   }
-  ui::framework::ResetFrameworkState();
-  app::facts::ResetApplicationFacts();
-  app::facts::ResetFactNames();
-  app::facts::ResetRequestPools();
+  FreeGlobals();
   SetOpenFilesStream(nullptr);
   Gdiplus::GdiplusShutdown(gdiplus);
-  ShutdownCollections();
   return exit_code;
 }
 

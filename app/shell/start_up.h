@@ -31,7 +31,10 @@ std::string JoinCommandLine(const std::vector<std::string>& names);
 // process exit code: 0, or 1 when start-up failed.
 int RunProgram(int argc, char** argv, std::FILE* out);
 
-// The part of the start-up flag the rest of the program reads.
+// Set once global initialisation has run.
 bool StartUpComplete();
+
+// Frees the process-wide objects of every area (the end of the program).
+void FreeGlobals();
 
 }  // namespace app::shell

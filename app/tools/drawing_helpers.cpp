@@ -8,6 +8,8 @@
 
 #include "app/tools/marker_pictures.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/path_painting.h"
+#include "postscript/graphics/shapes.h"
 #include "runtime/numeric/rect_ops.h"
 
 namespace {
@@ -55,6 +57,12 @@ FixedPoint PixelsToUser(Fixed pixels) {
   FixedPoint d{};
   graphics::GITransformDistance(pixels, pixels, d);
   return {std::abs(d.x), std::abs(d.y)};
+}
+
+void FillUserRect(const Rect& r) {
+  graphics::GNewPath();
+  graphics::GRectPath(r);
+  graphics::GFill();
 }
 
 void OutsetRectByHandle(Rect& r) {

@@ -29,6 +29,9 @@ Rect DrawPointRing(int kind, Fixed x, Fixed y);
 void DrawDragFrame(FixedPoint from, FixedPoint to, bool border);
 // Text 9 pixels right of and below the point in a 12-pixel font; answers its box.
 Rect DrawPointLabel(std::string_view text, Fixed x, Fixed y);
+// Fills the rectangle (user space) in the current colour as a path, so that it reaches every
+// kind of canvas the same way.
+void FillUserRect(const Rect& r);
 // Grows the rectangle by the handle size mapped into user space.
 void OutsetRectByHandle(Rect& r);
 // A distance of device pixels in user units along x and y (absolute values).

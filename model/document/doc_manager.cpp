@@ -29,6 +29,8 @@ namespace {
 // The manager's fields after the class word, in pointer-sized slots: the DocMan part
 // (document, own command stack, views), then the font's.
 constexpr int32_t kDocumentOffset = 4;
+constexpr int32_t kOwnStackOffset = 8;   // the base manager's stack and views, kept by its messages
+constexpr int32_t kViewsOffset = 12;
 constexpr int32_t kFontBBOffset = 16;
 constexpr int32_t kCharBBsOffset = 20;
 constexpr int32_t kUsedByOffset = 24;
@@ -46,6 +48,7 @@ constexpr int32_t kLibrarySize = 16;
 
 struct ManagerState {
   ObjRef app = kNullObject;
+  void (*performed)() = nullptr;
   EquivalenceRules rules;
   // The fact names, interned once and held: facts are compared by identity.
   ObjRef dict_changed = kNullObject, cmd_stack = kNullObject, refs_changed = kNullObject, font = kNullObject;
@@ -211,7 +214,8 @@ void RunEquivalenceRules(ObjRef manager, ObjRef object, ObjRef key) {
 // ---- Messages
 
 intptr_t FreeMethod(uint32_t self, MessageArgs) {
-  for (int32_t offset : {kCharBBsOffset, kFontBBOffset, kUsedByOffset, kUsesOffset, kXformOffset}) {
+  for (int32_t offset :
+       {kCharBBsOffset, kFontBBOffset, kUsedByOffset, kUsesOffset, kXformOffset, kOwnStackOffset, kViewsOffset}) {
     ReplaceField(self, offset, kNullObject);
   }
   ObjectFree(self);
@@ -332,6 +336,7 @@ void DMPerformCommand(ObjRef manager, ObjRef command) {
   }
   Send(stack, kMsgCmdStkPush, command);
   if (const ObjRef document = Field(manager, kDocumentOffset)) DocMakeDirty(document, true);
+  if (State().performed != nullptr) State().performed();
 }
 
 ObjRef DMCmdStkGetUndoCmd(ObjRef manager) {
@@ -490,6 +495,7 @@ void DMGetSetXForm(ObjRef manager, XformRecord* transform, uint8_t* flag, bool g
 ObjRef DMFontBlackboard(ObjRef manager) { return Field(manager, kFontBBOffset); }
 
 void SetApplicationObject(ObjRef app) { State().app = app; }
+void SetCommandPerformedNotice(void (*notice)()) { State().performed = notice; }
 void SetEquivalenceRules(const EquivalenceRules& rules) { State().rules = rules; }
 
 ObjRef NewBBLib(ClassId blackboard_class) {

@@ -49,6 +49,9 @@ void ResetDocManagerState();
 
 // The application object (answers AAPeekFact, AAPushBB, AAPopBB); none until the shell runs.
 void SetApplicationObject(ObjRef app);
+// Told after every command a font document's manager performed (the application then knows
+// that undo histories exist that could be freed when memory runs out).
+void SetCommandPerformedNotice(void (*notice)());
 // The metrics windows' equivalence rules (Part of the metrics assistance).
 struct EquivalenceRules {
   void (*metrics)(ObjRef list, ObjRef font, ObjRef manager, int32_t character) = nullptr;

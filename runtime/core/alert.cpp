@@ -66,6 +66,7 @@ int ShowAlert(uint16_t kind, std::array<std::string_view, 3> buttons, std::strin
 }
 
 void SetAlertPresenter(AlertPresenter presenter) { Presenter() = std::move(presenter); }
+bool HasAlertPresenter() { return static_cast<bool>(Presenter()); }
 void SetCatalogueLookup(CatalogueLookup lookup) { Lookup() = std::move(lookup); }
 void SetWarningSoundPlayer(SoundPlayer player) { Sound() = std::move(player); }
 

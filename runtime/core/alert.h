@@ -35,6 +35,8 @@ using SoundPlayer = std::function<void()>;
 
 // Installed by the dialogs layer (and by tests); an empty function restores the default.
 void SetAlertPresenter(AlertPresenter presenter);
+// Whether a presenter other than the default is installed.
+bool HasAlertPresenter();
 void SetCatalogueLookup(CatalogueLookup lookup);
 void SetWarningSoundPlayer(SoundPlayer player);
 // Removes every installed presenter, lookup and sound player (test isolation).

@@ -2,6 +2,7 @@
 // runtime's process-wide objects freed after the last.
 #include <gtest/gtest.h>
 
+#include "model/bitmaps/bitmap_object.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
@@ -19,6 +20,7 @@ class BridgeEnvironment : public ::testing::Environment {
     XformInitIdentities();
     RegisterCollectionClasses();
     RegisterHintClasses();
+    bitmaps::RegisterBitmapClasses();
     InternTagNames();
   }
   void TearDown() override {

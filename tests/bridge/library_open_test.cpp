@@ -210,7 +210,7 @@ TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {
   const Case cases[] = {
       {"", -5},
       {scratch_.Path("missing.pfa"), -3},
-      {sfnt, -5},  // until the sfnt reader is present
+      {sfnt, -3},  // 64 zero bytes named .ttf: the sfnt reader finds no font in them
   };
   for (const Case& c : cases) {
     int32_t status = 1;

@@ -8,7 +8,9 @@
 #include "bridge/document_receiver.h"
 #include "bridge/library_open.h"
 #include "bridge/open_host.h"
+#include "model/bitmaps/bitmap_object.h"
 #include "model/document/encodings.h"
+#include "model/document/font_document.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
@@ -184,6 +186,34 @@ TEST_F(ReceiverGlyphs, BackgroundBeforeTheFirstGlyphGoesBehindEveryGlyph) {
     EXPECT_EQ(MListSize(Contours(ch)), 1) << n;
     EXPECT_EQ(MListSize(Contours(d.Char(n))), 0) << n;
   }
+}
+
+TEST_F(ReceiverGlyphs, BitmapStrikesGoToTheBitmapFontOfTheirSize) {
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+  // 10 x 3 pixels, bottom row first: a full bottom row, a single pixel in the top row.
+  const uint8_t rows[] = {0xFF, 0xC0, 0x00, 0x00, 0x80, 0x00, 0x20, 0x00, 0x00};
+  const fontlib::TRANSFER_IMAGE image{10, 3, 3, rows};
+  const uint8_t first[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  d.receiver.AddBitmap({10, 3, 3, first}, 12, 0, 0, 7);
+  d.receiver.AddBitmap(image, 12, 1, 0, 6);  // the second strike of a size wins
+  d.receiver.EndGlyph();
+  const ObjRef strike = QlmDocGetBMFont(TagObject(d.Font(), kTagDocument), kTagBitmapFonts, 12, false, kBMFontExact);
+  ASSERT_NE(strike, kNullObject);
+  const ObjRef character = FontGetChar(strike, 0, nullptr, false);
+  ASSERT_NE(character, kNullObject);
+  EXPECT_EQ(Real(character, kTagWidth), 6);
+  const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(TagObject(character, kTagBits));
+  // Minimised to the inked pixels: columns 1 to 10, rows -1 (the bottom) to 1 (the top).
+  const bitmaps::GlyphRect expected{1 * bitmaps::kWhole, -1 * bitmaps::kWhole, 10 * bitmaps::kWhole, 1 * bitmaps::kWhole};
+  EXPECT_EQ(pixels.Bounds(), expected);
+  ASSERT_EQ(pixels.Rows(), 3);
+  EXPECT_EQ(pixels.Row(0)[0], 0x20);  // the image's top row comes first
+  EXPECT_EQ(pixels.Row(1)[0], 0x00);
+  EXPECT_EQ(pixels.Row(1)[1], 0x80);
+  EXPECT_EQ(pixels.Row(2)[0], 0xFF);
+  EXPECT_EQ(pixels.Row(2)[1], 0xC0);
 }
 
 // A host that records the progress it is shown and presses Stop at a chosen value.

@@ -10,6 +10,28 @@
 
 #define QUILL_WEAK __attribute__((weak))
 
+namespace fontwindow {
+void ResetFontWindowContext() QUILL_WEAK;
+}
+namespace app::documents {
+void ResetDocumentsContext() QUILL_WEAK;
+}
+namespace app::shell {
+void ResetOpenFiles() QUILL_WEAK;
+void ResetApplicationCommands() QUILL_WEAK;
+}
+namespace app::undo {
+void ResetDictCommandState() QUILL_WEAK;
+void ResetCommandState() QUILL_WEAK;
+}
+namespace app::facts {
+void ResetApplicationFacts() QUILL_WEAK;
+void ResetFactNames() QUILL_WEAK;
+void ResetRequestPools() QUILL_WEAK;
+}
+namespace app::preferences {
+void ResetPreferences() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -18,6 +40,12 @@ void ResetPlatformState() QUILL_WEAK;
 }
 namespace winapi::headless {
 void Reset() QUILL_WEAK;
+}
+namespace bridge {
+void ResetBridgeState() QUILL_WEAK;
+}
+namespace fontio {
+void ResetGenerationLog() QUILL_WEAK;
 }
 void ResetEncodingLoader() QUILL_WEAK;
 void UnicodeDatabaseRelease() QUILL_WEAK;
@@ -53,9 +81,21 @@ using Reset = void (*)();
 // Top-down: the user interface, the document model and the interpreter, the font libraries,
 // the runtime.
 const Reset kResets[] = {
+    fontwindow::ResetFontWindowContext,
+    app::documents::ResetDocumentsContext,
+    app::shell::ResetOpenFiles,
+    app::shell::ResetApplicationCommands,
+    app::undo::ResetDictCommandState,
+    app::undo::ResetCommandState,
+    app::facts::ResetApplicationFacts,
+    app::facts::ResetFactNames,
+    app::facts::ResetRequestPools,
+    app::preferences::ResetPreferences,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,
+    fontio::ResetGenerationLog,
+    bridge::ResetBridgeState,
     ResetEncodingLoader,
     UnicodeDatabaseRelease,
     ResetEncodingTable,

@@ -137,6 +137,13 @@ void XScreen::Flush() {
   XSync(display_, False);
 }
 
+void XScreen::Focus(Window w) {
+  XRaiseWindow(display_, w);
+  XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+  Flush();
+  Sleep(100);
+}
+
 void XScreen::MoveTo(int x, int y) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
   Flush();

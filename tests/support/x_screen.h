@@ -40,6 +40,9 @@ class XScreen {
   // The window's rectangle on the screen (left, top, width, height).
   bool Geometry(Window w, int* left, int* top, int* width, int* height);
 
+  // Gives the window the keyboard focus and raises it, as a window manager does on a click
+  // (the test display runs none).
+  void Focus(Window w);
   // Input through XTest, at screen coordinates.
   void MoveTo(int x, int y);
   void Click(int x, int y, int button = 1);

@@ -7,14 +7,26 @@
 #include "ui/framework/app/responder.h"
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_fill.h"
+#include "ui/framework/canvas/path_stroke.h"
+#include "ui/framework/canvas/screen_font.h"
 #include "ui/framework/canvas/screen_path.h"
+#include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/controls/button_control.h"
+#include "ui/framework/controls/control.h"
+#include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/list_control.h"
+#include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/toolbar.h"
+#include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/command_centre.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -34,7 +46,14 @@ void RegisterFrameworkClasses() {
   InstallCanvasMethods();
   InstallScreenPathMethods();
   InstallPathFillMethods();
+  InstallPathStrokeMethods();
+  InstallScreenFontMethods();
   InstallViewMethods();
+  InstallControlMethods();
+  InstallToolbarMethods();
+  InstallScrollBarMethods();
+  InstallButtonMethods();
+  InstallListControlMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -52,11 +71,17 @@ void ResetFrameworkState() {
   if (g.autosaveTimer) KillTimer(nullptr, g.autosaveTimer);
   ResetMainFrameState();
   ResetViewFocusStack();
+  ResetScreenFonts();
+  ResetTextHelpers();
+  ResetMarkerImages();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);
   g = FrameworkState();
   ResetAlertState();
+  ResetProgressWindow();
+  ResetNotifications();
+  ResetLinkControlClass();
   Utils::ResetCommandCentres();
 }
 

@@ -2,6 +2,7 @@
 // middle of an autosave.
 #include "app/documents/autosave.h"
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include "documents_test_env.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
@@ -24,6 +26,8 @@ int16_t AutosaveFailure(auto&& body) {
   TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
   return code;
 }
+
+constexpr int32_t kNotice = 30000;
 
 class AutosaveTest : public DocumentsTest {
  protected:
@@ -73,29 +77,46 @@ TEST_F(AutosaveTest, ASymbolicLinkIsNeverFollowed) {
 }
 
 TEST_F(AutosaveTest, AKilledAutosaveLeavesThePreviousCopyWhole) {
-  // A large entry makes each write take long enough to be interrupted in the middle.
-  TagDictPutString(TagObject(document, kTagFont), kTagNotice, 0, std::string(1 << 20, 'n'));
+  // Many glyphs make each write take long enough to be interrupted in the middle.
+  const ObjRef font = TagObject(document, kTagFont);
+  for (int32_t code = 0; code < 300; ++code) {
+    bool created = false;
+    PutReal(FontGetChar(font, code, &created, true), kTagWidth, 0, (500 + code) * 65536);
+  }
+  TagDictPutString(font, kTagNotice, 0, std::string(kNotice, 'n'));
   DocMakeDirty(document, true);
   ASSERT_TRUE(AutosaveDocument(document));
   const std::string copy = folder + "/Serif (Autosaved).qlm";
   std::mt19937 random(47);
   for (int trial = 0; trial < 20; ++trial) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0) {
       for (int n = 0;; ++n) {
-        TagDictPutString(TagObject(document, kTagFont), kTagNotice, 0, std::string((1 << 20) + n, char('a' + n % 26)));
+        TagDictPutString(font, kTagNotice, 0, std::string(kNotice + n % 1000, char('a' + n % 26)));
         DocMakeDirty(document, true);
         AutosaveDocument(document);
+        if (n < 2 && write(ready[1], "r", 1) != 1) _exit(92);
       }
     }
-    usleep(1000 + random() % 40000);
+    // The kill lands at a random moment of one of the child's later autosaves: the time of
+    // one autosave is measured between the first two.
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - first);
+    close(ready[0]);
+    close(ready[1]);
+    usleep(useconds_t(random() % uint64_t(std::max<int64_t>(cycle.count(), 1))));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ObjRef read = kNullObject;
     ASSERT_EQ(AutosaveFailure([&] { read = QlmDocOpen(copy); }), 0) << "trial " << trial;
     const char* notice = TagDictGetCString(TagObject(read, kTagFont), kTagNotice);
-    EXPECT_GE(notice ? std::string(notice).size() : 0u, size_t(1 << 20)) << "trial " << trial;
+    EXPECT_GE(notice ? std::string(notice).size() : 0u, size_t(kNotice)) << "trial " << trial;
     Release(read);
   }
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/documents/app_facts.h"
+#include "app/facts/blackboard.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents_context.h"
 #include "runtime/collections/mlist.h"
@@ -12,6 +13,8 @@
 #include "model/document/document.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
+#include "model/hints/hints.h"
+#include "runtime/core/preferences.h"
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/mstring.h"
@@ -30,40 +33,8 @@
 namespace app::documents::testing {
 namespace {
 
-intptr_t PostThrough(uint32_t, MessageArgs args) {
-  const ObjRef name = ObjRef(args.Int(0)), value = ObjRef(args.Int(1));
-  FactBoard& b = Board();
-  Retain(value);
-  if (auto found = b.facts.find(name); found != b.facts.end()) Release(found->second);
-  b.facts[name] = value;
-  b.posted.push_back(MStrView(name).data());
-  const auto receivers = b.receivers;
-  for (const auto& [fact, target] : receivers) {
-    if (fact == name) Send(target.first, target.second, name, value);
-  }
-  return 0;
-}
-
-intptr_t Peek(uint32_t, MessageArgs args) {
-  auto* out = args.Ptr<ObjRef>(1);
-  const auto found = Board().facts.find(ObjRef(args.Int(0)));
-  if (out) *out = found != Board().facts.end() ? found->second : kNullObject;
-  return found != Board().facts.end();
-}
-
-intptr_t RequestAdd(uint32_t, MessageArgs args) {
-  Board().receivers.push_back({ObjRef(args.Int(0)), {ObjRef(args.Int(1)), MessageId(args.Int(2))}});
-  return 0;
-}
-
 }  // namespace
 
-FactBoard& Board() {
-  static FactBoard board;
-  return board;
-}
-
-ObjRef Name(const char* text) { return FactName(text); }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,16 +47,21 @@ void DocumentsTest::SetUp() {
   XformInitIdentities();
   RegisterCollectionClasses();
   RegisterDocumentClasses();
+  RegisterHintClasses();
   InternTagNames();
+  SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int) -> void* { return nullptr; },
+                      []() -> int16_t { return 0; }});
+  LoadEncodingLists();
   ui::framework::RegisterFrameworkClasses();
   RegisterDocumentCommandClasses();
   winapi::headless::UseHeadless();
   ui::framework::ResetFrameworkState();
   ui::framework::InitFrameworkState();
-  DefineMethod(kClassZeruApp, kMsgAAPostFactThrough, PostThrough);
-  DefineMethod(kClassZeruApp, kMsgAAPeekFact, Peek);
-  DefineMethod(kClassZeruApp, kMsgAARequestAdd, RequestAdd);
+  RegisterPostScriptClasses();
+  facts::InstallApplicationFactMethods();
   app = ObjRef(SendToClass(kClassZeruApp, kMsgNew));
+  facts::AttachApplicationBlackBoards(app);
+  facts::SetFactApplication(app);
   ui::framework::SetTheApp(app);
   SetAlertPresenter([](const AlertRequest&) { return 1; });
   char pattern[] = "/tmp/quill-documents-XXXXXX";
@@ -94,8 +70,6 @@ void DocumentsTest::SetUp() {
 }
 
 void DocumentsTest::TearDown() {
-  for (auto& [name, value] : Board().facts) Release(value);
-  Board() = FactBoard{};
   const ObjRef windows = DocumentWindowList();
   while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
   ResetDocumentsContext();
@@ -103,10 +77,15 @@ void DocumentsTest::TearDown() {
   if (menu) Send(menu, kMsgFree);
   if (frame) Send(frame, kMsgFree);
   ui::framework::SetTheApp(kNullObject);
+  facts::SetFactApplication(kNullObject);
+  facts::DetachApplicationBlackBoards(app);
   Send(app, kMsgFree);
+  facts::ResetApplicationFacts();
+  facts::ResetFactNames();
+  facts::ResetRequestPools();
   ui::framework::ResetFrameworkState();
-  for (MessageId m : {kMsgAAPostFactThrough, kMsgAAPeekFact, kMsgAARequestAdd}) DefineMethod(kClassZeruApp, m, nullptr);
   SetAlertPresenter({});
+  SetPreferenceStore({});
   winapi::headless::Reset();
   std::error_code ignored;
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);

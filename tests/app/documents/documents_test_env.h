@@ -1,7 +1,6 @@
 // The fixture of the documents library's tests: the runtime's, the document model's, the
 // framework's and this library's classes attached, a headless window layer with the main
-// frame (its bar is menu 1) and an application object whose blackboard is a stand-in that
-// keeps facts in a map and delivers them to registered receivers at once.
+// frame (its bar is menu 1) and an application object with its blackboards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +12,6 @@
 #include "runtime/core/object.h"
 
 namespace app::documents::testing {
-
-struct FactBoard {
-  std::map<ObjRef, ObjRef> facts;  // name -> value (retained)
-  std::vector<std::pair<ObjRef, std::pair<ObjRef, MessageId>>> receivers;
-  std::vector<std::string> posted;  // names in posting order
-};
-FactBoard& Board();
 
 class DocumentsTest : public ::testing::Test {
  protected:
@@ -41,7 +33,5 @@ class DocumentsTest : public ::testing::Test {
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
-// A fact value for tests: an interned name ("Yes", "NoView").
-ObjRef Name(const char* text);
 
 }  // namespace app::documents::testing

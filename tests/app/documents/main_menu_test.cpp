@@ -37,17 +37,17 @@ class MainMenuTest : public DocumentsTest {
 TEST_F(MainMenuTest, WithoutDocumentsOnlyTheStartingCommandsAreEnabled) {
   const std::set<uint16_t> expected = {10, 20, 990, 991, 70, 90, 452, 454, 110, 760};
   EXPECT_EQ(EnabledCommands(menu), expected);
-  EXPECT_EQ(PeekAppFact("KeyViewType"), Name("NoView"));
+  EXPECT_EQ(PeekAppFact(Fact::kKeyViewType), FactName(Fact::kNoView));
 }
 
 TEST_F(MainMenuTest, WindowListFactEnablesDocumentCommandsAndTheLastCloseDisablesThem) {
   const ObjRef list = NewMList(kClassMList, kClassMWindow);
   MListInsLast(list, Retain(frame));  // the list releases what it drops
-  PostAppFact("WindowList", list);
+  PostAppFact(Fact::kWindowList, list);
   for (uint16_t n : {30, 50, 90, 210, 350, 575, 640, 940}) EXPECT_TRUE(Enabled(n)) << n;
   EXPECT_FALSE(Enabled(40)) << "Save waits for the key view's document rules";
   MListDelAll(list);
-  PostAppFact("WindowList", list);
+  PostAppFact(Fact::kWindowList, list);
   EXPECT_EQ(EnabledCommands(menu), (std::set<uint16_t>{10, 20, 990, 991, 70, 90, 452, 454, 110, 760}));
   EXPECT_EQ(ItemText(kItemUndo), "Can't Undo\tCtrl+Z");
   EXPECT_EQ(ItemText(kItemRedo), "Can't Redo\tCtrl+Y");
@@ -125,8 +125,8 @@ TEST_F(MainMenuTest, ItemsCarryTextShortcutAndMessage) {
 TEST_F(MainMenuTest, PaletteAndSnapChecksFollowFactsAndStartValues) {
   for (uint16_t n : {260, 310, 320, 330}) EXPECT_EQ(Send(menu, kMsgMMenuGetValue, int32_t(n)), 1) << n;
   EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 250), 0);
-  PostAppFact("LayerWinVisible", Name("Yes"));
-  PostAppFact("ToolWinVisible", Name("No"));
+  PostAppFact(Fact::kLayerWinVisible, FactName(Fact::kYes));
+  PostAppFact(Fact::kToolWinVisible, FactName(Fact::kNo));
   EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 620), 1);
   EXPECT_EQ(Send(menu, kMsgMMenuGetValue, 630), 0);
 }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
+#include "model/document/unicode_names.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
@@ -68,8 +70,14 @@ void AddOutline(ObjRef character, const FT_Outline& outline) {
 
 }  // namespace
 
+void LoadModelTables() {
+  LoadEncodingLists();
+  if (!UnicodeDatabaseLoaded()) LoadUnicodeData(kSystemUnicodeData);
+}
+
 ModelFont MakeDejaVuFont(int32_t first, int32_t last, int32_t max_chars, int32_t repeat_from) {
   ModelFont made;
+  LoadModelTables();
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   if (FT_Init_FreeType(&library) != 0) return made;

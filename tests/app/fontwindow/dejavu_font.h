@@ -13,6 +13,10 @@ namespace fontwindow::testing {
 inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr int32_t kDejaVuUnitsPerEm = 2048;
 
+// The encodings and the Unicode database the document model reads names through; each test
+// loads them again, since every test ends by resetting every area's state.
+void LoadModelTables();
+
 struct ModelFont {
   ObjRef font = kNullObject;  // retained
   int32_t glyphs = 0;         // characters made

@@ -21,7 +21,6 @@ class FontWindowEnvironment : public ::testing::Environment {
     RegisterCollectionClasses();
     RegisterDocumentClasses();
     InternTagNames();
-    LoadEncodingLists();
   }
   void TearDown() override {
     fontwindow::ResetCellPictures();

@@ -1,8 +1,9 @@
 // The classes the outline window needs registered once for the test executable.
 #include <gtest/gtest.h>
 
-#include "app/tools/guides.h"
-#include "app/tools/tool_framework.h"
+#include "app/outline/outline_registration.h"
+#include "model/document/encoding_loader.h"
+#include "runtime/collections/tag_dict.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
 #include "model/paths/comp_path.h"
@@ -17,11 +18,12 @@ class OutlineEnvironment : public ::testing::Environment {
     XformInitIdentities();
     RegisterCollectionClasses();
     RegisterDocumentClasses();
-    InstallGuidelinesMethods();
-    InstallToolMethods();
+    RegisterOutlineClasses();
+    InternTagNames();
   }
   void TearDown() override {
     ResetDocManagerState();
+    ResetEncodingLoader();
     ReleaseSharedMissingGlyphList();
     ShutdownCollections();
   }

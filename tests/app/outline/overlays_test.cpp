@@ -1,4 +1,5 @@
 #include "app/outline/overlays.h"
+#include "app/tools/drawing_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,32 @@
 #include <string>
 #include <vector>
 
-#include <cairo.h>
-
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/shapes.h"
 #include "runtime/numeric/rect_ops.h"
+#include "runtime/numeric/xform.h"
+#include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/offscreen_canvas.h"
+#include "winapi/gdi.h"
+#include "winapi/headless.h"
 
 namespace {
 
 // A 100 × 100 pixel view of user space 0..100 (Y up), one pixel a unit.
 BufferParams ViewParams() {
   BufferParams p;
-  p.origin = {0, U(100)};
+  p.origin = {0, 0};
   p.bounds = {0, 0, U(100), U(100)};
   return p;
+}
+
+// The colour (0xRRGGBB) a framework canvas holds at a user point.
+uint32_t Pixel(const std::shared_ptr<graphics::GraphicsCanvas>& c, double x, double y) {
+  auto* canvas = dynamic_cast<ui::framework::Canvas*>(c.get());
+  if (canvas == nullptr) return 0xDEAD;
+  const POINT d = canvas->UserToDevice(U(x + 0.5), U(y + 0.5));
+  const COLORREF colour = GetPixel(canvas->Dc(), d.x, d.y);
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
 // Each layer records its calls and fills its own rectangle with its own colour.
@@ -36,16 +49,17 @@ void DrawLayer(Overlay&, void* data, uint16_t flags, int16_t, const Rect&, Rect&
   layer.log->push_back(layer.name + ":" + std::to_string(flags));
   // The graphics state takes colours in the window layer's order (blue in the high byte).
   graphics::GSetRGB24(((layer.rgb & 0xFF) << 16) | (layer.rgb & 0xFF00) | (layer.rgb >> 16));
-  graphics::GFillRect(layer.area);
+  FillUserRect(layer.area);
   out = layer.area;
 }
 
 class OverlaysTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    winapi::headless::UseHeadless();
     graphics::GInit(32);
     graphics::GInitGraphics();
-    screen = std::dynamic_pointer_cast<graphics::ImageCanvas>(MakeImageBuffer(ViewParams()));
+    screen = MakeOffscreenBuffer(ViewParams());
     graphics::GSetCanvas(screen);
     // glyph (bottom) → buffer → feedback → top buffer, as the outline view builds it.
     glyph = {"glyph", {U(10), U(10), U(40), U(40)}, 0xFF0000, &log};
@@ -61,14 +75,12 @@ class OverlaysTest : public ::testing::Test {
     top.reset();
     graphics::GShutdown();
     SetOverlayBufferMaker(nullptr);
-  }
-  uint32_t Pixel(const std::shared_ptr<graphics::GraphicsCanvas>& c, double x, double y) {
-    return std::static_pointer_cast<graphics::ImageCanvas>(c)->PixelAt(int(x), int(100 - y));
+    winapi::headless::Reset();
   }
 
   std::vector<std::string> log;
   Layer glyph, feedback;
-  std::shared_ptr<graphics::ImageCanvas> screen;
+  std::shared_ptr<graphics::GraphicsCanvas> screen;
   std::shared_ptr<BufferOverlay> lower, top;
   std::shared_ptr<Overlay> marks;
 };
@@ -141,7 +153,7 @@ TEST_F(OverlaysTest, EraseWithAnEmptyLastAreaRedrawsNothingBeneath) {
 
 TEST_F(OverlaysTest, PlainOverlayFillsWhiteOrDrawsNothing) {
   graphics::GSetGray(0);
-  graphics::GFillRect({0, 0, U(100), U(100)});
+  FillUserRect({0, 0, U(100), U(100)});
   Overlay white(nullptr);
   EXPECT_EQ(white.Draw(nullptr, 1, kAreaWhole, kWholeArea), kWholeArea);
   EXPECT_EQ(Pixel(screen, 50, 50), 0xFFFFFFu);
@@ -154,13 +166,22 @@ TEST_F(OverlaysTest, PlainOverlayFillsWhiteOrDrawsNothing) {
 }
 
 TEST_F(OverlaysTest, ExclusiveOrOverlayErasesItselfWhenDrawnTwice) {
+  // On an image canvas: the overlay leaves the pixel combination to whatever canvas is current.
+  auto image = std::make_shared<graphics::ImageCanvas>(100, 100);
+  XformRecord flip{};
+  XformSetScale(flip, kFixedOne, -kFixedOne);
+  flip.ty = U(100);
+  XformUpdateFlags(flip, true);
+  image->SetMatrix(flip);
+  graphics::GSetCanvas(image);
+  auto pixel = [&](int x, int y) { return image->PixelAt(x, 100 - y); };
   auto x = std::make_shared<Overlay>(nullptr);
   x->SetFlags(kOverlayVisible | kOverlayExclusiveOr);
   x->SetDrawProc(DrawLayer, &feedback);
   x->Draw(nullptr, 1, kAreaWhole, kWholeArea);
-  EXPECT_NE(Pixel(screen, 70, 70), 0xFFFFFFu);
+  EXPECT_NE(pixel(70, 70), 0xFFFFFFu);
   x->Draw(nullptr, 1, kAreaWhole, kWholeArea);
-  EXPECT_EQ(Pixel(screen, 70, 70), 0xFFFFFFu);
+  EXPECT_EQ(pixel(70, 70), 0xFFFFFFu);
   EXPECT_EQ(graphics::GCurrent().drawMode, 0);
 }
 
@@ -168,18 +189,18 @@ TEST_F(OverlaysTest, ResizingByOriginShiftsPixelsAndBySizeMakesNewBuffers) {
   top->BufferUnpurge(0);
   top->Draw(nullptr, 0x25, kAreaWhole, kWholeArea);
   const auto kept = top->Buffer();
-  const FixedPoint scrolled{U(5), U(100)};  // five units to the right
+  const FixedPoint scrolled{U(5), 0};  // five units to the right
   EXPECT_TRUE(top->BufferResize(&scrolled, nullptr, nullptr));
   EXPECT_EQ(top->Buffer(), kept);
-  // Pixels moved five to the left: the user points keep their colours.
-  EXPECT_EQ(Pixel(kept, 11 - 5, 20), 0xFF0000u);
-  EXPECT_EQ(Pixel(kept, 38 - 5, 20), 0xFF0000u);
-  EXPECT_EQ(Pixel(kept, 42 - 5, 20), 0xFFFFFFu);
+  // The pixels moved with the origin: the user points keep their colours.
+  EXPECT_EQ(Pixel(kept, 11, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(kept, 38, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(kept, 42, 20), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(kept, 9, 20), 0xFFFFFFu);
   const FixedPoint size{U(50), U(40)};
   EXPECT_TRUE(top->BufferResize(nullptr, nullptr, &size));
   EXPECT_NE(top->Buffer(), kept);
   EXPECT_EQ(top->ActiveBufferCount(), 2);
-  EXPECT_EQ(cairo_image_surface_get_width(top->Buffer()->Surface()), 50);
   EXPECT_EQ(top->Params().bounds, (Rect{0, 0, U(50), U(40)}));
 }
 

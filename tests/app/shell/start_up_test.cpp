@@ -120,10 +120,10 @@ TEST_F(StartUpTest, DocumentsOfTheCommandLineReachTheOneOpeningRoad) {
   const ProgramRun run =
       RunWith({"quillamander", documents_.Path("Sans.otf"), documents_.Path("missing.otf"), documents_.Path("Serif Bold.otf")});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(QueuedFiles(), (std::vector<std::string>{documents_.Path("Sans.otf"), documents_.Path("Serif Bold.otf")}));
-  EXPECT_NE(run.output.find("queued to open (document windows not built yet): " + documents_.Path("Serif Bold.otf")),
-            std::string::npos)
-      << run.output;
+  // The missing file is left out; each file that arrived reached the documents, and these
+  // one-byte files, which are no fonts, were each reported without ending the program.
+  EXPECT_EQ(ArrivedFiles(), (std::vector<std::string>{documents_.Path("Sans.otf"), documents_.Path("Serif Bold.otf")}));
+  EXPECT_EQ(alerts_.size(), 2u) << run.output;
 }
 
 // The program started a second time on the same user's runtime folder hands its documents
@@ -143,7 +143,7 @@ TEST_F(StartUpTest, SecondStartHandsItsDocumentsToTheRunningProgram) {
               if (second != 0 && waitpid(second, &second_status, WNOHANG) == 0) {
                 return std::chrono::steady_clock::now() > deadline;
               }
-              return QueuedFiles().size() >= 2 || std::chrono::steady_clock::now() > deadline;
+              return ArrivedFiles().size() >= 2 || std::chrono::steady_clock::now() > deadline;
             },
             ChooseExit};
   StartScript();
@@ -151,7 +151,7 @@ TEST_F(StartUpTest, SecondStartHandsItsDocumentsToTheRunningProgram) {
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_TRUE(WIFEXITED(second_status));
   EXPECT_EQ(WEXITSTATUS(second_status), 0);
-  EXPECT_EQ(QueuedFiles(), (std::vector<std::string>{documents_.Path("a.otf"), documents_.Path("b c.otf")}));
+  EXPECT_EQ(ArrivedFiles(), (std::vector<std::string>{documents_.Path("a.otf"), documents_.Path("b c.otf")}));
 }
 
 TEST_F(StartUpTest, CommandLineQuotesEveryNameAndLeavesOutWhatCannotBeQuoted) {

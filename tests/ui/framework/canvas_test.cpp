@@ -9,6 +9,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/offscreen_canvas.h"
+#include "winapi/user.h"
 
 namespace ui::framework::testing {
 namespace {
@@ -188,6 +189,32 @@ TEST_F(Canvases, ShiftBitsScrollsThePortPixelsAndIgnoresSubPixelDistances) {
   c->ShiftBits(F(10), F(-5), false);
   EXPECT_EQ(Pixel(*c, 25, 22), kBlack);
   EXPECT_EQ(graphics::GSaveDepth(), 0);
+}
+
+TEST_F(Canvases, ObjectsClonesAndTheGraphicsStatesFirstCanvas) {
+  MakeWindow(80, 60);
+  // A clone shares the device: freeing it leaves the original drawing.
+  const ObjRef clone = ObjRef(Send(canvas, kMsgClone));
+  EXPECT_EQ(Send(clone, kMsg_MCanvasGetDC), Send(canvas, kMsg_MCanvasGetDC));
+  EXPECT_EQ(ObjectRefCount(clone), 1);
+  Release(clone);
+  const RECT r{0, 0, 10, 10};
+  EXPECT_TRUE(FillRect(CanvasOf(canvas)->Dc(), &r, HBRUSH(GetStockObject(BLACK_BRUSH))));
+  EXPECT_EQ(Pixel(*CanvasOf(canvas), 5, 5), 0u);
+  // A QKCanvas is a buffered window canvas.
+  const ObjRef quick = ObjRef(SendToClass(kClassQKCanvas, kMsgNewMCanvas, hwnd));
+  EXPECT_EQ(Send(quick, kMsgMCanvasGetFlags) & kCanvasBuffered, kCanvasBuffered);
+  EXPECT_EQ(Send(quick, kMsgMCanvasGetType), kDeviceIndexed);
+  Send(quick, kMsgMCanvasFocus);
+  EXPECT_EQ(Send(quick, kMsgMCanvasGetType), kDeviceIndexed);
+  Send(quick, kMsgMCanvasUnfocus);
+  Release(quick);
+  // The graphics state starts on a framework canvas over the desktop.
+  graphics::GShutdown();
+  const auto first = std::dynamic_pointer_cast<Canvas>(graphics::GGetCanvas());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->window, GetDesktopWindow());
+  EXPECT_NE(first->Dc(), nullptr);
 }
 
 }  // namespace

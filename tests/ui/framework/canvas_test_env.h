@@ -16,6 +16,10 @@ namespace ui::framework::testing {
 constexpr Fixed F(double v) { return Fixed(v * 65536); }
 
 class CanvasTest : public FrameworkTest {
+ public:
+  // 0xRRGGBB of a device pixel of a canvas.
+  static uint32_t Pixel(const Canvas& canvas, int x, int y);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -24,9 +28,6 @@ class CanvasTest : public FrameworkTest {
   void MakeWindow(int w, int h);
   // A root view filling the client area, linked into the window.
   ObjRef MakeRootView();
-  // 0xRRGGBB of a device pixel of a canvas.
-  static uint32_t Pixel(const Canvas& canvas, int x, int y);
-
   // Views (and other objects with a Free of their own) freed when the test ends.
   ObjRef Own(ObjRef obj) {
     owned_.push_back(obj);

@@ -12,6 +12,9 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/views/view.h"
+#include "ui/framework/windows/window_tool_tip.h"
+#include "winapi/controls/tooltip.h"
+#include "winapi/user.h"
 
 namespace ui::framework::testing {
 namespace {
@@ -48,6 +51,12 @@ TEST_F(Views, BoundsAndPointConversionsFollowOriginAndScale) {
   ViewSetDrawScale(view, F(1000), F(1));
   EXPECT_EQ(ViewPointToView(view, kNullObject, {F(100), F(20)}), (FixedPoint{0x7FFF0000, F(60)}));
   EXPECT_EQ(ViewPointToView(view, kNullObject, {F(-100), F(20)}), (FixedPoint{Fixed(0x80010000), F(60)}));
+  // Scrolling in screen orientation: a positive dy shows what lies further down.
+  ViewSetDrawScale(view, F(2), F(2));
+  Send(view, kMsgMViewTranslate, F(5), F(3));
+  EXPECT_EQ(ViewDrawOrigin(view), (FixedPoint{F(15), F(7)}));
+  ViewSetDrawOrigin(view, F(10), F(10));
+  ViewSetDrawScale(view, F(1000), F(1));
   // Sizes scale only and say when they do not fit.
   FixedPoint size{};
   EXPECT_TRUE(ViewSizeToView(view, kNullObject, {F(2), F(3)}, size));
@@ -179,6 +188,22 @@ TEST_F(Views, DisplayDrawsTheTreeAndPassesAtMostFifteenRectangles) {
   }
   EXPECT_EQ(ViewFocusDepth(), 0);
   RegisterFrameworkClasses();
+}
+
+TEST_F(Views, EveryLinkedViewIsAToolOfTheWindowsToolTip) {
+  MakeWindow(200, 200);
+  static HWND tip;
+  tip = MakeWindowToolTip(hwnd);
+  DefineMethod(kClassMWindow, kMsg_MWinGetToolTip,
+               [](uint32_t, MessageArgs) -> intptr_t { return reinterpret_cast<intptr_t>(tip); });
+  const ObjRef root = MakeRootView();
+  const Rect frame{F(10), F(20), F(50), F(60)};
+  const ObjRef sub = NewView(kClassMView, &frame);
+  ViewAddSubview(root, sub);
+  Release(sub);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  DefineMethod(kClassMWindow, kMsg_MWinGetToolTip, nullptr);
+  DestroyWindow(tip);
 }
 
 TEST_F(Views, FocusStackOverflowUnderflowAndMismatch) {

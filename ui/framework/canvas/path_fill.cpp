@@ -133,26 +133,31 @@ void Toggle(std::vector<int16_t>& points, int32_t x, const ScanClip& clip) {
 }
 
 void FinishRegion(ScanlineRegion& region) {
-  if (region.records.empty()) {
+  if (region.Empty()) {
     region.box = RECT{0, 0, 0, 0};
     return;
   }
-  int32_t left = 32767, right = -32768;
-  for (const ScanlineRecord& r : region.records) {
-    left = std::min<int32_t>(left, r.points.front());
-    right = std::max<int32_t>(right, r.points.back());
-  }
-  region.box = RECT{left, region.records.front().y, right, region.records.back().y};
+  int32_t left = 32767, right = -32768, top = 0, bottom = 0;
+  bool first = true;
+  region.ForEach([&](int16_t y, const int16_t* p, size_t n) {
+    left = std::min<int32_t>(left, p[0]);
+    right = std::max<int32_t>(right, p[n - 1]);
+    if (first) top = y;
+    first = false;
+    bottom = y;
+  });
+  region.box = RECT{left, top, right, bottom};
 }
 
 ScanlineRegion Build::Sweep(bool evenOdd) {
   ScanlineRegion region;
   // Pending edges by top y; of equal tops the later-added comes first.
-  std::vector<int> pending;
-  for (int i = 0; i < int(edges_.size()); ++i) {
-    const auto at = std::find_if(pending.begin(), pending.end(), [&](int j) { return edges_[j].top >= edges_[i].top; });
-    pending.insert(at, i);
-  }
+  std::vector<int> pending(edges_.size());
+  for (int i = 0; i < int(edges_.size()); ++i) pending[size_t(i)] = i;
+  std::sort(pending.begin(), pending.end(), [&](int a, int b) {
+    return edges_[a].top != edges_[b].top ? edges_[a].top < edges_[b].top : a > b;
+  });
+  std::vector<int16_t> row;
   std::vector<int> active;
   size_t nextPending = 0;
   for (int32_t y = minY_; y <= maxY_;) {
@@ -162,14 +167,14 @@ ScanlineRegion Build::Sweep(bool evenOdd) {
       active.insert(at, e);
     }
     int32_t next = nextPending < pending.size() ? edges_[pending[nextPending]].top : maxY_ + 1;
-    ScanlineRecord record{int16_t(y), {}};
+    row.clear();
     int32_t winding = 0;
     bool resort = false;
     for (size_t i = 0; i < active.size();) {
       Edge& e = edges_[active[i]];
       const int32_t xp = (e.x - e.slope) >> 16;
       if (y >= e.bottom) {
-        if (e.on) Toggle(record.points, xp, clip_);
+        if (e.on) Toggle(row, xp, clip_);
         active.erase(active.begin() + long(i));
         continue;
       }
@@ -183,10 +188,10 @@ ScanlineRegion Build::Sweep(bool evenOdd) {
       const bool on = evenOdd || w0 == 0 || winding == 0;
       if (e.on && !on) xc = xp;
       if (on != e.on) {
-        Toggle(record.points, xc, clip_);
+        Toggle(row, xc, clip_);
       } else if (e.on && on && xp != xc) {
-        Toggle(record.points, xc, clip_);
-        Toggle(record.points, xp, clip_);
+        Toggle(row, xc, clip_);
+        Toggle(row, xp, clip_);
       }
       e.on = on;
       if (resort) {
@@ -198,7 +203,7 @@ ScanlineRegion Build::Sweep(bool evenOdd) {
       }
       ++i;
     }
-    if (!record.points.empty()) region.records.push_back(std::move(record));
+    if (!row.empty()) region.Append(int16_t(y), row);
     y = next;
   }
   FinishRegion(region);
@@ -234,6 +239,38 @@ HRGN BuildRegion(ObjRef path, bool evenOdd, const XformRecord* transform, const 
 
 uint8_t FillByte(uint16_t c) { return uint8_t(int(c / 65536.0 * 255)); }
 
+// Whether the region's spans may be written straight into the canvas's 32-bit pixels: the
+// DC copies (no raster operation) and clips nothing.
+bool CanFillDirectly(Canvas& canvas) {
+  if (!canvas.Surface() || GetROP2(canvas.Dc()) != R2_COPYPEN) return false;
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  const bool clipped = GetClipRgn(canvas.Dc(), probe) == 1;
+  DeleteObject(probe);
+  return !clipped;
+}
+
+// Paints the region's spans with the colour, as PaintRgn would with a solid brush.
+void FillSpans(Canvas& canvas, const ScanlineRegion& region, COLORREF color) {
+  cairo_surface_t* surface = canvas.Surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const POINT origin = canvas.device->origin;
+  const uint32_t pixel = uint32_t(GetRValue(color)) << 16 | uint32_t(GetGValue(color)) << 8 | GetBValue(color);
+  ForEachBand(region, [&](int top, int bottom, const int16_t* spans, size_t n) {
+    const int y0 = std::max(top + origin.y, 0), y1 = std::min(bottom + origin.y, height);
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+      for (size_t k = 0; k + 1 < n; k += 2) {
+        const int x0 = std::max(spans[k] + int(origin.x), 0), x1 = std::min(spans[k + 1] + int(origin.x), width);
+        if (x0 < x1) std::fill(row + x0, row + x1, pixel);
+      }
+    }
+  });
+  cairo_surface_mark_dirty(surface);
+}
+
 // --- messages --------------------------------------------------------------------------------
 
 intptr_t FillMethod(uint32_t self, MessageArgs a) {
@@ -252,11 +289,12 @@ intptr_t GetRgnMethod(uint32_t self, MessageArgs a) {
 
 }  // namespace
 
-size_t ScanlineRegion::PackedSize() const {
-  if (records.empty()) return 18;
-  size_t size = 18 + 2;
-  for (const ScanlineRecord& r : records) size += 4 + 2 * r.points.size();
-  return size;
+void ScanlineRegion::Append(int16_t y, const std::vector<int16_t>& row) {
+  data.push_back(y);
+  data.push_back(int16_t(row.size()));
+  data.insert(data.end(), row.begin(), row.end());
+  ++records;
+  points += row.size();
 }
 
 ScanlineRegion ScanPath(ObjRef path, const XformRecord* transform, bool evenOdd, const ScanClip& clip) {
@@ -269,31 +307,55 @@ ScanlineRegion CompactScanlines(const ScanlineRegion& old) {
   const size_t n = (old.PackedSize() + 10000) / 20000 + 1;
   const ScanClip unclamped{-32768, -32768, 32767, 32767};
   ScanlineRegion region;
-  for (size_t i = 0; i < old.records.size(); i += n) {
-    if (old.records[i].y + 2 > old.box.bottom) break;
-    ScanlineRecord merged{old.records[i].y, {}};
-    for (size_t j = i; j < std::min(old.records.size(), i + n); ++j) {
-      for (int16_t x : old.records[j].points) Toggle(merged.points, x, unclamped);
+  std::vector<int16_t> merged;
+  int16_t groupY = 0;
+  size_t inGroup = 0;
+  bool stopped = false;
+  const auto flush = [&] {
+    if (!merged.empty()) region.Append(groupY, merged);
+    merged.clear();
+    inGroup = 0;
+  };
+  old.ForEach([&](int16_t y, const int16_t* p, size_t count) {
+    if (stopped) return;
+    if (inGroup == 0) {
+      if (y + 2 > old.box.bottom) {
+        stopped = true;
+        return;
+      }
+      groupY = y;
     }
-    if (!merged.points.empty()) region.records.push_back(std::move(merged));
-  }
+    for (size_t k = 0; k < count; ++k) Toggle(merged, p[k], unclamped);
+    if (++inGroup == n) flush();
+  });
+  if (inGroup > 0) flush();
   FinishRegion(region);
+  // Spans still open after the last kept record reach down to where the old region ended,
+  // not to that record: dropped groups must not cut the region's body off.
+  if (!region.Empty()) region.box.bottom = std::max(region.box.bottom, old.box.bottom);
   return region;
 }
 
-HRGN RegionFromScanlines(const ScanlineRegion& region) {
-  // The exclusive-or of the strips, built band by band: between two records the row's
-  // inside spans are those toggled so far.
-  std::vector<RECT> rects;
+void ForEachBand(const ScanlineRegion& region, const std::function<void(int, int, const int16_t*, size_t)>& fn) {
+  // Between two records the row's inside spans are those toggled so far.
   std::vector<int16_t> spans;
   const ScanClip unclamped{-32768, -32768, 32767, 32767};
-  for (size_t i = 0; i < region.records.size(); ++i) {
-    for (int16_t x : region.records[i].points) Toggle(spans, x, unclamped);
-    const LONG top = region.records[i].y;
-    const LONG bottom = i + 1 < region.records.size() ? region.records[i + 1].y : region.box.bottom;
-    if (bottom <= top) continue;
-    for (size_t k = 0; k + 1 < spans.size(); k += 2) rects.push_back(RECT{spans[k], top, spans[k + 1], bottom});
-  }
+  int top = 0;
+  bool started = false;
+  region.ForEach([&](int16_t y, const int16_t* p, size_t count) {
+    if (started && y > top && !spans.empty()) fn(top, y, spans.data(), spans.size());
+    for (size_t k = 0; k < count; ++k) Toggle(spans, p[k], unclamped);
+    top = y;
+    started = true;
+  });
+  if (started && region.box.bottom > top && !spans.empty()) fn(top, region.box.bottom, spans.data(), spans.size());
+}
+
+HRGN RegionFromScanlines(const ScanlineRegion& region) {
+  std::vector<RECT> rects;
+  ForEachBand(region, [&](int top, int bottom, const int16_t* spans, size_t n) {
+    for (size_t k = 0; k + 1 < n; k += 2) rects.push_back(RECT{spans[k], top, spans[k + 1], bottom});
+  });
   std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
   RGNDATA* rgn = reinterpret_cast<RGNDATA*>(data.data());
   rgn->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -397,6 +459,9 @@ void MPathFill(ObjRef path, bool evenOdd, const XformRecord* transform) {
             Polygon(dc, points.data(), int(points.size()));
             SelectObject(dc, pen);
           }
+        } else if (!MPathCachedRegion(path) && CanFillDirectly(*canvas)) {
+          // The spans go straight to the pixels; the region is built when someone asks for it.
+          FillSpans(*canvas, ScanPath(path, transform, evenOdd, CanvasClip()), RGB(FillByte(c[0]), FillByte(c[1]), FillByte(c[2])));
         } else {
           PaintRgn(dc, MPathGetRgn(path, evenOdd, transform));
         }

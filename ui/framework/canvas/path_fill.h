@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/core/object.h"
@@ -16,17 +17,23 @@
 namespace ui::framework {
 
 // Scanline region data: records in ascending y, each an even number of ascending inversion
-// points. `box` is left, top, right, bottom of all points (all zero when empty).
-struct ScanlineRecord {
-  int16_t y;
-  std::vector<int16_t> points;
-};
+// points, held one after another in `data` as y, point count, points. `box` is left, top,
+// right, bottom of all points (all zero when empty).
 struct ScanlineRegion {
-  std::vector<ScanlineRecord> records;
+  std::vector<int16_t> data;
+  size_t records = 0;
+  size_t points = 0;
   RECT box{0, 0, 0, 0};
+  bool Empty() const { return records == 0; }
+  void Append(int16_t y, const std::vector<int16_t>& row);
+  // fn(y, points, count) for every record in order.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (size_t at = 0; at < data.size(); at += 2 + size_t(data[at + 1])) fn(data[at], &data[at + 2], size_t(data[at + 1]));
+  }
   // Bytes the packed form takes: 18 header bytes, per record its y, points and 0x7FFF, and a
   // final 0x7FFF (18 for an empty region).
-  size_t PackedSize() const;
+  size_t PackedSize() const { return records == 0 ? 18 : 20 + 4 * records + 2 * points; }
 };
 
 // The clip rectangle of a build, in device pixels.
@@ -41,6 +48,8 @@ inline constexpr size_t kCompactAbove = 20000;
 ScanlineRegion CompactScanlines(const ScanlineRegion& region);
 // The region the records describe (the exclusive-or of their strips down to the bottom).
 HRGN RegionFromScanlines(const ScanlineRegion& region);
+// fn(top, bottom, spans, count): the region band by band, `spans` holding left, right pairs.
+void ForEachBand(const ScanlineRegion& region, const std::function<void(int, int, const int16_t*, size_t)>& fn);
 
 // Whether Polygon may fill the path under the rule.
 bool PathIsSimple(ObjRef path, bool evenOdd);

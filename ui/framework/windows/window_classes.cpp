@@ -1,5 +1,7 @@
 // Registration of the framework's window classes (window_classes.def).
 #include "runtime/core/pending_service.h"
+#include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/windows/document_window_proc.h"
 #include "ui/framework/windows/main_frame.h"
 #include "winapi/resources.h"
@@ -56,6 +58,8 @@ bool RegisterWindowClasses(HINSTANCE instance) {
     for (const ClassRow& row : kClasses) {
       if (row.group == group && !Register(row, instance)) return false;
     }
+    // The link control's own class comes with the framework's controls.
+    if (group == 1 && RegisterLinkControlClass() == 0) return false;
   }
   return true;
 }

@@ -1,0 +1,85 @@
+#include "app/documents/app_commands.h"
+
+#include "app/documents/autosave.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/recent_files.h"
+#include "model/document/font_document.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "ui/framework/app/application.h"
+
+namespace app::documents {
+namespace {
+
+// A busy or already open file is not reported.
+void QuietWhenBusy(auto&& open) {
+  TryWithFrame(open, [](int16_t code, int32_t extra) { Failure(code == kErrFileBusy ? kErrNone : code, extra); });
+}
+
+intptr_t NewDocMethod(uint32_t, MessageArgs) { return AppNewDocument(); }
+intptr_t OpenFontMethod(uint32_t, MessageArgs) { return AppOpenFont(), 0; }
+intptr_t OpenRecentMethod(uint32_t, MessageArgs) { return AppOpenRecent(ui::framework::MenuBar()), 0; }
+intptr_t ClearRecentMethod(uint32_t, MessageArgs) { return AppClearRecent(ui::framework::MenuBar()), 0; }
+intptr_t SaveAllMethod(uint32_t, MessageArgs) { return AppSaveAll(), 0; }
+intptr_t CloseAllMethod(uint32_t, MessageArgs) { return AppCloseAll(), 0; }
+
+}  // namespace
+
+ObjRef AppNewDocument() { return NewUntitledDocument(); }
+
+void AppOpenFile(const std::string& path) { OpenDocumentFile(path); }
+
+void AppOpenFont() { PendingService("open dialog for font files (PromptOpenFontFile)", "dialogs and platform services (ui/platform)"); }
+
+void AppOpenRecent(ObjRef menu) {
+  const std::string path = menu != kNullObject ? ChosenRecentFile(menu) : std::string();
+  if (!path.empty()) QuietWhenBusy([&] { OpenDocumentFile(path); });
+}
+
+void AppClearRecent(ObjRef menu) {
+  TheRecentFiles().Clear();
+  UpdateRecentFilesMenu(menu);
+}
+
+void AppSaveAll() {
+  EachWindow(
+      kClassQKWindow,
+      [](ObjRef window, void*) {
+        const ObjRef document = DocumentOfWindow(window);
+        if (document != kNullObject && WinGetParent(window) == window && DocIsDirty(document)) SaveDocument(document);
+      },
+      nullptr);
+}
+
+void AppCloseAll() {
+  EachWindow(
+      kClassQKWindow,
+      [](ObjRef window, void*) {
+        if (WinGetParent(window) == window) Send(window, kMsgMWinClose);
+      },
+      nullptr);
+}
+
+void AppAutosaveAll() { AutosaveAll(); }
+
+void RecentFilesFromPreference(const char* slots, std::size_t bytes) {
+  TheRecentFiles().ReadSlots(slots, bytes / kRecentSlotBytes);
+}
+
+void RecentFilesToPreference(char* slots, std::size_t bytes) {
+  TheRecentFiles().WriteSlots(slots, bytes / kRecentSlotBytes);
+}
+
+void InstallApplicationDocumentMethods() {
+  const ClassId c = kClassQKApp;
+  DefineMethod(c, kMsgDoNewDoc, NewDocMethod);
+  DefineMethod(c, kMsgDoOpenFont, OpenFontMethod);
+  DefineMethod(c, kMsgDoOpenRecent, OpenRecentMethod);
+  DefineMethod(c, kMsgDoClearRecent, ClearRecentMethod);
+  DefineMethod(c, kMsgDoSaveAll, SaveAllMethod);
+  DefineMethod(c, kMsgDoCloseAll, CloseAllMethod);
+}
+
+}  // namespace app::documents

@@ -1,0 +1,180 @@
+#include "app/documents/edit_commands.h"
+
+#include "app/documents/document_view.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "ui/framework/app/application.h"
+
+namespace app::documents {
+namespace {
+
+constexpr size_t kNoteLimit = 65533;
+constexpr int32_t kCommandCut = 140;
+constexpr int32_t kCommandPaste = 160;
+constexpr int32_t kCommandClear = 170;
+constexpr int32_t kExportInternal = 1;
+constexpr int32_t kExportSystemPictures = 10;
+constexpr int32_t kExportSystemText = 18;
+constexpr int32_t kImportOutlines = 8;
+constexpr int32_t kImportBitmaps = 4;
+
+struct EditState {
+  ClipboardService clipboard;
+  GlyphCopier copier = nullptr;
+};
+
+EditState& State() {
+  static EditState state;
+  return state;
+}
+
+void Export(int32_t flags, ObjRef items) {
+  if (!State().clipboard.exportTo) PendingService("clipboard export (ExportToClipboard)", "dialogs and platform services (ui/platform)");
+  State().clipboard.exportTo(flags, items);
+}
+
+ObjRef CopyGlyph(ObjRef glyph) {
+  if (!State().copier) PendingService("glyph copies (CharCloneForEdit)", "path operations (geometry/)");
+  return State().copier(glyph);
+}
+
+bool MenuModifierHeld() {
+  const ObjRef app = ui::framework::TheApp();
+  return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
+}
+
+struct PasteData {
+  ObjRef view;
+  ObjRef items;
+};
+
+void PasteRoutine(ObjRef command, void* data, int32_t index) {
+  const auto* paste = static_cast<PasteData*>(data);
+  const int32_t n = MListSize(paste->items);
+  if (n <= 0) return;
+  Send(paste->view, kMsgPasteChar, MListAt(paste->items, PasteItemIndex(index, n)), command);
+}
+
+void ClearRoutine(ObjRef command, void*, int32_t) {
+  const ObjRef font = TagObject(command, kTagFont);
+  Send(command, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), ObjRef(SendToClass(kClassCompPath, kMsgNew)));
+  Send(command, kMsgTagDictChanged, int32_t(kTagPath));
+  if (font != kNullObject) {
+    const Fixed em = TagLong(font, kTagEm) * 65536;
+    if (TagReal(command, kTagWidth) != em) {
+      Send(command, kMsgTagDictPutMReal, int32_t(kTagWidth), 0, em);
+      Send(command, kMsgTagDictChanged, int32_t(kTagWidth));
+    }
+  }
+  if (TagKnown(command, kTagHints)) {
+    Send(command, kMsgTagDictPutObj, int32_t(kTagHints), int32_t(kTagHandOver), ObjRef(SendToClass(kClassCharHint, kMsgNew)));
+    Send(command, kMsgTagDictChanged, int32_t(kTagHints));
+  }
+}
+
+}  // namespace
+
+int32_t PasteItemIndex(int32_t index, int32_t count) { return count > 0 ? index % count : 0; }
+
+std::string ProvenanceNote(ObjRef font) {
+  std::string note;
+  if (font != kNullObject) {
+    if (const char* name = TagDictGetCString(font, kTagName)) note += std::string(" %Font: ") + name;
+    if (const char* notice = TagDictGetCString(font, kTagNotice)) note += std::string(" %Notice: ") + notice;
+  }
+  if (note.size() > kNoteLimit) note.resize(kNoteLimit);
+  return note;
+}
+
+void AddProvenanceNote(ObjRef copy, ObjRef font) {
+  const ObjRef trail = font != kNullObject && TagKnown(font, kTagNoticeTrail) ? TagObject(font, kTagNoticeTrail) : kNullObject;
+  const std::string note = ProvenanceNote(font);
+  FontMergeNoticeTrail(copy, trail, note.empty() ? nullptr : note.c_str());
+}
+
+void SetClipboardService(ClipboardService service) { State().clipboard = std::move(service); }
+void SetGlyphCopier(GlyphCopier copier) { State().copier = copier; }
+
+void DoCopy(ObjRef) {
+  const ObjRef selection = CurrentSelection();
+  if (selection == kNullObject || MListSize(selection) == 0) return;
+  if (MenuModifierHeld()) return Export(kExportSystemPictures, selection);
+  const ObjRef copies = Retain(NewMList(kClassMList, kClassTagDict));
+  WithCleanupOnFailure(
+      [&] {
+        for (int32_t i = 0; i < MListSize(selection); ++i) {
+          const ObjRef copy = CopyGlyph(MListAt(selection, i));
+          MListInsLast(copies, copy);
+        }
+        const ObjRef first = MListAt(copies, 0);
+        AddProvenanceNote(first, TagObject(MListAt(selection, 0), kTagFont));
+        Export(kExportInternal, copies);
+        Export(kExportSystemText, selection);
+      },
+      [&] { Release(copies); });
+  Release(copies);
+}
+
+void DoCut(ObjRef view) {
+  const ObjRef selection = CurrentSelection();
+  if (selection == kNullObject || MListSize(selection) == 0) return;
+  DoCopy(view);
+  DoClearAction(view, kCommandCut);
+}
+
+void DoPaste(ObjRef view) {
+  if (!State().clipboard.importFrom) PendingService("clipboard import (ImportFromClipboard)", "dialogs and platform services (ui/platform)");
+  ObjRef items = kNullObject;
+  if (State().clipboard.importFrom(kImportOutlines, kImportBitmaps, &items, view) == 0 || items == kNullObject) return;
+  PasteData data{view, items};
+  ViewDoCharCommand(view, PasteRoutine, 0, &data, kCommandPaste);
+}
+
+void DoClearAction(ObjRef view, int32_t command) { ViewDoCharCommand(view, ClearRoutine, 0, nullptr, command); }
+
+void DoCopyWidths(ObjRef) {
+  const ObjRef selection = CurrentSelection();
+  if (selection == kNullObject) return;
+  const ObjRef widths = Retain(NewMList(kClassMList, kClassTagDict));
+  WithCleanupOnFailure(
+      [&] {
+        for (int32_t i = 0; i < MListSize(selection); ++i) {
+          const ObjRef record = NewDict(kClassTagDict, 0);
+          PutReal(record, kTagWidth, 0, TagReal(MListAt(selection, i), kTagWidth));
+          MListInsLast(widths, record);
+        }
+        Export(kExportInternal, widths);
+      },
+      [&] { Release(widths); });
+  Release(widths);
+}
+
+namespace {
+intptr_t CopyMethod(uint32_t self, MessageArgs) { return DoCopy(self), 0; }
+intptr_t CutMethod(uint32_t self, MessageArgs) { return DoCut(self), 0; }
+intptr_t PasteMethod(uint32_t self, MessageArgs) { return DoPaste(self), 0; }
+intptr_t ClearMethod(uint32_t self, MessageArgs) { return DoClearAction(self, kCommandClear), 0; }
+intptr_t ClearActionMethod(uint32_t self, MessageArgs args) { return DoClearAction(self, args.Int(0)), 0; }
+intptr_t CopyWidthsMethod(uint32_t self, MessageArgs) { return DoCopyWidths(self), 0; }
+}  // namespace
+
+void InstallEditCommandMethods() {
+  const ClassId c = kClassQKView;
+  DefineMethod(c, kMsgDoCopy, CopyMethod);
+  DefineMethod(c, kMsgDoCut, CutMethod);
+  DefineMethod(c, kMsgDoPaste, PasteMethod);
+  DefineMethod(c, kMsgDoClear, ClearMethod);
+  DefineMethod(c, kMsgDoClearAction, ClearActionMethod);
+  DefineMethod(c, kMsgDoCopyWidths, CopyWidthsMethod);
+}
+
+void ResetEditCommands() { State() = EditState{}; }
+
+}  // namespace app::documents

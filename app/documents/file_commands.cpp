@@ -1,0 +1,171 @@
+#include "app/documents/file_commands.h"
+
+#include <algorithm>
+
+#include "app/documents/document_view.h"
+#include "app/documents/documents.h"
+#include "app/documents/metrics_commands.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "ui/framework/app/application.h"
+
+namespace app::documents {
+namespace {
+
+struct FileCommandState {
+  SavePathPrompt savePath;
+  SetWidthPrompt setWidth;
+};
+
+FileCommandState& State() {
+  static FileCommandState state;
+  return state;
+}
+
+ObjRef CurrentDocument() {
+  const ObjRef font = CurrentFont();
+  return font != kNullObject ? TagObject(font, kTagDocument) : kNullObject;
+}
+
+bool MenuModifierHeld() {
+  const ObjRef app = ui::framework::TheApp();
+  return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
+}
+
+// Runs a save; the user's Cancel (code 0) is swallowed.
+void SwallowingCancel(auto&& save) {
+  TryWithFrame(save, [](int16_t code, int32_t extra) {
+    if (code != kErrNone) Failure(code, extra);
+  });
+}
+
+struct Waiting {
+  MessageId message;
+  bool needsFont;
+  const char* service;
+  const char* provider;
+};
+
+constexpr Waiting kWaiting[] = {
+#define WAITING_COMMAND(message, font, service, provider) {kMsg##message, font, service, provider},
+#include "app/documents/waiting_commands.def"
+#undef WAITING_COMMAND
+};
+
+template <size_t I>
+intptr_t WaitingMethod(uint32_t, MessageArgs) {
+  const Waiting& w = kWaiting[I];
+  if (w.needsFont && CurrentFont() == kNullObject) return 0;
+  PendingService(w.service, w.provider);
+  return 0;
+}
+
+template <size_t... I>
+void DefineWaiting(std::index_sequence<I...>) {
+  (DefineMethod(kClassQKView, kWaiting[I].message, WaitingMethod<I>), ...);
+}
+
+void DoSetWidth(ObjRef view) {
+  const ObjRef selection = CurrentSelection(), font = CurrentFont();
+  if (selection == kNullObject || MListSize(selection) == 0 || font == kNullObject) return;
+  if (!State().setWidth) PendingService("set-width dialog 141 (RunSetWidthDialog)", "dialogs and platform services (ui/platform)");
+  const ObjRef first = MListAt(selection, 0);
+  Fixed smallest = TagReal(first, kTagWidth), largest = smallest;
+  for (int32_t i = 0; i < MListSize(selection); ++i) {
+    const Fixed w = TagReal(MListAt(selection, i), kTagWidth);
+    smallest = std::min(smallest, w);
+    largest = std::max(largest, w);
+  }
+  const ObjRef firstFont = TagObject(first, kTagFont);
+  const Fixed allowed = LargestAllowedWidth(TagLong(firstFont != kNullObject ? firstFont : font, kTagEm));
+  int32_t mode = 0;
+  Fixed value = 0;
+  if (!State().setWidth(&mode, &value, std::min(TagReal(first, kTagWidth), allowed), smallest, largest, allowed)) return;
+  ApplyWidthChange(DVGetDocMan(view), selection, WidthMode(mode), value);
+}
+
+intptr_t SaveMethod(uint32_t self, MessageArgs) { return DoSave(self), 0; }
+intptr_t SaveAsMethod(uint32_t self, MessageArgs) { return DoSaveAs(self), 0; }
+intptr_t RevertMethod(uint32_t self, MessageArgs) { return DoRevert(self), 0; }
+intptr_t SetWidthMethod(uint32_t self, MessageArgs) { return DoSetWidth(self), 0; }
+intptr_t CenterMethod(uint32_t self, MessageArgs) {
+  return EqualizeSidebearings(DVGetDocMan(self), CurrentSelection(), MenuModifierHeld()), 0;
+}
+intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
+  return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
+}
+intptr_t SetBasepointMethod(uint32_t, MessageArgs) {
+  if (CurrentSelection() == kNullObject || MListSize(CurrentSelection()) == 0) return 0;
+  PendingService("set-basepoint dialog 134 and the selection summary (SelectionGetInfo)",
+                 "dialogs (ui/platform) and path operations (geometry/)");
+  return 0;
+}
+intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(CurrentFont()), 0; }
+
+}  // namespace
+
+std::string ExportDefaultName(ObjRef font, const std::string& extension) {
+  const char* name = font != kNullObject ? TagDictGetCString(font, kTagName) : nullptr;
+  return std::string(name && *name ? name : "Untitled") + extension;
+}
+
+int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
+  switch (choice) {
+    case 1:
+      return 2;
+    case 2:
+      return 1;
+    case 4:
+      return pfmFile ? 3 : 16;
+    default:
+      return 3;
+  }
+}
+
+void SetSavePathPrompt(SavePathPrompt prompt) { State().savePath = std::move(prompt); }
+void SetSetWidthPrompt(SetWidthPrompt prompt) { State().setWidth = std::move(prompt); }
+
+void DoSave(ObjRef) {
+  const ObjRef document = CurrentDocument();
+  if (document == kNullObject) return;
+  if (DocumentPath(document).empty()) return DoSaveAs(kNullObject);
+  SwallowingCancel([&] { SaveDocument(document); });
+}
+
+void DoSaveAs(ObjRef) {
+  const ObjRef document = CurrentDocument();
+  if (document == kNullObject) return;
+  if (!State().savePath) PendingService("save dialog (MFilePromptSave)", "dialogs and platform services (ui/platform)");
+  const std::string path = State().savePath(document);
+  if (path.empty()) return;
+  SwallowingCancel([&] { SaveDocumentAs(document, path); });
+}
+
+void DoRevert(ObjRef) {
+  const ObjRef document = CurrentDocument();
+  if (const ObjRef window = document != kNullObject ? WindowOfDocument(document) : kNullObject) {
+    RevertDocumentWindow(window);
+  }
+}
+
+void InstallFileCommandMethods() {
+  DefineWaiting(std::make_index_sequence<std::size(kWaiting)>());
+  const ClassId c = kClassQKView;
+  DefineMethod(c, kMsgDoSave, SaveMethod);
+  DefineMethod(c, kMsgDoSaveAs, SaveAsMethod);
+  DefineMethod(c, kMsgDoRevert, RevertMethod);
+  DefineMethod(c, kMsgDoSetWidth, SetWidthMethod);
+  DefineMethod(c, kMsgDoCenterChar, CenterMethod);
+  DefineMethod(c, kMsgDoSetBasepoint, SetBasepointMethod);
+  DefineMethod(c, kMsgDoResetBasepoint, ResetBasepointMethod);
+  DefineMethod(c, kMsgDoClearKerning, ClearKerningMethod);
+}
+
+void ResetFileCommands() { State() = FileCommandState{}; }
+
+}  // namespace app::documents

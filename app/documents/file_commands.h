@@ -1,0 +1,38 @@
+// The document view's File menu commands (save, save as, revert and the imports and exports),
+// the metrics commands that open dialogs, and the commands whose work other subsystems do:
+// those are present and enabled by the menu rules, and raise a failure naming what is missing
+// until their subsystem is built.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+namespace app::documents {
+
+// The default file name of an export: the font's PostScript name (its "name" entry) and the
+// extension, or "Untitled" and the extension without a font.
+std::string ExportDefaultName(ObjRef font, const std::string& extension);
+// The include mode of a metrics import for the choice (1 kerning, 2 spacing, 3 both, 4 ascent
+// and descent); a PFM file has no ascent and descent to give and imports both instead.
+int32_t ImportMetricsMode(int32_t choice, bool pfmFile);
+
+// The save dialog: answers the path chosen, or empty on Cancel. Installed by the dialogs.
+using SavePathPrompt = std::function<std::string(ObjRef document)>;
+void SetSavePathPrompt(SavePathPrompt prompt);
+// The set-width dialog: fills mode and value; false on Cancel. Installed by the dialogs.
+using SetWidthPrompt = std::function<bool(int32_t* mode, Fixed* value, Fixed first, Fixed smallest, Fixed largest,
+                                          Fixed largestAllowed)>;
+void SetSetWidthPrompt(SetWidthPrompt prompt);
+
+void DoSave(ObjRef view);
+void DoSaveAs(ObjRef view);
+void DoRevert(ObjRef view);
+
+void InstallFileCommandMethods();
+void ResetFileCommands();
+
+}  // namespace app::documents

@@ -1,0 +1,257 @@
+// Opening a font file: the database reader, then the font library through the bridge, then
+// the PostScript reader; the first that gives a font wins.
+#include <string>
+
+#include "app/fontio/font_rw.h"
+#include "app/fontio/type3_sniff.h"
+#include "bridge/library_open.h"
+#include "fontlib/formats/font_file_kind.h"
+#include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/open_documents.h"
+#include "model/document/tag_access.h"
+#include "model/document/unicode_names.h"
+#include "model/hints/char_hints.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/io/progress_service.h"
+#include "runtime/io/stream_objects.h"
+#include "runtime/numeric/em_units.h"
+
+namespace fontio {
+namespace {
+
+constexpr uint16_t kTagFile = 21;
+constexpr int32_t kCurrentVersion = 2;
+constexpr int16_t kErrResourceMemory = -1100;
+constexpr Fixed kOpenUnits = 0x7D0000;  // 125 units per em, both ways: no conversion while reading
+constexpr uint16_t kAlertInformation = 16;
+
+bool IsCancel(int16_t code, int32_t extra) { return code == kErrNone && extra == kExtraCancel; }
+
+// Failures every reader passes on rather than taking them to mean "not my format".
+bool PassedOn(int16_t code, int32_t extra) {
+  return IsCancel(code, extra) || code == kErrNotEnoughMemory || code == kErrResourceMemory ||
+         code == kErrPendingService;
+}
+
+template <class Visit>
+void ForEachCharacter(ObjRef font, Visit&& visit) {
+  const ObjRef chars = TagObject(font, kTagChars);
+  if (chars == kNullObject) return;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != 0) visit(static_cast<int32_t>(key), static_cast<ObjRef>(value));
+  }
+}
+
+// The Unicode value of the glyph name at the character's code in the font's encoding, or -1.
+int32_t UnicodeOfEncodedName(ObjRef font, int32_t code) {
+  const ObjRef name = EncodingNameAt(TagObject(font, kTagEncoding), code);
+  return name != kNullObject ? CharGetUnicode(name) : -1;
+}
+
+// A database of an older version: the encoding becomes the original encoding and characters
+// without a Unicode value get that of their glyph name, unless another character has it.
+void ConvertOlderDatabase(ObjRef document, ObjRef font) {
+  if (const ObjRef encoding = TagObject(font, kTagEncoding))
+    PutObject(font, kTagOriginalEncoding, kTagHandOver, static_cast<ObjRef>(Send(encoding, kMsgClone)));
+  ForEachCharacter(font, [&](int32_t code, ObjRef character) {
+    if (TagKnown(character, kTagUnicode)) return;
+    const int32_t u = UnicodeOfEncodedName(font, code);
+    if (u != -1 && FontCharNumOfUnicode(font, u) == -1) PutLong(character, kTagUnicode, 0, u);
+  });
+  PutLong(document, kTagVersion, 0, kCurrentVersion);
+}
+
+// The database reader. Answers the font (its document retained for the caller) or none
+// when the file is no database.
+ObjRef ReadDatabase(ObjRef document, ObjRef file) {
+  ObjRef font = kNullObject;
+  ObjRef root = kNullObject;
+  TryWithFrame(
+      [&] {
+        auto stream = NewMFileStream(FileOfObject(file));
+        stream->Open(0);
+        root = FontRead(stream);
+        stream->Close();
+        if (root == kNullObject || !(IsKindOf(root, kClassQlmDoc) || IsKindOf(root, kClassOutlineFont)))
+          Failure(kErrNone, 0);
+        ObjRef read = kNullObject;
+        bool convert = true;
+        if (IsKindOf(root, kClassQlmDoc)) {
+          QlmDocReplaceFont(document, kNullObject);
+          read = root;
+          font = TagObject(read, kTagFont);
+          convert = !TagKnown(read, kTagVersion) || TagLong(read, kTagVersion) < kCurrentVersion;
+        } else {
+          // A bare font of the earliest versions moves into the new document.
+          QlmDocReplaceFont(document, root);
+          Release(root);
+          read = Retain(document);
+          font = root;
+        }
+        root = kNullObject;
+        Send(read, kMsgDictInit);
+        PutObject(read, kTagFile, kTagTransient, file);
+        if (convert) {
+          ConvertOlderDatabase(read, font);
+        } else {
+          DocMakeSaved(read);
+        }
+      },
+      [&](int16_t code, int32_t extra) {
+        if (root != kNullObject) SendFree(root);
+        font = kNullObject;
+        if (code == kErrFileAccessDenied || PassedOn(code, extra)) Failure(code, extra);
+      });
+  return font;
+}
+
+void ShowTooManyGlyphsAlert() {
+  ShowAlert(kAlertInformation, {"OK", "", ""}, "Cannot open font",
+            "We're sorry. This font has more than 32,767 glyphs, which is more than Quillamander can process. "
+            "Please use a different application such as Glimbert to open this font.",
+            {});
+}
+
+// The font library on the reader thread. Answers a font (its document retained for the
+// caller), a list of fonts (each document retained), or none when the library did not read
+// the file; the user's Stop and a font with too many glyphs raise Cancel.
+ObjRef ReadThroughLibrary(const std::string& path) {
+  if (IsPostScriptType3FontFile(path)) return kNullObject;
+  const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
+  if (kind == -1) return kNullObject;
+  int32_t status = 0;
+  ObjRef result = bridge::OpenFontThroughLibrary(path.c_str(), &status, kind);
+  if (result == kNullObject) {
+    if (status == 0) Failure(kErrNone, kExtraCancel);
+    if (status == bridge::kOpenTooManyGlyphs) {
+      ShowTooManyGlyphsAlert();
+      Failure(kErrNone, kExtraCancel);
+    }
+    return kNullObject;
+  }
+  for (int32_t i = 0; i < ArrayGetCount(result); ++i) Retain(TagObject(OidArrayGet(result, static_cast<uint16_t>(i)), kTagDocument));
+  if (ArrayGetCount(result) != 1) return result;
+  const ObjRef font = OidArrayGet(result, 0);
+  Release(result);  // the font's document holds it
+  return font;
+}
+
+// The PostScript reader: characters get the Unicode values of their glyph names.
+ObjRef ReadPostScript(ObjRef file) {
+  ObjRef font = kNullObject;
+  TryWithFrame(
+      [&] {
+        auto stream = NewMFileStream(FileOfObject(file));
+        stream->Open(0);
+        // The stream's object lives as long as the read, however the read ends.
+        struct Held {
+          ObjRef object;
+          ~Held() { Release(object); }
+        } held{Retain(ObjectOfStream(stream))};
+        font = static_cast<ObjRef>(SendToClass(kClassPSFontRead, kMsgFontRead, held.object));
+        stream->Close();
+      },
+      [&](int16_t code, int32_t extra) {
+        font = kNullObject;
+        if (PassedOn(code, extra)) Failure(code, extra);
+      });
+  if (font == kNullObject) return kNullObject;
+  ForEachCharacter(font, [&](int32_t code, ObjRef character) {
+    const int32_t u = UnicodeOfEncodedName(font, code);
+    if (u != -1) {
+      PutLong(character, kTagUnicode, 0, u);
+    } else if (TagKnown(character, kTagUnicode)) {
+      RemoveTag(character, kTagUnicode);
+    }
+  });
+  PutLong(font, kTagHintingOptions, 0, 3);
+  return font;
+}
+
+}  // namespace
+
+ObjRef FontOpen(ObjRef document, ObjRef file) {
+  ObjRef chosen = kNullObject;
+  if (file == kNullObject) {
+    const FileRef picked = MFilePromptOpen(nullptr);
+    if (!picked) return kNullObject;
+    chosen = Retain(NewFileObject(picked));
+    file = chosen;
+  }
+  ObjRef font = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        if (FindOpenDocumentForFile(file, kNullObject) != kNullObject) Failure(kErrFileBusy, 0);
+        bool fromPostScript = false;
+        {
+          EmUnitScope units(kOpenUnits, kOpenUnits);
+          const std::string path = MFileGetPathname(*FileOfObject(file));
+          font = ReadDatabase(document, file);
+          if (font == kNullObject) font = ReadThroughLibrary(path);
+          if (font == kNullObject) {
+            font = ReadPostScript(file);
+            fromPostScript = font != kNullObject;
+          }
+          if (font == kNullObject) Failure(kErrUnknownFormat, kExtraReadingFile);
+          if (!IsKindOf(font, kClassOidArray) && TagObject(font, kTagDocument) == kNullObject) {
+            QlmDocReplaceFont(document, font);
+            Retain(document);
+          }
+        }
+        if (!IsKindOf(font, kClassOidArray)) {
+          if (TagReal(font, kTagEm) != kInternalEm) {
+            NormalizeFontEm(font, kInternalEm);
+            PutReal(font, kTagEm, 0, kInternalEm);
+          }
+          if (fromPostScript) {
+            FontUpdateGlyphHints(font, 0);
+            DocMakeDirty(TagObject(font, kTagDocument), false);
+          }
+        }
+        ProgressSetMax(0, 0, true);
+      },
+      [&] { Release(chosen); });
+  Release(chosen);
+  return font;
+}
+
+ObjRef OpenFontIntoDocument(ObjRef document, const std::string& path) {
+  const ObjRef file = Retain(NewFileObject(NewMFile(path, nullptr)));
+  ObjRef result = kNullObject;
+  WithCleanupOnFailure([&] { result = FontOpen(document, file); }, [&] { Release(file); });
+  Release(file);
+  if (result == kNullObject) return kNullObject;
+  if (IsKindOf(result, kClassOidArray)) {
+    const ObjRef list = NewMList(kClassMList, kClassOutlineFont);
+    for (int32_t i = 0; i < ArrayGetCount(result); ++i) MListInsLast(list, OidArrayGet(result, static_cast<uint16_t>(i)));
+    Release(result);
+    return list;
+  }
+  const ObjRef own = TagObject(result, kTagDocument);
+  if (own == document) {
+    Release(own);  // the caller holds it already
+    return result;
+  }
+  // The font and what its document keeps of the file move over; the emptied document goes.
+  for (uint16_t tag : {kTagBackground, kTagBitmapFonts})
+    if (TagKnown(own, tag)) PutObject(document, tag, 0, TagObject(own, tag));
+  QlmDocReplaceFont(document, result);
+  PutObject(own, kTagFont, 0, kNullObject);
+  Release(own);
+  return result;
+}
+
+}  // namespace fontio

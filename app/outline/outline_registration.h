@@ -1,0 +1,8 @@
+// What start-up does for the outline window and its tools: attach the methods of the
+// Guidelines, tool and InfoView classes (before the class initialisers run), then make the
+// tool instances with their cursors.
+#pragma once
+
+void RegisterOutlineClasses();
+// The tool instances, each with its cursor found by name (the framework's cursors).
+void MakeOutlineToolInstances();

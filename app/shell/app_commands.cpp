@@ -1,0 +1,320 @@
+#include "app/shell/app_commands.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
+#include "app/preferences/preferences.h"
+#include "app/shell/palettes.h"
+#include "app/shell/splash.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/io/object_stream.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/cursor.h"
+#include "ui/framework/app/framework_state.h"
+#include "winapi/mdi.h"
+#include "winapi/user.h"
+
+namespace app::shell {
+namespace {
+
+namespace fw = ui::framework;
+namespace prefs = app::preferences;
+using facts::Fact;
+using facts::FactName;
+
+struct CommandState {
+  bool undo_freeing = false;
+  ApplicationServices services;
+};
+
+CommandState& State() {
+  static CommandState state;
+  return state;
+}
+
+// The View menu items and the toggles they show.
+struct MenuToggle {
+  uint16_t item;
+  int preference;
+};
+constexpr MenuToggle kViewToggles[] = {{250, 18}, {260, 19}, {330, 20}, {320, 21}, {310, 22}};
+constexpr uint16_t kLayersPaletteItem = 620, kToolPaletteItem = 630;
+
+// Alert answers.
+constexpr int kAnswerYes = 6, kAnswerNo = 7, kAnswerCancel = 2;
+
+intptr_t Inherited(ObjRef self, MessageId message, MessageArgs args = {}) {
+  const Method method = LookupMethod(kClassMApp, message);
+  return method != nullptr ? method(self, args) : 0;
+}
+
+// The framework windows of a class, in the order they were made.
+std::vector<ObjRef> WindowsOfClass(ClassId cls) {
+  std::vector<ObjRef> windows;
+  const ObjRef list = fw::FrameworkGlobals().windowList;
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef window = MListAt(list, i);
+    if (window != kNullObject && IsKindOf(window, cls)) windows.push_back(window);
+  }
+  return windows;
+}
+
+ObjRef DocumentOf(ObjRef font_window) {
+  return RespondsTo(font_window, kMsgFontWinDoc) ? static_cast<ObjRef>(Send(font_window, kMsgFontWinDoc)) : kNullObject;
+}
+
+bool DocumentDirty(ObjRef document) {
+  return document != kNullObject && RespondsTo(document, kMsgDocIsDirty) && Send(document, kMsgDocIsDirty) != 0;
+}
+
+void SendToWindows(ClassId cls, MessageId message) {
+  for (ObjRef window : WindowsOfClass(cls)) {
+    if (RespondsTo(window, message)) Send(window, message);
+  }
+}
+
+template <class Service, class... Args>
+auto Require(const Service& service, const char* name, const char* owner, Args&&... args) {
+  if (!service) PendingService(name, owner);
+  return service(std::forward<Args>(args)...);
+}
+
+// ---- Overrides of the framework's application messages
+
+intptr_t RunMethod(uint32_t self, MessageArgs args) {
+  ApplyPrefsToMenus();
+  DocumentObjectFilter().SetSignature("Qlm4");
+  return Inherited(self, kMsgMAppRun, args);
+}
+
+intptr_t QuitMethod(uint32_t self, MessageArgs args) {
+  const std::vector<ObjRef> windows = WindowsOfClass(kClassFontWin);
+  int dirty = 0;
+  for (ObjRef window : windows) dirty += DocumentDirty(DocumentOf(window)) ? 1 : 0;
+  if (dirty > 1) {
+    const std::string count = std::to_string(dirty);
+    const int answer = ShowAlert(0x24, {"Review Changes...", "", "Discard Changes"},
+                                 "You have %@ Quillamander documents with unsaved changes. Do you want to review "
+                                 "these changes before quitting?",
+                                 "If you don't review your documents, all your changes will be lost.", {count});
+    if (answer == kAnswerCancel) return 0;
+    if (answer == kAnswerNo) {
+      for (ObjRef window : windows) {
+        const ObjRef document = DocumentOf(window);
+        if (document != kNullObject && RespondsTo(document, kMsgDocMakeDirty)) Send(document, kMsgDocMakeDirty, 0);
+      }
+    }
+  }
+  for (ObjRef window : windows) Send(window, kMsgMWinClose);
+  return Inherited(self, kMsgMAppQuit, args);
+}
+
+intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
+  const auto code = static_cast<int16_t>(args.Int(0));
+  bool handled = false;
+  if (IsPassOnErrorCode(code)) {
+    fw::SetBusyCursor(true);
+    SendToWindows(kClassQKWindow, kMsgFreeMemory);
+    if (IsUndoFreeingOffered()) {
+      const int answer = ShowAlert(32, {"Dismiss", "Cancel", ""}, "Not enough memory to perform an operation",
+                                   "Quillamander is running very low on memory, so the current operation was canceled. "
+                                   "Would you like to throw away undo's to free up memory?",
+                                   {});
+      if (answer == kAnswerYes) {
+        fw::SetBusyCursor(true);
+        SendToWindows(kClassFontWin, kMsgFreeUndos);
+        SetUndoFreeingOffered(false);
+        SendToWindows(kClassQKWindow, kMsgFreeMemory);
+      }
+      handled = true;
+    }
+  }
+  fw::SetBusyCursor(false);
+  if (!handled && IsReportableFailure(code)) Inherited(self, kMsgMAppNotify, args);
+  if (facts::PeekAppFact(FactName(Fact::kFont)) == kNullObject) Send(self, kMsgMAppBecomeActive);
+  return 0;
+}
+
+intptr_t RunModalForMethod(uint32_t, MessageArgs) {
+  HidePalettesForModal();
+  const ObjRef menu = fw::MenuBar();
+  if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 1);
+  // The inherited operation is not offered; the menu bar and the palettes come back anyway.
+  WithCleanupOnFailure([] { Failure(kErrUnimplemented, 0); },
+                       [&] {
+                         if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 0);
+                         RestorePalettesAfterModal();
+                       });
+  return 0;
+}
+
+intptr_t UnimplementedMethod(uint32_t, MessageArgs) {
+  Failure(kErrUnimplemented, 0);
+  return 0;
+}
+
+intptr_t SetToolMethod(uint32_t self, MessageArgs args) {
+  const ObjRef board = facts::AAppGetBlackBoard(self);
+  const ObjRef key = FactName(Fact::kCurTool);
+  const ObjRef tool = args.Obj(0);
+  if (const ObjRef current = facts::BlackBoardGet(board, key)) Send(current, kMsgToolDeselect);
+  facts::BlackBoardPut(board, key, tool);
+  if (tool == kNullObject) return 0;
+  Send(tool, kMsgToolSelect);
+  if (RespondsTo(tool, kMsgToolCursor)) {
+    if (const auto cursor = static_cast<ObjRef>(Send(tool, kMsgToolCursor))) Send(cursor, kMsgMCursorSet);
+  }
+  return 0;
+}
+
+// ---- Commands
+
+template <UINT kMessage, WPARAM kParameter>
+intptr_t ArrangeMethod(uint32_t, MessageArgs) {
+  if (HWND client = fw::MDIClientWindowHandle()) SendMessageW(client, kMessage, kParameter, 0);
+  return 0;
+}
+
+intptr_t WindowListMethod(uint32_t, MessageArgs) {
+  if (const ObjRef menu = fw::MenuBar()) Send(menu, kMsgMenuWinActivate);
+  return 0;
+}
+
+template <Fact kFact>
+intptr_t ToggleMethod(uint32_t, MessageArgs) {
+  ToggleVisibilityFact(kFact);
+  return 0;
+}
+
+intptr_t AboutMethod(uint32_t, MessageArgs) {
+  ShowSplashWindow(true);
+  CloseSplashWindow(true);
+  return 0;
+}
+
+intptr_t BeepMethod(uint32_t, MessageArgs) {
+  WarningBeep();
+  return 0;
+}
+
+intptr_t ViewNamesMethod(uint32_t, MessageArgs) {
+  for (ObjRef window : WindowsOfClass(kClassFontWin)) {
+    Require(State().services.update_font_window_title, "FontWinUpdateTitle", "font window (app/fontwindow)", window);
+  }
+  return 0;
+}
+
+intptr_t PreferencesMethod(uint32_t, MessageArgs) {
+  Require(State().services.preferences_dialog, "DoPreferencesDialog", "preferences dialog (app/)",
+          static_cast<ObjRef>(0));
+  return 0;
+}
+
+intptr_t PageSetupMethod(uint32_t, MessageArgs) {
+  const ObjRef font = facts::PeekAppFact(FactName(Fact::kFont));
+  if (font == kNullObject) return 0;
+  if (Require(State().services.page_setup, "page set-up dialog", "font generation and printing (generate/)", font)) {
+    facts::PostAppFact(FactName(Fact::kDictChanged), font);
+  }
+  return 0;
+}
+
+// The blend and Multiple Master dialogs get the fonts of the open font windows, sorted.
+template <bool kBlend>
+intptr_t FontListDialogMethod(uint32_t, MessageArgs) {
+  const ObjRef list = Retain(NewMList(kClassMList, 0));
+  WithCleanupOnFailure(
+      [&] {
+        for (ObjRef window : WindowsOfClass(kClassFontWin)) {
+          if (const ObjRef document = DocumentOf(window)) MListInsLast(list, document);
+        }
+        if (kBlend) {
+          Require(State().services.blend_fonts, "DoInterpolate", "font generation and Multiple Master (generate/)", list);
+        } else {
+          Require(State().services.multiple_master, "DoMultiMaster", "font generation and Multiple Master (generate/)",
+                  list);
+        }
+      },
+      [&] { Release(list); });
+  Release(list);
+  return 0;
+}
+
+}  // namespace
+
+bool IsPassOnErrorCode(int16_t code) { return code == -108 || code == -1100; }
+void SetUndoFreeingOffered(bool offered) { State().undo_freeing = offered; }
+bool IsUndoFreeingOffered() { return State().undo_freeing; }
+
+void SetApplicationServices(ApplicationServices services) { State().services = std::move(services); }
+
+void ApplyPrefsToMenus() {
+  if (const ObjRef menu = fw::MenuBar()) {
+    for (const MenuToggle& t : kViewToggles) Send(menu, kMsgMMenuSetValue, t.item, prefs::GetPref(t.preference) != 0);
+  }
+  const auto yes_no = [](bool shown) { return FactName(shown ? Fact::kYes : Fact::kNo); };
+  facts::PostAppFact(FactName(Fact::kLayerWinVisible), yes_no(prefs::PaletteShown(prefs::Palette::kLayers)));
+  facts::PostAppFact(FactName(Fact::kToolWinVisible), yes_no(prefs::PaletteShown(prefs::Palette::kTools)));
+}
+
+void CapturePrefsFromMenus() {
+  const ObjRef menu = fw::MenuBar();
+  if (menu == kNullObject) return;
+  for (const MenuToggle& t : kViewToggles) prefs::SetPref(t.preference, static_cast<int32_t>(Send(menu, kMsgMMenuGetValue, t.item)));
+  prefs::SetPaletteShown(prefs::Palette::kLayers, Send(menu, kMsgMMenuGetValue, kLayersPaletteItem) != 0);
+  prefs::SetPaletteShown(prefs::Palette::kTools, Send(menu, kMsgMMenuGetValue, kToolPaletteItem) != 0);
+}
+
+void InstallApplicationCommands() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsgMAppRun, RunMethod},
+      {kMsgMAppQuit, QuitMethod},
+      {kMsgMAppNotify, NotifyMethod},
+      {kMsgMAppRunModalFor, RunModalForMethod},
+      {kMsgMAppInterrupt, UnimplementedMethod},
+      {kMsgMAppSetCursor, UnimplementedMethod},
+      {kMsgMAppStopModal, UnimplementedMethod},
+      {kMsg_MAppGetCurrentEvent, UnimplementedMethod},
+      {kMsg_MAppMouseMoved, UnimplementedMethod},
+      {kMsg_MAppSendStdMsg, UnimplementedMethod},
+      {kMsgAAppSetTool, SetToolMethod},
+      {kMsgDoAbout, AboutMethod},
+      {kMsgDoBeep, BeepMethod},
+      {kMsgDoNotImplemented, BeepMethod},
+      {kMsgDoTileVertically, ArrangeMethod<WM_MDITILE, MDITILE_VERTICAL>},
+      {kMsgDoTileHorizontally, ArrangeMethod<WM_MDITILE, MDITILE_HORIZONTAL>},
+      {kMsgDoCascade, ArrangeMethod<WM_MDICASCADE, 0>},
+      {kMsgDoIconArrange, ArrangeMethod<WM_MDIICONARRANGE, 0>},
+      {kMsgDoWindowList, WindowListMethod},
+      {kMsgDoToggleToolWin, ToggleMethod<Fact::kToolWinVisible>},
+      {kMsgDoToggleLayerWin, ToggleMethod<Fact::kLayerWinVisible>},
+      {kMsgDoToggleBrowser, ToggleMethod<Fact::kBrowserVisible>},
+      {kMsgDoViewFontNames, ViewNamesMethod},
+      {kMsgDoViewFileNames, ViewNamesMethod},
+      {kMsgDoViewBothNames, ViewNamesMethod},
+      {kMsgDoPreferences, PreferencesMethod},
+      {kMsgDoPageSetup, PageSetupMethod},
+      {kMsgDoInterpolate, FontListDialogMethod<true>},
+      {kMsgDoMultiMaster, FontListDialogMethod<false>},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassQKApp, row.message, row.method);
+}
+
+void ResetApplicationCommands() {
+  State() = CommandState{};
+  ResetPalettes();
+}
+
+}  // namespace app::shell

@@ -1,0 +1,57 @@
+#include "app/shell/editor_wiring.h"
+
+#include <string>
+
+#include "app/documents/app_commands.h"
+#include "app/documents/document_view.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/documents_context.h"
+#include "app/documents/edit_commands.h"
+#include "app/documents/file_commands.h"
+#include "app/documents/main_menu.h"
+#include "app/fontio/font_rw.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/outline/outline_registration.h"
+#include "app/outline/outline_window.h"
+#include "app/shell/open_files.h"
+#include "app/tools/tool_framework.h"
+#include "runtime/core/alert.h"
+#include "ui/framework/work/alerts.h"
+#include "ui/framework/work/progress_window.h"
+
+namespace app::shell {
+
+void AttachEditorClassMethods() {
+  documents::RegisterDocumentCommandClasses();
+  documents::InstallDocumentMethods();
+  documents::InstallDocumentWindowMethods();
+  documents::InstallDocumentViewMethods();
+  documents::InstallFileCommandMethods();
+  documents::InstallEditCommandMethods();
+  documents::InstallMainMenuMethods();
+  documents::InstallApplicationDocumentMethods();
+  fontio::RegisterFontRWMethods();
+  RegisterOutlineClasses();
+}
+
+void ConnectEditorServices() {
+  // Alerts and progress appear in the framework's windows instead of on standard error (a
+  // presenter installed before start-up, as a test's, stays).
+  if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
+  ui::framework::InstallProgressService();
+  MakeOutlineToolInstances();
+  // Font files other than the editor's documents go through the reader chain.
+  documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
+  // The files named on the command line, handed over or dropped open as documents.
+  SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // A double click in the font window opens the glyph's outline window.
+  fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
+    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);
+    return font_window;
+  });
+}
+
+void ReleaseEditorServices() { ReleaseToolInstances(); }
+
+}  // namespace app::shell

@@ -1,0 +1,542 @@
+#include "app/undo/dict_commands.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/facts/fact_names.h"
+#include "app/undo/commands.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+
+namespace app::undo {
+namespace {
+
+struct Entry {
+  ObjRef dictionary = kNullObject;  // retained
+  ObjRef key = kNullObject;         // object-keyed entries: retained
+  uint16_t tag = 0;                 // tag entries
+  uint16_t type = 0;                // tag entries: the value's tag-entry flags, or 5 / 6
+  uintptr_t value = 0;              // an object, a long, a 16.16 value, a class or a procedure
+  bool tagged = false;
+};
+
+// The glyph edit command's own parts.
+struct EditParts {
+  ObjRef subject = kNullObject, working_copy = kNullObject, index_edits = kNullObject, combined = kNullObject;
+};
+
+struct DictCommandState {
+  std::unordered_map<ObjRef, std::vector<Entry>> entries;
+  std::unordered_map<ObjRef, EditParts> edits;
+  std::function<ObjRef(ObjRef)> clone;
+};
+
+DictCommandState& State() {
+  static DictCommandState state;
+  return state;
+}
+
+ObjRef KeyNotPresent() { return facts::FactName(facts::Fact::kKeyNotPresent); }
+ObjRef DictChangedMarker() { return facts::FactName(facts::Fact::kDictChanged); }
+
+// A tag entry's value is counted when it is an object that is not a back-reference, or a
+// notice's key.
+bool Held(uint16_t type) { return (type & 0x40FF) == kTagObject || (type & 0xFF) == kEntryNotice; }
+bool IsMarker(uint16_t type, uintptr_t value) {
+  return (type & 0xFF) == kTagObject && static_cast<ObjRef>(value) == KeyNotPresent();
+}
+
+void Record(ObjRef command, Entry entry) {
+  Retain(entry.dictionary);
+  Retain(entry.key);
+  if (entry.tagged ? Held(entry.type) : entry.type != kEntryProcedure) Retain(static_cast<ObjRef>(entry.value));
+  State().entries[command].push_back(entry);
+}
+
+void RecordTag(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t type, uintptr_t value) {
+  Record(command, Entry{dictionary, kNullObject, tag, type, value, true});
+}
+
+uint16_t WithType(uint16_t flags, uint16_t type) { return static_cast<uint16_t>((flags & ~kTagTypeMask) | type); }
+
+void Notify(ObjRef command, ObjRef dictionary, ObjRef key) {
+  Send(CommandTarget(command), kMsgDMDictChanged, dictionary, key, 3);
+}
+
+// Exchanges a tag entry's value with the dictionary's.
+void ExchangeTag(Entry& e) {
+  uint16_t current_type = kTagObject;
+  uintptr_t current = KeyNotPresent();
+  if (Send(e.dictionary, kMsgTagDictKnown, e.tag) != 0) {
+    current = static_cast<uint32_t>(Send(e.dictionary, kMsgTagDictGetAny, e.tag, &current_type));
+  }
+  if (Held(current_type)) Retain(static_cast<ObjRef>(current));
+  const uintptr_t previous = e.value;
+  const uint16_t previous_type = e.type;
+  e.value = current;
+  e.type = current_type;
+  if (IsMarker(previous_type, previous)) {
+    Send(e.dictionary, kMsgTagDictRemove, e.tag);
+  } else {
+    Send(e.dictionary, kMsgTagDictPutAny, e.tag, previous_type, static_cast<uint32_t>(previous));
+  }
+  if (Held(previous_type)) Release(static_cast<ObjRef>(previous));
+}
+
+// Exchanges an object-keyed entry's value with the dictionary's, through the manager.
+void ExchangeKeyed(ObjRef command, Entry& e) {
+  const ObjRef target = CommandTarget(command);
+  ObjRef current = kNullObject;
+  if (Send(target, kMsgDMDictGet, e.dictionary, e.key, &current) == 0) current = KeyNotPresent();
+  Retain(current);
+  const auto previous = static_cast<ObjRef>(e.value);
+  e.value = current;
+  if (previous == KeyNotPresent()) {
+    Send(target, kMsgDMDictRemove, e.dictionary, e.key);
+  } else {
+    Send(target, kMsgDMDictPut, e.dictionary, e.key, previous);
+  }
+  Release(previous);
+}
+
+enum class Phase { kApply, kNotify };
+
+// One entry in one phase of a pass.
+void Process(ObjRef command, Entry& e, Phase phase, bool forward) {
+  if (e.tagged) {
+    const uint16_t kind = e.type & 0xFF;
+    if (kind == kEntryProcedure && e.tag == 0) {
+      if (phase == Phase::kApply && e.value != 0) reinterpret_cast<DictProcedure>(e.value)(e.dictionary);
+    } else if (kind == kEntryNotice) {
+      if (phase == Phase::kNotify) {
+        const auto value = static_cast<ObjRef>(e.value);
+        Notify(command, e.dictionary, value == DictChangedMarker() ? GetTagNameObject(e.tag) : value);
+      }
+    } else if (phase == Phase::kApply) {
+      ExchangeTag(e);
+    }
+    return;
+  }
+  if (e.type == kEntryProcedure) {
+    if (phase == Phase::kApply && forward && e.value != 0) reinterpret_cast<DictProcedure>(e.value)(e.dictionary);
+  } else if (static_cast<ObjRef>(e.value) == DictChangedMarker()) {
+    if (phase == Phase::kNotify) Notify(command, e.dictionary, e.key);
+  } else if (phase == Phase::kApply) {
+    ExchangeKeyed(command, e);
+  }
+}
+
+// A pass over the log. When an entry fails, the entries already processed are processed once
+// more in the apply phase, latest first (which exchanges their values back), and the failure
+// is raised again (a procedure's cancel, code 0, ends the pass quietly once rolled back).
+void Pass(ObjRef command, bool forward, Phase phase) {
+  std::vector<Entry>& log = State().entries[command];
+  const std::size_t n = log.size();
+  std::size_t done = 0;
+  int16_t code = 0;
+  int32_t extra = 0;
+  const bool ok = TryWithFrame(
+      [&] {
+        for (; done < n; ++done) Process(command, log[forward ? done : n - 1 - done], phase, forward);
+      },
+      [&](int16_t c, int32_t x) {
+        code = c;
+        extra = x;
+      });
+  if (ok) return;
+  if (phase == Phase::kApply) {
+    for (std::size_t k = done; k-- > 0;) {
+      // A second failure while rolling back does not stop the rest from being restored.
+      TryWithFrame([&] { Process(command, log[forward ? k : n - 1 - k], Phase::kApply, !forward); },
+                   [](int16_t, int32_t) {});
+    }
+    const Entry& failed = log[forward ? done : n - 1 - done];
+    const bool procedure = failed.tagged ? (failed.type & 0xFF) == kEntryProcedure : failed.type == kEntryProcedure;
+    if (procedure && code == 0) return;
+  }
+  Failure(code, extra);
+}
+
+// Do (forward) or undo (backward): the apply pass, then the notices; when a notice fails,
+// every value is put back before the failure travels on.
+void Perform(ObjRef command, bool forward) {
+  Pass(command, forward, Phase::kApply);
+  TryWithFrame([&] { Pass(command, forward, Phase::kNotify); },
+               [&](int16_t code, int32_t extra) {
+                 Pass(command, !forward, Phase::kApply);
+                 Failure(code, extra);
+               });
+}
+
+void ReleaseEntries(ObjRef command) {
+  const auto found = State().entries.find(command);
+  if (found == State().entries.end()) return;
+  std::vector<Entry> log = std::move(found->second);
+  State().entries.erase(found);
+  for (const Entry& e : log) {
+    Release(e.dictionary);
+    Release(e.key);
+    if (e.tagged ? Held(e.type) : e.type != kEntryProcedure) Release(static_cast<ObjRef>(e.value));
+  }
+}
+
+EditParts& Parts(ObjRef command) { return State().edits[command]; }
+
+ObjRef CloneForEdit(ObjRef character) {
+  if (!State().clone) PendingService("CharCloneForEdit", "path operations (geometry/)");
+  return State().clone(character);
+}
+
+// ---- Methods
+
+intptr_t DoMethod(uint32_t self, MessageArgs) {
+  Perform(self, true);
+  return 0;
+}
+intptr_t UndoMethod(uint32_t self, MessageArgs) {
+  Perform(self, false);
+  return 0;
+}
+intptr_t FreeMethod(uint32_t self, MessageArgs) {
+  ReleaseEntries(self);
+  ObjectFree(self);
+  return 0;
+}
+
+intptr_t MdcPut(uint32_t self, MessageArgs a) {
+  MDCPut(self, a.Obj(0), a.Obj(1), a.Obj(2));
+  return 0;
+}
+intptr_t MdcRemove(uint32_t self, MessageArgs a) {
+  MDCRemove(self, a.Obj(0), a.Obj(1));
+  return 0;
+}
+intptr_t MdcChanged(uint32_t self, MessageArgs a) {
+  MDCDictChanged(self, a.Obj(0), a.Obj(1));
+  return 0;
+}
+intptr_t MdcProc(uint32_t self, MessageArgs a) {
+  MDCDoProc(self, a.Obj(0), reinterpret_cast<DictProcedure>(a.Ptr<void>(1)));
+  return 0;
+}
+intptr_t TdcPutLong(uint32_t self, MessageArgs a) {
+  TDCPutLong(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<uint16_t>(a.Int(2)), a.Int(3));
+  return 0;
+}
+intptr_t TdcPutMReal(uint32_t self, MessageArgs a) {
+  TDCPutMReal(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<uint16_t>(a.Int(2)), a.Int(3));
+  return 0;
+}
+intptr_t TdcPutClass(uint32_t self, MessageArgs a) {
+  TDCPutClass(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<uint16_t>(a.Int(2)),
+              static_cast<uint16_t>(a.Int(3)));
+  return 0;
+}
+intptr_t TdcPutObj(uint32_t self, MessageArgs a) {
+  TDCPutObj(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<uint16_t>(a.Int(2)), a.Obj(3));
+  return 0;
+}
+intptr_t TdcPutAny(uint32_t self, MessageArgs a) {
+  TDCPutAny(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)), static_cast<uint16_t>(a.Int(2)),
+            static_cast<uint32_t>(a.Long(3)));
+  return 0;
+}
+intptr_t TdcRemove(uint32_t self, MessageArgs a) {
+  TDCRemove(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)));
+  return 0;
+}
+intptr_t TdcChanged(uint32_t self, MessageArgs a) {
+  TDCDictChanged(self, a.Obj(0), static_cast<uint16_t>(a.Int(1)));
+  return 0;
+}
+intptr_t TmdcChanged(uint32_t self, MessageArgs a) {
+  TMDCDictChanged(self, a.Obj(0), a.Obj(1));
+  return 0;
+}
+intptr_t TdcProc(uint32_t self, MessageArgs a) {
+  TDCDoProc(self, a.Obj(0), reinterpret_cast<DictProcedure>(a.Ptr<void>(1)));
+  return 0;
+}
+
+// The glyph edit command answers as the character would: reads from the working copy,
+// writes to it and records them against the character.
+ObjRef Copy(uint32_t self) { return Parts(self).working_copy; }
+ObjRef Subject(uint32_t self) { return Parts(self).subject; }
+
+template <MessageId kMessage>
+intptr_t ReadCopy(uint32_t self, MessageArgs a) {
+  return Send(Copy(self), kMessage, a.Long(0), a.Long(1));
+}
+
+template <MessageId kMessage, uint16_t kType>
+intptr_t WriteTyped(uint32_t self, MessageArgs a) {
+  const auto tag = static_cast<uint16_t>(a.Int(0));
+  const auto flags = static_cast<uint16_t>(a.Int(1));
+  Send(Copy(self), kMessage, tag, flags, a.Long(2));
+  const uint16_t type = kType == kTagAny ? flags : WithType(flags, kType);
+  uint32_t value = static_cast<uint32_t>(a.Long(2));
+  if (kType == kTagClass) value &= 0xFFFF;
+  RecordTag(self, Subject(self), tag, type, value);
+  return 0;
+}
+
+intptr_t ProxyRemove(uint32_t self, MessageArgs a) {
+  Send(Copy(self), kMsgTagDictRemove, a.Int(0));
+  TDCRemove(self, Subject(self), static_cast<uint16_t>(a.Int(0)));
+  return 0;
+}
+intptr_t ProxyTagChanged(uint32_t self, MessageArgs a) {
+  Send(Copy(self), kMsgTagDictChanged, a.Int(0));
+  TDCDictChanged(self, Subject(self), static_cast<uint16_t>(a.Int(0)));
+  return 0;
+}
+intptr_t ProxyChanged(uint32_t self, MessageArgs a) {
+  Send(Copy(self), kMsgDictChanged, a.Obj(0));
+  TMDCDictChanged(self, Subject(self), a.Obj(0));
+  return 0;
+}
+intptr_t ProxyDoProc(uint32_t self, MessageArgs a) {
+  TDCDoProc(self, Subject(self), reinterpret_cast<DictProcedure>(a.Ptr<void>(0)));
+  return 0;
+}
+intptr_t ProxyDictInit(uint32_t self, MessageArgs a) { return Send(Subject(self), kMsgDictInit, a.Long(0)); }
+template <MessageId kMessage>
+intptr_t CopyWalk(uint32_t self, MessageArgs a) {
+  return Send(Copy(self), kMessage, a.Long(0), a.Long(1), a.Long(2));
+}
+template <MessageId kMessage>
+intptr_t IndexEdit(uint32_t self, MessageArgs a) {
+  return Send(Parts(self).index_edits, kMessage, a.Long(0), a.Long(1), a.Long(2), a.Long(3));
+}
+
+intptr_t NewEDictMethod(uint32_t cls, MessageArgs a) {
+  return NewEDictCmd(static_cast<ClassId>(cls), a.Obj(0), a.Obj(1), a.Obj(2), static_cast<int16_t>(a.Int(3)));
+}
+intptr_t NewECharMethod(uint32_t cls, MessageArgs a) {
+  return NewECharCmd(static_cast<ClassId>(cls), a.Obj(0), a.Obj(1), static_cast<int16_t>(a.Int(2)));
+}
+intptr_t SetCharMethod(uint32_t self, MessageArgs a) {
+  SetChar(self, a.Obj(0));
+  return 0;
+}
+intptr_t PerformItMethod(uint32_t self, MessageArgs) {
+  PerformIt(self);
+  return 0;
+}
+intptr_t CompareMethod(uint32_t self, MessageArgs a) {
+  const ObjRef other = a.Obj(0);
+  if (other != kNullObject && IsKindOf(other, kClassEDictCommand)) {
+    return Send(Copy(self), kMsg_Compare, Parts(other).working_copy);
+  }
+  const Method root = LookupMethod(kClassObject, kMsg_Compare);
+  return root != nullptr ? root(self, a) : 0;
+}
+intptr_t CloneMethod(uint32_t self, MessageArgs) {
+  // The copy takes its own references on everything it shares, so that each can be freed
+  // on its own.
+  const ObjRef copy = NewCommand(ClassOf(self), CommandTarget(self), CmdGetNumber(self));
+  for (Entry e : State().entries[self]) Record(copy, e);
+  EditParts parts = Parts(self);
+  for (ObjRef part : {parts.subject, parts.working_copy, parts.index_edits, parts.combined}) Retain(part);
+  Parts(copy) = parts;
+  return copy;
+}
+intptr_t EditFreeMethod(uint32_t self, MessageArgs a) {
+  EditParts parts = Parts(self);
+  State().edits.erase(self);
+  for (ObjRef part : {parts.subject, parts.working_copy, parts.index_edits, parts.combined}) Release(part);
+  return FreeMethod(self, a);
+}
+
+}  // namespace
+
+void MDCPut(ObjRef command, ObjRef dictionary, ObjRef key, ObjRef value) {
+  Record(command, Entry{dictionary, key, 0, 0, value, false});
+}
+void MDCRemove(ObjRef command, ObjRef dictionary, ObjRef key) {
+  Record(command, Entry{dictionary, key, 0, 0, KeyNotPresent(), false});
+}
+void MDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key) {
+  Record(command, Entry{dictionary, key, 0, 0, DictChangedMarker(), false});
+}
+void MDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure) {
+  Record(command, Entry{dictionary, kNullObject, 0, kEntryProcedure, reinterpret_cast<uintptr_t>(procedure), false});
+}
+
+void TDCPutLong(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, int32_t value) {
+  RecordTag(command, dictionary, tag, WithType(flags, kTagLong), static_cast<uint32_t>(value));
+}
+void TDCPutMReal(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, Fixed value) {
+  RecordTag(command, dictionary, tag, WithType(flags, kTagReal), static_cast<uint32_t>(value));
+}
+void TDCPutClass(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, uint16_t cls) {
+  RecordTag(command, dictionary, tag, WithType(flags, kTagClass), cls);
+}
+void TDCPutObj(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, ObjRef value) {
+  RecordTag(command, dictionary, tag, WithType(flags, kTagObject), value);
+}
+void TDCPutAny(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, uint32_t value) {
+  RecordTag(command, dictionary, tag, flags, value);
+}
+void TDCRemove(ObjRef command, ObjRef dictionary, uint16_t tag) {
+  RecordTag(command, dictionary, tag, kTagObject, KeyNotPresent());
+}
+void TDCDictChanged(ObjRef command, ObjRef dictionary, uint16_t tag) {
+  RecordTag(command, dictionary, tag, kEntryNotice, DictChangedMarker());
+}
+void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key) {
+  RecordTag(command, dictionary, kWholeDictionaryTag, kEntryNotice, key);
+}
+void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure) {
+  RecordTag(command, dictionary, 0, kEntryProcedure, reinterpret_cast<uintptr_t>(procedure));
+}
+
+int32_t DictCommandCount(ObjRef command) {
+  const auto found = State().entries.find(command);
+  return found != State().entries.end() ? static_cast<int32_t>(found->second.size()) : 0;
+}
+
+ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef target, int16_t number) {
+  const ObjRef command = NewCommand(cls, target, number);
+  EditParts parts;
+  WithCleanupOnFailure(
+      [&] {
+        parts.index_edits = static_cast<ObjRef>(SendToClass(kClassPsOpCommand, kMsgNew));
+        parts.combined = NewMultiCommand(kClassMultiDoCommand, target, number);
+      },
+      [&] {
+        SendFree(parts.index_edits);
+        SendFree(parts.combined);
+        SendFree(command);
+      });
+  parts.subject = Retain(subject);
+  parts.working_copy = Retain(working_copy);
+  Retain(parts.index_edits);
+  Retain(parts.combined);
+  Parts(command) = parts;
+  return command;
+}
+
+ObjRef NewECharCmd(ClassId cls, ObjRef character, ObjRef target, int16_t number) {
+  const ObjRef copy = CloneForEdit(character);
+  ObjRef command = kNullObject;
+  WithCleanupOnFailure([&] { command = NewEDictCmd(cls, character, copy, target, number); }, [&] { SendFree(copy); });
+  return command;
+}
+
+void SetChar(ObjRef command, ObjRef character) {
+  const ObjRef copy = CloneForEdit(character);
+  EditParts& parts = Parts(command);
+  const ObjRef old_subject = parts.subject, old_copy = parts.working_copy;
+  parts.subject = Retain(character);
+  parts.working_copy = Retain(copy);
+  Release(old_subject);
+  Release(old_copy);
+}
+
+ObjRef EDictWorkingCopy(ObjRef command) { return Parts(command).working_copy; }
+ObjRef EDictSubject(ObjRef command) { return Parts(command).subject; }
+
+void PerformIt(ObjRef command) {
+  EditParts& parts = Parts(command);
+  ReleaseAndClear(&parts.working_copy);
+  // Index edits can only have been recorded by a command that answers whether it is empty.
+  const ObjRef index_edits = parts.index_edits;
+  const bool no_index_edits = index_edits == kNullObject || !RespondsTo(index_edits, kMsgEmptyCommand) ||
+                              Send(index_edits, kMsgEmptyCommand) != 0;
+  const bool own_entries = DictCommandCount(command) > 0;
+  ObjRef chosen = kNullObject;
+  if (no_index_edits) {
+    if (own_entries) chosen = command;
+  } else if (own_entries) {
+    AddCommand(parts.combined, index_edits);
+    AddCommand(parts.combined, command);
+    chosen = parts.combined;
+  } else {
+    chosen = index_edits;
+  }
+  if (chosen == kNullObject) return;
+  const ObjRef target = CommandTarget(command);
+  const ObjRef subject = parts.subject;
+  Send(target, kMsgDMAttachCharBB, subject);
+  // The character's blackboard is popped and detached again whatever the command does.
+  WithCleanupOnFailure(
+      [&] {
+        Send(target, kMsgDMCharBBsPush, subject);
+        WithCleanupOnFailure([&] { Send(target, kMsgDMPerformCommand, chosen); },
+                             [&] { Send(target, kMsgDMCharBBsPop); });
+        Send(target, kMsgDMCharBBsPop);
+      },
+      [&] { Send(target, kMsgDMDetachCharBB, subject); });
+  Send(target, kMsgDMDetachCharBB, subject);
+}
+
+void SetCharCloneForEdit(std::function<ObjRef(ObjRef character)> clone) { State().clone = std::move(clone); }
+
+void InstallDictCommandMethods() {
+  struct Row {
+    ClassId cls;
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kClassMDictCmd, kMsgDoIt, DoMethod},
+      {kClassMDictCmd, kMsgUndoIt, UndoMethod},
+      {kClassMDictCmd, kMsgFree, FreeMethod},
+      {kClassMDictCmd, kMsgMDCPut, MdcPut},
+      {kClassMDictCmd, kMsgMDCRemove, MdcRemove},
+      {kClassMDictCmd, kMsgMDCDictChanged, MdcChanged},
+      {kClassMDictCmd, kMsgMDCDoProc, MdcProc},
+      {kClassTDictCmd, kMsgDoIt, DoMethod},
+      {kClassTDictCmd, kMsgUndoIt, UndoMethod},
+      {kClassTDictCmd, kMsgFree, FreeMethod},
+      {kClassTDictCmd, kMsgTDCPutLong, TdcPutLong},
+      {kClassTDictCmd, kMsgTDCPutMReal, TdcPutMReal},
+      {kClassTDictCmd, kMsgTDCPutClass, TdcPutClass},
+      {kClassTDictCmd, kMsgTDCPutObj, TdcPutObj},
+      {kClassTDictCmd, kMsgTDCPutAny, TdcPutAny},
+      {kClassTDictCmd, kMsgTDCRemove, TdcRemove},
+      {kClassTDictCmd, kMsgTDCDictChanged, TdcChanged},
+      {kClassTDictCmd, kMsgTMDCDictChanged, TmdcChanged},
+      {kClassTDictCmd, kMsgTDCDoProc, TdcProc},
+      {kClassEDictCommand, kMsgNewEDictCmd, NewEDictMethod},
+      {kClassEDictCommand, kMsgNewECharCmd, NewECharMethod},
+      {kClassEDictCommand, kMsgSetChar, SetCharMethod},
+      {kClassEDictCommand, kMsgPerformIt, PerformItMethod},
+      {kClassEDictCommand, kMsg_Compare, CompareMethod},
+      {kClassEDictCommand, kMsgClone, CloneMethod},
+      {kClassEDictCommand, kMsgFree, EditFreeMethod},
+      {kClassEDictCommand, kMsgTagDictGet, ReadCopy<kMsgTagDictGet>},
+      {kClassEDictCommand, kMsgTagDictGetAny, ReadCopy<kMsgTagDictGetAny>},
+      {kClassEDictCommand, kMsgTagDictGetClass, ReadCopy<kMsgTagDictGetClass>},
+      {kClassEDictCommand, kMsgTagDictGetLong, ReadCopy<kMsgTagDictGetLong>},
+      {kClassEDictCommand, kMsgTagDictGetMReal, ReadCopy<kMsgTagDictGetMReal>},
+      {kClassEDictCommand, kMsgTagDictKnown, ReadCopy<kMsgTagDictKnown>},
+      {kClassEDictCommand, kMsgTagDictPutLong, WriteTyped<kMsgTagDictPutLong, kTagLong>},
+      {kClassEDictCommand, kMsgTagDictPutMReal, WriteTyped<kMsgTagDictPutMReal, kTagReal>},
+      {kClassEDictCommand, kMsgTagDictPutClass, WriteTyped<kMsgTagDictPutClass, kTagClass>},
+      {kClassEDictCommand, kMsgTagDictPutObj, WriteTyped<kMsgTagDictPutObj, kTagObject>},
+      {kClassEDictCommand, kMsgTagDictPutAny, WriteTyped<kMsgTagDictPutAny, kTagAny>},
+      {kClassEDictCommand, kMsgTagDictRemove, ProxyRemove},
+      {kClassEDictCommand, kMsgTagDictChanged, ProxyTagChanged},
+      {kClassEDictCommand, kMsgDictChanged, ProxyChanged},
+      {kClassEDictCommand, kMsgEDictDoProc, ProxyDoProc},
+      {kClassEDictCommand, kMsgDictInit, ProxyDictInit},
+      {kClassEDictCommand, kMsgPsOpLength, CopyWalk<kMsgPsOpLength>},
+      {kClassEDictCommand, kMsgPsOpForAll, CopyWalk<kMsgPsOpForAll>},
+      {kClassEDictCommand, kMsgForAllComps, CopyWalk<kMsgForAllComps>},
+      {kClassEDictCommand, kMsgForAllCompPaths, CopyWalk<kMsgForAllCompPaths>},
+      {kClassEDictCommand, kMsgContainsCharComps, CopyWalk<kMsgContainsCharComps>},
+      {kClassEDictCommand, kMsgCmdPsOpPut, IndexEdit<kMsgCmdPsOpPut>},
+      {kClassEDictCommand, kMsgCmdPsOpSwap, IndexEdit<kMsgCmdPsOpSwap>},
+  };
+  for (const Row& row : kRows) DefineMethod(row.cls, row.message, row.method);
+}
+
+void ResetDictCommandState() { State() = DictCommandState{}; }
+
+}  // namespace app::undo

@@ -1,0 +1,75 @@
+// Undoable dictionary commands. A command is a log of entries, each naming a dictionary, a
+// key and a value (or a removal, a change notice or a procedure). Performing it walks the
+// log and exchanges each entry's value with the one the dictionary holds, so that the entry
+// then holds the old value: undoing walks backwards and exchanges again, and redoing is doing
+// again. The "KeyNotPresent" name stands for a missing value, the "DictChanged" name marks a
+// change notice. The command's target is the document manager that receives the notices
+// (and, for object-keyed dictionaries, performs the dictionary operations).
+//
+// `TDictCmd` keys by tag number and applies to tag dictionaries directly; `MDictCmd` keys by
+// object through the manager; `EDictCommand` stands in for a character while an edit routine
+// runs: reads and writes go to a working copy at once and every write is also recorded
+// against the real character, which changes only when the command is performed.
+//
+// When a pass fails part-way, the entries already exchanged are exchanged back (latest
+// first) before the failure travels on, so a failed command leaves every dictionary as it
+// found it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+namespace app::undo {
+
+// A procedure entry: called with the entry's dictionary (on do, undo and redo for a
+// TDictCmd; on do and redo only for an MDictCmd).
+using DictProcedure = void (*)(ObjRef dictionary);
+
+// Entry types of a TDictCmd beyond the tag-entry types.
+inline constexpr uint16_t kEntryNotice = 5;
+inline constexpr uint16_t kEntryProcedure = 6;
+inline constexpr uint16_t kWholeDictionaryTag = 127;
+
+// Object-keyed entries.
+void MDCPut(ObjRef command, ObjRef dictionary, ObjRef key, ObjRef value);
+void MDCRemove(ObjRef command, ObjRef dictionary, ObjRef key);
+void MDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key);
+void MDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure);
+
+// Tag entries.
+void TDCPutLong(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, int32_t value);
+void TDCPutMReal(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, Fixed value);
+void TDCPutClass(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, uint16_t cls);
+void TDCPutObj(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, ObjRef value);
+void TDCPutAny(ObjRef command, ObjRef dictionary, uint16_t tag, uint16_t flags, uint32_t value);
+void TDCRemove(ObjRef command, ObjRef dictionary, uint16_t tag);
+void TDCDictChanged(ObjRef command, ObjRef dictionary, uint16_t tag);
+void TMDCDictChanged(ObjRef command, ObjRef dictionary, ObjRef key);
+void TDCDoProc(ObjRef command, ObjRef dictionary, DictProcedure procedure);
+
+// Entries recorded so far.
+int32_t DictCommandCount(ObjRef command);
+
+// The glyph edit command: a copy of `character` made for editing (the path operations'
+// `CharCloneForEdit`) is what edit routines read and write.
+ObjRef NewEDictCmd(ClassId cls, ObjRef subject, ObjRef working_copy, ObjRef target, int16_t number);
+ObjRef NewECharCmd(ClassId cls, ObjRef character, ObjRef target, int16_t number);
+void SetChar(ObjRef command, ObjRef character);
+ObjRef EDictWorkingCopy(ObjRef command);
+ObjRef EDictSubject(ObjRef command);
+// Drops the working copy and performs what was recorded (nothing when nothing was), with the
+// character's blackboard pushed so that its own command stack receives the command.
+void PerformIt(ObjRef command);
+
+// The path operations' copy of a character for editing; until installed, making a glyph
+// edit command raises the missing-service failure.
+void SetCharCloneForEdit(std::function<ObjRef(ObjRef character)> clone);
+
+void InstallDictCommandMethods();
+// Forgets every command's entries (tests; commands free their own).
+void ResetDictCommandState();
+
+}  // namespace app::undo

@@ -1,0 +1,8 @@
+# The font window's glyph grid: repainting a full window of cells and scrolling a font of
+# 65,536 glyphs page by page, headless, with frames per second.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILL_FONTWINDOW_BENCH_FT REQUIRED IMPORTED_TARGET freetype2)
+quill_benchmark(fontwindow_grid_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontwindow_grid_bench.cpp
+          ${PROJECT_SOURCE_DIR}/tests/app/fontwindow/dejavu_font.cpp
+  LIBS quill_app_fontwindow PkgConfig::QUILL_FONTWINDOW_BENCH_FT)

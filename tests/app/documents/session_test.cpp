@@ -1,0 +1,193 @@
+// A headless session on the menu bar's road: a new document gets glyphs and edits, is saved
+// as a document file, closed, and opened again from the Open recent submenu equal to what was
+// saved; a save where nothing may be written is reported and leaves no file.
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/documents/app_commands.h"
+#include "app/documents/app_facts.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/file_commands.h"
+#include "app/documents/main_menu.h"
+#include "app/documents/metrics_commands.h"
+#include "app/documents/recent_files.h"
+#include "app/documents/document_view.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
+#include "runtime/core/preferences.h"
+#include "documents_test_env.h"
+#include "model/document/document_file.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/core/message_numbers.h"
+
+namespace app::documents::testing {
+namespace {
+
+class SessionTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    MakeFrameAndMenu();
+    view = ObjectNew(kClassQKView);
+  }
+  void TearDown() override {
+    ObjectFree(view);
+    DocumentsTest::TearDown();
+  }
+  // Makes the document's font the current one, as its key view does.
+  void MakeKey(ObjRef document) { PostAppFact(Fact::kFont, TagObject(document, kTagFont)); }
+  ObjRef view = kNullObject;
+};
+
+int16_t SessionFailure(auto&& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+TEST_F(SessionTest, NewEditSaveCloseAndReopenFromRecentFiles) {
+  const ObjRef document = AppNewDocument();
+  const ObjRef font = TagObject(document, kTagFont);
+  EXPECT_TRUE(Enabled(kItemClose)) << "a document window enables the document commands";
+  for (int32_t code : {65, 66, 67}) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(font, code, &created, true);
+    ASSERT_TRUE(created);
+    PutReal(glyph, kTagWidth, 0, (400 + code) * 65536);
+  }
+  DocMakeDirty(document, true);
+  MakeKey(document);
+  const std::string path = folder + "/Session.qlm";
+  SetSavePathPrompt([&](ObjRef) { return path; });
+  Send(view, kMsgDoSaveAs);
+  ASSERT_EQ(DocumentPath(document), path);
+  EXPECT_FALSE(DocIsDirty(document));
+  const std::string saved = ReadText(path);
+
+  TheRecentFiles().Append(path);
+  UpdateRecentFilesMenu(menu);
+  Send(WindowOfDocument(document), kMsgMWinClose);
+  EXPECT_FALSE(Enabled(kItemClose)) << "the last window closed";
+
+  ASSERT_EQ(ItemText(kItemRecentFiles, 0), path);
+  Send(menu, kMsgMMenuSetValue, int32_t(kItemRecentFiles), 0);
+  ASSERT_EQ(SessionFailure([&] { AppOpenRecent(menu); }), 0);
+  ASSERT_EQ(MListSize(DocumentWindowList()), 1);
+  const ObjRef reopened = DocumentOfWindow(MListAt(DocumentWindowList(), 0));
+  const ObjRef reopenedFont = TagObject(reopened, kTagFont);
+  for (int32_t code : {65, 66, 67}) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(reopenedFont, code, &created, false);
+    ASSERT_NE(glyph, kNullObject) << code;
+    EXPECT_EQ(TagReal(glyph, kTagWidth), (400 + code) * 65536);
+  }
+  const std::string again = folder + "/Again.qlm";
+  ASSERT_EQ(SessionFailure([&] { SaveDocumentAs(reopened, again); }), 0);
+  EXPECT_EQ(ReadText(again), saved) << "the reopened document is the one saved";
+}
+
+// The road of an edit: Set width on three selected glyphs records one undoable command per
+// glyph; a glyph's own blackboard (pushed while its window is key) undoes and redoes it.
+TEST_F(SessionTest, AnEditIsUndoneAndRedoneThenSavedAndReopened) {
+  undo::InstallCommandMethods();
+  undo::InstallDictCommandMethods();
+  SetApplicationObject(app);
+  SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
+                      [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
+  const ObjRef document = AppNewDocument();
+  const ObjRef font = TagObject(document, kTagFont);
+  const ObjRef glyphs = Retain(NewMList(kClassMList, kClassOutlineCharacter));
+  for (int32_t code : {65, 66, 67}) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(font, code, &created, true);
+    PutReal(glyph, kTagWidth, 0, (100 * code - 6000) * 65536);  // 500, 600, 700
+    MListInsLast(glyphs, glyph);
+  }
+  MakeKey(document);
+  PostAppFact(Fact::kCharSelection, glyphs);
+  const ObjRef manager = QlmDocDM(document);
+  DVSetDocMan(view, manager);
+  const Fixed limit = LargestAllowedWidth(TagLong(font, kTagEm));
+  SetSetWidthPrompt([limit](int32_t* mode, Fixed* value, Fixed, Fixed smallest, Fixed largest, Fixed allowed) {
+    EXPECT_EQ(smallest, 500 * 65536);
+    EXPECT_EQ(largest, 700 * 65536);
+    EXPECT_EQ(allowed, limit);
+    *mode = 2;  // change by a percentage
+    *value = 10 * 65536;
+    return true;
+  });
+  Send(view, kMsgDoSetWidth);
+  const ObjRef b = MListAt(glyphs, 1);
+  EXPECT_EQ(TagReal(MListAt(glyphs, 0), kTagWidth), 550 * 65536);
+  EXPECT_EQ(TagReal(b, kTagWidth), 660 * 65536);
+  EXPECT_TRUE(DocIsDirty(document));
+
+  DMAttachCharBB(manager, 66);
+  DMCharBBsPush(manager, 66);
+  Send(view, kMsgDoUndo);
+  EXPECT_EQ(TagReal(b, kTagWidth), 600 * 65536);
+  EXPECT_EQ(TagReal(MListAt(glyphs, 0), kTagWidth), 550 * 65536) << "each glyph undoes by itself";
+  Send(view, kMsgDoRedo);
+  EXPECT_EQ(TagReal(b, kTagWidth), 660 * 65536);
+  DMCharBBsPop(manager);
+
+  const std::string path = folder + "/Edited.qlm";
+  ASSERT_EQ(SessionFailure([&] { SaveDocumentAs(document, path); }), 0);
+  PostAppFact(Fact::kCharSelection, kNullObject);
+  DVSetDocMan(view, kNullObject);
+  Release(glyphs);
+  Send(WindowOfDocument(document), kMsgMWinClose);
+  ObjRef reopened = kNullObject;
+  ASSERT_EQ(SessionFailure([&] { reopened = OpenDocumentFile(path); }), 0);
+  bool created = false;
+  EXPECT_EQ(TagReal(FontGetChar(reopened, 66, &created, false), kTagWidth), 660 * 65536);
+  EXPECT_EQ(TagReal(FontGetChar(reopened, 67, &created, false), kTagWidth), 770 * 65536);
+  SetApplicationObject(kNullObject);
+  undo::ResetDictCommandState();
+  undo::ResetCommandState();
+}
+
+TEST_F(SessionTest, ASaveWhereNothingMayBeWrittenIsReportedAndLeavesNoFile) {
+  const ObjRef document = AppNewDocument();
+  MakeKey(document);
+  const std::string locked = folder + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+  SetSavePathPrompt([&](ObjRef) { return locked + "/Session.qlm"; });
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+    int alerts = 0;
+    SetAlertPresenter([&](const AlertRequest&) { return ++alerts, 1; });
+    const int16_t code = SessionFailure([&] { Send(view, kMsgDoSaveAs); });
+    if (code != 0) Send(app, kMsgMAppNotify, code, 0);
+    _exit(code == 5 && alerts == 1 ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+  EXPECT_TRUE(DocIsDirty(document) || DocumentPath(document).empty());
+}
+
+TEST_F(SessionTest, CommandsOfLaterSubsystemsSayWhatIsMissing) {
+  const ObjRef document = AppNewDocument();
+  for (MessageId m : {kMsgDoGenerateFonts, kMsgDoExportEPAR, kMsgDoImportMetrics, kMsgDoAutoKern}) {
+    PostAppFact(Fact::kFont, kNullObject);
+    EXPECT_EQ(SessionFailure([&] { Send(view, m); }), 0) << "nothing without a font: " << m;
+    MakeKey(document);
+    EXPECT_EQ(SessionFailure([&] { Send(view, m); }), kErrPendingService) << m;
+  }
+}
+
+}  // namespace
+}  // namespace app::documents::testing

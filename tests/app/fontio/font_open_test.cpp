@@ -1,0 +1,220 @@
+// Opening font files: each kind reaches its reader in the fixed order (database, font
+// library, PostScript reader), a file open in a window is refused, older databases are
+// converted, and a file no reader understands is reported as such.
+#include "app/fontio/font_rw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fontio/type3_sniff.h"
+#include "bridge/open_host.h"
+#include "model/document/document_file.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_values.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "tests/app/fontio/fontio_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace fontio {
+namespace {
+
+using testing::kTagFile;
+using testing::kTagPostScriptFontName;
+constexpr const char* kUrwSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+
+struct Raised {
+  int16_t code = 1;  // 1: nothing was raised
+  int32_t extra = 0;
+};
+
+template <class Body>
+Raised FailureOf(Body&& body) {
+  Raised raised;
+  TryWithFrame(body, [&](int16_t code, int32_t extra) { raised = {code, extra}; });
+  return raised;
+}
+
+// Records the captions of the library's reads: a file the library tried shows one.
+class CaptionHost : public bridge::ThreadOpenFontHost {
+ public:
+  void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
+  std::vector<std::string> keys;
+};
+
+class FontOpenTest : public testing::FontIOTest {
+ protected:
+  void SetUp() override {
+    FontIOTest::SetUp();
+    bridge::SetOpenFontHost(&host_);
+  }
+  void TearDown() override {
+    bridge::SetOpenFontHost(nullptr);
+    FontIOTest::TearDown();
+  }
+  std::string Copy(const std::string& from, const std::string& name) {
+    const std::string path = scratch_.Path(name);
+    const auto bytes = quill::testing::ReadFileBytes(from);
+    EXPECT_FALSE(bytes.empty()) << from << " is needed";
+    quill::testing::WriteFileBytes(path, bytes);
+    return path;
+  }
+  std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = scratch_.Path(name);
+    quill::testing::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    return path;
+  }
+  CaptionHost host_;
+};
+
+TEST_F(FontOpenTest, DatabaseOpensSavedWithItsFileAndOnlyOnce) {
+  const std::string path = scratch_.Path("Saved.qlm");
+  const ObjRef saved = NewDocument();
+  TagDictPutString(TagObject(saved, kTagFont), kTagFamilyName, 0, "Saved Family");
+  QlmDocSave(saved, path);
+  Release(saved);
+
+  const ObjRef fresh = NewDocument();
+  const ObjRef file = File(path);
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = FontOpen(fresh, file); }).code, 1);
+  ASSERT_NE(font, kNullObject);
+  const ObjRef document = TagObject(font, kTagDocument);
+  EXPECT_NE(document, fresh);
+  EXPECT_TRUE(DocIsSaved(document));
+  EXPECT_EQ(TagObject(document, kTagFile), file);
+  EXPECT_STREQ(TagDictGetCString(font, kTagFamilyName), "Saved Family");
+  EXPECT_TRUE(host_.keys.empty());
+
+  // The same file again while its document is in a window.
+  testing::DocumentsInWindows().push_back(document);
+  const ObjRef another = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(another, File(path)); }).code, kErrFileBusy);
+  ReleaseOpened(font);
+  Release(fresh);
+  Release(another);
+}
+
+TEST_F(FontOpenTest, BareFontOfAnOlderDatabaseIsConverted) {
+  const std::string path = scratch_.Path("Old.qlm");
+  const ObjRef old = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  const ObjRef a = FontGetChar(old, 65, nullptr, true);
+  RemoveTag(a, kTagUnicode);
+  QlmDocSave(old, path);
+  Release(old);
+
+  const ObjRef fresh = NewDocument();
+  const ObjRef font = FontOpen(fresh, File(path));
+  ASSERT_NE(font, kNullObject);
+  const ObjRef document = TagObject(font, kTagDocument);
+  EXPECT_EQ(document, fresh);
+  EXPECT_EQ(TagLong(document, kTagVersion), 2);
+  EXPECT_FALSE(DocIsSaved(document));
+  EXPECT_NE(TagObject(font, kTagOriginalEncoding), kNullObject);
+  EXPECT_EQ(TagLong(FontGetChar(font, 65, nullptr, false), kTagUnicode), 0x41);
+  ReleaseOpened(font);
+  Release(fresh);
+}
+
+TEST_F(FontOpenTest, Type1FontsOpenThroughTheLibrary) {
+  const std::string pfa = Copy(kUrwSans, "NimbusSans-Regular.pfa");
+  const std::string pfb = scratch_.Path("NimbusSans-Regular.pfb");
+  ASSERT_EQ(quill::testing::RunProgram({"t1binary", pfa, pfb}, nullptr), 0) << "t1utils is needed";
+  for (const std::string& path : {pfa, pfb}) {
+    host_.keys.clear();
+    const ObjRef fresh = NewDocument();
+    ObjRef font = kNullObject;
+    ASSERT_EQ(FailureOf([&] { font = FontOpen(fresh, File(path)); }).code, 1) << path;
+    ASSERT_NE(font, kNullObject) << path;
+    EXPECT_STREQ(TagDictGetCString(font, kTagPostScriptFontName), "NimbusSans-Regular") << path;
+    EXPECT_EQ(FixedToDouble(TagReal(font, kTagUserEm)), 1000.0) << path;
+    EXPECT_EQ(TagReal(font, kTagEm), kInternalEm) << path;
+    // Read by the library, not from a database: no file to save into yet.
+    EXPECT_EQ(TagObject(TagObject(font, kTagDocument), kTagFile), kNullObject) << path;
+    EXPECT_EQ(host_.keys, (std::vector<std::string>{"Reading file...", "Reading file..."})) << path;
+    ReleaseOpened(font);
+    Release(fresh);
+  }
+}
+
+TEST_F(FontOpenTest, FontReadForTheDocumentsHelperLandsInItsDocument) {
+  const std::string pfa = Copy(kUrwSans, "NimbusSans-Regular.pfa");
+  const size_t live = LiveHandleCount();
+  const ObjRef document = NewDocument();
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenFontIntoDocument(document, pfa); }).code, 1);
+  ASSERT_NE(font, kNullObject);
+  EXPECT_EQ(TagObject(font, kTagDocument), document);
+  EXPECT_EQ(TagObject(document, kTagFont), font);
+  EXPECT_STREQ(TagDictGetCString(font, kTagPostScriptFontName), "NimbusSans-Regular");
+  Release(document);
+  EXPECT_EQ(LiveHandleCount(), live);
+}
+
+TEST_F(FontOpenTest, SfntFontsReachTheLibraryThenThePostScriptReader) {
+  struct Case {
+    std::string path;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Reading TrueType font..."},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", "Reading OpenType font..."},
+  };
+  for (const Case& c : cases) {
+    host_.keys.clear();
+    const ObjRef fresh = NewDocument();
+    // The library has no sfnt reader yet (-5), and the PostScript reader is not built: its
+    // failure names what is missing.
+    EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(c.path)); }).code, kErrPendingService) << c.path;
+    EXPECT_EQ(host_.keys, std::vector<std::string>{c.caption}) << c.path;
+    Release(fresh);
+  }
+}
+
+TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
+  const std::string path =
+      WriteText("Type3.pfa", "%!PS-Adobe-3.0 Resource-Font\n/FontType 3 def\n/Encoding 256 array def\n");
+  const ObjRef fresh = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(path)); }).code, kErrPendingService);
+  EXPECT_TRUE(host_.keys.empty());
+  Release(fresh);
+
+  struct Case {
+    const char* text;
+    bool type3;
+  };
+  const Case cases[] = {
+      {"%!PS-Adobe-3.0\r\n  /FontType 3 def\r\n", true},
+      {"%!PS-Adobe-2.0\n/Encoding StandardEncoding def\n/FontType 3 def\n", false},
+      {"%!PS-AdobeFont-1.0: Sans\n/FontType 1 def\n", false},
+      {"%!FontType1-1.0\n/FontType 3 def\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPostScriptType3FontFile(WriteText("sniff.ps", c.text)), c.type3) << c.text;
+  EXPECT_FALSE(IsPostScriptType3FontFile(scratch_.Path("missing.ps")));
+}
+
+intptr_t NoPostScriptFont(uint32_t, MessageArgs) { return kNullObject; }
+
+TEST_F(FontOpenTest, FileThatNoReaderUnderstandsIsAnUnknownFormat) {
+  // A PostScript reader that finds no font in the file.
+  DefineMethod(kClassPSFontRead, kMsgFontRead, NoPostScriptFont);
+  const ObjRef fresh = NewDocument();
+  const Raised raised = FailureOf([&] { FontOpen(fresh, File(WriteText("notes.txt", "not a font"))); });
+  EXPECT_EQ(raised.code, kErrUnknownFormat);
+  EXPECT_EQ(raised.extra, kExtraReadingFile);
+  RegisterFontRWMethods();
+  Release(fresh);
+}
+
+TEST_F(FontOpenTest, WithoutAFileTheOpenDialogIsAsked) {
+  const ObjRef fresh = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(fresh, kNullObject); }).code, kErrPendingService);
+  Release(fresh);
+}
+
+}  // namespace
+}  // namespace fontio

@@ -1,0 +1,77 @@
+// The main road as a user walks it: the editor started on a real X display with fonts named
+// on the command line, driven with the keyboard and mouse through XTest, and judged by the
+// windows it shows and the pixels on the screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "tests/app/e2e/program_process.h"
+#include "tests/support/x_screen.h"
+
+namespace {
+
+using quill::testing::XScreen;
+
+constexpr const char* kFrameTitle = "Quillamander";
+constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
+
+class MainRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen_.open()) << "no X display (run under xvfb-run)";
+    ASSERT_TRUE(screen_.HasXTest()) << "the X server lacks the XTest extension";
+  }
+
+  // Starts the editor and waits for its frame; the frame's window, or 0.
+  Window Start(e2e::ProgramProcess& program) {
+    if (!program.started()) return 0;
+    const Window frame = screen_.WaitForWindow(kFrameTitle, kStartMs);
+    if (frame == 0) ADD_FAILURE() << "no frame appeared; the program said:\n" << program.Output();
+    return frame;
+  }
+
+  // A failed test leaves the screen as it was in the temporary folder, for a person to look at.
+  void TearDown() override {
+    if (!HasFailure() || !screen_.Grab()) return;
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string path = (std::filesystem::temp_directory_path() / ("quill-main-road-" + name + ".png")).string();
+    if (screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
+  }
+
+  std::vector<std::string> SdlEnvironment() const { return {"QUILL_WINAPI_BACKEND=sdl"}; }
+
+  XScreen screen_;
+  e2e::ScratchHome home_;
+};
+
+TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Alt_L", "f"});  // File
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"x"});  // Exit
+
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+TEST_F(MainRoad, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
+  e2e::ProgramProcess first(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = Start(first);
+  ASSERT_NE(frame, 0u);
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  e2e::ProgramProcess second(e2e::ProgramPath(), {font}, home_, SdlEnvironment());
+  EXPECT_EQ(second.WaitExit(kStartMs), 0) << second.Output();
+  EXPECT_NE(second.Output().find("handed over"), std::string::npos) << second.Output();
+  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);  // no second frame
+  EXPECT_TRUE(first.Running());
+}
+
+}  // namespace
+

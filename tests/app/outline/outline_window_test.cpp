@@ -1,0 +1,327 @@
+// The outline window on the headless window layer, with a glyph of DejaVu Sans. The glyph is
+// built in the test from FreeType's outline (the TrueType reader into the document is not
+// part of this library), and the window's picture is compared with FreeType's own render of
+// the same outline at the same scale.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/outline/info_view_object.h"
+#include "app/outline/outline_window.h"
+#include "app/tools/tool_framework.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "postscript/graphics/graphics_state.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
+#include "tests/app/outline/outline_test_support.h"
+#include "ui/framework/windows/main_frame.h"
+#include "winapi/headless.h"
+#include "winapi/mdi.h"
+
+namespace {
+
+namespace hl = winapi::headless;
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kGlyphA = 0x61;
+
+// FreeType's outline, unscaled (font units), into a cubic path per contour.
+struct PathBuilder {
+  ObjRef path = kNullObject;
+  FT_Vector last{};
+  std::vector<ObjRef> contours;
+};
+Fixed F(FT_Pos v) { return static_cast<Fixed>(v) << 16; }
+int MoveTo(const FT_Vector* to, void* user) {
+  auto& b = *static_cast<PathBuilder*>(user);
+  if (b.path != kNullObject) PathClose(b.path);
+  b.path = ObjectNew(kClassCubicPath);
+  b.contours.push_back(b.path);
+  PathMoveto(b.path, F(to->x), F(to->y));
+  b.last = *to;
+  return 0;
+}
+int LineTo(const FT_Vector* to, void* user) {
+  auto& b = *static_cast<PathBuilder*>(user);
+  PathLineto(b.path, F(to->x), F(to->y));
+  b.last = *to;
+  return 0;
+}
+int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto& b = *static_cast<PathBuilder*>(user);
+  // The cubic with the same curve: controls two thirds of the way to the quadratic control.
+  const double c1x = b.last.x + 2.0 / 3 * (c->x - b.last.x), c1y = b.last.y + 2.0 / 3 * (c->y - b.last.y);
+  const double c2x = to->x + 2.0 / 3 * (c->x - to->x), c2y = to->y + 2.0 / 3 * (c->y - to->y);
+  PathCurveto(b.path, DoubleToFixed(c1x), DoubleToFixed(c1y), DoubleToFixed(c2x), DoubleToFixed(c2y), F(to->x),
+              F(to->y));
+  b.last = *to;
+  return 0;
+}
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto& b = *static_cast<PathBuilder*>(user);
+  PathCurveto(b.path, F(c1->x), F(c1->y), F(c2->x), F(c2->y), F(to->x), F(to->y));
+  b.last = *to;
+  return 0;
+}
+
+class OutlineWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hl::UseHeadless();
+    hl::SetScreenSize(1600, 1000);
+    general_.assign(600, 0);
+    general_[18] = 1;
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 17 ? 3 : 0; },
+                        [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
+    graphics::GInit(32);
+    graphics::GInitGraphics();
+    ResetEmUnitScales();
+    ASSERT_TRUE(ui::framework::RegisterWindowClasses(nullptr));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"OutlineTestFrame";
+    RegisterClassExW(&wc);
+    frame_ = CreateWindowExW(0, u"OutlineTestFrame", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1500, 950,
+                             nullptr, nullptr, nullptr, nullptr);
+    CLIENTCREATESTRUCT ccs{nullptr, 1500};
+    client_ = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1466, 900,
+                              frame_, nullptr, nullptr, &ccs);
+    LoadEncodingLists();
+    document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    font_ = TagObject(document_, kTagFont);
+    BuildGlyph();
+  }
+  void TearDown() override {
+    CloseAllOutlineWindows();
+    Release(document_);
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+    graphics::GShutdown();
+    SetPreferenceStore({});
+    ResetEmUnitScales();
+    hl::Reset();
+  }
+
+  void BuildGlyph() {
+    ASSERT_EQ(FT_Init_FreeType(&library_), 0);
+    ASSERT_EQ(FT_New_Face(library_, kDejaVu, 0, &face_), 0) << kDejaVu;
+    ASSERT_EQ(FT_Load_Char(face_, kGlyphA, FT_LOAD_NO_SCALE), 0);
+    PutLong(font_, kTagEm, 0, face_->units_per_EM);
+    PutLong(font_, kTagAscent, 0, face_->ascender);
+    PutLong(font_, kTagDescent, 0, -face_->descender);
+    SetFontUnitsScale(face_->units_per_EM << 16);
+    SetInternalUnitsScale(face_->units_per_EM << 16);
+    const ObjRef ch = FontGetChar(font_, kGlyphA, nullptr, true);
+    PutReal(ch, kTagWidth, 0, F(face_->glyph->metrics.horiAdvance));
+    PutLong(ch, kTagUnicode, 0, kGlyphA);
+    PathBuilder builder;
+    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    FT_Outline_Decompose(&face_->glyph->outline, &funcs, &builder);
+    if (builder.path != kNullObject) PathClose(builder.path);
+    for (ObjRef c : builder.contours) MListInsLast(CompPathList(TagObject(ch, kTagPath)), c);
+    character_ = ch;
+  }
+
+  // FreeType's coverage of the glyph in the view's pixels (0..255, rows from the top).
+  std::vector<uint8_t> FreeTypeRender(const OutlineView& view) {
+    const BufferParams p = view.ScreenParams();
+    const int w = view.ViewWidth(), h = view.ViewHeight();
+    FT_Outline& outline = face_->glyph->outline;
+    // Font units to pixels in 26.6: x = (u - origin.x)·s, y from the bottom = (u - origin.y)·s
+    // (the origin is the view's bottom-left corner).
+    const double s = FixedToDouble(p.scale.x);
+    const auto scale = static_cast<FT_Fixed>(std::lround(s * 64 * 65536));
+    FT_Matrix m{scale, 0, 0, scale};
+    FT_Outline_Transform(&outline, &m);
+    FT_Outline_Translate(&outline, static_cast<FT_Pos>(std::lround(-FixedToDouble(p.origin.x) * s * 64)),
+                         static_cast<FT_Pos>(std::lround(-FixedToDouble(p.origin.y) * s * 64)));
+    std::vector<uint8_t> pixels(size_t(w) * h, 0);
+    FT_Bitmap bitmap{};
+    bitmap.rows = h;
+    bitmap.width = w;
+    bitmap.pitch = w;
+    bitmap.buffer = pixels.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    FT_Outline_Get_Bitmap(library_, &outline, &bitmap);
+    FT_Load_Char(face_, kGlyphA, FT_LOAD_NO_SCALE);  // the outline back in font units
+    return pixels;
+  }
+
+  std::vector<uint8_t> general_;
+  HWND frame_ = nullptr;
+  HWND client_ = nullptr;
+  ObjRef document_ = kNullObject;
+  ObjRef font_ = kNullObject;
+  ObjRef character_ = kNullObject;
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// Dark pixels of the window's view area: (client x, y) → 0xRRGGBB through the window layer.
+bool Dark(HWND hwnd, POINT at, int x, int y) {
+  const COLORREF c = hl::PixelAt(hwnd, at.x + x, at.y + y);
+  return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128;
+}
+
+TEST_F(OutlineWindowTest, OpensTitledAndFittedWithAMinimumSize) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(OutlineWindow::OpenCount(), 1);
+  EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
+  RECT r{};
+  GetClientRect(w->Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 733);  // half the 1466-pixel client area
+  MINMAXINFO info{};
+  SendMessageW(w->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT minimum{0, 0, 580, 200};
+  AdjustWindowRect(&minimum, kOutlineWindowStyle, FALSE);
+  EXPECT_EQ(info.ptMinTrackSize.x, minimum.right - minimum.left);
+  EXPECT_EQ(info.ptMinTrackSize.y, minimum.bottom - minimum.top);
+  EXPECT_LE(info.ptMaxTrackSize.x, 32767);
+  // The fitted scale is off the magnification table.
+  EXPECT_EQ(w->View().MagnifyMenuValue(), kNoMagnifyItem);
+  const Rect visible = w->View().VisibleRect();
+  EXPECT_LE(visible.left, 0);
+  EXPECT_GE(visible.right, TagReal(character_, kTagWidth));
+}
+
+TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineView& v = w->View();
+  const Fixed fitted = v.Scale();
+  v.Magnify(kMagnifyZoomIn);
+  EXPECT_EQ(v.Scale(), MagnifyScale(kMagnifyZoomIn, fitted));
+  EXPECT_NE(v.MagnifyMenuValue(), kNoMagnifyItem);
+  v.Magnify(4);
+  EXPECT_EQ(v.Scale(), U(1));
+  EXPECT_EQ(v.MagnifyMenuValue(), 4);
+  v.Magnify(kMagnifyZoomIn);
+  EXPECT_EQ(v.Scale(), U(2));
+  v.Magnify(kMagnifyZoomOut);
+  v.Magnify(kMagnifyZoomOut);
+  EXPECT_EQ(v.Scale(), U(0.5));
+  v.FitInWindow();
+  EXPECT_EQ(v.Scale(), fitted);
+
+  // Ctrl with the wheel zooms about the pointer; the wheel alone does not.
+  const Fixed before = v.Scale();
+  POINT screen{300, 300};
+  ClientToScreen(w->Handle(), &screen);
+  SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(v.Scale(), before);
+  SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 3 * 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
+  SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, 120), MAKELPARAM(screen.x, screen.y));
+  EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
+}
+
+TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineView& v = w->View();
+  // Filled, without points: the glyph's pixels against FreeType's coverage above one half.
+  v.SetStateBits(kViewPreview);
+  v.ClearStateBits(kViewShowPoints);
+  InvalidateRect(w->Handle(), nullptr, FALSE);
+  hl::RunUntilIdle();
+  const std::vector<uint8_t> reference = FreeTypeRender(v);
+  const POINT at = w->ViewOrigin();
+  int both = 0, either = 0;
+  for (int y = 0; y < v.ViewHeight(); ++y) {
+    for (int x = 0; x < v.ViewWidth(); ++x) {
+      const bool ours = Dark(w->Handle(), at, x, y);
+      const bool theirs = reference[size_t(y) * v.ViewWidth() + x] >= 128;
+      both += ours && theirs;
+      either += ours || theirs;
+    }
+  }
+  ASSERT_GT(either, 1000);
+  // Tolerance: the two renders may differ on the glyph's edge pixels only; 97% of the pixels
+  // inked by either are inked by both.
+  EXPECT_GE(double(both) / either, 0.97) << both << " of " << either;
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_filled.png");
+}
+
+TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineView& v = w->View();
+  hl::RunUntilIdle();
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a.png");
+  const std::vector<uint8_t> reference = FreeTypeRender(v);
+  const POINT at = w->ViewOrigin();
+  const int width = v.ViewWidth(), height = v.ViewHeight();
+  auto near_edge = [&](int x, int y) {
+    // Within 2 pixels of a pixel where FreeType's coverage crosses one half.
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px < 1 || py < 1 || px >= width - 1 || py >= height - 1) continue;
+        const bool in = reference[size_t(py) * width + px] >= 128;
+        const bool right = reference[size_t(py) * width + px + 1] >= 128;
+        const bool below = reference[size_t(py + 1) * width + px] >= 128;
+        if (in != right || in != below) return true;
+      }
+    }
+    return false;
+  };
+  // The on-curve points in the view's pixels.
+  const BufferParams p = v.ScreenParams();
+  const double s = FixedToDouble(p.scale.x);
+  FT_Outline& outline = face_->glyph->outline;
+  std::vector<POINT> points;
+  for (int i = 0; i < outline.n_points; ++i) {
+    if (!(outline.tags[i] & 1)) continue;
+    points.push_back({int(std::floor((outline.points[i].x - FixedToDouble(p.origin.x)) * s)),
+                      int(std::floor(height - (outline.points[i].y - FixedToDouble(p.origin.y)) * s))});
+  }
+  // The base point's marker sits at the origin.
+  std::vector<POINT> markers = points;
+  markers.push_back({int(std::floor(-FixedToDouble(p.origin.x) * s)), int(std::floor(height + FixedToDouble(p.origin.y) * s))});
+  auto near_point = [&](int x, int y) {
+    for (const POINT& q : markers) {
+      if (std::abs(q.x - x) <= 5 && std::abs(q.y - y) <= 5) return true;
+    }
+    return false;
+  };
+  // Every dark pixel of the keyline (away from the point markers) lies within 2 pixels of
+  // FreeType's edge; the dashed metric lines are grey, not dark.
+  int dark = 0, on_edge = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!Dark(w->Handle(), at, x, y) || near_point(x, y)) continue;
+      ++dark;
+      on_edge += near_edge(x, y) ? 1 : 0;
+    }
+  }
+  ASSERT_GT(dark, 200);
+  EXPECT_GE(double(on_edge) / dark, 0.99) << on_edge << " of " << dark;
+
+  // A marker at every on-curve point: the 7 × 7 pixels around each hold ink.
+  int marked = 0;
+  for (const POINT& q : points) {
+    int ink = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) ink += Dark(w->Handle(), at, q.x + dx, q.y + dy) ? 1 : 0;
+    }
+    marked += ink >= 8 ? 1 : 0;
+  }
+  EXPECT_GT(points.size(), 5u);
+  EXPECT_EQ(marked, int(points.size()));
+}
+
+}  // namespace

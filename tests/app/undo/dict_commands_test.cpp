@@ -1,0 +1,220 @@
+#include "app/undo/dict_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/facts/fact_names.h"
+#include "app/undo/commands.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "undo_test_env.h"
+
+namespace app::undo::testing {
+namespace {
+
+constexpr uint16_t kTag = 10;
+
+class DictCommandTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    dict_ = Retain(NewTagDict());
+  }
+  void TearDown() override {
+    Release(dict_);
+    UndoTest::TearDown();
+  }
+  // The dictionary's value for the tag, or -1 when it lacks the tag.
+  int64_t Value(ObjRef dict, uint16_t tag = kTag) {
+    if (Send(dict, kMsgTagDictKnown, tag) == 0) return -1;
+    return static_cast<uint32_t>(Send(dict, kMsgTagDictGetAny, tag, nullptr));
+  }
+  ObjRef NewTDict() { return Retain(NewCommand(kClassTDictCmd, manager_, 7)); }
+
+  ObjRef dict_ = kNullObject;
+};
+
+int proc_calls = 0;
+void CountingProc(ObjRef) { ++proc_calls; }
+void FailingProc(ObjRef) { Failure(-61, 2); }
+
+TEST_F(DictCommandTest, PutAndRemoveOfATagDoUndoAndRedo) {
+  struct Case {
+    const char* name;
+    int64_t before;                  // -1: the tag is absent
+    std::vector<int64_t> puts;       // -1: a removal
+    int64_t after_do;
+  };
+  const Case cases[] = {
+      {"put into a dictionary that lacked the tag", -1, {5}, 5},
+      {"remove an absent tag", -1, {-1}, -1},
+      {"put A then B", 3, {1, 2}, 2},
+      {"put then remove", 3, {1, -1}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagDictRemove(dict_, kTag);
+    if (c.before >= 0) TagDictPutEntry(dict_, kTag, kTagLong, static_cast<uint32_t>(c.before));
+    const ObjRef command = NewTDict();
+    for (int64_t v : c.puts) {
+      if (v < 0) {
+        TDCRemove(command, dict_, kTag);
+      } else {
+        TDCPutLong(command, dict_, kTag, 0, static_cast<int32_t>(v));
+      }
+    }
+    DMPerformCommand(manager_, command);
+    EXPECT_EQ(Value(dict_), c.after_do);
+    DMCmdUndoIt(manager_);
+    EXPECT_EQ(Value(dict_), c.before);
+    DMCmdRedoIt(manager_);
+    EXPECT_EQ(Value(dict_), c.after_do);
+    CmdStkClear(ManagerStack());
+    Release(command);
+  }
+}
+
+// Objects put by a command are held by it and by the dictionary as each needs; a
+// back-reference is never counted.
+TEST_F(DictCommandTest, ObjectValuesAreCountedUnlessBackReferences) {
+  const ObjRef held = Retain(NewTagDict());
+  const ObjRef back = Retain(NewTagDict());
+  const ObjRef command = NewTDict();
+  TDCPutObj(command, dict_, kTag, 0, held);
+  TDCPutObj(command, dict_, kTag + 1, kTagBackReference, back);
+  EXPECT_EQ(ObjectRefCount(held), 2);
+  EXPECT_EQ(ObjectRefCount(back), 1);
+  DMPerformCommand(manager_, command);
+  EXPECT_EQ(ObjectRefCount(held), 2);  // now the dictionary's, the command holds the old (none)
+  EXPECT_EQ(ObjectRefCount(back), 1);
+  DMCmdUndoIt(manager_);
+  EXPECT_EQ(ObjectRefCount(held), 2);  // back in the command
+  EXPECT_EQ(Value(dict_), -1);
+  CmdStkClear(ManagerStack());
+  Release(command);
+  EXPECT_EQ(ObjectRefCount(held), 1);
+  EXPECT_EQ(ObjectRefCount(back), 1);
+  Release(held);
+  Release(back);
+}
+
+TEST_F(DictCommandTest, FailingProcedureRestoresTheValuesAndNothingIsPushed) {
+  TagDictPutEntry(dict_, kTag, kTagLong, 1);
+  const ObjRef command = NewTDict();
+  TDCPutLong(command, dict_, kTag, 0, 8);
+  TDCPutLong(command, dict_, kTag + 1, 0, 9);
+  TDCDoProc(command, dict_, FailingProc);
+  int16_t code = 0;
+  TryWithFrame([&] { DMPerformCommand(manager_, command); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, -61);
+  EXPECT_EQ(Value(dict_), 1);
+  EXPECT_EQ(Value(dict_, kTag + 1), -1);
+  EXPECT_EQ(CmdStkCounters(ManagerStack()).top, 0);
+  Release(command);
+}
+
+// A notice that fails puts every value back, in the order that restores what the dictionary
+// held even when two entries name the same tag.
+TEST_F(DictCommandTest, FailingNoticePutsEveryValueBack) {
+  TagDictPutEntry(dict_, kTag, kTagLong, 1);
+  const ObjRef command = NewTDict();
+  TDCPutLong(command, dict_, kTag, 0, 2);
+  TDCPutLong(command, dict_, kTag, 0, 3);
+  TDCDictChanged(command, dict_, kTag);
+  notices_fail = true;
+  int16_t code = 0;
+  TryWithFrame([&] { DMPerformCommand(manager_, command); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, -62);
+  EXPECT_EQ(Value(dict_), 1);
+  EXPECT_EQ(CmdStkCounters(ManagerStack()).top, 0);
+  Release(command);
+}
+
+TEST_F(DictCommandTest, NoticesGoToTheManagerAfterTheValuesAndProceduresRunEachWay) {
+  const ObjRef key = Retain(NewTagDict());
+  const ObjRef command = NewTDict();
+  TDCPutLong(command, dict_, kTag, 0, 4);
+  TDCDictChanged(command, dict_, kTag);
+  TMDCDictChanged(command, dict_, key);
+  TDCDoProc(command, dict_, CountingProc);
+  proc_calls = 0;
+  DMPerformCommand(manager_, command);
+  const std::string d = std::to_string(dict_);
+  EXPECT_EQ(events, (std::vector<std::string>{"changed " + d + " " + std::to_string(GetTagNameObject(kTag)) + " 3",
+                                              "changed " + d + " " + std::to_string(key) + " 3"}));
+  DMCmdUndoIt(manager_);
+  DMCmdRedoIt(manager_);
+  EXPECT_EQ(proc_calls, 3);
+  CmdStkClear(ManagerStack());
+  Release(command);
+  Release(key);
+}
+
+TEST_F(DictCommandTest, ObjectKeyedCommandWorksThroughTheManager) {
+  const ObjRef dict = Retain(NewDict(kClassMDict, 0));
+  const ObjRef k1 = Retain(NewTagDict()), k2 = Retain(NewTagDict()), v = Retain(NewTagDict());
+  Send(dict, kMsgMDictPut, k2, v);
+  const ObjRef command = Retain(NewCommand(kClassMDictCmd, manager_, 1021));
+  MDCPut(command, dict, k1, v);
+  MDCRemove(command, dict, k2);
+  MDCDictChanged(command, dict, k1);
+  MDCDoProc(command, dict, CountingProc);
+  proc_calls = 0;
+  DMPerformCommand(manager_, command);
+  EXPECT_NE(Send(dict, kMsgMDictKnown, k1), 0);
+  EXPECT_EQ(Send(dict, kMsgMDictKnown, k2), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"changed " + std::to_string(dict) + " " + std::to_string(k1) + " 3"}));
+  DMCmdUndoIt(manager_);
+  EXPECT_EQ(Send(dict, kMsgMDictKnown, k1), 0);
+  EXPECT_EQ(static_cast<ObjRef>(Send(dict, kMsgMDictGet, k2)), v);
+  EXPECT_EQ(proc_calls, 1);  // procedures run on do and redo only
+  DMCmdRedoIt(manager_);
+  EXPECT_EQ(proc_calls, 2);
+  CmdStkClear(ManagerStack());
+  Release(command);
+  for (ObjRef o : {dict, k1, k2, v}) Release(o);
+}
+
+// Until the path operations provide their copy of a character, no glyph edit command can be
+// made.
+TEST_F(DictCommandTest, GlyphEditCommandNeedsTheEditingCopy) {
+  int16_t code = 0;
+  TryWithFrame([&] { NewECharCmd(kClassEDictCommand, dict_, manager_, 1); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, -4);
+}
+
+TEST_F(DictCommandTest, GlyphEditCommandWritesTheCopyAndChangesTheCharacterOnlyWhenPerformed) {
+  SetCharCloneForEdit([](ObjRef) { return NewTagDict(); });
+  TagDictPutEntry(dict_, kTag, kTagLong, 1);
+  const ObjRef command = Retain(NewECharCmd(kClassEDictCommand, dict_, manager_, 1016));
+  const ObjRef copy = EDictWorkingCopy(command);
+  Send(command, kMsgTagDictPutLong, kTag, 0, 42);
+  EXPECT_EQ(Send(command, kMsgTagDictGetLong, kTag), 42);  // read back from the copy
+  EXPECT_EQ(Value(copy), 42);
+  EXPECT_EQ(Value(dict_), 1);
+  const auto clone = static_cast<ObjRef>(Send(command, kMsgClone));
+  SendFree(clone);  // frees only its own references
+  PerformIt(command);
+  EXPECT_EQ(Value(dict_), 42);
+  EXPECT_EQ(EDictWorkingCopy(command), kNullObject);
+  EXPECT_EQ(events, (std::vector<std::string>{"attach", "push", "pop", "detach"}));
+  DMCmdUndoIt(manager_);
+  EXPECT_EQ(Value(dict_), 1);
+  CmdStkClear(ManagerStack());
+  Release(command);
+
+  // A routine that wrote nothing performs nothing.
+  events.clear();
+  const ObjRef idle = Retain(NewECharCmd(kClassEDictCommand, dict_, manager_, 1016));
+  PerformIt(idle);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(CmdStkCounters(ManagerStack()).top, 0);
+  Release(idle);
+}
+
+}  // namespace
+}  // namespace app::undo::testing

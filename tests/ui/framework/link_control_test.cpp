@@ -1,0 +1,297 @@
+// "LinkControlClass": its messages (colours, menus, tips, checks, sizes), the pointer and
+// button states with the clicks they make, and the control helpers it uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework_test_env.h"
+#include "ui/framework/controls/control_helpers.h"
+#include "ui/framework/controls/link_control.h"
+#include "winapi/gdi.h"
+#include "winapi/headless.h"
+#include "winapi/menu.h"
+#include "winapi/user.h"
+
+namespace ui::framework {
+namespace {
+
+namespace hl = winapi::headless;
+
+std::vector<std::pair<WORD, WORD>> g_commands;  // (code, identifier) the parent heard
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) g_commands.emplace_back(HIWORD(wParam), LOWORD(wParam));
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class LinkControlTest : public testing::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    ResetLinkControlClass();
+    ASSERT_NE(RegisterLinkControlClass(), 0);
+    EXPECT_EQ(RegisterLinkControlClass(), 1);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = u"LinkParent";
+    RegisterClassExW(&wc);
+    parent_ = CreateWindowExW(0, u"LinkParent", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+    g_commands.clear();
+  }
+  HWND Make(DWORD style, const char16_t* text = u"Link", int width = 80) {
+    return CreateWindowExW(0, kLinkControlClassName, text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, 20, parent_,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(77)), nullptr, nullptr);
+  }
+  static SIZE SizeOf(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(LinkControlTest, MenusFromTextsHandlesAndErrors) {
+  HWND link = Make(0);
+  ASSERT_TRUE(SendMessageW(link, LCM_SETMENU, kLinkMenuText,
+                           reinterpret_cast<LPARAM>(u"Name\r\nKeystroke\r\n%-%\r\nDecimal")));
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(link, LCM_GETMENU, 0, 0));
+  ASSERT_EQ(GetMenuItemCount(menu), 4);
+  EXPECT_EQ(GetMenuItemID(menu, 0), 1u);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 2u);
+  EXPECT_TRUE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(GetMenuItemID(menu, 3), 4u);
+
+  SendMessageW(link, LCM_SETMENU, kLinkMenuText, reinterpret_cast<LPARAM>(u"A\n\nB"));
+  menu = reinterpret_cast<HMENU>(SendMessageW(link, LCM_GETMENU, 0, 0));
+  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  char16_t text[16] = {};
+  GetMenuStringW(menu, 0, text, 16, MF_BYPOSITION);
+  EXPECT_EQ(std::u16string(text), u"A");
+
+  SetLastError(0);
+  EXPECT_FALSE(SendMessageW(link, LCM_SETMENU, kLinkMenuText, reinterpret_cast<LPARAM>(u"")));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SendMessageW(link, LCM_GETMENU, 0, 0), 0);
+
+  HMENU own = CreatePopupMenu();
+  EXPECT_EQ(SendMessageW(link, LCM_SETMENU, kLinkMenuHandle, reinterpret_cast<LPARAM>(own)), 1);
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(link, LCM_SETMENU, 9, reinterpret_cast<LPARAM>(own)), 0);  // taken as kind 0
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SendMessageW(link, LCM_GETMENU, 0, 0), 0);
+  EXPECT_TRUE(IsMenu(own));  // not owned, not destroyed
+  DestroyMenu(own);
+  DestroyWindow(link);
+}
+
+TEST_F(LinkControlTest, ColoursAreDerivedPerChannel) {
+  HWND link = Make(0);
+  EXPECT_EQ(SendMessageW(link, LCM_GETCOLOR, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(SendMessageW(link, LCM_GETHOTCOLOR, 0, 0), RGB(127, 127, 255));
+  EXPECT_EQ(SendMessageW(link, LCM_GETPRESSEDCOLOR, 0, 0), RGB(0, 0, 128));
+  SendMessageW(link, LCM_SETCOLOR, RGB(200, 10, 128), MAKELPARAM(0, 1));
+  EXPECT_EQ(SendMessageW(link, LCM_GETHOTCOLOR, 0, 0), RGB(255, 137, 255));
+  EXPECT_EQ(SendMessageW(link, LCM_GETPRESSEDCOLOR, 0, 0), RGB(73, 0, 1));
+  SendMessageW(link, LCM_SETCOLOR, RGB(1, 2, 3), 0);  // no derivation
+  EXPECT_EQ(SendMessageW(link, LCM_GETHOTCOLOR, 0, 0), RGB(255, 137, 255));
+  EXPECT_EQ(LinkControlDataOf(link)->colours[3], RGB(1, 2, 3));
+  SendMessageW(link, LCM_SETBKCOLOR, RGB(9, 8, 7), 0);
+  EXPECT_EQ(SendMessageW(link, LCM_GETBKCOLOR, 0, 0), RGB(9, 8, 7));
+  DestroyWindow(link);
+}
+
+TEST_F(LinkControlTest, TipTextsAndChecks) {
+  HWND link = Make(0);
+  struct Case {
+    INT_PTR setLength;
+    const char16_t* text;
+    int bufferSize;
+    LRESULT answer;
+    std::u16string copied;
+  };
+  const std::vector<Case> cases = {
+      {-1, u"Hello", 4, 3, u"Hel"},
+      {-1, u"Hi", 4, 2, u"Hi"},
+      {3, u"Hello", 10, 2, u"He"},     // the length counts the terminating zero
+      {50, u"abc", 10, 3, u"abc"},     // never more than the text holds
+      {-1, u"Hello", 0, 5, u""},       // no room: the length
+  };
+  for (const Case& c : cases) {
+    SendMessageW(link, LCM_SETTIPTEXT, static_cast<WPARAM>(c.setLength), reinterpret_cast<LPARAM>(c.text));
+    char16_t buffer[16] = {};
+    EXPECT_EQ(SendMessageW(link, LCM_GETTIPTEXT, static_cast<WPARAM>(c.bufferSize), reinterpret_cast<LPARAM>(buffer)),
+              c.answer);
+    EXPECT_EQ(std::u16string(buffer), c.copied);
+  }
+  EXPECT_EQ(SendMessageW(link, LCM_SETTIPTEXT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(link, LCM_GETTIPTEXT, 0, 0), 0);
+
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(link, LCM_GETCHECK, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  HWND toggle = Make(LCS_TOGGLE);
+  SendMessageW(toggle, LCM_SETCHECK, 1, 0);
+  EXPECT_EQ(SendMessageW(toggle, LCM_GETCHECK, 0, 0), 1);
+  SetWindowLongW(toggle, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE));  // no longer a toggle
+  EXPECT_EQ(LinkControlDataOf(toggle)->checked, 0);
+  DestroyWindow(toggle);
+  DestroyWindow(link);
+}
+
+TEST_F(LinkControlTest, AutosizeAddsImageArrowAndMaximumWidth) {
+  HWND link = Make(LCS_AUTOSIZE | LCS_MENUARROW, u"Hi");
+  const LRESULT text = SendMessageW(link, LCM_MEASURE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Hi"));
+  const int textWidth = LOWORD(text), textHeight = HIWORD(text);
+  SetWindowTextW(link, u"Hi");
+  EXPECT_EQ(SizeOf(link).cx, textWidth);
+  ASSERT_NE(SendMessageW(link, LCM_SETIMAGE, reinterpret_cast<WPARAM>(u"PNG"),
+                         reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(7001))),
+            0);
+  EXPECT_EQ(SizeOf(link).cx, textWidth + 8 + 2);  // the picture is 8 pixels square
+  EXPECT_EQ(SizeOf(link).cy, std::max(textHeight, 8));
+  SetWindowTextW(link, u"");
+  EXPECT_EQ(SizeOf(link).cx, 8);
+  // A missing picture leaves the image.
+  EXPECT_EQ(SendMessageW(link, LCM_SETIMAGE, reinterpret_cast<WPARAM>(u"PNG"),
+                         reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(7999))),
+            0);
+  EXPECT_NE(SendMessageW(link, LCM_GETIMAGE, 0, 0), 0);
+  SendMessageW(link, LCM_SETIMAGE, 0, 0);  // removed
+  EXPECT_EQ(SendMessageW(link, LCM_GETIMAGE, 0, 0), 0);
+
+  SendMessageW(link, LCM_SETMENU, kLinkMenuText, reinterpret_cast<LPARAM>(u"One"));
+  const LRESULT arrow = SendMessageW(link, LCM_MEASURE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u""));
+  EXPECT_EQ(LOWORD(arrow), kLinkMenuArrowWidth);
+  EXPECT_GE(HIWORD(arrow), 3);
+  SetWindowTextW(link, u"A rather long text");
+  SendMessageW(link, LCM_SETMAXWIDTH, 30, 0);
+  SetWindowTextW(link, u"A rather long text again");
+  EXPECT_EQ(SizeOf(link).cx, 30);
+  EXPECT_EQ(LOWORD(SendMessageW(link, LCM_GETSIZEFOR, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Wide text"))),
+            30);
+  DestroyWindow(link);
+}
+
+TEST_F(LinkControlTest, TipShowsTheTextWhenClipped) {
+  HWND link = Make(LCS_TIPWHENCLIPPED, u"A text far wider than the control", 20);
+  SetWindowTextW(link, u"A text far wider than the control");
+  char16_t buffer[64] = {};
+  EXPECT_GT(SendMessageW(link, LCM_GETTIPTEXT, 64, reinterpret_cast<LPARAM>(buffer)), 0);
+  EXPECT_EQ(std::u16string(buffer), u"A text far wider than the control");
+  SetWindowPos(link, nullptr, 0, 0, 390, 20, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(SendMessageW(link, LCM_GETTIPTEXT, 0, 0), 0);
+  DestroyWindow(link);
+}
+
+TEST_F(LinkControlTest, PointerAndButtonStatesMakeClicks) {
+  struct Case {
+    DWORD style;
+    std::vector<std::string> steps;  // "in", "out", "down", "up"
+    std::vector<int> states;        // the state after each step
+    int clicks;
+  };
+  const std::vector<Case> cases = {
+      {LCS_NOTIFY, {"in", "down", "up"}, {1, 2, 1}, 1},
+      {LCS_NOTIFY, {"in", "down", "out", "in", "up"}, {1, 2, 3, 2, 1}, 1},
+      {LCS_NOTIFY, {"in", "down", "out", "up"}, {1, 2, 3, 0}, 0},
+      {LCS_NOTIFY | LCS_PRESSACTS, {"in", "down", "up"}, {1, 1, 1}, 1},
+      {LCS_NOTIFY, {"down", "up"}, {0, 0}, 0},  // never hot: nothing
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    hl::MoveMouse(parent_, 300, 200);
+    HWND link = Make(c.style | LCS_TOGGLE);
+    hl::RunUntilIdle();
+    g_commands.clear();
+    for (std::size_t s = 0; s < c.steps.size(); ++s) {
+      const std::string& step = c.steps[s];
+      if (step == "in") hl::MoveMouse(link, 5, 5);
+      if (step == "out") hl::MoveMouse(parent_, 300, 200);
+      if (step == "down") hl::PressButton();
+      if (step == "up") hl::ReleaseButton();
+      hl::RunUntilIdle();
+      EXPECT_EQ(LinkControlDataOf(link)->state, c.states[s]) << "case " << i << " step " << s;
+    }
+    EXPECT_EQ(static_cast<int>(g_commands.size()), c.clicks) << "case " << i;
+    EXPECT_EQ(LinkControlDataOf(link)->checked, c.clicks % 2) << "case " << i;
+    if (!g_commands.empty()) {
+      EXPECT_EQ(g_commands[0].first, LCN_CLICKED);
+      EXPECT_EQ(g_commands[0].second, 77);
+    }
+    DestroyWindow(link);
+    if (GetCapture() != nullptr) ReleaseCapture();
+  }
+}
+
+TEST_F(LinkControlTest, KeysClickAndMenuChoicesReachTheParent) {
+  HWND link = Make(LCS_NOTIFY | LCS_MENUNOTIFY);
+  SendMessageW(link, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageW(link, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(g_commands.size(), 2u);
+  g_commands.clear();
+  SendMessageW(link, WM_COMMAND, MAKEWPARAM(4, 0), 0);  // no menu: ignored
+  SendMessageW(link, LCM_SETMENU, kLinkMenuText, reinterpret_cast<LPARAM>(u"a\nb\nc\nd"));
+  SendMessageW(link, WM_COMMAND, MAKEWPARAM(4, 0), 0);
+  SendMessageW(link, WM_COMMAND, MAKEWPARAM(4, 1), 0);  // not a menu choice
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], (std::pair<WORD, WORD>{LCN_MENUCOMMAND, 4}));
+  DestroyWindow(link);
+
+  // A window of another class has no data block.
+  SetLastError(0);
+  EXPECT_EQ(LinkControlDataOf(parent_), nullptr);
+}
+
+TEST_F(LinkControlTest, FittingTextsWithAnEllipsis) {
+  HDC dc = GetDC(parent_);
+  auto width = [dc](const std::u16string& s) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return static_cast<int>(r.right);
+  };
+  std::u16string out;
+  EXPECT_EQ(FitTextWithEllipsis(dc, 1000, u"Fits", 0, out), 5);
+  EXPECT_EQ(out, u"Fits");
+  const std::u16string text = u"MMMMMMMM";
+  const std::u16string one = u"MMM\u2026MMMM", two = u"MMM\u2026MMM";
+  ASSERT_GT(width(text), width(two));
+  ASSERT_GT(width(one), width(two));
+  if (width(text) > width(one)) {  // only where the ellipsis is narrower than the letter
+    EXPECT_EQ(FitTextWithEllipsis(dc, width(one), text, 0, out), 8);
+    EXPECT_EQ(out, one);
+  }
+  EXPECT_EQ(FitTextWithEllipsis(dc, width(two), text, 0, out), 7);
+  EXPECT_EQ(out, two);
+  EXPECT_EQ(FitTextWithEllipsis(dc, 1, text, 0, out), 1);  // stops with nothing left
+  EXPECT_EQ(out, u"\u2026");
+  EXPECT_EQ(FitTextWithEllipsis(dc, 0, text, 0, out), 0);
+  ReleaseDC(parent_, dc);
+
+  const char16_t* texts[] = {u"\r\nx", u"\nx", u"\rx", u"x"};
+  for (const char16_t* t : texts) EXPECT_EQ(*SkipLineBreak(t), u'x');
+  EXPECT_EQ(SkipLineBreak(nullptr), nullptr);
+}
+
+TEST_F(LinkControlTest, ToolbarBackgroundRunsFromHighlightToFaceOverAShadowLine) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 40);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DrawToolbarBackground(dc, RECT{0, 0, 20, 40});
+  EXPECT_EQ(GetPixel(dc, 5, 39), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(GetPixel(dc, 5, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF nearBottom = GetPixel(dc, 5, 37);
+  EXPECT_NEAR(GetRValue(nearBottom), GetRValue(face), 8);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace ui::framework

@@ -1,0 +1,256 @@
+#include "ui/framework/canvas/gdiplus_helpers.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "postscript/graphics/graphics_state.h"
+#include "ui/framework/canvas/screen_path.h"
+#include "winapi/memory_stream.h"
+#include "winapi/resources.h"
+
+namespace ui::framework {
+namespace {
+
+using namespace Gdiplus;
+
+struct GdiplusState {
+  bool running = false;
+  bool snapping = true;
+};
+GdiplusState& State() {
+  static GdiplusState state;
+  return state;
+}
+
+SmoothingMode Smoothing() { return graphics::GGetGlobal() ? SmoothingModeAntiAlias : SmoothingModeNone; }
+
+Color Opaque(COLORREF rgb) { return Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)); }
+Color FromArgb(uint32_t argb) { return Color(BYTE(argb >> 24), BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)); }
+BYTE Byte(double c) { return BYTE(int(c * 255)); }
+
+float HalfAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+
+// Rounds the shared x (or y) of a segment's points when they all have it.
+void Snap(std::vector<PointF>& points, size_t from) {
+  if (!State().snapping || from >= points.size()) return;
+  bool sameX = true, sameY = true;
+  for (size_t i = from + 1; i < points.size(); ++i) {
+    sameX = sameX && points[i].X == points[from].X;
+    sameY = sameY && points[i].Y == points[from].Y;
+  }
+  for (size_t i = from; i < points.size(); ++i) {
+    if (sameX) points[i].X = HalfAway(points[i].X);
+    if (sameY) points[i].Y = HalfAway(points[i].Y);
+  }
+}
+
+std::unique_ptr<GraphicsPath> MakePath(ObjRef path, FillMode mode) {
+  GdiplusPathData data;
+  if (!OutlineToGdiplusPath(path, data)) return nullptr;
+  return std::make_unique<GraphicsPath>(data.points.data(), data.types.data(), int(data.points.size()), mode);
+}
+
+}  // namespace
+
+ULONG_PTR StartGdiplus() {
+  ULONG_PTR token = 0;
+  GdiplusStartupInput input;
+  GdiplusStartup(&token, &input, nullptr);
+  State().running = true;
+  return token;
+}
+
+void StopGdiplus(ULONG_PTR token) {
+  State().running = false;
+  GdiplusShutdown(token);
+}
+
+bool GdiplusRunning() { return State().running; }
+
+Bitmap* LoadResourceImageW(std::u16string_view name, std::u16string_view type) {
+  const std::u16string n(name), t(type);
+  HRSRC found = FindResourceW(nullptr, n.c_str(), t.c_str());
+  const DWORD size = found ? SizeofResource(nullptr, found) : 0;
+  const void* bytes = size ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  if (!bytes) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block) return nullptr;
+  std::memcpy(GlobalLock(block), bytes, size);
+  GlobalUnlock(block);
+  IStream* stream = nullptr;
+  if (CreateStreamOnHGlobal(block, TRUE, &stream) != S_OK || !stream) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  Bitmap* image = Bitmap::FromStream(stream);
+  stream->Release();
+  if (image && image->GetLastStatus() != Ok) {
+    delete image;
+    return nullptr;
+  }
+  return image;
+}
+
+void DeleteGdiplusImage(Bitmap* image) { delete image; }
+UINT ImageWidth(Bitmap* image) { return image ? image->GetWidth() : 0; }
+UINT ImageHeight(Bitmap* image) { return image ? image->GetHeight() : 0; }
+
+Status DrawGdiplusImage(HDC dc, Bitmap* image, float x, float y) {
+  if (!image) return InvalidParameter;
+  Graphics g(dc);
+  return g.DrawImage(image, REAL(HalfAway(x)), REAL(y));
+}
+
+Status DrawResourceImage(HDC dc, std::u16string_view name, std::u16string_view type, float x, float y) {
+  Bitmap* image = LoadResourceImageW(name, type);
+  if (!image) return FileNotFound;
+  const Status s = DrawGdiplusImage(dc, image, HalfAway(x), HalfAway(y));
+  delete image;
+  return s;
+}
+
+void FillRectGdiplus(HDC dc, int left, int top, int right, int bottom, uint32_t argb, bool keepAlpha) {
+  Graphics g(dc);
+  g.SetSmoothingMode(SmoothingModeNone);
+  SolidBrush brush(FromArgb(keepAlpha ? argb : argb | 0xFF000000u));
+  g.FillRectangle(&brush, left, top, right - left, bottom - top);
+}
+
+void FrameRectGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted) {
+  Graphics g(dc);
+  g.SetSmoothingMode(SmoothingModeNone);
+  Pen pen(Opaque(rgb), width);
+  if (dotted) pen.SetDashStyle(DashStyleDot);
+  g.DrawRectangle(&pen, left, top, right - left, bottom - top);
+}
+
+void FrameEllipseGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted) {
+  Graphics g(dc);
+  g.SetSmoothingMode(Smoothing());
+  Pen pen(Opaque(rgb), width);
+  if (dotted) pen.SetDashStyle(DashStyleDot);
+  g.DrawEllipse(&pen, left, top, right - left, bottom - top);
+}
+
+void FillEllipseGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb) {
+  Graphics g(dc);
+  g.SetSmoothingMode(Smoothing());
+  SolidBrush brush(Opaque(rgb));
+  g.FillEllipse(&brush, left, top, right - left, bottom - top);
+}
+
+void DrawLineGdiplus(HDC dc, int x1, int y1, int x2, int y2, uint32_t argb, float width, bool dotted) {
+  Graphics g(dc);
+  g.SetSmoothingMode(x1 == x2 || y1 == y2 ? SmoothingModeNone : Smoothing());
+  Pen pen(FromArgb(argb), width);
+  pen.SetLineCap(LineCapFlat, LineCapFlat, DashCapFlat);
+  pen.SetLineJoin(LineJoinMiter);
+  if (dotted) pen.SetDashStyle(DashStyleDot);
+  g.DrawLine(&pen, x1, y1, x2, y2);
+}
+
+void DrawOpaqueLineGdiplus(HDC dc, int x1, int y1, int x2, int y2, COLORREF rgb, float width, bool dotted) {
+  DrawLineGdiplus(dc, x1, y1, x2, y2, ArgbFromComponents(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), width,
+                  dotted);
+}
+
+void SetOutlineSnapping(bool on) { State().snapping = on; }
+
+bool OutlineToGdiplusPath(ObjRef path, GdiplusPathData& out) {
+  if (!path) return false;
+  std::vector<PointF> points;
+  std::vector<BYTE> types;
+  size_t lastSegment = 0;  // where the last line or curve starts (its previous point)
+  bool lastWasCurve = false;
+  const auto F = [](Fixed v) { return float(v / 65536.0); };
+  const auto loneStart = [&] { return !types.empty() && types.back() == PathPointTypeStart; };
+  PathVisitor v;
+  v.move = [&](Fixed x, Fixed y) {
+    if (loneStart()) {
+      points.back() = PointF(F(x), F(y));
+      return;
+    }
+    points.push_back(PointF(F(x), F(y)));
+    types.push_back(PathPointTypeStart);
+  };
+  v.line = [&](Fixed x, Fixed y) {
+    lastSegment = points.empty() ? 0 : points.size() - 1;
+    points.push_back(PointF(F(x), F(y)));
+    types.push_back(PathPointTypeLine);
+    lastWasCurve = false;
+    std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+    Snap(seg, 0);
+    std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
+  };
+  v.curve = [&](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
+    lastSegment = points.empty() ? 0 : points.size() - 1;
+    for (PointF p : {PointF(F(x1), F(y1)), PointF(F(x2), F(y2)), PointF(F(x3), F(y3))}) {
+      points.push_back(p);
+      types.push_back(PathPointTypeBezier);
+    }
+    lastWasCurve = true;
+    std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+    Snap(seg, 0);
+    std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
+  };
+  v.close = [&] {
+    if (types.empty()) return;
+    if (loneStart()) {
+      points.pop_back();
+      types.pop_back();
+      return;
+    }
+    // The figure's start: the last start point before the end.
+    size_t start = types.size() - 1;
+    while (start > 0 && (types[start] & PathPointTypePathTypeMask) != PathPointTypeStart) --start;
+    if (!lastWasCurve) {
+      std::vector<PointF> seg{points.back(), points[start]};
+      Snap(seg, 0);
+      points.back() = seg[0];
+      points[start] = seg[1];
+    } else {
+      std::vector<PointF> seg(points.begin() + long(lastSegment), points.end());
+      Snap(seg, 0);
+      std::copy(seg.begin(), seg.end(), points.begin() + long(lastSegment));
+    }
+    types.back() |= PathPointTypeCloseSubpath;
+  };
+  MPathForAll(path, nullptr, v);
+  if (loneStart()) {
+    points.pop_back();
+    types.pop_back();
+  }
+  if (points.size() < 2) return false;
+  out.points = std::move(points);
+  out.types = std::move(types);
+  return true;
+}
+
+void StrokeOutlineGdiplus(HDC dc, HDC fallback, ObjRef path, double r, double g, double b, double a, float width,
+                          int cap, int join, const float* dashes, int dashCount) {
+  std::unique_ptr<GraphicsPath> p = MakePath(path, FillModeWinding);
+  if (!p) return;
+  Graphics gr(dc ? dc : fallback);
+  gr.SetSmoothingMode(Smoothing());
+  Pen pen(Color(Byte(a), Byte(r), Byte(g), Byte(b)), width);
+  if (dashes && dashCount > 0) pen.SetDashPattern(dashes, dashCount);
+  const LineCap caps[] = {LineCapFlat, LineCapRound, LineCapSquare};
+  const LineJoin joins[] = {LineJoinMiter, LineJoinRound, LineJoinBevel};
+  const LineCap c = caps[cap >= 0 && cap <= 2 ? cap : 0];
+  pen.SetLineCap(c, c, cap == 1 ? DashCapRound : DashCapFlat);
+  pen.SetLineJoin(joins[join >= 0 && join <= 2 ? join : 0]);
+  gr.DrawPath(&pen, p.get());
+}
+
+void FillOutlineGdiplus(HDC dc, HDC fallback, ObjRef path, double r, double g, double b, bool evenOdd) {
+  std::unique_ptr<GraphicsPath> p = MakePath(path, evenOdd ? FillModeAlternate : FillModeWinding);
+  if (!p) return;
+  Graphics gr(dc ? dc : fallback);
+  gr.SetSmoothingMode(Smoothing());
+  SolidBrush brush(Color(255, Byte(r), Byte(g), Byte(b)));
+  gr.FillPath(&brush, p.get());
+}
+
+}  // namespace ui::framework
