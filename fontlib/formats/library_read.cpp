@@ -43,8 +43,7 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
 }
 
-// One sfnt font (at `start` of the file) read into a FONT and handed to the receiver. Fonts
-// with TrueType outlines need the TrueType reader: -5 until it is present.
+// One sfnt font (at `start` of the file) read into a FONT and handed to the receiver.
 void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint32_t start, int announce,
               LibraryProgress progress, zt2qlm_transfer* receiver) {
   auto font = std::make_unique<FONT>(1);
@@ -52,7 +51,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   reader.start = start;
   int32_t result = 0;
   try {
-    result = reader.ReadFont(file, font.get(), nullptr, flags);
+    result = reader.ReadFont(file, font.get(), nullptr, kLibraryImportFlags);
   } catch (const OT_EXCEPTION&) {
     result = -1;
   }

@@ -5,6 +5,7 @@
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/gdef_import.h"
+#include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 
 namespace fontlib {
@@ -33,8 +34,12 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     if (cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
   }
   const OTF_TABLE* cffTable = FindTable(bytes::Tag("CFF "));
-  // TrueType outlines are read by the TrueType reader, which this library does not hold yet.
-  if (cffTable == nullptr) return -5;
+  if (cffTable == nullptr) {
+    if (FindTable(bytes::Tag("head")) == nullptr) return 1;
+    TrueTypeReader trueType(file, start);
+    FONT* target = font;
+    return trueType.ReadFont(&target, progress, flags);
+  }
   if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
   if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {
     if (cff.ReadMmfx(mmfx->SourceBytes(), font) != 0) return -1;
@@ -42,6 +47,8 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
   if (auto* head = dynamic_cast<const TABLE_HEAD*>(FindTable(bytes::Tag("head"))); head != nullptr && head->fields.unitsPerEm != 0) {
     font->info.unitsPerEm = head->fields.unitsPerEm;
   }
+  // The TrueType pass: names, metrics and style values; the glyphs stay those of the CFF.
+  TrueTypeReader(file, start).ReadNamesAndMetrics(font);
   font->AssignUnicodesFromNames(0, nullptr);
   if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);
   if (readLayout_) {

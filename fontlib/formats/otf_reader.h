@@ -14,8 +14,10 @@ namespace fontlib {
 
 class FONT;
 
-// Import flags: any of these skips the variation pass.
+// Import flags: any of these skips the variation pass. The library opens fonts with
+// kLibraryImportFlags (cubic outlines, bitmaps, raw tables, contour direction and more).
 inline constexpr uint32_t kOtfSkipVariations = 0xE;
+inline constexpr uint32_t kLibraryImportFlags = 0x2AE2;
 
 class OTF_READER : public OTF_FONT {
  public:
@@ -23,8 +25,8 @@ class OTF_READER : public OTF_FONT {
   explicit OTF_READER(bool readLayout = false) : readLayout_(readLayout) {}
 
   // 0 on success; 1 or 2 when the directory is refused (-2) or missing (-3); -1 when the CFF
-  // reader fails; -5 for TrueType outlines, whose reader is not part of this call. The
-  // caller sets `start` for a collection member. OT_EXCEPTION -100 from a cut 'vhea' or
+  // reader fails; for TrueType outlines the TrueType reader's result. The caller sets
+  // `start` for a collection member. OT_EXCEPTION -100 from a cut 'vhea' or
   // 'vmtx' passes to the caller.
   int32_t ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READER::Progress progress, uint32_t flags);
 

@@ -94,8 +94,8 @@ TEST(LibraryRead, CollectionListsItsFontsAndSkipsClearedOnes) {
   ASSERT_FALSE(receiver.asked.empty());
   EXPECT_EQ(receiver.asked.front(), 0);
   for (int32_t index : receiver.asked) EXPECT_NE(index, 1);
-  // The member fonts need the sfnt font reader.
-  EXPECT_EQ(status, -5);
+  // The member fonts hold only names: without 'head' the first wanted one fails to read.
+  EXPECT_EQ(status, -3);
   EXPECT_EQ(receiver.calls.front(), "BeginFileKind 10");
 }
 

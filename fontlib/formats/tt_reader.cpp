@@ -1,0 +1,416 @@
+#include "fontlib/formats/tt_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bytes/text_conversion.h"
+#include "fontlib/font/font.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_helpers.h"
+#include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_curves.h"
+#include "truetype/cmap_table.h"
+#include "truetype/header_tables.h"
+#include "truetype/mac_date.h"
+#include "truetype/name_table.h"
+#include "truetype/os2_table.h"
+#include "truetype/post_table.h"
+#include "truetype/sfnt_file.h"
+#include "truetype/tt_glyph.h"
+#include "truetype/ttf_file.h"
+
+namespace fontlib {
+
+using truetype::TTGLYPH;
+
+namespace {
+
+constexpr int32_t kMaxPoints = 32767;
+constexpr int32_t kMaxCompositeDepth = 8;
+constexpr uint16_t kLanguages[] = {1033, 2057, 3081, 4105, 5129, 0};
+constexpr uint16_t kAnyLanguage = 0xFFFF;
+enum : uint32_t { kArgsAreOffsets = 0x0002, kOneScale = 0x0008, kXYScale = 0x0040, kTwoByTwo = 0x0080 };
+
+// Halves go down: ceil(x - 0.5), held to 32 bits.
+int32_t RoundDown(double x) {
+  double r = std::ceil(x - 0.5);
+  return std::isfinite(r) ? static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
+}
+int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+const truetype::TTNameRecord* FindName(const truetype::nameTABLE* names, uint16_t platform, uint16_t language, uint16_t id) {
+  if (names == nullptr) return nullptr;
+  for (int32_t i = 0; i < names->GetRecordCount(); ++i) {
+    const truetype::TTNameRecord* r = names->GetRecord(static_cast<uint16_t>(i));
+    if (r != nullptr && r->platformId == platform && r->nameId == id && (language == kAnyLanguage || r->languageId == language)) return r;
+  }
+  return nullptr;
+}
+
+std::string TextOf(const truetype::TTNameRecord* record) {
+  if (record == nullptr || record->GetText() == nullptr) return {};
+  return bytes::WideToUtf8(record->GetText());
+}
+
+// Walks one closed contour that starts on an on-curve point, into quadratic nodes or cubics.
+void EmitContour(SIMPLE_ITERATOR& out, const std::vector<truetype::TTPoint>& points, bool cubic) {
+  auto at = [](const truetype::TTPoint& p) { return POINT(p.x, p.y); };
+  auto on = [](const truetype::TTPoint& p) { return (p.flags & 1) != 0; };
+  if (cubic) {
+    QUAD_RUN_FITTER fitter(&out);
+    fitter.Start(at(points[0]), 0);
+    for (size_t i = 1; i < points.size(); ++i) fitter.AddPoint(at(points[i]), on(points[i]));
+    fitter.Finish();
+    return;
+  }
+  out.MoveTo(at(points[0]), 0);
+  // Quadratic pieces in doubled coordinates, so that implied midpoints stay exact.
+  POINT from = at(points[0]).Scale(2);
+  bool haveControl = false;
+  POINT control;
+  for (size_t i = 1; i <= points.size(); ++i) {
+    const truetype::TTPoint& p = points[i % points.size()];
+    const POINT doubled = at(p).Scale(2);
+    if (on(p)) {
+      if (haveControl) {
+        out.QuadTo(SHORTSPLINE(from, control, doubled), 1);
+      } else if (i < points.size()) {
+        out.LineTo(at(p));
+      }
+      from = doubled;
+      haveControl = false;
+    } else {
+      if (haveControl) {
+        const POINT middle = POINT::Sum(control, doubled).Divide(2);
+        out.QuadTo(SHORTSPLINE(from, control, middle), 0);
+        from = middle;
+      }
+      control = doubled;
+      haveControl = true;
+    }
+  }
+  out.Close();
+}
+
+// The points of each contour rotated to start on an on-curve point; a contour without one
+// gets the midpoint of its first and last point in front.
+std::vector<std::vector<truetype::TTPoint>> Contours(const std::vector<truetype::TTPoint>& points, const std::vector<uint16_t>& ends,
+                                                     bool reversed) {
+  std::vector<std::vector<truetype::TTPoint>> contours;
+  size_t first = 0;
+  for (uint16_t end : ends) {
+    if (end >= points.size() || end < first) break;
+    std::vector<truetype::TTPoint> c(points.begin() + static_cast<long>(first), points.begin() + end + 1);
+    first = size_t{end} + 1;
+    if (reversed) std::reverse(c.begin() + 1, c.end());
+    auto k = std::find_if(c.begin(), c.end(), [](const truetype::TTPoint& p) { return p.flags & 1; });
+    if (k == c.end()) {
+      if (c.size() >= 2) {
+        truetype::TTPoint middle;
+        middle.flags = 1;
+        middle.x = static_cast<int16_t>((c.front().x + c.back().x) / 2);
+        middle.y = static_cast<int16_t>((c.front().y + c.back().y) / 2);
+        c.insert(c.begin(), middle);
+      }
+    } else {
+      std::rotate(c.begin(), k, c.end());
+    }
+    if (c.size() >= 2) contours.push_back(std::move(c));
+  }
+  return contours;
+}
+
+}  // namespace
+
+TrueTypeReader::TrueTypeReader(std::span<const uint8_t> file, uint32_t start) : file_(file), start_(start) {}
+
+TrueTypeReader::~TrueTypeReader() = default;
+
+int32_t TrueTypeReader::Scaled(double value) const { return RoundDown(value * scale_); }
+
+truetype::headTABLE* TrueTypeReader::LoadModel() {
+  if (!model_) {
+    // The stream stays with the model, which may load glyph data when it is asked for.
+    stream_ = std::make_unique<truetype::TTF_FILE_RAM>(file_.data(), static_cast<int32_t>(std::min<size_t>(file_.size(), INT32_MAX)));
+    model_ = std::make_unique<truetype::TTF>();
+    model_->SetBaseOffset(start_);
+    model_->LoadFrom(stream_.get());
+  }
+  return model_->GetHead();
+}
+
+int32_t TrueTypeReader::ReadNamesAndMetrics(FONT* font) {
+  truetype::headTABLE* head = LoadModel();
+  if (head == nullptr || head->unitsPerEm == 0) return 1;
+  fileUnitsPerEm_ = head->unitsPerEm;
+  scale_ = static_cast<double>(font->info.unitsPerEm) / fileUnitsPerEm_;
+  ReadNames(font);
+  ReadMetrics(font);
+  return 0;
+}
+
+int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t options) {
+  std::unique_ptr<FONT> created;
+  if (*fontSlot == nullptr) created = std::make_unique<FONT>(1);
+  FONT* font = created ? created.get() : *fontSlot;
+  truetype::headTABLE* head = LoadModel();
+  if (head == nullptr || head->unitsPerEm == 0) return 1;
+  if ((options & kTTGlyphLimit) && model_->GetGlyphCount() > 1000) return 2;
+  font->info.unitsPerEm = (options & kTTThousandUnits) ? 1000 : head->unitsPerEm;
+  font->ttInfo.Reset(head->unitsPerEm);
+  if (ReadNamesAndMetrics(font) != 0) return 1;
+  // The revision as major.minor, the minor in thousandths without trailing zeros.
+  font->info.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
+  int32_t minor = RoundDown((head->fontRevision & 0xFFFF) / 65.535);
+  for (int i = 0; i < 3 && minor != 0 && minor % 10 == 0; ++i) minor /= 10;
+  font->info.versionMinor = static_cast<uint16_t>(minor);
+  const std::time_t created_at = static_cast<std::time_t>(truetype::MacDateToTime(head->created));
+  std::tm utc{};
+  if (gmtime_r(&created_at, &utc) != nullptr) font->info.year = static_cast<uint16_t>(utc.tm_year + 1900);
+
+  const int32_t count = model_->GetGlyphCount();
+  ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
+  glyphs.Reserve(glyphs.count + count);
+  if (progress != nullptr) {
+    int32_t range[2] = {0, count};
+    progress(2, reinterpret_cast<intptr_t>(range));
+  }
+  const int32_t step = std::max(1, count / 110);
+  for (int32_t i = 0; i < count; ++i) {
+    TTGLYPH* source = model_->GetGlyph(i);
+    GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
+    if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
+    glyphs.Append(&glyph, 1);
+    if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
+  }
+  ReadCharacterMap(font);
+  NameGlyphs(font);
+  if (created) *fontSlot = created.release();
+  return 0;
+}
+
+GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, int32_t depth) {
+  auto glyph = std::make_unique<GLYPH>(1);
+  glyph->advances[0].x = Clamp16(Scaled(source->advanceWidth));
+  if (source->advanceHeight != 0) {
+    glyph->advances[0].y = Clamp16(Scaled(source->yMax + source->tsb));
+    glyph->bottoms[0] = Clamp16(Scaled(source->yMax + source->tsb - source->advanceHeight));
+  }
+  if (source->GetKind() == truetype::kGlyphEmpty) return glyph.release();
+  const int32_t glyphCount = model_->GetGlyphCount();
+  bool keep = source->GetKind() == truetype::kGlyphComposite && !(options & kTTDecompose) && depth < kMaxCompositeDepth &&
+              source->GetComponentCount() > 0;
+  for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
+    const truetype::TTComponent& c = source->GetComponent(k);
+    // Point-matched placements and skewing transforms have no component form here.
+    keep = (c.flags & kArgsAreOffsets) && !((c.flags & kTwoByTwo) && (c.xy != 0 || c.yx != 0)) &&
+           c.glyphIndex < glyphCount && model_->GetGlyph(c.glyphIndex) != nullptr;
+  }
+  if (keep) {
+    glyph->components = new GlyphComponents();
+    for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
+      const truetype::TTComponent& c = source->GetComponent(k);
+      TTGLYPH* part = model_->GetGlyph(c.glyphIndex);
+      double sx = 1.0, sy = 1.0;
+      if (c.flags & kOneScale) sx = sy = c.scale / 16384.0;
+      if (c.flags & (kXYScale | kTwoByTwo)) {
+        sx *= c.xx / 16384.0;
+        sy *= c.yy / 16384.0;
+      }
+      double dx = c.argument1, dy = c.argument2;
+      if (part->GetKind() == truetype::kGlyphComposite) {
+        std::unique_ptr<GLYPH> inner(ReadGlyph(font, part, options, depth + 1));
+        if (inner->nodeCount > 0 || inner->components == nullptr) {
+          keep = false;
+          break;
+        }
+        for (int32_t j = 0; j < inner->components->count; ++j) {
+          COMPONENT copy = inner->components->data[j];
+          copy.scales[0] = DPOINT(copy.scales[0].x * sx, copy.scales[0].y * sy);
+          copy.offsets[0] = SHORTPOINT(Clamp16(copy.offsets[0].x + Scaled(dx)), Clamp16(copy.offsets[0].y + Scaled(dy)));
+          glyph->components->Append(&copy, 1);
+        }
+        continue;
+      }
+      // Library outlines start at the left side bearing: the offset follows the shift.
+      dx += part->xMin - part->lsb;
+      COMPONENT component;
+      component.Init();
+      component.glyph = c.glyphIndex;
+      component.scales[0] = DPOINT(sx, sy);
+      component.offsets[0] = SHORTPOINT(Clamp16(Scaled(dx)), Clamp16(Scaled(dy)));
+      glyph->components->Append(&component, 1);
+    }
+    if (keep) return glyph.release();
+    delete glyph->components;
+    glyph->components = nullptr;
+  }
+  TTGLYPH flat(*source);
+  if (flat.GetKind() == truetype::kGlyphComposite) flat.Decompose();
+  // One point buffer for every glyph of the font.
+  pointBuffer_.resize(static_cast<size_t>(kMaxPoints));
+  const int32_t n = flat.GetScaledPoints(pointBuffer_.data(), kMaxPoints, font->info.unitsPerEm);
+  const std::vector<truetype::TTPoint> points(pointBuffer_.begin(), pointBuffer_.begin() + std::max(n, 0));
+  if (points.empty()) return glyph.release();
+  SIMPLE_ITERATOR out(glyph.get());
+  out.Begin();
+  for (const auto& contour : Contours(points, flat.endPoints, (options & kTTReversed) != 0)) {
+    EmitContour(out, contour, (options & kTTCubic) != 0);
+  }
+  out.End();
+  return glyph.release();
+}
+
+void TrueTypeReader::ReadNames(FONT* font) {
+  const truetype::nameTABLE* names = model_->GetName();
+  uint16_t platform = 0, language = kAnyLanguage;
+  bool found = false;
+  for (uint16_t p : {3, 1}) {
+    for (uint16_t l : kLanguages) {
+      const truetype::TTNameRecord* r = FindName(names, p, l, 1);
+      if (r == nullptr) continue;
+      if (!TextOf(r).empty()) platform = p, language = l, found = true;
+      break;
+    }
+    if (found) break;
+  }
+  if (!found) {
+    platform = !TextOf(FindName(names, 3, kAnyLanguage, 1)).empty() ? 3 : 1;
+    found = !TextOf(FindName(names, platform, kAnyLanguage, 1)).empty();
+  }
+  FONT_INFO& info = font->info;
+  auto text = [&](uint16_t id) { return TextOf(FindName(names, platform, language, id)); };
+  auto set = [&](char** slot, const std::string& value) {
+    if (!value.empty()) SetString(slot, value.c_str());
+  };
+  if (!found) {
+    SetString(&info.familyName, "UntitledTrueType");
+    SetString(&info.fontName, "UntitledTrueType");
+  } else {
+    struct Field {
+      uint16_t id;
+      char* FONT_INFO::*slot;
+    };
+    static const Field kFields[] = {
+        {1, &FONT_INFO::familyName}, {2, &FONT_INFO::styleName}, {0, &FONT_INFO::copyright},
+        {3, &FONT_INFO::uniqueIdentifier}, {5, &FONT_INFO::versionRecord}, {7, &FONT_INFO::trademark},
+        {8, &FONT_INFO::manufacturer}, {9, &FONT_INFO::designer}, {10, &FONT_INFO::description},
+        {11, &FONT_INFO::vendorURL}, {12, &FONT_INFO::designerURL}, {13, &FONT_INFO::licence},
+        {14, &FONT_INFO::licenceURL}, {16, &FONT_INFO::typographicFamily}, {17, &FONT_INFO::typographicStyle},
+        {19, &FONT_INFO::sampleText},
+    };
+    for (const Field& f : kFields) set(&(info.*f.slot), text(f.id));
+    if (info.copyright != nullptr) info.DeriveVendor();
+    std::string full = TextOf(FindName(names, 1, kAnyLanguage, 4));
+    set(&info.fullName, full.empty() ? text(4) : full);
+    std::string postscript = text(6);
+    if (postscript.empty()) postscript = TextOf(FindName(names, 1, kAnyLanguage, 6));
+    if (postscript.empty()) {
+      std::string made = std::string(info.familyName).substr(0, 254);
+      if (info.styleName != nullptr) made += std::string("-") + info.styleName;
+      for (char c : made) {
+        if (static_cast<unsigned char>(c) > 32) postscript.push_back(c);
+      }
+    }
+    set(&info.fontName, postscript);
+    const std::string compatible = TextOf(FindName(names, 1, kAnyLanguage, 18));
+    set(&info.compatibleFullName, compatible);
+    set(&info.appleName, compatible);
+  }
+  SetString(&info.msMenuName, info.familyName);
+  if (info.appleName == nullptr) SetString(&info.appleName, info.familyName);
+  if (const truetype::postTABLE* post = model_->GetPost()) {
+    info.underlineThickness = Clamp16(Scaled(post->underlineThickness));
+    info.underlinePosition = Clamp16(Scaled(post->underlinePosition) - info.underlineThickness / 2);
+    info.italicAngle = post->italicAngle / 65536.0;
+  }
+}
+
+void TrueTypeReader::ReadMetrics(FONT* font) {
+  MASTER_INFO& master = font->masters.records[0];
+  TT_INFO& tt = font->ttInfo;
+  const truetype::headTABLE* head = model_->GetHead();
+  const truetype::hheaTABLE* hhea = model_->GetHhea();
+  if (hhea != nullptr) {
+    tt.lineGap = hhea->lineGap;
+    tt.ascender = hhea->ascender;
+    tt.descender = hhea->descender;
+  }
+  const auto* os2 = dynamic_cast<const truetype::OS2TABLE*>(model_->GetOS2());
+  if (os2 == nullptr) {
+    master.xHeight = master.capHeight = -1;
+    if (hhea != nullptr) {
+      master.ascender = Scaled(hhea->ascender);
+      master.descender = Scaled(hhea->descender);
+    }
+    if (head != nullptr && (head->macStyle & 2) && font->info.italicAngle == 0) font->info.italicAngle = -12;
+    return;
+  }
+  font->info.weightClass = os2->usWeightClass;
+  font->info.styleFlags = os2->fsSelection;
+  master.ascender = Scaled(os2->sTypoAscender);
+  master.descender = Scaled(os2->sTypoDescender);
+  if (os2->version >= 2) {
+    master.xHeight = Scaled(os2->sxHeight);
+    master.capHeight = Scaled(os2->sCapHeight);
+  } else {
+    master.xHeight = master.capHeight = -1;
+  }
+  std::memcpy(font->info.panose, os2->panose, sizeof font->info.panose);
+  // The vendor code without trailing spaces or control characters.
+  int32_t length = 4;
+  while (length > 0 && os2->achVendID[length - 1] <= 32) --length;
+  std::memset(font->info.vendorCode, 0, sizeof font->info.vendorCode);
+  std::memcpy(font->info.vendorCode, os2->achVendID, static_cast<size_t>(length));
+  const uint8_t kind = os2->panose[0], proportion = os2->panose[3];
+  if (kind >= 2 && kind <= 5) font->info.isFixedPitch = proportion == ((kind == 2 || kind == 4) ? 9 : 3);
+  master.forceBold = (os2->fsSelection & 0x20) ? 1 : 0;
+}
+
+void TrueTypeReader::ReadCharacterMap(FONT* font) {
+  const truetype::cmapTABLE* cmap = dynamic_cast<const truetype::cmapTABLE*>(model_->GetCmap());
+  if (cmap == nullptr) return;
+  const truetype::TTcmapSubtable* table = nullptr;
+  // The BMP subtables first: their map is read code by code.
+  for (auto [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 1}, {0, 3}, {0, 0}, {0, 1}, {3, 10}, {0, 4}, {0, 6}}) {
+    if ((table = cmap->FindSubtable(platform, encoding)) != nullptr) break;
+  }
+  if (table == nullptr) return;
+  const uint32_t last = table->GetFormat() == 12 ? 0x10FFFF : 0xFFFF;
+  for (uint32_t code = 0; code <= last; ++code) {
+    const uint32_t g = table->Lookup(code);
+    if (g == 0 || g >= static_cast<uint32_t>(font->glyphs->count)) continue;
+    if (GLYPH* glyph = font->glyphs->data[g]) glyph->AddUnicode(code);
+  }
+}
+
+void TrueTypeReader::NameGlyphs(FONT* font) {
+  for (int32_t i = 0; i < font->glyphs->count; ++i) {
+    GLYPH* glyph = font->glyphs->data[i];
+    if (glyph == nullptr) continue;
+    const TTGLYPH* source = model_->GetGlyph(i);
+    const char* name = source != nullptr ? source->GetName() : nullptr;
+    char made[32];
+    if (name == nullptr || *name == 0) {
+      if (i == 0) {
+        std::snprintf(made, sizeof made, ".notdef");
+      } else if (glyph->GetUnicodeCount() > 0) {
+        std::snprintf(made, sizeof made, glyph->GetUnicode(0) > 0xFFFF ? "u%04X" : "uni%04X", glyph->GetUnicode(0));
+      } else {
+        std::snprintf(made, sizeof made, "glyph%d", i);
+      }
+      name = made;
+    }
+    // Names must be usable as PostScript names: a slash would end one.
+    std::string cleaned(name);
+    std::replace(cleaned.begin(), cleaned.end(), '/', '_');
+    glyph->SetName(cleaned.c_str(), 0);
+  }
+}
+
+}  // namespace fontlib

@@ -1,0 +1,68 @@
+// The TrueType reader into the library font: a TrueType font parsed by the TrueType file
+// model becomes a FONT with its names, metrics and style values, every glyph converted
+// (simple outlines as quadratic nodes or cubic curves, composites kept as components where
+// the component model can say them), Unicode values from the character map and glyph names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "truetype/tt_glyph.h"
+
+namespace truetype {
+class TTF;
+class TTF_FILE_RAM;
+class headTABLE;
+}  // namespace truetype
+
+namespace fontlib {
+
+class FONT;
+class GLYPH;
+
+// Options of TrueTypeReader::ReadFont.
+enum : uint32_t {
+  kTTCubic = 0x0002,         // outlines become cubic curves (else quadratic nodes are kept)
+  kTTReversed = 0x0004,      // contours are read in reverse point order
+  kTTThousandUnits = 0x0008, // the font gets 1000 units per em
+  kTTDecompose = 0x0010,     // composites always become outlines
+  kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
+};
+
+class TrueTypeReader {
+ public:
+  using Progress = int (*)(int kind, intptr_t value);
+
+  // The font at `start` of the file (a collection member's offset table).
+  TrueTypeReader(std::span<const uint8_t> file, uint32_t start);
+  ~TrueTypeReader();
+  TrueTypeReader(const TrueTypeReader&) = delete;
+  TrueTypeReader& operator=(const TrueTypeReader&) = delete;
+
+  // 0 done, 1 failed (no 'head'), 2 more than 1000 glyphs with kTTGlyphLimit. A null *font
+  // gets a new one-master FONT, deleted again on failure.
+  int32_t ReadFont(FONT** font, Progress progress, uint32_t options);
+  // Only the names, metrics and style values (a CFF font's TrueType pass).
+  int32_t ReadNamesAndMetrics(FONT* font);
+
+ private:
+  truetype::headTABLE* LoadModel();
+  GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
+  void ReadNames(FONT* font);
+  void ReadMetrics(FONT* font);
+  void ReadCharacterMap(FONT* font);
+  void NameGlyphs(FONT* font);
+  int32_t Scaled(double value) const;
+
+  std::span<const uint8_t> file_;
+  uint32_t start_;
+  std::unique_ptr<truetype::TTF_FILE_RAM> stream_;
+  std::unique_ptr<truetype::TTF> model_;
+  std::vector<truetype::TTPoint> pointBuffer_;
+  double scale_ = 1.0;
+  uint16_t fileUnitsPerEm_ = 1000;
+};
+
+}  // namespace fontlib

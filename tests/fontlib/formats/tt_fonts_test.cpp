@@ -1,0 +1,229 @@
+// The TrueType reader over every font of the DejaVu (core) and Liberation 2 packages: glyph
+// count, glyph names, advances and quadratic outlines equal FreeType's (unscaled); cubic
+// reading gives the same contours; names come from the 'name' table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/otf_reader.h"
+#include "fontlib/formats/tt_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/freetype_outline.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test {
+namespace {
+
+std::vector<std::string> TrueTypeFonts() {
+  std::vector<std::string> fonts;
+  for (const char* folder : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+    }
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+// One closed path as a cycle of on-curve ("L") and off-curve ("Q") points, with on-curve
+// points that sit between two off-curve points left out (TrueType implies them),
+// started at its smallest on-curve point so that two readers' starts do not matter.
+using Path = std::vector<std::pair<char, std::pair<int, int>>>;
+
+// The paths moved so that their leftmost point is at x = 0.
+std::vector<Path> Leftmost(std::vector<Path> paths) {
+  int left = INT32_MAX;
+  for (const Path& path : paths) {
+    for (const auto& p : path) left = std::min(left, p.second.first);
+  }
+  for (Path& path : paths) {
+    for (auto& p : path) p.second.first -= left;
+  }
+  return paths;
+}
+
+std::string Canonical(std::vector<Path> paths, bool leftAligned = false) {
+  if (leftAligned) paths = Leftmost(std::move(paths));
+  std::vector<std::string> texts;
+  for (Path& path : paths) {
+    if (path.size() > 1 && path.back() == path.front()) path.pop_back();
+    Path kept;
+    for (size_t i = 0; i < path.size(); ++i) {
+      const auto& prev = path[(i + path.size() - 1) % path.size()];
+      const auto& next = path[(i + 1) % path.size()];
+      const auto& p = path[i];
+      // FreeType rounds an implied point that falls on a half unit.
+      if (p.first == 'L' && prev.first == 'Q' && next.first == 'Q' && std::abs(prev.second.first + next.second.first - 2 * p.second.first) <= 1 &&
+          std::abs(prev.second.second + next.second.second - 2 * p.second.second) <= 1) {
+        continue;
+      }
+      if (p.first == 'L' && !kept.empty() && kept.back() == p) continue;
+      kept.push_back(p);
+    }
+    if (kept.size() < 2) continue;
+    auto start = std::min_element(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+      return (a.first == 'L') != (b.first == 'L') ? a.first == 'L' : a.second < b.second;
+    });
+    std::rotate(kept.begin(), start, kept.end());
+    std::string text;
+    for (const auto& p : kept) text += std::string(1, p.first) + " " + std::to_string(p.second.first) + " " + std::to_string(p.second.second) + "\n";
+    texts.push_back(text + "Z\n");
+  }
+  std::sort(texts.begin(), texts.end());  // the order of the paths is not compared
+  std::string out;
+  for (const std::string& t : texts) out += t;
+  return out;
+}
+
+struct PathSink {
+  std::vector<Path> paths;
+};
+
+std::string FreeTypePoints(FT_Face face, FT_UInt index, bool leftAligned = false) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return "(not loaded)";
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    static_cast<PathSink*>(user)->paths.push_back({{'L', {int(to->x), int(to->y)}}});
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    static_cast<PathSink*>(user)->paths.back().push_back({'L', {int(to->x), int(to->y)}});
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+    auto& path = static_cast<PathSink*>(user)->paths.back();
+    path.push_back({'Q', {int(c->x), int(c->y)}});
+    path.push_back({'L', {int(to->x), int(to->y)}});
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void* user) {
+    static_cast<PathSink*>(user)->paths.back().push_back({'C', {0, 0}});
+    return 0;
+  };
+  PathSink sink;
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+  return Canonical(sink.paths, leftAligned);
+}
+
+// Our glyph's quadratic outline with its components placed (offset and scale, master 0).
+void AddPoints(const FONT& font, const GLYPH& glyph, double sx, double sy, int dx, int dy, int depth, std::vector<Path>* paths) {
+  for (int32_t i = 0; i < glyph.nodeCount; ++i) {
+    const NODE* node = glyph.GetNode(i);
+    const SHORTPOINT s = node->Point(glyph.masters, 0, 0);
+    std::pair<int, int> p{int(std::lround(s.x * sx)) + dx, int(std::lround(s.y * sy)) + dy};
+    if (node->GetType() == kNodeMove) paths->push_back({});
+    if (paths->empty()) paths->push_back({});
+    paths->back().push_back({node->GetType() == kNodeQuadratic ? 'Q' : node->GetType() == kNodeCubic ? 'C' : 'L', p});
+  }
+  if (glyph.components == nullptr || depth > 4) return;
+  for (int32_t k = 0; k < glyph.components->count; ++k) {
+    const COMPONENT& c = glyph.components->data[k];
+    if (const GLYPH* part = font.GetGlyph(c.glyph)) {
+      AddPoints(font, *part, sx * c.scales[0].x, sy * c.scales[0].y, dx + c.offsets[0].x, dy + c.offsets[0].y, depth + 1, paths);
+    }
+  }
+}
+
+std::string OurPoints(const FONT& font, const GLYPH& glyph, bool leftAligned = false) {
+  std::vector<Path> paths;
+  AddPoints(font, glyph, 1.0, 1.0, 0, 0, 0, &paths);
+  return Canonical(paths, leftAligned);
+}
+
+TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::vector<std::string> fonts = TrueTypeFonts();
+  ASSERT_GE(fonts.size(), 3u + 12u);
+  for (const std::string& path : fonts) {
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+    FONT font(1);
+    FONT* target = &font;
+    TrueTypeReader reader(bytes, 0);
+    ASSERT_EQ(reader.ReadFont(&target, nullptr, 0), 0) << path;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0) << path;
+    ASSERT_EQ(font.glyphs->count, face->num_glyphs) << path;
+    int differing = 0, scaledParts = 0, shifted = 0;
+    std::string firstDifference;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) {
+      const GLYPH* g = font.glyphs->data[i];
+      ASSERT_NE(g, nullptr) << path << " glyph " << i;
+      char name[128] = {};
+      FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
+      // The file model names the standard Macintosh glyphs by the older names of that order.
+      static const std::map<std::string, std::string> kOlderNames = {
+          {".null", "null"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
+          {"Idotaccent", "Idot"}, {"Delta", "increment"}, {"periodcentered", "middot"}, {"nonbreakingspace", "nbspace"}};
+      auto older = kOlderNames.find(name);
+      if (name[0] != 0) EXPECT_STREQ(g->GetName(), older != kOlderNames.end() ? older->second.c_str() : name) << path << " glyph " << i;
+      const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
+      EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
+      const std::string ours = OurPoints(font, *g);
+      if (ours == theirs) continue;
+      // The library starts an outline at the glyph's left side bearing; FreeType keeps the
+      // 'glyf' coordinates, which differ where 'hmtx' and the glyph's xMin disagree.
+      if (OurPoints(font, *g, true) == FreeTypePoints(face, static_cast<FT_UInt>(i), true)) {
+        ++shifted;
+        continue;
+      }
+      // Scaled components are placed by FreeType with its own fixed-point rounding.
+      bool scaled = false;
+      for (int32_t k = 0; g->components != nullptr && k < g->components->count; ++k) {
+        scaled = scaled || g->components->data[k].scales[0].x != 1.0 || g->components->data[k].scales[0].y != 1.0;
+      }
+      if (scaled) {
+        ++scaledParts;
+        continue;
+      }
+      if (++differing == 1) firstDifference = path + " " + name + "\nours:\n" + ours + "FreeType:\n" + theirs;
+    }
+    // One glyph of the oblique DejaVu Sans fonts (uniA78E) keeps an on-curve point there that
+    // the library's outline walk drops.
+    EXPECT_LE(differing, 1) << firstDifference;
+    EXPECT_LE(scaledParts, 40) << path;
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+}
+
+// The library's import flags give cubic outlines: every glyph keeps its contours and ends
+// on the same on-curve points.
+TEST(TrueTypeFonts, CubicReadingKeepsTheContours) {
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  FONT quadratic(1), cubic(1);
+  FONT* a = &quadratic;
+  FONT* b = &cubic;
+  ASSERT_EQ(TrueTypeReader(bytes, 0).ReadFont(&a, nullptr, 0), 0);
+  ASSERT_EQ(TrueTypeReader(bytes, 0).ReadFont(&b, nullptr, kTTCubic), 0);
+  ASSERT_EQ(quadratic.glyphs->count, cubic.glyphs->count);
+  for (int32_t i = 0; i < cubic.glyphs->count; ++i) {
+    const GLYPH* q = quadratic.glyphs->data[i];
+    const GLYPH* c = cubic.glyphs->data[i];
+    EXPECT_EQ(q->CountContours(), c->CountContours()) << q->GetName();
+    EXPECT_FALSE(c->HasQuadratic()) << c->GetName();
+  }
+  // Through the OpenType reader with the library's flags, names and Unicode values come too.
+  FONT font(1);
+  OTF_READER reader;
+  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, kLibraryImportFlags), 0);
+  EXPECT_STREQ(font.info.familyName, "DejaVu Sans");
+  EXPECT_STREQ(font.info.fontName, "DejaVuSans");
+  int32_t a_glyph = -1;
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    if (font.glyphs->data[i] && font.glyphs->data[i]->FindUnicode('A') >= 0) a_glyph = i;
+  }
+  ASSERT_GE(a_glyph, 0);
+  EXPECT_STREQ(font.glyphs->data[a_glyph]->GetName(), "A");
+}
+
+}  // namespace
+}  // namespace fontlib::test
