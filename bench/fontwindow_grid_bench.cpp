@@ -93,7 +93,7 @@ void GridRepaint256(benchmark::State& state) {
   const GridWindow window = WindowFor(256);
   GridSelection selection(256);
   selection.SelectOnly(65);
-  const GridPicture grid{made.font, 2, &selection, window.columns, 256, 0};
+  const GridPicture grid{made.font, 2, &selection, window.columns, 256, 0, {}};
   Surface surface(window.width, window.height);
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, surface.all(), images);
@@ -110,7 +110,7 @@ void GridFirstPaint65536(benchmark::State& state) {
   const GridWindow window = WindowFor(65536);
   GridSelection selection(65536);
   Surface surface(window.width, window.height);
-  const GridPicture grid{font, 2, &selection, window.columns, 65536, 0};
+  const GridPicture grid{font, 2, &selection, window.columns, 65536, 0, {}};
   int32_t cells = 0;
   for (auto _ : state) {
     CellImageCache images;  // a font just opened: nothing rendered yet
@@ -129,7 +129,7 @@ void GridScrollPages65536(benchmark::State& state) {
   Surface surface(window.width, window.height);
   const int32_t page = (window.height / kCellHeight) * kCellHeight;
   const int32_t bottom = GridRows(65536, window.columns) * kCellHeight - window.height;
-  GridPicture grid{font, 2, &selection, window.columns, 65536, 0};
+  GridPicture grid{font, 2, &selection, window.columns, 65536, 0, {}};
   CellImageCache images;
   int32_t cells = 0;
   for (auto _ : state) {

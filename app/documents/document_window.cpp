@@ -10,9 +10,11 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/user.h"
 
 namespace app::documents {
 namespace {
@@ -232,6 +234,30 @@ void WinEachChild(ObjRef window, WindowRoutine routine, void* data) {
   const auto found = State().links.find(window);
   if (found == State().links.end()) return;
   for (ObjRef child : std::vector<ObjRef>(found->second.children)) routine(child, data);
+}
+
+void RememberWindowPlacement(ObjRef window, int slot) {
+  constexpr int kPlacementPreference = 66;
+  constexpr int kSlotBytes = 12;
+  constexpr int kSlots = 5;
+  if (slot < 0 || slot >= kSlots) return;
+  int32_t count = 0;
+  EachWindow(ObjectClass(window), [](ObjRef, void* n) { ++*static_cast<int32_t*>(n); }, &count);
+  HWND hwnd = ui::framework::WindowHandleOf(window);
+  if (count != 1 || hwnd == nullptr || IsIconic(hwnd)) return;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(hwnd, &placement)) return;
+  auto* record = static_cast<uint8_t*>(GetPrefPtr(kPlacementPreference));
+  if (record == nullptr) return;
+  uint8_t* p = record + slot * kSlotBytes;
+  const RECT& r = placement.rcNormalPosition;
+  const int16_t fields[] = {1, int16_t(r.left), int16_t(r.top)};
+  std::memcpy(p, fields, sizeof fields);
+  p[6] = placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0;
+  p[7] = 0;
+  const int16_t size[] = {int16_t(r.right - r.left), int16_t(r.bottom - r.top)};
+  std::memcpy(p + 8, size, sizeof size);
 }
 
 std::string WindowTitle(ObjRef window) {

@@ -34,6 +34,15 @@ using WindowRoutine = void (*)(ObjRef window, void* data);
 void EachWindow(ClassId cls, WindowRoutine routine, void* data);
 void WinEachChild(ObjRef window, WindowRoutine routine, void* data);
 
+// Slots of the window placement record (preference 66), one per window class.
+inline constexpr int kPlacementFontWindow = 1;
+inline constexpr int kPlacementOutlineWindow = 2;
+inline constexpr int kPlacementMetricsWindow = 3;
+inline constexpr int kPlacementBitmapWindow = 4;
+// Run by a window class's close: when the window is the last open one of its class and is not
+// minimised, its restored rectangle (and whether it is maximised) goes into the slot.
+void RememberWindowPlacement(ObjRef window, int slot);
+
 std::string WindowTitle(ObjRef window);
 void SetWindowTitle(ObjRef window, const std::string& title);
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "app/documents/bridge_reader.h"
 #include "app/documents/command_texts.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
@@ -15,7 +16,9 @@
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
+#include "runtime/core/atom.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
@@ -91,8 +94,8 @@ ObjRef PlainDocumentWindow(ObjRef document) {
 
 intptr_t MakeDocumentWindow(uint32_t self, MessageArgs) {
   HWND client = ui::framework::MDIClientWindowHandle();
-  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          0, 0};
+  constexpr int kWidth = 480, kHeight = 360;  // the client cascades the position
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, 0, 0};
   HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
   if (!hwnd) Failure(kErrNotEnoughMemory, 0);
   ui::framework::SetWindowHandleField(self, hwnd);
@@ -126,10 +129,7 @@ ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
 }
 
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
-  if (State().reader == nullptr) {
-    PendingService("font file readers (FontOpen) for " + path, "model bridge (bridge/)");
-  }
-  return State().reader(document, path);
+  return (State().reader ? State().reader : ReadFontThroughBridge)(document, path);
 }
 
 }  // namespace
@@ -184,9 +184,22 @@ ObjRef OpenDocumentFile(const std::string& path) {
           DocMakeDirty(held, false);
         } else {
           held = Retain(ObjRef(SendToClass(kClassQlmDoc, kMsgNew)));
-          const ObjRef read = ReadFontFile(held, path);
+          ObjRef read = ReadFontFile(held, path);
+          if (read != kNullObject && IsKindOf(read, kClassOidArray) && ArrayGetCount(read) == 0) {
+            Release(read);  // an empty list: nothing was read
+            read = kNullObject;
+          }
           if (read == kNullObject) return;
-          if (IsKindOf(read, kClassMList)) {
+          if (IsKindOf(read, kClassOidArray)) {
+            WithCleanupOnFailure(
+                [&] {
+                  for (int32_t i = 0; i < ArrayGetCount(read); ++i) {
+                    if (const ObjRef font = OidArrayGet(read, uint16_t(i))) result = ShowOpenedFont(font, path);
+                  }
+                },
+                [&] { Release(read); });
+            Release(read);
+          } else if (IsKindOf(read, kClassMList)) {
             for (int32_t i = 0; i < MListSize(read); ++i) {
               if (const ObjRef font = MListAt(read, i)) result = ShowOpenedFont(font, path);
             }

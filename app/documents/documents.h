@@ -19,7 +19,8 @@ std::string UntitledFamilyName();
 ObjRef NewUntitledDocument();
 
 // The reader of font files other than documents: fills `document` from the file and answers
-// a font, a list of fonts, or null (nothing read). Installed by the model bridge.
+// a font, a list of fonts, or null (nothing read). The model bridge's reader unless another
+// is installed (tests).
 using FontFileReader = ObjRef (*)(ObjRef document, const std::string& path);
 void SetFontFileReader(FontFileReader reader);
 // Whether the file is one of the editor's own documents (by its header, or by the ".qlm"

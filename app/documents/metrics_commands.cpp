@@ -25,6 +25,7 @@ namespace {
 constexpr int32_t kCommandSetWidth = 575;
 constexpr int32_t kCommandEqualize = 580;
 constexpr int32_t kCommandBasepoint = 520;
+constexpr int16_t kErrAscentDescentRange = 13010;
 
 Fixed Half(Fixed v) { return v >> 1; }  // arithmetic shift, as the centres are defined
 
@@ -66,6 +67,22 @@ Fixed EqualizedWidth(const Rect& bounds) { return std::max<Fixed>(0, bounds.left
 
 FixedPoint SelectionCentre(const Rect& bounds) {
   return {Half(bounds.left) + Half(bounds.right), Half(bounds.top) + Half(bounds.bottom)};
+}
+
+bool AscentDescentAccepted(Fixed ascent, Fixed descent) {
+  constexpr int64_t kLeast = 12 * 65536 + 32768, kMost = 1000 * 65536;
+  const int64_t sum = int64_t(ascent) + descent;
+  return sum > kLeast && sum < kMost && ascent < kMost && descent < kMost;
+}
+
+void SetFontAscentDescent(ObjRef font, Fixed ascent, Fixed descent, bool fail) {
+  if (!AscentDescentAccepted(ascent, descent)) {
+    if (fail) Failure(kErrAscentDescentRange, 0);
+    return;
+  }
+  if (ascent >= 0) PutReal(font, kTagAscent, 0, ascent);
+  PutReal(font, kTagDescent, 0, descent);
+  PostAppFact(Fact::kEmChanged, font);
 }
 
 int32_t ApplyWidthChange(ObjRef manager, ObjRef glyphs, WidthMode mode, Fixed value) {

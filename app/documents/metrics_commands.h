@@ -29,6 +29,13 @@ Fixed EqualizedWidth(const Rect& bounds);
 // The basepoint proposed from selected points: the centre of their bounds.
 FixedPoint SelectionCentre(const Rect& bounds);
 
+// A font's ascent and descent (16.16 font units) are accepted when their sum lies strictly
+// between 12.5 and 1000.0 and each is below 1000.0.
+bool AscentDescentAccepted(Fixed ascent, Fixed descent);
+// Stores accepted values (a negative ascent is not stored) and announces "EmChanged"; refused
+// values raise failure 13010 when `fail` is set and change nothing otherwise.
+void SetFontAscentDescent(ObjRef font, Fixed ascent, Fixed descent, bool fail);
+
 // Applies a width change to every glyph of the list: one command (number 575) per glyph whose
 // width changes, an integer width for bitmap glyphs. Answers the number of glyphs changed.
 int32_t ApplyWidthChange(ObjRef manager, ObjRef glyphs, WidthMode mode, Fixed value);

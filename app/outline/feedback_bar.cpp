@@ -79,6 +79,15 @@ std::string_view FeedbackHelpKey(int index) {
   }
 }
 
+std::string_view FeedbackHelpAt(int x, int y) {
+  for (int field : {2, 3, 4, 5, 6, 7, 8, 0}) {
+    Rect r = Fields()[field].frame;
+    r.top -= 13;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return FeedbackHelpKey(field);
+  }
+  return "";
+}
+
 std::string FormatFeedbackNumber(Fixed value) {
   SetNumberFormat("%1.1f");
   std::string out = FormatFixedG(value);

@@ -88,6 +88,10 @@ class FeedbackBar {
   int paint_count_ = 0;
 };
 
+// The tooltip fields' help text key under a bar point (pixels, Y down): the first of fields
+// 2 to 8 and 0 whose rectangle, reaching 13 pixels higher, holds the point; empty for none.
+std::string_view FeedbackHelpAt(int x, int y);
+
 // A number as the bar writes it: "%1.1f", trailing zeros and a bare point removed, the
 // user's decimal separator.
 std::string FormatFeedbackNumber(Fixed value);

@@ -52,7 +52,17 @@ intptr_t ShowBar(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+intptr_t Receiver(uint32_t self, MessageArgs a) {
+  InfoReceiver(self, a.Obj(0), a.Obj(1));
+  return 0;
+}
+
 }  // namespace
+
+void InfoReceiver(ObjRef info_view, ObjRef fact_name, ObjRef tool) {
+  if (tool == kNullObject) return;
+  Send(tool, kMsgToolInfoFeedback, info_view, fact_name);
+}
 
 ObjRef NewInfoViewObject(FeedbackBar* bar) {
   const ObjRef view = ObjectNew(kClassInfoView);
@@ -78,4 +88,5 @@ void InstallInfoViewMethods() {
   DefineMethod(kClassInfoView, kMsgTIShowPositionSize, ShowPositionSize);
   DefineMethod(kClassInfoView, kMsgInfoViewStoreSelInfo, StoreSelInfo);
   DefineMethod(kClassInfoView, kMsgInfoViewShow, ShowBar);
+  DefineMethod(kClassInfoView, kMsgInfoReceiver, Receiver);
 }

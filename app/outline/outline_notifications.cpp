@@ -213,7 +213,7 @@ void OutlineNotifications::BecomeKey() {
   }
   PushCharBBs();
   Call(s.post_fact, "Font", static_cast<intptr_t>(view_.Font()));
-  Call(s.post_fact, "KeyViewType", 0);
+  Call(s.post_key_view_type, "OutlineView");
 }
 
 void OutlineNotifications::ResignKey() {
@@ -238,8 +238,6 @@ void OutlineNotifications::Release() {
   }
 }
 
-// OutlineView's reaction to "LayerInfoChanged" lives with the view; the hint update uses
-// the service here.
 void RequestGlyphHintUpdate(ObjRef font) {
   if (font != kNullObject) Call(Services().update_glyph_hints, font, HintUpdateOptions(font));
 }

@@ -58,11 +58,16 @@ struct NotificationServices {
   std::function<void(ObjRef manager)> pop_char_bb;
   // Posts an application fact (name, value).
   std::function<void(std::string_view name, intptr_t value)> post_fact;
+  // Posts "KeyViewType" with the name of a view kind ("OutlineView", "NoView").
+  std::function<void(std::string_view type)> post_key_view_type;
   // The font's glyph hints brought up to date (FontUpdateGlyphHints).
   std::function<void(ObjRef font, int32_t options)> update_glyph_hints;
 };
 void SetNotificationServices(NotificationServices services);
 const NotificationServices& CurrentNotificationServices();
+// Brings the font's glyph hints up to date through the service (options 4 when the font's
+// hinting options have bit 0x2, else 0).
+void RequestGlyphHintUpdate(ObjRef font);
 
 class OutlineNotifications {
  public:

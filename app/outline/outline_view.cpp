@@ -14,9 +14,8 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
-
-void RequestGlyphHintUpdate(ObjRef font);
 
 namespace {
 
@@ -160,6 +159,17 @@ void OutlineView::LayerInfoChanged(int layer) {
   state_ |= kViewRedraw | kViewSelectionChanged;
   if (layer == kLayerHints && selected_layer_ != kLayerHints && shown && !was_shown) RequestGlyphHintUpdate(Font());
 }
+
+void OutlineView::BecomeKey() {
+  if (const ObjRef font = FontOf(edited_)) {
+    if (TagKnown(font, kTagUserEm)) SetInternalUnitsScale(TagReal(font, kTagUserEm));
+    if (TagKnown(font, kTagEm)) SetFontUnitsScale(TagReal(font, kTagEm));
+  }
+  notifications_->BecomeKey();
+  if (tool_ != kNullObject) ToolSetCursor(tool_);
+}
+
+void OutlineView::ResignKey() { notifications_->ResignKey(); }
 
 void OutlineView::SetCurrentTool(ObjRef tool) {
   Replace(tool_, tool);

@@ -122,6 +122,10 @@ class OutlineView {
   FeedbackBar* Bar() const { return bar_; }
 
   OutlineNotifications& Notifications() { return *notifications_; }
+  // The view becomes the key view: the em scales of its font become the process-wide ones,
+  // its registrations and pushes are made and its facts posted. Resigning undoes them.
+  void BecomeKey();
+  void ResignKey();
 
  private:
   friend struct OutlineDrawing;

@@ -15,6 +15,7 @@
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/canvas/offscreen_canvas.h"
+#include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/document_window_proc.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
@@ -29,6 +30,7 @@ constexpr int kIconCharOffset = 103;
 
 struct OutlineWindows {
   std::map<HWND, OutlineWindow*> open;
+  ui::framework::CascadeState cascade;  // the outline windows' cascade
 };
 OutlineWindows& Windows() {
   static OutlineWindows windows;
@@ -70,6 +72,11 @@ int32_t GlyphUnicode(ObjRef character, const std::string& name) {
     if (end == name.c_str() + 7) return static_cast<int32_t>(value);
   }
   return -1;
+}
+
+// The application fact "KeyViewType" with the name of the kind of key view.
+void PostKeyViewType(std::string_view type) {
+  if (const auto& post = CurrentNotificationServices().post_key_view_type) post(type);
 }
 
 }  // namespace
@@ -158,6 +165,8 @@ OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, 
   }
   SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
   window->hwnd_ = hwnd;
+  ui::framework::ArrangeMDIChild(hwnd, ui::framework::WindowKind::kOutline, OutlineWindow::OpenCount(),
+                                 Windows().cascade);
   OutlineWindow* w = window.release();
   Windows().open[hwnd] = w;
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutlineWinProc));
@@ -176,7 +185,14 @@ OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, 
 }
 
 OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_view parent_title) {
-  return OpenOutlineWindowIn(ui::framework::MDIClientWindowHandle(), document, glyph, parent_title);
+  std::string parent(parent_title);
+  if (parent.empty() && document != kNullObject) {
+    // Without the font window's title the font's name stands for it.
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef name = font != kNullObject ? TagObject(font, kTagName) : kNullObject;
+    if (name != kNullObject && IsKindOf(name, kClassMString)) parent = MStrView(name);
+  }
+  return OpenOutlineWindowIn(ui::framework::MDIClientWindowHandle(), document, glyph, parent);
 }
 
 void CloseAllOutlineWindows() {
@@ -246,7 +262,12 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             handled = false;
             break;
           case WM_CLOSE:
+            PostKeyViewType("NoView");
             SendMessageW(GetParent(hwnd), WM_MDIDESTROY, reinterpret_cast<WPARAM>(hwnd), 0);
+            break;
+          case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE) PostKeyViewType("OutlineView");
+            handled = false;
             break;
           case WM_DESTROY:
             Windows().open.erase(hwnd);

@@ -61,6 +61,7 @@ class OutlineWindow {
 // Raises -108 when the window cannot be made.
 OutlineWindow* OpenOutlineWindowIn(HWND mdi_client, ObjRef document, int32_t glyph, std::string_view parent_title);
 // The same in the main frame's MDI client: what the font window calls for a double-click.
+// Without a parent title the font's name stands for the font window's title.
 OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_view parent_title = {});
 // Closes every outline window (end of the program, tests).
 void CloseAllOutlineWindows();

@@ -9,6 +9,7 @@
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/palettes.h"
+#include "app/shell/splash.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
@@ -118,7 +119,6 @@ intptr_t QuitMethod(uint32_t self, MessageArgs args) {
 
 intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
   const auto code = static_cast<int16_t>(args.Int(0));
-  const int32_t extra = args.Int(1);
   bool handled = false;
   if (IsPassOnErrorCode(code)) {
     fw::SetBusyCursor(true);
@@ -139,12 +139,11 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
   }
   fw::SetBusyCursor(false);
   if (!handled && IsReportableFailure(code)) Inherited(self, kMsgMAppNotify, args);
-  (void)extra;
   if (facts::PeekAppFact(FactName(Fact::kFont)) == kNullObject) Send(self, kMsgMAppBecomeActive);
   return 0;
 }
 
-intptr_t RunModalForMethod(uint32_t self, MessageArgs) {
+intptr_t RunModalForMethod(uint32_t, MessageArgs) {
   HidePalettesForModal();
   const ObjRef menu = fw::MenuBar();
   if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 1);
@@ -154,7 +153,6 @@ intptr_t RunModalForMethod(uint32_t self, MessageArgs) {
                          if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 0);
                          RestorePalettesAfterModal();
                        });
-  (void)self;
   return 0;
 }
 
@@ -193,6 +191,12 @@ intptr_t WindowListMethod(uint32_t, MessageArgs) {
 template <Fact kFact>
 intptr_t ToggleMethod(uint32_t, MessageArgs) {
   ToggleVisibilityFact(kFact);
+  return 0;
+}
+
+intptr_t AboutMethod(uint32_t, MessageArgs) {
+  ShowSplashWindow(true);
+  CloseSplashWindow(true);
   return 0;
 }
 
@@ -286,6 +290,7 @@ void InstallApplicationCommands() {
       {kMsg_MAppMouseMoved, UnimplementedMethod},
       {kMsg_MAppSendStdMsg, UnimplementedMethod},
       {kMsgAAppSetTool, SetToolMethod},
+      {kMsgDoAbout, AboutMethod},
       {kMsgDoBeep, BeepMethod},
       {kMsgDoNotImplemented, BeepMethod},
       {kMsgDoTileVertically, ArrangeMethod<WM_MDITILE, MDITILE_VERTICAL>},

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/shell/application.h"
+#include "app/shell/encoding_service.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
@@ -34,6 +36,8 @@
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/gdiplus.h"
+#include "winapi/resources.h"
+#include "winapi/user.h"
 
 namespace app::shell {
 
@@ -84,12 +88,15 @@ void InitialiseRest() {
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
+  ShowSplashWindow(false);
   SetInterpreterDataFolder();
   InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
+  InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
+  CloseSplashWindow(false);
 }
 
 }  // namespace
@@ -98,6 +105,7 @@ StartUpResult InitialiseGlobals() {
   StartUpResult result;
   result.initialised = TryWithFrame(
       [&] {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         // The class registry is fixed data; each area attaches its methods, then the class
         // initialisers run once, in ascending class order.
         AttachClassMethods();
@@ -107,7 +115,10 @@ StartUpResult InitialiseGlobals() {
       [](int16_t code, int32_t extra) {
         if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
       });
-  if (result.initialised) StartUpFlag() = true;
+  if (result.initialised) {
+    StartUpFlag() = true;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  }
   return result;
 }
 
@@ -124,6 +135,7 @@ std::string JoinCommandLine(const std::vector<std::string>& names) {
 bool StartUpComplete() { return StartUpFlag(); }
 
 void FreeGlobals() {
+  RemoveEncodingService();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
   app::undo::ResetDictCommandState();

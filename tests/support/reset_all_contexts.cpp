@@ -16,6 +16,22 @@ void ResetFontWindowContext() QUILL_WEAK;
 namespace app::documents {
 void ResetDocumentsContext() QUILL_WEAK;
 }
+namespace app::shell {
+void ResetOpenFiles() QUILL_WEAK;
+void ResetApplicationCommands() QUILL_WEAK;
+}
+namespace app::undo {
+void ResetDictCommandState() QUILL_WEAK;
+void ResetCommandState() QUILL_WEAK;
+}
+namespace app::facts {
+void ResetApplicationFacts() QUILL_WEAK;
+void ResetFactNames() QUILL_WEAK;
+void ResetRequestPools() QUILL_WEAK;
+}
+namespace app::preferences {
+void ResetPreferences() QUILL_WEAK;
+}
 namespace ui::framework {
 void ResetFrameworkState() QUILL_WEAK;
 }
@@ -67,6 +83,14 @@ using Reset = void (*)();
 const Reset kResets[] = {
     fontwindow::ResetFontWindowContext,
     app::documents::ResetDocumentsContext,
+    app::shell::ResetOpenFiles,
+    app::shell::ResetApplicationCommands,
+    app::undo::ResetDictCommandState,
+    app::undo::ResetCommandState,
+    app::facts::ResetApplicationFacts,
+    app::facts::ResetFactNames,
+    app::facts::ResetRequestPools,
+    app::preferences::ResetPreferences,
     ui::framework::ResetFrameworkState,
     ui::platform::ResetPlatformState,
     winapi::headless::Reset,

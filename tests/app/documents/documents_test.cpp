@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
@@ -116,14 +117,56 @@ TEST_F(DocumentsFlow, SaveWhereNothingMayBeWrittenFailsAndLeavesNoFile) {
   EXPECT_TRUE(DocumentPath(document).empty());
 }
 
-TEST_F(DocumentsFlow, FontFilesWaitForTheBridgeAndNameIt) {
-  const std::string path = Path("Sans.ttf");
-  Touch(path);
-  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(path); }), kErrPendingService);
-  EXPECT_TRUE(TheRecentFiles().Paths().empty());
+TEST_F(DocumentsFlow, FontFilesOpenThroughTheBridgeIntoTheirOwnWindow) {
+  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(Path("Missing.pfa")); }), 2);
+  EXPECT_TRUE(TheRecentFiles().Paths().empty()) << "nothing read, nothing remembered";
+  EXPECT_EQ(MListSize(DocumentWindowList()), 0);
+
+  const std::string path = Path("NimbusSans-Regular.pfa");
+  WriteAll(path, ReadAll("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenDocumentFile(path); }), 0);
+  ASSERT_NE(font, kNullObject);
+  const ObjRef document = TagObject(font, kTagDocument);
+  const ObjRef window = WindowOfDocument(document);
+  ASSERT_NE(window, kNullObject);
+  EXPECT_EQ(WindowTitle(window), Family(document));
+  EXPECT_FALSE(Family(document).empty());
+  EXPECT_TRUE(DocumentPath(document).empty()) << "a font file is not the document's own file";
+  EXPECT_EQ(TheRecentFiles().Paths(), std::vector<std::string>{path});
+
+  // A reader that reads nothing leaves the recent files alone.
+  TheRecentFiles().Clear();
   SetFontFileReader([](ObjRef, const std::string&) -> ObjRef { return kNullObject; });
   EXPECT_EQ(FailureOf([&] { EXPECT_EQ(OpenDocumentFile(path), kNullObject); }), 0);
-  EXPECT_TRUE(TheRecentFiles().Paths().empty()) << "nothing read, nothing remembered";
+  EXPECT_TRUE(TheRecentFiles().Paths().empty());
+}
+
+TEST_F(DocumentsFlow, SaveAndRevertItemsFollowTheDocument) {
+  const std::string path = Path("NimbusSans-Regular.pfa");
+  WriteAll(path, ReadAll("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenDocumentFile(path); }), 0);
+  const ObjRef document = TagObject(font, kTagDocument);
+  // Never saved: it counts as changed, and its source file lets it revert.
+  UpdateDocMenuItems(menu, document);
+  EXPECT_TRUE(Enabled(kItemSave));
+  EXPECT_TRUE(Enabled(kItemSaveAll));
+  EXPECT_TRUE(Enabled(kItemRevert));
+  unlink(path.c_str());
+  UpdateDocMenuItems(menu, document);
+  EXPECT_FALSE(Enabled(kItemRevert)) << "the source file is gone";
+
+  const ObjRef saved = NewUntitledDocument();
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(saved, Path("Serif.qlm")); }), 0);
+  UpdateDocMenuItems(menu, saved);
+  EXPECT_FALSE(Enabled(kItemSave));
+  EXPECT_FALSE(Enabled(kItemRevert));
+  EXPECT_FALSE(Enabled(kItemClearKerning));
+  DocMakeDirty(saved, true);
+  UpdateDocMenuItems(menu, saved);
+  EXPECT_TRUE(Enabled(kItemSave));
+  EXPECT_TRUE(Enabled(kItemRevert));
 }
 
 TEST_F(DocumentsFlow, RevertOpensTheFileBeforeTheWindowGoes) {

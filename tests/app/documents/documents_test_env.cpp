@@ -13,6 +13,8 @@
 #include "model/document/document.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
+#include "model/hints/hints.h"
+#include "runtime/core/preferences.h"
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/mstring.h"
@@ -45,7 +47,11 @@ void DocumentsTest::SetUp() {
   XformInitIdentities();
   RegisterCollectionClasses();
   RegisterDocumentClasses();
+  RegisterHintClasses();
   InternTagNames();
+  SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int) -> void* { return nullptr; },
+                      []() -> int16_t { return 0; }});
+  LoadEncodingLists();
   ui::framework::RegisterFrameworkClasses();
   RegisterDocumentCommandClasses();
   winapi::headless::UseHeadless();
@@ -79,6 +85,7 @@ void DocumentsTest::TearDown() {
   facts::ResetRequestPools();
   ui::framework::ResetFrameworkState();
   SetAlertPresenter({});
+  SetPreferenceStore({});
   winapi::headless::Reset();
   std::error_code ignored;
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);

@@ -46,5 +46,15 @@ TEST(MetricsArithmetic, EqualizingAndBasepoints) {
   EXPECT_EQ(centre.y, F(100));
 }
 
+TEST(MetricsArithmetic, AscentAndDescentBounds) {
+  const Fixed halfPast12 = 12 * 65536 + 32768;
+  EXPECT_FALSE(AscentDescentAccepted(0, halfPast12)) << "a sum of exactly 12.5";
+  EXPECT_TRUE(AscentDescentAccepted(0, halfPast12 + 1)) << "one step above";
+  EXPECT_FALSE(AscentDescentAccepted(F(1000), F(-500))) << "an ascent of 1000";
+  EXPECT_FALSE(AscentDescentAccepted(F(600), F(400)));
+  EXPECT_TRUE(AscentDescentAccepted(F(800), F(199)));
+  EXPECT_FALSE(AscentDescentAccepted(F(-20), F(30)));
+}
+
 }  // namespace
 }  // namespace app::documents

@@ -11,7 +11,13 @@
 #include "app/documents/documents.h"
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
+#include "app/documents/metrics_commands.h"
 #include "app/documents/recent_files.h"
+#include "app/documents/document_view.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
+#include "runtime/core/preferences.h"
 #include "documents_test_env.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
@@ -88,6 +94,67 @@ TEST_F(SessionTest, NewEditSaveCloseAndReopenFromRecentFiles) {
   const std::string again = folder + "/Again.qlm";
   ASSERT_EQ(SessionFailure([&] { SaveDocumentAs(reopened, again); }), 0);
   EXPECT_EQ(ReadText(again), saved) << "the reopened document is the one saved";
+}
+
+// The road of an edit: Set width on three selected glyphs records one undoable command per
+// glyph; a glyph's own blackboard (pushed while its window is key) undoes and redoes it.
+TEST_F(SessionTest, AnEditIsUndoneAndRedoneThenSavedAndReopened) {
+  undo::InstallCommandMethods();
+  undo::InstallDictCommandMethods();
+  SetApplicationObject(app);
+  SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
+                      [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
+  const ObjRef document = AppNewDocument();
+  const ObjRef font = TagObject(document, kTagFont);
+  const ObjRef glyphs = Retain(NewMList(kClassMList, kClassOutlineCharacter));
+  for (int32_t code : {65, 66, 67}) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(font, code, &created, true);
+    PutReal(glyph, kTagWidth, 0, (100 * code - 6000) * 65536);  // 500, 600, 700
+    MListInsLast(glyphs, glyph);
+  }
+  MakeKey(document);
+  PostAppFact(Fact::kCharSelection, glyphs);
+  const ObjRef manager = QlmDocDM(document);
+  DVSetDocMan(view, manager);
+  const Fixed limit = LargestAllowedWidth(TagLong(font, kTagEm));
+  SetSetWidthPrompt([limit](int32_t* mode, Fixed* value, Fixed, Fixed smallest, Fixed largest, Fixed allowed) {
+    EXPECT_EQ(smallest, 500 * 65536);
+    EXPECT_EQ(largest, 700 * 65536);
+    EXPECT_EQ(allowed, limit);
+    *mode = 2;  // change by a percentage
+    *value = 10 * 65536;
+    return true;
+  });
+  Send(view, kMsgDoSetWidth);
+  const ObjRef b = MListAt(glyphs, 1);
+  EXPECT_EQ(TagReal(MListAt(glyphs, 0), kTagWidth), 550 * 65536);
+  EXPECT_EQ(TagReal(b, kTagWidth), 660 * 65536);
+  EXPECT_TRUE(DocIsDirty(document));
+
+  DMAttachCharBB(manager, 66);
+  DMCharBBsPush(manager, 66);
+  Send(view, kMsgDoUndo);
+  EXPECT_EQ(TagReal(b, kTagWidth), 600 * 65536);
+  EXPECT_EQ(TagReal(MListAt(glyphs, 0), kTagWidth), 550 * 65536) << "each glyph undoes by itself";
+  Send(view, kMsgDoRedo);
+  EXPECT_EQ(TagReal(b, kTagWidth), 660 * 65536);
+  DMCharBBsPop(manager);
+
+  const std::string path = folder + "/Edited.qlm";
+  ASSERT_EQ(SessionFailure([&] { SaveDocumentAs(document, path); }), 0);
+  PostAppFact(Fact::kCharSelection, kNullObject);
+  DVSetDocMan(view, kNullObject);
+  Release(glyphs);
+  Send(WindowOfDocument(document), kMsgMWinClose);
+  ObjRef reopened = kNullObject;
+  ASSERT_EQ(SessionFailure([&] { reopened = OpenDocumentFile(path); }), 0);
+  bool created = false;
+  EXPECT_EQ(TagReal(FontGetChar(reopened, 66, &created, false), kTagWidth), 660 * 65536);
+  EXPECT_EQ(TagReal(FontGetChar(reopened, 67, &created, false), kTagWidth), 770 * 65536);
+  SetApplicationObject(kNullObject);
+  undo::ResetDictCommandState();
+  undo::ResetCommandState();
 }
 
 TEST_F(SessionTest, ASaveWhereNothingMayBeWrittenIsReportedAndLeavesNoFile) {

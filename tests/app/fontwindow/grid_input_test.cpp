@@ -52,7 +52,7 @@ class GridInputTest : public ::testing::Test {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    GridPicture picture{font_, 6, &grid_->selection(), layout_.columns, grid_->count(), scroll_};
+    GridPicture picture{font_, 6, &grid_->selection(), layout_.columns, grid_->count(), scroll_, {}};
     PaintGridCells(dc, picture, RECT{0, 0, kWidth, kHeight}, grid_->images());
     GdiFlush();
     const int x = layout_.ColumnOf(cell) * kCellWidth + 1, y = layout_.RowOf(cell) * kCellHeight - scroll_ + kLabelHeight + 1;
@@ -61,7 +61,7 @@ class GridInputTest : public ::testing::Test {
     DeleteObject(bitmap);
     DeleteDC(dc);
     const COLORREF selected = CellPictureFill(kPictureImageSelected);
-    return pixel == ((GetRValue(selected) << 16) | (GetGValue(selected) << 8) | GetBValue(selected));
+    return pixel == ((uint32_t{GetRValue(selected)} << 16) | (uint32_t{GetGValue(selected)} << 8) | GetBValue(selected));
   }
 
   ObjRef font_ = kNullObject;

@@ -141,7 +141,7 @@ TEST_F(GridPainterTest, CellsShowTheirGlyphsLikeFreeTypeRendersThem) {
   selection.SelectOnly(65);
   selection.MarkRange(97, 97, true);
   constexpr int kScrollRows = 1, kRows = 7;
-  GridPicture grid{font_, 2, &selection, 20, 256, kScrollRows * kCellHeight};
+  GridPicture grid{font_, 2, &selection, 20, 256, kScrollRows * kCellHeight, {}};
   Surface surface(900, kRows * kCellHeight);
   CellImageCache images;
   const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, kRows * kCellHeight}, images);
@@ -203,7 +203,7 @@ TEST_F(GridPainterTest, OnlyDrawnCellsAreRenderedAndKeptUntilTheGlyphChanges) {
   ASSERT_NE(font_, kNullObject);
   GridSelection selection(65536);
   const int32_t columns = MinimumColumns(65536);
-  GridPicture grid{font_, 1, &selection, columns, 65536, 0};
+  GridPicture grid{font_, 1, &selection, columns, 65536, 0, {}};
   Surface surface(900, 3 * kCellHeight);
   CellImageCache images;
   PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 3 * kCellHeight}, images);
@@ -236,7 +236,7 @@ TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
   const auto made = MakeDejaVuFont(65, 70, 30);
   font_ = made.font;
   ASSERT_NE(font_, kNullObject);
-  GridPicture grid{font_, 6, nullptr, 20, 30, 0};
+  GridPicture grid{font_, 6, nullptr, 20, 30, 0, {}};
   Surface surface(900, 2 * kCellHeight);
   CellImageCache images;
   const PaintReport report = PaintGridCells(surface.dc(), grid, RECT{0, 0, 900, 2 * kCellHeight}, images);

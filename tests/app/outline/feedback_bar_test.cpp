@@ -36,6 +36,11 @@ TEST_F(FeedbackBarTest, LayoutCentresValuesUnderTheirIcons) {
   EXPECT_EQ(FeedbackFieldAt(16).kind, FieldKind::kFontUnits);
   EXPECT_EQ(FeedbackHelpKey(7), "Displays the number of control points in this glyph.");
   EXPECT_EQ(FeedbackHelpKey(0), "");
+  // Tooltips reach 13 pixels above their icons: over the value under icon 7 as well.
+  EXPECT_EQ(FeedbackHelpAt(500, 30), FeedbackHelpKey(7));
+  EXPECT_EQ(FeedbackHelpAt(500, 14), FeedbackHelpKey(7));
+  EXPECT_EQ(FeedbackHelpAt(500, 5), "");
+  EXPECT_EQ(FeedbackHelpAt(140, 30), FeedbackHelpKey(3));  // field 3 comes before 0 at the same place
 }
 
 TEST_F(FeedbackBarTest, NumbersAreWrittenWithOneDecimalAtMost) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outline/info_view_object.h"
 #include "app/outline/outline_view.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/encoding_loader.h"
@@ -17,6 +18,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "runtime/numeric/em_units.h"
 #include "tests/app/outline/outline_test_support.h"
 
 namespace {
@@ -56,6 +58,8 @@ class OutlineViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPreferenceStore({[](int) -> intptr_t { return 0; }, [](int) -> void* { return nullptr; }, nullptr});
+    SetFontUnitsScale(1000 << 16);
+    SetInternalUnitsScale(1000 << 16);
     LoadEncodingLists();
     document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
     font_ = TagObject(document_, kTagFont);
@@ -68,6 +72,7 @@ class OutlineViewTest : public ::testing::Test {
     SetNotificationServices({});
     Release(document_);
     SetPreferenceStore({});
+    ResetEmUnitScales();
   }
   ObjRef Char(int32_t n) { return FontGetChar(font_, n, nullptr, true); }
   OutlineView& MakeView(ObjRef ch) {
@@ -222,6 +227,38 @@ TEST_F(OutlineViewTest, ShowingHintsFromTheLayersWindowUpdatesHintsOnce) {
   v.SelectLayer(kLayerOutline);
   v.SelectLayer(kLayerHints);
   EXPECT_EQ(recorder_.hint_updates, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlineViewTest, BecomingKeyTakesTheFontsEmScalesAndTellsTheKindOfView) {
+  std::vector<std::string> kinds;
+  NotificationServices s = recorder_.Services();
+  s.post_key_view_type = [&](std::string_view kind) { kinds.emplace_back(kind); };
+  SetNotificationServices(s);
+  PutLong(font_, kTagEm, 0, 2048);
+  PutLong(font_, kTagUserEm, 0, 1000);
+  OutlineView& v = MakeView(Char(65));
+  v.BecomeKey();
+  EXPECT_EQ(GetFontUnitsPerEm(), U(2048));
+  EXPECT_EQ(GetInternalUnitsPerEm(), U(1000));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"OutlineView"}));
+  v.ResignKey();
+}
+
+// The bar answers a track fact by asking the tool for its feedback.
+TEST_F(OutlineViewTest, TheFeedbackBarAsksTheToolOfATrackFact) {
+  FeedbackBar bar;
+  const ObjRef info = Retain(NewInfoViewObject(&bar));
+  const ObjRef tool = Retain(NewTool(kClassRotateTool, kNullObject));
+  Send(tool, kMsgToolBegin, U(12), U(34), kNullObject, 1);
+  Send(info, kMsgInfoReceiver, kNullObject, tool);
+  EXPECT_EQ(bar.FieldText(18), "12,34");
+  Send(info, kMsgInfoReceiver, kNullObject, kNullObject);  // no tool: nothing
+  Release(tool);
+  Release(info);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/shell/application.h"
 #include "app/shell/palettes.h"
 #include "app/shell/start_up.h"
+#include "model/document/encodings.h"
+#include "opentype/encoding_service.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
@@ -176,6 +178,18 @@ TEST_F(ApplicationTest, CommandsOfPartsNotBuiltNameWhatIsMissing) {
   SetApplicationServices({nullptr, nullptr, [&](ObjRef list) { listed = static_cast<int>(Send(list, kMsgMListSize)); }});
   Send(app_, kMsgDoInterpolate);
   EXPECT_EQ(listed, 0);
+}
+
+// The OpenType tables find the platforms' encodings among the loaded ones (here the Unicode
+// list the program carries; the others come with the font library's registry).
+TEST_F(ApplicationTest, EncodingSlotsOfPlatformsComeFromTheLoadedEncodings) {
+  const int32_t unicode = otf::EncodingSlotOfPlatform(0, 3);
+  EXPECT_EQ(unicode, FindEncodingSlotById(-1));
+  EXPECT_NE(unicode, Encodings().roles.empty);
+  EXPECT_EQ(otf::PlatformOfEncodingSlot(unicode), 0);
+  EXPECT_EQ(otf::EncodingIDOfEncodingSlot(unicode), 3);
+  EXPECT_EQ(otf::RecodeChar(unicode, unicode, 'A'), 'A');
+  EXPECT_EQ(otf::EncodingSlotOfPlatform(3, 1), Encodings().roles.empty);
 }
 
 }  // namespace

@@ -117,6 +117,23 @@ TEST_F(DictCommandTest, FailingProcedureRestoresTheValuesAndNothingIsPushed) {
   Release(command);
 }
 
+// A notice that fails puts every value back, in the order that restores what the dictionary
+// held even when two entries name the same tag.
+TEST_F(DictCommandTest, FailingNoticePutsEveryValueBack) {
+  TagDictPutEntry(dict_, kTag, kTagLong, 1);
+  const ObjRef command = NewTDict();
+  TDCPutLong(command, dict_, kTag, 0, 2);
+  TDCPutLong(command, dict_, kTag, 0, 3);
+  TDCDictChanged(command, dict_, kTag);
+  notices_fail = true;
+  int16_t code = 0;
+  TryWithFrame([&] { DMPerformCommand(manager_, command); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, -62);
+  EXPECT_EQ(Value(dict_), 1);
+  EXPECT_EQ(CmdStkCounters(ManagerStack()).top, 0);
+  Release(command);
+}
+
 TEST_F(DictCommandTest, NoticesGoToTheManagerAfterTheValuesAndProceduresRunEachWay) {
   const ObjRef key = Retain(NewTagDict());
   const ObjRef command = NewTDict();

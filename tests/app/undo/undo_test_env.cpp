@@ -14,6 +14,7 @@
 namespace app::undo::testing {
 
 std::vector<std::string> events;
+bool notices_fail = false;
 
 namespace {
 
@@ -37,6 +38,7 @@ intptr_t RecorderFree(uint32_t self, MessageArgs) {
 
 intptr_t GetStack(uint32_t, MessageArgs) { return stack; }
 intptr_t Changed(uint32_t, MessageArgs a) {
+  if (notices_fail) Failure(-62, 0);
   events.push_back("changed " + std::to_string(a.Obj(0)) + " " + std::to_string(a.Obj(1)) + " " + std::to_string(a.Int(2)));
   return 0;
 }
@@ -109,6 +111,7 @@ void UndoTest::SetUp() {
   manager_ = Instantiate(kClassQlmDocMan, 0);
   SetManagerStack(NewCommandStack(10));
   events.clear();
+  notices_fail = false;
 }
 
 void UndoTest::TearDown() {

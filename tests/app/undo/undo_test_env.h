@@ -16,6 +16,8 @@ namespace app::undo::testing {
 
 // What the fakes were sent, in order: "do X", "undo Y", "changed <dict> <key>", "push", ...
 extern std::vector<std::string> events;
+// When set, the fake manager fails each change notice with -62.
+extern bool notices_fail;
 // A recording command named `name`; `fail_on` is "DoIt", "UndoIt" or "".
 ObjRef NewRecorder(const std::string& name, const std::string& fail_on = "");
 

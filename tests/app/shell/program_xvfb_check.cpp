@@ -1,0 +1,96 @@
+// The program as a user meets it on an X display (run under xvfb-run): started with its own
+// runtime and settings folders, it shows its main frame with the menu bar; a click on the
+// frame's close box quits it, and it ends with exit status 0 having written its preferences.
+// Arguments: a PNG file for the screen, for a person to look at, and optionally the program to
+// start (the build's own by default). Exit status 0 when all held.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_files.h"
+#include "tests/support/x_screen.h"
+
+extern char** environ;
+
+namespace {
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "program_xvfb_check: %s\n", what);
+  return 1;
+}
+
+// Waits up to `seconds` for the child to end; its exit status, or -1.
+int WaitForExit(pid_t child, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quill::testing::XScreen screen;
+  if (!screen.open()) return Fail("no X display");
+  quill::testing::ScratchDir runtime, settings;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+  unsetenv("QUILL_WINAPI_BACKEND");
+  std::string program = argc > 2 ? argv[2] : PROGRAM_PATH;
+  char* child_argv[] = {program.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, child_argv, environ) != 0) return Fail("cannot start");
+
+  const Window frame = screen.WaitForWindow("Quillamander 5.2", 30000);
+  if (frame == 0) {
+    kill(child, SIGKILL);
+    return Fail("no main frame appeared");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int left = 0, top = 0, width = 0, height = 0;
+  screen.Geometry(frame, &left, &top, &width, &height);
+  screen.Grab();
+  if (argc > 1) screen.SavePng(argv[1]);
+  std::printf("main frame %dx%d at (%d,%d)\n", width, height, left, top);
+  if (width < 400 || height < 300) {
+    kill(child, SIGKILL);
+    return Fail("the main frame is too small");
+  }
+
+  // The menu bar is drawn below the caption: its row is the frame's face colour with dark text.
+  int menu_ink = 0;
+  for (int x = left + 4; x < left + 300; ++x) {
+    if ((screen.Pixel(x, top + 30) & 0xFF) < 0x60) ++menu_ink;
+  }
+  if (menu_ink == 0) {
+    kill(child, SIGKILL);
+    return Fail("no menu bar below the caption");
+  }
+
+  // Quit as a user does: the close box at the right end of the caption.
+  screen.Click(left + width - 16, top + 12);
+  const int status = WaitForExit(child, 30);
+  if (status != 0) {
+    kill(child, SIGKILL);
+    WaitForExit(child, 5);
+    return Fail("the program did not end with exit status 0 after its frame was closed");
+  }
+  struct stat info {};
+  const std::string prefs = settings.Path("Quillamander/Quillamander 5 Prefs");
+  if (stat(prefs.c_str(), &info) != 0 || info.st_size != 10784 || (info.st_mode & 0777) != 0600) {
+    return Fail("no private 10,784-byte preferences file was written at exit");
+  }
+  std::printf("quit with exit status 0; preferences written\n");
+  return 0;
+}
