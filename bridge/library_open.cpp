@@ -67,9 +67,15 @@ void ZT2QLMTransferReaderThread::SetProgressShown(bool shown) {
   host_.Post([this, shown] { host_.ProgressShown(shown); }, false);
 }
 
-bool ZT2QLMTransferReaderThread::StopPressed() const { return controller_.StopPressed(); }
+bool ZT2QLMTransferReaderThread::StopPressed() const {
+  if (host_.StopRequested()) controller_.PressStop();
+  return controller_.StopPressed();
+}
 
-void ZT2QLMTransferReaderThread::ClearStop() { controller_.ClearStop(); }
+void ZT2QLMTransferReaderThread::ClearStop() {
+  host_.ClearStopRequest();
+  controller_.ClearStop();
+}
 
 int LibraryCancelCheck(int32_t, int32_t) {
   if (t_reading != nullptr && t_reading->StopPressed()) throw ReadCancelled{};

@@ -62,6 +62,11 @@ class OpenFontHost {
   virtual void RunReader(ProgressController& controller, const std::function<void()>& read) = 0;
   // From the worker: hands a command to the main thread; with `wait`, returns after it ran.
   virtual void Post(std::function<void()> command, bool wait) = 0;
+  // From the worker: whether the host's own progress window took the user's Stop (for a host
+  // whose window keeps its own flag rather than pressing the controller's); and its clearing
+  // when a chooser chose something after all.
+  virtual bool StopRequested() { return false; }
+  virtual void ClearStopRequest() {}
 
   // The progress window, on the main thread. The text is a key of the "Localizable"
   // catalogue; the range makes the bar determinate from 0 (it runs as a marquee before).

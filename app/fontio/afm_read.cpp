@@ -109,10 +109,13 @@ class MetricsReader {
     return value >= -1.0 && value < 65536.0 ? static_cast<int32_t>(value) : -1;
   }
 
-  // The code of a glyph name in the font's encoding; -1 for a name no encoding holds.
+  // The code of a glyph name in the font's encoding, or -1. The name is interned only for
+  // the look-up: a name nobody else holds leaves the name pool again at once.
   static int32_t CodeOfName(std::string_view name) {
-    const ObjRef atom = FindMName(kClassMName, name);
-    return atom != kNullObject ? EncodingCodeOfName(atom, kFontEncodingSlot) : -1;
+    const ObjRef atom = MakeName(name);
+    const int32_t code = EncodingCodeOfName(atom, kFontEncodingSlot);
+    Release(atom);
+    return code;
   }
 
   void StorePair(int32_t left, int32_t right, Fixed amount) {

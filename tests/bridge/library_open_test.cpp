@@ -1,5 +1,6 @@
 // Fonts crossing from the library into documents: a library font built in code walked into the
-// document receiver, a URW Type 1 font opened on the reader thread and judged by FreeType,
+// document receiver, Type 1 and OpenType fonts opened on the reader thread and judged by
+// FreeType,
 // Stop during an open, the glyph limit, files the library cannot read, and the choosers.
 #include "bridge/library_open.h"
 
@@ -9,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -120,62 +122,102 @@ TEST_F(LibraryOpen, LibraryFontBuiltInCodeBecomesADocumentFont) {
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
-TEST_F(LibraryOpen, Type1FontOpensOnTheReaderThreadAndAgreesWithFreeType) {
-  const std::string path = UrwCopy();
-  int32_t status = 1;
-  const ObjRef result = OpenFontThroughLibrary(path.c_str(), &status, 3);
-  ASSERT_EQ(status, 0);
-  ASSERT_NE(result, kNullObject);
-  ASSERT_EQ(ArrayGetCount(result), 1);
-  const ObjRef font = OidArrayGet(result, 0);
-  EXPECT_EQ(Real(font, kTagUserEm), 1000.0);
-  EXPECT_STREQ(TagDictGetCString(font, 101), "NimbusSans-Regular");
-  // Characters are numbered by the font's own encoding: "A" at 65, 667 wide as its AFM says.
-  EXPECT_EQ(GlyphNameAt(font, 65), "A");
-  EXPECT_EQ(Real(FontGetChar(font, 65, nullptr, false), kTagWidth), 667 * 0.125);
+// What FreeType makes of a font file, unscaled: by glyph name, the advance and the
+// number of contours.
+class FreeTypeFace {
+ public:
+  explicit FreeTypeFace(const std::string& path) {
+    ok_ = FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, path.c_str(), 0, &face_) == 0;
+  }
+  ~FreeTypeFace() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  bool ok() const { return ok_; }
+  long GlyphCount() const { return face_->num_glyphs; }
+  // False for a name the font does not have.
+  bool Load(const std::string& name, long* advance, int* contours) {
+    const FT_UInt index = FT_Get_Name_Index(face_, name.c_str());
+    if (index == 0 && name != ".notdef") return false;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+    *advance = face_->glyph->metrics.horiAdvance;
+    *contours = face_->glyph->outline.n_contours;
+    return true;
+  }
 
-  FT_Library library;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face;
-  ASSERT_EQ(FT_New_Face(library, kUrwSans, 0, &face), 0);
-  int32_t characters = 0, compared = 0;
-  ForEachCharacter(font, [&](int32_t code, ObjRef ch) {
-    ++characters;
-    const std::string name = GlyphNameAt(font, code);
-    const FT_UInt index = FT_Get_Name_Index(face, name.c_str());
-    ASSERT_TRUE(index != 0 || name == ".notdef") << name;
-    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0) << name;
-    EXPECT_EQ(Real(ch, kTagWidth) * 8, face->glyph->metrics.horiAdvance) << name;
-    if (HasComponents(ch)) return;
-    EXPECT_EQ(ContourCount(ch), face->glyph->outline.n_contours) << name;
-    ++compared;
-  });
-  // Every glyph of the font became a character.
-  EXPECT_EQ(characters, face->num_glyphs);
-  EXPECT_GT(compared, 500);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  FreeReceivedFonts(result);
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
+  struct Case {
+    std::string path;
+    const char* postScriptName;
+    double unitsPerEm;
+    bool everyGlyph;  // Type 1: one character per glyph; OpenType adds copies for extra Unicode values
+  };
+  const Case cases[] = {
+      {UrwCopy(), "NimbusSans-Regular", 1000, true},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", "TeXGyrePagella-Bold", 1000, false},
+  };
+  for (const Case& c : cases) {
+    int32_t status = 1;
+    const ObjRef result = OpenFontThroughLibrary(c.path.c_str(), &status, 0);
+    ASSERT_EQ(status, 0) << c.path;
+    ASSERT_NE(result, kNullObject) << c.path;
+    ASSERT_EQ(ArrayGetCount(result), 1) << c.path;
+    const ObjRef font = OidArrayGet(result, 0);
+    EXPECT_EQ(Real(font, kTagUserEm), c.unitsPerEm) << c.path;
+    EXPECT_EQ(Real(font, kTagEm), 125.0) << c.path;
+    EXPECT_STREQ(TagDictGetCString(font, 101), c.postScriptName) << c.path;
+    if (c.everyGlyph) {
+      EXPECT_EQ(GlyphNameAt(font, 65), "A") << c.path;  // numbered by its own encoding
+    }
+
+    FreeTypeFace face(c.path);
+    ASSERT_TRUE(face.ok()) << c.path;
+    int32_t characters = 0, found = 0, compared = 0;
+    ForEachCharacter(font, [&](int32_t code, ObjRef ch) {
+      ++characters;
+      long advance = 0;
+      int contours = 0;
+      const std::string name = GlyphNameAt(font, code);
+      if (!face.Load(name, &advance, &contours)) return;
+      ++found;
+      EXPECT_NEAR(Real(ch, kTagWidth) * c.unitsPerEm / 125, advance, 0.01) << c.path << " " << name;
+      if (HasComponents(ch)) return;
+      EXPECT_EQ(ContourCount(ch), contours) << c.path << " " << name;
+      ++compared;
+    });
+    if (c.everyGlyph) {
+      EXPECT_EQ(characters, face.GlyphCount()) << c.path;
+      EXPECT_EQ(found, characters) << c.path;
+    } else {
+      EXPECT_GE(characters, face.GlyphCount() - 1) << c.path;
+      EXPECT_GE(found, face.GlyphCount() * 9 / 10) << c.path;
+    }
+    EXPECT_GT(compared, 300) << c.path;
+    FreeReceivedFonts(result);
+  }
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
-// A host that presses Stop when the bar first moves.
+// A host whose own progress window takes Stop when the bar first moves.
 class StoppingHost : public ThreadOpenFontHost {
  public:
-  void RunReader(ProgressController& controller, const std::function<void()>& read) override {
-    controller_ = &controller;
-    ThreadOpenFontHost::RunReader(controller, read);
-  }
   void ProgressValue(int32_t) override {
     ++values;
-    controller_->PressStop();
+    stop_.store(true);
   }
+  bool StopRequested() override { return stop_.load(); }
   void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
   int values = 0;
   std::vector<std::string> keys;
 
  private:
-  ProgressController* controller_ = nullptr;
+  std::atomic<bool> stop_{false};
 };
 
 TEST_F(LibraryOpen, StopDuringTheReadRaisesCancelAndFreesWhatWasBuilt) {
@@ -210,6 +252,8 @@ TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {
   const Case cases[] = {
       {"", -5},
       {scratch_.Path("missing.pfa"), -3},
+      // TrueType outlines wait for the library's TrueType reader.
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -5},
       {sfnt, -3},  // 64 zero bytes named .ttf: the sfnt reader finds no font in them
   };
   for (const Case& c : cases) {

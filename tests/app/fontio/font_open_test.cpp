@@ -154,24 +154,27 @@ TEST_F(FontOpenTest, FontReadForTheDocumentsHelperLandsInItsDocument) {
   EXPECT_EQ(LiveHandleCount(), live);
 }
 
-TEST_F(FontOpenTest, SfntFontsReachTheLibraryThenThePostScriptReader) {
-  struct Case {
-    std::string path;
-    const char* caption;
-  };
-  const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "Reading TrueType font..."},
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", "Reading OpenType font..."},
-  };
-  for (const Case& c : cases) {
-    host_.keys.clear();
-    const ObjRef fresh = NewDocument();
-    // The library has no sfnt reader yet (-5), and the PostScript reader is not built: its
-    // failure names what is missing.
-    EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(c.path)); }).code, kErrPendingService) << c.path;
-    EXPECT_EQ(host_.keys, std::vector<std::string>{c.caption}) << c.path;
-    Release(fresh);
-  }
+TEST_F(FontOpenTest, SfntFontsGoToTheLibraryFirst) {
+  // OpenType with PostScript outlines opens through the library.
+  const std::string otf = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf";
+  const ObjRef fresh = NewDocument();
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = FontOpen(fresh, File(otf)); }).code, 1);
+  ASSERT_NE(font, kNullObject);
+  EXPECT_STREQ(TagDictGetCString(font, kTagPostScriptFontName), "TeXGyrePagella-Bold");
+  EXPECT_EQ(FixedToDouble(TagReal(font, kTagUserEm)), 1000.0);
+  EXPECT_EQ(host_.keys, (std::vector<std::string>{"Reading OpenType font...", "Reading OpenType font..."}));
+  ReleaseOpened(font);
+  Release(fresh);
+
+  // TrueType outlines are not read by the library yet (-5): the file goes on to the
+  // PostScript reader, which is not built and says so.
+  host_.keys.clear();
+  const ObjRef other = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(other, File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")); }).code,
+            kErrPendingService);
+  EXPECT_EQ(host_.keys, std::vector<std::string>{"Reading TrueType font..."});
+  Release(other);
 }
 
 TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {

@@ -1,8 +1,9 @@
-// The fuzz targets' start and end: for each run the classes registered and a fresh font
-// whose own encoding names a few glyphs; at its end the font and the process-wide names go,
-// so that every run leaves nothing behind.
+// The fuzz targets' start and end: the classes registered once, and for each run a fresh
+// font whose own encoding names a few glyphs, released at the run's end; the process-wide
+// objects go when the process ends.
 #pragma once
 
+#include <cstdlib>
 #include <utility>
 
 #include "model/document/encodings.h"
@@ -10,7 +11,6 @@
 #include "model/tag_numbers.h"
 #include "model/document/tag_access.h"
 #include "runtime/collections/collections.h"
-#include "runtime/collections/collections_context.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
@@ -20,10 +20,20 @@
 namespace fontio::fuzzing {
 
 inline ObjRef NewFuzzFont() {
-  XformInitIdentities();
-  RegisterCollectionClasses();
-  RegisterHintClasses();
-  InternTagNames();
+  static const bool ready = [] {
+    XformInitIdentities();
+    RegisterCollectionClasses();
+    RegisterHintClasses();
+    InternTagNames();
+    // The process-wide objects go before the leak check at the end of the process.
+    std::atexit([] {
+      ResetEncodingTable();
+      FreeTagNames();
+      ShutdownCollections();
+    });
+    return true;
+  }();
+  (void)ready;
   const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
   const ObjRef encoding = ObjectNew(kClassPSArray);
   for (auto [code, text] : {std::pair{65, "A"}, std::pair{66, "B"}, std::pair{67, "C"}, std::pair{128, "Euro"}}) {
@@ -37,11 +47,7 @@ inline ObjRef NewFuzzFont() {
   return font;
 }
 
-// The end of a run: the font and every process-wide object made for it go.
-inline void FreeFuzzFont(ObjRef font) {
-  Release(font);
-  ResetEncodingTable();
-  ResetRuntimeContexts();
-}
+// The end of a run: the font and everything read into it go.
+inline void FreeFuzzFont(ObjRef font) { Release(font); }
 
 }  // namespace fontio::fuzzing
