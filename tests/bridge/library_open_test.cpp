@@ -252,8 +252,6 @@ TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {
   const Case cases[] = {
       {"", -5},
       {scratch_.Path("missing.pfa"), -3},
-      // TrueType outlines wait for the library's TrueType reader.
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -5},
       {sfnt, -3},  // 64 zero bytes named .ttf: the sfnt reader finds no font in them
   };
   for (const Case& c : cases) {

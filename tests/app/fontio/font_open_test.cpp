@@ -154,7 +154,7 @@ TEST_F(FontOpenTest, FontReadForTheDocumentsHelperLandsInItsDocument) {
   EXPECT_EQ(LiveHandleCount(), live);
 }
 
-TEST_F(FontOpenTest, SfntFontsGoToTheLibraryFirst) {
+TEST_F(FontOpenTest, SfntFontsOpenThroughTheLibrary) {
   // OpenType with PostScript outlines opens through the library.
   const std::string otf = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf";
   const ObjRef fresh = NewDocument();
@@ -167,13 +167,15 @@ TEST_F(FontOpenTest, SfntFontsGoToTheLibraryFirst) {
   ReleaseOpened(font);
   Release(fresh);
 
-  // TrueType outlines are not read by the library yet (-5): the file goes on to the
-  // PostScript reader, which is not built and says so.
+  // TrueType outlines open through the library as well.
   host_.keys.clear();
   const ObjRef other = NewDocument();
-  EXPECT_EQ(FailureOf([&] { FontOpen(other, File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")); }).code,
-            kErrPendingService);
-  EXPECT_EQ(host_.keys, std::vector<std::string>{"Reading TrueType font..."});
+  ObjRef sans = kNullObject;
+  ASSERT_EQ(FailureOf([&] { sans = FontOpen(other, File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")); }).code, 1);
+  ASSERT_NE(sans, kNullObject);
+  EXPECT_STREQ(TagDictGetCString(sans, kTagPostScriptFontName), "DejaVuSans");
+  EXPECT_EQ(host_.keys, (std::vector<std::string>{"Reading TrueType font...", "Reading TrueType font..."}));
+  ReleaseOpened(sans);
   Release(other);
 }
 
