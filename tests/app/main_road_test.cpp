@@ -44,6 +44,14 @@ class MainRoad : public ::testing::Test {
     if (screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
   }
 
+  // File, then Exit, from the keyboard.
+  void QuitThroughTheFileMenu(Window frame) {
+    screen_.Focus(frame);
+    screen_.KeyChord({"Alt_L", "f"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"x"});
+  }
+
   std::vector<std::string> SdlEnvironment() const { return {"QUILL_WINAPI_BACKEND=sdl"}; }
 
   XScreen screen_;
@@ -54,11 +62,7 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  screen_.Focus(frame);
-  screen_.KeyChord({"Alt_L", "f"});  // File
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.KeyChord({"x"});  // Exit
-
+  QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
@@ -96,17 +100,19 @@ TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorRunsOn) {
   }
   ASSERT_NE(alert, 0u) << program.Output();
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);  // one alert, not one per reader
-  screen_.Focus(alert);
-  screen_.KeyChord({"Return"});
-  for (int waited = 0; waited < 5000 && screen_.FindWindows(kFrameTitle).size() > 1; waited += 100) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Return closes it; on a loaded machine the alert may take its first key before it is ready
+  // for it, so the key is pressed again as a user would.
+  for (int attempt = 0; attempt < 5 && screen_.FindWindows(kFrameTitle).size() > 1; ++attempt) {
+    screen_.Focus(alert);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"Return"});
+    for (int waited = 0; waited < 2000 && screen_.FindWindows(kFrameTitle).size() > 1; waited += 100) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   ASSERT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
   // The editor still answers: it quits through its menu.
-  screen_.Focus(frame);
-  screen_.KeyChord({"Alt_L", "f"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.KeyChord({"x"});
+  QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 

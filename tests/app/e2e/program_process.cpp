@@ -18,7 +18,8 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-const char* const kPassedThrough[] = {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+const char* const kPassedThrough[] = {"PATH", "DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+                                      "SDL_FRAMEBUFFER_ACCELERATION"};
 
 }  // namespace
 
