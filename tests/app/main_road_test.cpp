@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/e2e/program_process.h"
+#include "tests/support/run_program.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -64,6 +65,51 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   ASSERT_NE(frame, 0u);
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+// The share of the frame's client area (below the menu bar) that is white: the empty MDI
+// client is grey, a document window's view is white.
+double WhiteShare(XScreen& screen, Window frame) {
+  int left, top, width, height;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return 0;
+  int white = 0, all = 0;
+  for (int y = top + 60; y < top + height - 10; y += 4) {
+    for (int x = left + 10; x < left + width - 10; x += 4) {
+      ++all;
+      if (screen.Pixel(x, y) == 0xFFFFFF) ++white;
+    }
+  }
+  return all > 0 ? static_cast<double>(white) / all : 0;
+}
+
+TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInDocumentWindows) {
+  // Debian ships the URW Type 1 fonts as ".t1", an extension the font kinds do not list; the
+  // test gives the font its usual PFB form with t1utils.
+  const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
+  ASSERT_EQ(quill::testing::RunProgram({"t1binary", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", pfb})
+                .status,
+            0);
+  const std::string kFonts[] = {
+      "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      pfb,
+  };
+  for (const std::string& font : kFonts) {
+    SCOPED_TRACE(font);
+    e2e::ScratchHome home;
+    e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home, SdlEnvironment());
+    const Window frame = Start(program);
+    ASSERT_NE(frame, 0u);
+    double share = 0;
+    for (int waited = 0; waited < kStartMs && share < 0.2; waited += 200) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      share = WhiteShare(screen_, frame);
+    }
+    EXPECT_GE(share, 0.2) << program.Output();
+    EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+    QuitThroughTheFileMenu(frame);
+    EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  }
 }
 
 TEST_F(MainRoad, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
