@@ -100,16 +100,8 @@ bool ReadDictToken(bytes::Reader& r, CffOperand& operand, std::int32_t& op) {
   op = -1;
   std::uint8_t b0 = r.U8();
   if (!r.ok()) return false;
-  if (b0 == 28) {
-    operand.integer = r.I16();
-  } else if (b0 == 29) {
-    operand.integer = r.I32();
-  } else if (b0 >= 32 && b0 <= 246) {
-    operand.integer = b0 - 139;
-  } else if (b0 >= 247 && b0 <= 250) {
-    operand.integer = (b0 - 247) * 256 + r.U8() + 108;
-  } else if (b0 >= 251 && b0 <= 254) {
-    operand.integer = -(b0 - 251) * 256 - r.U8() - 108;
+  if (b0 == 28 || b0 == 29 || (b0 >= 32 && b0 <= 254)) {
+    if (!sfnt::ReadCffInteger(r, b0, &operand.integer)) return false;
   } else if (b0 == 30) {
     operand.kind = CffOperand::kReal;
     if (!sfnt::ReadCffReal(r, &operand.real)) return false;

@@ -28,6 +28,11 @@ struct CffIndexOffsets {
 // INDEX is its two count bytes.
 bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out);
 
+// An integer operand after its lead byte (already read): 32-246 one byte, 247-254 two, 28 a
+// 16-bit and 29 a 32-bit big-endian value following. False for another lead, or when the
+// bytes end first (the reader then has failed).
+bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value);
+
 // A real in nibbles after its 30 byte, high nibble first: 0-9 digits, A ".", B "E", C "E-",
 // E "-", F the end. False when the bytes end first or no end comes within 64 characters;
 // the reader then tells which (a failed reader: the bytes ended).

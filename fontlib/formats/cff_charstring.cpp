@@ -97,10 +97,10 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
       if (!ReadCffInteger(data_, &at_, b, &value)) return kCffEndOfData;
       pushed = PushInt(value);
     } else if (b == 255) {
-      if (data_.size() - at_ < 4) return kCffEndOfData;
-      uint32_t raw = (uint32_t{data_[at_]} << 24) | (uint32_t{data_[at_ + 1]} << 16) | (uint32_t{data_[at_ + 2]} << 8) | data_[at_ + 3];
-      at_ += 4;
-      pushed = PushReal(static_cast<int32_t>(raw) / 65536.0);
+      // A 16.16 number: the same four bytes as a 32-bit integer operand.
+      int32_t fixed = 0;
+      if (!ReadCffInteger(data_, &at_, 29, &fixed)) return kCffEndOfData;
+      pushed = PushReal(fixed / 65536.0);
     } else {
       int32_t op = b;
       if (b == kEscape) {

@@ -38,31 +38,10 @@ int32_t CffDictKeyIndex(int32_t code) {
 }
 
 bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
-  const size_t left = data.size() - *at;
-  const uint8_t* p = data.data() + *at;
-  if (lead >= 32 && lead <= 246) {
-    *value = lead - 139;
-    return true;
-  }
-  if (lead >= 247 && lead <= 254) {
-    if (left < 1) return false;
-    *value = lead <= 250 ? (lead - 247) * 256 + p[0] + 108 : -(lead - 251) * 256 - p[0] - 108;
-    *at += 1;
-    return true;
-  }
-  if (lead == 28) {
-    if (left < 2) return false;
-    *value = static_cast<int16_t>((p[0] << 8) | p[1]);
-    *at += 2;
-    return true;
-  }
-  if (lead == 29) {
-    if (left < 4) return false;
-    *value = static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
-    *at += 4;
-    return true;
-  }
-  return false;
+  bytes::Reader r(data);
+  if (!r.Seek(*at) || !sfnt::ReadCffInteger(r, lead, value)) return false;
+  *at = r.pos();
+  return true;
 }
 
 int32_t CffSubrBias(int32_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
