@@ -311,7 +311,8 @@ void TrueTypeReader::ReadNames(FONT* font) {
     std::string postscript = text(6);
     if (postscript.empty()) postscript = TextOf(FindName(names, 1, kAnyLanguage, 6));
     if (postscript.empty()) {
-      std::string made = std::string(info.familyName).substr(0, 254);
+      // A family name of control characters only is stored as none.
+      std::string made = std::string(info.familyName != nullptr ? info.familyName : "").substr(0, 254);
       if (info.styleName != nullptr) made += std::string("-") + info.styleName;
       for (char c : made) {
         if (static_cast<unsigned char>(c) > 32) postscript.push_back(c);
