@@ -16,7 +16,6 @@
 #include "fontlib/outline/to_curves.h"
 #include "truetype/cmap_table.h"
 #include "truetype/header_tables.h"
-#include "truetype/mac_date.h"
 #include "truetype/name_table.h"
 #include "truetype/os2_table.h"
 #include "truetype/post_table.h"
@@ -169,9 +168,14 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   int32_t minor = RoundDown((head->fontRevision & 0xFFFF) / 65.535);
   for (int i = 0; i < 3 && minor != 0 && minor % 10 == 0; ++i) minor /= 10;
   font->info.versionMinor = static_cast<uint16_t>(minor);
-  const std::time_t created_at = static_cast<std::time_t>(truetype::MacDateToTime(head->created));
-  std::tm utc{};
-  if (gmtime_r(&created_at, &utc) != nullptr) font->info.year = static_cast<uint16_t>(utc.tm_year + 1900);
+  // The creation year (UTC); seconds counted from 1904, dates out of any calendar ignored.
+  constexpr uint64_t kSecondsTo1970 = 2082844800;
+  const uint64_t seconds = (uint64_t{head->created.high} << 32) | head->created.low;
+  if (seconds < (uint64_t{1} << 40)) {
+    std::tm utc{};
+    const std::time_t createdAt = static_cast<std::time_t>(static_cast<int64_t>(seconds) - static_cast<int64_t>(kSecondsTo1970));
+    if (gmtime_r(&createdAt, &utc) != nullptr) font->info.year = static_cast<uint16_t>(utc.tm_year + 1900);
+  }
 
   const int32_t count = model_->GetGlyphCount();
   ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
@@ -311,7 +315,8 @@ void TrueTypeReader::ReadNames(FONT* font) {
     std::string postscript = text(6);
     if (postscript.empty()) postscript = TextOf(FindName(names, 1, kAnyLanguage, 6));
     if (postscript.empty()) {
-      std::string made = std::string(info.familyName).substr(0, 254);
+      // A family name of control characters only is stored as none.
+      std::string made = std::string(info.familyName != nullptr ? info.familyName : "").substr(0, 254);
       if (info.styleName != nullptr) made += std::string("-") + info.styleName;
       for (char c : made) {
         if (static_cast<unsigned char>(c) > 32) postscript.push_back(c);
