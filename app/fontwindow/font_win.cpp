@@ -1,0 +1,433 @@
+#include "app/fontwindow/font_win.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "app/documents/command_texts.h"
+#include "app/documents/document_view.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/fontwindow/font_view.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/toolbar_view.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/io/mfile.h"
+#include "runtime/io/stream_objects.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/views/view.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/controls/edit.h"
+#include "winapi/controls/scrollbar.h"
+#include "winapi/mdi.h"
+#include "winapi/user.h"
+
+namespace fontwindow {
+namespace {
+
+namespace fw = ui::framework;
+namespace docs = app::documents;
+
+constexpr DWORD kFontWinStyle = 0x46CF0000;
+constexpr uint16_t kTagFile = 21;
+constexpr uint16_t kTagImportedFile = 116;
+constexpr int kCascadeStep = 10;
+constexpr int kSearchFieldWidth = 193;
+constexpr int kSearchFieldHeight = 22;
+// Rows a wheel notch scrolls.
+constexpr int kWheelRows = 1;
+
+struct FontWinState {
+  ObjRef document = kNullObject;  // retained
+  ObjRef font = kNullObject;      // retained
+  ObjRef grid = kNullObject;
+  ObjRef toolbar = kNullObject;
+  HWND search = nullptr;
+  HWND scroll_bar = nullptr;
+  WNDPROC replaced = nullptr;
+};
+
+struct FontWindows {
+  std::map<ObjRef, FontWinState> windows;
+  fw::CascadeState cascade;
+};
+
+FontWindows& Windows() {
+  static FontWindows windows;
+  return windows;
+}
+
+FontWinState* StateOf(ObjRef window) {
+  const auto found = Windows().windows.find(window);
+  return found != Windows().windows.end() ? &found->second : nullptr;
+}
+
+// A field of the window's state; empty for any other object.
+template <class T>
+T FieldOf(ObjRef window, T FontWinState::*field) {
+  const FontWinState* state = StateOf(window);
+  return state != nullptr ? state->*field : T{};
+}
+
+HWND Hwnd(ObjRef window) { return reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)); }
+
+Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, message); }
+
+int32_t MaxChars(ObjRef font) { return std::max(0, TagLong(font, kTagMaxChars)); }
+
+std::string FilePath(ObjRef document) {
+  for (uint16_t tag : {kTagFile, kTagImportedFile}) {
+    if (!TagKnown(document, tag)) continue;
+    const ObjRef file = TagObject(document, tag);
+    if (file != kNullObject && IsKindOf(file, kClassMFile)) return MFileGetPathname(*FileOfObject(file));
+  }
+  return {};
+}
+
+std::string FontName(ObjRef font) {
+  const ObjRef name = font != kNullObject && TagKnown(font, kTagName) ? TagObject(font, kTagName) : kNullObject;
+  if (name != kNullObject && IsKindOf(name, kClassMString)) return std::string(MStrView(name));
+  const char* family = font != kNullObject ? TagDictGetCString(font, kTagFamilyName) : nullptr;
+  return family != nullptr ? family : std::string();
+}
+
+std::vector<int32_t> SelectionInfoModes() {
+  const auto* bytes = static_cast<const uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+  const uint8_t never_set = 255;
+  return bytes != nullptr ? SelectionInfoListFromPreference(bytes, kSelectionInfoPrefBytes)
+                          : SelectionInfoListFromPreference(&never_set, 1);
+}
+
+int32_t GlyphCount(ObjRef font) {
+  const ObjRef chars = TagObject(font, kTagChars);
+  return chars != kNullObject ? DictGetCount(chars) : 0;
+}
+
+// The grid and the strip over the client area; the search field and the scroll bar follow.
+void LayOut(ObjRef window, FontWinState& state) {
+  HWND hwnd = Hwnd(window);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int width = client.right, height = client.bottom;
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const int grid_height = std::max(0, height - kToolbarHeight);
+  fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
+  fw::ViewSetFrame(state.grid, Rect{0, 0, std::max(0, width - bar) << 16, grid_height << 16});
+  if (state.search != nullptr) {
+    MoveWindow(state.search, std::max(0, width - kSearchFieldReserve), (kToolbarHeight - kSearchFieldHeight) / 2,
+               kSearchFieldWidth, kSearchFieldHeight, TRUE);
+  }
+  if (state.scroll_bar != nullptr) MoveWindow(state.scroll_bar, width - bar, kToolbarHeight, bar, grid_height, TRUE);
+  FontViewScrollTo(state.grid, FontViewScroll(state.grid));
+}
+
+void UpdateScrollBar(const FontWinState& state) {
+  if (state.scroll_bar == nullptr) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  info.nMax = std::max(0, FontViewContentHeight(state.grid) - 1);
+  info.nPage = static_cast<UINT>(std::max(0, FontViewVisibleHeight(state.grid)));
+  info.nPos = FontViewScroll(state.grid);
+  SetScrollInfo(state.scroll_bar, SB_CTL, &info, TRUE);
+}
+
+void RedrawAll(ObjRef window, FontWinState& state) {
+  UpdateScrollBar(state);
+  PaintToolbarView(state.toolbar);
+  FontViewRedraw(state.grid);
+}
+
+// The grid's new position for a scroll-bar request (lines are rows, pages whole screens).
+int32_t ScrollTarget(const FontWinState& state, WPARAM wParam, LPARAM lParam) {
+  const int32_t now = FontViewScroll(state.grid);
+  const int32_t page = std::max(1, FontViewVisibleHeight(state.grid) / kCellHeight) * kCellHeight;
+  // The wheel sends its line requests without a control and with the notch count.
+  const int32_t lines = lParam == 0 && HIWORD(wParam) > 0 ? HIWORD(wParam) * kWheelRows : 1;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: return now - lines * kCellHeight;
+    case SB_LINEDOWN: return now + lines * kCellHeight;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return FontViewContentHeight(state.grid);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
+      if (state.scroll_bar != nullptr && GetScrollInfo(state.scroll_bar, SB_CTL, &info)) {
+        return info.nTrackPos / kCellHeight * kCellHeight;
+      }
+      return HIWORD(wParam) / kCellHeight * kCellHeight;
+    }
+    default: return now;
+  }
+}
+
+LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ObjRef window = fw::WindowObjectOf(hwnd);
+  FontWinState* state = window != kNullObject ? StateOf(window) : nullptr;
+  if (state == nullptr) return DefMDIChildProcW(hwnd, message, wParam, lParam);
+  const WNDPROC next = state->replaced;
+  switch (message) {
+    case WM_VSCROLL:
+      if (FontViewScrollTo(state->grid, ScrollTarget(*state, wParam, lParam))) RedrawAll(window, *state);
+      return 0;
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == state->search && state->search != nullptr && HIWORD(wParam) == EN_CHANGE) {
+        char16_t text[kSelectionInfoPrefBytes] = {};
+        const int n = GetWindowTextW(state->search, text, static_cast<int>(std::size(text)));
+        std::string utf8;
+        for (int i = 0; i < n; ++i) utf8.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+        FontWinSearch(window, 0, utf8);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN: {
+      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+      SetFocus(hwnd);
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProcW(next, hwnd, message, wParam, lParam);
+}
+
+intptr_t MakeWindowMethod(uint32_t self, MessageArgs) {
+  int32_t open = 0;
+  docs::EachWindow(kClassFontWin, [](ObjRef, void* n) { ++*static_cast<int32_t*>(n); }, &open);
+  HWND client = fw::MDIClientWindowHandle();
+  const int width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME) + 720;
+  const int height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 399;
+  MDICREATESTRUCTW create{u"FONTWIN", u"", nullptr, kCascadeStep * open, kCascadeStep * open, width, height,
+                          kFontWinStyle, 0};
+  HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
+  if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
+  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kFontWinStyle));
+  fw::SetWindowHandleField(self, hwnd);
+  fw::ArrangeMDIChild(hwnd, fw::WindowKind::kFont, open, Windows().cascade);
+  return 0;
+}
+
+intptr_t CheckSizeMethod(uint32_t self, MessageArgs args) {
+  auto* size = args.Ptr<FixedPoint>(0);
+  const FontWinState* state = StateOf(self);
+  if (size == nullptr || state == nullptr || fw::IsWindowMaximized(Hwnd(self))) return 0;
+  const ClientSize snapped = CheckWindowSize({size->x, size->y}, MaxChars(state->font), GetSystemMetrics(SM_CXVSCROLL));
+  size->x = snapped.width;
+  size->y = snapped.height;
+  return 0;
+}
+
+intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
+  Inherited(kMsgMWinHasResized)(self, args);
+  if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
+    LayOut(self, *state);
+    RedrawAll(self, *state);
+  }
+  return 0;
+}
+
+intptr_t SetTitleMethod(uint32_t self, MessageArgs args) {
+  // The font window's title always comes from its font and file, whatever was asked.
+  const std::string title = StateOf(self) != nullptr ? FontWinTitle(self) : std::string(args.Ptr<const char>(0));
+  const MessageArg packed[2] = {MessageArg(title.c_str())};
+  return Inherited(kMsgMWinSetTitle)(self, MessageArgs(packed, 1));
+}
+
+intptr_t DocMethod(uint32_t self, MessageArgs) { return FontWinDoc(self); }
+
+intptr_t GetLabelModeMethod(uint32_t self, MessageArgs) {
+  const ObjRef document = FontWinDoc(self);
+  return document != kNullObject ? DocLabelMode(document) : -1;
+}
+
+intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
+  FontWinState* state = StateOf(self);
+  const int32_t mode = args.Int(0);
+  if (state == nullptr || !IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
+  StoreLabelMode(state->document, mode);
+  FontViewSetLabelMode(state->grid, mode);
+  SetInfoViewStuff(self);
+  FontViewRedraw(state->grid);
+  return 0;
+}
+
+intptr_t InfoViewStuffMethod(uint32_t self, MessageArgs) {
+  SetInfoViewStuff(self);
+  return 0;
+}
+
+intptr_t OpenOutlineMethod(uint32_t self, MessageArgs args) { return DoOpenOutlineChar(self, args.Int(0)); }
+
+intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
+  if (FontWinState* state = StateOf(self)) {
+    GridOfView(state->grid)->images().Clear();
+    RedrawAll(self, *state);
+  }
+  return 0;
+}
+
+intptr_t CloseMethod(uint32_t self, MessageArgs args) {
+  docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
+  return Inherited(kMsgMWinClose)(self, args);
+}
+
+intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+  if (const auto found = Windows().windows.find(self); found != Windows().windows.end()) {
+    const FontWinState state = found->second;
+    Windows().windows.erase(found);
+    if (HWND hwnd = Hwnd(self); hwnd != nullptr && state.replaced != nullptr) {
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state.replaced));
+    }
+    Release(state.font);
+    Release(state.document);
+  }
+  return Inherited(kMsgFree)(self, args);
+}
+
+intptr_t NewFontWinMethod(uint32_t, MessageArgs args) { return NewFontWin(args.Obj(0)); }
+
+// A view made for the content: the content view keeps it.
+void AddToContent(ObjRef window, ObjRef view) {
+  fw::ViewAddSubview(ObjRef(Send(window, kMsgMWinGetContentView)), view);
+  Release(view);
+}
+
+}  // namespace
+
+ObjRef NewFontWin(ObjRef document) {
+  const ObjRef font = TagObject(document, kTagFont);
+  if (font == kNullObject) Failure(kErrNotEnoughMemory, 0);
+  const ObjRef window = docs::NewDocumentWindow(kClassFontWin, 0);
+  WithCleanupOnFailure(
+      [&] {
+        docs::AttachDocumentToWindow(window, document);
+        HWND hwnd = Hwnd(window);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int grid_height = std::max(0, int(client.bottom) - kToolbarHeight);
+        const ObjRef toolbar = NewToolbarView(Rect{0, grid_height << 16, client.right << 16, client.bottom << 16});
+        AddToContent(window, toolbar);
+        const ObjRef grid = NewFontView(Rect{0, 0, client.right << 16, grid_height << 16}, font);
+        AddToContent(window, grid);
+        FontWinState& state = Windows().windows[window];
+        state.document = Retain(document);
+        state.font = Retain(font);
+        state.grid = grid;
+        state.toolbar = toolbar;
+        FontViewSetLabelMode(grid, DocLabelMode(document));
+        state.search = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 0,
+                                       kSearchFieldWidth, kSearchFieldHeight, hwnd, nullptr, nullptr, nullptr);
+        state.scroll_bar = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd,
+                                           nullptr, nullptr, nullptr);
+        state.replaced = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
+        Send(window, kMsgMWinSetFirstResponder, grid);
+        docs::DVSetDocMan(grid, QlmDocDM(document));
+        Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
+        LayOut(window, state);
+        // The first selection opens at the top of the grid when it lies below the first screen.
+        const int32_t first = GridOfView(grid)->selection().current();
+        const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
+        if (first_top + kCellHeight > FontViewVisibleHeight(grid)) FontViewScrollTo(grid, first_top);
+        SetInfoViewStuff(window);
+      },
+      [&] { Send(window, kMsgMWinClose); });
+  return window;
+}
+
+ObjRef FontWinDoc(ObjRef window) { return FieldOf(window, &FontWinState::document); }
+ObjRef FontWinGrid(ObjRef window) { return FieldOf(window, &FontWinState::grid); }
+ObjRef FontWinToolbar(ObjRef window) { return FieldOf(window, &FontWinState::toolbar); }
+HWND FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
+
+void FontWinFocusSearchField(ObjRef window) {
+  if (HWND field = FontWinSearchField(window)) SetFocus(field);
+}
+
+void FontWinSearch(ObjRef window, int32_t kind, std::string_view text) {
+  if (FontWinState* state = StateOf(window)) {
+    FontViewSetFilter(state->grid, kind, text);
+    UpdateScrollBar(*state);
+  }
+}
+
+ObjRef FindFontWindow(ObjRef font) {
+  ObjRef found = kNullObject;
+  for (const auto& [window, state] : Windows().windows) {
+    if (state.font == font) found = state.grid;
+  }
+  return found;
+}
+
+std::string FontWinTitle(ObjRef window) {
+  const FontWinState* state = StateOf(window);
+  if (state == nullptr) return {};
+  const std::string path = FilePath(state->document);
+  const size_t slash = path.rfind('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool read_only = !path.empty() && access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
+  static const std::string joiner = docs::Localized("/");
+  return FontWindowTitle(GetPref(kPrefTitleMode), FontName(state->font), file, joiner, read_only);
+}
+
+void SetInfoViewStuff(ObjRef window) {
+  FontWinState* state = StateOf(window);
+  if (state == nullptr) return;
+  ToolbarContent content;
+  content.view_by = docs::Localized("View By:");
+  content.label_mode = FontViewLabelMode(state->grid);
+  content.info_modes = SelectionInfoModes();
+  content.texts = SelectionToolbarTexts(state->font, GridOfView(state->grid)->selection(), content.info_modes,
+                                        docs::Localized("Selected %d of %d glyphs"), GlyphCount(state->font));
+  SetToolbarContent(state->toolbar, std::move(content));
+  PaintToolbarView(state->toolbar);
+  if (HWND hwnd = Hwnd(window)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void InstallFontWinMethods() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsg_MWinMakeWindow, MakeWindowMethod},
+      {kMsgMWinCheckSize, CheckSizeMethod},
+      {kMsgMWinHasResized, HasResizedMethod},
+      {kMsgMWinSetTitle, SetTitleMethod},
+      {kMsgMWinClose, CloseMethod},
+      {kMsgFree, FreeMethod},
+      {kMsgFontWinDoc, DocMethod},
+      {kMsgGetLabelMode, GetLabelModeMethod},
+      {kMsgSetLabelMode, SetLabelModeMethod},
+      {kMsgSetInfoViewStuff, InfoViewStuffMethod},
+      {kMsgDoOpenOutlineChar, OpenOutlineMethod},
+      {kMsgWinInvalidate, InvalidateMethod},
+      {kMsgEdgeBecomeKey, ZeroMethod},
+      {kMsgEdgeResignKey, ZeroMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassFontWin, row.message, row.method);
+  DefineMethod(kClassFontWin, kMsgNewFontWin, NewFontWinMethod);
+  InstallFontViewMethods();
+  InstallToolbarViewMethods();
+}
+
+void ResetFontWindows() {
+  Windows() = FontWindows{};
+  ResetFontViews();
+  ResetToolbarViews();
+}
+
+}  // namespace fontwindow
