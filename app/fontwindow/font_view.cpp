@@ -11,6 +11,8 @@
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/paint_surface.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
@@ -220,10 +222,20 @@ intptr_t NewOutlineMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// Select All: every glyph of the font and of the document's background font, after the
+// document dropped its empty glyphs; with the menu key, every cell.
 intptr_t SelectAllMethod(uint32_t self, MessageArgs) {
   FontViewState* state = StateOf(self);
   if (state == nullptr) return 0;
-  state->grid.SelectAll((Modifiers() & kModMenuKey) != 0, kNullObject);
+  const bool every_cell = (Modifiers() & kModMenuKey) != 0;
+  const ObjRef document = FontWinDoc(fw::ViewWindow(self));
+  ObjRef background = kNullObject;
+  if (!every_cell && document != kNullObject) {
+    app::facts::PostCharSelection(kNullObject);
+    Send(document, kMsgTrimDict);
+    background = TagObject(document, kTagBackground);
+  }
+  state->grid.SelectAll(every_cell, background);
   FontViewSelectionChanged(self, true);
   return 0;
 }

@@ -372,6 +372,31 @@ ObjRef FindFontWindow(ObjRef font) {
   return found;
 }
 
+ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {
+  ObjRef window = object;
+  if (object != kNullObject && !IsKindOf(object, kClassFontWin)) {
+    const ObjRef font = IsKindOf(object, kClassQlmDoc) ? TagObject(object, kTagFont) : object;
+    const ObjRef grid = FindFontWindow(font);
+    window = grid != kNullObject ? fw::ViewWindow(grid) : kNullObject;
+  }
+  FontWinState* state = StateOf(window);
+  if (state == nullptr) return kNullObject;
+  if (how.title) docs::SetWindowTitle(window, FontWinTitle(window));
+  if (how.size && GridOfView(state->grid)->SetCellCount(how.count_existing)) {
+    RECT client{};
+    GetClientRect(Hwnd(window), &client);
+    Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
+    LayOut(window, *state);
+  }
+  if (how.invalidate) GridOfView(state->grid)->images().Clear();
+  RedrawAll(window, *state);
+  return window;
+}
+
+void RefreshFontWindowAfterTrim(ObjRef document, bool changed) {
+  FontWinOf(document, FontWinRefresh{.size = changed, .invalidate = true});
+}
+
 std::string FontWinTitle(ObjRef window) {
   const FontWinState* state = StateOf(window);
   if (state == nullptr) return {};

@@ -30,6 +30,19 @@ void FontWinSearch(ObjRef window, int32_t kind, std::string_view text);
 ObjRef FindFontWindow(ObjRef font);
 // The title by the title mode (preference 64), the font's name and the document's file.
 std::string FontWinTitle(ObjRef window);
+// What `FontWinOf` brings up to date: the title, the cell count with the window's size
+// (`count_existing`: at least the highest existing code), and the glyph images.
+struct FontWinRefresh {
+  bool title = false;
+  bool size = false;
+  bool invalidate = false;
+  bool count_existing = false;
+};
+// The font window of a font window, a document or a font, refreshed as asked and repainted;
+// null when the object has none.
+ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how);
+// The document's font window after the document was trimmed (`changed`: glyphs were removed).
+void RefreshFontWindowAfterTrim(ObjRef document, bool changed);
 // Brings the toolbar up to date with the grid's selection and paints it.
 void SetInfoViewStuff(ObjRef window);
 

@@ -16,6 +16,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "model/document/font_document.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
@@ -49,6 +50,7 @@ void ConnectEditorServices() {
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
+  SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
     OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/documents/document_window.h"
+#include "app/documents/documents.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -23,6 +24,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
+#include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "tests/app/fontwindow/freetype_cells.h"
@@ -241,6 +243,35 @@ TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
     FontWinSearch(window, kSearchGlyphName, "Ccedilla ccedilla");
     EXPECT_EQ(selection.MarkedCells(), (std::vector<int32_t>{CodeOf(window, 0xC7), CodeOf(window, 0xE7)}));
     EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{aring});
+  })});
+}
+
+TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshesTheGrid) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef document = FontWinDoc(window);
+    // Another document's window comes over it; opening the same file again is refused as
+    // busy and brings the file's window back to the front.
+    const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+    ASSERT_NE(other, kNullObject);
+    HWND client = GetParent(hwnd);
+    ASSERT_EQ(headless::ZOrder(client).front(), HandleOf(other));
+    int16_t failure = 0;
+    TryWithFrame([&] { app::documents::OpenDocumentFile(testing::kDejaVuSans); },
+                 [&](int16_t code, int32_t) { failure = code; });
+    EXPECT_EQ(failure, kErrFileBusy);
+    EXPECT_EQ(headless::ZOrder(client).front(), hwnd);
+
+    // A trim that drops an empty glyph brings the grid's cells up to the font's slot count.
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t more = TagLong(font, kTagMaxChars) + 500;
+    PutLong(font, kTagMaxChars, 0, more);
+    FontGetChar(font, 5, nullptr, true);
+    EXPECT_NE(Send(document, kMsgTrimDict), 0);
+    EXPECT_EQ(FontGetChar(font, 5, nullptr, false), kNullObject);
+    EXPECT_EQ(GridOfView(grid)->count(), more);
+    EXPECT_EQ(FontViewContentHeight(grid), GridRows(more, FontViewColumns(grid)) * kCellHeight);
   })});
 }
 
