@@ -19,7 +19,9 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
+#include "ui/framework/views/zoomable_view.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -36,7 +38,6 @@ constexpr uint16_t kWarningOkCancel = 0x31;  // warning icon, OK and Cancel
 struct FontViewState {
   explicit FontViewState(ObjRef font) : grid(font) {}
   GlyphGrid grid;
-  int32_t scroll = 0;
   int32_t label_mode = kLabelCharacter;
   bool tracking = false;  // a drag started in the grid
   PaintSurface surface;
@@ -52,8 +53,15 @@ FontViewState* StateOf(ObjRef view) {
   return found != Views().end() ? found->second.get() : nullptr;
 }
 
-// The view's rectangle in window coordinates (y up).
-Rect WindowRect(ObjRef view) { return fw::ViewRectToView(view, kNullObject, fw::ViewBounds(view)); }
+// The part of the grid its clip view shows, in the grid's coordinates (y up); the bounds
+// while the grid is on no screen.
+Rect VisibleRect(ObjRef view) {
+  Rect visible{};
+  if (!fw::ViewGetVisibleRect(view, visible)) visible = fw::ViewBounds(view);
+  return visible;
+}
+// The visible part in window coordinates.
+Rect WindowRect(ObjRef view) { return fw::ViewRectToView(view, kNullObject, VisibleRect(view)); }
 int32_t WidthOf(const Rect& r) { return (r.right - r.left) >> 16; }
 int32_t HeightOf(const Rect& r) { return (r.bottom - r.top) >> 16; }
 
@@ -88,9 +96,9 @@ void Paint(ObjRef view) {
   picture.selection = &state->grid.selection();
   picture.columns = FontViewColumns(view);
   picture.count = state->grid.count();
-  picture.scroll_y = state->scroll;
+  picture.scroll_y = FontViewScroll(view);
   PaintGridCells(dc, picture, all, state->grid.images());
-  ShowInWindowCanvas(view, dc, width, height);
+  ShowInWindowCanvas(view, dc, VisibleRect(view));
 }
 
 // Posts the selection as "CharSelection": the characters of the selected cells, made where
@@ -122,9 +130,9 @@ void OpenOutlines(ObjRef view, const std::vector<int32_t>& cells) {
 void DragTo(ObjRef view, FontViewState& state, Fixed x, Fixed y) {
   const Rect r = WindowRect(view);
   if (y > r.bottom) {
-    FontViewScrollTo(view, state.scroll - kCellHeight);
+    FontViewScrollTo(view, FontViewScroll(view) - kCellHeight);
   } else if (y < r.top) {
-    FontViewScrollTo(view, state.scroll + kCellHeight);
+    FontViewScrollTo(view, FontViewScroll(view) + kCellHeight);
   }
   const int32_t cell = FontViewCellAtWindowPoint(view, std::clamp(x, r.left, r.right - 1), std::clamp(y, r.top + 1, r.bottom));
   if (cell == state.grid.selection().current()) return;
@@ -138,6 +146,18 @@ intptr_t DrawMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t AnswerOne(uint32_t, MessageArgs) { return 1; }
+
+// The clip view changed size: the grid takes its width and as many rows as its cells need.
+intptr_t CoordsChangedMethod(uint32_t self, MessageArgs args) {
+  if (const auto* size = args.Ptr<FixedPoint>(2)) FontViewFitWidth(self, size->x);
+  return 0;
+}
+
+// After a scroll the grid paints what came into view itself.
+intptr_t ScrollUpdateMethod(uint32_t self, MessageArgs) {
+  FontViewRedraw(self);
+  return 1;
+}
 
 intptr_t MouseDownMethod(uint32_t self, MessageArgs args) {
   FontViewState* state = StateOf(self);
@@ -295,10 +315,7 @@ GlyphGrid* GridOfView(ObjRef view) {
 }
 
 int32_t FontViewColumns(ObjRef view) { return std::max(1, GridColumns(fw::ViewBounds(view).right - fw::ViewBounds(view).left)); }
-int32_t FontViewScroll(ObjRef view) {
-  const FontViewState* state = StateOf(view);
-  return state != nullptr ? state->scroll : 0;
-}
+int32_t FontViewScroll(ObjRef view) { return (fw::ViewBounds(view).bottom - VisibleRect(view).bottom) >> 16; }
 int32_t FontViewLabelMode(ObjRef view) {
   const FontViewState* state = StateOf(view);
   return state != nullptr ? state->label_mode : kLabelCharacter;
@@ -307,7 +324,7 @@ void FontViewSetLabelMode(ObjRef view, int32_t mode) {
   if (FontViewState* state = StateOf(view)) state->label_mode = mode;
 }
 
-int32_t FontViewVisibleHeight(ObjRef view) { return HeightOf(fw::ViewBounds(view)); }
+int32_t FontViewVisibleHeight(ObjRef view) { return HeightOf(VisibleRect(view)); }
 
 int32_t FontViewContentHeight(ObjRef view) {
   const FontViewState* state = StateOf(view);
@@ -315,12 +332,16 @@ int32_t FontViewContentHeight(ObjRef view) {
 }
 
 bool FontViewScrollTo(ObjRef view, int32_t pixels) {
-  FontViewState* state = StateOf(view);
-  if (state == nullptr) return false;
+  if (StateOf(view) == nullptr) return false;
   const int32_t most = std::max(0, FontViewContentHeight(view) - FontViewVisibleHeight(view));
+  const int32_t now = FontViewScroll(view);
   const int32_t scroll = std::clamp(pixels, 0, most);
-  if (scroll == state->scroll) return false;
-  state->scroll = scroll;
+  if (scroll == now) return false;
+  fw::ZeruViewScroll(view, 0, (scroll - now) * 65536);
+  // The bar of the scroll view around the clip view follows.
+  const ObjRef clip = fw::ViewSuperview(view);
+  const ObjRef scroll_view = clip != kNullObject ? fw::ViewSuperview(clip) : kNullObject;
+  if (scroll_view != kNullObject && IsKindOf(scroll_view, kClassScrollView)) fw::ScrollViewSetupScrollBars(scroll_view);
   return true;
 }
 
@@ -329,9 +350,10 @@ void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
   if (state == nullptr || cell < 0) return;
   const int32_t top = LayoutOf(view, *state).RowOf(cell) * kCellHeight;
   const int32_t visible = FontViewVisibleHeight(view);
-  if (top < state->scroll) {
+  const int32_t scroll = FontViewScroll(view);
+  if (top < scroll) {
     FontViewScrollTo(view, top);
-  } else if (top + kCellHeight > state->scroll + visible) {
+  } else if (top + kCellHeight > scroll + visible) {
     // Whole rows from the top edge: the row lands on the last one that fits completely.
     FontViewScrollTo(view, top + kCellHeight - visible / kCellHeight * kCellHeight);
   }
@@ -340,9 +362,16 @@ void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
 int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {
   const FontViewState* state = StateOf(view);
   if (state == nullptr) return -1;
-  const Rect r = WindowRect(view);
-  const Fixed from_top = r.bottom - y + state->scroll * 65536;
-  return LayoutOf(view, *state).CellAt(x - r.left, -from_top);
+  const FixedPoint p = fw::ViewPointFromView(view, kNullObject, FixedPoint{x, y});
+  const Rect bounds = fw::ViewBounds(view);
+  return GridLayout{state->grid.count(), FontViewColumns(view), bounds.left, bounds.bottom}.CellAt(p.x, p.y);
+}
+
+void FontViewFitWidth(ObjRef view, Fixed width) {
+  const FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  const int32_t rows = GridRows(state->grid.count(), std::max(1, GridColumns(width)));
+  fw::ViewSizeTo(view, width, rows * kCellHeight * 65536);
 }
 
 void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {
@@ -378,6 +407,8 @@ void InstallFontViewMethods() {
   };
   static constexpr Row kRows[] = {
       {kMsgMViewDraw, DrawMethod},
+      {kMsgAVCoordsChanged, CoordsChangedMethod},
+      {kMsgAVScrollUpdate, ScrollUpdateMethod},
       {kMsgMRespAcceptsFirstResponder, AnswerOne},
       {kMsgMRespBecomeFirstResponder, AnswerOne},
       {kMsgMRespMouseDown, MouseDownMethod},

@@ -4,7 +4,8 @@
 // Return, scrolls by whole rows, and tells its window when the selection changed
 // (`SetInfoViewStuff`).
 //
-// The view keeps its own vertical scroll position (pixels of the grid above its top edge).
+// The grid is the document view of a scroll view: its height is that of all its rows, and the
+// clip view above it shows whole rows (one cell per scroll step).
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,15 @@ ObjRef NewFontView(const Rect& frame, ObjRef font);
 GlyphGrid* GridOfView(ObjRef view);
 
 int32_t FontViewColumns(ObjRef view);
+// Pixels of the grid above the visible part.
 int32_t FontViewScroll(ObjRef view);
 int32_t FontViewLabelMode(ObjRef view);
 void FontViewSetLabelMode(ObjRef view, int32_t mode);
 // The pixel height of the visible part and of the whole grid.
 int32_t FontViewVisibleHeight(ObjRef view);
 int32_t FontViewContentHeight(ObjRef view);
+// The grid takes the width and the height of its rows.
+void FontViewFitWidth(ObjRef view, Fixed width);
 // Scrolls to `pixels` from the top (clamped to the grid); true when the position changed.
 bool FontViewScrollTo(ObjRef view, int32_t pixels);
 // Scrolls the least that shows the cell's whole row.

@@ -27,11 +27,12 @@
 #include "runtime/io/mfile.h"
 #include "runtime/io/stream_objects.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/controls/edit.h"
-#include "winapi/controls/scrollbar.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
 
@@ -47,16 +48,14 @@ constexpr uint16_t kTagImportedFile = 116;
 constexpr int kCascadeStep = 10;
 constexpr int kSearchFieldWidth = 193;
 constexpr int kSearchFieldHeight = 22;
-// Rows a wheel notch scrolls.
-constexpr int kWheelRows = 1;
 
 struct FontWinState {
   ObjRef document = kNullObject;  // retained
   ObjRef font = kNullObject;      // retained
   ObjRef grid = kNullObject;
   ObjRef toolbar = kNullObject;
+  ObjRef scroll = kNullObject;  // the scroll view holding the grid
   HWND search = nullptr;
-  HWND scroll_bar = nullptr;
   WNDPROC replaced = nullptr;
 };
 
@@ -116,62 +115,27 @@ int32_t GlyphCount(ObjRef font) {
   return chars != kNullObject ? DictGetCount(chars) : 0;
 }
 
-// The grid and the strip over the client area; the search field and the scroll bar follow.
+// The strip along the top and the scroll view below it; the search field follows the strip's
+// right end.
 void LayOut(ObjRef window, FontWinState& state) {
   HWND hwnd = Hwnd(window);
   RECT client{};
   GetClientRect(hwnd, &client);
   const int width = client.right, height = client.bottom;
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
   const int grid_height = std::max(0, height - kToolbarHeight);
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
-  fw::ViewSetFrame(state.grid, Rect{0, 0, std::max(0, width - bar) << 16, grid_height << 16});
+  fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
   if (state.search != nullptr) {
     MoveWindow(state.search, std::max(0, width - kSearchFieldReserve), (kToolbarHeight - kSearchFieldHeight) / 2,
                kSearchFieldWidth, kSearchFieldHeight, TRUE);
   }
-  if (state.scroll_bar != nullptr) MoveWindow(state.scroll_bar, width - bar, kToolbarHeight, bar, grid_height, TRUE);
-  FontViewScrollTo(state.grid, FontViewScroll(state.grid));
+  fw::ScrollViewSetupScrollBars(state.scroll);
 }
 
-void UpdateScrollBar(const FontWinState& state) {
-  if (state.scroll_bar == nullptr) return;
-  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-  info.nMax = std::max(0, FontViewContentHeight(state.grid) - 1);
-  info.nPage = static_cast<UINT>(std::max(0, FontViewVisibleHeight(state.grid)));
-  info.nPos = FontViewScroll(state.grid);
-  SetScrollInfo(state.scroll_bar, SB_CTL, &info, TRUE);
-}
-
-void RedrawAll(ObjRef window, FontWinState& state) {
-  UpdateScrollBar(state);
+void RedrawAll(FontWinState& state) {
+  fw::ScrollViewSetupScrollBars(state.scroll);
   PaintToolbarView(state.toolbar);
   FontViewRedraw(state.grid);
-}
-
-// The grid's new position for a scroll-bar request (lines are rows, pages whole screens).
-int32_t ScrollTarget(const FontWinState& state, WPARAM wParam, LPARAM lParam) {
-  const int32_t now = FontViewScroll(state.grid);
-  const int32_t page = std::max(1, FontViewVisibleHeight(state.grid) / kCellHeight) * kCellHeight;
-  // The wheel sends its line requests without a control and with the notch count.
-  const int32_t lines = lParam == 0 && HIWORD(wParam) > 0 ? HIWORD(wParam) * kWheelRows : 1;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: return now - lines * kCellHeight;
-    case SB_LINEDOWN: return now + lines * kCellHeight;
-    case SB_PAGEUP: return now - page;
-    case SB_PAGEDOWN: return now + page;
-    case SB_TOP: return 0;
-    case SB_BOTTOM: return FontViewContentHeight(state.grid);
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
-      if (state.scroll_bar != nullptr && GetScrollInfo(state.scroll_bar, SB_CTL, &info)) {
-        return info.nTrackPos / kCellHeight * kCellHeight;
-      }
-      return HIWORD(wParam) / kCellHeight * kCellHeight;
-    }
-    default: return now;
-  }
 }
 
 LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -180,9 +144,6 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (state == nullptr) return DefMDIChildProcW(hwnd, message, wParam, lParam);
   const WNDPROC next = state->replaced;
   switch (message) {
-    case WM_VSCROLL:
-      if (FontViewScrollTo(state->grid, ScrollTarget(*state, wParam, lParam))) RedrawAll(window, *state);
-      return 0;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(lParam) == state->search && state->search != nullptr && HIWORD(wParam) == EN_CHANGE) {
         char16_t text[kSelectionInfoPrefBytes] = {};
@@ -234,7 +195,7 @@ intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinHasResized)(self, args);
   if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
     LayOut(self, *state);
-    RedrawAll(self, *state);
+    RedrawAll(*state);
   }
   return 0;
 }
@@ -274,7 +235,7 @@ intptr_t OpenOutlineMethod(uint32_t self, MessageArgs args) { return DoOpenOutli
 intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
   if (FontWinState* state = StateOf(self)) {
     GridOfView(state->grid)->images().Clear();
-    RedrawAll(self, *state);
+    RedrawAll(*state);
   }
   return 0;
 }
@@ -320,28 +281,44 @@ ObjRef NewFontWin(ObjRef document) {
         const int grid_height = std::max(0, int(client.bottom) - kToolbarHeight);
         const ObjRef toolbar = NewToolbarView(Rect{0, grid_height << 16, client.right << 16, client.bottom << 16});
         AddToContent(window, toolbar);
-        const ObjRef grid = NewFontView(Rect{0, 0, client.right << 16, grid_height << 16}, font);
-        AddToContent(window, grid);
+        const int bar = GetSystemMetrics(SM_CXVSCROLL);
+        const ObjRef grid = NewFontView(Rect{0, 0, std::max(0, int(client.right) - bar) << 16, grid_height << 16}, font);
+        fw::ScrollViewSpec spec;
+        spec.frame = Rect{0, 0, client.right << 16, grid_height << 16};
+        spec.withHorizontalBar = false;
+        // The bar runs along the grid's right edge, from under the strip to the bottom.
+        const Rect bar_rect{(client.right - bar) << 16, kToolbarHeight << 16, client.right << 16, client.bottom << 16};
+        spec.vBarRect = &bar_rect;
+        spec.documentView = grid;
+        spec.window = window;
+        ObjRef scroll = kNullObject;
+        WithCleanupOnFailure([&] { scroll = fw::NewScrollView(spec); }, [&] { Send(grid, kMsgFree); });
+        Release(grid);  // the clip view keeps it
+        AddToContent(window, scroll);
+        Send(scroll, kMsgScrollViewSetCellSize, 1, kCellWidth << 16, kCellHeight << 16);
+        fw::StoreU32Field(window, fw::kWindowScrollViewOffset, scroll);
         FontWinState& state = Windows().windows[window];
         state.document = Retain(document);
         state.font = Retain(font);
         state.grid = grid;
         state.toolbar = toolbar;
+        state.scroll = scroll;
         FontViewSetLabelMode(grid, DocLabelMode(document));
         state.search = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 0,
                                        kSearchFieldWidth, kSearchFieldHeight, hwnd, nullptr, nullptr, nullptr);
-        state.scroll_bar = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd,
-                                           nullptr, nullptr, nullptr);
         state.replaced = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
         docs::DVSetDocMan(grid, QlmDocDM(document));
         Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
         LayOut(window, state);
-        // The first selection opens at the top of the grid when it lies below the first screen.
+        FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
+                                   fw::ViewBounds(fw::ScrollViewClipView(scroll)).left);
+        // The grid opens at its top, or with the first selection's row at the top when that
+        // lies below the first screen.
         const int32_t first = GridOfView(grid)->selection().current();
         const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
-        if (first_top + kCellHeight > FontViewVisibleHeight(grid)) FontViewScrollTo(grid, first_top);
+        FontViewScrollTo(grid, first_top + kCellHeight > FontViewVisibleHeight(grid) ? first_top : 0);
         SetInfoViewStuff(window);
       },
       [&] { Send(window, kMsgMWinClose); });
@@ -360,7 +337,7 @@ void FontWinFocusSearchField(ObjRef window) {
 void FontWinSearch(ObjRef window, int32_t kind, std::string_view text) {
   if (FontWinState* state = StateOf(window)) {
     FontViewSetFilter(state->grid, kind, text);
-    UpdateScrollBar(*state);
+    fw::ScrollViewSetupScrollBars(state->scroll);
   }
 }
 
@@ -389,7 +366,7 @@ ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {
     LayOut(window, *state);
   }
   if (how.invalidate) GridOfView(state->grid)->images().Clear();
-  RedrawAll(window, *state);
+  RedrawAll(*state);
   return window;
 }
 

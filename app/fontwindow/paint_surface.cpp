@@ -35,15 +35,16 @@ void PaintSurface::Drop() {
   dc_ = nullptr;
 }
 
-void ShowInWindowCanvas(ObjRef view, HDC from, int width, int height) {
+void ShowInWindowCanvas(ObjRef view, HDC from, const Rect& part) {
   const ObjRef window = fw::ViewWindow(view);
   if (window == kNullObject) return;
   const std::shared_ptr<fw::Canvas> canvas = fw::CanvasOf(ObjRef(Send(window, kMsgMWinGetCanvas)));
   HWND hwnd = reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle));
   if (!canvas || canvas->Dc() == nullptr || hwnd == nullptr) return;
-  const Rect r = fw::ViewRectToView(view, kNullObject, fw::ViewBounds(view));
+  const Rect r = fw::ViewRectToView(view, kNullObject, part);
   GdiFlush();
-  BitBlt(canvas->Dc(), r.left >> 16, fw::ClientHeight(hwnd) - (r.bottom >> 16), width, height, from, 0, 0, SRCCOPY);
+  BitBlt(canvas->Dc(), r.left >> 16, fw::ClientHeight(hwnd) - (r.bottom >> 16), (r.right - r.left) >> 16,
+         (r.bottom - r.top) >> 16, from, 0, 0, SRCCOPY);
 }
 
 }  // namespace fontwindow

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/rect.h"
 #include "winapi/gdi.h"
 
 namespace fontwindow {
@@ -25,8 +26,8 @@ class PaintSurface {
   int width_ = 0, height_ = 0;
 };
 
-// Copies the picture of a view (`width` x `height` pixels in `from`) into the canvas of the
-// view's window where the view lies.
-void ShowInWindowCanvas(ObjRef view, HDC from, int width, int height);
+// Copies the picture of a part of a view (`part`, in the view's coordinates, drawn in `from`
+// from its top-left corner) into the canvas of the view's window where that part lies.
+void ShowInWindowCanvas(ObjRef view, HDC from, const Rect& part);
 
 }  // namespace fontwindow

@@ -121,7 +121,7 @@ void Paint(ObjRef view) {
   }
   SelectObject(dc, old);
   DeleteObject(font);
-  ShowInWindowCanvas(view, dc, width, height);
+  ShowInWindowCanvas(view, dc, bounds);
 }
 
 // Offers the label modes under the View By link; answers the mode chosen, or 0.

@@ -229,6 +229,17 @@ TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
     const int32_t glyphs = DictGetCount(TagObject(TagObject(FontWinDoc(window), kTagFont), kTagChars));
     EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Selected 2 of " + std::to_string(glyphs) + " glyphs"}));
 
+    // Page Down scrolls whole rows through the scroll view; a click then still finds its cell.
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t top = FontViewScroll(grid);
+    headless::PressKey(VK_NEXT);
+    headless::RunUntilIdle();
+    EXPECT_GT(FontViewScroll(grid), top);
+    EXPECT_EQ(FontViewScroll(grid) % kCellHeight, 0);
+    const int32_t below = (FontViewScroll(grid) / kCellHeight + 1) * FontViewColumns(grid) + 3;
+    ClickCell(window, below);
+    EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{below});
+
     // Typing in the search field selects the glyph its text begins with and marks every one
     // it names.
     HWND field = FontWinSearchField(window);
