@@ -23,6 +23,8 @@
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/search_edit.h"
+#include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -58,6 +60,7 @@ void RegisterFrameworkClasses() {
   InstallScrollBarMethods();
   InstallButtonMethods();
   InstallListControlMethods();
+  InstallSearchFieldMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -86,6 +89,7 @@ void ResetFrameworkState() {
   ResetProgressWindow();
   ResetNotifications();
   ResetLinkControlClass();
+  ResetSearchEdits();
   Utils::ResetCommandCentres();
 }
 
