@@ -14,6 +14,7 @@
 #include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/list_view.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/views/zoomable_view.h"
@@ -55,6 +56,7 @@ void RegisterFrameworkClasses() {
   InstallViewMethods();
   InstallZeruViewMethods();
   InstallScrollViewMethods();
+  InstallListViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
