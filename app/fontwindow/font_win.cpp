@@ -28,11 +28,11 @@
 #include "runtime/io/stream_objects.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
+#include "ui/framework/controls/search_field.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
-#include "winapi/controls/edit.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
 
@@ -47,7 +47,8 @@ constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
 constexpr int kCascadeStep = 10;
 constexpr int kSearchFieldWidth = 193;
-constexpr int kSearchFieldHeight = 22;
+constexpr int kSearchFieldHeight = 30;  // the height of the field's template
+constexpr int16_t kSearchFieldTemplate = 500;
 
 struct FontWinState {
   ObjRef document = kNullObject;  // retained
@@ -55,7 +56,7 @@ struct FontWinState {
   ObjRef grid = kNullObject;
   ObjRef toolbar = kNullObject;
   ObjRef scroll = kNullObject;  // the scroll view holding the grid
-  HWND search = nullptr;
+  ObjRef search = kNullObject;  // the search field (`MSearchField`) over the strip's right end
   WNDPROC replaced = nullptr;
 };
 
@@ -115,6 +116,14 @@ int32_t GlyphCount(ObjRef font) {
   return chars != kNullObject ? DictGetCount(chars) : 0;
 }
 
+// The search field's place: its left edge the strip's reserve from the right edge, centred
+// on the strip (window coordinates, y up).
+Rect SearchFieldFrame(int width, int height) {
+  const int left = std::max(0, width - kSearchFieldReserve);
+  const int bottom = height - kToolbarHeight + (kToolbarHeight - kSearchFieldHeight) / 2;
+  return Rect{left << 16, bottom << 16, (left + kSearchFieldWidth) << 16, (bottom + kSearchFieldHeight) << 16};
+}
+
 // The strip along the top and the scroll view below it; the search field follows the strip's
 // right end.
 void LayOut(ObjRef window, FontWinState& state) {
@@ -125,10 +134,7 @@ void LayOut(ObjRef window, FontWinState& state) {
   const int grid_height = std::max(0, height - kToolbarHeight);
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
-  if (state.search != nullptr) {
-    MoveWindow(state.search, std::max(0, width - kSearchFieldReserve), (kToolbarHeight - kSearchFieldHeight) / 2,
-               kSearchFieldWidth, kSearchFieldHeight, TRUE);
-  }
+  fw::ViewSetFrame(state.search, SearchFieldFrame(width, height));
   fw::ScrollViewSetupScrollBars(state.scroll);
 }
 
@@ -144,16 +150,6 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (state == nullptr) return DefMDIChildProcW(hwnd, message, wParam, lParam);
   const WNDPROC next = state->replaced;
   switch (message) {
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == state->search && state->search != nullptr && HIWORD(wParam) == EN_CHANGE) {
-        char16_t text[kSelectionInfoPrefBytes] = {};
-        const int n = GetWindowTextW(state->search, text, static_cast<int>(std::size(text)));
-        std::string utf8;
-        for (int i = 0; i < n; ++i) utf8.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
-        FontWinSearch(window, 0, utf8);
-        return 0;
-      }
-      break;
     case WM_LBUTTONDOWN: {
       const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
       SetFocus(hwnd);
@@ -222,6 +218,16 @@ intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
   FontViewSetLabelMode(state->grid, mode);
   SetInfoViewStuff(self);
   FontViewRedraw(state->grid);
+  return 0;
+}
+
+// The search field's action: its text and its mode (high 16 bits) go to the grid.
+intptr_t SetSearchFilterMethod(uint32_t self, MessageArgs args) {
+  const ObjRef field = args.Obj(0);
+  char text[fw::kSearchFieldTextSize] = {};
+  if (field == kNullObject || !fw::SearchFieldGetText(field, text, sizeof text)) return 0;
+  const auto kind = static_cast<int32_t>(Send(field, kMsgMCtrlGetValue) & 0xFFFF0000);
+  FontWinSearch(self, kind, text);
   return 0;
 }
 
@@ -304,8 +310,12 @@ ObjRef NewFontWin(ObjRef document) {
         state.toolbar = toolbar;
         state.scroll = scroll;
         FontViewSetLabelMode(grid, DocLabelMode(document));
-        state.search = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 0,
-                                       kSearchFieldWidth, kSearchFieldHeight, hwnd, nullptr, nullptr, nullptr);
+        state.search = fw::NewSearchField(kClassMSearchField, SearchFieldFrame(client.right, client.bottom),
+                                          kSearchFieldTemplate, 0, 0, "Search", "SearchFilter");
+        AddToContent(window, state.search);
+        Send(state.search, kMsgMCtrlSetTarget, window);
+        Send(state.search, kMsgMCtrlSetAction, int32_t(kMsgSetSearchFilter));
+        Send(state.search, kMsgMCtrlGetHandle);
         state.replaced = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
@@ -328,10 +338,12 @@ ObjRef NewFontWin(ObjRef document) {
 ObjRef FontWinDoc(ObjRef window) { return FieldOf(window, &FontWinState::document); }
 ObjRef FontWinGrid(ObjRef window) { return FieldOf(window, &FontWinState::grid); }
 ObjRef FontWinToolbar(ObjRef window) { return FieldOf(window, &FontWinState::toolbar); }
-HWND FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
+ObjRef FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
 
 void FontWinFocusSearchField(ObjRef window) {
-  if (HWND field = FontWinSearchField(window)) SetFocus(field);
+  if (const ObjRef field = FontWinSearchField(window)) {
+    if (HWND edit = fw::SearchFieldEdit(field)) SetFocus(edit);
+  }
 }
 
 void FontWinSearch(ObjRef window, int32_t kind, std::string_view text) {
@@ -415,6 +427,7 @@ void InstallFontWinMethods() {
       {kMsgGetLabelMode, GetLabelModeMethod},
       {kMsgSetLabelMode, SetLabelModeMethod},
       {kMsgSetInfoViewStuff, InfoViewStuffMethod},
+      {kMsgSetSearchFilter, SetSearchFilterMethod},
       {kMsgDoOpenOutlineChar, OpenOutlineMethod},
       {kMsgWinInvalidate, InvalidateMethod},
       {kMsgEdgeBecomeKey, ZeroMethod},

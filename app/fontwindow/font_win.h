@@ -21,8 +21,8 @@ ObjRef NewFontWin(ObjRef document);
 ObjRef FontWinDoc(ObjRef window);
 ObjRef FontWinGrid(ObjRef window);
 ObjRef FontWinToolbar(ObjRef window);
-// The search field's window (an edit control), or null.
-HWND FontWinSearchField(ObjRef window);
+// The search field (`MSearchField`), or null.
+ObjRef FontWinSearchField(ObjRef window);
 void FontWinFocusSearchField(ObjRef window);
 // Runs a search of the kind (the search field's menu entry in the high 16 bits) for the text.
 void FontWinSearch(ObjRef window, int32_t kind, std::string_view text);

@@ -30,6 +30,7 @@
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/controls/search_field.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
 
@@ -242,7 +243,7 @@ TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
 
     // Typing in the search field selects the glyph its text begins with and marks every one
     // it names.
-    HWND field = FontWinSearchField(window);
+    HWND field = ui::framework::SearchFieldEdit(FontWinSearchField(window));
     ASSERT_NE(field, nullptr);
     SetFocus(field);
     for (const char c : std::string("/Aring b")) SendMessageW(field, WM_CHAR, WPARAM(c), 0);
