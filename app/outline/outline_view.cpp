@@ -46,7 +46,7 @@ OutlineView::OutlineView(ObjRef character, FeedbackBar* bar, const ViewMenuCheck
   WithCleanupOnFailure(
       [&] {
         MakeOverlays();
-        if (bar_ != nullptr) info_view_ = Retain(NewInfoViewObject(bar_));
+        if (bar_ != nullptr) info_view_ = NewInfoViewObject(bar_);
         state_ = kViewInfoBar | kViewRedraw;
         if (checks.preview) state_ |= kViewPreview;
         if (checks.show_points) state_ |= kViewShowPoints;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/outline/feedback_bar.h"
@@ -109,6 +110,9 @@ class OutlineView {
   void DrawTop(uint16_t flags);
   // A tool that wants no buffers draws its feedback straight onto the screen.
   void DrawToolFeedbackDirectly();
+  // Runs `body` with the view's screen as the current canvas of the graphics state, in glyph
+  // units (what tools measure their hit distances against); nothing without a screen.
+  void RunOnScreen(const std::function<void()>& body);
   void ShowSelectionInfo();
   BufferOverlay* TopOverlay() const { return top_.get(); }
   Overlay* FeedbackOverlay() const { return marks_.get(); }

@@ -13,22 +13,36 @@
 #include <cmath>
 #include <vector>
 
+#include "app/documents/document_window.h"
+#include "app/documents/documents_context.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
+#include "app/outline/blackboard_services.h"
 #include "app/outline/info_view_object.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/tool_framework.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
+#include "postscript/executive.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/app/outline/outline_test_support.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/headless.h"
 #include "winapi/mdi.h"
 
@@ -85,22 +99,33 @@ class OutlineWindowTest : public ::testing::Test {
     hl::SetScreenSize(1600, 1000);
     general_.assign(600, 0);
     general_[18] = 1;
-    SetPreferenceStore({[](int n) -> intptr_t { return n == 17 ? 3 : 0; },
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 17 ? 3 : n == kPrefUndoDepth ? 8 : 0; },
                         [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
     graphics::GInit(32);
     graphics::GInitGraphics();
     ResetEmUnitScales();
+    // The framework, the documents' window and view bases, the undo road and the facts.
+    ui::framework::RegisterFrameworkClasses();
+    app::documents::RegisterDocumentCommandClasses();
+    app::undo::InstallCommandMethods();
+    app::undo::InstallDictCommandMethods();
+    app::facts::InstallApplicationFactMethods();
+    RegisterPostScriptClasses();
+    ui::framework::ResetFrameworkState();
+    ui::framework::InitFrameworkState();
+    app_ = ObjRef(SendToClass(kClassZeruApp, kMsgNew));
+    app::facts::AttachApplicationBlackBoards(app_);
+    app::facts::SetFactApplication(app_);
+    ui::framework::SetTheApp(app_);
+    SetApplicationObject(app_);
     ASSERT_TRUE(ui::framework::RegisterWindowClasses(nullptr));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"OutlineTestFrame";
-    RegisterClassExW(&wc);
-    frame_ = CreateWindowExW(0, u"OutlineTestFrame", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1500, 950,
-                             nullptr, nullptr, nullptr, nullptr);
-    CLIENTCREATESTRUCT ccs{nullptr, 1500};
-    client_ = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1466, 900,
-                              frame_, nullptr, nullptr, &ccs);
+    frame_ = ui::framework::NewMWindow(kClassQKMainWindow, 0);
+    ui::framework::SetMainFrameObject(frame_);
+    Send(frame_, kMsgMWinOrderFront);
+    client_ = ui::framework::MDIClientWindowHandle();
+    ASSERT_NE(client_, nullptr);
+    MakeToolInstances([](const char*) { return kNullObject; });
+    InstallBlackboardServices();
     LoadEncodingLists();
     document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
     font_ = TagObject(document_, kTagFont);
@@ -109,6 +134,25 @@ class OutlineWindowTest : public ::testing::Test {
   void TearDown() override {
     CloseAllOutlineWindows();
     Release(document_);
+    const ObjRef windows = app::documents::DocumentWindowList();
+    while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
+    app::documents::ResetDocumentsContext();
+    ui::framework::SetMainFrameObject(kNullObject);
+    Send(frame_, kMsgFree);
+    SetNotificationServices({});
+    ReleaseToolInstances();
+    SetApplicationObject(kNullObject);
+    ui::framework::SetTheApp(kNullObject);
+    app::facts::SetFactApplication(kNullObject);
+    app::facts::DetachApplicationBlackBoards(app_);
+    Send(app_, kMsgFree);
+    app::facts::ResetApplicationFacts();
+    // The manager's fact names go before the names themselves.
+    ResetDocManagerState();
+    app::facts::ResetFactNames();
+    app::facts::ResetRequestPools();
+    app::undo::ResetCommandState();
+    ui::framework::ResetFrameworkState();
     if (face_) FT_Done_Face(face_);
     if (library_) FT_Done_FreeType(library_);
     graphics::GShutdown();
@@ -121,7 +165,9 @@ class OutlineWindowTest : public ::testing::Test {
     ASSERT_EQ(FT_Init_FreeType(&library_), 0);
     ASSERT_EQ(FT_New_Face(library_, kDejaVu, 0, &face_), 0) << kDejaVu;
     ASSERT_EQ(FT_Load_Char(face_, kGlyphA, FT_LOAD_NO_SCALE), 0);
-    PutLong(font_, kTagEm, 0, face_->units_per_EM);
+    // The glyph stays in font units: both em scales are the font's.
+    PutReal(font_, kTagEm, 0, F(face_->units_per_EM));
+    PutReal(font_, kTagUserEm, 0, F(face_->units_per_EM));
     PutLong(font_, kTagAscent, 0, face_->ascender);
     PutLong(font_, kTagDescent, 0, -face_->descender);
     SetFontUnitsScale(face_->units_per_EM << 16);
@@ -163,8 +209,21 @@ class OutlineWindowTest : public ::testing::Test {
     return pixels;
   }
 
+  // Opens the window of the glyph and brings it wholly inside the MDI client (it is proposed
+  // as tall as the frame's client area, so its bottom would lie outside), resized by its
+  // frame as a user would.
+  OutlineWindow* OpenInside() {
+    OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+    RECT area{};
+    GetClientRect(client_, &area);
+    MoveWindow(w->Handle(), 0, 0, std::min<int>(area.right, 760), area.bottom, TRUE);
+    hl::RunUntilIdle();
+    return w;
+  }
+
   std::vector<uint8_t> general_;
-  HWND frame_ = nullptr;
+  ObjRef app_ = kNullObject;
+  ObjRef frame_ = kNullObject;
   HWND client_ = nullptr;
   ObjRef document_ = kNullObject;
   ObjRef font_ = kNullObject;
@@ -179,14 +238,36 @@ bool Dark(HWND hwnd, POINT at, int x, int y) {
   return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128;
 }
 
-TEST_F(OutlineWindowTest, OpensTitledAndFittedWithAMinimumSize) {
+TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize) {
   OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(OutlineWindow::OpenCount(), 1);
+  // A framework window of class OutlineWin over an "OUTLINEWIN" child of the MDI client, in
+  // the document window list, with the outline view and the feedback bar as its views.
+  const ObjRef window = w->Object();
+  ASSERT_TRUE(IsKindOf(window, kClassOutlineWin));
+  EXPECT_EQ(ui::framework::WindowObjectOf(w->Handle()), window);
+  char16_t class_name[32] = {};
+  GetClassNameW(w->Handle(), class_name, 32);
+  EXPECT_EQ(std::u16string(class_name), u"OUTLINEWIN");
+  EXPECT_EQ(GetParent(w->Handle()), client_);
+  EXPECT_GE(MListIndex(app::documents::DocumentWindowList(), window), 0);
+  const ObjRef content = ObjRef(Send(window, kMsgMWinGetContentView));
+  const ObjRef subviews = ui::framework::ViewSubviews(content);
+  ASSERT_EQ(MListSize(subviews), 2);
+  EXPECT_EQ(MListAt(subviews, 0), w->ViewObject());
+  EXPECT_TRUE(IsKindOf(MListAt(subviews, 1), kClassInfoView));
+  EXPECT_EQ(ObjRef(Send(window, kMsgMWinGetFirstResponder)), w->ViewObject());
+  EXPECT_EQ(ObjRef(Send(w->ViewObject(), kMsgViewGetChar)), character_);
+
   EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
-  RECT r{};
+  char16_t title[64] = {};
+  GetWindowTextW(w->Handle(), title, 64);
+  EXPECT_EQ(std::u16string(title), u"DejaVu Sans: a[0061]");
+  RECT main{}, r{};
+  GetClientRect(ui::framework::MainFrameWindowHandle(), &main);
   GetClientRect(w->Handle(), &r);
-  EXPECT_EQ(r.right - r.left, 733);  // half the 1466-pixel client area
+  EXPECT_EQ(r.right - r.left, std::max<int>(main.right / 2, 580));  // half the main frame's client
   MINMAXINFO info{};
   SendMessageW(w->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   RECT minimum{0, 0, 580, 200};
@@ -199,6 +280,11 @@ TEST_F(OutlineWindowTest, OpensTitledAndFittedWithAMinimumSize) {
   const Rect visible = w->View().VisibleRect();
   EXPECT_LE(visible.left, 0);
   EXPECT_GE(visible.right, TagReal(character_, kTagWidth));
+
+  // Closing takes the window, its views and its place in the window list.
+  SendMessageW(w->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(OutlineWindow::OpenCount(), 0);
+  EXPECT_LT(MListIndex(app::documents::DocumentWindowList(), window), 0);
 }
 
 TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
@@ -232,10 +318,10 @@ TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
 }
 
 TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
-  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineWindow* w = OpenInside();
   OutlineView& v = w->View();
   // Filled, without points: the glyph's pixels against FreeType's coverage above one half.
-  v.SetStateBits(kViewPreview);
+  v.SetStateBits(kViewPreview | kViewRedraw);
   v.ClearStateBits(kViewShowPoints);
   InvalidateRect(w->Handle(), nullptr, FALSE);
   hl::RunUntilIdle();
@@ -258,7 +344,7 @@ TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
 }
 
 TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
-  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineWindow* w = OpenInside();
   OutlineView& v = w->View();
   hl::RunUntilIdle();
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a.png");
