@@ -40,7 +40,7 @@ constexpr int32_t kStateOffset = fw::kWindowSize;
 constexpr int32_t kOutlineWinSize = kStateOffset + static_cast<int32_t>(sizeof(OutlineWindow*));
 
 constexpr uint16_t kInfoAutosizing = fw::kSizeWidth | fw::kSizeBottomMargin;  // 18
-constexpr int kFrameFloor = 1000;  // the view's frame: -1000..1000 units on both axes
+constexpr int kFrameReach = 1000;  // the view's frame: -1000..1000 units on both axes
 
 struct OutlineWindows {
   std::map<HWND, OutlineWindow*> open;
@@ -210,12 +210,13 @@ POINT OutlineWindow::ViewOrigin() const {
 }
 
 FixedPoint OutlineWindow::WindowToGlyph(FixedPoint p) const {
+  // The screen's origin is the glyph point at the view's bottom-left corner.
   const POINT at = ViewOrigin();
   const BufferParams view = view_->ScreenParams();
   const Fixed dx = p.x - (at.x << 16);
-  const Fixed dy = ((height_ - at.y) << 16) - p.y;  // down from the view's top edge
-  const auto clamp = [](Fixed v) { return std::clamp(v, -kFrameFloor * 65536, kFrameFloor * 65536); };
-  return {clamp(view.origin.x + FixedDivide(dx, view.scale.x)), clamp(view.origin.y - FixedDivide(dy, view.scale.y))};
+  const Fixed dy = p.y - ((height_ - at.y - view_->ViewHeight()) << 16);  // up from the view's bottom edge
+  const auto clamp = [](Fixed v) { return std::clamp(v, -kFrameReach * 65536, kFrameReach * 65536); };
+  return {clamp(view.origin.x + FixedDivide(dx, view.scale.x)), clamp(view.origin.y + FixedDivide(dy, view.scale.y))};
 }
 
 void OutlineWindow::LayOutViews() {

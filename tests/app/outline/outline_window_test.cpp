@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app/documents/document_window.h"
@@ -21,11 +22,13 @@
 #include "app/outline/blackboard_services.h"
 #include "app/outline/info_view_object.h"
 #include "app/outline/outline_window.h"
+#include "app/tools/select_tool.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
@@ -411,3 +414,104 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the user does next while a drag waits for input (the view is told the mouse is idle).
+std::vector<std::function<void()>> drag_script;
+intptr_t NextDragStep(uint32_t, MessageArgs) {
+  if (!drag_script.empty()) {
+    const auto step = drag_script.front();
+    drag_script.erase(drag_script.begin());
+    step();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  ASSERT_EQ(v.CurrentTool(), ToolInstance(kClassSelectTool));
+  // The on-curve point of the glyph's first contour nearest the baseline.
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  int32_t index = 0;
+  PathTriple before{};
+  for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+    PathTriple t{};
+    PathGetTriple(contour, i, t);
+    if (i == 0 || t.on.y < before.on.y) {
+      before = t;
+      index = i;
+    }
+  }
+  // Glyph units to client pixels: the screen's origin is the view's bottom-left corner.
+  const BufferParams p = v.ScreenParams();
+  const double s = FixedToDouble(p.scale.x);
+  const POINT at = w->ViewOrigin();
+  const auto pixel = [&](Fixed x, Fixed y) {
+    return POINT{at.x + int(std::lround((FixedToDouble(x) - FixedToDouble(p.origin.x)) * s)),
+                 at.y + v.ViewHeight() - int(std::lround((FixedToDouble(y) - FixedToDouble(p.origin.y)) * s))};
+  };
+  const POINT from = pixel(before.on.x, before.on.y);
+  const POINT to{from.x + 30, from.y - 20};
+
+  const Method idle = LookupMethod(kClassOutlineView, kMsgMRespMouseIdle);
+  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); }, [] { hl::ReleaseButton(); }};
+  hl::MoveMouse(w->Handle(), from.x, from.y);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, idle);
+  EXPECT_TRUE(drag_script.empty());
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragged.png");
+
+  // The point and its handles moved by the drag (whole pixels in glyph units) in a new path.
+  const ObjRef moved_path = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  EXPECT_NE(moved_path, contour);
+  PathTriple after{};
+  PathGetTriple(moved_path, index, after);
+  EXPECT_NEAR(FixedToDouble(after.on.x - before.on.x), 30 / s, 1 / s);
+  EXPECT_NEAR(FixedToDouble(after.on.y - before.on.y), 20 / s, 1 / s);
+  EXPECT_EQ(after.in.x - before.in.x, after.on.x - before.on.x);
+  EXPECT_EQ(after.out.y - before.out.y, after.on.y - before.on.y);
+  EXPECT_TRUE(after.on.flags & kPointSelected);
+  const ObjRef manager = QlmDocDM(document_);
+  ASSERT_NE(DMCmdStkGetUndoCmd(manager), kNullObject);
+  EXPECT_EQ(app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)), kMoveCommandNumber);
+
+  // Undo from the view puts the glyph's path back; redo moves it again.
+  Send(w->ViewObject(), kMsgDoUndo);
+  PathTriple undone{};
+  PathGetTriple(MListAt(CompPathList(TagObject(character_, kTagPath)), 0), index, undone);
+  EXPECT_EQ(undone.on.x, before.on.x);
+  EXPECT_EQ(undone.on.y, before.on.y);
+  Send(w->ViewObject(), kMsgDoRedo);
+  PathTriple redone{};
+  PathGetTriple(MListAt(CompPathList(TagObject(character_, kTagPath)), 0), index, redone);
+  EXPECT_EQ(redone.on.x, after.on.x);
+}
+
+TEST_F(OutlineWindowTest, AClickOffThePointsDeselectsAndMakesNoCommand) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  PathTriple t{};
+  PathGetTriple(contour, 0, t);
+  t.on.flags |= kPointSelected;
+  PathSetTriple(contour, 0, t);
+  // A click in the empty top-left corner of the view.
+  const POINT at = w->ViewOrigin();
+  const Method idle = LookupMethod(kClassOutlineView, kMsgMRespMouseIdle);
+  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = {[] { hl::ReleaseButton(); }};
+  hl::MoveMouse(w->Handle(), at.x + 5, at.y + 5);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, idle);
+  PathGetTriple(contour, 0, t);
+  EXPECT_FALSE(t.on.flags & kPointSelected);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
+}
