@@ -3,6 +3,7 @@
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/tools/drawing_helpers.h"
+#include "ui/framework/canvas/drawing_helpers.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
@@ -233,7 +234,7 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
     graphics::GStroke();
     if (out != nullptr) {
       *out = marquee;
-      OutsetRectByHandle(*out);
+      ui::framework::OutsetRectByHandle(*out);
     }
     return 0;
   }
@@ -257,7 +258,7 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
             const Fixed x = t.on.x + d.x, y = t.on.y + d.y;
             DrawPointMarker(kSelectedMarker, x, y, true);
             Rect dot{x, y, x, y};
-            OutsetRectByHandle(dot);
+            ui::framework::OutsetRectByHandle(dot);
             Rect grown{};
             RectUnion(area, dot, grown);
             area = grown;

@@ -413,10 +413,6 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   EXPECT_EQ(marked, int(points.size()));
 }
 
-}  // namespace
-
-namespace {
-
 // What the user does next while a drag waits for input (the view is told the mouse is idle).
 std::vector<std::function<void()>> drag_script;
 intptr_t NextDragStep(uint32_t, MessageArgs) {
@@ -427,8 +423,6 @@ intptr_t NextDragStep(uint32_t, MessageArgs) {
   }
   return 0;
 }
-
-}  // namespace
 
 TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   OutlineWindow* w = OpenInside();
@@ -515,3 +509,5 @@ TEST_F(OutlineWindowTest, AClickOffThePointsDeselectsAndMakesNoCommand) {
   EXPECT_FALSE(t.on.flags & kPointSelected);
   EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
 }
+
+}  // namespace
