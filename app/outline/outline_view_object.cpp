@@ -8,6 +8,7 @@
 #include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/views/view.h"
@@ -33,6 +34,28 @@ void UpdateSelectToolFlags(ObjRef tool, const OutlineView& view) {
 }
 
 ObjRef Manager(ObjRef self) { return app::documents::DVGetDocMan(self); }
+
+// The magnification menu (a list element of the menu bar) and the view menu's check marks.
+constexpr uint16_t kMagnifyMenu = 700;
+constexpr char kMagnifyList[] = "OutlineMagnifyMenu";
+struct CheckMark {
+  uint16_t item;
+  uint32_t state_bit;
+};
+constexpr CheckMark kViewChecks[] = {
+    {250, kViewPreview}, {260, kViewShowPoints}, {310, kViewSnapPoints}, {320, kViewSnapGuides}, {330, kViewSnapGrid}};
+
+// The key view puts the magnification levels into menu 700 and its state into the checks.
+void FillViewMenus(const OutlineView& view) {
+  const ObjRef menu = fw::MenuBar();
+  if (menu == kNullObject) return;
+  Send(menu, kMsgMMenuDeleteAll, int32_t(kMagnifyMenu));
+  Send(menu, kMsgQKMenuInsStrMenu, int32_t(kMagnifyMenu), kMagnifyList);
+  for (const CheckMark& c : kViewChecks) {
+    Send(menu, kMsgMMenuSetValue, int32_t(c.item), int32_t((view.State() & c.state_bit) != 0));
+  }
+  ShowMagnification(view);
+}
 
 void Redraw(OutlineWindow& w) {
   InvalidateRect(w.Handle(), nullptr, FALSE);
@@ -108,6 +131,7 @@ intptr_t BecomeKey(uint32_t self, MessageArgs) {
   if (w == nullptr) return 0;
   w->View().BecomeKey();
   if (app::facts::FactApplication() != kNullObject) app::facts::PostCharSelection(w->View().Character());
+  FillViewMenus(w->View());
   return 0;
 }
 
@@ -140,6 +164,7 @@ intptr_t Reverting(uint32_t self, MessageArgs a) {
 intptr_t FitInWindow(uint32_t self, MessageArgs) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
     w->View().FitInWindow();
+    ShowMagnification(w->View());
     Redraw(*w);
   }
   return 0;
@@ -148,12 +173,19 @@ intptr_t FitInWindow(uint32_t self, MessageArgs) {
 intptr_t Magnify(uint32_t self, MessageArgs a) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
     w->View().Magnify(a.Int(0));
+    ShowMagnification(w->View());
     Redraw(*w);
   }
   return 0;
 }
 
 }  // namespace
+
+void ShowMagnification(const OutlineView& view) {
+  if (const ObjRef menu = fw::MenuBar()) {
+    Send(menu, kMsgMMenuSetValue, int32_t(kMagnifyMenu), int32_t(view.MagnifyMenuValue()));
+  }
+}
 
 ObjRef NewOutlineViewObject(OutlineWindow* window) {
   const ObjRef view = fw::NewView(kClassOutlineView, nullptr);

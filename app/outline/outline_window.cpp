@@ -379,6 +379,7 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
               ScreenToClient(hwnd, &p);
               const FixedPoint mouse = w->WindowToGlyph(fw::PixelToWindowPoint(hwnd, p.x, p.y));
               w->View().WheelZoom(static_cast<int16_t>(HIWORD(wParam)) / 120, mouse);
+              ShowMagnification(w->View());
               InvalidateRect(hwnd, nullptr, FALSE);
             } else {
               handled = false;

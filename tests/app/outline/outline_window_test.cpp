@@ -16,6 +16,7 @@
 
 #include "app/documents/document_window.h"
 #include "app/documents/documents_context.h"
+#include "app/documents/main_menu.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
@@ -43,6 +44,8 @@
 #include "tests/app/outline/outline_test_support.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/menus/menu.h"
+#include "ui/framework/menus/menu_table.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
@@ -125,6 +128,8 @@ class OutlineWindowTest : public ::testing::Test {
     frame_ = ui::framework::NewMWindow(kClassQKMainWindow, 0);
     ui::framework::SetMainFrameObject(frame_);
     Send(frame_, kMsgMWinOrderFront);
+    menu_ = app::documents::NewMainMenu();
+    ui::framework::SetMenuBar(menu_);
     client_ = ui::framework::MDIClientWindowHandle();
     ASSERT_NE(client_, nullptr);
     MakeToolInstances([](const char*) { return kNullObject; });
@@ -140,6 +145,8 @@ class OutlineWindowTest : public ::testing::Test {
     const ObjRef windows = app::documents::DocumentWindowList();
     while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
     app::documents::ResetDocumentsContext();
+    ui::framework::SetMenuBar(kNullObject);
+    Send(menu_, kMsgFree);
     ui::framework::SetMainFrameObject(kNullObject);
     Send(frame_, kMsgFree);
     SetNotificationServices({});
@@ -227,6 +234,7 @@ class OutlineWindowTest : public ::testing::Test {
   std::vector<uint8_t> general_;
   ObjRef app_ = kNullObject;
   ObjRef frame_ = kNullObject;
+  ObjRef menu_ = kNullObject;
   HWND client_ = nullptr;
   ObjRef document_ = kNullObject;
   ObjRef font_ = kNullObject;
@@ -318,6 +326,25 @@ TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
   EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
   SendMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL | MK_SHIFT, 120), MAKELPARAM(screen.x, screen.y));
   EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
+}
+
+TEST_F(OutlineWindowTest, TheKeyViewFillsTheMagnificationMenuAndChecksItsScale) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  const auto value = [&] {
+    return ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 700)).value;
+  };
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 0), "6.25%");
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 4), "100%");
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 11), "Zoom out");
+  EXPECT_EQ(value(), kNoMagnifyItem);  // the fitted scale is off the table
+  Send(w->ViewObject(), kMsgDoMagnify, 4);
+  EXPECT_EQ(w->View().Scale(), U(1));
+  EXPECT_EQ(value(), 4);
+  Send(w->ViewObject(), kMsgDoMagnify, kMagnifyZoomIn);
+  EXPECT_EQ(value(), 5);
+  // The view menu's checks follow the view: points shown, no preview.
+  EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 260)).value, 1);
+  EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 250)).value, 0);
 }
 
 TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
