@@ -217,6 +217,7 @@ void OutlineView::Zoom(Fixed scale, FixedPoint centre) {
   if (screen_) SetCanvasParams(*screen_, p);
   state_ |= kViewRedraw;
   if (tool_ != kNullObject) ToolSetCursor(tool_);
+  if (zoom_listener_) zoom_listener_();
 }
 
 void OutlineView::ScrollTo(FixedPoint centre) { Zoom(scale_, centre); }

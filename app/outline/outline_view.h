@@ -95,6 +95,9 @@ class OutlineView {
   void WheelZoom(int notches, FixedPoint mouse);
   void ScrollTo(FixedPoint centre);
   uint16_t MagnifyMenuValue() const { return magnify_value_; }
+  // Called after every change of the scale or the centre (the window keeps its scroll bars
+  // in step).
+  void SetZoomListener(std::function<void()> listener) { zoom_listener_ = std::move(listener); }
   // Fits the glyph and sizes the buffers (the window calls it once it is laid out).
   void Setup();
 
@@ -157,6 +160,7 @@ class OutlineView {
   FixedPoint centre_{0, 0};
   ZoomLimits limits_;
   uint16_t magnify_value_ = kNoMagnifyItem;
+  std::function<void()> zoom_listener_;
 
   // Runs `body` with the screen as the current canvas (nothing without a screen).
   template <class Body>

@@ -140,6 +140,18 @@ intptr_t ResignKey(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// The clip view around the view scrolled: the view shows the clip's area and draws itself.
+intptr_t CoordsChanged(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->FollowScroll();
+  return 0;
+}
+intptr_t ScrollUpdate(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  w->FollowScroll();
+  return 1;
+}
+
 intptr_t GetChar(uint32_t self, MessageArgs) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
   return w != nullptr ? w->View().Character() : kNullObject;
@@ -225,6 +237,8 @@ void InstallOutlineViewObjectMethods() {
       {kMsgDoRedo, Reverting<kMsgDoRedo>},
       {kMsgDoFitInWindow, FitInWindow},
       {kMsgDoMagnify, Magnify},
+      {kMsgAVCoordsChanged, CoordsChanged},
+      {kMsgAVScrollUpdate, ScrollUpdate},
   };
   for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
 }

@@ -22,6 +22,7 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/canvas/offscreen_canvas.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/document_window_proc.h"
 #include "ui/framework/windows/mdi_child_placement.h"
@@ -148,6 +149,8 @@ struct OutlineWindowMethods {
     OutlineWindow* w = OutlineWindow::FromObject(self);
     StoreState(self, nullptr);
     if (w != nullptr && w->view_object_ != kNullObject) OutlineViewObjectDetach(w->view_object_);
+    if (w != nullptr) w->scroll_ = kNullObject;
+    StoreInstanceI32(self, fw::kWindowScrollViewOffset, 0);
     WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
     delete w;
     return 0;
@@ -162,7 +165,7 @@ struct OutlineWindowMethods {
     OutlineWindow* w = OutlineWindow::FromObject(self);
     if (w == nullptr) return 0;
     w->view_->SetStateBits(kViewRedraw);
-    fw::ViewInvalidate(w->view_object_, nullptr);
+    fw::ViewInvalidate(w->scroll_, nullptr);
     fw::ViewInvalidate(w->view_->InfoViewObject(), nullptr);
     return 0;
   }
@@ -219,14 +222,53 @@ FixedPoint OutlineWindow::WindowToGlyph(FixedPoint p) const {
   return {clamp(view.origin.x + FixedDivide(dx, view.scale.x)), clamp(view.origin.y + FixedDivide(dy, view.scale.y))};
 }
 
+// The scroll view's clip area in its own coordinates: the view's pixels (left of the vertical
+// bar, above the horizontal one).
+Rect ClipFrame(const OutlineWindowFrames& frames) {
+  const Rect& s = frames.scroll;
+  const int right = std::max(frames.vertical_bar.left, s.left + 1);
+  const int bottom = std::max(frames.horizontal_bar.top, s.top + 1);
+  return {0, (s.bottom - bottom) << 16, (right - s.left) << 16, (s.bottom - s.top) << 16};
+}
+
+Rect PixelRect(const Rect& r) { return {r.left << 16, r.top << 16, r.right << 16, r.bottom << 16}; }
+
 void OutlineWindow::LayOutViews() {
   const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
                                                          GetSystemMetrics(SM_CXVSCROLL));
-  Rect area = frames.scroll;
-  area.right = std::max(frames.vertical_bar.left, area.left + 1);
-  area.bottom = std::max(frames.horizontal_bar.top, area.top + 1);
-  if (view_object_ != kNullObject) fw::ViewSetFrame(view_object_, ViewFrameOf(area, height_));
+  if (scroll_ != kNullObject) fw::ViewSetFrame(scroll_, ViewFrameOf(frames.scroll, height_));
   if (const ObjRef info = view_->InfoViewObject()) fw::ViewSetFrame(info, ViewFrameOf(frames.info, height_));
+  SyncScrollBars();
+}
+
+// The clip view shows what the outline view shows: its draw scale is the view's scale and its
+// draw origin the visible area's bottom-left corner, so that the bars give the place of the
+// visible area in the glyph frame.
+void OutlineWindow::SyncScrollBars() {
+  if (scroll_ == kNullObject || syncing_) return;
+  const ObjRef clip = fw::ScrollViewClipView(scroll_);
+  if (clip == kNullObject) return;
+  syncing_ = true;
+  WithCleanupOnFailure(
+      [&] {
+        const Rect visible = view_->VisibleRect();
+        fw::ViewSetDrawScale(clip, view_->Scale(), view_->Scale());
+        fw::ViewSetDrawOrigin(clip, visible.left, visible.top);
+        fw::ScrollViewSetupScrollBars(scroll_);
+      },
+      [&] { syncing_ = false; });
+  syncing_ = false;
+}
+
+void OutlineWindow::FollowScroll() {
+  if (scroll_ == kNullObject || syncing_) return;
+  const ObjRef clip = fw::ScrollViewClipView(scroll_);
+  const Rect shown = fw::ViewBounds(clip);
+  syncing_ = true;
+  WithCleanupOnFailure([&] { view_->ScrollTo({shown.left + (shown.right - shown.left) / 2, shown.top + (shown.bottom - shown.top) / 2}); },
+                       [&] { syncing_ = false; });
+  syncing_ = false;
+  InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void OutlineWindow::Resized(int width, int height) {
@@ -273,16 +315,37 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
   height_ = std::max<int>(inside.bottom, 1);
   view_object_ = NewOutlineViewObject(this);
   const ObjRef info = view_->InfoViewObject();
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
   WithCleanupOnFailure(
       [&] {
-        fw::ViewAddSubview(content, view_object_);
+        fw::ViewSetFrame(view_object_, {-kFrameReach << 16, -kFrameReach << 16, kFrameReach << 16, kFrameReach << 16});
+        fw::ScrollViewSpec spec;
+        spec.frame = ViewFrameOf(frames.scroll, height_);
+        const Rect clip = ClipFrame(frames);
+        const Rect h_bar = PixelRect(frames.horizontal_bar), v_bar = PixelRect(frames.vertical_bar);
+        spec.clipRect = &clip;
+        spec.hBarRect = &h_bar;
+        spec.vBarRect = &v_bar;
+        spec.documentView = view_object_;
+        spec.window = object_;
+        scroll_ = fw::NewScrollView(spec);
+        fw::ViewAddSubview(content, scroll_);
         if (info != kNullObject) {
           fw::SetViewAutosizing(info, kInfoAutosizing);
           fw::ViewAddSubview(content, info);
         }
       },
-      [&] { Release(view_object_); });
-  Release(view_object_);  // the content view holds it now
+      [&] {
+        Release(view_object_);
+        if (scroll_ != kNullObject) Release(scroll_);
+        scroll_ = kNullObject;
+      });
+  // The clip view and the content view hold them now.
+  Release(view_object_);
+  Release(scroll_);
+  StoreInstanceI32(object_, fw::kWindowScrollViewOffset, static_cast<int32_t>(scroll_));
+  view_->SetZoomListener([this] { SyncScrollBars(); });
   Resized(width_, height_);
   view_->Setup();
   if (font_window != kNullObject) app::documents::WinSetParent(object_, font_window);

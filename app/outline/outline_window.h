@@ -1,7 +1,8 @@
 // The outline window: the document window in which one glyph of a font is drawn and edited.
 // It is a framework window of class OutlineWin (a QKWindow) over an "OUTLINEWIN" MDI child;
-// its content view holds the outline view (class OutlineView) and the tool feedback bar
-// (class InfoView) across the top. The window sets its title from the glyph, keeps its size
+// its content view holds a scroll view with both bars around the outline view (class
+// OutlineView, the document view: the glyph frame -1000..1000 in glyph units) and the tool
+// feedback bar (class InfoView) across the top. The window sets its title from the glyph, keeps its size
 // within limits and routes the arrow keys, the Ctrl wheel, closing and restoring to the view.
 //
 // The framework objects carry the window's state in this class (one per window), reached
@@ -44,6 +45,9 @@ class OutlineWindow {
   // A point of the window's coordinates (16.16, origin at the client's bottom left) in glyph
   // units, clamped into the view's frame.
   FixedPoint WindowToGlyph(FixedPoint p) const;
+  // The scroll view around the outline view, and the view following a scroll of it.
+  ObjRef ScrollView() const { return scroll_; }
+  void FollowScroll();
 
   // The outline windows open now.
   static int OpenCount();
@@ -56,10 +60,13 @@ class OutlineWindow {
   OutlineWindow() = default;
   void Build(ObjRef document, ObjRef font_window);
   void LayOutViews();
+  void SyncScrollBars();
 
   HWND hwnd_ = nullptr;
   ObjRef object_ = kNullObject;
   ObjRef view_object_ = kNullObject;
+  ObjRef scroll_ = kNullObject;
+  bool syncing_ = false;
   ObjRef character_ = kNullObject;
   std::string title_;
   FeedbackBar bar_;

@@ -46,6 +46,7 @@
 #include "ui/framework/framework_context.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
@@ -231,6 +232,16 @@ class OutlineWindowTest : public ::testing::Test {
     return w;
   }
 
+  // A glyph point in the window's client pixels (the screen's origin is the view's bottom-left
+  // corner).
+  static POINT ClientPixel(OutlineWindow* w, Fixed x, Fixed y) {
+    const BufferParams p = w->View().ScreenParams();
+    const double s = FixedToDouble(p.scale.x);
+    const POINT at = w->ViewOrigin();
+    return POINT{at.x + int(std::lround((FixedToDouble(x) - FixedToDouble(p.origin.x)) * s)),
+                 at.y + w->View().ViewHeight() - int(std::lround((FixedToDouble(y) - FixedToDouble(p.origin.y)) * s))};
+  }
+
   std::vector<uint8_t> general_;
   ObjRef app_ = kNullObject;
   ObjRef frame_ = kNullObject;
@@ -254,7 +265,8 @@ TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(OutlineWindow::OpenCount(), 1);
   // A framework window of class OutlineWin over an "OUTLINEWIN" child of the MDI client, in
-  // the document window list, with the outline view and the feedback bar as its views.
+  // the document window list, with a scroll view around the outline view and the feedback bar
+  // as its views.
   const ObjRef window = w->Object();
   ASSERT_TRUE(IsKindOf(window, kClassOutlineWin));
   EXPECT_EQ(ui::framework::WindowObjectOf(w->Handle()), window);
@@ -266,7 +278,13 @@ TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize
   const ObjRef content = ObjRef(Send(window, kMsgMWinGetContentView));
   const ObjRef subviews = ui::framework::ViewSubviews(content);
   ASSERT_EQ(MListSize(subviews), 2);
-  EXPECT_EQ(MListAt(subviews, 0), w->ViewObject());
+  const ObjRef scroll = MListAt(subviews, 0);
+  ASSERT_TRUE(IsKindOf(scroll, kClassScrollView));
+  EXPECT_EQ(ObjRef(Send(window, kMsg_MWinGetScrollView)), scroll);
+  const ObjRef clip = ui::framework::ScrollViewClipView(scroll);
+  EXPECT_EQ(MListAt(ui::framework::ViewSubviews(clip), 0), w->ViewObject());
+  EXPECT_NE(ui::framework::ScrollViewBar(scroll, false), nullptr);
+  EXPECT_NE(ui::framework::ScrollViewBar(scroll, true), nullptr);
   EXPECT_TRUE(IsKindOf(MListAt(subviews, 1), kClassInfoView));
   EXPECT_EQ(ObjRef(Send(window, kMsgMWinGetFirstResponder)), w->ViewObject());
   EXPECT_EQ(ObjRef(Send(w->ViewObject(), kMsgViewGetChar)), character_);
@@ -467,25 +485,19 @@ TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
       index = i;
     }
   }
-  // Glyph units to client pixels: the screen's origin is the view's bottom-left corner.
-  const BufferParams p = v.ScreenParams();
-  const double s = FixedToDouble(p.scale.x);
-  const POINT at = w->ViewOrigin();
-  const auto pixel = [&](Fixed x, Fixed y) {
-    return POINT{at.x + int(std::lround((FixedToDouble(x) - FixedToDouble(p.origin.x)) * s)),
-                 at.y + v.ViewHeight() - int(std::lround((FixedToDouble(y) - FixedToDouble(p.origin.y)) * s))};
-  };
-  const POINT from = pixel(before.on.x, before.on.y);
+  const double s = FixedToDouble(v.Scale());
+  const POINT from = ClientPixel(w, before.on.x, before.on.y);
   const POINT to{from.x + 30, from.y - 20};
 
-  const Method idle = LookupMethod(kClassOutlineView, kMsgMRespMouseIdle);
-  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, NextDragStep);
+  // The idle report of any view runs the next step, so that a drag always ends.
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
   drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); }, [] { hl::ReleaseButton(); }};
   hl::MoveMouse(w->Handle(), from.x, from.y);
   hl::RunUntilIdle();
   hl::PressButton();
   hl::RunUntilIdle();
-  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, idle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
   EXPECT_TRUE(drag_script.empty());
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragged.png");
 
@@ -522,16 +534,17 @@ TEST_F(OutlineWindowTest, AClickOffThePointsDeselectsAndMakesNoCommand) {
   PathGetTriple(contour, 0, t);
   t.on.flags |= kPointSelected;
   PathSetTriple(contour, 0, t);
-  // A click in the empty top-left corner of the view.
-  const POINT at = w->ViewOrigin();
-  const Method idle = LookupMethod(kClassOutlineView, kMsgMRespMouseIdle);
-  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, NextDragStep);
+  // A click left of the glyph, on the baseline.
+  const POINT at = ClientPixel(w, U(-150), 0);
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
   drag_script = {[] { hl::ReleaseButton(); }};
-  hl::MoveMouse(w->Handle(), at.x + 5, at.y + 5);
+  hl::MoveMouse(w->Handle(), at.x, at.y);
   hl::RunUntilIdle();
   hl::PressButton();
   hl::RunUntilIdle();
-  DefineMethod(kClassOutlineView, kMsgMRespMouseIdle, idle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
+  EXPECT_TRUE(drag_script.empty());
   PathGetTriple(contour, 0, t);
   EXPECT_FALSE(t.on.flags & kPointSelected);
   EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
