@@ -319,7 +319,9 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
                                                          GetSystemMetrics(SM_CXVSCROLL));
   WithCleanupOnFailure(
       [&] {
+        // The view's frame and its own coordinates are both the glyph frame.
         fw::ViewSetFrame(view_object_, {-kFrameReach << 16, -kFrameReach << 16, kFrameReach << 16, kFrameReach << 16});
+        fw::ViewSetDrawOrigin(view_object_, -kFrameReach << 16, -kFrameReach << 16);
         fw::ScrollViewSpec spec;
         spec.frame = ViewFrameOf(frames.scroll, height_);
         const Rect clip = ClipFrame(frames);

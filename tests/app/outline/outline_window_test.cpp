@@ -50,6 +50,7 @@
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/headless.h"
 #include "winapi/mdi.h"
 
@@ -363,6 +364,30 @@ TEST_F(OutlineWindowTest, TheKeyViewFillsTheMagnificationMenuAndChecksItsScale) 
   // The view menu's checks follow the view: points shown, no preview.
   EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 260)).value, 1);
   EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 250)).value, 0);
+}
+
+TEST_F(OutlineWindowTest, TheScrollBarsFollowTheViewAndMoveIt) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  HWND vertical = ui::framework::ScrollViewBar(w->ScrollView(), true);
+  HWND horizontal = ui::framework::ScrollViewBar(w->ScrollView(), false);
+  // At 100% the frame (2000 units) is larger than the view: both bars have a range, and the
+  // positions say where the visible area lies (from the frame's left and top edges).
+  Send(w->ViewObject(), kMsgDoMagnify, 4);
+  v.ScrollTo({0, 0});
+  int low = 0, high = 0;
+  GetScrollRange(vertical, SB_CTL, &low, &high);
+  const Rect shown = v.VisibleRect();
+  EXPECT_EQ(high, 2000 - ((shown.bottom - shown.top) >> 16));
+  EXPECT_NEAR(GetScrollPos(vertical, SB_CTL), 1000 - (shown.bottom >> 16), 1);
+  EXPECT_NEAR(GetScrollPos(horizontal, SB_CTL), (shown.left >> 16) + 1000, 1);
+  // A line down shows what lies lower: the centre goes down by an eighth of the view.
+  const FixedPoint before = v.Centre();
+  const int position = GetScrollPos(vertical, SB_CTL);
+  SendMessageW(w->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_GT(GetScrollPos(vertical, SB_CTL), position);
+  EXPECT_NEAR(FixedToDouble(before.y - v.Centre().y), FixedToDouble(shown.bottom - shown.top) / 8, 1);
+  EXPECT_EQ(v.Centre().x, before.x);
 }
 
 TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
