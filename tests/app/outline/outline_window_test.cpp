@@ -470,17 +470,19 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   ASSERT_GT(dark, 200);
   EXPECT_GE(double(on_edge) / dark, 0.99) << on_edge << " of " << dark;
 
-  // A marker at every on-curve point: the 7 × 7 pixels around each hold ink.
-  int marked = 0;
+  // A marker at every on-curve point in the view: the 7 × 7 pixels around each hold ink.
+  int marked = 0, shown = 0;
   for (const POINT& q : points) {
+    if (q.x < 3 || q.y < 3 || q.x >= width - 3 || q.y >= height - 3) continue;
+    ++shown;
     int ink = 0;
     for (int dy = -3; dy <= 3; ++dy) {
       for (int dx = -3; dx <= 3; ++dx) ink += Dark(w->Handle(), at, q.x + dx, q.y + dy) ? 1 : 0;
     }
     marked += ink >= 8 ? 1 : 0;
   }
-  EXPECT_GT(points.size(), 5u);
-  EXPECT_EQ(marked, int(points.size()));
+  EXPECT_GT(shown, 5);
+  EXPECT_EQ(marked, shown);
 }
 
 // What the user does next while a drag waits for input (the view is told the mouse is idle).
