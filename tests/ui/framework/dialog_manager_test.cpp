@@ -23,10 +23,6 @@ using testing::RunScripted;
 using testing::ShownAlerts;
 using testing::WindowText;
 
-constexpr int16_t kThreeNumbers = 4220;
-constexpr int16_t kEveryItem = 4200;
-constexpr int16_t kCombos = 4230;
-const int16_t kPages[] = {4202, 4203};
 
 std::vector<std::string> g_events;
 void Record(int16_t event, int16_t item) { g_events.push_back(std::to_string(event) + ":" + std::to_string(item)); }
@@ -43,14 +39,14 @@ TEST_F(DialogManagerTest, AcceptingRevealsEachBadFieldInTurnAndReadsNoFurther) {
   BeginDialog(1, 2, 0, 0);
   DefineRadioGroup(61, 62, 61);
   DefineIntegerField(51, 5, 0, 100);
-  DefineTabControl(32, 1, "DialogTestTabs", kPages, 2);
+  DefineTabControl(32, 1, "DialogTestTabs", testing::kTabPages, 2);
   DefineIntegerField(40, 3, 0, 10);
   DefineFixedField2(41, 0x10000, 0, 5 << 16);
   SetItemsProcedure(Record, {61, -1});
   SetRevealPairs({61, 62, -1, 51, -1});
   SetRevealPairs({32, 1, -1, 40, -1});
   SetRevealPairs({32, 2, -1, 41, -1});
-  const int16_t result = RunScripted(kThreeNumbers, {
+  const int16_t result = RunScripted(testing::kThreeNumbersDialog, {
       [] {
         PasteText(Control(51), "500");
         PasteText(Control(40), "12x");
@@ -102,7 +98,7 @@ TEST_F(DialogManagerTest, TheResultIsTheLowByteSignExtended) {
   SetItemsProcedure([](int16_t event, int16_t) {
     if (event == kEventOpened) EndDialogWithItem(200);
   }, {73, -1});
-  EXPECT_EQ(RunScripted(kCombos, {}), -56);
+  EXPECT_EQ(RunScripted(testing::kCombosDialog, {}), -56);
   EXPECT_EQ(CurrentDialogRecord()->endItem, 200);
   TearDownDialog();
 }
@@ -113,7 +109,7 @@ TEST_F(DialogManagerTest, AFailureInAnItemProcedureCancelsTheDialog) {
   SetItemsProcedure([](int16_t event, int16_t) {
     if (event == kEventHit) Failure(-4, 0);
   }, {73, -1});
-  const int16_t result = RunScripted(kCombos, {[] {
+  const int16_t result = RunScripted(testing::kCombosDialog, {[] {
     testing::TypeInto(Control(73), "y");
   }, [] { ADD_FAILURE() << "the dialog should have ended"; }});
   EXPECT_EQ(result, 2);
@@ -161,7 +157,7 @@ TEST_F(DialogManagerTest, LineFeedsBecomeLineBreaksOnMultiLineFieldsOnly) {
   BeginDialog(1, 2, 0, 0);
   DefineTextItem(31, nullptr);
   DefineStaticItem(15);
-  RunScripted(kEveryItem, {[] {
+  RunScripted(testing::kEveryItemDialog, {[] {
     SetDialogItemText(31, "one\ntwo");
     SetDialogItemText(15, "one\ntwo");
     EXPECT_EQ(WindowText(Control(31)), "one\r\ntwo");

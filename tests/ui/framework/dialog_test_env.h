@@ -12,6 +12,12 @@
 
 namespace ui::framework::testing {
 
+// The tests' dialog resources (resources/dialogs.qres).
+inline constexpr int16_t kEveryItemDialog = 4200;   // a control of every item kind
+inline constexpr int16_t kThreeNumbersDialog = 4220;
+inline constexpr int16_t kCombosDialog = 4230;
+inline constexpr int16_t kTabPages[] = {4202, 4203};
+
 class DialogTest : public FrameworkTest {
  protected:
   void SetUp() override;

@@ -78,7 +78,11 @@ std::string SpinFixedText(double value, int decimals) {
 std::string LocalizedListLine(const std::string& list, int n) {
   std::string line;
   ui::platform::ListItemText(line, list, static_cast<int16_t>(n));
-  return line.empty() ? line : ui::platform::CatalogText("Localizable", line);
+  if (line.empty()) return line;
+  // A line the catalogue does not translate is shown as it is.
+  std::u16string localized;
+  if (!ui::platform::LookupCatalogText(localized, u"Localizable", bytes::Utf8ToWide(line))) return line;
+  return bytes::WideToUtf8(localized);
 }
 
 int FillComboEntries(DialogItem& record) {

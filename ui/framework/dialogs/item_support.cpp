@@ -319,6 +319,18 @@ void CheckListInit(int16_t item) {
   const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
   SetWindowLongPtrW(list, GWLP_USERDATA, record.multiple);
+  // A report view shows its entries in columns: a list made without one gets one as wide as
+  // the list.
+  LVCOLUMNW existing{};
+  existing.mask = LVCF_WIDTH;
+  if (!SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&existing))) {
+    RECT client;
+    GetClientRect(list, &client);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = client.right;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  }
   if (record.states == kNullObject) return;
   CheckListFill fill{list};
   FlatDictForAll(record.states, kStatesKind, AddCheckListEntry, &fill, false, record.states);
