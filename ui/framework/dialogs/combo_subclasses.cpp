@@ -138,11 +138,16 @@ LRESULT EditArrowKey(HWND edit, WPARAM key) {
   return 0;
 }
 
-// Clears the list's selection but keeps what the field shows.
-void ClearListSelection(HWND combo, HWND edit) {
-  const std::u16string kept = WideWindowText(edit);
-  ComboSetSelection(combo, -1);
-  SetFieldText(edit, kept);
+// Shows `text` in the field with no entry of the list selected. The list is told directly:
+// clearing the combo box's selection would clear the field, and an open list follows what
+// the field shows.
+void ShowUnselected(HWND combo, HWND edit, const std::u16string& text) {
+  SetFieldText(edit, text);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (GetComboBoxInfo(combo, &info) && info.hwndList != nullptr) {
+    SendMessageW(info.hwndList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  }
 }
 
 }  // namespace
@@ -221,7 +226,8 @@ LRESULT CALLBACK ComboListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     }
     case LB_SETCURSEL:
       if (data != nullptr) {
-        if (!ComboItemChoosable(data->combo, static_cast<int>(static_cast<int32_t>(wParam)))) return LB_ERR;
+        const auto target = static_cast<int>(static_cast<int32_t>(wParam));
+        if (target != -1 && !ComboItemChoosable(data->combo, target)) return LB_ERR;
         const LRESULT answer = CallPrevious(g_listPrevious, list, message, wParam, lParam);
         if (answer != LB_ERR) data->lastValid = static_cast<int32_t>(wParam);
         return answer;
@@ -315,7 +321,7 @@ void ComboEditAutoComplete(HWND combo, HWND edit, char16_t character) {
     CallPrevious(KeptProcedure(edit, kEditProcedureProperty), edit, WM_CHAR, 8, 1);
     const std::string remaining = bytes::WideToUtf8(WideWindowText(edit));
     const int found = ComboFindPrefix(combo, 0, remaining.c_str());
-    ClearListSelection(combo, edit);
+    ShowUnselected(combo, edit, WideWindowText(edit));
     SendMessageW(combo, CB_SETTOPINDEX, static_cast<WPARAM>(found >= 0 ? found : std::max(before, 0)), 0);
     SendMessageW(edit, EM_SETSEL, start, static_cast<LPARAM>(start));
   } else if (character >= 0x20) {
@@ -340,9 +346,8 @@ void ComboEditAutoComplete(HWND combo, HWND edit, char16_t character) {
       SetFieldText(edit, wide);
       SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(typedUnits), static_cast<LPARAM>(wide.size()));
     } else {
-      ComboSetSelection(combo, -1);
       const std::u16string wide = bytes::Utf8ToWide(typed);
-      SetFieldText(edit, wide);
+      ShowUnselected(combo, edit, wide);
       SendMessageW(edit, EM_SETSEL, wide.size(), static_cast<LPARAM>(wide.size()));
     }
   }
