@@ -7,6 +7,7 @@
 
 #include "bytes/text_conversion.h"
 #include "ui/framework/canvas/gdiplus_helpers.h"
+#include "ui/framework/dialogs/text_list.h"
 #include "winapi/controls/combobox.h"
 #include "winapi/dialog.h"
 #include "winapi/gdi.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int kEntryHeight = 15;
 constexpr char kSeparatorText[] = "%-%";
-
-char* CopyText(const char* text, std::size_t length) {
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
 
 // The entry's label and icon number from an adder's text.
 ComboItemData* ParseEntry(const char* text, std::u16string& shown) {
@@ -48,7 +41,7 @@ ComboItemData* ParseEntry(const char* text, std::u16string& shown) {
     }
     label.resize(bar);
   }
-  record->text = CopyText(label.data(), label.size());
+  record->text = CopyTextBytes(label.data(), label.size());
   shown = bytes::Utf8ToWide(label);
   return record;
 }
@@ -142,7 +135,7 @@ int ComboItemSetText(HWND combo, int index, const char* text) {
   ComboItemData* record = ComboItemRecord(combo, index);
   if (record == nullptr || text == nullptr) return -1;
   std::free(record->text);
-  record->text = CopyText(text, std::strlen(text));
+  record->text = CopyTextBytes(text, std::strlen(text));
   return index;
 }
 

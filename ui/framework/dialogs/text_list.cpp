@@ -5,17 +5,13 @@
 
 namespace ui::framework {
 
-namespace {
-
-char* CopyText(const char* text, std::size_t length) {
+char* CopyTextBytes(const char* text, std::size_t length) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, text, length);
   copy[length] = '\0';
   return copy;
 }
-
-}  // namespace
 
 TextList* ListNew(const TextList* source) {
   auto* head = static_cast<TextList*>(std::calloc(1, sizeof(TextList)));
@@ -46,7 +42,7 @@ TextListNode* ListNodeNewPrefix(const char* text, int32_t length, int32_t value)
   node->element = node;
   node->next = node->previous = node;
   node->value = value;
-  if (text != nullptr && length > 0) node->text = CopyText(text, static_cast<std::size_t>(length));
+  if (text != nullptr && length > 0) node->text = CopyTextBytes(text, static_cast<std::size_t>(length));
   return node;
 }
 
@@ -61,7 +57,7 @@ void ListNodeSet(TextListNode* node, const char* const* text, const int32_t* val
   if (node == nullptr) return;
   if (text != nullptr) {
     std::free(node->text);
-    node->text = *text == nullptr ? nullptr : CopyText(*text, std::strlen(*text));
+    node->text = *text == nullptr ? nullptr : CopyTextBytes(*text, std::strlen(*text));
   }
   if (value != nullptr) node->value = *value;
 }

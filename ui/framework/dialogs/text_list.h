@@ -5,6 +5,7 @@
 // operation does nothing for a null node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ui::framework {
@@ -36,5 +37,9 @@ void ListInsertCopy(TextList* list, const TextListNode* source, TextListNode* be
 TextListNode* ListNodeAt(const TextList* list, int32_t position);
 TextListNode* ListFindValue(const TextList* list, int32_t value);
 int32_t ListCount(const TextList* list);
+
+// A zero-terminated copy of the first `length` bytes, from malloc (null when memory runs out);
+// the entry records of combo boxes keep their texts the same way.
+char* CopyTextBytes(const char* text, std::size_t length);
 
 }  // namespace ui::framework
