@@ -9,6 +9,7 @@
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/dialogs/item_support.h"
+#include "winapi/controls/button.h"
 #include "winapi/dialog.h"
 #include "winapi/user.h"
 
