@@ -5,12 +5,14 @@
 #include <string>
 
 #include "dialog_test_env.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/dialogs/item_support.h"
 #include "winapi/controls/button.h"
 #include "winapi/dialog.h"
+#include "winapi/headless.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -163,6 +165,36 @@ TEST_F(DialogManagerTest, LineFeedsBecomeLineBreaksOnMultiLineFieldsOnly) {
     SetDialogItemText(15, "one\ntwo");
     EXPECT_EQ(WindowText(Control(31)), "one\r\ntwo");
     EXPECT_EQ(WindowText(Control(15)), "one\ntwo");
+  }});
+  TearDownDialog();
+}
+
+int g_timerCalls = 0;
+
+TEST_F(DialogManagerTest, TheDialogTimerFiresOnceAndPositionsAreRememberedPerResource) {
+  g_timerCalls = 0;
+  BeginDialog(1, 2, 0, 0);
+  DefineTextItem(73, "x");
+  RunScripted(testing::kCombosDialog, {[] {
+    SetDialogHookProc([](DialogRecord*) { ++g_timerCalls; });
+    StartDialogTimer(1 << 16);  // one second
+    winapi::headless::RunFor(2500, 100);
+    EXPECT_EQ(g_timerCalls, 1);
+    SetWindowPos(CurrentDialogWindow(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }});
+  TearDownDialog();
+  testing::SetRestoreDialogPositions(true);
+  BeginDialog(1, 2, 0, 0);
+  RunScripted(testing::kCombosDialog, {[] {
+    RECT r;
+    GetWindowRect(CurrentDialogWindow(), &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    const ObjRef text = Retain(NewMString(kClassMString, ""));
+    SetWindowTextUTF8(Control(73), "typed");
+    GetDialogItemTextObject(73, text);
+    EXPECT_EQ(std::string(MStrGetPtr(text)), "typed");
+    Release(text);
   }});
   TearDownDialog();
 }

@@ -6,6 +6,7 @@
 
 #include "bytes/text_conversion.h"
 #include "geometry/edit/text_helpers.h"
+#include "runtime/collections/mstring.h"
 #include "ui/framework/dialogs/dialog_internal.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/dialogs/item_support.h"
@@ -329,6 +330,14 @@ int GetDialogItemText(int16_t item, char* buffer, int size) {
   const std::string text = GetDialogItemRecordText(item);
   if (buffer == nullptr) return static_cast<int>(text.size());
   return CopyOut(text, buffer, size);
+}
+
+void GetDialogItemTextObject(int16_t item, ObjRef string) {
+  if (string != kNullObject) MStrSet(string, ReadDialogItemText(item));
+}
+
+void GetDialogItemRecordTextObject(int16_t item, ObjRef string) {
+  if (string != kNullObject) MStrSet(string, GetDialogItemRecordText(item));
 }
 
 void SetWindowTextUTF8(HWND window, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 
@@ -52,6 +53,9 @@ int DialogItemTextLength(int16_t item);
 // The text kept in the record: combos and popups their text, text items their text.
 int GetDialogItemText(int16_t item, char* buffer, int size);
 std::string GetDialogItemRecordText(int16_t item);
+// The same texts into a string object (MString), sized to the text.
+void GetDialogItemTextObject(int16_t item, ObjRef string);
+void GetDialogItemRecordTextObject(int16_t item, ObjRef string);
 void SetWindowTextUTF8(HWND window, const std::string& text);
 std::string GetWindowTextUTF8(HWND window, int size = 0x7FFFFFFF);
 
