@@ -470,9 +470,11 @@ void Initialize(FileDialog& d) {
   SetControlText(d.dialog, cmb13, d.initialName);
   if (!ShowFolder(d, d.folder, false)) ShowFolder(d, "/", false);
   MakeHookWindow(d);
-  FocusDialogControl(d.dialog, GetDlgItem(d.dialog, cmb13));
   Notify(d, CDN_INITDONE);
   Notify(d, CDN_FOLDERCHANGE);
+  // The name box has the focus with its whole text selected (a hook may have written it), so
+  // that typing replaces the name.
+  FocusDialogControl(d.dialog, GetDlgItem(d.dialog, cmb13));
 }
 
 INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

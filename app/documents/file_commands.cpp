@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
@@ -128,6 +129,10 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
 }
 
 void SetSavePathPrompt(SavePathPrompt prompt) { State().savePath = std::move(prompt); }
+
+std::string AskSavePath(ObjRef document) {
+  return State().savePath ? State().savePath(document) : PromptDocumentSavePath(document);
+}
 void SetSetWidthPrompt(SetWidthPrompt prompt) { State().setWidth = std::move(prompt); }
 
 void DoSave(ObjRef) {
@@ -140,8 +145,7 @@ void DoSave(ObjRef) {
 void DoSaveAs(ObjRef) {
   const ObjRef document = CurrentDocument();
   if (document == kNullObject) return;
-  if (!State().savePath) PendingService("save dialog (MFilePromptSave)", "dialogs and platform services (ui/platform)");
-  const std::string path = State().savePath(document);
+  const std::string path = AskSavePath(document);
   if (path.empty()) return;
   SwallowingCancel([&] { SaveDocumentAs(document, path); });
 }
@@ -154,6 +158,7 @@ void DoRevert(ObjRef) {
 }
 
 void InstallFileCommandMethods() {
+  InstallDocumentPrompts();
   DefineWaiting(std::make_index_sequence<std::size(kWaiting)>());
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);
