@@ -18,6 +18,7 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
+#include "tests/support/modal_script.h"
 #include "winapi/headless.h"
 #include "winapi/windows.h"
 
@@ -33,21 +34,7 @@ std::function<void()> TypeAndEnter(const std::string& text) {
   };
 }
 
-class Script {
- public:
-  explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
-    winapi::headless::SetIdleHandler([this] {
-      if (next_ >= steps_.size()) return false;
-      steps_[next_++]();
-      return true;
-    });
-  }
-  ~Script() { winapi::headless::SetIdleHandler(nullptr); }
-
- private:
-  std::vector<std::function<void()>> steps_;
-  std::size_t next_ = 0;
-};
+using Script = quill_test::ModalScript;
 
 class DocumentPromptsTest : public DocumentsTest {
  protected:

@@ -17,6 +17,7 @@
 #include "ui/framework/file_dialogs/file_dialog_hooks.h"
 #include "ui/framework/file_dialogs/file_name_rules.h"
 #include "ui/framework/file_dialogs/file_prompts.h"
+#include "tests/support/modal_script.h"
 #include "winapi/headless.h"
 
 namespace fs = std::filesystem;
@@ -27,23 +28,7 @@ namespace {
 constexpr int kNameBox = 1148;
 constexpr int kTypeCombo = 1136;
 
-// Steps run one at a time whenever a modal loop waits for input; when they run out the dialog
-// is cancelled as a user would cancel it.
-class Script {
- public:
-  explicit Script(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
-    winapi::headless::SetIdleHandler([this] {
-      if (next_ >= steps_.size()) return false;
-      steps_[next_++]();
-      return true;
-    });
-  }
-  ~Script() { winapi::headless::SetIdleHandler(nullptr); }
-
- private:
-  std::vector<std::function<void()>> steps_;
-  std::size_t next_ = 0;
-};
+using Script = quill_test::ModalScript;
 
 HWND Dialog() { return GetActiveWindow(); }
 // The child window of the dialog that holds the template's controls.
