@@ -513,7 +513,7 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 // focus and Tab goes on to the type, the buttons and the lists.
 DialogTemplate FileDialogTemplate(const FileDialog& d) {
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
   t.pointSize = kMessageFontSize;
   t.cx = 280;
   t.cy = 160;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/documents/app_facts.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/documents.h"
@@ -28,9 +29,13 @@ FileCommandState& State() {
   return state;
 }
 
+// The document of the current font; without one (a document window that posts no font of its
+// own), the document of the main window.
 ObjRef CurrentDocument() {
   const ObjRef font = CurrentFont();
-  return font != kNullObject ? TagObject(font, kTagDocument) : kNullObject;
+  if (font != kNullObject) return TagObject(font, kTagDocument);
+  const ObjRef main = PeekAppFact(Fact::kMainWindow);
+  return main != kNullObject ? DocumentOfWindow(main) : kNullObject;
 }
 
 bool MenuModifierHeld() {

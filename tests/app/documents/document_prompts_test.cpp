@@ -93,6 +93,22 @@ TEST_F(DocumentPromptsTest, SaveAsThroughTheDialogWritesADocumentThatOpensAgain)
   EXPECT_EQ(SaveAsInitialName(reopened), "Road.qlm");
 }
 
+TEST_F(DocumentPromptsTest, WithoutACurrentFontTheMainWindowsDocumentIsSaved) {
+  const ObjRef document = NewDocumentWithGlyphs();
+  PostAppFact(Fact::kFont, kNullObject);
+  PostAppFact(Fact::kMainWindow, WindowOfDocument(document));
+  {
+    Script script({TypeAndEnter(folder + "/Main")});  // a save names a file of the folder shown
+    Send(view, kMsgDoSaveAs);
+  }
+  EXPECT_EQ(DocumentPath(document), "");
+  {
+    Script script({TypeAndEnter(folder), TypeAndEnter("Main")});
+    Send(view, kMsgDoSaveAs);
+  }
+  EXPECT_EQ(DocumentPath(document), folder + "/Main.qlm");
+}
+
 TEST_F(DocumentPromptsTest, ACancelledSaveWritesNothing) {
   const ObjRef document = NewDocumentWithGlyphs();
   {
