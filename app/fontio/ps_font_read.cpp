@@ -14,6 +14,8 @@
 #include "postscript/ps_errors.h"
 #include "postscript/ps_lexer.h"
 #include "postscript/ps_objects.h"
+#include "postscript/ps_views.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
@@ -69,17 +71,28 @@ void ReadAdlComment(std::string_view text) {
   hook.leading = TruncToShort(double{l} + 0.5);
 }
 
-// The font program asks for the device's matrix: the user picks an outline set, and
-// `defaultmatrix` answers the scale of a device of that resolution from then on.
+// `defaultmatrix` answers the scale of the device whose outlines the user picked, kept in a
+// one-element array that the reader changes; a 1200-dpi device until the user is asked.
+constexpr const char* kDefaultMatrixProgram =
+    "userdict /.defaultscale [0] put "
+    "userdict /defaultmatrix { dup 0 .defaultscale 0 get put dup 1 0 put dup 2 0 put "
+    "dup 3 .defaultscale 0 get put dup 4 0 put dup 5 0 put } put";
+
+void SetDefaultScale(ObjRef executive, int32_t scale) {
+  const ObjRef name = MakeName(".defaultscale");
+  const ObjRef array = Send(UserDict(executive), kMsgMDictKnown, name) != 0
+                           ? static_cast<ObjRef>(Send(UserDict(executive), kMsgMDictGet, name))
+                           : kNullObject;
+  Release(name);
+  if (array != kNullObject && IsArrayView(array) && ContainerLength(array) == 1)
+    ContainerPut(array, 0, NewXReal(scale / 65536.0));
+}
+
+// The font program asks for the device's matrix: the user picks one of its outline sets.
 void ChooseOutlineSet(ObjRef executive) {
   const GlyphOutlines choice = Dialog()();
   if (choice == GlyphOutlines::kCancel) Failure(kErrNone, kExtraCancel);
-  const double scale = (choice == GlyphOutlines::kHighResolution ? kHighResolutionScale : kLowResolutionScale) / 65536.0;
-  char text[200];
-  std::snprintf(text, sizeof text,
-                "userdict /defaultmatrix { dup 0 %.6f put dup 1 0 put dup 2 0 put dup 3 %.6f put dup 4 0 put dup 5 0 put } put",
-                scale, scale);
-  XRunText(executive, text);
+  SetDefaultScale(executive, choice == GlyphOutlines::kHighResolution ? kHighResolutionScale : kLowResolutionScale);
 }
 
 int TokenHook(PSToken* token, void* context) {
@@ -137,6 +150,8 @@ ObjRef XReadFonts(std::span<const uint8_t> file) {
   Hook() = HookState{};
   const std::vector<uint8_t> text = ProgramText(file);
   OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
+  XRunText(executive, kDefaultMatrixProgram);
+  SetDefaultScale(executive, kHighResolutionScale);
   SetErrorBudget(executive, kFontProgramErrorAllowance);
 
   auto memory = std::make_shared<HeapStream>();
