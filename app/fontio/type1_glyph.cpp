@@ -12,6 +12,7 @@
 #include "model/tag_numbers.h"
 #include "postscript/eexec_filter.h"
 #include "postscript/ps_views.h"
+#include "postscript/standard_encoding.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
@@ -26,22 +27,6 @@ constexpr uint16_t kVerticalStemKind = 2;
 constexpr int32_t kVerticalStemList = 0;
 constexpr int32_t kHorizontalStemList = 1;
 constexpr int32_t kChunk = 255;
-
-struct StandardGlyph {
-  int code;
-  const char* name;
-};
-constexpr StandardGlyph kStandardGlyphs[] = {
-#define STANDARD_GLYPH(code, name) {code, name},
-#include "postscript/standard_encoding.inc"
-#undef STANDARD_GLYPH
-};
-
-const char* StandardName(int32_t code) {
-  for (const StandardGlyph& glyph : kStandardGlyphs)
-    if (glyph.code == code) return glyph.name;
-  return nullptr;
-}
 
 void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
   if (c.hints == kNullObject) return;
@@ -244,7 +229,7 @@ void EscapeOperator(PSReadContext& c, int op) {
 }  // namespace
 
 int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& context) {
-  const char* text = StandardName(standardCode);
+  const char* text = StandardEncodingName(standardCode);
   if (text == nullptr) return -1;
   const ObjRef name = MakeName(text);
   const auto it = context.nameToCode.find(name);

@@ -34,7 +34,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/collections/dict.h"
-#include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -44,7 +44,6 @@ namespace {
 
 constexpr const char* kUrwFolder = "/usr/share/fonts/type1/urw-base35/";
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 int32_t CountOf(ObjRef font) { return DictGetCount(TagObject(font, kTagChars)); }
 
@@ -176,25 +175,8 @@ CharString Square(int width, int side) {
   return CharString().N(0).N(width).Op(13).N(0).N(0).Op(21).N(side).N(0).Op(5).N(0).N(side).Op(5).N(-side).N(0).Op(5).Op(9).Op(14);
 }
 
-class PSFontReadTest : public testing::FontIOTest {
- protected:
-  ObjRef Read(const std::vector<uint8_t>& bytes, Raised* failure = nullptr) {
-    ObjRef font = kNullObject;
-    const Raised raised = FailureOf([&] { font = ReadPostScriptFont(bytes); });
-    if (failure != nullptr) {
-      *failure = raised;
-    } else {
-      EXPECT_EQ(raised.code, 1) << "extra " << raised.extra;
-    }
-    if (font != kNullObject) fonts_.push_back(Retain(font));
-    return font;
-  }
-  void TearDown() override {
-    for (ObjRef font : fonts_) Release(font);
-    testing::FontIOTest::TearDown();
-  }
-  std::vector<ObjRef> fonts_;
-};
+using PSFontReadTest = testing::PostScriptFontTest;
+using testing::ReadFailure;
 
 // Every glyph of the font at the code its encoding gives, or numbered after it; the names
 // and outlines those of FreeType, the widths those of the file.
@@ -248,7 +230,7 @@ TEST_F(PSFontReadTest, GlyphsAreNumberedByEncodingNameAndOrder) {
   const std::string text = Type1Font({{65, "A"}, {66, "B"}, {200, "B"}},
                                      {{"A", Square(500, 100)}, {"B", Square(400, 50)}, {"c300", Square(300, 10)},
                                       {"extra", Square(200, 20)}, {"more", Square(200, 30)}});
-  const ObjRef font = Read(Bytes(text));
+  const ObjRef font = Read((text));
   ASSERT_NE(font, kNullObject);
   EXPECT_NE(FontGetChar(font, 65, nullptr, false), kNullObject);
   EXPECT_EQ(FontGetChar(font, 66, nullptr, false), kNullObject);
@@ -279,7 +261,7 @@ TEST_F(PSFontReadTest, FontMatrixGivesTheEmAndTheGlyphTransform) {
       {"0.001 0 0.0002 0.001 0 0", 1000, 20},
   };
   for (const Case& c : cases) {
-    const ObjRef font = Read(Bytes(Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, "", c.matrix)));
+    const ObjRef font = Read((Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, "", c.matrix)));
     ASSERT_NE(font, kNullObject) << c.matrix;
     EXPECT_EQ(TagLong(font, kTagEm), c.em) << c.matrix;
     int contours = 0;
@@ -299,7 +281,7 @@ TEST_F(PSFontReadTest, NamesMetricsAndPrivateHints) {
       "FontInfo /ascent 800 put /descent 200 def\n"
       "Private /BlueValues [-10 0 500 510] put Private /OtherBlues [-210 -200] put\n"
       "Private /StdHW [50] put Private /StemSnapV [70 80] put\n";
-  const ObjRef font = Read(Bytes(Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, extra)));
+  const ObjRef font = Read((Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, extra)));
   ASSERT_NE(font, kNullObject);
   EXPECT_STREQ(TagDictGetCString(font, kTagName), "Test Bold");
   EXPECT_STREQ(TagDictGetCString(font, kTagFamilyName), "Test Family");
@@ -339,7 +321,7 @@ TEST_F(PSFontReadTest, TokenHookSkipsStemSnapSectionsAndAsksForOutlineSets) {
   // Everything from "%StemSnapH" to /BlueScale is dropped: the FontType 3 there would make
   // the font unreadable.
   const std::string skipped = "%StemSnapH\n/FontType 3 def /StdHW [99] def\n/BlueScale 0.04 def\n";
-  const ObjRef font = Read(Bytes(Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, skipped)));
+  const ObjRef font = Read((Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, skipped)));
   ASSERT_NE(font, kNullObject);
   EXPECT_EQ(CountOf(font), 1);
 
@@ -351,14 +333,14 @@ TEST_F(PSFontReadTest, TokenHookSkipsStemSnapSectionsAndAsksForOutlineSets) {
       "matrix defaultmatrix 0 get 10 gt { /FontType 1 def } { /FontType 3 def } ifelse\n";
   const std::string text = Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, picks);
   g_outlineQuestions = 0;
-  EXPECT_NE(Read(Bytes(text)), kNullObject);
+  EXPECT_NE(Read((text)), kNullObject);
   EXPECT_EQ(g_outlineQuestions, 2);
   g_outlineAnswer = GlyphOutlines::kLowResolution;
-  Raised raised;
-  EXPECT_EQ(Read(Bytes(text), &raised), kNullObject);
+  ReadFailure raised;
+  EXPECT_EQ(Read((text), &raised), kNullObject);
   EXPECT_EQ(raised.code, 1003);  // a Type 3 font without BuildChar
   g_outlineAnswer = GlyphOutlines::kCancel;
-  EXPECT_EQ(Read(Bytes(text), &raised), kNullObject);
+  EXPECT_EQ(Read((text), &raised), kNullObject);
   EXPECT_EQ(raised.code, kErrNone);
   EXPECT_EQ(raised.extra, kExtraCancel);
   SetGlyphOutlinesDialog(nullptr);
@@ -388,8 +370,8 @@ TEST_F(PSFontReadTest, FilesThatAreNoFontOrAreDamaged) {
        }(), 1004},
   };
   for (const Case& c : cases) {
-    Raised raised;
-    EXPECT_EQ(Read(Bytes(c.text), &raised), kNullObject) << c.what;
+    ReadFailure raised;
+    EXPECT_EQ(Read((c.text), &raised), kNullObject) << c.what;
     EXPECT_EQ(raised.code, c.code) << c.what;
   }
 
@@ -399,7 +381,7 @@ TEST_F(PSFontReadTest, FilesThatAreNoFontOrAreDamaged) {
   ASSERT_EQ(quill::testing::RunProgram({"t1binary", std::string(kUrwFolder) + "NimbusSans-Regular.t1", pfb}, nullptr), 0);
   std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(pfb);
   bytes.resize(bytes.size() / 3);
-  Raised raised;
+  ReadFailure raised;
   EXPECT_EQ(Read(bytes, &raised), kNullObject);
   EXPECT_NE(raised.code, 1);
 }
@@ -456,7 +438,7 @@ TEST_F(PSFontReadTest, MultipleMasterFontsOpenTheChosenInstance) {
   };
   for (const Case& c : cases) {
     g_mm = {true, c.choice, {}};
-    const ObjRef font = Read(Bytes(text));
+    const ObjRef font = Read((text));
     ASSERT_NE(font, kNullObject);
     EXPECT_EQ(g_mm.seen.masterCount, 2);
     EXPECT_EQ(g_mm.seen.axes[0].name, "Weight");
@@ -469,11 +451,11 @@ TEST_F(PSFontReadTest, MultipleMasterFontsOpenTheChosenInstance) {
   }
   // Cancel opens nothing.
   g_mm.ok = false;
-  Raised raised;
-  EXPECT_EQ(Read(Bytes(text), &raised), kNullObject);
+  ReadFailure raised;
+  EXPECT_EQ(Read((text), &raised), kNullObject);
   EXPECT_EQ(raised.extra, kExtraCancel);
   SetMMInstanceDialog(nullptr);
-  EXPECT_EQ(Read(Bytes(text), &raised), kNullObject);
+  EXPECT_EQ(Read((text), &raised), kNullObject);
   EXPECT_EQ(raised.code, kErrPendingService);
 }
 

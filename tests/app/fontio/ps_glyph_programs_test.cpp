@@ -19,7 +19,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/numeric/xform.h"
 #include "runtime/core/failure.h"
-#include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
 
 namespace fontio {
@@ -68,33 +68,8 @@ std::vector<std::pair<double, double>> Stems(ObjRef character, int32_t type) {
 
 double Width(ObjRef character) { return FixedToDouble(TagReal(character, kTagWidth)); }
 
-struct Raised {
-  int16_t code = 1;
-  int32_t extra = 0;
-};
-
-class GlyphProgramTest : public testing::FontIOTest {
- protected:
-  // Reads the text as a font file; the font is released after the test.
-  ObjRef Read(const std::string& text, Raised* raised = nullptr) {
-    ObjRef font = kNullObject;
-    Raised failure;
-    TryWithFrame([&] { font = ReadPostScriptFont({reinterpret_cast<const uint8_t*>(text.data()), text.size()}); },
-                 [&](int16_t code, int32_t extra) { failure = {code, extra}; });
-    if (raised != nullptr) {
-      *raised = failure;
-    } else {
-      EXPECT_EQ(failure.code, 1) << "extra " << failure.extra;
-    }
-    if (font != kNullObject) fonts_.push_back(Retain(font));
-    return font;
-  }
-  void TearDown() override {
-    for (ObjRef font : fonts_) Release(font);
-    testing::FontIOTest::TearDown();
-  }
-  std::vector<ObjRef> fonts_;
-};
+using GlyphProgramTest = testing::PostScriptFontTest;
+using testing::ReadFailure;
 
 CharString Hsbw(int sbx, int wx) { return CharString().N(sbx).N(wx).Op(13); }
 
@@ -202,7 +177,7 @@ TEST_F(GlyphProgramTest, DamagedType1GlyphsAreDroppedOrEndTheFont) {
   EXPECT_EQ(Width(FontGetChar(font, 67, nullptr, false)), 250);
 
   // A line before any moveto ends the reading.
-  Raised raised;
+  ReadFailure raised;
   EXPECT_EQ(Read(Type1Font({{65, "line"}}, {{"line", Hsbw(0, 100).N(10).N(0).Op(5)}}), &raised), kNullObject);
   EXPECT_EQ(raised.code, kErrNotEnoughMemory);
 }
@@ -262,7 +237,7 @@ TEST_F(GlyphProgramTest, Type3CoordinateRulesOfEachDialect) {
   EXPECT_EQ(ContoursOf(FontGetChar(v3, 65, nullptr, false)).size(), 1u);
   EXPECT_EQ(ContoursOf(FontGetChar(v3, 65, nullptr, false))[0].on.front(), (Point{60, 15}));
 
-  Raised raised;
+  ReadFailure raised;
   EXPECT_EQ(Read(Type3Font("Qlm3.1", Glyph("A", curveFirst)), &raised), kNullObject);
   EXPECT_EQ(raised.code, 11501);
   EXPECT_EQ(raised.extra, 0x10003);
