@@ -14,7 +14,9 @@
 #include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
+#include "ui/framework/views/zoomable_view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
@@ -49,6 +51,8 @@ void RegisterFrameworkClasses() {
   InstallPathStrokeMethods();
   InstallScreenFontMethods();
   InstallViewMethods();
+  InstallZeruViewMethods();
+  InstallScrollViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
