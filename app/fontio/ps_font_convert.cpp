@@ -422,11 +422,19 @@ ObjRef Conversion::Run() {
   ReadGlyphProgramKind();
   const int32_t glyphCount = DictGetCount(c.charStrings);
   ProgressSetMax(0, 2 * glyphCount, true);
+  int64_t programBytes = 0;
+  auto count = [&](ObjRef value) {
+    for (int i = 0; i < kMaxArrayNesting && PsIsArray(value); ++i) value = PsElement(value, 0);
+    if (value != kNullObject && IsStringView(value)) programBytes += static_cast<int64_t>(StringViewBytes(value).size());
+  };
   for (int32_t i = 0; i < glyphCount; ++i) {
     uint32_t key = 0, value = 0;
     DictElement(c.charStrings, i, &key, &value);
     if (const ObjRef name = KeyName(static_cast<ObjRef>(key))) glyphNames_.push_back(Retain(name));
+    count(static_cast<ObjRef>(value));
   }
+  for (int32_t i = 0; i < PsLength(c.subrs); ++i) count(PsElement(c.subrs, i));
+  c.fontWorkLeft = kFontWorkBase + kFontWorkPerByte * programBytes;
   const Metrics metrics = ReadMetrics();
   if (metrics.em) c.em = static_cast<int16_t>(std::clamp(*metrics.em, 1, 32767));
   if (metrics.ascent) ascent = *metrics.ascent;

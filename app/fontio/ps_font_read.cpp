@@ -31,6 +31,12 @@ constexpr uint8_t kPfbText = 1;
 constexpr uint8_t kPfbBinary = 2;
 constexpr uint8_t kPfbEnd = 3;
 constexpr int32_t kReadChunk = 1 << 16;
+// A font program may perform 4 operations per byte and hold 32 bytes of objects per byte,
+// beyond a base for small programs (real fonts need less than an operation per byte).
+constexpr int64_t kOperationsBase = 20000;
+constexpr int64_t kOperationsPerByte = 4;
+constexpr int64_t kMemoryBase = 4 << 20;
+constexpr int64_t kMemoryPerByte = 32;
 
 GlyphOutlines AskWithoutDialog() {
   PendingService("the \"Choose Glyph Outlines\" dialog 425 (ChooseGlyphOutlines)", "dialogs (ui/platform)");
@@ -153,6 +159,9 @@ ObjRef XReadFonts(std::span<const uint8_t> file) {
   XRunText(executive, kDefaultMatrixProgram);
   SetDefaultScale(executive, kHighResolutionScale);
   SetErrorBudget(executive, kFontProgramErrorAllowance);
+  // The program's work and storage grow with its bytes.
+  SetOperationBudget(executive, kOperationsBase + kOperationsPerByte * static_cast<int64_t>(text.size()));
+  SetMemoryBudget(executive, kMemoryBase + kMemoryPerByte * static_cast<int64_t>(text.size()));
 
   auto memory = std::make_shared<HeapStream>();
   int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));

@@ -93,7 +93,8 @@ Fixed PSReadContext::PopGray() {
 
 void PSReadContext::ChargeWork(int64_t bytes) {
   work += bytes;
-  if (work > kGlyphWorkLimit) Failure(kGlyphStackOverflow, 0);
+  fontWorkLeft -= bytes;
+  if (work > kGlyphWorkLimit || fontWorkLeft < 0) Failure(kGlyphStackOverflow, 0);
 }
 
 void PSReadContext::NewContour(FixedPoint at) {

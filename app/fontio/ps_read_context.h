@@ -32,8 +32,11 @@ inline constexpr int kMaxMasters = 16;
 // The mark of the operand stack: the 16.16 value 0x80000000.
 inline constexpr int64_t kStackMark = -0x80000000LL;
 // Bytes of glyph program (subroutines included) one glyph may run, and the nesting of
-// subroutine calls: beyond either the glyph is dropped as a stack overflow.
+// subroutine calls: beyond either the glyph is dropped as a stack overflow. The whole font
+// may run its programs' bytes kFontWorkPerByte times over (and kFontWorkBase more).
 inline constexpr int64_t kGlyphWorkLimit = 1 << 20;
+inline constexpr int64_t kFontWorkBase = 1 << 20;
+inline constexpr int64_t kFontWorkPerByte = 16;
 inline constexpr int kMaxSubrNesting = 10;
 
 // Glyph-program versions: 1 to 4 for the Type 3 writer versions, 5 for Type 1.
@@ -75,8 +78,9 @@ struct PSReadContext {
   bool scaled = false;    // Type 3 version 4 scaled-number mode
   std::array<Fixed, kMaxMasters> weights{};
 
-  // Work of the glyph being converted.
+  // Work of the glyph being converted, and what the font has left.
   int64_t work = 0;
+  int64_t fontWorkLeft = kFontWorkBase;
   int subrNesting = 0;
   XformRecord componentTransform{};
 
@@ -104,7 +108,8 @@ struct PSReadContext {
   // A grey level: (v + 99) / 198 in 16.16 for the popped integer v.
   Fixed PopGray();
 
-  // Charges `bytes` of glyph program to the glyph's work (a stack overflow past the limit).
+  // Charges `bytes` of glyph program to the glyph's and the font's work (a stack overflow
+  // past either limit).
   void ChargeWork(int64_t bytes);
 
   // Contour operations of both interpreters (-108 without a current contour).
