@@ -151,11 +151,10 @@ bool IsOtherSignature(std::span<const uint8_t> file) {
 
 void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog) { Dialog() = dialog != nullptr ? dialog : AskWithoutDialog; }
 
-ObjRef XReadFonts(std::span<const uint8_t> file) {
+ObjRef XReadFonts(ObjRef executive, std::span<const uint8_t> file) {
   if (IsOtherSignature(file)) return kNullObject;
   Hook() = HookState{};
   const std::vector<uint8_t> text = ProgramText(file);
-  OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
   XRunText(executive, kDefaultMatrixProgram);
   SetDefaultScale(executive, kHighResolutionScale);
   SetErrorBudget(executive, kFontProgramErrorAllowance);
@@ -183,9 +182,18 @@ ObjRef XReadFonts(std::span<const uint8_t> file) {
 }
 
 ObjRef ReadPostScriptFont(std::span<const uint8_t> file) {
-  OwnedRef dict(XReadFonts(file));
-  if (dict.get() == kNullObject) return kNullObject;
-  return PSFontReadConvertFont(dict);
+  // The interpreter lives until the font dictionary is converted; then everything the
+  // program made is taken apart.
+  OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
+  ObjRef font = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        OwnedRef dict(XReadFonts(executive, file));
+        if (dict.get() != kNullObject) font = PSFontReadConvertFont(dict);
+      },
+      [&] { XecutiveTearDown(executive); });
+  XecutiveTearDown(executive);
+  return font;
 }
 
 ObjRef PSFontReadFontRead(ObjRef stream) {

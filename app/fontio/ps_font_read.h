@@ -37,8 +37,9 @@ ObjRef ReadPostScriptFont(std::span<const uint8_t> file);
 // The same for an open stream object positioned at the start of the file.
 ObjRef PSFontReadFontRead(ObjRef stream);
 
-// `XReadFonts` of `FontXecutive`: runs the file and answers the font dictionary it defined
-// (retained for the caller), or none for a TrueType or resource-fork signature.
-ObjRef XReadFonts(std::span<const uint8_t> file);
+// `XReadFonts` of `FontXecutive`: runs the file in the executive and answers the font
+// dictionary it defined (retained for the caller), or none for a TrueType or resource-fork
+// signature.
+ObjRef XReadFonts(ObjRef executive, std::span<const uint8_t> file);
 
 }  // namespace fontio

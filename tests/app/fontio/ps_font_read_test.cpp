@@ -375,6 +375,11 @@ TEST_F(PSFontReadTest, FilesThatAreNoFontOrAreDamaged) {
     EXPECT_EQ(raised.code, c.code) << c.what;
   }
 
+  // Objects that hold themselves go with the reading (the leak check at the end of the
+  // tests sees them otherwise).
+  const std::string cycles = "/d 1 dict def d /self d put /a 1 array def a 0 a put FontInfo /a a put\n";
+  EXPECT_NE(Read(Type1Font({{65, "A"}}, {{"A", Square(500, 100)}}, {}, "/FontInfo 2 dict def\n" + cycles)), kNullObject);
+
   // A PFB whose segments claim more than the file holds, or that stops early, reads as far
   // as it goes.
   const std::string pfb = scratch_.Path("cut.pfb");
