@@ -5,11 +5,11 @@
 #include <map>
 #include <memory>
 
-#include "app/documents/bridge_reader.h"
 #include "app/documents/command_texts.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
+#include "app/fontio/font_rw.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/open_documents.h"
@@ -129,7 +129,7 @@ ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
 }
 
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
-  return (State().reader ? State().reader : ReadFontThroughBridge)(document, path);
+  return (State().reader ? State().reader : fontio::OpenFontIntoDocument)(document, path);
 }
 
 }  // namespace

@@ -41,8 +41,6 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
-  // Font files other than the editor's documents go through the reader chain.
-  documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // A double click in the font window opens the glyph's outline window.
