@@ -99,6 +99,15 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
 // The contours mapped through both grid maps of the context, in pixels.
 std::vector<ScanContour> MapToPixels(const ScanContext& context, const std::vector<ScanContour>& contours);
 
+// The contours with every curve replaced by the chords the walk draws it with.
+std::vector<ScanContour> FlattenToChords(const std::vector<ScanContour>& contours);
+
+// The pixels (column, row) the dropout pass sets in fill mode, from the context's crossing
+// records: every downward crossing pixel, and for each pair of crossings of a column-centre
+// line more than 1/4 and less than 2 pixels apart, the pixel holding their midpoint (none
+// when the vertical record is full). Sorts the vertical record.
+std::vector<ScanPoint> DropoutPixels(ScanContext& context);
+
 // Walks contours already in pixels (no grid map): the edge steps, then the dropout pass.
 // The target must be set in the context; the crossing records are emptied first.
 void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& contours);

@@ -116,8 +116,9 @@ std::vector<ScanContour> QuantizeToFreeType(const std::vector<ScanContour>& cont
   return out;
 }
 
-FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours) {
+FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts) {
   FreeTypeJob job;
+  job.smart_dropouts = smart_dropouts;
   auto add = [&](ScanPoint p, char tag) {
     job.xs.push_back(To26Dot6(p.x));
     job.ys.push_back(To26Dot6(p.y));
@@ -163,7 +164,8 @@ void RunFreeType(FreeTypeJob& job) {
   outline.points = points.data();
   outline.tags = job.tags.data();
   outline.contours = job.ends.data();
-  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_IGNORE_DROPOUTS;
+  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL |
+                  (job.smart_dropouts ? FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS : FT_OUTLINE_IGNORE_DROPOUTS);
   std::fill(job.buffer.begin(), job.buffer.end(), 0);
   FT_Bitmap target{};
   target.rows = static_cast<unsigned>(job.rows);
@@ -175,8 +177,8 @@ void RunFreeType(FreeTypeJob& job) {
   FT_Outline_Get_Bitmap(library, &outline, &target);
 }
 
-MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
-  FreeTypeJob job = PrepareFreeType(pixel_contours);
+MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts) {
+  FreeTypeJob job = PrepareFreeType(pixel_contours, smart_dropouts);
   if (job.xs.empty()) return {};
   RunFreeType(job);
   // FreeType's row 0 is the top row, as in ours: the layouts agree byte for byte.
