@@ -14,13 +14,18 @@
 #include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/list_view.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
+#include "ui/framework/views/zoomable_view.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/search_edit.h"
+#include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -49,11 +54,15 @@ void RegisterFrameworkClasses() {
   InstallPathStrokeMethods();
   InstallScreenFontMethods();
   InstallViewMethods();
+  InstallZeruViewMethods();
+  InstallScrollViewMethods();
+  InstallListViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
   InstallButtonMethods();
   InstallListControlMethods();
+  InstallSearchFieldMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -82,6 +91,7 @@ void ResetFrameworkState() {
   ResetProgressWindow();
   ResetNotifications();
   ResetLinkControlClass();
+  ResetSearchEdits();
   Utils::ResetCommandCentres();
 }
 

@@ -200,7 +200,10 @@ void Canvas::ShiftBits(Fixed dx, Fixed dy, bool redraw) {
         if (dx < 0) ix = -ix;
         if (dy > 0) iy = -iy;
         if (ix == 0 && iy == 0) return;
-        const RECT area{FixedRound(port.left), FixedRound(port.top), FixedRound(port.right), FixedRound(port.bottom)};
+        // The port is Y-up; a window's device rows run downward from the client's top.
+        const RECT area = window ? ClientRectFromFixedRect(ClientHeight(), port)
+                                 : RECT{FixedRound(port.left), FixedRound(port.top), FixedRound(port.right),
+                                        FixedRound(port.bottom)};
         HRGN scratch = CreateRectRgn(0, 0, 0, 0);
         ScrollDC(Dc(), ix, iy, &area, &area, scratch, nullptr);
         if (redraw && !(flags & kCanvasBuffered) && window) RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE);
