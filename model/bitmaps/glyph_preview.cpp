@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+
 namespace bitmaps {
 namespace {
 
@@ -46,6 +49,14 @@ std::vector<uint32_t> PreviewCache::Forget(ObjRef character) {
 }
 
 PreviewCache& CurrentPreviewCache() { return GlobalCache(); }
+
+void CharDropRenderCache(ObjRef character) { (void)CharForgetRenderCache(character); }
+
+std::vector<uint32_t> CharForgetRenderCache(ObjRef character) {
+  std::vector<uint32_t> block = GlobalCache().Forget(character);
+  PutLong(character, kTagFlags, 0, TagLong(character, kTagFlags) | kPreviewOutOfDate);
+  return block;
+}
 void ResetPreviewCache() { GlobalCache() = PreviewCache{}; }
 
 }  // namespace bitmaps

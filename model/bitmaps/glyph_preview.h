@@ -61,4 +61,12 @@ class PreviewCache {
 PreviewCache& CurrentPreviewCache();
 void ResetPreviewCache();
 
+// Bit 6 of a character's `flags`: its cached preview is out of date.
+inline constexpr int32_t kPreviewOutOfDate = 64;
+// Frees the character's cached preview and marks the preview out of date.
+void CharDropRenderCache(ObjRef character);
+// Takes the character's cached preview out of the cache, to the caller, and marks the
+// preview out of date.
+std::vector<uint32_t> CharForgetRenderCache(ObjRef character);
+
 }  // namespace bitmaps

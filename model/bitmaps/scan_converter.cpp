@@ -269,20 +269,44 @@ void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& 
   walker.Dropouts();
 }
 
-MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
-                             const GlyphRect& pixels, ScanPaint paint) {
+namespace {
+
+// Fills into a bitmap over `pixels`, whose right column is the spare column that ends every
+// span: `walk` runs the edge steps, then the spare column is cleared and the bitmap minimised.
+template <class Walk>
+MonoBitmap FillOver(ScanContext& context, const GlyphRect& pixels, ScanPaint paint, const Walk& walk) {
   MonoBitmap bitmap(&pixels);
   context.fill_right = pixels.right;
   context.paint = paint;
   context.target = &bitmap;
-  ScanContoursInPixels(context, contours);
-  context.target = nullptr;
+  struct Detach {
+    ScanContext& c;
+    ~Detach() { c.target = nullptr; }
+  } detach{context};
+  walk();
   if (paint != ScanPaint::kOutline && !bitmap.HasNoPixels()) {
     const GlyphRect& now = bitmap.Bounds();
     bitmap.VLine(pixels.right, now.top, -(now.top - now.bottom + kOne), kModeClear);
   }
   bitmap.Minimize();
   return bitmap;
+}
+
+// Each component on a grid of its own, then its own components.
+void ScanComponents(ScanContext& context, const ScanGlyph& glyph, const ScanFont& font, Fixed scale,
+                    uint32_t options) {
+  for (const ScanGlyph& component : glyph.components) {
+    PrepareGrid(context, component, font, scale, options);
+    ScanContoursInPixels(context, MapToPixels(context, component.contours));
+    ScanComponents(context, component, font, scale, options);
+  }
+}
+
+}  // namespace
+
+MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
+                             const GlyphRect& pixels, ScanPaint paint) {
+  return FillOver(context, pixels, paint, [&] { ScanContoursInPixels(context, contours); });
 }
 
 ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
@@ -306,7 +330,10 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
   GlyphRect pixels{FloorHalf(context.x_map.Map(box.left)), FloorHalf(context.y_map.Map(box.bottom)),
                    FloorHalf(context.x_map.Map(box.right)) + kOne, FloorHalf(context.y_map.Map(box.top))};
   if (pixels.IsEmpty()) return result;
-  result.bitmap = FillPixelContours(context, MapToPixels(context, glyph.contours), pixels, paint);
+  result.bitmap = FillOver(context, pixels, paint, [&] {
+    ScanContoursInPixels(context, MapToPixels(context, glyph.contours));
+    ScanComponents(context, glyph, font, scale, options);
+  });
   return result;
 }
 

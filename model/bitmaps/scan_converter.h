@@ -49,6 +49,9 @@ struct ScanGlyph {
   // Zone values of the y map, in this order: the hint-cluster mean of type 9, the ascent,
   // the hint-cluster mean of type 8, 0 and minus the descent.
   std::array<Fixed, GridMap::kZoneCount> zones{};
+  // Components drawn after the glyph's own contours (and their dropout pass), each with a
+  // grid of its own, everything already placed in this glyph's outline units.
+  std::vector<ScanGlyph> components;
 };
 
 struct ScanFont {

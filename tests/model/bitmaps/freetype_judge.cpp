@@ -1,5 +1,7 @@
 #include "freetype_judge.h"
 
+#include "model/bitmaps/path_contours.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -52,18 +54,6 @@ int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
   return 0;
 }
 
-ScanContour Reversed(const ScanContour& c) {
-  std::vector<ScanPoint> ends{c.start};
-  for (const ScanSegment& s : c.segments) ends.push_back(s.to);
-  ScanContour r;
-  r.start = ends.back();
-  for (size_t i = c.segments.size(); i-- > 0;) {
-    const ScanSegment& s = c.segments[i];
-    r.segments.push_back({s.curve, s.c2, s.c1, ends[i]});
-  }
-  return r;
-}
-
 FT_Pos To26Dot6(Fixed v) { return (static_cast<int64_t>(v) + 512) >> 10; }
 
 }  // namespace
@@ -89,7 +79,7 @@ JudgedFont LoadJudgedFont(const std::string& path) {
       if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) continue;
       const bool outer_clockwise = FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE;
       ScanGlyph& g = out.glyphs.emplace_back();
-      for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? Reversed(c) : std::move(c));
+      for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? ReversedContour(c) : std::move(c));
       FT_BBox box;
       FT_Outline_Get_BBox(&outline, &box);
       g.box = {static_cast<Fixed>(box.xMin * kUnit), static_cast<Fixed>(box.yMin * kUnit),
