@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
@@ -75,50 +76,8 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
-// Where the font window's glyph grid stands on the screen: the left edge and top of its first
-// row of cells, found as the label band (the band's grey over at least four cells) right under
-// the toolbar's bottom line, and how many columns of cells the band's separators show.
-struct GridOnScreen {
-  int left = -1, top = -1, columns = 0;
-};
-constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8;
-constexpr int kCellWidth = 45, kCellHeight = 59, kLabelHeight = 16;
-
-GridOnScreen FindGrid(XScreen& screen, Window frame) {
-  GridOnScreen grid;
-  int left, top, width, height;
-  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return grid;
-  for (int y = top + 40; y < top + height && grid.top < 0; ++y) {
-    for (int x = left; x < left + width - 4 * kCellWidth; ++x) {
-      if (screen.Pixel(x, y - 1) != kToolbarLine || screen.Pixel(x, y) != kLabelBand) continue;
-      int run = 0;
-      while (run < 4 * kCellWidth && screen.Pixel(x + run, y) != kToolbarLine &&
-             screen.Pixel(x + run, y - 1) == kToolbarLine)
-        ++run;
-      if (run == 4 * kCellWidth) {
-        grid.left = x;
-        grid.top = y;
-        break;
-      }
-    }
-  }
-  if (grid.top < 0) return grid;
-  // A cell's label band starts one separator after the last; the last column may have none.
-  while (screen.Pixel(grid.left + grid.columns * kCellWidth + 1, grid.top + 1) == kLabelBand &&
-         (grid.columns == 0 || screen.Pixel(grid.left + grid.columns * kCellWidth - 1, grid.top + 1) == kLabelSeparator))
-    ++grid.columns;
-  return grid;
-}
-
 // Waits for a font window's grid in the frame (at most the start-up time).
-GridOnScreen WaitForGrid(XScreen& screen, Window frame) {
-  GridOnScreen grid;
-  for (int waited = 0; waited < kStartMs && grid.columns < 4; waited += 250) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    grid = FindGrid(screen, frame);
-  }
-  return grid;
-}
+e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
 TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
   // Debian ships the URW Type 1 fonts as ".t1", an extension the font kinds do not list; the
@@ -150,7 +109,7 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {kFont}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  const GridOnScreen grid = WaitForGrid(screen_, frame);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
   ASSERT_GE(grid.columns, 4) << "no glyph grid on the screen\n" << program.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
   ASSERT_TRUE(screen_.Grab());
@@ -166,7 +125,7 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   int compared = 0;
   for (int index = 1; index < 50; ++index) {
     const int row = index / grid.columns, column = index % grid.columns;
-    const int x0 = grid.left + column * kCellWidth, y0 = grid.top + row * kCellHeight + kLabelHeight;
+    const int x0 = grid.left + column * e2e::kCellWidth, y0 = grid.top + row * e2e::kCellHeight + e2e::kLabelHeight;
     if (screen_.Pixel(x0, y0 + 41) == 0xFFFFFFFF) break;  // below the screen
     ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
     FT_BBox box;
@@ -196,7 +155,7 @@ TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   ASSERT_NE(frame, 0u);
   // Wait until the empty frame has painted, so that its view of the screen is grey.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_EQ(FindGrid(screen_, frame).columns, 0);
+  ASSERT_EQ(e2e::FindGrid(screen_, frame).columns, 0);
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
   ASSERT_TRUE(quill::testing::DropFiles(screen_, frame, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
