@@ -47,8 +47,6 @@ void ConnectEditorServices() {
   MakeOutlineToolInstances();
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
   InstallBlackboardServices();
-  // Font files other than the editor's documents go through the reader chain.
-  documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.
