@@ -149,6 +149,56 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
+// The first row of the active caption's blue below the frame's menu bar (a document window's
+// caption), and where its run starts; false when there is none.
+bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y) {
+  constexpr unsigned long kActiveCaption = 0x0A246A;
+  int left, top, width, height;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return false;
+  for (int row = top + 45; row < top + height; ++row) {
+    int run = 0;
+    for (int column = left; column < left + width; ++column) {
+      run = screen.Pixel(column, row) == kActiveCaption ? run + 1 : 0;
+      if (run == 100) {
+        *x = column - 99;
+        *y = row;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                              SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  int fontCaptionX = 0, fontCaptionY = 0;
+  ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
+
+  // "A" is glyph 36 of the font. Its outline window comes up as the active document window,
+  // with a caption of its own; maximised, its title shows in the frame's.
+  screen_.Focus(frame);
+  screen_.DoubleClick(grid.CentreX(36), grid.CentreY(36));
+  int x = fontCaptionX, y = fontCaptionY;
+  for (int waited = 0; waited < kStartMs && x == fontCaptionX && y == fontCaptionY; waited += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!FindActiveDocumentCaption(screen_, frame, &x, &y)) x = fontCaptionX, y = fontCaptionY;
+  }
+  ASSERT_FALSE(x == fontCaptionX && y == fontCaptionY) << "no outline window came up\n" << program.Output();
+  screen_.DoubleClick(x + 60, y + 2);
+  for (int waited = 0; waited < 5000 && screen_.Title(frame).find("A[0041]") == std::string::npos; waited += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(screen_.Title(frame).find("[DejaVu Sans: A[0041]]"), std::string::npos)
+      << screen_.Title(frame) << "\n" << program.Output();
+  EXPECT_TRUE(program.Running()) << program.Output();
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
 TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);

@@ -196,7 +196,7 @@ intptr_t SizeToMethod(uint32_t self, MessageArgs a) {
   if (!IsClip(clip)) return 0;
   const Rect c = ViewBounds(clip), f = ViewFrame(self);
   // A document that shrank below the clip's top edge: bring its top to the top of the clip.
-  if (f.bottom < c.bottom) ViewSetDrawOrigin(clip, c.left, c.top + f.bottom - c.bottom);
+  if (f.bottom < c.bottom) ViewSetDrawOrigin(clip, c.left, c.top - (c.bottom - f.bottom));
   ViewInvalidate(clip, nullptr);
   if (const ObjRef scroll = ViewSuperview(clip); IsScroll(scroll)) Send(scroll, kMsgScrollViewSetupScrollBars);
   return 0;
