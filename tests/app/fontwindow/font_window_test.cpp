@@ -82,7 +82,13 @@ class FontWindowTest : public ::testing::Test {
     ResetClassInitialisation();
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    // Quitting with changed glyphs asks to save; the tests answer Don't Save (the imported
+    // font has no document file to save into). Any other alert is a finding.
     SetAlertPresenter([this](const AlertRequest& request) {
+      if (request.message.rfind("Do you want to save the changes", 0) == 0) {
+        ++save_questions_;
+        return 2;
+      }
       alerts_.push_back(request.message);
       return 1;
     });
@@ -148,6 +154,7 @@ class FontWindowTest : public ::testing::Test {
 
   quill::testing::ScratchDir runtime_, config_;
   std::vector<std::string> alerts_;
+  int save_questions_ = 0;
   UINT_PTR timer_ = 0;
 };
 
@@ -346,6 +353,11 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
     Release(width_only);
     app::documents::SetClipboardService({});
     Release(items);
+    // Closing the window of the changed document asks once; Don't Save closes it.
+    SendMessageW(HandleOf(window), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(save_questions_, 1);
+    EXPECT_EQ(TheFontWindow(), kNullObject);
   })});
 }
 
