@@ -1,0 +1,61 @@
+// The README's pictures, made from the running program: the editor started on a font under
+// the X display given (Xvfb), its font window captured, then a glyph's cell double-clicked and
+// the outline window captured. Not a test: scripts/screenshots runs it.
+//
+// Usage: readme_screenshots PROGRAM FONT GLYPH_INDEX OUTPUT_FOLDER
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/program_process.h"
+#include "tests/support/x_screen.h"
+
+namespace {
+
+using quill::testing::XScreen;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int Fail(const char* what, const e2e::ProgramProcess& program) {
+  std::fprintf(stderr, "readme_screenshots: %s\n%s", what, program.Output().c_str());
+  return 1;
+}
+
+bool Save(XScreen& screen, const std::string& path) {
+  if (!screen.Grab() || !screen.SavePng(path)) return false;
+  std::printf("%s\n", path.c_str());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s PROGRAM FONT GLYPH_INDEX OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string program_path = argv[1], font = argv[2], folder = argv[4];
+  const int glyph = std::atoi(argv[3]);
+  XScreen screen;
+  if (!screen.open()) {
+    std::fprintf(stderr, "readme_screenshots: no X display (run under xvfb-run)\n");
+    return 1;
+  }
+  e2e::ScratchHome home;
+  e2e::ProgramProcess program(program_path, {font}, home, {"QUILL_WINAPI_BACKEND=sdl"});
+  const Window frame = screen.WaitForWindow("Quillamander", 20000);
+  if (frame == 0) return Fail("no frame appeared", program);
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen, frame, 30000);
+  if (grid.columns == 0) return Fail("no font window appeared", program);
+  Pause(1000);  // the last cells painting
+  if (!Save(screen, folder + "/font-window.png")) return Fail("the screen was not saved", program);
+
+  screen.Focus(frame);
+  screen.DoubleClick(grid.CentreX(glyph), grid.CentreY(glyph));
+  Pause(3000);  // the outline window opening and drawing
+  if (!Save(screen, folder + "/outline-window.png")) return Fail("the screen was not saved", program);
+  return 0;
+}
