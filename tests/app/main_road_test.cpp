@@ -28,7 +28,9 @@ namespace {
 
 using quill::testing::XScreen;
 
-constexpr const char* kFrameTitle = "Quillamander";
+// The frame carries the program's name and version; an alert carries the name alone.
+constexpr const char* kFrameTitle = "Quillamander 5.2";
+constexpr const char* kProgramName = "Quillamander";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 
 class MainRoad : public ::testing::Test {
@@ -98,7 +100,7 @@ TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
     const Window frame = Start(program);
     ASSERT_NE(frame, 0u);
     EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-    EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
     QuitThroughTheFileMenu(frame);
     EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
   }
@@ -122,9 +124,12 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const double ascent = os2 != nullptr && os2->sTypoAscender != 0 ? os2->sTypoAscender : face->ascender;
   const double descent = os2 != nullptr && os2->sTypoDescender != 0 ? os2->sTypoDescender : face->descender;
+  // Glyph 0 is the selected cell; the glyphs follow it in the file's order.
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
   int compared = 0;
   for (int index = 1; index < 50; ++index) {
-    const int row = index / grid.columns, column = index % grid.columns;
+    const int row = (first + index) / grid.columns, column = (first + index) % grid.columns;
     const int x0 = grid.left + column * e2e::kCellWidth, y0 = grid.top + row * e2e::kCellHeight + e2e::kLabelHeight;
     if (screen_.Pixel(x0, y0 + 41) == 0xFFFFFFFF) break;  // below the screen
     ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
@@ -182,7 +187,9 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   // "A" is glyph 36 of the font. Its outline window comes up as the active document window,
   // with a caption of its own; maximised, its title shows in the frame's.
   screen_.Focus(frame);
-  screen_.DoubleClick(grid.CentreX(36), grid.CentreY(36));
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
+  screen_.DoubleClick(grid.CentreX(first + 36), grid.CentreY(first + 36));
   int x = fontCaptionX, y = fontCaptionY;
   for (int waited = 0; waited < kStartMs && x == fontCaptionX && y == fontCaptionY; waited += 200) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -195,6 +202,72 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   EXPECT_NE(screen_.Title(frame).find("[DejaVu Sans: A[0041]]"), std::string::npos)
       << screen_.Title(frame) << "\n" << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+// The glyph images of the `count` cells from the selected one, as the screen shows them.
+std::vector<unsigned long> CellImages(XScreen& screen, const e2e::GridOnScreen& grid, int count) {
+  std::vector<unsigned long> pixels;
+  const int first = e2e::SelectedCell(screen, grid, 4 * grid.columns);
+  if (first < 0) return pixels;
+  for (int index = first; index < first + count; ++index) {
+    const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
+    const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
+    for (int y = 0; y < e2e::kImageHeight; ++y)
+      for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
+  }
+  return pixels;
+}
+
+TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
+  const std::string saved = home_.root() + "/DejaVu.qlm";
+  std::vector<unsigned long> before;
+  {
+    e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                                SdlEnvironment());
+    const Window frame = Start(program);
+    ASSERT_NE(frame, 0u);
+    const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+    ASSERT_GE(grid.columns, 4) << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+    ASSERT_TRUE(screen_.Grab());
+    before = CellImages(screen_, grid, 50);
+
+    // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Shift_L", "s"});
+    const Window dialog = screen_.WaitForWindow("Save As", 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.TypeText(home_.root() + "/");
+    screen_.KeyChord({"Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen_.TypeText("DejaVu.qlm");
+    screen_.KeyChord({"Return"});
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!std::filesystem::exists(saved)) { screen_.Grab(); screen_.SavePng("/tmp/saveas.png"); }
+    ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
+    ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QuitThroughTheFileMenu(frame);  // saved: no question on the way out
+    ASSERT_EQ(program.WaitExit(10000), 0) << program.Output();
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {saved}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(screen_.Grab());
+  const std::vector<unsigned long> after = CellImages(screen_, grid, 50);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(after.size(), before.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
+  EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels in the first 50 cells";
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
@@ -212,7 +285,7 @@ TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
                                         left + width / 2, top + height / 2))
       << "the frame took no drop:\n" << program.Output();
   EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
@@ -241,20 +314,27 @@ TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorKeepsRunning) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {damaged}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  // The alert is a window of its own beside the frame (both carry the program's name).
+  // The alert is a window of its own beside the frame, titled with the program's name alone.
   Window alert = 0;
   for (int waited = 0; waited < kStartMs && alert == 0; waited += 100) {
-    for (Window w : screen_.FindWindows(kFrameTitle)) {
-      if (w != frame) alert = w;
+    for (Window w : screen_.FindWindows(kProgramName)) {
+      if (screen_.Title(w) == kProgramName) alert = w;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(alert, 0u) << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);  // one alert, not one per reader
-  // Nothing crashed: the editor is still running behind its alert.
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 2u);  // one alert, not one per reader
+  // Nothing crashed: the editor is still running behind its alert, which takes Return.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(program.Running()) << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);
+  screen_.Focus(alert);
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && screen_.FindWindows(kProgramName).size() > 1; waited += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "the alert stayed";
+  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
 }  // namespace

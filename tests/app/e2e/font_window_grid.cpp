@@ -6,7 +6,8 @@
 namespace e2e {
 namespace {
 
-constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8;
+constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8,
+                        kSelectionTint = 0xCCDCFF;
 
 }  // namespace
 
@@ -35,6 +36,16 @@ GridOnScreen FindGrid(quill::testing::XScreen& screen, Window frame) {
           screen.Pixel(grid.left + grid.columns * kCellWidth - 1, grid.top + 1) == kLabelSeparator))
     ++grid.columns;
   return grid;
+}
+
+int SelectedCell(quill::testing::XScreen& screen, const GridOnScreen& grid, int cells) {
+  if (grid.columns == 0) return -1;
+  for (int index = 0; index < cells; ++index) {
+    const int x = grid.left + (index % grid.columns) * kCellWidth + 1;
+    const int y = grid.top + (index / grid.columns) * kCellHeight + kLabelHeight + 1;
+    if (screen.Pixel(x, y) == kSelectionTint) return index;
+  }
+  return -1;
 }
 
 GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms) {

@@ -18,6 +18,9 @@ struct GridOnScreen {
 
 // The grid of the topmost font window inside `frame`, from a new picture of the screen.
 GridOnScreen FindGrid(quill::testing::XScreen& screen, Window frame);
+// The first cell on the screen tinted as selected (a font opens with its first glyph
+// selected), counted from the grid's top-left cell; -1 when none of `cells` is.
+int SelectedCell(quill::testing::XScreen& screen, const GridOnScreen& grid, int cells);
 // Waits at most `ms` for a grid of at least four columns.
 GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms);
 
