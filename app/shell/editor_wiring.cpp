@@ -11,10 +11,13 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
 #include "app/fontio/font_rw.h"
+#include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "model/document/font_document.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
@@ -32,6 +35,7 @@ void AttachEditorClassMethods() {
   documents::InstallMainMenuMethods();
   documents::InstallApplicationDocumentMethods();
   fontio::RegisterFontRWMethods();
+  fontwindow::InstallFontWinMethods();
   RegisterOutlineClasses();
 }
 
@@ -41,13 +45,17 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
-  // Font files other than the editor's documents go through the reader chain.
-  documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
+  // The outline view keeps its glyph's blackboard and posts its facts through the manager.
+  InstallBlackboardServices();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // Every document is shown in a font window.
+  documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
+  SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
-    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);
+    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code, documents::WindowTitle(font_window),
+                      font_window);
     return font_window;
   });
 }

@@ -14,6 +14,7 @@
 #include "ui/framework/canvas/screen_path.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
+#include "ui/framework/views/list_view.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/views/zoomable_view.h"
@@ -25,6 +26,8 @@
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
+#include "ui/framework/controls/search_edit.h"
+#include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -55,11 +58,13 @@ void RegisterFrameworkClasses() {
   InstallViewMethods();
   InstallZeruViewMethods();
   InstallScrollViewMethods();
+  InstallListViewMethods();
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();
   InstallButtonMethods();
   InstallListControlMethods();
+  InstallSearchFieldMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -88,6 +93,7 @@ void ResetFrameworkState() {
   ResetProgressWindow();
   ResetNotifications();
   ResetLinkControlClass();
+  ResetSearchEdits();
   ResetDialogManager();
   ResetComboSubclasses();
   Utils::ResetCommandCentres();

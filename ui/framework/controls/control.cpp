@@ -146,6 +146,15 @@ HWND ControlParentWindow(ObjRef view) {
   return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
 }
 
+HWND SuperviewControlWindow(ObjRef view) {
+  const ObjRef superview = ViewSuperview(view);
+  if (!superview) return nullptr;
+  if (IsKindOfObject(superview, kClassMControl)) {
+    if (HWND hwnd = reinterpret_cast<HWND>(Send(superview, kMsgMCtrlGetHandle))) return hwnd;
+  }
+  return ControlParentWindow(view);
+}
+
 RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own) {
   RECT client{};
   GetClientRect(parent, &client);

@@ -40,6 +40,10 @@ void SetControlOwnWindow(ObjRef control, HWND hwnd);
 // The native window of the view's window (null without one), and a rectangle of the view in
 // pixels of a parent window's client area (Y down): where a control's window goes.
 HWND ControlParentWindow(ObjRef view);
+// The parent window of a control that lives in a toolbar (`MToolbar`, `MSearchField`,
+// `MLinkValue`): its superview's control window when the superview is a control with one,
+// else the native window of the view's window; null without a superview.
+HWND SuperviewControlWindow(ObjRef view);
 RECT ControlDeviceRect(ObjRef view, HWND parent, const Rect& own);
 
 // Common steps of the controls with a window of their own: the window follows the control's

@@ -33,16 +33,6 @@ class SubviewItem : public ToolbarItem {
   ObjRef view_;
 };
 
-// The superview's control window, else the native window of the toolbar's window.
-HWND ParentWindow(ObjRef self) {
-  const ObjRef superview = ViewSuperview(self);
-  if (!superview) return nullptr;
-  if (IsKindOfObject(superview, kClassMControl)) {
-    if (HWND hwnd = reinterpret_cast<HWND>(Send(superview, kMsgMCtrlGetHandle))) return hwnd;
-  }
-  return ControlParentWindow(self);
-}
-
 void ShowAsView(ObjRef self, HWND hwnd) { ShowWindow(hwnd, ViewIsVisible(self) ? SW_SHOWNORMAL : SW_HIDE); }
 
 intptr_t GetHandle(uint32_t self, MessageArgs) {
@@ -50,7 +40,7 @@ intptr_t GetHandle(uint32_t self, MessageArgs) {
     ShowAsView(self, hwnd);
     return reinterpret_cast<intptr_t>(hwnd);
   }
-  HWND parent = ParentWindow(self);
+  HWND parent = SuperviewControlWindow(self);
   if (parent == nullptr) return 0;
   const RECT r = ControlDeviceRect(self, parent, ViewBounds(self));
   HWND hwnd = CreateWindowExW(0, u"MToolbar", u"", kToolbarWindowStyle, r.left, r.top, r.right - r.left,
