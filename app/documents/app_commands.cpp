@@ -1,13 +1,13 @@
 #include "app/documents/app_commands.h"
 
 #include "app/documents/autosave.h"
+#include "app/documents/document_prompts.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/recent_files.h"
 #include "model/document/font_document.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "ui/framework/app/application.h"
 
 namespace app::documents {
@@ -36,7 +36,10 @@ ObjRef AppNewDocument() { return NewUntitledDocument(); }
 
 void AppOpenFile(const std::string& path) { OpenReportingFailure(path, true); }
 
-void AppOpenFont() { PendingService("open dialog for font files (PromptOpenFontFile)", "dialogs and platform services (ui/platform)"); }
+void AppOpenFont() {
+  const std::string path = PromptFontFilePath();
+  if (!path.empty()) OpenReportingFailure(path, false);
+}
 
 void AppOpenRecent(ObjRef menu) {
   const std::string path = menu != kNullObject ? ChosenRecentFile(menu) : std::string();

@@ -43,7 +43,10 @@ void ForgetWindowDocument(ObjRef window);
 
 // The path of the document's own file (its "file" entry), empty without one.
 std::string DocumentPath(ObjRef document);
-// Writes the document to its own file; without one, failure -4 until a save prompt exists.
+// The path of the font file the document was read from, empty when it was not read from one.
+std::string ImportedFilePath(ObjRef document);
+// Writes the document to its own file; without one, the save dialog asks where (Cancel there
+// raises the cancel failure, 0).
 void SaveDocument(ObjRef document);
 // Writes the document to `path` (always through a safe replacement: a failed save leaves
 // the old file and no other file behind) and makes that its file; the window title follows.

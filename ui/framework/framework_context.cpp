@@ -21,6 +21,8 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/dialogs/combo_subclasses.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
@@ -92,6 +94,8 @@ void ResetFrameworkState() {
   ResetNotifications();
   ResetLinkControlClass();
   ResetSearchEdits();
+  ResetDialogManager();
+  ResetComboSubclasses();
   Utils::ResetCommandCentres();
 }
 

@@ -17,9 +17,11 @@
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_values.h"
+#include "model/hints/char_hints.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/ps_font_texts.h"
 #include "tests/support/run_program.h"
 
 namespace fontio {
@@ -182,13 +184,32 @@ TEST_F(FontOpenTest, SfntFontsOpenThroughTheLibrary) {
   Release(other);
 }
 
+// A hint service that finds nothing: opened PostScript fonts have their glyph hints updated.
+ObjRef NoVectors(ObjRef) { return ObjectNew(kClassCharVect); }
+bool NoAutohint(ObjRef, ObjRef) { return false; }
+
 TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
-  const std::string path =
-      WriteText("Type3.pfa", "%!PS-Adobe-3.0 Resource-Font\n/FontType 3 def\n/Encoding 256 array def\n");
+  SetAutohintService({NoVectors, NoAutohint});
+  const std::string path = WriteText(
+      "Type3.pfa", testing::Type3Font("Qlm4.0", std::string("CharDefs /A <") + testing::kSquareGlyph + "> put\n"));
   const ObjRef fresh = NewDocument();
-  EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(path)); }).code, kErrPendingService);
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = FontOpen(fresh, File(path)); }).code, 1);
+  ASSERT_NE(font, kNullObject);
   EXPECT_TRUE(host_.keys.empty());
+  const ObjRef a = FontGetChar(font, 65, nullptr, false);
+  ASSERT_NE(a, kNullObject);
+  EXPECT_EQ(TagLong(a, kTagUnicode), 0x41);
+  EXPECT_EQ(TagLong(font, kTagHintingOptions), 3);
+  ReleaseOpened(font);
   Release(fresh);
+
+  // A PostScript text that defines no font is no font.
+  const ObjRef other = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(other, File(WriteText("Type3.ps", "%!PS-Adobe-3.0\n/FontType 3 def\n"))); }).code,
+            kErrUnknownFormat);
+  Release(other);
+  SetAutohintService({});
 
   struct Case {
     const char* text;
