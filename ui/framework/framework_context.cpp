@@ -26,6 +26,9 @@
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/search_edit.h"
 #include "ui/framework/controls/search_field.h"
+#include "ui/framework/controls/modal_window.h"
+#include "ui/framework/controls/text_edit.h"
+#include "ui/framework/views/text_edit_view.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -63,6 +66,9 @@ void RegisterFrameworkClasses() {
   InstallButtonMethods();
   InstallListControlMethods();
   InstallSearchFieldMethods();
+  InstallTextEditMethods();
+  InstallTextEditViewMethods();
+  InstallModalWindowMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -656,8 +656,9 @@ bool ViewFocus(ObjRef view) {
 
 void ViewUnfocus(ObjRef view) {
   std::vector<ObjRef>& stack = FocusStack();
-  if (stack.empty()) Failure(kErrFocusUnderflow, 0);
-  if (stack.back() != view) Failure(kErrFocusMismatch, 0);
+  // Failure returns when no frame is pushed: the stack is left alone then.
+  if (stack.empty()) return Failure(kErrFocusUnderflow, 0);
+  if (stack.back() != view) return Failure(kErrFocusMismatch, 0);
   stack.pop_back();
   graphics::GRestore();
 }
