@@ -159,6 +159,7 @@ void ZT2QlmTransfer::Reset() {
   _Impl& r = *impl_;
   if (r.contour != kNullObject) SendFree(r.contour);
   ReleaseAndClear(&r.heldBackgroundPath);
+  ReleaseAndClear(&r.encodingNames);
   LeaveEncodingSlot(&r.slotEncoding);
   const bool choosable = r.mastersChoosable;
   ZT2QLMTransferReaderThread* thread = r.readerThread;
@@ -220,6 +221,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   const int32_t length = dense && EncodingVectorLength(old) > 0 ? EncodingVectorLength(old) : kEncodingCodes;
   const ObjRef encoding = ObjectNew(kClassPSArray);
   PutObject(font, kTagEncoding, kRetained, encoding);
+  ReleaseAndClear(&r.encodingNames);
   ArrayEnsureIndex(encoding, length - 1);
   SetEncodingSlot(encoding, kReceivedEncodingSlot);
   r.slotEncoding = encoding;
@@ -348,11 +350,11 @@ void ZT2QlmTransfer::SetEncoding(int32_t code, const char* glyphName) {
   const ObjRef original = TagKnown(r.font, kTagOriginalEncoding) ? TagObject(r.font, kTagOriginalEncoding) : kNullObject;
   if (original == kNullObject) return;
   const ObjRef name = MakeName(glyphName);
-  bool received = false;
-  {
+  if (r.encodingNames == kNullObject) {
     EncodingSlotScope own(TagObject(r.font, kTagEncoding), kOwnEncodingSlot);
-    received = EncodingCodeOfName(name, kOwnEncodingSlot) >= 0;
+    r.encodingNames = Retain(GetEncodingLookup(kOwnEncodingSlot));
   }
+  const bool received = r.encodingNames != kNullObject && Send(r.encodingNames, kMsgOLDictKnown, name) != 0;
   if (received) {
     EncodingVectorPut(original, code, name);
     if (r.encodingId != 1 && r.encodingId != 2) r.encodingId = 0;
@@ -375,6 +377,7 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
       }
     }
     LeaveEncodingSlot(&r.slotEncoding);
+    ReleaseAndClear(&r.encodingNames);
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
     return false;

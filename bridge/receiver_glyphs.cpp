@@ -92,6 +92,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
     const ObjRef atom = MakeName(glyphName);
     EncodingVectorPut(TagObject(font, kTagEncoding), n, atom);
     Release(atom);
+    ReleaseAndClear(&r.encodingNames);
   }
 
   // A character made earlier by a component that named this glyph is filled now.

@@ -31,6 +31,9 @@ struct ZT2QlmTransfer::_Impl {
   bool mastersChoosable = true;
   ObjRef characters = kNullObject;
   ObjRef slotEncoding = kNullObject;  // the font's encoding while it sits in its slot
+  // The names of the font's encoding as a lookup, retained from the first SetEncoding until the
+  // encoding changes (a glyph named, a new font): a file's encoding entries arrive in a burst.
+  ObjRef encodingNames = kNullObject;
   uint32_t dateHigh = 0;
   uint32_t dateLow = 0;
   int32_t announcedGlyphs = 0;

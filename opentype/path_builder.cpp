@@ -8,6 +8,7 @@
 #include "opentype/cff_font.h"
 #include "opentype/cff_table.h"
 #include "runtime/numeric/fixed.h"
+#include "sfnt/cff_data.h"
 
 namespace otf {
 
@@ -94,16 +95,11 @@ PathBuilder::Flow PathBuilder::Run(std::span<const std::uint8_t> code, int depth
     double number = 0;
     bool isNumber = true;
     std::int32_t op = 0;
-    if (b0 == 28) {
-      number = r.I16();
-    } else if (b0 >= 32 && b0 <= 246) {
-      number = b0 - 139;
-    } else if (b0 >= 247 && b0 <= 250) {
-      number = (b0 - 247) * 256 + r.U8() + 108;
-    } else if (b0 >= 251 && b0 <= 254) {
-      number = -(b0 - 251) * 256 - r.U8() - 108;
-    } else if (b0 == 255) {
-      number = r.I32() / 65536.0;
+    std::int32_t integer = 0;
+    if (b0 == 28 || b0 >= 32) {
+      // Byte 29 is an operator in charstrings; 255 is a 16.16 number in the 32-bit form.
+      if (!sfnt::ReadCffInteger(r, b0 == 255 ? 29 : b0, &integer)) return Flow::kStop;
+      number = b0 == 255 ? integer / 65536.0 : integer;
     } else if (b0 == 12) {
       isNumber = false;
       op = 0x0C00 | r.U8();

@@ -13,6 +13,7 @@
 
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/x_drop_source.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -110,6 +111,29 @@ TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInDocumentWindows) {
     QuitThroughTheFileMenu(frame);
     EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
   }
+}
+
+TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInADocumentWindow) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  // Wait until the empty frame has painted, so that its view of the screen is grey.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_LT(WhiteShare(screen_, frame), 0.2);
+  int left, top, width, height;
+  ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
+  ASSERT_TRUE(quill::testing::DropFiles(screen_, frame, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                        left + width / 2, top + height / 2))
+      << "the frame took no drop:\n" << program.Output();
+  double share = 0;
+  for (int waited = 0; waited < kStartMs && share < 0.2; waited += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    share = WhiteShare(screen_, frame);
+  }
+  EXPECT_GE(share, 0.2) << program.Output();
+  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
 TEST_F(MainRoad, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {

@@ -1,0 +1,5 @@
+# The main road: the editor started headless, a font file opened into its window and the
+# window painted for the first time; resident memory after the open.
+quill_benchmark(app_main_road_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_main_road_bench.cpp
+  LIBS quill_app_shell)

@@ -1,0 +1,102 @@
+// The main road of the editor, in one process on the headless back end (no display, one
+// thread):
+//   - StartUp: global initialisation and the application object with its frame, once;
+//   - FirstPaint/<font>: opening a font file the way a file named on the command line opens,
+//     then running the queue until the window has painted; the window is closed between runs.
+// Counters: "rss_mb" is the resident memory after the open (the process's VmRSS), "rss_growth_mb"
+// what the first open of that font added. Fonts: a TeX Gyre OpenType font and a TrueType font of
+// 3,377 glyphs. Goal: first paint <= 1 s on one core. The outside reference for the same files is
+// bench/app_main_road_fontforge.py.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/documents/documents.h"
+#include "app/shell/application.h"
+#include "app/shell/start_up.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/failure.h"
+#include "winapi/headless.h"
+
+namespace {
+
+constexpr const char* kOpenTypeFont = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
+constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+double ResidentMegabytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kilobytes = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+  }
+  std::fclose(status);
+  return static_cast<double>(kilobytes) / 1024.0;
+}
+
+// The editor stays up for the whole run: started on first use.
+bool Started() {
+  static const bool started = [] {
+    winapi::headless::UseHeadless();
+    winapi::headless::SetScreenSize(1600, 1000);
+    if (!app::shell::InitialiseGlobals().initialised) return false;
+    app::shell::NewQKApp();
+    winapi::headless::RunUntilIdle();
+    return true;
+  }();
+  return started;
+}
+
+void StartUp(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    const bool started = Started();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    if (!started) state.SkipWithError("start-up failed");
+  }
+  state.counters["rss_mb"] = ResidentMegabytes();
+}
+BENCHMARK(StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FirstPaint(benchmark::State& state, const char* path) {
+  if (!Started()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  const double before = ResidentMegabytes();
+  double afterFirst = 0;
+  for (auto _ : state) {
+    ObjRef window = kNullObject;
+    std::string failure;
+    const bool opened = TryWithFrame(
+        [&] {
+          const ObjRef font = app::documents::OpenDocumentFile(path);
+          if (font != kNullObject) window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
+          winapi::headless::RunUntilIdle();
+        },
+        [&](int16_t code, int32_t extra) { failure = std::to_string(code) + "/" + std::to_string(extra); });
+    if (!opened || window == kNullObject) {
+      state.SkipWithError(("the font did not open: failure " + failure).c_str());
+      return;
+    }
+    if (afterFirst == 0) afterFirst = ResidentMegabytes();
+    state.PauseTiming();
+    // A font read from a font file is a new, unsaved document: closed without the save alert.
+    DocMakeDirty(app::documents::DocumentOfWindow(window), false);
+    TryWithFrame([&] { app::documents::CloseDocumentWindow(window); }, [](int16_t, int32_t) {});
+    winapi::headless::RunUntilIdle();
+    state.ResumeTiming();
+  }
+  state.counters["rss_mb"] = afterFirst;
+  state.counters["rss_growth_mb"] = afterFirst - before;
+}
+BENCHMARK_CAPTURE(FirstPaint, texgyreheros_otf, kOpenTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(FirstPaint, dejavusansmono_ttf, kTrueTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""FontForge's scripted open() of the fonts app_main_road_bench opens, for the ratio.
+
+Usage: app_main_road_fontforge.py [FONT...]   (default: the benchmark's two fonts)
+For each font prints the wall time of fontforge.open() (the best of five runs, the font closed
+between runs) and the resident memory the first open added.
+"""
+import sys
+import time
+
+import fontforge
+
+FONTS = [
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+]
+
+
+def resident_mb():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def measure(path):
+    before = resident_mb()
+    growth = None
+    best = float("inf")
+    for _ in range(5):
+        start = time.perf_counter()
+        font = fontforge.open(path)
+        best = min(best, time.perf_counter() - start)
+        if growth is None:
+            growth = resident_mb() - before
+        font.close()
+    print(f"{path}: open {best * 1000:.1f} ms (best of 5), resident growth {growth:.1f} MB")
+
+
+for font in sys.argv[1:] or FONTS:
+    measure(font)
