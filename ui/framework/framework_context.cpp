@@ -28,6 +28,8 @@
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
+#include "ui/framework/views/string_list_view.h"
+#include "ui/framework/views/string_list_window.h"
 #include "ui/framework/views/text_edit_view.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
@@ -69,6 +71,8 @@ void RegisterFrameworkClasses() {
   InstallTextEditMethods();
   InstallTextEditViewMethods();
   InstallModalWindowMethods();
+  InstallStringListViewMethods();
+  InstallStringListWindowMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }

@@ -31,14 +31,10 @@ void SetChanged(ObjRef v, bool changed) { HandleData(v)[kTextViewChangedOffset] 
 // the canvas first unless `sync` is false; a failure unfocuses and passes on.
 template <class Fn>
 void InFocus(ObjRef self, bool sync, Fn&& send) {
-  Send(self, kMsgMViewFocus);
-  WithCleanupOnFailure(
-      [&] {
-        if (sync) graphics::GForceSync();
-        send();
-      },
-      [&] { Send(self, kMsgMViewUnfocus); });
-  Send(self, kMsgMViewUnfocus);
+  WithViewFocus(self, [&] {
+    if (sync) graphics::GForceSync();
+    send();
+  });
 }
 
 // A message to the edit object, inside the focus; nothing without one.

@@ -683,6 +683,12 @@ void ViewDisplay(ObjRef view, const Rect* rects, int16_t count) {
   });
 }
 
+void WithViewFocus(ObjRef view, const std::function<void()>& body) {
+  Send(view, kMsgMViewFocus);
+  WithCleanupOnFailure(body, [&] { Send(view, kMsgMViewUnfocus); });
+  Send(view, kMsgMViewUnfocus);
+}
+
 FixedPoint ViewMouseLocation(ObjRef view, Fixed ax, Fixed ay, Fixed c, Fixed d) {
   POINT cursor{};
   GetCursorPos(&cursor);
