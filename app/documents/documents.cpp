@@ -128,8 +128,24 @@ ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
   return font;
 }
 
+// The window of a document already showing the file comes to the front (where it is, as large
+// as it is).
+void BringOpenFileForward(const std::string& path) {
+  for (const auto& [window, document] : State().documents) {
+    const std::string own = FilePathOf(document, kTagFile);
+    if ((own.empty() ? FilePathOf(document, kTagImportedFile) : own) == path) Send(window, kMsgMWinOrderFront);
+  }
+}
+
+// A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
-  return (State().reader ? State().reader : ReadFontThroughBridge)(document, path);
+  ObjRef read = kNullObject;
+  TryWithFrame([&] { read = (State().reader ? State().reader : ReadFontThroughBridge)(document, path); },
+               [&](int16_t code, int32_t extra) {
+                 if (code == kErrFileBusy) BringOpenFileForward(path);
+                 Failure(code, extra);
+               });
+  return read;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/fontwindow/cell_pictures.h"
 
+#include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/type_ahead.h"
@@ -100,6 +101,7 @@ void ResetFontWindowContext() {
   CurrentTypeAhead().Reset();
   SetKeystrokeTextService(nullptr);
   SetOutlineWindowOpener(nullptr);
+  ResetFontWindows();
 }
 
 }  // namespace fontwindow

@@ -11,10 +11,12 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
 #include "app/fontio/font_rw.h"
+#include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "model/document/font_document.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
@@ -32,6 +34,7 @@ void AttachEditorClassMethods() {
   documents::InstallMainMenuMethods();
   documents::InstallApplicationDocumentMethods();
   fontio::RegisterFontRWMethods();
+  fontwindow::InstallFontWinMethods();
   RegisterOutlineClasses();
 }
 
@@ -45,6 +48,9 @@ void ConnectEditorServices() {
   documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // Every document is shown in a font window.
+  documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
+  SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
     OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 namespace quill::testing {
@@ -20,7 +21,14 @@ int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {
+XScreen::XScreen() {
+  // A connection refused for a moment (the server still closing a program's connections) is
+  // tried again; no display at all stays a failure.
+  const bool named = std::getenv("DISPLAY") != nullptr;
+  for (int attempt = 0; attempt < (named ? 30 : 1) && display_ == nullptr; ++attempt) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) Sleep(100);
+  }
   if (display_ == nullptr) return;
   XSetErrorHandler(IgnoreXErrors);
   root_ = DefaultRootWindow(display_);

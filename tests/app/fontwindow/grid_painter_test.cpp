@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +17,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "tests/app/fontwindow/dejavu_font.h"
+#include "tests/app/fontwindow/freetype_cells.h"
 
 namespace fontwindow {
 namespace {
@@ -28,6 +25,7 @@ namespace {
 using testing::kDejaVuSans;
 using testing::kDejaVuUnitsPerEm;
 using testing::MakeDejaVuFont;
+using testing::FreeTypeCells;
 
 // A 32-bit drawing surface.
 class Surface {
@@ -80,49 +78,6 @@ class Surface {
 uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 int Gray(uint32_t pixel) { return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
 
-// FreeType's coverage of a glyph drawn where the cell's image puts it: the em (ascent plus
-// descent) fills 29 of the image's 42 rows starting 6 rows down, the box centred across 43
-// columns. Returns 44 x 42 coverage values, top row first.
-class FreeTypeCells {
- public:
-  FreeTypeCells() {
-    FT_Init_FreeType(&library_);
-    FT_New_Face(library_, kDejaVuSans, 0, &face_);
-  }
-  ~FreeTypeCells() {
-    FT_Done_Face(face_);
-    FT_Done_FreeType(library_);
-  }
-  std::vector<uint8_t> Coverage(FT_ULong unicode, const Rect& box_units, double ascent, double descent) {
-    std::vector<uint8_t> out(44 * 42, 0);
-    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, unicode), FT_LOAD_NO_SCALE) != 0) return out;
-    const double s = 29.0 / (ascent + std::abs(descent));       // pixels per document unit
-    const double k = s * 125.0 / kDejaVuUnitsPerEm;             // pixels per font unit
-    const double left = box_units.left / 65536.0, right = box_units.right / 65536.0;
-    const double ox = (right - left) < 43 / s ? 43 / 2.0 - s * (left + (right - left) / 2) : 0;
-    const double oy = 6 + s * ascent;  // the baseline, rows from the top
-    FT_Outline& outline = face_->glyph->outline;
-    for (int i = 0; i < outline.n_points; ++i) {
-      const double x = ox + k * outline.points[i].x, y_up = 42 - (oy - k * outline.points[i].y);
-      outline.points[i].x = std::lround(x * 64);
-      outline.points[i].y = std::lround(y_up * 64);
-    }
-    FT_Bitmap bitmap{};
-    bitmap.width = 44;
-    bitmap.rows = 42;
-    bitmap.pitch = 44;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    bitmap.num_grays = 256;
-    bitmap.buffer = out.data();
-    FT_Outline_Get_Bitmap(library_, &outline, &bitmap);
-    return out;
-  }
-
- private:
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-};
-
 class GridPainterTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -162,22 +117,14 @@ TEST_F(GridPainterTest, CellsShowTheirGlyphsLikeFreeTypeRendersThem) {
     Rect box{};
     CharGetBBox(ch, &box);
     if (box.right < box.left) continue;
-    const std::vector<uint8_t> expected = judge.Coverage(static_cast<FT_ULong>(code), box, 100, -25);
+    const std::vector<uint8_t> expected =
+        judge.Coverage(static_cast<uint32_t>(code), box, 100, -25, 125.0 / kDejaVuUnitsPerEm);
     const int x0 = (code % 20) * kCellWidth, y0 = (code / 20 - kScrollRows) * kCellHeight + kLabelHeight;
-    long total = 0;
-    int far_off = 0;
-    for (int y = 0; y < 42; ++y) {
-      for (int x = 0; x < 44; ++x) {
-        const int want = 255 - expected[static_cast<size_t>(y) * 44 + x];
-        const int got = Gray(surface.Pixel(x0 + x, y0 + y));
-        total += std::abs(want - got);
-        if (std::abs(want - got) > 96) ++far_off;
-      }
-    }
-    const double mean = total / (44.0 * 42.0);
-    worst_mean = std::max(worst_mean, mean);
-    EXPECT_LE(mean, 4.0) << "code " << code;
-    EXPECT_LE(far_off, 12) << "code " << code;
+    const testing::CellDifference d =
+        testing::CompareCell(expected, [&](int x, int y) { return Gray(surface.Pixel(x0 + x, y0 + y)); });
+    worst_mean = std::max(worst_mean, d.mean);
+    EXPECT_LE(d.mean, 4.0) << "code " << code;
+    EXPECT_LE(d.far_off, 12) << "code " << code;
     ++compared;
   }
   EXPECT_GE(compared, 80);

@@ -1,0 +1,433 @@
+#include "app/fontwindow/font_view.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "app/facts/app_facts.h"
+#include "app/fontwindow/font_win.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/grid_painter.h"
+#include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/paint_surface.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/responder.h"
+#include "ui/framework/views/scroll_view.h"
+#include "ui/framework/views/view.h"
+#include "ui/framework/views/zoomable_view.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/gdi.h"
+#include "winapi/user.h"
+
+namespace fontwindow {
+namespace {
+
+namespace fw = ui::framework;
+
+// More glyph windows than this at once are opened only after the user agreed.
+constexpr size_t kWindowsWithoutAsking = 10;
+constexpr uint16_t kWarningOkCancel = 0x31;  // warning icon, OK and Cancel
+
+struct FontViewState {
+  explicit FontViewState(ObjRef font) : grid(font) {}
+  GlyphGrid grid;
+  int32_t label_mode = kLabelCharacter;
+  bool tracking = false;  // a drag started in the grid
+  PaintSurface surface;
+};
+
+std::map<ObjRef, std::unique_ptr<FontViewState>>& Views() {
+  static std::map<ObjRef, std::unique_ptr<FontViewState>> views;
+  return views;
+}
+
+FontViewState* StateOf(ObjRef view) {
+  const auto found = Views().find(view);
+  return found != Views().end() ? found->second.get() : nullptr;
+}
+
+// The part of the grid its clip view shows, in the grid's coordinates (y up); the bounds
+// while the grid is on no screen.
+Rect VisibleRect(ObjRef view) {
+  Rect visible{};
+  if (!fw::ViewGetVisibleRect(view, visible)) visible = fw::ViewBounds(view);
+  return visible;
+}
+// The visible part in window coordinates.
+Rect WindowRect(ObjRef view) { return fw::ViewRectToView(view, kNullObject, VisibleRect(view)); }
+int32_t WidthOf(const Rect& r) { return (r.right - r.left) >> 16; }
+int32_t HeightOf(const Rect& r) { return (r.bottom - r.top) >> 16; }
+
+HWND WindowHandle(ObjRef view) {
+  const ObjRef window = fw::ViewWindow(view);
+  return window != kNullObject ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;
+}
+
+uint32_t Modifiers() {
+  const ObjRef app = fw::TheApp();
+  return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) ? uint32_t(Send(app, kMsgMAppGetModifiers)) : 0;
+}
+
+GridLayout LayoutOf(ObjRef view, const FontViewState& state) {
+  return GridLayout{state.grid.count(), FontViewColumns(view), 0, 0};
+}
+
+void Paint(ObjRef view) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr || fw::ViewWindow(view) == kNullObject || !fw::ViewIsVisible(view)) return;
+  const Rect r = WindowRect(view);
+  const int width = WidthOf(r), height = HeightOf(r);
+  if (width <= 0 || height <= 0) return;
+  HDC dc = state->surface.Ensure(width, height);
+  const RECT all{0, 0, width, height};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  GridPicture picture;
+  picture.font = state->grid.font();
+  picture.label_mode = state->label_mode;
+  picture.selection = &state->grid.selection();
+  picture.columns = FontViewColumns(view);
+  picture.count = state->grid.count();
+  picture.scroll_y = FontViewScroll(view);
+  PaintGridCells(dc, picture, all, state->grid.images());
+  ShowInWindowCanvas(view, dc, VisibleRect(view));
+}
+
+// Posts the selection as "CharSelection": the characters of the selected cells, made where
+// the font has none yet.
+void PostSelection(FontViewState& state) {
+  const ObjRef list = Retain(NewMList(kClassMList, 0));
+  WithCleanupOnFailure(
+      [&] {
+        for (const ObjRef character : state.grid.SelectionList()) MListInsLast(list, character);
+        app::facts::PostCharSelection(list);
+      },
+      [&] { Release(list); });
+  Release(list);
+}
+
+void OpenOutlines(ObjRef view, const std::vector<int32_t>& cells) {
+  if (cells.size() > kWindowsWithoutAsking &&
+      ShowAlert(kWarningOkCancel, {"OK", "Cancel", {}}, "Are you sure you want to open more than 10 windows?",
+                "You are going to open too many windows. Click Continue to open these windows or click Cancel to "
+                "avoid doing so.",
+                {}) != 1) {
+    return;
+  }
+  const ObjRef window = fw::ViewWindow(view);
+  for (const int32_t cell : cells) DoOpenOutlineChar(window, cell);
+}
+
+// While dragging: the range follows the pointer, scrolling a row at a time past the edges.
+void DragTo(ObjRef view, FontViewState& state, Fixed x, Fixed y) {
+  const Rect r = WindowRect(view);
+  if (y > r.bottom) {
+    FontViewScrollTo(view, FontViewScroll(view) - kCellHeight);
+  } else if (y < r.top) {
+    FontViewScrollTo(view, FontViewScroll(view) + kCellHeight);
+  }
+  const int32_t cell = FontViewCellAtWindowPoint(view, std::clamp(x, r.left, r.right - 1), std::clamp(y, r.top + 1, r.bottom));
+  if (cell == state.grid.selection().current()) return;
+  state.grid.selection().MouseMoved(cell);
+  FontViewSelectionChanged(view, true);
+}
+
+intptr_t DrawMethod(uint32_t self, MessageArgs) {
+  Paint(self);
+  return 0;
+}
+
+intptr_t AnswerOne(uint32_t, MessageArgs) { return 1; }
+
+// The clip view changed size: the grid takes its width and as many rows as its cells need.
+intptr_t CoordsChangedMethod(uint32_t self, MessageArgs args) {
+  if (const auto* size = args.Ptr<FixedPoint>(2)) FontViewFitWidth(self, size->x);
+  return 0;
+}
+
+// After a scroll the grid paints what came into view itself.
+intptr_t ScrollUpdateMethod(uint32_t self, MessageArgs) {
+  FontViewRedraw(self);
+  return 1;
+}
+
+intptr_t MouseDownMethod(uint32_t self, MessageArgs args) {
+  FontViewState* state = StateOf(self);
+  const auto* event = args.Ptr<fw::MouseEvent>(0);
+  if (state == nullptr || event == nullptr) return 0;
+  const int32_t cell = FontViewCellAtWindowPoint(self, event->x, event->y);
+  const ClickResult result = state->grid.selection().MouseDown(cell, event->clicks, event->modifiers);
+  if (result == ClickResult::kOpenOutline) {
+    DoOpenOutlineChar(fw::ViewWindow(self), cell);
+  } else if (result == ClickResult::kSelected) {
+    state->tracking = true;
+    FontViewSelectionChanged(self, true);
+  }
+  return 0;
+}
+
+intptr_t MouseMovedMethod(uint32_t self, MessageArgs args) {
+  FontViewState* state = StateOf(self);
+  if (state != nullptr && state->tracking && args.Int(0) == fw::kMouseMoved) DragTo(self, *state, args.Int(1), args.Int(2));
+  return 0;
+}
+
+intptr_t MouseIdleMethod(uint32_t self, MessageArgs args) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr || !state->tracking) return 0;
+  const Rect r = WindowRect(self);
+  const Fixed y = args.Int(1);
+  if (y > r.bottom || y < r.top) DragTo(self, *state, args.Int(0), y);
+  return 0;
+}
+
+intptr_t MouseUpMethod(uint32_t self, MessageArgs) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr || !state->tracking) return 0;
+  state->tracking = false;
+  state->grid.selection().MouseUp();
+  FontViewSelectionChanged(self, true);
+  return 0;
+}
+
+intptr_t KeyDownMethod(uint32_t self, MessageArgs args) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr) return 0;
+  const int32_t key = args.Int(0);
+  const GridKeyAction action = ClassifyGridKey(key, Modifiers(), FontViewColumns(self));
+  GridSelection& selection = state->grid.selection();
+  switch (action.kind) {
+    case GridKeyAction::kNewOutline:
+      OpenOutlines(self, selection.SelectedCells());
+      break;
+    case GridKeyAction::kMove: {
+      const MoveResult moved = selection.MoveSelection(action.delta, action.extend);
+      if (moved.moved) FontViewScrollCellIntoView(self, action.delta < 0 ? moved.first_selected : moved.last_selected);
+      FontViewSelectionChanged(self, true);
+      break;
+    }
+    case GridKeyAction::kScrollHome:
+      FontViewScrollTo(self, 0);
+      FontViewRedraw(self);
+      break;
+    case GridKeyAction::kScrollEnd:
+      FontViewScrollTo(self, FontViewContentHeight(self));
+      FontViewRedraw(self);
+      break;
+    case GridKeyAction::kTypeGlyph:
+      if (const int32_t cell = state->grid.TypeGlyph(static_cast<char32_t>(key), uintptr_t(self)); cell >= 0) {
+        FontViewScrollCellIntoView(self, cell);
+        FontViewSelectionChanged(self, true);
+      }
+      break;
+    case GridKeyAction::kFocusSearch:
+      FontWinFocusSearchField(fw::ViewWindow(self));
+      break;
+    case GridKeyAction::kNothing:
+      break;
+  }
+  return 0;
+}
+
+intptr_t NewOutlineMethod(uint32_t self, MessageArgs) {
+  if (FontViewState* state = StateOf(self)) OpenOutlines(self, state->grid.selection().SelectedCells());
+  return 0;
+}
+
+// Select All: every glyph of the font and of the document's background font, after the
+// document dropped its empty glyphs; with the menu key, every cell.
+intptr_t SelectAllMethod(uint32_t self, MessageArgs) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr) return 0;
+  const bool every_cell = (Modifiers() & kModMenuKey) != 0;
+  const ObjRef document = FontWinDoc(fw::ViewWindow(self));
+  ObjRef background = kNullObject;
+  if (!every_cell && document != kNullObject) {
+    app::facts::PostCharSelection(kNullObject);
+    Send(document, kMsgTrimDict);
+    background = TagObject(document, kTagBackground);
+  }
+  state->grid.SelectAll(every_cell, background);
+  FontViewSelectionChanged(self, true);
+  return 0;
+}
+
+intptr_t StepMethod(ObjRef self, int32_t delta) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr) return 0;
+  const MoveResult moved = state->grid.selection().MoveSelection(delta, false);
+  if (moved.moved) FontViewScrollCellIntoView(self, delta < 0 ? moved.first_selected : moved.last_selected);
+  FontViewSelectionChanged(self, true);
+  return 0;
+}
+intptr_t NextCharMethod(uint32_t self, MessageArgs) { return StepMethod(self, 1); }
+intptr_t PrevCharMethod(uint32_t self, MessageArgs) { return StepMethod(self, -1); }
+
+intptr_t SelectSearchResultsMethod(uint32_t self, MessageArgs) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr) return 0;
+  state->grid.SelectSearchResults();
+  FontViewSelectionChanged(self, true);
+  return 0;
+}
+
+intptr_t IsSingleSelectionMethod(uint32_t self, MessageArgs) {
+  const FontViewState* state = StateOf(self);
+  return state != nullptr && state->grid.selection().IsSingleSelection() ? 1 : 0;
+}
+
+intptr_t SetFilterMethod(uint32_t self, MessageArgs args) {
+  const char* text = args.Ptr<const char>(1);
+  FontViewSetFilter(self, args.Int(0), text != nullptr ? std::string_view(text) : std::string_view());
+  return 0;
+}
+
+intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+  Views().erase(self);
+  return LookupMethod(kClassQKView, kMsgFree)(self, args);
+}
+
+}  // namespace
+
+ObjRef NewFontView(const Rect& frame, ObjRef font) {
+  const ObjRef view = fw::NewView(kClassFontView, &frame);
+  WithCleanupOnFailure(
+      [&] {
+        auto state = std::make_unique<FontViewState>(font);
+        state->grid.Setup();
+        Views()[view] = std::move(state);
+      },
+      [&] { Send(view, kMsgFree); });
+  return view;
+}
+
+GlyphGrid* GridOfView(ObjRef view) {
+  FontViewState* state = StateOf(view);
+  return state != nullptr ? &state->grid : nullptr;
+}
+
+int32_t FontViewColumns(ObjRef view) { return std::max(1, GridColumns(fw::ViewBounds(view).right - fw::ViewBounds(view).left)); }
+int32_t FontViewScroll(ObjRef view) { return (fw::ViewBounds(view).bottom - VisibleRect(view).bottom) >> 16; }
+int32_t FontViewLabelMode(ObjRef view) {
+  const FontViewState* state = StateOf(view);
+  return state != nullptr ? state->label_mode : kLabelCharacter;
+}
+void FontViewSetLabelMode(ObjRef view, int32_t mode) {
+  if (FontViewState* state = StateOf(view)) state->label_mode = mode;
+}
+
+int32_t FontViewVisibleHeight(ObjRef view) { return HeightOf(VisibleRect(view)); }
+
+int32_t FontViewContentHeight(ObjRef view) {
+  const FontViewState* state = StateOf(view);
+  return state != nullptr ? GridRows(state->grid.count(), FontViewColumns(view)) * kCellHeight : 0;
+}
+
+bool FontViewScrollTo(ObjRef view, int32_t pixels) {
+  if (StateOf(view) == nullptr) return false;
+  const int32_t most = std::max(0, FontViewContentHeight(view) - FontViewVisibleHeight(view));
+  const int32_t now = FontViewScroll(view);
+  const int32_t scroll = std::clamp(pixels, 0, most);
+  if (scroll == now) return false;
+  fw::ZeruViewScroll(view, 0, (scroll - now) * 65536);
+  // The bar of the scroll view around the clip view follows.
+  const ObjRef clip = fw::ViewSuperview(view);
+  const ObjRef scroll_view = clip != kNullObject ? fw::ViewSuperview(clip) : kNullObject;
+  if (scroll_view != kNullObject && IsKindOf(scroll_view, kClassScrollView)) fw::ScrollViewSetupScrollBars(scroll_view);
+  return true;
+}
+
+void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr || cell < 0) return;
+  const int32_t top = LayoutOf(view, *state).RowOf(cell) * kCellHeight;
+  const int32_t visible = FontViewVisibleHeight(view);
+  const int32_t scroll = FontViewScroll(view);
+  if (top < scroll) {
+    FontViewScrollTo(view, top);
+  } else if (top + kCellHeight > scroll + visible) {
+    // Whole rows from the top edge: the row lands on the last one that fits completely.
+    FontViewScrollTo(view, top + kCellHeight - visible / kCellHeight * kCellHeight);
+  }
+}
+
+int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {
+  const FontViewState* state = StateOf(view);
+  if (state == nullptr) return -1;
+  const FixedPoint p = fw::ViewPointFromView(view, kNullObject, FixedPoint{x, y});
+  const Rect bounds = fw::ViewBounds(view);
+  return GridLayout{state->grid.count(), FontViewColumns(view), bounds.left, bounds.bottom}.CellAt(p.x, p.y);
+}
+
+void FontViewFitWidth(ObjRef view, Fixed width) {
+  const FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  const int32_t rows = GridRows(state->grid.count(), std::max(1, GridColumns(width)));
+  fw::ViewSizeTo(view, width, rows * kCellHeight * 65536);
+}
+
+void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  const GlyphGrid::SearchOutcome outcome = state->grid.SetFilter(kind, text);
+  if (outcome.scroll_to >= 0) FontViewScrollCellIntoView(view, outcome.scroll_to);
+  if (outcome.selected) {
+    FontViewSelectionChanged(view, true);
+  } else {
+    FontViewRedraw(view);
+  }
+}
+
+void FontViewRedraw(ObjRef view) {
+  Paint(view);
+  if (HWND hwnd = WindowHandle(view)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void FontViewSelectionChanged(ObjRef view, bool redraw) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  PostSelection(*state);
+  const ObjRef window = fw::ViewWindow(view);
+  if (window != kNullObject && RespondsTo(window, kMsgSetInfoViewStuff)) Send(window, kMsgSetInfoViewStuff);
+  if (redraw) FontViewRedraw(view);
+}
+
+void InstallFontViewMethods() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsgMViewDraw, DrawMethod},
+      {kMsgAVCoordsChanged, CoordsChangedMethod},
+      {kMsgAVScrollUpdate, ScrollUpdateMethod},
+      {kMsgMRespAcceptsFirstResponder, AnswerOne},
+      {kMsgMRespBecomeFirstResponder, AnswerOne},
+      {kMsgMRespMouseDown, MouseDownMethod},
+      {kMsgMRespMouseMoved, MouseMovedMethod},
+      {kMsgMRespMouseIdle, MouseIdleMethod},
+      {kMsgMRespMouseUp, MouseUpMethod},
+      {kMsgMRespKeyDown, KeyDownMethod},
+      {kMsgDoNewOutline, NewOutlineMethod},
+      {kMsgDoSelectAll, SelectAllMethod},
+      {kMsgDoNextChar, NextCharMethod},
+      {kMsgDoPrevChar, PrevCharMethod},
+      {kMsgDoSelectSearchResults, SelectSearchResultsMethod},
+      {kMsgFontViewIsSingleSelection, IsSingleSelectionMethod},
+      {kMsgFontViewSetFilter, SetFilterMethod},
+      {kMsgFree, FreeMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassFontView, row.message, row.method);
+}
+
+void ResetFontViews() { Views().clear(); }
+
+}  // namespace fontwindow

@@ -1,0 +1,448 @@
+#include "app/fontwindow/font_win.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "app/documents/command_texts.h"
+#include "app/documents/document_view.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/fontwindow/font_view.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/toolbar_view.h"
+#include "model/document/font_document.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "runtime/io/mfile.h"
+#include "runtime/io/stream_objects.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/controls/search_field.h"
+#include "ui/framework/views/scroll_view.h"
+#include "ui/framework/views/view.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/mdi.h"
+#include "winapi/user.h"
+
+namespace fontwindow {
+namespace {
+
+namespace fw = ui::framework;
+namespace docs = app::documents;
+
+constexpr DWORD kFontWinStyle = 0x46CF0000;
+constexpr uint16_t kTagFile = 21;
+constexpr uint16_t kTagImportedFile = 116;
+constexpr int kCascadeStep = 10;
+constexpr int kSearchFieldWidth = 193;
+constexpr int kSearchFieldHeight = 30;  // the height of the field's template
+constexpr int16_t kSearchFieldTemplate = 500;
+
+struct FontWinState {
+  ObjRef document = kNullObject;  // retained
+  ObjRef font = kNullObject;      // retained
+  ObjRef grid = kNullObject;
+  ObjRef toolbar = kNullObject;
+  ObjRef scroll = kNullObject;  // the scroll view holding the grid
+  ObjRef search = kNullObject;  // the search field (`MSearchField`) over the strip's right end
+  WNDPROC replaced = nullptr;
+};
+
+struct FontWindows {
+  std::map<ObjRef, FontWinState> windows;
+  fw::CascadeState cascade;
+};
+
+FontWindows& Windows() {
+  static FontWindows windows;
+  return windows;
+}
+
+FontWinState* StateOf(ObjRef window) {
+  const auto found = Windows().windows.find(window);
+  return found != Windows().windows.end() ? &found->second : nullptr;
+}
+
+// A field of the window's state; empty for any other object.
+template <class T>
+T FieldOf(ObjRef window, T FontWinState::*field) {
+  const FontWinState* state = StateOf(window);
+  return state != nullptr ? state->*field : T{};
+}
+
+HWND Hwnd(ObjRef window) { return reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)); }
+
+Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, message); }
+
+int32_t MaxChars(ObjRef font) { return std::max(0, TagLong(font, kTagMaxChars)); }
+
+std::string FilePath(ObjRef document) {
+  for (uint16_t tag : {kTagFile, kTagImportedFile}) {
+    if (!TagKnown(document, tag)) continue;
+    const ObjRef file = TagObject(document, tag);
+    if (file != kNullObject && IsKindOf(file, kClassMFile)) return MFileGetPathname(*FileOfObject(file));
+  }
+  return {};
+}
+
+std::string FontName(ObjRef font) {
+  const ObjRef name = font != kNullObject && TagKnown(font, kTagName) ? TagObject(font, kTagName) : kNullObject;
+  if (name != kNullObject && IsKindOf(name, kClassMString)) return std::string(MStrView(name));
+  const char* family = font != kNullObject ? TagDictGetCString(font, kTagFamilyName) : nullptr;
+  return family != nullptr ? family : std::string();
+}
+
+std::vector<int32_t> SelectionInfoModes() {
+  const auto* bytes = static_cast<const uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+  const uint8_t never_set = 255;
+  return bytes != nullptr ? SelectionInfoListFromPreference(bytes, kSelectionInfoPrefBytes)
+                          : SelectionInfoListFromPreference(&never_set, 1);
+}
+
+int32_t GlyphCount(ObjRef font) {
+  const ObjRef chars = TagObject(font, kTagChars);
+  return chars != kNullObject ? DictGetCount(chars) : 0;
+}
+
+// The search field's place: its left edge the strip's reserve from the right edge, centred
+// on the strip (window coordinates, y up).
+Rect SearchFieldFrame(int width, int height) {
+  const int left = std::max(0, width - kSearchFieldReserve);
+  const int bottom = height - kToolbarHeight + (kToolbarHeight - kSearchFieldHeight) / 2;
+  return Rect{left << 16, bottom << 16, (left + kSearchFieldWidth) << 16, (bottom + kSearchFieldHeight) << 16};
+}
+
+// The strip along the top and the scroll view below it; the search field follows the strip's
+// right end.
+void LayOut(ObjRef window, FontWinState& state) {
+  HWND hwnd = Hwnd(window);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int width = client.right, height = client.bottom;
+  const int grid_height = std::max(0, height - kToolbarHeight);
+  fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
+  fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
+  fw::ViewSetFrame(state.search, SearchFieldFrame(width, height));
+  fw::ScrollViewSetupScrollBars(state.scroll);
+}
+
+void RedrawAll(FontWinState& state) {
+  fw::ScrollViewSetupScrollBars(state.scroll);
+  PaintToolbarView(state.toolbar);
+  FontViewRedraw(state.grid);
+}
+
+LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const ObjRef window = fw::WindowObjectOf(hwnd);
+  FontWinState* state = window != kNullObject ? StateOf(window) : nullptr;
+  if (state == nullptr) return DefMDIChildProcW(hwnd, message, wParam, lParam);
+  const WNDPROC next = state->replaced;
+  switch (message) {
+    case WM_LBUTTONDOWN: {
+      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+      SetFocus(hwnd);
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProcW(next, hwnd, message, wParam, lParam);
+}
+
+intptr_t MakeWindowMethod(uint32_t self, MessageArgs) {
+  int32_t open = 0;
+  docs::EachWindow(kClassFontWin, [](ObjRef, void* n) { ++*static_cast<int32_t*>(n); }, &open);
+  HWND client = fw::MDIClientWindowHandle();
+  const int width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME) + 720;
+  const int height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 399;
+  MDICREATESTRUCTW create{u"FONTWIN", u"", nullptr, kCascadeStep * open, kCascadeStep * open, width, height,
+                          kFontWinStyle, 0};
+  HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
+  if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
+  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kFontWinStyle));
+  fw::SetWindowHandleField(self, hwnd);
+  fw::ArrangeMDIChild(hwnd, fw::WindowKind::kFont, open, Windows().cascade);
+  return 0;
+}
+
+intptr_t CheckSizeMethod(uint32_t self, MessageArgs args) {
+  auto* size = args.Ptr<FixedPoint>(0);
+  const FontWinState* state = StateOf(self);
+  if (size == nullptr || state == nullptr || fw::IsWindowMaximized(Hwnd(self))) return 0;
+  const ClientSize snapped = CheckWindowSize({size->x, size->y}, MaxChars(state->font), GetSystemMetrics(SM_CXVSCROLL));
+  size->x = snapped.width;
+  size->y = snapped.height;
+  return 0;
+}
+
+intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
+  Inherited(kMsgMWinHasResized)(self, args);
+  if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
+    LayOut(self, *state);
+    RedrawAll(*state);
+  }
+  return 0;
+}
+
+intptr_t SetTitleMethod(uint32_t self, MessageArgs args) {
+  // The font window's title always comes from its font and file, whatever was asked.
+  const std::string title = StateOf(self) != nullptr ? FontWinTitle(self) : std::string(args.Ptr<const char>(0));
+  const MessageArg packed[2] = {MessageArg(title.c_str())};
+  return Inherited(kMsgMWinSetTitle)(self, MessageArgs(packed, 1));
+}
+
+intptr_t DocMethod(uint32_t self, MessageArgs) { return FontWinDoc(self); }
+
+intptr_t GetLabelModeMethod(uint32_t self, MessageArgs) {
+  const ObjRef document = FontWinDoc(self);
+  return document != kNullObject ? DocLabelMode(document) : -1;
+}
+
+intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
+  FontWinState* state = StateOf(self);
+  const int32_t mode = args.Int(0);
+  if (state == nullptr || !IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
+  StoreLabelMode(state->document, mode);
+  FontViewSetLabelMode(state->grid, mode);
+  SetInfoViewStuff(self);
+  FontViewRedraw(state->grid);
+  return 0;
+}
+
+// The search field's action: its text and its mode (high 16 bits) go to the grid.
+intptr_t SetSearchFilterMethod(uint32_t self, MessageArgs args) {
+  const ObjRef field = args.Obj(0);
+  char text[fw::kSearchFieldTextSize] = {};
+  if (field == kNullObject || !fw::SearchFieldGetText(field, text, sizeof text)) return 0;
+  const auto kind = static_cast<int32_t>(Send(field, kMsgMCtrlGetValue) & 0xFFFF0000);
+  FontWinSearch(self, kind, text);
+  return 0;
+}
+
+intptr_t InfoViewStuffMethod(uint32_t self, MessageArgs) {
+  SetInfoViewStuff(self);
+  return 0;
+}
+
+intptr_t OpenOutlineMethod(uint32_t self, MessageArgs args) { return DoOpenOutlineChar(self, args.Int(0)); }
+
+intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
+  if (FontWinState* state = StateOf(self)) {
+    GridOfView(state->grid)->images().Clear();
+    RedrawAll(*state);
+  }
+  return 0;
+}
+
+intptr_t CloseMethod(uint32_t self, MessageArgs args) {
+  docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
+  return Inherited(kMsgMWinClose)(self, args);
+}
+
+intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+  if (const auto found = Windows().windows.find(self); found != Windows().windows.end()) {
+    const FontWinState state = found->second;
+    Windows().windows.erase(found);
+    if (HWND hwnd = Hwnd(self); hwnd != nullptr && state.replaced != nullptr) {
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state.replaced));
+    }
+    Release(state.font);
+    Release(state.document);
+  }
+  return Inherited(kMsgFree)(self, args);
+}
+
+intptr_t NewFontWinMethod(uint32_t, MessageArgs args) { return NewFontWin(args.Obj(0)); }
+
+// A view made for the content: the content view keeps it.
+void AddToContent(ObjRef window, ObjRef view) {
+  fw::ViewAddSubview(ObjRef(Send(window, kMsgMWinGetContentView)), view);
+  Release(view);
+}
+
+}  // namespace
+
+ObjRef NewFontWin(ObjRef document) {
+  const ObjRef font = TagObject(document, kTagFont);
+  if (font == kNullObject) Failure(kErrNotEnoughMemory, 0);
+  const ObjRef window = docs::NewDocumentWindow(kClassFontWin, 0);
+  WithCleanupOnFailure(
+      [&] {
+        docs::AttachDocumentToWindow(window, document);
+        HWND hwnd = Hwnd(window);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int grid_height = std::max(0, int(client.bottom) - kToolbarHeight);
+        const ObjRef toolbar = NewToolbarView(Rect{0, grid_height << 16, client.right << 16, client.bottom << 16});
+        AddToContent(window, toolbar);
+        const int bar = GetSystemMetrics(SM_CXVSCROLL);
+        const ObjRef grid = NewFontView(Rect{0, 0, std::max(0, int(client.right) - bar) << 16, grid_height << 16}, font);
+        fw::ScrollViewSpec spec;
+        spec.frame = Rect{0, 0, client.right << 16, grid_height << 16};
+        spec.withHorizontalBar = false;
+        // The bar runs along the grid's right edge, from under the strip to the bottom.
+        const Rect bar_rect{(client.right - bar) << 16, kToolbarHeight << 16, client.right << 16, client.bottom << 16};
+        spec.vBarRect = &bar_rect;
+        spec.documentView = grid;
+        spec.window = window;
+        ObjRef scroll = kNullObject;
+        WithCleanupOnFailure([&] { scroll = fw::NewScrollView(spec); }, [&] { Send(grid, kMsgFree); });
+        Release(grid);  // the clip view keeps it
+        AddToContent(window, scroll);
+        Send(scroll, kMsgScrollViewSetCellSize, 1, kCellWidth << 16, kCellHeight << 16);
+        fw::StoreU32Field(window, fw::kWindowScrollViewOffset, scroll);
+        FontWinState& state = Windows().windows[window];
+        state.document = Retain(document);
+        state.font = Retain(font);
+        state.grid = grid;
+        state.toolbar = toolbar;
+        state.scroll = scroll;
+        FontViewSetLabelMode(grid, DocLabelMode(document));
+        state.search = fw::NewSearchField(kClassMSearchField, SearchFieldFrame(client.right, client.bottom),
+                                          kSearchFieldTemplate, 0, 0, "Search", "SearchFilter");
+        AddToContent(window, state.search);
+        Send(state.search, kMsgMCtrlSetTarget, window);
+        Send(state.search, kMsgMCtrlSetAction, int32_t(kMsgSetSearchFilter));
+        Send(state.search, kMsgMCtrlGetHandle);
+        state.replaced = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
+        Send(window, kMsgMWinSetFirstResponder, grid);
+        docs::DVSetDocMan(grid, QlmDocDM(document));
+        Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
+        LayOut(window, state);
+        FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
+                                   fw::ViewBounds(fw::ScrollViewClipView(scroll)).left);
+        // The grid opens at its top, or with the first selection's row at the top when that
+        // lies below the first screen.
+        const int32_t first = GridOfView(grid)->selection().current();
+        const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
+        FontViewScrollTo(grid, first_top + kCellHeight > FontViewVisibleHeight(grid) ? first_top : 0);
+        SetInfoViewStuff(window);
+      },
+      [&] { Send(window, kMsgMWinClose); });
+  return window;
+}
+
+ObjRef FontWinDoc(ObjRef window) { return FieldOf(window, &FontWinState::document); }
+ObjRef FontWinGrid(ObjRef window) { return FieldOf(window, &FontWinState::grid); }
+ObjRef FontWinToolbar(ObjRef window) { return FieldOf(window, &FontWinState::toolbar); }
+ObjRef FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
+
+void FontWinFocusSearchField(ObjRef window) {
+  if (const ObjRef field = FontWinSearchField(window)) {
+    if (HWND edit = fw::SearchFieldEdit(field)) SetFocus(edit);
+  }
+}
+
+void FontWinSearch(ObjRef window, int32_t kind, std::string_view text) {
+  if (FontWinState* state = StateOf(window)) {
+    FontViewSetFilter(state->grid, kind, text);
+    fw::ScrollViewSetupScrollBars(state->scroll);
+  }
+}
+
+ObjRef FindFontWindow(ObjRef font) {
+  ObjRef found = kNullObject;
+  for (const auto& [window, state] : Windows().windows) {
+    if (state.font == font) found = state.grid;
+  }
+  return found;
+}
+
+ObjRef FontWinOf(ObjRef object, const FontWinRefresh& how) {
+  ObjRef window = object;
+  if (object != kNullObject && !IsKindOf(object, kClassFontWin)) {
+    const ObjRef font = IsKindOf(object, kClassQlmDoc) ? TagObject(object, kTagFont) : object;
+    const ObjRef grid = FindFontWindow(font);
+    window = grid != kNullObject ? fw::ViewWindow(grid) : kNullObject;
+  }
+  FontWinState* state = StateOf(window);
+  if (state == nullptr) return kNullObject;
+  if (how.title) docs::SetWindowTitle(window, FontWinTitle(window));
+  if (how.size && GridOfView(state->grid)->SetCellCount(how.count_existing)) {
+    RECT client{};
+    GetClientRect(Hwnd(window), &client);
+    Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
+    LayOut(window, *state);
+  }
+  if (how.invalidate) GridOfView(state->grid)->images().Clear();
+  RedrawAll(*state);
+  return window;
+}
+
+void RefreshFontWindowAfterTrim(ObjRef document, bool changed) {
+  FontWinOf(document, FontWinRefresh{.size = changed, .invalidate = true});
+}
+
+std::string FontWinTitle(ObjRef window) {
+  const FontWinState* state = StateOf(window);
+  if (state == nullptr) return {};
+  const std::string path = FilePath(state->document);
+  const size_t slash = path.rfind('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const bool read_only = !path.empty() && access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0;
+  static const std::string joiner = docs::Localized("/");
+  return FontWindowTitle(GetPref(kPrefTitleMode), FontName(state->font), file, joiner, read_only);
+}
+
+void SetInfoViewStuff(ObjRef window) {
+  FontWinState* state = StateOf(window);
+  if (state == nullptr) return;
+  ToolbarContent content;
+  content.view_by = docs::Localized("View By:");
+  content.label_mode = FontViewLabelMode(state->grid);
+  content.info_modes = SelectionInfoModes();
+  content.texts = SelectionToolbarTexts(state->font, GridOfView(state->grid)->selection(), content.info_modes,
+                                        docs::Localized("Selected %d of %d glyphs"), GlyphCount(state->font));
+  SetToolbarContent(state->toolbar, std::move(content));
+  PaintToolbarView(state->toolbar);
+  if (HWND hwnd = Hwnd(window)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void InstallFontWinMethods() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static constexpr Row kRows[] = {
+      {kMsg_MWinMakeWindow, MakeWindowMethod},
+      {kMsgMWinCheckSize, CheckSizeMethod},
+      {kMsgMWinHasResized, HasResizedMethod},
+      {kMsgMWinSetTitle, SetTitleMethod},
+      {kMsgMWinClose, CloseMethod},
+      {kMsgFree, FreeMethod},
+      {kMsgFontWinDoc, DocMethod},
+      {kMsgGetLabelMode, GetLabelModeMethod},
+      {kMsgSetLabelMode, SetLabelModeMethod},
+      {kMsgSetInfoViewStuff, InfoViewStuffMethod},
+      {kMsgSetSearchFilter, SetSearchFilterMethod},
+      {kMsgDoOpenOutlineChar, OpenOutlineMethod},
+      {kMsgWinInvalidate, InvalidateMethod},
+      {kMsgEdgeBecomeKey, ZeroMethod},
+      {kMsgEdgeResignKey, ZeroMethod},
+  };
+  for (const Row& row : kRows) DefineMethod(kClassFontWin, row.message, row.method);
+  DefineMethod(kClassFontWin, kMsgNewFontWin, NewFontWinMethod);
+  InstallFontViewMethods();
+  InstallToolbarViewMethods();
+}
+
+void ResetFontWindows() {
+  Windows() = FontWindows{};
+  ResetFontViews();
+  ResetToolbarViews();
+}
+
+}  // namespace fontwindow

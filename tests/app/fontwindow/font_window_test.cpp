@@ -1,0 +1,291 @@
+// The font window as the program shows it: the editor started headless on DejaVuSans, the
+// file read through the installed reader chain into a document, and the document shown in a
+// font window, driven with the mouse and the keyboard as a user drives it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/fontwindow/font_view.h"
+#include "app/fontwindow/font_win.h"
+#include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/toolbar_view.h"
+#include "app/shell/start_up.h"
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/class_init.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "tests/app/fontwindow/dejavu_font.h"
+#include "tests/app/fontwindow/freetype_cells.h"
+#include "tests/support/test_files.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/controls/search_field.h"
+#include "winapi/headless.h"
+#include "winapi/user.h"
+
+namespace fontwindow {
+namespace {
+
+namespace headless = winapi::headless;
+using Strings = std::vector<std::string>;
+
+std::vector<std::function<bool()>> script;
+// Steps run the queue themselves; the timer firing meanwhile must not start the step again.
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+  static bool running = false;
+  if (running || script.empty()) return;
+  running = true;
+  const bool done = script.front()();
+  running = false;
+  if (done) script.erase(script.begin());
+}
+
+ObjRef TheFontWindow() {
+  ObjRef found = kNullObject;
+  app::documents::EachWindow(kClassFontWin, [](ObjRef w, void* out) { *static_cast<ObjRef*>(out) = w; }, &found);
+  return found;
+}
+
+HWND HandleOf(ObjRef window) { return reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)); }
+
+int Gray(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
+
+// A step that waits for the font window, then runs `check` on it.
+std::function<bool()> WithWindow(std::function<void(ObjRef)> check) {
+  return [check] {
+    const ObjRef window = TheFontWindow();
+    if (window == kNullObject) return false;
+    check(window);
+    return true;
+  };
+}
+
+class FontWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::UseHeadless();
+    ResetClassInitialisation();
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    SetAlertPresenter([this](const AlertRequest& request) {
+      alerts_.push_back(request.message);
+      return 1;
+    });
+    script.clear();
+  }
+  void TearDown() override {
+    if (timer_ != 0) KillTimer(nullptr, timer_);
+    SetAlertPresenter({});
+    ResetClassInitialisation();
+    headless::Reset();
+  }
+  // Runs the program on DejaVuSans through the steps, then quits; expects a clean end.
+  void Run(std::vector<std::function<bool()>> steps) {
+    script = std::move(steps);
+    script.push_back([] {
+      PostMessageW(ui::framework::MainFrameWindowHandle(), WM_CLOSE, 0, 0);
+      return true;
+    });
+    timer_ = SetTimer(nullptr, 0, 50, RunScript);
+    std::string program = "quillamander", file = testing::kDejaVuSans;
+    char* argv[] = {program.data(), file.data(), nullptr};
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    const int code = app::shell::RunProgram(2, argv, out);
+    std::fclose(out);
+    const std::string output(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_TRUE(script.empty()) << script.size() << " steps did not run";
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+  }
+
+  // The client point at the centre of a cell's image.
+  static POINT CellCentre(ObjRef window, int32_t cell) {
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t columns = FontViewColumns(grid);
+    return POINT{cell % columns * kCellWidth + kCellWidth / 2,
+                 kToolbarHeight + cell / columns * kCellHeight - FontViewScroll(grid) + kLabelHeight + kImageHeight / 2};
+  }
+  static void ClickCell(ObjRef window, int32_t cell, int clicks = 1) {
+    const POINT p = CellCentre(window, cell);
+    for (int i = 0; i < clicks; ++i) headless::Click(HandleOf(window), p.x, p.y);
+    headless::RunUntilIdle();
+  }
+  // The code of the glyph with that Unicode value in the window's font, or -1.
+  static int32_t CodeOf(ObjRef window, int32_t unicode) {
+    return FontGetCharNumByUnicode(TagObject(FontWinDoc(window), kTagFont), unicode);
+  }
+  // Shift+Right, the modifier held while the arrow goes down and up.
+  static void ShiftRight() {
+    headless::KeyDown(VK_SHIFT);
+    headless::RunUntilIdle();
+    headless::PressKey(VK_RIGHT);
+    headless::RunUntilIdle();
+    headless::KeyUp(VK_SHIFT);
+    headless::RunUntilIdle();
+  }
+  static Strings ToolbarTexts(ObjRef window) {
+    const ToolbarContent* content = ToolbarContentOf(FontWinToolbar(window));
+    return content != nullptr ? ToolbarStrings(*content) : Strings{};
+  }
+
+  quill::testing::ScratchDir runtime_, config_;
+  std::vector<std::string> alerts_;
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(FontWindowTest, TheFileOpensInAFontWindowWhoseCellsShowItsGlyphs) {
+  Run({WithWindow([](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    char16_t text[64] = {};
+    GetClassNameW(hwnd, text, 64);
+    EXPECT_EQ(std::u16string(text), u"FONTWIN");
+    EXPECT_TRUE(IsKindOf(window, kClassFontWin));
+    EXPECT_EQ(app::documents::WindowTitle(window), "DejaVu Sans");
+    // The client snaps to whole cells plus the scroll bar, and the toolbar plus whole rows.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const int32_t columns = FontViewColumns(FontWinGrid(window));
+    EXPECT_EQ(client.right, columns * kCellWidth + GetSystemMetrics(SM_CXVSCROLL) - 1);
+    EXPECT_EQ((client.bottom - kToolbarHeight) % kCellHeight, 0);
+    headless::SaveWindowPng(hwnd, ::testing::TempDir() + "fontwindow_program.png");
+
+    // Visible cells against FreeType: every glyph with a Unicode value and an outline.
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t first = FontViewScroll(grid) / kCellHeight * columns;
+    const int32_t last = first + (client.bottom - kToolbarHeight) / kCellHeight * columns;
+    testing::FreeTypeCells judge;
+    int compared = 0;
+    for (int32_t code = first; code < last; ++code) {
+      const ObjRef ch = FontGetChar(font, code, nullptr, false);
+      if (ch == kNullObject || !TagKnown(ch, kTagUnicode) || GridOfView(grid)->selection().IsSelected(code)) continue;
+      Rect box{};
+      CharGetBBox(ch, &box);
+      const auto unicode = static_cast<uint32_t>(TagLong(ch, kTagUnicode));
+      const int32_t advance = judge.Advance(unicode);
+      if (box.right <= box.left || advance <= 0) continue;
+      const double per_font_unit = TagReal(ch, kTagWidth) / 65536.0 / advance;
+      const auto coverage = judge.Coverage(unicode, box, TagReal(font, kTagAscent) / 65536.0,
+                                           TagReal(font, kTagDescent) / 65536.0, per_font_unit);
+      const POINT centre = CellCentre(window, code);
+      const int x0 = centre.x - kCellWidth / 2, y0 = centre.y - kImageHeight / 2;
+      const testing::CellDifference d = testing::CompareCell(
+          coverage, [&](int x, int y) { return Gray(headless::PixelAt(hwnd, x0 + x, y0 + y)); });
+      EXPECT_LE(d.mean, 4.0) << "code " << code << " U+" << std::hex << unicode;
+      EXPECT_LE(d.far_off, 12) << "code " << code;
+      ++compared;
+    }
+    EXPECT_GE(compared, 40);
+  })});
+}
+
+TEST_F(FontWindowTest, DoubleClickAndReturnOpenTheGlyphsOutlineWindows) {
+  std::vector<int32_t> opened;
+  Run({WithWindow([&](ObjRef window) {
+         SetOutlineWindowOpener([&opened, window](ObjRef from, int32_t code) {
+           EXPECT_EQ(from, window);
+           opened.push_back(code);
+           return from;
+         });
+       }),
+       WithWindow([&](ObjRef window) {
+         ClickCell(window, CodeOf(window, 'B'), 2);
+         ASSERT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B')}));
+         // Return opens every selected glyph, in code order.
+         ClickCell(window, CodeOf(window, 'd'));
+         ShiftRight();
+         headless::PressKey(VK_RETURN);
+         headless::RunUntilIdle();
+         EXPECT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B'), CodeOf(window, 'd'), CodeOf(window, 'd') + 1}));
+       })});
+}
+
+TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
+  Run({WithWindow([&](ObjRef window) {
+    const GridSelection& selection = GridOfView(FontWinGrid(window))->selection();
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);
+    EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{a});
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Name:", "A", "Unicode:", "0041"}));
+    // The selected cell shows the selected tint in its image's empty corner.
+    const POINT centre = CellCentre(window, a);
+    EXPECT_EQ(headless::PixelAt(HandleOf(window), centre.x - 20, centre.y - 19), RGB(204, 220, 255));
+
+    ShiftRight();
+    EXPECT_EQ(selection.SelectedCells(), (std::vector<int32_t>{a, a + 1}));
+    const int32_t glyphs = DictGetCount(TagObject(TagObject(FontWinDoc(window), kTagFont), kTagChars));
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Selected 2 of " + std::to_string(glyphs) + " glyphs"}));
+
+    // Page Down scrolls whole rows through the scroll view; a click then still finds its cell.
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t top = FontViewScroll(grid);
+    headless::PressKey(VK_NEXT);
+    headless::RunUntilIdle();
+    EXPECT_GT(FontViewScroll(grid), top);
+    EXPECT_EQ(FontViewScroll(grid) % kCellHeight, 0);
+    const int32_t below = (FontViewScroll(grid) / kCellHeight + 1) * FontViewColumns(grid) + 3;
+    ClickCell(window, below);
+    EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{below});
+
+    // Typing in the search field selects the glyph its text begins with and marks every one
+    // it names.
+    HWND field = ui::framework::SearchFieldEdit(FontWinSearchField(window));
+    ASSERT_NE(field, nullptr);
+    SetFocus(field);
+    for (const char c : std::string("/Aring b")) SendMessageW(field, WM_CHAR, WPARAM(c), 0);
+    headless::RunUntilIdle();
+    const int32_t aring = CodeOf(window, 0xC5);
+    EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{aring});
+    EXPECT_EQ(selection.MarkedCells(), (std::vector<int32_t>{CodeOf(window, 'b'), aring}));
+    // A glyph-name search matching several glyphs only marks them.
+    FontWinSearch(window, kSearchGlyphName, "Ccedilla ccedilla");
+    EXPECT_EQ(selection.MarkedCells(), (std::vector<int32_t>{CodeOf(window, 0xC7), CodeOf(window, 0xE7)}));
+    EXPECT_EQ(selection.SelectedCells(), std::vector<int32_t>{aring});
+  })});
+}
+
+TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshesTheGrid) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef document = FontWinDoc(window);
+    // Another document's window comes over it; opening the same file again is refused as
+    // busy and brings the file's window back to the front.
+    const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+    ASSERT_NE(other, kNullObject);
+    HWND client = GetParent(hwnd);
+    ASSERT_EQ(headless::ZOrder(client).front(), HandleOf(other));
+    int16_t failure = 0;
+    TryWithFrame([&] { app::documents::OpenDocumentFile(testing::kDejaVuSans); },
+                 [&](int16_t code, int32_t) { failure = code; });
+    EXPECT_EQ(failure, kErrFileBusy);
+    EXPECT_EQ(headless::ZOrder(client).front(), hwnd);
+
+    // A trim that drops an empty glyph brings the grid's cells up to the font's slot count.
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t more = TagLong(font, kTagMaxChars) + 500;
+    PutLong(font, kTagMaxChars, 0, more);
+    FontGetChar(font, 5, nullptr, true);
+    EXPECT_NE(Send(document, kMsgTrimDict), 0);
+    EXPECT_EQ(FontGetChar(font, 5, nullptr, false), kNullObject);
+    EXPECT_EQ(GridOfView(grid)->count(), more);
+    EXPECT_EQ(FontViewContentHeight(grid), GridRows(more, FontViewColumns(grid)) * kCellHeight);
+  })});
+}
+
+}  // namespace
+}  // namespace fontwindow
