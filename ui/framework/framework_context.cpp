@@ -15,6 +15,7 @@
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/list_view.h"
+#include "ui/framework/views/palette_layout.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/views/zoomable_view.h"
@@ -102,6 +103,7 @@ void ResetFrameworkState() {
   ResetNotifications();
   ResetLinkControlClass();
   ResetSearchEdits();
+  ResetToolWindowGrid();
   Utils::ResetCommandCentres();
 }
 
