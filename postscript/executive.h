@@ -53,6 +53,11 @@ int XecutiveHandleToken(PSToken* token, void* params);
 // Turns the elements above the topmost mark into one array of `cls`.
 void XecutiveBuildArray(ObjRef executive, ClassId cls);
 
+// Empties every dictionary and array the executive reaches (its stacks, system and user
+// dictionaries), so that objects a program made to hold themselves are freed with it. Call
+// it when nothing the program made is needed any more, just before releasing the executive.
+void XecutiveTearDown(ObjRef executive);
+
 // Failures the token handler may absorb in one run before it passes one on (0: no limit);
 // counted afresh at the start of every run.
 void SetErrorBudget(ObjRef executive, int32_t budget);

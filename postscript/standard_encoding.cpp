@@ -1,4 +1,6 @@
 // The standard encoding as an array of glyph-name literals.
+#include "postscript/standard_encoding.h"
+
 #include "postscript/executive_state.h"
 #include "postscript/ps_objects.h"
 #include "postscript/ps_views.h"
@@ -15,6 +17,12 @@ constexpr StandardGlyph kStandardGlyphs[] = {
 #undef STANDARD_GLYPH
 };
 }  // namespace
+
+const char* StandardEncodingName(int32_t code) {
+  for (const StandardGlyph& glyph : kStandardGlyphs)
+    if (glyph.code == code) return glyph.name;
+  return nullptr;
+}
 
 ObjRef StandardEncodingArray() {
   const ObjRef array = NewArrayView(kClassSharedArray, 256);

@@ -1,9 +1,10 @@
 // The window layer in one include: window manager, drawing, menus, memory blocks, the clipboard,
-// dropped files and resources.
+// the common file dialogs, dropped files and resources.
 #pragma once
 
 #include "winapi/caret.h"
 #include "winapi/clipboard.h"
+#include "winapi/commdlg.h"
 #include "winapi/controls.h"
 #include "winapi/dialog.h"
 #include "winapi/gdi.h"

@@ -1,21 +1,26 @@
 #include "app/documents/app_commands.h"
 
 #include "app/documents/autosave.h"
+#include "app/documents/document_prompts.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/recent_files.h"
 #include "model/document/font_document.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "ui/framework/app/application.h"
 
 namespace app::documents {
 namespace {
 
-// A busy or already open file is not reported.
-void QuietWhenBusy(auto&& open) {
-  TryWithFrame(open, [](int16_t code, int32_t extra) { Failure(code == kErrFileBusy ? kErrNone : code, extra); });
+// Opens the file; a failure is reported here, naming the file (a busy or already open one
+// only when `reportBusy`), and leaves as a silent abort.
+void OpenReportingFailure(const std::string& path, bool reportBusy) {
+  TryWithFrame([&] { OpenDocumentFile(path); },
+               [&](int16_t code, int32_t extra) {
+                 if (IsReportableFailure(code) && (reportBusy || code != kErrFileBusy)) ReportFileFailure(code, extra, path);
+                 Failure(kErrNone, 0);
+               });
 }
 
 intptr_t NewDocMethod(uint32_t, MessageArgs) { return AppNewDocument(); }
@@ -29,13 +34,16 @@ intptr_t CloseAllMethod(uint32_t, MessageArgs) { return AppCloseAll(), 0; }
 
 ObjRef AppNewDocument() { return NewUntitledDocument(); }
 
-void AppOpenFile(const std::string& path) { OpenDocumentFile(path); }
+void AppOpenFile(const std::string& path) { OpenReportingFailure(path, true); }
 
-void AppOpenFont() { PendingService("open dialog for font files (PromptOpenFontFile)", "dialogs and platform services (ui/platform)"); }
+void AppOpenFont() {
+  const std::string path = PromptFontFilePath();
+  if (!path.empty()) QuietWhenBusy([&] { OpenDocumentFile(path); });
+}
 
 void AppOpenRecent(ObjRef menu) {
   const std::string path = menu != kNullObject ? ChosenRecentFile(menu) : std::string();
-  if (!path.empty()) QuietWhenBusy([&] { OpenDocumentFile(path); });
+  if (!path.empty()) OpenReportingFailure(path, false);
 }
 
 void AppClearRecent(ObjRef menu) {

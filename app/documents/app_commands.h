@@ -12,11 +12,14 @@
 namespace app::documents {
 
 ObjRef AppNewDocument();
-// A file named on the command line or dropped on the main window. A failure passes on.
+// A file named on the command line or dropped on the main window. A failure is reported
+// once, in an alert that names the file and the reason, and then passes on as a silent
+// abort (code 0), so that the caller goes on with its next file.
 void AppOpenFile(const std::string& path);
 // Open…: asks for a file (the open dialog of the platform services) and opens it.
 void AppOpenFont();
-// The Open recent item chosen in the menu bar; a file that is busy (-49) fails silently.
+// The Open recent item chosen in the menu bar; a file that is busy (-49) fails silently,
+// any other failure is reported naming the file, as for AppOpenFile.
 void AppOpenRecent(ObjRef menu);
 void AppClearRecent(ObjRef menu);
 // Saves every open document with unsaved changes to its own file.

@@ -5,11 +5,12 @@
 #include <map>
 #include <memory>
 
-#include "app/documents/bridge_reader.h"
 #include "app/documents/command_texts.h"
 #include "app/documents/document_window.h"
+#include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
+#include "app/fontio/font_rw.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/open_documents.h"
@@ -25,7 +26,6 @@
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/io/database.h"
 #include "runtime/io/mfile.h"
 #include "runtime/io/stream_objects.h"
@@ -140,7 +140,7 @@ void BringOpenFileForward(const std::string& path) {
 // A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
   ObjRef read = kNullObject;
-  TryWithFrame([&] { read = (State().reader ? State().reader : ReadFontThroughBridge)(document, path); },
+  TryWithFrame([&] { read = (State().reader ? State().reader : fontio::OpenFontIntoDocument)(document, path); },
                [&](int16_t code, int32_t extra) {
                  if (code == kErrFileBusy) BringOpenFileForward(path);
                  Failure(code, extra);
@@ -270,10 +270,12 @@ ObjRef WindowOfDocument(ObjRef document) {
 }
 
 std::string DocumentPath(ObjRef document) { return FilePathOf(document, kTagFile); }
+std::string ImportedFilePath(ObjRef document) { return FilePathOf(document, kTagImportedFile); }
 
 void SaveDocument(ObjRef document) {
-  const std::string path = DocumentPath(document);
-  if (path.empty()) PendingService("save dialog (MFilePromptSave)", "dialogs and platform services (ui/platform)");
+  std::string path = DocumentPath(document);
+  if (path.empty()) path = AskSavePath(document);
+  if (path.empty()) Failure(kErrNone, 0);  // cancelled
   SaveDocumentAs(document, path);
 }
 

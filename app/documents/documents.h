@@ -1,6 +1,5 @@
 // Documents: new untitled documents, opening files (the editor's own documents through the
-// document model, every other font file through the one font reader the model bridge
-// installs), saving, saving under a new name, reverting and closing with the save alert.
+// document model, every other font file through the font reader chain), saving, saving under a new name, reverting and closing with the save alert.
 // Each open document is shown in a document window; the font window library installs the
 // maker of its windows, and until then a plain document window shows the document.
 #pragma once
@@ -19,8 +18,8 @@ std::string UntitledFamilyName();
 ObjRef NewUntitledDocument();
 
 // The reader of font files other than documents: fills `document` from the file and answers
-// a font, a list of fonts, or null (nothing read). The model bridge's reader unless another
-// is installed (tests).
+// a font, a list of fonts, or null (nothing read). The font reader chain
+// (`fontio::OpenFontIntoDocument`) unless another is installed (tests).
 using FontFileReader = ObjRef (*)(ObjRef document, const std::string& path);
 void SetFontFileReader(FontFileReader reader);
 // Whether the file is one of the editor's own documents (by its header, or by the ".qlm"
@@ -44,7 +43,10 @@ void ForgetWindowDocument(ObjRef window);
 
 // The path of the document's own file (its "file" entry), empty without one.
 std::string DocumentPath(ObjRef document);
-// Writes the document to its own file; without one, failure -4 until a save prompt exists.
+// The path of the font file the document was read from, empty when it was not read from one.
+std::string ImportedFilePath(ObjRef document);
+// Writes the document to its own file; without one, the save dialog asks where (Cancel there
+// raises the cancel failure, 0).
 void SaveDocument(ObjRef document);
 // Writes the document to `path` (always through a safe replacement: a failed save leaves
 // the old file and no other file behind) and makes that its file; the window title follows.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/documents/app_facts.h"
+#include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
@@ -27,9 +29,13 @@ FileCommandState& State() {
   return state;
 }
 
+// The document of the current font; without one (a document window that posts no font of its
+// own), the document of the main window.
 ObjRef CurrentDocument() {
   const ObjRef font = CurrentFont();
-  return font != kNullObject ? TagObject(font, kTagDocument) : kNullObject;
+  if (font != kNullObject) return TagObject(font, kTagDocument);
+  const ObjRef main = PeekAppFact(Fact::kMainWindow);
+  return main != kNullObject ? DocumentOfWindow(main) : kNullObject;
 }
 
 bool MenuModifierHeld() {
@@ -128,6 +134,10 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
 }
 
 void SetSavePathPrompt(SavePathPrompt prompt) { State().savePath = std::move(prompt); }
+
+std::string AskSavePath(ObjRef document) {
+  return State().savePath ? State().savePath(document) : PromptDocumentSavePath(document);
+}
 void SetSetWidthPrompt(SetWidthPrompt prompt) { State().setWidth = std::move(prompt); }
 
 void DoSave(ObjRef) {
@@ -140,8 +150,7 @@ void DoSave(ObjRef) {
 void DoSaveAs(ObjRef) {
   const ObjRef document = CurrentDocument();
   if (document == kNullObject) return;
-  if (!State().savePath) PendingService("save dialog (MFilePromptSave)", "dialogs and platform services (ui/platform)");
-  const std::string path = State().savePath(document);
+  const std::string path = AskSavePath(document);
   if (path.empty()) return;
   SwallowingCancel([&] { SaveDocumentAs(document, path); });
 }
@@ -154,6 +163,7 @@ void DoRevert(ObjRef) {
 }
 
 void InstallFileCommandMethods() {
+  InstallDocumentPrompts();
   DefineWaiting(std::make_index_sequence<std::size(kWaiting)>());
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);

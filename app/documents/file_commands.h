@@ -20,9 +20,11 @@ std::string ExportDefaultName(ObjRef font, const std::string& extension);
 // and descent); a PFM file has no ascent and descent to give and imports both instead.
 int32_t ImportMetricsMode(int32_t choice, bool pfmFile);
 
-// The save dialog: answers the path chosen, or empty on Cancel. Installed by the dialogs.
+// The save dialog: answers the path chosen, or empty on Cancel. The framework's save dialog
+// (PromptDocumentSavePath) unless another is installed (tests).
 using SavePathPrompt = std::function<std::string(ObjRef document)>;
 void SetSavePathPrompt(SavePathPrompt prompt);
+std::string AskSavePath(ObjRef document);
 // The set-width dialog: fills mode and value; false on Cancel. Installed by the dialogs.
 using SetWidthPrompt = std::function<bool(int32_t* mode, Fixed* value, Fixed first, Fixed smallest, Fixed largest,
                                           Fixed largestAllowed)>;

@@ -1,9 +1,17 @@
 // Opening a font file: the database reader, then the font library through the bridge, then
 // the PostScript reader; the first that gives a font wins.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "app/fontio/font_rw.h"
 #include "app/fontio/type3_sniff.h"
+#include "bytes/reader.h"
+#include "bytes/tag.h"
 #include "bridge/library_open.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "model/document/characters.h"
@@ -35,6 +43,13 @@ constexpr int32_t kCurrentVersion = 2;
 constexpr int16_t kErrResourceMemory = -1100;
 constexpr Fixed kOpenUnits = 0x7D0000;  // 125 units per em, both ways: no conversion while reading
 constexpr uint16_t kAlertInformation = 16;
+
+// Failure for a path that names no plain file (a folder, a device, a pipe): "it is not the
+// right kind of document". Reading a pipe or a device would never end.
+constexpr int16_t kErrNotADocument = -20006;
+// Failure for a file that begins as a font of a kind the library knows but that no reader
+// could read: "of a problem reading font".
+constexpr int16_t kErrDamagedFont = 5101;
 
 bool IsCancel(int16_t code, int32_t extra) { return code == kErrNone && extra == kExtraCancel; }
 
@@ -118,6 +133,35 @@ ObjRef ReadDatabase(ObjRef document, ObjRef file) {
   return font;
 }
 
+// A file no reader can take is reported as what it is before any reader tries it: missing
+// (2), not readable by this user (5), or no plain file at all.
+void CheckReadable(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) Failure(errno == EACCES ? kErrFileAccessDenied : kErrFileNotFound, kExtraReadingFile);
+  if (!S_ISREG(info.st_mode)) Failure(kErrNotADocument, kExtraReadingFile);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Failure(errno == ENOENT ? kErrFileNotFound : kErrFileAccessDenied, kExtraReadingFile);
+  ::close(fd);
+}
+
+// Whether the file begins as a font of a kind the library reads does: an sfnt or collection
+// header, a binary Type 1 segment, or a PostScript comment. Such a file that no reader could
+// read is a damaged font rather than a file of an unknown format.
+bool BeginsLikeAFont(const std::string& path) {
+  uint8_t head[4] = {};
+  std::size_t got = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  bytes::Reader reader(head, got);
+  const uint32_t first = reader.U32();
+  if (!reader.ok()) return false;
+  for (uint32_t tag : {0x00010000u, bytes::Tag("OTTO"), bytes::Tag("true"), bytes::Tag("typ1"), bytes::Tag("ttcf")})
+    if (first == tag) return true;
+  return (first >> 16) == 0x8001 || (first >> 16) == bytes::Tag('\0', '\0', '%', '!');
+}
+
 void ShowTooManyGlyphsAlert() {
   ShowAlert(kAlertInformation, {"OK", "", ""}, "Cannot open font",
             "We're sorry. This font has more than 32,767 glyphs, which is more than Quillamander can process. "
@@ -127,8 +171,10 @@ void ShowTooManyGlyphsAlert() {
 
 // The font library on the reader thread. Answers a font (its document retained for the
 // caller), a list of fonts (each document retained), or none when the library did not read
-// the file; the user's Stop and a font with too many glyphs raise Cancel.
-ObjRef ReadThroughLibrary(const std::string& path) {
+// the file; `refused` says whether it knew the file's kind and still could not read it. The
+// user's Stop and a font with too many glyphs raise Cancel.
+ObjRef ReadThroughLibrary(const std::string& path, bool* refused) {
+  *refused = false;
   if (IsPostScriptType3FontFile(path)) return kNullObject;
   const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
   if (kind == -1) return kNullObject;
@@ -140,6 +186,7 @@ ObjRef ReadThroughLibrary(const std::string& path) {
       ShowTooManyGlyphsAlert();
       Failure(kErrNone, kExtraCancel);
     }
+    *refused = true;
     return kNullObject;
   }
   for (int32_t i = 0; i < ArrayGetCount(result); ++i) Retain(TagObject(OidArrayGet(result, static_cast<uint16_t>(i)), kTagDocument));
@@ -197,15 +244,18 @@ ObjRef FontOpen(ObjRef document, ObjRef file) {
         if (FindOpenDocumentForFile(file, kNullObject) != kNullObject) Failure(kErrFileBusy, 0);
         bool fromPostScript = false;
         {
-          EmUnitScope units(kOpenUnits, kOpenUnits);
           const std::string path = MFileGetPathname(*FileOfObject(file));
+          CheckReadable(path);
+          EmUnitScope units(kOpenUnits, kOpenUnits);
+          bool damaged = false;
           font = ReadDatabase(document, file);
-          if (font == kNullObject) font = ReadThroughLibrary(path);
+          if (font == kNullObject) font = ReadThroughLibrary(path, &damaged);
           if (font == kNullObject) {
             font = ReadPostScript(file);
             fromPostScript = font != kNullObject;
           }
-          if (font == kNullObject) Failure(kErrUnknownFormat, kExtraReadingFile);
+          if (font == kNullObject)
+            Failure(damaged && BeginsLikeAFont(path) ? kErrDamagedFont : kErrUnknownFormat, kExtraReadingFile);
           if (!IsKindOf(font, kClassOidArray) && TagObject(font, kTagDocument) == kNullObject) {
             QlmDocReplaceFont(document, font);
             Retain(document);

@@ -1,8 +1,9 @@
 #include "app/fontio/font_rw.h"
 
+#include "app/fontio/ps_font_read.h"
+
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/io/object_stream.h"
 #include "runtime/io/stream_objects.h"
 
@@ -27,10 +28,7 @@ intptr_t FontWriteDBMethod(uint32_t, MessageArgs a) {
   FontWriteDB(a.Obj(0), a.Bool(1));
   return 0;
 }
-intptr_t PSFontReadMethod(uint32_t, MessageArgs) {
-  PendingService("PostScript font reading (FontRead of PSFontRead)", "PostScript font reading (app/fontio over postscript/)");
-  return kNullObject;
-}
+intptr_t PSFontReadMethod(uint32_t, MessageArgs a) { return PSFontReadFontRead(a.Obj(0)); }
 
 }  // namespace
 

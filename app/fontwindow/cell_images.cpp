@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/bitmaps/glyph_preview.h"
+#include "app/bitmaps/glyph_preview_drawing.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"

@@ -1,13 +1,49 @@
 #include "app/outline/info_view_object.h"
 
 #include <cstring>
+#include <string>
 
 #include "runtime/core/message_numbers.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/views/view.h"
+#include "winapi/gdi.h"
+#include "winapi/user.h"
 
 namespace {
 
-constexpr int32_t kBarOffset = 8;  // after the class word, 8-byte aligned
-constexpr int32_t kInfoViewSize = 16;
+constexpr int32_t kBarOffset = ui::framework::kViewSize;  // after the view's fields
+constexpr int32_t kInfoViewSize = kBarOffset + static_cast<int32_t>(sizeof(FeedbackBar*));
+
+constexpr COLORREF kButtonFace = RGB(236, 233, 216);
+constexpr COLORREF kButtonShadow = RGB(172, 168, 153);
+constexpr COLORREF kGray = RGB(128, 128, 128);
+constexpr int kIconCharOffset = 103;
+
+std::u16string Latin1(std::string_view s) {
+  std::u16string out;
+  for (unsigned char c : s) out.push_back(c);
+  return out;
+}
+
+void Fill(HDC dc, const Rect& r, COLORREF colour) {
+  const RECT area{r.left, r.top, r.right, r.bottom};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+// Draws text in a 13-pixel font of the face, centred in the rectangle or from its left.
+void Text(HDC dc, const Rect& r, std::u16string_view text, const char16_t* face, bool centred) {
+  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT area{r.left, r.top, r.right, r.bottom};
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &area,
+            (centred ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
 
 FeedbackBar& Bar(uint32_t self) { return *InfoViewBar(self); }
 
@@ -57,6 +93,18 @@ intptr_t Receiver(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The bar is painted straight onto the window's canvas at the view's place in the client area.
+intptr_t Draw(uint32_t self, MessageArgs) {
+  FeedbackBar* bar = InfoViewBar(self);
+  const ObjRef window = ui::framework::ViewWindow(self);
+  const ObjRef canvas = window != kNullObject ? static_cast<ObjRef>(Send(window, kMsgMWinGetCanvas)) : kNullObject;
+  if (bar == nullptr || canvas == kNullObject || !RespondsTo(canvas, kMsg_MCanvasGetDC)) return 0;
+  HDC dc = reinterpret_cast<HDC>(Send(canvas, kMsg_MCanvasGetDC));
+  const Rect frame = ui::framework::ViewFrame(self);
+  PaintFeedbackBar(*bar, dc, (frame.right - frame.left) >> 16);
+  return 0;
+}
+
 }  // namespace
 
 void InfoReceiver(ObjRef info_view, ObjRef fact_name, ObjRef tool) {
@@ -65,10 +113,25 @@ void InfoReceiver(ObjRef info_view, ObjRef fact_name, ObjRef tool) {
 }
 
 ObjRef NewInfoViewObject(FeedbackBar* bar) {
-  const ObjRef view = ObjectNew(kClassInfoView);
-  SetHandleSize(view, kInfoViewSize);
+  const ObjRef view = ui::framework::NewView(kClassInfoView, nullptr);
   std::memcpy(HandleData(view) + kBarOffset, &bar, sizeof bar);
   return view;
+}
+
+void PaintFeedbackBar(FeedbackBar& bar, HDC dc, int width) {
+  FeedbackBar::Painter painter;
+  painter.erase = [dc](const Rect& r) { Fill(dc, r, kButtonFace); };
+  painter.gray_line = [dc](const Rect& r) { Fill(dc, r, kGray); };
+  painter.icon = [dc](const Rect& r, int icon) {
+    // The icon bitmaps are not among the resources: the icon font's character stands in.
+    const char16_t text[1] = {static_cast<char16_t>(static_cast<uint8_t>(icon - kIconCharOffset))};
+    Text(dc, r, std::u16string_view(text, 1), u"IconFont", false);
+  };
+  painter.text = [dc](const Rect& r, const std::string& text) { Text(dc, r, Latin1(text), u"Arial", true); };
+  bar.SetPainter(painter);
+  Fill(dc, {0, 0, width, kFeedbackBarHeight}, kButtonFace);
+  bar.Paint(true);
+  Fill(dc, {0, 1, width, 2}, kButtonShadow);
 }
 
 FeedbackBar* InfoViewBar(ObjRef view) {
@@ -78,6 +141,8 @@ FeedbackBar* InfoViewBar(ObjRef view) {
 }
 
 void InstallInfoViewMethods() {
+  ui::framework::SetFrameworkInstanceSize(kClassInfoView, kInfoViewSize);
+  DefineMethod(kClassInfoView, kMsgMViewDraw, Draw);
   DefineMethod(kClassInfoView, kMsgTIShowCenterAngle, ShowCenterAngle);
   DefineMethod(kClassInfoView, kMsgTIShowCenterScale, ShowCenterScale);
   DefineMethod(kClassInfoView, kMsgTIShowDoubleAngle, ShowDoubleAngle);

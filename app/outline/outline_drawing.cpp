@@ -243,6 +243,8 @@ void OutlineView::Draw(const Rect* area) {
   });
 }
 
+void OutlineView::RunOnScreen(const std::function<void()>& body) { OnScreen(body); }
+
 void OutlineView::DrawTop(uint16_t flags) {
   OnScreen([&] { top_->Draw(nullptr, flags, kAreaRect, VisibleRect()); });
 }

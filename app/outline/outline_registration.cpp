@@ -1,6 +1,6 @@
 #include "app/outline/outline_registration.h"
 
-#include "app/outline/info_view_object.h"
+#include "app/outline/outline_window.h"
 #include "app/tools/guides.h"
 #include "app/tools/tool_framework.h"
 #include "ui/framework/app/cursor.h"
@@ -8,7 +8,7 @@
 void RegisterOutlineClasses() {
   InstallGuidelinesMethods();
   InstallToolMethods();
-  InstallInfoViewMethods();
+  InstallOutlineWindowMethods();
 }
 
 void MakeOutlineToolInstances() {

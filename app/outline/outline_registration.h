@@ -1,6 +1,6 @@
 // What start-up does for the outline window and its tools: attach the methods of the
-// Guidelines, tool and InfoView classes (before the class initialisers run), then make the
-// tool instances with their cursors.
+// Guidelines and tool classes and of the window's classes (OutlineWin, OutlineView, InfoView)
+// before the class initialisers run, then make the tool instances with their cursors.
 #pragma once
 
 void RegisterOutlineClasses();

@@ -46,7 +46,7 @@ OutlineView::OutlineView(ObjRef character, FeedbackBar* bar, const ViewMenuCheck
   WithCleanupOnFailure(
       [&] {
         MakeOverlays();
-        if (bar_ != nullptr) info_view_ = Retain(NewInfoViewObject(bar_));
+        if (bar_ != nullptr) info_view_ = NewInfoViewObject(bar_);
         state_ = kViewInfoBar | kViewRedraw;
         if (checks.preview) state_ |= kViewPreview;
         if (checks.show_points) state_ |= kViewShowPoints;
@@ -217,6 +217,7 @@ void OutlineView::Zoom(Fixed scale, FixedPoint centre) {
   if (screen_) SetCanvasParams(*screen_, p);
   state_ |= kViewRedraw;
   if (tool_ != kNullObject) ToolSetCursor(tool_);
+  if (zoom_listener_) zoom_listener_();
 }
 
 void OutlineView::ScrollTo(FixedPoint centre) { Zoom(scale_, centre); }

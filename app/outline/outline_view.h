@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/outline/feedback_bar.h"
@@ -94,6 +95,9 @@ class OutlineView {
   void WheelZoom(int notches, FixedPoint mouse);
   void ScrollTo(FixedPoint centre);
   uint16_t MagnifyMenuValue() const { return magnify_value_; }
+  // Called after every change of the scale or the centre (the window keeps its scroll bars
+  // in step).
+  void SetZoomListener(std::function<void()> listener) { zoom_listener_ = std::move(listener); }
   // Fits the glyph and sizes the buffers (the window calls it once it is laid out).
   void Setup();
 
@@ -109,6 +113,9 @@ class OutlineView {
   void DrawTop(uint16_t flags);
   // A tool that wants no buffers draws its feedback straight onto the screen.
   void DrawToolFeedbackDirectly();
+  // Runs `body` with the view's screen as the current canvas of the graphics state, in glyph
+  // units (what tools measure their hit distances against); nothing without a screen.
+  void RunOnScreen(const std::function<void()>& body);
   void ShowSelectionInfo();
   BufferOverlay* TopOverlay() const { return top_.get(); }
   Overlay* FeedbackOverlay() const { return marks_.get(); }
@@ -153,6 +160,7 @@ class OutlineView {
   FixedPoint centre_{0, 0};
   ZoomLimits limits_;
   uint16_t magnify_value_ = kNoMagnifyItem;
+  std::function<void()> zoom_listener_;
 
   // Runs `body` with the screen as the current canvas (nothing without a screen).
   template <class Body>

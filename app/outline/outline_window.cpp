@@ -1,66 +1,62 @@
 #include "app/outline/outline_window.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
+#include "app/documents/document_view.h"
+#include "app/documents/document_window.h"
+#include "app/outline/info_view_object.h"
+#include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
-#include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
 #include "ui/framework/canvas/offscreen_canvas.h"
-#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/views/scroll_view.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/document_window_proc.h"
+#include "ui/framework/windows/mdi_child_placement.h"
+#include "ui/framework/windows/mdi_client.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/gdi.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
 
+namespace fw = ui::framework;
+
 namespace {
 
-constexpr COLORREF kButtonFace = RGB(236, 233, 216);
-constexpr COLORREF kButtonShadow = RGB(172, 168, 153);
-constexpr COLORREF kGray = RGB(128, 128, 128);
-constexpr int kIconCharOffset = 103;
+// OutlineWin's fields after the framework window's: the window's state (pointer-sized).
+constexpr int32_t kStateOffset = fw::kWindowSize;
+constexpr int32_t kOutlineWinSize = kStateOffset + static_cast<int32_t>(sizeof(OutlineWindow*));
+
+constexpr uint16_t kInfoAutosizing = fw::kSizeWidth | fw::kSizeBottomMargin;  // 18
+constexpr int kFrameReach = 1000;  // the view's frame: -1000..1000 units on both axes
 
 struct OutlineWindows {
   std::map<HWND, OutlineWindow*> open;
-  ui::framework::CascadeState cascade;  // the outline windows' cascade
+  fw::CascadeState cascade;  // the outline windows' cascade
+  HWND client = nullptr;     // the MDI client of the window being made
 };
 OutlineWindows& Windows() {
   static OutlineWindows windows;
   return windows;
 }
 
-std::u16string Utf16(std::string_view s) {
+std::u16string Latin1(std::string_view s) {
   std::u16string out;
   for (unsigned char c : s) out.push_back(c);
   return out;
-}
-
-void Fill(HDC dc, const Rect& r, COLORREF colour) {
-  const RECT area{r.left, r.top, r.right, r.bottom};
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
-}
-
-// Draws text in a 13-pixel font of the face, centred in the rectangle or from its left.
-void Text(HDC dc, const Rect& r, std::u16string_view text, const char16_t* face, bool centred) {
-  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-  HGDIOBJ old = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  RECT area{r.left, r.top, r.right, r.bottom};
-  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &area,
-            (centred ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
-  SelectObject(dc, old);
-  DeleteObject(font);
 }
 
 // The Unicode value of a glyph: its tag, else the one its "uniXXXX" name gives, else -1.
@@ -79,7 +75,109 @@ void PostKeyViewType(std::string_view type) {
   if (const auto& post = CurrentNotificationServices().post_key_view_type) post(type);
 }
 
+void StoreState(ObjRef window, OutlineWindow* state) { std::memcpy(HandleData(window) + kStateOffset, &state, sizeof state); }
+
+// A frame in window client pixels (Y down) as a view frame (16.16, Y up) in a client of the height.
+Rect ViewFrameOf(const Rect& pixels, int height) {
+  return {pixels.left << 16, (height - pixels.bottom) << 16, pixels.right << 16, (height - pixels.top) << 16};
+}
+
+Method Inherited(MessageId message) { return LookupMethod(kClassQKWindow, message); }
+
 }  // namespace
+
+// The methods of OutlineWin.
+struct OutlineWindowMethods {
+  static intptr_t MakeWindow(uint32_t self, MessageArgs) {
+    HWND client = Windows().client != nullptr ? Windows().client : fw::MDIClientWindowHandle();
+    if (client == nullptr) Failure(kErrNotEnoughMemory, 0);
+    const int index = OutlineWindow::OpenCount();
+    // The proposed size follows the main frame's client area (the MDI client's without a frame).
+    RECT main{};
+    HWND frame = fw::MainFrameWindowHandle();
+    GetClientRect(frame != nullptr ? frame : client, &main);
+    const ClientSize size = ProposedOutlineClient(main.right - main.left, main.bottom - main.top);
+    RECT outer{0, 0, size.width, size.height};
+    AdjustWindowRect(&outer, kOutlineWindowStyle, FALSE);
+    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, GetSystemMetrics(SM_CYCAPTION),
+                            outer.right - outer.left, outer.bottom - outer.top, kOutlineWindowStyle,
+                            static_cast<LPARAM>(self)};
+    HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
+    fw::SetWindowHandleField(self, hwnd);
+    fw::SetWindowFlags(self, kOutlineWindowFlags);
+    fw::ArrangeMDIChild(hwnd, fw::WindowKind::kOutline, index, Windows().cascade);
+    return 0;
+  }
+
+  static intptr_t GetResizeLimits(uint32_t self, MessageArgs a) {
+    HWND hwnd = reinterpret_cast<HWND>(Send(self, kMsg_MWinGetWindowHandle));
+    if (auto* minimum = a.Ptr<FixedPoint>(0)) {
+      RECT r{0, 0, kOutlineMinClientWidth, kOutlineMinClientHeight};
+      AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
+      *minimum = {(r.right - r.left) << 16, (r.bottom - r.top) << 16};
+    }
+    if (auto* maximum = a.Ptr<FixedPoint>(1)) {
+      RECT frame{};
+      if (HWND main = fw::MainFrameWindowHandle()) GetWindowRect(main, &frame);
+      const ClientSize size = OutlineMaximumSize(frame.right - frame.left, frame.bottom - frame.top,
+                                                 GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
+      *maximum = {size.width << 16, size.height << 16};
+    }
+    return 0;
+  }
+
+  static intptr_t HasResized(uint32_t self, MessageArgs a) {
+    Inherited(kMsgMWinHasResized)(self, a);
+    OutlineWindow* w = OutlineWindow::FromObject(self);
+    if (w == nullptr || w->view_ == nullptr) return 0;
+    RECT client{};
+    GetClientRect(w->hwnd_, &client);
+    if (client.right > 0 && client.bottom > 0) w->Resized(client.right, client.bottom);
+    if (GetPref(kPrefFitAfterResize) != 0) w->view_->FitInWindow(true);
+    return 0;
+  }
+
+  static intptr_t Close(uint32_t self, MessageArgs a) {
+    app::documents::RememberWindowPlacement(self, app::documents::kPlacementOutlineWindow);
+    return Inherited(kMsgMWinClose)(self, a);
+  }
+
+  // The window's state goes after the framework has freed the views and the window.
+  static intptr_t Free(uint32_t self, MessageArgs a) {
+    OutlineWindow* w = OutlineWindow::FromObject(self);
+    StoreState(self, nullptr);
+    if (w != nullptr && w->view_object_ != kNullObject) OutlineViewObjectDetach(w->view_object_);
+    if (w != nullptr) w->scroll_ = kNullObject;
+    StoreInstanceI32(self, fw::kWindowScrollViewOffset, 0);
+    WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
+    delete w;
+    return 0;
+  }
+
+  static intptr_t ParentTitle(uint32_t self, MessageArgs a) {
+    if (OutlineWindow* w = OutlineWindow::FromObject(self)) w->SetParentTitle(a.Ptr<const char>(0));
+    return 0;
+  }
+
+  static intptr_t Invalidate(uint32_t self, MessageArgs) {
+    OutlineWindow* w = OutlineWindow::FromObject(self);
+    if (w == nullptr) return 0;
+    w->view_->SetStateBits(kViewRedraw);
+    fw::ViewInvalidate(w->scroll_, nullptr);
+    fw::ViewInvalidate(w->view_->InfoViewObject(), nullptr);
+    return 0;
+  }
+
+  static intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
+};
+
+OutlineWindow::~OutlineWindow() {
+  if (hwnd_ != nullptr) Windows().open.erase(hwnd_);
+  view_.reset();
+  Release(character_);
+}
 
 int OutlineWindow::OpenCount() { return static_cast<int>(Windows().open.size()); }
 
@@ -88,103 +186,209 @@ OutlineWindow* OutlineWindow::FromHandle(HWND hwnd) {
   return it == Windows().open.end() ? nullptr : it->second;
 }
 
+OutlineWindow* OutlineWindow::FromObject(ObjRef window) {
+  if (window == kNullObject || !IsKindOf(window, kClassOutlineWin)) return nullptr;
+  OutlineWindow* state = nullptr;
+  std::memcpy(&state, HandleData(window) + kStateOffset, sizeof state);
+  return state;
+}
+
 void OutlineWindow::SetParentTitle(std::string_view parent) {
-  parent_title_ = parent;
   const ObjRef character = view_->Character();
   const ObjRef font = TagObject(character, kTagFont);
   const int32_t number = TagLong(character, kTagCharNum);
   const std::string name = font != kNullObject ? CharNameOrCode(font, number, true) : std::string();
   title_ = OutlineWindowTitle(parent, name, GlyphUnicode(character, name));
-  if (hwnd_ != nullptr) SetWindowTextW(hwnd_, Utf16(title_).c_str());
+  if (object_ != kNullObject) {
+    app::documents::SetWindowTitle(object_, title_);
+  } else if (hwnd_ != nullptr) {
+    SetWindowTextW(hwnd_, Latin1(title_).c_str());
+  }
 }
 
-POINT OutlineWindow::ViewOrigin() const { return {0, kFeedbackBarHeight}; }
+POINT OutlineWindow::ViewOrigin() const {
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
+  return {frames.scroll.left, frames.scroll.top};
+}
+
+FixedPoint OutlineWindow::WindowToGlyph(FixedPoint p) const {
+  // The screen's origin is the glyph point at the view's bottom-left corner.
+  const POINT at = ViewOrigin();
+  const BufferParams view = view_->ScreenParams();
+  const Fixed dx = p.x - (at.x << 16);
+  const Fixed dy = p.y - ((height_ - at.y - view_->ViewHeight()) << 16);  // up from the view's bottom edge
+  const auto clamp = [](Fixed v) { return std::clamp(v, -kFrameReach * 65536, kFrameReach * 65536); };
+  return {clamp(view.origin.x + FixedDivide(dx, view.scale.x)), clamp(view.origin.y + FixedDivide(dy, view.scale.y))};
+}
+
+// The scroll view's clip area in its own coordinates: the view's pixels (left of the vertical
+// bar, above the horizontal one).
+Rect ClipFrame(const OutlineWindowFrames& frames) {
+  const Rect& s = frames.scroll;
+  const int right = std::max(frames.vertical_bar.left, s.left + 1);
+  const int bottom = std::max(frames.horizontal_bar.top, s.top + 1);
+  return {0, (s.bottom - bottom) << 16, (right - s.left) << 16, (s.bottom - s.top) << 16};
+}
+
+Rect PixelRect(const Rect& r) { return {r.left << 16, r.top << 16, r.right << 16, r.bottom << 16}; }
+
+void OutlineWindow::LayOutViews() {
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
+  if (scroll_ != kNullObject) fw::ViewSetFrame(scroll_, ViewFrameOf(frames.scroll, height_));
+  if (const ObjRef info = view_->InfoViewObject()) fw::ViewSetFrame(info, ViewFrameOf(frames.info, height_));
+  SyncScrollBars();
+}
+
+// The clip view shows what the outline view shows: its draw scale is the view's scale and its
+// draw origin the visible area's bottom-left corner, so that the bars give the place of the
+// visible area in the glyph frame.
+void OutlineWindow::SyncScrollBars() {
+  if (scroll_ == kNullObject || syncing_) return;
+  const ObjRef clip = fw::ScrollViewClipView(scroll_);
+  if (clip == kNullObject) return;
+  syncing_ = true;
+  WithCleanupOnFailure(
+      [&] {
+        const Rect visible = view_->VisibleRect();
+        fw::ViewSetDrawScale(clip, view_->Scale(), view_->Scale());
+        fw::ViewSetDrawOrigin(clip, visible.left, visible.top);
+        fw::ScrollViewSetupScrollBars(scroll_);
+      },
+      [&] { syncing_ = false; });
+  syncing_ = false;
+}
+
+void OutlineWindow::FollowScroll() {
+  if (scroll_ == kNullObject || syncing_) return;
+  const ObjRef clip = fw::ScrollViewClipView(scroll_);
+  const Rect shown = fw::ViewBounds(clip);
+  syncing_ = true;
+  WithCleanupOnFailure([&] { view_->ScrollTo({shown.left + (shown.right - shown.left) / 2, shown.top + (shown.bottom - shown.top) / 2}); },
+                       [&] { syncing_ = false; });
+  syncing_ = false;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 void OutlineWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  const int h_bar = GetSystemMetrics(SM_CYHSCROLL), v_bar = GetSystemMetrics(SM_CXVSCROLL);
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, h_bar, v_bar);
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
   const int view_width = std::max(frames.vertical_bar.left - frames.scroll.left, 1);
   const int view_height = std::max(frames.horizontal_bar.top - frames.scroll.top, 1);
   view_->SetViewSize(view_width, view_height);
   const BufferParams p = view_->ScreenParams();
-  screen_ = ui::framework::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds);
+  screen_ = fw::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds);
   view_->AttachScreen(screen_);
   view_->Zoom(view_->Scale(), view_->Centre());
+  LayOutViews();
 }
 
-void OutlineWindow::PaintBar(HDC dc) {
-  FeedbackBar::Painter painter;
-  painter.erase = [dc](const Rect& r) { Fill(dc, r, kButtonFace); };
-  painter.gray_line = [dc](const Rect& r) { Fill(dc, r, kGray); };
-  painter.icon = [dc](const Rect& r, int icon) {
-    // The icon bitmaps are not among the resources: the icon font's character stands in.
-    const char16_t text[1] = {static_cast<char16_t>(static_cast<uint8_t>(icon - kIconCharOffset))};
-    Text(dc, r, std::u16string_view(text, 1), u"IconFont", false);
-  };
-  painter.text = [dc](const Rect& r, const std::string& text) { Text(dc, r, Utf16(text), u"Arial", true); };
-  bar_.SetPainter(painter);
-  bar_.Paint(true);
-  Fill(dc, {0, 1, width_, 2}, kButtonShadow);
-}
-
-void OutlineWindow::Paint(HDC dc) {
-  view_->SetStateBits(kViewRedraw);
+void OutlineWindow::PaintView(HDC dc) {
+  // The strips of the scroll bars and the lock view below and right of the view.
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
+  HBRUSH face = CreateSolidBrush(RGB(236, 233, 216));
+  const RECT right{frames.vertical_bar.left, frames.scroll.top, width_, height_};
+  const RECT bottom{0, frames.horizontal_bar.top, width_, height_};
+  FillRect(dc, &right, face);
+  FillRect(dc, &bottom, face);
+  DeleteObject(face);
   view_->UpdateScreen();
-  Fill(dc, {0, 0, width_, height_}, kButtonFace);
-  const POINT at = ViewOrigin();
-  if (auto* screen = dynamic_cast<ui::framework::Canvas*>(screen_.get())) {
+  if (auto* screen = dynamic_cast<fw::Canvas*>(screen_.get())) {
+    const POINT at = ViewOrigin();
     const Rect visible = view_->VisibleRect();
     const POINT top_left = screen->UserToDevice(visible.left, visible.bottom);
     BitBlt(dc, at.x, at.y, view_->ViewWidth(), view_->ViewHeight(), screen->Dc(), top_left.x, top_left.y, SRCCOPY);
   }
-  PaintBar(dc);
 }
 
-OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, std::string_view parent_title) {
-  const ObjRef font = document != kNullObject ? TagObject(document, kTagFont) : kNullObject;
-  if (font == kNullObject || client == nullptr) Failure(kErrNotEnoughMemory, 0);
-  const ObjRef character = FontGetChar(font, glyph, nullptr, true);
-  auto window = std::unique_ptr<OutlineWindow>(new OutlineWindow());
-  window->character_ = Retain(character);
-  ViewMenuChecks checks;
-  window->view_ = std::make_unique<OutlineView>(character, &window->bar_, checks);
-
-  RECT main{};
-  GetClientRect(client, &main);
-  const ClientSize size = ProposedOutlineClient(main.right - main.left, main.bottom - main.top);
-  RECT outer{0, 0, size.width, size.height};
-  AdjustWindowRect(&outer, kOutlineWindowStyle, FALSE);
-  MDICREATESTRUCTW create{u"MDOCUMENT", u"", nullptr, 0, GetSystemMetrics(SM_CYCAPTION),
-                          outer.right - outer.left, outer.bottom - outer.top, kOutlineWindowStyle, 0};
-  HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-  if (hwnd == nullptr) {
-    Release(window->character_);
-    Failure(kErrNotEnoughMemory, 0);
-  }
-  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
-  window->hwnd_ = hwnd;
-  ui::framework::ArrangeMDIChild(hwnd, ui::framework::WindowKind::kOutline, OutlineWindow::OpenCount(),
-                                 Windows().cascade);
-  OutlineWindow* w = window.release();
-  Windows().open[hwnd] = w;
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutlineWinProc));
+void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
+  view_ = std::make_unique<OutlineView>(character_, &bar_, ViewMenuChecks{});
+  const ObjRef content = static_cast<ObjRef>(Send(object_, kMsgMWinGetContentView));
+  Send(content, kMsgMViewSetAutosizeSubviews, 1);
   RECT inside{};
-  GetClientRect(hwnd, &inside);
-  w->Resized(inside.right - inside.left, inside.bottom - inside.top);
-  w->view_->Setup();
-  w->view_->Notifications().SetDocMan(QlmDocDM(document));
-  w->SetParentTitle(parent_title);
-  w->bar_.ShowNothing();
-  // The opener orders the new window to the front.
-  ShowWindow(hwnd, SW_SHOW);
-  SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);
-  InvalidateRect(hwnd, nullptr, FALSE);
+  GetClientRect(hwnd_, &inside);
+  width_ = std::max<int>(inside.right, 1);
+  height_ = std::max<int>(inside.bottom, 1);
+  view_object_ = NewOutlineViewObject(this);
+  const ObjRef info = view_->InfoViewObject();
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
+  WithCleanupOnFailure(
+      [&] {
+        // The view's frame and its own coordinates are both the glyph frame.
+        fw::ViewSetFrame(view_object_, {-kFrameReach << 16, -kFrameReach << 16, kFrameReach << 16, kFrameReach << 16});
+        fw::ViewSetDrawOrigin(view_object_, -kFrameReach << 16, -kFrameReach << 16);
+        fw::ScrollViewSpec spec;
+        spec.frame = ViewFrameOf(frames.scroll, height_);
+        const Rect clip = ClipFrame(frames);
+        const Rect h_bar = PixelRect(frames.horizontal_bar), v_bar = PixelRect(frames.vertical_bar);
+        spec.clipRect = &clip;
+        spec.hBarRect = &h_bar;
+        spec.vBarRect = &v_bar;
+        spec.documentView = view_object_;
+        spec.window = object_;
+        scroll_ = fw::NewScrollView(spec);
+        fw::ViewAddSubview(content, scroll_);
+        if (info != kNullObject) {
+          fw::SetViewAutosizing(info, kInfoAutosizing);
+          fw::ViewAddSubview(content, info);
+        }
+      },
+      [&] {
+        Release(view_object_);
+        if (scroll_ != kNullObject) Release(scroll_);
+        scroll_ = kNullObject;
+      });
+  // The clip view and the content view hold them now.
+  Release(view_object_);
+  Release(scroll_);
+  StoreInstanceI32(object_, fw::kWindowScrollViewOffset, static_cast<int32_t>(scroll_));
+  view_->SetZoomListener([this] { SyncScrollBars(); });
+  Resized(width_, height_);
+  view_->Setup();
+  if (font_window != kNullObject) app::documents::WinSetParent(object_, font_window);
+  Send(object_, kMsgMWinSetFirstResponder, view_object_);
+  const ObjRef manager = QlmDocDM(document);
+  app::documents::DVSetDocMan(view_object_, manager);
+  view_->Notifications().SetDocMan(manager);
+  SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutlineWinProc));
+}
+
+OutlineWindow* OpenOutlineWindowIn(HWND client, ObjRef document, int32_t glyph, std::string_view parent_title,
+                                   ObjRef font_window) {
+  const ObjRef font = document != kNullObject ? TagObject(document, kTagFont) : kNullObject;
+  if (font == kNullObject) Failure(kErrNotEnoughMemory, 0);
+  const ObjRef character = FontGetChar(font, glyph, nullptr, true);
+  Windows().client = client;
+  ObjRef window = kNullObject;
+  WithCleanupOnFailure([&] { window = app::documents::NewDocumentWindow(kClassOutlineWin, 0); },
+                       [] { Windows().client = nullptr; });
+  Windows().client = nullptr;
+  auto* w = new OutlineWindow();
+  w->object_ = window;
+  w->hwnd_ = reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle));
+  w->character_ = Retain(character);
+  StoreState(window, w);
+  Windows().open[w->hwnd_] = w;
+  WithCleanupOnFailure(
+      [&] {
+        w->Build(document, font_window);
+        w->SetParentTitle(parent_title);
+        w->bar_.ShowNothing();
+        // The opener orders the new window to the front.
+        Send(window, kMsgMWinOrderFront);
+        SendMessageW(GetParent(w->hwnd_), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->hwnd_), 0);
+      },
+      [&] { Send(window, kMsgMWinClose); });
+  InvalidateRect(w->hwnd_, nullptr, FALSE);
   return w;
 }
 
-OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_view parent_title) {
+OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_view parent_title, ObjRef font_window) {
   std::string parent(parent_title);
   if (parent.empty() && document != kNullObject) {
     // Without the font window's title the font's name stands for it.
@@ -192,58 +396,55 @@ OutlineWindow* OpenOutlineWindow(ObjRef document, int32_t glyph, std::string_vie
     const ObjRef name = font != kNullObject ? TagObject(font, kTagName) : kNullObject;
     if (name != kNullObject && IsKindOf(name, kClassMString)) parent = MStrView(name);
   }
-  return OpenOutlineWindowIn(ui::framework::MDIClientWindowHandle(), document, glyph, parent);
+  return OpenOutlineWindowIn(fw::MDIClientWindowHandle(), document, glyph, parent, font_window);
 }
 
 void CloseAllOutlineWindows() {
-  while (!Windows().open.empty()) DestroyWindow(Windows().open.begin()->first);
+  while (!Windows().open.empty()) {
+    const auto [hwnd, w] = *Windows().open.begin();
+    const ObjRef window = w->Object();
+    TryWithFrame([&] { Send(window, kMsgMWinClose); }, [](int16_t, int32_t) {});
+    // A close that failed part-way still ends the window.
+    if (OutlineWindow::FromHandle(hwnd) == w) Send(window, kMsgFree);
+  }
+}
+
+void InstallOutlineWindowMethods() {
+  fw::SetFrameworkInstanceSize(kClassOutlineWin, kOutlineWinSize);
+  DefineMethod(kClassOutlineWin, kMsg_MWinMakeWindow, OutlineWindowMethods::MakeWindow);
+  DefineMethod(kClassOutlineWin, kMsgMWinGetResizeLimits, OutlineWindowMethods::GetResizeLimits);
+  DefineMethod(kClassOutlineWin, kMsgMWinHasResized, OutlineWindowMethods::HasResized);
+  DefineMethod(kClassOutlineWin, kMsgMWinClose, OutlineWindowMethods::Close);
+  DefineMethod(kClassOutlineWin, kMsgFree, OutlineWindowMethods::Free);
+  DefineMethod(kClassOutlineWin, kMsgWinParentTitle, OutlineWindowMethods::ParentTitle);
+  DefineMethod(kClassOutlineWin, kMsgWinInvalidate, OutlineWindowMethods::Invalidate);
+  DefineMethod(kClassOutlineWin, kMsgEdgeBecomeKey, OutlineWindowMethods::Nothing);
+  DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
+  InstallOutlineViewObjectMethods();
+  InstallInfoViewMethods();
 }
 
 LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   OutlineWindow* w = OutlineWindow::FromHandle(hwnd);
-  if (w == nullptr) return ui::framework::MDIChildProc(hwnd, message, wParam, lParam);
+  if (w == nullptr) return fw::MDIChildProc(hwnd, message, wParam, lParam);
+  const ObjRef window = w->Object();
   LRESULT result = 0;
   bool handled = true;
   const bool ok = TryWithFrame(
       [&] {
         switch (message) {
-          case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            HDC dc = BeginPaint(hwnd, &paint);
-            w->Paint(dc);
-            EndPaint(hwnd, &paint);
+          case WM_PAINT:
+            // The views draw onto the window's canvas, which the framework then shows.
+            Send(window, kMsgMWinDisplay, 0, int16_t(0));
+            handled = false;
             break;
-          }
-          case WM_ERASEBKGND:
-            result = 1;
-            break;
-          case WM_SIZE:
-            result = ui::framework::MDIChildProc(hwnd, message, wParam, lParam);
-            if (LOWORD(lParam) != 0 || HIWORD(lParam) != 0) {
-              w->Resized(LOWORD(lParam), HIWORD(lParam));
-              if (GetPref(kPrefFitAfterResize) != 0) w->View().FitInWindow(true);
-            }
-            break;
-          case WM_GETMINMAXINFO: {
-            RECT minimum{0, 0, kOutlineMinClientWidth, kOutlineMinClientHeight};
-            AdjustWindowRect(&minimum, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = POINT{minimum.right - minimum.left, minimum.bottom - minimum.top};
-            const ClientSize maximum =
-                OutlineMaximumSize(info->ptMaxTrackSize.x, info->ptMaxTrackSize.y, GetSystemMetrics(SM_CXFULLSCREEN),
-                                   GetSystemMetrics(SM_CYFULLSCREEN));
-            info->ptMaxTrackSize = POINT{maximum.width, maximum.height};
-            break;
-          }
           case WM_MOUSEWHEEL:
             if (LOWORD(wParam) == MK_CONTROL) {
               POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
               ScreenToClient(hwnd, &p);
-              const POINT at = w->ViewOrigin();
-              const BufferParams view = w->View().ScreenParams();
-              const FixedPoint mouse{view.origin.x + FixedDivide((p.x - at.x) << 16, view.scale.x),
-                                     view.origin.y - FixedDivide((p.y - at.y) << 16, view.scale.y)};
+              const FixedPoint mouse = w->WindowToGlyph(fw::PixelToWindowPoint(hwnd, p.x, p.y));
               w->View().WheelZoom(static_cast<int16_t>(HIWORD(wParam)) / 120, mouse);
+              ShowMagnification(w->View());
               InvalidateRect(hwnd, nullptr, FALSE);
             } else {
               handled = false;
@@ -251,6 +452,7 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           case WM_KEYDOWN:
             if (wParam >= VK_LEFT && wParam <= VK_DOWN) {
+              Send(window, kMsg_MWinKeyDown, static_cast<int32_t>(wParam | 0x1000), 0);
               InvalidateRect(hwnd, nullptr, FALSE);
               UpdateWindow(hwnd);
             } else {
@@ -263,17 +465,10 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
           case WM_CLOSE:
             PostKeyViewType("NoView");
-            SendMessageW(GetParent(hwnd), WM_MDIDESTROY, reinterpret_cast<WPARAM>(hwnd), 0);
+            handled = false;
             break;
           case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE) PostKeyViewType("OutlineView");
-            handled = false;
-            break;
-          case WM_DESTROY:
-            Windows().open.erase(hwnd);
-            Release(w->character_);
-            delete w;
-            w = nullptr;
             handled = false;
             break;
           default:
@@ -282,6 +477,5 @@ LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       },
       [](int16_t code, int32_t extra) { ReportFailure(code, extra); });
   if (ok && handled) return result;
-  if (!ok && message == WM_PAINT) return 0;
-  return ui::framework::MDIChildProc(hwnd, message, wParam, lParam);
+  return fw::MDIChildProc(hwnd, message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include "app/fontio/font_rw.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
@@ -44,8 +45,8 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
-  // Font files other than the editor's documents go through the reader chain.
-  documents::SetFontFileReader(&fontio::OpenFontIntoDocument);
+  // The outline view keeps its glyph's blackboard and posts its facts through the manager.
+  InstallBlackboardServices();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.
@@ -53,7 +54,8 @@ void ConnectEditorServices() {
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
-    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code);
+    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code, documents::WindowTitle(font_window),
+                      font_window);
     return font_window;
   });
 }

@@ -18,7 +18,7 @@
 #include "app/shell/app_commands.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
-#include "model/bitmaps/bitmap_object.h"
+#include "app/bitmaps/bitmap_gdi.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
@@ -60,6 +60,7 @@ void AttachClassMethods() {
   RegisterHintClasses();  // the document and path classes as well
   RegisterPostScriptClasses();
   bitmaps::RegisterBitmapClasses();
+  bitmaps::InstallBitmapDrawing();
   ui::framework::RegisterFrameworkClasses();
   app::undo::InstallCommandMethods();
   app::undo::InstallDictCommandMethods();

@@ -65,12 +65,6 @@ void FillUserRect(const Rect& r) {
   graphics::GFill();
 }
 
-void OutsetRectByHandle(Rect& r) {
-  if (r.right < r.left || r.bottom < r.top) return;
-  const FixedPoint d = PixelsToUser(kHandlePixels << 16);
-  RectOutset(r, d.x, d.y);
-}
-
 void DrawPointMarker(int kind, Fixed x, Fixed y, bool border) {
   cairo_t* cr = CanvasContext();
   if (cr == nullptr) return;
@@ -84,29 +78,6 @@ void DrawPointMarker(int kind, Fixed x, Fixed y, bool border) {
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(image);
-}
-
-Rect DrawPointRing(int kind, Fixed x, Fixed y) {
-  const DevicePoint d = ToDevice(x, y);
-  const double outer = kind == 0 ? 5 : kind == 1 ? 12 : 16;
-  if (cairo_t* cr = CanvasContext()) {
-    cairo_set_source_rgb(cr, 127 / 255.0, 127 / 255.0, 127 / 255.0);
-    cairo_set_line_width(cr, 1);
-    if (kind == 0) {
-      const double dash[] = {1, 1};
-      cairo_set_dash(cr, dash, 2, 0);
-      cairo_rectangle(cr, std::floor(d.x) - 5 + 0.5, std::floor(d.y) - 5 + 0.5, 10, 10);
-    } else {
-      cairo_arc(cr, d.x, d.y, 12, 0, 2 * M_PI);
-      if (kind == 2) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, d.x, d.y, 16, 0, 2 * M_PI);
-      }
-    }
-    cairo_stroke(cr);
-    cairo_destroy(cr);
-  }
-  return DeviceBoxToUser(d.x - outer - 1, d.y - outer - 1, d.x + outer + 1, d.y + outer + 1);
 }
 
 void DrawDragFrame(FixedPoint from, FixedPoint to, bool border) {

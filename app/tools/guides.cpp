@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/tools/drawing_helpers.h"
+#include "ui/framework/canvas/drawing_helpers.h"
 #include "postscript/graphics/path_painting.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
@@ -197,7 +198,7 @@ void GLShowTransformed(ObjRef g, int32_t index, const XformRecord& transform, Re
   GuidePosition(g, index, transform, &line);
   DrawDragFrame({line.left, line.top}, {line.right, line.bottom}, true);
   out = line;
-  OutsetRectByHandle(out);
+  ui::framework::OutsetRectByHandle(out);
 }
 
 void InstallGuidelinesMethods() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/tools/drawing_helpers.h"
+#include "ui/framework/canvas/drawing_helpers.h"
 #include "app/tools/marker_pictures.h"
 #include "app/tools/segment_geometry.h"
 #include "app/tools/selection_queries.h"
@@ -40,6 +41,13 @@ void DrawLabel(PointRole role, int32_t number, const PathPoint& p, bool name, bo
   Grow(out, DrawPointLabel(PointLabelText(role, number, {p.x, p.y}, name, coords), p.x, p.y));
 }
 
+// A grey ring around the point (a dotted square, a circle, two circles); answers its area.
+Rect Ring(int style, const PathPoint& p) {
+  Rect area = kEmptyRect;
+  ui::framework::DrawPointMarker(p.x, p.y, style, &area);
+  return area;
+}
+
 struct MarksWalk {
   bool border = false;
   uint32_t display = 0;
@@ -53,7 +61,7 @@ bool DrawTripleMarks(TripleWalkRecord& r, void* data) {
   DrawTriple(r.triple, r.counter, w.border, w.out);
   if ((w.display & kShowOpenEndRings) && !PathIsClosed(r.path)) {
     const int32_t last = PathCountTriples(r.path) - 1;
-    if (r.index == 0 || r.index == last) Grow(w.out, DrawPointRing(1, p.x, p.y));
+    if (r.index == 0 || r.index == last) Grow(w.out, Ring(1, p));
   }
   if (w.display & kShowCoincidentRings) {
     ToolsContext& c = ToolsState();
@@ -61,7 +69,7 @@ bool DrawTripleMarks(TripleWalkRecord& r, void* data) {
     if (r.path_again == c.ring_path && r.index != c.ring_index) {
       const Fixed d = GetFontUnitsRatio() / 10;
       if (std::abs(int64_t{p.x} - c.ring_point.x) < d && std::abs(int64_t{p.y} - c.ring_point.y) < d) {
-        Grow(w.out, DrawPointRing(2, p.x, p.y));
+        Grow(w.out, Ring(2, p));
       }
       stored = {p.x, p.y};
     }
@@ -69,7 +77,7 @@ bool DrawTripleMarks(TripleWalkRecord& r, void* data) {
     c.ring_index = r.index;
     c.ring_point = stored;
   }
-  if ((w.display & kShowFirstPoint) && r.counter == 0) Grow(w.out, DrawPointRing(0, p.x, p.y));
+  if ((w.display & kShowFirstPoint) && r.counter == 0) Grow(w.out, Ring(0, p));
   return false;
 }
 
@@ -232,7 +240,7 @@ void DrawCompBox(ObjRef component, const XformRecord* transform, bool border, Re
   }
   DrawPointMarker(kMarkerCenter, centre.x, centre.y, border);
   RectExtendByPoint(area, centre.x, centre.y);
-  OutsetRectByHandle(area);
+  ui::framework::OutsetRectByHandle(area);
   Grow(&out, area);
 }
 
@@ -240,7 +248,7 @@ void DrawPathMarks(ObjRef path, bool border, Rect& out) {
   out = kEmptyRect;
   MarksWalk walk{border, DisplayBits(), &out};
   PathTripleForAll(path, DrawTripleMarks, &walk);
-  OutsetRectByHandle(out);
+  ui::framework::OutsetRectByHandle(out);
   struct CompWalk {
     bool border;
     Rect* out;
@@ -256,7 +264,7 @@ void DrawPathMarksInRect(ObjRef path, const Rect& marquee, bool toggle, bool bor
   out = kEmptyRect;
   MarqueeWalk walk{&marquee, toggle, border, &out};
   PathTripleForAll(path, DrawMarqueeTriple, &walk);
-  OutsetRectByHandle(out);
+  ui::framework::OutsetRectByHandle(out);
   CharForAllCompsBack(path, [](ObjRef comp, int32_t, void* data) {
     auto& w = *static_cast<MarqueeWalk*>(data);
     Rect box{};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/message_numbers.h"
@@ -184,12 +185,14 @@ void InstallToolMethods() {
   DefineMethod(kClassControlTool, kMsgToolMoved, ControlMovedMethod);
   DefineMethod(kClassControlTool, kMsgToolGetFlags, GetFlagsMethod);
   DefineMethod(kClassControlTool, kMsgToolSetFlags, SetFlagsMethod);
+  InstallSelectToolMethods();
 }
 
 ObjRef NewTool(ClassId cls, ObjRef cursor) {
   const ObjRef tool = ObjectNew(cls);
-  SetHandleSize(tool, kToolRecordSize);
-  std::memset(HandleData(tool) + kCursorOffset, 0, kToolRecordSize - kCursorOffset);
+  const int32_t size = cls == kClassSelectTool ? kSelectToolRecordSize : kToolRecordSize;
+  SetHandleSize(tool, size);
+  std::memset(HandleData(tool) + kCursorOffset, 0, size - kCursorOffset);
   StoreInstanceI32(tool, kCursorOffset, static_cast<int32_t>(Retain(cursor)));
   return tool;
 }
@@ -197,6 +200,11 @@ ObjRef NewTool(ClassId cls, ObjRef cursor) {
 ToolPoints GetToolPoints(ObjRef tool) {
   return {LoadPoint(tool, kStartOffset), LoadPoint(tool, kPreviousOffset), LoadPoint(tool, kCurrentOffset),
           static_cast<uint32_t>(LoadInstanceI32(tool, kModifiersOffset))};
+}
+void SetToolPoints(ObjRef tool, FixedPoint start, FixedPoint previous, FixedPoint current) {
+  StorePoint(tool, kStartOffset, start);
+  StorePoint(tool, kPreviousOffset, previous);
+  StorePoint(tool, kCurrentOffset, current);
 }
 FixedPoint ToolFineAnchor(ObjRef tool) { return LoadPoint(tool, kAnchorOffset); }
 uint32_t ToolGetFlags(ObjRef tool) { return static_cast<uint32_t>(Send(tool, kMsgToolGetFlags)); }

@@ -40,7 +40,7 @@ inline constexpr int kPrefShowPointsWhileDragging = 13;
 inline constexpr int kPrefSnapDistance = 17;
 inline constexpr int kPrefSnapToPoints = 22;
 
-// Attaches the methods of Tool, QlmTool and ControlTool.
+// Attaches the methods of Tool, QlmTool, ControlTool and SelectTool.
 void InstallToolMethods();
 
 // NewTool: an instance of the class holding the cursor (retained).
@@ -53,6 +53,8 @@ struct ToolPoints {
   uint32_t modifiers;
 };
 ToolPoints GetToolPoints(ObjRef tool);
+// Moves the start, previous and current points (a tool that starts its drag on an item).
+void SetToolPoints(ObjRef tool, FixedPoint start, FixedPoint previous, FixedPoint current);
 FixedPoint ToolFineAnchor(ObjRef tool);
 uint32_t ToolGetFlags(ObjRef tool);
 void ToolSetFlags(ObjRef tool, uint32_t flags);

@@ -1,53 +1,39 @@
-// Bitmap drawing through GDI: thick lines, copies between bitmaps with raster operations,
-// the transform a bitmap carries and its transformed image (PlgBlt), pictures converted to
-// bitmaps, and drawing a bitmap onto a device context.
-//
-// Inside GDI a monochrome bitmap shows a set bit as white, so an inked pixel is white there.
-// Device column 0 is the bitmap's left column and device row 0 its top row.
+// The transform a bitmap carries and its transformed image: transforms accumulate on the
+// bitmap, and bounds and pixel tests look through them. Drawing with GDI (thick lines,
+// copies between bitmaps, the transformed image, pictures made into bitmaps) belongs to the
+// window layer: the library that draws bitmaps installs it as the drawing service, and the
+// bitmap messages that draw go through it.
 #pragma once
 
 #include "model/bitmaps/bitmap_object.h"
-#include "winapi/gdi.h"
 
 namespace bitmaps {
 
-// Raster operation of the GDI drawing modes: 1 OR, 2 exclusive or, 3 AND, else copy.
-DWORD RasterOpOfMode(int mode);
-
-// A memory DC holding a monochrome GDI bitmap made from the pixel rows; End copies the
-// rows back (GetBitmapBits) and frees the GDI objects. Raises -108 when GDI cannot make them.
-class GdiDraw {
- public:
-  explicit GdiDraw(MonoBitmap& pixels);
-  ~GdiDraw();
-  GdiDraw(const GdiDraw&) = delete;
-  GdiDraw& operator=(const GdiDraw&) = delete;
-  HDC Dc() const { return dc_; }
-  // Device position of a glyph-space pixel.
-  POINT Device(Fixed x, Fixed y) const;
-  void End();
-
- private:
-  MonoBitmap& pixels_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
+// The drawing the bitmap messages need from the window layer. A missing entry raises
+// failure -4 naming what is missing.
+struct BitmapDrawingService {
+  // BMWidthLine: a thick line of `width` from (x1, y1) to (x2, y2); the bitmap grows to hold it.
+  void (*width_line)(ObjRef bitmap, Fixed width, Fixed x1, Fixed y1, Fixed x2, Fixed y2, int mode) = nullptr;
+  // BMCopyBits: the source's pixels in `from` into the destination's rectangle `to`, stretched.
+  void (*copy_bits)(ObjRef source, ObjRef destination, const GlyphRect& from, const GlyphRect& to,
+                    int mode) = nullptr;
+  // The pixels rendered through the transform, minimised, in a new object of the class.
+  ObjRef (*render_transformed)(ObjRef bitmap, const XformRecord& transform) = nullptr;
+  // _PICTToBM: a new bitmap of the class from a picture of the window layer.
+  ObjRef (*from_picture)(ClassId cls, void* picture, const GlyphRect* target) = nullptr;
 };
+void SetBitmapDrawingService(const BitmapDrawingService& service);
 
-// Attaches BMWidthLine, BMCopyBits and Transform (called by RegisterBitmapClasses).
+// Attaches BMWidthLine, BMCopyBits, Transform and _PICTToBM (called by RegisterBitmapClasses).
 void RegisterBitmapDrawingMethods();
 // Drops what the process-wide tables keep for a freed bitmap.
 void ForgetBitmapSideRecords(ObjRef bitmap);
 
-// Thick line of `width` from (x1, y1) to (x2, y2); the bitmap grows to hold the stroke.
-void BitmapWidthLine(ObjRef bitmap, Fixed width, Fixed x1, Fixed y1, Fixed x2, Fixed y2, int mode);
-// Copies the source's pixels in `from` into the destination's rectangle `to`, stretched;
-// the source may be the destination.
-void BitmapCopyBits(ObjRef source, ObjRef destination, const GlyphRect& from, const GlyphRect& to, int mode);
-// Accumulates the transform and renders the transformed image.
-void BitmapTransformBy(ObjRef bitmap, const XformRecord& transform);
-// The pixels rendered through the transform (PlgBlt), minimised, in a new object of the class.
+// The pixels rendered through the transform by the drawing service.
 ObjRef BitmapRenderTransformed(ObjRef bitmap, const XformRecord& transform);
+// Accumulates the transform; one that is neither the identity nor a positive scale gets its
+// transformed image rendered, any other drops the image.
+void BitmapTransformBy(ObjRef bitmap, const XformRecord& transform);
 // The bitmap rendered through its current transform combined with `transform`.
 ObjRef BitmapTransformedCopy(ObjRef bitmap, const XformRecord& transform);
 
@@ -55,21 +41,5 @@ ObjRef BitmapTransformedCopy(ObjRef bitmap, const XformRecord& transform);
 // transformed image, or the own bounds mapped through a non-identity transform.
 GlyphRect BitmapBBox(ObjRef bitmap, bool transformed, bool inclusive);
 bool BitmapTestPixel(ObjRef bitmap, const FixedPoint& point, bool transformed, bool centred);
-
-// A new bitmap of the class from a GDI picture (pixels that come out black are inked),
-// placed so that its lower-left corner and height match the target when one is given.
-ObjRef BitmapFromPicture(ClassId cls, HBITMAP picture, const GlyphRect* target);
-
-// The colour inked pixels are drawn in (16-bit components); black by default.
-struct BitmapColour {
-  uint16_t red = 0, green = 0, blue = 0;
-};
-void SetBitmapColour(const BitmapColour& colour);
-BitmapColour CurrentBitmapColour();
-
-// Draws the source rectangle of the bitmap's effective image (all of it when null) into the
-// device rectangle of `dc`: inked pixels in the bitmap colour, clear pixels leave the DC.
-// Falls back to 2 x 2 and then 4 x 4 tiles when a stretch runs out of memory.
-bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& device);
 
 }  // namespace bitmaps

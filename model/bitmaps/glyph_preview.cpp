@@ -1,36 +1,14 @@
 #include "model/bitmaps/glyph_preview.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "winapi/gdiplus.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 
 namespace bitmaps {
 namespace {
 
 double Units(Fixed v) { return v / 65536.0; }
-
-BYTE GrayByte(double gray) { return static_cast<BYTE>(std::lround(std::clamp(gray, 0.0, 1.0) * 255.0)); }
-
-Gdiplus::GraphicsPath PathOf(const PreviewGlyph& glyph, double ox, double oy, double s, Gdiplus::FillMode mode) {
-  Gdiplus::GraphicsPath path(mode);
-  auto x = [&](Fixed v) { return static_cast<Gdiplus::REAL>(ox + s * Units(v)); };
-  auto y = [&](Fixed v) { return static_cast<Gdiplus::REAL>(oy - s * Units(v)); };
-  for (const ScanContour& c : glyph.contours) {
-    path.StartFigure();
-    ScanPoint at = c.start;
-    for (const ScanSegment& seg : c.segments) {
-      if (seg.curve) {
-        path.AddBezier(x(at.x), y(at.y), x(seg.c1.x), y(seg.c1.y), x(seg.c2.x), y(seg.c2.y), x(seg.to.x), y(seg.to.y));
-      } else {
-        path.AddLine(x(at.x), y(at.y), x(seg.to.x), y(seg.to.y));
-      }
-      at = seg.to;
-    }
-    path.CloseFigure();
-  }
-  return path;
-}
 
 PreviewCache& GlobalCache() {
   static PreviewCache cache;
@@ -39,117 +17,15 @@ PreviewCache& GlobalCache() {
 
 }  // namespace
 
-std::vector<uint32_t> BitmapDIBFromHBITMAP(HBITMAP bitmap) {
-  BITMAP info{};
-  if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0) {
-    return {};
-  }
-  const auto w = static_cast<uint32_t>(info.bmWidth), h = static_cast<uint32_t>(info.bmHeight);
-  std::vector<uint32_t> block(3 + size_t{w} * h);
-  block[0] = 0;
-  block[1] = w;
-  block[2] = h;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = info.bmWidth;
-  header.bmiHeader.biHeight = info.bmHeight;  // bottom row first
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  const int rows = dc != nullptr ? GetDIBits(dc, bitmap, 0, h, block.data() + 3, &header, DIB_RGB_COLORS) : 0;
-  if (dc != nullptr) DeleteDC(dc);
-  if (rows != static_cast<int>(h)) return {};
-  return block;
-}
-
 void CharFitScales(const PreviewGlyph& glyph, double height, double width, double* vertical, double* horizontal) {
   const double em = std::abs(Units(glyph.descent)) + Units(glyph.ascent);
   if (vertical != nullptr && height != 0 && em != 0) *vertical = height / em;
   if (horizontal != nullptr && glyph.width != 0) *horizontal = width / Units(glyph.width);
 }
 
-DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& style, const DrawInRect& rect) {
-  DrawnSize size;
-  const double w = std::abs(rect.right - rect.left) - 1, h = std::abs(rect.bottom - rect.top) - 1;
-  const double a = Units(glyph.ascent), d = std::abs(Units(glyph.descent));
-  double s = 0;
-  if (rect.vertical_mode) {
-    if (glyph.width != 0) s = w / Units(glyph.width);
-  } else if (a + d != 0) {
-    s = h / (a + d);
-  }
-  if (s <= 0) return size;
-  size.width = static_cast<int>(std::lround(Units(glyph.width) * s));
-  size.height = static_cast<int>(std::lround(Units(glyph.vertical_extent) * s));
-  if (dc == nullptr) return size;
-  const double fit_w = w / s, fit_h = h / s;
-  const double box_w = Units(glyph.box.right) - Units(glyph.box.left);
-  const double box_h = Units(glyph.box.top) - Units(glyph.box.bottom);
-  double ox = rect.left, oy;
-  if (rect.fit_horizontally && !glyph.box.IsEmpty() && box_w < fit_w) {
-    ox = rect.left + w / 2 - s * (Units(glyph.box.left) + box_w / 2);
-  }
-  if (rect.fit_vertically && !glyph.box.IsEmpty() && box_h < fit_h) {
-    oy = rect.top + h / 2 + s * (Units(glyph.box.bottom) + box_h / 2);
-  } else {
-    oy = rect.vertical_mode ? rect.top : rect.top + s * a;
-  }
-  Gdiplus::Graphics g(dc);
-  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  if (rect.fill && style.fill_mode != 2) {
-    const BYTE gray = GrayByte(rect.fill_gray.value_or(style.fill_gray));
-    const Gdiplus::SolidBrush brush(Gdiplus::Color(gray, gray, gray));
-    const auto mode = style.fill_mode == 1 ? Gdiplus::FillModeAlternate : Gdiplus::FillModeWinding;
-    const Gdiplus::GraphicsPath path = PathOf(glyph, ox, oy, s, mode);
-    g.FillPath(&brush, &path);
-  }
-  if (rect.stroke && style.stroke) {
-    const BYTE gray = GrayByte(rect.stroke_gray.value_or(style.line_gray));
-    Gdiplus::Pen pen(Gdiplus::Color(gray, gray, gray), static_cast<Gdiplus::REAL>(Units(static_cast<Fixed>(style.stroke_width * 65536)) * s));
-    static constexpr Gdiplus::LineCap kCaps[] = {Gdiplus::LineCapFlat, Gdiplus::LineCapRound, Gdiplus::LineCapSquare};
-    static constexpr Gdiplus::LineJoin kJoins[] = {Gdiplus::LineJoinMiter, Gdiplus::LineJoinRound, Gdiplus::LineJoinBevel};
-    pen.SetLineCap(kCaps[std::clamp(style.cap, 0, 2)], kCaps[std::clamp(style.cap, 0, 2)], Gdiplus::DashCapFlat);
-    pen.SetLineJoin(kJoins[std::clamp(style.join, 0, 2)]);
-    const Gdiplus::GraphicsPath path = PathOf(glyph, ox, oy, s, Gdiplus::FillModeWinding);
-    g.DrawPath(&pen, &path);
-  }
-  return size;
-}
-
-bool PreviewCache::MakeGlyphPreview(ObjRef character, const PreviewGlyph& glyph, const PreviewStyle& style) {
+void PreviewCache::Keep(ObjRef character, std::vector<uint32_t> block) {
   Drop(character);
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return false;
-  // A colour surface like the screen's (a memory DC's compatible bitmap would be monochrome).
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = kPreviewWidth;
-  header.bmiHeader.biHeight = kPreviewHeight;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) {
-    DeleteDC(dc);
-    return false;
-  }
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(dc, &all, white);
-  DeleteObject(white);
-  const int m = static_cast<int>(std::floor(kPreviewHeight * 0.15 + 0.5));
-  DrawInRect rect{0, m, kPreviewWidth, kPreviewHeight - m};
-  rect.fit_horizontally = true;
-  DrawCharInRect(dc, glyph, style, rect);
-  SelectObject(dc, old);
-  std::vector<uint32_t> block = BitmapDIBFromHBITMAP(bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  if (block.empty()) return false;
   entries_.emplace_back(character, std::move(block));
-  return true;
 }
 
 const std::vector<uint32_t>* PreviewCache::Find(ObjRef character) const {
@@ -173,6 +49,14 @@ std::vector<uint32_t> PreviewCache::Forget(ObjRef character) {
 }
 
 PreviewCache& CurrentPreviewCache() { return GlobalCache(); }
+
+void CharDropRenderCache(ObjRef character) { (void)CharForgetRenderCache(character); }
+
+std::vector<uint32_t> CharForgetRenderCache(ObjRef character) {
+  std::vector<uint32_t> block = GlobalCache().Forget(character);
+  PutLong(character, kTagFlags, 0, TagLong(character, kTagFlags) | kPreviewOutOfDate);
+  return block;
+}
 void ResetPreviewCache() { GlobalCache() = PreviewCache{}; }
 
 }  // namespace bitmaps

@@ -1,5 +1,6 @@
-// Small antialiased pictures of outline glyphs: drawing a glyph fitted into a device
-// rectangle through GDI+, and the per-character cache of 44 x 42 preview images.
+// Small antialiased pictures of outline glyphs: what a preview draws of a glyph, the fit
+// scales, and the per-character cache of 44 x 42 preview images. Drawing them is the window
+// layer's (app/bitmaps).
 //
 // A cached preview is a 32-bit pixel block (format 0, width, height, then the pixels bottom
 // row first). The cache is a side table of this process keyed by the character object: a
@@ -8,12 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "model/bitmaps/scan_converter.h"
 #include "runtime/core/object.h"
-#include "winapi/gdi.h"
 
 namespace bitmaps {
 
@@ -39,34 +38,15 @@ struct PreviewStyle {
   double stroke_width = 0;  // outline units
 };
 
-// The 32-bit block of a GDI bitmap: format 0, width, height, then the pixels bottom row
-// first. Empty when the bitmap has no size or the copy comes back short.
-std::vector<uint32_t> BitmapDIBFromHBITMAP(HBITMAP bitmap);
-
 // Vertical scale = height / (|descent| + ascent) when height is not 0; horizontal scale =
 // width / the advance width (when not 0).
 void CharFitScales(const PreviewGlyph& glyph, double height, double width, double* vertical, double* horizontal);
 
-struct DrawInRect {
-  int left, top, right, bottom;  // whole device pixels
-  bool fit_horizontally = false, fit_vertically = false;
-  std::optional<double> fill_gray, stroke_gray;  // the style's when absent
-  bool fill = true, stroke = true;
-  bool vertical_mode = false;
-};
-struct DrawnSize {
-  int width = 0, height = 0;  // the advance and vertical extent in device pixels
-};
-
-// Draws the glyph fitted into the rectangle of `dc` (only measures when dc is null).
-DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& style, const DrawInRect& rect);
-
 // The process's preview cache.
 class PreviewCache {
  public:
-  // Renders the glyph on white, 6 pixels above and below the em, and keeps the block for
-  // the character; false when the drawing surface cannot be made.
-  bool MakeGlyphPreview(ObjRef character, const PreviewGlyph& glyph, const PreviewStyle& style);
+  // Keeps the block for the character in place of any earlier one.
+  void Keep(ObjRef character, std::vector<uint32_t> block);
   // The cached block, or null.
   const std::vector<uint32_t>* Find(ObjRef character) const;
   // Frees the character's block (once; a second drop does nothing).
@@ -80,5 +60,13 @@ class PreviewCache {
 };
 PreviewCache& CurrentPreviewCache();
 void ResetPreviewCache();
+
+// Bit 6 of a character's `flags`: its cached preview is out of date.
+inline constexpr int32_t kPreviewOutOfDate = 64;
+// Frees the character's cached preview and marks the preview out of date.
+void CharDropRenderCache(ObjRef character);
+// Takes the character's cached preview out of the cache, to the caller, and marks the
+// preview out of date.
+std::vector<uint32_t> CharForgetRenderCache(ObjRef character);
 
 }  // namespace bitmaps

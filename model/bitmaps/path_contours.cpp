@@ -46,4 +46,16 @@ std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transfor
   return out;
 }
 
+ScanContour ReversedContour(const ScanContour& c) {
+  std::vector<ScanPoint> ends{c.start};
+  for (const ScanSegment& s : c.segments) ends.push_back(s.to);
+  ScanContour r;
+  r.start = ends.back();
+  for (size_t i = c.segments.size(); i-- > 0;) {
+    const ScanSegment& s = c.segments[i];
+    r.segments.push_back({s.curve, s.c2, s.c1, ends[i]});
+  }
+  return r;
+}
+
 }  // namespace bitmaps

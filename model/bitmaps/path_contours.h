@@ -15,4 +15,7 @@ namespace bitmaps {
 // closed by the walk's closing edge like any other.
 std::vector<ScanContour> ContoursOfPath(ObjRef path, const XformRecord* transform);
 
+// The same contour walked the other way round.
+ScanContour ReversedContour(const ScanContour& contour);
+
 }  // namespace bitmaps

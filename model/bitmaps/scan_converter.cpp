@@ -16,9 +16,30 @@ Fixed FloorFixed(Fixed v) { return v & ~Fixed{0xFFFF}; }
 Fixed FloorHalf(Fixed v) { return static_cast<Fixed>((int64_t{v} + kHalf) & ~int64_t{0xFFFF}); }
 int32_t PixelOf(Fixed v) { return v >> 16; }
 
-// The coordinate at `at` along the edge from (a0, b0) to (a1, b1), a0 != a1.
+// The coordinate at `at` along the edge from (a0, b0) to (a1, b1), a0 != a1, rounded down
+// to 1/65536: a crossing then lies left of (or below) a pixel centre exactly when the true
+// one does, since the centres lie on that grid.
 Fixed Interpolate(Fixed a0, Fixed b0, Fixed a1, Fixed b1, Fixed at) {
-  return static_cast<Fixed>(b0 + (int64_t{at} - a0) * (int64_t{b1} - b0) / (int64_t{a1} - a0));
+  int64_t n = (int64_t{at} - a0) * (int64_t{b1} - b0), d = int64_t{a1} - a0;
+  if (d < 0) n = -n, d = -d;
+  const int64_t q = n / d;
+  return static_cast<Fixed>(b0 + (n % d < 0 ? q - 1 : q));
+}
+
+ScanPoint Midpoint(ScanPoint a, ScanPoint b) {
+  return {static_cast<Fixed>((int64_t{a.x} + b.x) >> 1), static_cast<Fixed>((int64_t{a.y} + b.y) >> 1)};
+}
+
+// Splits the cubic at its middle until the chord from its first to its last point is
+// shorter than 2 pixels (|dx| + |dy|) or six levels deep, and hands each chord to `edge`.
+template <class Edge>
+void FlattenCurve(ScanPoint p0, ScanPoint p1, ScanPoint p2, ScanPoint p3, int depth, const Edge& edge) {
+  const int64_t chord = std::llabs(int64_t{p3.x} - p0.x) + std::llabs(int64_t{p3.y} - p0.y);
+  if (chord < kFlatChord || depth >= kMaxFlattenDepth) return edge(p0, p3);
+  const ScanPoint a = Midpoint(p0, p1), b = Midpoint(p1, p2), c = Midpoint(p2, p3);
+  const ScanPoint ab = Midpoint(a, b), bc = Midpoint(b, c), m = Midpoint(ab, bc);
+  FlattenCurve(p0, a, ab, m, depth + 1, edge);
+  FlattenCurve(m, bc, c, p3, depth + 1, edge);
 }
 
 ScanContext& GlobalContext() {
@@ -31,97 +52,96 @@ class Walker {
   explicit Walker(ScanContext& c) : c_(c) {}
 
   // An edge less than 1/32 pixel tall crosses no scan line by itself. Such edges are
-  // gathered into a chain; when the chain as a whole straddles a scan line, that crossing
-  // is kept on the straight line through the chain, so that every row keeps an even count
-  // of crossings (a lost one would leave the rest of its row inverted).
+  // gathered into a chain (which stays within 1/16 pixel, so it meets at most one scan
+  // line); when the chain as a whole goes from one side of a scan line to the other, it
+  // crosses once, where its last edge to cross that line does, so that every row keeps an
+  // even count of crossings (a lost one would leave the rest of its row inverted). A chain
+  // that comes back to its side crosses nothing.
   void Edge(ScanPoint p, ScanPoint q) {
     VerticalCrossings(p, q);
     if (std::llabs(int64_t{q.y} - p.y) < kMinEdge) {
-      if (!chained_) chain_start_ = p;
+      if (!chained_) chain_start_ = p, chain_crossed_ = false;
       chained_ = true;
-      if (std::llabs(int64_t{q.y} - chain_start_.y) >= kMinEdge) {
-        ScanLineCrossings(chain_start_, q);
-        chained_ = false;
-      }
+      NoteChainCrossing(p, q);
+      if (std::llabs(int64_t{q.y} - chain_start_.y) >= kMinEdge) EndChain(q);
       return;
     }
     EndChain(p);
     ScanLineCrossings(p, q);
   }
 
-  // Ends a pending chain at `end` (the start of a tall edge, or of the contour).
+  // Ends a pending chain at `end` (the end of its last edge, the start of a tall edge, or
+  // the start of the contour).
   void EndChain(ScanPoint end) {
-    if (chained_) ScanLineCrossings(chain_start_, end, true);
+    if (!chained_) return;
     chained_ = false;
+    const Fixed lo = std::min(chain_start_.y, end.y), hi = std::max(chain_start_.y, end.y);
+    const Fixed line = FirstCentreLine(lo);
+    if (line >= hi) return;
+    const Fixed x = chain_crossed_ && chain_line_ == line ? chain_x_
+                                                         : Interpolate(chain_start_.y, chain_start_.x, end.y, end.x, line);
+    Cross(line, x, end.y < chain_start_.y);
   }
 
-  void Curve(ScanPoint p0, ScanPoint p1, ScanPoint p2, ScanPoint p3, int depth) {
-    const int64_t chord = std::llabs(int64_t{p3.x} - p0.x) + std::llabs(int64_t{p3.y} - p0.y);
-    if (chord < kFlatChord || depth >= kMaxFlattenDepth) return Edge(p0, p3);
-    auto mid = [](ScanPoint a, ScanPoint b) {
-      return ScanPoint{static_cast<Fixed>((int64_t{a.x} + b.x) >> 1), static_cast<Fixed>((int64_t{a.y} + b.y) >> 1)};
-    };
-    const ScanPoint a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
-    const ScanPoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
-    Curve(p0, a, ab, m, depth + 1);
-    Curve(m, bc, c, p3, depth + 1);
+  void Curve(ScanPoint p0, ScanPoint p1, ScanPoint p2, ScanPoint p3) {
+    FlattenCurve(p0, p1, p2, p3, 0, [this](ScanPoint a, ScanPoint b) { Edge(a, b); });
   }
 
   void Dropouts() {
     MonoBitmap& bm = *c_.target;
-    for (const ScanPoint& d : c_.downward) bm.Pixel(d.x * kOne, d.y * kOne, 0);
-    if (c_.vertical.size() >= ScanContext::kMaxCrossings) return;
-    if (c_.paint == ScanPaint::kOutline) {
-      for (const ScanPoint& v : c_.vertical) bm.Pixel(v.x, v.y, 0);
+    if (c_.paint != ScanPaint::kOutline) {
+      for (const ScanPoint& p : DropoutPixels(c_)) bm.Pixel(p.x * kOne, p.y * kOne, 0);
       return;
     }
-    std::vector<ScanPoint>& v = c_.vertical;
-    std::sort(v.begin(), v.end(), [](ScanPoint a, ScanPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    for (size_t i = 0; i + 1 < v.size();) {
-      if (v[i].x != v[i + 1].x) {
-        ++i;
-        continue;
-      }
-      const int64_t gap = std::llabs(int64_t{v[i + 1].y} - v[i].y);
-      if (gap > kOne / 4 && gap < 2 * kOne) {
-        const Fixed y = static_cast<Fixed>((int64_t{v[i].y} + v[i + 1].y) >> 1);
-        bm.Pixel(FloorFixed(v[i].x), FloorFixed(y), 0);
-      }
-      i += 2;
-    }
+    for (const ScanPoint& d : c_.downward) bm.Pixel(d.x * kOne, d.y * kOne, 0);
+    if (c_.vertical.size() >= ScanContext::kMaxCrossings) return;
+    for (const ScanPoint& v : c_.vertical) bm.Pixel(v.x, v.y, 0);
   }
 
  private:
   void VerticalCrossings(ScanPoint p, ScanPoint q) {
     if (p.x == q.x || std::llabs(int64_t{q.x} - p.x) < kMinEdge) return;
-    const Fixed lo = std::min(p.x, q.x), hi = std::max(p.x, q.x);
-    // First column-centre line k + 0.5 at or right of lo.
-    Fixed x = FloorFixed(lo - kHalf) + kHalf;
-    if (x < lo) x += kOne;
-    for (; x < hi && c_.vertical.size() < ScanContext::kMaxCrossings; x += kOne) {
+    const Fixed hi = std::max(p.x, q.x);
+    for (Fixed x = FirstCentreLine(std::min(p.x, q.x)); x < hi && c_.vertical.size() < ScanContext::kMaxCrossings; x += kOne) {
       const Fixed y = Interpolate(p.x, p.y, q.x, q.y, x);
       c_.vertical.push_back({x, y});
       if (c_.paint == ScanPaint::kOutline) c_.target->Pixel(x, y, 0);
     }
   }
 
-  void ScanLineCrossings(ScanPoint p, ScanPoint q, bool any_height = false) {
-    if (p.y == q.y || (!any_height && std::llabs(int64_t{q.y} - p.y) < kMinEdge)) return;
-    const bool downward = q.y < p.y;
-    const Fixed lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
-    Fixed y = FloorFixed(lo - kHalf) + kHalf;
-    if (y < lo) y += kOne;
+  // The first scan line (or column-centre line) k + 0.5 at or above v.
+  static Fixed FirstCentreLine(Fixed v) {
+    const Fixed line = FloorFixed(v - kHalf) + kHalf;
+    return line < v ? line + kOne : line;
+  }
+
+  // Remembers where a short edge of the chain crosses a scan line.
+  void NoteChainCrossing(ScanPoint p, ScanPoint q) {
+    if (p.y == q.y) return;
+    const Fixed line = FirstCentreLine(std::min(p.y, q.y));
+    if (line >= std::max(p.y, q.y)) return;
+    chain_crossed_ = true;
+    chain_line_ = line;
+    chain_x_ = Interpolate(p.y, p.x, q.y, q.x, line);
+  }
+
+  void ScanLineCrossings(ScanPoint p, ScanPoint q) {
+    const Fixed hi = std::max(p.y, q.y);
+    for (Fixed y = FirstCentreLine(std::min(p.y, q.y)); y < hi; y += kOne) {
+      Cross(y, Interpolate(p.y, p.x, q.y, q.x, y), q.y < p.y);
+    }
+  }
+
+  // The edge crosses scan line y at x: records a downward crossing's pixel, then inks that
+  // pixel (outline mode) or inverts the row from its column to the spare column.
+  void Cross(Fixed y, Fixed x, bool downward) {
     MonoBitmap& bm = *c_.target;
-    const int32_t right = PixelOf(c_.fill_right);
-    for (; y < hi; y += kOne) {
-      const int32_t column = PixelOf(FloorHalf(Interpolate(p.y, p.x, q.y, q.x, y)));
-      const int32_t row = PixelOf(y);
-      if (downward && c_.downward.size() < ScanContext::kMaxCrossings) c_.downward.push_back({column, row});
-      if (c_.paint == ScanPaint::kOutline) {
-        bm.Pixel(column * kOne, row * kOne, 0);
-      } else if (column != right) {
-        Span(bm, row, column, right);
-      }
+    const int32_t column = PixelOf(FloorHalf(x)), row = PixelOf(y);
+    if (downward && c_.downward.size() < ScanContext::kMaxCrossings) c_.downward.push_back({column, row});
+    if (c_.paint == ScanPaint::kOutline) {
+      bm.Pixel(column * kOne, row * kOne, 0);
+    } else if (column != PixelOf(c_.fill_right)) {
+      Span(bm, row, column, PixelOf(c_.fill_right));
     }
   }
 
@@ -139,6 +159,8 @@ class Walker {
   ScanContext& c_;
   ScanPoint chain_start_{};
   bool chained_ = false;
+  bool chain_crossed_ = false;  // a short edge of the chain crossed scan line chain_line_
+  Fixed chain_line_ = 0, chain_x_ = 0;
 };
 
 }  // namespace
@@ -187,6 +209,46 @@ std::vector<ScanContour> MapToPixels(const ScanContext& c, const std::vector<Sca
   return out;
 }
 
+std::vector<ScanContour> FlattenToChords(const std::vector<ScanContour>& contours) {
+  std::vector<ScanContour> out;
+  out.reserve(contours.size());
+  for (const ScanContour& contour : contours) {
+    ScanContour& flat = out.emplace_back();
+    flat.start = contour.start;
+    auto line = [&flat](ScanPoint, ScanPoint to) { flat.segments.push_back({false, {}, {}, to}); };
+    ScanPoint at = contour.start;
+    for (const ScanSegment& s : contour.segments) {
+      if (s.curve) {
+        FlattenCurve(at, s.c1, s.c2, s.to, 0, line);
+      } else {
+        line(at, s.to);
+      }
+      at = s.to;
+    }
+  }
+  return out;
+}
+
+std::vector<ScanPoint> DropoutPixels(ScanContext& context) {
+  std::vector<ScanPoint> pixels = context.downward;
+  std::vector<ScanPoint>& v = context.vertical;
+  if (v.size() >= ScanContext::kMaxCrossings) return pixels;
+  std::sort(v.begin(), v.end(), [](ScanPoint a, ScanPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  for (size_t i = 0; i + 1 < v.size();) {
+    if (v[i].x != v[i + 1].x) {
+      ++i;
+      continue;
+    }
+    const int64_t gap = std::llabs(int64_t{v[i + 1].y} - v[i].y);
+    if (gap > kOne / 4 && gap < 2 * kOne) {
+      const Fixed y = static_cast<Fixed>((int64_t{v[i].y} + v[i + 1].y) >> 1);
+      pixels.push_back({PixelOf(v[i].x), PixelOf(y)});
+    }
+    i += 2;
+  }
+  return pixels;
+}
+
 void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& contours) {
   context.downward.clear();
   context.vertical.clear();
@@ -195,7 +257,7 @@ void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& 
     ScanPoint at = contour.start;
     for (const ScanSegment& s : contour.segments) {
       if (s.curve) {
-        walker.Curve(at, s.c1, s.c2, s.to, 0);
+        walker.Curve(at, s.c1, s.c2, s.to);
       } else {
         walker.Edge(at, s.to);
       }
@@ -207,20 +269,44 @@ void ScanContoursInPixels(ScanContext& context, const std::vector<ScanContour>& 
   walker.Dropouts();
 }
 
-MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
-                             const GlyphRect& pixels, ScanPaint paint) {
+namespace {
+
+// Fills into a bitmap over `pixels`, whose right column is the spare column that ends every
+// span: `walk` runs the edge steps, then the spare column is cleared and the bitmap minimised.
+template <class Walk>
+MonoBitmap FillOver(ScanContext& context, const GlyphRect& pixels, ScanPaint paint, const Walk& walk) {
   MonoBitmap bitmap(&pixels);
   context.fill_right = pixels.right;
   context.paint = paint;
   context.target = &bitmap;
-  ScanContoursInPixels(context, contours);
-  context.target = nullptr;
+  struct Detach {
+    ScanContext& c;
+    ~Detach() { c.target = nullptr; }
+  } detach{context};
+  walk();
   if (paint != ScanPaint::kOutline && !bitmap.HasNoPixels()) {
     const GlyphRect& now = bitmap.Bounds();
     bitmap.VLine(pixels.right, now.top, -(now.top - now.bottom + kOne), kModeClear);
   }
   bitmap.Minimize();
   return bitmap;
+}
+
+// Each component on a grid of its own, then its own components.
+void ScanComponents(ScanContext& context, const ScanGlyph& glyph, const ScanFont& font, Fixed scale,
+                    uint32_t options) {
+  for (const ScanGlyph& component : glyph.components) {
+    PrepareGrid(context, component, font, scale, options);
+    ScanContoursInPixels(context, MapToPixels(context, component.contours));
+    ScanComponents(context, component, font, scale, options);
+  }
+}
+
+}  // namespace
+
+MonoBitmap FillPixelContours(ScanContext& context, const std::vector<ScanContour>& contours,
+                             const GlyphRect& pixels, ScanPaint paint) {
+  return FillOver(context, pixels, paint, [&] { ScanContoursInPixels(context, contours); });
 }
 
 ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const ScanStrike& strike,
@@ -244,7 +330,10 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
   GlyphRect pixels{FloorHalf(context.x_map.Map(box.left)), FloorHalf(context.y_map.Map(box.bottom)),
                    FloorHalf(context.x_map.Map(box.right)) + kOne, FloorHalf(context.y_map.Map(box.top))};
   if (pixels.IsEmpty()) return result;
-  result.bitmap = FillPixelContours(context, MapToPixels(context, glyph.contours), pixels, paint);
+  result.bitmap = FillOver(context, pixels, paint, [&] {
+    ScanContoursInPixels(context, MapToPixels(context, glyph.contours));
+    ScanComponents(context, glyph, font, scale, options);
+  });
   return result;
 }
 

@@ -49,6 +49,9 @@ struct ScanGlyph {
   // Zone values of the y map, in this order: the hint-cluster mean of type 9, the ascent,
   // the hint-cluster mean of type 8, 0 and minus the descent.
   std::array<Fixed, GridMap::kZoneCount> zones{};
+  // Components drawn after the glyph's own contours (and their dropout pass), each with a
+  // grid of its own, everything already placed in this glyph's outline units.
+  std::vector<ScanGlyph> components;
 };
 
 struct ScanFont {
@@ -98,6 +101,15 @@ ScanResult RenderOutline(const ScanGlyph& glyph, const ScanFont& font, const Sca
 
 // The contours mapped through both grid maps of the context, in pixels.
 std::vector<ScanContour> MapToPixels(const ScanContext& context, const std::vector<ScanContour>& contours);
+
+// The contours with every curve replaced by the chords the walk draws it with.
+std::vector<ScanContour> FlattenToChords(const std::vector<ScanContour>& contours);
+
+// The pixels (column, row) the dropout pass sets in fill mode, from the context's crossing
+// records: every downward crossing pixel, and for each pair of crossings of a column-centre
+// line more than 1/4 and less than 2 pixels apart, the pixel holding their midpoint (none
+// when the vertical record is full). Sorts the vertical record.
+std::vector<ScanPoint> DropoutPixels(ScanContext& context);
 
 // Walks contours already in pixels (no grid map): the edge steps, then the dropout pass.
 // The target must be set in the context; the crossing records are emptied first.

@@ -32,7 +32,7 @@ std::string FillPlaceholders(std::string_view format,
   std::string out;
   auto next = args.begin();
   for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '@' || format[i + 1] == 's')) {
       if (next != args.end()) out.append(*next++);
       ++i;
     } else {

@@ -26,7 +26,9 @@ struct AlertRequest {
 int ShowAlert(uint16_t kind, std::array<std::string_view, 3> buttons, std::string_view message,
               std::string_view explanation, std::initializer_list<std::string_view> args);
 
-// Replaces every "%@" of `format` by the next argument, in order.
+// Replaces every "%@" of `format` by the next argument, in order; the catalogue's texts
+// write the same placeholders as "%s". Arguments are inserted as they are, never read as
+// formats.
 std::string FillPlaceholders(std::string_view format, std::initializer_list<std::string_view> args);
 
 using AlertPresenter = std::function<int(const AlertRequest&)>;

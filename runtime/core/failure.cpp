@@ -1,5 +1,7 @@
 #include "runtime/core/failure.h"
 
+#include <string>
+
 #include "runtime/core/alert.h"
 
 namespace {
@@ -86,12 +88,24 @@ std::string_view OperationText(int number) {
   return kOperationTexts[number - 1];
 }
 
-void ReportFailure(int16_t code, int32_t extra) {
+// The operation text the extra value names, empty when it names none.
+std::string_view OperationOf(int32_t extra) {
   const int16_t operation_half = static_cast<int16_t>(static_cast<uint32_t>(extra) >> 16);
   const int operation = static_cast<int>(static_cast<uint32_t>(extra) & 0xFFFF);
-  const std::string_view operation_text =
-      operation_half != 0 ? OperationText(operation) : std::string_view{};
-  const std::string_view reason = ErrorText(code, 0);
+  return operation_half != 0 ? OperationText(operation) : std::string_view{};
+}
+
+// The reason of a code as the report sentences take it: they end with their own full stop,
+// so a reason's own (a few rows have one) is left out.
+std::string_view ReasonOf(int16_t code) {
+  std::string_view reason = ErrorText(code, 0);
+  if (!reason.empty() && reason.back() == '.') reason.remove_suffix(1);
+  return reason;
+}
+
+void ReportFailure(int16_t code, int32_t extra) {
+  const std::string_view operation_text = OperationOf(extra);
+  const std::string_view reason = ReasonOf(code);
   const std::string_view explanation = ErrorText(code, 1);
   if (!operation_text.empty()) {
     ShowAlert(kAlertError, {}, "Could not %@, because %@.", explanation,
@@ -100,6 +114,15 @@ void ReportFailure(int16_t code, int32_t extra) {
     ShowAlert(kAlertError, {}, "Could not complete your request because %@.", explanation,
               {reason});
   }
+}
+
+void ReportFileFailure(int16_t code, int32_t extra, std::string_view name) {
+  constexpr int kReadTheFile = 3;
+  std::string_view operation_text = OperationOf(extra);
+  if (operation_text.empty()) operation_text = OperationText(kReadTheFile);
+  std::string operation(operation_text);
+  operation.append(" \"").append(name).append("\"");
+  ShowAlert(kAlertError, {}, "Could not %@, because %@.", ErrorText(code, 1), {operation, ReasonOf(code)});
 }
 
 void WarningBeep() { PlayWarningSound(); }

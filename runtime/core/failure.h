@@ -108,6 +108,10 @@ constexpr bool IsReportableFailure(int16_t code) { return code != 0 && code != 8
 
 // Shows the error alert for a failure. Never raises.
 void ReportFailure(int16_t code, int32_t extra);
+// The error alert for a failure met while opening the file `name`, which the sentence names
+// after the operation: Could not read the file "Sans.otf", because the file was not found.
+// A failure that carries no operation is taken as reading the file. Never raises.
+void ReportFileFailure(int16_t code, int32_t extra, std::string_view name);
 
 // Plays the system's warning sound.
 void WarningBeep();

@@ -1,6 +1,8 @@
 // Files, folders and file streams on POSIX.
 #include "runtime/io/mfile.h"
 
+#include "runtime/io/io_context.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -219,18 +221,23 @@ bool PathExists(const char* path) {
   return path != nullptr && stat(path, &info) == 0;
 }
 
-FileRef MFilePromptOpen(void*) {
-  PendingService("open-file dialog", "dialogs and platform services (ui/platform)");
+void SetFilePromptHandlers(FilePromptHandlers handlers) { Io().file_prompts = std::move(handlers); }
+
+FileRef MFilePromptOpen(void* record) {
+  if (Io().file_prompts.open) return Io().file_prompts.open(record);
+  PendingService("open-file dialog", "file dialogs of the window framework (ui/framework)");
   return nullptr;
 }
 
-FileRef MFilePromptSave(void*) {
-  PendingService("save-file dialog", "dialogs and platform services (ui/platform)");
+FileRef MFilePromptSave(void* record) {
+  if (Io().file_prompts.save) return Io().file_prompts.save(record);
+  PendingService("save-file dialog", "file dialogs of the window framework (ui/framework)");
   return nullptr;
 }
 
-DirRef MFilePromptSaveDir(void*) {
-  PendingService("folder-browse dialog", "dialogs and platform services (ui/platform)");
+DirRef MFilePromptSaveDir(void* record) {
+  if (Io().file_prompts.saveDir) return Io().file_prompts.saveDir(record);
+  PendingService("folder-browse dialog", "file dialogs of the window framework (ui/framework)");
   return nullptr;
 }
 

@@ -96,10 +96,19 @@ bool MFileAccessCheck(const MFile& file, uint32_t access_mask);
 int32_t MFileCompare(const MFile& a, const MFile& b);
 bool PathExists(const char* path);
 
-// Dialogs of the platform layer that choose files and folders; none when cancelled.
+// Dialogs of the platform layer that choose files and folders; none when cancelled. The
+// records are the window layer's (an open or save dialog record, a folder browser record); the
+// dialogs that run them are installed by the window framework at start-up, and until then
+// each prompt raises failure -4 naming the missing dialog.
 FileRef MFilePromptOpen(void* open_dialog_record);
 FileRef MFilePromptSave(void* save_dialog_record);
 DirRef MFilePromptSaveDir(void* folder_browse_record);
+struct FilePromptHandlers {
+  std::function<FileRef(void*)> open;
+  std::function<FileRef(void*)> save;
+  std::function<DirRef(void*)> saveDir;
+};
+void SetFilePromptHandlers(FilePromptHandlers handlers);
 
 class MFileStream : public MStream {
  public:

@@ -3,6 +3,12 @@
 // windows it shows and the pixels on the screen.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +18,7 @@
 #include <vector>
 
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_drop_source.h"
 #include "tests/support/x_screen.h"
@@ -68,22 +75,52 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
-// The share of the frame's client area (below the menu bar) that is white: the empty MDI
-// client is grey, a document window's view is white.
-double WhiteShare(XScreen& screen, Window frame) {
+// Where the font window's glyph grid stands on the screen: the left edge and top of its first
+// row of cells, found as the label band (the band's grey over at least four cells) right under
+// the toolbar's bottom line, and how many columns of cells the band's separators show.
+struct GridOnScreen {
+  int left = -1, top = -1, columns = 0;
+};
+constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8;
+constexpr int kCellWidth = 45, kCellHeight = 59, kLabelHeight = 16;
+
+GridOnScreen FindGrid(XScreen& screen, Window frame) {
+  GridOnScreen grid;
   int left, top, width, height;
-  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return 0;
-  int white = 0, all = 0;
-  for (int y = top + 60; y < top + height - 10; y += 4) {
-    for (int x = left + 10; x < left + width - 10; x += 4) {
-      ++all;
-      if (screen.Pixel(x, y) == 0xFFFFFF) ++white;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return grid;
+  for (int y = top + 40; y < top + height && grid.top < 0; ++y) {
+    for (int x = left; x < left + width - 4 * kCellWidth; ++x) {
+      if (screen.Pixel(x, y - 1) != kToolbarLine || screen.Pixel(x, y) != kLabelBand) continue;
+      int run = 0;
+      while (run < 4 * kCellWidth && screen.Pixel(x + run, y) != kToolbarLine &&
+             screen.Pixel(x + run, y - 1) == kToolbarLine)
+        ++run;
+      if (run == 4 * kCellWidth) {
+        grid.left = x;
+        grid.top = y;
+        break;
+      }
     }
   }
-  return all > 0 ? static_cast<double>(white) / all : 0;
+  if (grid.top < 0) return grid;
+  // A cell's label band starts one separator after the last; the last column may have none.
+  while (screen.Pixel(grid.left + grid.columns * kCellWidth + 1, grid.top + 1) == kLabelBand &&
+         (grid.columns == 0 || screen.Pixel(grid.left + grid.columns * kCellWidth - 1, grid.top + 1) == kLabelSeparator))
+    ++grid.columns;
+  return grid;
 }
 
-TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInDocumentWindows) {
+// Waits for a font window's grid in the frame (at most the start-up time).
+GridOnScreen WaitForGrid(XScreen& screen, Window frame) {
+  GridOnScreen grid;
+  for (int waited = 0; waited < kStartMs && grid.columns < 4; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    grid = FindGrid(screen, frame);
+  }
+  return grid;
+}
+
+TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
   // Debian ships the URW Type 1 fonts as ".t1", an extension the font kinds do not list; the
   // test gives the font its usual PFB form with t1utils.
   const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
@@ -101,36 +138,71 @@ TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInDocumentWindows) {
     e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home, SdlEnvironment());
     const Window frame = Start(program);
     ASSERT_NE(frame, 0u);
-    double share = 0;
-    for (int waited = 0; waited < kStartMs && share < 0.2; waited += 200) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      share = WhiteShare(screen_, frame);
-    }
-    EXPECT_GE(share, 0.2) << program.Output();
+    EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
     EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
     QuitThroughTheFileMenu(frame);
     EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
   }
 }
 
-TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInADocumentWindow) {
+TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
+  const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  e2e::ProgramProcess program(e2e::ProgramPath(), {kFont}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << "no glyph grid on the screen\n" << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+  ASSERT_TRUE(screen_.Grab());
+
+  // The grid shows the glyphs in the file's order, one cell each; the first cell is selected.
+  fontwindow::testing::FreeTypeCells judge(kFont);
+  const FT_Face face = judge.face();
+  ASSERT_NE(face, nullptr);
+  // The document takes the typographic ascent and descent (the horizontal header's without them).
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const double ascent = os2 != nullptr && os2->sTypoAscender != 0 ? os2->sTypoAscender : face->ascender;
+  const double descent = os2 != nullptr && os2->sTypoDescender != 0 ? os2->sTypoDescender : face->descender;
+  int compared = 0;
+  for (int index = 1; index < 50; ++index) {
+    const int row = index / grid.columns, column = index % grid.columns;
+    const int x0 = grid.left + column * kCellWidth, y0 = grid.top + row * kCellHeight + kLabelHeight;
+    if (screen_.Pixel(x0, y0 + 41) == 0xFFFFFFFF) break;  // below the screen
+    ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
+    FT_BBox box;
+    FT_Outline_Get_BBox(&face->glyph->outline, &box);
+    if (face->glyph->outline.n_points == 0) continue;  // nothing to draw
+    const Rect units{static_cast<int32_t>(box.xMin * 65536), static_cast<int32_t>(box.yMax * 65536),
+                     static_cast<int32_t>(box.xMax * 65536), static_cast<int32_t>(box.yMin * 65536)};
+    const auto coverage = judge.GlyphCoverage(static_cast<uint32_t>(index), units, ascent, descent, 1.0);
+    const auto d = fontwindow::testing::CompareCell(coverage, [&](int x, int y) {
+      const unsigned long p = screen_.Pixel(x0 + x, y0 + y);
+      return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+    });
+    // Antialiased edges differ a little between the two rasterisers, more where a glyph has
+    // many edges ("@"); a wrong glyph, scale or place is far beyond both limits.
+    EXPECT_LE(d.mean, 6.0) << "glyph " << index;
+    EXPECT_LE(d.far_off, 12) << "glyph " << index;
+    ++compared;
+  }
+  EXPECT_GE(compared, 30);
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
   // Wait until the empty frame has painted, so that its view of the screen is grey.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_LT(WhiteShare(screen_, frame), 0.2);
+  ASSERT_EQ(FindGrid(screen_, frame).columns, 0);
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
   ASSERT_TRUE(quill::testing::DropFiles(screen_, frame, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
                                         left + width / 2, top + height / 2))
       << "the frame took no drop:\n" << program.Output();
-  double share = 0;
-  for (int waited = 0; waited < kStartMs && share < 0.2; waited += 200) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    share = WhiteShare(screen_, frame);
-  }
-  EXPECT_GE(share, 0.2) << program.Output();
+  EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();

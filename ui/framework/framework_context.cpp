@@ -22,6 +22,8 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/dialogs/combo_subclasses.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/controls/link_control.h"
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
@@ -104,6 +106,8 @@ void ResetFrameworkState() {
   ResetLinkControlClass();
   ResetSearchEdits();
   ResetToolWindowGrid();
+  ResetDialogManager();
+  ResetComboSubclasses();
   Utils::ResetCommandCentres();
 }
 

@@ -279,8 +279,11 @@ class SdlBackend final : public Backend {
         break;
       }
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // A popup menu or drop-down list that the display focuses leaves the activation where it is.
-        if (GetActiveWindow() != hwnd && !MenuLike(*w)) SetActiveWindow(hwnd);
+        // A popup menu or drop-down list that the display focuses leaves the activation where it
+        // is, and so does a window disabled under a modal one: the display may focus it (without
+        // a window manager the focus follows the pointer), but the modal window keeps the
+        // keyboard and its place above.
+        if (GetActiveWindow() != hwnd && !MenuLike(*w) && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (!placing_) {

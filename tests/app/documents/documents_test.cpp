@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/documents/app_commands.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
@@ -117,7 +118,7 @@ TEST_F(DocumentsFlow, SaveWhereNothingMayBeWrittenFailsAndLeavesNoFile) {
   EXPECT_TRUE(DocumentPath(document).empty());
 }
 
-TEST_F(DocumentsFlow, FontFilesOpenThroughTheBridgeIntoTheirOwnWindow) {
+TEST_F(DocumentsFlow, FontFilesOpenThroughTheReaderChainIntoTheirOwnWindow) {
   EXPECT_EQ(FailureOf([&] { OpenDocumentFile(Path("Missing.pfa")); }), 2);
   EXPECT_TRUE(TheRecentFiles().Paths().empty()) << "nothing read, nothing remembered";
   EXPECT_EQ(MListSize(DocumentWindowList()), 0);
@@ -140,6 +141,83 @@ TEST_F(DocumentsFlow, FontFilesOpenThroughTheBridgeIntoTheirOwnWindow) {
   SetFontFileReader([](ObjRef, const std::string&) -> ObjRef { return kNullObject; });
   EXPECT_EQ(FailureOf([&] { EXPECT_EQ(OpenDocumentFile(path), kNullObject); }), 0);
   EXPECT_TRUE(TheRecentFiles().Paths().empty());
+}
+
+// Every entry of the folder with its size and modification time.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat info{};
+    stat(entry.path().c_str(), &info);
+    entries.push_back(entry.path().string() + " " + std::to_string(info.st_size) + " " +
+                      std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A file named on the command line that cannot be opened gives one alert that names it and
+// says why; nothing is written or remembered, and the next file still opens.
+TEST_F(DocumentsFlow, EachFileThatCannotBeOpenedGivesOneAlertNamingItAndTheReason) {
+  std::vector<std::string> alerts;
+  SetAlertPresenter([&](const AlertRequest& request) {
+    alerts.push_back(request.message);
+    return 1;
+  });
+  const auto sans = quill::testing::ReadFileBytes("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf");
+  ASSERT_GT(sans.size(), 3000u);
+  quill::testing::WriteFileBytes(Path("damaged.otf"), std::vector<std::uint8_t>(sans.begin(), sans.begin() + 3000));
+  WriteAll(Path("notes.otf"), "not a font");
+  ASSERT_EQ(mkdir(Path("Fonts").c_str(), 0755), 0);
+  const std::string good = Path("NimbusSans-Regular.pfa");
+  WriteAll(good, ReadAll("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+  const std::vector<std::string> before = Listing(folder);
+
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {Path("damaged.otf"), "of a problem reading font."},
+      {Path("notes.otf"), "the file is in an unknown format."},
+      {Path("missing.otf"), "the file was not found."},
+      {Path("Fonts"), "it is not the right kind of document."},
+  };
+  for (const Case& c : cases) {
+    alerts.clear();
+    int16_t raised = 1;
+    TryWithFrame([&] { AppOpenFile(c.path); }, [&](int16_t code, int32_t) { raised = code; });
+    EXPECT_EQ(raised, kErrNone) << c.path << ": reported here, then a silent abort";
+    EXPECT_EQ(alerts, std::vector<std::string>{"Could not read the file \"" + c.path + "\", because " + c.reason})
+        << c.path;
+  }
+  EXPECT_EQ(MListSize(DocumentWindowList()), 0);
+  EXPECT_TRUE(TheRecentFiles().Paths().empty());
+
+  alerts.clear();
+  EXPECT_EQ(FailureOf([&] { AppOpenFile(good); }), 0);
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(MListSize(DocumentWindowList()), 1);
+  EXPECT_EQ(TheRecentFiles().Paths(), std::vector<std::string>{good});
+  EXPECT_EQ(Listing(folder), before) << "opening writes nothing";
+
+  // A file this user may not read, as an ordinary user (the tests may run as root).
+  const std::string locked = Path("locked.pfa");
+  WriteAll(locked, ReadAll(good));
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+    alerts.clear();
+    AppOpenFile(locked);
+    const std::string expected =
+        "Could not read the file \"" + locked + "\", because you do not have appropriate access privileges.";
+    _exit(alerts == std::vector<std::string>{expected} ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "one alert for the unreadable file expected";
 }
 
 TEST_F(DocumentsFlow, SaveAndRevertItemsFollowTheDocument) {

@@ -4,6 +4,9 @@
 #include "app/fontio/font_rw.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,9 +17,11 @@
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_values.h"
+#include "model/hints/char_hints.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/app/fontio/fontio_fixture.h"
+#include "tests/app/fontio/ps_font_texts.h"
 #include "tests/support/run_program.h"
 
 namespace fontio {
@@ -179,13 +184,32 @@ TEST_F(FontOpenTest, SfntFontsOpenThroughTheLibrary) {
   Release(other);
 }
 
+// A hint service that finds nothing: opened PostScript fonts have their glyph hints updated.
+ObjRef NoVectors(ObjRef) { return ObjectNew(kClassCharVect); }
+bool NoAutohint(ObjRef, ObjRef) { return false; }
+
 TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
-  const std::string path =
-      WriteText("Type3.pfa", "%!PS-Adobe-3.0 Resource-Font\n/FontType 3 def\n/Encoding 256 array def\n");
+  SetAutohintService({NoVectors, NoAutohint});
+  const std::string path = WriteText(
+      "Type3.pfa", testing::Type3Font("Qlm4.0", std::string("CharDefs /A <") + testing::kSquareGlyph + "> put\n"));
   const ObjRef fresh = NewDocument();
-  EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(path)); }).code, kErrPendingService);
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = FontOpen(fresh, File(path)); }).code, 1);
+  ASSERT_NE(font, kNullObject);
   EXPECT_TRUE(host_.keys.empty());
+  const ObjRef a = FontGetChar(font, 65, nullptr, false);
+  ASSERT_NE(a, kNullObject);
+  EXPECT_EQ(TagLong(a, kTagUnicode), 0x41);
+  EXPECT_EQ(TagLong(font, kTagHintingOptions), 3);
+  ReleaseOpened(font);
   Release(fresh);
+
+  // A PostScript text that defines no font is no font.
+  const ObjRef other = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(other, File(WriteText("Type3.ps", "%!PS-Adobe-3.0\n/FontType 3 def\n"))); }).code,
+            kErrUnknownFormat);
+  Release(other);
+  SetAutohintService({});
 
   struct Case {
     const char* text;
@@ -213,6 +237,56 @@ TEST_F(FontOpenTest, FileThatNoReaderUnderstandsIsAnUnknownFormat) {
   EXPECT_EQ(raised.extra, kExtraReadingFile);
   RegisterFontRWMethods();
   Release(fresh);
+}
+
+// Files no reader can take are reported for what they are, each while reading the file. The
+// pipe would never end if a reader took it up.
+TEST_F(FontOpenTest, FilesNoReaderCanTakeAreReportedForWhatTheyAre) {
+  DefineMethod(kClassPSFontRead, kMsgFontRead, NoPostScriptFont);
+  const auto sans = quill::testing::ReadFileBytes(
+      "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf");
+  ASSERT_GT(sans.size(), 3000u);
+  const std::string damaged = scratch_.Path("damaged.otf");
+  quill::testing::WriteFileBytes(damaged, std::vector<uint8_t>(sans.begin(), sans.begin() + 3000));
+  const std::string folder = scratch_.Path("Fonts.otf");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string pipe = scratch_.Path("pipe.pfa");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {scratch_.Path("missing.otf"), kErrFileNotFound},
+      {scratch_.Path("missing/inside.otf"), kErrFileNotFound},
+      {folder, -20006},
+      {pipe, -20006},
+      {WriteText("notes.otf", "not a font"), kErrUnknownFormat},
+      {damaged, 5101},  // the library knows the kind and finds the file cut short
+  };
+  for (const Case& c : cases) {
+    const ObjRef fresh = NewDocument();
+    const Raised raised = FailureOf([&] { FontOpen(fresh, File(c.path)); });
+    EXPECT_EQ(raised.code, c.code) << c.path;
+    EXPECT_EQ(raised.extra, kExtraReadingFile) << c.path;
+    Release(fresh);
+  }
+  RegisterFontRWMethods();
+
+  // A file this user may not read: checked as an ordinary user (the tests may run as root).
+  const std::string locked = Copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "locked.ttf");
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+    const ObjRef fresh = NewDocument();
+    const Raised raised = FailureOf([&] { FontOpen(fresh, File(locked)); });
+    _exit(raised.code == kErrFileAccessDenied && raised.extra == kExtraReadingFile ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failure 5 expected";
 }
 
 TEST_F(FontOpenTest, WithoutAFileTheOpenDialogIsAsked) {

@@ -22,6 +22,7 @@ class FontIOEnvironment : public ::testing::Environment {
     RegisterCollectionClasses();
     RegisterStreamClasses();
     RegisterHintClasses();
+    RegisterPostScriptClasses();
     fontio::RegisterFontRWMethods();
     InternTagNames();
   }

@@ -11,9 +11,11 @@
 
 namespace fontwindow::testing {
 
-FreeTypeCells::FreeTypeCells() {
+FreeTypeCells::FreeTypeCells() : FreeTypeCells(kDejaVuSans) {}
+
+FreeTypeCells::FreeTypeCells(const char* font_path) {
   FT_Init_FreeType(&library_);
-  FT_New_Face(library_, kDejaVuSans, 0, &face_);
+  FT_New_Face(library_, font_path, 0, &face_);
 }
 
 FreeTypeCells::~FreeTypeCells() {
@@ -28,8 +30,13 @@ int32_t FreeTypeCells::Advance(uint32_t unicode) {
 
 std::vector<uint8_t> FreeTypeCells::Coverage(uint32_t unicode, const Rect& box_units, double ascent, double descent,
                                              double units_per_font_unit) {
+  return GlyphCoverage(FT_Get_Char_Index(face_, unicode), box_units, ascent, descent, units_per_font_unit);
+}
+
+std::vector<uint8_t> FreeTypeCells::GlyphCoverage(uint32_t glyph_index, const Rect& box_units, double ascent,
+                                                  double descent, double units_per_font_unit) {
   std::vector<uint8_t> out(44 * 42, 0);
-  if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, unicode), FT_LOAD_NO_SCALE) != 0) return out;
+  if (face_ == nullptr || FT_Load_Glyph(face_, glyph_index, FT_LOAD_NO_SCALE) != 0) return out;
   const double s = 29.0 / (ascent + std::abs(descent));  // pixels per document unit
   const double k = s * units_per_font_unit;               // pixels per font unit
   const double left = box_units.left / 65536.0, right = box_units.right / 65536.0;

@@ -16,7 +16,8 @@ namespace fontwindow::testing {
 
 class FreeTypeCells {
  public:
-  FreeTypeCells();
+  FreeTypeCells();  // DejaVuSans
+  explicit FreeTypeCells(const char* font_path);
   ~FreeTypeCells();
   FreeTypeCells(const FreeTypeCells&) = delete;
   FreeTypeCells& operator=(const FreeTypeCells&) = delete;
@@ -25,6 +26,11 @@ class FreeTypeCells {
   // units, `units_per_font_unit` of them to one unit of the font file.
   std::vector<uint8_t> Coverage(uint32_t unicode, const Rect& box_units, double ascent, double descent,
                                 double units_per_font_unit);
+  // The same for a glyph by its index in the font file.
+  std::vector<uint8_t> GlyphCoverage(uint32_t glyph_index, const Rect& box_units, double ascent, double descent,
+                                     double units_per_font_unit);
+  // The face itself, for what a check needs besides (metrics, glyph count, outlines).
+  FT_Face face() const { return face_; }
   // The glyph's advance width in the font file's units (0 when the font lacks it).
   int32_t Advance(uint32_t unicode);
 

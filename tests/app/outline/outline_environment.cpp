@@ -3,6 +3,7 @@
 
 #include "app/outline/outline_registration.h"
 #include "model/document/encoding_loader.h"
+#include "postscript/executive.h"
 #include "runtime/collections/tag_dict.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
@@ -23,6 +24,7 @@ class OutlineEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     ResetDocManagerState();
+    ShutdownPostScript();
     ResetEncodingLoader();
     ReleaseSharedMissingGlyphList();
     ShutdownCollections();

@@ -251,7 +251,7 @@ TEST_F(OutlineViewTest, BecomingKeyTakesTheFontsEmScalesAndTellsTheKindOfView) {
 // The bar answers a track fact by asking the tool for its feedback.
 TEST_F(OutlineViewTest, TheFeedbackBarAsksTheToolOfATrackFact) {
   FeedbackBar bar;
-  const ObjRef info = Retain(NewInfoViewObject(&bar));
+  const ObjRef info = NewInfoViewObject(&bar);
   const ObjRef tool = Retain(NewTool(kClassRotateTool, kNullObject));
   Send(tool, kMsgToolBegin, U(12), U(34), kNullObject, 1);
   Send(info, kMsgInfoReceiver, kNullObject, tool);

@@ -11,24 +11,46 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "app/documents/document_window.h"
+#include "app/documents/documents_context.h"
+#include "app/documents/main_menu.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
+#include "app/outline/blackboard_services.h"
 #include "app/outline/info_view_object.h"
 #include "app/outline/outline_window.h"
+#include "app/tools/select_tool.h"
 #include "app/tools/tool_framework.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
+#include "postscript/executive.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "tests/app/outline/outline_test_support.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/menus/menu.h"
+#include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/scroll_view.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/window.h"
+#include "winapi/controls/scrollbar.h"
 #include "winapi/headless.h"
 #include "winapi/mdi.h"
 
@@ -85,22 +107,35 @@ class OutlineWindowTest : public ::testing::Test {
     hl::SetScreenSize(1600, 1000);
     general_.assign(600, 0);
     general_[18] = 1;
-    SetPreferenceStore({[](int n) -> intptr_t { return n == 17 ? 3 : 0; },
+    SetPreferenceStore({[](int n) -> intptr_t { return n == 17 ? 3 : n == kPrefUndoDepth ? 8 : 0; },
                         [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
     graphics::GInit(32);
     graphics::GInitGraphics();
     ResetEmUnitScales();
+    // The framework, the documents' window and view bases, the undo road and the facts.
+    ui::framework::RegisterFrameworkClasses();
+    app::documents::RegisterDocumentCommandClasses();
+    app::undo::InstallCommandMethods();
+    app::undo::InstallDictCommandMethods();
+    app::facts::InstallApplicationFactMethods();
+    RegisterPostScriptClasses();
+    ui::framework::ResetFrameworkState();
+    ui::framework::InitFrameworkState();
+    app_ = ObjRef(SendToClass(kClassZeruApp, kMsgNew));
+    app::facts::AttachApplicationBlackBoards(app_);
+    app::facts::SetFactApplication(app_);
+    ui::framework::SetTheApp(app_);
+    SetApplicationObject(app_);
     ASSERT_TRUE(ui::framework::RegisterWindowClasses(nullptr));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"OutlineTestFrame";
-    RegisterClassExW(&wc);
-    frame_ = CreateWindowExW(0, u"OutlineTestFrame", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1500, 950,
-                             nullptr, nullptr, nullptr, nullptr);
-    CLIENTCREATESTRUCT ccs{nullptr, 1500};
-    client_ = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1466, 900,
-                              frame_, nullptr, nullptr, &ccs);
+    frame_ = ui::framework::NewMWindow(kClassQKMainWindow, 0);
+    ui::framework::SetMainFrameObject(frame_);
+    Send(frame_, kMsgMWinOrderFront);
+    menu_ = app::documents::NewMainMenu();
+    ui::framework::SetMenuBar(menu_);
+    client_ = ui::framework::MDIClientWindowHandle();
+    ASSERT_NE(client_, nullptr);
+    MakeToolInstances([](const char*) { return kNullObject; });
+    InstallBlackboardServices();
     LoadEncodingLists();
     document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
     font_ = TagObject(document_, kTagFont);
@@ -109,6 +144,27 @@ class OutlineWindowTest : public ::testing::Test {
   void TearDown() override {
     CloseAllOutlineWindows();
     Release(document_);
+    const ObjRef windows = app::documents::DocumentWindowList();
+    while (MListSize(windows) > 0) Send(MListAt(windows, MListSize(windows) - 1), kMsgFree);
+    app::documents::ResetDocumentsContext();
+    ui::framework::SetMenuBar(kNullObject);
+    Send(menu_, kMsgFree);
+    ui::framework::SetMainFrameObject(kNullObject);
+    Send(frame_, kMsgFree);
+    SetNotificationServices({});
+    ReleaseToolInstances();
+    SetApplicationObject(kNullObject);
+    ui::framework::SetTheApp(kNullObject);
+    app::facts::SetFactApplication(kNullObject);
+    app::facts::DetachApplicationBlackBoards(app_);
+    Send(app_, kMsgFree);
+    app::facts::ResetApplicationFacts();
+    // The manager's fact names go before the names themselves.
+    ResetDocManagerState();
+    app::facts::ResetFactNames();
+    app::facts::ResetRequestPools();
+    app::undo::ResetCommandState();
+    ui::framework::ResetFrameworkState();
     if (face_) FT_Done_Face(face_);
     if (library_) FT_Done_FreeType(library_);
     graphics::GShutdown();
@@ -121,7 +177,9 @@ class OutlineWindowTest : public ::testing::Test {
     ASSERT_EQ(FT_Init_FreeType(&library_), 0);
     ASSERT_EQ(FT_New_Face(library_, kDejaVu, 0, &face_), 0) << kDejaVu;
     ASSERT_EQ(FT_Load_Char(face_, kGlyphA, FT_LOAD_NO_SCALE), 0);
-    PutLong(font_, kTagEm, 0, face_->units_per_EM);
+    // The glyph stays in font units: both em scales are the font's.
+    PutReal(font_, kTagEm, 0, F(face_->units_per_EM));
+    PutReal(font_, kTagUserEm, 0, F(face_->units_per_EM));
     PutLong(font_, kTagAscent, 0, face_->ascender);
     PutLong(font_, kTagDescent, 0, -face_->descender);
     SetFontUnitsScale(face_->units_per_EM << 16);
@@ -163,8 +221,32 @@ class OutlineWindowTest : public ::testing::Test {
     return pixels;
   }
 
+  // Opens the window of the glyph and brings it wholly inside the MDI client (it is proposed
+  // as tall as the frame's client area, so its bottom would lie outside), resized by its
+  // frame as a user would.
+  OutlineWindow* OpenInside() {
+    OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+    RECT area{};
+    GetClientRect(client_, &area);
+    MoveWindow(w->Handle(), 0, 0, std::min<int>(area.right, 760), area.bottom, TRUE);
+    hl::RunUntilIdle();
+    return w;
+  }
+
+  // A glyph point in the window's client pixels (the screen's origin is the view's bottom-left
+  // corner).
+  static POINT ClientPixel(OutlineWindow* w, Fixed x, Fixed y) {
+    const BufferParams p = w->View().ScreenParams();
+    const double s = FixedToDouble(p.scale.x);
+    const POINT at = w->ViewOrigin();
+    return POINT{at.x + int(std::lround((FixedToDouble(x) - FixedToDouble(p.origin.x)) * s)),
+                 at.y + w->View().ViewHeight() - int(std::lround((FixedToDouble(y) - FixedToDouble(p.origin.y)) * s))};
+  }
+
   std::vector<uint8_t> general_;
-  HWND frame_ = nullptr;
+  ObjRef app_ = kNullObject;
+  ObjRef frame_ = kNullObject;
+  ObjRef menu_ = kNullObject;
   HWND client_ = nullptr;
   ObjRef document_ = kNullObject;
   ObjRef font_ = kNullObject;
@@ -179,14 +261,43 @@ bool Dark(HWND hwnd, POINT at, int x, int y) {
   return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128;
 }
 
-TEST_F(OutlineWindowTest, OpensTitledAndFittedWithAMinimumSize) {
+TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize) {
   OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(OutlineWindow::OpenCount(), 1);
+  // A framework window of class OutlineWin over an "OUTLINEWIN" child of the MDI client, in
+  // the document window list, with a scroll view around the outline view and the feedback bar
+  // as its views.
+  const ObjRef window = w->Object();
+  ASSERT_TRUE(IsKindOf(window, kClassOutlineWin));
+  EXPECT_EQ(ui::framework::WindowObjectOf(w->Handle()), window);
+  char16_t class_name[32] = {};
+  GetClassNameW(w->Handle(), class_name, 32);
+  EXPECT_EQ(std::u16string(class_name), u"OUTLINEWIN");
+  EXPECT_EQ(GetParent(w->Handle()), client_);
+  EXPECT_GE(MListIndex(app::documents::DocumentWindowList(), window), 0);
+  const ObjRef content = ObjRef(Send(window, kMsgMWinGetContentView));
+  const ObjRef subviews = ui::framework::ViewSubviews(content);
+  ASSERT_EQ(MListSize(subviews), 2);
+  const ObjRef scroll = MListAt(subviews, 0);
+  ASSERT_TRUE(IsKindOf(scroll, kClassScrollView));
+  EXPECT_EQ(ObjRef(Send(window, kMsg_MWinGetScrollView)), scroll);
+  const ObjRef clip = ui::framework::ScrollViewClipView(scroll);
+  EXPECT_EQ(MListAt(ui::framework::ViewSubviews(clip), 0), w->ViewObject());
+  EXPECT_NE(ui::framework::ScrollViewBar(scroll, false), nullptr);
+  EXPECT_NE(ui::framework::ScrollViewBar(scroll, true), nullptr);
+  EXPECT_TRUE(IsKindOf(MListAt(subviews, 1), kClassInfoView));
+  EXPECT_EQ(ObjRef(Send(window, kMsgMWinGetFirstResponder)), w->ViewObject());
+  EXPECT_EQ(ObjRef(Send(w->ViewObject(), kMsgViewGetChar)), character_);
+
   EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
-  RECT r{};
+  char16_t title[64] = {};
+  GetWindowTextW(w->Handle(), title, 64);
+  EXPECT_EQ(std::u16string(title), u"DejaVu Sans: a[0061]");
+  RECT main{}, r{};
+  GetClientRect(ui::framework::MainFrameWindowHandle(), &main);
   GetClientRect(w->Handle(), &r);
-  EXPECT_EQ(r.right - r.left, 733);  // half the 1466-pixel client area
+  EXPECT_EQ(r.right - r.left, std::max<int>(main.right / 2, 580));  // half the main frame's client
   MINMAXINFO info{};
   SendMessageW(w->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   RECT minimum{0, 0, 580, 200};
@@ -199,6 +310,11 @@ TEST_F(OutlineWindowTest, OpensTitledAndFittedWithAMinimumSize) {
   const Rect visible = w->View().VisibleRect();
   EXPECT_LE(visible.left, 0);
   EXPECT_GE(visible.right, TagReal(character_, kTagWidth));
+
+  // Closing takes the window, its views and its place in the window list.
+  SendMessageW(w->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(OutlineWindow::OpenCount(), 0);
+  EXPECT_LT(MListIndex(app::documents::DocumentWindowList(), window), 0);
 }
 
 TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
@@ -231,11 +347,54 @@ TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
   EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
 }
 
-TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
+TEST_F(OutlineWindowTest, TheKeyViewFillsTheMagnificationMenuAndChecksItsScale) {
   OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  const auto value = [&] {
+    return ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 700)).value;
+  };
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 0), "6.25%");
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 4), "100%");
+  EXPECT_EQ(ui::framework::MenuItemText(menu_, 700, 11), "Zoom out");
+  EXPECT_EQ(value(), kNoMagnifyItem);  // the fitted scale is off the table
+  Send(w->ViewObject(), kMsgDoMagnify, 4);
+  EXPECT_EQ(w->View().Scale(), U(1));
+  EXPECT_EQ(value(), 4);
+  Send(w->ViewObject(), kMsgDoMagnify, kMagnifyZoomIn);
+  EXPECT_EQ(value(), 5);
+  // The view menu's checks follow the view: points shown, no preview.
+  EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 260)).value, 1);
+  EXPECT_EQ(ui::framework::LoadElement(menu_, *ui::framework::FindElement(menu_, 250)).value, 0);
+}
+
+TEST_F(OutlineWindowTest, TheScrollBarsFollowTheViewAndMoveIt) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  HWND vertical = ui::framework::ScrollViewBar(w->ScrollView(), true);
+  HWND horizontal = ui::framework::ScrollViewBar(w->ScrollView(), false);
+  // At 100% the frame (2000 units) is larger than the view: both bars have a range, and the
+  // positions say where the visible area lies (from the frame's left and top edges).
+  Send(w->ViewObject(), kMsgDoMagnify, 4);
+  v.ScrollTo({0, 0});
+  int low = 0, high = 0;
+  GetScrollRange(vertical, SB_CTL, &low, &high);
+  const Rect shown = v.VisibleRect();
+  EXPECT_EQ(high, 2000 - ((shown.bottom - shown.top) >> 16));
+  EXPECT_NEAR(GetScrollPos(vertical, SB_CTL), 1000 - (shown.bottom >> 16), 1);
+  EXPECT_NEAR(GetScrollPos(horizontal, SB_CTL), (shown.left >> 16) + 1000, 1);
+  // A line down shows what lies lower: the centre goes down by an eighth of the view.
+  const FixedPoint before = v.Centre();
+  const int position = GetScrollPos(vertical, SB_CTL);
+  SendMessageW(w->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_GT(GetScrollPos(vertical, SB_CTL), position);
+  EXPECT_NEAR(FixedToDouble(before.y - v.Centre().y), FixedToDouble(shown.bottom - shown.top) / 8, 1);
+  EXPECT_EQ(v.Centre().x, before.x);
+}
+
+TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
+  OutlineWindow* w = OpenInside();
   OutlineView& v = w->View();
   // Filled, without points: the glyph's pixels against FreeType's coverage above one half.
-  v.SetStateBits(kViewPreview);
+  v.SetStateBits(kViewPreview | kViewRedraw);
   v.ClearStateBits(kViewShowPoints);
   InvalidateRect(w->Handle(), nullptr, FALSE);
   hl::RunUntilIdle();
@@ -258,7 +417,7 @@ TEST_F(OutlineWindowTest, OutlinePixelsAgreeWithFreeType) {
 }
 
 TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
-  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  OutlineWindow* w = OpenInside();
   OutlineView& v = w->View();
   hl::RunUntilIdle();
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a.png");
@@ -311,17 +470,111 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   ASSERT_GT(dark, 200);
   EXPECT_GE(double(on_edge) / dark, 0.99) << on_edge << " of " << dark;
 
-  // A marker at every on-curve point: the 7 × 7 pixels around each hold ink.
-  int marked = 0;
+  // A marker at every on-curve point in the view: the 7 × 7 pixels around each hold ink.
+  int marked = 0, shown = 0;
   for (const POINT& q : points) {
+    if (q.x < 3 || q.y < 3 || q.x >= width - 3 || q.y >= height - 3) continue;
+    ++shown;
     int ink = 0;
     for (int dy = -3; dy <= 3; ++dy) {
       for (int dx = -3; dx <= 3; ++dx) ink += Dark(w->Handle(), at, q.x + dx, q.y + dy) ? 1 : 0;
     }
     marked += ink >= 8 ? 1 : 0;
   }
-  EXPECT_GT(points.size(), 5u);
-  EXPECT_EQ(marked, int(points.size()));
+  EXPECT_GT(shown, 5);
+  EXPECT_EQ(marked, shown);
+}
+
+// What the user does next while a drag waits for input (the view is told the mouse is idle).
+std::vector<std::function<void()>> drag_script;
+intptr_t NextDragStep(uint32_t, MessageArgs) {
+  if (!drag_script.empty()) {
+    const auto step = drag_script.front();
+    drag_script.erase(drag_script.begin());
+    step();
+  }
+  return 0;
+}
+
+TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  ASSERT_EQ(v.CurrentTool(), ToolInstance(kClassSelectTool));
+  // The on-curve point of the glyph's first contour nearest the baseline.
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  int32_t index = 0;
+  PathTriple before{};
+  for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+    PathTriple t{};
+    PathGetTriple(contour, i, t);
+    if (i == 0 || t.on.y < before.on.y) {
+      before = t;
+      index = i;
+    }
+  }
+  const double s = FixedToDouble(v.Scale());
+  const POINT from = ClientPixel(w, before.on.x, before.on.y);
+  const POINT to{from.x + 30, from.y - 20};
+
+  // The idle report of any view runs the next step, so that a drag always ends.
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); }, [] { hl::ReleaseButton(); }};
+  hl::MoveMouse(w->Handle(), from.x, from.y);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
+  EXPECT_TRUE(drag_script.empty());
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragged.png");
+
+  // The point and its handles moved by the drag (whole pixels in glyph units) in a new path.
+  const ObjRef moved_path = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  EXPECT_NE(moved_path, contour);
+  PathTriple after{};
+  PathGetTriple(moved_path, index, after);
+  EXPECT_NEAR(FixedToDouble(after.on.x - before.on.x), 30 / s, 1 / s);
+  EXPECT_NEAR(FixedToDouble(after.on.y - before.on.y), 20 / s, 1 / s);
+  EXPECT_EQ(after.in.x - before.in.x, after.on.x - before.on.x);
+  EXPECT_EQ(after.out.y - before.out.y, after.on.y - before.on.y);
+  EXPECT_TRUE(after.on.flags & kPointSelected);
+  const ObjRef manager = QlmDocDM(document_);
+  ASSERT_NE(DMCmdStkGetUndoCmd(manager), kNullObject);
+  EXPECT_EQ(app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)), kMoveCommandNumber);
+
+  // Undo from the view puts the glyph's path back; redo moves it again.
+  Send(w->ViewObject(), kMsgDoUndo);
+  PathTriple undone{};
+  PathGetTriple(MListAt(CompPathList(TagObject(character_, kTagPath)), 0), index, undone);
+  EXPECT_EQ(undone.on.x, before.on.x);
+  EXPECT_EQ(undone.on.y, before.on.y);
+  Send(w->ViewObject(), kMsgDoRedo);
+  PathTriple redone{};
+  PathGetTriple(MListAt(CompPathList(TagObject(character_, kTagPath)), 0), index, redone);
+  EXPECT_EQ(redone.on.x, after.on.x);
+}
+
+TEST_F(OutlineWindowTest, AClickOffThePointsDeselectsAndMakesNoCommand) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  PathTriple t{};
+  PathGetTriple(contour, 0, t);
+  t.on.flags |= kPointSelected;
+  PathSetTriple(contour, 0, t);
+  // A click left of the glyph, on the baseline.
+  const POINT at = ClientPixel(w, U(-150), 0);
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = {[] { hl::ReleaseButton(); }};
+  hl::MoveMouse(w->Handle(), at.x, at.y);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
+  EXPECT_TRUE(drag_script.empty());
+  PathGetTriple(contour, 0, t);
+  EXPECT_FALSE(t.on.flags & kPointSelected);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
 }
 
 }  // namespace

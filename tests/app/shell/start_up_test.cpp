@@ -120,10 +120,13 @@ TEST_F(StartUpTest, DocumentsOfTheCommandLineReachTheOneOpeningRoad) {
   const ProgramRun run =
       RunWith({"quillamander", documents_.Path("Sans.otf"), documents_.Path("missing.otf"), documents_.Path("Serif Bold.otf")});
   EXPECT_EQ(run.exit_code, 0);
-  // The missing file is left out; each file that arrived reached the documents, and these
-  // one-byte files, which are no fonts, were each reported without ending the program.
-  EXPECT_EQ(ArrivedFiles(), (std::vector<std::string>{documents_.Path("Sans.otf"), documents_.Path("Serif Bold.otf")}));
-  EXPECT_EQ(alerts_.size(), 2u) << run.output;
+  // Each file reached the documents, the missing one too, and each was reported on its own
+  // (these one-byte files are no fonts) without ending the program.
+  EXPECT_EQ(ArrivedFiles(), (std::vector<std::string>{documents_.Path("Sans.otf"), documents_.Path("missing.otf"),
+                                                      documents_.Path("Serif Bold.otf")}));
+  ASSERT_EQ(alerts_.size(), 3u) << run.output;
+  EXPECT_EQ(alerts_[1], "Could not read the file \"" + documents_.Path("missing.otf") + "\", because the file was not found.");
+  EXPECT_NE(alerts_[2].find("\"" + documents_.Path("Serif Bold.otf") + "\""), std::string::npos) << alerts_[2];
 }
 
 // The program started a second time on the same user's runtime folder hands its documents

@@ -9,6 +9,8 @@
 #include "model/bitmaps/bitmap_transform.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/numeric/xform.h"
 #include "runtime/io/database.h"
 #include "runtime/numeric/value_objects.h"
 #include "tests/model/object_stream_support.h"
@@ -36,7 +38,9 @@ TEST(BitmapObject, SaveAndLoadKeepPixelsBoundsAndFlags) {
     for (bool packed : {false, true}) {
       const ObjRef bm = Sample(cls);
       if (cls == kClassQKBitmap) SetSelectedRect(bm, {F(1), F(2), F(3), F(4)});
-      if (packed) ASSERT_TRUE(PackBitmap(bm));
+      if (packed) {
+        ASSERT_TRUE(PackBitmap(bm));
+      }
       const MonoBitmap before = LoadPixels(bm);
       const ObjRef back = LoadFromBytes(SaveToBytes(bm));
       ASSERT_NE(back, kNullObject);
@@ -45,7 +49,9 @@ TEST(BitmapObject, SaveAndLoadKeepPixelsBoundsAndFlags) {
       EXPECT_EQ(LoadPixels(back), before);
       EXPECT_EQ(BitmapFlags(back) & 0xFFFF, 0x1234u);
       EXPECT_EQ(TransformedImage(back), kNullObject);
-      if (cls == kClassQKBitmap) EXPECT_EQ(SelectedRect(back), (GlyphRect{F(1), F(2), F(3), F(4)}));
+      if (cls == kClassQKBitmap) {
+        EXPECT_EQ(SelectedRect(back), (GlyphRect{F(1), F(2), F(3), F(4)}));
+      }
       SendFree(back);
       SendFree(bm);
     }
@@ -131,6 +137,26 @@ TEST(SelectionBitmap, AnswersTheBoxAndSelectionTags) {
   EXPECT_EQ(LoadPixels(qk).Bounds(), r);
   SendFree(wanted);
   SendFree(qk);
+}
+
+TEST(BitmapObject, DrawingWithoutTheWindowLayerRaisesPendingAndScalesNeedNoDrawing) {
+  // The model tests install no drawing service: a rotation needs the transformed image, a
+  // positive scale only the transform.
+  const ObjRef bm = Sample(kClassBitmap);
+  XformRecord turn, twice;
+  XformSetRotate(turn, F(90));
+  XformSetScale(twice, F(2), F(2));
+  int16_t code = 0;
+  EXPECT_FALSE(TryWithFrame([&] { Send(bm, kMsgTransform, &turn); }, [&](int16_t c, int32_t) { code = c; }));
+  EXPECT_EQ(code, kErrPendingService);
+  EXPECT_FALSE(TryWithFrame([&] { Send(bm, kMsgBMWidthLine, F(2), 0, 0, F(5), F(5), 1); }, [](int16_t, int32_t) {}));
+  SetBitmapTransform(bm, IdentityXform);
+  Send(bm, kMsgTransform, &twice);
+  EXPECT_EQ(TransformedImage(bm), kNullObject);
+  GlyphRect box{};
+  Send(bm, kMsgBMGetBBox, &box, true, true);
+  EXPECT_EQ(box.left, F(-6));
+  SendFree(bm);
 }
 
 }  // namespace

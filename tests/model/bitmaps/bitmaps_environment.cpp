@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/bitmaps/bitmap_object.h"
-#include "model/paths/paths.h"
+#include "model/hints/hints.h"
 #include "runtime/collections/collections.h"
 #include "runtime/numeric/xform.h"
 
@@ -14,7 +14,7 @@ class BitmapsEnvironment : public ::testing::Environment {
   void SetUp() override {
     XformInitIdentities();
     RegisterCollectionClasses();
-    RegisterPathClasses();
+    RegisterHintClasses();  // the document and path classes as well
     bitmaps::RegisterBitmapClasses();
   }
   void TearDown() override { ShutdownCollections(); }

@@ -1,5 +1,7 @@
 #include "freetype_judge.h"
 
+#include "model/bitmaps/path_contours.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -52,18 +54,6 @@ int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
   return 0;
 }
 
-ScanContour Reversed(const ScanContour& c) {
-  std::vector<ScanPoint> ends{c.start};
-  for (const ScanSegment& s : c.segments) ends.push_back(s.to);
-  ScanContour r;
-  r.start = ends.back();
-  for (size_t i = c.segments.size(); i-- > 0;) {
-    const ScanSegment& s = c.segments[i];
-    r.segments.push_back({s.curve, s.c2, s.c1, ends[i]});
-  }
-  return r;
-}
-
 FT_Pos To26Dot6(Fixed v) { return (static_cast<int64_t>(v) + 512) >> 10; }
 
 }  // namespace
@@ -89,7 +79,7 @@ JudgedFont LoadJudgedFont(const std::string& path) {
       if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) continue;
       const bool outer_clockwise = FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE;
       ScanGlyph& g = out.glyphs.emplace_back();
-      for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? Reversed(c) : std::move(c));
+      for (ScanContour& c : d.contours) g.contours.push_back(outer_clockwise ? ReversedContour(c) : std::move(c));
       FT_BBox box;
       FT_Outline_Get_BBox(&outline, &box);
       g.box = {static_cast<Fixed>(box.xMin * kUnit), static_cast<Fixed>(box.yMin * kUnit),
@@ -116,8 +106,9 @@ std::vector<ScanContour> QuantizeToFreeType(const std::vector<ScanContour>& cont
   return out;
 }
 
-FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours) {
+FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts) {
   FreeTypeJob job;
+  job.smart_dropouts = smart_dropouts;
   auto add = [&](ScanPoint p, char tag) {
     job.xs.push_back(To26Dot6(p.x));
     job.ys.push_back(To26Dot6(p.y));
@@ -163,7 +154,8 @@ void RunFreeType(FreeTypeJob& job) {
   outline.points = points.data();
   outline.tags = job.tags.data();
   outline.contours = job.ends.data();
-  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL | FT_OUTLINE_IGNORE_DROPOUTS;
+  outline.flags = FT_OUTLINE_HIGH_PRECISION | FT_OUTLINE_EVEN_ODD_FILL |
+                  (job.smart_dropouts ? FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS : FT_OUTLINE_IGNORE_DROPOUTS);
   std::fill(job.buffer.begin(), job.buffer.end(), 0);
   FT_Bitmap target{};
   target.rows = static_cast<unsigned>(job.rows);
@@ -175,8 +167,8 @@ void RunFreeType(FreeTypeJob& job) {
   FT_Outline_Get_Bitmap(library, &outline, &target);
 }
 
-MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours) {
-  FreeTypeJob job = PrepareFreeType(pixel_contours);
+MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts) {
+  FreeTypeJob job = PrepareFreeType(pixel_contours, smart_dropouts);
   if (job.xs.empty()) return {};
   RunFreeType(job);
   // FreeType's row 0 is the top row, as in ours: the layouts agree byte for byte.

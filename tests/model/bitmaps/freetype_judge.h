@@ -28,13 +28,14 @@ struct FreeTypeJob {
   std::vector<short> ends;
   std::vector<unsigned char> buffer;
   int left = 0, bottom = 0, width = 0, rows = 0, pitch = 0;
+  bool smart_dropouts = false;  // FreeType's own dropout control (smart, stubs included)
 };
-FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours);
+FreeTypeJob PrepareFreeType(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts = false);
 // Clears the job's bitmap and renders into it with FT_Outline_Get_Bitmap.
 void RunFreeType(FreeTypeJob& job);
 
-// FreeType's monochrome rendering of pixel-space contours (even-odd, no dropout control):
-// the inked pixels as a bitmap over whole pixels.
-MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours);
+// FreeType's monochrome rendering of pixel-space contours (even-odd, by default without
+// dropout control): the inked pixels as a bitmap over whole pixels.
+MonoBitmap FreeTypeRender(const std::vector<ScanContour>& pixel_contours, bool smart_dropouts = false);
 
 }  // namespace bitmaps

@@ -81,6 +81,27 @@ TEST(ScanConverter, WidthIsTheScaledAdvanceRoundedAlsoForEmptyGlyphs) {
   }
 }
 
+TEST(ScanConverter, CrossingsLandWhereTheOutlineCrossesTheScanLine) {
+  // A chain of edges under 1/32 pixel tall (a long flat top, then a short slope through the
+  // scan line 0.5 at x = 0.47) crosses where its sloped edge does, not on the line from the
+  // chain's start 10 pixels away, so row 0 is filled from column 0 (the shape is too tall
+  // for the column-centre repair to mend it).
+  const ScanResult flat_top = RenderPlain({Polygon({{0, -3}, {10, -3}, {10, 0.52}, {1, 0.52}, {0.2, 0.49}})},
+                                          {0, F(-3), F(10), F(0.52)});
+  int row_zero = 0;
+  for (int x = -1; x <= 10; ++x) row_zero += flat_top.bitmap.At(x, 0) ? 1 : 0;
+  EXPECT_EQ(row_zero, 10);
+  EXPECT_TRUE(flat_top.bitmap.At(0, 0));
+  // A left edge crossing the scan line 49.5 a hair (under 1/65536) left of the centre 64.5:
+  // that centre is inside, which truncating the crossing towards zero would lose.
+  auto px = [](double sixty_fourths) { return sixty_fourths / 64; };
+  const ScanResult hairline = RenderPlain(
+      {Polygon({{px(4718), px(4687)}, {px(2673), px(-578)}, {px(6000), px(-578)}, {px(6000), px(4687)}})},
+      {F(px(2673)), F(px(-578)), F(px(6000)), F(px(4687))});
+  EXPECT_TRUE(hairline.bitmap.At(64, 49));
+  EXPECT_FALSE(hairline.bitmap.At(63, 49));
+}
+
 TEST(ScanConverter, OutlineModeSetsCrossingsAndNothingDrawsNothing) {
   const GlyphRect box{0, 0, F(6), F(6)};
   auto square = [] { return std::vector<ScanContour>{Polygon({{0.2, 0.2}, {5.8, 0.2}, {5.8, 5.8}, {0.2, 5.8}})}; };

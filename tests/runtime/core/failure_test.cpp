@@ -150,6 +150,8 @@ TEST(ReportFailure, SentenceForms) {
       {-20003, FailureOperation(2), "Could not save the document, because that document is currently open.",
        "Save using a different name, or close the document and try again."},
       {-32768, 0, "Could not complete your request because .", ""},
+      // A reason with a full stop of its own does not end the sentence twice.
+      {13010, 0, "Could not complete your request because the ascent or descent is out of range (probably zero).", ""},
   };
   for (const Case& c : cases) {
     AlertRecorder recorder;
@@ -159,6 +161,41 @@ TEST(ReportFailure, SentenceForms) {
     EXPECT_EQ(recorder.alerts[0].message, c.message);
     EXPECT_EQ(recorder.alerts[0].explanation, c.explanation);
   }
+}
+
+TEST(ReportFailure, FileFailuresNameTheFileAfterTheOperation) {
+  struct Case { int16_t code; int32_t extra; const char* message; } cases[] = {
+      {2, FailureOperation(3), "Could not read the file \"/fonts/Sans.otf\", because the file was not found."},
+      // No operation named: opening a file is reading it.
+      {11501, 0, "Could not read the file \"/fonts/Sans.otf\", because the file is in an unknown format."},
+      {-108, kExtraCancel, "Could not read the file \"/fonts/Sans.otf\", because there is not enough memory."},
+      {-49, FailureOperation(4),
+       "Could not convert the file \"/fonts/Sans.otf\", because the file is already in use or was left open."},
+  };
+  for (const Case& c : cases) {
+    AlertRecorder recorder;
+    ReportFileFailure(c.code, c.extra, "/fonts/Sans.otf");
+    ASSERT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_EQ(recorder.alerts[0].kind, kAlertError);
+    EXPECT_EQ(recorder.alerts[0].message, c.message);
+  }
+  AlertRecorder recorder;
+  ReportFileFailure(5, FailureOperation(3), "locked.pfb");
+  ASSERT_EQ(recorder.alerts.size(), 1u);
+  EXPECT_EQ(recorder.alerts[0].explanation, ErrorText(5, 1));
+}
+
+TEST(ShowAlert, CatalogueTextsFillTheirPercentSPlaceholders) {
+  // The catalogue writes the placeholders of its keys as "%s"; a "%s" inside an argument
+  // stays as it is.
+  AlertRecorder recorder;
+  SetCatalogueLookup([](std::string_view, std::string_view key) -> std::string {
+    return key == "Could not %@, because %@." ? "Could not %s, because %s." : "";
+  });
+  ShowAlert(kAlertError, {}, "Could not %@, because %@.", {}, {"read the file \"100%s.otf\"", "it is gone"});
+  SetCatalogueLookup({});
+  ASSERT_EQ(recorder.alerts.size(), 1u);
+  EXPECT_EQ(recorder.alerts[0].message, "Could not read the file \"100%s.otf\", because it is gone.");
 }
 
 TEST(ShowAlert, CatalogueEntriesReplaceKeys) {

@@ -10,6 +10,11 @@
 #include "bytes/utf.h"
 #include "framework_test_env.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/framework_context.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/window.h"
 #include "ui/framework/work/alerts.h"
 #include "winapi/controls.h"
 #include "winapi/dialog.h"
@@ -203,6 +208,30 @@ TEST_F(AlertsTest, RuntimeAlertsAreShownByTheTaskDialog) {
   EXPECT_EQ(g_shown[0].icon, TD_ERROR_ICON);
   const std::vector<std::pair<int, std::string>> buttons = {{0, "Retry"}};
   EXPECT_EQ(g_shown[0].buttons, buttons);
+}
+
+// With no document window, the main frame owns an alert: the frame is disabled under it, so
+// it cannot take the keyboard or the top place from the alert.
+TEST_F(AlertsTest, WithoutAMainWindowTheMainFrameOwnsAlerts) {
+  InstallAlertPresenter();
+  ::ShowAlert(kAlertError, {}, "Done.", "", {});
+  ASSERT_EQ(g_shown.size(), 1u);
+  EXPECT_EQ(g_shown[0].owner, nullptr) << "no frame yet: no owner";
+
+  RegisterFrameworkClasses();
+  ASSERT_TRUE(RegisterWindowClasses(nullptr));
+  const ObjRef app = ObjRef(SendToClass(kClassZeruApp, kMsgNew));
+  SetTheApp(app);
+  const ObjRef frame = NewMWindow(kClassQKMainWindow, 0);
+  SetMainFrameObject(frame);
+  ::ShowAlert(kAlertError, {}, "Done.", "", {});
+  ASSERT_EQ(g_shown.size(), 2u);
+  EXPECT_NE(g_shown[1].owner, nullptr);
+  EXPECT_EQ(g_shown[1].owner, MainFrameWindowHandle());
+  SetMainFrameObject(kNullObject);
+  SendFree(frame);
+  SetTheApp(kNullObject);
+  SendFree(app);
 }
 
 TEST_F(AlertsTest, WithoutTaskDialogsAMessageBoxShowsBothTexts) {

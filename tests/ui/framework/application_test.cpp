@@ -224,7 +224,8 @@ TEST(CommandLine, SplitsQuotedAndPlainNames) {
   for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.text), c.names) << c.text;
 }
 
-TEST_F(Application, CommandLineOpensEveryNameThatExistsInOrder) {
+// A missing name is opened as given too, so that its open reports the missing file.
+TEST_F(Application, CommandLineOpensEveryNameInOrder) {
   char pattern[] = "/tmp/quill_cmd_XXXXXX";
   const std::string folder = mkdtemp(pattern);
   std::ofstream(folder + "/My Font.qlm") << "x";
@@ -237,9 +238,9 @@ TEST_F(Application, CommandLineOpensEveryNameThatExistsInOrder) {
   EXPECT_EQ(HandOverLock::Acquire(0), nullptr);  // held until this start has opened its files
   Send(app, kMsg_MAppExecuteCmdLine);
   EXPECT_NE(HandOverLock::Acquire(0), nullptr);
-  EXPECT_EQ(opened, (std::vector<std::string>{folder + "/My Font.qlm", folder + "/b.qlm"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{folder + "/My Font.qlm", folder + "/missing.qlm", folder + "/b.qlm"}));
   Send(app, kMsg_MAppExecuteCmdLine);  // the text is used once
-  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.size(), 3u);
   std::filesystem::remove_all(folder);
 }
 

@@ -56,7 +56,7 @@ void OpenPathInApp(const std::string& path) {
 
 void OpenCommandLineFiles(std::string_view text) {
   for (const std::string& name : SplitCommandLine(text)) {
-    if (const std::optional<std::string> path = ExpandLongPath(name)) OpenPathInApp(*path);
+    OpenPathInApp(ExpandLongPath(name).value_or(name));
   }
 }
 

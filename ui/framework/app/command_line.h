@@ -16,8 +16,9 @@ namespace ui::framework {
 std::vector<std::string> SplitCommandLine(std::string_view text);
 // The full path of a name that exists; null when there is nothing by that name.
 std::optional<std::string> ExpandLongPath(const std::string& name);
-// Opens each name of the command line that exists with `OpenPathInApp`; a name that cannot
-// be expanded is skipped.
+// Opens each name of the command line with `OpenPathInApp`, expanded to its full path; a
+// name with nothing by that name is opened as given, so that its open reports the missing
+// file.
 void OpenCommandLineFiles(std::string_view text);
 // Sends MAppOpenFile with a file object for the path to the application.
 void OpenPathInApp(const std::string& path);

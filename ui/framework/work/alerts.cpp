@@ -147,7 +147,13 @@ std::array<std::optional<std::u16string>, 3> LookUpButtons(const char16_t* b1, c
   return out;
 }
 
-HWND MainWindowHandle() { return WindowHandleOf(FrameworkGlobals().mainWindow); }
+// The main window owns alerts; with no document window open, the main frame does. An alert
+// without an owner would leave the frame enabled beside it: a click on the frame, or the
+// display moving its focus there, would take the keyboard and the top place from the alert.
+HWND MainWindowHandle() {
+  if (const HWND main = WindowHandleOf(FrameworkGlobals().mainWindow)) return main;
+  return MainFrameWindowHandle();
+}
 
 }  // namespace
 

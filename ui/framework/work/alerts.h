@@ -23,7 +23,7 @@ using AlertArguments = std::initializer_list<std::u16string_view>;
 int16_t ShowTaskDialog(HWND owner, uint16_t flags, const char16_t* button1, const char16_t* button2,
                        const char16_t* button3, const char16_t* messageKey, const char16_t* explanation,
                        AlertArguments arguments = {});
-// Owned by the main window (none when there is no main window).
+// Owned by the main window (the main frame window when there is none, none before it exists).
 int16_t ShowAlert(uint16_t flags, const char16_t* button1, const char16_t* button2, const char16_t* button3,
                   const char16_t* messageKey, const char16_t* explanation, AlertArguments arguments = {});
 // Owned by the foreground window; no custom buttons, no arguments.

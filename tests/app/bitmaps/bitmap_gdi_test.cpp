@@ -1,4 +1,4 @@
-#include "model/bitmaps/bitmap_transform.h"
+#include "app/bitmaps/bitmap_gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,12 @@ TEST(BitmapDrawing, WideEraserClearsOnlyUnderTheStroke) {
   for (int y = 0; y <= 9; ++y) {
     for (int x = 0; x <= 9; ++x) {
       const bool under = x >= 2 && x <= 8 && y >= 5 && y <= 6;
-      if (!under) EXPECT_TRUE(after.At(x, y)) << x << "," << y;
-      if (y == 5 && x >= 2 && x <= 8) EXPECT_FALSE(after.At(x, y)) << x << "," << y;
+      if (!under) {
+        EXPECT_TRUE(after.At(x, y)) << x << "," << y;
+      }
+      if (y == 5 && x >= 2 && x <= 8) {
+        EXPECT_FALSE(after.At(x, y)) << x << "," << y;
+      }
     }
   }
   // Drawing beyond the bitmap grows it to (x2 + width, y2 + width).

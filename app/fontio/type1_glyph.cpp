@@ -1,0 +1,318 @@
+#include "app/fontio/type1_glyph.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/document/characters.h"
+#include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "postscript/eexec_filter.h"
+#include "postscript/ps_views.h"
+#include "postscript/standard_encoding.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/failure.h"
+#include "runtime/numeric/xform.h"
+
+namespace fontio {
+namespace {
+
+constexpr int32_t kHintDefaults = 0x2210F;
+constexpr uint16_t kHorizontalStemKind = 4;
+constexpr uint16_t kVerticalStemKind = 2;
+constexpr int32_t kVerticalStemList = 0;
+constexpr int32_t kHorizontalStemList = 1;
+constexpr int32_t kChunk = 255;
+
+void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
+  if (c.hints == kNullObject) return;
+  ObjRef& list = horizontal ? c.horizontalStems : c.verticalStems;
+  if (list == kNullObject) {
+    list = GetHintOfType(c.hints, horizontal ? kHorizontalStemList : kVerticalStemList, 0);
+    c.hintFlags |= 2;
+    if (list == kNullObject) return;
+  }
+  Hint hint;
+  hint.flags = horizontal ? kHorizontalStemKind : kVerticalStemKind;
+  const Fixed origin = horizontal ? c.sideBearing.y : c.sideBearing.x;
+  hint.v[0] = SaturateFixed(int64_t{at} + origin);
+  hint.v[1] = SaturateFixed(int64_t{hint.v[0]} + width);
+  AppendHint(list, hint);
+}
+
+// The n values on top of the stack, bottom first; they are popped.
+template <size_t N>
+std::array<Fixed, N> PopValues(PSReadContext& c) {
+  std::array<Fixed, N> v{};
+  for (size_t i = N; i-- > 0;) v[i] = c.PopFixed();
+  return v;
+}
+
+void MoveTo(PSReadContext& c, Fixed dx, Fixed dy) {
+  if (c.flex) {
+    // The two numbers stay on the stack: they are the points of the flex.
+    c.Push(dx);
+    c.Push(dy);
+    return;
+  }
+  c.NewContour({SaturateFixed(int64_t{c.current.x} + dx), SaturateFixed(int64_t{c.current.y} + dy)});
+}
+
+void LineBy(PSReadContext& c, Fixed dx, Fixed dy) {
+  c.LineTo({SaturateFixed(int64_t{c.current.x} + dx), SaturateFixed(int64_t{c.current.y} + dy)});
+}
+
+// seac: the base character untransformed and the accent placed by its offsets, both named
+// by standard-encoding codes; a code the font does not hold gives no component.
+void Seac(PSReadContext& c) {
+  const int32_t achar = c.PopInteger();
+  const int32_t bchar = c.PopInteger();
+  const auto [asb, adx, ady] = PopValues<3>(c);
+  const int32_t base = FontCodeOfStandardCode(bchar, c);
+  const int32_t accent = FontCodeOfStandardCode(achar, c);
+  if (base >= 0) MListInsLast(c.pathList, NewCharComp(c.font, IdentityXform, base));
+  if (accent >= 0) {
+    XformRecord placement{};
+    XformSetTranslate(placement, SaturateFixed(int64_t{c.current.x} + adx - asb), SaturateFixed(int64_t{c.current.y} + ady));
+    MListInsLast(c.pathList, NewCharComp(c.font, placement, accent));
+  }
+}
+
+// The blend of the Multiple Master othersubrs 14 to 18: `results` values from n = results ×
+// masters operands.
+void Blend(PSReadContext& c, int32_t n, int32_t results) {
+  const int32_t m = c.masterCount;
+  if (m < 1 || n != results * m || n > c.depth) Failure(kGlyphStackUnderflow, 0);
+  const int32_t base = c.depth - n;
+  std::array<int64_t, kGlyphStackCapacity> out{};
+  for (int32_t i = 0; i < results; ++i) {
+    double sum = static_cast<double>(c.stack[static_cast<size_t>(base + i)]);
+    for (int32_t j = 1; j < m; ++j) {
+      const int64_t v = c.stack[static_cast<size_t>(base + results + i * (m - 1) + j - 1)];
+      sum += static_cast<double>(v) * c.weights[static_cast<size_t>(j)] / 65536.0;
+    }
+    out[static_cast<size_t>(i)] = static_cast<int64_t>(sum < 0 ? sum - 0.5 : sum + 0.5);
+  }
+  c.depth = base;
+  for (int32_t i = 0; i < results; ++i) c.Push(out[static_cast<size_t>(i)]);
+}
+
+void CallOtherSubr(PSReadContext& c) {
+  const int32_t k = c.PopInteger();
+  const int32_t n = c.PopInteger();
+  if (k == 1 && n == 0) {
+    c.flex = true;
+  } else if (k == 0 && n == 3 && c.flex) {
+    // From the bottom: reference dx dy, six points' dx dy, flex height, end x, end y.
+    if (c.depth < 17) Failure(kGlyphStackUnderflow, 0);
+    const size_t b = static_cast<size_t>(c.depth - 17);
+    auto at = [&](size_t i) { return SaturateFixed(c.stack[b + i]); };
+    const Fixed endX = at(15), endY = at(16);
+    c.depth -= 17;
+    c.flex = false;
+    c.RelativeCurve(SaturateFixed(int64_t{at(0)} + at(2)), SaturateFixed(int64_t{at(1)} + at(3)), at(4), at(5), at(6),
+                    at(7));
+    c.RelativeCurve(at(8), at(9), at(10), at(11), at(12), at(13));
+    c.Push(endX);
+    c.Push(endY);
+  } else if (k >= 14 && k <= 18) {
+    static constexpr int32_t kResults[] = {1, 2, 3, 4, 6};
+    Blend(c, n, kResults[k - 14]);
+  } else {
+    // The arguments stay: a hint replacement's subroutine number reaches the callsubr
+    // that follows, so every hint set of the glyph is merged into its hints.
+  }
+}
+
+void CallSubr(PSReadContext& c) {
+  const int32_t index = c.PopInteger();
+  if (c.subrs == kNullObject || index < 0 || index >= ContainerLength(c.subrs)) return;
+  const ObjRef subr = ContainerGet(c.subrs, index);
+  if (subr == kNullObject || !IsStringView(subr)) return;
+  if (c.subrNesting >= kMaxSubrNesting) Failure(kGlyphStackOverflow, 0);
+  ++c.subrNesting;
+  InterpretType1CharString(StringViewBytes(subr), c);
+  --c.subrNesting;
+}
+
+// One operator; answers false at `return`.
+bool Operator(PSReadContext& c, int op) {
+  switch (op) {
+    case 1: {  // hstem
+      const auto [y, dy] = PopValues<2>(c);
+      AddStem(c, true, y, dy);
+      break;
+    }
+    case 3: {  // vstem
+      const auto [x, dx] = PopValues<2>(c);
+      AddStem(c, false, x, dx);
+      break;
+    }
+    case 4: MoveTo(c, 0, c.PopFixed()); break;  // vmoveto
+    case 5: {                                   // rlineto
+      const auto [dx, dy] = PopValues<2>(c);
+      LineBy(c, dx, dy);
+      break;
+    }
+    case 6: LineBy(c, c.PopFixed(), 0); break;  // hlineto
+    case 7: LineBy(c, 0, c.PopFixed()); break;  // vlineto
+    case 8: {                                   // rrcurveto
+      const auto v = PopValues<6>(c);
+      c.RelativeCurve(v[0], v[1], v[2], v[3], v[4], v[5]);
+      break;
+    }
+    case 9: c.ClosePath(); break;
+    case 10: CallSubr(c); break;
+    case 11: return false;
+    case 13: {  // hsbw
+      const auto [sbx, wx] = PopValues<2>(c);
+      PutReal(c.character, kTagWidth, 0, wx);
+      c.current = c.start = c.sideBearing = {sbx, 0};
+      break;
+    }
+    case 21: {  // rmoveto
+      const auto [dx, dy] = PopValues<2>(c);
+      MoveTo(c, dx, dy);
+      break;
+    }
+    case 22: MoveTo(c, c.PopFixed(), 0); break;  // hmoveto
+    case 30: {                                   // vhcurveto
+      const auto v = PopValues<4>(c);
+      c.RelativeCurve(0, v[0], v[1], v[2], v[3], 0);
+      break;
+    }
+    case 31: {  // hvcurveto
+      const auto v = PopValues<4>(c);
+      c.RelativeCurve(v[0], 0, v[1], v[2], 0, v[3]);
+      break;
+    }
+    default: break;  // endchar and unknown operators do nothing
+  }
+  return true;
+}
+
+void EscapeOperator(PSReadContext& c, int op) {
+  switch (op) {
+    case 0:  // dotsection
+      c.ClosePath();
+      c.Clear();
+      break;
+    case 1:  // vstem3
+    case 2: {  // hstem3
+      const auto v = PopValues<6>(c);
+      for (int i = 2; i >= 0; --i) AddStem(c, op == 2, v[static_cast<size_t>(2 * i)], v[static_cast<size_t>(2 * i + 1)]);
+      break;
+    }
+    case 6: Seac(c); break;
+    case 7: {  // sbw
+      const auto [sbx, sby, wx, wy] = PopValues<4>(c);
+      PutReal(c.character, kTagVertWidth, 0, wy);
+      PutReal(c.character, kTagWidth, 0, wx);
+      c.current = c.start = c.sideBearing = {sbx, sby};
+      break;
+    }
+    case 12: c.Divide(); break;
+    case 16: CallOtherSubr(c); break;
+    case 33: {  // setcurrentpoint
+      const auto [x, y] = PopValues<2>(c);
+      c.current = {x, y};
+      break;
+    }
+    default: break;  // pop (17) included: the value stays where it is
+  }
+}
+
+}  // namespace
+
+int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& context) {
+  const char* text = StandardEncodingName(standardCode);
+  if (text == nullptr) return -1;
+  const ObjRef name = MakeName(text);
+  const auto it = context.nameToCode.find(name);
+  const int32_t code = it == context.nameToCode.end() ? -1 : it->second;
+  Release(name);
+  return code;
+}
+
+void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
+  c.ChargeWork(static_cast<int64_t>(charstring.size()) + 1);
+  const bool encrypted = c.lenIV >= 0;
+  size_t skip = encrypted ? static_cast<size_t>(c.lenIV) : 0;
+  uint16_t key = kCharstringKey;
+  bool escape = false;
+  int lead = 0;          // a pending multi-byte number's first byte, 0 when none
+  int gathered = 0;      // bytes of a five-byte number gathered so far
+  uint32_t wide = 0;
+  std::array<uint8_t, kChunk> chunk{};
+  for (size_t at = 0; at < charstring.size(); at += kChunk) {
+    const size_t n = std::min<size_t>(kChunk, charstring.size() - at);
+    std::copy_n(charstring.data() + at, n, chunk.begin());
+    if (encrypted) Type1Decrypt(&key, chunk.data(), static_cast<int32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      const int b = chunk[i];
+      if (escape) {
+        escape = false;
+        EscapeOperator(c, b);
+      } else if (lead == 255) {
+        wide = (wide << 8) | static_cast<uint32_t>(b);
+        if (++gathered == 4) {
+          lead = 0;
+          c.PushInteger(static_cast<int32_t>(wide));
+        }
+      } else if (lead >= 247 && lead <= 250) {
+        c.PushInteger((lead - 247) * 256 + b + 108);
+        lead = 0;
+      } else if (lead >= 251) {
+        c.PushInteger(-(lead - 251) * 256 - b - 108);
+        lead = 0;
+      } else if (b >= 32 && b <= 246) {
+        c.PushInteger(b - 139);
+      } else if (b >= 247) {
+        lead = b;
+        gathered = 0;
+        wide = 0;
+      } else if (b == 12) {
+        escape = true;
+      } else if (!Operator(c, b)) {
+        return;
+      }
+    }
+  }
+}
+
+ObjRef ConvertType1Glyph(std::string_view charstring, int32_t code, PSReadContext& c) {
+  c.BeginCharacter(code);
+  const ObjRef character = c.character;
+  WithCleanupOnFailure(
+      [&] {
+        c.hintFlags = 0;
+        if (c.hints != kNullObject) {
+          SetCharHintDefaults(c.hints, kHintDefaults);
+          SetCharHintFlags(c.hints, 2);
+        }
+        if (c.style != kNullObject) PutLong(c.style, kTagFlags, 0, TagLong(c.style, kTagFlags) & ~3);
+        InterpretType1CharString(charstring, c);
+        PathReverse(c.path);
+        PutLong(character, kTagFlags, 0, (TagLong(character, kTagFlags) | c.hintFlags) & ~2);
+        if (c.hints != kNullObject) {
+          CopyHintSetsAll(c.font, c.hints);
+          CharCleanupHints(c.hints, 8);
+        }
+      },
+      [&] {
+        c.character = c.contour = kNullObject;
+        SendFree(character);
+      });
+  c.contour = kNullObject;
+  return character;
+}
+
+}  // namespace fontio

@@ -1,0 +1,244 @@
+#include "app/outline/outline_view_object.h"
+
+#include <cstring>
+
+#include "app/documents/document_view.h"
+#include "app/facts/app_facts.h"
+#include "app/outline/outline_window.h"
+#include "app/tools/tool_framework.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_object.h"
+#include "ui/framework/app/responder.h"
+#include "ui/framework/views/view.h"
+#include "winapi/user.h"
+
+namespace fw = ui::framework;
+
+namespace {
+
+constexpr int32_t kStateOffset = fw::kViewSize;
+constexpr int32_t kOutlineViewSize = kStateOffset + static_cast<int32_t>(sizeof(OutlineWindow*));
+
+// The selection tool's hit flags follow the view: hints and zones on the Hints layer, the
+// advance width and the vertical metrics on the Outline layer, points and preview as shown.
+void UpdateSelectToolFlags(ObjRef tool, const OutlineView& view) {
+  uint32_t flags = ToolGetFlags(tool);
+  const auto set = [&](uint32_t bits, bool on) { flags = on ? flags | bits : flags & ~bits; };
+  set(kToolHitHints | kToolHitZones, view.SelectedLayer() == kLayerHints);
+  set(kToolHitAdvance | kToolHitVertMetrics, view.SelectedLayer() == kLayerOutline);
+  set(kToolShowPoints, (view.State() & kViewShowPoints) != 0);
+  set(kToolPreview, (view.State() & kViewPreview) != 0);
+  ToolSetFlags(tool, flags);
+}
+
+ObjRef Manager(ObjRef self) { return app::documents::DVGetDocMan(self); }
+
+// The magnification menu (a list element of the menu bar) and the view menu's check marks.
+constexpr uint16_t kMagnifyMenu = 700;
+constexpr char kMagnifyList[] = "OutlineMagnifyMenu";
+struct CheckMark {
+  uint16_t item;
+  uint32_t state_bit;
+};
+constexpr CheckMark kViewChecks[] = {
+    {250, kViewPreview}, {260, kViewShowPoints}, {310, kViewSnapPoints}, {320, kViewSnapGuides}, {330, kViewSnapGrid}};
+
+// The key view puts the magnification levels into menu 700 and its state into the checks.
+void FillViewMenus(const OutlineView& view) {
+  const ObjRef menu = fw::MenuBar();
+  if (menu == kNullObject) return;
+  Send(menu, kMsgMMenuDeleteAll, int32_t(kMagnifyMenu));
+  Send(menu, kMsgQKMenuInsStrMenu, int32_t(kMagnifyMenu), kMagnifyList);
+  for (const CheckMark& c : kViewChecks) {
+    Send(menu, kMsgMMenuSetValue, int32_t(c.item), int32_t((view.State() & c.state_bit) != 0));
+  }
+  ShowMagnification(view);
+}
+
+void Redraw(OutlineWindow& w) {
+  InvalidateRect(w.Handle(), nullptr, FALSE);
+}
+
+// Runs a tool message in the view's coordinates; a failure is reported and ends the drag.
+template <class Body>
+void WithTool(OutlineWindow& w, Body&& body) {
+  TryWithFrame([&] { w.View().RunOnScreen(body); }, [](int16_t code, int32_t extra) { ReportFailure(code, extra); });
+}
+
+intptr_t Draw(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  const ObjRef window = fw::ViewWindow(self);
+  const ObjRef canvas = window != kNullObject ? static_cast<ObjRef>(Send(window, kMsgMWinGetCanvas)) : kNullObject;
+  if (w == nullptr || canvas == kNullObject || !RespondsTo(canvas, kMsg_MCanvasGetDC)) return 0;
+  w->PaintView(reinterpret_cast<HDC>(Send(canvas, kMsg_MCanvasGetDC)));
+  return 0;
+}
+
+intptr_t AcceptsFirstResponder(uint32_t, MessageArgs) { return 1; }
+
+intptr_t MouseDown(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  const auto* event = a.Ptr<const fw::MouseEvent>(0);
+  if (w == nullptr || event == nullptr) return 0;
+  OutlineView& view = w->View();
+  const ObjRef tool = view.CurrentTool();
+  if (tool == kNullObject) return 0;
+  if (ClassOf(tool) == kClassSelectTool) UpdateSelectToolFlags(tool, view);
+  const FixedPoint p = w->WindowToGlyph({event->x, event->y});
+  bool begun = false;
+  WithTool(*w, [&] {
+    Send(tool, kMsgToolBegin, p.x, p.y, Manager(self), int32_t(event->clicks));
+    begun = true;
+  });
+  if (!begun) return 0;
+  view.Notifications().Receive("TrackBegin", static_cast<intptr_t>(tool));
+  Redraw(*w);
+  return 0;
+}
+
+intptr_t MouseMoved(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr || a.Int(0) != fw::kMouseMoved) return 0;
+  OutlineView& view = w->View();
+  const ObjRef tool = view.TrackedTool();
+  if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
+  const FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
+  WithTool(*w, [&] { Send(tool, kMsgToolMoved, p.x, p.y, Manager(self)); });
+  view.Notifications().Receive("TrackMoved", static_cast<intptr_t>(tool));
+  Redraw(*w);
+  return 0;
+}
+
+intptr_t MouseUp(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  OutlineView& view = w->View();
+  const ObjRef tool = view.TrackedTool();
+  if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
+  WithTool(*w, [&] { Send(tool, kMsgToolEnd, Manager(self)); });
+  view.Notifications().Receive("TrackEnd", static_cast<intptr_t>(tool));
+  view.SetStateBits(kViewRedraw | kViewSelectionChanged);
+  ToolSetCursor(tool);
+  Redraw(*w);
+  return 0;
+}
+
+// The key view posts its glyph as the selection every command acts on.
+intptr_t BecomeKey(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  w->View().BecomeKey();
+  if (app::facts::FactApplication() != kNullObject) app::facts::PostCharSelection(w->View().Character());
+  FillViewMenus(w->View());
+  return 0;
+}
+
+intptr_t ResignKey(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().ResignKey();
+  return 0;
+}
+
+// The clip view around the view scrolled: the view shows the clip's area and draws itself.
+intptr_t CoordsChanged(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->FollowScroll();
+  return 0;
+}
+intptr_t ScrollUpdate(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  w->FollowScroll();
+  return 1;
+}
+
+intptr_t GetChar(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  return w != nullptr ? w->View().Character() : kNullObject;
+}
+
+intptr_t GetInfoView(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  return w != nullptr ? w->View().InfoViewObject() : kNullObject;
+}
+
+// Undo and redo change the glyph under the view: it is drawn again.
+template <MessageId kMessage>
+intptr_t Reverting(uint32_t self, MessageArgs a) {
+  const intptr_t result = LookupMethod(kClassQKView, kMessage)(self, a);
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
+    w->View().SetStateBits(kViewRedraw | kViewSelectionChanged);
+    Redraw(*w);
+  }
+  return result;
+}
+
+intptr_t FitInWindow(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
+    w->View().FitInWindow();
+    ShowMagnification(w->View());
+    Redraw(*w);
+  }
+  return 0;
+}
+
+intptr_t Magnify(uint32_t self, MessageArgs a) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
+    w->View().Magnify(a.Int(0));
+    ShowMagnification(w->View());
+    Redraw(*w);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ShowMagnification(const OutlineView& view) {
+  if (const ObjRef menu = fw::MenuBar()) {
+    Send(menu, kMsgMMenuSetValue, int32_t(kMagnifyMenu), int32_t(view.MagnifyMenuValue()));
+  }
+}
+
+ObjRef NewOutlineViewObject(OutlineWindow* window) {
+  const ObjRef view = fw::NewView(kClassOutlineView, nullptr);
+  std::memcpy(HandleData(view) + kStateOffset, &window, sizeof window);
+  return view;
+}
+
+void OutlineViewObjectDetach(ObjRef view) {
+  OutlineWindow* none = nullptr;
+  std::memcpy(HandleData(view) + kStateOffset, &none, sizeof none);
+}
+
+OutlineWindow* OutlineViewObjectWindow(ObjRef view) {
+  if (view == kNullObject || !IsKindOf(view, kClassOutlineView)) return nullptr;
+  OutlineWindow* window = nullptr;
+  std::memcpy(&window, HandleData(view) + kStateOffset, sizeof window);
+  return window;
+}
+
+void InstallOutlineViewObjectMethods() {
+  fw::SetFrameworkInstanceSize(kClassOutlineView, kOutlineViewSize);
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static const Row kMethods[] = {
+      {kMsgMViewDraw, Draw},
+      {kMsgMRespAcceptsFirstResponder, AcceptsFirstResponder},
+      {kMsgMRespMouseDown, MouseDown},
+      {kMsgMRespMouseMoved, MouseMoved},
+      {kMsgMRespMouseUp, MouseUp},
+      {kMsgMWinBecomeKey, BecomeKey},
+      {kMsgMWinResignKey, ResignKey},
+      {kMsgViewGetChar, GetChar},
+      {kMsgGetInfoView, GetInfoView},
+      {kMsgDoUndo, Reverting<kMsgDoUndo>},
+      {kMsgDoRedo, Reverting<kMsgDoRedo>},
+      {kMsgDoFitInWindow, FitInWindow},
+      {kMsgDoMagnify, Magnify},
+      {kMsgAVCoordsChanged, CoordsChanged},
+      {kMsgAVScrollUpdate, ScrollUpdate},
+  };
+  for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
+}

@@ -1,0 +1,31 @@
+// Rendering an outline character of a document into the bitmap of a bitmap character: the
+// scan converter's input read from the character and its font (path, box, advance, style,
+// hints with the font's width clusters, alignment zones), the result stored in the bitmap
+// character's tags.
+#pragma once
+
+#include <cstdint>
+
+#include "model/bitmaps/scan_converter.h"
+#include "runtime/core/object.h"
+
+namespace bitmaps {
+
+// Bits of the bitmap character's `flags`: the bitmap needs recalculating from the outline.
+inline constexpr int32_t kBitmapOutOfDate = 8;
+
+// What the scan converter draws of the character: its contours reversed (outer contours
+// then run the way the fill rule's downward crossings expect), its box, advance, stems
+// (types 0 and 2 across, 1 and 3 up, widths taken from the font's clusters where one is
+// near) and the zones of its font.
+ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font);
+ScanFont ScanFontOf(ObjRef font);
+// How the character's style paints: fill, outline only, or nothing.
+ScanPaint ScanPaintOfCharacter(ObjRef character);
+
+// Renders the outline character into a new QKBitmap stored in the bitmap character's `bits`,
+// sets its `width` (whole pixels) and clears its out-of-date bit. Options: 1 fit into the
+// strike's ascent and descent, 8 no grid fitting; other bits are ignored here.
+void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_t options);
+
+}  // namespace bitmaps

@@ -1,0 +1,88 @@
+#include "app/bitmaps/glyph_preview_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/model/bitmaps/pixel_test_support.h"
+
+namespace bitmaps {
+namespace {
+
+using namespace bitmaps::testing;
+
+
+// A filled square of `side` units standing on the baseline at x = 0, in a 1000-unit em.
+PreviewGlyph Square(double side, double advance) {
+  PreviewGlyph g;
+  ScanContour c;
+  c.start = {0, 0};
+  for (auto [x, y] : {std::pair{side, 0.0}, {side, side}, {0.0, side}}) c.segments.push_back({false, {}, {}, {F(x), F(y)}});
+  g.contours = {c};
+  g.box = {0, 0, F(side), F(side)};
+  g.width = F(advance);
+  g.vertical_extent = F(1000);
+  g.ascent = F(800);
+  g.descent = F(200);
+  return g;
+}
+
+// Columns and rows holding a pixel darker than mid-grey, from a preview block.
+struct Ink {
+  int left = 1000, right = -1, top = 1000, bottom = -1;  // top and bottom from the top row
+};
+Ink InkOf(const std::vector<uint32_t>& block) {
+  Ink ink;
+  const int w = static_cast<int>(block[1]), h = static_cast<int>(block[2]);
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      if ((block[3 + static_cast<size_t>(r) * w + c] & 0xFF) < 128) {
+        const int from_top = h - 1 - r;
+        ink.left = std::min(ink.left, c), ink.right = std::max(ink.right, c);
+        ink.top = std::min(ink.top, from_top), ink.bottom = std::max(ink.bottom, from_top);
+      }
+    }
+  }
+  return ink;
+}
+
+TEST(GlyphPreviewDrawing, PreviewsAreFortyFourByFortyTwoWithTheEmBetweenMargins) {
+  PreviewCache cache;
+  const PreviewStyle filled{};
+  ASSERT_TRUE(MakeGlyphPreview(cache, 7, Square(800, 1000), filled));
+  const std::vector<uint32_t>* block = cache.Find(7);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ((*block)[0], 0u);
+  EXPECT_EQ((*block)[1], 44u);
+  EXPECT_EQ((*block)[2], 42u);
+  // 29 pixels of em from row 6; a square as tall as the ascent covers rows 6 to 29.
+  const Ink ink = InkOf(*block);
+  EXPECT_NEAR(ink.top, 6, 1);
+  EXPECT_NEAR(ink.bottom, 29, 1);
+}
+
+TEST(GlyphPreviewDrawing, NarrowGlyphsAreCentredAndWideOnesStartAtTheLeft) {
+  PreviewCache cache;
+  ASSERT_TRUE(MakeGlyphPreview(cache, 1, Square(200, 300), PreviewStyle{}));
+  const Ink narrow = InkOf(*cache.Find(1));
+  EXPECT_NEAR((narrow.left + narrow.right) / 2.0, 21.5, 1.0);
+  ASSERT_TRUE(MakeGlyphPreview(cache, 2, Square(2000, 2000), PreviewStyle{}));
+  EXPECT_EQ(InkOf(*cache.Find(2)).left, 0);
+}
+
+TEST(GlyphPreviewDrawing, NoFillNoStrokeIsWhite) {
+  PreviewCache cache;
+  PreviewStyle none;
+  none.fill_mode = 2;
+  ASSERT_TRUE(MakeGlyphPreview(cache, 3, Square(500, 500), none));
+  EXPECT_EQ(InkOf(*cache.Find(3)).right, -1);
+  EXPECT_EQ(cache.Size(), 1u);
+}
+
+TEST(GlyphPreviewDrawing, MeasuringWithoutADeviceContext) {
+  DrawInRect rect{0, 0, 101, 51};
+  const DrawnSize size = DrawCharInRect(nullptr, Square(100, 500), PreviewStyle{}, rect);
+  EXPECT_EQ(size.width, 25);   // 500 units at 50 / 1000
+  EXPECT_EQ(size.height, 50);
+}
+
+}  // namespace
+}  // namespace bitmaps

@@ -1,0 +1,247 @@
+// Glyph programs of small fonts made here, read through the whole PostScript reader: Type 1
+// charstrings (outlines, widths, hints, flex, subroutines, seac, large numbers) and the
+// program's own Type 3 dialects (numbers, style bytes, coordinate rules and tables).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/fontio/ps_font_read.h"
+#include "model/document/characters.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/numeric/xform.h"
+#include "runtime/core/failure.h"
+#include "tests/app/fontio/ps_font_fixture.h"
+#include "tests/app/fontio/ps_font_texts.h"
+
+namespace fontio {
+namespace {
+
+using testing::CharString;
+using testing::Type1Font;
+using testing::Type3Font;
+
+struct Point {
+  double x, y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The contours of a character: for each, its on-curve points in order and its control
+// points (those off their on-curve point).
+struct Contour {
+  std::vector<Point> on;
+  std::vector<Point> off;
+};
+std::vector<Contour> ContoursOf(ObjRef character) {
+  std::vector<Contour> contours;
+  const ObjRef list = CompPathList(TagObject(character, kTagPath));
+  for (int32_t k = 0; k < MListSize(list); ++k) {
+    const ObjRef path = MListAt(list, k);
+    if (path == kNullObject || IsKindOf(path, kClassCharCompPath)) continue;
+    Contour& c = contours.emplace_back();
+    for (int32_t i = 0; i < PathCountTriples(path); ++i) {
+      PathTriple t;
+      PathGetTriple(path, i, t);
+      c.on.push_back({t.on.x / 65536.0, t.on.y / 65536.0});
+      for (const PathPoint& p : {t.in, t.out})
+        if (p.x != t.on.x || p.y != t.on.y) c.off.push_back({p.x / 65536.0, p.y / 65536.0});
+    }
+  }
+  return contours;
+}
+
+std::vector<std::pair<double, double>> Stems(ObjRef character, int32_t type) {
+  std::vector<std::pair<double, double>> stems;
+  const ObjRef list = GetHintOfType(TagObject(character, kTagHints), type, 1);
+  Hint h;
+  for (int32_t i = 0; list != kNullObject && GetNdxHint(list, i, &h); ++i) stems.emplace_back(h.v[0] / 65536.0, h.v[1] / 65536.0);
+  return stems;
+}
+
+double Width(ObjRef character) { return FixedToDouble(TagReal(character, kTagWidth)); }
+
+using GlyphProgramTest = testing::PostScriptFontTest;
+using testing::ReadFailure;
+
+CharString Hsbw(int sbx, int wx) { return CharString().N(sbx).N(wx).Op(13); }
+
+TEST_F(GlyphProgramTest, Type1CharstringsBuildOutlinesWidthsAndAdvances) {
+  const std::vector<std::pair<std::string, CharString>> glyphs = {
+      // 50 500 hsbw 0 0 rmoveto 100 0 rlineto 0 100 rlineto closepath endchar
+      {"triangle", Hsbw(50, 500).N(0).N(0).Op(21).N(100).N(0).Op(5).N(0).N(100).Op(5).Op(9).Op(14)},
+      // No hsbw: from (0, 0), the width a new character has.
+      {"plain", CharString().N(0).N(0).Op(21).N(10).N(0).Op(5).N(0).N(10).Op(5).Op(9).Op(14)},
+      // 100000 1000 div as the width; a five-byte -1 as the side bearing.
+      {"divided", CharString().N(0).Wide(100000).N(1000).Escape(12).Op(13).Op(14)},
+      {"minusone", CharString().Wide(0xFFFFFFFF).N(300).Op(13).N(0).N(0).Op(21).N(10).N(0).Op(5).N(0).N(10).Op(5).Op(9).Op(14)},
+      // 10 20 600 900 sbw
+      {"vertical", CharString().N(10).N(20).N(600).N(900).Escape(7).Op(14)},
+  };
+  const ObjRef font = Read(Type1Font({{65, "triangle"}, {66, "plain"}, {67, "divided"}, {68, "minusone"}, {69, "vertical"}}, glyphs));
+  ASSERT_NE(font, kNullObject);
+
+  const ObjRef triangle = FontGetChar(font, 65, nullptr, false);
+  ASSERT_NE(triangle, kNullObject);
+  EXPECT_EQ(Width(triangle), 500);
+  const auto contours = ContoursOf(triangle);
+  ASSERT_EQ(contours.size(), 1u);
+  // Closed and reversed: (50, 0), (150, 100), (150, 0) in some rotation.
+  std::vector<Point> on = contours[0].on;
+  ASSERT_EQ(on.size(), 3u);
+  while (!(on[0] == Point{50, 0})) std::rotate(on.begin(), on.begin() + 1, on.end());
+  EXPECT_EQ(on, (std::vector<Point>{{50, 0}, {150, 100}, {150, 0}}));
+  EXPECT_TRUE(contours[0].off.empty());
+
+  EXPECT_EQ(Width(FontGetChar(font, 66, nullptr, false)), 1000);  // a new character's width: the em
+  EXPECT_EQ(ContoursOf(FontGetChar(font, 66, nullptr, false))[0].on.size(), 3u);
+  EXPECT_EQ(Width(FontGetChar(font, 67, nullptr, false)), 100);
+  const auto minus = ContoursOf(FontGetChar(font, 68, nullptr, false));
+  ASSERT_EQ(minus.size(), 1u);
+  EXPECT_NE(std::find(minus[0].on.begin(), minus[0].on.end(), Point{-1, 0}), minus[0].on.end());
+  const ObjRef vertical = FontGetChar(font, 69, nullptr, false);
+  EXPECT_EQ(Width(vertical), 600);
+  EXPECT_EQ(FixedToDouble(TagReal(vertical, kTagVertWidth)), 900);
+}
+
+TEST_F(GlyphProgramTest, FlexIsTwoCurvesAndHintReplacementsMerge) {
+  CharString flex = Hsbw(0, 200).N(0).N(0).Op(21).N(0).N(1).Escape(16);
+  const int moves[7][2] = {{50, 0}, {-40, 0}, {15, 5}, {25, 0}, {25, 0}, {15, -5}, {10, 0}};
+  for (const auto& m : moves) flex.N(m[0]).N(m[1]).Op(21).N(0).N(2).Escape(16);
+  // A flex height under any threshold still gives curves.
+  flex.N(1).N(100).N(0).N(3).N(0).Escape(16).Escape(17).Escape(17).Escape(33).N(0).N(-20).Op(5).Op(9).Op(14);
+
+  // hstem 0 50, then hint replacement: 1 1 3 callothersubr pop callsubr, the subroutine
+  // holding hstem 200 50 and vstem 10 30.
+  const CharString hinted = Hsbw(20, 500).N(0).N(50).Op(1).N(1).N(1).N(3).Escape(16).Escape(17).Op(10).N(0).N(0).Op(21)
+                                .N(10).N(0).Op(5).N(0).N(10).Op(5).Op(9).Op(14);
+  const std::vector<CharString> subrs = {CharString().Op(11), CharString().N(200).N(50).Op(1).N(10).N(30).Op(3).Op(11)};
+  const ObjRef font = Read(Type1Font({{65, "flex"}, {66, "hinted"}}, {{"flex", flex}, {"hinted", hinted}}, subrs));
+  ASSERT_NE(font, kNullObject);
+
+  const auto contours = ContoursOf(FontGetChar(font, 65, nullptr, false));
+  ASSERT_EQ(contours.size(), 1u);
+  std::vector<Point> off = contours[0].off;
+  std::sort(off.begin(), off.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  EXPECT_EQ(off, (std::vector<Point>{{10, 0}, {25, 5}, {75, 5}, {90, 0}}));
+  for (const Point p : {Point{0, 0}, Point{50, 5}, Point{100, 0}, Point{100, -20}})
+    EXPECT_NE(std::find(contours[0].on.begin(), contours[0].on.end(), p), contours[0].on.end()) << p.x << "," << p.y;
+
+  const ObjRef hintedChar = FontGetChar(font, 66, nullptr, false);
+  auto horizontal = Stems(hintedChar, 1);
+  std::sort(horizontal.begin(), horizontal.end());
+  EXPECT_EQ(horizontal, (std::vector<std::pair<double, double>>{{0, 50}, {200, 250}}));
+  EXPECT_EQ(Stems(hintedChar, 0), (std::vector<std::pair<double, double>>{{30, 60}}));
+}
+
+TEST_F(GlyphProgramTest, SeacComponentsFollowTheFontsEncoding) {
+  // Aacute = A (absent from the encoding) + acute placed 100 right and 200 up.
+  const CharString accented = Hsbw(0, 600).N(0).N(100).N(200).N(65).N(194).Escape(6).Op(14);
+  const CharString acute = Hsbw(0, 300).N(0).N(0).Op(21).N(10).N(0).Op(5).N(0).N(10).Op(5).Op(9).Op(14);
+  const ObjRef font = Read(Type1Font({{66, "Aacute"}, {194, "acute"}}, {{"Aacute", accented}, {"acute", acute}}));
+  ASSERT_NE(font, kNullObject);
+  const ObjRef character = FontGetChar(font, 66, nullptr, false);
+  ASSERT_EQ(CountCharComps(character), 1);
+  const ObjRef list = CompPathList(TagObject(character, kTagPath));
+  ObjRef component = kNullObject;
+  for (int32_t k = 0; k < MListSize(list); ++k)
+    if (IsKindOf(MListAt(list, k), kClassCharCompPath)) component = MListAt(list, k);
+  ASSERT_NE(component, kNullObject);
+  EXPECT_EQ(CharCompNumber(component), 194);
+  XformRecord m{};
+  CharCompMatrix(component, &m, nullptr);
+  FixedPoint origin{};
+  XformPoint(m, 0, 0, origin);
+  EXPECT_EQ(origin.x, 100 << 16);
+  EXPECT_EQ(origin.y, 200 << 16);
+}
+
+TEST_F(GlyphProgramTest, DamagedType1GlyphsAreDroppedOrEndTheFont) {
+  // An underflow drops the glyph; endless subroutine calls are cut and drop it as well.
+  const CharString underflow = CharString().Op(5);
+  const CharString endless = Hsbw(0, 100).N(0).Op(10);
+  const CharString fine = Hsbw(0, 250).Op(14);
+  const ObjRef font = Read(Type1Font({{65, "underflow"}, {66, "endless"}, {67, "fine"}},
+                                     {{"underflow", underflow}, {"endless", endless}, {"fine", fine}},
+                                     {CharString().N(0).Op(10).Op(11)}));
+  ASSERT_NE(font, kNullObject);
+  EXPECT_EQ(FontGetChar(font, 65, nullptr, false), kNullObject);
+  EXPECT_EQ(FontGetChar(font, 66, nullptr, false), kNullObject);
+  EXPECT_EQ(Width(FontGetChar(font, 67, nullptr, false)), 250);
+
+  // A line before any moveto ends the reading.
+  ReadFailure raised;
+  EXPECT_EQ(Read(Type1Font({{65, "line"}}, {{"line", Hsbw(0, 100).N(10).N(0).Op(5)}}), &raised), kNullObject);
+  EXPECT_EQ(raised.code, kErrNotEnoughMemory);
+}
+
+// Type 3 glyph programs as hexadecimal text.
+std::string Glyph(const std::string& name, const std::string& hex) { return "CharDefs /" + name + " <" + hex + "> put\n"; }
+
+TEST_F(GlyphProgramTest, Type3NumbersAndStyleBytes) {
+  struct Case {
+    const char* hex;
+    double width;
+  };
+  // The width operator (248) takes what the bytes before it leave.
+  const Case cases[] = {
+      {"96DAF8", 250},      // 150 218: 50 + 2 × 100
+      {"64F8", 0},          // 100: 0
+      {"00F8", -100},       // 0: -100
+      {"676BFAD6F8", 175.75},  // 3 7, scaled mode, 214: 703 halved twice
+  };
+  std::string glyphs;
+  for (size_t i = 0; i < std::size(cases); ++i) glyphs += Glyph("c" + std::to_string(300 + i), cases[i].hex);
+  glyphs += Glyph("c310", std::string("A5F5") + "64F8");  // 0x41: stroked, even-odd fill
+  const ObjRef font = Read(Type3Font("Qlm4.0", glyphs));
+  ASSERT_NE(font, kNullObject);
+  // Glyphs named "c" and a number land at that number.
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const ObjRef character = FontGetChar(font, static_cast<int32_t>(300 + i), nullptr, false);
+    ASSERT_NE(character, kNullObject) << cases[i].hex;
+    EXPECT_EQ(Width(character), cases[i].width) << cases[i].hex;
+  }
+  const ObjRef styled = FontGetChar(font, 310, nullptr, false);
+  ASSERT_NE(styled, kNullObject);
+  EXPECT_EQ(TagLong(TagObject(styled, kTagStyle), kTagFlags), 0x41);
+  // The "% ADL:" comment: 750.4, 249.7 and 0 give ascent 750, descent 250, leading 0.
+  EXPECT_EQ(TagLong(font, kTagAscent), 750);
+  EXPECT_EQ(TagLong(font, kTagDescent), 250);
+  EXPECT_EQ(TagLong(font, kTagLeading), 0);
+}
+
+TEST_F(GlyphProgramTest, Type3CoordinateRulesOfEachDialect) {
+  // Version 2: every moveto starts from the origin, whatever the last contour's end.
+  const std::string two = "6E6EE9" "6E64EA" "646EEA" "FC" "787EE9" "6E64EA" "FC" "6464F8";
+  // (Versions 1 to 3 take a grey after the width.)
+  // Version 3: x table 10 20 30 and y table 5 10 as running sums; moveto with indices 2, 1.
+  const std::string three = "F46E7882" "67FF" "F4696E" "68FF" "6665E9" "6464F8";
+  // Version 1 to 3 curves need a contour: "the file is in an unknown format".
+  const std::string curveFirst = "646464646464EB";
+
+  const ObjRef v2 = Read(Type3Font("Qlm3.0", Glyph("A", two)));
+  ASSERT_NE(v2, kNullObject);
+  const auto contours = ContoursOf(FontGetChar(v2, 65, nullptr, false));
+  ASSERT_EQ(contours.size(), 2u);
+  EXPECT_EQ(contours[1].on.front(), (Point{20, 26}));
+
+  const ObjRef v3 = Read(Type3Font("Qlm3.0NQ", Glyph("A", three)));
+  ASSERT_NE(v3, kNullObject);
+  EXPECT_EQ(ContoursOf(FontGetChar(v3, 65, nullptr, false)).size(), 1u);
+  EXPECT_EQ(ContoursOf(FontGetChar(v3, 65, nullptr, false))[0].on.front(), (Point{60, 15}));
+
+  ReadFailure raised;
+  EXPECT_EQ(Read(Type3Font("Qlm3.1", Glyph("A", curveFirst)), &raised), kNullObject);
+  EXPECT_EQ(raised.code, 11501);
+  EXPECT_EQ(raised.extra, 0x10003);
+}
+
+}  // namespace
+}  // namespace fontio

@@ -1,0 +1,117 @@
+#include "model/bitmaps/char_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/glyph_preview.h"
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "tests/model/bitmaps/pixel_test_support.h"
+
+namespace bitmaps {
+namespace {
+
+using namespace bitmaps::testing;
+
+// An outline font of 1000 units with a square character and a 10-pixel strike beside it.
+// The converter walks the path reversed: a clockwise square comes out exact, where the
+// same square walked counter-clockwise would gain the column of its downward right edge.
+class CharBitmapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    PutReal(font_, kTagEm, 0, F(1000));
+    PutReal(font_, kTagAscent, 0, F(800));
+    PutReal(font_, kTagDescent, 0, F(200));
+    outline_ = FontGetChar(font_, 65, nullptr, true);
+    PutReal(outline_, kTagWidth, 0, F(540));
+    const ObjRef square = ObjectNew(kClassCubicPath);
+    PathMoveto(square, F(100), 0);  // clockwise, as outer contours of the document run
+    PathLineto(square, F(100), F(300));
+    PathLineto(square, F(400), F(300));
+    PathLineto(square, F(400), 0);
+    PathClose(square);
+    MListInsLast(CompPathList(TagObject(outline_, kTagPath)), square);
+    strike_ = Retain(NewFont(kClassBitmapFont, "", 8, 2, 10, 256));
+    AddCharList(strike_, kClassBitmapCharacter);
+    bitmap_ = FontGetChar(strike_, 65, nullptr, true);
+    ASSERT_NE(outline_, kNullObject);
+    ASSERT_NE(bitmap_, kNullObject);
+  }
+  void TearDown() override {
+    Release(strike_);
+    Release(font_);
+  }
+
+  ObjRef font_ = kNullObject, outline_ = kNullObject, strike_ = kNullObject, bitmap_ = kNullObject;
+};
+
+TEST_F(CharBitmapTest, OutlineIsRenderedIntoTheBitmapCharacterWithItsWidth) {
+  PutLong(bitmap_, kTagFlags, 0, 72);
+  RenderCharBitmap(bitmap_, outline_, kScanNoGrid);
+  const ObjRef bits = TagObject(bitmap_, kTagBits);
+  ASSERT_NE(bits, kNullObject);
+  EXPECT_TRUE(IsKindOf(bits, kClassQKBitmap));
+  Pixels square;
+  for (int x = 1; x <= 3; ++x) {
+    for (int y = 0; y <= 2; ++y) square.insert({x, y});
+  }
+  EXPECT_EQ(Inked(LoadPixels(bits)), square);
+  EXPECT_EQ(TagReal(bitmap_, kTagWidth), F(5));  // 5.4 pixels rounded
+  EXPECT_EQ(TagLong(bitmap_, kTagFlags), 64);    // out of date cleared, the preview bit kept
+}
+
+TEST_F(CharBitmapTest, StyleWithoutFillOrStrokeGivesAnEmptyBitmapAndTheWidth) {
+  PutObject(outline_, kTagStyle, kTagHandOver, NewQlmStyle(kClassQlmStyle, kStyleNoFill, 0, false, 0, 0, 0, 0));
+  EXPECT_EQ(ScanPaintOfCharacter(outline_), ScanPaint::kNothing);
+  RenderCharBitmap(bitmap_, outline_, kScanNoGrid);
+  EXPECT_TRUE(LoadPixels(TagObject(bitmap_, kTagBits)).HasNoPixels());
+  EXPECT_EQ(TagReal(bitmap_, kTagWidth), F(5));
+}
+
+TEST_F(CharBitmapTest, ComponentsAreDrawnWhereTheirPlacementPutsThem) {
+  // Character 66: its own bar, plus character 65 placed 500 units to the right.
+  const ObjRef composite = FontGetChar(font_, 66, nullptr, true);
+  PutReal(composite, kTagWidth, 0, F(1000));
+  const ObjRef bar = ObjectNew(kClassCubicPath);
+  PathMoveto(bar, 0, F(500));
+  PathLineto(bar, 0, F(600));
+  PathLineto(bar, F(200), F(600));
+  PathLineto(bar, F(200), F(500));
+  PathClose(bar);
+  XformRecord right{};
+  XformSetTranslate(right, F(500), 0);
+  MListInsLast(CompPathList(TagObject(composite, kTagPath)), bar);
+  MListInsLast(CompPathList(TagObject(composite, kTagPath)), NewCharComp(font_, right, 65));
+  const ObjRef target = FontGetChar(strike_, 66, nullptr, true);
+  RenderCharBitmap(target, composite, kScanNoGrid);
+  Pixels expected{{0, 5}, {1, 5}};
+  for (int x = 6; x <= 8; ++x) {
+    for (int y = 0; y <= 2; ++y) expected.insert({x, y});
+  }
+  EXPECT_EQ(Inked(LoadPixels(TagObject(target, kTagBits))), expected);
+  EXPECT_EQ(TagReal(target, kTagWidth), F(10));
+}
+
+TEST_F(CharBitmapTest, DroppingThePreviewMarksItOutOfDate) {
+  PutLong(outline_, kTagFlags, 0, 0);
+  CurrentPreviewCache().Keep(outline_, {0, 1, 1, 0});
+  EXPECT_EQ(CharForgetRenderCache(outline_), (std::vector<uint32_t>{0, 1, 1, 0}));
+  EXPECT_EQ(TagLong(outline_, kTagFlags), kPreviewOutOfDate);
+  PutLong(outline_, kTagFlags, 0, 8);
+  CurrentPreviewCache().Keep(outline_, {0, 1, 1, 0});
+  CharDropRenderCache(outline_);
+  EXPECT_EQ(CurrentPreviewCache().Find(outline_), nullptr);
+  EXPECT_EQ(TagLong(outline_, kTagFlags), 8 | kPreviewOutOfDate);
+}
+
+}  // namespace
+}  // namespace bitmaps
