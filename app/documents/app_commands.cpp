@@ -38,7 +38,7 @@ void AppOpenFile(const std::string& path) { OpenReportingFailure(path, true); }
 
 void AppOpenFont() {
   const std::string path = PromptFontFilePath();
-  if (!path.empty()) QuietWhenBusy([&] { OpenDocumentFile(path); });
+  if (!path.empty()) OpenReportingFailure(path, false);
 }
 
 void AppOpenRecent(ObjRef menu) {
