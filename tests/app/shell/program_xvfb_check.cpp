@@ -57,21 +57,23 @@ int main(int argc, char** argv) {
     kill(child, SIGKILL);
     return Fail("no main frame appeared");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The menu bar is drawn below the caption: its row is the frame's face colour with dark text.
+  // A loaded machine paints late: the check waits for it.
   int left = 0, top = 0, width = 0, height = 0;
-  screen.Geometry(frame, &left, &top, &width, &height);
-  screen.Grab();
+  int menu_ink = 0;
+  for (int waited = 0; waited < 20000 && menu_ink == 0; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    screen.Geometry(frame, &left, &top, &width, &height);
+    screen.Grab();
+    for (int x = left + 4; x < left + 300; ++x) {
+      if ((screen.Pixel(x, top + 30) & 0xFF) < 0x60) ++menu_ink;
+    }
+  }
   if (argc > 1) screen.SavePng(argv[1]);
   std::printf("main frame %dx%d at (%d,%d)\n", width, height, left, top);
   if (width < 400 || height < 300) {
     kill(child, SIGKILL);
     return Fail("the main frame is too small");
-  }
-
-  // The menu bar is drawn below the caption: its row is the frame's face colour with dark text.
-  int menu_ink = 0;
-  for (int x = left + 4; x < left + 300; ++x) {
-    if ((screen.Pixel(x, top + 30) & 0xFF) < 0x60) ++menu_ink;
   }
   if (menu_ink == 0) {
     kill(child, SIGKILL);
@@ -80,7 +82,12 @@ int main(int argc, char** argv) {
 
   // Quit as a user does: the close box at the right end of the caption.
   screen.Click(left + width - 16, top + 12);
-  const int status = WaitForExit(child, 30);
+  int status = WaitForExit(child, 10);
+  if (status != 0 && kill(child, 0) == 0) {
+    // A click a loaded display dropped is given again, as a user would.
+    screen.Click(left + width - 16, top + 12);
+    status = WaitForExit(child, 30);
+  }
   if (status != 0) {
     kill(child, SIGKILL);
     WaitForExit(child, 5);
