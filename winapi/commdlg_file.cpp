@@ -329,24 +329,23 @@ std::vector<std::string> TypedNames(FileDialog& d, std::string& folder) {
     typed.push_back(text);
   }
   folder = d.folder;
-  if (typed.size() == 1 && typed[0].find('/') != std::string::npos) {
+  if (typed.size() == 1) {
+    // A folder's name or path (".." too) opens that folder.
     const std::string path = NormalizePath(d.folder, typed[0]);
     if (IsFolder(path)) {
       if (ShowFolder(d, path, true)) SetControlText(d.dialog, cmb13, "");
       return {};
     }
-    // A save names a file of the folder shown; only an open takes the path of another folder.
-    if (d.save) return Refuse(d, typed[0], "A name may not contain \"/\". Open the folder first, then type the name."), std::vector<std::string>{};
-    if (!IsFolder(FolderOf(path))) return Refuse(d, typed[0], "The path does not exist."), std::vector<std::string>{};
-    folder = FolderOf(path);
-    return {NameOf(path)};
+    if (typed[0].find('/') != std::string::npos) {
+      // A save names a file of the folder shown; only an open takes the path of another folder.
+      if (d.save) return Refuse(d, typed[0], "A name may not contain \"/\". Open the folder first, then type the name."), std::vector<std::string>{};
+      if (!IsFolder(FolderOf(path))) return Refuse(d, typed[0], "The path does not exist."), std::vector<std::string>{};
+      folder = FolderOf(path);
+      return {NameOf(path)};
+    }
   }
   for (const std::string& name : typed) {
     if (!IsOneComponent(name)) return Refuse(d, name, "This is not a valid file name."), std::vector<std::string>{};
-  }
-  if (typed.size() == 1 && IsFolder(JoinPath(folder, typed[0]))) {
-    if (ShowFolder(d, JoinPath(folder, typed[0]), true)) SetControlText(d.dialog, cmb13, "");
-    return {};
   }
   return typed;
 }

@@ -230,6 +230,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_NCLBUTTONDBLCLK:
+      // A double-click on the caption maximises a window that can be, or restores a maximised
+      // one; elsewhere it is a second press.
+      if (wParam == HTCAPTION) {
+        if ((w->style & WS_MAXIMIZEBOX) != 0)
+          Send(hwnd, WM_SYSCOMMAND, w->show == ShowState::Maximized ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
     case WM_NCLBUTTONUP: {
       // A caption button acts when the mouse button is released over the one it was pressed on.
       auto& in = GetState().input;

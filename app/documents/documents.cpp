@@ -311,7 +311,7 @@ ObjRef RevertDocumentWindow(ObjRef window) {
   return WindowOfDocument(TagObject(font, kTagDocument));
 }
 
-void CloseDocumentWindow(ObjRef window) {
+void AskToSaveChanges(ObjRef window) {
   const ObjRef document = DocumentOfWindow(window);
   if (document != kNullObject && DocIsDirty(document)) {
     Send(window, kMsgMWinOrderFront);
@@ -333,10 +333,15 @@ void CloseDocumentWindow(ObjRef window) {
     } else if (answer == kAnswerDontSave) {
       const std::string temporary = FilePathOf(document, kTagTempFile);
       if (FileExists(temporary)) std::remove(temporary.c_str());
+      DocMakeDirty(document, false);  // answered: closing asks no more
     } else {
       Failure(kErrNone, 0);
     }
   }
+}
+
+void CloseDocumentWindow(ObjRef window) {
+  AskToSaveChanges(window);
   Send(window, kMsgMWinClose);
 }
 

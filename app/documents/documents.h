@@ -58,6 +58,9 @@ ObjRef RevertDocumentWindow(ObjRef window);
 // Closes a document window, asking first when its document has unsaved changes: Save saves
 // (a failed save keeps the window open), Don't Save closes, Cancel raises the cancel failure.
 void CloseDocumentWindow(ObjRef window);
+// The question of CloseDocumentWindow alone, for a window that closes by its own road: after
+// Don't Save the document counts as clean, so that nothing asks again.
+void AskToSaveChanges(ObjRef window);
 
 void InstallDocumentMethods();
 void ResetDocuments();

@@ -129,10 +129,16 @@ void DoCut(ObjRef view) {
   DoClearAction(view, kCommandCut);
 }
 
-void DoPaste(ObjRef view) {
+ObjRef ImportClipboardItems(ObjRef view) {
   if (!State().clipboard.importFrom) PendingService("clipboard import (ImportFromClipboard)", "dialogs and platform services (ui/platform)");
   ObjRef items = kNullObject;
-  if (State().clipboard.importFrom(kImportOutlines, kImportBitmaps, &items, view) == 0 || items == kNullObject) return;
+  if (State().clipboard.importFrom(kImportOutlines, kImportBitmaps, &items, view) == 0) return kNullObject;
+  return items;
+}
+
+void DoPaste(ObjRef view) {
+  const ObjRef items = ImportClipboardItems(view);
+  if (items == kNullObject) return;
   PasteData data{view, items};
   ViewDoCharCommand(view, PasteRoutine, 0, &data, kCommandPaste);
 }

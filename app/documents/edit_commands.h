@@ -34,6 +34,9 @@ void SetGlyphCopier(GlyphCopier copier);
 
 void DoCopy(ObjRef view);
 void DoCut(ObjRef view);
+// The clipboard's items for a paste into the view (artwork first, then bitmaps); null when
+// there is nothing to paste.
+ObjRef ImportClipboardItems(ObjRef view);
 void DoPaste(ObjRef view);
 void DoClearAction(ObjRef view, int32_t command);
 void DoCopyWidths(ObjRef view);

@@ -144,10 +144,12 @@ void CheckReadable(const std::string& path) {
   ::close(fd);
 }
 
-// Whether the file begins as a font of a kind the library reads does: an sfnt or collection
-// header, a binary Type 1 segment, or a PostScript comment. Such a file that no reader could
-// read is a damaged font rather than a file of an unknown format.
-bool BeginsLikeAFont(const std::string& path) {
+// How a file begins: as an sfnt font or collection, as a PostScript font (a binary Type 1
+// segment or a PostScript comment), or as neither. A file that begins as a font and that no
+// reader could read is a damaged font rather than a file of an unknown format.
+enum class FontStart { kNone, kSfnt, kPostScript };
+
+FontStart FontStartOf(const std::string& path) {
   uint8_t head[4] = {};
   std::size_t got = 0;
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -156,10 +158,11 @@ bool BeginsLikeAFont(const std::string& path) {
   }
   bytes::Reader reader(head, got);
   const uint32_t first = reader.U32();
-  if (!reader.ok()) return false;
+  if (!reader.ok()) return FontStart::kNone;
   for (uint32_t tag : {0x00010000u, bytes::Tag("OTTO"), bytes::Tag("true"), bytes::Tag("typ1"), bytes::Tag("ttcf")})
-    if (first == tag) return true;
-  return (first >> 16) == 0x8001 || (first >> 16) == bytes::Tag('\0', '\0', '%', '!');
+    if (first == tag) return FontStart::kSfnt;
+  const bool postScript = (first >> 16) == 0x8001 || (first >> 16) == bytes::Tag('\0', '\0', '%', '!');
+  return postScript ? FontStart::kPostScript : FontStart::kNone;
 }
 
 void ShowTooManyGlyphsAlert() {
@@ -247,15 +250,17 @@ ObjRef FontOpen(ObjRef document, ObjRef file) {
           const std::string path = MFileGetPathname(*FileOfObject(file));
           CheckReadable(path);
           EmUnitScope units(kOpenUnits, kOpenUnits);
-          bool damaged = false;
+          bool refused = false;
           font = ReadDatabase(document, file);
-          if (font == kNullObject) font = ReadThroughLibrary(path, &damaged);
-          if (font == kNullObject) {
+          if (font == kNullObject) font = ReadThroughLibrary(path, &refused);
+          const FontStart start = font == kNullObject ? FontStartOf(path) : FontStart::kNone;
+          // An sfnt font the library refused holds no PostScript program to run.
+          if (font == kNullObject && !(refused && start == FontStart::kSfnt)) {
             font = ReadPostScript(file);
             fromPostScript = font != kNullObject;
           }
           if (font == kNullObject)
-            Failure(damaged && BeginsLikeAFont(path) ? kErrDamagedFont : kErrUnknownFormat, kExtraReadingFile);
+            Failure(refused && start != FontStart::kNone ? kErrDamagedFont : kErrUnknownFormat, kExtraReadingFile);
           if (!IsKindOf(font, kClassOidArray) && TagObject(font, kTagDocument) == kNullObject) {
             QlmDocReplaceFont(document, font);
             Retain(document);

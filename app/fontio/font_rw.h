@@ -37,7 +37,8 @@ void FontWrite(ObjRef object, const StreamRef& stream);
 // document) for a file of several fonts, or none when the user cancelled the choice of file.
 // Readers are tried in a fixed order: the database, then the font library on a worker thread
 // (files whose kind the library knows; PostScript Type 3 programs excepted), then the
-// PostScript reader. Failures (extra 0x10003, "read the file", unless a reader raised its
+// PostScript reader (not for a file that begins as an sfnt font the library refused: it holds
+// no PostScript program). Failures (extra 0x10003, "read the file", unless a reader raised its
 // own): 2 for a missing file, 5 for one this user may not read, -20006 for a folder or any
 // other path that is no plain file, 5101 for a file that begins as a font of a kind the library
 // reads but that no reader could read (a damaged font), 11501 when no reader understood it; -49 when the

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/documents/edit_commands.h"
 #include "app/facts/app_facts.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -11,6 +12,7 @@
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/paint_surface.h"
+#include "app/fontwindow/paste_char.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
@@ -18,6 +20,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/cursor.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
@@ -34,6 +37,14 @@ namespace fw = ui::framework;
 // More glyph windows than this at once are opened only after the user agreed.
 constexpr size_t kWindowsWithoutAsking = 10;
 constexpr uint16_t kWarningOkCancel = 0x31;  // warning icon, OK and Cancel
+
+// The busy cursor for a scope (also when a failure leaves it).
+struct BusyCursor {
+  BusyCursor() { fw::SetBusyCursor(true); }
+  ~BusyCursor() { fw::SetBusyCursor(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 struct FontViewState {
   explicit FontViewState(ObjRef font) : grid(font) {}
@@ -279,6 +290,28 @@ intptr_t SelectSearchResultsMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// Paste: with fewer glyphs selected than the clipboard holds items, the codes after the last
+// selected one join the selection first (one glyph selected, or the menu key held), so that
+// every item has a glyph to go to; then the document view's paste runs.
+intptr_t PasteMethod(uint32_t self, MessageArgs) {
+  FontViewState* state = StateOf(self);
+  if (state == nullptr) return 0;
+  const BusyCursor busy;
+  const ObjRef items = app::documents::ImportClipboardItems(self);
+  GridSelection& selection = state->grid.selection();
+  if (items == kNullObject || selection.SelectedCells().empty()) return 0;
+  const std::vector<int32_t> added = GrowSelectionForPaste(selection, MListSize(items), (Modifiers() & kModMenuKey) != 0,
+                                                           TagLong(state->grid.font(), kTagMaxChars));
+  if (!added.empty()) FontViewSelectionChanged(self, true);
+  app::documents::DoPaste(self);
+  return 0;
+}
+
+intptr_t PasteCharMethod(uint32_t, MessageArgs args) {
+  PasteChar(args.Obj(0), args.Obj(1));
+  return 0;
+}
+
 intptr_t IsSingleSelectionMethod(uint32_t self, MessageArgs) {
   const FontViewState* state = StateOf(self);
   return state != nullptr && state->grid.selection().IsSingleSelection() ? 1 : 0;
@@ -422,6 +455,8 @@ void InstallFontViewMethods() {
       {kMsgDoPrevChar, PrevCharMethod},
       {kMsgDoSelectSearchResults, SelectSearchResultsMethod},
       {kMsgFontViewIsSingleSelection, IsSingleSelectionMethod},
+      {kMsgDoPaste, PasteMethod},
+      {kMsgPasteChar, PasteCharMethod},
       {kMsgFontViewSetFilter, SetFilterMethod},
       {kMsgFree, FreeMethod},
   };

@@ -246,7 +246,9 @@ intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// Closing asks first when the document has unsaved changes (Cancel keeps the window open).
 intptr_t CloseMethod(uint32_t self, MessageArgs args) {
+  docs::AskToSaveChanges(self);
   docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
   return Inherited(kMsgMWinClose)(self, args);
 }

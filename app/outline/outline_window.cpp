@@ -322,16 +322,16 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
         // The view's frame and its own coordinates are both the glyph frame.
         fw::ViewSetFrame(view_object_, {-kFrameReach << 16, -kFrameReach << 16, kFrameReach << 16, kFrameReach << 16});
         fw::ViewSetDrawOrigin(view_object_, -kFrameReach << 16, -kFrameReach << 16);
-        fw::ScrollViewSpec spec;
-        spec.frame = ViewFrameOf(frames.scroll, height_);
+        fw::ScrollViewSpec scrolling;
+        scrolling.frame = ViewFrameOf(frames.scroll, height_);
         const Rect clip = ClipFrame(frames);
         const Rect h_bar = PixelRect(frames.horizontal_bar), v_bar = PixelRect(frames.vertical_bar);
-        spec.clipRect = &clip;
-        spec.hBarRect = &h_bar;
-        spec.vBarRect = &v_bar;
-        spec.documentView = view_object_;
-        spec.window = object_;
-        scroll_ = fw::NewScrollView(spec);
+        scrolling.clipRect = &clip;
+        scrolling.hBarRect = &h_bar;
+        scrolling.vBarRect = &v_bar;
+        scrolling.documentView = view_object_;
+        scrolling.window = object_;
+        scroll_ = fw::NewScrollView(scrolling);
         fw::ViewAddSubview(content, scroll_);
         if (info != kNullObject) {
           fw::SetViewAutosizing(info, kInfoAutosizing);

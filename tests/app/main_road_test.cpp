@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/run_program.h"
@@ -27,7 +28,9 @@ namespace {
 
 using quill::testing::XScreen;
 
-constexpr const char* kFrameTitle = "Quillamander";
+// The frame carries the program's name and version; an alert carries the name alone.
+constexpr const char* kFrameTitle = "Quillamander 5.2";
+constexpr const char* kProgramName = "Quillamander";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 
 class MainRoad : public ::testing::Test {
@@ -75,50 +78,8 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
-// Where the font window's glyph grid stands on the screen: the left edge and top of its first
-// row of cells, found as the label band (the band's grey over at least four cells) right under
-// the toolbar's bottom line, and how many columns of cells the band's separators show.
-struct GridOnScreen {
-  int left = -1, top = -1, columns = 0;
-};
-constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8;
-constexpr int kCellWidth = 45, kCellHeight = 59, kLabelHeight = 16;
-
-GridOnScreen FindGrid(XScreen& screen, Window frame) {
-  GridOnScreen grid;
-  int left, top, width, height;
-  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return grid;
-  for (int y = top + 40; y < top + height && grid.top < 0; ++y) {
-    for (int x = left; x < left + width - 4 * kCellWidth; ++x) {
-      if (screen.Pixel(x, y - 1) != kToolbarLine || screen.Pixel(x, y) != kLabelBand) continue;
-      int run = 0;
-      while (run < 4 * kCellWidth && screen.Pixel(x + run, y) != kToolbarLine &&
-             screen.Pixel(x + run, y - 1) == kToolbarLine)
-        ++run;
-      if (run == 4 * kCellWidth) {
-        grid.left = x;
-        grid.top = y;
-        break;
-      }
-    }
-  }
-  if (grid.top < 0) return grid;
-  // A cell's label band starts one separator after the last; the last column may have none.
-  while (screen.Pixel(grid.left + grid.columns * kCellWidth + 1, grid.top + 1) == kLabelBand &&
-         (grid.columns == 0 || screen.Pixel(grid.left + grid.columns * kCellWidth - 1, grid.top + 1) == kLabelSeparator))
-    ++grid.columns;
-  return grid;
-}
-
 // Waits for a font window's grid in the frame (at most the start-up time).
-GridOnScreen WaitForGrid(XScreen& screen, Window frame) {
-  GridOnScreen grid;
-  for (int waited = 0; waited < kStartMs && grid.columns < 4; waited += 250) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    grid = FindGrid(screen, frame);
-  }
-  return grid;
-}
+e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
 TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
   // Debian ships the URW Type 1 fonts as ".t1", an extension the font kinds do not list; the
@@ -139,7 +100,7 @@ TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
     const Window frame = Start(program);
     ASSERT_NE(frame, 0u);
     EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-    EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
     QuitThroughTheFileMenu(frame);
     EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
   }
@@ -150,7 +111,7 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {kFont}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  const GridOnScreen grid = WaitForGrid(screen_, frame);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
   ASSERT_GE(grid.columns, 4) << "no glyph grid on the screen\n" << program.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
   ASSERT_TRUE(screen_.Grab());
@@ -163,10 +124,13 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const double ascent = os2 != nullptr && os2->sTypoAscender != 0 ? os2->sTypoAscender : face->ascender;
   const double descent = os2 != nullptr && os2->sTypoDescender != 0 ? os2->sTypoDescender : face->descender;
+  // Glyph 0 is the selected cell; the glyphs follow it in the file's order.
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
   int compared = 0;
   for (int index = 1; index < 50; ++index) {
-    const int row = index / grid.columns, column = index % grid.columns;
-    const int x0 = grid.left + column * kCellWidth, y0 = grid.top + row * kCellHeight + kLabelHeight;
+    const int row = (first + index) / grid.columns, column = (first + index) % grid.columns;
+    const int x0 = grid.left + column * e2e::kCellWidth, y0 = grid.top + row * e2e::kCellHeight + e2e::kLabelHeight;
     if (screen_.Pixel(x0, y0 + 41) == 0xFFFFFFFF) break;  // below the screen
     ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
     FT_BBox box;
@@ -190,20 +154,138 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
+// The first row of the active caption's blue below the frame's menu bar (a document window's
+// caption), and where its run starts; false when there is none.
+bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y) {
+  constexpr unsigned long kActiveCaption = 0x0A246A;
+  int left, top, width, height;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return false;
+  for (int row = top + 45; row < top + height; ++row) {
+    int run = 0;
+    for (int column = left; column < left + width; ++column) {
+      run = screen.Pixel(column, row) == kActiveCaption ? run + 1 : 0;
+      if (run == 100) {
+        *x = column - 99;
+        *y = row;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                              SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  int fontCaptionX = 0, fontCaptionY = 0;
+  ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
+
+  // "A" is glyph 36 of the font. Its outline window comes up as the active document window,
+  // with a caption of its own; maximised, its title shows in the frame's.
+  screen_.Focus(frame);
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
+  screen_.DoubleClick(grid.CentreX(first + 36), grid.CentreY(first + 36));
+  int x = fontCaptionX, y = fontCaptionY;
+  for (int waited = 0; waited < kStartMs && x == fontCaptionX && y == fontCaptionY; waited += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!FindActiveDocumentCaption(screen_, frame, &x, &y)) x = fontCaptionX, y = fontCaptionY;
+  }
+  ASSERT_FALSE(x == fontCaptionX && y == fontCaptionY) << "no outline window came up\n" << program.Output();
+  screen_.DoubleClick(x + 60, y + 2);
+  for (int waited = 0; waited < 5000 && screen_.Title(frame).find("A[0041]") == std::string::npos; waited += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(screen_.Title(frame).find("[DejaVu Sans: A[0041]]"), std::string::npos)
+      << screen_.Title(frame) << "\n" << program.Output();
+  EXPECT_TRUE(program.Running()) << program.Output();
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+// The glyph images of the `count` cells from the selected one, as the screen shows them.
+std::vector<unsigned long> CellImages(XScreen& screen, const e2e::GridOnScreen& grid, int count) {
+  std::vector<unsigned long> pixels;
+  const int first = e2e::SelectedCell(screen, grid, 4 * grid.columns);
+  if (first < 0) return pixels;
+  for (int index = first; index < first + count; ++index) {
+    const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
+    const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
+    for (int y = 0; y < e2e::kImageHeight; ++y)
+      for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
+  }
+  return pixels;
+}
+
+TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
+  const std::string saved = home_.root() + "/DejaVu.qlm";
+  std::vector<unsigned long> before;
+  {
+    e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                                SdlEnvironment());
+    const Window frame = Start(program);
+    ASSERT_NE(frame, 0u);
+    const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+    ASSERT_GE(grid.columns, 4) << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+    ASSERT_TRUE(screen_.Grab());
+    before = CellImages(screen_, grid, 50);
+
+    // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Shift_L", "s"});
+    const Window dialog = screen_.WaitForWindow("Save As", 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.TypeText(home_.root() + "/");
+    screen_.KeyChord({"Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen_.TypeText("DejaVu.qlm");
+    screen_.KeyChord({"Return"});
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!std::filesystem::exists(saved)) { screen_.Grab(); screen_.SavePng("/tmp/saveas.png"); }
+    ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
+    ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QuitThroughTheFileMenu(frame);  // saved: no question on the way out
+    ASSERT_EQ(program.WaitExit(10000), 0) << program.Output();
+  }
+  e2e::ProgramProcess program(e2e::ProgramPath(), {saved}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(screen_.Grab());
+  const std::vector<unsigned long> after = CellImages(screen_, grid, 50);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(after.size(), before.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
+  EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels in the first 50 cells";
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
 TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
   // Wait until the empty frame has painted, so that its view of the screen is grey.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_EQ(FindGrid(screen_, frame).columns, 0);
+  ASSERT_EQ(e2e::FindGrid(screen_, frame).columns, 0);
   int left, top, width, height;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
   ASSERT_TRUE(quill::testing::DropFiles(screen_, frame, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
                                         left + width / 2, top + height / 2))
       << "the frame took no drop:\n" << program.Output();
   EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u) << "an alert came up:\n" << program.Output();
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
@@ -232,20 +314,27 @@ TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorKeepsRunning) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {damaged}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  // The alert is a window of its own beside the frame (both carry the program's name).
+  // The alert is a window of its own beside the frame, titled with the program's name alone.
   Window alert = 0;
   for (int waited = 0; waited < kStartMs && alert == 0; waited += 100) {
-    for (Window w : screen_.FindWindows(kFrameTitle)) {
-      if (w != frame) alert = w;
+    for (Window w : screen_.FindWindows(kProgramName)) {
+      if (screen_.Title(w) == kProgramName) alert = w;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(alert, 0u) << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);  // one alert, not one per reader
-  // Nothing crashed: the editor is still running behind its alert.
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 2u);  // one alert, not one per reader
+  // Nothing crashed: the editor is still running behind its alert, which takes Return.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(program.Running()) << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 2u);
+  screen_.Focus(alert);
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && screen_.FindWindows(kProgramName).size() > 1; waited += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "the alert stayed";
+  EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
 }  // namespace

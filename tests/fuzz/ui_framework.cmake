@@ -3,6 +3,11 @@ quill_fuzz_target(ui_hand_over_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/framework/hand_over_fuzz.cpp
   LIBS quill_ui_framework)
 
+# Tool palette layouts ("TPal" resources).
+quill_fuzz_target(ui_palette_layout_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/framework/palette_layout_fuzz.cpp
+  LIBS quill_ui_framework)
+
 # Random key and click scripts over a dialog with every item kind of the dialog manager.
 quill_fuzz_target(ui_dialog_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/framework/dialog_fuzz.cpp

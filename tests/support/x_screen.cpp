@@ -195,18 +195,32 @@ void XScreen::KeyChord(const std::vector<std::string>& keys) {
 }
 
 void XScreen::TypeText(const std::string& text) {
+  // Punctuation by its key on a US keyboard (the test server's layout), shifted or not.
+  struct Punctuation {
+    char c;
+    const char* key;
+    bool shift;
+  };
+  static constexpr Punctuation kPunctuation[] = {
+      {'.', "period", false}, {'/', "slash", false}, {' ', "space", false}, {'-', "minus", false},
+      {'_', "minus", true},   {',', "comma", false}, {'=', "equal", false}, {'+', "equal", true},
+      {'~', "grave", true},   {':', "semicolon", true},
+  };
   for (char c : text) {
-    const std::string key(1, c);
-    if (c >= 'A' && c <= 'Z') {
+    const Punctuation* found = nullptr;
+    for (const Punctuation& p : kPunctuation) {
+      if (p.c == c) found = &p;
+    }
+    if (found != nullptr) {
+      if (found->shift) {
+        KeyChord({"Shift_L", found->key});
+      } else {
+        KeyChord({found->key});
+      }
+    } else if (c >= 'A' && c <= 'Z') {
       KeyChord({"Shift_L", std::string(1, static_cast<char>(c - 'A' + 'a'))});
-    } else if (c == '.') {
-      KeyChord({"period"});
-    } else if (c == '/') {
-      KeyChord({"slash"});
-    } else if (c == ' ') {
-      KeyChord({"space"});
     } else {
-      KeyChord({key});
+      KeyChord({std::string(1, c)});
     }
   }
 }

@@ -155,30 +155,35 @@ TEST_F(FileDialogTest, SaveRefusesASeparatorAndAsksBeforeReplacing) {
     std::vector<std::function<void()>> answers;  // to the message boxes, in order
     const char* chosen;                          // relative to the root; null: cancelled
     int questions;
+    const char* shown;                           // the folder shown afterwards, relative to the root
   };
   const std::vector<Case> cases = {
-      {"fonts/x.qlm", {Press(VK_RETURN)}, nullptr, 1},    // refused: a save names a file of the folder shown
-      {"../x.qlm", {Press(VK_RETURN)}, nullptr, 1},
-      {"..", {}, nullptr, 0},                             // opens the parent folder; nothing chosen
-      {"a.otf", {Press('N')}, nullptr, 1},                // not replaced: the dialog stays
-      {"a.otf", {Press('Y')}, "a.otf", 1},
-      {"New", {}, "New.qlm", 0},                          // the default extension joins a bare name
-      {"fonts", {}, nullptr, 0},                          // a folder's name opens it
+      {"fonts/x.qlm", {Press(VK_RETURN)}, nullptr, 1, ""},  // refused: a save names a file of the folder shown
+      {"../x.qlm", {Press(VK_RETURN)}, nullptr, 1, ""},
+      {"..", {}, nullptr, 0, nullptr},                      // opens the parent folder
+      {"fonts", {}, nullptr, 0, "/fonts"},                  // a folder's name opens it
+      {"fonts/deep", {}, nullptr, 0, "/fonts/deep"},
+      {"a.otf", {Press('N')}, nullptr, 1, ""},              // not replaced: the dialog stays
+      {"a.otf", {Press('Y')}, "a.otf", 1, ""},
+      {"New", {}, "New.qlm", 0, ""},                        // the default extension joins a bare name
   };
   for (const Case& c : cases) {
     file_.assign(512, '\0');
     OPENFILENAMEA r = Record(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
     r.lpstrDefExt = "qlm";
     int questions = 0;
+    std::string shown;
     std::vector<std::function<void()>> steps = {TypeChars(c.typed), Press(VK_RETURN)};
     for (const auto& answer : c.answers) {
       steps.push_back([&questions] { questions += GetDlgItem(GetActiveWindow(), kMessageTextId) != nullptr; });
       steps.push_back(answer);
     }
+    steps.push_back([&shown] { shown = TextOf(Control(stc1)); });
     InputScript script(steps);
     const BOOL chosen = GetSaveFileNameA(&r);
     EXPECT_EQ(chosen != FALSE, c.chosen != nullptr) << c.typed;
     if (c.chosen != nullptr) EXPECT_EQ(std::string(r.lpstrFile), Root() + "/" + c.chosen) << c.typed;
+    if (c.chosen == nullptr) EXPECT_EQ(shown, c.shown ? Root() + c.shown : root_.parent_path().string()) << c.typed;
     EXPECT_EQ(questions, c.questions) << c.typed;
     EXPECT_TRUE(fs::exists(root_ / "a.otf"));  // a dialog never writes
   }

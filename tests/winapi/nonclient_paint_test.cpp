@@ -145,6 +145,16 @@ TEST_F(NonClient, CaptionButtonsAnswerTheHitTestAndAct) {
   EXPECT_TRUE(IsZoomed(frame_));
   click(button(1));  // now it restores
   EXPECT_FALSE(IsZoomed(frame_));
+  // A double-click on the caption maximises, a second one restores.
+  const POINT caption{wr.left + 100, button(0).y};
+  click(caption);
+  click(caption);
+  EXPECT_TRUE(IsZoomed(frame_));
+  GetWindowRect(frame_, &wr);
+  click(POINT{wr.left + 100, button(0).y});
+  click(POINT{wr.left + 100, button(0).y});
+  EXPECT_FALSE(IsZoomed(frame_));
+  GetWindowRect(frame_, &wr);
   click(button(0));
   EXPECT_FALSE(IsWindow(frame_));
 }

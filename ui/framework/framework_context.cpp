@@ -15,6 +15,7 @@
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/menus/menu.h"
 #include "ui/framework/views/list_view.h"
+#include "ui/framework/views/palette_layout.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/views/zoomable_view.h"
@@ -28,6 +29,11 @@
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/search_edit.h"
 #include "ui/framework/controls/search_field.h"
+#include "ui/framework/controls/modal_window.h"
+#include "ui/framework/controls/text_edit.h"
+#include "ui/framework/views/string_list_view.h"
+#include "ui/framework/views/string_list_window.h"
+#include "ui/framework/views/text_edit_view.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/notifications/notification_center.h"
 #include "ui/framework/windows/window.h"
@@ -65,6 +71,11 @@ void RegisterFrameworkClasses() {
   InstallButtonMethods();
   InstallListControlMethods();
   InstallSearchFieldMethods();
+  InstallTextEditMethods();
+  InstallTextEditViewMethods();
+  InstallModalWindowMethods();
+  InstallStringListViewMethods();
+  InstallStringListWindowMethods();
   // The graphics state starts on a framework canvas over the desktop window.
   graphics::GSetInitialCanvasMaker([] { return NewWindowCanvas(GetDesktopWindow()); });
 }
@@ -94,6 +105,7 @@ void ResetFrameworkState() {
   ResetNotifications();
   ResetLinkControlClass();
   ResetSearchEdits();
+  ResetToolWindowGrid();
   ResetDialogManager();
   ResetComboSubclasses();
   Utils::ResetCommandCentres();

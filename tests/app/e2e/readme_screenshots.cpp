@@ -1,13 +1,15 @@
 // The README's pictures, made from the running program: the editor started on a font under
-// the X display given (Xvfb), its font window captured, then a glyph cell double-clicked and
+// the X display given (Xvfb), its font window captured, then a glyph's cell double-clicked and
 // the outline window captured. Not a test: scripts/screenshots runs it.
 //
-// Usage: readme_screenshots PROGRAM FONT OUTPUT_FOLDER
+// Usage: readme_screenshots PROGRAM FONT GLYPH_INDEX OUTPUT_FOLDER
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/x_screen.h"
 
@@ -22,14 +24,21 @@ int Fail(const char* what, const e2e::ProgramProcess& program) {
   return 1;
 }
 
+bool Save(XScreen& screen, const std::string& path) {
+  if (!screen.Grab() || !screen.SavePng(path)) return false;
+  std::printf("%s\n", path.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM FONT OUTPUT_FOLDER\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s PROGRAM FONT GLYPH_INDEX OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }
-  const std::string program_path = argv[1], font = argv[2], folder = argv[3];
+  const std::string program_path = argv[1], font = argv[2], folder = argv[4];
+  const int glyph = std::atoi(argv[3]);
   XScreen screen;
   if (!screen.open()) {
     std::fprintf(stderr, "readme_screenshots: no X display (run under xvfb-run)\n");
@@ -39,15 +48,14 @@ int main(int argc, char** argv) {
   e2e::ProgramProcess program(program_path, {font}, home, {"QUILL_WINAPI_BACKEND=sdl"});
   const Window frame = screen.WaitForWindow("Quillamander", 20000);
   if (frame == 0) return Fail("no frame appeared", program);
-  int left, top, width, height;
-  if (!screen.Geometry(frame, &left, &top, &width, &height)) return Fail("the frame has no geometry", program);
-  // The font window is up when the middle of the frame is no longer the empty client's grey.
-  for (int waited = 0; waited < 30000; waited += 250) {
-    Pause(250);
-    if (screen.Grab() && screen.Pixel(left + width / 2, top + height / 2) != 0x808080) break;
-  }
-  Pause(1000);  // the cells still painting
-  if (!screen.Grab() || !screen.SavePng(folder + "/font-window.png")) return Fail("the screen was not saved", program);
-  std::printf("%s/font-window.png\n", folder.c_str());
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen, frame, 30000);
+  if (grid.columns == 0) return Fail("no font window appeared", program);
+  Pause(1000);  // the last cells painting
+  if (!Save(screen, folder + "/font-window.png")) return Fail("the screen was not saved", program);
+
+  screen.Focus(frame);
+  screen.DoubleClick(grid.CentreX(glyph), grid.CentreY(glyph));
+  Pause(3000);  // the outline window opening and drawing
+  if (!Save(screen, folder + "/outline-window.png")) return Fail("the screen was not saved", program);
   return 0;
 }

@@ -272,6 +272,10 @@ TEST_F(FontOpenTest, FilesNoReaderCanTakeAreReportedForWhatTheyAre) {
     Release(fresh);
   }
   RegisterFontRWMethods();
+  // An sfnt font the library refused is not handed to the PostScript reader at all.
+  const ObjRef fresh = NewDocument();
+  EXPECT_EQ(FailureOf([&] { FontOpen(fresh, File(damaged)); }).code, 5101);
+  Release(fresh);
 
   // A file this user may not read: checked as an ordinary user (the tests may run as root).
   const std::string locked = Copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "locked.ttf");

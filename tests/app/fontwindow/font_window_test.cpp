@@ -11,10 +11,12 @@
 
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "app/documents/edit_commands.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/tool_tips.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "app/shell/start_up.h"
 #include "model/document/fonts.h"
@@ -22,6 +24,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
@@ -31,6 +34,7 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/controls/search_field.h"
+#include "winapi/controls/tooltip.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
 
@@ -78,7 +82,13 @@ class FontWindowTest : public ::testing::Test {
     ResetClassInitialisation();
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    // Quitting with changed glyphs asks to save; the tests answer Don't Save (the imported
+    // font has no document file to save into). Any other alert is a finding.
     SetAlertPresenter([this](const AlertRequest& request) {
+      if (request.message.rfind("Do you want to save the changes", 0) == 0) {
+        ++save_questions_;
+        return 2;
+      }
       alerts_.push_back(request.message);
       return 1;
     });
@@ -144,6 +154,7 @@ class FontWindowTest : public ::testing::Test {
 
   quill::testing::ScratchDir runtime_, config_;
   std::vector<std::string> alerts_;
+  int save_questions_ = 0;
   UINT_PTR timer_ = 0;
 };
 
@@ -274,6 +285,17 @@ TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshe
     EXPECT_EQ(failure, kErrFileBusy);
     EXPECT_EQ(headless::ZOrder(client).front(), hwnd);
 
+    // A tooltip over the window: one tool, owned by the window's top-level window (a child
+    // cannot own a popup), gone with DestroyToolTip.
+    EXPECT_EQ(AddToolTip(nullptr, u"text"), nullptr);
+    EXPECT_EQ(AddToolTip(hwnd, nullptr), nullptr);
+    HWND tip = AddToolTip(hwnd, u"Glyph cells");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(GetWindow(tip, GW_OWNER), ui::framework::MainFrameWindowHandle());
+    DestroyToolTip(tip);
+    EXPECT_FALSE(IsWindow(tip));
+
     // A trim that drops an empty glyph brings the grid's cells up to the font's slot count.
     const ObjRef font = TagObject(document, kTagFont);
     const ObjRef grid = FontWinGrid(window);
@@ -284,6 +306,58 @@ TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshe
     EXPECT_EQ(FontGetChar(font, 5, nullptr, false), kNullObject);
     EXPECT_EQ(GridOfView(grid)->count(), more);
     EXPECT_EQ(FontViewContentHeight(grid), GridRows(more, FontViewColumns(grid)) * kCellHeight);
+  })});
+}
+
+TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGlyphInOrder) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    const auto glyph = [&](char32_t c) { return FontGetChar(font, CodeOf(window, int32_t(c)), nullptr, false); };
+    // The clipboard holds copies of X, Y and Z.
+    const ObjRef items = Retain(NewMList(kClassMList, 0));
+    for (char32_t c : {U'X', U'Y', U'Z'}) {
+      const ObjRef copy = ObjRef(Send(glyph(c), kMsgClone));
+      MListInsLast(items, copy);
+    }
+    app::documents::SetClipboardService({nullptr, [&](int32_t, int32_t, ObjRef* out, ObjRef) {
+                                           *out = items;
+                                           return int32_t(1);
+                                         }});
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);
+    // The selection grows to the three codes from A on before the document's paste runs (its
+    // per-glyph edit copies wait for the path operations: that step fails as pending here).
+    TryWithFrame([&] { Send(FontWinGrid(window), kMsgDoPaste); }, [](int16_t, int32_t) {});
+    EXPECT_EQ(GridOfView(FontWinGrid(window))->selection().SelectedCells(), (std::vector<int32_t>{a, a + 1, a + 2}));
+    // Each glyph then receives its item, as the paste sends them, in selection order.
+    const char32_t sources[] = {U'X', U'Y', U'Z'};
+    for (int i = 0; i < 3; ++i) {
+      const ObjRef target = FontGetChar(font, a + i, nullptr, false);
+      Send(FontWinGrid(window), kMsgPasteChar, MListAt(items, i), target);
+      EXPECT_EQ(TagReal(target, kTagWidth), TagReal(glyph(sources[i]), kTagWidth)) << i;
+      Rect got{}, want{};
+      CharGetBBox(target, &got);
+      CharGetBBox(glyph(sources[i]), &want);
+      EXPECT_EQ(got, want) << i;
+      EXPECT_NE(TagObject(target, kTagPath), TagObject(MListAt(items, i), kTagPath)) << "a copy of the path";
+    }
+    // An item with only a width sets the width alone.
+    const ObjRef width_only = Retain(ObjRef(Send(glyph(U'X'), kMsgClone)));
+    RemoveTag(width_only, kTagPath);
+    PutReal(width_only, kTagWidth, 0, 123 << 16);
+    const ObjRef b = FontGetChar(font, a + 1, nullptr, false);
+    const ObjRef path_before = TagObject(b, kTagPath);
+    Send(FontWinGrid(window), kMsgPasteChar, width_only, b);
+    EXPECT_EQ(TagReal(b, kTagWidth), 123 << 16);
+    EXPECT_EQ(TagObject(b, kTagPath), path_before);
+    Release(width_only);
+    app::documents::SetClipboardService({});
+    Release(items);
+    // Closing the window of the changed document asks once; Don't Save closes it.
+    SendMessageW(HandleOf(window), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(save_questions_, 1);
+    EXPECT_EQ(TheFontWindow(), kNullObject);
   })});
 }
 

@@ -10,6 +10,8 @@
 #include "bytes/utf.h"
 #include "framework_test_env.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/framework_context.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"

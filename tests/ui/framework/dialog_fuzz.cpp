@@ -89,6 +89,12 @@ void SetUpProcess() {
 
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
+// The window layer tells the leak checker about fontconfig's own once-per-process loss only
+// where the compiler announces the sanitizer that way (gcc); clang builds get it here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool ready = (SetUpProcess(), true);
   (void)ready;

@@ -64,6 +64,7 @@ TEST(DialogAccessTest, ReadOnlyFoldersAreReadableOnlyAndMissingPathsNeither) {
 }
 
 using testing::DialogTest;
+using testing::RunScripted;
 
 TEST_F(DialogTest, TheDisclosureButtonPointsUpWhileChecked) {
   BeginDialog(1, 2, 0, 0);

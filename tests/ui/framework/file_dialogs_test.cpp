@@ -129,8 +129,6 @@ TEST(FileNameRules, ExtensionsFiltersAndSizes) {
   EXPECT_EQ(ReplaceSizeInFileName(name, "", "123", 260), -1);
   EXPECT_EQ(name.size(), 260u);
 
-  EXPECT_EQ(FilterDecimalText("12a.5x67", 2), "12.56");
-  EXPECT_EQ(FilterDecimalText("-1.2.3", 2), "1.23");
   EXPECT_FALSE(IsValidPointSize(0x8000));      // 0.5
   EXPECT_FALSE(IsValidPointSize(0x3200290));   // 800.01
   EXPECT_TRUE(IsValidPointSize(0x10000));
@@ -303,7 +301,7 @@ TEST_F(FileDialogsTest, ImportMetricsMovesOffAscentDescentForPfmFiles) {
       Look([&] { seen.push_back(choice()); }),
       chooseFile(0),  // a.pfm
       Look([&] { seen.push_back(choice()); }),
-      [&] {  // asking for ascent and descent again gives way
+      [&] {  // choosing ascent and descent gives way
         const HWND box = GetDlgItem(HookWindow(), 1);
         SendMessageW(box, CB_SETCURSEL, 3, 0);
         SendMessageW(HookWindow(), WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));

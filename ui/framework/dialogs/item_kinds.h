@@ -92,6 +92,7 @@ void SetPopupSelection(int16_t item, int16_t entry);
 int16_t GetPopupSelection(int16_t item);
 inline int16_t PopupSelectionOf(int16_t item) { return GetPopupSelection(item); }
 int GetPopupCount(int16_t item);
+// Entry -1 is the stored selection; the buffer holds 260 bytes (null: the length only).
 int GetPopupEntryText(int16_t item, int16_t entry, char* buffer);
 void SelectPopupEntryAndText(int16_t item, const char* text, int16_t entry);
 void InsertPopupEntry(int16_t item, const char* text, int position, int32_t value);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/utf.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "ui/framework/dialogs/combo_entries.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr DictKind kStatesKind{true, false};
 constexpr Fixed kDefaultNumberBound = 32627 << 16;
 constexpr int kCheckListName = 259;
+constexpr std::size_t kEntryTextBytes = 259;  // entry texts go into buffers of 260 bytes
 
 bool Find(int16_t item, DialogItem& record) { return FindDialogItem(item, &record); }
 
@@ -197,8 +199,10 @@ int GetPopupEntryText(int16_t item, int16_t entry, char* buffer) {
   DialogItem record;
   if (!Find(item, record)) return 0;
   const int index = (entry == -1 ? record.selection : entry) - 1;
-  const std::string text = ComboItemText(DialogItemWindow(item), index);
-  if (buffer != nullptr) std::memcpy(buffer, text.c_str(), text.size() + 1);
+  std::string text = ComboItemText(DialogItemWindow(item), index);
+  if (buffer == nullptr) return static_cast<int>(text.size());
+  bytes::TruncateUtf8(text, kEntryTextBytes);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
   return static_cast<int>(text.size());
 }
 

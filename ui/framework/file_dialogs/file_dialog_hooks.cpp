@@ -6,6 +6,10 @@
 
 #include "bytes/utf.h"
 #include "runtime/io/mfile.h"
+#include "ui/framework/dialogs/combo_entries.h"
+#include "ui/framework/dialogs/combo_subclasses.h"
+#include "ui/framework/dialogs/disclosure_access.h"
+#include "ui/framework/dialogs/number_fields.h"
 #include "ui/framework/file_dialogs/file_name_rules.h"
 #include "ui/framework/file_dialogs/template_rows.h"
 #include "ui/framework/work/alerts.h"
@@ -26,10 +30,6 @@ constexpr Fixed kLargestPointSize = 0x3200000;
 constexpr int kMetricsIncludeList = 79;
 constexpr int kBitmapTargetList = 78;
 constexpr int kGraphicOutputList = 197;
-
-// Item data of an owner-drawn entry: whether it may be chosen.
-constexpr LPARAM kSelectable = 1;
-constexpr LPARAM kUnselectable = 0;
 
 const OFNOTIFYA* Notification(UINT message, LPARAM lParam) {
   return message == WM_NOTIFY ? reinterpret_cast<const OFNOTIFYA*>(lParam) : nullptr;
@@ -72,36 +72,24 @@ UINT_PTR Refuse(HWND hook) {
 
 // ---- owner-drawn combo boxes ----------------------------------------------------------------
 
+// Fills a template's combo box from its STR list, every entry selectable, and lets typing
+// choose entries.
 void FillFromStrList(HWND hook, int combo, int list) {
-  const HWND box = GetDlgItem(hook, combo);
   std::string text;
   for (int n = 1; ui::platform::GetIndexedString(text, list, n) && !text.empty(); ++n) {
-    const auto index = SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(bytes::Utf8ToUtf16(text).c_str()));
-    SendMessageW(box, CB_SETITEMDATA, static_cast<WPARAM>(index), kSelectable);
+    const int index = ComboAddItem(hook, combo, text.c_str());
+    if (index >= 0) ComboItemSetSelectable(hook, combo, index, 1);
   }
-}
-
-void DrawComboItem(const DRAWITEMSTRUCT& item) {
-  if (item.itemID == static_cast<UINT>(-1)) return;
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const bool selectable = item.itemData != static_cast<ULONG_PTR>(kUnselectable);
-  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  std::u16string text(static_cast<std::size_t>(SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0)) + 1, u'\0');
-  SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(!selectable ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  RECT r = item.rcItem;
-  r.left += 3;
-  DrawTextW(item.hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectOnInputInstall(hook, combo);
 }
 
 // WM_MEASUREITEM, WM_DRAWITEM and WM_DELETEITEM of the templates' combo boxes; nullopt for
 // other messages.
 std::optional<UINT_PTR> OwnerDrawnCombo(UINT message, LPARAM lParam) {
   switch (message) {
-    case WM_MEASUREITEM: reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kComboItemHeight; return 1;
-    case WM_DRAWITEM: DrawComboItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 1;
-    case WM_DELETEITEM: return 1;  // the item data is a flag, nothing to free
+    case WM_MEASUREITEM: ComboItemMeasure(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return 1;
+    case WM_DRAWITEM: ComboItemDraw(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 1;
+    case WM_DELETEITEM: ComboItemFree(reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)); return 1;
     default: return std::nullopt;
   }
 }
@@ -168,12 +156,6 @@ bool ApplyTypeToChosenPath(HWND hook, OPENFILENAMEA& record) {
   return true;
 }
 
-bool MayWrite(const char* path) {
-  if (!PathExists(path)) return true;
-  const FileRef file = NewMFile(path, nullptr);
-  return MFileAccessCheck(*file, 2);
-}
-
 }  // namespace
 
 FileDialogState& FileDialogs() {
@@ -184,22 +166,6 @@ FileDialogState& FileDialogs() {
 void ResetFileDialogState() { FileDialogs() = FileDialogState{}; }
 
 bool IsValidPointSize(Fixed size) { return size >= kSmallestPointSize && size <= kLargestPointSize; }
-
-std::string FilterDecimalText(std::string_view text, int decimals) {
-  std::string out;
-  bool point = false;
-  int after = 0;
-  for (char c : text) {
-    if (c == '.' && !point) {
-      point = true;
-      out.push_back(c);
-    } else if (c >= '0' && c <= '9' && (!point || after < decimals)) {
-      after += point ? 1 : 0;
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 UINT_PTR ImportMetricsHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
   MetricsImportOptions* options = FileDialogs().metricsImport;
@@ -213,9 +179,7 @@ UINT_PTR ImportMetricsHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_COMMAND && LOWORD(wParam) == 1 && HIWORD(wParam) == CBN_SELCHANGE) {
     // An entry that cannot be chosen gives way to "Kerning and spacing".
     const int chosen = Selection(hook, 1);
-    if (chosen >= 0 && SendDlgItemMessageW(hook, 1, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0) == kUnselectable) {
-      SendDlgItemMessageW(hook, 1, CB_SETCURSEL, 2, 0);
-    }
+    if (chosen >= 0 && !ComboItemChoosable(GetDlgItem(hook, 1), chosen)) SendDlgItemMessageW(hook, 1, CB_SETCURSEL, 2, 0);
     return 1;
   }
   switch (Code(message, lParam)) {
@@ -223,7 +187,7 @@ UINT_PTR ImportMetricsHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
       std::string spec(kNameBytes, '\0');
       SendMessageA(GetParent(hook), CDM_GETSPEC, kNameBytes, reinterpret_cast<LPARAM>(spec.data()));
       const bool pfm = FindLastIgnoringCase(spec.c_str(), ".pfm") != std::string::npos;
-      SendDlgItemMessageW(hook, 1, CB_SETITEMDATA, 3, pfm ? kUnselectable : kSelectable);
+      ComboItemSetSelectable(hook, 1, 3, pfm ? 0 : 1);
       if (pfm && Selection(hook, 1) == 3) SendDlgItemMessageW(hook, 1, CB_SETCURSEL, 2, 0);
       InvalidateRect(GetDlgItem(hook, 1), nullptr, TRUE);
       return 1;
@@ -285,7 +249,7 @@ UINT_PTR SaveExtensionHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
     case CDN_TYPECHANGE: FollowFileType(hook, *n->lpOFN); return 1;
     case CDN_FILEOK: {
       if (!ApplyTypeToChosenPath(hook, *n->lpOFN)) return Refuse(hook);
-      if (MayWrite(n->lpOFN->lpstrFile)) {
+      if (!PathExists(n->lpOFN->lpstrFile) || HasFolderWriteAccess(n->lpOFN->lpstrFile)) {
         FileDialogs().lastExtension.reset();
         return 0;
       }
@@ -319,19 +283,10 @@ UINT_PTR ExportGraphicHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam
     return 1;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == 2 && HIWORD(wParam) == EN_UPDATE) {
-    if (state.filteringSize) return 1;
-    state.filteringSize = true;
-    const std::string text = ControlText(hook, 2, 64);
-    const std::string filtered = FilterDecimalText(text, 2);
-    if (filtered != text) {
-      SetControlText(hook, 2, filtered);
-      const auto end = static_cast<WPARAM>(filtered.size());
-      SendDlgItemMessageW(hook, 2, EM_SETSEL, end, static_cast<LPARAM>(end));  // typing goes on at the end
-    }
+    if (PointSizeFieldFilter(GetDlgItem(hook, 2)) == 0) return 1;  // its own change, filtered already
     const HWND ok = GetDlgItem(GetParent(hook), IDOK);
-    EnableWindow(ok, IsValidPointSize(static_cast<Fixed>(std::atof(filtered.c_str()) * 65536.0)));
+    EnableWindow(ok, IsValidPointSize(static_cast<Fixed>(std::atof(ControlText(hook, 2, 64).c_str()) * 65536.0)));
     InvalidateRect(ok, nullptr, TRUE);
-    state.filteringSize = false;
     return 1;
   }
   const OFNOTIFYA* n = Notification(message, lParam);
@@ -361,7 +316,7 @@ UINT_PTR OpenFontReadCheckHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
   const OFNOTIFYA* n = Notification(message, lParam);
   if (n == nullptr || n->hdr.code != CDN_FILEOK || n->lpOFN->lpstrFile == nullptr) return 0;
   const char* path = n->lpOFN->lpstrFile;
-  if (!PathExists(path) || MFileAccessCheck(*NewMFile(path, nullptr), 1)) return 0;
+  if (!PathExists(path) || HasFolderAccess(path, 1)) return 0;
   // The check is advice for the user; the reader still reports what opening the file says.
   const HWND nameBox = GetDlgItem(GetParent(hook), kFileNameBox);
   if (nameBox != nullptr && IsWindowEnabled(nameBox)) {

@@ -22,7 +22,6 @@ struct FileDialogState {
   std::optional<std::string> lastExtension;  // the extension last written into the name
   int16_t* bitmapSizes = nullptr;            // count, then the sizes; element 1 gets the choice
   std::string lastSizeText;                  // the size text last written into the name
-  bool filteringSize = false;                // the point-size filter's re-entry guard
 };
 FileDialogState& FileDialogs();
 void ResetFileDialogState();
@@ -38,8 +37,5 @@ int BrowseFolderCallback(HWND browser, UINT message, LPARAM value, LPARAM data);
 
 // Whether a point size (16.16) lies between 1 and 800 points.
 bool IsValidPointSize(Fixed size);
-// The text of a point-size field as typing may leave it: digits and one ".", with at most two
-// decimals (no sign).
-std::string FilterDecimalText(std::string_view text, int decimals);
 
 }  // namespace ui::framework

@@ -314,26 +314,22 @@ intptr_t DrawMethod(uint32_t self, MessageArgs a) {
       }
     }
   };
-  Send(self, kMsgMViewFocus);
-  WithCleanupOnFailure(
-      [&] {
-        for (int line = 0; line < lines; ++line) {
-          const Rect whole = byColumns ? Rect{g.Left(line), g.top - g.TotalHeight(), g.Right(line), g.top}
-                                       : Rect{0, g.Bottom(line), g.TotalWidth(), g.Top(line)};
-          if (!Overlap(whole, visible)) continue;
-          if (flags & kListDrawLinesAsCells) {
-            draw(ListCell{whole, int16_t(byColumns ? 0 : line), int16_t(byColumns ? line : 0)});
-            continue;
-          }
-          for (int k = 0; k < across; ++k) {
-            const int row = byColumns ? k : line, column = byColumns ? line : k;
-            const ListCell cell{g.CellRect(row, column), int16_t(row), int16_t(column)};
-            if (Overlap(cell.rect, visible)) draw(cell);
-          }
-        }
-      },
-      [&] { Send(self, kMsgMViewUnfocus); });
-  Send(self, kMsgMViewUnfocus);
+  WithViewFocus(self, [&] {
+    for (int line = 0; line < lines; ++line) {
+      const Rect whole = byColumns ? Rect{g.Left(line), g.top - g.TotalHeight(), g.Right(line), g.top}
+                                   : Rect{0, g.Bottom(line), g.TotalWidth(), g.Top(line)};
+      if (!Overlap(whole, visible)) continue;
+      if (flags & kListDrawLinesAsCells) {
+        draw(ListCell{whole, int16_t(byColumns ? 0 : line), int16_t(byColumns ? line : 0)});
+        continue;
+      }
+      for (int k = 0; k < across; ++k) {
+        const int row = byColumns ? k : line, column = byColumns ? line : k;
+        const ListCell cell{g.CellRect(row, column), int16_t(row), int16_t(column)};
+        if (Overlap(cell.rect, visible)) draw(cell);
+      }
+    }
+  });
   return 0;
 }
 

@@ -352,17 +352,13 @@ intptr_t ClipDrawMethod(uint32_t self, MessageArgs) {
   if (!document || !Send(self, kMsgMViewGetVisibleRect, &v)) return 0;
   const Rect d = ViewBounds(document);
   if (RectContainsRect(d, v)) return 0;
-  Send(self, kMsgMViewFocus);
-  WithCleanupOnFailure(
-      [&] {
-        graphics::GSetGray(0xC000);
-        if (d.bottom < v.bottom) graphics::GFillRect(Rect{v.left, d.bottom, v.right, v.bottom});
-        if (d.top > v.top) graphics::GFillRect(Rect{v.left, v.top, v.right, d.top});
-        if (d.left > v.left) graphics::GFillRect(Rect{v.left, v.top, d.left, v.bottom});
-        if (d.right < v.right) graphics::GFillRect(Rect{d.right, v.top, v.right, v.bottom});
-      },
-      [&] { Send(self, kMsgMViewUnfocus); });
-  Send(self, kMsgMViewUnfocus);
+  WithViewFocus(self, [&] {
+    graphics::GSetGray(0xC000);
+    if (d.bottom < v.bottom) graphics::GFillRect(Rect{v.left, d.bottom, v.right, v.bottom});
+    if (d.top > v.top) graphics::GFillRect(Rect{v.left, v.top, v.right, d.top});
+    if (d.left > v.left) graphics::GFillRect(Rect{v.left, v.top, d.left, v.bottom});
+    if (d.right < v.right) graphics::GFillRect(Rect{d.right, v.top, v.right, v.bottom});
+  });
   return 0;
 }
 

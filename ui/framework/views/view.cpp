@@ -656,8 +656,9 @@ bool ViewFocus(ObjRef view) {
 
 void ViewUnfocus(ObjRef view) {
   std::vector<ObjRef>& stack = FocusStack();
-  if (stack.empty()) Failure(kErrFocusUnderflow, 0);
-  if (stack.back() != view) Failure(kErrFocusMismatch, 0);
+  // Failure returns when no frame is pushed: the stack is left alone then.
+  if (stack.empty()) return Failure(kErrFocusUnderflow, 0);
+  if (stack.back() != view) return Failure(kErrFocusMismatch, 0);
   stack.pop_back();
   graphics::GRestore();
 }
@@ -680,6 +681,12 @@ void ViewDisplay(ObjRef view, const Rect* rects, int16_t count) {
     for (int i = 0; i < n; ++i) converted[i] = ViewRectFromView(s, view, rects[i]);
     Send(s, kMsgMViewDisplay, static_cast<const Rect*>(converted), int16_t(n));
   });
+}
+
+void WithViewFocus(ObjRef view, const std::function<void()>& body) {
+  Send(view, kMsgMViewFocus);
+  WithCleanupOnFailure(body, [&] { Send(view, kMsgMViewUnfocus); });
+  Send(view, kMsgMViewUnfocus);
 }
 
 FixedPoint ViewMouseLocation(ObjRef view, Fixed ax, Fixed ay, Fixed c, Fixed d) {

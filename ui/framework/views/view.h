@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/core/object.h"
@@ -119,6 +120,9 @@ void ViewUnfocus(ObjRef view);
 int ViewFocusDepth();
 void ResetViewFocusStack();
 void ViewDisplay(ObjRef view, const Rect* rects, int16_t count);
+// Runs `body` between `MViewFocus` and `MViewUnfocus` of the view; a failure unfocuses and
+// passes on.
+void WithViewFocus(ObjRef view, const std::function<void()>& body);
 
 // The cursor position converted into the view, then pulled toward the anchor:
 // anchor + (mouse − anchor) · c / d per axis.

@@ -39,14 +39,6 @@ Rect VisibleOrBounds(ObjRef view) {
   return v;
 }
 
-// Runs `draw` with the view focused, unfocusing before a failure passes on.
-template <class Fn>
-void Focused(ObjRef view, Fn&& draw) {
-  Send(view, kMsgMViewFocus);
-  WithCleanupOnFailure(draw, [&] { Send(view, kMsgMViewUnfocus); });
-  Send(view, kMsgMViewUnfocus);
-}
-
 // Every subview redraws itself after the scroll (an empty list counts as yes); false when
 // there is no subview list at all.
 bool SubviewsUpdateThemselves(ObjRef target, Fixed dx, Fixed dy) {
@@ -125,7 +117,7 @@ intptr_t ZoomMethod(uint32_t self, MessageArgs a) {
   if (const ObjRef super = ViewSuperview(target); IsScroll(super)) Send(super, kMsgScrollViewSetupScrollBars);
   ViewInvalidate(target, nullptr);
   if (IsClip(target) && ViewIsVisible(target)) {
-    Focused(target, [&] { Send(target, kMsgMViewDraw, static_cast<const Rect*>(nullptr), int16_t(0)); });
+    WithViewFocus(target, [&] { Send(target, kMsgMViewDraw, static_cast<const Rect*>(nullptr), int16_t(0)); });
   }
   return 0;
 }
@@ -138,7 +130,7 @@ intptr_t ScrollMethod(uint32_t self, MessageArgs a) {
   Send(target, kMsgMViewTranslate, dx, dy);
   if (SubviewsUpdateThemselves(target, dx, dy)) {
     if (ViewIsVisible(target)) {
-      Focused(target, [&] { Send(target, kMsgMViewDraw, static_cast<const Rect*>(nullptr), int16_t(0)); });
+      WithViewFocus(target, [&] { Send(target, kMsgMViewDraw, static_cast<const Rect*>(nullptr), int16_t(0)); });
     }
     return 0;
   }
@@ -150,7 +142,7 @@ intptr_t ScrollMethod(uint32_t self, MessageArgs a) {
   if (!canvas || !ViewIsVisible(target)) return 0;
   // The canvas shifts by user distances with Y up: the old picture moves left for a positive
   // dx and up for a positive dy, as the content does.
-  Focused(target, [&] { Send(canvas, kMsgMCanvasShiftBits, -dx, dy, int32_t(1)); });
+  WithViewFocus(target, [&] { Send(canvas, kMsgMCanvasShiftBits, -dx, dy, int32_t(1)); });
   Rect strips[3];
   const int n = StaleStrips(VisibleOrBounds(target), dx, dy, strips);
   ViewDisplay(target, strips, int16_t(n));
@@ -196,7 +188,7 @@ intptr_t SizeToMethod(uint32_t self, MessageArgs a) {
   if (!IsClip(clip)) return 0;
   const Rect c = ViewBounds(clip), f = ViewFrame(self);
   // A document that shrank below the clip's top edge: bring its top to the top of the clip.
-  if (f.bottom < c.bottom) ViewSetDrawOrigin(clip, c.left, c.top + f.bottom - c.bottom);
+  if (f.bottom < c.bottom) ViewSetDrawOrigin(clip, c.left, c.top - (c.bottom - f.bottom));
   ViewInvalidate(clip, nullptr);
   if (const ObjRef scroll = ViewSuperview(clip); IsScroll(scroll)) Send(scroll, kMsgScrollViewSetupScrollBars);
   return 0;

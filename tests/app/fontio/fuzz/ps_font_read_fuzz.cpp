@@ -1,9 +1,10 @@
 // Fuzzes the PostScript font reader: bytes from outside run as a font program in the
 // restricted interpreter and converted into a font, with dialogs that always answer (the
 // high-resolution outlines; a custom Multiple Master instance). Failures are fine; nothing
-// may crash, leak or run away.
+// may crash, run away or stay alive after the read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -57,8 +58,14 @@ void SetUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpOnce();
+  const size_t live = LiveHandleCount();
   ObjRef font = kNullObject;
   TryWithFrame([&] { font = fontio::ReadPostScriptFont({data, size}); }, [](int16_t, int32_t) {});
   if (font != kNullObject) Release(Retain(font));
+  // Everything the program made goes with the read, objects that hold themselves included.
+  if (LiveHandleCount() != live) {
+    std::fprintf(stderr, "objects left after the read: %zu before, %zu after\n", live, LiveHandleCount());
+    std::abort();
+  }
   return 0;
 }

@@ -1,0 +1,60 @@
+#include "tests/app/e2e/font_window_grid.h"
+
+#include <chrono>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8,
+                        kSelectionTint = 0xCCDCFF;
+
+}  // namespace
+
+GridOnScreen FindGrid(quill::testing::XScreen& screen, Window frame) {
+  GridOnScreen grid;
+  int left, top, width, height;
+  if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return grid;
+  for (int y = top + 40; y < top + height && grid.top < 0; ++y) {
+    for (int x = left; x < left + width - 4 * kCellWidth; ++x) {
+      if (screen.Pixel(x, y - 1) != kToolbarLine || screen.Pixel(x, y) != kLabelBand) continue;
+      int run = 0;
+      while (run < 4 * kCellWidth && screen.Pixel(x + run, y) != kToolbarLine &&
+             screen.Pixel(x + run, y - 1) == kToolbarLine)
+        ++run;
+      if (run == 4 * kCellWidth) {
+        grid.left = x;
+        grid.top = y;
+        break;
+      }
+    }
+  }
+  if (grid.top < 0) return grid;
+  // A cell's label band starts one separator after the last; the last column may have none.
+  while (screen.Pixel(grid.left + grid.columns * kCellWidth + 1, grid.top + 1) == kLabelBand &&
+         (grid.columns == 0 ||
+          screen.Pixel(grid.left + grid.columns * kCellWidth - 1, grid.top + 1) == kLabelSeparator))
+    ++grid.columns;
+  return grid;
+}
+
+int SelectedCell(quill::testing::XScreen& screen, const GridOnScreen& grid, int cells) {
+  if (grid.columns == 0) return -1;
+  for (int index = 0; index < cells; ++index) {
+    const int x = grid.left + (index % grid.columns) * kCellWidth + 1;
+    const int y = grid.top + (index / grid.columns) * kCellHeight + kLabelHeight + 1;
+    if (screen.Pixel(x, y) == kSelectionTint) return index;
+  }
+  return -1;
+}
+
+GridOnScreen WaitForGrid(quill::testing::XScreen& screen, Window frame, int ms) {
+  GridOnScreen grid;
+  for (int waited = 0; waited < ms && grid.columns < 4; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    grid = FindGrid(screen, frame);
+  }
+  return grid;
+}
+
+}  // namespace e2e
