@@ -215,9 +215,11 @@ uint8_t* IndexedElements(uint8_t* data) {
 }
 
 int32_t ElementCount(ObjRef obj) {
-  const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  // One look-up of the handle record serves both the class and the size.
+  const HandleRecord& record = Record(obj);
+  const ClassInfo& info = ClassInfoOf(record.cls);
   if (info.element_size == 0) return 0;
-  const int32_t extra = HandleSize(obj) - info.instance_size;
+  const int32_t extra = ReadHeader(record.data).size - info.instance_size;
   return extra <= 0 ? 0 : extra / info.element_size;
 }
 
