@@ -1,11 +1,13 @@
-// The main road of the editor, in one process on the headless back end (no display, one
-// thread):
+// The main road of the editor, in one process on the headless back end (no display; the font
+// is read on the reader thread, as in the program):
 //   - StartUp: global initialisation and the application object with its frame, once;
 //   - FirstPaint/<font>: opening a font file the way a file named on the command line opens,
-//     then running the queue until the window has painted; the window is closed between runs.
-// Counters: "rss_mb" is the resident memory after the open (the process's VmRSS), "rss_growth_mb"
-// what the first open of that font added. Fonts: a TeX Gyre OpenType font and a TrueType font of
-// 3,377 glyphs. Goal: first paint <= 1 s on one core. The outside reference for the same files is
+//     then running the queue until its font window has painted; the window is closed between
+//     runs.
+// Counters: "rss_mb" is the resident memory after the open (the process's VmRSS),
+// "rss_growth_mb" what it holds beyond the started editor (fonts opened earlier in the run are
+// closed). Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs. Goals: first
+// paint <= 1 s on one core, >= 3x faster than the outside reference for the same files,
 // bench/app_main_road_fontforge.py.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,9 @@ double ResidentMegabytes() {
   return static_cast<double>(kilobytes) / 1024.0;
 }
 
+// The resident memory once the editor has started, before any font is opened.
+double g_startedResident = 0;
+
 // The editor stays up for the whole run: started on first use.
 bool Started() {
   static const bool started = [] {
@@ -48,6 +53,7 @@ bool Started() {
     if (!app::shell::InitialiseGlobals().initialised) return false;
     app::shell::NewQKApp();
     winapi::headless::RunUntilIdle();
+    g_startedResident = ResidentMegabytes();
     return true;
   }();
   return started;
@@ -69,7 +75,6 @@ void FirstPaint(benchmark::State& state, const char* path) {
     state.SkipWithError("start-up failed");
     return;
   }
-  const double before = ResidentMegabytes();
   double afterFirst = 0;
   for (auto _ : state) {
     ObjRef window = kNullObject;
@@ -94,7 +99,7 @@ void FirstPaint(benchmark::State& state, const char* path) {
     state.ResumeTiming();
   }
   state.counters["rss_mb"] = afterFirst;
-  state.counters["rss_growth_mb"] = afterFirst - before;
+  state.counters["rss_growth_mb"] = afterFirst - g_startedResident;
 }
 BENCHMARK_CAPTURE(FirstPaint, texgyreheros_otf, kOpenTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(FirstPaint, dejavusansmono_ttf, kTrueTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
