@@ -272,6 +272,24 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
+TEST_F(MainRoad, FileOpenTakesAPathTypedIntoTheOpenDialog) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "o"});
+  const Window dialog = screen_.WaitForWindow("Open", 10000);
+  ASSERT_NE(dialog, 0u) << program.Output();
+  screen_.Focus(dialog);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.TypeText("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  screen_.KeyChord({"Return"});
+  EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
+  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
 TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);
