@@ -4,12 +4,13 @@
 #include "app/fontio/afm_read.h"
 
 #include <array>
-#include <span>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/fontio/pfm_read.h"
+#include "bytes/reader.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -284,7 +285,9 @@ class MetricsReader {
     if (text.empty()) return 0;
     const auto last = static_cast<uint8_t>(text.back());
     if (text.size() == 1) return last;
-    return (last << 8) | static_cast<uint8_t>(text[text.size() - 2]);
+    // The last two bytes as a little-endian pair: the last one is the high byte.
+    bytes::Reader pair(reinterpret_cast<const uint8_t*>(text.data() + text.size() - 2), 2);
+    return pair.U16LE();
   }
   static double RadixValue(std::string_view text) {
     const size_t sign = text.find('#');

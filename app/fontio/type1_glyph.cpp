@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bytes/reader.h"
 #include "model/document/characters.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
@@ -246,7 +247,7 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   bool escape = false;
   int lead = 0;          // a pending multi-byte number's first byte, 0 when none
   int gathered = 0;      // bytes of a five-byte number gathered so far
-  uint32_t wide = 0;
+  std::array<uint8_t, 4> wide{};  // its bytes, big-endian, read through the checked reader
   std::array<uint8_t, kChunk> chunk{};
   for (size_t at = 0; at < charstring.size(); at += kChunk) {
     const size_t n = std::min<size_t>(kChunk, charstring.size() - at);
@@ -262,10 +263,11 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
         escape = false;
         EscapeOperator(c, b);
       } else if (lead == 255) {
-        wide = (wide << 8) | static_cast<uint32_t>(b);
+        wide[static_cast<size_t>(gathered)] = static_cast<uint8_t>(b);
         if (++gathered == 4) {
           lead = 0;
-          c.PushInteger(static_cast<int32_t>(wide));
+          bytes::Reader number(wide);
+          c.PushInteger(number.I32());
         }
       } else if (lead >= 247 && lead <= 250) {
         c.PushInteger((lead - 247) * 256 + b + 108);
@@ -278,7 +280,6 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
       } else if (b >= 247) {
         lead = b;
         gathered = 0;
-        wide = 0;
       } else if (b == 12) {
         escape = true;
       } else if (!Operator(c, b)) {
