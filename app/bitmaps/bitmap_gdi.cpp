@@ -252,4 +252,31 @@ bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& 
   return drawn;
 }
 
+ColourSurface NewColourSurface(int width, int height) {
+  ColourSurface surface;
+  surface.dc = CreateCompatibleDC(nullptr);
+  if (surface.dc == nullptr) return surface;
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof header.bmiHeader;
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = height;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  surface.bitmap = CreateDIBSection(surface.dc, &header, DIB_RGB_COLORS, &surface.bits, nullptr, 0);
+  if (surface.bitmap == nullptr) {
+    DeleteDC(surface.dc);
+    return ColourSurface{};
+  }
+  surface.old = SelectObject(surface.dc, surface.bitmap);
+  return surface;
+}
+
+void FreeColourSurface(ColourSurface& surface) {
+  if (surface.dc == nullptr) return;
+  SelectObject(surface.dc, surface.old);
+  DeleteObject(surface.bitmap);
+  DeleteDC(surface.dc);
+  surface = ColourSurface{};
+}
+
 }  // namespace bitmaps

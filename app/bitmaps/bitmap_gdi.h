@@ -34,6 +34,19 @@ class GdiDraw {
   HGDIOBJ previous_ = nullptr;
 };
 
+// A memory DC with a 32-bit colour DIB section selected into it, like the screen's (a memory
+// DC's compatible bitmap would be monochrome). A positive height puts the bottom row first, a
+// negative one the top row. When GDI cannot make it, `dc` is null and nothing is left behind.
+struct ColourSurface {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;  // what the DC held before the bitmap
+  void* bits = nullptr;
+};
+ColourSurface NewColourSurface(int width, int height);
+// Puts the DC's first object back and frees the bitmap and the DC.
+void FreeColourSurface(ColourSurface& surface);
+
 // Installs this drawing as the bitmap messages' drawing service (start-up calls it after
 // RegisterBitmapClasses).
 void InstallBitmapDrawing();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/bitmaps/bitmap_gdi.h"
 #include "winapi/gdiplus.h"
 
 namespace bitmaps {
@@ -108,22 +109,9 @@ DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& 
 
 bool MakeGlyphPreview(PreviewCache& cache, ObjRef character, const PreviewGlyph& glyph, const PreviewStyle& style) {
   cache.Drop(character);
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return false;
-  // A colour surface like the screen's (a memory DC's compatible bitmap would be monochrome).
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = kPreviewWidth;
-  header.bmiHeader.biHeight = kPreviewHeight;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) {
-    DeleteDC(dc);
-    return false;
-  }
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  ColourSurface surface = NewColourSurface(kPreviewWidth, kPreviewHeight);
+  if (surface.dc == nullptr) return false;
+  HDC dc = surface.dc;
   const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   FillRect(dc, &all, white);
@@ -132,10 +120,9 @@ bool MakeGlyphPreview(PreviewCache& cache, ObjRef character, const PreviewGlyph&
   DrawInRect rect{0, m, kPreviewWidth, kPreviewHeight - m};
   rect.fit_horizontally = true;
   DrawCharInRect(dc, glyph, style, rect);
-  SelectObject(dc, old);
-  std::vector<uint32_t> block = BitmapDIBFromHBITMAP(bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  SelectObject(dc, surface.old);  // the bitmap is read outside any DC
+  std::vector<uint32_t> block = BitmapDIBFromHBITMAP(surface.bitmap);
+  FreeColourSurface(surface);
   if (block.empty()) return false;
   cache.Keep(character, std::move(block));
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
@@ -38,23 +39,13 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   using bitmaps::kPreviewHeight;
   using bitmaps::kPreviewWidth;
   if (surface_dc_ == nullptr) {
-    surface_dc_ = CreateCompatibleDC(nullptr);
-    if (surface_dc_ == nullptr) return false;
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = kPreviewWidth;
-    header.bmiHeader.biHeight = kPreviewHeight;  // bottom row first, as the blocks are
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    surface_ = CreateDIBSection(surface_dc_, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (surface_ == nullptr) {
-      DeleteDC(surface_dc_);
-      surface_dc_ = nullptr;
-      return false;
-    }
-    surface_old_ = SelectObject(surface_dc_, surface_);
-    surface_bits_ = static_cast<uint32_t*>(bits);
+    // Bottom row first, as the blocks are.
+    bitmaps::ColourSurface surface = bitmaps::NewColourSurface(kPreviewWidth, kPreviewHeight);
+    if (surface.dc == nullptr) return false;
+    surface_dc_ = surface.dc;
+    surface_ = surface.bitmap;
+    surface_old_ = surface.old;
+    surface_bits_ = static_cast<uint32_t*>(surface.bits);
   }
   bitmaps::PreviewGlyph glyph;
   glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);

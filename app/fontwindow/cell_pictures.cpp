@@ -1,5 +1,6 @@
 #include "app/fontwindow/cell_pictures.h"
 
+#include "app/bitmaps/bitmap_gdi.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -51,21 +52,11 @@ HDC CellPictureDC(int32_t picture) {
   if (row == nullptr) return nullptr;
   Made& made = g_made[index];
   if (made.dc != nullptr) return made.dc;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return nullptr;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = row->width;
-  header.bmiHeader.biHeight = row->height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) {
-    DeleteDC(dc);
-    return nullptr;
-  }
-  made.old = SelectObject(dc, bitmap);
+  const bitmaps::ColourSurface surface = bitmaps::NewColourSurface(row->width, row->height);
+  if (surface.dc == nullptr) return nullptr;
+  HDC dc = surface.dc;
+  HBITMAP bitmap = surface.bitmap;
+  made.old = surface.old;
   Fill(dc, 0, 0, row->width, row->height, row->fill);
   Fill(dc, row->width - 1, 0, row->width, row->height, row->line);
   Fill(dc, 0, row->height - 1, row->width, row->height, row->line);
