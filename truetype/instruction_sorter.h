@@ -4,6 +4,7 @@
 // while it is in progress (a dependency cycle) is passed over and reported to onRevisit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +31,12 @@ class ARRAY {
   ARRAY& operator=(const ARRAY&) = delete;
   virtual ~ARRAY() { std::free(data); }
 
+  // Grows to at least n; by the growth step, or by half again once that is larger, so that
+  // long arrays stay linear to build.
   void Reserve(int32_t n) {
     if (n <= capacity) return;
-    const int64_t wanted = n > static_cast<int64_t>(capacity) + growth ? n : static_cast<int64_t>(capacity) + growth;
+    const int64_t step = std::max<int64_t>(growth, capacity / 2);
+    const int64_t wanted = std::max<int64_t>(n, static_cast<int64_t>(capacity) + step);
     if (wanted > INT32_MAX / static_cast<int64_t>(sizeof(T))) throw kArrayNoMemory;
     T* grown = static_cast<T*>(std::realloc(data, static_cast<size_t>(wanted) * sizeof(T)));
     if (grown == nullptr) throw kArrayNoMemory;

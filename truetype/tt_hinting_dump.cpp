@@ -72,7 +72,7 @@ bool ReadZones(WordReader& in, ITEMARRAY<TTH_ZONE>* fontUnits, ITEMARRAY<TTH_ZON
     int64_t position, width;
     if (!in.Integer(INT16_MIN, INT16_MAX, &position) || !in.Integer(INT16_MIN, INT16_MAX, &width)) return false;
     TTH_ZONE zone{static_cast<int32_t>(position), static_cast<int32_t>(width)};
-    read.Append(&zone, 1);
+    AppendAmortised(&read, zone);
   }
   fontUnits->CopyFrom(&read);
   scaled->CopyFrom(&read);
@@ -86,8 +86,7 @@ bool ReadStems(WordReader& in, ITEMARRAY<int32_t>* fontUnits, ITEMARRAY<int32_t>
   for (int64_t i = 0; i < count; ++i) {
     int64_t width;
     if (!in.Integer(INT32_MIN, INT32_MAX, &width)) return false;
-    int32_t w = static_cast<int32_t>(width);
-    read.Append(&w, 1);
+    AppendAmortised(&read, static_cast<int32_t>(width));
   }
   fontUnits->CopyFrom(&read);
   pixels->CopyFrom(&read);
@@ -158,7 +157,7 @@ int32_t TTH_INTERPRETER::ReadTextFrom(const char* text, size_t length) {
     }
     TTH_POINT p;
     p.SetFontUnits(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<uint16_t>(kind));
-    read.Append(&p, 1);
+    AppendAmortised(&read, p);
   }
   loadedPoints.CopyFrom(&read);
   unhintedPoints.CopyFrom(&read);

@@ -200,7 +200,7 @@ void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g, ITEMARRAY<GLYPH*>* glyph
     const int32_t y = Clamp32(static_cast<int64_t>(RoundHalfDown(p.y * sy)) + oy - originY);
     TTH_POINT point;
     point.SetFontUnits(x, y, kind);
-    loadedPoints.Append(&point, 1);
+    AppendAmortised(&loadedPoints, point);
   }
   // Components follow the glyph's own outline, each moved and scaled as its first master says.
   if (g->components == nullptr || depth >= kMostComponentDepth) return;
@@ -223,6 +223,7 @@ void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g, ITEMARRAY<GLYPH*>* glyph
 void TTH_INTERPRETER::LoadOutline(ITEMARRAY<GLYPH*>* glyphList) {
   if (glyph != nullptr) {
     loadedPoints.Clear();
+    loadedPoints.Reserve(std::min(glyph->nodeCount, kMostPoints) + 2);
     AppendGlyphPoints(glyph, glyphList, 1.0, 1.0, 0, 0, 0);
     const int32_t a = font != nullptr ? font->info.unitsPerEm / 50 : 20;
     SHORTPOINT advance;

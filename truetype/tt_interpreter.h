@@ -14,6 +14,13 @@
 
 namespace fontlib {
 
+// Appends one item, growing the list by doubling so that long lists stay linear to build.
+template <typename T>
+void AppendAmortised(ITEMARRAY<T>* list, const T& item) {
+  if (list->count == list->capacity) list->Reserve(list->count * 2);
+  list->Append(&item, 1);
+}
+
 class CONTOUR;
 class FONT;
 class GLYPH;

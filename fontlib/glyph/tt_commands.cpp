@@ -71,7 +71,9 @@ TTH_COMMAND* TTH_BASIC_INTERPRETER::CreateCommand(int32_t code) {
 }
 
 void TTH_BASIC_INTERPRETER::AppendCommand(TTH_COMMAND* command) {
-  if (command != nullptr) commands.Append(&command, 1);
+  if (command == nullptr) return;
+  if (commands.count == commands.capacity) commands.Reserve(commands.count * 2);  // amortised growth
+  commands.Append(&command, 1);
 }
 
 void TTH_BASIC_INTERPRETER::DeleteCommand(int32_t i) {

@@ -42,7 +42,7 @@ struct TthKindInfo {
   int horizontal;
 };
 bool LookUpTthKind(int32_t code, TthKindInfo* info);
-inline bool IsTthDelta(int32_t code) { return code >= kTthMIDDLEDELTAH && code <= kTthFINALDELTAV; }
+constexpr bool IsTthDelta(int32_t code) { return code >= kTthMIDDLEDELTAH && code <= kTthFINALDELTAV; }
 
 // offset added to a point parameter, held within the i32 range.
 int32_t ShiftedPointParameter(int32_t value, int32_t offset);
