@@ -301,6 +301,84 @@ TEST(HintingInterpreter, LoadsOutlinePhantomsMarkedContoursAndComponents) {
   EXPECT_EQ(it.points.count, it.unhintedPoints.count);
 }
 
+TEST(HintingInterpreter, PrepareDropsStemsThatDoNotFitAndShortLinkRounding) {
+  struct Case {
+    int32_t code;
+    int16_t to;
+    int32_t stem, prepared;
+  } cases[] = {
+      {kTthSINGLELINKV, 100, 0, 0},   // 100 units against a 128-unit stem: fits
+      {kTthSINGLELINKV, 40, 0, -1},   // 40 is nearer 0 than 128
+      {kTthSINGLELINKV, 0, 0, -1},    // no distance at all
+      {kTthDOUBLELINKV, 40, 0, -1},
+      {kTthSINGLELINKV, 2, -2, -1},   // a link of 2/64 pixel is not rounded up to a pixel
+      {kTthSINGLELINKV, 3, -2, -2},
+      {kTthDOUBLELINKV, 2, -2, -2},   // the short-link rule is the single link's
+      {kTthSINGLELINKH, 40, 0, 0},    // x links measure x: no distance, no vertical stems
+  };
+  for (const Case& c : cases) {
+    FONT font(0);
+    LinkFont(font);
+    GLYPH g;
+    AddNodes(g, {{kNodeMove, 0, 0}, {kNodeLine, 0, c.to}});
+    TTH_INTERPRETER it;
+    it.LoadFontHints(&font);
+    it.LoadGlyph(&g);
+    it.SetPpem(16);
+    TTH_COMMAND* command = Add(it, c.code, {0, 1, c.stem, -1});
+    command->Prepare(it);
+    EXPECT_EQ(command->parameters[2], c.prepared) << c.code << " to " << c.to << " stem " << c.stem;
+  }
+}
+
+TEST(HintingInterpreter, ZonesFoundWithTwoUnitsToSpareAndBounds) {
+  FONT font(0);
+  SetHints(font, 1000, {{0, 15}}, {{700, 20}}, {}, {});
+  GLYPH g;
+  AddNodes(g, {{kNodeMove, -30, 10}, {kNodeLine, 250, 720}});
+  TTH_INTERPRETER it;
+  it.LoadFontHints(&font);
+  it.LoadGlyph(&g);
+  struct Case {
+    int32_t y, zone;
+  } cases[] = {{-17, 0}, {-18, -1}, {2, 0}, {3, -1}, {698, 1}, {722, 1}, {723, -1}};
+  for (const Case& c : cases) EXPECT_EQ(it.FindZone(c.y), c.zone) << c.y;
+  const TTH_BOUNDS box = TTH_INTERPRETER::BoundsWithoutPhantoms(it.unhintedPoints);
+  EXPECT_EQ(box.x0, -30 * 64);
+  EXPECT_EQ(box.y0, 10 * 64);  // the phantoms lie lower but do not count
+  EXPECT_EQ(box.x1, 250 * 64);
+  EXPECT_EQ(box.y1, 720 * 64);
+}
+
+TEST(HintingInterpreter, RingsCentreStemsOnWholePixels) {
+  struct Case {
+    int32_t a, b, width;
+    int32_t lowAt, highAt, centre;
+  } cases[] = {
+      {100, 300, 200, 128, 320, 224},  // 3 pixels: the centre goes to the middle of its pixel
+      {300, 100, 200, 320, 128, 224},  // the lower point takes the lower edge
+      {100, 300, 130, 128, 256, 192},  // 2 pixels: the centre is rounded to the grid
+      {100, 120, -10, 64, 128, 96},    // at least one pixel, whatever the sign
+  };
+  for (const Case& c : cases) {
+    TTH_POINT p1, p2;
+    p1.y = c.a;
+    p2.y = c.b;
+    TTH_RING ring;
+    ring.CenterStemY(&p1, &p2, c.width);
+    EXPECT_EQ(p1.y, c.lowAt) << c.a << " " << c.b << " " << c.width;
+    EXPECT_EQ(p2.y, c.highAt);
+    EXPECT_EQ(ring.centerY, c.centre);
+  }
+  TTH_RING ring;
+  ring.width = 128;
+  ring.SetCenterXFromEdge(3, 1);
+  EXPECT_EQ(ring.centerX, 256);
+  TTH_POINT p;
+  ring.MovePointX(&p, -64);
+  EXPECT_EQ(p.x, 192);
+}
+
 // ---- real glyphs: DejaVu Sans (2048 units) with programs built here ----
 
 struct RealGlyph {
