@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -23,8 +24,8 @@ const int32_t TTH_COMMAND_ORDER[kTthMnemonicCount] = {0, 0, 0, 0,  0, 0,  0,  0,
 
 namespace {
 
-// Split deltas stop at this size: no TrueType size beyond it is ever asked for, and a
-// stored range must not turn into billions of commands.
+// Split deltas cover sizes 0 to 255 at most: no other size is ever asked for, and a stored
+// range must not turn into billions of commands.
 constexpr int64_t kLastDeltaPpem = 255;
 
 int Order(int64_t a, int64_t b) { return (a > b) - (a < b); }
@@ -87,6 +88,42 @@ class CTTHInstructionSorter : public CTTInstructionSorter {
   int32_t emitted = 0;
 };
 
+bool DeltaMatches(const TTH_COMMAND* c, int32_t amount, int32_t first, int32_t last, int32_t tolerance) {
+  const int32_t* p = c->parameters;
+  if (amount != 0 && p[1] != amount) return false;
+  const int64_t lo = static_cast<int64_t>(p[2]) - tolerance, hi = static_cast<int64_t>(p[3]) + tolerance;
+  return lo <= first && first <= hi && lo <= last && last <= hi;
+}
+
+// FindDelta over the list being rebuilt, looking only at the deltas of one code and point:
+// the same answer as a scan of the whole list, without making the passes quadratic in the
+// number of deltas.
+class DeltaIndex {
+ public:
+  explicit DeltaIndex(const ITEMARRAY<TTH_COMMAND*>* list) : list_(list) {}
+  int32_t Find(int32_t code, int32_t point, int32_t amount, int32_t first, int32_t last, int32_t tolerance) const {
+    auto group = groups_.find(Key(code, point));
+    if (group == groups_.end()) return -1;
+    for (int32_t i : group->second) {
+      if (DeltaMatches(list_->data[i], amount, first, last, tolerance)) return i;
+    }
+    return -1;
+  }
+  // Records the command just appended to the list.
+  void Added() {
+    const int32_t i = list_->count - 1;
+    const TTH_COMMAND* c = list_->data[i];
+    if (IsTthDelta(c->code)) groups_[Key(c->code, c->parameters[0])].push_back(i);
+  }
+
+ private:
+  static uint64_t Key(int32_t code, int32_t point) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(code)) << 32) | static_cast<uint32_t>(point);
+  }
+  const ITEMARRAY<TTH_COMMAND*>* list_;
+  std::unordered_map<uint64_t, std::vector<int32_t>> groups_;
+};
+
 }  // namespace
 
 int CompareDeltas(const TTH_COMMAND* a, const TTH_COMMAND* b) {
@@ -143,10 +180,8 @@ void TTH_INTERPRETER::SortProgram() {
 int32_t TTH_INTERPRETER::FindDelta(int32_t code, int32_t point, int32_t amount, int32_t first, int32_t last,
                                    int32_t tolerance) const {
   for (int32_t i = 0; i < commands.count; ++i) {
-    const int32_t* p = commands.data[i]->parameters;
-    if (commands.data[i]->code != code || p[0] != point || (amount != 0 && p[1] != amount)) continue;
-    const int64_t lo = static_cast<int64_t>(p[2]) - tolerance, hi = static_cast<int64_t>(p[3]) + tolerance;
-    if (lo <= first && first <= hi && lo <= last && last <= hi) return i;
+    const TTH_COMMAND* c = commands.data[i];
+    if (c->code == code && c->parameters[0] == point && DeltaMatches(c, amount, first, last, tolerance)) return i;
   }
   return -1;
 }
@@ -171,7 +206,7 @@ void TTH_INTERPRETER::NormalizeDeltas() {
     const int64_t last = std::min<int64_t>(c->parameters[3], kLastDeltaPpem);
     c->parameters[3] = first;
     AppendCommand(c);
-    for (int64_t size = static_cast<int64_t>(first) + 1; size <= last; ++size) {
+    for (int64_t size = std::max<int64_t>(static_cast<int64_t>(first) + 1, 0); size <= last; ++size) {
       TTH_COMMAND* one = CreateCommand(c->code);
       one->parameters[0] = c->parameters[0];
       one->parameters[1] = c->parameters[1];
@@ -181,11 +216,13 @@ void TTH_INTERPRETER::NormalizeDeltas() {
   }
   SortProgramList(&commands, CompareDeltas);
   // Merge: one delta per point and size, with the stronger shift.
+  DeltaIndex merged(&commands);
   for (TTH_COMMAND* c : takeOut()) {
     const int32_t* p = c->parameters;
-    const int32_t found = IsTthDelta(c->code) ? FindDelta(c->code, p[0], 0, p[2], p[3], 0) : -1;
+    const int32_t found = IsTthDelta(c->code) ? merged.Find(c->code, p[0], 0, p[2], p[3], 0) : -1;
     if (found < 0) {
       AppendCommand(c);
+      merged.Added();
       continue;
     }
     int32_t& kept = commands.data[found]->parameters[1];
@@ -194,10 +231,11 @@ void TTH_INTERPRETER::NormalizeDeltas() {
   }
   SortProgramList(&commands, CompareDeltas);
   // Join: neighbouring sizes of one shift become one range.
+  DeltaIndex joined(&commands);
   for (TTH_COMMAND* c : takeOut()) {
     const int32_t* p = c->parameters;
     if (IsTthDelta(c->code)) {
-      const int32_t found = FindDelta(c->code, p[0], p[1], p[2], p[3], 1);
+      const int32_t found = joined.Find(c->code, p[0], p[1], p[2], p[3], 1);
       if (found >= 0) {
         int32_t* range = commands.data[found]->parameters;
         range[2] = std::min(range[2], p[2]);
@@ -211,6 +249,7 @@ void TTH_INTERPRETER::NormalizeDeltas() {
       }
     }
     AppendCommand(c);
+    joined.Added();
   }
 }
 

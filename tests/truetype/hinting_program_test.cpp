@@ -123,6 +123,7 @@ TEST(HintingProgramOrder, DeltasAreSplitMergedAndJoined) {
        {{21, 2, -16, 10, 10}, {21, 2, -8, 11, 11}}},
       {"other commands keep their place", {{7, 1, 0}, {22, 3, 8, 9, 9}, {8, 1, 0}}, {{7, 1, 0}, {22, 3, 8, 9, 9}, {8, 1, 0}}},
       {"a huge range stops at 255", {{22, 1, 8, 250, INT32_MAX}}, {{22, 1, 8, 250, 255}}},
+      {"sizes below 0 are not split out", {{22, 1, 8, INT32_MIN, 2}}, {{22, 1, 8, INT32_MIN, INT32_MIN}, {22, 1, 8, 0, 2}}},
       {"an empty range keeps its first size", {{22, 1, 8, 30, 20}}, {{22, 1, 8, 30, 30}}},
   };
   for (const Case& c : cases) {
