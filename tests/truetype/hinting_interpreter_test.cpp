@@ -98,6 +98,19 @@ TEST(HintingInterpreter, StemWidthsFollowThresholdsOrTheScaledWidth) {
 // and 3 pixels.
 void LinkFont(FONT& font) { SetHints(font, 1024, {}, {}, {{128, {}}, {256, {}}, {192, {}}}, {}); }
 
+// That font and a glyph of the given nodes, loaded into an interpreter.
+struct LinkRig {
+  FONT font{0};
+  GLYPH g;
+  TTH_INTERPRETER it;
+  explicit LinkRig(std::initializer_list<testing::NodeSpec> nodes) {
+    LinkFont(font);
+    AddNodes(g, nodes);
+    it.LoadFontHints(&font);
+    it.LoadGlyph(&g);
+  }
+};
+
 TEST(HintingInterpreter, SingleLinksKeepAControlledDistance) {
   struct Case {
     int16_t from, to;
@@ -114,13 +127,8 @@ TEST(HintingInterpreter, SingleLinksKeepAControlledDistance) {
       {0, 100, 9, -1, 128},   // a stem the font does not have: whole pixels
   };
   for (const Case& c : cases) {
-    FONT font(0);
-    LinkFont(font);
-    GLYPH g;
-    AddNodes(g, {{kNodeMove, 0, c.from}, {kNodeLine, 0, c.to}});
-    TTH_INTERPRETER it;
-    it.LoadFontHints(&font);
-    it.LoadGlyph(&g);
+    LinkRig rig({{kNodeMove, 0, c.from}, {kNodeLine, 0, c.to}});
+    TTH_INTERPRETER& it = rig.it;
     Add(it, kTthALIGNV, {0, -1});  // touches the reference without moving it
     Add(it, kTthSINGLELINKV, {0, 1, c.stem, c.rounding});
     it.Run(16, 0);
@@ -143,13 +151,8 @@ TEST(HintingInterpreter, DoubleLinksMoveThePointRoundingMovedMore) {
       {0, 70, 0, 1, -1, {{0, 0}, {0, 64}}},  // any negative stem: whole pixels, at least one
   };
   for (const Case& c : cases) {
-    FONT font(0);
-    LinkFont(font);
-    GLYPH g;
-    AddNodes(g, {{kNodeMove, 0, c.a}, {kNodeLine, 0, c.b}});
-    TTH_INTERPRETER it;
-    it.LoadFontHints(&font);
-    it.LoadGlyph(&g);
+    LinkRig rig({{kNodeMove, 0, c.a}, {kNodeLine, 0, c.b}});
+    TTH_INTERPRETER& it = rig.it;
     Add(it, kTthDOUBLELINKV, {c.first, c.second, c.stem});
     it.Run(16, 0);
     Points got = Positions(it);
@@ -168,13 +171,8 @@ TEST(HintingInterpreter, MiddleDeltasMoveBeforeTheUntouchedPassFinalDeltasAfter)
                {kTthMIDDLEDELTAV, 17, 20, 100, 200},  // not at this size
                {kTthMIDDLEDELTAV, 10, 16, 68, 136}};
   for (const Case& c : cases) {
-    FONT font(0);
-    LinkFont(font);
-    GLYPH g;
-    AddNodes(g, {{kNodeMove, 0, 0}, {kNodeLine, 0, 100}, {kNodeLine, 0, 200}});
-    TTH_INTERPRETER it;
-    it.LoadFontHints(&font);
-    it.LoadGlyph(&g);
+    LinkRig rig({{kNodeMove, 0, 0}, {kNodeLine, 0, 100}, {kNodeLine, 0, 200}});
+    TTH_INTERPRETER& it = rig.it;
     Add(it, kTthALIGNV, {0, -1});
     Add(it, c.code, {2, -8, c.first, c.last});
     it.Run(16, 0);
@@ -184,14 +182,9 @@ TEST(HintingInterpreter, MiddleDeltasMoveBeforeTheUntouchedPassFinalDeltasAfter)
 }
 
 TEST(HintingInterpreter, InterpolationCommandsAndUntouchedContours) {
-  FONT font(0);
-  LinkFont(font);
-  GLYPH g;
-  AddNodes(g, {{kNodeMove, 0, 0}, {kNodeLine, 0, 100}, {kNodeLine, 0, 300}, {kNodeLine, 0, 150},
+  LinkRig rig({{kNodeMove, 0, 0}, {kNodeLine, 0, 100}, {kNodeLine, 0, 300}, {kNodeLine, 0, 150},
                {kNodeMove, 40, 10}, {kNodeLine, 40, 90}});
-  TTH_INTERPRETER it;
-  it.LoadFontHints(&font);
-  it.LoadGlyph(&g);
+  TTH_INTERPRETER& it = rig.it;
   Add(it, kTthINTERPOLATEV, {3, 0, 2, -1});  // the references have not moved: stays
   Add(it, kTthALIGNV, {0, -1});
   Add(it, kTthSINGLELINKV, {0, 2, -2, -1});  // 300 -> 320
@@ -212,13 +205,8 @@ TEST(HintingInterpreter, InterpolationCommandsAndUntouchedContours) {
 }
 
 TEST(HintingInterpreter, CommandsNamingMissingPointsZonesOrStemsDoNothing) {
-  FONT font(0);
-  LinkFont(font);
-  GLYPH g;
-  AddNodes(g, {{kNodeMove, 0, 10}, {kNodeLine, 0, 100}});
-  TTH_INTERPRETER it;
-  it.LoadFontHints(&font);
-  it.LoadGlyph(&g);
+  LinkRig rig({{kNodeMove, 0, 10}, {kNodeLine, 0, 100}});
+  TTH_INTERPRETER& it = rig.it;
   Add(it, kTthALIGNTOP, {0, 5});
   Add(it, kTthALIGNBOTTOM, {-1, 0});
   Add(it, kTthSINGLELINKV, {0, 99, 0, 0});
@@ -317,13 +305,8 @@ TEST(HintingInterpreter, PrepareDropsStemsThatDoNotFitAndShortLinkRounding) {
       {kTthSINGLELINKH, 40, 0, 0},    // x links measure x: no distance, no vertical stems
   };
   for (const Case& c : cases) {
-    FONT font(0);
-    LinkFont(font);
-    GLYPH g;
-    AddNodes(g, {{kNodeMove, 0, 0}, {kNodeLine, 0, c.to}});
-    TTH_INTERPRETER it;
-    it.LoadFontHints(&font);
-    it.LoadGlyph(&g);
+    LinkRig rig({{kNodeMove, 0, 0}, {kNodeLine, 0, c.to}});
+    TTH_INTERPRETER& it = rig.it;
     it.SetPpem(16);
     TTH_COMMAND* command = Add(it, c.code, {0, 1, c.stem, -1});
     command->Prepare(it);
