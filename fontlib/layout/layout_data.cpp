@@ -63,6 +63,7 @@ int32_t OT_DATA::LookupTagName(uint32_t, int32_t, char* out, int32_t length) con
 
 void OT_DATA::CopyFeatureBlocks(const fontlib::OT_DATA* source) {
   if (source == nullptr || source == this) return;
+  classTable.clear();  // its coverages belonged to the lookups
   scripts.clear();
   features.clear();
   lookups.clear();
@@ -84,6 +85,9 @@ void OT_DATA::TakeOver(OT_DATA* source, bool withBlocks) {
   source->lookups.clear();
   featureBase = source->featureBase;
   lookupBase = source->lookupBase;
+  // The class table points into the lookups, so it moves with them.
+  classTable = std::move(source->classTable);
+  source->classTable.clear();
   if (withBlocks) {
     featureBlocks = std::move(source->featureBlocks);
     source->featureBlocks.clear();

@@ -103,6 +103,9 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   int32_t lookupBase = 0;
   std::vector<OT_CLASSENTRY> classTable;
   int32_t kernFlag = 0;
+  // Units per em of the file the font was read from (0: the font's own); imported kerning is
+  // scaled by the font's units per em over this.
+  uint16_t sourceUnitsPerEm = 0;
   int32_t lastLookupFlag = 0;
   int32_t separatorGlyph = -1;  // never set: matches no glyph id
   int32_t nestingDepth = 0;     // of contextual rules being applied or named
@@ -141,6 +144,9 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   // the bases, reads the header and the three lists. Returns 0 or the first list reader's
   // error; -100 for a table too short for its header.
   int32_t ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* font);
+
+  // Replaces the word in the class text and every feature block's text (layout_text.cpp).
+  void ReplaceWord(const char* oldWord, const char* newWord);
 
   // ---- classes and names (layout_names.cpp) ----
   void RegisterClass(OT_COVERAGE* coverage, bool kern);

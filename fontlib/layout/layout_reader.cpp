@@ -104,9 +104,13 @@ OT_LIST_RECORD AbsentAnchor() {
 // ---- lists ----
 
 int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
+  // The class table points at coverages of the subtables; a lookup lost to a failure takes
+  // the entries its subtables registered with it.
+  size_t classesBefore = classTable.size();
   try {
     uint16_t count = ReadUShort(L);
     for (uint32_t i = 0; i < count; ++i) {
+      classesBefore = classTable.size();
       uint32_t T = At(L, ReadUShort(At(L, 2 + 2 * i)));
       auto lookup = std::make_unique<OT_LOOKUP>();
       lookup->table = table;
@@ -137,6 +141,7 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
       lookups.push_back(std::move(lookup));
     }
   } catch (const OT_EXCEPTION& e) {
+    classTable.resize(classesBefore);
     return HandleError(e.code);
   }
   return 0;
