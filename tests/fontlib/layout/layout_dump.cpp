@@ -180,6 +180,8 @@ std::string Dump(const OT_DATA& data) {
   return out.str();
 }
 
+std::string InOrderNames(const OT_COVERAGE& coverage) { return InOrder(coverage); }
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

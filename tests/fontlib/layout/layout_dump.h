@@ -23,6 +23,8 @@ std::vector<uint8_t> TableOf(const std::vector<uint8_t>& file, const char* tag);
 // Reads GPOS then GSUB of the file into the layout; the first reader error or 0.
 int32_t ReadLayout(const std::vector<uint8_t>& file, FONT* font, OT_DATA* data);
 std::string Dump(const OT_DATA& data);
+// The coverage's glyph names in order, separated by blanks.
+std::string InOrderNames(const OT_COVERAGE& coverage);
 std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace fontlib::layout::testing
