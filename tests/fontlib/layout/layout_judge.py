@@ -3,6 +3,9 @@
 
   layout_judge.py dump OUT_FOLDER FONT...  writes OUT_FOLDER/<n>.order (glyph order, one name a
                                           line) and OUT_FOLDER/<n>.layout (the layout dump) per font
+  layout_judge.py kern OUT_FOLDER        writes a 'kern' table of format 0 pairs in the Microsoft layout
+                                          (OUT_FOLDER/ms.kern) and in the Apple layout (apple.kern), and
+                                          prints the pairs, "left right value" a line, by glyph id
   layout_judge.py shape FONT RUNS_FILE    applies the font's 'liga' lookups and then the pair
                                           adjustments of its 'kern' lookups to each run (glyph names
                                           separated by blanks, one run a line) and prints
@@ -14,7 +17,7 @@ both tables merged by script and language tag.
 """
 import sys
 
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, newTable
 
 GPOS_KINDS = {1, 2, 3, 4}
 GSUB_KINDS = {1, 2, 3, 4, 5, 6}
@@ -254,6 +257,31 @@ def shape(font, runs_file):
         print(" ".join(run) + " | " + " ".join(map(str, adjust)))
 
 
+def kern(folder):
+    from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+    order = [".notdef"] + [f"g{i}" for i in range(1, 40)]
+    font = TTFont()
+    font.setGlyphOrder(order)
+    pairs = {}
+    for left in range(1, 40, 3):
+        for right in range(2, 40, 5):
+            value = ((left * 37 + right * 11) % 241) - 120
+            if value:
+                pairs[(order[left], order[right])] = value
+    for name, version, apple in (("ms", 0, False), ("apple", 1.0, True)):
+        table = newTable("kern")
+        table.version = version
+        sub = KernTable_format_0(apple=apple)
+        sub.version, sub.coverage, sub.tupleIndex = 0, 0 if apple else 1, 0
+        sub.kernTable = dict(pairs)
+        table.kernTables = [sub]
+        font["kern"] = table
+        with open(f"{folder}/{name}.kern", "wb") as f:
+            f.write(table.compile(font))
+    for (left, right), value in sorted(pairs.items(), key=lambda p: (order.index(p[0][0]), order.index(p[0][1]))):
+        print(order.index(left), order.index(right), value)
+
+
 def main():
     if sys.argv[1] == "dump":
         folder = sys.argv[2]
@@ -263,6 +291,8 @@ def main():
                 f.write("\n".join(font.getGlyphOrder()) + "\n")
             with open(f"{folder}/{n}.layout", "w") as f:
                 f.write(dump(font))
+    elif sys.argv[1] == "kern":
+        kern(sys.argv[2])
     elif sys.argv[1] == "shape":
         shape(TTFont(sys.argv[2]), sys.argv[3])
 
