@@ -1,7 +1,9 @@
-// Feeds outside bytes to the layout model: the input's first byte chooses the buffer flags,
-// the next two split the rest into a GPOS and a GSUB table, read in that order into a layout
-// over a small font (some glyphs unnamed). The layout is then named and its lookups applied to
-// a short glyph run, so that what was read is also walked.
+// Feeds outside bytes to the layout model. The input's first byte chooses the buffer flags
+// (bit 0) and whether the rest is a 'kern' table (bit 1, read with the variation of bit 2);
+// otherwise the next two bytes split the rest into a GPOS and a GSUB table, read in that order.
+// The layout over a small font (some glyphs unnamed) is then named, its lookups applied to a
+// short glyph run, its kerning given to the glyphs and its GDEF built, so that what was read
+// is also walked.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,7 +12,9 @@
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/layout/layout_context.h"
+#include "fontlib/layout/apple_kerning.h"
 #include "fontlib/layout/layout_data.h"
+#include "fontlib/layout/layout_kerning.h"
 
 using namespace fontlib;
 using namespace fontlib::layout;
@@ -30,10 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto* layout = new fontlib::layout::OT_DATA();
   font.layout = layout;
-  layout->flags = flags;
-  layout->ReadTable(kTableGpos, rest.first(split), &font);
-  layout->flags = flags;
-  layout->ReadTable(kTableGsub, rest.subspan(split), &font);
+  AATKerningReader kern;
+  if (data[0] & 2) {
+    kern.Attach(rest);
+    layout->sourceUnitsPerEm = 2048;
+    int32_t converted = 0;
+    try {
+      kern.ReadKernTable(&font, layout, (data[0] >> 2) & 1, &converted);
+    } catch (const OT_EXCEPTION&) {
+    }
+  } else {
+    layout->flags = flags;
+    layout->ReadTable(kTableGpos, rest.first(split), &font);
+    layout->flags = flags;
+    layout->ReadTable(kTableGsub, rest.subspan(split), &font);
+  }
   layout->NameClasses();
   layout->GenerateNames(&font, nullptr);
 
@@ -52,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lookup->ApplyPositioning(run, positioned, layout, 0);
     }
   }
+  const std::vector<int32_t> tuples = {0, 1};
+  KernPairsFromFeatures(&font, layout, (data[0] & 2) ? &kern : nullptr, (data[0] & 8) ? &tuples : nullptr);
+  ExportKernClasses(&font, layout, true);
+  uint32_t gdefSize = 0;
+  BuildGDEF(&gdefSize, &font, 5);
   ResetLayoutContext();
   return 0;
 }

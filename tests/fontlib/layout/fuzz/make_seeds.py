@@ -31,6 +31,22 @@ FEATURES = {
 }
 
 
+def kern_seed():
+    """An Apple 'kern' table with a format 0, a format 2 and a format 3 subtable."""
+    def u16(*values):
+        return b"".join((v & 0xFFFF).to_bytes(2, "big") for v in values)
+
+    def subtable(fmt, body):
+        return (len(body) + 8).to_bytes(4, "big") + u16(fmt, 0) + body
+
+    fmt0 = u16(2, 12, 1, 0) + u16(1, 11, -15) + u16(10, 11, -25)
+    left, right, array = 16, 26, 36
+    fmt2 = u16(4, left, right, array) + u16(0, 3, array, array + 4, array + 4) + u16(3, 3, 2, 2, 0) + u16(0, -80, -30, 0)
+    fmt3 = u16(5) + bytes([3, 3, 3, 0]) + u16(0, -50, -20) + bytes([0, 1, 2, 2, 0, 0, 0, 1, 1, 2, 0, 0, 0, 0, 1, 0, 0, 0, 2])
+    body = subtable(0, fmt0) + subtable(2, fmt2) + subtable(3, fmt3)
+    return (0x00010000).to_bytes(4, "big") + (3).to_bytes(4, "big") + body
+
+
 def main():
     folder = sys.argv[1]
     for name, text in FEATURES.items():
@@ -44,6 +60,11 @@ def main():
         for flags in (0, 1):
             with open(f"{folder}/{name}_{flags}", "wb") as f:
                 f.write(bytes([flags]) + len(gpos).to_bytes(2, "big") + gpos + gsub)
+
+
+    for flags in (2, 10):
+        with open(f"{folder}/kern_{flags}", "wb") as f:
+            f.write(bytes([flags, 0, 0]) + kern_seed())
 
 
 if __name__ == "__main__":
