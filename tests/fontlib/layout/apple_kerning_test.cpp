@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "fontlib/layout/apple_kerning.h"
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/layout/layout_context.h"
+#include "fontlib/layout/layout_kerning.h"
 #include "tests/fontlib/layout/layout_dump.h"
 #include "tests/fontlib/layout/table_builder.h"
 #include "tests/support/run_program.h"
@@ -184,6 +186,23 @@ TEST(AppleKerning, CutAndEmptyTablesAreRefused) {
   Blob empty;
   empty.U32(0).U16(0).U16(0);
   EXPECT_EQ(zeroLength.Read(KernTable(true, {empty, empty})), 0) << "a subtable shorter than its header ends the walk";
+}
+
+TEST(AppleKerning, ConvertedLookupsGiveTheGlyphsTheirPairs) {
+  ResetLayoutContext();
+  Reading r;
+  r.Read(KernTable(true, {Subtable(true, 2, 0, Format2(true))}));
+  KernPairsFromFeatures(r.font.get(), &r.layout, &r.reader, nullptr);
+  auto pair = [&](uint16_t first, uint16_t second) {
+    GLYPH* g = r.font->GetGlyph(first);
+    int32_t p = g->FindKerningPair(second);
+    return p < 0 ? 22222 : g->GetKerningValue(p, 0, nullptr);
+  };
+  EXPECT_EQ(pair(kA, kV), -80);
+  EXPECT_EQ(pair(kA, kW), -80);
+  EXPECT_EQ(pair(kV, kO), -30);
+  EXPECT_EQ(pair(kW, kO), -30);
+  EXPECT_EQ(pair(kO, kA), 22222);
 }
 
 TEST(AppleKerning, TablesBuiltByFontToolsReadToTheirPairs) {
