@@ -11,12 +11,6 @@ namespace fontlib::layout {
 
 namespace {
 
-uint32_t At(uint64_t base, uint64_t offset) {
-  uint64_t p = base + offset;
-  if (p >= kAtCursor) throw OT_EXCEPTION{kOtPastEnd};
-  return static_cast<uint32_t>(p);
-}
-
 // The pair lookup of a class-based subtable, attached to the layout's "kern" feature (made,
 // with the script "latn" and its default language, when the layout has none).
 OT_LSP_PAIR* NewKernLookup(OT_DATA* layout, const char* note) {
@@ -187,7 +181,7 @@ int32_t AATKerningReader::ReadKernTable(FONT* font, OT_DATA* layout, int32_t var
         ReadFormat3(font, layout, start, header, tuple, scale, converted);
       }
     }
-    start = At(start, length);
+    start = BufferAt(start, length);
   }
   return walked;
 }
@@ -200,14 +194,14 @@ void AATKerningReader::ReadFormat2(FONT* font, OT_DATA* layout, uint32_t start, 
   table->raw.resize(length <= Size() - start ? length : 0);
   if (table->raw.empty()) throw OT_EXCEPTION{kOtPastEnd};
   ReadBytes(table->raw.data(), length);
-  Seek(At(start, header));
+  Seek(BufferAt(start, header));
   table->rowWidth = ReadUShort();
   table->leftOffset = ReadUShort();
   table->rightOffset = ReadUShort();
   table->arrayOffset = ReadUShort();
-  table->leftFirst = ReadUShort(At(start, table->leftOffset));
+  table->leftFirst = ReadUShort(BufferAt(start, table->leftOffset));
   table->leftCount = ReadUShort();
-  table->rightFirst = ReadUShort(At(start, table->rightOffset));
+  table->rightFirst = ReadUShort(BufferAt(start, table->rightOffset));
   table->rightCount = ReadUShort();
   table->leftValues = table->leftOffset + 4u;
   table->rightValues = table->rightOffset + 4u;
@@ -215,9 +209,9 @@ void AATKerningReader::ReadFormat2(FONT* font, OT_DATA* layout, uint32_t start, 
   if (table->rowWidth == 0) return;
 
   std::vector<uint16_t> leftValues(table->leftCount), rightValues(table->rightCount);
-  Seek(At(start, table->leftValues));
+  Seek(BufferAt(start, table->leftValues));
   for (uint16_t& v : leftValues) v = ReadUShort();
-  Seek(At(start, table->rightValues));
+  Seek(BufferAt(start, table->rightValues));
   for (uint16_t& v : rightValues) v = ReadUShort();
   // Rows below the array are no rows; they are left out of the classes.
   int64_t highest = -1;
@@ -233,10 +227,10 @@ void AATKerningReader::ReadFormat2(FONT* font, OT_DATA* layout, uint32_t start, 
   for (size_t i = 0; i < rightValues.size(); ++i) {
     AddToClass(&right, rightValues[i] / 2u, font, static_cast<uint16_t>(table->rightFirst + i));
   }
-  const uint32_t array = At(start, table->arrayOffset);
+  const uint32_t array = BufferAt(start, table->arrayOffset);
   const uint16_t rowWidth = table->rowWidth;
   FillKernLookup(layout, this, "from AAT 'kern' format 2", left, right,
-                 [&](size_t j, size_t n) { return ReadShort(At(array, uint64_t{j} * rowWidth + 2 * n)); }, scale, converted);
+                 [&](size_t j, size_t n) { return ReadShort(BufferAt(array, uint64_t{j} * rowWidth + 2 * n)); }, scale, converted);
   subtables.push_back(std::move(table));
 }
 
@@ -244,7 +238,7 @@ void AATKerningReader::ReadFormat3(FONT* font, OT_DATA* layout, uint32_t start, 
                                    double scale, int32_t* converted) {
   auto table = std::make_unique<CAATKerningTableFmt3>();
   table->tupleIndex = tuple;
-  Seek(At(start, header));
+  Seek(BufferAt(start, header));
   table->glyphCount = ReadUShort();
   table->kernValueCount = ReadByte();
   table->leftClassCount = ReadByte();

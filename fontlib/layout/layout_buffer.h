@@ -29,6 +29,13 @@ enum : int32_t {
 // A position argument meaning "read at the cursor, without a seek".
 inline constexpr uint32_t kAtCursor = 0x0FFFFFFF;
 
+// base + offset as a buffer position; a position beyond 32 bits lies past every table.
+inline uint32_t BufferAt(uint64_t base, uint64_t offset) {
+  uint64_t p = base + offset;
+  if (p >= kAtCursor) throw OT_EXCEPTION{kOtPastEnd};
+  return static_cast<uint32_t>(p);
+}
+
 class OT_BUFFER {
  public:
   // Units of work allowed for a table: a fixed base and a share per byte.

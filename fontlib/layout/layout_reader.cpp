@@ -14,13 +14,6 @@ namespace fontlib::layout {
 
 namespace {
 
-// base + offset as a buffer position; a position beyond 32 bits is past every table.
-uint32_t At(uint64_t base, uint64_t offset) {
-  uint64_t p = base + offset;
-  if (p >= kAtCursor) throw OT_EXCEPTION{kOtPastEnd};
-  return static_cast<uint32_t>(p);
-}
-
 uint32_t ValueSize(uint16_t format) { return 2u * static_cast<uint32_t>(__builtin_popcount(format & 0x0FFF)); }
 
 char LookupLetter(int16_t table, int16_t type) {
@@ -34,12 +27,6 @@ OT_GLYPHREF RefOf(FONT* font, uint16_t id) {
   OT_GLYPHREF g;
   g.SetFromFont(font, id);
   return g;
-}
-
-std::unique_ptr<OT_COVERAGE> SingleGlyph(FONT* font, uint16_t id) {
-  auto c = std::make_unique<OT_COVERAGE>();
-  c->Add(RefOf(font, id));
-  return c;
 }
 
 std::unique_ptr<OT_COVERAGE> CoverageAt(OT_BUFFER* buffer, uint32_t offset, FONT* font) {
@@ -111,22 +98,22 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
     uint16_t count = ReadUShort(L);
     for (uint32_t i = 0; i < count; ++i) {
       classesBefore = classTable.size();
-      uint32_t T = At(L, ReadUShort(At(L, 2 + 2 * i)));
+      uint32_t T = BufferAt(L, ReadUShort(BufferAt(L, 2 + 2 * i)));
       auto lookup = std::make_unique<OT_LOOKUP>();
       lookup->table = table;
       lookup->lookupType = static_cast<int16_t>(ReadUShort(T));
-      lookup->lookupFlag = ReadUShort(At(T, 2));
-      uint16_t subtableCount = ReadUShort(At(T, 4));
+      lookup->lookupFlag = ReadUShort(BufferAt(T, 2));
+      uint16_t subtableCount = ReadUShort(BufferAt(T, 4));
       const bool extension = (table == kTableGpos && lookup->lookupType == 9) ||
                              (table == kTableGsub && lookup->lookupType == 7);
       Spend(1);
       for (uint32_t j = 0; j < subtableCount; ++j) {
-        uint32_t S = At(T, ReadUShort(At(T, 6 + 2 * j)));
+        uint32_t S = BufferAt(T, ReadUShort(BufferAt(T, 6 + 2 * j)));
         Spend(1);
         if (extension) {
           ReadUShort(S);
           lookup->lookupType = static_cast<int16_t>(ReadUShort());
-          S = At(S, ReadULong());
+          S = BufferAt(S, ReadULong());
         }
         if (auto subtable = NewSubtable(table, lookup->lookupType)) {
           subtable->Read(this, S, font);
@@ -159,9 +146,9 @@ int32_t OT_DATA::ReadFeatureList(uint32_t F) {
     featureMap.resize(static_cast<size_t>(featureBase), -1);
     featureMap.resize(static_cast<size_t>(featureBase) + count, -1);
     for (uint32_t k = 0; k < count; ++k) {
-      uint32_t position = At(F, 2 + 6 * k);
+      uint32_t position = BufferAt(F, 2 + 6 * k);
       uint32_t tag = ReadTagAt(&position);
-      uint32_t offset = At(F, ReadUShort());
+      uint32_t offset = BufferAt(F, ReadUShort());
       auto feature = std::make_unique<OT_FEATURE>(TagEquals(tag, "    ") ? MakeTag("REQD") : tag);
       ReadUShort(offset);  // FeatureParams
       uint16_t lookupCount = ReadUShort();
@@ -201,9 +188,9 @@ int32_t OT_DATA::ReadScriptList(uint32_t C) {
   try {
     uint16_t count = ReadUShort(C);
     for (uint32_t i = 0; i < count; ++i) {
-      uint32_t position = At(C, 2 + 6 * i);
+      uint32_t position = BufferAt(C, 2 + 6 * i);
       uint32_t tag = ReadTagAt(&position);
-      uint32_t G = At(C, ReadUShort());
+      uint32_t G = BufferAt(C, ReadUShort());
       Spend(1);
       int32_t scriptIndex = -1;
       OT_SCRIPT* script = FindScript(tag, &scriptIndex);
@@ -215,15 +202,15 @@ int32_t OT_DATA::ReadScriptList(uint32_t C) {
       uint16_t defaultOffset = ReadUShort(G);
       if (defaultOffset != 0) {
         if (!script->defaultLanguage) script->defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("dflt"));
-        ReadLangSys(script->defaultLanguage.get(), At(G, defaultOffset));
+        ReadLangSys(script->defaultLanguage.get(), BufferAt(G, defaultOffset));
         script->defaultLanguage->tag = MakeTag("dflt");
         script->defaultLanguage->script = scriptIndex;
       }
-      uint16_t languageCount = ReadUShort(At(G, 2));
+      uint16_t languageCount = ReadUShort(BufferAt(G, 2));
       for (uint32_t k = 0; k < languageCount; ++k) {
-        uint32_t at = At(G, 4 + 6 * k);
+        uint32_t at = BufferAt(G, 4 + 6 * k);
         uint32_t languageTag = ReadTagAt(&at);
-        uint32_t offset = At(G, ReadUShort());
+        uint32_t offset = BufferAt(G, ReadUShort());
         Spend(1);
         OT_LANGUAGE* language = script->FindLanguage(languageTag);
         if (language == nullptr) {
@@ -303,15 +290,15 @@ int32_t OT_DATA::ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* 
 
 void OT_LSS_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   uint16_t fmt = b->ReadUShort(S);
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
   if (fmt == 1) {
-    uint16_t delta = b->ReadUShort(At(S, 4));
+    uint16_t delta = b->ReadUShort(BufferAt(S, 4));
     for (const OT_GLYPHREF& g : coverage.glyphs) {
       b->Spend(1);
       substitutes.Add(RefOf(font, static_cast<uint16_t>(g.glyphId + delta)));
     }
   } else if (fmt == 2) {
-    uint16_t count = b->ReadUShort(At(S, 4));
+    uint16_t count = b->ReadUShort(BufferAt(S, 4));
     uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(coverage.Count()));
     for (uint32_t i = 0; i < n; ++i) {
       b->Spend(1);
@@ -324,11 +311,11 @@ void OT_LSS_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 
 void OT_LSS_MULTIPLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (b->ReadUShort(S) != 1) throw OT_EXCEPTION{kOtUnknownFormat};
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  uint16_t count = b->ReadUShort(At(S, 4));
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  uint16_t count = b->ReadUShort(BufferAt(S, 4));
   if (count > coverage.Count()) throw OT_EXCEPTION{kOtInconsistentCounts};
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t at = At(S, b->ReadUShort(At(S, 6 + 2 * i)));
+    uint32_t at = BufferAt(S, b->ReadUShort(BufferAt(S, 6 + 2 * i)));
     uint16_t glyphCount = b->ReadUShort(at);
     auto sequence = std::make_unique<OT_COVERAGE>();
     for (uint32_t k = 0; k < glyphCount; ++k) {
@@ -342,14 +329,14 @@ void OT_LSS_MULTIPLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 void OT_LSS_LIGATURE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (b->ReadUShort(S) != 1) throw OT_EXCEPTION{kOtUnknownFormat};
   OT_COVERAGE coverage;
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  uint16_t setCount = b->ReadUShort(At(S, 4));
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  uint16_t setCount = b->ReadUShort(BufferAt(S, 4));
   uint32_t sets = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
   for (uint32_t i = 0; i < sets; ++i) {
-    uint32_t set = At(S, b->ReadUShort(At(S, 6 + 2 * i)));
+    uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 6 + 2 * i)));
     uint16_t ligatureCount = b->ReadUShort(set);
     for (uint32_t k = 0; k < ligatureCount; ++k) {
-      uint32_t at = At(set, b->ReadUShort(At(set, 2 + 2 * k)));
+      uint32_t at = BufferAt(set, b->ReadUShort(BufferAt(set, 2 + 2 * k)));
       uint16_t glyph = b->ReadUShort(at);
       uint16_t componentCount = b->ReadUShort();
       auto list = std::make_unique<OT_COVERAGE>();
@@ -365,66 +352,66 @@ void OT_LSS_LIGATURE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   }
 }
 
+namespace {
+
+// The rule sets of contextual format 1 (one set per coverage glyph) or 2 (one per class):
+// set i at the offset in the array at `offsets`, 0 meaning none; each rule's input position 0
+// is filled by first(i, coverage), every later one by later(value, coverage) from the rule's
+// glyph ids or class values.
+template <typename First, typename Later>
+void ReadRuleSets(OT_BUFFER* b, uint32_t S, uint32_t offsets, uint32_t sets, First&& first, Later&& later,
+                  std::vector<std::unique_ptr<OT_CONTEXT>>* rules) {
+  for (uint32_t i = 0; i < sets; ++i) {
+    uint16_t setOffset = b->ReadUShort(BufferAt(S, offsets + 2 * uint64_t{i}));
+    if (setOffset == 0) continue;
+    uint32_t set = BufferAt(S, setOffset);
+    uint16_t ruleCount = b->ReadUShort(set);
+    for (uint32_t k = 0; k < ruleCount; ++k) {
+      uint32_t at = BufferAt(set, b->ReadUShort(BufferAt(set, 2 + 2 * k)));
+      uint16_t glyphCount = b->ReadUShort(at);
+      uint16_t substCount = b->ReadUShort();
+      auto rule = std::make_unique<OT_CONTEXT>();
+      rule->input.push_back(std::make_unique<OT_COVERAGE>());
+      first(i, rule->input.back().get());
+      for (uint32_t g = 1; g < glyphCount; ++g) {
+        b->Spend(1);
+        rule->input.push_back(std::make_unique<OT_COVERAGE>());
+        later(b->ReadUShort(), rule->input.back().get());
+      }
+      ReadLookupRecords(b, substCount, rule.get());
+      rules->push_back(std::move(rule));
+    }
+  }
+}
+
+}  // namespace
+
 void OT_LSS_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   uint16_t fmt = b->ReadUShort(S);
   if (fmt == 1) {
     OT_COVERAGE coverage;
-    coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-    uint16_t setCount = b->ReadUShort(At(S, 4));
-    uint32_t sets = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
-    for (uint32_t i = 0; i < sets; ++i) {
-      uint16_t setOffset = b->ReadUShort(At(S, 6 + 2 * i));
-      if (setOffset == 0) continue;
-      uint32_t set = At(S, setOffset);
-      uint16_t ruleCount = b->ReadUShort(set);
-      for (uint32_t k = 0; k < ruleCount; ++k) {
-        uint32_t at = At(set, b->ReadUShort(At(set, 2 + 2 * k)));
-        uint16_t glyphCount = b->ReadUShort(at);
-        uint16_t substCount = b->ReadUShort();
-        auto rule = std::make_unique<OT_CONTEXT>();
-        rule->input.push_back(std::make_unique<OT_COVERAGE>());
-        rule->input.back()->Add(coverage.At(static_cast<int32_t>(i)));
-        for (uint32_t g = 1; g < glyphCount; ++g) {
-          b->Spend(1);
-          rule->input.push_back(SingleGlyph(font, b->ReadUShort()));
-        }
-        ReadLookupRecords(b, substCount, rule.get());
-        rules.push_back(std::move(rule));
-      }
-    }
+    coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+    uint16_t setCount = b->ReadUShort(BufferAt(S, 4));
+    ReadRuleSets(
+        b, S, 6, std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count())),
+        [&](uint32_t i, OT_COVERAGE* c) { c->Add(coverage.At(static_cast<int32_t>(i))); },
+        [&](uint16_t id, OT_COVERAGE* c) { c->Add(RefOf(font, id)); }, &rules);
   } else if (fmt == 2) {
     OT_CLASSDEFINITION classes;
-    classes.Read(b, At(S, b->ReadUShort(At(S, 4))), font);
+    classes.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 4))), font);
     ClassMembers members(classes);
-    uint16_t setCount = b->ReadUShort(At(S, 6));
-    for (uint32_t i = 0; i < setCount; ++i) {
-      uint16_t setOffset = b->ReadUShort(At(S, 8 + 2 * i));
-      if (setOffset == 0) continue;
-      uint32_t set = At(S, setOffset);
-      uint16_t ruleCount = b->ReadUShort(set);
-      for (uint32_t k = 0; k < ruleCount; ++k) {
-        uint32_t at = At(set, b->ReadUShort(At(set, 2 + 2 * k)));
-        uint16_t glyphCount = b->ReadUShort(at);
-        uint16_t substCount = b->ReadUShort();
-        auto rule = std::make_unique<OT_CONTEXT>();
-        rule->input.push_back(std::make_unique<OT_COVERAGE>());
-        members.AppendTo(static_cast<uint16_t>(i), rule->input.back().get(), b);
-        for (uint32_t g = 1; g < glyphCount; ++g) {
-          rule->input.push_back(std::make_unique<OT_COVERAGE>());
-          members.AppendTo(b->ReadUShort(), rule->input.back().get(), b);
-        }
-        ReadLookupRecords(b, substCount, rule.get());
-        rules.push_back(std::move(rule));
-      }
-    }
+    uint16_t setCount = b->ReadUShort(BufferAt(S, 6));
+    ReadRuleSets(
+        b, S, 8, setCount, [&](uint32_t i, OT_COVERAGE* c) { members.AppendTo(static_cast<uint16_t>(i), c, b); },
+        [&](uint16_t value, OT_COVERAGE* c) { members.AppendTo(value, c, b); }, &rules);
   } else if (fmt == 3) {
-    uint16_t glyphCount = b->ReadUShort(At(S, 2));
-    uint16_t substCount = b->ReadUShort(At(S, 4));
+    uint16_t glyphCount = b->ReadUShort(BufferAt(S, 2));
+    uint16_t substCount = b->ReadUShort(BufferAt(S, 4));
     auto rule = std::make_unique<OT_CONTEXT>();
     for (uint32_t g = 0; g < glyphCount; ++g) {
-      rule->input.push_back(CoverageAt(b, At(S, b->ReadUShort(At(S, 6 + 2 * g))), font));
+      rule->input.push_back(CoverageAt(b, BufferAt(S, b->ReadUShort(BufferAt(S, 6 + 2 * g))), font));
     }
-    b->Seek(At(S, 6 + 2 * uint64_t{glyphCount}));
+    b->Seek(BufferAt(S, 6 + 2 * uint64_t{glyphCount}));
     ReadLookupRecords(b, substCount, rule.get());
     rules.push_back(std::move(rule));
   }
@@ -433,7 +420,7 @@ void OT_LSS_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (b->ReadUShort(S) != 3) return;
   auto rule = std::make_unique<OT_CONTEXT>();
-  uint32_t at = At(S, 2);
+  uint32_t at = BufferAt(S, 2);
   auto readCoverages = [&](std::vector<std::unique_ptr<OT_COVERAGE>>* into, bool reverse) {
     uint16_t count = b->ReadUShort(at);
     std::vector<uint16_t> offsets(count);
@@ -441,7 +428,7 @@ void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     at = b->Tell();
     into->resize(count);
     for (uint32_t j = 0; j < count; ++j) {
-      (*into)[reverse ? count - 1 - j : j] = CoverageAt(b, At(S, offsets[j]), font);
+      (*into)[reverse ? count - 1 - j : j] = CoverageAt(b, BufferAt(S, offsets[j]), font);
     }
   };
   readCoverages(&rule->backtrack, (b->flags & 1) != 0);
@@ -457,41 +444,41 @@ void OT_LSS_CHAINED_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 void OT_LSP_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   format = static_cast<int16_t>(b->ReadUShort(S));
   if (format != 1 && format != 2) return;
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  valueFormat = b->ReadUShort(At(S, 4));
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  valueFormat = b->ReadUShort(BufferAt(S, 4));
   if (format == 1) {
-    values.emplace_back().Read(b, At(S, 6), valueFormat);
+    values.emplace_back().Read(b, BufferAt(S, 6), valueFormat);
     return;
   }
-  uint16_t count = b->ReadUShort(At(S, 6));
+  uint16_t count = b->ReadUShort(BufferAt(S, 6));
   uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(coverage.Count()));
   for (uint32_t i = 0; i < n; ++i) {
     b->Spend(1);
-    values.emplace_back().Read(b, At(S, 8 + uint64_t{i} * ValueSize(valueFormat)), valueFormat);
+    values.emplace_back().Read(b, BufferAt(S, 8 + uint64_t{i} * ValueSize(valueFormat)), valueFormat);
   }
 }
 
 void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   format = static_cast<int16_t>(b->ReadUShort(S));
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  const uint16_t f1 = b->ReadUShort(At(S, 4)), f2 = b->ReadUShort(At(S, 6));
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  const uint16_t f1 = b->ReadUShort(BufferAt(S, 4)), f2 = b->ReadUShort(BufferAt(S, 6));
   valueFormat1 = static_cast<int16_t>(f1);
   valueFormat2 = static_cast<int16_t>(f2);
   const uint32_t size1 = ValueSize(f1), size2 = ValueSize(f2);
   if (format == 1) {
-    uint16_t setCount = b->ReadUShort(At(S, 8));
+    uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
     for (uint32_t i = 0; i < n; ++i) {
-      uint32_t set = At(S, b->ReadUShort(At(S, 10 + 2 * i)));
+      uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
-      uint32_t at = At(set, 2);
+      uint32_t at = BufferAt(set, 2);
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
         auto record = std::make_unique<OT_PAIRRECORD>();
         uint16_t second = b->ReadUShort(at);
-        record->value1.Read(b, At(at, 2), f1);
-        record->value2.Read(b, At(at, 2 + uint64_t{size1}), f2);
-        at = At(at, 2 + uint64_t{size1} + size2);
+        record->value1.Read(b, BufferAt(at, 2), f1);
+        record->value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
+        at = BufferAt(at, 2 + uint64_t{size1} + size2);
         if (record->value1.IsEmpty() && record->value2.IsEmpty()) continue;
         record->first.Add(coverage.At(static_cast<int32_t>(i)));
         record->second.Add(RefOf(font, second));
@@ -500,9 +487,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     }
   } else if (format == 2) {
     OT_CLASSDEFINITION def1, def2;
-    def1.Read(b, At(S, b->ReadUShort(At(S, 8))), font);
-    def2.Read(b, At(S, b->ReadUShort(At(S, 10))), font);
-    const uint16_t class1Count = b->ReadUShort(At(S, 12)), class2Count = b->ReadUShort(At(S, 14));
+    def1.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 8))), font);
+    def2.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 10))), font);
+    const uint16_t class1Count = b->ReadUShort(BufferAt(S, 12)), class2Count = b->ReadUShort(BufferAt(S, 14));
     ClassMembers members1(def1), members2(def2);
     // Class 0 of the first glyph: the coverage glyphs that ClassDef1 does not list.
     OT_COVERAGE class0;
@@ -511,14 +498,14 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     for (const OT_GLYPHREF& g : coverage.glyphs) {
       if (listed.count(g.name) == 0) class0.Add(g);
     }
-    uint32_t at = At(S, 16);
+    uint32_t at = BufferAt(S, 16);
     for (uint32_t c1 = 0; c1 < class1Count; ++c1) {
       for (uint32_t c2 = 0; c2 < class2Count; ++c2) {
         b->Spend(1);
         OT_VALUE v1, v2;
         v1.Read(b, at, f1);
-        v2.Read(b, At(at, size1), f2);
-        at = At(at, uint64_t{size1} + size2);
+        v2.Read(b, BufferAt(at, size1), f2);
+        at = BufferAt(at, uint64_t{size1} + size2);
         if (c2 == 0 || (v1.IsEmpty() && v2.IsEmpty())) continue;
         auto record = std::make_unique<OT_PAIRRECORD>();
         if (c1 == 0) {
@@ -546,20 +533,20 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   OT_BUFFER* data = b;
   format = static_cast<int16_t>(b->ReadUShort(S));
-  coverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  uint16_t count = b->ReadUShort(At(S, 4));
+  coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  uint16_t count = b->ReadUShort(BufferAt(S, 4));
   for (uint32_t i = 0; i < count; ++i) {
     b->Spend(1);
-    uint16_t entryOffset = b->ReadUShort(At(S, 6 + 4 * i));
+    uint16_t entryOffset = b->ReadUShort(BufferAt(S, 6 + 4 * i));
     uint16_t exitOffset = b->ReadUShort();
     OT_ENTRYEXIT record{AbsentAnchor(), AbsentAnchor()};
     const bool covered = i < static_cast<uint32_t>(coverage.Count());
     if (entryOffset != 0) {
-      ReadNamedAnchor(data, At(S, entryOffset), &record.entry, "cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, entryOffset), &record.entry, "cursive%d", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.entry);
     }
     if (exitOffset != 0) {
-      ReadNamedAnchor(data, At(S, exitOffset), &record.exit, "_cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, exitOffset), &record.exit, "_cursive%d", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.exit);
     }
     records.push_back(record);
@@ -569,18 +556,18 @@ void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   OT_BUFFER* data = b;
   format = static_cast<int16_t>(b->ReadUShort(S));
-  markCoverage.Read(b, At(S, b->ReadUShort(At(S, 2))), font);
-  baseCoverage.Read(b, At(S, b->ReadUShort(At(S, 4))), font);
-  classCount = b->ReadUShort(At(S, 6));
-  const uint32_t M = At(S, b->ReadUShort(At(S, 8)));
-  const uint32_t B = At(S, b->ReadUShort(At(S, 10)));
+  markCoverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  baseCoverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 4))), font);
+  classCount = b->ReadUShort(BufferAt(S, 6));
+  const uint32_t M = BufferAt(S, b->ReadUShort(BufferAt(S, 8)));
+  const uint32_t B = BufferAt(S, b->ReadUShort(BufferAt(S, 10)));
   uint16_t markCount = b->ReadUShort(M);
   for (uint32_t i = 0; i < markCount; ++i) {
     b->Spend(1);
     OT_MARKRECORD record;
-    record.markClass = b->ReadUShort(At(M, 2 + 4 * i));
+    record.markClass = b->ReadUShort(BufferAt(M, 2 + 4 * i));
     uint16_t anchorOffset = b->ReadUShort();
-    ReadNamedAnchor(data, At(M, anchorOffset), &record.anchor, "_mark%d", record.markClass);
+    ReadNamedAnchor(data, BufferAt(M, anchorOffset), &record.anchor, "_mark%d", record.markClass);
     if (i < static_cast<uint32_t>(markCoverage.Count())) {
       CopyAnchorToGlyph(font, markCoverage.At(static_cast<int32_t>(i)).glyphId, record.anchor);
     }
@@ -590,11 +577,11 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   for (uint32_t i = 0; i < baseCount; ++i) {
     for (uint32_t k = 0; k < classCount; ++k) {
       b->Spend(1);
-      uint16_t offset = b->ReadUShort(At(B, 2 + 2 * (uint64_t{i} * classCount + k)));
+      uint16_t offset = b->ReadUShort(BufferAt(B, 2 + 2 * (uint64_t{i} * classCount + k)));
       // A base without an anchor for a class keeps its place with an absent anchor.
       OT_LIST_RECORD anchor = AbsentAnchor();
       if (offset != 0) {
-        ReadNamedAnchor(data, At(B, offset), &anchor, "mark%d", static_cast<int32_t>(k));
+        ReadNamedAnchor(data, BufferAt(B, offset), &anchor, "mark%d", static_cast<int32_t>(k));
         if (i < static_cast<uint32_t>(baseCoverage.Count())) {
           CopyAnchorToGlyph(font, baseCoverage.At(static_cast<int32_t>(i)).glyphId, anchor);
         }
