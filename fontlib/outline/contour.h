@@ -26,6 +26,12 @@ enum : int32_t {
   kContourMasterMismatch = 4,
 };
 
+// A node given a new position (its point 0) for CONTOUR::InterpolateUntouched.
+struct TOUCHED_POINT {
+  int32_t node = 0;
+  SHORTPOINT position;
+};
+
 class CONTOUR {
  public:
   struct ShellTag {};
@@ -157,6 +163,12 @@ class CONTOUR {
   // The point at t on the segment ending at node i, for master m (or the blend for m = -1).
   POINT PointAt(int32_t master, const MM_WEIGHTS* weights, int32_t i, int32_t index, double t,
                 DPOINT* tangent) const;
+
+  // Moves the touched nodes of master `master` to their new positions and every other node
+  // of their paths by interpolation between the touched nodes around it, from the positions
+  // the reference (the same nodes before the move) holds (contour_interpolate.cpp).
+  void InterpolateUntouched(const TOUCHED_POINT* entries, int32_t count, int32_t master,
+                            const CONTOUR* reference);
 
   // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
   int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);
