@@ -12,8 +12,6 @@
 namespace fontlib {
 namespace {
 
-// Point p of node i in master m.
-SHORTPOINT At(const CONTOUR& c, int32_t i, int32_t m, int p = 0) { return c.GetNode(i)->Point(c.masters, m, p); }
 
 // A glyph of n masters whose values in master m are the base values plus 10 * m (the outline
 // a rectangle moved right by 10 * m), with a kerning pair, a component, a named point, an
@@ -61,7 +59,7 @@ TEST(GlyphInstance, PickedMasterTakesEveryPartOfThatMaster) {
   GLYPH one(source, 2, nullptr);
   EXPECT_EQ(one.masters, 1);
   ASSERT_EQ(one.nodeCount, 4);
-  EXPECT_TRUE(At(one, 1, 0).IsEqual(SHORTPOINT(120, 0)));
+  EXPECT_TRUE(PointOf(one, 1, 0).IsEqual(SHORTPOINT(120, 0)));
   EXPECT_EQ(one.advances[0].x, 520);
   EXPECT_EQ(one.bottoms[0], -120);
   EXPECT_EQ(one.GetKerningValue(one.FindKerningPair(4), 0, nullptr), -50);
@@ -94,7 +92,7 @@ TEST(GlyphInstance, BlendRoundsHalvesDownExceptScales) {
   EXPECT_EQ(one.components->data[0].offsets[0].x, 10);                    // 10.5
   EXPECT_DOUBLE_EQ(one.components->data[0].scales[0].x, 1.5);
   EXPECT_EQ(one.GetKerningValue(0, 0, nullptr), -35);                     // -35
-  EXPECT_TRUE(At(one, 1, 0).IsEqual(SHORTPOINT(105, 0)));                 // 104.5 and 105.5 sum
+  EXPECT_TRUE(PointOf(one, 1, 0).IsEqual(SHORTPOINT(105, 0)));                 // 104.5 and 105.5 sum
   delete source;
 }
 
@@ -124,7 +122,7 @@ TEST(GlyphDoubleMasters, RepeatsEveryMasterAndStopsAtSixteen) {
     ASSERT_NE(d, nullptr) << n;
     EXPECT_EQ(d->masters, 2 * n);
     for (int32_t j = 0; j < n; ++j) {
-      EXPECT_TRUE(At(*d, 2, n + j).IsEqual(At(*source, 2, j)));
+      EXPECT_TRUE(PointOf(*d, 2, n + j).IsEqual(PointOf(*source, 2, j)));
       EXPECT_EQ(d->advances[n + j].x, source->advances[j].x);
       EXPECT_EQ(d->GetKerningValue(0, n + j, nullptr), source->GetKerningValue(0, j, nullptr));
       EXPECT_TRUE(d->components->data[0].offsets[n + j].IsEqual(source->components->data[0].offsets[j]));
@@ -157,8 +155,8 @@ TEST(GlyphDeriveMasters, InterpolatesEveryPartBetweenPairs) {
     for (int32_t i = 0; i < g->nodeCount; ++i) EXPECT_EQ(g->GetNode(i)->Flags(), source->GetNode(i)->Flags());
     // Every per-master value of the fixture grows by 10 per master.
     const int32_t step = RoundToInt(10 * t);
-    EXPECT_EQ(At(*g, 1, 0).x, 100 + step);
-    EXPECT_EQ(At(*g, 1, 1).x, 120 + step);
+    EXPECT_EQ(PointOf(*g, 1, 0).x, 100 + step);
+    EXPECT_EQ(PointOf(*g, 1, 1).x, 120 + step);
     EXPECT_EQ(g->GetKerningValue(0, 1, nullptr), -50 + RoundToInt(-10 * t));  // halves go down
     EXPECT_EQ(g->components->data[0].offsets[1].x, 40 + step);
     EXPECT_DOUBLE_EQ(g->components->data[0].scales[1].x, 3.0 + t);
@@ -229,8 +227,8 @@ TEST(GlyphTransforms, RoundingOfEachTransform) {
     AddNode(g, kNodeMove, c.x, 10);
     const double parameters[2] = {c.k0, c.k1};
     EXPECT_EQ((g.*c.transform)(1, parameters, c.reference, 0), 1);
-    EXPECT_EQ(At(g, 0, 1).x, c.expected) << c.x;
-    EXPECT_EQ(At(g, 0, 0).x, c.x) << "master 0 is left alone";
+    EXPECT_EQ(PointOf(g, 0, 1).x, c.expected) << c.x;
+    EXPECT_EQ(PointOf(g, 0, 0).x, c.x) << "master 0 is left alone";
   }
 }
 
@@ -247,7 +245,7 @@ TEST(GlyphReverseContours, MapsPhantomPointsAfterTheNodes) {
   HINT_LINK phantom{4, 5};  // the two phantom points
   g.hints->horizontalLinks->Append(&phantom, 1);
   g.ReverseContours();
-  EXPECT_TRUE(At(g, 0, 0).IsEqual(SHORTPOINT(0, 100)));
+  EXPECT_TRUE(PointOf(g, 0, 0).IsEqual(SHORTPOINT(0, 100)));
   EXPECT_EQ(g.hints->horizontalLinks->data[0].first, 4);
   EXPECT_EQ(g.hints->horizontalLinks->data[0].second, 5);
 }
@@ -289,8 +287,8 @@ TEST(GlyphConverters, SeveralMastersStayCompatibleBothWays) {
   EXPECT_GE(g.nodeCount, 2);
   EXPECT_LE(g.nodeCount, quadraticNodes);
   // The end point survives both conversions in both masters.
-  EXPECT_TRUE(At(g, g.nodeCount - 1, 0).IsEqual(SHORTPOINT(400, 0)));
-  EXPECT_TRUE(At(g, g.nodeCount - 1, 1).IsEqual(SHORTPOINT(500, 0)));
+  EXPECT_TRUE(PointOf(g, g.nodeCount - 1, 0).IsEqual(SHORTPOINT(400, 0)));
+  EXPECT_TRUE(PointOf(g, g.nodeCount - 1, 1).IsEqual(SHORTPOINT(500, 0)));
 }
 
 TEST(GlyphConverters, SeveralMasterQuadraticRunBecomesElevatedCubics) {
@@ -307,10 +305,10 @@ TEST(GlyphConverters, SeveralMasterQuadraticRunBecomesElevatedCubics) {
   ASSERT_EQ(g.nodeCount, 3);  // move, cubic to the implied (60, 60), cubic to (120, 0)
   for (int32_t m = 0; m < 2; ++m) {
     const int32_t dx = 30 * m;
-    EXPECT_TRUE(At(g, 1, m, 0).IsEqual(SHORTPOINT(60 + dx, 60)));
-    EXPECT_TRUE(At(g, 1, m, 1).IsEqual(SHORTPOINT(20 + dx, 40)));  // 0 + 2/3 * 30
-    EXPECT_TRUE(At(g, 1, m, 2).IsEqual(SHORTPOINT(40 + dx, 60)));  // 60 + 2/3 * (30 - 60)
-    EXPECT_TRUE(At(g, 2, m, 0).IsEqual(SHORTPOINT(120 + dx, 0)));
+    EXPECT_TRUE(PointOf(g, 1, m, 0).IsEqual(SHORTPOINT(60 + dx, 60)));
+    EXPECT_TRUE(PointOf(g, 1, m, 1).IsEqual(SHORTPOINT(20 + dx, 40)));  // 0 + 2/3 * 30
+    EXPECT_TRUE(PointOf(g, 1, m, 2).IsEqual(SHORTPOINT(40 + dx, 60)));  // 60 + 2/3 * (30 - 60)
+    EXPECT_TRUE(PointOf(g, 2, m, 0).IsEqual(SHORTPOINT(120 + dx, 0)));
   }
   EXPECT_EQ(g.hints->verticalLinks->data[0].second, 2);  // the line end is node 2 now
 }
