@@ -18,6 +18,7 @@ namespace fontlib {
 
 class ByteBuffer;
 class CONTOUR_ITERATOR;
+struct OUTLINE_SEGMENT;
 
 enum : int32_t {
   kContourOk = 0,
@@ -169,6 +170,12 @@ class CONTOUR {
   // the reference (the same nodes before the move) holds (contour_interpolate.cpp).
   void InterpolateUntouched(const TOUCHED_POINT* entries, int32_t count, int32_t master,
                             const CONTOUR* reference);
+
+  // Whole-path utilities (outline_segments.cpp). IsSameShape: the same node types and, in
+  // every master, the same offsets from the first point within a distance of 1. ToSegments:
+  // the outline as a flat list of segments (see OUTLINE_SEGMENT).
+  int IsSameShape(const CONTOUR* other) const;
+  void ToSegments(ITEMARRAY<OUTLINE_SEGMENT>* out) const;
 
   // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
   int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);

@@ -342,3 +342,42 @@ TEST(GlyphSwapMask, TwiceRestoresOutlineMaskAndAdvances) {
 
 }  // namespace
 }  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(GlyphCloseNearPaths, SnapsWithinTheCloseDistanceAndOpensNoMore) {
+  OptionsForTest options;  // closeDistance 3
+  struct Case {
+    int32_t lastY;
+    int changed;
+    int32_t expectedLastY;
+  } cases[] = {{3, 1, 0}, {4, 1, 4}};
+  for (const Case& c : cases) {
+    GLYPH g;
+    AddNode(g, static_cast<uint16_t>(kNodeMove | kNodeMark), 0, 0);
+    AddNode(g, kNodeLine, 100, 0);
+    AddNode(g, kNodeLine, 0, c.lastY);
+    EXPECT_EQ(g.CloseNearPaths(1), c.changed);
+    EXPECT_EQ(PointOf(g, 2).y, c.expectedLastY);
+    EXPECT_EQ(g.GetNode(0)->Flags() & kNodeMark, 0);
+  }
+  GLYPH two;
+  AddNode(two, static_cast<uint16_t>(kNodeMove | kNodeMark), 0, 0);
+  AddNode(two, kNodeLine, 0, 1);
+  EXPECT_EQ(two.CloseNearPaths(1), 0);
+  // Only paths with a selected node qualify when something is selected.
+  GLYPH chosen;
+  AddNode(chosen, static_cast<uint16_t>(kNodeMove | kNodeMark), 0, 0);
+  AddNode(chosen, kNodeLine, 100, 0);
+  AddNode(chosen, kNodeLine, 0, 2);
+  AddNode(chosen, static_cast<uint16_t>(kNodeMove | kNodeMark | kNodeSelected), 500, 0);
+  AddNode(chosen, kNodeLine, 600, 0);
+  AddNode(chosen, kNodeLine, 500, 2);
+  EXPECT_EQ(chosen.CloseNearPaths(0), 1);
+  EXPECT_EQ(PointOf(chosen, 2).y, 2);
+  EXPECT_EQ(PointOf(chosen, 5).y, 0);
+}
+
+}  // namespace
+}  // namespace fontlib
