@@ -311,7 +311,40 @@ class GLYPH : public CONTOUR {
   GLYPH* UpdateHintFlags();
   GLYPH* UpdateMaskFlags();
 
-  // ---- outline utilities (glyph_outline_utilities.cpp) ----
+  // ---- view bounds, highlight, hit tests and selection edits (view_extents.cpp,
+  // glyph_selection_edits.cpp) ----
+  BOX MeasureBounds(VIEW_CONTEXT* view, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  BOX MeasureVisibleMasters(const VIEW_CONTEXT& view, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  int SetHighlightedNode(VIEW_CONTEXT* view, int32_t node, int32_t part, int force);
+  int32_t HitTestHighlight(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, int32_t* part) const;
+  uint32_t HitTestMetrics(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, int vertical) const;
+  int32_t HitTestAnchors(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point) const;
+  int32_t HitTestNamedPoints(const VIEW_CONTEXT& view, const POINT& point) const;
+  int32_t HitTestCarets(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point) const;
+  void MoveSelection(VIEW_CONTEXT* view, const SHORTPOINT& offset, uint32_t flags);
+  void TransformSelection(VIEW_CONTEXT* view, PointFunction f, const double* parameters,
+                          const SHORTPOINT& reference, int all);
+  void MoveSelectionBy(VIEW_CONTEXT* view, const SHORTPOINT& offset, int all);
+  void ScaleSelection(VIEW_CONTEXT* view, double sx, double sy, const SHORTPOINT& reference, int all);
+  void RotateSelection(VIEW_CONTEXT* view, double sine, double cosine, const SHORTPOINT& reference, int all);
+  void SlantSelection(VIEW_CONTEXT* view, double kx, double ky, const SHORTPOINT& reference, int all);
+  void MirrorSelection(VIEW_CONTEXT* view, double dx, double dy, const SHORTPOINT& reference, int all);
+
+  // ---- hit testing, markers and snapping (glyph_hit_test.cpp) ----
+  // flags: 1 points, 2 segments, 4 only selected nodes. part: 0 on-curve point or segment
+  // (t tells where), 1 or 2 a cubic's control point, 3 a leg of a quadratic control polygon.
+  int32_t HitTest(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, uint32_t flags,
+                  int32_t* part, double* t, int32_t skip) const;
+  int32_t HitTestComponents(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point,
+                            const GLYPH_LIST* list) const;
+  int32_t HitTestOtherMasters(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point,
+                              const GLYPH_LIST* list) const;
+  int SetMarker(VIEW_CONTEXT* view, int16_t kind, int32_t index, int16_t subIndex, int32_t state);
+  // The point (glyph units) is moved in place to what it snaps to; the result is 0.
+  int SnapPoint(const VIEW_CONTEXT& view, int32_t tolerance, uint32_t flags, SHORTPOINT* point,
+                const HINTS2* fontGuides, const CONTOUR* other, const ITEMARRAY<SHORTPOINT>* points) const;
+
+  // ---- outline utilities (glyph_close_paths.cpp) ----
   int CloseNearPaths(int all);
 
   // ---- components ----
