@@ -255,7 +255,8 @@ class GLYPH : public CONTOUR {
   // and pairs[k].y at t; null for a glyph of fewer than 2 masters or a count of 0. The
   // source's bitmap strikes are freed.
   GLYPH* DeriveMasters(int32_t count, const POINT* pairs, double t);
-  // A new glyph of twice the masters (master M + j repeats master j); null beyond 16.
+  // A new glyph of twice the masters (master M + j repeats master j), with a copy of the
+  // bitmap strikes; null beyond 16.
   GLYPH* DoubleMasters();
 
   // ---- master transforms, converters and the post-edit refresh (glyph_instance.cpp) ----

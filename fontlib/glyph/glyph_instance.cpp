@@ -321,7 +321,9 @@ GLYPH* GLYPH::DoubleMasters() {
     g->bitmapBox = bitmapBox;
   }
   g->flags = flags;
-  FreeStrikes();
+  // Bitmap strikes do not depend on the masters: the doubled glyph keeps them (an axis edit
+  // replaces the glyph by this one and would otherwise lose every strike).
+  g->CopyStrikes(&strikes);
   return g;
 }
 

@@ -222,7 +222,9 @@ GLYPH* GLYPH::DeriveMasters(int32_t count, const POINT* pairs, double t) {
     g->bitmapBox = bitmapBox;
   }
   g->flags = flags;
-  FreeStrikes();
+  // Bitmap strikes do not depend on the masters: the derived glyph keeps them, so that an
+  // axis edit (which replaces the glyph by this one) does not lose every strike.
+  g->CopyStrikes(&strikes);
   return g;
 }
 

@@ -173,7 +173,7 @@ TEST(GlyphDeriveMasters, InterpolatesEveryPartBetweenPairs) {
   delete source;
 }
 
-TEST(GlyphDeriveMasters, EmptyKerningListGetsNoValueBlockAndStrikesGo) {
+TEST(GlyphDeriveMasters, EmptyKerningListGetsNoValueBlockAndStrikesSurvive) {
   GLYPH g(2);
   g.firstValues = new KERNVALUES(2, true);
   BITMAP_STRIKE strike;
@@ -185,8 +185,15 @@ TEST(GlyphDeriveMasters, EmptyKerningListGetsNoValueBlockAndStrikesGo) {
   GLYPH* d = g.DeriveMasters(1, pairs, 0.5);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->firstValues, nullptr);
-  EXPECT_EQ(g.strikes.count, 0);
+  // The caller replaces the glyph by the derived one: the strikes must survive that.
+  g.Assign(d);
   delete d;
+  ASSERT_EQ(g.strikes.count, 1);
+  EXPECT_EQ(g.strikes.data[0].size, 12);
+  GLYPH* doubled = g.DoubleMasters();
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_EQ(doubled->strikes.count, 1);
+  delete doubled;
 }
 
 TEST(HintRecords, DoublingRepeatsTheMastersAndKeepsLinksAndProgram) {
