@@ -229,46 +229,23 @@ int GLYPH::AddComponent(VIEW_CONTEXT* view, int32_t a, const GLYPH_LIST* list, c
   return 1;
 }
 
-int GLYPH::RemoveGlyphRange(int32_t a, int32_t b, const GLYPH_LIST* list, uint32_t flags) {
-  const int32_t c = b - a + 1;
+namespace {
+
+// Moves the glyph's references to other glyphs through `mapped` (old index -> new index, or
+// a negative value for a removed glyph). Pairs with a removed partner go; a component of a
+// removed glyph goes too, or with flags 2 is resolved into the outline. Flag 1 keeps the
+// indexes of pairs (and, without flags 2, of components) as they are.
+template <typename Mapped>
+int RenumberReferences(GLYPH* glyph, Mapped mapped, const GLYPH_LIST* list, uint32_t flags) {
   int removed = 0;
-  for (PairRows pairs : {PairRows{firstPairs, firstValues}, PairRows{secondPairs, secondValues}}) {
+  for (PairRows pairs : {PairRows{glyph->firstPairs, glyph->firstValues},
+                         PairRows{glyph->secondPairs, glyph->secondValues}}) {
     for (int32_t i = 0; i < pairs.partners.count;) {
       int32_t& partner = pairs.partners.data[i];
-      if (partner >= a && partner <= b) {
-        pairs.Remove(i);
-        removed = 1;
+      if (partner < 0) {  // no glyph: nothing to renumber
+        ++i;
         continue;
       }
-      if (partner > b && !(flags & 1)) partner -= c;
-      ++i;
-    }
-  }
-  for (int32_t k = 0; components != nullptr && k < components->count;) {
-    COMPONENT& component = components->data[k];
-    if (component.glyph >= a && component.glyph <= b) {
-      if (flags & 2) {
-        DecomposeComponent(k, list);
-      } else {
-        components->Remove(k, 1, false);
-        removed = 1;
-      }
-      continue;
-    }
-    if (component.glyph > b && ((flags & 2) || !(flags & 1))) component.glyph -= c;
-    ++k;
-  }
-  return removed;
-}
-
-int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* list, uint32_t flags) {
-  if (map == nullptr) return 0;
-  // An index the map does not cover keeps its glyph.
-  auto mapped = [map, mapCount](int32_t g) { return g >= 0 && g < mapCount ? map[g] : g; };
-  int removed = 0;
-  for (PairRows pairs : {PairRows{firstPairs, firstValues}, PairRows{secondPairs, secondValues}}) {
-    for (int32_t i = 0; i < pairs.partners.count;) {
-      int32_t& partner = pairs.partners.data[i];
       const int32_t to = mapped(partner);
       if (to < 0) {
         pairs.Remove(i);
@@ -279,14 +256,18 @@ int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* l
       ++i;
     }
   }
-  for (int32_t k = 0; components != nullptr && k < components->count;) {
-    COMPONENT& component = components->data[k];
+  for (int32_t k = 0; glyph->components != nullptr && k < glyph->components->count;) {
+    COMPONENT& component = glyph->components->data[k];
+    if (component.glyph < 0) {  // no glyph: nothing to renumber
+      ++k;
+      continue;
+    }
     const int32_t to = mapped(component.glyph);
     if (to < 0) {
       if (flags & 2) {
-        DecomposeComponent(k, list);
+        glyph->DecomposeComponent(k, list);
       } else {
-        components->Remove(k, 1, false);
+        glyph->components->Remove(k, 1, false);
         removed = 1;
       }
       continue;
@@ -295,6 +276,21 @@ int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* l
     ++k;
   }
   return removed;
+}
+
+}  // namespace
+
+int GLYPH::RemoveGlyphRange(int32_t a, int32_t b, const GLYPH_LIST* list, uint32_t flags) {
+  const int32_t c = b - a + 1;
+  return RenumberReferences(
+      this, [a, b, c](int32_t g) { return g >= a && g <= b ? -1 : (g > b ? g - c : g); }, list, flags);
+}
+
+int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* list, uint32_t flags) {
+  if (map == nullptr) return 0;
+  // An index the map does not cover keeps its glyph.
+  return RenumberReferences(
+      this, [map, mapCount](int32_t g) { return g >= 0 && g < mapCount ? map[g] : g; }, list, flags);
 }
 
 void GLYPH::GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const {

@@ -21,20 +21,6 @@ namespace {
 
 const NODE* FirstNode(const CONTOUR& c) { return reinterpret_cast<const NODE*>(c.nodes); }
 
-// A contour of twice the source's masters, master M + j repeating master j.
-CONTOUR* DoubledContour(const CONTOUR& source) {
-  auto* out = new CONTOUR(2 * source.masters);
-  out->ReserveBytes(static_cast<int64_t>(source.usedBytes) * 2);
-  const NODE* node = FirstNode(source);
-  NODE_BUFFER buffer;
-  for (int32_t i = 0; i < source.nodeCount; ++i, node = node->Next(source.masters)) {
-    buffer.Init();
-    buffer.Node()->DoubleMasters(source.masters, node);
-    out->AppendNode(buffer);
-  }
-  return out;
-}
-
 // The blend of one i16 per master with the x weights.
 int16_t BlendShortsX(const MM_WEIGHTS& w, const int16_t* values) {
   return w.BlendShortX(values, sizeof(int16_t));
@@ -246,85 +232,6 @@ GLYPH::GLYPH(const GLYPH* source, int32_t m, const MM_WEIGHTS* w) : GLYPH(1) {
   SetString(&extraText, source->extraText);
   CopyUnicodes(source);
   identityChanged = source->identityChanged;
-}
-
-GLYPH* GLYPH::DoubleMasters() {
-  const int32_t M = masters;
-  if (2 * M > 16) return nullptr;
-  if (maskFlag) SwapMask(0);
-  auto* g = new GLYPH(2 * M);
-  {
-    CONTOUR* outline = DoubledContour(*this);
-    g->CONTOUR::Assign(outline);
-    delete outline;
-  }
-  if (mask != nullptr) {
-    g->mask = DoubledContour(*mask);
-    g->maskWeights = maskWeights;
-    for (int32_t j = 0; j < M; ++j) g->maskOffsets[j] = g->maskOffsets[M + j] = maskOffsets[j];
-  }
-  if (hints != nullptr) g->hints = hints->DoubleMasters();
-  if (guides != nullptr) g->guides = guides->DoubleMasters();
-  if (layout != nullptr) {
-    g->layout = new GLYPH_LAYOUT();
-    g->layout->Assign(layout);
-    for (int32_t i = 0; i < g->layout->anchors.count; ++i) {
-      DuplicatePositions(g->layout->anchors.data[i].positions, M);
-    }
-  }
-  g->SetName(name, 0);
-  g->SetNote(note);
-  for (int32_t i = 0; i < namedPoints.count; ++i) {
-    NAMED_POINT point;
-    point.Init();
-    point.Assign(namedPoints.data[i]);
-    DuplicatePositions(point.positions, M);
-    g->namedPoints.Append(&point, 1);
-  }
-  SetString(&g->extraText, extraText);
-  g->CopyUnicodes(this);
-  g->identityChanged = identityChanged;
-  g->label = label;
-  for (int32_t j = 0; j < M; ++j) {
-    g->advances[j] = g->advances[M + j] = advances[j];
-    g->bottoms[j] = g->bottoms[M + j] = bottoms[j];
-  }
-  if (components != nullptr) {
-    g->components = new GlyphComponents();
-    g->components->CopyFrom(components);
-    for (int32_t i = 0; i < g->components->count; ++i) g->components->data[i].DuplicateMasters(M);
-  }
-  g->extraPoint = extraPoint;
-
-  struct PairBlock {
-    const ITEMARRAY<int32_t>& partners;
-    const KERNVALUES* values;
-    ITEMARRAY<int32_t>& newPartners;
-    KERNVALUES*& newValues;
-  };
-  for (PairBlock list : {PairBlock{firstPairs, firstValues, g->firstPairs, g->firstValues},
-                         PairBlock{secondPairs, secondValues, g->secondPairs, g->secondValues}}) {
-    list.newPartners.CopyFrom(&list.partners);
-    if (list.values == nullptr) continue;
-    list.newValues = new KERNVALUES(2 * M, true);
-    for (int32_t i = 0; i < list.values->count; ++i) {
-      const int16_t* from = list.values->data + static_cast<size_t>(i) * list.values->itemsPerEntry;
-      int16_t* to = list.newValues->At(i);
-      for (int32_t j = 0; j < M; ++j) to[j] = to[M + j] = from[j];
-    }
-  }
-  if (bitmap.IsEmpty()) {
-    g->bitmap.Free();
-    g->bitmapBox.SetEmpty();
-  } else {
-    bitmap.CopyTo(&g->bitmap);
-    g->bitmapBox = bitmapBox;
-  }
-  g->flags = flags;
-  // Bitmap strikes do not depend on the masters: the doubled glyph keeps them (an axis edit
-  // replaces the glyph by this one and would otherwise lose every strike).
-  g->CopyStrikes(&strikes);
-  return g;
 }
 
 namespace {

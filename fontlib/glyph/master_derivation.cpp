@@ -36,6 +36,15 @@ CONTOUR* DeriveContour(const CONTOUR& source, int32_t count, const POINT* pairs,
   return out;
 }
 
+// The pairs that double n masters: new master k repeats old master k mod n (at t = 0).
+struct MasterPairs {
+  POINT pairs[16];
+  int32_t count;
+  explicit MasterPairs(int32_t n) : count(2 * n > 16 ? 16 : 2 * n) {
+    for (int32_t k = 0; k < count; ++k) pairs[k] = POINT(k % n, k % n);
+  }
+};
+
 // Copies the name records of one guide direction (empty entries stay empty).
 void CopyGuideNames(GuideNames* to, const GuideNames& from) {
   for (int32_t i = 0; i < from.count; ++i) {
@@ -61,6 +70,101 @@ void RebuildEntries(List* to, const List* from, Make make) {
   for (int32_t i = 0; i < from->count; ++i) make(to->At(i), from->Get(i));
 }
 
+// A new glyph of `count` masters, every per-master value of master k interpolated at t
+// between the source's masters pairs[k].x and pairs[k].y; the other parts copied.
+GLYPH* DerivedGlyph(const GLYPH& source, int32_t count, const POINT* pairs, double t) {
+  auto* g = new GLYPH(count);
+
+  CONTOUR* outline = DeriveContour(source, count, pairs, t);
+  g->CONTOUR::Assign(outline);
+  delete outline;
+  g->Compact(true);
+
+  if (source.mask != nullptr) {
+    g->mask = DeriveContour(*source.mask, count, pairs, t);
+    g->maskWeights = source.maskWeights;
+    std::memcpy(g->maskOffsets, source.maskOffsets, sizeof source.maskOffsets);
+  }
+  g->extraPoint = source.extraPoint;
+  if (source.hints != nullptr) g->hints = source.hints->DeriveMasters(count, pairs, t);
+  if (source.guides != nullptr) g->guides = source.guides->DeriveMasters(count, pairs, t);
+  if (source.layout != nullptr) {
+    g->layout = new GLYPH_LAYOUT();
+    g->layout->Assign(source.layout);
+    for (int32_t i = 0; i < g->layout->anchors.count; ++i) {
+      InterpolatePositions(g->layout->anchors.data[i].positions, count, pairs, t);
+    }
+  }
+
+  g->SetName(source.name, 0);
+  g->SetNote(source.note);
+  for (int32_t i = 0; i < source.namedPoints.count; ++i) {
+    NAMED_POINT point;
+    point.Init();
+    point.Assign(source.namedPoints.data[i]);
+    InterpolatePositions(point.positions, count, pairs, t);
+    g->namedPoints.Append(&point, 1);
+  }
+  SetString(&g->extraText, source.extraText);
+  g->CopyUnicodes(&source);
+  g->identityChanged = source.identityChanged;
+  g->label = source.label;
+
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t a = pairs[k].x, b = pairs[k].y;
+    g->advances[k] = PairPoint(source.advances[a], source.advances[b], t);
+    g->bottoms[k] = PairShort(source.bottoms[a], source.bottoms[b], t);
+  }
+
+  if (source.components != nullptr) {
+    g->components = new GlyphComponents();
+    g->components->CopyFrom(source.components);
+    for (int32_t i = 0; i < source.components->count; ++i) {
+      const COMPONENT& from = source.components->data[i];
+      COMPONENT& to = g->components->data[i];
+      for (int32_t k = 0; k < count; ++k) {
+        const int32_t a = pairs[k].x, b = pairs[k].y;
+        to.offsets[k] = PairPoint(from.offsets[a], from.offsets[b], t);
+        to.scales[k].x = from.scales[a].x + (from.scales[b].x - from.scales[a].x) * t;
+        to.scales[k].y = from.scales[a].y + (from.scales[b].y - from.scales[a].y) * t;
+      }
+    }
+  }
+
+  struct PairBlock {
+    const ITEMARRAY<int32_t>& partners;
+    const KERNVALUES* values;
+    ITEMARRAY<int32_t>& newPartners;
+    KERNVALUES*& newValues;
+  };
+  for (PairBlock list : {PairBlock{source.firstPairs, source.firstValues, g->firstPairs, g->firstValues},
+                         PairBlock{source.secondPairs, source.secondValues, g->secondPairs, g->secondValues}}) {
+    list.newPartners.CopyFrom(&list.partners);
+    if (list.values == nullptr || list.partners.count == 0) continue;
+    list.newValues = new KERNVALUES(count, true);
+    list.newValues->Reserve(list.partners.count);
+    for (int32_t i = 0; i < list.partners.count; ++i) {
+      int16_t* to = list.newValues->At(i);
+      if (i >= list.values->count) continue;  // a pair without its row keeps zeros
+      const int16_t* from = list.values->data + static_cast<size_t>(i) * list.values->itemsPerEntry;
+      for (int32_t k = 0; k < count; ++k) to[k] = PairShort(from[pairs[k].x], from[pairs[k].y], t);
+    }
+  }
+
+  if (source.bitmap.IsEmpty()) {
+    g->bitmap.Free();
+    g->bitmapBox.SetEmpty();
+  } else {
+    source.bitmap.CopyTo(&g->bitmap);
+    g->bitmapBox = source.bitmapBox;
+  }
+  g->flags = source.flags;
+  // Bitmap strikes do not depend on the masters: the derived glyph keeps them, so that an
+  // axis edit (which replaces the glyph by the new one) does not lose every strike.
+  g->CopyStrikes(&source.strikes);
+  return g;
+}
+
 }  // namespace
 
 HINTS* HINTS::DeriveMasters(int32_t count, const POINT* pairs, double t) const {
@@ -82,17 +186,8 @@ HINTS* HINTS::DeriveMasters(int32_t count, const POINT* pairs, double t) const {
 }
 
 HINTS* HINTS::DoubleMasters() const {
-  const int32_t n = masters;
-  auto* out = new HINTS(2 * n);
-  CopyLinkList(&out->horizontalLinks, horizontalLinks);
-  CopyLinkList(&out->verticalLinks, verticalLinks);
-  for (int direction : {kHorizontal, kVertical}) {
-    RebuildEntries(out->Stems(direction), Stems(direction), [n](STEM* to, const STEM* from) {
-      for (int32_t k = 0; k < n; ++k) to[k] = to[n + k] = from[k];
-    });
-  }
-  out->program.CopyFrom(&program);
-  return out;
+  const MasterPairs doubled(masters);
+  return DeriveMasters(doubled.count, doubled.pairs, 0.0);
 }
 
 HINTS2* HINTS2::DeriveMasters(int32_t count, const POINT* pairs, double t) const {
@@ -113,16 +208,8 @@ HINTS2* HINTS2::DeriveMasters(int32_t count, const POINT* pairs, double t) const
 }
 
 HINTS2* HINTS2::DoubleMasters() const {
-  const int32_t n = masters;
-  auto* out = new HINTS2(2 * n);
-  for (int direction : {kHorizontal, kVertical}) {
-    RebuildEntries(out->Guides(direction), Guides(direction), [n](GUIDE* to, const GUIDE* from) {
-      for (int32_t k = 0; k < n; ++k) to[k] = to[n + k] = from[k];
-    });
-  }
-  CopyGuideNames(&out->horizontalNames, horizontalNames);
-  CopyGuideNames(&out->verticalNames, verticalNames);
-  return out;
+  const MasterPairs doubled(masters);
+  return DeriveMasters(doubled.count, doubled.pairs, 0.0);
 }
 
 void GLYPH_LAYOUT::CopyForInstance(const GLYPH_LAYOUT* source, int32_t master, const MM_WEIGHTS* weights) {
@@ -137,94 +224,16 @@ GLYPH* GLYPH::DeriveMasters(int32_t count, const POINT* pairs, double t) {
     // Pairs must name masters of this glyph; a pair that does not is refused whole.
     if (pairs[k].x < 0 || pairs[k].x >= masters || pairs[k].y < 0 || pairs[k].y >= masters) return nullptr;
   }
-  auto* g = new GLYPH(count);
+  return DerivedGlyph(*this, count, pairs, t);
+}
 
-  CONTOUR* outline = DeriveContour(*this, count, pairs, t);
-  g->CONTOUR::Assign(outline);
-  delete outline;
-  g->Compact(true);
-
-  if (mask != nullptr) {
-    g->mask = DeriveContour(*mask, count, pairs, t);
-    g->maskWeights = maskWeights;
-    std::memcpy(g->maskOffsets, maskOffsets, sizeof maskOffsets);
-  }
-  g->extraPoint = extraPoint;
-  if (hints != nullptr) g->hints = hints->DeriveMasters(count, pairs, t);
-  if (guides != nullptr) g->guides = guides->DeriveMasters(count, pairs, t);
-  if (layout != nullptr) {
-    g->layout = new GLYPH_LAYOUT();
-    g->layout->Assign(layout);
-    for (int32_t i = 0; i < g->layout->anchors.count; ++i) {
-      InterpolatePositions(g->layout->anchors.data[i].positions, count, pairs, t);
-    }
-  }
-
-  g->SetName(name, 0);
-  g->SetNote(note);
-  for (int32_t i = 0; i < namedPoints.count; ++i) {
-    NAMED_POINT point;
-    point.Init();
-    point.Assign(namedPoints.data[i]);
-    InterpolatePositions(point.positions, count, pairs, t);
-    g->namedPoints.Append(&point, 1);
-  }
-  SetString(&g->extraText, extraText);
-  g->CopyUnicodes(this);
-  g->identityChanged = identityChanged;
-  g->label = label;
-
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t a = pairs[k].x, b = pairs[k].y;
-    g->advances[k] = PairPoint(advances[a], advances[b], t);
-    g->bottoms[k] = PairShort(bottoms[a], bottoms[b], t);
-  }
-
-  if (components != nullptr) {
-    g->components = new GlyphComponents();
-    g->components->CopyFrom(components);
-    for (int32_t i = 0; i < components->count; ++i) {
-      const COMPONENT& from = components->data[i];
-      COMPONENT& to = g->components->data[i];
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t a = pairs[k].x, b = pairs[k].y;
-        to.offsets[k] = PairPoint(from.offsets[a], from.offsets[b], t);
-        to.scales[k].x = from.scales[a].x + (from.scales[b].x - from.scales[a].x) * t;
-        to.scales[k].y = from.scales[a].y + (from.scales[b].y - from.scales[a].y) * t;
-      }
-    }
-  }
-
-  struct PairBlock {
-    const ITEMARRAY<int32_t>& partners;
-    const KERNVALUES* values;
-    ITEMARRAY<int32_t>& newPartners;
-    KERNVALUES*& newValues;
-  };
-  for (PairBlock list : {PairBlock{firstPairs, firstValues, g->firstPairs, g->firstValues},
-                         PairBlock{secondPairs, secondValues, g->secondPairs, g->secondValues}}) {
-    if (list.values == nullptr || list.partners.count == 0) continue;
-    list.newPartners.CopyFrom(&list.partners);
-    list.newValues = new KERNVALUES(count, true);
-    list.newValues->Reserve(list.partners.count);
-    for (int32_t i = 0; i < list.partners.count; ++i) {
-      const int16_t* from = list.values->data + static_cast<size_t>(i) * list.values->itemsPerEntry;
-      int16_t* to = list.newValues->At(i);
-      for (int32_t k = 0; k < count; ++k) to[k] = PairShort(from[pairs[k].x], from[pairs[k].y], t);
-    }
-  }
-
-  if (bitmap.IsEmpty()) {
-    g->bitmap.Free();
-    g->bitmapBox.SetEmpty();
-  } else {
-    bitmap.CopyTo(&g->bitmap);
-    g->bitmapBox = bitmapBox;
-  }
-  g->flags = flags;
-  // Bitmap strikes do not depend on the masters: the derived glyph keeps them, so that an
-  // axis edit (which replaces the glyph by this one) does not lose every strike.
-  g->CopyStrikes(&strikes);
+GLYPH* GLYPH::DoubleMasters() {
+  const int32_t n = masters;
+  if (2 * n > 16) return nullptr;
+  if (maskFlag) SwapMask(0);
+  const MasterPairs doubled(n);
+  GLYPH* g = DerivedGlyph(*this, doubled.count, doubled.pairs, 0.0);
+  for (int32_t j = 0; j < n; ++j) g->maskOffsets[n + j] = maskOffsets[j];
   return g;
 }
 
