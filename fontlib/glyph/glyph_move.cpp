@@ -165,6 +165,19 @@ int GLYPH::ApplyPointFunction(int32_t m, PointFunction f, const double* paramete
     const SHORTPOINT origin = fn(SHORTPOINT(0, 0));
     const double s = (fn(SHORTPOINT(1000, 1000)).x - origin.x) / 1000.0;
     const SHORTPOINT advance = fn(advances[m]).Difference(origin);
+    // The extra point, the anchors and the carets go through the function before the shift
+    // that brings the origin back, as the outline did, so that they stay in step with it.
+    extraPoint = fn(extraPoint);
+    if (layout != nullptr) {
+      for (int32_t i = 0; i < layout->anchors.count; ++i) {
+        POINT& at = layout->anchors.data[i].positions[m];
+        SHORTPOINT p = fn(SHORTPOINT(at.x, at.y));
+        at = POINT(p.x, p.y);
+      }
+      for (int32_t i = 0; i < layout->carets.count; ++i) {
+        layout->carets.data[i].value = fn(SHORTPOINT(layout->carets.data[i].value, 0)).x;
+      }
+    }
     Shift(m, SHORTPOINT(-origin.x, -origin.y), 0, nullptr, nullptr);
     advances[m] = advance;
     for (KERNVALUES* values : {firstValues, secondValues}) {
@@ -172,19 +185,6 @@ int GLYPH::ApplyPointFunction(int32_t m, PointFunction f, const double* paramete
       for (int32_t i = 0; i < values->count; ++i) {
         int16_t& v = values->data[static_cast<size_t>(i) * values->itemsPerEntry + m];
         v = LowShort(RoundToInt(v * s));
-      }
-    }
-    extraPoint = fn(extraPoint);
-    if (layout != nullptr) {
-      for (int32_t i = 0; i < layout->anchors.count; ++i) {
-        OT_LIST_RECORD& anchor = layout->anchors.data[i];
-        SHORTPOINT p = fn(SHORTPOINT(anchor.positions[m].x, anchor.positions[m].y));
-        anchor.positions[m] = POINT(p.x, p.y);
-        anchor.x.value = LowShort(anchor.positions[0].x);
-        anchor.y.value = LowShort(anchor.positions[0].y);
-      }
-      for (int32_t i = 0; i < layout->carets.count; ++i) {
-        layout->carets.data[i].value = fn(SHORTPOINT(layout->carets.data[i].value, 0)).x;
       }
     }
   }

@@ -9,6 +9,7 @@
 
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/glyph_layout.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/tt_commands.h"
 #include "fontlib/glyph/view_context.h"
@@ -106,9 +107,18 @@ TEST(GlyphApplyPointFunction, ScalingWithMetricsDoublesAdvanceAndKerningKeepsGho
   GLYPH h;
   AddNode(h, kNodeMove, 100, 100);
   h.advances[0] = SHORTPOINT(300, 0);
+  h.extraPoint = SHORTPOINT(100, 100);
+  h.layout = new GLYPH_LAYOUT();
+  OT_LIST_RECORD* anchor = h.layout->anchors.At(0);
+  anchor->Init();
+  anchor->positions[0] = POINT(100, 100);
   h.ApplyPointFunction(0, ScalePoint, twice, SHORTPOINT(200, 200), 2);  // about (100, 100)
   EXPECT_TRUE(PointOf(h, 0).IsEqual(SHORTPOINT(200, 200)));
   EXPECT_EQ(h.advances[0].x, 600);
+  // The extra point and the anchor stay with the outline point they shared a place with.
+  EXPECT_TRUE(h.extraPoint.IsEqual(SHORTPOINT(200, 200)));
+  EXPECT_EQ(anchor->positions[0].x, 200);
+  EXPECT_EQ(anchor->x.value, 200);
 }
 
 TEST(ContourInterpolateUntouched, OneTwoAndOutsidePoints) {

@@ -271,3 +271,102 @@ TEST(GlyphSnapPoint, GridOutlinesAndPoints) {
 
 }  // namespace
 }  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(GlyphViewComponents, ComponentsAndOtherMastersUnderThePoint) {
+  GLYPH square;
+  AddRectangle(square, 0, 0, 100, 100);
+  GLYPH* items[1] = {&square};
+  const GLYPH_LIST list{items, 1};
+  GLYPH g(2);
+  AddRectangle(g, 0, 0, 10, 10, 50);  // master 1 lies 50 units to the right
+  g.components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = 0;
+  for (SHORTPOINT& o : c.offsets) o = SHORTPOINT(300, 0);
+  g.components->Append(&c, 1);
+
+  VIEW_CONTEXT view;
+  view.flags = 1;
+  EXPECT_EQ(g.HitTestComponents(view, 2, POINT(400, 50), &list), 0);  // on the placed square's side
+  EXPECT_EQ(g.HitTestComponents(view, 2, POINT(200, 50), &list), -1);
+  ITEMARRAY<int32_t> inside;
+  EXPECT_EQ(g.ComponentsInBox(view, BOX(390, 90, 410, 110), &inside, &list), 1);
+  EXPECT_EQ(inside.data[0], 0);
+  EXPECT_EQ(g.ComponentsInBox(view, BOX(101, 0, 200, 10), &inside, &list), 0);
+  BOX viewBox;
+  g.GetViewBounds(view, &viewBox, &list, 0.0, 0);
+  EXPECT_TRUE(viewBox.min.IsEqual(SHORTPOINT(0, 0)));
+  EXPECT_TRUE(viewBox.max.IsEqual(SHORTPOINT(400, 100)));
+
+  EXPECT_EQ(g.HitTestOtherMasters(view, 2, POINT(60, 10), nullptr), -1);  // master 1 not shown
+  view.visibleMasters = 0x2;
+  EXPECT_EQ(g.HitTestOtherMasters(view, 2, POINT(60, 10), nullptr), 1);
+  BOX both = g.MeasureVisibleMasters(view, nullptr, 0.0, 0);
+  EXPECT_EQ(both.min.x, 0);
+  EXPECT_EQ(both.max.x, 60);
+}
+
+TEST(GlyphImageBox, InkScaledToTheOutlineOrToTheHeight) {
+  struct Case {
+    bool outline;
+    BOX expected;
+  } cases[] = {{true, BOX(-200, -500, 700, 400)}, {false, BOX(-20, -50, 70, 40)}};
+  for (const Case& c : cases) {
+    GLYPH g;
+    if (c.outline) AddRectangle(g, 0, 0, 300, 300);
+    g.bitmap.Allocate(10, 10);
+    g.bitmap.Fill(1);
+    for (int32_t y = 1; y <= 4; ++y) {
+      for (int32_t x = 2; x <= 5; ++x) g.bitmap.SetPixel(x, y, 0);  // 0 is ink
+    }
+    g.FitImageBox(0, nullptr, 90);
+    EXPECT_TRUE(g.bitmapBox.min.IsEqual(c.expected.min)) << c.outline << " " << g.bitmapBox.min.x << "," << g.bitmapBox.min.y;
+    EXPECT_TRUE(g.bitmapBox.max.IsEqual(c.expected.max)) << c.outline << " " << g.bitmapBox.max.x << "," << g.bitmapBox.max.y;
+  }
+}
+
+TEST(GlyphFitInView, TheGlyphAndItsAdvanceLandInsideTheWindow) {
+  GLYPH g;
+  AddRectangle(g, 100, -200, 900, 800);
+  g.advances[0] = SHORTPOINT(1000, 0);
+  BOX_SCALE scale;
+  VIEW_CONTEXT view;
+  view.scaling = &scale;
+  view.flags = kViewMetricLines;
+  const RECT window(0, 0, 400, 300);
+  g.FitInView(&view, 0, window, nullptr, 0, 1000);
+  for (SHORTPOINT corner : {SHORTPOINT(0, -200), SHORTPOINT(1000, 800)}) {
+    const int32_t x = view.ToViewX(corner.x), y = view.ToViewY(corner.y);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x, 400);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y, 300);
+  }
+  EXPECT_LT(scale.yScale, 0.0);  // view y grows downwards
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(GlyphSwapMask, FlagOneKeepsTheOutlineInPlace) {
+  GLYPH g;
+  AddRectangle(g, 0, 0, 10, 10);
+  g.mask = new CONTOUR(1);
+  AddNode(*g.mask, kNodeMove, 7, 7);
+  g.SwapMask(0);
+  ASSERT_EQ(g.maskFlag, 1u);
+  g.SwapMask(1);
+  EXPECT_EQ(g.maskFlag, 0u);
+  EXPECT_EQ(g.nodeCount, 1);  // what was edited in place stays the outline
+  EXPECT_EQ(g.mask->nodeCount, 4);
+}
+
+}  // namespace
+}  // namespace fontlib
