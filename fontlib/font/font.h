@@ -230,9 +230,56 @@ class FONT {
   int FindGlyphWithUnicode(int32_t value, int32_t* index) const;
   int32_t GlyphForEncodingCode(int32_t code, const ENCODING* encodingToUse) const;
 
+  // ---- glyph names ----
+  // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
+  void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
+  // A name no glyph has, trying i, i + 1, ...; returns the next number to try.
+  int32_t NewGlyphName(int32_t i, std::string* out, int hex);
+  // The base with the first free ".%03d" suffix (a base ending in ".ddd" counts on).
+  void MakeUniqueGlyphName(const char* base, std::string* out);
+  int MakeGlyphNamesUnique();
+  void NameGlyphFromUnicode(GLYPH* glyph, int32_t i);
+  // options 0x04: glyphs that get no name from their values keep theirs (made unique).
+  void NameGlyphsFromUnicode(uint32_t options, const std::vector<bool>* selection);
+  int ApplyGlyphNameList(const ITEMARRAY<char*>* names, uint32_t option);
+  int CompareGlyphs(const GLYPH* a, const GLYPH* b) const;
+  // The glyph with exactly that name (sorted name index), or null.
+  GLYPH* FindGlyphNamed(const char* name);
+
+  // ---- glyph-set edits ----
+  void ImportGlyphs(FONT* source, uint32_t options);
+  void DeleteGlyphRange(int32_t a, int32_t b);
+  int RemoveEmptySlots();
+  void DeleteGlyphsAtCodes(int32_t a, int32_t b, const std::vector<bool>& selection);
+  void ScaleToUnitsPerEm(int32_t unitsPerEm, uint16_t options);
+
+  // ---- glyph placement ----
+  int32_t PutGlyph(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t PutGlyphUnicode(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t PutGlyphOrdered(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t AddGlyph(GLYPH* glyph, uint16_t flags);
+  int32_t AddEmptyGlyph(const char* name, const int16_t* advanceWidths);
+  template <typename Supplier>
+  void PutGlyphs(int32_t first, int32_t count, Supplier supplier, uint16_t flags) {
+    for (int32_t i = 0; i < count; ++i) PutGlyph(first + i, supplier(i), flags, -1);
+  }
+  // selection is indexed by slot number.
+  void DeleteSlots(int32_t first, int32_t last, const std::vector<bool>& selection, uint16_t flags);
+  void DeleteGlyphAtSlot(int32_t slot, uint16_t flags);
+  int32_t BuildEncodingSlots();
+  void RebuildCodeMap();
+
  private:
   int32_t SlotValue(int32_t slot) const;
   void PlaceExtraSlots(std::vector<std::pair<int32_t, int32_t>>* extraGlyphs, std::vector<int32_t>* extraValues);
+  // Glyphs a..b leave the list (marks, references, notices); the code map is not touched.
+  void EraseGlyphs(int32_t a, int32_t b);
+  bool NameTaken(const char* name);
+  void RenameUnique(GLYPH* glyph);
+  void NameArrival(GLYPH* glyph);
+  int32_t AppendGlyph(GLYPH* glyph);
+  int32_t NewSlot(int32_t value);
+  void FollowRenumbering(const int32_t* map, int32_t count);
 };
 
 // The glyph name of character 32 + index for index 0..63, null above.
