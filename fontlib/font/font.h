@@ -230,6 +230,13 @@ class FONT {
   int FindGlyphWithUnicode(int32_t value, int32_t* index) const;
   int32_t GlyphForEncodingCode(int32_t code, const ENCODING* encodingToUse) const;
 
+  // ---- character codes ----
+  // The glyph a character code 0..0xFFFF gives; -1 (or 0xFFFF from the Unicode map) for none.
+  int32_t GlyphForCode(int32_t code);
+  int32_t CodeForGlyph(int32_t glyph) const;
+  int32_t NextGlyphIndex(int32_t index) const;
+  int32_t PreviousGlyphIndex(int32_t index) const;
+
   // ---- glyph names ----
   // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
   void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
