@@ -35,10 +35,43 @@ enum : int32_t {
 // Kinds of the font's change notices.
 enum : int32_t { kNoticeGlyphRemoved = 1, kNoticeGlyphMoved = 2, kNoticeRenumbered = 3 };
 
-// A binary sfnt table kept from the source font.
+// A binary sfnt table kept from the source font; extra is a value kept and compared with it.
 struct STORED_TABLE {
   char tag[4] = {' ', ' ', ' ', ' '};
   std::vector<uint8_t> data;
+  int32_t extra = 0;
+
+  int Equals(const STORED_TABLE& other) const;
+};
+
+// The flags of one class as a kerning class (kept packed in the font's kerning-class blob).
+struct KERN_CLASS_INFO {
+  uint16_t tag = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t keyGlyph = -1;
+  int32_t spare = 0;
+};
+
+// One glyph pair of the expanded class kerning; a higher order wins for a repeated pair.
+struct CLASS_PAIR {
+  int32_t left;
+  int32_t right;
+  int32_t values[16];
+  int32_t order;
+};
+
+// The flags of one class as a metrics class (the font's metrics-class blob); mode 0 an
+// absolute value, 1 a percentage.
+struct METRICS_CLASS_INFO {
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t width = 0;
+  int32_t value = 0;
+  uint16_t tag = 0;
+  uint16_t mode = 0;
+  int32_t stored = 0;
+  int32_t keyGlyph = -1;
 };
 
 // A named Multiple Master instance.
@@ -237,6 +270,56 @@ class FONT {
   int32_t NextGlyphIndex(int32_t index) const;
   int32_t PreviousGlyphIndex(int32_t index) const;
 
+  // ---- kerning over all glyphs (list 0 the first pair list, twins "2" the second) ----
+  int32_t CountKerningPairs(int32_t master) const { return CountPairs(0, master); }
+  int32_t CountKerningPairs2(int32_t master) const { return CountPairs(1, master); }
+  int HasKerning() const { return AnyKerning(0); }
+  int HasKerning2() const { return AnyKerning(1); }
+  int32_t CountPairsWithPartner(int32_t g) const { return CountPartner(0, g); }
+  int32_t CountPairsWithPartner2(int32_t g) const { return CountPartner(1, g); }
+  // values: one entry of the glyph's master count per glyph found.
+  int32_t FindPairsWithPartner(int32_t g, ITEMARRAY<int32_t>* found, ITEMARRAY<int16_t>* values) const;
+  void ClearKerning() { ClearPairs(0); }
+  int32_t ClearKerning2() { return ClearPairs(1); }
+  int32_t ClearMasterKerning(int32_t master) { return ClearMasterPairs(0, master); }
+  int32_t ClearMasterKerning2(int32_t master) { return ClearMasterPairs(1, master); }
+  int32_t RemoveSmallKerning(int32_t threshold, int32_t master) { return RemoveSmallPairs(0, threshold, master); }
+  int32_t RemoveSmallKerning2(int32_t threshold, int32_t master) { return RemoveSmallPairs(1, threshold, master); }
+  void KeepStrongestKerning(int32_t limit, int32_t master) { KeepStrongestPairs(0, limit, master); }
+  void KeepStrongestKerning2(int32_t limit, int32_t master) { KeepStrongestPairs(1, limit, master); }
+
+  // ---- classes: "name: members", "_" kerning, "." the third kind, else metrics ----
+  static void ClassName(char* out, size_t size, const char* text);
+  static int ClassKeyName(char* out, size_t size, const char* text);
+  int32_t FindClass(const char* name) const;
+  int32_t FindClassWithMembers(const char* members, int kerningOnly, int dotOnly) const;
+  // The member's token position (0-based) in the class text, or -1.
+  static int32_t FindMemberInClass(const char* member, const char* text, char* name, size_t size);
+  int32_t ParseMemberList(ITEMARRAY<int32_t>* out, const char* text);
+  int32_t RebuildClassKeys();
+  void LoadKerningClassFlags(ITEMARRAY<KERN_CLASS_INFO>* out) const;
+  void LoadMetricsClassFlags(ITEMARRAY<METRICS_CLASS_INFO>* out) const;
+  void StoreKerningClassFlags(const ITEMARRAY<KERN_CLASS_INFO>& records);
+  void StoreMetricsClassFlags(const ITEMARRAY<METRICS_CLASS_INFO>& records);
+
+  // ---- class kerning ----
+  // Class pairs expanded to glyph pairs with the explicit pairs taking precedence, sorted by
+  // left and right glyph. options 0x02: only pairs of glyphs in the code or name lists (the
+  // names sorted by bytes); 0x10: only the `limit` strongest pairs.
+  void ProcessGlyphList(ITEMARRAY<CLASS_PAIR>* out, uint32_t options, int32_t limit, const int32_t* codes,
+                        int32_t codeCount, const char* const* names, int32_t nameCount);
+  // option 0x01: only pairs equal to the key's in every master are removed.
+  void ReduceClassKerning(int32_t unused, uint32_t options);
+  // One role byte per glyph (1/2 member of a left/right class, 4/8 their key); empty when
+  // the font has no classes or no kerning-class blob.
+  std::vector<uint8_t> GetClassRoles(const ITEMARRAY<KERN_CLASS_INFO>* records);
+  int32_t GetClassMembers(ITEMARRAY<int32_t>* out, const char* text);
+  void FindClassesOfGlyph(ITEMARRAY<int32_t>* asKey, int32_t glyph, ITEMARRAY<int32_t>* asMember, char kind);
+
+  // ---- stored tables ----
+  int32_t FindStoredTable(const char* tag) const;
+  int DropLayoutTables(int32_t testOnly);
+
   // ---- glyph names ----
   // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
   void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
@@ -287,6 +370,15 @@ class FONT {
   int32_t AppendGlyph(GLYPH* glyph);
   int32_t NewSlot(int32_t value);
   void FollowRenumbering(const int32_t* map, int32_t count);
+  int32_t CountPairs(int list, int32_t master) const;
+  int AnyKerning(int list) const;
+  int32_t CountPartner(int list, int32_t g) const;
+  int32_t ClearPairs(int list);
+  int32_t ClearMasterPairs(int list, int32_t master);
+  int32_t RemoveSmallPairs(int list, int32_t threshold, int32_t master);
+  void KeepStrongestPairs(int list, int32_t limit, int32_t master);
+  // The kerning classes with their key glyphs (left or right classes only).
+  void ResolveClassKeys(ITEMARRAY<KERN_CLASS_INFO>* records);
 };
 
 // The glyph name of character 32 + index for index 0..63, null above.
