@@ -19,7 +19,7 @@ void AddClass(FONT& font, const char* text) {
   font.classes.Append(&copy, 1);
 }
 
-std::vector<int32_t> Members(const ITEMARRAY<int32_t>& list) { return {list.data, list.data + list.count}; }
+std::vector<int32_t> MembersOf(const ITEMARRAY<int32_t>& list) { return {list.data, list.data + list.count}; }
 
 TEST(FontClasses, KeyNames) {
   struct Case {
@@ -78,7 +78,7 @@ TEST(FontClasses, MemberListsAndKeys) {
     for (const char* n : c.present) testing::AppendNamed(font, n);
     ITEMARRAY<int32_t> out;
     EXPECT_EQ(font.ParseMemberList(&out, "A, B'; C"), c.key);
-    EXPECT_EQ(Members(out), c.indexes);
+    EXPECT_EQ(MembersOf(out), c.indexes);
   }
   FONT font(0);
   testing::AppendNamed(font, "T");
@@ -87,8 +87,8 @@ TEST(FontClasses, MemberListsAndKeys) {
   AddClass(font, "metrics: T");
   AddClass(font, ".x: T");
   EXPECT_EQ(font.RebuildClassKeys(), 3);
-  EXPECT_EQ(Members(font.GetGlyph(1)->keyedClasses), (std::vector<int32_t>{0}));
-  EXPECT_EQ(Members(font.GetGlyph(0)->keyedClasses), (std::vector<int32_t>{2}));
+  EXPECT_EQ(MembersOf(font.GetGlyph(1)->keyedClasses), (std::vector<int32_t>{0}));
+  EXPECT_EQ(MembersOf(font.GetGlyph(0)->keyedClasses), (std::vector<int32_t>{2}));
 }
 
 TEST(FontClasses, FlagBlobsRoundTrip) {
