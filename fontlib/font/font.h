@@ -320,6 +320,14 @@ class FONT {
   int32_t FindStoredTable(const char* tag) const;
   int DropLayoutTables(int32_t testOnly);
 
+  // ---- composite glyphs from recipes ----
+  // A new glyph (owned by the caller, not added to the font) built from a recipe such as
+  // "A+acute", "f_i" or "a.sc"; null without a recipe or for a bare recipe that names an
+  // existing glyph of the requested name. options 1: joined glyphs become components;
+  // 2: a bare glyph name becomes a reference to that glyph.
+  GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
+  int HasRecipeGlyphs(const char* recipe);
+
   // ---- glyph names ----
   // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
   void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
