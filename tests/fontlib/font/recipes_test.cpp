@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "font_fixtures.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/name_lists.h"
 #include "fontlib/glyph/glyph.h"
 #include "recipe_fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace fontlib {
 namespace {
@@ -160,6 +164,93 @@ TEST(Recipes, AliasesChooseABuildableRecipe) {
   auto first = f.Build("Aogonek");
   EXPECT_EQ(first->components->count, 1);  // the first alias: A alone
   SetLibraryAliases(nullptr);
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// Glyphs of DejaVu Sans as fontTools reads them: advances, Unicode values, boxes (as box
+// outlines), mark anchors and the offsets of the font's own composite glyphs.
+struct DejaVuSubset {
+  DejaVuSubset() {
+    std::string dump;
+    std::vector<std::string> argv = {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/font/glyph_subset_dump.py",
+                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    for (const char* n : {"A", "a", "o", "acute", "acutecomb", "gravecomb", "uni0327", "Aacute", "Agrave", "aacute"}) {
+      argv.push_back(n);
+    }
+    status = quill::testing::RunProgram(argv, &dump);
+    std::istringstream in(dump);
+    std::string kind;
+    while (in >> kind) {
+      if (kind == "metrics") {
+        int32_t upm = 0;
+        in >> upm >> font.masters.records[0].capHeight >> font.masters.records[0].xHeight;
+        font.info.unitsPerEm = static_cast<uint16_t>(upm);
+      } else if (kind == "glyph") {
+        std::string name;
+        int32_t advance = 0, code = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        in >> name >> advance >> code >> x0 >> y0 >> x1 >> y1;
+        GLYPH* g = testing::AppendNamed(font, name.c_str(), {}, static_cast<int16_t>(advance));
+        if (code >= 0) g->AddUnicode(static_cast<uint32_t>(code));
+        if (x1 >= x0) testing::AddBox(g, x0, y0, x1, y1);
+      } else if (kind == "anchor") {
+        std::string glyph, name;
+        int32_t x = 0, y = 0;
+        in >> glyph >> name >> x >> y;
+        testing::AddAnchor(font.FindGlyphNamed(glyph.c_str()), name.c_str(), x, y);
+      } else if (kind == "component") {
+        std::string glyph, part;
+        int32_t x = 0, y = 0;
+        in >> glyph >> part >> x >> y;
+        composites[glyph] = SHORTPOINT(x, y);
+      }
+    }
+  }
+  SHORTPOINT AccentOffset(const char* recipe) {
+    std::unique_ptr<GLYPH> g(font.BuildGlyphFromRecipe(recipe, nullptr, 0, 0));
+    EXPECT_TRUE(g && g->components != nullptr && g->components->count == 2) << recipe;
+    return g && g->components && g->components->count == 2 ? g->components->data[1].offsets[0] : SHORTPOINT(-9999, -9999);
+  }
+  testing::LibraryScope library;
+  FONT font{0};
+  int status = -1;
+  std::map<std::string, SHORTPOINT> composites;
+};
+
+TEST(Recipes, DejaVuAccentsOnAnchorsAndBoxes) {
+  DejaVuSubset f;
+  ASSERT_EQ(f.status, 0);
+  // On anchors: where the font's mark positioning puts the mark, which is also where the
+  // font's own composites put their accents.
+  SHORTPOINT onA = f.AccentOffset("A+acutecomb=Aacute");
+  EXPECT_EQ(onA.x, f.composites["Aacute"].x);
+  EXPECT_EQ(onA.y, f.composites["Aacute"].y);
+  SHORTPOINT graveOnA = f.AccentOffset("A+gravecomb=Agrave");
+  EXPECT_EQ(graveOnA.x, f.composites["Agrave"].x);
+  EXPECT_EQ(graveOnA.y, f.composites["Agrave"].y);
+  SHORTPOINT onLowerA = f.AccentOffset("a+acutecomb");
+  EXPECT_EQ(onLowerA.x, 586 + 512);  // a's "top" less acutecomb's "_top"
+  EXPECT_EQ(onLowerA.y, 0);
+  SHORTPOINT cedilla = f.AccentOffset("A+uni0327");  // a bottom accent: the "bottom" anchors
+  EXPECT_EQ(cedilla.x, 1279 + 489);
+  EXPECT_EQ(cedilla.y, 0);
+  // By boxes (the spacing acute has no anchors): centred over the advance, raised over a
+  // capital by cap height less x-height.
+  const GLYPH* acute = f.font.FindGlyphNamed("acute");
+  BOX box;
+  acute->GetBounds(&box, 0);
+  SHORTPOINT overA = f.AccentOffset("A+acute");
+  EXPECT_EQ(overA.x, (1401 - box.min.x - box.max.x) / 2);
+  EXPECT_EQ(overA.y, f.font.masters.records[0].capHeight - f.font.masters.records[0].xHeight);
+  SHORTPOINT overO = f.AccentOffset("o+acute");
+  EXPECT_EQ(overO.x, (1253 - box.min.x - box.max.x) / 2);
+  EXPECT_EQ(overO.y, 0);
+  SHORTPOINT left = f.AccentOffset("A+<acute");
+  EXPECT_EQ(left.x, 16 - box.min.x);  // A's left edge
 }
 
 }  // namespace
