@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ class FONT {
   int32_t* nameIndex = nullptr;
   int32_t nameIndexCount = 0;
   const int32_t* codePage = nullptr;  // not owned
-  uint8_t* designMap = nullptr;
+  uint8_t* designMap = nullptr;  // designMapSize bytes (new[])
+  int32_t designMapSize = 0;
   int32_t setting300 = 300;
   int32_t encodingKind = 1;  // 1 standard, 3 ISO Latin 1, 7 symbol, 0 font specific
   int32_t slotCount = 256;
@@ -328,6 +330,19 @@ class FONT {
   GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
   int HasRecipeGlyphs(const char* recipe);
 
+  // ---- statistics and small services ----
+  void ComputePanose();
+  // One "@name=[members];" line per class; returns the number written.
+  int32_t WriteFeatureClasses(std::ostream& out) const;
+  int SetEncodingKind(int32_t kind);
+  int SetEncodingByName(const char* name);
+  int32_t AverageWidth(int32_t master, int all) const;
+  int Equals(const FONT& other) const;
+  void ResetTrueTypeInfo();
+  // The first glyph other than `excluded` whose outline has the glyph's shape; offsets[m]
+  // receives the shift of master m (x low 16 bits, y high 16 bits).
+  int32_t FindSameShapeGlyph(const GLYPH* glyph, int32_t excluded, uint32_t* offsets) const;
+
   // ---- glyph names ----
   // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
   void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
@@ -394,6 +409,10 @@ const char* AsciiGlyphName(int32_t index);
 // A glyph reference: the glyph index - 0x10000.
 constexpr int32_t GlyphReference(int32_t glyph) { return glyph - 0x10000; }
 constexpr bool IsGlyphReference(int32_t value) { return value < -1 && value >= -0x10000; }
+
+// Reads one line of at most n characters (out holds n + 1): leading characters below 33 are
+// skipped, CR or LF ends the line and is consumed.
+std::istream& ReadTextLine(std::istream& in, char* out, int32_t n);
 
 // Whether a format has exactly one integer conversion (flags, and width and precision of at
 // most two digits allowed, no length modifier, no '*') and no other conversion besides "%%".
