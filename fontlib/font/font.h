@@ -330,6 +330,12 @@ class FONT {
   GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
   int HasRecipeGlyphs(const char* recipe);
 
+  // ---- zones and vertical metrics from reference letters ----
+  void MeasureAlignmentZones();
+  // options: 1 ascender, 2 descender, 4 x-height, 8 cap height.
+  void MeasureVerticalMetrics(int32_t master, uint16_t options);
+  GLYPH* FindGlyphByNameOrUnicode(const char* name, int32_t value);
+
   // ---- statistics and small services ----
   void ComputePanose();
   // One "@name=[members];" line per class; returns the number written.

@@ -55,7 +55,7 @@ bool MemberText(const char* text, std::string_view* members) {
 
 void CopyCut(char* out, size_t size, std::string_view text) {
   size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
+  if (n > 0) std::memcpy(out, text.data(), n);
   out[n] = 0;
 }
 
@@ -86,7 +86,6 @@ int FONT::ClassKeyName(char* out, size_t size, const char* text) {
   for (std::string_view m : list) {
     if (IsMarked(m)) key = m.substr(0, m.size() - 1);
   }
-  if (key.size() == 1 && key[0] == '\'') key = std::string_view();
   CopyCut(out, size, key);
   return 1;
 }

@@ -33,6 +33,7 @@ TEST(FontClasses, KeyNames) {
       {"_T:", 0, ""},
       {"no colon", 0, ""},
       {"_T: a' b'", 1, "b"},  // a later mark replaces an earlier one
+      {"_T: ' f", 1, "'"},    // a lone apostrophe marks nothing: it is the first member
   };
   for (const Case& c : cases) {
     char key[128] = "unchanged";
