@@ -336,6 +336,16 @@ class FONT {
   void MeasureVerticalMetrics(int32_t master, uint16_t options);
   GLYPH* FindGlyphByNameOrUnicode(const char* name, int32_t value);
 
+  // ---- instances, copies and classes between fonts ----
+  // The destination (made when null; returned) becomes the one-master instance at the
+  // weights; a name renames it (family, full and PostScript names, weight and width words).
+  FONT* MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyAll, const char* name) const;
+  void CopyFrom(const FONT* source, int copyGlyphs);
+  // callback: given the missing member names, answers 1 (build them) or 6 (keep only the
+  // present members).
+  using MissingGlyphsCallback = int (*)(const std::vector<std::string>& names, void* context);
+  void CopyClasses(const FONT* source, uint32_t options, MissingGlyphsCallback callback, void* context);
+
   // ---- statistics and small services ----
   void ComputePanose();
   // One "@name=[members];" line per class; returns the number written.
