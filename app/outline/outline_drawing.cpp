@@ -3,6 +3,7 @@
 // that refreshes the buffers and the feedback bar.
 #include <cstdint>
 
+#include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/guides.h"
@@ -113,6 +114,12 @@ struct OutlineDrawing {
     out = v.VisibleRect();
     graphics::GSetGray(kWhite);
     FillUserRect(out);
+    if (v.LayerShown(kLayerHints) && v.outline_ != kNullObject) {
+      GraphicsStateScope saved;
+      Rect area = DrawZoneBands(v.outline_);
+      area = Union(area, DrawHintBands(v.outline_));
+      out = Union(out, area);
+    }
   }
 
   static void Template(Overlay&, void* data, uint16_t, int16_t, const Rect&, Rect& out) {
@@ -179,6 +186,14 @@ struct OutlineDrawing {
     const bool tracking = v.state_ & kViewTracking;
     const bool preview_mark = (v.state_ & kViewPreview) && v.edited_ == v.outline_;
     out = v.VisibleRect();
+    if (v.LayerShown(kLayerHints)) {
+      if (v.edited_ != kNullObject) {
+        out = Union(out, DrawZoneMarks(v.edited_, v.layers_, kZoneHandleLine | kZoneHandleMarkers, true));
+      }
+      if (v.outline_ != kNullObject) {
+        out = Union(out, DrawHintDimensions(v.outline_, v.layers_, kArrowShaft | kArrowHead | kArrowHalo));
+      }
+    }
     const bool tool_draws_handles =
         v.tracked_tool_ == kNullObject || Send(v.tracked_tool_, kMsgToolDrawsHandles) != 0;
     if (!(tracking && tool_draws_handles) && v.edited_ != kNullObject && (v.state_ & kViewShowPoints)) {
