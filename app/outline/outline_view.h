@@ -126,6 +126,14 @@ class OutlineView {
   ObjRef TrackedTool() const { return tracked_tool_; }
   void SetTrackedTool(ObjRef tool) { tracked_tool_ = tool; }
   ObjRef InfoViewObject() const { return info_view_; }
+  // The window's lock bar (not retained: the window's content view holds it).
+  void SetLockView(ObjRef lock_view) { lock_view_ = lock_view; }
+  ObjRef LockViewObject() const { return lock_view_; }
+  // Opens or closes the keyboard lock (state bit 0x20); the lock bar shows it locked while
+  // the bit is clear.
+  void ToggleLock();
+  // The three snap switches follow their menu items' check marks (310, 320, 330).
+  void SetSnap(uint32_t bit, bool on);
   FeedbackBar* Bar() const { return bar_; }
 
   OutlineNotifications& Notifications() { return *notifications_; }
@@ -149,6 +157,7 @@ class OutlineView {
   ObjRef tool_ = kNullObject;
   ObjRef tracked_tool_ = kNullObject;
   ObjRef info_view_ = kNullObject;
+  ObjRef lock_view_ = kNullObject;
   FeedbackBar* bar_ = nullptr;
   int selected_layer_ = kLayerOutline;
   uint16_t visible_layers_ = kVisibleOutline | kVisibleTemplate | kVisibleGuides;

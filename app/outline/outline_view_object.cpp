@@ -4,6 +4,8 @@
 
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
+#include "app/outline/outline_keys.h"
+#include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
@@ -86,9 +88,10 @@ intptr_t MouseDown(uint32_t self, MessageArgs a) {
   const ObjRef tool = view.CurrentTool();
   if (tool == kNullObject) return 0;
   if (ClassOf(tool) == kClassSelectTool) UpdateSelectToolFlags(tool, view);
-  const FixedPoint p = w->WindowToGlyph({event->x, event->y});
+  FixedPoint p = w->WindowToGlyph({event->x, event->y});
   bool begun = false;
   WithTool(*w, [&] {
+    if (ClassOf(tool) != kClassSelectTool) SnapOutlinePoint(view, p, true);
     Send(tool, kMsgToolBegin, p.x, p.y, Manager(self), int32_t(event->clicks));
     begun = true;
   });
@@ -104,8 +107,12 @@ intptr_t MouseMoved(uint32_t self, MessageArgs a) {
   OutlineView& view = w->View();
   const ObjRef tool = view.TrackedTool();
   if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
-  const FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
-  WithTool(*w, [&] { Send(tool, kMsgToolMoved, p.x, p.y, Manager(self)); });
+  FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
+  WithTool(*w, [&] {
+    SnapOutlinePoint(view, p, true);
+    p = ClampToViewFrame(p);
+    Send(tool, kMsgToolMoved, p.x, p.y, Manager(self));
+  });
   view.Notifications().Receive("TrackMoved", static_cast<intptr_t>(tool));
   Redraw(*w);
   return 0;
@@ -191,6 +198,32 @@ intptr_t Magnify(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// Keys the view does not handle go on to the next responder.
+intptr_t KeyDown(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  if (!OutlineViewKeyDown(w->View(), a.Int(0))) {
+    if (const ObjRef next = fw::RespondGetNext(self)) Send(next, kMsgMRespKeyDown, a.Int(0));
+  }
+  Redraw(*w);
+  return 0;
+}
+
+intptr_t ToggleLock(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().ToggleLock();
+  return 0;
+}
+
+// The snap switches: the menu bar has toggled the item's check mark already.
+template <uint16_t kItem, uint32_t kBit>
+intptr_t SnapSwitch(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  const ObjRef menu = fw::MenuBar();
+  if (w == nullptr || menu == kNullObject) return 0;
+  w->View().SetSnap(kBit, Send(menu, kMsgMMenuGetValue, int32_t(kItem)) != 0);
+  return 0;
+}
+
 }  // namespace
 
 void ShowMagnification(const OutlineView& view) {
@@ -239,6 +272,11 @@ void InstallOutlineViewObjectMethods() {
       {kMsgDoMagnify, Magnify},
       {kMsgAVCoordsChanged, CoordsChanged},
       {kMsgAVScrollUpdate, ScrollUpdate},
+      {kMsgMRespKeyDown, KeyDown},
+      {kMsgDoToggleLock, ToggleLock},
+      {kMsgDoSnapToPoint, SnapSwitch<310, kViewSnapPoints>},
+      {kMsgDoSnapToGuides, SnapSwitch<320, kViewSnapGuides>},
+      {kMsgDoSnapToGrid, SnapSwitch<330, kViewSnapGrid>},
   };
   for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
 }

@@ -9,6 +9,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/outline/info_view_object.h"
+#include "app/outline/lock_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
@@ -206,6 +207,12 @@ void OutlineWindow::SetParentTitle(std::string_view parent) {
   }
 }
 
+RECT OutlineWindow::LockFrame() const {
+  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
+                                                         GetSystemMetrics(SM_CXVSCROLL));
+  return {frames.lock.left, frames.lock.top, frames.lock.right, frames.lock.bottom};
+}
+
 POINT OutlineWindow::ViewOrigin() const {
   const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
                                                          GetSystemMetrics(SM_CXVSCROLL));
@@ -238,6 +245,7 @@ void OutlineWindow::LayOutViews() {
                                                          GetSystemMetrics(SM_CXVSCROLL));
   if (scroll_ != kNullObject) fw::ViewSetFrame(scroll_, ViewFrameOf(frames.scroll, height_));
   if (const ObjRef info = view_->InfoViewObject()) fw::ViewSetFrame(info, ViewFrameOf(frames.info, height_));
+  if (lock_ != kNullObject) fw::ViewSetFrame(lock_, ViewFrameOf(frames.lock, height_));
   SyncScrollBars();
 }
 
@@ -337,6 +345,13 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
           fw::SetViewAutosizing(info, kInfoAutosizing);
           fw::ViewAddSubview(content, info);
         }
+        lock_ = NewLockViewObject();
+        fw::ViewSetFrame(lock_, ViewFrameOf(frames.lock, height_));
+        fw::ViewAddSubview(content, lock_);
+        Release(lock_);
+        Send(lock_, kMsgSetInfoVisible, 1);
+        Send(lock_, kMsgSetLockInfo, 1);
+        view_->SetLockView(lock_);
       },
       [&] {
         Release(view_object_);
@@ -422,6 +437,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
   InstallInfoViewMethods();
+  InstallLockViewMethods();
 }
 
 LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -42,6 +42,9 @@ class OutlineWindow {
   void PaintView(HDC dc);
   // Pixels of the view's area in client coordinates (its top-left corner).
   POINT ViewOrigin() const;
+  // The lock bar's area in client pixels, and its framework view.
+  RECT LockFrame() const;
+  ObjRef LockViewObject() const { return lock_; }
   // A point of the window's coordinates (16.16, origin at the client's bottom left) in glyph
   // units, clamped into the view's frame.
   FixedPoint WindowToGlyph(FixedPoint p) const;
@@ -66,6 +69,7 @@ class OutlineWindow {
   ObjRef object_ = kNullObject;
   ObjRef view_object_ = kNullObject;
   ObjRef scroll_ = kNullObject;
+  ObjRef lock_ = kNullObject;
   bool syncing_ = false;
   ObjRef character_ = kNullObject;
   std::string title_;

@@ -22,7 +22,7 @@ TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize
   EXPECT_GE(MListIndex(app::documents::DocumentWindowList(), window), 0);
   const ObjRef content = ObjRef(Send(window, kMsgMWinGetContentView));
   const ObjRef subviews = ui::framework::ViewSubviews(content);
-  ASSERT_EQ(MListSize(subviews), 2);
+  ASSERT_EQ(MListSize(subviews), 3);
   const ObjRef scroll = MListAt(subviews, 0);
   ASSERT_TRUE(IsKindOf(scroll, kClassScrollView));
   EXPECT_EQ(ObjRef(Send(window, kMsg_MWinGetScrollView)), scroll);
@@ -31,6 +31,7 @@ TEST_F(OutlineWindowTest, OpensAsAFrameworkWindowTitledAndFittedWithAMinimumSize
   EXPECT_NE(ui::framework::ScrollViewBar(scroll, false), nullptr);
   EXPECT_NE(ui::framework::ScrollViewBar(scroll, true), nullptr);
   EXPECT_TRUE(IsKindOf(MListAt(subviews, 1), kClassInfoView));
+  EXPECT_TRUE(IsKindOf(MListAt(subviews, 2), kClassLockView));
   EXPECT_EQ(ObjRef(Send(window, kMsgMWinGetFirstResponder)), w->ViewObject());
   EXPECT_EQ(ObjRef(Send(w->ViewObject(), kMsgViewGetChar)), character_);
 
