@@ -101,7 +101,7 @@ bool NudgeSelection(OutlineView& view, FixedPoint offset) {
   view.SetStateBits(kViewRedraw | kViewSelectionChanged);
   view.ShowSelectionInfo();
   // The bar shows the moved point as a drag would.
-  view.Notifications().Receive("TrackMoved", static_cast<intptr_t>(ToolInstance(kClassSelectTool)));
+  view.Notifications().PostTrack("TrackMoved", ToolInstance(kClassSelectTool));
   return true;
 }
 

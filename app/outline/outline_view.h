@@ -126,6 +126,9 @@ class OutlineView {
   ObjRef TrackedTool() const { return tracked_tool_; }
   void SetTrackedTool(ObjRef tool) { tracked_tool_ = tool; }
   ObjRef InfoViewObject() const { return info_view_; }
+  // The view's framework object: the receiver its registrations name.
+  void SetReceiver(ObjRef receiver) { receiver_ = receiver; }
+  ObjRef Receiver() const { return receiver_; }
   // The window's lock bar (not retained: the window's content view holds it).
   void SetLockView(ObjRef lock_view) { lock_view_ = lock_view; }
   ObjRef LockViewObject() const { return lock_view_; }
@@ -158,6 +161,7 @@ class OutlineView {
   ObjRef tracked_tool_ = kNullObject;
   ObjRef info_view_ = kNullObject;
   ObjRef lock_view_ = kNullObject;
+  ObjRef receiver_ = kNullObject;
   FeedbackBar* bar_ = nullptr;
   int selected_layer_ = kLayerOutline;
   uint16_t visible_layers_ = kVisibleOutline | kVisibleTemplate | kVisibleGuides;

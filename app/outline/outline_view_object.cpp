@@ -4,6 +4,7 @@
 
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/outline/outline_keys.h"
 #include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
@@ -69,6 +70,41 @@ void WithTool(OutlineWindow& w, Body&& body) {
   TryWithFrame([&] { w.View().RunOnScreen(body); }, [](int16_t code, int32_t extra) { ReportFailure(code, extra); });
 }
 
+// The free-drawing tool's track facts reach the view directly; every other tool's are posted.
+void Track(OutlineView& view, std::string_view name, ObjRef tool) {
+  if (ClassOf(tool) == kClassFreehandTool) {
+    view.Notifications().Receive(name, static_cast<intptr_t>(tool));
+  } else {
+    view.Notifications().PostTrack(name, tool);
+  }
+}
+
+// The receiver of the view's registrations: fact names to the view's handling, the layer
+// facts' numbers as integers.
+intptr_t BBReceiver(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  using app::facts::Fact;
+  struct Key {
+    Fact fact;
+    const char* name;
+    bool number;
+  };
+  static constexpr Key kKeys[] = {{Fact::kCurTool, "CurTool", false},       {Fact::kDictChanged, "DictChanged", false},
+                                  {Fact::kEmChanged, "EmChanged", false},   {Fact::kUpdateInterpLink, "UpdateInterpLink", false},
+                                  {Fact::kSelectedLayer, "SelectedLayer", true}, {Fact::kLayerInfoChanged, "LayerInfoChanged", true},
+                                  {Fact::kTrackBegin, "TrackBegin", false}, {Fact::kTrackMoved, "TrackMoved", false},
+                                  {Fact::kTrackEnd, "TrackEnd", false}};
+  const ObjRef key = a.Obj(0), value = a.Obj(1);
+  for (const Key& k : kKeys) {
+    if (app::facts::FactName(k.fact) != key) continue;
+    const intptr_t v = k.number ? app::facts::GetIntegerValue(value) : static_cast<intptr_t>(value);
+    w->View().Notifications().Receive(k.name, v);
+    return 0;
+  }
+  return 0;
+}
+
 intptr_t Draw(uint32_t self, MessageArgs) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
   const ObjRef window = fw::ViewWindow(self);
@@ -96,7 +132,7 @@ intptr_t MouseDown(uint32_t self, MessageArgs a) {
     begun = true;
   });
   if (!begun) return 0;
-  view.Notifications().Receive("TrackBegin", static_cast<intptr_t>(tool));
+  Track(view, "TrackBegin", tool);
   Redraw(*w);
   return 0;
 }
@@ -113,7 +149,7 @@ intptr_t MouseMoved(uint32_t self, MessageArgs a) {
     p = ClampToViewFrame(p);
     Send(tool, kMsgToolMoved, p.x, p.y, Manager(self));
   });
-  view.Notifications().Receive("TrackMoved", static_cast<intptr_t>(tool));
+  Track(view, "TrackMoved", tool);
   Redraw(*w);
   return 0;
 }
@@ -125,7 +161,7 @@ intptr_t MouseUp(uint32_t self, MessageArgs) {
   const ObjRef tool = view.TrackedTool();
   if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
   WithTool(*w, [&] { Send(tool, kMsgToolEnd, Manager(self)); });
-  view.Notifications().Receive("TrackEnd", static_cast<intptr_t>(tool));
+  view.Notifications().PostTrack("TrackEnd", tool);
   view.SetStateBits(kViewRedraw | kViewSelectionChanged);
   ToolSetCursor(tool);
   Redraw(*w);
@@ -273,6 +309,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgAVCoordsChanged, CoordsChanged},
       {kMsgAVScrollUpdate, ScrollUpdate},
       {kMsgMRespKeyDown, KeyDown},
+      {kMsgBBReceiver, BBReceiver},
       {kMsgDoToggleLock, ToggleLock},
       {kMsgDoSnapToPoint, SnapSwitch<310, kViewSnapPoints>},
       {kMsgDoSnapToGuides, SnapSwitch<320, kViewSnapGuides>},

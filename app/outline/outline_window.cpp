@@ -322,6 +322,7 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
   width_ = std::max<int>(inside.right, 1);
   height_ = std::max<int>(inside.bottom, 1);
   view_object_ = NewOutlineViewObject(this);
+  view_->SetReceiver(view_object_);
   const ObjRef info = view_->InfoViewObject();
   const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
                                                          GetSystemMetrics(SM_CXVSCROLL));

@@ -227,3 +227,36 @@ TEST_F(OutlineInputTest, SnapsFollowTheSwitchesInTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key view's glyph blackboard is pushed with the view's and the bar's requests on it: a
+// posted track fact reaches both, and the application's tool reaches the view.
+TEST_F(OutlineInputTest, TrackAndToolFactsReachTheViewAndTheBarThroughTheBlackboards) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  const uint32_t word = v.Notifications().Registrations();
+  EXPECT_EQ(word & (kRegPushEdited | kRegTrackOutline | kRegInfoOutline | kRegAppFacts),
+            kRegPushEdited | kRegTrackOutline | kRegInfoOutline | kRegAppFacts);
+  const ObjRef tool = ToolInstance(kClassSelectTool);
+  const int paints = w->Bar().PaintCount();
+  app::facts::PostAppFact(FactName(Fact::kTrackBegin), tool);
+  EXPECT_TRUE(v.State() & kViewTracking);
+  EXPECT_EQ(v.TrackedTool(), tool);
+  EXPECT_GT(w->Bar().PaintCount(), paints);  // the bar asked the tool for its feedback
+  app::facts::PostAppFact(FactName(Fact::kTrackEnd), tool);
+  EXPECT_FALSE(v.State() & kViewTracking);
+
+  Send(app_, kMsgAAppSetTool, ToolInstance(kClassLineTool));
+  EXPECT_EQ(v.CurrentTool(), ToolInstance(kClassLineTool));
+  app::facts::PostAppFactNumber(FactName(Fact::kSelectedLayer), kLayerGuides);
+  EXPECT_EQ(v.SelectedLayer(), kLayerGuides);
+
+  // Closed, the window's requests are gone: a later post reaches nobody.
+  CloseAllOutlineWindows();
+  app::facts::PostAppFact(FactName(Fact::kTrackBegin), tool);
+}
+
+}  // namespace
