@@ -137,12 +137,40 @@ intptr_t MouseDown(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The pointer moving with the button up: the current tool hears where it is and the bar shows
+// it; leaving the view empties the bar's position.
+void Hover(OutlineWindow& w, ObjRef self, int16_t phase, FixedPoint at) {
+  OutlineView& view = w.View();
+  if (phase == fw::kMouseLeft) {
+    if (view.Bar() != nullptr) view.Bar()->ShowNothing();
+    return;
+  }
+  const ObjRef tool = view.CurrentTool();
+  if (tool == kNullObject) return;
+  FixedPoint p = w.WindowToGlyph(at);
+  WithTool(w, [&] {
+    SnapOutlinePoint(view, p, false);
+    p = ClampToViewFrame(p);
+    Send(tool, kMsgToolUp, p.x, p.y, Manager(self));
+  });
+  view.Notifications().PostTrack("TrackUp", tool);
+}
+
+intptr_t MouseMoving(uint32_t self, MessageArgs a) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) Hover(*w, self, int16_t(a.Int(0)), {a.Int(1), a.Int(2)});
+  return 0;
+}
+
 intptr_t MouseMoved(uint32_t self, MessageArgs a) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
-  if (w == nullptr || a.Int(0) != fw::kMouseMoved) return 0;
+  if (w == nullptr) return 0;
   OutlineView& view = w->View();
   const ObjRef tool = view.TrackedTool();
-  if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
+  if (tool == kNullObject || !(view.State() & kViewTracking)) {
+    Hover(*w, self, int16_t(a.Int(0)), {a.Int(1), a.Int(2)});
+    return 0;
+  }
+  if (a.Int(0) != fw::kMouseMoved) return 0;
   FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
   WithTool(*w, [&] {
     SnapOutlinePoint(view, p, true);
@@ -297,6 +325,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgMRespAcceptsFirstResponder, AcceptsFirstResponder},
       {kMsgMRespMouseDown, MouseDown},
       {kMsgMRespMouseMoved, MouseMoved},
+      {kMsgZeruViewMouseMoving, MouseMoving},
       {kMsgMRespMouseUp, MouseUp},
       {kMsgMWinBecomeKey, BecomeKey},
       {kMsgMWinResignKey, ResignKey},

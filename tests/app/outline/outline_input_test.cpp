@@ -260,3 +260,21 @@ TEST_F(OutlineInputTest, TrackAndToolFactsReachTheViewAndTheBarThroughTheBlackbo
 }
 
 }  // namespace
+
+namespace {
+
+// With the button up the bar follows the pointer in glyph units (the tool answers "TrackUp").
+TEST_F(OutlineInputTest, TheBarShowsWhereThePointerIs) {
+  OutlineWindow* w = OpenInside();
+  const double s = FixedToDouble(w->View().Scale());
+  const POINT at = ClientPixel(w, U(100), U(200));
+  hl::MoveMouse(w->Handle(), at.x, at.y);
+  hl::RunUntilIdle();
+  EXPECT_NEAR(FixedToDouble(w->Bar().Position().x), 100, 1 / s);
+  EXPECT_NEAR(FixedToDouble(w->Bar().Position().y), 200, 1 / s);
+  EXPECT_TRUE(w->Bar().VisibleFields() & (1u << 18));
+  EXPECT_EQ(w->Bar().FieldText(18), FormatFeedbackNumber(w->Bar().Position().x) + "," +
+                                        FormatFeedbackNumber(w->Bar().Position().y));
+}
+
+}  // namespace
