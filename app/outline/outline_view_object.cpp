@@ -273,6 +273,11 @@ intptr_t KeyDown(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+intptr_t ToggleInfoVisible(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->ToggleInfoBar();
+  return 0;
+}
+
 intptr_t ToggleLock(uint32_t self, MessageArgs) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().ToggleLock();
   return 0;
@@ -340,6 +345,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgMRespKeyDown, KeyDown},
       {kMsgBBReceiver, BBReceiver},
       {kMsgDoToggleLock, ToggleLock},
+      {kMsgDoToggleInfoVisible, ToggleInfoVisible},
       {kMsgDoSnapToPoint, SnapSwitch<310, kViewSnapPoints>},
       {kMsgDoSnapToGuides, SnapSwitch<320, kViewSnapGuides>},
       {kMsgDoSnapToGrid, SnapSwitch<330, kViewSnapGrid>},

@@ -16,6 +16,7 @@
 
 #include "app/outline/feedback_bar.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/outline_window_layout.h"
 #include "postscript/graphics/canvas.h"
 #include "runtime/core/object.h"
 #include "winapi/win_types.h"
@@ -45,6 +46,9 @@ class OutlineWindow {
   // The lock bar's area in client pixels, and its framework view.
   RECT LockFrame() const;
   ObjRef LockViewObject() const { return lock_; }
+  // Shows or hides the feedback bar (the lock bar's third button): the view grows or shrinks
+  // by the bar's strip.
+  void ToggleInfoBar();
   // A point of the window's coordinates (16.16, origin at the client's bottom left) in glyph
   // units, clamped into the view's frame.
   FixedPoint WindowToGlyph(FixedPoint p) const;
@@ -63,6 +67,7 @@ class OutlineWindow {
   OutlineWindow() = default;
   void Build(ObjRef document, ObjRef font_window);
   void LayOutViews();
+  OutlineWindowFrames Frames() const;
   void SyncScrollBars();
 
   HWND hwnd_ = nullptr;

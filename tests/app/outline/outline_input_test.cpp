@@ -278,3 +278,42 @@ TEST_F(OutlineInputTest, TheBarShowsWhereThePointerIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lock bar's third button hides the feedback bar: the view takes its strip, the glyph
+// keeps its place on the screen, the bar's requests are withdrawn; a second click undoes it.
+TEST_F(OutlineInputTest, TheInfoButtonHidesAndShowsTheFeedbackBar) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  const ObjRef content = ObjRef(Send(w->Object(), kMsgMWinGetContentView));
+  const int height = v.ViewHeight();
+  const POINT point = ClientPixel(w, U(500), U(500));
+  const RECT lock = w->LockFrame();
+  const auto click_info = [&] {
+    hl::Click(w->Handle(), lock.left + 2 * kLockCellWidth + kLockCellWidth / 2, (lock.top + lock.bottom) / 2);
+    hl::RunUntilIdle();
+  };
+  click_info();
+  EXPECT_FALSE(v.State() & kViewInfoBar);
+  EXPECT_FALSE(LockViewFlags(w->LockViewObject()) & kLockInfoVisible);
+  EXPECT_EQ(v.ViewHeight(), height + kFeedbackBarHeight);
+  EXPECT_EQ(w->ViewOrigin().y, 0);
+  EXPECT_EQ(MListIndex(ui::framework::ViewSubviews(content), v.InfoViewObject()), -1);
+  EXPECT_FALSE(v.Notifications().Registrations() & kRegInfoOutline);
+  const POINT moved = ClientPixel(w, U(500), U(500));
+  EXPECT_NEAR(moved.x, point.x, 1);
+  EXPECT_NEAR(moved.y, point.y, 1);
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_no_bar.png");
+
+  click_info();
+  EXPECT_TRUE(v.State() & kViewInfoBar);
+  EXPECT_TRUE(LockViewFlags(w->LockViewObject()) & kLockInfoVisible);
+  EXPECT_EQ(v.ViewHeight(), height);
+  EXPECT_GE(MListIndex(ui::framework::ViewSubviews(content), v.InfoViewObject()), 0);
+  EXPECT_TRUE(v.Notifications().Registrations() & kRegInfoOutline);
+  const POINT back = ClientPixel(w, U(500), U(500));
+  EXPECT_NEAR(back.y, point.y, 1);
+}
+
+}  // namespace
