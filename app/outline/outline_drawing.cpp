@@ -23,6 +23,9 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/rect_ops.h"
+#include "model/paths/comp_path.h"
+#include "runtime/collections/mlist.h"
+#include "ui/framework/app/application.h"
 
 namespace {
 
@@ -282,8 +285,36 @@ void OutlineView::UpdateScreen() {
   }
   if (state_ & kViewSelectionChanged) {
     if (!shown) ShowSelectionInfo();
+    ShowSelectionDirection();
     state_ &= ~kViewSelectionChanged;
   }
+}
+
+// The lock bar's direction button and the direction items' checks follow the selected
+// contours (440 Clockwise, 450 Counterclockwise).
+void OutlineView::ShowSelectionDirection() {
+  const int d = edited_ != kNullObject ? CharSelectionDirection(edited_) : -1;
+  if (lock_view_ != kNullObject) Send(lock_view_, kMsgSetClockInfo, int32_t(d != -1), int32_t(d == 1));
+  if (const ObjRef menu = ui::framework::MenuBar()) {
+    Send(menu, kMsgMMenuSetValue, int32_t(440), int32_t(d == 1));
+    Send(menu, kMsgMMenuSetValue, int32_t(450), int32_t(d == 0));
+  }
+}
+
+int CharSelectionDirection(ObjRef character) {
+  const ObjRef path = TagObject(character, kTagPath);
+  const ObjRef list = path != kNullObject ? CompPathList(path) : kNullObject;
+  int direction = -1;
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef contour = MListAt(list, i);
+    if (contour == kNullObject || !IsKindOf(contour, kClassPointArray)) continue;
+    Rect unused = kEmptyRect;
+    if (PathCountSelected(contour, &unused) == 0) continue;
+    const int d = PathIsClockwise(contour);
+    if (d < 0 || (direction != -1 && d != direction)) return -1;
+    direction = d;
+  }
+  return direction;
 }
 
 void OutlineView::ShowSelectionInfo() {

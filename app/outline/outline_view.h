@@ -50,6 +50,10 @@ struct ViewMenuChecks {
 // The preference the window's resize refit reads (0: refit after a resize).
 inline constexpr int kPrefFitAfterResize = 0;
 
+// The direction of the glyph's contours that hold a selected point: 1 all clockwise, 0 all
+// counter-clockwise, -1 none, mixed or open.
+int CharSelectionDirection(ObjRef character);
+
 class OutlineView {
  public:
   // The character (retained), the window's feedback bar (may be null).
@@ -117,6 +121,7 @@ class OutlineView {
   // units (what tools measure their hit distances against); nothing without a screen.
   void RunOnScreen(const std::function<void()>& body);
   void ShowSelectionInfo();
+  void ShowSelectionDirection();
   BufferOverlay* TopOverlay() const { return top_.get(); }
   Overlay* FeedbackOverlay() const { return marks_.get(); }
 

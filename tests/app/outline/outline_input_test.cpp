@@ -317,3 +317,36 @@ TEST_F(OutlineInputTest, TheInfoButtonHidesAndShowsTheFeedbackBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lock bar's direction button shows the direction of the contours holding the selection
+// (TrueType outer contours run clockwise, holes counter-clockwise); mixed or none is unknown.
+TEST_F(OutlineInputTest, TheDirectionButtonFollowsTheSelectedContours) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef lock = w->LockViewObject();
+  const ObjRef list = CompPathList(TagObject(character_, kTagPath));
+  ASSERT_EQ(MListSize(list), 2);
+  const auto select_in = [&](int32_t contour, bool on) {
+    PathTriple t{};
+    PathGetTriple(MListAt(list, contour), 0, t);
+    t.on.flags = on ? t.on.flags | kPointSelected : t.on.flags & ~kPointSelected;
+    PathSetTriple(MListAt(list, contour), 0, t);
+    w->View().SetStateBits(kViewSelectionChanged);
+    w->View().UpdateScreen();
+  };
+  const uint32_t direction = kLockDirectionKnown | kLockClockwise;
+  EXPECT_EQ(LockViewFlags(lock) & direction, 0u);
+  select_in(0, true);
+  const int outer = PathIsClockwise(MListAt(list, 0));
+  EXPECT_EQ(CharSelectionDirection(character_), outer);
+  EXPECT_EQ(LockViewFlags(lock) & direction, outer == 1 ? direction : kLockDirectionKnown);
+  select_in(1, true);
+  EXPECT_NE(PathIsClockwise(MListAt(list, 1)), outer);
+  EXPECT_EQ(CharSelectionDirection(character_), -1);
+  EXPECT_EQ(LockViewFlags(lock) & kLockDirectionKnown, 0u);
+  select_in(0, false);
+  EXPECT_EQ(CharSelectionDirection(character_), 1 - outer);
+}
+
+}  // namespace
