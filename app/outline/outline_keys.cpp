@@ -10,6 +10,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
+#include "model/document/fonts.h"
 #include "model/document/layers.h"
 #include "model/document/tag_access.h"
 #include "model/paths/cubic_path.h"
@@ -75,6 +76,20 @@ void LayerKey(OutlineView& view, int layer, bool caps) {
   view.LayerInfoChanged(layer);
 }
 
+// With the lock open a typed character shows its glyph in the same window (made when the
+// font has none at its number).
+bool SwitchToTypedGlyph(OutlineView& view, int32_t key) {
+  const ObjRef font = view.Font();
+  if (font == kNullObject || key <= 0 || key >= 0x1000) return false;
+  const int32_t number = FontGetCharNumByUnicode(font, key);
+  if (number < 0 || number >= TagLong(font, kTagMaxChars)) return false;
+  const ObjRef character = FontGetChar(font, number, nullptr, true);
+  if (character == kNullObject || character == view.Character()) return true;
+  view.SwitchChar(character);
+  if (app::facts::FactApplication() != kNullObject) app::facts::PostCharSelection(view.EditedCharacter());
+  return true;
+}
+
 }  // namespace
 
 Fixed NudgeStep(Fixed distance, uint32_t modifiers) {
@@ -124,7 +139,7 @@ bool OutlineViewKeyDown(OutlineView& view, int32_t key) {
     case kKeySpace: return true;
     default: break;
   }
-  if (view.State() & kViewLockOpen) return false;
+  if (view.State() & kViewLockOpen) return SwitchToTypedGlyph(view, key);
   const uint32_t others = modifiers & ~static_cast<uint32_t>(fw::kModCapsLock);
   if (modifiers == 0 && key >= '0' && key <= '9') {
     PickTool(view, ToolInstance(kDigitTools[key - '0']));

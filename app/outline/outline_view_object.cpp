@@ -266,7 +266,10 @@ intptr_t Magnify(uint32_t self, MessageArgs a) {
 intptr_t KeyDown(uint32_t self, MessageArgs a) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
   if (w == nullptr) return 0;
-  if (!OutlineViewKeyDown(w->View(), a.Int(0))) {
+  const ObjRef shown = w->View().Character();
+  const bool handled = OutlineViewKeyDown(w->View(), a.Int(0));
+  if (w->View().Character() != shown) w->Retitle();
+  if (!handled) {
     if (const ObjRef next = fw::RespondGetNext(self)) Send(next, kMsgMRespKeyDown, a.Int(0));
   }
   Redraw(*w);

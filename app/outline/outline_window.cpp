@@ -195,6 +195,7 @@ OutlineWindow* OutlineWindow::FromObject(ObjRef window) {
 }
 
 void OutlineWindow::SetParentTitle(std::string_view parent) {
+  parent_title_ = std::string(parent);
   const ObjRef character = view_->Character();
   const ObjRef font = TagObject(character, kTagFont);
   const int32_t number = TagLong(character, kTagCharNum);

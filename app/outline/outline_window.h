@@ -36,6 +36,8 @@ class OutlineWindow {
   const std::string& Title() const { return title_; }
   // Sets the title from the parent's title and the glyph.
   void SetParentTitle(std::string_view parent);
+  // The title again for the glyph shown now, with the last parent title.
+  void Retitle() { SetParentTitle(std::string(parent_title_)); }
   // Lays the views out for the client size.
   void Resized(int width, int height);
   // Brings the view up to date and copies its picture onto the device context at the view's
@@ -78,6 +80,7 @@ class OutlineWindow {
   bool syncing_ = false;
   ObjRef character_ = kNullObject;
   std::string title_;
+  std::string parent_title_;
   FeedbackBar bar_;
   std::unique_ptr<OutlineView> view_;
   std::shared_ptr<graphics::GraphicsCanvas> screen_;

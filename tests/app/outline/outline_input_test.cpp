@@ -350,3 +350,21 @@ TEST_F(OutlineInputTest, TheDirectionButtonFollowsTheSelectedContours) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the lock open a typed character shows its glyph in the same window, retitled.
+TEST_F(OutlineInputTest, TypingWithTheLockOpenShowsThatGlyph) {
+  OutlineWindow* w = OpenInside();
+  Key(w, kKeyReturn);
+  Key(w, 'b');
+  const ObjRef shown = w->View().Character();
+  EXPECT_NE(shown, character_);
+  EXPECT_EQ(shown, FontGetChar(font_, FontGetCharNumByUnicode(font_, 'b'), nullptr, false));
+  EXPECT_EQ(w->Title(), "DejaVu Sans: b[0062]");
+  Key(w, 'a');
+  EXPECT_EQ(w->View().Character(), character_);
+  EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
+}
+
+}  // namespace
