@@ -11,6 +11,8 @@
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/paths/path_messages.h"
@@ -35,6 +37,8 @@ constexpr int kPrefVerticalMetrics = 25;
 constexpr int kPrefGeneral = 47;
 constexpr int kAntialiasByte = 18;
 constexpr int kMarkerBasePoint = 8;
+constexpr uint16_t kTagInterpLinks = 29;
+constexpr int16_t kTemplateSlot = 999, kMasterSlot = 998;
 
 // The antialiasing choice of the general preferences, installed for the scope's life.
 class AntialiasFromPrefs {
@@ -89,6 +93,33 @@ Rect DrawCharWithStyle(ObjRef character) {
   return area;
 }
 
+// When the template's font is the first master of its document's interpolation links, the
+// same glyph of every other master (by glyph name), from the last to the second, in grey.
+void DrawMastersKeylines(ObjRef template_char) {
+  const ObjRef font = TagObject(template_char, kTagFont);
+  const ObjRef document = font != kNullObject ? TagObject(font, kTagDocument) : kNullObject;
+  const ObjRef links = document != kNullObject ? TagObject(document, kTagInterpLinks) : kNullObject;
+  if (links == kNullObject || !IsKindOf(links, kClassMList) || MListSize(links) == 0) return;
+  const ObjRef masters = MListAt(links, 0);
+  if (masters == kNullObject || !IsKindOf(masters, kClassMList) || MListSize(masters) == 0 ||
+      MListAt(masters, 0) != font) {
+    return;
+  }
+  const int32_t number = TagLong(template_char, kTagCharNum);
+  for (int32_t i = MListSize(masters) - 1; i >= 1; --i) {
+    const ObjRef master = MListAt(masters, i);
+    if (master == kNullObject || !IsKindOf(master, kClassOutlineFont)) continue;
+    int32_t code = -1;
+    {
+      EncodingSlotScope from(TagObject(font, kTagEncoding), kTemplateSlot);
+      EncodingSlotScope to(TagObject(master, kTagEncoding), kMasterSlot);
+      code = RecodeCharByName(kTemplateSlot, kMasterSlot, number);
+    }
+    if (code < 0) continue;
+    if (const ObjRef other = FontGetChar(master, code, nullptr, false)) DrawCharKeyline(other, kGreyHalf);
+  }
+}
+
 void StrokeLine(Fixed x0, Fixed y0, Fixed x1, Fixed y1) {
   graphics::GNewPath();
   graphics::GMoveTo(x0, y0);
@@ -130,7 +161,10 @@ struct OutlineDrawing {
     CheckBufferCanvas(v);
     out = v.VisibleRect();
     graphics::GSetGray(kWhite);
-    if (v.LayerShown(kLayerTemplate) && v.template_ != kNullObject) DrawCharKeyline(v.template_, kGreyHalf);
+    if (v.LayerShown(kLayerTemplate) && v.template_ != kNullObject) {
+      DrawMastersKeylines(v.template_);
+      DrawCharKeyline(v.template_, kGreyHalf);
+    }
   }
 
   static void Guides(Overlay&, void* data, uint16_t, int16_t mode, const Rect& rect, Rect& out) {

@@ -5,6 +5,7 @@
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "runtime/collections/mlist.h"
 #include "tests/app/outline/outline_window_fixture.h"
 #include "winapi/gdi.h"
 #include "winapi/resources.h"
@@ -166,6 +167,43 @@ TEST_F(OutlineDisplayTest, UnselectedHintsAreGreyAndBottomZonesTeal) {
   EXPECT_NEAR(zone.r, 204, 6);
   EXPECT_NEAR(zone.g, 238, 6);
   EXPECT_NEAR(zone.b, 235, 6);
+}
+
+// With the template font the first master of the document's interpolation links, the same
+// glyph of the other masters shows as a grey keyline in the template layer. Here the other
+// master is the document's own font, shown while the outline layer is hidden.
+TEST_F(OutlineDisplayTest, TheTemplateShowsTheOtherMastersGlyphInGrey) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  ASSERT_NE(v.TemplateCharacter(), kNullObject);
+  v.SelectLayer(kLayerTemplate);
+  SetLayerFlags(MListAt(v.LayerList(), kLayerOutline), kLayerShown, 3);
+  v.LayerInfoChanged(kLayerOutline);
+  // The lowest on-curve point of the glyph's first contour, where only the keyline passes.
+  PathTriple low{};
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+    PathTriple t{};
+    PathGetTriple(contour, i, t);
+    if (i == 0 || t.on.y < low.on.y) low = t;
+  }
+  const auto ink = [&] {
+    Redraw(w);
+    const POINT p = ClientPixel(w, low.on.x, low.on.y);
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy) darkest = std::min(darkest, Split(hl::PixelAt(w->Handle(), p.x, p.y + dy)).r);
+    return darkest;
+  };
+  EXPECT_EQ(ink(), 255);
+  const ObjRef masters = NewMList(kClassMList, 0);
+  MListInsLast(masters, TagObject(v.TemplateCharacter(), kTagFont));
+  MListInsLast(masters, font_);
+  const ObjRef links = NewMList(kClassMList, 0);
+  MListInsLast(links, masters);
+  PutObject(document_, 29, kTagHandOver, links);  // InterpLinks
+  const int grey = ink();
+  EXPECT_LT(grey, 200);
+  EXPECT_GT(grey, 60);
 }
 
 // The rows of the dimension arrows stay 8 pixels apart whatever the zoom.
