@@ -100,9 +100,17 @@ struct OutlineWindowMethods {
     const ClientSize size = ProposedOutlineClient(main.right - main.left, main.bottom - main.top);
     RECT outer{0, 0, size.width, size.height};
     AdjustWindowRect(&outer, kOutlineWindowStyle, FALSE);
-    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, GetSystemMetrics(SM_CYCAPTION),
-                            outer.right - outer.left, outer.bottom - outer.top, kOutlineWindowStyle,
-                            static_cast<LPARAM>(self)};
+    // The window opens inside the MDI client's area below the caption's height: the frame's
+    // client area also holds the frame's own bars, so its height alone would reach below.
+    const int top = GetSystemMetrics(SM_CYCAPTION);
+    RECT area{};
+    GetClientRect(client, &area);
+    RECT smallest{0, 0, kOutlineMinClientWidth, kOutlineMinClientHeight};
+    AdjustWindowRect(&smallest, kOutlineWindowStyle, FALSE);
+    const int height = std::max<int>(std::min<int>(outer.bottom - outer.top, area.bottom - top),
+                                     smallest.bottom - smallest.top);
+    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, top, outer.right - outer.left, height,
+                            kOutlineWindowStyle, static_cast<LPARAM>(self)};
     HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
     if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
