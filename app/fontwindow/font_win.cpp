@@ -157,6 +157,18 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       SetFocus(hwnd);
       return result;
     }
+    case WM_PAINT:
+      if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
+      break;
+    case WM_MDIACTIVATE: {
+      // The client activates this window when the one in front of it closed: it becomes the
+      // key window again, as when it is clicked.
+      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+      if (reinterpret_cast<HWND>(lParam) == hwnd && fw::FrameworkGlobals().keyWindow != window) {
+        SendMessageW(hwnd, WM_CHILDACTIVATE, 0, 0);
+      }
+      return result;
+    }
     default:
       break;
   }

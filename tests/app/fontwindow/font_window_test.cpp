@@ -13,6 +13,8 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/edit_commands.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -468,6 +470,15 @@ TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
     EXPECT_GE(box.top, 0);
     EXPECT_LE(box.bottom, area.bottom) << "the window reaches below the document area";
     EXPECT_LE(box.right, area.right);
+
+    // Closed again, the font window is key once more: the commands act on its document.
+    SendMessageW(outline, WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::ZOrder(client).front(), HandleOf(window));
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    EXPECT_EQ(app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kFont)), font);
+    EXPECT_TRUE(MenuEnabled(60));   // Revert to saved
+    EXPECT_TRUE(MenuEnabled(170));  // Clear
   })});
 }
 
