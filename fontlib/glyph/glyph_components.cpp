@@ -23,22 +23,27 @@ const NODE* FirstNode(const CONTOUR& c) { return reinterpret_cast<const NODE*>(c
 constexpr int32_t kPhantomMarkFirst = -1000001;
 constexpr int32_t kPhantomMarkSecond = -1000002;
 
-void MarkPhantoms(TTH_BASIC_INTERPRETER& commands, int32_t offset) {
-  for (TTH_COMMAND& command : commands.commands) {
-    for (int32_t& p : command.points) {
-      if (p == offset) p = kPhantomMarkFirst;
-      else if (p == offset + 1) p = kPhantomMarkSecond;
-    }
+// Applies f to every point parameter of the program's commands.
+template <typename F>
+void ForEachPointParameter(TTH_BASIC_INTERPRETER& commands, F f) {
+  for (int32_t i = 0; i < commands.CommandCount(); ++i) {
+    TTH_COMMAND* command = commands.Command(i);
+    for (int32_t j = 0; j < command->PointParameterCount() && j < command->parameterCount; ++j) f(command->parameters[j]);
   }
 }
 
+void MarkPhantoms(TTH_BASIC_INTERPRETER& commands, int32_t offset) {
+  ForEachPointParameter(commands, [offset](int32_t& p) {
+    if (p == offset) p = kPhantomMarkFirst;
+    else if (p == offset + 1) p = kPhantomMarkSecond;
+  });
+}
+
 void ResolvePhantoms(TTH_BASIC_INTERPRETER& commands, int32_t count) {
-  for (TTH_COMMAND& command : commands.commands) {
-    for (int32_t& p : command.points) {
-      if (p == kPhantomMarkFirst) p = count;
-      else if (p == kPhantomMarkSecond) p = count + 1;
-    }
-  }
+  ForEachPointParameter(commands, [count](int32_t& p) {
+    if (p == kPhantomMarkFirst) p = count;
+    else if (p == kPhantomMarkSecond) p = count + 1;
+  });
 }
 
 // Appends a resolved component glyph's nodes and, when asked, its hints renumbered.
@@ -140,7 +145,7 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
     if (merging && component.scales[0].x == 1.0 && component.scales[0].y == 1.0) {
       const GLYPH* referenced = list->Get(component.glyph);
       if (referenced != nullptr) {
-        collector.AddBlock(referenced->ttInstructions, referenced->ttInstructionCount, offset);
+        collector.DecodeProgram(referenced->ttInstructions, referenced->ttInstructionCount, offset);
         offset += referenced->nodeCount;
         MarkPhantoms(collector, offset);
       }
@@ -156,13 +161,9 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
   }
   if (merging) {
     ResolvePhantoms(collector, nodeCount);
-    if (ttInstructions != nullptr) collector.AddBlock(ttInstructions, ttInstructionCount, 0);
+    if (ttInstructions != nullptr) collector.DecodeProgram(ttInstructions, ttInstructionCount, 0);
     ClearTrueTypeInstructions();
-    std::vector<uint8_t> block = collector.WriteBlock();
-    if (!block.empty()) {
-      ttInstructions = DupBlock(block.data(), static_cast<int32_t>(block.size()));
-      ttInstructionCount = ttInstructions != nullptr ? static_cast<int32_t>(block.size()) : 0;
-    }
+    ttInstructions = collector.EncodeProgram(&ttInstructionCount);
   } else {
     ClearTrueTypeInstructions();
   }

@@ -2,6 +2,7 @@
 // mask exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,22 +190,26 @@ TEST(Components, MergedInstructionsNameThePhantomPointsAfterAllNodes) {
   Glyphs font;
   GLYPH* part = font.Add();
   AddRectangle(*part, 0, 0, 10, 10);
-  TTH_BASIC_INTERPRETER commands;  // one command on a point and on both phantom points
-  commands.commands.push_back(TTH_COMMAND{7, {1, 4, 5, -1}});
-  std::vector<uint8_t> block = commands.WriteBlock();
-  part->ttInstructions = static_cast<uint8_t*>(std::malloc(block.size()));
-  std::memcpy(part->ttInstructions, block.data(), block.size());
-  part->ttInstructionCount = static_cast<int32_t>(block.size());
+  TTH_BASIC_INTERPRETER commands;  // an interpolation of a point between both phantom points
+  TTH_COMMAND* interpolation = commands.CreateCommand(13);
+  const int32_t parameters[4] = {1, 4, 5, -1};
+  std::copy(parameters, parameters + 4, interpolation->parameters);
+  commands.AppendCommand(interpolation);
+  part->ttInstructions = commands.EncodeProgram(&part->ttInstructionCount);
   GLYPH g;
   AddComponentEntry(g, Component(0, SHORTPOINT()));
   AddComponentEntry(g, Component(0, SHORTPOINT(20, 0)));
   g.DecomposeComponents(&font.list, 2 | 1);
   ASSERT_EQ(g.nodeCount, 8);
   TTH_BASIC_INTERPRETER merged;
-  ASSERT_TRUE(merged.AddBlock(g.ttInstructions, g.ttInstructionCount, 0));
-  ASSERT_EQ(merged.commands.size(), 2u);
-  EXPECT_EQ(merged.commands[0].points, (std::vector<int32_t>{1, 8, 9, -1}));
-  EXPECT_EQ(merged.commands[1].points, (std::vector<int32_t>{5, 8, 9, -1}));
+  merged.DecodeProgram(g.ttInstructions, g.ttInstructionCount, 0);
+  ASSERT_EQ(merged.CommandCount(), 2);
+  auto parametersOf = [&merged](int32_t i) {
+    const int32_t* p = merged.Command(i)->parameters;
+    return std::vector<int32_t>(p, p + 4);
+  };
+  EXPECT_EQ(parametersOf(0), (std::vector<int32_t>{1, 8, 9, -1}));
+  EXPECT_EQ(parametersOf(1), (std::vector<int32_t>{5, 8, 9, -1}));
 }
 
 TEST(Components, AddComponentResolvesOneLevelAndRefusesMixedGlyphs) {
