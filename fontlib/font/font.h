@@ -356,6 +356,14 @@ class FONT {
   int32_t AddBlankGlyph(const char* name);
   void ComputeFontBBox(int32_t master, int verticalExtent, int perMille);
 
+  // ---- standard stems from the glyphs' hints ----
+  // StemSnapH / StemSnapV of every master (the most frequent distinct widths of master
+  // `master`), StdHW / StdVW of master 0 and the TrueType stems. Limits of at most 12;
+  // autohint: glyphs without hints are hinted for the pass. Progress: kind 11 with the
+  // message (a char16_t text), kind 2 with the range, kind 1 with a glyph index.
+  void Autohint(int32_t master, int32_t mostHorizontal, int32_t mostVertical, uint8_t autohint,
+                ProgressCallback progress);
+
   // ---- statistics and small services ----
   void ComputePanose();
   // One "@name=[members];" line per class; returns the number written.
