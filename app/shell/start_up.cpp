@@ -32,7 +32,9 @@
 #include "runtime/core/object.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/instance_channel.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/startup_settings.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
@@ -88,6 +90,7 @@ void SetInterpreterDataFolder() {
 // Everything global initialisation does after the class initialisers, in order.
 void InitialiseRest() {
   ui::framework::InitFrameworkState();
+  ui::framework::InitToolGlobals();
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
@@ -97,6 +100,7 @@ void InitialiseRest() {
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
+  ui::framework::LoadStartupStrings();
   InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
   ConnectEditorServices();
