@@ -1,5 +1,7 @@
 #include "truetype/truetype_context.h"
 
+#include "truetype/tt_interpreter.h"
+
 namespace truetype {
 
 TrueTypeContext& TrueType() {
@@ -12,6 +14,7 @@ void ResetTrueTypeContext() {
   context.targetUnitsPerEm = 0;
   context.clock = nullptr;
   context.nameNumbers.Clear();
+  fontlib::ResetAutohintState();
 }
 
 }  // namespace truetype

@@ -1,6 +1,7 @@
 // The TrueType library's process-wide state in one object, so that a test can put it back as a
 // fresh program has it: the em size glyphs are scaled to, the clock that dates fonts, and the
-// records of the name-numbers table. Main thread only.
+// records of the name-numbers table; ResetTrueTypeContext also clears the glyph state of the
+// TrueType autohinter (AutohintState). Main thread only.
 #pragma once
 
 #include <cstdint>

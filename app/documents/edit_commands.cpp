@@ -3,6 +3,7 @@
 #include "app/documents/document_view.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/edit/edit_copy.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -27,7 +28,7 @@ constexpr int32_t kImportBitmaps = 4;
 
 struct EditState {
   ClipboardService clipboard;
-  GlyphCopier copier = nullptr;
+  GlyphCopier copier = &CharCloneForEdit;
 };
 
 EditState& State() {
@@ -40,10 +41,7 @@ void Export(int32_t flags, ObjRef items) {
   State().clipboard.exportTo(flags, items);
 }
 
-ObjRef CopyGlyph(ObjRef glyph) {
-  if (!State().copier) PendingService("glyph copies (CharCloneForEdit)", "path operations (geometry/)");
-  return State().copier(glyph);
-}
+ObjRef CopyGlyph(ObjRef glyph) { return (State().copier != nullptr ? State().copier : &CharCloneForEdit)(glyph); }
 
 bool MenuModifierHeld() {
   const ObjRef app = ui::framework::TheApp();

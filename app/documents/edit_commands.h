@@ -28,7 +28,8 @@ struct ClipboardService {
   std::function<int32_t(int32_t first, int32_t second, ObjRef* items, ObjRef view)> importFrom;
 };
 void SetClipboardService(ClipboardService service);
-// The glyph copies for the internal clipboard (the copying service of the path operations).
+// The glyph copies for the internal clipboard: the edit copy of the path operations unless
+// another copier is installed.
 using GlyphCopier = ObjRef (*)(ObjRef glyph);
 void SetGlyphCopier(GlyphCopier copier);
 

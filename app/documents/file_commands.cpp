@@ -100,15 +100,24 @@ intptr_t SaveAsMethod(uint32_t self, MessageArgs) { return DoSaveAs(self), 0; }
 intptr_t RevertMethod(uint32_t self, MessageArgs) { return DoRevert(self), 0; }
 intptr_t SetWidthMethod(uint32_t self, MessageArgs) { return DoSetWidth(self), 0; }
 intptr_t CenterMethod(uint32_t self, MessageArgs) {
-  return EqualizeSidebearings(DVGetDocMan(self), CurrentSelection(), MenuModifierHeld()), 0;
+  return EqualizeSidebearings(DVGetDocMan(self), CurrentSelection(), MenuModifierHeld(),
+                              (ViewUserFlags(self) & kViewWholeGlyphs) != 0),
+         0;
 }
 intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
   return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
 }
-intptr_t SetBasepointMethod(uint32_t, MessageArgs) {
-  if (CurrentSelection() == kNullObject || MListSize(CurrentSelection()) == 0) return 0;
-  PendingService("set-basepoint dialog 134 and the selection summary (SelectionGetInfo)",
-                 "dialogs (ui/platform) and path operations (geometry/)");
+// In a view of one glyph's outline with points selected, the basepoint goes to the centre of
+// their box without a dialog.
+intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
+  const ObjRef selection = CurrentSelection();
+  if (selection == kNullObject || MListSize(selection) == 0) return 0;
+  FixedPoint centre{};
+  if (!(ViewUserFlags(self) & kViewWholeGlyphs) && SelectedPointsCentre(selection, &centre)) {
+    SetBasepoints(DVGetDocMan(self), selection, centre, false);
+    return 0;
+  }
+  PendingService("set-basepoint dialog 134", "dialogs (ui/platform)");
   return 0;
 }
 intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(CurrentFont()), 0; }

@@ -5,6 +5,10 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/document_view.h"
 #include "model/document/font_document.h"
+#include "model/edit/edit_command.h"
+#include "model/edit/element_refs.h"
+#include "model/edit/selection_info.h"
+#include "model/paths/comp_path.h"
 #include "model/document/kerning.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -16,8 +20,8 @@
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
-#include "runtime/core/pending_service.h"
 #include "runtime/numeric/value_objects.h"
+#include "runtime/numeric/xform.h"
 
 namespace app::documents {
 namespace {
@@ -29,9 +33,12 @@ constexpr int16_t kErrAscentDescentRange = 13010;
 
 Fixed Half(Fixed v) { return v >> 1; }  // arithmetic shift, as the centres are defined
 
+// A glyph whose outline holds at least one path (a composite's list, or a path's points).
 bool HasOutline(ObjRef glyph) {
   const ObjRef path = TagKnown(glyph, kTagPath) ? TagObject(glyph, kTagPath) : kNullObject;
-  return path != kNullObject && IsKindOf(path, kClassArray) && ArrayGetCount(path) > 0;
+  if (path == kNullObject) return false;
+  if (IsKindOf(path, kClassCompPath)) return MListSize(CompPathList(path)) > 0;
+  return IsKindOf(path, kClassArray) && ArrayGetCount(path) > 0;
 }
 
 // Records and performs one dictionary command on a glyph.
@@ -108,25 +115,52 @@ int32_t ApplyWidthChange(ObjRef manager, ObjRef glyphs, WidthMode mode, Fixed va
   return changed;
 }
 
-int32_t EqualizeSidebearings(ObjRef manager, ObjRef glyphs, bool moveWidth) {
+int32_t EqualizeSidebearings(ObjRef manager, ObjRef glyphs, bool moveWidth, bool wholeGlyphs) {
   int32_t changed = 0;
   ForEachGlyph(glyphs, [&](ObjRef glyph) {
     if (!HasOutline(glyph)) return;
+    const Fixed width = TagReal(glyph, kTagWidth);
     Rect bounds{};
-    CharGetBBox(glyph, &bounds);
-    if (!moveWidth) {
-      if (EqualizeShift(bounds, TagReal(glyph, kTagWidth)) == 0) return;
-      PendingService("point editing (CharEditPoints)", "path operations (geometry/)");
+    int32_t kind = ElementKind(kTagWidth);
+    uint32_t code = 0;
+    Fixed dx = 0;
+    if (moveWidth) {
+      // The advance moves so that the right sidebearing equals the left one.
+      CharGetBBox(glyph, &bounds);
+      if (EqualizedWidth(bounds) == width) return;
+      dx = bounds.left + bounds.right - width;
+    } else {
+      // The outline (or, in a glyph with a selection, what is selected) moves.
+      SelectionInfo info;
+      const bool whole = wholeGlyphs || SelectionGetInfo(glyph, &info, kCountEverything) == 0;
+      if (whole) CharGetBBox(glyph, &bounds);
+      dx = EqualizeShift(whole ? bounds : info.all, width);
+      if (dx == 0) return;
+      kind = whole ? ElementKind(kTagPath) : kElementSelection;
+      code = whole ? kCodeWholeOutline : 0;
     }
-    const Fixed width = EqualizedWidth(bounds);
-    if (width == TagReal(glyph, kTagWidth)) return;
-    PerformGlyphCommand(manager, glyph, kCommandEqualize, [&](ObjRef command) {
-      Send(command, kMsgTDCPutMReal, glyph, int32_t(kTagWidth), 0, width);
-      Send(command, kMsgTDCDictChanged, glyph, int32_t(kTagWidth));
-    });
+    XformRecord move{};
+    XformSetTranslate(move, dx, 0);
+    EditRequest request;
+    request.character = glyph;
+    request.kind = kind;
+    request.code = code;
+    request.transform = &move;
+    request.join_tolerance = 0;
+    request.target = manager;
+    request.number = kCommandEqualize;
+    PerformCharCommand(manager, CharEditPoints(request), glyph);
     ++changed;
   });
   return changed;
+}
+
+bool SelectedPointsCentre(ObjRef glyphs, FixedPoint* centre) {
+  if (glyphs == kNullObject || MListSize(glyphs) != 1) return false;
+  SelectionInfo info;
+  if (SelectionGetInfo(MListAt(glyphs, 0), &info, kCountPoints) == 0) return false;
+  *centre = SelectionCentre(info.points);
+  return true;
 }
 
 int32_t SetBasepoints(ObjRef manager, ObjRef glyphs, FixedPoint point, bool onlyMoved) {

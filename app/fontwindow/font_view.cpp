@@ -9,6 +9,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/grid_key_view.h"
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/paint_surface.h"
@@ -324,6 +325,7 @@ intptr_t SetFilterMethod(uint32_t self, MessageArgs args) {
 }
 
 intptr_t FreeMethod(uint32_t self, MessageArgs args) {
+  GridKeyViewFreed(self);
   Views().erase(self);
   return LookupMethod(kClassQKView, kMsgFree)(self, args);
 }
@@ -389,6 +391,33 @@ void FontViewScrollCellIntoView(ObjRef view, int32_t cell) {
   } else if (top + kCellHeight > scroll + visible) {
     // Whole rows from the top edge: the row lands on the last one that fits completely.
     FontViewScrollTo(view, top + kCellHeight - visible / kCellHeight * kCellHeight);
+  }
+}
+
+int32_t FontViewTopLeft(ObjRef view) {
+  const FontViewState* state = StateOf(view);
+  if (state == nullptr) return -1;
+  const Rect visible = VisibleRect(view), bounds = fw::ViewBounds(view);
+  const ViewPoint probe = TopLeftProbe(visible.left, visible.bottom);
+  return GridLayout{state->grid.count(), FontViewColumns(view), bounds.left, bounds.bottom}.CellAt(probe.x, probe.y);
+}
+
+void FontViewKeepTopLeft(ObjRef view, int32_t cell) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  if (cell < 0) cell = std::max(0, FontViewTopLeft(view));
+  FontViewScrollTo(view, LayoutOf(view, *state).RowOf(cell) * kCellHeight);
+}
+
+void FontViewGlyphChanged(ObjRef view, int32_t code) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  state->grid.images().Forget(code);
+  const int32_t row_top = LayoutOf(view, *state).RowOf(code) * kCellHeight;
+  const int32_t scroll = FontViewScroll(view);
+  if (code >= 0 && code < state->grid.count() && row_top + kCellHeight > scroll &&
+      row_top < scroll + FontViewVisibleHeight(view)) {
+    FontViewRedraw(view);
   }
 }
 
@@ -461,8 +490,12 @@ void InstallFontViewMethods() {
       {kMsgFree, FreeMethod},
   };
   for (const Row& row : kRows) DefineMethod(kClassFontView, row.message, row.method);
+  InstallGridKeyViewMethods();
 }
 
-void ResetFontViews() { Views().clear(); }
+void ResetFontViews() {
+  Views().clear();
+  ResetGridKeyViews();
+}
 
 }  // namespace fontwindow

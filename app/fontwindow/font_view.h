@@ -38,6 +38,13 @@ void FontViewFitWidth(ObjRef view, Fixed width);
 bool FontViewScrollTo(ObjRef view, int32_t pixels);
 // Scrolls the least that shows the cell's whole row.
 void FontViewScrollCellIntoView(ObjRef view, int32_t cell);
+// The cell at the top left of the visible part (`FontViewGetTopLeft`), or -1.
+int32_t FontViewTopLeft(ObjRef view);
+// After a resize: scrolls so that the row of `cell` (the current top-left cell when negative)
+// is the first visible one, as far as the grid's height allows.
+void FontViewKeepTopLeft(ObjRef view, int32_t cell);
+// A glyph of the grid's font changed: its image is made again, at once when its cell shows.
+void FontViewGlyphChanged(ObjRef view, int32_t code);
 // The cell under a point in window coordinates, or -1.
 int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y);
 

@@ -28,6 +28,7 @@
 #include "runtime/io/stream_objects.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
+#include "ui/framework/app/framework_state.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
@@ -58,6 +59,7 @@ struct FontWinState {
   ObjRef scroll = kNullObject;  // the scroll view holding the grid
   ObjRef search = kNullObject;  // the search field (`MSearchField`) over the strip's right end
   WNDPROC replaced = nullptr;
+  bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
 };
 
 struct FontWindows {
@@ -187,10 +189,32 @@ intptr_t CheckSizeMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
+// A size change keeps the grid's top-left cell at the top left (the columns may change, so
+// the grid scrolls to that cell's new row).
+intptr_t SetSizeMethod(uint32_t self, MessageArgs args) {
+  FontWinState* state = StateOf(self);
+  if (state == nullptr || state->grid == kNullObject) return Inherited(kMsgMWinSetSize)(self, args);
+  const ObjRef grid = state->grid;
+  const int32_t top_left = FontViewTopLeft(grid);
+  const bool outer = state->sizing;
+  state->sizing = true;
+  WithCleanupOnFailure([&] { Inherited(kMsgMWinSetSize)(self, args); }, [&] {
+    if (FontWinState* again = StateOf(self)) again->sizing = outer;
+  });
+  state = StateOf(self);
+  if (state == nullptr) return 0;
+  state->sizing = outer;
+  FontViewKeepTopLeft(grid, top_left);
+  RedrawAll(*state);
+  return 0;
+}
+
 intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinHasResized)(self, args);
   if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
     LayOut(self, *state);
+    // A size change that came another way: the grid finds its top-left cell itself.
+    if (!state->sizing) FontViewKeepTopLeft(state->grid, -1);
     RedrawAll(*state);
   }
   return 0;
@@ -321,7 +345,7 @@ ObjRef NewFontWin(ObjRef document) {
         state.replaced = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
-        docs::DVSetDocMan(grid, QlmDocDM(document));
+        Send(grid, kMsgDVSetDocMan, QlmDocDM(document));
         Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
         LayOut(window, state);
         FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
@@ -332,6 +356,8 @@ ObjRef NewFontWin(ObjRef document) {
         const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
         FontViewScrollTo(grid, first_top + kCellHeight > FontViewVisibleHeight(grid) ? first_top : 0);
         SetInfoViewStuff(window);
+        // The window became key while it was being made, before the grid was its first responder.
+        if (fw::FrameworkGlobals().keyWindow == window) Send(grid, kMsgMWinBecomeKey);
       },
       [&] { Send(window, kMsgMWinClose); });
   return window;
@@ -421,6 +447,7 @@ void InstallFontWinMethods() {
   static constexpr Row kRows[] = {
       {kMsg_MWinMakeWindow, MakeWindowMethod},
       {kMsgMWinCheckSize, CheckSizeMethod},
+      {kMsgMWinSetSize, SetSizeMethod},
       {kMsgMWinHasResized, HasResizedMethod},
       {kMsgMWinSetTitle, SetTitleMethod},
       {kMsgMWinClose, CloseMethod},

@@ -1,14 +1,20 @@
 #include "app/outline/blackboard_services.h"
 
+#include <iterator>
+#include <map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
 #include "app/facts/fact_names.h"
 #include "app/outline/outline_notifications.h"
 #include "app/undo/commands.h"
 #include "model/document/doc_manager.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/core/message_numbers.h"
 
 namespace {
 
@@ -23,6 +29,41 @@ bool OwnGlyph(ObjRef manager, ObjRef character) {
 std::vector<bool>& Pushes() {
   static std::vector<bool> pushes;
   return pushes;
+}
+
+// The glyph blackboards attached through each manager, with the number of attachments, so
+// that requests can be made on them.
+struct Attached {
+  ObjRef board = kNullObject;
+  int count = 0;
+};
+std::map<std::pair<ObjRef, int32_t>, Attached>& Boards() {
+  static std::map<std::pair<ObjRef, int32_t>, Attached> boards;
+  return boards;
+}
+
+ObjRef BoardOf(ObjRef manager, ObjRef character) {
+  if (!OwnGlyph(manager, character)) return kNullObject;
+  const auto found = Boards().find({manager, TagLong(character, kTagCharNum)});
+  return found != Boards().end() ? found->second.board : kNullObject;
+}
+
+using app::facts::Fact;
+constexpr Fact kTrackFacts[] = {Fact::kTrackBegin, Fact::kTrackMoved, Fact::kTrackEnd, Fact::kTrackUp};
+constexpr std::string_view kTrackNames[] = {"TrackBegin", "TrackMoved", "TrackEnd", "TrackUp"};
+constexpr Fact kAppFacts[] = {Fact::kSelectedLayer, Fact::kLayerInfoChanged, Fact::kCurTool};
+
+// Adds or withdraws the receiver's requests for the facts on the board.
+template <size_t N>
+void Requests(ObjRef board, const Fact (&facts)[N], size_t count, ObjRef receiver, MessageId message, bool add) {
+  if (board == kNullObject || receiver == kNullObject) return;
+  for (size_t i = 0; i < count && i < N; ++i) {
+    if (add) {
+      app::facts::RPAddReceiver(board, app::facts::FactName(facts[i]), receiver, message);
+    } else {
+      app::facts::RPRemoveReceiver(board, app::facts::FactName(facts[i]), receiver);
+    }
+  }
 }
 
 void PostFact(std::string_view name, intptr_t value) {
@@ -40,10 +81,35 @@ void PostFact(std::string_view name, intptr_t value) {
 void InstallBlackboardServices() {
   NotificationServices s;
   s.attach_char_bb = [](ObjRef manager, ObjRef character) {
-    if (OwnGlyph(manager, character)) DMAttachCharBB(manager, TagLong(character, kTagCharNum));
+    if (!OwnGlyph(manager, character)) return;
+    const int32_t key = TagLong(character, kTagCharNum);
+    Attached& a = Boards()[{manager, key}];
+    a.board = DMAttachCharBB(manager, key);
+    ++a.count;
   };
   s.detach_char_bb = [](ObjRef manager, ObjRef character) {
-    if (OwnGlyph(manager, character)) DMDetachCharBB(manager, TagLong(character, kTagCharNum));
+    if (!OwnGlyph(manager, character)) return;
+    const int32_t key = TagLong(character, kTagCharNum);
+    DMDetachCharBB(manager, key);
+    const auto found = Boards().find({manager, key});
+    if (found != Boards().end() && --found->second.count <= 0) Boards().erase(found);
+  };
+  // The view hears "TrackBegin", "TrackMoved" and "TrackEnd"; the bar all four.
+  s.track_requests = [](ObjRef manager, ObjRef character, ObjRef receiver, bool add) {
+    Requests(BoardOf(manager, character), kTrackFacts, 3, receiver, kMsgBBReceiver, add);
+  };
+  s.info_requests = [](ObjRef manager, ObjRef character, ObjRef info_view, bool add) {
+    Requests(BoardOf(manager, character), kTrackFacts, 4, info_view, kMsgInfoReceiver, add);
+  };
+  s.app_requests = [](ObjRef receiver, bool add) {
+    const ObjRef app = app::facts::FactApplication();
+    if (app == kNullObject) return;
+    Requests(app::facts::AAppGetBlackBoard(app), kAppFacts, 3, receiver, kMsgBBReceiver, add);
+  };
+  s.post_track = [](std::string_view name, ObjRef tool) {
+    for (size_t i = 0; i < std::size(kTrackFacts); ++i) {
+      if (name == kTrackNames[i]) app::facts::PostAppFact(app::facts::FactName(kTrackFacts[i]), tool);
+    }
   };
   s.push_char_bb = [](ObjRef manager, ObjRef character) {
     const bool own = OwnGlyph(manager, character);

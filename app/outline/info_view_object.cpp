@@ -7,6 +7,7 @@
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/views/view.h"
 #include "winapi/gdi.h"
+#include "winapi/resources.h"
 #include "winapi/user.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr COLORREF kButtonFace = RGB(236, 233, 216);
 constexpr COLORREF kButtonShadow = RGB(172, 168, 153);
 constexpr COLORREF kGray = RGB(128, 128, 128);
 constexpr int kIconCharOffset = 103;
+constexpr int kFirstIconBitmap = 154;
+constexpr COLORREF kIconTransparent = RGB(255, 0, 255);
 
 std::u16string Latin1(std::string_view s) {
   std::u16string out;
@@ -43,6 +46,23 @@ void Text(HDC dc, const Rect& r, std::u16string_view text, const char16_t* face,
             (centred ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   SelectObject(dc, old);
   DeleteObject(font);
+}
+
+// Draws bitmap 154 + icon at the rectangle's top-left corner, magenta left transparent;
+// false when the bitmap is not among the resources.
+bool DrawIconBitmap(HDC dc, const Rect& r, int icon) {
+  HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(kFirstIconBitmap + icon));
+  if (bitmap == nullptr) return false;
+  BITMAP size{};
+  GetObjectW(bitmap, sizeof size, &size);
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, bitmap);
+  const BOOL drawn = TransparentBlt(dc, r.left, r.top, size.bmWidth, size.bmHeight, source, 0, 0, size.bmWidth,
+                                    size.bmHeight, kIconTransparent);
+  SelectObject(source, old);
+  DeleteDC(source);
+  DeleteObject(bitmap);
+  return drawn != FALSE;
 }
 
 FeedbackBar& Bar(uint32_t self) { return *InfoViewBar(self); }
@@ -123,7 +143,8 @@ void PaintFeedbackBar(FeedbackBar& bar, HDC dc, int width) {
   painter.erase = [dc](const Rect& r) { Fill(dc, r, kButtonFace); };
   painter.gray_line = [dc](const Rect& r) { Fill(dc, r, kGray); };
   painter.icon = [dc](const Rect& r, int icon) {
-    // The icon bitmaps are not among the resources: the icon font's character stands in.
+    if (DrawIconBitmap(dc, r, icon)) return;
+    // Without the bitmap the icon font's character stands in.
     const char16_t text[1] = {static_cast<char16_t>(static_cast<uint8_t>(icon - kIconCharOffset))};
     Text(dc, r, std::u16string_view(text, 1), u"IconFont", false);
   };

@@ -3,6 +3,7 @@
 // that refreshes the buffers and the feedback bar.
 #include <cstdint>
 
+#include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/guides.h"
@@ -10,6 +11,8 @@
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/paths/path_messages.h"
@@ -22,6 +25,9 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/rect_ops.h"
+#include "model/paths/comp_path.h"
+#include "runtime/collections/mlist.h"
+#include "ui/framework/app/application.h"
 
 namespace {
 
@@ -31,6 +37,8 @@ constexpr int kPrefVerticalMetrics = 25;
 constexpr int kPrefGeneral = 47;
 constexpr int kAntialiasByte = 18;
 constexpr int kMarkerBasePoint = 8;
+constexpr uint16_t kTagInterpLinks = 29;
+constexpr int16_t kTemplateSlot = 999, kMasterSlot = 998;
 
 // The antialiasing choice of the general preferences, installed for the scope's life.
 class AntialiasFromPrefs {
@@ -85,6 +93,33 @@ Rect DrawCharWithStyle(ObjRef character) {
   return area;
 }
 
+// When the template's font is the first master of its document's interpolation links, the
+// same glyph of every other master (by glyph name), from the last to the second, in grey.
+void DrawMastersKeylines(ObjRef template_char) {
+  const ObjRef font = TagObject(template_char, kTagFont);
+  const ObjRef document = font != kNullObject ? TagObject(font, kTagDocument) : kNullObject;
+  const ObjRef links = document != kNullObject ? TagObject(document, kTagInterpLinks) : kNullObject;
+  if (links == kNullObject || !IsKindOf(links, kClassMList) || MListSize(links) == 0) return;
+  const ObjRef masters = MListAt(links, 0);
+  if (masters == kNullObject || !IsKindOf(masters, kClassMList) || MListSize(masters) == 0 ||
+      MListAt(masters, 0) != font) {
+    return;
+  }
+  const int32_t number = TagLong(template_char, kTagCharNum);
+  for (int32_t i = MListSize(masters) - 1; i >= 1; --i) {
+    const ObjRef master = MListAt(masters, i);
+    if (master == kNullObject || !IsKindOf(master, kClassOutlineFont)) continue;
+    int32_t code = -1;
+    {
+      EncodingSlotScope from(TagObject(font, kTagEncoding), kTemplateSlot);
+      EncodingSlotScope to(TagObject(master, kTagEncoding), kMasterSlot);
+      code = RecodeCharByName(kTemplateSlot, kMasterSlot, number);
+    }
+    if (code < 0) continue;
+    if (const ObjRef other = FontGetChar(master, code, nullptr, false)) DrawCharKeyline(other, kGreyHalf);
+  }
+}
+
 void StrokeLine(Fixed x0, Fixed y0, Fixed x1, Fixed y1) {
   graphics::GNewPath();
   graphics::GMoveTo(x0, y0);
@@ -113,6 +148,12 @@ struct OutlineDrawing {
     out = v.VisibleRect();
     graphics::GSetGray(kWhite);
     FillUserRect(out);
+    if (v.LayerShown(kLayerHints) && v.outline_ != kNullObject) {
+      GraphicsStateScope saved;
+      Rect area = DrawZoneBands(v.outline_);
+      area = Union(area, DrawHintBands(v.outline_));
+      out = Union(out, area);
+    }
   }
 
   static void Template(Overlay&, void* data, uint16_t, int16_t, const Rect&, Rect& out) {
@@ -120,7 +161,10 @@ struct OutlineDrawing {
     CheckBufferCanvas(v);
     out = v.VisibleRect();
     graphics::GSetGray(kWhite);
-    if (v.LayerShown(kLayerTemplate) && v.template_ != kNullObject) DrawCharKeyline(v.template_, kGreyHalf);
+    if (v.LayerShown(kLayerTemplate) && v.template_ != kNullObject) {
+      DrawMastersKeylines(v.template_);
+      DrawCharKeyline(v.template_, kGreyHalf);
+    }
   }
 
   static void Guides(Overlay&, void* data, uint16_t, int16_t mode, const Rect& rect, Rect& out) {
@@ -179,6 +223,14 @@ struct OutlineDrawing {
     const bool tracking = v.state_ & kViewTracking;
     const bool preview_mark = (v.state_ & kViewPreview) && v.edited_ == v.outline_;
     out = v.VisibleRect();
+    if (v.LayerShown(kLayerHints)) {
+      if (v.edited_ != kNullObject) {
+        out = Union(out, DrawZoneMarks(v.edited_, v.layers_, kZoneHandleLine | kZoneHandleMarkers, true));
+      }
+      if (v.outline_ != kNullObject) {
+        out = Union(out, DrawHintDimensions(v.outline_, v.layers_, kArrowShaft | kArrowHead | kArrowHalo));
+      }
+    }
     const bool tool_draws_handles =
         v.tracked_tool_ == kNullObject || Send(v.tracked_tool_, kMsgToolDrawsHandles) != 0;
     if (!(tracking && tool_draws_handles) && v.edited_ != kNullObject && (v.state_ & kViewShowPoints)) {
@@ -267,8 +319,36 @@ void OutlineView::UpdateScreen() {
   }
   if (state_ & kViewSelectionChanged) {
     if (!shown) ShowSelectionInfo();
+    ShowSelectionDirection();
     state_ &= ~kViewSelectionChanged;
   }
+}
+
+// The lock bar's direction button and the direction items' checks follow the selected
+// contours (440 Clockwise, 450 Counterclockwise).
+void OutlineView::ShowSelectionDirection() {
+  const int d = edited_ != kNullObject ? CharSelectionDirection(edited_) : -1;
+  if (lock_view_ != kNullObject) Send(lock_view_, kMsgSetClockInfo, int32_t(d != -1), int32_t(d == 1));
+  if (const ObjRef menu = ui::framework::MenuBar()) {
+    Send(menu, kMsgMMenuSetValue, int32_t(440), int32_t(d == 1));
+    Send(menu, kMsgMMenuSetValue, int32_t(450), int32_t(d == 0));
+  }
+}
+
+int CharSelectionDirection(ObjRef character) {
+  const ObjRef path = TagObject(character, kTagPath);
+  const ObjRef list = path != kNullObject ? CompPathList(path) : kNullObject;
+  int direction = -1;
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef contour = MListAt(list, i);
+    if (contour == kNullObject || !IsKindOf(contour, kClassPointArray)) continue;
+    Rect unused = kEmptyRect;
+    if (PathCountSelected(contour, &unused) == 0) continue;
+    const int d = PathIsClockwise(contour);
+    if (d < 0 || (direction != -1 && d != direction)) return -1;
+    direction = d;
+  }
+  return direction;
 }
 
 void OutlineView::ShowSelectionInfo() {

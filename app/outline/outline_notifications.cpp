@@ -55,11 +55,11 @@ void OutlineNotifications::SetDocMan(ObjRef next) {
   for (const CharSlot& slot : Slots(view_)) {
     if (slot.character == kNullObject || old == kNullObject) continue;
     if (word_ & slot.track) {
-      Call(s.track_requests, old, slot.character, false);
+      Call(s.track_requests, old, slot.character, view_.Receiver(), false);
       word_ &= ~slot.track;
     }
     if (word_ & slot.info) {
-      Call(s.info_requests, old, slot.character, false);
+      Call(s.info_requests, old, slot.character, view_.InfoViewObject(), false);
       word_ &= ~slot.info;
     }
     if (word_ & slot.attach) {
@@ -91,9 +91,9 @@ void OutlineNotifications::SetDocMan(ObjRef next) {
   }
   for (const CharSlot& slot : Slots(view_)) {
     if (slot.character == kNullObject) continue;
-    Call(s.track_requests, next, slot.character, true);
+    Call(s.track_requests, next, slot.character, view_.Receiver(), true);
     word_ |= slot.track;
-    Call(s.info_requests, next, slot.character, true);
+    Call(s.info_requests, next, slot.character, view_.InfoViewObject(), true);
     word_ |= slot.info;
   }
 }
@@ -139,7 +139,7 @@ void OutlineNotifications::PopCharBBs() {
 void OutlineNotifications::InfoRequestsAdd() {
   for (const CharSlot& slot : Slots(view_)) {
     if (slot.character == kNullObject || (word_ & slot.info)) continue;
-    Call(Services().info_requests, manager_, slot.character, true);
+    Call(Services().info_requests, manager_, slot.character, view_.InfoViewObject(), true);
     word_ |= slot.info;
   }
 }
@@ -147,7 +147,7 @@ void OutlineNotifications::InfoRequestsAdd() {
 void OutlineNotifications::InfoRequestsRemove() {
   for (const CharSlot& slot : Slots(view_)) {
     if (slot.character == kNullObject || !(word_ & slot.info)) continue;
-    Call(Services().info_requests, manager_, slot.character, false);
+    Call(Services().info_requests, manager_, slot.character, view_.InfoViewObject(), false);
     word_ &= ~slot.info;
   }
 }
@@ -172,6 +172,15 @@ void OutlineNotifications::Receive(std::string_view key, intptr_t value) {
     view_.LayerInfoChanged(static_cast<int>(value));
   } else if (key == "TrackBegin" || key == "TrackMoved" || key == "TrackEnd") {
     Track(key, object);
+  }
+}
+
+void OutlineNotifications::PostTrack(std::string_view key, ObjRef tool) {
+  const NotificationServices& s = Services();
+  if (s.post_track && (word_ & kRegPushEdited) && view_.Receiver() != kNullObject) {
+    s.post_track(key, tool);
+  } else {
+    Receive(key, static_cast<intptr_t>(tool));
   }
 }
 
@@ -208,7 +217,7 @@ void OutlineNotifications::BecomeKey() {
   Call(s.post_fact, "LayerList", static_cast<intptr_t>(view_.LayerList()));
   Call(s.post_fact, "SelectedLayer", static_cast<intptr_t>(view_.SelectedLayer()));
   if (!(word_ & kRegAppFacts)) {
-    Call(s.app_requests, true);
+    Call(s.app_requests, view_.Receiver(), true);
     word_ |= kRegAppFacts;
   }
   PushCharBBs();
@@ -220,7 +229,7 @@ void OutlineNotifications::ResignKey() {
   const NotificationServices& s = Services();
   PopCharBBs();
   if (word_ & kRegAppFacts) {
-    Call(s.app_requests, false);
+    Call(s.app_requests, view_.Receiver(), false);
     word_ &= ~kRegAppFacts;
   }
   Call(s.post_fact, "Font", 0);
@@ -233,7 +242,7 @@ void OutlineNotifications::Release() {
   if (!resigned) PopCharBBs();
   TryWithFrame([&] { SetDocMan(kNullObject); }, [](int16_t, int32_t) {});
   if (!resigned && (word_ & kRegAppFacts)) {
-    TryWithFrame([&] { Call(Services().app_requests, false); }, [](int16_t, int32_t) {});
+    TryWithFrame([&] { Call(Services().app_requests, view_.Receiver(), false); }, [](int16_t, int32_t) {});
     word_ &= ~kRegAppFacts;
   }
 }

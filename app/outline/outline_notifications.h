@@ -42,16 +42,21 @@ struct NotificationServices {
   std::function<void(ObjRef manager, ObjRef character)> attach_char_bb, detach_char_bb;
   std::function<ObjRef(ObjRef manager)> attach_font_bb;
   std::function<void(ObjRef manager, ObjRef font_bb)> detach_font_bb;
-  // "TrackBegin", "TrackMoved" and "TrackEnd" on a character's blackboard.
-  std::function<void(ObjRef manager, ObjRef character, bool add)> track_requests;
-  // The feedback bar's requests for a character.
-  std::function<void(ObjRef manager, ObjRef character, bool add)> info_requests;
+  // "TrackBegin", "TrackMoved" and "TrackEnd" on a character's blackboard, for the view's
+  // receiver (its framework object, message BBReceiver).
+  std::function<void(ObjRef manager, ObjRef character, ObjRef receiver, bool add)> track_requests;
+  // The feedback bar's requests for a character (the bar's framework object, InfoReceiver).
+  std::function<void(ObjRef manager, ObjRef character, ObjRef info_view, bool add)> info_requests;
   // "DictChanged" and "EmChanged" on the font's blackboard.
   std::function<void(ObjRef font_bb, bool add)> font_requests;
   // "UpdateInterpLink" on the application's blackboard.
   std::function<void(bool add)> interp_request;
   // "SelectedLayer", "LayerInfoChanged" and "CurTool" on the application's blackboard.
-  std::function<void(bool add)> app_requests;
+  std::function<void(ObjRef receiver, bool add)> app_requests;
+  // Posts a track fact ("TrackBegin", "TrackMoved", "TrackEnd", "TrackUp") with the tool on
+  // the application's blackboards, where the pushed glyph's blackboard hands it to the view
+  // and the feedback bar.
+  std::function<void(std::string_view name, ObjRef tool)> post_track;
   std::function<void(ObjRef font_bb)> push_font_bb;
   std::function<void()> pop_font_bb;
   std::function<void(ObjRef manager, ObjRef character)> push_char_bb;
@@ -86,6 +91,9 @@ class OutlineNotifications {
   void InfoRequestsRemove();
   // The receiver of every registration. Keys are the fact names.
   void Receive(std::string_view key, intptr_t value);
+  // A track fact of the view's own mouse handling: posted when the view's glyph blackboards
+  // are pushed and a poster is installed, else handed to the view directly.
+  void PostTrack(std::string_view key, ObjRef tool);
 
   void BecomeKey();
   void ResignKey();

@@ -259,3 +259,11 @@ void OutlineView::Setup() {
   FitInWindow(false);
   ResizeBuffers();
 }
+
+void OutlineView::ToggleLock() {
+  const bool was_open = state_ & kViewLockOpen;
+  state_ ^= kViewLockOpen;
+  if (lock_view_ != kNullObject) Send(lock_view_, kMsgSetLockInfo, int32_t(was_open));
+}
+
+void OutlineView::SetSnap(uint32_t bit, bool on) { state_ = on ? state_ | bit : state_ & ~bit; }

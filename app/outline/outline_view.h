@@ -50,6 +50,10 @@ struct ViewMenuChecks {
 // The preference the window's resize refit reads (0: refit after a resize).
 inline constexpr int kPrefFitAfterResize = 0;
 
+// The direction of the glyph's contours that hold a selected point: 1 all clockwise, 0 all
+// counter-clockwise, -1 none, mixed or open.
+int CharSelectionDirection(ObjRef character);
+
 class OutlineView {
  public:
   // The character (retained), the window's feedback bar (may be null).
@@ -117,6 +121,7 @@ class OutlineView {
   // units (what tools measure their hit distances against); nothing without a screen.
   void RunOnScreen(const std::function<void()>& body);
   void ShowSelectionInfo();
+  void ShowSelectionDirection();
   BufferOverlay* TopOverlay() const { return top_.get(); }
   Overlay* FeedbackOverlay() const { return marks_.get(); }
 
@@ -126,6 +131,17 @@ class OutlineView {
   ObjRef TrackedTool() const { return tracked_tool_; }
   void SetTrackedTool(ObjRef tool) { tracked_tool_ = tool; }
   ObjRef InfoViewObject() const { return info_view_; }
+  // The view's framework object: the receiver its registrations name.
+  void SetReceiver(ObjRef receiver) { receiver_ = receiver; }
+  ObjRef Receiver() const { return receiver_; }
+  // The window's lock bar (not retained: the window's content view holds it).
+  void SetLockView(ObjRef lock_view) { lock_view_ = lock_view; }
+  ObjRef LockViewObject() const { return lock_view_; }
+  // Opens or closes the keyboard lock (state bit 0x20); the lock bar shows it locked while
+  // the bit is clear.
+  void ToggleLock();
+  // The three snap switches follow their menu items' check marks (310, 320, 330).
+  void SetSnap(uint32_t bit, bool on);
   FeedbackBar* Bar() const { return bar_; }
 
   OutlineNotifications& Notifications() { return *notifications_; }
@@ -149,6 +165,8 @@ class OutlineView {
   ObjRef tool_ = kNullObject;
   ObjRef tracked_tool_ = kNullObject;
   ObjRef info_view_ = kNullObject;
+  ObjRef lock_view_ = kNullObject;
+  ObjRef receiver_ = kNullObject;
   FeedbackBar* bar_ = nullptr;
   int selected_layer_ = kLayerOutline;
   uint16_t visible_layers_ = kVisibleOutline | kVisibleTemplate | kVisibleGuides;

@@ -4,6 +4,9 @@
 
 #include "app/documents/document_view.h"
 #include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
+#include "app/outline/outline_keys.h"
+#include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
@@ -67,6 +70,41 @@ void WithTool(OutlineWindow& w, Body&& body) {
   TryWithFrame([&] { w.View().RunOnScreen(body); }, [](int16_t code, int32_t extra) { ReportFailure(code, extra); });
 }
 
+// The free-drawing tool's track facts reach the view directly; every other tool's are posted.
+void Track(OutlineView& view, std::string_view name, ObjRef tool) {
+  if (ClassOf(tool) == kClassFreehandTool) {
+    view.Notifications().Receive(name, static_cast<intptr_t>(tool));
+  } else {
+    view.Notifications().PostTrack(name, tool);
+  }
+}
+
+// The receiver of the view's registrations: fact names to the view's handling, the layer
+// facts' numbers as integers.
+intptr_t BBReceiver(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  using app::facts::Fact;
+  struct Key {
+    Fact fact;
+    const char* name;
+    bool number;
+  };
+  static constexpr Key kKeys[] = {{Fact::kCurTool, "CurTool", false},       {Fact::kDictChanged, "DictChanged", false},
+                                  {Fact::kEmChanged, "EmChanged", false},   {Fact::kUpdateInterpLink, "UpdateInterpLink", false},
+                                  {Fact::kSelectedLayer, "SelectedLayer", true}, {Fact::kLayerInfoChanged, "LayerInfoChanged", true},
+                                  {Fact::kTrackBegin, "TrackBegin", false}, {Fact::kTrackMoved, "TrackMoved", false},
+                                  {Fact::kTrackEnd, "TrackEnd", false}};
+  const ObjRef key = a.Obj(0), value = a.Obj(1);
+  for (const Key& k : kKeys) {
+    if (app::facts::FactName(k.fact) != key) continue;
+    const intptr_t v = k.number ? app::facts::GetIntegerValue(value) : static_cast<intptr_t>(value);
+    w->View().Notifications().Receive(k.name, v);
+    return 0;
+  }
+  return 0;
+}
+
 intptr_t Draw(uint32_t self, MessageArgs) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
   const ObjRef window = fw::ViewWindow(self);
@@ -86,27 +124,60 @@ intptr_t MouseDown(uint32_t self, MessageArgs a) {
   const ObjRef tool = view.CurrentTool();
   if (tool == kNullObject) return 0;
   if (ClassOf(tool) == kClassSelectTool) UpdateSelectToolFlags(tool, view);
-  const FixedPoint p = w->WindowToGlyph({event->x, event->y});
+  FixedPoint p = w->WindowToGlyph({event->x, event->y});
   bool begun = false;
   WithTool(*w, [&] {
+    if (ClassOf(tool) != kClassSelectTool) SnapOutlinePoint(view, p, true);
     Send(tool, kMsgToolBegin, p.x, p.y, Manager(self), int32_t(event->clicks));
     begun = true;
   });
   if (!begun) return 0;
-  view.Notifications().Receive("TrackBegin", static_cast<intptr_t>(tool));
+  Track(view, "TrackBegin", tool);
   Redraw(*w);
+  return 0;
+}
+
+// The pointer moving with the button up: the current tool hears where it is and the bar shows
+// it; leaving the view empties the bar's position.
+void Hover(OutlineWindow& w, ObjRef self, int16_t phase, FixedPoint at) {
+  OutlineView& view = w.View();
+  if (phase == fw::kMouseLeft) {
+    if (view.Bar() != nullptr) view.Bar()->ShowNothing();
+    return;
+  }
+  const ObjRef tool = view.CurrentTool();
+  if (tool == kNullObject) return;
+  FixedPoint p = w.WindowToGlyph(at);
+  WithTool(w, [&] {
+    SnapOutlinePoint(view, p, false);
+    p = ClampToViewFrame(p);
+    Send(tool, kMsgToolUp, p.x, p.y, Manager(self));
+  });
+  view.Notifications().PostTrack("TrackUp", tool);
+}
+
+intptr_t MouseMoving(uint32_t self, MessageArgs a) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) Hover(*w, self, int16_t(a.Int(0)), {a.Int(1), a.Int(2)});
   return 0;
 }
 
 intptr_t MouseMoved(uint32_t self, MessageArgs a) {
   OutlineWindow* w = OutlineViewObjectWindow(self);
-  if (w == nullptr || a.Int(0) != fw::kMouseMoved) return 0;
+  if (w == nullptr) return 0;
   OutlineView& view = w->View();
   const ObjRef tool = view.TrackedTool();
-  if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
-  const FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
-  WithTool(*w, [&] { Send(tool, kMsgToolMoved, p.x, p.y, Manager(self)); });
-  view.Notifications().Receive("TrackMoved", static_cast<intptr_t>(tool));
+  if (tool == kNullObject || !(view.State() & kViewTracking)) {
+    Hover(*w, self, int16_t(a.Int(0)), {a.Int(1), a.Int(2)});
+    return 0;
+  }
+  if (a.Int(0) != fw::kMouseMoved) return 0;
+  FixedPoint p = w->WindowToGlyph({a.Int(1), a.Int(2)});
+  WithTool(*w, [&] {
+    SnapOutlinePoint(view, p, true);
+    p = ClampToViewFrame(p);
+    Send(tool, kMsgToolMoved, p.x, p.y, Manager(self));
+  });
+  Track(view, "TrackMoved", tool);
   Redraw(*w);
   return 0;
 }
@@ -118,7 +189,7 @@ intptr_t MouseUp(uint32_t self, MessageArgs) {
   const ObjRef tool = view.TrackedTool();
   if (tool == kNullObject || !(view.State() & kViewTracking)) return 0;
   WithTool(*w, [&] { Send(tool, kMsgToolEnd, Manager(self)); });
-  view.Notifications().Receive("TrackEnd", static_cast<intptr_t>(tool));
+  view.Notifications().PostTrack("TrackEnd", tool);
   view.SetStateBits(kViewRedraw | kViewSelectionChanged);
   ToolSetCursor(tool);
   Redraw(*w);
@@ -191,6 +262,40 @@ intptr_t Magnify(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// Keys the view does not handle go on to the next responder.
+intptr_t KeyDown(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  if (w == nullptr) return 0;
+  const ObjRef shown = w->View().Character();
+  const bool handled = OutlineViewKeyDown(w->View(), a.Int(0));
+  if (w->View().Character() != shown) w->Retitle();
+  if (!handled) {
+    if (const ObjRef next = fw::RespondGetNext(self)) Send(next, kMsgMRespKeyDown, a.Int(0));
+  }
+  Redraw(*w);
+  return 0;
+}
+
+intptr_t ToggleInfoVisible(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->ToggleInfoBar();
+  return 0;
+}
+
+intptr_t ToggleLock(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().ToggleLock();
+  return 0;
+}
+
+// The snap switches: the menu bar has toggled the item's check mark already.
+template <uint16_t kItem, uint32_t kBit>
+intptr_t SnapSwitch(uint32_t self, MessageArgs) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  const ObjRef menu = fw::MenuBar();
+  if (w == nullptr || menu == kNullObject) return 0;
+  w->View().SetSnap(kBit, Send(menu, kMsgMMenuGetValue, int32_t(kItem)) != 0);
+  return 0;
+}
+
 }  // namespace
 
 void ShowMagnification(const OutlineView& view) {
@@ -228,6 +333,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgMRespAcceptsFirstResponder, AcceptsFirstResponder},
       {kMsgMRespMouseDown, MouseDown},
       {kMsgMRespMouseMoved, MouseMoved},
+      {kMsgZeruViewMouseMoving, MouseMoving},
       {kMsgMRespMouseUp, MouseUp},
       {kMsgMWinBecomeKey, BecomeKey},
       {kMsgMWinResignKey, ResignKey},
@@ -239,6 +345,13 @@ void InstallOutlineViewObjectMethods() {
       {kMsgDoMagnify, Magnify},
       {kMsgAVCoordsChanged, CoordsChanged},
       {kMsgAVScrollUpdate, ScrollUpdate},
+      {kMsgMRespKeyDown, KeyDown},
+      {kMsgBBReceiver, BBReceiver},
+      {kMsgDoToggleLock, ToggleLock},
+      {kMsgDoToggleInfoVisible, ToggleInfoVisible},
+      {kMsgDoSnapToPoint, SnapSwitch<310, kViewSnapPoints>},
+      {kMsgDoSnapToGuides, SnapSwitch<320, kViewSnapGuides>},
+      {kMsgDoSnapToGrid, SnapSwitch<330, kViewSnapGrid>},
   };
   for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
 }

@@ -9,6 +9,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/outline/info_view_object.h"
+#include "app/outline/lock_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
@@ -99,9 +100,17 @@ struct OutlineWindowMethods {
     const ClientSize size = ProposedOutlineClient(main.right - main.left, main.bottom - main.top);
     RECT outer{0, 0, size.width, size.height};
     AdjustWindowRect(&outer, kOutlineWindowStyle, FALSE);
-    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, GetSystemMetrics(SM_CYCAPTION),
-                            outer.right - outer.left, outer.bottom - outer.top, kOutlineWindowStyle,
-                            static_cast<LPARAM>(self)};
+    // The window opens inside the MDI client's area below the caption's height: the frame's
+    // client area also holds the frame's own bars, so its height alone would reach below.
+    const int top = GetSystemMetrics(SM_CYCAPTION);
+    RECT area{};
+    GetClientRect(client, &area);
+    RECT smallest{0, 0, kOutlineMinClientWidth, kOutlineMinClientHeight};
+    AdjustWindowRect(&smallest, kOutlineWindowStyle, FALSE);
+    const int height = std::max<int>(std::min<int>(outer.bottom - outer.top, area.bottom - top),
+                                     smallest.bottom - smallest.top);
+    MDICREATESTRUCTW create{u"OUTLINEWIN", u"", nullptr, 0, top, outer.right - outer.left, height,
+                            kOutlineWindowStyle, static_cast<LPARAM>(self)};
     HWND hwnd = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
     if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kOutlineWindowStyle));
@@ -194,6 +203,7 @@ OutlineWindow* OutlineWindow::FromObject(ObjRef window) {
 }
 
 void OutlineWindow::SetParentTitle(std::string_view parent) {
+  parent_title_ = std::string(parent);
   const ObjRef character = view_->Character();
   const ObjRef font = TagObject(character, kTagFont);
   const int32_t number = TagLong(character, kTagCharNum);
@@ -206,9 +216,55 @@ void OutlineWindow::SetParentTitle(std::string_view parent) {
   }
 }
 
+OutlineWindowFrames OutlineWindow::Frames() const {
+  return LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL),
+                             view_ == nullptr || (view_->State() & kViewInfoBar));
+}
+
+void OutlineWindow::ToggleInfoBar() {
+  OutlineView& v = *view_;
+  const bool showing = !(v.State() & kViewInfoBar);
+  if (showing) {
+    v.SetStateBits(kViewInfoBar);
+  } else {
+    v.ClearStateBits(kViewInfoBar);
+  }
+  if (lock_ != kNullObject) Send(lock_, kMsgSetInfoVisible, int32_t(showing));
+  const ObjRef info = v.InfoViewObject();
+  if (showing) {
+    bar_.Show(true);
+    v.Notifications().InfoRequestsAdd();
+    const ObjRef content = static_cast<ObjRef>(Send(object_, kMsgMWinGetContentView));
+    if (info != kNullObject && content != kNullObject) {
+      fw::SetViewAutosizing(info, kInfoAutosizing);
+      fw::ViewAddSubview(content, info);
+    }
+  } else {
+    v.Notifications().InfoRequestsRemove();
+    bar_.Show(false);
+    // The outline view holds the bar while it is out of the window.
+    if (info != kNullObject) fw::ViewRemoveFromSuperview(info);
+  }
+  // The view takes or gives up the bar's strip; the glyph keeps its place on the screen
+  // unless the window refits after every resize.
+  const FixedPoint centre = v.Centre();
+  const Fixed half_strip = FixedDivide((kFeedbackBarHeight / 2) << 16, v.Scale());
+  Resized(width_, height_);
+  if (GetPref(kPrefFitAfterResize) != 0) {
+    v.FitInWindow(true);
+  } else {
+    v.Zoom(v.Scale(), {centre.x, showing ? centre.y - half_strip : centre.y + half_strip});
+  }
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+RECT OutlineWindow::LockFrame() const {
+  const OutlineWindowFrames frames = Frames();
+  return {frames.lock.left, frames.lock.top, frames.lock.right, frames.lock.bottom};
+}
+
 POINT OutlineWindow::ViewOrigin() const {
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
-                                                         GetSystemMetrics(SM_CXVSCROLL));
+  const OutlineWindowFrames frames = Frames();
   return {frames.scroll.left, frames.scroll.top};
 }
 
@@ -234,10 +290,10 @@ Rect ClipFrame(const OutlineWindowFrames& frames) {
 Rect PixelRect(const Rect& r) { return {r.left << 16, r.top << 16, r.right << 16, r.bottom << 16}; }
 
 void OutlineWindow::LayOutViews() {
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
-                                                         GetSystemMetrics(SM_CXVSCROLL));
+  const OutlineWindowFrames frames = Frames();
   if (scroll_ != kNullObject) fw::ViewSetFrame(scroll_, ViewFrameOf(frames.scroll, height_));
   if (const ObjRef info = view_->InfoViewObject()) fw::ViewSetFrame(info, ViewFrameOf(frames.info, height_));
+  if (lock_ != kNullObject) fw::ViewSetFrame(lock_, ViewFrameOf(frames.lock, height_));
   SyncScrollBars();
 }
 
@@ -274,8 +330,7 @@ void OutlineWindow::FollowScroll() {
 void OutlineWindow::Resized(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
-                                                         GetSystemMetrics(SM_CXVSCROLL));
+  const OutlineWindowFrames frames = Frames();
   const int view_width = std::max(frames.vertical_bar.left - frames.scroll.left, 1);
   const int view_height = std::max(frames.horizontal_bar.top - frames.scroll.top, 1);
   view_->SetViewSize(view_width, view_height);
@@ -288,8 +343,7 @@ void OutlineWindow::Resized(int width, int height) {
 
 void OutlineWindow::PaintView(HDC dc) {
   // The strips of the scroll bars and the lock view below and right of the view.
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
-                                                         GetSystemMetrics(SM_CXVSCROLL));
+  const OutlineWindowFrames frames = Frames();
   HBRUSH face = CreateSolidBrush(RGB(236, 233, 216));
   const RECT right{frames.vertical_bar.left, frames.scroll.top, width_, height_};
   const RECT bottom{0, frames.horizontal_bar.top, width_, height_};
@@ -314,9 +368,9 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
   width_ = std::max<int>(inside.right, 1);
   height_ = std::max<int>(inside.bottom, 1);
   view_object_ = NewOutlineViewObject(this);
+  view_->SetReceiver(view_object_);
   const ObjRef info = view_->InfoViewObject();
-  const OutlineWindowFrames frames = LayOutOutlineWindow(width_, height_, GetSystemMetrics(SM_CYHSCROLL),
-                                                         GetSystemMetrics(SM_CXVSCROLL));
+  const OutlineWindowFrames frames = Frames();
   WithCleanupOnFailure(
       [&] {
         // The view's frame and its own coordinates are both the glyph frame.
@@ -337,6 +391,13 @@ void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
           fw::SetViewAutosizing(info, kInfoAutosizing);
           fw::ViewAddSubview(content, info);
         }
+        lock_ = NewLockViewObject();
+        fw::ViewSetFrame(lock_, ViewFrameOf(frames.lock, height_));
+        fw::ViewAddSubview(content, lock_);
+        Release(lock_);
+        Send(lock_, kMsgSetInfoVisible, 1);
+        Send(lock_, kMsgSetLockInfo, 1);
+        view_->SetLockView(lock_);
       },
       [&] {
         Release(view_object_);
@@ -422,6 +483,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
   InstallInfoViewMethods();
+  InstallLockViewMethods();
 }
 
 LRESULT CALLBACK OutlineWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

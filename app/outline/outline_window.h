@@ -16,6 +16,7 @@
 
 #include "app/outline/feedback_bar.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/outline_window_layout.h"
 #include "postscript/graphics/canvas.h"
 #include "runtime/core/object.h"
 #include "winapi/win_types.h"
@@ -35,6 +36,8 @@ class OutlineWindow {
   const std::string& Title() const { return title_; }
   // Sets the title from the parent's title and the glyph.
   void SetParentTitle(std::string_view parent);
+  // The title again for the glyph shown now, with the last parent title.
+  void Retitle() { SetParentTitle(std::string(parent_title_)); }
   // Lays the views out for the client size.
   void Resized(int width, int height);
   // Brings the view up to date and copies its picture onto the device context at the view's
@@ -42,6 +45,12 @@ class OutlineWindow {
   void PaintView(HDC dc);
   // Pixels of the view's area in client coordinates (its top-left corner).
   POINT ViewOrigin() const;
+  // The lock bar's area in client pixels, and its framework view.
+  RECT LockFrame() const;
+  ObjRef LockViewObject() const { return lock_; }
+  // Shows or hides the feedback bar (the lock bar's third button): the view grows or shrinks
+  // by the bar's strip.
+  void ToggleInfoBar();
   // A point of the window's coordinates (16.16, origin at the client's bottom left) in glyph
   // units, clamped into the view's frame.
   FixedPoint WindowToGlyph(FixedPoint p) const;
@@ -60,15 +69,18 @@ class OutlineWindow {
   OutlineWindow() = default;
   void Build(ObjRef document, ObjRef font_window);
   void LayOutViews();
+  OutlineWindowFrames Frames() const;
   void SyncScrollBars();
 
   HWND hwnd_ = nullptr;
   ObjRef object_ = kNullObject;
   ObjRef view_object_ = kNullObject;
   ObjRef scroll_ = kNullObject;
+  ObjRef lock_ = kNullObject;
   bool syncing_ = false;
   ObjRef character_ = kNullObject;
   std::string title_;
+  std::string parent_title_;
   FeedbackBar bar_;
   std::unique_ptr<OutlineView> view_;
   std::shared_ptr<graphics::GraphicsCanvas> screen_;

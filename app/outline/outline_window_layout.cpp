@@ -1,5 +1,7 @@
 #include "app/outline/outline_window_layout.h"
 
+#include "app/outline/feedback_bar.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -70,12 +72,13 @@ ClientSize OutlineMaximumSize(int frame_width, int frame_height, int screen_widt
   return {std::min(std::max(frame_width, screen_width), 32767), std::min(std::max(frame_height, screen_height), 32767)};
 }
 
-OutlineWindowFrames LayOutOutlineWindow(int w, int h, int h_bar, int v_bar) {
+OutlineWindowFrames LayOutOutlineWindow(int w, int h, int h_bar, int v_bar, bool info_shown) {
+  const int top = info_shown ? kFeedbackBarHeight : 0;
   OutlineWindowFrames f;
-  f.info = {0, 0, w, 54};
+  f.info = {0, 0, w, kFeedbackBarHeight};
   f.lock = {0, h - v_bar, kLockViewWidth, h};
-  f.scroll = {0, 54, w, h};
+  f.scroll = {0, top, w, h};
   f.horizontal_bar = {kLockViewWidth, h - v_bar, w - h_bar, h};
-  f.vertical_bar = {w - h_bar, 54, w, h - v_bar};
+  f.vertical_bar = {w - h_bar, top, w, h - v_bar};
   return f;
 }

@@ -26,7 +26,8 @@ ClientSize ProposedOutlineClient(int main_client_width, int main_client_height);
 // The largest size: per axis the larger of the main frame and the full screen, at most 32767.
 ClientSize OutlineMaximumSize(int frame_width, int frame_height, int screen_width, int screen_height);
 
-// Frames in window client pixels (Y down) for a content area of width × height.
+// Frames in window client pixels (Y down) for a content area of width × height; without the
+// feedback bar the scroll view and the vertical bar reach the top.
 struct OutlineWindowFrames {
   Rect info;
   Rect lock;
@@ -34,4 +35,5 @@ struct OutlineWindowFrames {
   Rect horizontal_bar;
   Rect vertical_bar;
 };
-OutlineWindowFrames LayOutOutlineWindow(int width, int height, int h_bar_height, int v_bar_width);
+OutlineWindowFrames LayOutOutlineWindow(int width, int height, int h_bar_height, int v_bar_width,
+                                        bool info_shown = true);

@@ -17,6 +17,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/alert.h"
@@ -60,6 +61,10 @@ void ConnectEditorServices() {
   });
 }
 
-void ReleaseEditorServices() { ReleaseToolInstances(); }
+void ReleaseEditorServices() {
+  ReleaseToolInstances();
+  // The document managers' fact names go with the documents.
+  ResetDocManagerState();
+}
 
 }  // namespace app::shell

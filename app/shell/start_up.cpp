@@ -33,6 +33,7 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/instance_channel.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/startup_settings.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
@@ -97,6 +98,7 @@ void InitialiseRest() {
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   LoadEncodingLists();
+  ui::framework::LoadStartupStrings();
   InstallEncodingService();
   if (const std::optional<std::string> unicode = UnicodeDataFile()) LoadUnicodeData(*unicode);
   ConnectEditorServices();

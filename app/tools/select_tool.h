@@ -1,26 +1,36 @@
-// The selection tool (SelectTool), the outline window's arrow, for the points of the glyphs
-// being edited (the application fact "CharSelection"): a click picks the on-curve point under
-// the pointer and changes the selection (a plain click keeps a selection it hits, else
-// selects only the point; Shift toggles; a double click selects the point's whole contour),
-// a drag moves every selected point with its handles, and a drag from empty space selects
-// the points inside the rectangle. On release a move becomes one undoable command ("Move",
-// the glyph's path exchanged for the moved copy) performed through the document manager.
+// The selection tool (SelectTool), the outline window's arrow, for the glyphs being edited
+// (the application fact "CharSelection"). A click picks what lies under the pointer (points
+// and handles, components, curve segments, the inside of the filled outline, the basepoint,
+// the width line, the vertical metrics lines, guides) and changes the selection: a plain
+// click first looks only at what is selected and, when it finds nothing, deselects
+// everything and picks again; Shift toggles; a double click selects a whole contour. A drag
+// moves what was picked (or the whole selection), reshapes a grabbed curve segment, or, from
+// empty space, draws a marquee whose selection is made on release. A move becomes one
+// undoable edit command performed through the document manager.
 //
-// Components, metrics lines, guides, hints, zones and curve segments are not picked here:
-// their hit test and their edits belong to the path operations.
-//
-// The tool's record adds to ControlTool's: the hit character, the hit kind (-1 nothing, 0 the
-// selection), the hit detail (contour << 16 | triple) and the hit reference point.
+// The tool's record adds to ControlTool's: the hit character, the hit kind (an element kind,
+// -1 nothing), the hit detail (the element code), the hit reference point (the fixed point of
+// the drag) and the grabbed segment's four points.
 #pragma once
 
 #include <cstdint>
 
+#include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
-inline constexpr int32_t kSelectToolRecordSize = 68;
-// The undo name of a move (an action name).
+inline constexpr int32_t kSelectToolRecordSize = 100;
+
+// Undo names.
 inline constexpr int16_t kMoveCommandNumber = 1016;
+inline constexpr int16_t kSetBasepointNumber = 520;
+inline constexpr int16_t kSetWidthNumber = 575;
+inline constexpr int16_t kVerticalMetricsNumber = 577;
+inline constexpr int16_t kMoveGuidelineNumber = 1008;
+inline constexpr int16_t kMoveHintNumber = 1009;
+
+// Preference 8 equal to this: a click on a path selects and edits it (a drag reshapes).
+inline constexpr intptr_t kClickEditsPath = 2;
 
 struct SelectToolHit {
   ObjRef character = kNullObject;
@@ -29,5 +39,6 @@ struct SelectToolHit {
   FixedPoint reference{0, 0};
 };
 SelectToolHit GetSelectToolHit(ObjRef tool);
+BezierSegment GetSelectToolSegment(ObjRef tool);
 
 void InstallSelectToolMethods();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,43 @@ enum : int32_t {
 // Kinds of the font's change notices.
 enum : int32_t { kNoticeGlyphRemoved = 1, kNoticeGlyphMoved = 2, kNoticeRenumbered = 3 };
 
-// A binary sfnt table kept from the source font.
+// A binary sfnt table kept from the source font; extra is a value kept and compared with it.
 struct STORED_TABLE {
   char tag[4] = {' ', ' ', ' ', ' '};
   std::vector<uint8_t> data;
+  int32_t extra = 0;
+
+  int Equals(const STORED_TABLE& other) const;
+};
+
+// The flags of one class as a kerning class (kept packed in the font's kerning-class blob).
+struct KERN_CLASS_INFO {
+  uint16_t tag = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t keyGlyph = -1;
+  int32_t spare = 0;
+};
+
+// One glyph pair of the expanded class kerning; a higher order wins for a repeated pair.
+struct CLASS_PAIR {
+  int32_t left;
+  int32_t right;
+  int32_t values[16];
+  int32_t order;
+};
+
+// The flags of one class as a metrics class (the font's metrics-class blob); mode 0 an
+// absolute value, 1 a percentage.
+struct METRICS_CLASS_INFO {
+  int32_t left = 0;
+  int32_t right = 0;
+  int32_t width = 0;
+  int32_t value = 0;
+  uint16_t tag = 0;
+  uint16_t mode = 0;
+  int32_t stored = 0;
+  int32_t keyGlyph = -1;
 };
 
 // A named Multiple Master instance.
@@ -82,7 +116,8 @@ class FONT {
   int32_t* nameIndex = nullptr;
   int32_t nameIndexCount = 0;
   const int32_t* codePage = nullptr;  // not owned
-  uint8_t* designMap = nullptr;
+  uint8_t* designMap = nullptr;  // designMapSize bytes (new[])
+  int32_t designMapSize = 0;
   int32_t setting300 = 300;
   int32_t encodingKind = 1;  // 1 standard, 3 ISO Latin 1, 7 symbol, 0 font specific
   int32_t slotCount = 256;
@@ -230,9 +265,159 @@ class FONT {
   int FindGlyphWithUnicode(int32_t value, int32_t* index) const;
   int32_t GlyphForEncodingCode(int32_t code, const ENCODING* encodingToUse) const;
 
+  // ---- character codes ----
+  // The glyph a character code 0..0xFFFF gives; -1 (or 0xFFFF from the Unicode map) for none.
+  int32_t GlyphForCode(int32_t code);
+  int32_t CodeForGlyph(int32_t glyph) const;
+  int32_t NextGlyphIndex(int32_t index) const;
+  int32_t PreviousGlyphIndex(int32_t index) const;
+
+  // ---- kerning over all glyphs (list 0 the first pair list, twins "2" the second) ----
+  int32_t CountKerningPairs(int32_t master) const { return CountPairs(0, master); }
+  int32_t CountKerningPairs2(int32_t master) const { return CountPairs(1, master); }
+  int HasKerning() const { return AnyKerning(0); }
+  int HasKerning2() const { return AnyKerning(1); }
+  int32_t CountPairsWithPartner(int32_t g) const { return CountPartner(0, g); }
+  int32_t CountPairsWithPartner2(int32_t g) const { return CountPartner(1, g); }
+  // values: one entry of the glyph's master count per glyph found.
+  int32_t FindPairsWithPartner(int32_t g, ITEMARRAY<int32_t>* found, ITEMARRAY<int16_t>* values) const;
+  void ClearKerning() { ClearPairs(0); }
+  int32_t ClearKerning2() { return ClearPairs(1); }
+  int32_t ClearMasterKerning(int32_t master) { return ClearMasterPairs(0, master); }
+  int32_t ClearMasterKerning2(int32_t master) { return ClearMasterPairs(1, master); }
+  int32_t RemoveSmallKerning(int32_t threshold, int32_t master) { return RemoveSmallPairs(0, threshold, master); }
+  int32_t RemoveSmallKerning2(int32_t threshold, int32_t master) { return RemoveSmallPairs(1, threshold, master); }
+  void KeepStrongestKerning(int32_t limit, int32_t master) { KeepStrongestPairs(0, limit, master); }
+  void KeepStrongestKerning2(int32_t limit, int32_t master) { KeepStrongestPairs(1, limit, master); }
+
+  // ---- classes: "name: members", "_" kerning, "." the third kind, else metrics ----
+  static void ClassName(char* out, size_t size, const char* text);
+  static int ClassKeyName(char* out, size_t size, const char* text);
+  int32_t FindClass(const char* name) const;
+  int32_t FindClassWithMembers(const char* members, int kerningOnly, int dotOnly) const;
+  // The member's token position (0-based) in the class text, or -1.
+  static int32_t FindMemberInClass(const char* member, const char* text, char* name, size_t size);
+  int32_t ParseMemberList(ITEMARRAY<int32_t>* out, const char* text);
+  int32_t RebuildClassKeys();
+  void LoadKerningClassFlags(ITEMARRAY<KERN_CLASS_INFO>* out) const;
+  void LoadMetricsClassFlags(ITEMARRAY<METRICS_CLASS_INFO>* out) const;
+  void StoreKerningClassFlags(const ITEMARRAY<KERN_CLASS_INFO>& records);
+  void StoreMetricsClassFlags(const ITEMARRAY<METRICS_CLASS_INFO>& records);
+
+  // ---- class kerning ----
+  // Class pairs expanded to glyph pairs with the explicit pairs taking precedence, sorted by
+  // left and right glyph. options 0x02: only pairs of glyphs in the code or name lists (the
+  // names sorted by bytes); 0x10: only the `limit` strongest pairs.
+  void ProcessGlyphList(ITEMARRAY<CLASS_PAIR>* out, uint32_t options, int32_t limit, const int32_t* codes,
+                        int32_t codeCount, const char* const* names, int32_t nameCount);
+  // option 0x01: only pairs equal to the key's in every master are removed.
+  void ReduceClassKerning(int32_t unused, uint32_t options);
+  // One role byte per glyph (1/2 member of a left/right class, 4/8 their key); empty when
+  // the font has no classes or no kerning-class blob.
+  std::vector<uint8_t> GetClassRoles(const ITEMARRAY<KERN_CLASS_INFO>* records);
+  int32_t GetClassMembers(ITEMARRAY<int32_t>* out, const char* text);
+  void FindClassesOfGlyph(ITEMARRAY<int32_t>* asKey, int32_t glyph, ITEMARRAY<int32_t>* asMember, char kind);
+
+  // ---- stored tables ----
+  int32_t FindStoredTable(const char* tag) const;
+  int DropLayoutTables(int32_t testOnly);
+
+  // ---- composite glyphs from recipes ----
+  // A new glyph (owned by the caller, not added to the font) built from a recipe such as
+  // "A+acute", "f_i" or "a.sc"; null without a recipe or for a bare recipe that names an
+  // existing glyph of the requested name. options 1: joined glyphs become components;
+  // 2: a bare glyph name becomes a reference to that glyph.
+  GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
+  int HasRecipeGlyphs(const char* recipe);
+
+  // ---- zones and vertical metrics from reference letters ----
+  void MeasureAlignmentZones();
+  // options: 1 ascender, 2 descender, 4 x-height, 8 cap height.
+  void MeasureVerticalMetrics(int32_t master, uint16_t options);
+  GLYPH* FindGlyphByNameOrUnicode(const char* name, int32_t value);
+
+  // ---- instances, copies and classes between fonts ----
+  // The destination (made when null; returned) becomes the one-master instance at the
+  // weights; a name renames it (family, full and PostScript names, weight and width words).
+  FONT* MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyAll, const char* name) const;
+  void CopyFrom(const FONT* source, int copyGlyphs);
+  // callback: given the missing member names, answers 1 (build them) or 6 (keep only the
+  // present members).
+  using MissingGlyphsCallback = int (*)(const std::vector<std::string>& names, void* context);
+  void CopyClasses(const FONT* source, uint32_t options, MissingGlyphsCallback callback, void* context);
+
+  // ---- statistics and small services ----
+  void ComputePanose();
+  // One "@name=[members];" line per class; returns the number written.
+  int32_t WriteFeatureClasses(std::ostream& out) const;
+  int SetEncodingKind(int32_t kind);
+  int SetEncodingByName(const char* name);
+  int32_t AverageWidth(int32_t master, int all) const;
+  int Equals(const FONT& other) const;
+  void ResetTrueTypeInfo();
+  // The first glyph other than `excluded` whose outline has the glyph's shape; offsets[m]
+  // receives the shift of master m (x low 16 bits, y high 16 bits).
+  int32_t FindSameShapeGlyph(const GLYPH* glyph, int32_t excluded, uint32_t* offsets) const;
+
+  // ---- glyph names ----
+  // A name for glyph number i (negative: a random number 0..4096); hex gives "_%.4Xh".
+  void GlyphNameForIndex(int32_t i, std::string* out, int hex) const;
+  // A name no glyph has, trying i, i + 1, ...; returns the next number to try.
+  int32_t NewGlyphName(int32_t i, std::string* out, int hex);
+  // The base with the first free ".%03d" suffix (a base ending in ".ddd" counts on).
+  void MakeUniqueGlyphName(const char* base, std::string* out);
+  int MakeGlyphNamesUnique();
+  void NameGlyphFromUnicode(GLYPH* glyph, int32_t i);
+  // options 0x04: glyphs that get no name from their values keep theirs (made unique).
+  void NameGlyphsFromUnicode(uint32_t options, const std::vector<bool>* selection);
+  int ApplyGlyphNameList(const ITEMARRAY<char*>* names, uint32_t option);
+  int CompareGlyphs(const GLYPH* a, const GLYPH* b) const;
+  // The glyph with exactly that name (sorted name index), or null.
+  GLYPH* FindGlyphNamed(const char* name);
+
+  // ---- glyph-set edits ----
+  void ImportGlyphs(FONT* source, uint32_t options);
+  void DeleteGlyphRange(int32_t a, int32_t b);
+  int RemoveEmptySlots();
+  void DeleteGlyphsAtCodes(int32_t a, int32_t b, const std::vector<bool>& selection);
+  void ScaleToUnitsPerEm(int32_t unitsPerEm, uint16_t options);
+
+  // ---- glyph placement ----
+  int32_t PutGlyph(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t PutGlyphUnicode(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t PutGlyphOrdered(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index);
+  int32_t AddGlyph(GLYPH* glyph, uint16_t flags);
+  int32_t AddEmptyGlyph(const char* name, const int16_t* advanceWidths);
+  template <typename Supplier>
+  void PutGlyphs(int32_t first, int32_t count, Supplier supplier, uint16_t flags) {
+    for (int32_t i = 0; i < count; ++i) PutGlyph(first + i, supplier(i), flags, -1);
+  }
+  // selection is indexed by slot number.
+  void DeleteSlots(int32_t first, int32_t last, const std::vector<bool>& selection, uint16_t flags);
+  void DeleteGlyphAtSlot(int32_t slot, uint16_t flags);
+  int32_t BuildEncodingSlots();
+  void RebuildCodeMap();
+
  private:
   int32_t SlotValue(int32_t slot) const;
   void PlaceExtraSlots(std::vector<std::pair<int32_t, int32_t>>* extraGlyphs, std::vector<int32_t>* extraValues);
+  // Glyphs a..b leave the list (marks, references, notices); the code map is not touched.
+  void EraseGlyphs(int32_t a, int32_t b);
+  bool NameTaken(const char* name);
+  void RenameUnique(GLYPH* glyph);
+  void NameArrival(GLYPH* glyph);
+  int32_t AppendGlyph(GLYPH* glyph);
+  int32_t NewSlot(int32_t value);
+  void FollowRenumbering(const int32_t* map, int32_t count);
+  int32_t CountPairs(int list, int32_t master) const;
+  int AnyKerning(int list) const;
+  int32_t CountPartner(int list, int32_t g) const;
+  int32_t ClearPairs(int list);
+  int32_t ClearMasterPairs(int list, int32_t master);
+  int32_t RemoveSmallPairs(int list, int32_t threshold, int32_t master);
+  void KeepStrongestPairs(int list, int32_t limit, int32_t master);
+  // The kerning classes with their key glyphs (left or right classes only).
+  void ResolveClassKeys(ITEMARRAY<KERN_CLASS_INFO>* records);
 };
 
 // The glyph name of character 32 + index for index 0..63, null above.
@@ -240,6 +425,10 @@ const char* AsciiGlyphName(int32_t index);
 // A glyph reference: the glyph index - 0x10000.
 constexpr int32_t GlyphReference(int32_t glyph) { return glyph - 0x10000; }
 constexpr bool IsGlyphReference(int32_t value) { return value < -1 && value >= -0x10000; }
+
+// Reads one line of at most n characters (out holds n + 1): leading characters below 33 are
+// skipped, CR or LF ends the line and is consumed.
+std::istream& ReadTextLine(std::istream& in, char* out, int32_t n);
 
 // Whether a format has exactly one integer conversion (flags, and width and precision of at
 // most two digits allowed, no length modifier, no '*') and no other conversion besides "%%".

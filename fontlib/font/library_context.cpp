@@ -13,6 +13,7 @@ void ResetLibraryContext() {
   for (std::string& folder : context.folders) folder.clear();
   context.encodingFiles = ENCODINGFILES();
   context.codePages.clear();
+  context.aliases = nullptr;
 }
 
 }  // namespace fontlib

@@ -1,7 +1,7 @@
 // The font library's process-wide state in one object, so that a test can put it back as a
 // fresh program has it: the four library folders, the name table and whether the library was
-// started, the registry of encoding files and the code pages the host registered. Main thread
-// only.
+// started, the registry of encoding files, and the code pages and the aliases list the host
+// registered. Main thread only.
 #pragma once
 
 #include <array>
@@ -15,12 +15,15 @@
 
 namespace fontlib {
 
+class ALIASES;
+
 struct LIBRARY_CONTEXT {
   std::array<std::string, 4> folders;     // each empty or ending in "/"
   std::unique_ptr<NAMETABLE> nameTable;   // between InitLibrary and ShutdownLibrary
   bool initialised = false;
   ENCODINGFILES encodingFiles;            // see LibraryEncodingFiles
   std::vector<std::unique_ptr<CODEPAGE>> codePages;  // see AddEncoding
+  const ALIASES* aliases = nullptr;  // the host's aliases list, not owned; see SetLibraryAliases
 };
 
 LIBRARY_CONTEXT& LibraryContext();

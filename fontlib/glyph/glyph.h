@@ -24,6 +24,20 @@ class HINTS2;
 class GLYPH_LAYOUT;
 class TT_GLYPH_RECORD;
 struct VIEW_CONTEXT;
+class GLYPH;
+
+// The point functions through which glyph points are moved and transformed (view_context.h).
+using PointFunction = SHORTPOINT* (*)(SHORTPOINT* out, const SHORTPOINT& in, double k0,
+                                       double k1, const SHORTPOINT& argument);
+
+// A font's glyph list as the glyph operations see it: glyph i is items[i]; an index outside
+// the list, or a null entry, resolves to nothing.
+struct GLYPH_LIST {
+  GLYPH* const* items = nullptr;
+  int32_t count = 0;
+
+  GLYPH* Get(int32_t i) const { return items != nullptr && i >= 0 && i < count ? items[i] : nullptr; }
+};
 
 constexpr int32_t kMaxInlineName = 15;
 constexpr int32_t kMaxUnicodes = 64;
@@ -33,6 +47,8 @@ constexpr int32_t kNoKerningValue = 22222;
 constexpr uint32_t kGlyphDefaultFlags = 0xC0000004;
 constexpr uint32_t kGlyphStemConflict = 0x10000000;
 constexpr uint32_t kGlyphHasProgram = 0x20000000;
+constexpr uint32_t kGlyphMaskCompared = 0x08000000;
+constexpr uint32_t kGlyphMaskCompatible = 0x04000000;
 
 // Part bits of GLYPH::HasParts.
 enum : uint32_t {
@@ -133,6 +149,11 @@ class GLYPH : public CONTOUR {
   SHORTPOINT extraPoint;
 
   explicit GLYPH(int32_t masterCount = 1);
+  // A deep copy of the source (an empty one-master glyph for none).
+  explicit GLYPH(const GLYPH* source);
+  // The one-master instance of the source: master `master`, or the blend with the weights
+  // for master -1 (glyph_instance.cpp).
+  GLYPH(const GLYPH* source, int32_t master, const MM_WEIGHTS* weights);
   GLYPH(const GLYPH&) = delete;
   GLYPH& operator=(const GLYPH&) = delete;
   ~GLYPH() override;
@@ -228,6 +249,104 @@ class GLYPH : public CONTOUR {
   // Every node reference of the glyph after its nodes were renumbered (map: old index ->
   // new index, -1 for a removed node; mapCount entries).
   void RemapNodes(const int32_t* map, int32_t mapCount);
+
+  // ---- derived and doubled masters (master_derivation.cpp) ----
+  // A new glyph of `count` masters, master k on the segment between old masters pairs[k].x
+  // and pairs[k].y at t; null for a glyph of fewer than 2 masters or a count of 0. The
+  // source's bitmap strikes are freed.
+  GLYPH* DeriveMasters(int32_t count, const POINT* pairs, double t);
+  // A new glyph of twice the masters (master M + j repeats master j), with a copy of the
+  // bitmap strikes; null beyond 16.
+  GLYPH* DoubleMasters();
+
+  // ---- master transforms, converters and the post-edit refresh (glyph_instance.cpp) ----
+  // parameters: two doubles (unused by MoveMaster); flag 0x20 keeps the TrueType data; the
+  // other flags select parts as ApplyPointFunction does.
+  int MoveMaster(int32_t m, const double* parameters, const SHORTPOINT& point, uint32_t flags);
+  int SkewMaster(int32_t m, const double* parameters, const SHORTPOINT& point, uint32_t flags);
+  int RotateMaster(int32_t m, const double* parameters, const SHORTPOINT& point, uint32_t flags);
+  int ScaleMaster(int32_t m, const double* parameters, const SHORTPOINT& point, uint32_t flags);
+  void ToCubic();
+  int ToQuadratic();
+  void ReverseContours();
+  int MakeExtremes(int32_t m, double tolerance);
+  GLYPH* RefreshAfterEdit();
+  int FinishEdit(int32_t m, const CONTOUR* old);
+  // Always 1; it changes nothing.
+  int CheckState() const { return 1; }
+
+  // ---- moving parts (glyph_move.cpp) ----
+  // Moves master `master` (-1: all) by the offset. Flag 1 leaves the mask, flag 2 leaves
+  // the glyphs of the list that use this glyph as a component.
+  void Shift(int32_t master, const SHORTPOINT& offset, uint32_t flags, const GLYPH_LIST* list,
+             ITEMARRAY<int32_t>* changed);
+  // Passes every point of master m of the outline, the component offsets and the parts the
+  // flags select (1 hints, 2 metrics and layout, 4 guides, 0x10 bitmap box, 0x40 mask)
+  // through f. Returns 1, or 0 for a master outside the glyph.
+  int ApplyPointFunction(int32_t m, PointFunction f, const double* parameters,
+                         const SHORTPOINT& reference, uint32_t flags);
+
+  // ---- components, bounds and merging (glyph_components.cpp, glyph_merge.cpp) ----
+  int DecomposeComponents(const GLYPH_LIST* list, uint32_t flags);
+  void DecomposeComponent(int32_t k, const GLYPH_LIST* list);
+  int AddComponent(VIEW_CONTEXT* view, int32_t a, const GLYPH_LIST* list, const SHORTPOINT* offsets,
+                   uint32_t flags);
+  int RemoveGlyphRange(int32_t a, int32_t b, const GLYPH_LIST* list, uint32_t flags);
+  // map[old index] is the new index, negative for a removed glyph; indexes from mapCount on
+  // are left as they are.
+  int RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* list, uint32_t flags);
+  // The outline's own box (CONTOUR) stays reachable beside the glyph's.
+  using CONTOUR::GetBounds;
+  void GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  void GetViewBounds(const VIEW_CONTEXT& view, BOX* box, const GLYPH_LIST* list, double slant,
+                     uint32_t flags) const;
+  int GetBarExtent(int32_t m, int32_t y, int32_t* min, int32_t* max, const GLYPH_LIST* list) const;
+  int32_t ComponentsInBox(const VIEW_CONTEXT& view, const BOX& box, ITEMARRAY<int32_t>* out,
+                          const GLYPH_LIST* list) const;
+  void FitImageBox(int32_t m, const GLYPH_LIST* list, int32_t height);
+  void FitInView(VIEW_CONTEXT* view, int32_t zoom, const RECT& window, const GLYPH_LIST* list,
+                 int shrinkToFit, int32_t unitsPerEm) const;
+  virtual int Merge(GLYPH* g, uint32_t flags, int32_t a, const GLYPH_LIST* list,
+                    const GLYPH_LIST* otherList, int32_t b, int32_t c);
+  void SwapMask(int flag);
+  GLYPH* UpdateHintFlags();
+  GLYPH* UpdateMaskFlags();
+
+  // ---- view bounds, highlight, hit tests and selection edits (view_extents.cpp,
+  // glyph_selection_edits.cpp) ----
+  BOX MeasureBounds(VIEW_CONTEXT* view, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  BOX MeasureVisibleMasters(const VIEW_CONTEXT& view, const GLYPH_LIST* list, double slant, uint32_t flags) const;
+  int SetHighlightedNode(VIEW_CONTEXT* view, int32_t node, int32_t part, int force);
+  int32_t HitTestHighlight(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, int32_t* part) const;
+  uint32_t HitTestMetrics(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, int vertical) const;
+  int32_t HitTestAnchors(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point) const;
+  int32_t HitTestNamedPoints(const VIEW_CONTEXT& view, const POINT& point) const;
+  int32_t HitTestCarets(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point) const;
+  void MoveSelection(VIEW_CONTEXT* view, const SHORTPOINT& offset, uint32_t flags);
+  void TransformSelection(VIEW_CONTEXT* view, PointFunction f, const double* parameters,
+                          const SHORTPOINT& reference, int all);
+  void MoveSelectionBy(VIEW_CONTEXT* view, const SHORTPOINT& offset, int all);
+  void ScaleSelection(VIEW_CONTEXT* view, double sx, double sy, const SHORTPOINT& reference, int all);
+  void RotateSelection(VIEW_CONTEXT* view, double sine, double cosine, const SHORTPOINT& reference, int all);
+  void SlantSelection(VIEW_CONTEXT* view, double kx, double ky, const SHORTPOINT& reference, int all);
+  void MirrorSelection(VIEW_CONTEXT* view, double dx, double dy, const SHORTPOINT& reference, int all);
+
+  // ---- hit testing, markers and snapping (glyph_hit_test.cpp) ----
+  // flags: 1 points, 2 segments, 4 only selected nodes. part: 0 on-curve point or segment
+  // (t tells where), 1 or 2 a cubic's control point, 3 a leg of a quadratic control polygon.
+  int32_t HitTest(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point, uint32_t flags,
+                  int32_t* part, double* t, int32_t skip) const;
+  int32_t HitTestComponents(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point,
+                            const GLYPH_LIST* list) const;
+  int32_t HitTestOtherMasters(const VIEW_CONTEXT& view, int32_t tolerance, const POINT& point,
+                              const GLYPH_LIST* list) const;
+  int SetMarker(VIEW_CONTEXT* view, int16_t kind, int32_t index, int16_t subIndex, int32_t state);
+  // The point (glyph units) is moved in place to what it snaps to; the result is 0.
+  int SnapPoint(const VIEW_CONTEXT& view, int32_t tolerance, uint32_t flags, SHORTPOINT* point,
+                const HINTS2* fontGuides, const CONTOUR* other, const ITEMARRAY<SHORTPOINT>* points) const;
+
+  // ---- outline utilities (glyph_close_paths.cpp) ----
+  int CloseNearPaths(int all);
 
   // ---- components ----
   int UsesComponentGlyph(int32_t g) const;

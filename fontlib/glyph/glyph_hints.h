@@ -81,6 +81,10 @@ class HINTS {
   void Assign(const HINTS* source);
   // One master: master `master` of the source, or the blend for master -1.
   void MakeInstance(const HINTS& source, int32_t master, const MM_WEIGHTS* weights);
+  // New records owned by the caller: `count` masters interpolated between master pairs at
+  // t, or every master repeated (master_derivation.cpp).
+  HINTS* DeriveMasters(int32_t count, const POINT* pairs, double t) const;
+  HINTS* DoubleMasters() const;
 
   HINTS_STEMS* Stems(int32_t direction) const { return direction == kHorizontal ? horizontal : vertical; }
   HintLinks* Links(int32_t direction) const { return direction == kHorizontal ? horizontalLinks : verticalLinks; }
@@ -180,6 +184,8 @@ class HINTS2 {
   void FreeNames();
   void Assign(const HINTS2* source);
   void MakeInstance(const HINTS2& source, int32_t master, const MM_WEIGHTS* weights);
+  HINTS2* DeriveMasters(int32_t count, const POINT* pairs, double t) const;
+  HINTS2* DoubleMasters() const;
   void ReorderMasters(const int32_t* order);
   int IsEqual(const HINTS2& other) const;
   GUIDE_LIST* Guides(int32_t direction) const { return direction == kHorizontal ? horizontal : vertical; }

@@ -65,6 +65,9 @@ class GLYPH_LAYOUT {
   void Clear();
   void ClearClass() { glyphClass = 0; }
   void Assign(const GLYPH_LAYOUT* source);
+  // A copy of the source with every anchor reduced to the master (or the blend for a
+  // negative master with weights).
+  void CopyForInstance(const GLYPH_LAYOUT* source, int32_t master, const MM_WEIGHTS* weights);
   // First anchor named `name` (first 63 characters), optionally ignoring trailing digits of
   // the anchor names; -1 for none.
   int32_t FindAnchor(const char* name, int stripDigits) const;

@@ -291,21 +291,30 @@ void GLYPH::RemapNodes(const int32_t* map, int32_t mapCount) {
   auto mapped = [map, mapCount](int32_t n) { return n >= 0 && n < mapCount ? map[n] : -1; };
 
   if (ttInstructions != nullptr && ttInstructionCount > 0) {
-    TTH_BASIC_INTERPRETER commands;
-    commands.AddBlock(ttInstructions, ttInstructionCount, 0);
-    std::vector<TTH_COMMAND> kept;
-    for (TTH_COMMAND& command : commands.commands) {
+    int32_t keptNodes = 0;
+    for (int32_t i = 0; i < mapCount; ++i) keptNodes += map[i] >= 0 ? 1 : 0;
+    TTH_BASIC_INTERPRETER program;
+    program.DecodeProgram(ttInstructions, ttInstructionCount, 0);
+    for (int32_t c = program.CommandCount() - 1; c >= 0; --c) {
       // Only a command that names a removed node goes; the others keep their hinting.
-      if (command.Remap(map, mapCount)) kept.push_back(command);
+      TTH_COMMAND* command = program.Command(c);
+      bool gone = false;
+      for (int32_t j = 0; j < command->PointParameterCount() && j < command->parameterCount; ++j) {
+        int32_t& p = command->parameters[j];
+        if (p < 0) continue;  // "no point" stays
+        if (p >= mapCount && p - mapCount < 2) {
+          p = keptNodes + (p - mapCount);  // the phantom points follow the outline
+        } else if (mapped(p) < 0) {
+          gone = true;
+        } else {
+          p = mapped(p);
+        }
+      }
+      if (gone) program.DeleteCommand(c);
     }
-    commands.commands = kept;
     FreeBlock(&ttInstructions);
     ttInstructionCount = 0;
-    std::vector<uint8_t> block = commands.WriteBlock();
-    if (!block.empty()) {
-      ttInstructions = DupBlock(block.data(), static_cast<int32_t>(block.size()));
-      if (ttInstructions != nullptr) ttInstructionCount = static_cast<int32_t>(block.size());
-    }
+    ttInstructions = program.EncodeProgram(&ttInstructionCount);
   }
 
   if (highlightNode >= 0) {

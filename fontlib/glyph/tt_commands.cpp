@@ -1,78 +1,231 @@
 #include "fontlib/glyph/tt_commands.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/outline/byte_buffer.h"
 
 namespace fontlib {
 
+const char* const TTH_COMMAND_MNEMONICS[kTthMnemonicCount] = {
+    "null", "at",  "ab",  "slh", "slv", "dlh", "dlv", "ah",  "av",  "pgh", "pgv", "rgh",
+    "rgv",  "ih",  "iv",  "pgxy", "rgh", "rgv", "rih", "riv", "mdh", "mdv", "dh",  "dv"};
+
 namespace {
 
 constexpr uint8_t kFirstNumberByte = 32;  // bytes below start a command code
-constexpr uint8_t kOptionalPointCommandA = 13;
-constexpr uint8_t kOptionalPointCommandB = 14;
-constexpr int32_t kMostCommands = 1 << 20;
 
 }  // namespace
 
-bool TTH_COMMAND::Remap(const int32_t* map, int32_t mapCount) {
-  for (int32_t& p : points) {
-    if (p < 0) continue;  // "no point" stays
-    if (p >= mapCount || map[p] < 0) return false;
-    p = map[p];
+int32_t FindTthMnemonic(const char* word) {
+  if (word == nullptr) return -1;
+  for (int32_t i = 0; i < kTthMnemonicCount; ++i) {
+    if (std::strcmp(word, TTH_COMMAND_MNEMONICS[i]) == 0) return i;
   }
-  return true;
+  return -1;
 }
 
-bool TTH_BASIC_INTERPRETER::AddBlock(const uint8_t* block, int32_t length, int32_t pointOffset) {
-  if (block == nullptr || length <= 0) return true;
-  ByteBuffer in;
-  in.Attach(block, length);
-  int32_t count = in.GetNumber();
-  if (in.IsOverrun() || count < 0 || count > kMostCommands || count > length) return false;
-  for (int32_t c = 0; c < count; ++c) {
-    if (in.AtEnd()) return false;
-    TTH_COMMAND command;
-    command.code = in.GetByte();
-    while (!in.AtEnd() && in.Start()[in.GetSize()] >= kFirstNumberByte) {
-      int32_t p = in.GetNumber();
-      if (in.IsOverrun()) return false;
-      // A point number that cannot take the offset names no point of any glyph.
-      if (p >= 0 && pointOffset > INT32_MAX - p) return false;
-      command.points.push_back(p >= 0 ? p + pointOffset : p);
-    }
-    if ((command.code == kOptionalPointCommandA || command.code == kOptionalPointCommandB) && command.points.empty()) {
-      command.points.push_back(-1);
-    }
-    commands.push_back(command);
+bool LookUpTthKind(int32_t code, TthKindInfo* info) {
+  switch (code) {
+#define TTH_KIND(c, name, count, points, stem, horizontal) \
+  case c:                                                  \
+    *info = TthKindInfo{count, points, stem, horizontal};  \
+    return true;
+#include "fontlib/glyph/tt_command_kinds.def"
+#undef TTH_KIND
+    default:
+      return false;
   }
-  // The end mark and the trailing values, when bytes remain after the commands.
-  if (!in.AtEnd()) {
-    in.GetByte();
-    int32_t a = in.GetNumber(), b = in.GetNumber();
-    if (!in.IsOverrun()) {
-      trailing[0] = a;
-      trailing[1] = b;
-    }
-  }
-  return true;
 }
 
-std::vector<uint8_t> TTH_BASIC_INTERPRETER::WriteBlock() const {
-  if (commands.empty()) return {};
+int32_t ShiftedPointParameter(int32_t value, int32_t offset) {
+  int64_t sum = static_cast<int64_t>(value) + offset;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
+int32_t TTH_COMMAND::PointParameterCount() const {
+  TthKindInfo info;
+  return LookUpTthKind(code, &info) ? info.pointParameters : 0;
+}
+
+void TTH_EMPTY_COMMAND::ShiftPoints(int32_t offset) {
+  for (int32_t i = 0; i < pointParameterCount && i < kTthMaxParameters; ++i) {
+    parameters[i] = ShiftedPointParameter(parameters[i], offset);
+  }
+}
+
+TTH_BASIC_INTERPRETER::~TTH_BASIC_INTERPRETER() { ClearProgram(); }
+
+TTH_COMMAND* TTH_BASIC_INTERPRETER::CreateCommand(int32_t code) {
+  TthKindInfo info;
+  if (!LookUpTthKind(code, &info)) return nullptr;
+  auto* command = new TTH_EMPTY_COMMAND();
+  command->Init(static_cast<uint16_t>(code), info.parameterCount);
+  command->pointParameterCount = info.pointParameters;
+  command->stemParameter = info.stemParameter;
+  return command;
+}
+
+void TTH_BASIC_INTERPRETER::AppendCommand(TTH_COMMAND* command) {
+  if (command == nullptr) return;
+  if (commands.count == commands.capacity) commands.Reserve(commands.count * 2);  // amortised growth
+  commands.Append(&command, 1);
+}
+
+void TTH_BASIC_INTERPRETER::DeleteCommand(int32_t i) {
+  if (i < 0 || i >= commands.count) return;
+  delete commands.data[i];
+  commands.Remove(i, 1, false);
+}
+
+void TTH_BASIC_INTERPRETER::ClearProgram() {
+  for (int32_t i = 0; i < commands.count; ++i) delete commands.data[i];
+  commands.Clear();
+}
+
+uint8_t* TTH_BASIC_INTERPRETER::EncodeProgram(int32_t* length) const {
+  *length = 0;
+  if (commands.count == 0) return nullptr;
   ByteBuffer out;
-  out.Allocate(256);
+  int64_t initial = static_cast<int64_t>(commands.count) * 21 + 64;
+  out.Allocate(initial > INT32_MAX / 2 ? INT32_MAX / 2 : static_cast<int32_t>(initial));
   out.SetGrowing(true);
-  out.PutNumber(static_cast<int32_t>(commands.size()));
-  for (const TTH_COMMAND& c : commands) {
-    out.PutByte(c.code);
-    for (int32_t p : c.points) out.PutNumber(p);
+  out.PutNumber(commands.count);
+  for (int32_t i = 0; i < commands.count; ++i) {
+    const TTH_COMMAND* c = commands.data[i];
+    out.PutByte(static_cast<uint8_t>(c->code));
+    for (int32_t j = 0; j < c->parameterCount && j < kTthMaxParameters; ++j) out.PutNumber(c->parameters[j]);
   }
-  out.PutByte(0);
-  out.PutNumber(trailing[0]);
-  out.PutNumber(trailing[1]);
-  if (out.IsOverrun()) return {};
-  return std::vector<uint8_t>(out.Start(), out.Start() + out.GetSize());
+  out.PutNumber(0);
+  out.PutNumber(originX);
+  out.PutNumber(originY);
+  if (out.IsOverrun() || out.GetSize() <= 0) return nullptr;
+  auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(out.GetSize())));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, out.Start(), static_cast<size_t>(out.GetSize()));
+  *length = out.GetSize();
+  return block;
+}
+
+void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, int32_t pointOffset) {
+  if (data == nullptr || length <= 0) return;
+  ByteBuffer in;
+  in.Attach(data, length);
+  auto nextIsNumber = [&in] { return !in.AtEnd() && in.Start()[in.GetSize()] >= kFirstNumberByte; };
+  const int32_t count = in.GetNumber();
+  // Every step reads at least one byte, so the steps past the end of the data would only
+  // meet code 0, which makes no command.
+  for (int32_t n = 0; n < count && !in.AtEnd(); ++n) {
+    const int32_t code = in.GetByte();
+    TTH_COMMAND* command = CreateCommand(code);
+    if (command == nullptr) continue;
+    for (int32_t j = 0; j < command->parameterCount && j < kTthMaxParameters; ++j) {
+      if (!nextIsNumber()) {
+        // An interpolation stored without its rounding is not rounded.
+        if (code == kTthINTERPOLATEH || code == kTthINTERPOLATEV) command->parameters[j] = -1;
+        break;
+      }
+      command->parameters[j] = in.GetNumber();
+    }
+    command->ShiftPoints(pointOffset);
+    AppendCommand(command);
+  }
+  if (!in.AtEnd()) {
+    in.GetNumber();  // the terminator
+    if (!in.AtEnd()) {
+      originX = static_cast<int16_t>(in.GetNumber());
+      originY = static_cast<int16_t>(in.GetNumber());
+      // Programs are always built with origin (0, 0); a stored one is not taken over.
+      originX = originY = 0;
+    }
+  }
+}
+
+void TTH_BASIC_INTERPRETER::LoadProgram(const GLYPH* glyph) {
+  if (glyph == nullptr) return;
+  ClearProgram();
+  DecodeProgram(glyph->ttInstructions, glyph->ttInstructionCount, 0);
+}
+
+int32_t TTH_BASIC_INTERPRETER::FindAlign(int horizontal, int32_t point) const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    const TTH_COMMAND* c = commands.data[i];
+    bool kind = horizontal ? c->code == kTthALIGNH
+                           : (c->code == kTthALIGNV || c->code == kTthALIGNTOP || c->code == kTthALIGNBOTTOM);
+    if (kind && c->parameters[0] == point) return i;
+  }
+  return -1;
+}
+
+int32_t TTH_BASIC_INTERPRETER::FindDeltaExact(int32_t code, int32_t point, int32_t first, int32_t last) const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    const TTH_COMMAND* c = commands.data[i];
+    if (c->code == code && c->parameters[0] == point && c->parameters[2] == first && c->parameters[3] == last) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int32_t TTH_BASIC_INTERPRETER::FindOtherUser(int horizontal, int32_t skipped, int32_t point) const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    const TTH_COMMAND* c = commands.data[i];
+    if (i != skipped && c->IsHorizontal() == horizontal && c->UsesPoint(point)) return i;
+  }
+  return -1;
+}
+
+int32_t TTH_BASIC_INTERPRETER::FindOtherMover(int horizontal, int32_t skipped, int32_t point) const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    const TTH_COMMAND* c = commands.data[i];
+    if (i != skipped && c->IsHorizontal() == horizontal && c->MovesPoint(point)) return i;
+  }
+  return -1;
+}
+
+template <typename Drop>
+void TTH_BASIC_INTERPRETER::DeleteWhere(Drop drop) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < commands.count; ++i) {
+    TTH_COMMAND* c = commands.data[i];
+    if (drop(*c)) {
+      delete c;
+    } else {
+      commands.data[kept++] = c;
+    }
+  }
+  commands.Remove(kept, commands.count - kept, false);
+}
+
+void TTH_BASIC_INTERPRETER::DeleteDeltas() {
+  DeleteWhere([](const TTH_COMMAND& c) { return IsTthDelta(c.code); });
+}
+
+void TTH_BASIC_INTERPRETER::DeleteFinalDeltas() {
+  DeleteWhere([](const TTH_COMMAND& c) { return c.code == kTthFINALDELTAH || c.code == kTthFINALDELTAV; });
+}
+
+void TTH_BASIC_INTERPRETER::DeleteAxis(int horizontal) {
+  DeleteWhere([horizontal](const TTH_COMMAND& c) { return c.IsHorizontal() == horizontal; });
+}
+
+int TTH_BASIC_INTERPRETER::HasVerticalDelta() const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    int32_t code = commands.data[i]->code;
+    if (code == kTthMIDDLEDELTAV || code == kTthFINALDELTAV) return 1;
+  }
+  return 0;
+}
+
+int TTH_BASIC_INTERPRETER::HasVerticalCommand() const {
+  for (int32_t i = 0; i < commands.count; ++i) {
+    if (commands.data[i]->IsVertical()) return 1;
+  }
+  return 0;
 }
 
 }  // namespace fontlib

@@ -14,6 +14,25 @@ namespace fontlib {
 struct NODE;
 struct GUIDE;
 struct STEM;
+class CONTOUR;
+class GLYPH;
+class HINTS;
+class HINTS2;
+
+// What a host view draws for the glyph model's markers. Markers are drawn in an inverting
+// mode: drawing one again erases it. Begin and End bracket every marker change.
+class VIEW_DRAWING {
+ public:
+  virtual ~VIEW_DRAWING() = default;
+  virtual void Begin(int32_t state) = 0;
+  virtual void End() = 0;
+  virtual void InvertRect(const RECT& rect) = 0;
+  // direction 1 horizontal, 2 vertical; index into the glyph's list of that kind.
+  virtual void DrawGuide(const GLYPH& glyph, int32_t direction, int32_t index) = 0;
+  virtual void DrawStem(const GLYPH& glyph, int32_t direction, int32_t index) = 0;
+  virtual void DrawLink(const GLYPH& glyph, int32_t direction, int32_t index) = 0;
+  virtual void DrawComponent(const GLYPH& glyph, int32_t index) = 0;
+};
 
 // view = RoundNearest(glyph * scale) + offset per axis; a negative y scale mirrors.
 struct BOX_SCALE {
@@ -68,6 +87,10 @@ struct VIEW_CONTEXT {
   int16_t reserved2[2] = {};
   BOX box;
   RECT visible;
+  // Kept by the host beside the fields above: the snapping grid in glyph units and the
+  // drawing of markers (none: markers are not drawn).
+  SHORTPOINT grid{1, 1};
+  VIEW_DRAWING* drawing = nullptr;
 
   int32_t ToViewX(int32_t x) const { return scaling ? scaling->ToViewX(x) : x; }
   int32_t ToViewY(int32_t y) const { return scaling ? scaling->ToViewY(y) : y; }
@@ -95,6 +118,24 @@ struct VIEW_CONTEXT {
   // Where a guide crosses the glyph-unit rectangle (x0, y0, x1, y1), in view units.
   void VerticalGuideEnds(int32_t* first, int32_t* second, const GUIDE& guide, const RECT& rect) const;
   void HorizontalGuideEnds(int32_t* first, int32_t* second, const GUIDE& guide, const RECT& rect) const;
+  // ---- extents of glyph parts (view_extents.cpp); the box grows by each point added ----
+  void NodePoints(const NODE* node, SHORTPOINT* out, int32_t masters, double slant) const;
+  void AddNode(const NODE* node, int32_t masters, double slant);
+  void AddNodeRange(const CONTOUR& outline, int32_t first, int32_t last);
+  void AddSelectedNodes(const CONTOUR& outline);
+  BOX SelectionExtent(const CONTOUR& outline);
+  void AddStem(const HINTS& hints, int32_t direction, int32_t index);
+  void AddLink(const GLYPH& glyph, int32_t direction, int32_t index);
+  void AddLinkFromPoints(const SHORTPOINT* nodePoints, const HINTS& hints, int32_t direction, int32_t index);
+  void AddAnchor(const GLYPH& glyph, int32_t index);
+  void AddGuide(const HINTS2* guides, int32_t direction, int32_t index);
+  // Selection edits of an outline through the view (the box in view coordinates).
+  int SelectInBox(CONTOUR* outline, const BOX& viewBox, int keep, int testOnly);
+  void DeselectPath(CONTOUR* outline, int32_t node);
+  void TogglePath(CONTOUR* outline, int32_t node);
+  // Draws (and so, drawn again, erases) the glyph's marker (glyph_hit_test.cpp).
+  void DrawMarker(const GLYPH& glyph) const;
+
   // zoom 0: fit the glyph into the window; < 0: a fixed scale (-1000 = one unit per
   // pixel); > 0: percent of the fitted em range.
   void FitGlyph(const RECT& glyphBox, int32_t zoom, const RECT& window, int shrinkToFit,

@@ -18,12 +18,19 @@ namespace fontlib {
 
 class ByteBuffer;
 class CONTOUR_ITERATOR;
+struct OUTLINE_SEGMENT;
 
 enum : int32_t {
   kContourOk = 0,
   kContourBadRange = 2,
   kContourNoMemory = 3,
   kContourMasterMismatch = 4,
+};
+
+// A node given a new position (its point 0) for CONTOUR::InterpolateUntouched.
+struct TOUCHED_POINT {
+  int32_t node = 0;
+  SHORTPOINT position;
 };
 
 class CONTOUR {
@@ -157,6 +164,18 @@ class CONTOUR {
   // The point at t on the segment ending at node i, for master m (or the blend for m = -1).
   POINT PointAt(int32_t master, const MM_WEIGHTS* weights, int32_t i, int32_t index, double t,
                 DPOINT* tangent) const;
+
+  // Moves the touched nodes of master `master` to their new positions and every other node
+  // of their paths by interpolation between the touched nodes around it, from the positions
+  // the reference (the same nodes before the move) holds (contour_interpolate.cpp).
+  void InterpolateUntouched(const TOUCHED_POINT* entries, int32_t count, int32_t master,
+                            const CONTOUR* reference);
+
+  // Whole-path utilities (outline_segments.cpp). IsSameShape: the same node types and, in
+  // every master, the same offsets from the first point within a distance of 1. ToSegments:
+  // the outline as a flat list of segments (see OUTLINE_SEGMENT).
+  int IsSameShape(const CONTOUR* other) const;
+  void ToSegments(ITEMARRAY<OUTLINE_SEGMENT>* out) const;
 
   // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
   int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);

@@ -13,6 +13,9 @@
 
 namespace fontlib {
 
+class GLYPH;
+struct GLYPH_LIST;
+
 // One entry of a glyph's component list: per-master offset and scale of a referenced glyph.
 struct COMPONENT {
   SHORTPOINT offsets[16];
@@ -36,6 +39,9 @@ struct COMPONENT {
     offsets[0] = offset;
     scales[0] = scale;
   }
+  // A new glyph: the referenced glyph of the list placed by this component in every master,
+  // or null when the index lies outside the list. Defined by the glyph library.
+  GLYPH* MakeGlyph(const GLYPH_LIST* list) const;
   // Master i takes the old values of master order[i], for i < count.
   void ReorderMasters(const int32_t* order, int32_t count) {
     COMPONENT old = *this;

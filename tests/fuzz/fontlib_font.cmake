@@ -4,3 +4,8 @@ if(TARGET quill_fontlib_font)
     SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/font/fuzz/encoding_readers_fuzz.cpp
     LIBS quill_fontlib_font)
 endif()
+if(TARGET quill_fontlib_font)
+  quill_fuzz_target(fontlib_font_operations
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/font/fuzz/font_operations_fuzz.cpp
+    LIBS quill_fontlib_font)
+endif()

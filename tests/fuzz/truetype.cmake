@@ -2,3 +2,7 @@
 quill_fuzz_target(truetype_read_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_read_font.cpp
   LIBS quill_truetype)
+# A glyph's stored hinting program and the hinting state text through the interpreter.
+quill_fuzz_target(truetype_hinting_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_hinting.cpp
+  LIBS quill_truetype)

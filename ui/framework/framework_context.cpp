@@ -5,8 +5,10 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/startup_settings.h"
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
+#include "ui/framework/canvas/generation_scale.h"
 #include "ui/framework/canvas/marker_images.h"
 #include "ui/framework/canvas/path_fill.h"
 #include "ui/framework/canvas/path_stroke.h"
@@ -95,6 +97,8 @@ void ResetFrameworkState() {
   ResetViewFocusStack();
   ResetScreenFonts();
   ResetTextHelpers();
+  ResetStartupSettings();
+  SetGenerationScaleFactor(kFixedOne);
   ResetMarkerImages();
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/edit_commands.h"
@@ -19,6 +20,7 @@
 #include "app/fontwindow/tool_tips.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "app/shell/start_up.h"
+#include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -34,6 +36,8 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/controls/search_field.h"
+#include "ui/framework/menus/menu_table.h"
+#include "ui/framework/windows/window.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -146,6 +150,20 @@ class FontWindowTest : public ::testing::Test {
     headless::RunUntilIdle();
     headless::KeyUp(VK_SHIFT);
     headless::RunUntilIdle();
+  }
+  static bool MenuEnabled(uint16_t number) {
+    const ObjRef menu = ui::framework::MenuBar();
+    const auto index = ui::framework::FindElement(menu, number);
+    return index && (ui::framework::LoadElement(menu, *index).state & ui::framework::kElementEnabled);
+  }
+  // The dark pixels of a cell's image area.
+  static int Ink(ObjRef window, int32_t cell) {
+    const POINT centre = CellCentre(window, cell);
+    int dark = 0;
+    for (int y = centre.y - kImageHeight / 2; y < centre.y + kImageHeight / 2; ++y)
+      for (int x = centre.x - kCellWidth / 2; x < centre.x + kCellWidth / 2 - 1; ++x)
+        dark += Gray(headless::PixelAt(HandleOf(window), x, y)) < 128;
+    return dark;
   }
   static Strings ToolbarTexts(ObjRef window) {
     const ToolbarContent* content = ToolbarContentOf(FontWinToolbar(window));
@@ -358,6 +376,98 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
     headless::RunUntilIdle();
     EXPECT_EQ(save_questions_, 1);
     EXPECT_EQ(TheFontWindow(), kNullObject);
+  })});
+}
+
+TEST_F(FontWindowTest, AGlyphEditedThroughItsDocumentRepaintsItsCellAndMarksTheDocumentChanged) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef document = FontWinDoc(window);
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);
+    // The grid is the key view: the menu bar offers what acts on its selection and nothing
+    // that only an outline window does.
+    EXPECT_TRUE(MenuEnabled(170));   // Clear
+    EXPECT_TRUE(MenuEnabled(140));   // Cut
+    EXPECT_TRUE(MenuEnabled(210));   // Select all
+    EXPECT_FALSE(MenuEnabled(215));  // Select search results: nothing is marked
+    EXPECT_FALSE(MenuEnabled(260));  // Show points
+    EXPECT_FALSE(MenuEnabled(120));  // Undo
+    EXPECT_GT(Ink(window, a), 50);
+    EXPECT_GT(Ink(window, a + 1), 50);
+    DocMakeDirty(document, false);
+
+    // The glyph's outline replaced by a command of its document, as an outline window edits
+    // it: the grid hears of it on the font's blackboard and draws the cell again.
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef glyph = FontGetChar(font, a, nullptr, false);
+    const ObjRef dot = FontGetChar(font, CodeOf(window, '.'), nullptr, false);
+    const int ink_before = Ink(window, a), neighbour = Ink(window, a + 1);
+    const ObjRef manager = QlmDocDM(document);
+    const ObjRef command = ObjRef(SendToClass(kClassTDictCmd, kMsgNewCommand, manager, int32_t(1016)));
+    Send(command, kMsgTDCPutObj, glyph, int32_t(kTagPath), int32_t(kTagHandOver),
+         ObjRef(Send(TagObject(dot, kTagPath), kMsgClone)));
+    Send(command, kMsgTDCDictChanged, glyph, int32_t(kTagPath));
+    app::documents::PerformCharCommand(manager, command, glyph);
+    headless::RunUntilIdle();
+    EXPECT_LT(Ink(window, a), ink_before / 3) << "the cell still shows the glyph as it was";
+    EXPECT_EQ(Ink(window, a), Ink(window, CodeOf(window, '.'))) << "the cell does not show the new outline";
+    EXPECT_EQ(Ink(window, a + 1), neighbour) << "its neighbour changed";
+    EXPECT_TRUE(DocIsDirty(document));
+
+    // Marked cells offer Select search results.
+    FontWinSearch(window, kSearchGlyphName, "B C");
+    Send(ui::framework::TheApp(), kMsgMAppUpdate);
+    EXPECT_TRUE(MenuEnabled(215));
+  })});
+  EXPECT_EQ(save_questions_, 1) << "quitting with a changed document asks once";
+}
+
+TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef grid = FontWinGrid(window);
+    FontViewScrollTo(grid, FontViewScroll(grid) + 3 * kCellHeight);
+    // Each change of size keeps the top-left cell in the first visible row, whatever the
+    // columns became (the row then starts at that row's first cell).
+    const auto resize_keeps_top_left = [&](const char* how, const std::function<void()>& resize) {
+      const int32_t top_left = FontViewTopLeft(grid);
+      ASSERT_GT(top_left, 0);
+      resize();
+      headless::RunUntilIdle();
+      const int32_t columns = FontViewColumns(grid);
+      EXPECT_EQ(FontViewTopLeft(grid), top_left / columns * columns) << how << ": wanted the row of " << top_left;
+      EXPECT_EQ(FontViewScroll(grid) % kCellHeight, 0) << how;
+    };
+    const int32_t columns = FontViewColumns(grid);
+    resize_keeps_top_left("narrower", [&] {
+      RECT frame{};
+      GetWindowRect(hwnd, &frame);
+      SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left - 5 * kCellWidth, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    });
+    EXPECT_LT(FontViewColumns(grid), columns);
+    resize_keeps_top_left("maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); });
+    EXPECT_GT(FontViewColumns(grid), columns);
+    resize_keeps_top_left("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
+  })});
+}
+
+TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND client = GetParent(HandleOf(window));
+    ClickCell(window, CodeOf(window, 'A'), 2);
+    HWND outline = headless::ZOrder(client).front();
+    ASSERT_NE(outline, HandleOf(window)) << "no outline window came up";
+    char16_t name[32] = {};
+    GetClassNameW(outline, name, 32);
+    EXPECT_EQ(std::u16string(name), u"OUTLINEWIN");
+    RECT area{}, box{};
+    GetClientRect(client, &area);
+    GetWindowRect(outline, &box);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_GE(box.top, 0);
+    EXPECT_LE(box.bottom, area.bottom) << "the window reaches below the document area";
+    EXPECT_LE(box.right, area.right);
   })});
 }
 

@@ -41,10 +41,10 @@ struct Recorder {
       return font_bb;
     };
     s.detach_font_bb = [this](ObjRef, ObjRef) { --net["font bb"]; };
-    s.track_requests = [this](ObjRef, ObjRef c, bool add) { net["track " + Name(c)] += add ? 1 : -1; };
-    s.info_requests = [this](ObjRef, ObjRef c, bool add) { net["info " + Name(c)] += add ? 1 : -1; };
+    s.track_requests = [this](ObjRef, ObjRef c, ObjRef, bool add) { net["track " + Name(c)] += add ? 1 : -1; };
+    s.info_requests = [this](ObjRef, ObjRef c, ObjRef, bool add) { net["info " + Name(c)] += add ? 1 : -1; };
     s.interp_request = [this](bool add) { net["interp"] += add ? 1 : -1; };
-    s.app_requests = [this](bool add) { net["app"] += add ? 1 : -1; };
+    s.app_requests = [this](ObjRef, bool add) { net["app"] += add ? 1 : -1; };
     s.push_font_bb = [this](ObjRef) { stack.push_back("push font"); };
     s.pop_font_bb = [this] { stack.push_back("pop font"); };
     s.push_char_bb = [this](ObjRef, ObjRef c) { stack.push_back("push " + Name(c)); };

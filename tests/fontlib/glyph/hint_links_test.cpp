@@ -134,40 +134,22 @@ TEST(HintLinks, HitTests) {
   EXPECT_EQ(coordinate, 0);
 }
 
-TEST(HintLinks, CommandBlocksRoundTrip) {
-  TTH_BASIC_INTERPRETER a;
-  a.commands.push_back(TTH_COMMAND{3, {1, 2}});
-  a.commands.push_back(TTH_COMMAND{13, {-1}});
-  a.trailing[0] = 7;
-  std::vector<uint8_t> block = a.WriteBlock();
-  TTH_BASIC_INTERPRETER b;
-  ASSERT_TRUE(b.AddBlock(block.data(), static_cast<int32_t>(block.size()), 10));
-  ASSERT_EQ(b.commands.size(), 2u);
-  EXPECT_EQ(b.commands[0].points, (std::vector<int32_t>{11, 12}));
-  EXPECT_EQ(b.commands[1].points, (std::vector<int32_t>{-1}));
-  EXPECT_EQ(b.trailing[0], 7);
-  const uint8_t truncated[] = {141, 3, 139};  // two commands announced, one present
-  TTH_BASIC_INTERPRETER c;
-  EXPECT_FALSE(c.AddBlock(truncated, sizeof truncated, 0));
-  EXPECT_EQ(c.commands.size(), 1u);
-  TTH_BASIC_INTERPRETER far;
-  far.commands.push_back(TTH_COMMAND{3, {INT32_MAX - 5}});
-  std::vector<uint8_t> farBlock = far.WriteBlock();
-  TTH_BASIC_INTERPRETER d;  // the offset would carry the point number past the largest int
-  EXPECT_FALSE(d.AddBlock(farBlock.data(), static_cast<int32_t>(farBlock.size()), 10));
-}
-
 TEST(HintLinks, RemapNodesKeepsWhatSurvives) {
   GLYPH g;
   Stroke(g);
   TTH_BASIC_INTERPRETER commands;
-  commands.commands.push_back(TTH_COMMAND{3, {0, 1}});
-  commands.commands.push_back(TTH_COMMAND{4, {4}});  // names the node that goes
-  commands.commands.push_back(TTH_COMMAND{13, {2, -1}});
-  std::vector<uint8_t> block = commands.WriteBlock();
-  g.ttInstructions = static_cast<uint8_t*>(std::malloc(block.size()));
-  std::memcpy(g.ttInstructions, block.data(), block.size());
-  g.ttInstructionCount = static_cast<int32_t>(block.size());
+  auto add = [&commands](int32_t code, std::initializer_list<int32_t> values) {
+    TTH_COMMAND* c = commands.CreateCommand(code);
+    int32_t j = 0;
+    for (int32_t v : values) c->parameters[j++] = v;
+    commands.AppendCommand(c);
+  };
+  add(3, {0, 1, 2, 0});    // link: points 0 and 1, stem 2 is no point
+  add(8, {4, 0});          // names the node that goes
+  add(13, {2, -1, 6, 0});  // -1 names no point; 6 is the advance phantom point
+  int32_t length = 0;
+  g.ttInstructions = commands.EncodeProgram(&length);
+  g.ttInstructionCount = length;
   g.hints = new HINTS(1);
   g.hints->verticalLinks = new HintLinks();
   HINT_LINK stroke{0, 1}, gone{4, 5};
@@ -183,10 +165,13 @@ TEST(HintLinks, RemapNodesKeepsWhatSurvives) {
   const int32_t map[6] = {1, 0, 2, 3, -1, 4};  // node 4 removed, 0 and 1 swapped
   g.RemapNodes(map, 6);
   TTH_BASIC_INTERPRETER after;
-  ASSERT_TRUE(after.AddBlock(g.ttInstructions, g.ttInstructionCount, 0));
-  ASSERT_EQ(after.commands.size(), 2u);  // only the command on the removed node went
-  EXPECT_EQ(after.commands[0].points, (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(after.commands[1].points, (std::vector<int32_t>{2, -1}));
+  after.DecodeProgram(g.ttInstructions, g.ttInstructionCount, 0);
+  ASSERT_EQ(after.CommandCount(), 2);  // only the command on the removed node went
+  const int32_t* link = after.Command(0)->parameters;
+  const int32_t* interpolation = after.Command(1)->parameters;
+  EXPECT_EQ((std::vector<int32_t>{link[0], link[1], link[2], link[3]}), (std::vector<int32_t>{1, 0, 2, 0}));
+  EXPECT_EQ((std::vector<int32_t>{interpolation[0], interpolation[1], interpolation[2]}),
+            (std::vector<int32_t>{2, -1, 5}));
   ASSERT_EQ(g.hints->verticalLinks->count, 1);
   EXPECT_EQ(g.hints->verticalLinks->data[0].first, 1);
   EXPECT_EQ(g.hints->verticalLinks->data[0].second, 0);

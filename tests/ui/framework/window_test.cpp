@@ -19,6 +19,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/windows/window_screen.h"
 #include "winapi/clipboard.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/controls/tooltip.h"
@@ -535,6 +536,34 @@ TEST_F(WindowTest, ResizingTheFramePlacesMinimisedDocumentsAtTheBottom) {
   POINT topLeft{r.left, r.top};
   ScreenToClient(MDIClientWindowHandle(), &topLeft);
   EXPECT_EQ(topLeft.y, area.bottom - GetSystemMetrics(SM_CYMINIMIZED));
+}
+
+// A window moved on the screen stays inside the MDI client's area: right edge first (so a
+// window wider than the area ends on its right edge), then left; top first, then bottom.
+TEST_F(WindowTest, AWindowMovedOnTheScreenIsKeptInsideTheClientArea) {
+  TwoDocuments();
+  RECT area{};
+  GetWindowRect(MDIClientWindowHandle(), &area);
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  const auto upY = [&](int y) { return Fixed(screen - y) << 16; };
+  const auto moveTo = [&](int x, int y) {
+    MoveWindowOnScreen(left, Fixed(x) << 16, upY(y));
+    RECT r{};
+    GetWindowRect(leftHwnd, &r);
+    return r;
+  };
+  RECT r = moveTo(area.right + 500, area.top + 20);
+  EXPECT_EQ(r.right, area.right);
+  EXPECT_EQ(r.top, area.top + 20);
+  r = moveTo(area.left - 50, area.top - 80);
+  EXPECT_EQ(r.left, area.left);
+  EXPECT_EQ(r.top, area.top);
+  r = moveTo(area.left + 10, area.bottom + 40);
+  EXPECT_EQ(r.bottom, area.bottom);
+  SetWindowPos(leftHwnd, nullptr, 0, 0, (area.right - area.left) + 100, 200, SWP_NOMOVE | SWP_NOZORDER);
+  r = moveTo(area.left, area.top);
+  EXPECT_EQ(r.right, area.right);
+  EXPECT_LT(r.left, area.left);
 }
 
 TEST_F(WindowTest, ThreeFilesDroppedOnTheFrameAreOpenedInOrder) {

@@ -8,6 +8,8 @@
 #include "bytes/utf.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
+#include "postscript/graphics/shapes.h"
+#include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/canvas.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -70,6 +72,16 @@ void Out(HDC dc, POINT at, std::string_view text, const RECT* clip) {
   } else {
     ExtTextOutA(dc, at.x, at.y, options, clip, text.data(), UINT(text.size()), nullptr);
   }
+}
+
+void OutWide(HDC dc, POINT at, std::u16string_view text) {
+  ExtTextOutW(dc, at.x, at.y, 0, nullptr, text.data(), UINT(std::min<size_t>(text.size(), 259)), nullptr);
+}
+
+// Where centred text starts: the rectangle's middle, and the nominal size (not the font's
+// measured height) centred between its edges.
+FixedPoint CentredStart(const Rect& r) {
+  return FixedPoint{r.left + ((r.right - r.left) >> 1), r.bottom - (((r.bottom - r.top) - State().nominal) >> 1)};
 }
 
 void InRect(const Rect& r, Fixed x, Fixed y, UINT align, std::string_view text, HFONT font = nullptr) {
@@ -142,6 +154,30 @@ void DrawTextAtCurrentPoint(std::string_view text) {
   });
 }
 
+void DrawCharAtCurrentPoint(char c) { DrawTextAtCurrentPoint(std::string_view(&c, 1)); }
+
+void DrawTextClipped(std::string_view text, const Rect& r) {
+  const RECT clip = UserRectToDevice(r, false);
+  WithTextSettings(true, 0, nullptr, [&](HDC dc) {
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    Out(dc, at, text, &clip);
+  });
+}
+
+void DrawWideTextAtCurrentPoint(std::u16string_view text) {
+  WithTextSettings(false, 0, nullptr, [&](HDC dc) {
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    OutWide(dc, at, text);
+  });
+}
+
+void MoveToAndDrawChar(Fixed x, Fixed y, char c) {
+  MoveToUserPoint(x, y);
+  DrawCharAtCurrentPoint(c);
+}
+
 void DrawTextAtRectBase(const Rect& r, std::string_view text) {
   WithTextSettings(true, 0, nullptr, [&](HDC dc) { Out(dc, Device(r.left, r.bottom), text, nullptr); });
 }
@@ -151,9 +187,38 @@ void DrawTextLeftInRect(const Rect& r, std::string_view text) { InRect(r, r.left
 void DrawTextRightInRect(const Rect& r, std::string_view text) { InRect(r, r.right, r.bottom, TA_RIGHT, text); }
 
 void DrawTextCentered(const Rect& r, std::string_view text) {
-  const Fixed x = r.left + ((r.right - r.left) >> 1);
-  const Fixed y = r.bottom - (((r.bottom - r.top) - State().nominal) >> 1);
-  InRect(r, x, y, TA_CENTER, text);
+  const FixedPoint at = CentredStart(r);
+  InRect(r, at.x, at.y, TA_CENTER, text);
+}
+
+void DrawWideTextCentered(const Rect& r, std::u16string_view text) {
+  const FixedPoint at = CentredStart(r);
+  WithTextSettings(false, TA_CENTER, nullptr, [&](HDC dc) { OutWide(dc, Device(at.x, at.y), text); });
+}
+
+void DrawTextWrapped(const Rect& r, std::string_view text) {
+  HDC dc = CanvasDc();
+  Rect mapped{};
+  if (!dc || !XformRectBounds(graphics::GCurrent().matrix, r, mapped)) return;
+  RECT box{FixedRound(std::min(mapped.left, mapped.right)), FixedRound(std::min(mapped.top, mapped.bottom)),
+           FixedRound(std::max(mapped.left, mapped.right)), FixedRound(std::max(mapped.top, mapped.bottom))};
+  switch (GetMapMode(dc)) {
+    case MM_LOENGLISH: case MM_HIENGLISH: case MM_LOMETRIC: case MM_HIMETRIC: case MM_TWIPS:
+      std::swap(box.top, box.bottom);
+      break;
+    default:
+      break;
+  }
+  constexpr UINT kFlags = DT_END_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX | DT_WORDBREAK;
+  WithTextSettings(false, 0, nullptr, [&](HDC dc) {
+    if (bytes::IsValidUtf8(text)) {
+      const std::u16string wide = bytes::Utf8ToUtf16(text);
+      DrawTextW(dc, wide.c_str(), int(wide.size()), &box, kFlags);
+    } else {
+      std::string copy(text);
+      DrawTextA(dc, copy.data(), int(copy.size()), &box, kFlags);
+    }
+  });
 }
 
 void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFont, int alignment) {
@@ -173,6 +238,11 @@ void EraseRect(const Rect& r) {
   HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   FillRect(dc, &d, brush);
   DeleteObject(brush);
+}
+
+void HighlightRect(const Rect& r) {
+  graphics::GForceSync();
+  graphics::GMaskFillRect(r, graphics::Color{0xCCCC, 0xDCDC, 0xFFFF, 0xFFFF});
 }
 
 void ClipCanvasToRect(const Rect* r) {
@@ -217,6 +287,22 @@ void OffsetPoint(POINT* p, int dx, int dy) {
   if (!p) return;
   p->x += dx;
   p->y += dy;
+}
+
+std::string NumberToText(int32_t value, int radix) {
+  if (radix < 2 || radix > 36) return {};
+  const bool negative = value < 0;
+  uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+  std::string digits;
+  do {
+    const uint32_t d = magnitude % uint32_t(radix);
+    digits.push_back(char(d < 10 ? '0' + d : 'A' + (d - 10)));
+    magnitude /= uint32_t(radix);
+  } while (magnitude != 0);
+  if (radix == 8) digits.push_back('o');
+  if (radix == 16) digits.push_back('$');
+  if (negative) digits.push_back('-');
+  return std::string(digits.rbegin(), digits.rend());
 }
 
 }  // namespace ui::framework

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "runtime/numeric/fixed.h"
@@ -30,14 +31,28 @@ RECT UserRectToDevice(const Rect& r, bool grow);
 Fixed CanvasDeviceToUserWidth(Fixed d);
 
 void DrawTextAtCurrentPoint(std::string_view text);
+// One 8-bit character; above 0x7F it is taken in the ANSI code page.
+void DrawCharAtCurrentPoint(char c);
+// At the current position, clipped to the transformed rectangle.
+void DrawTextClipped(std::string_view text, const Rect& r);
+// UTF-16 text (at most 259 units) at the current position on a transparent ground.
+void DrawWideTextAtCurrentPoint(std::u16string_view text);
+void MoveToAndDrawChar(Fixed x, Fixed y, char c);
 void DrawTextAtRectBase(const Rect& r, std::string_view text);
 void DrawTextLeftInRect(const Rect& r, std::string_view text);
 void DrawTextRightInRect(const Rect& r, std::string_view text);
 void DrawTextCentered(const Rect& r, std::string_view text);
 // alignment 2 centred, 1 right, otherwise left; without `currentFont` the default GUI font.
 void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFont, int alignment);
+// Centred as `DrawTextCentered`, transparent and unclipped.
+void DrawWideTextCentered(const Rect& r, std::u16string_view text);
+// Word-wrapped inside the rectangle's device bounds with an ellipsis where it is cut;
+// nothing when the matrix turns rectangles.
+void DrawTextWrapped(const Rect& r, std::string_view text);
 
 void EraseRect(const Rect& r);
+// Multiplies the rectangle's pixels with the selection colour (RGB 0xCC, 0xDC, 0xFF).
+void HighlightRect(const Rect& r);
 // Selects the transformed rectangle as the DC's clip region; null removes it.
 void ClipCanvasToRect(const Rect* r);
 void StrokeSegment(bool stroke, Fixed x1, Fixed y1, Fixed x2, Fixed y2);
@@ -46,5 +61,10 @@ void StrokeSegment(bool stroke, Fixed x1, Fixed y1, Fixed x2, Fixed y2);
 // drawing the same label twice removes it. Answers TextOutA's result (0 for no DC or text).
 int DrawTextXor(HDC dc, int x, int y, int width, int height, std::string_view text, HFONT font);
 void OffsetPoint(POINT* p, int dx, int dy);
+
+// The value in radix 2-36 ('A' onwards above 9), 'o' before octal digits and '$' before
+// hexadecimal ones, '-' first when negative: 255/16 → "$FF", -8/8 → "-o10". Another radix
+// gives an empty text.
+std::string NumberToText(int32_t value, int radix);
 
 }  // namespace ui::framework

@@ -70,13 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back2 != triples) std::abort();
 
   TTH_BASIC_INTERPRETER commands;
-  commands.AddBlock(data, n, 0);
-  std::vector<uint8_t> block = commands.WriteBlock();
+  commands.DecodeProgram(data, n, 3);
+  int32_t length = 0;
+  uint8_t* block = commands.EncodeProgram(&length);
   TTH_BASIC_INTERPRETER again2;
-  if (!again2.AddBlock(block.data(), static_cast<int32_t>(block.size()), 0)) std::abort();
-  if (again2.commands.size() != commands.commands.size()) std::abort();
-  for (size_t i = 0; i < commands.commands.size(); ++i) {
-    if (again2.commands[i].points != commands.commands[i].points) std::abort();
+  again2.DecodeProgram(block, length, 0);
+  if (again2.CommandCount() != commands.CommandCount()) std::abort();
+  for (int32_t i = 0; i < commands.CommandCount(); ++i) {
+    if (std::memcmp(again2.Command(i)->parameters, commands.Command(i)->parameters, sizeof(int32_t) * 5) != 0) {
+      std::abort();
+    }
   }
+  std::free(block);
   return 0;
 }

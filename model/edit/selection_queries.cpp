@@ -1,4 +1,4 @@
-#include "app/tools/selection_queries.h"
+#include "model/edit/selection_queries.h"
 
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_bounds.h"

@@ -1,0 +1,413 @@
+// Components of a glyph: resolving them into outlines, adding them, keeping their glyph
+// indexes valid when the font's glyph list changes; and measuring a glyph (its box with
+// components and slant, its extent at a level, its bitmap box and its view).
+#include <vector>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/library_helpers.h"
+#include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/tt_commands.h"
+#include "fontlib/glyph/view_context.h"
+#include "fontlib/outline/filter_iterators.h"
+#include "fontlib/outline/segments.h"
+
+namespace fontlib {
+
+namespace {
+
+const NODE* FirstNode(const CONTOUR& c) { return reinterpret_cast<const NODE*>(c.nodes); }
+
+// The phantom points of a merged component are held under these marks until the glyph's
+// final node count is known; -1 already means "no point" in a command.
+constexpr int32_t kPhantomMarkFirst = -1000001;
+constexpr int32_t kPhantomMarkSecond = -1000002;
+
+void MarkPhantoms(TTH_BASIC_INTERPRETER& commands, int32_t offset) {
+  for (TTH_COMMAND& command : commands.commands) {
+    for (int32_t& p : command.points) {
+      if (p == offset) p = kPhantomMarkFirst;
+      else if (p == offset + 1) p = kPhantomMarkSecond;
+    }
+  }
+}
+
+void ResolvePhantoms(TTH_BASIC_INTERPRETER& commands, int32_t count) {
+  for (TTH_COMMAND& command : commands.commands) {
+    for (int32_t& p : command.points) {
+      if (p == kPhantomMarkFirst) p = count;
+      else if (p == kPhantomMarkSecond) p = count + 1;
+    }
+  }
+}
+
+// Appends a resolved component glyph's nodes and, when asked, its hints renumbered.
+void AppendComponentGlyph(GLYPH* glyph, const GLYPH* part, bool withHints) {
+  const int32_t before = glyph->nodeCount;
+  glyph->AppendNodes(part, 0, part->nodeCount);
+  if (withHints && part->HasParts(kPartHorizontalStems | kPartVerticalStems | kPartHorizontalLinks |
+                                  kPartVerticalLinks)) {
+    if (glyph->hints == nullptr) glyph->hints = new HINTS(glyph->masters);
+    glyph->hints->Merge(part->hints, before);
+  }
+}
+
+// Adds the box of a cubic or of a single point to the box.
+void ExtendByCubic(BOX* box, const POINT& p0, const POINT& p1, const POINT& p2, const POINT& p3) {
+  IBOX b = CURVE(p0, p1, p2, p3).Bounds();
+  box->Extend(SHORTPOINT(b.min.x, b.min.y));
+  box->Extend(SHORTPOINT(b.max.x, b.max.y));
+}
+
+// The box of an outline whose node points come from `pointsOf` (node, out) -> count.
+template <typename PointsOf>
+void MeasureOutline(const CONTOUR& outline, BOX* box, PointsOf pointsOf) {
+  POINT previous;
+  POINT points[kMaxNodePoints];
+  const NODE* node = FirstNode(outline);
+  for (int32_t i = 0; i < outline.nodeCount; ++i, node = node->Next(outline.masters)) {
+    pointsOf(node, points);
+    if (node->GetType() == kNodeCubic) {
+      ExtendByCubic(box, previous, points[1], points[2], points[0]);
+    } else {
+      box->Extend(points[0].ToShortPoint());
+    }
+    previous = points[0];
+  }
+}
+
+// Pair partners and their value rows of one list.
+struct PairRows {
+  ITEMARRAY<int32_t>& partners;
+  KERNVALUES* values;
+
+  void Remove(int32_t i) {
+    partners.Remove(i, 1, false);
+    if (values != nullptr && i < values->count) values->Remove(i, 1, false);
+  }
+};
+
+}  // namespace
+
+GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
+  const GLYPH* referenced = list != nullptr ? list->Get(glyph) : nullptr;
+  if (referenced == nullptr) return nullptr;
+  auto* copy = new GLYPH(referenced);
+  if (copy->maskFlag) {
+    if (copy->mask != nullptr) copy->CONTOUR::Assign(copy->mask);
+    copy->FreeMask();
+    copy->maskFlag = 0;
+  }
+  const int32_t M = copy->masters;
+  NODE* node = reinterpret_cast<NODE*>(copy->nodes);
+  for (int32_t i = 0; i < copy->nodeCount; ++i, node = node->Next(M)) {
+    for (int p = 0; p < node->PointCount(); ++p) {
+      for (int32_t m = 0; m < M; ++m) {
+        SHORTPOINT pt = node->Point(M, m, p);
+        node->SetPoint(M, SHORTPOINT(offsets[m].x + RoundToInt(pt.x * scales[m].x),
+                                     offsets[m].y + RoundToInt(pt.y * scales[m].y)), m, p);
+      }
+    }
+  }
+  if (copy->hints != nullptr) {
+    for (int direction : {kHorizontal, kVertical}) {
+      HINTS_STEMS* stems = copy->hints->Stems(direction);
+      for (int32_t i = 0; i < stems->count; ++i) {
+        STEM* values = stems->At(i);
+        for (int32_t m = 0; m < M; ++m) {
+          const int32_t d = direction == kHorizontal ? offsets[m].y : offsets[m].x;
+          const double s = direction == kHorizontal ? scales[m].y : scales[m].x;
+          const int32_t p = d + RoundToInt(values[m].position * s);
+          const int32_t top = d + RoundToInt((values[m].position + values[m].width) * s);
+          values[m].position = LowShort(p);
+          values[m].width = LowShort(top - p);
+        }
+      }
+    }
+  }
+  return copy;
+}
+
+int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
+  if (!HasParts(kPartComponents) || list == nullptr) return 0;
+  ClearTrueTypeGlyph();
+  const bool merging = (flags & 2) && nodeCount == 0;
+  TTH_BASIC_INTERPRETER collector;
+  int32_t offset = 0;
+  for (int32_t k = 0; k < components->count; ++k) {
+    const COMPONENT& component = components->data[k];
+    if (component.glyph < 0) continue;
+    if (merging && component.scales[0].x == 1.0 && component.scales[0].y == 1.0) {
+      const GLYPH* referenced = list->Get(component.glyph);
+      if (referenced != nullptr) {
+        collector.AddBlock(referenced->ttInstructions, referenced->ttInstructionCount, offset);
+        offset += referenced->nodeCount;
+        MarkPhantoms(collector, offset);
+      }
+    }
+    GLYPH* part = component.MakeGlyph(list);
+    if (part == nullptr) continue;
+    AppendComponentGlyph(this, part, (flags & 4) != 0);
+    delete part;
+  }
+  if (flags & 1) {
+    delete components;
+    components = nullptr;
+  }
+  if (merging) {
+    ResolvePhantoms(collector, nodeCount);
+    if (ttInstructions != nullptr) collector.AddBlock(ttInstructions, ttInstructionCount, 0);
+    ClearTrueTypeInstructions();
+    std::vector<uint8_t> block = collector.WriteBlock();
+    if (!block.empty()) {
+      ttInstructions = DupBlock(block.data(), static_cast<int32_t>(block.size()));
+      ttInstructionCount = ttInstructions != nullptr ? static_cast<int32_t>(block.size()) : 0;
+    }
+  } else {
+    ClearTrueTypeInstructions();
+  }
+  return 1;
+}
+
+void GLYPH::DecomposeComponent(int32_t k, const GLYPH_LIST* list) {
+  if (components == nullptr || components->count == 0 || k < 0 || k >= components->count ||
+      list == nullptr) {
+    return;
+  }
+  ClearTrueTypeData();
+  GLYPH* part = components->data[k].MakeGlyph(list);
+  if (part != nullptr) {
+    AppendComponentGlyph(this, part, true);
+    delete part;
+  }
+  components->Remove(k, 1, false);
+  if (components->count == 0) {
+    delete components;
+    components = nullptr;
+  }
+}
+
+int GLYPH::AddComponent(VIEW_CONTEXT* view, int32_t a, const GLYPH_LIST* list, const SHORTPOINT* offsets,
+                        uint32_t flags) {
+  const GLYPH* referenced = list != nullptr ? list->Get(a) : nullptr;
+  if (referenced == nullptr) return 0;
+  const bool referencedHasComponents = referenced->components != nullptr && referenced->components->count > 0;
+  if (referenced->nodeCount > 0 && referencedHasComponents) return 0;
+  if (flags & 2) return 1;
+
+  SHORTPOINT placed[16];
+  for (int32_t m = 0; m < 16; ++m) placed[m] = offsets != nullptr && m < masters ? offsets[m] : SHORTPOINT();
+  if (view != nullptr && offsets != nullptr) {
+    POINT target(offsets[0].x, offsets[0].y);
+    if (view->scaling != nullptr) target = view->scaling->FromViewPoint(target.x, target.y);
+    for (int32_t s = 0; s < masters && s < 16; ++s) {
+      BOX box;
+      referenced->GetBounds(s < referenced->masters ? s : 0, &box, nullptr, 0.0, 1);
+      placed[s] = SHORTPOINT(target.x - (box.min.x + box.max.x) / 2, target.y - (box.min.y + box.max.y) / 2);
+    }
+  }
+  if (components == nullptr) components = new GlyphComponents();
+  auto append = [this](int32_t glyphIndex, const SHORTPOINT* base, const COMPONENT* from) {
+    COMPONENT c;
+    c.Init();
+    c.glyph = glyphIndex;
+    for (int32_t m = 0; m < 16; ++m) {
+      c.offsets[m] = from != nullptr ? from->offsets[m].Sum(base[m]) : base[m];
+      if (from != nullptr) c.scales[m] = from->scales[m];
+    }
+    components->Append(&c, 1);
+  };
+  if (referencedHasComponents) {
+    for (int32_t i = 0; i < referenced->components->count; ++i) {
+      const COMPONENT& nested = referenced->components->data[i];
+      append(nested.glyph, placed, &nested);
+    }
+  } else {
+    append(a, placed, nullptr);
+  }
+  if (flags & 4) CopyWidths(referenced);
+  return 1;
+}
+
+namespace {
+
+// Moves the glyph's references to other glyphs through `mapped` (old index -> new index, or
+// a negative value for a removed glyph). Pairs with a removed partner go; a component of a
+// removed glyph goes too, or with flags 2 is resolved into the outline. Flag 1 keeps the
+// indexes of pairs (and, without flags 2, of components) as they are.
+template <typename Mapped>
+int RenumberReferences(GLYPH* glyph, Mapped mapped, const GLYPH_LIST* list, uint32_t flags) {
+  int removed = 0;
+  for (PairRows pairs : {PairRows{glyph->firstPairs, glyph->firstValues},
+                         PairRows{glyph->secondPairs, glyph->secondValues}}) {
+    for (int32_t i = 0; i < pairs.partners.count;) {
+      int32_t& partner = pairs.partners.data[i];
+      if (partner < 0) {  // no glyph: nothing to renumber
+        ++i;
+        continue;
+      }
+      const int32_t to = mapped(partner);
+      if (to < 0) {
+        pairs.Remove(i);
+        removed = 1;
+        continue;
+      }
+      if (!(flags & 1)) partner = to;
+      ++i;
+    }
+  }
+  for (int32_t k = 0; glyph->components != nullptr && k < glyph->components->count;) {
+    COMPONENT& component = glyph->components->data[k];
+    if (component.glyph < 0) {  // no glyph: nothing to renumber
+      ++k;
+      continue;
+    }
+    const int32_t to = mapped(component.glyph);
+    if (to < 0) {
+      if (flags & 2) {
+        glyph->DecomposeComponent(k, list);
+      } else {
+        glyph->components->Remove(k, 1, false);
+        removed = 1;
+      }
+      continue;
+    }
+    if ((flags & 2) || !(flags & 1)) component.glyph = to;
+    ++k;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int GLYPH::RemoveGlyphRange(int32_t a, int32_t b, const GLYPH_LIST* list, uint32_t flags) {
+  const int32_t c = b - a + 1;
+  return RenumberReferences(
+      this, [a, b, c](int32_t g) { return g >= a && g <= b ? -1 : (g > b ? g - c : g); }, list, flags);
+}
+
+int GLYPH::RemapGlyphs(const int32_t* map, int32_t mapCount, const GLYPH_LIST* list, uint32_t flags) {
+  if (map == nullptr) return 0;
+  // An index the map does not cover keeps its glyph.
+  return RenumberReferences(
+      this, [map, mapCount](int32_t g) { return g >= 0 && g < mapCount ? map[g] : g; }, list, flags);
+}
+
+void GLYPH::GetBounds(int32_t m, BOX* box, const GLYPH_LIST* list, double slant, uint32_t flags) const {
+  box->SetEmpty();
+  if (list != nullptr && components != nullptr) {
+    for (int32_t k = 0; k < components->count; ++k) {
+      GLYPH* part = components->data[k].MakeGlyph(list);
+      if (part == nullptr) continue;
+      BOX partBox;
+      part->GetBounds(m < part->masters ? m : 0, &partBox, nullptr, slant, flags);
+      if (!partBox.IsEmpty()) box->Union(partBox);
+      delete part;
+    }
+  }
+  const CONTOUR* outline = (flags & 1) && maskFlag && mask != nullptr ? mask : this;
+  if (m < 0 || m >= outline->masters) m = 0;
+  MeasureOutline(*outline, box, [&](const NODE* node, POINT* out) {
+    for (int p = 0; p < node->PointCount(); ++p) {
+      SHORTPOINT s = node->Point(outline->masters, m, p);
+      int32_t x = s.x;
+      if (slant != 0.0) x = LowShort(x + RoundToInt(slant * s.y));
+      out[p] = POINT(x, s.y);
+    }
+  });
+  if (box->IsEmpty()) box->SetEmpty();
+}
+
+void GLYPH::GetViewBounds(const VIEW_CONTEXT& view, BOX* box, const GLYPH_LIST* list, double slant,
+                          uint32_t flags) const {
+  box->SetEmpty();
+  if (list != nullptr && components != nullptr) {
+    for (int32_t k = 0; k < components->count; ++k) {
+      GLYPH* part = components->data[k].MakeGlyph(list);
+      if (part == nullptr) continue;
+      BOX partBox;
+      part->GetViewBounds(view, &partBox, nullptr, slant, flags);
+      if (!partBox.IsEmpty()) box->Union(partBox);
+      delete part;
+    }
+  }
+  const CONTOUR* outline = (flags & 1) && maskFlag && mask != nullptr ? mask : this;
+  MeasureOutline(*outline, box, [&](const NODE* node, POINT* out) {
+    view.NodeViewPoints(node, outline->masters, out, slant);
+  });
+  if (box->IsEmpty()) box->SetEmpty();
+}
+
+int GLYPH::GetBarExtent(int32_t m, int32_t y, int32_t* min, int32_t* max, const GLYPH_LIST* list) const {
+  const GLYPH* measured = this;
+  GLYPH* resolved = nullptr;
+  if (list != nullptr && components != nullptr && components->count > 0) {
+    resolved = new GLYPH(this);
+    resolved->DecomposeComponents(list, 0);
+    measured = resolved;
+  }
+  BAR_ITERATOR bar(y);
+  RENDER_CONTOUR_ITERATOR render(&bar);
+  const LIBRARY_OPTIONS* options = LibraryOptions();
+  const int32_t skip = options != nullptr && options->protectMarkedPaths ? 1 : 0;
+  const_cast<GLYPH*>(measured)->Iterate(&render, m, 0, skip);
+  delete resolved;
+  if (bar.minX == 1000000) return 0;
+  if (min != nullptr) *min = bar.minX;
+  if (max != nullptr) *max = bar.maxX;
+  return 1;
+}
+
+int32_t GLYPH::ComponentsInBox(const VIEW_CONTEXT& view, const BOX& box, ITEMARRAY<int32_t>* out,
+                               const GLYPH_LIST* list) const {
+  out->Clear();
+  if (components == nullptr) return 0;
+  for (int32_t k = 0; k < components->count; ++k) {
+    GLYPH* part = components->data[k].MakeGlyph(list);
+    if (part == nullptr) continue;
+    BOX b;
+    part->GetViewBounds(view, &b, list, 0.0, 0);
+    delete part;
+    if (b.IsEmpty()) continue;
+    if (b.max.x >= box.min.x && b.min.x <= box.max.x && b.max.y >= box.min.y && b.min.y <= box.max.y) {
+      out->Append(&k, 1);
+    }
+  }
+  return out->count;
+}
+
+void GLYPH::FitImageBox(int32_t m, const GLYPH_LIST* list, int32_t height) {
+  if (bitmap.IsEmpty()) return;
+  int32_t left = 0, bottom = 0, right = 0, top = 0;
+  bitmap.InkBounds(&left, &bottom, &right, &top);
+  int32_t inkOriginX = 0, inkOriginY = 0;
+  if (right < left) {
+    left = bottom = 0;
+    right = bitmap.width - 1;
+    top = bitmap.height - 1;
+  } else {
+    inkOriginX = left;
+    inkOriginY = bitmap.height - 1 - top;
+  }
+  const int32_t inkWidth = right - left > 1 ? right - left : 1;
+  const int32_t inkHeight = top - bottom > 1 ? top - bottom : 1;
+  double scale;
+  SHORTPOINT origin;
+  if (HasParts(kPartDrawable)) {
+    BOX box;
+    GetBounds(m, &box, list, 0.0, 1);
+    const double sx = static_cast<double>(box.Width()) / inkWidth;
+    const double sy = static_cast<double>(box.Height()) / inkHeight;
+    scale = sx < sy ? sx : sy;
+    origin = box.min;
+  } else {
+    scale = bitmap.height > 1 ? static_cast<double>(height) / (bitmap.height - 1) : height;
+  }
+  const int32_t minX = origin.x - RoundToInt(inkOriginX * scale);
+  const int32_t minY = origin.y - RoundToInt(inkOriginY * scale);
+  bitmapBox.min = SHORTPOINT(minX, minY);
+  bitmapBox.max = SHORTPOINT(minX + RoundToInt((bitmap.width - 1) * scale),
+                             minY + RoundToInt((bitmap.height - 1) * scale));
+}
+
+}  // namespace fontlib

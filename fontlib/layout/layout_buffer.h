@@ -1,0 +1,73 @@
+// The big-endian cursor over one layout table's bytes that the GSUB, GPOS and 'kern' readers
+// parse with, and the failure every layout reader throws. Every read goes through the checked
+// byte reader: a read or seek past the end throws OT_EXCEPTION -100.
+//
+// The buffer also keeps the table's work budget: reading charges every glyph reference it
+// builds and every record it visits, in proportion to the table's size, so that a small
+// table whose offsets point many times at the same bytes cannot make a reader spend
+// gigabytes or minutes. A table that asks for more fails like a cut table (-100).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "bytes/reader.h"
+
+namespace fontlib::layout {
+
+struct OT_EXCEPTION {
+  int32_t code;
+};
+
+enum : int32_t {
+  kOtBadFeatureIndex = -5,
+  kOtPastEnd = -100,
+  kOtUnknownFormat = -101,
+  kOtInconsistentCounts = -200,
+};
+
+// A position argument meaning "read at the cursor, without a seek".
+inline constexpr uint32_t kAtCursor = 0x0FFFFFFF;
+
+// base + offset as a buffer position; a position beyond 32 bits lies past every table.
+inline uint32_t BufferAt(uint64_t base, uint64_t offset) {
+  uint64_t p = base + offset;
+  if (p >= kAtCursor) throw OT_EXCEPTION{kOtPastEnd};
+  return static_cast<uint32_t>(p);
+}
+
+class OT_BUFFER {
+ public:
+  // Units of work allowed for a table: a fixed base and a share per byte.
+  static constexpr uint64_t kWorkBase = 1u << 20;
+  static constexpr uint64_t kWorkPerByte = 32;
+
+  uint32_t flags = 0;  // bit 0: store the backtrack coverages of chaining format 3 reversed
+
+  virtual ~OT_BUFFER() = default;
+
+  // Sets the bytes (not owned), the cursor to 0 and a fresh work budget.
+  void Attach(std::span<const uint8_t> bytes);
+  std::span<const uint8_t> Data() const { return {reader_.data(), reader_.size()}; }
+  uint32_t Size() const { return static_cast<uint32_t>(reader_.size()); }
+  void Seek(uint32_t position);
+  uint32_t Tell() const { return static_cast<uint32_t>(reader_.pos()); }
+  void ReadBytes(void* destination, uint32_t n);
+  uint32_t ReadULong(uint32_t position = kAtCursor);
+  uint16_t ReadUShort(uint32_t position = kAtCursor);
+  int16_t ReadShort(uint32_t position = kAtCursor) { return static_cast<int16_t>(ReadUShort(position)); }
+  uint8_t ReadByte(uint32_t position = kAtCursor);
+  // Four raw bytes at *position, in file order, as a tag; *position moves past them.
+  uint32_t ReadTagAt(uint32_t* position);
+
+  // Charges units of work; throws -100 when the table's budget is spent.
+  void Spend(uint64_t units);
+
+ private:
+  void Check(bool ok);
+
+  bytes::Reader reader_;
+  uint64_t workLeft_ = kWorkBase;
+};
+
+}  // namespace fontlib::layout

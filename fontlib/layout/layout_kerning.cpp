@@ -1,0 +1,284 @@
+#include "fontlib/layout/layout_kerning.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/layout/apple_kerning.h"
+#include "fontlib/layout/layout_data.h"
+#include "fontlib/outline/byte_buffer.h"
+
+namespace fontlib::layout {
+
+namespace {
+
+int32_t RoundHalfDown(double x) { return static_cast<int32_t>(std::ceil(x - 0.5)); }
+
+double Scale(const FONT* font, const OT_DATA* data) {
+  const double own = font->info.unitsPerEm;
+  const double source = data->sourceUnitsPerEm != 0 ? data->sourceUnitsPerEm : own;
+  return source != 0 ? own / source : 1.0;
+}
+
+// The pair subtables of the feature's pair-adjustment lookups, in the feature's order.
+template <typename F>
+void ForEachPairRecord(const OT_DATA* data, const OT_FEATURE* feature, F&& f) {
+  for (int32_t l : feature->lookups) {
+    const OT_LOOKUP* lookup = data->LookupAt(l);
+    if (lookup == nullptr || lookup->table != kTableGpos || lookup->lookupType != 2) continue;
+    for (const auto& s : lookup->subtables) {
+      if (auto* pair = dynamic_cast<const OT_LSP_PAIR*>(s.get())) {
+        for (const auto& r : pair->records) f(*r);
+      }
+    }
+  }
+}
+
+struct PairLists {
+  bool vertical;
+  void Set(GLYPH* g, int32_t partner, int32_t value, int32_t master) const {
+    PAIR_REQUEST request;
+    request.partner = partner;
+    request.value = value;
+    request.master = master;
+    vertical ? g->SetPairValue2(request) : g->SetKerningPair(request);
+  }
+  int32_t Find(const GLYPH* g, int32_t partner) const { return vertical ? g->FindPair2(partner) : g->FindKerningPair(partner); }
+  int32_t Value(const GLYPH* g, int32_t pair) const {
+    return vertical ? g->GetPairValue2(pair, 0, nullptr) : g->GetKerningValue(pair, 0, nullptr);
+  }
+  void Remove(GLYPH* g, int32_t partner) const { vertical ? g->RemovePair2(partner) : g->RemovePair(partner); }
+};
+
+void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
+                 bool vertical) {
+  const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
+  if (feature == nullptr) return;
+  const double s = Scale(font, data);
+  const PairLists lists{vertical};
+  auto valueOf = [&](const OT_PAIRRECORD& r) {
+    return vertical ? RoundHalfDown(s * (r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]))
+                    : RoundHalfDown(s * (r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement]));
+  };
+  // A pair whose values come from the Apple kerning reader: per master from the tuple list,
+  // else tuple 0 into master 0.
+  auto setFromReader = [&](GLYPH* g, uint16_t first, uint16_t second) {
+    if (values != nullptr) {
+      const int32_t masters = font->design != nullptr ? font->design->Masters() : 1;
+      for (int32_t m = 0; m < masters && m < static_cast<int32_t>(values->size()); ++m) {
+        lists.Set(g, second, RoundHalfDown(s * reader->GetKerning(first, second, (*values)[static_cast<size_t>(m)])), m);
+      }
+    } else {
+      lists.Set(g, second, RoundHalfDown(s * reader->GetKerning(first, second, 0)), 0);
+    }
+  };
+  if (vertical) reader = nullptr;
+
+  ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+    if (!r.IsGlyphPair()) return;
+    const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
+    GLYPH* g = font->GetGlyph(first);
+    if (g == nullptr) return;
+    if (reader != nullptr) {
+      setFromReader(g, first, second);
+    } else if (int32_t v = valueOf(r); v != 0) {
+      lists.Set(g, second, v, 0);
+    }
+  });
+
+  ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+    if (r.IsGlyphPair()) return;
+    GLYPH* key = font->GetGlyph(r.first.At(0).glyphId);
+    const int32_t v = valueOf(r);
+    if (key == nullptr || (v == 0 && reader == nullptr)) return;
+    for (const OT_GLYPHREF& member : r.first.glyphs) {
+      GLYPH* g = font->GetGlyph(member.glyphId);
+      if (g == nullptr) continue;
+      if (r.first.classIndex < 0) {
+        const int32_t partners = r.second.classIndex >= 0 ? 1 : r.second.Count();
+        for (int32_t k = 0; k < partners; ++k) lists.Set(g, r.second.At(k).glyphId, v, 0);
+      } else {
+        // Pairs that repeat the class value are kept once, between the classes' key glyphs.
+        for (const OT_GLYPHREF& partner : r.second.glyphs) {
+          int32_t pair = lists.Find(g, partner.glyphId);
+          if (pair >= 0 && lists.Value(g, pair) == v) lists.Remove(g, partner.glyphId);
+        }
+      }
+    }
+    if (reader != nullptr) {
+      setFromReader(key, r.first.At(0).glyphId, r.second.At(0).glyphId);
+    } else {
+      lists.Set(key, r.second.At(0).glyphId, v, 0);
+    }
+  });
+}
+
+}  // namespace
+
+void KernPairsFromFeature(int32_t feature, FONT* font, OT_DATA* data, const AATKerningReader* reader,
+                          const std::vector<int32_t>* values) {
+  FromFeature(feature, font, data, reader, values, false);
+}
+
+void VerticalKernPairsFromFeature(int32_t feature, FONT* font, OT_DATA* data) {
+  FromFeature(feature, font, data, nullptr, nullptr, true);
+}
+
+int32_t KernPairsFromFeatures(FONT* font, OT_DATA* data, const AATKerningReader* reader,
+                              const std::vector<int32_t>* values) {
+  if (data == nullptr) return 0;
+  for (size_t f = 0; f < data->features.size(); ++f) {
+    if (!data->features[f]) continue;
+    if (TagEquals(data->features[f]->tag, "kern")) KernPairsFromFeature(static_cast<int32_t>(f), font, data, reader, values);
+    if (TagEquals(data->features[f]->tag, "vkrn")) VerticalKernPairsFromFeature(static_cast<int32_t>(f), font, data);
+  }
+  return static_cast<int32_t>(data->features.size());
+}
+
+int32_t ExportKernClasses(FONT* font, OT_DATA* data, bool keep) {
+  const int32_t f = data->FindFeature("kern");
+  if (f < 0) return f;
+  std::vector<uint8_t> left(data->classTable.size()), right(data->classTable.size());
+  const auto entries = static_cast<int32_t>(data->classTable.size());
+  ForEachPairRecord(data, data->FeatureAt(f), [&](const OT_PAIRRECORD& r) {
+    if (int32_t c = r.first.classIndex; c >= 0 && c < entries) {
+      const bool spaceException = std::strcmp(data->classTable[static_cast<size_t>(c)].name, "_space") == 0 &&
+                                  r.second.Count() <= 3 && r.first.Count() > 100;
+      left[static_cast<size_t>(c)] = spaceException ? 0 : 1;
+    }
+    if (int32_t d = r.second.classIndex; d >= 0 && d < entries) right[static_cast<size_t>(d)] = 1;
+  });
+  auto written = [&](size_t i) { return (left[i] || right[i]) && data->classTable[i].useCount > 0; };
+  int32_t count = 0;
+  for (size_t i = 0; i < data->classTable.size(); ++i) count += written(i) ? 1 : 0;
+  ByteBuffer blob;
+  blob.Allocate(2048);
+  blob.SetGrowing(true);
+  blob.PutNumber(count);
+  for (size_t i = 0; i < data->classTable.size(); ++i) {
+    if (!written(i)) continue;
+    blob.PutString(data->classTable[i].name);
+    blob.PutNumber((left[i] ? 1024 : 0) | (right[i] ? 2048 : 0));
+    blob.PutNumber(0);
+  }
+  if (keep && font != nullptr) {
+    std::free(font->kerningClassBlob);
+    font->kerningClassBlobSize = blob.GetSize();
+    font->kerningClassBlob = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(blob.GetSize()) + 1));
+    if (font->kerningClassBlob == nullptr) {
+      font->kerningClassBlobSize = 0;
+    } else if (blob.GetSize() > 0) {
+      std::memcpy(font->kerningClassBlob, blob.Start(), static_cast<size_t>(blob.GetSize()));
+    }
+  }
+  blob.Free();
+  return count;
+}
+
+std::vector<uint8_t> BuildGDEF(uint32_t* size, const FONT* font, uint16_t flags) {
+  if (size != nullptr) *size = 0;
+  if ((flags & 0x0005) == 0 || font == nullptr) return {};
+  struct Run {
+    uint16_t first, last, glyphClass;
+  };
+  std::vector<Run> runs;
+  std::vector<std::pair<uint16_t, const GLYPH_LAYOUT*>> caretGlyphs;
+  uint32_t carets = 0;
+  const int32_t count = std::min(font->GlyphCount(), 0x10000);
+  for (int32_t g = 0; g < count; ++g) {
+    const GLYPH* glyph = font->GetGlyph(g);
+    const GLYPH_LAYOUT* layout = glyph != nullptr ? glyph->layout : nullptr;
+    const uint16_t c = layout != nullptr ? static_cast<uint16_t>(layout->glyphClass) : 0;
+    if (c != 0) {
+      if (!runs.empty() && runs.back().last + 1 == g && runs.back().glyphClass == c) {
+        runs.back().last = static_cast<uint16_t>(g);
+      } else {
+        runs.push_back({static_cast<uint16_t>(g), static_cast<uint16_t>(g), c});
+      }
+    }
+    if (layout != nullptr && layout->carets.count > 0) {
+      caretGlyphs.emplace_back(static_cast<uint16_t>(g), layout);
+      carets += static_cast<uint32_t>(layout->carets.count);
+    }
+  }
+  const bool classes = (flags & 0x0001) != 0, caretList = (flags & 0x0004) != 0;
+  uint32_t parts = (classes ? 4 + 6 * static_cast<uint32_t>(runs.size()) : 0) +
+                   (caretList ? 8 + 6 * static_cast<uint32_t>(caretGlyphs.size()) + 6 * carets : 0);
+  if (size != nullptr) *size = parts;
+  if (parts == 0 || (runs.empty() && caretGlyphs.empty()) || 10 + parts > 0xFFFF) return {};
+  std::vector<uint8_t> table(10 + parts, 0);
+  auto put16 = [&](size_t at, uint32_t v) {
+    table[at] = static_cast<uint8_t>(v >> 8);
+    table[at + 1] = static_cast<uint8_t>(v);
+  };
+  put16(0, 1);  // version 0x00010000
+  size_t at = 10;
+  if (classes && !runs.empty()) {
+    put16(4, 10);
+    put16(at, 2);
+    put16(at + 2, static_cast<uint32_t>(runs.size()));
+    at += 4;
+    for (const Run& r : runs) {
+      put16(at, r.first);
+      put16(at + 2, r.last);
+      put16(at + 4, r.glyphClass);
+      at += 6;
+    }
+  }
+  if (caretList && !caretGlyphs.empty()) {
+    const size_t list = at;
+    const auto n = static_cast<uint32_t>(caretGlyphs.size());
+    put16(8, static_cast<uint32_t>(list));
+    put16(list, 2 * (2 + n));
+    put16(list + 2, n);
+    const size_t coverage = list + 4 + 2 * n;
+    put16(coverage, 1);
+    put16(coverage + 2, n);
+    size_t glyphAt = coverage + 4 + 2 * n;
+    for (uint32_t i = 0; i < n; ++i) {
+      const auto& [g, layout] = caretGlyphs[i];
+      put16(coverage + 4 + 2 * i, g);
+      put16(list + 4 + 2 * i, static_cast<uint32_t>(glyphAt - list));
+      const auto k = static_cast<uint32_t>(layout->carets.count);
+      put16(glyphAt, k);
+      for (uint32_t j = 0; j < k; ++j) {
+        put16(glyphAt + 2 + 2 * j, 2 * (k + 1 + 2 * j));
+        put16(glyphAt + 2 * (k + 1 + 2 * j), 1);
+        put16(glyphAt + 2 * (k + 1 + 2 * j) + 2, static_cast<uint16_t>(layout->carets.data[j].value));
+      }
+      glyphAt += 2 + 6 * k;
+    }
+  }
+  if (size != nullptr) *size = static_cast<uint32_t>(table.size());
+  return table;
+}
+
+int32_t BuildUniqueFontIdentifier(const FONT* font, char* out, int32_t length, const char* vendor, bool force) {
+  if (out == nullptr || length <= 0) return 0;
+  out[0] = 0;
+  if (font == nullptr) return 0;
+  std::string text;
+  const FONT_INFO& info = font->info;
+  if (!force && info.uniqueIdentifier != nullptr && info.uniqueIdentifier[0] != 0) {
+    text = info.uniqueIdentifier;
+  } else {
+    const char* code = vendor != nullptr ? vendor : info.vendorCode;
+    text.assign(code, strnlen(code, 4));
+    text += ": ";
+    text += info.fullName != nullptr && info.fullName[0] != 0 ? info.fullName : (info.fontName ? info.fontName : "");
+    text += ": ";
+    if (info.year != 0) text += std::to_string(info.year);
+  }
+  const size_t n = std::min(text.size(), static_cast<size_t>(length - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace fontlib::layout

@@ -1,0 +1,223 @@
+// What the outline window shows besides the glyph: the feedback bar's icon bitmaps, and the
+// Hints layer's alignment zones and stem hints, probed pixel by pixel on a real window.
+#include "app/outline/hint_display.h"
+#include "model/document/layers.h"
+#include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "runtime/collections/mlist.h"
+#include "tests/app/outline/outline_window_fixture.h"
+#include "winapi/gdi.h"
+#include "winapi/resources.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb Split(COLORREF c) { return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)}; }
+
+class OutlineDisplayTest : public OutlineWindowTest {
+ protected:
+  // A glyph point's pixel colour in the window.
+  Rgb GlyphPixel(OutlineWindow* w, double x, double y) {
+    const POINT p = ClientPixel(w, U(x), U(y));
+    return Split(hl::PixelAt(w->Handle(), p.x, p.y));
+  }
+  void Redraw(OutlineWindow* w) {
+    w->View().SetStateBits(kViewRedraw);
+    InvalidateRect(w->Handle(), nullptr, FALSE);
+    hl::RunUntilIdle();
+  }
+  void ShowHints(OutlineWindow* w) {
+    SetLayerFlags(MListAt(w->View().LayerList(), kLayerHints), kLayerShown, 1);
+    w->View().LayerInfoChanged(kLayerHints);
+    Redraw(w);
+  }
+  // Half the fitted scale around (500, 800): the glyph, the zones and the hint rows above
+  // the ascender all in view.
+  void ZoomOut(OutlineWindow* w) {
+    w->View().Zoom(w->View().Scale() / 2, {U(500), U(800)});
+    Redraw(w);
+  }
+  // A top zone from 600 to 700 and a vertical stem from 300 to 400.
+  void AddZoneAndHint(uint16_t hint_flags) {
+    BlueZoneRecord zone{kZoneTop, U(600), U(700)};
+    ASSERT_TRUE(BlueZonesInsert(TagObject(font_, kTagYZones), zone));
+    const ObjRef set = ObjectNew(kClassCharHint);
+    PutObject(character_, kTagHints, kTagHandOver, set);
+    Hint stem;
+    stem.flags = hint_flags;
+    stem.v[0] = U(300);
+    stem.v[1] = U(400);
+    AppendHint(GetHintOfType(set, 0, 0), stem);
+  }
+};
+
+// Every icon field of the bar shows its bitmap at the field's top-left corner: the bitmap's
+// own pixels where it has ink, the bar's face where it is magenta.
+TEST_F(OutlineDisplayTest, TheBarShowsEachIconBitmapAtItsField) {
+  OutlineWindow* w = OpenInside();
+  w->Bar().ShowNothing();  // fields 2 to 8: pointer, selected point, distances, counts
+  hl::RunUntilIdle();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  for (int field = 2; field <= 8; ++field) {
+    const FeedbackField& f = FeedbackFieldAt(field);
+    const int icon = static_cast<int>(w->Bar().Element(field));
+    HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(154 + icon));
+    ASSERT_NE(bitmap, nullptr) << "bitmap " << 154 + icon;
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof size, &size);
+    EXPECT_EQ(size.bmWidth, 31);
+    EXPECT_EQ(size.bmHeight, 15);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    int ink = 0, mismatches = 0;
+    for (int y = 0; y < size.bmHeight; ++y) {
+      for (int x = 0; x < size.bmWidth; ++x) {
+        const COLORREF source = GetPixel(memory, x, y);
+        const COLORREF shown = hl::PixelAt(w->Handle(), f.frame.left + x, f.frame.top + y);
+        const COLORREF expected = source == RGB(255, 0, 255) ? RGB(236, 233, 216) : source;
+        ink += source != RGB(255, 0, 255);
+        mismatches += shown != expected;
+      }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    EXPECT_GT(ink, 5) << "icon " << icon;
+    EXPECT_EQ(mismatches, 0) << "icon " << icon << " at field " << field;
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// The bitmaps are 18 distinct pictures, one per icon number.
+TEST_F(OutlineDisplayTest, TheEighteenIconBitmapsDiffer) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  std::vector<std::vector<COLORREF>> pictures;
+  for (int n = 154; n <= 171; ++n) {
+    HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(n));
+    ASSERT_NE(bitmap, nullptr) << n;
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 15; ++y) {
+      for (int x = 0; x < 31; ++x) pixels.push_back(GetPixel(memory, x, y));
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_NE(pictures[i], pixels) << 154 + i << " and " << n;
+    pictures.push_back(pixels);
+  }
+  EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(172)), nullptr);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+// Zone and hint bands are translucent tints over white, drawn only while the Hints layer is
+// shown; the hint's dimension arrow lies in the first row above the ascender.
+TEST_F(OutlineDisplayTest, ZonesAndHintsShowOnlyWithTheHintsLayer) {
+  AddZoneAndHint(kHintSelected);
+  OutlineWindow* w = OpenInside();
+  ZoomOut(w);
+  // Hidden: white where the zone and the hint would be.
+  for (auto [x, y] : {std::pair{-300.0, 650.0}, {350.0, -200.0}}) {
+    const Rgb c = GlyphPixel(w, x, y);
+    EXPECT_EQ(c.r + c.g + c.b, 3 * 255) << x << "," << y;
+  }
+  ShowHints(w);
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_hints.png");
+  // A top zone: (0, 0xBF, 0xF3) at 20% over white.
+  const Rgb zone = GlyphPixel(w, -300, 650);
+  EXPECT_NEAR(zone.r, 204, 6);
+  EXPECT_NEAR(zone.g, 242, 6);
+  EXPECT_NEAR(zone.b, 253, 6);
+  // Below the zone and outside the hint: still white.
+  const Rgb clear = GlyphPixel(w, -300, 500);
+  EXPECT_EQ(clear.r + clear.g + clear.b, 3 * 255);
+  // A selected stem: green at 30% over white, across the glyph (bands reach y ±1000).
+  for (double y : {-200.0, -900.0}) {
+    const Rgb hint = GlyphPixel(w, 350, y);
+    EXPECT_NEAR(hint.r, 178, 6) << y;
+    EXPECT_EQ(hint.g, 255) << y;
+    EXPECT_NEAR(hint.b, 178, 6) << y;
+  }
+  // The arrow 16 pixels above the ascender line, from x 300 to 400: dark ink along its shaft.
+  const double s = FixedToDouble(w->View().Scale());
+  const POINT shaft = ClientPixel(w, U(330), U(1901 + 16 / s));
+  int dark = 0;
+  for (int dy = -1; dy <= 1; ++dy) dark += Dark(w->Handle(), {0, 0}, shaft.x, shaft.y + dy) ? 1 : 0;
+  EXPECT_GE(dark, 1);
+}
+
+// An unselected hint is a grey tint; a zone on the baseline takes the other zone colour.
+TEST_F(OutlineDisplayTest, UnselectedHintsAreGreyAndBottomZonesTeal) {
+  AddZoneAndHint(0);
+  BlueZoneRecord baseline{kZoneBaseline, U(-60), U(0)};
+  ASSERT_TRUE(BlueZonesInsert(TagObject(font_, kTagYZones), baseline));
+  OutlineWindow* w = OpenInside();
+  ShowHints(w);
+  ZoomOut(w);
+  const Rgb hint = GlyphPixel(w, 350, -200);
+  EXPECT_NEAR(hint.r, 242, 4);
+  EXPECT_EQ(hint.r, hint.g);
+  EXPECT_EQ(hint.g, hint.b);
+  // (0, 0xA9, 0x9D) at 20% over white, left of the glyph.
+  const Rgb zone = GlyphPixel(w, -300, -30);
+  EXPECT_NEAR(zone.r, 204, 6);
+  EXPECT_NEAR(zone.g, 238, 6);
+  EXPECT_NEAR(zone.b, 235, 6);
+}
+
+// With the template font the first master of the document's interpolation links, the same
+// glyph of the other masters shows as a grey keyline in the template layer. Here the other
+// master is the document's own font, shown while the outline layer is hidden.
+TEST_F(OutlineDisplayTest, TheTemplateShowsTheOtherMastersGlyphInGrey) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  ASSERT_NE(v.TemplateCharacter(), kNullObject);
+  v.SelectLayer(kLayerTemplate);
+  SetLayerFlags(MListAt(v.LayerList(), kLayerOutline), kLayerShown, 3);
+  v.LayerInfoChanged(kLayerOutline);
+  // The lowest on-curve point of the glyph's first contour, where only the keyline passes.
+  PathTriple low{};
+  const ObjRef contour = MListAt(CompPathList(TagObject(character_, kTagPath)), 0);
+  for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+    PathTriple t{};
+    PathGetTriple(contour, i, t);
+    if (i == 0 || t.on.y < low.on.y) low = t;
+  }
+  const auto ink = [&] {
+    Redraw(w);
+    const POINT p = ClientPixel(w, low.on.x, low.on.y);
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy) darkest = std::min(darkest, Split(hl::PixelAt(w->Handle(), p.x, p.y + dy)).r);
+    return darkest;
+  };
+  EXPECT_EQ(ink(), 255);
+  const ObjRef masters = NewMList(kClassMList, 0);
+  MListInsLast(masters, TagObject(v.TemplateCharacter(), kTagFont));
+  MListInsLast(masters, font_);
+  const ObjRef links = NewMList(kClassMList, 0);
+  MListInsLast(links, masters);
+  PutObject(document_, 29, kTagHandOver, links);  // InterpLinks
+  const int grey = ink();
+  EXPECT_LT(grey, 200);
+  EXPECT_GT(grey, 60);
+}
+
+// The rows of the dimension arrows stay 8 pixels apart whatever the zoom.
+TEST_F(OutlineDisplayTest, HintRowsAreEightPixelsApartAtEveryZoom) {
+  OutlineWindow* w = OpenInside();
+  for (Fixed scale : {U(0.25), U(1), U(4)}) {
+    w->View().Zoom(scale, {0, 0});
+    w->View().RunOnScreen([&] {
+      const HintLayout l = LayOutHints(character_);
+      EXPECT_NEAR(FixedToDouble(l.spacing) * FixedToDouble(w->View().Scale()), 8, 0.01);
+      EXPECT_NEAR(FixedToDouble(l.zone_step) * FixedToDouble(w->View().Scale()), 16, 0.01);
+      EXPECT_EQ(l.first_row, U(1901) + 2 * l.spacing);
+    });
+  }
+}
+
+}  // namespace

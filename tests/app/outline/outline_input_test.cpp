@@ -1,0 +1,370 @@
+// The outline window's keys, lock bar and snapping on a real window: arrow keys nudge the
+// selected points as one undoable move, keys pick tools and layers while the lock is closed,
+// the lock bar follows the view, and the pointer snaps to the grid, points and guides.
+#include "app/outline/lock_view.h"
+#include "app/outline/outline_keys.h"
+#include "app/outline/outline_snap.h"
+#include "app/tools/guides.h"
+#include "tests/app/outline/outline_window_fixture.h"
+
+namespace {
+
+class OutlineInputTest : public OutlineWindowTest {
+ protected:
+  void SetUp() override {
+    OutlineWindowTest::SetUp();
+    // Nudge 10, grid 10, snapping distance 3 pixels.
+    SetPreferenceStore({[](int n) -> intptr_t {
+                          if (n == kPrefNudgeDistance || n == kPrefGridStep) return U(10);
+                          return n == 17 ? 3 : n == kPrefUndoDepth ? 8 : 0;
+                        },
+                        [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
+    SetToolModifierSource([this] { return modifiers_; });
+  }
+  void TearDown() override {
+    SetToolModifierSource(nullptr);
+    SetSnapSoundPlayer(nullptr);
+    ResetSnapSound();
+    OutlineWindowTest::TearDown();
+  }
+  ObjRef Contour() { return MListAt(CompPathList(TagObject(character_, kTagPath)), 0); }
+  PathTriple Triple(int32_t i) {
+    PathTriple t{};
+    PathGetTriple(Contour(), i, t);
+    return t;
+  }
+  void Select(int32_t i) {
+    PathTriple t = Triple(i);
+    t.on.flags |= kPointSelected;
+    PathSetTriple(Contour(), i, t);
+  }
+  void Key(OutlineWindow* w, int32_t key) {
+    Send(w->Object(), kMsg_MWinKeyDown, key, 0);
+    hl::RunUntilIdle();
+  }
+  uint32_t modifiers_ = 0;
+};
+
+TEST(NudgeStep, ShiftMultipliesAndCapsLockDivides) {
+  struct Case {
+    uint32_t modifiers;
+    Fixed step;
+  };
+  const Case cases[] = {{0, U(10)}, {0x01, U(100)}, {0x01 | 0x20, U(10)}, {0x20, U(1)}, {0x02 | 0x10, U(10)}};
+  for (const Case& c : cases) EXPECT_EQ(NudgeStep(U(10), c.modifiers), c.step) << c.modifiers;
+  // Integer division of the 16.16 value, towards zero.
+  EXPECT_EQ(NudgeStep(U(0.1) + 3, 0x20), (U(0.1) + 3) / 10);
+}
+
+// The arrows reach the view through the window as the user presses them; each press is one
+// "Move" of the selected point with its handles, and Undo puts the point back.
+TEST_F(OutlineInputTest, ArrowKeysNudgeTheSelectionByTheSetDistanceAndUndoRestoresIt) {
+  OutlineWindow* w = OpenInside();
+  Select(3);
+  const PathTriple before = Triple(3);
+  const PathTriple other = Triple(4);
+  SetFocus(w->Handle());
+  struct Press {
+    int vk;
+    uint32_t modifiers;
+    double dx, dy;
+  };
+  const Press presses[] = {{VK_LEFT, 0, -10, 0}, {VK_UP, 0x01, 0, 100}, {VK_RIGHT, 0x21, 10, 0}, {VK_DOWN, 0x20, 0, -1}};
+  double x = 0, y = 0;
+  for (const Press& p : presses) {
+    modifiers_ = p.modifiers;
+    hl::PressKey(p.vk);
+    hl::RunUntilIdle();
+    x += p.dx;
+    y += p.dy;
+    const PathTriple t = Triple(3);
+    EXPECT_EQ(t.on.x - before.on.x, U(x)) << p.vk;
+    EXPECT_EQ(t.on.y - before.on.y, U(y)) << p.vk;
+    EXPECT_EQ(t.in.x - before.in.x, t.on.x - before.on.x);
+    EXPECT_EQ(t.out.y - before.out.y, t.on.y - before.on.y);
+    EXPECT_TRUE(t.on.flags & kPointSelected);
+  }
+  EXPECT_EQ(Triple(4).on.x, other.on.x);  // unselected points stay
+  const ObjRef manager = QlmDocDM(document_);
+  ASSERT_NE(DMCmdStkGetUndoCmd(manager), kNullObject);
+  EXPECT_EQ(app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)), kMoveCommandNumber);
+  // The bar shows the moved point.
+  EXPECT_EQ(w->Bar().FieldText(19), FormatFeedbackNumber(before.on.x + U(x)) + "," +
+                                        FormatFeedbackNumber(before.on.y + U(y)));
+  for (int i = 0; i < 4; ++i) Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(Triple(3).on.x, before.on.x);
+  EXPECT_EQ(Triple(3).on.y, before.on.y);
+}
+
+TEST_F(OutlineInputTest, AnArrowWithNothingSelectedDoesNothing) {
+  OutlineWindow* w = OpenInside();
+  const PathTriple before = Triple(3);
+  Key(w, kKeyLeft);
+  EXPECT_EQ(Triple(3).on.x, before.on.x);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
+}
+
+TEST_F(OutlineInputTest, TabDeselectsEverything) {
+  OutlineWindow* w = OpenInside();
+  Select(1);
+  Select(5);
+  Key(w, kKeyTab);
+  for (int32_t i = 0; i < PathCountTriples(Contour()); ++i) EXPECT_FALSE(Triple(i).on.flags & kPointSelected) << i;
+}
+
+// With the lock closed, digits pick tools and letters layers; Caps Lock shows and hides a
+// layer instead; with the lock open (Enter) neither happens.
+TEST_F(OutlineInputTest, KeysPickToolsAndLayersOnlyWhileTheLockIsClosed) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  Key(w, '4');
+  EXPECT_EQ(v.CurrentTool(), ToolInstance(kClassLineTool));
+  Key(w, '`');
+  EXPECT_EQ(v.CurrentTool(), ToolInstance(kClassSelectTool));
+  Key(w, 'h');
+  EXPECT_EQ(v.SelectedLayer(), kLayerHints);
+  Key(w, 'O');
+  EXPECT_EQ(v.SelectedLayer(), kLayerOutline);
+  modifiers_ = 0x20;  // Caps Lock: "g" hides the Guides layer without selecting it
+  Key(w, 'g');
+  EXPECT_EQ(v.SelectedLayer(), kLayerOutline);
+  EXPECT_FALSE(v.VisibleLayers() & kVisibleGuides);
+  Key(w, 'g');
+  EXPECT_TRUE(v.VisibleLayers() & kVisibleGuides);
+  modifiers_ = 0;
+
+  Key(w, kKeyReturn);
+  EXPECT_TRUE(v.State() & kViewLockOpen);
+  Key(w, '4');
+  EXPECT_EQ(v.CurrentTool(), ToolInstance(kClassSelectTool));
+  Key(w, 'h');
+  EXPECT_EQ(v.SelectedLayer(), kLayerOutline);
+}
+
+// The lock bar shows the view's lock (locked while the lock bit is clear), draws its
+// stand-in characters, and a click on its lock button toggles the lock.
+TEST_F(OutlineInputTest, TheLockBarFollowsAndTogglesTheLock) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef lock = w->LockViewObject();
+  ASSERT_NE(lock, kNullObject);
+  EXPECT_EQ(LockViewFlags(lock), kLockLocked | kLockInfoVisible);
+  Key(w, kKeyReturn);
+  EXPECT_EQ(LockViewFlags(lock) & kLockLocked, 0u);
+
+  struct Texts {
+    uint32_t flags;
+    const char* shown;
+  };
+  const Texts texts[] = {{0, " UO"}, {kLockDirectionKnown | kLockClockwise | kLockLocked | kLockInfoVisible, "<LI"},
+                         {kLockDirectionKnown, ">UO"}};
+  for (const Texts& t : texts) {
+    const LockCellTexts c = LockViewCellTexts(t.flags);
+    EXPECT_EQ(std::string({c.direction, c.lock, c.info}), t.shown) << t.flags;
+  }
+
+  // A click on the middle button closes the lock again.
+  const RECT at = w->LockFrame();
+  hl::Click(w->Handle(), at.left + kLockCellWidth + kLockCellWidth / 2, (at.top + at.bottom) / 2);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(w->View().State() & kViewLockOpen);
+  EXPECT_TRUE(LockViewFlags(lock) & kLockLocked);
+  // The direction button sends nothing while the direction is unknown.
+  hl::Click(w->Handle(), at.left + kLockCellWidth / 2, (at.top + at.bottom) / 2);
+  hl::RunUntilIdle();
+  EXPECT_FALSE(w->View().State() & kViewLockOpen);
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_lock.png");
+}
+
+TEST(RoundToStep, NearestMultipleHalvesUpwards) {
+  struct Case {
+    double value, step, expected;
+  };
+  const Case cases[] = {{14.9, 10, 10}, {15.0, 10, 20}, {-15.0, 10, -10}, {-15.1, 10, -20}, {0.26, 0.5, 0.5}, {7, 0, 7}};
+  for (const Case& c : cases) EXPECT_EQ(RoundToStep(U(c.value), c.step), U(c.expected)) << c.value << " by " << c.step;
+}
+
+// Grid first; a point or guide near the unsnapped position wins over it, a point over a
+// guide. The snap sound plays when the kind of snap changes.
+TEST_F(OutlineInputTest, SnapsFollowTheSwitchesInTheirOrder) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  const ObjRef guides = NewGuidelines();
+  GLAdd(guides, U(-300), true);  // a horizontal guide at y = -300
+  PutObject(character_, kTagGuidelines, kTagHandOver, guides);
+  const PathTriple t = Triple(3);
+  std::vector<int> sounds;
+  general_[17] = 1;
+  SetSnapSoundPlayer([&](int kind) { sounds.push_back(kind); });
+  struct Case {
+    uint32_t switches;
+    FixedPoint from;
+    FixedPoint expected;
+    int kind;
+  };
+  const Fixed near = U(2);  // within the 3-pixel tolerance at any fitted scale below 1.5
+  const Case cases[] = {
+      {kViewSnapGrid, {U(-514.9), U(-515.0)}, {U(-510), U(-510)}, kSnapNone},
+      {kViewSnapPoints, {t.on.x + near, t.on.y - near}, {t.on.x, t.on.y}, kSnapPoint},
+      {kViewSnapPoints | kViewSnapGrid, {t.on.x + near, t.on.y}, {t.on.x, t.on.y}, kSnapPoint},
+      {kViewSnapPoints, {t.on.x + near, t.on.y}, {t.on.x, t.on.y}, kSnapPoint},
+      {kViewSnapGuides, {U(-517), U(-300) + near}, {U(-517), U(-300)}, kSnapGuide},
+      {kViewSnapGuides | kViewSnapGrid, {U(-517), U(-301)}, {U(-520), U(-300)}, kSnapGuide},
+      {0, {U(-517), U(-300) + near}, {U(-517), U(-300) + near}, kSnapNone},
+      {kViewSnapGuides, {U(-400), U(-300) - near}, {U(-400), U(-300)}, kSnapGuide},
+  };
+  for (const Case& c : cases) {
+    v.SetSnap(kViewSnapGrid | kViewSnapPoints | kViewSnapGuides, false);
+    v.SetSnap(c.switches, true);
+    FixedPoint p = c.from;
+    int kind = 0;
+    v.RunOnScreen([&] { kind = SnapOutlinePoint(v, p, true); });
+    EXPECT_EQ(kind, c.kind) << c.switches;
+    EXPECT_EQ(p.x, c.expected.x) << c.switches;
+    EXPECT_EQ(p.y, c.expected.y) << c.switches;
+  }
+  // Point (once while it stays on points), guide, then guide again after no snap.
+  EXPECT_EQ(sounds, (std::vector<int>{kSnapPoint, kSnapGuide, kSnapGuide}));
+}
+
+}  // namespace
+
+namespace {
+
+// The key view's glyph blackboard is pushed with the view's and the bar's requests on it: a
+// posted track fact reaches both, and the application's tool reaches the view.
+TEST_F(OutlineInputTest, TrackAndToolFactsReachTheViewAndTheBarThroughTheBlackboards) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  const uint32_t word = v.Notifications().Registrations();
+  EXPECT_EQ(word & (kRegPushEdited | kRegTrackOutline | kRegInfoOutline | kRegAppFacts),
+            kRegPushEdited | kRegTrackOutline | kRegInfoOutline | kRegAppFacts);
+  const ObjRef tool = ToolInstance(kClassSelectTool);
+  const int paints = w->Bar().PaintCount();
+  app::facts::PostAppFact(FactName(Fact::kTrackBegin), tool);
+  EXPECT_TRUE(v.State() & kViewTracking);
+  EXPECT_EQ(v.TrackedTool(), tool);
+  EXPECT_GT(w->Bar().PaintCount(), paints);  // the bar asked the tool for its feedback
+  app::facts::PostAppFact(FactName(Fact::kTrackEnd), tool);
+  EXPECT_FALSE(v.State() & kViewTracking);
+
+  Send(app_, kMsgAAppSetTool, ToolInstance(kClassLineTool));
+  EXPECT_EQ(v.CurrentTool(), ToolInstance(kClassLineTool));
+  app::facts::PostAppFactNumber(FactName(Fact::kSelectedLayer), kLayerGuides);
+  EXPECT_EQ(v.SelectedLayer(), kLayerGuides);
+
+  // Closed, the window's requests are gone: a later post reaches nobody.
+  CloseAllOutlineWindows();
+  app::facts::PostAppFact(FactName(Fact::kTrackBegin), tool);
+}
+
+}  // namespace
+
+namespace {
+
+// With the button up the bar follows the pointer in glyph units (the tool answers "TrackUp").
+TEST_F(OutlineInputTest, TheBarShowsWhereThePointerIs) {
+  OutlineWindow* w = OpenInside();
+  const double s = FixedToDouble(w->View().Scale());
+  const POINT at = ClientPixel(w, U(100), U(200));
+  hl::MoveMouse(w->Handle(), at.x, at.y);
+  hl::RunUntilIdle();
+  EXPECT_NEAR(FixedToDouble(w->Bar().Position().x), 100, 1 / s);
+  EXPECT_NEAR(FixedToDouble(w->Bar().Position().y), 200, 1 / s);
+  EXPECT_TRUE(w->Bar().VisibleFields() & (1u << 18));
+  EXPECT_EQ(w->Bar().FieldText(18), FormatFeedbackNumber(w->Bar().Position().x) + "," +
+                                        FormatFeedbackNumber(w->Bar().Position().y));
+}
+
+}  // namespace
+
+namespace {
+
+// The lock bar's third button hides the feedback bar: the view takes its strip, the glyph
+// keeps its place on the screen, the bar's requests are withdrawn; a second click undoes it.
+TEST_F(OutlineInputTest, TheInfoButtonHidesAndShowsTheFeedbackBar) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  const ObjRef content = ObjRef(Send(w->Object(), kMsgMWinGetContentView));
+  const int height = v.ViewHeight();
+  const POINT point = ClientPixel(w, U(500), U(500));
+  const RECT lock = w->LockFrame();
+  const auto click_info = [&] {
+    hl::Click(w->Handle(), lock.left + 2 * kLockCellWidth + kLockCellWidth / 2, (lock.top + lock.bottom) / 2);
+    hl::RunUntilIdle();
+  };
+  click_info();
+  EXPECT_FALSE(v.State() & kViewInfoBar);
+  EXPECT_FALSE(LockViewFlags(w->LockViewObject()) & kLockInfoVisible);
+  EXPECT_EQ(v.ViewHeight(), height + kFeedbackBarHeight);
+  EXPECT_EQ(w->ViewOrigin().y, 0);
+  EXPECT_EQ(MListIndex(ui::framework::ViewSubviews(content), v.InfoViewObject()), -1);
+  EXPECT_FALSE(v.Notifications().Registrations() & kRegInfoOutline);
+  const POINT moved = ClientPixel(w, U(500), U(500));
+  EXPECT_NEAR(moved.x, point.x, 1);
+  EXPECT_NEAR(moved.y, point.y, 1);
+  hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_no_bar.png");
+
+  click_info();
+  EXPECT_TRUE(v.State() & kViewInfoBar);
+  EXPECT_TRUE(LockViewFlags(w->LockViewObject()) & kLockInfoVisible);
+  EXPECT_EQ(v.ViewHeight(), height);
+  EXPECT_GE(MListIndex(ui::framework::ViewSubviews(content), v.InfoViewObject()), 0);
+  EXPECT_TRUE(v.Notifications().Registrations() & kRegInfoOutline);
+  const POINT back = ClientPixel(w, U(500), U(500));
+  EXPECT_NEAR(back.y, point.y, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The lock bar's direction button shows the direction of the contours holding the selection
+// (TrueType outer contours run clockwise, holes counter-clockwise); mixed or none is unknown.
+TEST_F(OutlineInputTest, TheDirectionButtonFollowsTheSelectedContours) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef lock = w->LockViewObject();
+  const ObjRef list = CompPathList(TagObject(character_, kTagPath));
+  ASSERT_EQ(MListSize(list), 2);
+  const auto select_in = [&](int32_t contour, bool on) {
+    PathTriple t{};
+    PathGetTriple(MListAt(list, contour), 0, t);
+    t.on.flags = on ? t.on.flags | kPointSelected : t.on.flags & ~kPointSelected;
+    PathSetTriple(MListAt(list, contour), 0, t);
+    w->View().SetStateBits(kViewSelectionChanged);
+    w->View().UpdateScreen();
+  };
+  const uint32_t direction = kLockDirectionKnown | kLockClockwise;
+  EXPECT_EQ(LockViewFlags(lock) & direction, 0u);
+  select_in(0, true);
+  const int outer = PathIsClockwise(MListAt(list, 0));
+  EXPECT_EQ(CharSelectionDirection(character_), outer);
+  EXPECT_EQ(LockViewFlags(lock) & direction, outer == 1 ? direction : kLockDirectionKnown);
+  select_in(1, true);
+  EXPECT_NE(PathIsClockwise(MListAt(list, 1)), outer);
+  EXPECT_EQ(CharSelectionDirection(character_), -1);
+  EXPECT_EQ(LockViewFlags(lock) & kLockDirectionKnown, 0u);
+  select_in(0, false);
+  EXPECT_EQ(CharSelectionDirection(character_), 1 - outer);
+}
+
+}  // namespace
+
+namespace {
+
+// With the lock open a typed character shows its glyph in the same window, retitled.
+TEST_F(OutlineInputTest, TypingWithTheLockOpenShowsThatGlyph) {
+  OutlineWindow* w = OpenInside();
+  Key(w, kKeyReturn);
+  Key(w, 'b');
+  const ObjRef shown = w->View().Character();
+  EXPECT_NE(shown, character_);
+  EXPECT_EQ(shown, FontGetChar(font_, FontGetCharNumByUnicode(font_, 'b'), nullptr, false));
+  EXPECT_EQ(w->Title(), "DejaVu Sans: b[0062]");
+  Key(w, 'a');
+  EXPECT_EQ(w->View().Character(), character_);
+  EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
+}
+
+}  // namespace

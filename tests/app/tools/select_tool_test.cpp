@@ -1,0 +1,144 @@
+// The arrow tool on the edit tests' glyph, driven through its messages as the outline view
+// sends them: what a click picks, what a drag makes of it, and that the command undoes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/facts/app_facts.h"
+#include "app/facts/blackboard.h"
+#include "app/facts/fact_names.h"
+#include "app/tools/char_pick.h"
+#include "app/tools/select_tool.h"
+#include "app/tools/tool_framework.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
+#include "model/edit/component_geometry.h"
+#include "runtime/core/preferences.h"
+#include "tests/app/tools/tools_test_support.h"
+#include "tests/model/edit/edit_test_support.h"
+
+namespace {
+
+namespace ef = edit_fixture;
+
+class SelectToolTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    TestPrefs()[kPrefUndoDepth] = 8;
+    TestPrefs()[kPrefClickOnPath] = 1;
+    app::facts::InstallApplicationFactMethods();
+    app::undo::InstallCommandMethods();
+    app::undo::InstallDictCommandMethods();
+    app_ = Instantiate(kClassZeruApp, 0);
+    SetHandleSize(app_, app::facts::kZeruAppSize);
+    std::memset(HandleData(app_) + 2, 0, app::facts::kZeruAppSize - 2);
+    app::facts::AttachApplicationBlackBoards(app_);
+    app::facts::SetFactApplication(app_);
+    SetApplicationObject(app_);
+    manager_ = NewQlmDocMan(kClassQlmDocMan, kNullObject);
+    app::facts::AAPushBB(app_, DMAttachFontBB(manager_));
+    glyph.Build();
+    const ObjRef list = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
+    MListInsLast(list, glyph.character);
+    app::facts::AAStoreFact(app_, app::facts::FactName(app::facts::Fact::kCharSelection), list);
+    SetToolModifierSource([this] { return modifiers_; });
+    tool_ = NewTool(kClassSelectTool, kNullObject);
+  }
+  void TearDown() override {
+    SendFree(tool_);
+    SetToolModifierSource(nullptr);
+    app::facts::AAPopBB(app_);
+    SendFree(manager_);
+    SetApplicationObject(kNullObject);
+    app::facts::SetFactApplication(kNullObject);
+    app::facts::DetachApplicationBlackBoards(app_);
+    DisposeHandle(app_);
+    glyph.Free();
+    ResetDocManagerState();
+    app::facts::ResetFactNames();
+    app::facts::ResetRequestPools();
+    app::undo::ResetDictCommandState();
+    app::undo::ResetCommandState();
+    ToolsTest::TearDown();
+  }
+  // Press at `from`, move to `to`, release.
+  void Drag(double x0, double y0, double x1, double y1, int clicks = 1) {
+    Send(tool_, kMsgToolBegin, ef::U(x0), ef::U(y0), manager_, clicks);
+    Send(tool_, kMsgToolMoved, ef::U(x1), ef::U(y1), manager_);
+    Send(tool_, kMsgToolEnd, manager_);
+  }
+  int16_t LastCommandNumber() {
+    const ObjRef command = DMCmdStkGetUndoCmd(manager_);
+    return command != kNullObject ? app::undo::CmdGetNumber(command) : -1;
+  }
+  ef::Glyph glyph;
+  ObjRef app_ = kNullObject, manager_ = kNullObject, tool_ = kNullObject;
+  uint32_t modifiers_ = 0;
+};
+
+TEST_F(SelectToolTest, ASegmentClickSelectsItsEndsAndADragMovesThem) {
+  Drag(500, 100, 510, 120);
+  EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 4).x, ef::U(410));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 5).y, ef::U(120));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 6).x, ef::U(600));
+  EXPECT_EQ(LastCommandNumber(), kMoveCommandNumber);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 4).x, ef::U(400));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 5).y, ef::U(100));
+}
+
+TEST_F(SelectToolTest, WhenAClickOnAPathEditsItASegmentDragReshapesTheCurve) {
+  TestPrefs()[kPrefClickOnPath] = kClickEditsPath;
+  Drag(500, 100, 500, 140);
+  const PathTriple start = ef::Triple(glyph.character, 4);
+  EXPECT_EQ(start.on.x, ef::U(400));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 5).x, ef::U(600));
+  EXPECT_GT(start.out.y, start.on.y);  // the straight segment now bends towards the drag
+  // With Alt the same drag is an ordinary move of the segment's ends.
+  app::undo::DMCmdUndoIt(manager_);
+  modifiers_ = kToolAlt;
+  Drag(500, 100, 500, 140);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 4).y, ef::U(140));
+}
+
+TEST_F(SelectToolTest, AComponentIsPickedAndMovedAndUndoPutsItBack) {
+  Drag(750, 0, 760, -5);
+  EXPECT_TRUE(ef::ComponentSelected(glyph.character));
+  EXPECT_TRUE(ef::SelectedTriples(glyph.character).empty());
+  FixedPoint corners[4];
+  ASSERT_TRUE(ComponentCorners(ef::Component(glyph.character), corners));
+  EXPECT_EQ(corners[3].x, ef::U(710));
+  EXPECT_EQ(corners[3].y, ef::U(-5));
+  app::undo::DMCmdUndoIt(manager_);
+  ASSERT_TRUE(ComponentCorners(ef::Component(glyph.character), corners));
+  EXPECT_EQ(corners[3].x, ef::U(700));
+}
+
+TEST_F(SelectToolTest, TheWidthLineMovesUnderItsOwnNameAndStopsAtZero) {
+  ToolSetFlags(tool_, kToolHitAdvance);
+  Drag(800, 400, -200, 400);
+  EXPECT_EQ(TagReal(glyph.character, kTagWidth), 0);
+  EXPECT_EQ(LastCommandNumber(), kSetWidthNumber);
+}
+
+TEST_F(SelectToolTest, AClickWithoutMovementChangesNothingAndAMarqueeSelectsOnRelease) {
+  Drag(100, 100, 100, 100);
+  EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{0}));
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
+  Send(tool_, kMsgToolBegin, ef::U(660), ef::U(170), manager_, 1);
+  EXPECT_TRUE(ef::SelectedTriples(glyph.character).empty());  // empty space deselects at once
+  Send(tool_, kMsgToolMoved, ef::U(350), ef::U(50), manager_);
+  Send(tool_, kMsgToolEnd, manager_);
+  EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{4, 5}));
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
+}
+
+TEST_F(SelectToolTest, ADoubleClickSelectsTheWholeContour) {
+  Drag(300, 300, 300, 300, 2);
+  EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+}  // namespace

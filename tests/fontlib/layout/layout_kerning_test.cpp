@@ -1,0 +1,173 @@
+// What the layout gives back to the font: kerning pairs from "kern" features, the kerning
+// class flags, the GDEF table and the unique identifier text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/layout/layout_context.h"
+#include "fontlib/layout/layout_kerning.h"
+#include "fontlib/outline/byte_buffer.h"
+#include "tests/fontlib/layout/layout_dump.h"
+
+namespace fontlib::layout {
+namespace {
+
+using namespace fontlib::layout::testing;
+
+// A layout with a "kern" feature over one pair lookup holding the records.
+struct KernLayout {
+  std::unique_ptr<FONT> font = FontWithGlyphs({"A", "Aacute", "V", "W", "space"});
+  OT_DATA data;
+  OT_LSP_PAIR* pair = nullptr;
+
+  KernLayout() {
+    ResetLayoutContext();
+    auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->table = kTableGpos;
+    lookup->lookupType = 2;
+    auto subtable = std::make_unique<OT_LSP_PAIR>();
+    pair = subtable.get();
+    lookup->subtables.push_back(std::move(subtable));
+    data.lookups.push_back(std::move(lookup));
+    data.features.push_back(std::make_unique<OT_FEATURE>(MakeTag("kern")));
+    data.features[0]->lookups.push_back(0);
+  }
+  OT_PAIRRECORD& Add(std::initializer_list<uint16_t> first, std::initializer_list<uint16_t> second, int16_t advance,
+                     int16_t placement2 = 0) {
+    auto r = std::make_unique<OT_PAIRRECORD>();
+    for (uint16_t g : first) r->first.Add(Ref(g));
+    for (uint16_t g : second) r->second.Add(Ref(g));
+    r->value1.values[OT_VALUE::XAdvance] = advance;
+    r->value2.values[OT_VALUE::XPlacement] = placement2;
+    pair->records.push_back(std::move(r));
+    return *pair->records.back();
+  }
+  OT_GLYPHREF Ref(uint16_t g) {
+    OT_GLYPHREF ref;
+    ref.SetFromFont(font.get(), g);
+    return ref;
+  }
+  int32_t Pair(uint16_t first, uint16_t second) {
+    GLYPH* g = font->GetGlyph(first);
+    int32_t p = g->FindKerningPair(second);
+    return p < 0 ? 22222 : g->GetKerningValue(p, 0, nullptr);
+  }
+};
+
+TEST(LayoutKerning, GlyphPairsAreScaledAndZeroesDropped) {
+  KernLayout k;
+  k.Add({0}, {2}, -50, 10);  // -50 + 10
+  k.Add({1}, {3}, 1);        // rounds to 0 at 1000 / 2048
+  k.Add({1}, {2}, -100);     // -48.83 -> -49
+  k.data.sourceUnitsPerEm = 2048;
+  k.font->info.unitsPerEm = 1000;
+  EXPECT_EQ(KernPairsFromFeatures(k.font.get(), &k.data, nullptr, nullptr), 1);
+  EXPECT_EQ(k.Pair(0, 2), -20) << "(-50 + 10) scaled by 1000 / 2048, halves down";
+  EXPECT_EQ(k.Pair(1, 3), 22222) << "a pair rounding to 0 is not added";
+  EXPECT_EQ(k.Pair(1, 2), -49);
+
+  KernLayout same;
+  same.Add({0}, {2}, -50, 10);
+  KernPairsFromFeatures(same.font.get(), &same.data, nullptr, nullptr);
+  EXPECT_EQ(same.Pair(0, 2), -40);
+}
+
+TEST(LayoutKerning, ClassPairsKeepOnePairBetweenKeyGlyphs) {
+  KernLayout k;
+  k.Add({1}, {2}, -80);  // Aacute V repeats the class value
+  k.Add({1}, {3}, -60);  // Aacute W differs from it
+  OT_PAIRRECORD& classes = k.Add({0, 1}, {2, 3}, -80);
+  classes.first.classIndex = 0;
+  classes.second.classIndex = 1;
+  KernPairsFromFeatures(k.font.get(), &k.data, nullptr, nullptr);
+  EXPECT_EQ(k.Pair(0, 2), -80) << "the class pair on the first class's key glyph";
+  EXPECT_EQ(k.Pair(0, 3), 22222);
+  EXPECT_EQ(k.Pair(1, 2), 22222) << "a member pair repeating the class value is removed";
+  EXPECT_EQ(k.Pair(1, 3), -60);
+
+  // An unnamed first class gives every member a pair with every glyph of the second.
+  KernLayout plain;
+  plain.Add({0, 1}, {2, 3}, -30);
+  KernPairsFromFeatures(plain.font.get(), &plain.data, nullptr, nullptr);
+  EXPECT_EQ(plain.Pair(1, 3), -30);
+  EXPECT_EQ(plain.Pair(0, 2), -30);
+}
+
+TEST(LayoutKerning, KernClassFlagsBlob) {
+  KernLayout k;
+  OT_PAIRRECORD& r = k.Add({0, 1}, {2, 3}, -80);
+  k.pair->RegisterClasses(&k.data);
+  for (auto& e : k.data.classTable) e.useCount = 1;
+  k.data.NameClasses();
+  EXPECT_EQ(r.first.classIndex, 0);
+
+  auto* oldBlob = static_cast<uint8_t*>(std::malloc(1));
+  k.font->kerningClassBlob = oldBlob;
+  k.font->kerningClassBlobSize = 1;
+  OT_DATA none;
+  EXPECT_LT(ExportKernClasses(k.font.get(), &none, true), 0);
+  EXPECT_EQ(k.font->kerningClassBlob, oldBlob) << "no kern feature: the blob stays";
+
+  EXPECT_EQ(ExportKernClasses(k.font.get(), &k.data, true), 2);
+  ByteBuffer blob;
+  blob.Attach(k.font->kerningClassBlob, k.font->kerningClassBlobSize);
+  EXPECT_EQ(blob.GetNumber(), 2);
+  char name[128];
+  std::vector<std::pair<std::string, int32_t>> classes;
+  for (int i = 0; i < 2; ++i) {
+    blob.GetBlock(name, sizeof name);
+    int32_t flags = blob.GetNumber();
+    EXPECT_EQ(blob.GetNumber(), 0);
+    classes.emplace_back(name, flags);
+  }
+  EXPECT_EQ(classes, (std::vector<std::pair<std::string, int32_t>>{{"_A", 1024}, {"_V", 2048}}));
+  blob.Release();
+}
+
+TEST(LayoutKerning, GdefFromGlyphClassesAndCarets) {
+  auto font = FontWithGlyphs({"a", "b", "c", "acute", "grave", "d", "e", "f_i"});
+  uint32_t size = 99;
+  EXPECT_TRUE(BuildGDEF(&size, font.get(), 5).empty()) << "no layout records";
+  for (uint16_t g : {3, 4, 7}) font->GetGlyph(g)->layout = new GLYPH_LAYOUT();
+  font->GetGlyph(3)->layout->glyphClass = 3;
+  font->GetGlyph(4)->layout->glyphClass = 3;
+  font->GetGlyph(7)->layout->glyphClass = 2;
+  for (int16_t caret : {200, 400}) {
+    OT_VALUE_RECORD v;
+    v.Init();
+    v.value = caret;
+    font->GetGlyph(7)->layout->carets.Append(&v, 1);
+  }
+  const std::vector<uint8_t> expected = {
+      0, 1, 0, 0, 0, 10, 0, 0, 0, 26,                         // header
+      0, 2, 0, 2, 0, 3, 0, 4, 0, 3, 0, 7, 0, 7, 0, 2,         // class ranges 3-4 mark, 7 ligature
+      0, 6, 0, 1, 0, 12, 0, 1, 0, 1, 0, 7,                    // caret list with its coverage
+      0, 2, 0, 6, 0, 10, 0, 1, 0, 200, 0, 1, 1, 144};         // two carets of glyph 7
+  EXPECT_EQ(BuildGDEF(&size, font.get(), 5), expected);
+  EXPECT_EQ(size, expected.size());
+  EXPECT_EQ(BuildGDEF(&size, font.get(), 1).size(), 26u);
+  EXPECT_TRUE(BuildGDEF(&size, font.get(), 2).empty());
+}
+
+TEST(LayoutKerning, UniqueFontIdentifier) {
+  auto font = FontWithGlyphs({});
+  std::memcpy(font->info.vendorCode, "QLMR", 4);
+  font->info.fontName = strdup("My-Font");
+  char text[64];
+  EXPECT_EQ(BuildUniqueFontIdentifier(font.get(), text, sizeof text, nullptr, false), 15);
+  EXPECT_STREQ(text, "QLMR: My-Font: ") << "empty full name: the font name; year 0: nothing after it";
+  font->info.fullName = strdup("My Font");
+  font->info.year = 2001;
+  BuildUniqueFontIdentifier(font.get(), text, sizeof text, "AB", false);
+  EXPECT_STREQ(text, "AB: My Font: 2001");
+  font->info.uniqueIdentifier = strdup("stored id");
+  BuildUniqueFontIdentifier(font.get(), text, sizeof text, nullptr, false);
+  EXPECT_STREQ(text, "stored id");
+  EXPECT_EQ(BuildUniqueFontIdentifier(font.get(), text, 5, nullptr, true), 4);
+  EXPECT_STREQ(text, "QLMR");
+}
+
+}  // namespace
+}  // namespace fontlib::layout

@@ -1,0 +1,242 @@
+// The model's small rules: glyph-reference equality, empty values, the feature-block entry
+// order, copying feature blocks; and naming: references from the font, class registration,
+// merging and naming, and glyph names generated from substitutions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/layout/layout_context.h"
+#include "tests/fontlib/layout/layout_dump.h"
+
+namespace fontlib::layout {
+namespace {
+
+using namespace fontlib::layout::testing;
+
+OT_GLYPHREF Ref(int16_t nameIndex, const char* name, uint16_t id = 0xFFFF) {
+  OT_GLYPHREF g;
+  std::strcpy(g.name, name);
+  g.nameIndex = nameIndex;
+  g.glyphId = id;
+  return g;
+}
+
+TEST(LayoutModel, GlyphReferencesCompareByNameIndexElseByName) {
+  struct Case {
+    OT_GLYPHREF x, y;
+    bool equal;
+  };
+  const Case cases[] = {
+      {Ref(5, "A"), Ref(5, "B"), true},         // both indices known: the names do not matter
+      {Ref(-1, "A", 1), Ref(-1, "A", 2), true},  // glyph ids never matter
+      {Ref(-1, "A"), Ref(5, "A"), true},
+      {Ref(-1, "A"), Ref(-1, "B"), false},
+      {Ref(4, "A"), Ref(5, "A"), false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(k.x == k.y, k.equal) << k.x.name << " " << k.y.name;
+}
+
+TEST(LayoutModel, ValuesWithOnlyDeviceOffsetsAreEmpty) {
+  OT_VALUE v;
+  v.values[OT_VALUE::XPlaDevice] = 12;
+  v.values[OT_VALUE::YIdAdvance] = 3;
+  EXPECT_TRUE(v.IsEmpty());
+  v.values[OT_VALUE::YAdvance] = -1;
+  EXPECT_FALSE(v.IsEmpty());
+}
+
+TEST(LayoutModel, FeatureEntriesPutLatnAndDfltFirst) {
+  ResetLayoutContext();
+  OT_DATA data;
+  std::vector<std::unique_ptr<OT_LANGUAGE>> languages;
+  auto language = [&](const char* script, const char* tag) {
+    int32_t index = -1;
+    if (data.FindScript(MakeTag(script), &index) == nullptr) {
+      data.scripts.push_back(std::make_unique<OT_SCRIPT>(MakeTag(script)));
+      index = static_cast<int32_t>(data.scripts.size()) - 1;
+    }
+    languages.push_back(std::make_unique<OT_LANGUAGE>(MakeTag(tag)));
+    languages.back()->script = index;
+    return languages.back().get();
+  };
+  // "zzzi" sorts before "aaak": the fourth character is the most significant.
+  std::vector<OT_FEATURE_INFO::Entry> entries = {
+      {language("aaak", "dflt"), 0}, {language("zzzi", "dflt"), 0}, {language("latn", "TRK "), 2},
+      {language("latn", "TRK "), 1}, {language("latn", "dflt"), 5}, {language("latn", "AZE "), 0}};
+  LayoutContext().currentLayout = &data;
+  std::sort(entries.begin(), entries.end(), FeatureEntryBefore);
+  std::vector<std::string> order;
+  for (const auto& e : entries) {
+    std::string script = TagToString(data.scripts[static_cast<size_t>(e.language->script)]->tag);
+    order.push_back(script + "/" + TagToString(e.language->tag) + "/" + std::to_string(e.lookup));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"latn/dflt/5", "latn/AZE /0", "latn/TRK /1", "latn/TRK /2", "zzzi/dflt/0",
+                                             "aaak/dflt/0"}));
+}
+
+TEST(LayoutModel, CopiedFeatureBlocksKeepTextsAndNotes) {
+  OT_DATA source, target;
+  source.featureBlocks.push_back(std::make_unique<OT_FEATURE_INFO>(MakeTag("liga"), "sub f i by f_i;"));
+  static_cast<OT_FEATURE_INFO&>(*source.featureBlocks[0]).note = "from AAT 'kern' format 2";
+  source.featureBlocks.push_back(nullptr);
+  target.features.push_back(std::make_unique<OT_FEATURE>(MakeTag("kern")));
+  target.ClassText() = "@x = [a b];";
+  target.CopyFeatureBlocks(&source);
+  EXPECT_TRUE(target.features.empty());
+  ASSERT_EQ(target.featureBlocks.size(), 1u);
+  EXPECT_EQ(target.featureBlocks[0]->text, "sub f i by f_i;");
+  EXPECT_EQ(static_cast<OT_FEATURE_INFO&>(*target.featureBlocks[0]).note, "from AAT 'kern' format 2");
+  EXPECT_TRUE(target.ClassText().empty());
+  EXPECT_EQ(target.FindFeatureBlock("liga"), 0);
+
+  target.features.push_back(nullptr);
+  target.features.push_back(std::make_unique<OT_FEATURE>(MakeTag("kern")));
+  EXPECT_EQ(target.FindFeature("kern"), 1);
+}
+
+TEST(LayoutNames, ReferencesTakeOrGiveTheFontsNames) {
+  auto font = FontWithGlyphs({"a", "null.001", "", "uni0062"});
+  font->GetGlyph(1)->AddUnicode(0x41);
+  font->GetGlyph(2)->AddUnicode(0x62);
+  font->GetGlyph(2)->AddUnicode(0x63);
+  font->GetGlyph(3)->AddUnicode(0x62);
+  struct Case {
+    uint16_t id;
+    const char* name;
+  };
+  // A glyph named null... or unnamed is named from its Unicode value (the first whose name no
+  // glyph has), else "_id"; a missing glyph gives "_id" and names nothing.
+  const Case cases[] = {{0, "a"}, {1, "uni0041"}, {2, "uni0063"}, {40, "_40"}};
+  for (const Case& k : cases) {
+    OT_GLYPHREF g;
+    g.SetFromFont(font.get(), k.id);
+    EXPECT_STREQ(g.name, k.name);
+    EXPECT_EQ(g.glyphId, k.id);
+    EXPECT_EQ(g.glyphClass, 0);
+  }
+  EXPECT_STREQ(font->GetGlyph(1)->GetName(), "uni0041");
+  EXPECT_EQ(font->GlyphCount(), 4);
+  EXPECT_TRUE(IsGeneratedName(font->GetGlyph(0)) == false);
+}
+
+// A coverage of glyph names.
+std::unique_ptr<OT_COVERAGE> Names(const char* text) {
+  auto c = std::make_unique<OT_COVERAGE>();
+  c->FromText(text);
+  return c;
+}
+
+TEST(LayoutNames, ClassesMergeAndTakeNames) {
+  ResetLayoutContext();
+  OT_DATA data;
+  std::vector<std::unique_ptr<OT_COVERAGE>> held;
+  auto add = [&](const char* glyphs, bool kern) {
+    held.push_back(Names(glyphs));
+    data.RegisterClass(held.back().get(), kern);
+    return held.back().get();
+  };
+  add("a", false);                                  // one glyph: never a class
+  OT_COVERAGE* plain1 = add("c d e g", false);       // class0
+  OT_COVERAGE* kernA = add("A Aacute", true);        // _kern1
+  OT_COVERAGE* plain2 = add("c d e g", false);       // class2: stays apart from class0
+  OT_COVERAGE* kernA2 = add("A Aacute", true);       // _kern3: merges into _kern1
+  OT_COVERAGE* kernAlt = add("A Agrave Acircumflex", true);  // _kern4
+  OT_COVERAGE* liga = add("f f_f f_i f_l t u v w x", false);  // class5: more than 8 glyphs, used
+  ASSERT_EQ(data.classTable.size(), 6u);
+
+  // The liga feature's lookup holds the large class.
+  auto lookup = std::make_unique<OT_LOOKUP>(MakeTag("l001"));
+  auto single = std::make_unique<OT_LSS_SINGLE>();
+  single->coverage.glyphs = liga->glyphs;
+  lookup->subtables.push_back(std::move(single));
+  data.lookups.push_back(std::move(lookup));
+  data.features.push_back(std::make_unique<OT_FEATURE>(MakeTag("liga")));
+  data.features[0]->lookups.push_back(0);
+  data.RegisterClass(&dynamic_cast<OT_LSS_SINGLE&>(*data.lookups[0]->subtables[0]).coverage, false);
+
+  data.NameClasses();
+  std::vector<std::string> names;
+  for (const auto& e : data.classTable) names.emplace_back(e.name);
+  // Sorted by size, then name; kern classes after their first glyph; the class that the liga
+  // feature marks (merged with the lookup's equal coverage) after the feature.
+  EXPECT_EQ(names, (std::vector<std::string>{"_A", "_A1", "class0", "class2", "liga1"}));
+  EXPECT_EQ(kernA2->classIndex, 0);
+  EXPECT_EQ(data.classTable[0].useCount, 1);
+  EXPECT_EQ(data.classTable[4].useCount, 2);
+  EXPECT_EQ(liga->classIndex, 4);
+  EXPECT_EQ(kernA->classIndex, 0);
+  EXPECT_EQ(plain1->classIndex, -1);
+  EXPECT_EQ(plain2->classIndex, -1);
+  EXPECT_EQ(kernAlt->classIndex, -1) << "a class of 3 glyphs is unused";
+  EXPECT_EQ(data.FindClass("liga1"), 4);
+  EXPECT_EQ(data.classTable[4].feature, 0);
+}
+
+// A layout with one GSUB lookup holding the subtable under a feature that a language uses.
+void AddSubstitution(OT_DATA* data, const char* tag, std::unique_ptr<OT_LOOKUP_SUBTABLE> subtable) {
+  auto lookup = std::make_unique<OT_LOOKUP>();
+  lookup->table = kTableGsub;
+  lookup->subtables.push_back(std::move(subtable));
+  data->lookups.push_back(std::move(lookup));
+  auto feature = std::make_unique<OT_FEATURE>(MakeTag(tag));
+  feature->lookups.push_back(static_cast<int32_t>(data->lookups.size()) - 1);
+  static OT_LANGUAGE language(MakeTag("dflt"));
+  feature->languages.push_back(&language);
+  data->features.push_back(std::move(feature));
+}
+
+OT_COVERAGE Ids(FONT* font, std::initializer_list<uint16_t> ids) {
+  OT_COVERAGE c;
+  for (uint16_t id : ids) {
+    OT_GLYPHREF g;
+    g.SetFromFont(font, id);
+    c.Add(g);
+  }
+  return c;
+}
+
+TEST(LayoutNames, UnnamedGlyphsAreNamedFromTheirSubstitutions) {
+  ResetLayoutContext();
+  // Unnamed: 4 (from a by smcp), 5 (from g.sc by c2sc), 6 (f f i), 7 (f and the unnamed 12).
+  auto font = FontWithGlyphs({"a", "g.sc", "f", "i", "", "", "", "", "x", "", "", "", ""});
+  OT_DATA data;
+  auto single = std::make_unique<OT_LSS_SINGLE>();
+  single->coverage = Ids(font.get(), {0});
+  single->substitutes = Ids(font.get(), {4});
+  auto small = std::make_unique<OT_LSS_SINGLE>();
+  small->coverage = Ids(font.get(), {1});
+  small->substitutes = Ids(font.get(), {5});
+  auto ligatures = std::make_unique<OT_LSS_LIGATURE>();
+  ligatures->ligatures = Ids(font.get(), {6, 7});
+  ligatures->components.push_back(std::make_unique<OT_COVERAGE>(Ids(font.get(), {2, 2, 3})));
+  ligatures->components.push_back(std::make_unique<OT_COVERAGE>(Ids(font.get(), {2, 12})));
+  AddSubstitution(&data, "smcp", std::move(single));
+  AddSubstitution(&data, "c2sc", std::move(small));
+  AddSubstitution(&data, "liga", std::move(ligatures));
+  int32_t calls = 0;
+  static int32_t* counter = nullptr;
+  counter = &calls;
+  EXPECT_EQ(data.GenerateNames(font.get(), [](int32_t, int32_t) { return ++*counter, 0; }), 3);
+  EXPECT_STREQ(font->GetGlyph(4)->GetName(), "a.smcp");
+  EXPECT_STREQ(font->GetGlyph(5)->GetName(), "g.c2sc");
+  EXPECT_STREQ(font->GetGlyph(6)->GetName(), "f_f_i");
+  EXPECT_TRUE(IsGeneratedName(font->GetGlyph(7))) << "a component without a name leaves the ligature unnamed";
+  EXPECT_EQ(calls, 4);
+  // References were refreshed with the new names.
+  EXPECT_STREQ(dynamic_cast<OT_LSS_SINGLE&>(*data.lookups[0]->subtables[0]).substitutes.At(0).name, "a.smcp");
+
+  // When g.c2sc is taken, g.sc_c2sc.
+  auto second = FontWithGlyphs({"g.sc", "", "g.c2sc"});
+  OT_DATA again;
+  auto taken = std::make_unique<OT_LSS_SINGLE>();
+  taken->coverage = Ids(second.get(), {0});
+  taken->substitutes = Ids(second.get(), {1});
+  AddSubstitution(&again, "c2sc", std::move(taken));
+  again.GenerateNames(second.get(), nullptr);
+  EXPECT_STREQ(second->GetGlyph(1)->GetName(), "g.sc_c2sc");
+}
+
+}  // namespace
+}  // namespace fontlib::layout

@@ -1,0 +1,238 @@
+// Reading GSUB and GPOS into the model: merging of the two tables' lists, lookup names,
+// extension lookups, feature deletion and order, the subtable kinds' special cases, and the
+// errors of the readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/layout/layout_context.h"
+#include "tests/fontlib/layout/layout_dump.h"
+#include "tests/fontlib/layout/table_builder.h"
+
+namespace fontlib::layout {
+namespace {
+
+using namespace fontlib::layout::testing;
+
+// Glyph ids of the fixture font.
+enum : uint32_t { a, b, c, f, i, l, f_i, none7, a_sc, none9, T, o, acute };
+const std::vector<std::string> kNames = {"a", "b", "c", "f", "i", "l", "f_i", "", "a.sc", "", "T", "o", "acute"};
+
+// GPOS: five empty pair lookups and a "kern" feature on the third; latn with a default system.
+std::vector<uint8_t> FiveLookupGpos() {
+  Blob lookups = List({Lookup(2, 0, {}), Lookup(2, 0, {}), Lookup(2, 0, {}), Lookup(2, 0, {}), Lookup(2, 0, {})});
+  return LayoutTable(TaggedList({{"latn", Script(LangSys(0xFFFF, {0}))}}), TaggedList({{"kern", Feature({2})}}), lookups);
+}
+
+// GSUB: three empty single lookups, an extension lookup over a ligature subtable (f i -> f_i),
+// a contextual format 2 lookup whose first class set offset is 0; features "    " (lookup 3),
+// "liga" (only lookup 99) and "smcp" (lookup 4); latn's default system requires feature 0 and
+// lists 1 and 2.
+std::vector<uint8_t> MergedGsub() {
+  Blob ligatureSet;
+  Blob ligature;
+  ligature.U16s({f_i, 2, i});
+  ligatureSet.U16(1).Off16(ligature);
+  Blob ligatureSubtable;
+  ligatureSubtable.U16(1).Off16(Coverage({f})).U16(1).Off16(ligatureSet);
+  Blob extension;
+  extension.U16(1).U16(4).Off32(ligatureSubtable);
+
+  Blob classDef;
+  classDef.U16(2).U16(2).U16s({a, b, 1}).U16s({c, c, 2});
+  Blob rule;
+  rule.U16s({2, 1, 2, 0, 0});
+  Blob ruleSet;
+  ruleSet.U16(1).Off16(rule);
+  Blob context;
+  context.U16(2).Off16(Coverage({a, b})).Off16(classDef).U16(2).U16(0).Off16(ruleSet);
+
+  Blob lookups = List({Lookup(1, 0, {}), Lookup(1, 0, {}), Lookup(1, 0, {}), Lookup(7, 0, {extension}), Lookup(5, 8, {context})});
+  Blob features = TaggedList({{"    ", Feature({3})}, {"liga", Feature({99})}, {"smcp", Feature({4})}});
+  return LayoutTable(TaggedList({{"latn", Script(LangSys(0, {1, 2}))}}), features, lookups);
+}
+
+class LayoutReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetLayoutContext(); }
+  std::unique_ptr<FONT> font = FontWithGlyphs(kNames);
+  OT_DATA data;
+};
+
+TEST_F(LayoutReaderTest, TwoTablesMergeIntoOneModel) {
+  const std::vector<uint8_t> gpos = FiveLookupGpos(), gsub = MergedGsub();
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  ASSERT_EQ(data.ReadTable(kTableGsub, gsub, font.get()), 0);
+
+  ASSERT_EQ(data.lookups.size(), 10u);
+  EXPECT_STREQ(TagToString(data.lookups[2]->tag), "p003");
+  // The extension lookup takes the type it extends and its letter.
+  EXPECT_EQ(data.lookups[8]->lookupType, 4);
+  EXPECT_STREQ(TagToString(data.lookups[8]->tag), "l009");
+  EXPECT_EQ(data.lookups[8]->referenced, 1);
+  EXPECT_EQ(data.lookups[5]->referenced, 0);
+
+  // The GSUB feature listing lookup 3 refers to lookup 8 and is tagged "REQD"; the feature
+  // without a usable lookup is gone and the one after it moved up.
+  ASSERT_EQ(data.features.size(), 3u);
+  EXPECT_EQ(data.FindFeature("liga"), -1);
+  const int32_t reqd = data.FindFeature("REQD"), smcp = data.FindFeature("smcp");
+  ASSERT_GE(reqd, 0);
+  ASSERT_GE(smcp, 0);
+  EXPECT_EQ(data.features[static_cast<size_t>(reqd)]->lookups, std::vector<int32_t>{8});
+  EXPECT_EQ(data.features[static_cast<size_t>(smcp)]->lookups, std::vector<int32_t>{9});
+  EXPECT_EQ(data.featureMap[static_cast<size_t>(data.featureBase) + 1], -1);
+
+  // One script for both tables; its default language system gathers both tables' features
+  // and takes the required feature of the table read last.
+  ASSERT_EQ(data.scripts.size(), 1u);
+  const OT_LANGUAGE& dflt = *data.scripts[0]->defaultLanguage;
+  EXPECT_STREQ(TagToString(dflt.tag), "dflt");
+  EXPECT_EQ(dflt.requiredFeature, reqd);
+  EXPECT_EQ(dflt.features, (std::vector<int32_t>{data.FindFeature("kern"), smcp}));
+  EXPECT_EQ(data.features[static_cast<size_t>(smcp)]->languages, std::vector<OT_LANGUAGE*>{data.scripts[0]->defaultLanguage.get()});
+
+  // The ligature holds its first component; the class set at offset 0 gives no rule.
+  auto* ligature = dynamic_cast<OT_LSS_LIGATURE*>(data.lookups[8]->subtables.at(0).get());
+  ASSERT_NE(ligature, nullptr);
+  EXPECT_EQ(InOrderNames(*ligature->components.at(0)), "f i");
+  EXPECT_EQ(InOrderNames(ligature->ligatures), "f_i");
+  auto* context = dynamic_cast<OT_LSS_CONTEXT*>(data.lookups[9]->subtables.at(0).get());
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->rules.size(), 1u);
+  EXPECT_EQ(context->rules[0]->input.size(), 2u);
+  EXPECT_EQ(context->rules[0]->input[1]->Count(), 1);
+  EXPECT_STREQ(context->rules[0]->input[1]->At(0).name, "c");
+  EXPECT_EQ(InOrderNames(*context->rules[0]->input[0]), "a b") << "the members of class 1, whose set is the second";
+}
+
+TEST_F(LayoutReaderTest, PositioningSubtablesKeepTheirSpecialCases) {
+  Blob single;
+  single.U16(1).Off16(Coverage({a})).U16(0x0005).U16s({10, 20});
+  Blob classDef1, classDef2;
+  classDef1.U16(1).U16(b).U16(1).U16(1);
+  classDef2.U16(1).U16(o).U16(1).U16(1);
+  Blob pair;
+  pair.U16(2).Off16(Coverage({a, b, T})).U16(4).U16(0).Off16(classDef1).Off16(classDef2).U16(1).U16(2);
+  pair.U16(static_cast<uint16_t>(-5)).U16(static_cast<uint16_t>(-30));
+  Blob exitAnchor;
+  exitAnchor.U16s({1, 100, 0});
+  Blob cursive;
+  cursive.U16(1).Off16(Coverage({f})).U16(1).U16(0).Off16(exitAnchor);
+  Blob markAnchor, baseAnchor;
+  markAnchor.U16s({2, 250, 500, 7});
+  baseAnchor.U16s({1, 240, 450});
+  Blob marks, bases;
+  marks.U16(1).U16(0).Off16(markAnchor);
+  bases.U16(2).Off16(baseAnchor).Off16(baseAnchor);
+  Blob markToBase;
+  markToBase.U16(1).Off16(Coverage({acute})).Off16(Coverage({a, 40})).U16(1).Off16(marks).Off16(bases);
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({}), TaggedList({}),
+                  List({Lookup(1, 0, {single}), Lookup(2, 0, {pair}), Lookup(3, 0, {cursive}), Lookup(4, 0, {markToBase})}));
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  ASSERT_EQ(data.lookups.size(), 4u);
+
+  // ValueFormat 0x0005: XPlacement and XAdvance, in that order.
+  auto& value = dynamic_cast<OT_LSP_SINGLE&>(*data.lookups[0]->subtables[0]).values.at(0);
+  EXPECT_EQ(value.values[OT_VALUE::XPlacement], 10);
+  EXPECT_EQ(value.values[OT_VALUE::XAdvance], 20);
+  EXPECT_EQ(value.values[OT_VALUE::YPlacement], 0);
+
+  // Class1Count 1: the first glyphs are the coverage glyphs ClassDef1 does not list; the
+  // records of second class 0 are dropped.
+  auto& pairs = dynamic_cast<OT_LSP_PAIR&>(*data.lookups[1]->subtables[0]);
+  ASSERT_EQ(pairs.records.size(), 1u);
+  EXPECT_EQ(InOrderNames(pairs.records[0]->first), "a T");
+  EXPECT_EQ(InOrderNames(pairs.records[0]->second), "o");
+  EXPECT_EQ(pairs.records[0]->value1.values[OT_VALUE::XAdvance], -30);
+
+  // Entry offset 0: absent; the exit anchor is named after the record and copied to f.
+  auto& entryExit = dynamic_cast<OT_LSP_CURSIVE&>(*data.lookups[2]->subtables[0]).records.at(0);
+  EXPECT_EQ(entryExit.entry.x.pointIndex, kAnchorAbsent);
+  EXPECT_STREQ(entryExit.exit.name, "_cursive0");
+  EXPECT_EQ(entryExit.exit.x.value, 100);
+  EXPECT_EQ(entryExit.exit.x.pointIndex, -1);
+  ASSERT_NE(font->GetGlyph(f)->layout, nullptr);
+  EXPECT_STREQ(font->GetGlyph(f)->layout->anchors.data[0].name, "_cursive0");
+
+  // A base missing from the font still has its anchors, so anchor i * ClassCount + k stays
+  // base i's for class k.
+  auto& markBase = dynamic_cast<OT_LSP_MARKTOBASE&>(*data.lookups[3]->subtables[0]);
+  ASSERT_EQ(markBase.baseAnchors.size(), 2u);
+  EXPECT_STREQ(markBase.baseAnchors[1].name, "mark0");
+  EXPECT_EQ(markBase.baseAnchors[1].x.value, 240);
+  EXPECT_STREQ(markBase.markRecords.at(0).anchor.name, "_mark0");
+  EXPECT_EQ(markBase.markRecords[0].anchor.x.pointIndex, 7);
+  EXPECT_EQ(font->GetGlyph(a)->layout->anchors.count, 1);
+  EXPECT_EQ(font->GetGlyph(acute)->layout->anchors.data[0].positions[0].y, 500);
+}
+
+TEST_F(LayoutReaderTest, ReaderErrorsKeepWhatWasReadBefore) {
+  Blob badCoverage;
+  badCoverage.U16s({3, 0});
+  Blob single;
+  single.U16(1).Off16(badCoverage).U16(1);
+  Blob multiple;
+  multiple.U16(1).Off16(Coverage({a})).U16(2).U16s({0, 0});
+  Blob cut;
+  cut.U16(1).U16(0x7000).U16(1);
+  struct Case {
+    const char* name;
+    Blob subtable;
+    uint32_t type;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"unknown coverage format", single, 1, kOtUnknownFormat},
+      {"more sequences than coverage glyphs", multiple, 2, kOtInconsistentCounts},
+      {"offset past the end", cut, 1, kOtPastEnd},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OT_DATA layout;
+    Blob good;
+    good.U16(1).Off16(Coverage({a, b})).U16(1);
+    const std::vector<uint8_t> gsub =
+        LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(1, 0, {good}), Lookup(k.type, 0, {k.subtable})}));
+    EXPECT_EQ(layout.ReadTable(kTableGsub, gsub, font.get()), k.code);
+    ASSERT_EQ(layout.lookups.size(), 1u) << "the good lookup stays, the failing one is lost";
+    EXPECT_EQ(layout.classTable.size(), 2u) << "the good subtable's coverage and substitutes are registered";
+  }
+  // A table too short for its header.
+  OT_DATA layout;
+  const uint8_t header[6] = {0, 1, 0, 0, 0, 10};
+  EXPECT_EQ(layout.ReadTable(kTableGsub, header, font.get()), kOtPastEnd);
+}
+
+TEST_F(LayoutReaderTest, SubtableFactoryAndLengths) {
+  EXPECT_EQ(NewSubtable(kTableGpos, 5), nullptr);
+  EXPECT_EQ(NewSubtable(kTableGsub, 7), nullptr);
+  EXPECT_NE(dynamic_cast<OT_LSS_ALTERNATE*>(NewSubtable(kTableGsub, 3).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OT_LSP_MARKTOBASE*>(NewSubtable(kTableGpos, 4).get()), nullptr);
+
+  OT_LSS_ALTERNATE alternate;
+  alternate.sequences.push_back(std::make_unique<OT_COVERAGE>());
+  alternate.sequences[0]->FromText("a b c");
+  int32_t in = 0, out = 0;
+  alternate.GetLengths(&in, &out);
+  EXPECT_EQ(in, 1);
+  EXPECT_EQ(out, 3);
+
+  OT_LSP_PAIR pair;
+  auto record = std::make_unique<OT_PAIRRECORD>();
+  record->first.FromText("A");
+  record->second.FromText("V");
+  pair.records.push_back(std::move(record));
+  pair.RegisterClasses(&data);
+  EXPECT_TRUE(data.classTable.empty()) << "glyph pairs are no classes";
+
+  OT_LSS_SINGLE single;
+  single.coverage.FromText("a b");
+  single.SetClassFeature(&data, 3);
+  EXPECT_EQ(single.coverage.classIndex, -1);
+}
+
+}  // namespace
+}  // namespace fontlib::layout

@@ -1,0 +1,187 @@
+// Applying lookups to glyph runs: the substitution kinds, lookup flags, context rules with
+// nested lookups, and pair and single positioning.
+#include <gtest/gtest.h>
+
+#include "fontlib/layout/layout_context.h"
+#include "tests/fontlib/layout/layout_dump.h"
+
+namespace fontlib::layout {
+namespace {
+
+using namespace fontlib::layout::testing;
+
+// Glyph references by name, with ids from a fixed list so that positioning can match them.
+const std::vector<std::string> kGlyphs = {"a", "b", "c", "f", "i", "l", "f_f_i", "f_f", "x", "acute", "A", "V", "y", "z"};
+
+OT_COVERAGE GlyphRun(const char* text, uint16_t markClassOf = 0xFFFF) {
+  OT_COVERAGE run;
+  run.FromText(text);
+  for (OT_GLYPHREF& g : run.glyphs) {
+    g.glyphId = static_cast<uint16_t>(std::find(kGlyphs.begin(), kGlyphs.end(), g.name) - kGlyphs.begin());
+    if (g.glyphId == markClassOf) g.glyphClass = 3;
+  }
+  return run;
+}
+
+std::unique_ptr<OT_COVERAGE> Owned(const char* text) { return std::make_unique<OT_COVERAGE>(GlyphRun(text)); }
+
+std::unique_ptr<OT_LOOKUP> NewLookup(int16_t table, int16_t type, std::unique_ptr<OT_LOOKUP_SUBTABLE> subtable,
+                                  uint16_t flag = 0) {
+  auto lookup = std::make_unique<OT_LOOKUP>();
+  lookup->table = table;
+  lookup->lookupType = type;
+  lookup->lookupFlag = flag;
+  lookup->subtables.push_back(std::move(subtable));
+  return lookup;
+}
+
+std::unique_ptr<OT_LSS_SINGLE> NewSingle(const char* from, const char* to) {
+  auto s = std::make_unique<OT_LSS_SINGLE>();
+  s->coverage = GlyphRun(from);
+  s->substitutes = GlyphRun(to);
+  return s;
+}
+
+std::unique_ptr<OT_LSS_LIGATURE> NewLigatures(std::initializer_list<std::pair<const char*, const char*>> list) {
+  auto s = std::make_unique<OT_LSS_LIGATURE>();
+  for (const auto& [components, glyph] : list) {
+    s->components.push_back(Owned(components));
+    s->ligatures.Add(GlyphRun(glyph).At(0));
+  }
+  return s;
+}
+
+std::string Apply(OT_LOOKUP& lookup, const char* input, OT_DATA* data = nullptr, uint16_t markGlyph = 0xFFFF) {
+  OT_COVERAGE out;
+  lookup.ApplySubstitution(GlyphRun(input, markGlyph), &out, data, 0);
+  return InOrderNames(out);
+}
+
+TEST(LookupApply, SubstitutionKinds) {
+  ResetLayoutContext();
+  auto single = NewLookup(kTableGsub, 1, NewSingle("a", "x"));
+  EXPECT_EQ(Apply(*single, "a b a"), "x b x");
+
+  auto multiple = std::make_unique<OT_LSS_MULTIPLE>();
+  multiple->coverage = GlyphRun("f_f_i");
+  multiple->sequences.push_back(Owned("f f i"));
+  auto multipleLookup = NewLookup(kTableGsub, 2, std::move(multiple));
+  EXPECT_EQ(Apply(*multipleLookup, "a f_f_i b"), "a f f i b");
+
+  auto alternate = std::make_unique<OT_LSS_ALTERNATE>();
+  alternate->coverage = GlyphRun("a");
+  alternate->sequences.push_back(Owned("y z"));
+  auto alternateLookup = NewLookup(kTableGsub, 3, std::move(alternate));
+  EXPECT_EQ(Apply(*alternateLookup, "a a"), "y y");
+
+  // The first matching component list wins.
+  auto ligature = NewLookup(kTableGsub, 4, NewLigatures({{"f f i", "f_f_i"}, {"f f", "f_f"}}));
+  EXPECT_EQ(Apply(*ligature, "f f i"), "f_f_i");
+  EXPECT_EQ(Apply(*ligature, "f f l f"), "f_f l f");
+
+  // Ignoring marks leaves a covered mark untouched.
+  auto ignoring = NewLookup(kTableGsub, 1, NewSingle("acute", "x"), 0x0008);
+  EXPECT_EQ(Apply(*ignoring, "a acute", nullptr, 9), "a acute");
+  EXPECT_EQ(Apply(*ignoring, "a acute"), "a x");
+}
+
+TEST(LookupApply, ContextRulesRunTheirNestedLookups) {
+  ResetLayoutContext();
+  OT_DATA data;
+  data.lookups.push_back(NewLookup(kTableGsub, 1, NewSingle("a b", "x y")));                  // 0
+  data.lookups.push_back(NewLookup(kTableGsub, 4, NewLigatures({{"f f i", "f_f_i"}})));       // 1
+  // Backtrack (c, b), input a, lookahead b: a becomes x through lookup 0.
+  auto chained = std::make_unique<OT_LSS_CHAINED_CONTEXT>();
+  auto rule = std::make_unique<OT_CONTEXT>();
+  rule->backtrack.push_back(Owned("b"));
+  rule->backtrack.push_back(Owned("c"));
+  rule->input.push_back(Owned("a"));
+  rule->lookahead.push_back(Owned("b"));
+  rule->records.push_back({0, 0});
+  chained->rules.push_back(std::move(rule));
+  data.lookups.push_back(NewLookup(kTableGsub, 6, std::move(chained)));  // 2
+  EXPECT_EQ(Apply(*data.lookups[2], "c b a b", &data), "c b x b");
+  EXPECT_EQ(Apply(*data.lookups[2], "b a b", &data), "b a b") << "the backtrack needs two glyphs before position 1";
+  EXPECT_EQ(Apply(*data.lookups[2], "c b a", &data), "c b a") << "no glyph for the lookahead";
+
+  // A nested ligature lookup takes every remaining input position of the rule; the positions
+  // before it go through their own lookups.
+  auto context = std::make_unique<OT_LSS_CONTEXT>();
+  rule = std::make_unique<OT_CONTEXT>();
+  for (const char* g : {"b", "f", "f", "i"}) rule->input.push_back(Owned(g));
+  rule->records.push_back({0, 0});
+  rule->records.push_back({1, 1});
+  context->rules.push_back(std::move(rule));
+  data.lookups.push_back(NewLookup(kTableGsub, 5, std::move(context)));  // 3
+  const OT_CONTEXT& held = *dynamic_cast<OT_LSS_CONTEXT&>(*data.lookups[3]->subtables[0]).rules[0];
+  EXPECT_EQ(held.FindLookupForInput(0, &data), 0);
+  EXPECT_EQ(held.FindLookupForInput(3, &data), 1);
+  EXPECT_EQ(Apply(*data.lookups[3], "a b f f i c", &data), "a y f_f_i c");
+
+  // A rule that names itself ends at the nesting limit instead of recursing for ever.
+  auto loop = std::make_unique<OT_LSS_CONTEXT>();
+  rule = std::make_unique<OT_CONTEXT>();
+  rule->input.push_back(Owned("a"));
+  rule->records.push_back({0, 4});
+  loop->rules.push_back(std::move(rule));
+  data.lookups.push_back(NewLookup(kTableGsub, 5, std::move(loop)));  // 4
+  EXPECT_EQ(Apply(*data.lookups[4], "a", &data), "a");
+}
+
+TEST(LookupApply, PairAndSinglePositioning) {
+  ResetLayoutContext();
+  auto pair = std::make_unique<OT_LSP_PAIR>();
+  pair->format = 1;
+  pair->valueFormat1 = 4;
+  pair->valueFormat2 = 1;
+  auto record = std::make_unique<OT_PAIRRECORD>();
+  record->first = GlyphRun("A");
+  record->second = GlyphRun("V");
+  record->value1.values[OT_VALUE::XAdvance] = -80;
+  record->value2.values[OT_VALUE::XPlacement] = 5;
+  pair->records.push_back(std::move(record));
+  auto pairLookup = NewLookup(kTableGpos, 2, std::move(pair));
+
+  auto single = std::make_unique<OT_LSP_SINGLE>();
+  single->format = 1;
+  single->coverage = GlyphRun("acute");
+  single->values.emplace_back();
+  single->values[0].values[OT_VALUE::YPlacement] = 30;
+  auto singleLookup = NewLookup(kTableGpos, 1, std::move(single));
+
+  struct Case {
+    const char* run;
+    std::vector<int32_t> xAdvance, xPlacement, yPlacement;
+  };
+  const Case cases[] = {
+      {"A V A V", {-80, 0, -80, 0}, {0, 5, 0, 5}, {0, 0, 0, 0}},
+      {"V A", {0, 0}, {0, 0}, {0, 0}},
+      {"A", {0}, {0}, {0}},  // a run of one glyph changes nothing
+      {"A acute V", {0, 0, 0}, {0, 0, 0}, {0, 30, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.run);
+    OT_COVERAGE run = GlyphRun(k.run);
+    std::vector<OT_POSITIONED> positioned(static_cast<size_t>(run.Count()));
+    EXPECT_EQ(pairLookup->ApplyPositioning(run, positioned, nullptr, 0), run.Count());
+    singleLookup->ApplyPositioning(run, positioned, nullptr, 0);
+    for (size_t i = 0; i < positioned.size(); ++i) {
+      EXPECT_EQ(positioned[i].xAdvance, k.xAdvance[i]);
+      EXPECT_EQ(positioned[i].xPlacement, k.xPlacement[i]);
+      EXPECT_EQ(positioned[i].yPlacement, k.yPlacement[i]);
+    }
+  }
+}
+
+TEST(LookupApply, PositionKindsFollowTheBasesAround) {
+  OT_COVERAGE run = GlyphRun("a acute b c");
+  run.glyphs[1].glyphClass = 3;
+  EXPECT_EQ(run.PositionKind(0, -1), 1);
+  EXPECT_EQ(run.PositionKind(1, -1), 4);
+  EXPECT_EQ(run.PositionKind(3, -1), 2);
+  EXPECT_EQ(GlyphRun("a").PositionKind(0, -1), 8);
+  EXPECT_EQ(run.PositionKind(7, -1), 0);
+}
+
+}  // namespace
+}  // namespace fontlib::layout
