@@ -566,30 +566,27 @@ TEST_F(MainRoad, DISABLED_ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSa
   };
   const std::vector<std::string> documents_before = documents();
 
-  // Close (Ctrl+F4) asks whether to save; Cancel (the third button: Tab twice, Return) keeps
-  // the window.
+  // Close (Ctrl+F4) asks whether to save; Escape cancels and keeps the window.
   screen_.Focus(frame);
   screen_.KeyChord({"Control_L", "F4"});
   Window question = WaitForAlert(screen_, 10000);
   ASSERT_NE(question, 0u) << "closing a changed font asked nothing\n" << program.Output();
   screen_.Focus(question);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.KeyChord({"Tab"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  screen_.KeyChord({"Tab"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  screen_.KeyChord({"Return"});
+  screen_.KeyChord({"Escape"});
   ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000)) << "Cancel left the question up";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_GE(e2e::FindGrid(screen_, frame).columns, 4) << "Cancel closed the font window";
 
-  // Closing again asks again; Don't Save (the second button, Tab then Return) closes it.
+  // Closing again asks again; Don't Save (the third button: Tab twice, Return) closes it.
   screen_.Focus(frame);
   screen_.KeyChord({"Control_L", "F4"});
   question = WaitForAlert(screen_, 10000);
   ASSERT_NE(question, 0u) << "the second close asked nothing\n" << program.Output();
   screen_.Focus(question);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Tab"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   screen_.KeyChord({"Tab"});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   screen_.KeyChord({"Return"});

@@ -93,7 +93,7 @@ class FontWindowTest : public ::testing::Test {
     SetAlertPresenter([this](const AlertRequest& request) {
       if (request.message.rfind("Do you want to save the changes", 0) == 0) {
         ++save_questions_;
-        return 2;
+        return 7;  // No: Don't Save
       }
       alerts_.push_back(request.message);
       return 1;
