@@ -27,6 +27,7 @@ void ResetState() {
   std::lock_guard lock(s.mutex);
   for (HWND h : all) s.handles.Remove(HandleNumber(h));
   s.handles.RemoveKind(Kind::DeviceContext);
+  s.handles.RemoveKind(Kind::ImageList);
   s.classes.clear();
   s.mdiClients.clear();
   s.systemMenus.clear();

@@ -21,6 +21,7 @@ struct ButtonData {
   UINT state = 0;  // BST_* bits: check state, pushed, focus
   UINT pictureType = IMAGE_BITMAP;
   HANDLE picture = nullptr;
+  BUTTON_IMAGELIST images{};
   bool mouseDown = false;  // pressed with the mouse and held (the button has the capture)
   bool spaceDown = false;  // pressed with the Space key and held
 };
@@ -153,6 +154,7 @@ void Paint(HWND hwnd) {
     look.state = d->state;
     look.pictureType = d->pictureType;
     look.picture = d->picture;
+    look.images = d->images;
     look.enabled = IsWindowEnabled(hwnd) != FALSE;
     PaintButton(hwnd, dc, look);
   }
@@ -282,6 +284,19 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       d->picture = reinterpret_cast<HANDLE>(lParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(previous);
+    }
+    case BCM_SETIMAGELIST: {
+      const auto* list = reinterpret_cast<const BUTTON_IMAGELIST*>(lParam);
+      if (list == nullptr) return FALSE;
+      d->images = *list;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case BCM_GETIMAGELIST: {
+      auto* list = reinterpret_cast<BUTTON_IMAGELIST*>(lParam);
+      if (list == nullptr) return FALSE;
+      *list = d->images;
+      return TRUE;
     }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

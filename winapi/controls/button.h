@@ -2,6 +2,7 @@
 // notifications and check states.
 #pragma once
 
+#include "winapi/image_list.h"
 #include "winapi/win_types.h"
 
 // Button kinds (the low four bits of the style) and other button styles.
@@ -38,6 +39,26 @@ constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;
+
+// A button's image list: with one image it is drawn in every state, with more the image of the
+// state (normal, hot, pressed, disabled, default) is drawn; the list stays its maker's.
+// BCM_SETIMAGELIST(0, BUTTON_IMAGELIST*) → TRUE; BCM_GETIMAGELIST(0, BUTTON_IMAGELIST*) → TRUE.
+constexpr UINT BCM_FIRST = 0x1600;
+constexpr UINT BCM_SETIMAGELIST = BCM_FIRST + 0x0002;
+constexpr UINT BCM_GETIMAGELIST = BCM_FIRST + 0x0003;
+
+// Where the image goes; with CENTER the image alone is drawn, without the text.
+constexpr UINT BUTTON_IMAGELIST_ALIGN_LEFT = 0;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_RIGHT = 1;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_TOP = 2;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_BOTTOM = 3;
+constexpr UINT BUTTON_IMAGELIST_ALIGN_CENTER = 4;
+
+struct BUTTON_IMAGELIST {
+  HIMAGELIST himl;
+  RECT margin;  // space kept around the image
+  UINT uAlign;
+};
 
 constexpr WPARAM BST_UNCHECKED = 0x0000;
 constexpr WPARAM BST_CHECKED = 0x0001;

@@ -45,7 +45,10 @@ Place Vertical(DWORD style, Place fallback) {
 // The button's caption placed in `area`: its picture alone with BS_ICON or BS_BITMAP (or
 // without text), else its text, after the picture when it has one; returns where it went, for
 // the focus rectangle.
+RECT DrawImageListCaption(HWND button, HDC dc, const ButtonLook& look, const RECT& area, Place h, Place v);
+
 RECT DrawCaption(HWND button, HDC dc, const ButtonLook& look, const RECT& area, Place h, Place v) {
+  if (ImageList_GetImageCount(look.images.himl) > 0) return DrawImageListCaption(button, dc, look, area, h, v);
   const SIZE picture = look.picture != nullptr ? PictureSize(look.pictureType, look.picture) : SIZE{0, 0};
   const bool hasPicture = picture.cx > 0 && picture.cy > 0;
   const std::u16string text = (look.style & (BS_ICON | BS_BITMAP)) && hasPicture ? u"" : ControlText(button);
@@ -71,6 +74,48 @@ RECT DrawCaption(HWND button, HDC dc, const ButtonLook& look, const RECT& area, 
     DrawControlText(dc, text, PlaceBox(column, textSize, h, Place::Middle), format, look.enabled);
   }
   return box;
+}
+
+// The image of the button's state in its image list: one image serves every state, else the
+// list holds them in the order normal, hot, pressed, disabled, default.
+int ImageOfState(const ButtonLook& look, int count) {
+  if (count <= 1) return 0;
+  int index = 0;
+  if (!look.enabled) index = 3;
+  else if (look.state & BST_PUSHED) index = 2;
+  else if (Kind(look) == BS_DEFPUSHBUTTON) index = 4;
+  return index < count ? index : 0;
+}
+
+// The caption with an image list: the image on its side of the area (inside its margin), the
+// text in what is left, or the image alone in the middle; returns where they went.
+RECT DrawImageListCaption(HWND button, HDC dc, const ButtonLook& look, const RECT& area, Place h, Place v) {
+  const BUTTON_IMAGELIST& list = look.images;
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(list.himl, &cx, &cy);
+  const RECT& m = list.margin;
+  const SIZE outer{cx + m.left + m.right, cy + m.top + m.bottom};
+  RECT rest = area;
+  RECT slot = area;
+  switch (list.uAlign) {
+    case BUTTON_IMAGELIST_ALIGN_LEFT: slot.right = rest.left = std::min(area.right, area.left + outer.cx); break;
+    case BUTTON_IMAGELIST_ALIGN_RIGHT: slot.left = rest.right = std::max(area.left, area.right - outer.cx); break;
+    case BUTTON_IMAGELIST_ALIGN_TOP: slot.bottom = rest.top = std::min(area.bottom, area.top + outer.cy); break;
+    case BUTTON_IMAGELIST_ALIGN_BOTTOM: slot.top = rest.bottom = std::max(area.top, area.bottom - outer.cy); break;
+    default: rest = RECT{area.left, area.top, area.left, area.top}; break;
+  }
+  const RECT placed = PlaceBox(slot, outer, Place::Middle, Place::Middle);
+  ImageList_Draw(list.himl, ImageOfState(look, ImageList_GetImageCount(list.himl)), dc, placed.left + m.left,
+                 placed.top + m.top, ILD_TRANSPARENT);
+  RECT all = placed;
+  if (list.uAlign <= BUTTON_IMAGELIST_ALIGN_BOTTOM) {
+    ButtonLook textOnly = look;
+    textOnly.images = BUTTON_IMAGELIST{};
+    textOnly.picture = nullptr;
+    const RECT text = DrawCaption(button, dc, textOnly, rest, h, v);
+    if (text.right > text.left) UnionRect(&all, &all, &text);
+  }
+  return all;
 }
 
 void DrawFocus(HDC dc, RECT around, const RECT& limit) {

@@ -2,6 +2,7 @@
 // check boxes, radio buttons and group boxes, with text or a picture.
 #pragma once
 
+#include "winapi/controls/button.h"
 #include "winapi/win_types.h"
 
 namespace winapi::detail {
@@ -12,6 +13,7 @@ struct ButtonLook {
   UINT state = 0;
   UINT pictureType = 0;  // IMAGE_BITMAP or IMAGE_ICON
   HANDLE picture = nullptr;
+  BUTTON_IMAGELIST images{};  // drawn in place of the picture when it holds an image
   bool enabled = true;
 };
 

@@ -26,7 +26,7 @@
 namespace winapi::detail {
 
 enum class Kind : std::uint8_t {
-  Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource, Pen, Font, Region, Memory, Menu
+  Window = 1, DeviceContext, Brush, Bitmap, Cursor, Accelerator, Resource, Pen, Font, Region, Memory, Menu, ImageList
 };
 
 struct Object {

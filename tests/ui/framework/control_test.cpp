@@ -8,6 +8,7 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/controls/button_control.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/toolbar.h"
 #include "runtime/core/failure.h"
@@ -273,6 +274,30 @@ TEST_F(ButtonControlTest, ClicksToggleCheckBoxesAndKeepRadioButtonsOn) {
     ViewRemoveFromSuperview(button);
   }
   SetTheApp(kNullObject);
+}
+
+TEST_F(ButtonControlTest, ImageButtonShowsTheBitmapItsTitleNamesAndFreesItsImages) {
+  MakeWindow(300, 200);
+  const ObjRef root = MakeRootView();
+  const Rect frame{F(10), F(10), F(90), F(34)};
+  const ObjRef button = ObjRef(SendToClass(kClassMButton, kMsgNewMButton2, &frame, int32_t(kImagePushButton), "#7100"));
+  ViewAddSubview(root, button);
+  Send(button, kMsgMViewDraw);
+  HWND hwnd = ButtonWindow(button);
+  ASSERT_NE(hwnd, nullptr);
+  char16_t text[8] = {u'x'};
+  EXPECT_EQ(GetWindowTextW(hwnd, text, 8), 0);  // the image alone
+  HIMAGELIST images = GetButtonImageList(hwnd);
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 3);  // 46 pixels in 15-pixel images
+  winapi::headless::RunUntilIdle();
+  InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateWindow(hwnd);
+  EXPECT_EQ(winapi::headless::PixelAt(hwnd, 40, 12), RGB(255, 0, 0));
+  EXPECT_EQ(winapi::headless::PixelAt(hwnd, 10, 12), GetSysColor(COLOR_BTNFACE));
+  ViewRemoveFromSuperview(button);
+  SendFree(button);
+  EXPECT_EQ(ImageList_GetImageCount(images), 0);  // destroyed with the button
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "dialog_test_env.h"
 #include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/dialogs/disclosure_access.h"
+#include "ui/framework/dialogs/item_support.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "winapi/controls/button.h"
 #include "winapi/gdi.h"
@@ -84,6 +86,33 @@ TEST_F(DialogTest, TheDisclosureButtonPointsUpWhileChecked) {
     EXPECT_FALSE(arrowAt(5, 6));
     EXPECT_TRUE(arrowAt(5, 13));
     EXPECT_EQ(GetCheckBox(13), BST_CHECKED);
+  }});
+  TearDownDialog();
+}
+
+TEST_F(DialogTest, SetButtonImagesGivesEachButtonTheNextBitmap) {
+  BeginDialog(1, 2, 0, 0);
+  DefineCheckBox(13, false);
+  RunScripted(testing::kEveryItemDialog, {[] {
+    // Items 10 to 13: a push button, an up-down, an edit and a check box; only the buttons
+    // take images, yet every item uses up a bitmap number (13 gets 7100 + 3, which is missing).
+    EXPECT_EQ(SetButtonImages(10, 13, 7100), 14);
+    const HWND push = testing::Control(10);
+    HIMAGELIST first = GetButtonImageList(push);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(first), 2);
+    EXPECT_EQ(GetButtonImageList(testing::Control(13)), nullptr);
+    UpdateWindow(push);
+    RECT client{};
+    GetClientRect(push, &client);
+    EXPECT_EQ(winapi::headless::PixelAt(push, client.right / 2, client.bottom / 2), RGB(255, 0, 0));
+    // 13 then 7101 (green); the old list of 10 goes when 0 is given.
+    EXPECT_EQ(SetButtonImages(13, 13, 7101), 14);
+    EXPECT_EQ(ImageList_GetImageCount(GetButtonImageList(testing::Control(13))), 1);
+    EXPECT_EQ(SetButtonImages(10, 10, 0), 11);
+    EXPECT_EQ(GetButtonImageList(push), nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(first), 0);
+    SetButtonImages(13, 13, 0);
   }});
   TearDownDialog();
 }

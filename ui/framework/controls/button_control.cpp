@@ -10,6 +10,7 @@
 #include "ui/framework/app/responder.h"
 #include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/controls/control.h"
+#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/controls/button.h"
@@ -21,6 +22,9 @@ namespace ui::framework {
 namespace {
 
 constexpr std::size_t kTitleUnits = 260;
+// An image button's title names a bitmap resource of images this wide.
+constexpr int kImageButtonWidth = 15;
+constexpr int kImageButtonGrowth = 5;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP | BS_MULTILINE;  // 0x40012000
 
 // The standard button procedure that the subclass calls first (one serves every button).
@@ -85,6 +89,12 @@ HWND Window(ObjRef self) {
   if (g_buttonProc == nullptr) g_buttonProc = previous;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   if (State(self)) SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+  if (kind == kImagePushButton) {
+    const std::string name(MStrView(Title(self)));
+    HIMAGELIST images = ImageList_LoadImageA(nullptr, name.c_str(), kImageButtonWidth, kImageButtonGrowth,
+                                             RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    if (images != nullptr) SetButtonImageList(hwnd, images, BUTTON_IMAGELIST_ALIGN_CENTER);
+  }
   EnableControlWindow(self, hwnd);
   return hwnd;
 }
@@ -151,6 +161,9 @@ intptr_t Free(uint32_t self, MessageArgs a) {
   const ObjRef title = Title(self);
   SetTitleField(self, kNullObject);
   if (title) Release(title);
+  if (HWND hwnd = ButtonWindow(self); hwnd != nullptr && Kind(self) == kImagePushButton) {
+    ImageList_Destroy(GetButtonImageList(hwnd));
+  }
   FreeControlAndWindow(self, a, ButtonWindow(self));
   return 0;
 }

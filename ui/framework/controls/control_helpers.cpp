@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/framework/controls/link_control.h"
+#include "winapi/controls/button.h"
 #include "winapi/gdi.h"
 #include "winapi/menu.h"
 #include "winapi/user.h"
@@ -25,6 +26,30 @@ int TextWidth(HDC dc, const std::u16string& text) {
 }
 
 }  // namespace
+
+HIMAGELIST GetButtonImageList(HWND button) {
+  BUTTON_IMAGELIST list{};
+  if (!SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list))) return nullptr;
+  return list.himl;
+}
+
+LRESULT SetButtonImageList(HWND button, HIMAGELIST list, UINT alignment) {
+  BUTTON_IMAGELIST given{list, RECT{0, 0, 0, 0}, alignment};
+  return SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&given));
+}
+
+HIMAGELIST LoadImageListResource(uint16_t bitmap, int width, int growth) {
+  return ImageList_LoadImageA(nullptr, MAKEINTRESOURCEA(bitmap), width, growth, RGB(255, 0, 255), IMAGE_BITMAP,
+                              LR_CREATEDIBSECTION);
+}
+
+LRESULT LoadButtonImageList(HWND button, uint16_t bitmap, int width, int growth, UINT alignment) {
+  HIMAGELIST list = LoadImageListResource(bitmap, width, growth);
+  if (list == nullptr) return 0;
+  const LRESULT given = SetButtonImageList(button, list, alignment);
+  if (!given) ImageList_Destroy(list);  // not a button: nobody would free it
+  return given;
+}
 
 void DrawToolbarBackground(HDC dc, const RECT& rect) {
   const TRIVERTEX vertices[2] = {Vertex(rect.left, rect.top, GetSysColor(COLOR_BTNHIGHLIGHT)),

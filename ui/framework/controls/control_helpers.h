@@ -1,4 +1,5 @@
-// Small window-layer operations the framework's controls share: the toolbar's background,
+// Small window-layer operations the framework's controls share: image lists on push buttons,
+// the toolbar's background,
 // the click of a "LinkControlClass" control, fitting a text into a width with an ellipsis in
 // its middle, stepping over a line break, and the point buffer of outlines drawn through
 // GDI+. They keep no state of their own.
@@ -10,9 +11,21 @@
 #include <string_view>
 
 #include "winapi/gdi_types.h"
+#include "winapi/image_list.h"
 #include "winapi/win_types.h"
 
 namespace ui::framework {
+
+// The image list a button shows, or null.
+HIMAGELIST GetButtonImageList(HWND button);
+// Gives `list` to the button with a zero margin and the BUTTON_IMAGELIST_ALIGN_* alignment;
+// the answer of BCM_SETIMAGELIST.
+LRESULT SetButtonImageList(HWND button, HIMAGELIST list, UINT alignment);
+// An image list cut from the program's bitmap resource `bitmap` into images `width` pixels
+// wide, magenta being transparent; null when the bitmap is missing.
+HIMAGELIST LoadImageListResource(uint16_t bitmap, int width, int growth);
+// LoadImageListResource given to the button (SetButtonImageList); 0 when nothing loaded.
+LRESULT LoadButtonImageList(HWND button, uint16_t bitmap, int width, int growth, UINT alignment);
 
 // Fills `rect` with a vertical gradient from the button highlight colour at the top to the
 // button face colour at the bottom, then its bottom row with the button shadow colour.

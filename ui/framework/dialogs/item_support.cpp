@@ -11,11 +11,13 @@
 #include "runtime/collections/mstring.h"
 #include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/canvas/gdiplus_helpers.h"
+#include "ui/framework/controls/control_helpers.h"
 #include "ui/framework/dialogs/combo_entries.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/list_table.h"
 #include "ui/framework/dialogs/text_list.h"
+#include "winapi/controls/button.h"
 #include "winapi/controls/listbox.h"
 #include "winapi/controls/listview.h"
 #include "winapi/controls/tab.h"
@@ -418,6 +420,24 @@ HWND PaneWindow(int16_t item) {
   DialogItem record;
   if (!FindCurrent(item, record) || record.kind != kItemPane) return nullptr;
   return SubDialogAt(record.subDialogIndex);
+}
+
+int16_t SetButtonImages(int16_t first, int16_t last, uint16_t firstBitmap) {
+  constexpr int kImageWidth = 23;
+  uint16_t bitmap = firstBitmap;
+  for (int item = first; item <= last; ++item, bitmap = bitmap != 0 ? uint16_t(bitmap + 1) : 0) {
+    HWND button = DialogItemWindow(int16_t(item));
+    if (button == nullptr) continue;
+    if (HIMAGELIST old = GetButtonImageList(button)) {
+      SetButtonImageList(button, nullptr, BUTTON_IMAGELIST_ALIGN_CENTER);  // no dangling handle kept
+      ImageList_Destroy(old);
+    }
+    if (bitmap != 0) {
+      LoadButtonImageList(button, bitmap, kImageWidth, 1, BUTTON_IMAGELIST_ALIGN_CENTER);
+      InvalidateRect(button, nullptr, TRUE);
+    }
+  }
+  return int16_t(last + 1);
 }
 
 uint16_t DialogCommandId() {

@@ -45,6 +45,10 @@ void ShowTabPage(int16_t item, int page, bool show);
 void TabLayoutPages(HWND tab, const DialogItem& record);
 void TabInsertPage(HWND tab, int index, const char* title);
 HWND PaneWindow(int16_t item);
+// Gives the buttons first..last the images of consecutive bitmap resources from `firstBitmap`
+// (23-pixel images, centred), each freeing the image list it had; with 0 the image lists are
+// only freed. Answers last + 1.
+int16_t SetButtonImages(int16_t first, int16_t last, uint16_t firstBitmap);
 
 // The current record.
 uint16_t DialogCommandId();
