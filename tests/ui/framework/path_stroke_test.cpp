@@ -108,6 +108,19 @@ TEST_F(Strokes, DashesAlternateAlongThePath) {
   SendFree(thin);
 }
 
+// A closed square whose one long dash runs all the way round: its end is joined to its start
+// (the miter fills the outer corner) instead of both ends being cut off square there.
+TEST_F(Strokes, AClosedDashedPathJoinsItsEndToItsStart) {
+  const Fixed dash[] = {F(250), F(5)};
+  graphics::GSetDash(2, dash, 0);
+  graphics::GSetMiterLimit(F(10));
+  const ObjRef square = Lines({{20, 20}, {80, 20}, {80, 80}, {20, 80}}, true);
+  MPathStroke(square, F(8), F(1), nullptr);
+  EXPECT_TRUE(Black(80 + 3, 20 - 3));  // a corner inside the dash
+  EXPECT_TRUE(Black(20 - 3, 20 - 3));  // the corner where the path starts and ends
+  SendFree(square);
+}
+
 TEST_F(Strokes, ThinStrokesArePolylines) {
   const ObjRef path = NewMPath();
   MPathMove(path, F(10), F(100));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "postscript/graphics/graphics_state.h"
@@ -116,6 +117,19 @@ class Ribbon {
   }
 
   bool DrewSegments() const { return segments_ > 0; }
+
+  // The current subpath's first segment, kept so that a later subpath of the same outline
+  // can be joined to it (a closed dashed path whose dash is on where it ends).
+  struct FirstSegment {
+    POINT at{}, a{}, b{};
+    Dir dir;
+    int32_t len = 0;
+  };
+  FirstSegment First() const { return {subStart_, firstA_, firstB_, firstDir_, firstLen_}; }
+  void JoinTo(const FirstSegment& first) {
+    if (segments_ == 0 || !Same(cur_, first.at)) return;
+    Join(first.at, prevC_, prevD_, prevDir_, prevLen_, first.a, first.b, Dir{-first.dir.x, -first.dir.y});
+  }
 
  private:
   // The corners beside a pixel for a direction: A on one side, B = A − (ox, −oy) on the other.
@@ -371,9 +385,11 @@ void DashedStroke(Ribbon& ribbon, ObjRef path) {
     bool on = true;
     int64_t remaining = lengths[0];
     ribbon.Move(s.points[0].x, s.points[0].y);
+    std::optional<Ribbon::FirstSegment> first;
     const auto go = [&](FixedPoint p) {
       if (on) ribbon.Line(p.x, p.y);
       else ribbon.Move(p.x, p.y);
+      if (!first && ribbon.DrewSegments()) first = ribbon.First();
     };
     for (size_t k = 1; k < s.points.size(); ++k) {
       FixedPoint from = s.points[k - 1];
@@ -395,6 +411,8 @@ void DashedStroke(Ribbon& ribbon, ObjRef path) {
         remaining = lengths[i];
       }
     }
+    // A closed outline whose dash is on where it ends joins its end to its first dash.
+    if (s.closed && on && first) ribbon.JoinTo(*first);
     ribbon.Move(s.points.back().x, s.points.back().y);
   }
 }
