@@ -84,15 +84,7 @@ void StartDimensions(ObjRef font, FontDimensions& d) {
 
 void ComputeDimensions(ObjRef font, FontDimensions& d) {
   MeasureFontDims(font, d);
-  DimsAscent(d, false);
-  DimsDescent(d, false);
-  DimsLineGap(d);
-  DimsSafeTop(d);
-  DimsSafeBottom(d);
-  DimsCapsHeight(d);
-  DimsXHeight(d);
-  DimsItalicAngle(d);
-  DimsUnderline(d);
+  DimsComputeAll(d);
   d.italic_angle = 0;
 }
 
