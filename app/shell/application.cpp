@@ -18,6 +18,7 @@
 #include "runtime/io/mfile.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/window.h"
 
@@ -125,6 +126,8 @@ void InstallApplicationClasses() {
   facts::InstallApplicationFactMethods();
   SetClassInitializer(kClassQKFacts, [](ClassId) { facts::MakeFactNames(); });
   InstallApplicationCommands();
+  DefineMethod(kClassZeruApp, kMsgMAppDefaultCursor,
+               [](uint32_t, MessageArgs) -> intptr_t { return ui::framework::ArrowCursor(); });
   DefineMethod(kClassQKApp, kMsgNew, NewMethod);
   DefineMethod(kClassQKApp, kMsgMAppOpenFile, OpenFileMethod);
   DefineMethod(kClassQKApp, kMsgMAppExitCleanup, ExitCleanupMethod);

@@ -32,6 +32,7 @@
 #include "runtime/core/object.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/instance_channel.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/framework_context.h"
 #include "ui/framework/startup_settings.h"
 #include "ui/framework/windows/main_frame.h"
@@ -89,6 +90,7 @@ void SetInterpreterDataFolder() {
 // Everything global initialisation does after the class initialisers, in order.
 void InitialiseRest() {
   ui::framework::InitFrameworkState();
+  ui::framework::InitToolGlobals();
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());

@@ -1,6 +1,7 @@
 // Components of a glyph: resolving them into outlines, adding them, keeping their glyph
 // indexes valid when the font's glyph list changes; and measuring a glyph (its box with
 // components and slant, its extent at a level, its bitmap box and its view).
+#include <algorithm>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -23,22 +24,28 @@ const NODE* FirstNode(const CONTOUR& c) { return reinterpret_cast<const NODE*>(c
 constexpr int32_t kPhantomMarkFirst = -1000001;
 constexpr int32_t kPhantomMarkSecond = -1000002;
 
-void MarkPhantoms(TTH_BASIC_INTERPRETER& commands, int32_t offset) {
-  for (TTH_COMMAND& command : commands.commands) {
-    for (int32_t& p : command.points) {
-      if (p == offset) p = kPhantomMarkFirst;
-      else if (p == offset + 1) p = kPhantomMarkSecond;
-    }
+// Each point parameter of the program's commands passed through `change`.
+template <typename Change>
+void ForEachPointParameter(TTH_BASIC_INTERPRETER& program, Change&& change) {
+  for (int32_t i = 0; i < program.CommandCount(); ++i) {
+    TTH_COMMAND* command = program.Command(i);
+    const int32_t points = std::min(command->PointParameterCount(), command->parameterCount);
+    for (int32_t k = 0; k < points; ++k) change(command->parameters[k]);
   }
 }
 
-void ResolvePhantoms(TTH_BASIC_INTERPRETER& commands, int32_t count) {
-  for (TTH_COMMAND& command : commands.commands) {
-    for (int32_t& p : command.points) {
-      if (p == kPhantomMarkFirst) p = count;
-      else if (p == kPhantomMarkSecond) p = count + 1;
-    }
-  }
+void MarkPhantoms(TTH_BASIC_INTERPRETER& program, int32_t offset) {
+  ForEachPointParameter(program, [offset](int32_t& p) {
+    if (p == offset) p = kPhantomMarkFirst;
+    else if (p == offset + 1) p = kPhantomMarkSecond;
+  });
+}
+
+void ResolvePhantoms(TTH_BASIC_INTERPRETER& program, int32_t count) {
+  ForEachPointParameter(program, [count](int32_t& p) {
+    if (p == kPhantomMarkFirst) p = count;
+    else if (p == kPhantomMarkSecond) p = count + 1;
+  });
 }
 
 // Appends a resolved component glyph's nodes and, when asked, its hints renumbered.
@@ -140,7 +147,7 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
     if (merging && component.scales[0].x == 1.0 && component.scales[0].y == 1.0) {
       const GLYPH* referenced = list->Get(component.glyph);
       if (referenced != nullptr) {
-        collector.AddBlock(referenced->ttInstructions, referenced->ttInstructionCount, offset);
+        collector.DecodeProgram(referenced->ttInstructions, referenced->ttInstructionCount, offset);
         offset += referenced->nodeCount;
         MarkPhantoms(collector, offset);
       }
@@ -156,13 +163,11 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
   }
   if (merging) {
     ResolvePhantoms(collector, nodeCount);
-    if (ttInstructions != nullptr) collector.AddBlock(ttInstructions, ttInstructionCount, 0);
+    if (ttInstructions != nullptr) collector.DecodeProgram(ttInstructions, ttInstructionCount, 0);
     ClearTrueTypeInstructions();
-    std::vector<uint8_t> block = collector.WriteBlock();
-    if (!block.empty()) {
-      ttInstructions = DupBlock(block.data(), static_cast<int32_t>(block.size()));
-      ttInstructionCount = ttInstructions != nullptr ? static_cast<int32_t>(block.size()) : 0;
-    }
+    int32_t length = 0;
+    ttInstructions = collector.EncodeProgram(&length);
+    ttInstructionCount = ttInstructions != nullptr ? length : 0;
   } else {
     ClearTrueTypeInstructions();
   }

@@ -80,4 +80,8 @@ class AATKerningReader : public OT_BUFFER {
                    int32_t* converted);
 };
 
+// The layout's own attached bytes read as a 'kern' table (either layout) for its class-based
+// subtables only: each becomes a pair lookup of the "kern" feature. Returns 1 when one did.
+int32_t ConvertAATKern(FONT* font, OT_DATA* layout);
+
 }  // namespace fontlib::layout

@@ -5,6 +5,7 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/startup_settings.h"
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/canvas.h"
@@ -97,6 +98,7 @@ void ResetFrameworkState() {
   ResetViewFocusStack();
   ResetScreenFonts();
   ResetTextHelpers();
+  ResetToolGlobals();
   ResetStartupSettings();
   SetGenerationScaleFactor(kFixedOne);
   ResetMarkerImages();

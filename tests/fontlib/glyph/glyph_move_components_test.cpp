@@ -189,22 +189,26 @@ TEST(Components, MergedInstructionsNameThePhantomPointsAfterAllNodes) {
   Glyphs font;
   GLYPH* part = font.Add();
   AddRectangle(*part, 0, 0, 10, 10);
-  TTH_BASIC_INTERPRETER commands;  // one command on a point and on both phantom points
-  commands.commands.push_back(TTH_COMMAND{7, {1, 4, 5, -1}});
-  std::vector<uint8_t> block = commands.WriteBlock();
-  part->ttInstructions = static_cast<uint8_t*>(std::malloc(block.size()));
-  std::memcpy(part->ttInstructions, block.data(), block.size());
-  part->ttInstructionCount = static_cast<int32_t>(block.size());
+  TTH_BASIC_INTERPRETER commands;  // an interpolation of a point between both phantom points
+  TTH_COMMAND* interpolate = commands.CreateCommand(kTthINTERPOLATEH);
+  const int32_t parameters[] = {1, 4, 5, 0};
+  std::copy(std::begin(parameters), std::end(parameters), interpolate->parameters);
+  commands.AppendCommand(interpolate);
+  part->ttInstructions = commands.EncodeProgram(&part->ttInstructionCount);
   GLYPH g;
   AddComponentEntry(g, Component(0, SHORTPOINT()));
   AddComponentEntry(g, Component(0, SHORTPOINT(20, 0)));
   g.DecomposeComponents(&font.list, 2 | 1);
   ASSERT_EQ(g.nodeCount, 8);
   TTH_BASIC_INTERPRETER merged;
-  ASSERT_TRUE(merged.AddBlock(g.ttInstructions, g.ttInstructionCount, 0));
-  ASSERT_EQ(merged.commands.size(), 2u);
-  EXPECT_EQ(merged.commands[0].points, (std::vector<int32_t>{1, 8, 9, -1}));
-  EXPECT_EQ(merged.commands[1].points, (std::vector<int32_t>{5, 8, 9, -1}));
+  merged.DecodeProgram(g.ttInstructions, g.ttInstructionCount, 0);
+  ASSERT_EQ(merged.CommandCount(), 2);
+  const auto points = [&](int32_t i) {
+    const TTH_COMMAND* c = merged.Command(i);
+    return std::vector<int32_t>(c->parameters, c->parameters + 3);
+  };
+  EXPECT_EQ(points(0), (std::vector<int32_t>{1, 8, 9}));
+  EXPECT_EQ(points(1), (std::vector<int32_t>{5, 8, 9}));
 }
 
 TEST(Components, AddComponentResolvesOneLevelAndRefusesMixedGlyphs) {

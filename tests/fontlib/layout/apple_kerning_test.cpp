@@ -203,6 +203,13 @@ TEST(AppleKerning, ConvertedLookupsGiveTheGlyphsTheirPairs) {
   EXPECT_EQ(pair(kV, kO), -30);
   EXPECT_EQ(pair(kW, kO), -30);
   EXPECT_EQ(pair(kO, kA), 22222);
+
+  // The same table in the layout's own buffer, converted without a reader.
+  OT_DATA layout;
+  const std::vector<uint8_t> table = KernTable(false, {Subtable(false, 0, 1, Format0()), Subtable(false, 2, 1, Format2(false))});
+  layout.Attach(table);
+  EXPECT_EQ(ConvertAATKern(r.font.get(), &layout), 1);
+  EXPECT_EQ(Dump(layout), Dump(r.layout));
 }
 
 TEST(AppleKerning, TablesBuiltByFontToolsReadToTheirPairs) {

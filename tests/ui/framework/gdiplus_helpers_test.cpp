@@ -75,6 +75,38 @@ TEST_F(GdiplusHelpers, StraightLinesNeverAntialiasAndMissingImagesDrawNothing) {
   EXPECT_FALSE(GdiplusRunning());
 }
 
+TEST_F(GdiplusHelpers, InvertedImagesKeepAlphaAndScaledBlitsStretchTheSelectedBitmap) {
+  const ULONG_PTR token = StartGdiplus();
+  EXPECT_EQ(InvertImageColours(nullptr), Gdiplus::InvalidParameter);
+  Gdiplus::Bitmap image(2, 1);
+  image.SetPixel(0, 0, Gdiplus::Color(0x80, 0x10, 0x20, 0x30));
+  EXPECT_EQ(InvertImageColours(&image), Gdiplus::Ok);
+  Gdiplus::Color inverted;
+  image.GetPixel(0, 0, &inverted);
+  EXPECT_EQ(inverted.GetValue(), 0x80EFDFCFu);
+
+  // A 2 × 2 source, black on the left and red on the right, stretched to 8 × 8 at (4, 4).
+  HDC source = CreateCompatibleDC(nullptr), dest = CreateCompatibleDC(nullptr);
+  HBITMAP small = CreateBitmap(2, 2, 1, 32, nullptr), large = CreateBitmap(16, 16, 1, 32, nullptr);
+  SelectObject(source, small);
+  SelectObject(dest, large);
+  for (int y = 0; y < 2; ++y) {
+    SetPixel(source, 0, y, RGB(0, 0, 0));
+    SetPixel(source, 1, y, RGB(255, 0, 0));
+  }
+  EXPECT_TRUE(ScaledBlitGdiplus(dest, 4, 4, 8, 8, source, 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest, 5, 8), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dest, 10, 8), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dest, 14, 8), RGB(0, 0, 0));  // outside the copy: the fresh bitmap's black
+  EXPECT_EQ(GetCurrentObject(source, OBJ_BITMAP), small);  // put back
+  EXPECT_FALSE(ScaledBlitGdiplus(dest, 0, 0, 0, 8, source, 0, 0, 2, 2, SRCCOPY));
+  DeleteDC(source);
+  DeleteDC(dest);
+  DeleteObject(small);
+  DeleteObject(large);
+  StopGdiplus(token);
+}
+
 TEST_F(GdiplusHelpers, CanvasFillsTakeTheGdiplusRouteWhileItRuns) {
   const ULONG_PTR token = StartGdiplus();
   MakeWindow(100, 100);

@@ -2,11 +2,13 @@
 
 #include "framework_fakes.h"
 #include "framework_test_env.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/cursor.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/views/number_parsers.h"
@@ -254,6 +256,20 @@ TEST_F(Cursors, NamedCursorsAreLoadedOnce) {
   EXPECT_EQ(Send(ibeam, kMsg_GetThemeCursor), -1);
   Send(ibeam, kMsgMCursorSet);
   EXPECT_EQ(winapi::headless::Cursor(), CursorHandle(ibeam));
+}
+
+TEST_F(Cursors, ToolGlobalsHoldTheCurToolNameAndTheArrowCursor) {
+  EXPECT_EQ(ArrowCursor(), kNullObject);
+  InitToolGlobals();
+  ASSERT_NE(ArrowCursor(), kNullObject);
+  EXPECT_EQ(ArrowCursor(), FindMCursorNamed("arrow"));
+  const ObjRef name = MakeName("CurTool");
+  EXPECT_EQ(CurToolName(), name);  // the interned atom the editor posts its tool under
+  Release(name);
+  InitToolGlobals();
+  EXPECT_EQ(ArrowCursor(), FindMCursorNamed("arrow"));
+  ResetToolGlobals();
+  EXPECT_EQ(CurToolName(), kNullObject);
 }
 
 TEST_F(Cursors, NumberedThemeAndBusyCursors) {

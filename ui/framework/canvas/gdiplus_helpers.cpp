@@ -7,6 +7,7 @@
 
 #include "postscript/graphics/graphics_state.h"
 #include "ui/framework/canvas/screen_path.h"
+#include "winapi/gdi.h"
 #include "winapi/memory_stream.h"
 #include "winapi/resources.h"
 
@@ -109,6 +110,55 @@ Status DrawResourceImage(HDC dc, std::u16string_view name, std::u16string_view t
   const Status s = DrawGdiplusImage(dc, image, HalfAway(x), HalfAway(y));
   delete image;
   return s;
+}
+
+Gdiplus::Status InvertImageColours(Gdiplus::Bitmap* image) {
+  if (image == nullptr) return Gdiplus::InvalidParameter;
+  Gdiplus::Rect all(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+  Gdiplus::BitmapData data;
+  const Gdiplus::Status locked =
+      image->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data);
+  if (locked != Gdiplus::Ok) return locked;
+  for (UINT y = 0; y < data.Height; ++y) {
+    auto* row = static_cast<uint32_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * (data.Stride / 4);
+    for (UINT x = 0; x < data.Width; ++x) row[x] ^= 0x00FFFFFFu;
+  }
+  return image->UnlockBits(&data);
+}
+
+bool ScaledBlitGdiplus(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                       DWORD rop) {
+  if (width <= 0 || height <= 0) return false;
+  // The source bitmap is taken out of its context while GDI+ reads it, and put back.
+  HBITMAP sourceBitmap = static_cast<HBITMAP>(GetCurrentObject(source, OBJ_BITMAP));
+  HBITMAP placeholder = CreateCompatibleBitmap(source, 1, 1);
+  if (!sourceBitmap || !placeholder) {
+    if (placeholder) DeleteObject(placeholder);
+    return false;
+  }
+  SelectObject(source, placeholder);
+  std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromHBITMAP(sourceBitmap, nullptr));
+  HDC memory = CreateCompatibleDC(dest);
+  HBITMAP scaled = CreateCompatibleBitmap(dest, width, height);
+  bool done = false;
+  if (memory && scaled && picture) {
+    HGDIOBJ previous = SelectObject(memory, scaled);
+    const RECT all{0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    {
+      Gdiplus::Graphics g(memory);
+      g.DrawImage(picture.get(), Gdiplus::RectF(0, 0, Gdiplus::REAL(width), Gdiplus::REAL(height)), Gdiplus::REAL(sx),
+                  Gdiplus::REAL(sy), Gdiplus::REAL(sw), Gdiplus::REAL(sh), Gdiplus::UnitPixel);
+    }
+    done = BitBlt(dest, x, y, width, height, memory, 0, 0, rop) != FALSE;
+    SelectObject(memory, previous);
+  }
+  if (scaled) DeleteObject(scaled);
+  if (memory) DeleteDC(memory);
+  picture.reset();
+  SelectObject(source, sourceBitmap);
+  DeleteObject(placeholder);
+  return done;
 }
 
 void FillRectGdiplus(HDC dc, int left, int top, int right, int bottom, uint32_t argb, bool keepAlpha) {

@@ -32,6 +32,14 @@ Gdiplus::Status DrawGdiplusImage(HDC dc, Gdiplus::Bitmap* image, float x, float 
 // Loads, draws and deletes a resource image; status 10 when it cannot be loaded.
 Gdiplus::Status DrawResourceImage(HDC dc, std::u16string_view name, std::u16string_view type, float x, float y);
 
+// Inverts the three colour bytes of every 32-bit pixel, leaving alpha; status 2 for null.
+Gdiplus::Status InvertImageColours(Gdiplus::Bitmap* image);
+// Draws the bitmap selected into `source` (source rectangle sx, sy, sw, sh) scaled into a white
+// width × height memory bitmap and copies that to (x, y) of `dest` with the raster operation;
+// false when a bitmap cannot be made.
+bool ScaledBlitGdiplus(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
+                       DWORD rop);
+
 void FillRectGdiplus(HDC dc, int left, int top, int right, int bottom, uint32_t argb, bool keepAlpha);
 void FrameRectGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted);
 void FrameEllipseGdiplus(HDC dc, int left, int top, int right, int bottom, COLORREF rgb, float width, bool dotted);

@@ -36,8 +36,8 @@ ComboItemData* ParseEntry(const char* text, std::u16string& shown) {
     const std::u16string name = u"#" + bytes::Utf8ToWide(label.substr(bar + 1));
     record->image = LoadResourceImageW(name, u"PNG");
     if (Gdiplus::Bitmap* second = LoadResourceImageW(name, u"PNG")) {
-      record->selectedImage = InvertImageColours(second);
-      if (record->selectedImage != second) DeleteGdiplusImage(second);
+      InvertImageColours(second);
+      record->selectedImage = second;
     }
     label.resize(bar);
   }
@@ -313,22 +313,6 @@ int ComboItemCompare(const COMPAREITEMSTRUCT* compare) {
   const auto* b = reinterpret_cast<const ComboItemData*>(compare->itemData2);
   if (a->text == nullptr || b->text == nullptr) return 0;
   return strcasecmp(a->text, b->text);
-}
-
-Gdiplus::Bitmap* InvertImageColours(Gdiplus::Bitmap* image) {
-  if (image == nullptr) return nullptr;
-  Gdiplus::Rect all(0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
-  Gdiplus::BitmapData data;
-  if (image->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) !=
-      Gdiplus::Ok) {
-    return image;
-  }
-  for (UINT y = 0; y < data.Height; ++y) {
-    auto* row = static_cast<uint32_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * (data.Stride / 4);
-    for (UINT x = 0; x < data.Width; ++x) row[x] ^= 0x00FFFFFFu;
-  }
-  image->UnlockBits(&data);
-  return image;
 }
 
 }  // namespace ui::framework

@@ -74,7 +74,4 @@ void ComboItemMeasure(MEASUREITEMSTRUCT* measure);  // 15 pixels
 void ComboItemFree(const DELETEITEMSTRUCT* deleted);
 int ComboItemCompare(const COMPAREITEMSTRUCT* compare);
 
-// The icon with its red, green and blue inverted (alpha kept); null for a null image.
-Gdiplus::Bitmap* InvertImageColours(Gdiplus::Bitmap* image);
-
 }  // namespace ui::framework
