@@ -101,7 +101,14 @@ void FirstPaint(benchmark::State& state, const char* path) {
   state.counters["rss_mb"] = afterFirst;
   state.counters["rss_growth_mb"] = afterFirst - g_startedResident;
 }
-BENCHMARK_CAPTURE(FirstPaint, texgyreheros_otf, kOpenTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(FirstPaint, dejavusansmono_ttf, kTrueTypeFont)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The CPU column counts every thread of the process: the font is read on the reader thread.
+BENCHMARK_CAPTURE(FirstPaint, texgyreheros_otf, kOpenTypeFont)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FirstPaint, dejavusansmono_ttf, kTrueTypeFont)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

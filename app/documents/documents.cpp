@@ -45,9 +45,11 @@ constexpr uint16_t kTagTempFile = 64;
 constexpr uint16_t kTagScreenCache = 63;
 constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
 
-// Buttons of the save alert, by position.
-constexpr int kAnswerSave = 1;
-constexpr int kAnswerDontSave = 2;
+// Answers of the save alert. Its middle button is Cancel, so that the Cancel identifier (and
+// with it Escape and the close box) never means Don't Save.
+constexpr int kAnswerSave = 1;       // OK
+constexpr int kAnswerSaveYes = 6;    // Yes
+constexpr int kAnswerDontSave = 7;   // No
 
 struct DocumentState {
   FontFileReader reader = nullptr;
@@ -321,10 +323,10 @@ void AskToSaveChanges(ObjRef window) {
   if (document != kNullObject && DocIsDirty(document)) {
     Send(window, kMsgMWinOrderFront);
     const char* save = DocIsSaved(document) ? "Save" : "Save...";
-    const int answer = ShowAlert(36, {save, "Don't Save", "Cancel"},
+    const int answer = ShowAlert(36, {save, "Cancel", "Don't Save"},
                                  "Do you want to save the changes you made in the document \"%@\"?",
                                  "Your changes will be lost if you don't save them.", {FontName(document)});
-    if (answer == kAnswerSave) {
+    if (answer == kAnswerSave || answer == kAnswerSaveYes) {
       bool saved = false;
       TryWithFrame(
           [&] {

@@ -52,6 +52,7 @@ struct FontViewState {
   GlyphGrid grid;
   int32_t label_mode = kLabelCharacter;
   bool tracking = false;  // a drag started in the grid
+  bool stale = false;     // a glyph on the screen changed: paint before the window shows
   PaintSurface surface;
 };
 
@@ -94,6 +95,7 @@ GridLayout LayoutOf(ObjRef view, const FontViewState& state) {
 void Paint(ObjRef view) {
   FontViewState* state = StateOf(view);
   if (state == nullptr || fw::ViewWindow(view) == kNullObject || !fw::ViewIsVisible(view)) return;
+  state->stale = false;
   const Rect r = WindowRect(view);
   const int width = WidthOf(r), height = HeightOf(r);
   if (width <= 0 || height <= 0) return;
@@ -415,10 +417,20 @@ void FontViewGlyphChanged(ObjRef view, int32_t code) {
   state->grid.images().Forget(code);
   const int32_t row_top = LayoutOf(view, *state).RowOf(code) * kCellHeight;
   const int32_t scroll = FontViewScroll(view);
-  if (code >= 0 && code < state->grid.count() && row_top + kCellHeight > scroll &&
-      row_top < scroll + FontViewVisibleHeight(view)) {
-    FontViewRedraw(view);
+  if (code < 0 || code >= state->grid.count() || row_top + kCellHeight <= scroll ||
+      row_top >= scroll + FontViewVisibleHeight(view)) {
+    return;
   }
+  // The glyph may be in the middle of a command: it is drawn when the window next paints.
+  state->stale = true;
+  if (HWND hwnd = WindowHandle(view)) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void FontViewPaintIfStale(ObjRef view) {
+  FontViewState* state = StateOf(view);
+  if (state == nullptr || !state->stale) return;
+  state->stale = false;
+  Paint(view);
 }
 
 int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {

@@ -43,8 +43,10 @@ int32_t FontViewTopLeft(ObjRef view);
 // After a resize: scrolls so that the row of `cell` (the current top-left cell when negative)
 // is the first visible one, as far as the grid's height allows.
 void FontViewKeepTopLeft(ObjRef view, int32_t cell);
-// A glyph of the grid's font changed: its image is made again, at once when its cell shows.
+// A glyph of the grid's font changed: its image is made again, and when its cell shows the
+// window is invalidated to paint the grid (`FontViewPaintIfStale`) before it shows.
 void FontViewGlyphChanged(ObjRef view, int32_t code);
+void FontViewPaintIfStale(ObjRef view);
 // The cell under a point in window coordinates, or -1.
 int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y);
 

@@ -15,6 +15,7 @@
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/toolbar_view.h"
+#include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -50,6 +51,7 @@ constexpr int kCascadeStep = 10;
 constexpr int kSearchFieldWidth = 193;
 constexpr int kSearchFieldHeight = 30;  // the height of the field's template
 constexpr int16_t kSearchFieldTemplate = 500;
+constexpr int kMinimumGridWidth = 134, kMinimumGridHeight = 163;  // added to the window's frame
 
 struct FontWinState {
   ObjRef document = kNullObject;  // retained
@@ -157,6 +159,18 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       SetFocus(hwnd);
       return result;
     }
+    case WM_PAINT:
+      if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
+      break;
+    case WM_MDIACTIVATE: {
+      // The client activates this window when the one in front of it closed: it becomes the
+      // key window again, as when it is clicked.
+      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+      if (reinterpret_cast<HWND>(lParam) == hwnd && fw::FrameworkGlobals().keyWindow != window) {
+        SendMessageW(hwnd, WM_CHILDACTIVATE, 0, 0);
+      }
+      return result;
+    }
     default:
       break;
   }
@@ -216,6 +230,49 @@ intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
     // A size change that came another way: the grid finds its top-left cell itself.
     if (!state->sizing) FontViewKeepTopLeft(state->grid, -1);
     RedrawAll(*state);
+  }
+  return 0;
+}
+
+// The smallest window shows a few cells under the strip; the largest is the main frame's
+// size, at least the full screen's client area, never beyond 32767 pixels.
+intptr_t GetResizeLimitsMethod(uint32_t self, MessageArgs args) {
+  if (auto* minimum = args.Ptr<FixedPoint>(0)) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongW(Hwnd(self), GWL_STYLE)), FALSE);
+    *minimum = {(frame.right - frame.left + kMinimumGridWidth + GetSystemMetrics(SM_CYHSCROLL)) << 16,
+                (frame.bottom - frame.top + kMinimumGridHeight) << 16};
+  }
+  if (auto* maximum = args.Ptr<FixedPoint>(1)) {
+    RECT main{};
+    if (HWND frame = fw::MainFrameWindowHandle()) GetWindowRect(frame, &main);
+    const int width = std::min(std::max<int>(main.right - main.left, GetSystemMetrics(SM_CXFULLSCREEN)), 32767);
+    const int height = std::min(std::max<int>(main.bottom - main.top, GetSystemMetrics(SM_CYFULLSCREEN)), 32767);
+    *maximum = {width << 16, height << 16};
+  }
+  return 0;
+}
+
+// Every glyph's undo history goes.
+intptr_t FreeUndosMethod(uint32_t self, MessageArgs) {
+  const FontWinState* state = StateOf(self);
+  const ObjRef chars = state != nullptr ? TagObject(state->font, kTagChars) : kNullObject;
+  const ObjRef manager = state != nullptr ? QlmDocDM(state->document) : kNullObject;
+  if (chars == kNullObject || manager == kNullObject) return 0;
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != 0) DMClearCharCmdStack(manager, static_cast<int32_t>(key));
+  }
+  return 0;
+}
+
+// The glyph images the grid keeps are dropped (made again as cells show), and the document
+// lets go of its empty glyphs.
+intptr_t FreeMemoryMethod(uint32_t self, MessageArgs) {
+  if (FontWinState* state = StateOf(self)) {
+    GridOfView(state->grid)->images().Clear();
+    Send(state->document, kMsgTrimDict);
   }
   return 0;
 }
@@ -448,6 +505,9 @@ void InstallFontWinMethods() {
       {kMsg_MWinMakeWindow, MakeWindowMethod},
       {kMsgMWinCheckSize, CheckSizeMethod},
       {kMsgMWinSetSize, SetSizeMethod},
+      {kMsgMWinGetResizeLimits, GetResizeLimitsMethod},
+      {kMsgFreeUndos, FreeUndosMethod},
+      {kMsgFreeMemory, FreeMemoryMethod},
       {kMsgMWinHasResized, HasResizedMethod},
       {kMsgMWinSetTitle, SetTitleMethod},
       {kMsgMWinClose, CloseMethod},

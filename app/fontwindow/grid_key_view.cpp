@@ -32,12 +32,11 @@ using app::facts::FactName;
 constexpr uint16_t kMagnificationMenu = 700;  // the outline windows' magnification levels
 constexpr uint32_t kGlyphNotDirtying = 0x20;  // a glyph's `flags` bit: its changes leave the document clean
 
-// The requests are withdrawn with the names they were made with: when the grid goes at the
+// The request is withdrawn with the name it was made with: when the grid goes at the
 // end of the program the names may already be gone from their tables.
 struct Follower {
   ObjRef font_bb = kNullObject;         // the manager's, which keeps it while the document lives
   ObjRef dict_changed = kNullObject;    // "DictChanged" requested on the font's blackboard
-  ObjRef char_selection = kNullObject;  // "CharSelection" requested there (while key)
   bool pushed = false;                  // the font's blackboard is on the application's stack
 };
 
@@ -117,8 +116,6 @@ intptr_t ReceiverMethod(uint32_t self, MessageArgs args) {
   if (key == FactName(Fact::kDictChanged)) {
     const ObjRef dirty = FollowChange(self, args.Obj(1));
     if (dirty != kNullObject && dirty == DocumentOf(self)) DocMakeDirty(dirty, true);
-  } else if (key == FactName(Fact::kCharSelection)) {
-    SetInfoViewStuff(fw::ViewWindow(self));
   }
   return 0;
 }
@@ -131,10 +128,6 @@ intptr_t BecomeKeyMethod(uint32_t self, MessageArgs) {
   if (follower.font_bb != kNullObject && !follower.pushed) {
     app::facts::AAPushBB(app, follower.font_bb);
     follower.pushed = true;
-  }
-  if (follower.font_bb != kNullObject && follower.char_selection == kNullObject) {
-    follower.char_selection = FactName(Fact::kCharSelection);
-    app::facts::RPAddReceiver(follower.font_bb, follower.char_selection, self, kMsgBBReceiver);
   }
   app::facts::EnableAppFacts(true);
   app::facts::PostAppFactTop(FactName(Fact::kFont), font);
@@ -151,10 +144,6 @@ intptr_t BecomeKeyMethod(uint32_t self, MessageArgs) {
 // Undoes what becoming key did; also run when the grid goes while still key.
 void ResignKey(ObjRef view, Follower& follower) {
   const ObjRef app = app::facts::FactApplication();
-  if (follower.char_selection != kNullObject && follower.font_bb != kNullObject) {
-    app::facts::RPRemoveReceiver(follower.font_bb, follower.char_selection, view);
-  }
-  follower.char_selection = kNullObject;
   if (app == kNullObject || !app::facts::FactNamesReady()) return;
   if (follower.pushed) app::facts::AAPopBB(app);
   follower.pushed = false;

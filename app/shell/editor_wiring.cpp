@@ -17,9 +17,11 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "app/tools/tool_framework.h"
+#include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
-#include "app/tools/tool_framework.h"
+#include "model/edit/edit_copy.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
@@ -46,6 +48,8 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
+  // Glyph edit commands keep their before-images as edit copies of the character.
+  undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
   InstallBlackboardServices();
   // The files named on the command line, handed over or dropped open as documents.

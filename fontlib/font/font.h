@@ -346,6 +346,24 @@ class FONT {
   using MissingGlyphsCallback = int (*)(const std::vector<std::string>& names, void* context);
   void CopyClasses(const FONT* source, uint32_t options, MissingGlyphsCallback callback, void* context);
 
+  // ---- special glyphs and preparation before generation ----
+  // kind 2: a range (argument: the address of a POINT (0, glyph count)); kind 1: a glyph
+  // index; a non-zero answer stops the progress pass.
+  using ProgressCallback = int (*)(int32_t kind, intptr_t value);
+  // options: 0x80 no .notdef, 0x40 TrueType order (.notdef, NULL, CR, space), 0x08 make a
+  // space, 0x01 zones, 0x02 vertical metrics, 0x04 autohint, 0x10 widths, 0x20 boxes.
+  void AddSpecialGlyphs(uint32_t options, ProgressCallback progress);
+  int32_t AddBlankGlyph(const char* name);
+  void ComputeFontBBox(int32_t master, int verticalExtent, int perMille);
+
+  // ---- standard stems from the glyphs' hints ----
+  // StemSnapH / StemSnapV of every master (the most frequent distinct widths of master
+  // `master`), StdHW / StdVW of master 0 and the TrueType stems. Limits of at most 12;
+  // autohint: glyphs without hints are hinted for the pass. Progress: kind 11 with the
+  // message (a char16_t text), kind 2 with the range, kind 1 with a glyph index.
+  void Autohint(int32_t master, int32_t mostHorizontal, int32_t mostVertical, uint8_t autohint,
+                ProgressCallback progress);
+
   // ---- statistics and small services ----
   void ComputePanose();
   // One "@name=[members];" line per class; returns the number written.

@@ -47,29 +47,6 @@ uint8_t ContrastOfRatio(double r) {
   return 2;
 }
 
-bool SameShape(const CONTOUR& a, const CONTOUR& b) {
-  if (a.nodeCount == 0 || b.nodeCount == 0 || a.nodeCount != b.nodeCount || a.masters != b.masters) return false;
-  const NODE* p = a.GetNode(0);
-  const NODE* q = b.GetNode(0);
-  const NODE* p0 = p;
-  const NODE* q0 = q;
-  for (int32_t i = 0; i < a.nodeCount && p != nullptr && q != nullptr; ++i) {
-    if (p->GetType() != q->GetType() || p->PointCount() != q->PointCount()) return false;
-    for (int k = 0; k < p->PointCount(); ++k) {
-      for (int32_t m = 0; m < a.masters; ++m) {
-        SHORTPOINT u = p->Point(a.masters, m, k), u0 = p0->Point(a.masters, m, 0);
-        SHORTPOINT v = q->Point(b.masters, m, k), v0 = q0->Point(b.masters, m, 0);
-        double dx = (u.x - u0.x) - (v.x - v0.x);
-        double dy = (u.y - u0.y) - (v.y - v0.y);
-        if (std::sqrt(dx * dx + dy * dy) > 1.0) return false;
-      }
-    }
-    p = p->Next(a.masters);
-    q = q->Next(b.masters);
-  }
-  return true;
-}
-
 }  // namespace
 
 void FONT::ComputePanose() {
@@ -202,7 +179,7 @@ int32_t FONT::FindSameShapeGlyph(const GLYPH* glyph, int32_t excluded, uint32_t*
   if (glyph == nullptr || glyph->nodeCount == 0 || glyph->masters != design->Masters()) return -1;
   for (int32_t g = 0; g < glyphs->count; ++g) {
     const GLYPH* other = glyphs->data[g];
-    if (g == excluded || other == nullptr || !SameShape(*glyph, *other)) continue;
+    if (g == excluded || other == nullptr || !glyph->IsSameShape(other)) continue;
     for (int32_t m = 0; offsets != nullptr && m < glyph->masters; ++m) {
       SHORTPOINT a = glyph->GetNode(0)->Point(glyph->masters, m, 0);
       SHORTPOINT b = other->GetNode(0)->Point(other->masters, m, 0);

@@ -1,7 +1,6 @@
 // Components of a glyph: resolving them into outlines, adding them, keeping their glyph
 // indexes valid when the font's glyph list changes; and measuring a glyph (its box with
 // components and slant, its extent at a level, its bitmap box and its view).
-#include <algorithm>
 #include <vector>
 
 #include "fontlib/glyph/glyph.h"
@@ -24,25 +23,24 @@ const NODE* FirstNode(const CONTOUR& c) { return reinterpret_cast<const NODE*>(c
 constexpr int32_t kPhantomMarkFirst = -1000001;
 constexpr int32_t kPhantomMarkSecond = -1000002;
 
-// Each point parameter of the program's commands passed through `change`.
-template <typename Change>
-void ForEachPointParameter(TTH_BASIC_INTERPRETER& program, Change&& change) {
-  for (int32_t i = 0; i < program.CommandCount(); ++i) {
-    TTH_COMMAND* command = program.Command(i);
-    const int32_t points = std::min(command->PointParameterCount(), command->parameterCount);
-    for (int32_t k = 0; k < points; ++k) change(command->parameters[k]);
+// Applies f to every point parameter of the program's commands.
+template <typename F>
+void ForEachPointParameter(TTH_BASIC_INTERPRETER& commands, F f) {
+  for (int32_t i = 0; i < commands.CommandCount(); ++i) {
+    TTH_COMMAND* command = commands.Command(i);
+    for (int32_t j = 0; j < command->PointParameterCount() && j < command->parameterCount; ++j) f(command->parameters[j]);
   }
 }
 
-void MarkPhantoms(TTH_BASIC_INTERPRETER& program, int32_t offset) {
-  ForEachPointParameter(program, [offset](int32_t& p) {
+void MarkPhantoms(TTH_BASIC_INTERPRETER& commands, int32_t offset) {
+  ForEachPointParameter(commands, [offset](int32_t& p) {
     if (p == offset) p = kPhantomMarkFirst;
     else if (p == offset + 1) p = kPhantomMarkSecond;
   });
 }
 
-void ResolvePhantoms(TTH_BASIC_INTERPRETER& program, int32_t count) {
-  ForEachPointParameter(program, [count](int32_t& p) {
+void ResolvePhantoms(TTH_BASIC_INTERPRETER& commands, int32_t count) {
+  ForEachPointParameter(commands, [count](int32_t& p) {
     if (p == kPhantomMarkFirst) p = count;
     else if (p == kPhantomMarkSecond) p = count + 1;
   });
@@ -165,9 +163,7 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
     ResolvePhantoms(collector, nodeCount);
     if (ttInstructions != nullptr) collector.DecodeProgram(ttInstructions, ttInstructionCount, 0);
     ClearTrueTypeInstructions();
-    int32_t length = 0;
-    ttInstructions = collector.EncodeProgram(&length);
-    ttInstructionCount = ttInstructions != nullptr ? length : 0;
+    ttInstructions = collector.EncodeProgram(&ttInstructionCount);
   } else {
     ClearTrueTypeInstructions();
   }

@@ -313,11 +313,26 @@ bool WalkMembers(ObjRef comp, CompositeWalk& walk, MessageId message) {
   });
 }
 
+bool MemberTripleWalks(ObjRef comp, TripleRoutine routine, void* data) {
+  return ForEachMember(comp, [&](ObjRef m) {
+    if (IsKindOf(m, kClassCompPath)) return MemberTripleWalks(m, routine, data);
+    return HasTriples(m) && PathTripleForAll(m, routine, data);
+  });
+}
+
 template <MessageId kMessage>
 intptr_t CompositeWalkMethod(uint32_t self, MessageArgs a) {
   CompositeWalk walk{self, a.Ptr<void>(0), a.Ptr<void>(1), 0};
   return WalkMembers(self, walk, kMessage) ? 1 : 0;
 }
+
+}  // namespace
+
+bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data) {
+  return MemberTripleWalks(comp, routine, data);
+}
+
+namespace {
 
 // ----- CharCompPath ---------------------------------------------------------------------------
 

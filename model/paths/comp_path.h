@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/transform_record.h"
@@ -36,6 +37,11 @@ struct TripleInfoRecord {
 // A new empty composite (count 0).
 ObjRef NewCompPath();
 ObjRef CompPathList(ObjRef comp);
+// The triple walk of every path the composite's own walk visits, in the same order, each
+// path numbering its triples from 0 and handing itself as the record's path. For routines
+// that look only at a triple and its connected neighbours (which never leave their path),
+// this does what the composite walk does without finding each neighbour's path in the list.
+bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data);
 // A new component of character `number` of `font`, placed by `placement`.
 ObjRef NewCharComp(ObjRef font, const XformRecord& placement, int32_t number);
 int32_t CharCompNumber(ObjRef comp);

@@ -428,10 +428,24 @@ void OutlineCheckStructure(ObjRef outline, ObjRef font) {
   if (error != 0) Failure(error, 0);
 }
 
+namespace {
+
+// The clean-up routines look at a triple and its connected neighbours only: a composite's
+// members are walked one by one.
+void CleanupWalk(ObjRef outline, TripleRoutine routine) {
+  if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
+    CompPathTripleForAllMembers(outline, routine, nullptr);
+  } else {
+    PathTripleForAll(outline, routine, nullptr);
+  }
+}
+
+}  // namespace
+
 void CharCleanupPaths(ObjRef outline, ObjRef font) {
   OutlineCheckStructure(outline, font);
   PathCleanup(outline);
-  PathTripleForAll(outline, ClassifyPointType, nullptr);
-  PathTripleForAll(outline, RefreshTriple, nullptr);
-  PathTripleForAll(outline, AlignSmoothHandles, nullptr);
+  CleanupWalk(outline, ClassifyPointType);
+  CleanupWalk(outline, RefreshTriple);
+  CleanupWalk(outline, AlignSmoothHandles);
 }

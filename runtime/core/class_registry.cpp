@@ -4,15 +4,16 @@
 
 #include "runtime/core/object.h"
 
-namespace {
-
-constexpr ClassInfo kClasses[] = {
+constexpr ClassInfo object_detail::g_classes[kClassCount] = {
 #define CLASS_ROW(number, name, parent, instance_size, element_size, highest, format, indexed) \
   {#name, parent, instance_size, element_size, highest, format, indexed},
 #include "runtime/core/class_table.inc"
 #undef CLASS_ROW
 };
-static_assert(std::size(kClasses) == kClassCount, "the registry holds every class number");
+
+namespace {
+
+constexpr const ClassInfo (&kClasses)[kClassCount] = object_detail::g_classes;
 
 constexpr std::string_view kMessageNames[] = {
 #define MESSAGE_ROW(number, name) #name,
@@ -28,9 +29,19 @@ constexpr bool RegistryIsOrdered() {
   if ((n) != number++ || ((parent) != kNoClass && (parent) >= (n))) return false;
 #include "runtime/core/class_table.inc"
 #undef CLASS_ROW
-  return true;
+  return number == kClassCount;
 }
-static_assert(RegistryIsOrdered(), "class rows in number order, parents first");
+static_assert(RegistryIsOrdered(), "every class number has its row, in order, parents first");
+
+constexpr object_detail::AncestorRows BuildAncestors() {
+  object_detail::AncestorRows a;
+  for (int c = 0; c < kClassCount; ++c) {
+    for (ClassId up = ClassId(c); up != kNoClass; up = kClasses[up].parent) {
+      a.rows[c][up / 64] |= uint64_t{1} << (up % 64);
+    }
+  }
+  return a;
+}
 
 constexpr bool MessagesAreOrdered() {
   uint32_t number = 0;
@@ -44,7 +55,7 @@ static_assert(MessagesAreOrdered(), "message rows in number order without gaps")
 
 }  // namespace
 
-const ClassInfo& ClassInfoOf(ClassId cls) { return kClasses[cls]; }
+constexpr object_detail::AncestorRows object_detail::g_ancestors = BuildAncestors();
 
 bool IsClass(ObjRef obj, ClassId cls) { return ClassOf(obj) == cls; }
 
@@ -75,13 +86,6 @@ ClassId ClassByName(std::string_view name) {
     if (name == kClasses[c].name) return ClassId(c);
   }
   return kClassNotFound;
-}
-
-bool IsKindOf(ObjRef obj, ClassId cls) {
-  for (ClassId c = ClassOf(obj); c != kNoClass; c = kClasses[c].parent) {
-    if (c == cls) return true;
-  }
-  return false;
 }
 
 size_t ClassDebugText(char* buffer, size_t size, std::string_view a, std::string_view b,

@@ -23,15 +23,12 @@ namespace {
 constexpr size_t kBlockPadding = 4;
 constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 
-struct HandleRecord {
-  uint8_t* data = nullptr;  // null: the handle number is free
-  ClassId cls = kNoClass;
-  uint16_t count = 0;
-};
+using object_detail::HandleRecord;
 
 struct HandleTable {
   // Index 0 is never handed out: handle number 0 is null.
   std::vector<HandleRecord> records{1};
+  HandleTable() { object_detail::g_records = records.data(); }
   std::vector<ObjRef> free_numbers;
   size_t live = 0;
   size_t live_bytes = 0;  // bytes of every live block's allocation
@@ -42,7 +39,7 @@ HandleTable& Table() {
   return table;
 }
 
-HandleRecord& Record(ObjRef obj) { return Table().records[obj]; }
+HandleRecord& Record(ObjRef obj) { return object_detail::g_records[obj]; }
 
 struct BlockHeader {
   uint32_t owner;
@@ -102,10 +99,18 @@ ObjRef TakeHandleNumber() {
   }
   if (t.records.size() > UINT32_MAX - 1) return kNullObject;
   t.records.emplace_back();
+  object_detail::g_records = t.records.data();
   return static_cast<ObjRef>(t.records.size() - 1);
 }
 
 }  // namespace
+
+namespace {
+// Record 0 stands for null before the table is first used.
+HandleRecord g_null_record[1];
+}  // namespace
+
+HandleRecord* object_detail::g_records = g_null_record;
 
 ObjRef NewHandle(int32_t size) {
   int32_t capacity = 0;
@@ -178,8 +183,6 @@ void DisposeHandle(ObjRef obj) {
   --Table().live;
 }
 
-uint8_t* HandleData(ObjRef obj) { return obj == kNullObject ? nullptr : Record(obj).data; }
-
 ObjRef BlockOwner(const uint8_t* data) { return ReadHeader(data).owner; }
 
 bool IsLiveHandle(ObjRef obj) {
@@ -212,15 +215,6 @@ uint8_t* IndexedElements(uint8_t* data) {
   ClassId cls;
   std::memcpy(&cls, data, sizeof cls);
   return data + ClassInfoOf(cls).instance_size;
-}
-
-int32_t ElementCount(ObjRef obj) {
-  // One look-up of the handle record serves both the class and the size.
-  const HandleRecord& record = Record(obj);
-  const ClassInfo& info = ClassInfoOf(record.cls);
-  if (info.element_size == 0) return 0;
-  const int32_t extra = ReadHeader(record.data).size - info.instance_size;
-  return extra <= 0 ? 0 : extra / info.element_size;
 }
 
 namespace {
@@ -260,8 +254,6 @@ void SwapObjects(ObjRef a, ObjRef b) {
   hb.owner = b;
   WriteHeader(rb.data, hb);
 }
-
-ClassId ClassOf(ObjRef obj) { return Record(obj).cls; }
 
 void SetHandleClass(ObjRef obj, ClassId cls) { Record(obj).cls = cls; }
 

@@ -45,7 +45,15 @@ struct MethodTables {
         if (own[c][m] != nullptr) table[m] = own[c][m];
       }
     }
+    for (int c = 0; c < kClassCount; ++c) {
+      object_detail::g_methods[c] = {complete[c].data(), static_cast<uint32_t>(complete[c].size())};
+    }
     stale = false;
+  }
+
+  void MarkStale() {
+    stale = true;
+    for (object_detail::MethodTableView& view : object_detail::g_methods) view = {};
   }
 };
 
@@ -82,7 +90,7 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
   }
   MethodTables& t = Tables();
   t.own[cls][message] = method;
-  t.stale = true;
+  t.MarkStale();
 }
 
 void CompleteMethodTables() { CompleteTable(kClassObject); }
@@ -117,7 +125,9 @@ void NoMethodForSend(uint32_t cls, MessageId message) {
   std::abort();
 }
 
-Method MethodForSend(uint32_t cls, MessageId message) {
+object_detail::MethodTableView object_detail::g_methods[kClassCount];
+
+Method object_detail::MethodForSendSlow(uint32_t cls, MessageId message) {
   const Method m = IsValidClass(cls) ? MethodEntry(ClassId(cls), message) : nullptr;
   if (m == nullptr) NoMethodForSend(cls, message);
   return m;

@@ -67,6 +67,42 @@ constexpr int32_t BlockCapacityFor(int32_t size) {
   return ((size + kBlockHeaderSize) / 64 + 1) * 64;
 }
 
+struct ClassInfo {
+  const char* name;
+  ClassId parent;           // kNoClass for Object
+  int16_t instance_size;    // fixed part, class word included
+  int16_t element_size;     // 0: no indexed elements
+  uint32_t highest_message; // last valid index of the method table
+  const char* format;       // own field format or null
+  const char* indexed_format;
+};
+
+// The tables behind the inline fast paths below (handle records, class rows, ancestry).
+// Read them only through the functions of this header.
+namespace object_detail {
+struct HandleRecord {
+  uint8_t* data = nullptr;  // null: the handle number is free
+  ClassId cls = kNoClass;
+  uint16_t count = 0;
+};
+// The handle table's records indexed by handle number (record 0 stands for null). The
+// array moves when the table grows; the handle table keeps this address current.
+extern HandleRecord* g_records;
+extern const ClassInfo g_classes[kClassCount];
+// Row c has bit a set when class a is c or one of its ancestors.
+inline constexpr int kAncestorWords = (kClassCount + 63) / 64;
+struct AncestorRows {
+  uint64_t rows[kClassCount][kAncestorWords] = {};
+};
+extern const AncestorRows g_ancestors;
+// The data-size word of a block's header, 8 bytes before its data.
+inline int32_t BlockDataSize(const uint8_t* data) {
+  int32_t size;
+  std::memcpy(&size, data - 8, sizeof size);
+  return size;
+}
+}  // namespace object_detail
+
 // ---------------------------------------------------------------------------------------
 // Handles and blocks
 
@@ -82,8 +118,9 @@ int32_t HandleSize(ObjRef obj);
 int32_t HandleCapacity(ObjRef obj);
 // Frees the handle and its block; no message is sent.
 void DisposeHandle(ObjRef obj);
-// The address of the instance data (16-byte aligned); null for null.
-uint8_t* HandleData(ObjRef obj);
+// The address of the instance data (16-byte aligned); null for null (record 0 never holds
+// a block).
+inline uint8_t* HandleData(ObjRef obj) { return object_detail::g_records[obj].data; }
 // A 32-bit field of the instance data at a byte offset. Fields are packed as their format
 // letters say, so they may be unaligned.
 inline int32_t LoadInstanceI32(ObjRef obj, int32_t offset) {
@@ -110,7 +147,13 @@ ObjRef Instantiate(ClassId cls, int32_t n);
 // The first indexed element of an instance: data plus the instance size of the class found
 // in data word 0.
 uint8_t* IndexedElements(uint8_t* data);
-int32_t ElementCount(ObjRef obj);
+inline int32_t ElementCount(ObjRef obj) {
+  const object_detail::HandleRecord& record = object_detail::g_records[obj];
+  const ClassInfo& info = object_detail::g_classes[record.cls];
+  if (info.element_size == 0) return 0;
+  const int32_t extra = object_detail::BlockDataSize(record.data) - info.instance_size;
+  return extra <= 0 ? 0 : extra / info.element_size;
+}
 void SetElementCount(ObjRef obj, int32_t n);
 void SetElementCountZeroed(ObjRef obj, int32_t n);
 
@@ -134,20 +177,12 @@ void SetCountWord(ObjRef obj, uint16_t word);
 // ---------------------------------------------------------------------------------------
 // Classes
 
-struct ClassInfo {
-  const char* name;
-  ClassId parent;           // kNoClass for Object
-  int16_t instance_size;    // fixed part, class word included
-  int16_t element_size;     // 0: no indexed elements
-  uint32_t highest_message; // last valid index of the method table
-  const char* format;       // own field format or null
-  const char* indexed_format;
-};
 
-const ClassInfo& ClassInfoOf(ClassId cls);  // cls must be valid
+// cls must be valid
+inline const ClassInfo& ClassInfoOf(ClassId cls) { return object_detail::g_classes[cls]; }
 inline constexpr int ClassCount() { return kClassCount; }
 inline constexpr bool IsValidClass(uint32_t cls) { return cls < kClassCount; }
-ClassId ClassOf(ObjRef obj);
+inline ClassId ClassOf(ObjRef obj) { return object_detail::g_records[obj].cls; }
 // Sets the class number recorded in the handle (data word 0 is left alone).
 void SetHandleClass(ObjRef obj, ClassId cls);
 inline ClassId ObjectClass(ObjRef obj) { return ClassOf(obj); }
@@ -160,7 +195,11 @@ const char* ObjectClassName(ObjRef obj);  // "Nil" for null
 const char* ClassFormat(ClassId cls, std::string_view key);
 const char* ObjectClassFormat(ObjRef obj, std::string_view key);
 ClassId ClassByName(std::string_view name);
-bool IsKindOf(ObjRef obj, ClassId cls);
+inline bool IsKindOf(ObjRef obj, ClassId cls) {
+  const ClassId own = ClassOf(obj);
+  return IsValidClass(own) && IsValidClass(cls) &&
+         ((object_detail::g_ancestors.rows[own][cls / 64] >> (cls % 64)) & 1) != 0;
+}
 inline bool IsKindOfObject(ObjRef obj, ClassId cls) { return IsKindOf(obj, cls); }
 // Writes a, tab, "-", tab, b, tab, "-", tab, class name (or "(bad class_index)") into the
 // buffer, cut to its size; returns the length written.
@@ -252,8 +291,25 @@ bool RespondsTo(ObjRef obj, MessageId message);
 // through a null entry.
 inline constexpr int16_t kErrNoMethod = -32767;
 [[noreturn]] void NoMethodForSend(uint32_t cls, MessageId message);
+namespace object_detail {
+// A class's complete method table as sends read it; `size` is 0 while the tables wait to be
+// completed, which sends the look-up down the slow path that completes them.
+struct MethodTableView {
+  const Method* entries = nullptr;
+  uint32_t size = 0;
+};
+extern MethodTableView g_methods[kClassCount];
+Method MethodForSendSlow(uint32_t cls, MessageId message);
+}  // namespace object_detail
+
 // Returns the entry to call for a send, or raises through NoMethodForSend.
-Method MethodForSend(uint32_t cls, MessageId message);
+inline Method MethodForSend(uint32_t cls, MessageId message) {
+  if (IsValidClass(cls)) {
+    const object_detail::MethodTableView& table = object_detail::g_methods[cls];
+    if (message < table.size && table.entries[message] != nullptr) return table.entries[message];
+  }
+  return object_detail::MethodForSendSlow(cls, message);
+}
 
 // Sends a message to an object (never null, never a bare block).
 template <class... Args>

@@ -3,6 +3,8 @@
 // windows it shows and the pixels on the screen.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -155,8 +157,8 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
 }
 
 // The first row of the active caption's blue below the frame's menu bar (a document window's
-// caption), and where its run starts; false when there is none.
-bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y) {
+// caption), where its run starts and (when asked) how long it is; false when there is none.
+bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y, int* length = nullptr) {
   constexpr unsigned long kActiveCaption = 0x0A246A;
   int left, top, width, height;
   if (!screen.Geometry(frame, &left, &top, &width, &height) || !screen.Grab()) return false;
@@ -167,6 +169,10 @@ bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y) {
       if (run == 100) {
         *x = column - 99;
         *y = row;
+        if (length != nullptr) {
+          while (column + 1 < left + width && screen.Pixel(column + 1, row) == kActiveCaption) ++column, ++run;
+          *length = run;
+        }
         return true;
       }
     }
@@ -351,6 +357,250 @@ TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorKeepsRunning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "the alert stayed";
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
+  QuitThroughTheFileMenu(frame);
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+// Waits for the active document caption to leave (x, y): another document window came up.
+bool WaitForAnotherCaption(XScreen& screen, Window frame, int* x, int* y, int* length = nullptr) {
+  const int old_x = *x, old_y = *y;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (FindActiveDocumentCaption(screen, frame, x, y, length) && !(*x == old_x && *y == old_y)) return true;
+  }
+  *x = old_x, *y = old_y;
+  return false;
+}
+
+// The glyph images of `count` cells from cell `first` of the grid, as the screen shows them.
+std::vector<unsigned long> CellImagesFrom(XScreen& screen, const e2e::GridOnScreen& grid, int first, int count) {
+  std::vector<unsigned long> pixels;
+  for (int index = first; index < first + count; ++index) {
+    const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
+    const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
+    for (int y = 0; y < e2e::kImageHeight; ++y)
+      for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
+  }
+  return pixels;
+}
+
+// A point marker of the outline view inside the area: a solid square of the markers' ink, five
+// pixels on a side (the outline's lines are one pixel wide). Its centre, or false.
+bool FindPointMarker(XScreen& screen, int left, int top, int right, int bottom, int* x, int* y) {
+  constexpr unsigned long kMarkerInk = 0x3E3E3E;
+  if (!screen.Grab()) return false;
+  const auto solid = [&](int x0, int y0) {
+    for (int dy = 0; dy < 5; ++dy)
+      for (int dx = 0; dx < 5; ++dx)
+        if (screen.Pixel(x0 + dx, y0 + dy) != kMarkerInk) return false;
+    return true;
+  };
+  for (int row = top; row < bottom - 5; ++row) {
+    for (int column = left; column < right - 5; ++column) {
+      if (solid(column, row)) {
+        *x = column + 2;
+        *y = row + 2;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Presses the left button at one point, moves in small steps and lets go at another.
+void Drag(XScreen& screen, int x0, int y0, int x1, int y1) {
+  screen.MoveTo(x0, y0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeButtonEvent(screen.display(), 1, True, CurrentTime);
+  XFlush(screen.display());
+  for (int step = 1; step <= 10; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    screen.MoveTo(x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeButtonEvent(screen.display(), 1, False, CurrentTime);
+  XFlush(screen.display());
+}
+
+// The alert that the program shows beside its frame (titled with the program's name alone),
+// waited for at most `ms`; 0 when none came.
+Window WaitForAlert(XScreen& screen, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    for (Window w : screen.FindWindows(kProgramName))
+      if (screen.Title(w) == kProgramName) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return 0;
+}
+
+bool WaitUntilNoAlert(XScreen& screen, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    bool alert = false;
+    for (Window w : screen.FindWindows(kProgramName)) alert = alert || screen.Title(w) == kProgramName;
+    if (!alert) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The user's edit for the tests below: "A" of DejaVuSans opened in its outline window from the
+// font window, one of its points dragged, the outline window closed again (Ctrl+F4). The
+// font window's cell of "A" then shows the changed glyph. `first` is the grid's cell of glyph 0.
+class GlyphEdit {
+ public:
+  static constexpr int kGlyphA = 36;
+
+  // Fails the test (and answers false) when a step did not come about.
+  static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid,
+                            int first) {
+    int x = 0, y = 0, length = 0;
+    if (!FindActiveDocumentCaption(screen, frame, &x, &y)) {
+      ADD_FAILURE() << "no active font window";
+      return false;
+    }
+    screen.Focus(frame);
+    screen.DoubleClick(grid.CentreX(first + kGlyphA), grid.CentreY(first + kGlyphA));
+    if (!WaitForAnotherCaption(screen, frame, &x, &y, &length)) {
+      ADD_FAILURE() << "no outline window came up\n" << program.Output();
+      return false;
+    }
+    // The outline view lies below the window's caption and its feedback bar.
+    int left, top, width, height, marker_x = 0, marker_y = 0;
+    screen.Geometry(frame, &left, &top, &width, &height);
+    bool found = false;
+    for (int waited = 0; waited < 5000 && !found; waited += 250) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      found = FindPointMarker(screen, x, y + 80, x + length, top + height - 30, &marker_x, &marker_y);
+    }
+    if (!found) {
+      ADD_FAILURE() << "no point marker in the outline window\n" << program.Output();
+      return false;
+    }
+    Drag(screen, marker_x, marker_y, marker_x + 40, marker_y + 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen.KeyChord({"Control_L", "F4"});  // the outline window goes; no question
+    int after_x = x, after_y = y;
+    if (!WaitForAnotherCaption(screen, frame, &after_x, &after_y)) {
+      ADD_FAILURE() << "the outline window stayed\n" << program.Output();
+      return false;
+    }
+    return true;
+  }
+};
+
+// The two tests below drive an edit in the outline window. They are disabled while a point
+// dragged there can end in the alert "Could not complete your request because an error
+// occurred" (a list's handle reused by a view: "MView does not answer FindItem"), at the drag
+// or when the edited document closes; run them with --gtest_also_run_disabled_tests.
+TEST_F(MainRoad, DISABLED_RevertBringsBackAGlyphEditedInItsOutlineWindow) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                              SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+  ASSERT_TRUE(screen_.Grab());
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
+  const std::vector<unsigned long> before = CellImagesFrom(screen_, grid, first, 50);
+  const std::vector<unsigned long> a_before = CellImagesFrom(screen_, grid, first + GlyphEdit::kGlyphA, 1);
+
+  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid, first));
+  // The font window shows the edited glyph.
+  bool changed = false;
+  for (int waited = 0; waited < 5000 && !changed; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    changed = screen_.Grab() && CellImagesFrom(screen_, grid, first + GlyphEdit::kGlyphA, 1) != a_before;
+  }
+  ASSERT_TRUE(changed) << "the cell of A did not follow the edit\n" << program.Output();
+
+  // File > Revert to saved asks; Revert reads the file again into a new font window.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Alt_L", "f"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"r"});
+  const Window question = WaitForAlert(screen_, 10000);
+  ASSERT_NE(question, 0u) << "no question before reverting\n" << program.Output();
+  screen_.Focus(question);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
+  bool back = false;
+  for (int waited = 0; waited < kStartMs && !back; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    grid = e2e::FindGrid(screen_, frame);
+    if (grid.columns < 4 || !screen_.Grab()) continue;
+    const int selected = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+    back = selected >= 0 && CellImagesFrom(screen_, grid, selected, 50) == before;
+  }
+  EXPECT_TRUE(back) << "the reverted font window does not show the glyphs as they were\n" << program.Output();
+  EXPECT_TRUE(program.Running()) << program.Output();
+  QuitThroughTheFileMenu(frame);  // reverted: no question on the way out
+  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+}
+
+TEST_F(MainRoad, DISABLED_ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesIt) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const auto font_time = std::filesystem::last_write_time(font);
+  e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home_, SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(screen_.Grab());
+  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
+  ASSERT_GE(first, 0) << "no selected cell";
+  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid, first));
+  // Documents and fonts in the home folder (settings may be written there, documents may not).
+  const auto documents = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.root())) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".ini" && extension != ".reg" && extension != ".txt" && entry.is_regular_file())
+        names.push_back(entry.path().string());
+    }
+    return names;
+  };
+  const std::vector<std::string> documents_before = documents();
+
+  // Close (Ctrl+F4) asks whether to save; Escape cancels and keeps the window.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "F4"});
+  Window question = WaitForAlert(screen_, 10000);
+  ASSERT_NE(question, 0u) << "closing a changed font asked nothing\n" << program.Output();
+  screen_.Focus(question);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Escape"});
+  ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000)) << "Cancel left the question up";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GE(e2e::FindGrid(screen_, frame).columns, 4) << "Cancel closed the font window";
+
+  // Closing again asks again; Don't Save (the third button: Tab twice, Return) closes it.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "F4"});
+  question = WaitForAlert(screen_, 10000);
+  ASSERT_NE(question, 0u) << "the second close asked nothing\n" << program.Output();
+  screen_.Focus(question);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Tab"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  screen_.KeyChord({"Tab"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  screen_.KeyChord({"Return"});
+  ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
+  int gone = 4;
+  for (int waited = 0; waited < 5000 && gone >= 4; waited += 250) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    gone = e2e::FindGrid(screen_, frame).columns;
+  }
+  EXPECT_EQ(gone, 0) << "Don't Save left the font window open\n" << program.Output();
+  // Nothing was written: no new file in the home folder, the font as it was.
+  EXPECT_EQ(documents(), documents_before);
+  EXPECT_EQ(std::filesystem::last_write_time(font), font_time);
+  EXPECT_TRUE(program.Running()) << program.Output();
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }

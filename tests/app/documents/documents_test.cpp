@@ -301,17 +301,17 @@ TEST_F(DocumentsFlow, ClosingAChangedDocumentAsksFirst) {
   DocMakeDirty(document, true);
   std::string asked;
   SetAlertPresenter([&](const AlertRequest& r) {
-    asked = r.buttons[0] + "/" + r.buttons[1] + ": " + r.message;
-    return 3;
+    asked = r.buttons[0] + "/" + r.buttons[1] + "/" + r.buttons[2] + ": " + r.message;
+    return 2;  // Cancel
   });
   EXPECT_EQ(FailureOf([&] { CloseDocumentWindow(window); }), kErrNone);
-  EXPECT_EQ(asked, "Save.../Don't Save: Do you want to save the changes you made in the document \"Untitled\"?");
+  EXPECT_EQ(asked, "Save.../Cancel/Don't Save: Do you want to save the changes you made in the document \"Untitled\"?");
   EXPECT_EQ(WindowOfDocument(document), window) << "Cancel keeps the window";
   // Save without a file waits for the save dialog: the window stays open.
   SetAlertPresenter([](const AlertRequest&) { return 1; });
   EXPECT_EQ(FailureOf([&] { CloseDocumentWindow(window); }), kErrNone);
   EXPECT_EQ(WindowOfDocument(document), window);
-  SetAlertPresenter([](const AlertRequest&) { return 2; });
+  SetAlertPresenter([](const AlertRequest&) { return 7; });  // No: Don't Save
   CloseDocumentWindow(window);
   EXPECT_EQ(MListSize(DocumentWindowList()), 0);
 }

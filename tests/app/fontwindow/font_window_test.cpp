@@ -13,6 +13,8 @@
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
 #include "app/documents/edit_commands.h"
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -91,7 +93,7 @@ class FontWindowTest : public ::testing::Test {
     SetAlertPresenter([this](const AlertRequest& request) {
       if (request.message.rfind("Do you want to save the changes", 0) == 0) {
         ++save_questions_;
-        return 2;
+        return 7;  // No: Don't Save
       }
       alerts_.push_back(request.message);
       return 1;
@@ -452,6 +454,37 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
   })});
 }
 
+TEST_F(FontWindowTest, TheWindowKeepsItsResizeLimitsAndFreeMemoryMakesTheGlyphImagesAnew) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    FixedPoint minimum{}, maximum{};
+    Send(window, kMsgMWinGetResizeLimits, &minimum, &maximum);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
+    EXPECT_EQ(minimum.x >> 16, frame.right - frame.left + 134 + GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(minimum.y >> 16, frame.bottom - frame.top + 163);
+    EXPECT_GE(maximum.x >> 16, GetSystemMetrics(SM_CXFULLSCREEN));
+    EXPECT_LE(maximum.y >> 16, 32767);
+    // What the window tells the system for a user's drag.
+    MINMAXINFO info{};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, minimum.x >> 16);
+    EXPECT_EQ(info.ptMaxTrackSize.y, maximum.y >> 16);
+
+    CellImageCache& images = GridOfView(FontWinGrid(window))->images();
+    const ObjRef grid = FontWinGrid(window);
+    FontViewScrollTo(grid, FontViewScroll(grid) + FontViewVisibleHeight(grid));
+    FontViewRedraw(grid);
+    // The cache holds the images of every cell drawn so far; they go, and the grid, drawn
+    // again, makes those of the cells it shows anew.
+    const size_t kept = images.Size();
+    const uint64_t renders = images.Renders();
+    Send(window, kMsgFreeMemory);
+    EXPECT_LT(images.Size(), kept);
+    EXPECT_GT(images.Renders(), renders);
+  })});
+}
+
 TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
   Run({WithWindow([&](ObjRef window) {
     HWND client = GetParent(HandleOf(window));
@@ -468,6 +501,15 @@ TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
     EXPECT_GE(box.top, 0);
     EXPECT_LE(box.bottom, area.bottom) << "the window reaches below the document area";
     EXPECT_LE(box.right, area.right);
+
+    // Closed again, the font window is key once more: the commands act on its document.
+    SendMessageW(outline, WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::ZOrder(client).front(), HandleOf(window));
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    EXPECT_EQ(app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kFont)), font);
+    EXPECT_TRUE(MenuEnabled(60));   // Revert to saved
+    EXPECT_TRUE(MenuEnabled(170));  // Clear
   })});
 }
 

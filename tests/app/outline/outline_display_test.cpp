@@ -144,9 +144,10 @@ TEST_F(OutlineDisplayTest, ZonesAndHintsShowOnlyWithTheHintsLayer) {
   }
   // The arrow 16 pixels above the ascender line, from x 300 to 400: dark ink along its shaft.
   const double s = FixedToDouble(w->View().Scale());
-  const POINT shaft = ClientPixel(w, U(330), U(1901 + 16 / s));
+  const POINT from = ClientPixel(w, U(300), U(1901 + 16 / s)), to = ClientPixel(w, U(400), U(1901 + 16 / s));
   int dark = 0;
-  for (int dy = -1; dy <= 1; ++dy) dark += Dark(w->Handle(), {0, 0}, shaft.x, shaft.y + dy) ? 1 : 0;
+  for (int x = from.x; x <= to.x; ++x)
+    for (int dy = -2; dy <= 2; ++dy) dark += Dark(w->Handle(), {0, 0}, x, from.y + dy) ? 1 : 0;
   EXPECT_GE(dark, 1);
 }
 

@@ -155,7 +155,7 @@ TEST(GlyphPlacement, GlyphOrderInsertAndDelete) {
   EXPECT_STREQ(font.GetGlyph(3)->GetName(), "b");  // swapped to the end
   EXPECT_EQ(font.PutGlyph(0, testing::Loose("y"), 0x08, -1), 0);
   EXPECT_EQ(font.GlyphCount(), 4);
-  EXPECT_EQ(font.PutGlyph(0, testing::Loose("z"), 0, 2), -1);  // a given index is refused
+  EXPECT_EQ(font.PutGlyph(0, font.GetGlyph(2), 0, 2), -1);  // a given index is refused
 }
 
 TEST(GlyphPlacement, EncodedFontDeletesSelectedSlots) {

@@ -2,6 +2,7 @@
 // mask exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -190,10 +191,10 @@ TEST(Components, MergedInstructionsNameThePhantomPointsAfterAllNodes) {
   GLYPH* part = font.Add();
   AddRectangle(*part, 0, 0, 10, 10);
   TTH_BASIC_INTERPRETER commands;  // an interpolation of a point between both phantom points
-  TTH_COMMAND* interpolate = commands.CreateCommand(kTthINTERPOLATEH);
-  const int32_t parameters[] = {1, 4, 5, 0};
-  std::copy(std::begin(parameters), std::end(parameters), interpolate->parameters);
-  commands.AppendCommand(interpolate);
+  TTH_COMMAND* interpolation = commands.CreateCommand(13);
+  const int32_t parameters[4] = {1, 4, 5, -1};
+  std::copy(parameters, parameters + 4, interpolation->parameters);
+  commands.AppendCommand(interpolation);
   part->ttInstructions = commands.EncodeProgram(&part->ttInstructionCount);
   GLYPH g;
   AddComponentEntry(g, Component(0, SHORTPOINT()));
@@ -203,12 +204,12 @@ TEST(Components, MergedInstructionsNameThePhantomPointsAfterAllNodes) {
   TTH_BASIC_INTERPRETER merged;
   merged.DecodeProgram(g.ttInstructions, g.ttInstructionCount, 0);
   ASSERT_EQ(merged.CommandCount(), 2);
-  const auto points = [&](int32_t i) {
-    const TTH_COMMAND* c = merged.Command(i);
-    return std::vector<int32_t>(c->parameters, c->parameters + 3);
+  auto parametersOf = [&merged](int32_t i) {
+    const int32_t* p = merged.Command(i)->parameters;
+    return std::vector<int32_t>(p, p + 4);
   };
-  EXPECT_EQ(points(0), (std::vector<int32_t>{1, 8, 9}));
-  EXPECT_EQ(points(1), (std::vector<int32_t>{5, 8, 9}));
+  EXPECT_EQ(parametersOf(0), (std::vector<int32_t>{1, 8, 9, -1}));
+  EXPECT_EQ(parametersOf(1), (std::vector<int32_t>{5, 8, 9, -1}));
 }
 
 TEST(Components, AddComponentResolvesOneLevelAndRefusesMixedGlyphs) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "model/paths/comp_path.h"
 #include "path_test_support.h"
@@ -205,6 +207,106 @@ TEST(PointTypes, HandleMovesKeepThePointType) {
   PathTriple same;
   EXPECT_FALSE(MoveTriplePart(p, &t, 1, 2, 0, nullptr, same, false));
   EXPECT_EQ(same, t);
+}
+
+}  // namespace
+
+namespace {
+
+// Every point of every contour of an outline, members and nested composites in order.
+std::vector<PathPoint> AllPoints(ObjRef outline) {
+  std::vector<PathPoint> points;
+  const ObjRef list = CompPathList(outline);
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (IsKindOf(member, kClassCompPath)) {
+      const std::vector<PathPoint> nested = AllPoints(member);
+      points.insert(points.end(), nested.begin(), nested.end());
+      continue;
+    }
+    for (int32_t j = 0; j < PathGetPointCount(member); ++j) {
+      PathPoint p;
+      PathGetPoint(member, j, p);
+      points.push_back(p);
+    }
+  }
+  return points;
+}
+
+// An outline of three contours, the last inside a nested composite, with untyped points, an
+// automatic handle and smooth points whose handles are not aligned: every clean-up step has
+// work to do, and neighbours are looked up near the members' boundaries.
+ObjRef MixedOutline() {
+  const ObjRef outline = NewCompPath();
+  const ObjRef square = NewCubic();
+  PathMoveto(square, 0, 0);
+  PathLineto(square, U(100), 0);
+  PathCurveto(square, U(150), 0, U(200), U(50), U(200), U(100));
+  PathLineto(square, 0, U(100));
+  PathClose(square);
+  PathCleanup(square);
+  const ObjRef round = NewCubic();
+  PathMoveto(round, U(300), 0);
+  PathCurveto(round, U(340), U(-10), U(400), U(40), U(400), U(100));
+  PathCurveto(round, U(400), U(160), U(330), U(200), U(300), U(200));
+  PathCurveto(round, U(260), U(200), U(200), U(150), U(210), U(100));
+  PathClose(round);
+  PathCleanup(round);
+  PathTriple t;
+  PathGetTriple(round, 1, t);
+  t.on.flags = kPointCurve;
+  t.out.flags = kHandleAutomatic;
+  PathSetTriple(round, 1, t);
+  const ObjRef nested = NewCompPath();
+  const ObjRef open = NewCubic();
+  PathMoveto(open, U(500), 0);
+  PathLineto(open, U(550), U(50));
+  PathCurveto(open, U(560), U(60), U(580), U(90), U(600), U(100));
+  PathCleanup(open);
+  MListInsLast(CompPathList(nested), open);
+  MListInsLast(CompPathList(outline), square);
+  MListInsLast(CompPathList(outline), round);
+  MListInsLast(CompPathList(outline), nested);
+  return outline;
+}
+
+// The clean-up walks the member paths one by one; the result is what the same routines give
+// through the composite's own walk, with its composite numbering.
+TEST(PointTypes, CleanupOfAMemberAtATimeMatchesTheCompositeWalk) {
+  Owned cleaned(MixedOutline());
+  Owned walked(MixedOutline());
+  const std::vector<PathPoint> before = AllPoints(cleaned);
+  ASSERT_EQ(before, AllPoints(walked));
+  CharCleanupPaths(cleaned, kNullObject);
+  ASSERT_NE(AllPoints(cleaned), before) << "the clean-up had nothing to do";
+  PathCleanup(walked);
+  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+    PathTripleForAll(walked, routine, nullptr);
+  }
+  const std::vector<PathPoint> want = AllPoints(walked);
+  const std::vector<PathPoint> got = AllPoints(cleaned);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i], want[i]) << "point " << i << ": " << got[i].x << "," << got[i].y << " flags "
+                               << got[i].flags << " against " << want[i].x << "," << want[i].y
+                               << " flags " << want[i].flags;
+  }
+  // The member walk hands each path itself, numbered from 0, in the composite's order.
+  std::vector<std::pair<ObjRef, int32_t>> visits;
+  CompPathTripleForAllMembers(
+      cleaned,
+      [](TripleWalkRecord& r, void* data) {
+        static_cast<std::vector<std::pair<ObjRef, int32_t>>*>(data)->push_back({r.path, r.index});
+        return false;
+      },
+      &visits);
+  const ObjRef list = CompPathList(cleaned);
+  const ObjRef nestedOpen = MListAt(CompPathList(MListAt(list, 2)), 0);
+  std::vector<std::pair<ObjRef, int32_t>> expected;
+  for (ObjRef path : {MListAt(list, 0), MListAt(list, 1), nestedOpen}) {
+    for (int32_t i = 0; i < PathCountTriples(path); ++i) expected.push_back({path, i});
+  }
+  EXPECT_EQ(visits, expected);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "font_fixtures.h"
+#include "fontlib/font/font.h"
+#include "fontlib/glyph/glyph.h"
+#include "recipe_fixtures.h"
+
+namespace fontlib {
+namespace {
+
+TEST(SpecialGlyphs, TrueTypeOrderKeepsReferences) {
+  FONT font(0);
+  font.info.fontName = strdup("My Font Bold");
+  GLYPH* a = testing::AppendNamed(font, "A", {0x41}, 600);
+  testing::AppendNamed(font, "space", {0x20}, 250);
+  testing::AppendNamed(font, ".notdef", {}, 500);
+  GLYPH* user = testing::AppendNamed(font, "Aring", {}, 600);
+  user->components = new GlyphComponents();
+  COMPONENT c;
+  c.Init();
+  c.glyph = 0;
+  user->components->Append(&c, 1);
+  testing::AddPair(user, 0, -15);
+  font.AddSpecialGlyphs(0x40, nullptr);
+  EXPECT_STREQ(font.info.fontName, "MyFontBold");
+  std::vector<std::string> names = testing::Names(font);
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{".notdef", "NULL", "CR", "space"}));
+  EXPECT_EQ(font.GetGlyph(1)->advances[0].x, 0);
+  EXPECT_EQ(font.GetGlyph(2)->advances[0].x, 250);  // the space's width
+  int32_t at = -1;
+  ASSERT_TRUE(font.FindGlyph("A", &at, 0));
+  EXPECT_EQ(font.GetGlyph(at), a);
+  EXPECT_EQ(user->components->data[0].glyph, at);
+  EXPECT_EQ(user->firstPairs.data[0], at);
+}
+
+TEST(SpecialGlyphs, AcceptedPlaceholdersAndNewSpace) {
+  FONT font(0);
+  testing::AppendNamed(font, ".notdef", {}, 500);
+  testing::AppendNamed(font, "foo", {}, 0);  // empty and zero width: the null glyph
+  testing::AppendNamed(font, ".002", {}, 77);
+  font.info.windowsCharSet = 2;
+  font.AddSpecialGlyphs(0x40 | 0x08, nullptr);
+  EXPECT_EQ(testing::Names(font), (std::vector<std::string>{".notdef", "foo", ".002", "space"}));
+  EXPECT_EQ(font.GetGlyph(3)->GetUnicode(0), 0xF020u);
+  EXPECT_EQ(font.GetGlyph(3)->advances[0].x, 500);
+  FONT bare(0);
+  bare.info.unitsPerEm = 2048;
+  testing::AppendNamed(bare, "a");
+  bare.AddSpecialGlyphs(0, nullptr);
+  EXPECT_STREQ(bare.GetGlyph(0)->GetName(), ".notdef");
+  EXPECT_EQ(bare.GetGlyph(0)->advances[0].x, 1024);
+}
+
+TEST(SpecialGlyphs, FontBoxInThousandths) {
+  FONT font(0);
+  font.info.unitsPerEm = 2048;
+  testing::AddBox(testing::AppendNamed(font, "a"), -100, -400, 2000, 1500);
+  font.ComputeFontBBox(-1, 0, 1);
+  const BOX& box = font.masters.records[0].fontBBox;
+  EXPECT_EQ(box.min.x, -49);  // -48.8
+  EXPECT_EQ(box.min.y, -195);
+  EXPECT_EQ(box.max.x, 977);
+  EXPECT_EQ(box.max.y, 732);
+}
+
+}  // namespace
+}  // namespace fontlib
