@@ -12,7 +12,6 @@
 #include "app/documents/recent_files.h"
 #include "app/fontio/font_rw.h"
 #include "model/document/document_file.h"
-#include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
 #include "model/document/open_documents.h"
 #include "model/document/tag_access.h"
@@ -114,7 +113,6 @@ void TitleWindow(ObjRef window, ObjRef document) {
 // Shows a font read into its document: fresh caches, the source remembered, clean state.
 ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
   const ObjRef document = TagObject(font, kTagDocument);
-  FontBuildNames(font, false);
   if (TagKnown(document, kTagScreenCache)) {
     if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
   }
@@ -166,9 +164,7 @@ ObjRef NewUntitledDocument() {
   ObjRef window = kNullObject;
   WithCleanupOnFailure(
       [&] {
-        const ObjRef font = TagObject(document, kTagFont);
-        TagDictPutString(font, kTagFamilyName, 0, UntitledFamilyName());
-        FontBuildNames(font, true);
+        TagDictPutString(TagObject(document, kTagFont), kTagFamilyName, 0, UntitledFamilyName());
         window = ShowDocumentWindow(document);
       },
       [&] {
@@ -286,7 +282,6 @@ void SaveDocument(ObjRef document) {
 }
 
 void SaveDocumentAs(ObjRef document, const std::string& path) {
-  if (const ObjRef font = TagObject(document, kTagFont)) FontAutocalcDimensions(font);
   QlmDocSave(document, path);
   if (DocumentPath(document) != path) PutObject(document, kTagFile, kFileEntryFlags, FileEntry(path));
   if (const ObjRef window = WindowOfDocument(document)) TitleWindow(window, document);
