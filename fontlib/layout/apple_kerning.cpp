@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "bytes/reader.h"
 #include "fontlib/font/font.h"
 #include "fontlib/layout/layout_data.h"
 
@@ -88,8 +89,11 @@ int16_t CAATKerningTableFmt0::GetKerning(uint16_t first, uint16_t second) const 
 }
 
 bool CAATKerningTableFmt2::At(uint64_t offset, uint16_t* out) const {
-  if (offset + 2 > raw.size()) return false;
-  *out = static_cast<uint16_t>(raw[offset] << 8 | raw[offset + 1]);
+  bytes::Reader reader(raw.data(), raw.size());
+  if (!reader.Seek(offset)) return false;
+  const uint16_t value = reader.U16();
+  if (!reader.ok()) return false;
+  *out = value;
   return true;
 }
 
