@@ -37,6 +37,16 @@ std::string UnicodeNameCandidate(uint32_t code) {
   return text;
 }
 
+// Tells the font's change callback of every glyph that uses glyph k as a component.
+void NoticeComponentUsers(FONT& font, int32_t k) {
+  if (font.changeCallback == nullptr) return;
+  for (int32_t u = 0; u < font.glyphs->count; ++u) {
+    if (font.glyphs->data[u] != nullptr && font.glyphs->data[u]->UsesComponentGlyph(k)) {
+      font.changeCallback(kNoticeComponentChanged, &font, u);
+    }
+  }
+}
+
 }  // namespace
 
 bool FONT::NameTaken(const char* name) {
@@ -233,13 +243,7 @@ int32_t FONT::PutGlyph(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index
       delete glyph;
       old->SetModified(1);
       AssignGlyphUnicodes(old);
-      if (changeCallback != nullptr) {
-        for (int32_t u = 0; u < glyphs->count; ++u) {
-          if (glyphs->data[u] != nullptr && glyphs->data[u]->UsesComponentGlyph(k)) {
-            changeCallback(kNoticeComponentChanged, this, u);
-          }
-        }
-      }
+      NoticeComponentUsers(*this, k);
       return k;
     }
     if (flags & kPlaceReplace) {
@@ -320,13 +324,7 @@ int32_t FONT::PutGlyphUnicode(int32_t slot, GLYPH* glyph, uint16_t flags, int32_
     old->Assign(glyph);
     delete glyph;
     if (coded && !NoCode(c)) old->AddUnicode(static_cast<uint32_t>(c));
-    if (changeCallback != nullptr) {
-      for (int32_t u = 0; u < glyphs->count; ++u) {
-        if (glyphs->data[u] != nullptr && glyphs->data[u]->UsesComponentGlyph(k)) {
-          changeCallback(kNoticeComponentChanged, this, u);
-        }
-      }
-    }
+    NoticeComponentUsers(*this, k);
     return k;
   }
   if (flags & kPlaceReplace) {
