@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "bytes/reader.h"
-#include "bytes/tag.h"
 #include "model/truetype/glyf_encoding.h"
-#include "sfnt/table_directory.h"
-#include "tests/support/run_program.h"
+#include "tests/model/truetype/truetype_test_support.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
 using quill::testing::ReadFileBytes;
-using quill::testing::RunProgram;
 using quill::testing::ScratchDir;
 
 const char* const kFonts[] = {
@@ -26,32 +23,6 @@ const char* const kFonts[] = {
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
 };
-
-// The glyph bytes of a font, by glyph index, from its loca and glyf tables.
-std::vector<std::span<const uint8_t>> GlyphBytes(const std::vector<uint8_t>& file) {
-  const sfnt::TableDirectory dir = sfnt::ReadTableDirectory(file);
-  auto table = [&](const char* tag) {
-    const sfnt::DirectoryEntry* e = dir.Find(bytes::Tag(tag));
-    EXPECT_NE(e, nullptr) << tag;
-    return e ? bytes::Reader(file.data(), file.size()).Sub(e->offset, e->length) : bytes::Reader();
-  };
-  bytes::Reader head = table("head"), maxp = table("maxp"), loca = table("loca"), glyf = table("glyf");
-  head.Seek(50);
-  const bool long_offsets = head.I16() == 1;
-  maxp.Seek(4);
-  const uint16_t count = maxp.U16();
-  std::vector<std::span<const uint8_t>> glyphs;
-  auto offset = [&] { return long_offsets ? uint64_t{loca.U32()} : uint64_t{loca.U16()} * 2; };
-  uint64_t start = offset();
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint64_t end = offset();
-    bytes::Reader g = glyf.Sub(start, end - start);
-    glyphs.push_back(g.Rest());
-    start = end;
-  }
-  EXPECT_TRUE(loca.ok() && glyf.ok());
-  return glyphs;
-}
 
 // The judge's line for a glyph as the codec reads it.
 std::string Describe(std::span<const uint8_t> data) {
@@ -110,20 +81,8 @@ std::vector<uint8_t> Reencode(std::span<const uint8_t> data) {
   return out.Take();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::vector<std::string> Judge(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/model/truetype/glyf_judge.py"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  quill::testing::ProgramRun run{argv, "", "", true};
-  const quill::testing::ProgramResult result = RunProgram(run);
-  EXPECT_EQ(result.status, 0) << result.errors;
-  return Lines(result.output);
+  return RunJudge("glyf_judge.py", args);
 }
 
 class RealGlyphs : public ::testing::TestWithParam<const char*> {};
@@ -131,7 +90,7 @@ class RealGlyphs : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealGlyphs, DecodedAndReencodedGlyphsAgreeWithFontTools) {
   const std::string font = GetParam();
   const std::vector<uint8_t> file = ReadFileBytes(font);
-  const std::vector<std::span<const uint8_t>> glyphs = GlyphBytes(file);
+  const std::vector<std::span<const uint8_t>> glyphs = FontGlyphBytes(file);
   ASSERT_GT(glyphs.size(), 100u);
 
   const std::vector<std::string> expected = Judge({"font", font});
