@@ -113,7 +113,7 @@ ObjRef NewInsertList() {
 
 void CutMember(ObjRef contour, ObjRef knife_path, Fixed tolerance, int32_t& cuts) {
   if (IsKindOf(contour, kClassGenericCompPath) || !RespondsTo(contour, kMsgPathGetTriple)) return;
-  ObjRef knife = ObjectClone(knife_path);
+  ObjRef knife = static_cast<ObjRef>(Send(knife_path, kMsgClone));
   CutState state;
   state.tolerance = tolerance;
   TryWithFrame(

@@ -75,7 +75,7 @@ void WriteToStream(Filter& stream, const bytes::Writer& out) {
 
 intptr_t GenGlyphReadObject(uint32_t, MessageArgs args) {
   return WithStreamFilter(args.Obj(0), [](Filter& f) -> intptr_t {
-    return ReadFromStream(f, [](bytes::Reader& in) { return ReadGlyphObject(in); });
+    return ReadGlyphFromStream(f);
   });
 }
 
@@ -104,9 +104,7 @@ intptr_t ProgramReadObject(uint32_t, MessageArgs args) {
 
 intptr_t GlyphWriteObject(uint32_t self, MessageArgs args) {
   return WithStreamFilter(args.Obj(0), [self](Filter& f) -> intptr_t {
-    bytes::Writer out;
-    WriteGlyphObject(self, out);
-    WriteToStream(f, out);
+    WriteGlyphToStream(self, f);
     return 0;
   });
 }
@@ -377,4 +375,14 @@ void WriteGlyphObject(ObjRef glyph, bytes::Writer& out) {
   // The stored flags become the encoding flags written.
   for (size_t i = 0; i < record.points.size(); ++i)
     PutGlyphPoint(glyph, int32_t(i), &record.points[i].flags, nullptr, nullptr);
+}
+
+ObjRef ReadGlyphFromStream(Filter& stream) {
+  return ReadFromStream(stream, [](bytes::Reader& in) { return ReadGlyphObject(in); });
+}
+
+void WriteGlyphToStream(ObjRef glyph, Filter& stream) {
+  bytes::Writer out;
+  WriteGlyphObject(glyph, out);
+  WriteToStream(stream, out);
 }

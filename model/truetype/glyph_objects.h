@@ -69,3 +69,9 @@ std::vector<uint8_t> GlyphProgramBytes(ObjRef program);
 ObjRef ReadGlyphObject(bytes::Reader& in);
 // A BasicGlyph with no contours writes nothing.
 void WriteGlyphObject(ObjRef glyph, bytes::Writer& out);
+
+// The same on a stream: reading leaves the stream just after the glyph and fails with
+// kErrGlyphBytes on bytes the codec refuses.
+class Filter;
+ObjRef ReadGlyphFromStream(Filter& stream);
+void WriteGlyphToStream(ObjRef glyph, Filter& stream);
