@@ -12,7 +12,11 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "model/truetype/composite_glyphs.h"
+#include "model/truetype/glyph_instructions.h"
 #include "model/truetype/glyph_objects.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "tests/model/truetype/truetype_test_support.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/xform.h"
@@ -244,6 +248,50 @@ TEST_F(GlyphConversion, ResolvingRewritesCompositesInPlaceAndMeasuresThem) {
   const CompGlyphTotals totals = CompGlyphStats(4, context_);
   EXPECT_EQ(totals.points, 8) << "the reference to itself counts nothing";
   for (ObjRef g : glyphs) SendFree(g);
+}
+
+// Three vertical stems given as x stem hints of a character.
+TEST_F(GlyphConversion, ThreeStemsKeepTheirSymmetryOnlyWithEqualOuterWidths) {
+  struct Case {
+    const char* what;
+    int16_t widths[3];
+    int16_t lefts[3];
+    int expected_mdrp;  // the three-stem program places two edges by MDRP
+  };
+  const Case cases[] = {
+      {"80, 90, 80, centres equally spaced", {80, 90, 80}, {0, 150, 310}, 2},
+      {"80, 80, 90", {80, 80, 90}, {0, 150, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    SimpleGlyphRecord record;
+    for (int k = 0; k < 3; ++k) {
+      const int16_t l = c.lefts[k], r = static_cast<int16_t>(c.lefts[k] + c.widths[k]);
+      for (auto [x, y] : {std::pair<int16_t, int16_t>{l, 0}, {l, 500}, {r, 500}, {r, 0}})
+        record.points.push_back({1, x, y});
+      record.end_points.push_back(static_cast<uint16_t>(record.points.size() - 1));
+    }
+    record.info.contours = 3;
+    const ObjRef glyph = BasicGlyphFromRecord(record);
+    const ObjRef ch = Character(77, {});
+    const ObjRef set = ObjectNew(kClassCharHint);
+    PutObject(ch, kTagHints, 0, set);
+    for (int k = 0; k < 3; ++k)
+      AppendHint(GetHintOfType(set, 0, 0), Hint{2, {U(c.lefts[k]), U(c.lefts[k] + c.widths[k])}});
+    context_.option_flags = kTTOptionInstruct;
+    context_.cvt = {0, 500, 80, 90, 60};
+    const uint16_t bounds[8] = {0, 1, 2, 4, 5, 5, 5, 5};
+    std::copy(std::begin(bounds), std::end(bounds), context_.cvt_bounds);
+    const ObjRef program = InstructGlyph(glyph, ch, context_);
+    ASSERT_NE(program, kNullObject) << c.what;
+    const std::vector<uint8_t> code = GlyphProgramBytes(program);
+    EXPECT_EQ(std::count(code.begin(), code.end(), 0xDD), c.expected_mdrp) << c.what << "\n" << Hex(code);
+    EXPECT_GE(std::count(code.begin(), code.end(), 0xFD), 2) << c.what;
+    const std::vector<std::string> verdict = JudgePrograms({code});
+    ASSERT_EQ(verdict.size(), 1u);
+    EXPECT_EQ(verdict[0].rfind("error", 0), std::string::npos) << verdict[0];
+    SendFree(program);
+    SendFree(glyph);
+  }
 }
 
 }  // namespace
