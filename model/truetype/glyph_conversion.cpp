@@ -10,6 +10,7 @@
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "model/truetype/glyph_instructions.h"
+#include "model/truetype/composite_glyphs.h"
 #include "model/truetype/glyph_marks.h"
 #include "model/truetype/glyph_objects.h"
 #include "model/truetype/outline_preparation.h"
@@ -257,4 +258,36 @@ ObjRef BasicGlyphToChar(ObjRef glyph, TrueTypeGlyphContext& context) {
         SendFree(character);
       });
   return character;
+}
+
+namespace {
+
+intptr_t BasicCharToGlyph(uint32_t, MessageArgs a) {
+  return CharToBasicGlyph(a.Obj(0), *a.Ptr<TrueTypeGlyphContext>(1));
+}
+intptr_t BasicGlyphToCharMethod(uint32_t self, MessageArgs a) {
+  return BasicGlyphToChar(self, *a.Ptr<TrueTypeGlyphContext>(0));
+}
+intptr_t CompCharToGlyph(uint32_t, MessageArgs a) {
+  return CharToCompGlyph(a.Obj(0), *a.Ptr<TrueTypeGlyphContext>(1));
+}
+intptr_t CompGlyphToCharMethod(uint32_t self, MessageArgs a) {
+  return CompGlyphToChar(self, *a.Ptr<TrueTypeGlyphContext>(0));
+}
+intptr_t InstructGlyphMethod(uint32_t, MessageArgs a) {
+  return InstructGlyph(a.Obj(0), a.Obj(1), *a.Ptr<TrueTypeGlyphContext>(2));
+}
+intptr_t FontProgramMethod(uint32_t, MessageArgs a) { return FontProgram(*a.Ptr<TrueTypeGlyphContext>(0)); }
+intptr_t PreProgramMethod(uint32_t, MessageArgs a) { return PreProgram(*a.Ptr<TrueTypeGlyphContext>(0)); }
+
+}  // namespace
+
+void InstallGlyphConversionMethods() {
+  DefineMethod(kClassBasicGlyph, kMsgCharToGlyph, BasicCharToGlyph);
+  DefineMethod(kClassBasicGlyph, kMsgGlyphToChar, BasicGlyphToCharMethod);
+  DefineMethod(kClassCompGlyph, kMsgCharToGlyph, CompCharToGlyph);
+  DefineMethod(kClassCompGlyph, kMsgGlyphToChar, CompGlyphToCharMethod);
+  DefineMethod(kClassGlyphInstructions, kMsgInstructGlyph, InstructGlyphMethod);
+  DefineMethod(kClassGlyphInstructions, kMsgFontProgram, FontProgramMethod);
+  DefineMethod(kClassGlyphInstructions, kMsgPreProgram, PreProgramMethod);
 }

@@ -31,3 +31,7 @@ intptr_t PathMinClosed(ObjRef path, void* value, ObjRef list, int32_t index);
 intptr_t PathContainsPathVisitor(ObjRef path, void* other, ObjRef list, int32_t index);
 
 PathKindCounts CountPathKinds(ObjRef character);
+
+// Attaches CharToGlyph (608) and GlyphToChar (609) of BasicGlyph and CompGlyph, and the
+// program generators (616-618) of GlyphInstructions; the context travels as a pointer.
+void InstallGlyphConversionMethods();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/hints/hints.h"
 #include "model/paths/paths.h"
+#include "model/truetype/glyph_conversion.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/stream_argument.h"
 #include "runtime/core/atom.h"
@@ -176,6 +178,7 @@ intptr_t BasicGlyphFree(uint32_t self, MessageArgs) {
 void RegisterGlyphClasses() {
   static const bool registered = [] {
     RegisterPathClasses();
+    RegisterHintClasses();
     RegisterCollectionClasses();
     DefineMethod(kClassGenGlyph, kMsgReadObject, GenGlyphReadObject);
     DefineMethod(kClassGenGlyph, kMsgGetGlyphInfo, GetGlyphInfoMethod);
@@ -193,6 +196,7 @@ void RegisterGlyphClasses() {
     DefineMethod(kClassGlyphInstructions, kMsgReadObject, ProgramReadObject);
     DefineMethod(kClassGlyphInstructions, kMsgWriteObject, ProgramWrite<true>);
     DefineMethod(kClassGlyphInstructions, kMsgWriteInstructions, ProgramWrite<false>);
+    InstallGlyphConversionMethods();
     return true;
   }();
   (void)registered;

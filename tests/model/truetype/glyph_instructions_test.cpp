@@ -10,6 +10,7 @@
 
 #include "model/truetype/glyph_marks.h"
 #include "model/truetype/glyph_objects.h"
+#include "runtime/core/message_numbers.h"
 #include "tests/model/truetype/truetype_test_support.h"
 
 namespace {
@@ -29,6 +30,8 @@ TEST(GlyphInstructions, FontProgramIsTheTwentyByteFunction) {
                        0x45, 0x23, 0x61, 0x68, 0x18, 0x23, 0x68, 0x60, 0x44, 0x2D};
   EXPECT_EQ(ProgramOf(FontProgram(context)), expected);
   EXPECT_EQ(context.max_instructions, 20);
+  const auto sent = static_cast<ObjRef>(SendToClass(kClassGlyphInstructions, kMsgFontProgram, &context));
+  EXPECT_EQ(ProgramOf(sent), expected);
   EXPECT_EQ(context.max_stack, 1);
 }
 
