@@ -10,7 +10,6 @@
 #include "model/truetype/glyph_conversion.h"
 #include "model/truetype/glyph_objects.h"
 #include "runtime/collections/collections.h"
-#include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
 
@@ -20,7 +19,6 @@ bool Setup() {
   XformInitIdentities();
   RegisterCollectionClasses();
   RegisterGlyphClasses();
-  InternTagNames();
   return true;
 }
 
