@@ -76,13 +76,18 @@ TEST(OutlinePreparation, TwoExtremesOnOneSegmentAreBothInserted) {
 
 bool RemoveSelected(SegmentWalkRecord& r, void*) { return PathRemovePointJoin(r, true); }
 
+// Selects triple k and removes it (the only one selected) with its segments joined.
+void RemoveTriple(ObjRef path, int32_t k) {
+  PathTriple t;
+  PathGetTriple(path, k, t);
+  t.on.flags |= 1;
+  PathSetTriple(path, k, t);
+  PathTripleSegForAll(path, RemoveSelected, nullptr);
+}
+
 TEST(OutlinePreparation, RemovingACornerBetweenLinesOvershootsBy18Point75Percent) {
   const ObjRef square = PolygonPath({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-  PathTriple corner;
-  PathGetTriple(square, 1, corner);
-  corner.on.flags |= 1;
-  PathSetTriple(square, 1, corner);
-  PathTripleSegForAll(square, RemoveSelected, nullptr);
+  RemoveTriple(square, 1);
   const std::vector<PathTriple> t = Triples(square);
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0].out.x, 0);
@@ -96,11 +101,7 @@ TEST(OutlinePreparation, RemovingACornerBetweenLinesOvershootsBy18Point75Percent
 TEST(OutlinePreparation, RemovingAnOpenEndTouchesNoOtherPoint) {
   const ObjRef line = PolygonPath({{0, 0}, {50, 0}, {100, 30}}, true);
   const std::vector<PathTriple> before = Triples(line);
-  PathTriple end;
-  PathGetTriple(line, 2, end);
-  end.on.flags |= 1;
-  PathSetTriple(line, 2, end);
-  PathTripleSegForAll(line, RemoveSelected, nullptr);
+  RemoveTriple(line, 2);
   const std::vector<PathTriple> after = Triples(line);
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0], before[0]);
@@ -112,11 +113,7 @@ TEST(OutlinePreparation, RemovingASmoothPointRefitsOneCurve) {
   // Two halves of one arch: the engine's single fitted curve replaces them.
   const ObjRef arch = CurvePath(0, 0, 0, 100, 100, 100, 100, 0);
   PathAddExtremes(arch);
-  PathTriple middle;
-  PathGetTriple(arch, 1, middle);
-  middle.on.flags |= 1;
-  PathSetTriple(arch, 1, middle);
-  PathTripleSegForAll(arch, RemoveSelected, nullptr);
+  RemoveTriple(arch, 1);
   const std::vector<PathTriple> t = Triples(arch);
   ASSERT_EQ(t.size(), 2u);
   EXPECT_NEAR(t[0].out.y, U(100), U(1));
