@@ -1,10 +1,12 @@
 #include "model/bitmaps/bitmap_transform.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
+#include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/xform.h"
 
 namespace bitmaps {
@@ -23,11 +25,15 @@ BitmapDrawingService& Drawing() {
   return service;
 }
 
-bool PlainOrPositiveScale(const XformRecord& r) {
-  return XformEqual(r, IdentityXform) || XformIsPositiveScale(r);
+// The three-dimensional placements, by bitmap.
+std::unordered_map<ObjRef, Matrix4Record>& KeptPlacements() {
+  static std::unordered_map<ObjRef, Matrix4Record> kept;
+  return kept;
 }
 
-// Bounding box of a glyph rectangle mapped through a transform.
+bool PlainOrPositiveScale(const XformRecord& r) { return TransformIsIdentity(r) || XformIsPositiveScale(r); }
+
+// Bounding box of a glyph rectangle mapped through a transform of either kind.
 GlyphRect MappedBounds(const XformRecord& r, const GlyphRect& g) {
   FixedPoint c[4];
   XformRectCorners(r, Rect{g.left, g.top, g.right, g.bottom}, c);
@@ -73,8 +79,51 @@ void RegisterBitmapDrawingMethods() {
   DefineMethod(kClassBitmap, kMsg_PICTToBM, PictToBitmapMethod);
 }
 
-void ForgetBitmapSideRecords(ObjRef) {
-  // GDI objects live only for one bracketed drawing, so nothing outlives the bitmap.
+void ForgetBitmapSideRecords(ObjRef bitmap) {
+  // GDI objects live only for one bracketed drawing; only a placement outlives it.
+  KeptPlacements().erase(bitmap);
+}
+
+TransformRecord BitmapCurrentTransform(ObjRef bitmap) {
+  TransformRecord current{};
+  const auto kept = KeptPlacements().find(bitmap);
+  if (kept != KeptPlacements().end()) {
+    current.m4 = kept->second;
+  } else {
+    current.xf = BitmapTransform(bitmap);
+  }
+  return current;
+}
+
+void BitmapSetTransform(ObjRef bitmap, const XformRecord& transform) {
+  if (!XformIs3D(transform)) {
+    KeptPlacements().erase(bitmap);
+    SetBitmapTransform(bitmap, transform);
+    return;
+  }
+  XformRecord planar{};
+  TransformTo2D(transform, planar);
+  SetBitmapTransform(bitmap, planar);
+  KeptPlacements()[bitmap] = AsMatrix4(transform);
+}
+
+void BitmapSetMatrix3D(ObjRef bitmap, const Matrix4Record& placement) {
+  BitmapSetTransform(bitmap, AsXform(placement));
+  SetTransformedImage(bitmap, kNullObject);
+}
+
+void BitmapCopyTransform(ObjRef from, ObjRef to) {
+  const TransformRecord current = BitmapCurrentTransform(from);
+  BitmapSetTransform(to, current.xf);
+}
+
+size_t BitmapKeptPlacements() { return KeptPlacements().size(); }
+
+void BitmapEnsureTransformedImage(ObjRef bitmap) {
+  const TransformRecord current = BitmapCurrentTransform(bitmap);
+  if (TransformedImage(bitmap) != kNullObject || PlainOrPositiveScale(current.xf)) return;
+  BitmapSetTransform(bitmap, IdentityXform);
+  BitmapTransformBy(bitmap, current.xf);
 }
 
 ObjRef BitmapRenderTransformed(ObjRef bitmap, const XformRecord& transform) {
@@ -82,31 +131,43 @@ ObjRef BitmapRenderTransformed(ObjRef bitmap, const XformRecord& transform) {
   return Drawing().render_transformed(bitmap, transform);
 }
 
+namespace {
+
+// The current transform, then `transform`; three-dimensional when either is.
+TransformRecord Combined(ObjRef bitmap, const XformRecord& transform) {
+  const TransformRecord current = BitmapCurrentTransform(bitmap);
+  TransformRecord combined{};
+  TransformCopy(transform, combined.xf);
+  if (XformIs3D(current.xf)) TransformMake3DInPlace(combined);
+  XformConcat(current.xf, combined.xf);
+  return combined;
+}
+
+}  // namespace
+
 void BitmapTransformBy(ObjRef bitmap, const XformRecord& transform) {
-  if (XformEqual(transform, IdentityXform)) return;
-  XformRecord combined = transform;
-  XformConcat(BitmapTransform(bitmap), combined);
-  SetBitmapTransform(bitmap, combined);
+  if (TransformIsIdentity(transform)) return;
+  const TransformRecord combined = Combined(bitmap, transform);
+  BitmapSetTransform(bitmap, combined.xf);
   ObjRef image = kNullObject;
-  if (!PlainOrPositiveScale(combined)) {
+  if (!PlainOrPositiveScale(combined.xf)) {
     UnpackBitmap(bitmap, true);
-    image = BitmapRenderTransformed(bitmap, combined);
+    image = BitmapRenderTransformed(bitmap, combined.xf);
   }
   SetTransformedImage(bitmap, image);
 }
 
 ObjRef BitmapTransformedCopy(ObjRef bitmap, const XformRecord& transform) {
-  XformRecord combined = transform;
-  XformConcat(BitmapTransform(bitmap), combined);
-  return BitmapRenderTransformed(bitmap, combined);
+  const TransformRecord combined = Combined(bitmap, transform);
+  return BitmapRenderTransformed(bitmap, combined.xf);
 }
 
 GlyphRect BitmapBBox(ObjRef bitmap, bool transformed, bool inclusive) {
   const ObjRef image = TransformedImage(bitmap);
   if (transformed && image != kNullObject) return LoadPixels(image).BBox(inclusive);
   GlyphRect box = LoadPixels(bitmap).BBox(inclusive);
-  const XformRecord current = BitmapTransform(bitmap);
-  if (transformed && !box.IsEmpty() && !XformEqual(current, IdentityXform)) box = MappedBounds(current, box);
+  const TransformRecord current = BitmapCurrentTransform(bitmap);
+  if (transformed && !box.IsEmpty() && !TransformIsIdentity(current.xf)) box = MappedBounds(current.xf, box);
   return box;
 }
 
@@ -114,11 +175,11 @@ bool BitmapTestPixel(ObjRef bitmap, const FixedPoint& point, bool transformed, b
   const ObjRef image = TransformedImage(bitmap);
   if (image != kNullObject) return LoadPixels(image).TestPixel(point.x, point.y, centred);
   FixedPoint p = point;
-  const XformRecord current = BitmapTransform(bitmap);
-  if (transformed && !XformEqual(current, IdentityXform)) {
-    XformRecord inverse;
-    if (!XformInvert(current, inverse)) return false;
-    XformPoint(inverse, point.x, point.y, p);
+  const TransformRecord current = BitmapCurrentTransform(bitmap);
+  if (transformed && !TransformIsIdentity(current.xf)) {
+    TransformRecord inverse{};
+    if (!XformInvert(current.xf, inverse.xf)) return false;
+    XformPoint(inverse.xf, point.x, point.y, p);
   }
   return LoadPixels(bitmap).TestPixel(p.x, p.y, centred);
 }
