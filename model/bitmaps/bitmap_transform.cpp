@@ -33,17 +33,6 @@ std::unordered_map<ObjRef, Matrix4Record>& KeptPlacements() {
 
 bool PlainOrPositiveScale(const XformRecord& r) { return TransformIsIdentity(r) || XformIsPositiveScale(r); }
 
-// Bounding box of a glyph rectangle mapped through a transform of either kind.
-GlyphRect MappedBounds(const XformRecord& r, const GlyphRect& g) {
-  FixedPoint c[4];
-  XformRectCorners(r, Rect{g.left, g.top, g.right, g.bottom}, c);
-  GlyphRect out{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (const FixedPoint& p : c) {
-    out.left = std::min(out.left, p.x), out.right = std::max(out.right, p.x);
-    out.bottom = std::min(out.bottom, p.y), out.top = std::max(out.top, p.y);
-  }
-  return out;
-}
 
 intptr_t WidthLineMethod(uint32_t self, MessageArgs a) {
   if (Drawing().width_line == nullptr) MissingDrawing("BMWidthLine");
@@ -62,6 +51,16 @@ intptr_t TransformMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+intptr_t ToScreenMethod(uint32_t self, MessageArgs a) {
+  if (Drawing().to_screen == nullptr) MissingDrawing("BMToScreen");
+  return Drawing().to_screen(self, a.Ptr<const GlyphRect>(0), a.Ptr<const GlyphRect>(1));
+}
+
+intptr_t ImageMethod(uint32_t self, MessageArgs a) {
+  if (Drawing().image == nullptr) MissingDrawing("BMImage");
+  return Drawing().image(self, a.Int(0), a.Int(1));
+}
+
 intptr_t PictToBitmapMethod(uint32_t cls, MessageArgs a) {
   if (Drawing().from_picture == nullptr) MissingDrawing("_PICTToBM");
   const auto target_class = static_cast<ClassId>(a.Int(0) != 0 ? a.Int(0) : cls);
@@ -76,12 +75,25 @@ void RegisterBitmapDrawingMethods() {
   DefineMethod(kClassBitmap, kMsgBMWidthLine, WidthLineMethod);
   DefineMethod(kClassBitmap, kMsgBMCopyBits, CopyBitsMethod);
   DefineMethod(kClassBitmap, kMsgTransform, TransformMethod);
+  DefineMethod(kClassBitmap, kMsgBMToScreen, ToScreenMethod);
+  DefineMethod(kClassBitmap, kMsgBMImage, ImageMethod);
   DefineMethod(kClassBitmap, kMsg_PICTToBM, PictToBitmapMethod);
 }
 
 void ForgetBitmapSideRecords(ObjRef bitmap) {
   // GDI objects live only for one bracketed drawing; only a placement outlives it.
   KeptPlacements().erase(bitmap);
+}
+
+GlyphRect MappedGlyphRect(const XformRecord& r, const GlyphRect& g) {
+  FixedPoint c[4];
+  XformRectCorners(r, Rect{g.left, g.top, g.right, g.bottom}, c);
+  GlyphRect out{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const FixedPoint& p : c) {
+    out.left = std::min(out.left, p.x), out.right = std::max(out.right, p.x);
+    out.bottom = std::min(out.bottom, p.y), out.top = std::max(out.top, p.y);
+  }
+  return out;
 }
 
 TransformRecord BitmapCurrentTransform(ObjRef bitmap) {
@@ -167,7 +179,7 @@ GlyphRect BitmapBBox(ObjRef bitmap, bool transformed, bool inclusive) {
   if (transformed && image != kNullObject) return LoadPixels(image).BBox(inclusive);
   GlyphRect box = LoadPixels(bitmap).BBox(inclusive);
   const TransformRecord current = BitmapCurrentTransform(bitmap);
-  if (transformed && !box.IsEmpty() && !TransformIsIdentity(current.xf)) box = MappedBounds(current.xf, box);
+  if (transformed && !box.IsEmpty() && !TransformIsIdentity(current.xf)) box = MappedGlyphRect(current.xf, box);
   return box;
 }
 

@@ -21,10 +21,15 @@ struct BitmapDrawingService {
   ObjRef (*render_transformed)(ObjRef bitmap, const XformRecord& transform) = nullptr;
   // _PICTToBM: a new bitmap of the class from a picture of the window layer.
   ObjRef (*from_picture)(ClassId cls, void* picture, const GlyphRect* target) = nullptr;
+  // BMToScreen: the bitmap drawn on the graphics state's canvas (source and destination
+  // rectangles or null); BMImage: all of it moved by (x, y). Both answer whether all was drawn.
+  bool (*to_screen)(ObjRef bitmap, const GlyphRect* source, const GlyphRect* destination) = nullptr;
+  bool (*image)(ObjRef bitmap, Fixed x, Fixed y) = nullptr;
 };
 void SetBitmapDrawingService(const BitmapDrawingService& service);
 
-// Attaches BMWidthLine, BMCopyBits, Transform and _PICTToBM (called by RegisterBitmapClasses).
+// Attaches BMWidthLine, BMCopyBits, Transform, BMToScreen, BMImage and _PICTToBM (called by
+// RegisterBitmapClasses).
 void RegisterBitmapDrawingMethods();
 // Drops what the process-wide tables keep for a freed bitmap.
 void ForgetBitmapSideRecords(ObjRef bitmap);
@@ -55,6 +60,9 @@ ObjRef BitmapRenderTransformed(ObjRef bitmap, const XformRecord& transform);
 void BitmapTransformBy(ObjRef bitmap, const XformRecord& transform);
 // The bitmap rendered through its current transform combined with `transform`.
 ObjRef BitmapTransformedCopy(ObjRef bitmap, const XformRecord& transform);
+
+// Bounding box of a glyph rectangle mapped through a transform of either kind.
+GlyphRect MappedGlyphRect(const XformRecord& transform, const GlyphRect& rect);
 
 // Bounds, with the outer pixel edges when not inclusive; `transformed` gives those of the
 // transformed image, or the own bounds mapped through a non-identity transform.
