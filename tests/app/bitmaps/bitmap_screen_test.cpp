@@ -10,6 +10,12 @@
 
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/bitmap_screen.h"
+#include "app/bitmaps/template_images.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -176,6 +182,63 @@ TEST_F(BitmapScreenTest, PixelBlocksAreDrawnBottomRowFirstAndCutToTheRectangle) 
   // A block shorter than its header says draws nothing.
   EXPECT_FALSE(BitmapDrawDIB({0, 3, 2, 0xFF0000}, Rect{0, F(2), F(3), 0}));
   EXPECT_EQ(At(0, 9), 0xFFFFFFu);
+}
+
+// A character whose `bits` hold the letter at the origin and, scaled by 2, at (10, 0).
+class TemplateImagesTest : public BitmapScreenTest {
+ protected:
+  void SetUp() override {
+    BitmapScreenTest::SetUp();
+    font_ = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    character_ = FontGetChar(font_, 65, nullptr, true);
+    const ObjRef images = NewMList(kClassMListExt, kClassBitmap);
+    const ObjRef plain = WithPixels(kLetterF, {0, 0, F(4), F(6)});
+    const ObjRef scaled = WithPixels(kLetterF, {0, 0, F(4), F(6)});
+    XformRecord twice, right;
+    XformSetScale(twice, F(2), F(2));
+    XformSetTranslate(right, F(10), 0);
+    XformConcat(twice, right);
+    Send(scaled, kMsgTransform, &right);
+    MListInsLast(images, plain);
+    MListInsLast(images, scaled);
+    PutObject(character_, kTagBits, kTagHandOver, images);
+  }
+  void TearDown() override {
+    Release(font_);
+    BitmapScreenTest::TearDown();
+  }
+  ObjRef font_ = kNullObject, character_ = kNullObject;
+};
+
+TEST_F(TemplateImagesTest, ImagesAreDrawnInLightGreyWhereTheirTransformsPutThem) {
+  Canvas(40, 24, 2, 22, 1);
+  const Rect covered = DrawTemplateImages(character_);
+  EXPECT_EQ(covered.left, 0);
+  EXPECT_EQ(covered.top, 0);
+  EXPECT_EQ(covered.right, F(20));  // the scaled letter's outer edge: 10 + 2 x 5
+  EXPECT_EQ(covered.bottom, F(14));
+  Pixels expected = Squares(kLetterF, 1, 2, 22, 0), scaled = Squares(kLetterF, 2, 2, 22, 5);
+  expected.insert(scaled.begin(), scaled.end());
+  EXPECT_EQ(Marked(), expected);
+  for (auto [x, y] : expected) ASSERT_EQ(At(x, y), 0xC0C0C0u) << x << "," << y;
+  const BitmapColour after = CurrentBitmapColour();
+  EXPECT_EQ(after.red | after.green | after.blue, 0);
+}
+
+TEST_F(TemplateImagesTest, AnImageThatCannotBeDrawnShowsItsFrame) {
+  // A canvas without a device context: each image's frame is stroked through the graphics
+  // state instead, and the failure goes no further.
+  const auto canvas = std::make_shared<graphics::ImageCanvas>(40, 24);
+  graphics::GSetCanvas(canvas);
+  Place(2, 22, 1);
+  const Rect covered = DrawTemplateImages(character_);
+  EXPECT_EQ(covered.right, F(20));
+  int dark = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) dark += canvas->PixelAt(x, y) != 0xFFFFFF;
+  }
+  EXPECT_GT(dark, 2 * (5 + 7));  // at least the outline of the small frame
+  EXPECT_EQ(canvas->PixelAt(4, 18), 0xFFFFFFu);  // inside the small frame: nothing drawn
 }
 
 // Writes the canvas as a PNG beside the test (for a look) and compares it with the stored
