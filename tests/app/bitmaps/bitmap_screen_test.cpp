@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -241,39 +242,31 @@ TEST_F(TemplateImagesTest, AnImageThatCannotBeDrawnShowsItsFrame) {
   EXPECT_EQ(canvas->PixelAt(4, 18), 0xFFFFFFu);  // inside the small frame: nothing drawn
 }
 
-// Writes the canvas as a PNG beside the test (for a look) and compares it with the stored
-// picture; QUILL_UPDATE_GOLDEN=1 stores it instead.
-void ExpectGolden(HDC dc, int width, int height, const std::string& name) {
-  const std::string golden = std::string(QUILL_SOURCE_DIR) + "/tests/app/bitmaps/golden/" + name + ".png";
-  cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot));
-    for (int x = 0; x < width; ++x) {
-      const COLORREF p = GetPixel(dc, x, y);
-      row[x] = uint32_t(GetRValue(p)) << 16 | uint32_t(GetGValue(p)) << 8 | GetBValue(p);
+// Pictures as 0xRRGGBB values row by row, to and from PNG files.
+std::vector<uint32_t> ReadPng(const std::string& path, int* width, int* height) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+  std::vector<uint32_t> out;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+    *width = cairo_image_surface_get_width(png);
+    *height = cairo_image_surface_get_height(png);
+    for (int y = 0; y < *height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
+      for (int x = 0; x < *width; ++x) out.push_back(row[x] & 0xFFFFFF);
     }
   }
-  cairo_surface_mark_dirty(shot);
-  cairo_surface_write_to_png(shot, (name + ".png").c_str());
-  const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    EXPECT_EQ(cairo_surface_write_to_png(shot, golden.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(shot);
-    return;
-  }
-  cairo_surface_t* want = cairo_image_surface_create_from_png(golden.c_str());
-  ASSERT_EQ(cairo_surface_status(want), CAIRO_STATUS_SUCCESS) << "cannot read " << golden;
-  ASSERT_EQ(cairo_image_surface_get_width(want), width);
-  ASSERT_EQ(cairo_image_surface_get_height(want), height);
-  int off = 0;
+  cairo_surface_destroy(png);
+  return out;
+}
+bool WritePng(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path) {
+  cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   for (int y = 0; y < height; ++y) {
-    const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(want) + y * cairo_image_surface_get_stride(want));
-    const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot));
-    for (int x = 0; x < width; ++x) off += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
+    std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width, width,
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png)));
   }
-  EXPECT_EQ(off, 0) << "pixels differing from " << golden;
-  cairo_surface_destroy(want);
-  cairo_surface_destroy(shot);
+  cairo_surface_mark_dirty(png);
+  const bool written = cairo_surface_write_to_png(png, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(png);
+  return written;
 }
 
 TEST_F(BitmapScreenTest, GoldenLetterAtOneTwoAndScaledTinted) {
@@ -289,7 +282,22 @@ TEST_F(BitmapScreenTest, GoldenLetterAtOneTwoAndScaledTinted) {
   Send(bm, kMsgTransform, &scale);
   SetBitmapColour({0xC0C0, 0xC0C0, 0xC0C0});
   EXPECT_TRUE(Send(bm, kMsgBMImage, F(10), 0));
-  ExpectGolden(canvas_->Dc(), width_, height_, "bitmap_to_screen");
+  std::vector<uint32_t> shot;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) shot.push_back(At(x, y));
+  }
+  // Beside the test for a look; QUILL_UPDATE_GOLDEN=1 stores it as the golden picture.
+  const std::string golden = std::string(QUILL_SOURCE_DIR) + "/tests/app/bitmaps/golden/bitmap_to_screen.png";
+  WritePng(shot, width_, height_, "bitmap_to_screen.png");
+  const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") ASSERT_TRUE(WritePng(shot, width_, height_, golden));
+  int w = 0, h = 0;
+  const std::vector<uint32_t> want = ReadPng(golden, &w, &h);
+  ASSERT_EQ(w, width_) << "cannot read " << golden;
+  ASSERT_EQ(h, height_);
+  size_t off = 0;
+  for (size_t i = 0; i < shot.size(); ++i) off += shot[i] != want[i];
+  EXPECT_EQ(off, 0u) << "pixels differing from " << golden;
   SendFree(bm);
 }
 
