@@ -33,7 +33,6 @@ std::unordered_map<ObjRef, Matrix4Record>& KeptPlacements() {
 
 bool PlainOrPositiveScale(const XformRecord& r) { return TransformIsIdentity(r) || XformIsPositiveScale(r); }
 
-
 intptr_t WidthLineMethod(uint32_t self, MessageArgs a) {
   if (Drawing().width_line == nullptr) MissingDrawing("BMWidthLine");
   Drawing().width_line(self, a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
