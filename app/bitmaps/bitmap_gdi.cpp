@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/bitmaps/bitmap_screen.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
@@ -74,6 +75,7 @@ void InstallBitmapDrawing() {
   service.from_picture = [](ClassId cls, void* picture, const GlyphRect* target) {
     return BitmapFromPicture(cls, static_cast<HBITMAP>(picture), target);
   };
+  InstallScreenDrawing(service);
   SetBitmapDrawingService(service);
 }
 
@@ -200,7 +202,7 @@ ObjRef BitmapFromPicture(ClassId cls, HBITMAP picture, const GlyphRect* target) 
 void SetBitmapColour(const BitmapColour& colour) { Colour() = colour; }
 BitmapColour CurrentBitmapColour() { return Colour(); }
 
-bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& device) {
+bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& device, SmoothStretch smooth) {
   const ObjRef image = TransformedImage(bitmap);
   MonoBitmap pixels = LoadPixels(image != kNullObject ? image : bitmap);
   if (pixels.HasNoPixels()) return true;
@@ -232,13 +234,18 @@ bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& 
       rop = SRCAND;
     }
   }
-  bool drawn = StretchBlt(dc, device.left, device.top, dw, dh, src, sx, sy, sw, sh, rop) != FALSE;
+  if (src != tinted) smooth = nullptr;  // only the coloured copy is smoothed
+  auto stretch = [&](int x, int y, int w, int h, int from_x, int from_y, int from_w, int from_h) {
+    if (smooth != nullptr) return smooth(dc, x, y, w, h, src, from_x, from_y, from_w, from_h, rop);
+    return StretchBlt(dc, x, y, w, h, src, from_x, from_y, from_w, from_h, rop) != FALSE;
+  };
+  bool drawn = stretch(device.left, device.top, dw, dh, sx, sy, sw, sh);
   for (int n = 2; !drawn && n <= 4 && GetLastError() == ERROR_NOT_ENOUGH_MEMORY; n *= 2) {
     drawn = true;
     for (int i = 0; i < n && drawn; ++i) {
       for (int j = 0; j < n && drawn; ++j) {
-        drawn = StretchBlt(dc, device.left + j * dw / n, device.top + i * dh / n, dw / n, dh / n, src,
-                           sx + j * sw / n, sy + i * sh / n, sw / n, sh / n, rop) != FALSE;
+        drawn = stretch(device.left + j * dw / n, device.top + i * dh / n, dw / n, dh / n, sx + j * sw / n,
+                        sy + i * sh / n, sw / n, sh / n);
       }
     }
   }

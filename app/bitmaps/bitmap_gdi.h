@@ -70,9 +70,16 @@ struct BitmapColour {
 void SetBitmapColour(const BitmapColour& colour);
 BitmapColour CurrentBitmapColour();
 
+// A smoothing stretch of the bitmap selected into `source` onto `dest` with the raster
+// operation (the window layer's antialiased route); false when it could not be done.
+using SmoothStretch = bool (*)(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw,
+                               int sh, DWORD rop);
+
 // Draws the source rectangle of the bitmap's effective image (all of it when null) into the
 // device rectangle of `dc`: inked pixels in the bitmap colour, clear pixels leave the DC.
-// Falls back to 2 x 2 and then 4 x 4 tiles when a stretch runs out of memory.
-bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& device);
+// A coloured drawing goes through `smooth` when one is given. Falls back to 2 x 2 and then
+// 4 x 4 tiles when a stretch runs out of memory.
+bool BitmapDrawToDC(ObjRef bitmap, HDC dc, const GlyphRect* source, const RECT& device,
+                    SmoothStretch smooth = nullptr);
 
 }  // namespace bitmaps

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/bitmaps/bitmap_gdi.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 #include "winapi/gdiplus.h"
 
 namespace bitmaps {
@@ -125,6 +127,16 @@ bool MakeGlyphPreview(PreviewCache& cache, ObjRef character, const PreviewGlyph&
   FreeColourSurface(surface);
   if (block.empty()) return false;
   cache.Keep(character, std::move(block));
+  return true;
+}
+
+bool MakeGlyphPreview(ObjRef display_character, ObjRef outline_character) {
+  CharDropRenderCache(display_character);
+  if (!MakeGlyphPreview(CurrentPreviewCache(), display_character, PreviewGlyphOfCharacter(outline_character),
+                        PreviewStyleOfCharacter(outline_character))) {
+    return false;
+  }
+  PutLong(display_character, kTagFlags, 0, TagLong(display_character, kTagFlags) & ~kPreviewOutOfDate);
   return true;
 }
 

@@ -32,5 +32,9 @@ DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& 
 // Renders the glyph on white, 6 pixels above and below the em, and keeps the block for
 // the character in the cache; false when the drawing surface cannot be made.
 bool MakeGlyphPreview(PreviewCache& cache, ObjRef character, const PreviewGlyph& glyph, const PreviewStyle& style);
+// The preview of the outline character, kept in the process's cache for the display
+// character: the old one is dropped (marking it out of date) and bit 6 of the display
+// character's `flags` is cleared once the new one is kept.
+bool MakeGlyphPreview(ObjRef display_character, ObjRef outline_character);
 
 }  // namespace bitmaps

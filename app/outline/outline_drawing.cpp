@@ -3,6 +3,7 @@
 // that refreshes the buffers and the feedback bar.
 #include <cstdint>
 
+#include "app/bitmaps/template_images.h"
 #include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
 #include "app/tools/drawing_helpers.h"
@@ -164,6 +165,8 @@ struct OutlineDrawing {
     if (v.LayerShown(kLayerTemplate) && v.template_ != kNullObject) {
       DrawMastersKeylines(v.template_);
       DrawCharKeyline(v.template_, kGreyHalf);
+      AntialiasFromPrefs antialias;
+      out = Union(out, bitmaps::DrawTemplateImages(v.template_));
     }
   }
 

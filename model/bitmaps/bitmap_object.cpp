@@ -126,6 +126,7 @@ intptr_t CloneMethod(uint32_t self, MessageArgs a) {
   StoreInstanceI32(copy, kImageOffset, 0);
   const ObjRef image = TransformedImage(self);
   if (image != kNullObject) SetTransformedImage(copy, static_cast<ObjRef>(Send(image, kMsgClone)));
+  BitmapCopyTransform(self, copy);
   if (IsKindOf(copy, kClassQKBitmap)) {
     for (int32_t offset : {kBoxObjectOffset, kSelectionObjectOffset}) {
       const auto held = static_cast<ObjRef>(LoadInstanceI32(copy, offset));
@@ -280,7 +281,7 @@ ObjRef NewBitmapObject(ClassId cls, const GlyphRect* bounds) {
   const ObjRef obj = Instantiate(cls, 0);
   WithCleanupOnFailure(
       [&] {
-        SetBitmapTransform(obj, IdentityXform);
+        BitmapSetTransform(obj, IdentityXform);
         MonoBitmap pixels(bounds);
         StorePixels(obj, pixels);
         if (IsKindOf(obj, kClassQKBitmap)) StoreRect(obj, kSelectedOffset, kEmptyBounds);

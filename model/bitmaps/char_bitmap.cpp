@@ -74,7 +74,7 @@ void CollectStems(ObjRef character, ObjRef font, const XformRecord* t, ScanGlyph
   }
 }
 
-ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, int depth) {
+ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, uint32_t options, int depth) {
   if (depth > kMaxComponentNesting) {
     Failure(kErrRecursiveComponent, 0);
     throw FailureRaised{kErrRecursiveComponent, 0};
@@ -102,7 +102,7 @@ ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, int depth
         XformConcat(placed, combined);
         placed = combined;
       }
-      glyph.components.push_back(GlyphOf(used, font, &placed, depth + 1));
+      glyph.components.push_back(GlyphOf(used, font, &placed, options, depth + 1));
     }
   } else {
     add_contours(path);
@@ -111,6 +111,7 @@ ScanGlyph GlyphOf(ObjRef character, ObjRef font, const XformRecord* t, int depth
   CharGetBBox(character, &box);
   const bool drawn = !glyph.contours.empty() || !glyph.components.empty();
   glyph.box = drawn ? PlacedBox(t, box) : kEmptyBounds;
+  if ((options & kRenderSetupHints) != 0 && (options & kScanNoGrid) == 0) FontSetupHintDefaults(character);
   CollectStems(character, font, t, glyph);
   glyph.zones = {Placed(t, GetClusterMean(font, kZoneTopCluster, 0), true), Placed(t, TagReal(font, kTagAscent), true),
                  Placed(t, GetClusterMean(font, kZoneBottomCluster, 0), true), Placed(t, 0, true),
@@ -125,8 +126,8 @@ ScanFont ScanFontOf(ObjRef font) {
           InternalToFontUnits(100 * kOne)};
 }
 
-ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font) {
-  ScanGlyph glyph = GlyphOf(character, font, nullptr, 0);
+ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font, uint32_t options) {
+  ScanGlyph glyph = GlyphOf(character, font, nullptr, options, 0);
   glyph.width = TagReal(character, kTagWidth);
   return glyph;
 }
@@ -143,7 +144,7 @@ void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_
   const ObjRef font = CharFont(outline_character), strike = CharFont(bitmap_character);
   const ScanStrike pixels{FixedRound(TagReal(strike, kTagEm)), FixedRound(TagReal(strike, kTagAscent)),
                           FixedRound(TagReal(strike, kTagDescent))};
-  const ScanResult result = RenderOutline(ScanGlyphOfCharacter(outline_character, font), ScanFontOf(font), pixels,
+  const ScanResult result = RenderOutline(ScanGlyphOfCharacter(outline_character, font, options), ScanFontOf(font), pixels,
                                           options & (kScanFitToStrike | kScanNoGrid),
                                           ScanPaintOfCharacter(outline_character));
   const ObjRef bits = NewBitmapObject(kClassQKBitmap, nullptr);

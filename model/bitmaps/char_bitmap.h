@@ -13,19 +13,25 @@ namespace bitmaps {
 
 // Bits of the bitmap character's `flags`: the bitmap needs recalculating from the outline.
 inline constexpr int32_t kBitmapOutOfDate = 8;
+// Option of RenderCharBitmap: bring the hint set-up of the character (and of every component
+// it uses) up to date before its stems are read.
+inline constexpr uint32_t kRenderSetupHints = 16;
 
 // What the scan converter draws of the character: its contours reversed (outer contours
 // then run the way the fill rule's downward crossings expect), its box, advance, stems
 // (types 0 and 2 across, 1 and 3 up, widths taken from the font's clusters where one is
 // near) and the zones of its font.
-ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font);
+// With kRenderSetupHints (and grid fitting) each character's hint set-up is brought up to
+// date first.
+ScanGlyph ScanGlyphOfCharacter(ObjRef character, ObjRef font, uint32_t options = 0);
 ScanFont ScanFontOf(ObjRef font);
 // How the character's style paints: fill, outline only, or nothing.
 ScanPaint ScanPaintOfCharacter(ObjRef character);
 
 // Renders the outline character into a new QKBitmap stored in the bitmap character's `bits`,
 // sets its `width` (whole pixels) and clears its out-of-date bit. Options: 1 fit into the
-// strike's ascent and descent, 8 no grid fitting; other bits are ignored here.
+// strike's ascent and descent, 8 no grid fitting, 16 the hint set-up first; other bits are
+// ignored here.
 void RenderCharBitmap(ObjRef bitmap_character, ObjRef outline_character, uint32_t options);
 
 }  // namespace bitmaps

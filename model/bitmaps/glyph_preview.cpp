@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "model/bitmaps/path_contours.h"
+#include "model/document/characters.h"
+#include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 
@@ -16,6 +19,40 @@ PreviewCache& GlobalCache() {
 }
 
 }  // namespace
+
+PreviewGlyph PreviewGlyphOfCharacter(ObjRef character) {
+  PreviewGlyph glyph;
+  glyph.contours = ContoursOfPath(TagObject(character, kTagPath), nullptr);
+  Rect box{};
+  CharGetBBox(character, &box);
+  // The character's bounds keep the smallest y in `top`.
+  if (!glyph.contours.empty() && box.right >= box.left && box.bottom >= box.top) {
+    glyph.box = {box.left, box.top, box.right, box.bottom};
+  }
+  glyph.width = TagReal(character, kTagWidth);
+  glyph.vertical_extent = CharVertExtent(character);
+  const ObjRef font = CharFont(character);
+  if (font != kNullObject) {
+    glyph.ascent = TagReal(font, kTagAscent);
+    glyph.descent = TagReal(font, kTagDescent);
+  }
+  return glyph;
+}
+
+PreviewStyle PreviewStyleOfCharacter(ObjRef character) {
+  PreviewStyle style;
+  const ObjRef s = TagObject(character, kTagStyle);
+  if (s == kNullObject) return style;
+  const int32_t flags = TagLong(s, kTagFlags);
+  style.fill_mode = flags & kStyleFillMask;
+  style.stroke = (flags & kStyleStroke) != 0;
+  style.cap = (flags >> 2) & 3;
+  style.join = (flags >> 4) & 3;
+  style.fill_gray = Units(TagReal(s, kTagFillGray));
+  style.line_gray = Units(TagReal(s, kTagLineGray));
+  style.stroke_width = Units(TagReal(s, kTagStrokeWidth));
+  return style;
+}
 
 void CharFitScales(const PreviewGlyph& glyph, double height, double width, double* vertical, double* horizontal) {
   const double em = std::abs(Units(glyph.descent)) + Units(glyph.ascent);

@@ -38,6 +38,12 @@ struct PreviewStyle {
   double stroke_width = 0;  // outline units
 };
 
+// What the preview draws of an outline character: its path, bounds, advances and its
+// font's ascent and descent; and the character's style (fill and stroke from the style's
+// `flags`, its grays and stroke width; a character without a style is filled in black).
+PreviewGlyph PreviewGlyphOfCharacter(ObjRef character);
+PreviewStyle PreviewStyleOfCharacter(ObjRef character);
+
 // Vertical scale = height / (|descent| + ascent) when height is not 0; horizontal scale =
 // width / the advance width (when not 0).
 void CharFitScales(const PreviewGlyph& glyph, double height, double width, double* vertical, double* horizontal);

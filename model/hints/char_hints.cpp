@@ -308,6 +308,13 @@ void CharUpdateHints(ObjRef character) {
   PutLong(character, kTagFlags, 0, flags | kCharHintsCurrent);
 }
 
+void FontSetupHintDefaults(ObjRef character) {
+  if ((TagLong(character, kTagFlags) & kCharHintsCurrent) != 0) return;
+  CharUpdateHints(character);
+  if (const ObjRef set = HintSetOf(character)) ApplyHintDefaults(set, character, CharGetHintDefaults(character));
+  PutLong(character, kTagFlags, kTagCombineOr, kCharHintsCurrent);
+}
+
 void CharMergeHints(ObjRef character) {
   const ObjRef font = CharFont(character);
   ObjRef set = HintSetOf(character);

@@ -42,6 +42,11 @@ void RemoveHintSet(ObjRef font, ObjRef set, int32_t type, int32_t cluster_type, 
 void RemoveHintSetsAll(ObjRef font, ObjRef set);
 
 void CharUpdateHints(ObjRef character);
+// Brings a character's hint set-up up to date before it is drawn or rendered: a character
+// whose hints are out of date gets fresh hints (and alignment clusters where the font keeps
+// them current), then the hint options in force for it are applied to its set. A character
+// whose hints are up to date is left as it is.
+void FontSetupHintDefaults(ObjRef character);
 void CharMergeHints(ObjRef character);
 void FontUpdateGlyphHints(ObjRef font, uint16_t options);
 

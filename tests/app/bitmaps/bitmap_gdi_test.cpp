@@ -16,16 +16,7 @@ namespace {
 using namespace bitmaps::testing;
 
 
-ObjRef WithPixels(const Pixels& pixels, GlyphRect bounds) {
-  const ObjRef bm = NewBitmapObject(kClassBitmap, &bounds);
-  MonoBitmap p = LoadPixels(bm);
-  for (auto [x, y] : pixels) p.Pixel(F(x), F(y), 1);
-  StorePixels(bm, p);
-  return bm;
-}
 
-// An L shape: rotations show where every arm went.
-const Pixels kShape{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}, {0, 3}};
 
 TEST(BitmapDrawing, QuarterTurnsAreExact) {
   struct Case {
@@ -37,7 +28,7 @@ TEST(BitmapDrawing, QuarterTurnsAreExact) {
       {270, {{0, 0}, {0, -1}, {0, -2}, {1, 0}, {2, 0}, {3, 0}}},
   };
   for (const Case& c : cases) {
-    const ObjRef bm = WithPixels(kShape, {0, 0, F(3), F(3)});
+    const ObjRef bm = WithPixels(kLShape, {0, 0, F(3), F(3)});
     // Rotation about the centre of pixel (0, 0), so that pixel maps onto pixel.
     XformRecord to_origin, rotate, back;
     XformSetTranslate(to_origin, F(-0.5), F(-0.5));
@@ -56,7 +47,7 @@ TEST(BitmapDrawing, QuarterTurnsAreExact) {
 }
 
 TEST(BitmapDrawing, IdentityAndPositiveScaleMakeNoImage) {
-  const ObjRef bm = WithPixels(kShape, {0, 0, F(3), F(3)});
+  const ObjRef bm = WithPixels(kLShape, {0, 0, F(3), F(3)});
   Send(bm, kMsgTransform, &IdentityXform);
   EXPECT_EQ(TransformedImage(bm), kNullObject);
   XformRecord twice;

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "model/document/fonts.h"
+#include "model/document/styles.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
 #include "tests/model/bitmaps/pixel_test_support.h"
 
 namespace bitmaps {
@@ -75,6 +84,41 @@ TEST(GlyphPreviewDrawing, NoFillNoStrokeIsWhite) {
   ASSERT_TRUE(MakeGlyphPreview(cache, 3, Square(500, 500), none));
   EXPECT_EQ(InkOf(*cache.Find(3)).right, -1);
   EXPECT_EQ(cache.Size(), 1u);
+}
+
+TEST(GlyphPreviewDrawing, APreviewOfACharacterIsKeptForTheDisplayCharacterAndClearsItsOutOfDateBit) {
+  const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  PutReal(font, kTagEm, 0, F(1000));
+  PutReal(font, kTagAscent, 0, F(800));
+  PutReal(font, kTagDescent, 0, F(200));
+  const ObjRef outline = FontGetChar(font, 65, nullptr, true), display = FontGetChar(font, 66, nullptr, true);
+  PutReal(outline, kTagWidth, 0, F(1000));
+  const ObjRef square = ObjectNew(kClassCubicPath);
+  PathMoveto(square, 0, 0);
+  PathLineto(square, 0, F(800));
+  PathLineto(square, F(800), F(800));
+  PathLineto(square, F(800), 0);
+  PathClose(square);
+  MListInsLast(CompPathList(TagObject(outline, kTagPath)), square);
+  PutLong(display, kTagFlags, 0, 8 | kPreviewOutOfDate);
+
+  ASSERT_TRUE(MakeGlyphPreview(display, outline));
+  EXPECT_EQ(TagLong(display, kTagFlags), 8);
+  const std::vector<uint32_t>* block = CurrentPreviewCache().Find(display);
+  ASSERT_NE(block, nullptr);
+  const Ink ink = InkOf(*block);
+  EXPECT_NEAR(ink.top, 6, 1);  // as tall as the ascent, from the top margin
+  EXPECT_NEAR(ink.bottom, 29, 1);
+
+  // A style that neither fills nor strokes: a white preview, kept all the same.
+  PutObject(outline, kTagStyle, kTagHandOver, NewQlmStyle(kClassQlmStyle, kStyleNoFill, 0, false, 0, 0, 0, 0));
+  PutLong(display, kTagFlags, 0, kPreviewOutOfDate);
+  ASSERT_TRUE(MakeGlyphPreview(display, outline));
+  EXPECT_EQ(TagLong(display, kTagFlags), 0);
+  EXPECT_EQ(InkOf(*CurrentPreviewCache().Find(display)).right, -1);
+  EXPECT_EQ(CurrentPreviewCache().Size(), 1u);
+  ResetPreviewCache();
+  Release(font);
 }
 
 TEST(GlyphPreviewDrawing, MeasuringWithoutADeviceContext) {

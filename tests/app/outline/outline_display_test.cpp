@@ -1,6 +1,7 @@
 // What the outline window shows besides the glyph: the feedback bar's icon bitmaps, and the
 // Hints layer's alignment zones and stem hints, probed pixel by pixel on a real window.
 #include "app/outline/hint_display.h"
+#include "model/bitmaps/bitmap_object.h"
 #include "model/document/layers.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
@@ -205,6 +206,33 @@ TEST_F(OutlineDisplayTest, TheTemplateShowsTheOtherMastersGlyphInGrey) {
   const int grey = ink();
   EXPECT_LT(grey, 200);
   EXPECT_GT(grey, 60);
+}
+
+// An image of the template character is drawn in light grey where its pixels lie.
+TEST_F(OutlineDisplayTest, TheTemplatesImagesShowInLightGrey) {
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  ASSERT_NE(v.TemplateCharacter(), kNullObject);
+  SetLayerFlags(MListAt(v.LayerList(), kLayerOutline), kLayerShown, 3);
+  v.LayerInfoChanged(kLayerOutline);
+  Redraw(w);
+  EXPECT_EQ(GlyphPixel(w, 50, 50).r, 255);
+  const bitmaps::GlyphRect square{0, 0, U(99), U(99)};
+  const ObjRef image = bitmaps::NewBitmapObject(kClassBitmap, &square);
+  bitmaps::MonoBitmap ink = bitmaps::LoadPixels(image);
+  ink.FillRect(square, bitmaps::kModeSet);
+  bitmaps::StorePixels(image, ink);
+  ObjRef images = TagObject(v.TemplateCharacter(), kTagBits);
+  if (images == kNullObject) {
+    images = NewMList(kClassMListExt, kClassBitmap);
+    PutObject(v.TemplateCharacter(), kTagBits, kTagHandOver, images);
+  }
+  MListInsLast(images, image);
+  Redraw(w);
+  const Rgb grey = GlyphPixel(w, 50, 50);
+  EXPECT_EQ(grey.r, 0xC0);
+  EXPECT_EQ(grey.g, 0xC0);
+  EXPECT_EQ(grey.b, 0xC0);
 }
 
 // The rows of the dimension arrows stay 8 pixels apart whatever the zoom.

@@ -150,6 +150,7 @@ TEST(BitmapObject, DrawingWithoutTheWindowLayerRaisesPendingAndScalesNeedNoDrawi
   EXPECT_FALSE(TryWithFrame([&] { Send(bm, kMsgTransform, &turn); }, [&](int16_t c, int32_t) { code = c; }));
   EXPECT_EQ(code, kErrPendingService);
   EXPECT_FALSE(TryWithFrame([&] { Send(bm, kMsgBMWidthLine, F(2), 0, 0, F(5), F(5), 1); }, [](int16_t, int32_t) {}));
+  EXPECT_FALSE(TryWithFrame([&] { Send(bm, kMsgBMToScreen, nullptr, nullptr); }, [](int16_t, int32_t) {}));
   SetBitmapTransform(bm, IdentityXform);
   Send(bm, kMsgTransform, &twice);
   EXPECT_EQ(TransformedImage(bm), kNullObject);

@@ -6,7 +6,10 @@
 #include "model/bitmaps/glyph_preview.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
+#include "model/document/characters.h"
 #include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
@@ -99,6 +102,39 @@ TEST_F(CharBitmapTest, ComponentsAreDrawnWhereTheirPlacementPutsThem) {
   }
   EXPECT_EQ(Inked(LoadPixels(TagObject(target, kTagBits))), expected);
   EXPECT_EQ(TagReal(target, kTagWidth), F(10));
+}
+
+// The stand-in autohinter: one stem across the left 30 units of the outline.
+int g_hinted = 0;
+bool StemAtLeft(ObjRef character, ObjRef set) {
+  ++g_hinted;
+  Rect box{};
+  CharGetBBox(character, &box);
+  AppendHint(GetHintOfType(set, 0, 0), Hint{0, {box.left, box.left + F(30)}});
+  return true;
+}
+
+TEST_F(CharBitmapTest, HintSetupRunsForTheCharacterAndItsComponentsOnlyWhenAskedAndFitting) {
+  SetAutohintService({[](ObjRef) { return ObjectNew(kClassCharVect); }, StemAtLeft});
+  const ObjRef composite = FontGetChar(font_, 67, nullptr, true);
+  XformRecord right{};
+  XformSetTranslate(right, F(500), 0);
+  MListInsLast(CompPathList(TagObject(composite, kTagPath)), NewCharComp(font_, right, 65));
+  const ObjRef target = FontGetChar(strike_, 67, nullptr, true);
+  const uint32_t no_setup[] = {0, kScanNoGrid, kScanNoGrid | kRenderSetupHints};
+  for (uint32_t options : no_setup) {
+    g_hinted = 0;
+    RenderCharBitmap(target, composite, options);
+    EXPECT_EQ(g_hinted, 0) << options;
+    EXPECT_EQ(CharHintCount(TagObject(outline_, kTagHints), 0), 0) << options;
+  }
+  RenderCharBitmap(target, composite, kRenderSetupHints);
+  EXPECT_EQ(g_hinted, 1);  // the component; the composite has no contours to hint
+  EXPECT_EQ(CharHintCount(TagObject(outline_, kTagHints), 0), 1);
+  for (ObjRef c : {composite, outline_}) EXPECT_NE(TagLong(c, kTagFlags) & kCharHintsCurrent, 0);
+  RenderCharBitmap(target, composite, kRenderSetupHints);
+  EXPECT_EQ(g_hinted, 1);
+  SetAutohintService({});
 }
 
 TEST_F(CharBitmapTest, DroppingThePreviewMarksItOutOfDate) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/mono_bitmap.h"
 
 namespace bitmaps::testing {
@@ -22,5 +23,17 @@ inline Pixels Inked(const MonoBitmap& bm) {
   }
   return out;
 }
+
+// A new Bitmap over the bounds with the pixels inked.
+inline ObjRef WithPixels(const Pixels& pixels, GlyphRect bounds) {
+  const ObjRef bm = NewBitmapObject(kClassBitmap, &bounds);
+  MonoBitmap p = LoadPixels(bm);
+  for (auto [x, y] : pixels) p.Pixel(F(x), F(y), 1);
+  StorePixels(bm, p);
+  return bm;
+}
+
+// An L shape in (0, 0)..(3, 3): every arm shows where a transform took it.
+inline const Pixels kLShape{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}, {0, 3}};
 
 }  // namespace bitmaps::testing

@@ -318,6 +318,23 @@ TEST_F(HintTest, FontUpdateWorksOnlyWhereNeeded) {
   SetProgressService(previous);
 }
 
+TEST_F(HintTest, SetupBeforeDrawingDerivesOnceAndAppliesTheFontsOptions) {
+  // x reference = the middle of the box (35), the nearer edge first: the fresh stem (10, 20)
+  // turns round.
+  PutLong(font_, kTagHintDefaults, 0, 0x1 | 0x20000 | 0x80000);
+  const ObjRef ch = Character(74);
+  AddRectangle(ch, 10, 0, 60, 80);
+  FontSetupHintDefaults(ch);
+  EXPECT_EQ(g_autohint_calls, 1);
+  const ObjRef set = TagObject(ch, kTagHints);
+  ASSERT_NE(set, kNullObject);
+  EXPECT_EQ(GetCharHintDefaults(set), 0x1 | 0x20000 | 0x80000);
+  EXPECT_EQ(EdgesOf(GetHintOfType(set, 0, 1)), (std::vector<std::pair<double, double>>{{20, 10}}));
+  EXPECT_NE(TagLong(ch, kTagFlags) & kCharHintsCurrent, 0);
+  FontSetupHintDefaults(ch);  // up to date: nothing derived again
+  EXPECT_EQ(g_autohint_calls, 1);
+}
+
 TEST_F(HintTest, WithoutAnAutohinterTheUpdateSaysWhatIsMissing) {
   SetAutohintService({});
   const ObjRef ch = Character(73);
