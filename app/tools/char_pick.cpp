@@ -5,6 +5,7 @@
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/tools/bits_pick.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/point_marks.h"
 #include "app/tools/tool_framework.h"
@@ -292,6 +293,8 @@ bool CharPickElement(ObjRef character, const Rect& area, uint32_t modifiers, int
                      ElementRef& out) {
   const ObjRef outline = TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject;
   if (CharForAllTriples(outline, area, modifiers, mode, elements, out)) return true;
+  const ObjRef bits = TagKnown(character, kTagBits) ? TagObject(character, kTagBits) : kNullObject;
+  if (bits != kNullObject && BitsPick(bits, area, modifiers, mode, out)) return true;
   if (mode < kPickClick || mode > kPickMarquee) return false;
   auto metric = [&](uint16_t tag) {
     out = {ElementKind(tag), 0, 0, 0};

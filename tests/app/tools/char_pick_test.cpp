@@ -6,8 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/tools/bits_pick.h"
 #include "app/tools/char_pick.h"
 #include "app/tools/guides.h"
+#include "model/bitmaps/bitmap_object.h"
 #include "model/edit/hint_markers.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
@@ -237,6 +239,59 @@ TEST_F(MarkerPickTest, AltSelectsTheExtremePointsInsideAPickedZone) {
   query.area = {ef::U(-35), ef::U(297), ef::U(-29), ef::U(303)};
   ASSERT_TRUE(CharPointsHit(glyph.character, query, kPickHandlesFirst, kPickClick, kPickZoneEdges));
   EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{2, 3, 6, 7}));
+}
+
+// A placed bitmap over x 850..899, y 0..49, inked in its left half: its corners, its inked
+// body, its blank body, a marquee; the bitmap is picked only after the outline misses.
+TEST_F(CharPickTest, PlacedBitmapsArePickedByCornerInkedBodyOrMarquee) {
+  bitmaps::RegisterBitmapClasses();
+  const bitmaps::GlyphRect bounds{ef::U(850), ef::U(0), ef::U(899), ef::U(49)};
+  const ObjRef bitmap = bitmaps::NewBitmapObject(kClassBitmap, &bounds);
+  const bitmaps::GlyphRect ink{ef::U(850), ef::U(0), ef::U(874), ef::U(49)};
+  Send(bitmap, kMsgBMFillRect, &ink, 1);
+  const ObjRef bits = NewMList(kClassMListExt, kClassBitmap);
+  PutObject(glyph.character, kTagBits, kTagHandOver, bits);
+  MListInsLast(bits, bitmap);
+  const uint32_t bm = kCodeItemIndex | static_cast<uint32_t>(MListSize(bits) - 1);
+  struct Case {
+    std::string name;
+    double x, y;
+    int16_t mode;
+    uint32_t modifiers;
+    bool selected_before, hit;
+    uint32_t detail;
+    bool selected_after;
+  };
+  const Case cases[] = {
+      {"corner 0 is left and the larger y", 850, 49, kPickClick, 0, false, true, Detail(bm, 0, 0), true},
+      {"corner 2 is right and the smaller y", 899, 0, kPickClick, 0, false, true, Detail(bm, 2, 0), true},
+      {"an inked pixel is the body, moved whole", 860, 25, kPickClick, 0, false, true, Detail(bm, 4, 4), true},
+      {"a blank pixel misses", 890, 25, kPickClick, 0, false, false, 0, false},
+      {"a plain first click only sees it when selected", 860, 25, kPickSelectedOnly, 0, false, false, 0, false},
+      {"Shift takes a selected bitmap off", 860, 25, kPickClick, kPickToggle, true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send(bitmap, kMsgBMSetFlags, c.selected_before ? 1 : 0);
+    HitQuery query;
+    query.area = {ef::U(c.x - 1), ef::U(c.y - 1), ef::U(c.x + 1), ef::U(c.y + 1)};
+    EXPECT_EQ(CharPointsHit(glyph.character, query, c.modifiers, c.mode, 0), c.hit);
+    if (c.hit && c.selected_after) {
+      EXPECT_EQ(query.kind, ElementKind(kTagBits));
+      EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    }
+    EXPECT_EQ(BitmapSelected(bitmap), c.selected_after);
+  }
+  HitQuery marquee;
+  marquee.area = {ef::U(840), ef::U(-10), ef::U(910), ef::U(60)};
+  CharPointsHit(glyph.character, marquee, 0, kPickMarquee, 0);
+  EXPECT_TRUE(BitmapSelected(bitmap));
+  marquee.area = {ef::U(840), ef::U(-10), ef::U(880), ef::U(60)};
+  CharPointsHit(glyph.character, marquee, 0, kPickMarquee, 0);
+  EXPECT_FALSE(BitmapSelected(bitmap));
+  HitQuery all;
+  CharPointsHit(glyph.character, all, 0, kPickSelectBitmaps, 0);
+  EXPECT_TRUE(BitmapSelected(bitmap));
 }
 
 }  // namespace
