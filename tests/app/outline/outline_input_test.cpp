@@ -4,6 +4,8 @@
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_keys.h"
 #include "app/outline/outline_snap.h"
+#include "model/edit/point_commands.h"
+#include "model/paths/point_types.h"
 #include "app/tools/guides.h"
 #include "tests/app/outline/outline_window_fixture.h"
 
@@ -365,6 +367,41 @@ TEST_F(OutlineInputTest, TypingWithTheLockOpenShowsThatGlyph) {
   Key(w, 'a');
   EXPECT_EQ(w->View().Character(), character_);
   EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
+}
+
+// The Delete key and the Points menu act on the selected points of the edited glyph, each
+// as one command named for it that Undo takes back.
+TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef manager = QlmDocDM(document_);
+  const auto last = [&] { return app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)); };
+  const int32_t n = PathCountTriples(Contour());
+  Select(3);
+  Key(w, kKeyDelete);
+  EXPECT_EQ(last(), kClearCommandNumber);
+  EXPECT_EQ(PathCountTriples(Contour()), n - 1);
+  EXPECT_FALSE(PathIsClosed(Contour()));
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(PathCountTriples(Contour()), n);
+  EXPECT_TRUE(PathIsClosed(Contour()));
+  ASSERT_TRUE(Triple(3).on.flags & kPointSelected);
+  Send(w->ViewObject(), kMsgDoRetractBCPs);
+  EXPECT_EQ(last(), kRetractHandlesNumber);
+  EXPECT_EQ(Triple(3).out.x, Triple(3).on.x);
+  Send(w->ViewObject(), kMsgDoPointType);  // the menu's first item: curve point
+  EXPECT_EQ(last(), kChangePointTypeNumber);
+  EXPECT_NE(Triple(3).on.flags & kPointCurve, 0);
+  Select(5);
+  Send(w->ViewObject(), kMsgDoAlignPoints);
+  EXPECT_EQ(last(), kAlignPointsNumber);
+  const PathTriple a = Triple(3), b = Triple(5);
+  EXPECT_TRUE(a.on.x == b.on.x || a.on.y == b.on.y);
+  Send(w->ViewObject(), kMsgDoSplitPoints);
+  EXPECT_EQ(last(), kSplitPointsNumber);
+  EXPECT_FALSE(PathIsClosed(Contour()));
+  for (int i = 0; i < 4; ++i) Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_TRUE(PathIsClosed(Contour()));
+  EXPECT_EQ(Triple(3).on.flags & kPointCurve, 0);
 }
 
 }  // namespace
