@@ -3,10 +3,14 @@
 // the lock bar follows the view, and the pointer snaps to the grid, points and guides.
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_keys.h"
+#include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "model/edit/point_commands.h"
 #include "model/paths/point_types.h"
 #include "app/tools/guides.h"
+#include "app/tools/tool_framework.h"
+#include "ui/framework/app/cursor.h"
+#include "ui/framework/app/tool_globals.h"
 #include "tests/app/outline/outline_window_fixture.h"
 
 namespace {
@@ -402,6 +406,54 @@ TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection
   for (int i = 0; i < 4; ++i) Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_TRUE(PathIsClosed(Contour()));
   EXPECT_EQ(Triple(3).on.flags & kPointCurve, 0);
+}
+
+// The tools' cursors come from the program's cursor resources by name (start-up's arrow
+// too), and the lock bar draws its icon resources instead of the stand-in characters.
+TEST_F(OutlineInputTest, ToolCursorsAndLockIconsAreLoadedFromTheResources) {
+  OutlineWindow* w = OpenInside();
+  for (const char* name : {"arrow", "cross", "chainsaw", "star", "Hand", "MagnifyPlus", "MagnifyMinus", "MagnifyEmpty",
+                           "Ruler", "Pencil", "Eraser", "Transpose"}) {
+    const ObjRef cursor = ui::framework::FindMCursorNamed(name);
+    ASSERT_NE(cursor, kNullObject) << name;
+    EXPECT_NE(ui::framework::CursorHandle(cursor), nullptr) << name;
+  }
+  ui::framework::InitToolGlobals();
+  MakeOutlineToolInstances();  // as start-up makes them (the fixture's have no cursors)
+  EXPECT_EQ(ui::framework::ArrowCursor(), ui::framework::FindMCursorNamed("arrow"));
+  for (ClassId tool : {kClassSelectTool, kClassPenTool, kClassKnifeTool, kClassScaleTool, kClassMagnifyTool}) {
+    EXPECT_NE(ToolCursor(ToolInstance(tool)), kNullObject) << tool;
+  }
+  EXPECT_EQ(ToolCursor(ToolInstance(kClassPenTool)), ui::framework::FindMCursorNamed("cross"));
+
+  const struct {
+    uint32_t flags;
+    LockCellIcons icons;
+  } states[] = {{0, {308, 310, 312}}, {kLockDirectionKnown | kLockClockwise | kLockLocked | kLockInfoVisible, {306, 309, 311}},
+                {kLockDirectionKnown, {307, 310, 312}}};
+  for (const auto& s : states) {
+    const LockCellIcons i = LockViewCellIcons(s.flags);
+    EXPECT_EQ(std::vector<int>({i.direction, i.lock, i.info}),
+              std::vector<int>({s.icons.direction, s.icons.lock, s.icons.info}));
+  }
+  // The locked padlock's body is solid black in the middle cell; the stand-in 'L' would
+  // leave most of that square white.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 3 * kLockCellWidth, 14);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT area{0, 0, 3 * kLockCellWidth, 14};
+  PaintLockView(kLockLocked, dc, area);
+  int black = 0;
+  for (int y = 8; y <= 11; ++y) {
+    for (int x = kLockCellWidth + 4; x <= kLockCellWidth + 9; ++x) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  }
+  EXPECT_EQ(black, 24);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  (void)w;
 }
 
 }  // namespace
