@@ -366,6 +366,17 @@ bool CharAlignWidthToGrid(ObjRef character, double step) {
   return changed;
 }
 
+uint8_t TripleSetAll(PathTriple& t, uint32_t w) {
+  for (PathPoint* h : {&t.in, &t.out}) {
+    const uint16_t old_automatic = h->flags & kHandleAutomatic;
+    h->flags = static_cast<uint16_t>((w & kTypeAutomaticHandles) | ((w & kTypeKeepAutomatic) ? old_automatic : 0));
+    h->type = kPointCubic;
+  }
+  t.on.flags = static_cast<uint16_t>((w & kTypeBits) | kPointSelected);
+  t.on.type = kPointOnCurve;
+  return (w & kTypeReportOutgoing) ? kPartOutgoing : (w & kTypeReportIncoming) ? kPartIncoming : kPartOnCurve;
+}
+
 void OutlineSetPointType(ObjRef outline, ElementRef& ref, uint32_t word) {
   const bool hit_only = KindIs(ref.kind, kTagPath);
   if (outline == kNullObject || (!hit_only && ref.kind != kElementSelection)) return;
@@ -373,19 +384,9 @@ void OutlineSetPointType(ObjRef outline, ElementRef& ref, uint32_t word) {
     PathTriple t = TripleAt(outline, i);
     if (hit_only ? i != ref.index : !Selected(t)) continue;
     const uint32_t w = (word & kTypeKeep) ? (word & ~kTypeKeep) | (t.on.flags & kTypeBits) : word;
-    for (PathPoint* h : {&t.in, &t.out}) {
-      const uint16_t old_automatic = h->flags & kHandleAutomatic;
-      h->flags = static_cast<uint16_t>((w & kTypeAutomaticHandles) | ((w & kTypeKeepAutomatic) ? old_automatic : 0));
-      h->type = kPointCubic;
-    }
-    t.on.flags = static_cast<uint16_t>((w & kTypeBits) | kPointSelected);
-    t.on.type = kPointOnCurve;
+    const uint8_t part = TripleSetAll(t, w);
     PathSetTriple(outline, i, t);
-    if (hit_only) {
-      const uint8_t part = (w & kTypeReportOutgoing) ? kPartOutgoing : (w & kTypeReportIncoming) ? kPartIncoming
-                                                                                                 : kPartOnCurve;
-      ref = {ElementKind(kTagPath), static_cast<uint16_t>(i), part, static_cast<uint8_t>((w >> 9) & 1)};
-    }
+    if (hit_only) ref = {ElementKind(kTagPath), static_cast<uint16_t>(i), part, static_cast<uint8_t>((w >> 9) & 1)};
   }
 }
 

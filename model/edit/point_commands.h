@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/edit/element_refs.h"
+#include "model/paths/path_types.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
@@ -64,6 +65,10 @@ struct GridRecord {
 };
 bool CharAlignToGrid(ObjRef character, const GridRecord& grid);
 bool CharAlignWidthToGrid(ObjRef character, double step);
+
+// Rewrites the triple's flags and point types from a request word (type bits, handle flags;
+// the point selected); answers the part the word asks to report.
+uint8_t TripleSetAll(PathTriple& triple, uint32_t word);
 
 // The hit triple (ref kind path) or every selected triple (kind 0) gets the type the word
 // asks for; a hit triple's reference is rewritten to name the part to report.
