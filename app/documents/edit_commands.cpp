@@ -164,7 +164,8 @@ namespace {
 intptr_t CopyMethod(uint32_t self, MessageArgs) { return DoCopy(self), 0; }
 intptr_t CutMethod(uint32_t self, MessageArgs) { return DoCut(self), 0; }
 intptr_t PasteMethod(uint32_t self, MessageArgs) { return DoPaste(self), 0; }
-intptr_t ClearMethod(uint32_t self, MessageArgs) { return DoClearAction(self, kCommandClear), 0; }
+// Sent, so that a view with a selection of its own (the outline view) clears only that.
+intptr_t ClearMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDoClearAction, kCommandClear), 0; }
 intptr_t ClearActionMethod(uint32_t self, MessageArgs args) { return DoClearAction(self, args.Int(0)), 0; }
 intptr_t CopyWidthsMethod(uint32_t self, MessageArgs) { return DoCopyWidths(self), 0; }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/document/layers.h"
+#include "model/edit/hint_markers.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
@@ -187,17 +188,16 @@ Fixed Clamp(Fixed v, Fixed low, Fixed high) { return std::min(std::max(v, low), 
 }  // namespace
 
 HintLayout LayOutHints(ObjRef character) {
+  // The same rows the markers are picked in.
+  const HintRows rows = HintMarkerRows(character);
   HintLayout l{};
-  l.spacing = PixelsUp(8 << 16);
+  l.spacing = rows.row;
   l.zone_step = PixelsUp(16 << 16);
   Rect box = kEmptyRect;
   CharGetBBox(character, &box);
   const bool has_box = box.left <= box.right;
-  const Fixed top = has_box ? std::max(FontTag(character, kTagAscent), box.bottom) : FontTag(character, kTagAscent);
-  const Fixed width = TagReal(character, kTagWidth);
-  const Fixed right = has_box ? std::max(width, box.right) : width;
-  l.first_row = top + 2 * l.spacing;
-  l.first_column = right + 2 * l.spacing;
+  l.first_row = rows.x_base + 2 * l.spacing;
+  l.first_column = rows.y_base + 2 * l.spacing;
   l.zone_column = (has_box ? std::min(box.left, 0) : 0) - l.zone_step;
   return l;
 }

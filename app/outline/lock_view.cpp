@@ -1,5 +1,6 @@
 #include "app/outline/lock_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/outline/outline_window.h"
@@ -8,6 +9,8 @@
 #include "ui/framework/app/responder.h"
 #include "ui/framework/views/view.h"
 #include "winapi/gdi.h"
+#include "winapi/resources.h"
+#include "winapi/win_constants.h"
 #include "winapi/user.h"
 
 namespace fw = ui::framework;
@@ -97,6 +100,29 @@ LockCellTexts LockViewCellTexts(uint32_t flags) {
   return t;
 }
 
+LockCellIcons LockViewCellIcons(uint32_t flags) {
+  LockCellIcons icons{};
+  icons.direction = !(flags & kLockDirectionKnown) ? 308 : (flags & kLockClockwise) ? 306 : 307;
+  icons.lock = (flags & kLockLocked) ? 309 : 310;
+  icons.info = (flags & kLockInfoVisible) ? 311 : 312;
+  return icons;
+}
+
+namespace {
+
+// The cell's icon at its size; false when the icon resource cannot be loaded.
+bool DrawCellIcon(HDC dc, int id, const RECT& cell) {
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(WORD(id)), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  if (icon == nullptr) return false;
+  const int side = std::min(cell.right - cell.left, cell.bottom - cell.top);
+  const int top = cell.top + (cell.bottom - cell.top - side) / 2;
+  const bool drawn = DrawIconEx(dc, cell.left, top, icon, side, side, 0, nullptr, DI_NORMAL) != FALSE;
+  DestroyIcon(icon);
+  return drawn;
+}
+
+}  // namespace
+
 void PaintLockView(uint32_t flags, HDC dc, const RECT& area) {
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   FillRect(dc, &area, white);
@@ -107,10 +133,13 @@ void PaintLockView(uint32_t flags, HDC dc, const RECT& area) {
   SetTextColor(dc, RGB(0, 0, 0));
   const LockCellTexts texts = LockViewCellTexts(flags);
   const char cells[3] = {texts.direction, texts.lock, texts.info};
+  const LockCellIcons icons = LockViewCellIcons(flags);
+  const int ids[3] = {icons.direction, icons.lock, icons.info};
   for (int i = 0; i < 3; ++i) {
     const char16_t text[1] = {static_cast<char16_t>(cells[i])};
     RECT cell{area.left + i * kLockCellWidth, area.top, area.left + (i + 1) * kLockCellWidth, area.bottom};
-    DrawTextW(dc, text, 1, &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    // Without its icon a cell shows its character.
+    if (!DrawCellIcon(dc, ids[i], cell)) DrawTextW(dc, text, 1, &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   }
   SelectObject(dc, old_font);
   DeleteObject(font);

@@ -24,6 +24,12 @@ struct LockCellTexts {
   char direction, lock, info;
 };
 LockCellTexts LockViewCellTexts(uint32_t flags);
+// The icon resources of the three cells in the state: path direction 306 clockwise, 307
+// counter-clockwise, 308 unknown; lock 309 locked, 310 open; info bar 311 shown, 312 hidden.
+struct LockCellIcons {
+  int direction, lock, info;
+};
+LockCellIcons LockViewCellIcons(uint32_t flags);
 // Paints the bar into the client rectangle of a device context.
 void PaintLockView(uint32_t flags, HDC dc, const RECT& area);
 void InstallLockViewMethods();

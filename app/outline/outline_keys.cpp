@@ -4,6 +4,7 @@
 
 #include "app/facts/app_facts.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/point_menu.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
@@ -13,6 +14,7 @@
 #include "model/document/fonts.h"
 #include "model/document/layers.h"
 #include "model/document/tag_access.h"
+#include "model/edit/point_commands.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
@@ -137,6 +139,8 @@ bool OutlineViewKeyDown(OutlineView& view, int32_t key) {
     case kKeyLineFeed:
     case kKeyReturn: view.ToggleLock(); return true;
     case kKeySpace: return true;
+    case kKeyBackspace:
+    case kKeyDelete: OutlineDeleteSelection(view, true, kClearCommandNumber); return true;
     default: break;
   }
   if (view.State() & kViewLockOpen) return SwitchToTypedGlyph(view, key);

@@ -11,6 +11,7 @@
 #include "app/outline/info_view_object.h"
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_view_object.h"
+#include "app/outline/point_menu.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
@@ -482,6 +483,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeBecomeKey, OutlineWindowMethods::Nothing);
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
+  InstallPointMenuMethods();
   InstallInfoViewMethods();
   InstallLockViewMethods();
 }

@@ -5,6 +5,7 @@
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/tools/bits_pick.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/point_marks.h"
 #include "app/tools/tool_framework.h"
@@ -14,7 +15,9 @@
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/edit/component_geometry.h"
+#include "model/edit/hint_markers.h"
 #include "model/edit/selection_queries.h"
+#include "model/edit/zone_edges.h"
 #include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
@@ -290,6 +293,8 @@ bool CharPickElement(ObjRef character, const Rect& area, uint32_t modifiers, int
                      ElementRef& out) {
   const ObjRef outline = TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject;
   if (CharForAllTriples(outline, area, modifiers, mode, elements, out)) return true;
+  const ObjRef bits = TagKnown(character, kTagBits) ? TagObject(character, kTagBits) : kNullObject;
+  if (bits != kNullObject && BitsPick(bits, area, modifiers, mode, out)) return true;
   if (mode < kPickClick || mode > kPickMarquee) return false;
   auto metric = [&](uint16_t tag) {
     out = {ElementKind(tag), 0, 0, 0};
@@ -312,8 +317,22 @@ bool CharPickElement(ObjRef character, const Rect& area, uint32_t modifiers, int
     out = {ElementKind(kTagGuidelines), guide, 0, 0};
     return true;
   }
-  // Hints and zone edges have no markers to pick yet.
-  return false;
+  bool hit = false;
+  if ((elements & kPickHints) && TagKnown(character, kTagHints)) {
+    HintHit hint;
+    if (SelectHintsInRect(character, area, (modifiers & kPickToggle) ? kHintSelectExtend : 0, &hint)) {
+      out = {ElementKind(kTagHints), hint.index, hint.type, hint.flags};
+      hit = true;
+    }
+  }
+  if (elements & kPickZoneEdges) {
+    ElementRef zone;
+    if (ZonesPick(character, area, modifiers, zone) && !hit) {
+      out = zone;
+      hit = true;
+    }
+  }
+  return hit;
 }
 
 bool CharPointsHit(ObjRef character, HitQuery& query, uint32_t modifiers, int16_t mode, uint16_t elements) {

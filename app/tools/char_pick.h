@@ -1,6 +1,7 @@
 // Picking the elements of a character under the mouse: points and their handles, components
 // (a corner of the box or the body), curve segments, the inside of the filled outline, then
-// the basepoint, the width line, the vertical metrics lines and the guides. Each pick changes
+// the basepoint, the width line, the vertical metrics lines, the guides, the hint markers and
+// the zone markers. Each pick changes
 // the selection as its mode says and names what a drag will move.
 #pragma once
 

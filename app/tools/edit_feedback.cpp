@@ -1,16 +1,20 @@
 #include "app/tools/edit_feedback.h"
 
 #include "app/tools/drawing_helpers.h"
+#include "model/document/characters.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/edit/edit_copy.h"
 #include "model/edit/element_refs.h"
 #include "model/edit/element_transform.h"
+#include "model/edit/zone_edges.h"
+#include "model/hints/blue_zones.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/rect_ops.h"
 #include "ui/framework/canvas/drawing_helpers.h"
@@ -68,12 +72,38 @@ void DrawCopy(ObjRef copy, int32_t kind, bool border, Rect& area) {
   }
 }
 
+// The zones belong to the font, which a preview must not change: their selected edges are
+// moved on a copy of the zone list and drawn as lines across the view.
+void DrawMovedZones(ObjRef character, Fixed dy, Rect& area) {
+  const ObjRef font = CharFont(character);
+  if (font == kNullObject || !TagKnown(font, kTagYZones)) return;
+  const ObjRef zones = Retain(static_cast<ObjRef>(Send(TagObject(font, kTagYZones), kMsgClone)));
+  WithCleanupOnFailure(
+      [&] {
+        ZoneArrayMoveSelected(zones, TagReal(font, kTagEm), dy);
+        GraphicsStateScope saved;
+        graphics::GSetGray(0x8000);
+        graphics::GSetLineWidth(0);
+        for (int32_t i = 0; i < ArrayGetCount(zones); ++i) {
+          const BlueZoneRecord z = BlueZoneAt(zones, i);
+          if (z.kind & kZoneEdgeTop) Line(area, -kLineReach, z.high, kLineReach, z.high);
+          if (z.kind & kZoneEdgeBottom) Line(area, -kLineReach, z.low, kLineReach, z.low);
+        }
+      },
+      [&] { Release(zones); });
+  Release(zones);
+}
+
 }  // namespace
 
 void CharEditFeedback(ObjRef character, int32_t kind, uint32_t code, const XformRecord& transform, bool border,
                       Rect& out) {
   out = kEmptyRect;
   if (character == kNullObject) return;
+  if (KindIs(kind, kTagYZones)) {
+    DrawMovedZones(character, transform.ty, out);
+    return;
+  }
   const ObjRef copy = Retain(CharCloneForEdit(character));
   WithCleanupOnFailure(
       [&] {

@@ -18,6 +18,9 @@
 #include "model/edit/edit_command.h"
 #include "model/edit/element_query.h"
 #include "model/edit/element_refs.h"
+#include "model/edit/hint_markers.h"
+#include "model/edit/zone_edges.h"
+#include "model/hints/blue_zones.h"
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -323,6 +326,33 @@ ObjRef SegmentDragCommand(const SelectToolHit& hit, const BezierSegment& segment
   return command;
 }
 
+// The font's zones with their selected edges moved by dy, as one undoable command on the
+// font; none when no zone has a selected edge.
+ObjRef ZoneDragCommand(ObjRef character, Fixed dy, ObjRef manager) {
+  const ObjRef font = CharFont(character);
+  if (font == kNullObject || !TagKnown(font, kTagYZones)) return kNullObject;
+  const ObjRef moved = Retain(static_cast<ObjRef>(Send(TagObject(font, kTagYZones), kMsgClone)));
+  ObjRef command = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        if (!ZoneArrayMoveSelected(moved, TagReal(font, kTagEm), dy)) return;
+        BlueZonesSetFlags(moved, BlueZonesGetFlags(moved) | kZonesFixed);
+        const int32_t options = TagKnown(font, kTagHintingOptions) ? TagLong(font, kTagHintingOptions) : 0;
+        command = app::undo::NewCommand(kClassTDictCmd, manager, kMoveCommandNumber);
+        WithCleanupOnFailure(
+            [&] {
+              app::undo::TDCPutObj(command, font, kTagYZones, 0, moved);
+              app::undo::TDCPutLong(command, font, kTagHintingOptions, 0, options & ~kAutomaticZonesOption);
+              app::undo::TDCDictChanged(command, font, kTagYZones);
+              app::undo::TDCDictChanged(command, character, app::undo::kWholeDictionaryTag);
+            },
+            [&] { SendFree(command); });
+      },
+      [&] { Release(moved); });
+  Release(moved);
+  return command;
+}
+
 void MarqueeSelect(ObjRef self, const ToolPoints& p) {
   const uint32_t flags = ToolGetFlags(self);
   const uint16_t mask = static_cast<uint16_t>(((flags & kToolHitHints) ? kPickHints : 0) |
@@ -349,11 +379,15 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   ObjRef command = kNullObject;
   if (segment) {
     command = SegmentDragCommand(hit, GetSelectToolSegment(self), p, manager);
+  } else if (KindIs(hit.kind, kTagYZones)) {
+    command = ZoneDragCommand(hit.character, d.y, manager);
   } else {
     EditRequest request;
     request.character = hit.character;
     request.kind = hit.kind;
     request.code = static_cast<uint32_t>(hit.detail);
+    // A moved hint drags the selected markers, whatever edge the click was on.
+    if (KindIs(hit.kind, kTagHints)) request.code &= ~(uint32_t{kHintHitEdge} << 24);
     request.transform = &move;
     request.join_tolerance = ToolHitTolerance(true);
     request.target = manager;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/tools/point_tools.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
 #include "postscript/graphics/graphics_state.h"
@@ -186,11 +187,16 @@ void InstallToolMethods() {
   DefineMethod(kClassControlTool, kMsgToolGetFlags, GetFlagsMethod);
   DefineMethod(kClassControlTool, kMsgToolSetFlags, SetFlagsMethod);
   InstallSelectToolMethods();
+  InstallPointToolMethods();
 }
 
 ObjRef NewTool(ClassId cls, ObjRef cursor) {
   const ObjRef tool = ObjectNew(cls);
-  const int32_t size = cls == kClassSelectTool ? kSelectToolRecordSize : kToolRecordSize;
+  int32_t size = kToolRecordSize;
+  if (cls == kClassSelectTool) size = kSelectToolRecordSize;
+  for (ClassId c = cls; c != kNoClass && size == kToolRecordSize; c = ParentClass(c)) {
+    if (c == kClassPathPointTool) size = kPointToolRecordSize;
+  }
   SetHandleSize(tool, size);
   std::memset(HandleData(tool) + kCursorOffset, 0, size - kCursorOffset);
   StoreInstanceI32(tool, kCursorOffset, static_cast<int32_t>(Retain(cursor)));

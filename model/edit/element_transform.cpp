@@ -7,7 +7,9 @@
 #include "model/document/tag_values.h"
 #include "model/edit/component_geometry.h"
 #include "model/edit/element_refs.h"
+#include "model/edit/hint_markers.h"
 #include "model/edit/selection_queries.h"
+#include "model/edit/zone_edges.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
@@ -163,5 +165,9 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   }
   if (Includes(kind, kTagVertOrigin)) MoveVerticalOrigin(copy, kind, t);
   if (Includes(kind, kTagVertWidth)) MoveVerticalAdvance(copy, t);
+  // The zones belong to the font: they move there directly.
+  if (KindIs(kind, kTagYZones)) ZonesMoveSelected(CharFont(copy), t.ty);
+  // A code naming one hint edge is left alone; otherwise the selected markers are dragged.
+  if (Includes(kind, kTagHints) && CodeFlags(code) != kHintHitEdge) DragHintMarkers(copy, t.tx, t.ty);
   return hints_moved;
 }

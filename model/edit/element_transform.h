@@ -2,7 +2,8 @@
 // selection, everything, the outline or one of its triples, handles or components, the
 // guides, the basepoint and the metric lines (width, vertical origin and advance). The
 // metric lines are clamped: the width never goes below 0, the vertical origin never below
-// the bottom of the vertical metrics nor the vertical advance's line above their top.
+// the bottom of the vertical metrics nor the vertical advance's line above their top. The
+// font's zones move on the font itself; hint markers are reordered by whole rows.
 #pragma once
 
 #include <cstdint>

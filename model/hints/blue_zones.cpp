@@ -37,13 +37,6 @@ constexpr SampleSet kTopSamples[] = {
     {kClusterAscender, "bdfhkl"},
 };
 
-void StoreZone(ObjRef zones, int32_t index, const BlueZoneRecord& z) {
-  uint8_t* at = ArrayItemPtr(HandleData(zones), index);
-  std::memcpy(at, &z.kind, 4);
-  std::memcpy(at + 4, &z.low, 4);
-  std::memcpy(at + 8, &z.high, 4);
-}
-
 Fixed Gap() { return InternalToFontUnits(kMargin); }
 
 // Element 0 (the most common) of the font's cluster of the type, as a zone of the kind.
@@ -68,7 +61,7 @@ intptr_t TransformMethod(uint32_t self, MessageArgs args) {
     BlueZoneRecord z = BlueZoneAt(self, i);
     z.low = TransformCoord(record, z.low, true);
     z.high = TransformCoord(record, z.high, true);
-    StoreZone(self, i, z);
+    BlueZonePut(self, i, z);
   }
   return 0;
 }
@@ -94,6 +87,14 @@ BlueZoneRecord BlueZoneAt(ObjRef zones, int32_t index) {
   return z;
 }
 
+void BlueZonePut(ObjRef zones, int32_t index, const BlueZoneRecord& z) {
+  if (zones == kNullObject || index < 0 || index >= ArrayGetCount(zones)) return;
+  uint8_t* at = ArrayItemPtr(HandleData(zones), index);
+  std::memcpy(at, &z.kind, 4);
+  std::memcpy(at + 4, &z.low, 4);
+  std::memcpy(at + 8, &z.high, 4);
+}
+
 bool BlueZonesInsert(ObjRef zones, BlueZoneRecord& zone) {
   if (zone.low == zone.high) {
     zone.low -= GetFontUnitsRatio();
@@ -109,7 +110,7 @@ bool BlueZonesInsert(ObjRef zones, BlueZoneRecord& zone) {
     if (count > 0) zone.low = std::max(zone.low, previous_high + gap);
     if (zone.high < zone.low) return false;
     AtomSetSize(zones, count + 1);
-    StoreZone(zones, count, zone);
+    BlueZonePut(zones, count, zone);
     return true;
   }
   zone.high = std::min(zone.high, BlueZoneAt(zones, i).low - gap);
@@ -119,7 +120,7 @@ bool BlueZonesInsert(ObjRef zones, BlueZoneRecord& zone) {
     if (zone.high < zone.low) return false;
   }
   ArrayShift(zones, i, 1);
-  StoreZone(zones, i, zone);
+  BlueZonePut(zones, i, zone);
   return true;
 }
 

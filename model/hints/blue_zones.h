@@ -24,6 +24,8 @@ struct BlueZoneRecord {
 int32_t BlueZonesGetFlags(ObjRef zones);
 void BlueZonesSetFlags(ObjRef zones, int32_t flags);
 BlueZoneRecord BlueZoneAt(ObjRef zones, int32_t index);
+// Overwrites zone `index` (an index out of range changes nothing).
+void BlueZonePut(ObjRef zones, int32_t index, const BlueZoneRecord& zone);
 // Inserts the zone in order of low edges, clipped to keep the zone gap to its neighbours
 // (the record is left as clipped); false when nothing is left of it.
 bool BlueZonesInsert(ObjRef zones, BlueZoneRecord& zone);

@@ -3,8 +3,14 @@
 // the lock bar follows the view, and the pointer snaps to the grid, points and guides.
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_keys.h"
+#include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
+#include "model/edit/point_commands.h"
+#include "model/paths/point_types.h"
 #include "app/tools/guides.h"
+#include "app/tools/tool_framework.h"
+#include "ui/framework/app/cursor.h"
+#include "ui/framework/app/tool_globals.h"
 #include "tests/app/outline/outline_window_fixture.h"
 
 namespace {
@@ -365,6 +371,89 @@ TEST_F(OutlineInputTest, TypingWithTheLockOpenShowsThatGlyph) {
   Key(w, 'a');
   EXPECT_EQ(w->View().Character(), character_);
   EXPECT_EQ(w->Title(), "DejaVu Sans: a[0061]");
+}
+
+// The Delete key and the Points menu act on the selected points of the edited glyph, each
+// as one command named for it that Undo takes back.
+TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef manager = QlmDocDM(document_);
+  const auto last = [&] { return app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)); };
+  const int32_t n = PathCountTriples(Contour());
+  Select(3);
+  Key(w, kKeyDelete);
+  EXPECT_EQ(last(), kClearCommandNumber);
+  EXPECT_EQ(PathCountTriples(Contour()), n - 1);
+  EXPECT_FALSE(PathIsClosed(Contour()));
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(PathCountTriples(Contour()), n);
+  EXPECT_TRUE(PathIsClosed(Contour()));
+  ASSERT_TRUE(Triple(3).on.flags & kPointSelected);
+  Send(w->ViewObject(), kMsgDoRetractBCPs);
+  EXPECT_EQ(last(), kRetractHandlesNumber);
+  EXPECT_EQ(Triple(3).out.x, Triple(3).on.x);
+  Send(w->ViewObject(), kMsgDoPointType);  // the menu's first item: curve point
+  EXPECT_EQ(last(), kChangePointTypeNumber);
+  EXPECT_NE(Triple(3).on.flags & kPointCurve, 0);
+  Select(5);
+  Send(w->ViewObject(), kMsgDoAlignPoints);
+  EXPECT_EQ(last(), kAlignPointsNumber);
+  const PathTriple a = Triple(3), b = Triple(5);
+  EXPECT_TRUE(a.on.x == b.on.x || a.on.y == b.on.y);
+  Send(w->ViewObject(), kMsgDoSplitPoints);
+  EXPECT_EQ(last(), kSplitPointsNumber);
+  EXPECT_FALSE(PathIsClosed(Contour()));
+  for (int i = 0; i < 4; ++i) Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_TRUE(PathIsClosed(Contour()));
+  EXPECT_EQ(Triple(3).on.flags & kPointCurve, 0);
+}
+
+// The tools' cursors come from the program's cursor resources by name (start-up's arrow
+// too), and the lock bar draws its icon resources instead of the stand-in characters.
+TEST_F(OutlineInputTest, ToolCursorsAndLockIconsAreLoadedFromTheResources) {
+  OutlineWindow* w = OpenInside();
+  for (const char* name : {"arrow", "cross", "chainsaw", "star", "Hand", "MagnifyPlus", "MagnifyMinus", "MagnifyEmpty",
+                           "Ruler", "Pencil", "Eraser", "Transpose"}) {
+    const ObjRef cursor = ui::framework::FindMCursorNamed(name);
+    ASSERT_NE(cursor, kNullObject) << name;
+    EXPECT_NE(ui::framework::CursorHandle(cursor), nullptr) << name;
+  }
+  ui::framework::InitToolGlobals();
+  MakeOutlineToolInstances();  // as start-up makes them (the fixture's have no cursors)
+  EXPECT_EQ(ui::framework::ArrowCursor(), ui::framework::FindMCursorNamed("arrow"));
+  for (ClassId tool : {kClassSelectTool, kClassPenTool, kClassKnifeTool, kClassScaleTool, kClassMagnifyTool}) {
+    EXPECT_NE(ToolCursor(ToolInstance(tool)), kNullObject) << tool;
+  }
+  EXPECT_EQ(ToolCursor(ToolInstance(kClassPenTool)), ui::framework::FindMCursorNamed("cross"));
+
+  const struct {
+    uint32_t flags;
+    LockCellIcons icons;
+  } states[] = {{0, {308, 310, 312}}, {kLockDirectionKnown | kLockClockwise | kLockLocked | kLockInfoVisible, {306, 309, 311}},
+                {kLockDirectionKnown, {307, 310, 312}}};
+  for (const auto& s : states) {
+    const LockCellIcons i = LockViewCellIcons(s.flags);
+    EXPECT_EQ(std::vector<int>({i.direction, i.lock, i.info}),
+              std::vector<int>({s.icons.direction, s.icons.lock, s.icons.info}));
+  }
+  // The locked padlock's body is solid black in the middle cell; the stand-in 'L' would
+  // leave most of that square white.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 3 * kLockCellWidth, 14);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT area{0, 0, 3 * kLockCellWidth, 14};
+  PaintLockView(kLockLocked, dc, area);
+  int black = 0;
+  for (int y = 8; y <= 11; ++y) {
+    for (int x = kLockCellWidth + 4; x <= kLockCellWidth + 9; ++x) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  }
+  EXPECT_EQ(black, 24);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  (void)w;
 }
 
 }  // namespace

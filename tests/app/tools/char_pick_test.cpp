@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/tools/bits_pick.h"
 #include "app/tools/char_pick.h"
 #include "app/tools/guides.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/edit/hint_markers.h"
+#include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/preferences.h"
 #include "tests/app/tools/tools_test_support.h"
@@ -126,6 +133,165 @@ TEST_F(CharPickTest, ModesZeroAndTwoClearAndSelectEverything) {
     EXPECT_EQ(ef::SelectedTriples(glyph.character).size(), on ? 8u : 0u);
     EXPECT_EQ(ef::ComponentSelected(glyph.character), on);
   }
+}
+
+// Hint markers and zone markers on the edit glyph at one pixel per unit (rows 8 apart): the
+// x hints' rows stand above the ascent (800) at 816, 824, 832; the y hint's column right of
+// the width (800) at 816; zone markers at x -16, odd zones at -32, their edges 2 wide.
+class MarkerPickTest : public CharPickTest {
+ protected:
+  void SetUp() override {
+    CharPickTest::SetUp();
+    TestPrefs()[kPrefClickOnPath] = 0;
+    const ObjRef set = ObjectNew(kClassCharHint);
+    PutObject(glyph.character, kTagHints, kTagHandOver, set);
+    for (auto [type, a, b] : {std::tuple{0, 100, 200}, {0, 300, 400}, {0, 500, 650}, {1, 100, 300}}) {
+      Hint h;
+      h.v[0] = ef::U(a);
+      h.v[1] = ef::U(b);
+      AppendHint(GetHintOfType(set, type, 0), h);
+    }
+    for (auto [kind, low, high] : {std::tuple{kZoneBaseline, -10, 0}, {kZoneTop, 500, 520}, {kZoneTop, 600, 620}}) {
+      BlueZoneRecord z{kind, ef::U(low), ef::U(high)};
+      ASSERT_TRUE(BlueZonesInsert(Zones(), z));
+    }
+  }
+  ObjRef Zones() { return TagObject(glyph.font, kTagYZones); }
+  // The selected hints as type * 10 + index.
+  std::vector<int> SelectedHints() {
+    std::vector<int> out;
+    const ObjRef set = TagObject(glyph.character, kTagHints);
+    for (int type = 0; type < 2; ++type) {
+      for (int32_t i = 0; i < CharHintCount(set, type); ++i) {
+        if (HintNdxFlags(GetHintOfType(set, type, 1), i) & kHintSelected) out.push_back(type * 10 + i);
+      }
+    }
+    return out;
+  }
+  std::vector<uint32_t> ZoneEdgeBits() {
+    std::vector<uint32_t> out;
+    for (int32_t i = 0; i < 3; ++i) out.push_back(BlueZoneAt(Zones(), i).kind & 0xC);
+    return out;
+  }
+};
+
+TEST_F(MarkerPickTest, HintRowsAndZoneEdgesAreHitWhereTheyAreDrawn) {
+  struct Case {
+    std::string name;
+    double x0, y0, x1, y1;
+    uint32_t modifiers;
+    int16_t mode;
+    int kind;
+    uint32_t detail;
+    std::vector<int> hints_after;
+    std::vector<uint32_t> zones_after;
+  };
+  const Case cases[] = {
+      {"a click on a hint's first edge names it", 297, 821, 303, 827, 0, kPickClick, kTagHints,
+       Detail(1, 0, kHintHitEdge), {1}, {0, 0, 0}},
+      {"a click inside a marker selects it without naming an edge", 147, 813, 153, 819, 0, kPickClick, kTagHints, 0,
+       {0}, {0, 0, 0}},
+      {"a y hint's column", 813, 197, 819, 203, 0, kPickClick, kTagHints, 0, {10}, {0, 0, 0}},
+      {"a marquee over two rows", 0, 820, 1000, 835, 0, kPickMarquee, kTagHints, 0, {1, 2}, {0, 0, 0}},
+      {"below the first row nothing is tested", 0, 700, 1000, 810, 0, kPickMarquee, kNothing, 0, {}, {0, 0, 0}},
+      {"a zone's top edge", -19, 617, -13, 623, 0, kPickClick, kTagYZones, 0, {}, {0, 0, 4}},
+      {"a zone's bottom edge", -19, 597, -13, 603, 0, kPickClick, kTagYZones, 0, {}, {0, 0, 8}},
+      {"the middle of a zone takes both edges", -19, 607, -13, 613, 0, kPickClick, kTagYZones, 0, {}, {0, 0, 12}},
+      {"odd zones stand one column further left", -35, 507, -29, 513, 0, kPickClick, kTagYZones, 0, {}, {0, 12, 0}},
+      {"the even column misses an odd zone", -19, 507, -13, 513, 0, kPickClick, kNothing, 0, {}, {0, 0, 0}},
+      {"Shift toggles a selected edge off", -19, 617, -13, 623, kPickToggle, kPickClick, kTagYZones, 0, {},
+       {4, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Before each pick: zone 0's top edge selected (a pick without Shift clears it), and
+    // for the Shift case zone 2's top edge too; no hint.
+    for (int32_t i = 0; i < 3; ++i) {
+      BlueZoneRecord z = BlueZoneAt(Zones(), i);
+      z.kind = (z.kind & ~0xCu) | ((i == 0 || (i == 2 && c.modifiers)) ? 4 : 0);
+      BlueZonePut(Zones(), i, z);
+    }
+    HintsSetSelected(glyph.character, false);
+    HitQuery query;
+    query.area = {ef::U(c.x0), ef::U(c.y0), ef::U(c.x1), ef::U(c.y1)};
+    EXPECT_EQ(CharPointsHit(glyph.character, query, c.modifiers, c.mode, kPickHints | kPickZoneEdges),
+              c.kind != kNothing);
+    EXPECT_EQ(query.kind, c.kind == kNothing ? kElementNothing : ElementKind(c.kind));
+    if (c.kind != kNothing) EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    EXPECT_EQ(SelectedHints(), c.hints_after);
+    EXPECT_EQ(ZoneEdgeBits(), c.zones_after);
+  }
+}
+
+// With Alt a zone pick also selects the outline's points that are local extremes inside it.
+TEST_F(MarkerPickTest, AltSelectsTheExtremePointsInsideAPickedZone) {
+  ef::Select(glyph.character, {0});
+  HitQuery query;
+  query.area = {ef::U(-19), ef::U(607), ef::U(-13), ef::U(613)};
+  // Zone 2 (600..620) holds no point: every point is deselected.
+  ASSERT_TRUE(CharPointsHit(glyph.character, query, kPickHandlesFirst, kPickClick, kPickZoneEdges));
+  EXPECT_TRUE(ef::SelectedTriples(glyph.character).empty());
+  // Zone 1 moved onto the tops of the contours (y 300): the top points of both contours.
+  BlueZoneRecord z = BlueZoneAt(Zones(), 1);
+  z.low = ef::U(295);
+  z.high = ef::U(305);
+  BlueZonePut(Zones(), 1, z);
+  query.area = {ef::U(-35), ef::U(297), ef::U(-29), ef::U(303)};
+  ASSERT_TRUE(CharPointsHit(glyph.character, query, kPickHandlesFirst, kPickClick, kPickZoneEdges));
+  EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{2, 3, 6, 7}));
+}
+
+// A placed bitmap over x 850..899, y 0..49, inked in its left half: its corners, its inked
+// body, its blank body, a marquee; the bitmap is picked only after the outline misses.
+TEST_F(CharPickTest, PlacedBitmapsArePickedByCornerInkedBodyOrMarquee) {
+  bitmaps::RegisterBitmapClasses();
+  const bitmaps::GlyphRect bounds{ef::U(850), ef::U(0), ef::U(899), ef::U(49)};
+  const ObjRef bitmap = bitmaps::NewBitmapObject(kClassBitmap, &bounds);
+  const bitmaps::GlyphRect ink{ef::U(850), ef::U(0), ef::U(874), ef::U(49)};
+  Send(bitmap, kMsgBMFillRect, &ink, 1);
+  const ObjRef bits = NewMList(kClassMListExt, kClassBitmap);
+  PutObject(glyph.character, kTagBits, kTagHandOver, bits);
+  MListInsLast(bits, bitmap);
+  const uint32_t bm = kCodeItemIndex | static_cast<uint32_t>(MListSize(bits) - 1);
+  struct Case {
+    std::string name;
+    double x, y;
+    int16_t mode;
+    uint32_t modifiers;
+    bool selected_before, hit;
+    uint32_t detail;
+    bool selected_after;
+  };
+  const Case cases[] = {
+      {"corner 0 is left and the larger y", 850, 49, kPickClick, 0, false, true, Detail(bm, 0, 0), true},
+      {"corner 2 is right and the smaller y", 899, 0, kPickClick, 0, false, true, Detail(bm, 2, 0), true},
+      {"an inked pixel is the body, moved whole", 860, 25, kPickClick, 0, false, true, Detail(bm, 4, 4), true},
+      {"a blank pixel misses", 890, 25, kPickClick, 0, false, false, 0, false},
+      {"a plain first click only sees it when selected", 860, 25, kPickSelectedOnly, 0, false, false, 0, false},
+      {"Shift takes a selected bitmap off", 860, 25, kPickClick, kPickToggle, true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send(bitmap, kMsgBMSetFlags, c.selected_before ? 1 : 0);
+    HitQuery query;
+    query.area = {ef::U(c.x - 1), ef::U(c.y - 1), ef::U(c.x + 1), ef::U(c.y + 1)};
+    EXPECT_EQ(CharPointsHit(glyph.character, query, c.modifiers, c.mode, 0), c.hit);
+    if (c.hit && c.selected_after) {
+      EXPECT_EQ(query.kind, ElementKind(kTagBits));
+      EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    }
+    EXPECT_EQ(BitmapSelected(bitmap), c.selected_after);
+  }
+  HitQuery marquee;
+  marquee.area = {ef::U(840), ef::U(-10), ef::U(910), ef::U(60)};
+  CharPointsHit(glyph.character, marquee, 0, kPickMarquee, 0);
+  EXPECT_TRUE(BitmapSelected(bitmap));
+  marquee.area = {ef::U(840), ef::U(-10), ef::U(880), ef::U(60)};
+  CharPointsHit(glyph.character, marquee, 0, kPickMarquee, 0);
+  EXPECT_FALSE(BitmapSelected(bitmap));
+  HitQuery all;
+  CharPointsHit(glyph.character, all, 0, kPickSelectBitmaps, 0);
+  EXPECT_TRUE(BitmapSelected(bitmap));
 }
 
 }  // namespace

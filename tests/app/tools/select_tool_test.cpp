@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -14,6 +16,9 @@
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
 #include "model/edit/component_geometry.h"
+#include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "runtime/core/preferences.h"
 #include "tests/app/tools/tools_test_support.h"
 #include "tests/model/edit/edit_test_support.h"
@@ -139,6 +144,70 @@ TEST_F(SelectToolTest, AClickWithoutMovementChangesNothingAndAMarqueeSelectsOnRe
 TEST_F(SelectToolTest, ADoubleClickSelectsTheWholeContour) {
   Drag(300, 300, 300, 300, 2);
   EXPECT_EQ(ef::SelectedTriples(glyph.character), (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+// A zone's top edge dragged up: one "Move" on the font, stopped 3 units below the next
+// zone, undone and redone whole.
+TEST_F(SelectToolTest, AZoneEdgeDragIsOneUndoableMoveOnTheFont) {
+  ToolSetFlags(tool_, kToolHitZones);
+  const ObjRef zones = TagObject(glyph.font, kTagYZones);
+  for (auto [kind, low, high] : {std::tuple{kZoneBaseline, -10, 0}, {kZoneTop, 500, 520}, {kZoneTop, 600, 620}}) {
+    BlueZoneRecord z{kind, ef::U(low), ef::U(high)};
+    ASSERT_TRUE(BlueZonesInsert(zones, z));
+  }
+  ef::Select(glyph.character, {0});
+  Drag(-32, 520, -32, 700);  // zone 1's marker column, at its top edge
+  EXPECT_TRUE(ef::SelectedTriples(glyph.character).empty());
+  EXPECT_EQ(BlueZoneAt(zones, 1).high, ef::U(520));  // the font holds a moved copy
+  EXPECT_EQ(BlueZoneAt(TagObject(glyph.font, kTagYZones), 1).high, ef::U(597));
+  EXPECT_EQ(BlueZoneAt(TagObject(glyph.font, kTagYZones), 1).low, ef::U(500));
+  EXPECT_EQ(LastCommandNumber(), kMoveCommandNumber);
+  const ObjRef moved = TagObject(glyph.font, kTagYZones);
+  EXPECT_NE(BlueZonesGetFlags(moved) & kZonesFixed, 0);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(BlueZoneAt(TagObject(glyph.font, kTagYZones), 1).high, ef::U(520));
+  EXPECT_EQ(BlueZonesGetFlags(TagObject(glyph.font, kTagYZones)) & kZonesFixed, 0);
+  app::undo::DMCmdRedoIt(manager_);
+  EXPECT_EQ(BlueZoneAt(TagObject(glyph.font, kTagYZones), 1).high, ef::U(597));
+  // The preview while dragging leaves the font's zones alone.
+  Send(tool_, kMsgToolBegin, ef::U(-32), ef::U(597), manager_, 1);
+  Send(tool_, kMsgToolMoved, ef::U(-32), ef::U(550), manager_);
+  Rect drawn{};
+  Send(tool_, kMsgToolGrafFeedback, manager_, 0, &drawn);
+  EXPECT_EQ(BlueZoneAt(TagObject(glyph.font, kTagYZones), 1).high, ef::U(597));
+  EXPECT_TRUE(drawn.top <= ef::U(550) && drawn.bottom >= ef::U(550));
+}
+
+// A hint marker dragged up by 2.4 rows goes two places later in its list, as "Move hint".
+TEST_F(SelectToolTest, AHintMarkerDragReordersTheListAsOneMoveHint) {
+  ToolSetFlags(tool_, kToolHitHints);
+  const ObjRef set = ObjectNew(kClassCharHint);
+  PutObject(glyph.character, kTagHints, kTagHandOver, set);
+  for (int a : {100, 300, 500}) {
+    Hint h;
+    h.v[0] = ef::U(a);
+    h.v[1] = ef::U(a + 50);
+    AppendHint(GetHintOfType(set, 0, 0), h);
+  }
+  const auto order = [&] {
+    std::vector<int> out;
+    const ObjRef list = GetHintOfType(TagObject(glyph.character, kTagHints), 0, 1);
+    for (int32_t i = 0; i < 3; ++i) {
+      Hint h;
+      GetNdxHint(list, i, &h);
+      out.push_back(static_cast<int>(h.v[0] >> 16));
+    }
+    return out;
+  };
+  Drag(100, 816, 100, 816 + 2.4 * 8);  // on the first hint's first edge, its row 816
+  EXPECT_EQ(order(), (std::vector<int>{300, 500, 100}));
+  EXPECT_EQ(LastCommandNumber(), kMoveHintNumber);
+  EXPECT_NE(GetCharHintFlags(TagObject(glyph.character, kTagHints)) & kHintSetFixed, 0);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(order(), (std::vector<int>{100, 300, 500}));
+  // Beyond the last row it stops at the last place.
+  Drag(300, 824, 300, 1000);
+  EXPECT_EQ(order(), (std::vector<int>{100, 500, 300}));
 }
 
 }  // namespace

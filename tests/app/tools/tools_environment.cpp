@@ -1,5 +1,6 @@
 // The classes the tools need registered once for every test executable, a graphics state
 // drawing into a small image, and the preferences the tools read.
+#include "model/hints/hints.h"
 #include "tests/app/tools/tools_test_support.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ class ToolsEnvironment : public ::testing::Environment {
     XformInitIdentities();
     RegisterCollectionClasses();
     RegisterDocumentClasses();
+    RegisterHintClasses();
     InstallGuidelinesMethods();
     InstallToolMethods();
   }

@@ -1,0 +1,171 @@
+#include "app/outline/point_menu.h"
+
+#include "app/documents/edit_commands.h"
+#include "app/outline/outline_view.h"
+#include "app/outline/outline_view_object.h"
+#include "app/outline/outline_window.h"
+#include "app/tools/tool_framework.h"
+#include "model/document/characters.h"
+#include "model/document/doc_manager.h"
+#include "model/document/tag_access.h"
+#include "model/edit/edit_copy.h"
+#include "model/edit/point_commands.h"
+#include "model/edit/selection_info.h"
+#include "model/paths/point_types.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "ui/framework/app/application.h"
+#include "ui/framework/app/cursor.h"
+
+namespace fw = ui::framework;
+
+namespace {
+
+constexpr uint16_t kAutoCurvatureItem = 500;
+constexpr uint16_t kPointTypeItem = 510;
+constexpr uint32_t kAutoCurvatureOn = 0x41;
+// The point types of the menu's three items: curve, corner, tangent.
+constexpr uint32_t kMenuPointTypes[] = {kPointCurve, kPointCorner, kPointTangent};
+
+ObjRef Manager(OutlineView& view) { return view.Notifications().DocumentManager(); }
+
+ObjRef OutlineOf(ObjRef character) {
+  return character != kNullObject && TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject;
+}
+
+int32_t Selected(ObjRef character, uint32_t which, SelectionInfo* info = nullptr) {
+  return character != kNullObject ? SelectionGetInfo(character, info, which) : 0;
+}
+
+void Perform(OutlineView& view, ObjRef command) {
+  WithCleanupOnFailure([&] { DMPerformCommand(Manager(view), command); }, [&] { SendFree(command); });
+  view.SetStateBits(kViewRedraw | kViewSelectionChanged);
+}
+
+// The path clean-up after a command that changed the outline.
+void CleanUp(ObjRef character) {
+  if (const ObjRef outline = OutlineOf(character)) CharCleanupPaths(outline, CharFont(character));
+}
+
+struct BusyCursor {
+  BusyCursor() { fw::SetBusyCursor(true); }
+  ~BusyCursor() { fw::SetBusyCursor(false); }
+};
+
+// The edited character's new outline as one command named `number`.
+void CommitPath(OutlineView& view, ObjRef character, ObjRef outline, int16_t number) {
+  const ObjRef command =
+      static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, Manager(view), int32_t(number)));
+  WithCleanupOnFailure(
+      [&] {
+        Send(command, kMsgTDCPutObj, character, int32_t(kTagPath), 0, outline);
+        Send(command, kMsgTDCDictChanged, character, int32_t(kTagPath));
+      },
+      [&] { SendFree(command); });
+  Perform(view, command);
+}
+
+template <int16_t (*kRun)(OutlineView&)>
+intptr_t ViewMethod(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) kRun(w->View());
+  return 0;
+}
+
+int16_t MergePoints(OutlineView& view) { return OutlineDeleteSelection(view, false, kMergePointsNumber); }
+int16_t SplitPoints(OutlineView& view) { return OutlineSplitSelectedPoints(view), 0; }
+int16_t RetractHandles(OutlineView& view) { return OutlineRetractSelectedHandles(view), 0; }
+int16_t AlignPoints(OutlineView& view) {
+  return OutlineAlignSelectedPoints(view, (CurrentModifiers() & kToolAlt) != 0), 0;
+}
+
+uint32_t MenuValue(uint16_t item) {
+  const ObjRef menu = fw::MenuBar();
+  return menu != kNullObject ? static_cast<uint32_t>(Send(menu, kMsgMMenuGetValue, int32_t(item))) : 0;
+}
+
+int16_t PointType(OutlineView& view) {
+  const uint32_t value = MenuValue(kPointTypeItem);
+  const uint32_t kind = value < 3 ? kMenuPointTypes[value] : kTypeKeep;
+  OutlineSetSelectedPointType(view, kind | kTypeKeepAutomatic, kChangePointTypeNumber);
+  return 0;
+}
+
+int16_t AutoCurvature(OutlineView& view) {
+  OutlineSetSelectedPointType(view, MenuValue(kAutoCurvatureItem) ? kAutoCurvatureOn : kTypeKeep,
+                              kAutoCurvatureNumber);
+  return 0;
+}
+
+// Clear (and Cut's clearing) deletes the selection, or the whole glyph as the document view
+// does when nothing is selected.
+intptr_t ClearAction(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  const auto number = static_cast<int16_t>(a.Int(0));
+  if (w == nullptr || !OutlineDeleteSelection(w->View(), true, number)) app::documents::DoClearAction(self, number);
+  return 0;
+}
+
+}  // namespace
+
+bool OutlineDeleteSelection(OutlineView& view, bool cut, int16_t number) {
+  const ObjRef character = view.EditedCharacter();
+  if (Selected(character, kCountEverything) == 0) return false;
+  Perform(view, CharDeleteSelectionCommand(character, cut, Manager(view), number));
+  CleanUp(character);
+  return true;
+}
+
+void OutlineSetSelectedPointType(OutlineView& view, uint32_t word, int16_t number) {
+  const ObjRef character = view.EditedCharacter();
+  if (Selected(character, kCountPoints) == 0) return;
+  const ObjRef copy = Retain(CharCloneForEdit(character));
+  WithCleanupOnFailure(
+      [&] {
+        ElementRef selection{kElementSelection, 0, 0, 0};
+        CharSendToPaths(copy, selection, word);
+        CleanUp(copy);
+        CommitPath(view, character, OutlineOf(copy), number);
+      },
+      [&] { Release(copy); });
+  Release(copy);
+}
+
+void OutlineSplitSelectedPoints(OutlineView& view) {
+  const ObjRef character = view.EditedCharacter();
+  if (Selected(character, kCountPoints) == 0) return;
+  BusyCursor busy;
+  Perform(view, CharSplitPointsCommand(character, Manager(view)));
+  CleanUp(character);
+}
+
+void OutlineRetractSelectedHandles(OutlineView& view) {
+  const ObjRef character = view.EditedCharacter();
+  if (Selected(character, kCountPoints) == 0) return;
+  BusyCursor busy;
+  Perform(view, CharRetractHandlesCommand(character, Manager(view)));
+}
+
+void OutlineAlignSelectedPoints(OutlineView& view, bool alt) {
+  const ObjRef character = view.EditedCharacter();
+  SelectionInfo info;
+  if (Selected(character, kCountPoints, &info) < 2) return;
+  const Rect& r = info.points;
+  const bool vertical = int64_t{r.right} - r.left <= int64_t{r.bottom} - r.top;
+  const Fixed value = vertical ? (alt ? r.right : r.left) : (alt ? r.top : r.bottom);
+  Perform(view, CharAlignPointsCommand(character, Manager(view), vertical, value));
+}
+
+void InstallPointMenuMethods() {
+  struct Row {
+    MessageId message;
+    Method method;
+  };
+  static const Row kMethods[] = {
+      {kMsgDoMergePoints, ViewMethod<MergePoints>},     {kMsgDoSplitPoints, ViewMethod<SplitPoints>},
+      {kMsgDoRetractBCPs, ViewMethod<RetractHandles>},  {kMsgDoPointType, ViewMethod<PointType>},
+      {kMsgDoAutocurve, ViewMethod<AutoCurvature>},     {kMsgDoAlignPoints, ViewMethod<AlignPoints>},
+      {kMsgDoClearAction, ClearAction},
+  };
+  for (const Row& row : kMethods) DefineMethod(kClassOutlineView, row.message, row.method);
+}

@@ -1,0 +1,43 @@
+// The hint markers of a character as things to pick and drag: one row per hint above the
+// glyph for the hints on x positions (types 0 and 2) and one column per hint right of it for
+// the hints on y positions (types 1 and 3), 8 screen pixels apart at the current view scale.
+// Selecting them with a rectangle, clearing their selection, and dragging the selected ones
+// to reorder their lists.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+#include "runtime/numeric/rect.h"
+
+// Modes of a rectangle selection.
+inline constexpr int32_t kHintSelectExtend = 0x2;  // toggle what is hit, keep the rest
+inline constexpr int32_t kHintSelectPoints = 0x4;  // then select the points lying on the selected hints
+
+// Flags of the hint hit: one hint hit at its first edge.
+inline constexpr uint8_t kHintHitEdge = 0x20;
+
+// What a rectangle selection hit: `hits` hints in all; when exactly one was hit at its first
+// edge, its index and list type (0 or 1) with the edge flag.
+struct HintHit {
+  int32_t hits = 0;
+  uint16_t index = 0;
+  uint8_t type = 0;
+  uint8_t flags = 0;
+};
+
+// The markers' rows: the row height and the row before the first marker of the x hints
+// (above the glyph) and of the y hints (right of it).
+struct HintRows {
+  Fixed row = 0;
+  Fixed x_base = 0;  // max(ascent, top of the glyph's box)
+  Fixed y_base = 0;  // max(advance width, right of the glyph's box)
+};
+HintRows HintMarkerRows(ObjRef character);
+
+void HintsSetSelected(ObjRef character, bool on);
+bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit* hit);
+// Moves the selected markers along the drag's dominant axis by whole rows (a vertical drag
+// the x hints, a horizontal one the y hints); answers whether any hint changed place.
+bool DragHintMarkers(ObjRef character, Fixed dx, Fixed dy);
