@@ -31,6 +31,8 @@
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/search_edit.h"
+#include "ui/framework/controls/link_value.h"
+#include "ui/framework/controls/popup_control.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
@@ -74,6 +76,8 @@ void RegisterFrameworkClasses() {
   InstallButtonMethods();
   InstallListControlMethods();
   InstallSearchFieldMethods();
+  InstallPopupMethods();
+  InstallLinkValueMethods();
   InstallTextEditMethods();
   InstallTextEditViewMethods();
   InstallModalWindowMethods();
