@@ -33,6 +33,7 @@
 #include "ui/framework/controls/search_edit.h"
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/popup_control.h"
+#include "ui/framework/services/clipboard.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
@@ -118,6 +119,7 @@ void ResetFrameworkState() {
   ResetToolWindowGrid();
   ResetDialogManager();
   ResetComboSubclasses();
+  ResetClipboards();
   Utils::ResetCommandCentres();
 }
 
