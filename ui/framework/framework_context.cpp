@@ -34,6 +34,8 @@
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/popup_control.h"
 #include "ui/framework/services/clipboard.h"
+#include "ui/framework/views/palette.h"
+#include "ui/framework/windows/tool_window.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
@@ -79,6 +81,8 @@ void RegisterFrameworkClasses() {
   InstallSearchFieldMethods();
   InstallPopupMethods();
   InstallLinkValueMethods();
+  InstallPaletteMethods();
+  InstallToolWindowMethods();
   InstallTextEditMethods();
   InstallTextEditViewMethods();
   InstallModalWindowMethods();
@@ -120,6 +124,8 @@ void ResetFrameworkState() {
   ResetDialogManager();
   ResetComboSubclasses();
   ResetClipboards();
+  ResetPalettes();
+  ResetToolWindows();
   Utils::ResetCommandCentres();
 }
 

@@ -46,16 +46,11 @@ int Width(HWND hwnd) {
   return r.right - r.left;
 }
 
-class LinkValues : public FrameworkTest {
+class LinkValues : public RealWindowTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    RemoveFakes();
-    RegisterFrameworkClasses();
-    ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    RealWindowTest::SetUp();
     performed.clear();
-    app = Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
-    SetTheApp(app);
     window = NewModalWindow(kClassModalWindow);
     ShowWindow(WindowHandleOf(window), SW_SHOW);
     DefineMethod(kClassMView, kTestAction, RecordValue);
@@ -63,8 +58,7 @@ class LinkValues : public FrameworkTest {
   void TearDown() override {
     DefineMethod(kClassMView, kTestAction, nullptr);
     SendFree(window);
-    SetTheApp(kNullObject);
-    FrameworkTest::TearDown();
+    RealWindowTest::TearDown();
   }
   // A control in the window's content view with its window and parts laid out.
   ObjRef Make(const char* menu, uint32_t flags, int32_t value = 0) {
@@ -90,7 +84,7 @@ class LinkValues : public FrameworkTest {
     hl::RunUntilIdle();
   }
 
-  ObjRef app = kNullObject, window = kNullObject, control = kNullObject;
+  ObjRef window = kNullObject, control = kNullObject;
 };
 
 TEST_F(LinkValues, TheWidthOfferedChoosesTheLongLabelTheShortOneOrNothing) {

@@ -28,16 +28,11 @@ namespace {
 
 namespace hl = winapi::headless;
 
-class ModalRuns : public FrameworkTest {
+class ModalRuns : public RealWindowTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    RemoveFakes();
-    RegisterFrameworkClasses();
+    RealWindowTest::SetUp();
     hl::SetScreenSize(1024, 768);
-    ASSERT_TRUE(RegisterWindowClasses(nullptr));
-    app = Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
-    SetTheApp(app);
     frame = NewMWindow(kClassQKMainWindow, 0);
     SetMainFrameObject(frame);
     frameHwnd = WindowHandleOf(frame);
@@ -49,8 +44,7 @@ class ModalRuns : public FrameworkTest {
     for (ObjRef w : choosers) SendFree(w);
     SendFree(frame);
     SetMainFrameObject(kNullObject);
-    SetTheApp(kNullObject);
-    FrameworkTest::TearDown();
+    RealWindowTest::TearDown();
   }
 
   ObjRef Chooser(const std::vector<std::string>& names) {
@@ -79,7 +73,7 @@ class ModalRuns : public FrameworkTest {
     SendMessageW(GetFocus(), WM_CHAR, WPARAM(c), 1);
   }
 
-  ObjRef app = kNullObject, frame = kNullObject;
+  ObjRef frame = kNullObject;
   HWND frameHwnd = nullptr;
   std::vector<ObjRef> choosers;
   std::vector<std::function<void()>> script;

@@ -44,17 +44,12 @@ intptr_t CountAction(uint32_t, MessageArgs) {
   return 0;
 }
 
-class Popups : public FrameworkTest {
+class Popups : public RealWindowTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    RemoveFakes();
-    RegisterFrameworkClasses();
-    ASSERT_TRUE(RegisterWindowClasses(nullptr));
+    RealWindowTest::SetUp();
     heard.clear();
     actions = 0;
-    app = Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
-    SetTheApp(app);
     window = NewModalWindow(kClassModalWindow);
     hwnd = WindowHandleOf(window);
     hostProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, LONG_PTR(Listening)));
@@ -64,8 +59,7 @@ class Popups : public FrameworkTest {
   void TearDown() override {
     DefineMethod(kClassMView, kTestAction, nullptr);
     SendFree(window);
-    SetTheApp(kNullObject);
-    FrameworkTest::TearDown();
+    RealWindowTest::TearDown();
   }
   // A popup with the given first entry, in the window's content view.
   ObjRef Make(int16_t entry) {
@@ -80,7 +74,7 @@ class Popups : public FrameworkTest {
   }
   static std::string Chosen(HWND combo) { return ComboItemText(combo, ComboGetSelection(combo)); }
 
-  ObjRef app = kNullObject, window = kNullObject;
+  ObjRef window = kNullObject;
   HWND hwnd = nullptr;
 };
 
