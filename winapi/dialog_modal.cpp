@@ -66,6 +66,12 @@ void AbandonModalDialog(HWND dialog, HWND owner, bool disabledHere) {
 
 }  // namespace
 
+BOOL WaitForModalInput() {
+  if (Headless()) return winapi::headless::RunIdleHandler() ? TRUE : FALSE;
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+  return TRUE;
+}
+
 namespace winapi::detail {
 
 INT_PTR RunModalDialog(const winapi::resources::DialogTemplate& t, HINSTANCE instance, HWND owner, DLGPROC proc,

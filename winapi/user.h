@@ -168,6 +168,11 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
+// Not a Windows call: what a modal loop of a layer above does when its queue is empty. On a
+// display it waits for input and answers TRUE; without one (headless) it asks the test's idle
+// handler for more input and answers FALSE when none will come, so the loop ends as a user
+// would end it.
+BOOL WaitForModalInput();
 
 // Timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);

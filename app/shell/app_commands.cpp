@@ -143,17 +143,18 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
-intptr_t RunModalForMethod(uint32_t, MessageArgs) {
+intptr_t RunModalForMethod(uint32_t self, MessageArgs args) {
   HidePalettesForModal();
   const ObjRef menu = fw::MenuBar();
   if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 1);
-  // The inherited operation is not offered; the menu bar and the palettes come back anyway.
-  WithCleanupOnFailure([] { Failure(kErrUnimplemented, 0); },
-                       [&] {
-                         if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 0);
-                         RestorePalettesAfterModal();
-                       });
-  return 0;
+  const auto restore = [&] {
+    if (menu != kNullObject) Send(menu, kMsgMMenuSetModal, 0);
+    RestorePalettesAfterModal();
+  };
+  intptr_t value = 0;
+  WithCleanupOnFailure([&] { value = LookupMethod(kClassZeruApp, kMsgMAppRunModalFor)(self, args); }, restore);
+  restore();
+  return value;
 }
 
 intptr_t UnimplementedMethod(uint32_t, MessageArgs) {
@@ -285,7 +286,6 @@ void InstallApplicationCommands() {
       {kMsgMAppRunModalFor, RunModalForMethod},
       {kMsgMAppInterrupt, UnimplementedMethod},
       {kMsgMAppSetCursor, UnimplementedMethod},
-      {kMsgMAppStopModal, UnimplementedMethod},
       {kMsg_MAppGetCurrentEvent, UnimplementedMethod},
       {kMsg_MAppMouseMoved, UnimplementedMethod},
       {kMsg_MAppSendStdMsg, UnimplementedMethod},

@@ -31,6 +31,11 @@
 #include "ui/framework/controls/list_control.h"
 #include "ui/framework/controls/scroll_bar_control.h"
 #include "ui/framework/controls/search_edit.h"
+#include "ui/framework/controls/link_value.h"
+#include "ui/framework/controls/popup_control.h"
+#include "ui/framework/services/clipboard.h"
+#include "ui/framework/views/palette.h"
+#include "ui/framework/windows/tool_window.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
@@ -74,6 +79,10 @@ void RegisterFrameworkClasses() {
   InstallButtonMethods();
   InstallListControlMethods();
   InstallSearchFieldMethods();
+  InstallPopupMethods();
+  InstallLinkValueMethods();
+  InstallPaletteMethods();
+  InstallToolWindowMethods();
   InstallTextEditMethods();
   InstallTextEditViewMethods();
   InstallModalWindowMethods();
@@ -114,6 +123,9 @@ void ResetFrameworkState() {
   ResetToolWindowGrid();
   ResetDialogManager();
   ResetComboSubclasses();
+  ResetClipboards();
+  ResetPalettes();
+  ResetToolWindows();
   Utils::ResetCommandCentres();
 }
 

@@ -178,7 +178,8 @@ TEST_F(Application, ActionsGoToTheKeyWindowThenTheMainWindowThenTheApplication) 
 }
 
 TEST_F(Application, NotImplementedMessagesFailAsOutOfMemory) {
-  for (MessageId m : {kMsgMAppInterrupt, kMsgMAppRunModalFor, kMsgMAppSetCursor, kMsgMAppStopModal}) {
+  // A modal run needs a window to show.
+  for (MessageId m : {kMsgMAppInterrupt, kMsgMAppRunModalFor, kMsgMAppSetCursor}) {
     int16_t caught = 0;
     TryWithFrame([&] { Send(app, m); }, [&](int16_t code, int32_t) { caught = code; });
     EXPECT_EQ(caught, kErrNotEnoughMemory) << m;

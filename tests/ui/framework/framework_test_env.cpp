@@ -3,8 +3,11 @@
 #include "framework_fakes.h"
 #include "runtime/collections/collections.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "ui/framework/app/application.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/windows/main_frame.h"
 #include "winapi/headless.h"
 
 namespace ui::framework::testing {
@@ -25,6 +28,20 @@ void FrameworkTest::TearDown() {
   SetPreferenceStore({});
   SetAlertPresenter({});
   winapi::headless::Reset();
+}
+
+void RealWindowTest::SetUp() {
+  FrameworkTest::SetUp();
+  RemoveFakes();
+  RegisterFrameworkClasses();
+  ASSERT_TRUE(RegisterWindowClasses(nullptr));
+  app = Keep(ObjRef(SendToClass(kClassZeruApp, kMsgNew)));
+  SetTheApp(app);
+}
+
+void RealWindowTest::TearDown() {
+  SetTheApp(kNullObject);
+  FrameworkTest::TearDown();
 }
 
 }  // namespace ui::framework::testing

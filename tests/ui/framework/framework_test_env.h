@@ -4,12 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/object.h"
+
 namespace ui::framework::testing {
 
 class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// A test on the framework's real window classes (no fakes) with an application object.
+class RealWindowTest : public FrameworkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ObjRef app = kNullObject;
 };
 
 }  // namespace ui::framework::testing

@@ -7,6 +7,7 @@
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/app/modal_run.h"
 #include "ui/framework/menus/menu.h"
 #include "winapi/user.h"
 
@@ -260,11 +261,9 @@ void InstallApplicationMethods() {
   DefineMethod(c, kMsgMAppNotify, Notify);
   DefineMethod(c, kMsgMAppResignActive, ResignActive);
   DefineMethod(c, kMsgMAppRun, Run);
-  DefineMethod(c, kMsgMAppRunModalFor, Unimplemented);
   DefineMethod(c, kMsgMAppSetAutoUpdate, SetAutoUpdate);
   DefineMethod(c, kMsgMAppSetCursor, Unimplemented);
   DefineMethod(c, kMsgMAppSetMenu, SetMenu);
-  DefineMethod(c, kMsgMAppStopModal, Unimplemented);
   DefineMethod(c, kMsgMAppUpdate, Update);
   DefineMethod(c, kMsg_MAppAddWindow, AddWindow);
   DefineMethod(c, kMsg_MAppCursorChanged, CursorChanged);
@@ -284,6 +283,7 @@ void InstallApplicationMethods() {
   DefineMethod(c, kMsgMAppImportClipboard, ReturnZero);
   DefineMethod(c, kMsgMAppOpenFile, ReturnZero);
   DefineMethod(c, kMsgMAppPrintFile, ReturnZero);
+  InstallModalRunMethods();
 }
 
 }  // namespace ui::framework

@@ -30,6 +30,8 @@ struct FrameworkServices {
   PlacementRecordService placementRecords;
 };
 
+struct ModalRun;  // app/modal_run.cpp
+
 struct FrameworkState {
   ObjRef app = kNullObject;
   ObjRef keyWindow = kNullObject;   // not retained
@@ -46,6 +48,7 @@ struct FrameworkState {
   int32_t lastCascadeSpan = 0;      // the span the document-window cascade used last
   ObjRef mouseOver = kNullObject;   // the view that last got an enter report; not retained
   ObjRef modalWindow = kNullObject; // not retained
+  ModalRun* modalRun = nullptr;     // the innermost modal run under way
   bool resizing = false;            // while MWinHasResized runs
   FrameworkServices services;
 };

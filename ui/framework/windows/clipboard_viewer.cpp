@@ -1,22 +1,10 @@
 #include "ui/framework/windows/clipboard_viewer.h"
 
-#include <initializer_list>
-
+#include "ui/framework/services/clipboard.h"
 #include "winapi/clipboard.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
-namespace {
-
-// A picture or bitmap another program may have put on the clipboard.
-bool ClipboardHoldsPicture() {
-  for (UINT format : {CF_METAFILEPICT, CF_DSPMETAFILEPICT, CF_BITMAP, CF_DSPBITMAP}) {
-    if (IsClipboardFormatAvailable(format)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void ClipboardViewer::Join(HWND frame) { next_ = SetClipboardViewer(frame); }
 
@@ -26,7 +14,8 @@ void ClipboardViewer::Leave(HWND frame) {
 }
 
 void ClipboardViewer::ClipboardChanged(UINT message, WPARAM wParam, LPARAM lParam) {
-  picture_ = ClipboardHoldsPicture();
+  picture_ = PictureFormatAvailable() != 0;
+  NoteClipboardChange();
   if (next_) SendMessageW(next_, message, wParam, lParam);
 }
 

@@ -1,6 +1,8 @@
 // Registration of the framework's window classes (window_classes.def).
 #include "runtime/core/pending_service.h"
 #include "ui/framework/controls/link_control.h"
+#include "ui/framework/controls/link_value.h"
+#include "ui/framework/controls/popup_control.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/windows/document_window_proc.h"
