@@ -63,34 +63,14 @@ void WeightOfCoordinate(double c, FONT_INFO* info) {
   info->weightClass = weightClass;
 }
 
-// A one-master glyph at the weights: outline, advances, components and pair values are
-// blended; name, Unicode values and label are copied.
-GLYPH* BlendedGlyph(const GLYPH* source, const MM_WEIGHTS& w) {
-  auto* g = new GLYPH(1);
-  static_cast<CONTOUR&>(*g) = CONTOUR(*source, -1, &w);
-  g->SetName(source->GetName(), 0);
-  g->CopyUnicodes(source);
-  g->label = source->label;
-  g->advances[0] = w.BlendShortPoint(source->advances, source->masters);
-  if (source->bottoms != nullptr && g->bottoms != nullptr) g->bottoms[0] = w.BlendShortY(source->bottoms, sizeof(int16_t));
-  if (source->components != nullptr) {
-    g->components = new GlyphComponents();
-    for (int32_t i = 0; i < source->components->count; ++i) {
-      const COMPONENT& c = source->components->data[i];
-      COMPONENT one;
-      one.SetSingle(c.glyph,
-                    SHORTPOINT(w.BlendShortX(&c.offsets[0].x, sizeof(SHORTPOINT)), w.BlendShortY(&c.offsets[0].y, sizeof(SHORTPOINT))),
-                    DPOINT(w.BlendDoubleX(&c.scales[0].x, sizeof(DPOINT)), w.BlendDoubleY(&c.scales[0].y, sizeof(DPOINT))));
-      g->components->Append(&one, 1);
-    }
-  }
-  for (int32_t p = 0; p < source->firstPairs.count && source->firstValues != nullptr; ++p) {
-    PAIR_REQUEST r;
-    r.partner = source->firstPairs.data[p];
-    r.value = w.BlendShortX(source->firstValues->At(p), sizeof(int16_t));
-    g->SetKerningPair(r);
-  }
-  return g;
+// The one-master instance of a glyph at the weights. A glyph showing its mask is blended
+// with its own outline in place, then shown as before.
+GLYPH* InstanceGlyph(GLYPH* source, const MM_WEIGHTS& weights) {
+  const bool masked = source->maskFlag != 0;
+  if (masked) source->SwapMask(0);
+  auto* instance = new GLYPH(source, -1, &weights);
+  if (masked) source->SwapMask(0);
+  return instance;
 }
 
 // Zones follow the blended values when they matched the source's PostScript values.
@@ -239,7 +219,7 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
     }
     d->glyphs->Clear();
     for (int32_t i = 0; i < glyphs->count; ++i) {
-      GLYPH* g = glyphs->data[i] != nullptr ? BlendedGlyph(glyphs->data[i], weights) : nullptr;
+      GLYPH* g = glyphs->data[i] != nullptr ? InstanceGlyph(glyphs->data[i], weights) : nullptr;
       d->glyphs->Append(&g, 1);
     }
     d->DropNameIndex();

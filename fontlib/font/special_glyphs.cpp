@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_geometry.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/generation_options.h"
@@ -165,12 +164,13 @@ void FONT::ComputeFontBBox(int32_t master, int verticalExtent, int perMille) {
   if (first < 0 || last > 15) return;
   double factor = perMille && info.unitsPerEm != 0 ? 1000.0 / info.unitsPerEm : 1.0;
   for (int32_t m = first; m <= last; ++m) masters.records[m].fontBBox.SetEmpty();
+  const GLYPH_LIST list{glyphs->data, glyphs->count};
   for (int32_t g = 0; g < glyphs->count; ++g) {
     const GLYPH* glyph = glyphs->data[g];
     if (glyph == nullptr) continue;
     for (int32_t m = first; m <= last; ++m) {
       BOX box;
-      MeasureGlyphBounds(glyph, m, glyphs->data, glyphs->count, &box);
+      glyph->GetBounds(m, &box, &list, 0.0, 0);
       if (box.IsEmpty()) continue;
       BOX& font = masters.records[m].fontBBox;
       font.Extend(SHORTPOINT(RoundToInt(box.min.x * factor), RoundToInt(box.min.y * factor)));
