@@ -15,6 +15,7 @@
 #include "fontlib/font/ot_data.h"
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -53,14 +54,6 @@ std::string PostScriptName(const std::string& text) {
     out.push_back(c);
   }
   return out;
-}
-
-// The weight word and class of a weight-axis coordinate.
-void WeightOfCoordinate(double c, FONT_INFO* info) {
-  int32_t weightClass = WeightClassOfIndex(WeightIndexFromClass(static_cast<int32_t>(std::min(c, 10000.0))));
-  if (c >= 850) weightClass = 900;
-  SetText(&info->weightWord, WeightWordOfClass(weightClass));
-  info->weightClass = weightClass;
 }
 
 // The one-master instance of a glyph at the weights. A glyph showing its mask is blended
@@ -170,14 +163,12 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
     MM_COORDS coords;
     design->InstanceCoordinates(weights, &coords);
     int32_t weightAxis = design->FindAxis("weight");
-    if (weightAxis >= 0) WeightOfCoordinate(coords.values[weightAxis], &d->info);
-    SetText(&d->info.widthWord, "Normal");
-    int32_t widthAxis = design->FindAxis("width");
-    if (widthAxis >= 0) {
-      double c = coords.values[widthAxis];
-      if (c < 500) SetText(&d->info.widthWord, "Condensed");
-      if (c > 700) SetText(&d->info.widthWord, "Expanded");
+    if (weightAxis >= 0) {
+      d->info.weightClass = WeightClassOfCoordinate(coords.values[weightAxis]);
+      SetText(&d->info.weightWord, WeightWordOfClass(d->info.weightClass));
     }
+    int32_t widthAxis = design->FindAxis("width");
+    SetText(&d->info.widthWord, widthAxis >= 0 ? WidthWordOfCoordinate(coords.values[widthAxis]) : "Normal");
   }
   d->info.weights.SetSingleMaster(0);
   CopyText(&d->extraText1, extraText1);
@@ -196,6 +187,11 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
   d->encodingKind = encodingKind;
   masters.Blend(&d->masters.records[0], weights);
   d->ttInfo.AssignParts(ttInfo, 0xFFFFFFFF);
+  if (designMap != nullptr) {
+    delete d->designMap;
+    d->designMap = new HINTS2(1);
+    d->designMap->MakeInstance(*designMap, -1, &weights);
+  }
   if (design->Masters() > 1 && weights.x[0] != 1.0) FollowBlendedZonesAndStems(*this, d);
   if (copyAll) {
     d->type = type;
@@ -258,13 +254,12 @@ void FONT::CopyFrom(const FONT* source, int copyGlyphs) {
   CopyClasses(source, kReplaceClasses, nullptr, nullptr);
   CopyBlock(&extraData, &extraDataSize, source->extraData, source->extraDataSize);
   state = source->state;
-  delete[] designMap;
-  designMap = nullptr;
-  designMapSize = 0;
-  if (source->designMap != nullptr && source->designMapSize > 0) {
-    designMap = new uint8_t[static_cast<size_t>(source->designMapSize)];
-    std::memcpy(designMap, source->designMap, static_cast<size_t>(source->designMapSize));
-    designMapSize = source->designMapSize;
+  if (source->designMap == nullptr) {
+    delete designMap;
+    designMap = nullptr;
+  } else {
+    if (designMap == nullptr) designMap = new HINTS2(source->designMap->masters);
+    designMap->Assign(source->designMap);
   }
   encodingKind = source->encodingKind;
   instances.CopyFrom(&source->instances);
