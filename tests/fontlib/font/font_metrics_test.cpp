@@ -10,6 +10,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/generation_options.h"
+#include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/glyph.h"
 #include "recipe_fixtures.h"
 
