@@ -33,6 +33,8 @@ constexpr uint32_t kWidths = 0x10;
 constexpr uint32_t kBoxes = 0x20;
 constexpr int32_t kMostAutohintZonePairs = 12;
 constexpr uint32_t kAnyHints = 0x306;
+// Glyphs of more nodes than this walk their nodes through an index while they are hinted.
+constexpr int32_t kIndexedNodeCount = 10;
 
 bool IsEmptyGlyph(const GLYPH* g) {
   return g->nodeCount == 0 && (g->components == nullptr || g->components->count == 0);
@@ -59,6 +61,7 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
   for (const char* p = info.fontName != nullptr ? info.fontName : ""; *p != 0 && cleaned.size() < kLongestPostScriptName; ++p) {
     if (static_cast<signed char>(*p) > 32) cleaned.push_back(*p);
   }
+  if (info.fontName == nullptr || cleaned != info.fontName) SetModified(1);
   std::free(info.fontName);
   info.fontName = strdup(cleaned.c_str());
   bool symbol = info.windowsCharSet == kSymbolCharSet;
@@ -144,13 +147,19 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
         GLYPH* glyph = glyphs->data[g];
         if (glyph == nullptr) continue;
         if (glyph->nodeCount == 0) {
+          if (glyph->hints != nullptr) SetModified(1);
           delete glyph->hints;
           glyph->hints = nullptr;
           continue;
         }
+        const bool indexed = glyph->nodeCount > kIndexedNodeCount;
+        if (indexed) glyph->BuildIndex();
         if (!glyph->HasParts(kAnyHints)) {
           AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
+          SetModified(1);
         }
+        glyph->UpdateHintFlags();
+        if (indexed) glyph->DropIndex();
       }
     }
     if (options & kWidths) ComputeAverageWidth(m);
