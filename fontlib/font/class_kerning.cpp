@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_references.h"
+#include "fontlib/font/pair_values.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 

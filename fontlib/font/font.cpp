@@ -9,6 +9,7 @@
 #include "fontlib/font/ot_data.h"
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -77,7 +78,7 @@ FONT::~FONT() {
   delete customEncoding;
   delete design;
   delete slots;
-  delete[] designMap;
+  delete designMap;
   delete generationOptions;
   FreeAndNull(&featureFilePath);
   FreeAndNull(&defaultGlyphName);

@@ -21,6 +21,7 @@
 namespace fontlib {
 
 class GLYPH;
+class HINTS2;
 class ENCODING;
 class MM_DESIGN;
 class OT_DATA;
@@ -116,8 +117,7 @@ class FONT {
   int32_t* nameIndex = nullptr;
   int32_t nameIndexCount = 0;
   const int32_t* codePage = nullptr;  // not owned
-  uint8_t* designMap = nullptr;  // designMapSize bytes (new[])
-  int32_t designMapSize = 0;
+  HINTS2* designMap = nullptr;  // the font-level guides, one value per master
   int32_t setting300 = 300;
   int32_t encodingKind = 1;  // 1 standard, 3 ISO Latin 1, 7 symbol, 0 font specific
   int32_t slotCount = 256;
@@ -345,6 +345,12 @@ class FONT {
   // present members).
   using MissingGlyphsCallback = int (*)(const std::vector<std::string>& names, void* context);
   void CopyClasses(const FONT* source, uint32_t options, MissingGlyphsCallback callback, void* context);
+  // Adds a design axis: every master gets a twin at the far end of the new axis (1, or 0
+  // when refused: more than 8 masters, or 4 axes already).
+  int AddAxis(const char* name);
+  // Fixes the axis at position t (0..1) and drops it, halving the masters (1, or 0 for a
+  // font without that axis).
+  int RemoveAxis(int32_t axis, double t);
 
   // ---- special glyphs and preparation before generation ----
   // kind 2: a range (argument: the address of a POINT (0, glyph count)); kind 1: a glyph

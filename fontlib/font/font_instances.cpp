@@ -15,6 +15,7 @@
 #include "fontlib/font/ot_data.h"
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -55,42 +56,14 @@ std::string PostScriptName(const std::string& text) {
   return out;
 }
 
-// The weight word and class of a weight-axis coordinate.
-void WeightOfCoordinate(double c, FONT_INFO* info) {
-  int32_t weightClass = WeightClassOfIndex(WeightIndexFromClass(static_cast<int32_t>(std::min(c, 10000.0))));
-  if (c >= 850) weightClass = 900;
-  SetText(&info->weightWord, WeightWordOfClass(weightClass));
-  info->weightClass = weightClass;
-}
-
-// A one-master glyph at the weights: outline, advances, components and pair values are
-// blended; name, Unicode values and label are copied.
-GLYPH* BlendedGlyph(const GLYPH* source, const MM_WEIGHTS& w) {
-  auto* g = new GLYPH(1);
-  static_cast<CONTOUR&>(*g) = CONTOUR(*source, -1, &w);
-  g->SetName(source->GetName(), 0);
-  g->CopyUnicodes(source);
-  g->label = source->label;
-  g->advances[0] = w.BlendShortPoint(source->advances, source->masters);
-  if (source->bottoms != nullptr && g->bottoms != nullptr) g->bottoms[0] = w.BlendShortY(source->bottoms, sizeof(int16_t));
-  if (source->components != nullptr) {
-    g->components = new GlyphComponents();
-    for (int32_t i = 0; i < source->components->count; ++i) {
-      const COMPONENT& c = source->components->data[i];
-      COMPONENT one;
-      one.SetSingle(c.glyph,
-                    SHORTPOINT(w.BlendShortX(&c.offsets[0].x, sizeof(SHORTPOINT)), w.BlendShortY(&c.offsets[0].y, sizeof(SHORTPOINT))),
-                    DPOINT(w.BlendDoubleX(&c.scales[0].x, sizeof(DPOINT)), w.BlendDoubleY(&c.scales[0].y, sizeof(DPOINT))));
-      g->components->Append(&one, 1);
-    }
-  }
-  for (int32_t p = 0; p < source->firstPairs.count && source->firstValues != nullptr; ++p) {
-    PAIR_REQUEST r;
-    r.partner = source->firstPairs.data[p];
-    r.value = w.BlendShortX(source->firstValues->At(p), sizeof(int16_t));
-    g->SetKerningPair(r);
-  }
-  return g;
+// The one-master instance of a glyph at the weights. A glyph showing its mask is blended
+// with its own outline in place, then shown as before.
+GLYPH* InstanceGlyph(GLYPH* source, const MM_WEIGHTS& weights) {
+  const bool masked = source->maskFlag != 0;
+  if (masked) source->SwapMask(0);
+  auto* instance = new GLYPH(source, -1, &weights);
+  if (masked) source->SwapMask(0);
+  return instance;
 }
 
 // Zones follow the blended values when they matched the source's PostScript values.
@@ -190,14 +163,12 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
     MM_COORDS coords;
     design->InstanceCoordinates(weights, &coords);
     int32_t weightAxis = design->FindAxis("weight");
-    if (weightAxis >= 0) WeightOfCoordinate(coords.values[weightAxis], &d->info);
-    SetText(&d->info.widthWord, "Normal");
-    int32_t widthAxis = design->FindAxis("width");
-    if (widthAxis >= 0) {
-      double c = coords.values[widthAxis];
-      if (c < 500) SetText(&d->info.widthWord, "Condensed");
-      if (c > 700) SetText(&d->info.widthWord, "Expanded");
+    if (weightAxis >= 0) {
+      d->info.weightClass = WeightClassOfCoordinate(coords.values[weightAxis]);
+      SetText(&d->info.weightWord, WeightWordOfClass(d->info.weightClass));
     }
+    int32_t widthAxis = design->FindAxis("width");
+    SetText(&d->info.widthWord, widthAxis >= 0 ? WidthWordOfCoordinate(coords.values[widthAxis]) : "Normal");
   }
   d->info.weights.SetSingleMaster(0);
   CopyText(&d->extraText1, extraText1);
@@ -216,6 +187,11 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
   d->encodingKind = encodingKind;
   masters.Blend(&d->masters.records[0], weights);
   d->ttInfo.AssignParts(ttInfo, 0xFFFFFFFF);
+  if (designMap != nullptr) {
+    delete d->designMap;
+    d->designMap = new HINTS2(1);
+    d->designMap->MakeInstance(*designMap, -1, &weights);
+  }
   if (design->Masters() > 1 && weights.x[0] != 1.0) FollowBlendedZonesAndStems(*this, d);
   if (copyAll) {
     d->type = type;
@@ -239,7 +215,7 @@ FONT* FONT::MakeInstance(FONT* destination, const MM_WEIGHTS& weights, int copyA
     }
     d->glyphs->Clear();
     for (int32_t i = 0; i < glyphs->count; ++i) {
-      GLYPH* g = glyphs->data[i] != nullptr ? BlendedGlyph(glyphs->data[i], weights) : nullptr;
+      GLYPH* g = glyphs->data[i] != nullptr ? InstanceGlyph(glyphs->data[i], weights) : nullptr;
       d->glyphs->Append(&g, 1);
     }
     d->DropNameIndex();
@@ -278,13 +254,12 @@ void FONT::CopyFrom(const FONT* source, int copyGlyphs) {
   CopyClasses(source, kReplaceClasses, nullptr, nullptr);
   CopyBlock(&extraData, &extraDataSize, source->extraData, source->extraDataSize);
   state = source->state;
-  delete[] designMap;
-  designMap = nullptr;
-  designMapSize = 0;
-  if (source->designMap != nullptr && source->designMapSize > 0) {
-    designMap = new uint8_t[static_cast<size_t>(source->designMapSize)];
-    std::memcpy(designMap, source->designMap, static_cast<size_t>(source->designMapSize));
-    designMapSize = source->designMapSize;
+  if (source->designMap == nullptr) {
+    delete designMap;
+    designMap = nullptr;
+  } else {
+    if (designMap == nullptr) designMap = new HINTS2(source->designMap->masters);
+    designMap->Assign(source->designMap);
   }
   encodingKind = source->encodingKind;
   instances.CopyFrom(&source->instances);

@@ -104,6 +104,16 @@ const char* WeightWordOfClass(int32_t c) {
   return kWeightWords[WeightIndexFromClass(c)].word;
 }
 
+int32_t WeightClassOfCoordinate(double c) {
+  if (!(c < 850)) return 900;  // a NaN too
+  return WeightClassOfIndex(WeightIndexFromClass(static_cast<int32_t>(std::max(c, -10000.0))));
+}
+
+const char* WidthWordOfCoordinate(double c) {
+  if (c < 500) return "Condensed";
+  return c > 700 ? "Expanded" : "Normal";
+}
+
 const char* WidthWord(int32_t c) { return c >= 0 && c < kWidthRows ? kWidthWords[c] : nullptr; }
 
 int32_t WidthClassFromName(const char* text) {

@@ -12,6 +12,12 @@ int32_t WeightClassFromName(const char* text);
 int32_t WeightClassOfIndex(int32_t index);
 int32_t WeightIndexFromClass(int32_t weightClass);
 const char* WeightWordOfClass(int32_t weightClass);
+// The weight class a design coordinate of a weight axis stands for: 100 below 150, 200
+// below 250, ... 800 below 850, 900 from 850.
+int32_t WeightClassOfCoordinate(double coordinate);
+// The width word of a design coordinate of a width axis: "Condensed" below 500,
+// "Expanded" above 700, else "Normal".
+const char* WidthWordOfCoordinate(double coordinate);
 const char* WidthWord(int32_t widthClass);
 int32_t WidthClassFromName(const char* text);
 inline int32_t WidthClassOfOS2(int32_t value) { return value; }

@@ -15,6 +15,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/byte_buffer.h"
@@ -164,7 +165,7 @@ int FONT::Equals(const FONT& other) const {
   if (generationOptions != nullptr && !generationOptions->IsEqual(*other.generationOptions)) return 0;
   if (state != other.state) return 0;
   if ((designMap == nullptr) != (other.designMap == nullptr)) return 0;
-  if (designMap != nullptr && !BuffersEqual(designMap, other.designMap, designMapSize, other.designMapSize)) return 0;
+  if (designMap != nullptr && !designMap->IsEqual(*other.designMap)) return 0;
   if (axisRecords.count != other.axisRecords.count) return 0;
   return axisRecords.count == 0 ||
          std::memcmp(axisRecords.data, other.axisRecords.data, sizeof(AXIS_RECORD) * static_cast<size_t>(axisRecords.count)) == 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_geometry.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 
@@ -58,7 +57,8 @@ class ZoneTable {
       Extent e;
       for (int32_t m = 0; m < masters_; ++m) {
         BOX box;
-        MeasureGlyphBounds(g, m, font_->glyphs->data, font_->GlyphCount(), &box);
+        const GLYPH_LIST list{font_->glyphs->data, font_->GlyphCount()};
+        g->GetBounds(m, &box, &list, 0.0, 0);
         e.boxes.push_back(box);
       }
       out.push_back(e);
@@ -191,7 +191,8 @@ void FONT::MeasureVerticalMetrics(int32_t master, uint16_t options) {
       const GLYPH* g = FindGlyphNamed(r.name);
       if (g == nullptr || !g->HasParts(kPartDrawable)) continue;
       BOX box;
-      MeasureGlyphBounds(g, master, glyphs->data, glyphs->count, &box);
+      const GLYPH_LIST list{glyphs->data, glyphs->count};
+      g->GetBounds(master, &box, &list, 0.0, 0);
       if (box.IsEmpty()) continue;
       extreme = f.lowest ? std::min<int32_t>(extreme, box.min.y) : std::max<int32_t>(extreme, box.max.y);
     }

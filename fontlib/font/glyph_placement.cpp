@@ -9,7 +9,6 @@
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_references.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
@@ -388,7 +387,7 @@ int32_t FONT::PutGlyphOrdered(int32_t slot, GLYPH* glyph, uint16_t flags, int32_
     std::vector<int32_t> map(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i == slot ? -1 : i;
     for (int32_t i = 0; i < n; ++i) {
-      if (i != slot && glyphs->data[i] != nullptr) RenumberGlyphReferences(glyphs->data[i], map.data(), n);
+      if (i != slot && glyphs->data[i] != nullptr) glyphs->data[i]->RemapGlyphs(map.data(), n, nullptr, 0);
     }
     DropGlyphMarkRange(slot, slot);
     for (int32_t m = 0; m < glyphMarks.count; ++m) {

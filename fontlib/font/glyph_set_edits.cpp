@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_geometry.h"
-#include "fontlib/font/glyph_references.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/outline/numeric.h"
 
@@ -27,6 +25,13 @@ void ScaleValues(int32_t* values, int32_t count, double f) {
   for (int32_t i = 0; i < count; ++i) values[i] = ScaledValue(values[i], f);
 }
 
+// Scales every master of the glyph about the origin; options are the transform's part bits.
+void ScaleEveryMaster(GLYPH* glyph, double f, uint32_t options) {
+  if (glyph == nullptr) return;
+  const double factors[2] = {f, f};
+  for (int32_t m = 0; m < glyph->masters; ++m) glyph->ScaleMaster(m, factors, SHORTPOINT(0, 0), options);
+}
+
 }  // namespace
 
 void FONT::EraseGlyphs(int32_t a, int32_t b) {
@@ -37,9 +42,9 @@ void FONT::EraseGlyphs(int32_t a, int32_t b) {
   DropGlyphMarkRange(a, b);
   std::vector<int32_t> map(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i < a ? i : (i <= b ? -1 : i - (b - a + 1));
+  const GLYPH_LIST list{glyphs->data, n};
   for (int32_t i = 0; i < n; ++i) {
-    if (i >= a && i <= b) continue;
-    RenumberGlyphReferences(glyphs->data[i], map.data(), n);
+    if ((i < a || i > b) && glyphs->data[i] != nullptr) glyphs->data[i]->RemoveGlyphRange(a, b, &list, 2);
   }
   for (int32_t i = a; i <= b; ++i) {
     NotifyGlyphRemoved(i);
@@ -76,7 +81,10 @@ int FONT::RemoveEmptySlots() {
 
 void FONT::FollowRenumbering(const int32_t* map, int32_t count) {
   auto follow = [&](int32_t g) { return g >= 0 && g < count ? map[g] : g; };
-  for (int32_t i = 0; i < glyphs->count; ++i) RenumberGlyphReferences(glyphs->data[i], map, count);
+  const GLYPH_LIST list{glyphs->data, glyphs->count};
+  for (int32_t i = 0; i < glyphs->count; ++i) {
+    if (glyphs->data[i] != nullptr) glyphs->data[i]->RemapGlyphs(map, count, &list, 2);
+  }
   RemapGlyphMarks(map, count);
   if (!codeMapValid) return;
   if (type == kCodeMapGlyphOrder) return;  // rebuilt by the caller once the list is compact
@@ -169,7 +177,7 @@ void FONT::DeleteGlyphsAtCodes(int32_t a, int32_t b, const std::vector<bool>& se
 void FONT::ScaleToUnitsPerEm(int32_t unitsPerEm, uint16_t options) {
   if (unitsPerEm <= 0 || info.unitsPerEm == 0) return;
   double f = static_cast<double>(unitsPerEm) / info.unitsPerEm;
-  for (int32_t g = 0; g < glyphs->count; ++g) ScaleGlyphMaster(glyphs->data[g], -1, f, options);
+  for (int32_t g = 0; g < glyphs->count; ++g) ScaleEveryMaster(glyphs->data[g], f, options);
   info.underlinePosition = static_cast<int16_t>(LowShort(ScaledValue(info.underlinePosition, f)));
   info.underlineThickness = static_cast<int16_t>(LowShort(ScaledValue(info.underlineThickness, f)));
   auto counted = [](int32_t count, int32_t room) { return std::clamp(count, 0, room); };
@@ -272,7 +280,7 @@ void FONT::ImportGlyphs(FONT* source, uint32_t options) {
     whereTo[static_cast<size_t>(s)] = target;
     arrived.push_back(target);
   }
-  GLYPH* const* sourceGlyphs = source->glyphs->data;
+  const GLYPH_LIST sourceList{source->glyphs->data, sourceCount};
   double ratio = source->info.unitsPerEm != 0 ? static_cast<double>(info.unitsPerEm) / source->info.unitsPerEm : 1.0;
   for (int32_t g : arrived) {
     GLYPH* glyph = glyphs->data[g];
@@ -285,11 +293,11 @@ void FONT::ImportGlyphs(FONT* source, uint32_t options) {
         missingPart |= c < 0 || c >= sourceCount || whereTo[static_cast<size_t>(c)] < 0;
       }
     }
-    if (missingPart) DecomposeGlyphComponents(glyph, sourceGlyphs, sourceCount);
-    RenumberGlyphReferences(glyph, whereTo.data(), sourceCount);
+    if (missingPart) glyph->DecomposeComponents(&sourceList, 1);
+    glyph->RemapGlyphs(whereTo.data(), sourceCount, nullptr, 0);
     if (source->info.unitsPerEm != info.unitsPerEm) {
       glyph->ClearTrueTypeData();
-      ScaleGlyphMaster(glyph, -1, ratio, 95);
+      ScaleEveryMaster(glyph, ratio, 95);
     }
   }
   DropNameIndex();

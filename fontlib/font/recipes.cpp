@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_geometry.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/name_lists.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/glyph/view_context.h"
 #include "fontlib/outline/numeric.h"
 
 namespace fontlib {
@@ -84,7 +84,7 @@ class RecipeBuilder {
   }
 
   void Finish(bool decompose) {
-    if (decompose) DecomposeGlyphComponents(glyph_, font_->glyphs->data, font_->GlyphCount());
+    if (decompose) Decompose();
     for (int32_t m = 0; m < masters_; ++m) glyph_->advances[m].x = static_cast<int16_t>(LowShort(running_[m]));
   }
 
@@ -156,7 +156,7 @@ class RecipeBuilder {
       previous_ = index;
     }
     if (state == 0) {
-      if (placeholder_ == nullptr) AddComponentReference(glyph_, index, font_->glyphs->data, font_->GlyphCount());
+      if (placeholder_ == nullptr) AddReference(index);
     } else if (state == 1) {
       PlaceAccent(part, index);
     } else {
@@ -176,7 +176,27 @@ class RecipeBuilder {
       box->SetEmpty();
       return;
     }
-    MeasureGlyphBounds(g, m, font_->glyphs->data, font_->GlyphCount(), box);
+    VIEW_CONTEXT view;
+    view.master = m < g->masters ? m : 0;
+    const GLYPH_LIST list = FontGlyphs();
+    *box = g->MeasureBounds(&view, &list, 0.0, 0);
+  }
+
+  GLYPH_LIST FontGlyphs() const { return GLYPH_LIST{font_->glyphs->data, font_->GlyphCount()}; }
+
+  // Adds glyph `index` as a component at offset (0, 0); a glyph made only of components
+  // contributes those instead. Returns the number of components added.
+  int32_t AddReference(int32_t index) {
+    const int32_t before = ComponentCount();
+    const GLYPH_LIST list = FontGlyphs();
+    glyph_->AddComponent(nullptr, index, &list, nullptr, 0);
+    return ComponentCount() - before;
+  }
+
+  // Every component becomes outline, hints and instructions included.
+  void Decompose() {
+    const GLYPH_LIST list = FontGlyphs();
+    glyph_->DecomposeComponents(&list, 7);
   }
 
   bool PlaceByAnchors(const GLYPH* accent, bool bottom, SHORTPOINT* offsets) const {
@@ -261,7 +281,7 @@ class RecipeBuilder {
       }
     }
     int32_t before = ComponentCount();
-    int32_t added = index >= 0 ? AddComponentReference(glyph_, index, font_->glyphs->data, font_->GlyphCount()) : 0;
+    int32_t added = index >= 0 ? AddReference(index) : 0;
     for (int32_t c = before; c < before + added; ++c) {
       COMPONENT& component = glyph_->components->data[c];
       for (int32_t m = 0; m < masters_ && m < 16; ++m) {
@@ -284,13 +304,11 @@ class RecipeBuilder {
     int32_t pair = previous != nullptr && index >= 0 ? previous->FindKerningPair(index) : -1;
     for (int32_t m = 0; m < masters_ && pair >= 0; ++m) kern[m] = previous->GetKerningValue(pair, m, nullptr);
     bool references = (options_ & 1) != 0;
-    GLYPH* const* list = font_->glyphs->data;
-    int32_t count = font_->GlyphCount();
     if (!rightToLeft_) {
       for (int32_t m = 0; m < masters_; ++m) running_[m] += kern[m];
       if (references) {
         int32_t before = ComponentCount();
-        int32_t added = index >= 0 ? AddComponentReference(glyph_, index, list, count) : 0;
+        int32_t added = index >= 0 ? AddReference(index) : 0;
         for (int32_t c = before; c < before + added; ++c) {
           for (int32_t m = 0; m < masters_ && m < 16; ++m) {
             SHORTPOINT& o = glyph_->components->data[c].offsets[m];
@@ -298,7 +316,7 @@ class RecipeBuilder {
           }
         }
       } else {
-        DecomposeGlyphComponents(glyph_, list, count);
+        Decompose();
         AppendOutline(part, running_);
       }
     } else {
@@ -311,9 +329,9 @@ class RecipeBuilder {
             o = SHORTPOINT(o.x + shift[m], o.y);
           }
         }
-        if (index >= 0) AddComponentReference(glyph_, index, list, count);
+        if (index >= 0) AddReference(index);
       } else {
-        DecomposeGlyphComponents(glyph_, list, count);
+        Decompose();
         for (int32_t m = 0; m < masters_; ++m) glyph_->OffsetPoints(m, SHORTPOINT(shift[m], 0), 0, -1);
         AppendOutline(part, nullptr);
       }

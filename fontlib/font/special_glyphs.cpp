@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/font/glyph_geometry.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/generation_options.h"
@@ -34,6 +33,8 @@ constexpr uint32_t kWidths = 0x10;
 constexpr uint32_t kBoxes = 0x20;
 constexpr int32_t kMostAutohintZonePairs = 12;
 constexpr uint32_t kAnyHints = 0x306;
+// Glyphs of more nodes than this walk their nodes through an index while they are hinted.
+constexpr int32_t kIndexedNodeCount = 10;
 
 bool IsEmptyGlyph(const GLYPH* g) {
   return g->nodeCount == 0 && (g->components == nullptr || g->components->count == 0);
@@ -60,6 +61,7 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
   for (const char* p = info.fontName != nullptr ? info.fontName : ""; *p != 0 && cleaned.size() < kLongestPostScriptName; ++p) {
     if (static_cast<signed char>(*p) > 32) cleaned.push_back(*p);
   }
+  if (info.fontName == nullptr || cleaned != info.fontName) SetModified(1);
   std::free(info.fontName);
   info.fontName = strdup(cleaned.c_str());
   bool symbol = info.windowsCharSet == kSymbolCharSet;
@@ -145,13 +147,19 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
         GLYPH* glyph = glyphs->data[g];
         if (glyph == nullptr) continue;
         if (glyph->nodeCount == 0) {
+          if (glyph->hints != nullptr) SetModified(1);
           delete glyph->hints;
           glyph->hints = nullptr;
           continue;
         }
+        const bool indexed = glyph->nodeCount > kIndexedNodeCount;
+        if (indexed) glyph->BuildIndex();
         if (!glyph->HasParts(kAnyHints)) {
           AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
+          SetModified(1);
         }
+        glyph->UpdateHintFlags();
+        if (indexed) glyph->DropIndex();
       }
     }
     if (options & kWidths) ComputeAverageWidth(m);
@@ -165,12 +173,13 @@ void FONT::ComputeFontBBox(int32_t master, int verticalExtent, int perMille) {
   if (first < 0 || last > 15) return;
   double factor = perMille && info.unitsPerEm != 0 ? 1000.0 / info.unitsPerEm : 1.0;
   for (int32_t m = first; m <= last; ++m) masters.records[m].fontBBox.SetEmpty();
+  const GLYPH_LIST list{glyphs->data, glyphs->count};
   for (int32_t g = 0; g < glyphs->count; ++g) {
     const GLYPH* glyph = glyphs->data[g];
     if (glyph == nullptr) continue;
     for (int32_t m = first; m <= last; ++m) {
       BOX box;
-      MeasureGlyphBounds(glyph, m, glyphs->data, glyphs->count, &box);
+      glyph->GetBounds(m, &box, &list, 0.0, 0);
       if (box.IsEmpty()) continue;
       BOX& font = masters.records[m].fontBBox;
       font.Extend(SHORTPOINT(RoundToInt(box.min.x * factor), RoundToInt(box.min.y * factor)));

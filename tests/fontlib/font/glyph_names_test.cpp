@@ -259,7 +259,7 @@ TEST(GlyphSetEdits, ImportDecomposesComponentsLeftBehind) {
   other.ImportGlyphs(&source, 0x04);  // a is skipped: b's component is decomposed
   ASSERT_EQ(other.GlyphCount(), 2);
   const GLYPH* arrived = other.GetGlyph(1);
-  EXPECT_EQ(arrived->components->count, 0);
+  EXPECT_FALSE(arrived->HasParts(kPartComponents));
   ASSERT_EQ(arrived->nodeCount, 1);
   EXPECT_EQ(arrived->GetNode(0)->Point(1, 0, 0).x, 110);
 }

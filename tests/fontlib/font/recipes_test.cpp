@@ -95,7 +95,7 @@ TEST(Recipes, JoinsWithKerning) {
   ASSERT_TRUE(fi);
   EXPECT_STREQ(fi->GetName(), "f_i");
   EXPECT_EQ(fi->advances[0].x, 350 + 250 - 20);
-  EXPECT_EQ(fi->components->count, 0);  // copied outlines
+  EXPECT_FALSE(fi->HasParts(kPartComponents));  // copied outlines
   ASSERT_EQ(fi->nodeCount, 8);
   EXPECT_EQ(fi->GetNode(4)->Point(1, 0, 0).x, 350 - 20 + 30);
   auto refs = f.Build("f_i", nullptr, 0, 1);
@@ -124,7 +124,7 @@ TEST(Recipes, CopiesVariantsAndNames) {
   EXPECT_EQ(missing->nodeCount, 0);
   EXPECT_EQ(missing->advances[0].x, 0);
   auto decomposed = f.Build("A+acute%");
-  EXPECT_EQ(decomposed->components->count, 0);
+  EXPECT_FALSE(decomposed->HasParts(kPartComponents));
   EXPECT_EQ(decomposed->nodeCount, 8);
   EXPECT_EQ(decomposed->GetNode(4)->Point(1, 0, 0).x, 100 + 130);
   EXPECT_EQ(f.Build(nullptr), nullptr);

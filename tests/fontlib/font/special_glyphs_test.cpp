@@ -7,6 +7,7 @@
 #include "font_fixtures.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "recipe_fixtures.h"
 
 namespace fontlib {
@@ -56,6 +57,30 @@ TEST(SpecialGlyphs, AcceptedPlaceholdersAndNewSpace) {
   bare.AddSpecialGlyphs(0, nullptr);
   EXPECT_STREQ(bare.GetGlyph(0)->GetName(), ".notdef");
   EXPECT_EQ(bare.GetGlyph(0)->advances[0].x, 1024);
+}
+
+TEST(SpecialGlyphs, AutohintPassKeepsHintFlagsCurrent) {
+  testing::LibraryScope library;
+  FONT font(0);
+  testing::AppendNamed(font, ".notdef", {}, 500);
+  // Two overlapping horizontal stems on a hinted glyph: kept, and flagged as a conflict.
+  GLYPH* hinted = testing::AppendNamed(font, "H", {0x48}, 600);
+  testing::AddBox(hinted, 0, 0, 500, 700);
+  hinted->hints = new HINTS(1);
+  for (int16_t bottom : {0, 10}) {
+    STEM stem;
+    stem.position = bottom;
+    stem.width = 50;
+    hinted->hints->horizontal->Append(&stem, 1);
+  }
+  // A glyph without nodes loses its hints.
+  GLYPH* blank = testing::AppendNamed(font, "space", {0x20}, 250);
+  blank->hints = new HINTS(1);
+  font.AddSpecialGlyphs(0x04, nullptr);
+  EXPECT_EQ(hinted->hints->horizontal->count, 2);
+  EXPECT_NE(hinted->flags & kGlyphStemConflict, 0u);
+  EXPECT_EQ(blank->hints, nullptr);
+  EXPECT_EQ(font.modified, 1);
 }
 
 TEST(SpecialGlyphs, FontBoxInThousandths) {
