@@ -209,7 +209,19 @@ namespace {
 void MixSpan(const Pixels& px, int y, int x0, int x1, const Paint& paint, int rop2) {
   std::uint32_t* row = &px.At(0, y);
   if (paint.tile.empty() && rop2 == R2_COPYPEN) {
-    for (int x = x0; x < x1; ++x) row[x] = (row[x] & 0xFF000000) | paint.color;
+    // The colour into the low three bytes, the top byte kept: four pixels at a time.
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const std::uint32_t color = paint.color;
+    const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    const Four colors = {color, color, color, color};
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      Four four;
+      std::memcpy(&four, row + x, sizeof four);
+      four = (four & keep) | colors;
+      std::memcpy(row + x, &four, sizeof four);
+    }
+    for (; x < x1; ++x) row[x] = (row[x] & 0xFF000000) | color;
     return;
   }
   for (int x = x0; x < x1; ++x) {
