@@ -498,7 +498,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* out, BITMAPINFO
 
 namespace {
 
-// Pixels of DIB rows into a surface region at (dx, dy), a row at a time.
+// Pixels of DIB rows into a surface region at (dx, dy), within the clip when one is given;
+// answers the number of rows the DIB has for the region.
 int PutDibRows(cairo_surface_t* s, int dx, int dy, int w, int h, int sx, int sy, const void* bits,
                const BITMAPINFO* info, bool mono, const cairo_region_t* clip) {
   int rowBytes;
@@ -506,34 +507,53 @@ int PutDibRows(cairo_surface_t* s, int dx, int dy, int w, int h, int sx, int sy,
   LONG height;
   if (!DibGeometry(info, &rowBytes, &bottomUp, &height)) return 0;
   const int bpp = info->bmiHeader.biBitCount;
+  const LONG width = info->bmiHeader.biWidth;
   const Pixels p = PixelsOf(s);
-  int written = 0;
-  for (int j = 0; j < h; ++j) {
-    const LONG srcY = sy + j;  // top-down row index in the DIB
-    if (srcY < 0 || srcY >= height) continue;
-    const std::size_t stored = static_cast<std::size_t>(bottomUp ? height - 1 - srcY : srcY);
-    const auto* row = static_cast<const std::uint8_t*>(bits) + stored * static_cast<std::size_t>(rowBytes);
-    for (int i = 0; i < w; ++i) {
-      const int srcX = sx + i;
-      const int x = dx + i, y = dy + j;
-      if (srcX < 0 || srcX >= info->bmiHeader.biWidth || x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-      if (clip != nullptr && !cairo_region_contains_point(clip, x, y)) continue;
-      std::uint32_t v;
-      if (bpp == 32) {
-        std::memcpy(&v, row + srcX * 4, 4);
-      } else {
-        const int bit = (row[srcX >> 3] >> (7 - (srcX & 7))) & 1;
-        const RGBQUAD& q = (&info->bmiColors[0])[bit];
-        v = PackRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-      }
-      v &= 0xFFFFFF;
-      if (mono) v = NearestMonochrome(RGB(v >> 16, v >> 8, v)) ? 0xFFFFFF : 0;
-      p.At(x, y) = (p.At(x, y) & 0xFF000000) | v;
-    }
-    ++written;
+  // The pixels that change: the region's box on the surface, inside the clip, where the DIB
+  // has a pixel for it; painted a rectangle of the clip at a time.
+  const cairo_rectangle_int_t box{dx, dy, w, h};
+  const cairo_rectangle_int_t bounds{0, 0, p.width, p.height};
+  cairo_region_t* parts = clip != nullptr ? cairo_region_copy(clip) : cairo_region_create_rectangle(&bounds);
+  if (w > 0 && h > 0) {
+    cairo_region_intersect_rectangle(parts, &box);
+    cairo_region_intersect_rectangle(parts, &bounds);
+  } else {
+    cairo_region_destroy(parts);
+    parts = cairo_region_create();
   }
+  const int n = cairo_region_num_rectangles(parts);
+  for (int k = 0; k < n; ++k) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(parts, k, &r);
+    const long long firstX = std::max<long long>(r.x, static_cast<long long>(dx) - sx);
+    const long long endX = std::min<long long>(r.x + r.width, static_cast<long long>(dx) - sx + width);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      const long long srcY = static_cast<long long>(sy) + (y - dy);  // top-down row index in the DIB
+      if (srcY < 0 || srcY >= height) continue;
+      const std::size_t stored = static_cast<std::size_t>(bottomUp ? height - 1 - srcY : srcY);
+      const auto* row = static_cast<const std::uint8_t*>(bits) + stored * static_cast<std::size_t>(rowBytes);
+      for (long long x = firstX; x < endX; ++x) {
+        const long long srcX = sx + (x - dx);
+        std::uint32_t v;
+        if (bpp == 32) {
+          std::memcpy(&v, row + srcX * 4, 4);
+        } else {
+          const int bit = (row[srcX >> 3] >> (7 - (srcX & 7))) & 1;
+          const RGBQUAD& q = (&info->bmiColors[0])[bit];
+          v = PackRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+        v &= 0xFFFFFF;
+        if (mono) v = NearestMonochrome(RGB(v >> 16, v >> 8, v)) ? 0xFFFFFF : 0;
+        std::uint32_t& d = p.At(static_cast<int>(x), y);
+        d = (d & 0xFF000000) | v;
+      }
+    }
+  }
+  cairo_region_destroy(parts);
   Done(s);
-  return written;
+  // Rows sy … sy + h - 1 that the DIB has.
+  const long long firstRow = std::max<long long>(sy, 0), endRow = std::min<long long>(static_cast<long long>(sy) + h, height);
+  return static_cast<int>(std::max<long long>(endRow - firstRow, 0));
 }
 
 }  // namespace

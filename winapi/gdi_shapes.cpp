@@ -363,6 +363,15 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   const POINT c[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
   const std::vector<POINT> d = ToDevice(*dc, c, 4);
   const double ox = dc->origin.x, oy = dc->origin.y;
+  if (d[0].y == d[1].y && d[1].x == d[2].x && d[2].y == d[3].y && d[3].x == d[0].x) {
+    // Axes kept: a box of whole pixels, painted span by span.
+    const int l = static_cast<int>(ClampFar(std::min(d[0].x, d[2].x) + ox));
+    const int t = static_cast<int>(ClampFar(std::min(d[0].y, d[2].y) + oy));
+    const int r = static_cast<int>(ClampFar(std::max(d[0].x, d[2].x) + ox));
+    const int b = static_cast<int>(ClampFar(std::max(d[0].y, d[2].y) + oy));
+    FillBox(*dc, cairo_rectangle_int_t{l, t, r - l, b - t}, BrushPaint(*dc, brush), R2_COPYPEN);
+    return TRUE;
+  }
   FillShape(
       *dc,
       [&](cairo_t* cr) {

@@ -52,7 +52,7 @@ struct FontViewState {
   GlyphGrid grid;
   int32_t label_mode = kLabelCharacter;
   bool tracking = false;  // a drag started in the grid
-  bool stale = false;     // a glyph on the screen changed: paint before the window shows
+  bool stale = false;     // the grid changed on the screen: paint before the window shows
   PaintSurface surface;
 };
 
@@ -461,7 +461,11 @@ void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {
 }
 
 void FontViewRedraw(ObjRef view) {
-  Paint(view);
+  FontViewState* state = StateOf(view);
+  if (state == nullptr) return;
+  // Painted once when the window next paints: the steps of one change (a resize, its scroll,
+  // a new selection) each ask for a redraw.
+  state->stale = true;
   if (HWND hwnd = WindowHandle(view)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 

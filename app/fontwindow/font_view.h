@@ -54,7 +54,8 @@ int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y);
 // first, repaints and posts the selection.
 void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text);
 
-// Paints the grid into the window's canvas now and has the window show it.
+// Has the grid painted into the window's canvas when the window next paints (requests made
+// before then are painted once).
 void FontViewRedraw(ObjRef view);
 // After any change of the selection: "CharSelection" is posted, the window's toolbar
 // refreshed, and (with `redraw`) the grid painted.

@@ -119,9 +119,10 @@ int32_t ValueAfterPut(ObjRef d, uint16_t tag, uint16_t flags, int32_t operand) {
 
 intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
+  // Only the glyph number, the flags and the Unicode value have watchers.
+  if (tag != kTagCharNum && tag != kTagFlags && tag != kTagUnicode) return TagDictMethod(kMsgTagDictPutLong)(self, a);
   const int32_t value = ValueAfterPut(self, tag, static_cast<uint16_t>(a.Int(1)), a.Int(2));
-  const ObjRef font = CharFont(self);
-  const ObjRef index = UnicodeIndexOf(font);
+  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(CharFont(self)) : kNullObject;
   if (tag == kTagCharNum) {
     const int32_t u = UnicodeOf(self);
     if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);

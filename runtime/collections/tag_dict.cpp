@@ -334,9 +334,43 @@ TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
   return LoadEntry(ArrayItemPtr(HandleData(dict), index));
 }
 
+namespace {
+
+// True when the dictionary's class finds entries as the tag dictionary does: the array's
+// binary search in tag order.
+bool FindsInTagOrder(ObjRef dict) {
+  const ClassId cls = ClassOf(dict);
+  return MethodForSend(cls, kMsgFindItem) == MethodForSend(kClassArray, kMsgFindItem) &&
+         MethodForSend(cls, kMsgSetComparisonItem) == &SetComparisonItemMethod &&
+         MethodForSend(cls, kMsgSetSortRoutines) == &SetSortRoutinesMethod;
+}
+
+}  // namespace
+
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   TagEntry pivot{tag, 0, 0};
-  return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+  if (!FindsInTagOrder(dict)) return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+  // The search the find message makes, without its sends: same pivot and routines left set,
+  // same position for an entry that is missing.
+  const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
+  Collections().tag_pivot = tag;
+  SortSetRoutines(descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap);
+  const uint8_t* entries = ArrayElements(dict);
+  int32_t lo = 0, hi = ArrayGetCount(dict) - 1;
+  while (lo <= hi) {
+    const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
+    uint16_t stored;
+    std::memcpy(&stored, entries + int64_t{mid} * 8, 2);
+    const int32_t c = descending ? int32_t{stored} - int32_t{tag} : int32_t{tag} - int32_t{stored};
+    if (c == 0) {
+      if (index != nullptr) *index = mid;
+      return true;
+    }
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  if (index != nullptr) *index = lo;
+  return false;
 }
 
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {

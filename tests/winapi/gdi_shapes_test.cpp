@@ -287,6 +287,101 @@ TEST(GdiRegions, FillFrameInvertAndClip) {
   }
 }
 
+// FillRect paints exactly what a polygon of its four corners fills with the brush (no pen):
+// under every mapping, through a clip region with a hole, with solid, hatched and pattern
+// brushes, and for boxes reaching far beyond the surface.
+TEST(GdiShapes, FillRectPaintsThePixelsOfThePolygonOfItsCorners) {
+  struct Mapping {
+    const char* name;
+    void (*set)(HDC);
+  };
+  const Mapping mappings[] = {
+      {"identity", [](HDC) {}},
+      {"moved origins",
+       [](HDC dc) {
+         SetViewportOrgEx(dc, 7, -3, nullptr);
+         SetWindowOrgEx(dc, -2, 5, nullptr);
+       }},
+      {"scaled and flipped",
+       [](HDC dc) {
+         SetMapMode(dc, MM_ANISOTROPIC);
+         SetWindowExtEx(dc, 10, -10, nullptr);
+         SetViewportExtEx(dc, -25, 15, nullptr);
+         SetViewportOrgEx(dc, 60, 20, nullptr);
+       }},
+      {"fixed units", [](HDC dc) {
+         SetMapMode(dc, MM_LOENGLISH);
+         SetViewportOrgEx(dc, 0, 50, nullptr);
+       }},
+      {"quarter turn",
+       [](HDC dc) {
+         SetGraphicsMode(dc, GM_ADVANCED);
+         const XFORM turn{0, 1, -1, 0, 70, 0};
+         SetWorldTransform(dc, &turn);
+       }},
+      {"shear", [](HDC dc) {
+         SetGraphicsMode(dc, GM_ADVANCED);
+         const XFORM shear{1, 0, 0.5F, 1, 0, 0};
+         SetWorldTransform(dc, &shear);
+       }},
+  };
+  Canvas tile(3, 2);
+  SetPixel(tile.dc(), 0, 0, RGB(200, 10, 10));
+  SetPixel(tile.dc(), 2, 1, RGB(10, 10, 200));
+  struct Brushes {
+    const char* name;
+    HBRUSH brush;
+    int bkMode;
+    HBRUSH selectable = nullptr;  // the brush a polygon paints with, when `brush` is a colour index
+  };
+  const Brushes brushes[] = {
+      {"solid", CreateSolidBrush(RGB(0, 120, 0)), OPAQUE},
+      {"system colour", reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)), OPAQUE,
+       GetSysColorBrush(COLOR_HIGHLIGHT)},
+      {"hatched opaque", CreateHatchBrush(HS_DIAGCROSS, RGB(200, 0, 0)), OPAQUE},
+      {"hatched transparent", CreateHatchBrush(HS_CROSS, RGB(0, 0, 200)), TRANSPARENT},
+      {"pattern", CreatePatternBrush(tile.bitmap()), OPAQUE},
+  };
+  const RECT boxes[] = {{3, 4, 31, 22}, {-10, -10, 200, 7}, {12, 30, 13, 31}, {-5000000, 9, 5000000, 12}, {20, 20, 20, 40}};
+  HRGN clip = CreateRectRgn(2, 1, 95, 58);
+  HRGN hole = CreateRectRgn(30, 15, 45, 40);
+  CombineRgn(clip, clip, hole, RGN_DIFF);
+  for (const Mapping& m : mappings) {
+    for (const Brushes& b : brushes) {
+      Canvas filled(100, 60), polygon(100, 60);
+      for (HDC dc : {filled.dc(), polygon.dc()}) {
+        SelectClipRgn(dc, clip);
+        SetBrushOrgEx(dc, 1, 2, nullptr);
+        SetBkMode(dc, b.bkMode);
+        SetBkColor(dc, RGB(250, 240, 0));
+        m.set(dc);
+      }
+      SelectObject(polygon.dc(), GetStockObject(NULL_PEN));
+      SelectObject(polygon.dc(), b.selectable != nullptr ? b.selectable : b.brush);
+      for (const RECT& r : boxes) {
+        FillRect(filled.dc(), &r, b.brush);
+        const POINT corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+        Polygon(polygon.dc(), corners, 4);
+      }
+      SelectObject(polygon.dc(), GetStockObject(WHITE_BRUSH));
+      int differing = 0, painted = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          differing += filled.Raw(x, y) != polygon.Raw(x, y);
+          painted += filled.Raw(x, y) != 0xFFFFFF;
+        }
+      }
+      EXPECT_EQ(differing, 0) << m.name << ", " << b.name;
+      EXPECT_GT(painted, 100) << m.name << ", " << b.name;
+    }
+  }
+  for (const Brushes& b : brushes) {
+    if (b.selectable == nullptr) DeleteObject(b.brush);
+  }
+  DeleteObject(clip);
+  DeleteObject(hole);
+}
+
 TEST(GdiCoordinates, MappingModesAndWorldTransforms) {
   Canvas c(100, 100);
   HDC dc = c.dc();

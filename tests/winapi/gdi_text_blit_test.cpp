@@ -1,6 +1,8 @@
 // Text (metrics, DrawText layout and ellipses) and the blits that move, scale, blend and scroll.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,80 @@ TEST(GdiScroll, ScrollDCMovesPixelsAndReportsWhatItExposed) {
   DeleteObject(clip);
   DeleteObject(update);
   ExpectGolden(c, "scroll_dc");
+}
+
+// SetDIBitsToDevice puts each pixel of the DIB's part where the box and the clip region let
+// it, and answers the rows the DIB has for the part: 32-bit and 1-bit DIBs, stored top-down and
+// bottom-up, parts reaching past the DIB's edges and past the surface's.
+TEST(GdiBlits, SetDIBitsToDevicePutsTheDibsPixelsInsideTheClip) {
+  constexpr int kDibWidth = 13, kDibHeight = 9;
+  auto colourAt = [](int bpp, int col, int row) -> std::uint32_t {  // row counted from the top
+    if (bpp == 32) return (std::uint32_t(col * 17) << 16) | (std::uint32_t(row * 23) << 8) | std::uint32_t(col * row);
+    return (col + row * 3) % 4 == 0 ? 0xC86432 : 0x0A141E;
+  };
+  struct Case {
+    int bpp;
+    bool bottomUp;
+    int x, y, w, h, sx, sy;
+  };
+  const Case cases[] = {
+      {32, false, 3, 2, 13, 9, 0, 0},    {32, true, 3, 2, 13, 9, 0, 0},    {32, false, 12, 8, 9, 6, 2, 1},
+      {32, true, 12, 8, 9, 6, 2, 1},     {32, false, -4, -3, 30, 30, -2, -1}, {32, true, 30, 22, 13, 9, 0, 0},
+      {1, false, 3, 2, 13, 9, 0, 0},     {1, true, 14, 9, 10, 7, 3, 2},     {1, true, -5, 20, 13, 9, 1, 0},
+  };
+  struct MonoInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  };
+  for (const Case& t : cases) {
+    const int rowBytes = t.bpp == 32 ? kDibWidth * 4 : 4;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(rowBytes * kDibHeight));
+    for (int row = 0; row < kDibHeight; ++row) {
+      const int stored = t.bottomUp ? kDibHeight - 1 - row : row;
+      for (int col = 0; col < kDibWidth; ++col) {
+        const std::uint32_t v = colourAt(t.bpp, col, row);
+        std::uint8_t* at = &bits[static_cast<std::size_t>(stored * rowBytes)];
+        if (t.bpp == 32) std::memcpy(at + col * 4, &v, 4);
+        else if (v == 0xC86432) at[col >> 3] |= static_cast<std::uint8_t>(0x80 >> (col & 7));
+      }
+    }
+    MonoInfo info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = kDibWidth;
+    info.header.biHeight = t.bottomUp ? kDibHeight : -kDibHeight;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(t.bpp);
+    info.colours[0] = RGBQUAD{0x1E, 0x14, 0x0A, 0};
+    info.colours[1] = RGBQUAD{0x32, 0x64, 0xC8, 0};
+    Canvas c(40, 30, RGB(1, 2, 3));
+    HRGN clip = CreateRectRgn(2, 1, 36, 27);
+    HRGN hole = CreateRectRgn(15, 10, 22, 16);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(c.dc(), clip);
+    const int rows = SetDIBitsToDevice(c.dc(), t.x, t.y, static_cast<DWORD>(t.w), static_cast<DWORD>(t.h), t.sx, t.sy, 0,
+                                       kDibHeight, bits.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    // The source origin of a bottom-up DIB counts from its bottom row.
+    const int topRow = t.bottomUp ? kDibHeight - t.sy - t.h : t.sy;
+    int expectedRows = 0;
+    for (int j = 0; j < t.h; ++j) expectedRows += topRow + j >= 0 && topRow + j < kDibHeight;
+    EXPECT_EQ(rows, expectedRows) << "case at " << t.x << ", " << t.y;
+    int wrong = 0, put = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const int col = t.sx + x - t.x, row = topRow + y - t.y;
+        const bool inside = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h && PtInRegion(clip, x, y) &&
+                            col >= 0 && col < kDibWidth && row >= 0 && row < kDibHeight;
+        const std::uint32_t expected = inside ? colourAt(t.bpp, col, row) : 0x010203;
+        wrong += c.Raw(x, y) != expected;
+        put += inside;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "case at " << t.x << ", " << t.y << ", " << t.bpp << " bits";
+    EXPECT_GT(put, 0);
+    SelectClipRgn(c.dc(), nullptr);
+    DeleteObject(clip);
+    DeleteObject(hole);
+  }
 }
 
 TEST(GdiBlits, StretchMirrorPlgBlendGradientAndTransparent) {

@@ -203,28 +203,73 @@ void Coverage::Set(int x, int y) {
   cairo_image_surface_get_data(mask_)[(y - box_.y) * cairo_image_surface_get_stride(mask_) + (x - box_.x)] = 0xFF;
 }
 
+namespace {
+
+// Combines the paint into pixels x0 … x1 - 1 of row y of the surface.
+void MixSpan(const Pixels& px, int y, int x0, int x1, const Paint& paint, int rop2) {
+  std::uint32_t* row = &px.At(0, y);
+  if (paint.tile.empty() && rop2 == R2_COPYPEN) {
+    // The colour into the low three bytes, the top byte kept: four pixels at a time.
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const std::uint32_t color = paint.color;
+    const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    const Four colors = {color, color, color, color};
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      Four four;
+      std::memcpy(&four, row + x, sizeof four);
+      four = (four & keep) | colors;
+      std::memcpy(row + x, &four, sizeof four);
+    }
+    for (; x < x1; ++x) row[x] = (row[x] & 0xFF000000) | color;
+    return;
+  }
+  for (int x = x0; x < x1; ++x) {
+    std::uint32_t p;
+    if (!paint.At(x, y, &p)) continue;
+    row[x] = (row[x] & 0xFF000000) | MixRop2(rop2, p, row[x]);
+  }
+}
+
+}  // namespace
+
 void Coverage::Apply(DeviceContext& dc, const Paint& paint, int rop2) {
   if (mask_ == nullptr || dc.surface == nullptr || paint.none || rop2 == R2_NOP) return;
   cairo_surface_flush(mask_);
   const std::uint8_t* m = cairo_image_surface_get_data(mask_);
   const int ms = cairo_image_surface_get_stride(mask_);
   const Pixels px = PixelsOf(dc.surface);
-  const bool solidCopy = paint.tile.empty() && rop2 == R2_COPYPEN;
   for (int y = 0; y < box_.height; ++y) {
     const std::uint8_t* row = m + y * ms;
-    for (int x = 0; x < box_.width; ++x) {
-      if (row[x] < 0x80) continue;
-      std::uint32_t& d = px.At(box_.x + x, box_.y + y);
-      if (solidCopy) {
-        d = (d & 0xFF000000) | paint.color;
+    // Each run of set mask pixels is one span.
+    for (int x = 0; x < box_.width;) {
+      if (row[x] < 0x80) {
+        ++x;
         continue;
       }
-      std::uint32_t p;
-      if (!paint.At(box_.x + x, box_.y + y, &p)) continue;
-      d = (d & 0xFF000000) | MixRop2(rop2, p, d);
+      const int start = x;
+      while (x < box_.width && row[x] >= 0x80) ++x;
+      MixSpan(px, box_.y + y, box_.x + start, box_.x + x, paint, rop2);
     }
   }
   Done(dc.surface);
+}
+
+void FillBox(DeviceContext& dc, cairo_rectangle_int_t box, const Paint& paint, int rop2) {
+  if (dc.surface == nullptr || paint.none || rop2 == R2_NOP || box.width <= 0 || box.height <= 0) return;
+  cairo_region_t* inside = EffectiveClip(dc);
+  cairo_region_intersect_rectangle(inside, &box);
+  const int n = cairo_region_num_rectangles(inside);
+  if (n > 0) {
+    const Pixels px = PixelsOf(dc.surface);
+    for (int i = 0; i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(inside, i, &r);
+      for (int y = r.y; y < r.y + r.height; ++y) MixSpan(px, y, r.x, r.x + r.width, paint, rop2);
+    }
+    Done(dc.surface);
+  }
+  cairo_region_destroy(inside);
 }
 
 cairo_rectangle_int_t PathBox(const PathBuilder& build, bool stroke, double lineWidth) {

@@ -85,6 +85,11 @@ class Coverage {
   cairo_rectangle_int_t box_{};
 };
 
+// Paints a box of the surface (surface coordinates) wherever it lies inside the effective clip:
+// the pixels a filled path along the box's edges covers, painted row span by row span instead
+// of through a coverage mask.
+void FillBox(DeviceContext& dc, cairo_rectangle_int_t box, const Paint& paint, int rop2);
+
 // The box a path would cover when filled or stroked as set up on `build`, surface coordinates.
 using PathBuilder = std::function<void(cairo_t*)>;
 cairo_rectangle_int_t PathBox(const PathBuilder& build, bool stroke, double lineWidth);

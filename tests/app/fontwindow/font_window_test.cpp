@@ -475,12 +475,14 @@ TEST_F(FontWindowTest, TheWindowKeepsItsResizeLimitsAndFreeMemoryMakesTheGlyphIm
     const ObjRef grid = FontWinGrid(window);
     FontViewScrollTo(grid, FontViewScroll(grid) + FontViewVisibleHeight(grid));
     FontViewRedraw(grid);
+    headless::RunUntilIdle();
     // The cache holds the images of every cell drawn so far; they go, and the grid, drawn
     // again, makes those of the cells it shows anew.
     const size_t kept = images.Size();
     const uint64_t renders = images.Renders();
     Send(window, kMsgFreeMemory);
     EXPECT_LT(images.Size(), kept);
+    headless::RunUntilIdle();
     EXPECT_GT(images.Renders(), renders);
   })});
 }

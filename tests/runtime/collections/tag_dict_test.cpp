@@ -1,5 +1,6 @@
 #include "collections_fixture.h"
 #include "runtime/collections/arrays.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
@@ -183,6 +184,26 @@ TEST_F(TagDictTest, FontSetEncodingLengthNeverCutsBelowTheOriginalEncoding) {
   FontSetEncodingLength(bare, 5);  // no encoding: nothing happens
   EXPECT_EQ(ArrayGetCount(bare), 0);
   SendFree(bare);
+}
+
+// Finding a tag answers what the find message answers, present or missing, in both orders:
+// the position found or where the tag would be inserted.
+TEST_F(TagDictTest, FindingATagAnswersAsTheFindMessageDoes) {
+  for (const int16_t mode : {int16_t(0), int16_t(1)}) {
+    ObjRef d = NewTagDict();
+    SetSortableMode(d, mode);
+    for (int tag : {80, 3, 500, 12, 81}) Send(d, kMsgTagDictPutLong, tag, 0, tag);
+    EXPECT_EQ(Tags(d), mode == 0 ? (std::vector<int>{3, 12, 80, 81, 500}) : (std::vector<int>{500, 81, 80, 12, 3}));
+    for (const int tag : {0, 3, 4, 12, 79, 80, 81, 82, 500, 501, 65535}) {
+      int32_t found_at = -1, sent_at = -2;
+      const bool found = TagDictFind(d, static_cast<uint16_t>(tag), &found_at);
+      TagEntry pivot{static_cast<uint16_t>(tag), 0, 0};
+      const bool sent = Send(d, kMsgFindItem, &sent_at, &pivot, false) != 0;
+      EXPECT_EQ(found, sent) << "tag " << tag << ", mode " << mode;
+      EXPECT_EQ(found_at, sent_at) << "tag " << tag << ", mode " << mode;
+    }
+    SendFree(d);
+  }
 }
 
 }  // namespace
