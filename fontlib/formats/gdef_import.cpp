@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/formats/ot_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fontlib/font/ot_data.h"
-#include "fontlib/layout/layout_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/layout/lookup_subtables.h"
 
 namespace fontlib::layout {
