@@ -10,9 +10,12 @@
 
 #include "bytes/reader.h"
 #include "fontlib/font/font.h"
+#include "fontlib/formats/gdef_import.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_layout.h"
 #include "fontlib/layout/layout_data.h"
+#include "tests/fontlib/glyph/glyph_builders.h"
 #include "tests/support/test_files.h"
 
 namespace fontlib::test {
@@ -109,6 +112,53 @@ TEST(OpenTypeLayoutImport, CutGdefEndsTheLayoutImportAndDeliversTheFont) {
   EXPECT_EQ(font.classes.count, 0);
   // The pairs of the 'kern' table come with the glyphs, before the layout.
   EXPECT_EQ(PairCount(font), 2727);
+}
+
+TEST(OpenTypeLayoutImport, AttachmentPointsOfACompositeComeFromItsDecomposedOutline) {
+  // Glyph 1 is a square; glyph 2 places glyph 1, 100 units to the right, through glyph 3,
+  // which is itself a composite.
+  FONT font(1);
+  for (int i = 0; i < 4; ++i) {
+    GLYPH* g = new GLYPH();
+    font.glyphs->Append(&g, 1);
+  }
+  AddRectangle(*font.glyphs->data[1], 0, 0, 10, 10);
+  auto place = [](GLYPH* g, int32_t part, int16_t x) {
+    COMPONENT c;
+    c.Init();
+    c.glyph = part;
+    c.offsets[0] = SHORTPOINT(x, 0);
+    g->components = new GlyphComponents();
+    g->components->Append(&c, 1);
+  };
+  place(font.glyphs->data[3], 1, 100);
+  place(font.glyphs->data[2], 3, 0);
+  font.glyphs->data[2]->advances[0].x = 500;
+  // GDEF 1.0 with an AttachList at 10: its coverage (glyph 2) at +6, one AttachPoint at +12
+  // naming points 2 (a node of the decomposed outline), 1 (the advance phantom) and 9 (none).
+  const std::vector<uint8_t> gdef = {0, 1, 0, 0, 0, 0, 0, 10, 0, 0,  // header
+                                     0, 6, 0, 1, 0, 12,               // AttachList
+                                     0, 1, 0, 1, 0, 2,                // Coverage format 1
+                                     0, 3, 0, 2, 0, 1, 0, 9};         // AttachPoint
+  OT_BUFFER buffer;
+  buffer.Init(gdef);
+  ImportGdef(&buffer, &font);
+  const GLYPH* composite = font.glyphs->data[2];
+  ASSERT_NE(composite->layout, nullptr);
+  const ITEMARRAY<OT_LIST_RECORD>& anchors = composite->layout->anchors;
+  ASSERT_EQ(anchors.count, 3);
+  const SHORTPOINT corner = PointOf(*font.glyphs->data[1], 2);
+  const struct {
+    const char* name;
+    int32_t x, y;
+  } expected[] = {{"x2", corner.x + 100, corner.y}, {"x1", 500, 0}, {"x9", 0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(anchors.data[i].name, expected[i].name);
+    EXPECT_EQ(anchors.data[i].x.value, expected[i].x) << expected[i].name;
+    EXPECT_EQ(anchors.data[i].y.value, expected[i].y) << expected[i].name;
+  }
+  EXPECT_EQ(composite->nodeCount, 0) << "the glyph itself is not changed";
+  EXPECT_NE(composite->components, nullptr);
 }
 
 }  // namespace
