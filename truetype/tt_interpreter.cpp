@@ -16,7 +16,6 @@ namespace {
 
 // Composite nesting and the points of one glyph are bounded: a TrueType glyph holds at most
 // 65,535 points, and deeper nesting than this only comes from broken or hostile data.
-constexpr int32_t kMostComponentDepth = 16;
 constexpr int32_t kMostPoints = 0xFFFF;
 
 int32_t Clamp32(int64_t v) {
@@ -184,8 +183,7 @@ void TTH_INTERPRETER::LoadGlyph(GLYPH* g, ITEMARRAY<GLYPH*>* glyphList) {
   LoadOutline(glyphList);
 }
 
-void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g, ITEMARRAY<GLYPH*>* glyphList, double sx, double sy,
-                                        int32_t ox, int32_t oy, int32_t depth) {
+void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g) {
   const bool leaveMarked = MarkedContoursLeftOut() != 0;
   const NODE* node = g->GetNode(0);
   bool skipping = false;
@@ -196,27 +194,9 @@ void TTH_INTERPRETER::AppendGlyphPoints(const GLYPH* g, ITEMARRAY<GLYPH*>* glyph
     const SHORTPOINT p = g->OnPoint(node, 0);
     uint16_t kind = type == kNodeQuadratic ? kTthOffCurve : kTthOnCurve;
     if (type == kNodeMove) kind |= kTthContourStart;
-    const int32_t x = Clamp32(static_cast<int64_t>(RoundHalfDown(p.x * sx)) + ox - originX);
-    const int32_t y = Clamp32(static_cast<int64_t>(RoundHalfDown(p.y * sy)) + oy - originY);
     TTH_POINT point;
-    point.SetFontUnits(x, y, kind);
+    point.SetFontUnits(Clamp32(int64_t{p.x} - originX), Clamp32(int64_t{p.y} - originY), kind);
     AppendAmortised(&loadedPoints, point);
-  }
-  // Components follow the glyph's own outline, each moved and scaled as its first master says.
-  if (g->components == nullptr || depth >= kMostComponentDepth) return;
-  if (glyphList == nullptr && font != nullptr) glyphList = font->glyphs;
-  if (glyphList == nullptr) return;
-  for (int32_t c = 0; c < g->components->count; ++c) {
-    const COMPONENT& component = g->components->data[c];
-    if (component.glyph < 0 || component.glyph >= glyphList->count) continue;
-    const GLYPH* part = glyphList->data[component.glyph];
-    if (part == nullptr) continue;
-    const DPOINT scale = component.scales[0];
-    const SHORTPOINT offset = component.offsets[0];
-    // The component's placement, then this glyph's own.
-    AppendGlyphPoints(part, glyphList, sx * scale.x, sy * scale.y,
-                      Clamp32(static_cast<int64_t>(RoundHalfDown(offset.x * sx)) + ox),
-                      Clamp32(static_cast<int64_t>(RoundHalfDown(offset.y * sy)) + oy), depth + 1);
   }
 }
 
@@ -224,7 +204,16 @@ void TTH_INTERPRETER::LoadOutline(ITEMARRAY<GLYPH*>* glyphList) {
   if (glyph != nullptr) {
     loadedPoints.Clear();
     loadedPoints.Reserve(std::min(glyph->nodeCount, kMostPoints) + 2);
-    AppendGlyphPoints(glyph, glyphList, 1.0, 1.0, 0, 0, 0);
+    // Components follow the glyph's own outline, each placed as master 0 says.
+    if (glyphList == nullptr && font != nullptr) glyphList = font->glyphs;
+    if (glyph->HasParts(kPartComponents) && glyphList != nullptr) {
+      GLYPH resolved(glyph);
+      const GLYPH_LIST list{glyphList->data, glyphList->count};
+      resolved.DecomposeComponents(&list, 1);
+      AppendGlyphPoints(&resolved);
+    } else {
+      AppendGlyphPoints(glyph);
+    }
     const int32_t a = font != nullptr ? font->info.unitsPerEm / 50 : 20;
     SHORTPOINT advance;
     glyph->GetAdvance(&advance, 0, nullptr);

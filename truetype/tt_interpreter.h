@@ -206,8 +206,8 @@ class TTH_INTERPRETER : public TTH_BASIC_INTERPRETER {
   void InterpolateUntouched(bool yAxis);
   void ScaleZones();
   void ScaleStems(bool horizontal);
-  void AppendGlyphPoints(const GLYPH* g, ITEMARRAY<GLYPH*>* glyphList, double sx, double sy, int32_t ox,
-                         int32_t oy, int32_t depth);
+  // The glyph's outline nodes of master 0 as points (marked contours left out when asked).
+  void AppendGlyphPoints(const GLYPH* g);
 };
 
 // The glyph the TrueType autohinter works on, read by the candidate ordering and the

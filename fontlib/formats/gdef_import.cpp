@@ -1,18 +1,17 @@
 #include "fontlib/formats/gdef_import.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "fontlib/font/font.h"
-#include "fontlib/formats/ot_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
 
 namespace fontlib {
 
 namespace {
-
-constexpr int32_t kMaxComponentDepth = 8;
 
 // Anchors and carets the table may make: shared subtables can name the same points for
 // every glyph, so the count is held in proportion to the table's size.
@@ -47,26 +46,11 @@ std::vector<uint32_t> ReadCoverage(OT_BUFFER* b, uint32_t at) {
   return glyphs;
 }
 
-// Point 0 of node p of the glyph's outline, its components drawn in (master 0) when the
-// glyph itself has fewer nodes; false when there is no such node.
-bool NodePoint(const FONT* font, const GLYPH* glyph, int32_t p, SHORTPOINT offset, int32_t depth, SHORTPOINT* out) {
-  if (p < glyph->nodeCount) {
-    const SHORTPOINT point = glyph->GetNode(p)->Point(glyph->masters, 0, 0);
-    *out = SHORTPOINT(point.x + offset.x, point.y + offset.y);
-    return true;
-  }
-  p -= glyph->nodeCount;
-  if (glyph->components == nullptr || depth >= kMaxComponentDepth) return false;
-  for (int32_t k = 0; k < glyph->components->count; ++k) {
-    const COMPONENT& c = glyph->components->data[k];
-    const GLYPH* part = font->GetGlyph(c.glyph);
-    if (part == nullptr || part == glyph) continue;
-    const SHORTPOINT shifted(offset.x + c.offsets[0].x, offset.y + c.offsets[0].y);
-    if (NodePoint(font, part, p, shifted, depth + 1, out)) return true;
-    p -= part->nodeCount;
-    if (p < 0) return false;
-  }
-  return false;
+// Point 0 of node p of the outline in master 0; false when there is no such node.
+bool NodePoint(const CONTOUR& outline, int32_t p, SHORTPOINT* out) {
+  if (p < 0 || p >= outline.nodeCount) return false;
+  *out = outline.GetNode(p)->Point(outline.masters, 0, 0);
+  return true;
 }
 
 void ReadClasses(OT_BUFFER* b, uint32_t at, FONT* font, Budget* budget) {
@@ -96,6 +80,7 @@ void ReadAttachments(OT_BUFFER* b, uint32_t list, FONT* font, Budget* budget) {
     if (glyph == nullptr) continue;
     const uint32_t table = list + b->ReadUShort(list + 4 + 2 * i);
     const uint16_t points = b->ReadUShort(table);
+    std::unique_ptr<GLYPH> resolved;  // the glyph with its components drawn in, made on first need
     for (uint32_t k = 0; k < points; ++k) {
       const uint16_t p = b->ReadUShort(table + 2 + 2 * k);
       SHORTPOINT at;
@@ -103,8 +88,13 @@ void ReadAttachments(OT_BUFFER* b, uint32_t list, FONT* font, Budget* budget) {
         at = SHORTPOINT(0, 0);
       } else if (p == glyph->nodeCount + 1) {
         at = SHORTPOINT(glyph->advances[0].x, 0);
-      } else if (!NodePoint(font, glyph, p, SHORTPOINT(0, 0), 0, &at)) {
-        at = SHORTPOINT(0, 0);
+      } else if (!NodePoint(*glyph, p, &at)) {
+        if (resolved == nullptr && glyph->HasParts(kPartComponents)) {
+          resolved = std::make_unique<GLYPH>(glyph);
+          const GLYPH_LIST glyphs{font->glyphs->data, font->glyphs->count};
+          resolved->DecomposeComponents(&glyphs, 7);
+        }
+        if (resolved == nullptr || !NodePoint(*resolved, p, &at)) at = SHORTPOINT(0, 0);
       }
       budget->Spend();
       OT_LIST_RECORD anchor;
@@ -139,7 +129,7 @@ void ReadCarets(OT_BUFFER* b, uint32_t list, FONT* font, Budget* budget) {
           const uint16_t p = b->ReadUShort();
           SHORTPOINT at;
           caret.pointIndex = static_cast<int16_t>(p);
-          caret.value = p < glyph->nodeCount && NodePoint(font, glyph, p, SHORTPOINT(0, 0), 0, &at) ? at.x : 0;
+          caret.value = NodePoint(*glyph, p, &at) ? at.x : 0;
           break;
         }
         case 3: {

@@ -16,6 +16,7 @@
 #include "fontlib/formats/sfnt_full_name.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
+#include "fontlib/layout/layout_data.h"
 
 namespace fontlib {
 namespace {
@@ -47,7 +48,8 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
 void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint32_t start, int announce,
               LibraryProgress progress, zt2qlm_transfer* receiver) {
   auto font = std::make_unique<FONT>(1);
-  OTF_READER reader;
+  auto layout = std::make_unique<layout::OT_DATA>();
+  OTF_READER reader(layout.get());
   reader.start = start;
   int32_t result = 0;
   try {
@@ -57,6 +59,8 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   }
   if (result == -5) return receiver->SetError(kTransferKindNotRead);
   if (result != 0) return receiver->SetError(kTransferReadFailed);
+  // The font keeps the layout when anything of it was read.
+  if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
   if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 1, announce, progress)) font.release();
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bytes/writer.h"
-#include "fontlib/formats/ot_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "sfnt/head_table.h"
 
 namespace fontlib {

@@ -4,7 +4,6 @@
 
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
-#include "fontlib/formats/gdef_import.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 
@@ -22,7 +21,6 @@ std::span<const uint8_t> OTF_READER::TableBytes(uint32_t tag) const {
 }
 
 int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READER::Progress progress, uint32_t flags) {
-  (void)flags;
   SetSource(file);
   try {
     ReadDirectory();
@@ -30,39 +28,30 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     return -(e.code + 1);
   }
   CFF_READER cff;
-  if (const OTF_TABLE* fvar = FindTable(bytes::Tag("fvar"))) {
-    if (cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
-  }
+  const OTF_TABLE* fvar = FindTable(bytes::Tag("fvar"));
+  if (fvar != nullptr && cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
   const OTF_TABLE* cffTable = FindTable(bytes::Tag("CFF "));
   if (cffTable == nullptr) {
     if (FindTable(bytes::Tag("head")) == nullptr) return 1;
     TrueTypeReader trueType(file, start);
     FONT* target = font;
-    return trueType.ReadFont(&target, progress, flags);
-  }
-  if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
-  if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {
-    if (cff.ReadMmfx(mmfx->SourceBytes(), font) != 0) return -1;
-  }
-  if (auto* head = dynamic_cast<const TABLE_HEAD*>(FindTable(bytes::Tag("head"))); head != nullptr && head->fields.unitsPerEm != 0) {
-    font->info.unitsPerEm = head->fields.unitsPerEm;
-  }
-  // The TrueType pass: names, metrics and style values; the glyphs stay those of the CFF.
-  TrueTypeReader(file, start).ReadNamesAndMetrics(font);
-  font->AssignUnicodesFromNames(0, nullptr);
-  if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);
-  if (readLayout_) {
-    if (const OTF_TABLE* gdef = FindTable(bytes::Tag("GDEF"))) {
-      OT_BUFFER buffer;
-      buffer.Init(gdef->SourceBytes());
-      try {
-        ImportGdef(&buffer, font);
-      } catch (const OT_EXCEPTION&) {
-        // A damaged 'GDEF' ends the layout import; the font is still delivered.
-      }
+    if (int32_t result = trueType.ReadFont(&target, progress, flags); result != 0) return result;
+  } else {
+    if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
+    if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {
+      if (cff.ReadMmfx(mmfx->SourceBytes(), font) != 0) return -1;
     }
+    if (auto* head = dynamic_cast<const TABLE_HEAD*>(FindTable(bytes::Tag("head"))); head != nullptr && head->fields.unitsPerEm != 0) {
+      font->info.unitsPerEm = head->fields.unitsPerEm;
+    }
+    // The TrueType pass: names, metrics, style values and 'kern' pairs; the glyphs stay those
+    // of the CFF.
+    TrueTypeReader trueType(file, start);
+    if (trueType.ReadNamesAndMetrics(font) == 0) trueType.ReadKerning(font);
+    font->AssignUnicodesFromNames(0, nullptr);
+    if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);
   }
-  return 0;
+  return layout_ != nullptr ? ReadLayout(font, fvar != nullptr) : 0;
 }
 
 void OTF_READER::ReadVerticalMetrics(FONT* font) {

@@ -1,7 +1,9 @@
 // The OpenType reader: one sfnt font (a plain file or a collection member) into a library
 // FONT. The container reads the directory; 'fvar' and the CFF outlines go through the CFF
-// reader; 'vhea'/'vmtx' give a CFF font's vertical metrics; with layout reading on, 'GDEF'
-// is imported into the glyphs.
+// reader; 'vhea'/'vmtx' give a CFF font's vertical metrics. Given layout data, it also reads
+// the font's layout: 'GDEF' into the glyphs, 'GPOS' and 'GSUB' into the layout model, the
+// 'kern' table as kerning feature data, and from them the font's kerning pairs, kerning
+// classes and class texts.
 #pragma once
 
 #include <cstdint>
@@ -13,28 +15,44 @@
 namespace fontlib {
 
 class FONT;
+namespace layout {
+class OT_DATA;
+}
 
 // Import flags: any of these skips the variation pass. The library opens fonts with
 // kLibraryImportFlags (cubic outlines, bitmaps, raw tables, contour direction and more).
 inline constexpr uint32_t kOtfSkipVariations = 0xE;
 inline constexpr uint32_t kLibraryImportFlags = 0x2AE2;
 
+// Switches of the layout import, all on unless a caller turns one off.
+struct LAYOUT_IMPORT_SWITCHES {
+  bool readLayoutTables = true;     // off: no layout is read at all
+  bool layoutKerningToFont = true;  // 'kern'/'vkrn' features become glyph pairs and kerning classes
+  bool generateLayoutNames = true;  // lookups, classes and unnamed glyphs get names
+};
+
 class OTF_READER : public OTF_FONT {
  public:
-  // readLayout: whether the glyph definitions of 'GDEF' are imported.
-  explicit OTF_READER(bool readLayout = false) : readLayout_(readLayout) {}
+  // layout: the layout data that receives the font's layout (not owned); null: the layout
+  // is not read.
+  explicit OTF_READER(layout::OT_DATA* layout = nullptr) : layout_(layout) {}
 
-  // 0 on success; 1 or 2 when the directory is refused (-2) or missing (-3); -1 when the CFF
-  // reader fails; for TrueType outlines the TrueType reader's result. The caller sets
-  // `start` for a collection member. OT_EXCEPTION -100 from a cut 'vhea' or
-  // 'vmtx' passes to the caller.
+  LAYOUT_IMPORT_SWITCHES switches;
+
+  // 0 on success (also after a damaged 'GDEF', which ends the layout import); 1 or 2 when
+  // the directory is refused (-2) or missing (-3); -1 when the CFF reader fails or an
+  // exception other than OT_EXCEPTION arises in 'GDEF'; for TrueType outlines the TrueType
+  // reader's result. The caller sets `start` for a collection member. OT_EXCEPTION -100
+  // from a cut 'vhea' or 'vmtx' passes to the caller.
   int32_t ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READER::Progress progress, uint32_t flags);
 
  private:
   std::span<const uint8_t> TableBytes(uint32_t tag) const;
   void ReadVerticalMetrics(FONT* font);
+  // The layout steps of ReadFont (otf_layout_import.cpp).
+  int32_t ReadLayout(FONT* font, bool hasVariations);
 
-  bool readLayout_;
+  layout::OT_DATA* layout_;
 };
 
 }  // namespace fontlib

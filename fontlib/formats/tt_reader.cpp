@@ -10,8 +10,10 @@
 
 #include "bytes/text_conversion.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "fontlib/layout/apple_kerning.h"
 #include "fontlib/outline/simple_iterator.h"
 #include "fontlib/outline/to_curves.h"
 #include "truetype/cmap_table.h"
@@ -153,6 +155,35 @@ int32_t TrueTypeReader::ReadNamesAndMetrics(FONT* font) {
   return 0;
 }
 
+void TrueTypeReader::ReadKerning(FONT* font) {
+  if (LoadModel() == nullptr) return;
+  const truetype::TTF_TABLE* table = model_->GetKern();
+  const uint8_t* data = nullptr;
+  const uint32_t length = table != nullptr ? table->GetData(&data) : 0;
+  if (data == nullptr || length == 0) return;
+  layout::AATKerningReader reader;
+  reader.Init({data, length});
+  try {
+    // Without a layout only the pair lists are kept; class-based subtables are the layout's.
+    reader.ReadKernTable(font, nullptr, 0, nullptr);
+  } catch (const OT_EXCEPTION&) {
+    // The subtables read before the cut stay.
+  }
+  const int32_t masters = font->design != nullptr ? font->design->Masters() : 1;
+  for (const auto& subtable : reader.subtables) {
+    const auto* list = dynamic_cast<const layout::CAATKerningTableFmt0*>(subtable.get());
+    if (list == nullptr) continue;
+    for (const auto& pair : list->pairs) {
+      GLYPH* glyph = font->GetGlyph(pair.left);
+      if (glyph == nullptr || pair.value == 0) continue;
+      PAIR_REQUEST request;
+      request.partner = pair.right;
+      request.value = Scaled(pair.value);
+      for (request.master = 0; request.master < masters; ++request.master) glyph->SetKerningPair(request);
+    }
+  }
+}
+
 int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t options) {
   std::unique_ptr<FONT> created;
   if (*fontSlot == nullptr) created = std::make_unique<FONT>(1);
@@ -194,6 +225,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   }
   ReadCharacterMap(font);
   NameGlyphs(font);
+  ReadKerning(font);
   if (created) *fontSlot = created.release();
   return 0;
 }

@@ -46,6 +46,11 @@ class TrueTypeReader {
   int32_t ReadFont(FONT** font, Progress progress, uint32_t options);
   // Only the names, metrics and style values (a CFF font's TrueType pass).
   int32_t ReadNamesAndMetrics(FONT* font);
+  // The pairs of the 'kern' table's horizontal pair-list subtables (either header layout) as
+  // kerning pairs of the glyphs, scaled to the font's units, in every master. Pairs whose
+  // first glyph the font lacks, and zero values, are skipped; a cut table keeps the pairs
+  // read before the cut.
+  void ReadKerning(FONT* font);
 
  private:
   truetype::headTABLE* LoadModel();

@@ -287,6 +287,9 @@ class GLYPH : public CONTOUR {
                          const SHORTPOINT& reference, uint32_t flags);
 
   // ---- components, bounds and merging (glyph_components.cpp, glyph_merge.cpp) ----
+  // Draws the components in as outline nodes after the glyph's own, components of components
+  // included (to a fixed depth). flags 1: the component list goes; 2: a glyph without nodes
+  // merges the parts' TrueType commands; 4: the parts' stems come along.
   int DecomposeComponents(const GLYPH_LIST* list, uint32_t flags);
   void DecomposeComponent(int32_t k, const GLYPH_LIST* list);
   int AddComponent(VIEW_CONTEXT* view, int32_t a, const GLYPH_LIST* list, const SHORTPOINT* offsets,

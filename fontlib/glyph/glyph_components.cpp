@@ -94,8 +94,17 @@ struct PairRows {
 
 }  // namespace
 
-GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
-  const GLYPH* referenced = list != nullptr ? list->Get(glyph) : nullptr;
+namespace {
+
+// Nested components are drawn in to this depth; a glyph list that refers to itself or fans
+// out stops at a fixed number of parts per decomposition.
+constexpr int32_t kMaxComponentNesting = 16;
+constexpr int32_t kMaxNestedParts = 4096;
+
+// A copy of the referenced glyph with its mask taken as its outline; null when the index
+// lies outside the list.
+GLYPH* CopyReferenced(const COMPONENT& component, const GLYPH_LIST* list) {
+  const GLYPH* referenced = list != nullptr ? list->Get(component.glyph) : nullptr;
   if (referenced == nullptr) return nullptr;
   auto* copy = new GLYPH(referenced);
   if (copy->maskFlag) {
@@ -103,14 +112,20 @@ GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
     copy->FreeMask();
     copy->maskFlag = 0;
   }
+  return copy;
+}
+
+// Moves and scales the copy's points and stems as the component places it, in every master.
+void Place(const COMPONENT& component, GLYPH* copy) {
   const int32_t M = copy->masters;
   NODE* node = reinterpret_cast<NODE*>(copy->nodes);
   for (int32_t i = 0; i < copy->nodeCount; ++i, node = node->Next(M)) {
     for (int p = 0; p < node->PointCount(); ++p) {
       for (int32_t m = 0; m < M; ++m) {
         SHORTPOINT pt = node->Point(M, m, p);
-        node->SetPoint(M, SHORTPOINT(offsets[m].x + RoundToInt(pt.x * scales[m].x),
-                                     offsets[m].y + RoundToInt(pt.y * scales[m].y)), m, p);
+        node->SetPoint(M, SHORTPOINT(component.offsets[m].x + RoundToInt(pt.x * component.scales[m].x),
+                                     component.offsets[m].y + RoundToInt(pt.y * component.scales[m].y)),
+                       m, p);
       }
     }
   }
@@ -120,8 +135,8 @@ GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
       for (int32_t i = 0; i < stems->count; ++i) {
         STEM* values = stems->At(i);
         for (int32_t m = 0; m < M; ++m) {
-          const int32_t d = direction == kHorizontal ? offsets[m].y : offsets[m].x;
-          const double s = direction == kHorizontal ? scales[m].y : scales[m].x;
+          const int32_t d = direction == kHorizontal ? component.offsets[m].y : component.offsets[m].x;
+          const double s = direction == kHorizontal ? component.scales[m].y : component.scales[m].x;
           const int32_t p = d + RoundToInt(values[m].position * s);
           const int32_t top = d + RoundToInt((values[m].position + values[m].width) * s);
           values[m].position = LowShort(p);
@@ -130,17 +145,23 @@ GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
       }
     }
   }
-  return copy;
 }
 
-int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
-  if (!HasParts(kPartComponents) || list == nullptr) return 0;
-  ClearTrueTypeGlyph();
-  const bool merging = (flags & 2) && nodeCount == 0;
+struct Nesting {
+  int32_t depth = 0;
+  int32_t partsLeft = kMaxNestedParts;
+};
+
+// DecomposeComponents at one level: each part is the referenced glyph with its own
+// components drawn in first (one level deeper), then placed.
+int Decompose(GLYPH* glyph, const GLYPH_LIST* list, uint32_t flags, Nesting* nesting) {
+  if (!glyph->HasParts(kPartComponents) || list == nullptr) return 0;
+  glyph->ClearTrueTypeGlyph();
+  const bool merging = (flags & 2) && glyph->nodeCount == 0;
   TTH_BASIC_INTERPRETER collector;
   int32_t offset = 0;
-  for (int32_t k = 0; k < components->count; ++k) {
-    const COMPONENT& component = components->data[k];
+  for (int32_t k = 0; k < glyph->components->count && nesting->partsLeft > 0; ++k) {
+    const COMPONENT& component = glyph->components->data[k];
     if (component.glyph < 0) continue;
     if (merging && component.scales[0].x == 1.0 && component.scales[0].y == 1.0) {
       const GLYPH* referenced = list->Get(component.glyph);
@@ -150,24 +171,44 @@ int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
         MarkPhantoms(collector, offset);
       }
     }
-    GLYPH* part = component.MakeGlyph(list);
+    GLYPH* part = CopyReferenced(component, list);
     if (part == nullptr) continue;
-    AppendComponentGlyph(this, part, (flags & 4) != 0);
+    --nesting->partsLeft;
+    if (part->HasParts(kPartComponents) && nesting->depth < kMaxComponentNesting) {
+      ++nesting->depth;
+      Decompose(part, list, 1 | (flags & 4), nesting);
+      --nesting->depth;
+    }
+    Place(component, part);
+    AppendComponentGlyph(glyph, part, (flags & 4) != 0);
     delete part;
   }
   if (flags & 1) {
-    delete components;
-    components = nullptr;
+    delete glyph->components;
+    glyph->components = nullptr;
   }
   if (merging) {
-    ResolvePhantoms(collector, nodeCount);
-    if (ttInstructions != nullptr) collector.DecodeProgram(ttInstructions, ttInstructionCount, 0);
-    ClearTrueTypeInstructions();
-    ttInstructions = collector.EncodeProgram(&ttInstructionCount);
+    ResolvePhantoms(collector, glyph->nodeCount);
+    if (glyph->ttInstructions != nullptr) collector.DecodeProgram(glyph->ttInstructions, glyph->ttInstructionCount, 0);
+    glyph->ClearTrueTypeInstructions();
+    glyph->ttInstructions = collector.EncodeProgram(&glyph->ttInstructionCount);
   } else {
-    ClearTrueTypeInstructions();
+    glyph->ClearTrueTypeInstructions();
   }
   return 1;
+}
+
+}  // namespace
+
+GLYPH* COMPONENT::MakeGlyph(const GLYPH_LIST* list) const {
+  GLYPH* copy = CopyReferenced(*this, list);
+  if (copy != nullptr) Place(*this, copy);
+  return copy;
+}
+
+int GLYPH::DecomposeComponents(const GLYPH_LIST* list, uint32_t flags) {
+  Nesting nesting;
+  return Decompose(this, list, flags, &nesting);
 }
 
 void GLYPH::DecomposeComponent(int32_t k, const GLYPH_LIST* list) {

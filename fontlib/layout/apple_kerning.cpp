@@ -277,7 +277,7 @@ void AATKerningReader::ReadFormat3(FONT* font, OT_DATA* layout, uint32_t start, 
 int32_t ConvertAATKern(FONT* font, OT_DATA* layout) {
   if (layout == nullptr) return 0;
   AATKerningReader reader;
-  reader.Attach(layout->Data());
+  reader.Init(layout->Data());
   int32_t converted = 0;
   reader.ReadKernTable(font, layout, 0, &converted);
   return converted;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "fontlib/layout/layout_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 
 namespace fontlib {
 class FONT;

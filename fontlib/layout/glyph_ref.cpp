@@ -8,7 +8,7 @@
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
-#include "fontlib/layout/layout_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/layout/layout_context.h"
 
 namespace fontlib::layout {

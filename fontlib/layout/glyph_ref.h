@@ -13,11 +13,10 @@
 namespace fontlib {
 class FONT;
 class GLYPH;
+class OT_BUFFER;
 }  // namespace fontlib
 
 namespace fontlib::layout {
-
-class OT_BUFFER;
 
 // ---- tags ----
 // 0 for null, else exactly the first four bytes of the text (no terminator check).

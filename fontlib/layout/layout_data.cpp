@@ -61,12 +61,29 @@ int32_t OT_DATA::LookupTagName(uint32_t, int32_t, char* out, int32_t length) con
   return 0;
 }
 
-void OT_DATA::CopyFeatureBlocks(const fontlib::OT_DATA* source) {
-  if (source == nullptr || source == this) return;
-  classTable.clear();  // its coverages belonged to the lookups
+void OT_DATA::ClearLayout() {
+  classTable.clear();  // its coverages belong to the lookups
   scripts.clear();
   features.clear();
+  featureMap.clear();
   lookups.clear();
+}
+
+std::string OT_DATA::GetClassText(const OT_CLASSENTRY& entry) {
+  std::string text = entry.name;
+  text += ": ";
+  for (int32_t i = 0; entry.coverage != nullptr && i < entry.coverage->Count(); ++i) {
+    if (i > 0) text += ' ';
+    text += entry.coverage->At(i).name;
+    // The key glyph of a kerning class is marked with an apostrophe.
+    if (i == 0 && entry.name[0] == '_') text += '\'';
+  }
+  return text;
+}
+
+void OT_DATA::CopyFeatureBlocks(const fontlib::OT_DATA* source) {
+  if (source == nullptr || source == this) return;
+  ClearLayout();
   featureBlocks.clear();
   for (const auto& block : source->featureBlocks) {
     if (block) featureBlocks.push_back(std::make_unique<OT_FEATURE_INFO>(*block));

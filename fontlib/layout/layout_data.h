@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fontlib/font/ot_data.h"
-#include "fontlib/layout/layout_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/layout/lookup_subtables.h"
 
 namespace fontlib::layout {
@@ -126,6 +126,12 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   // The global tag-name table is never filled: no name is found.
   int32_t LookupTagName(uint32_t tag, int32_t kind, char* out, int32_t length) const;
   void CopyFeatureBlocks(const fontlib::OT_DATA* source);
+  // Deletes the scripts, features, lookups and the class table (whose coverages the lookups
+  // own); feature blocks and texts remain.
+  void ClearLayout();
+  // "name: first second ...", with an apostrophe after the first member of a class whose name
+  // begins with '_' (its key glyph).
+  static std::string GetClassText(const OT_CLASSENTRY& entry);
   void TakeOver(OT_DATA* source, bool withBlocks);
   OT_LOOKUP* LookupAt(int64_t index) const;
   OT_FEATURE* FeatureAt(int64_t index) const;

@@ -265,7 +265,7 @@ void OT_DATA::ReadLangSys(OT_LANGUAGE* language, uint32_t offset) {
 void OT_DATA::ReadAnchor(uint32_t offset, OT_LIST_RECORD* anchor) { ReadAnchorAt(this, offset, anchor); }
 
 int32_t OT_DATA::ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* font) {
-  Attach(bytes);
+  Init(bytes);
   table = which;
   featureBase = static_cast<int32_t>(features.size());
   lookupBase = static_cast<int32_t>(lookups.size());

@@ -242,7 +242,7 @@ TEST(HintingInterpreter, MovesPhantomPointAsksMoversAndHorizontalDeltas) {
   }
 }
 
-TEST(HintingInterpreter, LoadsOutlinePhantomsMarkedContoursAndComponents) {
+TEST(HintingInterpreter, LoadsOutlinePhantomsMarkedContoursAndNestedComponents) {
   FONT font(0);
   SetHints(font, 2048, {}, {}, {}, {});
   auto* simple = new GLYPH();
@@ -287,6 +287,18 @@ TEST(HintingInterpreter, LoadsOutlinePhantomsMarkedContoursAndComponents) {
   EXPECT_EQ(loaded(), (std::vector<std::vector<int32_t>>{point(105, 15, 0x11), point(125, 35, 2), point(145, 15, 1),
                                                          point(-5, -40, 0x11), point(795, -40, 0x11)}));
   EXPECT_EQ(it.points.count, it.unhintedPoints.count);
+
+  // A component that is itself a composite brings its components along.
+  auto* nested = new GLYPH();
+  nested->components = new GlyphComponents();
+  part.glyph = 1;
+  part.offsets[0] = SHORTPOINT(0, 10);
+  nested->components->Append(&part, 1);
+  SetAdvance(*nested, 900);
+  font.glyphs->Append(&nested, 1);
+  it.LoadGlyph(nested);
+  EXPECT_EQ(loaded(), (std::vector<std::vector<int32_t>>{point(105, 25, 0x11), point(125, 45, 2), point(145, 25, 1),
+                                                         point(-5, -40, 0x11), point(895, -40, 0x11)}));
 }
 
 TEST(HintingInterpreter, PrepareDropsStemsThatDoNotFitAndShortLinkRounding) {

@@ -186,6 +186,32 @@ TEST(Components, DecomposeKeepsOrDropsTheList) {
   EXPECT_EQ(none.DecomposeComponents(&font.list, 1), 0);
 }
 
+TEST(Components, DecomposeDrawsInComponentsOfComponents) {
+  Glyphs font;
+  AddRectangle(*font.Add(), 0, 0, 10, 10);                           // 0: a square
+  GLYPH* middle = font.Add();                                         // 1: the square, raised and doubled
+  AddComponentEntry(*middle, Component(0, SHORTPOINT(0, 5), DPOINT(2, 2)));
+  GLYPH* self = font.Add();                                           // 2: a node and itself twice
+  AddNode(*self, kNodeMove, 1, 1);
+  AddComponentEntry(*self, Component(2, SHORTPOINT(1, 0)));
+  AddComponentEntry(*self, Component(2, SHORTPOINT(0, 1)));
+
+  GLYPH g;
+  AddComponentEntry(g, Component(1, SHORTPOINT(100, 0)));
+  EXPECT_NE(g.DecomposeComponents(&font.list, 1), 0);
+  ASSERT_EQ(g.nodeCount, 4);
+  EXPECT_TRUE(PointOf(g, 0).IsEqual(SHORTPOINT(100, 5)));
+  EXPECT_TRUE(PointOf(g, 2).IsEqual(SHORTPOINT(120, 25)));
+  EXPECT_NE(middle->components, nullptr) << "the referenced glyph is not changed";
+
+  // A glyph that refers to itself stops at the nesting depth and the parts budget.
+  GLYPH loop;
+  AddComponentEntry(loop, Component(2, SHORTPOINT()));
+  loop.DecomposeComponents(&font.list, 1);
+  EXPECT_GT(loop.nodeCount, 16);
+  EXPECT_LE(loop.nodeCount, 4096);
+}
+
 TEST(Components, MergedInstructionsNameThePhantomPointsAfterAllNodes) {
   Glyphs font;
   GLYPH* part = font.Add();

@@ -85,7 +85,7 @@ struct Reading {
   int32_t converted = -1;
   int32_t Read(std::vector<uint8_t> table, int32_t variation = 0) {
     bytes = std::move(table);
-    reader.Attach(bytes);
+    reader.Init(bytes);
     return reader.ReadKernTable(font.get(), &layout, variation, &converted);
   }
 };
@@ -207,7 +207,7 @@ TEST(AppleKerning, ConvertedLookupsGiveTheGlyphsTheirPairs) {
   // The same table in the layout's own buffer, converted without a reader.
   OT_DATA layout;
   const std::vector<uint8_t> table = KernTable(false, {Subtable(false, 0, 1, Format0()), Subtable(false, 2, 1, Format2(false))});
-  layout.Attach(table);
+  layout.Init(table);
   EXPECT_EQ(ConvertAATKern(r.font.get(), &layout), 1);
   EXPECT_EQ(Dump(layout), Dump(r.layout));
 }
@@ -220,7 +220,7 @@ TEST(AppleKerning, TablesBuiltByFontToolsReadToTheirPairs) {
     SCOPED_TRACE(name);
     AATKerningReader reader;
     const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(dir.Path(name));
-    reader.Attach(bytes);
+    reader.Init(bytes);
     int32_t converted = 0;
     EXPECT_EQ(reader.ReadKernTable(nullptr, nullptr, 0, &converted), 1);
     EXPECT_EQ(converted, 0);

@@ -1,5 +1,6 @@
 // Feeds outside bytes to the sfnt container and the OpenType reader (directory, 'fvar', the
-// CFF reader, vertical metrics, 'GDEF'), then writes the container back out.
+// CFF or TrueType reader with its 'kern' pairs, vertical metrics, and the layout: 'GDEF',
+// 'GPOS', 'GSUB', 'kern', kerning and class texts), then writes the container back out.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -7,13 +8,15 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/layout/layout_data.h"
 
 using namespace fontlib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> file(data, size);
   FONT font(1);
-  OTF_READER reader(true);
+  layout::OT_DATA layout;
+  OTF_READER reader(&layout);
   try {
     reader.ReadFont(file, &font, nullptr, 0);
   } catch (const OT_EXCEPTION&) {

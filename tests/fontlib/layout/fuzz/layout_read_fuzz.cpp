@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   font.layout = layout;
   AATKerningReader kern;
   if (data[0] & 2) {
-    kern.Attach(rest);
+    kern.Init(rest);
     layout->sourceUnitsPerEm = 2048;
     int32_t converted = 0;
     try {

@@ -1,11 +1,12 @@
-// The big-endian cursor over one layout table's bytes that the GSUB, GPOS and 'kern' readers
-// parse with, and the failure every layout reader throws. Every read goes through the checked
-// byte reader: a read or seek past the end throws OT_EXCEPTION -100.
+// The big-endian cursor over one table's bytes on which the sfnt container, the OpenType
+// reader, GDEF import and the GSUB, GPOS and 'kern' readers parse, and the failure all of
+// them throw. Every read goes through the checked byte reader: a read or seek past the end
+// throws OT_EXCEPTION -100.
 //
-// The buffer also keeps the table's work budget: reading charges every glyph reference it
-// builds and every record it visits, in proportion to the table's size, so that a small
-// table whose offsets point many times at the same bytes cannot make a reader spend
-// gigabytes or minutes. A table that asks for more fails like a cut table (-100).
+// The buffer also keeps the table's work budget: the layout readers charge every glyph
+// reference they build and every record they visit, in proportion to the table's size, so
+// that a small table whose offsets point many times at the same bytes cannot make a reader
+// spend gigabytes or minutes. A table that asks for more fails like a cut table (-100).
 #pragma once
 
 #include <cstdint>
@@ -13,14 +14,19 @@
 
 #include "bytes/reader.h"
 
-namespace fontlib::layout {
+namespace fontlib {
 
 struct OT_EXCEPTION {
   int32_t code;
 };
 
 enum : int32_t {
+  kOtBadDirectory = -2,
+  kOtNoSource = -3,
+  kOtNoOwner = -4,
   kOtBadFeatureIndex = -5,
+  kOtNotInSource = -6,
+  kOtNoOutput = -7,
   kOtPastEnd = -100,
   kOtUnknownFormat = -101,
   kOtInconsistentCounts = -200,
@@ -47,7 +53,7 @@ class OT_BUFFER {
   virtual ~OT_BUFFER() = default;
 
   // Sets the bytes (not owned), the cursor to 0 and a fresh work budget.
-  void Attach(std::span<const uint8_t> bytes);
+  void Init(std::span<const uint8_t> bytes);
   std::span<const uint8_t> Data() const { return {reader_.data(), reader_.size()}; }
   uint32_t Size() const { return static_cast<uint32_t>(reader_.size()); }
   void Seek(uint32_t position);
@@ -57,6 +63,7 @@ class OT_BUFFER {
   uint16_t ReadUShort(uint32_t position = kAtCursor);
   int16_t ReadShort(uint32_t position = kAtCursor) { return static_cast<int16_t>(ReadUShort(position)); }
   uint8_t ReadByte(uint32_t position = kAtCursor);
+  void ReadUShortArray(uint16_t* values, uint32_t count, uint32_t position = kAtCursor);
   // Four raw bytes at *position, in file order, as a tag; *position moves past them.
   uint32_t ReadTagAt(uint32_t* position);
 
@@ -70,4 +77,4 @@ class OT_BUFFER {
   uint64_t workLeft_ = kWorkBase;
 };
 
-}  // namespace fontlib::layout
+}  // namespace fontlib

@@ -1,10 +1,10 @@
-#include "fontlib/layout/layout_buffer.h"
+#include "fontlib/layout/ot_buffer.h"
 
 #include <algorithm>
 
-namespace fontlib::layout {
+namespace fontlib {
 
-void OT_BUFFER::Attach(std::span<const uint8_t> bytes) {
+void OT_BUFFER::Init(std::span<const uint8_t> bytes) {
   // Sizes are 32-bit: a larger block is seen up to 4 GiB - 1.
   reader_ = bytes::Reader(bytes.first(std::min<size_t>(bytes.size(), 0xFFFFFFFEu)));
   workLeft_ = kWorkBase + kWorkPerByte * reader_.size();
@@ -45,6 +45,11 @@ uint8_t OT_BUFFER::ReadByte(uint32_t position) {
   return v;
 }
 
+void OT_BUFFER::ReadUShortArray(uint16_t* values, uint32_t count, uint32_t position) {
+  if (position != kAtCursor) Seek(position);
+  for (uint32_t i = 0; i < count; ++i) values[i] = ReadUShort();
+}
+
 uint32_t OT_BUFFER::ReadTagAt(uint32_t* position) {
   Seek(*position);
   uint8_t b[4];
@@ -62,4 +67,4 @@ void OT_BUFFER::Spend(uint64_t units) {
   workLeft_ -= units;
 }
 
-}  // namespace fontlib::layout
+}  // namespace fontlib
