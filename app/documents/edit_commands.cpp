@@ -43,11 +43,6 @@ void Export(int32_t flags, ObjRef items) {
 
 ObjRef CopyGlyph(ObjRef glyph) { return (State().copier != nullptr ? State().copier : &CharCloneForEdit)(glyph); }
 
-bool MenuModifierHeld() {
-  const ObjRef app = ui::framework::TheApp();
-  return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
-}
-
 struct PasteData {
   ObjRef view;
   ObjRef items;
@@ -78,6 +73,11 @@ void ClearRoutine(ObjRef command, void*, int32_t) {
 }
 
 }  // namespace
+
+bool MenuModifierHeld() {
+  const ObjRef app = ui::framework::TheApp();
+  return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
+}
 
 int32_t PasteItemIndex(int32_t index, int32_t count) { return count > 0 ? index % count : 0; }
 

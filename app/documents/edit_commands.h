@@ -41,6 +41,8 @@ ObjRef ImportClipboardItems(ObjRef view);
 void DoPaste(ObjRef view);
 void DoClearAction(ObjRef view, int32_t command);
 void DoCopyWidths(ObjRef view);
+// Whether Alt (the menu key) is held as the command runs.
+bool MenuModifierHeld();
 
 void InstallEditCommandMethods();
 void ResetEditCommands();

@@ -1,4 +1,5 @@
 #include "app/documents/file_commands.h"
+#include "app/documents/grid_commands.h"
 
 #include <algorithm>
 
@@ -183,6 +184,7 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoSetBasepoint, SetBasepointMethod);
   DefineMethod(c, kMsgDoResetBasepoint, ResetBasepointMethod);
   DefineMethod(c, kMsgDoClearKerning, ClearKerningMethod);
+  InstallGridCommandMethods();
 }
 
 void ResetFileCommands() { State() = FileCommandState{}; }

@@ -15,6 +15,7 @@
 #include "model/document/layers.h"
 #include "model/document/tag_access.h"
 #include "model/edit/point_commands.h"
+#include "model/edit/selection_queries.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
@@ -44,14 +45,6 @@ bool MoveSelectedTriple(TripleWalkRecord& r, void* data) {
     p->y += d.y;
   }
   r.changed = 1;
-  return false;
-}
-
-bool DeselectTriple(TripleWalkRecord& r, void*) {
-  if (r.triple.on.flags & kPointSelected) {
-    r.triple.on.flags &= ~kPointSelected;
-    r.changed = 1;
-  }
   return false;
 }
 
@@ -132,7 +125,7 @@ bool OutlineViewKeyDown(OutlineView& view, int32_t key) {
     case kKeyDown: NudgeSelection(view, {0, -s}); return true;
     case kKeyTab:
       if (const ObjRef path = EditedPath(view)) {
-        PathTripleForAll(path, DeselectTriple, nullptr);
+        PathDeselectAll(path);
         view.SetStateBits(kViewRedraw | kViewSelectionChanged);
       }
       return true;

@@ -6,6 +6,7 @@
 #include "model/document/tag_access.h"
 #include "model/edit/edit_copy.h"
 #include "model/edit/point_commands.h"
+#include "model/edit/selection_queries.h"
 #include "model/paths/bezier.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
@@ -33,14 +34,6 @@ PathTriple TripleAtPoint(FixedPoint p) {
   PathTriple t{};
   t.in = t.on = t.out = {p.x, p.y, 0, kPointOnCurve, 0};
   return t;
-}
-
-bool Deselect(TripleWalkRecord& r, void*) {
-  if (r.triple.on.flags & kPointSelected) {
-    r.triple.on.flags &= ~kPointSelected;
-    r.changed = 1;
-  }
-  return false;
 }
 
 ObjRef Clone(ObjRef outline) { return static_cast<ObjRef>(Send(outline, kMsgClone)); }
@@ -114,7 +107,7 @@ ObjRef OutlineExtendOpenEnd(const AddPointRequest& r) {
     // A click on the other end closes the contour there.
     return Building(Clone(r.outline), [&](ObjRef n) {
       PathSetClosed(PathFindTripleOwner(n, o), 1);
-      PathTripleForAll(n, Deselect, nullptr);
+      PathDeselectAll(n);
       PathTriple t = TripleAtPoint(r.click);
       const uint8_t part = TripleSetAll(t, r.word);
       PathSetTriple(n, o, t);
@@ -128,7 +121,7 @@ ObjRef OutlineExtendOpenEnd(const AddPointRequest& r) {
   uint32_t word = r.word;
   if (backwards && (word & kDragHandleBits)) word ^= kDragHandleBits;
   return Building(Clone(r.outline), [&](ObjRef n) {
-    PathTripleForAll(n, Deselect, nullptr);
+    PathDeselectAll(n);
     PathTriple t = TripleAtPoint(r.click);
     const uint8_t part = TripleSetAll(t, word);
     const int32_t at = PathInsertTriple(n, s, backwards, t);
@@ -146,7 +139,7 @@ ObjRef OutlineInsertPointOnSegment(const AddPointRequest& r) {
   const int32_t n = PathNextConnectedTriple(r.outline, index, 1, &end);
   if (n < 0) return kNullObject;
   return Building(Clone(r.outline), [&](ObjRef copy) {
-    PathTripleForAll(copy, Deselect, nullptr);
+    PathDeselectAll(copy);
     start = TripleAt(copy, index);
     end = TripleAt(copy, n);
     PathTriple t = TripleAtPoint(at);
@@ -180,7 +173,7 @@ ObjRef OutlineInsertPointOnSegment(const AddPointRequest& r) {
 ObjRef OutlineStartNewContour(ObjRef outline, FixedPoint click, uint32_t word, ElementRef& ref) {
   const int32_t before = PathCountTriples(outline);
   return Building(Clone(outline), [&](ObjRef n) {
-    PathTripleForAll(n, Deselect, nullptr);
+    PathDeselectAll(n);
     PathTriple t = TripleAtPoint(click);
     const uint8_t part = TripleSetAll(t, word);
     const ObjRef contour = ObjectNew(kClassCubicPath);

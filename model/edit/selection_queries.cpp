@@ -96,3 +96,16 @@ PathKindCounts CountPathKinds(ObjRef composite) {
   }
   return counts;
 }
+
+bool PathDeselectAll(ObjRef path) {
+  bool any = false;
+  PathTripleForAll(path, [](TripleWalkRecord& r, void* data) {
+    if (r.triple.on.flags & kPointSelected) {
+      r.triple.on.flags &= ~kPointSelected;
+      r.changed = 1;
+      *static_cast<bool*>(data) = true;
+    }
+    return false;
+  }, &any);
+  return any;
+}

@@ -14,6 +14,8 @@ uint32_t GetUserPathFlags(ObjRef path);
 
 // Counts the selected on-curve points; `bounds` (may be null) becomes their bounds.
 int32_t PathCountSelected(ObjRef path, Rect* bounds);
+// Clears the selection of every on-curve point; answers whether any was selected.
+bool PathDeselectAll(ObjRef path);
 
 struct SelectedPointInfo {
   int16_t count = 0;

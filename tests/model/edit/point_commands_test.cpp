@@ -188,6 +188,11 @@ TEST_F(PointCommandTest, ClearTakesSelectedPointsAndComponentAsOneUndoableStep) 
   SendFree(command);
   EXPECT_EQ(CharAlignWidthToGrid(glyph.character, 300), true);
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), U(900));
+  // The whole glyph on a grid of 300: (100,100) goes to (0,0) with its handles.
+  EXPECT_TRUE(CharAlignToGrid(glyph.character, {300, 0, true}));
+  EXPECT_EQ(OnCurve(glyph.character, 0).x, 0);
+  EXPECT_EQ(Triple(glyph.character, 0).out.x, 0);
+  EXPECT_FALSE(CharAlignToGrid(glyph.character, {300, 0, true}));
 }
 
 }  // namespace

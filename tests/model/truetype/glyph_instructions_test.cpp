@@ -95,6 +95,24 @@ TEST(GlyphInstructions, PreProgramRoundsZonesAndTiesStemsToTheStandardOnes) {
   EXPECT_EQ(code, expected);
 }
 
+TEST(GlyphInstructions, PreProgramPushesWordsForControlValuesBeyond255) {
+  // 300 x stems and three y stems from entry 300: their ties and the standard y stem need
+  // indices that no byte holds.
+  TrueTypeGlyphContext context;
+  context.option_flags = 1;
+  context.cvt.assign(303, 80);
+  const uint16_t bounds[8] = {0, 0, 0, 300, 303, 303, 303, 303};
+  std::copy(std::begin(bounds), std::end(bounds), context.cvt_bounds);
+  const Bytes code = ProgramOf(PreProgram(context));
+  const Bytes tie{0xBB, 0x01, 0x2D, 0x01, 0x2C, 0x00, 70, 0x00, 0x00, 0x2B};  // 301 from 300
+  const Bytes standard{0xBB - 2, 0x01, 0x2C, 0x01, 0x2C, 0x45, 0x68, 0x44};    // 300 rounded
+  EXPECT_TRUE(std::search(code.begin(), code.end(), tie.begin(), tie.end()) != code.end()) << Hex(code);
+  EXPECT_TRUE(std::search(code.begin(), code.end(), standard.begin(), standard.end()) != code.end());
+  const std::vector<std::string> verdict = JudgePrograms({code});
+  ASSERT_EQ(verdict.size(), 1u);
+  EXPECT_EQ(verdict[0].rfind("error", 0), std::string::npos) << verdict[0];
+}
+
 TEST(GlyphInstructions, CvtNearestTakesTheFirstOfEqualDistances) {
   TrueTypeGlyphContext context;
   context.cvt = {100, 90, 110, 95};

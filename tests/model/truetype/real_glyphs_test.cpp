@@ -1,6 +1,6 @@
 // Real glyphs judged by fontTools: every glyph of fonts from Debian packages decoded by the
 // glyph codec reads as fontTools reads it (points, on-curve flags, contours, components and
-// their transforms), and every glyph encoded again decompiles in fontTools to the same.
+// their transforms), and every glyph object written again decompiles in fontTools to the same.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +9,7 @@
 
 #include "bytes/reader.h"
 #include "model/truetype/glyf_encoding.h"
+#include "model/truetype/glyph_objects.h"
 #include "tests/model/truetype/truetype_test_support.h"
 #include "tests/support/test_files.h"
 
@@ -57,27 +58,24 @@ std::string Describe(std::span<const uint8_t> data) {
   return line.str();
 }
 
-// The glyph encoded again by the codec.
+// The glyph read into a glyph object and written again by it.
 std::vector<uint8_t> Reencode(std::span<const uint8_t> data) {
-  bytes::Writer out;
   if (data.empty()) return {};
   bytes::Reader in(data);
-  GlyphInfo info;
-  ReadGlyphInfo(in, info);
-  in.Seek(0);
-  if (info.contours < 0) {
-    std::vector<ComponentRecord> elements;
-    ReadCompositeGlyph(in, info, elements);
-    // The writer always sends offsets; components placed by point numbers keep their form
-    // only through the read, so they are compared on reading alone.
-    for (const ComponentRecord& e : elements)
-      if (!(e.flags & kCompArgsAreXY)) return {data.begin(), data.end()};
-    WriteCompositeGlyph(out, info, elements);
-  } else {
-    SimpleGlyphRecord glyph;
-    ReadSimpleGlyph(in, glyph);
-    WriteSimpleGlyph(out, glyph);
-  }
+  const ObjRef glyph = ReadGlyphObject(in);
+  EXPECT_NE(glyph, kNullObject);
+  if (glyph == kNullObject) return {};
+  bytes::Writer out;
+  // The writer always sends offsets; components placed by point numbers keep their form
+  // only through the read, so they are compared on reading alone.
+  bool point_numbers = false;
+  if (IsKindOf(glyph, kClassCompGlyph))
+    for (const ComponentRecord& e : CompGlyphElements(glyph)) point_numbers |= !(e.flags & kCompArgsAreXY);
+  if (point_numbers)
+    out.Bytes(data);
+  else
+    WriteGlyphObject(glyph, out);
+  SendFree(glyph);
   return out.Take();
 }
 
