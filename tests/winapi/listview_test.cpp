@@ -8,6 +8,7 @@
 #include "control_test_support.h"
 #include "gdi_test_support.h"
 #include "winapi/controls.h"
+#include "winapi/image_list.h"
 
 namespace winapi_test {
 namespace {
@@ -177,6 +178,46 @@ TEST_F(ListViewTest, MouseAndKeysSelectAndCheck) {
   LVHITTESTINFO hit{{firstBox.x, firstBox.y}, 0, 0, 0};
   EXPECT_EQ(SendMessageW(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
   EXPECT_EQ(hit.flags, LVHT_ONITEMSTATEICON);
+}
+
+// The selection mark follows clicks and keys and the deletions below it; colours are kept
+// and painted.
+TEST_F(ListViewTest, SelectionMarkAndColours) {
+  HWND lv = MakeReport();
+  AddGlyphs(lv);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), -1);
+  const POINT third = RowPoint(lv, 2, 60);
+  hl::Click(lv, third.x, third.y);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), 2);
+  hl::PressKey(VK_UP);
+  hl::RunUntilIdle();
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), 1);
+  SendMessageW(lv, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), 0) << "the marked row moved up";
+  SendMessageW(lv, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), -1) << "the marked row went";
+  EXPECT_EQ(SendMessageW(lv, LVM_SETSELECTIONMARK, 0, 0), -1);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTIONMARK, 0, 0), 0);
+
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETBKCOLOR, 0, 0)), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETTEXTCOLOR, 0, 0)), GetSysColor(COLOR_WINDOWTEXT));
+  SendMessageW(lv, LVM_SETBKCOLOR, 0, RGB(255, 255, 200));
+  SendMessageW(lv, LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
+  SendMessageW(lv, LVM_SETTEXTCOLOR, 0, RGB(160, 0, 0));
+  EXPECT_EQ(COLORREF(SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0)), CLR_NONE);
+  LVITEMW none{};  // nothing selected: every row in the list's colours
+  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(lv, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+  InvalidateRect(lv, nullptr, TRUE);
+  hl::RunUntilIdle();
+  RECT row{};
+  SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(hl::PixelAt(lv, 200, row.bottom + 20), RGB(255, 255, 200)) << "the background below the rows";
+  int red = 0;
+  for (int x = row.left; x < 100; ++x)
+    for (int y = row.top; y < row.bottom; ++y) red += GetRValue(hl::PixelAt(lv, x, y)) > 100 && GetGValue(hl::PixelAt(lv, x, y)) < 80;
+  EXPECT_GT(red, 3) << "the text in its colour";
 }
 
 TEST_F(ListViewTest, OwnerDataRowsAreAskedOfTheParent) {

@@ -13,6 +13,7 @@
 #include "winapi/controls/control_support.h"
 #include "winapi/detail/text.h"
 #include "winapi/gdi.h"
+#include "winapi/image_list.h"
 #include "winapi/user.h"
 
 namespace {
@@ -45,6 +46,10 @@ struct ListView {
   std::map<int, UINT> ownerStates;    // LVS_OWNERDATA: the states that are not 0
   DWORD exStyle = 0;
   int top = 0;
+  COLORREF background = GetSysColor(COLOR_WINDOW);
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF textBackground = GetSysColor(COLOR_WINDOW);
+  int selectionMark = -1;
 };
 
 ListView* DataOf(HWND hwnd) { return reinterpret_cast<ListView*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -171,6 +176,7 @@ void SelectOnly(HWND hwnd, ListView& l, int index) {
     if (i != index && (StateOf(hwnd, l, i) & LVIS_SELECTED)) SetState(hwnd, l, i, 0, LVIS_SELECTED);
   }
   SetState(hwnd, l, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  l.selectionMark = index;
   EnsureVisible(hwnd, l, index);
 }
 
@@ -244,8 +250,14 @@ void DrawRow(HDC dc, HWND hwnd, const ListView& l, int index, bool focusedWindow
       cell.left += kCheckArea;
     }
     const bool highlight = selected && (c == 0 || fullRow);
-    if (highlight) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    if (highlight) {
+      FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+    } else if (l.textBackground != CLR_NONE && l.textBackground != l.background) {
+      HBRUSH brush = CreateSolidBrush(l.textBackground);
+      FillRect(dc, &cell, brush);
+      DeleteObject(brush);
+    }
+    SetTextColor(dc, highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : l.text);
     RECT label{cell.left + kCellPad, cell.top, cell.right - kCellPad, cell.bottom};
     const int format = l.columns[c].format;
     const UINT align = format == LVCFMT_RIGHT ? DT_RIGHT : format == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
@@ -267,7 +279,11 @@ void Paint(HWND hwnd, const ListView& l) {
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  if (l.background != CLR_NONE) {
+    HBRUSH brush = CreateSolidBrush(l.background);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+  }
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
   SetBkMode(dc, TRANSPARENT);
   const bool focused = GetFocus() == hwnd;
@@ -320,6 +336,8 @@ bool GetItem(HWND hwnd, const ListView& l, LVITEMW& out) {
 void DeleteRow(HWND hwnd, ListView& l, int index) {
   NotifyItem(hwnd, l, LVN_DELETEITEM, index, 0, 0, 0);
   l.rows.erase(l.rows.begin() + index);
+  if (l.selectionMark == index) l.selectionMark = -1;
+  else if (l.selectionMark > index) --l.selectionMark;
   l.top = std::clamp(l.top, 0, std::max(0, static_cast<int>(l.rows.size()) - 1));
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -395,10 +413,28 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case LVM_GETITEMCOUNT: return Count(hwnd, *l);
+    case LVM_GETBKCOLOR: return l->background;
+    case LVM_GETTEXTCOLOR: return l->text;
+    case LVM_GETTEXTBKCOLOR: return l->textBackground;
+    case LVM_SETBKCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_SETTEXTBKCOLOR: {
+      COLORREF& colour = message == LVM_SETBKCOLOR ? l->background : message == LVM_SETTEXTCOLOR ? l->text : l->textBackground;
+      colour = static_cast<COLORREF>(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case LVM_GETSELECTIONMARK: return l->selectionMark;
+    case LVM_SETSELECTIONMARK: {
+      const int previous = l->selectionMark;
+      l->selectionMark = std::max(-1, static_cast<int>(lParam));
+      return previous;
+    }
     case LVM_SETITEMCOUNT:
       if (!OwnerData(hwnd)) return FALSE;
       l->ownerCount = std::max(0, static_cast<int>(wParam));
       std::erase_if(l->ownerStates, [&](const auto& e) { return e.first >= l->ownerCount; });
+      if (l->selectionMark >= l->ownerCount) l->selectionMark = -1;
       l->top = std::clamp(l->top, 0, std::max(0, l->ownerCount - 1));
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
@@ -455,6 +491,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (OwnerData(hwnd)) {
         l->ownerCount = 0;
         l->ownerStates.clear();
+        l->selectionMark = -1;
       }
       while (!l->rows.empty()) DeleteRow(hwnd, *l, static_cast<int>(l->rows.size()) - 1);
       l->top = 0;

@@ -4,6 +4,7 @@
 
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
+#include "winapi/locale.h"
 #include "winapi/user.h"
 
 namespace ui::framework {
@@ -106,16 +107,13 @@ int64_t TimeNowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 std::string FormatNow(int what) {
   std::string text;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[128];
+  char buffer[260];
   if (what & kFormatDate) {
-    if (std::strftime(buffer, sizeof buffer, "%x", &local) > 0) text += buffer;
+    if (GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buffer, sizeof buffer) > 0) text += buffer;
     if (what & kFormatTime) text += " at ";
   }
   if (what & kFormatTime) {
-    if (std::strftime(buffer, sizeof buffer, "%H:%M", &local) > 0) text += buffer;
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, buffer, sizeof buffer) > 0) text += buffer;
   }
   return text;
 }
