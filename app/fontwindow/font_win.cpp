@@ -14,6 +14,7 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
@@ -162,15 +163,6 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
       if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
       break;
-    case WM_MDIACTIVATE: {
-      // The client activates this window when the one in front of it closed: it becomes the
-      // key window again, as when it is clicked.
-      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
-      if (reinterpret_cast<HWND>(lParam) == hwnd && fw::FrameworkGlobals().keyWindow != window) {
-        SendMessageW(hwnd, WM_CHILDACTIVATE, 0, 0);
-      }
-      return result;
-    }
     default:
       break;
   }
@@ -318,6 +310,7 @@ intptr_t InfoViewStuffMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t OpenOutlineMethod(uint32_t self, MessageArgs args) { return DoOpenOutlineChar(self, args.Int(0)); }
+intptr_t OpenBitmapMethod(uint32_t self, MessageArgs args) { return DoOpenBitmapChar(self, args.Int(0)); }
 
 intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
   if (FontWinState* state = StateOf(self)) {
@@ -331,12 +324,14 @@ intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
 intptr_t CloseMethod(uint32_t self, MessageArgs args) {
   docs::AskToSaveChanges(self);
   docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
+  EparCloseWarningOf(self);
   return Inherited(kMsgMWinClose)(self, args);
 }
 
 intptr_t FreeMethod(uint32_t self, MessageArgs args) {
   if (const auto found = Windows().windows.find(self); found != Windows().windows.end()) {
     const FontWinState state = found->second;
+    EparForgetWindowFont(state.font, self);
     Windows().windows.erase(found);
     if (HWND hwnd = Hwnd(self); hwnd != nullptr && state.replaced != nullptr) {
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state.replaced));
@@ -417,6 +412,7 @@ ObjRef NewFontWin(ObjRef document) {
         if (fw::FrameworkGlobals().keyWindow == window) Send(grid, kMsgMWinBecomeKey);
       },
       [&] { Send(window, kMsgMWinClose); });
+  EparAfterWindowOpened(window);
   return window;
 }
 
@@ -518,6 +514,7 @@ void InstallFontWinMethods() {
       {kMsgSetInfoViewStuff, InfoViewStuffMethod},
       {kMsgSetSearchFilter, SetSearchFilterMethod},
       {kMsgDoOpenOutlineChar, OpenOutlineMethod},
+      {kMsgDoOpenBitmapChar, OpenBitmapMethod},
       {kMsgWinInvalidate, InvalidateMethod},
       {kMsgEdgeBecomeKey, ZeroMethod},
       {kMsgEdgeResignKey, ZeroMethod},

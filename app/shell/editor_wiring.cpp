@@ -59,9 +59,9 @@ void ConnectEditorServices() {
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
-    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code, documents::WindowTitle(font_window),
-                      font_window);
-    return font_window;
+    const OutlineWindow* opened = OpenOutlineWindow(documents::DocumentOfWindow(font_window), code,
+                                                    documents::WindowTitle(font_window), font_window);
+    return opened != nullptr ? opened->Object() : kNullObject;
   });
 }
 

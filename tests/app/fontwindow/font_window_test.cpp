@@ -19,6 +19,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "app/shell/start_up.h"
@@ -26,6 +27,7 @@
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -37,6 +39,7 @@
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_state.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/windows/window.h"
@@ -152,6 +155,11 @@ class FontWindowTest : public ::testing::Test {
     headless::RunUntilIdle();
     headless::KeyUp(VK_SHIFT);
     headless::RunUntilIdle();
+  }
+  static uint16_t MenuValue(uint16_t number) {
+    const ObjRef menu = ui::framework::MenuBar();
+    const auto index = ui::framework::FindElement(menu, number);
+    return index ? ui::framework::LoadElement(menu, *index).value : 0xFFFF;
   }
   static bool MenuEnabled(uint16_t number) {
     const ObjRef menu = ui::framework::MenuBar();
@@ -510,6 +518,86 @@ TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
     EXPECT_EQ(app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kFont)), font);
     EXPECT_TRUE(MenuEnabled(60));   // Revert to saved
     EXPECT_TRUE(MenuEnabled(170));  // Clear
+  })});
+}
+
+TEST_F(FontWindowTest, ClosingTheWindowInFrontOfAnOutlineWindowMakesTheOutlineWindowKeyAgain) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND client = GetParent(HandleOf(window));
+    const ObjRef first = DoOpenOutlineChar(window, CodeOf(window, 'A'));
+    const ObjRef second = DoOpenOutlineChar(window, CodeOf(window, 'B'));
+    ASSERT_NE(first, kNullObject);
+    ASSERT_NE(second, kNullObject);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, second);
+
+    SendMessageW(HandleOf(second), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::ZOrder(client).front(), HandleOf(first));
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, first);
+    EXPECT_TRUE(MenuEnabled(60));  // Revert to saved acts on the outline window's document
+
+    // Closing the last outline window hands the key back to the font window.
+    SendMessageW(HandleOf(first), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, window);
+  })});
+}
+
+TEST_F(FontWindowTest, TheLicenceHooksFollowTheGlyphWindowsThatOpenAndClose) {
+  Strings calls;
+  const auto name = [](ObjRef object) { return std::to_string(object); };
+  Run({WithWindow([&](ObjRef window) {
+         SetLicenceHooks({
+             .after_window_opened = [&](ObjRef w) { calls.push_back("opened " + name(w)); },
+             .warn_on_open = [&](ObjRef font, ObjRef file, ObjRef w) {
+               calls.push_back("warn " + name(font) + " " + name(file) + " " + name(w));
+             },
+             .forget_window_font = [&](ObjRef font, ObjRef w) { calls.push_back("forget " + name(font) + " " + name(w)); },
+             .close_warning_of = [&](ObjRef w) { calls.push_back("close " + name(w)); },
+         });
+         const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+         const ObjRef outline = DoOpenOutlineChar(window, CodeOf(window, 'A'));
+         EXPECT_EQ(calls, (Strings{"warn " + name(font) + " 0 " + name(outline), "opened " + name(outline)}));
+         calls.clear();
+
+         const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+         ASSERT_NE(other, kNullObject);
+         const ObjRef other_font = TagObject(FontWinDoc(other), kTagFont);
+         EXPECT_EQ(calls, Strings{"opened " + name(other)});
+         calls.clear();
+         SendMessageW(HandleOf(other), WM_CLOSE, 0, 0);
+         headless::RunUntilIdle();
+         EXPECT_EQ(calls, (Strings{"close " + name(other), "forget " + name(other_font) + " " + name(other)}));
+       }),
+       [&] {
+         SetLicenceHooks({});
+         return true;
+       }});
+}
+
+TEST_F(FontWindowTest, TheAutohintItemIsCheckedWhileTheFirstSelectedGlyphKeepsItsAutomaticHints) {
+  constexpr uint16_t kAutohint = 920;
+  // The check mark as the event loop leaves it after a click (it updates windows and menus).
+  const auto value_after = [](std::function<void()> input) {
+    input();
+    Send(ui::framework::TheApp(), kMsgMAppUpdate);
+    return MenuValue(kAutohint);
+  };
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    const int32_t a = CodeOf(window, 'A');
+    EXPECT_EQ(value_after([&] { ClickCell(window, a); }), 1);
+    EXPECT_TRUE(MenuEnabled(kAutohint));
+
+    // Fixed hints: the glyph no longer takes the autohinter's.
+    const ObjRef hints = ObjectNew(kClassCharHint);
+    SetCharHintFlags(hints, kHintSetFixed);
+    PutObject(FontGetChar(font, a, nullptr, false), kTagHints, kTagHandOver, hints);
+    EXPECT_EQ(value_after([&] { ClickCell(window, a + 1); }), 1);
+    EXPECT_EQ(value_after([&] { ClickCell(window, a); }), 0);
+    // The first selected glyph decides.
+    EXPECT_EQ(value_after([&] { ShiftRight(); }), 0);
   })});
 }
 
