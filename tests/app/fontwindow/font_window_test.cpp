@@ -28,6 +28,9 @@
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
+#include "model/paths/cubic_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -71,6 +74,19 @@ ObjRef TheFontWindow() {
 }
 
 HWND HandleOf(ObjRef window) { return reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)); }
+
+// The on-curve points of an outline that have no point type.
+int32_t UntypedPoints(ObjRef outline) {
+  int32_t untyped = 0;
+  PathTripleForAll(
+      outline,
+      [](TripleWalkRecord& record, void* count) {
+        if ((record.triple.on.flags & kPointTypeBits) == 0) ++*static_cast<int32_t*>(count);
+        return false;
+      },
+      &untyped);
+  return untyped;
+}
 
 int Gray(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
 
@@ -351,6 +367,10 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
                                            *out = items;
                                            return int32_t(1);
                                          }});
+    // The first item's points lost their types: the paste types them again.
+    uint32_t point_flags = kClearPointFlags;
+    PathTripleForAll(TagObject(MListAt(items, 0), kTagPath), ClearTripleFlags, &point_flags);
+    ASSERT_GT(UntypedPoints(TagObject(MListAt(items, 0), kTagPath)), 0);
     const int32_t a = CodeOf(window, 'A');
     ClickCell(window, a);
     // The selection grows to the three codes from A on before the document's paste runs (its
@@ -368,6 +388,7 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
       CharGetBBox(glyph(sources[i]), &want);
       EXPECT_EQ(got, want) << i;
       EXPECT_NE(TagObject(target, kTagPath), TagObject(MListAt(items, i), kTagPath)) << "a copy of the path";
+      EXPECT_EQ(UntypedPoints(TagObject(target, kTagPath)), 0) << i;
     }
     // An item with only a width sets the width alone.
     const ObjRef width_only = Retain(ObjRef(Send(glyph(U'X'), kMsgClone)));
