@@ -53,6 +53,9 @@ constexpr int kSearchFieldWidth = 193;
 constexpr int kSearchFieldHeight = 30;  // the height of the field's template
 constexpr int16_t kSearchFieldTemplate = 500;
 constexpr int kMinimumGridWidth = 134, kMinimumGridHeight = 163;  // added to the window's frame
+// A while after an item grew for a long text, the items shrink back where their texts fit.
+constexpr UINT_PTR kFitTimer = 0;
+constexpr UINT kFitDelayMs = 10000;
 
 struct FontWinState {
   ObjRef document = kNullObject;  // retained
@@ -163,6 +166,14 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
       if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
       break;
+    case WM_TIMER:
+      if (wParam != kFitTimer) break;
+      if (FitToolbarItems(state->toolbar)) {
+        PaintToolbarView(state->toolbar);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      KillTimer(hwnd, kFitTimer);
+      return 0;
     default:
       break;
   }
@@ -487,9 +498,12 @@ void SetInfoViewStuff(ObjRef window) {
   content.info_modes = SelectionInfoModes();
   content.texts = SelectionToolbarTexts(state->font, GridOfView(state->grid)->selection(), content.info_modes,
                                         docs::Localized("Selected %d of %d glyphs"), GlyphCount(state->font));
-  SetToolbarContent(state->toolbar, std::move(content));
+  const bool some_text_too_wide = SetToolbarContent(state->toolbar, std::move(content));
   PaintToolbarView(state->toolbar);
-  if (HWND hwnd = Hwnd(window)) InvalidateRect(hwnd, nullptr, FALSE);
+  if (HWND hwnd = Hwnd(window)) {
+    if (some_text_too_wide) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
 }
 
 void InstallFontWinMethods() {

@@ -17,6 +17,7 @@
 #include "app/facts/fact_names.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
+#include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/licence_hooks.h"
@@ -38,6 +39,7 @@
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/test_files.h"
@@ -619,6 +621,33 @@ TEST_F(FontWindowTest, TheAutohintItemIsCheckedWhileTheFirstSelectedGlyphKeepsIt
     EXPECT_EQ(value_after([&] { ClickCell(window, a); }), 0);
     // The first selected glyph decides.
     EXPECT_EQ(value_after([&] { ShiftRight(); }), 0);
+  })});
+}
+
+TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenItsTextFits) {
+  constexpr int32_t kUniName = 10;
+  Run({WithWindow([&](ObjRef window) {
+    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+    list[0] = kUniName;
+    list[1] = 0;
+    const ObjRef toolbar = FontWinToolbar(window);
+    const int normal = NormalItemWidth(kUniName);
+    const auto width = [&] {
+      const std::vector<int> widths = ToolbarItemWidths(toolbar);
+      return widths.size() == 1 ? widths[0] : -1;
+    };
+    ClickCell(window, CodeOf(window, 'A'));  // LATIN CAPITAL LETTER A
+    const int wide = width();
+    EXPECT_GT(wide, normal);
+    // A short name keeps the room until the timer fits the items again.
+    headless::RunFor(4000);
+    ClickCell(window, CodeOf(window, '1'));  // DIGIT ONE
+    EXPECT_EQ(width(), wide);
+    headless::RunFor(4000);
+    EXPECT_EQ(width(), wide);
+    headless::RunFor(2500);
+    EXPECT_EQ(width(), normal);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "UniName:", "DIGIT ONE"}));
   })});
 }
 
