@@ -651,5 +651,54 @@ TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenI
   })});
 }
 
+TEST_F(FontWindowTest, TheKeystrokeItemNamesTheKeysThatTypeTheGlyph) {
+  constexpr int32_t kKeystroke = 2;
+  Run({WithWindow([&](ObjRef window) {
+    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+    list[0] = kKeystroke;
+    list[1] = 0;
+    const int32_t a = CodeOf(window, 'A'), one = CodeOf(window, '1');
+    ClickCell(window, a);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+a"}));
+    ClickCell(window, one);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "1"}));
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    PutLong(FontGetChar(font, one, nullptr, false), kTagUnicode, 0, '!');
+    ClickCell(window, a);
+    ClickCell(window, one);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+1"}))
+        << "the glyph's own Unicode value counts first";
+  })});
+}
+
+TEST_F(FontWindowTest, QuittingWithTwoChangedDocumentsAsksOnceForAllAndDiscardsOrStays) {
+  std::vector<std::string> quit_questions;
+  int answer = 2;  // the alert's own Cancel first, then Discard Changes
+  Run({WithWindow([&](ObjRef window) {
+         const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+         ASSERT_NE(other, kNullObject);
+         DocMakeDirty(FontWinDoc(window), true);
+         DocMakeDirty(FontWinDoc(other), true);
+         SetAlertPresenter([&](const AlertRequest& request) {
+           if (request.message.find("documents with unsaved changes") == std::string::npos) {
+             alerts_.push_back(request.message);
+             return 1;
+           }
+           quit_questions.push_back(request.message + " | " + request.explanation);
+           return answer;
+         });
+         Send(ui::framework::TheApp(), kMsgMAppQuit);
+         headless::RunUntilIdle();
+         ASSERT_EQ(quit_questions.size(), 1u);
+         EXPECT_TRUE(IsWindow(HandleOf(window)) && IsWindow(HandleOf(other))) << "Cancel keeps every window";
+         answer = 7;  // the frame's close box quits next, discarding the changes
+       })});
+  ASSERT_EQ(quit_questions.size(), 2u);
+  EXPECT_EQ(quit_questions[1],
+            "You have 2 Quillamander documents with unsaved changes. Do you want to review these changes before "
+            "quitting? | If you don't review your documents, all your changes will be lost.");
+  EXPECT_EQ(save_questions_, 0) << "discarded documents ask nothing more";
+}
+
 }  // namespace
 }  // namespace fontwindow
