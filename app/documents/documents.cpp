@@ -12,6 +12,7 @@
 #include "app/documents/recent_files.h"
 #include "app/fontio/font_rw.h"
 #include "model/document/document_file.h"
+#include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
 #include "model/document/open_documents.h"
 #include "model/document/tag_access.h"
@@ -113,6 +114,7 @@ void TitleWindow(ObjRef window, ObjRef document) {
 // Shows a font read into its document: fresh caches, the source remembered, clean state.
 ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
   const ObjRef document = TagObject(font, kTagDocument);
+  FontBuildNames(font, false);
   if (TagKnown(document, kTagScreenCache)) {
     if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
   }
@@ -164,7 +166,9 @@ ObjRef NewUntitledDocument() {
   ObjRef window = kNullObject;
   WithCleanupOnFailure(
       [&] {
-        TagDictPutString(TagObject(document, kTagFont), kTagFamilyName, 0, UntitledFamilyName());
+        const ObjRef font = TagObject(document, kTagFont);
+        TagDictPutString(font, kTagFamilyName, 0, UntitledFamilyName());
+        FontBuildNames(font, true);
         window = ShowDocumentWindow(document);
       },
       [&] {
@@ -282,6 +286,7 @@ void SaveDocument(ObjRef document) {
 }
 
 void SaveDocumentAs(ObjRef document, const std::string& path) {
+  if (const ObjRef font = TagObject(document, kTagFont)) FontAutocalcDimensions(font);
   QlmDocSave(document, path);
   if (DocumentPath(document) != path) PutObject(document, kTagFile, kFileEntryFlags, FileEntry(path));
   if (const ObjRef window = WindowOfDocument(document)) TitleWindow(window, document);

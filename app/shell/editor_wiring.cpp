@@ -12,6 +12,7 @@
 #include "app/documents/main_menu.h"
 #include "app/documents/shortcut_text.h"
 #include "app/fontio/font_rw.h"
+#include "app/fontio/open_dialogs.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -59,6 +60,10 @@ void ConnectEditorServices() {
   undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
   InstallBlackboardServices();
+  // A Multiple Master font opened by the PostScript reader asks which instance to take, and a
+  // font with outlines for two kinds of device which set.
+  fontio::SetMMInstanceDialog(&fontio::RunMMInstanceDialog);
+  fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.

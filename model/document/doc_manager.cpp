@@ -418,6 +418,11 @@ void DMReleaseRefs(ObjRef manager) {
   ReplaceField(manager, kUsesOffset, kNullObject);
 }
 
+void DMSetFont(ObjRef manager, ObjRef font) {
+  DMReleaseRefs(manager);
+  SetField(manager, kFontOffset, font);
+}
+
 void DMDictChanged(ObjRef manager, ObjRef object, ObjRef key, int32_t flags) {
   if ((flags & 2) != 0) Send(object, kMsgDictChanged, key);
   Maps maps{DMGetCompRefs(manager), DMUsesMap(manager)};

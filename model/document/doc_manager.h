@@ -30,6 +30,9 @@ void DMClearCharCmdStack(ObjRef manager, int32_t key);
 ObjRef DMGetCompRefs(ObjRef manager);
 ObjRef DMUsesMap(ObjRef manager);
 void DMReleaseRefs(ObjRef manager);
+// The document's font was replaced: the manager follows it and forgets the maps built from
+// the old font's characters.
+void DMSetFont(ObjRef manager, ObjRef font);
 // flags bit 1: send DictChanged(key) to the object first; bit 0: run the equivalence rules.
 void DMDictChanged(ObjRef manager, ObjRef object, ObjRef key, int32_t flags);
 void DMPostDictChanged(ObjRef manager, ObjRef object, ObjRef key);

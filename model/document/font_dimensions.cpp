@@ -203,3 +203,15 @@ void DimsUnderline(FontDimensions& d) {
 }
 
 bool DimsEmMatches(const FontDimensions& d) { return d.em == d.ascent - d.descent; }
+
+void DimsComputeAll(FontDimensions& d) {
+  DimsAscent(d, false);
+  DimsDescent(d, false);
+  DimsLineGap(d);
+  DimsSafeTop(d);
+  DimsSafeBottom(d);
+  DimsCapsHeight(d);
+  DimsXHeight(d);
+  DimsItalicAngle(d);
+  DimsUnderline(d);
+}

@@ -43,3 +43,6 @@ void DimsXHeight(FontDimensions& d);
 void DimsItalicAngle(FontDimensions& d);
 void DimsUnderline(FontDimensions& d);
 bool DimsEmMatches(const FontDimensions& d);
+// Every formula in order: ascent, descent, line gap, safe zone top and bottom, caps height,
+// x height, italic angle, underline.
+void DimsComputeAll(FontDimensions& d);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -353,6 +354,8 @@ void QlmDocReencode(ObjRef document, ObjRef code_map, uint16_t tag, int16_t slot
 void QlmDocReplaceFont(ObjRef document, ObjRef font) {
   if (font != kNullObject) PutObject(font, kTagDocument, kTagBackReference, document);
   PutObject(document, kTagFont, 0, font);
+  // The manager keeps the font without counting it; left alone it would point at the freed one.
+  if (const ObjRef manager = QlmDocDM(document)) DMSetFont(manager, font);
   if (const ObjRef guides = TagObject(document, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
 }
 

@@ -333,6 +333,7 @@ void NormalizeFontEm(ObjRef font, Fixed new_em) {
 void FontAfterOpen(ObjRef) {}
 
 void SetAppDefaultFontName(std::string_view name) { g_default_name = std::string(name); }
+const std::string& AppDefaultFontName() { return g_default_name; }
 void SetDictChangedPoster(DictChangedPoster poster) { g_poster = poster; }
 
 void PostDictChanged(ObjRef changed) {

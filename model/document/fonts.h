@@ -35,6 +35,7 @@ void FontAfterOpen(ObjRef font);
 
 // The default name of new fonts (the application sets it from its catalogue at start-up).
 void SetAppDefaultFontName(std::string_view name);
+const std::string& AppDefaultFontName();
 // The application's notice that a dictionary changed (the shell installs it; until then a
 // notice goes nowhere).
 using DictChangedPoster = void (*)(ObjRef changed);

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "model/document/naming_lists.h"
+
 namespace {
 
 const char* const kUnicodeList[] = {
@@ -28,6 +30,7 @@ bool Builtin(std::string_view name, const char* const** items, int32_t* count) {
     *count = int32_t(std::size(kUnicodeList));
     return true;
   }
+  if (NamingListItems(name, items, count)) return true;
   for (const TypedList& list : kTypedLists) {
     if (name == ListResourceName(list.name)) {
       int32_t n = 0;

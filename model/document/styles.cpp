@@ -249,18 +249,7 @@ bool StylePathHitTest(ObjRef style, ObjRef path, Fixed x, Fixed y, bool vertical
   return hit;
 }
 
-void StylePathBBox(ObjRef, ObjRef path, Rect& out) {
-  graphics::GInstallProcs(&graphics::TheGraphicsProcs());
-  graphics::GSave();
-  WithCleanupOnFailure(
-      [&] {
-        graphics::GNewPath();
-        PathToCallbacks(path);
-        out = graphics::GPathBBox();
-      },
-      [] { graphics::GRestore(); });
-  graphics::GRestore();
-}
+void StylePathBBox(ObjRef, ObjRef path, Rect& out) { PathDrawnBounds(path, out); }
 
 ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width) {
@@ -301,14 +290,26 @@ void StyleApply(ObjRef style) {
   }
 }
 
-void PathToCallbacks(ObjRef path) {
+void PathToCallbacks(ObjRef path, const XformRecord* transform) {
   PathWalkContext c;
-  PathWalkInit(path, c, nullptr);
+  PathWalkInit(path, c, transform);
   c.moveto = ToMove;
   c.lineto = ToLine;
   c.curveto = ToCurve;
   c.closepath = ToClose;
   PathForAll(path, c);
+}
+
+void PathDrawnBounds(ObjRef path, Rect& out) {
+  graphics::GInstallProcs(&graphics::TheGraphicsProcs());
+  graphics::GSave();
+  WithCleanupOnFailure(
+      [&] {
+        PathToCallbacks(path);
+        out = graphics::GPathBBox();
+      },
+      [] { graphics::GRestore(); });
+  graphics::GRestore();
 }
 
 void CharGetBBox(ObjRef character, Rect* out) {

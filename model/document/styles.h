@@ -9,6 +9,7 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
+#include "runtime/numeric/transform_record.h"
 
 // Bits of a style's `flags`.
 inline constexpr int32_t kStyleFillMask = 3;  // 0 non-zero, 1 even-odd, 2 no fill
@@ -19,8 +20,13 @@ ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width);
 // Paints the graphics layer's current path as the style says.
 void StyleApply(ObjRef style);
-// Hands the path to the graphics layer's current path (moveto, lineto, curveto, closepath).
-void PathToCallbacks(ObjRef path);
+// Hands the path to the graphics layer's current path (moveto, lineto, curveto, closepath),
+// its points mapped through `transform` first when one is given.
+void PathToCallbacks(ObjRef path, const XformRecord* transform = nullptr);
+// The bounds of the path laid into a saved copy of the graphics state, in user space (path
+// building after a save starts from an empty path); empty when there is no current point.
+// The state is restored however the measuring ends.
+void PathDrawnBounds(ObjRef path, Rect& out);
 void CharGetBBox(ObjRef character, Rect* out);
 void CharInkBBox(ObjRef character, ObjRef style, Rect& out);
 int32_t FontGetBBox(ObjRef font, Rect& out, int32_t* count);

@@ -489,10 +489,8 @@ class GlyphEdit {
   }
 };
 
-// The two tests below drive an edit in the outline window. They are disabled while a point
-// dragged there can end in the alert "Could not complete your request because an error
-// occurred" (a list's handle reused by a view: "MView does not answer FindItem"), at the drag
-// or when the edited document closes; run them with --gtest_also_run_disabled_tests.
+// Disabled: after the edit and the outline window's close, File > Revert to saved asks nothing
+// yet; run it with --gtest_also_run_disabled_tests.
 TEST_F(MainRoad, DISABLED_RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
                               SdlEnvironment());
@@ -541,7 +539,7 @@ TEST_F(MainRoad, DISABLED_RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
-TEST_F(MainRoad, DISABLED_ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesIt) {
+TEST_F(MainRoad, ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesIt) {
   const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const auto font_time = std::filesystem::last_write_time(font);
   e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home_, SdlEnvironment());

@@ -78,6 +78,8 @@ TEST_F(DocumentsFlow, UntitledNamesCountUpAndReuseAFreedNumber) {
 
 TEST_F(DocumentsFlow, SavedDocumentOpensAgainEqualAndJoinsTheRecentFiles) {
   const ObjRef document = NewUntitledDocument();
+  // Credits built automatically are dated at each save; kept still, two saves compare equal.
+  PutLong(TagObject(document, kTagFont), kTagBuildCreditsAutomaticaly, 0, 0);
   DocMakeDirty(document, true);
   const std::string path = Path("Serif.qlm");
   ASSERT_EQ(FailureOf([&] { SaveDocumentAs(document, path); }), 0);

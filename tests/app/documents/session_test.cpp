@@ -23,6 +23,7 @@
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
@@ -65,6 +66,8 @@ TEST_F(SessionTest, NewEditSaveCloseAndReopenFromRecentFiles) {
     ASSERT_TRUE(created);
     PutReal(glyph, kTagWidth, 0, (400 + code) * 65536);
   }
+  // Credits built automatically are dated at each save; kept still, two saves compare equal.
+  PutLong(font, kTagBuildCreditsAutomaticaly, 0, 0);
   DocMakeDirty(document, true);
   MakeKey(document);
   const std::string path = folder + "/Session.qlm";
@@ -94,6 +97,28 @@ TEST_F(SessionTest, NewEditSaveCloseAndReopenFromRecentFiles) {
   const std::string again = folder + "/Again.qlm";
   ASSERT_EQ(SessionFailure([&] { SaveDocumentAs(reopened, again); }), 0);
   EXPECT_EQ(ReadText(again), saved) << "the reopened document is the one saved";
+}
+
+// A new document gets its names completed; a save refreshes the measured dimensions and the
+// credit texts.
+TEST_F(SessionTest, NewDocumentIsNamedAndASaveRefreshesDimensionsAndCredits) {
+  const ObjRef document = AppNewDocument();
+  const ObjRef font = TagObject(document, kTagFont);
+  const std::string family = TagDictGetCString(font, kTagFamilyName);
+  EXPECT_FALSE(family.empty());
+  EXPECT_EQ(std::string(TagDictGetCString(font, kTagName)), family + " Regular");
+  EXPECT_EQ(TagLong(font, kTagHintingOptions), 3);
+  EXPECT_EQ(TagLong(font, kTagAutocalculateFontDimensions), 1);
+
+  PutReal(font, kTagItalicAngle, 0, -12 * 65536);
+  LODictPutString(TagObject(font, kTagCopyright), 0, "Acme");
+  MakeKey(document);
+  const std::string path = folder + "/Named.qlm";
+  SetSavePathPrompt([&](ObjRef) { return path; });
+  ASSERT_EQ(SessionFailure([&] { Send(view, kMsgDoSaveAs); }), 0);
+  EXPECT_EQ(TagReal(font, kTagItalicAngle), 0);
+  EXPECT_EQ(std::string(LODictGetCString(TagObject(font, kTagCopyright), 3)), family + " is a trademark of Acme.");
+  EXPECT_NE(ReadText(path).find(family + " is a trademark of Acme."), std::string::npos) << "saved with the file";
 }
 
 // The road of an edit: Set width on three selected glyphs records one undoable command per

@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/fontio/afm_read.h"
 #include "app/fontio/mm_instance.h"
 #include "app/fontio/ps_dict_values.h"
 #include "model/hints/blue_zones.h"
@@ -22,6 +25,7 @@
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
+#include "model/document/kerning.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/paths/comp_path.h"
@@ -34,6 +38,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/collections/dict.h"
+#include "runtime/io/memory_streams.h"
 #include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
 #include "tests/support/run_program.h"
@@ -222,6 +227,68 @@ TEST_F(PSFontReadTest, UrwType1FontsAgreeWithFreeTypeInEveryForm) {
     }
   }
   EXPECT_GT(compared, 5000);
+}
+
+// The AFMs that come with the URW fonts, imported into the fonts read from them: every glyph's
+// width and every kerning pair between glyphs of the font as fontTools' afmLib reads them.
+TEST_F(PSFontReadTest, UrwMetricsImportedAgreeWithAfmLib) {
+  constexpr const char* kDump =
+      "import sys\n"
+      "from fontTools.afmLib import AFM\n"
+      "a = AFM(sys.argv[1])\n"
+      "for n, m in a._chars.items(): print('W', n, m[1])\n"
+      "for (l, r), v in a._kerning.items(): print('K', l, r, v)\n";
+  int widths = 0, pairs = 0;
+  for (const char* name : {"NimbusSans-Regular", "NimbusRoman-Italic", "URWBookman-Light", "C059-Roman"}) {
+    const std::string base = std::string(kUrwFolder) + name;
+    const ObjRef font = Read(quill::testing::ReadFileBytes(base + ".t1"));
+    ASSERT_NE(font, kNullObject) << name;
+    const std::vector<uint8_t> afm = quill::testing::ReadFileBytes(base + ".afm");
+    HeapStream stream;
+    int32_t count = static_cast<int32_t>(afm.size());
+    stream.Write(count, afm.data());
+    stream.SetPosition(0);
+    ASSERT_TRUE(AFMRead(font, &stream, kMetricsWidths | kMetricsKerning)) << name;
+
+    // Glyph names to codes through the font's encoding.
+    std::map<std::string, int32_t> codes;
+    const ObjRef encoding = TagObject(font, kTagEncoding);
+    const ObjRef chars = TagObject(font, kTagChars);
+    for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+      uint32_t code = 0, character = 0;
+      DictElement(chars, i, &code, &character);
+      codes[NameText(EncodingVectorGet(encoding, int32_t(code)))] = int32_t(code);
+    }
+    std::string output;
+    ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", kDump, base + ".afm"}, &output), 0) << output;
+    std::istringstream lines(output);
+    std::string kind, left, right;
+    const ObjRef kerning = TagObject(font, kTagKernPairs);
+    int font_pairs = 0;
+    while (lines >> kind) {
+      if (kind == "W") {
+        double width = 0;
+        lines >> left >> width;
+        if (!codes.count(left)) continue;
+        const ObjRef character = FontGetChar(font, codes[left], nullptr, false);
+        EXPECT_EQ(FixedToDouble(TagReal(character, kTagWidth)), width) << name << ": " << left;
+        ++widths;
+      } else {
+        double amount = 0;
+        lines >> left >> right >> amount;
+        if (!codes.count(left) || !codes.count(right)) continue;
+        EXPECT_EQ(FixedToDouble(GetPair(kerning, codes[left], codes[right])), amount)
+            << name << ": " << left << " " << right;
+        ++font_pairs;
+      }
+    }
+    int stored = 0;
+    PairForAll(kerning, [](int16_t, uint16_t, Fixed, void* n, ObjRef) { ++*static_cast<int*>(n); }, &stored, false);
+    EXPECT_EQ(stored, font_pairs) << name << ": pairs afmLib does not list";
+    pairs += font_pairs;
+  }
+  EXPECT_GT(widths, 1000);
+  EXPECT_GT(pairs, 1000);
 }
 
 TEST_F(PSFontReadTest, GlyphsAreNumberedByEncodingNameAndOrder) {

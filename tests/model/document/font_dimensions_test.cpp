@@ -16,18 +16,6 @@ namespace {
 
 constexpr Fixed U(double v) { return static_cast<Fixed>(v * 65536.0); }
 
-void ApplyAll(FontDimensions& d) {
-  DimsAscent(d, false);
-  DimsDescent(d, false);
-  DimsLineGap(d);
-  DimsSafeTop(d);
-  DimsSafeBottom(d);
-  DimsCapsHeight(d);
-  DimsXHeight(d);
-  DimsItalicAngle(d);
-  DimsUnderline(d);
-}
-
 class FontDimensionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +40,7 @@ class FontDimensionsTest : public ::testing::Test {
     d.line_height = 120;
     d.method = method;
     MeasureFontDims(font_, d);
-    ApplyAll(d);
+    DimsComputeAll(d);
     return d;
   }
   ObjRef font_ = kNullObject;
@@ -105,7 +93,7 @@ TEST_F(FontDimensionsTest, StatisticsOfTheGlyphs) {
   EXPECT_EQ(d.highest, 900);
 
   d.method = kSpacingNoCropping;
-  ApplyAll(d);
+  DimsComputeAll(d);
   EXPECT_EQ(d.safe_top, 900);
   EXPECT_EQ(d.safe_bottom, -210);
 }

@@ -181,6 +181,25 @@ TEST_F(FontDocumentTest, ChangesReachEveryCharacterBuiltFromAComponent) {
   EXPECT_NE(DMGetCompRefs(manager_), used_by);
 }
 
+TEST_F(FontDocumentTest, AReplacedFontIsTheOneItsManagerWalks) {
+  // An opened file's font takes the place of the document's first one, which is freed.
+  AddSquare(Char(65));
+  AddComponent(Char(66), 65);
+  DMGetCompRefs(manager_);
+  const ObjRef read = static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew));
+  QlmDocReplaceFont(document_, read);
+  font_ = read;
+  const ObjRef a = Char(65), c = Char(67);
+  AddSquare(a);
+  AddComponent(c, 65);
+  // The freed font's handle is handed out again to a list that knows nothing of tags.
+  const ObjRef reuse = Retain(NewMList(kClassMList, 0));
+  shell_.facts_posted.clear();
+  DMDictChanged(manager_, a, GetTagNameObject(kTagPath), 0);
+  EXPECT_EQ(shell_.facts_posted, (std::vector<ObjRef>{a, c}));
+  Release(reuse);
+}
+
 TEST_F(FontDocumentTest, GenericDictionaryAccessAndTheRememberedTransform) {
   const ObjRef numbers = Retain(NewDict(kClassLLDict, 0));
   const ObjRef seven = Retain(NewXInteger(7)), answer = Retain(NewXInteger(42));

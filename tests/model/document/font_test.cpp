@@ -19,6 +19,8 @@
 #include "postscript/graphics/canvas.h"
 #include "postscript/graphics/graphics_procs.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/path_painting.h"
+#include "postscript/graphics/shapes.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
@@ -339,6 +341,41 @@ TEST_F(FontTest, HitTestsFollowTheFillRule) {
   EXPECT_EQ(box.left, 0);
   EXPECT_EQ(box.right, U(100));
   for (ObjRef s : {winding, even_odd, none, comp}) SendFree(s);
+  graphics::GShutdown();
+}
+
+TEST_F(FontTest, DrawnBoundsLeaveTheStateAsItWas) {
+  graphics::GInit(32);
+  graphics::GSetCanvas(std::make_shared<graphics::ImageCanvas>(200, 200));
+  const ObjRef square = Square(10, 20, 30);
+  Rect box;
+  PathDrawnBounds(square, box);
+  EXPECT_EQ(box.left, U(10));
+  EXPECT_EQ(box.top, U(20));
+  EXPECT_EQ(box.right, U(40));
+  EXPECT_EQ(box.bottom, U(50));
+
+  // Path building after the save starts afresh: a path already in the state is left out of
+  // the measure and stays as it was afterwards.
+  graphics::GNewPath();
+  graphics::GMoveTo(U(-5), U(0));
+  graphics::GLineTo(U(0), U(100));
+  PathDrawnBounds(square, box);
+  EXPECT_EQ(box.left, U(10));
+  EXPECT_EQ(box.bottom, U(50));
+  const Rect laid = graphics::GPathBBox();
+  EXPECT_EQ(laid.left, U(-5));
+  EXPECT_EQ(laid.right, U(0));
+
+  // Handed on through a transform, the points move before the state sees them.
+  XformRecord shift{};
+  XformSetTranslate(shift, U(100), U(0));
+  graphics::GNewPath();
+  PathToCallbacks(square, &shift);
+  const Rect moved = graphics::GPathBBox();
+  EXPECT_EQ(moved.left, U(110));
+  EXPECT_EQ(moved.right, U(140));
+  SendFree(square);
   graphics::GShutdown();
 }
 

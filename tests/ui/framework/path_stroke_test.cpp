@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "canvas_test_env.h"
 #include "glyph_paths.h"
@@ -11,6 +12,7 @@
 #include "ui/framework/canvas/offscreen_canvas.h"
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_path.h"
+#include "runtime/numeric/xform.h"
 
 namespace ui::framework::testing {
 namespace {
@@ -147,6 +149,43 @@ TEST_F(Strokes, HitTestReachesHalfThePenPlusTwoPixels) {
   EXPECT_TRUE(LineIntersect({0, 0}, {1, 0}, {5, -5}, {0, 3}, m));
   EXPECT_EQ(m.x, 5);
   EXPECT_EQ(m.y, 0);
+  SendFree(path);
+}
+
+TEST_F(Strokes, ATransformMapsEveryStoredPointInPlaceAndAStrokeMapsACopy) {
+  const ObjRef path = Lines({{10, 20}, {30, 20}}, false);
+  MPathCurve(path, F(1), F(2), F(3), F(4), F(5), F(6));
+  MPathClose(path);
+  const uint32_t length = MPathUsedLength(path);
+  const auto points = [](ObjRef p) {
+    std::vector<Fixed> out;
+    PathVisitor v;
+    v.move = v.line = [&](Fixed x, Fixed y) { out.insert(out.end(), {x, y}); };
+    v.curve = [&](Fixed a, Fixed b, Fixed c, Fixed d, Fixed e, Fixed f) { out.insert(out.end(), {a, b, c, d, e, f}); };
+    MPathForAll(p, nullptr, v);
+    return out;
+  };
+  const std::vector<Fixed> before = points(path);
+
+  // A stroke through a transform leaves the path as it was.
+  XformRecord shift{};
+  XformSetTranslate(shift, F(100), F(-5));
+  EXPECT_FALSE(MPathInStroke(path, F(20), F(20), &shift));
+  EXPECT_EQ(points(path), before);
+
+  MPathTransform(path, IdentityXform);
+  EXPECT_EQ(points(path), before);
+  MPathTransform(path, shift);
+  std::vector<Fixed> expected = before;
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] += i % 2 == 0 ? F(100) : F(-5);
+  EXPECT_EQ(points(path), expected);
+  EXPECT_EQ(MPathUsedLength(path), length);
+  EXPECT_TRUE(MPathInStroke(path, F(120), F(15), nullptr));
+
+  const ObjRef empty = NewMPath();
+  MPathTransform(empty, shift);
+  EXPECT_EQ(MPathUsedLength(empty), 0u);
+  SendFree(empty);
   SendFree(path);
 }
 

@@ -417,15 +417,11 @@ void DashedStroke(Ribbon& ribbon, ObjRef path) {
   }
 }
 
+// A stroke given a transform maps a copy, never the path itself.
 ObjRef MappedCopy(ObjRef path, const XformRecord* transform) {
-  if (!transform) return kNullObject;
-  const ObjRef copy = NewMPath();
-  PathVisitor v;
-  v.move = [&](Fixed x, Fixed y) { MPathMove(copy, x, y); };
-  v.line = [&](Fixed x, Fixed y) { MPathLine(copy, x, y); };
-  v.curve = [&](Fixed a, Fixed b, Fixed c, Fixed d, Fixed e, Fixed f) { MPathCurve(copy, a, b, c, d, e, f); };
-  v.close = [&] { MPathClose(copy); };
-  MPathForAll(path, transform, v);
+  if (!transform || !path) return kNullObject;
+  const ObjRef copy = ObjRef(Send(path, kMsgClone));
+  MPathTransform(copy, *transform);
   return copy;
 }
 

@@ -51,6 +51,11 @@ uint8_t* Reserve(ObjRef path, uint32_t n) {
   return HandleData(path) + kPathDataOffset + used;
 }
 
+void WriteFixed(uint8_t* p, Fixed v) {
+  const uint32_t u = uint32_t(v);
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+}
+
 void Append(ObjRef path, PathCode code, std::initializer_list<Fixed> values) {
   uint8_t* p = Reserve(path, uint32_t(2 + 4 * values.size()));
   const uint16_t c = code;
@@ -58,8 +63,7 @@ void Append(ObjRef path, PathCode code, std::initializer_list<Fixed> values) {
   p[1] = uint8_t(c >> 8);
   p += 2;
   for (Fixed v : values) {
-    const uint32_t u = uint32_t(v);
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
+    WriteFixed(p, v);
     p += 4;
   }
 }
@@ -68,25 +72,34 @@ Fixed ReadFixed(const uint8_t* p) {
   return Fixed(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-// Visits each operation with its points mapped.
+// Visits each operation with the bytes of its points; a code no writer produces, or one cut
+// short by the used length, ends the walk.
 template <class Fn>
-void Walk(ObjRef path, const XformRecord* transform, Fn&& fn) {
+void WalkStored(ObjRef path, Fn&& fn) {
   if (!path) return;
   const uint32_t used = U32(path, kUsedOffset);
   uint32_t at = 0;
   while (at + 2 <= used) {
-    const uint8_t* p = HandleData(path) + kPathDataOffset + at;
+    uint8_t* p = HandleData(path) + kPathDataOffset + at;
     const uint16_t code = uint16_t(p[0] | p[1] << 8);
     const int points = code == kPathClose ? 0 : code == kPathCurve ? 3 : 1;
     if (code > kPathCurve || at + 2 + 8u * points > used) return;
+    at += 2 + 8 * points;
+    fn(PathCode(code), p + 2, points);
+  }
+}
+
+// Visits each operation with its points mapped.
+template <class Fn>
+void Walk(ObjRef path, const XformRecord* transform, Fn&& fn) {
+  WalkStored(path, [&](PathCode code, const uint8_t* p, int points) {
     FixedPoint pt[3]{};
     for (int i = 0; i < points; ++i) {
-      pt[i] = FixedPoint{ReadFixed(p + 2 + 8 * i), ReadFixed(p + 6 + 8 * i)};
+      pt[i] = FixedPoint{ReadFixed(p + 8 * i), ReadFixed(p + 4 + 8 * i)};
       if (transform) XformPoint(*transform, pt[i].x, pt[i].y, pt[i]);
     }
-    at += 2 + 8 * points;
-    fn(PathCode(code), pt);
-  }
+    fn(code, pt);
+  });
 }
 
 // --- messages --------------------------------------------------------------------------------
@@ -208,6 +221,20 @@ void MPathForAll(ObjRef path, const XformRecord* transform, const PathVisitor& v
       case kPathCurve: if (v.curve) v.curve(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
     }
   });
+}
+
+void MPathTransform(ObjRef path, const XformRecord& transform) {
+  if (!path) return;
+  WalkStored(path, [&](PathCode, uint8_t* p, int points) {
+    for (int i = 0; i < points; ++i, p += 8) {
+      FixedPoint mapped{};
+      XformPoint(transform, ReadFixed(p), ReadFixed(p + 4), mapped);
+      WriteFixed(p, mapped.x);
+      WriteFixed(p + 4, mapped.y);
+    }
+  });
+  if (HRGN r = LoadPtr<HRGN>(path, kRegionOffset)) DeleteObject(r);
+  StorePtr<HRGN>(path, kRegionOffset, nullptr);
 }
 
 Rect MPathGetBBox(ObjRef path, const XformRecord* transform) {

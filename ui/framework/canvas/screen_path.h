@@ -47,6 +47,9 @@ struct PathVisitor {
   std::function<void()> close;
 };
 void MPathForAll(ObjRef path, const XformRecord* transform, const PathVisitor& visitor);
+// Maps every stored point through `transform` in place; the codes and the length stay. A
+// region built from the old points is dropped.
+void MPathTransform(ObjRef path, const XformRecord& transform);
 // Bounds (x0, y0, x1, y1 in a Rect's fields) of every stored point, control points
 // included; {32767.0, 32767.0, −32767.0, −32767.0} for an empty path.
 Rect MPathGetBBox(ObjRef path, const XformRecord* transform);
