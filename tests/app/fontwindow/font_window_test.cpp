@@ -193,6 +193,12 @@ class FontWindowTest : public ::testing::Test {
         dark += Gray(headless::PixelAt(HandleOf(window), x, y)) < 128;
     return dark;
   }
+  // The toolbar shows that one selection-information item from the next refresh on.
+  static void ShowOnlyInfoItem(int32_t mode) {
+    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+    list[0] = static_cast<uint8_t>(mode);
+    list[1] = 0;
+  }
   static Strings ToolbarTexts(ObjRef window) {
     const ToolbarContent* content = ToolbarContentOf(FontWinToolbar(window));
     return content != nullptr ? ToolbarStrings(*content) : Strings{};
@@ -627,9 +633,7 @@ TEST_F(FontWindowTest, TheAutohintItemIsCheckedWhileTheFirstSelectedGlyphKeepsIt
 TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenItsTextFits) {
   constexpr int32_t kUniName = 10;
   Run({WithWindow([&](ObjRef window) {
-    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
-    list[0] = kUniName;
-    list[1] = 0;
+    ShowOnlyInfoItem(kUniName);
     const ObjRef toolbar = FontWinToolbar(window);
     const int normal = NormalItemWidth(kUniName);
     const auto width = [&] {
@@ -654,9 +658,7 @@ TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenI
 TEST_F(FontWindowTest, TheKeystrokeItemNamesTheKeysThatTypeTheGlyph) {
   constexpr int32_t kKeystroke = 2;
   Run({WithWindow([&](ObjRef window) {
-    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
-    list[0] = kKeystroke;
-    list[1] = 0;
+    ShowOnlyInfoItem(kKeystroke);
     const int32_t a = CodeOf(window, 'A'), one = CodeOf(window, '1');
     ClickCell(window, a);
     EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+a"}));
