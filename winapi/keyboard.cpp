@@ -23,18 +23,19 @@ constexpr KeyChars kLayout[] = {
 
 bool Down(const ThreadQueue& q, int vk) { return (q.keyState[vk] & 0x80) != 0; }
 
-// The character a key gives with the thread's key state, or 0.
-char16_t CharacterFor(const ThreadQueue& q, int vk) {
-  const bool shift = Down(q, VK_SHIFT);
-  const bool ctrl = Down(q, VK_CONTROL);
-  const bool alt = Down(q, VK_MENU);
-  if (ctrl && alt) return 0;
+struct Modifiers {
+  bool shift = false, ctrl = false, alt = false, caps = false;
+};
+
+// The character a key gives with those modifiers held, or 0.
+char16_t CharacterOfKey(int vk, Modifiers held) {
+  if (held.ctrl && held.alt) return 0;
   if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) return static_cast<char16_t>(vk - 'A' + 1);
-    const bool upper = shift != ((q.keyState[VK_CAPITAL] & 0x01) != 0);
+    if (held.ctrl) return static_cast<char16_t>(vk - 'A' + 1);
+    const bool upper = held.shift != held.caps;
     return static_cast<char16_t>(upper ? vk : vk - 'A' + 'a');
   }
-  if (ctrl) {
+  if (held.ctrl) {
     switch (vk) {
       case VK_OEM_4: return 0x1B;
       case VK_OEM_5: return 0x1C;
@@ -45,9 +46,26 @@ char16_t CharacterFor(const ThreadQueue& q, int vk) {
     }
   }
   for (const auto& k : kLayout) {
-    if (k.vk == vk) return shift ? k.shifted : k.plain;
+    if (k.vk == vk) return held.shift ? k.shifted : k.plain;
   }
   return 0;
+}
+
+// The character a key gives with the thread's key state, or 0.
+char16_t CharacterFor(const ThreadQueue& q, int vk) {
+  return CharacterOfKey(vk, {Down(q, VK_SHIFT), Down(q, VK_CONTROL), Down(q, VK_MENU), (q.keyState[VK_CAPITAL] & 0x01) != 0});
+}
+
+bool IsKeypadKey(int vk) { return vk >= 0x60 && vk <= 0x6F; }
+
+// The keys in the order a character is looked for, in two groups: the main block (its keys
+// other than the letters first, so that Ctrl+Enter types a line feed before Ctrl+J does), then
+// the numeric keypad, whose characters the main block also types.
+std::vector<std::vector<int>> KeysInSearchOrder() {
+  std::vector<int> main, keypad;
+  for (const auto& k : kLayout) (IsKeypadKey(k.vk) ? keypad : main).push_back(k.vk);
+  for (int vk = 'A'; vk <= 'Z'; ++vk) main.push_back(vk);
+  return {main, keypad};
 }
 
 struct AcceleratorTable : Object {
@@ -104,6 +122,29 @@ bool CommandAvailable(HWND hwnd, UINT command) {
 }
 
 }  // namespace
+
+SHORT VkKeyScanW(WCHAR character) {
+  if (character == 0) return -1;
+  static const std::vector<std::vector<int>> groups = KeysInSearchOrder();
+  // Shift states in the order they are tried, with their bits in the answer's high byte.
+  static constexpr std::pair<Modifiers, int> kStates[] = {
+      {{}, 0}, {{.shift = true}, 0x100}, {{.ctrl = true}, 0x200}, {{.shift = true, .ctrl = true}, 0x300}};
+  for (const std::vector<int>& keys : groups) {
+    for (const auto& [held, bits] : kStates) {
+      for (const int vk : keys) {
+        if (CharacterOfKey(vk, held) == character) return static_cast<SHORT>(bits | vk);
+      }
+    }
+  }
+  return -1;
+}
+
+UINT MapVirtualKeyW(UINT code, UINT mapType) {
+  if (mapType != MAPVK_VK_TO_CHAR || code > 0xFF) return 0;
+  const int vk = static_cast<int>(code);
+  if (vk >= 'A' && vk <= 'Z') return code;
+  return CharacterOfKey(vk, {});
+}
 
 BOOL TranslateMessage(const MSG* msg) {
   if (msg == nullptr) return FALSE;

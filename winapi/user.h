@@ -218,6 +218,13 @@ BOOL ReleaseCapture();
 // Input state.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
+// The key and shift state (0x100 Shift, 0x200 Ctrl, 0x400 Alt in the high byte) that type a
+// character on the keyboard layout; -1 when no key does.
+SHORT VkKeyScanW(WCHAR character);
+// With MAPVK_VK_TO_CHAR, the unshifted character of a key (letters in upper case); 0 for a
+// key that types none. Other kinds of mapping answer 0.
+inline constexpr UINT MAPVK_VK_TO_CHAR = 2;
+UINT MapVirtualKeyW(UINT code, UINT mapType);
 BOOL GetCursorPos(POINT* point);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 HCURSOR SetCursor(HCURSOR cursor);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/documents/app_facts.h"
+#include "app/documents/command_texts.h"
 #include "app/documents/main_menu.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
@@ -13,14 +14,16 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/mfile.h"
-#include "runtime/io/progress_service.h"
 #include "runtime/io/stream_objects.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace app::documents {
 namespace {
 
 constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
+constexpr int16_t kProgressDialog = 146;
+constexpr int16_t kProgressCountMode = 1;  // a bar from 0 to the glyph count
 
 struct ViewLinks {
   uint32_t flags = 0;
@@ -104,9 +107,12 @@ void ViewDoCharCommand(ObjRef view, CharEditRoutine routine, MessageId message, 
   ObjRef current = kNullObject;
   WithCleanupOnFailure(
       [&] {
-        ProgressSetMax(0, n == 1 ? 0 : n, true);
+        // One glyph shows a bar that only moves; more count up to n.
+        ui::framework::ProgressOpen(kProgressDialog, n == 1 ? ui::framework::kProgressMarqueeMode : kProgressCountMode,
+                                    n, 0, 0, false, false);
+        ui::framework::ProgressSetText(ProgressTextForCommand(command));
         for (int32_t i = 0; i < n; ++i) {
-          ProgressSetValue(0, i);
+          ui::framework::ProgressSetValue(0, i);
           const ObjRef glyph = MListAt(selection, i);
           current = Retain(ObjRef(SendToClass(kClassEDictCommand, kMsgNewECharCmd, glyph, manager, command)));
           if (routine) {
@@ -122,8 +128,10 @@ void ViewDoCharCommand(ObjRef view, CharEditRoutine routine, MessageId message, 
       [&] {
         if (current != kNullObject) Release(current);
         if (selection != kNullObject) Release(selection);
+        ui::framework::ProgressClose();
       });
   if (selection != kNullObject) Release(selection);
+  ui::framework::ProgressClose();
 }
 
 void PerformCharCommand(ObjRef manager, ObjRef command, ObjRef glyph) {

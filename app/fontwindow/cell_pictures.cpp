@@ -4,6 +4,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/type_ahead.h"
 
 namespace fontwindow {
@@ -92,6 +93,8 @@ void ResetFontWindowContext() {
   CurrentTypeAhead().Reset();
   SetKeystrokeTextService(nullptr);
   SetOutlineWindowOpener(nullptr);
+  SetBitmapWindowOpener(nullptr);
+  SetLicenceHooks({});
   ResetFontWindows();
 }
 

@@ -14,6 +14,7 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
+#include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
@@ -52,6 +53,9 @@ constexpr int kSearchFieldWidth = 193;
 constexpr int kSearchFieldHeight = 30;  // the height of the field's template
 constexpr int16_t kSearchFieldTemplate = 500;
 constexpr int kMinimumGridWidth = 134, kMinimumGridHeight = 163;  // added to the window's frame
+// A while after an item grew for a long text, the items shrink back where their texts fit.
+constexpr UINT_PTR kFitTimer = 0;
+constexpr UINT kFitDelayMs = 10000;
 
 struct FontWinState {
   ObjRef document = kNullObject;  // retained
@@ -162,15 +166,14 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
       if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
       break;
-    case WM_MDIACTIVATE: {
-      // The client activates this window when the one in front of it closed: it becomes the
-      // key window again, as when it is clicked.
-      const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
-      if (reinterpret_cast<HWND>(lParam) == hwnd && fw::FrameworkGlobals().keyWindow != window) {
-        SendMessageW(hwnd, WM_CHILDACTIVATE, 0, 0);
+    case WM_TIMER:
+      if (wParam != kFitTimer) break;
+      if (FitToolbarItems(state->toolbar)) {
+        PaintToolbarView(state->toolbar);
+        InvalidateRect(hwnd, nullptr, FALSE);
       }
-      return result;
-    }
+      KillTimer(hwnd, kFitTimer);
+      return 0;
     default:
       break;
   }
@@ -318,6 +321,7 @@ intptr_t InfoViewStuffMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t OpenOutlineMethod(uint32_t self, MessageArgs args) { return DoOpenOutlineChar(self, args.Int(0)); }
+intptr_t OpenBitmapMethod(uint32_t self, MessageArgs args) { return DoOpenBitmapChar(self, args.Int(0)); }
 
 intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
   if (FontWinState* state = StateOf(self)) {
@@ -331,12 +335,14 @@ intptr_t InvalidateMethod(uint32_t self, MessageArgs) {
 intptr_t CloseMethod(uint32_t self, MessageArgs args) {
   docs::AskToSaveChanges(self);
   docs::RememberWindowPlacement(self, docs::kPlacementFontWindow);
+  EparCloseWarningOf(self);
   return Inherited(kMsgMWinClose)(self, args);
 }
 
 intptr_t FreeMethod(uint32_t self, MessageArgs args) {
   if (const auto found = Windows().windows.find(self); found != Windows().windows.end()) {
     const FontWinState state = found->second;
+    EparForgetWindowFont(state.font, self);
     Windows().windows.erase(found);
     if (HWND hwnd = Hwnd(self); hwnd != nullptr && state.replaced != nullptr) {
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state.replaced));
@@ -417,6 +423,7 @@ ObjRef NewFontWin(ObjRef document) {
         if (fw::FrameworkGlobals().keyWindow == window) Send(grid, kMsgMWinBecomeKey);
       },
       [&] { Send(window, kMsgMWinClose); });
+  EparAfterWindowOpened(window);
   return window;
 }
 
@@ -491,9 +498,12 @@ void SetInfoViewStuff(ObjRef window) {
   content.info_modes = SelectionInfoModes();
   content.texts = SelectionToolbarTexts(state->font, GridOfView(state->grid)->selection(), content.info_modes,
                                         docs::Localized("Selected %d of %d glyphs"), GlyphCount(state->font));
-  SetToolbarContent(state->toolbar, std::move(content));
+  const bool some_text_too_wide = SetToolbarContent(state->toolbar, std::move(content));
   PaintToolbarView(state->toolbar);
-  if (HWND hwnd = Hwnd(window)) InvalidateRect(hwnd, nullptr, FALSE);
+  if (HWND hwnd = Hwnd(window)) {
+    if (some_text_too_wide) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
 }
 
 void InstallFontWinMethods() {
@@ -518,6 +528,7 @@ void InstallFontWinMethods() {
       {kMsgSetInfoViewStuff, InfoViewStuffMethod},
       {kMsgSetSearchFilter, SetSearchFilterMethod},
       {kMsgDoOpenOutlineChar, OpenOutlineMethod},
+      {kMsgDoOpenBitmapChar, OpenBitmapMethod},
       {kMsgWinInvalidate, InvalidateMethod},
       {kMsgEdgeBecomeKey, ZeroMethod},
       {kMsgEdgeResignKey, ZeroMethod},

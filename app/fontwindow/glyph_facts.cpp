@@ -72,7 +72,7 @@ GlyphFacts ReadGlyphFacts(ObjRef font, int32_t code, uint32_t kinds) {
     if ((kinds & kFactNameOfUnicode) != 0 && facts.unicode_tag) facts.name_of_unicode = GlyphNameOfUnicode(*facts.unicode_tag);
   }
   if ((kinds & kFactUnicodeName) != 0) facts.unicode_name = GetUnicodeCharName(code < 1 ? -1 : FontCodeGetUnicode(font, code));
-  if ((kinds & kFactKeystroke) != 0) facts.keystroke = Keystrokes() ? Keystrokes()(code) : "**";
+  if ((kinds & kFactKeystroke) != 0) facts.keystroke = Keystrokes() ? Keystrokes()(font, code) : "**";
   if ((kinds & kFactMetrics) != 0 && ch != kNullObject) {
     facts.width = Shown(TagReal(ch, kTagWidth));
     Rect box{};

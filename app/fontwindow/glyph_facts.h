@@ -38,9 +38,9 @@ class FontScalesScope {
   EmUnitScope scope_;
 };
 
-// The keystroke text of a code, from the menu bar's command texts. Until the menu bar installs
-// it, keystroke labels show "**" (drawing a label must not fail).
-using KeystrokeTextService = std::function<std::string(int32_t code)>;
+// The keystroke text of a code of the font, from the menu bar's command texts. Until the menu
+// bar installs it, keystroke labels show "**" (drawing a label must not fail).
+using KeystrokeTextService = std::function<std::string(ObjRef font, int32_t code)>;
 void SetKeystrokeTextService(KeystrokeTextService service);
 
 }  // namespace fontwindow

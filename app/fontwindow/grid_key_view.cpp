@@ -11,7 +11,9 @@
 #include "app/fontwindow/font_win.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -175,6 +177,19 @@ constexpr uint16_t kOnTheSelection[] = {140, 150, 160, 180, 170, 360, 410, 400, 
 constexpr uint16_t kItemCopyComponent = 190;
 constexpr uint16_t kItemSelectAll = 210;
 constexpr uint16_t kItemSelectSearchResults = 215;
+constexpr uint16_t kItemAutohint = 920;
+
+// The first selected glyph keeps its automatic hints unless its hint set is fixed; no
+// selected glyph, no check mark.
+bool FirstSelectedKeepsAutomaticHints(ObjRef font, const std::vector<int32_t>& cells) {
+  for (int32_t code : cells) {
+    const ObjRef character = font != kNullObject ? FontGetChar(font, code, nullptr, false) : kNullObject;
+    if (character == kNullObject) continue;
+    const ObjRef hints = TagKnown(character, kTagHints) ? TagObject(character, kTagHints) : kNullObject;
+    return hints == kNullObject || (GetCharHintFlags(hints) & kHintSetFixed) == 0;
+  }
+  return false;
+}
 
 void Enable(ObjRef menu, bool on, uint16_t item) { Send(menu, kMsgMMenuSetEnable, int32_t(item), on); }
 
@@ -193,11 +208,13 @@ void UpdateGridMenus(ObjRef view, bool becoming_key) {
   const ObjRef document = DocumentOf(view);
   Enable(menu, ListCount(document, kTagBitmapFonts) > 0, docs::kItemExportBDF);
   docs::UpdateDocMenuItems(menu, document);
-  const bool selected = !grid->selection().SelectedCells().empty();
+  const std::vector<int32_t> cells = grid->selection().SelectedCells();
+  const bool selected = !cells.empty();
   Enable(menu, selected, kItemCopyComponent);
   for (uint16_t item : kOnTheSelection) Enable(menu, selected, item);
   Enable(menu, true, kItemSelectAll);
   Enable(menu, !grid->selection().MarkedCells().empty(), kItemSelectSearchResults);
+  Send(menu, kMsgMMenuSetValue, int32_t(kItemAutohint), int32_t(FirstSelectedKeepsAutomaticHints(grid->font(), cells)));
   Send(menu, kMsgMMenuUpdate);
 }
 

@@ -3,6 +3,7 @@
 #include "app/facts/fact_names.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -21,6 +22,21 @@ void PutCopy(ObjRef target, uint16_t tag, ObjRef value) { PutObject(target, tag,
 void Announce(ObjRef target, uint16_t tag) { Send(target, kMsgTagDictChanged, int32_t(tag)); }
 
 ObjRef FontOfTarget(ObjRef target) { return Present(target, kTagFont); }
+
+// A pasted outline is cleaned up as every outline operation ends: whole triples, every point
+// typed, automatic handles placed, components of missing glyphs dropped.
+void CleanUpOutline(ObjRef character) {
+  if (const ObjRef path = Present(character, kTagPath)) CharCleanupPaths(path, FontOfTarget(character));
+}
+
+// Through the edit command, the clean-up runs again when the paste is undone or redone.
+void CleanUpTargetOutline(ObjRef target) {
+  if (IsKindOf(target, kClassEDictCommand)) {
+    Send(target, kMsgEDictDoProc, reinterpret_cast<void*>(&CleanUpOutline));
+  } else {
+    CleanUpOutline(target);
+  }
+}
 
 // The character that receives a bitmap: the target, or, when it keeps no bitmap list, the
 // background character of its code (an edit command is pointed at that character).
@@ -64,6 +80,7 @@ void PasteChar(ObjRef source, ObjRef target) {
   if (const ObjRef path = Present(source, kTagPath)) {
     PutCopy(target, kTagPath, path);
     if (const ObjRef style = Present(source, kTagStyle)) PutCopy(target, kTagStyle, style);
+    CleanUpTargetOutline(target);
     PutReal(target, kTagWidth, 0, TagReal(source, kTagWidth));
     Announce(target, kTagPath);
     if (Send(target, kMsgContainsCharComps)) {
@@ -76,6 +93,7 @@ void PasteChar(ObjRef source, ObjRef target) {
     if (receiver == kNullObject || Present(receiver, kTagBits) == kNullObject) Failure(kErrNotEnoughMemory, 0);
     AppendBitmaps(receiver, bits);
     Announce(receiver, kTagBits);
+    if (!pasted) CleanUpTargetOutline(receiver);
     pasted = true;
   }
   if (const ObjRef hints = Present(source, kTagHints)) PutCopy(target, kTagHints, hints);

@@ -1,5 +1,6 @@
 #include "app/fontwindow/toolbar_view.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,7 @@ constexpr COLORREF kShadowColour = RGB(170, 170, 170);
 
 struct ToolbarState {
   ToolbarContent content;
+  std::vector<int> widths;  // the value slots of the items, in pixels
   PaintSurface surface;
   RECT view_by{0, 0, 0, 0};  // the View By link, in the strip's pixels (y down)
 };
@@ -65,15 +67,57 @@ void Background(HDC dc, int width, int height) {
   Fill(dc, RECT{0, height - 1, width, height}, kShadowColour);
 }
 
-// Draws a text from x on the strip's middle line; answers the x after it.
-int Text(HDC dc, int x, int height, const std::string& text, COLORREF colour) {
-  const std::u16string wide = bytes::Utf8ToUtf16(text);
+HFONT NewStripFont() {
+  return CreateFontW(-kTextHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+}
+
+int Extent(HDC dc, const std::u16string& text) {
   SIZE size{0, 0};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  RECT r{x, 0, x + size.cx + 1, height};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+// Draws a text from x on the strip's middle line, within `room` pixels when given (cut with an
+// ellipsis); answers the x after it.
+int Text(HDC dc, int x, int height, const std::string& text, COLORREF colour, int room = -1) {
+  const std::u16string wide = bytes::Utf8ToUtf16(text);
+  const int width = room >= 0 ? room : Extent(dc, wide);
+  RECT r{x, 0, x + width + 1, height};
   SetTextColor(dc, colour);
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
-  return x + size.cx;
+  const UINT clip = room >= 0 ? DT_END_ELLIPSIS : DT_NOCLIP;
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | clip);
+  return x + width;
+}
+
+// Text widths in the strip's font, measured on a screen-compatible context of their own.
+class Measure {
+ public:
+  Measure() : dc_(CreateCompatibleDC(nullptr)), font_(NewStripFont()), old_(SelectObject(dc_, font_)) {}
+  ~Measure() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+  int operator()(const std::string& text) const { return Extent(dc_, bytes::Utf8ToUtf16(text)); }
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+};
+
+// A run of capital W's, the unit of the items' widths.
+int WidthOfWs(const Measure& measure, int32_t count) { return measure(std::string(size_t(std::max(0, count)), 'W')); }
+
+struct ItemLimits {
+  int normal = 0, widest = 0;
+};
+ItemLimits LimitsOf(const Measure& measure, int32_t mode) {
+  const SelectionInfoModeInfo* info = FindSelectionInfoMode(mode);
+  return info != nullptr ? ItemLimits{WidthOfWs(measure, info->normal_ws), WidthOfWs(measure, info->widest_ws)}
+                         : ItemLimits{};
 }
 
 // The downward arrow of a link with a menu.
@@ -99,7 +143,7 @@ void Paint(ObjRef view) {
   if (width <= 0 || height <= 0) return;
   HDC dc = state->surface.Ensure(width, height);
   Background(dc, width, height);
-  HFONT font = CreateFontW(-kTextHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  HFONT font = NewStripFont();
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
 
@@ -116,7 +160,8 @@ void Paint(ObjRef view) {
   } else {
     for (size_t i = 0; i < content.info_modes.size() && i < content.texts.items.size(); ++i) {
       x = Text(dc, x, height, ItemLabel(content.info_modes[i]), kLabelColour) + kLabelGap;
-      x = Text(dc, x, height, content.texts.items[i], kValueColour) + kItemGap;
+      const int room = i < state->widths.size() ? state->widths[i] : -1;
+      x = Text(dc, x, height, content.texts.items[i], kValueColour, room) + kItemGap;
     }
   }
   SelectObject(dc, old);
@@ -178,9 +223,49 @@ ObjRef NewToolbarView(const Rect& frame) {
   return view;
 }
 
-void SetToolbarContent(ObjRef view, ToolbarContent content) {
-  if (ToolbarState* state = StateOf(view)) state->content = std::move(content);
+bool SetToolbarContent(ObjRef view, ToolbarContent content) {
+  ToolbarState* state = StateOf(view);
+  if (state == nullptr) return false;
+  // Another list of items starts every slot at its normal width.
+  if (content.info_modes != state->content.info_modes) state->widths.clear();
+  state->content = std::move(content);
+  const ToolbarContent& now = state->content;
+  if (now.texts.counter_shown) return false;
+  const Measure measure;
+  bool all_fit = true;
+  state->widths.resize(now.info_modes.size(), -1);
+  for (size_t i = 0; i < now.info_modes.size(); ++i) {
+    const ItemLimits limits = LimitsOf(measure, now.info_modes[i]);
+    const int text = i < now.texts.items.size() ? measure(now.texts.items[i]) : 0;
+    state->widths[i] = std::max({state->widths[i], limits.normal, std::min(text, limits.widest)});
+    all_fit = all_fit && text <= limits.normal;
+  }
+  return !all_fit;
 }
+
+bool FitToolbarItems(ObjRef view) {
+  ToolbarState* state = StateOf(view);
+  if (state == nullptr) return false;
+  const ToolbarContent& content = state->content;
+  const Measure measure;
+  bool changed = false;
+  for (size_t i = 0; i < state->widths.size() && i < content.info_modes.size(); ++i) {
+    const int normal = LimitsOf(measure, content.info_modes[i]).normal;
+    const int text = i < content.texts.items.size() ? measure(content.texts.items[i]) : 0;
+    if (state->widths[i] > normal && text <= normal) {
+      state->widths[i] = normal;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::vector<int> ToolbarItemWidths(ObjRef view) {
+  const ToolbarState* state = StateOf(view);
+  return state != nullptr && !state->content.texts.counter_shown ? state->widths : std::vector<int>{};
+}
+
+int NormalItemWidth(int32_t mode) { return LimitsOf(Measure(), mode).normal; }
 
 const ToolbarContent* ToolbarContentOf(ObjRef view) {
   const ToolbarState* state = StateOf(view);

@@ -27,7 +27,18 @@ struct ToolbarContent {
 inline constexpr int32_t kSearchFieldReserve = 207;
 
 ObjRef NewToolbarView(const Rect& frame);
-void SetToolbarContent(ObjRef view, ToolbarContent content);
+// Each selection-information value has a slot: its normal width (its mode's run of W's) or
+// wider, up to the mode's widest width, while a text needs the room. A new content widens the
+// slots its texts need; answers whether some text is wider than its normal width (the window
+// then fits the items again a while later).
+bool SetToolbarContent(ObjRef view, ToolbarContent content);
+// Every slot wider than normal whose text now fits the normal width shrinks back to it;
+// answers whether any did.
+bool FitToolbarItems(ObjRef view);
+// The value slots' widths in pixels, in item order (empty while the counter shows).
+std::vector<int> ToolbarItemWidths(ObjRef view);
+// The normal and widest value widths of a selection-information mode, in pixels.
+int NormalItemWidth(int32_t mode);
 const ToolbarContent* ToolbarContentOf(ObjRef view);
 // The texts as the strip draws them, left to right (labels and values).
 std::vector<std::string> ToolbarStrings(const ToolbarContent& content);

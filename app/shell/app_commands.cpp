@@ -10,6 +10,7 @@
 #include "app/preferences/preferences.h"
 #include "app/shell/palettes.h"
 #include "app/shell/splash.h"
+#include "geometry/geometry_aliases.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
@@ -19,6 +20,8 @@
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
 
@@ -87,11 +90,21 @@ auto Require(const Service& service, const char* name, const char* owner, Args&&
   return service(std::forward<Args>(args)...);
 }
 
+// The path engine's interruption check: during a long path operation the progress window
+// stays responsive, and the user's Cancel there stops the engine. Without a progress window
+// nothing is asked.
+bool PathOperationCancelled() {
+  if (!fw::ProgressIsOpen()) return false;
+  return !TryWithFrame([] { fw::ProgressPump(); }, [](int16_t, int32_t) {});
+}
+
 // ---- Overrides of the framework's application messages
 
 intptr_t RunMethod(uint32_t self, MessageArgs args) {
   ApplyPrefsToMenus();
   DocumentObjectFilter().SetSignature("Qlm4");
+  SetPathEngineInterruptCheck(&PathOperationCancelled);
+  fw::SetDialogHooks(&HidePalettesForModal, &RestorePalettesAfterModal);
   return Inherited(self, kMsgMAppRun, args);
 }
 

@@ -10,9 +10,11 @@
 #include "app/documents/edit_commands.h"
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
+#include "app/documents/shortcut_text.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/open_dialogs.h"
 #include "app/fontwindow/font_win.h"
+#include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
@@ -21,8 +23,13 @@
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
+#include "model/document/encodings.h"
 #include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/reencoding.h"
+#include "model/document/tag_access.h"
 #include "model/edit/edit_copy.h"
+#include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
@@ -62,11 +69,19 @@ void ConnectEditorServices() {
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
+  // Keystroke labels and items: the code's glyph read through the font's encoding in the
+  // display slot.
+  fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
+    const EncodingSlotScope display(TagObject(font, kTagEncoding), kNoEncodingSlot);
+    char text[32] = {};
+    documents::FormatShortcutText(FontGetChar(font, code, nullptr, false), code, text, sizeof text);
+    return std::string(text);
+  });
   // A double click in the font window opens the glyph's outline window.
   fontwindow::SetOutlineWindowOpener([](ObjRef font_window, int32_t code) -> ObjRef {
-    OpenOutlineWindow(documents::DocumentOfWindow(font_window), code, documents::WindowTitle(font_window),
-                      font_window);
-    return font_window;
+    const OutlineWindow* opened = OpenOutlineWindow(documents::DocumentOfWindow(font_window), code,
+                                                    documents::WindowTitle(font_window), font_window);
+    return opened != nullptr ? opened->Object() : kNullObject;
   });
 }
 

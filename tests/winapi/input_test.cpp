@@ -231,5 +231,28 @@ TEST_F(Input, NonClientTrackingReportsLeavingTheFrame) {
             (Strings{"w:WM_NCMOUSELEAVE", "w:WM_MOUSEMOVE"}));
 }
 
+TEST_F(Input, TheLayoutNamesTheKeyThatTypesACharacterAndTheCharacterOfAKey) {
+  const struct {
+    char16_t character;
+    SHORT key;  // shift state in the high byte
+  } cases[] = {
+      {u'a', 'A'},          {u'A', 0x100 | 'A'}, {u'1', '1'},         {u'!', 0x100 | '1'},
+      {u'*', 0x100 | '8'},  {u'+', 0x100 | 0xBB}, {u'/', 0xBF},       {u' ', VK_SPACE},
+      {u'\b', VK_BACK},     {u'\r', VK_RETURN},  {u'\n', 0x200 | VK_RETURN},
+      {u'\x01', 0x200 | 'A'}, {u'\x7F', 0x200 | VK_BACK}, {u'\u00E9', -1}, {u'\u4E00', -1}, {0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VkKeyScanW(c.character), c.key) << int(c.character);
+  // Every key found types its character again, with its shift state held.
+  for (const auto& c : cases) {
+    if (c.key == -1 || (c.key & 0xFF00)) continue;
+    EXPECT_EQ(MapVirtualKeyW(UINT(c.key & 0xFF), MAPVK_VK_TO_CHAR), c.character >= u'a' && c.character <= u'z'
+                                                                          ? UINT(c.character - u'a' + u'A')
+                                                                          : UINT(c.character));
+  }
+  EXPECT_EQ(MapVirtualKeyW(0x6A, MAPVK_VK_TO_CHAR), UINT(u'*'));  // the keypad's own
+  EXPECT_EQ(MapVirtualKeyW(VK_F1, MAPVK_VK_TO_CHAR), 0u);
+  EXPECT_EQ(MapVirtualKeyW('A', 0), 0u);  // other mappings are not offered
+}
+
 }  // namespace
 }  // namespace winapi_test

@@ -3,6 +3,7 @@
 #include "app/documents/edit_commands.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/documents/app_facts.h"
@@ -18,6 +19,7 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace app::documents::testing {
 namespace {
@@ -25,6 +27,7 @@ namespace {
 std::map<ObjRef, ObjRef> g_commandGlyph;          // stand-in command -> glyph
 std::vector<std::pair<ObjRef, ObjRef>> g_pasted;  // (glyph, item)
 int g_performed = 0;
+std::vector<std::string> g_progress;  // the progress window's text at each paste, "closed" when none
 
 intptr_t NewCharCommand(uint32_t, MessageArgs args) {
   const ObjRef command = ObjectNew(kClassEDictCommand);
@@ -34,6 +37,9 @@ intptr_t NewCharCommand(uint32_t, MessageArgs args) {
 intptr_t Perform(uint32_t, MessageArgs) { return ++g_performed, 0; }
 intptr_t PasteInto(uint32_t, MessageArgs args) {
   g_pasted.emplace_back(g_commandGlyph[args.Obj(1)], args.Obj(0));
+  std::string text = "closed";
+  if (ui::framework::ProgressIsOpen()) ui::framework::ProgressGetText(text, 260);
+  g_progress.push_back(text);
   return 0;
 }
 
@@ -43,6 +49,7 @@ class EditCommandsTest : public DocumentsTest {
     DocumentsTest::SetUp();
     g_commandGlyph.clear();
     g_pasted.clear();
+    g_progress.clear();
     g_performed = 0;
     DefineMethod(kClassEDictCommand, kMsgNewECharCmd, NewCharCommand);
     DefineMethod(kClassEDictCommand, kMsgPerformIt, Perform);
@@ -86,6 +93,9 @@ TEST_F(EditCommandsTest, PastingThreeItemsIntoFiveGlyphsRepeatsThemInOrder) {
     EXPECT_EQ(g_pasted[size_t(i)].second, MListAt(items, expected[i])) << "glyph " << i;
   }
   EXPECT_EQ(g_performed, 5) << "one command per glyph";
+  // The progress window names the command while the glyphs are done, and closes after.
+  EXPECT_EQ(g_progress, std::vector<std::string>(5, "Pasting..."));
+  EXPECT_FALSE(ui::framework::ProgressIsOpen());
   for (auto& [command, glyph] : g_commandGlyph) ObjectFree(command);
 }
 

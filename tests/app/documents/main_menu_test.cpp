@@ -6,6 +6,13 @@
 
 #include "app/documents/app_facts.h"
 #include "app/documents/command_texts.h"
+#include "app/documents/documents.h"
+#include "app/documents/shortcut_text.h"
+#include "model/document/encodings.h"
+#include "model/document/fonts.h"
+#include "model/document/reencoding.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
 #include "documents_test_env.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
@@ -148,6 +155,41 @@ TEST(CommandTexts, ProgressTextsAndLabels) {
   EXPECT_EQ(CompareNames("ab", "ab"), 0);
   EXPECT_EQ(CompareNames(nullptr, "a"), 0);
   EXPECT_EQ(CompareNames("ab", "a"), 1);
+}
+
+// (The Windows character set's codes, "Alt+0233" for U+00E9, need the Unicode-indexed
+// encoding, which the font library's registry brings.)
+TEST_F(MainMenuTest, KeystrokeTextsNameTheKeysOrNothing) {
+  const ObjRef font = TagObject(NewUntitledDocument(), kTagFont);
+  struct Case {
+    int32_t unicode;  // the glyph's Unicode tag
+    const char* text;
+    bool produced;
+  };
+  const Case cases[] = {
+      {'a', "a", true},           {'A', "Shift+a", true},   {'!', "Shift+1", true},     {'?', "Shift+/", true},
+      {'\b', "Backspace", true},  {'\t', "Tab", true},      {'\r', "Enter", true},       {'\n', "Ctrl+Enter", true},
+      {0x4E00, "**", false},      {0x1F600, "**", false},
+  };
+  int32_t code = 300;
+  for (const Case& c : cases) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(font, code++, &created, true);
+    PutLong(glyph, kTagUnicode, 0, c.unicode);
+    char text[32] = "unchanged";
+    EXPECT_EQ(FormatShortcutText(glyph, 0, text, sizeof text), c.produced) << c.unicode;
+    EXPECT_STREQ(text, c.text) << c.unicode;
+  }
+  // Without a glyph the code's name in the display encoding counts: 65 is "A".
+  const EncodingSlotScope display(TagObject(font, kTagEncoding), kNoEncodingSlot);
+  char text[32] = {};
+  EXPECT_TRUE(FormatShortcutText(kNullObject, 65, text, sizeof text));
+  EXPECT_STREQ(text, "Shift+a");
+  // Short buffers: the text is cut, and two bytes or less give nothing.
+  EXPECT_TRUE(FormatShortcutText(kNullObject, 65, text, 4));
+  EXPECT_STREQ(text, "Shi");
+  EXPECT_FALSE(FormatShortcutText(kNullObject, 65, text, 2));
+  EXPECT_FALSE(FormatShortcutText(kNullObject, 65, nullptr, 32));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class FontWindowSettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     SetOutlineWindowOpener(nullptr);
+    SetBitmapWindowOpener(nullptr);
     app::preferences::ResetPreferences();
   }
 };
@@ -111,17 +112,26 @@ TEST_F(FontWindowSettingsTest, ToolbarTextsFollowTheSelection) {
   Release(made.font);
 }
 
-TEST_F(FontWindowSettingsTest, OpeningAnOutlineWindowGoesThroughTheInstalledOpener) {
-  int16_t code = 0;
-  TryWithFrame([] { DoOpenOutlineChar(kNullObject, 65); }, [&](int16_t c, int32_t) { code = c; });
-  EXPECT_EQ(code, kErrPendingService);
-  int32_t opened = -1;
-  SetOutlineWindowOpener([&](ObjRef, int32_t glyph) {
-    opened = glyph;
-    return kNullObject;
-  });
-  DoOpenOutlineChar(kNullObject, 66);
-  EXPECT_EQ(opened, 66);
+TEST_F(FontWindowSettingsTest, OpeningAGlyphWindowGoesThroughTheInstalledOpenerOfItsKind) {
+  using Open = ObjRef (*)(ObjRef, int32_t);
+  using Install = void (*)(GlyphWindowOpener);
+  const struct {
+    Open open;
+    Install install;
+  } kinds[] = {{DoOpenOutlineChar, SetOutlineWindowOpener}, {DoOpenBitmapChar, SetBitmapWindowOpener}};
+  for (const auto& kind : kinds) {
+    int16_t code = 0;
+    TryWithFrame([&] { kind.open(kNullObject, 65); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, kErrPendingService);
+    int32_t opened = -1;
+    kind.install([&](ObjRef, int32_t glyph) {
+      opened = glyph;
+      return kNullObject;
+    });
+    kind.open(kNullObject, 66);
+    EXPECT_EQ(opened, 66);
+    kind.install(nullptr);
+  }
 }
 
 }  // namespace

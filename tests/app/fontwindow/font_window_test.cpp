@@ -17,8 +17,10 @@
 #include "app/facts/fact_names.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
+#include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/fontwindow/toolbar_view.h"
 #include "app/shell/start_up.h"
@@ -26,6 +28,10 @@
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
+#include "model/paths/cubic_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -33,10 +39,12 @@
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_state.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/windows/window.h"
@@ -68,6 +76,19 @@ ObjRef TheFontWindow() {
 }
 
 HWND HandleOf(ObjRef window) { return reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)); }
+
+// The on-curve points of an outline that have no point type.
+int32_t UntypedPoints(ObjRef outline) {
+  int32_t untyped = 0;
+  PathTripleForAll(
+      outline,
+      [](TripleWalkRecord& record, void* count) {
+        if ((record.triple.on.flags & kPointTypeBits) == 0) ++*static_cast<int32_t*>(count);
+        return false;
+      },
+      &untyped);
+  return untyped;
+}
 
 int Gray(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
 
@@ -153,6 +174,11 @@ class FontWindowTest : public ::testing::Test {
     headless::KeyUp(VK_SHIFT);
     headless::RunUntilIdle();
   }
+  static uint16_t MenuValue(uint16_t number) {
+    const ObjRef menu = ui::framework::MenuBar();
+    const auto index = ui::framework::FindElement(menu, number);
+    return index ? ui::framework::LoadElement(menu, *index).value : 0xFFFF;
+  }
   static bool MenuEnabled(uint16_t number) {
     const ObjRef menu = ui::framework::MenuBar();
     const auto index = ui::framework::FindElement(menu, number);
@@ -166,6 +192,12 @@ class FontWindowTest : public ::testing::Test {
       for (int x = centre.x - kCellWidth / 2; x < centre.x + kCellWidth / 2 - 1; ++x)
         dark += Gray(headless::PixelAt(HandleOf(window), x, y)) < 128;
     return dark;
+  }
+  // The toolbar shows that one selection-information item from the next refresh on.
+  static void ShowOnlyInfoItem(int32_t mode) {
+    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+    list[0] = static_cast<uint8_t>(mode);
+    list[1] = 0;
   }
   static Strings ToolbarTexts(ObjRef window) {
     const ToolbarContent* content = ToolbarContentOf(FontWinToolbar(window));
@@ -343,6 +375,10 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
                                            *out = items;
                                            return int32_t(1);
                                          }});
+    // The first item's points lost their types: the paste types them again.
+    uint32_t point_flags = kClearPointFlags;
+    PathTripleForAll(TagObject(MListAt(items, 0), kTagPath), ClearTripleFlags, &point_flags);
+    ASSERT_GT(UntypedPoints(TagObject(MListAt(items, 0), kTagPath)), 0);
     const int32_t a = CodeOf(window, 'A');
     ClickCell(window, a);
     // The selection grows to the three codes from A on before the document's paste runs (its
@@ -360,6 +396,7 @@ TEST_F(FontWindowTest, PastingThreeGlyphsIntoOneGrowsTheSelectionAndFillsEachGly
       CharGetBBox(glyph(sources[i]), &want);
       EXPECT_EQ(got, want) << i;
       EXPECT_NE(TagObject(target, kTagPath), TagObject(MListAt(items, i), kTagPath)) << "a copy of the path";
+      EXPECT_EQ(UntypedPoints(TagObject(target, kTagPath)), 0) << i;
     }
     // An item with only a width sets the width alone.
     const ObjRef width_only = Retain(ObjRef(Send(glyph(U'X'), kMsgClone)));
@@ -513,6 +550,158 @@ TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {
     EXPECT_TRUE(MenuEnabled(60));   // Revert to saved
     EXPECT_TRUE(MenuEnabled(170));  // Clear
   })});
+}
+
+TEST_F(FontWindowTest, ClosingTheWindowInFrontOfAnOutlineWindowMakesTheOutlineWindowKeyAgain) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND client = GetParent(HandleOf(window));
+    const ObjRef first = DoOpenOutlineChar(window, CodeOf(window, 'A'));
+    const ObjRef second = DoOpenOutlineChar(window, CodeOf(window, 'B'));
+    ASSERT_NE(first, kNullObject);
+    ASSERT_NE(second, kNullObject);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, second);
+
+    SendMessageW(HandleOf(second), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::ZOrder(client).front(), HandleOf(first));
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, first);
+    EXPECT_TRUE(MenuEnabled(60));  // Revert to saved acts on the outline window's document
+
+    // Closing the last outline window hands the key back to the font window.
+    SendMessageW(HandleOf(first), WM_CLOSE, 0, 0);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ui::framework::FrameworkGlobals().keyWindow, window);
+  })});
+}
+
+TEST_F(FontWindowTest, TheLicenceHooksFollowTheGlyphWindowsThatOpenAndClose) {
+  Strings calls;
+  const auto name = [](ObjRef object) { return std::to_string(object); };
+  Run({WithWindow([&](ObjRef window) {
+         SetLicenceHooks({
+             .after_window_opened = [&](ObjRef w) { calls.push_back("opened " + name(w)); },
+             .warn_on_open = [&](ObjRef font, ObjRef file, ObjRef w) {
+               calls.push_back("warn " + name(font) + " " + name(file) + " " + name(w));
+             },
+             .forget_window_font = [&](ObjRef font, ObjRef w) { calls.push_back("forget " + name(font) + " " + name(w)); },
+             .close_warning_of = [&](ObjRef w) { calls.push_back("close " + name(w)); },
+         });
+         const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+         const ObjRef outline = DoOpenOutlineChar(window, CodeOf(window, 'A'));
+         EXPECT_EQ(calls, (Strings{"warn " + name(font) + " 0 " + name(outline), "opened " + name(outline)}));
+         calls.clear();
+
+         const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+         ASSERT_NE(other, kNullObject);
+         const ObjRef other_font = TagObject(FontWinDoc(other), kTagFont);
+         EXPECT_EQ(calls, Strings{"opened " + name(other)});
+         calls.clear();
+         SendMessageW(HandleOf(other), WM_CLOSE, 0, 0);
+         headless::RunUntilIdle();
+         EXPECT_EQ(calls, (Strings{"close " + name(other), "forget " + name(other_font) + " " + name(other)}));
+       }),
+       [&] {
+         SetLicenceHooks({});
+         return true;
+       }});
+}
+
+TEST_F(FontWindowTest, TheAutohintItemIsCheckedWhileTheFirstSelectedGlyphKeepsItsAutomaticHints) {
+  constexpr uint16_t kAutohint = 920;
+  // The check mark as the event loop leaves it after a click (it updates windows and menus).
+  const auto value_after = [](std::function<void()> input) {
+    input();
+    Send(ui::framework::TheApp(), kMsgMAppUpdate);
+    return MenuValue(kAutohint);
+  };
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    const int32_t a = CodeOf(window, 'A');
+    EXPECT_EQ(value_after([&] { ClickCell(window, a); }), 1);
+    EXPECT_TRUE(MenuEnabled(kAutohint));
+
+    // Fixed hints: the glyph no longer takes the autohinter's.
+    const ObjRef hints = ObjectNew(kClassCharHint);
+    SetCharHintFlags(hints, kHintSetFixed);
+    PutObject(FontGetChar(font, a, nullptr, false), kTagHints, kTagHandOver, hints);
+    EXPECT_EQ(value_after([&] { ClickCell(window, a + 1); }), 1);
+    EXPECT_EQ(value_after([&] { ClickCell(window, a); }), 0);
+    // The first selected glyph decides.
+    EXPECT_EQ(value_after([&] { ShiftRight(); }), 0);
+  })});
+}
+
+TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenItsTextFits) {
+  constexpr int32_t kUniName = 10;
+  Run({WithWindow([&](ObjRef window) {
+    ShowOnlyInfoItem(kUniName);
+    const ObjRef toolbar = FontWinToolbar(window);
+    const int normal = NormalItemWidth(kUniName);
+    const auto width = [&] {
+      const std::vector<int> widths = ToolbarItemWidths(toolbar);
+      return widths.size() == 1 ? widths[0] : -1;
+    };
+    ClickCell(window, CodeOf(window, 'A'));  // LATIN CAPITAL LETTER A
+    const int wide = width();
+    EXPECT_GT(wide, normal);
+    // A short name keeps the room until the timer fits the items again.
+    headless::RunFor(4000);
+    ClickCell(window, CodeOf(window, '1'));  // DIGIT ONE
+    EXPECT_EQ(width(), wide);
+    headless::RunFor(4000);
+    EXPECT_EQ(width(), wide);
+    headless::RunFor(2500);
+    EXPECT_EQ(width(), normal);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "UniName:", "DIGIT ONE"}));
+  })});
+}
+
+TEST_F(FontWindowTest, TheKeystrokeItemNamesTheKeysThatTypeTheGlyph) {
+  constexpr int32_t kKeystroke = 2;
+  Run({WithWindow([&](ObjRef window) {
+    ShowOnlyInfoItem(kKeystroke);
+    const int32_t a = CodeOf(window, 'A'), one = CodeOf(window, '1');
+    ClickCell(window, a);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+a"}));
+    ClickCell(window, one);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "1"}));
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    PutLong(FontGetChar(font, one, nullptr, false), kTagUnicode, 0, '!');
+    ClickCell(window, a);
+    ClickCell(window, one);
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+1"}))
+        << "the glyph's own Unicode value counts first";
+  })});
+}
+
+TEST_F(FontWindowTest, QuittingWithTwoChangedDocumentsAsksOnceForAllAndDiscardsOrStays) {
+  std::vector<std::string> quit_questions;
+  int answer = 2;  // the alert's own Cancel first, then Discard Changes
+  Run({WithWindow([&](ObjRef window) {
+         const ObjRef other = app::documents::WindowOfDocument(app::documents::NewUntitledDocument());
+         ASSERT_NE(other, kNullObject);
+         DocMakeDirty(FontWinDoc(window), true);
+         DocMakeDirty(FontWinDoc(other), true);
+         SetAlertPresenter([&](const AlertRequest& request) {
+           if (request.message.find("documents with unsaved changes") == std::string::npos) {
+             alerts_.push_back(request.message);
+             return 1;
+           }
+           quit_questions.push_back(request.message + " | " + request.explanation);
+           return answer;
+         });
+         Send(ui::framework::TheApp(), kMsgMAppQuit);
+         headless::RunUntilIdle();
+         ASSERT_EQ(quit_questions.size(), 1u);
+         EXPECT_TRUE(IsWindow(HandleOf(window)) && IsWindow(HandleOf(other))) << "Cancel keeps every window";
+         answer = 7;  // the frame's close box quits next, discarding the changes
+       })});
+  ASSERT_EQ(quit_questions.size(), 2u);
+  EXPECT_EQ(quit_questions[1],
+            "You have 2 Quillamander documents with unsaved changes. Do you want to review these changes before "
+            "quitting? | If you don't review your documents, all your changes will be lost.");
+  EXPECT_EQ(save_questions_, 0) << "discarded documents ask nothing more";
 }
 
 }  // namespace

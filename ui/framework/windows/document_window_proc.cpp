@@ -3,6 +3,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/windows/window.h"
@@ -166,6 +167,15 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CHILDACTIVATE:
       if (window) ChildActivated(window);
       return DefMDIChildProcW(hwnd, message, wParam, lParam);
+    case WM_MDIACTIVATE: {
+      // The client also activates a window when the one in front of it closed or was chosen
+      // from the window list: it becomes the key window again, as when it is clicked.
+      const LRESULT result = DefMDIChildProcW(hwnd, message, wParam, lParam);
+      if (window && reinterpret_cast<HWND>(lParam) == hwnd && FrameworkGlobals().keyWindow != window) {
+        ChildActivated(window);
+      }
+      return result;
+    }
     case WM_GETMINMAXINFO:
       if (window) {
         FixedPoint minimum{}, maximum{};
