@@ -254,7 +254,6 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
     screen_.KeyChord({"Return"});
     for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!std::filesystem::exists(saved)) { screen_.Grab(); screen_.SavePng("/tmp/saveas.png"); }
     ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
     ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
