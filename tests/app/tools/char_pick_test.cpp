@@ -119,7 +119,9 @@ TEST_F(CharPickTest, EachModeHitsAndSelectsAsItSays) {
     EXPECT_EQ(CharPointsHit(glyph.character, query, c.modifiers, c.mode, c.elements), c.hit);
     const int32_t kind = c.kind == kNothing ? kElementNothing : c.kind == kSelection ? 0 : ElementKind(c.kind);
     EXPECT_EQ(query.kind, kind);
-    if (kind != kElementNothing) EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    if (kind != kElementNothing) {
+      EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    }
     EXPECT_EQ(ef::SelectedTriples(glyph.character), c.selected_after);
     EXPECT_EQ(ef::ComponentSelected(glyph.character), c.component_after);
   }
@@ -217,7 +219,9 @@ TEST_F(MarkerPickTest, HintRowsAndZoneEdgesAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(CharPointsHit(glyph.character, query, c.modifiers, c.mode, kPickHints | kPickZoneEdges),
               c.kind != kNothing);
     EXPECT_EQ(query.kind, c.kind == kNothing ? kElementNothing : ElementKind(c.kind));
-    if (c.kind != kNothing) EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    if (c.kind != kNothing) {
+      EXPECT_EQ(query.detail, c.detail) << std::hex << query.detail;
+    }
     EXPECT_EQ(SelectedHints(), c.hints_after);
     EXPECT_EQ(ZoneEdgeBits(), c.zones_after);
   }

@@ -20,6 +20,7 @@
 #include "model/paths/cubic_path.h"
 #include "model/paths/point_types.h"
 #include "runtime/core/preferences.h"
+#include "tests/app/tools/editing_tools_fixture.h"
 #include "tests/app/tools/tools_test_support.h"
 #include "tests/model/edit/edit_test_support.h"
 
@@ -27,23 +28,10 @@ namespace {
 
 namespace ef = edit_fixture;
 
-class PointToolsTest : public ToolsTest {
+class PointToolsTest : public EditingToolsTest {
  protected:
   void SetUp() override {
-    ToolsTest::SetUp();
-    TestPrefs()[kPrefUndoDepth] = 8;
-    app::facts::InstallApplicationFactMethods();
-    app::undo::InstallCommandMethods();
-    app::undo::InstallDictCommandMethods();
-    app_ = Instantiate(kClassZeruApp, 0);
-    SetHandleSize(app_, app::facts::kZeruAppSize);
-    std::memset(HandleData(app_) + 2, 0, app::facts::kZeruAppSize - 2);
-    app::facts::AttachApplicationBlackBoards(app_);
-    app::facts::SetFactApplication(app_);
-    SetApplicationObject(app_);
-    manager_ = NewQlmDocMan(kClassQlmDocMan, kNullObject);
-    app::facts::AAPushBB(app_, DMAttachFontBB(manager_));
-    glyph.Build();
+    EditingToolsTest::SetUp();
     const ObjRef open = ObjectNew(kClassCubicPath);
     for (int x : {300, 400, 500}) {
       PathTriple t{};
@@ -51,28 +39,13 @@ class PointToolsTest : public ToolsTest {
       PathInsertTriple(open, PathCountTriples(open), false, t);
     }
     MListInsLast(CompPathList(ef::Outline(glyph.character)), open);
-    const ObjRef list = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
-    MListInsLast(list, glyph.character);
-    app::facts::AAStoreFact(app_, app::facts::FactName(app::facts::Fact::kCharSelection), list);
+    SelectTheGlyph();
     SetToolModifierSource([this] { return modifiers_; });
     MakeToolInstances([](const char*) { return kNullObject; });
   }
   void TearDown() override {
     ReleaseToolInstances();
-    SetToolModifierSource(nullptr);
-    app::facts::AAPopBB(app_);
-    SendFree(manager_);
-    SetApplicationObject(kNullObject);
-    app::facts::SetFactApplication(kNullObject);
-    app::facts::DetachApplicationBlackBoards(app_);
-    DisposeHandle(app_);
-    glyph.Free();
-    ResetDocManagerState();
-    app::facts::ResetFactNames();
-    app::facts::ResetRequestPools();
-    app::undo::ResetDictCommandState();
-    app::undo::ResetCommandState();
-    ToolsTest::TearDown();
+    EditingToolsTest::TearDown();
   }
   void Drag(ClassId tool, double x0, double y0, double x1, double y1) {
     const ObjRef t = ToolInstance(tool);
@@ -98,8 +71,6 @@ class PointToolsTest : public ToolsTest {
     }
     return out;
   }
-  ef::Glyph glyph;
-  ObjRef app_ = kNullObject, manager_ = kNullObject;
   uint32_t modifiers_ = 0;
 };
 

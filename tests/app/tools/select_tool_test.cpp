@@ -20,6 +20,7 @@
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/preferences.h"
+#include "tests/app/tools/editing_tools_fixture.h"
 #include "tests/app/tools/tools_test_support.h"
 #include "tests/model/edit/edit_test_support.h"
 
@@ -27,46 +28,18 @@ namespace {
 
 namespace ef = edit_fixture;
 
-class SelectToolTest : public ToolsTest {
+class SelectToolTest : public EditingToolsTest {
  protected:
   void SetUp() override {
-    ToolsTest::SetUp();
-    TestPrefs()[kPrefUndoDepth] = 8;
+    EditingToolsTest::SetUp();
     TestPrefs()[kPrefClickOnPath] = 1;
-    app::facts::InstallApplicationFactMethods();
-    app::undo::InstallCommandMethods();
-    app::undo::InstallDictCommandMethods();
-    app_ = Instantiate(kClassZeruApp, 0);
-    SetHandleSize(app_, app::facts::kZeruAppSize);
-    std::memset(HandleData(app_) + 2, 0, app::facts::kZeruAppSize - 2);
-    app::facts::AttachApplicationBlackBoards(app_);
-    app::facts::SetFactApplication(app_);
-    SetApplicationObject(app_);
-    manager_ = NewQlmDocMan(kClassQlmDocMan, kNullObject);
-    app::facts::AAPushBB(app_, DMAttachFontBB(manager_));
-    glyph.Build();
-    const ObjRef list = static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew));
-    MListInsLast(list, glyph.character);
-    app::facts::AAStoreFact(app_, app::facts::FactName(app::facts::Fact::kCharSelection), list);
+    SelectTheGlyph();
     SetToolModifierSource([this] { return modifiers_; });
     tool_ = NewTool(kClassSelectTool, kNullObject);
   }
   void TearDown() override {
     SendFree(tool_);
-    SetToolModifierSource(nullptr);
-    app::facts::AAPopBB(app_);
-    SendFree(manager_);
-    SetApplicationObject(kNullObject);
-    app::facts::SetFactApplication(kNullObject);
-    app::facts::DetachApplicationBlackBoards(app_);
-    DisposeHandle(app_);
-    glyph.Free();
-    ResetDocManagerState();
-    app::facts::ResetFactNames();
-    app::facts::ResetRequestPools();
-    app::undo::ResetDictCommandState();
-    app::undo::ResetCommandState();
-    ToolsTest::TearDown();
+    EditingToolsTest::TearDown();
   }
   // Press at `from`, move to `to`, release.
   void Drag(double x0, double y0, double x1, double y1, int clicks = 1) {
@@ -78,8 +51,7 @@ class SelectToolTest : public ToolsTest {
     const ObjRef command = DMCmdStkGetUndoCmd(manager_);
     return command != kNullObject ? app::undo::CmdGetNumber(command) : -1;
   }
-  ef::Glyph glyph;
-  ObjRef app_ = kNullObject, manager_ = kNullObject, tool_ = kNullObject;
+  ObjRef tool_ = kNullObject;
   uint32_t modifiers_ = 0;
 };
 
