@@ -186,11 +186,30 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return sm.result;
 }
 
+namespace {
+
+bool IsRelease(UINT message) {
+  switch (message) {
+    case WM_KEYUP: case WM_SYSKEYUP: case WM_LBUTTONUP: case WM_NCLBUTTONUP: case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: case WM_MBUTTONUP: case WM_NCMBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void RemoveWindowFromQueues(HWND hwnd) {
   auto& s = GetState();
   std::lock_guard lock(s.mutex);
   for (auto& [thread, q] : s.queues) {
     auto gone = [hwnd](const MSG& m) { return m.hwnd == hwnd; };
+    // A key or button released while its window was going still comes up in the thread's
+    // state: the Ctrl of a Ctrl+F4 that closed the window would otherwise stay down.
+    for (const MSG& m : q->input) {
+      if (gone(m) && IsRelease(m.message)) UpdateKeyStateFromMessage(*q, m);
+    }
     q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), gone), q->posted.end());
     q->input.erase(std::remove_if(q->input.begin(), q->input.end(), gone), q->input.end());
     q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),

@@ -184,6 +184,24 @@ TEST_F(Input, KeysGoToTheFocusWithStateAtRetrievalAndAltMakesSystemKeys) {
   EXPECT_NE(downs[1] & (1 << 30), 0);
 }
 
+TEST_F(Input, AKeyReleasedWhileItsWindowGoesComesUpAllTheSame) {
+  // Ctrl+F4 closes the window that has the focus before Ctrl's release is taken from the
+  // queue; Ctrl must not stay down for the window that has the focus next.
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND doomed = Make("doomed", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, main);
+  SetFocus(doomed);
+  hl::RunUntilIdle();
+  hl::KeyDown(VK_CONTROL);
+  hl::RunUntilIdle();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  hl::KeyDown('Q');
+  hl::KeyUp(VK_CONTROL);
+  DestroyWindow(doomed);
+  hl::RunUntilIdle();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState('Q'), 0);  // a press that went with its window is never taken
+}
+
 TEST_F(Input, TrackMouseEventReportsLeaveOnceAndHoverAfterRest) {
   HWND a = Make("a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND b = Make("b", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
