@@ -52,11 +52,11 @@ void OT_BUFFER::ReadUShortArray(uint16_t* values, uint32_t count, uint32_t posit
 
 uint32_t OT_BUFFER::ReadTagAt(uint32_t* position) {
   Seek(*position);
-  uint8_t b[4];
-  ReadBytes(b, 4);
+  // The tag's four characters, first in the lowest byte.
+  const uint32_t tag = reader_.U32LE();
+  Check(reader_.ok());
   *position = Tell();
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
+  return tag;
 }
 
 void OT_BUFFER::Spend(uint64_t units) {

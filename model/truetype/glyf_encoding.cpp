@@ -201,8 +201,8 @@ void WriteComponent(bytes::Writer& out, ComponentRecord& element, bool last) {
     out.I16(element.dx);
     out.I16(element.dy);
   } else {
-    out.U16(static_cast<uint16_t>((static_cast<uint16_t>(element.dx) << 8) |
-                                  (static_cast<uint16_t>(element.dy) & 0xFF)));
+    out.U8(static_cast<uint8_t>(element.dx));
+    out.U8(static_cast<uint8_t>(element.dy));
   }
   for (int16_t v : scale) out.I16(v);
 }
