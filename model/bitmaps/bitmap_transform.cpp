@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/document/characters.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
@@ -77,6 +78,8 @@ void RegisterBitmapDrawingMethods() {
   DefineMethod(kClassBitmap, kMsgBMToScreen, ToScreenMethod);
   DefineMethod(kClassBitmap, kMsgBMImage, ImageMethod);
   DefineMethod(kClassBitmap, kMsg_PICTToBM, PictToBitmapMethod);
+  // Background layers read from documents place their bitmaps through this.
+  SetBitmapPlacementSetter(&BitmapSetMatrix3D);
 }
 
 void ForgetBitmapSideRecords(ObjRef bitmap) {

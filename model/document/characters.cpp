@@ -1,5 +1,7 @@
 #include "model/document/characters.h"
 
+#include <bit>
+
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
@@ -9,7 +11,10 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/sort_engine.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/value_objects.h"
 
@@ -18,6 +23,10 @@ namespace {
 constexpr Fixed kDefaultWidth = 0x7D0000;  // the internal em, 125 units
 constexpr uint16_t kKeep = kTagKeep;
 constexpr uint16_t kKeepHandOver = kTagKeep | kTagHandOver;
+
+constexpr int32_t kLongsPerPlacement = 33;
+
+BitmapPlacementSetter g_placement_setter = nullptr;
 
 Method TagDictMethod(MessageId message) { return MethodEntry(kClassTagDict, message); }
 
@@ -79,8 +88,42 @@ intptr_t OutlineDictInitMethod(uint32_t self, MessageArgs a) {
   return GenericDictInitMethod(self, a);
 }
 
+// The array of 32-bit elements under `bitsMatrix3D` when it holds exactly one placement per
+// bitmap of the list; null otherwise.
+ObjRef PlacementsFor(ObjRef character, ObjRef bits) {
+  if (!TagKnown(character, kTagBitsMatrix3D)) return kNullObject;
+  const ObjRef array = TagObject(character, kTagBitsMatrix3D);
+  if (array == kNullObject || !IsKindOf(array, kClassArray) || ClassInfoOf(ClassOf(array)).element_size != 4) {
+    return kNullObject;
+  }
+  const int32_t count = ArrayGetCount(array);
+  const bool one_each = count >= 0 && count <= ElementCount(array) &&
+                        int64_t(count) == int64_t(kLongsPerPlacement) * MListSize(bits);
+  return one_each ? array : kNullObject;
+}
+
+// Each bitmap of the layer takes its stored placement, in list order.
+void GivePlacements(ObjRef bits, ObjRef placements) {
+  for (int32_t i = 0, n = MListSize(bits); i < n; ++i) {
+    int32_t longs[kLongsPerPlacement];
+    for (int32_t k = 0; k < kLongsPerPlacement; ++k) ArrayGetItem(placements, i * kLongsPerPlacement + k, &longs[k]);
+    const ObjRef bitmap = MListAt(bits, i);
+    if (bitmap == kNullObject) continue;
+    if (g_placement_setter == nullptr) {
+      PendingService("the three-dimensional placement of a background bitmap", "model/bitmaps");
+      Failure(kErrPendingService, 0);
+    }
+    g_placement_setter(bitmap, PlacementFromLongs(longs));
+  }
+}
+
 intptr_t BackgroundDictInitMethod(uint32_t self, MessageArgs a) {
-  if (!TagKnown(self, kTagBits)) PutObject(self, kTagBits, kKeepHandOver, NewMList(kClassMListExt, kClassBitmap));
+  const ObjRef bits = TagKnown(self, kTagBits) ? TagObject(self, kTagBits) : kNullObject;
+  if (bits != kNullObject && IsKindOf(bits, kClassMList)) {
+    if (const ObjRef placements = PlacementsFor(self, bits)) GivePlacements(bits, placements);
+  } else {
+    PutObject(self, kTagBits, kKeepHandOver, NewMList(kClassMListExt, kClassBitmap));
+  }
   return OutlineDictInitMethod(self, a);
 }
 
@@ -366,6 +409,19 @@ int32_t CountCharComps(ObjRef character) {
   int32_t count = 0;
   ForAllComps(character, [](ObjRef, void* d, ObjRef) { ++*static_cast<int32_t*>(d); }, &count);
   return static_cast<int16_t>(count);
+}
+
+void SetBitmapPlacementSetter(BitmapPlacementSetter setter) { g_placement_setter = setter; }
+
+Matrix4Record PlacementFromLongs(const int32_t (&longs)[33]) {
+  Matrix4Record placement{};
+  for (int cell = 0; cell < 16; ++cell) {
+    const uint64_t low = static_cast<uint32_t>(longs[1 + 2 * cell]);
+    const uint64_t high = static_cast<uint32_t>(longs[2 + 2 * cell]);
+    placement.m[cell / 4][cell % 4] = std::bit_cast<double>(high << 32 | low);
+  }
+  Matrix4UpdateFlags(placement);
+  return placement;
 }
 
 void InstallCharacterMethods() {

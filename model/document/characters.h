@@ -9,6 +9,7 @@
 
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
+#include "runtime/numeric/transform_record.h"
 
 // Bits of a character's `flags`.
 inline constexpr int32_t kCharWritten = 1;       // written and unchanged since
@@ -33,5 +34,14 @@ using CharCompProc = void (*)(ObjRef component, void* data, ObjRef owner);
 void ForAllComps(ObjRef character, CharCompProc procedure, void* data);
 void ForAllCompPaths(ObjRef character, CharCompProc procedure, void* data);
 int32_t CountCharComps(ObjRef character);
+
+// Gives a bitmap of a background layer its three-dimensional placement (the bitmap code
+// installs it). A background character read with placements for its bitmaps (`bitsMatrix3D`,
+// 33 longs per bitmap) hands each to this setter; without one installed, that raises -4.
+using BitmapPlacementSetter = void (*)(ObjRef bitmap, const Matrix4Record& placement);
+void SetBitmapPlacementSetter(BitmapPlacementSetter setter);
+// The placement held in 33 longs: the flag word, then the 16 cells as doubles, each the low
+// 32 bits first; the flag word is worked out again from the cells.
+Matrix4Record PlacementFromLongs(const int32_t (&longs)[33]);
 
 void InstallCharacterMethods();
