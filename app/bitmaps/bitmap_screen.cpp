@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/canvas_clip.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/matrix4.h"
@@ -47,6 +48,7 @@ bool DrawAt(ObjRef bitmap, const GlyphRect* source, const GlyphRect& outer) {
   const RECT device = DeviceRect(outer.left, outer.top, outer.right, outer.bottom);
   if (device.right <= device.left || device.bottom <= device.top) return true;
   const SmoothStretch smooth = graphics::GGetGlobal() != 0 ? ui::framework::ScaledBlitGdiplus : nullptr;
+  const StateClipOnDc clipped(dc);
   return BitmapDrawToDC(bitmap, dc, source, device, smooth);
 }
 
@@ -94,6 +96,7 @@ bool BitmapDrawDIB(const std::vector<uint32_t>& block, const Rect& rect) {
   header.bmiHeader.biPlanes = 1;
   header.bmiHeader.biBitCount = 32;
   header.bmiHeader.biCompression = BI_RGB;
+  const StateClipOnDc clipped(dc);
   // The top rows of a block taller than the rectangle: the source's lower edge counts from
   // the block's bottom row.
   const int lines = SetDIBitsToDevice(dc, device.left, device.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0,

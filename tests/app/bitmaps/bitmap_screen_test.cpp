@@ -18,6 +18,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/shapes.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
@@ -48,7 +49,10 @@ class BitmapScreenTest : public ::testing::Test {
     ASSERT_TRUE(ui::framework::AttachDibBitmap(*canvas_, nullptr, w, h));
     const RECT all{0, 0, w, h};
     FillRect(canvas_->Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // A canvas without a window reports its area y up: the whole DIB is the state's clip.
+    canvas_->bounds = Rect{0, -(h << 16), w << 16, 0};
     graphics::GSetCanvas(canvas_);
+    graphics::GResetClip();
     Place(ox, oy, scale);
     width_ = w, height_ = h;
   }
@@ -183,6 +187,75 @@ TEST_F(BitmapScreenTest, PixelBlocksAreDrawnBottomRowFirstAndCutToTheRectangle) 
   // A block shorter than its header says draws nothing.
   EXPECT_FALSE(BitmapDrawDIB({0, 3, 2, 0xFF0000}, Rect{0, F(2), F(3), 0}));
   EXPECT_EQ(At(0, 9), 0xFFFFFFu);
+}
+
+// Blits keep inside the graphics state's clip, rectangular or a path, and the canvas's DC
+// has its own clip back afterwards.
+TEST_F(BitmapScreenTest, BlitsKeepInsideTheClip) {
+  Pixels block;
+  for (int x = 0; x < 20; ++x) {
+    for (int y = 0; y < 20; ++y) block.insert({x, y});
+  }
+  const auto device_block = [](auto inside) {
+    Pixels out;
+    for (int x = 0; x < 20; ++x) {
+      for (int y = 10; y < 30; ++y) {
+        if (inside(x, y)) out.insert({x, y});
+      }
+    }
+    return out;
+  };
+  // User x 5..12, y 2..15: device columns 5-11, rows 15-27.
+  const auto in_rect = [](int x, int y) { return x >= 5 && x < 12 && y >= 15 && y < 28; };
+  const auto clip_rect = [] { graphics::GClipRect(Rect{F(5), F(15), F(12), F(2)}); };
+  const auto clip_triangle = [] {
+    graphics::GNewPath();
+    graphics::GMoveTo(0, 0);
+    graphics::GLineTo(F(20), 0);
+    graphics::GLineTo(0, F(20));
+    graphics::GClosePath();
+    graphics::GClip();
+    graphics::GNewPath();
+  };
+  struct Case {
+    const char* name;
+    void (*clip)();
+    int kind;  // 0 BMToScreen, 1 BMImage, 2 a pixel block
+  } cases[] = {{"rectangle, to screen", +clip_rect, 0},
+               {"rectangle, image", +clip_rect, 1},
+               {"rectangle, pixel block", +clip_rect, 2},
+               {"triangle, to screen", +clip_triangle, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas(30, 30, 0, 30, 1);
+    const ObjRef bm = WithPixels(block, {0, 0, F(19), F(19)});
+    const std::vector<uint32_t> pixels = [] {
+      std::vector<uint32_t> b{0, 20, 20};
+      b.resize(3 + 400, 0x000000);
+      return b;
+    }();
+    const auto draw = [&] {
+      if (c.kind == 0) EXPECT_TRUE(Send(bm, kMsgBMToScreen, nullptr, nullptr));
+      if (c.kind == 1) EXPECT_TRUE(Send(bm, kMsgBMImage, 0, 0));
+      if (c.kind == 2) BitmapDrawDIB(pixels, Rect{0, F(20), F(20), 0});
+    };
+    graphics::GSave();
+    c.clip();
+    draw();
+    if (c.clip == +clip_rect) {
+      EXPECT_EQ(Marked(), device_block(in_rect));
+    } else {
+      const Pixels marked = Marked();
+      EXPECT_TRUE(marked.count({2, 27}));     // user (2, 2), well inside
+      EXPECT_FALSE(marked.count({15, 12}));   // user (15, 17), well outside
+      EXPECT_FALSE(marked.count({1, 10}));    // user (1, 19), past the slope
+      EXPECT_TRUE(std::all_of(marked.begin(), marked.end(), [](auto p) { return p.first + (29 - p.second) <= 20; }));
+    }
+    graphics::GRestore();
+    draw();
+    EXPECT_EQ(Marked(), device_block([](int, int) { return true; })) << "the DC's own clip comes back";
+    SendFree(bm);
+  }
 }
 
 // A character whose `bits` hold the letter at the origin and, scaled by 2, at (10, 0).
