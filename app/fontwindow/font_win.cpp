@@ -15,13 +15,15 @@
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/licence_hooks.h"
-#include "app/fontwindow/toolbar_view.h"
+#include "app/fontwindow/font_toolbar.h"
+#include "app/fontwindow/font_window_settings.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -32,6 +34,7 @@
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/controls/search_field.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/mdi_child_placement.h"
@@ -49,8 +52,7 @@ constexpr DWORD kFontWinStyle = 0x46CF0000;
 constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
 constexpr int kCascadeStep = 10;
-constexpr int kSearchFieldWidth = 193;
-constexpr int kSearchFieldHeight = 30;  // the height of the field's template
+constexpr int kSearchFieldWidth = 207;  // its left edge that far from the toolbar's right edge
 constexpr int16_t kSearchFieldTemplate = 500;
 constexpr int kMinimumGridWidth = 134, kMinimumGridHeight = 163;  // added to the window's frame
 // A while after an item grew for a long text, the items shrink back where their texts fit.
@@ -61,9 +63,9 @@ struct FontWinState {
   ObjRef document = kNullObject;  // retained
   ObjRef font = kNullObject;      // retained
   ObjRef grid = kNullObject;
-  ObjRef toolbar = kNullObject;
-  ObjRef scroll = kNullObject;  // the scroll view holding the grid
-  ObjRef search = kNullObject;  // the search field (`MSearchField`) over the strip's right end
+  ObjRef toolbar = kNullObject;  // the `MToolbar` along the top (font_toolbar.h)
+  ObjRef scroll = kNullObject;   // the scroll view holding the grid
+  ObjRef search = kNullObject;   // the search field (`MSearchField`), the toolbar's last item
   WNDPROC replaced = nullptr;
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
 };
@@ -112,28 +114,12 @@ std::string FontName(ObjRef font) {
   return family != nullptr ? family : std::string();
 }
 
-std::vector<int32_t> SelectionInfoModes() {
-  const auto* bytes = static_cast<const uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
-  const uint8_t never_set = 255;
-  return bytes != nullptr ? SelectionInfoListFromPreference(bytes, kSelectionInfoPrefBytes)
-                          : SelectionInfoListFromPreference(&never_set, 1);
-}
-
 int32_t GlyphCount(ObjRef font) {
   const ObjRef chars = TagObject(font, kTagChars);
   return chars != kNullObject ? DictGetCount(chars) : 0;
 }
 
-// The search field's place: its left edge the strip's reserve from the right edge, centred
-// on the strip (window coordinates, y up).
-Rect SearchFieldFrame(int width, int height) {
-  const int left = std::max(0, width - kSearchFieldReserve);
-  const int bottom = height - kToolbarHeight + (kToolbarHeight - kSearchFieldHeight) / 2;
-  return Rect{left << 16, bottom << 16, (left + kSearchFieldWidth) << 16, (bottom + kSearchFieldHeight) << 16};
-}
-
-// The strip along the top and the scroll view below it; the search field follows the strip's
-// right end.
+// The toolbar along the top, its items laid out again, and the scroll view below it.
 void LayOut(ObjRef window, FontWinState& state) {
   HWND hwnd = Hwnd(window);
   RECT client{};
@@ -141,14 +127,13 @@ void LayOut(ObjRef window, FontWinState& state) {
   const int width = client.right, height = client.bottom;
   const int grid_height = std::max(0, height - kToolbarHeight);
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
+  fw::ViewResizeToBounds(state.toolbar);
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
-  fw::ViewSetFrame(state.search, SearchFieldFrame(width, height));
   fw::ScrollViewSetupScrollBars(state.scroll);
 }
 
 void RedrawAll(FontWinState& state) {
   fw::ScrollViewSetupScrollBars(state.scroll);
-  PaintToolbarView(state.toolbar);
   FontViewRedraw(state.grid);
 }
 
@@ -168,10 +153,7 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_TIMER:
       if (wParam != kFitTimer) break;
-      if (FitToolbarItems(state->toolbar)) {
-        PaintToolbarView(state->toolbar);
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+      if (FitSelectionInfoItems(state->toolbar)) fw::ViewResizeToBounds(state->toolbar);
       KillTimer(hwnd, kFitTimer);
       return 0;
     default:
@@ -294,14 +276,82 @@ intptr_t GetLabelModeMethod(uint32_t self, MessageArgs) {
   return document != kNullObject ? DocLabelMode(document) : -1;
 }
 
+// The View By link's action: its value is the label mode chosen.
 intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
   FontWinState* state = StateOf(self);
-  const int32_t mode = args.Int(0);
-  if (state == nullptr || !IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
+  const ObjRef link = args.Obj(0);
+  if (state == nullptr || link == kNullObject) return 0;
+  const auto mode = static_cast<int32_t>(Send(link, kMsgMCtrlGetValue));
+  if (!IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
+  ShowLabelMode(link, mode);
   StoreLabelMode(state->document, mode);
+  fw::ViewResizeToBounds(state->toolbar);
   FontViewSetLabelMode(state->grid, mode);
-  SetInfoViewStuff(self);
   FontViewRedraw(state->grid);
+  return 0;
+}
+
+// What the toolbar shows for the grid's selection, for the items of these modes.
+ToolbarTexts TextsForSelection(const FontWinState& state, const std::vector<int32_t>& modes) {
+  return SelectionToolbarTexts(state.font, GridOfView(state.grid)->selection(), modes,
+                               docs::Localized("Selected %d of %d glyphs"), GlyphCount(state.font));
+}
+
+// The item at the position shows its part of the texts: the counter its count or nothing,
+// a selection-information item its text (`index` into the texts' items) or nothing. Answers
+// whether the counter came or went.
+bool UpdateSelectionInfoItem(ObjRef item, int32_t position, const ToolbarTexts& texts, size_t index) {
+  bool changed = false;
+  if (position == kCounterPosition) {
+    if (texts.counter_shown) {
+      ShowCounter(item, texts.counter, &changed);
+    } else {
+      HideCounter(item, &changed);
+    }
+  } else if (texts.counter_shown || index >= texts.items.size()) {
+    HideInfoItem(item);
+  } else {
+    ShowInfoText(item, texts.items[index]);
+  }
+  return changed;
+}
+
+void CollectItems(const FontWinState& state) {
+  CollectSelectionInfoList(state.document, SelectionInfoModesOf(state.toolbar));
+}
+
+// An item's menu: another mode for the item, or "Remove item".
+intptr_t SetSelectionInfoModeMethod(uint32_t self, MessageArgs args) {
+  FontWinState* state = StateOf(self);
+  const ObjRef item = args.Obj(0);
+  if (state == nullptr || item == kNullObject) return 0;
+  const int32_t mode = InfoItemMode(item);
+  if (mode == kInfoRemoveItem) {
+    RemoveInfoItem(item);
+    CollectItems(*state);
+    fw::ViewResizeToBounds(state->toolbar);
+    return 0;
+  }
+  if (FindSelectionInfoMode(mode) == nullptr) return 0;
+  const bool wider_or_narrower = SetInfoItemMode(item, mode);
+  UpdateSelectionInfoItem(item, MListIndex(fw::ViewSubviews(state->toolbar), item), TextsForSelection(*state, {mode}), 0);
+  CollectItems(*state);
+  if (wider_or_narrower) fw::ViewResizeToBounds(state->toolbar);
+  return 0;
+}
+
+// The plus button's menu: a new item of the mode chosen, just before the button.
+intptr_t AddSelectionInfoMethod(uint32_t self, MessageArgs args) {
+  FontWinState* state = StateOf(self);
+  const ObjRef plus = args.Obj(0);
+  if (state == nullptr || plus == kNullObject) return 0;
+  const auto mode = static_cast<int32_t>(Send(plus, kMsgMCtrlGetValue));
+  if (mode < kInfoName || mode > kInfoUnicodeName) return 0;
+  const ObjRef item = AddSelectionInfoItem(self, state->toolbar, mode);
+  if (item == kNullObject) return 0;
+  UpdateSelectionInfoItem(item, mode + 1, TextsForSelection(*state, {mode}), 0);
+  CollectItems(*state);
+  fw::ViewResizeToBounds(state->toolbar);
   return 0;
 }
 
@@ -374,7 +424,7 @@ ObjRef NewFontWin(ObjRef document) {
         RECT client{};
         GetClientRect(hwnd, &client);
         const int grid_height = std::max(0, int(client.bottom) - kToolbarHeight);
-        const ObjRef toolbar = NewToolbarView(Rect{0, grid_height << 16, client.right << 16, client.bottom << 16});
+        const ObjRef toolbar = NewFontWinToolbar(Rect{0, grid_height << 16, client.right << 16, client.bottom << 16});
         AddToContent(window, toolbar);
         const int bar = GetSystemMetrics(SM_CXVSCROLL);
         const ObjRef grid = NewFontView(Rect{0, 0, std::max(0, int(client.right) - bar) << 16, grid_height << 16}, font);
@@ -399,12 +449,18 @@ ObjRef NewFontWin(ObjRef document) {
         state.toolbar = toolbar;
         state.scroll = scroll;
         FontViewSetLabelMode(grid, DocLabelMode(document));
-        state.search = fw::NewSearchField(kClassMSearchField, SearchFieldFrame(client.right, client.bottom),
+        state.search = fw::NewSearchField(kClassMSearchField, Rect{0, 0, kSearchFieldWidth << 16, kToolbarHeight << 16},
                                           kSearchFieldTemplate, 0, 0, "Search", "SearchFilter");
-        AddToContent(window, state.search);
-        Send(state.search, kMsgMCtrlSetTarget, window);
-        Send(state.search, kMsgMCtrlSetAction, int32_t(kMsgSetSearchFilter));
-        Send(state.search, kMsgMCtrlGetHandle);
+        WithCleanupOnFailure(
+            [&] {
+              Send(state.search, kMsgMCtrlSetTarget, window);
+              Send(state.search, kMsgMCtrlSetAction, int32_t(kMsgSetSearchFilter));
+              BuildFontWinToolbar(window, toolbar, DocLabelMode(document), OpenSelectionInfoList(document), state.search);
+            },
+            [&] {
+              if (fw::ViewSuperview(state.search) == kNullObject) SendFree(state.search);
+            });
+        Release(state.search);  // the toolbar keeps it
         state.replaced = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
@@ -492,18 +548,20 @@ std::string FontWinTitle(ObjRef window) {
 void SetInfoViewStuff(ObjRef window) {
   FontWinState* state = StateOf(window);
   if (state == nullptr) return;
-  ToolbarContent content;
-  content.view_by = docs::Localized("View By:");
-  content.label_mode = FontViewLabelMode(state->grid);
-  content.info_modes = SelectionInfoModes();
-  content.texts = SelectionToolbarTexts(state->font, GridOfView(state->grid)->selection(), content.info_modes,
-                                        docs::Localized("Selected %d of %d glyphs"), GlyphCount(state->font));
-  const bool some_text_too_wide = SetToolbarContent(state->toolbar, std::move(content));
-  PaintToolbarView(state->toolbar);
-  if (HWND hwnd = Hwnd(window)) {
-    if (some_text_too_wide) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
-    InvalidateRect(hwnd, nullptr, FALSE);
+  const ObjRef toolbar = state->toolbar;
+  const ToolbarTexts texts = TextsForSelection(*state, SelectionInfoModesOf(toolbar));
+  for (int32_t p = LastInfoPosition(toolbar); p >= kCounterPosition; --p) {
+    UpdateSelectionInfoItem(ToolbarItemAt(toolbar, p), p, texts, size_t(std::max(0, p - kFirstInfoPosition)));
   }
+  // An item whose text is wider than its normal width keeps the room for a while.
+  bool all_fit = true;
+  for (int32_t p = kFirstInfoPosition; all_fit && p <= LastInfoPosition(toolbar); ++p) {
+    const ObjRef item = ToolbarItemAt(toolbar, p);
+    all_fit = !fw::ViewIsVisible(item) || InfoTextFitsNormalWidth(item);
+  }
+  HWND hwnd = Hwnd(window);
+  if (!all_fit && hwnd != nullptr) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+  fw::ViewResizeToBounds(toolbar);
 }
 
 void InstallFontWinMethods() {
@@ -525,6 +583,8 @@ void InstallFontWinMethods() {
       {kMsgFontWinDoc, DocMethod},
       {kMsgGetLabelMode, GetLabelModeMethod},
       {kMsgSetLabelMode, SetLabelModeMethod},
+      {kMsgSetSelectionInfoMode, SetSelectionInfoModeMethod},
+      {kMsgAddSelectionInfo, AddSelectionInfoMethod},
       {kMsgSetInfoViewStuff, InfoViewStuffMethod},
       {kMsgSetSearchFilter, SetSearchFilterMethod},
       {kMsgDoOpenOutlineChar, OpenOutlineMethod},
@@ -536,13 +596,11 @@ void InstallFontWinMethods() {
   for (const Row& row : kRows) DefineMethod(kClassFontWin, row.message, row.method);
   DefineMethod(kClassFontWin, kMsgNewFontWin, NewFontWinMethod);
   InstallFontViewMethods();
-  InstallToolbarViewMethods();
 }
 
 void ResetFontWindows() {
   Windows() = FontWindows{};
   ResetFontViews();
-  ResetToolbarViews();
 }
 
 }  // namespace fontwindow

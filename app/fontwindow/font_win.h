@@ -1,6 +1,6 @@
 // The font window (`FontWin`): the document window that shows one open document, a "FONTWIN"
-// child of the MDI client. Along its top runs the toolbar strip (label mode, selection
-// counter or the selected glyph's information, the search field); below it the glyph grid
+// child of the MDI client. Along its top runs the toolbar (label mode, selection counter
+// or the selected glyph's information items, the plus button, the search field); below it the glyph grid
 // fills the window, with a vertical scroll bar along its right edge. The window snaps its
 // size to whole cells, keeps its title from the font and its file, and opens glyph windows.
 #pragma once

@@ -8,10 +8,28 @@
 #include "app/fontwindow/label_modes.h"
 #include "app/preferences/preferences.h"
 #include "model/document/tag_access.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/preferences.h"
 
 namespace fontwindow {
 namespace {
+
+// Preference 57's buffer; null when the preferences have none.
+uint8_t* SelectionInfoPreference() { return static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList)); }
+
+void StoreDocList(ObjRef document, const std::vector<int32_t>& modes) {
+  const ObjRef array = Instantiate(kClassUSArray, static_cast<int32_t>(modes.size()));
+  for (const int32_t mode : modes) {
+    const auto value = static_cast<uint16_t>(mode);
+    ArrayAppendItem(array, &value);
+  }
+  PutObject(document, kTagDocSelectionInfoArray, kTagHandOver, array);
+}
+
+void StorePreferenceList(const std::vector<int32_t>& modes) {
+  if (uint8_t* bytes = SelectionInfoPreference()) SelectionInfoListToPreference(modes, bytes, kSelectionInfoPrefBytes);
+}
 
 }  // namespace
 
@@ -46,6 +64,49 @@ void SelectionInfoListToPreference(const std::vector<int32_t>& modes, uint8_t* b
     if (n + 1 >= size) break;  // the closing zero always fits
     bytes[n++] = static_cast<uint8_t>(mode);
   }
+}
+
+std::optional<std::vector<int32_t>> DocSelectionInfoList(ObjRef document) {
+  if (document == kNullObject || !TagKnown(document, kTagDocSelectionInfoArray)) return std::nullopt;
+  const ObjRef array = TagObject(document, kTagDocSelectionInfoArray);
+  if (array == kNullObject || !IsKindOf(array, kClassArray)) return std::nullopt;
+  const int16_t size = ClassInfoOf(ClassOf(array)).element_size;
+  if (size != 1 && size != 2 && size != 4) return std::nullopt;
+  std::vector<int32_t> modes;
+  const int32_t count = std::min(ArrayGetCount(array), ElementCount(array));
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t raw[4] = {};
+    ArrayGetItem(array, i, raw);
+    int32_t mode = raw[0];
+    if (size == 2) {
+      uint16_t value = 0;
+      std::memcpy(&value, raw, sizeof value);
+      mode = value;
+    }
+    if (size == 4) std::memcpy(&mode, raw, sizeof mode);
+    modes.push_back(mode);
+  }
+  return modes;
+}
+
+std::vector<int32_t> OpenSelectionInfoList(ObjRef document) {
+  if (std::optional<std::vector<int32_t>> own = DocSelectionInfoList(document)) {
+    StorePreferenceList(*own);
+    return *own;
+  }
+  const uint8_t* bytes = SelectionInfoPreference();
+  const uint8_t never_set = 255;
+  std::vector<int32_t> modes = bytes != nullptr ? SelectionInfoListFromPreference(bytes, kSelectionInfoPrefBytes)
+                                                : SelectionInfoListFromPreference(&never_set, 1);
+  if (bytes != nullptr && bytes[0] == 255) StorePreferenceList(modes);
+  if (document != kNullObject) StoreDocList(document, modes);
+  return modes;
+}
+
+void CollectSelectionInfoList(ObjRef document, const std::vector<int32_t>& modes) {
+  if (document != kNullObject) StoreDocList(document, modes);
+  StorePreferenceList(modes);
+  if (document != kNullObject) StoreLabelMode(document, DocLabelMode(document));
 }
 
 std::string FontWindowTitle(int64_t title_mode, std::string_view font_name, std::string_view file_name,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace fontwindow {
 
 inline constexpr uint16_t kTagFontWindowViewBy = 25;
+inline constexpr uint16_t kTagDocSelectionInfoArray = 112;
 inline constexpr int kPrefSelectionInfoList = 57;
 inline constexpr int kPrefLabelMode = 63;
 inline constexpr int kPrefTitleMode = 64;
@@ -33,6 +35,17 @@ std::vector<int32_t> SelectionInfoListFromPreference(const uint8_t* bytes, size_
 // The list as preference 57 holds it: the buffer cleared, then the modes that fit (one byte
 // each, entries of 0 or less skipped) before the closing zero.
 void SelectionInfoListToPreference(const std::vector<int32_t>& modes, uint8_t* bytes, size_t size);
+
+// The document's selection-information list (its `DocSelectionInfoArray`, an array of small
+// integers); none when the document has no such array.
+std::optional<std::vector<int32_t>> DocSelectionInfoList(ObjRef document);
+// The list a new font window shows: the document's own, copied into preference 57; or, for a
+// document without one, preference 57's (the default Name, Unicode written there first when it
+// was never set), then stored in the document.
+std::vector<int32_t> OpenSelectionInfoList(ObjRef document);
+// After the items changed: the list goes into the document and preference 57, and the label
+// mode is stored again.
+void CollectSelectionInfoList(ObjRef document, const std::vector<int32_t>& modes);
 
 // The window title by the title mode (preference 64): 1 the file name, 2 the font name and the
 // file name joined by `joiner`, anything else the font name; the font name when there is no

@@ -6,7 +6,8 @@
 namespace e2e {
 namespace {
 
-constexpr unsigned long kToolbarLine = 0xAAAAAA, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8,
+// The toolbar's bottom line is the button shadow colour.
+constexpr unsigned long kToolbarLine = 0x808080, kLabelBand = 0xF5F5F5, kLabelSeparator = 0xC8C8C8,
                         kSelectionTint = 0xCCDCFF;
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "app/preferences/preferences.h"
 #include "model/document/tag_access.h"
 #include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/preferences.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/app/fontwindow/dejavu_font.h"
@@ -75,6 +77,42 @@ TEST_F(FontWindowSettingsTest, SelectionInfoListInThePreference) {
   SelectionInfoListToPreference(std::vector<int32_t>(400, 4), bytes, sizeof bytes);
   EXPECT_EQ(bytes[258], 4);  // only the first 259 fit before the closing zero
   EXPECT_EQ(bytes[259], 0);
+}
+
+// A window opens with the document's own list, copied into preference 57; a document without
+// one takes the preference's (Name and Unicode while it was never set) and keeps it.
+TEST_F(FontWindowSettingsTest, ADocumentKeepsItsOwnListAndANewOneTakesThePreferences) {
+  auto* preference = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+  ASSERT_NE(preference, nullptr);
+  const auto preference_list = [&] { return SelectionInfoListFromPreference(preference, kSelectionInfoPrefBytes); };
+  preference[0] = 255;
+
+  const ObjRef fresh = NewTagDict();
+  EXPECT_EQ(DocSelectionInfoList(fresh), std::nullopt);
+  EXPECT_EQ(OpenSelectionInfoList(fresh), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(DocSelectionInfoList(fresh), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(preference_list(), (std::vector<int32_t>{1, 3})) << "the default is written into the preference";
+
+  CollectSelectionInfoList(fresh, {10, 2, 7});
+  EXPECT_EQ(DocSelectionInfoList(fresh), (std::vector<int32_t>{10, 2, 7}));
+  EXPECT_EQ(preference_list(), (std::vector<int32_t>{10, 2, 7}));
+
+  // Another document without a list now starts with the last list; one with its own keeps it.
+  const ObjRef other = NewTagDict();
+  EXPECT_EQ(OpenSelectionInfoList(other), (std::vector<int32_t>{10, 2, 7}));
+  CollectSelectionInfoList(other, {5});
+  EXPECT_EQ(OpenSelectionInfoList(fresh), (std::vector<int32_t>{10, 2, 7}));
+  EXPECT_EQ(preference_list(), (std::vector<int32_t>{10, 2, 7}));
+
+  // A list stored in an array of 32-bit values reads the same; anything else is no list.
+  const ObjRef longs = NewTagDict();
+  const ObjRef array = Instantiate(kClassULArray, 2);
+  for (uint32_t mode : {4u, 9u}) ArrayAppendItem(array, &mode);
+  PutObject(longs, kTagDocSelectionInfoArray, kTagHandOver, array);
+  EXPECT_EQ(DocSelectionInfoList(longs), (std::vector<int32_t>{4, 9}));
+  PutObject(longs, kTagDocSelectionInfoArray, kTagHandOver, NewTagDict());
+  EXPECT_EQ(DocSelectionInfoList(longs), std::nullopt);
+  for (ObjRef d : {fresh, other, longs}) SendFree(d);
 }
 
 TEST_F(FontWindowSettingsTest, WindowTitles) {

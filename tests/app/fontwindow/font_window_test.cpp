@@ -15,14 +15,15 @@
 #include "app/documents/edit_commands.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/fontwindow/font_toolbar.h"
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/tool_tips.h"
-#include "app/fontwindow/toolbar_view.h"
 #include "app/shell/start_up.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
@@ -45,6 +46,7 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/windows/window.h"
@@ -193,16 +195,26 @@ class FontWindowTest : public ::testing::Test {
         dark += Gray(headless::PixelAt(HandleOf(window), x, y)) < 128;
     return dark;
   }
-  // The toolbar shows that one selection-information item from the next refresh on.
-  static void ShowOnlyInfoItem(int32_t mode) {
-    auto* list = static_cast<uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
-    list[0] = static_cast<uint8_t>(mode);
-    list[1] = 0;
+  // A choice from the menu of a toolbar link, as the link's menu reports it.
+  static void Choose(ObjRef link, int command) {
+    SendMessageW(ui::framework::LinkValueLinkPart(link), WM_COMMAND, WPARAM(command), 0);
+    headless::RunUntilIdle();
   }
-  static Strings ToolbarTexts(ObjRef window) {
-    const ToolbarContent* content = ToolbarContentOf(FontWinToolbar(window));
-    return content != nullptr ? ToolbarStrings(*content) : Strings{};
+  static ObjRef PlusButton(ObjRef window) {
+    const ObjRef toolbar = FontWinToolbar(window);
+    return ToolbarItemAt(toolbar, ToolbarItemCount(toolbar) - 2);
   }
+  // The toolbar keeps only an item of that mode: the others removed through their menus, the
+  // new one added through the plus button's.
+  static void ShowOnlyInfoItem(ObjRef window, int32_t mode) {
+    const ObjRef toolbar = FontWinToolbar(window);
+    for (int32_t n = LastInfoPosition(toolbar); n >= kFirstInfoPosition; --n) {
+      Choose(ToolbarItemAt(toolbar, kFirstInfoPosition), kInfoRemoveItem);
+    }
+    ASSERT_EQ(SelectionInfoModesOf(toolbar), std::vector<int32_t>{});
+    Choose(PlusButton(window), mode);
+  }
+  static Strings ToolbarTexts(ObjRef window) { return ToolbarShownTexts(FontWinToolbar(window)); }
 
   quill::testing::ScratchDir runtime_, config_;
   std::vector<std::string> alerts_;
@@ -635,11 +647,12 @@ TEST_F(FontWindowTest, TheAutohintItemIsCheckedWhileTheFirstSelectedGlyphKeepsIt
 TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenItsTextFits) {
   constexpr int32_t kUniName = 10;
   Run({WithWindow([&](ObjRef window) {
-    ShowOnlyInfoItem(kUniName);
+    ShowOnlyInfoItem(window, kUniName);
     const ObjRef toolbar = FontWinToolbar(window);
-    const int normal = NormalItemWidth(kUniName);
+    const int normal = NormalInfoValueWidth(ToolbarItemAt(toolbar, kFirstInfoPosition));
+    ASSERT_GT(normal, 0);
     const auto width = [&] {
-      const std::vector<int> widths = ToolbarItemWidths(toolbar);
+      const std::vector<int> widths = InfoValueWidths(toolbar);
       return widths.size() == 1 ? widths[0] : -1;
     };
     ClickCell(window, CodeOf(window, 'A'));  // LATIN CAPITAL LETTER A
@@ -657,10 +670,64 @@ TEST_F(FontWindowTest, AnItemWidenedForALongTextNarrowsAgainTenSecondsLaterWhenI
   })});
 }
 
+// The items' menus add, change and remove selection-information items; after each change the
+// list is the document's and preference 57's, and the View By link changes the grid's labels.
+TEST_F(FontWindowTest, TheItemMenusAddChangeAndRemoveItemsAndTheListFollowsIntoDocumentAndPreference) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef toolbar = FontWinToolbar(window);
+    const ObjRef document = FontWinDoc(window);
+    const auto preference = [] {
+      const auto* bytes = static_cast<const uint8_t*>(GetPrefPtr(kPrefSelectionInfoList));
+      return SelectionInfoListFromPreference(bytes, kSelectionInfoPrefBytes);
+    };
+    const auto list_is = [&](const std::vector<int32_t>& modes) {
+      EXPECT_EQ(SelectionInfoModesOf(toolbar), modes);
+      EXPECT_EQ(DocSelectionInfoList(document), modes);
+      EXPECT_EQ(preference(), modes);
+    };
+    // A new document takes the preference's list, never set: Name and Unicode.
+    list_is({kInfoName, kInfoUnicode});
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);  // DejaVu Sans's A is 1401 units wide
+    char hex[16] = {};
+    std::snprintf(hex, sizeof hex, "%X", unsigned(a));
+
+    Choose(PlusButton(window), kInfoWidth);
+    list_is({kInfoName, kInfoUnicode, kInfoWidth});
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Name:", "A", "Unicode:", "0041", "Width:", "1401"}));
+
+    Choose(ToolbarItemAt(toolbar, kFirstInfoPosition), kInfoHex);
+    list_is({kInfoHex, kInfoUnicode, kInfoWidth});
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Hex:", hex, "Unicode:", "0041", "Width:", "1401"}));
+
+    Choose(ToolbarItemAt(toolbar, kFirstInfoPosition + 1), kInfoRemoveItem);
+    list_is({kInfoHex, kInfoWidth});
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Hex:", hex, "Width:", "1401"}));
+
+    // A value that is not a mode adds nothing.
+    Choose(PlusButton(window), 11);
+    list_is({kInfoHex, kInfoWidth});
+
+    // Two glyphs: only the counter shows.
+    ShiftRight();
+    const int32_t glyphs = DictGetCount(TagObject(TagObject(document, kTagFont), kTagChars));
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Selected 2 of " + std::to_string(glyphs) + " glyphs"}));
+
+    // View By: the grid's labels, the document's mode and preference 63 follow the choice.
+    const ObjRef grid = FontWinGrid(window);
+    Choose(ToolbarItemAt(toolbar, kViewByPosition), kLabelUnicode);
+    EXPECT_EQ(FontViewLabelMode(grid), kLabelUnicode);
+    EXPECT_EQ(TagLong(document, kTagFontWindowViewBy), kLabelUnicode);
+    EXPECT_EQ(GetPref(kPrefLabelMode), kLabelUnicode);
+    EXPECT_EQ(ToolbarTexts(window)[1], "Unicode");
+    headless::SaveWindowPng(HandleOf(window), "font_window_toolbar.png");  // for a look
+  })});
+}
+
 TEST_F(FontWindowTest, TheKeystrokeItemNamesTheKeysThatTypeTheGlyph) {
   constexpr int32_t kKeystroke = 2;
   Run({WithWindow([&](ObjRef window) {
-    ShowOnlyInfoItem(kKeystroke);
+    ShowOnlyInfoItem(window, kKeystroke);
     const int32_t a = CodeOf(window, 'A'), one = CodeOf(window, '1');
     ClickCell(window, a);
     EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+a"}));

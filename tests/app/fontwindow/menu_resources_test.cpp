@@ -14,11 +14,16 @@ std::vector<winapi::resources::MenuItemTemplate> Menu(const char16_t* name) {
   if (data == nullptr) return {};
   return winapi::resources::ParseMenuTemplate(data, size).value_or(std::vector<winapi::resources::MenuItemTemplate>{});
 }
+// The items of the menu's first popup, the list a toolbar link opens.
+std::vector<winapi::resources::MenuItemTemplate> LinkMenu(const char16_t* name) {
+  const auto menu = Menu(name);
+  return menu.size() == 1 ? menu[0].children : std::vector<winapi::resources::MenuItemTemplate>{};
+}
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 TEST(FontWindowMenus, ViewByMenuHoldsTheLabelModesBetweenItsSeparators) {
-  const auto items = Menu(u"VIEWBYMENU");
+  const auto items = LinkMenu(u"VIEWBYMENU");
   ASSERT_EQ(items.size(), 16u);
   int32_t position = 1;
   for (const auto& item : items) {
@@ -33,8 +38,8 @@ TEST(FontWindowMenus, ViewByMenuHoldsTheLabelModesBetweenItsSeparators) {
 }
 
 TEST(FontWindowMenus, SelectionInfoMenusHoldTheItemModes) {
-  const auto items = Menu(u"SELECTIONINFOMENU");
-  const auto plus = Menu(u"SELECTIONINFOPLUSMENU");
+  const auto items = LinkMenu(u"SELECTIONINFOMENU");
+  const auto plus = LinkMenu(u"SELECTIONINFOPLUSMENU");
   ASSERT_EQ(items.size(), 12u);
   ASSERT_EQ(plus.size(), 10u);
   for (int32_t mode = 1; mode <= 10; ++mode) {
