@@ -139,7 +139,8 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
     SendToWindows(kClassQKWindow, kMsgFreeMemory);
     if (IsUndoFreeingOffered()) {
       // A two-button alert: the warning icon with the Yes/No set, so that "Dismiss" answers Yes.
-      const int answer = ShowAlert(32 | fw::kAlertYesNo, {"Dismiss", "Cancel", ""}, "Not enough memory to perform an operation",
+      const int answer = ShowAlert(32 | fw::kAlertYesNo, {"Dismiss", "Cancel", ""},
+                                   "Not enough memory to perform an operation",
                                    "Quillamander is running very low on memory, so the current operation was canceled. "
                                    "Would you like to throw away undo's to free up memory?",
                                    {});
