@@ -198,22 +198,20 @@ void ShowLabelMode(ObjRef view_by, int32_t mode) {
   fw::LinkValueSetValueText(view_by, std::string(LabelModeText(mode)).c_str());
 }
 
-void ShowCounter(ObjRef counter, const std::string& text, bool* changed) {
+void ShowCounter(ObjRef counter, const std::string& text) {
   if (!fw::ViewIsVisible(counter)) {
     fw::ViewSetVisible(counter, true);
     fw::LinkValueSetWidth(counter, Px(kCounterShownWidth));
-    if (changed != nullptr) *changed = true;
   }
   fw::LinkValueSetValueText(counter, text.c_str());
 }
 
-void HideCounter(ObjRef counter, bool* changed) {
+void HideCounter(ObjRef counter) {
   if (!fw::ViewIsVisible(counter)) return;
   fw::ViewSetVisible(counter, false);
   fw::LinkValueSetValueText(counter, " ");
   fw::LinkValueSetWidth(counter, 0);
   SetWidthLimits(counter, kCounterHiddenWidth);
-  if (changed != nullptr) *changed = true;
 }
 
 void ShowInfoText(ObjRef item, const std::string& text) {

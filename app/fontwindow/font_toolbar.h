@@ -46,10 +46,9 @@ void RemoveInfoItem(ObjRef item);
 
 // The View By link shows the label mode's menu text.
 void ShowLabelMode(ObjRef view_by, int32_t mode);
-// The counter shows the text (made visible, 200 pixels wide) or hides (nothing, 8 pixels);
-// `changed` is set when its visibility changed.
-void ShowCounter(ObjRef counter, const std::string& text, bool* changed);
-void HideCounter(ObjRef counter, bool* changed);
+// The counter shows the text (made visible, 200 pixels wide) or hides (nothing, 8 pixels).
+void ShowCounter(ObjRef counter, const std::string& text);
+void HideCounter(ObjRef counter);
 // An item shows the text, or hides.
 void ShowInfoText(ObjRef item, const std::string& text);
 void HideInfoItem(ObjRef item);

@@ -298,22 +298,19 @@ ToolbarTexts TextsForSelection(const FontWinState& state, const std::vector<int3
 }
 
 // The item at the position shows its part of the texts: the counter its count or nothing,
-// a selection-information item its text (`index` into the texts' items) or nothing. Answers
-// whether the counter came or went.
-bool UpdateSelectionInfoItem(ObjRef item, int32_t position, const ToolbarTexts& texts, size_t index) {
-  bool changed = false;
+// a selection-information item its text (`index` into the texts' items) or nothing.
+void UpdateSelectionInfoItem(ObjRef item, int32_t position, const ToolbarTexts& texts, size_t index) {
   if (position == kCounterPosition) {
     if (texts.counter_shown) {
-      ShowCounter(item, texts.counter, &changed);
+      ShowCounter(item, texts.counter);
     } else {
-      HideCounter(item, &changed);
+      HideCounter(item);
     }
   } else if (texts.counter_shown || index >= texts.items.size()) {
     HideInfoItem(item);
   } else {
     ShowInfoText(item, texts.items[index]);
   }
-  return changed;
 }
 
 void CollectItems(const FontWinState& state) {
