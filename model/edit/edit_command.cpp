@@ -4,6 +4,7 @@
 #include "model/edit/edit_copy.h"
 #include "model/edit/element_refs.h"
 #include "model/edit/element_transform.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/paths/contour_joining.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
@@ -64,7 +65,8 @@ bool Record(const EditRequest& r, ObjRef command, ObjRef copy, bool hints_moved,
     changed = true;
   }
   const ObjRef bits = OptionalObject(copy, kTagBits);
-  if (bits != kNullObject && (r.kind == kElementAll || r.kind == kElementSelection || KindIs(r.kind, kTagBits))) {
+  if (bits != kNullObject && (r.kind == kElementAll || KindIs(r.kind, kTagBits) ||
+                              (r.kind == kElementSelection && BitsCountSelected(bits, nullptr, nullptr) > 0))) {
     PutObj(command, c, kTagBits, bits);
   }
   if (Names(r.kind, kTagHints)) {

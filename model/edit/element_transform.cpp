@@ -8,6 +8,7 @@
 #include "model/edit/component_geometry.h"
 #include "model/edit/element_refs.h"
 #include "model/edit/hint_markers.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/edit/zone_edges.h"
 #include "model/paths/comp_path.h"
@@ -149,6 +150,10 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
       Send(hints, kMsgTransform, &t);
       hints_moved = true;
     }
+  }
+  const ObjRef bits = OptionalObject(copy, kTagBits);
+  if (bits != kNullObject && (all || kind == kElementSelection || KindIs(kind, kTagBits) || outline_and_bits)) {
+    BitsTransformElements(bits, outline_and_bits ? ElementKind(kTagBits) : kind, code, t);
   }
   const ObjRef guides = OptionalObject(copy, kTagGuidelines);
   if (Includes(kind, kTagGuidelines) && guides != kNullObject) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/document/tag_access.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int32_t kSomethingChanged = 127;
-constexpr uint16_t kBitmapSelected = 0x1;
 
 ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
   return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
@@ -206,8 +206,6 @@ bool AlignTriple(TripleWalkRecord& r, void* data) {
   }
   return false;
 }
-
-bool BitmapSelected(ObjRef bitmap) { return (Send(bitmap, kMsgBMGetFlags) & kBitmapSelected) != 0; }
 
 // The character's hints without the selected ones; none when no hint is selected.
 ObjRef HintsWithoutSelected(ObjRef hints) {

@@ -4,8 +4,11 @@
 
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/atom.h"
@@ -19,6 +22,9 @@ constexpr uint32_t kZoneBottomSelected = 0x8;
 
 // The markers of the zones stand this many device pixels left of the glyph, odd zones twice.
 constexpr Fixed kZoneMarkerPixels = 16 << 16;
+
+// A character's hint lists: x and y stems, x and y four-edge hints.
+constexpr int32_t kHintListTypes = 4;
 
 ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
   return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
@@ -79,8 +85,19 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
     s.components_selected = static_cast<uint16_t>(CharCountSelectedComps(outline, &s.components, &last));
     s.last_component = static_cast<uint16_t>(last);
   }
-  // Placed bitmaps and the hint markers have no selection of their own yet: their counters
-  // stay 0 and their rectangles empty.
+  if ((which & kCountBitmaps) != 0) {
+    s.bitmaps_selected = static_cast<uint16_t>(
+        BitsCountSelected(OptionalObject(character, kTagBits), info != nullptr ? &s.bitmaps : nullptr, &s.last_bitmap));
+  }
+  // Selected hints of the kinds asked for (bit 4 + the hint type); their markers' extent is
+  // the hint display's and stays empty here.
+  if (const ObjRef hints = OptionalObject(character, kTagHints); hints != kNullObject && (which & kCountHintKinds)) {
+    int32_t count = 0;
+    for (int32_t type = 0; type < kHintListTypes; ++type) {
+      if (which & (0x10u << type)) count += HintListCountSelected(GetHintOfType(hints, type, 1));
+    }
+    s.hints_selected = static_cast<uint16_t>(count);
+  }
   if ((which & kCountZones) != 0) {
     s.zones_selected = static_cast<uint16_t>(ZonesCountSelected(character, info != nullptr ? &s.zones : nullptr, which));
   }

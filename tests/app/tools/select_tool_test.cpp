@@ -14,8 +14,11 @@
 #include "app/tools/tool_framework.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
+#include "model/bitmaps/bitmap_object.h"
 #include "model/document/doc_manager.h"
 #include "model/edit/component_geometry.h"
+#include "model/edit/placed_bitmaps.h"
+#include "model/edit/selection_info.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -180,6 +183,37 @@ TEST_F(SelectToolTest, AHintMarkerDragReordersTheListAsOneMoveHint) {
   // Beyond the last row it stops at the last place.
   Drag(300, 824, 300, 1000);
   EXPECT_EQ(order(), (std::vector<int>{100, 500, 300}));
+}
+
+// A placed bitmap over x 850..899, y 0..49, inked in its left half: a drag of its body
+// moves it whole, a drag of a corner scales it about the opposite corner; each is one
+// "Move" that Undo takes back.
+TEST_F(SelectToolTest, APlacedBitmapIsMovedWholeOrByACornerAsOneUndoableMove) {
+  ef::PlaceInkedBitmap(glyph.character);
+  const auto box = [&] { return BitmapBox(MListAt(TagObject(glyph.character, kTagBits), 0)); };
+  ef::Select(glyph.character, {0});
+
+  Drag(860, 25, 870, 35);
+  EXPECT_TRUE(ef::SelectedTriples(glyph.character).empty());
+  EXPECT_EQ(box().left, ef::U(860));
+  EXPECT_EQ(box().bottom, ef::U(59));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(100));  // the outline stays
+  SelectionInfo info;
+  EXPECT_EQ(SelectionGetInfo(glyph.character, &info, kCountEverything), 1);
+  EXPECT_EQ(info.bitmaps_selected, 1);
+  EXPECT_EQ(info.bitmaps.left, ef::U(860));
+  EXPECT_EQ(LastCommandNumber(), kMoveCommandNumber);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(box().left, ef::U(850));
+  EXPECT_EQ(box().top, ef::U(0));
+
+  // Corner 2 (right, smaller y) dragged 50 right: the left edge stays, the right follows.
+  Drag(899, 0, 949, 0);
+  EXPECT_NEAR(box().left, ef::U(850), ef::U(1));
+  EXPECT_NEAR(box().right, ef::U(949), ef::U(1));
+  EXPECT_NEAR(box().top, ef::U(0), ef::U(1));
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(box().right, ef::U(899));
 }
 
 }  // namespace
