@@ -6,7 +6,7 @@
 #include "app/facts/fact_names.h"
 #include "app/tools/char_pick.h"
 #include "app/tools/drawing_helpers.h"
-#include "app/tools/edit_feedback.h"
+#include "app/tools/drag_feedback.h"
 #include "app/tools/point_marks.h"
 #include "app/tools/segment_geometry.h"
 #include "app/tools/tool_framework.h"
@@ -410,10 +410,8 @@ void MarqueeFeedback(ObjRef self, bool border, Rect& out) {
   const Rect marquee = OrderedRect(p.start, p.current);
   out = marquee;
   ForEachCharacter([&](ObjRef c) {
-    const ObjRef path = CharacterPath(c);
-    if (path == kNullObject) return;
     Rect drawn = kEmptyRect;
-    DrawPathMarksInRect(path, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
+    CharMarqueePreview(c, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
     Unite(out, drawn);
   });
   GraphicsStateScope saved;
@@ -466,7 +464,7 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
     } else if (HitFlags(static_cast<uint32_t>(hit.detail)) & kElementSegment) {
       SegmentFeedback(self, border, area);
     } else {
-      CharEditFeedback(hit.character, hit.kind, static_cast<uint32_t>(hit.detail), Translation(Delta(GetToolPoints(self))),
+      CharDragFeedback(hit.character, hit.kind, static_cast<uint32_t>(hit.detail), Translation(Delta(GetToolPoints(self))),
                        border, area);
     }
   }

@@ -22,10 +22,6 @@
 
 namespace {
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
-
 void MovePoint(const XformRecord& t, PathPoint& p) {
   FixedPoint q{};
   XformPoint(t, p.x, p.y, q);
@@ -139,11 +135,11 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   bool hints_moved = false;
   const bool all = kind == kElementAll;
   const bool outline_and_bits = kind == OutlineAndBitsKind();
-  const ObjRef outline = OptionalObject(copy, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(copy, kTagPath);
   if ((all || kind == kElementSelection || KindIs(kind, kTagPath) || outline_and_bits) && outline != kNullObject) {
     OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t);
     // Hints follow the outline when every point of it moved.
-    const ObjRef hints = OptionalObject(copy, kTagHints);
+    const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
     const int32_t triples = PathCountTriples(outline);
     if (hints != kNullObject && triples > 0 && PathCountSelected(outline, nullptr) == triples &&
         RespondsTo(hints, kMsgTransform)) {
@@ -151,11 +147,11 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
       hints_moved = true;
     }
   }
-  const ObjRef bits = OptionalObject(copy, kTagBits);
+  const ObjRef bits = TagObjectIfKnown(copy, kTagBits);
   if (bits != kNullObject && (all || kind == kElementSelection || KindIs(kind, kTagBits) || outline_and_bits)) {
     BitsTransformElements(bits, outline_and_bits ? ElementKind(kTagBits) : kind, code, t);
   }
-  const ObjRef guides = OptionalObject(copy, kTagGuidelines);
+  const ObjRef guides = TagObjectIfKnown(copy, kTagGuidelines);
   if (Includes(kind, kTagGuidelines) && guides != kNullObject) {
     Send(guides, kMsgGLTransform, static_cast<int32_t>(code & 0xFFFF), &t);
   }

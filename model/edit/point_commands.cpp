@@ -22,10 +22,6 @@ namespace {
 
 constexpr int32_t kSomethingChanged = 127;
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
-
 bool Selected(const PathTriple& t) { return (t.on.flags & kPointSelected) != 0; }
 
 PathTriple TripleAt(ObjRef path, int32_t i) {
@@ -153,7 +149,7 @@ ObjRef OutlineCommand(ObjRef character, ObjRef target, int16_t number, ObjRef (*
   const ObjRef command = static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
   WithCleanupOnFailure(
       [&] {
-        const ObjRef outline = Retain(make(OptionalObject(character, kTagPath), data));
+        const ObjRef outline = Retain(make(TagObjectIfKnown(character, kTagPath), data));
         WithCleanupOnFailure(
             [&] {
               Send(command, kMsgTDCPutObj, character, int32_t(kTagPath), 0, outline);
@@ -314,14 +310,14 @@ ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int
   };
   WithCleanupOnFailure(
       [&] {
-        const ObjRef outline = OptionalObject(character, kTagPath);
+        const ObjRef outline = TagObjectIfKnown(character, kTagPath);
         int16_t last = 0;
         if (outline != kNullObject &&
             (PathCountSelected(outline, nullptr) > 0 || CharCountSelectedComps(outline, nullptr, &last) > 0)) {
           put(kTagPath, OutlineDeleteSelected(outline, cut));
         }
-        if (const ObjRef hints = HintsWithoutSelected(OptionalObject(character, kTagHints))) put(kTagHints, hints);
-        if (const ObjRef bits = BitsWithoutSelected(OptionalObject(character, kTagBits), true)) put(kTagBits, bits);
+        if (const ObjRef hints = HintsWithoutSelected(TagObjectIfKnown(character, kTagHints))) put(kTagHints, hints);
+        if (const ObjRef bits = BitsWithoutSelected(TagObjectIfKnown(character, kTagBits), true)) put(kTagBits, bits);
         if (!recorded) Send(command, kMsgTDCDictChanged, character, kSomethingChanged);
       },
       [&] { SendFree(command); });
@@ -343,7 +339,7 @@ bool OutlineAlignToGrid(ObjRef outline, double step, uint32_t flags, bool all) {
 }
 
 bool CharAlignToGrid(ObjRef character, const GridRecord& grid) {
-  const ObjRef outline = OptionalObject(character, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if (!OutlineAlignToGrid(outline, grid.step, grid.flags, grid.all)) return false;
   PutObject(character, kTagPath, 0, outline);
   Send(character, kMsgTagDictChanged, int32_t(kTagPath));
@@ -389,7 +385,7 @@ void OutlineSetPointType(ObjRef outline, ElementRef& ref, uint32_t word) {
 }
 
 void CharSendToPaths(ObjRef character, ElementRef& ref, uint32_t word) {
-  OutlineSetPointType(OptionalObject(character, kTagPath), ref, word);
+  OutlineSetPointType(TagObjectIfKnown(character, kTagPath), ref, word);
 }
 
 ObjRef BitsWithoutSelected(ObjRef bits, bool only_selected) {

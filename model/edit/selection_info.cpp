@@ -26,10 +26,6 @@ constexpr Fixed kZoneMarkerPixels = 16 << 16;
 // A character's hint lists: x and y stems, x and y four-edge hints.
 constexpr int32_t kHintListTypes = 4;
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
-
 // An empty operand leaves the other as it is.
 void Unite(Rect& into, Rect r) {
   Rect out{};
@@ -41,8 +37,8 @@ void Unite(Rect& into, Rect r) {
 
 int32_t ZonesCountSelected(ObjRef character, Rect* out, uint32_t which) {
   if (out != nullptr) *out = kEmptyRect;
-  const ObjRef font = OptionalObject(character, kTagFont);
-  const ObjRef zones = OptionalObject(font, kTagYZones);
+  const ObjRef font = TagObjectIfKnown(character, kTagFont);
+  const ObjRef zones = TagObjectIfKnown(font, kTagYZones);
   if (zones == kNullObject) return 0;
   FixedPoint step{};
   if (out != nullptr) graphics::GITransformDistance(kZoneMarkerPixels, 0, step);
@@ -71,7 +67,7 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
   s = SelectionInfo{};
   for (Rect* r : {&s.points, &s.components, &s.bitmaps, &s.zones, &s.hints, &s.all}) *r = kEmptyRect;
   s.points_rect = &s.points;
-  const ObjRef outline = OptionalObject(character, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if ((which & kCountPoints) != 0 && outline != kNullObject) {
     SelectedPointInfo points;
     points.bounds = info != nullptr ? &s.points : nullptr;
@@ -87,11 +83,11 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
   }
   if ((which & kCountBitmaps) != 0) {
     s.bitmaps_selected = static_cast<uint16_t>(
-        BitsCountSelected(OptionalObject(character, kTagBits), info != nullptr ? &s.bitmaps : nullptr, &s.last_bitmap));
+        BitsCountSelected(TagObjectIfKnown(character, kTagBits), info != nullptr ? &s.bitmaps : nullptr, &s.last_bitmap));
   }
   // Selected hints of the kinds asked for (bit 4 + the hint type); their markers' extent is
   // the hint display's and stays empty here.
-  if (const ObjRef hints = OptionalObject(character, kTagHints); hints != kNullObject && (which & kCountHintKinds)) {
+  if (const ObjRef hints = TagObjectIfKnown(character, kTagHints); hints != kNullObject && (which & kCountHintKinds)) {
     int32_t count = 0;
     for (int32_t type = 0; type < kHintListTypes; ++type) {
       if (which & (0x10u << type)) count += HintListCountSelected(GetHintOfType(hints, type, 1));

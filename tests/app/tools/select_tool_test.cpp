@@ -16,6 +16,7 @@
 #include "app/undo/dict_commands.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/doc_manager.h"
+#include "app/tools/drag_feedback.h"
 #include "model/edit/component_geometry.h"
 #include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_info.h"
@@ -23,6 +24,7 @@
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/core/preferences.h"
+#include "runtime/numeric/rect_ops.h"
 #include "tests/app/tools/editing_tools_fixture.h"
 #include "tests/app/tools/tools_test_support.h"
 #include "tests/model/edit/edit_test_support.h"
@@ -214,6 +216,89 @@ TEST_F(SelectToolTest, APlacedBitmapIsMovedWholeOrByACornerAsOneUndoableMove) {
   EXPECT_NEAR(box().top, ef::U(0), ef::U(1));
   app::undo::DMCmdUndoIt(manager_);
   EXPECT_EQ(box().right, ef::U(899));
+}
+
+// While the arrow drags, its preview shows only what the drag moves and changes nothing:
+// the character and the command stack stay as they were until the button comes up.
+TEST_F(SelectToolTest, TheDragPreviewDrawsOnlyWhatMovesAndChangesNothing) {
+  const auto preview = [&] {
+    Rect drawn = kEmptyRect;
+    Send(tool_, kMsgToolGrafFeedback, manager_, 0, &drawn);
+    return drawn;
+  };
+  const ObjRef outline = ef::Outline(glyph.character);
+  // Triple 4 (400,100) of the curved contour pulled down by 50: the two segments at it are
+  // drawn, not the curve on the far side (it reaches x 637.5).
+  ef::Select(glyph.character, {4});
+  Send(tool_, kMsgToolBegin, ef::U(400), ef::U(100), manager_, 1);
+  Send(tool_, kMsgToolMoved, ef::U(400), ef::U(50), manager_);
+  Rect drawn = preview();
+  EXPECT_LE(drawn.left, ef::U(400));
+  EXPECT_LE(drawn.top, ef::U(50));
+  EXPECT_GE(drawn.right, ef::U(600));
+  EXPECT_LT(drawn.right, ef::U(620));
+  EXPECT_EQ(ef::Outline(glyph.character), outline);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 4).y, ef::U(100));
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
+  Send(tool_, kMsgToolEnd, manager_);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 4).y, ef::U(50));
+
+  // The width line dragged left of the origin is previewed at 0.
+  app::undo::DMCmdUndoIt(manager_);
+  ToolSetFlags(tool_, kToolHitAdvance);
+  Send(tool_, kMsgToolBegin, ef::U(800), ef::U(400), manager_, 1);
+  Send(tool_, kMsgToolMoved, ef::U(-200), ef::U(400), manager_);
+  drawn = preview();
+  EXPECT_LT(drawn.left, 0);
+  EXPECT_GT(drawn.right, 0);
+  EXPECT_LT(drawn.right, ef::U(10));
+  Send(tool_, kMsgToolEnd, manager_);
+
+  // A placed bitmap dragged by its body: its frame is drawn where it would go.
+  ToolSetFlags(tool_, 0);
+  const ObjRef bitmap = ef::PlaceInkedBitmap(glyph.character);
+  Send(tool_, kMsgToolBegin, ef::U(860), ef::U(25), manager_, 1);
+  Send(tool_, kMsgToolMoved, ef::U(960), ef::U(25), manager_);
+  drawn = preview();
+  EXPECT_GE(drawn.right, ef::U(999));
+  EXPECT_GT(drawn.left, ef::U(900));
+  EXPECT_EQ(BitmapBox(bitmap).left, ef::U(850));
+  Send(tool_, kMsgToolEnd, manager_);
+}
+
+// A growing marquee shows what it would select, bitmaps included, and selects on release.
+TEST_F(SelectToolTest, TheMarqueePreviewShowsTheBitmapsItWouldSelect) {
+  const ObjRef bitmap = ef::PlaceInkedBitmap(glyph.character);
+  const ObjRef bits = TagObject(glyph.character, kTagBits);
+  struct Case {
+    const char* name;
+    double left;  // of a marquee over y -20..70 reaching x 1000
+    bool toggle, selected;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a marquee around it would select it", 849, false, false, true},
+      {"a marquee beside it leaves it alone", 880, false, false, false},
+      {"a marquee beside it would deselect it", 880, false, true, true},
+      {"Shift over a selected one would deselect it", 849, true, true, true},
+      {"Shift beside a selected one keeps it", 880, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBitmapSelected(bitmap, c.selected);
+    Rect drawn = kEmptyRect;
+    BitsMarqueePreview(bits, {ef::U(c.left), ef::U(-20), ef::U(1000), ef::U(70)}, c.toggle, drawn);
+    EXPECT_EQ(!RectNormaliseEmpty(drawn), c.drawn);
+    EXPECT_EQ(BitmapSelected(bitmap), c.selected);
+  }
+  SetBitmapSelected(bitmap, false);
+  Send(tool_, kMsgToolBegin, ef::U(1000), ef::U(-20), manager_, 1);
+  Send(tool_, kMsgToolMoved, ef::U(849), ef::U(70), manager_);
+  Rect drawn = kEmptyRect;
+  Send(tool_, kMsgToolGrafFeedback, manager_, 0, &drawn);
+  EXPECT_FALSE(BitmapSelected(bitmap));
+  Send(tool_, kMsgToolEnd, manager_);
+  EXPECT_TRUE(BitmapSelected(bitmap));
 }
 
 }  // namespace
