@@ -353,6 +353,20 @@ ObjRef ZoneDragCommand(ObjRef character, Fixed dy, ObjRef manager) {
   return command;
 }
 
+// The edit command of the hit element moved by the transform, under the undo name.
+ObjRef EditCommand(const SelectToolHit& hit, uint32_t code, const XformRecord& transform, ObjRef manager,
+                   int16_t number) {
+  EditRequest request;
+  request.character = hit.character;
+  request.kind = hit.kind;
+  request.code = code;
+  request.transform = &transform;
+  request.join_tolerance = ToolHitTolerance(true);
+  request.target = manager;
+  request.number = number;
+  return CharEditPoints(request);
+}
+
 void MarqueeSelect(ObjRef self, const ToolPoints& p) {
   const uint32_t flags = ToolGetFlags(self);
   const uint16_t mask = static_cast<uint16_t>(((flags & kToolHitHints) ? kPickHints : 0) |
@@ -373,7 +387,16 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
     return 0;
   }
   const FixedPoint d = Delta(p);
-  if ((d.x == 0 && d.y == 0) || hit.kind == kElementNothing) return 0;
+  if (hit.kind == kElementNothing) return 0;
+  if (d.x == 0 && d.y == 0) {
+    // A click on a hint's direction mark reverses the hint.
+    if (KindIs(hit.kind, kTagHints) && HitFlags(static_cast<uint32_t>(hit.detail)) == kHintHitEdge) {
+      Perform(manager, EditCommand(hit, static_cast<uint32_t>(hit.detail), IdentityXform, manager,
+                                   kChangeHintDirectionNumber));
+      ApplyToRemembered(manager, IdentityXform);
+    }
+    return 0;
+  }
   const bool segment = (HitFlags(static_cast<uint32_t>(hit.detail)) & kElementSegment) != 0;
   const XformRecord move = Translation(d);
   ObjRef command = kNullObject;
@@ -382,17 +405,10 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   } else if (KindIs(hit.kind, kTagYZones)) {
     command = ZoneDragCommand(hit.character, d.y, manager);
   } else {
-    EditRequest request;
-    request.character = hit.character;
-    request.kind = hit.kind;
-    request.code = static_cast<uint32_t>(hit.detail);
+    uint32_t code = static_cast<uint32_t>(hit.detail);
     // A moved hint drags the selected markers, whatever edge the click was on.
-    if (KindIs(hit.kind, kTagHints)) request.code &= ~(uint32_t{kHintHitEdge} << 24);
-    request.transform = &move;
-    request.join_tolerance = ToolHitTolerance(true);
-    request.target = manager;
-    request.number = UndoName(hit.kind);
-    command = CharEditPoints(request);
+    if (KindIs(hit.kind, kTagHints)) code &= ~(uint32_t{kHintHitEdge} << 24);
+    command = EditCommand(hit, code, move, manager, UndoName(hit.kind));
   }
   Perform(manager, command);
   if (!segment) ApplyToRemembered(manager, move);

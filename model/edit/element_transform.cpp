@@ -168,7 +168,14 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   if (Includes(kind, kTagVertWidth)) MoveVerticalAdvance(copy, t);
   // The zones belong to the font: they move there directly.
   if (KindIs(kind, kTagYZones)) ZonesMoveSelected(CharFont(copy), t.ty);
-  // A code naming one hint edge is left alone; otherwise the selected markers are dragged.
-  if (Includes(kind, kTagHints) && CodeFlags(code) != kHintHitEdge) DragHintMarkers(copy, t.tx, t.ty);
+  // A code naming one hint's direction mark reverses that hint; otherwise the selected
+  // markers are dragged.
+  if (Includes(kind, kTagHints)) {
+    if (CodeFlags(code) == kHintHitEdge) {
+      FlipCharHint(copy, CodePart(code), static_cast<int32_t>(code & 0xFFFF));
+    } else {
+      DragHintMarkers(copy, t.tx, t.ty);
+    }
+  }
   return hints_moved;
 }

@@ -52,6 +52,23 @@ class SelectToolTest : public EditingToolsTest {
     Send(tool_, kMsgToolMoved, ef::U(x1), ef::U(y1), manager_);
     Send(tool_, kMsgToolEnd, manager_);
   }
+  // Vertical stems at 100, 300 and 500, each 50 wide; their markers' rows begin at 816.
+  void AddThreeStems() {
+    ToolSetFlags(tool_, kToolHitHints);
+    const ObjRef set = ObjectNew(kClassCharHint);
+    PutObject(glyph.character, kTagHints, kTagHandOver, set);
+    for (int a : {100, 300, 500}) {
+      Hint h;
+      h.v[0] = ef::U(a);
+      h.v[1] = ef::U(a + 50);
+      AppendHint(GetHintOfType(set, 0, 0), h);
+    }
+  }
+  Hint StemAt(int32_t i) {
+    Hint h;
+    GetNdxHint(GetHintOfType(TagObject(glyph.character, kTagHints), 0, 1), i, &h);
+    return h;
+  }
   int16_t LastCommandNumber() {
     const ObjRef command = DMCmdStkGetUndoCmd(manager_);
     return command != kNullObject ? app::undo::CmdGetNumber(command) : -1;
@@ -157,15 +174,7 @@ TEST_F(SelectToolTest, AZoneEdgeDragIsOneUndoableMoveOnTheFont) {
 
 // A hint marker dragged up by 2.4 rows goes two places later in its list, as "Move hint".
 TEST_F(SelectToolTest, AHintMarkerDragReordersTheListAsOneMoveHint) {
-  ToolSetFlags(tool_, kToolHitHints);
-  const ObjRef set = ObjectNew(kClassCharHint);
-  PutObject(glyph.character, kTagHints, kTagHandOver, set);
-  for (int a : {100, 300, 500}) {
-    Hint h;
-    h.v[0] = ef::U(a);
-    h.v[1] = ef::U(a + 50);
-    AppendHint(GetHintOfType(set, 0, 0), h);
-  }
+  AddThreeStems();
   const auto order = [&] {
     std::vector<int> out;
     const ObjRef list = GetHintOfType(TagObject(glyph.character, kTagHints), 0, 1);
@@ -299,6 +308,23 @@ TEST_F(SelectToolTest, TheMarqueePreviewShowsTheBitmapsItWouldSelect) {
   EXPECT_FALSE(BitmapSelected(bitmap));
   Send(tool_, kMsgToolEnd, manager_);
   EXPECT_TRUE(BitmapSelected(bitmap));
+}
+
+// A click without movement on a hint's first edge, its direction mark, reverses that hint as
+// one "Change hint direction"; a click elsewhere on it only selects it.
+TEST_F(SelectToolTest, AClickOnAHintsDirectionMarkReversesItAsOneCommand) {
+  AddThreeStems();
+  Drag(300, 824, 300, 824);
+  EXPECT_EQ(StemAt(1).v[0], ef::U(350));
+  EXPECT_EQ(StemAt(1).v[1], ef::U(300));
+  EXPECT_EQ(LastCommandNumber(), kChangeHintDirectionNumber);
+  EXPECT_EQ(GetCharHintFlags(TagObject(glyph.character, kTagHints)), kHintSetFixed);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(StemAt(1).v[0], ef::U(300));
+  Drag(330, 824, 330, 824);  // inside the stem, away from its first edge
+  EXPECT_EQ(StemAt(1).v[0], ef::U(300));
+  EXPECT_TRUE(StemAt(1).flags & kHintSelected);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
 }
 
 }  // namespace
