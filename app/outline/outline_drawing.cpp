@@ -6,6 +6,7 @@
 #include "app/bitmaps/template_images.h"
 #include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/point_menu.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/guides.h"
@@ -316,6 +317,7 @@ void OutlineView::UpdateScreen() {
   if (state_ & kViewSelectionChanged) {
     if (!shown) ShowSelectionInfo();
     ShowSelectionDirection();
+    UpdatePointMenuItems(edited_);
     state_ &= ~kViewSelectionChanged;
   }
 }

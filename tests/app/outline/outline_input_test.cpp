@@ -6,6 +6,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "model/edit/point_commands.h"
+#include "model/edit/selection_queries.h"
 #include "model/paths/point_types.h"
 #include "app/tools/guides.h"
 #include "app/tools/tool_framework.h"
@@ -448,6 +449,34 @@ TEST_F(OutlineInputTest, CopyCutAndPasteOfTheSelectionAreUndoableCommands) {
   EXPECT_EQ(contours(), 1);
   Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_EQ(contours(), 2);
+}
+
+// The Edit and Points items follow what is selected in the glyph as the view updates.
+TEST_F(OutlineInputTest, PointsMenuItemsAreEnabledByTheSelection) {
+  OutlineWindow* w = OpenInside();
+  const auto enabled = [&](uint16_t item) {
+    const auto index = ui::framework::FindElement(menu_, item);
+    return index && (ui::framework::LoadElement(menu_, *index).state & ui::framework::kElementEnabled) != 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int32_t> selected;
+    std::vector<uint16_t> on, off;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, {140, 150, 160, 465, 271, 295}, {170, 440, 460, 470, 480, 490, 500, 510, 220, 272}},
+      {"one point", {3}, {170, 440, 450, 470, 480, 490, 500, 510, 220, 230, 790, 271}, {460, 272, 300}},
+      {"two points", {3, 5}, {170, 460, 500, 510}, {271, 295}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathDeselectAll(Contour());
+    for (int32_t i : c.selected) Select(i);
+    w->View().SetStateBits(kViewSelectionChanged);
+    w->View().UpdateScreen();
+    for (uint16_t item : c.on) EXPECT_TRUE(enabled(item)) << item;
+    for (uint16_t item : c.off) EXPECT_FALSE(enabled(item)) << item;
+  }
 }
 
 // The tools' cursors come from the program's cursor resources by name (start-up's arrow
