@@ -6,6 +6,8 @@
 #include "app/bitmaps/template_images.h"
 #include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/point_menu.h"
+#include "app/tools/drag_feedback.h"
 #include "app/tools/drawing_helpers.h"
 #include "app/tools/guides.h"
 #include "app/tools/point_marks.h"
@@ -37,7 +39,6 @@ constexpr Fixed kWhite = 0x10000;
 constexpr int kPrefVerticalMetrics = 25;
 constexpr int kPrefGeneral = 47;
 constexpr int kAntialiasByte = 18;
-constexpr int kMarkerBasePoint = 8;
 constexpr uint16_t kTagInterpLinks = 29;
 constexpr int16_t kTemplateSlot = 999, kMasterSlot = 998;
 
@@ -237,16 +238,9 @@ struct OutlineDrawing {
     const bool tool_draws_handles =
         v.tracked_tool_ == kNullObject || Send(v.tracked_tool_, kMsgToolDrawsHandles) != 0;
     if (!(tracking && tool_draws_handles) && v.edited_ != kNullObject && (v.state_ & kViewShowPoints)) {
-      if (TagKnown(v.edited_, kTagBasePoint)) {
-        FixedPoint base{};
-        TagDictGetPoint(v.edited_, kTagBasePoint, base);
-        DrawPointMarker(kMarkerBasePoint, base.x, base.y, preview_mark);
-      }
-      if (const ObjRef path = TagObject(v.edited_, kTagPath)) {
-        Rect marks{};
-        DrawPathMarks(path, preview_mark, marks);
-        out = Union(out, marks);
-      }
+      Rect marks = kEmptyRect;
+      CharDrawAllMarks(v.edited_, preview_mark, marks);
+      out = Union(out, marks);
     }
     if (tracking && v.tracked_tool_ != kNullObject) {
       Rect feedback = kEmptyRect;
@@ -323,6 +317,7 @@ void OutlineView::UpdateScreen() {
   if (state_ & kViewSelectionChanged) {
     if (!shown) ShowSelectionInfo();
     ShowSelectionDirection();
+    UpdatePointMenuItems(edited_);
     state_ &= ~kViewSelectionChanged;
   }
 }

@@ -1,6 +1,8 @@
 #include "app/outline/outline_registration.h"
 
+#include "app/outline/hint_display.h"
 #include "app/outline/outline_window.h"
+#include "app/tools/drag_feedback.h"
 #include "app/tools/guides.h"
 #include "app/tools/tool_framework.h"
 #include "ui/framework/app/cursor.h"
@@ -9,6 +11,7 @@ void RegisterOutlineClasses() {
   InstallGuidelinesMethods();
   InstallToolMethods();
   InstallOutlineWindowMethods();
+  SetDraggedHintsPreview(DrawDraggedHints);
 }
 
 void MakeOutlineToolInstances() {

@@ -11,6 +11,7 @@
 #include "app/outline/info_view_object.h"
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_view_object.h"
+#include "app/outline/outline_clipboard.h"
 #include "app/outline/point_menu.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
@@ -484,6 +485,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
   InstallPointMenuMethods();
+  InstallOutlineClipboardMethods();
   InstallInfoViewMethods();
   InstallLockViewMethods();
 }

@@ -11,8 +11,11 @@
 #include "model/edit/edit_copy.h"
 #include "model/edit/point_commands.h"
 #include "model/edit/selection_info.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
@@ -106,7 +109,62 @@ intptr_t ClearAction(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// Items enabled when anything is selected: ordering, Split, Merge, Retract, Duplicate, Clone.
+constexpr uint16_t kOnTheSelection[] = {170, 790, 800, 810, 820, 490, 470, 480, 220, 230};
+constexpr uint16_t kCutItem = 140, kCopyItem = 150, kPasteItem = 160, kPasteSpecialItem = 180;
+constexpr uint16_t kClockwiseItem = 440, kCounterClockwiseItem = 450;
+constexpr uint16_t kAlignToGridItem = 465, kAlignPointsItem = 460;
+constexpr uint16_t kNextPointItem = 271, kPreviousPointItem = 295;
+constexpr uint16_t kNeverHere[] = {272, 300};
+
+void Enable(ObjRef menu, bool on, uint16_t item) { Send(menu, kMsgMMenuSetEnable, int32_t(item), on); }
+
+// The point-type group's value for the last selected point's flags: curve 0, corner 1,
+// tangent 2.
+int32_t PointTypeValue(uint16_t flags) {
+  if (flags & kPointCurve) return 0;
+  if (flags & kPointTangent) return 2;
+  if (flags & kPointCorner) return 1;
+  return flags;
+}
+
 }  // namespace
+
+void UpdatePointMenuItems(ObjRef character) {
+  const ObjRef menu = fw::MenuBar();
+  if (menu == kNullObject || character == kNullObject) return;
+  const ObjRef outline = OutlineOf(character);
+  const ObjRef list = outline != kNullObject && IsKindOf(outline, kClassCompPath) ? CompPathList(outline) : kNullObject;
+  const ObjRef images = TagKnown(character, kTagBits) ? TagObject(character, kTagBits) : kNullObject;
+  const bool content = (list != kNullObject && MListSize(list) > 0) || (images != kNullObject && MListSize(images) > 0);
+  SelectionInfo info;
+  const bool selected = content && Selected(character, kCountEverything, &info) > 0;
+  const int32_t points = selected ? info.points_selected : 0;
+  Enable(menu, content, kCutItem);
+  Enable(menu, content, kCopyItem);
+  Enable(menu, true, kPasteItem);
+  Enable(menu, true, kPasteSpecialItem);
+  for (uint16_t item : kOnTheSelection) Enable(menu, selected, item);
+  for (uint16_t item : kNeverHere) Enable(menu, false, item);
+  Enable(menu, points > 0, kClockwiseItem);
+  Enable(menu, points > 0, kCounterClockwiseItem);
+  Enable(menu, selected, kPointTypeItem);
+  if (points > 0) Send(menu, kMsgMMenuSetValue, int32_t(kPointTypeItem), PointTypeValue(info.last_point_flags));
+  Enable(menu, outline != kNullObject && PathCountTriples(outline) > 0, kAlignToGridItem);
+  Enable(menu, points >= 2, kAlignPointsItem);
+  Enable(menu, points > 0, kAutoCurvatureItem);
+  bool automatic = false;
+  if (points == 1) {
+    PathTriple t{};
+    PathGetTriple(outline, info.last_point_index, t);
+    automatic = ((t.in.flags | t.out.flags) & kHandleAutomatic) != 0;
+  }
+  Send(menu, kMsgMMenuSetValue, int32_t(kAutoCurvatureItem), int32_t(automatic));
+  const bool steps = points == 1 || (content && !selected);
+  Enable(menu, steps, kNextPointItem);
+  Enable(menu, steps, kPreviousPointItem);
+  Send(menu, kMsgMMenuUpdate);
+}
 
 bool OutlineDeleteSelection(OutlineView& view, bool cut, int16_t number) {
   const ObjRef character = view.EditedCharacter();

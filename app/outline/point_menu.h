@@ -20,4 +20,8 @@ void OutlineRetractSelectedHandles(OutlineView& view);
 // tall (left edge, right with Alt), else a horizontal one.
 void OutlineAlignSelectedPoints(OutlineView& view, bool alt);
 
+// Enables the Edit and Points menu items by what the edited character holds and has selected,
+// checks Auto curvature and sets the point-type group from the last selected point.
+void UpdatePointMenuItems(ObjRef character);
+
 void InstallPointMenuMethods();

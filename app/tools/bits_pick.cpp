@@ -10,18 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kBitmapSelected = 0x1;
-
-void SetSelected(ObjRef bitmap, bool on) {
-  const auto flags = static_cast<uint16_t>(bitmaps::BitmapFlags(bitmap));
-  bitmaps::SetBitmapCallerFlags(bitmap, on ? flags | kBitmapSelected : flags & ~kBitmapSelected);
-}
-
-// The bitmap's box as a rectangle of the outline's space (top the smaller y).
-Rect Box(ObjRef bitmap) {
-  const bitmaps::GlyphRect g = bitmaps::BitmapBBox(bitmap, true, true);
-  return {g.left, g.bottom, g.right, g.top};
-}
+void SetSelected(ObjRef bitmap, bool on) { SetBitmapSelected(bitmap, on); }
+Rect Box(ObjRef bitmap) { return BitmapBox(bitmap); }
 
 bool Inside(const Rect& r, FixedPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
@@ -41,8 +31,6 @@ int PartHit(ObjRef bitmap, const Rect& area) {
 }
 
 }  // namespace
-
-bool BitmapSelected(ObjRef bitmap) { return (bitmaps::BitmapFlags(bitmap) & kBitmapSelected) != 0; }
 
 bool BitsPick(ObjRef bits, const Rect& area, uint32_t modifiers, int16_t mode, ElementRef& out) {
   const int32_t n = bits != kNullObject ? MListSize(bits) : 0;

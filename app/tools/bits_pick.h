@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "model/edit/element_refs.h"
+#include "model/edit/placed_bitmaps.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/rect.h"
 
-bool BitmapSelected(ObjRef bitmap);
 // Modes and modifiers as the outline's pick (char_pick.h); answers whether a bitmap was hit.
 bool BitsPick(ObjRef bits, const Rect& area, uint32_t modifiers, int16_t mode, ElementRef& out);

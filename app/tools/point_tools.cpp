@@ -2,7 +2,7 @@
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
-#include "app/tools/edit_feedback.h"
+#include "app/tools/drag_feedback.h"
 #include "app/tools/point_adding.h"
 #include "app/tools/tool_framework.h"
 #include "model/document/doc_manager.h"
@@ -156,7 +156,7 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
   Rect area = kEmptyRect;
   const PointToolState s = GetPointToolState(self);
   if (s.copy != kNullObject) {
-    CharEditFeedback(s.copy, s.kind, s.code, Translation(GetToolPoints(self)), a.Int(1) != 0, area);
+    CharDragFeedback(s.copy, s.kind, s.code, Translation(GetToolPoints(self)), a.Int(1) != 0, area);
   }
   if (out != nullptr) *out = area;
   return 0;

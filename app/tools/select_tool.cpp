@@ -6,7 +6,7 @@
 #include "app/facts/fact_names.h"
 #include "app/tools/char_pick.h"
 #include "app/tools/drawing_helpers.h"
-#include "app/tools/edit_feedback.h"
+#include "app/tools/drag_feedback.h"
 #include "app/tools/point_marks.h"
 #include "app/tools/segment_geometry.h"
 #include "app/tools/tool_framework.h"
@@ -353,6 +353,20 @@ ObjRef ZoneDragCommand(ObjRef character, Fixed dy, ObjRef manager) {
   return command;
 }
 
+// The edit command of the hit element moved by the transform, under the undo name.
+ObjRef EditCommand(const SelectToolHit& hit, uint32_t code, const XformRecord& transform, ObjRef manager,
+                   int16_t number) {
+  EditRequest request;
+  request.character = hit.character;
+  request.kind = hit.kind;
+  request.code = code;
+  request.transform = &transform;
+  request.join_tolerance = ToolHitTolerance(true);
+  request.target = manager;
+  request.number = number;
+  return CharEditPoints(request);
+}
+
 void MarqueeSelect(ObjRef self, const ToolPoints& p) {
   const uint32_t flags = ToolGetFlags(self);
   const uint16_t mask = static_cast<uint16_t>(((flags & kToolHitHints) ? kPickHints : 0) |
@@ -373,7 +387,16 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
     return 0;
   }
   const FixedPoint d = Delta(p);
-  if ((d.x == 0 && d.y == 0) || hit.kind == kElementNothing) return 0;
+  if (hit.kind == kElementNothing) return 0;
+  if (d.x == 0 && d.y == 0) {
+    // A click on a hint's direction mark reverses the hint.
+    if (KindIs(hit.kind, kTagHints) && HitFlags(static_cast<uint32_t>(hit.detail)) == kHintHitEdge) {
+      Perform(manager, EditCommand(hit, static_cast<uint32_t>(hit.detail), IdentityXform, manager,
+                                   kChangeHintDirectionNumber));
+      ApplyToRemembered(manager, IdentityXform);
+    }
+    return 0;
+  }
   const bool segment = (HitFlags(static_cast<uint32_t>(hit.detail)) & kElementSegment) != 0;
   const XformRecord move = Translation(d);
   ObjRef command = kNullObject;
@@ -382,17 +405,10 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   } else if (KindIs(hit.kind, kTagYZones)) {
     command = ZoneDragCommand(hit.character, d.y, manager);
   } else {
-    EditRequest request;
-    request.character = hit.character;
-    request.kind = hit.kind;
-    request.code = static_cast<uint32_t>(hit.detail);
+    uint32_t code = static_cast<uint32_t>(hit.detail);
     // A moved hint drags the selected markers, whatever edge the click was on.
-    if (KindIs(hit.kind, kTagHints)) request.code &= ~(uint32_t{kHintHitEdge} << 24);
-    request.transform = &move;
-    request.join_tolerance = ToolHitTolerance(true);
-    request.target = manager;
-    request.number = UndoName(hit.kind);
-    command = CharEditPoints(request);
+    if (KindIs(hit.kind, kTagHints)) code &= ~(uint32_t{kHintHitEdge} << 24);
+    command = EditCommand(hit, code, move, manager, UndoName(hit.kind));
   }
   Perform(manager, command);
   if (!segment) ApplyToRemembered(manager, move);
@@ -410,10 +426,8 @@ void MarqueeFeedback(ObjRef self, bool border, Rect& out) {
   const Rect marquee = OrderedRect(p.start, p.current);
   out = marquee;
   ForEachCharacter([&](ObjRef c) {
-    const ObjRef path = CharacterPath(c);
-    if (path == kNullObject) return;
     Rect drawn = kEmptyRect;
-    DrawPathMarksInRect(path, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
+    CharMarqueePreview(c, marquee, (p.modifiers & kToolShift) != 0, border, drawn);
     Unite(out, drawn);
   });
   GraphicsStateScope saved;
@@ -466,7 +480,7 @@ intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
     } else if (HitFlags(static_cast<uint32_t>(hit.detail)) & kElementSegment) {
       SegmentFeedback(self, border, area);
     } else {
-      CharEditFeedback(hit.character, hit.kind, static_cast<uint32_t>(hit.detail), Translation(Delta(GetToolPoints(self))),
+      CharDragFeedback(hit.character, hit.kind, static_cast<uint32_t>(hit.detail), Translation(Delta(GetToolPoints(self))),
                        border, area);
     }
   }

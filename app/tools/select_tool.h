@@ -28,6 +28,7 @@ inline constexpr int16_t kSetWidthNumber = 575;
 inline constexpr int16_t kVerticalMetricsNumber = 577;
 inline constexpr int16_t kMoveGuidelineNumber = 1008;
 inline constexpr int16_t kMoveHintNumber = 1009;
+inline constexpr int16_t kChangeHintDirectionNumber = 1010;
 
 // Preference 8 equal to this: a click on a path selects and edits it (a drag reshapes).
 inline constexpr intptr_t kClickEditsPath = 2;

@@ -82,6 +82,9 @@ intptr_t DoNothing(uint32_t, MessageArgs) { return 0; }
 intptr_t RedoMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDoIt); }
 
 intptr_t MultiNewMethod(uint32_t cls, MessageArgs) { return NewMultiCommand(static_cast<ClassId>(cls)); }
+intptr_t MultiNewCommandMethod(uint32_t cls, MessageArgs a) {
+  return NewMultiCommand(static_cast<ClassId>(cls), a.Obj(0), static_cast<int16_t>(a.Int(1)));
+}
 intptr_t AddCommandMethod(uint32_t self, MessageArgs a) {
   AddCommand(self, a.Obj(0));
   return 0;
@@ -328,6 +331,7 @@ void InstallCommandMethods() {
       {kClassCommand, kMsgUndoIt, DoNothing},
       {kClassCommand, kMsgRedoIt, RedoMethod},
       {kClassMultiCommand, kMsgNew, MultiNewMethod},
+      {kClassMultiCommand, kMsgNewCommand, MultiNewCommandMethod},
       {kClassMultiCommand, kMsgAddCommand, AddCommandMethod},
       {kClassMultiCommand, kMsgDoIt, MultiDoMethod},
       {kClassMultiCommand, kMsgUndoIt, MultiUndoMethod},

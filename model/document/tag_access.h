@@ -14,6 +14,10 @@ inline Fixed TagReal(ObjRef d, uint16_t tag) { return static_cast<Fixed>(Send(d,
 inline ObjRef TagObject(ObjRef d, uint16_t tag) {
   return static_cast<ObjRef>(TagDictGetTyped(d, tag, kTagObject, nullptr));
 }
+// The object under the tag, or none when the dictionary (or the tag) is absent.
+inline ObjRef TagObjectIfKnown(ObjRef d, uint16_t tag) {
+  return d != kNullObject && TagKnown(d, tag) ? TagObject(d, tag) : kNullObject;
+}
 inline void PutLong(ObjRef d, uint16_t tag, uint16_t flags, int32_t v) { Send(d, kMsgTagDictPutLong, tag, flags, v); }
 inline void PutReal(ObjRef d, uint16_t tag, uint16_t flags, Fixed v) { Send(d, kMsgTagDictPutMReal, tag, flags, v); }
 inline void PutObject(ObjRef d, uint16_t tag, uint16_t flags, ObjRef v) { Send(d, kMsgTagDictPutObj, tag, flags, v); }

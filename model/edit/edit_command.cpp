@@ -4,6 +4,7 @@
 #include "model/edit/edit_copy.h"
 #include "model/edit/element_refs.h"
 #include "model/edit/element_transform.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/paths/contour_joining.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
@@ -23,8 +24,6 @@ void PutReal(ObjRef command, ObjRef character, uint16_t tag, Fixed value) {
 }
 void Notice(ObjRef command, ObjRef character, int32_t tag) { Send(command, kMsgTDCDictChanged, character, tag); }
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) { return TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject; }
-
 bool Names(int32_t kind, uint16_t tag) { return kind == kElementAll || KindIs(kind, tag); }
 
 // Records what the transform changed in the copy; answers whether a change was recorded.
@@ -33,15 +32,15 @@ bool Record(const EditRequest& r, ObjRef command, ObjRef copy, bool hints_moved,
   const ObjRef c = r.character;
   bool changed = false;
   if (r.kind == kElementAll || r.kind == kElementSelection || KindIs(r.kind, kTagPath)) {
-    const ObjRef outline = OptionalObject(copy, kTagPath);
+    const ObjRef outline = TagObjectIfKnown(copy, kTagPath);
     if (r.join_tolerance >= 0 && outline != kNullObject) JoinOpenContours(outline, r.join_tolerance, true, false);
     PutObj(command, c, kTagPath, outline);
-    if (hints_moved) PutObj(command, c, kTagHints, OptionalObject(copy, kTagHints));
+    if (hints_moved) PutObj(command, c, kTagHints, TagObjectIfKnown(copy, kTagHints));
     Notice(command, c, kTagPath);
     changed = true;
   }
-  if (Names(r.kind, kTagGuidelines) && OptionalObject(copy, kTagGuidelines) != kNullObject) {
-    PutObj(command, c, kTagGuidelines, OptionalObject(copy, kTagGuidelines));
+  if (Names(r.kind, kTagGuidelines) && TagObjectIfKnown(copy, kTagGuidelines) != kNullObject) {
+    PutObj(command, c, kTagGuidelines, TagObjectIfKnown(copy, kTagGuidelines));
   }
   if (Names(r.kind, kTagBasePoint) && TagKnown(copy, kTagBasePoint)) {
     PutObj(command, c, kTagBasePoint, TagObject(copy, kTagBasePoint));
@@ -63,12 +62,13 @@ bool Record(const EditRequest& r, ObjRef command, ObjRef copy, bool hints_moved,
     Notice(command, c, kTagVertWidth);
     changed = true;
   }
-  const ObjRef bits = OptionalObject(copy, kTagBits);
-  if (bits != kNullObject && (r.kind == kElementAll || r.kind == kElementSelection || KindIs(r.kind, kTagBits))) {
+  const ObjRef bits = TagObjectIfKnown(copy, kTagBits);
+  if (bits != kNullObject && (r.kind == kElementAll || KindIs(r.kind, kTagBits) ||
+                              (r.kind == kElementSelection && BitsCountSelected(bits, nullptr, nullptr) > 0))) {
     PutObj(command, c, kTagBits, bits);
   }
   if (Names(r.kind, kTagHints)) {
-    PutObj(command, c, kTagHints, OptionalObject(copy, kTagHints));
+    PutObj(command, c, kTagHints, TagObjectIfKnown(copy, kTagHints));
     Notice(command, c, kTagHints);
     changed = true;
   }

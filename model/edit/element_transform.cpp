@@ -8,6 +8,7 @@
 #include "model/edit/component_geometry.h"
 #include "model/edit/element_refs.h"
 #include "model/edit/hint_markers.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/edit/zone_edges.h"
 #include "model/paths/comp_path.h"
@@ -20,10 +21,6 @@
 #include "runtime/numeric/xform.h"
 
 namespace {
-
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
 
 void MovePoint(const XformRecord& t, PathPoint& p) {
   FixedPoint q{};
@@ -138,11 +135,11 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   bool hints_moved = false;
   const bool all = kind == kElementAll;
   const bool outline_and_bits = kind == OutlineAndBitsKind();
-  const ObjRef outline = OptionalObject(copy, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(copy, kTagPath);
   if ((all || kind == kElementSelection || KindIs(kind, kTagPath) || outline_and_bits) && outline != kNullObject) {
     OutlineTransformElements(outline, outline_and_bits ? ElementKind(kTagPath) : kind, code, t);
     // Hints follow the outline when every point of it moved.
-    const ObjRef hints = OptionalObject(copy, kTagHints);
+    const ObjRef hints = TagObjectIfKnown(copy, kTagHints);
     const int32_t triples = PathCountTriples(outline);
     if (hints != kNullObject && triples > 0 && PathCountSelected(outline, nullptr) == triples &&
         RespondsTo(hints, kMsgTransform)) {
@@ -150,7 +147,11 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
       hints_moved = true;
     }
   }
-  const ObjRef guides = OptionalObject(copy, kTagGuidelines);
+  const ObjRef bits = TagObjectIfKnown(copy, kTagBits);
+  if (bits != kNullObject && (all || kind == kElementSelection || KindIs(kind, kTagBits) || outline_and_bits)) {
+    BitsTransformElements(bits, outline_and_bits ? ElementKind(kTagBits) : kind, code, t);
+  }
+  const ObjRef guides = TagObjectIfKnown(copy, kTagGuidelines);
   if (Includes(kind, kTagGuidelines) && guides != kNullObject) {
     Send(guides, kMsgGLTransform, static_cast<int32_t>(code & 0xFFFF), &t);
   }
@@ -167,7 +168,14 @@ bool CharTransformElements(ObjRef copy, int32_t kind, uint32_t code, const Xform
   if (Includes(kind, kTagVertWidth)) MoveVerticalAdvance(copy, t);
   // The zones belong to the font: they move there directly.
   if (KindIs(kind, kTagYZones)) ZonesMoveSelected(CharFont(copy), t.ty);
-  // A code naming one hint edge is left alone; otherwise the selected markers are dragged.
-  if (Includes(kind, kTagHints) && CodeFlags(code) != kHintHitEdge) DragHintMarkers(copy, t.tx, t.ty);
+  // A code naming one hint's direction mark reverses that hint; otherwise the selected
+  // markers are dragged.
+  if (Includes(kind, kTagHints)) {
+    if (CodeFlags(code) == kHintHitEdge) {
+      FlipCharHint(copy, CodePart(code), static_cast<int32_t>(code & 0xFFFF));
+    } else {
+      DragHintMarkers(copy, t.tx, t.ty);
+    }
+  }
   return hints_moved;
 }

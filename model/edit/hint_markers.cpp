@@ -203,6 +203,27 @@ bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit
   return true;
 }
 
+void HintWidthsBeforeChange(ObjRef character) {
+  const ObjRef font = CharFont(character), set = HintSet(character);
+  if (font != kNullObject && set != kNullObject) RemoveHintSetsAll(font, set);
+}
+
+void HintWidthsAfterChange(ObjRef character) {
+  const ObjRef font = CharFont(character), set = HintSet(character);
+  if (font != kNullObject && set != kNullObject) CopyHintSetsAll(font, set);
+}
+
+bool FlipCharHint(ObjRef character, int32_t type, int32_t index) {
+  const ObjRef list = ListOf(HintSet(character), type);
+  if (list == kNullObject || index < 0 || index >= CountOf(HintSet(character), type)) return false;
+  Hint h = HintAt(list, index);
+  std::swap(h.v[0], type < 2 ? h.v[1] : h.v[2]);
+  if (type >= 2) std::swap(h.v[1], h.v[3]);
+  PutNdxHint(list, index, h);
+  SetCharHintFlags(HintSet(character), kHintSetEditedByHand);
+  return true;
+}
+
 bool DragHintMarkers(ObjRef character, Fixed dx, Fixed dy) {
   const ObjRef set = HintSet(character);
   if (set == kNullObject) return false;

@@ -38,6 +38,15 @@ HintRows HintMarkerRows(ObjRef character);
 
 void HintsSetSelected(ObjRef character, bool on);
 bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit* hit);
+// Reverses the hint of the type at the index: a stem's two edges change places, a four-edge
+// hint's first pair and second pair; the set is then marked as edited by hand. Answers
+// whether a hint was there.
+bool FlipCharHint(ObjRef character, int32_t type, int32_t index);
+// The hooks around a change of a character's hints: before it, the widths of its hints leave
+// the font's shared hint data; after it, the widths of its hints then are added. Both take
+// the character (they are the procedures of dictionary-command entries).
+void HintWidthsBeforeChange(ObjRef character);
+void HintWidthsAfterChange(ObjRef character);
 // Moves the selected markers along the drag's dominant axis by whole rows (a vertical drag
 // the x hints, a horizontal one the y hints); answers whether any hint changed place.
 bool DragHintMarkers(ObjRef character, Fixed dx, Fixed dy);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "model/document/tag_access.h"
+#include "model/edit/hint_markers.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -20,11 +22,6 @@
 namespace {
 
 constexpr int32_t kSomethingChanged = 127;
-constexpr uint16_t kBitmapSelected = 0x1;
-
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
 
 bool Selected(const PathTriple& t) { return (t.on.flags & kPointSelected) != 0; }
 
@@ -153,7 +150,7 @@ ObjRef OutlineCommand(ObjRef character, ObjRef target, int16_t number, ObjRef (*
   const ObjRef command = static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
   WithCleanupOnFailure(
       [&] {
-        const ObjRef outline = Retain(make(OptionalObject(character, kTagPath), data));
+        const ObjRef outline = Retain(make(TagObjectIfKnown(character, kTagPath), data));
         WithCleanupOnFailure(
             [&] {
               Send(command, kMsgTDCPutObj, character, int32_t(kTagPath), 0, outline);
@@ -206,8 +203,6 @@ bool AlignTriple(TripleWalkRecord& r, void* data) {
   }
   return false;
 }
-
-bool BitmapSelected(ObjRef bitmap) { return (Send(bitmap, kMsgBMGetFlags) & kBitmapSelected) != 0; }
 
 // The character's hints without the selected ones; none when no hint is selected.
 ObjRef HintsWithoutSelected(ObjRef hints) {
@@ -300,8 +295,39 @@ ObjRef CharSplitPointsCommand(ObjRef character, ObjRef target) {
                         [](ObjRef o, const void*) { return OutlineSplitAtSelected(o); }, nullptr);
 }
 
+namespace {
+
+ObjRef NewDictCommand(ObjRef target, int16_t number) {
+  return static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
+}
+
+// A deletion that takes hints away runs inside the hooks that keep the font's shared hint
+// data in step: one command doing, in order, the hook before the change, the deletion, the
+// hook after it and a notice that the character changed. `handed_over` tells whether the
+// deletion belongs to that command (and is freed with it on a failure).
+ObjRef WithHintHooks(ObjRef character, ObjRef deletion, ObjRef target, int16_t number, bool& handed_over) {
+  return Building(static_cast<ObjRef>(SendToClass(kClassMultiDoCommand, kMsgNewCommand, target, int32_t(number))),
+                  [&](ObjRef multi) {
+                    const auto add = [&](auto&& fill) {
+                      Send(multi, kMsgAddCommand, Building(NewDictCommand(target, number), fill));
+                    };
+                    add([&](ObjRef c) {
+                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsBeforeChange));
+                    });
+                    Send(multi, kMsgAddCommand, deletion);
+                    handed_over = true;
+                    add([&](ObjRef c) {
+                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsAfterChange));
+                    });
+                    add([&](ObjRef c) { Send(c, kMsgTDCDictChanged, character, kSomethingChanged); });
+                  });
+}
+
+}  // namespace
+
 ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int16_t number) {
-  const ObjRef command = static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
+  const ObjRef command = NewDictCommand(target, number);
+  bool hints_go = false;
   bool recorded = false;
   const auto put = [&](uint16_t tag, ObjRef value) {
     recorded = true;
@@ -316,18 +342,28 @@ ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int
   };
   WithCleanupOnFailure(
       [&] {
-        const ObjRef outline = OptionalObject(character, kTagPath);
+        const ObjRef outline = TagObjectIfKnown(character, kTagPath);
         int16_t last = 0;
         if (outline != kNullObject &&
             (PathCountSelected(outline, nullptr) > 0 || CharCountSelectedComps(outline, nullptr, &last) > 0)) {
           put(kTagPath, OutlineDeleteSelected(outline, cut));
         }
-        if (const ObjRef hints = HintsWithoutSelected(OptionalObject(character, kTagHints))) put(kTagHints, hints);
-        if (const ObjRef bits = BitsWithoutSelected(OptionalObject(character, kTagBits), true)) put(kTagBits, bits);
+        if (const ObjRef hints = HintsWithoutSelected(TagObjectIfKnown(character, kTagHints))) {
+          put(kTagHints, hints);
+          hints_go = true;
+        }
+        if (const ObjRef bits = BitsWithoutSelected(TagObjectIfKnown(character, kTagBits), true)) put(kTagBits, bits);
         if (!recorded) Send(command, kMsgTDCDictChanged, character, kSomethingChanged);
       },
       [&] { SendFree(command); });
-  return command;
+  if (!hints_go) return command;
+  ObjRef multi = kNullObject;
+  bool handed_over = false;
+  WithCleanupOnFailure([&] { multi = WithHintHooks(character, command, target, number, handed_over); },
+                       [&] {
+                         if (!handed_over) SendFree(command);
+                       });
+  return multi;
 }
 
 bool SnapCoordToGrid(FixedPoint& p, double step) {
@@ -345,7 +381,7 @@ bool OutlineAlignToGrid(ObjRef outline, double step, uint32_t flags, bool all) {
 }
 
 bool CharAlignToGrid(ObjRef character, const GridRecord& grid) {
-  const ObjRef outline = OptionalObject(character, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if (!OutlineAlignToGrid(outline, grid.step, grid.flags, grid.all)) return false;
   PutObject(character, kTagPath, 0, outline);
   Send(character, kMsgTagDictChanged, int32_t(kTagPath));
@@ -391,7 +427,7 @@ void OutlineSetPointType(ObjRef outline, ElementRef& ref, uint32_t word) {
 }
 
 void CharSendToPaths(ObjRef character, ElementRef& ref, uint32_t word) {
-  OutlineSetPointType(OptionalObject(character, kTagPath), ref, word);
+  OutlineSetPointType(TagObjectIfKnown(character, kTagPath), ref, word);
 }
 
 ObjRef BitsWithoutSelected(ObjRef bits, bool only_selected) {

@@ -4,8 +4,11 @@
 
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/atom.h"
@@ -20,9 +23,8 @@ constexpr uint32_t kZoneBottomSelected = 0x8;
 // The markers of the zones stand this many device pixels left of the glyph, odd zones twice.
 constexpr Fixed kZoneMarkerPixels = 16 << 16;
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
+// A character's hint lists: x and y stems, x and y four-edge hints.
+constexpr int32_t kHintListTypes = 4;
 
 // An empty operand leaves the other as it is.
 void Unite(Rect& into, Rect r) {
@@ -35,8 +37,8 @@ void Unite(Rect& into, Rect r) {
 
 int32_t ZonesCountSelected(ObjRef character, Rect* out, uint32_t which) {
   if (out != nullptr) *out = kEmptyRect;
-  const ObjRef font = OptionalObject(character, kTagFont);
-  const ObjRef zones = OptionalObject(font, kTagYZones);
+  const ObjRef font = TagObjectIfKnown(character, kTagFont);
+  const ObjRef zones = TagObjectIfKnown(font, kTagYZones);
   if (zones == kNullObject) return 0;
   FixedPoint step{};
   if (out != nullptr) graphics::GITransformDistance(kZoneMarkerPixels, 0, step);
@@ -65,7 +67,7 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
   s = SelectionInfo{};
   for (Rect* r : {&s.points, &s.components, &s.bitmaps, &s.zones, &s.hints, &s.all}) *r = kEmptyRect;
   s.points_rect = &s.points;
-  const ObjRef outline = OptionalObject(character, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if ((which & kCountPoints) != 0 && outline != kNullObject) {
     SelectedPointInfo points;
     points.bounds = info != nullptr ? &s.points : nullptr;
@@ -79,8 +81,19 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
     s.components_selected = static_cast<uint16_t>(CharCountSelectedComps(outline, &s.components, &last));
     s.last_component = static_cast<uint16_t>(last);
   }
-  // Placed bitmaps and the hint markers have no selection of their own yet: their counters
-  // stay 0 and their rectangles empty.
+  if ((which & kCountBitmaps) != 0) {
+    s.bitmaps_selected = static_cast<uint16_t>(
+        BitsCountSelected(TagObjectIfKnown(character, kTagBits), info != nullptr ? &s.bitmaps : nullptr, &s.last_bitmap));
+  }
+  // Selected hints of the kinds asked for (bit 4 + the hint type); their markers' extent is
+  // the hint display's and stays empty here.
+  if (const ObjRef hints = TagObjectIfKnown(character, kTagHints); hints != kNullObject && (which & kCountHintKinds)) {
+    int32_t count = 0;
+    for (int32_t type = 0; type < kHintListTypes; ++type) {
+      if (which & (0x10u << type)) count += HintListCountSelected(GetHintOfType(hints, type, 1));
+    }
+    s.hints_selected = static_cast<uint16_t>(count);
+  }
   if ((which & kCountZones) != 0) {
     s.zones_selected = static_cast<uint16_t>(ZonesCountSelected(character, info != nullptr ? &s.zones : nullptr, which));
   }

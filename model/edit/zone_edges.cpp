@@ -21,10 +21,6 @@ constexpr Fixed kEdgePixels = 2 << 16;
 constexpr Fixed kZoneGap = 3 * kFixedOne;
 constexpr uint32_t kTopZone = 0x1;
 
-ObjRef OptionalObject(ObjRef dict, uint16_t tag) {
-  return dict != kNullObject && TagKnown(dict, tag) ? TagObject(dict, tag) : kNullObject;
-}
-
 Fixed Pixels(Fixed pixels) {
   FixedPoint d{};
   graphics::GITransformDistance(pixels, 0, d);
@@ -49,7 +45,7 @@ bool Extreme(const FixedPoint& before, const FixedPoint& p, const FixedPoint& af
 // The outline's on-curve points that lie in a selected zone and are local extremes there
 // (not below either neighbour in a top zone, not above either in the others).
 void SelectExtremesInZones(ObjRef character, ObjRef zones, bool toggle) {
-  const ObjRef outline = OptionalObject(character, kTagPath);
+  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
   if (outline == kNullObject) return;
   for (int32_t i = 0, n = PathCountTriples(outline); i < n; ++i) {
     PathTriple t{}, before{}, after{};
@@ -79,7 +75,7 @@ uint32_t ZoneSetSelection(uint32_t edges, uint32_t modifiers, uint32_t flags) {
 }
 
 bool ZonesPick(ObjRef character, const Rect& area, uint32_t modifiers, ElementRef& out) {
-  const ObjRef zones = OptionalObject(CharFont(character), kTagYZones);
+  const ObjRef zones = TagObjectIfKnown(CharFont(character), kTagYZones);
   if (zones == kNullObject) return false;
   const Fixed column = Pixels(kColumnPixels);
   Rect box = kEmptyRect;
@@ -128,7 +124,7 @@ bool ZoneArrayMoveSelected(ObjRef zones, Fixed em, Fixed d) {
 }
 
 void ZonesMoveSelected(ObjRef font, Fixed d) {
-  const ObjRef zones = OptionalObject(font, kTagYZones);
+  const ObjRef zones = TagObjectIfKnown(font, kTagYZones);
   if (zones == kNullObject || !ZoneArrayMoveSelected(zones, TagReal(font, kTagEm), d)) return;
   BlueZonesSetFlags(zones, BlueZonesGetFlags(zones) | kZonesFixed);
   const int32_t options = TagKnown(font, kTagHintingOptions) ? TagLong(font, kTagHintingOptions) : 0;

@@ -6,11 +6,15 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "model/edit/point_commands.h"
+#include "model/edit/selection_queries.h"
 #include "model/paths/point_types.h"
 #include "app/tools/guides.h"
 #include "app/tools/tool_framework.h"
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/tool_globals.h"
+#include "ui/framework/services/clipboard.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/atom.h"
 #include "tests/app/outline/outline_window_fixture.h"
 
 namespace {
@@ -408,6 +412,73 @@ TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection
   EXPECT_EQ(Triple(3).on.flags & kPointCurve, 0);
 }
 
+// Copy takes the selected contour alone (no hints) with a trail text naming the font, Cut
+// then clears it as one command, and Paste brings it back as one command that Undo takes away.
+TEST_F(OutlineInputTest, CopyCutAndPasteOfTheSelectionAreUndoableCommands) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef manager = QlmDocDM(document_);
+  const auto last = [&] { return app::undo::CmdGetNumber(DMCmdStkGetUndoCmd(manager)); };
+  const auto contours = [&] { return MListSize(CompPathList(TagObject(character_, kTagPath))); };
+  PutObject(font_, kTagName, kTagHandOver, NewMString(kClassMString, "DejaVuSans"));
+  ASSERT_EQ(contours(), 2);
+  const int32_t n = PathCountTriples(Contour());
+  for (int32_t i = 0; i < n; ++i) Select(i);
+  PutObject(character_, kTagHints, kTagHandOver, ObjectNew(kClassCharHint));
+
+  Send(w->ViewObject(), kMsgDoCopy);
+  const ObjRef clip = ui::framework::InternalClipboard();
+  ASSERT_EQ(MListSize(clip), 1);
+  const ObjRef copy = MListAt(clip, 0);
+  ASSERT_EQ(MListSize(CompPathList(TagObject(copy, kTagPath))), 1);
+  EXPECT_EQ(PathCountTriples(TagObject(copy, kTagPath)), n);
+  EXPECT_FALSE(TagKnown(copy, kTagHints));
+  ASSERT_TRUE(TagKnown(copy, kTagNoticeTrail));
+  EXPECT_EQ(ArrayGetCount(TagObject(copy, kTagNoticeTrail)), 1);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager), kNullObject);
+
+  Send(w->ViewObject(), kMsgDoCut);
+  EXPECT_EQ(contours(), 1);
+  EXPECT_EQ(last(), 140);
+  EXPECT_EQ(MListSize(ui::framework::InternalClipboard()), 1);
+
+  Send(w->ViewObject(), kMsgDoPaste);
+  EXPECT_EQ(contours(), 2);
+  EXPECT_EQ(last(), 160);
+  EXPECT_EQ(PathCountTriples(MListAt(CompPathList(TagObject(character_, kTagPath)), 1)), n);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(contours(), 1);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(contours(), 2);
+}
+
+// The Edit and Points items follow what is selected in the glyph as the view updates.
+TEST_F(OutlineInputTest, PointsMenuItemsAreEnabledByTheSelection) {
+  OutlineWindow* w = OpenInside();
+  const auto enabled = [&](uint16_t item) {
+    const auto index = ui::framework::FindElement(menu_, item);
+    return index && (ui::framework::LoadElement(menu_, *index).state & ui::framework::kElementEnabled) != 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int32_t> selected;
+    std::vector<uint16_t> on, off;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, {140, 150, 160, 465, 271, 295}, {170, 440, 460, 470, 480, 490, 500, 510, 220, 272}},
+      {"one point", {3}, {170, 440, 450, 470, 480, 490, 500, 510, 220, 230, 790, 271}, {460, 272, 300}},
+      {"two points", {3, 5}, {170, 460, 500, 510}, {271, 295}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathDeselectAll(Contour());
+    for (int32_t i : c.selected) Select(i);
+    w->View().SetStateBits(kViewSelectionChanged);
+    w->View().UpdateScreen();
+    for (uint16_t item : c.on) EXPECT_TRUE(enabled(item)) << item;
+    for (uint16_t item : c.off) EXPECT_FALSE(enabled(item)) << item;
+  }
+}
+
 // The tools' cursors come from the program's cursor resources by name (start-up's arrow
 // too), and the lock bar draws its icon resources instead of the stand-in characters.
 TEST_F(OutlineInputTest, ToolCursorsAndLockIconsAreLoadedFromTheResources) {
@@ -457,3 +528,4 @@ TEST_F(OutlineInputTest, ToolCursorsAndLockIconsAreLoadedFromTheResources) {
 }
 
 }  // namespace
+

@@ -259,18 +259,41 @@ TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   }
   const double s = FixedToDouble(v.Scale());
   const POINT from = ClientPixel(w, before.on.x, before.on.y);
-  const POINT to{from.x + 30, from.y - 20};
+  // Down and right, into the empty space below the baseline.
+  const POINT to{from.x + 30, from.y + 40};
+  const auto inked_near_target = [&] {
+    int inked = 0;
+    for (int dy = -4; dy <= 4; ++dy) {
+      for (int dx = -4; dx <= 4; ++dx) inked += hl::PixelAt(w->Handle(), to.x + dx, to.y + dy) != RGB(255, 255, 255);
+    }
+    return inked;
+  };
+  EXPECT_EQ(inked_near_target(), 0);
 
-  // The idle report of any view runs the next step, so that a drag always ends.
+  // The idle report of any view runs the next step, so that a drag always ends. Halfway the
+  // preview shows the moved point and its segments while the glyph and the undo stack are
+  // untouched: the one command comes with the release.
   const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
   DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
-  drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); }, [] { hl::ReleaseButton(); }};
+  int inked_while_dragging = 0;
+  bool untouched_while_dragging = false;
+  drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); },
+                 [&] {
+                   hl::RunUntilIdle();
+                   inked_while_dragging = inked_near_target();
+                   untouched_while_dragging = MListAt(CompPathList(TagObject(character_, kTagPath)), 0) == contour &&
+                                              DMCmdStkGetUndoCmd(QlmDocDM(document_)) == kNullObject;
+                   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragging.png");
+                 },
+                 [] { hl::ReleaseButton(); }};
   hl::MoveMouse(w->Handle(), from.x, from.y);
   hl::RunUntilIdle();
   hl::PressButton();
   hl::RunUntilIdle();
   DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
   EXPECT_TRUE(drag_script.empty());
+  EXPECT_GT(inked_while_dragging, 0);
+  EXPECT_TRUE(untouched_while_dragging);
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragged.png");
 
   // The point and its handles moved by the drag (whole pixels in glyph units) in a new path.
@@ -279,7 +302,7 @@ TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   PathTriple after{};
   PathGetTriple(moved_path, index, after);
   EXPECT_NEAR(FixedToDouble(after.on.x - before.on.x), 30 / s, 1 / s);
-  EXPECT_NEAR(FixedToDouble(after.on.y - before.on.y), 20 / s, 1 / s);
+  EXPECT_NEAR(FixedToDouble(after.on.y - before.on.y), -40 / s, 1 / s);
   EXPECT_EQ(after.in.x - before.in.x, after.on.x - before.on.x);
   EXPECT_EQ(after.out.y - before.out.y, after.on.y - before.on.y);
   EXPECT_TRUE(after.on.flags & kPointSelected);

@@ -248,14 +248,8 @@ TEST_F(MarkerPickTest, AltSelectsTheExtremePointsInsideAPickedZone) {
 // A placed bitmap over x 850..899, y 0..49, inked in its left half: its corners, its inked
 // body, its blank body, a marquee; the bitmap is picked only after the outline misses.
 TEST_F(CharPickTest, PlacedBitmapsArePickedByCornerInkedBodyOrMarquee) {
-  bitmaps::RegisterBitmapClasses();
-  const bitmaps::GlyphRect bounds{ef::U(850), ef::U(0), ef::U(899), ef::U(49)};
-  const ObjRef bitmap = bitmaps::NewBitmapObject(kClassBitmap, &bounds);
-  const bitmaps::GlyphRect ink{ef::U(850), ef::U(0), ef::U(874), ef::U(49)};
-  Send(bitmap, kMsgBMFillRect, &ink, 1);
-  const ObjRef bits = NewMList(kClassMListExt, kClassBitmap);
-  PutObject(glyph.character, kTagBits, kTagHandOver, bits);
-  MListInsLast(bits, bitmap);
+  const ObjRef bitmap = ef::PlaceInkedBitmap(glyph.character);
+  const ObjRef bits = TagObject(glyph.character, kTagBits);
   const uint32_t bm = kCodeItemIndex | static_cast<uint32_t>(MListSize(bits) - 1);
   struct Case {
     std::string name;

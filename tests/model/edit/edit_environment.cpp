@@ -7,6 +7,7 @@
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
+#include "model/hints/hints.h"
 #include "model/paths/comp_path.h"
 #include "runtime/collections/collections.h"
 #include "runtime/core/message_numbers.h"
@@ -40,6 +41,7 @@ class EditEnvironment : public ::testing::Environment {
     RegisterCollectionClasses();
     InternTagNames();
     RegisterDocumentClasses();
+    RegisterHintClasses();
     app::undo::InstallCommandMethods();
     app::undo::InstallDictCommandMethods();
     DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, CountNotice);

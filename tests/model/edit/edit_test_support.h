@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "model/bitmaps/bitmap_object.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -69,6 +70,20 @@ inline ObjRef Component(ObjRef character) { return MListAt(CompPathList(Outline(
 
 inline bool ComponentSelected(ObjRef character) {
   return (Send(Component(character), kMsgGetUserPathFlags) & 1) != 0;
+}
+
+// Places a bitmap over x 850..899, y 0..49, inked in its left half, in the character's
+// bits list; answers the bitmap.
+inline ObjRef PlaceInkedBitmap(ObjRef character) {
+  bitmaps::RegisterBitmapClasses();
+  const bitmaps::GlyphRect bounds{U(850), U(0), U(899), U(49)};
+  const ObjRef bitmap = bitmaps::NewBitmapObject(kClassBitmap, &bounds);
+  const bitmaps::GlyphRect ink{U(850), U(0), U(874), U(49)};
+  Send(bitmap, kMsgBMFillRect, &ink, 1);
+  const ObjRef bits = NewMList(kClassMListExt, kClassBitmap);
+  PutObject(character, kTagBits, kTagHandOver, bits);
+  MListInsLast(bits, bitmap);
+  return bitmap;
 }
 
 struct Glyph {

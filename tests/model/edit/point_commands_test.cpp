@@ -2,11 +2,16 @@
 // rounding, retracting, aligning, point types, and the deleting command's undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/undo/commands.h"
 #include "model/edit/point_commands.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/clusters.h"
+#include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/point_types.h"
@@ -193,6 +198,41 @@ TEST_F(PointCommandTest, ClearTakesSelectedPointsAndComponentAsOneUndoableStep) 
   EXPECT_EQ(OnCurve(glyph.character, 0).x, 0);
   EXPECT_EQ(Triple(glyph.character, 0).out.x, 0);
   EXPECT_FALSE(CharAlignToGrid(glyph.character, {300, 0, true}));
+}
+
+// Clearing a selected hint takes its width out of the font's shared hint data, and Undo puts
+// it back, as one step named by the caller.
+TEST_F(PointCommandTest, ClearingASelectedHintKeepsTheFontsHintWidthsInStep) {
+  const ObjRef set = ObjectNew(kClassCharHint);
+  PutObject(glyph.character, kTagHints, kTagHandOver, set);
+  for (auto [a, width, flags] : {std::tuple{100, 50, 0}, {300, 200, int(kHintSelected)}}) {
+    Hint h;
+    h.flags = static_cast<uint16_t>(flags);
+    h.v[0] = U(a);
+    h.v[1] = U(a + width);
+    AppendHint(GetHintOfType(set, 0, 0), h);
+  }
+  CopyHintSetsAll(glyph.font, set);
+  const auto widths = [&] {
+    std::vector<double> out;
+    for (int32_t i = 0; GetClusterMean(glyph.font, 0, i) >= 0; ++i) {
+      out.push_back(FixedToDouble(GetClusterMean(glyph.font, 0, i)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  ASSERT_EQ(widths(), (std::vector<double>{50, 200}));
+  const ObjRef command = CharDeleteSelectionCommand(glyph.character, true, manager, kClearCommandNumber);
+  EXPECT_EQ(app::undo::CmdGetNumber(command), kClearCommandNumber);
+  Send(command, kMsgDoIt);
+  EXPECT_EQ(CharHintCount(TagObject(glyph.character, kTagHints), 0), 1);
+  EXPECT_EQ(widths(), (std::vector<double>{50}));
+  Send(command, kMsgUndoIt);
+  EXPECT_EQ(CharHintCount(TagObject(glyph.character, kTagHints), 0), 2);
+  EXPECT_EQ(widths(), (std::vector<double>{50, 200}));
+  Send(command, kMsgRedoIt);
+  EXPECT_EQ(widths(), (std::vector<double>{50}));
+  SendFree(command);
 }
 
 }  // namespace
