@@ -54,6 +54,7 @@ class TrueTypeReader {
 
  private:
   truetype::headTABLE* LoadModel();
+  int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   void ReadNames(FONT* font);
   void ReadMetrics(FONT* font);

@@ -91,5 +91,34 @@ TEST(FontToolsBuiltFonts, CidKeyedFontWithTwoFontDictsReadsAsFontToolsAndFreeTyp
   FT_Done_FreeType(library);
 }
 
+// Composites whose later components sit on the points of earlier ones (by point numbers,
+// after an offset or a scale) stay composites and draw where FreeType draws them.
+TEST(FontToolsBuiltFonts, PointMatchedComponentsLandWhereFreeTypePutsThem) {
+  if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("matched.ttf");
+  std::string out;
+  ASSERT_EQ(quill::testing::RunProgram({kPython, QUILL_SOURCE_DIR "/tests/fontlib/formats/make_point_matched_font.py", path}, &out), 0)
+      << out;
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  FONT font(1);
+  OTF_READER reader;
+  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  ASSERT_EQ(font.glyphs->count, face->num_glyphs);
+  for (const char* name : {"placed", "scaled", "twice"}) {
+    int32_t index = -1;
+    ASSERT_TRUE(font.FindGlyph(name, &index, 0)) << name;
+    const GLYPH* g = font.glyphs->data[index];
+    EXPECT_NE(g->components, nullptr) << name << " was flattened";
+    EXPECT_EQ(Normalized(ComposedOutline(font, *g)), Normalized(FreeTypeOutline(face, name))) << name;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 }  // namespace
 }  // namespace fontlib::test
