@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,17 +50,25 @@ int64_t ReadAllOurs() {
   return glyphs;
 }
 
+// Processor time of this process: the machine is shared, so wall time would count the other
+// programs' turns on the core as well.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double BestSeconds(int64_t (*work)(), int rounds) {
   double best = 1e30;
   for (int r = 0; r < rounds; ++r) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     benchmark::DoNotOptimize(work());
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, CpuSeconds() - start);
   }
   return best;
 }
 
-// The other program's best round in seconds; 0 when it could not run.
+// The other program's best round in processor seconds; 0 when it could not run.
 double OtherSeconds(const char* kind, int rounds) {
   std::string command = std::string("/usr/bin/python3 ") + QUILL_OTF_COMPARE_SCRIPT + " " + kind + " " + std::to_string(rounds);
   FILE* pipe = ::popen(command.c_str(), "r");

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The comparison of bench/fontlib_otf_bench: every TeX Gyre OpenType font read by another
-program. Prints the best seconds of the rounds and the glyphs seen.
+program. Prints the best processor seconds of the rounds and the glyphs seen.
 
 Usage: fontlib_otf_compare.py fonttools|fontforge ROUNDS
   fonttools: TTFont with every glyph drawn through a pen;
@@ -45,9 +45,9 @@ def run(kind, rounds):
     best = None
     glyphs = 0
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = time.process_time()
         glyphs = one_round(paths)
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         best = elapsed if best is None else min(best, elapsed)
     print("%.6f %d" % (best, glyphs))
 
