@@ -204,6 +204,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   font->info.unitsPerEm = (options & kTTThousandUnits) ? 1000 : head->unitsPerEm;
   font->ttInfo.Reset(head->unitsPerEm);
   if (ReadNamesAndMetrics(font) != 0) return 1;
+  if (options & kTTKeepData) ReadTrueTypeInfo(font);
   // The revision as major.minor, the minor in thousandths without trailing zeros.
   font->info.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
   int32_t minor = RoundDown((head->fontRevision & 0xFFFF) / 65.535);
@@ -236,6 +237,11 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   ReadCharacterMap(font);
   NameGlyphs(font);
   ReadKerning(font);
+  if (options & kTTKeepData) {
+    ReadDeviceWidths(font);
+  } else {
+    font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
+  }
   if (created) *fontSlot = created.release();
   return 0;
 }
@@ -248,6 +254,7 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     glyph->bottoms[0] = Clamp16(Scaled(source->yMax + source->tsb - source->advanceHeight));
   }
   if (source->GetKind() == truetype::kGlyphEmpty) return glyph.release();
+  if (options & kTTKeepData) CopyGlyphData(glyph.get(), *source);
   const int32_t glyphCount = model_->GetGlyphCount();
   bool keep = source->GetKind() == truetype::kGlyphComposite && !(options & kTTDecompose) && depth < kMaxCompositeDepth &&
               source->GetComponentCount() > 0;
@@ -420,8 +427,16 @@ void TrueTypeReader::ReadMetrics(FONT* font) {
       master.descender = Scaled(hhea->descender);
     }
     if (head != nullptr && (head->macStyle & 2) && font->info.italicAngle == 0) font->info.italicAngle = -12;
+    tt.typoAscender = tt.ascender;
+    tt.typoDescender = tt.descender;
+    tt.typoLineGap = tt.lineGap;
+    if (head != nullptr) {
+      tt.winDescent = static_cast<uint16_t>(std::clamp(-int32_t{head->yMin}, 0, 65535));
+      tt.winAscent = static_cast<uint16_t>(std::clamp(int32_t{head->yMax}, 0, 65535));
+    }
     return;
   }
+  ReadOs2Info(font, *os2);
   font->info.weightClass = os2->usWeightClass;
   font->info.styleFlags = os2->fsSelection;
   master.ascender = Scaled(os2->sTypoAscender);

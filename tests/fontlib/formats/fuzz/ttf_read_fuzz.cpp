@@ -1,6 +1,7 @@
 // Feeds outside bytes to the TrueType reader into the library font on its own (no container
 // pass before it): the first byte picks the reading options (cubic or quadratic outlines,
-// reversed contours, 1000 units, composites decomposed), the rest is the font file.
+// reversed contours, 1000 units, composites decomposed, TrueType data kept), the rest is the
+// font file.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,7 +14,7 @@ using namespace fontlib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint32_t options = data[0] & (kTTCubic | kTTReversed | kTTThousandUnits | kTTDecompose);
+  const uint32_t options = data[0] & (kTTKeepData | kTTCubic | kTTReversed | kTTThousandUnits | kTTDecompose);
   std::span<const uint8_t> file(data + 1, size - 1);
   FONT* font = nullptr;
   TrueTypeReader reader(file, 0);
