@@ -6,3 +6,10 @@ quill_benchmark(fontlib_type1_bench
   LIBS quill_fontlib_formats Freetype::Freetype)
 target_compile_definitions(fontlib_type1_bench PRIVATE
   QUILL_TYPE1_FONTTOOLS_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_fonttools.py")
+
+# Reading every TeX Gyre OpenType font, against fontTools and FontForge in the same run.
+quill_benchmark(fontlib_otf_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_otf_bench PRIVATE
+  QUILL_OTF_COMPARE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_compare.py")

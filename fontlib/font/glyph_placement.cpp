@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fontlib/font/encoding.h"
@@ -479,6 +481,12 @@ int32_t FONT::BuildEncodingSlots() {
   slots->At(glyphs->count + slotCount - 1);
   slots->Fill(0, slots->count - 1, -1);
   int32_t next = slotCount;
+  // The first code of each name of the encoding.
+  std::unordered_map<std::string_view, int32_t> codeOfName;
+  codeOfName.reserve(static_cast<size_t>(encoding->Count()));
+  for (int32_t p = 0; p < encoding->Count(); ++p) {
+    if (const char* n = encoding->NameAt(p)) codeOfName.emplace(n, p);
+  }
   for (int32_t g = 0; g < glyphs->count; ++g) {
     GLYPH* glyph = glyphs->data[g];
     if (glyph == nullptr) continue;
@@ -488,12 +496,8 @@ int32_t FONT::BuildEncodingSlots() {
       glyph->SetName(name, 1);
       DropNameIndex();
     }
-    int32_t position = -1;
-    for (int32_t p = 0; p < encoding->Count() && position < 0; ++p) {
-      const char* n = encoding->NameAt(p);
-      if (n != nullptr && std::strcmp(n, glyph->GetName()) == 0) position = p;
-    }
-    *slots->At(position >= 0 ? position : next++) = g;
+    auto found = codeOfName.find(glyph->GetName());
+    *slots->At(found != codeOfName.end() ? found->second : next++) = g;
   }
   lastSlot = next - 1;
   return lastSlot;

@@ -93,8 +93,14 @@ void FinishPostScriptFont(FONT* font) {
   bool symbol = font->info.windowsCharSet == kSymbolCharSet;
   tt.codePageRange[0] = symbol ? 31 : 1;
   tt.codePageRange[1] = symbol ? 0 : 1;
+  tt.HarmonizeStemPpms();
+  // Zones from the blue values, codes from the glyph names (encoding order), Unicode values
+  // from the names, then PANOSE bytes from the completed font.
   font->BuildAlignmentZones();
+  font->type = kCodeMapEncoding;
+  font->BuildEncodingSlots();
   font->AssignUnicodesFromNames(0, nullptr);
+  font->ComputePanose();
   if (font->info.isFixedPitch) font->info.panose[3] = 9;
   double angle = font->info.slantAngle;
   if (angle == 0.0 || !std::isfinite(angle)) return;

@@ -11,6 +11,7 @@
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/font/postscript_completion.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/sfnt_full_name.h"
@@ -98,7 +99,6 @@ void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, 
 
 bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
                         int finish, int announce, LibraryProgress progress) {
-  (void)finish;
   if (!font) return false;
   if (font->design && font->design->Masters() > 1) {
     receiver->SetError(kTransferKindNotRead);
@@ -110,6 +110,7 @@ bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfe
     receiver->ListFonts(1, listed.c_str());
     receiver->WantsFont(0);
   }
+  if (finish) FinishPostScriptFont(font);
   return WalkFont(kind, flags, font, receiver, keep, progress);
 }
 

@@ -145,6 +145,16 @@ truetype::headTABLE* TrueTypeReader::LoadModel() {
   return model_->GetHead();
 }
 
+int32_t TrueTypeReader::GlyphCountInFile(const truetype::headTABLE* head) const {
+  // 'maxp' may claim more glyphs than the 'loca' table present in the file can place: only
+  // those the file's bytes locate are read, so a short file never makes a large font.
+  const truetype::TTF_TABLE* loca = model_->GetTable(truetype::kIdLoca);
+  if (loca == nullptr || loca->GetOffset() >= file_.size()) return 0;
+  const uint64_t bytesPresent = std::min<uint64_t>(loca->GetLength(), file_.size() - loca->GetOffset());
+  const uint64_t entries = bytesPresent / (head->indexToLocFormat == 0 ? 2 : 4);
+  return static_cast<int32_t>(std::min<uint64_t>(model_->GetGlyphCount(), entries > 0 ? entries - 1 : 0));
+}
+
 int32_t TrueTypeReader::ReadNamesAndMetrics(FONT* font) {
   truetype::headTABLE* head = LoadModel();
   if (head == nullptr || head->unitsPerEm == 0) return 1;
@@ -194,6 +204,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   font->info.unitsPerEm = (options & kTTThousandUnits) ? 1000 : head->unitsPerEm;
   font->ttInfo.Reset(head->unitsPerEm);
   if (ReadNamesAndMetrics(font) != 0) return 1;
+  if (options & kTTKeepData) ReadTrueTypeInfo(font);
   // The revision as major.minor, the minor in thousandths without trailing zeros.
   font->info.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
   int32_t minor = RoundDown((head->fontRevision & 0xFFFF) / 65.535);
@@ -208,7 +219,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
     if (gmtime_r(&createdAt, &utc) != nullptr) font->info.year = static_cast<uint16_t>(utc.tm_year + 1900);
   }
 
-  const int32_t count = model_->GetGlyphCount();
+  const int32_t count = GlyphCountInFile(head);
   ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
   glyphs.Reserve(glyphs.count + count);
   if (progress != nullptr) {
@@ -226,6 +237,11 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   ReadCharacterMap(font);
   NameGlyphs(font);
   ReadKerning(font);
+  if (options & kTTKeepData) {
+    ReadDeviceWidths(font);
+  } else {
+    font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
+  }
   if (created) *fontSlot = created.release();
   return 0;
 }
@@ -238,17 +254,24 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     glyph->bottoms[0] = Clamp16(Scaled(source->yMax + source->tsb - source->advanceHeight));
   }
   if (source->GetKind() == truetype::kGlyphEmpty) return glyph.release();
+  if (options & kTTKeepData) CopyGlyphData(glyph.get(), *source);
   const int32_t glyphCount = model_->GetGlyphCount();
   bool keep = source->GetKind() == truetype::kGlyphComposite && !(options & kTTDecompose) && depth < kMaxCompositeDepth &&
               source->GetComponentCount() > 0;
+  // A first component placed by point matching and skewing transforms have no component
+  // form here; later components may be placed on the points of those before them.
+  keep = keep && (source->GetComponent(0).flags & kArgsAreOffsets);
+  bool matching = false;
   for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
     const truetype::TTComponent& c = source->GetComponent(k);
-    // Point-matched placements and skewing transforms have no component form here.
-    keep = (c.flags & kArgsAreOffsets) && !((c.flags & kTwoByTwo) && (c.xy != 0 || c.yx != 0)) &&
-           c.glyphIndex < glyphCount && model_->GetGlyph(c.glyphIndex) != nullptr;
+    keep = !((c.flags & kTwoByTwo) && (c.xy != 0 || c.yx != 0)) && c.glyphIndex < glyphCount &&
+           model_->GetGlyph(c.glyphIndex) != nullptr;
+    matching = matching || !(c.flags & kArgsAreOffsets);
   }
   if (keep) {
     glyph->components = new GlyphComponents();
+    // The points of the simple components placed so far, in the composite's file coordinates.
+    std::vector<std::pair<int32_t, int32_t>> matched;
     for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
       const truetype::TTComponent& c = source->GetComponent(k);
       TTGLYPH* part = model_->GetGlyph(c.glyphIndex);
@@ -259,6 +282,24 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
         sy *= c.yy / 16384.0;
       }
       double dx = c.argument1, dy = c.argument2;
+      const bool simple = part->GetKind() == truetype::kGlyphSimple;
+      if (!(c.flags & kArgsAreOffsets)) {
+        // Point matching: the component's point argument 2 lands on matched point argument 1;
+        // numbers out of range place it at (0, 0).
+        const int32_t from = static_cast<uint16_t>(c.argument1), to = static_cast<uint16_t>(c.argument2);
+        dx = dy = 0;
+        if (simple && from < static_cast<int32_t>(matched.size()) && to < part->GetPointCount()) {
+          dx = matched[static_cast<size_t>(from)].first - part->points[static_cast<size_t>(to)].x;
+          dy = matched[static_cast<size_t>(from)].second - part->points[static_cast<size_t>(to)].y;
+        }
+      }
+      if (matching && simple) {
+        // A point number is 16 bits: later points could never be named.
+        for (size_t p = 0; p < part->points.size() && matched.size() <= 0xFFFF; ++p) {
+          matched.emplace_back(RoundDown(part->points[p].x * sx) + static_cast<int32_t>(dx),
+                               RoundDown(part->points[p].y * sy) + static_cast<int32_t>(dy));
+        }
+      }
       if (part->GetKind() == truetype::kGlyphComposite) {
         std::unique_ptr<GLYPH> inner(ReadGlyph(font, part, options, depth + 1));
         if (inner->nodeCount > 0 || inner->components == nullptr) {
@@ -386,8 +427,16 @@ void TrueTypeReader::ReadMetrics(FONT* font) {
       master.descender = Scaled(hhea->descender);
     }
     if (head != nullptr && (head->macStyle & 2) && font->info.italicAngle == 0) font->info.italicAngle = -12;
+    tt.typoAscender = tt.ascender;
+    tt.typoDescender = tt.descender;
+    tt.typoLineGap = tt.lineGap;
+    if (head != nullptr) {
+      tt.winDescent = static_cast<uint16_t>(std::clamp(-int32_t{head->yMin}, 0, 65535));
+      tt.winAscent = static_cast<uint16_t>(std::clamp(int32_t{head->yMax}, 0, 65535));
+    }
     return;
   }
+  ReadOs2Info(font, *os2);
   font->info.weightClass = os2->usWeightClass;
   font->info.styleFlags = os2->fsSelection;
   master.ascender = Scaled(os2->sTypoAscender);

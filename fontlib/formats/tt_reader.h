@@ -12,6 +12,7 @@
 #include "truetype/tt_glyph.h"
 
 namespace truetype {
+class OS2TABLE;
 class TTF;
 class TTF_FILE_RAM;
 class headTABLE;
@@ -24,6 +25,7 @@ class GLYPH;
 
 // Options of TrueTypeReader::ReadFont.
 enum : uint32_t {
+  kTTKeepData = 0x0001,      // TrueType programs, limits, device data and each glyph's record kept
   kTTCubic = 0x0002,         // outlines become cubic curves (else quadratic nodes are kept)
   kTTReversed = 0x0004,      // contours are read in reverse point order
   kTTThousandUnits = 0x0008, // the font gets 1000 units per em
@@ -54,10 +56,16 @@ class TrueTypeReader {
 
  private:
   truetype::headTABLE* LoadModel();
+  int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   void ReadNames(FONT* font);
   void ReadMetrics(FONT* font);
   void ReadCharacterMap(FONT* font);
+  // tt_reader_data.cpp: the TrueType data kept with the font and its glyphs.
+  void ReadOs2Info(FONT* font, const truetype::OS2TABLE& os2);
+  void ReadTrueTypeInfo(FONT* font);
+  void CopyGlyphData(GLYPH* glyph, const truetype::TTGLYPH& source);
+  void ReadDeviceWidths(FONT* font);
   void NameGlyphs(FONT* font);
   int32_t Scaled(double value) const;
 

@@ -6,6 +6,7 @@
 #include "fontlib/font/postscript_completion.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "font_fixtures.h"
 
 namespace fontlib {
 namespace {
@@ -83,6 +84,39 @@ TEST(PostScriptCompletion, StrikeoutAndCodePageFields) {
     EXPECT_EQ(font.ttInfo.codePageRange[1], charset == 2 ? 0u : 1u);
     EXPECT_EQ(font.info.panose[3], 9);
   }
+}
+
+// The finishing pass ends with the font's codes, stems and PANOSE bytes derived from what a
+// Type 1 file carries: codes in encoding order from the names, pixel sizes of near stems
+// joined, Unicode values from the names and the PANOSE family, weight and proportion.
+TEST(PostScriptCompletion, CodesStemsUnicodesAndPanoseFromTheFont) {
+  testing::LibraryScope library;
+  FONT font(1);
+  font.info.unitsPerEm = 1000;
+  font.info.styleFlags = 0;
+  font.type = kCodeMapGlyphOrder;
+  for (const char* name : {"H", "M", "odd.glyph", "null"}) testing::AppendNamed(font, name, {}, 700);
+  font.GetGlyph(0)->advances[0].x = 600;
+  // Level-0 pixel sizes 20, 21 and 40: the first two join at 21, 40 stays.
+  for (int16_t size : {int16_t{20}, int16_t{21}}) font.ttInfo.hStems.At(font.ttInfo.hStems.count)->ppm[0] = size;
+  font.ttInfo.vStems.At(0)->ppm[0] = 40;
+  FinishPostScriptFont(&font);
+
+  EXPECT_EQ(font.type, kCodeMapEncoding);
+  EXPECT_EQ(font.GlyphAtSlot('H'), 0);
+  EXPECT_EQ(font.GlyphAtSlot('M'), 1);
+  EXPECT_EQ(font.GlyphAtSlot(256), 2);  // not in the encoding: the first code past it
+  EXPECT_EQ(font.GlyphAtSlot(257), 3);
+  EXPECT_STREQ(font.GetGlyph(3)->GetName(), "_3");
+  EXPECT_EQ(font.GetGlyph(0)->GetUnicodeCount(), 1);
+  EXPECT_EQ(font.GetGlyph(0)->GetUnicode(0), uint32_t{'H'});
+  EXPECT_EQ(font.ttInfo.hStems.data[0].ppm[0], 21);
+  EXPECT_EQ(font.ttInfo.hStems.data[1].ppm[0], 21);
+  EXPECT_EQ(font.ttInfo.vStems.data[0].ppm[0], 40);
+  EXPECT_EQ(font.info.panose[0], 2);  // Latin text
+  EXPECT_NE(font.info.panose[2], 0);  // a weight from the weight class
+  EXPECT_NE(font.info.panose[3], 0);  // a proportion from the M and H widths
+  EXPECT_NE(font.info.panose[3], 9);
 }
 
 }  // namespace

@@ -83,14 +83,14 @@ inline std::string Normalized(const std::string& text) {
   return out;
 }
 
-// Our glyph with its components drawn in.
+// Our glyph with its components drawn in (scaled and moved).
 inline std::string ComposedOutline(const FONT& font, const GLYPH& glyph) {
   std::string out = OutlineText(glyph, 0);
   if (glyph.components == nullptr) return out;
   for (int32_t k = 0; k < glyph.components->count; ++k) {
     const COMPONENT& c = glyph.components->data[k];
     const GLYPH* part = font.GetGlyph(c.glyph);
-    if (part != nullptr) out += OutlineText(*part, 0, c.offsets[0].x, c.offsets[0].y);
+    if (part != nullptr) out += OutlineText(*part, 0, c.offsets[0].x, c.offsets[0].y, c.scales[0].x, c.scales[0].y);
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // picture of a FONT (names, outlines, metrics, hints, components) to compare two reads.
 #pragma once
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -30,14 +32,16 @@ inline ReadResult ReadType1(std::vector<uint8_t> bytes) {
   return out;
 }
 
-// One path as text: "M x y", "L x y", "C x1 y1 x2 y2 x y" per node of one master.
-inline std::string OutlineText(const CONTOUR& c, int32_t m, int dx = 0, int dy = 0) {
+// One path as text: "M x y", "L x y", "C x1 y1 x2 y2 x y" per node of one master, each
+// point scaled by (sx, sy) about the origin (rounded) and moved by (dx, dy).
+inline std::string OutlineText(const CONTOUR& c, int32_t m, int dx = 0, int dy = 0, double sx = 1.0, double sy = 1.0) {
   std::string out;
   for (int32_t i = 0; i < c.nodeCount; ++i) {
     const NODE* node = c.GetNode(i);
     auto pt = [&](int p) {
       SHORTPOINT s = node->Point(c.masters, m, p);
-      return " " + std::to_string(s.x + dx) + " " + std::to_string(s.y + dy);
+      const long x = std::lround(s.x * sx) + dx, y = std::lround(s.y * sy) + dy;
+      return " " + std::to_string(x) + " " + std::to_string(y);
     };
     switch (node->GetType()) {
       case kNodeMove: out += "M" + pt(0) + "\n"; break;

@@ -8,14 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/mm_design.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/freetype_outline.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
 namespace fontlib::test {
@@ -223,6 +226,74 @@ TEST(TrueTypeFonts, CubicReadingKeepsTheContours) {
   }
   ASSERT_GE(a_glyph, 0);
   EXPECT_STREQ(font.glyphs->data[a_glyph]->GetName(), "A");
+}
+
+// fontTools' outline text ("M x y", "L x y", "Q x1 y1 x y" lines, glyph lines between) of one
+// glyph as paths.
+std::string FontToolsPoints(const std::string& dump, const std::string& glyph) {
+  std::istringstream in(dump);
+  std::string line;
+  std::vector<Path> paths;
+  bool inGlyph = false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind != "M" && kind != "L" && kind != "Q") {
+      inGlyph = kind == glyph;
+      continue;
+    }
+    if (!inGlyph) continue;
+    int x = 0, y = 0;
+    fields >> x >> y;
+    if (kind == "M") paths.push_back({});
+    if (paths.empty()) continue;
+    paths.back().push_back({kind == "Q" ? 'Q' : 'L', {x, y}});
+    if (kind == "Q" && fields >> x >> y) paths.back().push_back({'L', {x, y}});
+  }
+  return Canonical(paths);
+}
+
+// A two-axis variable font made with fontTools' varLib from four corner masters: the axes
+// arrive in the font's design, and the default instance's glyphs (names, advances, outlines)
+// equal fontTools' and FreeType's. The variations themselves ('gvar') are not read into
+// masters.
+TEST(TrueTypeFonts, VariableFontBuiltWithVarLibReadsItsAxesAndDefaultInstance) {
+  std::string dump;
+  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools.varLib"}, &dump) != 0) {
+    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  }
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("variable.ttf");
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_variable_font.py", path}, &dump),
+            0)
+      << dump;
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  FONT font(1);
+  OTF_READER reader;
+  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
+  ASSERT_NE(font.design, nullptr);
+  EXPECT_EQ(font.design->Axes(), 2);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  ASSERT_EQ(font.glyphs->count, face->num_glyphs);
+  ASSERT_EQ(font.glyphs->count, 4);
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    const GLYPH* g = font.glyphs->data[i];
+    ASSERT_NE(g, nullptr);
+    char name[64] = {};
+    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
+    EXPECT_STREQ(g->GetName(), name);
+    const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
+    EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << name;
+    EXPECT_NE(dump.find(std::string(name) + " " + std::to_string(g->advances[0].x) + "\n"), std::string::npos) << name;
+    EXPECT_EQ(OurPoints(font, *g), theirs) << name;
+    EXPECT_EQ(FontToolsPoints(dump, name), theirs) << name;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace

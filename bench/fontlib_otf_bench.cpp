@@ -1,0 +1,98 @@
+// Reading every TeX Gyre OpenType font into library FONTs (the container, the CFF reader with
+// every charstring interpreted, names, metrics and 'kern'), with the same fonts read by
+// fontTools (TTFont, every glyph drawn through a pen) and by FontForge's open() in the same
+// run. The counters x_fontTools and x_FontForge are their times over ours: above 1, we are
+// faster. Run it on one core (taskset) so that the three are measured alike.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/otf_reader.h"
+
+namespace {
+
+const char kFolder[] = "/usr/share/texmf/fonts/opentype/public/tex-gyre";
+
+struct FontFile {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
+const std::vector<FontFile>& Fonts() {
+  static const std::vector<FontFile> fonts = [] {
+    std::vector<FontFile> out;
+    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+      if (entry.path().extension() != ".otf") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      out.push_back({entry.path().string(), {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
+    }
+    std::sort(out.begin(), out.end(), [](const FontFile& a, const FontFile& b) { return a.path < b.path; });
+    return out;
+  }();
+  return fonts;
+}
+
+int64_t ReadAllOurs() {
+  int64_t glyphs = 0;
+  for (const FontFile& f : Fonts()) {
+    fontlib::FONT font(1);
+    fontlib::OTF_READER reader;
+    if (reader.ReadFont(f.bytes, &font, nullptr, 0) == 0) glyphs += font.glyphs->count;
+  }
+  return glyphs;
+}
+
+// Processor time of this process: the machine is shared, so wall time would count the other
+// programs' turns on the core as well.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double BestSeconds(int64_t (*work)(), int rounds) {
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const double start = CpuSeconds();
+    benchmark::DoNotOptimize(work());
+    best = std::min(best, CpuSeconds() - start);
+  }
+  return best;
+}
+
+// The other program's best round in processor seconds; 0 when it could not run.
+double OtherSeconds(const char* kind, int rounds) {
+  std::string command = std::string("/usr/bin/python3 ") + QUILL_OTF_COMPARE_SCRIPT + " " + kind + " " + std::to_string(rounds);
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  double seconds = 0;
+  int glyphs = 0;
+  if (std::fscanf(pipe, "%lf %d", &seconds, &glyphs) != 2) seconds = 0;
+  ::pclose(pipe);
+  return seconds;
+}
+
+void ReadEveryTexGyreOpenTypeFont(benchmark::State& state) {
+  int64_t glyphs = 0;
+  for (auto _ : state) glyphs = ReadAllOurs();
+  state.SetItemsProcessed(state.iterations() * glyphs);
+  const double ours = BestSeconds(ReadAllOurs, 3);
+  const double fontTools = OtherSeconds("fonttools", 1);
+  const double fontForge = OtherSeconds("fontforge", 3);
+  state.counters["fonts"] = static_cast<double>(Fonts().size());
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+  state.counters["ours_ms"] = ours * 1000;
+  if (fontTools > 0) state.counters["x_fontTools"] = fontTools / ours;
+  if (fontForge > 0) state.counters["x_FontForge"] = fontForge / ours;
+}
+BENCHMARK(ReadEveryTexGyreOpenTypeFont)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Fonts built at test time with fontTools, read by the OpenType reader: every glyph's name,
+// advance and outline equal fontTools' and FreeType's (unscaled, unhinted).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/otf_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/freetype_outline.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+struct ToolGlyph {
+  std::string name;
+  int advance = 0;
+  std::string outline;
+};
+
+// The "name advance" lines with the outline lines that follow each.
+std::vector<ToolGlyph> ParseDump(const std::string& text) {
+  std::vector<ToolGlyph> glyphs;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line.size() > 1 && line[1] == ' ' && (line[0] == 'M' || line[0] == 'L' || line[0] == 'C')) {
+      if (!glyphs.empty()) glyphs.back().outline += line + "\n";
+      continue;
+    }
+    std::istringstream fields(line);
+    ToolGlyph g;
+    fields >> g.name >> g.advance;
+    glyphs.push_back(g);
+  }
+  return glyphs;
+}
+
+// fontTools writes CIDs zero-padded ("cid00011"), the library without padding ("cid11").
+std::string UnpaddedCidName(const std::string& name) {
+  if (name.rfind("cid", 0) != 0 || name.size() <= 3) return name;
+  return "cid" + std::to_string(std::stoi(name.substr(3)));
+}
+
+bool PythonHasFontTools() {
+  std::string out;
+  return quill::testing::RunProgram({kPython, "-c", "import fontTools"}, &out) == 0;
+}
+
+TEST(FontToolsBuiltFonts, CidKeyedFontWithTwoFontDictsReadsAsFontToolsAndFreeTypeSeeIt) {
+  if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("cid.otf");
+  std::string dump;
+  ASSERT_EQ(quill::testing::RunProgram({kPython, QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cid_font.py", path}, &dump), 0)
+      << dump;
+  const std::vector<ToolGlyph> expected = ParseDump(dump);
+  ASSERT_EQ(expected.size(), 24u) << dump;
+
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  FONT font(1);
+  OTF_READER reader;
+  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  ASSERT_EQ(font.glyphs->count, static_cast<int32_t>(expected.size()));
+  ASSERT_EQ(face->num_glyphs, font.glyphs->count);
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    const GLYPH* g = font.glyphs->data[i];
+    ASSERT_NE(g, nullptr) << i;
+    const ToolGlyph& tool = expected[static_cast<size_t>(i)];
+    EXPECT_EQ(std::string(g->GetName() != nullptr ? g->GetName() : ""), UnpaddedCidName(tool.name)) << i;
+    const std::string ours = Normalized(ComposedOutline(font, *g));
+    const std::string freeType = Normalized(FreeTypeOutlineAt(face, static_cast<FT_UInt>(i)));
+    EXPECT_EQ(g->advances[0].x, tool.advance) << tool.name;
+    EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << tool.name;
+    EXPECT_EQ(ours, Normalized(tool.outline)) << tool.name;
+    EXPECT_EQ(ours, freeType) << tool.name;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// Composites whose later components sit on the points of earlier ones (by point numbers,
+// after an offset or a scale) stay composites and draw where FreeType draws them.
+TEST(FontToolsBuiltFonts, PointMatchedComponentsLandWhereFreeTypePutsThem) {
+  if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("matched.ttf");
+  std::string out;
+  ASSERT_EQ(quill::testing::RunProgram({kPython, QUILL_SOURCE_DIR "/tests/fontlib/formats/make_point_matched_font.py", path}, &out), 0)
+      << out;
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  FONT font(1);
+  OTF_READER reader;
+  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  ASSERT_EQ(font.glyphs->count, face->num_glyphs);
+  for (const char* name : {"placed", "scaled", "twice"}) {
+    int32_t index = -1;
+    ASSERT_TRUE(font.FindGlyph(name, &index, 0)) << name;
+    const GLYPH* g = font.glyphs->data[index];
+    EXPECT_NE(g->components, nullptr) << name << " was flattened";
+    EXPECT_EQ(Normalized(ComposedOutline(font, *g)), Normalized(FreeTypeOutline(face, name))) << name;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+}  // namespace
+}  // namespace fontlib::test

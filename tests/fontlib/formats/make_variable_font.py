@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""Builds a small two-axis TrueType variable font with fontTools' varLib from four masters at
+the corners of the design space, and prints fontTools' view of its default instance.
+
+Usage: make_variable_font.py OUT.ttf
+
+Axes: weight 100-900 and width 50-100, default at (100, 50). Printed: "axis tag min default
+max" per axis, then one line per glyph, "name advance", then its outline as "M x y", "L x y"
+and "Q x1 y1 x y" lines.
+"""
+import os
+import sys
+import tempfile
+
+from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.basePen import BasePen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont
+from fontTools import varLib
+
+ORDER = [".notdef", "A", "B", "C"]
+
+
+def master(path, bold, wide):
+    """One master: the stems grow with the weight, the glyphs with the width."""
+    stem = 60 + 120 * bold
+    width = 400 + 200 * wide
+    glyphs = {}
+    advances = {}
+    for index, name in enumerate(ORDER):
+        pen = TTGlyphPen(None)
+        right = width + 20 * index
+        pen.moveTo((50, 0))
+        pen.lineTo((50 + stem, 0))
+        pen.qCurveTo((right, 300), (50 + stem, 700))
+        pen.lineTo((50, 700))
+        pen.closePath()
+        glyphs[name] = pen.glyph()
+        advances[name] = (right + 50, 50)
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(ORDER)
+    fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(ORDER[1:])})
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics(advances)
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Quill Variable Test", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.save(path)
+
+
+class TextPen(BasePen):
+    def __init__(self):
+        super().__init__(None)
+        self.lines = []
+
+    def _moveTo(self, p):
+        self.lines.append("M %d %d" % p)
+
+    def _lineTo(self, p):
+        self.lines.append("L %d %d" % p)
+
+    def _qCurveToOne(self, a, b):
+        self.lines.append("Q %d %d %d %d" % (*a, *b))
+
+
+def build(path):
+    folder = tempfile.mkdtemp()
+    doc = DesignSpaceDocument()
+    for tag, name, low, high in (("wght", "Weight", 100, 900), ("wdth", "Width", 50, 100)):
+        axis = AxisDescriptor()
+        axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = tag, name, low, low, high
+        doc.addAxis(axis)
+    for bold in (0, 1):
+        for wide in (0, 1):
+            source_path = os.path.join(folder, "master-%d%d.ttf" % (bold, wide))
+            master(source_path, bold, wide)
+            source = SourceDescriptor()
+            source.path = source_path
+            source.location = {"Weight": 100 + 800 * bold, "Width": 50 + 50 * wide}
+            doc.addSource(source)
+    font, _, _ = varLib.build(doc)
+    font.save(path)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    os.rmdir(folder)
+
+
+def dump(path):
+    font = TTFont(path)
+    for axis in font["fvar"].axes:
+        print("axis %s %d %d %d" % (axis.axisTag, axis.minValue, axis.defaultValue, axis.maxValue))
+    glyph_set = font.getGlyphSet()
+    for name in font.getGlyphOrder():
+        pen = TextPen()
+        glyph_set[name].draw(pen)
+        print("%s %d" % (name, font["hmtx"][name][0]))
+        for line in pen.lines:
+            print(line)
+
+
+if __name__ == "__main__":
+    build(sys.argv[1])
+    dump(sys.argv[1])
