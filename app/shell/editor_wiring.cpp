@@ -13,6 +13,7 @@
 #include "app/documents/shortcut_text.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/open_dialogs.h"
+#include "app/fontio/open_font_host.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -64,6 +65,8 @@ void ConnectEditorServices() {
   // font with outlines for two kinds of device which set.
   fontio::SetMMInstanceDialog(&fontio::RunMMInstanceDialog);
   fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
+  // One read through the font library asks which masters or which intermediate design.
+  bridge::SetOpenFontHost(&fontio::ProgramOpenFontHost());
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.
@@ -86,6 +89,7 @@ void ConnectEditorServices() {
 }
 
 void ReleaseEditorServices() {
+  bridge::SetOpenFontHost(nullptr);
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

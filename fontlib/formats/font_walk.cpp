@@ -12,6 +12,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/font/ot_data.h"
+#include "fontlib/formats/mm_split.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -354,7 +355,16 @@ bool WalkFont(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receive
   (void)progress;
   if (!font || !receiver) return false;
   if (font->design && font->design->Masters() > 1) {
-    receiver->SetError(kTransferKindNotRead);
+    // Never sent whole: each master, or with kReadMasterDesignOnly the current design, as a
+    // font of its own. The caller deletes the Multiple Master font.
+    const std::string base = MultipleMasterBaseName(*font);
+    const bool currentOnly = (flags & kReadMasterDesignOnly) != 0;
+    const int32_t fonts = currentOnly ? 1 : font->design->Masters();
+    for (int32_t m = 0; m < fonts && receiver->GetStatus() == 0; ++m) {
+      const MM_WEIGHTS weights = currentOnly ? font->info.weights : SingleMasterWeights(*font, m);
+      std::unique_ptr<FONT> one(MakeNamedInstance(*font, base, weights));
+      if (!WalkFont(kind, flags, one.get(), receiver, keep, progress)) one.release();
+    }
     return true;
   }
   const FONT_INFO& info = font->info;
