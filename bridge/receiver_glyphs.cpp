@@ -233,6 +233,10 @@ void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
   AppendHint(r.verticalStems, hint);
 }
 
+void ZT2QlmTransfer::AnnounceGlyphIndex(int32_t index) {
+  if (index > impl_->glyphNumber) impl_->glyphNumber = index;
+}
+
 void ZT2QlmTransfer::AddHorizontalGuide(int32_t y) {
   if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(-static_cast<double>(y)), true);
 }

@@ -278,9 +278,14 @@ void ReplaceEncodingName(ENCODING* encoding, const char* name, const std::string
 void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
   const NAMETABLE* table = LibraryNameTable();
   std::vector<ExtraGlyph> extras;
+  int32_t next = 0;  // the index a receiver counting glyphs gives the next one
   for (int32_t index = 0; index < font->GlyphCount(); ++index) {
     const GLYPH* glyph = font->GetGlyph(index);
     if (!glyph) continue;
+    // After empty slots the receiver is told the glyph's index, so that the indices of
+    // components and kerning pairs name the glyphs it numbers.
+    if (index != next) receiver->AnnounceGlyphIndex(index);
+    next = index + 1;
     int32_t count = glyph->GetUnicodeCount();
     std::vector<uint32_t> values(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = glyph->GetUnicode(i);
