@@ -245,7 +245,13 @@ void ZT2QlmTransfer::AddVerticalGuide(int32_t x) {
   if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(x), false);
 }
 
-void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
+void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE& image, int32_t left, int32_t bottom,
+                                        int32_t right, int32_t top) {
+  _Impl& r = *impl_;
+  if (r.character == kNullObject) return;
+  AppendBackgroundImage(BackgroundCharacterOf(r.font, r.character), image, left, bottom, right, top,
+                        125.0 / r.unitsPerEm);
+}
 
 void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) {
   _Impl& r = *impl_;

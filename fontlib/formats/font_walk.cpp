@@ -230,6 +230,12 @@ void WalkGlyph(const FONT* font, const GLYPH* glyph, const char* name, const uin
     TRANSFER_IMAGE image{bits->width, bits->height, bits->rowBytes, bits->data};
     receiver->AddBitmap(image, strike.size, strike.offset.x, strike.offset.y, strike.advance.x);
   }
+  if (!glyph->bitmap.IsEmpty()) {
+    const IMAGE& bits = glyph->bitmap;
+    const BOX& box = glyph->bitmapBox;
+    receiver->SetBackgroundImage(TRANSFER_IMAGE{bits.width, bits.height, bits.rowBytes, bits.data}, box.min.x,
+                                 box.min.y, box.max.x, box.max.y);
+  }
   receiver->EndGlyph();
 }
 
