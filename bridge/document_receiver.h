@@ -66,6 +66,9 @@ class ZT2QlmTransfer : public fontlib::zt2qlm_transfer {
   void BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance, int32_t verticalTop,
                   int32_t verticalBottom, bool noHints) override;
   void EndGlyph() override;
+  // The glyph index the next glyph has, sent after empty glyph slots: the next glyph takes
+  // it as its number (never lower than the numbers already given).
+  void AnnounceGlyphIndex(int32_t index) override;
   void BeginBackground() override;
   void MoveTo(int32_t x, int32_t y, bool mark) override;
   void LineTo(int32_t x, int32_t y) override;

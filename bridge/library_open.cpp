@@ -98,12 +98,17 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
   TryWithFrame(
       [&] {
         ProgressController controller;
+        host.PrepareLicenceWarning(path);
         {
           ZT2QLMTransferReaderThread thread(receiver, path, controller, host);
           host.RunReader(controller, [&thread] { thread.Run(); });
           *status = thread.GetResult();
         }
-        if (controller.StopPressed()) Failure(kErrNone, kExtraCancel);
+        if (controller.StopPressed()) {
+          host.CloseLicenceWarning();
+          Failure(kErrNone, kExtraCancel);
+        }
+        host.ShowLicenceWarning();
         if (*status == 0) {
           result = receiver.GetResult();
         } else {

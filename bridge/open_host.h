@@ -75,6 +75,13 @@ class OpenFontHost {
   virtual void ProgressValue(int32_t value) {}
   virtual void ProgressShown(bool shown) {}
 
+  // The font-licence warning of the file being opened, on the main thread: prepared before
+  // the read (shown later when the file's licence metadata restricts editing), closed when the
+  // user stops the read, shown once it has ended otherwise.
+  virtual void PrepareLicenceWarning(const std::string& path) {}
+  virtual void CloseLicenceWarning() {}
+  virtual void ShowLicenceWarning() {}
+
   // The "Choose Font" dialog in check-box mode: answers the index of the entry chosen, or a
   // negative number for Cancel; `checked` gets one flag per name.
   virtual int32_t ChooseFonts(const std::vector<std::string>& names, bool selectAllPreset,

@@ -233,6 +233,10 @@ void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
   AppendHint(r.verticalStems, hint);
 }
 
+void ZT2QlmTransfer::AnnounceGlyphIndex(int32_t index) {
+  if (index > impl_->glyphNumber) impl_->glyphNumber = index;
+}
+
 void ZT2QlmTransfer::AddHorizontalGuide(int32_t y) {
   if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(-static_cast<double>(y)), true);
 }
@@ -241,7 +245,13 @@ void ZT2QlmTransfer::AddVerticalGuide(int32_t x) {
   if (impl_->font != kNullObject) AddGuide(impl_->font, impl_->Length(x), false);
 }
 
-void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE&, int32_t, int32_t, int32_t, int32_t) {}
+void ZT2QlmTransfer::SetBackgroundImage(const fontlib::TRANSFER_IMAGE& image, int32_t left, int32_t bottom,
+                                        int32_t right, int32_t top) {
+  _Impl& r = *impl_;
+  if (r.character == kNullObject) return;
+  AppendBackgroundImage(BackgroundCharacterOf(r.font, r.character), image, left, bottom, right, top,
+                        125.0 / r.unitsPerEm);
+}
 
 void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double xScale, double yScale) {
   _Impl& r = *impl_;

@@ -13,6 +13,11 @@
 
 namespace bridge {
 
+// Appends the image, stretched over the rectangle (file units) and scaled to the document's
+// units, to the `bits` of a background character.
+void AppendBackgroundImage(ObjRef background, const fontlib::TRANSFER_IMAGE& image, int32_t left, int32_t bottom,
+                           int32_t right, int32_t top, double scale);
+
 struct ZT2QlmTransfer::_Impl {
   ObjRef font = kNullObject;
   ObjRef character = kNullObject;

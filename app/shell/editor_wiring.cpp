@@ -13,6 +13,7 @@
 #include "app/documents/shortcut_text.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/open_dialogs.h"
+#include "app/fontio/open_font_host.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -22,6 +23,7 @@
 #include "app/shell/open_files.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
+#include "bridge/autohint_service.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -29,6 +31,7 @@
 #include "model/document/reencoding.h"
 #include "model/document/tag_access.h"
 #include "model/edit/edit_copy.h"
+#include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/work/alerts.h"
@@ -64,6 +67,11 @@ void ConnectEditorServices() {
   // font with outlines for two kinds of device which set.
   fontio::SetMMInstanceDialog(&fontio::RunMMInstanceDialog);
   fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
+  // One read through the font library asks which masters or which intermediate design.
+  bridge::SetOpenFontHost(&fontio::ProgramOpenFontHost());
+  // Characters are autohinted by the font library (fonts read by the PostScript reader get
+  // their hints this way as they open).
+  bridge::InstallAutohintService();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Every document is shown in a font window.
@@ -86,6 +94,8 @@ void ConnectEditorServices() {
 }
 
 void ReleaseEditorServices() {
+  bridge::SetOpenFontHost(nullptr);
+  SetAutohintService({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

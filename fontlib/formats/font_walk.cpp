@@ -12,6 +12,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/font/ot_data.h"
+#include "fontlib/formats/mm_split.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -229,6 +230,12 @@ void WalkGlyph(const FONT* font, const GLYPH* glyph, const char* name, const uin
     TRANSFER_IMAGE image{bits->width, bits->height, bits->rowBytes, bits->data};
     receiver->AddBitmap(image, strike.size, strike.offset.x, strike.offset.y, strike.advance.x);
   }
+  if (!glyph->bitmap.IsEmpty()) {
+    const IMAGE& bits = glyph->bitmap;
+    const BOX& box = glyph->bitmapBox;
+    receiver->SetBackgroundImage(TRANSFER_IMAGE{bits.width, bits.height, bits.rowBytes, bits.data}, box.min.x,
+                                 box.min.y, box.max.x, box.max.y);
+  }
   receiver->EndGlyph();
 }
 
@@ -277,9 +284,14 @@ void ReplaceEncodingName(ENCODING* encoding, const char* name, const std::string
 void SendUnicodeGlyphs(FONT* font, zt2qlm_transfer* receiver, uint32_t flags) {
   const NAMETABLE* table = LibraryNameTable();
   std::vector<ExtraGlyph> extras;
+  int32_t next = 0;  // the index a receiver counting glyphs gives the next one
   for (int32_t index = 0; index < font->GlyphCount(); ++index) {
     const GLYPH* glyph = font->GetGlyph(index);
     if (!glyph) continue;
+    // After empty slots the receiver is told the glyph's index, so that the indices of
+    // components and kerning pairs name the glyphs it numbers.
+    if (index != next) receiver->AnnounceGlyphIndex(index);
+    next = index + 1;
     int32_t count = glyph->GetUnicodeCount();
     std::vector<uint32_t> values(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) values[static_cast<size_t>(i)] = glyph->GetUnicode(i);
@@ -354,7 +366,16 @@ bool WalkFont(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receive
   (void)progress;
   if (!font || !receiver) return false;
   if (font->design && font->design->Masters() > 1) {
-    receiver->SetError(kTransferKindNotRead);
+    // Never sent whole: each master, or with kReadMasterDesignOnly the current design, as a
+    // font of its own. The caller deletes the Multiple Master font.
+    const std::string base = MultipleMasterBaseName(*font);
+    const bool currentOnly = (flags & kReadMasterDesignOnly) != 0;
+    const int32_t fonts = currentOnly ? 1 : font->design->Masters();
+    for (int32_t m = 0; m < fonts && receiver->GetStatus() == 0; ++m) {
+      const MM_WEIGHTS weights = currentOnly ? font->info.weights : SingleMasterWeights(*font, m);
+      std::unique_ptr<FONT> one(MakeNamedInstance(*font, base, weights));
+      if (!WalkFont(kind, flags, one.get(), receiver, keep, progress)) one.release();
+    }
     return true;
   }
   const FONT_INFO& info = font->info;

@@ -22,8 +22,9 @@ enum : uint32_t {
 using LibraryProgress = int (*)(int32_t what, int32_t value);
 
 // The receiver's FontComplete answer: true tells the caller to delete the font. A null font
-// answers false. A font of several masters is not sent (status -5: making instances and
-// masters of a library font is not available here) and answers true.
+// answers false. A font of several masters is never sent whole: each master (or, with
+// kReadMasterDesignOnly, its current design) is walked as a font of its own, and the answer
+// is true.
 bool WalkFont(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
               LibraryProgress progress);
 void WalkGlyph(const FONT* font, const GLYPH* glyph, const char* name, const uint32_t* unicodes,

@@ -1,5 +1,6 @@
 #include "fontlib/formats/library_read.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/postscript_completion.h"
 #include "fontlib/formats/font_file_kind.h"
+#include "fontlib/formats/mm_split.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/sfnt_full_name.h"
 #include "fontlib/formats/t1_import.h"
@@ -62,7 +64,8 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   if (result != 0) return receiver->SetError(kTransferReadFailed);
   // The font keeps the layout when anything of it was read.
   if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
-  if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 1, announce, progress)) font.release();
+  // An sfnt font carries the values a PostScript font lacks: it is not finished.
+  if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 0, announce, progress)) font.release();
 }
 
 // The fonts of a TrueType collection: the header, the names of the listed fonts, then each
@@ -95,14 +98,66 @@ void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, 
   }
 }
 
+// A Multiple Master font: with read flag 0x2 its current design alone; otherwise the
+// receiver sees the axes and the masters' names, may ask for one intermediate design, and
+// picks masters. The font is deleted here.
+void SendMultipleMaster(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int finish,
+                        int announce, LibraryProgress progress) {
+  std::unique_ptr<FONT> owned(font);
+  const std::string base = MultipleMasterBaseName(*font);
+  auto walkInstance = [&](const MM_WEIGHTS& weights) {
+    std::unique_ptr<FONT> instance(MakeNamedInstance(*font, base, weights));
+    if (finish) FinishPostScriptFont(instance.get());
+    if (!WalkFont(kind, flags, instance.get(), receiver, 1, progress)) instance.release();
+  };
+  MM_DESIGN& design = *font->design;
+  if (flags & kReadMasterDesignOnly) {
+    std::unique_ptr<FONT> current(MakeNamedInstance(*font, base, font->info.weights));
+    owned.reset();
+    if (!SendFontToReceiver(kind, flags, current.get(), receiver, 1, finish, announce, progress)) current.release();
+    return;
+  }
+  for (int32_t axis = 0; axis < design.Axes(); ++axis) {
+    const int32_t points = design.mapCounts[axis];
+    const double lowest = points > 0 ? design.designMaps[axis][0].design : 0.0;
+    const double highest = points > 0 ? design.designMaps[axis][std::min(points, kMaxDesignMapPoints) - 1].design : 0.0;
+    receiver->AddAxis(design.axes[axis] ? design.axes[axis]->name : "", lowest, highest);
+  }
+  receiver->AddAxis(nullptr, 0, 0);
+  const int32_t masters = design.Masters();
+  if (announce) {
+    // The chooser deals in design coordinates, one per axis, both ways.
+    MM_COORDS current;
+    design.InstanceCoordinates(font->info.weights, &current);
+    std::string names;
+    for (int32_t m = 0; m < masters; ++m) {
+      names += InstanceName(*font, base, SingleMasterWeights(*font, m), " ");
+      names.push_back('\0');
+    }
+    receiver->SetDesignWeights(current.values);
+    receiver->ListFonts(masters, names.data());
+    MM_COORDS chosen;
+    if (receiver->GetInstanceWeights(chosen.values)) {
+      MM_WEIGHTS weights;
+      design.WeightsFromCoordinates(chosen, &weights);
+      walkInstance(weights);
+    }
+  }
+  for (int32_t m = 0; m < masters; ++m) {
+    if (receiver->GetStatus() != 0) break;
+    if (announce && !receiver->WantsFont(m)) continue;
+    walkInstance(SingleMasterWeights(*font, m));
+  }
+}
+
 }  // namespace
 
 bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
                         int finish, int announce, LibraryProgress progress) {
   if (!font) return false;
   if (font->design && font->design->Masters() > 1) {
-    receiver->SetError(kTransferKindNotRead);
-    return true;
+    SendMultipleMaster(kind, flags, font, receiver, finish, announce, progress);
+    return false;
   }
   if (announce) {
     const char* name = font->FullOrFontName();

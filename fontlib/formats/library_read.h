@@ -24,8 +24,11 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
                            zt2qlm_transfer* receiver);
 
 // Hands one read font to the receiver (announcing it with ListFonts and WantsFont when
-// `announce`); the answer tells the caller to delete the font. A font of several masters is
-// not split here: status -5, and it is deleted.
+// `announce`, completing a PostScript font's values when `finish`); the answer tells the
+// caller to delete the font. A font of several masters is sent as fonts of one master each:
+// with kReadMasterDesignOnly its current design, else the masters and the intermediate
+// design the receiver asks for (AddAxis, SetDesignWeights and GetInstanceWeights carry design
+// coordinates, one per axis); it is deleted here and the answer is false.
 bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receiver, int keep,
                         int finish, int announce, LibraryProgress progress);
 

@@ -122,6 +122,41 @@ TEST_F(LibraryOpen, LibraryFontBuiltInCodeBecomesADocumentFont) {
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
+// Glyphs after an empty slot keep their glyph index as their number, so that components and
+// kerning pairs, which name glyphs by index, reach the glyphs they name.
+TEST_F(LibraryOpen, IndicesAfterAnEmptySlotNameTheirGlyphs) {
+  auto sample = fontlib::testing::MakeSampleFont();  // A, B, an empty slot, C
+  fontlib::GLYPH* d = fontlib::testing::NewGlyph("D", 700);
+  d->components = new fontlib::GlyphComponents();
+  fontlib::COMPONENT component;
+  component.SetSingle(3, fontlib::SHORTPOINT(0, 0), fontlib::DPOINT(1.0, 1.0));  // C
+  d->components->Append(&component, 1);
+  sample->glyphs->Append(&d, 1);
+  fontlib::PAIR_REQUEST pair;
+  pair.partner = 0;  // C then A
+  pair.value = -40;
+  sample->GetGlyph(3)->SetKerningPair(pair);
+
+  ZT2QlmTransfer receiver;
+  fontlib::WalkFont(4, 0, sample.get(), &receiver, 0, nullptr);
+  ASSERT_EQ(receiver.GetStatus(), 0);
+  const ObjRef font = OidArrayGet(receiver.GetResult(), 0);
+  int32_t c = -1, dCode = -1;
+  ForEachCharacter(font, [&](int32_t code, ObjRef) {
+    if (GlyphNameAt(font, code) == "C") c = code;
+    if (GlyphNameAt(font, code) == "D") dCode = code;
+  });
+  ASSERT_NE(c, -1);
+  ASSERT_NE(dCode, -1);
+  const ObjRef dChar = FontGetChar(font, dCode, nullptr, false);
+  ASSERT_TRUE(HasComponents(dChar));
+  EXPECT_EQ(CharCompNumber(MListAt(CompPathList(TagObject(dChar, kTagPath)), 0)), c);
+  EXPECT_EQ(FixedToDouble(GetPair(TagObject(font, kTagKernPairs), c, 65)), -40.0 * 125 / 2048);
+  FreeReceivedFonts(receiver.GetResult());
+  receiver.Reset();
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
 // What FreeType makes of a font file, unscaled: by glyph name, the advance and the
 // number of contours.
 class FreeTypeFace {
@@ -209,12 +244,17 @@ class StoppingHost : public ThreadOpenFontHost {
  public:
   void ProgressValue(int32_t) override {
     ++values;
-    stop_.store(true);
+    if (stops) stop_.store(true);
   }
   bool StopRequested() override { return stop_.load(); }
   void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
+  void PrepareLicenceWarning(const std::string& path) override { licence.push_back("prepare " + path); }
+  void CloseLicenceWarning() override { licence.push_back("close"); }
+  void ShowLicenceWarning() override { licence.push_back("show"); }
+  bool stops = true;
   int values = 0;
   std::vector<std::string> keys;
+  std::vector<std::string> licence;
 
  private:
   std::atomic<bool> stop_{false};
@@ -239,7 +279,17 @@ TEST_F(LibraryOpen, StopDuringTheReadRaisesCancelAndFreesWhatWasBuilt) {
   EXPECT_GE(host.values, 1);
   // Once for the file, once for its font.
   EXPECT_EQ(host.keys, (std::vector<std::string>{"Reading file...", "Reading file..."}));
+  // The licence warning prepared for the file is closed, never shown.
+  EXPECT_EQ(host.licence, (std::vector<std::string>{"prepare " + path, "close"}));
   EXPECT_EQ(LiveSinceStart(), 0);
+
+  // A read that ends shows it.
+  StoppingHost reading;
+  reading.stops = false;
+  SetOpenFontHost(&reading);
+  FreeReceivedFonts(OpenFontThroughLibrary(path.c_str(), &status, 3));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(reading.licence, (std::vector<std::string>{"prepare " + path, "show"}));
 }
 
 TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {

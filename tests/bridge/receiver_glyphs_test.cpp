@@ -9,6 +9,7 @@
 #include "bridge/library_open.h"
 #include "bridge/open_host.h"
 #include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/mono_bitmap.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
 #include "model/hints/char_hints.h"
@@ -186,6 +187,30 @@ TEST_F(ReceiverGlyphs, BackgroundBeforeTheFirstGlyphGoesBehindEveryGlyph) {
     EXPECT_EQ(MListSize(Contours(ch)), 1) << n;
     EXPECT_EQ(MListSize(Contours(d.Char(n))), 0) << n;
   }
+}
+
+// A background image covers its rectangle at the document's scale: its 0 bits are the ink.
+TEST_F(ReceiverGlyphs, BackgroundImageJoinsTheBackgroundCharacterAtTheDocumentsScale) {
+  {
+    ReceiverDriver d;  // 1000 units per em: 8 document units for 64 file units
+    d.receiver.ReserveGlyphs(1);
+    d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+    // 8 x 2 pixels over 800 x 200 units, bottom row first: the left half of the bottom row inked.
+    const uint8_t rows[] = {0x0F, 0x00, 0xFF, 0x00};
+    d.receiver.SetBackgroundImage({8, 2, 2, rows}, 0, 0, 800, 200);
+    d.receiver.SetBackgroundImage({8, 2, 2, rows}, 800, 0, 0, 200);  // an empty rectangle adds nothing
+    d.receiver.EndGlyph();
+    const ObjRef background = TagObject(TagObject(d.Font(), kTagDocument), kTagBackground);
+    const ObjRef ch = static_cast<ObjRef>(Send(background, kMsgBGGetChar, 0, d.Font()));
+    const ObjRef bits = TagObject(ch, kTagBits);
+    ASSERT_NE(bits, kNullObject);
+    ASSERT_EQ(MListSize(bits), 1);
+    const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(MListAt(bits, 0));
+    // Columns 0-3 of the image are 0..400 units, pixels 0..49; the bottom row 0..12.5 units,
+  // the pixels whose centres lie below 12.5.
+    EXPECT_EQ(pixels.Bounds(), (bitmaps::GlyphRect{0, 0, 49 * bitmaps::kWhole, 11 * bitmaps::kWhole}));
+  }
+  EXPECT_EQ(LiveSinceStart(), 0);
 }
 
 TEST_F(ReceiverGlyphs, BitmapStrikesGoToTheBitmapFontOfTheirSize) {

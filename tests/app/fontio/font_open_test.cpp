@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "app/fontio/type3_sniff.h"
+#include "bridge/autohint_service.h"
 #include "bridge/open_host.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_values.h"
 #include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/app/fontio/fontio_fixture.h"
@@ -297,6 +303,90 @@ TEST_F(FontOpenTest, WithoutAFileTheOpenDialogIsAsked) {
   const ObjRef fresh = NewDocument();
   EXPECT_EQ(FailureOf([&] { FontOpen(fresh, kNullObject); }).code, kErrPendingService);
   Release(fresh);
+}
+
+// Every character's contours as text, and how many characters have stems in both directions.
+struct Outlines {
+  std::string points;
+  int32_t characters = 0;
+  int32_t hinted = 0;
+};
+
+Outlines OutlinesOf(ObjRef font) {
+  Outlines out;
+  const ObjRef chars = TagObject(font, kTagChars);
+  for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+    uint32_t code = 0, character = 0;
+    DictElement(chars, i, &code, &character);
+    const ObjRef list = CompPathList(TagObject(character, kTagPath));
+    out.points += std::to_string(code) + ":";
+    for (int32_t p = 0; p < MListSize(list); ++p) {
+      const ObjRef path = MListAt(list, p);
+      for (int32_t k = 0; IsKindOf(path, kClassCubicPath) && k < PathGetPointCount(path); ++k) {
+        PathPoint point;
+        PathGetPoint(path, k, point);
+        out.points += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+      }
+    }
+    out.points += "\n";
+    if (MListSize(list) == 0) continue;
+    ++out.characters;
+    const ObjRef set = TagObject(character, kTagHints);
+    const ObjRef horizontal = GetHintOfType(set, 1, 1), vertical = GetHintOfType(set, 0, 1);
+    if (horizontal != kNullObject && vertical != kNullObject && ArrayGetCount(horizontal) > 0 && ArrayGetCount(vertical) > 0)
+      ++out.hinted;
+  }
+  return out;
+}
+
+// In the program's open path, with the library's autohinter installed: a Type 1 font read by
+// the PostScript reader keeps the hints of its charstrings, and the characters of a Type 3
+// font, which bring none, are hinted by the library as the font opens. Outlines stay as read.
+TEST_F(FontOpenTest, PostScriptFontsOpenHintedWithTheLibrarysAutohinter) {
+  // A bar 100 wide and 700 high from x = 100: width 500, moveto (100, 0), three relative
+  // lines, closepath, filled.
+  const std::string type3 = WriteText(
+      "Type3.pfa", testing::Type3Font("Qlm4.0", "CharDefs /A <64DDF8 64D964E9 64D964EA 6464DFEA 64D764EA FC 64F5> put\n"));
+  SetAutohintService({NoVectors, NoAutohint});
+  std::vector<ObjRef> documents(4);
+  for (ObjRef& document : documents) document = NewDocument();
+  const ObjRef urwAsRead = FontOpen(documents[0], File(kUrwSans));
+  const ObjRef type3AsRead = FontOpen(documents[1], File(type3));
+
+  bridge::InstallAutohintService();
+  const ObjRef urw = FontOpen(documents[2], File(Copy(kUrwSans, "NimbusSans-Regular.t1")));
+  const ObjRef square = FontOpen(documents[3], File(Copy(type3, "Again.pfa")));
+  SetAutohintService({});
+  for (ObjRef font : {urwAsRead, type3AsRead, urw, square}) ASSERT_NE(font, kNullObject);
+  EXPECT_EQ(TagLong(urw, kTagHintingOptions), 3);  // the PostScript reader's mark
+
+  const Outlines urwBefore = OutlinesOf(urwAsRead), urwAfter = OutlinesOf(urw);
+  EXPECT_EQ(urwAfter.points, urwBefore.points);
+  EXPECT_GT(urwAfter.characters, 500);
+  EXPECT_GT(urwAfter.hinted, urwAfter.characters * 3 / 4) << urwAfter.hinted << " of " << urwAfter.characters;
+  // H: its two stems as its charstring gives them (0 93 vstem past the side bearing of 83), in
+  // the document's units.
+  const ObjRef vertical = GetHintOfType(TagObject(FontGetChar(urw, 'H', nullptr, false), kTagHints), 0, 1);
+  ASSERT_NE(vertical, kNullObject);
+  ASSERT_EQ(ArrayGetCount(vertical), 2);
+  Hint stem;
+  GetNdxHint(vertical, 0, &stem);
+  EXPECT_EQ(std::make_pair(FixedToDouble(stem.v[0]), FixedToDouble(stem.v[1])), std::make_pair(83 * 0.125, 176 * 0.125));
+
+  const Outlines squareBefore = OutlinesOf(type3AsRead), squareAfter = OutlinesOf(square);
+  EXPECT_EQ(squareAfter.points, squareBefore.points);
+  auto verticalStems = [](ObjRef font) {
+    const ObjRef list = GetHintOfType(TagObject(FontGetChar(font, 'A', nullptr, false), kTagHints), 0, 1);
+    std::vector<std::pair<double, double>> stems;
+    Hint h;
+    for (int32_t i = 0; list != kNullObject && i < ArrayGetCount(list); ++i)
+      if (GetNdxHint(list, i, &h)) stems.emplace_back(FixedToDouble(h.v[0]), FixedToDouble(h.v[1]));
+    return stems;
+  };
+  EXPECT_TRUE(verticalStems(type3AsRead).empty());
+  EXPECT_EQ(verticalStems(square), (std::vector<std::pair<double, double>>{{12.5, 25.0}}));
+  for (ObjRef font : {urwAsRead, type3AsRead, urw, square}) ReleaseOpened(font);
+  for (ObjRef document : documents) Release(document);
 }
 
 }  // namespace

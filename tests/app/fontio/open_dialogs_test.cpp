@@ -10,7 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "app/fontio/open_font_host.h"
+#include "bridge/library_open.h"
+#include "bridge/received_fonts.h"
+#include "model/document/doc_manager.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/hints/hints.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/numeric/xform.h"
+#include "tests/fontlib/formats/t1_assembled.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -219,6 +234,78 @@ TEST_F(OpenDialogs, TheOutlineSetIsLowResolutionUnlessHighIsChecked) {
   EXPECT_EQ(Scripted([] { return ChooseGlyphOutlines(); }, {[] { Click(7); }, [] { Click(1); }}),
             GlyphOutlines::kHighResolution);
   EXPECT_EQ(Scripted([] { return ChooseGlyphOutlines(); }, {[] { Click(7); }}), GlyphOutlines::kCancel);
+}
+
+// A Multiple Master font read through the font library: the program's host shows the masters
+// dialog on the main thread while the reader waits, and the documents made are the masters
+// checked there or the one intermediate design asked for.
+class OpenMultipleMaster : public OpenDialogs {
+ protected:
+  void SetUp() override {
+    OpenDialogs::SetUp();
+    XformInitIdentities();
+    RegisterHintClasses();
+    InternTagNames();
+    LoadEncodingLists();
+    bridge::SetOpenFontHost(&ProgramOpenFontHost());
+    const std::vector<uint8_t> bytes = fontlib::test::Assembled(fontlib::test::TwoMasterSource(), "-b");
+    path_ = scratch_.Path("TinyMM.pfb");
+    quill::testing::WriteFileBytes(path_, bytes);
+  }
+  void TearDown() override {
+    bridge::SetOpenFontHost(nullptr);
+    ResetDocManagerState();
+    ResetEncodingLoader();
+    OpenDialogs::TearDown();
+  }
+  // The fonts opened, each as its PostScript name and the advance of A in font units.
+  std::vector<std::string> Open(std::vector<std::function<void()>> steps) {
+    int32_t status = 1;
+    const ObjRef result = Scripted([&] { return bridge::OpenFontThroughLibrary(path_.c_str(), &status, 0); }, steps);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> fonts;
+    for (int32_t i = 0; result != kNullObject && i < ArrayGetCount(result); ++i) {
+      const ObjRef font = OidArrayGet(result, static_cast<uint16_t>(i));
+      const ObjRef a = FontGetChar(font, 65, nullptr, false);
+      const double advance = a != kNullObject ? TagReal(a, kTagWidth) / 65536.0 * 1000 / 125 : -1;
+      fonts.push_back(std::string(TagDictGetCString(font, kTagPostScriptFontName)) + " " + std::to_string(advance));
+    }
+    bridge::FreeReceivedFonts(result);
+    return fonts;
+  }
+  quill::testing::ScratchDir scratch_;
+  std::string path_;
+};
+
+TEST_F(OpenMultipleMaster, TheMastersDialogChoosesTheDocumentsMade) {
+  const std::vector<const char*> names = {"Tiny_100 wt", "Tiny_900 wt"};
+  // The bold master checked.
+  EXPECT_EQ(Open({[&] {
+                    EXPECT_EQ(Text(10), "Weight");
+                    EXPECT_EQ(Text(12), "700");  // the font's current design
+                    const int32_t bold[] = {0, 1};
+                    fw::SetCheckListItems(30, names.data(), bold, 2);
+                  },
+                  [] { Click(1); }}),
+            (std::vector<std::string>{"Tiny_900_wt 650.000000"}));
+  // Every master.
+  EXPECT_EQ(Open({[] { Click(50); }, [] { Click(1); }}),
+            (std::vector<std::string>{"Tiny_100_wt 600.000000", "Tiny_900_wt 650.000000"}));
+  // An intermediate design halfway along the axis.
+  EXPECT_EQ(Open({[] {
+                    Click(9);
+                    Slide(11, 500);
+                  },
+                  [] { Click(1); }}),
+            (std::vector<std::string>{"Tiny_500_wt 625.000000"}));
+}
+
+TEST_F(OpenMultipleMaster, CancellingTheMastersDialogOpensNothing) {
+  int32_t status = 1;
+  ObjRef result = kNullObject;
+  Scripted([&] { return result = bridge::OpenFontThroughLibrary(path_.c_str(), &status, 0); }, {[] { Click(9); }});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, kNullObject);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ using testing::RecordingReceiver;
 
 TEST(FontWalk, SendsTheOperationsInTransferOrder) {
   auto font = MakeSampleFont();
+  GLYPH* c = font->GetGlyph(3);
+  c->bitmap.Allocate(16, 4);  // a background image over 0, -100 .. 800, 700
+  c->bitmapBox = BOX(0, -100, 800, 700);
   RecordingReceiver receiver;
   EXPECT_TRUE(WalkFont(4, 0, font.get(), &receiver, 0, nullptr));
   const std::vector<std::string> expected = {
@@ -23,15 +26,17 @@ TEST(FontWalk, SendsTheOperationsInTransferOrder) {
       "BeginGlyph", "MoveTo", "LineTo", "CurveTo", "EndOutline", "AddHorizontalStem", "AddVerticalStem", "EndGlyph",
       // B: a component in both forms, an empty outline
       "BeginGlyph", "AddComponent", "AddComponentByName", "EndOutline", "EndGlyph",
-      // C: quadratic outline sent as cubic curves
-      "BeginGlyph", "MoveTo", "CurveTo", "EndOutline", "EndGlyph",
+      // C, after the empty slot: its index announced, a quadratic outline sent as cubic
+      // curves, its background image
+      "AnnounceGlyphIndex", "BeginGlyph", "MoveTo", "CurveTo", "EndOutline", "SetBackgroundImage", "EndGlyph",
       "SetEncoding", "AddKerningPair", "AddKerningPairByName", "EndFont", "FontComplete"};
   EXPECT_EQ(receiver.Outline(), expected);
   EXPECT_EQ(receiver.calls.front(), "NewFont Sample Bold Italic");
   for (const char* call : {"BeginGlyph A 1200 65 913", "CurveTo 800 900 1100 300 1200 0", "AddComponent 0 10 20",
                            "AddComponentByName A 10 20", "AddKerningPair 0 1 -50", "AddKerningPairByName A B -50",
                            "SetEncoding 65 A", "SetIntValue 1 2048", "SetIntValue 10 -500", "SetIntValue 21 5",
-                           "SetName 20 QLMR", "SetName 27 Bold Italic", "ReserveGlyphs 4"})
+                           "SetName 20 QLMR", "SetName 27 Bold Italic", "ReserveGlyphs 4", "AnnounceGlyphIndex 3",
+                           "SetBackgroundImage 16 4 0 -100 800 700"})
     EXPECT_TRUE(receiver.Has(call)) << call;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,8 @@
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/font/temp_folder.h"
 #include "tests/fontlib/formats/recording_receiver.h"
+#include "tests/fontlib/formats/t1_assembled.h"
+#include "tests/fontlib/formats/t1_test_helpers.h"
 
 namespace fontlib {
 namespace {
@@ -180,6 +183,100 @@ TEST(LibraryRead, Type1FontReachesTheLibraryBuilder) {
   const GLYPH* a = font->GetGlyph(index);
   EXPECT_GT(a->nodeCount, 3);
   EXPECT_EQ(a->advances[0].x, 667);  // the AFM's width of A
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// Answers the master chooser as a test says: which masters, and the design coordinates of an
+// intermediate design or none.
+class ChoosingReceiver : public testing::RecordingReceiver {
+ public:
+  std::vector<bool> wanted;
+  std::vector<double> instance;  // empty: no intermediate design
+  void AddAxis(const char* name, double lowest, double highest) override {
+    calls.push_back(std::string("AddAxis ") + (name ? name : "(end)") + " " + std::to_string(int(lowest)) + " " +
+                    std::to_string(int(highest)));
+  }
+  void SetDesignWeights(const double* values) override {
+    calls.push_back("SetDesignWeights " + std::to_string(int(values[0])));
+  }
+  void ListFonts(int32_t count, const char* names) override {
+    std::string line = "ListFonts";
+    for (int32_t i = 0; i < count; ++i, names += std::strlen(names) + 1) line += std::string(" [") + names + "]";
+    calls.push_back(line);
+  }
+  bool GetInstanceWeights(double* values) override {
+    calls.push_back("GetInstanceWeights");
+    for (size_t i = 0; i < instance.size(); ++i) values[i] = instance[i];
+    return !instance.empty();
+  }
+  bool WantsFont(int32_t index) override { return index < static_cast<int32_t>(wanted.size()) && wanted[index]; }
+  void SetName(int32_t code, const char* text) override {
+    if (code == 28 || code == 29) RecordingReceiver::SetName(code, text);
+  }
+  // The fonts sent, each as its names and the advance of A.
+  std::vector<std::string> Fonts() const {
+    std::vector<std::string> out;
+    for (const std::string& call : calls) {
+      if (call.starts_with("NewFont ")) out.push_back(call.substr(8));
+      if (!out.empty() && (call.starts_with("SetName ") || call.starts_with("BeginGlyph A "))) out.back() += " | " + call;
+    }
+    return out;
+  }
+};
+
+TEST(LibraryRead, MultipleMasterFontGoesAsChosenMastersOrAnIntermediateDesign) {
+  TempFolder folder;
+  const std::vector<uint8_t> bytes = test::Assembled(test::TwoMasterSource(), "-b");
+  const std::string path = WriteFile(folder, "TinyMM.pfb", bytes);
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    std::vector<bool> wanted;
+    std::vector<double> instance;
+    std::vector<std::string> fonts;
+  };
+  const std::string light = "Tiny_100 wt | SetName 28 Tiny_100 wt | SetName 29 Tiny_100_wt | BeginGlyph A 600";
+  const std::string bold = "Tiny_900 wt | SetName 28 Tiny_900 wt | SetName 29 Tiny_900_wt | BeginGlyph A 650";
+  const Case cases[] = {
+      {"both masters", kReadFromPath, {true, true}, {}, {light, bold}},
+      {"the second master", kReadFromPath, {false, true}, {}, {bold}},
+      {"an intermediate design", kReadFromPath, {false, false}, {500}, {"Tiny_500 wt | SetName 28 Tiny_500 wt | SetName 29 Tiny_500_wt | BeginGlyph A 625"}},
+      {"nothing", kReadFromPath, {false, false}, {}, {}},
+      // The current design (weights 0.25 and 0.75: 700 on the axis) alone, asked nothing.
+      {"the current design", kReadFromPath | kReadMasterDesignOnly, {true}, {}, {"Tiny_700 wt | SetName 28 Tiny_700 wt | SetName 29 Tiny_700_wt | BeginGlyph A 637"}},
+  };
+  for (const Case& c : cases) {
+    ChoosingReceiver receiver;
+    receiver.wanted = c.wanted;
+    receiver.instance = c.instance;
+    EXPECT_EQ(ReadFontFileByKind(c.flags, path.c_str(), 0, nullptr, &receiver), 0) << c.what;
+    EXPECT_EQ(receiver.Fonts(), c.fonts) << c.what;
+    if (c.flags & kReadMasterDesignOnly) {
+      EXPECT_FALSE(receiver.Has("GetInstanceWeights")) << c.what;
+      continue;
+    }
+    // Axes in design units, the current design's coordinate, then the masters by name.
+    const std::vector<std::string> asked(receiver.calls.begin() + 1, receiver.calls.begin() + 6);
+    EXPECT_EQ(asked, (std::vector<std::string>{"AddAxis Weight 100 900", "AddAxis (end) 0 0", "SetDesignWeights 700",
+                                               "ListFonts [Tiny_100 wt] [Tiny_900 wt]", "GetInstanceWeights"}))
+        << c.what;
+  }
+}
+
+// A walk handed a Multiple Master font directly sends every master as a font of its own.
+TEST(LibraryRead, WalkSendsEachMasterOfAMultipleMasterFont) {
+  test::ReadResult read = test::ReadType1(test::Assembled(test::TwoMasterSource(), "-b"));
+  ASSERT_EQ(read.result, 1);
+  ChoosingReceiver receiver;
+  EXPECT_TRUE(WalkFont(2, 0, read.font.get(), &receiver, 0, nullptr));
+  ASSERT_EQ(receiver.Fonts().size(), 2u);
+  EXPECT_TRUE(receiver.Fonts()[1].ends_with("BeginGlyph A 650")) << receiver.Fonts()[1];
+  EXPECT_EQ(receiver.GetStatus(), 0);
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ class RecordingReceiver : public zt2qlm_transfer {
     Add(line);
   }
   void EndGlyph() override { Add("EndGlyph"); }
+  void AnnounceGlyphIndex(int32_t index) override { Add("AnnounceGlyphIndex", index); }
+  void SetBackgroundImage(const TRANSFER_IMAGE& image, int32_t left, int32_t bottom, int32_t right, int32_t top) override {
+    Add("SetBackgroundImage", image.width, image.height, left, bottom, right, top);
+  }
   void BeginBackground() override { Add("BeginBackground"); }
   void MoveTo(int32_t x, int32_t y, bool) override { Add("MoveTo", x, y); }
   void LineTo(int32_t x, int32_t y) override { Add("LineTo", x, y); }
