@@ -3,11 +3,13 @@
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/tag_dict.h"
+#include "runtime/core/message_numbers.h"
 
 namespace {
 
 ObjRef TagObjectOf(ObjRef character, uint16_t tag) {
-  return static_cast<ObjRef>(TagDictGetTyped(character, tag, kTagObject, nullptr));
+  if (character == kNullObject || Send(character, kMsgTagDictKnown, int32_t(tag)) == 0) return kNullObject;
+  return static_cast<ObjRef>(Send(character, kMsgTagDictGet, int32_t(tag)));
 }
 
 ObjRef FontOf(ObjRef character) {
@@ -17,11 +19,13 @@ ObjRef FontOf(ObjRef character) {
 
 }  // namespace
 
+ObjRef CharOutline(ObjRef character) { return TagObjectOf(character, kTagPath); }
+
 void CharRunPathOp(ObjRef character) {
-  OutlineCheckStructure(TagObjectOf(character, kTagPath), FontOf(character));
+  OutlineCheckStructure(CharOutline(character), FontOf(character));
 }
 
 bool CharRunPathOpResult(ObjRef character) {
-  CharCleanupPaths(TagObjectOf(character, kTagPath), FontOf(character));
+  CharCleanupPaths(CharOutline(character), FontOf(character));
   return false;
 }

@@ -4,6 +4,10 @@
 
 #include "runtime/core/object.h"
 
+// The character's outline (tag path), or none. Asked by message, so that an edit command
+// standing for the character answers from its edit copy.
+ObjRef CharOutline(ObjRef character);
+
 // Raises 11202 when a component of the character's outline would refer back to a character
 // that contains it.
 void CharRunPathOp(ObjRef character);

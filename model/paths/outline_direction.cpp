@@ -1,12 +1,12 @@
 #include "model/paths/outline_direction.h"
 
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_bounds.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/path_order.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
-#include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
@@ -53,7 +53,7 @@ bool OutlineCorrectDirection(ObjRef outline, bool reverse) {
 }
 
 bool CharCorrectDirection(ObjRef character, const uint16_t* modifiers) {
-  const ObjRef outline = static_cast<ObjRef>(TagDictGetTyped(character, kTagPath, kTagObject, nullptr));
+  const ObjRef outline = CharOutline(character);
   if (outline == kNullObject) return false;
   const bool reverse = modifiers != nullptr && (*modifiers & kCorrectDirectionReverseKey) != 0;
   if (!OutlineCorrectDirection(outline, reverse)) return false;
