@@ -22,6 +22,7 @@
 #include "app/shell/open_files.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
+#include "bridge/library_overlap.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -56,6 +57,8 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
+  // The font library removes overlaps with the editor's curve engine.
+  bridge::InstallLibraryOverlap();
   // Glyph edit commands keep their before-images as edit copies of the character.
   undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
