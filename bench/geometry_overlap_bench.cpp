@@ -1,6 +1,7 @@
-// Overlap removal throughput: every glyph of a font, each alone and each united with a copy of
-// itself shifted by (37, 23), reported as glyphs per second. bench/geometry_fontforge_overlap.py
-// measures FontForge's removeOverlap() on the same glyphs.
+// Overlap removal throughput: every glyph of three fonts, each alone and each united with a copy
+// of itself at each of five shifts, from thousandths of a unit (nearly coincident twins) to
+// several units, reported as glyphs per second. bench/geometry_fontforge_overlap.py measures
+// FontForge's removeOverlap() on the same glyphs and workloads.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,42 +14,63 @@
 
 namespace {
 
-void RemoveOverlapOfFont(benchmark::State& state, const std::string& font_path, bool with_copy) {
-  RunOverGlyphs(state, LoadGlyphOutlines(font_path), [&](BezPath* path, const GlyphOutline& glyph) {
+struct Font {
+  const char* name;
+  const char* path;
+};
+
+constexpr Font kFonts[] = {
+    {"NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"},
+    {"TexGyrePagella", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"},
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+};
+
+struct Workload {
+  const char* name;
+  bool with_copy;
+  BezPoint shift;
+};
+
+// The same workloads, in the same order, as the FontForge script.
+constexpr Workload kWorkloads[] = {
+    {"alone", false, {0, 0}},
+    {"copy(0.007,0.001)", true, {0.007, 0.001}},
+    {"copy(0.03,0.02)", true, {0.03, 0.02}},
+    {"copy(0.1,0.05)", true, {0.1, 0.05}},
+    {"copy(0.5,0.25)", true, {0.5, 0.25}},
+    {"copy(-11.5,0.25)", true, {-11.5, 0.25}},
+};
+
+// Each font is read once, when its first benchmark runs.
+const std::vector<GlyphOutline>& GlyphsOf(size_t font) {
+  static std::vector<GlyphOutline> loaded[std::size(kFonts)];
+  static bool read[std::size(kFonts)] = {};
+  if (!read[font]) {
+    loaded[font] = LoadGlyphOutlines(kFonts[font].path);
+    read[font] = true;
+  }
+  return loaded[font];
+}
+
+void RemoveOverlapOfFont(benchmark::State& state, size_t font, Workload workload) {
+  RunOverGlyphs(state, GlyphsOf(font), [&](BezPath* path, const GlyphOutline& glyph) {
     AppendGlyph(path, glyph, 0, 0);
-    if (with_copy) AppendGlyph(path, glyph, 37, 23);
+    if (workload.with_copy) AppendGlyph(path, glyph, workload.shift.x, workload.shift.y);
     benchmark::DoNotOptimize(BezPathRemoveOverlap(path, 0));
   });
 }
 
-constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-constexpr const char* kPagella =
-    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf";
-constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void BM_RemoveOverlapNimbusSans(benchmark::State& state) {
-  RemoveOverlapOfFont(state, kNimbusSans, true);
-}
-BENCHMARK(BM_RemoveOverlapNimbusSans)->Unit(benchmark::kMillisecond);
-
-void BM_RemoveOverlapTexGyrePagella(benchmark::State& state) {
-  RemoveOverlapOfFont(state, kPagella, true);
-}
-BENCHMARK(BM_RemoveOverlapTexGyrePagella)->Unit(benchmark::kMillisecond);
-
-void BM_RemoveOverlapDejaVuSans(benchmark::State& state) {
-  RemoveOverlapOfFont(state, kDejaVuSans, true);
-}
-BENCHMARK(BM_RemoveOverlapDejaVuSans)->Unit(benchmark::kMillisecond);
-
-void BM_RemoveOverlapAloneNimbusSans(benchmark::State& state) {
-  RemoveOverlapOfFont(state, kNimbusSans, false);
-}
-BENCHMARK(BM_RemoveOverlapAloneNimbusSans)->Unit(benchmark::kMillisecond);
-
-void BM_RemoveOverlapAloneDejaVuSans(benchmark::State& state) {
-  RemoveOverlapOfFont(state, kDejaVuSans, false);
-}
-BENCHMARK(BM_RemoveOverlapAloneDejaVuSans)->Unit(benchmark::kMillisecond);
+const bool kRegistered = [] {
+  for (size_t f = 0; f < std::size(kFonts); ++f) {
+    for (const Workload& workload : kWorkloads) {
+      const std::string name =
+          std::string("BM_RemoveOverlap/") + kFonts[f].name + "/" + workload.name;
+      benchmark::RegisterBenchmark(name.c_str(), RemoveOverlapOfFont, f, workload)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+  }
+  return true;
+}();
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/documents/file_commands.h"
+#include "app/documents/direction_command.h"
 #include "app/documents/grid_commands.h"
 
 #include <algorithm>
@@ -185,6 +186,7 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoResetBasepoint, ResetBasepointMethod);
   DefineMethod(c, kMsgDoClearKerning, ClearKerningMethod);
   InstallGridCommandMethods();
+  InstallDirectionCommandMethods();
 }
 
 void ResetFileCommands() { State() = FileCommandState{}; }

@@ -24,6 +24,7 @@
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
+#include "bridge/library_overlap.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -59,6 +60,8 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
+  // The font library removes overlaps with the editor's curve engine.
+  bridge::InstallLibraryOverlap();
   // Glyph edit commands keep their before-images as edit copies of the character.
   undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.

@@ -270,6 +270,9 @@ class GLYPH : public CONTOUR {
   int ToQuadratic();
   void ReverseContours();
   int MakeExtremes(int32_t m, double tolerance);
+  // Removes the overlaps of the selected paths (all with flag 0x1000 or no selection) of
+  // master m through the installed overlap service (glyph_overlap.h); answers its code.
+  int RemoveOverlap(int32_t m, int32_t flags);
   GLYPH* RefreshAfterEdit();
   int FinishEdit(int32_t m, const CONTOUR* old);
   // Always 1; it changes nothing.

@@ -851,8 +851,11 @@ bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule) {
   return seen_inside && seen_outside;
 }
 
-BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
-  if (!BezPathCheck(path)) return nullptr;
+namespace {
+
+// One run of the method. A result that does not fill what the input fills is freed and
+// reported through *wrong instead of being returned.
+BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   OverlapRelease();
   BuildGraph(path);
   if (Graph().regions.empty()) {
@@ -885,10 +888,55 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
   if (mode == 0 && close_edges && !ResultMatchesReference(r, q, rule)) {
     BezPathFree(r);
     BezPathFree(q);
-    BezRaise(kBezErrTooComplex);
+    *wrong = true;
     return nullptr;
   }
   BezPathFree(q);
+  return r;
+}
+
+// A copy of the path with every point rounded to the grid.
+BezPath* RoundedCopy(BezPath* path, double grid) {
+  BezPath* copy = BezPathNew();
+  copy->non_zero = path->non_zero;
+  auto round = [grid](double v) { return std::round(v / grid) * grid; };
+  BezWalkCallbacks cb;
+  cb.move_to = [&](double x, double y) { BezPathMoveTo(copy, round(x), round(y)); };
+  cb.line_to = [&](double x, double y) { BezPathLineTo(copy, round(x), round(y)); };
+  cb.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+    BezPathCurveTo(copy, round(a), round(b), round(c), round(d), round(e), round(f));
+  };
+  cb.close_path = [&] { BezPathClosePath(copy); };
+  BezPathWalk(path, cb);
+  return copy;
+}
+
+}  // namespace
+
+BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
+  if (!BezPathCheck(path)) return nullptr;
+  bool wrong = false;
+  BezPath* r = ResolveOnce(path, rule, mode, &wrong);
+  // Edges nearly parallel and closer than the tolerances of splitting and classification
+  // left a wrong outline. On the outline rounded to a grid coarser than those tolerances,
+  // ends that lay a hair apart coincide or lie clear of each other; the result then differs
+  // from the input by at most half the grid.
+  for (double grid : kOverlapRetryGrids) {
+    if (!wrong) return r;
+    BezPath* rounded = RoundedCopy(path, grid);
+    wrong = false;
+    try {
+      r = ResolveOnce(rounded, rule, mode, &wrong);
+    } catch (...) {
+      BezPathFree(rounded);
+      throw;
+    }
+    BezPathFree(rounded);
+  }
+  if (wrong) {
+    BezRaise(kBezErrTooComplex);
+    return nullptr;
+  }
   return r;
 }
 

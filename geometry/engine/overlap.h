@@ -40,6 +40,10 @@ inline constexpr int kOverlapMaxSplitsPerPair = 16;
 inline constexpr uint64_t kOverlapSplitAllowance = 20000;
 inline constexpr uint64_t kOverlapSplitPerEdgePair = 16;
 
+// The grids, finest first, an outline is rounded to for further runs when a run left a wrong
+// result; the last wrong run raises 8202.
+inline constexpr double kOverlapRetryGrids[] = {1.0 / 64.0, 1.0 / 16.0};
+
 // Winding of a contour's interior samples against the reference outline q.
 int ContourSampleWinding(const BezContour* contour, const BezPath* q);
 bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule);

@@ -13,6 +13,7 @@
 #include "model/document/reencoding.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
@@ -388,7 +389,9 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
     for (int32_t i = 0; i < DictGetCount(chars); ++i) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
-      if (value != kNullObject) RenumberCharComponents(value, code_map);
+      if (value == kNullObject) continue;
+      RenumberCharComponents(value, code_map);
+      CharRunPathOp(value);
     }
   }
   MoveKerning(held.old_kerning, held.new_kerning, code_map);

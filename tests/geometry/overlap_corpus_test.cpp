@@ -253,7 +253,9 @@ TEST(OverlapCorpus, CopiesWithNearlyParallelTwinEdgesAreRight) {
 // Glyphs that each showed a fault of the near-parallel cases, at the shift that showed it:
 // corners a hair beside a line's end (plus, x), twins measured as touching (the slotted arrow),
 // a crossing of twins at an angle of 1/20000 (Pagella's tilde over less-than), zero-length edges
-// left by snapping (DejaVu's recycling symbol) and others of the whole-font sweeps.
+// left by snapping (DejaVu's recycling symbol), sharp tips of stars and Arabic initial forms
+// whose twin tips left every trace open (the whole glyph or its body came out empty, and the
+// removal had to be run again on the rounded outline) and others of the whole-font sweeps.
 TEST(OverlapCorpus, GlyphsThatShowedNearParallelFaultsAreRight) {
   struct Case {
     const char* font;
@@ -270,6 +272,8 @@ TEST(OverlapCorpus, GlyphsThatShowedNearParallelFaultsAreRight) {
       {kPagellaBold, 1487, {0.03, 0.02}},  {kDejaVuSans, 1054, {0.03, 0.02}},
       {kDejaVuSans, 3820, {0.03, 0.02}},   {kDejaVuSans, 3499, {0.1, 0.05}},
       {kDejaVuSans, 3915, {0.1, 0.05}},    {kDejaVuSans, 4566, {0.1, 0.05}},
+      {kDejaVuSans, 4023, {0.007, 0.001}}, {kDejaVuSans, 4024, {0.007, 0.001}},
+      {kDejaVuSans, 5952, {0.007, 0.001}}, {kDejaVuSans, 6208, {0.007, 0.001}},
   };
   CorpusResult result;
   std::string loaded;
@@ -290,9 +294,10 @@ TEST(OverlapCorpus, GlyphsThatShowedNearParallelFaultsAreRight) {
   EXPECT_EQ(result.failures, 0) << report;
 }
 
-// Every glyph of one font at every shift of the near-parallel corpus, for measuring: set
-// QUILL_OVERLAP_SWEEP to a font file; QUILL_OVERLAP_SWEEP_STEP samples every n-th glyph and
-// QUILL_OVERLAP_SWEEP_GLYPH picks one glyph index. Prints the refused and wrong glyphs.
+// Every glyph of one font at every shift of the near-parallel corpus: set QUILL_OVERLAP_SWEEP
+// to a font file; QUILL_OVERLAP_SWEEP_STEP samples every n-th glyph and
+// QUILL_OVERLAP_SWEEP_GLYPH picks one glyph index. Prints the refused and wrong glyphs and
+// fails on any of either.
 TEST(OverlapCorpus, WholeFontSweepOnRequest) {
   const char* path = std::getenv("QUILL_OVERLAP_SWEEP");
   if (path == nullptr) {
@@ -315,6 +320,7 @@ TEST(OverlapCorpus, WholeFontSweepOnRequest) {
                 result.refused.c_str());
     for (const std::string& p : result.problems) std::printf("  %s\n", p.c_str());
     EXPECT_EQ(result.failures, 0);
+    EXPECT_EQ(result.too_complex, 0);
   }
 }
 

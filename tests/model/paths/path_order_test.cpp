@@ -13,18 +13,6 @@
 
 namespace {
 
-// A counterclockwise rectangle.
-ObjRef Box(double x0, double y0, double x1, double y1) {
-  const ObjRef p = NewCubic();
-  PathMoveto(p, U(x0), U(y0));
-  PathLineto(p, U(x1), U(y0));
-  PathLineto(p, U(x1), U(y1));
-  PathLineto(p, U(x0), U(y1));
-  PathClose(p);
-  PathCleanup(p);
-  return p;
-}
-
 // Three triples on (almost) one spot: the engine keeps nothing of it.
 ObjRef Speck() {
   const ObjRef p = NewCubic();

@@ -74,3 +74,15 @@ struct Owned {
 inline ObjRef NewCubic() { return ObjectNew(kClassCubicPath); }
 inline ObjRef NewQuad() { return ObjectNew(kClassQuadPath); }
 inline ObjRef NewPointArray() { return ObjectNew(kClassPointArray); }
+
+// A counterclockwise rectangle starting at its lower left corner.
+inline ObjRef Box(double x0, double y0, double x1, double y1) {
+  const ObjRef p = NewCubic();
+  PathMoveto(p, U(x0), U(y0));
+  PathLineto(p, U(x1), U(y0));
+  PathLineto(p, U(x1), U(y1));
+  PathLineto(p, U(x0), U(y1));
+  PathClose(p);
+  PathCleanup(p);
+  return p;
+}

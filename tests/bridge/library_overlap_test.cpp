@@ -1,0 +1,96 @@
+// The library's overlap removal on the curve engine: the glyph's paths united, the answer's
+// area and direction checked by the shoelace sum of its nodes; only selected paths are
+// processed when some are selected; a glyph is left as it was when no engine is installed.
+#include "bridge/library_overlap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_overlap.h"
+#include "tests/fontlib/glyph/glyph_builders.h"
+
+namespace bridge {
+namespace {
+
+using namespace fontlib;
+
+// Twice the signed area of each path (positive counterclockwise), from its on-curve nodes:
+// exact for outlines of lines.
+std::vector<int64_t> PathAreas(const CONTOUR& c) {
+  std::vector<int64_t> areas;
+  for (int32_t i = 0; i < c.nodeCount;) {
+    const int32_t last = c.GetContourEnd(i);
+    int64_t sum = 0;
+    for (int32_t k = i; k <= last; ++k) {
+      const SHORTPOINT a = PointOf(c, k), b = PointOf(c, k == last ? i : k + 1);
+      sum += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    areas.push_back(sum);
+    i = last + 1;
+  }
+  return areas;
+}
+
+class LibraryOverlap : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallLibraryOverlap(); }
+  void TearDown() override { SetOverlapService(nullptr); }
+};
+
+// Two squares of 200 overlapping by 100 × 100: one path of area 70,000, counterclockwise. A
+// square far away and unselected stays as it was when the overlapping pair is selected.
+TEST_F(LibraryOverlap, SelectedPathsAreUnitedAndTheOthersPassThrough) {
+  struct Case {
+    bool select_pair;
+    std::vector<int64_t> areas;  // twice the area of each path, in order
+  };
+  const Case cases[] = {
+      {false, {140000, 80000}},  // everything processed: the far square is redrawn too
+      {true, {80000, 140000}},   // the far square passes through first, then the union
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select_pair);
+    GLYPH g;
+    AddRectangle(g, 0, 0, 200, 200);
+    AddRectangle(g, 100, 100, 300, 300);
+    AddRectangle(g, 1000, 0, 1200, 200);
+    for (int32_t i = 0; c.select_pair && i < 8; ++i) {
+      g.GetNode(i)->SetFlags(static_cast<uint16_t>(g.GetNode(i)->Flags() | kNodeSelected));
+    }
+    EXPECT_EQ(g.RemoveOverlap(0, kOverlapOrient), 0);
+    std::vector<int64_t> areas = PathAreas(g);
+    if (!c.select_pair) std::sort(areas.rbegin(), areas.rend());
+    EXPECT_EQ(areas, c.areas);
+  }
+}
+
+// A frame drawn as two squares in the same direction is one filled area under the non-zero
+// rule; under the even-odd rule the inner square becomes a clockwise hole.
+TEST_F(LibraryOverlap, TheRuleDecidesWhetherAnInnerPathIsAHole) {
+  for (const bool even_odd : {false, true}) {
+    SCOPED_TRACE(even_odd);
+    GLYPH g;
+    AddRectangle(g, 0, 0, 300, 300);
+    AddRectangle(g, 100, 100, 200, 200);
+    EXPECT_EQ(g.RemoveOverlap(0, even_odd ? kOverlapEvenOdd | kOverlapOrient : kOverlapOrient), 0);
+    const std::vector<int64_t> want = even_odd ? std::vector<int64_t>{180000, -20000}
+                                               : std::vector<int64_t>{180000};
+    EXPECT_EQ(PathAreas(g), want);
+  }
+}
+
+TEST_F(LibraryOverlap, WithoutAnEngineTheGlyphStaysAsItWas) {
+  SetOverlapService(nullptr);
+  GLYPH g;
+  AddRectangle(g, 0, 0, 200, 200);
+  AddRectangle(g, 100, 100, 300, 300);
+  EXPECT_EQ(g.RemoveOverlap(0, 0), kOverlapNoService);
+  EXPECT_EQ(PathAreas(g), (std::vector<int64_t>{80000, 80000}));
+}
+
+}  // namespace
+}  // namespace bridge

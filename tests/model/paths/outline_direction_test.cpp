@@ -1,0 +1,142 @@
+// Correct Direction on an outline and on a character: nesting order, directions, start points
+// and the reversed form asked for with the menu key.
+#include "model/paths/outline_direction.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "geometry/engine/engine_state.h"
+#include "model/paths/char_path_ops.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_bounds.h"
+#include "model/paths/point_types.h"
+#include "model/tag_numbers.h"
+#include "path_test_support.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+
+namespace outline_direction_test {
+
+ObjRef Outline(const std::vector<ObjRef>& paths) {
+  const ObjRef comp = NewCompPath();
+  for (ObjRef p : paths) MListInsLast(CompPathList(comp), p);
+  return comp;
+}
+
+ObjRef At(ObjRef outline, int32_t i) { return MListAt(CompPathList(outline), i); }
+
+FixedPoint Start(ObjRef path) {
+  PathTriple t;
+  PathGetTriple(path, 0, t);
+  return {t.on.x, t.on.y};
+}
+
+Rect Bounds(ObjRef path) {
+  Rect r;
+  PathGetBBox(path, r);
+  return r;
+}
+
+int16_t FailureCode(const std::function<void()>& body) {
+  int16_t code = 0;
+  TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
+  return code;
+}
+
+struct EngineReset {
+  ~EngineReset() { BezEngineReset(); }
+};
+
+// A counter given before its outer contour, both counterclockwise and starting at the lower
+// left: the outer contour comes first and turns clockwise, the counter stays counterclockwise,
+// and both start at their rightmost point (the lower of two). With the menu key everything is
+// turned round once more: the counter first, clockwise, the outer one counterclockwise.
+TEST(OutlineDirection, OrdersTurnsAndStartsAtTheRightmostPoint) {
+  EngineReset reset;
+  struct Case {
+    bool reverse;
+    Rect first;
+    int first_clockwise;
+    int second_clockwise;
+  };
+  const Rect outer{0, 0, U(100), U(100)}, counter{U(30), U(30), U(70), U(70)};
+  const Case cases[] = {{false, outer, 1, 0}, {true, counter, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reverse ? "reversed" : "plain");
+    Owned outline(Outline({Box(30, 30, 70, 70), Box(0, 0, 100, 100)}));
+    EXPECT_TRUE(OutlineCorrectDirection(outline, c.reverse));
+    EXPECT_EQ(Bounds(At(outline, 0)), c.first);
+    EXPECT_EQ(PathIsClockwise(At(outline, 0)), c.first_clockwise);
+    EXPECT_EQ(PathIsClockwise(At(outline, 1)), c.second_clockwise);
+    if (!c.reverse) {
+      EXPECT_EQ(Start(At(outline, 0)), (FixedPoint{U(100), 0}));
+      EXPECT_EQ(Start(At(outline, 1)), (FixedPoint{U(70), U(30)}));
+      EXPECT_FALSE(OutlineCorrectDirection(outline, false));  // nothing left to do
+    }
+    EXPECT_TRUE(OutlineCorrectDirection(outline, true) || c.reverse);
+  }
+}
+
+// Start points move in nested composites too; components and open contours keep theirs.
+TEST(OutlineDirection, StartsMoveInsideNestedCompositesOnly) {
+  Owned outline(NewCompPath());
+  const ObjRef nested = Outline({Box(0, 0, 10, 10)});
+  const ObjRef open = NewCubic();
+  PathMoveto(open, 0, 0);
+  PathLineto(open, U(50), 0);
+  PathLineto(open, U(60), U(10));
+  MListInsLast(CompPathList(outline), nested);
+  MListInsLast(CompPathList(outline), open);
+  MListInsLast(CompPathList(outline), NewCharComp(kNullObject, IdentityXform, 65));
+  EXPECT_TRUE(OutlineStartAtExtremes(outline, kExtremeRight));
+  EXPECT_EQ(Start(At(nested, 0)), (FixedPoint{U(10), 0}));
+  EXPECT_EQ(Start(open), (FixedPoint{0, 0}));
+  EXPECT_FALSE(OutlineStartAtExtremes(outline, kExtremeRight));
+  EXPECT_TRUE(OutlineStartAtExtremes(outline, kExtremeTop));
+  EXPECT_EQ(Start(At(nested, 0)), (FixedPoint{U(10), U(10)}));
+}
+
+// On a character: the path is corrected in place and stays the character's; the menu key
+// (bit 1 of the modifiers) asks for the reversed form even when nothing else changes.
+TEST(OutlineDirection, CharacterIsCorrectedInPlace) {
+  EngineReset reset;
+  Owned character(NewTagDict());
+  const ObjRef outline = Outline({Box(0, 0, 100, 100)});
+  Send(character, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(0), outline);
+  EXPECT_TRUE(CharCorrectDirection(character, nullptr));
+  ASSERT_EQ(TagDictGetTyped(character, kTagPath, kTagObject, nullptr), outline);
+  EXPECT_EQ(PathIsClockwise(At(outline, 0)), 1);
+  const uint16_t other_key = 0x0001, menu_key = kCorrectDirectionReverseKey;
+  EXPECT_FALSE(CharCorrectDirection(character, &other_key));
+  EXPECT_TRUE(CharCorrectDirection(character, &menu_key));
+  EXPECT_EQ(PathIsClockwise(At(outline, 0)), 0);
+  Owned empty(NewTagDict());
+  EXPECT_FALSE(CharCorrectDirection(empty, &menu_key));
+}
+
+// The character passes: a component cycle raises 11202 from both; the clean-up types the
+// points of the character's path.
+TEST(CharPathOps, StructureCheckAndCleanUpOfTheCharactersPath) {
+  Owned character(NewTagDict());
+  const ObjRef outline = NewCompPath();
+  Send(character, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(0), outline);
+  const ObjRef inner = NewCompPath();
+  MListInsLast(CompPathList(outline), inner);
+  MListInsLast(CompPathList(inner), outline);
+  EXPECT_EQ(FailureCode([&] { CharRunPathOp(character); }), kErrRecursiveComponent);
+  EXPECT_EQ(FailureCode([&] { CharRunPathOpResult(character); }), kErrRecursiveComponent);
+  MListDelItem(CompPathList(inner), outline);
+  MListInsLast(CompPathList(inner), Box(0, 0, 10, 10));
+  EXPECT_EQ(FailureCode([&] { CharRunPathOp(character); }), 0);
+  EXPECT_FALSE(CharRunPathOpResult(character));
+  PathTriple t;
+  PathGetTriple(At(inner, 0), 0, t);
+  EXPECT_NE(t.on.flags & kPointTypeBits, 0);
+}
+
+}  // namespace outline_direction_test
