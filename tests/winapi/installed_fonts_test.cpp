@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +88,22 @@ TEST(InstalledFonts, TheCallbackStopsTheWalkAndItsAnswerIsReturned) {
   std::snprintf(lf.lfFaceName, LF_FACESIZE, "No Such Family");
   EXPECT_EQ(EnumFontFamiliesExA(nullptr, &lf, Record, reinterpret_cast<LPARAM>(&listing), 0), 1)
       << "a walk that called nothing answers 1";
+}
+
+TEST(InstalledFonts, PrivateFontsComeAndGo) {
+  // A font of the tests' own (family "Crafted Notice"), made by fontTools.
+  const std::string path = ::testing::TempDir() + "/private_font.ttf";
+  const std::string command =
+      "/usr/bin/python3 " QUILL_SOURCE_DIR "/tests/ui/framework/truetype_judge.py craft '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Enumerate("Crafted Notice", DEFAULT_CHARSET).calls, 0);
+  EXPECT_EQ(AddFontResourceExA(path.c_str(), FR_PRIVATE, nullptr), 1);
+  EXPECT_EQ(Enumerate("Crafted Notice", DEFAULT_CHARSET).calls, 1);
+  EXPECT_TRUE(RemoveFontResourceExA(path.c_str(), FR_PRIVATE, nullptr));
+  EXPECT_EQ(Enumerate("Crafted Notice", DEFAULT_CHARSET).calls, 0);
+  EXPECT_FALSE(RemoveFontResourceExA(path.c_str(), FR_PRIVATE, nullptr)) << "removed once";
+  EXPECT_EQ(AddFontResourceExA("/nonexistent.fon", FR_PRIVATE, nullptr), 0);
+  std::remove(path.c_str());
 }
 
 TEST(InstalledFontKey, ValuesNameTheFacesAndHoldTheirFiles) {
