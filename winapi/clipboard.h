@@ -23,7 +23,6 @@ constexpr UINT CF_ENHMETAFILE = 14;  // an opaque metafile handle, held but neve
 constexpr UINT CF_DSPBITMAP = 0x0082;
 constexpr UINT CF_DSPMETAFILEPICT = 0x0083;
 
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 // Opening: one window (or none, for the calling thread) at a time.

@@ -16,3 +16,8 @@ quill_fuzz_target(ui_dialog_fuzz
 quill_add_resources(ui_dialog_fuzz SCRIPTS
   ${PROJECT_SOURCE_DIR}/tests/ui/framework/resources/dialogs.qres
   ${PROJECT_SOURCE_DIR}/resources/framework.qres)
+
+# Fonts opened by the TrueType character import: glyph walks, names and the notice trail.
+quill_fuzz_target(ui_character_import_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/ui/framework/character_import_fuzz.cpp
+  LIBS quill_ui_framework)

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "gdi_test_support.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/gdi.h"
 #include "winapi_test_support.h"
@@ -14,6 +15,8 @@ void MoveMouse(HWND hwnd, int x, int y) {
   winapi::headless::MoveMouse(hwnd, x, y);
   RunUntilIdle();
 }
+using winapi_test::Canvas;
+using winapi_test::ExpectGolden;
 using winapi_test::WinapiTest;
 
 // A window with a tool tip made as the framework makes one (1 s initial and reshow delays),
@@ -123,6 +126,20 @@ TEST_F(ToolTips, TipShowsAfterTheDelayAsksItsWindowAndGoesOnLeavingOrClicking) {
   MoveMouse(window, 40, 40);
   RunFor(1500);
   EXPECT_FALSE(Shown());
+}
+
+TEST_F(ToolTips, PictureOfTheTipShownAfterTheHoverDelay) {
+  MoveMouse(window, 30, 30);
+  RunFor(1100);
+  ASSERT_TRUE(Shown());
+  RECT r;
+  GetClientRect(tip, &r);
+  ASSERT_GT(r.right, 0);
+  Canvas canvas(r.right, r.bottom);
+  for (int y = 0; y < r.bottom; ++y) {
+    for (int x = 0; x < r.right; ++x) SetPixel(canvas.dc(), x, y, winapi::headless::PixelAt(tip, x, y));
+  }
+  ExpectGolden(canvas, "tool_tip_after_hover");
 }
 
 TEST_F(ToolTips, ToolsOfTheirOwnTextListenToTheirWindowAndChangeOrGo) {

@@ -1,10 +1,12 @@
 #include "ui/framework/framework_context.h"
 
 #include "runtime/collections/mlist.h"
+#include "ui/framework/services/installed_fonts.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/app/shell_services.h"
 #include "ui/framework/app/tool_globals.h"
 #include "ui/framework/startup_settings.h"
 #include "postscript/graphics/graphics_state.h"
@@ -124,6 +126,8 @@ void ResetFrameworkState() {
   ResetDialogManager();
   ResetComboSubclasses();
   ResetClipboards();
+  ResetCharacterImport();
+  ResetShellServices();
   ResetPalettes();
   ResetToolWindows();
   Utils::ResetCommandCentres();

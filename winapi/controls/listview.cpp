@@ -314,7 +314,13 @@ int InsertItem(HWND hwnd, ListView& l, const LVITEMW& in) {
   ReadItem(hwnd, l, row, in);
   row.state = (in.mask & LVIF_STATE) ? in.state & in.stateMask : 0;
   if ((l.exStyle & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= kUnchecked;
-  const int index = std::clamp(in.iItem, 0, static_cast<int>(l.rows.size()));
+  int index = std::clamp(in.iItem, 0, static_cast<int>(l.rows.size()));
+  if (StyleOf(hwnd) & LVS_SORTASCENDING) {
+    const std::u16string text = row.texts.empty() ? std::u16string() : row.texts[0];
+    index = static_cast<int>(std::upper_bound(l.rows.begin(), l.rows.end(), text, [](const std::u16string& t, const Row& r) {
+                               return t < (r.texts.empty() ? std::u16string() : r.texts[0]);
+                             }) - l.rows.begin());
+  }
   l.rows.insert(l.rows.begin() + index, std::move(row));
   InvalidateRect(hwnd, nullptr, TRUE);
   return index;
@@ -386,16 +392,21 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (hit.column >= 0) NotifyItem(hwnd, *l, LVN_COLUMNCLICK, -1, hit.column, 0, 0, at);
         return 0;
       }
+      // A click on a check box is told before the box changes, so the parent sees the old state.
       if (hit.row >= 0 && hit.checkBox) {
-        ToggleCheck(hwnd, *l, hit.row);
       } else if (hit.row >= 0 && (wParam & MK_CONTROL) && !(StyleOf(hwnd) & LVS_SINGLESEL)) {
         SetState(hwnd, *l, hit.row, (StateOf(hwnd, *l, hit.row) ^ LVIS_SELECTED) | LVIS_FOCUSED,
                  LVIS_SELECTED | LVIS_FOCUSED);
       } else if (hit.row >= 0) {
         SelectOnly(hwnd, *l, hit.row);
       }
-      NMHDR nm{};
-      NotifyParentWith(hwnd, message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK, &nm);
+      NMITEMACTIVATE nm{};
+      nm.iItem = hit.row;
+      nm.iSubItem = std::max(0, hit.column);
+      nm.ptAction = at;
+      nm.lParam = hit.row >= 0 && !OwnerData(hwnd) ? l->rows[hit.row].param : 0;
+      NotifyParentWith(hwnd, message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK, &nm.hdr);
+      if (hit.row >= 0 && hit.checkBox && IsWindow(hwnd)) ToggleCheck(hwnd, *l, hit.row);
       return 0;
     }
     case WM_KEYDOWN:
@@ -574,7 +585,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETITEMRECT: {
       const int index = static_cast<int>(wParam);
       if (lParam == 0 || index < 0 || index >= Count(hwnd, *l)) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = RowRect(hwnd, *l, index);
+      RECT r = RowRect(hwnd, *l, index);
+      if (reinterpret_cast<RECT*>(lParam)->left == LVIR_ICON) r.right = (l->exStyle & LVS_EX_CHECKBOXES) ? kCheckArea : 0;
+      *reinterpret_cast<RECT*>(lParam) = r;
       return TRUE;
     }
     case LVM_HITTEST: {

@@ -14,6 +14,7 @@ constexpr DWORD LVS_ICON = 0x0000, LVS_REPORT = 0x0001, LVS_SMALLICON = 0x0002, 
 constexpr DWORD LVS_TYPEMASK = 0x0003;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_SORTASCENDING = 0x0010;  // items inserted in the order of their texts
 constexpr DWORD LVS_OWNERDATA = 0x1000;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 
@@ -68,7 +69,7 @@ constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 
 constexpr int LVNI_ALL = 0x0000, LVNI_FOCUSED = 0x0001, LVNI_SELECTED = 0x0002;
 constexpr int LVSCW_AUTOSIZE = -1;
-constexpr int LVIR_BOUNDS = 0, LVIR_LABEL = 2;
+constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2;  // LVIR_ICON: the check box's area
 
 constexpr UINT LVCF_FMT = 0x0001, LVCF_WIDTH = 0x0002, LVCF_TEXT = 0x0004, LVCF_SUBITEM = 0x0008;
 constexpr int LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2;
@@ -127,6 +128,19 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
+
+// NM_CLICK and NM_DBLCLK: the item under the click (-1 for none) and where it was.
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+};
 
 struct NMLVDISPINFOW {
   NMHDR hdr;

@@ -314,15 +314,7 @@ void HeaderInsertColumn(int16_t item, int position, const char* text, int width)
   SendMessageW(header, HDM_INSERTITEMA, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&column));
 }
 
-void CheckListInit(int16_t item) {
-  DialogItem record;
-  const HWND list = DialogItemWindow(item);
-  if (list == nullptr || !FindCurrent(item, record)) return;
-  const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
-  SetWindowLongPtrW(list, GWLP_USERDATA, record.multiple);
-  // A report view shows its entries in columns: a list made without one gets one as wide as
-  // the list.
+void EnsureListColumn(HWND list) {
   LVCOLUMNW existing{};
   existing.mask = LVCF_WIDTH;
   if (!SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&existing))) {
@@ -333,6 +325,16 @@ void CheckListInit(int16_t item) {
     column.cx = client.right;
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   }
+}
+
+void CheckListInit(int16_t item) {
+  DialogItem record;
+  const HWND list = DialogItemWindow(item);
+  if (list == nullptr || !FindCurrent(item, record)) return;
+  const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  SetWindowLongPtrW(list, GWLP_USERDATA, record.multiple);
+  EnsureListColumn(list);
   if (record.states == kNullObject) return;
   CheckListFill fill{list};
   FlatDictForAll(record.states, kStatesKind, AddCheckListEntry, &fill, false, record.states);

@@ -38,6 +38,9 @@ void SetDialogItemEntryList(int16_t item, const TextListNode* list);
 TextListNode* DialogItemEntryList(int16_t item);
 void HeaderSetColumnWidth(int16_t item, int column, int width);
 void HeaderInsertColumn(int16_t item, int position, const char* text, int width);
+// A report view shows its entries in columns: a list view made without one gets one as wide
+// as the list.
+void EnsureListColumn(HWND list);
 void CheckListInit(int16_t item);
 void CheckListSetCheck(int16_t item, int index, bool checked);
 void CheckListRead(int16_t item);

@@ -1,0 +1,81 @@
+#include "ui/framework/app/shell_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "runtime/core/failure.h"
+#include "ui/framework/framework_context.h"
+#include "ui/platform/services/program_files.h"
+#include "winapi/menu.h"
+
+namespace ui::framework {
+namespace {
+
+DirRef& Startup() {
+  static DirRef startup;
+  return startup;
+}
+
+constexpr int32_t kStartupFailureExtra = 0xC80001;
+
+}  // namespace
+
+bool DocumentsFolder(std::string* path) {
+  const std::optional<std::string> folder = ui::platform::GetSpecialFolder(ui::platform::kFolderPersonal);
+  if (!folder || path == nullptr) return false;
+  *path = *folder;
+  return true;
+}
+
+DirRef ApplicationDataDirectory() {
+  const std::optional<std::string> settings = ui::platform::GetSpecialFolder(ui::platform::kFolderAppData);
+  if (!settings) return NewMDirCurrent();
+  const std::string folder = *settings + "/" + ui::platform::ProductName();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return NewMDirCurrent();
+  return NewMDir(nullptr, folder);
+}
+
+void InitSystemDirectories() { Startup() = NewMDirCurrent(); }
+
+DirRef StartupDirectory() { return Startup(); }
+
+void GreySystemMenuItems(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  if (menu == nullptr) return;
+  for (UINT position : {0u, 3u, 4u}) EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
+}
+
+void InitFramework(const char*) {
+  TryWithFrame(
+      [] {
+        InitFrameworkState();
+        InitSystemDirectories();
+      },
+      [](int16_t code, int32_t extra) {
+        std::fprintf(stderr, "The framework could not start: failure %d (%#x)\n", code,
+                     static_cast<unsigned>(extra == 0 ? kStartupFailureExtra : extra));
+        std::exit(EXIT_FAILURE);
+      });
+}
+
+const char* PascalToCString(const uint8_t* counted) {
+  static char buffer[256];
+  const size_t length = counted == nullptr ? 0 : counted[0];
+  if (length > 0) std::memcpy(buffer, counted + 1, length);
+  buffer[length] = '\0';
+  return buffer;
+}
+
+int32_t IntegerAbs(int32_t value) {
+  if (value == INT32_MIN) return value;
+  return value < 0 ? -value : value;
+}
+
+void ResetShellServices() { Startup().reset(); }
+
+}  // namespace ui::framework

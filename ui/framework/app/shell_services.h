@@ -1,0 +1,38 @@
+// Small services over the shell and the system: the program's folders, greying the system
+// menu of tool windows, the framework's start-up step and a few text and number helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/io/mfile.h"
+#include "winapi/win_types.h"
+
+namespace ui::framework {
+
+// The user's documents folder; false when it cannot be found.
+bool DocumentsFolder(std::string* path);
+// The folder named after the product inside the user's settings folder (both made when
+// missing); the current folder when the settings folder cannot be had.
+DirRef ApplicationDataDirectory();
+// Keeps the current folder at start-up.
+void InitSystemDirectories();
+DirRef StartupDirectory();
+
+// Greys restore, minimise and maximise (positions 0, 3 and 4) of the window's system menu.
+void GreySystemMenuItems(HWND window);
+
+// The framework's start-up step: the application's window list and the start-up folder. A
+// failure is reported with its code and extra (0xC80001 when it carried none) and the
+// program exits.
+void InitFramework(const char* codeName);
+
+// A counted text (length byte, then the characters) as a zero-terminated text in one shared
+// 256-byte buffer, valid until the next call.
+const char* PascalToCString(const uint8_t* counted);
+// The absolute value; the most negative value has none and is returned as it is.
+int32_t IntegerAbs(int32_t value);
+
+void ResetShellServices();
+
+}  // namespace ui::framework
