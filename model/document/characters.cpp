@@ -1,6 +1,8 @@
 #include "model/document/characters.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
@@ -108,12 +110,17 @@ void GivePlacements(ObjRef bits, ObjRef placements) {
     int32_t longs[kLongsPerPlacement];
     for (int32_t k = 0; k < kLongsPerPlacement; ++k) ArrayGetItem(placements, i * kLongsPerPlacement + k, &longs[k]);
     const ObjRef bitmap = MListAt(bits, i);
-    if (bitmap == kNullObject) continue;
+    const Matrix4Record placement = PlacementFromLongs(longs);
+    // Cells that are not numbers place nothing: the bitmap keeps its own transform.
+    const bool finite = std::all_of(std::begin(placement.m), std::end(placement.m), [](const double(&row)[4]) {
+      return std::all_of(std::begin(row), std::end(row), [](double v) { return std::isfinite(v); });
+    });
+    if (bitmap == kNullObject || !finite) continue;
     if (g_placement_setter == nullptr) {
       PendingService("the three-dimensional placement of a background bitmap", "model/bitmaps");
       Failure(kErrPendingService, 0);
     }
-    g_placement_setter(bitmap, PlacementFromLongs(longs));
+    g_placement_setter(bitmap, placement);
   }
 }
 

@@ -37,7 +37,8 @@ int32_t CountCharComps(ObjRef character);
 
 // Gives a bitmap of a background layer its three-dimensional placement (the bitmap code
 // installs it). A background character read with placements for its bitmaps (`bitsMatrix3D`,
-// 33 longs per bitmap) hands each to this setter; without one installed, that raises -4.
+// 33 longs per bitmap) hands each to this setter (a placement whose cells are not all finite
+// numbers is left out); without one installed, that raises -4.
 using BitmapPlacementSetter = void (*)(ObjRef bitmap, const Matrix4Record& placement);
 void SetBitmapPlacementSetter(BitmapPlacementSetter setter);
 // The placement held in 33 longs: the flag word, then the 16 cells as doubles, each the low

@@ -89,7 +89,11 @@ TEST(BackgroundPlacement, AnythingButOnePlacementPerBitmapLeavesTheBitmapsAlone)
   AppendLongs(three, Translation(2, 2));
   std::vector<int32_t> short_by_one = three;
   short_by_one.resize(65);
-  for (const std::vector<int32_t>* longs : {&one, &three, &short_by_one}) {
+  std::vector<int32_t> not_numbers = one;  // a cell of all bits set: not a number
+  AppendLongs(not_numbers, Translation(1, 1));
+  not_numbers[1] = not_numbers[2] = -1;
+  not_numbers[34] = not_numbers[35] = -1;
+  for (const std::vector<int32_t>* longs : {&one, &three, &short_by_one, &not_numbers}) {
     SCOPED_TRACE(longs->size());
     Layer layer;
     PutObject(layer.character, kTagBitsMatrix3D, kHandOver, LongArray(*longs));
