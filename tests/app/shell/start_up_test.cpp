@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,8 +18,10 @@
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/windows/palette_placement.h"
 #include "winapi/headless.h"
 #include "winapi/menu.h"
 #include "winapi/user.h"
@@ -111,6 +114,32 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(ui::framework::TheApp(), kNullObject);
   EXPECT_EQ(MainFrameObject(), kNullObject);
+}
+
+// A palette's place beside the frame is kept in the preferences file from one run to the next.
+TEST_F(StartUpTest, APaletteOffsetSurvivesARestart) {
+  const int kPalette = ui::framework::kPrefToolPaletteOffset;
+  script = {[&] {
+              RECT frame{};
+              GetWindowRect(ui::framework::MainFrameWindowHandle(), &frame);
+              const int screen = GetSystemMetrics(SM_CYSCREEN);
+              ui::framework::PaletteRememberOffset(kPalette, (frame.left + 30) * 65536, (screen - frame.top - 50) * 65536);
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  ASSERT_EQ(RunWith({"quillamander"}).exit_code, 0);
+  KillTimer(nullptr, timer_);
+  int32_t offset[2] = {};
+  script = {[&] {
+              std::memcpy(offset, GetPrefPtr(kPalette), sizeof offset);
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  ASSERT_EQ(RunWith({"quillamander"}).exit_code, 0);
+  EXPECT_EQ(offset[0], 30 * 65536);
+  EXPECT_EQ(offset[1], -50 * 65536) << "50 pixels below the frame's top (Y up)";
 }
 
 TEST_F(StartUpTest, DocumentsOfTheCommandLineReachTheOneOpeningRoad) {
