@@ -8,6 +8,7 @@
 #include "app/shell/application.h"
 #include "app/shell/editor_wiring.h"
 #include "app/shell/encoding_service.h"
+#include "app/shell/library_encodings.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
 #include "app/shell/splash.h"
@@ -99,6 +100,7 @@ void InitialiseRest() {
   InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
+  InstallLibraryEncodings();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();
   InstallEncodingService();
@@ -145,6 +147,7 @@ bool StartUpComplete() { return StartUpFlag(); }
 void FreeGlobals() {
   ReleaseEditorServices();
   RemoveEncodingService();
+  RemoveLibraryEncodings();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
   app::undo::ResetDictCommandState();

@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/shortcut_text.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
+#include "model/document/tag_access.h"
+#include "model/document/unicode_names.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
@@ -202,6 +207,36 @@ TEST_F(StartUpTest, ClassInitialisersRunOnceInASingleStartUp) {
   EXPECT_TRUE(second.initialised);
   EXPECT_EQ(second.initialisers_run, 0);
   EXPECT_EQ(calls, 1);
+}
+
+// 8-bit text becomes Unicode through the Windows encoding of the program's own encoding files,
+// and a character that no key types is shown as its Alt code in that character set.
+TEST_F(StartUpTest, TheProgramsEncodingFilesGiveTheWindowsCharacterSet) {
+  const char* before = std::getenv("XDG_DATA_DIRS");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("XDG_DATA_DIRS", PROGRAM_SHARE, 1);
+  ASSERT_TRUE(InitialiseGlobals().initialised);
+  struct Case {
+    uint8_t byte;
+    uint16_t unicode;
+  };
+  for (const Case& c : {Case{'A', 'A'}, Case{0xE9, 0xE9}, Case{0x80, 0x20AC}, Case{0x9F, 0x178}, Case{0x81, 0xFFFF}}) {
+    EXPECT_EQ(WindowsCharToUnicode(c.byte), c.unicode) << int(c.byte);
+  }
+  struct Key {
+    int32_t unicode;
+    const char* text;
+  };
+  const ObjRef character = NewDict(kClassTagDict, 0);
+  for (const Key& k : {Key{'a', "a"}, Key{'A', "Shift+a"}, Key{0xE9, "Alt+0233"}, Key{0x20AC, "Alt+0128"}, Key{0x4E00, "**"}}) {
+    PutLong(character, kTagUnicode, 0, k.unicode);
+    char text[32] = {};
+    app::documents::FormatShortcutText(character, 0, text, sizeof text);
+    EXPECT_STREQ(text, k.text) << k.unicode;
+  }
+  SendFree(character);
+  if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
 }
 
 // A failure while initialising ends the program with exit code 1 and one report; a failure
