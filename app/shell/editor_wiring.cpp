@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/documents/app_commands.h"
+#include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
@@ -66,6 +67,8 @@ void ConnectEditorServices() {
   fontio::SetGlyphOutlinesDialog(&fontio::ChooseGlyphOutlines);
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
+  documents::ConnectFrameworkClipboard();
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
@@ -86,6 +89,7 @@ void ConnectEditorServices() {
 }
 
 void ReleaseEditorServices() {
+  documents::DisconnectFrameworkClipboard();
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();
