@@ -11,6 +11,7 @@
 #include "app/shell/library_encodings.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/shell/private_fonts.h"
 #include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -173,6 +174,7 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
   ULONG_PTR gdiplus = 0;
   const Gdiplus::GdiplusStartupInput gdiplus_input;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplus_input, nullptr);
+  AddPrivateFonts();
   SetOpenFilesStream(out);
 
   int exit_code = 1;
@@ -196,6 +198,7 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
   }
   FreeGlobals();
   SetOpenFilesStream(nullptr);
+  RemovePrivateFonts();
   Gdiplus::GdiplusShutdown(gdiplus);
   return exit_code;
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "app/documents/shortcut_text.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
+#include "app/shell/private_fonts.h"
 #include "model/document/tag_access.h"
 #include "model/document/unicode_names.h"
 #include "model/tag_numbers.h"
@@ -27,6 +30,7 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/windows/palette_placement.h"
+#include "winapi/font_resources.h"
 #include "winapi/headless.h"
 #include "winapi/menu.h"
 #include "winapi/user.h"
@@ -235,6 +239,31 @@ TEST_F(StartUpTest, TheProgramsEncodingFilesGiveTheWindowsCharacterSet) {
     EXPECT_STREQ(text, k.text) << k.unicode;
   }
   SendFree(character);
+  if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
+}
+
+// Raster fonts come from the program's own data folder only: a whole file there is added, a
+// damaged one skipped, and one in the working folder never looked at.
+TEST_F(StartUpTest, PrivateRasterFontsComeOnlyFromTheProgramsDataFolder) {
+  const std::vector<std::uint8_t> whole = quill::testing::ReadFileBytes(QUILL_TEST_DATA "/raster/quill_test.fon");
+  ASSERT_FALSE(whole.empty());
+  const std::string data = documents_.Path("data");
+  std::filesystem::create_directories(data + "/quillamander");
+  quill::testing::WriteFileBytes(data + "/quillamander/Whole.FON", whole);
+  quill::testing::WriteFileBytes(data + "/quillamander/damaged.fon", {whole.begin(), whole.begin() + 300});
+  quill::testing::WriteFileBytes(documents_.Path("Working.fon"), whole);
+  const char* before = std::getenv("XDG_DATA_DIRS");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("XDG_DATA_DIRS", data.c_str(), 1);
+  char working[4096] = {};
+  ASSERT_NE(getcwd(working, sizeof working), nullptr);
+  ASSERT_EQ(chdir(documents_.path().c_str()), 0);
+  EXPECT_EQ(AddPrivateFonts(), 1);
+  EXPECT_EQ(AddPrivateFonts(), 0) << "a file is added once";
+  RemovePrivateFonts();
+  EXPECT_FALSE(RemoveFontResourceExA((data + "/quillamander/Whole.FON").c_str(), FR_PRIVATE, nullptr)) << "removed already";
+  EXPECT_EQ(chdir(working), 0);
   if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
   else unsetenv("XDG_DATA_DIRS");
 }
