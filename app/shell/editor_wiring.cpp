@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/documents/app_commands.h"
+#include "app/documents/autosave.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
@@ -32,6 +33,7 @@
 #include "model/edit/edit_copy.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
+#include "ui/framework/app/autosave.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
 
@@ -69,6 +71,8 @@ void ConnectEditorServices() {
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
+  // The autosave timer writes the autosave copy of every open font window's document.
+  ui::framework::SetAutosaveAllFontWindows([] { documents::AutosaveAll(); });
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
@@ -90,6 +94,7 @@ void ConnectEditorServices() {
 
 void ReleaseEditorServices() {
   documents::DisconnectFrameworkClipboard();
+  ui::framework::SetAutosaveAllFontWindows({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

@@ -29,6 +29,7 @@
 #include "runtime/core/preferences.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/autosave.h"
 #include "ui/framework/windows/palette_placement.h"
 #include "winapi/font_resources.h"
 #include "winapi/headless.h"
@@ -266,6 +267,16 @@ TEST_F(StartUpTest, PrivateRasterFontsComeOnlyFromTheProgramsDataFolder) {
   EXPECT_EQ(chdir(working), 0);
   if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
   else unsetenv("XDG_DATA_DIRS");
+}
+
+// The autosave timer finds its work installed once the program has started (autosave is on by
+// default); with no document open it writes nothing and fails nothing.
+TEST_F(StartUpTest, TheAutosaveTimerHasItsWorkAfterStartUp) {
+  ASSERT_TRUE(InitialiseGlobals().initialised);
+  int16_t failure = 0;
+  TryWithFrame([] { ui::framework::AutosaveTimerProc(nullptr, 0, 0, 0); }, [&](int16_t code, int32_t) { failure = code; });
+  EXPECT_EQ(failure, 0);
+  FreeGlobals();
 }
 
 // A failure while initialising ends the program with exit code 1 and one report; a failure
