@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the program's encoding files: the 8-bit encodings the editor knows by number.
+"""Writes encoding files of the 8-bit encodings the editor knows by number.
 
   gen_encoding_files.py OUT_FOLDER
 

@@ -1,8 +1,8 @@
 // The encodings of the encoding files: the font library reads every encoding file of its
 // standard folders and of the program's own data folder ("Encoding" below it), and hands them
 // over group by group to the document model's table of encodings when the encoding lists are
-// loaded. The program's files give the well-known 8-bit encodings (Adobe Standard, ISO Latin 1,
-// Macintosh, Windows), through which 8-bit text is turned into Unicode.
+// loaded. Files there give the well-known 8-bit encodings (Adobe Standard, ISO Latin 1,
+// Macintosh, Windows) by their numbers; 8-bit text is turned into Unicode through Windows.
 #pragma once
 
 namespace app::shell {
