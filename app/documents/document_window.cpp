@@ -13,6 +13,7 @@
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/windows/palette_placement.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/user.h"
 
@@ -140,6 +141,16 @@ intptr_t ResignKeyMethod(uint32_t self, MessageArgs args) {
 intptr_t BecomeMainMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinBecomeMain)(self, args);
   PostAppFact(Fact::kMainWindow, self);
+  ui::framework::PalettesFollowMainFrame();
+  return 0;
+}
+
+// The palettes are placed again at their offsets from the main frame after a window moves or
+// changes size.
+template <MessageId message>
+intptr_t ThenPalettesFollow(uint32_t self, MessageArgs args) {
+  Inherited(message)(self, args);
+  ui::framework::PalettesFollowMainFrame();
   return 0;
 }
 
@@ -283,6 +294,12 @@ void InstallDocumentWindowMethods() {
   DefineMethod(c, kMsgMWinBecomeKey, BecomeKeyMethod);
   DefineMethod(c, kMsgMWinResignKey, ResignKeyMethod);
   DefineMethod(c, kMsgMWinBecomeMain, BecomeMainMethod);
+  for (const auto& [message, method] : {std::pair{kMsgMWinHasResized, &ThenPalettesFollow<kMsgMWinHasResized>},
+                                        std::pair{kMsgMWinMoveTo, &ThenPalettesFollow<kMsgMWinMoveTo>},
+                                        std::pair{kMsgMWinMoveBy, &ThenPalettesFollow<kMsgMWinMoveBy>},
+                                        std::pair{kMsgMWinMoveTopLeftTo, &ThenPalettesFollow<kMsgMWinMoveTopLeftTo>}}) {
+    DefineMethod(c, message, method);
+  }
   DefineMethod(c, kMsgMWinCheckSize, Answer0);
   DefineMethod(c, kMsgWinGetParent, GetParentMethod);
   DefineMethod(c, kMsgWinSetParent, SetParentMethod);

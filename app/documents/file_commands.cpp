@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/documents/app_facts.h"
+#include "app/documents/command_selection.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
 #include "app/documents/documents.h"
@@ -102,9 +103,9 @@ intptr_t SaveAsMethod(uint32_t self, MessageArgs) { return DoSaveAs(self), 0; }
 intptr_t RevertMethod(uint32_t self, MessageArgs) { return DoRevert(self), 0; }
 intptr_t SetWidthMethod(uint32_t self, MessageArgs) { return DoSetWidth(self), 0; }
 intptr_t CenterMethod(uint32_t self, MessageArgs) {
-  return EqualizeSidebearings(DVGetDocMan(self), CurrentSelection(), MenuModifierHeld(),
-                              (ViewUserFlags(self) & kViewWholeGlyphs) != 0),
-         0;
+  CommandSelection record;
+  if (!CommandSelectionSetup(self, &record)) return 0;
+  return EqualizeSidebearings(DVGetDocMan(self), record.selection, MenuModifierHeld(), record.whole_glyphs), 0;
 }
 intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
   return SetBasepoints(DVGetDocMan(self), CurrentSelection(), FixedPoint{0, 0}, true), 0;
@@ -112,14 +113,19 @@ intptr_t ResetBasepointMethod(uint32_t self, MessageArgs) {
 // In a view of one glyph's outline with points selected, the basepoint goes to the centre of
 // their box without a dialog.
 intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
-  const ObjRef selection = CurrentSelection();
-  if (selection == kNullObject || MListSize(selection) == 0) return 0;
-  FixedPoint centre{};
-  if (!(ViewUserFlags(self) & kViewWholeGlyphs) && SelectedPointsCentre(selection, &centre)) {
-    SetBasepoints(DVGetDocMan(self), selection, centre, false);
+  CommandSelection record;
+  if (!CommandSelectionSetup(self, &record)) return 0;
+  if (record.count == 1 && !record.whole_glyphs && record.info.points_selected > 0) {
+    SetBasepoints(DVGetDocMan(self), record.selection, SelectionCentre(record.info.points), false);
     return 0;
   }
   PendingService("set-basepoint dialog 134", "dialogs (ui/platform)");
+  return 0;
+}
+intptr_t TransformMethod(uint32_t self, MessageArgs) {
+  CommandSelection record;
+  if (!CommandSelectionSetup(self, &record)) return 0;
+  PendingService("transform dialog (TransformDialog)", "the outline window's dialogs (app/outline)");
   return 0;
 }
 intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(CurrentFont()), 0; }
@@ -185,6 +191,7 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoSetBasepoint, SetBasepointMethod);
   DefineMethod(c, kMsgDoResetBasepoint, ResetBasepointMethod);
   DefineMethod(c, kMsgDoClearKerning, ClearKerningMethod);
+  DefineMethod(c, kMsgDoTransform, TransformMethod);
   InstallGridCommandMethods();
   InstallDirectionCommandMethods();
 }

@@ -1,5 +1,6 @@
 #include "app/documents/grid_commands.h"
 
+#include "app/documents/command_selection.h"
 #include "app/documents/document_view.h"
 #include "app/documents/edit_commands.h"
 #include "model/edit/point_commands.h"
@@ -14,10 +15,12 @@ constexpr int kPrefGrid = 3;
 
 // The grid of the preferences in stored units; Alt also rounds the handles on their own.
 GridRecord Grid(ObjRef view) {
+  CommandSelection record;
+  CommandSelectionSetup(view, &record);
   GridRecord g;
   g.step = FixedToDouble(InternalToFontUnits(static_cast<Fixed>(GetPref(kPrefGrid))));
   g.flags = MenuModifierHeld() ? kGridSnapHandles : 0;
-  g.all = (ViewUserFlags(view) & kViewWholeGlyphs) != 0;
+  g.all = record.whole_glyphs;
   return g;
 }
 

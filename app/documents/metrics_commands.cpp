@@ -155,14 +155,6 @@ int32_t EqualizeSidebearings(ObjRef manager, ObjRef glyphs, bool moveWidth, bool
   return changed;
 }
 
-bool SelectedPointsCentre(ObjRef glyphs, FixedPoint* centre) {
-  if (glyphs == kNullObject || MListSize(glyphs) != 1) return false;
-  SelectionInfo info;
-  if (SelectionGetInfo(MListAt(glyphs, 0), &info, kCountPoints) == 0) return false;
-  *centre = SelectionCentre(info.points);
-  return true;
-}
-
 int32_t SetBasepoints(ObjRef manager, ObjRef glyphs, FixedPoint point, bool onlyMoved) {
   int32_t changed = 0;
   ForEachGlyph(glyphs, [&](ObjRef glyph) {

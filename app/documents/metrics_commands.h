@@ -43,8 +43,6 @@ int32_t ApplyWidthChange(ObjRef manager, ObjRef glyphs, WidthMode mode, Fixed va
 // With `moveWidth` only widths change; otherwise the outline moves, or only what is selected
 // in it unless `wholeGlyphs` (a view showing whole glyphs) or nothing is selected.
 int32_t EqualizeSidebearings(ObjRef manager, ObjRef glyphs, bool moveWidth, bool wholeGlyphs);
-// The centre of the selected points' box when the list holds one glyph with selected points.
-bool SelectedPointsCentre(ObjRef glyphs, FixedPoint* centre);
 // Sets the basepoint of every glyph (command 520); `onlyMoved` skips glyphs already there.
 int32_t SetBasepoints(ObjRef manager, ObjRef glyphs, FixedPoint point, bool onlyMoved);
 // Empties the font's horizontal and vertical kerning (not undoable) after the user agreed;

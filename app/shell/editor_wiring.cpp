@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/documents/app_commands.h"
+#include "app/documents/autosave.h"
+#include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
@@ -35,6 +37,7 @@
 #include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
+#include "ui/framework/app/autosave.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
 
@@ -77,6 +80,10 @@ void ConnectEditorServices() {
   bridge::InstallAutohintService();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
+  documents::ConnectFrameworkClipboard();
+  // The autosave timer writes the autosave copy of every open font window's document.
+  ui::framework::SetAutosaveAllFontWindows([] { documents::AutosaveAll(); });
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
@@ -99,6 +106,8 @@ void ConnectEditorServices() {
 void ReleaseEditorServices() {
   bridge::SetOpenFontHost(nullptr);
   SetAutohintService({});
+  documents::DisconnectFrameworkClipboard();
+  ui::framework::SetAutosaveAllFontWindows({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

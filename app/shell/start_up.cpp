@@ -8,8 +8,10 @@
 #include "app/shell/application.h"
 #include "app/shell/editor_wiring.h"
 #include "app/shell/encoding_service.h"
+#include "app/shell/library_encodings.h"
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
+#include "app/shell/private_fonts.h"
 #include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -99,6 +101,7 @@ void InitialiseRest() {
   InternTagNames();
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
+  InstallLibraryEncodings();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();
   InstallEncodingService();
@@ -145,6 +148,7 @@ bool StartUpComplete() { return StartUpFlag(); }
 void FreeGlobals() {
   ReleaseEditorServices();
   RemoveEncodingService();
+  RemoveLibraryEncodings();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
   app::undo::ResetDictCommandState();
@@ -170,6 +174,7 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
   ULONG_PTR gdiplus = 0;
   const Gdiplus::GdiplusStartupInput gdiplus_input;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplus_input, nullptr);
+  AddPrivateFonts();
   SetOpenFilesStream(out);
 
   int exit_code = 1;
@@ -193,6 +198,7 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
   }
   FreeGlobals();
   SetOpenFilesStream(nullptr);
+  RemovePrivateFonts();
   Gdiplus::GdiplusShutdown(gdiplus);
   return exit_code;
 }

@@ -7,8 +7,10 @@
 
 #include "app/documents/app_commands.h"
 #include "app/documents/app_facts.h"
+#include "app/documents/clipboard_road.h"
 #include "app/documents/document_window.h"
 #include "app/documents/documents.h"
+#include "app/documents/edit_commands.h"
 #include "app/documents/file_commands.h"
 #include "app/documents/main_menu.h"
 #include "app/documents/metrics_commands.h"
@@ -17,6 +19,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "model/document/doc_manager.h"
+#include "model/edit/edit_copy.h"
 #include "runtime/core/preferences.h"
 #include "documents_test_env.h"
 #include "model/document/document_file.h"
@@ -30,6 +33,9 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/core/message_numbers.h"
+#include "ui/framework/services/clipboard.h"
+#include "winapi/clipboard.h"
+#include "winapi/memory_stream.h"
 
 namespace app::documents::testing {
 namespace {
@@ -49,6 +55,22 @@ class SessionTest : public DocumentsTest {
   void MakeKey(ObjRef document) { PostAppFact(Fact::kFont, TagObject(document, kTagFont)); }
   ObjRef view = kNullObject;
 };
+
+// The font window's paste stands in: the copied glyph's width goes into the glyph's command.
+intptr_t PasteWidth(uint32_t, MessageArgs args) {
+  const ObjRef item = args.Obj(0), command = args.Obj(1);
+  Send(command, kMsgTagDictPutMReal, int32_t(kTagWidth), 0, TagReal(item, kTagWidth));
+  Send(command, kMsgTagDictChanged, int32_t(kTagWidth));
+  return 0;
+}
+
+std::u16string SystemClipboardText() {
+  std::u16string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (const auto* chars = static_cast<const char16_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)))) text = chars;
+  CloseClipboard();
+  return text;
+}
 
 int16_t SessionFailure(auto&& body) {
   int16_t code = 0;
@@ -212,6 +234,60 @@ TEST_F(SessionTest, CommandsOfLaterSubsystemsSayWhatIsMissing) {
     MakeKey(document);
     EXPECT_EQ(SessionFailure([&] { Send(view, m); }), kErrPendingService) << m;
   }
+}
+
+// Copy in one font's window and Paste in another's go through the framework's clipboards: the
+// copies wait on the program's one internal clipboard, their characters go out as text.
+TEST_F(SessionTest, CopyInOneFontAndPasteInAnother) {
+  undo::InstallCommandMethods();
+  undo::InstallDictCommandMethods();
+  undo::SetCharCloneForEdit(&CharCloneForEdit);
+  SetApplicationObject(app);
+  ConnectFrameworkClipboard();
+  DefineMethod(kClassQKView, kMsgPasteChar, PasteWidth);
+  SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
+                      [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
+  const ObjRef from = AppNewDocument(), to = AppNewDocument();
+  const auto glyphs = [](ObjRef document, std::initializer_list<std::pair<int32_t, int32_t>> codes_and_unicodes) {
+    const ObjRef list = Retain(NewMList(kClassMList, kClassOutlineCharacter));
+    for (const auto& [code, unicode] : codes_and_unicodes) {
+      const ObjRef glyph = FontGetChar(TagObject(document, kTagFont), code, nullptr, true);
+      PutReal(glyph, kTagWidth, 0, (300 + code) * 65536);
+      PutLong(glyph, kTagUnicode, 0, unicode);
+      MListInsLast(list, glyph);
+    }
+    return list;
+  };
+  const ObjRef copied = glyphs(from, {{65, 'A'}, {47, '/'}, {164, 0x2044}});
+  MakeKey(from);
+  PostAppFact(Fact::kCharSelection, copied);
+  DVSetDocMan(view, QlmDocDM(from));
+  Send(view, kMsgDoCopy);
+  EXPECT_EQ(MListSize(ui::framework::InternalClipboard()), 3);
+  EXPECT_EQ(SystemClipboardText(), u"A///") << "A, the slash doubled, the fraction slash as a slash";
+
+  const ObjRef targets = glyphs(to, {{66, 'B'}, {67, 'C'}, {68, 'D'}, {69, 'E'}});
+  MakeKey(to);
+  PostAppFact(Fact::kCharSelection, targets);
+  DVSetDocMan(view, QlmDocDM(to));
+  Send(view, kMsgDoPaste);
+  for (const auto& [index, width] : {std::pair{0, 365}, {1, 347}, {2, 464}, {3, 365}}) {
+    EXPECT_EQ(TagReal(MListAt(targets, index), kTagWidth), width * 65536) << index;
+  }
+  EXPECT_EQ(TagReal(MListAt(copied, 0), kTagWidth), 365 * 65536) << "the copied glyphs stay as they were";
+
+  PostAppFact(Fact::kCharSelection, kNullObject);
+  DVSetDocMan(view, kNullObject);
+  ui::framework::ResetClipboards();
+  Release(copied);
+  Release(targets);
+  for (ObjRef document : {from, to}) Send(WindowOfDocument(document), kMsgMWinClose);
+  DisconnectFrameworkClipboard();
+  InstallEditCommandMethods();
+  SetApplicationObject(kNullObject);
+  undo::SetCharCloneForEdit(nullptr);
+  undo::ResetDictCommandState();
+  undo::ResetCommandState();
 }
 
 }  // namespace

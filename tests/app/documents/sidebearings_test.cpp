@@ -1,12 +1,19 @@
 // Equalize sidebearings and Set basepoint on a real glyph: the outline (or only what is
-// selected) moves through the edit command, and a point selection gives the basepoint.
+// selected) moves through the edit command, and a point selection gives the basepoint. The
+// commands read what they act on through the command selection record.
 #include <gtest/gtest.h>
 
+#include "app/documents/app_facts.h"
+#include "app/documents/command_selection.h"
+#include "app/documents/document_view.h"
 #include "app/documents/metrics_commands.h"
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "documents_test_env.h"
 #include "model/document/doc_manager.h"
+#include "model/document/tag_values.h"
+#include "model/tag_numbers.h"
+#include "runtime/core/message_numbers.h"
 #include "tests/model/edit/edit_test_support.h"
 
 namespace app::documents::testing {
@@ -22,9 +29,15 @@ class SidebearingsTest : public DocumentsTest {
     app::undo::InstallDictCommandMethods();
     SetApplicationObject(app);
     manager = NewQlmDocMan(kClassQlmDocMan, kNullObject);
+    view = ObjectNew(kClassQKView);
+    Retain(manager);  // the test's own hold: unlinking the view must not free the manager
+    DVSetDocMan(view, manager);
     Rebuild();
   }
   void TearDown() override {
+    PostAppFact(Fact::kCharSelection, kNullObject);
+    DVSetDocMan(view, kNullObject);
+    ObjectFree(view);
     Forget();
     SendFree(manager);
     SetApplicationObject(kNullObject);
@@ -44,7 +57,7 @@ class SidebearingsTest : public DocumentsTest {
     glyph.Free();
   }
   ef::Glyph glyph;
-  ObjRef manager = kNullObject, glyphs = kNullObject;
+  ObjRef manager = kNullObject, glyphs = kNullObject, view = kNullObject;
 };
 
 TEST_F(SidebearingsTest, TheOutlineOrTheSelectionMovesToEqualSidebearings) {
@@ -69,13 +82,42 @@ TEST_F(SidebearingsTest, TheOutlineOrTheSelectionMovesToEqualSidebearings) {
   EXPECT_EQ(TagReal(glyph.character, kTagWidth), ef::U(900));
 }
 
-TEST_F(SidebearingsTest, SelectedPointsGiveTheBasepoint) {
-  FixedPoint centre{};
-  EXPECT_FALSE(SelectedPointsCentre(glyphs, &centre));
+TEST_F(SidebearingsTest, TheCommandSelectionTakesAGlyphWithoutSelectionWhole) {
+  struct Case {
+    uint32_t view_flags;
+    std::initializer_list<int32_t> selected;
+    bool whole, one_point;
+  };
+  CommandSelection record;
+  PostAppFact(Fact::kCharSelection, kNullObject);
+  EXPECT_FALSE(CommandSelectionSetup(view, &record)) << "no glyph selected";
+  PostAppFact(Fact::kCharSelection, glyphs);
+  for (const Case& c : {Case{0, {}, true, false}, Case{0, {0}, false, true}, Case{0, {0, 6}, false, false},
+                        Case{kViewWholeGlyphs, {0}, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.view_flags << " " << c.selected.size());
+    Rebuild();
+    PostAppFact(Fact::kCharSelection, glyphs);
+    ef::Select(glyph.character, c.selected);
+    SetViewUserFlags(view, c.view_flags);
+    ASSERT_TRUE(CommandSelectionSetup(view, &record));
+    EXPECT_EQ(record.count, 1);
+    EXPECT_EQ(record.whole_glyphs, c.whole);
+    EXPECT_EQ(record.one_point, c.one_point);
+    EXPECT_EQ(record.info.points_selected, c.selected.size());
+  }
+}
+
+TEST_F(SidebearingsTest, SelectedPointsGiveTheBasepointWithoutADialog) {
   ef::Select(glyph.character, {0, 6});  // (100, 100) and (600, 300)
-  ASSERT_TRUE(SelectedPointsCentre(glyphs, &centre));
-  EXPECT_EQ(centre.x, ef::U(350));
-  EXPECT_EQ(centre.y, ef::U(200));
+  PostAppFact(Fact::kCharSelection, glyphs);
+  Send(view, kMsgDoSetBasepoint);
+  FixedPoint basepoint{};
+  ASSERT_TRUE(TagDictGetPoint(glyph.character, kTagBasePoint, basepoint));
+  EXPECT_EQ(basepoint.x, ef::U(350));
+  EXPECT_EQ(basepoint.y, ef::U(200));
+  // Equalizing with that selection moves only the selected items (100..600 in 800: by 50).
+  Send(view, kMsgDoCenterChar);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0).x, ef::U(150));
 }
 
 }  // namespace

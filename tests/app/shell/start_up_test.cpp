@@ -2,23 +2,36 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/documents/shortcut_text.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
+#include "app/shell/private_fonts.h"
+#include "model/document/tag_access.h"
+#include "model/document/unicode_names.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/app/autosave.h"
+#include "ui/framework/windows/palette_placement.h"
+#include "winapi/font_resources.h"
 #include "winapi/headless.h"
 #include "winapi/menu.h"
 #include "winapi/user.h"
@@ -113,6 +126,32 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
   EXPECT_EQ(MainFrameObject(), kNullObject);
 }
 
+// A palette's place beside the frame is kept in the preferences file from one run to the next.
+TEST_F(StartUpTest, APaletteOffsetSurvivesARestart) {
+  const int kPalette = ui::framework::kPrefToolPaletteOffset;
+  script = {[&] {
+              RECT frame{};
+              GetWindowRect(ui::framework::MainFrameWindowHandle(), &frame);
+              const int screen = GetSystemMetrics(SM_CYSCREEN);
+              ui::framework::PaletteRememberOffset(kPalette, (frame.left + 30) * 65536, (screen - frame.top - 50) * 65536);
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  ASSERT_EQ(RunWith({"quillamander"}).exit_code, 0);
+  KillTimer(nullptr, timer_);
+  int32_t offset[2] = {};
+  script = {[&] {
+              std::memcpy(offset, GetPrefPtr(kPalette), sizeof offset);
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  ASSERT_EQ(RunWith({"quillamander"}).exit_code, 0);
+  EXPECT_EQ(offset[0], 30 * 65536);
+  EXPECT_EQ(offset[1], -50 * 65536) << "50 pixels below the frame's top (Y up)";
+}
+
 TEST_F(StartUpTest, DocumentsOfTheCommandLineReachTheOneOpeningRoad) {
   for (const char* name : {"Sans.otf", "Serif Bold.otf"}) quill::testing::WriteFileBytes(documents_.Path(name), {1});
   script = {ChooseExit};
@@ -173,6 +212,71 @@ TEST_F(StartUpTest, ClassInitialisersRunOnceInASingleStartUp) {
   EXPECT_TRUE(second.initialised);
   EXPECT_EQ(second.initialisers_run, 0);
   EXPECT_EQ(calls, 1);
+}
+
+// 8-bit text becomes Unicode through the Windows encoding of the encoding files in the
+// program's data folder, and a character that no key types is shown as its Alt code there.
+TEST_F(StartUpTest, TheProgramsEncodingFilesGiveTheWindowsCharacterSet) {
+  const char* before = std::getenv("XDG_DATA_DIRS");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("XDG_DATA_DIRS", ENCODING_SHARE, 1);
+  ASSERT_TRUE(InitialiseGlobals().initialised);
+  struct Case {
+    uint8_t byte;
+    uint16_t unicode;
+  };
+  for (const Case& c : {Case{'A', 'A'}, Case{0xE9, 0xE9}, Case{0x80, 0x20AC}, Case{0x9F, 0x178}, Case{0x81, 0xFFFF}}) {
+    EXPECT_EQ(WindowsCharToUnicode(c.byte), c.unicode) << int(c.byte);
+  }
+  struct Key {
+    int32_t unicode;
+    const char* text;
+  };
+  const ObjRef character = NewDict(kClassTagDict, 0);
+  for (const Key& k : {Key{'a', "a"}, Key{'A', "Shift+a"}, Key{0xE9, "Alt+0233"}, Key{0x20AC, "Alt+0128"}, Key{0x4E00, "**"}}) {
+    PutLong(character, kTagUnicode, 0, k.unicode);
+    char text[32] = {};
+    app::documents::FormatShortcutText(character, 0, text, sizeof text);
+    EXPECT_STREQ(text, k.text) << k.unicode;
+  }
+  SendFree(character);
+  if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
+}
+
+// Raster fonts come from the program's own data folder only: a whole file there is added, a
+// damaged one skipped, and one in the working folder never looked at.
+TEST_F(StartUpTest, PrivateRasterFontsComeOnlyFromTheProgramsDataFolder) {
+  const std::vector<std::uint8_t> whole = quill::testing::ReadFileBytes(QUILL_TEST_DATA "/raster/quill_test.fon");
+  ASSERT_FALSE(whole.empty());
+  const std::string data = documents_.Path("data");
+  std::filesystem::create_directories(data + "/quillamander");
+  quill::testing::WriteFileBytes(data + "/quillamander/Whole.FON", whole);
+  quill::testing::WriteFileBytes(data + "/quillamander/damaged.fon", {whole.begin(), whole.begin() + 300});
+  quill::testing::WriteFileBytes(documents_.Path("Working.fon"), whole);
+  const char* before = std::getenv("XDG_DATA_DIRS");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("XDG_DATA_DIRS", data.c_str(), 1);
+  char working[4096] = {};
+  ASSERT_NE(getcwd(working, sizeof working), nullptr);
+  ASSERT_EQ(chdir(documents_.path().c_str()), 0);
+  EXPECT_EQ(AddPrivateFonts(), 1);
+  EXPECT_EQ(AddPrivateFonts(), 0) << "a file is added once";
+  RemovePrivateFonts();
+  EXPECT_FALSE(RemoveFontResourceExA((data + "/quillamander/Whole.FON").c_str(), FR_PRIVATE, nullptr)) << "removed already";
+  EXPECT_EQ(chdir(working), 0);
+  if (before != nullptr) setenv("XDG_DATA_DIRS", kept.c_str(), 1);
+  else unsetenv("XDG_DATA_DIRS");
+}
+
+// The autosave timer finds its work installed once the program has started (autosave is on by
+// default); with no document open it writes nothing and fails nothing.
+TEST_F(StartUpTest, TheAutosaveTimerHasItsWorkAfterStartUp) {
+  ASSERT_TRUE(InitialiseGlobals().initialised);
+  int16_t failure = 0;
+  TryWithFrame([] { ui::framework::AutosaveTimerProc(nullptr, 0, 0, 0); }, [&](int16_t code, int32_t) { failure = code; });
+  EXPECT_EQ(failure, 0);
+  FreeGlobals();
 }
 
 // A failure while initialising ends the program with exit code 1 and one report; a failure

@@ -4,6 +4,7 @@
 // documents beside a palette.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "framework_test_env.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/responder.h"
@@ -22,6 +24,7 @@
 #include "ui/framework/views/palette_layout.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/palette_placement.h"
 #include "ui/framework/windows/tool_window.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/backend/backend.h"
@@ -104,6 +107,9 @@ class ToolWindows : public RealWindowTest {
     }
     SetPaletteServices({[this](int16_t n) { return tools.count(n) ? tools[n] : kNullObject; },
                         [](int16_t n) { return "Tool " + std::to_string(n); }});
+    // "Move palettes with window" and the tool palette's offset, as the preference record holds them.
+    SetPreferenceStore({[this](int n) -> intptr_t { return n == kPrefMovePalettesWithWindow ? movePalettes : 0; },
+                        [this](int n) -> void* { return n == kPrefToolPaletteOffset ? toolOffset : nullptr; }, nullptr});
     frame = NewMWindow(kClassQKMainWindow, 0);
     SetMainFrameObject(frame);
     Send(frame, kMsgMWinOrderFront);
@@ -117,6 +123,7 @@ class ToolWindows : public RealWindowTest {
       DefineMethod(kClassZeruApp, m, nullptr);
     DefineMethod(kClassQlmTool, kMsgToolEditParms, nullptr);
     facts = nullptr;
+    SetPreferenceStore({});
     RealWindowTest::TearDown();
   }
   ObjRef ToolWindow(const char* viewType) {
@@ -140,6 +147,19 @@ class ToolWindows : public RealWindowTest {
     return -1;
   }
   ObjRef Current() { return state.values[FactKey("CurTool")]; }
+  // The stored offset in whole pixels (x right, y up).
+  std::pair<int, int> Offset() const {
+    int32_t xy[2];
+    std::memcpy(xy, toolOffset, 8);
+    return {xy[0] >> 16, xy[1] >> 16};
+  }
+  void SetOffset(int x, int y) {
+    const int32_t xy[2] = {x * 65536, y * 65536};
+    std::memcpy(toolOffset, xy, 8);
+  }
+
+  bool movePalettes = true;
+  uint8_t toolOffset[8] = {};
 
   Facts state;
   ObjRef frame = kNullObject;
@@ -243,6 +263,53 @@ TEST_F(ToolWindows, AClickThroughTheWindowSelectsAToolAndGivesTheFocusBack) {
   int grey = 0;
   for (int x = 25; x <= 27; ++x) grey += hl::PixelAt(hwnd, x, 13) == RGB(128, 128, 128);
   EXPECT_EQ(grey, 1) << "one separator column between the cells";
+}
+
+std::pair<int, int> TopLeft(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return {r.left, r.top};
+}
+
+// The user drags a window to (x, y): the drag proposes the place, then the window goes there.
+void Drag(HWND hwnd, int x, int y) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  RECT proposed{x, y, x + r.right - r.left, y + r.bottom - r.top};
+  SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TEST_F(ToolWindows, ThePaletteKeepsItsOffsetFromTheMovingFrame) {
+  HWND main = WindowHandleOf(frame);
+  SetWindowPos(main, nullptr, 100, 80, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetOffset(40, -60);
+  const ObjRef outline = ToolWindow("OutlineView");
+  Post(FactKey("ToolWinVisible"), FactKey("Yes"));
+  Post(FactKey("KeyViewType"), FactKey("OutlineView"));
+  HWND palette = WindowHandleOf(outline);
+  EXPECT_EQ(TopLeft(palette), std::pair(140, 140)) << "shown at the remembered offset from the frame";
+
+  Drag(palette, 300, 200);
+  EXPECT_EQ(Offset(), std::pair(200, -120)) << "a drag remembers the new offset";
+  SetWindowPos(main, nullptr, 150, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "the palette follows the frame";
+  SetWindowPos(main, nullptr, 0, 0, 720, 520, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "a resize keeps the offset from the top-left corner";
+
+  movePalettes = false;
+  SetWindowPos(main, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "with the preference off the palette stays";
+  Drag(palette, 360, 240);
+  EXPECT_EQ(Offset(), std::pair(300, -170)) << "but a drag still remembers its offset";
+
+  movePalettes = true;
+  Post(FactKey("ToolWinVisible"), FactKey("No"));
+  SetOffset(-5000, 0);
+  Post(FactKey("ToolWinVisible"), FactKey("Yes"));
+  RECT area{};
+  GetWindowRect(MDIClientWindowHandle(), &area);
+  EXPECT_EQ(TopLeft(palette).first, area.left) << "an offset beyond the frame is pulled back inside it";
 }
 
 // The frame with its MDI client and two documents, a palette beside them, and text through

@@ -14,6 +14,7 @@
 #include "ui/framework/windows/frame_placement.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/mdi_client.h"
+#include "ui/framework/windows/palette_placement.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/command_centre.h"
 #include "winapi/mdi.h"
@@ -234,12 +235,18 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       State().clipboard.Leave(hwnd);
       PostQuitMessage(0);
       return 0;
-    case WM_SIZE:
+    case WM_SIZE: {
       if (client) {
         RECT area{};
         GetClientRect(hwnd, &area);
         EnumChildWindows(client, PlaceMinimizedChild, reinterpret_cast<LPARAM>(&area));
       }
+      const LRESULT result = DefFrameProcW(hwnd, client, message, wParam, lParam);
+      if (frame) PalettesFollowMainFrame();
+      return result;
+    }
+    case WM_MOVE:
+      if (frame) PalettesFollowMainFrame();
       return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_CLOSE:
       SaveMainFramePlacement(hwnd);

@@ -8,6 +8,7 @@
 #include "ui/framework/views/palette_layout.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/document_window_proc.h"
+#include "ui/framework/windows/palette_placement.h"
 #include "ui/framework/windows/window.h"
 #include "ui/platform/services/resource_access.h"
 #include "winapi/menu.h"
@@ -112,9 +113,23 @@ intptr_t Free(uint32_t self, MessageArgs a) {
   return LookupMethod(kClassMWindow, kMsgFree)(self, a);
 }
 
+// A drag of the window (WM_MOVING) proposes its new top-left corner in screen pixels; that
+// place, as an offset from the main frame, becomes the palette's remembered place.
+intptr_t MoveTo(uint32_t self, MessageArgs a) {
+  LookupMethod(kClassMWindow, kMsgMWinMoveTo)(self, a);
+  const Fixed screenTop = Fixed(GetSystemMetrics(SM_CYSCREEN)) * kFixedOne;
+  PaletteRememberOffset(kPrefToolPaletteOffset, a.Int(0), screenTop - a.Int(1));
+  return 0;
+}
+
+intptr_t OrderFront(uint32_t self, MessageArgs a) {
+  PalettePlaceNearMainWindow(self, nullptr, kPrefToolPaletteOffset);
+  return LookupMethod(kClassMWindow, kMsgMWinOrderFront)(self, a);
+}
+
 intptr_t OrderFrontIfAllowed(uint32_t self, MessageArgs a) {
   if (HandleData(self)[kQKToolWindowFrontOffset] == 0) return 0;
-  return LookupMethod(kClassMWindow, kMsgMWinOrderFront)(self, a);
+  return OrderFront(self, a);
 }
 
 struct Row {
@@ -129,6 +144,8 @@ constexpr Row kMethods[] = {
     {kClassToolWin, kMsgGetKeyViewType, GetKeyViewTypeMethod},
     {kClassToolWin, kMsgSetKeyViewType, SetKeyViewTypeMethod},
     {kClassToolWin, kMsgMWinClose, Close},
+    {kClassToolWin, kMsgMWinMoveTo, MoveTo},
+    {kClassToolWin, kMsgMWinOrderFront, OrderFront},
     {kClassToolWin, kMsgFree, Free},
     {kClassQKToolWindow, kMsgMWinOrderFront, OrderFrontIfAllowed},
 };
