@@ -43,8 +43,3 @@ using FONTENUMPROCA = int (*)(const LOGFONTA* font, const TEXTMETRICA* metrics, 
 // DEFAULT_CHARSET: every font). Returns the callback's last answer (1 when it was never called).
 int EnumFontFamiliesExA(HDC hdc, LOGFONTA* font, FONTENUMPROCA proc, LPARAM lParam, DWORD flags);
 
-// Fonts of a file made available to this process alone (FR_PRIVATE): the number of faces
-// added, 0 when the file holds no font. Removing takes them away again.
-constexpr DWORD FR_PRIVATE = 0x10, FR_NOT_ENUM = 0x20;
-int AddFontResourceExA(LPCSTR path, DWORD flags, void* reserved);
-BOOL RemoveFontResourceExA(LPCSTR path, DWORD flags, void* reserved);

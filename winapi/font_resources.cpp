@@ -2,10 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,7 @@ bool FontResourceIsWhole(bytes::Reader font) {
 
 struct PrivateFonts {
   std::mutex mutex;
-  std::set<std::string> files;
+  std::vector<std::string> files;  // one entry per successful add
 };
 
 PrivateFonts& Private() {
@@ -54,6 +54,15 @@ std::vector<std::uint8_t> ReadSmallFile(const std::string& path) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
   return data;
+}
+
+// The faces the text layer finds in a font file other than a raster one.
+int FacesIn(const char* path) {
+  FcFontSet* set = FcFontSetCreate();
+  FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(path), -1, nullptr, nullptr, set);
+  const int count = set->nfont;
+  FcFontSetDestroy(set);
+  return count;
 }
 
 }  // namespace
@@ -90,14 +99,16 @@ int CountRasterFonts(std::span<const std::uint8_t> file) {
 }  // namespace winapi
 
 int AddFontResourceExA(LPCSTR name, DWORD flags, LPVOID) {
-  if (name == nullptr || !(flags & FR_PRIVATE)) return 0;
+  if (name == nullptr || !(flags & FR_PRIVATE) || FcInit() == FcFalse) return 0;
+  // A raster font file ("MZ") is taken only whole; any other goes by the faces found in it.
   const std::vector<std::uint8_t> file = winapi::ReadSmallFile(name);
-  const int fonts = winapi::CountRasterFonts(file);
+  const bool raster = file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
+  const int fonts = raster ? winapi::CountRasterFonts(file) : winapi::FacesIn(name);
   if (fonts == 0) return 0;
   auto& added = winapi::Private();
   std::lock_guard lock(added.mutex);
   if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(name))) return 0;
-  added.files.insert(name);
+  added.files.emplace_back(name);
   return fonts;
 }
 
@@ -105,8 +116,13 @@ BOOL RemoveFontResourceExA(LPCSTR name, DWORD flags, LPVOID) {
   if (name == nullptr || !(flags & FR_PRIVATE)) return FALSE;
   auto& added = winapi::Private();
   std::lock_guard lock(added.mutex);
-  if (added.files.erase(name) == 0) return FALSE;
-  // The text layer keeps the process's added fonts as one set: it goes when the last one does.
-  if (added.files.empty()) FcConfigAppFontClear(nullptr);
+  const auto found = std::find(added.files.begin(), added.files.end(), name);
+  if (found == added.files.end()) return FALSE;
+  added.files.erase(found);
+  // The text layer can only forget the process's fonts all at once: the others are added again.
+  FcConfigAppFontClear(nullptr);
+  for (const std::string& file : added.files) {
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
+  }
   return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "winapi/font_enumeration.h"
+#include "winapi/font_resources.h"
 #include "winapi/registry.h"
 
 namespace {
