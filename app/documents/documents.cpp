@@ -45,16 +45,15 @@ constexpr uint16_t kTagTempFile = 64;
 constexpr uint16_t kTagScreenCache = 63;
 constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
 
-// Answers of the save alert. Its middle button is Cancel, so that the Cancel identifier (and
-// with it Escape and the close box) never means Don't Save.
-constexpr int kAnswerSave = 1;       // OK
-constexpr int kAnswerSaveYes = 6;    // Yes
-constexpr int kAnswerDontSave = 7;   // No
+// The save alert's third button. Its middle button is Cancel, so that the Cancel identifier
+// (and with it Escape and the close box) never means Don't Save.
+constexpr int kAnswerDontSave = 7;  // No
 
 struct DocumentState {
   FontFileReader reader = nullptr;
   DocumentWindowMaker maker = nullptr;
   std::map<ObjRef, ObjRef> documents;  // window -> document (retained)
+  ObjRef reverting = kNullObject;      // the document whose file is being read again
 };
 
 DocumentState& State() {
@@ -62,9 +61,14 @@ DocumentState& State() {
   return state;
 }
 
+// The document being reverted is left out: its file is read again while its window still
+// shows it, and that file must not count as open already.
 void WalkOpenDocuments(OpenDocumentRoutine routine, void* data) {
   const auto windows = State().documents;
-  for (const auto& [window, document] : windows) routine(document, data);
+  const ObjRef reverting = State().reverting;
+  for (const auto& [window, document] : windows) {
+    if (document != reverting) routine(document, data);
+  }
 }
 
 ObjRef FileEntry(const std::string& path) { return NewFileObject(NewMFile(path, nullptr)); }
@@ -304,14 +308,17 @@ ObjRef RevertDocumentWindow(ObjRef window) {
     return kNullObject;
   }
   const std::string name = FontName(document);
-  if (ShowAlert(0x24, {"Revert", "Cancel", {}}, "Revert to last version saved?", "Your current changes will be lost.",
-                {name}) != 1) {
+  if (!AnsweredFirstButton(ShowAlert(0x24, {"Revert", "Cancel", {}}, "Revert to last version saved?",
+                                     "Your current changes will be lost.", {name}))) {
     return kNullObject;
   }
   // The file is read before the window goes: a file that cannot be read leaves the document
   // and its changes where they were.
   const ObjRef top = WinGetTopParent(window, 0);
-  const ObjRef font = OpenDocumentFile(path);
+  ObjRef font = kNullObject;
+  State().reverting = document;
+  WithCleanupOnFailure([&] { font = OpenDocumentFile(path); }, [] { State().reverting = kNullObject; });
+  State().reverting = kNullObject;
   if (font == kNullObject) return kNullObject;
   DocMakeDirty(document, false);
   Send(top, kMsgMWinClose);
@@ -326,7 +333,7 @@ void AskToSaveChanges(ObjRef window) {
     const int answer = ShowAlert(36, {save, "Cancel", "Don't Save"},
                                  "Do you want to save the changes you made in the document \"%@\"?",
                                  "Your changes will be lost if you don't save them.", {FontName(document)});
-    if (answer == kAnswerSave || answer == kAnswerSaveYes) {
+    if (AnsweredFirstButton(answer)) {
       bool saved = false;
       TryWithFrame(
           [&] {

@@ -181,10 +181,11 @@ int32_t SetBasepoints(ObjRef manager, ObjRef glyphs, FixedPoint point, bool only
 bool ClearKerning(ObjRef font) {
   if (font == kNullObject) return false;
   PlayWarningSound();
-  if (ShowAlert(0x24, {"OK", "Cancel", {}}, "Do you really wish to remove all kerning pairs in this font?",
-                "This will remove all the kerning pairs in this font. Click Remove to remove the kerning pairs, or "
-                "click Cancel to leave the font unchanged.",
-                {}) != 1) {
+  if (!AnsweredFirstButton(ShowAlert(0x24, {"OK", "Cancel", {}},
+                                     "Do you really wish to remove all kerning pairs in this font?",
+                                     "This will remove all the kerning pairs in this font. Click Remove to remove the "
+                                     "kerning pairs, or click Cancel to leave the font unchanged.",
+                                     {}))) {
     return false;
   }
   PutObject(font, kTagKernPairs, kTagHandOver, NewKerning());

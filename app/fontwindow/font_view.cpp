@@ -130,10 +130,11 @@ void PostSelection(FontViewState& state) {
 
 void OpenOutlines(ObjRef view, const std::vector<int32_t>& cells) {
   if (cells.size() > kWindowsWithoutAsking &&
-      ShowAlert(kWarningOkCancel, {"OK", "Cancel", {}}, "Are you sure you want to open more than 10 windows?",
-                "You are going to open too many windows. Click Continue to open these windows or click Cancel to "
-                "avoid doing so.",
-                {}) != 1) {
+      !AnsweredFirstButton(ShowAlert(kWarningOkCancel, {"OK", "Cancel", {}},
+                                     "Are you sure you want to open more than 10 windows?",
+                                     "You are going to open too many windows. Click Continue to open these windows or "
+                                     "click Cancel to avoid doing so.",
+                                     {}))) {
     return;
   }
   const ObjRef window = fw::ViewWindow(view);

@@ -16,6 +16,7 @@
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/licence_hooks.h"
 #include "app/fontwindow/toolbar_view.h"
+#include "ui/framework/controls/toolbar.h"
 #include "model/document/doc_manager.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
@@ -166,6 +167,8 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
       if (!IsIconic(hwnd)) FontViewPaintIfStale(state->grid);
       break;
+    case fw::CM_GETBACKGROUNDDC:  // the search field over the strip shows the strip behind it
+      return reinterpret_cast<LRESULT>(ToolbarBackgroundDC(state->toolbar));
     case WM_TIMER:
       if (wParam != kFitTimer) break;
       if (FitToolbarItems(state->toolbar)) {

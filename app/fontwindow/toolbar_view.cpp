@@ -287,6 +287,11 @@ std::vector<std::string> ToolbarStrings(const ToolbarContent& content) {
 
 void PaintToolbarView(ObjRef view) { Paint(view); }
 
+HDC ToolbarBackgroundDC(ObjRef view) {
+  const ToolbarState* state = StateOf(view);
+  return state != nullptr ? state->surface.dc() : nullptr;
+}
+
 void InstallToolbarViewMethods() {
   DefineMethod(kClassFWInfo, kMsgMViewDraw, DrawMethod);
   DefineMethod(kClassFWInfo, kMsgMRespMouseDown, MouseDownMethod);

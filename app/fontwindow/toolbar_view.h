@@ -44,6 +44,9 @@ const ToolbarContent* ToolbarContentOf(ObjRef view);
 std::vector<std::string> ToolbarStrings(const ToolbarContent& content);
 // Paints the strip into its window's canvas now.
 void PaintToolbarView(ObjRef view);
+// The strip's last painted picture, whose pixels are those of the window's client area along
+// its top: the background the search field copies around its edit. Null before the first paint.
+HDC ToolbarBackgroundDC(ObjRef view);
 
 void InstallToolbarViewMethods();
 void ResetToolbarViews();

@@ -21,6 +21,7 @@
 #include "ui/framework/app/cursor.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/work/alert_flags.h"
 #include "ui/framework/work/progress_window.h"
 #include "winapi/mdi.h"
 #include "winapi/user.h"
@@ -137,7 +138,9 @@ intptr_t NotifyMethod(uint32_t self, MessageArgs args) {
     fw::SetBusyCursor(true);
     SendToWindows(kClassQKWindow, kMsgFreeMemory);
     if (IsUndoFreeingOffered()) {
-      const int answer = ShowAlert(32, {"Dismiss", "Cancel", ""}, "Not enough memory to perform an operation",
+      // A two-button alert: the warning icon with the Yes/No set, so that "Dismiss" answers Yes.
+      const int answer = ShowAlert(32 | fw::kAlertYesNo, {"Dismiss", "Cancel", ""},
+                                   "Not enough memory to perform an operation",
                                    "Quillamander is running very low on memory, so the current operation was canceled. "
                                    "Would you like to throw away undo's to free up memory?",
                                    {});

@@ -43,7 +43,7 @@ bool AskToDelete() {
                                "You are about to permanently delete certain bitmaps. Are you sure you wish to "
                                "delete these bitmaps?",
                                "Certain bitmaps will be permanently removed. This cannot be undone.", {});
-  return answer == 6 || answer == 1;
+  return AnsweredFirstButton(answer);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ struct AlertRequest {
 int ShowAlert(uint16_t kind, std::array<std::string_view, 3> buttons, std::string_view message,
               std::string_view explanation, std::initializer_list<std::string_view> args);
 
+// An alert answers with the identifier of the common button its first custom button stands
+// for: OK (1) in the OK/Cancel sets, Yes (6) in the Yes/No sets (kind bits 3 and 4).
+inline bool AnsweredFirstButton(int answer) { return answer == 1 || answer == 6; }
+
 // Replaces every "%@" of `format` by the next argument, in order; the catalogue's texts
 // write the same placeholders as "%s". Arguments are inserted as they are, never read as
 // formats.

@@ -488,10 +488,7 @@ class GlyphEdit {
   }
 };
 
-// Disabled: Revert now asks and reads the file again, but the font window found afterwards
-// does not show the glyphs as they were and the editor does not quit after it; run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(MainRoad, DISABLED_RevertBringsBackAGlyphEditedInItsOutlineWindow) {
+TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
                               SdlEnvironment());
   const Window frame = Start(program);

@@ -13,6 +13,7 @@
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
 #include "app/documents/main_menu.h"
+#include "app/documents/metrics_commands.h"
 #include "app/documents/recent_files.h"
 #include "documents_test_env.h"
 #include "model/document/document_file.h"
@@ -278,6 +279,40 @@ TEST_F(DocumentsFlow, RevertOpensTheFileBeforeTheWindowGoes) {
   ASSERT_NE(reverted, kNullObject);
   EXPECT_EQ(WindowOfDocument(document), kNullObject) << "the old window is closed";
   EXPECT_FALSE(DocIsDirty(DocumentOfWindow(reverted)));
+}
+
+// A font file counts as open while its window shows it, except to the revert that reads it again.
+TEST_F(DocumentsFlow, RevertReadsAnOpenFontFileAgainIntoANewWindow) {
+  const std::string path = Path("NimbusSans-Regular.pfa");
+  WriteAll(path, ReadAll("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"));
+  ObjRef font = kNullObject;
+  ASSERT_EQ(FailureOf([&] { font = OpenDocumentFile(path); }), 0);
+  const ObjRef document = TagObject(font, kTagDocument);
+  const ObjRef window = WindowOfDocument(document);
+  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(path); }), kErrFileBusy) << "opening it twice";
+
+  DocMakeDirty(document, true);
+  // The question's kind has the Yes/No/Cancel set: "Revert" answers Yes.
+  SetAlertPresenter([](const AlertRequest& request) { return (request.kind & 0x0F) == 4 ? 6 : 1; });
+  ObjRef reverted = kNullObject;
+  ASSERT_EQ(FailureOf([&] { reverted = RevertDocumentWindow(window); }), 0);
+  ASSERT_NE(reverted, kNullObject);
+  EXPECT_EQ(WindowOfDocument(document), kNullObject) << "the old window is closed";
+  EXPECT_EQ(MListSize(DocumentWindowList()), 1);
+  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(path); }), kErrFileBusy) << "the reverted window holds the file";
+}
+
+// Questions of the Yes/No/Cancel kind answer 6 for their first button, OK/Cancel ones 1; Cancel
+// is 2 in both.
+TEST_F(DocumentsFlow, ClearingKerningActsOnTheFirstButtonOfEitherButtonSet) {
+  const ObjRef font = TagObject(NewUntitledDocument(), kTagFont);
+  for (const auto& [answer, cleared] : {std::pair{6, true}, std::pair{1, true}, std::pair{2, false}}) {
+    SCOPED_TRACE(answer);
+    SetAlertPresenter([answer = answer](const AlertRequest&) { return answer; });
+    const ObjRef before = TagObject(font, kTagKernPairs);
+    EXPECT_EQ(ClearKerning(font), cleared);
+    EXPECT_EQ(TagObject(font, kTagKernPairs) != before, cleared);
+  }
 }
 
 TEST_F(DocumentsFlow, RevertOfAMissingFileReportsThePath) {

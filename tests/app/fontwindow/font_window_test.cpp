@@ -321,6 +321,23 @@ TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {
   })});
 }
 
+// Around its edit the search field shows the strip it sits on: the pixels of its corner are the
+// strip's, row for row, not what happened to be on the screen there before.
+TEST_F(FontWindowTest, TheSearchFieldShowsTheStripBehindItsEdit) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND container = ui::framework::SearchFieldContainer(FontWinSearchField(window));
+    ASSERT_NE(container, nullptr);
+    InvalidateRect(container, nullptr, TRUE);
+    headless::RunUntilIdle();
+    POINT corner{0, 0};
+    MapWindowPoints(container, HandleOf(window), &corner, 1);
+    for (int y = 0; y < 4; ++y) {
+      SCOPED_TRACE(y);
+      EXPECT_EQ(headless::PixelAt(container, 0, y), headless::PixelAt(HandleOf(window), corner.x - 1, corner.y + y));
+    }
+  })});
+}
+
 TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshesTheGrid) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);

@@ -57,6 +57,7 @@ class ApplicationTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     SetAlertPresenter([this](const AlertRequest& request) {
       alerts_.push_back(request.message);
+      kinds_.push_back(request.kind);
       return answer_;
     });
     ASSERT_TRUE(InitialiseGlobals().initialised);
@@ -78,6 +79,7 @@ class ApplicationTest : public ::testing::Test {
 
   quill::testing::ScratchDir runtime_, config_;
   std::vector<std::string> alerts_;
+  std::vector<uint16_t> kinds_;
   int answer_ = 1;
   ObjRef app_ = kNullObject;
 };
@@ -100,11 +102,15 @@ TEST_F(ApplicationTest, FailuresAreReportedUnlessSilentOrHandledByTheLowMemoryRo
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.code << " " << c.undo_offered << " " << c.answer);
     alerts_.clear();
+    kinds_.clear();
     answer_ = c.answer;
     SetUndoFreeingOffered(c.undo_offered);
     Notify(c.code);
     ASSERT_EQ(alerts_.size(), c.alerts);
-    if (c.code == -108 && c.undo_offered) EXPECT_NE(alerts_[0].find("Not enough memory"), std::string::npos);
+    if (c.code == -108 && c.undo_offered) {
+      EXPECT_NE(alerts_[0].find("Not enough memory"), std::string::npos);
+      EXPECT_EQ(kinds_[0] & 0x0F, 3) << "a Yes/No alert, whose first button answers 6";
+    }
     EXPECT_EQ(IsUndoFreeingOffered(), c.offered_after);
   }
   EXPECT_TRUE(IsPassOnErrorCode(static_cast<int16_t>(0xFF94)));  // -108 as a 16-bit value
