@@ -61,6 +61,10 @@ bool VectorHoldsName(ObjRef vector, ObjRef name) {
     });
     return found;
   }
+  // A dense vector's names are read straight from its array (codes past 0xFFFF hold none).
+  if (name != kNullObject && IsKindOf(vector, kClassOidArray)) {
+    return OidArrayHolds(vector, name, EncodingVectorLength(vector));
+  }
   for (int32_t code = EncodingVectorLength(vector) - 1; code >= 0; --code) {
     if (EncodingVectorGet(vector, code) == name) return true;
   }

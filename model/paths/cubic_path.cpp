@@ -13,12 +13,22 @@ PathPoint Pt(ObjRef p, int32_t i) { return PointArrayPoint(p, i); }
 
 void SetPt(ObjRef p, int32_t i, const PathPoint& pt) { Send(p, kMsgSetPoint, i, &pt); }
 
+// Storing a point equal to the one already at a valid index leaves the same bytes and the
+// same path flags, so the walks that write back every triple they visit (clean-up, typing)
+// skip those writes. Indexes outside the points still go through the message, which
+// refuses a negative one.
+void SetPtUnlessStored(ObjRef p, int32_t i, const PathPoint& pt) {
+  if (i >= 0 && i < Count(p) && StoredPoints(p)[i] == pt) return;
+  SetPt(p, i, pt);
+}
+
 int32_t InControlIndex(ObjRef p, int32_t i) { return i == 0 ? Count(p) - 1 : 3 * i - 1; }
 
 void ReadTriple(ObjRef p, int32_t i, PathTriple& t) {
-  t.in = Pt(p, InControlIndex(p, i));
-  t.on = Pt(p, 3 * i);
-  t.out = Pt(p, 3 * i + 1);
+  const StoredPoints points(p);
+  t.in = points[InControlIndex(p, i)];
+  t.on = points[3 * i];
+  t.out = points[3 * i + 1];
 }
 
 uint8_t ControlType(const PathPoint& c, const PathPoint& on) {
@@ -100,17 +110,42 @@ intptr_t GetTripleMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// The control types a stored triple carries: straight for a control on its point.
+void NormaliseTypes(PathTriple& t) {
+  t.on.type = kPointOnCurve;
+  t.in.type = ControlType(t.in, t.on);
+  t.out.type = ControlType(t.out, t.on);
+}
+
 intptr_t SetTripleMethod(uint32_t self, MessageArgs a) {
   const int32_t i = a.Int(0);
   if (i < 0) Failure(kErrNotEnoughMemory, 0);
   PathTriple& t = *a.Ptr<PathTriple>(1);
-  t.on.type = kPointOnCurve;
-  t.in.type = ControlType(t.in, t.on);
-  t.out.type = ControlType(t.out, t.on);
-  SetPt(self, 3 * i, t.on);
-  SetPt(self, 3 * i + 1, t.out);
-  SetPt(self, InControlIndex(self, i), t.in);
+  NormaliseTypes(t);
+  SetPtUnlessStored(self, 3 * i, t.on);
+  SetPtUnlessStored(self, 3 * i + 1, t.out);
+  SetPtUnlessStored(self, InControlIndex(self, i), t.in);
   return 0;
+}
+
+// Whether the three points of triple i are all stored and already hold t.
+bool HoldsTriple(ObjRef p, int32_t i, const PathTriple& t) {
+  const int32_t n = Count(p);
+  const int32_t in = InControlIndex(p, i);
+  if (i < 0 || 3 * i + 1 >= n || in < 0 || in >= n) return false;
+  const StoredPoints points(p);
+  return points[3 * i] == t.on && points[3 * i + 1] == t.out && points[in] == t.in;
+}
+
+// A walk's write-back of a triple it visited: the set message, unless this class's own
+// would store only points already there (most triples of a clean-up come back unchanged).
+// The triple's types are normalised either way, as the set message does to its argument.
+void WriteBackTriple(ObjRef self, int32_t i, PathTriple& t) {
+  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) == SetTripleMethod) {
+    NormaliseTypes(t);
+    if (HoldsTriple(self, i, t)) return;
+  }
+  Send(self, kMsgPathSetTriple, i, &t);
 }
 
 intptr_t DeleteTripleMethod(uint32_t self, MessageArgs a) {
@@ -264,7 +299,7 @@ intptr_t TripleForAllMethod(uint32_t self, MessageArgs a) {
       r.changed = 1;
       marked = true;
     }
-    if (r.changed) Send(self, kMsgPathSetTriple, i, &r.triple);
+    if (r.changed) WriteBackTriple(self, i, r.triple);
     if (stop) return 1;
     t = Count(self) / 3;
   }
@@ -309,12 +344,10 @@ bool SegmentWalk(ObjRef self, SegmentRoutine routine, void* data, int32_t start)
     r.write_back = 0;
     r.delete_current = 0;
     const bool stop = routine(r, data);
-    if ((r.write_back & kWriteBackPrevious) && prev != -1) Send(self, kMsgPathSetTriple, prev, &r.previous);
-    if (r.write_back & kWriteBackCurrent) Send(self, kMsgPathSetTriple, cur, &r.current);
-    if ((r.write_back & kWriteBackNext) && next != -1) Send(self, kMsgPathSetTriple, next, &r.next);
-    if ((r.write_back & kWriteBackAfterNext) && after != -1) {
-      Send(self, kMsgPathSetTriple, after, &r.after_next);
-    }
+    if ((r.write_back & kWriteBackPrevious) && prev != -1) WriteBackTriple(self, prev, r.previous);
+    if (r.write_back & kWriteBackCurrent) WriteBackTriple(self, cur, r.current);
+    if ((r.write_back & kWriteBackNext) && next != -1) WriteBackTriple(self, next, r.next);
+    if ((r.write_back & kWriteBackAfterNext) && after != -1) WriteBackTriple(self, after, r.after_next);
     const bool deleted = r.delete_current != 0;
     if (deleted) {
       Send(self, kMsgPathDeleteTriple, cur);

@@ -322,10 +322,10 @@ bool PointArraysEqual(ObjRef a, ObjRef b) {
   return true;
 }
 
-PathPoint PointArrayPoint(ObjRef path, int32_t index) {
-  PathPoint p;
-  if (const uint8_t* at = PointAddress(path, index)) std::memcpy(&p, at, sizeof p);
-  return p;
+PathPoint PointArrayPoint(ObjRef path, int32_t index) { return StoredPoints(path)[index]; }
+
+StoredPoints::StoredPoints(ObjRef path) : stored_(ElementCount(path)) {
+  if (stored_ > 0) base_ = IndexedElements(HandleData(path));
 }
 
 void PointArrayStorePoint(ObjRef path, int32_t index, const PathPoint& p) {

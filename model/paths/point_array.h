@@ -6,7 +6,9 @@
 // read gives a zero point), so no damaged document can reach memory beyond an object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "model/paths/path_types.h"
 #include "runtime/core/object.h"
@@ -22,6 +24,24 @@ bool PointArraysEqual(ObjRef a, ObjRef b);
 
 // The raw operations, as the messages of the same names do them.
 PathPoint PointArrayPoint(ObjRef path, int32_t index);
+
+// Reads of one path's stored points with one look-up of its storage, for walks that read
+// several points in a row. Reads see writes made through the path since; a view is stale once
+// the path's storage is resized (points inserted, deleted or the count grown).
+class StoredPoints {
+ public:
+  explicit StoredPoints(ObjRef path);
+  // As PointArrayPoint: a zero point outside the storage.
+  PathPoint operator[](int32_t index) const {
+    PathPoint p;
+    if (index >= 0 && index < stored_) std::memcpy(&p, base_ + size_t(index) * sizeof p, sizeof p);
+    return p;
+  }
+
+ private:
+  const uint8_t* base_ = nullptr;
+  int32_t stored_ = 0;
+};
 void PointArrayStorePoint(ObjRef path, int32_t index, const PathPoint& p);  // no cache change
 void PointArraySetPhysPoint(ObjRef path, int32_t index, const PathPoint& p);
 void PointArrayResize(ObjRef path, int32_t n);

@@ -394,8 +394,8 @@ bool RefreshTriple(TripleWalkRecord& record, void*) {
 }
 
 bool AlignSmoothHandles(TripleWalkRecord& record, void*) {
-  PathTriple t;
-  PathGetTriple(record.path, record.index, t);
+  // The walk hands over the triple as stored at record.index.
+  const PathTriple t = record.triple;
   if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
   const FixedPoint on = At(t.on);
   const int longer = Length(PointSub(At(t.out), on)) < Length(PointSub(At(t.in), on)) ? 0 : 2;

@@ -199,6 +199,18 @@ ObjRef OidArrayGet(ObjRef array, uint16_t index) {
   return index < Count(array) ? ObjectSlot(array, index) : kNullObject;
 }
 
+bool OidArrayHolds(ObjRef array, ObjRef obj, int32_t limit) {
+  const int32_t n = std::min({Count(array), limit, int32_t{0x10000}});
+  if (n <= 0) return false;
+  uint8_t* data = HandleData(array);
+  const uint8_t* slots = ArrayItemPtr(data, 0);
+  const ptrdiff_t stride = ArrayItemPtr(data, 1) - slots;
+  for (int32_t i = 0; i < n; ++i) {
+    if (static_cast<ObjRef>(LoadI32(slots + i * stride)) == obj) return true;
+  }
+  return false;
+}
+
 void OidArrayAppend(ObjRef array, ObjRef obj) {
   const int32_t i = ArrayGetCount(array);
   ArrayEnsureIndex(array, i);

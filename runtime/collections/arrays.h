@@ -14,6 +14,8 @@
 void OidArrayPut(ObjRef array, uint16_t index, ObjRef obj);
 ObjRef OidArrayGet(ObjRef array, uint16_t index);
 void OidArrayAppend(ObjRef array, ObjRef obj);
+// Whether one of the first `limit` elements (those Get reaches) is obj.
+bool OidArrayHolds(ObjRef array, ObjRef obj, int32_t limit);
 
 // MRealArray.
 bool MRADeleteFirst(ObjRef array, Fixed value);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "path_test_support.h"
+#include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -159,6 +160,49 @@ TEST(CubicPath, InsertAndSetTripleNormaliseTypes) {
   EXPECT_EQ(PathCountTriples(p), 4);
   EXPECT_EQ(PathInsertTriple(p, 0, true, t), 0);
   EXPECT_EQ(PathCountTriples(p), 5);
+}
+
+// Writing a triple back stores only what differs from the stored points: the bytes, the
+// normalised control types and the path's orientation flag come out as a full write leaves
+// them, and an index before the first point is still refused.
+TEST(CubicPath, SetTripleLeavesWhatAFullWriteLeaves) {
+  struct Case {
+    const char* name;
+    void (*edit)(ObjRef path, PathTriple& t);  // the change before the triple is written back
+    bool orientation_kept;
+  };
+  const Case cases[] = {
+      {"unchanged", [](ObjRef, PathTriple&) {}, true},
+      {"flags only", [](ObjRef, PathTriple& t) { t.on.flags |= kPointCorner; }, true},
+      {"stale stored type",
+       [](ObjRef path, PathTriple& t) {
+         PathPoint stale = t.out;
+         stale.type = kPointCubic;  // a straight side's control typed as a curve's
+         PointArrayStorePoint(path, 4, stale);
+       },
+       true},
+      {"moved control", [](ObjRef, PathTriple& t) { t.out.x = U(60); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned p(Triangle());
+    PathIsClockwise(p);
+    ASSERT_NE(PathFlags(p) & kPathOrientationKnown, 0u);
+    PathTriple t;
+    PathGetTriple(p, 1, t);
+    c.edit(p, t);
+    PathSetTriple(p, 1, t);
+    PathTriple back;
+    PathGetTriple(p, 1, back);
+    EXPECT_EQ(back, t);
+    EXPECT_EQ(back.out.type, t.out.x == t.on.x ? kPointStraight : kPointCubic);
+    EXPECT_EQ((PathFlags(p) & kPathOrientationKnown) != 0, c.orientation_kept);
+  }
+  Owned empty(NewCubic());
+  int16_t code = 0;
+  PathTriple none;
+  TryWithFrame([&] { PathSetTriple(empty, 0, none); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, kErrNotEnoughMemory);
 }
 
 TEST(CubicPath, ReverseClosedAndOpen) {

@@ -9,7 +9,11 @@
 #include "font_outlines.h"
 #include "model/paths/bezier.h"
 #include "model/paths/cubic_to_quad.h"
+#include "model/paths/comp_path.h"
 #include "model/paths/path_bounds.h"
+#include "model/paths/point_array.h"
+#include "model/paths/point_types.h"
+#include "runtime/collections/mlist.h"
 #include "path_test_support.h"
 #include "runtime/numeric/rect_ops.h"
 
@@ -189,6 +193,74 @@ TEST(RealOutlines, CubicToQuadraticStaysWithinAQuarterUnit) {
   EXPECT_GT(cubics, 8000);
   EXPECT_EQ(lines, 0);
   EXPECT_LE(worst, 0.25 + 2.0 / 65536);  // the points themselves are stored in 16.16
+}
+
+// The reference write-back of the clean-up walks: every triple a routine marks changed is
+// stored point by point, on, out, in, with the control types normalised (straight for a
+// control on its point), as the set message always stored them.
+struct FullWriteBack {
+  TripleRoutine routine;
+};
+
+bool WriteEveryChangedTriple(TripleWalkRecord& r, void* data) {
+  const bool stop = static_cast<FullWriteBack*>(data)->routine(r, nullptr);
+  if (r.changed) {
+    PathTriple t = r.triple;
+    t.on.type = kPointOnCurve;
+    for (PathPoint* c : {&t.in, &t.out}) c->type = c->x == t.on.x && c->y == t.on.y ? kPointStraight : kPointCubic;
+    const int32_t in = r.index == 0 ? PointArrayGetCount(r.path) - 1 : 3 * r.index - 1;
+    PointArraySetPhysPoint(r.path, 3 * r.index, t.on);
+    PointArraySetPhysPoint(r.path, 3 * r.index + 1, t.out);
+    PointArraySetPhysPoint(r.path, in, t.in);
+    r.changed = 0;
+  }
+  return stop;
+}
+
+// The clean-up of real glyphs leaves every point and every contour's flags exactly as the
+// reference that writes back every changed triple.
+TEST(RealOutlines, CleanupStoresWhatWritingEveryTripleStores) {
+  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf"}) {
+    SCOPED_TRACE(font);
+    const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
+    ASSERT_FALSE(glyphs.empty());
+    int changed_glyphs = 0;
+    for (const OutlineGlyph& g : glyphs) {
+      Owned cleaned(NewCompPath());
+      Owned reference(NewCompPath());
+      for (const OutlineContour& contour : g.contours) {
+        MListInsLast(CompPathList(cleaned), PathOf(contour, false));
+        MListInsLast(CompPathList(reference), PathOf(contour, false));
+      }
+      const ObjRef list = CompPathList(cleaned);
+      std::vector<PathPoint> before;
+      for (int32_t m = 0; m < MListSize(list); ++m) {
+        for (int32_t i = 0; i < PointArrayGetCount(MListAt(list, m)); ++i) before.push_back(PointArrayPoint(MListAt(list, m), i));
+      }
+      CharCleanupPaths(cleaned, kNullObject);
+      OutlineCheckStructure(reference, kNullObject);
+      PathCleanup(reference);
+      for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+        FullWriteBack write{routine};
+        CompPathTripleForAllMembers(reference, WriteEveryChangedTriple, &write);
+      }
+      const ObjRef want = CompPathList(reference);
+      ASSERT_EQ(MListSize(list), MListSize(want));
+      std::vector<PathPoint> after;
+      for (int32_t m = 0; m < MListSize(list); ++m) {
+        const ObjRef got_path = MListAt(list, m), want_path = MListAt(want, m);
+        ASSERT_EQ(PointArrayGetCount(got_path), PointArrayGetCount(want_path)) << "glyph " << g.index;
+        EXPECT_EQ(PathFlags(got_path), PathFlags(want_path)) << "glyph " << g.index << " contour " << m;
+        for (int32_t i = 0; i < PointArrayGetCount(got_path); ++i) {
+          const PathPoint got = PointArrayPoint(got_path, i);
+          after.push_back(got);
+          ASSERT_EQ(got, PointArrayPoint(want_path, i)) << "glyph " << g.index << " contour " << m << " point " << i;
+        }
+      }
+      changed_glyphs += after != before;
+    }
+    EXPECT_GT(changed_glyphs, 0) << "the clean-up had nothing to do";
+  }
 }
 
 }  // namespace

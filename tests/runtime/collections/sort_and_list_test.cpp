@@ -284,6 +284,27 @@ TEST_F(ListTest, PsArrayResizeKeepsNonNullTail) {
   Release(y);
 }
 
+// OidArrayHolds finds what Get reaches below the limit, and nothing at or past it.
+TEST_F(ListTest, OidArrayHoldsMatchesGetBelowTheLimit) {
+  for (ClassId cls : {ClassId{kClassOidArray}, ClassId{kClassPSArray}}) {
+    SCOPED_TRACE(ClassInfoOf(cls).name);
+    ObjRef array = static_cast<ObjRef>(SendToClass(cls, kMsgNewSetCap, 0));
+    const std::vector<ObjRef> items = {Text("a"), Text("b"), Text("c")};
+    for (ObjRef item : items) OidArrayAppend(array, item);
+    const ObjRef absent = Text("z");
+    for (int32_t limit = -1; limit <= 5; ++limit) {
+      for (ObjRef item : items) {
+        bool reached = false;
+        for (int32_t i = 0; i < limit && i <= 0xFFFF; ++i) reached |= OidArrayGet(array, uint16_t(i)) == item;
+        EXPECT_EQ(OidArrayHolds(array, item, limit), reached) << "limit " << limit;
+      }
+      EXPECT_FALSE(OidArrayHolds(array, absent, limit));
+    }
+    SendFree(array);
+    SendFree(absent);
+  }
+}
+
 TEST_F(ListTest, FontListFindNth) {
   ObjRef array = static_cast<ObjRef>(SendToClass(kClassFontListArray, kMsgNewSetCap, 0));
   ObjRef first = kNullObject, second = kNullObject;
