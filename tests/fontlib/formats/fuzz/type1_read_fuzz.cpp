@@ -1,10 +1,13 @@
 // Feeds outside bytes to the Type 1 reader: PFB or PFA framing, eexec, the dictionary walk
-// and the charstring interpreter, then a look at every glyph read.
+// and the charstring interpreter, then a look at every glyph read, then the font handed on
+// as a read font is (completed, a Multiple Master font split into its masters and walked).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/font_transfer.h"
+#include "fontlib/formats/library_read.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/glyph/glyph.h"
@@ -21,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GLYPH* g = font->glyphs->data[i];
       for (int32_t m = 0; m < g->masters; ++m) g->GetBounds(&box, m);
     }
+    zt2qlm_transfer receiver;
+    // A false answer means the font was deleted on the way.
+    if (!SendFontToReceiver(2, 0, font, &receiver, 0, 1, 1, nullptr)) font = nullptr;
   }
   delete font;
   return 0;
