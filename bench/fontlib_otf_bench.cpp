@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/fontlib_bench_fonts.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/otf_reader.h"
 
@@ -21,22 +19,10 @@ namespace {
 
 const char kFolder[] = "/usr/share/texmf/fonts/opentype/public/tex-gyre";
 
-struct FontFile {
-  std::string path;
-  std::vector<uint8_t> bytes;
-};
+using bench::FontFile;
 
 const std::vector<FontFile>& Fonts() {
-  static const std::vector<FontFile> fonts = [] {
-    std::vector<FontFile> out;
-    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
-      if (entry.path().extension() != ".otf") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      out.push_back({entry.path().string(), {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
-    }
-    std::sort(out.begin(), out.end(), [](const FontFile& a, const FontFile& b) { return a.path < b.path; });
-    return out;
-  }();
+  static const std::vector<FontFile> fonts = bench::LoadFontFiles(kFolder, ".otf");
   return fonts;
 }
 

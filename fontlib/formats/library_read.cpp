@@ -64,7 +64,8 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   if (result != 0) return receiver->SetError(kTransferReadFailed);
   // The font keeps the layout when anything of it was read.
   if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
-  // An sfnt font carries the values a PostScript font lacks: it is not finished.
+  // An sfnt font carries its own metrics, codes and names: it is not finished as a PostScript
+  // font.
   if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 0, announce, progress)) font.release();
 }
 

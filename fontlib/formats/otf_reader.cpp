@@ -48,10 +48,7 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     // of the CFF.
     TrueTypeReader trueType(file, start);
     if (trueType.ReadNamesAndMetrics(font) == 0) trueType.ReadKerning(font);
-    // Codes in encoding order from the glyph names; the TrueType stems' pixel sizes brought
-    // into line.
-    font->type = kCodeMapEncoding;
-    font->BuildEncodingSlots();
+    // The TrueType stems' pixel sizes brought into line.
     font->ttInfo.HarmonizeStemPpms();
     font->AssignUnicodesFromNames(0, nullptr);
     if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);

@@ -458,23 +458,6 @@ void TrueTypeReader::ReadMetrics(FONT* font) {
   master.forceBold = (os2->fsSelection & 0x20) ? 1 : 0;
 }
 
-void TrueTypeReader::ReadCharacterMap(FONT* font) {
-  const truetype::cmapTABLE* cmap = dynamic_cast<const truetype::cmapTABLE*>(model_->GetCmap());
-  if (cmap == nullptr) return;
-  const truetype::TTcmapSubtable* table = nullptr;
-  // The BMP subtables first: their map is read code by code.
-  for (auto [platform, encoding] : {std::pair<uint16_t, uint16_t>{3, 1}, {0, 3}, {0, 0}, {0, 1}, {3, 10}, {0, 4}, {0, 6}}) {
-    if ((table = cmap->FindSubtable(platform, encoding)) != nullptr) break;
-  }
-  if (table == nullptr) return;
-  const uint32_t last = table->GetFormat() == 12 ? 0x10FFFF : 0xFFFF;
-  for (uint32_t code = 0; code <= last; ++code) {
-    const uint32_t g = table->Lookup(code);
-    if (g == 0 || g >= static_cast<uint32_t>(font->glyphs->count)) continue;
-    if (GLYPH* glyph = font->glyphs->data[g]) glyph->AddUnicode(code);
-  }
-}
-
 void TrueTypeReader::NameGlyphs(FONT* font) {
   for (int32_t i = 0; i < font->glyphs->count; ++i) {
     GLYPH* glyph = font->glyphs->data[i];

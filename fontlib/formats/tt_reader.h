@@ -13,6 +13,7 @@
 
 namespace truetype {
 class OS2TABLE;
+class TTcmapSubtable;
 class TTF;
 class TTF_FILE_RAM;
 class headTABLE;
@@ -60,7 +61,9 @@ class TrueTypeReader {
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   void ReadNames(FONT* font);
   void ReadMetrics(FONT* font);
+  // tt_reader_cmap.cpp: Unicode values from the chosen character map subtable.
   void ReadCharacterMap(FONT* font);
+  void ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode);
   // tt_reader_data.cpp: the TrueType data kept with the font and its glyphs.
   void ReadOs2Info(FONT* font, const truetype::OS2TABLE& os2);
   void ReadTrueTypeInfo(FONT* font);

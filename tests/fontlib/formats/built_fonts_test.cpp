@@ -55,24 +55,38 @@ bool PythonHasFontTools() {
   return quill::testing::RunProgram({kPython, "-c", "import fontTools"}, &out) == 0;
 }
 
+// A font made by one of the building scripts beside this test, read by the OpenType reader
+// and opened by FreeType; `printed` is what the script printed.
+struct BuiltFont {
+  FONT font{1};
+  std::string printed;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+
+  BuiltFont(const std::string& script, const std::string& path) {
+    const std::string full = std::string(QUILL_SOURCE_DIR "/tests/fontlib/formats/") + script;
+    if (quill::testing::RunProgram({kPython, full, path}, &printed) != 0) return;
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+    OTF_READER reader;
+    if (reader.ReadFont(bytes, &font, nullptr, 0) != 0 || FT_Init_FreeType(&library) != 0) return;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) face = nullptr;
+  }
+  ~BuiltFont() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+  bool Read() const { return face != nullptr; }
+};
+
 TEST(FontToolsBuiltFonts, CidKeyedFontWithTwoFontDictsReadsAsFontToolsAndFreeTypeSeeIt) {
   if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
   quill::testing::ScratchDir dir;
-  const std::string path = dir.Path("cid.otf");
-  std::string dump;
-  ASSERT_EQ(quill::testing::RunProgram({kPython, QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cid_font.py", path}, &dump), 0)
-      << dump;
-  const std::vector<ToolGlyph> expected = ParseDump(dump);
-  ASSERT_EQ(expected.size(), 24u) << dump;
-
-  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
-  FONT font(1);
-  OTF_READER reader;
-  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  BuiltFont built("make_cid_font.py", dir.Path("cid.otf"));
+  ASSERT_TRUE(built.Read()) << built.printed;
+  const FONT& font = built.font;
+  FT_Face face = built.face;
+  const std::vector<ToolGlyph> expected = ParseDump(built.printed);
+  ASSERT_EQ(expected.size(), 24u) << built.printed;
   ASSERT_EQ(font.glyphs->count, static_cast<int32_t>(expected.size()));
   ASSERT_EQ(face->num_glyphs, font.glyphs->count);
   for (int32_t i = 0; i < font.glyphs->count; ++i) {
@@ -87,8 +101,6 @@ TEST(FontToolsBuiltFonts, CidKeyedFontWithTwoFontDictsReadsAsFontToolsAndFreeTyp
     EXPECT_EQ(ours, Normalized(tool.outline)) << tool.name;
     EXPECT_EQ(ours, freeType) << tool.name;
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 // Composites whose later components sit on the points of earlier ones (by point numbers,
@@ -96,18 +108,10 @@ TEST(FontToolsBuiltFonts, CidKeyedFontWithTwoFontDictsReadsAsFontToolsAndFreeTyp
 TEST(FontToolsBuiltFonts, PointMatchedComponentsLandWhereFreeTypePutsThem) {
   if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
   quill::testing::ScratchDir dir;
-  const std::string path = dir.Path("matched.ttf");
-  std::string out;
-  ASSERT_EQ(quill::testing::RunProgram({kPython, QUILL_SOURCE_DIR "/tests/fontlib/formats/make_point_matched_font.py", path}, &out), 0)
-      << out;
-  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
-  FONT font(1);
-  OTF_READER reader;
-  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  BuiltFont built("make_point_matched_font.py", dir.Path("matched.ttf"));
+  ASSERT_TRUE(built.Read()) << built.printed;
+  FONT& font = built.font;
+  FT_Face face = built.face;
   ASSERT_EQ(font.glyphs->count, face->num_glyphs);
   for (const char* name : {"placed", "scaled", "twice"}) {
     int32_t index = -1;
@@ -116,8 +120,6 @@ TEST(FontToolsBuiltFonts, PointMatchedComponentsLandWhereFreeTypePutsThem) {
     EXPECT_NE(g->components, nullptr) << name << " was flattened";
     EXPECT_EQ(Normalized(ComposedOutline(font, *g)), Normalized(FreeTypeOutline(face, name))) << name;
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 }  // namespace

@@ -8,13 +8,12 @@ and the second holds a local subroutine its glyphs call; FDSelect is written in 
 (glyphs 0-9 use the first Font DICT, 10-23 the second). Printed: one line per glyph, "name
 advance", then its outline as "M x y", "L x y" and "C x1 y1 x2 y2 x y" lines.
 """
-import re
 import sys
 
 from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.basePen import BasePen
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.ttLib import TTFont
+from text_pen import TextPen
 
 GLYPHS = 24
 SPLIT = 10  # first glyph of the second Font DICT
@@ -91,21 +90,6 @@ def build(path):
         f.write(xml)
     font.importXML(xml_path)
     font.save(path)
-
-
-class TextPen(BasePen):
-    def __init__(self):
-        super().__init__(None)
-        self.lines = []
-
-    def _moveTo(self, p):
-        self.lines.append("M %d %d" % tuple(round(v) for v in p))
-
-    def _lineTo(self, p):
-        self.lines.append("L %d %d" % tuple(round(v) for v in p))
-
-    def _curveToOne(self, a, b, c):
-        self.lines.append("C %d %d %d %d %d %d" % tuple(round(v) for v in (*a, *b, *c)))
 
 
 def dump(path):

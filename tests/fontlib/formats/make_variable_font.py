@@ -14,10 +14,10 @@ import tempfile
 
 from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, SourceDescriptor
 from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.basePen import BasePen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont
 from fontTools import varLib
+from fontTools.ttLib import TTFont
+from text_pen import TextPen
 
 ORDER = [".notdef", "A", "B", "C"]
 
@@ -48,21 +48,6 @@ def master(path, bold, wide):
     fb.setupOS2()
     fb.setupPost()
     fb.save(path)
-
-
-class TextPen(BasePen):
-    def __init__(self):
-        super().__init__(None)
-        self.lines = []
-
-    def _moveTo(self, p):
-        self.lines.append("M %d %d" % p)
-
-    def _lineTo(self, p):
-        self.lines.append("L %d %d" % p)
-
-    def _qCurveToOne(self, a, b):
-        self.lines.append("Q %d %d %d %d" % (*a, *b))
 
 
 def build(path):

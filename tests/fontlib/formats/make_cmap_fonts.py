@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""Builds small TrueType fonts with fontTools whose only character maps are not Unicode ones.
+
+Usage: make_cmap_fonts.py FOLDER
+
+Writes sjis.ttf (a (3,2) Shift-JIS subtable: 0x41 "A", 0x82A0 "kana", and a Macintosh Roman
+(1,0) subtable: 0x41 "A"), mac.ttf (only (1,0): 0x41 "A", 0xD0 "endash") and symbol.ttf (only
+(3,0): 0xF041 "A", 0xF0D0 "endash").
+"""
+import os
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+
+ORDER = [".notdef", "A", "kana", "endash"]
+
+
+def subtable(fmt, platform, encoding, mapping):
+    table = CmapSubtable.newSubtable(fmt)
+    table.platformID, table.platEncID, table.language = platform, encoding, 0
+    table.cmap = mapping
+    return table
+
+
+def build(path, subtables):
+    pen = TTGlyphPen(None)
+    pen.moveTo((50, 0))
+    pen.lineTo((50, 500))
+    pen.lineTo((400, 0))
+    pen.closePath()
+    box = pen.glyph()
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(ORDER)
+    fb.setupCharacterMap({0x41: "A"})
+    fb.setupGlyf({name: box for name in ORDER})
+    fb.setupHorizontalMetrics({name: (500, 50) for name in ORDER})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Quill Cmap Test", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    fb.font["cmap"].tables = subtables
+    fb.save(path)
+
+
+def main(folder):
+    build(os.path.join(folder, "sjis.ttf"), [subtable(0, 1, 0, {0x41: "A"}),
+                                             subtable(4, 3, 2, {0x41: "A", 0x82A0: "kana"})])
+    build(os.path.join(folder, "mac.ttf"), [subtable(0, 1, 0, {0x41: "A", 0xD0: "endash"})])
+    build(os.path.join(folder, "symbol.ttf"), [subtable(4, 3, 0, {0xF041: "A", 0xF0D0: "endash"})])
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,81 @@
+// The TrueType reader's choice of a character map subtable when the font has no Unicode one:
+// a Shift-JIS subtable converted through the registered code page (and, without that code
+// page, the Macintosh Roman subtable instead), a Macintosh Roman subtable through its code
+// page, and a symbol subtable whose codes stay as they are.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/code_pages.h"
+#include "fontlib/font/font.h"
+#include "fontlib/formats/tt_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test {
+namespace {
+
+// A registry entry of the Windows Japanese code page with two of its characters: "A" on the
+// base page and HIRAGANA LETTER SMALL A (0x3041) at lead byte 0x82, trail byte 0xA0.
+void RegisterJapanese() {
+  auto* page = new CODEPAGE();
+  std::strcpy(page->name, "MS Windows 932 Japanese");
+  page->map.unicode[0x41] = 0x41;
+  auto* lead = new CODEPAGE_MAP();
+  std::memset(lead->unicode, 0xFF, sizeof lead->unicode);
+  lead->id = 0x82;
+  lead->unicode[0xA0] = 0x3041;
+  page->leadMaps.Append(&lead, 1);
+  AddEncoding(page);
+}
+
+std::string Values(const FONT& font) {
+  std::string out;
+  for (int32_t i = 1; i < font.glyphs->count; ++i) {
+    const GLYPH* g = font.glyphs->data[i];
+    out += std::string(g->GetName()) + ":";
+    for (int32_t k = 0; k < g->GetUnicodeCount(); ++k) out += " " + std::to_string(g->GetUnicode(k));
+    out += ";";
+  }
+  return out;
+}
+
+TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues) {
+  std::string out;
+  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
+    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  }
+  quill::testing::ScratchDir dir;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
+            0)
+      << out;
+  struct Case {
+    const char* file;
+    bool japaneseRegistered;
+    const char* values;
+    int32_t encodingKind;
+  } cases[] = {
+      {"sjis.ttf", true, "A: 65;kana: 12353;endash:;", 1},
+      {"sjis.ttf", false, "A: 65;kana:;endash:;", 1},  // the Macintosh Roman subtable instead
+      {"mac.ttf", false, "A: 65;kana:;endash: 8211;", 1},
+      {"symbol.ttf", false, "A: 61505;kana:;endash: 61648;", 2},
+  };
+  for (const Case& c : cases) {
+    ClearEncodings();
+    if (c.japaneseRegistered) RegisterJapanese();
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(dir.Path(c.file));
+    FONT* font = nullptr;
+    TrueTypeReader reader(bytes, 0);
+    ASSERT_EQ(reader.ReadFont(&font, nullptr, 0), 0) << c.file;
+    EXPECT_EQ(Values(*font), c.values) << c.file << (c.japaneseRegistered ? " with" : " without") << " the code page";
+    EXPECT_EQ(font->encodingKind, c.encodingKind) << c.file;
+    delete font;
+  }
+  ClearEncodings();
+}
+
+}  // namespace
+}  // namespace fontlib::test
