@@ -17,8 +17,6 @@ class PaintSurface {
 
   // The device context of a bitmap of that size.
   HDC Ensure(int width, int height);
-  // The device context last made, or null before the first `Ensure`.
-  HDC dc() const { return dc_; }
 
  private:
   void Drop();
