@@ -3,13 +3,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "bytes/reader.h"
+#include "bytes/whole_file.h"
 
 namespace winapi {
 namespace {
@@ -21,7 +20,7 @@ constexpr std::uint32_t kFontHeaderSize = 118;  // the version 2 header up to it
 constexpr std::uint32_t kFaceField = 105;
 constexpr unsigned kLargestShift = 16;
 // Raster font files are small; a larger file is not read at all.
-constexpr std::streamsize kLargestFile = 16 << 20;
+constexpr std::uint64_t kLargestFile = 16 << 20;
 
 // One FONT resource: its header's version and size, and its face name inside it.
 bool FontResourceIsWhole(bytes::Reader font) {
@@ -45,14 +44,8 @@ PrivateFonts& Private() {
 }
 
 std::vector<std::uint8_t> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  in.seekg(0, std::ios::end);
-  const std::streamsize size = in.tellg();
-  if (size <= 0 || size > kLargestFile) return {};
-  in.seekg(0);
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
+  std::vector<std::uint8_t> data;
+  bytes::ReadWholeFile(path, &data, kLargestFile);
   return data;
 }
 

@@ -1,12 +1,11 @@
 #include "app/fontio/metrics_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/fontio/afm_read.h"
 #include "app/fontio/pfm_read.h"
 #include "bytes/reader.h"
+#include "bytes/whole_file.h"
 #include "model/document/characters.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
@@ -69,12 +68,11 @@ void WriteMetricsFile(ObjRef font, MStream& stream, uint32_t flags) {
 }
 
 bool ReadMetricsFile(ObjRef font, const std::string& path, uint32_t flags) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> file;
+  if (!bytes::ReadWholeFile(path, &file)) {
     Failure(kErrFileNotFound, 0);
     return false;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (file.size() < kSmallestMetricsFile) return false;
   bytes::Reader header(file);
   header.Skip(2);

@@ -1,14 +1,13 @@
 #include "fontlib/formats/library_read.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "bytes/reader.h"
+#include "bytes/whole_file.h"
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
@@ -26,13 +25,6 @@ namespace {
 
 constexpr uint32_t kMaxCollectionFonts = 256;
 constexpr size_t kMaxListedName = 511;
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress, zt2qlm_transfer* receiver) {
   T1_PARSER parser = T1_PARSER::FromPath(path);
@@ -73,7 +65,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
 // wanted font.
 void ReadCollection(const char* path, uint32_t flags, LibraryProgress progress, zt2qlm_transfer* receiver) {
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
+  if (!bytes::ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
   bytes::Reader in(file);
   if (in.U32() != bytes::Tag("ttcf") || !in.ok()) return receiver->SetError(kTransferReadFailed);
   in.U32();  // version
@@ -194,7 +186,7 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
         }
         const auto* image = static_cast<const uint8_t*>(source);
         ReadSfnt(kind, flags, std::span<const uint8_t>(image, static_cast<size_t>(size)), 0, 1, progress, receiver);
-      } else if (!ReadWholeFile(path, &file)) {
+      } else if (!bytes::ReadWholeFile(path, &file)) {
         receiver->SetError(kTransferReadFailed);
       } else {
         ReadSfnt(kind, flags, file, 0, 1, progress, receiver);

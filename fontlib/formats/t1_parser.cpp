@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "bytes/whole_file.h"
 #include "fontlib/font/text_utilities.h"
 
 namespace fontlib {
@@ -63,9 +62,8 @@ T1_PARSER::T1_PARSER(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
 }
 
 T1_PARSER T1_PARSER::FromPath(const std::string& filePath) {
-  std::ifstream file(filePath, std::ios::binary);
   std::vector<uint8_t> bytes;
-  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  bytes::ReadWholeFile(filePath, &bytes);
   T1_PARSER parser(std::move(bytes));
   parser.path = filePath.substr(0, 2047);
   return parser;

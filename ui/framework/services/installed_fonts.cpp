@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <strings.h>
-#include <fstream>
-#include <iterator>
 
 #include "bytes/tag.h"
+#include "bytes/whole_file.h"
 #include "bytes/utf.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
@@ -70,10 +69,8 @@ std::vector<std::pair<std::string, std::string>> InstalledFontValues(HKEY key) {
 }
 
 std::vector<uint8_t> ReadFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Failure(kErrCannotOpen, 0);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Failure(kErrCannotOpen, 0);
+  std::vector<uint8_t> file;
+  if (!bytes::ReadWholeFile(path, &file)) Failure(kErrCannotOpen, 0);
   return file;
 }
 

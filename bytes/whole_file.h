@@ -1,0 +1,18 @@
+// Reading a whole file into memory: the one place the program's readers of font, metrics and
+// resource files take their bytes from disk.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace bytes {
+
+// Fills `out` with the file's bytes. False, with `out` empty, when the file cannot be opened,
+// a read fails, or it holds more than `limit` bytes (reading stops there, so a huge file costs
+// no more than the limit).
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out,
+                   std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+}  // namespace bytes
