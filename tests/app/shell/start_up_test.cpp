@@ -214,12 +214,12 @@ TEST_F(StartUpTest, ClassInitialisersRunOnceInASingleStartUp) {
   EXPECT_EQ(calls, 1);
 }
 
-// 8-bit text becomes Unicode through the Windows encoding of the encoding files in the
-// program's data folder, and a character that no key types is shown as its Alt code there.
+// 8-bit text becomes Unicode through the Windows encoding of the encoding files the program
+// ships in its data folder, and a character that no key types is shown as its Alt code there.
 TEST_F(StartUpTest, TheProgramsEncodingFilesGiveTheWindowsCharacterSet) {
   const char* before = std::getenv("XDG_DATA_DIRS");
   const std::string kept = before != nullptr ? before : "";
-  setenv("XDG_DATA_DIRS", ENCODING_SHARE, 1);
+  setenv("XDG_DATA_DIRS", PROGRAM_SHARE, 1);
   ASSERT_TRUE(InitialiseGlobals().initialised);
   struct Case {
     uint8_t byte;
