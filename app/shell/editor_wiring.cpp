@@ -23,6 +23,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/open_files.h"
+#include "app/shell/tool_table.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
@@ -63,6 +64,8 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
+  // The tool palettes show and pick those tools by their numbers.
+  InstallToolTable();
   // The font library removes overlaps with the editor's curve engine.
   bridge::InstallLibraryOverlap();
   // Glyph edit commands keep their before-images as edit copies of the character.
