@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/document/tag_access.h"
-#include "model/edit/hint_markers.h"
+#include "model/edit/hint_commands.h"
 #include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
@@ -301,28 +301,6 @@ ObjRef NewDictCommand(ObjRef target, int16_t number) {
   return static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
 }
 
-// A deletion that takes hints away runs inside the hooks that keep the font's shared hint
-// data in step: one command doing, in order, the hook before the change, the deletion, the
-// hook after it and a notice that the character changed. `handed_over` tells whether the
-// deletion belongs to that command (and is freed with it on a failure).
-ObjRef WithHintHooks(ObjRef character, ObjRef deletion, ObjRef target, int16_t number, bool& handed_over) {
-  return Building(static_cast<ObjRef>(SendToClass(kClassMultiDoCommand, kMsgNewCommand, target, int32_t(number))),
-                  [&](ObjRef multi) {
-                    const auto add = [&](auto&& fill) {
-                      Send(multi, kMsgAddCommand, Building(NewDictCommand(target, number), fill));
-                    };
-                    add([&](ObjRef c) {
-                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsBeforeChange));
-                    });
-                    Send(multi, kMsgAddCommand, deletion);
-                    handed_over = true;
-                    add([&](ObjRef c) {
-                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsAfterChange));
-                    });
-                    add([&](ObjRef c) { Send(c, kMsgTDCDictChanged, character, kSomethingChanged); });
-                  });
-}
-
 }  // namespace
 
 ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int16_t number) {
@@ -359,7 +337,7 @@ ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int
   if (!hints_go) return command;
   ObjRef multi = kNullObject;
   bool handed_over = false;
-  WithCleanupOnFailure([&] { multi = WithHintHooks(character, command, target, number, handed_over); },
+  WithCleanupOnFailure([&] { multi = CommandWithHintHooks(character, command, target, number, handed_over); },
                        [&] {
                          if (!handed_over) SendFree(command);
                        });
