@@ -14,6 +14,7 @@
 #include "model/edit/point_commands.h"
 #include "model/edit/selection_info.h"
 #include "model/edit/selection_queries.h"
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -73,7 +74,7 @@ uint32_t PastePaths(ObjRef source, ObjRef target) {
     }
   }
   Changed(target, kTagPath);
-  CharCleanupPaths(Stored(target, kTagPath), Stored(target, kTagFont));
+  CharRunPathOpResult(target);
   return pasted;
 }
 

@@ -9,6 +9,7 @@
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
@@ -359,7 +360,8 @@ bool OutlineAlignToGrid(ObjRef outline, double step, uint32_t flags, bool all) {
 }
 
 bool CharAlignToGrid(ObjRef character, const GridRecord& grid) {
-  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
+  // Read through the tag messages, so that an edit command answers with its working copy.
+  const ObjRef outline = CharOutline(character);
   if (!OutlineAlignToGrid(outline, grid.step, grid.flags, grid.all)) return false;
   PutObject(character, kTagPath, 0, outline);
   Send(character, kMsgTagDictChanged, int32_t(kTagPath));
