@@ -501,6 +501,8 @@ bool Walk::Key(int32_t keyword) {
       p_.ReadIntArray(&ints_, &shape_, 4);
       ints_.resize(4, 0);
       Record(0).fontBBox = BOX(ints_[0], ints_[1], ints_[2], ints_[3]);
+      info.ascent = static_cast<int16_t>(ints_[3]);
+      info.descent = static_cast<int16_t>(std::max<int64_t>(0, -int64_t{ints_[1]}));
       p_.SkipToDef();
       return true;
     }
@@ -524,7 +526,7 @@ bool Walk::Key(int32_t keyword) {
       return true;
     case kKwNotice:
       if (!FirstOnly()) {
-        String(&info.copyright, kLongText);
+        String(&info.notice, kLongText);
         info.DeriveVendor();
       }
       p_.SkipToDef();
@@ -685,6 +687,7 @@ int ImportFont(T1_PARSER* parser, FONT** font, const T1Progress& progress) {
   FinishFont(*font, state);
   MakeSeacComponents(*font, *parser);
   ScaleGlyphs(*font, state.scale);
+  if (!parser->path.empty()) SetString(&(*font)->info.sourcePath, parser->path.c_str());
   return parser->error == 0 || parser->error == kT1GlyphsRead ? 1 : 0;
 }
 

@@ -235,6 +235,9 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
     EXPECT_EQ(Real(font, kTagUserEm), c.unitsPerEm) << c.path;
     EXPECT_EQ(Real(font, kTagEm), 125.0) << c.path;
     EXPECT_STREQ(TagDictGetCString(font, 101), c.postScriptName) << c.path;
+    if (c.everyGlyph) {  // a Type 1 font's /Notice is the document's notice
+      EXPECT_STREQ(TagDictGetCString(font, kTagNotice), "(URW)++,Copyright 2014 by (URW)++ Design & Development");
+    }
     EXPECT_EQ(GlyphNameAt(font, 65), "A") << c.path;
     if (c.at128 != nullptr) EXPECT_EQ(GlyphNameAt(font, 128), c.at128) << c.path;
 
