@@ -3,6 +3,8 @@
 // over group by group to the document model's table of encodings when the encoding lists are
 // loaded. Files there give the well-known 8-bit encodings (Adobe Standard, ISO Latin 1,
 // Macintosh, Windows) by their numbers; 8-bit text is turned into Unicode through Windows.
+// The same files become the library's list of known encodings, by which the Type 1 reader
+// recognises a font's own encoding array.
 #pragma once
 
 namespace app::shell {

@@ -18,6 +18,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "fontlib/glyph/library_options.h"
 
 namespace fontlib {
 
@@ -216,6 +217,11 @@ void Walk::Encoding() {
   }
   if (p_.error != 0) return;
   font_->encodingKind = 0;
+  const LIBRARY_OPTIONS* options = LibraryOptions();
+  if (options != nullptr && options->recogniseEncodings) {
+    const int32_t known = LibraryEncodingFiles().RecogniseEncoding(*encoding);
+    if (known > 0) font_->encodingKind = known;
+  }
   encoding->UpdateUnicodes();
   if (font_->customEncoding == nullptr) font_->customEncoding = new ENCODING();
   font_->customEncoding->Assign(encoding);
