@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fontlib/font/encoding.h"
 #include "fontlib/font/encoding_catalog.h"
 #include "fontlib/formats/encoding_registry.h"
 #include "model/document/encoding_loader.h"
@@ -33,6 +34,8 @@ void HandOver(LibraryEncodingReceiver& receiver) {
   for (const std::string& folder : ui::platform::ProgramDataFolders()) folders.push_back(folder + "/Encoding");
   auto store = std::make_unique<fontlib::EncodingCatalog>();
   fontlib::ReadEncodingFile(store.get(), folders);
+  // The library recognises a Type 1 font's own encoding array among the same files.
+  for (const auto& [name, path] : store->files) fontlib::LibraryEncodingFiles().Add(path);
   fontlib::EncodingFileRegistry registry(std::move(store));
   ToDocumentEncodings adapter(receiver);
   registry.Enumerate(&adapter);

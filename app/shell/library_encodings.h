@@ -4,6 +4,8 @@
 // loaded. The program ships the well-known 8-bit encodings there (Adobe Standard, ISO Latin 1,
 // Macintosh, Windows; data/), found by their numbers; 8-bit text is turned into Unicode
 // through Windows, and a TrueType font read with a Windows encoding takes its codes.
+// The same files become the library's list of known encodings, by which the Type 1 reader
+// recognises a font's own encoding array.
 #pragma once
 
 namespace app::shell {

@@ -274,10 +274,41 @@ int32_t ENCODINGFILES::FindMatching(const ITEMARRAY<char*>& list) const {
   return -1;
 }
 
+namespace {
+
+bool NoGlyphName(const char* name) {
+  return name == nullptr || name[0] == 0 || IsPlaceholderName(name) || std::strcmp(name, ".notdef") == 0;
+}
+
+bool SameNames(const ENCODING& a, const ENCODING& b) {
+  for (int32_t code = 0; code < kEncodingSize; ++code) {
+    const char* x = a.NameAt(code);
+    const char* y = b.NameAt(code);
+    if (NoGlyphName(x) != NoGlyphName(y)) return false;
+    if (!NoGlyphName(x) && std::strcmp(x, y) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t ENCODINGFILES::RecogniseEncoding(const ENCODING& encoding) const {
+  if (encoding.Count() > kEncodingSize) return -1;
+  ENCODING known;
+  if (LoadEncodingByNumber(*this, &known, kStandardEncodingNumber, 1) && SameNames(known, encoding))
+    return kStandardEncodingNumber;
+  for (const ENCODINGFILE& file : entries) {
+    if (file.number == 0xFFFF || file.number == kStandardEncodingNumber) continue;
+    if (!known.ReadFile(file.path) || known.Count() > kEncodingSize) continue;
+    if (SameNames(known, encoding)) return file.number;
+  }
+  return -1;
+}
+
 ENCODINGFILES& LibraryEncodingFiles() { return LibraryContext().encodingFiles; }
 
 int LoadEncodingByNumber(const ENCODINGFILES& list, ENCODING* encoding, int32_t number, int reset) {
-  if (number == 2) {
+  if (number == kStandardEncodingNumber) {
     encoding->Reset();
     encoding->FillPlaceholders();
     for (const auto& entry : kStandardEncoding) encoding->SetName(entry.code, entry.name);

@@ -15,6 +15,7 @@
 namespace fontlib {
 
 constexpr int32_t kLargestEncodingCode = 65535;
+constexpr int32_t kStandardEncodingNumber = 2;  // the built-in Adobe standard encoding
 
 class ENCODING {
  public:
@@ -70,6 +71,10 @@ class ENCODINGFILES {
   int Add(const std::string& path);
   int32_t Find(const ENCODINGFILE& entry, int32_t number) const;
   int32_t FindMatching(const ITEMARRAY<char*>& names) const;
+  // The number of the first known encoding of at most 256 codes whose names equal the
+  // encoding's on every code (no name, a placeholder and ".notdef" count alike): the built-in
+  // standard encoding (2), then the numbered files in list order; -1 for none.
+  int32_t RecogniseEncoding(const ENCODING& encoding) const;
   void Clear() { entries.clear(); }
   std::vector<ENCODINGFILE> entries;
 };

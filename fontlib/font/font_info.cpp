@@ -84,8 +84,9 @@ void FONT_INFO::UpdateStyleFlags() {
 }
 
 void FONT_INFO::DeriveVendor() {
-  if (copyright == nullptr) return;
-  std::string a = copyright;
+  const char* source = notice != nullptr ? notice : copyright;
+  if (source == nullptr) return;
+  std::string a = source;
   std::string b = Lowered(a);
   size_t reserved = b.find("all rights reserved");
   if (reserved != std::string::npos) a.resize(reserved);

@@ -33,7 +33,7 @@ struct FONT_INFO {
   int Equals(const FONT_INFO& other) const;
   void SetUnitsPerEm(uint16_t units);
   void UpdateStyleFlags();
-  // Manufacturer and year from the copyright text.
+  // Manufacturer and year from the notice text, or from the copyright text without one.
   void DeriveVendor();
 
  private:

@@ -17,7 +17,6 @@ namespace fontlib {
 namespace {
 
 constexpr int32_t kEncodingCodes = 256;
-constexpr int32_t kStandardEncodingNumber = 2;
 constexpr int32_t kDefaultEncodingNumber = 1;
 // With a glyph list, entry p (after the first) is named from the standard encoding at p + 63.
 constexpr int32_t kListNameCodeBase = 63;

@@ -409,7 +409,7 @@ void zt2qlm_transfer_send::ResolveNames() {
   if (!in[3].empty()) SetString(&info.styleName, in[3].c_str());
   if (!in[4].empty()) SetString(&info.fullName, in[4].c_str());
   if (!in[5].empty()) SetString(&info.fontName, in[5].c_str());
-  // Input 30 (the source file path) has no field in the library font.
+  if (!in[6].empty()) SetString(&info.sourcePath, in[6].c_str());
   if (!in[8].empty()) SetString(&info.compatibleFullName, in[8].c_str());
   if (!in[7].empty()) SetString(&info.appleName, in[7].c_str());
 }

@@ -87,7 +87,7 @@ void SendDerivedNames(const FONT_INFO& info, zt2qlm_transfer* receiver) {
   receiver->SetName(31, further.c_str());
   bool bold = (info.styleFlags & 0x20) != 0, italic = (info.styleFlags & 0x01) != 0;
   receiver->SetName(27, bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular");
-  // Code 30 (the source file path) has no field in the library font and is not sent.
+  if (Present(info.sourcePath)) receiver->SetName(30, info.sourcePath);
   std::string compatible = Present(info.compatibleFullName) ? info.compatibleFullName
                            : Present(info.appleName)        ? info.appleName
                                                             : full;
@@ -102,11 +102,14 @@ void SendValues(const FONT& font, zt2qlm_transfer* receiver) {
   const TT_INFO& tt = font.ttInfo;
   const MASTER_INFO& master = font.masters.records[0];
   receiver->SetIntValue(1, info.unitsPerEm);
-  receiver->SetIntValue(2, tt.typoAscender != 0 ? tt.typoAscender : tt.ascender);
-  receiver->SetIntValue(3, tt.typoDescender != 0 ? tt.typoDescender : tt.descender);
+  // The font's own ascender and descender: the TrueType ones, else a PostScript FontBBox's.
+  const int32_t ascender = tt.ascender != 0 ? tt.ascender : info.ascent;
+  const int32_t descender = tt.descender != 0 ? tt.descender : -info.descent;
+  receiver->SetIntValue(2, tt.typoAscender != 0 ? tt.typoAscender : ascender);
+  receiver->SetIntValue(3, tt.typoDescender != 0 ? tt.typoDescender : descender);
   receiver->SetIntValue(4, tt.typoLineGap != 0 ? tt.typoLineGap : tt.lineGap);
-  receiver->SetIntValue(9, tt.winAscent != 0 ? tt.winAscent : tt.ascender);
-  receiver->SetIntValue(10, tt.winDescent != 0 ? -static_cast<int32_t>(tt.winDescent) : -tt.descender);
+  receiver->SetIntValue(9, tt.winAscent != 0 ? tt.winAscent : ascender);
+  receiver->SetIntValue(10, tt.winDescent != 0 ? -static_cast<int32_t>(tt.winDescent) : -descender);
   receiver->SetIntValue(11, master.xHeight);
   receiver->SetIntValue(12, master.capHeight);
   receiver->SetIntValue(17, master.stdHW);
@@ -385,6 +388,8 @@ bool WalkFont(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfer* receive
   static const int32_t kNameOrder[] = {1, 2, 22, 23, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
   for (int32_t code : kNameOrder) {
     const char* text = code == 22 ? info.widthWord : code == 23 ? info.weightWord : NameOfCode(info, code);
+    // A PostScript font's notice goes where a description would.
+    if (code == 10 && !Present(text)) text = info.notice;
     if (Present(text)) receiver->SetName(code, text);
   }
   SendDerivedNames(info, receiver);

@@ -18,6 +18,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "fontlib/glyph/library_options.h"
 
 namespace fontlib {
 
@@ -216,6 +217,11 @@ void Walk::Encoding() {
   }
   if (p_.error != 0) return;
   font_->encodingKind = 0;
+  const LIBRARY_OPTIONS* options = LibraryOptions();
+  if (options != nullptr && options->recogniseEncodings) {
+    const int32_t known = LibraryEncodingFiles().RecogniseEncoding(*encoding);
+    if (known > 0) font_->encodingKind = known;
+  }
   encoding->UpdateUnicodes();
   if (font_->customEncoding == nullptr) font_->customEncoding = new ENCODING();
   font_->customEncoding->Assign(encoding);
@@ -501,6 +507,8 @@ bool Walk::Key(int32_t keyword) {
       p_.ReadIntArray(&ints_, &shape_, 4);
       ints_.resize(4, 0);
       Record(0).fontBBox = BOX(ints_[0], ints_[1], ints_[2], ints_[3]);
+      info.ascent = static_cast<int16_t>(ints_[3]);
+      info.descent = static_cast<int16_t>(std::max<int64_t>(0, -int64_t{ints_[1]}));
       p_.SkipToDef();
       return true;
     }
@@ -524,7 +532,7 @@ bool Walk::Key(int32_t keyword) {
       return true;
     case kKwNotice:
       if (!FirstOnly()) {
-        String(&info.copyright, kLongText);
+        String(&info.notice, kLongText);
         info.DeriveVendor();
       }
       p_.SkipToDef();
@@ -685,6 +693,7 @@ int ImportFont(T1_PARSER* parser, FONT** font, const T1Progress& progress) {
   FinishFont(*font, state);
   MakeSeacComponents(*font, *parser);
   ScaleGlyphs(*font, state.scale);
+  if (!parser->path.empty()) SetString(&(*font)->info.sourcePath, parser->path.c_str());
   return parser->error == 0 || parser->error == kT1GlyphsRead ? 1 : 0;
 }
 

@@ -38,6 +38,7 @@ void LIBRARY_OPTIONS::SetDefaults() {
   ttInfoSetting = 4;
   std::memset(codePageName, 0, sizeof codePageName);
   glyphSortMode = 1;
+  recogniseEncodings = 1;
 
   static const DisplayFont kFonts[5] = {
       {7, "Small Fonts"}, {10, "Arial"}, {8, "Microsoft Sans Serif"},

@@ -38,6 +38,7 @@ struct LIBRARY_OPTIONS {
   int32_t ttInfoSetting;
   char codePageName[128];
   int32_t glyphSortMode;
+  int32_t recogniseEncodings;  // a Type 1 font's own encoding array takes the id of a known equal one
 
   // Settings only the host and the file writers read.
   DisplayFont displayFonts[5];

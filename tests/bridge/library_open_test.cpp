@@ -17,6 +17,7 @@
 #include "bridge/document_receiver.h"
 #include "bridge/open_host.h"
 #include "bridge/received_fonts.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/font_walk.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
@@ -158,7 +159,9 @@ TEST_F(LibraryOpen, IndicesAfterAnEmptySlotNameTheirGlyphs) {
 }
 
 // What FreeType makes of a font file, unscaled: by glyph name, the advance and the
-// number of contours.
+// number of contours. A TrueType contour of a single point (DejaVu Sans keeps anchor points
+// so, in 'u', 'dotlessi' and the combining accents) is no outline: the library's TrueType
+// reader emits only contours of two points or more, so those are not counted.
 class FreeTypeFace {
  public:
   explicit FreeTypeFace(const std::string& path) {
@@ -176,7 +179,10 @@ class FreeTypeFace {
     if (index == 0 && name != ".notdef") return false;
     if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
     *advance = face_->glyph->metrics.horiAdvance;
-    *contours = face_->glyph->outline.n_contours;
+    const FT_Outline& outline = face_->glyph->outline;
+    *contours = 0;
+    for (int c = 0, start = 0; c < outline.n_contours; start = outline.contours[c++] + 1)
+      if (outline.contours[c] > start) ++*contours;
     return true;
   }
 
@@ -186,16 +192,38 @@ class FreeTypeFace {
   bool ok_ = false;
 };
 
+// The program's host hands the library the glyph-name table, by which glyph names of fonts
+// without a Unicode character map (CFF-flavoured OpenType, Type 1) get their Unicode values.
+class MappingHost : public ThreadOpenFontHost {
+ public:
+  std::string GlyphNameMappingPath() override { return QUILL_STANDARD_NAM; }
+};
+
+// The library reads its glyph-name table once per initialisation: a test that needs the table
+// starts the library afresh, and leaves it uninitialised for the next.
+struct FreshLibrary {
+  FreshLibrary() { fontlib::ShutdownLibrary(); }
+  ~FreshLibrary() { fontlib::ShutdownLibrary(); }
+};
+
+// Type 1 fonts keep their own encoding; sfnt fonts asking for the standard encoding are
+// numbered by the Windows code page (A at 65, Euro at 128), whether the file maps characters
+// ('cmap' of a TrueType font) or only names glyphs (the CFF of TeX Gyre Pagella).
 TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
+  FreshLibrary library;
+  MappingHost host;
+  SetOpenFontHost(&host);
   struct Case {
     std::string path;
     const char* postScriptName;
     double unitsPerEm;
     bool everyGlyph;  // Type 1: one character per glyph; OpenType adds copies for extra Unicode values
+    const char* at128;  // sfnt fonts take the Windows code page; null: not asked (Type 1 keeps its own encoding)
   };
   const Case cases[] = {
-      {UrwCopy(), "NimbusSans-Regular", 1000, true},
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", "TeXGyrePagella-Bold", 1000, false},
+      {UrwCopy(), "NimbusSans-Regular", 1000, true, nullptr},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", "TeXGyrePagella-Bold", 1000, false, "Euro"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans", 2048, false, "Euro"},
   };
   for (const Case& c : cases) {
     int32_t status = 1;
@@ -207,9 +235,11 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
     EXPECT_EQ(Real(font, kTagUserEm), c.unitsPerEm) << c.path;
     EXPECT_EQ(Real(font, kTagEm), 125.0) << c.path;
     EXPECT_STREQ(TagDictGetCString(font, 101), c.postScriptName) << c.path;
-    if (c.everyGlyph) {
-      EXPECT_EQ(GlyphNameAt(font, 65), "A") << c.path;  // numbered by its own encoding
+    if (c.everyGlyph) {  // a Type 1 font's /Notice is the document's notice
+      EXPECT_STREQ(TagDictGetCString(font, kTagNotice), "(URW)++,Copyright 2014 by (URW)++ Design & Development");
     }
+    EXPECT_EQ(GlyphNameAt(font, 65), "A") << c.path;
+    if (c.at128 != nullptr) EXPECT_EQ(GlyphNameAt(font, 128), c.at128) << c.path;
 
     FreeTypeFace face(c.path);
     ASSERT_TRUE(face.ok()) << c.path;

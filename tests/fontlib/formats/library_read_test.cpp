@@ -183,6 +183,11 @@ TEST(LibraryRead, Type1FontReachesTheLibraryBuilder) {
   const GLYPH* a = font->GetGlyph(index);
   EXPECT_GT(a->nodeCount, 3);
   EXPECT_EQ(a->advances[0].x, 667);  // the AFM's width of A
+  // The file's path and its texts cross: /Copyright as the copyright, /Notice where a
+  // description goes (the builder keeps it there).
+  EXPECT_EQ(std::string(font->info.sourcePath ? font->info.sourcePath : ""), path);
+  EXPECT_STREQ(font->info.copyright, "Copyright (URW)++,Copyright 2014 by (URW)++ Design & Development");
+  EXPECT_STREQ(font->info.description, "(URW)++,Copyright 2014 by (URW)++ Design & Development");
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ TEST(T1Fixture, TinyFontInBothForms) {
   EXPECT_STREQ(info.fullName, "Tiny Regular");
   EXPECT_STREQ(info.typographicFamily, "Tiny");
   EXPECT_STREQ(info.version, "001.002");
+  // The notice is its own text (the vendor and year come from it); no /Copyright, no copyright.
+  EXPECT_STREQ(info.notice, "Copyright 2026 Tiny Makers");
+  EXPECT_EQ(info.copyright, nullptr);
+  EXPECT_STREQ(info.manufacturer, "Tiny Makers");
+  // FontBBox {-10 -250 900 880}: the top, and the depth below the baseline; the box stays in master 0.
+  EXPECT_EQ(std::make_pair(info.ascent, info.descent), std::make_pair(int16_t{880}, int16_t{250}));
+  EXPECT_EQ(font.masters.records[0].fontBBox.min.y, -250);
+  EXPECT_EQ(info.sourcePath, nullptr);  // read from memory
   EXPECT_EQ(std::make_pair(info.versionMajor, info.versionMinor), std::make_pair(uint16_t{1}, uint16_t{2}));
   EXPECT_EQ(info.unitsPerEm, 1000);
   EXPECT_DOUBLE_EQ(info.slantAngle, 12.0);
@@ -144,7 +152,7 @@ TEST(T1Fixture, FirstOnlyKeysAndShortDictionaries) {
   ReadResult read = ReadType1(Assembled(second, "-b"));
   ASSERT_NE(read.font, nullptr);
   EXPECT_EQ(read.font->info.fontName, nullptr);
-  EXPECT_EQ(read.font->info.copyright, nullptr);
+  EXPECT_EQ(read.font->info.notice, nullptr);
   EXPECT_DOUBLE_EQ(read.font->info.italicAngle, -12.0);
 
   // Announced with 9 entries, holding 6 before "end": every glyph is read, the import ends well.

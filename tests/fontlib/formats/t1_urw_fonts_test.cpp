@@ -12,7 +12,11 @@
 #include <map>
 #include <sstream>
 
+#include "fontlib/font/encoding.h"
+#include "fontlib/font/name_table.h"
+#include "fontlib/glyph/library_options.h"
 #include "tests/fontlib/formats/freetype_outline.h"
+#include "tests/fontlib/formats/t1_assembled.h"
 #include "tests/fontlib/formats/t1_test_helpers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -126,6 +130,84 @@ TEST(Type1Fonts, OutlinesEqualFreeTypes) {
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+}
+
+}  // namespace
+}  // namespace fontlib::test
+
+namespace fontlib::test {
+namespace {
+
+// The library started for one test (its options switch recognition on) with the given
+// encoding files as its known encodings; everything is forgotten afterwards.
+struct KnownEncodings {
+  explicit KnownEncodings(const std::vector<std::string>& files) {
+    ShutdownLibrary();
+    InitLibrary(nullptr);
+    for (const std::string& file : files) LibraryEncodingFiles().Add(file);
+  }
+  ~KnownEncodings() {
+    LibraryEncodingFiles().Clear();
+    ShutdownLibrary();
+  }
+};
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// "dup code /name put" lines of an encoding array, with `changes` applied (code -> name).
+std::string EncodingArray(const ENCODING& encoding, const std::map<int, std::string>& changes = {}) {
+  std::string text = "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n";
+  for (int code = 0; code < 256; ++code) {
+    auto changed = changes.find(code);
+    const char* name = changed != changes.end() ? changed->second.c_str() : encoding.NameAt(code);
+    if (name == nullptr || IsPlaceholderName(name) || std::string(name) == ".notdef") continue;
+    text += "dup " + std::to_string(code) + " /" + name + " put\n";
+  }
+  return text + "readonly def";
+}
+
+// A Type 1 font's own encoding array is recognised when it equals a known encoding: the
+// built-in standard one (2) or a numbered encoding file; a single different code, a font
+// encoding by name, or recognition switched off leave it the font's own (0).
+TEST(Type1Fonts, OwnEncodingArraysAreRecognisedAmongKnownEncodings) {
+  quill::testing::ScratchDir scratch;
+  const std::string pfa = scratch.Path("sans.pfa");
+  ASSERT_EQ(quill::testing::RunProgram({"t1ascii", std::string(kUrwFolder) + "/NimbusSans-Regular.t1", pfa}).status, 0);
+  const std::vector<uint8_t> urwBytes = quill::testing::ReadFileBytes(pfa);
+  const std::string urw(urwBytes.begin(), urwBytes.end());
+  ASSERT_NE(urw.find("/Encoding StandardEncoding def"), std::string::npos);
+  ENCODING standard;
+  ASSERT_EQ(LoadEncodingByNumber(LibraryEncodingFiles(), &standard, kStandardEncodingNumber, 1), 1);
+  auto withEncoding = [&](const std::string& array) { return Replaced(urw, "/Encoding StandardEncoding def", array); };
+
+  // A custom encoding file of its own number, and the tiny fixture's encoding (A, acute).
+  const std::string custom = scratch.Path("Custom.enc");
+  quill::testing::WriteFileBytes(custom, Bytes("%%ZENTRAK ENCODING: 1234; Tiny Custom\r\n%%GROUP: Test\r\nA 65\r\nacute 194\r\n"));
+  const std::string tiny = TinySource();
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> font;
+    bool recognising;
+    int32_t kind;
+  };
+  const std::vector<std::string> files = {custom};
+  const Case cases[] = {
+      {"URW font, standard encoding spelled out", Bytes(withEncoding(EncodingArray(standard))), true, 2},
+      {"URW font, one code differs", Bytes(withEncoding(EncodingArray(standard, {{65, "B"}}))), true, 0},
+      {"URW font, one code more", Bytes(withEncoding(EncodingArray(standard, {{1, "A"}}))), true, 0},
+      {"URW font, standard encoding by name", Bytes(urw), true, 1},
+      {"URW font, recognition off", Bytes(withEncoding(EncodingArray(standard))), false, 0},
+      {"custom encoding of a file", Assembled(tiny, "-b"), true, 1234},
+      {"custom encoding, recognition off", Assembled(tiny, "-b"), false, 0},
+  };
+  for (const Case& c : cases) {
+    KnownEncodings known(files);
+    LibraryOptions()->recogniseEncodings = c.recognising ? 1 : 0;
+    ReadResult read = ReadType1(c.font);
+    ASSERT_NE(read.font, nullptr) << c.what;
+    EXPECT_EQ(read.font->encodingKind, c.kind) << c.what;
+  }
 }
 
 }  // namespace
