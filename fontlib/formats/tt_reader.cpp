@@ -230,10 +230,13 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   for (int32_t i = 0; i < count; ++i) {
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
+    if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
     if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
   }
+  // Every master starts with the font-wide values read into the first.
+  for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
   ReadCharacterMap(font);
   NameGlyphs(font);
   ReadKerning(font);

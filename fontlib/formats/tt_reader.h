@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "fontlib/formats/glyph_variations.h"
 #include "truetype/tt_glyph.h"
 
 namespace truetype {
@@ -54,11 +55,17 @@ class TrueTypeReader {
   // first glyph the font lacks, and zero values, are skipped; a cut table keeps the pairs
   // read before the cut.
   void ReadKerning(FONT* font);
+  // tt_reader_variations.cpp: before ReadFont, a variable font's 'fvar' and 'gvar' make the
+  // font's design one axis per variation axis (at most 4) and one master per corner, each
+  // glyph's masters varied from its outline. false (the font stays one master) when either
+  // table is unusable.
+  bool UseVariations(FONT* font, std::span<const uint8_t> fvar, std::span<const uint8_t> gvar);
 
  private:
   truetype::headTABLE* LoadModel();
   int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
+  GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
   void ReadNames(FONT* font);
   void ReadMetrics(FONT* font);
   // tt_reader_cmap.cpp: Unicode values from the chosen character map subtable.
@@ -79,6 +86,8 @@ class TrueTypeReader {
   std::vector<truetype::TTPoint> pointBuffer_;
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;
+  GlyphVariations variations_;
+  std::vector<std::vector<double>> corners_;  // per master, the normalised coordinate per axis
 };
 
 }  // namespace fontlib
