@@ -24,6 +24,7 @@ namespace fontlib {
 
 class FONT;
 class GLYPH;
+class NAMETABLE;
 
 // Options of TrueTypeReader::ReadFont.
 enum : uint32_t {
@@ -68,15 +69,19 @@ class TrueTypeReader {
   GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
   void ReadNames(FONT* font);
   void ReadMetrics(FONT* font);
-  // tt_reader_cmap.cpp: Unicode values from the chosen character map subtable.
+  // tt_reader_cmap.cpp: names from 'post' (a second ".notdef" and an unnamed glyph stay
+  // "null"), then Unicode values, names and encoding slots from the chosen character map
+  // subtable, then generated names for the glyphs still "null".
+  void NameGlyphsFromPost(FONT* font);
   void ReadCharacterMap(FONT* font);
   void ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode);
+  GLYPH* AddValue(FONT* font, uint32_t glyph, uint32_t u);
+  void FinishGlyphNames(FONT* font);
   // tt_reader_data.cpp: the TrueType data kept with the font and its glyphs.
   void ReadOs2Info(FONT* font, const truetype::OS2TABLE& os2);
   void ReadTrueTypeInfo(FONT* font);
   void CopyGlyphData(GLYPH* glyph, const truetype::TTGLYPH& source);
   void ReadDeviceWidths(FONT* font);
-  void NameGlyphs(FONT* font);
   int32_t Scaled(double value) const;
 
   std::span<const uint8_t> file_;
@@ -86,6 +91,8 @@ class TrueTypeReader {
   std::vector<truetype::TTPoint> pointBuffer_;
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;
+  const NAMETABLE* names_ = nullptr;  // while the character map is read
+  uint16_t defaultChar_ = 0;
   GlyphVariations variations_;
   std::vector<std::vector<double>> corners_;  // per master, the normalised coordinate per axis
 };

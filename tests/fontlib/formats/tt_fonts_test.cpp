@@ -166,7 +166,7 @@ TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
       FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
       // The file model names the standard Macintosh glyphs by the older names of that order.
       static const std::map<std::string, std::string> kOlderNames = {
-          {".null", "null"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
+          {".null", "NULL"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
           {"Idotaccent", "Idot"}, {"Delta", "increment"}, {"periodcentered", "middot"}, {"nonbreakingspace", "nbspace"}};
       auto older = kOlderNames.find(name);
       if (name[0] != 0) EXPECT_STREQ(g->GetName(), older != kOlderNames.end() ? older->second.c_str() : name) << path << " glyph " << i;
