@@ -187,8 +187,8 @@ bool GlyphVariations::Compute(uint32_t glyph, std::span<const double> location, 
       for (double& v : peak) v = F2Dot14(header.I16());
     } else {
       bytes::Reader tuples(table_);
-      if ((index & kTupleIndexMask) >= sharedTupleCount_) return false;
-      tuples.Seek(sharedTuples_ + uint64_t{index & kTupleIndexMask} * static_cast<uint64_t>(axes_) * 2);
+      if (static_cast<uint32_t>(index & kTupleIndexMask) >= sharedTupleCount_) return false;
+      tuples.Seek(sharedTuples_ + static_cast<uint64_t>(index & kTupleIndexMask) * static_cast<uint64_t>(axes_) * 2);
       for (double& v : peak) v = F2Dot14(tuples.I16());
     }
     const bool intermediate = (index & kIntermediateRegion) != 0;

@@ -238,6 +238,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   // Every master starts with the font-wide values read into the first.
   for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
   NameGlyphsFromPost(font);
+  if (options & kTTBitmaps) ReadBitmaps(font);
   ReadCharacterMap(font);
   FinishGlyphNames(font);
   ReadKerning(font);

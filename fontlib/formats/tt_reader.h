@@ -33,6 +33,7 @@ enum : uint32_t {
   kTTReversed = 0x0004,      // contours are read in reverse point order
   kTTThousandUnits = 0x0008, // the font gets 1000 units per em
   kTTDecompose = 0x0010,     // composites always become outlines
+  kTTBitmaps = 0x0040,       // the depth-1 embedded bitmap strikes become the glyphs' bitmaps
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
 };
 
@@ -56,6 +57,10 @@ class TrueTypeReader {
   // first glyph the font lacks, and zero values, are skipped; a cut table keeps the pairs
   // read before the cut.
   void ReadKerning(FONT* font);
+  // tt_reader_bitmaps.cpp: the depth-1 embedded bitmap strikes of the file attached to the
+  // font's glyphs that hold the same character codes (with `replace`, a glyph's bitmaps are
+  // those of the file only). 1 when a character map subtable was found, else 0.
+  int32_t ImportBitmapsByCode(FONT* font, bool replace);
   // tt_reader_variations.cpp: before ReadFont, a variable font's 'fvar' and 'gvar' make the
   // font's design one axis per variation axis (at most 4) and one master per corner, each
   // glyph's masters varied from its outline. false (the font stays one master) when either
@@ -68,6 +73,7 @@ class TrueTypeReader {
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
   void ReadNames(FONT* font);
+  void ReadBitmaps(FONT* font);
   void ReadMetrics(FONT* font);
   // tt_reader_cmap.cpp: names from 'post' (a second ".notdef" and an unnamed glyph stay
   // "null"), then Unicode values, names and encoding slots from the chosen character map

@@ -12,9 +12,8 @@ mapped from 0x41) and unnamed.ttf (post format 3: 0xE9 on glyph 1 in (3,1) and (
 import os
 import sys
 
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+from triangle_font import triangle_font
 
 ORDER = [".notdef", "A", "kana", "endash"]
 
@@ -27,20 +26,7 @@ def subtable(fmt, platform, encoding, mapping):
 
 
 def build(path, subtables, order=ORDER, post_format=2):
-    pen = TTGlyphPen(None)
-    pen.moveTo((50, 0))
-    pen.lineTo((50, 500))
-    pen.lineTo((400, 0))
-    pen.closePath()
-    box = pen.glyph()
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x41: order[1]})
-    fb.setupGlyf({name: box for name in order})
-    fb.setupHorizontalMetrics({name: (500, 50) for name in order})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Quill Cmap Test", "styleName": "Regular"})
-    fb.setupOS2()
+    fb = triangle_font(order, "Quill Cmap Test", {0x41: order[1]})
     fb.setupPost(keepGlyphNames=post_format == 2)
     fb.font["cmap"].tables = subtables
     fb.save(path)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,17 +160,28 @@ TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
     ASSERT_EQ(font.glyphs->count, face->num_glyphs) << path;
     int differing = 0, scaledParts = 0, shifted = 0;
     std::string firstDifference;
+    std::set<std::string> seen;
     for (int32_t i = 0; i < font.glyphs->count; ++i) {
       const GLYPH* g = font.glyphs->data[i];
       ASSERT_NE(g, nullptr) << path << " glyph " << i;
       char name[128] = {};
       FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
-      // The file model names the standard Macintosh glyphs by the older names of that order.
+      // The file model names the standard Macintosh glyphs by the older names of that order
+      // (".null" is its "null", a glyph still to be named: glyph 1 gets "NULL").
       static const std::map<std::string, std::string> kOlderNames = {
           {".null", "NULL"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
           {"Idotaccent", "Idot"}, {"Delta", "increment"}, {"periodcentered", "middot"}, {"nonbreakingspace", "nbspace"}};
       auto older = kOlderNames.find(name);
-      if (name[0] != 0) EXPECT_STREQ(g->GetName(), older != kOlderNames.end() ? older->second.c_str() : name) << path << " glyph " << i;
+      const std::string expected = older != kOlderNames.end() ? older->second : name;
+      if (expected == "null") {
+        // A 'post' name "null" counts as none: the glyph is named from its values or the pattern.
+        EXPECT_STRNE(g->GetName(), "null") << path << " glyph " << i;
+      } else if (!seen.insert(expected).second) {
+        // A name the font holds twice is made unique.
+        EXPECT_EQ(std::string(g->GetName()).rfind(expected + ".", 0), 0u) << path << " glyph " << i << " " << g->GetName();
+      } else if (name[0] != 0) {
+        EXPECT_EQ(g->GetName(), expected) << path << " glyph " << i;
+      }
       const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
       EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
       const std::string ours = OurPoints(font, *g);
