@@ -42,6 +42,7 @@
 #include "ui/framework/services/installed_fonts.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
+#include "ui/platform/services/sounds.h"
 
 namespace app::shell {
 
@@ -63,6 +64,7 @@ void ConnectEditorServices() {
   // Alerts and progress appear in the framework's windows instead of on standard error (a
   // presenter installed before start-up, as a test's, stays).
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
+  ui::platform::InstallWarningSound();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
   // The font library removes overlaps with the editor's curve engine.
