@@ -31,7 +31,7 @@ bool SdlAudio::OpenFor(const WaveData& wave) {
   wanted.format = format;
   wanted.channels = Uint8(wave.channels);
   wanted.samples = 1024;
-  // SDL converts to what the device takes, so the spec kept is the sound's.
+  // SDL converts to what the device takes, so the format kept is the sound's own.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device_ == 0) return false;
   spec_ = wanted;
