@@ -270,6 +270,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_GETDLGCODE: return 0;
+    case WM_INPUTLANGCHANGE: {
+      // Passed down to the first-level children; their default procedures pass it further.
+      const std::vector<HWND> children = w->children;
+      for (const HWND child : children) {
+        if (IsWindow(child)) Send(child, message, wParam, lParam);
+      }
+      return 1;
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -8,6 +8,7 @@
 #include "winapi/detail/queue_internal.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
+#include "winapi/gdi_types.h"
 
 using namespace winapi::detail;
 
@@ -272,6 +273,14 @@ void Key(int virtualKey, bool down) {
   if (wasDown) lParam |= 1L << 30;
   if (!down) lParam |= static_cast<LPARAM>(1UL << 31);
   PostInput(target, message, static_cast<WPARAM>(virtualKey), lParam);
+}
+
+void KeyboardLayoutChanged() {
+  const HWND target = GetState().input.active;
+  if (target == nullptr || !IsWindow(target)) return;
+  // The layer types with one layout, US English (input locale 0x04090409, ANSI characters).
+  constexpr LPARAM kUsEnglishLayout = 0x04090409;
+  Send(target, WM_INPUTLANGCHANGE, ANSI_CHARSET, kUsEnglishLayout);
 }
 
 }  // namespace winapi::input

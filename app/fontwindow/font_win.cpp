@@ -156,6 +156,11 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (FitSelectionInfoItems(state->toolbar)) fw::ViewResizeToBounds(state->toolbar);
       KillTimer(hwnd, kFitTimer);
       return 0;
+    case WM_INPUTLANGCHANGE:
+      // Keystroke texts name the keys of the new layout: the labels and the items are made again.
+      FontViewRedraw(state->grid);
+      SetInfoViewStuff(window);
+      return 1;
     default:
       break;
   }

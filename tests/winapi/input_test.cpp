@@ -1,5 +1,6 @@
 // Mouse, wheel and keyboard input: targets, activation by click, capture, double clicks,
 // key state, and leave and hover tracking.
+#include "winapi/backend/input_router.h"
 #include "winapi_test_support.h"
 
 namespace winapi_test {
@@ -270,6 +271,30 @@ TEST_F(Input, TheLayoutNamesTheKeyThatTypesACharacterAndTheCharacterOfAKey) {
   EXPECT_EQ(MapVirtualKeyW(0x6A, MAPVK_VK_TO_CHAR), UINT(u'*'));  // the keypad's own
   EXPECT_EQ(MapVirtualKeyW(VK_F1, MAPVK_VK_TO_CHAR), 0u);
   EXPECT_EQ(MapVirtualKeyW('A', 0), 0u);  // other mappings are not offered
+}
+
+// A new keyboard layout is told to the active window; default procedures pass it down the
+// tree, and a window that answers it itself keeps it from its children.
+TEST_F(Input, ALayoutChangeReachesTheActiveWindowAndItsChildrenDownTheTree) {
+  HWND back = Make("back", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  Make("backChild", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, back);
+  HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, main);
+  Make("grandchild", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, child);
+  HWND keeper = Make("keeper", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, main);
+  Make("kept", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, keeper);
+  rec().handlers[{keeper, WM_INPUTLANGCHANGE}] = [](HWND, UINT, WPARAM, LPARAM) { return LRESULT{1}; };
+  ASSERT_EQ(GetActiveWindow(), main);
+  hl::RunUntilIdle();
+  rec().Clear();
+  winapi::input::KeyboardLayoutChanged();
+  EXPECT_EQ(rec().Sequence({WM_INPUTLANGCHANGE}), (Strings{"main:WM_INPUTLANGCHANGE", "child:WM_INPUTLANGCHANGE",
+                                                           "grandchild:WM_INPUTLANGCHANGE", "keeper:WM_INPUTLANGCHANGE"}));
+  for (const auto& m : rec().All()) {
+    if (m.message == WM_INPUTLANGCHANGE) {
+      EXPECT_EQ(m.lParam, 0x04090409);
+    }
+  }
 }
 
 }  // namespace

@@ -14,5 +14,8 @@ void MouseButton(Button button, bool down);
 // delta in wheel units (120 per notch); horizontal for a tilt wheel.
 void MouseWheel(int delta, bool horizontal);
 void Key(int virtualKey, bool down);
+// The keyboard layout changed: the active window hears WM_INPUTLANGCHANGE, and its default
+// procedure passes it on to its children.
+void KeyboardLayoutChanged();
 
 }  // namespace winapi::input

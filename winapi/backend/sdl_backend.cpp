@@ -349,6 +349,7 @@ class SdlBackend final : public Backend {
       case SDL_KEYUP:
         if (const int vk = VirtualKeyOf(e.key.keysym.sym)) winapi::input::Key(vk, e.type == SDL_KEYDOWN);
         break;
+      case SDL_KEYMAPCHANGED: winapi::input::KeyboardLayoutChanged(); break;
       case SDL_CLIPBOARDUPDATE: winapi::detail::OutsideClipboardChanged(); break;
       // Files of one drop arrive one by one between its begin and complete events.
       case SDL_DROPBEGIN: dropped_.clear(); break;

@@ -19,6 +19,7 @@
 #include "app/fontwindow/font_view.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/font_window_settings.h"
+#include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
@@ -756,6 +757,40 @@ TEST_F(FontWindowTest, TheKeystrokeItemNamesTheKeysThatTypeTheGlyph) {
     ClickCell(window, one);
     EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Keystroke:", "Shift+1"}))
         << "the glyph's own Unicode value counts first";
+  })});
+}
+
+// Keystroke texts depend on the keyboard's layout: when it changes, the grid's keystroke
+// labels and the toolbar's keystroke item are made again, and not before.
+TEST_F(FontWindowTest, AKeyboardLayoutChangeMakesTheKeystrokeLabelsAndItemsAgain) {
+  constexpr int32_t kKeystroke = 2;
+  Run({WithWindow([&](ObjRef window) {
+    ShowOnlyInfoItem(window, kKeystroke);
+    Choose(ToolbarItemAt(FontWinToolbar(window), kViewByPosition), kLabelKeystroke);
+    const int32_t a = CodeOf(window, 'A');
+    ClickCell(window, a);
+    ASSERT_EQ(ToolbarTexts(window), (Strings{"View By:", "Keystroke", "Keystroke:", "Shift+a"}));
+    const HWND hwnd = HandleOf(window);
+    const POINT centre = CellCentre(window, a);
+    const auto label = [&] {
+      std::vector<uint32_t> pixels;
+      const int top = centre.y - kImageHeight / 2 - kLabelHeight;
+      for (int y = top; y < top + kLabelHeight - 1; ++y)
+        for (int x = centre.x - kCellWidth / 2; x < centre.x + kCellWidth / 2 - 1; ++x)
+          pixels.push_back(headless::PixelAt(hwnd, x, y));
+      return pixels;
+    };
+    const std::vector<uint32_t> before = label();
+    // Another layout types the glyph with other keys.
+    SetKeystrokeTextService([](ObjRef, int32_t) { return std::string("AltGr+W"); });
+    InvalidateRect(hwnd, nullptr, FALSE);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ToolbarTexts(window)[3], "Shift+a");
+    EXPECT_EQ(label(), before);
+    PostMessageW(ui::framework::MainFrameWindowHandle(), WM_INPUTLANGCHANGE, ANSI_CHARSET, 0x04070407);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Keystroke", "Keystroke:", "AltGr+W"}));
+    EXPECT_NE(label(), before);
   })});
 }
 
