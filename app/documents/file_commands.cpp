@@ -25,6 +25,7 @@ namespace {
 struct FileCommandState {
   SavePathPrompt savePath;
   SetWidthPrompt setWidth;
+  TransformRunner transform;
 };
 
 FileCommandState& State() {
@@ -125,7 +126,8 @@ intptr_t SetBasepointMethod(uint32_t self, MessageArgs) {
 intptr_t TransformMethod(uint32_t self, MessageArgs) {
   CommandSelection record;
   if (!CommandSelectionSetup(self, &record)) return 0;
-  PendingService("transform dialog (TransformDialog)", "the outline window's dialogs (app/outline)");
+  if (!State().transform) PendingService("transform dialog (TransformDialog)", "the application shell (app/shell)");
+  State().transform(self, record.whole_glyphs);
   return 0;
 }
 intptr_t ClearKerningMethod(uint32_t, MessageArgs) { return ClearKerning(CurrentFont()), 0; }
@@ -151,6 +153,7 @@ int32_t ImportMetricsMode(int32_t choice, bool pfmFile) {
 }
 
 void SetSavePathPrompt(SavePathPrompt prompt) { State().savePath = std::move(prompt); }
+void SetTransformRunner(TransformRunner runner) { State().transform = std::move(runner); }
 
 std::string AskSavePath(ObjRef document) {
   return State().savePath ? State().savePath(document) : PromptDocumentSavePath(document);

@@ -29,6 +29,10 @@ std::string AskSavePath(ObjRef document);
 using SetWidthPrompt = std::function<bool(int32_t* mode, Fixed* value, Fixed first, Fixed smallest, Fixed largest,
                                           Fixed largestAllowed)>;
 void SetSetWidthPrompt(SetWidthPrompt prompt);
+// The Transform command: runs its dialog for the view and, on Transform, applies the chosen
+// steps to the selected glyphs (whole glyphs when `whole_glyphs`). Installed by the shell.
+using TransformRunner = std::function<void(ObjRef view, bool whole_glyphs)>;
+void SetTransformRunner(TransformRunner runner);
 
 void DoSave(ObjRef view);
 void DoSaveAs(ObjRef view);

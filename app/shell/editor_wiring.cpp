@@ -26,6 +26,7 @@
 #include "app/shell/open_files.h"
 #include "app/shell/tool_table.h"
 #include "app/tools/tool_framework.h"
+#include "app/tools/transform_dialog.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
 #include "bridge/library_overlap.h"
@@ -46,6 +47,12 @@
 #include "ui/platform/services/sounds.h"
 
 namespace app::shell {
+namespace {
+
+// The command number of "&Transform...", which names its undo steps.
+constexpr int32_t kTransformCommandNumber = 340;
+
+}  // namespace
 
 void AttachEditorClassMethods() {
   documents::RegisterDocumentCommandClasses();
@@ -70,6 +77,21 @@ void ConnectEditorServices() {
   MakeOutlineToolInstances();
   // The tool palettes show and pick those tools by their numbers.
   InstallToolTable();
+  // Transform asks for its steps, then transforms each selected glyph as one command.
+  documents::SetTransformRunner([](ObjRef view, bool whole_glyphs) {
+    struct Request {
+      tools::TransformSettings settings;
+      bool whole_glyphs;
+    } request{{}, whole_glyphs};
+    if (!tools::RunTransformDialog(&request.settings)) return;
+    documents::ViewDoCharCommand(
+        view,
+        [](ObjRef command, void* data, int32_t) {
+          const auto* r = static_cast<const Request*>(data);
+          tools::TransformGlyph(command, r->settings, r->whole_glyphs);
+        },
+        0, &request, kTransformCommandNumber);
+  });
   // The font library removes overlaps with the editor's curve engine.
   bridge::InstallLibraryOverlap();
   // Glyph edit commands keep their before-images as edit copies of the character.

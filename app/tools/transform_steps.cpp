@@ -3,11 +3,16 @@
 #include <cstring>
 
 #include "app/tools/tool_framework.h"
+#include "app/undo/dict_commands.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
+#include "model/edit/element_refs.h"
+#include "model/edit/element_transform.h"
 #include "model/edit/selection_info.h"
 #include "model/paths/path_bounds.h"
 #include "model/tag_numbers.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
@@ -188,6 +193,45 @@ void TransformBuildMatrix(const TransformSettings& settings, FixedPoint centre, 
     if (step.action == kTransformScale || step.action == kTransformScaleUniformly) XformConcat(about.xf, scaling.xf);
     if (Is3D(about)) TransformMake3DInPlace(out);
     XformConcat(about.xf, out.xf);
+  }
+}
+
+namespace {
+
+// Stores the working copy's entry again through the command and announces it, so that the
+// command records the change.
+void Restore(ObjRef command, ObjRef copy, uint16_t tag) {
+  if (!TagKnown(copy, tag)) return;
+  Send(command, kMsgTagDictPutObj, int32_t(tag), int32_t(0), TagObject(copy, tag));
+  Send(command, kMsgTagDictChanged, int32_t(tag));
+}
+
+}  // namespace
+
+void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whole_glyph) {
+  // The command reads and writes its working copy of the glyph; the copy is transformed in
+  // place and its entries are stored again through the command.
+  const ObjRef copy = app::undo::EDictWorkingCopy(command);
+  if (copy == kNullObject) return;
+  const FixedPoint centre = CenterPoint(settings.centre, copy, whole_glyph);
+  TransformRecord matrix, scaling;
+  TransformBuildMatrix(settings, centre, matrix, scaling, copy, whole_glyph);
+  if (TransformIsPlanarIdentity(matrix.xf)) return;
+  const int32_t kind = whole_glyph ? OutlineAndBitsKind() : kElementSelection;
+  const uint32_t code = whole_glyph ? kCodeWholeOutline : 0;
+  CharTransformElements(copy, kind, code, matrix.xf);
+  Restore(command, copy, kTagPath);
+  Rect box = kEmptyRect;
+  if (const ObjRef path = TagObjectIfKnown(copy, kTagPath)) PathGetBBox(path, box);
+  const Fixed limit = 8 * GetFontUnitsPerEm();
+  if (box.left <= box.right && (box.left < -limit || box.right > limit || box.bottom < -limit || box.top > limit))
+    Failure(kErrOutsideEditArea, 0);
+  Restore(command, copy, kTagHints);
+  Restore(command, copy, kTagBits);
+  if (whole_glyph && !TransformIsPlanarIdentity(scaling.xf) &&
+      TagDictTransformValue(copy, kTagWidth, scaling.xf, true)) {
+    Send(command, kMsgTagDictPutMReal, int32_t(kTagWidth), int32_t(0), TagReal(copy, kTagWidth));
+    Send(command, kMsgTagDictChanged, int32_t(kTagWidth));
   }
 }
 

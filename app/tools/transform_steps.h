@@ -86,3 +86,18 @@ void TransformBuildMatrix(const TransformSettings& settings, FixedPoint centre, 
                           PerspectiveCentre perspective_centre = &CenterPoint);
 
 }  // namespace app::tools
+
+namespace app::tools {
+
+// Failure of a transform that leaves the edit area (±8 ems on either axis).
+inline constexpr int16_t kErrOutsideEditArea = 12060;
+
+// One glyph of the Transform command, against the glyph's edit command (which stands in for
+// the glyph): the selection, or with `whole_glyph` the outline and its placed bitmaps, is
+// transformed by the chain about the centre the settings name; the path, hints and bitmaps
+// are stored again and announced, and a whole glyph's advance width follows the scaling
+// steps. Nothing is recorded when the chain is the identity. Raises kErrOutsideEditArea when
+// the result leaves the edit area.
+void TransformGlyph(ObjRef command, const TransformSettings& settings, bool whole_glyph);
+
+}  // namespace app::tools

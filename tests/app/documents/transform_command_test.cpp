@@ -1,0 +1,131 @@
+// The Transform command's glyph routine through the document view's character command loop,
+// on a real glyph: the whole glyph moves and scales with its advance width, the selection
+// alone moves when something is selected, the identity records nothing, a result outside
+// the edit area fails.
+#include <gtest/gtest.h>
+
+#include "app/documents/app_facts.h"
+#include "app/documents/document_view.h"
+#include "app/tools/transform_steps.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "documents_test_env.h"
+#include "model/document/doc_manager.h"
+#include "model/edit/edit_copy.h"
+#include "model/paths/char_path_ops.h"
+#include "runtime/core/failure.h"
+#include "runtime/numeric/em_units.h"
+#include "tests/model/edit/edit_test_support.h"
+
+namespace app::documents::testing {
+namespace {
+
+namespace ef = edit_fixture;
+namespace tools = app::tools;
+
+struct Request {
+  tools::TransformSettings settings;
+  bool whole = true;
+};
+
+void TransformRoutine(ObjRef command, void* data, int32_t) {
+  const Request& r = *static_cast<const Request*>(data);
+  tools::TransformGlyph(command, r.settings, r.whole);
+}
+
+class TransformCommandTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    app::undo::InstallCommandMethods();
+    app::undo::InstallDictCommandMethods();
+    app::undo::SetCharCloneForEdit(&CharCloneForEdit);
+    SetApplicationObject(app);
+    manager = Retain(NewQlmDocMan(kClassQlmDocMan, kNullObject));
+    glyph.Build();
+    CharRunPathOpResult(glyph.character);
+    SetFontUnitsScale(ef::U(1000));
+    SetInternalUnitsScale(ef::U(1000));
+    PutReal(glyph.character, kTagWidth, 0, ef::U(700));
+    glyphs = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
+    MListInsLast(glyphs, glyph.character);
+    PostAppFact(Fact::kCharSelection, glyphs);
+    view = ObjectNew(kClassQKView);
+    DVSetDocMan(view, manager);
+    // The glyph's blackboard stays attached, as while its outline window is open.
+    DMAttachCharBB(manager, TagLong(glyph.character, kTagCharNum));
+  }
+  void TearDown() override {
+    DMDetachCharBB(manager, TagLong(glyph.character, kTagCharNum));
+    PostAppFact(Fact::kCharSelection, kNullObject);
+    DVSetDocMan(view, kNullObject);
+    ObjectFree(view);
+    ReleaseAndClear(&glyphs);
+    glyph.Free();
+    ReleaseAndClear(&manager);
+    SetApplicationObject(kNullObject);
+    app::undo::ResetDictCommandState();
+    app::undo::ResetCommandState();
+    ResetEmUnitScales();
+    DocumentsTest::TearDown();
+  }
+
+  // The settings with the one step first, centred on the glyph origin.
+  static Request One(tools::TransformStep step, bool whole = true) {
+    Request r{tools::DefaultTransformSettings(), whole};
+    r.settings.centre = tools::kCentreGlyphOrigin;
+    for (tools::TransformStep& s : r.settings.steps) s.action = tools::kTransformNothing;
+    step.flip = r.settings.steps[0].flip;
+    r.settings.steps[0] = step;
+    return r;
+  }
+  void Run(Request& r) { ViewDoCharCommand(view, TransformRoutine, 0, &r, 340); }
+  Fixed Width() { return TagReal(glyph.character, kTagWidth); }
+
+  ef::Glyph glyph;
+  ObjRef manager = kNullObject, glyphs = kNullObject, view = kNullObject;
+};
+
+TEST_F(TransformCommandTest, AWholeGlyphMoves) {
+  const FixedPoint before = ef::OnCurve(glyph.character, 0);
+  Request move = One({.action = tools::kTransformMove, .move_x = ef::U(10), .move_y = ef::U(20)});
+  const ObjRef outline = ef::Outline(glyph.character);
+  Run(move);
+  EXPECT_NE(ef::Outline(glyph.character), outline);  // the command stored the moved copy
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0), (FixedPoint{before.x + ef::U(10), before.y + ef::U(20)}));
+  EXPECT_EQ(Width(), ef::U(700));  // a move is no scaling: the width stays
+}
+
+TEST_F(TransformCommandTest, ScalingAWholeGlyphScalesItsWidthButRotatingDoesNot) {
+  const FixedPoint before = ef::OnCurve(glyph.character, 0);
+  Request scale = One({.action = tools::kTransformScale, .scale_x = ef::U(200), .scale_y = ef::U(100)});
+  Run(scale);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0), (FixedPoint{2 * before.x, before.y}));
+  EXPECT_EQ(Width(), ef::U(1400));
+  Request rotate = One({.action = tools::kTransformRotate, .rotate = ef::U(180)});
+  Run(rotate);
+  EXPECT_EQ(Width(), ef::U(1400));
+}
+
+TEST_F(TransformCommandTest, OnlyTheSelectionMovesWhenSomethingIsSelected) {
+  ef::Select(glyph.character, {0});
+  const FixedPoint first = ef::OnCurve(glyph.character, 0), second = ef::OnCurve(glyph.character, 1);
+  Request move = One({.action = tools::kTransformMove, .move_x = ef::U(5)}, false);
+  Run(move);
+  EXPECT_EQ(ef::OnCurve(glyph.character, 0), (FixedPoint{first.x + ef::U(5), first.y}));
+  EXPECT_EQ(ef::OnCurve(glyph.character, 1), second);
+}
+
+TEST_F(TransformCommandTest, TheIdentityRecordsNothingAndLeavingTheEditAreaFails) {
+  const ObjRef outline = ef::Outline(glyph.character);
+  Request neutral = One({.action = tools::kTransformScale, .scale_x = ef::U(100), .scale_y = ef::U(100)});
+  Run(neutral);
+  EXPECT_EQ(ef::Outline(glyph.character), outline);  // no outline was stored again
+  Request far = One({.action = tools::kTransformMove, .move_x = ef::U(9000)});
+  int16_t code = 0;
+  TryWithFrame([&] { Run(far); }, [&](int16_t c, int32_t) { code = c; });
+  EXPECT_EQ(code, tools::kErrOutsideEditArea);
+}
+
+}  // namespace
+}  // namespace app::documents::testing
