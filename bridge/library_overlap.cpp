@@ -92,13 +92,28 @@ std::vector<OverlapPath> PlainPathsReversed(BezPath* result) {
 
 }  // namespace
 
-int32_t RemoveOverlapWithCurveEngine(const std::vector<OverlapPath>& in, bool even_odd,
-                                     std::vector<OverlapPath>* out) {
+int32_t RunOverlapJob(const std::vector<OverlapPath>& in, const fontlib::OverlapRequest& request,
+                      std::vector<OverlapPath>* out) {
   out->clear();
   int32_t code = 0;
   TryWithFrame(
       [&] {
-        BezPath* result = BezPathRemoveOverlap(EnginePath(in, even_odd), 0);
+        BezPath* path = EnginePath(in, request.even_odd);
+        BezPath* result = nullptr;
+        switch (request.job) {
+          case fontlib::OverlapJob::kUnite:
+            result = BezPathRemoveOverlap(path, 0);
+            break;
+          case fontlib::OverlapJob::kInnerBoundaries:
+            result = OverlapInnerBoundaries(path);
+            break;
+          case fontlib::OverlapJob::kSubtract:
+            if (request.cutter != nullptr) {
+              result = OverlapSubtract(path, request.even_odd ? kFillEvenOdd : kFillNonZero,
+                                       EnginePath(*request.cutter, false), kFillNonZero);
+            }
+            break;
+        }
         if (result != nullptr) *out = PlainPathsReversed(result);
       },
       [&](int16_t c, int32_t) {
@@ -109,6 +124,6 @@ int32_t RemoveOverlapWithCurveEngine(const std::vector<OverlapPath>& in, bool ev
   return code;
 }
 
-void InstallLibraryOverlap() { fontlib::SetOverlapService(&RemoveOverlapWithCurveEngine); }
+void InstallLibraryOverlap() { fontlib::SetOverlapService(&RunOverlapJob); }
 
 }  // namespace bridge

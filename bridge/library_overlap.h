@@ -9,11 +9,10 @@
 
 namespace bridge {
 
-// The overlap service (fontlib::OverlapService): the paths united under the rule by the curve
-// engine, filled paths counterclockwise and holes clockwise; 0, or the engine's failure code
-// (8202 "the path is too complex") with nothing in `out`.
-int32_t RemoveOverlapWithCurveEngine(const std::vector<fontlib::OverlapPath>& in, bool even_odd,
-                                     std::vector<fontlib::OverlapPath>* out);
+// The overlap service (fontlib::OverlapService) on the curve engine; 0, or the engine's
+// failure code (8202 "the path is too complex") with nothing in `out`.
+int32_t RunOverlapJob(const std::vector<fontlib::OverlapPath>& in, const fontlib::OverlapRequest& request,
+                      std::vector<fontlib::OverlapPath>* out);
 
 // Installs it as the library's overlap service.
 void InstallLibraryOverlap();

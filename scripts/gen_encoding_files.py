@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes encoding files of the 8-bit encodings the editor knows by number.
+"""Writes the encoding files the program ships: the 8-bit encodings it knows by number.
 
   gen_encoding_files.py OUT_FOLDER
 

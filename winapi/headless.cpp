@@ -48,6 +48,11 @@ void SetScreenSize(int width, int height) {
   if (auto desk = FindWindowObject(GetDesktopWindow())) desk->rect = RECT{0, 0, width, height};
 }
 
+winapi::backend::SoundRecord Sounds() {
+  const auto* c = winapi::backend::Current().Controls();
+  return c != nullptr ? c->Sounds() : winapi::backend::SoundRecord{};
+}
+
 std::uint64_t Now() { return winapi::backend::Current().NowMs(); }
 
 void AdvanceClock(std::uint32_t milliseconds) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "winapi/backend/headless_backend.h"
 #include "winapi/backend/input_router.h"
 #include "winapi/user.h"
 
@@ -22,6 +23,9 @@ void UseHeadless();
 // the input state cleared.
 void Reset();
 void SetScreenSize(int width, int height);
+
+// The sounds played so far (the headless back end is silent).
+winapi::backend::SoundRecord Sounds();
 
 // The virtual clock (GetTickCount's milliseconds).
 std::uint64_t Now();

@@ -3,7 +3,7 @@
 #include "app/facts/fact_names.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
-#include "model/paths/point_types.h"
+#include "model/paths/char_path_ops.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -25,9 +25,7 @@ ObjRef FontOfTarget(ObjRef target) { return Present(target, kTagFont); }
 
 // A pasted outline is cleaned up as every outline operation ends: whole triples, every point
 // typed, automatic handles placed, components of missing glyphs dropped.
-void CleanUpOutline(ObjRef character) {
-  if (const ObjRef path = Present(character, kTagPath)) CharCleanupPaths(path, FontOfTarget(character));
-}
+void CleanUpOutline(ObjRef character) { CharRunPathOpResult(character); }
 
 // Through the edit command, the clean-up runs again when the paste is undone or redone.
 void CleanUpTargetOutline(ObjRef target) {

@@ -123,5 +123,11 @@ void InstallBlackboardServices() {
     if (own) DMCharBBsPop(manager);
   };
   s.post_fact = PostFact;
+  // The kind of the key view picks the tool palette that shows.
+  s.post_key_view_type = [](std::string_view type) {
+    if (app::facts::FactApplication() == kNullObject) return;
+    const Fact kind = type == "OutlineView" ? Fact::kOutlineView : Fact::kNoView;
+    app::facts::PostAppFact(app::facts::FactName(Fact::kKeyViewType), app::facts::FactName(kind));
+  };
   SetNotificationServices(std::move(s));
 }

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/tools/drawing_helpers.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -405,6 +408,22 @@ Rect DrawDraggedHints(ObjRef character, FixedPoint drag) {
   if (dx != 0) {
     draw_moved(k1, 1, l.first_column, 0, k1.count + k3.count, dx);
     draw_moved(k3, 3, l.first_column, k1.count, k1.count + k3.count, dx);
+  }
+  return covered;
+}
+
+Rect DrawMarqueeHints(ObjRef character, const Rect& marquee, bool toggle) {
+  Rect covered = kEmptyRect;
+  if (!HintsLayerShown(app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kLayerList)))) return covered;
+  std::vector<HintMarker> reached = HintMarkersHitRect(character, marquee);
+  for (HintMarker& m : reached) {
+    Unite(covered, m.box);
+    m.hint.flags = toggle ? m.hint.flags ^ kHintSelected : m.hint.flags | kHintSelected;
+    // The marker's row (column) runs through the middle of its box.
+    const Fixed at = static_cast<Fixed>(m.type % 2 == 0 ? (int64_t{m.box.top} + m.box.bottom) / 2
+                                                        : (int64_t{m.box.left} + m.box.right) / 2);
+    Unite(covered, m.type < 2 ? DrawHintDimension(m.hint, m.type, at, kArrowShaft | kArrowHead | kArrowHalo)
+                              : DrawFourEdgeHint(m.hint, m.type, at, kArrowShaft | kArrowHead));
   }
   return covered;
 }

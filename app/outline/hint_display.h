@@ -53,6 +53,9 @@ Rect DrawHintDimensions(ObjRef character, ObjRef layers, int arrow_flags);
 // The arrows of the selected hints moved by the drag's larger component, kept within one
 // row (column) of their rows (columns).
 Rect DrawDraggedHints(ObjRef character, FixedPoint drag);
+// The markers a marquee reaches, drawn selected (or, with `toggle`, flipped), while the
+// Hints layer of the posted layer list is shown; the area covers every marker reached.
+Rect DrawMarqueeHints(ObjRef character, const Rect& marquee, bool toggle);
 
 Rect DrawZoneBand(const ZoneEdges& zone);
 Rect DrawZoneEdges(const ZoneEdges& zone);

@@ -1,12 +1,11 @@
 #include "app/outline/outline_clipboard.h"
 
-#include <utility>
-
 #include "app/documents/document_view.h"
 #include "app/documents/edit_commands.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_window.h"
+#include "app/undo/dict_commands.h"
 #include "model/document/characters.h"
 #include "model/document/doc_manager.h"
 #include "model/document/tag_access.h"
@@ -15,6 +14,7 @@
 #include "model/edit/point_commands.h"
 #include "model/edit/selection_info.h"
 #include "model/edit/selection_queries.h"
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/paths/point_types.h"
@@ -29,10 +29,6 @@ namespace fw = ui::framework;
 namespace {
 
 constexpr int32_t kCutNumber = 140;
-constexpr int32_t kPasteNumber = 160;
-// What a paste asks of the clipboards: artwork first, then bitmaps.
-constexpr uint16_t kPasteFirst = fw::kClipEps;
-constexpr uint16_t kPasteSecond = fw::kClipBitmap;
 
 void Changed(ObjRef target, uint16_t tag) { Send(target, kMsgTagDictChanged, int32_t(tag)); }
 
@@ -78,16 +74,14 @@ uint32_t PastePaths(ObjRef source, ObjRef target) {
     }
   }
   Changed(target, kTagPath);
-  CharCleanupPaths(Stored(target, kTagPath), Stored(target, kTagFont));
+  CharRunPathOpResult(target);
   return pasted;
 }
 
-// The source's images appended to (a copy of) the target's list; a target without a list
-// gets one.
-bool PasteImages(ObjRef source, ObjRef target, bool paths_pasted) {
-  const ObjRef images = TagObjectIfKnown(source, kTagBits);
-  const ObjRef own = Stored(target, kTagBits);
-  if (images == kNullObject || (paths_pasted && own == kNullObject)) return false;
+// The source's images appended to (a copy of) the receiver's list; a receiver without a
+// list gets one.
+void PasteImages(ObjRef images, ObjRef receiver) {
+  const ObjRef own = Stored(receiver, kTagBits);
   const ObjRef list = Retain(own != kNullObject ? MListDeepClone(own) : NewMList(kClassMListExt, kClassBitmap));
   WithCleanupOnFailure(
       [&] {
@@ -98,12 +92,21 @@ bool PasteImages(ObjRef source, ObjRef target, bool paths_pasted) {
         } else {
           MListInsLast(list, static_cast<ObjRef>(Send(images, kMsgClone)));
         }
-        PutObject(target, kTagBits, 0, list);
+        PutObject(receiver, kTagBits, 0, list);
       },
       [&] { Release(list); });
   Release(list);
-  Changed(target, kTagBits);
-  return true;
+  Changed(receiver, kTagBits);
+}
+
+// Images always land in the template character: an edit command standing in for another
+// character is switched over to it, a plain target gives way to it. Without a template the
+// target keeps them.
+ObjRef ImageReceiver(ObjRef target, ObjRef template_character) {
+  if (template_character == kNullObject) return target;
+  if (!IsKindOf(target, kClassEDictCommand)) return template_character;
+  if (app::undo::EDictSubject(target) != template_character) Send(target, kMsgSetChar, template_character);
+  return target;
 }
 
 ObjRef Edited(ObjRef view_object) {
@@ -124,46 +127,17 @@ intptr_t CutMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-// The first clipboard item pasted into a copy of the edited glyph; what it changed becomes
-// one command on the view's document manager.
+// The document view's paste: one edit command per glyph of the character selection, each
+// taking the clipboard item its place gives it.
 intptr_t PasteMethod(uint32_t self, MessageArgs) {
-  OutlineWindow* w = OutlineViewObjectWindow(self);
-  const ObjRef character = w != nullptr ? w->View().EditedCharacter() : kNullObject;
-  ObjRef items = kNullObject;
-  fw::ImportFromClipboard(kPasteFirst, kPasteSecond, &items, self);
-  if (character == kNullObject || items == kNullObject || MListSize(items) == 0) return 0;
-  const ObjRef manager = app::documents::DVGetDocMan(self);
-  const ObjRef copy = Retain(CharCloneForEdit(character));
-  WithCleanupOnFailure(
-      [&] {
-        const uint32_t pasted = OutlinePasteChar(MListAt(items, 0), copy);
-        if (pasted == 0) return;
-        const ObjRef command =
-            static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, manager, int32_t(kPasteNumber)));
-        WithCleanupOnFailure(
-            [&] {
-              for (auto [flag, tag] : {std::pair{kPastedPath, kTagPath}, {kPastedImages, kTagBits},
-                                       {kPastedStyle, kTagStyle}}) {
-                if (!(pasted & flag)) continue;
-                Send(command, kMsgTDCPutObj, character, int32_t(tag), 0, TagObject(copy, tag));
-                Send(command, kMsgTDCDictChanged, character, int32_t(tag));
-              }
-              if (pasted & kPastedWidth) {
-                Send(command, kMsgTDCPutMReal, character, int32_t(kTagWidth), 0, TagReal(copy, kTagWidth));
-                Send(command, kMsgTDCDictChanged, character, int32_t(kTagWidth));
-              }
-              DMPerformCommand(manager, command);
-            },
-            [&] { SendFree(command); });
-      },
-      [&] { Release(copy); });
-  Release(copy);
-  w->View().SetStateBits(kViewRedraw | kViewSelectionChanged);
+  app::documents::DoPaste(self);
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().SetStateBits(kViewRedraw | kViewSelectionChanged);
   return 0;
 }
 
-intptr_t PasteCharMethod(uint32_t, MessageArgs a) {
-  OutlinePasteChar(a.Obj(0), a.Obj(1));
+intptr_t PasteCharMethod(uint32_t self, MessageArgs a) {
+  OutlineWindow* w = OutlineViewObjectWindow(self);
+  OutlinePasteChar(a.Obj(0), a.Obj(1), w != nullptr ? w->View().TemplateCharacter() : kNullObject);
   return 0;
 }
 
@@ -187,22 +161,34 @@ void OutlineCopySelection(OutlineView& view, ObjRef view_object, bool to_system)
   Release(copies);
 }
 
-uint32_t OutlinePasteChar(ObjRef source, ObjRef target) {
+uint32_t OutlinePasteChar(ObjRef source, ObjRef target, ObjRef template_character) {
   if (source == kNullObject || target == kNullObject) return 0;
   if (const ObjRef own = Stored(target, kTagPath)) PathDeselectAll(own);
   uint32_t pasted = PastePaths(source, target);
   const bool paths = pasted != 0;
-  const bool images = PasteImages(source, target, paths);
-  if (images) pasted |= kPastedImages;
-  const ObjRef from_font = Stored(source, kTagFont), to_font = Stored(target, kTagFont);
+  if (paths && CountCharComps(source) > 0) Send(target, kMsgDictChanged, FactRefsChanged());
+  ObjRef receiver = target;
+  if (const ObjRef images = TagObjectIfKnown(source, kTagBits)) {
+    const ObjRef holder = template_character != kNullObject ? template_character : target;
+    const ObjRef present = Stored(holder, kTagBits);
+    if (!paths || (present != kNullObject && MListSize(present) > 0)) {
+      receiver = ImageReceiver(target, template_character);
+      PasteImages(images, receiver);
+      pasted |= kPastedImages;
+    }
+  }
+  const ObjRef from_font = Stored(source, kTagFont), to_font = Stored(receiver, kTagFont);
   if (const ObjRef trail = TagObjectIfKnown(source, kTagNoticeTrail); trail != kNullObject && from_font != to_font &&
                                                                       to_font != kNullObject) {
     FontMergeNoticeTrail(to_font, trail, nullptr);
   }
-  if (!paths && !images && TagKnown(source, kTagWidth)) {
+  if (pasted == 0 && TagKnown(source, kTagWidth)) {
     PutReal(target, kTagWidth, 0, TagReal(source, kTagWidth));
     Changed(target, kTagWidth);
     pasted |= kPastedWidth;
+  }
+  if (const ObjRef outline = Stored(receiver, kTagPath); !paths && outline != kNullObject) {
+    CharCleanupPaths(outline, Stored(receiver, kTagFont));
   }
   return pasted;
 }

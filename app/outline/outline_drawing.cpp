@@ -6,6 +6,7 @@
 #include "app/bitmaps/template_images.h"
 #include "app/outline/hint_display.h"
 #include "app/outline/outline_view.h"
+#include "app/outline/hint_menu.h"
 #include "app/outline/point_menu.h"
 #include "app/tools/drag_feedback.h"
 #include "app/tools/drawing_helpers.h"
@@ -317,6 +318,7 @@ void OutlineView::UpdateScreen() {
   if (state_ & kViewSelectionChanged) {
     if (!shown) ShowSelectionInfo();
     ShowSelectionDirection();
+    UpdateHintMenuItems(outline_);
     UpdatePointMenuItems(edited_);
     state_ &= ~kViewSelectionChanged;
   }

@@ -12,6 +12,7 @@ void RegisterOutlineClasses() {
   InstallToolMethods();
   InstallOutlineWindowMethods();
   SetDraggedHintsPreview(DrawDraggedHints);
+  SetMarqueeHintsPreview(DrawMarqueeHints);
 }
 
 void MakeOutlineToolInstances() {

@@ -8,6 +8,7 @@
 #include "app/outline/outline_keys.h"
 #include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
+#include "app/outline/hint_menu.h"
 #include "app/outline/point_menu.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
@@ -59,6 +60,7 @@ void FillViewMenus(const OutlineView& view) {
     Send(menu, kMsgMMenuSetValue, int32_t(c.item), int32_t((view.State() & c.state_bit) != 0));
   }
   ShowMagnification(view);
+  UpdateHintMenuItems(view.Character());
   UpdatePointMenuItems(view.EditedCharacter());
 }
 

@@ -12,6 +12,7 @@
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_clipboard.h"
+#include "app/outline/hint_menu.h"
 #include "app/outline/point_menu.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
@@ -485,6 +486,7 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
   InstallPointMenuMethods();
+  InstallHintMenuMethods();
   InstallOutlineClipboardMethods();
   InstallInfoViewMethods();
   InstallLockViewMethods();

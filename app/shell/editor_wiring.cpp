@@ -22,7 +22,9 @@
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_window.h"
+#include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
+#include "app/shell/tool_table.h"
 #include "app/tools/tool_framework.h"
 #include "app/undo/dict_commands.h"
 #include "bridge/autohint_service.h"
@@ -38,8 +40,10 @@
 #include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
 #include "ui/framework/app/autosave.h"
+#include "ui/framework/services/installed_fonts.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
+#include "ui/platform/services/sounds.h"
 
 namespace app::shell {
 
@@ -61,8 +65,11 @@ void ConnectEditorServices() {
   // Alerts and progress appear in the framework's windows instead of on standard error (a
   // presenter installed before start-up, as a test's, stays).
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
+  ui::platform::InstallWarningSound();
   ui::framework::InstallProgressService();
   MakeOutlineToolInstances();
+  // The tool palettes show and pick those tools by their numbers.
+  InstallToolTable();
   // The font library removes overlaps with the editor's curve engine.
   bridge::InstallLibraryOverlap();
   // Glyph edit commands keep their before-images as edit copies of the character.
@@ -82,6 +89,9 @@ void ConnectEditorServices() {
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
+  // A character imported from an installed TrueType font becomes an undoable change of the
+  // character, with the source's notices in its font's trail.
+  InstallCharacterImportServices();
   // The autosave timer writes the autosave copy of every open font window's document.
   ui::framework::SetAutosaveAllFontWindows([] { documents::AutosaveAll(); });
   // Every document is shown in a font window.
@@ -107,6 +117,7 @@ void ReleaseEditorServices() {
   bridge::SetOpenFontHost(nullptr);
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
+  ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/preferences/preferences.h"
+#include "app/tools/transform_steps.h"
 #include "ui/framework/windows/placement_record.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/user.h"
@@ -70,6 +71,8 @@ void InstallPreferenceServices() {
   prefs::SetPaletteMetrics({GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
                             GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSMCAPTION)});
   ui::framework::SetPlacementRecordService({ReadPlacement, WritePlacement});
+  // The owners' defaults of their blocks.
+  prefs::SetBlockDefaults(53, &app::tools::TransformSettingsDefaults);
 }
 
 }  // namespace app::shell

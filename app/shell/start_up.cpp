@@ -38,6 +38,7 @@
 #include "ui/framework/framework_context.h"
 #include "ui/framework/startup_settings.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/tool_window.h"
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/gdiplus.h"
@@ -188,11 +189,14 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
           Send(app, kMsg_MAppSetCmdLine, command_line.c_str());
           // From here on a later start may hand its command line over.
           if (listener) ui::framework::ServeInstanceHandOver(ui::framework::MainFrameWindowHandle(), std::move(listener));
+          // The floating tool palettes, hidden until a view of their kind becomes key.
+          ui::framework::NewToolWindows();
           Send(app, kMsgMAppRun);
         },
         [](int16_t code, int32_t extra) {
           if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
         });
+    ui::framework::FreeToolWindows();
     FreeApplication(app);
     if (ran) exit_code = 0;
   }

@@ -48,6 +48,11 @@ constexpr Fixed kPlainPreviewGrey = 0x4000;
 constexpr int16_t kMergeDrawMode = 2;
 constexpr Fixed kFramePixels = 3 << 16;
 
+MarqueeHintsPreview& MarqueeHints() {
+  static MarqueeHintsPreview preview = nullptr;
+  return preview;
+}
+
 DraggedHintsPreview& HintsPreview() {
   static DraggedHintsPreview preview = nullptr;
   return preview;
@@ -242,6 +247,7 @@ void DrawFrameOf(ObjRef bitmap, const XformRecord& t, Rect& area) {
 }  // namespace
 
 void SetDraggedHintsPreview(DraggedHintsPreview preview) { HintsPreview() = preview; }
+void SetMarqueeHintsPreview(MarqueeHintsPreview preview) { MarqueeHints() = preview; }
 
 void OutlineDragFeedback(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t, bool border, Rect& out) {
   out = kEmptyRect;
@@ -394,6 +400,9 @@ void CharMarqueePreview(ObjRef character, const Rect& marquee, bool toggle, bool
     Rect drawn = kEmptyRect;
     BitsMarqueePreview(bits, marquee, toggle, drawn);
     Unite(out, drawn);
+  }
+  if (MarqueeHints() != nullptr && TagObjectIfKnown(character, kTagHints) != kNullObject) {
+    Unite(out, MarqueeHints()(character, marquee, toggle));
   }
 }
 

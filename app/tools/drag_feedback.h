@@ -32,7 +32,8 @@ void BitmapDrawFrame(Rect& rect, const XformRecord* transform, bool diagonals);
 // covers each bitmap whose selection would change. Nothing is selected here.
 void BitsMarqueePreview(ObjRef bits, const Rect& marquee, bool toggle, Rect& out);
 void BitsDrawSelectedFrames(ObjRef bits, Rect& out);
-// The marquee preview of a character: its points and components, then its bitmaps.
+// The marquee preview of a character: its points and components, then its bitmaps, then
+// the hint markers the marquee reaches.
 void CharMarqueePreview(ObjRef character, const Rect& marquee, bool toggle, bool border, Rect& out);
 // The basepoint, every point marker and selected component's box, and the frames of the
 // selected bitmaps.
@@ -42,3 +43,9 @@ void CharDrawAllMarks(ObjRef character, bool border, Rect& out);
 // outline view, which draws hints, installs it. Without it hint drags show no preview.
 using DraggedHintsPreview = Rect (*)(ObjRef character, FixedPoint drag);
 void SetDraggedHintsPreview(DraggedHintsPreview preview);
+
+// The hint markers a marquee reaches drawn as the marquee would leave them (`toggle`:
+// Shift flips them); answers the area they cover. The outline view, which draws hints and
+// knows whether they are shown, installs it. Without it a marquee marks no hints.
+using MarqueeHintsPreview = Rect (*)(ObjRef character, const Rect& marquee, bool toggle);
+void SetMarqueeHintsPreview(MarqueeHintsPreview preview);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/tools/perspective_tool.h"
 #include "app/tools/point_tools.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
@@ -188,6 +189,7 @@ void InstallToolMethods() {
   DefineMethod(kClassControlTool, kMsgToolSetFlags, SetFlagsMethod);
   InstallSelectToolMethods();
   InstallPointToolMethods();
+  app::tools::InstallPerspectiveToolMethods();
 }
 
 ObjRef NewTool(ClassId cls, ObjRef cursor) {

@@ -7,6 +7,7 @@
 
 #include "app/facts/fact_names.h"
 #include "app/undo/commands.h"
+#include "model/tag_numbers.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -441,6 +442,12 @@ void SetChar(ObjRef command, ObjRef character) {
 ObjRef EDictWorkingCopy(ObjRef command) { return Parts(command).working_copy; }
 ObjRef EDictSubject(ObjRef command) { return Parts(command).subject; }
 
+// A character's number (its "charNum" entry), 0 for a dictionary without one.
+static int32_t CharacterKey(ObjRef character) {
+  if (!RespondsTo(character, kMsgTagDictKnown) || Send(character, kMsgTagDictKnown, kTagCharNum) == 0) return 0;
+  return static_cast<int32_t>(Send(character, kMsgTagDictGetLong, kTagCharNum));
+}
+
 void PerformIt(ObjRef command) {
   EditParts& parts = Parts(command);
   ReleaseAndClear(&parts.working_copy);
@@ -461,18 +468,20 @@ void PerformIt(ObjRef command) {
   }
   if (chosen == kNullObject) return;
   const ObjRef target = CommandTarget(command);
-  const ObjRef subject = parts.subject;
-  Send(target, kMsgDMAttachCharBB, subject);
+  // The manager keeps a character's blackboard under its character number, as the windows
+  // that show the character attach and push it.
+  const int32_t key = CharacterKey(parts.subject);
+  Send(target, kMsgDMAttachCharBB, key);
   // The character's blackboard is popped and detached again whatever the command does.
   WithCleanupOnFailure(
       [&] {
-        Send(target, kMsgDMCharBBsPush, subject);
+        Send(target, kMsgDMCharBBsPush, key);
         WithCleanupOnFailure([&] { Send(target, kMsgDMPerformCommand, chosen); },
                              [&] { Send(target, kMsgDMCharBBsPop); });
         Send(target, kMsgDMCharBBsPop);
       },
-      [&] { Send(target, kMsgDMDetachCharBB, subject); });
-  Send(target, kMsgDMDetachCharBB, subject);
+      [&] { Send(target, kMsgDMDetachCharBB, key); });
+  Send(target, kMsgDMDetachCharBB, key);
 }
 
 void SetCharCloneForEdit(std::function<ObjRef(ObjRef character)> clone) { State().clone = std::move(clone); }

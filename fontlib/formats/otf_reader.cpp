@@ -34,6 +34,7 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
   if (cffTable == nullptr) {
     if (FindTable(bytes::Tag("head")) == nullptr) return 1;
     TrueTypeReader trueType(file, start);
+    if (fvar != nullptr) trueType.UseVariations(font, fvar->SourceBytes(), TableBytes(bytes::Tag("gvar")));
     FONT* target = font;
     if (int32_t result = trueType.ReadFont(&target, progress, flags); result != 0) return result;
   } else {
@@ -48,7 +49,8 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     // of the CFF.
     TrueTypeReader trueType(file, start);
     if (trueType.ReadNamesAndMetrics(font) == 0) trueType.ReadKerning(font);
-    // The TrueType stems' pixel sizes brought into line.
+    // Codes from the glyph names, and the TrueType stems' pixel sizes brought into line.
+    font->BuildEncodingSlots();
     font->ttInfo.HarmonizeStemPpms();
     font->AssignUnicodesFromNames(0, nullptr);
     if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);

@@ -230,12 +230,17 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   for (int32_t i = 0; i < count; ++i) {
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
+    if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
     if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
   }
+  // Every master starts with the font-wide values read into the first.
+  for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
+  NameGlyphsFromPost(font);
+  if (options & kTTBitmaps) ReadBitmaps(font);
   ReadCharacterMap(font);
-  NameGlyphs(font);
+  FinishGlyphNames(font);
   ReadKerning(font);
   if (options & kTTKeepData) {
     ReadDeviceWidths(font);
@@ -456,30 +461,6 @@ void TrueTypeReader::ReadMetrics(FONT* font) {
   const uint8_t kind = os2->panose[0], proportion = os2->panose[3];
   if (kind >= 2 && kind <= 5) font->info.isFixedPitch = proportion == ((kind == 2 || kind == 4) ? 9 : 3);
   master.forceBold = (os2->fsSelection & 0x20) ? 1 : 0;
-}
-
-void TrueTypeReader::NameGlyphs(FONT* font) {
-  for (int32_t i = 0; i < font->glyphs->count; ++i) {
-    GLYPH* glyph = font->glyphs->data[i];
-    if (glyph == nullptr) continue;
-    const TTGLYPH* source = model_->GetGlyph(i);
-    const char* name = source != nullptr ? source->GetName() : nullptr;
-    char made[32];
-    if (name == nullptr || *name == 0) {
-      if (i == 0) {
-        std::snprintf(made, sizeof made, ".notdef");
-      } else if (glyph->GetUnicodeCount() > 0) {
-        std::snprintf(made, sizeof made, glyph->GetUnicode(0) > 0xFFFF ? "u%04X" : "uni%04X", glyph->GetUnicode(0));
-      } else {
-        std::snprintf(made, sizeof made, "glyph%d", i);
-      }
-      name = made;
-    }
-    // Names must be usable as PostScript names: a slash would end one.
-    std::string cleaned(name);
-    std::replace(cleaned.begin(), cleaned.end(), '/', '_');
-    glyph->SetName(cleaned.c_str(), 0);
-  }
 }
 
 }  // namespace fontlib

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "fontlib/formats/glyph_variations.h"
 #include "truetype/tt_glyph.h"
 
 namespace truetype {
@@ -23,6 +24,7 @@ namespace fontlib {
 
 class FONT;
 class GLYPH;
+class NAMETABLE;
 
 // Options of TrueTypeReader::ReadFont.
 enum : uint32_t {
@@ -31,6 +33,7 @@ enum : uint32_t {
   kTTReversed = 0x0004,      // contours are read in reverse point order
   kTTThousandUnits = 0x0008, // the font gets 1000 units per em
   kTTDecompose = 0x0010,     // composites always become outlines
+  kTTBitmaps = 0x0040,       // the depth-1 embedded bitmap strikes become the glyphs' bitmaps
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
 };
 
@@ -54,22 +57,37 @@ class TrueTypeReader {
   // first glyph the font lacks, and zero values, are skipped; a cut table keeps the pairs
   // read before the cut.
   void ReadKerning(FONT* font);
+  // tt_reader_bitmaps.cpp: the depth-1 embedded bitmap strikes of the file attached to the
+  // font's glyphs that hold the same character codes (with `replace`, a glyph's bitmaps are
+  // those of the file only). 1 when a character map subtable was found, else 0.
+  int32_t ImportBitmapsByCode(FONT* font, bool replace);
+  // tt_reader_variations.cpp: before ReadFont, a variable font's 'fvar' and 'gvar' make the
+  // font's design one axis per variation axis (at most 4) and one master per corner, each
+  // glyph's masters varied from its outline. false (the font stays one master) when either
+  // table is unusable.
+  bool UseVariations(FONT* font, std::span<const uint8_t> fvar, std::span<const uint8_t> gvar);
 
  private:
   truetype::headTABLE* LoadModel();
   int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
+  GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
   void ReadNames(FONT* font);
+  void ReadBitmaps(FONT* font);
   void ReadMetrics(FONT* font);
-  // tt_reader_cmap.cpp: Unicode values from the chosen character map subtable.
+  // tt_reader_cmap.cpp: names from 'post' (a second ".notdef" and an unnamed glyph stay
+  // "null"), then Unicode values, names and encoding slots from the chosen character map
+  // subtable, then generated names for the glyphs still "null".
+  void NameGlyphsFromPost(FONT* font);
   void ReadCharacterMap(FONT* font);
   void ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode);
+  GLYPH* AddValue(FONT* font, uint32_t glyph, uint32_t u);
+  void FinishGlyphNames(FONT* font);
   // tt_reader_data.cpp: the TrueType data kept with the font and its glyphs.
   void ReadOs2Info(FONT* font, const truetype::OS2TABLE& os2);
   void ReadTrueTypeInfo(FONT* font);
   void CopyGlyphData(GLYPH* glyph, const truetype::TTGLYPH& source);
   void ReadDeviceWidths(FONT* font);
-  void NameGlyphs(FONT* font);
   int32_t Scaled(double value) const;
 
   std::span<const uint8_t> file_;
@@ -79,6 +97,10 @@ class TrueTypeReader {
   std::vector<truetype::TTPoint> pointBuffer_;
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;
+  const NAMETABLE* names_ = nullptr;  // while the character map is read
+  uint16_t defaultChar_ = 0;
+  GlyphVariations variations_;
+  std::vector<std::vector<double>> corners_;  // per master, the normalised coordinate per axis
 };
 
 }  // namespace fontlib

@@ -1,17 +1,24 @@
-// The TrueType reader's character map: the choice of one subtable (Unicode, symbol, a
-// Chinese, Japanese or Korean code page converted to Unicode through the library's code-page
-// registry, Unicode of another kind, a Macintosh code page), the Unicode values it gives the
-// glyphs, and the supplementary-plane values of a UCS-4 subtable.
+// The TrueType reader's character map and glyph names: names from 'post', the choice of one
+// subtable (Unicode, symbol, a Chinese, Japanese or Korean code page converted to Unicode
+// through the library's code-page registry, Unicode of another kind, a Macintosh code page),
+// the Unicode values, names and encoding slots it gives the glyphs, the supplementary-plane
+// values of a UCS-4 subtable, and generated names for the glyphs still unnamed.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "fontlib/font/code_pages.h"
+#include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_helpers.h"
 #include "truetype/cmap_table.h"
+#include "truetype/os2_table.h"
 #include "truetype/sfnt_file.h"
 
 namespace fontlib {
@@ -19,7 +26,14 @@ namespace fontlib {
 namespace {
 
 constexpr int32_t kSymbolEncodingKind = 2;
+constexpr int32_t kWindowsLatinPage = 0;
 constexpr int32_t kMacRomanPage = 9;
+constexpr uint32_t kSymbolBase = 0xF000;
+constexpr size_t kLongestPostName = 255;
+// Characters a glyph name may not hold: each becomes "_".
+constexpr const char kReservedNameCharacters[] = "-= \\/()[],:;`\"'%$!<>|";
+// The name of a glyph that still needs one.
+constexpr const char kUnnamed[] = "null";
 constexpr uint32_t kLastBmpCode = 0xFFFF;
 constexpr uint32_t kLastCode = 0x10FFFF;
 
@@ -57,17 +71,68 @@ std::vector<uint16_t> ConvertCJKSubtable(const truetype::TTcmapSubtable& source,
   return unicodeMap;
 }
 
-// The glyph's Unicode values gain u unless it holds it already.
-void AddValue(FONT* font, uint32_t glyph, uint32_t u) {
-  GLYPH* g = glyph > 0 && glyph < static_cast<uint32_t>(font->glyphs->count) ? font->glyphs->data[glyph] : nullptr;
-  if (g == nullptr) return;
-  for (int32_t k = 0; k < g->GetUnicodeCount(); ++k) {
-    if (g->GetUnicode(k) == u) return;
+bool NeedsName(const GLYPH* glyph) {
+  const char* name = glyph->GetName();
+  return name == nullptr || *name == 0 || std::strcmp(name, kUnnamed) == 0;
+}
+
+// A 'post' name as a glyph name: at most 255 characters, reserved characters replaced, and a
+// name that starts with a digit kept from looking like a number.
+std::string CleanedPostName(const char* text) {
+  std::string name(text, strnlen(text, kLongestPostName));
+  for (char& c : name) {
+    if (c != 0 && std::strchr(kReservedNameCharacters, c) != nullptr) c = '_';
   }
-  g->AddUnicode(u);
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), '_');
+  return name;
 }
 
 }  // namespace
+
+// The glyph's Unicode values gain u unless it holds it already; an unnamed glyph takes the
+// name of u, and the glyph of the OS/2 default character names the font's default glyph.
+GLYPH* TrueTypeReader::AddValue(FONT* font, uint32_t glyph, uint32_t u) {
+  GLYPH* g = glyph > 0 && glyph < static_cast<uint32_t>(font->glyphs->count) ? font->glyphs->data[glyph] : nullptr;
+  if (g == nullptr) return nullptr;
+  bool held = false;
+  for (int32_t k = 0; k < g->GetUnicodeCount() && !held; ++k) held = g->GetUnicode(k) == u;
+  if (held) return g;
+  g->AddUnicode(u);
+  std::string name;
+  if (NeedsName(g) && names_->GetName(&name, u)) g->SetName(name.c_str(), 0);
+  if (u > 0 && u == defaultChar_ && g->GetName() != nullptr) SetString(&font->defaultGlyphName, g->GetName());
+  return g;
+}
+
+void TrueTypeReader::NameGlyphsFromPost(FONT* font) {
+  std::string generated;
+  for (int32_t i = 0; i < font->glyphs->count; ++i) {
+    GLYPH* glyph = font->glyphs->data[i];
+    if (glyph == nullptr) continue;
+    const truetype::TTGLYPH* source = model_->GetGlyph(i);
+    const truetype::TTGlyphName* post = source != nullptr ? source->name.get() : nullptr;
+    if (post == nullptr) {
+      font->GlyphNameForIndex(i, &generated, 0);
+      glyph->SetName(generated.c_str(), 0);
+    } else if (i != 0 && !post->IsUnnamed() && post->GetNumber() == 0) {
+      // A second ".notdef" is no name of its own.
+      glyph->SetName(kUnnamed, 0);
+    } else {
+      glyph->SetName(CleanedPostName(post->GetName()).c_str(), 0);
+    }
+  }
+}
+
+void TrueTypeReader::FinishGlyphNames(FONT* font) {
+  std::string generated;
+  for (int32_t i = 0; i < font->glyphs->count; ++i) {
+    GLYPH* glyph = font->glyphs->data[i];
+    if (glyph == nullptr || !NeedsName(glyph)) continue;
+    font->GlyphNameForIndex(i, &generated, 0);
+    glyph->SetName(generated.c_str(), 0);
+  }
+  font->MakeGlyphNamesUnique();
+}
 
 void TrueTypeReader::ReadCharacterMap(FONT* font) {
   const auto* cmap = dynamic_cast<const truetype::cmapTABLE*>(model_->GetCmap());
@@ -94,26 +159,47 @@ void TrueTypeReader::ReadCharacterMap(FONT* font) {
   }
   if (chosen == nullptr && (chosen = cmap->FindSubtable(1, 0)) != nullptr) codes = Codes::kMacRoman;
 
+  // Without a library name table the naming rules alone (uniXXXX, uXXXX) name the glyphs.
+  const NAMETABLE rulesOnly;
+  names_ = LibraryNameTable() != nullptr ? LibraryNameTable() : &rulesOnly;
+  defaultChar_ = 0;
+  if (const auto* os2 = dynamic_cast<const truetype::OS2TABLE*>(model_->GetOS2()); os2 != nullptr && os2->version >= 2) {
+    defaultChar_ = os2->usDefaultChar;
+  }
   if (chosen != nullptr) {
     const CODEPAGE_MAP* macRoman = GetCodePageMap(kMacRomanPage);
-    if (!converted.empty()) {
-      for (uint32_t u = 0; u <= kLastBmpCode; ++u) AddValue(font, converted[u], u);
-    } else if (chosen->GetFormat() == 12) {
-      ReadGroups(font, *chosen, kLastBmpCode);
-    } else {
-      const uint32_t end = static_cast<uint32_t>(std::min<size_t>(chosen->map.size(), kLastBmpCode + 1));
-      for (uint32_t c = 0; c < end; ++c) {
-        int32_t u = static_cast<int32_t>(c);
-        if (codes == Codes::kMacRoman) u = c < 256 && macRoman != nullptr ? macRoman->unicode[c] : -1;
-        if (u < 0 || (codes == Codes::kMacRoman && NoCharacter(u))) continue;
-        AddValue(font, chosen->map[c], static_cast<uint32_t>(u));
+    // Encoding slots of Unicode codes: the code of the default code page with that value.
+    std::vector<int32_t> slotOfUnicode;
+    if (codes == Codes::kUnicode) {
+      slotOfUnicode.assign(kLastBmpCode + 1, -1);
+      if (const CODEPAGE_MAP* latin = GetCodePageMap(kWindowsLatinPage)) {
+        for (int32_t c = 0; c < 256; ++c) {
+          const int32_t u = latin->unicode[c];
+          if (u >= 0 && static_cast<uint32_t>(u) <= kLastBmpCode) slotOfUnicode[static_cast<size_t>(u)] = c;
+        }
       }
+    }
+    uint32_t end = static_cast<uint32_t>(std::min<size_t>(chosen->map.size(), kLastBmpCode + 1));
+    if (!converted.empty() || chosen->GetFormat() == 12) end = kLastBmpCode + 1;
+    for (uint32_t c = 0; c < end; ++c) {
+      const uint32_t glyph = !converted.empty() ? converted[c] : GlyphOfCode(*chosen, c);
+      if (glyph == 0) continue;
+      int32_t u = static_cast<int32_t>(c);
+      if (codes == Codes::kMacRoman) u = c < 256 && macRoman != nullptr && !NoCharacter(macRoman->unicode[c]) ? macRoman->unicode[c] : -1;
+      GLYPH* g = u >= 0 ? AddValue(font, glyph, static_cast<uint32_t>(u)) : nullptr;
+      if (g == nullptr) continue;
+      int32_t slot = static_cast<int32_t>(c);
+      if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kSymbolBase);
+      if (codes == Codes::kUnicode) slot = slotOfUnicode[c];
+      if (font->encoding != nullptr && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
     }
   }
   // A UCS-4 subtable adds the values of its groups, the supplementary planes included.
   if (const truetype::TTcmapSubtable* full = cmap->FindSubtable(3, 10); full != nullptr && full->GetFormat() == 12) {
     ReadGroups(font, *full, kLastCode);
   }
+  if (font->encoding != nullptr) font->encoding->UpdateUnicodes();
+  names_ = nullptr;
 }
 
 void TrueTypeReader::ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode) {

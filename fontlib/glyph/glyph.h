@@ -273,6 +273,12 @@ class GLYPH : public CONTOUR {
   // Removes the overlaps of the selected paths (all with flag 0x1000 or no selection) of
   // master m through the installed overlap service (glyph_overlap.h); answers its code.
   int RemoveOverlap(int32_t m, int32_t flags);
+  // The same paths replaced by the boundaries where they overlap (the inner boundaries that
+  // removal drops), or by the united paths followed by those boundaries reversed.
+  int ExtractOverlaps(int32_t m, int32_t flags);
+  int SplitOverlaps(int32_t m, int32_t flags);
+  // Takes the path holding node i out of the glyph and cuts what it covers out of the rest.
+  void CutWithContour(int32_t i, int32_t m);
   GLYPH* RefreshAfterEdit();
   int FinishEdit(int32_t m, const CONTOUR* old);
   // Always 1; it changes nothing.

@@ -103,53 +103,144 @@ void WritePaths(const std::vector<OverlapPath>& paths, CONTOUR* target) {
   writer.End();
 }
 
+// Whether paths with a marked move node are left out of overlap operations.
+bool ProtectMarked() {
+  const LIBRARY_OPTIONS* options = LibraryOptions();
+  return options != nullptr && options->protectMarkedPaths != 0;
+}
+
+bool IsMarkedPath(const CONTOUR& c, int32_t first) {
+  const NODE* move = c.GetNode(first);
+  return move != nullptr && (move->Flags() & kNodeMark) != 0;
+}
+
+// Walks the paths of the outline in master m: a path for which `walk` answers true goes to
+// the collector, the others are appended to `passed` (when given).
+template <class Walk>
+void SortPaths(const CONTOUR& c, int32_t m, Walk walk, CONTOUR* passed, PathCollector* collector) {
+  for (int32_t i = 0, last = 0; i < c.nodeCount; i = last + 1) {
+    const int32_t first = c.GetContourStart(i);
+    last = c.GetContourEnd(i);
+    if (first < 0 || last < i) break;
+    if (!walk(first)) {
+      if (passed != nullptr) passed->AppendNodes(&c, first, last - first + 1);
+      continue;
+    }
+    CONTOUR scratch(c.masters);
+    scratch.AppendNodes(&c, first, last - first + 1);
+    scratch.Iterate(collector, m, 0, 0);
+  }
+}
+
+int32_t RunService(const std::vector<OverlapPath>& in, const OverlapRequest& request,
+                   std::vector<OverlapPath>* out) {
+  if (in.empty()) return 0;
+  return Service() != nullptr ? Service()(in, request, out) : kOverlapNoService;
+}
+
+// The shared road of the glyph operations: the paths chosen by the flags are walked in master
+// m, the others (and protected marked paths) pass through; `make` turns the walked paths into
+// the new paths, which follow the passed-through ones. A failed service leaves the glyph as it
+// was: the engine answers nothing then, and the walked paths would otherwise be lost.
+template <class Make>
+int32_t ReplaceWalkedPaths(GLYPH* g, int32_t m, int32_t flags, Make make) {
+  if (g->hints != nullptr) {
+    g->hints->BeginOutlineEdit(g);
+    g->hints->SpreadMaster(m);
+  }
+  const bool all = (flags & kOverlapAllPaths) != 0 || !g->HasSelection();
+  const bool protect = ProtectMarked();
+  CONTOUR kept(g->masters);
+  PathCollector collector;
+  SortPaths(*g, m, [&](int32_t first) {
+    return (all || g->ContourHasSelection(first)) && !(protect && IsMarkedPath(*g, first));
+  }, &kept, &collector);
+  CONTOUR made(g->masters);
+  const int32_t code = make(collector.paths, &made);
+  if (code == 0) {
+    kept.AppendNodes(&made, 0, made.nodeCount);
+    g->CONTOUR::Assign(&kept);
+  }
+  g->FinishEdit(m, nullptr);
+  if (g->hints != nullptr) g->hints->EndOutlineEdit(g);
+  return code;
+}
+
 }  // namespace
 
 void SetOverlapService(OverlapService service) { Service() = service; }
 OverlapService GetOverlapService() { return Service(); }
 
 int GLYPH::RemoveOverlap(int32_t m, int32_t flags) {
-  if (hints != nullptr) {
-    hints->BeginOutlineEdit(this);
-    hints->SpreadMaster(m);
-  }
-  const bool all = (flags & kOverlapAllPaths) != 0 || !HasSelection();
-  const LIBRARY_OPTIONS* options = LibraryOptions();
-  const bool protect = options != nullptr && options->protectMarkedPaths != 0;
-  CONTOUR kept(masters);
-  PathCollector collector;
-  for (int32_t i = 0, last = 0; i < nodeCount; i = last + 1) {
-    const int32_t first = GetContourStart(i);
-    last = GetContourEnd(i);
-    if (first < 0 || last < i) break;
-    const NODE* move = GetNode(first);
-    const bool marked = move != nullptr && (move->Flags() & kNodeMark) != 0;
-    CONTOUR* target = (!all && !ContourHasSelection(first)) || (protect && marked) ? &kept : nullptr;
-    if (target != nullptr) {
-      kept.AppendNodes(this, first, last - first + 1);
-      continue;
+  return ReplaceWalkedPaths(this, m, flags, [&](const std::vector<OverlapPath>& in, CONTOUR* made) {
+    std::vector<OverlapPath> united;
+    const int32_t code = RunService(in, {OverlapJob::kUnite, (flags & kOverlapEvenOdd) != 0, nullptr}, &united);
+    WritePaths(united, made);
+    return code;
+  });
+}
+
+int GLYPH::ExtractOverlaps(int32_t m, int32_t flags) {
+  return ReplaceWalkedPaths(this, m, flags, [](const std::vector<OverlapPath>& in, CONTOUR* made) {
+    std::vector<OverlapPath> inner;
+    const int32_t code = RunService(in, {OverlapJob::kInnerBoundaries, false, nullptr}, &inner);
+    WritePaths(inner, made);
+    return code;
+  });
+}
+
+int GLYPH::SplitOverlaps(int32_t m, int32_t flags) {
+  return ReplaceWalkedPaths(this, m, flags, [&](const std::vector<OverlapPath>& in, CONTOUR* made) {
+    std::vector<OverlapPath> united;
+    std::vector<OverlapPath> inner;
+    int32_t code = RunService(in, {OverlapJob::kUnite, false, nullptr}, &united);
+    if (code == 0) code = RunService(in, {OverlapJob::kInnerBoundaries, false, nullptr}, &inner);
+    WritePaths(united, made);
+    CONTOUR dropped(masters);
+    WritePaths(inner, &dropped);
+    dropped.Reverse(nullptr);
+    made->AppendNodes(&dropped, 0, dropped.nodeCount);
+    return code;
+  });
+}
+
+// A member of the outline, defined here beside the overlap service it needs.
+void CONTOUR::SubtractOutline(const CONTOUR* cutter, int32_t m) {
+  if (cutter == nullptr) return;
+  const bool protect = ProtectMarked();
+  auto walked = [&](const CONTOUR& c) {
+    PathCollector collector;
+    SortPaths(c, m, [&](int32_t first) { return !(protect && IsMarkedPath(c, first)); }, nullptr, &collector);
+    return collector.paths;
+  };
+  const std::vector<OverlapPath> cutter_paths = walked(*cutter);
+  std::vector<OverlapPath> left;
+  // A failed subtraction is not reported; the outline then stays as it was.
+  if (RunService(walked(*this), {OverlapJob::kSubtract, false, &cutter_paths}, &left) != 0) return;
+  CONTOUR made(masters);
+  WritePaths(left, &made);
+  if (protect) {
+    for (int32_t i = 0, last = 0; i < nodeCount; i = last + 1) {
+      const int32_t first = GetContourStart(i);
+      last = GetContourEnd(i);
+      if (first < 0 || last < i) break;
+      if (IsMarkedPath(*this, first)) made.AppendNodes(this, first, last - first + 1);
     }
-    CONTOUR scratch(masters);
-    scratch.AppendNodes(this, first, last - first + 1);
-    scratch.Iterate(&collector, m, 0, 0);
   }
-  int32_t code = 0;
-  std::vector<OverlapPath> result;
-  if (!collector.paths.empty()) {
-    code = Service() != nullptr ? Service()(collector.paths, (flags & kOverlapEvenOdd) != 0, &result)
-                                : kOverlapNoService;
-  }
-  // A failed removal leaves the glyph as it was: the engine answers nothing then, and the
-  // processed paths would otherwise be lost.
-  if (code == 0) {
-    CONTOUR made(masters);
-    WritePaths(result, &made);
-    kept.AppendNodes(&made, 0, made.nodeCount);
-    CONTOUR::Assign(&kept);
-  }
-  FinishEdit(m, nullptr);
+  Assign(&made);
+  ComputeSmoothFlags(0);
+}
+
+void GLYPH::CutWithContour(int32_t i, int32_t m) {
+  const int32_t first = GetContourStart(i);
+  const int32_t last = GetContourEnd(i);
+  if (first < 0 || last < first) return;
+  if (hints != nullptr) hints->BeginOutlineEdit(this);
+  CONTOUR cutter(masters);
+  cutter.AppendNodes(this, first, last - first + 1);
+  RemoveNodes(first, last - first + 1);
+  SubtractOutline(&cutter, m);
   if (hints != nullptr) hints->EndOutlineEdit(this);
-  return code;
 }
 
 }  // namespace fontlib

@@ -22,10 +22,20 @@ struct OverlapPath {
   std::vector<OverlapSegment> segments;
 };
 
-// Removes the overlaps of the closed paths `in` under the even-odd rule or the non-zero rule
-// into `out`: filled paths counterclockwise (y up), holes clockwise. Answers 0 or a failure
-// code of the engine.
-using OverlapService = int32_t (*)(const std::vector<OverlapPath>& in, bool even_odd,
+// What the overlap service makes of the closed paths it is given:
+// - kUnite: the paths united under the rule, filled paths counterclockwise (y up), holes
+//   clockwise;
+// - kInnerBoundaries: the outlines of the areas where the paths overlap (wind two or more
+//   times under the non-zero rule), oriented as kUnite;
+// - kSubtract: the united paths without what the united cutter covers, oriented as kUnite.
+enum class OverlapJob : int8_t { kUnite, kInnerBoundaries, kSubtract };
+struct OverlapRequest {
+  OverlapJob job = OverlapJob::kUnite;
+  bool even_odd = false;                             // the rule of `in`; the cutter's is non-zero
+  const std::vector<OverlapPath>* cutter = nullptr;  // kSubtract only
+};
+// Answers 0 or a failure code of the engine (with nothing in `out`).
+using OverlapService = int32_t (*)(const std::vector<OverlapPath>& in, const OverlapRequest& request,
                                    std::vector<OverlapPath>* out);
 void SetOverlapService(OverlapService service);
 OverlapService GetOverlapService();

@@ -177,6 +177,11 @@ class CONTOUR {
   int IsSameShape(const CONTOUR* other) const;
   void ToSegments(ITEMARRAY<OUTLINE_SEGMENT>* out) const;
 
+  // This outline in master m without what the cutter covers, through the overlap service;
+  // defined with the glyph's overlap operations (fontlib/glyph/glyph_overlap.cpp), so only
+  // code that links the glyph library may call it.
+  void SubtractOutline(const CONTOUR* cutter, int32_t m);
+
   // Walks the nodes of master `master` and drives the visitor (contour_walk.cpp).
   int Iterate(CONTOUR_ITERATOR* visitor, int32_t master, int32_t start, int32_t skipFlags);
 

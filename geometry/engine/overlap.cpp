@@ -815,8 +815,16 @@ bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
 }  // namespace
 
 bool FillRuleTest(int rule, int winding) {
-  if (rule == kFillNonZero) return winding != 0;
-  return (winding % 2) != 0;
+  switch (rule) {
+    case kFillNonZero:
+      return winding != 0;
+    case kFillPositive:
+      return winding > 0;
+    case kFillOverlapped:
+      return winding >= 2 || winding <= -2;
+    default:
+      return (winding % 2) != 0;
+  }
 }
 
 void OverlapRelease() {
@@ -895,19 +903,24 @@ BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   return r;
 }
 
+// Appends the contours of `from` to `to`, every coordinate passed through `map`.
+template <class Map>
+void AppendMapped(BezPath* to, BezPath* from, Map map) {
+  BezWalkCallbacks cb;
+  cb.move_to = [&](double x, double y) { BezPathMoveTo(to, map(x), map(y)); };
+  cb.line_to = [&](double x, double y) { BezPathLineTo(to, map(x), map(y)); };
+  cb.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+    BezPathCurveTo(to, map(a), map(b), map(c), map(d), map(e), map(f));
+  };
+  cb.close_path = [&] { BezPathClosePath(to); };
+  BezPathWalk(from, cb);
+}
+
 // A copy of the path with every point rounded to the grid.
 BezPath* RoundedCopy(BezPath* path, double grid) {
   BezPath* copy = BezPathNew();
   copy->non_zero = path->non_zero;
-  auto round = [grid](double v) { return std::round(v / grid) * grid; };
-  BezWalkCallbacks cb;
-  cb.move_to = [&](double x, double y) { BezPathMoveTo(copy, round(x), round(y)); };
-  cb.line_to = [&](double x, double y) { BezPathLineTo(copy, round(x), round(y)); };
-  cb.curve_to = [&](double a, double b, double c, double d, double e, double f) {
-    BezPathCurveTo(copy, round(a), round(b), round(c), round(d), round(e), round(f));
-  };
-  cb.close_path = [&] { BezPathClosePath(copy); };
-  BezPathWalk(path, cb);
+  AppendMapped(copy, path, [grid](double v) { return std::round(v / grid) * grid; });
   return copy;
 }
 
@@ -943,4 +956,24 @@ BezPath* OverlapResolve(BezPath* path, int rule, int mode) {
 BezPath* BezPathRemoveOverlap(BezPath* path, int mode) {
   if (!BezPathCheck(path)) return nullptr;
   return OverlapResolve(path, path->non_zero == 1 ? kFillNonZero : kFillEvenOdd, mode);
+}
+
+BezPath* OverlapInnerBoundaries(BezPath* path) { return OverlapResolve(path, kFillOverlapped, 0); }
+
+BezPath* OverlapSubtract(BezPath* path, int rule, BezPath* cutter, int cutter_rule) {
+  BezPath* kept = OverlapResolve(path, rule, 0);
+  if (kept == nullptr) return nullptr;
+  BezPath* cut = OverlapResolve(cutter, cutter_rule, 0);
+  if (cut == nullptr) return kept;
+  // Both outlines cleaned have their filled contours clockwise (winding 1 inside) and holes
+  // counterclockwise; turned round, the cutter winds -1 inside, so the part of the outline it
+  // covers winds 0 and what is left winds 1.
+  for (BezContour* c = cut->first; c != nullptr; c = c->next) BezContourReverse(c);
+  BezPath* both = BezPathNew();
+  for (BezPath* part : {kept, cut}) AppendMapped(both, part, [](double v) { return v; });
+  BezPathFree(kept);
+  BezPathFree(cut);
+  BezPath* r = OverlapResolve(both, kFillPositive, 0);
+  BezPathFree(both);
+  return r;
 }

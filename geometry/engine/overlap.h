@@ -12,9 +12,12 @@
 
 #include "geometry/engine/bez_types.h"
 
-// Fill rules.
+// Fill rules. The positive rule fills where the contours wind clockwise on balance; the
+// overlapped rule where they wind two or more times either way.
 inline constexpr int kFillNonZero = 0;
 inline constexpr int kFillEvenOdd = 1;
+inline constexpr int kFillPositive = 2;
+inline constexpr int kFillOverlapped = 3;
 bool FillRuleTest(int rule, int winding);
 
 // Modes: 0 drops a touching contour whose inside samples are mixed only when its fill state
@@ -22,6 +25,15 @@ bool FillRuleTest(int rule, int winding);
 BezPath* BezPathRemoveOverlap(BezPath* path, int mode);
 // The whole method; none when the path has no closed contour.
 BezPath* OverlapResolve(BezPath* path, int rule, int mode);
+
+// The boundaries of the areas where the contours overlap (wind two or more times either way,
+// the areas whose inner boundaries overlap removal drops), cleaned as OverlapResolve gives
+// them; none when nothing overlaps.
+BezPath* OverlapInnerBoundaries(BezPath* path);
+// The path without what the cutter covers, each cleaned of overlaps under its own rule first:
+// filled contours clockwise, holes counterclockwise as OverlapResolve gives them; none when
+// nothing is left. Both inputs stay the caller's.
+BezPath* OverlapSubtract(BezPath* path, int rule, BezPath* cutter, int cutter_rule);
 
 // Frees the graph and the tree overlap removal may have left behind after a failure.
 void OverlapRelease();

@@ -1,7 +1,9 @@
 #include "model/document/font_document.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/document/characters.h"
@@ -116,17 +118,73 @@ intptr_t ReencodeListItem(ObjRef font, void* argument) {
 int32_t MapOrZero(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
 bool MapKnows(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
 
+// The code map as a table sorted by code, read once: a pair's two look-ups are then binary
+// searches instead of two dictionary sends each.
+class CodeTable {
+ public:
+  explicit CodeTable(ObjRef map) {
+    Send(map, kMsgLLDictForAll, reinterpret_cast<void*>(&Collect), &entries_, false);
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  }
+  // The new code of `code`, or nothing when the map does not know it.
+  std::optional<uint32_t> Find(int32_t code) const {
+    const auto key = static_cast<uint32_t>(code);
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& e, uint32_t k) { return e.first < k; });
+    if (it == entries_.end() || it->first != key) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  using Entry = std::pair<uint32_t, uint32_t>;
+  static intptr_t Collect(uint32_t key, uint32_t value, void* argument, ObjRef) {
+    static_cast<std::vector<Entry>*>(argument)->push_back({key, value});
+    return 0;
+  }
+  std::vector<Entry> entries_;
+};
+
+struct KernPair {
+  uint32_t key;  // KerningKey(left, right)
+  Fixed amount;
+};
+
+void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
+  static_cast<std::vector<KernPair>*>(data)->push_back({KerningKey(left, right), amount});
+}
+
+// Pair order: left character signed, then right character.
+bool PairBefore(const KernPair& a, const KernPair& b) {
+  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+}
+
+// Every pair of `from` goes to `to` under its characters' new codes, and `from` is left empty.
+// Where several pairs land on one new pair, the first in pair order decides (its amount, or
+// no pair when that amount is 0), as moving them one by one from the last pair to the first
+// leaves it; the table is walked once and each new pair is put once.
 void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
-  int16_t left = 0;
-  uint16_t right = 0;
-  while (GetLastPair(from, &left, &right)) {
-    const Fixed amount = GetPair(from, left, right);
-    PairRemove(from, left, right);
+  std::vector<KernPair> pairs;
+  PairForAll(from, CollectPair, &pairs, false);
+  std::sort(pairs.begin(), pairs.end(), PairBefore);
+  const CodeTable codes(map);
+  std::vector<KernPair> moved;
+  moved.reserve(pairs.size());
+  for (const KernPair& pair : pairs) {
     // Pairs of characters the map does not know cannot follow them: they are dropped rather
     // than merged onto character 0.
-    if (!MapKnows(map, left) || !MapKnows(map, right)) continue;
-    PutPair(to, static_cast<uint16_t>(MapOrZero(map, left)), static_cast<uint16_t>(MapOrZero(map, right)), amount);
+    const std::optional<uint32_t> left = codes.Find(static_cast<int16_t>(pair.key >> 16));
+    const std::optional<uint32_t> right = codes.Find(static_cast<int32_t>(pair.key & 0xFFFF));
+    if (!left || !right) continue;
+    moved.push_back({KerningKey(static_cast<int32_t>(*left), static_cast<int32_t>(*right)), pair.amount});
+  }
+  std::stable_sort(moved.begin(), moved.end(), PairBefore);
+  Send(from, kMsgDictRemoveAll);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    const KernPair& pair = moved[i];
+    if ((i > 0 && pair.key == moved[i - 1].key) || pair.amount == 0) continue;
+    PutPair(to, static_cast<int16_t>(pair.key >> 16), static_cast<uint16_t>(pair.key & 0xFFFF), pair.amount);
   }
 }
 

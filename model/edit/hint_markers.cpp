@@ -50,37 +50,52 @@ struct Band {
   Fixed a, b;    // across it
 };
 
-// One direction (0: rows of x hints, 1: columns of y hints).
-void SelectDirection(ObjRef set, int direction, Fixed base, Fixed row, Band band, bool extend, HintHit& hit,
-                     int32_t& recorded) {
+// Walks the markers of one direction (0: rows of x hints, 1: columns of y hints) that a
+// rectangle's band reaches: `visit`(type, index, hint, hit, row position, edge span) for
+// every hint, hit telling whether its marker lies in the band. A band thinner than 2 internal
+// units is widened by an eighth of a row on both sides; a band that ends before the first
+// row reaches nothing and visits nothing.
+template <class Visit>
+void WalkMarkers(ObjRef set, int direction, Fixed base, Fixed row, Band band, Visit&& visit) {
   if (int64_t{band.hi} - band.lo < InternalToFontUnits(2 * kFixedOne)) {
     band.lo -= row / 8;
     band.hi += row / 8;
   }
   if (int64_t{band.hi} < int64_t{base} + 2 * int64_t{row}) return;
-  const Fixed centre = static_cast<Fixed>((int64_t{band.a} + band.b) / 2);
   int64_t position = int64_t{base} + row;  // the first marker takes the second row
   for (int32_t type : {direction, direction + 2}) {
     const ObjRef list = ListOf(set, type);
     for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
       position += row;
-      Hint h = HintAt(list, i);
+      const Hint h = HintAt(list, i);
       Fixed lo = 0, hi = 0;
       Span(list, h, lo, hi);
       const bool on_row = position >= band.lo && position <= band.hi;
       const bool across = hi >= band.a && lo <= band.b;
-      const uint16_t old = h.flags;
-      if (on_row && across) {
-        ++hit.hits;
-        h.flags = extend ? h.flags ^ kHintSelected : h.flags | kHintSelected;
-        if (type == direction && std::llabs(int64_t{h.v[0]} - centre) <= row) recorded = direction << 16 | i;
-      } else if (!extend) {
-        h.flags &= ~kHintSelected;
-      }
-      if (h.flags != old) SetHintNdxFlags(list, i, h.flags);
+      visit(type, i, h, on_row && across, static_cast<Fixed>(position), lo, hi);
     }
   }
 }
+
+void SelectDirection(ObjRef set, int direction, Fixed base, Fixed row, Band band, bool extend, HintHit& hit,
+                     int32_t& recorded) {
+  const Fixed centre = static_cast<Fixed>((int64_t{band.a} + band.b) / 2);
+  WalkMarkers(set, direction, base, row, band, [&](int32_t type, int32_t i, Hint h, bool hit_now, Fixed, Fixed, Fixed) {
+    const ObjRef list = ListOf(set, type);
+    const uint16_t old = h.flags;
+    if (hit_now) {
+      ++hit.hits;
+      h.flags = extend ? h.flags ^ kHintSelected : h.flags | kHintSelected;
+      if (type == direction && std::llabs(int64_t{h.v[0]} - centre) <= row) recorded = direction << 16 | i;
+    } else if (!extend) {
+      h.flags &= ~kHintSelected;
+    }
+    if (h.flags != old) SetHintNdxFlags(list, i, h.flags);
+  });
+}
+
+Band RowBand(const Rect& area) { return {area.top, area.bottom, area.left, area.right}; }
+Band ColumnBand(const Rect& area) { return {area.left, area.right, area.top, area.bottom}; }
 
 bool OnEdge(const std::vector<Fixed>& edges, Fixed v) {
   return std::find(edges.begin(), edges.end(), v) != edges.end();
@@ -188,10 +203,8 @@ bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit
   const HintRows rows = HintMarkerRows(character);
   HintHit found;
   int32_t recorded = -1;
-  SelectDirection(set, 0, rows.x_base, rows.row, {area.top, area.bottom, area.left, area.right}, extend, found,
-                  recorded);
-  SelectDirection(set, 1, rows.y_base, rows.row, {area.left, area.right, area.top, area.bottom}, extend, found,
-                  recorded);
+  SelectDirection(set, 0, rows.x_base, rows.row, RowBand(area), extend, found, recorded);
+  SelectDirection(set, 1, rows.y_base, rows.row, ColumnBand(area), extend, found, recorded);
   if (found.hits == 0) return false;
   if (found.hits == 1 && recorded >= 0) {
     found.index = static_cast<uint16_t>(recorded & 0xFFFF);
@@ -201,6 +214,29 @@ bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit
   if (mode & kHintSelectPoints) SelectPointsOnHints(character, set, extend);
   if (hit != nullptr) *hit = found;
   return true;
+}
+
+std::vector<HintMarker> HintMarkersHitRect(ObjRef character, const Rect& area) {
+  std::vector<HintMarker> hit;
+  const ObjRef set = HintSet(character);
+  if (set == kNullObject) return hit;
+  const HintRows rows = HintMarkerRows(character);
+  const auto collect = [&](int direction) {
+    return [&, direction](int32_t type, int32_t i, const Hint& h, bool on, Fixed position, Fixed lo, Fixed hi) {
+      if (!on) return;
+      Rect box = kEmptyRect;
+      const Fixed half = rows.row / 2;
+      if (direction == 0) {
+        RectFromPoints(box, lo, position - half, hi, position + half);
+      } else {
+        RectFromPoints(box, position - half, lo, position + half, hi);
+      }
+      hit.push_back({type, i, h, box});
+    };
+  };
+  WalkMarkers(set, 0, rows.x_base, rows.row, RowBand(area), collect(0));
+  WalkMarkers(set, 1, rows.y_base, rows.row, ColumnBand(area), collect(1));
+  return hit;
 }
 
 void HintWidthsBeforeChange(ObjRef character) {

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "model/hints/hint_lists.h"
 
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -37,6 +40,16 @@ struct HintRows {
 HintRows HintMarkerRows(ObjRef character);
 
 void HintsSetSelected(ObjRef character, bool on);
+// The markers a rectangle reaches, as a rectangle selection would hit them, without
+// selecting anything: each hint's list type and index, its record and its marker's box (the
+// hint's edge span across half a row either side of its row).
+struct HintMarker {
+  int32_t type = 0;
+  int32_t index = 0;
+  Hint hint;
+  Rect box{};
+};
+std::vector<HintMarker> HintMarkersHitRect(ObjRef character, const Rect& area);
 bool SelectHintsInRect(ObjRef character, const Rect& area, int32_t mode, HintHit* hit);
 // Reverses the hint of the type at the index: a stem's two edges change places, a four-edge
 // hint's first pair and second pair; the set is then marked as edited by hand. Answers

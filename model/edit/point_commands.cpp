@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "model/document/tag_access.h"
-#include "model/edit/hint_markers.h"
+#include "model/edit/hint_commands.h"
 #include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
+#include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/path_messages.h"
@@ -301,28 +302,6 @@ ObjRef NewDictCommand(ObjRef target, int16_t number) {
   return static_cast<ObjRef>(SendToClass(kClassTDictCmd, kMsgNewCommand, target, int32_t(number)));
 }
 
-// A deletion that takes hints away runs inside the hooks that keep the font's shared hint
-// data in step: one command doing, in order, the hook before the change, the deletion, the
-// hook after it and a notice that the character changed. `handed_over` tells whether the
-// deletion belongs to that command (and is freed with it on a failure).
-ObjRef WithHintHooks(ObjRef character, ObjRef deletion, ObjRef target, int16_t number, bool& handed_over) {
-  return Building(static_cast<ObjRef>(SendToClass(kClassMultiDoCommand, kMsgNewCommand, target, int32_t(number))),
-                  [&](ObjRef multi) {
-                    const auto add = [&](auto&& fill) {
-                      Send(multi, kMsgAddCommand, Building(NewDictCommand(target, number), fill));
-                    };
-                    add([&](ObjRef c) {
-                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsBeforeChange));
-                    });
-                    Send(multi, kMsgAddCommand, deletion);
-                    handed_over = true;
-                    add([&](ObjRef c) {
-                      Send(c, kMsgTDCDoProc, character, reinterpret_cast<void*>(&HintWidthsAfterChange));
-                    });
-                    add([&](ObjRef c) { Send(c, kMsgTDCDictChanged, character, kSomethingChanged); });
-                  });
-}
-
 }  // namespace
 
 ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int16_t number) {
@@ -359,7 +338,7 @@ ObjRef CharDeleteSelectionCommand(ObjRef character, bool cut, ObjRef target, int
   if (!hints_go) return command;
   ObjRef multi = kNullObject;
   bool handed_over = false;
-  WithCleanupOnFailure([&] { multi = WithHintHooks(character, command, target, number, handed_over); },
+  WithCleanupOnFailure([&] { multi = CommandWithHintHooks(character, command, target, number, handed_over); },
                        [&] {
                          if (!handed_over) SendFree(command);
                        });
@@ -381,7 +360,8 @@ bool OutlineAlignToGrid(ObjRef outline, double step, uint32_t flags, bool all) {
 }
 
 bool CharAlignToGrid(ObjRef character, const GridRecord& grid) {
-  const ObjRef outline = TagObjectIfKnown(character, kTagPath);
+  // Read through the tag messages, so that an edit command answers with its working copy.
+  const ObjRef outline = CharOutline(character);
   if (!OutlineAlignToGrid(outline, grid.step, grid.flags, grid.all)) return false;
   PutObject(character, kTagPath, 0, outline);
   Send(character, kMsgTagDictChanged, int32_t(kTagPath));

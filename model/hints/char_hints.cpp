@@ -220,6 +220,13 @@ void CharCleanupHints(ObjRef set, int32_t flags) {
   }
 }
 
+Fixed StemOrderReference(const Rect& box, int32_t options, int32_t type, bool* nearer_last) {
+  const int32_t middle = type == 0 ? 0x60000 : 0x6000, order = type == 0 ? 0xC0000 : 0xC000;
+  if (nearer_last != nullptr) *nearer_last = (options & order) == 0;
+  const Fixed lo = type == 0 ? box.left : box.bottom, hi = type == 0 ? box.right : box.top;
+  return (options & middle) != 0 ? static_cast<Fixed>((int64_t{lo} + hi) >> 1) : hi;
+}
+
 void ApplyHintDefaults(ObjRef set, ObjRef character, int32_t options) {
   SetCharHintDefaults(set, options);
   Rect box{};
@@ -232,14 +239,16 @@ void ApplyHintDefaults(ObjRef set, ObjRef character, int32_t options) {
     const ObjRef x_from = GetHintOfType(source, 0, 1);
     const ObjRef x_to = GetHintOfType(set, 0, 1);
     if (x_from != kNullObject && x_to != kNullObject) {
-      const Fixed reference = (options & 0x60000) != 0 ? static_cast<Fixed>((int64_t{box.left} + box.right) >> 1) : box.right;
-      HintsCopyOrdered(x_from, x_to, character, options, &buffer, reference, (options & 0xC0000) == 0);
+      bool nearer_last = false;
+      const Fixed reference = StemOrderReference(box, options, 0, &nearer_last);
+      HintsCopyOrdered(x_from, x_to, character, options, &buffer, reference, nearer_last);
     }
     const ObjRef y_from = GetHintOfType(source, 1, 1);
     const ObjRef y_to = GetHintOfType(set, 1, 1);
     if (y_from != kNullObject && y_to != kNullObject) {
-      const Fixed reference = (options & 0x6000) != 0 ? static_cast<Fixed>((int64_t{box.top} + box.bottom) >> 1) : box.top;
-      HintsCopyOrdered(y_from, y_to, character, options, &buffer, reference, (options & 0xC000) == 0);
+      bool nearer_last = false;
+      const Fixed reference = StemOrderReference(box, options, 1, &nearer_last);
+      HintsCopyOrdered(y_from, y_to, character, options, &buffer, reference, nearer_last);
     }
   }
   if ((options & 2) != 0) {

@@ -33,6 +33,10 @@ void CharHintCopy(ObjRef source, ObjRef destination);
 int32_t CharHintCountSelected(ObjRef set);
 bool CharHintFirstSelected(ObjRef set, int32_t* type, int32_t* index);
 void CharCleanupHints(ObjRef set, int32_t flags);
+// The position a stem's two edges are ordered by (type 0 on x, 1 on y) for the options, from
+// the character's box; `nearer_last` tells whether the nearer edge goes second.
+struct Rect;
+Fixed StemOrderReference(const Rect& box, int32_t options, int32_t type, bool* nearer_last);
 void ApplyHintDefaults(ObjRef set, ObjRef character, int32_t options);
 ObjRef HintsFromCharacter(ClassId cls, ObjRef character, int32_t options);
 

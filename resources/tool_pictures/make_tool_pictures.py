@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the outline window's tool cursors (32 x 32, each with its hot spot) and the lock
-bar's icons 306 to 312 (14 x 14), and writes them as PNG files with an alpha channel next to
-this script.
+"""Draws the outline window's tool cursors (32 x 32, each with its hot spot), the lock bar's
+icons 306 to 312 (14 x 14) and the tool palettes' pictures (26 x 26, one per tool display
+number n: bitmap n + 1 as a raised button, bitmap n + 101 pressed), and writes them as PNG
+files next to this script.
 
 Every picture is a short list of strokes on a pixel grid (x right, y down), inked black; the
 cursors get a one-pixel white rim so that they show on any background. The pictures are
@@ -22,9 +23,9 @@ ACCENT = (0, 90, 200, 255)
 
 
 class Picture:
-    def __init__(self, size):
+    def __init__(self, size, background=CLEAR):
         self.size = size
-        self.pixels = [[CLEAR] * size for _ in range(size)]
+        self.pixels = [[background] * size for _ in range(size)]
 
     def dot(self, x, y, colour=INK):
         if 0 <= x < self.size and 0 <= y < self.size:
@@ -219,6 +220,116 @@ ICONS = {
 }
 
 
+# Tool palette pictures, 26 x 26: the drawing goes within 4..21 on both axes, inked with the
+# colour given; the button's face and edges are drawn around it.
+FACE = (192, 192, 192, 255)
+LIGHT = (255, 255, 255, 255)
+SHADOW = (128, 128, 128, 255)
+DARK = (64, 64, 64, 255)
+
+
+def button(draw, pressed):
+    p = Picture(26, SHADOW if pressed else FACE)
+    top_left, bottom_right = (DARK, LIGHT) if pressed else (LIGHT, DARK)
+    p.line(0, 0, 25, 0, top_left)
+    p.line(0, 0, 0, 25, top_left)
+    p.line(25, 1, 25, 25, bottom_right)
+    p.line(1, 25, 25, 25, bottom_right)
+    draw(p, LIGHT if pressed else INK)
+    return p
+
+
+def wave(p, c, thick=False):
+    for x in range(4, 22):
+        y = round(13 - 5 * math.sin((x - 4) * math.pi / 9))
+        p.dot(x, y, c)
+        if thick and 8 <= x <= 17:
+            p.dot(x, y + 1, c)
+            p.dot(x, y - 1, c)
+
+
+def quarter(p, c, flipped, concave, closed):
+    """A quarter ellipse from the top-left to the bottom-right corner of 5..20."""
+    cx, cy = (20, 5) if concave != flipped else (5, 20)
+    if flipped:
+        cx = 25 - cx
+    start = {(5, 20): 0, (20, 5): 180, (20, 20): 90, (5, 5): 270}[(cx, cy)]
+    for i in range(41):
+        a = math.radians(start + 90 * i / 40)
+        p.dot(round(cx + 15 * math.cos(a)), round(cy - 15 * math.sin(a)), c)
+    if closed:
+        for end in ((cx + 15 * (1 if cx < 13 else -1), cy), (cx, cy + 15 * (1 if cy < 13 else -1))):
+            p.line(cx, cy, round(end[0]), round(end[1]), c)
+
+
+def point_tool(p, c, mark):
+    p.arc(12, 14, 8, 20, 160, c)
+    if mark == "curve":
+        p.arc(12, 6, 2, 0, 360, c)
+    elif mark == "corner":
+        p.box(10, 4, 14, 8, c)
+    else:
+        p.polyline([(12, 4), (15, 9), (9, 9)], c, closed=True)
+
+
+def arrow_head(p, c, x, y, dx, dy):
+    p.line(x, y, x - 3 * dx + 2 * dy, y - 3 * dy + 2 * dx, c)
+    p.line(x, y, x - 3 * dx - 2 * dy, y - 3 * dy - 2 * dx, c)
+
+
+PALETTE = {
+    100: lambda p, c: p.fill_polygon([(8, 4), (8, 18), (11, 15), (13, 20), (15, 19), (13, 14), (17, 14)], c),
+    101: lambda p, c: (p.box(7, 11, 17, 19, c, filled=True), [p.line(x, 5, x, 11, c) for x in (7, 10, 13, 16)],
+                       p.line(4, 12, 7, 15, c)),
+    103: lambda p, c: (p.line(7, 5, 18, 5, c), p.line(7, 20, 18, 20, c), p.line(4, 8, 4, 17, c),
+                       p.line(21, 8, 21, 17, c), p.arc(7, 8, 3, 90, 180, c), p.arc(18, 8, 3, 0, 90, c),
+                       p.arc(7, 17, 3, 180, 270, c), p.arc(18, 17, 3, 270, 360, c)),
+    139: lambda p, c: p.polyline([(round(13 + (8 if k % 2 == 0 else 4) * math.sin(math.radians(36 * k))),
+                                   round(13 - (8 if k % 2 == 0 else 4) * math.cos(math.radians(36 * k))))
+                                  for k in range(10)], c, closed=True),
+    104: lambda p, c: [p.dot(round(13 + 9 * math.cos(math.radians(a))), round(13 - 6 * math.sin(math.radians(a))), c)
+                       for a in range(0, 360, 4)],
+    105: lambda p, c: (p.line(5, 20, 20, 5, c), p.box(4, 19, 6, 21, c, filled=True), p.box(19, 4, 21, 6, c, filled=True)),
+    106: lambda p, c: wave(p, c),
+    137: lambda p, c: wave(p, c, thick=True),
+    138: lambda p, c: [p.line(6 + k, 18 - k, 10 + k, 14 - k, c) for k in range(0, 10, 2)],
+    107: lambda p, c: (p.polyline([(13, 4), (18, 12), (13, 21), (8, 12)], c, closed=True), p.line(13, 12, 13, 21, c),
+                       p.dot(13, 11, c)),
+    108: lambda p, c: (p.fill_polygon([(4, 19), (15, 10), (17, 13)], c), p.box(16, 6, 21, 9, c, filled=True)),
+    109: lambda p, c: point_tool(p, c, "curve"),
+    110: lambda p, c: point_tool(p, c, "corner"),
+    111: lambda p, c: point_tool(p, c, "tangent"),
+    112: lambda p, c: (p.arc(13, 13, 7, 30, 330, c), arrow_head(p, c, 19, 9, 0, -1)),
+    113: lambda p, c: (p.line(13, 4, 13, 21, c), p.polyline([(11, 6), (11, 19), (4, 19)], c, closed=True),
+                       p.fill_polygon([(15, 6), (15, 19), (22, 19)], c)),
+    114: lambda p, c: (p.box(4, 13, 11, 20, c), p.box(4, 5, 20, 20, c), p.line(9, 15, 17, 8, c), arrow_head(p, c, 17, 8, 1, -1)),
+    115: lambda p, c: p.polyline([(9, 6), (21, 6), (16, 19), (4, 19)], c, closed=True),
+    116: lambda p, c: (p.polyline([(4, 17), (17, 4), (21, 8), (8, 21)], c, closed=True),
+                       [p.line(6 + 3 * k, 15 - 3 * k, 8 + 3 * k, 17 - 3 * k, c) for k in range(1, 5)]),
+    117: lambda p, c: (p.arc(10, 10, 6, 0, 360, c), p.line(14, 14, 20, 20, c), p.line(15, 14, 21, 20, c)),
+    140: lambda p, c: p.polyline([(9, 6), (16, 6), (21, 19), (4, 19)], c, closed=True),
+    141: lambda p, c: quarter(p, c, False, False, True),
+    142: lambda p, c: quarter(p, c, True, False, True),
+    143: lambda p, c: quarter(p, c, False, True, True),
+    144: lambda p, c: quarter(p, c, True, True, True),
+    145: lambda p, c: quarter(p, c, False, False, False),
+    146: lambda p, c: quarter(p, c, True, False, False),
+    # The bitmap tools: pixels drawn as 2 x 2 squares.
+    128: lambda p, c: [p.box(4 + 2 * k, 20 - 2 * k - (k % 2), 5 + 2 * k, 21 - 2 * k - (k % 2), c, filled=True)
+                       for k in range(9)],
+    136: lambda p, c: PALETTE[101](p, c),
+    129: lambda p, c: (p.fill_polygon([(4, 21), (5, 17), (8, 20)], c), p.polyline([(5, 17), (16, 6), (19, 9), (8, 20)], c, closed=True)),
+    130: lambda p, c: (p.fill_polygon([(5, 16), (11, 10), (16, 15), (10, 21)], c),
+                       p.polyline([(11, 10), (16, 5), (21, 10), (16, 15)], c, closed=True)),
+    131: lambda p, c: [p.dot(x, y, c) for x in range(4, 22) for y in range(5, 21)
+                       if (x in (4, 21) or y in (5, 20)) and (x + y) % 4 < 2],
+    133: lambda p, c: (p.line(13, 4, 13, 21, c), p.line(4, 13, 21, 13, c), arrow_head(p, c, 13, 4, 0, -1),
+                       arrow_head(p, c, 13, 21, 0, 1), arrow_head(p, c, 4, 13, -1, 0), arrow_head(p, c, 21, 13, 1, 0)),
+    134: lambda p, c: PALETTE[116](p, c),
+    135: lambda p, c: PALETTE[117](p, c),
+}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for name, (_, draw) in CURSORS.items():
@@ -232,6 +343,10 @@ def main():
         draw(p)
         with open(os.path.join(here, "lock_icon_%d.png" % number), "wb") as f:
             f.write(p.png())
+    for number, draw in PALETTE.items():
+        for pressed, offset in ((False, 1), (True, 101)):
+            with open(os.path.join(here, "palette_%d.png" % (number + offset)), "wb") as f:
+                f.write(button(draw, pressed).png())
 
 
 if __name__ == "__main__":

@@ -83,6 +83,19 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
 // Waits for a font window's grid in the frame (at most the start-up time).
 e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
+// A TrueType font read with the program's encodings takes the Windows encoding: cell c of the
+// grid holds the glyph named at code c there, and the grid opens at its top with "A" (code
+// 65) selected. The codes 32 to 95 (printable ASCII, Unicode = code) fill four rows.
+constexpr int kCodeOfA = 65;
+constexpr int kFirstPrintable = 32, kPrintableCells = 64;
+
+// True when the grid opened at its top with "A" selected; fails the test otherwise.
+bool OpensAtTheTopWithASelected(XScreen& screen, const e2e::GridOnScreen& grid) {
+  const int selected = e2e::SelectedCell(screen, grid, kCodeOfA + 1);
+  EXPECT_EQ(selected, kCodeOfA) << "the grid does not show A selected at its Windows code";
+  return selected == kCodeOfA;
+}
+
 TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
   // Debian ships the URW Type 1 fonts as ".t1", an extension the font kinds do not list; the
   // test gives the font its usual PFB form with t1utils.
@@ -118,7 +131,7 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
   ASSERT_TRUE(screen_.Grab());
 
-  // The grid shows the glyphs in the file's order, one cell each; the first cell is selected.
+  // Each cell of the printable codes shows the glyph that the font maps the code's character to.
   fontwindow::testing::FreeTypeCells judge(kFont);
   const FT_Face face = judge.face();
   ASSERT_NE(face, nullptr);
@@ -126,32 +139,33 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const double ascent = os2 != nullptr && os2->sTypoAscender != 0 ? os2->sTypoAscender : face->ascender;
   const double descent = os2 != nullptr && os2->sTypoDescender != 0 ? os2->sTypoDescender : face->descender;
-  // Glyph 0 is the selected cell; the glyphs follow it in the file's order.
-  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
-  ASSERT_GE(first, 0) << "no selected cell";
+  ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
   int compared = 0;
-  for (int index = 1; index < 50; ++index) {
-    const int row = (first + index) / grid.columns, column = (first + index) % grid.columns;
+  for (int code = kFirstPrintable; code < kFirstPrintable + kPrintableCells; ++code) {
+    const int row = code / grid.columns, column = code % grid.columns;
     const int x0 = grid.left + column * e2e::kCellWidth, y0 = grid.top + row * e2e::kCellHeight + e2e::kLabelHeight;
     if (screen_.Pixel(x0, y0 + 41) == 0xFFFFFFFF) break;  // below the screen
-    ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
+    if (code == kCodeOfA) continue;                          // tinted as selected
+    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+    ASSERT_NE(index, 0u) << "code " << code;
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE), 0);
     FT_BBox box;
     FT_Outline_Get_BBox(&face->glyph->outline, &box);
     if (face->glyph->outline.n_points == 0) continue;  // nothing to draw
     const Rect units{static_cast<int32_t>(box.xMin * 65536), static_cast<int32_t>(box.yMax * 65536),
                      static_cast<int32_t>(box.xMax * 65536), static_cast<int32_t>(box.yMin * 65536)};
-    const auto coverage = judge.GlyphCoverage(static_cast<uint32_t>(index), units, ascent, descent, 1.0);
+    const auto coverage = judge.GlyphCoverage(index, units, ascent, descent, 1.0);
     const auto d = fontwindow::testing::CompareCell(coverage, [&](int x, int y) {
       const unsigned long p = screen_.Pixel(x0 + x, y0 + y);
       return static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
     });
     // Antialiased edges differ a little between the two rasterisers, more where a glyph has
     // many edges ("@"); a wrong glyph, scale or place is far beyond both limits.
-    EXPECT_LE(d.mean, 6.0) << "glyph " << index;
-    EXPECT_LE(d.far_off, 12) << "glyph " << index;
+    EXPECT_LE(d.mean, 6.0) << "code " << code;
+    EXPECT_LE(d.far_off, 12) << "code " << code;
     ++compared;
   }
-  EXPECT_GE(compared, 30);
+  EXPECT_GE(compared, 50);
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
@@ -190,12 +204,11 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   int fontCaptionX = 0, fontCaptionY = 0;
   ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
 
-  // "A" is glyph 36 of the font. Its outline window comes up as the active document window,
-  // with a caption of its own; maximised, its title shows in the frame's.
+  // The outline window of "A" comes up as the active document window, with a caption of its
+  // own; maximised, its title shows in the frame's.
   screen_.Focus(frame);
-  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
-  ASSERT_GE(first, 0) << "no selected cell";
-  screen_.DoubleClick(grid.CentreX(first + 36), grid.CentreY(first + 36));
+  ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
+  screen_.DoubleClick(grid.CentreX(kCodeOfA), grid.CentreY(kCodeOfA));
   int x = fontCaptionX, y = fontCaptionY;
   for (int waited = 0; waited < kStartMs && x == fontCaptionX && y == fontCaptionY; waited += 200) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -212,11 +225,9 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
-// The glyph images of the `count` cells from the selected one, as the screen shows them.
-std::vector<unsigned long> CellImages(XScreen& screen, const e2e::GridOnScreen& grid, int count) {
+// The glyph images of `count` cells from cell `first` of the grid, as the screen shows them.
+std::vector<unsigned long> CellImagesFrom(XScreen& screen, const e2e::GridOnScreen& grid, int first, int count) {
   std::vector<unsigned long> pixels;
-  const int first = e2e::SelectedCell(screen, grid, 4 * grid.columns);
-  if (first < 0) return pixels;
   for (int index = first; index < first + count; ++index) {
     const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
     const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
@@ -224,6 +235,13 @@ std::vector<unsigned long> CellImages(XScreen& screen, const e2e::GridOnScreen& 
       for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
   }
   return pixels;
+}
+
+// The printable cells' images of a grid that opened at its top with "A" selected; empty (and
+// the test failed) when it did not.
+std::vector<unsigned long> PrintableCells(XScreen& screen, const e2e::GridOnScreen& grid) {
+  if (!OpensAtTheTopWithASelected(screen, grid)) return {};
+  return CellImagesFrom(screen, grid, kFirstPrintable, kPrintableCells);
 }
 
 TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
@@ -238,7 +256,7 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
     ASSERT_GE(grid.columns, 4) << program.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
     ASSERT_TRUE(screen_.Grab());
-    before = CellImages(screen_, grid, 50);
+    before = PrintableCells(screen_, grid);
 
     // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
     screen_.Focus(frame);
@@ -267,12 +285,12 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
   ASSERT_GE(grid.columns, 4) << program.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ASSERT_TRUE(screen_.Grab());
-  const std::vector<unsigned long> after = CellImages(screen_, grid, 50);
+  const std::vector<unsigned long> after = PrintableCells(screen_, grid);
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(after.size(), before.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
-  EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels in the first 50 cells";
+  EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels in the printable cells";
   QuitThroughTheFileMenu(frame);
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
@@ -372,18 +390,6 @@ bool WaitForAnotherCaption(XScreen& screen, Window frame, int* x, int* y, int* l
   return false;
 }
 
-// The glyph images of `count` cells from cell `first` of the grid, as the screen shows them.
-std::vector<unsigned long> CellImagesFrom(XScreen& screen, const e2e::GridOnScreen& grid, int first, int count) {
-  std::vector<unsigned long> pixels;
-  for (int index = first; index < first + count; ++index) {
-    const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
-    const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight + e2e::kLabelHeight;
-    for (int y = 0; y < e2e::kImageHeight; ++y)
-      for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
-  }
-  return pixels;
-}
-
 // A point marker of the outline view inside the area: a solid square of the markers' ink, five
 // pixels on a side (the outline's lines are one pixel wide). Its centre, or false.
 bool FindPointMarker(XScreen& screen, int left, int top, int right, int bottom, int* x, int* y) {
@@ -445,21 +451,18 @@ bool WaitUntilNoAlert(XScreen& screen, int ms) {
 
 // The user's edit for the tests below: "A" of DejaVuSans opened in its outline window from the
 // font window, one of its points dragged, the outline window closed again (Ctrl+F4). The
-// font window's cell of "A" then shows the changed glyph. `first` is the grid's cell of glyph 0.
+// font window's cell of "A" then shows the changed glyph.
 class GlyphEdit {
  public:
-  static constexpr int kGlyphA = 36;
-
   // Fails the test (and answers false) when a step did not come about.
-  static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid,
-                            int first) {
+  static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
     int x = 0, y = 0, length = 0;
     if (!FindActiveDocumentCaption(screen, frame, &x, &y)) {
       ADD_FAILURE() << "no active font window";
       return false;
     }
     screen.Focus(frame);
-    screen.DoubleClick(grid.CentreX(first + kGlyphA), grid.CentreY(first + kGlyphA));
+    screen.DoubleClick(grid.CentreX(kCodeOfA), grid.CentreY(kCodeOfA));
     if (!WaitForAnotherCaption(screen, frame, &x, &y, &length)) {
       ADD_FAILURE() << "no outline window came up\n" << program.Output();
       return false;
@@ -497,17 +500,16 @@ TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   ASSERT_GE(grid.columns, 4) << program.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
   ASSERT_TRUE(screen_.Grab());
-  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
-  ASSERT_GE(first, 0) << "no selected cell";
-  const std::vector<unsigned long> before = CellImagesFrom(screen_, grid, first, 50);
-  const std::vector<unsigned long> a_before = CellImagesFrom(screen_, grid, first + GlyphEdit::kGlyphA, 1);
+  const std::vector<unsigned long> before = PrintableCells(screen_, grid);
+  ASSERT_FALSE(before.empty());
+  const std::vector<unsigned long> a_before = CellImagesFrom(screen_, grid, kCodeOfA, 1);
 
-  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid, first));
+  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid));
   // The font window shows the edited glyph.
   bool changed = false;
   for (int waited = 0; waited < 5000 && !changed; waited += 250) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    changed = screen_.Grab() && CellImagesFrom(screen_, grid, first + GlyphEdit::kGlyphA, 1) != a_before;
+    changed = screen_.Grab() && CellImagesFrom(screen_, grid, kCodeOfA, 1) != a_before;
   }
   ASSERT_TRUE(changed) << "the cell of A did not follow the edit\n" << program.Output();
 
@@ -527,8 +529,8 @@ TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     grid = e2e::FindGrid(screen_, frame);
     if (grid.columns < 4 || !screen_.Grab()) continue;
-    const int selected = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
-    back = selected >= 0 && CellImagesFrom(screen_, grid, selected, 50) == before;
+    back = e2e::SelectedCell(screen_, grid, kCodeOfA + 1) == kCodeOfA &&
+           CellImagesFrom(screen_, grid, kFirstPrintable, kPrintableCells) == before;
   }
   EXPECT_TRUE(back) << "the reverted font window does not show the glyphs as they were\n" << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
@@ -546,9 +548,8 @@ TEST_F(MainRoad, ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesI
   ASSERT_GE(grid.columns, 4) << program.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ASSERT_TRUE(screen_.Grab());
-  const int first = e2e::SelectedCell(screen_, grid, 4 * grid.columns);
-  ASSERT_GE(first, 0) << "no selected cell";
-  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid, first));
+  ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
+  ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid));
   // Documents and fonts in the home folder (settings may be written there, documents may not).
   const auto documents = [&] {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
-// The library's overlap removal on the curve engine: the glyph's paths united, the answer's
-// area and direction checked by the shoelace sum of its nodes; only selected paths are
-// processed when some are selected; a glyph is left as it was when no engine is installed.
+// The library's overlap operations on the curve engine: the glyph's paths united, their
+// overlaps extracted or split off, one outline cut out of another; each answer's area and
+// direction checked by the shoelace sum of its nodes. Only selected paths are processed when
+// some are selected; a glyph is left as it was when no engine is installed.
 #include "bridge/library_overlap.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,48 @@ TEST_F(LibraryOverlap, TheRuleDecidesWhetherAnInnerPathIsAHole) {
                                                : std::vector<int64_t>{180000};
     EXPECT_EQ(PathAreas(g), want);
   }
+}
+
+// Two squares of 200 overlapping by 100 × 100 (and, for the cut, a bar across a square):
+// extracting leaves the shared square; splitting leaves the union followed by the shared
+// square turned clockwise; cutting with the bar's path removes the bar and what it covers.
+TEST_F(LibraryOverlap, ExtractSplitAndCutOnTwoPaths) {
+  struct Case {
+    const char* name;
+    int (*run)(GLYPH& g);
+    bool bar;
+    std::vector<int64_t> areas;  // twice the area of each path, in order
+  };
+  const Case cases[] = {
+      {"extract", [](GLYPH& g) { return g.ExtractOverlaps(0, 0); }, false, {20000}},
+      {"split", [](GLYPH& g) { return g.SplitOverlaps(0, 0); }, false, {140000, -20000}},
+      {"cut", [](GLYPH& g) { g.CutWithContour(5, 0); return 0; }, true, {20000, 20000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLYPH g;
+    AddRectangle(g, 0, 0, 200, 200);
+    if (c.bar) {
+      AddRectangle(g, -50, 50, 250, 150);
+    } else {
+      AddRectangle(g, 100, 100, 300, 300);
+    }
+    EXPECT_EQ(c.run(g), 0);
+    std::vector<int64_t> areas = PathAreas(g);
+    EXPECT_EQ(areas, c.areas);
+  }
+}
+
+// A frame cut by a square inside it gets a clockwise hole; the cutter is the caller's and
+// stays as it was.
+TEST_F(LibraryOverlap, SubtractingAnInnerSquareMakesAHole) {
+  GLYPH g;
+  AddRectangle(g, 0, 0, 300, 300);
+  CONTOUR cutter;
+  AddRectangle(cutter, 100, 100, 200, 200);
+  g.SubtractOutline(&cutter, 0);
+  EXPECT_EQ(PathAreas(g), (std::vector<int64_t>{180000, -20000}));
+  EXPECT_EQ(PathAreas(cutter), (std::vector<int64_t>{20000}));
 }
 
 TEST_F(LibraryOverlap, WithoutAnEngineTheGlyphStaysAsItWas) {

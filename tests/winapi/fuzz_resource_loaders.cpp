@@ -1,12 +1,15 @@
 // Fuzz entry point: the loaders of compiled resources that decode their bytes, fed through a
 // module of our own whose entries all hold the input: a bitmap (PNG), a cursor (hot spot,
-// then PNG) and an accelerator table.
+// then PNG), an accelerator table and a sound (RIFF WAVE, played by the silent headless back
+// end).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "winapi/gdi.h"
 #include "winapi/resource_module.h"
 #include "winapi/resources.h"
+#include "winapi/sound.h"
 #include "winapi/win_constants.h"
 
 namespace {
@@ -18,9 +21,12 @@ winapi::resources::Entry g_entries[] = {
     {nullptr, 2, nullptr, kName, nullptr, 0},  // RT_BITMAP
     {nullptr, 1, nullptr, kName, nullptr, 0},  // RT_CURSOR
     {nullptr, 9, nullptr, kName, nullptr, 0},  // RT_ACCELERATOR
+    {u"WAVE", 0, nullptr, kName, nullptr, 0},
 };
-const winapi::resources::Module kModule{"fuzz", g_entries, 3};
+const winapi::resources::Module kModule{"fuzz", g_entries, 4};
 const winapi::resources::Registration kRegistration(&kModule);
+// Sounds stay silent even when a display is present.
+const int kHeadless = setenv("QUILL_WINAPI_BACKEND", "headless", 1);
 
 }  // namespace
 
@@ -35,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HCURSOR cursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(kName))) DestroyIcon(cursor);
   if (HACCEL table = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(kName)))
     DestroyAcceleratorTable(table);
+  PlaySoundA(MAKEINTRESOURCEA(kName), nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
   return 0;
 }

@@ -41,6 +41,7 @@
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/modal_window.h"
 #include "ui/framework/controls/text_edit.h"
+#include "ui/framework/views/icon.h"
 #include "ui/framework/views/string_list_view.h"
 #include "ui/framework/views/string_list_window.h"
 #include "ui/framework/views/text_edit_view.h"
@@ -75,6 +76,7 @@ void RegisterFrameworkClasses() {
   InstallZeruViewMethods();
   InstallScrollViewMethods();
   InstallListViewMethods();
+  InstallIconMethods();
   InstallControlMethods();
   InstallToolbarMethods();
   InstallScrollBarMethods();

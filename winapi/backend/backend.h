@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "winapi/sound.h"
 #include "winapi/win_types.h"
 
 namespace winapi::backend {
@@ -57,6 +59,10 @@ class Backend {
   // The system clipboard's text (UTF-8). The headless back end keeps it in memory.
   virtual std::string ClipboardText() { return clipboard_; }
   virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+
+  // Plays PCM samples without waiting, replacing what plays; nothing stops the sound. The
+  // samples are copied before the call returns.
+  virtual void PlayWave(const std::optional<WaveData>& wave) {}
 
   // The headless back end's extra controls; null for others.
   virtual HeadlessControls* Controls() { return nullptr; }

@@ -22,8 +22,19 @@ class HeadlessBackend final : public Backend, public HeadlessControls {
   SIZE ScreenSize() override { return screen_; }
   void SetScreenSize(SIZE size) override { screen_ = size; }
   HeadlessControls* Controls() override { return this; }
+  void PlayWave(const std::optional<WaveData>& wave) override {
+    if (!wave) {
+      ++sounds_.stopped;
+      return;
+    }
+    ++sounds_.started;
+    sounds_.lastRate = wave->samplesPerSecond;
+    sounds_.lastBytes = wave->samples.size();
+  }
+  SoundRecord Sounds() const override { return sounds_; }
 
  private:
+  SoundRecord sounds_;
   std::atomic<std::uint64_t> now_{1000};
   SIZE screen_{1920, 1080};
 };

@@ -14,6 +14,7 @@
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
+#include "winapi/backend/sdl_audio.h"
 #if QUILL_WINAPI_X11
 #include "winapi/backend/x11_lost_wakeups.h"
 #endif
@@ -216,8 +217,10 @@ class SdlBackend final : public Backend {
     return out;
   }
   void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+  void PlayWave(const std::optional<WaveData>& wave) override { audio_.Play(wave); }
 
  private:
+  SdlAudio audio_;
   SDL_Window* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second;

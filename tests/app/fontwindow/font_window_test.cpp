@@ -281,11 +281,11 @@ TEST_F(FontWindowTest, DoubleClickAndReturnOpenTheGlyphsOutlineWindows) {
          ClickCell(window, CodeOf(window, 'B'), 2);
          ASSERT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B')}));
          // Return opens every selected glyph, in code order.
-         ClickCell(window, CodeOf(window, 'd'));
+         ClickCell(window, CodeOf(window, 'D'));
          ShiftRight();
          headless::PressKey(VK_RETURN);
          headless::RunUntilIdle();
-         EXPECT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B'), CodeOf(window, 'd'), CodeOf(window, 'd') + 1}));
+         EXPECT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B'), CodeOf(window, 'D'), CodeOf(window, 'D') + 1}));
        })});
 }
 

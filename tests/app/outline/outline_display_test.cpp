@@ -1,12 +1,15 @@
 // What the outline window shows besides the glyph: the feedback bar's icon bitmaps, and the
 // Hints layer's alignment zones and stem hints, probed pixel by pixel on a real window.
 #include "app/outline/hint_display.h"
+#include "app/tools/drag_feedback.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/layers.h"
+#include "model/edit/hint_markers.h"
 #include "model/hints/blue_zones.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/numeric/rect_ops.h"
 #include "tests/app/outline/outline_window_fixture.h"
 #include "winapi/gdi.h"
 #include "winapi/resources.h"
@@ -247,6 +250,58 @@ TEST_F(OutlineDisplayTest, HintRowsAreEightPixelsApartAtEveryZoom) {
       EXPECT_EQ(l.first_row, U(1901) + 2 * l.spacing);
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A marquee across the first hint row marks that hint as it would leave it (selected: the
+// arrow with its width label above the row) and no other, changes no hint, and marks
+// nothing while the Hints layer is hidden.
+TEST_F(OutlineDisplayTest, AMarqueeMarksTheHintsItWouldSelect) {
+  OutlineWindow* w = OpenInside();
+  ZoomOut(w);
+  AddZoneAndHint(0);
+  Hint second;
+  second.v[0] = U(100);
+  second.v[1] = U(150);
+  AppendHint(GetHintOfType(TagObject(character_, kTagHints), 0, 0), second);
+  std::vector<HintMarker> reached;
+  const auto preview = [&](bool toggle) {
+    Rect drawn = kEmptyRect;
+    w->View().RunOnScreen([&] {
+      const HintLayout l = LayOutHints(character_);
+      Rect marquee{};
+      RectFromPoints(marquee, U(250), l.first_row - l.spacing / 4, U(450), l.first_row + l.spacing / 4);
+      CharMarqueePreview(character_, marquee, toggle, false, drawn);
+      reached = HintMarkersHitRect(character_, marquee);
+    });
+    return drawn;
+  };
+  const auto flags = [&](int32_t i) { return HintNdxFlags(GetHintOfType(TagObject(character_, kTagHints), 0, 1), i); };
+  Fixed row = 0, spacing = 0;
+  w->View().RunOnScreen([&] {
+    row = LayOutHints(character_).first_row;
+    spacing = LayOutHints(character_).spacing;
+  });
+  // Hidden Hints layer: only the points' preview, well below the rows.
+  EXPECT_LT(preview(false).bottom, row - spacing);
+  ShowHints(w);
+  const Rect marked = preview(false);
+  ASSERT_EQ(reached.size(), 1u);  // the first hint only
+  EXPECT_EQ(reached[0].index, 0);
+  EXPECT_LE(marked.left, U(300));
+  EXPECT_GE(marked.right, U(400));
+  EXPECT_GT(marked.bottom, row + spacing);  // the selected look: its width label above the row
+  EXPECT_EQ(flags(0), 0);
+  EXPECT_EQ(flags(1), 0);
+  // Shift on a selected hint previews it deselected: no label.
+  SetHintNdxFlags(GetHintOfType(TagObject(character_, kTagHints), 0, 1), 0, kHintSelected);
+  const Rect toggled = preview(true);
+  EXPECT_LT(toggled.bottom, marked.bottom);
+  EXPECT_GE(toggled.bottom, row);
+  EXPECT_EQ(flags(0), kHintSelected);
 }
 
 }  // namespace

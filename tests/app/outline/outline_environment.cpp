@@ -7,6 +7,7 @@
 #include "runtime/collections/tag_dict.h"
 #include "model/document/doc_manager.h"
 #include "model/document/document.h"
+#include "model/hints/hints.h"
 #include "model/paths/comp_path.h"
 #include "runtime/collections/collections.h"
 #include "runtime/numeric/xform.h"
@@ -19,6 +20,7 @@ class OutlineEnvironment : public ::testing::Environment {
     XformInitIdentities();
     RegisterCollectionClasses();
     RegisterDocumentClasses();
+    RegisterHintClasses();  // the Hints menu's commands and the hint display
     RegisterOutlineClasses();
     InternTagNames();
   }

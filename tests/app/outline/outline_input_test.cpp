@@ -5,6 +5,14 @@
 #include "app/outline/outline_keys.h"
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
+#include "app/documents/clipboard_road.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/document/characters.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "runtime/collections/dict.h"
+#include "runtime/numeric/xform.h"
+#include "model/edit/edit_copy.h"
 #include "model/edit/point_commands.h"
 #include "model/edit/selection_queries.h"
 #include "model/paths/point_types.h"
@@ -30,8 +38,13 @@ class OutlineInputTest : public OutlineWindowTest {
                         },
                         [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
     SetToolModifierSource([this] { return modifiers_; });
+    // As the program's start-up wires them: the clipboard road and the glyph edit copies.
+    app::documents::ConnectFrameworkClipboard();
+    app::undo::SetCharCloneForEdit(&CharCloneForEdit);
   }
   void TearDown() override {
+    app::undo::SetCharCloneForEdit(nullptr);
+    app::documents::DisconnectFrameworkClipboard();
     SetToolModifierSource(nullptr);
     SetSnapSoundPlayer(nullptr);
     ResetSnapSound();
@@ -449,6 +462,174 @@ TEST_F(OutlineInputTest, CopyCutAndPasteOfTheSelectionAreUndoableCommands) {
   EXPECT_EQ(contours(), 1);
   Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_EQ(contours(), 2);
+}
+
+// Paste in the outline view is the document view's paste: each glyph of the character
+// selection takes the clipboard item its place gives it (i mod n), as one command each.
+TEST_F(OutlineInputTest, PasteSpreadsTheCopiedItemsOverTheSelectedGlyphsInTurn) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef items = Retain(NewMList(kClassMList, kClassTagDict));
+  for (int width : {100, 200, 300}) {
+    const ObjRef item = NewDict(kClassTagDict, 0);
+    PutReal(item, kTagWidth, 0, U(width));
+    MListInsLast(items, item);
+  }
+  ui::framework::ExportToClipboard(ui::framework::kClipInternal, items);
+  Release(items);
+  const ObjRef targets = NewMList(kClassMList, 0);
+  for (int32_t code = 'b'; code <= 'f'; ++code) MListInsLast(targets, FontGetChar(font_, code, nullptr, true));
+  app::facts::PostCharSelection(targets);
+  Send(w->ViewObject(), kMsgDoPaste);
+  std::vector<int> widths;
+  for (int32_t code = 'b'; code <= 'f'; ++code) widths.push_back(TagReal(FontGetChar(font_, code, nullptr, false), kTagWidth) >> 16);
+  EXPECT_EQ(widths, (std::vector<int>{100, 200, 300, 100, 200}));
+}
+
+// A pasted component announces "RefsChanged": the document then knows that the glyph uses
+// the component's glyph, and forgets it again when the paste is undone.
+TEST_F(OutlineInputTest, PastedComponentsRelinkWhoUsesWhom) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef manager = QlmDocDM(document_);
+  const ObjRef part = FontGetChar(font_, 'o', nullptr, true);
+  MListInsLast(CompPathList(TagObject(part, kTagPath)), static_cast<ObjRef>(Send(Contour(), kMsgClone)));
+  const ObjRef item = NewDict(kClassTagDict, 0);
+  PutObject(item, kTagPath, kTagHandOver, NewCompPath());
+  XformRecord placement{};
+  XformSetTranslate(placement, U(600), 0);
+  MListInsLast(CompPathList(TagObject(item, kTagPath)), NewCharComp(font_, placement, 'o'));
+  const ObjRef items = Retain(NewMList(kClassMList, kClassTagDict));
+  MListInsLast(items, item);
+  ui::framework::ExportToClipboard(ui::framework::kClipInternal, items);
+  Release(items);
+  const ObjRef used_by = DMGetCompRefs(manager);
+  ASSERT_EQ(Send(used_by, kMsgMDictKnown, part), 0);
+  Send(w->ViewObject(), kMsgDoPaste);
+  EXPECT_EQ(CountCharComps(character_), 1);
+  EXPECT_EQ(Send(used_by, kMsgMDictKnown, part), 1);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(CountCharComps(character_), 0);
+  EXPECT_EQ(Send(used_by, kMsgMDictKnown, part), 0);
+}
+
+// Pasted images land in the template glyph, never in the outline; pasted with contours they
+// come only when the template already has images.
+TEST_F(OutlineInputTest, PastedImagesGoToTheTemplateGlyph) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef templ = w->View().TemplateCharacter();
+  ASSERT_NE(templ, kNullObject);
+  bitmaps::RegisterBitmapClasses();
+  const auto images_of = [](ObjRef c) {
+    return TagKnown(c, kTagBits) && TagObject(c, kTagBits) != kNullObject ? MListSize(TagObject(c, kTagBits)) : 0;
+  };
+  const auto put_item = [&](bool with_path) {
+    const ObjRef item = NewDict(kClassTagDict, 0);
+    const bitmaps::GlyphRect bounds{U(0), U(0), U(49), U(49)};
+    const ObjRef bits = NewMList(kClassMListExt, kClassBitmap);
+    MListInsLast(bits, bitmaps::NewBitmapObject(kClassBitmap, &bounds));
+    PutObject(item, kTagBits, kTagHandOver, bits);
+    if (with_path) {
+      PutObject(item, kTagPath, kTagHandOver, NewCompPath());
+      MListInsLast(CompPathList(TagObject(item, kTagPath)), static_cast<ObjRef>(Send(Contour(), kMsgClone)));
+    }
+    const ObjRef items = Retain(NewMList(kClassMList, kClassTagDict));
+    MListInsLast(items, item);
+    ui::framework::ExportToClipboard(ui::framework::kClipInternal, items);
+    Release(items);
+  };
+  const auto contours = [&] { return MListSize(CompPathList(TagObject(character_, kTagPath))); };
+  put_item(false);
+  Send(w->ViewObject(), kMsgDoPaste);
+  EXPECT_EQ(images_of(templ), 1);
+  EXPECT_EQ(images_of(character_), 0);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(images_of(templ), 0);
+
+  put_item(true);  // contours too, and the template has no images: the images stay behind
+  Send(w->ViewObject(), kMsgDoPaste);
+  EXPECT_EQ(contours(), 3);
+  EXPECT_EQ(images_of(templ), 0);
+  Send(w->ViewObject(), kMsgDoUndo);
+  put_item(false);
+  Send(w->ViewObject(), kMsgDoPaste);
+  put_item(true);  // now it has one: both arrive, each where it belongs
+  Send(w->ViewObject(), kMsgDoPaste);
+  EXPECT_EQ(contours(), 3);
+  EXPECT_EQ(images_of(templ), 2);
+  EXPECT_EQ(images_of(character_), 0);
+}
+
+// The Hints items follow what the glyph's selection allows, and each hint command is one
+// undoable step on the outline glyph.
+TEST_F(OutlineInputTest, HintItemsFollowTheSelectionAndEachCommandIsOneUndoableStep) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef manager = QlmDocDM(document_);
+  const auto last = [&] {
+    const ObjRef command = DMCmdStkGetUndoCmd(manager);
+    return command != kNullObject ? app::undo::CmdGetNumber(command) : -1;
+  };
+  const auto item = [&](uint16_t number) {
+    const auto index = ui::framework::FindElement(menu_, number);
+    return index ? ui::framework::LoadElement(menu_, *index) : ui::framework::MenuElement{};
+  };
+  const auto enabled = [&](uint16_t number) { return (item(number).state & ui::framework::kElementEnabled) != 0; };
+  const auto update = [&] {
+    w->View().SetStateBits(kViewSelectionChanged);
+    w->View().UpdateScreen();
+  };
+  const auto stems = [&] {
+    const ObjRef set = TagKnown(character_, kTagHints) ? TagObject(character_, kTagHints) : kNullObject;
+    return set != kNullObject && GetHintOfType(set, 0, 1) != kNullObject ? CharHintCount(set, 0) : 0;
+  };
+  // Two points of the glyph's outer contour that lie apart on x.
+  int32_t a = 0, b = 1;
+  while (b < PathCountTriples(Contour()) &&
+         std::llabs(int64_t{Triple(b).on.x} - Triple(a).on.x) < U(100)) {
+    ++b;
+  }
+  ASSERT_LT(b, PathCountTriples(Contour()));
+  update();
+  for (uint16_t n : {830, 840, 850, 860, 880, 890, 900}) EXPECT_FALSE(enabled(n)) << n;
+  EXPECT_TRUE(enabled(910));
+  EXPECT_TRUE(enabled(920));
+  EXPECT_NE(item(920).value, 0);  // automatic hints kept
+
+  Select(a);
+  Select(b);
+  update();
+  EXPECT_TRUE(enabled(830));
+  EXPECT_FALSE(enabled(850));
+  const int32_t before = stems();
+  Send(w->ViewObject(), kMsgDoMakeVerticalStemHint);
+  EXPECT_EQ(last(), 830);
+  EXPECT_EQ(stems(), before + 1);
+  update();
+  EXPECT_EQ(item(920).value, 0);  // the hints are now edited by hand
+
+  // The new stem selected: Change hint direction reverses it, as its own step.
+  const ObjRef set = TagObject(character_, kTagHints);
+  const ObjRef list = GetHintOfType(set, 0, 1);
+  int32_t index = 0;
+  for (; index < CharHintCount(set, 0); ++index) {
+    Hint h;
+    GetNdxHint(list, index, &h);
+    if (std::minmax(h.v[0], h.v[1]) == std::minmax(Triple(a).on.x, Triple(b).on.x)) break;
+  }
+  ASSERT_LT(index, CharHintCount(set, 0));
+  SetHintNdxFlags(list, index, HintNdxFlags(list, index) | kHintSelected);
+  Hint made;
+  GetNdxHint(list, index, &made);
+  update();
+  EXPECT_TRUE(enabled(900));
+  Send(w->ViewObject(), kMsgDoChangeHintDirection);
+  EXPECT_EQ(last(), 900);
+  Hint flipped;
+  GetNdxHint(GetHintOfType(TagObject(character_, kTagHints), 0, 1), index, &flipped);
+  EXPECT_EQ(flipped.v[0], made.v[1]);
+  EXPECT_EQ(flipped.v[1], made.v[0]);
+
+  Send(w->ViewObject(), kMsgDoUndo);
+  Send(w->ViewObject(), kMsgDoUndo);
+  EXPECT_EQ(stems(), before);
 }
 
 // The Edit and Points items follow what is selected in the glyph as the view updates.

@@ -7,20 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/app_commands.h"
+#include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/application.h"
 #include "app/shell/palettes.h"
 #include "app/shell/start_up.h"
+#include "app/undo/commands.h"
+#include "bytes/whole_file.h"
+#include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "model/document/tag_access.h"
+#include "model/paths/comp_path.h"
+#include "model/tag_numbers.h"
 #include "opentype/encoding_service.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
+#include "ui/framework/services/installed_fonts.h"
+#include "ui/framework/services/truetype_reader.h"
 #include "winapi/headless.h"
 
 namespace app::shell {
@@ -199,6 +215,87 @@ TEST_F(ApplicationTest, EncodingSlotsOfPlatformsComeFromTheLoadedEncodings) {
   EXPECT_EQ(otf::EncodingIDOfEncodingSlot(unicode), 3);
   EXPECT_EQ(otf::RecodeChar(unicode, unicode, 'A'), 'A');
   EXPECT_EQ(otf::EncodingSlotOfPlatform(3, 1), Encodings().roles.empty);
+}
+
+constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A character imported from an installed TrueType font after the program's start-up: the
+// shell's services put the glyph into a new document's character as one undoable command and
+// record the source's notice in the font's trail.
+class CharacterImportTest : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    document_ = app::documents::AppNewDocument();
+    font_ = TagObject(document_, kTagFont);
+    manager_ = QlmDocDM(document_);
+  }
+  void TearDown() override {
+    if (document_ != kNullObject) Send(app::documents::WindowOfDocument(document_), kMsgMWinClose);
+    ApplicationTest::TearDown();
+  }
+  ObjRef Glyph(int32_t code) {
+    bool created = false;
+    return FontGetChar(font_, code, &created, true);
+  }
+  int32_t Contours(ObjRef glyph) {
+    const ObjRef path = TagObjectIfKnown(glyph, kTagPath);
+    return path == kNullObject ? 0 : MListSize(CompPathList(path));
+  }
+  int16_t Import(ObjRef glyph, bool replace, uint16_t code) {
+    int16_t failure = 0;
+    TryWithFrame([&] { ui::framework::ImportCharacterFromFile(kDejaVuSans, glyph, replace, manager_, code); },
+                 [&](int16_t c, int32_t) { failure = c; });
+    return failure;
+  }
+  std::vector<std::string> Trail() {
+    std::vector<std::string> texts;
+    const ObjRef trail = TagObjectIfKnown(font_, kTagNoticeTrail);
+    for (int32_t i = 0; trail != kNullObject && i < ArrayGetCount(trail); ++i) {
+      texts.emplace_back(MStrView(OidArrayGet(trail, uint16_t(i))));
+    }
+    return texts;
+  }
+
+  ObjRef document_ = kNullObject, font_ = kNullObject, manager_ = kNullObject;
+};
+
+TEST_F(CharacterImportTest, AnImportIsOneUndoableChangeWithItsNoticeInTheTrail) {
+  const ObjRef a = Glyph('A');
+  ASSERT_FALSE(TagKnown(a, kTagPath) && Contours(a) > 0) << "a new glyph has no outline";
+  ASSERT_EQ(Import(a, true, 'A'), 0);
+  EXPECT_EQ(Contours(a), 2) << "the outside and the counter of DejaVu's A";
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(bytes::ReadWholeFile(kDejaVuSans, &file));
+  const ui::framework::TrueTypeReader reader(std::move(file), TagReal(font_, kTagEm));
+  EXPECT_EQ(TagReal(a, kTagWidth), reader.AdvanceWidth('A')) << "an empty outline takes the advance";
+  const std::vector<std::string> trail = Trail();
+  ASSERT_EQ(trail.size(), 1u);
+  EXPECT_NE(trail[0].find(" %Font: DejaVu Sans %Notice: Copyright"), std::string::npos) << trail[0];
+
+  // The command sits on the manager's stack: undoing it gives the glyph back as it was.
+  ASSERT_NE(DMCmdStkGetUndoCmd(manager_), kNullObject);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(Contours(a), 0);
+  EXPECT_NE(TagReal(a, kTagWidth), reader.AdvanceWidth('A'));
+  app::undo::DMCmdRedoIt(manager_);
+  EXPECT_EQ(Contours(a), 2);
+}
+
+TEST_F(CharacterImportTest, AddingKeepsTheOutlineAndWidthAndASpaceChangesNothing) {
+  const ObjRef o = Glyph('O');
+  ASSERT_EQ(Import(o, true, 'O'), 0);
+  ASSERT_EQ(Contours(o), 2);
+  const Fixed width = TagReal(o, kTagWidth);
+  ASSERT_EQ(Import(o, false, '-'), 0);
+  EXPECT_EQ(Contours(o), 3) << "the hyphen's bar added to the O";
+  EXPECT_EQ(TagReal(o, kTagWidth), width);
+  EXPECT_EQ(Trail().size(), 1u) << "the same note is recorded once";
+
+  const ObjRef undo = DMCmdStkGetUndoCmd(manager_);
+  ASSERT_EQ(Import(o, true, ' '), 0);
+  EXPECT_EQ(Contours(o), 3);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), undo) << "no command for a glyph without contours";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The program as a user meets it on an X display (run under xvfb-run): started with its own
 // runtime and settings folders, it shows its main frame with the menu bar; a click on the
 // frame's close box quits it, and it ends with exit status 0 having written its preferences.
-// Arguments: a PNG file for the screen, for a person to look at, and optionally the program to
-// start (the build's own by default). Exit status 0 when all held.
+// Started again, it quits through the menu command (File, then Exit, from the keyboard) with
+// exit status 0. Arguments: a PNG file for the screen, for a person to look at, and optionally
+// the program to start (by default the release build's program when there is one, else the
+// test build's own). Exit status 0 when all held.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +40,44 @@ int WaitForExit(pid_t child, int seconds) {
   return -1;
 }
 
+// Starts the program; its process id, or 0.
+pid_t Start(const std::string& program) {
+  std::string path = program;
+  char* child_argv[] = {path.data(), nullptr};
+  pid_t child = 0;
+  return posix_spawn(&child, path.c_str(), nullptr, nullptr, child_argv, environ) == 0 ? child : 0;
+}
+
+// The program a user runs: the release build's when it has been built, else the test build's.
+std::string DefaultProgram() {
+  struct stat info {};
+  if (stat(RELEASE_PROGRAM_PATH, &info) == 0 && (info.st_mode & S_IXUSR) != 0) return RELEASE_PROGRAM_PATH;
+  std::printf("no release build at %s: the test build's program is started\n", RELEASE_PROGRAM_PATH);
+  return PROGRAM_PATH;
+}
+
+// Quit through the menu command: File, then Exit, as the keyboard chooses them. A key a loaded
+// display dropped is given again.
+bool QuitsThroughTheMenu(quill::testing::XScreen& screen, const std::string& program) {
+  const pid_t child = Start(program);
+  if (child == 0) return false;
+  const Window frame = screen.WaitForWindow("Quillamander 5.2", 30000);
+  int status = -1;
+  for (int attempt = 0; frame != 0 && attempt < 3 && status != 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 1500 : 500));
+    screen.Focus(frame);
+    screen.KeyChord({"Alt_L", "f"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    screen.KeyChord({"x"});
+    status = WaitForExit(child, 15);
+  }
+  if (status != 0) {
+    kill(child, SIGKILL);
+    WaitForExit(child, 5);
+  }
+  return status == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,10 +87,10 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
   unsetenv("QUILL_WINAPI_BACKEND");
-  std::string program = argc > 2 ? argv[2] : PROGRAM_PATH;
-  char* child_argv[] = {program.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, child_argv, environ) != 0) return Fail("cannot start");
+  const std::string program = argc > 2 ? argv[2] : DefaultProgram();
+  std::printf("program: %s\n", program.c_str());
+  const pid_t child = Start(program);
+  if (child == 0) return Fail("cannot start");
 
   const Window frame = screen.WaitForWindow("Quillamander 5.2", 30000);
   if (frame == 0) {
@@ -99,5 +139,7 @@ int main(int argc, char** argv) {
     return Fail("no private 10,784-byte preferences file was written at exit");
   }
   std::printf("quit with exit status 0; preferences written\n");
+  if (!QuitsThroughTheMenu(screen, program)) return Fail("File, Exit did not end the program with exit status 0");
+  std::printf("quit through the menu with exit status 0\n");
   return 0;
 }

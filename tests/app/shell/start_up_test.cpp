@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/documents/shortcut_text.h"
+#include "app/facts/app_facts.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
 #include "app/shell/private_fonts.h"
@@ -22,6 +23,7 @@
 #include "model/document/unicode_names.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
@@ -30,7 +32,11 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/autosave.h"
+#include "ui/framework/views/palette.h"
+#include "ui/framework/views/palette_layout.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/palette_placement.h"
+#include "ui/framework/windows/tool_window.h"
 #include "winapi/font_resources.h"
 #include "winapi/headless.h"
 #include "winapi/menu.h"
@@ -126,6 +132,54 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
   EXPECT_EQ(MainFrameObject(), kNullObject);
 }
 
+// The tool windows are made at start-up, hidden; when an outline view becomes key the outline
+// tools' window shows with a picture in each of its 20 cells, and the bitmap tools' window
+// stays hidden. The shown palette is saved as a picture for a person to look at.
+TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOutlineView) {
+  namespace fw = ui::framework;
+  bool hidden_at_start = false, shown = false;
+  int cells = 0, cells_with_pictures = 0, visible_tool_windows = 0;
+  bool ink_rows[12] = {};
+  script = {[&] {
+              hidden_at_start = fw::PeekFact("ToolWin") == kNullObject;
+              facts::PostAppFact(fw::FactKey("ToolWinVisible"), fw::FactKey("Yes"));
+              facts::PostAppFact(fw::FactKey("KeyViewType"), fw::FactKey("OutlineView"));
+              const ObjRef window = fw::PeekFact("ToolWin");
+              if (window == kNullObject) return true;
+              const HWND hwnd = fw::WindowHandleOf(window);
+              shown = hwnd != nullptr && IsWindowVisible(hwnd);
+              const ObjRef palette = fw::ToolWindowPalette(window);
+              const ObjRef subviews = fw::ViewSubviews(palette);
+              cells = MListSize(subviews);
+              for (int i = 0; i < cells; ++i) {
+                const ObjRef cell = MListAt(subviews, i);
+                cells_with_pictures += fw::ToolViewTool(cell) != kNullObject &&
+                                       LoadInstanceI32(cell, fw::kToolViewPictureOffset) != 0;
+              }
+              for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w != nullptr;
+                   w = FindWindowExW(nullptr, w, nullptr, nullptr))
+                visible_tool_windows += (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0 && IsWindowVisible(w);
+              UpdateWindow(hwnd);
+              winapi::headless::SaveWindowPng(hwnd, TOOL_PALETTE_PNG);
+              // The pictures are on the screen: black ink in every row of cells.
+              RECT r{};
+              GetWindowRect(hwnd, &r);
+              for (int y = 0; y < r.bottom - r.top; ++y)
+                for (int x = 4; x < r.right - r.left - 4; ++x) ink_rows[y / fw::kPalettePitch] |= winapi::headless::WindowPixelAt(hwnd, x, y) == RGB(0, 0, 0);
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output << (alerts_.empty() ? "" : alerts_[0]);
+  EXPECT_TRUE(hidden_at_start);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(cells, 20);
+  EXPECT_EQ(cells_with_pictures, 20);
+  EXPECT_EQ(visible_tool_windows, 1);
+  for (int row = 1; row < 10; ++row) EXPECT_TRUE(ink_rows[row]) << "no picture in row " << row;
+}
+
 // A palette's place beside the frame is kept in the preferences file from one run to the next.
 TEST_F(StartUpTest, APaletteOffsetSurvivesARestart) {
   const int kPalette = ui::framework::kPrefToolPaletteOffset;
@@ -214,12 +268,12 @@ TEST_F(StartUpTest, ClassInitialisersRunOnceInASingleStartUp) {
   EXPECT_EQ(calls, 1);
 }
 
-// 8-bit text becomes Unicode through the Windows encoding of the encoding files in the
-// program's data folder, and a character that no key types is shown as its Alt code there.
+// 8-bit text becomes Unicode through the Windows encoding of the encoding files the program
+// ships in its data folder, and a character that no key types is shown as its Alt code there.
 TEST_F(StartUpTest, TheProgramsEncodingFilesGiveTheWindowsCharacterSet) {
   const char* before = std::getenv("XDG_DATA_DIRS");
   const std::string kept = before != nullptr ? before : "";
-  setenv("XDG_DATA_DIRS", ENCODING_SHARE, 1);
+  setenv("XDG_DATA_DIRS", PROGRAM_SHARE, 1);
   ASSERT_TRUE(InitialiseGlobals().initialised);
   struct Case {
     uint8_t byte;

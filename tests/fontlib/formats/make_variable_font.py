@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Builds a small two-axis TrueType variable font with fontTools' varLib from four masters at
-the corners of the design space, and prints fontTools' view of its default instance.
+the corners of the design space, and prints fontTools' view of its default instance and of
+the instance at each corner.
 
 Usage: make_variable_font.py OUT.ttf
 
 Axes: weight 100-900 and width 50-100, default at (100, 50). Printed: "axis tag min default
 max" per axis, then one line per glyph, "name advance", then its outline as "M x y", "L x y"
-and "Q x1 y1 x y" lines.
+and "Q x1 y1 x y" lines; then for each corner (weight varying fastest) an "instance wght wdth"
+line and its glyphs in the same form.
 """
 import os
 import sys
@@ -16,6 +18,7 @@ from fontTools.designspaceLib import AxisDescriptor, DesignSpaceDocument, Source
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools import varLib
+from fontTools.varLib.instancer import instantiateVariableFont
 from fontTools.ttLib import TTFont
 from text_pen import TextPen
 
@@ -23,18 +26,27 @@ ORDER = [".notdef", "A", "B", "C"]
 
 
 def master(path, bold, wide):
-    """One master: the stems grow with the weight, the glyphs with the width."""
+    """One master: the stems grow with the weight, the glyphs and their left side bearing
+    with the width, the bold wide corner a little more than the two axes give; a dot above
+    keeps its height, so its unchanged coordinates are left to interpolation."""
     stem = 60 + 120 * bold
-    width = 400 + 200 * wide
+    width = 400 + 200 * wide + 40 * bold * wide
+    left = 50 + 30 * wide
     glyphs = {}
     advances = {}
     for index, name in enumerate(ORDER):
         pen = TTGlyphPen(None)
         right = width + 20 * index
-        pen.moveTo((50, 0))
-        pen.lineTo((50 + stem, 0))
-        pen.qCurveTo((right, 300), (50 + stem, 700))
-        pen.lineTo((50, 700))
+        pen.moveTo((left, 0))
+        pen.lineTo((left + stem, 0))
+        pen.qCurveTo((right, 300), (left + stem, 700))
+        pen.lineTo((left, 700))
+        pen.closePath()
+        pen.moveTo((left, 740))
+        pen.lineTo((left + stem, 740))
+        pen.lineTo((left + stem + 10, 790))
+        pen.lineTo((left + stem, 840))
+        pen.lineTo((left, 840))
         pen.closePath()
         glyphs[name] = pen.glyph()
         advances[name] = (right + 50, 50)
@@ -65,7 +77,10 @@ def build(path):
             source.path = source_path
             source.location = {"Weight": 100 + 800 * bold, "Width": 50 + 50 * wide}
             doc.addSource(source)
-    font, _, _ = varLib.build(doc)
+    # Without 'HVAR' the advances come from the phantom points of 'gvar' alone. (FreeType
+    # 2.12 with 'HVAR' keeps the advance but moves the outline when the left side bearing
+    # varies, which would make it disagree with the font's masters.)
+    font, _, _ = varLib.build(doc, exclude=["HVAR"])
     font.save(path)
     for name in os.listdir(folder):
         os.remove(os.path.join(folder, name))
@@ -74,8 +89,18 @@ def build(path):
 
 def dump(path):
     font = TTFont(path)
-    for axis in font["fvar"].axes:
+    axes = font["fvar"].axes
+    for axis in axes:
         print("axis %s %d %d %d" % (axis.axisTag, axis.minValue, axis.defaultValue, axis.maxValue))
+    dump_glyphs(font)
+    for wide in (0, 1):
+        for bold in (0, 1):
+            location = {"wght": (100, 900)[bold], "wdth": (50, 100)[wide]}
+            print("instance %d %d" % (location["wght"], location["wdth"]))
+            dump_glyphs(instantiateVariableFont(TTFont(path), location))
+
+
+def dump_glyphs(font):
     glyph_set = font.getGlyphSet()
     for name in font.getGlyphOrder():
         pen = TextPen()

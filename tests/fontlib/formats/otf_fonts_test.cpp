@@ -1,5 +1,6 @@
 // The OpenType reader over every CFF-flavoured font of the TeX Gyre and URW base 35 packages:
-// glyph count, glyph names, advances and outlines equal FreeType's (unscaled, unhinted).
+// glyph count, glyph names, advances and outlines equal FreeType's (unscaled, unhinted); the
+// glyphs take their codes from their names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/freetype_outline.h"
@@ -28,6 +30,11 @@ std::vector<std::string> CffFonts() {
 }
 
 TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
+  // The library's name table gives the default encoding its names.
+  struct LibraryScope {
+    LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
+    ~LibraryScope() { ShutdownLibrary(); }
+  } library_scope;
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   const std::vector<std::string> fonts = CffFonts();
@@ -59,6 +66,10 @@ TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
       }
     }
     EXPECT_EQ(differing, 0) << path;
+    // Codes by name: "A" at its code in the default encoding, every glyph at some code.
+    int32_t a = -1;
+    if (font.FindGlyph("A", &a, 0)) EXPECT_EQ(font.GlyphAtSlot(65), a) << path;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) EXPECT_GE(font.SlotOfGlyph(i), 0) << path << " glyph " << i;
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/freetype_outline.h"
+#include FT_MULTIPLE_MASTERS_H
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -115,11 +117,12 @@ std::string FreeTypePoints(FT_Face face, FT_UInt index, bool leftAligned = false
   return Canonical(sink.paths, leftAligned);
 }
 
-// Our glyph's quadratic outline with its components placed (offset and scale, master 0).
-void AddPoints(const FONT& font, const GLYPH& glyph, double sx, double sy, int dx, int dy, int depth, std::vector<Path>* paths) {
+// Our glyph's quadratic outline of one master with its components placed (offset and scale).
+void AddPoints(const FONT& font, const GLYPH& glyph, double sx, double sy, int dx, int dy, int depth, std::vector<Path>* paths,
+               int32_t master = 0) {
   for (int32_t i = 0; i < glyph.nodeCount; ++i) {
     const NODE* node = glyph.GetNode(i);
-    const SHORTPOINT s = node->Point(glyph.masters, 0, 0);
+    const SHORTPOINT s = node->Point(glyph.masters, master, 0);
     std::pair<int, int> p{int(std::lround(s.x * sx)) + dx, int(std::lround(s.y * sy)) + dy};
     if (node->GetType() == kNodeMove) paths->push_back({});
     if (paths->empty()) paths->push_back({});
@@ -129,14 +132,15 @@ void AddPoints(const FONT& font, const GLYPH& glyph, double sx, double sy, int d
   for (int32_t k = 0; k < glyph.components->count; ++k) {
     const COMPONENT& c = glyph.components->data[k];
     if (const GLYPH* part = font.GetGlyph(c.glyph)) {
-      AddPoints(font, *part, sx * c.scales[0].x, sy * c.scales[0].y, dx + c.offsets[0].x, dy + c.offsets[0].y, depth + 1, paths);
+      AddPoints(font, *part, sx * c.scales[master].x, sy * c.scales[master].y, dx + c.offsets[master].x, dy + c.offsets[master].y,
+                depth + 1, paths, master);
     }
   }
 }
 
-std::string OurPoints(const FONT& font, const GLYPH& glyph, bool leftAligned = false) {
+std::string OurPoints(const FONT& font, const GLYPH& glyph, bool leftAligned = false, int32_t master = 0) {
   std::vector<Path> paths;
-  AddPoints(font, glyph, 1.0, 1.0, 0, 0, 0, &paths);
+  AddPoints(font, glyph, 1.0, 1.0, 0, 0, 0, &paths, master);
   return Canonical(paths, leftAligned);
 }
 
@@ -156,17 +160,28 @@ TEST(TrueTypeFonts, GlyphsEqualFreeTypes) {
     ASSERT_EQ(font.glyphs->count, face->num_glyphs) << path;
     int differing = 0, scaledParts = 0, shifted = 0;
     std::string firstDifference;
+    std::set<std::string> seen;
     for (int32_t i = 0; i < font.glyphs->count; ++i) {
       const GLYPH* g = font.glyphs->data[i];
       ASSERT_NE(g, nullptr) << path << " glyph " << i;
       char name[128] = {};
       FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
-      // The file model names the standard Macintosh glyphs by the older names of that order.
+      // The file model names the standard Macintosh glyphs by the older names of that order
+      // (".null" is its "null", a glyph still to be named: glyph 1 gets "NULL").
       static const std::map<std::string, std::string> kOlderNames = {
-          {".null", "null"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
+          {".null", "NULL"}, {"nonmarkingreturn", "CR"}, {"macron", "overscore"}, {"dcroat", "dslash"},
           {"Idotaccent", "Idot"}, {"Delta", "increment"}, {"periodcentered", "middot"}, {"nonbreakingspace", "nbspace"}};
       auto older = kOlderNames.find(name);
-      if (name[0] != 0) EXPECT_STREQ(g->GetName(), older != kOlderNames.end() ? older->second.c_str() : name) << path << " glyph " << i;
+      const std::string expected = older != kOlderNames.end() ? older->second : name;
+      if (expected == "null") {
+        // A 'post' name "null" counts as none: the glyph is named from its values or the pattern.
+        EXPECT_STRNE(g->GetName(), "null") << path << " glyph " << i;
+      } else if (!seen.insert(expected).second) {
+        // A name the font holds twice is made unique.
+        EXPECT_EQ(std::string(g->GetName()).rfind(expected + ".", 0), 0u) << path << " glyph " << i << " " << g->GetName();
+      } else if (name[0] != 0) {
+        EXPECT_EQ(g->GetName(), expected) << path << " glyph " << i;
+      }
       const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
       EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
       const std::string ours = OurPoints(font, *g);
@@ -254,11 +269,24 @@ std::string FontToolsPoints(const std::string& dump, const std::string& glyph) {
   return Canonical(paths);
 }
 
+// One section of the fixture's dump: the default instance (before the first "instance"
+// line) or the instance of corner `corner` (its "instance" line and what follows).
+std::string DumpSection(const std::string& dump, int corner) {
+  size_t from = 0;
+  for (int k = 0; k <= corner; ++k) {
+    from = dump.find("instance ", from);
+    if (from == std::string::npos) return {};
+    from = dump.find('\n', from) + 1;
+  }
+  const size_t to = dump.find("instance ", corner < 0 ? 0 : from);
+  return dump.substr(corner < 0 ? 0 : from, to == std::string::npos ? std::string::npos : to - (corner < 0 ? 0 : from));
+}
+
 // A two-axis variable font made with fontTools' varLib from four corner masters: the axes
-// arrive in the font's design, and the default instance's glyphs (names, advances, outlines)
-// equal fontTools' and FreeType's. The variations themselves ('gvar') are not read into
-// masters.
-TEST(TrueTypeFonts, VariableFontBuiltWithVarLibReadsItsAxesAndDefaultInstance) {
+// arrive in the font's design with one master per corner (weight the first axis), and each
+// master's glyphs (names, advances, outlines, the left side bearing moving with the width and
+// points left to interpolation) equal FreeType's at that corner and fontTools' instance there.
+TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
   std::string dump;
   if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools.varLib"}, &dump) != 0) {
     GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
@@ -273,24 +301,38 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibReadsItsAxesAndDefaultInstance) {
   OTF_READER reader;
   ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
   ASSERT_NE(font.design, nullptr);
-  EXPECT_EQ(font.design->Axes(), 2);
+  ASSERT_EQ(font.design->Axes(), 2);
+  ASSERT_EQ(font.design->Masters(), 4);
+  EXPECT_STREQ(font.design->axes[0]->name, "Weight");
+  EXPECT_STREQ(font.design->axes[1]->name, "Width");
+  EXPECT_EQ(font.design->designMaps[0][1].design, 900.0);
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face = nullptr;
   ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
   ASSERT_EQ(font.glyphs->count, face->num_glyphs);
   ASSERT_EQ(font.glyphs->count, 4);
-  for (int32_t i = 0; i < font.glyphs->count; ++i) {
-    const GLYPH* g = font.glyphs->data[i];
-    ASSERT_NE(g, nullptr);
-    char name[64] = {};
-    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
-    EXPECT_STREQ(g->GetName(), name);
-    const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
-    EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << name;
-    EXPECT_NE(dump.find(std::string(name) + " " + std::to_string(g->advances[0].x) + "\n"), std::string::npos) << name;
-    EXPECT_EQ(OurPoints(font, *g), theirs) << name;
-    EXPECT_EQ(FontToolsPoints(dump, name), theirs) << name;
+  for (int32_t master = 0; master < 4; ++master) {
+    FT_Fixed design[2] = {(master & 1 ? 900 : 100) * 65536L, (master & 2 ? 100 : 50) * 65536L};
+    ASSERT_EQ(FT_Set_Var_Design_Coordinates(face, 2, design), 0);
+    const std::string section = DumpSection(dump, master);
+    ASSERT_FALSE(section.empty()) << master;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) {
+      const GLYPH* g = font.glyphs->data[i];
+      ASSERT_NE(g, nullptr);
+      ASSERT_EQ(g->masters, 4);
+      char name[64] = {};
+      FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
+      EXPECT_STREQ(g->GetName(), name);
+      const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
+      EXPECT_EQ(g->advances[master].x, face->glyph->advance.x) << name << " master " << master;
+      EXPECT_NE(section.find(std::string(name) + " " + std::to_string(g->advances[master].x) + "\n"), std::string::npos)
+          << name << " master " << master;
+      EXPECT_EQ(OurPoints(font, *g, false, master), theirs) << name << " master " << master;
+      EXPECT_EQ(FontToolsPoints(section, name), theirs) << name << " master " << master;
+      // The default instance is the first master's.
+      if (master == 0) EXPECT_EQ(FontToolsPoints(DumpSection(dump, -1), name), theirs) << name;
+    }
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -61,6 +63,22 @@ class FontDocumentTest : public ::testing::Test {
     XformRecord t{};
     XformSetTranslate(t, 0, 0);
     MListInsLast(CompPathList(TagObject(ch, kTagPath)), NewCharComp(font_, t, number));
+  }
+
+  // The font's encoding names A at `a_codes` and B at 66; the encoding in `target_slot` has
+  // them at 10 and 11.
+  void EncodeAAndB(std::initializer_list<int32_t> a_codes, int16_t target_slot) {
+    const int16_t empty = Encodings().roles.empty;
+    ASSERT_GT(empty, 0);
+    const ObjRef own = CloneEncodingVector(empty);
+    const ObjRef target = CloneEncodingVector(empty);
+    const ObjRef a = FindMName(kClassMName, "A"), b = FindMName(kClassMName, "B");
+    for (int32_t code : a_codes) EncodingVectorPut(own, code, a);
+    EncodingVectorPut(own, 66, b);
+    EncodingVectorPut(target, 10, a);
+    EncodingVectorPut(target, 11, b);
+    SetEncodingSlot(target, target_slot);
+    PutObject(font_, kTagEncoding, kTagHandOver, own);
   }
 
   ShellStandIns shell_;
@@ -235,18 +253,8 @@ TEST_F(FontDocumentTest, GenericDictionaryAccessAndTheRememberedTransform) {
 
 TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacters) {
   // The font's encoding names A and B at 65 and 66; the target has them at 10 and 11.
-  const int16_t empty = Encodings().roles.empty;
-  ASSERT_GT(empty, 0);
-  const ObjRef own = CloneEncodingVector(empty);
-  const ObjRef target = CloneEncodingVector(empty);
-  const ObjRef a = FindMName(kClassMName, "A"), b = FindMName(kClassMName, "B");
-  EncodingVectorPut(own, 65, a);
-  EncodingVectorPut(own, 66, b);
-  EncodingVectorPut(target, 10, a);
-  EncodingVectorPut(target, 11, b);
   constexpr int16_t kTargetSlot = 997, kSameSlot = 998;
-  SetEncodingSlot(target, kTargetSlot);
-  PutObject(font_, kTagEncoding, kTagHandOver, own);
+  EncodeAAndB({65}, kTargetSlot);
   for (int32_t n : {65, 66, 67}) AddSquare(Char(n));  // empty characters would be trimmed
   SetEncodingSlot(static_cast<ObjRef>(Send(TagObject(font_, kTagEncoding), kMsgClone)), kSameSlot);
   PutPair(TagObject(font_, kTagKernPairs), 65, 67, U(-30));
@@ -285,6 +293,76 @@ TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacter
   EXPECT_FALSE(MEItemContains(MListAt(moved, 0), 65));
   SetEncodingSlot(kNullObject, kTargetSlot);
   SetEncodingSlot(kNullObject, kSameSlot);
+}
+
+// Every pair of a table, in pair order.
+std::map<std::pair<int16_t, uint16_t>, Fixed> AllPairs(ObjRef table) {
+  std::map<std::pair<int16_t, uint16_t>, Fixed> pairs;
+  PairForAll(
+      table,
+      [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
+        (*static_cast<std::map<std::pair<int16_t, uint16_t>, Fixed>*>(data))[{left, right}] = amount;
+      },
+      &pairs, false);
+  return pairs;
+}
+
+// Moves pairs one at a time from the last: each is looked up in the code map and put; a later
+// put onto the same new pair replaces the one before it.
+std::map<std::pair<int16_t, uint16_t>, Fixed> MovedPairByPair(ObjRef table, ObjRef code_map) {
+  const ObjRef fresh = NewKerning();
+  int16_t left = 0;
+  uint16_t right = 0;
+  while (GetLastPair(table, &left, &right)) {
+    const Fixed amount = GetPair(table, left, right);
+    PairRemove(table, left, right);
+    if (Send(code_map, kMsgLLDictKnown, left) == 0 || Send(code_map, kMsgLLDictKnown, right) == 0) continue;
+    PutPair(fresh, static_cast<uint16_t>(Send(code_map, kMsgLLDictGet, left)),
+            static_cast<uint16_t>(Send(code_map, kMsgLLDictGet, right)), amount);
+  }
+  auto pairs = AllPairs(fresh);
+  SendFree(fresh);
+  return pairs;
+}
+
+TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes) {
+  // Two codes name A, so their pairs meet on one new pair; 300 has no character and 67 no
+  // code in the target, and a code of the font falls outside both encodings.
+  constexpr int16_t kTargetSlot = 997;
+  EncodeAAndB({65, 97}, kTargetSlot);
+  for (int32_t n : {65, 66, 67, 97, 400}) AddSquare(Char(n));
+  const ObjRef horizontal = TagObject(font_, kTagKernPairs), vertical = TagObject(font_, kTagVertKernPairs);
+  const int32_t codes[] = {65, 66, 67, 97, 300, 400};
+  int32_t step = 0;
+  for (int32_t left : codes) {
+    for (int32_t right : codes) {
+      PutPair(horizontal, left, right, U(-1 - step));
+      if (step % 3 == 0) PutPair(vertical, right, left, U(2 + step));
+      ++step;
+    }
+  }
+  const ObjRef old_horizontal = Retain(horizontal), old_vertical = Retain(vertical);
+  const ObjRef horizontal_copy = static_cast<ObjRef>(Send(horizontal, kMsgClone));
+  const ObjRef vertical_copy = static_cast<ObjRef>(Send(vertical, kMsgClone));
+  // The codes the characters get: both A's take A's code, the characters the target does not
+  // encode take the first free codes above it, 300 has no character and goes nowhere.
+  const ObjRef code_map = NewDict(kClassLLDict, 0);
+  for (auto [from, to] : {std::pair{65, 10}, {97, 10}, {66, 11}, {67, 257}, {400, 258}}) {
+    Send(code_map, kMsgLLDictPut, from, to);
+  }
+  const auto expected_horizontal = MovedPairByPair(horizontal_copy, code_map);
+  const auto expected_vertical = MovedPairByPair(vertical_copy, code_map);
+  ASSERT_EQ(expected_horizontal.size(), 16u);  // of 36 pairs: 11 touch 300, 9 merge with others
+  ASSERT_EQ(expected_vertical.size(), 4u);
+
+  DocReencodeAll(font_, kTargetSlot);
+  EXPECT_EQ(AllPairs(TagObject(font_, kTagKernPairs)), expected_horizontal);
+  EXPECT_EQ(AllPairs(TagObject(font_, kTagVertKernPairs)), expected_vertical);
+  EXPECT_TRUE(AllPairs(old_horizontal).empty());
+  EXPECT_TRUE(AllPairs(old_vertical).empty());
+  for (ObjRef r : {old_horizontal, old_vertical}) Release(r);
+  for (ObjRef r : {horizontal_copy, vertical_copy, code_map}) SendFree(r);
+  SetEncodingSlot(kNullObject, kTargetSlot);
 }
 
 TEST_F(FontDocumentTest, DocumentWrittenReadAndWrittenAgainIdentically) {

@@ -13,16 +13,8 @@ namespace {
 
 using namespace edit_fixture;
 
-class EditCommandTest : public ::testing::Test {
+class EditCommandTest : public GlyphEditTest {
  protected:
-  void SetUp() override {
-    glyph.Build();
-    manager = NewManagerStandIn();
-  }
-  void TearDown() override {
-    DisposeHandle(manager);
-    glyph.Free();
-  }
   // The command of a move by (dx, dy), performed.
   ObjRef Move(int32_t kind, uint32_t code, double dx, double dy, Fixed join = kNoJoining, int16_t number = 1016) {
     XformRecord t{};
@@ -39,8 +31,6 @@ class EditCommandTest : public ::testing::Test {
     if (command != kNullObject) Send(command, kMsgDoIt);
     return command;
   }
-  Glyph glyph;
-  ObjRef manager = kNullObject;
 };
 
 TEST_F(EditCommandTest, SelectedPointsMoveWithTheirHandlesAndUndoRestoresThem) {

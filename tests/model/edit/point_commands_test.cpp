@@ -128,19 +128,7 @@ TEST(PointCommands, GridRoundingGoesToTheNearestLineAndHalfWayUp) {
   SendFree(outline);
 }
 
-class PointCommandTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    glyph.Build();
-    manager = NewManagerStandIn();
-  }
-  void TearDown() override {
-    DisposeHandle(manager);
-    glyph.Free();
-  }
-  Glyph glyph;
-  ObjRef manager = kNullObject;
-};
+using PointCommandTest = GlyphEditTest;
 
 TEST_F(PointCommandTest, RetractAndAlignChangeOnlySelectedPointsAndUndo) {
   Select(glyph.character, {5});

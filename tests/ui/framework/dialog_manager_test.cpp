@@ -72,6 +72,8 @@ TEST_F(DialogManagerTest, AcceptingRevealsEachBadFieldInTurnAndReadsNoFurther) {
         EXPECT_EQ(GetSelectedTab(32), 1);
         EXPECT_EQ(CurrentDialogRecord()->shownPage, GetParent(Control(40)));
         EXPECT_TRUE(IsWindowVisible(GetParent(Control(40))));
+        EXPECT_EQ(GetClassLongPtrW(GetParent(Control(40)), GCLP_HBRBACKGROUND), ULONG_PTR(COLOR_BTNFACE + 1))
+            << "a tab page's class paints the button face";
         EXPECT_EQ(GetFocus(), Control(40));
         PasteText(Control(40), "7");
         ClickControl(Control(1));

@@ -1,6 +1,6 @@
 // Cell list views: cell geometry and the cell under a point, selection by mouse tracking in
 // single and multiple selection, drawing only the cells that need it, scrolling a cell into
-// view; and the list reordering helpers.
+// view; the list reordering helpers; icons.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "canvas_test_env.h"
+#include "model/bitmaps/bitmap_object.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/responder.h"
+#include "ui/framework/views/icon.h"
 #include "ui/framework/views/list_reordering.h"
 #include "ui/framework/views/list_view.h"
 #include "ui/framework/views/scroll_view.h"
@@ -321,6 +323,38 @@ TEST_F(ListReordering, MovesAndSwapsKeepTheOtherOrder) {
     EXPECT_EQ(c.run(list), c.changed) << c.what;
     EXPECT_EQ(Letters(list), c.after) << c.what;
   }
+}
+
+
+// --- icons ----------------------------------------------------------------------------------------
+
+// Icons are bitmaps of the document model: the rows given land top row first, first pixel in
+// the high bit, and a highlight inverts the pixels once per change.
+TEST_F(CanvasTest, IconRowsLandTopFirstAndAHighlightInvertsOncePerChange) {
+  bitmaps::RegisterBitmapClasses();
+  // 10 pixels wide (two bytes a row), 3 rows: a top row with its first and last pixel, a
+  // middle row with pixel 8 only, an empty bottom row.
+  const uint8_t rows[] = {0x80, 0x40, 0x00, 0x80, 0x00, 0x00};
+  const ObjRef icon = Own(Retain(static_cast<ObjRef>(SendToClass(kClassIcon, kMsgNewIcon, 0, 3, 10, rows))));
+  ASSERT_TRUE(IsKindOf(icon, kClassIcon));
+  auto picture = [&] {
+    std::string text;
+    const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(icon);
+    for (int y = 2; y >= 0; --y) {
+      for (int x = 0; x < 10; ++x) text += pixels.At(x, y) ? '#' : '.';
+      text += '/';
+    }
+    return text;
+  };
+  EXPECT_EQ(picture(), "#........#/........#./........../");
+  Send(icon, kMsgHiliteIcon, 1);
+  EXPECT_TRUE(IconHilited(icon));
+  EXPECT_EQ(picture(), ".########./########.#/##########/");
+  Send(icon, kMsgHiliteIcon, 1);
+  EXPECT_EQ(picture(), ".########./########.#/##########/") << "no change, no inversion";
+  Send(icon, kMsgHiliteIcon, 0);
+  EXPECT_FALSE(IconHilited(icon));
+  EXPECT_EQ(picture(), "#........#/........#./........../");
 }
 
 }  // namespace

@@ -52,15 +52,15 @@ class ProgressWindowTest : public testing::FrameworkTest {
     general_.assign(64, 0);
     general_[17] = 1;  // sounds on
     SetPreferenceStore({nullptr, [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
-    platform::SetSoundOutput([this](std::span<const std::uint8_t> wave) { sounds_ += wave.empty() ? 0 : 1; });
   }
   void TearDown() override {
-    platform::SetSoundOutput({});
     FrameworkTest::TearDown();
   }
   HWND frame_ = nullptr;
   std::vector<std::uint8_t> general_;
-  int sounds_ = 0;
+  // Sounds the window layer started since the case began.
+  int Sounds() const { return hl::Sounds().started - soundBase_; }
+  int soundBase_ = 0;
 };
 
 TEST_F(ProgressWindowTest, WindowAppearsOnlyAfterNinetyTicksAndSoundsWhenShown) {
@@ -70,7 +70,7 @@ TEST_F(ProgressWindowTest, WindowAppearsOnlyAfterNinetyTicksAndSoundsWhenShown) 
   };
   // Ten steps: 10 × 148 ms = 88.8 ticks, 10 × 150 ms = 90 ticks.
   for (const Case c : {Case{148, false}, Case{150, true}}) {
-    sounds_ = 0;
+    soundBase_ = hl::Sounds().started;
     ProgressOpen(146, 1, 10, 0, 0, false, true);
     ASSERT_TRUE(ProgressIsOpen());
     EXPECT_FALSE(IsWindowVisible(ProgressWindowHandle()));
@@ -85,7 +85,7 @@ TEST_F(ProgressWindowTest, WindowAppearsOnlyAfterNinetyTicksAndSoundsWhenShown) 
     ProgressClose();
     EXPECT_FALSE(ProgressIsOpen());
     EXPECT_TRUE(IsWindowEnabled(frame_));
-    EXPECT_EQ(sounds_, c.shown ? 1 : 0) << c.stepMs;
+    EXPECT_EQ(Sounds(), c.shown ? 1 : 0) << c.stepMs;
   }
 }
 

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "ui/platform/platform_context.h"
 #include "ui/platform/services/locales.h"
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/sounds.h"
+#include "winapi/headless.h"
 
 namespace ui::platform {
 namespace {
@@ -117,24 +120,30 @@ TEST(ProgramFiles, PlatformKindsAndLineEnds) {
 }
 
 TEST(Sounds, PlayedOnlyWithTheSoundPreference) {
+  winapi::headless::UseHeadless();
   ResetPlatformState();
-  std::vector<std::size_t> played;
-  SetSoundOutput([&](std::span<const std::uint8_t> wave) { played.push_back(wave.size()); });
+  auto started = [] { return winapi::headless::Sounds().started; };
   std::uint8_t general[900] = {};
   SetPreferenceStore({nullptr, [&](int n) -> void* { return n == 47 ? general : nullptr; }, nullptr});
   PlayResourceSound(1);
-  EXPECT_TRUE(played.empty());
+  EXPECT_EQ(started(), 0);
   general[17] = 1;
   PlayResourceSound(1);
-  PlayResourceSound(77);  // no such sound
+  EXPECT_EQ(started(), 1);
+  EXPECT_GT(winapi::headless::Sounds().lastBytes, 0u);
+  PlayResourceSound(77);  // no such sound, and no default sound instead
+  EXPECT_EQ(started(), 1);
   PlayResourceSound(kStopSound);
-  ASSERT_EQ(played.size(), 2u);
-  EXPECT_GT(played[0], 44u);
-  EXPECT_EQ(played[1], 0u);
+  EXPECT_EQ(winapi::headless::Sounds().stopped, 1);
   SetPreferenceStore({});
   PlayResourceSound(1);  // no preferences: silent, no failure
-  EXPECT_EQ(played.size(), 2u);
-  SetSoundOutput({});
+  EXPECT_EQ(started(), 1);
+
+  // The runtime's warning beep is the system's exclamation sound once installed.
+  InstallWarningSound();
+  WarningBeep();
+  EXPECT_EQ(started(), 2);
+  ResetAlertHooks();
   EXPECT_FALSE(SoundsEnabled());
   EnableSounds();
   EXPECT_TRUE(SoundsEnabled());

@@ -179,6 +179,7 @@ void SetupTabControl(DialogItem& record) {
   for (int i = 0; i < record.pageCount; ++i) {
     const HWND page = CreateSubDialog(record.pages[i], nullptr);
     if (page == nullptr) continue;
+    SetClassLongPtrW(page, GCLP_HBRBACKGROUND, COLOR_BTNFACE + 1);
     SetWindowLongPtrW(page, GWLP_USERDATA, record.number);
     SetWindowPos(page, tab, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     record.pages[created] = static_cast<int16_t>(AddSubDialog(page));

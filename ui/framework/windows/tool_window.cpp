@@ -1,5 +1,7 @@
 #include "ui/framework/windows/tool_window.h"
 
+#include <vector>
+
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "ui/framework/app/application.h"
@@ -24,6 +26,12 @@ constexpr int16_t kSelectionTool = 100;
 int& ToolWindowsMade() {
   static int made = 0;
   return made;
+}
+
+// The windows of `NewToolWindows`, owned here until the program's end.
+std::vector<ObjRef>& StartUpToolWindows() {
+  static std::vector<ObjRef> windows;
+  return windows;
 }
 
 ObjRef Palette(ObjRef window) { return ObjRef(LoadInstanceI32(window, kToolWinPaletteOffset)); }
@@ -190,11 +198,18 @@ void NewToolWindows() {
   } kinds[] = {{kOutlineToolsPalette, "OutlineView"}, {kBitmapToolsPalette, "BitmapView"}};
   for (const auto& k : kinds) {
     const ObjRef window = NewToolWindow(kClassQKToolWindow, k.resource);
+    StartUpToolWindows().push_back(window);
     HandleData(window)[kQKToolWindowFrontOffset] = 1;
     StoreInstanceI32(window, kToolWinKeyViewTypeOffset, int32_t(FactKey(k.viewType)));
   }
   const ObjRef app = TheApp();
   if (app && RespondsTo(app, kMsgAAppSetTool)) Send(app, kMsgAAppSetTool, ToolForNumber(kSelectionTool));
+}
+
+void FreeToolWindows() {
+  std::vector<ObjRef> windows;
+  windows.swap(StartUpToolWindows());
+  for (const ObjRef window : windows) SendFree(window);
 }
 
 ObjRef ToolWindowPalette(ObjRef window) { return Palette(window); }
@@ -251,6 +266,9 @@ void InstallToolWindowMethods() {
   for (const Row& r : kMethods) DefineMethod(r.cls, r.message, r.method);
 }
 
-void ResetToolWindows() { ToolWindowsMade() = 0; }
+void ResetToolWindows() {
+  ToolWindowsMade() = 0;
+  StartUpToolWindows().clear();
+}
 
 }  // namespace ui::framework

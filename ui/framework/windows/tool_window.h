@@ -30,6 +30,8 @@ ObjRef NewToolWindow(ClassId cls, int id);
 // "BitmapView"), allowed to come to the front; the selection tool (number 100) becomes the
 // current tool.
 void NewToolWindows();
+// Frees the windows `NewToolWindows` made (the program's end).
+void FreeToolWindows();
 ObjRef ToolWindowPalette(ObjRef window);
 
 LRESULT CALLBACK ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,20 +1,18 @@
 #include "ui/platform/services/sounds.h"
 
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "ui/platform/services/platform_state.h"
-#include "ui/platform/services/resource_access.h"
+#include "winapi/dialog.h"
+#include "winapi/resources.h"
+#include "winapi/sound.h"
 
 namespace ui::platform {
 namespace {
 
 constexpr int kGeneralPreferences = 47;
 constexpr int kPlaySoundsByte = 17;
-
-SoundOutput& Output() {
-  static SoundOutput output;
-  return output;
-}
 
 bool SoundPreferenceOn() {
   bool on = false;
@@ -32,18 +30,17 @@ bool SoundPreferenceOn() {
 void EnableSounds() { State().soundsEnabled = true; }
 bool SoundsEnabled() { return State().soundsEnabled; }
 
-void SetSoundOutput(SoundOutput output) { Output() = std::move(output); }
-
 void PlayResourceSound(int id) {
-  if (!Output()) return;
   if (id == kStopSound) {
-    Output()({});
+    PlaySoundA(nullptr, nullptr, 0);
     return;
   }
   if (!SoundPreferenceOn() || id <= 0 || id > 0xFFFF) return;
-  HRSRC found = FindResourceByType("WAVE", id);
-  const std::span<const std::uint8_t> wave = found ? LockResourceData(found) : std::span<const std::uint8_t>();
-  if (!wave.empty()) Output()(wave);
+  PlaySoundA(MAKEINTRESOURCEA(WORD(id)), nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+}
+
+void InstallWarningSound() {
+  SetWarningSoundPlayer([] { MessageBeep(MB_ICONEXCLAMATION); });
 }
 
 }  // namespace ui::platform

@@ -2,9 +2,6 @@
 // (1 and 2) and the end of a progress window (3).
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <span>
 
 namespace ui::platform {
 
@@ -14,13 +11,11 @@ inline constexpr int kStopSound = -1;
 void EnableSounds();
 bool SoundsEnabled();
 
-// Plays WAVE resource `id` without waiting, when the sound preference is on; kStopSound stops
-// the sound playing. Never raises.
+// Plays WAVE resource `id` without waiting and without a default sound, when the sound
+// preference is on; kStopSound stops the sound playing. Never raises.
 void PlayResourceSound(int id);
 
-// The audio output: plays the bytes of a RIFF WAVE file without waiting (empty: stop).
-// Until the window layer offers one, nothing is heard.
-using SoundOutput = std::function<void(std::span<const std::uint8_t> wave)>;
-void SetSoundOutput(SoundOutput output);
+// The warning sound (the system's exclamation beep) becomes the runtime's `WarningBeep`.
+void InstallWarningSound();
 
 }  // namespace ui::platform

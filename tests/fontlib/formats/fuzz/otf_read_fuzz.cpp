@@ -1,6 +1,6 @@
-// Feeds outside bytes to the sfnt container and the OpenType reader (directory, 'fvar', the
-// CFF or TrueType reader with its 'kern' pairs, vertical metrics, and the layout: 'GDEF',
-// 'GPOS', 'GSUB', 'kern', kerning and class texts), then writes the container back out.
+// Feeds outside bytes to the sfnt container and the OpenType reader (directory, 'fvar' and
+// 'gvar', the CFF or TrueType reader with its 'kern' pairs, vertical metrics, and the layout:
+// 'GDEF', 'GPOS', 'GSUB', 'kern', kerning and class texts), then writes the container back out.
 #include <cstddef>
 #include <cstdint>
 #include <span>

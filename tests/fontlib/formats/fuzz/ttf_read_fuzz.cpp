@@ -1,7 +1,7 @@
 // Feeds outside bytes to the TrueType reader into the library font on its own (no container
 // pass before it): the first byte picks the reading options (cubic or quadratic outlines,
-// reversed contours, 1000 units, composites decomposed, TrueType data kept), the rest is the
-// font file.
+// reversed contours, 1000 units, composites decomposed, TrueType data kept, embedded bitmaps),
+// the rest is the font file. A font read also takes the file's bitmaps by character code.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,7 +14,7 @@ using namespace fontlib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint32_t options = data[0] & (kTTKeepData | kTTCubic | kTTReversed | kTTThousandUnits | kTTDecompose);
+  const uint32_t options = data[0] & (kTTKeepData | kTTCubic | kTTReversed | kTTThousandUnits | kTTDecompose | kTTBitmaps);
   std::span<const uint8_t> file(data + 1, size - 1);
   FONT* font = nullptr;
   TrueTypeReader reader(file, 0);
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (GLYPH* g = font->glyphs->data[i]) g->GetBounds(&box, 0);
     }
     reader.ReadKerning(font);
+    TrueTypeReader(file, 0).ImportBitmapsByCode(font, (data[0] & 0x80) != 0);
   }
   delete font;
   return 0;
