@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/font_transfer.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/t1_import.h"
@@ -15,6 +16,9 @@
 using namespace fontlib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The library started as every read finds it (once): its options on, so that an own
+  // encoding array is also compared with the known encodings.
+  InitLibrary(nullptr);
   T1_PARSER parser(std::vector<uint8_t>(data, data + size));
   FONT* font = nullptr;
   Type1Reader::ImportFont(&parser, &font, nullptr);
