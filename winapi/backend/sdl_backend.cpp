@@ -9,11 +9,15 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
 #include "winapi/backend/sdl_audio.h"
+#if QUILL_WINAPI_X11
+#include "winapi/backend/x11_lost_wakeups.h"
+#endif
 #include "winapi/clipboard.h"
 #include "winapi/shell_drop.h"
 #include "winapi/detail/cursor.h"
@@ -374,6 +378,10 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> MakeSdl() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+#if QUILL_WINAPI_X11
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") TolerateLostWakeups();
+#endif
   return std::make_unique<SdlBackend>(GetCurrentThreadId());
 }
 
