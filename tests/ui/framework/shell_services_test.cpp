@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "framework_test_env.h"
+#include "model/document/layers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
 #include "ui/platform/services/program_files.h"
 #include "winapi/menu.h"
 #include "winapi/user.h"
@@ -75,6 +78,29 @@ TEST_F(ShellServicesTest, GreyingLeavesMoveSizeAndCloseEnabled) {
     EXPECT_EQ(greyed, position == 0 || position == 3 || position == 4) << "position " << position;
   }
   DestroyWindow(window);
+}
+
+
+// The layers window's four standard layers, made as it makes them: named by their keys when
+// the catalogue has no text, numbers passed through unchanged, in the order added.
+TEST_F(ShellServicesTest, StandardLayersAreAppendedInOrder) {
+  InstallLayerMethods();
+  const ObjRef list = Retain(NewMList(kClassMList, kClassLayer));
+  const struct {
+    const char* key;
+    int32_t first, second;
+  } layers[] = {{"Outline", 0, 3}, {"Template", 0, 1}, {"Guides", 0, 1}, {"Hints", 0, 0}};
+  for (const auto& l : layers) AddLayer(list, l.key, l.first, l.second);
+  ASSERT_EQ(MListSize(list), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    ObjRef name = kNullObject, content = kNullObject;
+    int32_t flags = -1;
+    GetSetLayerInfo(MListAt(list, i), &name, &content, &flags, true);
+    EXPECT_EQ(MStrView(name), layers[i].key);
+    EXPECT_EQ(content, ObjRef(layers[i].first));
+    EXPECT_EQ(flags, layers[i].second);
+  }
+  Release(list);
 }
 
 }  // namespace

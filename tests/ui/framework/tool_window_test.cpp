@@ -15,6 +15,8 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "runtime/io/mfile.h"
+#include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/responder.h"
@@ -312,8 +314,15 @@ TEST_F(ToolWindows, ThePaletteKeepsItsOffsetFromTheMovingFrame) {
   EXPECT_EQ(TopLeft(palette).first, area.left) << "an offset beyond the frame is pulled back inside it";
 }
 
-// The frame with its MDI client and two documents, a palette beside them, and text through
-// the system clipboard both ways.
+std::vector<std::string> openedByDrop;
+intptr_t RecordDroppedOpen(uint32_t, MessageArgs args) {
+  openedByDrop.push_back(args.Ptr<MFile>(0)->Name());
+  return 0;
+}
+
+// The frame with its MDI client and two documents, a palette beside them, files dropped on
+// the client opened in order through the frame's drop queue, and text through the system
+// clipboard both ways.
 TEST_F(ToolWindows, TheFrameShowsTwoDocumentsAndAPalette) {
   HWND client = MDIClientWindowHandle();
   ASSERT_NE(client, nullptr);
@@ -330,6 +339,16 @@ TEST_F(ToolWindows, TheFrameShowsTwoDocumentsAndAPalette) {
   EXPECT_EQ(hl::ZOrder(client).size(), 2u);
   hl::SaveWindowPng(WindowHandleOf(frame), "frame_with_palette.png");  // for a look
   hl::SaveWindowPng(WindowHandleOf(outline), "frame_palette.png");
+
+  DefineMethod(kClassZeruApp, kMsgMAppOpenFile, RecordDroppedOpen);
+  openedByDrop.clear();
+  quill::testing::ScratchDir dir;
+  for (const char* name : {"first.qlm", "second one.qlm"}) quill::testing::WriteFileBytes(dir.Path(name), {1});
+  EXPECT_EQ(hl::DropFiles(client, 40, 40, {dir.Path("first.qlm"), dir.Path("second one.qlm")}), WindowHandleOf(frame));
+  hl::RunUntilIdle();
+  EXPECT_EQ(openedByDrop, (std::vector<std::string>{"first.qlm", "second one.qlm"}));
+  DefineMethod(kClassZeruApp, kMsgMAppOpenFile, nullptr);
+
   // Text from another program comes in; text the editor puts goes out.
   winapi::backend::Current().SetClipboardText("from outside");
   winapi::detail::OutsideClipboardChanged();

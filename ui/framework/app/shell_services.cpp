@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "ui/framework/framework_context.h"
 #include "ui/platform/services/program_files.h"
+#include "ui/platform/services/string_catalog.h"
 #include "winapi/menu.h"
 
 namespace ui::framework {
@@ -60,6 +64,21 @@ void InitFramework(const char*) {
         std::fprintf(stderr, "The framework could not start: failure %d (%#x)\n", code,
                      static_cast<unsigned>(extra == 0 ? kStartupFailureExtra : extra));
         std::exit(EXIT_FAILURE);
+      });
+}
+
+void AddLayer(ObjRef list, const char* key, int32_t first, int32_t second) {
+  const std::string text = ui::platform::CatalogText("Localizable", key);
+  const ObjRef name = NewMString(kClassMString, text.empty() ? std::string_view(key) : std::string_view(text));
+  ObjRef layer = kNullObject;
+  WithCleanupOnFailure(
+      [&] {
+        layer = static_cast<ObjRef>(SendToClass(kClassLayer, kMsgNewLayer, name, first, second));
+        MListInsLast(list, layer);
+      },
+      [&] {
+        if (layer != kNullObject) SendFree(layer);
+        else SendFree(name);
       });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/core/object.h"
 #include "runtime/io/mfile.h"
 #include "winapi/win_types.h"
 
@@ -26,6 +27,11 @@ void GreySystemMenuItems(HWND window);
 // failure is reported with its code and extra (0xC80001 when it carried none) and the
 // program exits.
 void InitFramework(const char* codeName);
+
+// Appends a new layer (class `Layer`) named by the "Localizable" text of `key`, with the two
+// numbers of the layer's constructor, to `list`. The layer class is the document model's;
+// it is reached through its constructor message.
+void AddLayer(ObjRef list, const char* key, int32_t first, int32_t second);
 
 // A counted text (length byte, then the characters) as a zero-terminated text in one shared
 // 256-byte buffer, valid until the next call.
