@@ -9,10 +9,14 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "winapi/backend/backend.h"
 #include "winapi/backend/input_router.h"
+#if QUILL_WINAPI_X11
+#include "winapi/backend/x11_lost_wakeups.h"
+#endif
 #include "winapi/clipboard.h"
 #include "winapi/shell_drop.h"
 #include "winapi/detail/cursor.h"
@@ -371,6 +375,10 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> MakeSdl() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+#if QUILL_WINAPI_X11
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") TolerateLostWakeups();
+#endif
   return std::make_unique<SdlBackend>(GetCurrentThreadId());
 }
 

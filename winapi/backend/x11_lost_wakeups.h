@@ -1,0 +1,14 @@
+// Keeps the program alive when a wake-up sent from another thread reaches a window that was
+// destroyed meanwhile.
+#pragma once
+
+namespace winapi::backend {
+
+// SDL wakes a thread waiting for events by sending an X client message to one of its windows
+// over a second connection. When the window is destroyed before the server handles the send,
+// the server answers BadWindow on that connection, and Xlib's default answer to an error is to
+// end the process. This installs an error handler that ignores exactly that error and passes
+// every other one to the handler that was there before. Call it once the X video driver runs.
+void TolerateLostWakeups();
+
+}  // namespace winapi::backend
