@@ -182,13 +182,6 @@ int32_t AtomGetSize(ObjRef obj) { return static_cast<int32_t>(Send(obj, kMsgAtom
 
 void AtomSetSize(ObjRef obj, int32_t n) { Send(obj, kMsgAtomSetSize, n); }
 
-uint8_t* ArrayItemPtr(uint8_t* data, int32_t i) {
-  ClassId cls;
-  std::memcpy(&cls, data, sizeof cls);
-  const ClassInfo& info = ClassInfoOf(cls);
-  return data + info.instance_size + int64_t(i) * info.element_size;
-}
-
 int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kCountOffset); }
 void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kCountOffset, n); }
 int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kCapacityOffset); }

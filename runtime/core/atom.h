@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -36,7 +37,14 @@ int32_t AtomGetSize(ObjRef obj);       // sends AtomGetSize
 void AtomSetSize(ObjRef obj, int32_t n);  // sends AtomSetSize
 
 // Array primitives.
-uint8_t* ArrayItemPtr(uint8_t* data, int32_t i);
+// Item i of an array whose data starts at `data`: after the instance fields of the class
+// found in data word 0.
+inline uint8_t* ArrayItemPtr(uint8_t* data, int32_t i) {
+  ClassId cls;
+  std::memcpy(&cls, data, sizeof cls);
+  const ClassInfo& info = ClassInfoOf(cls);
+  return data + info.instance_size + int64_t(i) * info.element_size;
+}
 int32_t ArrayGetCount(ObjRef obj);
 void ArraySetCount(ObjRef obj, int32_t n);  // the count only, no resizing
 int32_t ArrayGetCapacity(ObjRef obj);

@@ -211,12 +211,6 @@ ObjRef Instantiate(ClassId cls, int32_t n) {
   return obj;
 }
 
-uint8_t* IndexedElements(uint8_t* data) {
-  ClassId cls;
-  std::memcpy(&cls, data, sizeof cls);
-  return data + ClassInfoOf(cls).instance_size;
-}
-
 namespace {
 
 void ResizeToElements(ObjRef obj, int32_t n, bool zero_new_bytes) {

@@ -146,7 +146,11 @@ size_t LiveBlockBytes();
 ObjRef Instantiate(ClassId cls, int32_t n);
 // The first indexed element of an instance: data plus the instance size of the class found
 // in data word 0.
-uint8_t* IndexedElements(uint8_t* data);
+inline uint8_t* IndexedElements(uint8_t* data) {
+  ClassId cls;
+  std::memcpy(&cls, data, sizeof cls);
+  return data + object_detail::g_classes[cls].instance_size;
+}
 inline int32_t ElementCount(ObjRef obj) {
   const object_detail::HandleRecord& record = object_detail::g_records[obj];
   const ClassInfo& info = object_detail::g_classes[record.cls];
