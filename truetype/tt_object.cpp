@@ -140,7 +140,9 @@ int32_t TTStreamed::Read(void* buffer, int32_t itemSize, int32_t count) {
       }
       done += chunk;
     }
-    for (int64_t i = 0; i < total; i += itemSize) std::reverse(bytes + i, bytes + i + itemSize);
+    if (itemSize > 1) {
+      for (int64_t i = 0; i < total; i += itemSize) std::reverse(bytes + i, bytes + i + itemSize);
+    }
   } else {
     for (int64_t i = 0; i < total; i += itemSize)
       for (int32_t k = itemSize - 1; k >= 0; --k) done += in->Read(bytes + i + k, 1);

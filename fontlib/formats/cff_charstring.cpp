@@ -92,7 +92,9 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
     }
     const uint8_t b = data_[at_++];
     int32_t pushed = 0;
-    if ((b >= 32 && b <= 254) || b == kShortInt) {
+    if (b >= 32 && b <= 246) {
+      pushed = PushInt(b - 139);  // the one-byte integers, by far the most common operands
+    } else if ((b >= 32 && b <= 254) || b == kShortInt) {
       int32_t value = 0;
       if (!ReadCffInteger(data_, &at_, b, &value)) return kCffEndOfData;
       pushed = PushInt(value);
@@ -299,18 +301,18 @@ int32_t CFF_READER::Blend(int32_t n) {
 }
 
 void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count) {
-  NODE_BUFFER node;
-  const int32_t n = glyph->masters;
+  // Every byte the node holds is written below, so the buffer is not cleared first.
+  alignas(NODE) uint8_t bytes[kMaxNodeBytes];
+  NODE* node = reinterpret_cast<NODE*>(bytes);
+  const int32_t n = std::min(glyph->masters, kCffMaxMasters);
   // An outline always starts with a move node.
   if (glyph->nodeCount == 0 && type != kNodeMove) {
     type = kNodeMove;
     count = 1;
   }
-  node.SetFlags(type);
+  node->SetFlags(type);
   for (int32_t p = 0; p < count; ++p) {
-    for (int32_t m = 0; m < n && m < kCffMaxMasters; ++m) {
-      node.SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
-    }
+    for (int32_t m = 0; m < n; ++m) node->SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
   }
   glyph->AppendNode(node);
 }

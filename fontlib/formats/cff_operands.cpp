@@ -78,7 +78,9 @@ char* CFF_INDEX::ItemString(int32_t i) const {
 int32_t CFF_READER::Push(int32_t integer, double real) {
   if (depth_ >= kCffStackDepth) return kCffStackFull;
   CFF_OPERAND& e = stack_[depth_];
-  for (int32_t m = 0; m < kCffMaxMasters; ++m) e.perMaster[m] = integer;
+  // Only the masters in use are ever read: one for every font but a Multiple Master one.
+  e.perMaster[0] = integer;
+  if (masters > 1) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, integer);
   e.integer = integer;
   e.real = real;
   return ++depth_;

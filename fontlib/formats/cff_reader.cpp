@@ -456,7 +456,8 @@ void CFF_READER::NameGlyph(GLYPH* glyph, int32_t i) {
     }
   }
   glyph->SetName(name, 0);
-  usedNames_.insert(name);
+  // The glyph owns its name for as long as the set is used.
+  if (glyph->GetName() != nullptr) usedNames_.insert(glyph->GetName());
 }
 
 int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) {

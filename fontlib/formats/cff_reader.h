@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -184,7 +185,7 @@ class CFF_READER {
   std::vector<uint16_t> charset_;
   int32_t charsetOffset_ = 0, encodingOffset_ = 0, charStringsOffset_ = 0, fdArrayOffset_ = 0, fdSelectOffset_ = 0;
   int32_t charsetCovered_ = 0;
-  std::unordered_set<std::string> usedNames_;
+  std::unordered_set<std::string_view> usedNames_;  // names of the font's glyphs, which own them
   bool haveStdHW_ = false, haveStdVW_ = false;
 };
 
