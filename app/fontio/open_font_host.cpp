@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/fontio/open_dialogs.h"
+#include "ui/platform/services/program_files.h"
 
 namespace fontio {
 
@@ -30,6 +31,10 @@ bridge::MasterChooserAnswer DialogOpenFontHost::ChooseMasters(const bridge::Mast
   for (size_t i = 0; i < request.axes.size(); ++i)
     answer.axisValues.push_back(i < axes ? shown.designValue[i] : request.axes[i].current);
   return answer;
+}
+
+std::string DialogOpenFontHost::GlyphNameMappingPath() {
+  return ui::platform::FindProgramDataFile("standard.nam", "Mapping").value_or(std::string());
 }
 
 DialogOpenFontHost& ProgramOpenFontHost() {
