@@ -1,7 +1,7 @@
 // The TrueType reader's character map and glyph names: names from 'post', the choice of one
 // subtable (Unicode, symbol, a Chinese, Japanese or Korean code page converted to Unicode
 // through the library's code-page registry, Unicode of another kind, a Macintosh code page),
-// the Unicode values and names it gives the glyphs, the supplementary-plane
+// the Unicode values, names and encoding slots it gives the glyphs, the supplementary-plane
 // values of a UCS-4 subtable, and generated names for the glyphs still unnamed.
 #include <algorithm>
 #include <array>
@@ -26,7 +26,9 @@ namespace fontlib {
 namespace {
 
 constexpr int32_t kSymbolEncodingKind = 2;
+constexpr int32_t kWindowsLatinPage = 0;
 constexpr int32_t kMacRomanPage = 9;
+constexpr uint32_t kSymbolBase = 0xF000;
 constexpr size_t kLongestPostName = 255;
 // Characters a glyph name may not hold: each becomes "_".
 constexpr const char kReservedNameCharacters[] = "-= \\/()[],:;`\"'%$!<>|";
@@ -166,6 +168,17 @@ void TrueTypeReader::ReadCharacterMap(FONT* font) {
   }
   if (chosen != nullptr) {
     const CODEPAGE_MAP* macRoman = GetCodePageMap(kMacRomanPage);
+    // Encoding slots of Unicode codes: the code of the default code page with that value.
+    std::vector<int32_t> slotOfUnicode;
+    if (codes == Codes::kUnicode) {
+      slotOfUnicode.assign(kLastBmpCode + 1, -1);
+      if (const CODEPAGE_MAP* latin = GetCodePageMap(kWindowsLatinPage)) {
+        for (int32_t c = 0; c < 256; ++c) {
+          const int32_t u = latin->unicode[c];
+          if (u >= 0 && static_cast<uint32_t>(u) <= kLastBmpCode) slotOfUnicode[static_cast<size_t>(u)] = c;
+        }
+      }
+    }
     uint32_t end = static_cast<uint32_t>(std::min<size_t>(chosen->map.size(), kLastBmpCode + 1));
     if (!converted.empty() || chosen->GetFormat() == 12) end = kLastBmpCode + 1;
     for (uint32_t c = 0; c < end; ++c) {
@@ -173,7 +186,12 @@ void TrueTypeReader::ReadCharacterMap(FONT* font) {
       if (glyph == 0) continue;
       int32_t u = static_cast<int32_t>(c);
       if (codes == Codes::kMacRoman) u = c < 256 && macRoman != nullptr && !NoCharacter(macRoman->unicode[c]) ? macRoman->unicode[c] : -1;
-      if (u >= 0) AddValue(font, glyph, static_cast<uint32_t>(u));
+      GLYPH* g = u >= 0 ? AddValue(font, glyph, static_cast<uint32_t>(u)) : nullptr;
+      if (g == nullptr) continue;
+      int32_t slot = static_cast<int32_t>(c);
+      if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kSymbolBase);
+      if (codes == Codes::kUnicode) slot = slotOfUnicode[c];
+      if (font->encoding != nullptr && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
     }
   }
   // A UCS-4 subtable adds the values of its groups, the supplementary planes included.

@@ -1,7 +1,7 @@
 // The TrueType reader's choice of a character map subtable when the font has no Unicode one:
 // a Shift-JIS subtable converted through the registered code page (and, without that code
 // page, the Macintosh Roman subtable instead), a Macintosh Roman subtable through its code
-// page, and a symbol subtable whose codes stay as they are; the names the
+// page, and a symbol subtable whose codes stay as they are; the names and encoding slots the
 // glyphs get from 'post' and the character map.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fontlib/font/code_pages.h"
+#include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
@@ -58,13 +59,15 @@ TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues
     bool japaneseRegistered;
     const char* values;
     int32_t encodingKind;
+    int32_t slot;  // an encoding slot and the name it receives
+    const char* slotName;
   } cases[] = {
-      {"sjis.ttf", true, "A: 65;kana: 12353;endash:;", 1},
-      {"sjis.ttf", false, "A: 65;kana:;endash:;", 1},  // the Macintosh Roman subtable instead
-      {"mac.ttf", false, "A: 65;kana:;endash: 8211;", 1},
-      {"symbol.ttf", false, "A: 61505;kana:;endash: 61648;", 2},
+      {"sjis.ttf", true, "A: 65;kana: 12353;endash:;", 1, 0x41, "A"},
+      {"sjis.ttf", false, "A: 65;kana:;endash:;", 1, 0x41, "A"},  // the Macintosh Roman subtable instead
+      {"mac.ttf", false, "A: 65;kana:;endash: 8211;", 1, 0xD0, "endash"},
+      {"symbol.ttf", false, "A: 61505;kana:;endash: 61648;", 2, 0xD0, "endash"},
       // Reserved characters become "_"; a leading digit gets one in front.
-      {"names.ttf", false, "a_b: 65;_1st:;", 1},
+      {"names.ttf", false, "a_b: 65;_1st:;", 1, 0x41, "a_b"},
   };
   for (const Case& c : cases) {
     ClearEncodings();
@@ -75,12 +78,14 @@ TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues
     ASSERT_EQ(reader.ReadFont(&font, nullptr, 0), 0) << c.file;
     EXPECT_EQ(Values(*font), c.values) << c.file << (c.japaneseRegistered ? " with" : " without") << " the code page";
     EXPECT_EQ(font->encodingKind, c.encodingKind) << c.file;
+    ASSERT_NE(font->encoding, nullptr);
+    EXPECT_STREQ(font->encoding->NameAt(c.slot), c.slotName) << c.file;
     delete font;
   }
   ClearEncodings();
 
-  // Without names in 'post' the glyphs are named from their Unicode values (the
-  // supplementary plane through the UCS-4 subtable),
+  // Without names in 'post' the glyphs are named from their Unicode values (the Windows
+  // Latin 1 slot of U+00E9 included, the supplementary plane through the UCS-4 subtable),
   // and the unmapped ones by the font's pattern.
   const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(dir.Path("unnamed.ttf"));
   FONT* font = nullptr;
@@ -90,6 +95,7 @@ TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues
   font->FormatNewGlyphName(fourth, sizeof fourth, 4);
   EXPECT_STREQ(font->glyphs->data[0]->GetName(), ".notdef");
   EXPECT_EQ(Values(*font), "uni00E9: 233;u1D400: 119808;" + std::string(third) + ":;" + fourth + ":;");
+  EXPECT_STREQ(font->encoding->NameAt(0xE9), "uni00E9");
   delete font;
 }
 
