@@ -8,6 +8,28 @@
 
 namespace winapi::detail {
 
+namespace {
+
+void ResetLockedState(State& s, const std::vector<HWND>& all) {
+  for (HWND h : all) s.handles.Remove(HandleNumber(h));
+  s.handles.RemoveKind(Kind::DeviceContext);
+  s.handles.RemoveKind(Kind::ImageList);
+  s.classes.clear();
+  s.mdiClients.clear();
+  s.systemMenus.clear();
+  for (auto& [thread, q] : s.queues) {
+    q->posted.clear();
+    q->input.clear();
+    q->timers.clear();
+    q->quit = false;
+    std::fill(std::begin(q->keyState), std::end(q->keyState), BYTE{0});
+  }
+  ResetInputState();
+  ResetCaret();
+}
+
+}  // namespace
+
 void ResetState() {
   auto& s = GetState();
   std::vector<HWND> all;
@@ -24,22 +46,12 @@ void ResetState() {
     desk->children.clear();
   }
   for (HWND t : tops) winapi::backend::Current().TopLevelDestroyed(t);
-  std::lock_guard lock(s.mutex);
-  for (HWND h : all) s.handles.Remove(HandleNumber(h));
-  s.handles.RemoveKind(Kind::DeviceContext);
-  s.handles.RemoveKind(Kind::ImageList);
-  s.classes.clear();
-  s.mdiClients.clear();
-  s.systemMenus.clear();
-  for (auto& [thread, q] : s.queues) {
-    q->posted.clear();
-    q->input.clear();
-    q->timers.clear();
-    q->quit = false;
-    std::fill(std::begin(q->keyState), std::end(q->keyState), BYTE{0});
+  {
+    std::lock_guard lock(s.mutex);
+    ResetLockedState(s, all);
   }
-  ResetInputState();
-  ResetCaret();
+  // The clipboard takes its own lock and, under it, asks the state about windows: it is reset
+  // outside the state's lock so the two locks are always taken in that one order.
   ResetClipboard();
 }
 

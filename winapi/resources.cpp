@@ -113,8 +113,9 @@ std::map<std::pair<const Entry*, UINT>, HANDLE>& SharedImages() {
 
 HCURSOR SystemCursor(WORD id) {
   static std::map<WORD, HCURSOR> cursors;
-  static std::mutex m;
-  std::lock_guard lock(m);
+  // The state's own lock guards the cache: adding the cursor takes it anyway, and callers
+  // that already hold it (class registration) then take no second lock in another order.
+  std::lock_guard lock(GetState().mutex);
   auto it = cursors.find(id);
   if (it != cursors.end()) return it->second;
   auto c = std::make_shared<Cursor>();
