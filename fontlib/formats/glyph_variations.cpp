@@ -29,8 +29,10 @@ double F2Dot14(int16_t value) { return value / 16384.0; }
 // Packed point numbers; an empty list with `all` set stands for every point.
 bool ReadPointNumbers(bytes::Reader& r, size_t pointCount, std::vector<uint32_t>* points, bool* all) {
   points->clear();
+  // One byte, or with its high bit set, a 15-bit big-endian count over two bytes.
+  const size_t start = r.pos();
   uint32_t count = r.U8();
-  if (count & 0x80) count = ((count & 0x7F) << 8) | r.U8();
+  if ((count & 0x80) && r.Seek(start)) count = r.U16() & 0x7FFFu;
   *all = count == 0;
   uint32_t number = 0;
   while (points->size() < count && r.ok()) {
