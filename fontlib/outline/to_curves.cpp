@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fontlib/outline/accurate_approximator.h"
+#include "fontlib/outline/quad_run_screen.h"
 #include "fontlib/outline/to_splines.h"
 
 namespace fontlib {
@@ -132,7 +133,7 @@ bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end,
   return true;
 }
 
-void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
+CURVE QUAD_RUN_FITTER::TangentFit(const POINT* run, int k, const POINT& end) {
   // The pieces raised to cubics, scaled by 6 so that every control point is an integer:
   // with S2 and E2 the doubled on-curve ends, the cubic is (3·S2, S2 + 4q, 4q + E2, 3·E2).
   ACCURATE_APPROXIMATOR fitter;
@@ -145,11 +146,18 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
     fitter.AddCurveRecorded(CURVE(s2.Scale(3), POINT::Sum(s2, q4), POINT::Sum(q4, e2), e2.Scale(3)));
   }
   CURVE f = fitter.Refine(run[1].Subtract(p0), run[k].Subtract(end), 7);
-  CURVE c(p0, POINT::Sum(p0, Round(D(f.p1).Subtract(D(f.p0)).Scale(1.0 / 6))),
-          POINT::Sum(end, Round(D(f.p2).Subtract(D(f.p3)).Scale(1.0 / 6))), end);
-  if (Fits(c, run, k, end)) {
-    target->CurveTo(c);
-    return;
+  return CURVE(p0, POINT::Sum(p0, Round(D(f.p1).Subtract(D(f.p0)).Scale(1.0 / 6))),
+               POINT::Sum(end, Round(D(f.p2).Subtract(D(f.p3)).Scale(1.0 / 6))), end);
+}
+
+void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
+  const POINT& p0 = run[0];
+  if (!(screenRuns && NoTangentCubicFits(run, k, end, kFitBound))) {
+    CURVE c = TangentFit(run, k, end);
+    if (Fits(c, run, k, end)) {
+      target->CurveTo(c);
+      return;
+    }
   }
   // Split at the implied on-curve point in the middle and convert each half on its own.
   std::vector<POINT> all(run, run + k + 1);

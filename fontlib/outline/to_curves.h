@@ -31,12 +31,16 @@ class QUAD_RUN_FITTER {
   // The current run: points.data[0] is the on-curve point where it began, then its
   // off-curve points.
   POINTLIST points;
+  // Runs that no cubic along their end tangents can follow skip the tangent fit and split at
+  // once; the output is the same either way (off: every such run is fitted and checked).
+  bool screenRuns = true;
 
  private:
   void ConvertRun(const POINT& end);
   bool Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const;
   bool TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const;
   bool TryLeastSquares(const POINT* run, int k, const POINT& end, CURVE* out) const;
+  static CURVE TangentFit(const POINT* run, int k, const POINT& end);
   void GeneralFit(const POINT* run, int k, const POINT& end);
 };
 

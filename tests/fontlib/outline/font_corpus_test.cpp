@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "fontlib/outline/quad_run_screen.h"
 #include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/to_curves.h"
 #include "fontlib/outline/to_splines.h"
 #include "tests/fontlib/outline/freetype_glyphs.h"
+#include "tests/fontlib/outline/recording_visitor.h"
 
 namespace fontlib {
 namespace {
@@ -179,6 +182,60 @@ TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
   }
   std::printf("[corpus] two masters: %zu cubics, max deviation %.3f and %.3f units\n", cubics, worst[0], worst[1]);
   for (double w : worst) EXPECT_LE(w, std::sqrt(2.0) + std::sqrt(0.5));
+}
+
+// The quadratic run fitter skips the tangent fit of runs its screen rules out. Every contour
+// of a TrueType font must come out of the fitter the same with the screen and without it.
+TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+  size_t contours = 0, screened = 0;
+  for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+    ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    const FT_Outline& outline = face->glyph->outline;
+    for (int c = 0, first = 0; c < outline.n_contours; first = outline.contours[c++] + 1) {
+      std::vector<std::pair<POINT, bool>> points;
+      for (int i = first; i <= outline.contours[c]; ++i) {
+        points.emplace_back(POINT(int32_t(outline.points[i].x), int32_t(outline.points[i].y)),
+                            (outline.tags[i] & 1) != 0);
+      }
+      // Start on an on-curve point, as the TrueType reader does.
+      auto start = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.second; });
+      if (start == points.end()) continue;
+      std::rotate(points.begin(), start, points.end());
+      std::string logs[2];
+      for (bool screen : {false, true}) {
+        test::RecordingVisitor sink;
+        QUAD_RUN_FITTER fitter(&sink);
+        fitter.screenRuns = screen;
+        fitter.Start(points[0].first, 0);
+        for (size_t i = 1; i < points.size(); ++i) fitter.AddPoint(points[i].first, points[i].second);
+        fitter.Finish();
+        logs[screen] = sink.log;
+      }
+      ASSERT_EQ(logs[0], logs[1]) << "glyph " << g << ", contour " << c;
+      ++contours;
+      // Count the whole runs of two or more off-curve points that the screen rules out.
+      points.push_back(points[0]);
+      for (size_t i = 0; i + 1 < points.size();) {
+        size_t j = i + 1;
+        while (!points[j].second) ++j;
+        std::vector<POINT> run;
+        for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
+        if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, points[j].first, 3.0)) {
+          ++screened;
+        }
+        i = j;
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  std::printf("[corpus] %zu TrueType contours, %zu whole runs screened out\n", contours, screened);
+  EXPECT_GT(contours, 5000u);
+  EXPECT_GT(screened, 100u);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "fontlib/outline/quad_run_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace fontlib {
+
+namespace {
+
+// How far a handle of the tangent fit may lie off its tangent line: it is rounded twice,
+// once at six times the scale (7/12 of a unit per coordinate, 0.825 along the diagonal).
+constexpr double kHandleRounding = 0.83;
+// Room for the rounding of the double arithmetic in the fitter's check and here.
+constexpr double kArithmeticSlack = 1e-3;
+// The screen answers only for runs of TrueType-sized coordinates and lengths. There a
+// candidate that passes the check has handles far below the range where the fitter's
+// integer handles could saturate or wrap, so they stay on their tangents.
+constexpr int32_t kScreenedCoordinate = 1 << 16;
+constexpr int kScreenedRun = 256;
+
+DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
+
+bool Screenable(const POINT& p) {
+  return std::abs(int64_t{p.x}) <= kScreenedCoordinate && std::abs(int64_t{p.y}) <= kScreenedCoordinate;
+}
+
+// A point of the candidate cubic as a·A + b·B + c, with A and B its handles (the offsets of
+// its inner control points from its ends).
+struct HandleTerm {
+  double a = 0;
+  double b = 0;
+  DPOINT c;
+
+  HandleTerm Scale(double f) const { return {a * f, b * f, c.Scale(f)}; }
+  HandleTerm Add(const HandleTerm& o) const { return {a + o.a, b + o.b, c.Add(o.c)}; }
+  HandleTerm Minus(const DPOINT& p) const { return {a, b, c.Subtract(p)}; }
+};
+
+// The blossom f(x, y, z) of the cubic (P0, P0 + A, P3 + B, P3): f(t, t, t) is its point at t,
+// f(t0, t0, t1) and f(t0, t1, t1) the inner control points of its part over [t0, t1].
+HandleTerm Blossom(double x, double y, double z, const DPOINT& p0, const DPOINT& p3) {
+  const double x1 = 1 - x, y1 = 1 - y, z1 = 1 - z;
+  const double w0 = x1 * y1 * z1;
+  const double w1 = x * y1 * z1 + x1 * y * z1 + x1 * y1 * z;
+  const double w2 = x * y * z1 + x * y1 * z + x1 * y * z;
+  const double w3 = x * y * z;
+  return {w1, w2, p0.Scale(w0 + w1).Add(p3.Scale(w2 + w3))};
+}
+
+// The values the handles' tangent multiples may take; empty once low > high.
+struct Interval {
+  double low = -HUGE_VAL;
+  double high = HUGE_VAL;
+
+  // Narrows to the x with |g·x - centre| <= reach; answers false once nothing is left.
+  bool Narrow(double g, double centre, double reach) {
+    if (g == 0) return std::fabs(centre) <= reach;
+    double from = (centre - reach) / g, to = (centre + reach) / g;
+    if (g < 0) std::swap(from, to);
+    low = std::max(low, from);
+    high = std::min(high, to);
+    return low <= high;
+  }
+};
+
+// With A = αu + ρ and B = βv + σ (ρ, σ the rounding), the check |t| <= √bound asks
+// |t.a·α·u + t.b·β·v + t.c| <= √bound + rounding. Along the unit normal of v the β term
+// drops out and bounds α; along the normal of u it bounds β.
+bool Narrow(const HandleTerm& t, const DPOINT& u, const DPOINT& v, double bound, Interval* alpha, Interval* beta) {
+  const double reach = std::sqrt(bound) + kHandleRounding * (std::fabs(t.a) + std::fabs(t.b)) + kArithmeticSlack;
+  const DPOINT nu(-u.y, u.x), nv(-v.y, v.x);
+  const double lu = std::sqrt(u.LengthSquared()), lv = std::sqrt(v.LengthSquared());
+  return alpha->Narrow(t.a * DPOINT::Dot(nv, u) / lv, -DPOINT::Dot(nv, t.c) / lv, reach) &&
+         beta->Narrow(t.b * DPOINT::Dot(nu, v) / lu, -DPOINT::Dot(nu, t.c) / lu, reach);
+}
+
+}  // namespace
+
+bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound) {
+  if (k < 2 || k > kScreenedRun || !Screenable(end)) return false;
+  for (int i = 0; i <= k; ++i) {
+    if (!Screenable(run[i])) return false;
+  }
+  const DPOINT u = D(run[1]).Subtract(D(run[0])), v = D(run[k]).Subtract(D(end));
+  // A handle whose tangent has no direction is free: nothing to screen.
+  if (u.LengthSquared() == 0 || v.LengthSquared() == 0) return false;
+  const DPOINT p0 = D(run[0]), p3 = D(end);
+  Interval alpha, beta;
+  for (int i = 1; i <= k; ++i) {
+    const DPOINT control = D(run[i]);
+    const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
+    const DPOINT to = i == k ? p3 : control.Add(D(run[i + 1])).Scale(0.5);
+    const double t0 = double(i - 1) / k, t1 = double(i) / k;
+    const DPOINT e1 = from.Add(control.Scale(2)).Scale(1.0 / 3), e2 = control.Scale(2).Add(to).Scale(1.0 / 3);
+    const HandleTerm s0 = Blossom(t0, t0, t0, p0, p3).Minus(from);
+    const HandleTerm s3 = Blossom(t1, t1, t1, p0, p3).Minus(to);
+    const HandleTerm s1 = Blossom(t0, t0, t1, p0, p3).Minus(e1);
+    const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
+    const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
+    for (const HandleTerm& check : checks) {
+      if (!Narrow(check, u, v, bound, &alpha, &beta)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace fontlib
