@@ -397,6 +397,22 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
   return false;
 }
 
+// Whether clearing the spare bytes would leave every triple as stored: each already holds
+// its normalised types and zero spare bytes. Then the clearing walk, which writes back only
+// triples that differ, would change nothing.
+bool SpareBytesClear(ObjRef self) {
+  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return false;
+  for (int32_t i = 0, t = Count(self) / 3; i < t; ++i) {
+    PathTriple stored;
+    ReadTriple(self, i, stored);
+    PathTriple clean = stored;
+    clean.in.spare = clean.on.spare = clean.out.spare = 0;
+    NormaliseTypes(clean);
+    if (!(clean == stored) || !HoldsTriple(self, i, clean)) return false;
+  }
+  return true;
+}
+
 intptr_t CleanupMethod(uint32_t self, MessageArgs) {
   const int32_t n = Count(self);
   if (n > 1 && Send(self, kMsgIsDoubleTriple)) {
@@ -416,6 +432,7 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
       SetPt(self, n, b);
     }
   }
+  if (SpareBytesClear(self)) return 0;
   return SegmentWalk(self, ClearSpareBytes, nullptr, 0) ? 1 : 0;
 }
 

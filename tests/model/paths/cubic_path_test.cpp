@@ -39,6 +39,33 @@ TEST(CubicPath, CleanupRemovesARepeatedLastPoint) {
   EXPECT_EQ(PathCountTriples(p), 2);
 }
 
+// Clean-up clears the spare bytes and retypes the controls of every triple; a path already
+// clean keeps every point as it is.
+TEST(CubicPath, CleanupClearsSpareBytesAndRetypesControlsOnlyWhereNeeded) {
+  struct Case {
+    const char* name;
+    int32_t index;  // the point spoiled before the clean-up
+    bool spare;     // a spare byte set, or else a wrong control type
+  };
+  const Case cases[] = {{"clean", -1, false},     {"spare on the first point", 0, true},
+                        {"spare on the last control", 8, true}, {"spare on a middle control", 4, true},
+                        {"mistyped closing control", 8, false}, {"mistyped first control", 1, false}};
+  for (const Case& c : cases) {
+    Owned p(Triangle());
+    PathPoint before[9];
+    for (int i = 0; i < 9; ++i) before[i] = PointArrayPoint(p, i);
+    if (c.index >= 0) {
+      PathPoint spoiled = before[c.index];
+      if (c.spare) spoiled.spare = 7;
+      else spoiled.type = kPointCubic;
+      PointArrayStorePoint(p, c.index, spoiled);
+    }
+    PathCleanup(p);
+    ASSERT_EQ(PointArrayGetCount(p), 9) << c.name;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(PointArrayPoint(p, i), before[i]) << c.name << ", point " << i;
+  }
+}
+
 TEST(CubicPath, DeleteTripleZeroKeepsTheClosingControl) {
   Owned p(NewCubic());
   PathMoveto(p, 0, 0);
