@@ -400,15 +400,18 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
 // Whether clearing the spare bytes would leave every triple as stored: each already holds
 // its normalised types and zero spare bytes. Then the clearing walk, which writes back only
 // triples that differ, would change nothing.
+// With a whole number of triples, point 3i is an on-curve point, 3i + 1 its outgoing control
+// and 3i + 2 the incoming control of the next on-curve point (the first one's, at the end).
 bool SpareBytesClear(ObjRef self) {
   if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return false;
-  for (int32_t i = 0, t = Count(self) / 3; i < t; ++i) {
-    PathTriple stored;
-    ReadTriple(self, i, stored);
-    PathTriple clean = stored;
-    clean.in.spare = clean.on.spare = clean.out.spare = 0;
-    NormaliseTypes(clean);
-    if (!(clean == stored) || !HoldsTriple(self, i, clean)) return false;
+  const int32_t n = Count(self);
+  if (n % 3 != 0) return false;
+  const StoredPoints points(self);
+  for (int32_t i = 0; i < n; ++i) {
+    const PathPoint p = points[i];
+    const int32_t on = i % 3 == 0 ? -1 : i % 3 == 1 ? i - 1 : (i + 1) % n;
+    const uint8_t type = on < 0 ? kPointOnCurve : ControlType(p, points[on]);
+    if (p.spare != 0 || p.type != type) return false;
   }
   return true;
 }
