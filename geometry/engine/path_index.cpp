@@ -18,6 +18,11 @@ constexpr size_t kMostBands = 512;
 }  // namespace
 
 BezPathIndex::BezPathIndex(const BezPath* path, double reach) : reach_(reach) {
+  size_t segments = 0;
+  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+    segments += static_cast<size_t>(std::max(c->segment_count, 0));
+  }
+  entries_.reserve(segments);
   for (const BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->first == nullptr) continue;
     const int32_t number = static_cast<int32_t>(contours_.size());
@@ -37,39 +42,52 @@ BezPathIndex::BezPathIndex(const BezPath* path, double reach) : reach_(reach) {
     }
   }
   const size_t count = std::clamp<size_t>(entries_.size() / kSegmentsPerBand, 1, kMostBands);
-  bands_.resize(count);
+  band_start_.assign(count + 1, 0);
   band_height_ = (high_ - low_) / static_cast<double>(count);
   if (!(band_height_ > 0.0)) band_height_ = 1.0;
-  auto band = [&](double y) {
-    const double f = std::floor((y - low_) / band_height_);
-    if (!(f >= 0.0)) return size_t{0};
-    return std::min(count - 1, static_cast<size_t>(std::min(f, static_cast<double>(count))));
-  };
+  // Counted first, then filled: one array for all bands.
+  for (const Entry& e : entries_) {
+    for (size_t b = BandNumber(e.box.min_y - reach), last = BandNumber(e.box.max_y + reach);
+         b <= last; ++b) {
+      ++band_start_[b + 1];
+    }
+  }
+  for (size_t b = 0; b < count; ++b) band_start_[b + 1] += band_start_[b];
+  members_.resize(band_start_[count]);
+  std::vector<size_t> fill(band_start_.begin(), band_start_.end() - 1);
   for (size_t i = 0; i < entries_.size(); ++i) {
     const BezBox& box = entries_[i].box;
-    for (size_t b = band(box.min_y - reach), last = band(box.max_y + reach); b <= last; ++b) {
-      bands_[b].push_back(static_cast<int32_t>(i));
+    for (size_t b = BandNumber(box.min_y - reach), last = BandNumber(box.max_y + reach); b <= last;
+         ++b) {
+      members_[fill[b]++] = static_cast<int32_t>(i);
     }
   }
 }
 
-const std::vector<int32_t>* BezPathIndex::BandOf(double y) const {
-  if (!(y >= low_ && y <= high_)) return nullptr;
+// The band of y, clamped to the first and last.
+size_t BezPathIndex::BandNumber(double y) const {
   const double f = std::floor((y - low_) / band_height_);
-  return &bands_[std::min(bands_.size() - 1, static_cast<size_t>(std::max(f, 0.0)))];
+  const size_t last = band_start_.size() - 2;
+  if (!(f >= 0.0)) return 0;
+  return f >= static_cast<double>(last) ? last : static_cast<size_t>(f);
+}
+
+BezPathIndex::Band BezPathIndex::BandOf(double y) const {
+  if (!(y >= low_ && y <= high_)) return {nullptr, nullptr};
+  const size_t b = BandNumber(y);
+  return {members_.data() + band_start_[b], members_.data() + band_start_[b + 1]};
 }
 
 // Each contour's half crossings are added up and halved on their own, as the whole-path count
 // does; a contour whose bounds do not hold the point counts nothing.
 int16_t BezPathIndex::WindingWith(BezPoint p, Crossings count) const {
-  const std::vector<int32_t>* band = BandOf(p.y);
-  if (band == nullptr) return 0;
+  const Band band = BandOf(p.y);
   int sum = 0;
   int32_t contour = -1;
   bool counted = false;
   int counter = 0;
-  for (const int32_t i : *band) {
-    const Entry& e = entries_[static_cast<size_t>(i)];
+  for (const int32_t* i = band.first; i != band.end; ++i) {
+    const Entry& e = entries_[static_cast<size_t>(*i)];
     if (e.contour != contour) {
       sum += counter / 2;
       counter = 0;
@@ -95,12 +113,11 @@ int16_t BezPathIndex::WindingExact(BezPoint p) const {
 // segment in the band is reached, as the whole-path search decides when it reaches the contour.
 double BezPathIndex::Distance(BezPoint p, double reach) const {
   double best = std::min(reach, reach_);
-  const std::vector<int32_t>* band = BandOf(p.y);
-  if (band == nullptr) return best;
+  const Band band = BandOf(p.y);
   int32_t contour = -1;
   bool measured = false;
-  for (const int32_t i : *band) {
-    const Entry& e = entries_[static_cast<size_t>(i)];
+  for (const int32_t* i = band.first; i != band.end; ++i) {
+    const Entry& e = entries_[static_cast<size_t>(*i)];
     if (e.contour != contour) {
       contour = e.contour;
       measured = !BezBoxBeyond(p, contours_[static_cast<size_t>(contour)]->bounds, best);

@@ -4,6 +4,7 @@
 // what the whole-path functions answer (BezPathWinding, BezPathWindingExact, BezPathDistance).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,12 +30,21 @@ class BezPathIndex {
   };
   using Crossings = void (*)(const BezCurve& curve, double x, double y, int* counter, int depth);
 
-  const std::vector<int32_t>* BandOf(double y) const;
+  struct Band {
+    const int32_t* first;
+    const int32_t* end;
+  };
+
+  size_t BandNumber(double y) const;
+  Band BandOf(double y) const;
   int16_t WindingWith(BezPoint p, Crossings count) const;
 
   std::vector<const BezContour*> contours_;
   std::vector<Entry> entries_;
-  std::vector<std::vector<int32_t>> bands_;  // entry numbers, ascending
+  // The entry numbers of band b, ascending, are members_[band_start_[b]] up to
+  // members_[band_start_[b + 1]].
+  std::vector<int32_t> members_;
+  std::vector<size_t> band_start_;
   double reach_;
   double low_ = 0.0;
   double high_ = 0.0;
