@@ -205,10 +205,17 @@ bool FlatPiecesApart(const BezCurve& a, const BezCurve& b) {
   return gap > 2.0 * kFlatness;
 }
 
+// Room left for the rounding of the halving when two pieces are told apart by their control
+// points: far below any distance the search resolves, so a pair set aside here has no pieces
+// whose chords could touch.
+constexpr double kRoundingMargin = 1e-9;
+
 // Whether b's control points all lie on one side outside the band along a's chord that holds
 // a's control points: then the curves cannot meet. Pieces of a curve and of a copy moved a
 // little beside it are told apart by this as soon as their bands are narrower than the gap,
-// long before they are flat.
+// long before they are flat. The test is exact (no tolerance beyond rounding): near the
+// shallow crossing of such twins the gap shrinks to nothing, and a tolerance there would keep
+// every piece pair within it alive down to the leaves.
 bool OutsideBand(const BezCurve& a, const BezCurve& b) {
   const BezPoint chord = BezVecSub(a.p3, a.p0);
   const double length = std::sqrt(BezVecDot(chord, chord));
@@ -219,7 +226,7 @@ bool OutsideBand(const BezCurve& a, const BezCurve& b) {
   const double low = std::min({0.0, d1, d2});
   const double high = std::max({0.0, d1, d2});
   const double e[4] = {across(b.p0), across(b.p1), across(b.p2), across(b.p3)};
-  const double margin = kFlatness;
+  const double margin = kRoundingMargin;
   const bool above = e[0] > high + margin && e[1] > high + margin && e[2] > high + margin &&
                      e[3] > high + margin;
   const bool below = e[0] < low - margin && e[1] < low - margin && e[2] < low - margin &&

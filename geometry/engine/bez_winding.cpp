@@ -83,7 +83,9 @@ int SideOf(const BezPoint& p, double y) {
   return p.y > y ? 1 : (p.y < y ? -1 : 0);
 }
 
-void ExactCrossings(const BezCurve& k, double x, double y, int* counter, int depth) {
+}  // namespace
+
+void BezCurveCrossingsExact(const BezCurve& k, double x, double y, int* counter, int depth) {
   const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
   const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
   const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
@@ -101,8 +103,8 @@ void ExactCrossings(const BezCurve& k, double x, double y, int* counter, int dep
     BezCurve left;
     BezCurve right;
     BezierSplitDouble(0.5, k, &left, &right);
-    ExactCrossings(left, x, y, counter, depth + 1);
-    ExactCrossings(right, x, y, counter, depth + 1);
+    BezCurveCrossingsExact(left, x, y, counter, depth + 1);
+    BezCurveCrossingsExact(right, x, y, counter, depth + 1);
     return;
   }
   if (w == 0) return;
@@ -117,8 +119,10 @@ void ExactCrossings(const BezCurve& k, double x, double y, int* counter, int dep
   if (crossing_x < x) *counter += w;
 }
 
+namespace {
+
 int ContourWindingExact(const BezContour* contour, double x, double y) {
-  return ContourWindingWith(contour, x, y, ExactCrossings);
+  return ContourWindingWith(contour, x, y, BezCurveCrossingsExact);
 }
 
 bool Inside(const BezContour* contour, BezPoint p) {

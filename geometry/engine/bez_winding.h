@@ -17,6 +17,8 @@ int16_t BezPathWinding(const BezPath* path, double x, double y);
 // judged by its chord's midpoint, and whole pieces left of the point are counted at once. The
 // answer is the winding of the leaf polygon, exact also for points very close to an edge.
 int16_t BezPathWindingExact(const BezPath* path, double x, double y);
+// The half crossings of one curve as BezPathWindingExact counts them.
+void BezCurveCrossingsExact(const BezCurve& curve, double x, double y, int* counter, int depth);
 int BezContourOrientation(const BezContour* contour);
 int BezPathCommonOrientation(BezPath* path);
 bool BezContourIsHollow(const BezContour* contour, double d);

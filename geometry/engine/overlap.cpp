@@ -14,6 +14,7 @@
 #include "geometry/engine/bez_winding.h"
 #include "geometry/engine/contour_tree.h"
 #include "geometry/engine/engine_state.h"
+#include "geometry/engine/path_index.h"
 
 struct OverlapRegion;
 
@@ -447,14 +448,13 @@ bool EdgesCoincide(const OverlapEdge* a, const OverlapEdge* b) {
   return BezCurvesCoincide(ka, kb);
 }
 
-bool SidesDiffer(const OverlapEdge* e, const BezPath* q, int rule, double d, bool* probed) {
+bool SidesDiffer(const OverlapEdge* e, const BezPathIndex& q, int rule, double d, bool* probed) {
   BezCurve k = e->curve;
   BezPoint left;
   BezPoint right;
   *probed = BezCurveProbePoints(&k, &left, &right, 0.5, d);
   if (!*probed) return true;
-  return FillRuleTest(rule, BezPathWinding(q, left.x, left.y)) !=
-         FillRuleTest(rule, BezPathWinding(q, right.x, right.y));
+  return FillRuleTest(rule, q.Winding(left)) != FillRuleTest(rule, q.Winding(right));
 }
 
 // Probe distance of the second classification probe; where another edge comes nearer to an
@@ -510,7 +510,7 @@ double Clearance(const OverlapEdge* e, BezPoint p, double reach) {
 // stay within half the distance to the nearest other edge and the winding is counted exactly.
 // Edges so close that neither works are probed the plain way, and the graph is marked so
 // that the result is checked against the reference outline.
-bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
+bool EdgeBoundsFill(const OverlapEdge* e, const BezPathIndex& q, int rule) {
   BezPoint middle;
   BezPoint normal;
   if (!MiddleAndRightNormal(e->curve, &middle, &normal)) return true;
@@ -523,15 +523,14 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPath* q, int rule) {
   const double d = clearance / 2.0;
   const BezPoint right = Offset(middle, normal, d);
   const BezPoint left = Offset(middle, normal, -d);
-  return FillRuleTest(rule, BezPathWindingExact(q, left.x, left.y)) !=
-         FillRuleTest(rule, BezPathWindingExact(q, right.x, right.y));
+  return FillRuleTest(rule, q.WindingExact(left)) != FillRuleTest(rule, q.WindingExact(right));
 }
 
 // A contour that no other edge crosses or touches (nothing on it was split, moved or joined)
 // has the same inside on each side all along, so all its edges share one classification. Three
 // edges spread along it decide; when they disagree (a crossing was missed), every edge is
 // classified on its own. Answers whether the region was classified.
-bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPath* q, int rule) {
+bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPathIndex& q, int rule) {
   if (r->touched) return false;
   std::vector<OverlapEdge*> edges;
   OverlapEdge* e = r->first;
@@ -550,7 +549,7 @@ bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPath* q, int rule) {
   return true;
 }
 
-void OverlapClassifyEdges(int rule, const BezPath* q) {
+void OverlapClassifyEdges(int rule, const BezPathIndex& q) {
   for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr || ClassifyUntouchedRegion(r, q, rule)) continue;
@@ -780,8 +779,10 @@ constexpr double kCheckMargin = 5.0 * kBezEpsilon;
 // that overlap, sampled on both
 // sides of the middle of every segment of both paths at the first of a few distances that is
 // clear of all edges.
-bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
+bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathIndex& q_index,
+                            int rule) {
   static constexpr double kDistances[] = {10.0 * kBezEpsilon, 0.1, 0.5, 2.0};
+  const BezPathIndex r_index(r, kCheckMargin);
   for (const BezPath* path : {q, r}) {
     for (const BezContour* c = path->first; c != nullptr; c = c->next) {
       if (c->first == nullptr) continue;
@@ -793,13 +794,13 @@ bool ResultMatchesReference(const BezPath* r, const BezPath* q, int rule) {
         for (double side : {1.0, -1.0}) {
           for (double d : kDistances) {
             const BezPoint p = Offset(middle, normal, side * d);
-            if (BezPathDistance(q, p, kCheckMargin) < kCheckMargin ||
-                BezPathDistance(r, p, kCheckMargin) < kCheckMargin) {
+            if (q_index.Distance(p, kCheckMargin) < kCheckMargin ||
+                r_index.Distance(p, kCheckMargin) < kCheckMargin) {
               continue;
             }
             // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
-            const int w = BezPathWindingExact(r, p.x, p.y);
-            const bool filled = FillRuleTest(rule, BezPathWindingExact(q, p.x, p.y));
+            const int w = r_index.WindingExact(p);
+            const bool filled = FillRuleTest(rule, q_index.WindingExact(p));
             if ((w != 0 && w != 1) || filled != (w == 1)) {
               return false;
             }
@@ -874,7 +875,8 @@ BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   OverlapDropPointEdges();
   OverlapCompleteVertexRings();
   BezPath* q = ReferenceOutline();
-  OverlapClassifyEdges(rule, q);
+  const BezPathIndex q_index(q, kCheckMargin);
+  OverlapClassifyEdges(rule, q_index);
   BezPath* r = BezPathNew();
   r->non_zero = path->non_zero;
   if (!OverlapTrace(r)) {
@@ -893,7 +895,7 @@ BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   // Nearly parallel edges closer than the tolerances of splitting and classification can
   // leave a wrong outline; such a result is refused rather than returned. Mode 1 drops
   // touching contours on purpose, so only mode 0 must fill exactly what the input fills.
-  if (mode == 0 && close_edges && !ResultMatchesReference(r, q, rule)) {
+  if (mode == 0 && close_edges && !ResultMatchesReference(r, q, q_index, rule)) {
     BezPathFree(r);
     BezPathFree(q);
     *wrong = true;
