@@ -6,6 +6,7 @@
 #include "app/facts/fact_names.h"
 #include "app/tools/perspective_setup.h"
 #include "app/tools/tool_framework.h"
+#include "app/tools/transform_dialog.h"
 #include "app/undo/commands.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -162,9 +163,12 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-// With Alt the perspective settings; the transform dialog is not offered here.
+// With Alt the perspective settings, else the transform dialog preset for a 3D rotation.
 intptr_t EditParmsMethod(uint32_t self, MessageArgs) {
-  if (!(CurrentModifiers() & kToolAlt)) return 0;
+  if (!(CurrentModifiers() & kToolAlt)) {
+    TransformDialogPreset(self, CurrentModifiers());
+    return 0;
+  }
   PerspectiveParams params;
   if (!PerspectiveSetupEdit(&params)) return 0;
   StoreInstanceI32(self, kDistanceOffset, params.distance);
