@@ -8,6 +8,7 @@
 #include "app/documents/command_selection.h"
 #include "app/documents/document_prompts.h"
 #include "app/documents/document_view.h"
+#include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
 #include "model/document/tag_access.h"
@@ -197,6 +198,7 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoTransform, TransformMethod);
   InstallGridCommandMethods();
   InstallDirectionCommandMethods();
+  InstallGlyphImportMethods();
 }
 
 void ResetFileCommands() { State() = FileCommandState{}; }

@@ -10,7 +10,6 @@
 namespace app::tools {
 
 inline constexpr int kPrefPerspective = 55;      // the record below
-inline constexpr int kPrefRememberValues = 12;   // dialogs open with the values last used
 inline constexpr int32_t kPerspectiveSetupDialog = 400;
 inline constexpr int16_t kPerspectiveKindList = 76;
 

@@ -1,11 +1,18 @@
 #include "app/tools/perspective_tool.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/tools/drag_feedback.h"
+#include "app/tools/drawing_helpers.h"
 #include "app/tools/perspective_setup.h"
 #include "app/tools/tool_framework.h"
+#include "app/tools/transform_dialog.h"
 #include "app/undo/commands.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -15,27 +22,38 @@
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/path_bounds.h"
 #include "model/tag_numbers.h"
+#include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
+#include "ui/framework/canvas/drawing_helpers.h"
 
 namespace app::tools {
 namespace {
 
 // The record after the ControlTool's 48 bytes: the whole-glyph flag, the centre point, the
-// perspective distance, the centre mode and the transform of the current drag.
+// perspective distance, the centre mode, the transform of the current drag and the area the
+// last feedback covered.
 constexpr int32_t kWholeGlyphOffset = 48;
 constexpr int32_t kCentreOffset = 52;
 constexpr int32_t kDistanceOffset = 60;
 constexpr int32_t kModeOffset = 64;
 constexpr int32_t kMatrixOffset = 68;
-constexpr int32_t kRecordSize = kMatrixOffset + static_cast<int32_t>(sizeof(Matrix4Record));
+constexpr int32_t kBoundsOffset = kMatrixOffset + static_cast<int32_t>(sizeof(Matrix4Record));
+constexpr int32_t kRecordSize = kBoundsOffset + static_cast<int32_t>(sizeof(Rect));
 
 // Code flags of the edit: the selection, or the whole outline.
 constexpr uint32_t kEditSelection = 0x02000000;
+// The centre of the transformation is marked with this marker picture.
+constexpr int kCentreMarker = 7;
+// A drag whose feedback reaches beyond this many ems from the origin is refused.
+constexpr int32_t kEditAreaEms = 10;
+// The axis line's direction when the pointer is back on the start point.
+constexpr Fixed kAxisDefaultDx = 100 << 16;
+constexpr double kMaxReach = 16383.0;
 
 ObjRef EditedCharacters() { return app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kCharSelection)); }
 
@@ -56,6 +74,36 @@ Matrix4Record LoadMatrix(ObjRef tool) {
 }
 
 void StoreMatrix(ObjRef tool, const Matrix4Record& m) { std::memcpy(HandleData(tool) + kMatrixOffset, &m, sizeof m); }
+
+Rect LoadBounds(ObjRef tool) {
+  Rect r;
+  std::memcpy(&r, HandleData(tool) + kBoundsOffset, sizeof r);
+  return r;
+}
+
+void StoreBounds(ObjRef tool, const Rect& bounds) { std::memcpy(HandleData(tool) + kBoundsOffset, &bounds, sizeof bounds); }
+
+// Range errors of the 3D point mapping raise failures for the scope's life.
+class RaiseOnRangeErrors {
+ public:
+  RaiseOnRangeErrors() : previous_(TransformSetRaiseOnRangeError(true)) {}
+  ~RaiseOnRangeErrors() { TransformSetRaiseOnRangeError(previous_); }
+  RaiseOnRangeErrors(const RaiseOnRangeErrors&) = delete;
+  RaiseOnRangeErrors& operator=(const RaiseOnRangeErrors&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// Whether the area leaves the edit area: ten ems from the origin on either axis.
+bool BeyondEditArea(Rect area) {
+  if (RectNormaliseEmpty(area)) return false;
+  const int64_t limit = int64_t{kEditAreaEms} * GetFontUnitsPerEm();
+  for (const int64_t v : {area.left, area.top, area.right, area.bottom}) {
+    if (v < -limit || v > limit) return true;
+  }
+  return false;
+}
 
 // Appends `step` to the transform built so far (points go through `acc`, then `step`).
 void Then(Matrix4Record& acc, Matrix4Record step) {
@@ -101,6 +149,7 @@ intptr_t BeginMethod(uint32_t self, MessageArgs a) {
   StoreInstanceI32(self, kCentreOffset + 4, centre.y);
   StoreInstanceI32(self, kDistanceOffset, params.distance);
   StoreInstanceI32(self, kModeOffset, params.kind);
+  StoreBounds(self, kEmptyRect);
   Recompute(self);
   return 0;
 }
@@ -134,6 +183,8 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   TransformRecord t{};
   t.m4 = LoadMatrix(self);
   if (TransformIsPlanarIdentity(t.xf)) return 0;
+  // A drag whose last feedback reached beyond the edit area is refused before anything changes.
+  if (BeyondEditArea(LoadBounds(self))) Failure(kErrTransformRange, 0);
   const ObjRef characters = EditedCharacters();
   if (characters == kNullObject || MListSize(characters) == 0) Failure(kErrNone, 0);
   const bool whole = LoadInstanceI32(self, kWholeGlyphOffset) != 0;
@@ -162,9 +213,104 @@ intptr_t EndMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-// With Alt the perspective settings; the transform dialog is not offered here.
+// The characters being edited drawn through the drag's transform, each in its own failure
+// frame: a point the mapping cannot place (outside the 16.16 range, or behind the viewer)
+// or the user's Cancel ends that character's drawing without a message; any other failure
+// goes on. Then the centre mark. The area drawn (with `area` so far) is kept for ToolEnd.
+Rect DrawTransformedCharacters(ObjRef self, bool border, Rect area) {
+  TransformRecord t{};
+  t.m4 = LoadMatrix(self);
+  const bool whole = LoadInstanceI32(self, kWholeGlyphOffset) != 0;
+  const int32_t kind = whole ? ElementKind(kTagPath) : kElementSelection;
+  const uint32_t code = whole ? kCodeWholeOutline : kEditSelection;
+  const ObjRef characters = EditedCharacters();
+  for (int32_t i = 0; characters != kNullObject && i < MListSize(characters); ++i) {
+    const ObjRef c = MListAt(characters, i);
+    if (c == kNullObject) continue;
+    Rect drawn = kEmptyRect;
+    {
+      RaiseOnRangeErrors raising;
+      TryWithFrame([&] { CharDragFeedback(c, kind, code, t.xf, border, drawn); },
+                   [&](int16_t failure, int32_t extra) {
+                     if (failure != kErrTransformRange && failure != kErrNone) Failure(failure, extra);
+                   });
+    }
+    if (RectNormaliseEmpty(drawn)) continue;
+    RectExtendByPoint(area, drawn.left, drawn.bottom);
+    RectExtendByPoint(area, drawn.right, drawn.top);
+  }
+  const FixedPoint s = GetToolPoints(self).start;
+  DrawPointMarker(kCentreMarker, s.x, s.y, border);
+  RectExtendByPoint(area, s.x, s.y);
+  ui::framework::OutsetRectByHandle(area);
+  StoreBounds(self, area);
+  return area;
+}
+
+intptr_t GrafFeedbackMethod(uint32_t self, MessageArgs a) {
+  const Rect area = DrawTransformedCharacters(self, a.Int(1) != 0, kEmptyRect);
+  if (Rect* out = a.Ptr<Rect>(2)) *out = area;
+  return 0;
+}
+
+// How far the visible part of the canvas reaches from `from`: the larger distance to two
+// opposite corners of its pixels, in glyph units; at most half the 16.16 range, so that the
+// line's end stays a coordinate.
+Fixed VisibleReach(FixedPoint from) {
+  const auto canvas = graphics::GGetCanvas();
+  cairo_surface_t* surface = canvas ? canvas->Surface() : nullptr;
+  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+    return kEditAreaEms * GetFontUnitsPerEm();
+  }
+  const Fixed w = cairo_image_surface_get_width(surface) << 16, h = cairo_image_surface_get_height(surface) << 16;
+  FixedPoint corner[2]{};
+  graphics::GITransformPoint(0, 0, corner[0]);
+  graphics::GITransformPoint(w, h, corner[1]);
+  double reach = 0;
+  for (const FixedPoint& c : corner) {
+    reach = std::max(reach, std::hypot(FixedToDouble(c.x) - FixedToDouble(from.x), FixedToDouble(c.y) - FixedToDouble(from.y)));
+  }
+  return DoubleToFixed(std::min(reach, kMaxReach));
+}
+
+// The axis of the tilt: a line from the start point along the drag that crosses the whole
+// visible area, then the transformed characters; the area includes the line's end.
+intptr_t RotateGrafFeedbackMethod(uint32_t self, MessageArgs a) {
+  const bool border = a.Int(1) != 0;
+  const ToolPoints p = GetToolPoints(self);
+  FixedPoint direction{p.current.x - p.start.x, p.current.y - p.start.y};
+  if (direction.x == 0 && direction.y == 0) direction = {kAxisDefaultDx, 0};
+  FixedPoint end{};
+  PointAtDistance(direction.x, direction.y, VisibleReach(p.start), p.start.x, p.start.y, end);
+  DrawDragFrame(p.start, end, border);
+  Rect area = kEmptyRect;
+  RectExtendByPoint(area, end.x, end.y);
+  area = DrawTransformedCharacters(self, border, area);
+  if (Rect* out = a.Ptr<Rect>(2)) *out = area;
+  return 0;
+}
+
+// The bar shows the start and the pointer and the two drag distances that are the tilt's
+// angles (before their conversion to degrees); at the end of a drag, only the position.
+intptr_t RotateInfoFeedbackMethod(uint32_t self, MessageArgs a) {
+  const ObjRef info = a.Obj(0), key = a.Obj(1);
+  const ToolPoints p = GetToolPoints(self);
+  const FixedPoint s = p.start, c = p.current;
+  if (key != kNullObject && (key == app::facts::FactName(app::facts::Fact::kTrackUp) ||
+                             key == app::facts::FactName(app::facts::Fact::kTrackEnd))) {
+    Send(info, kMsgTIShowPosition, c.x, c.y);
+  } else {
+    Send(info, kMsgTIShowDoubleAngle, s.x, s.y, c.x, c.y, c.y - s.y, s.x - c.x);
+  }
+  return 0;
+}
+
+// With Alt the perspective settings, else the transform dialog preset for a 3D rotation.
 intptr_t EditParmsMethod(uint32_t self, MessageArgs) {
-  if (!(CurrentModifiers() & kToolAlt)) return 0;
+  if (!(CurrentModifiers() & kToolAlt)) {
+    TransformDialogPreset(self, CurrentModifiers());
+    return 0;
+  }
   PerspectiveParams params;
   if (!PerspectiveSetupEdit(&params)) return 0;
   StoreInstanceI32(self, kDistanceOffset, params.distance);
@@ -244,7 +390,9 @@ void InstallPerspectiveToolMethods() {
     DefineMethod(c, kMsgToolEnd, EndMethod);
     DefineMethod(c, kMsgToolCalcMatrix, c == kClassRotate3DTool ? CalcMatrixMethod : NoMatrixMethod);
     DefineMethod(c, kMsgToolEditParms, EditParmsMethod);
+    DefineMethod(c, kMsgToolGrafFeedback, c == kClassRotate3DTool ? RotateGrafFeedbackMethod : GrafFeedbackMethod);
   }
+  DefineMethod(kClassRotate3DTool, kMsgToolInfoFeedback, RotateInfoFeedbackMethod);
 }
 
 }  // namespace app::tools

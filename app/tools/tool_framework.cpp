@@ -8,6 +8,7 @@
 #include "app/tools/point_tools.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/tools_context.h"
+#include "app/tools/transform_dialog.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
@@ -190,6 +191,7 @@ void InstallToolMethods() {
   InstallSelectToolMethods();
   InstallPointToolMethods();
   app::tools::InstallPerspectiveToolMethods();
+  app::tools::InstallTransformPresetMethods();
 }
 
 ObjRef NewTool(ClassId cls, ObjRef cursor) {

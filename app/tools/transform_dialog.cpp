@@ -2,8 +2,12 @@
 
 #include <span>
 
+#include "app/facts/app_facts.h"
+#include "app/facts/fact_names.h"
 #include "app/tools/perspective_setup.h"
+#include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
 #include "runtime/numeric/em_units.h"
 #include "ui/framework/dialogs/dialog_controls.h"
@@ -214,7 +218,53 @@ void DefineItems(const TransformSettings& s) {
   }
 }
 
+// The First step of each tool's preset (with Alt, and without), and its Fourth.
+struct ToolPreset {
+  ClassId tool;
+  TransformPreset plain;
+  TransformPreset alt;
+};
+constexpr ToolPreset kToolPresets[] = {
+    {kClassRotateTool, {kTransformRotate, kTransformNothing}, {kTransformRotate, kTransformNothing}},
+    {kClassReflectTool, {kTransformFlip, kTransformNothing}, {kTransformFlip, kTransformNothing}},
+    {kClassScaleTool, {kTransformScale, kTransformNothing}, {kTransformScaleUniformly, kTransformNothing}},
+    {kClassShearTool, {kTransformSkew, kTransformNothing}, {kTransformSkew, kTransformNothing}},
+    {kClassSelectTool, {kTransformMove, kTransformNothing}, {kTransformMove, kTransformPerspective}},
+    {kClassRotate3DTool, {kTransformRotate3D, kTransformPerspective}, {kTransformRotate3D, kTransformPerspective}},
+};
+
 }  // namespace
+
+TransformPreset TransformPresetFor(ClassId tool, uint32_t modifiers) {
+  for (const ToolPreset& p : kToolPresets) {
+    if (p.tool == tool) return (modifiers & kToolAlt) ? p.alt : p.plain;
+  }
+  return {kTransformNothing, kTransformNothing};
+}
+
+void TransformDialogPreset(ObjRef tool, uint32_t modifiers) {
+  if (GetPrefPtr(kPrefTransform) != nullptr) {
+    const TransformPreset preset = TransformPresetFor(ClassOf(tool), modifiers);
+    TransformSettings s = ReadTransformSettings(Record());
+    s.steps[0].action = preset.first;
+    s.steps[1].action = kTransformNothing;
+    s.steps[2].action = kTransformNothing;
+    s.steps[3].action = preset.fourth;
+    WriteTransformSettings(s, Record());
+  }
+  if (const ObjRef view = app::facts::PeekAppFact(app::facts::FactName(app::facts::Fact::kKeyView))) {
+    Send(view, kMsgDoTransform);
+  }
+}
+
+void InstallTransformPresetMethods() {
+  const Method preset = [](uint32_t self, MessageArgs) -> intptr_t {
+    TransformDialogPreset(self, CurrentModifiers());
+    return 0;
+  };
+  DefineMethod(kClassSelectTool, kMsgToolEditParms, preset);
+  DefineMethod(kClassXformTool, kMsgToolEditParms, preset);
+}
 
 bool RunTransformDialog(TransformSettings* out) {
   if (GetPrefPtr(kPrefTransform) == nullptr) return false;

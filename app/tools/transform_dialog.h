@@ -17,4 +17,19 @@ inline constexpr int16_t kTransformCentreList = 76;
 // also stored in the preference) when the user chose Transform.
 bool RunTransformDialog(TransformSettings* out);
 
+// The steps a tool's double-click opens the dialog with (its ToolEditParms): the First step
+// is the tool's own transformation, the Second and Third do nothing, the Fourth is a
+// perspective for the 3D tool and for the arrow with Alt. `modifiers` are the tool modifier
+// bits (kToolAlt).
+struct TransformPreset {
+  uint16_t first;
+  uint16_t fourth;
+};
+TransformPreset TransformPresetFor(ClassId tool, uint32_t modifiers);
+// Writes the preset into preference 53, then sends DoTransform to the key view.
+void TransformDialogPreset(ObjRef tool, uint32_t modifiers);
+// The arrow's and the two-dimensional transform tools' ToolEditParms: the preset dialog with
+// the current modifiers.
+void InstallTransformPresetMethods();
+
 }  // namespace app::tools

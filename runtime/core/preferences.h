@@ -7,6 +7,7 @@
 #include <functional>
 
 inline constexpr int kPrefUndoDepth = 24;       // commands a command stack keeps
+inline constexpr int kPrefRememberValues = 12;  // dialogs open with the values last used
 inline constexpr int kPrefUserName = 46;        // text: default designer of new fonts
 inline constexpr int kPrefLineSpacing = 47;     // record whose 16-bit field is read below
 

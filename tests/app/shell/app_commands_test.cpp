@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/documents/app_commands.h"
+#include "app/documents/document_view.h"
+#include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
@@ -23,6 +26,8 @@
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "opentype/encoding_service.h"
 #include "runtime/collections/arrays.h"
@@ -33,7 +38,12 @@
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/preferences.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/test_files.h"
+#include "ui/framework/dialogs/dialog_controls.h"
+#include "ui/framework/dialogs/dialog_manager.h"
+#include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/services/installed_fonts.h"
 #include "ui/framework/services/truetype_reader.h"
@@ -296,6 +306,107 @@ TEST_F(CharacterImportTest, AddingKeepsTheOutlineAndWidthAndASpaceChangesNothing
   ASSERT_EQ(Import(o, true, ' '), 0);
   EXPECT_EQ(Contours(o), 3);
   EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), undo) << "no command for a glyph without contours";
+}
+
+
+// The File menu's TrueType character import as the user meets it: the first selected glyph,
+// the installed-font dialog over the choice kept in the preferences, the outline read from
+// DejaVu Sans as one undoable change, then the editor's clean-up of the glyph's paths.
+class ImportTTCharCommandTest : public CharacterImportTest {
+ protected:
+  void SetUp() override {
+    CharacterImportTest::SetUp();
+    view_ = ObjectNew(kClassQKView);
+    app::documents::DVSetDocMan(view_, manager_);
+    selection_ = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
+  }
+  void TearDown() override {
+    facts::PostAppFact(FactName(Fact::kCharSelection), kNullObject);
+    app::documents::DVSetDocMan(view_, kNullObject);
+    ObjectFree(view_);
+    Release(selection_);
+    CharacterImportTest::TearDown();
+  }
+  void Select(ObjRef glyph) {
+    MListInsLast(selection_, glyph);
+    facts::PostAppFact(FactName(Fact::kCharSelection), selection_);
+  }
+  // Chooses `family` and types `code` in the dialog, then presses Import (or Cancel).
+  void RunCommand(bool whole_glyphs, const std::string& family, const std::string& code, bool import = true) {
+    app::documents::SetViewUserFlags(view_, whole_glyphs ? app::documents::kViewWholeGlyphs : 0);
+    const std::string families = "|" + ui::framework::TrueTypeFamilyList().value_or("");
+    const size_t at = families.find("|" + family + "|");
+    ASSERT_NE(at, std::string::npos) << family << " is installed";
+    const int16_t entry = int16_t(std::count(families.begin(), families.begin() + at + 1, '|'));
+    quill_test::ModalScript script({[&] {
+                                      ui::framework::SetDialogItemText(ui::framework::kImportCodeItem, code);
+                                      ui::framework::SetPopupSelection(ui::framework::kImportFamilyItem, entry);
+                                    },
+                                    [&] {
+                                      winapi::headless::Click(ui::framework::DialogItemWindow(import ? 1 : 2), 4, 4);
+                                      winapi::headless::RunUntilIdle();
+                                    }});
+    Send(view_, kMsgDoImportTTChar);
+  }
+  // On-curve points without a point type.
+  int32_t UntypedPoints(ObjRef glyph) {
+    int32_t untyped = 0;
+    const ObjRef list = CompPathList(TagObjectIfKnown(glyph, kTagPath));
+    for (int32_t c = 0; c < MListSize(list); ++c) {
+      const ObjRef contour = MListAt(list, c);
+      for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+        PathTriple t;
+        PathGetTriple(contour, i, t);
+        if ((t.on.flags & kPointTypeBits) == 0) ++untyped;
+      }
+    }
+    return untyped;
+  }
+  ui::framework::CharacterChoice Kept() {
+    return app::documents::ReadCharacterChoice(
+        {static_cast<const uint8_t*>(GetPrefPtr(40)), app::documents::kCharacterChoiceSize});
+  }
+
+  ObjRef view_ = kNullObject, selection_ = kNullObject;
+};
+
+TEST_F(ImportTTCharCommandTest, TheChosenGlyphReplacesTheFirstSelectedOutlineAndIsCleanedUp) {
+  const ObjRef o = Glyph('O'), b = Glyph('B');
+  Select(o);
+  Select(b);
+  RunCommand(true, "DejaVu Sans", "O");
+  ASSERT_EQ(Contours(o), 2) << "DejaVu's O in the first selected glyph";
+  EXPECT_EQ(Contours(b), 0) << "only the first selected glyph is read into";
+  EXPECT_EQ(UntypedPoints(o), 0) << "the clean-up after the import types every point";
+  EXPECT_EQ(Trail().size(), 1u);
+  const ui::framework::CharacterChoice kept = Kept();
+  EXPECT_EQ(kept.familyName, "DejaVu Sans");
+  EXPECT_EQ(kept.code, 'O');
+  EXPECT_EQ(kept.accepted, 1);
+
+  // An outline view adds to the outline; the glyph grid replaces it.
+  RunCommand(false, "DejaVu Sans", "-");
+  EXPECT_EQ(Contours(o), 3);
+  RunCommand(true, "DejaVu Sans", "-");
+  EXPECT_EQ(Contours(o), 1);
+  app::undo::DMCmdUndoIt(manager_);
+  app::undo::DMCmdUndoIt(manager_);
+  app::undo::DMCmdUndoIt(manager_);
+  EXPECT_EQ(Contours(o), 0) << "each import is one step of the undo stack";
+}
+
+TEST_F(ImportTTCharCommandTest, CancelOrNoSelectedGlyphChangesNothing) {
+  const ObjRef a = Glyph('A');
+  // Without a selected glyph no dialog opens (the script would otherwise import).
+  facts::PostAppFact(FactName(Fact::kCharSelection), selection_);
+  RunCommand(true, "DejaVu Sans", "A");
+  EXPECT_EQ(Contours(a), 0);
+  EXPECT_EQ(Kept().accepted, 0) << "the dialog did not run";
+  Select(a);
+  RunCommand(true, "DejaVu Sans", "A", false);
+  EXPECT_EQ(Contours(a), 0);
+  EXPECT_EQ(DMCmdStkGetUndoCmd(manager_), kNullObject);
+  EXPECT_EQ(Kept().accepted, 0);
 }
 
 }  // namespace
