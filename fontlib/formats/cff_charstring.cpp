@@ -301,20 +301,18 @@ int32_t CFF_READER::Blend(int32_t n) {
 }
 
 void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count) {
-  // Every byte the node holds is written below, so the buffer is not cleared first.
-  alignas(NODE) uint8_t bytes[kMaxNodeBytes];
-  NODE* node = reinterpret_cast<NODE*>(bytes);
   const int32_t n = std::min(glyph->masters, kCffMaxMasters);
   // An outline always starts with a move node.
   if (glyph->nodeCount == 0 && type != kNodeMove) {
     type = kNodeMove;
     count = 1;
   }
-  node->SetFlags(type);
+  // Written in place: every byte of the new node is set below.
+  NODE* node = glyph->AppendNodeSpace(type);
+  if (node == nullptr) return;
   for (int32_t p = 0; p < count; ++p) {
     for (int32_t m = 0; m < n; ++m) node->SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
   }
-  glyph->AppendNode(node);
 }
 
 int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {

@@ -75,17 +75,6 @@ char* CFF_INDEX::ItemString(int32_t i) const {
   return DupTrimmedString(text.c_str());
 }
 
-int32_t CFF_READER::Push(int32_t integer, double real) {
-  if (depth_ >= kCffStackDepth) return kCffStackFull;
-  CFF_OPERAND& e = stack_[depth_];
-  // Only the masters in use are ever read: one for every font but a Multiple Master one.
-  e.perMaster[0] = integer;
-  if (masters > 1) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, integer);
-  e.integer = integer;
-  e.real = real;
-  return ++depth_;
-}
-
 int32_t CFF_READER::PushReal(double x) { return Push(RoundNearestClamped(x), x); }
 
 int32_t CFF_READER::Pop(int32_t* integer, double* real) {

@@ -445,6 +445,7 @@ void CFF_READER::NameGlyph(GLYPH* glyph, int32_t i) {
     if (name == nullptr) {
       // A free name: ".notdef" for the first glyph when still free, else the font's pattern.
       uint32_t k = static_cast<uint32_t>(font->glyphs->count);
+      GatherUsedNames();
       if (i == 0 && usedNames_.count(".notdef") == 0) {
         std::snprintf(generated, sizeof generated, ".notdef");
       } else {
@@ -457,7 +458,16 @@ void CFF_READER::NameGlyph(GLYPH* glyph, int32_t i) {
   }
   glyph->SetName(name, 0);
   // The glyph owns its name for as long as the set is used.
-  if (glyph->GetName() != nullptr) usedNames_.insert(glyph->GetName());
+  if (usedNamesGathered_ && glyph->GetName() != nullptr) usedNames_.insert(glyph->GetName());
+}
+
+void CFF_READER::GatherUsedNames() {
+  if (usedNamesGathered_) return;
+  usedNamesGathered_ = true;
+  const ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
+  for (int32_t g = 0; g < glyphs.count; ++g) {
+    if (glyphs.data[g] != nullptr && glyphs.data[g]->GetName() != nullptr) usedNames_.insert(glyphs.data[g]->GetName());
+  }
 }
 
 int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) {
@@ -465,9 +475,7 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
   ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
   glyphs.Reserve(glyphs.count + n);
   usedNames_.clear();
-  for (int32_t g = 0; g < glyphs.count; ++g) {
-    if (glyphs.data[g] != nullptr && glyphs.data[g]->GetName() != nullptr) usedNames_.insert(glyphs.data[g]->GetName());
-  }
+  usedNamesGathered_ = false;
   for (int32_t i = 0; i < n; ++i) {
     const std::span<const uint8_t> bytes = charStrings.Item(i);
     depth_ = 0;
@@ -500,12 +508,17 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
 void CFF_READER::ResolveAccents() {
   std::unordered_map<std::string, int32_t> byName;
   ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
-  for (int32_t g = glyphs.count - 1; g >= 0; --g) {
-    if (glyphs.data[g] != nullptr && glyphs.data[g]->GetName() != nullptr) byName[glyphs.data[g]->GetName()] = g;
-  }
+  // The first glyph by each name; the table is made only when a glyph has components.
+  bool named = false;
   for (int32_t g = 0; g < glyphs.count; ++g) {
     GLYPH* glyph = glyphs.data[g];
     if (glyph == nullptr || !glyph->HasParts(kPartComponents)) continue;
+    if (!named) {
+      named = true;
+      for (int32_t k = glyphs.count - 1; k >= 0; --k) {
+        if (glyphs.data[k] != nullptr && glyphs.data[k]->GetName() != nullptr) byName[glyphs.data[k]->GetName()] = k;
+      }
+    }
     GlyphComponents* parts = glyph->components;
     for (int32_t k = parts->count - 1; k >= 0; --k) {
       const char* name = StandardCodeName(parts->data[k].glyph);

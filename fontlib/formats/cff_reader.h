@@ -11,6 +11,7 @@
 // budget in proportion to the table's size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -101,7 +102,17 @@ class CFF_READER {
   // ---- the operand stack and the transient array ----
   int32_t Depth() const { return depth_; }
   const CFF_OPERAND& Entry(int32_t i) const { return stack_[i]; }
-  int32_t Push(int32_t integer, double real);
+  // Inline: the interpreter pushes every operand through it.
+  int32_t Push(int32_t integer, double real) {
+    if (depth_ >= kCffStackDepth) return kCffStackFull;
+    CFF_OPERAND& e = stack_[depth_];
+    // Only the masters in use are ever read: one for every font but a Multiple Master one.
+    e.perMaster[0] = integer;
+    if (masters > 1) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, integer);
+    e.integer = integer;
+    e.real = real;
+    return ++depth_;
+  }
   int32_t PushInt(int32_t a) { return Push(a, a); }
   int32_t PushReal(double x);
   int32_t Pop(int32_t* integer, double* real);
@@ -148,6 +159,7 @@ class CFF_READER {
   void ReadEncoding(int32_t n);
   int32_t ReadGlyphs(const CFF_INDEX& charStrings, Progress progress);
   void NameGlyph(GLYPH* glyph, int32_t i);
+  void GatherUsedNames();
   void ResolveAccents();
   // cff_private.cpp
   int32_t PrivateKey(int32_t key, int32_t fd);
@@ -185,7 +197,10 @@ class CFF_READER {
   std::vector<uint16_t> charset_;
   int32_t charsetOffset_ = 0, encodingOffset_ = 0, charStringsOffset_ = 0, fdArrayOffset_ = 0, fdSelectOffset_ = 0;
   int32_t charsetCovered_ = 0;
-  std::unordered_set<std::string_view> usedNames_;  // names of the font's glyphs, which own them
+  // Names of the font's glyphs (which own them), gathered only once a name must be made up:
+  // most fonts name every glyph from their strings and never need the set.
+  std::unordered_set<std::string_view> usedNames_;
+  bool usedNamesGathered_ = false;
   bool haveStdHW_ = false, haveStdVW_ = false;
 };
 

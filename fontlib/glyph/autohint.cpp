@@ -379,13 +379,6 @@ void Analysis::Run(int replaceHints) {
   }
 }
 
-bool StemsOverlap(const STEM* a, const STEM* b, int32_t masters) {
-  for (int32_t m = 0; m < masters; ++m) {
-    if (StemIntervalsOverlap(a[m], b[m])) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* horizontal,
@@ -422,42 +415,101 @@ void CollectStems(const HINTS& hints, const GLYPH* glyph, std::vector<STEM>* hor
   }
 }
 
+namespace {
+
+// A direction's stems as rows of per-master values, `stride` values apart.
+struct StemRows {
+  const STEM* data = nullptr;
+  size_t stride = 16;
+  size_t count = 0;
+  const STEM* Row(size_t i) const { return data + i * stride; }
+};
+
+struct Interval {
+  int32_t low, high;
+};
+
+// Whether two of the chosen rows meet (touching counts) in one of the first `masters`
+// masters. Per master the intervals are sorted by their low edge; one meets an earlier one
+// exactly when it starts at or below the highest edge reached so far. So the work is
+// n log n, never the n squared of comparing every pair.
+bool AnyTwoMeet(const StemRows& rows, const int32_t* chosen, size_t n, int32_t masters,
+                std::vector<Interval>* scratch) {
+  if (n < 2) return false;
+  constexpr size_t kOnStack = 64;
+  Interval onStack[kOnStack];
+  Interval* intervals = onStack;
+  if (n > kOnStack) {
+    scratch->resize(n);
+    intervals = scratch->data();
+  }
+  for (int32_t m = 0; m < masters; ++m) {
+    for (size_t i = 0; i < n; ++i) {
+      const STEM& s = rows.Row(chosen != nullptr ? static_cast<size_t>(chosen[i]) : i)[m];
+      const int32_t a = s.position, b = s.position + s.width;
+      intervals[i] = a < b ? Interval{a, b} : Interval{b, a};
+    }
+    std::sort(intervals, intervals + n, [](const Interval& x, const Interval& y) { return x.low < y.low; });
+    int32_t reached = intervals[0].high;
+    for (size_t i = 1; i < n; ++i) {
+      if (intervals[i].low <= reached) return true;
+      reached = std::max(reached, intervals[i].high);
+    }
+  }
+  return false;
+}
+
+bool HasLinks(const HINTS& h) {
+  return (h.horizontalLinks != nullptr && h.horizontalLinks->count > 0) ||
+         (h.verticalLinks != nullptr && h.verticalLinks->count > 0);
+}
+
+}  // namespace
+
 int HasConflictingHints(const GLYPH* glyph) {
   if (glyph == nullptr || glyph->hints == nullptr) return 0;
   const HINTS& h = *glyph->hints;
+  const int32_t masters = std::clamp(h.masters, 0, 16);
+  StemRows rows[3];  // by step code: 1 horizontal, 2 vertical
   std::vector<STEM> hs, vs;
-  CollectStems(h, glyph, &hs, &vs, nullptr, false);
-  if (hs.empty() && vs.empty()) return 0;
-  int32_t masters = h.masters;
-  if (h.program.count > 0) {
-    std::vector<size_t> inForce[3];
-    for (int32_t i = 0; i < h.program.count; ++i) {
-      int16_t code = h.program.data[i].code;
-      int32_t value = h.program.data[i].value;
-      if (code == kStepGroup) {
-        inForce[1].clear();
-        inForce[2].clear();
-        continue;
-      }
-      if (code != kStepHorizontal && code != kStepVertical) continue;
-      const std::vector<STEM>& all = code == kStepHorizontal ? hs : vs;
-      if (value < 0 || static_cast<size_t>(value) * 16 >= all.size()) continue;
-      const STEM* stem = &all[static_cast<size_t>(value) * 16];
-      for (size_t other : inForce[code]) {
-        if (StemsOverlap(stem, &all[other * 16], masters)) return 1;
-      }
-      inForce[code].push_back(static_cast<size_t>(value));
-    }
-    return 0;
+  const HINTS_STEMS* hList = h.horizontal;
+  const HINTS_STEMS* vList = h.vertical;
+  if (!HasLinks(h) && hList != nullptr && vList != nullptr && masters <= hList->itemsPerEntry &&
+      masters <= vList->itemsPerEntry) {
+    // Only explicit stems: their lists are read where they are.
+    rows[kStepHorizontal] = {hList->data, static_cast<size_t>(hList->itemsPerEntry), static_cast<size_t>(hList->count)};
+    rows[kStepVertical] = {vList->data, static_cast<size_t>(vList->itemsPerEntry), static_cast<size_t>(vList->count)};
+  } else {
+    CollectStems(h, glyph, &hs, &vs, nullptr, false);
+    rows[kStepHorizontal] = {hs.data(), 16, hs.size() / 16};
+    rows[kStepVertical] = {vs.data(), 16, vs.size() / 16};
   }
-  for (const std::vector<STEM>* all : {&hs, &vs}) {
-    for (size_t i = 16; i < all->size(); i += 16) {
-      for (size_t j = 0; j < i; j += 16) {
-        if (StemsOverlap(&(*all)[i], &(*all)[j], masters)) return 1;
-      }
-    }
+  std::vector<Interval> scratch;
+  if (h.program.count == 0) {
+    return AnyTwoMeet(rows[kStepHorizontal], nullptr, rows[kStepHorizontal].count, masters, &scratch) ||
+           AnyTwoMeet(rows[kStepVertical], nullptr, rows[kStepVertical].count, masters, &scratch);
   }
-  return 0;
+  // With a program, only stems in force together can conflict: those of one group.
+  std::vector<int32_t> inForce[3];
+  auto groupConflicts = [&]() {
+    for (int16_t code : {kStepHorizontal, kStepVertical}) {
+      if (AnyTwoMeet(rows[code], inForce[code].data(), inForce[code].size(), masters, &scratch)) return true;
+      inForce[code].clear();
+    }
+    return false;
+  };
+  for (int32_t i = 0; i < h.program.count; ++i) {
+    const int16_t code = h.program.data[i].code;
+    const int32_t value = h.program.data[i].value;
+    if (code == kStepGroup) {
+      if (groupConflicts()) return 1;
+      continue;
+    }
+    if (code != kStepHorizontal && code != kStepVertical) continue;
+    if (value < 0 || static_cast<size_t>(value) >= rows[code].count) continue;
+    inForce[code].push_back(value);
+  }
+  return groupConflicts() ? 1 : 0;
 }
 
 int32_t AutohintGlyph(GLYPH* glyph, int32_t master, const HINT_ZONE* zones, int32_t zoneCount,

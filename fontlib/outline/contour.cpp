@@ -208,19 +208,26 @@ NODE* CONTOUR::GetNode(int32_t i) {
 
 NODE* CONTOUR::AppendNode(const NODE* node) {
   if (node == nullptr || node->PointCount() > kMaxNodePoints) return nullptr;
-  int32_t size = node->Size(masters);
+  NODE* copy = AppendNodeSpace(node->Flags());
+  if (copy != nullptr) std::memmove(copy, node, node->Size(masters));
+  return copy;
+}
+
+NODE* CONTOUR::AppendNodeSpace(uint16_t flags) {
+  if ((flags & 0x0F) > kMaxNodePoints) return nullptr;
+  int32_t size = NODE::SizeFor(flags, masters);
   GrowBuffer(size);
   if (status != kContourOk) return nullptr;
-  NODE* copy = reinterpret_cast<NODE*>(nodes + usedBytes);
-  std::memmove(copy, node, size);
+  NODE* node = reinterpret_cast<NODE*>(nodes + usedBytes);
+  node->SetFlags(flags);
   ++nodeCount;
-  lastNode = copy;
+  lastNode = node;
   if (indexValid && nodeIndex != nullptr) {
     int32_t entry = static_cast<int32_t>(usedBytes / 2);
     nodeIndex->Append(&entry, 1);
   }
   usedBytes += size;
-  return copy;
+  return node;
 }
 
 NODE* CONTOUR::InsertNode(const NODE* node, int32_t at) {

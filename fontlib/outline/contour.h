@@ -80,6 +80,9 @@ class CONTOUR {
   int32_t NodeSize(const NODE* node) const { return node->Size(masters); }
 
   NODE* AppendNode(const NODE* node);
+  // Appends a node of these flags whose points the caller writes next (they hold whatever
+  // the buffer held); nullptr when the buffer cannot grow.
+  NODE* AppendNodeSpace(uint16_t flags);
   NODE* AppendNode(const NODE_BUFFER& node) { return AppendNode(node.Node()); }
   NODE* InsertNode(const NODE* node, int32_t at);
   int DeleteNode(int32_t i);

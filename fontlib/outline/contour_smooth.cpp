@@ -1,6 +1,4 @@
 // The smoothness group of contour nodes, derived from the geometry of one master.
-#include <vector>
-
 #include "fontlib/outline/contour.h"
 #include "fontlib/outline/smooth_join.h"
 
@@ -8,7 +6,7 @@ namespace fontlib {
 
 namespace {
 
-SHORTPOINT P(const NODE* node, int masters, int m, int p) {
+inline SHORTPOINT P(const NODE* node, int masters, int m, int p) {
   return p < node->PointCount() ? node->Point(masters, m, p) : SHORTPOINT();
 }
 
@@ -18,42 +16,43 @@ void SetGroup(NODE* node, uint16_t group) { node->SetFlags(node->Flags() | group
 
 void CONTOUR::ComputeSmoothFlags(int32_t m) {
   if (m < 0 || m >= masters || nodeCount == 0) return;
-  std::vector<NODE*> n;
-  n.reserve(nodeCount);
-  for (NODE* node = GetNode(0); static_cast<int32_t>(n.size()) < nodeCount; node = node->Next(masters)) {
-    n.push_back(node);
-  }
   const int count = nodeCount;
   const int M = masters;
-  int moveIndex = -1;
+  // One walk along the buffer: the neighbours a node's rule needs are the node before it,
+  // the node after it (the first node after the last), and its path's move node with the
+  // node that follows the move.
+  NODE* const firstNode = GetNode(0);
+  NODE* move = nullptr;
+  NODE* afterMove = nullptr;
+  NODE* previous = nullptr;
 
-  // Rule for a path that has ended: a first cubic segment and a last point off the move
-  // point make the move node smooth when the closing line continues the first curve.
-  auto finishPath = [&](int last) {
-    if (moveIndex < 0 || last <= moveIndex) return;
-    NODE* move = n[moveIndex];
-    NODE* first = n[moveIndex + 1];
+  // Rule for a path that has ended at `last`: a first cubic segment and a last point off
+  // the move point make the move node smooth when the closing line continues the first curve.
+  auto finishPath = [&](const NODE* last) {
+    if (move == nullptr || afterMove == nullptr) return;
     SHORTPOINT movePt = P(move, M, m, 0);
-    SHORTPOINT lastPt = P(n[last], M, m, 0);
-    if (first->GetType() != kNodeCubic || lastPt.IsEqual(movePt)) return;
+    SHORTPOINT lastPt = P(last, M, m, 0);
+    if (afterMove->GetType() != kNodeCubic || lastPt.IsEqual(movePt)) return;
     SHORTPOINT u = lastPt.Difference(movePt);
-    SHORTPOINT v = P(first, M, m, 1).Difference(movePt);
+    SHORTPOINT v = P(afterMove, M, m, 1).Difference(movePt);
     if (IsSmoothJoin(u, v)) SetGroup(move, kNodeSmooth);
   };
 
-  for (int i = 0; i < count; ++i) {
-    NODE* node = n[i];
+  NODE* node = firstNode;
+  for (int i = 0; i < count; previous = node, node = node->Next(M), ++i) {
     node->SetFlags(node->Flags() & ~kNodeSmoothGroup);
     int type = node->GetType();
     if (type == kNodeMove) {
-      finishPath(i - 1);
-      moveIndex = i;
+      finishPath(previous);
+      move = node;
+      afterMove = nullptr;
       continue;
     }
-    NODE* next = i + 1 < count ? n[i + 1] : n[0];
+    if (move != nullptr && afterMove == nullptr) afterMove = node;
+    NODE* next = i + 1 < count ? node->Next(M) : firstNode;
     int nextType = next->GetType();
     SHORTPOINT cur = P(node, M, m, 0);
-    SHORTPOINT prev = i > 0 ? P(n[i - 1], M, m, 0) : cur;
+    SHORTPOINT prev = previous != nullptr ? P(previous, M, m, 0) : cur;
     if (type == kNodeLine && nextType == kNodeCubic) {
       if (IsSmoothJoin(cur.Difference(prev), P(next, M, m, 1).Difference(cur))) {
         SetGroup(node, kNodeSmooth);
@@ -64,13 +63,11 @@ void CONTOUR::ComputeSmoothFlags(int32_t m) {
     } else if (type == kNodeCubic && nextType == kNodeCubic) {
       SHORTPOINT u = cur.Difference(P(node, M, m, 2));
       SetGroup(node, SmoothJoinGroup(u, P(next, M, m, 1).Difference(cur)));
-    } else if (type == kNodeCubic && nextType == kNodeMove && moveIndex >= 0) {
+    } else if (type == kNodeCubic && nextType == kNodeMove && move != nullptr) {
       SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-      NODE* move = n[moveIndex];
       SHORTPOINT movePt = P(move, M, m, 0);
-      NODE* first = n[moveIndex + 1];
-      if (cur.IsEqual(movePt) && first->GetType() == kNodeCubic) {
-        SHORTPOINT v = P(first, M, m, 1).Difference(cur);
+      if (cur.IsEqual(movePt) && afterMove->GetType() == kNodeCubic) {
+        SHORTPOINT v = P(afterMove, M, m, 1).Difference(cur);
         if (LengthSquared64(u) >= 2 && LengthSquared64(v) > 1 && SHORTPOINT::IsNearlyParallel(u, v)) {
           uint16_t group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
           SetGroup(node, group);
@@ -81,7 +78,7 @@ void CONTOUR::ComputeSmoothFlags(int32_t m) {
       }
     }
   }
-  finishPath(count - 1);
+  finishPath(previous);
 }
 
 int CONTOUR::UpdateSmoothFlag(int32_t m, int32_t i) {

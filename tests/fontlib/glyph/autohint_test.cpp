@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "tests/fontlib/glyph/glyph_builders.h"
 
 namespace fontlib {
@@ -175,6 +177,84 @@ TEST(Autohint, OverlappingStemsConflict) {
   steps[3].Set(1, 2);
   g.hints->program.Append(steps, 4);
   EXPECT_EQ(HasConflictingHints(&g), 0);  // the program keeps them apart
+}
+
+// The plain reading of a conflict: two stems of one direction in force together (all of a
+// direction without a program, else those named in one group) that meet in some master.
+int PairwiseConflict(const GLYPH& g) {
+  std::vector<STEM> h, v;
+  CollectStems(*g.hints, &g, &h, &v, nullptr, false);
+  const std::vector<STEM>* lists[3] = {nullptr, &h, &v};
+  std::vector<std::vector<int32_t>> sets[3];
+  for (int code : {1, 2}) {
+    sets[code].emplace_back();
+    if (g.hints->program.count == 0) {
+      for (int32_t i = 0; i < static_cast<int32_t>(lists[code]->size() / 16); ++i) sets[code].back().push_back(i);
+    }
+  }
+  for (int32_t i = 0; i < g.hints->program.count; ++i) {
+    const int16_t code = g.hints->program.data[i].code;  // the steps are packed
+    const int32_t value = g.hints->program.data[i].value;
+    if (code == kStepGroup) {
+      for (int c : {1, 2}) sets[c].emplace_back();
+    } else if ((code == 1 || code == 2) && value >= 0 && static_cast<size_t>(value) < lists[code]->size() / 16) {
+      sets[code].back().push_back(value);
+    }
+  }
+  for (int code : {1, 2}) {
+    const std::vector<STEM>& all = *lists[code];
+    for (const std::vector<int32_t>& set : sets[code]) {
+      for (size_t i = 0; i < set.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+          for (int32_t m = 0; m < g.hints->masters; ++m) {
+            if (StemIntervalsOverlap(all[set[i] * 16 + m], all[set[j] * 16 + m])) return 1;
+          }
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+TEST(Autohint, ConflictsAgreeWithComparingEveryPairInForce) {
+  // Random stems (ghost widths, reversed and touching ones among them), programs with
+  // groups and out-of-range steps, links to outline nodes, one to three masters.
+  std::mt19937 random(53);
+  auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+  int conflicts = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int32_t masters = pick(1, 3);
+    GLYPH g(masters);
+    AddRectangle(g, pick(0, 300), pick(0, 300), pick(0, 300), pick(0, 300), pick(0, 40));
+    g.hints = new HINTS(masters);
+    for (int32_t direction : {kHorizontal, kVertical}) {
+      for (int32_t k = pick(0, pick(0, 1) ? 4 : 40); k > 0; --k) {
+        STEM* slot = g.hints->Stems(direction)->At(g.hints->Stems(direction)->count);
+        for (int32_t m = 0; m < masters; ++m) {
+          const int32_t width = pick(0, 5) == 0 ? -20 - pick(0, 1) : pick(-60, 60);
+          slot[m] = STEM{static_cast<int16_t>(pick(0, 60) * 5), static_cast<int16_t>(width)};
+        }
+      }
+    }
+    if (pick(0, 3) == 0) {
+      g.hints->verticalLinks = new HintLinks();
+      HINT_LINK link{pick(0, 3), pick(-2, 3)};
+      g.hints->verticalLinks->Append(&link, 1);
+    }
+    if (pick(0, 1) == 0) {
+      for (int32_t k = pick(1, 30); k > 0; --k) {
+        HINTSTEP step;
+        const int32_t kind = pick(0, 6);
+        step.Set(kind == 0 ? kStepGroup : kind <= 3 ? kStepHorizontal : kStepVertical, pick(-1, 42));
+        g.hints->program.Append(&step, 1);
+      }
+    }
+    const int expected = PairwiseConflict(g);
+    conflicts += expected;
+    ASSERT_EQ(HasConflictingHints(&g), expected) << "round " << round;
+  }
+  EXPECT_GT(conflicts, 300);
+  EXPECT_LT(conflicts, 2700);
 }
 
 }  // namespace
