@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -72,6 +73,10 @@ class TrueTypeReader {
   int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
+  // Glyph `index` of the file as it stands at the corner being read (the file's own glyph
+  // outside the variation pass or where it has no variations there); null for none.
+  truetype::TTGLYPH* GlyphAt(uint32_t index);
+  std::unique_ptr<truetype::TTGLYPH> VariedGlyph(const truetype::TTGLYPH& source, uint32_t index, size_t master);
   void ReadNames(FONT* font);
   void ReadBitmaps(FONT* font);
   void ReadMetrics(FONT* font);
@@ -101,6 +106,10 @@ class TrueTypeReader {
   uint16_t defaultChar_ = 0;
   GlyphVariations variations_;
   std::vector<std::vector<double>> corners_;  // per master, the normalised coordinate per axis
+  int32_t corner_ = -1;                        // the master being read, -1 for the file's glyphs
+  // The glyphs varied to the corner being read, by index (null: the glyph has no variations
+  // there); kept while one glyph's masters are read.
+  std::map<uint32_t, std::unique_ptr<truetype::TTGLYPH>> varied_;
 };
 
 }  // namespace fontlib
