@@ -239,7 +239,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
   NameGlyphsFromPost(font);
   if (options & kTTBitmaps) ReadBitmaps(font);
-  ReadCharacterMap(font);
+  ReadCharacterMap(font, options);
   FinishGlyphNames(font);
   ReadKerning(font);
   if (options & kTTKeepData) {

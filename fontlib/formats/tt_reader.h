@@ -36,6 +36,8 @@ enum : uint32_t {
   kTTDecompose = 0x0010,     // composites always become outlines
   kTTBitmaps = 0x0040,       // the depth-1 embedded bitmap strikes become the glyphs' bitmaps
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
+  kTTRegisterNames = 0x8000, // each glyph name the character map reaches is registered in the
+                             // library name table with its Unicode value
 };
 
 class TrueTypeReader {
@@ -82,9 +84,10 @@ class TrueTypeReader {
   void ReadMetrics(FONT* font);
   // tt_reader_cmap.cpp: names from 'post' (a second ".notdef" and an unnamed glyph stay
   // "null"), then Unicode values, names and encoding slots from the chosen character map
-  // subtable, then generated names for the glyphs still "null".
+  // subtable, then generated names for the glyphs still "null". With kTTRegisterNames the
+  // names of the mapped glyphs go into the library name table.
   void NameGlyphsFromPost(FONT* font);
-  void ReadCharacterMap(FONT* font);
+  void ReadCharacterMap(FONT* font, uint32_t options);
   void ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode);
   GLYPH* AddValue(FONT* font, uint32_t glyph, uint32_t u);
   void FinishGlyphNames(FONT* font);
