@@ -47,15 +47,23 @@ std::string Values(const FONT& font) {
   return out;
 }
 
-TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues) {
-  std::string out;
-  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
-    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+// The fonts of make_cmap_fonts.py, built for each test in a scratch folder.
+class TrueTypeCharacterMaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string out;
+    if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
+      GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+    }
+    ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
+              0)
+        << out;
   }
+
   quill::testing::ScratchDir dir;
-  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
-            0)
-      << out;
+};
+
+TEST_F(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues) {
   struct Case {
     const char* file;
     bool japaneseRegistered;
@@ -104,15 +112,7 @@ TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues
 // With the option that registers names, every glyph the chosen subtable maps puts its name
 // into the library name table with its Unicode value: a new name is added, a known one moves
 // to the font's value. Without the option the table stays as it was.
-TEST(TrueTypeCharacterMaps, RegisteringNamesPutsMappedGlyphsInTheLibraryTable) {
-  std::string out;
-  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
-    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
-  }
-  quill::testing::ScratchDir dir;
-  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
-            0)
-      << out;
+TEST_F(TrueTypeCharacterMaps, RegisteringNamesPutsMappedGlyphsInTheLibraryTable) {
   const std::string table = dir.Path("names.nam");
   {
     std::ofstream file(table, std::ios::binary);
