@@ -665,15 +665,16 @@ void TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& ou
 }
 
 void TTGLYPH::Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-                      FlattenBudget& budget) {
+                      FlattenBudget& budget, const TTComponentSource& source) {
   outPoints.clear();
   outEndPoints.clear();
   std::vector<uint16_t> path;
-  FlattenInto(outPoints, outEndPoints, path, budget);
+  FlattenInto(outPoints, outEndPoints, path, budget, source);
 }
 
 void TTGLYPH::FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-                          std::vector<uint16_t>& path, FlattenBudget& budget) {
+                          std::vector<uint16_t>& path, FlattenBudget& budget,
+                          const TTComponentSource& source) {
   state_ = kTTChanged;
   glyfTABLE* glyf = GetGlyfTable();
   if (glyf) glyf->SetState(kTTChanged);
@@ -682,18 +683,21 @@ void TTGLYPH::FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>
   if (kind == kGlyphSimple) {
     outPoints = points;
     outEndPoints = endPoints;
-  } else if (kind == kGlyphComposite && glyf && static_cast<int32_t>(path.size()) < kMaxComponentDepth) {
+  } else if (kind == kGlyphComposite && (glyf || source) &&
+             static_cast<int32_t>(path.size()) < kMaxComponentDepth) {
     path.push_back(glyphIndex);
     for (const TTComponent& c : components) {
-      if (c.glyphIndex == glyphIndex || c.glyphIndex >= glyf->GetChildCount()) continue;
+      if (c.glyphIndex == glyphIndex || (!source && c.glyphIndex >= glyf->GetChildCount())) continue;
       if (std::find(path.begin(), path.end(), c.glyphIndex) != path.end()) continue;
+      TTGLYPH* part = source ? source(c.glyphIndex) : glyf->GetGlyph(c.glyphIndex);
+      if (!part) continue;
       if (budget.exhausted || --budget.visits < 0) {
         budget.exhausted = true;
         break;
       }
       std::vector<TTPoint> pts;
       std::vector<uint16_t> ends;
-      glyf->GetGlyph(c.glyphIndex)->FlattenInto(pts, ends, path, budget);
+      part->FlattenInto(pts, ends, path, budget, source);
       budget.points -= static_cast<int64_t>(pts.size());
       if (budget.points < 0) budget.exhausted = true;
       if (budget.exhausted || outPoints.size() + pts.size() > static_cast<size_t>(kMaxFlattenedPoints)) break;
@@ -740,13 +744,14 @@ void TTGLYPH::FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>
   if (reload) Unload();
 }
 
-void TTGLYPH::Decompose() {
+void TTGLYPH::Decompose(const TTComponentSource& source) {
   if (kind != kGlyphComposite) return;
   LoadOnDemand(true);
   resident = 1;
   std::vector<TTPoint> flat;
   std::vector<uint16_t> ends;
-  Flatten(flat, ends);
+  FlattenBudget budget;
+  Flatten(flat, ends, budget, source);
   points = std::move(flat);
   endPoints = std::move(ends);
   numPoints = static_cast<int16_t>(points.size());

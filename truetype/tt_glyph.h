@@ -4,6 +4,7 @@
 // metrics (hmtx, vmtx, LTSH) and its PostScript name record (post).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct FlattenBudget {
   bool exhausted = false;
 };
 class glyfTABLE;
+class TTGLYPH;
+
+// Where flattening finds the glyph of a component: the glyph table the composite belongs to,
+// unless the caller gives other glyphs (a variable font's glyphs at one location). The
+// source answers null for a glyph it does not have.
+using TTComponentSource = std::function<TTGLYPH*(uint16_t glyphIndex)>;
 
 enum TTGlyphKind : int32_t { kGlyphEmpty = 0, kGlyphSimple = 1, kGlyphComposite = 2 };
 
@@ -196,8 +203,10 @@ class TTGLYPH : public TTStreamed {
   // All points and contour ends of the glyph with its components resolved and transformed.
   void Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints);
   void Flatten(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-               FlattenBudget& budget);
-  void Decompose();
+               FlattenBudget& budget, const TTComponentSource& source = {});
+  // The composite becomes a simple glyph of its flattened points (components from `source`
+  // when one is given).
+  void Decompose(const TTComponentSource& source = {});
   // Points shifted so that xMin lands on lsb and scaled to `targetUnitsPerEm`; 0 when not a
   // simple glyph, without unitsPerEm, or when capacity is too small.
   int32_t GetScaledPoints(TTPoint* out, int32_t capacity, int32_t targetUnitsPerEm);
@@ -240,7 +249,8 @@ class TTGLYPH : public TTStreamed {
   bool ParseSimple(bytes::Reader& r);
   bool ParseComposite(bytes::Reader& r);
   void FlattenInto(std::vector<TTPoint>& outPoints, std::vector<uint16_t>& outEndPoints,
-                   std::vector<uint16_t>& path, FlattenBudget& budget);
+                   std::vector<uint16_t>& path, FlattenBudget& budget,
+                   const TTComponentSource& source);
 };
 
 }  // namespace truetype

@@ -208,6 +208,59 @@ int32_t NAMETABLE::FindHighCode(uint32_t code) const {
   return it != highCodes.end() && it->second == code ? it->first : -1;
 }
 
+void NAMETABLE::IndexCode(uint32_t code, int32_t e) {
+  if (code < 0x10000) {
+    if (unicodeIndex.empty()) unicodeIndex.assign(0x10000, -1);
+    if (unicodeIndex[code] < 0) unicodeIndex[code] = e;
+    return;
+  }
+  auto it = std::lower_bound(highCodes.begin(), highCodes.end(), code,
+                             [](const std::pair<int32_t, uint32_t>& p, uint32_t c) { return p.second < c; });
+  if (it == highCodes.end() || it->second != code) highCodes.insert(it, {e, code});
+}
+
+void NAMETABLE::UnindexCode(uint32_t code, int32_t e) {
+  auto high = std::lower_bound(highCodes.begin(), highCodes.end(), code,
+                               [](const std::pair<int32_t, uint32_t>& p, uint32_t c) { return p.second < c; });
+  const bool indexed = code < 0x10000 ? !unicodeIndex.empty() && unicodeIndex[code] == e
+                                      : high != highCodes.end() && high->second == code && high->first == e;
+  if (!indexed) return;
+  int32_t next = -1;
+  for (size_t i = 0; i < entries.size() && next < 0; ++i) {
+    if (static_cast<int32_t>(i) != e && entries[i].code == code && !(entries[i].flags & 1)) next = static_cast<int32_t>(i);
+  }
+  if (code < 0x10000) {
+    unicodeIndex[code] = next;
+  } else if (next >= 0) {
+    high->first = next;
+  } else {
+    highCodes.erase(high);
+  }
+}
+
+void NAMETABLE::AddName(const char* name, uint32_t code) {
+  if (name == nullptr || *name == 0) return;
+  int32_t e = FindByName(name);
+  if (e < 0) {
+    e = static_cast<int32_t>(entries.size());
+    entries.push_back(NAMEENTRY{name, code, 0});
+    // The name index stays sorted: the new entry goes after the names that sort before it.
+    auto at = std::upper_bound(nameIndex.begin(), nameIndex.end(), entries.back().name,
+                               [this](const std::string& n, int32_t k) { return n < entries[static_cast<size_t>(k)].name; });
+    nameIndex.insert(at, e);
+    IndexCode(code, e);
+    return;
+  }
+  NAMEENTRY& entry = entries[static_cast<size_t>(e)];
+  if (entry.code == code) return;
+  const uint32_t old = entry.code;
+  entry.code = code;
+  // Alternate names are never what a code is named by.
+  if (entry.flags & 1) return;
+  UnindexCode(old, e);
+  IndexCode(code, e);
+}
+
 int NAMETABLE::GetName(std::string* out, uint32_t code) const {
   if (code == 0xFFFF) return 0;
   int32_t e = code < 0x10000 ? (unicodeIndex.empty() ? -1 : unicodeIndex[code]) : FindHighCode(code);
@@ -255,5 +308,7 @@ void ShutdownLibrary() {
 }
 
 const NAMETABLE* LibraryNameTable() { return LibraryContext().nameTable.get(); }
+
+NAMETABLE* LibraryNameTableForUpdate() { return LibraryContext().nameTable.get(); }
 
 }  // namespace fontlib

@@ -40,6 +40,11 @@ class NAMETABLE {
   // 0 for code 0xFFFF; else the name of the code (never an alternate), or uniXXXX / uX…X.
   int GetName(std::string* out, uint32_t code) const;
   int32_t FindHighCode(uint32_t code) const;
+  // Registers a glyph name for a code: a name the table lacks becomes a new entry with this
+  // code, a known one (the entry FindByName finds) takes the code. The code lookups follow:
+  // a code without a name gets this one, and a code whose name moved away is named by another
+  // main entry of that code, if any.
+  void AddName(const char* name, uint32_t code);
 
   int32_t Count() const { return static_cast<int32_t>(entries.size()); }
   const NAMEENTRY& Entry(int32_t i) const { return entries[static_cast<size_t>(i)]; }
@@ -47,6 +52,11 @@ class NAMETABLE {
  private:
   void Clear();
   void Index();
+  // Points the code lookup of `code` at entry `e` when the code has no entry yet.
+  void IndexCode(uint32_t code, int32_t e);
+  // The code lookup of `code` no longer points at entry `e`: the first other main entry of
+  // that code in the table takes its place.
+  void UnindexCode(uint32_t code, int32_t e);
 
   std::vector<NAMEENTRY> entries;
   std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
@@ -68,5 +78,7 @@ void InitLibrary(const char* nameTablePath);
 void ShutdownLibrary();
 // The library name table, null outside InitLibrary .. ShutdownLibrary.
 const NAMETABLE* LibraryNameTable();
+// The same table for the one reader option that registers a font's glyph names in it.
+NAMETABLE* LibraryNameTableForUpdate();
 
 }  // namespace fontlib

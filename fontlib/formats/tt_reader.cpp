@@ -239,7 +239,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
   NameGlyphsFromPost(font);
   if (options & kTTBitmaps) ReadBitmaps(font);
-  ReadCharacterMap(font);
+  ReadCharacterMap(font, options);
   FinishGlyphNames(font);
   ReadKerning(font);
   if (options & kTTKeepData) {
@@ -270,7 +270,7 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
   for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
     const truetype::TTComponent& c = source->GetComponent(k);
     keep = !((c.flags & kTwoByTwo) && (c.xy != 0 || c.yx != 0)) && c.glyphIndex < glyphCount &&
-           model_->GetGlyph(c.glyphIndex) != nullptr;
+           GlyphAt(c.glyphIndex) != nullptr;
     matching = matching || !(c.flags & kArgsAreOffsets);
   }
   if (keep) {
@@ -279,7 +279,7 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     std::vector<std::pair<int32_t, int32_t>> matched;
     for (int32_t k = 0; keep && k < source->GetComponentCount(); ++k) {
       const truetype::TTComponent& c = source->GetComponent(k);
-      TTGLYPH* part = model_->GetGlyph(c.glyphIndex);
+      TTGLYPH* part = GlyphAt(c.glyphIndex);
       double sx = 1.0, sy = 1.0;
       if (c.flags & kOneScale) sx = sy = c.scale / 16384.0;
       if (c.flags & (kXYScale | kTwoByTwo)) {
@@ -333,7 +333,8 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     glyph->components = nullptr;
   }
   TTGLYPH flat(*source);
-  if (flat.GetKind() == truetype::kGlyphComposite) flat.Decompose();
+  // Components come as they stand in the master being read.
+  if (flat.GetKind() == truetype::kGlyphComposite) flat.Decompose([this](uint16_t part) { return GlyphAt(part); });
   // One point buffer for every glyph of the font.
   pointBuffer_.resize(static_cast<size_t>(kMaxPoints));
   const int32_t n = flat.GetScaledPoints(pointBuffer_.data(), kMaxPoints, font->info.unitsPerEm);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -35,6 +36,8 @@ enum : uint32_t {
   kTTDecompose = 0x0010,     // composites always become outlines
   kTTBitmaps = 0x0040,       // the depth-1 embedded bitmap strikes become the glyphs' bitmaps
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
+  kTTRegisterNames = 0x8000, // each glyph name the character map reaches is registered in the
+                             // library name table with its Unicode value
 };
 
 class TrueTypeReader {
@@ -72,14 +75,19 @@ class TrueTypeReader {
   int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);
+  // Glyph `index` of the file as it stands at the corner being read (the file's own glyph
+  // outside the variation pass or where it has no variations there); null for none.
+  truetype::TTGLYPH* GlyphAt(uint32_t index);
+  std::unique_ptr<truetype::TTGLYPH> VariedGlyph(const truetype::TTGLYPH& source, uint32_t index, size_t master);
   void ReadNames(FONT* font);
   void ReadBitmaps(FONT* font);
   void ReadMetrics(FONT* font);
   // tt_reader_cmap.cpp: names from 'post' (a second ".notdef" and an unnamed glyph stay
   // "null"), then Unicode values, names and encoding slots from the chosen character map
-  // subtable, then generated names for the glyphs still "null".
+  // subtable, then generated names for the glyphs still "null". With kTTRegisterNames the
+  // names of the mapped glyphs go into the library name table.
   void NameGlyphsFromPost(FONT* font);
-  void ReadCharacterMap(FONT* font);
+  void ReadCharacterMap(FONT* font, uint32_t options);
   void ReadGroups(FONT* font, const truetype::TTcmapSubtable& table, uint32_t lastCode);
   GLYPH* AddValue(FONT* font, uint32_t glyph, uint32_t u);
   void FinishGlyphNames(FONT* font);
@@ -101,6 +109,10 @@ class TrueTypeReader {
   uint16_t defaultChar_ = 0;
   GlyphVariations variations_;
   std::vector<std::vector<double>> corners_;  // per master, the normalised coordinate per axis
+  int32_t corner_ = -1;                        // the master being read, -1 for the file's glyphs
+  // The glyphs varied to the corner being read, by index (null: the glyph has no variations
+  // there); kept while one glyph's masters are read.
+  std::map<uint32_t, std::unique_ptr<truetype::TTGLYPH>> varied_;
 };
 
 }  // namespace fontlib

@@ -134,7 +134,7 @@ void TrueTypeReader::FinishGlyphNames(FONT* font) {
   font->MakeGlyphNamesUnique();
 }
 
-void TrueTypeReader::ReadCharacterMap(FONT* font) {
+void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
   const auto* cmap = dynamic_cast<const truetype::cmapTABLE*>(model_->GetCmap());
   if (cmap == nullptr) return;
   enum class Codes { kUnicode, kSymbol, kMacRoman } codes = Codes::kUnicode;
@@ -162,6 +162,7 @@ void TrueTypeReader::ReadCharacterMap(FONT* font) {
   // Without a library name table the naming rules alone (uniXXXX, uXXXX) name the glyphs.
   const NAMETABLE rulesOnly;
   names_ = LibraryNameTable() != nullptr ? LibraryNameTable() : &rulesOnly;
+  NAMETABLE* registry = (options & kTTRegisterNames) ? LibraryNameTableForUpdate() : nullptr;
   defaultChar_ = 0;
   if (const auto* os2 = dynamic_cast<const truetype::OS2TABLE*>(model_->GetOS2()); os2 != nullptr && os2->version >= 2) {
     defaultChar_ = os2->usDefaultChar;
@@ -192,6 +193,8 @@ void TrueTypeReader::ReadCharacterMap(FONT* font) {
       if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kSymbolBase);
       if (codes == Codes::kUnicode) slot = slotOfUnicode[c];
       if (font->encoding != nullptr && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
+      // The table holds Unicode values: a Macintosh Roman code is registered by its value.
+      if (registry != nullptr && !NeedsName(g)) registry->AddName(g->GetName(), static_cast<uint32_t>(u));
     }
   }
   // A UCS-4 subtable adds the values of its groups, the supplementary planes included.

@@ -13,6 +13,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
 
 namespace fontlib {
@@ -86,14 +87,8 @@ bool TrueTypeReader::UseVariations(FONT* font, std::span<const uint8_t> fvar, st
   return true;
 }
 
-GLYPH* TrueTypeReader::AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base,
-                                        uint32_t options) {
-  std::unique_ptr<GLYPH> glyph(base);
-  while (glyph->masters < static_cast<int32_t>(corners_.size())) {
-    GLYPH* doubled = glyph->DoubleMasters();
-    if (doubled == nullptr) return glyph.release();
-    glyph.reset(doubled);
-  }
+std::unique_ptr<truetype::TTGLYPH> TrueTypeReader::VariedGlyph(const truetype::TTGLYPH& source, uint32_t index,
+                                                               size_t master) {
   // The glyph's points (or component offsets), then its four phantom points.
   std::vector<int32_t> x, y;
   const bool composite = source.GetKind() == truetype::kGlyphComposite;
@@ -114,35 +109,62 @@ GLYPH* TrueTypeReader::AddVariedMasters(FONT* font, const truetype::TTGLYPH& sou
   x.insert(x.end(), {left, left + source.advanceWidth, 0, 0});
   y.insert(y.end(), {0, 0, top, top - source.advanceHeight});
   const std::span<const uint16_t> contours = composite ? std::span<const uint16_t>() : std::span(source.endPoints);
-
   GlyphVariations::Offsets offsets;
-  for (size_t m = 0; m < corners_.size(); ++m) {
-    if (!variations_.Compute(index, corners_[m], x, y, contours, &offsets)) continue;
-    truetype::TTGLYPH varied(source);
-    if (composite) {
-      for (size_t k = 0; k < own; ++k) {
-        truetype::TTComponent& c = varied.components[k];
-        if (!(c.flags & kComponentOffsets)) continue;
-        c.argument1 = Moved(c.argument1, offsets.x[k]);
-        c.argument2 = Moved(c.argument2, offsets.y[k]);
-      }
-    } else if (own > 0) {
-      int32_t xMin = INT32_MAX;
-      for (size_t k = 0; k < own; ++k) {
-        truetype::TTPoint& p = varied.points[k];
-        p.x = Moved(p.x, offsets.x[k]);
-        p.y = Moved(p.y, offsets.y[k]);
-        xMin = std::min<int32_t>(xMin, p.x);
-      }
-      varied.xMin = static_cast<int16_t>(xMin);
+  if (!variations_.Compute(index, corners_[master], x, y, contours, &offsets)) return nullptr;
+  auto varied = std::make_unique<truetype::TTGLYPH>(source);
+  varied->instructions.clear();  // a master keeps no TrueType program
+  if (composite) {
+    for (size_t k = 0; k < own; ++k) {
+      truetype::TTComponent& c = varied->components[k];
+      if (!(c.flags & kComponentOffsets)) continue;
+      c.argument1 = Moved(c.argument1, offsets.x[k]);
+      c.argument2 = Moved(c.argument2, offsets.y[k]);
     }
-    // The outline's origin follows the left phantom point; the advance is the distance of the
-    // two side points.
-    const int16_t origin = Moved(x[own], offsets.x[own]);
-    const int32_t advance = Moved(x[own + 1], offsets.x[own + 1]) - origin;
-    varied.lsb = static_cast<int16_t>(std::clamp(varied.xMin - origin, -32768, 32767));
-    varied.advanceWidth = static_cast<uint16_t>(std::clamp(advance, 0, 65535));
-    std::unique_ptr<GLYPH> one(ReadGlyph(font, &varied, options & ~kTTKeepData, 0));
+  } else if (own > 0) {
+    int32_t xMin = INT32_MAX;
+    for (size_t k = 0; k < own; ++k) {
+      truetype::TTPoint& p = varied->points[k];
+      p.x = Moved(p.x, offsets.x[k]);
+      p.y = Moved(p.y, offsets.y[k]);
+      xMin = std::min<int32_t>(xMin, p.x);
+    }
+    varied->xMin = static_cast<int16_t>(xMin);
+  }
+  // The outline's origin follows the left phantom point; the advance is the distance of the
+  // two side points.
+  const int16_t origin = Moved(x[own], offsets.x[own]);
+  const int32_t advance = Moved(x[own + 1], offsets.x[own + 1]) - origin;
+  varied->lsb = static_cast<int16_t>(std::clamp(varied->xMin - origin, -32768, 32767));
+  varied->advanceWidth = static_cast<uint16_t>(std::clamp(advance, 0, 65535));
+  return varied;
+}
+
+truetype::TTGLYPH* TrueTypeReader::GlyphAt(uint32_t index) {
+  if (index >= static_cast<uint32_t>(std::max(model_->GetGlyphCount(), 0))) return nullptr;
+  truetype::TTGLYPH* own = model_->GetGlyph(static_cast<int32_t>(index));
+  if (corner_ < 0 || own == nullptr) return own;
+  auto [at, added] = varied_.try_emplace(index);
+  if (added) at->second = VariedGlyph(*own, index, static_cast<size_t>(corner_));
+  return at->second ? at->second.get() : own;
+}
+
+GLYPH* TrueTypeReader::AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base,
+                                        uint32_t options) {
+  std::unique_ptr<GLYPH> glyph(base);
+  while (glyph->masters < static_cast<int32_t>(corners_.size())) {
+    GLYPH* doubled = glyph->DoubleMasters();
+    if (doubled == nullptr) return glyph.release();
+    glyph.reset(doubled);
+  }
+  const bool composite = source.GetKind() == truetype::kGlyphComposite;
+  for (size_t m = 0; m < corners_.size(); ++m) {
+    // Each corner varies the glyphs anew. A composite is read again even without variations
+    // of its own: its components may vary.
+    varied_.clear();
+    corner_ = static_cast<int32_t>(m);
+    truetype::TTGLYPH* varied = GlyphAt(index);
+    if (varied == nullptr || (varied == &source && !composite)) continue;
+    std::unique_ptr<GLYPH> one(ReadGlyph(font, varied, options & ~kTTKeepData, 0));
     const int32_t masters = glyph->masters, master = static_cast<int32_t>(m);
     glyph->advances[master] = one->advances[0];
     glyph->bottoms[master] = one->bottoms[0];
@@ -158,6 +180,8 @@ GLYPH* TrueTypeReader::AddVariedMasters(FONT* font, const truetype::TTGLYPH& sou
       for (int32_t p = 0; p < node->PointCount(); ++p) node->SetPoint(masters, from->Point(1, 0, p), master, p);
     }
   }
+  corner_ = -1;
+  varied_.clear();
   return glyph.release();
 }
 

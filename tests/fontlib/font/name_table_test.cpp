@@ -116,6 +116,40 @@ TEST(NameTable, GeneratedStandardTable) {
   EXPECT_EQ(NameOf(t, 0xE000), "uniE000");
 }
 
+// Registering names one after another: a new name becomes an entry of its own, a known one
+// (alternates too) moves to the new code, and the code lookups follow each change.
+TEST(NameTable, AddNameRegistersNewNamesAndMovesKnownOnes) {
+  TempFolder folder;
+  NAMETABLE t = Loaded(folder, "0x41 A\n0x20 space\n0x20 !spacealt\n0x1F600 grinning\n0x42 B\n");
+  struct Case {
+    const char* name;
+    uint32_t code;
+    uint32_t probe;         // a code looked up afterwards
+    const char* probeName;  // the name it then gives
+  } cases[] = {
+      {"Aring.alt", 0xE000, 0xE000, "Aring.alt"},  // new, at a free code
+      {"AA", 0x41, 0x41, "A"},                     // new, at a code that keeps its name
+      {"A", 0xE001, 0x41, "AA"},                   // moved: its old code takes the other name
+      {"A", 0xE001, 0xE001, "A"},                  // registered again at the same code
+      {"grinning", 0x1F601, 0x1F600, "u1F600"},    // moved above the plane: the old code has none
+      {"grinning", 0x1F601, 0x1F601, "grinning"},
+      {"mathA", 0x1D400, 0x1D400, "mathA"},
+      {"spacealt", 0x3000, 0x3000, "uni3000"},  // an alternate moves but never names a code
+      {"spacealt", 0x3000, 0x20, "space"},
+      {"", 0x43, 0x43, "uni0043"},  // an empty name is no name
+  };
+  for (const Case& c : cases) {
+    t.AddName(c.name, c.code);
+    if (*c.name != 0) EXPECT_EQ(t.UnicodeOfName(c.name), static_cast<int32_t>(c.code)) << c.name;
+    EXPECT_EQ(NameOf(t, c.probe), c.probeName) << c.name << " at " << std::hex << c.code;
+  }
+  // Every name is still found by the name search, new ones among the loaded ones.
+  for (const char* name : {"A", "AA", "Aring.alt", "B", "grinning", "mathA", "space", "spacealt"}) {
+    EXPECT_GE(t.FindByName(name), 0) << name;
+  }
+  EXPECT_EQ(t.Count(), 8);
+}
+
 TEST(Library, InitAndShutdown) {
   InitLibrary(QUILL_STANDARD_NAM);
   ASSERT_NE(LibraryNameTable(), nullptr);

@@ -5,8 +5,11 @@ the instance at each corner.
 
 Usage: make_variable_font.py OUT.ttf
 
-Axes: weight 100-900 and width 50-100, default at (100, 50). Printed: "axis tag min default
-max" per axis, then one line per glyph, "name advance", then its outline as "M x y", "L x y"
+Axes: weight 100-900 and width 50-100, default at (100, 50); the weight axis is mapped
+('avar'), the line metrics vary ('MVAR') and the advances have their own variations ('HVAR'),
+none of which moves a corner. Besides the simple glyphs there are composites: one skewed
+(so a reader must flatten it), one of two offset components, and one that holds the second
+inside it; their component offsets vary too. Printed: "axis tag min default max" per axis, then one line per glyph, "name advance", then its outline as "M x y", "L x y"
 and "Q x1 y1 x y" lines; then for each corner (weight varying fastest) an "instance wght wdth"
 line and its glyphs in the same form.
 """
@@ -22,7 +25,8 @@ from fontTools.varLib.instancer import instantiateVariableFont
 from fontTools.ttLib import TTFont
 from text_pen import TextPen
 
-ORDER = [".notdef", "A", "B", "C"]
+ORDER = [".notdef", "A", "B", "C", "D", "E", "F"]
+SIMPLE = ORDER[:4]
 
 
 def master(path, bold, wide):
@@ -34,7 +38,7 @@ def master(path, bold, wide):
     left = 50 + 30 * wide
     glyphs = {}
     advances = {}
-    for index, name in enumerate(ORDER):
+    for index, name in enumerate(SIMPLE):
         pen = TTGlyphPen(None)
         right = width + 20 * index
         pen.moveTo((left, 0))
@@ -49,15 +53,27 @@ def master(path, bold, wide):
         pen.lineTo((left, 840))
         pen.closePath()
         glyphs[name] = pen.glyph()
-        advances[name] = (right + 50, 50)
+        advances[name] = right + 50
+    # Composites: D is A slanted and B beside it, E is B and C side by side, F holds E and A.
+    shift = 300 + 100 * wide + 50 * bold
+    for name, parts in (("D", (("A", (1, 0, 0.25, 1, 20 * wide, 0)), ("B", (1, 0, 0, 1, shift, 0)))),
+                        ("E", (("B", (1, 0, 0, 1, 0, 0)), ("C", (1, 0, 0, 1, shift, 10 * bold)))),
+                        ("F", (("E", (1, 0, 0, 1, 15 * wide, 0)), ("A", (1, 0, 0, 1, 2 * shift, -40 * bold))))):
+        pen = TTGlyphPen(glyphs)
+        for part, transform in parts:
+            pen.addComponent(part, transform)
+        glyphs[name] = pen.glyph()
+        advances[name] = width + 2 * shift + 100
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(ORDER)
     fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(ORDER[1:])})
     fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics(advances)
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    # Each left side bearing is the glyph's xMin, as 'hmtx' must have it.
+    glyf = fb.font["glyf"]
+    fb.setupHorizontalMetrics({name: (advances[name], glyf[name].xMin) for name in ORDER})
+    fb.setupHorizontalHeader(ascent=800 + 40 * bold, descent=-200 - 20 * wide)
     fb.setupNameTable({"familyName": "Quill Variable Test", "styleName": "Regular"})
-    fb.setupOS2()
+    fb.setupOS2(sxHeight=500 + 30 * bold, sCapHeight=700, version=2)
     fb.setupPost()
     fb.save(path)
 
@@ -68,6 +84,8 @@ def build(path):
     for tag, name, low, high in (("wght", "Weight", 100, 900), ("wdth", "Width", 50, 100)):
         axis = AxisDescriptor()
         axis.tag, axis.name, axis.minimum, axis.default, axis.maximum = tag, name, low, low, high
+        if tag == "wght":
+            axis.map = [(100, 100), (400, 250), (900, 900)]
         doc.addAxis(axis)
     for bold in (0, 1):
         for wide in (0, 1):
@@ -77,10 +95,9 @@ def build(path):
             source.path = source_path
             source.location = {"Weight": 100 + 800 * bold, "Width": 50 + 50 * wide}
             doc.addSource(source)
-    # Without 'HVAR' the advances come from the phantom points of 'gvar' alone. (FreeType
-    # 2.12 with 'HVAR' keeps the advance but moves the outline when the left side bearing
-    # varies, which would make it disagree with the font's masters.)
-    font, _, _ = varLib.build(doc, exclude=["HVAR"])
+    font, _, _ = varLib.build(doc)
+    for tag in ("HVAR", "MVAR", "avar"):
+        assert tag in font, tag
     font.save(path)
     for name in os.listdir(folder):
         os.remove(os.path.join(folder, name))
@@ -103,7 +120,7 @@ def dump(path):
 def dump_glyphs(font):
     glyph_set = font.getGlyphSet()
     for name in font.getGlyphOrder():
-        pen = TextPen()
+        pen = TextPen(glyph_set)
         glyph_set[name].draw(pen)
         print("%s %d" % (name, font["hmtx"][name][0]))
         for line in pen.lines:

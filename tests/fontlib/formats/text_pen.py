@@ -4,8 +4,9 @@ from fontTools.pens.basePen import BasePen
 
 
 class TextPen(BasePen):
-    def __init__(self):
-        super().__init__(None)
+    def __init__(self, glyph_set=None):
+        # With the font's glyph set, components are drawn as their glyphs' outlines.
+        super().__init__(glyph_set)
         self.lines = []
 
     def _point_text(self, kind, *points):

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fontlib/font/code_pages.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/support/run_program.h"
@@ -45,15 +47,23 @@ std::string Values(const FONT& font) {
   return out;
 }
 
-TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues) {
-  std::string out;
-  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
-    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+// The fonts of make_cmap_fonts.py, built for each test in a scratch folder.
+class TrueTypeCharacterMaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string out;
+    if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools"}, &out) != 0) {
+      GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+    }
+    ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
+              0)
+        << out;
   }
+
   quill::testing::ScratchDir dir;
-  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cmap_fonts.py", dir.path()}, &out),
-            0)
-      << out;
+};
+
+TEST_F(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues) {
   struct Case {
     const char* file;
     bool japaneseRegistered;
@@ -97,6 +107,41 @@ TEST(TrueTypeCharacterMaps, CodePageSymbolAndMacintoshSubtablesGiveUnicodeValues
   EXPECT_EQ(Values(*font), "uni00E9: 233;u1D400: 119808;" + std::string(third) + ":;" + fourth + ":;");
   EXPECT_STREQ(font->encoding->NameAt(0xE9), "uni00E9");
   delete font;
+}
+
+// With the option that registers names, every glyph the chosen subtable maps puts its name
+// into the library name table with its Unicode value: a new name is added, a known one moves
+// to the font's value. Without the option the table stays as it was.
+TEST_F(TrueTypeCharacterMaps, RegisteringNamesPutsMappedGlyphsInTheLibraryTable) {
+  const std::string table = dir.Path("names.nam");
+  {
+    std::ofstream file(table, std::ios::binary);
+    file << "%%ZENTRAK NAMETABLE\n0x41 A\n0x2013 endash\n";
+  }
+  struct Case {
+    const char* file;
+    uint32_t options;
+    const char* name;
+    int32_t code;  // of the name in the library table afterwards
+  } cases[] = {
+      {"mac.ttf", kTTRegisterNames, "endash", 0x2013},  // a Macintosh Roman code goes in as its value
+      {"symbol.ttf", kTTRegisterNames, "A", 0xF041},    // a symbol font's codes are its values
+      {"symbol.ttf", kTTRegisterNames, "endash", 0xF0D0},
+      {"symbol.ttf", 0, "A", 0x41},
+      {"names.ttf", kTTRegisterNames, "a_b", 0x41},  // the name as the glyph holds it
+      {"names.ttf", kTTRegisterNames, "_1st", -1},   // unmapped: not registered
+      {"names.ttf", 0, "a_b", -1},
+  };
+  for (const Case& c : cases) {
+    ShutdownLibrary();
+    InitLibrary(table.c_str());
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(dir.Path(c.file));
+    FONT* font = nullptr;
+    ASSERT_EQ(TrueTypeReader(bytes, 0).ReadFont(&font, nullptr, c.options), 0) << c.file;
+    EXPECT_EQ(LibraryNameTable()->UnicodeOfName(c.name), c.code) << c.file << " " << c.name << " options " << c.options;
+    delete font;
+  }
+  ShutdownLibrary();
 }
 
 }  // namespace

@@ -285,7 +285,12 @@ std::string DumpSection(const std::string& dump, int corner) {
 // A two-axis variable font made with fontTools' varLib from four corner masters: the axes
 // arrive in the font's design with one master per corner (weight the first axis), and each
 // master's glyphs (names, advances, outlines, the left side bearing moving with the width and
-// points left to interpolation) equal FreeType's at that corner and fontTools' instance there.
+// points left to interpolation) equal fontTools' instance at that corner. The font also has
+// 'avar', 'MVAR' and 'HVAR', which leave the corners where the masters put them. Composites:
+// the slanted one is flattened from its components as each stands in that master, the others
+// keep components whose offsets vary, one of them holding a composite inside.
+// FreeType is the second judge, of outlines and advances alike. Read with composites
+// decomposed, every composite is an outline equal to the same instances.
 TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
   std::string dump;
   if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools.varLib"}, &dump) != 0) {
@@ -297,12 +302,13 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
             0)
       << dump;
   const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
-  FONT font(1);
-  OTF_READER reader;
-  ASSERT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), 0);
+  FONT font(1), flat(1);
+  ASSERT_EQ(OTF_READER().ReadFont(bytes, &font, nullptr, 0), 0);
+  ASSERT_EQ(OTF_READER().ReadFont(bytes, &flat, nullptr, kTTDecompose), 0);
   ASSERT_NE(font.design, nullptr);
   ASSERT_EQ(font.design->Axes(), 2);
   ASSERT_EQ(font.design->Masters(), 4);
+  ASSERT_EQ(flat.glyphs->count, font.glyphs->count);
   EXPECT_STREQ(font.design->axes[0]->name, "Weight");
   EXPECT_STREQ(font.design->axes[1]->name, "Width");
   EXPECT_EQ(font.design->designMaps[0][1].design, 900.0);
@@ -311,7 +317,9 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
   FT_Face face = nullptr;
   ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
   ASSERT_EQ(font.glyphs->count, face->num_glyphs);
-  ASSERT_EQ(font.glyphs->count, 4);
+  ASSERT_EQ(font.glyphs->count, 7);
+  // How each composite is held: D flattened, E and F as components (F's nested E spread out).
+  const std::map<std::string, int32_t> kComponents = {{"D", 0}, {"E", 2}, {"F", 3}};
   for (int32_t master = 0; master < 4; ++master) {
     FT_Fixed design[2] = {(master & 1 ? 900 : 100) * 65536L, (master & 2 ? 100 : 50) * 65536L};
     ASSERT_EQ(FT_Set_Var_Design_Coordinates(face, 2, design), 0);
@@ -324,14 +332,21 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
       char name[64] = {};
       FT_Get_Glyph_Name(face, static_cast<FT_UInt>(i), name, sizeof name);
       EXPECT_STREQ(g->GetName(), name);
-      const std::string theirs = FreeTypePoints(face, static_cast<FT_UInt>(i));
-      EXPECT_EQ(g->advances[master].x, face->glyph->advance.x) << name << " master " << master;
+      if (auto held = kComponents.find(name); held != kComponents.end()) {
+        EXPECT_EQ(g->components != nullptr ? g->components->count : 0, held->second) << name;
+      }
+      const std::string ours = OurPoints(font, *g, false, master);
       EXPECT_NE(section.find(std::string(name) + " " + std::to_string(g->advances[master].x) + "\n"), std::string::npos)
           << name << " master " << master;
-      EXPECT_EQ(OurPoints(font, *g, false, master), theirs) << name << " master " << master;
-      EXPECT_EQ(FontToolsPoints(section, name), theirs) << name << " master " << master;
+      EXPECT_EQ(ours, FontToolsPoints(section, name)) << name << " master " << master;
+      const std::string freeType = FreeTypePoints(face, static_cast<FT_UInt>(i), false);
+      EXPECT_EQ(g->advances[master].x, face->glyph->advance.x) << name << " master " << master;
+      EXPECT_EQ(OurPoints(font, *g, false, master), freeType) << name << " master " << master;
+      const GLYPH* decomposed = flat.glyphs->data[i];
+      EXPECT_EQ(decomposed->components, nullptr) << name;
+      EXPECT_EQ(OurPoints(flat, *decomposed, false, master), ours) << name << " decomposed, master " << master;
       // The default instance is the first master's.
-      if (master == 0) EXPECT_EQ(FontToolsPoints(DumpSection(dump, -1), name), theirs) << name;
+      if (master == 0) EXPECT_EQ(FontToolsPoints(DumpSection(dump, -1), name), ours) << name;
     }
   }
   FT_Done_Face(face);
