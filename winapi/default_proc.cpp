@@ -85,6 +85,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (IsTopLevel(*w)) winapi::backend::Current().TopLevelTitle(hwnd);
       return TRUE;
     }
+    case WM_NCCALCSIZE: {
+      // The client area is what the border, caption, menu bar and scroll bars leave.
+      if (lParam == 0) return 0;
+      RECT* r = wParam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      const RECT f = FrameInsets(w->style, w->exStyle, !(w->style & WS_CHILD) && w->id != 0);
+      r->left += f.left;
+      r->top += f.top;
+      r->right -= f.right;
+      r->bottom -= f.bottom;
+      return 0;
+    }
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();

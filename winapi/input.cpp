@@ -208,6 +208,21 @@ void MouseButton(Button button, bool down) {
   const bool client = hit == HTCLIENT;
   UINT message = ButtonMessage(button, down, client);
   if (down) {
+    // A second press close in time and place on the same window is a double click, for
+    // windows whose class asks for them (always in the non-client area).
+    auto w = FindWindowObject(target);
+    const std::uint64_t now = winapi::backend::Current().NowMs();
+    const bool wantsDouble = !client || (w && (w->cls->style & CS_DBLCLKS));
+    const bool doubleClick =
+        wantsDouble && in.lastClickMessage == message && in.lastClickWindow == target &&
+        now - in.lastClickTime <= kDoubleClickTime &&
+        std::abs(in.cursorPos.x - in.lastClickPos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(in.cursorPos.y - in.lastClickPos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    // A press in a child's client area is told to its parents first.
+    if (client && !doubleClick) {
+      NotifyParents(target, message, in.cursorPos);
+      if (!IsWindow(target)) return;
+    }
     const HWND top = TopLevelOf(target);
     if (top != nullptr && top != in.active && in.capture == nullptr) {
       const LRESULT answer = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
@@ -217,15 +232,7 @@ void MouseButton(Button button, bool down) {
       if (!IsWindow(target)) return;
     }
     SetCursorFor(target, hit, message);
-    // A second press close in time and place on the same window is a double click, for
-    // windows whose class asks for them (always in the non-client area).
-    auto w = FindWindowObject(target);
-    const std::uint64_t now = winapi::backend::Current().NowMs();
-    const bool wantsDouble = !client || (w && (w->cls->style & CS_DBLCLKS));
-    if (wantsDouble && in.lastClickMessage == message && in.lastClickWindow == target &&
-        now - in.lastClickTime <= kDoubleClickTime &&
-        std::abs(in.cursorPos.x - in.lastClickPos.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-        std::abs(in.cursorPos.y - in.lastClickPos.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+    if (doubleClick) {
       message += 2;  // ...DOWN to ...DBLCLK
       in.lastClickMessage = 0;
     } else {

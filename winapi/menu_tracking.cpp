@@ -74,8 +74,12 @@ class Tracker {
  public:
   Tracker(HWND owner, HMENU root, bool bar, UINT flags) : owner_(owner), root_(root), bar_(bar), flags_(flags) {}
 
-  // Runs until an item is chosen or the menu is dismissed; the chosen command or 0.
+  // Runs until an item is chosen or the menu is dismissed; the chosen command or 0. The owner
+  // hears WM_ENTERMENULOOP first and, once every popup has closed (WM_UNINITMENUPOPUP each)
+  // and the selection is gone, WM_EXITMENULOOP; wParam TRUE for TrackPopupMenu.
   UINT Run(int openIndex, bool selectFirst, POINT at = POINT{}) {
+    const WPARAM popupLoop = bar_ ? FALSE : TRUE;
+    Notify(WM_ENTERMENULOOP, popupLoop, 0);
     Notify(WM_INITMENU, reinterpret_cast<WPARAM>(root_), 0);
     try {
       stack_.push_back(Level{root_, -1, nullptr});
@@ -93,12 +97,14 @@ class Tracker {
       Loop();
     } catch (...) {
       // A failure unwinding through the loop closes the menu as dismissing it would: the
-      // capture is let go, the popups and the bar's highlight go.
-      Finish();
+      // capture is let go, the popups and the bar's highlight go. The owner, whose failure
+      // this is, hears nothing more.
+      Finish(false);
       throw;
     }
-    Finish();
+    Finish(true);
     Notify(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    Notify(WM_EXITMENULOOP, popupLoop, 0);
     return chosen_;
   }
 
@@ -132,10 +138,24 @@ class Tracker {
     }
   }
 
-  void Finish() {
+  void Finish(bool notify) {
     if (GetCapture() == owner_) ReleaseCapture();
-    stack_.clear();
+    if (notify) CloseTo(0);
+    else stack_.clear();
     HiliteBarItem(-1);
+  }
+
+  // Closes the open popups above the first `depth` levels, the deepest first; the owner hears
+  // WM_UNINITMENUPOPUP for each once its window is gone.
+  void CloseTo(std::size_t depth) {
+    while (stack_.size() > depth) {
+      const HMENU menu = stack_.back().menu;
+      const bool popup = stack_.back().popup != nullptr;
+      stack_.pop_back();
+      if (!popup) continue;
+      const bool system = menu == GetSystemMenu(owner_, FALSE);
+      Notify(WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, system ? MF_SYSMENU : 0));
+    }
   }
 
   void Notify(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -224,7 +244,7 @@ class Tracker {
       if (i < 0) continue;
       if (!stack_[level].popup && stack_.size() == 1) return;
       if (stack_[level].selected == i && stack_.size() > level + 1) return;
-      stack_.resize(level + 1);
+      CloseTo(level + 1);
       stack_[level].selected = i;
       if (Selectable(stack_[level].menu, i)) Open(false);
       return;
@@ -269,7 +289,7 @@ class Tracker {
 
   void Dismiss() {
     if (stack_.size() > 1) {
-      stack_.pop_back();
+      CloseTo(stack_.size() - 1);
       return;
     }
     done_ = true;
@@ -278,7 +298,7 @@ class Tracker {
   // Moves along the bar (from a popup right under it) and opens the neighbour's popup.
   void BarStep(int direction) {
     const bool wasOpen = stack_.size() > 1;
-    stack_.resize(1);
+    CloseTo(1);
     stack_[0].selected = Step(root_, stack_[0].selected, direction);
     if (wasOpen) Open(true);
   }
@@ -322,7 +342,7 @@ class Tracker {
             return true;
           case VK_LEFT:
             if (onBar || (bar_ && stack_.size() == 2)) BarStep(-1);
-            else if (stack_.size() > 1) stack_.pop_back();
+            else if (stack_.size() > 1) CloseTo(stack_.size() - 1);
             return true;
           case VK_RETURN:
             if (top.selected >= 0) Choose(top.menu, top.selected);
@@ -369,7 +389,7 @@ class Tracker {
       const int i = ItemAt(level, screen);
       if (i < 0) continue;
       const HMENU menu = stack_[level].menu;
-      stack_.resize(level + 1);
+      CloseTo(level + 1);
       stack_[level].selected = i;
       if (Selectable(menu, i)) {
         if (GetSubMenu(menu, i) != nullptr) Open(false);

@@ -58,6 +58,14 @@ struct WINDOWPOS {
   UINT flags;
 };
 
+// WM_NCCALCSIZE with wParam TRUE: the new window rectangle (answered with the new client
+// rectangle), the old window rectangle and the old client rectangle, in the parent's client
+// coordinates, and the position change under way.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;

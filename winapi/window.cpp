@@ -59,6 +59,22 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool menu) {
   return r;
 }
 
+RECT InsetsOfClient(const RECT& window, const RECT& client) {
+  return RECT{std::max<LONG>(0, client.left - window.left), std::max<LONG>(0, client.top - window.top),
+              std::max<LONG>(0, window.right - client.right), std::max<LONG>(0, window.bottom - client.bottom)};
+}
+
+bool AskClientArea(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  if (!w) return false;
+  RECT client = w->rect;
+  Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+  w = FindWindowObject(hwnd);
+  if (!w) return false;
+  w->frame = InsetsOfClient(w->rect, client);
+  return true;
+}
+
 RECT ClientRectOf(const Window& w) {
   if (w.show == ShowState::Minimized) return RECT{0, 0, 0, 0};  // an icon has no client area
   const LONG width = std::max<LONG>(0, (w.rect.right - w.rect.left) - w.frame.left - w.frame.right);
@@ -308,7 +324,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ReleaseTree(hwnd);
     return nullptr;
   }
-  if (auto ww = FindWindowObject(hwnd)) ww->frame = FrameInsets(ww->style, ww->exStyle, !child && ww->id != 0);
+  // The procedure decides its client area between WM_NCCREATE and WM_CREATE.
+  if (!AskClientArea(hwnd)) return nullptr;
   if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     return nullptr;
@@ -320,6 +337,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ww->needSize = true;  // an overlapped window hears its size when it is first shown
   } else {
     SendSizeAndMove(hwnd);
+    if (!FindWindowObject(hwnd)) return nullptr;
+  }
+  if (child) {
+    NotifyParents(hwnd, WM_CREATE);
     if (!FindWindowObject(hwnd)) return nullptr;
   }
   if (style & WS_VISIBLE) {
@@ -349,6 +370,8 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->destroying) return TRUE;
   w->destroying = true;
   const bool top = IsTopLevel(*w);
+  // The parents hear of it before anything of the window goes.
+  if (!top) NotifyParents(hwnd, WM_DESTROY);
 
   // Owned windows go first.
   if (top) {

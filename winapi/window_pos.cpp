@@ -117,17 +117,28 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   flags = wp.flags;
   const RECT oldRect = w->rect;
   const RECT oldClient = ClientRectOf(*w);
-  if (!(flags & SWP_NOMOVE)) {
-    w->rect.right = wp.x + Width(w->rect);
-    w->rect.bottom = wp.y + Height(w->rect);
-    w->rect.left = wp.x;
-    w->rect.top = wp.y;
-  }
+  RECT newRect = w->rect;
+  if (!(flags & SWP_NOMOVE)) newRect = RECT{wp.x, wp.y, wp.x + Width(oldRect), wp.y + Height(oldRect)};
   if (!(flags & SWP_NOSIZE)) {
-    w->rect.right = w->rect.left + std::max(wp.cx, 0);
-    w->rect.bottom = w->rect.top + std::max(wp.cy, 0);
+    newRect.right = newRect.left + std::max(wp.cx, 0);
+    newRect.bottom = newRect.top + std::max(wp.cy, 0);
   }
-  if (flags & SWP_FRAMECHANGED) w->frame = FrameInsets(w->style, w->exStyle, top && w->id != 0);
+  // A new size or frame asks the procedure for the client area within the new rectangle.
+  RECT newFrame = w->frame;
+  if ((flags & SWP_FRAMECHANGED) || !(flags & SWP_NOSIZE)) {
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = newRect;
+    params.rgrc[1] = oldRect;
+    params.rgrc[2] = RECT{oldRect.left + w->frame.left, oldRect.top + w->frame.top,
+                          oldRect.left + w->frame.left + Width(oldClient), oldRect.top + w->frame.top + Height(oldClient)};
+    params.lppos = &wp;
+    Send(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+    w = FindWindowObject(hwnd);
+    if (!w) return FALSE;
+    newFrame = InsetsOfClient(newRect, params.rgrc[0]);
+  }
+  w->rect = newRect;
+  w->frame = newFrame;
   if (!(flags & SWP_NOZORDER)) Reorder(*w, wp.hwndInsertAfter);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;

@@ -93,6 +93,29 @@ bool IsDescendant(HWND parent, HWND hwnd) {
   return false;
 }
 
+void NotifyParents(HWND child, UINT event, POINT screen) {
+  const bool lifecycle = event == WM_CREATE || event == WM_DESTROY;
+  const WORD id = static_cast<WORD>(GetDlgCtrlID(child));
+  const HWND desktop = GetDesktopWindow();
+  // Each child without WS_EX_NOPARENTNOTIFY tells its parent, so the notice climbs until a
+  // top-level window or a window that keeps quiet.
+  for (HWND at = child;;) {
+    auto w = FindWindowObject(at);
+    if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+    const HWND parent = w->parent;
+    if (parent == desktop || !IsWindow(parent)) return;
+    if (lifecycle) {
+      Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(event), id), reinterpret_cast<LPARAM>(child));
+    } else {
+      POINT local = screen;
+      ScreenToClient(parent, &local);
+      Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<WORD>(event), 0),
+           MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+    }
+    at = parent;
+  }
+}
+
 }  // namespace winapi::detail
 
 HWND GetDlgItem(HWND parent, int id) {

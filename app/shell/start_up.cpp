@@ -28,13 +28,12 @@
 #include "postscript/executive.h"
 #include "runtime/collections/collections.h"
 #include "runtime/collections/tag_dict.h"
-#include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/instance_channel.h"
-#include "ui/framework/app/tool_globals.h"
+#include "ui/framework/app/shell_services.h"
 #include "ui/framework/framework_context.h"
 #include "ui/framework/startup_settings.h"
 #include "ui/framework/windows/main_frame.h"
@@ -90,10 +89,8 @@ void SetInterpreterDataFolder() {
   }
 }
 
-// Everything global initialisation does after the class initialisers, in order.
+// Everything global initialisation does after the framework's start-up step, in order.
 void InitialiseRest() {
-  ui::framework::InitFrameworkState();
-  ui::framework::InitToolGlobals();
   ui::platform::InstallCatalogueLookup();
   InstallPreferenceServices();
   app::preferences::ReadPreferences(PreferencesFolder());
@@ -118,10 +115,13 @@ StartUpResult InitialiseGlobals() {
   result.initialised = TryWithFrame(
       [&] {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        // The class registry is fixed data; each area attaches its methods, then the class
-        // initialisers run once, in ascending class order.
+        // The class registry is fixed data; each area attaches its methods, then the
+        // framework's start-up step runs the class initialisers once, in ascending class
+        // order. It reports its own failure; the program then ends without a second report.
         AttachClassMethods();
-        result.initialisers_run = InitClasses();
+        const int initialisers_run = ui::framework::InitFramework("Quillamander");
+        if (initialisers_run < 0) Failure(kErrNone, 0);
+        result.initialisers_run = initialisers_run;
         InitialiseRest();
       },
       [](int16_t code, int32_t extra) {

@@ -1,6 +1,7 @@
 // Using menus: the menu bar by keyboard and mouse, popup menus, notification by position.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,15 +38,16 @@ class MenuUse : public WinapiTest {
     winapi::headless::RunUntilIdle();
     rec().Clear();
   }
+  std::string name(WPARAM h) {
+    const auto m = reinterpret_cast<HMENU>(h);
+    if (m == GetSystemMenu(frame_, FALSE)) return "system";
+    return m == bar_ ? "bar" : m == file_ ? "file" : m == edit_ ? "edit" : m == recent_ ? "recent" : "?";
+  }
   // "WM_NAME:wParam" for the menu messages the frame heard, with menus named.
   std::vector<std::string> Heard() {
     std::vector<std::string> out;
     for (const Seen& s : rec().All()) {
       if (s.window != "frame") continue;
-      auto name = [&](WPARAM h) {
-        const auto m = reinterpret_cast<HMENU>(h);
-        return m == bar_ ? "bar" : m == file_ ? "file" : m == edit_ ? "edit" : m == recent_ ? "recent" : "?";
-      };
       switch (s.message) {
         case WM_INITMENU: out.push_back(std::string("INITMENU:") + name(s.wParam)); break;
         case WM_INITMENUPOPUP:
@@ -55,6 +57,32 @@ class MenuUse : public WinapiTest {
         case WM_MENUCOMMAND:
           out.push_back("MENUCOMMAND:" + std::to_string(s.wParam) + ":" + name(static_cast<WPARAM>(s.lParam)));
           break;
+        default: break;
+      }
+    }
+    return out;
+  }
+  // The menu loop's messages the frame heard: entering and leaving it, each popup opened and
+  // closed, the closing WM_MENUSELECT and what was chosen.
+  std::vector<std::string> LoopHeard() {
+    std::vector<std::string> out;
+    for (const Seen& s : rec().All()) {
+      if (s.window != "frame") continue;
+      switch (s.message) {
+        case WM_SYSCOMMAND:
+          out.push_back((s.wParam & 0xFFF0) == SC_KEYMENU ? "SYSCOMMAND:keymenu" : "SYSCOMMAND");
+          break;
+        case WM_ENTERMENULOOP: out.push_back("ENTERMENULOOP:" + std::to_string(s.wParam)); break;
+        case WM_EXITMENULOOP: out.push_back("EXITMENULOOP:" + std::to_string(s.wParam)); break;
+        case WM_INITMENU: out.push_back("INITMENU:" + name(s.wParam)); break;
+        case WM_INITMENUPOPUP: out.push_back("INITMENUPOPUP:" + name(s.wParam)); break;
+        case WM_UNINITMENUPOPUP:
+          out.push_back("UNINITMENUPOPUP:" + name(s.wParam) + (HIWORD(s.lParam) == MF_SYSMENU ? ":sys" : ""));
+          break;
+        case WM_MENUSELECT:
+          if (HIWORD(s.wParam) == 0xFFFF && s.lParam == 0) out.push_back("MENUSELECT:closed");
+          break;
+        case WM_COMMAND: out.push_back("COMMAND:" + std::to_string(LOWORD(s.wParam))); break;
         default: break;
       }
     }
@@ -278,6 +306,66 @@ TEST_F(MenuUse, AcceleratorsSendOnlyCommandsTheMenuOffers) {
   rec().handlers.erase({frame_, WM_INITMENUPOPUP});
   EnableWindow(frame_, TRUE);
   DestroyAcceleratorTable(table);
+}
+
+// The menu loop in Win32's order: WM_ENTERMENULOOP before WM_INITMENU (after SC_KEYMENU from
+// the keyboard); each popup's WM_UNINITMENUPOPUP once it has closed, the deepest first and
+// before the next opens; then the closing WM_MENUSELECT, WM_EXITMENULOOP, and last the posted
+// command. wParam is TRUE for TrackPopupMenu.
+TEST_F(MenuUse, TheLoopIsEnteredFirstAndLeftAfterEveryPopupClosed) {
+  auto keys = [](std::initializer_list<int> list) {
+    for (int k : list) PressKey(k);
+    winapi::headless::RunUntilIdle();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    Strings expected;
+  } scenarios[] = {
+      {"the bar by keyboard, an item chosen", [&] { keys({VK_MENU, VK_DOWN, VK_RETURN}); },
+       {"SYSCOMMAND:keymenu", "ENTERMENULOOP:0", "INITMENU:bar", "INITMENUPOPUP:file", "UNINITMENUPOPUP:file",
+        "MENUSELECT:closed", "EXITMENULOOP:0", "COMMAND:100"}},
+      {"a choice in a submenu", [&] { keys({VK_MENU, VK_DOWN, VK_UP, VK_RIGHT, VK_RETURN}); },
+       {"SYSCOMMAND:keymenu", "ENTERMENULOOP:0", "INITMENU:bar", "INITMENUPOPUP:file", "INITMENUPOPUP:recent",
+        "UNINITMENUPOPUP:recent", "UNINITMENUPOPUP:file", "MENUSELECT:closed", "EXITMENULOOP:0", "COMMAND:200"}},
+      {"out of a submenu by Left, then dismissed",
+       [&] { keys({VK_MENU, VK_DOWN, VK_UP, VK_RIGHT, VK_LEFT, VK_ESCAPE, VK_ESCAPE}); },
+       {"SYSCOMMAND:keymenu", "ENTERMENULOOP:0", "INITMENU:bar", "INITMENUPOPUP:file", "INITMENUPOPUP:recent",
+        "UNINITMENUPOPUP:recent", "UNINITMENUPOPUP:file", "MENUSELECT:closed", "EXITMENULOOP:0"}},
+      {"along the bar", [&] { keys({VK_MENU, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_ESCAPE}); },
+       {"SYSCOMMAND:keymenu", "ENTERMENULOOP:0", "INITMENU:bar", "INITMENUPOPUP:file", "UNINITMENUPOPUP:file",
+        "INITMENUPOPUP:edit", "UNINITMENUPOPUP:edit", "MENUSELECT:closed", "EXITMENULOOP:0"}},
+      {"the bar with no popup open", [&] { keys({VK_MENU, VK_ESCAPE}); },
+       {"SYSCOMMAND:keymenu", "ENTERMENULOOP:0", "INITMENU:bar", "MENUSELECT:closed", "EXITMENULOOP:0"}},
+      {"a popup menu, an item chosen",
+       [&] {
+         PressKey(VK_DOWN);
+         PressKey(VK_DOWN);
+         PressKey(VK_RETURN);
+         TrackPopupMenu(edit_, 0, 100, 100, 0, frame_, nullptr);
+         winapi::headless::RunUntilIdle();
+       },
+       {"ENTERMENULOOP:1", "INITMENU:edit", "INITMENUPOPUP:edit", "UNINITMENUPOPUP:edit", "MENUSELECT:closed",
+        "EXITMENULOOP:1", "COMMAND:301"}},
+      {"the system menu as a popup, dismissed",
+       [&] {
+         PressKey(VK_ESCAPE);
+         TrackPopupMenu(GetSystemMenu(frame_, FALSE), TPM_RETURNCMD, 100, 100, 0, frame_, nullptr);
+       },
+       {"ENTERMENULOOP:1", "INITMENU:system", "INITMENUPOPUP:system", "UNINITMENUPOPUP:system:sys",
+        "MENUSELECT:closed", "EXITMENULOOP:1"}},
+      {"a popup menu that notifies nobody",
+       [&] {
+         PressKey(VK_ESCAPE);
+         TrackPopupMenu(file_, TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, 0, frame_, nullptr);
+       },
+       {}},
+  };
+  for (const auto& s : scenarios) {
+    rec().Clear();
+    s.act();
+    EXPECT_EQ(LoopHeard(), s.expected) << s.what;
+  }
 }
 
 }  // namespace

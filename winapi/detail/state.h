@@ -242,6 +242,11 @@ HWND TopLevelOf(HWND hwnd);
 POINT ClientOriginOnScreen(const Window& w);
 RECT ClientRectOf(const Window& w);  // (0, 0, width, height)
 RECT FrameInsets(DWORD style, DWORD exStyle, bool menu);
+// The non-client insets that leave `client` inside `window` (never negative).
+RECT InsetsOfClient(const RECT& window, const RECT& client);
+// WM_NCCALCSIZE (wParam FALSE) over the window's rectangle; the answer becomes its frame
+// insets. False when the window did not survive it.
+bool AskClientArea(HWND hwnd);
 bool IsVisibleChain(HWND hwnd);
 void ForEachWindowOfThread(DWORD thread, const std::function<void(Window&)>& visit);
 

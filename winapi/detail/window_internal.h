@@ -44,6 +44,10 @@ MINMAXINFO QueryMinMax(HWND hwnd);
 
 // Whether `hwnd` is a child, grandchild ... of `parent`.
 bool IsDescendant(HWND parent, HWND hwnd);
+// WM_PARENTNOTIFY up the parent chain of a child: `event` WM_CREATE or WM_DESTROY (the
+// child's id and handle travel with it), or a button-down message (with the point, in each
+// parent's client coordinates).
+void NotifyParents(HWND child, UINT event, POINT screen = POINT{});
 // The deepest visible, enabled window at a screen point.
 HWND WindowAtPoint(POINT point);
 // An accelerator table object from entries.

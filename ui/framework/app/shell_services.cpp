@@ -1,15 +1,17 @@
 #include "ui/framework/app/shell_services.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include "postscript/graphics/graphics_state.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/xform.h"
+#include "ui/framework/app/tool_globals.h"
 #include "ui/framework/framework_context.h"
 #include "ui/platform/services/program_files.h"
 #include "ui/platform/services/string_catalog.h"
@@ -24,6 +26,7 @@ DirRef& Startup() {
 }
 
 constexpr int32_t kStartupFailureExtra = 0xC80001;
+constexpr uint16_t kGraphicsStates = 32;
 
 }  // namespace
 
@@ -54,17 +57,21 @@ void GreySystemMenuItems(HWND window) {
   for (UINT position : {0u, 3u, 4u}) EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
 }
 
-void InitFramework(const char*) {
-  TryWithFrame(
-      [] {
-        InitFrameworkState();
+int InitFramework(const char*) {
+  int initialisers = 0;
+  const bool started = TryWithFrame(
+      [&] {
+        XformInitIdentities();
+        initialisers = InitClasses();
+        InitToolGlobals();
+        graphics::GInit(kGraphicsStates);
         InitSystemDirectories();
+        InitFrameworkState();
       },
       [](int16_t code, int32_t extra) {
-        std::fprintf(stderr, "The framework could not start: failure %d (%#x)\n", code,
-                     static_cast<unsigned>(extra == 0 ? kStartupFailureExtra : extra));
-        std::exit(EXIT_FAILURE);
+        if (IsReportableFailure(code)) ReportFailure(code, extra == 0 ? kStartupFailureExtra : extra);
       });
+  return started ? initialisers : -1;
 }
 
 void AddLayer(ObjRef list, const char* key, int32_t first, int32_t second) {

@@ -23,10 +23,14 @@ DirRef StartupDirectory();
 // Greys restore, minimise and maximise (positions 0, 3 and 4) of the window's system menu.
 void GreySystemMenuItems(HWND window);
 
-// The framework's start-up step: the application's window list and the start-up folder. A
-// failure is reported with its code and extra (0xC80001 when it carried none) and the
-// program exits.
-void InitFramework(const char* codeName);
+// The framework's start-up step, inside a failure frame of its own and in this order: the
+// two identity transforms; the class initialisers (with the tool globals after them, which
+// need the framework's classes and the cursor list); the graphics state stack of 32 states;
+// the start-up folder; the application's window list (capacity 32). Every area has attached
+// its class methods before. `codeName` is not used. Answers the number of class initialisers
+// run, or -1 after a failure, which is reported with its code and extra (0xC80001 when it
+// carried none): the caller then ends the program.
+int InitFramework(const char* codeName);
 
 // Appends a new layer (class `Layer`) named by the "Localizable" text of `key`, with the two
 // numbers of the layer's constructor, to `list`. The layer class is the document model's;
