@@ -1,11 +1,15 @@
 // Windows come and go on an X display (run under xvfb-run) while another thread keeps posting
 // to the window thread, each post waking it. A wake-up can be on its way to a window that is
-// destroyed before the server handles it; the program must go on regardless. Exit status 0
-// when every post arrived and the process is still running.
+// destroyed before the server handles it; the program must go on regardless, also once the
+// video driver has ended (its connections report what was still pending as they close). Exit
+// status 0 when every post arrived and the process is still running.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
 
 #include "tests/winapi/xvfb_support.h"
 #include "winapi/user.h"
@@ -14,6 +18,8 @@ namespace {
 
 constexpr UINT kPing = WM_APP + 1;
 constexpr int kWindows = 600;
+// The protocol's SendEvent request (its header's names clash with the window layer's).
+constexpr unsigned char kXSendEvent = 25;
 std::atomic<long> gReceived{0};
 
 }  // namespace
@@ -57,6 +63,16 @@ int main() {
   // Every post is in the queue by now: nothing waits to be woken any more.
   drain();
   std::printf("%d windows; %ld posts, %ld received\n", kWindows, posted, gReceived.load());
+  // The driver puts back the error handler it found when it ends: a lost wake-up that one of
+  // its closing connections reports must still be ignored, not end the process.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  XErrorHandler handler = XSetErrorHandler(nullptr);
+  XErrorEvent lostWakeup{};
+  lostWakeup.type = 0;
+  lostWakeup.error_code = BadWindow;
+  lostWakeup.request_code = kXSendEvent;
+  handler(nullptr, &lostWakeup);
+  std::printf("a lost wake-up after the driver ended is ignored\n");
   const bool ok = gReceived.load() == posted;
   std::printf(ok ? "1 passed, 0 failed\n" : "0 passed, 1 failed\n");
   return ok ? 0 : 1;

@@ -9,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "winapi/backend/backend.h"
@@ -378,11 +377,12 @@ class SdlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdl() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
 #if QUILL_WINAPI_X11
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::string_view(driver) == "x11") TolerateLostWakeups();
+  // Before the video driver starts: the X driver remembers the handler it finds and puts it
+  // back when it ends, just before closing the connection that may still hold a lost wake-up.
+  TolerateLostWakeups();
 #endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_unique<SdlBackend>(GetCurrentThreadId());
 }
 
