@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -159,25 +160,14 @@ bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* positi
   };
   const int32_t pivot = magnitude(argument);
   const uint8_t* elements = ArrayElements(dict);
-  int32_t lo = 0, hi = UsedCount(dict) - 1;
-  while (lo <= hi) {
-    const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
-    uint32_t stored;
-    std::memcpy(&stored, elements + int64_t{mid} * kElementSize + field, 4);
-    const int32_t element = magnitude(stored);
-    const int32_t c = descending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
-    if (c == 0) {
-      *position = mid;
-      return true;
-    }
-    if (c < 0) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  *position = lo;
-  return false;
+  return BinarySearchWith(
+      [&](int32_t i) {
+        uint32_t stored;
+        std::memcpy(&stored, elements + int64_t{i} * kElementSize + field, 4);
+        const int32_t element = magnitude(stored);
+        return descending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+      },
+      0, UsedCount(dict) - 1, position);
 }
 
 // Binary search with `argument` as the pivot: the key under modes 0 to 3, the value under
