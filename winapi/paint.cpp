@@ -122,6 +122,9 @@ cairo_surface_t* SurfaceOf(HWND hwnd, POINT* clientOrigin) {
   auto top = FindWindowObject(TopLevelOf(hwnd));
   if (!top) return nullptr;
   if (clientOrigin != nullptr) *clientOrigin = OriginInTop(*w);
+  // A top-level window gets its pixels when something first draws into them or reads them:
+  // many (tooltips above all) are made and never shown.
+  if (top->surface == nullptr && IsTopLevel(*top)) MakeSurface(*top);
   return top->surface;
 }
 
@@ -179,7 +182,9 @@ void PaintFrameNow(HWND hwnd) {
   Send(hwnd, WM_NCPAINT, 1, 0);
 }
 
-void ResizeSurface(Window& w) {
+// The window's pixels at its present size: white, with what the old pixels held kept at the
+// top left.
+void MakeSurface(Window& w) {
   const int width = std::max<LONG>(1, w.rect.right - w.rect.left);
   const int height = std::max<LONG>(1, w.rect.bottom - w.rect.top);
   cairo_surface_t* old = w.surface;
@@ -197,6 +202,11 @@ void ResizeSurface(Window& w) {
   }
   cairo_destroy(cr);
   w.surface = fresh;
+}
+
+void ResizeSurface(Window& w) {
+  // Pixels not made yet are made at their first use, at the size the window has then.
+  if (w.surface != nullptr) MakeSurface(w);
 }
 
 void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int children) {

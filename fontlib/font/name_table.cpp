@@ -70,6 +70,7 @@ NAMETABLE::NAMETABLE() = default;
 void NAMETABLE::Clear() {
   entries.clear();
   nameIndex.clear();
+  entryByName.clear();
   highCodes.clear();
   unicodeIndex.clear();  // made when names arrive; an empty table needs none
 }
@@ -126,6 +127,16 @@ void NAMETABLE::Index() {
   std::stable_sort(nameIndex.begin(), nameIndex.end(), [this](int32_t a, int32_t b) {
     return entries[static_cast<size_t>(a)].name < entries[static_cast<size_t>(b)].name;
   });
+  // A name held once is found at its entry; for a name held more than once the search
+  // decides which of its entries answers.
+  entryByName.reserve(nameIndex.size());
+  for (size_t i = 0; i < nameIndex.size();) {
+    const std::string& name = entries[static_cast<size_t>(nameIndex[i])].name;
+    size_t end = i + 1;
+    while (end < nameIndex.size() && entries[static_cast<size_t>(nameIndex[end])].name == name) ++end;
+    entryByName.emplace(name, end - i == 1 ? nameIndex[i] : SearchByName(name.c_str()));
+    i = end;
+  }
 }
 
 int NAMETABLE::LoadFromMappingFolder(const char* fileName) {
@@ -154,6 +165,11 @@ bool NAMETABLE::Save(const char* fileName) const {
 
 int32_t NAMETABLE::FindByName(const char* name) const {
   if (name == nullptr) return -1;
+  const auto at = entryByName.find(std::string_view(name));
+  return at == entryByName.end() ? -1 : at->second;
+}
+
+int32_t NAMETABLE::SearchByName(const char* name) const {
   int32_t low = 0, high = static_cast<int32_t>(nameIndex.size()) - 1;
   while (low <= high) {
     int32_t mid = (low + high) / 2;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fontlib {
@@ -62,6 +64,14 @@ class NAMETABLE {
   std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
   std::vector<std::pair<int32_t, uint32_t>> highCodes;
   std::vector<int32_t> nameIndex;
+  // Each name's entry as the binary search over nameIndex finds it, by hash: layout reading
+  // asks for a name per glyph reference, many thousands per font.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> entryByName;
+  int32_t SearchByName(const char* name) const;
 };
 
 // The four library folders searched for the library's text files, each empty or a folder

@@ -366,6 +366,7 @@ class GLYPH : public CONTOUR {
                                 int32_t glyphCount, ITEMARRAY<int32_t>* changed);
 
  private:
+  friend class PAIR_INDEX;
   struct PairList;
   // The first (0) or second (1) pair list with its values.
   PairList Pairs(int list) const;

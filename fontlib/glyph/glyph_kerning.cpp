@@ -7,6 +7,7 @@
 
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/pair_index.h"
 #include "fontlib/glyph/view_context.h"
 
 namespace fontlib {
@@ -42,38 +43,51 @@ struct GLYPH::PairList {
     delete *values;
     *values = nullptr;
   }
-  void Set(const PAIR_REQUEST& request) const {
+  // What setting a pair did to the list's layout.
+  enum class Change { kInPlace, kAppended, kRemoved };
+  void Set(const PAIR_REQUEST& request) const { SetAt(Find(request.partner), request); }
+  // Set with the partner's pair already found (-1: the list does not hold it).
+  Change SetAt(int32_t pair, const PAIR_REQUEST& request) const {
     // A master the glyph does not have names no slot to write.
-    if (request.value == kNoKerningValue || request.master >= masters) return;
+    if (request.value == kNoKerningValue || request.master >= masters) return Change::kInPlace;
     const LIBRARY_OPTIONS* options = LibraryOptions();
     bool dropZero = options != nullptr && options->dropZeroPairs != 0;
     int32_t master = request.master < 0 ? 0 : request.master;
     // Values are stored in 16 bits: saturate, so that a large value never wraps round to
     // another (or to the no-value mark).
     int16_t value = static_cast<int16_t>(std::clamp<int32_t>(request.value, INT16_MIN, INT16_MAX));
-    int32_t pair = Find(request.partner);
     if (pair >= 0) {
       int16_t* v = ValuesOf(pair);
       if (value == 0 && dropZero && (request.allMasters || OthersZero(v, master))) {
         RemoveAt(pair);
-      } else {
-        v[master] = value;
+        return Change::kRemoved;
       }
-      return;
+      v[master] = value;
+      return Change::kInPlace;
     }
-    if (dropZero && value == 0) return;
-    std::vector<int16_t> prepared(static_cast<size_t>(masters), 0);
+    if (dropZero && value == 0) return Change::kInPlace;
+    // A glyph has at most 16 masters; the heap is only a guard for a larger count.
+    int16_t local[16];
+    std::vector<int16_t> large;
+    int16_t* prepared = local;
+    if (masters > 16) {
+      large.resize(static_cast<size_t>(masters));
+      prepared = large.data();
+    }
     for (int32_t m = 0; m < masters; ++m) {
       if (request.allMasters) {
-        prepared[static_cast<size_t>(m)] = value;
+        prepared[m] = value;
       } else if (request.values != nullptr && m != master) {
-        prepared[static_cast<size_t>(m)] = request.values[m];
+        prepared[m] = request.values[m];
+      } else {
+        prepared[m] = 0;
       }
     }
-    prepared[static_cast<size_t>(master)] = value;
+    prepared[master] = value;
     if (*values == nullptr) *values = new KERNVALUES(masters, true);
     partners->Append(&request.partner, 1);
-    (*values)->Append(prepared.data(), 1);
+    (*values)->Append(prepared, 1);
+    return Change::kAppended;
   }
   bool OthersZero(const int16_t* v, int32_t master) const {
     for (int32_t m = 0; m < masters; ++m) {
@@ -147,6 +161,99 @@ void GLYPH::ClearSecondPairs() {
 }
 int32_t GLYPH::GetPairValue2ForView(const VIEW_CONTEXT& view, int32_t partner) const {
   return Pairs(1).ForView(view, partner);
+}
+
+namespace {
+
+uint32_t SlotOf(int32_t partner, size_t slots) {
+  return static_cast<uint32_t>((static_cast<uint32_t>(partner) * 0x9E3779B1u) & (slots - 1));
+}
+
+}  // namespace
+
+int32_t PAIR_INDEX::Lookup(const Table& table, const ITEMARRAY<int32_t>& partners, int32_t partner) {
+  const size_t mask = table.slots.size() - 1;
+  for (size_t at = SlotOf(partner, table.slots.size());; at = (at + 1) & mask) {
+    const int32_t pair = table.slots[at];
+    if (pair < 0 || partners.data[pair] == partner) return pair;
+  }
+}
+
+// Files a pair whose partner has no slot yet; the table stays at most half full.
+void PAIR_INDEX::Add(Table& table, const ITEMARRAY<int32_t>& partners, int32_t pair) {
+  if (2 * static_cast<size_t>(table.used + 1) > table.slots.size()) {
+    Rebuild(table, partners);
+    return;
+  }
+  const size_t mask = table.slots.size() - 1;
+  size_t at = SlotOf(partners.data[pair], table.slots.size());
+  while (table.slots[at] >= 0) at = (at + 1) & mask;
+  table.slots[at] = pair;
+  ++table.used;
+}
+
+void PAIR_INDEX::Rebuild(Table& table, const ITEMARRAY<int32_t>& partners) {
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(partners.count) + 2) size *= 2;
+  table.slots.assign(size, -1);
+  table.used = 0;
+  for (int32_t pair = 0; pair < partners.count; ++pair) {
+    const size_t mask = size - 1;
+    size_t at = SlotOf(partners.data[pair], size);
+    // A partner met again (a renumbering can give a list two) keeps its first pair.
+    while (table.slots[at] >= 0 && partners.data[table.slots[at]] != partners.data[pair]) at = (at + 1) & mask;
+    if (table.slots[at] >= 0) continue;
+    table.slots[at] = pair;
+    ++table.used;
+  }
+}
+
+PAIR_INDEX::Table* PAIR_INDEX::Of(GLYPH* glyph) {
+  const GLYPH::PairList pairs = glyph->Pairs(list_);
+  if (*pairs.values == nullptr) {
+    if (lastGlyph_ == glyph) lastGlyph_ = nullptr;
+    tables_.erase(glyph);
+    return nullptr;
+  }
+  if (lastGlyph_ == glyph) return lastTable_;
+  auto [at, added] = tables_.try_emplace(glyph);
+  if (added) Rebuild(at->second, *pairs.partners);
+  lastGlyph_ = glyph;
+  lastTable_ = &at->second;
+  return lastTable_;
+}
+
+int32_t PAIR_INDEX::Find(GLYPH* glyph, int32_t partner) {
+  const Table* table = Of(glyph);
+  return table == nullptr ? -1 : Lookup(*table, *glyph->Pairs(list_).partners, partner);
+}
+
+void PAIR_INDEX::Set(GLYPH* glyph, const PAIR_REQUEST& request) {
+  Table* table = Of(glyph);
+  const GLYPH::PairList pairs = glyph->Pairs(list_);
+  const int32_t pair = table == nullptr ? -1 : Lookup(*table, *pairs.partners, request.partner);
+  switch (pairs.SetAt(pair, request)) {
+    case GLYPH::PairList::Change::kInPlace:
+      break;
+    case GLYPH::PairList::Change::kAppended:
+      // A list that had no pair block gets its table on the next use.
+      if (table != nullptr) Add(*table, *pairs.partners, pairs.partners->count - 1);
+      break;
+    case GLYPH::PairList::Change::kRemoved:
+      // The pairs after it moved down by one.
+      Rebuild(*table, *pairs.partners);
+      break;
+  }
+}
+
+void PAIR_INDEX::Remove(GLYPH* glyph, int32_t partner) {
+  Table* table = Of(glyph);
+  if (table == nullptr) return;
+  const GLYPH::PairList pairs = glyph->Pairs(list_);
+  const int32_t pair = Lookup(*table, *pairs.partners, partner);
+  if (pair < 0) return;
+  pairs.RemoveAt(pair);
+  Rebuild(*table, *pairs.partners);
 }
 
 template <typename F>

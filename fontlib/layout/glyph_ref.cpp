@@ -69,10 +69,14 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   glyphClass = 0;
   GLYPH* glyph = font != nullptr ? font->GetGlyph(g) : nullptr;
   if (glyph != nullptr && glyph->layout != nullptr) glyphClass = static_cast<uint16_t>(glyph->layout->glyphClass);
-  char fallback[16];
-  std::snprintf(fallback, sizeof fallback, "_%d", g);
+  // "_" and the glyph id, for a glyph without a usable name.
+  auto fallback = [g] {
+    char text[16];
+    std::snprintf(text, sizeof text, "_%d", g);
+    return std::string(text);
+  };
   if (glyph == nullptr) {
-    SetFromName(fallback);
+    SetFromName(fallback().c_str());
   } else if (const char* own = glyph->GetName(); own != nullptr && own[0] != 0 && std::strncmp(own, "null", 4) != 0) {
     SetFromName(own);
   } else {
@@ -89,7 +93,7 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
         }
       }
     }
-    if (chosen.empty()) chosen = fallback;
+    if (chosen.empty()) chosen = fallback();
     glyph->SetName(chosen.c_str(), 0);
     font->DropNameIndex();
     SetFromName(glyph->GetName());

@@ -10,6 +10,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/glyph/pair_index.h"
 #include "fontlib/layout/apple_kerning.h"
 #include "fontlib/layout/layout_data.h"
 #include "fontlib/outline/byte_buffer.h"
@@ -40,28 +41,31 @@ void ForEachPairRecord(const OT_DATA* data, const OT_FEATURE* feature, F&& f) {
   }
 }
 
+// One pair list of the glyphs (the first, or the second for vertical kerning), reached
+// through an index that lives for one run of imports.
 struct PairLists {
-  bool vertical;
-  void Set(GLYPH* g, int32_t partner, int32_t value, int32_t master) const {
+  PAIR_INDEX index;
+  explicit PairLists(bool vertical) : index(vertical ? 1 : 0) {}
+  void Set(GLYPH* g, int32_t partner, int32_t value, int32_t master) {
     PAIR_REQUEST request;
     request.partner = partner;
     request.value = value;
     request.master = master;
-    vertical ? g->SetPairValue2(request) : g->SetKerningPair(request);
+    index.Set(g, request);
   }
-  int32_t Find(const GLYPH* g, int32_t partner) const { return vertical ? g->FindPair2(partner) : g->FindKerningPair(partner); }
+  int32_t Find(GLYPH* g, int32_t partner) { return index.Find(g, partner); }
   int32_t Value(const GLYPH* g, int32_t pair) const {
-    return vertical ? g->GetPairValue2(pair, 0, nullptr) : g->GetKerningValue(pair, 0, nullptr);
+    return index.List() == 1 ? g->GetPairValue2(pair, 0, nullptr) : g->GetKerningValue(pair, 0, nullptr);
   }
-  void Remove(GLYPH* g, int32_t partner) const { vertical ? g->RemovePair2(partner) : g->RemovePair(partner); }
+  void Remove(GLYPH* g, int32_t partner) { index.Remove(g, partner); }
 };
 
 void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
-                 bool vertical) {
+                 PairLists& lists) {
+  const bool vertical = lists.index.List() == 1;
   const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
   if (feature == nullptr) return;
   const double s = Scale(font, data);
-  const PairLists lists{vertical};
   auto valueOf = [&](const OT_PAIRRECORD& r) {
     return vertical ? RoundHalfDown(s * (r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]))
                     : RoundHalfDown(s * (r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement]));
@@ -119,24 +123,60 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
   });
 }
 
+// The last feature run on one pair list. Running a feature right after another over the
+// same lookups changes nothing when those hold glyph pairs alone and the Apple kerning reader
+// is not used: each pair is set to the last non-zero value its records give and missing ones
+// are added at the end, so the second run finds every pair and writes the same values. Fonts
+// list one "kern" feature per script and language, mostly over the same lookups.
+struct LastRun {
+  const OT_FEATURE* feature = nullptr;
+  int glyphPairsOnly = -1;  // unknown until first asked
+
+  bool Repeats(const OT_DATA* data, const OT_FEATURE* next, bool fromReader) {
+    if (fromReader || feature == nullptr || next->lookups != feature->lookups) return false;
+    if (glyphPairsOnly < 0) {
+      glyphPairsOnly = 1;
+      ForEachPairRecord(data, next, [&](const OT_PAIRRECORD& r) { glyphPairsOnly &= r.IsGlyphPair() ? 1 : 0; });
+    }
+    return glyphPairsOnly == 1;
+  }
+  void Ran(const OT_FEATURE* next) {
+    if (feature == nullptr || next->lookups != feature->lookups) glyphPairsOnly = -1;
+    feature = next;
+  }
+};
+
 }  // namespace
 
 void KernPairsFromFeature(int32_t feature, FONT* font, OT_DATA* data, const AATKerningReader* reader,
                           const std::vector<int32_t>* values) {
-  FromFeature(feature, font, data, reader, values, false);
+  PairLists lists(false);
+  FromFeature(feature, font, data, reader, values, lists);
 }
 
 void VerticalKernPairsFromFeature(int32_t feature, FONT* font, OT_DATA* data) {
-  FromFeature(feature, font, data, nullptr, nullptr, true);
+  PairLists lists(true);
+  FromFeature(feature, font, data, nullptr, nullptr, lists);
 }
 
 int32_t KernPairsFromFeatures(FONT* font, OT_DATA* data, const AATKerningReader* reader,
                               const std::vector<int32_t>* values) {
   if (data == nullptr) return 0;
+  // Only these runs change the glyphs' pair lists while they live.
+  PairLists horizontal(false), vertical(true);
+  LastRun lastHorizontal, lastVertical;
   for (size_t f = 0; f < data->features.size(); ++f) {
-    if (!data->features[f]) continue;
-    if (TagEquals(data->features[f]->tag, "kern")) KernPairsFromFeature(static_cast<int32_t>(f), font, data, reader, values);
-    if (TagEquals(data->features[f]->tag, "vkrn")) VerticalKernPairsFromFeature(static_cast<int32_t>(f), font, data);
+    const OT_FEATURE* feature = data->features[f].get();
+    if (feature == nullptr) continue;
+    const auto index = static_cast<int32_t>(f);
+    if (TagEquals(feature->tag, "kern")) {
+      if (!lastHorizontal.Repeats(data, feature, reader != nullptr)) FromFeature(index, font, data, reader, values, horizontal);
+      lastHorizontal.Ran(feature);
+    }
+    if (TagEquals(feature->tag, "vkrn")) {
+      if (!lastVertical.Repeats(data, feature, false)) FromFeature(index, font, data, nullptr, nullptr, vertical);
+      lastVertical.Ran(feature);
+    }
   }
   return static_cast<int32_t>(data->features.size());
 }

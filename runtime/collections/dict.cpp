@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -141,12 +142,41 @@ int32_t UsedCount(ObjRef dict) {
   return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict));
 }
 
+// Whether the order of a normal mode compares one field that holds a number: modes 0 to 3
+// the key, 4 to 7 the value.
+bool OrdersOnOneNumber(DictKind kind, int normal) {
+  return normal < 8 && !(normal < 4 ? kind.key_object : kind.value_object);
+}
+
+// The sort engine's binary search under such an order, with the comparison written out: the
+// same probes, the same answer and the same position for a missing element, without going
+// through the installed routines for every probe.
+bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
+  const bool absolute = (normal & 2) != 0, descending = (normal & 1) != 0;
+  const int field = normal < 4 ? 0 : 4;
+  auto magnitude = [absolute](uint32_t v) {
+    auto n = static_cast<int32_t>(v);
+    return absolute && n < 0 ? static_cast<int32_t>(0u - v) : n;
+  };
+  const int32_t pivot = magnitude(argument);
+  const uint8_t* elements = ArrayElements(dict);
+  return BinarySearchWith(
+      [&](int32_t i) {
+        uint32_t stored;
+        std::memcpy(&stored, elements + int64_t{i} * kElementSize + field, 4);
+        const int32_t element = magnitude(stored);
+        return descending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+      },
+      0, UsedCount(dict) - 1, position);
+}
+
 // Binary search with `argument` as the pivot: the key under modes 0 to 3, the value under
 // the others (the first field of the two-field modes).
 bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   const int16_t mode = SortableMode(dict);
-  DictPivot& pivot = InstallOrder(kind, mode);
   const int normal = NormalMode(mode);
+  if (OrdersOnOneNumber(kind, normal)) return SearchOneNumber(dict, normal, argument, position);
+  DictPivot& pivot = InstallOrder(kind, mode);
   pivot = {argument, argument, false};
   if (normal >= 8) {
     pivot = normal < 10 ? DictPivot{argument, 0, false} : DictPivot{0, argument, false};
@@ -309,19 +339,32 @@ bool FlatDictKnown(ObjRef dict, DictKind kind, uint32_t key) {
   return Lookup(dict, kind, key, &position);
 }
 
+bool FlatDictFind(ObjRef dict, DictKind kind, uint32_t key, uint32_t* value) {
+  int32_t position = 0;
+  if (!Lookup(dict, kind, key, &position)) return false;
+  uint32_t k;
+  DictElement(dict, position, &k, value);
+  return true;
+}
+
 void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
   const int16_t mode = SortableMode(dict);
   const int normal = NormalMode(mode);
-  DictPivot& pivot = InstallOrder(kind, mode);
-  if (normal >= 8) {
-    pivot = {key, value, true};
-  } else if (normal > 3) {
-    pivot = {value, value, false};
-  } else {
-    pivot = {key, key, false};
-  }
   int32_t position = 0;
-  bool found = SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, &position);
+  bool found = false;
+  if (OrdersOnOneNumber(kind, normal)) {
+    found = SearchOneNumber(dict, normal, normal > 3 ? value : key, &position);
+  } else {
+    DictPivot& pivot = InstallOrder(kind, mode);
+    if (normal >= 8) {
+      pivot = {key, value, true};
+    } else if (normal > 3) {
+      pivot = {value, value, false};
+    } else {
+      pivot = {key, key, false};
+    }
+    found = SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, &position);
+  }
   // Modes 12 and above keep equal values side by side; the two-field queues keep every
   // pair put.
   if (mode >= 12 || normal >= 8) found = false;

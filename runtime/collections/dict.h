@@ -41,6 +41,8 @@ void DictSort(ObjRef dict, int16_t mode);
 // The flat operations of a dictionary of the given kind, whatever its class overrides.
 uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key);
 bool FlatDictKnown(ObjRef dict, DictKind kind, uint32_t key);
+// Known and Get in one search: false when the key is missing, else true with its value.
+bool FlatDictFind(ObjRef dict, DictKind kind, uint32_t key, uint32_t* value);
 void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value);
 void FlatDictRemove(ObjRef dict, DictKind kind, uint32_t key);
 bool FlatDictSearch(ObjRef dict, DictKind kind, uint32_t* key, uint32_t* value, int16_t type);

@@ -59,17 +59,16 @@ intptr_t SaveDictHashKeyMethod(uint32_t self, MessageArgs a) {
          0xFF;
 }
 
-ObjRef InnerOf(ObjRef dict, int32_t bucket) {
-  return FlatDictGet(dict, kOuter, static_cast<uint32_t>(bucket));
+// The inner dictionary of a bucket; false when the bucket has none.
+bool FindInner(ObjRef dict, int32_t bucket, ObjRef* inner) {
+  return FlatDictFind(dict, kOuter, static_cast<uint32_t>(bucket), inner);
 }
 
 void HashPut(ObjRef dict, uint32_t key, uint32_t value) {
   const HashKind& kind = HashKindOf(dict);
   const int32_t bucket = HashDictBucket(dict, key, value);
   ObjRef inner = kNullObject;
-  if (FlatDictKnown(dict, kOuter, static_cast<uint32_t>(bucket))) {
-    inner = InnerOf(dict, bucket);
-  } else {
+  if (!FindInner(dict, bucket, &inner)) {
     inner = NewDict(kind.inner_class, InnerGrowth(dict));
     WithCleanupOnFailure(
         [&] {
@@ -88,24 +87,24 @@ intptr_t PutMethod(uint32_t self, MessageArgs a) {
 
 intptr_t GetMethod(uint32_t self, MessageArgs a) {
   const auto key = static_cast<uint32_t>(a.Long(0));
-  const int32_t bucket = HashDictBucket(self, key, 0);
-  if (!FlatDictKnown(self, kOuter, static_cast<uint32_t>(bucket))) return 0;
-  return static_cast<int32_t>(Send(InnerOf(self, bucket), HashKindOf(self).get, key));
+  ObjRef inner = kNullObject;
+  if (!FindInner(self, HashDictBucket(self, key, 0), &inner)) return 0;
+  return static_cast<int32_t>(Send(inner, HashKindOf(self).get, key));
 }
 
 intptr_t KnownMethod(uint32_t self, MessageArgs a) {
   const auto key = static_cast<uint32_t>(a.Long(0));
-  const int32_t bucket = HashDictBucket(self, key, 0);
-  if (!FlatDictKnown(self, kOuter, static_cast<uint32_t>(bucket))) return 0;
-  return Send(InnerOf(self, bucket), HashKindOf(self).known, key);
+  ObjRef inner = kNullObject;
+  if (!FindInner(self, HashDictBucket(self, key, 0), &inner)) return 0;
+  return Send(inner, HashKindOf(self).known, key);
 }
 
 intptr_t RemoveMethod(uint32_t self, MessageArgs a) {
   const HashKind& kind = HashKindOf(self);
   const auto key = static_cast<uint32_t>(a.Long(0));
   const int32_t bucket = HashDictBucket(self, key, 0);
-  if (!FlatDictKnown(self, kOuter, static_cast<uint32_t>(bucket))) return 0;
-  const ObjRef inner = InnerOf(self, bucket);
+  ObjRef inner = kNullObject;
+  if (!FindInner(self, bucket, &inner)) return 0;
   if (Send(inner, kind.known, key) == 0) return 0;
   Send(inner, kind.remove, key);
   if (DictGetCount(inner) == 0) FlatDictRemove(self, kOuter, static_cast<uint32_t>(bucket));

@@ -1,5 +1,6 @@
 // The sort engine and the sorting messages of Array and Sortable.
 #include "runtime/collections/collections_context.h"
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/sort_engine.h"
 
 #include <cstring>
@@ -155,21 +156,8 @@ void SortRepositionItem(void* context, int32_t i, int32_t n) {
 }
 
 bool SortBinarySearch(void* context, int32_t lo, int32_t hi, int32_t* position) {
-  while (lo <= hi) {
-    const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
-    const int32_t c = Collections().sort_routines.compare(context, mid);
-    if (c == 0) {
-      *position = mid;
-      return true;
-    }
-    if (c < 0) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  *position = lo;
-  return false;
+  return BinarySearchWith([context](int32_t i) { return Collections().sort_routines.compare(context, i); }, lo, hi,
+                          position);
 }
 
 uint8_t* ArrayElements(ObjRef obj) { return ArrayItemPtr(HandleData(obj), 0); }

@@ -183,5 +183,27 @@ TEST_F(Paint, BackgroundIsTheClassBrushAndMemoryBlitsCopy) {
   ReleaseDC(w, dc);
 }
 
+// A top-level window's pixels are white wherever nothing drew, at whatever size the window
+// has when they are first read; what was drawn stays where it was across a resize.
+TEST_F(Paint, PixelsAreWhiteUntilDrawnAndKeepTheirDrawingAcrossResizes) {
+  HWND never = Make("never", WS_POPUP, 0, 0, 30, 20);
+  SetWindowPos(never, nullptr, 0, 0, 50, 60, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(never, nullptr, 0, 0, 70, 45, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(winapi::headless::WindowPixelAt(never, 0, 0), kWhite);
+  EXPECT_EQ(winapi::headless::WindowPixelAt(never, 69, 44), kWhite) << "the pixels have the window's last size";
+  EXPECT_EQ(winapi::headless::WindowPixelAt(never, 70, 44), CLR_INVALID);
+
+  HWND drawn = Make("drawn", WS_POPUP, 0, 0, 30, 20);
+  HDC dc = GetDC(drawn);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT all{0, 0, 30, 20};
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  ReleaseDC(drawn, dc);
+  SetWindowPos(drawn, nullptr, 0, 0, 40, 25, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(winapi::headless::WindowPixelAt(drawn, 29, 19), kRed);
+  EXPECT_EQ(winapi::headless::WindowPixelAt(drawn, 35, 22), kWhite);
+}
+
 }  // namespace
 }  // namespace winapi_test

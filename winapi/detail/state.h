@@ -261,6 +261,9 @@ void ResetInputState();
 // Paint bookkeeping used by window position code.
 // Children: 0 none, 1 unless the window clips its children, 2 all.
 void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int children);
+// A top-level window's pixels follow its size. They are made when first drawn into or read
+// (SurfaceOf), white; made pixels are made again at the new size, keeping what they held.
+void MakeSurface(Window& w);
 void ResizeSurface(Window& w);
 // The non-client area (frame, caption, menu bar, scroll bars): marked for WM_NCPAINT, and
 // painted now when it is marked and the window shows.

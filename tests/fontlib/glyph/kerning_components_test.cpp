@@ -4,6 +4,7 @@
 
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_options.h"
+#include "fontlib/glyph/pair_index.h"
 #include "fontlib/glyph/view_context.h"
 
 namespace fontlib {
@@ -124,6 +125,74 @@ TEST(Kerning, ClearingRemovalAndTheSecondList) {
   EXPECT_EQ(g.GetPairValue2ForView(view, 8), kNoKerningValue);
   g.ClearSecondPairs();
   EXPECT_EQ(g.secondValues, nullptr);
+}
+
+// Two glyphs changed alike, one by its own calls and one through the index, must end with the
+// same lists after every step: pair order, values per master, and the pair each partner finds.
+TEST(Kerning, AnIndexedRunOfChangesEqualsTheGlyphsOwnCalls) {
+  for (const int list : {0, 1}) {
+    for (const bool dropZero : {false, true}) {
+      ScopedLibraryOptions options;
+      LibraryOptions()->dropZeroPairs = dropZero ? 1 : 0;
+      // Glyph 0 starts with pairs, two of them for one partner after a renumbering; glyph 1
+      // starts with no pair block.
+      GLYPH own[2] = {GLYPH(3), GLYPH(3)};
+      GLYPH indexed[2] = {GLYPH(3), GLYPH(3)};
+      const int32_t merge[] = {0, 1, 2, 3, 4, 3};  // partner 5 becomes a second partner 3
+      for (GLYPH* g : {&own[0], &indexed[0]}) {
+        for (int32_t partner : {4, 5, 3, 1}) {
+          const PAIR_REQUEST start{partner, 10 * partner, 0, 1, nullptr};
+          list == 0 ? g->SetKerningPair(start) : g->SetPairValue2(start);
+        }
+        g->RemapPairGlyphs(merge, 6);
+      }
+      PAIR_INDEX index(list);
+      auto same = [&](int step) {
+        for (int k = 0; k < 2; ++k) {
+          const ITEMARRAY<int32_t>& a = list == 0 ? own[k].firstPairs : own[k].secondPairs;
+          const ITEMARRAY<int32_t>& b = list == 0 ? indexed[k].firstPairs : indexed[k].secondPairs;
+          ASSERT_EQ(std::vector<int32_t>(a.data, a.data + a.count), std::vector<int32_t>(b.data, b.data + b.count))
+              << "step " << step << ", glyph " << k;
+          for (int32_t pair = 0; pair < a.count; ++pair) {
+            for (int32_t m = 0; m < 3; ++m) {
+              ASSERT_EQ(list == 0 ? own[k].GetKerningValue(pair, m, nullptr) : own[k].GetPairValue2(pair, m, nullptr),
+                        list == 0 ? indexed[k].GetKerningValue(pair, m, nullptr)
+                                  : indexed[k].GetPairValue2(pair, m, nullptr))
+                  << "step " << step << ", glyph " << k << ", pair " << pair << ", master " << m;
+            }
+          }
+          for (int32_t partner = 0; partner < 8; ++partner) {
+            ASSERT_EQ(list == 0 ? own[k].FindKerningPair(partner) : own[k].FindPair2(partner),
+                      index.Find(&indexed[k], partner))
+                << "step " << step << ", glyph " << k << ", partner " << partner;
+          }
+        }
+      };
+      same(-1);
+      const int32_t values[] = {0, 7, -20, 0, 40000, kNoKerningValue};
+      const int16_t others[] = {1, 2, 3};
+      uint32_t seed = 12345;
+      auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+      };
+      for (int step = 0; step < 400; ++step) {
+        const int k = static_cast<int>(next(2));
+        const auto partner = static_cast<int32_t>(next(8));
+        if (next(5) == 0) {
+          list == 0 ? own[k].RemovePair(partner) : own[k].RemovePair2(partner);
+          index.Remove(&indexed[k], partner);
+        } else {
+          const PAIR_REQUEST request{partner, values[next(6)], static_cast<int32_t>(next(5)) - 1,
+                                     static_cast<int32_t>(next(3) == 0), next(2) == 0 ? others : nullptr};
+          list == 0 ? own[k].SetKerningPair(request) : own[k].SetPairValue2(request);
+          index.Set(&indexed[k], request);
+        }
+        same(step);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
 }
 
 TEST(Kerning, RenumberingReachesPairsAndComponents) {

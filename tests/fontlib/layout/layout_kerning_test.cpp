@@ -95,6 +95,78 @@ TEST(LayoutKerning, ClassPairsKeepOnePairBetweenKeyGlyphs) {
   EXPECT_EQ(plain.Pair(0, 2), -30);
 }
 
+// Fonts list a "kern" feature per script and language, mostly over the same lookups. Running
+// them all at once must give every glyph the pairs (order and values) that running each
+// feature in turn gives, whether or not a feature repeats the one before it.
+TEST(LayoutKerning, AllFeaturesAtOnceEqualEachFeatureInTurn) {
+  struct Pair {
+    uint16_t first, second;
+    int16_t value;
+  };
+  const std::vector<Pair> glyphPairs = {{0, 2, -50}, {0, 3, -40}, {1, 2, -30}, {0, 2, -45}};
+  const std::vector<Pair> otherPairs = {{0, 2, -10}, {0, 4, -20}, {1, 3, 15}, {3, 2, 0}};
+  // Features by their lookups, in list order; the vertical one touches only the second lists.
+  const std::vector<std::pair<const char*, std::vector<int32_t>>> features = {
+      {"kern", {0}},    {"kern", {0}}, {"vkrn", {1}}, {"kern", {0}}, {"kern", {0, 1}},
+      {"kern", {0, 1}}, {"kern", {1}}, {"vkrn", {1}}, {"kern", {0}}};
+  auto build = [&](KernLayout& k, bool classes) {
+    for (const Pair& p : glyphPairs) k.Add({p.first}, {p.second}, p.value);
+    if (classes) {
+      OT_PAIRRECORD& r = k.Add({0, 1}, {2, 3}, -30);
+      r.first.classIndex = 0;
+      r.second.classIndex = 1;
+    }
+    auto lookup = std::make_unique<OT_LOOKUP>();
+    lookup->table = kTableGpos;
+    lookup->lookupType = 2;
+    auto subtable = std::make_unique<OT_LSP_PAIR>();
+    OT_LSP_PAIR* other = subtable.get();
+    lookup->subtables.push_back(std::move(subtable));
+    k.data.lookups.push_back(std::move(lookup));
+    std::swap(k.pair, other);
+    for (const Pair& p : otherPairs) k.Add({p.first}, {p.second}, p.value);
+    for (auto& r : k.pair->records) r->value2.values[OT_VALUE::YPlacement] = r->value1.values[OT_VALUE::XAdvance];
+    std::swap(k.pair, other);
+    k.data.features.clear();
+    for (const auto& [tag, lookups] : features) {
+      k.data.features.push_back(std::make_unique<OT_FEATURE>(MakeTag(tag)));
+      k.data.features.back()->lookups = lookups;
+    }
+  };
+  auto lists = [](const KernLayout& k) {
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+    for (int32_t i = 0; i < k.font->GlyphCount(); ++i) {
+      const GLYPH* g = k.font->GetGlyph(i);
+      for (const ITEMARRAY<int32_t>* list : {&g->firstPairs, &g->secondPairs}) {
+        out.emplace_back();
+        for (int32_t p = 0; p < list->count; ++p) {
+          const int32_t value = list == &g->firstPairs ? g->GetKerningValue(p, 0, nullptr) : g->GetPairValue2(p, 0, nullptr);
+          out.back().emplace_back(list->data[p], value);
+        }
+      }
+    }
+    return out;
+  };
+  for (const bool classes : {false, true}) {
+    KernLayout atOnce, inTurn;
+    build(atOnce, classes);
+    build(inTurn, classes);
+    EXPECT_EQ(KernPairsFromFeatures(atOnce.font.get(), &atOnce.data, nullptr, nullptr),
+              static_cast<int32_t>(features.size()));
+    for (size_t f = 0; f < features.size(); ++f) {
+      const auto i = static_cast<int32_t>(f);
+      if (std::strcmp(features[f].first, "kern") == 0) {
+        KernPairsFromFeature(i, inTurn.font.get(), &inTurn.data, nullptr, nullptr);
+      } else {
+        VerticalKernPairsFromFeature(i, inTurn.font.get(), &inTurn.data);
+      }
+    }
+    EXPECT_EQ(lists(atOnce), lists(inTurn)) << (classes ? "with a class pair" : "glyph pairs only");
+    EXPECT_EQ(atOnce.Pair(0, 2), classes ? -30 : -45)
+        << "the last feature decides: its last glyph pair, or the class value on the key glyph";
+  }
+}
+
 TEST(LayoutKerning, KernClassFlagsBlob) {
   KernLayout k;
   OT_PAIRRECORD& r = k.Add({0, 1}, {2, 3}, -80);
