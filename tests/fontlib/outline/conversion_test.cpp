@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fontlib/outline/accurate_approximator.h"
+#include "fontlib/outline/quad_run_screen.h"
 #include "fontlib/outline/simple_iterator.h"
 #include "fontlib/outline/to_curves.h"
 #include "fontlib/outline/to_splines.h"
@@ -223,6 +224,22 @@ TEST(ToCurves, RunsOfQuadraticsFitOrSplit) {
   zigFitter.AddPoint(POINT(800, 0), 1);
   EXPECT_GT(std::count(zig.log.begin(), zig.log.end(), '\n'), 3);
   EXPECT_NE(zig.log.find("800,0\n"), std::string::npos);
+}
+
+TEST(ToCurves, TheScreenRulesOutAZigZagButNotARunOneCubicFollows) {
+  CURVE quarter = C(1000, 0, 1000, 552, 552, 1000, 0, 1000);
+  POINT pts[12];
+  pts[0] = quarter.p0;
+  int n = 2;
+  while (n < 10 && !TO_SPLINES_HELPER::TryPieces(quarter, n, pts + 1)) n += 2;
+  ASSERT_GE(n, 4);
+  EXPECT_FALSE(NoTangentCubicFits(pts, n, quarter.p3, 3.0));
+  POINT zig[8];
+  for (int i = 0; i < 8; ++i) zig[i] = POINT(i * 100, (i % 2) * 300);
+  EXPECT_TRUE(NoTangentCubicFits(zig, 7, POINT(800, 0), 3.0));
+  // Beyond TrueType coordinates the screen does not answer.
+  for (POINT& p : zig) p = p.Scale(1000);
+  EXPECT_FALSE(NoTangentCubicFits(zig, 7, POINT(800000, 0), 3.0));
 }
 
 TEST(ToCurves, LongRunGrowsThePointListAndFinishingCutsItBack) {
