@@ -126,3 +126,19 @@ double BezPathIndex::Distance(BezPoint p, double reach) const {
   }
   return best;
 }
+
+bool BezPathIndex::ComesWithin(BezPoint p, double reach) const {
+  const double r = std::min(reach, reach_);
+  const Band band = BandOf(p.y);
+  int32_t contour = -1;
+  bool measured = false;
+  for (const int32_t* i = band.first; i != band.end; ++i) {
+    const Entry& e = entries_[static_cast<size_t>(*i)];
+    if (e.contour != contour) {
+      contour = e.contour;
+      measured = !BezBoxBeyond(p, contours_[static_cast<size_t>(contour)]->bounds, r);
+    }
+    if (measured && !BezBoxBeyond(p, e.box, r) && BezCurveComesWithin(e.curve, p, r)) return true;
+  }
+  return false;
+}

@@ -21,6 +21,8 @@ class BezPathIndex {
   // The distance from p to the nearest segment, or `reach` (at most the index's) when none is
   // nearer.
   double Distance(BezPoint p, double reach) const;
+  // Whether Distance(p, reach) < reach, answered at the first segment that comes that near.
+  bool ComesWithin(BezPoint p, double reach) const;
 
  private:
   struct Entry {
