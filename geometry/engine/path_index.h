@@ -40,6 +40,8 @@ class BezPathIndex {
   size_t BandNumber(double y) const;
   Band BandOf(double y) const;
   int16_t WindingWith(BezPoint p, Crossings count) const;
+  template <class Measure>
+  void ForSegmentsNear(BezPoint p, const double* reach, Measure measure) const;
 
   std::vector<const BezContour*> contours_;
   std::vector<Entry> entries_;
