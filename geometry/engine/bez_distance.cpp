@@ -12,7 +12,8 @@ namespace {
 // own distance from the point) is measured by its chord.
 constexpr double kFlatEnough = 1e-7;
 
-double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
+// The search stops as soon as the best distance falls below `stop`.
+double Distance(const BezCurve& k, BezPoint p, double best, double stop, int depth) {
   const BezBox box = BezCurveBox(k);
   if (BezBoxBeyond(p, box, best) || BezBoxDistance(p, box) >= best) return best;
   const double deviation = BezCurveIsStraight(k) ? 0.0
@@ -26,8 +27,9 @@ double Distance(const BezCurve& k, BezPoint p, double best, int depth) {
   BezCurve left;
   BezCurve right;
   BezierSplitDouble(0.5, k, &left, &right);
-  best = Distance(left, p, best, depth + 1);
-  return Distance(right, p, best, depth + 1);
+  best = Distance(left, p, best, stop, depth + 1);
+  if (best < stop) return best;
+  return Distance(right, p, best, stop, depth + 1);
 }
 
 }  // namespace
@@ -51,7 +53,13 @@ double BezBoxDistance(BezPoint p, const BezBox& b) {
 double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach) {
   BezCurve k = curve;
   BezCurveStraighten(&k);
-  return Distance(k, p, reach, 0);
+  return Distance(k, p, reach, -1.0, 0);
+}
+
+bool BezCurveComesWithin(const BezCurve& curve, BezPoint p, double reach) {
+  BezCurve k = curve;
+  BezCurveStraighten(&k);
+  return Distance(k, p, reach, reach, 0) < reach;
 }
 
 double BezPathDistance(const BezPath* path, BezPoint p, double reach) {

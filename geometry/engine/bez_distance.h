@@ -15,6 +15,8 @@ inline bool BezBoxBeyond(BezPoint p, const BezBox& box, double r) {
 double BezBoxDistance(BezPoint p, const BezBox& box);
 // The distance from p to the curve, or `reach` when the curve comes no nearer than that.
 double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach);
+// Whether BezCurveDistance(curve, p, reach) < reach, found without measuring further once it is.
+bool BezCurveComesWithin(const BezCurve& curve, BezPoint p, double reach);
 // The distance from p to the nearest segment of the path, or `reach` when none is nearer.
 double BezPathDistance(const BezPath* path, BezPoint p, double reach);
 // The parameter of the point of the curve nearest to p, in the curve's own polynomial parameter

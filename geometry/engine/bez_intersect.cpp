@@ -164,19 +164,48 @@ double Cross(BezPoint u, BezPoint v) {
   return u.x * v.y - u.y * v.x;
 }
 
-// Whether the curve stays within kFlatness of its chord and within the chord's extent.
-bool Flat(const BezCurve& k) {
-  const BezPoint chord = BezVecSub(k.p3, k.p0);
-  const double length2 = BezVecDot(chord, chord);
-  if (length2 < kBezEpsilon * kBezEpsilon) return false;
-  const double length = std::sqrt(length2);
+// What the pruning tests ask of one piece of the search, worked out once for the piece
+// rather than once for each piece it is paired with: the box at once, the rest when a test
+// first needs it.
+struct PieceShape {
+  BezBox box;
+  bool measured;   // the fields below are set
+  BezPoint chord;  // from p0 to p3
+  double length;   // of the chord
+  double low;      // least and greatest distance of the control points across the chord
+  double high;     // (0 when the chord is too short to have a direction)
+  bool flat;       // within kFlatness of its chord and within the chord's extent
+};
+
+PieceShape BoxOf(const BezCurve& k) {
+  PieceShape shape;
+  shape.box = BezCurveBox(k);
+  shape.measured = false;
+  return shape;
+}
+
+const PieceShape& Measured(const BezCurve& k, PieceShape& shape) {
+  if (shape.measured) return shape;
+  shape.measured = true;
+  shape.chord = BezVecSub(k.p3, k.p0);
+  const double length2 = BezVecDot(shape.chord, shape.chord);
+  shape.length = std::sqrt(length2);
+  shape.flat = length2 >= kBezEpsilon * kBezEpsilon;
   for (BezPoint c : {k.p1, k.p2}) {
     const BezPoint v = BezVecSub(c, k.p0);
-    if (std::fabs(Cross(chord, v)) > kFlatness * length) return false;
-    const double along = BezVecDot(chord, v);
-    if (along < 0.0 || along > length2) return false;
+    if (std::fabs(Cross(shape.chord, v)) > kFlatness * shape.length) shape.flat = false;
+    const double along = BezVecDot(shape.chord, v);
+    if (along < 0.0 || along > length2) shape.flat = false;
   }
-  return true;
+  shape.low = 0.0;
+  shape.high = 0.0;
+  if (shape.length >= kBezEpsilon) {
+    const double d1 = Cross(shape.chord, BezVecSub(k.p1, k.p0)) / shape.length;
+    const double d2 = Cross(shape.chord, BezVecSub(k.p2, k.p0)) / shape.length;
+    shape.low = std::min({0.0, d1, d2});
+    shape.high = std::max({0.0, d1, d2});
+  }
+  return shape;
 }
 
 double PointSegmentDistance(BezPoint p, BezPoint a, BezPoint b) {
@@ -190,10 +219,14 @@ double PointSegmentDistance(BezPoint p, BezPoint a, BezPoint b) {
 // Two flat pieces whose chords neither cross nor come within twice the flatness of each
 // other cannot meet: nearly parallel curves are pruned here instead of being subdivided down
 // to the tolerance everywhere along their length.
-bool FlatPiecesApart(const BezCurve& a, const BezCurve& b) {
-  if (!Flat(a) || !Flat(b)) return false;
-  const BezPoint da = BezVecSub(a.p3, a.p0);
-  const BezPoint db = BezVecSub(b.p3, b.p0);
+bool FlatPiecesApart(const BezCurve& a, PieceShape& shape_a, const BezCurve& b,
+                     PieceShape& shape_b) {
+  const PieceShape& sa = Measured(a, shape_a);
+  if (!sa.flat) return false;
+  const PieceShape& sb = Measured(b, shape_b);
+  if (!sb.flat) return false;
+  const BezPoint da = sa.chord;
+  const BezPoint db = sb.chord;
   const double s1 = Cross(da, BezVecSub(b.p0, a.p0));
   const double s2 = Cross(da, BezVecSub(b.p3, a.p0));
   const double r1 = Cross(db, BezVecSub(a.p0, b.p0));
@@ -216,55 +249,26 @@ constexpr double kRoundingMargin = 1e-9;
 // long before they are flat. The test is exact (no tolerance beyond rounding): near the
 // shallow crossing of such twins the gap shrinks to nothing, and a tolerance there would keep
 // every piece pair within it alive down to the leaves.
-bool OutsideBand(const BezCurve& a, const BezCurve& b) {
-  const BezPoint chord = BezVecSub(a.p3, a.p0);
-  const double length = std::sqrt(BezVecDot(chord, chord));
-  if (length < kBezEpsilon) return false;
-  auto across = [&](BezPoint q) { return Cross(chord, BezVecSub(q, a.p0)) / length; };
-  const double d1 = across(a.p1);
-  const double d2 = across(a.p2);
-  const double low = std::min({0.0, d1, d2});
-  const double high = std::max({0.0, d1, d2});
+bool OutsideBand(const BezCurve& a, PieceShape& shape_a, const BezCurve& b) {
+  const PieceShape& sa = Measured(a, shape_a);
+  if (sa.length < kBezEpsilon) return false;
+  auto across = [&](BezPoint q) { return Cross(sa.chord, BezVecSub(q, a.p0)) / sa.length; };
   const double e[4] = {across(b.p0), across(b.p1), across(b.p2), across(b.p3)};
-  const double margin = kRoundingMargin;
-  const bool above = e[0] > high + margin && e[1] > high + margin && e[2] > high + margin &&
-                     e[3] > high + margin;
-  const bool below = e[0] < low - margin && e[1] < low - margin && e[2] < low - margin &&
-                     e[3] < low - margin;
+  const double high = sa.high + kRoundingMargin;
+  const double low = sa.low - kRoundingMargin;
+  const bool above = e[0] > high && e[1] > high && e[2] > high && e[3] > high;
+  const bool below = e[0] < low && e[1] < low && e[2] < low && e[3] < low;
   return above || below;
 }
 
-bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
+// One level of the search over the pieces sa and sb, whose boxes meet (the caller tested
+// them) and whose shapes are given.
+bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
+                    PieceShape& shape_b, int depth) {
   SearchState& st = Search();
   const int flags = st.flags;
   const BezCurve& a = sa->curve;
   const BezCurve& b = sb->curve;
-  if (depth == 0) {
-    // Flags were computed by the caller; the end-near-end cases are settled by probes.
-    if (((flags & kStartStart) && (flags & kStartEnd)) ||
-        ((flags & kEndStart) && (flags & kEndEnd)) ||
-        ((flags & kStartStart) && (flags & kEndStart)) ||
-        ((flags & kStartEnd) && (flags & kEndEnd))) {
-      return false;
-    }
-    if ((flags & (kStartStart | kStartEnd)) && BezPointOnCurve(sb, a.p3.x, a.p3.y, 0)) {
-      sa->t0 = sa->t1 = 1.0;
-      return true;
-    }
-    if ((flags & (kEndStart | kEndEnd)) && BezPointOnCurve(sb, a.p0.x, a.p0.y, 0)) {
-      sa->t0 = sa->t1 = 0.0;
-      return true;
-    }
-    if ((flags & (kStartStart | kEndStart)) && BezPointOnCurve(sa, b.p3.x, b.p3.y, 0)) {
-      sb->t0 = sb->t1 = 1.0;
-      return true;
-    }
-    if ((flags & (kStartEnd | kEndEnd)) && BezPointOnCurve(sa, b.p0.x, b.p0.y, 0)) {
-      sb->t0 = sb->t1 = 0.0;
-      return true;
-    }
-  }
-  if (BoxesApart(a, b)) return false;
   if (++st.visits > kBezIntersectMaxVisits) {
     st.exhausted = true;
     return false;
@@ -277,7 +281,10 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   }
   const bool leaf =
       sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
-  if (!leaf && (FlatPiecesApart(a, b) || OutsideBand(a, b) || OutsideBand(b, a))) return false;
+  if (!leaf && (FlatPiecesApart(a, shape_a, b, shape_b) || OutsideBand(a, shape_a, b) ||
+                OutsideBand(b, shape_b, a))) {
+    return false;
+  }
   if (leaf) {
     if (((flags & kStartStart) && (sa->t0 == 0.0 || sb->t0 == 0.0)) ||
         ((flags & kStartEnd) && (sa->t0 == 0.0 || sb->t1 == 1.0)) ||
@@ -300,11 +307,14 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
   BezCurveSpan hb[2] = {{{}, sb->t0, mid_b}, {{}, mid_b, sb->t1}};
   BezierSplitDouble(0.5, a, &ha[0].curve, &ha[1].curve);
   BezierSplitDouble(0.5, b, &hb[0].curve, &hb[1].curve);
+  PieceShape shapes_a[2] = {BoxOf(ha[0].curve), BoxOf(ha[1].curve)};
+  PieceShape shapes_b[2] = {BoxOf(hb[0].curve), BoxOf(hb[1].curve)};
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 2; ++j) {
+      if (!BezBoxesMeet(shapes_a[i].box, shapes_b[j].box)) continue;
       BezCurveSpan ca = ha[i];
       BezCurveSpan cb = hb[j];
-      if (SubdivideLevel(&ca, &cb, depth + 1)) {
+      if (SubdivideLevel(&ca, &cb, shapes_a[i], shapes_b[j], depth + 1)) {
         *sa = ca;
         *sb = cb;
         return true;
@@ -313,6 +323,40 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, int depth) {
     }
   }
   return false;
+}
+
+// The first level: ends of the two curves near each other are settled by probes before the
+// pieces are searched.
+bool SubdivideFirstLevel(BezCurveSpan* sa, BezCurveSpan* sb) {
+  const int flags = Search().flags;
+  const BezCurve& a = sa->curve;
+  const BezCurve& b = sb->curve;
+  if (((flags & kStartStart) && (flags & kStartEnd)) ||
+      ((flags & kEndStart) && (flags & kEndEnd)) ||
+      ((flags & kStartStart) && (flags & kEndStart)) ||
+      ((flags & kStartEnd) && (flags & kEndEnd))) {
+    return false;
+  }
+  if ((flags & (kStartStart | kStartEnd)) && BezPointOnCurve(sb, a.p3.x, a.p3.y, 0)) {
+    sa->t0 = sa->t1 = 1.0;
+    return true;
+  }
+  if ((flags & (kEndStart | kEndEnd)) && BezPointOnCurve(sb, a.p0.x, a.p0.y, 0)) {
+    sa->t0 = sa->t1 = 0.0;
+    return true;
+  }
+  if ((flags & (kStartStart | kEndStart)) && BezPointOnCurve(sa, b.p3.x, b.p3.y, 0)) {
+    sb->t0 = sb->t1 = 1.0;
+    return true;
+  }
+  if ((flags & (kStartEnd | kEndEnd)) && BezPointOnCurve(sa, b.p0.x, b.p0.y, 0)) {
+    sb->t0 = sb->t1 = 0.0;
+    return true;
+  }
+  PieceShape shape_a = BoxOf(a);
+  PieceShape shape_b = BoxOf(b);
+  if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
+  return SubdivideLevel(sa, sb, shape_a, shape_b, 0);
 }
 
 BezPoint PointAt(const BezCoefficients& c, double t) {
@@ -394,8 +438,12 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
                (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
     st.visits = 0;
     st.exhausted = false;
+    return SubdivideFirstLevel(sa, sb);
   }
-  return SubdivideLevel(sa, sb, depth);
+  PieceShape shape_a = BoxOf(sa->curve);
+  PieceShape shape_b = BoxOf(sb->curve);
+  if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
+  return SubdivideLevel(sa, sb, shape_a, shape_b, depth);
 }
 
 bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,

@@ -794,8 +794,7 @@ bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathInd
         for (double side : {1.0, -1.0}) {
           for (double d : kDistances) {
             const BezPoint p = Offset(middle, normal, side * d);
-            if (q_index.Distance(p, kCheckMargin) < kCheckMargin ||
-                r_index.Distance(p, kCheckMargin) < kCheckMargin) {
+            if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithin(p, kCheckMargin)) {
               continue;
             }
             // Contours of the result neither overlap nor cross: they wind 0 or 1 times.

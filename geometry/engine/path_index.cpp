@@ -109,20 +109,40 @@ int16_t BezPathIndex::WindingExact(BezPoint p) const {
   return WindingWith(p, BezCurveCrossingsExact);
 }
 
-// A contour is passed over when its bounds lie beyond the best distance found when its first
-// segment in the band is reached, as the whole-path search decides when it reaches the contour.
-double BezPathIndex::Distance(BezPoint p, double reach) const {
-  double best = std::min(reach, reach_);
+// Calls `measure(entry)` for each segment of p's band whose box lies within *reach of p, in
+// the path's order, until it answers false; `measure` may shrink *reach. A contour is passed
+// over when its bounds lie beyond *reach when its first segment in the band is reached, as
+// the whole-path search decides when it reaches the contour.
+template <class Measure>
+void BezPathIndex::ForSegmentsNear(BezPoint p, const double* reach, Measure measure) const {
   const Band band = BandOf(p.y);
   int32_t contour = -1;
-  bool measured = false;
+  bool near = false;
   for (const int32_t* i = band.first; i != band.end; ++i) {
     const Entry& e = entries_[static_cast<size_t>(*i)];
     if (e.contour != contour) {
       contour = e.contour;
-      measured = !BezBoxBeyond(p, contours_[static_cast<size_t>(contour)]->bounds, best);
+      near = !BezBoxBeyond(p, contours_[static_cast<size_t>(contour)]->bounds, *reach);
     }
-    if (measured && !BezBoxBeyond(p, e.box, best)) best = BezCurveDistance(e.curve, p, best);
+    if (near && !BezBoxBeyond(p, e.box, *reach) && !measure(e)) return;
   }
+}
+
+double BezPathIndex::Distance(BezPoint p, double reach) const {
+  double best = std::min(reach, reach_);
+  ForSegmentsNear(p, &best, [&](const Entry& e) {
+    best = BezCurveDistance(e.curve, p, best);
+    return true;
+  });
   return best;
+}
+
+bool BezPathIndex::ComesWithin(BezPoint p, double reach) const {
+  const double r = std::min(reach, reach_);
+  bool within = false;
+  ForSegmentsNear(p, &r, [&](const Entry& e) {
+    within = BezCurveComesWithin(e.curve, p, r);
+    return !within;
+  });
+  return within;
 }

@@ -21,6 +21,8 @@ class BezPathIndex {
   // The distance from p to the nearest segment, or `reach` (at most the index's) when none is
   // nearer.
   double Distance(BezPoint p, double reach) const;
+  // Whether Distance(p, reach) < reach, answered at the first segment that comes that near.
+  bool ComesWithin(BezPoint p, double reach) const;
 
  private:
   struct Entry {
@@ -38,6 +40,8 @@ class BezPathIndex {
   size_t BandNumber(double y) const;
   Band BandOf(double y) const;
   int16_t WindingWith(BezPoint p, Crossings count) const;
+  template <class Measure>
+  void ForSegmentsNear(BezPoint p, const double* reach, Measure measure) const;
 
   std::vector<const BezContour*> contours_;
   std::vector<Entry> entries_;

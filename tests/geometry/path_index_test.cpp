@@ -55,6 +55,7 @@ void ExpectSameAnswers(BezPath* path, const char* what) {
     ASSERT_EQ(index.WindingExact(p), BezPathWindingExact(path, p.x, p.y));
     ASSERT_EQ(index.Distance(p, kReach), BezPathDistance(path, p, kReach));
     ASSERT_EQ(index.Distance(p, kReach / 4.0), BezPathDistance(path, p, kReach / 4.0));
+    ASSERT_EQ(index.ComesWithin(p, kReach), BezPathDistance(path, p, kReach) < kReach);
   }
 }
 
