@@ -459,6 +459,32 @@ bool AnyTwoMeet(const StemRows& rows, const int32_t* chosen, size_t n, int32_t m
   return false;
 }
 
+// The stem numbers of one group, on the stack unless the group is large.
+class GroupStems {
+ public:
+  void push_back(int32_t value) {
+    if (count_ < kOnStack) {
+      onStack_[count_++] = value;
+      return;
+    }
+    if (spill_.empty()) spill_.assign(onStack_, onStack_ + kOnStack);
+    spill_.push_back(value);
+    ++count_;
+  }
+  const int32_t* data() const { return count_ <= kOnStack ? onStack_ : spill_.data(); }
+  size_t size() const { return count_; }
+  void clear() {
+    count_ = 0;
+    spill_.clear();
+  }
+
+ private:
+  static constexpr size_t kOnStack = 64;
+  int32_t onStack_[kOnStack];
+  size_t count_ = 0;
+  std::vector<int32_t> spill_;
+};
+
 bool HasLinks(const HINTS& h) {
   return (h.horizontalLinks != nullptr && h.horizontalLinks->count > 0) ||
          (h.verticalLinks != nullptr && h.verticalLinks->count > 0);
@@ -490,7 +516,7 @@ int HasConflictingHints(const GLYPH* glyph) {
            AnyTwoMeet(rows[kStepVertical], nullptr, rows[kStepVertical].count, masters, &scratch);
   }
   // With a program, only stems in force together can conflict: those of one group.
-  std::vector<int32_t> inForce[3];
+  GroupStems inForce[3];
   auto groupConflicts = [&]() {
     for (int16_t code : {kStepHorizontal, kStepVertical}) {
       if (AnyTwoMeet(rows[code], inForce[code].data(), inForce[code].size(), masters, &scratch)) return true;

@@ -73,7 +73,7 @@ CONTOUR::~CONTOUR() {
 void CONTOUR::Init(int32_t masterCount) {
   ownsNodes = 1;
   status = kContourOk;
-  nodeIndex = new ITEMARRAY<int32_t>();
+  nodeIndex = nullptr;  // made by the first BuildIndex
   masters = ClampMasters(masterCount);
   allocatedBytes = usedBytes = 0;
   growChunk = static_cast<uint32_t>(masters) * 32 + 8;

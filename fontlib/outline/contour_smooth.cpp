@@ -39,44 +39,46 @@ void CONTOUR::ComputeSmoothFlags(int32_t m) {
   };
 
   NODE* node = firstNode;
-  for (int i = 0; i < count; previous = node, node = node->Next(M), ++i) {
+  SHORTPOINT prev;
+  for (int i = 0; i < count; ++i) {
+    NODE* next = i + 1 < count ? node->Next(M) : firstNode;
     node->SetFlags(node->Flags() & ~kNodeSmoothGroup);
-    int type = node->GetType();
+    const int type = node->GetType();
+    const SHORTPOINT cur = P(node, M, m, 0);
+    if (previous == nullptr) prev = cur;
     if (type == kNodeMove) {
       finishPath(previous);
       move = node;
       afterMove = nullptr;
-      continue;
-    }
-    if (move != nullptr && afterMove == nullptr) afterMove = node;
-    NODE* next = i + 1 < count ? node->Next(M) : firstNode;
-    int nextType = next->GetType();
-    SHORTPOINT cur = P(node, M, m, 0);
-    SHORTPOINT prev = previous != nullptr ? P(previous, M, m, 0) : cur;
-    if (type == kNodeLine && nextType == kNodeCubic) {
-      if (IsSmoothJoin(cur.Difference(prev), P(next, M, m, 1).Difference(cur))) {
-        SetGroup(node, kNodeSmooth);
-      }
-    } else if (type == kNodeCubic && nextType == kNodeLine) {
-      SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-      if (IsSmoothJoin(u, P(next, M, m, 0).Difference(cur))) SetGroup(node, kNodeSmooth);
-    } else if (type == kNodeCubic && nextType == kNodeCubic) {
-      SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-      SetGroup(node, SmoothJoinGroup(u, P(next, M, m, 1).Difference(cur)));
-    } else if (type == kNodeCubic && nextType == kNodeMove && move != nullptr) {
-      SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-      SHORTPOINT movePt = P(move, M, m, 0);
-      if (cur.IsEqual(movePt) && afterMove->GetType() == kNodeCubic) {
-        SHORTPOINT v = P(afterMove, M, m, 1).Difference(cur);
-        if (LengthSquared64(u) >= 2 && LengthSquared64(v) > 1 && SHORTPOINT::IsNearlyParallel(u, v)) {
-          uint16_t group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
-          SetGroup(node, group);
-          SetGroup(move, group);
+    } else {
+      if (move != nullptr && afterMove == nullptr) afterMove = node;
+      const int nextType = next->GetType();
+      if (type == kNodeLine && nextType == kNodeCubic) {
+        if (IsSmoothJoin(cur.Difference(prev), P(next, M, m, 1).Difference(cur))) SetGroup(node, kNodeSmooth);
+      } else if (type == kNodeCubic && nextType == kNodeLine) {
+        SHORTPOINT u = cur.Difference(P(node, M, m, 2));
+        if (IsSmoothJoin(u, P(next, M, m, 0).Difference(cur))) SetGroup(node, kNodeSmooth);
+      } else if (type == kNodeCubic && nextType == kNodeCubic) {
+        SHORTPOINT u = cur.Difference(P(node, M, m, 2));
+        SetGroup(node, SmoothJoinGroup(u, P(next, M, m, 1).Difference(cur)));
+      } else if (type == kNodeCubic && nextType == kNodeMove && move != nullptr) {
+        SHORTPOINT u = cur.Difference(P(node, M, m, 2));
+        SHORTPOINT movePt = P(move, M, m, 0);
+        if (cur.IsEqual(movePt) && afterMove->GetType() == kNodeCubic) {
+          SHORTPOINT v = P(afterMove, M, m, 1).Difference(cur);
+          if (LengthSquared64(u) >= 2 && LengthSquared64(v) > 1 && SHORTPOINT::IsNearlyParallel(u, v)) {
+            uint16_t group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
+            SetGroup(node, group);
+            SetGroup(move, group);
+          }
+        } else if (IsSmoothJoin(u, movePt.Difference(cur))) {
+          SetGroup(node, kNodeSmooth);
         }
-      } else if (IsSmoothJoin(u, movePt.Difference(cur))) {
-        SetGroup(node, kNodeSmooth);
       }
     }
+    previous = node;
+    prev = cur;
+    node = next;
   }
   finishPath(previous);
 }

@@ -179,6 +179,29 @@ TEST(Autohint, OverlappingStemsConflict) {
   EXPECT_EQ(HasConflictingHints(&g), 0);  // the program keeps them apart
 }
 
+TEST(Autohint, ConflictsInALargeGroupAreFoundAmongItsLastStems) {
+  // 100 disjoint stems in force together, then one more that meets only the last.
+  GLYPH g;
+  g.hints = new HINTS(1);
+  HINTSTEP group;
+  group.Set(kStepGroup, 0);
+  g.hints->program.Append(&group, 1);
+  for (int16_t k = 0; k < 100; ++k) {
+    STEM s{static_cast<int16_t>(k * 10), 5};
+    g.hints->vertical->Append(&s, 1);
+    HINTSTEP step;
+    step.Set(kStepVertical, k);
+    g.hints->program.Append(&step, 1);
+  }
+  EXPECT_EQ(HasConflictingHints(&g), 0);
+  STEM late{993, 20};
+  g.hints->vertical->Append(&late, 1);
+  HINTSTEP step;
+  step.Set(kStepVertical, 100);
+  g.hints->program.Append(&step, 1);
+  EXPECT_EQ(HasConflictingHints(&g), 1);
+}
+
 // The plain reading of a conflict: two stems of one direction in force together (all of a
 // direction without a program, else those named in one group) that meet in some master.
 int PairwiseConflict(const GLYPH& g) {
