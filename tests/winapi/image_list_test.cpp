@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "control_fixture.h"
 #include "control_test_support.h"
 #include "gdi_test_support.h"
 #include "winapi/image_list.h"

@@ -15,7 +15,7 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, Size, LongDouble, Wide };
 
-struct Spec {
+struct Conversion {
   std::string flags;
   int width = -1;      // none
   int precision = -1;  // none
@@ -58,22 +58,22 @@ Length ReadLength(const char16_t* format, std::size_t& i) {
   }
 }
 
-// The narrow printf conversion with the spec's flags, width and precision, then `tail`.
-std::string NarrowSpec(const Spec& s, const char* tail) {
-  std::string spec = "%" + s.flags;
-  if (s.width >= 0) spec += std::to_string(s.width);
-  if (s.precision >= 0) spec += "." + std::to_string(s.precision);
-  return spec + tail;
+// The narrow printf conversion with its flags, width and precision, then `tail`.
+std::string NarrowConversion(const Conversion& s, const char* tail) {
+  std::string text = "%" + s.flags;
+  if (s.width >= 0) text += std::to_string(s.width);
+  if (s.precision >= 0) text += "." + std::to_string(s.precision);
+  return text + tail;
 }
 
 template <typename T>
-std::string Print(const std::string& spec, T value) {
+std::string Print(const std::string& conversion, T value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+  const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
   if (n <= 0) return {};
   std::string text(static_cast<std::size_t>(n), '\0');
-  std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+  std::snprintf(text.data(), text.size() + 1, conversion.c_str(), value);
 #pragma GCC diagnostic pop
   return text;
 }
@@ -83,7 +83,7 @@ void AppendAscii(std::u16string& out, const std::string& text) {
 }
 
 // A text within the precision, padded to the width with spaces (on the right with '-').
-void AppendPadded(std::u16string& out, std::u16string_view text, const Spec& s) {
+void AppendPadded(std::u16string& out, std::u16string_view text, const Conversion& s) {
   if (s.precision >= 0 && text.size() > static_cast<std::size_t>(s.precision)) text = text.substr(0, s.precision);
   const std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
   const std::size_t pad = width > text.size() ? width - text.size() : 0;
@@ -113,7 +113,7 @@ int FormatWideN(char16_t* buffer, std::size_t size, const char16_t* format, ...)
       continue;
     }
     const std::size_t start = i++;
-    Spec s;
+    Conversion s;
     while (IsFlag(format[i])) s.flags.push_back(static_cast<char>(format[i++]));
     if (format[i] == u'*') {
       ++i;
@@ -153,7 +153,7 @@ int FormatWideN(char16_t* buffer, std::size_t size, const char16_t* format, ...)
           case Length::Size: value = va_arg(args, std::ptrdiff_t); break;
           default: value = va_arg(args, int); break;
         }
-        AppendAscii(out, Print(NarrowSpec(s, "lld"), value));
+        AppendAscii(out, Print(NarrowConversion(s, "lld"), value));
         break;
       }
       case u'u':
@@ -170,20 +170,20 @@ int FormatWideN(char16_t* buffer, std::size_t size, const char16_t* format, ...)
           default: value = va_arg(args, unsigned); break;
         }
         const char tail[] = {'l', 'l', static_cast<char>(conversion), 0};
-        AppendAscii(out, Print(NarrowSpec(s, tail), value));
+        AppendAscii(out, Print(NarrowConversion(s, tail), value));
         break;
       }
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A': {
         if (s.length == Length::LongDouble) {
           const char tail[] = {'L', static_cast<char>(conversion), 0};
-          AppendAscii(out, Print(NarrowSpec(s, tail), va_arg(args, long double)));
+          AppendAscii(out, Print(NarrowConversion(s, tail), va_arg(args, long double)));
         } else {
           const char tail[] = {static_cast<char>(conversion), 0};
-          AppendAscii(out, Print(NarrowSpec(s, tail), va_arg(args, double)));
+          AppendAscii(out, Print(NarrowConversion(s, tail), va_arg(args, double)));
         }
         break;
       }
-      case u'p': AppendAscii(out, Print(NarrowSpec(s, "p"), va_arg(args, void*))); break;
+      case u'p': AppendAscii(out, Print(NarrowConversion(s, "p"), va_arg(args, void*))); break;
       case u's':
       case u'S': {
         const bool wide = conversion == u's' ? s.length != Length::Short
