@@ -264,6 +264,7 @@ void NAMETABLE::AddName(const char* name, uint32_t code) {
     auto at = std::upper_bound(nameIndex.begin(), nameIndex.end(), entries.back().name,
                                [this](const std::string& n, int32_t k) { return n < entries[static_cast<size_t>(k)].name; });
     nameIndex.insert(at, e);
+    entryByName.emplace(entries.back().name, e);
     IndexCode(code, e);
     return;
   }
