@@ -67,21 +67,23 @@ bool NothingSelected(ObjRef character) {
   return SelectionGetInfo(character, nullptr, kCountPoints | kCountComponents | kCountBitmaps) == 0;
 }
 
-Matrix4Record LoadMatrix(ObjRef tool) {
-  Matrix4Record m;
-  std::memcpy(&m, HandleData(tool) + kMatrixOffset, sizeof m);
-  return m;
+// The tool record's fields kept in its handle: the drag matrix and the feedback bounds.
+template <class T>
+T LoadField(ObjRef tool, size_t offset) {
+  T value;
+  std::memcpy(&value, HandleData(tool) + offset, sizeof value);
+  return value;
 }
 
-void StoreMatrix(ObjRef tool, const Matrix4Record& m) { std::memcpy(HandleData(tool) + kMatrixOffset, &m, sizeof m); }
-
-Rect LoadBounds(ObjRef tool) {
-  Rect r;
-  std::memcpy(&r, HandleData(tool) + kBoundsOffset, sizeof r);
-  return r;
+template <class T>
+void StoreField(ObjRef tool, size_t offset, const T& value) {
+  std::memcpy(HandleData(tool) + offset, &value, sizeof value);
 }
 
-void StoreBounds(ObjRef tool, const Rect& bounds) { std::memcpy(HandleData(tool) + kBoundsOffset, &bounds, sizeof bounds); }
+Matrix4Record LoadMatrix(ObjRef tool) { return LoadField<Matrix4Record>(tool, kMatrixOffset); }
+void StoreMatrix(ObjRef tool, const Matrix4Record& m) { StoreField(tool, kMatrixOffset, m); }
+Rect LoadBounds(ObjRef tool) { return LoadField<Rect>(tool, kBoundsOffset); }
+void StoreBounds(ObjRef tool, const Rect& bounds) { StoreField(tool, kBoundsOffset, bounds); }
 
 // Range errors of the 3D point mapping raise failures for the scope's life.
 class RaiseOnRangeErrors {
