@@ -94,8 +94,6 @@ std::string SideFileName(ObjRef font, int32_t mode, int32_t kind) {
 // A name cut at its last "." when it is not empty and has one.
 std::string WithoutExtension(const std::string& name) { return name.empty() ? name : CutAtLastDot(name); }
 
-FileRef Run(DialogRecord& d, bool save) { return save ? RunSaveDialog(d.record) : RunOpenDialog(d.record); }
-
 // The options pointer of the module state lives only while its dialog runs.
 template <class Options>
 struct UsingOptions {
