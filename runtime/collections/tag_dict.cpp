@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/collections/stream_argument.h"
 #include "runtime/io/field_stream.h"
@@ -336,13 +338,33 @@ TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
 
 namespace {
 
-// True when the dictionary's class finds entries as the tag dictionary does: the array's
-// binary search in tag order.
-bool FindsInTagOrder(ObjRef dict) {
-  const ClassId cls = ClassOf(dict);
+// True when the class finds entries as the tag dictionary does: the array's binary search in
+// tag order.
+bool ClassFindsInTagOrder(ClassId cls) {
   return MethodForSend(cls, kMsgFindItem) == MethodForSend(kClassArray, kMsgFindItem) &&
          MethodForSend(cls, kMsgSetComparisonItem) == &SetComparisonItemMethod &&
          MethodForSend(cls, kMsgSetSortRoutines) == &SetSortRoutinesMethod;
+}
+
+// The answer per class, kept with the method tables' generation it was worked out under
+// (generation << 1 | answer); any change of definitions makes it be worked out again.
+std::atomic<uint64_t> g_finds_in_tag_order[kClassCount];
+
+bool FindsInTagOrder(ObjRef dict) {
+  const ClassId cls = ClassOf(dict);
+  const uint32_t generation = MethodTablesGeneration();
+  std::atomic<uint64_t>* known = IsValidClass(cls) ? &g_finds_in_tag_order[cls] : nullptr;
+  if (known != nullptr && generation != 0) {
+    const uint64_t kept = known->load(std::memory_order_relaxed);
+    if (kept >> 1 == generation) return (kept & 1) != 0;
+  }
+  const bool answer = ClassFindsInTagOrder(cls);
+  if (known != nullptr) {
+    // The look-ups above complete the tables when they were waiting.
+    const uint64_t now = MethodTablesGeneration();
+    if (now != 0) known->store(now << 1 | (answer ? 1 : 0), std::memory_order_relaxed);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -391,13 +413,42 @@ void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) 
     } else if (!exists) {
       ArrayShift(dict, index, 1);
     }
-    Send(dict, kMsgSetIndexItem, index, &entry);
+    if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod) {
+      Send(dict, kMsgSetIndexItem, index, &entry);
+      return;
+    }
+    // The dictionary's own entry storing, without the send; a put of a number that leaves the
+    // entry as it was (same flags, same value) has nothing to store.
+    if (exists) {
+      const TagEntry stored = TagDictEntryAt(dict, index);
+      const uint16_t kept = stored.flags & (kTagBackReference | kTagTransient);
+      if (!IsCountedTagValue(stored.flags) && stored.value == entry.value && stored.flags == (entry.flags | kept))
+        return;
+    }
+    SetEntry(dict, index, &entry);
   };
   if (held) {
     WithCleanupOnFailure(body, [&] { Release(value); });
     Release(value);
   } else {
     body();
+  }
+}
+
+void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {
+  if (count <= 0) return;
+  // A class that stores entries its own way gets them through its own puts.
+  if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod || ArrayGetCount(dict) != 0) {
+    for (int32_t i = 0; i < count; ++i) TagDictPutEntry(dict, entries[i].tag, entries[i].flags, entries[i].value);
+    return;
+  }
+  ArrayShift(dict, 0, count);
+  uint8_t* const data = HandleData(dict);
+  for (int32_t i = 0; i < count; ++i) {
+    TagEntry e = entries[i];
+    e.flags &= kTagStoredFlags;
+    if (IsCountedTagValue(e.flags)) Retain(e.value);
+    StoreEntry(ArrayItemPtr(data, i), e);
   }
 }
 
