@@ -73,6 +73,20 @@ bool VectorHoldsName(ObjRef vector, ObjRef name) {
 
 bool IsNotdef(ObjRef name) { return name != kNullObject && name == NotdefName(); }
 
+// Whether a name lookup of a slot holds the name, with its code. The lookups are plain
+// name-to-code dictionaries made here: one search finds and reads the entry.
+bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
+  if (IsClass(lookup, kClassOLDict)) {
+    uint32_t value = 0;
+    const bool found = FlatDictFind(lookup, DictKindOf(lookup), name, &value);
+    *code = static_cast<int32_t>(value);
+    return found;
+  }
+  if (!Send(lookup, kMsgOLDictKnown, name)) return false;
+  *code = static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  return true;
+}
+
 }  // namespace
 
 EncodingTable& Encodings() { return g_table; }
@@ -216,8 +230,8 @@ ObjRef GetEncodingLookup(int16_t slot) {
 int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
   if (name == kNullObject) return -1;
   const ObjRef lookup = GetEncodingLookup(slot);
-  if (lookup == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return lookup != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
 int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
@@ -231,17 +245,16 @@ int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
       const int32_t n = ArrayGetCount(names);
       for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
         const ObjRef name = OidArrayGet(names, static_cast<uint16_t>(i));
-        if (name != kNullObject && Send(lookup, kMsgOLDictKnown, name)) {
-          return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
-        }
+        int32_t code = -1;
+        if (name != kNullObject && LookupCode(lookup, name, &code)) return code;
       }
     }
   }
   const ObjRef vector = GetEncodingVector(unicode);
   if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code_point);
-  if (name == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return name != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
 bool EncodingMatches(ObjRef vector, int16_t slot) {

@@ -29,7 +29,7 @@ DictChangedPoster g_poster = nullptr;
 bool g_fixed_pitch = true;
 
 ObjRef CharsOf(ObjRef font) {
-  if (!TagKnown(font, kTagChars)) return kNullObject;
+  // A missing tag reads as no object.
   const ObjRef chars = TagObject(font, kTagChars);
   return chars != kNullObject && IsKindOf(chars, kClassLODict) ? chars : kNullObject;
 }
