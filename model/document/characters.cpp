@@ -33,7 +33,8 @@ BitmapPlacementSetter g_placement_setter = nullptr;
 Method TagDictMethod(MessageId message) { return MethodEntry(kClassTagDict, message); }
 
 ObjRef UnicodeIndexOf(ObjRef font) {
-  if (font == kNullObject || !TagKnown(font, kTagUnicodeToCharNumDict)) return kNullObject;
+  // A missing tag reads as no object.
+  if (font == kNullObject) return kNullObject;
   const ObjRef index = TagObject(font, kTagUnicodeToCharNumDict);
   return index != kNullObject && IsKindOf(index, kClassLLDict) ? index : kNullObject;
 }
@@ -167,6 +168,29 @@ int32_t OwnLongOr(ObjRef character, uint16_t tag, int32_t absent) {
   return OwnLong(character, tag, &value) ? value : absent;
 }
 
+// The font of a character read from its own entries, as CharFont gives it.
+ObjRef OwnFont(ObjRef character) {
+  const ObjRef font = TagObject(character, kTagFont);
+  return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
+}
+
+// One more change of the character, counted as CharMakeDirty counts it.
+void MakeOwnDirty(ObjRef character) { PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1); }
+
+// Whether the font's Unicode index holds the value, with the character number it gives;
+// a plain index is read with one search.
+bool IndexFind(ObjRef index, int32_t unicode, int32_t* number) {
+  if (IsClass(index, kClassLLDict)) {
+    uint32_t value = 0;
+    const bool found = FlatDictFind(index, DictKindOf(index), static_cast<uint32_t>(unicode), &value);
+    *number = static_cast<int32_t>(value);
+    return found;
+  }
+  if (!Send(index, kMsgLLDictKnown, unicode)) return false;
+  *number = static_cast<int32_t>(Send(index, kMsgLLDictGet, unicode));
+  return true;
+}
+
 // The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
 // value alone, a combining put merges the operand into it.
 int32_t ValueAfterPut(int32_t stored, bool known, uint16_t flags, int32_t operand) {
@@ -188,23 +212,24 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   int32_t stored = 0;
   const bool known = OwnLong(self, tag, &stored);
   const int32_t value = ValueAfterPut(stored, known, static_cast<uint16_t>(a.Int(1)), a.Int(2));
-  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(CharFont(self)) : kNullObject;
+  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
   if (tag == kTagCharNum) {
     const int32_t u = OwnLongOr(self, kTagUnicode, -1);
     if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
   } else if (tag == kTagFlags) {
-    if (((known ? stored : 0) & 1) != (value & 1)) CharMakeDirty(self, true);
+    if (((known ? stored : 0) & 1) != (value & 1)) MakeOwnDirty(self);
   } else if (tag == kTagUnicode) {
     const int32_t old = known ? stored : -1;
     const int32_t number = OwnLongOr(self, kTagCharNum, -1);
     if (index != kNullObject) {
-      const bool mapsOld = old >= 0 && Send(index, kMsgLLDictKnown, old) && Send(index, kMsgLLDictGet, old) == number;
+      int32_t mapped = 0;
+      const bool mapsOld = old >= 0 && IndexFind(index, old, &mapped) && mapped == number;
       // Taking the old pair out to put the same pair back would leave the index as it is.
       const bool samePair = mapsOld && value == old && number >= 0;
       if (mapsOld && !samePair) Send(index, kMsgLLDictRemove, old);
       if (number >= 0 && value >= 0 && !samePair) Send(index, kMsgLLDictPut, value, number);
     }
-    if (value != old) CharMakeDirty(self, true);
+    if (value != old) MakeOwnDirty(self);
   }
   return TagDictMethod(kMsgTagDictPutLong)(self, a);
 }

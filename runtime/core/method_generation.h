@@ -3,8 +3,15 @@
 // changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+namespace object_detail {
+extern std::atomic<uint32_t> g_method_tables_generation;
+}  // namespace object_detail
 
 // 0 while the tables wait to be completed; a new number after each completion, the same
 // number for as long as the completed tables stay as they are.
-uint32_t MethodTablesGeneration();
+inline uint32_t MethodTablesGeneration() {
+  return object_detail::g_method_tables_generation.load(std::memory_order_relaxed);
+}

@@ -22,9 +22,7 @@ struct MethodTables {
   std::vector<std::vector<Method>> own;       // per class: highest + 1 entries
   std::vector<std::vector<Method>> complete;  // per class: highest + 1 entries
   bool stale = true;
-  // Counts completions; read as 0 while the tables wait to be completed.
-  std::atomic<uint32_t> generation{0};
-  uint32_t completions = 0;
+  uint32_t completions = 0;  // the generation's last number, 0 skipped
 
   MethodTables() : own(kClassCount), complete(kClassCount) {
     for (int c = 0; c < kClassCount; ++c) {
@@ -55,12 +53,12 @@ struct MethodTables {
     }
     stale = false;
     if (++completions == 0) ++completions;
-    generation.store(completions, std::memory_order_relaxed);
+    object_detail::g_method_tables_generation.store(completions, std::memory_order_relaxed);
   }
 
   void MarkStale() {
     stale = true;
-    generation.store(0, std::memory_order_relaxed);
+    object_detail::g_method_tables_generation.store(0, std::memory_order_relaxed);
     for (object_detail::MethodTableView& view : object_detail::g_methods) view = {};
   }
 };
@@ -103,7 +101,7 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
 
 void CompleteMethodTables() { CompleteTable(kClassObject); }
 
-uint32_t MethodTablesGeneration() { return Tables().generation.load(std::memory_order_relaxed); }
+std::atomic<uint32_t> object_detail::g_method_tables_generation{0};
 
 Method MethodEntry(ClassId cls, MessageId message) {
   if (!IsValidClass(cls)) return nullptr;
