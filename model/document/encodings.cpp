@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
@@ -74,63 +73,12 @@ bool VectorHoldsName(ObjRef vector, ObjRef name) {
 
 bool IsNotdef(ObjRef name) { return name != kNullObject && name == NotdefName(); }
 
-// Where names sit in a few recently used lookups, by the name's handle. A search of a lookup
-// compares names through their compare message at every step; a name found here is checked
-// against the entry at its position and read from there. Lookups may change after the positions were taken: a position
-// whose entry holds another name, or a name the search finds that the positions lack, drops
-// them (taken again on the next look-up).
-struct LookupPositions {
-  ObjRef lookup = kNullObject;
-  std::unordered_map<ObjRef, int32_t> position;
-};
-constexpr int kRememberedLookups = 4;
-LookupPositions g_positions[kRememberedLookups];
-int g_next_positions = 0;
-
-LookupPositions& PositionsOf(ObjRef lookup) {
-  for (LookupPositions& p : g_positions)
-    if (p.lookup == lookup) return p;
-  LookupPositions& p = g_positions[g_next_positions];
-  g_next_positions = (g_next_positions + 1) % kRememberedLookups;
-  p.lookup = lookup;
-  p.position.clear();
-  const int32_t n = DictGetCount(lookup);
-  p.position.reserve(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t key = 0, value = 0;
-    DictElement(lookup, i, &key, &value);
-    p.position.emplace(static_cast<ObjRef>(key), i);
-  }
-  return p;
-}
-
-void ForgetPositions(ObjRef lookup) {
-  for (LookupPositions& p : g_positions) {
-    if (p.lookup != lookup) continue;
-    p.lookup = kNullObject;
-    p.position.clear();
-  }
-}
-
 // Whether a name lookup of a slot holds the name, with its code. The lookups are plain
 // name-to-code dictionaries made here: one search finds and reads the entry.
 bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
   if (IsClass(lookup, kClassOLDict)) {
-    LookupPositions& remembered = PositionsOf(lookup);
-    const auto at = remembered.position.find(name);
-    if (at != remembered.position.end()) {
-      uint32_t key = 0, value = 0;
-      if (at->second < DictGetCount(lookup)) DictElement(lookup, at->second, &key, &value);
-      if (key == name) {
-        *code = static_cast<int32_t>(value);
-        return true;
-      }
-    }
     uint32_t value = 0;
     const bool found = FlatDictFind(lookup, DictKindOf(lookup), name, &value);
-    const bool changed = at != remembered.position.end() ||
-                         (found && DictGetCount(lookup) != static_cast<int32_t>(remembered.position.size()));
-    if (changed) ForgetPositions(lookup);
     *code = static_cast<int32_t>(value);
     return found;
   }
@@ -153,7 +101,6 @@ void ResetEncodingTable() {
   }
   Release(g_table.notdef);
   g_table.notdef = kNullObject;
-  for (LookupPositions& p : g_positions) p = LookupPositions{};
   g_table.slot_count = g_table.group_count = g_table.default_slot = 0;
   g_table.roles = EncodingRoles{};
 }

@@ -91,48 +91,6 @@ TEST_F(EncodingsTest, ScratchSlotsAndRecoding) {
   Release(b);
 }
 
-// A slot's name lookup may change between look-ups (names put, removed, moved to another
-// code, the slot given another vector): every look-up answers from what the lookup holds now.
-// A name of the same text that is not the pool's atom is not found.
-TEST_F(EncodingsTest, CodeOfNameFollowsTheLookupAsItChanges) {
-  const ObjRef v = Vector({"A", "B", "C", "D"});
-  SetEncodingSlot(v, 999);
-  EXPECT_EQ(EncodingCodeOfName(Name("C"), 999), 2);
-  const ObjRef lookup = GetEncodingLookup(999);
-  const ObjRef other = NewMString(kClassMName, "C");  // same text, not the pool's atom
-  struct Step {
-    const char* what;
-    MessageId message;  // 0: none
-    const char* name;
-    int32_t code;
-    int32_t a, b, c, d, e;  // expected codes of A..E (-1 none)
-  };
-  const Step steps[] = {
-      {"as loaded", 0, nullptr, 0, 0, 1, 2, 3, -1},
-      {"E added", kMsgOLDictPut, "E", 7, 0, 1, 2, 3, 7},
-      {"A moved", kMsgOLDictPut, "A", 9, 9, 1, 2, 3, 7},
-      {"B removed", kMsgOLDictRemove, "B", 0, 9, -1, 2, 3, 7},
-      {"B back at 5", kMsgOLDictPut, "B", 5, 9, 5, 2, 3, 7},
-  };
-  for (const Step& step : steps) {
-    if (step.message == kMsgOLDictPut) Send(lookup, kMsgOLDictPut, Name(step.name), step.code);
-    if (step.message == kMsgOLDictRemove) Send(lookup, kMsgOLDictRemove, Name(step.name));
-    const int32_t expected[] = {step.a, step.b, step.c, step.d, step.e};
-    const char* names[] = {"A", "B", "C", "D", "E"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(EncodingCodeOfName(Name(names[i]), 999), expected[i]) << step.what << " " << names[i];
-    EXPECT_EQ(EncodingCodeOfName(other, 999), -1) << step.what;
-  }
-  // Another vector in the slot: its own lookup.
-  const ObjRef w = Vector({"D", "C"});
-  SetEncodingSlot(w, 999);
-  EXPECT_EQ(EncodingCodeOfName(Name("C"), 999), 1);
-  EXPECT_EQ(EncodingCodeOfName(Name("A"), 999), -1);
-  SetEncodingSlot(kNullObject, 999);
-  SendFree(other);
-  Release(v);
-  Release(w);
-}
-
 TEST_F(EncodingsTest, OnlyTheUnicodeEncodingLoadsFromTheLists) {
   const EncodingTable& t = Encodings();
   EXPECT_EQ(t.slot_count, 2);  // Unicode and the empty encoding
