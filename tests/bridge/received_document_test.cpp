@@ -120,6 +120,9 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x8946fcbe91a83feaull},
       {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0x4e6b4b4749f6a486ull},
   };
+  // Saving names every tag by its interned name; a test before may have let them go.
+  InternTagNames();
+  const size_t liveBefore = LiveHandleCount();
   for (const Case& c : cases) {
     int32_t status = 1;
     const ObjRef result = OpenFontThroughLibrary(c.path.c_str(), &status, 0);
@@ -141,7 +144,7 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
     EXPECT_EQ(bytes, c.saved) << c.path << std::hex << " saved 0x" << bytes;
     FreeReceivedFonts(result);
   }
-  EXPECT_EQ(LiveSinceStart(), 0);
+  EXPECT_EQ(LiveHandleCount(), liveBefore);
 }
 
 }  // namespace
