@@ -15,6 +15,7 @@
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
@@ -387,11 +388,14 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number) {
 // True while outline characters are made, initialised and watched by the methods of this
 // file with the tag dictionary's own puts: a new one can then be built whole.
 bool OutlineCharactersBuiltWhole() {
-  return MethodEntry(kClassOutlineCharacter, kMsgDictInit) == &OutlineDictInitMethod &&
-         MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
-         MethodEntry(kClassOutlineCharacter, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal) &&
-         MethodEntry(kClassOutlineCharacter, kMsgTagDictPutObj) == MethodEntry(kClassTagDict, kMsgTagDictPutObj) &&
-         MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+  static MethodTablesAnswer answer;
+  return answer.Get([] {
+    return MethodEntry(kClassOutlineCharacter, kMsgDictInit) == &OutlineDictInitMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal) &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutObj) == MethodEntry(kClassTagDict, kMsgTagDictPutObj) &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+  });
 }
 
 // A new outline character built whole: the entries its numbering, its initialisation and

@@ -16,6 +16,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -259,9 +260,12 @@ ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke,
   // A style of this class with the tag dictionary's own puts holds exactly the four values
   // given, whatever its initialisation put first: it is made with them in one step (every
   // character has a style, so this runs once per character).
-  const bool whole = cls == kClassQlmStyle && MethodEntry(cls, kMsgDictInit) == &DictInitMethod &&
-                     MethodEntry(cls, kMsgTagDictPutLong) == MethodEntry(kClassTagDict, kMsgTagDictPutLong) &&
-                     MethodEntry(cls, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal);
+  static MethodTablesAnswer plain;
+  const bool whole = cls == kClassQlmStyle && plain.Get([] {
+    return MethodEntry(kClassQlmStyle, kMsgDictInit) == &DictInitMethod &&
+           MethodEntry(kClassQlmStyle, kMsgTagDictPutLong) == MethodEntry(kClassTagDict, kMsgTagDictPutLong) &&
+           MethodEntry(kClassQlmStyle, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal);
+  });
   WithCleanupOnFailure(
       [&] {
         if (whole) {

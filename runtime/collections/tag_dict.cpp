@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -346,25 +345,12 @@ bool ClassFindsInTagOrder(ClassId cls) {
          MethodForSend(cls, kMsgSetSortRoutines) == &SetSortRoutinesMethod;
 }
 
-// The answer per class, kept with the method tables' generation it was worked out under
-// (generation << 1 | answer); any change of definitions makes it be worked out again.
-std::atomic<uint64_t> g_finds_in_tag_order[kClassCount];
+MethodTablesAnswer g_finds_in_tag_order[kClassCount];
 
 bool FindsInTagOrder(ObjRef dict) {
   const ClassId cls = ClassOf(dict);
-  const uint32_t generation = MethodTablesGeneration();
-  std::atomic<uint64_t>* known = IsValidClass(cls) ? &g_finds_in_tag_order[cls] : nullptr;
-  if (known != nullptr && generation != 0) {
-    const uint64_t kept = known->load(std::memory_order_relaxed);
-    if (kept >> 1 == generation) return (kept & 1) != 0;
-  }
-  const bool answer = ClassFindsInTagOrder(cls);
-  if (known != nullptr) {
-    // The look-ups above complete the tables when they were waiting.
-    const uint64_t now = MethodTablesGeneration();
-    if (now != 0) known->store(now << 1 | (answer ? 1 : 0), std::memory_order_relaxed);
-  }
-  return answer;
+  if (!IsValidClass(cls)) return ClassFindsInTagOrder(cls);
+  return g_finds_in_tag_order[cls].Get([cls] { return ClassFindsInTagOrder(cls); });
 }
 
 }  // namespace
@@ -377,7 +363,7 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
   Collections().tag_pivot = tag;
   SortSetRoutines(descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap);
-  const uint8_t* entries = ArrayElements(dict);
+  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
   int32_t lo = 0, hi = ArrayGetCount(dict) - 1;
   while (lo <= hi) {
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);

@@ -15,3 +15,22 @@ extern std::atomic<uint32_t> g_method_tables_generation;
 inline uint32_t MethodTablesGeneration() {
   return object_detail::g_method_tables_generation.load(std::memory_order_relaxed);
 }
+
+// A yes-or-no answer worked out from the method tables, kept with the generation it was worked
+// out under and worked out again after any change of definitions.
+class MethodTablesAnswer {
+ public:
+  template <class Work>
+  bool Get(Work&& work) {
+    const uint64_t kept = kept_.load(std::memory_order_relaxed);
+    const uint32_t generation = MethodTablesGeneration();
+    if (generation != 0 && kept >> 1 == generation) return (kept & 1) != 0;
+    const bool answer = work();
+    // Working it out completes the tables when they were waiting.
+    if (const uint64_t now = MethodTablesGeneration()) kept_.store(now << 1 | (answer ? 1 : 0), std::memory_order_relaxed);
+    return answer;
+  }
+
+ private:
+  std::atomic<uint64_t> kept_{0};
+};
