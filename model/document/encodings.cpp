@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/document/fonts.h"
 #include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
 #include "runtime/collections/arrays.h"
@@ -119,8 +120,9 @@ int32_t EncodingVectorLength(ObjRef vector) {
 ObjRef EncodingVectorGet(ObjRef vector, int32_t code) {
   if (vector == kNullObject || code < 0) return kNullObject;
   if (IsSparse(vector)) {
-    if (!FlatDictKnown(vector, DictKindOf(vector), static_cast<uint32_t>(code))) return kNullObject;
-    return static_cast<ObjRef>(FlatDictGet(vector, DictKindOf(vector), static_cast<uint32_t>(code)));
+    uint32_t name = kNullObject;
+    return FlatDictFind(vector, DictKindOf(vector), static_cast<uint32_t>(code), &name) ? static_cast<ObjRef>(name)
+                                                                                      : kNullObject;
   }
   if (IsKindOf(vector, kClassOidArray) && code <= 0xFFFF) {
     return OidArrayGet(vector, static_cast<uint16_t>(code));
@@ -338,12 +340,9 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
 
 int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
   if (font == kNullObject) return -1;
-  const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
-  if (chars != kNullObject && IsKindOf(chars, kClassLODict) && Send(chars, kMsgLODictKnown, code)) {
-    const auto ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, code));
-    if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
-      return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
-    }
+  const ObjRef ch = FontGetChar(font, code, nullptr, false);
+  if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
+    return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
   }
   const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
   if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
