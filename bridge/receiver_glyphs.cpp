@@ -95,25 +95,27 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
     ReleaseAndClear(&r.encodingNames);
   }
 
-  // A character made earlier by a component that named this glyph is filled now.
-  const ObjRef character = FontGetChar(font, n, nullptr, true);
+  // A character made earlier by a component that named this glyph is filled now. One made
+  // just now already holds what a plain glyph is given: a style of zeros and no vertical
+  // offsets.
+  bool created = false;
+  const ObjRef character = FontGetChar(font, n, &created, true);
   if (hasUnicode) {
     PutLong(character, kTagUnicode, 0, static_cast<int32_t>(unicodes[0]));
   } else if (TagKnown(character, kTagUnicode)) {
     RemoveTag(character, kTagUnicode);
   }
-  if (const ObjRef style = TagKnown(character, kTagStyle) ? TagObject(character, kTagStyle) : kNullObject) {
+  if (const ObjRef style = created ? kNullObject : TagObject(character, kTagStyle)) {
     PutLong(style, kTagFlags, 0, 0);
     for (uint16_t tag : {kTagStrokeWidth, kTagFillGray, kTagLineGray}) PutReal(style, tag, 0, 0);
   }
 
-  const Fixed ascent = TagReal(font, kTagAscent);
-  const Fixed descent = TagReal(font, kTagDescent);
   PutReal(character, kTagWidth, 0, r.Length(advance));
-  const Fixed vertOrigin = verticalTop != 0 ? r.Length(verticalTop) - ascent : 0;
-  const Fixed vertWidth = vertOrigin + (verticalBottom != 0 ? -descent - r.Length(verticalBottom) : 0);
-  PutReal(character, kTagVertOrigin, 0, vertOrigin);
-  PutReal(character, kTagVertWidth, 0, vertWidth);
+  const Fixed vertOrigin = verticalTop != 0 ? r.Length(verticalTop) - TagReal(font, kTagAscent) : 0;
+  const Fixed vertWidth =
+      vertOrigin + (verticalBottom != 0 ? -TagReal(font, kTagDescent) - r.Length(verticalBottom) : 0);
+  if (!created || vertOrigin != 0) PutReal(character, kTagVertOrigin, 0, vertOrigin);
+  if (!created || vertWidth != 0) PutReal(character, kTagVertWidth, 0, vertWidth);
 
   r.hintSet = TagObject(character, kTagHints);
   if (r.hintSet != kNullObject) {

@@ -15,6 +15,7 @@
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/numeric/matrix4.h"
 #include "runtime/numeric/rect_ops.h"
@@ -33,7 +34,8 @@ BitmapPlacementSetter g_placement_setter = nullptr;
 Method TagDictMethod(MessageId message) { return MethodEntry(kClassTagDict, message); }
 
 ObjRef UnicodeIndexOf(ObjRef font) {
-  if (font == kNullObject || !TagKnown(font, kTagUnicodeToCharNumDict)) return kNullObject;
+  // A missing tag reads as no object.
+  if (font == kNullObject) return kNullObject;
   const ObjRef index = TagObject(font, kTagUnicodeToCharNumDict);
   return index != kNullObject && IsKindOf(index, kClassLLDict) ? index : kNullObject;
 }
@@ -153,11 +155,47 @@ intptr_t OutlineDictChangedMethod(uint32_t self, MessageArgs a) {
   return GenericDictChangedMethod(self, a);
 }
 
+// Whether the character's own entries hold the tag, with the number stored there read as
+// the long getter reads it: one look-up.
+bool OwnLong(ObjRef character, uint16_t tag, int32_t* value) {
+  constexpr uint16_t kNotFound = 0xFFFF;
+  uint16_t type = kNotFound;
+  *value = static_cast<int32_t>(TagDictGetTyped(character, tag, kTagLong, &type));
+  return type != kNotFound;
+}
+
+int32_t OwnLongOr(ObjRef character, uint16_t tag, int32_t absent) {
+  int32_t value = 0;
+  return OwnLong(character, tag, &value) ? value : absent;
+}
+
+// The font of a character read from its own entries, as CharFont gives it.
+ObjRef OwnFont(ObjRef character) {
+  const ObjRef font = TagObject(character, kTagFont);
+  return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
+}
+
+// One more change of the character, counted as CharMakeDirty counts it.
+void MakeOwnDirty(ObjRef character) { PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1); }
+
+// Whether the font's Unicode index holds the value, with the character number it gives;
+// a plain index is read with one search.
+bool IndexFind(ObjRef index, int32_t unicode, int32_t* number) {
+  if (IsClass(index, kClassLLDict)) {
+    uint32_t value = 0;
+    const bool found = FlatDictFind(index, DictKindOf(index), static_cast<uint32_t>(unicode), &value);
+    *number = static_cast<int32_t>(value);
+    return found;
+  }
+  if (!Send(index, kMsgLLDictKnown, unicode)) return false;
+  *number = static_cast<int32_t>(Send(index, kMsgLLDictGet, unicode));
+  return true;
+}
+
 // The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
 // value alone, a combining put merges the operand into it.
-int32_t ValueAfterPut(ObjRef d, uint16_t tag, uint16_t flags, int32_t operand) {
-  if (!TagKnown(d, tag)) return operand;
-  const int32_t stored = TagLong(d, tag);
+int32_t ValueAfterPut(int32_t stored, bool known, uint16_t flags, int32_t operand) {
+  if (!known) return operand;
   if (flags & kTagKeep) return stored;
   switch (flags & kTagCombineMask) {
     case kTagCombineOr: return stored | operand;
@@ -171,24 +209,28 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   // Only the glyph number, the flags and the Unicode value have watchers.
   if (tag != kTagCharNum && tag != kTagFlags && tag != kTagUnicode) return TagDictMethod(kMsgTagDictPutLong)(self, a);
-  const int32_t value = ValueAfterPut(self, tag, static_cast<uint16_t>(a.Int(1)), a.Int(2));
-  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(CharFont(self)) : kNullObject;
+  // The character's own entries are read directly: it is a tag dictionary of this class.
+  int32_t stored = 0;
+  const bool known = OwnLong(self, tag, &stored);
+  const int32_t value = ValueAfterPut(stored, known, static_cast<uint16_t>(a.Int(1)), a.Int(2));
+  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
   if (tag == kTagCharNum) {
-    const int32_t u = UnicodeOf(self);
+    const int32_t u = OwnLongOr(self, kTagUnicode, -1);
     if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
   } else if (tag == kTagFlags) {
-    const int32_t stored = TagKnown(self, kTagFlags) ? TagLong(self, kTagFlags) : 0;
-    if ((stored & 1) != (value & 1)) CharMakeDirty(self, true);
+    if (((known ? stored : 0) & 1) != (value & 1)) MakeOwnDirty(self);
   } else if (tag == kTagUnicode) {
-    const int32_t old = UnicodeOf(self);
-    const int32_t number = TagKnown(self, kTagCharNum) ? TagLong(self, kTagCharNum) : -1;
+    const int32_t old = known ? stored : -1;
+    const int32_t number = OwnLongOr(self, kTagCharNum, -1);
     if (index != kNullObject) {
-      if (old >= 0 && Send(index, kMsgLLDictKnown, old) && Send(index, kMsgLLDictGet, old) == number) {
-        Send(index, kMsgLLDictRemove, old);
-      }
-      if (number >= 0 && value >= 0) Send(index, kMsgLLDictPut, value, number);
+      int32_t mapped = 0;
+      const bool mapsOld = old >= 0 && IndexFind(index, old, &mapped) && mapped == number;
+      // Taking the old pair out to put the same pair back would leave the index as it is.
+      const bool samePair = mapsOld && value == old && number >= 0;
+      if (mapsOld && !samePair) Send(index, kMsgLLDictRemove, old);
+      if (number >= 0 && value >= 0 && !samePair) Send(index, kMsgLLDictPut, value, number);
     }
-    if (value != old) CharMakeDirty(self, true);
+    if (value != old) MakeOwnDirty(self);
   }
   return TagDictMethod(kMsgTagDictPutLong)(self, a);
 }
@@ -324,24 +366,100 @@ void WalkComps(ObjRef path, ObjRef owner, CharCompProc procedure, void* data, bo
 
 }  // namespace
 
+namespace {
+
+// The Unicode value a new outline character of `font` takes from the name its number has in
+// the font's encoding; a number without a name is given a unique one there. -1 when the
+// name has no value or another character of the font holds that value already.
+int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number) {
+  const ObjRef vector = TagObject(font, kTagEncoding);
+  const ObjRef name = EncodingNameAt(vector, number);
+  int32_t u = -1;
+  if (name != kNullObject) {
+    u = EncodingCodeOfName(name, Encodings().roles.unicode);
+  } else if (vector != kNullObject) {
+    const ObjRef made = UniqueGlyphName(number, vector);
+    EncodingVectorPut(vector, number, made);
+    Release(made);
+  }
+  return u != -1 && FontCharNumOfUnicode(font, u) == -1 ? u : -1;
+}
+
+// True while outline characters are made, initialised and watched by the methods of this
+// file with the tag dictionary's own puts: a new one can then be built whole.
+bool OutlineCharactersBuiltWhole() {
+  static MethodTablesAnswer answer;
+  return answer.Get([] {
+    return MethodEntry(kClassOutlineCharacter, kMsgDictInit) == &OutlineDictInitMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal) &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutObj) == MethodEntry(kClassTagDict, kMsgTagDictPutObj) &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+  });
+}
+
+// A new outline character built whole: the entries its numbering, its initialisation and
+// its clean change count leave, put in one step. The objects it holds are made in the order
+// the initialisation makes them; the font's Unicode index learns the character's value as a
+// put of the value tells it.
+ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
+  const ObjRef ch = NewTagDict(kClassOutlineCharacter);
+  ObjRef made[5] = {};
+  WithCleanupOnFailure(
+      [&] {
+        const int32_t u = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
+        const ObjRef owner = font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font
+                                                                                                      : kNullObject;
+        if (u >= 0 && number >= 0) {
+          if (const ObjRef index = UnicodeIndexOf(owner)) Send(index, kMsgLLDictPut, u, number);
+        }
+        made[0] = NewZoviPoint(FixedPoint{0, 0});
+        made[1] = ObjectNew(kClassCharHint);
+        made[2] = NewCompPath();
+        made[3] = static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew));
+        made[4] = NewZoviRect(kEmptyRect);
+        const Fixed width = owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm) : kDefaultWidth;
+        TagEntry entries[15];
+        int32_t n = 0;
+        auto add = [&](uint16_t tag, uint16_t flags, uint32_t value) { entries[n++] = TagEntry{tag, flags, value}; };
+        add(kTagBasePoint, kTagObject, made[0]);
+        add(kTagBbox, kTagObject, made[4]);
+        add(kTagBboxFlags, kTagLong, 0);
+        add(kTagCharNum, kTagLong, static_cast<uint32_t>(number));
+        add(kTagChanged, kTagLong, 0);
+        add(kTagFlags, kTagLong, 0);
+        add(kTagFont, kTagObject | kTagBackReference, font);
+        add(kTagHints, kTagObject, made[1]);
+        add(kTagPath, kTagObject, made[2]);
+        add(kTagStyle, kTagObject, made[3]);
+        if (u != -1) add(kTagUnicode, kTagLong, static_cast<uint32_t>(u));
+        add(kTagVersion, kTagLong, 2);
+        add(kTagVertOrigin, kTagReal, 0);
+        add(kTagVertWidth, kTagReal, 0);
+        add(kTagWidth, kTagReal, static_cast<uint32_t>(width));
+        TagDictFill(ch, entries, n);
+        std::fill(std::begin(made), std::end(made), kNullObject);
+      },
+      [&] {
+        for (ObjRef object : made)
+          if (object != kNullObject) SendFree(object);
+        SendFree(ch);
+      });
+  return ch;
+}
+
+}  // namespace
+
 ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
+  if (cls == kClassOutlineCharacter && OutlineCharactersBuiltWhole()) return NewOutlineCharacter(number, font);
   const ObjRef ch = NewTagDict(cls);
   WithCleanupOnFailure(
       [&] {
         PutLong(ch, kTagCharNum, 0, number);
         PutObject(ch, kTagFont, kTagBackReference, font);
         if (cls == kClassOutlineCharacter && font != kNullObject && number >= 0) {
-          const ObjRef vector = TagObject(font, kTagEncoding);
-          const ObjRef name = EncodingNameAt(vector, number);
-          int32_t u = -1;
-          if (name != kNullObject) {
-            u = EncodingCodeOfName(name, Encodings().roles.unicode);
-          } else if (vector != kNullObject) {
-            const ObjRef made = UniqueGlyphName(number, vector);
-            EncodingVectorPut(vector, number, made);
-            Release(made);
-          }
-          if (u != -1 && FontCharNumOfUnicode(font, u) == -1) PutLong(ch, kTagUnicode, 0, u);
+          const int32_t u = UnicodeOfNewCharacter(font, number);
+          if (u != -1) PutLong(ch, kTagUnicode, 0, u);
         }
         Send(ch, kMsgDictInit);
         if (cls == kClassOutlineCharacter) CharMakeDirty(ch, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/document/fonts.h"
 #include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
 #include "runtime/collections/arrays.h"
@@ -73,6 +74,20 @@ bool VectorHoldsName(ObjRef vector, ObjRef name) {
 
 bool IsNotdef(ObjRef name) { return name != kNullObject && name == NotdefName(); }
 
+// Whether a name lookup of a slot holds the name, with its code. The lookups are plain
+// name-to-code dictionaries made here: one search finds and reads the entry.
+bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
+  if (IsClass(lookup, kClassOLDict)) {
+    uint32_t value = 0;
+    const bool found = FlatDictFind(lookup, DictKindOf(lookup), name, &value);
+    *code = static_cast<int32_t>(value);
+    return found;
+  }
+  if (!Send(lookup, kMsgOLDictKnown, name)) return false;
+  *code = static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  return true;
+}
+
 }  // namespace
 
 EncodingTable& Encodings() { return g_table; }
@@ -105,8 +120,9 @@ int32_t EncodingVectorLength(ObjRef vector) {
 ObjRef EncodingVectorGet(ObjRef vector, int32_t code) {
   if (vector == kNullObject || code < 0) return kNullObject;
   if (IsSparse(vector)) {
-    if (!FlatDictKnown(vector, DictKindOf(vector), static_cast<uint32_t>(code))) return kNullObject;
-    return static_cast<ObjRef>(FlatDictGet(vector, DictKindOf(vector), static_cast<uint32_t>(code)));
+    uint32_t name = kNullObject;
+    return FlatDictFind(vector, DictKindOf(vector), static_cast<uint32_t>(code), &name) ? static_cast<ObjRef>(name)
+                                                                                      : kNullObject;
   }
   if (IsKindOf(vector, kClassOidArray) && code <= 0xFFFF) {
     return OidArrayGet(vector, static_cast<uint16_t>(code));
@@ -216,8 +232,8 @@ ObjRef GetEncodingLookup(int16_t slot) {
 int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
   if (name == kNullObject) return -1;
   const ObjRef lookup = GetEncodingLookup(slot);
-  if (lookup == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return lookup != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
 int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
@@ -231,17 +247,16 @@ int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
       const int32_t n = ArrayGetCount(names);
       for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
         const ObjRef name = OidArrayGet(names, static_cast<uint16_t>(i));
-        if (name != kNullObject && Send(lookup, kMsgOLDictKnown, name)) {
-          return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
-        }
+        int32_t code = -1;
+        if (name != kNullObject && LookupCode(lookup, name, &code)) return code;
       }
     }
   }
   const ObjRef vector = GetEncodingVector(unicode);
   if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code_point);
-  if (name == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return name != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
 bool EncodingMatches(ObjRef vector, int16_t slot) {
@@ -325,12 +340,9 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
 
 int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
   if (font == kNullObject) return -1;
-  const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
-  if (chars != kNullObject && IsKindOf(chars, kClassLODict) && Send(chars, kMsgLODictKnown, code)) {
-    const auto ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, code));
-    if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
-      return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
-    }
+  const ObjRef ch = FontGetChar(font, code, nullptr, false);
+  if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
+    return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
   }
   const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
   if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;

@@ -29,7 +29,7 @@ DictChangedPoster g_poster = nullptr;
 bool g_fixed_pitch = true;
 
 ObjRef CharsOf(ObjRef font) {
-  if (!TagKnown(font, kTagChars)) return kNullObject;
+  // A missing tag reads as no object.
   const ObjRef chars = TagObject(font, kTagChars);
   return chars != kNullObject && IsKindOf(chars, kClassLODict) ? chars : kNullObject;
 }
@@ -225,7 +225,13 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   if (created != nullptr) *created = false;
   const ObjRef chars = CharsOf(font);
   if (chars == kNullObject) return kNullObject;
-  if (Send(chars, kMsgLODictKnown, number)) return static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+  // A plain list is searched once; a list of its own class answers its messages.
+  if (IsClass(chars, kClassLODict)) {
+    uint32_t found = kNullObject;
+    if (FlatDictFind(chars, DictKindOf(chars), static_cast<uint32_t>(number), &found)) return static_cast<ObjRef>(found);
+  } else if (Send(chars, kMsgLODictKnown, number)) {
+    return static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+  }
   if (!create) return kNullObject;
   const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
   const auto ch = static_cast<ObjRef>(SendToClass(IsValidClass(cls) ? cls : ClassId{kClassOutlineCharacter}, kMsgNewChar, number, font));

@@ -16,6 +16,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -254,11 +255,31 @@ void StylePathBBox(ObjRef, ObjRef path, Rect& out) { PathDrawnBounds(path, out);
 ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width) {
   const ObjRef style = NewTagDict(cls);
+  const int32_t flags =
+      (fill_mode & 3) | ((line_cap & 3) << 2) | ((line_join & 3) << 4) | (stroke ? kStyleStroke : 0);
+  // A style of this class with the tag dictionary's own puts holds exactly the four values
+  // given, whatever its initialisation put first: it is made with them in one step (every
+  // character has a style, so this runs once per character).
+  static MethodTablesAnswer plain;
+  const bool whole = cls == kClassQlmStyle && plain.Get([] {
+    return MethodEntry(kClassQlmStyle, kMsgDictInit) == &DictInitMethod &&
+           MethodEntry(kClassQlmStyle, kMsgTagDictPutLong) == MethodEntry(kClassTagDict, kMsgTagDictPutLong) &&
+           MethodEntry(kClassQlmStyle, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal);
+  });
   WithCleanupOnFailure(
       [&] {
+        if (whole) {
+          const TagEntry entries[] = {
+              {kTagFillGray, kTagReal, static_cast<uint32_t>(fill_gray)},
+              {kTagFlags, kTagLong, static_cast<uint32_t>(flags)},
+              {kTagLineGray, kTagReal, static_cast<uint32_t>(line_gray)},
+              {kTagStrokeWidth, kTagReal, static_cast<uint32_t>(stroke_width)},
+          };
+          TagDictFill(style, entries, 4);
+          return;
+        }
         Send(style, kMsgDictInit);
-        PutLong(style, kTagFlags, 0,
-                (fill_mode & 3) | ((line_cap & 3) << 2) | ((line_join & 3) << 4) | (stroke ? kStyleStroke : 0));
+        PutLong(style, kTagFlags, 0, flags);
         PutReal(style, kTagFillGray, 0, fill_gray);
         PutReal(style, kTagLineGray, 0, line_gray);
         PutReal(style, kTagStrokeWidth, 0, stroke_width);

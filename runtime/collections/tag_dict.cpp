@@ -15,6 +15,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/field_format.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/collections/stream_argument.h"
 #include "runtime/io/field_stream.h"
@@ -336,13 +337,20 @@ TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
 
 namespace {
 
-// True when the dictionary's class finds entries as the tag dictionary does: the array's
-// binary search in tag order.
-bool FindsInTagOrder(ObjRef dict) {
-  const ClassId cls = ClassOf(dict);
+// True when the class finds entries as the tag dictionary does: the array's binary search in
+// tag order.
+bool ClassFindsInTagOrder(ClassId cls) {
   return MethodForSend(cls, kMsgFindItem) == MethodForSend(kClassArray, kMsgFindItem) &&
          MethodForSend(cls, kMsgSetComparisonItem) == &SetComparisonItemMethod &&
          MethodForSend(cls, kMsgSetSortRoutines) == &SetSortRoutinesMethod;
+}
+
+MethodTablesAnswer g_finds_in_tag_order[kClassCount];
+
+bool FindsInTagOrder(ObjRef dict) {
+  const ClassId cls = ClassOf(dict);
+  if (!IsValidClass(cls)) return ClassFindsInTagOrder(cls);
+  return g_finds_in_tag_order[cls].Get([cls] { return ClassFindsInTagOrder(cls); });
 }
 
 }  // namespace
@@ -355,7 +363,7 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
   Collections().tag_pivot = tag;
   SortSetRoutines(descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap);
-  const uint8_t* entries = ArrayElements(dict);
+  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
   int32_t lo = 0, hi = ArrayGetCount(dict) - 1;
   while (lo <= hi) {
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
@@ -391,13 +399,42 @@ void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) 
     } else if (!exists) {
       ArrayShift(dict, index, 1);
     }
-    Send(dict, kMsgSetIndexItem, index, &entry);
+    if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod) {
+      Send(dict, kMsgSetIndexItem, index, &entry);
+      return;
+    }
+    // The dictionary's own entry storing, without the send; a put of a number that leaves the
+    // entry as it was (same flags, same value) has nothing to store.
+    if (exists) {
+      const TagEntry stored = TagDictEntryAt(dict, index);
+      const uint16_t kept = stored.flags & (kTagBackReference | kTagTransient);
+      if (!IsCountedTagValue(stored.flags) && stored.value == entry.value && stored.flags == (entry.flags | kept))
+        return;
+    }
+    SetEntry(dict, index, &entry);
   };
   if (held) {
     WithCleanupOnFailure(body, [&] { Release(value); });
     Release(value);
   } else {
     body();
+  }
+}
+
+void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {
+  if (count <= 0) return;
+  // A class that stores entries its own way gets them through its own puts.
+  if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod || ArrayGetCount(dict) != 0) {
+    for (int32_t i = 0; i < count; ++i) TagDictPutEntry(dict, entries[i].tag, entries[i].flags, entries[i].value);
+    return;
+  }
+  ArrayShift(dict, 0, count);
+  uint8_t* const data = HandleData(dict);
+  for (int32_t i = 0; i < count; ++i) {
+    TagEntry e = entries[i];
+    e.flags &= kTagStoredFlags;
+    if (IsCountedTagValue(e.flags)) Retain(e.value);
+    StoreEntry(ArrayItemPtr(data, i), e);
   }
 }
 

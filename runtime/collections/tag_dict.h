@@ -53,6 +53,10 @@ uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* s
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index);
 TagEntry TagDictEntryAt(ObjRef dict, int32_t index);
 void TagDictRemove(ObjRef dict, uint16_t tag);
+// Gives an empty dictionary its first entries in one step: `entries` in the dictionary's tag
+// order, each tag once, stored as puts without options would store them (counted values are
+// retained by the dictionary). For a dictionary built whole, in place of one put per entry.
+void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count);
 
 // Tag references of the object stream: the tag, and its name object on the tag's first use
 // in the stream (always for tags 117 to 126). Reading gives 127 for a name this program

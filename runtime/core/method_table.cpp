@@ -5,6 +5,7 @@
 // laid over it, so a send is one indexed load. The complete tables are rebuilt in one
 // ascending pass (parents always have lower numbers) before the first send that follows a
 // change of definitions.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/core/object_class.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct MethodTables {
   std::vector<std::vector<Method>> own;       // per class: highest + 1 entries
   std::vector<std::vector<Method>> complete;  // per class: highest + 1 entries
   bool stale = true;
+  uint32_t completions = 0;  // the generation's last number, 0 skipped
 
   MethodTables() : own(kClassCount), complete(kClassCount) {
     for (int c = 0; c < kClassCount; ++c) {
@@ -49,10 +52,13 @@ struct MethodTables {
       object_detail::g_methods[c] = {complete[c].data(), static_cast<uint32_t>(complete[c].size())};
     }
     stale = false;
+    if (++completions == 0) ++completions;
+    object_detail::g_method_tables_generation.store(completions, std::memory_order_relaxed);
   }
 
   void MarkStale() {
     stale = true;
+    object_detail::g_method_tables_generation.store(0, std::memory_order_relaxed);
     for (object_detail::MethodTableView& view : object_detail::g_methods) view = {};
   }
 };
@@ -94,6 +100,8 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
 }
 
 void CompleteMethodTables() { CompleteTable(kClassObject); }
+
+std::atomic<uint32_t> object_detail::g_method_tables_generation{0};
 
 Method MethodEntry(ClassId cls, MessageId message) {
   if (!IsValidClass(cls)) return nullptr;
