@@ -1,6 +1,8 @@
 #include "model/paths/cubic_path.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/point_array.h"
@@ -440,6 +442,92 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
 }
 
 }  // namespace
+
+bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
+  const ClassId cls = ClassOf(path);
+  if (LookupMethod(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
+      LookupMethod(cls, kMsgPathSetTriple) != SetTripleMethod ||
+      LookupMethod(cls, kMsgPathNextConnectedTriple) != NextConnectedMethod) {
+    return false;
+  }
+  const int32_t n = Count(path);
+  if (n < 0 || n % 3 != 0 || n > ElementCount(path)) return false;
+  if (n == 0) return true;
+  // The points are copied out, walked and copied back when a step stored something.
+  constexpr int32_t kOnStack = 240;
+  PathPoint on_stack[kOnStack];
+  std::vector<PathPoint> on_heap;
+  PathPoint* points = on_stack;
+  if (n > kOnStack) {
+    on_heap.resize(size_t(n));
+    points = on_heap.data();
+  }
+  uint8_t* const stored = IndexedElements(HandleData(path));
+  std::memcpy(points, stored, size_t(n) * sizeof(PathPoint));
+  const CubicContourView contour{points, n, PathIsClosed(path)};
+  bool written = false;
+  bool moved = false;
+  auto store = [&](int32_t i, const PathPoint& p) {
+    if (points[i] == p) return;
+    moved |= points[i].x != p.x || points[i].y != p.y;
+    points[i] = p;
+    written = true;
+  };
+  for (int32_t i = 0; i < contour.TripleCount(); ++i) {
+    PathTriple t;
+    contour.Triple(i, t);
+    if (!step(contour, i, t, data)) continue;
+    NormaliseTypes(t);
+    store(3 * i, t.on);
+    store(3 * i + 1, t.out);
+    store(InControlIndex(path, i), t.in);
+  }
+  if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
+  if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+  return true;
+}
+
+void CubicContourBuilder::Append(const PathPoint& a, const PathPoint& b, const PathPoint& c) {
+  points_.push_back(a);
+  points_.push_back(b);
+  points_.push_back(c);
+}
+
+void CubicContourBuilder::Moveto(Fixed x, Fixed y) {
+  if (points_.empty()) {
+    points_.push_back(NewPoint(x, y, kPointOnCurve));
+    return;
+  }
+  PathPoint last = points_.back();
+  last.type = kPointMove;
+  Append(last, NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+}
+
+void CubicContourBuilder::Lineto(Fixed x, Fixed y) {
+  // Before any point the path reads a zero point as its last.
+  PathPoint last = points_.empty() ? PathPoint{} : points_.back();
+  last.type = kPointStraight;
+  Append(last, NewPoint(x, y, kPointStraight), NewPoint(x, y, kPointOnCurve));
+}
+
+void CubicContourBuilder::Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
+  Append(NewPoint(x1, y1, kPointCubic), NewPoint(x2, y2, kPointCubic), NewPoint(x3, y3, kPointOnCurve));
+}
+
+void CubicContourBuilder::StoreInto(ObjRef path) const {
+  const int32_t n = Count();
+  if (n == 0) return;
+  PointArrayResize(path, n);
+  std::memcpy(IndexedElements(HandleData(path)), points_.data(), size_t(n) * sizeof(PathPoint));
+  // Each point stored by a message over the zeroed new room forgets the orientation when it
+  // lies anywhere but at the origin.
+  for (const PathPoint& p : points_) {
+    if (p.x != 0 || p.y != 0) {
+      StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+      break;
+    }
+  }
+}
 
 void InstallCubicPathMethods() {
   struct Row {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "model/paths/cubic_path.h"
 #include "path_test_support.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
@@ -262,6 +265,59 @@ TEST(CubicPath, QuadtoElevates) {
   PathQuadto(p, U(30), U(60), U(60), 0);
   const std::vector<std::string> want = {"M 0 0", "C 20 40 40 40 60 0"};
   EXPECT_EQ(Walk(p), want);
+}
+
+// One segment of a contour script: 'M' moveto, 'L' lineto, 'C' curveto (six coordinates).
+struct Segment {
+  char kind;
+  std::vector<double> v;
+};
+
+// The gathered points leave a new path exactly as the segment messages leave it: every point,
+// the count, and the orientation forgotten unless every point lies at the origin.
+TEST(CubicPath, BuilderStoresWhatTheSegmentMessagesStore) {
+  struct Case {
+    const char* what;
+    std::vector<Segment> script;
+  };
+  const Case cases[] = {
+      {"a lone point", {{'M', {10, 20}}}},
+      {"lines and a curve", {{'M', {0, 0}}, {'L', {100, 0}}, {'C', {150, 0, 200, 50, 200, 100}}, {'L', {0, 0}}}},
+      {"a curve whose first control is its start", {{'M', {5, 5}}, {'C', {5, 5, 9, 1, 12, -3}}}},
+      {"a line before any move", {{'L', {30, 40}}, {'L', {50, 60}}}},
+      {"a move after points", {{'M', {1, 2}}, {'L', {3, 4}}, {'M', {7, 8}}, {'L', {9, 1}}}},
+      {"every point at the origin", {{'M', {0, 0}}, {'L', {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned sent(NewCubic());
+    Owned stored(NewCubic());
+    for (ObjRef p : {ObjRef(sent), ObjRef(stored)}) {
+      PathSetClosed(p, 1);
+      StorePathFlags(p, PathFlags(p) | kPathOrientationKnown);
+    }
+    CubicContourBuilder builder;
+    for (const Segment& s : c.script) {
+      const auto& v = s.v;
+      if (s.kind == 'M') {
+        PathMoveto(sent, U(v[0]), U(v[1]));
+        builder.Moveto(U(v[0]), U(v[1]));
+      } else if (s.kind == 'L') {
+        PathLineto(sent, U(v[0]), U(v[1]));
+        builder.Lineto(U(v[0]), U(v[1]));
+      } else {
+        PathCurveto(sent, U(v[0]), U(v[1]), U(v[2]), U(v[3]), U(v[4]), U(v[5]));
+        builder.Curveto(U(v[0]), U(v[1]), U(v[2]), U(v[3]), U(v[4]), U(v[5]));
+      }
+    }
+    builder.StoreInto(stored);
+    EXPECT_EQ(PathFlags(stored), PathFlags(sent));
+    ASSERT_EQ(PointArrayGetCount(stored), PointArrayGetCount(sent));
+    EXPECT_EQ(builder.Count(), PointArrayGetCount(sent));
+    for (int32_t i = 0; i < PointArrayGetCount(sent); ++i) {
+      EXPECT_EQ(PointArrayPoint(stored, i), PointArrayPoint(sent, i)) << "point " << i;
+    }
+  }
 }
 
 }  // namespace
