@@ -46,13 +46,15 @@ Fixed Length(FixedPoint v) {
   return FixedLength(v.x, v.y);
 }
 
-// from + length along the direction d (unchanged for a zero direction).
-FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) {
-  const Fixed norm = Length(d);
+// from + length along the direction d of length norm (unchanged for a zero norm).
+FixedPoint AlongMeasured(FixedPoint from, FixedPoint d, Fixed norm, Fixed length) {
   if (norm == 0) return from;
   return {WrapAdd(from.x, FixedMulDivClamped(length, d.x, norm)),
           WrapAdd(from.y, FixedMulDivClamped(length, d.y, norm))};
 }
+
+// from + length along the direction d (unchanged for a zero direction).
+FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) { return AlongMeasured(from, d, Length(d), length); }
 
 FixedPoint Reflect(FixedPoint a, FixedPoint c) {
   return PointSub(PointAdd(c, c), a);
@@ -127,17 +129,24 @@ bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int3
   return true;
 }
 
-// Whether the turn at b on the way a → b → c is at most about five degrees.
+// Whether the turn at b on the way a → b → c is at most about five degrees: |u × v| at most
+// sin(turn)·|u|·|v|, for u and v pointing on (a zero vector makes the dot product 0).
 bool PointsNearlyCollinear(FixedPoint a, FixedPoint b, FixedPoint c) {
   const double ux = b.x - static_cast<double>(a.x);
   const double uy = b.y - static_cast<double>(a.y);
   const double vx = c.x - static_cast<double>(b.x);
   const double vy = c.y - static_cast<double>(b.y);
-  const double lu = std::hypot(ux, uy);
-  const double lv = std::hypot(vx, vy);
-  if (lu == 0.0 || lv == 0.0 || ux * vx + uy * vy <= 0.0) return false;
+  if (ux * vx + uy * vy <= 0.0) return false;
   constexpr double kSineOfTheTurn = 5717.0 / 65536.0;
-  return std::fabs(ux * vy - uy * vx) <= kSineOfTheTurn * lu * lv;
+  const double cross = std::fabs(ux * vy - uy * vx);
+  // Squared, the sides need no square roots. Their rounding is some 1e-15 of their size, so
+  // where they differ by more than 1e-9 the squares decide as the lengths would; only a turn
+  // within that of the limit takes the lengths.
+  const double left = cross * cross;
+  const double right = kSineOfTheTurn * kSineOfTheTurn * ((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  if (left < right * (1.0 - 1e-9)) return true;
+  if (left > right * (1.0 + 1e-9)) return false;
+  return cross <= kSineOfTheTurn * std::hypot(ux, uy) * std::hypot(vx, vy);
 }
 
 struct CheckLevel {
@@ -385,13 +394,32 @@ bool RefreshHandles(const Neighbours& path, int32_t index, PathTriple& t) {
   return true;
 }
 
+// The longer handle of a smooth point stays as long as it is; both are set on the line
+// through the point parallel to the one joining them.
 bool AlignHandles(const Neighbours& path, int32_t index, PathTriple& t) {
   if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
   const FixedPoint on = At(t.on);
-  const int longer = Length(PointSub(At(t.out), on)) < Length(PointSub(At(t.in), on)) ? 0 : 2;
-  PathTriple aligned;
-  MovePart(path, t, index, longer, 0, &IdentityXform, aligned, true);
-  t = aligned;
+  const Fixed out_length = Length(PointSub(At(t.out), on));
+  const Fixed in_length = Length(PointSub(At(t.in), on));
+  const int longer = out_length < in_length ? 0 : 2;
+  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) {
+    PathTriple aligned;
+    MovePart(path, t, index, longer, 0, &IdentityXform, aligned, true);
+    t = aligned;
+    return true;
+  }
+  // What MovePart does with a curve point under the identity, the lengths it measures (of
+  // handles it has not moved yet) known already and the direction's measured once.
+  PathPoint& moved = longer == 0 ? t.in : t.out;
+  PathPoint& other = longer == 0 ? t.out : t.in;
+  const FixedPoint raw = PointSub(At(moved), At(other));
+  FixedPoint d;
+  ScaleVectorIntoRange(raw.x, raw.y, d);
+  if (d.x != 0 || d.y != 0) {
+    const Fixed norm = Length(d);
+    Place(moved, AlongMeasured(on, d, norm, longer == 0 ? in_length : out_length));
+    Place(other, AlongMeasured(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, norm, longer == 0 ? out_length : in_length));
+  }
   return true;
 }
 
