@@ -1,6 +1,7 @@
 #include "model/paths/cubic_path.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -399,23 +400,46 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
   return false;
 }
 
-// Whether clearing the spare bytes would leave every triple as stored: each already holds
-// its normalised types and zero spare bytes. Then the clearing walk, which writes back only
-// triples that differ, would change nothing.
-// With a whole number of triples, point 3i is an on-curve point, 3i + 1 its outgoing control
-// and 3i + 2 the incoming control of the next on-curve point (the first one's, at the end).
-bool SpareBytesClear(ObjRef self) {
-  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return false;
+// What the spare-byte clearing walk would change. It stores back (spare bytes cleared, types
+// normalised) every triple that starts or ends a segment: every triple of a closed contour,
+// of an open one only when there are two or more. With a whole number of triples, point 3i
+// is an on-curve point, 3i + 1 its outgoing control and 3i + 2 the incoming control of the
+// next on-curve point (the first one's, at the end).
+enum class SpareBytes { kClear, kTypesOnly, kSet };
+
+SpareBytes SpareBytesState(ObjRef self) {
+  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return SpareBytes::kSet;
   const int32_t n = Count(self);
-  if (n % 3 != 0) return false;
+  if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
   const StoredPoints points(self);
-  for (int32_t i = 0; i < n; ++i) {
-    const PathPoint p = points[i];
-    const int32_t on = i % 3 == 0 ? -1 : i % 3 == 1 ? i - 1 : (i + 1) % n;
-    const uint8_t type = on < 0 ? kPointOnCurve : ControlType(p, points[on]);
-    if (p.spare != 0 || p.type != type) return false;
+  bool types_differ = false;
+  for (int32_t i = 0; i < n; i += 3) {
+    const PathPoint on = points[i], out = points[i + 1], in = points[i + 2];
+    if ((on.spare | out.spare | in.spare) != 0) return SpareBytes::kSet;
+    types_differ |= on.type != kPointOnCurve || out.type != ControlType(out, on) ||
+                    in.type != ControlType(in, points[i + 3 == n ? 0 : i + 3]);
   }
-  return true;
+  return types_differ ? SpareBytes::kTypesOnly : SpareBytes::kClear;
+}
+
+// The clearing walk where no spare byte is set: the types of the triples it stores
+// normalised in place (no point moves, so the orientation stays known).
+void NormaliseStoredTypes(ObjRef self) {
+  const int32_t n = Count(self);
+  if (n / 3 == 1 && !PathIsClosed(self)) return;
+  uint8_t* const base = IndexedElements(HandleData(self));
+  auto at = [&](int32_t i) {
+    PathPoint p;
+    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
+    return p;
+  };
+  auto set_type = [&](int32_t i, uint8_t type) { base[size_t(i) * sizeof(PathPoint) + offsetof(PathPoint, type)] = type; };
+  for (int32_t i = 0; i < n; i += 3) {
+    const PathPoint on = at(i);
+    set_type(i, kPointOnCurve);
+    set_type(i + 1, ControlType(at(i + 1), on));
+    set_type(i + 2, ControlType(at(i + 2), at(i + 3 == n ? 0 : i + 3)));
+  }
 }
 
 intptr_t CleanupMethod(uint32_t self, MessageArgs) {
@@ -437,7 +461,15 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
       SetPt(self, n, b);
     }
   }
-  if (SpareBytesClear(self)) return 0;
+  switch (SpareBytesState(self)) {
+    case SpareBytes::kClear:
+      return 0;
+    case SpareBytes::kTypesOnly:
+      NormaliseStoredTypes(self);
+      return 0;
+    case SpareBytes::kSet:
+      break;
+  }
   return SegmentWalk(self, ClearSpareBytes, nullptr, 0) ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model/paths/cubic_path.h"
@@ -265,6 +266,53 @@ TEST(CubicPath, QuadtoElevates) {
   PathQuadto(p, U(30), U(60), U(60), 0);
   const std::vector<std::string> want = {"M 0 0", "C 20 40 40 40 60 0"};
   EXPECT_EQ(Walk(p), want);
+}
+
+// The spare-byte clearing walk, as a segment routine: the ends of every segment cleared and
+// stored back.
+bool ClearSegmentEnds(SegmentWalkRecord& r, void*) {
+  if (r.next_index == -1) return false;
+  r.current.on.spare = r.current.out.spare = 0;
+  r.next.in.spare = r.next.on.spare = 0;
+  r.write_back |= kWriteBackCurrent | kWriteBackNext;
+  return false;
+}
+
+// Where the controls are only mistyped, the clean-up retypes in place what the segment walk
+// would store: every triple of a closed contour, those of an open one of two or more
+// triples, and nothing of an open lone point; no point moves, so the orientation stays known.
+TEST(CubicPath, CleanupRetypesWhatTheSegmentWalkStores) {
+  for (int32_t triples : {1, 2, 3}) {
+    for (bool closed : {true, false}) {
+      SCOPED_TRACE(std::to_string(triples) + (closed ? " closed" : " open"));
+      auto make = [&] {
+        const ObjRef p = NewCubic();
+        PathMoveto(p, 0, 0);
+        for (int32_t k = 1; k < triples; ++k) PathCurveto(p, U(10 * k - 10), 0, U(10 * k), U(5), U(10 * k), U(5));
+        PathSetClosed(p, closed ? 1 : 0);
+        PathCleanup(p);
+        // Every control typed as a curve's, the first point as a control.
+        for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
+          PathPoint q = PointArrayPoint(p, i);
+          q.type = i == 0 ? kPointStraight : (i % 3 == 0 ? kPointOnCurve : kPointCubic);
+          PointArrayStorePoint(p, i, q);
+        }
+        StorePathFlags(p, PathFlags(p) | kPathOrientationKnown);
+        return p;
+      };
+      Owned cleaned(make());
+      Owned walked(make());
+      PathCleanup(cleaned);
+      PathTripleSegForAll(walked, ClearSegmentEnds, nullptr);
+      EXPECT_EQ(PathFlags(cleaned), PathFlags(walked));
+      EXPECT_NE(PathFlags(cleaned) & kPathOrientationKnown, 0u);
+      ASSERT_EQ(PointArrayGetCount(cleaned), 3 * triples);
+      for (int32_t i = 0; i < 3 * triples; ++i) {
+        EXPECT_EQ(PointArrayPoint(cleaned, i), PointArrayPoint(walked, i)) << "point " << i;
+      }
+      EXPECT_EQ(PointArrayPoint(cleaned, 0).type, closed || triples > 1 ? kPointOnCurve : kPointStraight);
+    }
+  }
 }
 
 // One segment of a contour script: 'M' moveto, 'L' lineto, 'C' curveto (six coordinates).
