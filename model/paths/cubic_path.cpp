@@ -499,20 +499,20 @@ bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   const CubicContourView contour{points, n, PathIsClosed(path)};
   bool written = false;
   bool moved = false;
-  auto store = [&](int32_t i, const PathPoint& p) {
-    if (points[i] == p) return;
-    moved |= points[i].x != p.x || points[i].y != p.y;
-    points[i] = p;
-    written = true;
-  };
+  auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
   for (int32_t i = 0; i < contour.TripleCount(); ++i) {
     PathTriple t;
     contour.Triple(i, t);
     if (!step(contour, i, t, data)) continue;
     NormaliseTypes(t);
-    store(3 * i, t.on);
-    store(3 * i + 1, t.out);
-    store(InControlIndex(path, i), t.in);
+    PathPoint& on = points[3 * i];
+    PathPoint& out = points[3 * i + 1];
+    PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+    moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
+    on = t.on;
+    out = t.out;
+    in = t.in;
+    written = true;
   }
   if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
   if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
