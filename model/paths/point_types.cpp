@@ -388,6 +388,8 @@ bool TypePoint(const Neighbours& path, int32_t index, PathTriple& t) {
 }
 
 bool RefreshHandles(const Neighbours& path, int32_t index, PathTriple& t) {
+  // Only tangent points and automatic handles are placed from the neighbours.
+  if (!(t.on.flags & kPointTangent) && !Automatic(t.in) && !Automatic(t.out)) return false;
   PathTriple refreshed;
   if (!TransformRead(path, t, index, nullptr, refreshed, false)) return false;
   t = refreshed;
