@@ -7,7 +7,6 @@
 // allows flatten correctly too, with the same points and steps inside that frame.
 #include <cmath>
 
-#include "fontlib/outline/numeric.h"
 #include "fontlib/outline/segments.h"
 
 namespace fontlib {
@@ -18,6 +17,11 @@ struct GridPoint {
   int64_t x = 0, y = 0;
   bool operator==(const GridPoint& o) const { return x == o.x && y == o.y; }
 };
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 int64_t Cross(const GridPoint& a, const GridPoint& b) { return a.x * b.y - a.y * b.x; }
 int64_t Dot(const GridPoint& a, const GridPoint& b) { return a.x * b.x + a.y * b.y; }
@@ -66,8 +70,7 @@ int CURVE::Flatten(STEPPOINT* out, int maxSteps) const {
     gY += hY;
     ++i;
   };
-  const double perN = 1.0 / static_cast<double>(N);
-  auto grid = [&]() { return GridPoint{FloorDivide(aX, N, perN), FloorDivide(aY, N, perN)}; };
+  auto grid = [&]() { return GridPoint{FloorDiv(aX, N), FloorDiv(aY, N)}; };
 
   int written = 0;
   auto emit = [&](const GridPoint& p, int s) {

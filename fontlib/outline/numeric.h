@@ -24,28 +24,6 @@ inline int32_t DoubleToInt32(double v) {
 // Round to the nearest and convert.
 inline int32_t RoundToInt(double v) { return DoubleToInt32(RoundNearest(v)); }
 
-// floor(a / divisor) for a positive divisor, given 1.0 / divisor. The product estimate is
-// within two of the quotient while |a| < 2^52, and the remainder then corrects it exactly;
-// larger values take the integer division.
-inline int64_t FloorDivide(int64_t a, int64_t divisor, double reciprocal) {
-  constexpr int64_t kEstimated = int64_t{1} << 52;
-  if (a >= kEstimated || a <= -kEstimated) {
-    const int64_t q = a / divisor;
-    return a % divisor < 0 ? q - 1 : q;
-  }
-  int64_t q = static_cast<int64_t>(static_cast<double>(a) * reciprocal);
-  int64_t r = a - q * divisor;
-  while (r < 0) {
-    --q;
-    r += divisor;
-  }
-  while (r >= divisor) {
-    ++q;
-    r -= divisor;
-  }
-  return q;
-}
-
 // Low 16 bits of a 32-bit value, as stored in contour nodes.
 inline int16_t LowShort(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <random>
 #include <vector>
 
-#include "fontlib/outline/numeric.h"
 #include "fontlib/outline/segments.h"
 #include "tests/fontlib/outline/curve_builder.h"
 
@@ -95,35 +92,4 @@ TEST(Flatten, PointFormsAndQuadratics) {
 }
 
 }  // namespace
-// The flattening's floor division: exact on both sides of zero, at multiples and one off
-// them, for the divisors of every step count and beyond the estimated range.
-TEST(Flatten, FloorDivideIsTheExactFloor) {
-  auto floor_of = [](int64_t a, int64_t d) {
-    const int64_t q = a / d;
-    return (a % d != 0 && a < 0) ? q - 1 : q;
-  };
-  std::vector<int64_t> divisors;
-  for (int64_t n = 1; n <= kMaxFlattenSteps; ++n) divisors.push_back(n * n * n);
-  divisors.push_back(3);
-  divisors.push_back((int64_t{1} << 40) + 7);
-  std::mt19937_64 random(15);
-  for (const int64_t d : divisors) {
-    const double per = 1.0 / static_cast<double>(d);
-    std::vector<int64_t> values = {0, 1, -1, d, -d, d - 1, 1 - d, d + 1, -d - 1, 32768 * d + d / 2,
-                                   (int64_t{1} << 52) - 1, -(int64_t{1} << 52) + 1, int64_t{1} << 52,
-                                   -(int64_t{1} << 52), INT64_MAX, INT64_MIN + 1};
-    for (int k = 0; k < 2000; ++k) {
-      const int64_t q = static_cast<int64_t>(random() % (int64_t{1} << 40)) - (int64_t{1} << 39);
-      const int64_t near = static_cast<int64_t>(random() % 5) - 2;  // multiples and their neighbours
-      if (q > 0 && q > ((int64_t{1} << 53) / d)) continue;
-      if (q < 0 && -q > ((int64_t{1} << 53) / d)) continue;
-      values.push_back(q * d + near);
-      values.push_back(static_cast<int64_t>(random() >> 11) - (int64_t{1} << 52));
-    }
-    for (const int64_t a : values) {
-      ASSERT_EQ(FloorDivide(a, d, per), floor_of(a, d)) << a << " / " << d;
-    }
-  }
-}
-
 }  // namespace fontlib
