@@ -476,26 +476,28 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
 }  // namespace
 
 bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
+  if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
   const ClassId cls = ClassOf(path);
-  if (LookupMethod(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
-      LookupMethod(cls, kMsgPathSetTriple) != SetTripleMethod ||
-      LookupMethod(cls, kMsgPathNextConnectedTriple) != NextConnectedMethod) {
+  if (MethodForSend(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
+      MethodForSend(cls, kMsgPathSetTriple) != SetTripleMethod ||
+      MethodForSend(cls, kMsgPathNextConnectedTriple) != NextConnectedMethod) {
     return false;
   }
   const int32_t n = Count(path);
   if (n < 0 || n % 3 != 0 || n > ElementCount(path)) return false;
   if (n == 0) return true;
-  // The points are copied out, walked and copied back when a step stored something.
+  // The points are copied out, walked and copied back when a step stored something. Most
+  // contours fit the room on the stack, which is left unset: the copy fills what is used.
   constexpr int32_t kOnStack = 240;
-  PathPoint on_stack[kOnStack];
+  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
   std::vector<PathPoint> on_heap;
-  PathPoint* points = on_stack;
+  PathPoint* points = reinterpret_cast<PathPoint*>(on_stack);
   if (n > kOnStack) {
     on_heap.resize(size_t(n));
     points = on_heap.data();
   }
   uint8_t* const stored = IndexedElements(HandleData(path));
-  std::memcpy(points, stored, size_t(n) * sizeof(PathPoint));
+  std::memcpy(static_cast<void*>(points), stored, size_t(n) * sizeof(PathPoint));
   const CubicContourView contour{points, n, PathIsClosed(path)};
   bool written = false;
   bool moved = false;
@@ -549,7 +551,9 @@ void CubicContourBuilder::Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed 
 void CubicContourBuilder::StoreInto(ObjRef path) const {
   const int32_t n = Count();
   if (n == 0) return;
-  PointArrayResize(path, n);
+  // As a resize to n points, without clearing room that the copy fills.
+  SetElementCount(path, n);
+  PointArraySetCount(path, n);
   std::memcpy(IndexedElements(HandleData(path)), points_.data(), size_t(n) * sizeof(PathPoint));
   // Each point stored by a message over the zeroed new room forgets the orientation when it
   // lies anywhere but at the origin.
