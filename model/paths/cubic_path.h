@@ -74,7 +74,14 @@ struct CubicContourView {
     if (t == 0) return -1;
     int32_t k = index + step;
     if (closed) {
-      k = ((k % t) + t) % t;
+      // One turn either way (the neighbours of a triple) needs no division.
+      if (k < 0 && k >= -t) {
+        k += t;
+      } else if (k >= t && k < 2 * t) {
+        k -= t;
+      } else if (k < 0 || k >= t) {
+        k = ((k % t) + t) % t;
+      }
     } else if (k < 0 || k >= t) {
       return -1;
     }
