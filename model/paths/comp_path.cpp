@@ -333,7 +333,9 @@ bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data)
   return ForEachContour(comp, [&](ObjRef m) { return PathTripleForAll(m, routine, data); });
 }
 
-bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path)) { return ForEachContour(comp, visit); }
+bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path, void* data), void* data) {
+  return ForEachContour(comp, [&](ObjRef m) { return visit(m, data); });
+}
 
 namespace {
 

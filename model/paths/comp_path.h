@@ -44,7 +44,7 @@ ObjRef CompPathList(ObjRef comp);
 bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data);
 // Calls visit with every path the composite's own walk visits, in the same order, until it
 // answers true (then answers true).
-bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path));
+bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path, void* data), void* data);
 // A new component of character `number` of `font`, placed by `placement`.
 ObjRef NewCharComp(ObjRef font, const XformRecord& placement, int32_t number);
 int32_t CharCompNumber(ObjRef comp);

@@ -475,7 +475,7 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
 
 }  // namespace
 
-bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
+bool CubicTriplesFitInPlace(ObjRef path) {
   if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
   const ClassId cls = ClassOf(path);
   if (MethodForSend(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
@@ -484,7 +484,12 @@ bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
     return false;
   }
   const int32_t n = Count(path);
-  if (n < 0 || n % 3 != 0 || n > ElementCount(path)) return false;
+  return n >= 0 && n % 3 == 0 && n <= ElementCount(path);
+}
+
+bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t count, void* data) {
+  if (!CubicTriplesFitInPlace(path)) return false;
+  const int32_t n = Count(path);
   if (n == 0) return true;
   // The points are copied out, walked and copied back when a step stored something. Most
   // contours fit the room on the stack, which is left unset: the copy fills what is used.
@@ -502,19 +507,22 @@ bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   bool written = false;
   bool moved = false;
   auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
-  for (int32_t i = 0; i < contour.TripleCount(); ++i) {
-    PathTriple t;
-    contour.Triple(i, t);
-    if (!step(contour, i, t, data)) continue;
-    NormaliseTypes(t);
-    PathPoint& on = points[3 * i];
-    PathPoint& out = points[3 * i + 1];
-    PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
-    moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
-    on = t.on;
-    out = t.out;
-    in = t.in;
-    written = true;
+  for (int32_t k = 0; k < count; ++k) {
+    const CubicTripleStep step = steps[k];
+    for (int32_t i = 0; i < contour.TripleCount(); ++i) {
+      PathTriple t;
+      contour.Triple(i, t);
+      if (!step(contour, i, t, data)) continue;
+      NormaliseTypes(t);
+      PathPoint& on = points[3 * i];
+      PathPoint& out = points[3 * i + 1];
+      PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+      moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
+      on = t.on;
+      out = t.out;
+      in = t.in;
+      written = true;
+    }
   }
   if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
   if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);

@@ -93,13 +93,18 @@ struct CubicContourView {
 // One step of an in-place triple walk: may change t; answers whether t is to be stored back.
 using CubicTripleStep = bool (*)(const CubicContourView& contour, int32_t index, PathTriple& t, void* data);
 
-// Runs `step` over every triple of a cubic path as PathTripleForAll runs a routine that never
-// stops, removes or renumbers: each triple read as stored, stored back (its types normalised)
-// when the step answers true, later triples seeing what earlier ones stored, the orientation
-// forgotten when a point moved. It works on the points directly, without a message per
-// triple; it answers false and does nothing for a path whose walk it cannot stand in for (a
-// class with other walk, store or neighbour methods, or points that are not whole triples).
-bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data);
+// Whether CubicTriplesInPlace can stand in for the path's own triple walk: a cubic path whose
+// class keeps this file's walk, store and neighbour methods, holding whole triples.
+bool CubicTriplesFitInPlace(ObjRef path);
+// Runs each step in turn over every triple of a cubic path as PathTripleForAll runs a routine
+// that never stops, removes or renumbers: each triple read as stored, stored back (its types
+// normalised) when the step answers true, later triples seeing what earlier ones stored, the
+// orientation forgotten when a point moved. It works on the points directly, without a
+// message per triple; it answers false and does nothing for a path that does not fit.
+bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t count, void* data);
+inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
+  return CubicTriplesInPlace(path, &step, 1, data);
+}
 
 // A contour's points gathered as the moveto, lineto and curveto messages would lay them out in
 // an empty cubic path, then stored into one at once: one resize and one copy instead of a

@@ -505,7 +505,7 @@ namespace {
 // One clean-up step over a path that is no composite: in place on a cubic contour, else
 // through the path's own walk.
 template <TripleStep kStep>
-bool StepContour(ObjRef path) {
+bool StepContour(ObjRef path, void*) {
   if (!CubicTriplesInPlace(path, InPlaceStep<kStep>, nullptr)) PathTripleForAll(path, StepRoutine<kStep>, nullptr);
   return false;
 }
@@ -515,10 +515,39 @@ bool StepContour(ObjRef path) {
 template <TripleStep kStep>
 void CleanupWalk(ObjRef outline) {
   if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
-    CompPathForEachContour(outline, StepContour<kStep>);
+    CompPathForEachContour(outline, StepContour<kStep>, nullptr);
   } else {
-    StepContour<kStep>(outline);
+    StepContour<kStep>(outline, nullptr);
   }
+}
+
+// Every step on one contour, then on the next, where each contour the walks visit fits the
+// in-place walk and none is visited twice: a step reads only its contour's own points, so
+// this stores what each step over every contour in turn stores. Answers false, having done
+// nothing, otherwise.
+bool CleanupContoursInPlace(ObjRef outline) {
+  std::vector<ObjRef> contours;
+  if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
+    CompPathForEachContour(
+        outline,
+        [](ObjRef path, void* data) {
+          static_cast<std::vector<ObjRef>*>(data)->push_back(path);
+          return false;
+        },
+        &contours);
+  } else {
+    contours.push_back(outline);
+  }
+  for (const ObjRef path : contours) {
+    if (!CubicTriplesFitInPlace(path)) return false;
+  }
+  std::vector<ObjRef> distinct = contours;
+  std::sort(distinct.begin(), distinct.end());
+  if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshHandles>,
+                                               InPlaceStep<AlignHandles>};
+  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 3, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -526,6 +555,7 @@ void CleanupWalk(ObjRef outline) {
 void CharCleanupPaths(ObjRef outline, ObjRef font) {
   OutlineCheckStructure(outline, font);
   PathCleanup(outline);
+  if (CleanupContoursInPlace(outline)) return;
   CleanupWalk<TypePoint>(outline);
   CleanupWalk<RefreshHandles>(outline);
   CleanupWalk<AlignHandles>(outline);

@@ -407,6 +407,42 @@ TEST(PointTypes, CleanupMatchesTheTripleWalkWhereNeighboursRunOut) {
   }
 }
 
+// A contour listed twice is cleaned up twice, a step at a time over the whole outline, as the
+// composite walk does: typed and refreshed both times before its handles are aligned.
+TEST(PointTypes, CleanupOfAContourListedTwiceMatchesTheCompositeWalk) {
+  auto make = [] {
+    const ObjRef outline = NewCompPath();
+    const ObjRef twice = NewCubic();
+    PathMoveto(twice, 0, 0);
+    PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
+    PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
+    PathSetClosed(twice, 1);
+    PathCleanup(twice);
+    PathTriple t;
+    PathGetTriple(twice, 1, t);
+    t.on.flags = kPointCurve;
+    t.in.flags = kHandleAutomatic;
+    PathSetTriple(twice, 1, t);
+    MListInsLast(CompPathList(outline), twice);
+    MListInsLast(CompPathList(outline), Box(200, 0, 300, 100));
+    MListInsLast(CompPathList(outline), twice);
+    return outline;
+  };
+  Owned cleaned(make());
+  Owned walked(make());
+  CharCleanupPaths(cleaned, kNullObject);
+  PathCleanup(walked);
+  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+    PathTripleForAll(walked, routine, nullptr);
+  }
+  const std::vector<PathPoint> want = AllPoints(walked);
+  const std::vector<PathPoint> got = AllPoints(cleaned);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "point " << i;
+  const ObjRef list = CompPathList(cleaned);
+  EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+}
+
 // The in-place walk stands in only for a cubic path of whole triples; anything else is left
 // to the path's own walk.
 TEST(PointTypes, InPlaceWalkRefusesWhatItCannotStandInFor) {
