@@ -2,9 +2,9 @@
 // background outlines and components.
 //
 // A contour is stored as its start point followed by three points per segment (the previous
-// point's outgoing control, the new point's incoming control, the new point), and every
-// outline received is reversed once at its end: contours reach the document in the opposite
-// direction from the library's.
+// point's outgoing control, the new point's incoming control, the new point), gathered as they
+// come and stored into the contour's path when it closes. Every outline received is reversed
+// once at its end: contours reach the document in the opposite direction from the library's.
 #include <cstdio>
 
 #include "bridge/document_receiver.h"
@@ -72,8 +72,9 @@ void ZT2QlmTransfer::_Impl::CloseContour() {
   if (contour == kNullObject) return;
   const ObjRef closing = contour;
   contour = kNullObject;
-  if (PathIsClosed(closing) && (lastX != firstX || lastY != firstY)) PathLineto(closing, Length(firstX), Length(firstY));
   if (pathList == kNullObject) return SendFree(closing);
+  if (PathIsClosed(closing) && (lastX != firstX || lastY != firstY)) contourPoints.Lineto(Length(firstX), Length(firstY));
+  contourPoints.StoreInto(closing);
   MListInsLast(pathList, closing);
 }
 
@@ -142,7 +143,8 @@ void ZT2QlmTransfer::MoveTo(int32_t x, int32_t y, bool mark) {
   PathSetClosed(r.contour, mark ? 0 : 1);
   r.firstX = r.lastX = x;
   r.firstY = r.lastY = y;
-  PathMoveto(r.contour, r.Length(x), r.Length(y));
+  r.contourPoints.Clear();
+  r.contourPoints.Moveto(r.Length(x), r.Length(y));
 }
 
 void ZT2QlmTransfer::LineTo(int32_t x, int32_t y) {
@@ -150,7 +152,7 @@ void ZT2QlmTransfer::LineTo(int32_t x, int32_t y) {
   if (r.contour == kNullObject) return;
   r.lastX = x;
   r.lastY = y;
-  PathLineto(r.contour, r.Length(x), r.Length(y));
+  r.contourPoints.Lineto(r.Length(x), r.Length(y));
 }
 
 void ZT2QlmTransfer::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
@@ -158,7 +160,7 @@ void ZT2QlmTransfer::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
   if (r.contour == kNullObject) return;
   r.lastX = x;
   r.lastY = y;
-  PathCurveto(r.contour, r.Length(x1), r.Length(y1), r.Length(x2), r.Length(y2), r.Length(x), r.Length(y));
+  r.contourPoints.Curveto(r.Length(x1), r.Length(y1), r.Length(x2), r.Length(y2), r.Length(x), r.Length(y));
 }
 
 void ZT2QlmTransfer::EndOutline() { impl_->CloseContour(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/paths/cubic_path.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
@@ -24,6 +25,7 @@ struct ZT2QlmTransfer::_Impl {
   ObjRef backgroundCharacter = kNullObject;
   ObjRef heldBackgroundPath = kNullObject;  // retained by the record
   ObjRef contour = kNullObject;             // owned by the record until it joins a path
+  CubicContourBuilder contourPoints;        // the contour's points, stored into it when it closes
   ObjRef hintSet = kNullObject;
   ObjRef horizontalStems = kNullObject;
   ObjRef verticalStems = kNullObject;

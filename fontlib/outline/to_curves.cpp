@@ -1,5 +1,6 @@
 #include "fontlib/outline/to_curves.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -39,11 +40,22 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     points.Add(p);
     return;
   }
-  // Take the run out first: a split feeds its halves back through AddPoint.
-  std::vector<POINT> run(points.data, points.data + points.count);
+  // Take the run out first: a split feeds its halves back through AddPoint. A run is
+  // mostly a few points, copied to the stack; a long one goes to the heap.
+  constexpr int kShortRun = 16;
+  POINT shortRun[kShortRun];
+  std::vector<POINT> longRun;
+  const int size = points.count;
+  POINT* run = shortRun;
+  if (size > kShortRun) {
+    longRun.assign(points.data, points.data + size);
+    run = longRun.data();
+  } else {
+    std::copy(points.data, points.data + size, shortRun);
+  }
   points.count = 1;
   points.data[0] = p;
-  int k = static_cast<int>(run.size()) - 1;
+  int k = size - 1;
   const POINT& p0 = run[0];
   if (k == 0) {
     if (p.IsNotEqual(p0)) target->LineTo(p);
@@ -57,11 +69,11 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     return;
   }
   CURVE fitted;
-  if ((k == 2 && TryTwoPiece(run.data(), p, &fitted)) || (k >= 3 && TryLeastSquares(run.data(), k, p, &fitted))) {
+  if ((k == 2 && TryTwoPiece(run, p, &fitted)) || (k >= 3 && TryLeastSquares(run, k, p, &fitted))) {
     target->CurveTo(fitted);
     return;
   }
-  GeneralFit(run.data(), k, p);
+  GeneralFit(run, k, p);
 }
 
 void QUAD_RUN_FITTER::Finish() {

@@ -313,10 +313,11 @@ bool WalkMembers(ObjRef comp, CompositeWalk& walk, MessageId message) {
   });
 }
 
-bool MemberTripleWalks(ObjRef comp, TripleRoutine routine, void* data) {
+template <class Visit>
+bool ForEachContour(ObjRef comp, Visit&& visit) {
   return ForEachMember(comp, [&](ObjRef m) {
-    if (IsKindOf(m, kClassCompPath)) return MemberTripleWalks(m, routine, data);
-    return HasTriples(m) && PathTripleForAll(m, routine, data);
+    if (IsKindOf(m, kClassCompPath)) return ForEachContour(m, visit);
+    return HasTriples(m) && visit(m);
   });
 }
 
@@ -329,7 +330,11 @@ intptr_t CompositeWalkMethod(uint32_t self, MessageArgs a) {
 }  // namespace
 
 bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data) {
-  return MemberTripleWalks(comp, routine, data);
+  return ForEachContour(comp, [&](ObjRef m) { return PathTripleForAll(m, routine, data); });
+}
+
+bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path, void* data), void* data) {
+  return ForEachContour(comp, [&](ObjRef m) { return visit(m, data); });
 }
 
 namespace {

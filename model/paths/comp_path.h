@@ -42,6 +42,9 @@ ObjRef CompPathList(ObjRef comp);
 // that look only at a triple and its connected neighbours (which never leave their path),
 // this does what the composite walk does without finding each neighbour's path in the list.
 bool CompPathTripleForAllMembers(ObjRef comp, TripleRoutine routine, void* data);
+// Calls visit with every path the composite's own walk visits, in the same order, until it
+// answers true (then answers true).
+bool CompPathForEachContour(ObjRef comp, bool (*visit)(ObjRef path, void* data), void* data);
 // A new component of character `number` of `font`, placed by `placement`.
 ObjRef NewCharComp(ObjRef font, const XformRecord& placement, int32_t number);
 int32_t CharCompNumber(ObjRef comp);

@@ -1,6 +1,9 @@
 #include "model/paths/cubic_path.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "model/paths/fixed_geometry.h"
 #include "model/paths/point_array.h"
@@ -397,23 +400,46 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
   return false;
 }
 
-// Whether clearing the spare bytes would leave every triple as stored: each already holds
-// its normalised types and zero spare bytes. Then the clearing walk, which writes back only
-// triples that differ, would change nothing.
-// With a whole number of triples, point 3i is an on-curve point, 3i + 1 its outgoing control
-// and 3i + 2 the incoming control of the next on-curve point (the first one's, at the end).
-bool SpareBytesClear(ObjRef self) {
-  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return false;
+// What the spare-byte clearing walk would change. It stores back (spare bytes cleared, types
+// normalised) every triple that starts or ends a segment: every triple of a closed contour,
+// of an open one only when there are two or more. With a whole number of triples, point 3i
+// is an on-curve point, 3i + 1 its outgoing control and 3i + 2 the incoming control of the
+// next on-curve point (the first one's, at the end).
+enum class SpareBytes { kClear, kTypesOnly, kSet };
+
+SpareBytes SpareBytesState(ObjRef self) {
+  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return SpareBytes::kSet;
   const int32_t n = Count(self);
-  if (n % 3 != 0) return false;
+  if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
   const StoredPoints points(self);
-  for (int32_t i = 0; i < n; ++i) {
-    const PathPoint p = points[i];
-    const int32_t on = i % 3 == 0 ? -1 : i % 3 == 1 ? i - 1 : (i + 1) % n;
-    const uint8_t type = on < 0 ? kPointOnCurve : ControlType(p, points[on]);
-    if (p.spare != 0 || p.type != type) return false;
+  bool types_differ = false;
+  for (int32_t i = 0; i < n; i += 3) {
+    const PathPoint on = points[i], out = points[i + 1], in = points[i + 2];
+    if ((on.spare | out.spare | in.spare) != 0) return SpareBytes::kSet;
+    types_differ |= on.type != kPointOnCurve || out.type != ControlType(out, on) ||
+                    in.type != ControlType(in, points[i + 3 == n ? 0 : i + 3]);
   }
-  return true;
+  return types_differ ? SpareBytes::kTypesOnly : SpareBytes::kClear;
+}
+
+// The clearing walk where no spare byte is set: the types of the triples it stores
+// normalised in place (no point moves, so the orientation stays known).
+void NormaliseStoredTypes(ObjRef self) {
+  const int32_t n = Count(self);
+  if (n / 3 == 1 && !PathIsClosed(self)) return;
+  uint8_t* const base = IndexedElements(HandleData(self));
+  auto at = [&](int32_t i) {
+    PathPoint p;
+    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
+    return p;
+  };
+  auto set_type = [&](int32_t i, uint8_t type) { base[size_t(i) * sizeof(PathPoint) + offsetof(PathPoint, type)] = type; };
+  for (int32_t i = 0; i < n; i += 3) {
+    const PathPoint on = at(i);
+    set_type(i, kPointOnCurve);
+    set_type(i + 1, ControlType(at(i + 1), on));
+    set_type(i + 2, ControlType(at(i + 2), at(i + 3 == n ? 0 : i + 3)));
+  }
 }
 
 intptr_t CleanupMethod(uint32_t self, MessageArgs) {
@@ -435,11 +461,117 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
       SetPt(self, n, b);
     }
   }
-  if (SpareBytesClear(self)) return 0;
+  switch (SpareBytesState(self)) {
+    case SpareBytes::kClear:
+      return 0;
+    case SpareBytes::kTypesOnly:
+      NormaliseStoredTypes(self);
+      return 0;
+    case SpareBytes::kSet:
+      break;
+  }
   return SegmentWalk(self, ClearSpareBytes, nullptr, 0) ? 1 : 0;
 }
 
 }  // namespace
+
+bool CubicTriplesFitInPlace(ObjRef path) {
+  if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
+  const ClassId cls = ClassOf(path);
+  if (MethodForSend(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
+      MethodForSend(cls, kMsgPathSetTriple) != SetTripleMethod ||
+      MethodForSend(cls, kMsgPathNextConnectedTriple) != NextConnectedMethod) {
+    return false;
+  }
+  const int32_t n = Count(path);
+  return n >= 0 && n % 3 == 0 && n <= ElementCount(path);
+}
+
+bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t count, void* data) {
+  if (!CubicTriplesFitInPlace(path)) return false;
+  const int32_t n = Count(path);
+  if (n == 0) return true;
+  // The points are copied out, walked and copied back when a step stored something. Most
+  // contours fit the room on the stack, which is left unset: the copy fills what is used.
+  constexpr int32_t kOnStack = 240;
+  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
+  std::vector<PathPoint> on_heap;
+  PathPoint* points = reinterpret_cast<PathPoint*>(on_stack);
+  if (n > kOnStack) {
+    on_heap.resize(size_t(n));
+    points = on_heap.data();
+  }
+  uint8_t* const stored = IndexedElements(HandleData(path));
+  std::memcpy(static_cast<void*>(points), stored, size_t(n) * sizeof(PathPoint));
+  const CubicContourView contour{points, n, PathIsClosed(path)};
+  bool written = false;
+  bool moved = false;
+  auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
+  for (int32_t k = 0; k < count; ++k) {
+    const CubicTripleStep step = steps[k];
+    for (int32_t i = 0; i < contour.TripleCount(); ++i) {
+      PathTriple t;
+      contour.Triple(i, t);
+      if (!step(contour, i, t, data)) continue;
+      NormaliseTypes(t);
+      PathPoint& on = points[3 * i];
+      PathPoint& out = points[3 * i + 1];
+      PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+      moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
+      on = t.on;
+      out = t.out;
+      in = t.in;
+      written = true;
+    }
+  }
+  if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
+  if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+  return true;
+}
+
+void CubicContourBuilder::Append(const PathPoint& a, const PathPoint& b, const PathPoint& c) {
+  points_.push_back(a);
+  points_.push_back(b);
+  points_.push_back(c);
+}
+
+void CubicContourBuilder::Moveto(Fixed x, Fixed y) {
+  if (points_.empty()) {
+    points_.push_back(NewPoint(x, y, kPointOnCurve));
+    return;
+  }
+  PathPoint last = points_.back();
+  last.type = kPointMove;
+  Append(last, NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+}
+
+void CubicContourBuilder::Lineto(Fixed x, Fixed y) {
+  // Before any point the path reads a zero point as its last.
+  PathPoint last = points_.empty() ? PathPoint{} : points_.back();
+  last.type = kPointStraight;
+  Append(last, NewPoint(x, y, kPointStraight), NewPoint(x, y, kPointOnCurve));
+}
+
+void CubicContourBuilder::Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
+  Append(NewPoint(x1, y1, kPointCubic), NewPoint(x2, y2, kPointCubic), NewPoint(x3, y3, kPointOnCurve));
+}
+
+void CubicContourBuilder::StoreInto(ObjRef path) const {
+  const int32_t n = Count();
+  if (n == 0) return;
+  // As a resize to n points, without clearing room that the copy fills.
+  SetElementCount(path, n);
+  PointArraySetCount(path, n);
+  std::memcpy(IndexedElements(HandleData(path)), points_.data(), size_t(n) * sizeof(PathPoint));
+  // Each point stored by a message over the zeroed new room forgets the orientation when it
+  // lies anywhere but at the origin.
+  for (const PathPoint& p : points_) {
+    if (p.x != 0 || p.y != 0) {
+      StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+      break;
+    }
+  }
+}
 
 void InstallCubicPathMethods() {
   struct Row {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/paths/path_messages.h"
 #include "model/paths/path_types.h"
@@ -51,6 +52,76 @@ struct SegmentWalkResume {
   ObjRef path = kNullObject;
   int16_t start = 0;
   uint8_t resume = 0;
+};
+
+// A cubic contour's points as an in-place triple walk hands them to its step: `count` points,
+// a whole number of triples.
+struct CubicContourView {
+  const PathPoint* points = nullptr;
+  int32_t count = 0;
+  bool closed = false;
+
+  int32_t TripleCount() const { return count / 3; }
+  void Triple(int32_t i, PathTriple& out) const {
+    out.in = points[i == 0 ? count - 1 : 3 * i - 1];
+    out.on = points[3 * i];
+    out.out = points[3 * i + 1];
+  }
+  // As PathNextConnectedTriple: the triple `step` away along the contour (wrapping round a
+  // closed one), or -1.
+  int32_t Connected(int32_t index, int32_t step, PathTriple* out) const {
+    const int32_t t = TripleCount();
+    if (t == 0) return -1;
+    int32_t k = index + step;
+    if (closed) {
+      // One turn either way (the neighbours of a triple) needs no division.
+      if (k < 0 && k >= -t) {
+        k += t;
+      } else if (k >= t && k < 2 * t) {
+        k -= t;
+      } else if (k < 0 || k >= t) {
+        k = ((k % t) + t) % t;
+      }
+    } else if (k < 0 || k >= t) {
+      return -1;
+    }
+    if (out != nullptr) Triple(k, *out);
+    return k;
+  }
+};
+
+// One step of an in-place triple walk: may change t; answers whether t is to be stored back.
+using CubicTripleStep = bool (*)(const CubicContourView& contour, int32_t index, PathTriple& t, void* data);
+
+// Whether CubicTriplesInPlace can stand in for the path's own triple walk: a cubic path whose
+// class keeps this file's walk, store and neighbour methods, holding whole triples.
+bool CubicTriplesFitInPlace(ObjRef path);
+// Runs each step in turn over every triple of a cubic path as PathTripleForAll runs a routine
+// that never stops, removes or renumbers: each triple read as stored, stored back (its types
+// normalised) when the step answers true, later triples seeing what earlier ones stored, the
+// orientation forgotten when a point moved. It works on the points directly, without a
+// message per triple; it answers false and does nothing for a path that does not fit.
+bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t count, void* data);
+inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
+  return CubicTriplesInPlace(path, &step, 1, data);
+}
+
+// A contour's points gathered as the moveto, lineto and curveto messages would lay them out in
+// an empty cubic path, then stored into one at once: one resize and one copy instead of a
+// resize and three stores per segment.
+class CubicContourBuilder {
+ public:
+  void Clear() { points_.clear(); }
+  int32_t Count() const { return static_cast<int32_t>(points_.size()); }
+  void Moveto(Fixed x, Fixed y);
+  void Lineto(Fixed x, Fixed y);
+  void Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3);
+  // Stores the points into `path`, an empty cubic path, leaving it as the messages would.
+  void StoreInto(ObjRef path) const;
+
+ private:
+  void Append(const PathPoint& a, const PathPoint& b, const PathPoint& c);
+  std::vector<PathPoint> points_;
 };
 
 void InstallCubicPathMethods();

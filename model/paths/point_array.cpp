@@ -367,10 +367,24 @@ void PointArrayDelete(ObjRef path, int32_t n, int32_t index) {
 }
 
 void PointArrayReverseRange(ObjRef path, int32_t first, int32_t last) {
-  while (first < last) {
-    const PathPoint a = PointArrayPoint(path, first), b = PointArrayPoint(path, last);
-    PointArrayStorePoint(path, first++, b);
-    PointArrayStorePoint(path, last--, a);
+  // Indices outside the storage read as a zero point and are not written.
+  const int32_t stored = ElementCount(path);
+  if (first < 0 || last >= stored) {
+    while (first < last) {
+      const PathPoint a = PointArrayPoint(path, first), b = PointArrayPoint(path, last);
+      PointArrayStorePoint(path, first++, b);
+      PointArrayStorePoint(path, last--, a);
+    }
+    return;
+  }
+  uint8_t* const base = IndexedElements(HandleData(path));
+  for (; first < last; ++first, --last) {
+    uint8_t* const a = base + size_t(first) * sizeof(PathPoint);
+    uint8_t* const b = base + size_t(last) * sizeof(PathPoint);
+    uint8_t held[sizeof(PathPoint)];
+    std::memcpy(held, a, sizeof held);
+    std::memcpy(a, b, sizeof held);
+    std::memcpy(b, held, sizeof held);
   }
 }
 

@@ -46,13 +46,15 @@ Fixed Length(FixedPoint v) {
   return FixedLength(v.x, v.y);
 }
 
-// from + length along the direction d (unchanged for a zero direction).
-FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) {
-  const Fixed norm = Length(d);
+// from + length along the direction d of length norm (unchanged for a zero norm).
+FixedPoint AlongMeasured(FixedPoint from, FixedPoint d, Fixed norm, Fixed length) {
   if (norm == 0) return from;
   return {WrapAdd(from.x, FixedMulDivClamped(length, d.x, norm)),
           WrapAdd(from.y, FixedMulDivClamped(length, d.y, norm))};
 }
+
+// from + length along the direction d (unchanged for a zero direction).
+FixedPoint Along(FixedPoint from, FixedPoint d, Fixed length) { return AlongMeasured(from, d, Length(d), length); }
 
 FixedPoint Reflect(FixedPoint a, FixedPoint c) {
   return PointSub(PointAdd(c, c), a);
@@ -73,11 +75,18 @@ int32_t AngleOf(int64_t x, int64_t y) {
   return a % kFullTurn;
 }
 
-// The neighbouring on-curve point of the contour in direction step, or -1.
-int32_t Neighbour(ObjRef path, int32_t index, int32_t step, PathTriple* out) {
-  if (path == kNullObject) return -1;
-  return PathNextConnectedTriple(path, index, step, out);
-}
+// Where the point typing and handle routines find a triple's connected neighbours: through
+// the path's messages, or straight in the points of a cubic contour walked in place.
+struct Neighbours {
+  ObjRef path = kNullObject;
+  const CubicContourView* contour = nullptr;
+
+  // The neighbouring triple of the contour in direction step, or -1.
+  int32_t Find(int32_t index, int32_t step, PathTriple* out) const {
+    if (contour != nullptr) return contour->Connected(index, step, out);
+    return path == kNullObject ? -1 : PathNextConnectedTriple(path, index, step, out);
+  }
+};
 
 // A tangent point's handle: on the line from `source` through the point, as long as it was
 // (an automatic one 0.39 of the way to a curve-point neighbour, else retracted).
@@ -97,8 +106,8 @@ void TangentHandle(const PathTriple* neighbour, PathPoint& handle, FixedPoint on
 // An automatic handle of a corner point: retracted unless its neighbour is a curve point, then
 // along the circle through the point, the neighbour and the point beyond it.
 bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int32_t step,
-                      PathPoint& handle, FixedPoint on, ObjRef path, const XformRecord* transform,
-                      bool force) {
+                      PathPoint& handle, FixedPoint on, const Neighbours& path,
+                      const XformRecord* transform, bool force) {
   if (!Automatic(handle)) return false;
   if (neighbour == nullptr || !(neighbour->on.flags & kPointCurve)) {
     Place(handle, on);
@@ -107,7 +116,7 @@ bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int3
   const FixedPoint near = At(neighbour->on);
   PathTriple beyond_triple;
   FixedPoint beyond;
-  if (Neighbour(path, neighbour_index, step, &beyond_triple) >= 0) {
+  if (path.Find(neighbour_index, step, &beyond_triple) >= 0) {
     beyond = At(beyond_triple.on);
     if (transform != nullptr && (force || Selected(beyond_triple)))
       beyond = Mapped(*transform, beyond);
@@ -120,17 +129,24 @@ bool CornerAutoHandle(const PathTriple* neighbour, int32_t neighbour_index, int3
   return true;
 }
 
-// Whether the turn at b on the way a → b → c is at most about five degrees.
+// Whether the turn at b on the way a → b → c is at most about five degrees: |u × v| at most
+// sin(turn)·|u|·|v|, for u and v pointing on (a zero vector makes the dot product 0).
 bool PointsNearlyCollinear(FixedPoint a, FixedPoint b, FixedPoint c) {
   const double ux = b.x - static_cast<double>(a.x);
   const double uy = b.y - static_cast<double>(a.y);
   const double vx = c.x - static_cast<double>(b.x);
   const double vy = c.y - static_cast<double>(b.y);
-  const double lu = std::hypot(ux, uy);
-  const double lv = std::hypot(vx, vy);
-  if (lu == 0.0 || lv == 0.0 || ux * vx + uy * vy <= 0.0) return false;
+  if (ux * vx + uy * vy <= 0.0) return false;
   constexpr double kSineOfTheTurn = 5717.0 / 65536.0;
-  return std::fabs(ux * vy - uy * vx) <= kSineOfTheTurn * lu * lv;
+  const double cross = std::fabs(ux * vy - uy * vx);
+  // Squared, the sides need no square roots. Their rounding is some 1e-15 of their size, so
+  // where they differ by more than 1e-9 the squares decide as the lengths would; only a turn
+  // within that of the limit takes the lengths.
+  const double left = cross * cross;
+  const double right = kSineOfTheTurn * kSineOfTheTurn * ((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  if (left < right * (1.0 - 1e-9)) return true;
+  if (left > right * (1.0 + 1e-9)) return false;
+  return cross <= kSineOfTheTurn * std::hypot(ux, uy) * std::hypot(vx, vy);
 }
 
 struct CheckLevel {
@@ -233,15 +249,11 @@ void SmoothDirection(FixedPoint first, FixedPoint middle, FixedPoint last, Fixed
   ScaleVectorIntoRange(d.x, d.y, out);
 }
 
-bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int part,
-                    uint32_t constraint, const XformRecord* transform, PathTriple& out,
-                    bool collinear) {
-  PathTriple t;
-  if (triple != nullptr) {
-    t = *triple;
-  } else {
-    PathGetTriple(path, index, t);
-  }
+namespace {
+
+// MoveTriplePart on a triple already read, its neighbours found through `path`.
+bool MovePart(const Neighbours& path, PathTriple t, int32_t index, int part, uint32_t constraint,
+              const XformRecord* transform, PathTriple& out, bool collinear) {
   if (transform == nullptr) {
     out = t;
     return false;
@@ -273,9 +285,9 @@ bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int pa
     const FixedPoint v = PointSub(m, on);
     PathTriple neighbour;
     FixedPoint direction{0, 0};
-    if (Neighbour(path, index, part == 0 ? 1 : -1, &neighbour) >= 0) {
+    if (path.Find(index, part == 0 ? 1 : -1, &neighbour) >= 0) {
       direction = PointSub(on, At(neighbour.on));
-    } else if (Neighbour(path, index, part == 0 ? -1 : 1, &neighbour) >= 0) {
+    } else if (path.Find(index, part == 0 ? -1 : 1, &neighbour) >= 0) {
       direction = PointSub(At(neighbour.on), on);
     }
     if (direction.x == 0 && direction.y == 0) {
@@ -294,21 +306,9 @@ bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int pa
   return true;
 }
 
-bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int part,
-                       uint32_t constraint, const XformRecord* transform, PathTriple& out,
-                       bool force) {
-  if (part == 1) return TransformTriple(path, triple, index, transform, out, force);
-  return MoveTriplePart(path, triple, index, part, constraint, transform, out, false);
-}
-
-bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
-                     const XformRecord* transform, PathTriple& out, bool force) {
-  PathTriple t;
-  if (triple != nullptr) {
-    t = *triple;
-  } else {
-    PathGetTriple(path, index, t);
-  }
+// TransformTriple on a triple already read, its neighbours found through `path`.
+bool TransformRead(const Neighbours& path, PathTriple t, int32_t index, const XformRecord* transform,
+                   PathTriple& out, bool force) {
   bool result = false;
   if (transform != nullptr && (Selected(t) || force)) {
     for (PathPoint* p : {&t.in, &t.on, &t.out}) Place(*p, Mapped(*transform, At(*p)));
@@ -320,8 +320,8 @@ bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
   }
   PathTriple previous;
   PathTriple next;
-  const int32_t pi = Neighbour(path, index, -1, &previous);
-  const int32_t ni = Neighbour(path, index, 1, &next);
+  const int32_t pi = path.Find(index, -1, &previous);
+  const int32_t ni = path.Find(index, 1, &next);
   if (pi < 0 && ni < 0) {
     out = t;
     return result;
@@ -362,8 +362,12 @@ bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
   return result;
 }
 
-bool ClassifyPointType(TripleWalkRecord& record, void*) {
-  PathTriple& t = record.triple;
+// The three clean-up steps on one triple: each changes t and answers true when the triple
+// is to be stored back.
+
+// An untyped point becomes a curve point (handles on one line through it), a tangent point
+// (a handle continuing a straight neighbour line) or a corner.
+bool TypePoint(const Neighbours& path, int32_t index, PathTriple& t) {
   if (t.on.flags & kPointTypeBits) return false;
   const FixedPoint on = At(t.on);
   const bool in_away = At(t.in) != on;
@@ -372,39 +376,107 @@ bool ClassifyPointType(TripleWalkRecord& record, void*) {
     t.on.flags |= kPointCurve;
   } else {
     PathTriple neighbour;
-    const bool aligned_previous = Neighbour(record.path, record.index, -1, &neighbour) >= 0 &&
+    const bool aligned_previous = path.Find(index, -1, &neighbour) >= 0 &&
                                   PointsNearlyCollinear(At(t.out), on, At(neighbour.on));
-    const bool aligned_next = Neighbour(record.path, record.index, 1, &neighbour) >= 0 &&
+    const bool aligned_next = path.Find(index, 1, &neighbour) >= 0 &&
                               PointsNearlyCollinear(At(t.in), on, At(neighbour.on));
     const bool tangent = (aligned_next && aligned_previous) || (aligned_next && !out_away) ||
                          (aligned_previous && !in_away);
     t.on.flags |= tangent ? kPointTangent : kPointCorner;
   }
-  record.changed = 1;
-  return false;
+  return true;
 }
 
-bool RefreshTriple(TripleWalkRecord& record, void*) {
+bool RefreshHandles(const Neighbours& path, int32_t index, PathTriple& t) {
+  // Only tangent points and automatic handles are placed from the neighbours.
+  if (!(t.on.flags & kPointTangent) && !Automatic(t.in) && !Automatic(t.out)) return false;
   PathTriple refreshed;
-  if (TransformTriple(record.path, &record.triple, record.index, nullptr, refreshed, false)) {
-    record.triple = refreshed;
-    record.changed = 1;
-  }
-  return false;
+  if (!TransformRead(path, t, index, nullptr, refreshed, false)) return false;
+  t = refreshed;
+  return true;
 }
 
-bool AlignSmoothHandles(TripleWalkRecord& record, void*) {
-  // The walk hands over the triple as stored at record.index.
-  const PathTriple t = record.triple;
+// The longer handle of a smooth point stays as long as it is; both are set on the line
+// through the point parallel to the one joining them.
+bool AlignHandles(const Neighbours& path, int32_t index, PathTriple& t) {
   if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
   const FixedPoint on = At(t.on);
-  const int longer = Length(PointSub(At(t.out), on)) < Length(PointSub(At(t.in), on)) ? 0 : 2;
-  PathTriple aligned;
-  MoveTriplePart(record.path, &t, record.index, longer, 0, &IdentityXform, aligned, true);
-  record.triple = aligned;
-  record.changed = 1;
+  const Fixed out_length = Length(PointSub(At(t.out), on));
+  const Fixed in_length = Length(PointSub(At(t.in), on));
+  const int longer = out_length < in_length ? 0 : 2;
+  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) {
+    PathTriple aligned;
+    MovePart(path, t, index, longer, 0, &IdentityXform, aligned, true);
+    t = aligned;
+    return true;
+  }
+  // What MovePart does with a curve point under the identity, the lengths it measures (of
+  // handles it has not moved yet) known already and the direction's measured once.
+  PathPoint& moved = longer == 0 ? t.in : t.out;
+  PathPoint& other = longer == 0 ? t.out : t.in;
+  const FixedPoint raw = PointSub(At(moved), At(other));
+  FixedPoint d;
+  ScaleVectorIntoRange(raw.x, raw.y, d);
+  if (d.x != 0 || d.y != 0) {
+    const Fixed norm = Length(d);
+    Place(moved, AlongMeasured(on, d, norm, longer == 0 ? in_length : out_length));
+    Place(other, AlongMeasured(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, norm, longer == 0 ? out_length : in_length));
+  }
+  return true;
+}
+
+using TripleStep = bool (*)(const Neighbours& path, int32_t index, PathTriple& t);
+
+// A triple walk routine running `step` with the neighbours found through the walked path.
+template <TripleStep kStep>
+bool StepRoutine(TripleWalkRecord& record, void*) {
+  if (kStep(Neighbours{record.path}, record.index, record.triple)) record.changed = 1;
   return false;
 }
+
+// The same step in an in-place walk of a cubic contour.
+template <TripleStep kStep>
+bool InPlaceStep(const CubicContourView& contour, int32_t index, PathTriple& t, void*) {
+  return kStep(Neighbours{kNullObject, &contour}, index, t);
+}
+
+}  // namespace
+
+bool MoveTriplePart(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                    uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                    bool collinear) {
+  PathTriple t;
+  if (triple != nullptr) {
+    t = *triple;
+  } else {
+    PathGetTriple(path, index, t);
+  }
+  return MovePart(Neighbours{path}, t, index, part, constraint, transform, out, collinear);
+}
+
+bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int part,
+                       uint32_t constraint, const XformRecord* transform, PathTriple& out,
+                       bool force) {
+  if (part == 1) return TransformTriple(path, triple, index, transform, out, force);
+  return MoveTriplePart(path, triple, index, part, constraint, transform, out, false);
+}
+
+bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
+                     const XformRecord* transform, PathTriple& out, bool force) {
+  PathTriple t;
+  if (triple != nullptr) {
+    t = *triple;
+  } else {
+    PathGetTriple(path, index, t);
+  }
+  return TransformRead(Neighbours{path}, t, index, transform, out, force);
+}
+
+bool ClassifyPointType(TripleWalkRecord& record, void* data) { return StepRoutine<TypePoint>(record, data); }
+
+bool RefreshTriple(TripleWalkRecord& record, void* data) { return StepRoutine<RefreshHandles>(record, data); }
+
+bool AlignSmoothHandles(TripleWalkRecord& record, void* data) { return StepRoutine<AlignHandles>(record, data); }
 
 bool ClearTripleFlags(TripleWalkRecord& record, void* mask) {
   const uint32_t m = *static_cast<const uint32_t*>(mask);
@@ -430,14 +502,52 @@ void OutlineCheckStructure(ObjRef outline, ObjRef font) {
 
 namespace {
 
+// One clean-up step over a path that is no composite: in place on a cubic contour, else
+// through the path's own walk.
+template <TripleStep kStep>
+bool StepContour(ObjRef path, void*) {
+  if (!CubicTriplesInPlace(path, InPlaceStep<kStep>, nullptr)) PathTripleForAll(path, StepRoutine<kStep>, nullptr);
+  return false;
+}
+
 // The clean-up routines look at a triple and its connected neighbours only: a composite's
 // members are walked one by one.
-void CleanupWalk(ObjRef outline, TripleRoutine routine) {
+template <TripleStep kStep>
+void CleanupWalk(ObjRef outline) {
   if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
-    CompPathTripleForAllMembers(outline, routine, nullptr);
+    CompPathForEachContour(outline, StepContour<kStep>, nullptr);
   } else {
-    PathTripleForAll(outline, routine, nullptr);
+    StepContour<kStep>(outline, nullptr);
   }
+}
+
+// Every step on one contour, then on the next, where each contour the walks visit fits the
+// in-place walk and none is visited twice: a step reads only its contour's own points, so
+// this stores what each step over every contour in turn stores. Answers false, having done
+// nothing, otherwise.
+bool CleanupContoursInPlace(ObjRef outline) {
+  std::vector<ObjRef> contours;
+  if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
+    CompPathForEachContour(
+        outline,
+        [](ObjRef path, void* data) {
+          static_cast<std::vector<ObjRef>*>(data)->push_back(path);
+          return false;
+        },
+        &contours);
+  } else {
+    contours.push_back(outline);
+  }
+  for (const ObjRef path : contours) {
+    if (!CubicTriplesFitInPlace(path)) return false;
+  }
+  std::vector<ObjRef> distinct = contours;
+  std::sort(distinct.begin(), distinct.end());
+  if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshHandles>,
+                                               InPlaceStep<AlignHandles>};
+  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 3, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -445,7 +555,8 @@ void CleanupWalk(ObjRef outline, TripleRoutine routine) {
 void CharCleanupPaths(ObjRef outline, ObjRef font) {
   OutlineCheckStructure(outline, font);
   PathCleanup(outline);
-  CleanupWalk(outline, ClassifyPointType);
-  CleanupWalk(outline, RefreshTriple);
-  CleanupWalk(outline, AlignSmoothHandles);
+  if (CleanupContoursInPlace(outline)) return;
+  CleanupWalk<TypePoint>(outline);
+  CleanupWalk<RefreshHandles>(outline);
+  CleanupWalk<AlignHandles>(outline);
 }

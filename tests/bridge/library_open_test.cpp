@@ -24,6 +24,8 @@
 #include "model/document/kerning.h"
 #include "model/document/tag_values.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/path_walk.h"
+#include "model/paths/point_array.h"
 #include "model/paths/path_messages.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -264,6 +266,88 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
       EXPECT_GE(found, face.GlyphCount() * 9 / 10) << c.path;
     }
     EXPECT_GT(compared, 300) << c.path;
+    FreeReceivedFonts(result);
+  }
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
+// FNV-1a over every character's outline as opened: in character order, each member of its
+// path list with its class, and for a contour its flags and every byte of every point, for a
+// component its character number and placement.
+class OutlineDigest {
+ public:
+  void Add(const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      hash_ ^= static_cast<const uint8_t*>(data)[i];
+      hash_ *= 0x100000001B3ull;
+    }
+  }
+  template <class T>
+  void Add(const T& value) {
+    Add(&value, sizeof value);
+  }
+  void AddFont(ObjRef font) {
+    ForEachCharacter(font, [&](int32_t code, ObjRef ch) {
+      Add(code);
+      const ObjRef list = CompPathList(TagObject(ch, kTagPath));
+      for (int32_t i = 0; i < MListSize(list); ++i) {
+        const ObjRef member = MListAt(list, i);
+        Add(static_cast<uint16_t>(ClassOf(member)));
+        if (IsKindOf(member, kClassPointArray)) {
+          Add(PathFlags(member));
+          const int32_t n = PointArrayGetCount(member);
+          Add(n);
+          for (int32_t k = 0; k < n; ++k) {
+            const PathPoint p = PointArrayPoint(member, k);
+            Add(p.x);
+            Add(p.y);
+            Add(p.flags);
+            Add(p.type);
+            Add(p.spare);
+          }
+          ++contours_;
+        } else if (IsKindOf(member, kClassCharCompPath)) {
+          Add(CharCompNumber(member));
+          XformRecord placement{};
+          CharCompMatrix(member, &placement, nullptr);
+          Add(placement);
+        }
+      }
+    });
+  }
+  uint64_t hash() const { return hash_; }
+  int32_t contours() const { return contours_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325ull;
+  int32_t contours_ = 0;
+};
+
+// Every outline of a TrueType and a CFF OpenType font comes out of the open exactly as it did
+// when these digests were recorded: the contours as built, typed, cleaned up and reversed. A
+// change meant to alter opened outlines records new digests.
+TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
+  FreshLibrary library;
+  MappingHost host;
+  SetOpenFontHost(&host);
+  struct Case {
+    const char* path;
+    int32_t contours;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xE3ADADEA2A5FF372ull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
+  };
+  for (const Case& c : cases) {
+    int32_t status = 1;
+    const ObjRef result = OpenFontThroughLibrary(c.path, &status, 0);
+    ASSERT_EQ(status, 0) << c.path;
+    ASSERT_NE(result, kNullObject) << c.path;
+    OutlineDigest digest;
+    digest.AddFont(OidArrayGet(result, 0));
+    EXPECT_EQ(digest.contours(), c.contours) << c.path;
+    EXPECT_EQ(digest.hash(), c.digest) << c.path;
     FreeReceivedFonts(result);
   }
   EXPECT_EQ(LiveSinceStart(), 0);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "model/paths/cubic_path.h"
 #include "path_test_support.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
@@ -262,6 +266,106 @@ TEST(CubicPath, QuadtoElevates) {
   PathQuadto(p, U(30), U(60), U(60), 0);
   const std::vector<std::string> want = {"M 0 0", "C 20 40 40 40 60 0"};
   EXPECT_EQ(Walk(p), want);
+}
+
+// The spare-byte clearing walk, as a segment routine: the ends of every segment cleared and
+// stored back.
+bool ClearSegmentEnds(SegmentWalkRecord& r, void*) {
+  if (r.next_index == -1) return false;
+  r.current.on.spare = r.current.out.spare = 0;
+  r.next.in.spare = r.next.on.spare = 0;
+  r.write_back |= kWriteBackCurrent | kWriteBackNext;
+  return false;
+}
+
+// Where the controls are only mistyped, the clean-up retypes in place what the segment walk
+// would store: every triple of a closed contour, those of an open one of two or more
+// triples, and nothing of an open lone point; no point moves, so the orientation stays known.
+TEST(CubicPath, CleanupRetypesWhatTheSegmentWalkStores) {
+  for (int32_t triples : {1, 2, 3}) {
+    for (bool closed : {true, false}) {
+      SCOPED_TRACE(std::to_string(triples) + (closed ? " closed" : " open"));
+      auto make = [&] {
+        const ObjRef p = NewCubic();
+        PathMoveto(p, 0, 0);
+        for (int32_t k = 1; k < triples; ++k) PathCurveto(p, U(10 * k - 10), 0, U(10 * k), U(5), U(10 * k), U(5));
+        PathSetClosed(p, closed ? 1 : 0);
+        PathCleanup(p);
+        // Every control typed as a curve's, the first point as a control.
+        for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
+          PathPoint q = PointArrayPoint(p, i);
+          q.type = i == 0 ? kPointStraight : (i % 3 == 0 ? kPointOnCurve : kPointCubic);
+          PointArrayStorePoint(p, i, q);
+        }
+        StorePathFlags(p, PathFlags(p) | kPathOrientationKnown);
+        return p;
+      };
+      Owned cleaned(make());
+      Owned walked(make());
+      PathCleanup(cleaned);
+      PathTripleSegForAll(walked, ClearSegmentEnds, nullptr);
+      EXPECT_EQ(PathFlags(cleaned), PathFlags(walked));
+      EXPECT_NE(PathFlags(cleaned) & kPathOrientationKnown, 0u);
+      ASSERT_EQ(PointArrayGetCount(cleaned), 3 * triples);
+      for (int32_t i = 0; i < 3 * triples; ++i) {
+        EXPECT_EQ(PointArrayPoint(cleaned, i), PointArrayPoint(walked, i)) << "point " << i;
+      }
+      EXPECT_EQ(PointArrayPoint(cleaned, 0).type, closed || triples > 1 ? kPointOnCurve : kPointStraight);
+    }
+  }
+}
+
+// One segment of a contour script: 'M' moveto, 'L' lineto, 'C' curveto (six coordinates).
+struct Segment {
+  char kind;
+  std::vector<double> v;
+};
+
+// The gathered points leave a new path exactly as the segment messages leave it: every point,
+// the count, and the orientation forgotten unless every point lies at the origin.
+TEST(CubicPath, BuilderStoresWhatTheSegmentMessagesStore) {
+  struct Case {
+    const char* what;
+    std::vector<Segment> script;
+  };
+  const Case cases[] = {
+      {"a lone point", {{'M', {10, 20}}}},
+      {"lines and a curve", {{'M', {0, 0}}, {'L', {100, 0}}, {'C', {150, 0, 200, 50, 200, 100}}, {'L', {0, 0}}}},
+      {"a curve whose first control is its start", {{'M', {5, 5}}, {'C', {5, 5, 9, 1, 12, -3}}}},
+      {"a line before any move", {{'L', {30, 40}}, {'L', {50, 60}}}},
+      {"a move after points", {{'M', {1, 2}}, {'L', {3, 4}}, {'M', {7, 8}}, {'L', {9, 1}}}},
+      {"every point at the origin", {{'M', {0, 0}}, {'L', {0, 0}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned sent(NewCubic());
+    Owned stored(NewCubic());
+    for (ObjRef p : {ObjRef(sent), ObjRef(stored)}) {
+      PathSetClosed(p, 1);
+      StorePathFlags(p, PathFlags(p) | kPathOrientationKnown);
+    }
+    CubicContourBuilder builder;
+    for (const Segment& s : c.script) {
+      const auto& v = s.v;
+      if (s.kind == 'M') {
+        PathMoveto(sent, U(v[0]), U(v[1]));
+        builder.Moveto(U(v[0]), U(v[1]));
+      } else if (s.kind == 'L') {
+        PathLineto(sent, U(v[0]), U(v[1]));
+        builder.Lineto(U(v[0]), U(v[1]));
+      } else {
+        PathCurveto(sent, U(v[0]), U(v[1]), U(v[2]), U(v[3]), U(v[4]), U(v[5]));
+        builder.Curveto(U(v[0]), U(v[1]), U(v[2]), U(v[3]), U(v[4]), U(v[5]));
+      }
+    }
+    builder.StoreInto(stored);
+    EXPECT_EQ(PathFlags(stored), PathFlags(sent));
+    ASSERT_EQ(PointArrayGetCount(stored), PointArrayGetCount(sent));
+    EXPECT_EQ(builder.Count(), PointArrayGetCount(sent));
+    for (int32_t i = 0; i < PointArrayGetCount(sent); ++i) {
+      EXPECT_EQ(PointArrayPoint(stored, i), PointArrayPoint(sent, i)) << "point " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/paths/comp_path.h"
+#include "model/paths/cubic_path.h"
 #include "path_test_support.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -307,6 +308,163 @@ TEST(PointTypes, CleanupOfAMemberAtATimeMatchesTheCompositeWalk) {
     for (int32_t i = 0; i < PathCountTriples(path); ++i) expected.push_back({path, i});
   }
   EXPECT_EQ(visits, expected);
+}
+
+// Small contours where a triple's neighbours run out or wrap round to itself: a closed contour
+// of one triple, one of two, an open lone point, and open contours whose end points carry
+// automatic handles or continue a line into a curve. The clean-up of each, as a member of an
+// outline and on its own, leaves every point and the path flags as the path's own triple walk
+// does with the clean-up routines.
+TEST(PointTypes, CleanupMatchesTheTripleWalkWhereNeighboursRunOut) {
+  struct Case {
+    const char* what;
+    ObjRef (*make)();
+  };
+  const Case cases[] = {
+      {"closed, one triple: its own neighbour both ways",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, 0, 0);
+         PathCurveto(p, U(50), U(80), U(-50), U(80), 0, 0);
+         PathSetClosed(p, 1);
+         PathCleanup(p);
+         PathTriple t;
+         PathGetTriple(p, 0, t);
+         t.on.flags = kPointCurve;
+         t.in.flags = t.out.flags = kHandleAutomatic;
+         PathSetTriple(p, 0, t);
+         return p;
+       }},
+      {"closed, two triples: the start continues the line from the other",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, 0, 0);
+         PathCurveto(p, U(-50), 0, U(100), U(60), U(100), 0);
+         PathLineto(p, 0, 0);
+         PathSetClosed(p, 1);
+         return p;
+       }},
+      {"closed, two triples",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, 0, 0);
+         PathCurveto(p, U(10), U(40), U(90), U(40), U(100), 0);
+         PathCurveto(p, U(90), U(-45), U(10), U(-35), 0, 0);
+         PathSetClosed(p, 1);
+         return p;
+       }},
+      {"open lone point",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, U(7), U(9));
+         return p;
+       }},
+      {"open, automatic handles at both ends",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, 0, 0);
+         PathCurveto(p, U(20), U(30), U(60), U(50), U(100), U(50));
+         PathCurveto(p, U(140), U(50), U(170), U(20), U(200), 0);
+         PathCleanup(p);
+         for (int32_t i : {0, 2}) {
+           PathTriple t;
+           PathGetTriple(p, i, t);
+           t.on.flags = i == 0 ? kPointCorner : kPointCurve;
+           t.in.flags = t.out.flags = kHandleAutomatic;
+           PathSetTriple(p, i, t);
+         }
+         return p;
+       }},
+      {"open, a line running on into a curve at the end",
+       [] {
+         const ObjRef p = NewCubic();
+         PathMoveto(p, 0, 0);
+         PathLineto(p, U(100), 0);
+         PathCurveto(p, U(151), U(1), U(200), U(50), U(200), U(100));
+         return p;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool member : {true, false}) {
+      SCOPED_TRACE(member ? "as a member" : "on its own");
+      Owned cleaned(c.make());
+      Owned walked(c.make());
+      for (ObjRef p : {ObjRef(cleaned), ObjRef(walked)}) PathIsClockwise(p);
+      Owned outline(NewCompPath());
+      if (member) MListInsLast(CompPathList(outline), Retain(cleaned));
+      CharCleanupPaths(member ? ObjRef(outline) : ObjRef(cleaned), kNullObject);
+      PathCleanup(walked);
+      for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+        PathTripleForAll(walked, routine, nullptr);
+      }
+      EXPECT_EQ(PathFlags(cleaned), PathFlags(walked));
+      ASSERT_EQ(PointArrayGetCount(cleaned), PointArrayGetCount(walked));
+      for (int32_t i = 0; i < PointArrayGetCount(walked); ++i) {
+        EXPECT_EQ(PointArrayPoint(cleaned, i), PointArrayPoint(walked, i)) << "point " << i;
+      }
+    }
+  }
+}
+
+// A contour listed twice is cleaned up twice, a step at a time over the whole outline, as the
+// composite walk does: typed and refreshed both times before its handles are aligned.
+TEST(PointTypes, CleanupOfAContourListedTwiceMatchesTheCompositeWalk) {
+  auto make = [] {
+    const ObjRef outline = NewCompPath();
+    const ObjRef twice = NewCubic();
+    PathMoveto(twice, 0, 0);
+    PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
+    PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
+    PathSetClosed(twice, 1);
+    PathCleanup(twice);
+    PathTriple t;
+    PathGetTriple(twice, 1, t);
+    t.on.flags = kPointCurve;
+    t.in.flags = kHandleAutomatic;
+    PathSetTriple(twice, 1, t);
+    MListInsLast(CompPathList(outline), twice);
+    MListInsLast(CompPathList(outline), Box(200, 0, 300, 100));
+    MListInsLast(CompPathList(outline), twice);
+    return outline;
+  };
+  Owned cleaned(make());
+  Owned walked(make());
+  CharCleanupPaths(cleaned, kNullObject);
+  PathCleanup(walked);
+  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+    PathTripleForAll(walked, routine, nullptr);
+  }
+  const std::vector<PathPoint> want = AllPoints(walked);
+  const std::vector<PathPoint> got = AllPoints(cleaned);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "point " << i;
+  const ObjRef list = CompPathList(cleaned);
+  EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+}
+
+// The in-place walk stands in only for a cubic path of whole triples; anything else is left
+// to the path's own walk.
+TEST(PointTypes, InPlaceWalkRefusesWhatItCannotStandInFor) {
+  const CubicTripleStep mark = [](const CubicContourView&, int32_t, PathTriple& t, void*) {
+    t.on.flags |= kPointCorner;
+    return true;
+  };
+  Owned unfinished(NewCubic());
+  PathMoveto(unfinished, 0, 0);
+  PathLineto(unfinished, U(10), 0);  // four points until the clean-up closes the triples
+  Owned quad(NewQuad());
+  PathMoveto(quad, 0, 0);
+  PathQuadto(quad, U(5), U(5), U(10), 0);
+  for (ObjRef p : {ObjRef(unfinished), ObjRef(quad)}) {
+    std::vector<PathPoint> before;
+    for (int32_t i = 0; i < PointArrayGetCount(p); ++i) before.push_back(PointArrayPoint(p, i));
+    EXPECT_FALSE(CubicTriplesInPlace(p, mark, nullptr));
+    for (int32_t i = 0; i < PointArrayGetCount(p); ++i) EXPECT_EQ(PointArrayPoint(p, i), before[size_t(i)]);
+  }
+  PathCleanup(unfinished);
+  EXPECT_TRUE(CubicTriplesInPlace(unfinished, mark, nullptr));
+  EXPECT_EQ(PointArrayPoint(unfinished, 0).flags, kPointCorner);
 }
 
 }  // namespace

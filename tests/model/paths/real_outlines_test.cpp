@@ -21,6 +21,7 @@ namespace {
 
 const char* const kUrw = "/usr/share/fonts/opentype/urw-base35/";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const char* const kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
 
 Fixed F(double v) { return DoubleToFixed(v); }
 
@@ -218,9 +219,11 @@ bool WriteEveryChangedTriple(TripleWalkRecord& r, void* data) {
 }
 
 // The clean-up of real glyphs leaves every point and every contour's flags exactly as the
-// reference that writes back every changed triple.
+// reference: the path's own triple walk with the clean-up routines, writing back every
+// changed triple.
 TEST(RealOutlines, CleanupStoresWhatWritingEveryTripleStores) {
-  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf"}) {
+  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf",
+                                 std::string(kTexGyre) + "texgyreheros-regular.otf"}) {
     SCOPED_TRACE(font);
     const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
     ASSERT_FALSE(glyphs.empty());
