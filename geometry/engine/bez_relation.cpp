@@ -27,14 +27,16 @@ struct SegmentRef {
   BezCurve curve;
 };
 
-std::vector<SegmentRef> DrawnSegments(const BezContour* contour) {
-  std::vector<SegmentRef> out;
+// Fills `out` (kept by the caller between calls, so that its storage is reused).
+const std::vector<SegmentRef>& DrawnSegments(const BezContour* contour,
+                                             std::vector<SegmentRef>* out) {
+  out->clear();
   BezPoint previous = contour->first->end;
   for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
-    out.push_back({s, BezSegmentCurveFrom(previous, s)});
+    out->push_back({s, BezSegmentCurveFrom(previous, s)});
     previous = s->end;
   }
-  return out;
+  return *out;
 }
 
 bool Usable(const BezContour* c) {
@@ -102,7 +104,8 @@ void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_
 
 bool BezContourIsSimple(const BezContour* contour) {
   if (!Usable(contour)) return false;
-  const std::vector<SegmentRef> segs = DrawnSegments(contour);
+  thread_local std::vector<SegmentRef> storage;
+  const std::vector<SegmentRef>& segs = DrawnSegments(contour, &storage);
   const size_t n = segs.size();
   for (size_t i = 0; i + 1 < n; ++i) {
     const BezCurve& a = segs[i].curve;
@@ -192,8 +195,10 @@ int BezContourRelation(const BezContour* ca, const BezContour* cb, bool search) 
   bool contact = false;
   bool a_in_b = false;
   bool b_in_a = false;
-  const std::vector<SegmentRef> as = DrawnSegments(ca);
-  const std::vector<SegmentRef> bs = DrawnSegments(cb);
+  thread_local std::vector<SegmentRef> a_storage;
+  thread_local std::vector<SegmentRef> b_storage;
+  const std::vector<SegmentRef>& as = DrawnSegments(ca, &a_storage);
+  const std::vector<SegmentRef>& bs = DrawnSegments(cb, &b_storage);
   const size_t na = as.size();
   const size_t nb = bs.size();
   for (size_t i = 0; i < na; ++i) {

@@ -29,6 +29,7 @@ struct OverlapEdge {
   bool removed;
   uint32_t outer_stamp;  // last walk over the first edge of a pair that visited this edge
   uint32_t inner_stamp;  // the same for the second edge of a pair
+  BEZ_BLOCK_STORAGE
 };
 
 struct OverlapRegion {
@@ -37,6 +38,7 @@ struct OverlapRegion {
   OverlapRegion* next;
   OverlapRegion* previous;
   bool touched;  // an edge of it was split, moved, removed or joined to another at a vertex
+  BEZ_BLOCK_STORAGE
 };
 
 // The planar graph of one overlap removal; it lives in the engine state so that a failure
@@ -581,8 +583,11 @@ Step OverlapNextEdge(int preference, Step current) {
   const Step fallback = current.forward ? Step{e->next, true} : Step{e->previous, false};
   if (e->flags & kOverlapExcluded) return fallback;
   OverlapEdge* owner = current.forward ? e : e->previous;  // the edge ending at the vertex
+  // Alone at its vertex, the edge can only go on along its own contour.
+  if (owner->vertex_ring == owner) return fallback;
   const BezPoint vertex = owner->curve.p3;
-  std::vector<Step> candidates;
+  thread_local std::vector<Step> candidates;
+  candidates.clear();
   if (!(fallback.edge->flags & kOverlapExcluded)) candidates.push_back(fallback);
   for (OverlapEdge* q = owner->vertex_ring; q != owner; q = q->vertex_ring) {
     if (!(q->flags & kOverlapExcluded)) candidates.push_back({q, false});
@@ -593,8 +598,8 @@ Step OverlapNextEdge(int preference, Step current) {
       candidates[0].forward == fallback.forward) {
     return fallback;
   }
-  std::vector<BezCurve> curves;
-  curves.reserve(candidates.size());
+  thread_local std::vector<BezCurve> curves;
+  curves.clear();
   for (const Step& c : candidates) {
     curves.push_back(c.forward ? BezCurveReversed(c.edge->curve) : c.edge->curve);
   }
@@ -687,7 +692,7 @@ void TidyTraces(BezPath* r) {
 // Samples the contour's interior (on the right of each segment) in two distances; calls
 // `sample(w)` with the winding against q of every stable sample until it answers false.
 template <class Sample>
-void SampleInterior(const BezContour* contour, const BezPath* q, Sample sample) {
+void SampleInterior(const BezContour* contour, const BezPathIndex& q, Sample sample) {
   BezPoint previous = contour->first->end;
   for (const BezSegment* s = contour->first->next; s != nullptr; previous = s->end, s = s->next) {
     const BezCurve k = BezSegmentCurveFrom(previous, s);
@@ -696,19 +701,19 @@ void SampleInterior(const BezContour* contour, const BezPath* q, Sample sample) 
     BezPoint right;
     if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 2.0 * kBezEpsilon)) continue;
     if (BezContourWinding(contour, right.x, right.y) != 1) continue;
-    const int w = BezPathWinding(q, right.x, right.y);
+    const int w = q.Winding(right);
     sample(w, false);
     probe = k;
     if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 10.0 * kBezEpsilon)) continue;
     if (BezContourWinding(contour, right.x, right.y) != 1) continue;
-    if (BezPathWinding(q, right.x, right.y) != w) continue;
+    if (q.Winding(right) != w) continue;
     if (!sample(w, true)) return;
   }
 }
 
 struct TreeContext {
   BezPath* r;
-  const BezPath* q;
+  const BezPathIndex& q;
   int rule;
   int mode;
   int32_t counter;
@@ -741,7 +746,7 @@ const ContourTreeRules& OverlapTreeRules() {
   return rules;
 }
 
-void OverlapTreeBuildAndAssign(BezPath* r, const BezPath* q, int rule, int mode) {
+void OverlapTreeBuildAndAssign(BezPath* r, const BezPathIndex& q, int rule, int mode) {
   FreeTree();
   ContourNode* root = ContourNodeNew(nullptr);
   BezEngine().overlap_tree = root;
@@ -832,7 +837,7 @@ void OverlapRelease() {
   FreeTree();
 }
 
-int ContourSampleWinding(const BezContour* contour, const BezPath* q) {
+int ContourSampleWinding(const BezContour* contour, const BezPathIndex& q) {
   int last = 0;
   int answer = 0;
   bool stable = false;
@@ -848,7 +853,7 @@ int ContourSampleWinding(const BezContour* contour, const BezPath* q) {
   return stable ? answer : last;
 }
 
-bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule) {
+bool ContourInsideMixed(const BezContour* contour, const BezPathIndex& q, int rule) {
   bool seen_inside = false;
   bool seen_outside = false;
   SampleInterior(contour, q, [&](int w, bool is_stable) {
@@ -888,7 +893,7 @@ BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   TidyTraces(r);
   const bool close_edges = Graph().close_edges;
   FreeGraph();
-  OverlapTreeBuildAndAssign(r, q, rule, mode);
+  OverlapTreeBuildAndAssign(r, q_index, rule, mode);
   SortByGroup(r);
   BezPathComputeBounds(r);
   // Nearly parallel edges closer than the tolerances of splitting and classification can
