@@ -1,7 +1,10 @@
 #include "geometry/engine/overlap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "geometry/engine/bez_contour.h"
@@ -780,37 +783,71 @@ void SortByGroup(BezPath* r) {
 // be inside both or outside both; nearer ones may differ by the snapping of ends.
 constexpr double kCheckMargin = 5.0 * kBezEpsilon;
 
+// One place the final check samples: the middle of a segment and the unit normal there, taken
+// with whichever sign leaves the normal's x without a sign bit. The check samples both sides,
+// and middle + normal * (side * d) is bit for bit the same point whichever sign the normal
+// carries (a product's sign never changes its magnitude), so two segments with the same middle
+// and opposite normals (a segment of the result running along a piece of the reference, either
+// way round) are sampled at the same points.
+struct CheckSite {
+  uint64_t key[4];
+  BezPoint middle;
+  BezPoint normal;
+};
+
+bool SiteBefore(const CheckSite& a, const CheckSite& b) {
+  return std::lexicographical_compare(std::begin(a.key), std::end(a.key), std::begin(b.key),
+                                      std::end(b.key));
+}
+
+bool SameSite(const CheckSite& a, const CheckSite& b) {
+  return std::equal(std::begin(a.key), std::end(a.key), std::begin(b.key));
+}
+
 // Whether the result fills what the reference outline fills under the rule, without contours
-// that overlap, sampled on both
-// sides of the middle of every segment of both paths at the first of a few distances that is
-// clear of all edges.
+// that overlap, sampled on both sides of the middle of every segment of both paths at the
+// first of a few distances that is clear of all edges. The answer depends only on the set of
+// points sampled, so each distinct site is sampled once.
 bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathIndex& q_index,
                             int rule) {
   static constexpr double kDistances[] = {10.0 * kBezEpsilon, 0.1, 0.5, 2.0};
   const BezPathIndex r_index(r, kCheckMargin);
+  thread_local std::vector<CheckSite> sites;
+  sites.clear();
   for (const BezPath* path : {q, r}) {
     for (const BezContour* c = path->first; c != nullptr; c = c->next) {
       if (c->first == nullptr) continue;
       BezPoint previous = c->first->end;
       for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
-        BezPoint middle;
-        BezPoint normal;
-        if (!MiddleAndRightNormal(BezSegmentCurveFrom(previous, s), &middle, &normal)) continue;
-        for (double side : {1.0, -1.0}) {
-          for (double d : kDistances) {
-            const BezPoint p = Offset(middle, normal, side * d);
-            if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithin(p, kCheckMargin)) {
-              continue;
-            }
-            // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
-            const int w = r_index.WindingExact(p);
-            const bool filled = FillRuleTest(rule, q_index.WindingExact(p));
-            if ((w != 0 && w != 1) || filled != (w == 1)) {
-              return false;
-            }
-            break;
-          }
+        CheckSite site;
+        if (!MiddleAndRightNormal(BezSegmentCurveFrom(previous, s), &site.middle, &site.normal)) {
+          continue;
         }
+        if (std::signbit(site.normal.x)) site.normal = {-site.normal.x, -site.normal.y};
+        site.key[0] = std::bit_cast<uint64_t>(site.middle.x);
+        site.key[1] = std::bit_cast<uint64_t>(site.middle.y);
+        site.key[2] = std::bit_cast<uint64_t>(site.normal.x);
+        site.key[3] = std::bit_cast<uint64_t>(site.normal.y);
+        sites.push_back(site);
+      }
+    }
+  }
+  std::sort(sites.begin(), sites.end(), SiteBefore);
+  sites.erase(std::unique(sites.begin(), sites.end(), SameSite), sites.end());
+  for (const CheckSite& site : sites) {
+    for (double side : {1.0, -1.0}) {
+      for (double d : kDistances) {
+        const BezPoint p = Offset(site.middle, site.normal, side * d);
+        if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithin(p, kCheckMargin)) {
+          continue;
+        }
+        // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
+        const int w = r_index.WindingExact(p);
+        const bool filled = FillRuleTest(rule, q_index.WindingExact(p));
+        if ((w != 0 && w != 1) || filled != (w == 1)) {
+          return false;
+        }
+        break;
       }
     }
   }
