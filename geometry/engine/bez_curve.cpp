@@ -53,11 +53,13 @@ void BezierSplitParametric(double t, const BezCurve& k, BezCurve* left, BezCurve
   }
 }
 
-BezPoint BezCurvePointAt(const BezCurve& curve, double t) {
-  BezCurve left;
-  BezCurve right;
-  BezierSplitDouble(t, curve, &left, &right);
-  return left.p3;
+// The split point of BezierSplitDouble alone, by the same operations.
+BezPoint BezCurvePointAt(const BezCurve& k, double t) {
+  if (BezCurveIsStraight(k)) return LerpOrMid(k.p0, k.p3, t);
+  const bool exact_half = t == 0.5;
+  auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
+  const BezPoint b = lerp(k.p1, k.p2);
+  return lerp(lerp(lerp(k.p0, k.p1), b), lerp(b, lerp(k.p2, k.p3)));
 }
 
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {

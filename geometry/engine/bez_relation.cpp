@@ -45,14 +45,44 @@ bool Usable(const BezContour* c) {
 
 }  // namespace
 
-void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag) {
+namespace {
+
+// The points BezCurvePointBack finds on the curves of one corner test, remembered by curve
+// and distance: the four corner tests of BezCornerSides step back along the same curves by
+// the same distances again and again.
+class PointBackMemo {
+ public:
+  BezPoint At(const BezCurve& curve, double d) {
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].d == d && SameCurve(entries_[i].curve, curve)) return entries_[i].point;
+    }
+    BezPoint point;
+    BezCurvePointBack(curve, d, &point);
+    if (count_ < kSize) entries_[count_++] = {curve, d, point};
+    return point;
+  }
+
+ private:
+  static bool SameCurve(const BezCurve& a, const BezCurve& b) {
+    return a.p0 == b.p0 && a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3;
+  }
+  struct Entry {
+    BezCurve curve;
+    double d;
+    BezPoint point;
+  };
+  static constexpr int kSize = 12;
+  Entry entries_[kSize];
+  int count_ = 0;
+};
+
+void CornerSideWith(PointBackMemo& memo, const BezCurve& in, const BezCurve& out,
+                    const BezCurve& probe, bool* flag) {
   double h = std::min({BezApproxLength(in), BezApproxLength(out), BezApproxLength(probe)}) / 5.0;
   if (h < 4.0 * kBezEpsilon) h = 4.0 * kBezEpsilon;
   const BezPoint c = in.p3;
-  BezPoint a;
-  BezPoint b;
-  BezCurvePointBack(in, h, &a);
-  BezCurvePointBack(BezCurveReversed(out), h, &b);
+  const BezPoint a = memo.At(in, h);
+  const BezPoint b = memo.At(BezCurveReversed(out), h);
   BezCurve towards;
   if (probe.p0 == c) {
     towards = BezCurveReversed(probe);
@@ -61,8 +91,7 @@ void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& prob
   } else {
     return;
   }
-  BezPoint q;
-  BezCurvePointBack(towards, h, &q);
+  const BezPoint q = memo.At(towards, h);
   const BezPoint incoming = BezVecSub(c, a);
   const BezPoint outgoing = BezVecSub(b, c);
   const BezPoint probing = BezVecSub(q, c);
@@ -73,20 +102,28 @@ void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& prob
   if (inside) *flag = true;
 }
 
+}  // namespace
+
+void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag) {
+  PointBackMemo memo;
+  CornerSideWith(memo, in, out, probe, flag);
+}
+
 bool BezCornersCross(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2) {
   BezCurveStraighten(&a1);
   BezCurveStraighten(&a2);
   BezCurveStraighten(&b1);
   BezCurveStraighten(&b2);
+  PointBackMemo memo;
   bool r1 = false;
   bool r2 = false;
-  BezCornerSide(a1, a2, b1, &r1);
-  BezCornerSide(a1, a2, b2, &r2);
+  CornerSideWith(memo, a1, a2, b1, &r1);
+  CornerSideWith(memo, a1, a2, b2, &r2);
   if (r1 != r2) return true;
   bool r3 = false;
   bool r4 = false;
-  BezCornerSide(b1, b2, a1, &r3);
-  BezCornerSide(b1, b2, a2, &r4);
+  CornerSideWith(memo, b1, b2, a1, &r3);
+  CornerSideWith(memo, b1, b2, a2, &r4);
   return r3 != r4;
 }
 
@@ -96,10 +133,11 @@ void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_
   BezCurveStraighten(&a2);
   BezCurveStraighten(&b1);
   BezCurveStraighten(&b2);
-  BezCornerSide(a1, a2, b1, b_in_a);
-  BezCornerSide(a1, a2, b2, b_in_a);
-  BezCornerSide(b1, b2, a1, a_in_b);
-  BezCornerSide(b1, b2, a2, a_in_b);
+  PointBackMemo memo;
+  CornerSideWith(memo, a1, a2, b1, b_in_a);
+  CornerSideWith(memo, a1, a2, b2, b_in_a);
+  CornerSideWith(memo, b1, b2, a1, a_in_b);
+  CornerSideWith(memo, b1, b2, a2, a_in_b);
 }
 
 bool BezContourIsSimple(const BezContour* contour) {
