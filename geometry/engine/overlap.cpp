@@ -674,6 +674,17 @@ void RemoveAndFree(BezPath* path, BezContour* contour) {
   BezContourFree(contour);
 }
 
+// Whether two contours have the same points, bit for bit.
+bool SameContour(const BezContour* a, const BezContour* b) {
+  if (a->segment_count != b->segment_count) return false;
+  const BezSegment* x = a->first;
+  const BezSegment* y = b->first;
+  for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+    if (x->c1 != y->c1 || x->c2 != y->c2 || x->end != y->end) return false;
+  }
+  return x == nullptr && y == nullptr;
+}
+
 void TidyTraces(BezPath* r) {
   std::vector<BezContour*> contours;
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
@@ -682,11 +693,20 @@ void TidyTraces(BezPath* r) {
   }
   contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
-  for (BezContour* c : contours) {
-    const int orientation = BezContourOrientation(c);
-    if (orientation == kBezCounterclockwise) {
+  // Both passes trace a contour that meets no other edge the same way, so traces often come
+  // in identical pairs; the second of a pair takes the first's orientation.
+  thread_local std::vector<int> orientations;
+  orientations.resize(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
+    orientations[i] = i > 0 && SameContour(contours[i], contours[i - 1])
+                          ? orientations[i - 1]
+                          : BezContourOrientation(contours[i]);
+  }
+  for (size_t i = 0; i < contours.size(); ++i) {
+    BezContour* c = contours[i];
+    if (orientations[i] == kBezCounterclockwise) {
       BezContourReverse(c);
-    } else if (orientation == kBezUndetermined) {
+    } else if (orientations[i] == kBezUndetermined) {
       RemoveAndFree(r, c);
     }
   }
@@ -753,9 +773,15 @@ void OverlapTreeBuildAndAssign(BezPath* r, const BezPathIndex& q, int rule, int 
   FreeTree();
   ContourNode* root = ContourNodeNew(nullptr);
   BezEngine().overlap_tree = root;
-  for (BezContour* c = r->first; c != nullptr; c = c->next) {
+  const BezContour* previous = nullptr;
+  int16_t previous_winding = 0;
+  for (BezContour* c = r->first; c != nullptr; previous = c, c = c->next) {
     ContourNode* node = ContourNodeNew(c);
-    node->winding = static_cast<int16_t>(ContourSampleWinding(c, q));
+    // The second of two identical traces has the first's sample winding.
+    node->winding = previous != nullptr && SameContour(c, previous)
+                        ? previous_winding
+                        : static_cast<int16_t>(ContourSampleWinding(c, q));
+    previous_winding = node->winding;
     if (!ContourTreeInsertWith(OverlapTreeRules(),
                                root->first_child != nullptr ? root->first_child : root, node)) {
       ContourTreeFree(node);
