@@ -107,6 +107,16 @@ void BezContourReverse(BezContour* contour) {
   contour->first = previous;
 }
 
+bool BezContoursIdentical(const BezContour* a, const BezContour* b) {
+  if (a->segment_count != b->segment_count) return false;
+  const BezSegment* x = a->first;
+  const BezSegment* y = b->first;
+  for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+    if (x->c1 != y->c1 || x->c2 != y->c2 || x->end != y->end) return false;
+  }
+  return x == nullptr && y == nullptr;
+}
+
 void BezContourFree(BezContour* contour) {
   if (contour == nullptr) return;
   BezSegment* s = contour->first;

@@ -31,6 +31,8 @@ void BezPathReverseAll(BezPath* path);
 // left empty.
 void BezContourAppendSegments(BezPath* path, BezContour* to, BezContour* from);
 
+// Whether the two contours have the same segments, every point equal bit for bit.
+bool BezContoursIdentical(const BezContour* a, const BezContour* b);
 // Whether the contour's last end point equals its start point (and it has a drawn segment).
 bool BezContourIsClosed(const BezContour* contour);
 // The segment after `segment` in a closed contour: wraps from the last to the first drawn one.

@@ -229,6 +229,14 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
 int BezContourRelation(const BezContour* ca, const BezContour* cb, bool search) {
   if (!Usable(ca) || !Usable(cb)) return kBezUnrelated;
   if (!BezBoxesMeet(ca->bounds, cb->bounds)) return kBezUnrelated;
+  // Identical contours meet first at the end of their first segments, where the corner tests
+  // compare each curve with itself and find neither side inside, and every segment coincides
+  // with its twin: they are coincident. (The corner test of a first segment that starts where
+  // it ends steps along it the other way, so such contours go the long way.)
+  if (!search && BezContoursIdentical(ca, cb)) {
+    const BezSegment* first = ca->first->next;
+    if (first->end != ca->first->end) return kBezCoincident;
+  }
   bool same = ca->segment_count == cb->segment_count;
   bool contact = false;
   bool a_in_b = false;

@@ -674,17 +674,6 @@ void RemoveAndFree(BezPath* path, BezContour* contour) {
   BezContourFree(contour);
 }
 
-// Whether two contours have the same points, bit for bit.
-bool SameContour(const BezContour* a, const BezContour* b) {
-  if (a->segment_count != b->segment_count) return false;
-  const BezSegment* x = a->first;
-  const BezSegment* y = b->first;
-  for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
-    if (x->c1 != y->c1 || x->c2 != y->c2 || x->end != y->end) return false;
-  }
-  return x == nullptr && y == nullptr;
-}
-
 void TidyTraces(BezPath* r) {
   std::vector<BezContour*> contours;
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
@@ -698,7 +687,7 @@ void TidyTraces(BezPath* r) {
   thread_local std::vector<int> orientations;
   orientations.resize(contours.size());
   for (size_t i = 0; i < contours.size(); ++i) {
-    orientations[i] = i > 0 && SameContour(contours[i], contours[i - 1])
+    orientations[i] = i > 0 && BezContoursIdentical(contours[i], contours[i - 1])
                           ? orientations[i - 1]
                           : BezContourOrientation(contours[i]);
   }
@@ -778,7 +767,7 @@ void OverlapTreeBuildAndAssign(BezPath* r, const BezPathIndex& q, int rule, int 
   for (BezContour* c = r->first; c != nullptr; previous = c, c = c->next) {
     ContourNode* node = ContourNodeNew(c);
     // The second of two identical traces has the first's sample winding.
-    node->winding = previous != nullptr && SameContour(c, previous)
+    node->winding = previous != nullptr && BezContoursIdentical(c, previous)
                         ? previous_winding
                         : static_cast<int16_t>(ContourSampleWinding(c, q));
     previous_winding = node->winding;
