@@ -1,7 +1,10 @@
 #include "geometry/engine/bez_relation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/engine/bez_contour.h"
@@ -37,6 +40,26 @@ const std::vector<SegmentRef>& DrawnSegments(const BezContour* contour,
     previous = s->end;
   }
   return *out;
+}
+
+// The bits of a point with -0 made +0, so that points equal under == have equal keys.
+std::pair<uint64_t, uint64_t> PointKey(BezPoint p) {
+  return {std::bit_cast<uint64_t>(p.x + 0.0), std::bit_cast<uint64_t>(p.y + 0.0)};
+}
+
+// False only when no segment of `as` ends exactly where a segment of `bs` ends; true when some
+// does, when the lists are short enough to compare pair by pair, or for NaN coordinates.
+bool ShareAnEndPoint(const std::vector<SegmentRef>& as, const std::vector<SegmentRef>& bs) {
+  // Few pairs are compared directly; many through a sorted list of keys.
+  if (as.size() * bs.size() <= 64) return true;
+  thread_local std::vector<std::pair<uint64_t, uint64_t>> keys;
+  keys.clear();
+  for (const SegmentRef& b : bs) keys.push_back(PointKey(b.curve.p3));
+  std::sort(keys.begin(), keys.end());
+  for (const SegmentRef& a : as) {
+    if (std::binary_search(keys.begin(), keys.end(), PointKey(a.curve.p3))) return true;
+  }
+  return false;
 }
 
 bool Usable(const BezContour* c) {
@@ -247,7 +270,10 @@ int BezContourRelation(const BezContour* ca, const BezContour* cb, bool search) 
   const std::vector<SegmentRef>& bs = DrawnSegments(cb, &b_storage);
   const size_t na = as.size();
   const size_t nb = bs.size();
-  for (size_t i = 0; i < na; ++i) {
+  // Without the crossing search only shared end points make contact; contours that share none
+  // go straight to the containment test.
+  const bool may_touch = search || ShareAnEndPoint(as, bs);
+  for (size_t i = 0; may_touch && i < na; ++i) {
     const BezCurve& a = as[i].curve;
     const BezCurve& a_next = as[(i + 1) % na].curve;
     for (size_t j = 0; j < nb; ++j) {

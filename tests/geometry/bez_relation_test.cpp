@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/engine/bez_path.h"
@@ -92,6 +93,37 @@ TEST(BezContourRelation, IdenticalCopiesAreCoincident) {
     BezContour* b = a->next;
     EXPECT_EQ(BezContourRelationQuick(a, b), kBezCoincident) << shape.name;
     EXPECT_EQ(BezContourRelationQuick(b, a), kBezCoincident) << shape.name;
+  }
+}
+
+// Contours of many segments: one inside the other, sharing one vertex or none.
+TEST(BezContourRelation, ManySidedContoursTouchOnlyAtASharedVertex) {
+  auto polygon = [](BezPath* p, double cx, double r, int sides) {
+    std::vector<BezPoint> points;
+    for (int i = 0; i < sides; ++i) {
+      const double angle = -6.283185307179586 * i / sides;  // clockwise
+      points.push_back({cx + r * std::cos(angle), r * std::sin(angle)});
+    }
+    AddPolygon(p, points);
+    return p->first;
+  };
+  struct Case {
+    const char* name;
+    double inner_centre;
+    int quick_inner_first;
+    int quick_outer_first;
+  };
+  const Case cases[] = {
+      {"sharing the vertex (100, 0)", 50, kBezAInsideBTouching, kBezBInsideATouching},
+      {"clear inside", 40, kBezAInsideB, kBezBInsideA},
+  };
+  for (const Case& c : cases) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    BezContour* outer = polygon(p, 0, 100, 16);
+    BezContour* inner = polygon(p, c.inner_centre, 50, 12);
+    EXPECT_EQ(BezContourRelationQuick(inner, outer), c.quick_inner_first) << c.name;
+    EXPECT_EQ(BezContourRelationQuick(outer, inner), c.quick_outer_first) << c.name;
   }
 }
 
