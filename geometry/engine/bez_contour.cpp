@@ -76,11 +76,6 @@ bool BezContourClosedDistinct(const BezContour* contour) {
   return true;
 }
 
-void BezBoxAddSegment(BezBox* box, const BezSegment* s) {
-  BezBoxExtend(box, s->c1);
-  BezBoxExtend(box, s->c2);
-  BezBoxExtend(box, s->end);
-}
 
 void BezContourReverse(BezContour* contour) {
   if (contour == nullptr || contour->first == nullptr) return;

@@ -128,9 +128,6 @@ void BezCurveCoefficientArrays(const BezCurve& curve, double x[4], double y[4]) 
   y[3] = k.d.y;
 }
 
-bool BezPointsNear(BezPoint p, BezPoint q) {
-  return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) < kBezEpsilon;
-}
 
 bool BezNearLine(BezPoint p, BezPoint q, BezPoint r) {
   if (p == q) return false;
@@ -191,11 +188,6 @@ bool BezControlsAhead(const BezCurve& k) {
   return true;
 }
 
-int BezCrossSign(double a, double b, double c, double d) {
-  const double left = b * c;
-  const double right = a * d;
-  return left > right ? 1 : (left < right ? -1 : 0);
-}
 
 int BezCrossSignTolerant(double a, double b, double c, double d) {
   const double m = c * b - a * d;
@@ -203,11 +195,6 @@ int BezCrossSignTolerant(double a, double b, double c, double d) {
   return m > w ? 1 : (m < -w ? -1 : 0);
 }
 
-double BezApproxDistance(double x1, double y1, double x2, double y2) {
-  const double dx = std::fabs(x1 - x2);
-  const double dy = std::fabs(y1 - y2);
-  return dy > dx ? dy + dx / 2.0 : dx + dy / 2.0;
-}
 
 double BezApproxLength(const BezCurve& k) {
   return (BezApproxDistance(k.p0.x, k.p0.y, k.p1.x, k.p1.y) +

@@ -354,7 +354,8 @@ void OverlapDropPointEdges() {
 // Edges that came to end on one point through splits of other pairs may not have met in a
 // pair test; every vertex ring is completed from the exact end points.
 void OverlapCompleteVertexRings() {
-  std::vector<OverlapEdge*> live;
+  thread_local std::vector<OverlapEdge*> live;
+  live.clear();
   for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
@@ -399,6 +400,14 @@ bool EnclosesNothing(const BezContour* c) {
 void BuildGraph(BezPath* path) {
   BezEngine().overlap_graph = new OverlapGraph;
   BezRegisterScratchRelease(&OverlapRelease);
+  size_t contours = 0;
+  size_t segments = 0;
+  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+    ++contours;
+    segments += static_cast<size_t>(std::max(c->segment_count, 0));
+  }
+  Graph().regions.reserve(contours);
+  Graph().edges.reserve(segments);
   OverlapRegion* last = nullptr;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
@@ -537,7 +546,8 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPathIndex& q, int rule) {
 // classified on its own. Answers whether the region was classified.
 bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPathIndex& q, int rule) {
   if (r->touched) return false;
-  std::vector<OverlapEdge*> edges;
+  thread_local std::vector<OverlapEdge*> edges;
+  edges.clear();
   OverlapEdge* e = r->first;
   do {
     edges.push_back(e);
@@ -675,7 +685,8 @@ void RemoveAndFree(BezPath* path, BezContour* contour) {
 }
 
 void TidyTraces(BezPath* r) {
-  std::vector<BezContour*> contours;
+  thread_local std::vector<BezContour*> contours;
+  contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
   for (BezContour* c : contours) {
     if (!BezContourIsClosed(c)) RemoveAndFree(r, c);
@@ -782,7 +793,8 @@ void OverlapTreeBuildAndAssign(BezPath* r, const BezPathIndex& q, int rule, int 
 }
 
 void SortByGroup(BezPath* r) {
-  std::vector<BezContour*> contours;
+  thread_local std::vector<BezContour*> contours;
+  contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
   std::stable_sort(contours.begin(), contours.end(),
                    [](const BezContour* a, const BezContour* b) { return a->group < b->group; });
