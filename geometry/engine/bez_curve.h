@@ -65,12 +65,9 @@ BezCurve BezCurveReversed(const BezCurve& curve);
 // Each bound is the first of the four values that no later one beats, as std::min and std::max
 // of a list choose; written out so that the box is computed in line.
 inline BezBox BezCurveBox(const BezCurve& k) {
-  BezBox b{k.p0.x, k.p0.y, k.p0.x, k.p0.y};
-  for (const BezPoint* p : {&k.p1, &k.p2, &k.p3}) {
-    if (p->x < b.min_x) b.min_x = p->x;
-    if (p->y < b.min_y) b.min_y = p->y;
-    if (b.max_x < p->x) b.max_x = p->x;
-    if (b.max_y < p->y) b.max_y = p->y;
-  }
-  return b;
+  auto low = [](double a, double b) { return b < a ? b : a; };
+  auto high = [](double a, double b) { return a < b ? b : a; };
+  return {low(low(low(k.p0.x, k.p1.x), k.p2.x), k.p3.x), low(low(low(k.p0.y, k.p1.y), k.p2.y), k.p3.y),
+          high(high(high(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
+          high(high(high(k.p0.y, k.p1.y), k.p2.y), k.p3.y)};
 }
