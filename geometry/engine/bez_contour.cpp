@@ -76,7 +76,6 @@ bool BezContourClosedDistinct(const BezContour* contour) {
   return true;
 }
 
-
 void BezContourReverse(BezContour* contour) {
   if (contour == nullptr || contour->first == nullptr) return;
   BezSegment* previous = contour->first;  // s(k-1)

@@ -67,7 +67,8 @@ BezCurve BezCurveReversed(const BezCurve& curve);
 inline BezBox BezCurveBox(const BezCurve& k) {
   auto low = [](double a, double b) { return b < a ? b : a; };
   auto high = [](double a, double b) { return a < b ? b : a; };
-  return {low(low(low(k.p0.x, k.p1.x), k.p2.x), k.p3.x), low(low(low(k.p0.y, k.p1.y), k.p2.y), k.p3.y),
+  return {low(low(low(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
+          low(low(low(k.p0.y, k.p1.y), k.p2.y), k.p3.y),
           high(high(high(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
           high(high(high(k.p0.y, k.p1.y), k.p2.y), k.p3.y)};
 }

@@ -83,7 +83,6 @@ void BezPolyDerivative(double a, double b, double c, double out[3]) {
   out[2] = c;
 }
 
-
 double BezVecNormalize(BezPoint& v) {
   const double len = std::sqrt(v.x * v.x + v.y * v.y);
   if (len != 0.0) {
@@ -127,7 +126,6 @@ void BezCurveCoefficientArrays(const BezCurve& curve, double x[4], double y[4]) 
   y[2] = k.c.y;
   y[3] = k.d.y;
 }
-
 
 bool BezNearLine(BezPoint p, BezPoint q, BezPoint r) {
   if (p == q) return false;
@@ -188,13 +186,11 @@ bool BezControlsAhead(const BezCurve& k) {
   return true;
 }
 
-
 int BezCrossSignTolerant(double a, double b, double c, double d) {
   const double m = c * b - a * d;
   const double w = (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d)) / 4000.0;
   return m > w ? 1 : (m < -w ? -1 : 0);
 }
-
 
 double BezApproxLength(const BezCurve& k) {
   return (BezApproxDistance(k.p0.x, k.p0.y, k.p1.x, k.p1.y) +

@@ -18,8 +18,10 @@ void BezBlockGive(void* block, std::size_t size) noexcept;
 inline constexpr std::size_t kBezLargestBlock = 256;
 
 // Declares class-specific allocation through the block lists inside an engine record.
-#define BEZ_BLOCK_STORAGE                                                        \
-  static void* operator new(std::size_t size) { return BezBlockTake(size); }      \
-  static void operator delete(void* block, std::size_t size) noexcept {          \
-    BezBlockGive(block, size);                                                   \
+#define BEZ_BLOCK_STORAGE                                               \
+  static void* operator new(std::size_t size) {                         \
+    return BezBlockTake(size);                                          \
+  }                                                                     \
+  static void operator delete(void* block, std::size_t size) noexcept { \
+    BezBlockGive(block, size);                                          \
   }

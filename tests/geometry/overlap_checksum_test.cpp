@@ -62,9 +62,18 @@ struct Case {
 
 constexpr Case kCases[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", false, {0, 0}, 13855305118312503691ull},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", true, {0.007, 0.001}, 8367463511708320606ull},
-    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", false, {0, 0}, 7890231723542074652ull},
-    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", true, {0.007, 0.001}, 16294862344518266789ull},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+     true,
+     {0.007, 0.001},
+     8367463511708320606ull},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+     false,
+     {0, 0},
+     7890231723542074652ull},
+    {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+     true,
+     {0.007, 0.001},
+     16294862344518266789ull},
 };
 
 TEST(OverlapChecksum, WholeFontsGiveTheSameResultsBitForBit) {
