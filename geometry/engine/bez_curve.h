@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_types.h"
 
 // A cubic with the parameter interval it covers on a whole curve. Searches narrow it in place.
@@ -23,9 +24,43 @@ inline bool BezCurveIsStraight(const BezCurve& k) {
   return k.p1 == k.p0 && k.p2 == k.p3;
 }
 
+namespace bez_detail {
+
+inline BezPoint Mid(BezPoint p, BezPoint q) {
+  return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
+}
+
+inline BezPoint LerpOrMid(BezPoint p, BezPoint q, double t) {
+  return t == 0.5 ? Mid(p, q) : BezLerp(p, q, t);
+}
+
+inline void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left,
+                        BezCurve* right) {
+  auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
+  const BezPoint a = lerp(k.p0, k.p1);
+  const BezPoint b = lerp(k.p1, k.p2);
+  const BezPoint c = lerp(k.p2, k.p3);
+  const BezPoint d = lerp(a, b);
+  const BezPoint e = lerp(b, c);
+  const BezPoint m = lerp(d, e);
+  *left = {k.p0, a, d, m};
+  *right = {m, e, c, k.p3};
+}
+
+}  // namespace bez_detail
+
 // Splits at t; straight curves split linearly. At t = 0.5 every midpoint is (p + q) / 2.
-// left.p3 and right.p0 are bit-identical. Outputs may not alias the input.
-void BezierSplitDouble(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
+// left.p3 and right.p0 are bit-identical. Outputs may not alias the input. In line, so that
+// the many halvings of the distance and winding searches are worked out where they are asked.
+inline void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
+  if (BezCurveIsStraight(k)) {
+    const BezPoint m = bez_detail::LerpOrMid(k.p0, k.p3, t);
+    *left = {k.p0, k.p0, m, m};
+    *right = {m, m, k.p3, k.p3};
+    return;
+  }
+  bez_detail::DeCasteljau(t, t == 0.5, k, left, right);
+}
 // Splits at the curve parameter t, also for straight curves (their halves are made straight).
 void BezierSplitParametric(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
 

@@ -56,6 +56,9 @@ void ExpectSameAnswers(BezPath* path, const char* what) {
     ASSERT_EQ(index.Distance(p, kReach), BezPathDistance(path, p, kReach));
     ASSERT_EQ(index.Distance(p, kReach / 4.0), BezPathDistance(path, p, kReach / 4.0));
     ASSERT_EQ(index.ComesWithin(p, kReach), BezPathDistance(path, p, kReach) < kReach);
+    // The halving trees kept by the first question serve a nearer reach as well.
+    ASSERT_EQ(index.ComesWithin(p, kReach / 4.0),
+              BezPathDistance(path, p, kReach / 4.0) < kReach / 4.0);
   }
 }
 
