@@ -13,6 +13,16 @@ bool Within3Eps(BezPoint p, double x, double y) {
 
 }  // namespace
 
+void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
+  if (BezCurveIsStraight(k)) {
+    const BezPoint m = bez_detail::LerpOrMid(k.p0, k.p3, t);
+    *left = {k.p0, k.p0, m, m};
+    *right = {m, m, k.p3, k.p3};
+    return;
+  }
+  bez_detail::DeCasteljau(t, t == 0.5, k, left, right);
+}
+
 void BezierSplitParametric(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
   bez_detail::DeCasteljau(t, false, k, left, right);
   if (BezCurveIsStraight(k)) {

@@ -50,17 +50,8 @@ inline void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* 
 }  // namespace bez_detail
 
 // Splits at t; straight curves split linearly. At t = 0.5 every midpoint is (p + q) / 2.
-// left.p3 and right.p0 are bit-identical. Outputs may not alias the input. In line, so that
-// the many halvings of the distance and winding searches are worked out where they are asked.
-inline void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
-  if (BezCurveIsStraight(k)) {
-    const BezPoint m = bez_detail::LerpOrMid(k.p0, k.p3, t);
-    *left = {k.p0, k.p0, m, m};
-    *right = {m, m, k.p3, k.p3};
-    return;
-  }
-  bez_detail::DeCasteljau(t, t == 0.5, k, left, right);
-}
+// left.p3 and right.p0 are bit-identical. Outputs may not alias the input.
+void BezierSplitDouble(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
 // Splits at the curve parameter t, also for straight curves (their halves are made straight).
 void BezierSplitParametric(double t, const BezCurve& curve, BezCurve* left, BezCurve* right);
 
