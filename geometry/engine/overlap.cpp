@@ -838,7 +838,10 @@ bool SameSite(const CheckSite& a, const CheckSite& b) {
 bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathIndex& q_index,
                             int rule) {
   static constexpr double kDistances[] = {10.0 * kBezEpsilon, 0.1, 0.5, 2.0};
-  const BezPathIndex r_index(r, kCheckMargin);
+  BezPathIndex r_index(r, kCheckMargin);
+  // Most segments of the result are pieces of the reference taken the same way round; where
+  // the reference comes near nothing, they do not either.
+  r_index.MarkCurvesOf(q_index);
   thread_local std::vector<CheckSite> sites;
   sites.clear();
   for (const BezPath* path : {q, r}) {
@@ -865,7 +868,7 @@ bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathInd
     for (double side : {1.0, -1.0}) {
       for (double d : kDistances) {
         const BezPoint p = Offset(site.middle, site.normal, side * d);
-        if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithin(p, kCheckMargin)) {
+        if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithinUnmarked(p, kCheckMargin)) {
           continue;
         }
         // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
