@@ -121,8 +121,8 @@ TEST(BezPathIndex, SharedCurvesArePassedOverOnlyWhereTheOtherPathIsFar) {
     points.insert(points.end(), more.begin(), more.end());
     for (const BezPoint p : points) {
       if (other_index.ComesWithin(p, kReach)) continue;
-      SCOPED_TRACE(testing::Message() << "glyph " << glyphs[g].index << " at " << p.x << ", "
-                                      << p.y);
+      SCOPED_TRACE(testing::Message()
+                   << "glyph " << glyphs[g].index << " at " << p.x << ", " << p.y);
       const bool within = index.ComesWithin(p, kReach);
       ASSERT_EQ(index.ComesWithinUnmarked(p, kReach), within);
       ++compared;
