@@ -76,12 +76,6 @@ bool BezContourClosedDistinct(const BezContour* contour) {
   return true;
 }
 
-void BezBoxAddSegment(BezBox* box, const BezSegment* s) {
-  BezBoxExtend(box, s->c1);
-  BezBoxExtend(box, s->c2);
-  BezBoxExtend(box, s->end);
-}
-
 void BezContourReverse(BezContour* contour) {
   if (contour == nullptr || contour->first == nullptr) return;
   BezSegment* previous = contour->first;  // s(k-1)
@@ -105,6 +99,16 @@ void BezContourReverse(BezContour* contour) {
   previous->c2 = previous->end;
   contour->last = contour->first;
   contour->first = previous;
+}
+
+bool BezContoursIdentical(const BezContour* a, const BezContour* b) {
+  if (a->segment_count != b->segment_count) return false;
+  const BezSegment* x = a->first;
+  const BezSegment* y = b->first;
+  for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+    if (x->c1 != y->c1 || x->c2 != y->c2 || x->end != y->end) return false;
+  }
+  return x == nullptr && y == nullptr;
 }
 
 void BezContourFree(BezContour* contour) {

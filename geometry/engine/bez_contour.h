@@ -2,6 +2,7 @@
 // freeing and the check that a closed contour does not visit a point twice.
 #pragma once
 
+#include "geometry/engine/bez_path.h"
 #include "geometry/engine/bez_types.h"
 
 // The curve of `segment`, starting at the end of the segment before it (or at the segment's
@@ -19,7 +20,11 @@ void BezContourInsertSplit(BezContour* contour, BezSegment* segment, const BezCu
 void BezContourSplitSegment(BezContour* contour, const BezCurve& curve, BezSegment* segment,
                             double t);
 bool BezContourClosedDistinct(const BezContour* contour);
-void BezBoxAddSegment(BezBox* box, const BezSegment* segment);
+inline void BezBoxAddSegment(BezBox* box, const BezSegment* segment) {
+  BezBoxExtend(box, segment->c1);
+  BezBoxExtend(box, segment->c2);
+  BezBoxExtend(box, segment->end);
+}
 void BezContourReverse(BezContour* contour);
 void BezContourFree(BezContour* contour);
 void BezContourFreeList(BezContour* first);
@@ -31,6 +36,8 @@ void BezPathReverseAll(BezPath* path);
 // left empty.
 void BezContourAppendSegments(BezPath* path, BezContour* to, BezContour* from);
 
+// Whether the two contours have the same segments, every point equal bit for bit.
+bool BezContoursIdentical(const BezContour* a, const BezContour* b);
 // Whether the contour's last end point equals its start point (and it has a drawn segment).
 bool BezContourIsClosed(const BezContour* contour);
 // The segment after `segment` in a closed contour: wraps from the last to the first drawn one.

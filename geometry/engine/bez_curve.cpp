@@ -7,26 +7,6 @@
 
 namespace {
 
-BezPoint Mid(BezPoint p, BezPoint q) {
-  return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
-}
-
-BezPoint LerpOrMid(BezPoint p, BezPoint q, double t) {
-  return t == 0.5 ? Mid(p, q) : BezLerp(p, q, t);
-}
-
-void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left, BezCurve* right) {
-  auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
-  const BezPoint a = lerp(k.p0, k.p1);
-  const BezPoint b = lerp(k.p1, k.p2);
-  const BezPoint c = lerp(k.p2, k.p3);
-  const BezPoint d = lerp(a, b);
-  const BezPoint e = lerp(b, c);
-  const BezPoint m = lerp(d, e);
-  *left = {k.p0, a, d, m};
-  *right = {m, e, c, k.p3};
-}
-
 bool Within3Eps(BezPoint p, double x, double y) {
   return std::fabs(p.x - x) < 3.0 * kBezEpsilon && std::fabs(p.y - y) < 3.0 * kBezEpsilon;
 }
@@ -35,16 +15,16 @@ bool Within3Eps(BezPoint p, double x, double y) {
 
 void BezierSplitDouble(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
   if (BezCurveIsStraight(k)) {
-    const BezPoint m = LerpOrMid(k.p0, k.p3, t);
+    const BezPoint m = bez_detail::LerpOrMid(k.p0, k.p3, t);
     *left = {k.p0, k.p0, m, m};
     *right = {m, m, k.p3, k.p3};
     return;
   }
-  DeCasteljau(t, t == 0.5, k, left, right);
+  bez_detail::DeCasteljau(t, t == 0.5, k, left, right);
 }
 
 void BezierSplitParametric(double t, const BezCurve& k, BezCurve* left, BezCurve* right) {
-  DeCasteljau(t, false, k, left, right);
+  bez_detail::DeCasteljau(t, false, k, left, right);
   if (BezCurveIsStraight(k)) {
     left->p1 = left->p0;
     left->p2 = left->p3;
@@ -53,11 +33,15 @@ void BezierSplitParametric(double t, const BezCurve& k, BezCurve* left, BezCurve
   }
 }
 
-BezPoint BezCurvePointAt(const BezCurve& curve, double t) {
-  BezCurve left;
-  BezCurve right;
-  BezierSplitDouble(t, curve, &left, &right);
-  return left.p3;
+// The split point of BezierSplitDouble alone, by the same operations.
+BezPoint BezCurvePointAt(const BezCurve& k, double t) {
+  if (BezCurveIsStraight(k)) return bez_detail::LerpOrMid(k.p0, k.p3, t);
+  const bool exact_half = t == 0.5;
+  auto lerp = [&](BezPoint p, BezPoint q) {
+    return exact_half ? bez_detail::Mid(p, q) : BezLerp(p, q, t);
+  };
+  const BezPoint b = lerp(k.p1, k.p2);
+  return lerp(lerp(lerp(k.p0, k.p1), b), lerp(b, lerp(k.p2, k.p3)));
 }
 
 bool BezPointOnCurve(BezCurveSpan* span, double x, double y, int16_t depth) {

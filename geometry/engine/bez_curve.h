@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_types.h"
 
 // A cubic with the parameter interval it covers on a whole curve. Searches narrow it in place.
@@ -22,6 +23,31 @@ inline BezCurveSpan BezSpanOf(const BezCurve& curve) {
 inline bool BezCurveIsStraight(const BezCurve& k) {
   return k.p1 == k.p0 && k.p2 == k.p3;
 }
+
+namespace bez_detail {
+
+inline BezPoint Mid(BezPoint p, BezPoint q) {
+  return {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
+}
+
+inline BezPoint LerpOrMid(BezPoint p, BezPoint q, double t) {
+  return t == 0.5 ? Mid(p, q) : BezLerp(p, q, t);
+}
+
+inline void DeCasteljau(double t, bool exact_half, const BezCurve& k, BezCurve* left,
+                        BezCurve* right) {
+  auto lerp = [&](BezPoint p, BezPoint q) { return exact_half ? Mid(p, q) : BezLerp(p, q, t); };
+  const BezPoint a = lerp(k.p0, k.p1);
+  const BezPoint b = lerp(k.p1, k.p2);
+  const BezPoint c = lerp(k.p2, k.p3);
+  const BezPoint d = lerp(a, b);
+  const BezPoint e = lerp(b, c);
+  const BezPoint m = lerp(d, e);
+  *left = {k.p0, a, d, m};
+  *right = {m, e, c, k.p3};
+}
+
+}  // namespace bez_detail
 
 // Splits at t; straight curves split linearly. At t = 0.5 every midpoint is (p + q) / 2.
 // left.p3 and right.p0 are bit-identical. Outputs may not alias the input.
@@ -62,7 +88,13 @@ bool BezCurveProbePoints(BezCurve* curve, BezPoint* left, BezPoint* right, doubl
 // The reversed curve: p3, p2, p1, p0.
 BezCurve BezCurveReversed(const BezCurve& curve);
 // The box of the four points.
+// Each bound is the first of the four values that no later one beats, as std::min and std::max
+// of a list choose; written out so that the box is computed in line.
 inline BezBox BezCurveBox(const BezCurve& k) {
-  return {std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y}),
-          std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x}), std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y})};
+  auto low = [](double a, double b) { return b < a ? b : a; };
+  auto high = [](double a, double b) { return a < b ? b : a; };
+  return {low(low(low(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
+          low(low(low(k.p0.y, k.p1.y), k.p2.y), k.p3.y),
+          high(high(high(k.p0.x, k.p1.x), k.p2.x), k.p3.x),
+          high(high(high(k.p0.y, k.p1.y), k.p2.y), k.p3.y)};
 }

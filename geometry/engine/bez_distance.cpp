@@ -34,22 +34,6 @@ double Distance(const BezCurve& k, BezPoint p, double best, double stop, int dep
 
 }  // namespace
 
-double BezSegmentDistance(BezPoint p, BezPoint a, BezPoint b) {
-  const BezPoint ab = BezVecSub(b, a);
-  const BezPoint ap = BezVecSub(p, a);
-  const double length2 = BezVecDot(ab, ab);
-  const double t = length2 > 0.0 ? std::clamp(BezVecDot(ap, ab) / length2, 0.0, 1.0) : 0.0;
-  const BezPoint foot = BezLerp(a, b, t);
-  return BezHypot(p.x - foot.x, p.y - foot.y);
-}
-
-double BezBoxDistance(BezPoint p, const BezBox& b) {
-  if (p.x >= b.min_x && p.x <= b.max_x && p.y >= b.min_y && p.y <= b.max_y) return 0.0;
-  const double dx = std::max({b.min_x - p.x, 0.0, p.x - b.max_x});
-  const double dy = std::max({b.min_y - p.y, 0.0, p.y - b.max_y});
-  return BezHypot(dx, dy);
-}
-
 double BezCurveDistance(const BezCurve& curve, BezPoint p, double reach) {
   BezCurve k = curve;
   BezCurveStraighten(&k);

@@ -83,7 +83,6 @@ void BezPolyDerivative(double a, double b, double c, double out[3]) {
   out[2] = c;
 }
 
-
 double BezVecNormalize(BezPoint& v) {
   const double len = std::sqrt(v.x * v.x + v.y * v.y);
   if (len != 0.0) {
@@ -126,10 +125,6 @@ void BezCurveCoefficientArrays(const BezCurve& curve, double x[4], double y[4]) 
   y[1] = k.b.y;
   y[2] = k.c.y;
   y[3] = k.d.y;
-}
-
-bool BezPointsNear(BezPoint p, BezPoint q) {
-  return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) < kBezEpsilon;
 }
 
 bool BezNearLine(BezPoint p, BezPoint q, BezPoint r) {
@@ -191,22 +186,10 @@ bool BezControlsAhead(const BezCurve& k) {
   return true;
 }
 
-int BezCrossSign(double a, double b, double c, double d) {
-  const double left = b * c;
-  const double right = a * d;
-  return left > right ? 1 : (left < right ? -1 : 0);
-}
-
 int BezCrossSignTolerant(double a, double b, double c, double d) {
   const double m = c * b - a * d;
   const double w = (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d)) / 4000.0;
   return m > w ? 1 : (m < -w ? -1 : 0);
-}
-
-double BezApproxDistance(double x1, double y1, double x2, double y2) {
-  const double dx = std::fabs(x1 - x2);
-  const double dy = std::fabs(y1 - y2);
-  return dy > dx ? dy + dx / 2.0 : dx + dy / 2.0;
 }
 
 double BezApproxLength(const BezCurve& k) {

@@ -66,7 +66,9 @@ BezCoefficients BezCurveCoefficients(const BezCurve& curve);
 // The same as two arrays of four: x coefficients and y coefficients, highest degree first.
 void BezCurveCoefficientArrays(const BezCurve& curve, double x[4], double y[4]);
 
-bool BezPointsNear(BezPoint p, BezPoint q);
+inline bool BezPointsNear(BezPoint p, BezPoint q) {
+  return std::fabs(p.x - q.x) + std::fabs(p.y - q.y) < kBezEpsilon;
+}
 bool BezNearLine(BezPoint p, BezPoint q, BezPoint r);
 bool BezPointInTriangle(BezPoint a, BezPoint b, BezPoint c, BezPoint p);
 double BezTriangleArea(BezPoint a, BezPoint b, BezPoint c, double margin);
@@ -75,12 +77,20 @@ bool BezControlLegsCross(const BezCurve& curve);
 bool BezControlsAhead(const BezCurve& curve);
 
 // Sign (1, 0, -1) of b*c - a*d, compared exactly with 0.
-int BezCrossSign(double a, double b, double c, double d);
+inline int BezCrossSign(double a, double b, double c, double d) {
+  const double left = b * c;
+  const double right = a * d;
+  return left > right ? 1 : (left < right ? -1 : 0);
+}
 // Sign of c*b - a*d against a tolerance of (|a| + |b| + |c| + |d|) / 4000.
 int BezCrossSignTolerant(double a, double b, double c, double d);
 
 // Octagonal distance estimate: the larger difference plus half the smaller.
-double BezApproxDistance(double x1, double y1, double x2, double y2);
+inline double BezApproxDistance(double x1, double y1, double x2, double y2) {
+  const double dx = std::fabs(x1 - x2);
+  const double dy = std::fabs(y1 - y2);
+  return dy > dx ? dy + dx / 2.0 : dx + dy / 2.0;
+}
 // Half the control polygon's length plus its chord, each by BezApproxDistance.
 double BezApproxLength(const BezCurve& curve);
 // (x, y) moved by (dx, dy) scaled to the given length; unchanged for a direction of length

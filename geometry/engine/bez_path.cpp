@@ -36,13 +36,6 @@ bool BezPathCheck(const BezPath* path) {
   return false;
 }
 
-void BezBoxExtend(BezBox* box, BezPoint p) {
-  if (p.x < box->min_x) box->min_x = p.x;
-  if (p.y < box->min_y) box->min_y = p.y;
-  if (p.x > box->max_x) box->max_x = p.x;
-  if (p.y > box->max_y) box->max_y = p.y;
-}
-
 void BezBoxUnion(BezBox* box, const BezBox& o) {
   if (o.min_x < box->min_x) box->min_x = o.min_x;
   if (o.min_y < box->min_y) box->min_y = o.min_y;

@@ -59,7 +59,12 @@ int BezLivePathCount();
 void BezRaise(int16_t code);
 
 // Box helpers.
-void BezBoxExtend(BezBox* box, BezPoint p);
+inline void BezBoxExtend(BezBox* box, BezPoint p) {
+  if (p.x < box->min_x) box->min_x = p.x;
+  if (p.y < box->min_y) box->min_y = p.y;
+  if (p.x > box->max_x) box->max_x = p.x;
+  if (p.y > box->max_y) box->max_y = p.y;
+}
 void BezBoxUnion(BezBox* box, const BezBox& other);
 // Boxes that only share an edge meet.
 inline bool BezBoxesMeet(const BezBox& a, const BezBox& b) {

@@ -1,7 +1,10 @@
 #include "geometry/engine/bez_relation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/engine/bez_contour.h"
@@ -27,14 +30,36 @@ struct SegmentRef {
   BezCurve curve;
 };
 
-std::vector<SegmentRef> DrawnSegments(const BezContour* contour) {
-  std::vector<SegmentRef> out;
+// Fills `out` (kept by the caller between calls, so that its storage is reused).
+const std::vector<SegmentRef>& DrawnSegments(const BezContour* contour,
+                                             std::vector<SegmentRef>* out) {
+  out->clear();
   BezPoint previous = contour->first->end;
   for (BezSegment* s = contour->first->next; s != nullptr; s = s->next) {
-    out.push_back({s, BezSegmentCurveFrom(previous, s)});
+    out->push_back({s, BezSegmentCurveFrom(previous, s)});
     previous = s->end;
   }
-  return out;
+  return *out;
+}
+
+// The bits of a point with -0 made +0, so that points equal under == have equal keys.
+std::pair<uint64_t, uint64_t> PointKey(BezPoint p) {
+  return {std::bit_cast<uint64_t>(p.x + 0.0), std::bit_cast<uint64_t>(p.y + 0.0)};
+}
+
+// False only when no segment of `as` ends exactly where a segment of `bs` ends; true when some
+// does, when the lists are short enough to compare pair by pair, or for NaN coordinates.
+bool ShareAnEndPoint(const std::vector<SegmentRef>& as, const std::vector<SegmentRef>& bs) {
+  // Few pairs are compared directly; many through a sorted list of keys.
+  if (as.size() * bs.size() <= 64) return true;
+  thread_local std::vector<std::pair<uint64_t, uint64_t>> keys;
+  keys.clear();
+  for (const SegmentRef& b : bs) keys.push_back(PointKey(b.curve.p3));
+  std::sort(keys.begin(), keys.end());
+  for (const SegmentRef& a : as) {
+    if (std::binary_search(keys.begin(), keys.end(), PointKey(a.curve.p3))) return true;
+  }
+  return false;
 }
 
 bool Usable(const BezContour* c) {
@@ -43,14 +68,44 @@ bool Usable(const BezContour* c) {
 
 }  // namespace
 
-void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag) {
+namespace {
+
+// The points BezCurvePointBack finds on the curves of one corner test, remembered by curve
+// and distance: the four corner tests of BezCornerSides step back along the same curves by
+// the same distances again and again.
+class PointBackMemo {
+ public:
+  BezPoint At(const BezCurve& curve, double d) {
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].d == d && SameCurve(entries_[i].curve, curve)) return entries_[i].point;
+    }
+    BezPoint point;
+    BezCurvePointBack(curve, d, &point);
+    if (count_ < kSize) entries_[count_++] = {curve, d, point};
+    return point;
+  }
+
+ private:
+  static bool SameCurve(const BezCurve& a, const BezCurve& b) {
+    return a.p0 == b.p0 && a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3;
+  }
+  struct Entry {
+    BezCurve curve;
+    double d;
+    BezPoint point;
+  };
+  static constexpr int kSize = 12;
+  Entry entries_[kSize];
+  int count_ = 0;
+};
+
+void CornerSideWith(PointBackMemo& memo, const BezCurve& in, const BezCurve& out,
+                    const BezCurve& probe, bool* flag) {
   double h = std::min({BezApproxLength(in), BezApproxLength(out), BezApproxLength(probe)}) / 5.0;
   if (h < 4.0 * kBezEpsilon) h = 4.0 * kBezEpsilon;
   const BezPoint c = in.p3;
-  BezPoint a;
-  BezPoint b;
-  BezCurvePointBack(in, h, &a);
-  BezCurvePointBack(BezCurveReversed(out), h, &b);
+  const BezPoint a = memo.At(in, h);
+  const BezPoint b = memo.At(BezCurveReversed(out), h);
   BezCurve towards;
   if (probe.p0 == c) {
     towards = BezCurveReversed(probe);
@@ -59,8 +114,7 @@ void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& prob
   } else {
     return;
   }
-  BezPoint q;
-  BezCurvePointBack(towards, h, &q);
+  const BezPoint q = memo.At(towards, h);
   const BezPoint incoming = BezVecSub(c, a);
   const BezPoint outgoing = BezVecSub(b, c);
   const BezPoint probing = BezVecSub(q, c);
@@ -71,20 +125,28 @@ void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& prob
   if (inside) *flag = true;
 }
 
+}  // namespace
+
+void BezCornerSide(const BezCurve& in, const BezCurve& out, const BezCurve& probe, bool* flag) {
+  PointBackMemo memo;
+  CornerSideWith(memo, in, out, probe, flag);
+}
+
 bool BezCornersCross(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2) {
   BezCurveStraighten(&a1);
   BezCurveStraighten(&a2);
   BezCurveStraighten(&b1);
   BezCurveStraighten(&b2);
+  PointBackMemo memo;
   bool r1 = false;
   bool r2 = false;
-  BezCornerSide(a1, a2, b1, &r1);
-  BezCornerSide(a1, a2, b2, &r2);
+  CornerSideWith(memo, a1, a2, b1, &r1);
+  CornerSideWith(memo, a1, a2, b2, &r2);
   if (r1 != r2) return true;
   bool r3 = false;
   bool r4 = false;
-  BezCornerSide(b1, b2, a1, &r3);
-  BezCornerSide(b1, b2, a2, &r4);
+  CornerSideWith(memo, b1, b2, a1, &r3);
+  CornerSideWith(memo, b1, b2, a2, &r4);
   return r3 != r4;
 }
 
@@ -94,15 +156,17 @@ void BezCornerSides(BezCurve a1, BezCurve a2, BezCurve b1, BezCurve b2, bool* a_
   BezCurveStraighten(&a2);
   BezCurveStraighten(&b1);
   BezCurveStraighten(&b2);
-  BezCornerSide(a1, a2, b1, b_in_a);
-  BezCornerSide(a1, a2, b2, b_in_a);
-  BezCornerSide(b1, b2, a1, a_in_b);
-  BezCornerSide(b1, b2, a2, a_in_b);
+  PointBackMemo memo;
+  CornerSideWith(memo, a1, a2, b1, b_in_a);
+  CornerSideWith(memo, a1, a2, b2, b_in_a);
+  CornerSideWith(memo, b1, b2, a1, a_in_b);
+  CornerSideWith(memo, b1, b2, a2, a_in_b);
 }
 
 bool BezContourIsSimple(const BezContour* contour) {
   if (!Usable(contour)) return false;
-  const std::vector<SegmentRef> segs = DrawnSegments(contour);
+  thread_local std::vector<SegmentRef> storage;
+  const std::vector<SegmentRef>& segs = DrawnSegments(contour, &storage);
   const size_t n = segs.size();
   for (size_t i = 0; i + 1 < n; ++i) {
     const BezCurve& a = segs[i].curve;
@@ -188,15 +252,28 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
 int BezContourRelation(const BezContour* ca, const BezContour* cb, bool search) {
   if (!Usable(ca) || !Usable(cb)) return kBezUnrelated;
   if (!BezBoxesMeet(ca->bounds, cb->bounds)) return kBezUnrelated;
+  // Identical contours meet first at the end of their first segments, where the corner tests
+  // compare each curve with itself and find neither side inside, and every segment coincides
+  // with its twin: they are coincident. (The corner test of a first segment that starts where
+  // it ends steps along it the other way, so such contours go the long way.)
+  if (!search && BezContoursIdentical(ca, cb)) {
+    const BezSegment* first = ca->first->next;
+    if (first->end != ca->first->end) return kBezCoincident;
+  }
   bool same = ca->segment_count == cb->segment_count;
   bool contact = false;
   bool a_in_b = false;
   bool b_in_a = false;
-  const std::vector<SegmentRef> as = DrawnSegments(ca);
-  const std::vector<SegmentRef> bs = DrawnSegments(cb);
+  thread_local std::vector<SegmentRef> a_storage;
+  thread_local std::vector<SegmentRef> b_storage;
+  const std::vector<SegmentRef>& as = DrawnSegments(ca, &a_storage);
+  const std::vector<SegmentRef>& bs = DrawnSegments(cb, &b_storage);
   const size_t na = as.size();
   const size_t nb = bs.size();
-  for (size_t i = 0; i < na; ++i) {
+  // Without the crossing search only shared end points make contact; contours that share none
+  // go straight to the containment test.
+  const bool may_touch = search || ShareAnEndPoint(as, bs);
+  for (size_t i = 0; may_touch && i < na; ++i) {
     const BezCurve& a = as[i].curve;
     const BezCurve& a_next = as[(i + 1) % na].curve;
     for (size_t j = 0; j < nb; ++j) {

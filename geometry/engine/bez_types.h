@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "geometry/engine/bez_storage.h"
+
 // The engine tolerance in outline units. Every engine rule uses this one value (and its
 // multiples); it never changes at run time.
 inline constexpr double kBezEpsilon = 0.002;
@@ -59,6 +61,7 @@ struct BezSegment {
   BezPoint c2;  // second control point
   BezPoint end;
   double width;  // pen width at the end point
+  BEZ_BLOCK_STORAGE
 };
 
 struct BezContour {
@@ -70,6 +73,7 @@ struct BezContour {
   int32_t group;
   int16_t depth;
   uint8_t reversed;
+  BEZ_BLOCK_STORAGE
 };
 
 struct BezPath {
@@ -81,4 +85,5 @@ struct BezPath {
   double pen_width;
   uint32_t tag;
   uint8_t non_zero;  // 1 = non-zero winding fill, anything else = even-odd
+  BEZ_BLOCK_STORAGE
 };

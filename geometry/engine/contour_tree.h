@@ -16,6 +16,7 @@ struct ContourNode {
   BezContour* contour;  // none for the root
   int16_t winding;      // sample winding (overlap removal only)
   uint8_t touching;     // a contour placed below touches this one (overlap removal only)
+  BEZ_BLOCK_STORAGE
 };
 
 // How a tree places contours.

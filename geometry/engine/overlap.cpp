@@ -1,7 +1,10 @@
 #include "geometry/engine/overlap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "geometry/engine/bez_contour.h"
@@ -29,6 +32,7 @@ struct OverlapEdge {
   bool removed;
   uint32_t outer_stamp;  // last walk over the first edge of a pair that visited this edge
   uint32_t inner_stamp;  // the same for the second edge of a pair
+  BEZ_BLOCK_STORAGE
 };
 
 struct OverlapRegion {
@@ -37,6 +41,7 @@ struct OverlapRegion {
   OverlapRegion* next;
   OverlapRegion* previous;
   bool touched;  // an edge of it was split, moved, removed or joined to another at a vertex
+  BEZ_BLOCK_STORAGE
 };
 
 // The planar graph of one overlap removal; it lives in the engine state so that a failure
@@ -349,7 +354,8 @@ void OverlapDropPointEdges() {
 // Edges that came to end on one point through splits of other pairs may not have met in a
 // pair test; every vertex ring is completed from the exact end points.
 void OverlapCompleteVertexRings() {
-  std::vector<OverlapEdge*> live;
+  thread_local std::vector<OverlapEdge*> live;
+  live.clear();
   for (OverlapRegion* r : Graph().regions) {
     OverlapEdge* e = r->first;
     if (e == nullptr) continue;
@@ -394,6 +400,14 @@ bool EnclosesNothing(const BezContour* c) {
 void BuildGraph(BezPath* path) {
   BezEngine().overlap_graph = new OverlapGraph;
   BezRegisterScratchRelease(&OverlapRelease);
+  size_t contours = 0;
+  size_t segments = 0;
+  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+    ++contours;
+    segments += static_cast<size_t>(std::max(c->segment_count, 0));
+  }
+  Graph().regions.reserve(contours);
+  Graph().edges.reserve(segments);
   OverlapRegion* last = nullptr;
   for (BezContour* c = path->first; c != nullptr; c = c->next) {
     if (c->segment_count < 2 || c->last->end != c->first->end) continue;
@@ -532,7 +546,8 @@ bool EdgeBoundsFill(const OverlapEdge* e, const BezPathIndex& q, int rule) {
 // classified on its own. Answers whether the region was classified.
 bool ClassifyUntouchedRegion(OverlapRegion* r, const BezPathIndex& q, int rule) {
   if (r->touched) return false;
-  std::vector<OverlapEdge*> edges;
+  thread_local std::vector<OverlapEdge*> edges;
+  edges.clear();
   OverlapEdge* e = r->first;
   do {
     edges.push_back(e);
@@ -581,8 +596,11 @@ Step OverlapNextEdge(int preference, Step current) {
   const Step fallback = current.forward ? Step{e->next, true} : Step{e->previous, false};
   if (e->flags & kOverlapExcluded) return fallback;
   OverlapEdge* owner = current.forward ? e : e->previous;  // the edge ending at the vertex
+  // Alone at its vertex, the edge can only go on along its own contour.
+  if (owner->vertex_ring == owner) return fallback;
   const BezPoint vertex = owner->curve.p3;
-  std::vector<Step> candidates;
+  thread_local std::vector<Step> candidates;
+  candidates.clear();
   if (!(fallback.edge->flags & kOverlapExcluded)) candidates.push_back(fallback);
   for (OverlapEdge* q = owner->vertex_ring; q != owner; q = q->vertex_ring) {
     if (!(q->flags & kOverlapExcluded)) candidates.push_back({q, false});
@@ -593,8 +611,8 @@ Step OverlapNextEdge(int preference, Step current) {
       candidates[0].forward == fallback.forward) {
     return fallback;
   }
-  std::vector<BezCurve> curves;
-  curves.reserve(candidates.size());
+  thread_local std::vector<BezCurve> curves;
+  curves.clear();
   for (const Step& c : candidates) {
     curves.push_back(c.forward ? BezCurveReversed(c.edge->curve) : c.edge->curve);
   }
@@ -667,18 +685,28 @@ void RemoveAndFree(BezPath* path, BezContour* contour) {
 }
 
 void TidyTraces(BezPath* r) {
-  std::vector<BezContour*> contours;
+  thread_local std::vector<BezContour*> contours;
+  contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
   for (BezContour* c : contours) {
     if (!BezContourIsClosed(c)) RemoveAndFree(r, c);
   }
   contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
-  for (BezContour* c : contours) {
-    const int orientation = BezContourOrientation(c);
-    if (orientation == kBezCounterclockwise) {
+  // Both passes trace a contour that meets no other edge the same way, so traces often come
+  // in identical pairs; the second of a pair takes the first's orientation.
+  thread_local std::vector<int> orientations;
+  orientations.resize(contours.size());
+  for (size_t i = 0; i < contours.size(); ++i) {
+    orientations[i] = i > 0 && BezContoursIdentical(contours[i], contours[i - 1])
+                          ? orientations[i - 1]
+                          : BezContourOrientation(contours[i]);
+  }
+  for (size_t i = 0; i < contours.size(); ++i) {
+    BezContour* c = contours[i];
+    if (orientations[i] == kBezCounterclockwise) {
       BezContourReverse(c);
-    } else if (orientation == kBezUndetermined) {
+    } else if (orientations[i] == kBezUndetermined) {
       RemoveAndFree(r, c);
     }
   }
@@ -687,7 +715,7 @@ void TidyTraces(BezPath* r) {
 // Samples the contour's interior (on the right of each segment) in two distances; calls
 // `sample(w)` with the winding against q of every stable sample until it answers false.
 template <class Sample>
-void SampleInterior(const BezContour* contour, const BezPath* q, Sample sample) {
+void SampleInterior(const BezContour* contour, const BezPathIndex& q, Sample sample) {
   BezPoint previous = contour->first->end;
   for (const BezSegment* s = contour->first->next; s != nullptr; previous = s->end, s = s->next) {
     const BezCurve k = BezSegmentCurveFrom(previous, s);
@@ -696,19 +724,19 @@ void SampleInterior(const BezContour* contour, const BezPath* q, Sample sample) 
     BezPoint right;
     if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 2.0 * kBezEpsilon)) continue;
     if (BezContourWinding(contour, right.x, right.y) != 1) continue;
-    const int w = BezPathWinding(q, right.x, right.y);
+    const int w = q.Winding(right);
     sample(w, false);
     probe = k;
     if (!BezCurveProbePoints(&probe, &left, &right, 0.5, 10.0 * kBezEpsilon)) continue;
     if (BezContourWinding(contour, right.x, right.y) != 1) continue;
-    if (BezPathWinding(q, right.x, right.y) != w) continue;
+    if (q.Winding(right) != w) continue;
     if (!sample(w, true)) return;
   }
 }
 
 struct TreeContext {
   BezPath* r;
-  const BezPath* q;
+  const BezPathIndex& q;
   int rule;
   int mode;
   int32_t counter;
@@ -741,13 +769,19 @@ const ContourTreeRules& OverlapTreeRules() {
   return rules;
 }
 
-void OverlapTreeBuildAndAssign(BezPath* r, const BezPath* q, int rule, int mode) {
+void OverlapTreeBuildAndAssign(BezPath* r, const BezPathIndex& q, int rule, int mode) {
   FreeTree();
   ContourNode* root = ContourNodeNew(nullptr);
   BezEngine().overlap_tree = root;
-  for (BezContour* c = r->first; c != nullptr; c = c->next) {
+  const BezContour* previous = nullptr;
+  int16_t previous_winding = 0;
+  for (BezContour* c = r->first; c != nullptr; previous = c, c = c->next) {
     ContourNode* node = ContourNodeNew(c);
-    node->winding = static_cast<int16_t>(ContourSampleWinding(c, q));
+    // The second of two identical traces has the first's sample winding.
+    node->winding = previous != nullptr && BezContoursIdentical(c, previous)
+                        ? previous_winding
+                        : static_cast<int16_t>(ContourSampleWinding(c, q));
+    previous_winding = node->winding;
     if (!ContourTreeInsertWith(OverlapTreeRules(),
                                root->first_child != nullptr ? root->first_child : root, node)) {
       ContourTreeFree(node);
@@ -759,7 +793,8 @@ void OverlapTreeBuildAndAssign(BezPath* r, const BezPath* q, int rule, int mode)
 }
 
 void SortByGroup(BezPath* r) {
-  std::vector<BezContour*> contours;
+  thread_local std::vector<BezContour*> contours;
+  contours.clear();
   for (BezContour* c = r->first; c != nullptr; c = c->next) contours.push_back(c);
   std::stable_sort(contours.begin(), contours.end(),
                    [](const BezContour* a, const BezContour* b) { return a->group < b->group; });
@@ -775,37 +810,74 @@ void SortByGroup(BezPath* r) {
 // be inside both or outside both; nearer ones may differ by the snapping of ends.
 constexpr double kCheckMargin = 5.0 * kBezEpsilon;
 
+// One place the final check samples: the middle of a segment and the unit normal there, taken
+// with whichever sign leaves the normal's x without a sign bit. The check samples both sides,
+// and middle + normal * (side * d) is bit for bit the same point whichever sign the normal
+// carries (a product's sign never changes its magnitude), so two segments with the same middle
+// and opposite normals (a segment of the result running along a piece of the reference, either
+// way round) are sampled at the same points.
+struct CheckSite {
+  uint64_t key[4];
+  BezPoint middle;
+  BezPoint normal;
+};
+
+bool SiteBefore(const CheckSite& a, const CheckSite& b) {
+  return std::lexicographical_compare(std::begin(a.key), std::end(a.key), std::begin(b.key),
+                                      std::end(b.key));
+}
+
+bool SameSite(const CheckSite& a, const CheckSite& b) {
+  return std::equal(std::begin(a.key), std::end(a.key), std::begin(b.key));
+}
+
 // Whether the result fills what the reference outline fills under the rule, without contours
-// that overlap, sampled on both
-// sides of the middle of every segment of both paths at the first of a few distances that is
-// clear of all edges.
+// that overlap, sampled on both sides of the middle of every segment of both paths at the
+// first of a few distances that is clear of all edges. The answer depends only on the set of
+// points sampled, so each distinct site is sampled once.
 bool ResultMatchesReference(const BezPath* r, const BezPath* q, const BezPathIndex& q_index,
                             int rule) {
   static constexpr double kDistances[] = {10.0 * kBezEpsilon, 0.1, 0.5, 2.0};
-  const BezPathIndex r_index(r, kCheckMargin);
+  BezPathIndex r_index(r, kCheckMargin);
+  // Most segments of the result are pieces of the reference taken the same way round; where
+  // the reference comes near nothing, they do not either.
+  r_index.MarkCurvesOf(q_index);
+  thread_local std::vector<CheckSite> sites;
+  sites.clear();
   for (const BezPath* path : {q, r}) {
     for (const BezContour* c = path->first; c != nullptr; c = c->next) {
       if (c->first == nullptr) continue;
       BezPoint previous = c->first->end;
       for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
-        BezPoint middle;
-        BezPoint normal;
-        if (!MiddleAndRightNormal(BezSegmentCurveFrom(previous, s), &middle, &normal)) continue;
-        for (double side : {1.0, -1.0}) {
-          for (double d : kDistances) {
-            const BezPoint p = Offset(middle, normal, side * d);
-            if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithin(p, kCheckMargin)) {
-              continue;
-            }
-            // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
-            const int w = r_index.WindingExact(p);
-            const bool filled = FillRuleTest(rule, q_index.WindingExact(p));
-            if ((w != 0 && w != 1) || filled != (w == 1)) {
-              return false;
-            }
-            break;
-          }
+        CheckSite site;
+        if (!MiddleAndRightNormal(BezSegmentCurveFrom(previous, s), &site.middle, &site.normal)) {
+          continue;
         }
+        if (std::signbit(site.normal.x)) site.normal = {-site.normal.x, -site.normal.y};
+        site.key[0] = std::bit_cast<uint64_t>(site.middle.x);
+        site.key[1] = std::bit_cast<uint64_t>(site.middle.y);
+        site.key[2] = std::bit_cast<uint64_t>(site.normal.x);
+        site.key[3] = std::bit_cast<uint64_t>(site.normal.y);
+        sites.push_back(site);
+      }
+    }
+  }
+  std::sort(sites.begin(), sites.end(), SiteBefore);
+  sites.erase(std::unique(sites.begin(), sites.end(), SameSite), sites.end());
+  for (const CheckSite& site : sites) {
+    for (double side : {1.0, -1.0}) {
+      for (double d : kDistances) {
+        const BezPoint p = Offset(site.middle, site.normal, side * d);
+        if (q_index.ComesWithin(p, kCheckMargin) || r_index.ComesWithinUnmarked(p, kCheckMargin)) {
+          continue;
+        }
+        // Contours of the result neither overlap nor cross: they wind 0 or 1 times.
+        const int w = r_index.WindingExact(p);
+        const bool filled = FillRuleTest(rule, q_index.WindingExact(p));
+        if ((w != 0 && w != 1) || filled != (w == 1)) {
+          return false;
+        }
+        break;
       }
     }
   }
@@ -832,7 +904,7 @@ void OverlapRelease() {
   FreeTree();
 }
 
-int ContourSampleWinding(const BezContour* contour, const BezPath* q) {
+int ContourSampleWinding(const BezContour* contour, const BezPathIndex& q) {
   int last = 0;
   int answer = 0;
   bool stable = false;
@@ -848,7 +920,7 @@ int ContourSampleWinding(const BezContour* contour, const BezPath* q) {
   return stable ? answer : last;
 }
 
-bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule) {
+bool ContourInsideMixed(const BezContour* contour, const BezPathIndex& q, int rule) {
   bool seen_inside = false;
   bool seen_outside = false;
   SampleInterior(contour, q, [&](int w, bool is_stable) {
@@ -888,7 +960,7 @@ BezPath* ResolveOnce(BezPath* path, int rule, int mode, bool* wrong) {
   TidyTraces(r);
   const bool close_edges = Graph().close_edges;
   FreeGraph();
-  OverlapTreeBuildAndAssign(r, q, rule, mode);
+  OverlapTreeBuildAndAssign(r, q_index, rule, mode);
   SortByGroup(r);
   BezPathComputeBounds(r);
   // Nearly parallel edges closer than the tolerances of splitting and classification can

@@ -56,6 +56,8 @@ inline constexpr uint64_t kOverlapSplitPerEdgePair = 16;
 // result; the last wrong run raises 8202.
 inline constexpr double kOverlapRetryGrids[] = {1.0 / 64.0, 1.0 / 16.0};
 
-// Winding of a contour's interior samples against the reference outline q.
-int ContourSampleWinding(const BezContour* contour, const BezPath* q);
-bool ContourInsideMixed(const BezContour* contour, const BezPath* q, int rule);
+class BezPathIndex;
+
+// Winding of a contour's interior samples against the reference outline q (through its index).
+int ContourSampleWinding(const BezContour* contour, const BezPathIndex& q);
+bool ContourInsideMixed(const BezContour* contour, const BezPathIndex& q, int rule);

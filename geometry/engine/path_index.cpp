@@ -1,7 +1,10 @@
 #include "geometry/engine/path_index.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/engine/bez_contour.h"
 #include "geometry/engine/bez_curve.h"
@@ -29,7 +32,7 @@ BezPathIndex::BezPathIndex(const BezPath* path, double reach) : reach_(reach) {
     contours_.push_back(c);
     BezPoint previous = c->first->end;
     for (const BezSegment* s = c->first->next; s != nullptr; previous = s->end, s = s->next) {
-      Entry e{BezSegmentCurveFrom(previous, s), {}, number};
+      Entry e{BezSegmentCurveFrom(previous, s), {}, number, false};
       BezCurveStraighten(&e.curve);
       e.box = BezCurveBox(e.curve);
       if (entries_.empty()) {
@@ -142,6 +145,37 @@ bool BezPathIndex::ComesWithin(BezPoint p, double reach) const {
   bool within = false;
   ForSegmentsNear(p, &r, [&](const Entry& e) {
     within = BezCurveComesWithin(e.curve, p, r);
+    return !within;
+  });
+  return within;
+}
+
+namespace {
+
+using CurveKey = std::array<uint64_t, 8>;
+
+CurveKey KeyOf(const BezCurve& k) {
+  return {std::bit_cast<uint64_t>(k.p0.x), std::bit_cast<uint64_t>(k.p0.y),
+          std::bit_cast<uint64_t>(k.p1.x), std::bit_cast<uint64_t>(k.p1.y),
+          std::bit_cast<uint64_t>(k.p2.x), std::bit_cast<uint64_t>(k.p2.y),
+          std::bit_cast<uint64_t>(k.p3.x), std::bit_cast<uint64_t>(k.p3.y)};
+}
+
+}  // namespace
+
+void BezPathIndex::MarkCurvesOf(const BezPathIndex& other) {
+  std::vector<CurveKey> keys;
+  keys.reserve(other.entries_.size());
+  for (const Entry& e : other.entries_) keys.push_back(KeyOf(e.curve));
+  std::sort(keys.begin(), keys.end());
+  for (Entry& e : entries_) e.marked = std::binary_search(keys.begin(), keys.end(), KeyOf(e.curve));
+}
+
+bool BezPathIndex::ComesWithinUnmarked(BezPoint p, double reach) const {
+  const double r = std::min(reach, reach_);
+  bool within = false;
+  ForSegmentsNear(p, &r, [&](const Entry& e) {
+    within = !e.marked && BezCurveComesWithin(e.curve, p, r);
     return !within;
   });
   return within;

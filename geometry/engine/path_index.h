@@ -24,11 +24,20 @@ class BezPathIndex {
   // Whether Distance(p, reach) < reach, answered at the first segment that comes that near.
   bool ComesWithin(BezPoint p, double reach) const;
 
+  // Marks the segments whose working curve is bit for bit a segment's of `other`. At a point
+  // that `other` does not come within a reach of, such a segment does not either (the same
+  // curve is measured the same way), so ComesWithinUnmarked passes over them: it answers what
+  // ComesWithin answers wherever other.ComesWithin(p, reach) is false, the reach (and the
+  // index's own) being the same.
+  void MarkCurvesOf(const BezPathIndex& other);
+  bool ComesWithinUnmarked(BezPoint p, double reach) const;
+
  private:
   struct Entry {
     BezCurve curve;  // straightened
     BezBox box;
     int32_t contour;
+    bool marked;  // by MarkCurvesOf
   };
   using Crossings = void (*)(const BezCurve& curve, double x, double y, int* counter, int depth);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "geometry/engine/bez_path.h"
 #include "tests/geometry/engine_test_support.h"
 
@@ -47,6 +50,81 @@ TEST(BezContourRelation, InsideWithContact) {
   BezContour* inner = p->first;
   EXPECT_EQ(BezContourRelationFull(inner, outer), kBezAInsideBTouching);
   EXPECT_EQ(BezContourRelationFull(outer, inner), kBezBInsideATouching);
+}
+
+// Overlap removal traces a contour that meets nothing twice; the quick relation of the two
+// identical traces must answer coincident, whatever the turns at their first corner.
+TEST(BezContourRelation, IdenticalCopiesAreCoincident) {
+  struct Shape {
+    const char* name;
+    std::vector<BezPoint> points;  // a polygon; curved when `curved`
+    bool curved;
+  };
+  const Shape shapes[] = {
+      {"clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, false},
+      {"counterclockwise square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+      {"reflex first corner", {{0, 0}, {5, 5}, {0, 10}, {10, 10}, {10, 0}}, false},
+      {"spike", {{0, 0}, {0, 10}, {10, 10}, {10, 9.99}, {1, 5}, {10, 0}}, false},
+      {"curves", {{0, 0}, {-3, 6}, {4, 12}, {11, 7}, {9, -2}}, true},
+  };
+  for (const Shape& shape : shapes) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    for (int copy = 0; copy < 2; ++copy) {
+      const std::vector<BezPoint>& v = shape.points;
+      BezPathMoveTo(p, v[0].x, v[0].y);
+      for (size_t i = 1; i <= v.size(); ++i) {
+        const BezPoint from = v[i - 1];
+        const BezPoint to = v[i % v.size()];
+        if (shape.curved) {
+          // Controls bulge to the left of each side.
+          const BezPoint bulge{-(to.y - from.y) / 4, (to.x - from.x) / 4};
+          BezPathCurveTo(p, from.x + (to.x - from.x) / 3 + bulge.x,
+                         from.y + (to.y - from.y) / 3 + bulge.y,
+                         from.x + 2 * (to.x - from.x) / 3 + bulge.x,
+                         from.y + 2 * (to.y - from.y) / 3 + bulge.y, to.x, to.y);
+        } else {
+          BezPathLineTo(p, to.x, to.y);
+        }
+      }
+      BezPathClosePath(p);
+    }
+    BezContour* a = p->first;
+    BezContour* b = a->next;
+    EXPECT_EQ(BezContourRelationQuick(a, b), kBezCoincident) << shape.name;
+    EXPECT_EQ(BezContourRelationQuick(b, a), kBezCoincident) << shape.name;
+  }
+}
+
+// Contours of many segments: one inside the other, sharing one vertex or none.
+TEST(BezContourRelation, ManySidedContoursTouchOnlyAtASharedVertex) {
+  auto polygon = [](BezPath* p, double cx, double r, int sides) {
+    std::vector<BezPoint> points;
+    for (int i = 0; i < sides; ++i) {
+      const double angle = -6.283185307179586 * i / sides;  // clockwise
+      points.push_back({cx + r * std::cos(angle), r * std::sin(angle)});
+    }
+    AddPolygon(p, points);
+    return p->first;
+  };
+  struct Case {
+    const char* name;
+    double inner_centre;
+    int quick_inner_first;
+    int quick_outer_first;
+  };
+  const Case cases[] = {
+      {"sharing the vertex (100, 0)", 50, kBezAInsideBTouching, kBezBInsideATouching},
+      {"clear inside", 40, kBezAInsideB, kBezBInsideA},
+  };
+  for (const Case& c : cases) {
+    EngineCleanup cleanup;
+    BezPath* p = BezPathNew();
+    BezContour* outer = polygon(p, 0, 100, 16);
+    BezContour* inner = polygon(p, c.inner_centre, 50, 12);
+    EXPECT_EQ(BezContourRelationQuick(inner, outer), c.quick_inner_first) << c.name;
+    EXPECT_EQ(BezContourRelationQuick(outer, inner), c.quick_outer_first) << c.name;
+  }
 }
 
 TEST(BezContourRelation, OpenContoursAreUnrelated) {

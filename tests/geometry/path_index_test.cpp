@@ -56,6 +56,9 @@ void ExpectSameAnswers(BezPath* path, const char* what) {
     ASSERT_EQ(index.Distance(p, kReach), BezPathDistance(path, p, kReach));
     ASSERT_EQ(index.Distance(p, kReach / 4.0), BezPathDistance(path, p, kReach / 4.0));
     ASSERT_EQ(index.ComesWithin(p, kReach), BezPathDistance(path, p, kReach) < kReach);
+    // The halving trees kept by the first question serve a nearer reach as well.
+    ASSERT_EQ(index.ComesWithin(p, kReach / 4.0),
+              BezPathDistance(path, p, kReach / 4.0) < kReach / 4.0);
   }
 }
 
@@ -88,6 +91,47 @@ TEST(BezPathIndex, AnswersWhatTheWholePathAnswersOnGlyphsAndTheirNearCopies) {
       ExpectSameAnswers(path, "glyph and copy");
     }
   }
+}
+
+// A path sharing some curves with another (the glyph) and not others (a copy moved by half a
+// unit): wherever the other path comes near nothing, passing over the shared curves changes
+// no answer.
+TEST(BezPathIndex, SharedCurvesArePassedOverOnlyWhereTheOtherPathIsFar) {
+  constexpr double kReach = 0.01;
+  const std::vector<GlyphOutline> glyphs =
+      LoadGlyphOutlines("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(glyphs.empty());
+  int compared = 0;
+  int near_unshared = 0;
+  for (size_t g = 0; g < glyphs.size(); g += 311) {
+    EngineCleanup cleanup;
+    BezPath* other = BezPathNew();
+    AppendGlyph(other, glyphs[g], 0, 0);
+    AppendGlyph(other, glyphs[g], 0.007, 0.001);
+    BezPath* path = BezPathNew();
+    AppendGlyph(path, glyphs[g], 0, 0);
+    AppendGlyph(path, glyphs[g], 0.5, 0.25);
+    BezPathComputeBounds(other);
+    BezPathComputeBounds(path);
+    const BezPathIndex other_index(other, kReach);
+    BezPathIndex index(path, kReach);
+    index.MarkCurvesOf(other_index);
+    std::vector<BezPoint> points = QueryPoints(path);
+    const std::vector<BezPoint> more = QueryPoints(other);
+    points.insert(points.end(), more.begin(), more.end());
+    for (const BezPoint p : points) {
+      if (other_index.ComesWithin(p, kReach)) continue;
+      SCOPED_TRACE(testing::Message()
+                   << "glyph " << glyphs[g].index << " at " << p.x << ", " << p.y);
+      const bool within = index.ComesWithin(p, kReach);
+      ASSERT_EQ(index.ComesWithinUnmarked(p, kReach), within);
+      ++compared;
+      if (within) ++near_unshared;
+    }
+  }
+  // The comparison met points near the unshared copy, not only points far from everything.
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(near_unshared, 100);
 }
 
 TEST(BezPathIndex, AnEmptyPathWindsNowhereAndIsNearNothing) {
