@@ -5,6 +5,7 @@
 
 #include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_twins.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ struct SearchState {
   int flags = 0;
   int visits = 0;
   bool exhausted = false;
+  // For twins: the only places where a piece of the first curve may meet the second.
+  bool near_known = false;
+  BezTwinNearRanges near;
 };
 
 SearchState& Search() {
@@ -269,6 +273,7 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
   const int flags = st.flags;
   const BezCurve& a = sa->curve;
   const BezCurve& b = sb->curve;
+  if (st.near_known && !BezTwinPieceNear(st.near, sa->t0, sa->t1)) return false;
   if (++st.visits > kBezIntersectMaxVisits) {
     st.exhausted = true;
     return false;
@@ -356,6 +361,7 @@ bool SubdivideFirstLevel(BezCurveSpan* sa, BezCurveSpan* sb) {
   PieceShape shape_a = BoxOf(a);
   PieceShape shape_b = BoxOf(b);
   if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
+  Search().near_known = BezTwinsNearRanges(a, b, &Search().near);
   return SubdivideLevel(sa, sb, shape_a, shape_b, 0);
 }
 
@@ -438,6 +444,7 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
                (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
     st.visits = 0;
     st.exhausted = false;
+    st.near_known = false;
     return SubdivideFirstLevel(sa, sb);
   }
   PieceShape shape_a = BoxOf(sa->curve);
