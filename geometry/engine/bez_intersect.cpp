@@ -19,6 +19,7 @@ struct SearchState {
   int flags = 0;
   int visits = 0;
   bool exhausted = false;
+  bool twin_shortcut = true;
   // For twins: the only places where a piece of the first curve may meet the second.
   bool near_known = false;
   BezTwinNearRanges near;
@@ -361,7 +362,8 @@ bool SubdivideFirstLevel(BezCurveSpan* sa, BezCurveSpan* sb) {
   PieceShape shape_a = BoxOf(a);
   PieceShape shape_b = BoxOf(b);
   if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
-  Search().near_known = BezTwinsNearRanges(a, b, &Search().near);
+  SearchState& st = Search();
+  st.near_known = st.twin_shortcut && BezTwinsNearRanges(a, b, &st.near);
   return SubdivideLevel(sa, sb, shape_a, shape_b, 0);
 }
 
@@ -433,6 +435,10 @@ bool TwinCrossing(const BezCurve& a, const BezCurve& b, double* s_out, double* u
 }
 
 }  // namespace
+
+void BezIntersectSetTwinShortcut(bool on) {
+  Search().twin_shortcut = on;
+}
 
 bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth) {
   SearchState& st = Search();
