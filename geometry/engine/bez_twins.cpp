@@ -11,25 +11,25 @@
 // with |d| <= m and s, u in [0, 1]. Then e(s) - d = b(u) - b(s) = (u - s) b'(s) + (u - s)^2 r
 // with |r| <= M2 / 2, M2 the greatest size of b''. Along the direction w of b's chord the
 // speed of b is at least v > 0, so |u - s| <= (|e(s)| + m) / v, and crossing with b'(s):
-// |g(s)| <= m B1 + K (|e(s)| + m)^2, where g(s) = e(s) x b'(s), B1 is the greatest size of
-// b' and K = M2 B1 / (2 v^2). Wherever |g| exceeds that, a keeps farther than m from b. g is
-// a quintic and e a cubic; both are bounded on a parameter interval by their Bernstein
-// coefficients there, and the intervals are halved until each is shown or is small.
+// |g(s)| <= |b'(s)| (m + M2 (|e(s)| + m)^2 / (2 v^2)), where g(s) = e(s) x b'(s). Wherever |g|
+// exceeds that, a keeps farther than m from b. g is a quintic, e a cubic and b' a quadratic;
+// all are bounded on a parameter interval by their Bernstein coefficients there, and the
+// intervals are halved until each is shown or is small.
 //
 // The margin m: the halving search takes a pair of leaf pieces (chords under 0.002 a side,
-// boxes meeting) for a crossing when the line of one chord meets the other chord. That point
-// lies within 0.012 of the first chord along its line, where the line strays from its curve by
-// at most kappa * (0.003 + 0.012) * 0.012 / 2 (kappa bounding the curvature), unless the curve
-// ends first; and a chord strays from its curve by at most kappa * 0.003^2 / 8. So leaves of a
-// whose curve, widened by 0.015 either way, keeps farther than m = 2e-4 kappa (and the
-// rounding) from b, and farther than 0.015 from the ends of both curves, are never taken for
-// a crossing.
+// control boxes meeting) for a crossing when the line of one chord meets the other chord. That
+// point lies within 0.0057 of the first chord along its line, where the line strays from its
+// curve by at most kappa * (0.0057 + 0.0029) * 0.0057 / 2 (kappa bounding the curvature) unless
+// the curve ends first; and a chord strays from its curve by at most kappa * 0.0029^2 / 8. So
+// leaves of a whose curve, widened by 0.015 either way, keeps farther than m = 6e-5 kappa (more
+// than twice those 2.6e-5 kappa, and the rounding) from b, and farther than 0.015 from the ends
+// of both curves, are never taken for a crossing.
 
 namespace {
 
 constexpr double kTwinReach = 25.0 * kBezEpsilon;  // control points of twins, per axis
 constexpr int kMaxDepth = 12;       // intervals of 1/4096 left unshown are near places
-constexpr int kMaxIntervals = 256;
+constexpr int kMaxIntervals = 1024;
 
 double Cross(BezPoint u, BezPoint v) {
   return u.x * v.y - u.y * v.x;
@@ -66,6 +66,7 @@ struct Piece {
   double t1;
   double g[6];
   BezPoint e[4];
+  BezPoint h[3];  // b'
   int depth;
 };
 
@@ -79,6 +80,18 @@ void HalveQuintic(const double c[6], double left[6], double right[6]) {
     left[level] = w[0];
     right[5 - level] = w[5 - level];
   }
+}
+
+void HalveQuadratic(const BezPoint c[3], BezPoint left[3], BezPoint right[3]) {
+  const BezPoint m0 = BezLerp(c[0], c[1], 0.5);
+  const BezPoint m1 = BezLerp(c[1], c[2], 0.5);
+  const BezPoint mid = BezLerp(m0, m1, 0.5);
+  left[0] = c[0];
+  left[1] = m0;
+  left[2] = mid;
+  right[0] = mid;
+  right[1] = m1;
+  right[2] = c[2];
 }
 
 void HalveCubic(const BezPoint c[4], BezPoint left[4], BezPoint right[4]) {
@@ -119,7 +132,8 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
   const double speed = SpeedFloor(pb);
   if (!(speed > 0.0) || !(speed_a > 0.0)) return false;
 
-  BezPoint h[3];
+  Piece whole{0.0, 1.0, {}, {}, {}, 0};
+  BezPoint* h = whole.h;
   double b1 = 0.0;
   for (int j = 0; j < 3; ++j) {
     h[j] = BezVecScale(BezVecSub(pb[j + 1], pb[j]), 3.0);
@@ -127,11 +141,11 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
   }
   const double m2 = SecondDerivativeBound(pb);
   // A little above the bound, for the rounding of its own terms.
-  const double k = 1.001 * m2 * b1 / (2.0 * speed * speed);
-  const double curvature = std::max(m2 / (speed * speed), SecondDerivativeBound(pa) / (speed_a * speed_a));
-  const double margin = 2e-4 * curvature + 1e-9;
+  const double k = 1.001 * m2 / (2.0 * speed * speed);
+  const double curvature =
+      std::max(m2 / (speed * speed), SecondDerivativeBound(pa) / (speed_a * speed_a));
+  const double margin = 6e-5 * curvature + 1e-9;
 
-  Piece whole{0.0, 1.0, {}, {}, 0};
   double reach = 0.0;
   for (int i = 0; i < 4; ++i) {
     whole.e[i] = BezVecSub(pa[i], pb[i]);
@@ -177,18 +191,23 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
     if (++visited > kMaxIntervals) return false;
     const double low = *std::min_element(piece.g, piece.g + 6);
     const double high = *std::max_element(piece.g, piece.g + 6);
+    double speed_here = 0.0;
+    for (const BezPoint& q : piece.h) speed_here = std::max(speed_here, Size(q));
     const double size = std::sqrt(LargestSquare(piece.e)) + margin;
-    const double bound = margin * b1 + k * size * size + rounding;
+    const double bound = speed_here * (margin + k * size * size) + rounding;
     if (low > bound || -high > bound) continue;
-    if (piece.depth >= kMaxDepth) {
+    // Where every coefficient lies within the bound the twins run too close for halving to
+    // show them apart before the smallest interval: the whole interval is a near place.
+    if (piece.depth >= kMaxDepth || (high < bound && -low < bound)) {
       if (!add(piece.t0, piece.t1)) return false;
       continue;
     }
     const double mid = (piece.t0 + piece.t1) / 2.0;
-    Piece left{piece.t0, mid, {}, {}, piece.depth + 1};
-    Piece right{mid, piece.t1, {}, {}, piece.depth + 1};
+    Piece left{piece.t0, mid, {}, {}, {}, piece.depth + 1};
+    Piece right{mid, piece.t1, {}, {}, {}, piece.depth + 1};
     HalveQuintic(piece.g, left.g, right.g);
     HalveCubic(piece.e, left.e, right.e);
+    HalveQuadratic(piece.h, left.h, right.h);
     stack[top++] = right;
     stack[top++] = left;
   }

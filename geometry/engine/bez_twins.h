@@ -12,7 +12,7 @@
 // b than the halving search's leaves can bridge; `reach` is how far (in a's parameter) a piece
 // of a must keep from every range to be left out by that search.
 struct BezTwinNearRanges {
-  static constexpr int kMax = 8;
+  static constexpr int kMax = 16;
   int count = 0;
   double t0[kMax];
   double t1[kMax];
