@@ -70,39 +70,25 @@ struct Piece {
   int depth;
 };
 
-void HalveQuintic(const double c[6], double left[6], double right[6]) {
-  double w[6];
-  std::copy(c, c + 6, w);
-  left[0] = w[0];
-  right[5] = w[5];
-  for (int level = 1; level < 6; ++level) {
-    for (int i = 0; i < 6 - level; ++i) w[i] = (w[i] + w[i + 1]) / 2.0;
-    left[level] = w[0];
-    right[5 - level] = w[5 - level];
-  }
+double Mid(double p, double q) {
+  return (p + q) / 2.0;
 }
 
-void HalveQuadratic(const BezPoint c[3], BezPoint left[3], BezPoint right[3]) {
-  const BezPoint m0 = BezLerp(c[0], c[1], 0.5);
-  const BezPoint m1 = BezLerp(c[1], c[2], 0.5);
-  const BezPoint mid = BezLerp(m0, m1, 0.5);
-  left[0] = c[0];
-  left[1] = m0;
-  left[2] = mid;
-  right[0] = mid;
-  right[1] = m1;
-  right[2] = c[2];
+BezPoint Mid(BezPoint p, BezPoint q) {
+  return BezLerp(p, q, 0.5);
 }
 
-void HalveCubic(const BezPoint c[4], BezPoint left[4], BezPoint right[4]) {
-  BezPoint w[4];
-  std::copy(c, c + 4, w);
+// The Bernstein coefficients of a polynomial on the two halves of its interval.
+template <class T, int N>
+void Halve(const T (&c)[N], T (&left)[N], T (&right)[N]) {
+  T w[N];
+  std::copy(c, c + N, w);
   left[0] = w[0];
-  right[3] = w[3];
-  for (int level = 1; level < 4; ++level) {
-    for (int i = 0; i < 4 - level; ++i) w[i] = BezLerp(w[i], w[i + 1], 0.5);
+  right[N - 1] = w[N - 1];
+  for (int level = 1; level < N; ++level) {
+    for (int i = 0; i < N - level; ++i) w[i] = Mid(w[i], w[i + 1]);
     left[level] = w[0];
-    right[3 - level] = w[3 - level];
+    right[N - 1 - level] = w[N - 1 - level];
   }
 }
 
@@ -205,9 +191,9 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
     const double mid = (piece.t0 + piece.t1) / 2.0;
     Piece left{piece.t0, mid, {}, {}, {}, piece.depth + 1};
     Piece right{mid, piece.t1, {}, {}, {}, piece.depth + 1};
-    HalveQuintic(piece.g, left.g, right.g);
-    HalveCubic(piece.e, left.e, right.e);
-    HalveQuadratic(piece.h, left.h, right.h);
+    Halve(piece.g, left.g, right.g);
+    Halve(piece.e, left.e, right.e);
+    Halve(piece.h, left.h, right.h);
     stack[top++] = right;
     stack[top++] = left;
   }
