@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr double kTwinReach = 25.0 * kBezEpsilon;  // control points of twins, per axis
+constexpr double kTwinReach = 150.0 * kBezEpsilon;  // control points of twins, per axis
 constexpr int kMaxDepth = 12;       // intervals of 1/4096 left unshown are near places
 constexpr int kMaxIntervals = 1024;
 

@@ -134,25 +134,23 @@ TEST(TwinShortcut, PairsFromAGlyphAndItsCopyMatchTheFullSearch) {
 
 TEST(BezTwinsNearRanges, TwinsAndOthers) {
   const BezCurve a{{883, 217}, {926.3333, 253.6667}, {948, 302}, {948, 362}};
-  BezCurve shared_end = Moved(a, {0.007, 0.001});
+  const BezCurve copy = Moved(a, {0.007, 0.001});
+  BezCurve shared_end = copy;
   shared_end.p2 = a.p2;
   shared_end.p3 = a.p3;
   struct Case {
     const char* name;
     BezCurve b;
     bool twins;
-    int ranges;     // when twins: how many places may come near
-    bool wide_end;  // the place at the end of a reaches beyond the last thousandth
+    int ranges;  // when twins: how many places may come near
   };
   const Case cases[] = {
-      {"copy moved by thousandths", Moved(a, {0.007, 0.001}), true, 2, false},
-      {"copy moved by hundredths, reversed", BezCurveReversed(Moved(a, {0.03, 0.02})), true, 2,
-       false},
-      // Near the shared end the twins close in on each other.
-      {"sharing the end", shared_end, true, 2, true},
-      {"copy moved by a unit", Moved(a, {1, 0}), false, 0, false},
-      {"a line beside the curve", {{883, 217}, {883, 217}, {948, 362}, {948, 362}}, false, 0,
-       false},
+      {"copy moved by thousandths", copy, true, 2},
+      {"copy moved by hundredths, reversed", BezCurveReversed(Moved(a, {0.03, 0.02})), true, 2},
+      {"copy moved by tenths", Moved(a, {0.1, 0.05}), true, 2},
+      {"sharing the end", shared_end, true, 2},
+      {"copy moved by a unit", Moved(a, {1, 0}), false, 0},
+      {"a line beside the curve", {{883, 217}, {883, 217}, {948, 362}, {948, 362}}, false, 0},
   };
   for (const Case& c : cases) {
     BezTwinNearRanges near;
@@ -163,11 +161,17 @@ TEST(BezTwinsNearRanges, TwinsAndOthers) {
     EXPECT_EQ(near.t0[0], 0.0) << c.name;
     EXPECT_LT(near.t1[0], 0.01) << c.name;
     EXPECT_EQ(near.t1[near.count - 1], 1.0) << c.name;
-    EXPECT_GT(near.t0[near.count - 1], 0.9) << c.name;
-    EXPECT_EQ(near.t0[near.count - 1] < 0.999, c.wide_end) << c.name;
+    EXPECT_GT(near.t0[near.count - 1], 0.99) << c.name;
     EXPECT_FALSE(BezTwinPieceNear(near, 0.25, 0.75)) << c.name;
     EXPECT_TRUE(BezTwinPieceNear(near, 0.5, 1.0)) << c.name;
   }
+  // Near a shared end the twins close in on each other: the place there is longer than at an
+  // end the copy keeps its distance.
+  BezTwinNearRanges apart;
+  BezTwinNearRanges closing;
+  ASSERT_TRUE(BezTwinsNearRanges(a, copy, &apart));
+  ASSERT_TRUE(BezTwinsNearRanges(a, shared_end, &closing));
+  EXPECT_LT(closing.t0[closing.count - 1], apart.t0[apart.count - 1]);
 }
 
 // Exact text of a path: every coordinate as a hexadecimal float.
@@ -214,13 +218,14 @@ std::string UnitedWithCopy(const GlyphOutline& glyph, BezPoint shift) {
 }
 
 // Every pair of edges the overlap removal meets, through all its splits, in a few hundred
-// glyphs of DejaVu Sans united with copies moved by thousandths and hundredths of a unit.
+// glyphs of DejaVu Sans united with copies moved by thousandths, hundredths and tenths of a
+// unit.
 TEST(TwinShortcut, RealGlyphsUnitedWithNearCopiesComeOutBitIdentical) {
   const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font);
   ASSERT_FALSE(glyphs.empty()) << "cannot read " << font;
   int compared = 0;
-  for (BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{0.03, 0.02}}) {
+  for (BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{0.03, 0.02}, BezPoint{0.1, 0.05}}) {
     for (size_t i = 0; i < glyphs.size(); i += 20) {
       const std::string quick = UnitedWithCopy(glyphs[i], shift);
       std::string full;
@@ -233,7 +238,7 @@ TEST(TwinShortcut, RealGlyphsUnitedWithNearCopiesComeOutBitIdentical) {
       ++compared;
     }
   }
-  EXPECT_GT(compared, 500);
+  EXPECT_GT(compared, 900);
 }
 
 }  // namespace
