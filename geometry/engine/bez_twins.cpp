@@ -148,10 +148,11 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
   // Room for the rounding of the coefficients and of their halving.
   const double rounding = 1e-12 * reach * b1;
 
-  // The ends of a: within 0.012 of b's ends (which lie within the twins' reach of a's) or of
-  // its own, where a leaf's line may run past the end of its curve.
-  const double end_reach = (std::sqrt(2.0) * kTwinReach + 0.015) / speed_a;
-  if (!(end_reach < 0.25)) return false;
+  // The ends of a: within 0.015 of b's ends or of its own, where a leaf's line may run past
+  // the end of its curve.
+  const double start_reach = (Size(whole.e[0]) + 0.015) / speed_a;
+  const double end_reach = (Size(whole.e[3]) + 0.015) / speed_a;
+  if (!(start_reach + end_reach < 0.5)) return false;
   near->count = 0;
   near->reach = 0.015 / speed_a;
   auto add = [&](double t0, double t1) {
@@ -166,7 +167,7 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
     ++near->count;
     return true;
   };
-  add(0.0, end_reach);
+  add(0.0, start_reach);
 
   Piece stack[kMaxDepth + 2];
   int top = 0;
