@@ -287,8 +287,8 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
   }
   const bool leaf =
       sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
-  if (!leaf && (FlatPiecesApart(a, shape_a, b, shape_b) || OutsideBand(a, shape_a, b) ||
-                OutsideBand(b, shape_b, a))) {
+  if (!leaf && (OutsideBand(a, shape_a, b) || OutsideBand(b, shape_b, a) ||
+                FlatPiecesApart(a, shape_a, b, shape_b))) {
     return false;
   }
   if (leaf) {
