@@ -237,10 +237,11 @@ bool FlatPiecesApart(const BezCurve& a, PieceShape& shape_a, const BezCurve& b,
   const double r1 = Cross(db, BezVecSub(a.p0, b.p0));
   const double r2 = Cross(db, BezVecSub(a.p3, b.p0));
   if ((s1 < 0.0) != (s2 < 0.0) && (r1 < 0.0) != (r2 < 0.0)) return false;  // chords cross
-  const double gap =
-      std::min({PointSegmentDistance(a.p0, b.p0, b.p3), PointSegmentDistance(a.p3, b.p0, b.p3),
-                PointSegmentDistance(b.p0, a.p0, a.p3), PointSegmentDistance(b.p3, a.p0, a.p3)});
-  return gap > 2.0 * kFlatness;
+  // Apart when each end keeps farther than twice the flatness from the other chord.
+  constexpr double kGap = 2.0 * kFlatness;
+  return PointSegmentDistance(a.p0, b.p0, b.p3) > kGap &&
+         PointSegmentDistance(a.p3, b.p0, b.p3) > kGap &&
+         PointSegmentDistance(b.p0, a.p0, a.p3) > kGap && PointSegmentDistance(b.p3, a.p0, a.p3) > kGap;
 }
 
 // Room left for the rounding of the halving when two pieces are told apart by their control
