@@ -179,7 +179,8 @@ bool BezTwinsNearRanges(const BezCurve& a, const BezCurve& b, BezTwinNearRanges*
     const double low = *std::min_element(piece.g, piece.g + 6);
     const double high = *std::max_element(piece.g, piece.g + 6);
     double speed_here = 0.0;
-    for (const BezPoint& q : piece.h) speed_here = std::max(speed_here, Size(q));
+    for (const BezPoint& q : piece.h) speed_here = std::max(speed_here, BezVecDot(q, q));
+    speed_here = std::sqrt(speed_here);
     const double size = std::sqrt(LargestSquare(piece.e)) + margin;
     const double bound = speed_here * (margin + k * size * size) + rounding;
     if (low > bound || -high > bound) continue;
