@@ -1,7 +1,7 @@
 // The search of near-parallel twins only where they may come near must find exactly what the
 // search by halving all along finds: the same answer and bit-identical halves, on hand-made
-// twins and on every pair met while uniting real glyphs with copies moved by thousandths and
-// hundredths of a unit.
+// twins and on every pair met while uniting real glyphs with copies moved by thousandths,
+// hundredths and tenths of a unit.
 #include "geometry/engine/bez_twins.h"
 
 #include <gtest/gtest.h>
