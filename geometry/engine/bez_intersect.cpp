@@ -454,6 +454,8 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
     st.near_known = false;
     return SubdivideFirstLevel(sa, sb);
   }
+  // A search resumed from outside on pieces of its own has no near places to keep to.
+  st.near_known = false;
   PieceShape shape_a = BoxOf(sa->curve);
   PieceShape shape_b = BoxOf(sb->curve);
   if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
