@@ -12,6 +12,7 @@
 
 #include "geometry/engine/bez_curve.h"
 #include "geometry/engine/bez_intersect.h"
+#include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/overlap.h"
 #include "tests/geometry/engine_test_support.h"
@@ -172,6 +173,54 @@ TEST(BezTwinsNearRanges, TwinsAndOthers) {
   ASSERT_TRUE(BezTwinsNearRanges(a, copy, &apart));
   ASSERT_TRUE(BezTwinsNearRanges(a, shared_end, &closing));
   EXPECT_LT(closing.t0[closing.count - 1], apart.t0[apart.count - 1]);
+}
+
+// Edges of real glyphs met with the edges of their copies, and with pieces of those copies cut
+// where the overlap removal cuts them: ending on the edge's own point of the cut, so that the
+// two leave a shared point almost together.
+TEST(TwinShortcut, RealEdgePairsMatchTheFullSearch) {
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << font;
+  int pairs = 0;
+  int twins = 0;
+  for (BezPoint shift : {BezPoint{0.007, 0.001}, BezPoint{0.03, 0.02}, BezPoint{0.1, 0.05}}) {
+    for (size_t i = 0; i < glyphs.size(); i += 20) {
+      std::vector<BezCurve> edges;
+      for (const GlyphContour& contour : glyphs[i].contours) {
+        BezPoint from = contour.start;
+        for (BezCurve k : contour.segments) {
+          k.p0 = from;
+          from = k.p3;
+          if (k.p0 != k.p3) edges.push_back(k);
+        }
+      }
+      for (const BezCurve& a : edges) {
+        for (const BezCurve& c : edges) {
+          const BezCurve b = Moved(c, shift);
+          if (!BezBoxesMeet(BezCurveBox(a), BezCurveBox(b))) continue;
+          const std::string name = "glyph " + std::to_string(glyphs[i].index);
+          ExpectSameAsFullSearch(a, b, name);
+          BezTwinNearRanges near;
+          if (!BezTwinsNearRanges(a, b, &near)) continue;
+          ++twins;
+          BezCurve a1, a2, b1, b2;
+          BezierSplitParametric(0.37, a, &a1, &a2);
+          BezierSplitParametric(0.37, b, &b1, &b2);
+          b1.p2 = BezVecAdd(b1.p2, BezVecSub(a1.p3, b1.p3));
+          b1.p3 = a1.p3;
+          b2.p1 = BezVecAdd(b2.p1, BezVecSub(a2.p0, b2.p0));
+          b2.p0 = a2.p0;
+          ExpectSameAsFullSearch(a1, b1, name + ", shared end");
+          ExpectSameAsFullSearch(a2, b2, name + ", shared start");
+          pairs += 3;
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(twins, 5000);
+  EXPECT_GT(pairs, 15000);
 }
 
 // Exact text of a path: every coordinate as a hexadecimal float.
