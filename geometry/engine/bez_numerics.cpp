@@ -191,12 +191,6 @@ bool BezControlsAhead(const BezCurve& k) {
   return true;
 }
 
-int BezCrossSign(double a, double b, double c, double d) {
-  const double left = b * c;
-  const double right = a * d;
-  return left > right ? 1 : (left < right ? -1 : 0);
-}
-
 int BezCrossSignTolerant(double a, double b, double c, double d) {
   const double m = c * b - a * d;
   const double w = (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d)) / 4000.0;
