@@ -241,7 +241,8 @@ bool FlatPiecesApart(const BezCurve& a, PieceShape& shape_a, const BezCurve& b,
   constexpr double kGap = 2.0 * kFlatness;
   return PointSegmentDistance(a.p0, b.p0, b.p3) > kGap &&
          PointSegmentDistance(a.p3, b.p0, b.p3) > kGap &&
-         PointSegmentDistance(b.p0, a.p0, a.p3) > kGap && PointSegmentDistance(b.p3, a.p0, a.p3) > kGap;
+         PointSegmentDistance(b.p0, a.p0, a.p3) > kGap &&
+         PointSegmentDistance(b.p3, a.p0, a.p3) > kGap;
 }
 
 // Room left for the rounding of the halving when two pieces are told apart by their control

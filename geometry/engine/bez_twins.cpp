@@ -28,7 +28,7 @@
 namespace {
 
 constexpr double kTwinReach = 150.0 * kBezEpsilon;  // control points of twins, per axis
-constexpr int kMaxDepth = 12;       // intervals of 1/4096 left unshown are near places
+constexpr int kMaxDepth = 12;  // intervals of 1/4096 left unshown are near places
 constexpr int kMaxIntervals = 1024;
 
 double Cross(BezPoint u, BezPoint v) {
@@ -56,7 +56,9 @@ double SpeedFloor(const BezPoint k[4]) {
   if (length == 0.0) return 0.0;
   w = BezVecScale(w, 1.0 / length);
   double floor = 1e300;
-  for (int j = 0; j < 3; ++j) floor = std::min(floor, 3.0 * BezVecDot(w, BezVecSub(k[j + 1], k[j])));
+  for (int j = 0; j < 3; ++j) {
+    floor = std::min(floor, 3.0 * BezVecDot(w, BezVecSub(k[j + 1], k[j])));
+  }
   return floor;
 }
 
