@@ -5,6 +5,7 @@
 
 #include "geometry/engine/bez_distance.h"
 #include "geometry/engine/bez_path.h"
+#include "geometry/engine/bez_twins.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ struct SearchState {
   int flags = 0;
   int visits = 0;
   bool exhausted = false;
+  bool twin_shortcut = true;
+  // For twins: the only places where a piece of the first curve may meet the second.
+  bool near_known = false;
+  BezTwinNearRanges near;
 };
 
 SearchState& Search() {
@@ -232,10 +237,12 @@ bool FlatPiecesApart(const BezCurve& a, PieceShape& shape_a, const BezCurve& b,
   const double r1 = Cross(db, BezVecSub(a.p0, b.p0));
   const double r2 = Cross(db, BezVecSub(a.p3, b.p0));
   if ((s1 < 0.0) != (s2 < 0.0) && (r1 < 0.0) != (r2 < 0.0)) return false;  // chords cross
-  const double gap =
-      std::min({PointSegmentDistance(a.p0, b.p0, b.p3), PointSegmentDistance(a.p3, b.p0, b.p3),
-                PointSegmentDistance(b.p0, a.p0, a.p3), PointSegmentDistance(b.p3, a.p0, a.p3)});
-  return gap > 2.0 * kFlatness;
+  // Apart when each end keeps farther than twice the flatness from the other chord.
+  constexpr double kGap = 2.0 * kFlatness;
+  return PointSegmentDistance(a.p0, b.p0, b.p3) > kGap &&
+         PointSegmentDistance(a.p3, b.p0, b.p3) > kGap &&
+         PointSegmentDistance(b.p0, a.p0, a.p3) > kGap &&
+         PointSegmentDistance(b.p3, a.p0, a.p3) > kGap;
 }
 
 // Room left for the rounding of the halving when two pieces are told apart by their control
@@ -269,6 +276,7 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
   const int flags = st.flags;
   const BezCurve& a = sa->curve;
   const BezCurve& b = sb->curve;
+  if (st.near_known && !BezTwinPieceNear(st.near, sa->t0, sa->t1)) return false;
   if (++st.visits > kBezIntersectMaxVisits) {
     st.exhausted = true;
     return false;
@@ -281,8 +289,8 @@ bool SubdivideLevel(BezCurveSpan* sa, BezCurveSpan* sb, PieceShape& shape_a,
   }
   const bool leaf =
       sa->t0 == sa->t1 || (ShortChord(a) && ShortChord(b)) || depth >= kBezIntersectMaxDepth;
-  if (!leaf && (FlatPiecesApart(a, shape_a, b, shape_b) || OutsideBand(a, shape_a, b) ||
-                OutsideBand(b, shape_b, a))) {
+  if (!leaf && (OutsideBand(a, shape_a, b) || OutsideBand(b, shape_b, a) ||
+                FlatPiecesApart(a, shape_a, b, shape_b))) {
     return false;
   }
   if (leaf) {
@@ -356,6 +364,8 @@ bool SubdivideFirstLevel(BezCurveSpan* sa, BezCurveSpan* sb) {
   PieceShape shape_a = BoxOf(a);
   PieceShape shape_b = BoxOf(b);
   if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;
+  SearchState& st = Search();
+  st.near_known = st.twin_shortcut && BezTwinsNearRanges(a, b, &st.near);
   return SubdivideLevel(sa, sb, shape_a, shape_b, 0);
 }
 
@@ -428,6 +438,10 @@ bool TwinCrossing(const BezCurve& a, const BezCurve& b, double* s_out, double* u
 
 }  // namespace
 
+void BezIntersectSetTwinShortcut(bool on) {
+  Search().twin_shortcut = on;
+}
+
 bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth) {
   SearchState& st = Search();
   if (depth == 0) {
@@ -438,8 +452,11 @@ bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t dept
                (Within3Eps(a.p3, b.p3) ? kEndEnd : 0);
     st.visits = 0;
     st.exhausted = false;
+    st.near_known = false;
     return SubdivideFirstLevel(sa, sb);
   }
+  // A search resumed from outside on pieces of its own has no near places to keep to.
+  st.near_known = false;
   PieceShape shape_a = BoxOf(sa->curve);
   PieceShape shape_b = BoxOf(sb->curve);
   if (!BezBoxesMeet(shape_a.box, shape_b.box)) return false;

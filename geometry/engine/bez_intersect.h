@@ -14,6 +14,11 @@
 bool BezierIntersect(BezCurve* a, BezCurve* b, BezCurve* a1, BezCurve* a2, BezCurve* b1,
                      BezCurve* b2);
 
+// Whether the search of two near-parallel twins looks only at the places where they may come
+// near each other (on by default). Off, every pair is searched by halving all along: the
+// reference that the shortcut must match.
+void BezIntersectSetTwinShortcut(bool on);
+
 // Recursive search; on success both spans are narrowed around the crossing. Callers pass 0.
 bool BezCurveIntersectSubdivide(BezCurveSpan* sa, BezCurveSpan* sb, int16_t depth);
 

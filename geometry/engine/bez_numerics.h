@@ -76,7 +76,8 @@ bool BezCurveWithin(const BezCurve& curve, double r);
 bool BezControlLegsCross(const BezCurve& curve);
 bool BezControlsAhead(const BezCurve& curve);
 
-// Sign (1, 0, -1) of b*c - a*d, compared exactly with 0.
+// Sign (1, 0, -1) of b*c - a*d, compared exactly with 0. Inline: the intersection search and
+// the wedge tests ask it millions of times.
 inline int BezCrossSign(double a, double b, double c, double d) {
   const double left = b * c;
   const double right = a * d;
