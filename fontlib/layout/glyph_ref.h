@@ -64,6 +64,20 @@ struct OT_GLYPHREF {
   bool operator!=(const OT_GLYPHREF& other) const { return !(*this == other); }
 };
 
+// References to the glyphs of one font taken many times over, as SetFromFont gives them. A
+// reference that leaves the font as it was (a missing glyph, or a glyph with a usable name
+// of its own) is made once per glyph; one that names its glyph is made afresh every time.
+class GlyphRefCache {
+ public:
+  explicit GlyphRefCache(FONT* font) : font_(font) {}
+  OT_GLYPHREF Of(uint16_t g);
+
+ private:
+  FONT* font_;
+  std::vector<int32_t> slot_;  // by glyph id: index into refs_, -1 when not made yet
+  std::vector<OT_GLYPHREF> refs_;
+};
+
 struct OT_COVERAGE : OT_OBJECT {
   std::vector<OT_GLYPHREF> glyphs;
   int32_t classIndex = -1;  // entry of the class table under whose name it is written

@@ -468,6 +468,7 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (format == 1) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
+    GlyphRefCache refs(font);
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
@@ -481,7 +482,7 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
         at = BufferAt(at, 2 + uint64_t{size1} + size2);
         if (record->value1.IsEmpty() && record->value2.IsEmpty()) continue;
         record->first.Add(coverage.At(static_cast<int32_t>(i)));
-        record->second.Add(RefOf(font, second));
+        record->second.Add(refs.Of(second));
         records.push_back(std::move(record));
       }
     }
@@ -522,12 +523,14 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       }
     }
   }
-  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+  const auto before = [](const auto& a, const auto& b) {
     bool ga = a->IsGlyphPair(), gb = b->IsGlyphPair();
     if (ga != gb) return ga;
     if (a->first.At(0).glyphId != b->first.At(0).glyphId) return a->first.At(0).glyphId < b->first.At(0).glyphId;
     return a->second.At(0).glyphId < b->second.At(0).glyphId;
-  });
+  };
+  // Glyph pairs usually arrive in this order already.
+  if (!std::is_sorted(records.begin(), records.end(), before)) std::stable_sort(records.begin(), records.end(), before);
 }
 
 void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {

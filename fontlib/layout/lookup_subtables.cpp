@@ -152,9 +152,12 @@ void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   }
 }
 void OT_LSP_PAIR::Refresh(FONT* font) {
+  // The same few glyphs come back in pair after pair.
+  GlyphRefCache refs(font);
   for (auto& r : records) {
-    r->first.Refresh(font);
-    r->second.Refresh(font);
+    for (OT_COVERAGE* side : {&r->first, &r->second}) {
+      for (OT_GLYPHREF& g : side->glyphs) g = refs.Of(g.glyphId);
+    }
   }
 }
 

@@ -121,6 +121,35 @@ TEST(LayoutNames, ReferencesTakeOrGiveTheFontsNames) {
   EXPECT_TRUE(IsGeneratedName(font->GetGlyph(0)) == false);
 }
 
+TEST(LayoutNames, CachedReferencesAreTheReferencesTheFontGives) {
+  // Two equal fonts: one asked through the cache, one glyph by glyph. Unnamed and null...
+  // glyphs are named by their first reference; later ones must see that name.
+  const std::vector<std::string> names = {"a", "null.001", "", "uni0062", ""};
+  auto cached_font = FontWithGlyphs(names);
+  auto plain_font = FontWithGlyphs(names);
+  for (FONT* font : {cached_font.get(), plain_font.get()}) {
+    font->GetGlyph(1)->AddUnicode(0x41);
+    font->GetGlyph(2)->AddUnicode(0x62);
+    font->GetGlyph(2)->AddUnicode(0x63);
+    font->GetGlyph(3)->AddUnicode(0x62);
+  }
+  GlyphRefCache cache(cached_font.get());
+  for (uint16_t id : {0, 2, 2, 1, 40, 0, 1, 3, 4, 40, 4, 2}) {
+    SCOPED_TRACE(id);
+    const OT_GLYPHREF cached = cache.Of(id);
+    OT_GLYPHREF plain;
+    plain.SetFromFont(plain_font.get(), id);
+    EXPECT_STREQ(cached.name, plain.name);
+    EXPECT_EQ(std::memcmp(cached.name, plain.name, sizeof plain.name), 0);
+    EXPECT_EQ(cached.nameIndex, plain.nameIndex);
+    EXPECT_EQ(cached.glyphId, plain.glyphId);
+    EXPECT_EQ(cached.glyphClass, plain.glyphClass);
+  }
+  for (int32_t g = 0; g < plain_font->GlyphCount(); ++g) {
+    EXPECT_STREQ(cached_font->GetGlyph(g)->GetName(), plain_font->GetGlyph(g)->GetName());
+  }
+}
+
 // A coverage of glyph names.
 std::unique_ptr<OT_COVERAGE> Names(const char* text) {
   auto c = std::make_unique<OT_COVERAGE>();
