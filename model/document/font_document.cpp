@@ -145,33 +145,29 @@ class CodeTable {
   std::vector<Entry> entries_;
 };
 
-struct KernPair {
-  uint32_t key;  // KerningKey(left, right)
-  Fixed amount;
-};
-
 void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
-  static_cast<std::vector<KernPair>*>(data)->push_back({KerningKey(left, right), amount});
+  static_cast<std::vector<KerningEntry>*>(data)->push_back({KerningKey(left, right), amount});
 }
 
 // Pair order: left character signed, then right character.
-bool PairBefore(const KernPair& a, const KernPair& b) {
+bool PairBefore(const KerningEntry& a, const KerningEntry& b) {
   return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
 }
 
 // Every pair of `from` goes to `to` under its characters' new codes, and `from` is left empty.
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
-// leaves it; the table is walked once and each new pair is put once.
+// leaves it; the table is walked once and each new pair is put once, in pair order.
 void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
-  std::vector<KernPair> pairs;
+  std::vector<KerningEntry> pairs;
   PairForAll(from, CollectPair, &pairs, false);
-  std::sort(pairs.begin(), pairs.end(), PairBefore);
+  // A plain table walks out in pair order already.
+  if (!std::is_sorted(pairs.begin(), pairs.end(), PairBefore)) std::sort(pairs.begin(), pairs.end(), PairBefore);
   const CodeTable codes(map);
-  std::vector<KernPair> moved;
+  std::vector<KerningEntry> moved;
   moved.reserve(pairs.size());
-  for (const KernPair& pair : pairs) {
+  for (const KerningEntry& pair : pairs) {
     // Pairs of characters the map does not know cannot follow them: they are dropped rather
     // than merged onto character 0.
     const std::optional<uint32_t> left = codes.Find(static_cast<int16_t>(pair.key >> 16));
@@ -181,11 +177,13 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   }
   std::stable_sort(moved.begin(), moved.end(), PairBefore);
   Send(from, kMsgDictRemoveAll);
+  std::vector<KerningEntry> kept;
+  kept.reserve(moved.size());
   for (size_t i = 0; i < moved.size(); ++i) {
-    const KernPair& pair = moved[i];
-    if ((i > 0 && pair.key == moved[i - 1].key) || pair.amount == 0) continue;
-    PutPair(to, static_cast<int16_t>(pair.key >> 16), static_cast<uint16_t>(pair.key & 0xFFFF), pair.amount);
+    if ((i > 0 && moved[i].key == moved[i - 1].key) || moved[i].amount == 0) continue;
+    kept.push_back(moved[i]);
   }
+  PutPairsInOrder(to, kept);
 }
 
 struct RenumberArgs {

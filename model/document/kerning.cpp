@@ -308,6 +308,36 @@ void PairRemove(ObjRef table, int32_t left, int32_t right) {
   Send(table, kMsgLLDictRemove, KerningKey(left, right));
 }
 
+void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
+  // Under inner mode 0 a plain table's bucket is the signed left character (the key's high
+  // half) and each bucket keeps its keys in ascending signed order: entries in pair order
+  // arrive at the end of their bucket, where a put would have placed them.
+  bool ordered = ClassOf(table) == kClassKerning && DictGetCount(table) == 0 && HashDictInnerMode(table) == 0;
+  for (size_t i = 0; ordered && i < entries.size(); ++i) {
+    ordered = entries[i].amount != 0 &&
+              (i == 0 || static_cast<int32_t>(entries[i - 1].key) < static_cast<int32_t>(entries[i].key));
+  }
+  ObjRef inner = kNullObject;
+  int32_t bucket = 0;
+  for (const KerningEntry& entry : entries) {
+    const auto left = static_cast<int16_t>(entry.key >> 16);
+    const auto right = static_cast<uint16_t>(entry.key & 0xFFFF);
+    if (!ordered || inner == kNullObject || left != bucket) {
+      // The first pair of a bucket is put as usual, which makes the bucket.
+      PutPair(table, left, right, entry.amount);
+      bucket = left;
+      inner = kNullObject;
+      if (ordered && !FlatDictFind(table, DictKind{false, true}, static_cast<uint32_t>(bucket), &inner)) inner = kNullObject;
+      continue;
+    }
+    const int32_t count = ArrayGetCount(inner);
+    ArrayShift(inner, count, 1);
+    uint8_t* element = ArrayItemPtr(HandleData(inner), count);
+    std::memcpy(element, &entry.key, 4);
+    std::memcpy(element + 4, &entry.amount, 4);
+  }
+}
+
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy) {
   PairWalk walk{procedure, data};
   Send(table, kMsgLLDictForAll, reinterpret_cast<void*>(&PairStep), &walk, on_copy);
