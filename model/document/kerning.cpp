@@ -12,6 +12,7 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/hash_dict.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
@@ -311,30 +312,32 @@ void PairRemove(ObjRef table, int32_t left, int32_t right) {
 void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   // Under inner mode 0 a plain table's bucket is the signed left character (the key's high
   // half) and each bucket keeps its keys in ascending signed order: entries in pair order
-  // arrive at the end of their bucket, where a put would have placed them.
+  // arrive at the end of their bucket, where a put would have placed them. A bucket's size
+  // (and so its capacity) depends only on its count, so it is set once for a run.
   bool ordered = ClassOf(table) == kClassKerning && DictGetCount(table) == 0 && HashDictInnerMode(table) == 0;
   for (size_t i = 0; ordered && i < entries.size(); ++i) {
     ordered = entries[i].amount != 0 &&
               (i == 0 || static_cast<int32_t>(entries[i - 1].key) < static_cast<int32_t>(entries[i].key));
   }
-  ObjRef inner = kNullObject;
-  int32_t bucket = 0;
-  for (const KerningEntry& entry : entries) {
-    const auto left = static_cast<int16_t>(entry.key >> 16);
-    const auto right = static_cast<uint16_t>(entry.key & 0xFFFF);
-    if (!ordered || inner == kNullObject || left != bucket) {
-      // The first pair of a bucket is put as usual, which makes the bucket.
-      PutPair(table, left, right, entry.amount);
-      bucket = left;
-      inner = kNullObject;
-      if (ordered && !FlatDictFind(table, DictKind{false, true}, static_cast<uint32_t>(bucket), &inner)) inner = kNullObject;
-      continue;
+  for (size_t i = 0; i < entries.size();) {
+    const KerningEntry& first = entries[i];
+    const auto left = static_cast<int16_t>(first.key >> 16);
+    // The first pair of a bucket is put as usual, which makes the bucket.
+    PutPair(table, left, static_cast<uint16_t>(first.key & 0xFFFF), first.amount);
+    size_t end = ++i;
+    ObjRef inner = kNullObject;
+    if (ordered && FlatDictFind(table, DictKind{false, true}, static_cast<uint32_t>(int32_t{left}), &inner) &&
+        ClassOf(inner) == kClassLLDict && SortableMode(inner) == 0) {
+      while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
     }
-    const int32_t count = ArrayGetCount(inner);
-    ArrayShift(inner, count, 1);
-    uint8_t* element = ArrayItemPtr(HandleData(inner), count);
-    std::memcpy(element, &entry.key, 4);
-    std::memcpy(element + 4, &entry.amount, 4);
+    if (end == i) continue;
+    const int32_t count = DictGetCount(inner);
+    AtomSetSize(inner, count + static_cast<int32_t>(end - i));
+    uint8_t* elements = ArrayItemPtr(HandleData(inner), count);
+    for (; i < end; ++i, elements += 8) {
+      std::memcpy(elements, &entries[i].key, 4);
+      std::memcpy(elements + 4, &entries[i].amount, 4);
+    }
   }
 }
 
