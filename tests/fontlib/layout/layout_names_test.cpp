@@ -96,6 +96,57 @@ TEST(LayoutModel, CopiedFeatureBlocksKeepTextsAndNotes) {
   EXPECT_EQ(target.FindFeature("kern"), 1);
 }
 
+// A coverage's glyph list keeps one glyph in place and more on the heap; whatever is done to
+// it, it holds what a vector given the same steps holds.
+TEST(LayoutModel, GlyphListsHoldWhatVectorsHold) {
+  auto ref = [](int n) { return Ref(static_cast<int16_t>(n), ("g" + std::to_string(n)).c_str(), static_cast<uint16_t>(n)); };
+  auto same = [](const GlyphRefList& list, const std::vector<OT_GLYPHREF>& vector) {
+    if (list.size() != vector.size() || list.empty() != vector.empty()) return false;
+    size_t i = 0;
+    for (const OT_GLYPHREF& g : list) {
+      const OT_GLYPHREF& v = vector[i++];
+      if (g.glyphId != v.glyphId || g.nameIndex != v.nameIndex || std::strcmp(g.name, v.name) != 0) return false;
+    }
+    return vector.empty() || (list.front().glyphId == vector.front().glyphId && list.back().glyphId == vector.back().glyphId);
+  };
+  GlyphRefList list;
+  std::vector<OT_GLYPHREF> vector;
+  EXPECT_TRUE(same(list, vector));
+  for (int n = 0; n < 5; ++n) {  // through one glyph in place to several on the heap
+    list.push_back(ref(n));
+    vector.push_back(ref(n));
+    EXPECT_TRUE(same(list, vector)) << n + 1 << " glyphs";
+  }
+  list[1].glyphId = 77;
+  vector[1].glyphId = 77;
+  EXPECT_TRUE(same(list, vector));
+  for (size_t size : {size_t{3}, size_t{1}, size_t{2}, size_t{0}, size_t{4}}) {
+    list.resize(size);
+    vector.resize(size);
+    EXPECT_TRUE(same(list, vector)) << "resized to " << size;
+  }
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}}) {
+    const std::vector<OT_GLYPHREF> from(vector.begin(), vector.begin() + static_cast<std::ptrdiff_t>(std::min(count, vector.size())));
+    list.assign(from.begin(), from.end());
+    EXPECT_TRUE(same(list, from)) << "assigned " << count;
+    GlyphRefList copy(list);
+    EXPECT_TRUE(same(copy, from));
+    GlyphRefList moved(std::move(copy));
+    EXPECT_TRUE(same(moved, from));
+    EXPECT_TRUE(copy.empty());
+    GlyphRefList assigned;
+    assigned.push_back(ref(9));
+    assigned.push_back(ref(8));
+    assigned = moved;
+    EXPECT_TRUE(same(assigned, from));
+    assigned = std::move(moved);
+    EXPECT_TRUE(same(assigned, from));
+    EXPECT_TRUE(moved.empty());
+  }
+  list.clear();
+  EXPECT_TRUE(same(list, {}));
+}
+
 TEST(LayoutNames, ReferencesTakeOrGiveTheFontsNames) {
   auto font = FontWithGlyphs({"a", "null.001", "", "uni0062"});
   font->GetGlyph(1)->AddUnicode(0x41);
