@@ -34,6 +34,11 @@ struct OT_OBJECT {
   std::string text;
   OT_OBJECT() = default;
   explicit OT_OBJECT(const char* t) { SetText(t); }
+  // Moves as well as copies: vectors of layout objects relocate them without copying texts.
+  OT_OBJECT(const OT_OBJECT&) = default;
+  OT_OBJECT(OT_OBJECT&&) noexcept = default;
+  OT_OBJECT& operator=(const OT_OBJECT&) = default;
+  OT_OBJECT& operator=(OT_OBJECT&&) noexcept = default;
   virtual ~OT_OBJECT() = default;
   void SetText(const char* t) { text = t ? t : ""; }
 };
@@ -75,11 +80,15 @@ class GlyphRefList {
 
   GlyphRefList() = default;
   GlyphRefList(std::initializer_list<OT_GLYPHREF> refs) { assign(refs.begin(), refs.end()); }
-  GlyphRefList(const GlyphRefList& other) { assign(other.begin(), other.end()); }
+  GlyphRefList(const GlyphRefList& other) : one_(other.one_), many_(other.many_), size_(other.size_) {}
   GlyphRefList(GlyphRefList&& other) noexcept
       : one_(other.one_), many_(std::move(other.many_)), size_(other.size_) { other.clear(); }
   GlyphRefList& operator=(const GlyphRefList& other) {
-    if (this != &other) assign(other.begin(), other.end());
+    if (this != &other) {
+      one_ = other.one_;
+      many_ = other.many_;
+      size_ = other.size_;
+    }
     return *this;
   }
   GlyphRefList& operator=(GlyphRefList&& other) noexcept {

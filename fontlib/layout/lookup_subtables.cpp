@@ -147,15 +147,15 @@ void OT_LSP_SINGLE::Refresh(FONT* font) { coverage.Refresh(font); }
 
 void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   for (auto& r : records) {
-    if (r->first.Count() > 1) data->RegisterClass(&r->first, true);
-    if (r->second.Count() > 1) data->RegisterClass(&r->second, true);
+    if (r.first.Count() > 1) data->RegisterClass(&r.first, true);
+    if (r.second.Count() > 1) data->RegisterClass(&r.second, true);
   }
 }
 void OT_LSP_PAIR::Refresh(FONT* font) {
   // The same few glyphs come back in pair after pair.
   GlyphRefCache refs(font);
   for (auto& r : records) {
-    for (OT_COVERAGE* side : {&r->first, &r->second}) {
+    for (OT_COVERAGE* side : {&r.first, &r.second}) {
       for (OT_GLYPHREF& g : side->glyphs) g = refs.Of(g.glyphId);
     }
   }
