@@ -12,12 +12,11 @@
 #include "model/paths/paths.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
-#include "runtime/collections/hash_dict.h"
 #include "runtime/collections/mlist.h"
-#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/model/document/fixed_units.h"
+#include "tests/model/document/kerning_layout.h"
 #include "tests/model/object_stream_support.h"
 
 namespace {
@@ -119,24 +118,6 @@ TEST_F(KerningTest, ThousandPairsSavedAndReadBackIdentically) {
   PutPair(copy, 33, 32, 0);  // the copy still removes by 0
   EXPECT_FALSE(PairKnown(copy, 33, 32));
   Release(copy);
-}
-
-// Everything a table holds, bucket by bucket: the bucket, the inner dictionary's count,
-// capacity, growth, order and cursor, and its elements in place.
-std::vector<int64_t> TableLayout(ObjRef table) {
-  std::vector<int64_t> out{DictGetCount(table), ArrayGetCapacity(table), SortableMode(table), HashDictInnerMode(table)};
-  for (int32_t i = 0; i < DictGetCount(table); ++i) {
-    uint32_t bucket = 0, inner = 0;
-    DictElement(table, i, &bucket, &inner);
-    out.insert(out.end(), {bucket, DictGetCount(inner), ArrayGetCapacity(inner), DictGrowthMask(inner),
-                           SortableMode(inner), DictCursor(inner)});
-    for (int32_t j = 0; j < DictGetCount(inner); ++j) {
-      uint32_t key = 0, value = 0;
-      DictElement(inner, j, &key, &value);
-      out.insert(out.end(), {key, value});
-    }
-  }
-  return out;
 }
 
 TEST_F(KerningTest, PairsPutInOrderMakeTheTablePutsOneByOneMake) {
