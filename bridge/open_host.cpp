@@ -1,5 +1,6 @@
 #include "bridge/open_host.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -21,6 +22,11 @@ MasterChooserAnswer OpenFontHost::ChooseMasters(const MasterChooserRequest& requ
   return answer;
 }
 
+// Commands that do not wait (progress) are run with the next one that does, when the read
+// ends, or after this long at the latest: a read of a few milliseconds wakes the calling
+// thread only for what needs it, not for each progress step.
+constexpr std::chrono::milliseconds kRunInterval{25};
+
 struct ThreadOpenFontHost::Queue {
   struct Command {
     std::function<void()> run;
@@ -29,6 +35,7 @@ struct ThreadOpenFontHost::Queue {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Command> commands;
+  int32_t waiting = 0;  // commands queued whose posters wait for them
   bool finished = false;
 };
 
@@ -47,8 +54,11 @@ void ThreadOpenFontHost::RunReader(ProgressController&, const std::function<void
   });
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
-    queue.changed.wait(lock, [&] { return !queue.commands.empty() || queue.finished; });
-    if (queue.commands.empty()) break;
+    if (queue.commands.empty()) {
+      if (queue.finished) break;
+      queue.changed.wait_for(lock, kRunInterval, [&] { return queue.finished || queue.waiting > 0; });
+      continue;
+    }
     Queue::Command command = std::move(queue.commands.front());
     queue.commands.pop_front();
     lock.unlock();
@@ -60,6 +70,7 @@ void ThreadOpenFontHost::RunReader(ProgressController&, const std::function<void
     lock.lock();
     if (command.done) {
       *command.done = true;
+      --queue.waiting;
       queue.changed.notify_all();
     }
   }
@@ -78,8 +89,10 @@ void ThreadOpenFontHost::Post(std::function<void()> command, bool wait) {
   bool done = false;
   std::unique_lock<std::mutex> lock(queue->mutex);
   queue->commands.push_back({std::move(command), wait ? &done : nullptr});
+  if (!wait) return;
+  ++queue->waiting;
   queue->changed.notify_all();
-  if (wait) queue->changed.wait(lock, [&] { return done; });
+  queue->changed.wait(lock, [&] { return done; });
 }
 
 namespace {

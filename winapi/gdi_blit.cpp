@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "winapi/detail/figures.h"
 #include "winapi/detail/raster.h"
@@ -137,15 +138,22 @@ void CopyRows(DeviceContext& d, const DeviceRect& dr, const DeviceContext& s, co
   const cairo_rectangle_int_t area{sx0 + shiftX, sy0 + shiftY, sx1 - sx0, sy1 - sy0};
   cairo_region_intersect_rectangle(clip, &area);
   const int w = sx1 - sx0;
-  std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(sy1 - sy0));
-  for (int y = sy0; y < sy1; ++y) std::memcpy(&rows[static_cast<std::size_t>(y - sy0) * w], &from.At(sx0, y), static_cast<std::size_t>(w) * 4);
+  // Rows of another surface are read in place; rows of the same surface are taken first,
+  // whole, before any of them is written.
+  const bool sameSurface = s.surface == d.surface;
+  std::unique_ptr<std::uint32_t[]> taken;
+  if (sameSurface) {
+    taken.reset(new std::uint32_t[static_cast<std::size_t>(w) * static_cast<std::size_t>(sy1 - sy0)]);
+    for (int y = sy0; y < sy1; ++y) std::memcpy(&taken[static_cast<std::size_t>(y - sy0) * w], &from.At(sx0, y), static_cast<std::size_t>(w) * 4);
+  }
   const Pixels to = PixelsOf(d.surface);
   const bool keepAlpha = cairo_image_surface_get_format(d.surface) == CAIRO_FORMAT_ARGB32;
   for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
     cairo_rectangle_int_t c;
     cairo_region_get_rectangle(clip, i, &c);
     for (int y = c.y; y < c.y + c.height; ++y) {
-      const std::uint32_t* src = &rows[static_cast<std::size_t>(y - shiftY - sy0) * w + (c.x - shiftX - sx0)];
+      const int sy = y - shiftY, sx = c.x - shiftX;
+      const std::uint32_t* src = sameSurface ? &taken[static_cast<std::size_t>(sy - sy0) * w + (sx - sx0)] : &from.At(sx, sy);
       std::uint32_t* dst = &to.At(c.x, y);
       if (!keepAlpha) {
         std::memcpy(dst, src, static_cast<std::size_t>(c.width) * 4);

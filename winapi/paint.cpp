@@ -28,11 +28,12 @@ void SubtractRect(cairo_region_t* region, const RECT& r) {
 // The client origin of a window inside its top-level window's pixels.
 POINT OriginInTop(const Window& w) {
   POINT p{0, 0};
-  auto cur = FindWindowObject(w.handle);
+  std::lock_guard lock(GetState().mutex);
+  const Window* cur = PeekWindowLocked(w.handle);
   while (cur && !IsTopLevel(*cur)) {
     p.x += cur->rect.left + cur->frame.left;
     p.y += cur->rect.top + cur->frame.top;
-    cur = FindWindowObject(cur->parent);
+    cur = PeekWindowLocked(cur->parent);
   }
   if (cur) {
     p.x += cur->frame.left;

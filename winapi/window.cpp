@@ -33,9 +33,10 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 bool IsTopLevel(const Window& w) { return w.parent == GetState().desktop; }
 
 HWND TopLevelOf(HWND hwnd) {
-  auto w = FindWindowObject(hwnd);
+  std::lock_guard lock(GetState().mutex);
+  const Window* w = PeekWindowLocked(hwnd);
   while (w && !IsTopLevel(*w)) {
-    auto p = FindWindowObject(w->parent);
+    const Window* p = PeekWindowLocked(w->parent);
     if (!p) break;
     w = p;
   }
@@ -84,22 +85,23 @@ RECT ClientRectOf(const Window& w) {
 
 POINT ClientOriginOnScreen(const Window& w) {
   POINT p{w.rect.left + w.frame.left, w.rect.top + w.frame.top};
-  auto parent = FindWindowObject(w.parent);
+  std::lock_guard lock(GetState().mutex);
+  const Window* parent = PeekWindowLocked(w.parent);
   while (parent && parent->handle != GetState().desktop) {
     p.x += parent->rect.left + parent->frame.left;
     p.y += parent->rect.top + parent->frame.top;
-    parent = FindWindowObject(parent->parent);
+    parent = PeekWindowLocked(parent->parent);
   }
   return p;
 }
 
 bool IsVisibleChain(HWND hwnd) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) return false;
+  std::lock_guard lock(GetState().mutex);
+  const Window* w = PeekWindowLocked(hwnd);
   while (w) {
     if (!(w->style & WS_VISIBLE)) return false;
     if (IsTopLevel(*w)) return true;
-    w = FindWindowObject(w->parent);
+    w = PeekWindowLocked(w->parent);
   }
   return false;
 }
@@ -400,7 +402,10 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return FindWindowObject(hwnd) != nullptr ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+  std::lock_guard lock(GetState().mutex);
+  return PeekWindowLocked(hwnd) != nullptr ? TRUE : FALSE;
+}
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (proc == nullptr) return 0;

@@ -39,6 +39,13 @@ bool ReadCInteger(const char*& p, int64_t* value) {
   return true;
 }
 
+// FNV-1a over the name's bytes.
+uint32_t NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -70,7 +77,8 @@ NAMETABLE::NAMETABLE() = default;
 void NAMETABLE::Clear() {
   entries.clear();
   nameIndex.clear();
-  entryByName.clear();
+  nameSlots.clear();
+  namesHeld = 0;
   highCodes.clear();
   unicodeIndex.clear();  // made when names arrive; an empty table needs none
 }
@@ -129,12 +137,11 @@ void NAMETABLE::Index() {
   });
   // A name held once is found at its entry; for a name held more than once the search
   // decides which of its entries answers.
-  entryByName.reserve(nameIndex.size());
   for (size_t i = 0; i < nameIndex.size();) {
     const std::string& name = entries[static_cast<size_t>(nameIndex[i])].name;
     size_t end = i + 1;
     while (end < nameIndex.size() && entries[static_cast<size_t>(nameIndex[end])].name == name) ++end;
-    entryByName.emplace(name, end - i == 1 ? nameIndex[i] : SearchByName(name.c_str()));
+    PutNameSlot(end - i == 1 ? nameIndex[i] : SearchByName(name.c_str()));
     i = end;
   }
 }
@@ -163,10 +170,34 @@ bool NAMETABLE::Save(const char* fileName) const {
   return bytes::ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+void NAMETABLE::PutNameSlot(int32_t e) {
+  // Kept at most half full: grown (and refilled) before the entry would pass that.
+  if (2 * (namesHeld + 1) > nameSlots.size()) {
+    size_t size = 64;
+    while (size < 4 * (namesHeld + 1)) size *= 2;
+    std::vector<int32_t> old(size, -1);
+    old.swap(nameSlots);
+    for (int32_t held : old) {
+      if (held < 0) continue;
+      size_t at = NameHash(entries[static_cast<size_t>(held)].name) & (nameSlots.size() - 1);
+      while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
+      nameSlots[at] = held;
+    }
+  }
+  size_t at = NameHash(entries[static_cast<size_t>(e)].name) & (nameSlots.size() - 1);
+  while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
+  nameSlots[at] = e;
+  ++namesHeld;
+}
+
 int32_t NAMETABLE::FindByName(const char* name) const {
-  if (name == nullptr) return -1;
-  const auto at = entryByName.find(std::string_view(name));
-  return at == entryByName.end() ? -1 : at->second;
+  if (name == nullptr || nameSlots.empty()) return -1;
+  const std::string_view wanted(name);
+  for (size_t at = NameHash(wanted) & (nameSlots.size() - 1);; at = (at + 1) & (nameSlots.size() - 1)) {
+    const int32_t e = nameSlots[at];
+    if (e < 0) return -1;
+    if (entries[static_cast<size_t>(e)].name == wanted) return e;
+  }
 }
 
 int32_t NAMETABLE::SearchByName(const char* name) const {
@@ -264,7 +295,7 @@ void NAMETABLE::AddName(const char* name, uint32_t code) {
     auto at = std::upper_bound(nameIndex.begin(), nameIndex.end(), entries.back().name,
                                [this](const std::string& n, int32_t k) { return n < entries[static_cast<size_t>(k)].name; });
     nameIndex.insert(at, e);
-    entryByName.emplace(entries.back().name, e);
+    PutNameSlot(e);
     IndexCode(code, e);
     return;
   }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fontlib {
@@ -64,13 +63,14 @@ class NAMETABLE {
   std::vector<int32_t> unicodeIndex;  // 65,536 entry numbers (-1 for none) once names are loaded
   std::vector<std::pair<int32_t, uint32_t>> highCodes;
   std::vector<int32_t> nameIndex;
-  // Each name's entry as the binary search over nameIndex finds it, by hash: layout reading
-  // asks for a name per glyph reference, many thousands per font.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> entryByName;
+  // Each name's entry as the binary search over nameIndex finds it, in an open-addressed
+  // table of entry numbers (-1 for a free slot; a power of two in size, at most half full):
+  // layout reading asks for a name per glyph reference, many thousands per font, and one
+  // probe is mostly enough.
+  std::vector<int32_t> nameSlots;
+  size_t namesHeld = 0;
+  // Enters entry e under its name, which the table does not hold yet.
+  void PutNameSlot(int32_t e);
   int32_t SearchByName(const char* name) const;
 };
 

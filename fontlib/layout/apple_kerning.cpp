@@ -61,11 +61,10 @@ void FillKernLookup(OT_DATA* layout, OT_BUFFER* buffer, const char* note, const 
       int16_t v = value(j, n);
       if (v == 0 || left[j].Count() == 0 || right[n].Count() == 0) continue;
       buffer->Spend(static_cast<uint64_t>(left[j].Count()) + right[n].Count());
-      auto record = std::make_unique<OT_PAIRRECORD>();
-      record->first.glyphs = left[j].glyphs;
-      record->second.glyphs = right[n].glyphs;
-      record->value1.values[OT_VALUE::XAdvance] = static_cast<int16_t>(std::ceil(v * scale - 0.5));
-      subtable->records.push_back(std::move(record));
+      OT_PAIRRECORD& record = subtable->records.emplace_back();
+      record.first.glyphs = left[j].glyphs;
+      record.second.glyphs = right[n].glyphs;
+      record.value1.values[OT_VALUE::XAdvance] = static_cast<int16_t>(std::ceil(v * scale - 0.5));
     }
   }
   subtable->RegisterClasses(layout);

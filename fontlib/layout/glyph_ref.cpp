@@ -101,6 +101,21 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   glyphId = g;
 }
 
+OT_GLYPHREF GlyphRefCache::Of(uint16_t g) {
+  if (g < slot_.size() && slot_[g] >= 0) return refs_[static_cast<size_t>(slot_[g])];
+  const GLYPH* glyph = font_ != nullptr ? font_->GetGlyph(g) : nullptr;
+  const char* own = glyph != nullptr ? glyph->GetName() : nullptr;
+  const bool lasting = glyph == nullptr || (own != nullptr && own[0] != 0 && std::strncmp(own, "null", 4) != 0);
+  OT_GLYPHREF ref;
+  ref.SetFromFont(font_, g);
+  if (lasting) {
+    if (g >= slot_.size()) slot_.resize(size_t{g} + 1, -1);
+    slot_[g] = static_cast<int32_t>(refs_.size());
+    refs_.push_back(ref);
+  }
+  return ref;
+}
+
 bool OT_GLYPHREF::operator==(const OT_GLYPHREF& other) const {
   if (nameIndex >= 0 && other.nameIndex >= 0) return nameIndex == other.nameIndex;
   return std::strncmp(name, other.name, sizeof name) == 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct OT_OBJECT {
   std::string text;
   OT_OBJECT() = default;
   explicit OT_OBJECT(const char* t) { SetText(t); }
+  // Moves as well as copies: vectors of layout objects relocate them without copying texts.
+  OT_OBJECT(const OT_OBJECT&) = default;
+  OT_OBJECT(OT_OBJECT&&) noexcept = default;
+  OT_OBJECT& operator=(const OT_OBJECT&) = default;
+  OT_OBJECT& operator=(OT_OBJECT&&) noexcept = default;
   virtual ~OT_OBJECT() = default;
   void SetText(const char* t) { text = t ? t : ""; }
 };
@@ -64,8 +70,113 @@ struct OT_GLYPHREF {
   bool operator!=(const OT_GLYPHREF& other) const { return !(*this == other); }
 };
 
+// The glyphs of a coverage, as a vector of them: a coverage of one glyph (each side of a glyph
+// pair, thousands per font) keeps it in place instead of on the heap.
+class GlyphRefList {
+ public:
+  using value_type = OT_GLYPHREF;
+  using iterator = OT_GLYPHREF*;
+  using const_iterator = const OT_GLYPHREF*;
+
+  GlyphRefList() = default;
+  GlyphRefList(std::initializer_list<OT_GLYPHREF> refs) { assign(refs.begin(), refs.end()); }
+  GlyphRefList(const GlyphRefList& other) : one_(other.one_), many_(other.many_), size_(other.size_) {}
+  GlyphRefList(GlyphRefList&& other) noexcept
+      : one_(other.one_), many_(std::move(other.many_)), size_(other.size_) { other.clear(); }
+  GlyphRefList& operator=(const GlyphRefList& other) {
+    if (this != &other) {
+      one_ = other.one_;
+      many_ = other.many_;
+      size_ = other.size_;
+    }
+    return *this;
+  }
+  GlyphRefList& operator=(GlyphRefList&& other) noexcept {
+    if (this != &other) {
+      one_ = other.one_;
+      many_ = std::move(other.many_);
+      size_ = other.size_;
+      other.clear();
+    }
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  OT_GLYPHREF* data() { return size_ <= 1 ? &one_ : many_.data(); }
+  const OT_GLYPHREF* data() const { return size_ <= 1 ? &one_ : many_.data(); }
+  iterator begin() { return data(); }
+  iterator end() { return data() + size_; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size_; }
+  OT_GLYPHREF& operator[](size_t i) { return data()[i]; }
+  const OT_GLYPHREF& operator[](size_t i) const { return data()[i]; }
+  OT_GLYPHREF& front() { return data()[0]; }
+  const OT_GLYPHREF& front() const { return data()[0]; }
+  OT_GLYPHREF& back() { return data()[size_ - 1]; }
+  const OT_GLYPHREF& back() const { return data()[size_ - 1]; }
+
+  void clear() {
+    many_.clear();
+    size_ = 0;
+  }
+  void reserve(size_t n) {
+    if (n > 1) many_.reserve(n);
+  }
+  void push_back(const OT_GLYPHREF& g) {
+    if (size_ == 0) {
+      one_ = g;
+    } else {
+      if (size_ == 1) {
+        many_.clear();
+        many_.push_back(one_);
+      }
+      many_.push_back(g);
+    }
+    ++size_;
+  }
+  void resize(size_t n) {
+    if (n == size_) return;
+    std::vector<OT_GLYPHREF> all(begin(), end());
+    all.resize(n);
+    assign(all.begin(), all.end());
+  }
+  template <class It>
+  void assign(It first, It last) {
+    std::vector<OT_GLYPHREF> taken(first, last);
+    clear();
+    if (taken.size() == 1) {
+      one_ = taken[0];
+      size_ = 1;
+    } else if (!taken.empty()) {
+      size_ = taken.size();
+      many_ = std::move(taken);
+    }
+  }
+  bool operator==(const GlyphRefList&) const = delete;
+
+ private:
+  OT_GLYPHREF one_;                 // the glyph while there is at most one
+  std::vector<OT_GLYPHREF> many_;   // all the glyphs once there are two or more
+  size_t size_ = 0;
+};
+
+// References to the glyphs of one font taken many times over, as SetFromFont gives them. A
+// reference that leaves the font as it was (a missing glyph, or a glyph with a usable name
+// of its own) is made once per glyph; one that names its glyph is made afresh every time.
+class GlyphRefCache {
+ public:
+  explicit GlyphRefCache(FONT* font) : font_(font) {}
+  OT_GLYPHREF Of(uint16_t g);
+
+ private:
+  FONT* font_;
+  std::vector<int32_t> slot_;  // by glyph id: index into refs_, -1 when not made yet
+  std::vector<OT_GLYPHREF> refs_;
+};
+
 struct OT_COVERAGE : OT_OBJECT {
-  std::vector<OT_GLYPHREF> glyphs;
+  GlyphRefList glyphs;
   int32_t classIndex = -1;  // entry of the class table under whose name it is written
   int32_t groupIndex = -1;
 

@@ -35,7 +35,7 @@ void ForEachPairRecord(const OT_DATA* data, const OT_FEATURE* feature, F&& f) {
     if (lookup == nullptr || lookup->table != kTableGpos || lookup->lookupType != 2) continue;
     for (const auto& s : lookup->subtables) {
       if (auto* pair = dynamic_cast<const OT_LSP_PAIR*>(s.get())) {
-        for (const auto& r : pair->records) f(*r);
+        for (const auto& r : pair->records) f(r);
       }
     }
   }

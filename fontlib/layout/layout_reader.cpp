@@ -458,6 +458,22 @@ void OT_LSP_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   }
 }
 
+namespace {
+
+// How many pair records the n pair sets of a format 1 subtable at S claim, read from the bytes
+// without moving the cursor; never more than the table's bytes can hold (`recordSize` bytes a
+// record), so that the records can be reserved once.
+size_t PairsHeldAtMost(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint32_t recordSize) {
+  auto at = [&](uint64_t position) -> uint32_t {
+    return position + 2 <= bytes.size() ? uint32_t{bytes[position]} << 8 | bytes[position + 1] : 0;
+  };
+  uint64_t claimed = 0;
+  for (uint32_t i = 0; i < n; ++i) claimed += at(uint64_t{S} + at(uint64_t{S} + 10 + 2 * uint64_t{i}));
+  return static_cast<size_t>(std::min<uint64_t>(claimed, bytes.size() / recordSize));
+}
+
+}  // namespace
+
 void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   format = static_cast<int16_t>(b->ReadUShort(S));
   coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
@@ -468,21 +484,25 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (format == 1) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
+    records.reserve(records.size() + PairsHeldAtMost(b->Data(), S, n, 2 + size1 + size2));
+    GlyphRefCache refs(font);
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
       uint32_t at = BufferAt(set, 2);
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
-        auto record = std::make_unique<OT_PAIRRECORD>();
+        OT_PAIRRECORD& record = records.emplace_back();
         uint16_t second = b->ReadUShort(at);
-        record->value1.Read(b, BufferAt(at, 2), f1);
-        record->value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
+        record.value1.Read(b, BufferAt(at, 2), f1);
+        record.value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
         at = BufferAt(at, 2 + uint64_t{size1} + size2);
-        if (record->value1.IsEmpty() && record->value2.IsEmpty()) continue;
-        record->first.Add(coverage.At(static_cast<int32_t>(i)));
-        record->second.Add(RefOf(font, second));
-        records.push_back(std::move(record));
+        if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
+          records.pop_back();
+          continue;
+        }
+        record.first.Add(coverage.At(static_cast<int32_t>(i)));
+        record.second.Add(refs.Of(second));
       }
     }
   } else if (format == 2) {
@@ -507,27 +527,31 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
         v2.Read(b, BufferAt(at, size1), f2);
         at = BufferAt(at, uint64_t{size1} + size2);
         if (c2 == 0 || (v1.IsEmpty() && v2.IsEmpty())) continue;
-        auto record = std::make_unique<OT_PAIRRECORD>();
+        OT_PAIRRECORD& record = records.emplace_back();
         if (c1 == 0) {
           b->Spend(class0.glyphs.size());
-          record->first = class0;
+          record.first = class0;
         } else {
-          members1.AppendTo(static_cast<uint16_t>(c1), &record->first, b);
+          members1.AppendTo(static_cast<uint16_t>(c1), &record.first, b);
         }
-        members2.AppendTo(static_cast<uint16_t>(c2), &record->second, b);
-        if (record->first.Count() == 0 || record->second.Count() == 0) continue;
-        record->value1.CopyFrom(v1);
-        record->value2.CopyFrom(v2);
-        records.push_back(std::move(record));
+        members2.AppendTo(static_cast<uint16_t>(c2), &record.second, b);
+        if (record.first.Count() == 0 || record.second.Count() == 0) {
+          records.pop_back();
+          continue;
+        }
+        record.value1.CopyFrom(v1);
+        record.value2.CopyFrom(v2);
       }
     }
   }
-  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    bool ga = a->IsGlyphPair(), gb = b->IsGlyphPair();
+  const auto before = [](const auto& a, const auto& b) {
+    bool ga = a.IsGlyphPair(), gb = b.IsGlyphPair();
     if (ga != gb) return ga;
-    if (a->first.At(0).glyphId != b->first.At(0).glyphId) return a->first.At(0).glyphId < b->first.At(0).glyphId;
-    return a->second.At(0).glyphId < b->second.At(0).glyphId;
-  });
+    if (a.first.At(0).glyphId != b.first.At(0).glyphId) return a.first.At(0).glyphId < b.first.At(0).glyphId;
+    return a.second.At(0).glyphId < b.second.At(0).glyphId;
+  };
+  // Glyph pairs usually arrive in this order already.
+  if (!std::is_sorted(records.begin(), records.end(), before)) std::stable_sort(records.begin(), records.end(), before);
 }
 
 void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {

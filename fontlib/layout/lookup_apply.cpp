@@ -220,9 +220,9 @@ void OT_LSP_PAIR::Position(const OT_COVERAGE& run, std::span<OT_POSITIONED> posi
     const uint16_t a = run.At(i - 1).glyphId, b = run.At(i).glyphId;
     bool applied = false;
     for (const auto& r : records) {
-      if (r->first.FindGlyphId(a) < 0 || r->second.FindGlyphId(b) < 0) continue;
-      if (valueFormat1 != 0) Adjust(&positioned[static_cast<size_t>(i - 1)], r->value1);
-      if (valueFormat2 != 0) Adjust(&positioned[static_cast<size_t>(i)], r->value2);
+      if (r.first.FindGlyphId(a) < 0 || r.second.FindGlyphId(b) < 0) continue;
+      if (valueFormat1 != 0) Adjust(&positioned[static_cast<size_t>(i - 1)], r.value1);
+      if (valueFormat2 != 0) Adjust(&positioned[static_cast<size_t>(i)], r.value2);
       applied = true;
       break;
     }

@@ -147,14 +147,17 @@ void OT_LSP_SINGLE::Refresh(FONT* font) { coverage.Refresh(font); }
 
 void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   for (auto& r : records) {
-    if (r->first.Count() > 1) data->RegisterClass(&r->first, true);
-    if (r->second.Count() > 1) data->RegisterClass(&r->second, true);
+    if (r.first.Count() > 1) data->RegisterClass(&r.first, true);
+    if (r.second.Count() > 1) data->RegisterClass(&r.second, true);
   }
 }
 void OT_LSP_PAIR::Refresh(FONT* font) {
+  // The same few glyphs come back in pair after pair.
+  GlyphRefCache refs(font);
   for (auto& r : records) {
-    r->first.Refresh(font);
-    r->second.Refresh(font);
+    for (OT_COVERAGE* side : {&r.first, &r.second}) {
+      for (OT_GLYPHREF& g : side->glyphs) g = refs.Of(g.glyphId);
+    }
   }
 }
 

@@ -102,7 +102,7 @@ struct OT_LSP_SINGLE : OT_LOOKUP_SUBTABLE {
 struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
   int16_t valueFormat1 = 0;
   int16_t valueFormat2 = 0;
-  std::vector<std::unique_ptr<OT_PAIRRECORD>> records;
+  std::vector<OT_PAIRRECORD> records;  // by value: a font holds thousands
   OT_COVERAGE coverage;
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void Position(const OT_COVERAGE&, std::span<OT_POSITIONED>, int32_t, OT_DATA*, int32_t*) override;

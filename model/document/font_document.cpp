@@ -118,18 +118,30 @@ intptr_t ReencodeListItem(ObjRef font, void* argument) {
 int32_t MapOrZero(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
 bool MapKnows(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
 
-// The code map as a table sorted by code, read once: a pair's two look-ups are then binary
-// searches instead of two dictionary sends each.
+// The code map read once into a table: a pair's two look-ups are then reads of the table
+// instead of two dictionary sends each. Codes that are not spread thinly are looked up
+// directly by code; others by binary search over the sorted codes. Where the map holds a code
+// twice, the first in its walk answers.
 class CodeTable {
  public:
   explicit CodeTable(ObjRef map) {
     Send(map, kMsgLLDictForAll, reinterpret_cast<void*>(&Collect), &entries_, false);
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    if (!entries_.empty() && entries_.back().first <= 4 * entries_.size() + 1024) {
+      by_code_.assign(size_t{entries_.back().first} + 1, kAbsent);
+      for (const Entry& e : entries_) {
+        if (by_code_[e.first] == kAbsent) by_code_[e.first] = e.second;
+      }
+    }
   }
   // The new code of `code`, or nothing when the map does not know it.
   std::optional<uint32_t> Find(int32_t code) const {
     const auto key = static_cast<uint32_t>(code);
+    if (!by_code_.empty()) {
+      if (key >= by_code_.size() || by_code_[key] == kAbsent) return std::nullopt;
+      return static_cast<uint32_t>(by_code_[key]);
+    }
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                                      [](const Entry& e, uint32_t k) { return e.first < k; });
     if (it == entries_.end() || it->first != key) return std::nullopt;
@@ -138,40 +150,38 @@ class CodeTable {
 
  private:
   using Entry = std::pair<uint32_t, uint32_t>;
+  static constexpr int64_t kAbsent = -1;
   static intptr_t Collect(uint32_t key, uint32_t value, void* argument, ObjRef) {
     static_cast<std::vector<Entry>*>(argument)->push_back({key, value});
     return 0;
   }
   std::vector<Entry> entries_;
-};
-
-struct KernPair {
-  uint32_t key;  // KerningKey(left, right)
-  Fixed amount;
+  std::vector<int64_t> by_code_;  // by code: the new code, kAbsent when the map lacks it
 };
 
 void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
-  static_cast<std::vector<KernPair>*>(data)->push_back({KerningKey(left, right), amount});
+  static_cast<std::vector<KerningEntry>*>(data)->push_back({KerningKey(left, right), amount});
 }
 
 // Pair order: left character signed, then right character.
-bool PairBefore(const KernPair& a, const KernPair& b) {
+bool PairBefore(const KerningEntry& a, const KerningEntry& b) {
   return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
 }
 
 // Every pair of `from` goes to `to` under its characters' new codes, and `from` is left empty.
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
-// leaves it; the table is walked once and each new pair is put once.
+// leaves it; the table is walked once and each new pair is put once, in pair order.
 void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
-  std::vector<KernPair> pairs;
+  std::vector<KerningEntry> pairs;
   PairForAll(from, CollectPair, &pairs, false);
-  std::sort(pairs.begin(), pairs.end(), PairBefore);
+  // A plain table walks out in pair order already.
+  if (!std::is_sorted(pairs.begin(), pairs.end(), PairBefore)) std::sort(pairs.begin(), pairs.end(), PairBefore);
   const CodeTable codes(map);
-  std::vector<KernPair> moved;
+  std::vector<KerningEntry> moved;
   moved.reserve(pairs.size());
-  for (const KernPair& pair : pairs) {
+  for (const KerningEntry& pair : pairs) {
     // Pairs of characters the map does not know cannot follow them: they are dropped rather
     // than merged onto character 0.
     const std::optional<uint32_t> left = codes.Find(static_cast<int16_t>(pair.key >> 16));
@@ -181,11 +191,13 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   }
   std::stable_sort(moved.begin(), moved.end(), PairBefore);
   Send(from, kMsgDictRemoveAll);
+  std::vector<KerningEntry> kept;
+  kept.reserve(moved.size());
   for (size_t i = 0; i < moved.size(); ++i) {
-    const KernPair& pair = moved[i];
-    if ((i > 0 && pair.key == moved[i - 1].key) || pair.amount == 0) continue;
-    PutPair(to, static_cast<int16_t>(pair.key >> 16), static_cast<uint16_t>(pair.key & 0xFFFF), pair.amount);
+    if ((i > 0 && moved[i].key == moved[i - 1].key) || moved[i].amount == 0) continue;
+    kept.push_back(moved[i]);
   }
+  PutPairsInOrder(to, kept);
 }
 
 struct RenumberArgs {

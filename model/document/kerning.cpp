@@ -12,6 +12,7 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/hash_dict.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/em_units.h"
@@ -306,6 +307,38 @@ bool PairKnown(ObjRef table, int32_t left, int32_t right) {
 
 void PairRemove(ObjRef table, int32_t left, int32_t right) {
   Send(table, kMsgLLDictRemove, KerningKey(left, right));
+}
+
+void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
+  // Under inner mode 0 a plain table's bucket is the signed left character (the key's high
+  // half) and each bucket keeps its keys in ascending signed order: entries in pair order
+  // arrive at the end of their bucket, where a put would have placed them. A bucket's size
+  // (and so its capacity) depends only on its count, so it is set once for a run.
+  bool ordered = ClassOf(table) == kClassKerning && DictGetCount(table) == 0 && HashDictInnerMode(table) == 0;
+  for (size_t i = 0; ordered && i < entries.size(); ++i) {
+    ordered = entries[i].amount != 0 &&
+              (i == 0 || static_cast<int32_t>(entries[i - 1].key) < static_cast<int32_t>(entries[i].key));
+  }
+  for (size_t i = 0; i < entries.size();) {
+    const KerningEntry& first = entries[i];
+    const auto left = static_cast<int16_t>(first.key >> 16);
+    // The first pair of a bucket is put as usual, which makes the bucket.
+    PutPair(table, left, static_cast<uint16_t>(first.key & 0xFFFF), first.amount);
+    size_t end = ++i;
+    ObjRef inner = kNullObject;
+    if (ordered && FlatDictFind(table, DictKind{false, true}, static_cast<uint32_t>(int32_t{left}), &inner) &&
+        ClassOf(inner) == kClassLLDict && SortableMode(inner) == 0) {
+      while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
+    }
+    if (end == i) continue;
+    const int32_t count = DictGetCount(inner);
+    AtomSetSize(inner, count + static_cast<int32_t>(end - i));
+    uint8_t* elements = ArrayItemPtr(HandleData(inner), count);
+    for (; i < end; ++i, elements += 8) {
+      std::memcpy(elements, &entries[i].key, 4);
+      std::memcpy(elements + 4, &entries[i].amount, 4);
+    }
+  }
 }
 
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy) {

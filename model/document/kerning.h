@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -23,6 +24,16 @@ void PutPair(ObjRef table, int32_t left, int32_t right, Fixed amount);
 bool PairKnown(ObjRef table, int32_t left, int32_t right);
 void PairRemove(ObjRef table, int32_t left, int32_t right);
 using PairProc = void (*)(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef table);
+
+struct KerningEntry {
+  uint32_t key;  // KerningKey(left, right)
+  Fixed amount;
+};
+// Puts every entry as PutPair would, one after the other. Entries in pair order (left
+// character signed, then right), each pair once and no amount 0, going into an empty plain
+// table are appended to their buckets directly: the table comes out the same, without a
+// search per pair.
+void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy);
 
 // One band of a zone.

@@ -19,6 +19,7 @@
 #include "runtime/core/object.h"
 #include "tests/bridge/bridge_fixture.h"
 #include "tests/bridge/receiver_driver.h"
+#include "tests/model/document/kerning_layout.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -116,6 +117,14 @@ TEST_F(LayoutImport, DocumentKerningEqualsFontToolsPairs) {
                     << "; first difference at line " << line << ": document \"" << la << "\", fontTools \"" << le
                     << "\"";
     }
+    // The table itself is the one putting its pairs one by one in pair order makes.
+    const ObjRef table = TagObject(OidArrayGet(result, 0), kTagKernPairs);
+    const ObjRef one_by_one = Retain(NewKerning());
+    PairForAll(
+        table, [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) { PutPair(static_cast<ObjRef>(reinterpret_cast<uintptr_t>(data)), left, right, amount); },
+        reinterpret_cast<void*>(static_cast<uintptr_t>(one_by_one)), false);
+    EXPECT_EQ(TableLayout(table), TableLayout(one_by_one));
+    Release(one_by_one);
     FreeReceivedFonts(result);
   }
   EXPECT_EQ(LiveSinceStart(), 0);

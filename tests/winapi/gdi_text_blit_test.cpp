@@ -300,6 +300,60 @@ TEST(GdiBlits, SetDIBitsToDevicePutsTheDibsPixelsInsideTheClip) {
   }
 }
 
+// A plain SRCCOPY of equal sizes copies each pixel whose source lies inside the source surface
+// to where the clip region lets it: from another surface, and within one surface where the
+// source and destination overlap (the source is read whole before any pixel is written).
+TEST(GdiBlits, PlainCopiesTakeEverySourcePixelOnceWithinTheClip) {
+  constexpr int kW = 32, kH = 24;
+  auto pattern = [](int x, int y) -> std::uint32_t { return (std::uint32_t(x * 7) << 16) | (std::uint32_t(y * 9) << 8) | std::uint32_t(x ^ y); };
+  struct Case {
+    const char* name;
+    bool sameSurface;
+    int x, y, w, h, sx, sy;
+  };
+  const Case cases[] = {
+      {"other surface", false, 3, 2, 20, 15, 5, 4},
+      {"other surface, source past its edges", false, -4, 6, 30, 30, -3, 10},
+      {"same surface, moving down and right", true, 6, 5, 20, 15, 2, 1},
+      {"same surface, moving up and left", true, 1, 0, 22, 18, 7, 5},
+      {"same surface, one row down", true, 0, 1, kW, kH, 0, 0},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Canvas source(kW, kH), target(kW, kH, RGB(1, 2, 3));
+    Canvas& from = t.sameSurface ? target : source;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t v = pattern(x, y);
+        SetPixel(from.dc(), x, y, RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
+      }
+    }
+    std::vector<std::uint32_t> before(static_cast<std::size_t>(kW * kH));
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) before[static_cast<std::size_t>(y * kW + x)] = target.Raw(x, y);
+    }
+    HRGN clip = CreateRectRgn(1, 1, kW - 2, kH - 1);
+    HRGN hole = CreateRectRgn(10, 8, 14, 12);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(target.dc(), clip);
+    ASSERT_TRUE(BitBlt(target.dc(), t.x, t.y, t.w, t.h, from.dc(), t.sx, t.sy, SRCCOPY));
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const int sx = t.sx + x - t.x, sy = t.sy + y - t.y;
+        const bool copied = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h && PtInRegion(clip, x, y) &&
+                            sx >= 0 && sx < kW && sy >= 0 && sy < kH;
+        const std::uint32_t expected = copied ? pattern(sx, sy) : before[static_cast<std::size_t>(y * kW + x)];
+        wrong += target.Raw(x, y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    SelectClipRgn(target.dc(), nullptr);
+    DeleteObject(clip);
+    DeleteObject(hole);
+  }
+}
+
 TEST(GdiBlits, StretchMirrorPlgBlendGradientAndTransparent) {
   Canvas src(4, 2), dst(40, 40);
   const COLORREF colours[8] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0),

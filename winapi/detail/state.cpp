@@ -40,14 +40,24 @@ std::uint32_t HandleTable::Add(Kind kind, std::shared_ptr<Object> object) {
   return (static_cast<std::uint32_t>(e.generation) << kSlotBits) | (slot + kFirstSlot);
 }
 
-std::shared_ptr<Object> HandleTable::Find(std::uint32_t handle, Kind kind) const {
+const HandleTable::Entry* HandleTable::Locate(std::uint32_t handle, Kind kind) const {
   const std::uint32_t slotField = handle & kSlotMask;
   if (slotField < kFirstSlot) return nullptr;
   const std::uint32_t slot = slotField - kFirstSlot;
   if (slot >= entries_.size()) return nullptr;
   const auto& e = entries_[slot];
   if (!e.object || e.kind != kind || e.generation != (handle >> kSlotBits)) return nullptr;
-  return e.object;
+  return &e;
+}
+
+std::shared_ptr<Object> HandleTable::Find(std::uint32_t handle, Kind kind) const {
+  const Entry* e = Locate(handle, kind);
+  return e != nullptr ? e->object : nullptr;
+}
+
+Object* HandleTable::Peek(std::uint32_t handle, Kind kind) const {
+  const Entry* e = Locate(handle, kind);
+  return e != nullptr ? e->object.get() : nullptr;
 }
 
 void HandleTable::Remove(std::uint32_t handle) {
@@ -81,6 +91,10 @@ State& GetState() {
 }
 
 std::shared_ptr<Window> FindWindowObject(HWND hwnd) { return FindObject<Window>(hwnd, Kind::Window); }
+
+Window* PeekWindowLocked(HWND hwnd) {
+  return static_cast<Window*>(GetState().handles.Peek(HandleNumber(hwnd), Kind::Window));
+}
 
 std::uint32_t AddObject(Kind kind, std::shared_ptr<Object> object) {
   auto& s = GetState();

@@ -39,6 +39,8 @@ class HandleTable {
  public:
   std::uint32_t Add(Kind kind, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(std::uint32_t handle, Kind kind) const;
+  // The same object, borrowed: valid while the mutex stays held.
+  Object* Peek(std::uint32_t handle, Kind kind) const;
   void Remove(std::uint32_t handle);
   void RemoveKind(Kind kind);
 
@@ -48,6 +50,8 @@ class HandleTable {
     std::uint16_t generation = 0;
     std::shared_ptr<Object> object;
   };
+  // The entry of a live handle of that kind, else null.
+  const Entry* Locate(std::uint32_t handle, Kind kind) const;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
 };
@@ -216,6 +220,9 @@ State& GetState();
 
 // Lookups (take the mutex briefly). Null when the handle is not of that kind.
 std::shared_ptr<Window> FindWindowObject(HWND hwnd);
+// The window of a handle, borrowed, for walks over many windows made with the mutex held
+// (one lock for the walk instead of one per window). Null when the handle is not a window.
+Window* PeekWindowLocked(HWND hwnd);
 template <class T>
 std::shared_ptr<T> FindObject(void* handle, Kind kind) {
   auto& s = GetState();

@@ -116,6 +116,38 @@ TEST(NameTable, GeneratedStandardTable) {
   EXPECT_EQ(NameOf(t, 0xE000), "uniE000");
 }
 
+// The name search finds every name of the table at an entry holding that name (the entry
+// itself for a name held once), before and after thousands of names are added, and nothing
+// for names the table lacks.
+TEST(NameTable, EveryNameIsFoundAndNoOther) {
+  NAMETABLE t;
+  ASSERT_EQ(t.Load(QUILL_STANDARD_NAM), 1);
+  auto expectEveryNameFound = [&t] {
+    std::multiset<std::string> names;
+    for (int32_t i = 0; i < t.Count(); ++i) names.insert(t.Entry(i).name);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < t.Count(); ++i) {
+      const std::string& name = t.Entry(i).name;
+      const int32_t found = t.FindByName(name.c_str());
+      wrong += found < 0 || t.Entry(found).name != name || (names.count(name) == 1 && found != i);
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  expectEveryNameFound();
+  for (const char* absent : {"", "a.", "Aa", "AE ", "uni0041", "zzzzzz", "Eur", "Euroo"}) {
+    EXPECT_EQ(t.FindByName(absent), -1) << absent;
+  }
+  EXPECT_EQ(t.FindByName(nullptr), -1);
+  const int32_t loaded = t.Count();
+  for (int32_t n = 0; n < 5000; ++n) t.AddName(("added" + std::to_string(n)).c_str(), 0xF0000 + static_cast<uint32_t>(n));
+  EXPECT_EQ(t.Count(), loaded + 5000);
+  expectEveryNameFound();
+  EXPECT_EQ(t.FindByName("added4999"), loaded + 4999);
+  EXPECT_EQ(t.FindByName("added5000"), -1);
+  // An empty table finds nothing.
+  EXPECT_EQ(NAMETABLE().FindByName("A"), -1);
+}
+
 // Registering names one after another: a new name becomes an entry of its own, a known one
 // (alternates too) moves to the new code, and the code lookups follow each change.
 TEST(NameTable, AddNameRegistersNewNamesAndMovesKnownOnes) {

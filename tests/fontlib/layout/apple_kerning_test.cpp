@@ -172,7 +172,7 @@ TEST(AppleKerning, PairCountsAreHeldToTheLengthAndValuesScaled) {
     body.bytes[body.bytes.size() - 5] = static_cast<uint8_t>(k.value);
     s.Read(KernTable(true, {Subtable(true, 2, 0, body)}));
     auto& lookup = dynamic_cast<OT_LSP_PAIR&>(*s.layout.lookups.at(0)->subtables.at(0));
-    EXPECT_EQ(lookup.records.at(0)->value1.values[OT_VALUE::XAdvance], k.expected) << k.value;
+    EXPECT_EQ(lookup.records.at(0).value1.values[OT_VALUE::XAdvance], k.expected) << k.value;
   }
 }
 

@@ -120,7 +120,7 @@ void DumpSubtable(const OT_LOOKUP_SUBTABLE* s, std::ostream& out) {
   } else if (auto* q = dynamic_cast<const OT_LSP_PAIR*>(s)) {
     out << " pair format " << q->format << " cov " << InOrder(q->coverage) << '\n';
     for (const auto& r : q->records) {
-      out << "  " << Sorted(r->first) << " / " << Sorted(r->second) << " = " << Value(r->value1) << ' ' << Value(r->value2)
+      out << "  " << Sorted(r.first) << " / " << Sorted(r.second) << " = " << Value(r.value1) << ' ' << Value(r.value2)
           << '\n';
     }
   } else if (auto* k = dynamic_cast<const OT_LSP_CURSIVE*>(s)) {

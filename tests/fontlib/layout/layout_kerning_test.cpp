@@ -36,13 +36,12 @@ struct KernLayout {
   }
   OT_PAIRRECORD& Add(std::initializer_list<uint16_t> first, std::initializer_list<uint16_t> second, int16_t advance,
                      int16_t placement2 = 0) {
-    auto r = std::make_unique<OT_PAIRRECORD>();
-    for (uint16_t g : first) r->first.Add(Ref(g));
-    for (uint16_t g : second) r->second.Add(Ref(g));
-    r->value1.values[OT_VALUE::XAdvance] = advance;
-    r->value2.values[OT_VALUE::XPlacement] = placement2;
-    pair->records.push_back(std::move(r));
-    return *pair->records.back();
+    OT_PAIRRECORD& r = pair->records.emplace_back();
+    for (uint16_t g : first) r.first.Add(Ref(g));
+    for (uint16_t g : second) r.second.Add(Ref(g));
+    r.value1.values[OT_VALUE::XAdvance] = advance;
+    r.value2.values[OT_VALUE::XPlacement] = placement2;
+    return r;
   }
   OT_GLYPHREF Ref(uint16_t g) {
     OT_GLYPHREF ref;
@@ -125,7 +124,7 @@ TEST(LayoutKerning, AllFeaturesAtOnceEqualEachFeatureInTurn) {
     k.data.lookups.push_back(std::move(lookup));
     std::swap(k.pair, other);
     for (const Pair& p : otherPairs) k.Add({p.first}, {p.second}, p.value);
-    for (auto& r : k.pair->records) r->value2.values[OT_VALUE::YPlacement] = r->value1.values[OT_VALUE::XAdvance];
+    for (auto& r : k.pair->records) r.value2.values[OT_VALUE::YPlacement] = r.value1.values[OT_VALUE::XAdvance];
     std::swap(k.pair, other);
     k.data.features.clear();
     for (const auto& [tag, lookups] : features) {

@@ -96,6 +96,57 @@ TEST(LayoutModel, CopiedFeatureBlocksKeepTextsAndNotes) {
   EXPECT_EQ(target.FindFeature("kern"), 1);
 }
 
+// A coverage's glyph list keeps one glyph in place and more on the heap; whatever is done to
+// it, it holds what a vector given the same steps holds.
+TEST(LayoutModel, GlyphListsHoldWhatVectorsHold) {
+  auto ref = [](int n) { return Ref(static_cast<int16_t>(n), ("g" + std::to_string(n)).c_str(), static_cast<uint16_t>(n)); };
+  auto same = [](const GlyphRefList& list, const std::vector<OT_GLYPHREF>& vector) {
+    if (list.size() != vector.size() || list.empty() != vector.empty()) return false;
+    size_t i = 0;
+    for (const OT_GLYPHREF& g : list) {
+      const OT_GLYPHREF& v = vector[i++];
+      if (g.glyphId != v.glyphId || g.nameIndex != v.nameIndex || std::strcmp(g.name, v.name) != 0) return false;
+    }
+    return vector.empty() || (list.front().glyphId == vector.front().glyphId && list.back().glyphId == vector.back().glyphId);
+  };
+  GlyphRefList list;
+  std::vector<OT_GLYPHREF> vector;
+  EXPECT_TRUE(same(list, vector));
+  for (int n = 0; n < 5; ++n) {  // through one glyph in place to several on the heap
+    list.push_back(ref(n));
+    vector.push_back(ref(n));
+    EXPECT_TRUE(same(list, vector)) << n + 1 << " glyphs";
+  }
+  list[1].glyphId = 77;
+  vector[1].glyphId = 77;
+  EXPECT_TRUE(same(list, vector));
+  for (size_t size : {size_t{3}, size_t{1}, size_t{2}, size_t{0}, size_t{4}}) {
+    list.resize(size);
+    vector.resize(size);
+    EXPECT_TRUE(same(list, vector)) << "resized to " << size;
+  }
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}}) {
+    const std::vector<OT_GLYPHREF> from(vector.begin(), vector.begin() + static_cast<std::ptrdiff_t>(std::min(count, vector.size())));
+    list.assign(from.begin(), from.end());
+    EXPECT_TRUE(same(list, from)) << "assigned " << count;
+    GlyphRefList copy(list);
+    EXPECT_TRUE(same(copy, from));
+    GlyphRefList moved(std::move(copy));
+    EXPECT_TRUE(same(moved, from));
+    EXPECT_TRUE(copy.empty());
+    GlyphRefList assigned;
+    assigned.push_back(ref(9));
+    assigned.push_back(ref(8));
+    assigned = moved;
+    EXPECT_TRUE(same(assigned, from));
+    assigned = std::move(moved);
+    EXPECT_TRUE(same(assigned, from));
+    EXPECT_TRUE(moved.empty());
+  }
+  list.clear();
+  EXPECT_TRUE(same(list, {}));
+}
+
 TEST(LayoutNames, ReferencesTakeOrGiveTheFontsNames) {
   auto font = FontWithGlyphs({"a", "null.001", "", "uni0062"});
   font->GetGlyph(1)->AddUnicode(0x41);
@@ -119,6 +170,35 @@ TEST(LayoutNames, ReferencesTakeOrGiveTheFontsNames) {
   EXPECT_STREQ(font->GetGlyph(1)->GetName(), "uni0041");
   EXPECT_EQ(font->GlyphCount(), 4);
   EXPECT_TRUE(IsGeneratedName(font->GetGlyph(0)) == false);
+}
+
+TEST(LayoutNames, CachedReferencesAreTheReferencesTheFontGives) {
+  // Two equal fonts: one asked through the cache, one glyph by glyph. Unnamed and null...
+  // glyphs are named by their first reference; later ones must see that name.
+  const std::vector<std::string> names = {"a", "null.001", "", "uni0062", ""};
+  auto cached_font = FontWithGlyphs(names);
+  auto plain_font = FontWithGlyphs(names);
+  for (FONT* font : {cached_font.get(), plain_font.get()}) {
+    font->GetGlyph(1)->AddUnicode(0x41);
+    font->GetGlyph(2)->AddUnicode(0x62);
+    font->GetGlyph(2)->AddUnicode(0x63);
+    font->GetGlyph(3)->AddUnicode(0x62);
+  }
+  GlyphRefCache cache(cached_font.get());
+  for (uint16_t id : {0, 2, 2, 1, 40, 0, 1, 3, 4, 40, 4, 2}) {
+    SCOPED_TRACE(id);
+    const OT_GLYPHREF cached = cache.Of(id);
+    OT_GLYPHREF plain;
+    plain.SetFromFont(plain_font.get(), id);
+    EXPECT_STREQ(cached.name, plain.name);
+    EXPECT_EQ(std::memcmp(cached.name, plain.name, sizeof plain.name), 0);
+    EXPECT_EQ(cached.nameIndex, plain.nameIndex);
+    EXPECT_EQ(cached.glyphId, plain.glyphId);
+    EXPECT_EQ(cached.glyphClass, plain.glyphClass);
+  }
+  for (int32_t g = 0; g < plain_font->GlyphCount(); ++g) {
+    EXPECT_STREQ(cached_font->GetGlyph(g)->GetName(), plain_font->GetGlyph(g)->GetName());
+  }
 }
 
 // A coverage of glyph names.

@@ -144,9 +144,9 @@ TEST_F(LayoutReaderTest, PositioningSubtablesKeepTheirSpecialCases) {
   // records of second class 0 are dropped.
   auto& pairs = dynamic_cast<OT_LSP_PAIR&>(*data.lookups[1]->subtables[0]);
   ASSERT_EQ(pairs.records.size(), 1u);
-  EXPECT_EQ(InOrderNames(pairs.records[0]->first), "a T");
-  EXPECT_EQ(InOrderNames(pairs.records[0]->second), "o");
-  EXPECT_EQ(pairs.records[0]->value1.values[OT_VALUE::XAdvance], -30);
+  EXPECT_EQ(InOrderNames(pairs.records[0].first), "a T");
+  EXPECT_EQ(InOrderNames(pairs.records[0].second), "o");
+  EXPECT_EQ(pairs.records[0].value1.values[OT_VALUE::XAdvance], -30);
 
   // Entry offset 0: absent; the exit anchor is named after the record and copied to f.
   auto& entryExit = dynamic_cast<OT_LSP_CURSIVE&>(*data.lookups[2]->subtables[0]).records.at(0);
@@ -221,10 +221,9 @@ TEST_F(LayoutReaderTest, SubtableFactoryAndLengths) {
   EXPECT_EQ(out, 3);
 
   OT_LSP_PAIR pair;
-  auto record = std::make_unique<OT_PAIRRECORD>();
-  record->first.FromText("A");
-  record->second.FromText("V");
-  pair.records.push_back(std::move(record));
+  OT_PAIRRECORD& record = pair.records.emplace_back();
+  record.first.FromText("A");
+  record.second.FromText("V");
   pair.RegisterClasses(&data);
   EXPECT_TRUE(data.classTable.empty()) << "glyph pairs are no classes";
 

@@ -134,12 +134,11 @@ TEST(LookupApply, PairAndSinglePositioning) {
   pair->format = 1;
   pair->valueFormat1 = 4;
   pair->valueFormat2 = 1;
-  auto record = std::make_unique<OT_PAIRRECORD>();
-  record->first = GlyphRun("A");
-  record->second = GlyphRun("V");
-  record->value1.values[OT_VALUE::XAdvance] = -80;
-  record->value2.values[OT_VALUE::XPlacement] = 5;
-  pair->records.push_back(std::move(record));
+  OT_PAIRRECORD& record = pair->records.emplace_back();
+  record.first = GlyphRun("A");
+  record.second = GlyphRun("V");
+  record.value1.values[OT_VALUE::XAdvance] = -80;
+  record.value2.values[OT_VALUE::XPlacement] = 5;
   auto pairLookup = NewLookup(kTableGpos, 2, std::move(pair));
 
   auto single = std::make_unique<OT_LSP_SINGLE>();

@@ -49,6 +49,7 @@ class FontDocumentTest : public ::testing::Test {
     manager_ = QlmDocDM(document_);
   }
   void TearDown() override { Release(document_); }
+  void ExpectEveryKerningPairMovedAsOneByOne(int32_t far);
 
   ObjRef Char(int32_t number) { return FontGetChar(font_, number, nullptr, true); }
   void AddSquare(ObjRef ch) {
@@ -325,14 +326,14 @@ std::map<std::pair<int16_t, uint16_t>, Fixed> MovedPairByPair(ObjRef table, ObjR
   return pairs;
 }
 
-TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes) {
-  // Two codes name A, so their pairs meet on one new pair; 300 has no character and 67 no
-  // code in the target, and a code of the font falls outside both encodings.
+// Two codes name A, so their pairs meet on one new pair; 300 has no character and 67 no code
+// in the target, and a code of the font (`far`) falls outside both encodings.
+void FontDocumentTest::ExpectEveryKerningPairMovedAsOneByOne(int32_t far) {
   constexpr int16_t kTargetSlot = 997;
   EncodeAAndB({65, 97}, kTargetSlot);
-  for (int32_t n : {65, 66, 67, 97, 400}) AddSquare(Char(n));
+  for (int32_t n : {65, 66, 67, 97, far}) AddSquare(Char(n));
   const ObjRef horizontal = TagObject(font_, kTagKernPairs), vertical = TagObject(font_, kTagVertKernPairs);
-  const int32_t codes[] = {65, 66, 67, 97, 300, 400};
+  const int32_t codes[] = {65, 66, 67, 97, 300, far};
   int32_t step = 0;
   for (int32_t left : codes) {
     for (int32_t right : codes) {
@@ -347,7 +348,7 @@ TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes
   // The codes the characters get: both A's take A's code, the characters the target does not
   // encode take the first free codes above it, 300 has no character and goes nowhere.
   const ObjRef code_map = NewDict(kClassLLDict, 0);
-  for (auto [from, to] : {std::pair{65, 10}, {97, 10}, {66, 11}, {67, 257}, {400, 258}}) {
+  for (auto [from, to] : {std::pair{65, 10}, {97, 10}, {66, 11}, {67, 257}, {far, 258}}) {
     Send(code_map, kMsgLLDictPut, from, to);
   }
   const auto expected_horizontal = MovedPairByPair(horizontal_copy, code_map);
@@ -363,6 +364,15 @@ TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes
   for (ObjRef r : {old_horizontal, old_vertical}) Release(r);
   for (ObjRef r : {horizontal_copy, vertical_copy, code_map}) SendFree(r);
   SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
+TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes) {
+  ExpectEveryKerningPairMovedAsOneByOne(400);
+}
+
+TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairOfCodesSpreadThinly) {
+  // Codes far apart take the code map's other way of looking codes up.
+  ExpectEveryKerningPairMovedAsOneByOne(30000);
 }
 
 TEST_F(FontDocumentTest, DocumentWrittenReadAndWrittenAgainIdentically) {

@@ -16,6 +16,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/model/document/fixed_units.h"
+#include "tests/model/document/kerning_layout.h"
 #include "tests/model/object_stream_support.h"
 
 namespace {
@@ -117,6 +118,47 @@ TEST_F(KerningTest, ThousandPairsSavedAndReadBackIdentically) {
   PutPair(copy, 33, 32, 0);  // the copy still removes by 0
   EXPECT_FALSE(PairKnown(copy, 33, 32));
   Release(copy);
+}
+
+TEST_F(KerningTest, PairsPutInOrderMakeTheTablePutsOneByOneMake) {
+  // Many pairs per bucket (the inner arrays grow several times), negative left characters
+  // before positive ones, and inputs that must take the one-by-one way: out of order, a
+  // repeated pair, an amount of 0.
+  std::vector<KerningEntry> many;
+  for (int left : {-300, -2, -1, 0, 1, 65, 0x7FFF}) {
+    for (int right = 0; right < 70; right += 3) many.push_back({KerningKey(left, right), U(right + 1 + (left & 3))});
+  }
+  many.push_back({KerningKey(0x7FFF, 0xFFFF), U(9)});
+  const struct {
+    const char* name;
+    std::vector<KerningEntry> entries;
+  } cases[] = {
+      {"none", {}},
+      {"one", {{KerningKey(65, 86), U(-80)}}},
+      {"many buckets", many},
+      {"out of order", {{KerningKey(66, 1), U(1)}, {KerningKey(65, 2), U(2)}, {KerningKey(-1, 3), U(3)}}},
+      {"repeated", {{KerningKey(65, 1), U(1)}, {KerningKey(65, 1), U(2)}, {KerningKey(65, 3), U(3)}}},
+      {"amount 0", {{KerningKey(65, 1), U(1)}, {KerningKey(65, 2), 0}, {KerningKey(65, 3), U(3)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObjRef one_by_one = Retain(NewKerning());
+    for (const KerningEntry& e : c.entries) PutPair(one_by_one, int16_t(e.key >> 16), uint16_t(e.key & 0xFFFF), e.amount);
+    const ObjRef in_order = Retain(NewKerning());
+    PutPairsInOrder(in_order, c.entries);
+    EXPECT_EQ(TableLayout(in_order), TableLayout(one_by_one));
+    EXPECT_EQ(PairsOf(in_order), PairsOf(one_by_one));
+    Release(one_by_one);
+    Release(in_order);
+  }
+  // A table that already holds pairs takes the new ones among them.
+  PutPair(table_, 65, 10, U(5));
+  const ObjRef reference = Retain(NewKerning());
+  PutPair(reference, 65, 10, U(5));
+  for (const KerningEntry& e : many) PutPair(reference, int16_t(e.key >> 16), uint16_t(e.key & 0xFFFF), e.amount);
+  PutPairsInOrder(table_, many);
+  EXPECT_EQ(TableLayout(table_), TableLayout(reference));
+  Release(reference);
 }
 
 TEST(KernZoneTest, BandsOfCoordinates) {
