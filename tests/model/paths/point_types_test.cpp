@@ -271,6 +271,26 @@ ObjRef MixedOutline() {
   return outline;
 }
 
+// The clean-up as the composite's own triple walk does it, one routine at a time over the
+// whole outline: the reference the in-place clean-up must match.
+void CleanUpByTheTripleWalk(ObjRef path) {
+  PathCleanup(path);
+  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
+    PathTripleForAll(path, routine, nullptr);
+  }
+}
+
+void ExpectSamePoints(ObjRef cleaned, ObjRef walked) {
+  const std::vector<PathPoint> want = AllPoints(walked);
+  const std::vector<PathPoint> got = AllPoints(cleaned);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i], want[i]) << "point " << i << ": " << got[i].x << "," << got[i].y << " flags "
+                               << got[i].flags << " against " << want[i].x << "," << want[i].y
+                               << " flags " << want[i].flags;
+  }
+}
+
 // The clean-up walks the member paths one by one; the result is what the same routines give
 // through the composite's own walk, with its composite numbering.
 TEST(PointTypes, CleanupOfAMemberAtATimeMatchesTheCompositeWalk) {
@@ -280,18 +300,8 @@ TEST(PointTypes, CleanupOfAMemberAtATimeMatchesTheCompositeWalk) {
   ASSERT_EQ(before, AllPoints(walked));
   CharCleanupPaths(cleaned, kNullObject);
   ASSERT_NE(AllPoints(cleaned), before) << "the clean-up had nothing to do";
-  PathCleanup(walked);
-  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
-    PathTripleForAll(walked, routine, nullptr);
-  }
-  const std::vector<PathPoint> want = AllPoints(walked);
-  const std::vector<PathPoint> got = AllPoints(cleaned);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i], want[i]) << "point " << i << ": " << got[i].x << "," << got[i].y << " flags "
-                               << got[i].flags << " against " << want[i].x << "," << want[i].y
-                               << " flags " << want[i].flags;
-  }
+  CleanUpByTheTripleWalk(walked);
+  ExpectSamePoints(cleaned, walked);
   // The member walk hands each path itself, numbered from 0, in the composite's order.
   std::vector<std::pair<ObjRef, int32_t>> visits;
   CompPathTripleForAllMembers(
@@ -394,10 +404,7 @@ TEST(PointTypes, CleanupMatchesTheTripleWalkWhereNeighboursRunOut) {
       Owned outline(NewCompPath());
       if (member) MListInsLast(CompPathList(outline), Retain(cleaned));
       CharCleanupPaths(member ? ObjRef(outline) : ObjRef(cleaned), kNullObject);
-      PathCleanup(walked);
-      for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
-        PathTripleForAll(walked, routine, nullptr);
-      }
+      CleanUpByTheTripleWalk(walked);
       EXPECT_EQ(PathFlags(cleaned), PathFlags(walked));
       ASSERT_EQ(PointArrayGetCount(cleaned), PointArrayGetCount(walked));
       for (int32_t i = 0; i < PointArrayGetCount(walked); ++i) {
@@ -431,14 +438,8 @@ TEST(PointTypes, CleanupOfAContourListedTwiceMatchesTheCompositeWalk) {
   Owned cleaned(make());
   Owned walked(make());
   CharCleanupPaths(cleaned, kNullObject);
-  PathCleanup(walked);
-  for (TripleRoutine routine : {ClassifyPointType, RefreshTriple, AlignSmoothHandles}) {
-    PathTripleForAll(walked, routine, nullptr);
-  }
-  const std::vector<PathPoint> want = AllPoints(walked);
-  const std::vector<PathPoint> got = AllPoints(cleaned);
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "point " << i;
+  CleanUpByTheTripleWalk(walked);
+  ExpectSamePoints(cleaned, walked);
   const ObjRef list = CompPathList(cleaned);
   EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
 }
