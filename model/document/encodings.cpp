@@ -105,8 +105,8 @@ int32_t EncodingVectorLength(ObjRef vector) {
 ObjRef EncodingVectorGet(ObjRef vector, int32_t code) {
   if (vector == kNullObject || code < 0) return kNullObject;
   if (IsSparse(vector)) {
-    if (!FlatDictKnown(vector, DictKindOf(vector), static_cast<uint32_t>(code))) return kNullObject;
-    return static_cast<ObjRef>(FlatDictGet(vector, DictKindOf(vector), static_cast<uint32_t>(code)));
+    uint32_t name = kNullObject;
+    return FlatDictFind(vector, DictKindOf(vector), static_cast<uint32_t>(code), &name) ? name : kNullObject;
   }
   if (IsKindOf(vector, kClassOidArray) && code <= 0xFFFF) {
     return OidArrayGet(vector, static_cast<uint16_t>(code));
@@ -213,11 +213,29 @@ ObjRef GetEncodingLookup(int16_t slot) {
   return s->lookup != kNullObject ? s->lookup : g_table.slots[0].lookup;
 }
 
+namespace {
+
+// Whether a lookup holds a name, and its code. The table's lookups are plain OLDicts, read in
+// one search; a lookup of another class answers through its messages.
+bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
+  if (lookup == kNullObject) return false;
+  if (ClassOf(lookup) == kClassOLDict) {
+    uint32_t value = 0;
+    if (!FlatDictFind(lookup, DictKind{true, false}, name, &value)) return false;
+    *code = static_cast<int32_t>(value);
+    return true;
+  }
+  if (!Send(lookup, kMsgOLDictKnown, name)) return false;
+  *code = static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  return true;
+}
+
+}  // namespace
+
 int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
   if (name == kNullObject) return -1;
-  const ObjRef lookup = GetEncodingLookup(slot);
-  if (lookup == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return LookupCode(GetEncodingLookup(slot), name, &code) ? code : -1;
 }
 
 int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
@@ -231,17 +249,16 @@ int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
       const int32_t n = ArrayGetCount(names);
       for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
         const ObjRef name = OidArrayGet(names, static_cast<uint16_t>(i));
-        if (name != kNullObject && Send(lookup, kMsgOLDictKnown, name)) {
-          return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
-        }
+        int32_t code = -1;
+        if (name != kNullObject && LookupCode(lookup, name, &code)) return code;
       }
     }
   }
   const ObjRef vector = GetEncodingVector(unicode);
   if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code_point);
-  if (name == kNullObject || !Send(lookup, kMsgOLDictKnown, name)) return -1;
-  return static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  int32_t code = -1;
+  return name != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
 bool EncodingMatches(ObjRef vector, int16_t slot) {
@@ -326,8 +343,9 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
 int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
   if (font == kNullObject) return -1;
   const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
-  if (chars != kNullObject && IsKindOf(chars, kClassLODict) && Send(chars, kMsgLODictKnown, code)) {
-    const auto ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, code));
+  uint32_t ch = kNullObject;
+  if (chars != kNullObject && IsKindOf(chars, kClassLODict) &&
+      DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(code), &ch)) {
     if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
       return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
     }

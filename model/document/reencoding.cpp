@@ -33,9 +33,20 @@ struct ReleaseOnExit {
   }
 };
 
-bool MapKnown(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
-int32_t MapGet(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
-bool Placed(const ReencodeContext& c, int32_t number) { return Send(c.new_chars, kMsgLODictKnown, number) != 0; }
+// The code map's number for an old number, when it has one.
+bool MapFind(ObjRef map, int32_t key, int32_t* number) {
+  uint32_t value = 0;
+  if (!DictFindBySend(map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
+bool MapKnown(ObjRef map, int32_t key) {
+  int32_t number = 0;
+  return MapFind(map, key, &number);
+}
+bool Placed(const ReencodeContext& c, int32_t number) {
+  return DictKnownBySend(c.new_chars, kMsgLODictKnown, static_cast<uint32_t>(number));
+}
 
 int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
 
@@ -59,11 +70,12 @@ std::vector<std::pair<int32_t, ObjRef>> Entries(ObjRef chars) {
 }
 
 void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
-  if (!MapKnown(c.code_map, old)) {
+  int32_t mapped = 0;
+  if (!MapFind(c.code_map, old, &mapped)) {
     c.unmapped_seen = true;
     return;
   }
-  int64_t number = MapGet(c.code_map, old);
+  int64_t number = mapped;
   if (number == -1 || Placed(c, static_cast<int32_t>(number))) {
     number = c.new_encoding != kNullObject ? c.last + 1 : NextFreeNumber(c);
   }
@@ -79,14 +91,14 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
     }
     Send(character, kMsgReencodeChar, n, c.code_map);
   }
-  Send(c.new_chars, kMsgLODictPut, n, character);
+  DictPutBySend(c.new_chars, kMsgLODictPut, static_cast<uint32_t>(n), character);
   if (n > c.highest) c.highest = n;
 }
 
 void ReencodeUnmappedChar(int32_t old, ObjRef character, ReencodeContext& c) {
   if (MapKnown(c.code_map, old) || c.last >= INT32_MAX) return;
   const int32_t next = c.new_encoding != kNullObject ? static_cast<int32_t>(c.last + 1) : NextFreeNumber(c);
-  Send(c.code_map, kMsgLLDictPut, old, next);
+  DictPutBySend(c.code_map, kMsgLLDictPut, static_cast<uint32_t>(old), static_cast<uint32_t>(next));
   ReencodeOneChar(old, character, c);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/collections/binary_search.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -170,12 +171,36 @@ bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* positi
       0, UsedCount(dict) - 1, position);
 }
 
+// Whether the order is ascending by object key and the sought key is a name atom, which
+// compares with every other object by kind and then by handle number: then the search needs
+// no message per probe.
+bool SearchesNameKey(DictKind kind, int normal, uint32_t argument) {
+  return kind.key_object && normal == 0 && ComparesByHandle(argument);
+}
+
+// The sort engine's binary search under ascending object keys with a name atom as the pivot,
+// the comparison of CompareObjectFields written out for it: the same probes and answer.
+bool SearchNameKey(ObjRef dict, ObjRef pivot, int32_t* position) {
+  const int pivot_kind = FieldKind(pivot);
+  const uint8_t* elements = ArrayElements(dict);
+  return BinarySearchWith(
+      [&](int32_t i) {
+        ObjRef element;
+        std::memcpy(&element, elements + int64_t{i} * kElementSize, 4);
+        const int element_kind = FieldKind(element);
+        if (pivot_kind != element_kind) return pivot_kind < element_kind ? -1 : 1;
+        return ObjectCompare(pivot, element);
+      },
+      0, UsedCount(dict) - 1, position);
+}
+
 // Binary search with `argument` as the pivot: the key under modes 0 to 3, the value under
 // the others (the first field of the two-field modes).
 bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   const int16_t mode = SortableMode(dict);
   const int normal = NormalMode(mode);
   if (OrdersOnOneNumber(kind, normal)) return SearchOneNumber(dict, normal, argument, position);
+  if (SearchesNameKey(kind, normal, argument)) return SearchNameKey(dict, argument, position);
   DictPivot& pivot = InstallOrder(kind, mode);
   pivot = {argument, argument, false};
   if (normal >= 8) {
@@ -354,6 +379,8 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
   bool found = false;
   if (OrdersOnOneNumber(kind, normal)) {
     found = SearchOneNumber(dict, normal, normal > 3 ? value : key, &position);
+  } else if (SearchesNameKey(kind, normal, key)) {
+    found = SearchNameKey(dict, key, &position);
   } else {
     DictPivot& pivot = InstallOrder(kind, mode);
     if (normal >= 8) {
@@ -461,6 +488,33 @@ ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
     RetainFields(kind, k, v);
   }
   return copy;
+}
+
+bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, uint32_t* value) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod) {
+    return FlatDictFind(dict, KindOfClass(cls), key, value);
+  }
+  // Sent as the signed longs the messages carry.
+  const auto argument = static_cast<int32_t>(key);
+  if (!Send(dict, known, argument)) return false;
+  *value = static_cast<uint32_t>(Send(dict, get, argument));
+  return true;
+}
+
+bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, known) == KnownMethod) return FlatDictKnown(dict, KindOfClass(cls), key);
+  return Send(dict, known, static_cast<int32_t>(key)) != 0;
+}
+
+void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, put) == PutMethod) {
+    FlatDictPut(dict, KindOfClass(cls), key, value);
+  } else {
+    Send(dict, put, static_cast<int32_t>(key), static_cast<int32_t>(value));
+  }
 }
 
 void InstallDictMethods() {
