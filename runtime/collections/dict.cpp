@@ -152,23 +152,33 @@ bool OrdersOnOneNumber(DictKind kind, int normal) {
 // The sort engine's binary search under such an order, with the comparison written out: the
 // same probes, the same answer and the same position for a missing element, without going
 // through the installed routines for every probe.
-bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
-  const bool absolute = (normal & 2) != 0, descending = (normal & 1) != 0;
-  const int field = normal < 4 ? 0 : 4;
-  auto magnitude = [absolute](uint32_t v) {
-    auto n = static_cast<int32_t>(v);
-    return absolute && n < 0 ? static_cast<int32_t>(0u - v) : n;
+template <int kField, bool kAbsolute, bool kDescending>
+bool SearchNumberField(ObjRef dict, uint32_t argument, int32_t* position) {
+  auto magnitude = [](uint32_t v) {
+    const auto n = static_cast<int32_t>(v);
+    return kAbsolute && n < 0 ? static_cast<int32_t>(0u - v) : n;
   };
   const int32_t pivot = magnitude(argument);
-  const uint8_t* elements = ArrayElements(dict);
+  const uint8_t* elements = ArrayElements(dict) + kField;
   return BinarySearchWith(
       [&](int32_t i) {
         uint32_t stored;
-        std::memcpy(&stored, elements + int64_t{i} * kElementSize + field, 4);
+        std::memcpy(&stored, elements + int64_t{i} * kElementSize, 4);
         const int32_t element = magnitude(stored);
-        return descending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+        return kDescending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
       },
       0, UsedCount(dict) - 1, position);
+}
+
+bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
+  using Search = bool (*)(ObjRef, uint32_t, int32_t*);
+  // Modes 0 to 7: bit 0 descending, bit 1 by magnitude, bit 2 the value field.
+  static constexpr Search kSearches[8] = {
+      SearchNumberField<0, false, false>, SearchNumberField<0, false, true>,
+      SearchNumberField<0, true, false>,  SearchNumberField<0, true, true>,
+      SearchNumberField<4, false, false>, SearchNumberField<4, false, true>,
+      SearchNumberField<4, true, false>,  SearchNumberField<4, true, true>};
+  return kSearches[normal & 7](dict, argument, position);
 }
 
 // Whether the order is ascending by object key and the sought key is a name atom, which
