@@ -192,13 +192,17 @@ bool SearchesNameKey(DictKind kind, int normal, uint32_t argument) {
 // the comparison of CompareObjectFields written out for it: the same probes and answer.
 bool SearchNameKey(ObjRef dict, ObjRef pivot, int32_t* position) {
   const int pivot_kind = FieldKind(pivot);
+  const ClassId pivot_class = ClassOf(pivot);
   const uint8_t* elements = ArrayElements(dict);
   return BinarySearchWith(
       [&](int32_t i) {
         ObjRef element;
         std::memcpy(&element, elements + int64_t{i} * kElementSize, 4);
-        const int element_kind = FieldKind(element);
-        if (pivot_kind != element_kind) return pivot_kind < element_kind ? -1 : 1;
+        // An object of the pivot's class is of its kind.
+        if (element == kNullObject || ClassOf(element) != pivot_class) {
+          const int element_kind = FieldKind(element);
+          if (pivot_kind != element_kind) return pivot_kind < element_kind ? -1 : 1;
+        }
         return ObjectCompare(pivot, element);
       },
       0, UsedCount(dict) - 1, position);
