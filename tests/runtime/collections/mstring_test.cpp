@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,7 +113,10 @@ TEST_F(NameTest, PoolBucketsStayOrderedAndFindEveryName) {
       uint32_t before, after;
       ArrayGetItem(bucket, i - 1, &before);
       ArrayGetItem(bucket, i, &after);
-      EXPECT_LT(MStringCompare(before, after), 0) << "bucket " << key << " at " << i;
+      const std::string_view a = MStrView(before), b = MStrView(after);
+      EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<int8_t>(x) < static_cast<int8_t>(y);
+      })) << "bucket " << key << " at " << i << ": " << a << " before " << b;
     }
   }
   for (ObjRef a : atoms) Release(a);
