@@ -1,8 +1,6 @@
 #include "model/document/reencoding.h"
 
 #include <string>
-#include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,55 +9,10 @@
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
-#include "runtime/collections/sort_engine.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
-
-// Numbers to numbers: character numbers below 65,536 (nearly all) in place by number, others
-// by hash.
-class NumberTable {
- public:
-  bool Find(uint32_t key, uint32_t* value) const {
-    if (key < kDense) {
-      if (key >= dense_.size() || dense_[key] < 0) return false;
-      *value = static_cast<uint32_t>(dense_[key]);
-      return true;
-    }
-    const auto found = sparse_.find(key);
-    if (found == sparse_.end()) return false;
-    *value = found->second;
-    return true;
-  }
-  bool Has(uint32_t key) const {
-    uint32_t ignored = 0;
-    return Find(key, &ignored);
-  }
-  // False when the key was there already (its value is left).
-  bool Add(uint32_t key, uint32_t value) {
-    if (key >= kDense) return sparse_.emplace(key, value).second;
-    if (key >= dense_.size()) dense_.resize(std::min<size_t>(kDense, std::max<size_t>(size_t{key} + 1, 2 * dense_.size())), -1);
-    if (dense_[key] >= 0) return false;
-    dense_[key] = value;
-    return true;
-  }
-  void Set(uint32_t key, uint32_t value) {
-    if (!Add(key, value)) {
-      if (key < kDense) dense_[key] = value;
-      else sparse_[key] = value;
-    }
-  }
-  void Clear() {
-    dense_.clear();
-    sparse_.clear();
-  }
-
- private:
-  static constexpr uint32_t kDense = 65536;
-  std::vector<int64_t> dense_;  // by key: the value, -1 for none
-  std::unordered_map<uint32_t, uint32_t> sparse_;
-};
 
 struct ReencodeContext {
   ObjRef code_map = kNullObject;     // borrowed
@@ -69,30 +22,7 @@ struct ReencodeContext {
   int64_t last = 0;
   int32_t highest = 255;
   bool unmapped_seen = false;
-  // The code map and the numbers placed, kept here as well while the dictionaries are plain
-  // ones that answer exactly as these do: each character asks both several times.
-  bool map_mirrored = false;
-  NumberTable map;
-  bool placed_mirrored = false;
-  NumberTable placed;  // the numbers placed (values unused)
 };
-
-// Mirrors a plain long dictionary in key order whose keys are all distinct (as puts leave
-// it); any other map is asked by message.
-void MirrorCodeMap(ReencodeContext& c) {
-  const ObjRef map = c.code_map;
-  if (map == kNullObject || ClassOf(map) != kClassLLDict || SortableMode(map) != 0) return;
-  const int32_t count = DictGetCount(map);
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t key = 0, value = 0;
-    DictElement(map, i, &key, &value);
-    if (!c.map.Add(key, value)) {
-      c.map.Clear();
-      return;
-    }
-  }
-  c.map_mirrored = true;
-}
 
 // Releases what a pass made unless it was stored.
 struct ReleaseOnExit {
@@ -103,26 +33,19 @@ struct ReleaseOnExit {
   }
 };
 
-bool MapKnown(const ReencodeContext& c, int32_t key) {
-  if (c.map_mirrored) return c.map.Has(static_cast<uint32_t>(key));
-  return Send(c.code_map, kMsgLLDictKnown, key) != 0;
-}
-int32_t MapGet(const ReencodeContext& c, int32_t key) {
-  if (!c.map_mirrored) return static_cast<int32_t>(Send(c.code_map, kMsgLLDictGet, key));
+// The code map's number for an old number, when it has one.
+bool MapFind(ObjRef map, int32_t key, int32_t* number) {
   uint32_t value = 0;
-  return c.map.Find(static_cast<uint32_t>(key), &value) ? static_cast<int32_t>(value) : 0;
+  if (!DictFindBySend(map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
 }
-void MapPut(ReencodeContext& c, int32_t key, int32_t value) {
-  Send(c.code_map, kMsgLLDictPut, key, value);
-  if (c.map_mirrored) c.map.Set(static_cast<uint32_t>(key), static_cast<uint32_t>(value));
+bool MapKnown(ObjRef map, int32_t key) {
+  int32_t number = 0;
+  return MapFind(map, key, &number);
 }
 bool Placed(const ReencodeContext& c, int32_t number) {
-  if (c.placed_mirrored) return c.placed.Has(static_cast<uint32_t>(number));
-  return Send(c.new_chars, kMsgLODictKnown, number) != 0;
-}
-void Place(ReencodeContext& c, int32_t number, ObjRef character) {
-  Send(c.new_chars, kMsgLODictPut, number, character);
-  if (c.placed_mirrored) c.placed.Set(static_cast<uint32_t>(number), 0);
+  return DictKnownBySend(c.new_chars, kMsgLODictKnown, static_cast<uint32_t>(number));
 }
 
 int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
@@ -147,11 +70,12 @@ std::vector<std::pair<int32_t, ObjRef>> Entries(ObjRef chars) {
 }
 
 void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
-  if (!MapKnown(c, old)) {
+  int32_t mapped = 0;
+  if (!MapFind(c.code_map, old, &mapped)) {
     c.unmapped_seen = true;
     return;
   }
-  int64_t number = MapGet(c, old);
+  int64_t number = mapped;
   if (number == -1 || Placed(c, static_cast<int32_t>(number))) {
     number = c.new_encoding != kNullObject ? c.last + 1 : NextFreeNumber(c);
   }
@@ -167,21 +91,18 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
     }
     Send(character, kMsgReencodeChar, n, c.code_map);
   }
-  Place(c, n, character);
+  DictPutBySend(c.new_chars, kMsgLODictPut, static_cast<uint32_t>(n), character);
   if (n > c.highest) c.highest = n;
 }
 
 void ReencodeUnmappedChar(int32_t old, ObjRef character, ReencodeContext& c) {
-  if (MapKnown(c, old) || c.last >= INT32_MAX) return;
+  if (MapKnown(c.code_map, old) || c.last >= INT32_MAX) return;
   const int32_t next = c.new_encoding != kNullObject ? static_cast<int32_t>(c.last + 1) : NextFreeNumber(c);
-  MapPut(c, old, next);
+  DictPutBySend(c.code_map, kMsgLLDictPut, static_cast<uint32_t>(old), static_cast<uint32_t>(next));
   ReencodeOneChar(old, character, c);
 }
 
 void RunPasses(ObjRef chars, ReencodeContext& c) {
-  MirrorCodeMap(c);
-  // The new dictionary starts empty and only this pass puts into it.
-  c.placed_mirrored = ClassOf(c.new_chars) == kClassLODict && DictGetCount(c.new_chars) == 0;
   const auto entries = Entries(chars);
   for (const auto& [old, character] : entries) ReencodeOneChar(old, character, c);
   if (!c.unmapped_seen) return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/collections/binary_search.h"
+#include "runtime/collections/mstring.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
@@ -151,21 +152,58 @@ bool OrdersOnOneNumber(DictKind kind, int normal) {
 // The sort engine's binary search under such an order, with the comparison written out: the
 // same probes, the same answer and the same position for a missing element, without going
 // through the installed routines for every probe.
-bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
-  const bool absolute = (normal & 2) != 0, descending = (normal & 1) != 0;
-  const int field = normal < 4 ? 0 : 4;
-  auto magnitude = [absolute](uint32_t v) {
-    auto n = static_cast<int32_t>(v);
-    return absolute && n < 0 ? static_cast<int32_t>(0u - v) : n;
+template <int kField, bool kAbsolute, bool kDescending>
+bool SearchNumberField(ObjRef dict, uint32_t argument, int32_t* position) {
+  auto magnitude = [](uint32_t v) {
+    const auto n = static_cast<int32_t>(v);
+    return kAbsolute && n < 0 ? static_cast<int32_t>(0u - v) : n;
   };
   const int32_t pivot = magnitude(argument);
-  const uint8_t* elements = ArrayElements(dict);
+  const uint8_t* elements = ArrayElements(dict) + kField;
   return BinarySearchWith(
       [&](int32_t i) {
         uint32_t stored;
-        std::memcpy(&stored, elements + int64_t{i} * kElementSize + field, 4);
+        std::memcpy(&stored, elements + int64_t{i} * kElementSize, 4);
         const int32_t element = magnitude(stored);
-        return descending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+        return kDescending ? CompareLongs(element, pivot) : CompareLongs(pivot, element);
+      },
+      0, UsedCount(dict) - 1, position);
+}
+
+bool SearchOneNumber(ObjRef dict, int normal, uint32_t argument, int32_t* position) {
+  using Search = bool (*)(ObjRef, uint32_t, int32_t*);
+  // Modes 0 to 7: bit 0 descending, bit 1 by magnitude, bit 2 the value field.
+  static constexpr Search kSearches[8] = {
+      SearchNumberField<0, false, false>, SearchNumberField<0, false, true>,
+      SearchNumberField<0, true, false>,  SearchNumberField<0, true, true>,
+      SearchNumberField<4, false, false>, SearchNumberField<4, false, true>,
+      SearchNumberField<4, true, false>,  SearchNumberField<4, true, true>};
+  return kSearches[normal & 7](dict, argument, position);
+}
+
+// Whether the order is ascending by object key and the sought key is a name atom, which
+// compares with every other object by kind and then by handle number: then the search needs
+// no message per probe.
+bool SearchesNameKey(DictKind kind, int normal, uint32_t argument) {
+  return kind.key_object && normal == 0 && ComparesByHandle(argument);
+}
+
+// The sort engine's binary search under ascending object keys with a name atom as the pivot,
+// the comparison of CompareObjectFields written out for it: the same probes and answer.
+bool SearchNameKey(ObjRef dict, ObjRef pivot, int32_t* position) {
+  const int pivot_kind = FieldKind(pivot);
+  const ClassId pivot_class = ClassOf(pivot);
+  const uint8_t* elements = ArrayElements(dict);
+  return BinarySearchWith(
+      [&](int32_t i) {
+        ObjRef element;
+        std::memcpy(&element, elements + int64_t{i} * kElementSize, 4);
+        // An object of the pivot's class is of its kind.
+        if (element == kNullObject || ClassOf(element) != pivot_class) {
+          const int element_kind = FieldKind(element);
+          if (pivot_kind != element_kind) return pivot_kind < element_kind ? -1 : 1;
+        }
+        return ObjectCompare(pivot, element);
       },
       0, UsedCount(dict) - 1, position);
 }
@@ -176,6 +214,7 @@ bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   const int16_t mode = SortableMode(dict);
   const int normal = NormalMode(mode);
   if (OrdersOnOneNumber(kind, normal)) return SearchOneNumber(dict, normal, argument, position);
+  if (SearchesNameKey(kind, normal, argument)) return SearchNameKey(dict, argument, position);
   DictPivot& pivot = InstallOrder(kind, mode);
   pivot = {argument, argument, false};
   if (normal >= 8) {
@@ -354,6 +393,8 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
   bool found = false;
   if (OrdersOnOneNumber(kind, normal)) {
     found = SearchOneNumber(dict, normal, normal > 3 ? value : key, &position);
+  } else if (SearchesNameKey(kind, normal, key)) {
+    found = SearchNameKey(dict, key, &position);
   } else {
     DictPivot& pivot = InstallOrder(kind, mode);
     if (normal >= 8) {
@@ -461,6 +502,33 @@ ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
     RetainFields(kind, k, v);
   }
   return copy;
+}
+
+bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, uint32_t* value) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod) {
+    return FlatDictFind(dict, KindOfClass(cls), key, value);
+  }
+  // Sent as the signed longs the messages carry.
+  const auto argument = static_cast<int32_t>(key);
+  if (!Send(dict, known, argument)) return false;
+  *value = static_cast<uint32_t>(Send(dict, get, argument));
+  return true;
+}
+
+bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, known) == KnownMethod) return FlatDictKnown(dict, KindOfClass(cls), key);
+  return Send(dict, known, static_cast<int32_t>(key)) != 0;
+}
+
+void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
+  const ClassId cls = ClassOf(dict);
+  if (MethodEntry(cls, put) == PutMethod) {
+    FlatDictPut(dict, KindOfClass(cls), key, value);
+  } else {
+    Send(dict, put, static_cast<int32_t>(key), static_cast<int32_t>(value));
+  }
 }
 
 void InstallDictMethods() {

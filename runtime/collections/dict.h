@@ -51,6 +51,16 @@ void FlatDictForAll(ObjRef dict, DictKind kind, DictFunction function, void* arg
 void FlatDictRemoveAll(ObjRef dict, DictKind kind);
 ObjRef FlatDictClone(ObjRef dict, DictKind kind);
 
+// Known and Get (the messages given) in one search when the dictionary's class answers both
+// with the flat methods; otherwise by sending them. False when the key is missing, else true
+// with its value.
+bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, uint32_t* value);
+// Known (the message given) by the flat method when the class answers it with that method.
+bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key);
+// Put (the message given) straight to the flat method when the class answers it with that
+// method; otherwise by sending it.
+void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value);
+
 // Element i of a dictionary (no range check beyond the count).
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/failure.h"
@@ -40,10 +42,49 @@ ObjRef Pool() {
 }
 
 ObjRef BucketOf(int32_t h) {
-  ObjRef pool = Pool();
-  return FlatDictKnown(pool, kPoolKind, static_cast<uint32_t>(h))
-             ? FlatDictGet(pool, kPoolKind, static_cast<uint32_t>(h))
-             : kNullObject;
+  const ObjRef pool = Pool();
+  // Once every bucket exists, bucket h is element h of the pool (keys are unique and
+  // ascending); otherwise it is searched for.
+  uint32_t key = 0, bucket = kNullObject;
+  if (h >= 0 && h < std::min(DictGetCount(pool), ElementCount(pool)) && SortableMode(pool) == 0) {
+    DictElement(pool, h, &key, &bucket);
+    if (key == static_cast<uint32_t>(h)) return bucket;
+  }
+  return FlatDictFind(pool, kPoolKind, static_cast<uint32_t>(h), &bucket) ? bucket : kNullObject;
+}
+
+// Texts compare by their bytes, signed, up to the first zero.
+int32_t CompareTexts(std::string_view x, std::string_view y) {
+  for (size_t i = 0;; ++i) {
+    const auto cx = static_cast<int8_t>(i < x.size() ? x[i] : 0);
+    const auto cy = static_cast<int8_t>(i < y.size() ? y[i] : 0);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    if (cx == 0) return 0;
+  }
+}
+
+enum class BucketSearch { kFound, kMissing, kUndecided };
+
+// The binary search of a bucket for a text, as a new atom of it would search the bucket under
+// the text comparison, without making the atom: every probed element must be a text, since
+// anything else would compare with the atom by its handle number (kUndecided then).
+BucketSearch SearchBucket(ObjRef bucket, std::string_view text, int32_t* position) {
+  const uint8_t* elements = ArrayElements(bucket);
+  bool undecided = false;
+  const bool found = BinarySearchWith(
+      [&](int32_t i) {
+        ObjRef element;
+        std::memcpy(&element, elements + int64_t{i} * 4, 4);
+        if (element == kNullObject) return 1;
+        if (!IsKindOf(element, kClassMString)) {
+          undecided = true;
+          return 0;
+        }
+        return CompareTexts(text, MStrView(element));
+      },
+      0, ArrayGetCount(bucket) - 1, position);
+  if (undecided) return BucketSearch::kUndecided;
+  return found ? BucketSearch::kFound : BucketSearch::kMissing;
 }
 
 // ---- methods
@@ -166,14 +207,12 @@ std::string_view MStrView(ObjRef string) {
 int32_t MStringCompare(ObjRef a, ObjRef b) {
   if (a == b) return 0;
   if (b == kNullObject || !IsKindOf(b, kClassMString)) return ObjectCompare(a, b);
-  const std::string_view x = MStrView(a);
-  const std::string_view y = MStrView(b);
-  for (size_t i = 0;; ++i) {
-    const auto cx = static_cast<int8_t>(i < x.size() ? x[i] : 0);
-    const auto cy = static_cast<int8_t>(i < y.size() ? y[i] : 0);
-    if (cx != cy) return cx < cy ? -1 : 1;
-    if (cx == 0) return 0;
-  }
+  return CompareTexts(MStrView(a), MStrView(b));
+}
+
+bool ComparesByHandle(ObjRef object) {
+  return object != kNullObject && !Collections().text_comparison &&
+         MethodEntry(ClassOf(object), kMsg_Compare) == PoolCompareMethod;
 }
 
 int32_t NameBucketOf(std::string_view text) {
@@ -184,6 +223,25 @@ int32_t NameBucketOf(std::string_view text) {
 
 ObjRef FindMName(ClassId cls, std::string_view text) {
   const int32_t h = NameBucketOf(text);
+  // Atoms of the pool's classes compare by text in the bucket search: an atom already made is
+  // found without making a candidate, and a new one goes where that search ended.
+  const Method compare = MethodEntry(cls, kMsg_Compare);
+  const ObjRef known_bucket = compare == PoolCompareMethod || compare == CompareMethod ? BucketOf(h) : kNullObject;
+  if (known_bucket != kNullObject) {
+    int32_t position = 0;
+    const BucketSearch search = SearchBucket(known_bucket, text, &position);
+    if (search == BucketSearch::kFound) {
+      uint32_t atom;
+      ArrayGetItem(known_bucket, position, &atom);
+      return atom;
+    }
+    if (search == BucketSearch::kMissing) {
+      const ObjRef atom = NewMString(cls, text);
+      const uint32_t value = atom;
+      WithCleanupOnFailure([&] { ArrayInsertItemAt(known_bucket, position, &value); }, [&] { ObjectFree(atom); });
+      return atom;
+    }
+  }
   const ObjRef candidate = NewMString(cls, text);
   ObjRef made_bucket = kNullObject;
   ObjRef result = candidate;

@@ -26,6 +26,9 @@ const char* MStrGetPtr(ObjRef string);
 int32_t MStrLength(ObjRef string);
 std::string_view MStrView(ObjRef string);
 int32_t MStringCompare(ObjRef a, ObjRef b);
+// Whether `object` is a name atom that compares with other objects by handle number, as atoms
+// do outside the name pool's own text comparisons.
+bool ComparesByHandle(ObjRef object);
 
 int32_t NameBucketOf(std::string_view text);
 // The atom of a text, not retained.

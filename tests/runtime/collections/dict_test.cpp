@@ -250,6 +250,103 @@ TEST_F(DictTest, KeysOfSeveralKindsStayFound) {
   for (ObjRef k : keys) Release(k);
 }
 
+// Name atoms as keys are searched without a message per probe; the order they are placed in
+// must be the order the sort engine gives (kind first, then handle number), so sorting again
+// moves nothing, every key is found, and a name not held is not.
+TEST_F(DictTest, NameKeysArePlacedAsTheSortEngineOrders) {
+  for (const ClassId cls : {kClassOLDict, kClassOODict}) {
+    const MessageId put = cls == kClassOLDict ? kMsgOLDictPut : kMsgMDictPut;
+    const MessageId known = cls == kClassOLDict ? kMsgOLDictKnown : kMsgMDictKnown;
+    const MessageId get = cls == kClassOLDict ? kMsgOLDictGet : kMsgMDictGet;
+    ObjRef d = Make(cls);
+    std::vector<ObjRef> keys;
+    for (int i = 0; i < 120; ++i) {
+      // Names (made in an order unlike their texts, so handles and texts disagree) and bare
+      // atoms. (Plain texts are left out: they order by text, names by handle, and the two
+      // together have no one order.)
+      if (i % 7 == 5) {
+        keys.push_back(Retain(Instantiate(kClassAtom, 0)));
+      } else {
+        keys.push_back(MakeName("name" + std::to_string((i * 37) % 120)));
+      }
+    }
+    for (size_t i = 0; i < keys.size(); ++i) Send(d, put, keys[(i * 53) % keys.size()], keys[(i * 53) % keys.size()]);
+    ASSERT_EQ(DictGetCount(d), static_cast<int32_t>(keys.size())) << ClassName(cls);
+    std::vector<uint32_t> placed;
+    for (int32_t i = 0; i < DictGetCount(d); ++i) {
+      uint32_t k, v;
+      DictElement(d, i, &k, &v);
+      placed.push_back(k);
+    }
+    Send(d, kMsgSort, 0);
+    for (int32_t i = 0; i < DictGetCount(d); ++i) {
+      uint32_t k, v;
+      DictElement(d, i, &k, &v);
+      EXPECT_EQ(k, placed[size_t(i)]) << ClassName(cls) << ": sorting again moved element " << i;
+    }
+    for (ObjRef k : keys) {
+      EXPECT_NE(Send(d, known, k), 0) << ClassName(cls) << " " << k;
+      EXPECT_EQ(static_cast<ObjRef>(Send(d, get, k)), k) << ClassName(cls);
+    }
+    const ObjRef absent = MakeName("not held");
+    EXPECT_EQ(Send(d, known, absent), 0) << ClassName(cls);
+    // The relational search places an absent name where the sort engine would.
+    uint32_t key = absent, value = 0;
+    const MessageId search = cls == kClassOLDict ? kMsgOLDictSearch : kMsgMDictSearch;
+    const bool after = Send(d, search, &key, &value, kDictGreater) != 0;
+    Send(d, put, absent, absent);
+    int32_t at = -1;
+    for (int32_t i = 0; i < DictGetCount(d); ++i) {
+      uint32_t k, v;
+      DictElement(d, i, &k, &v);
+      if (k == absent) at = i;
+    }
+    ASSERT_GE(at, 0);
+    if (after) {
+      uint32_t k, v;
+      DictElement(d, at + 1, &k, &v);
+      EXPECT_EQ(k, key) << ClassName(cls) << ": the next element after the absent name";
+    } else {
+      EXPECT_EQ(at, DictGetCount(d) - 1) << ClassName(cls);
+    }
+    SendFree(d);
+    Release(absent);
+    for (ObjRef k : keys) Release(k);
+  }
+}
+
+int g_knownSends = 0;
+Method g_flatKnown = nullptr;
+intptr_t CountingKnown(uint32_t self, MessageArgs a) {
+  ++g_knownSends;
+  return g_flatKnown(self, a);
+}
+
+// The direct reads and puts answer as the messages do, and a class that answers a message its
+// own way is still asked by message.
+TEST_F(DictTest, FindAndPutBySendFollowTheClassMethods) {
+  ObjRef d = Make(kClassLLDict);
+  DictPutBySend(d, kMsgLLDictPut, static_cast<uint32_t>(-5), static_cast<uint32_t>(-50));
+  DictPutBySend(d, kMsgLLDictPut, 7, 70);
+  uint32_t value = 0;
+  EXPECT_TRUE(DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(-5), &value));
+  EXPECT_EQ(static_cast<int32_t>(value), -50);
+  EXPECT_EQ(Send(d, kMsgLLDictGet, -5), -50);
+  EXPECT_FALSE(DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, 8, &value));
+  EXPECT_TRUE(DictKnownBySend(d, kMsgLLDictKnown, 7));
+
+  g_flatKnown = MethodEntry(kClassLLDict, kMsgLLDictKnown);
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, CountingKnown);
+  g_knownSends = 0;
+  EXPECT_TRUE(DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, 7, &value));
+  EXPECT_EQ(value, 70u);
+  EXPECT_TRUE(DictKnownBySend(d, kMsgLLDictKnown, static_cast<uint32_t>(-5)));
+  EXPECT_FALSE(DictKnownBySend(d, kMsgLLDictKnown, 9));
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, g_flatKnown);
+  EXPECT_EQ(g_knownSends, 3);
+  SendFree(d);
+}
+
 class HashDictTest : public DictTest {};
 
 TEST_F(HashDictTest, BucketsWalksAndCounts) {

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "collections_fixture.h"
 #include "runtime/collections/dict.h"
@@ -79,6 +83,43 @@ TEST_F(NameTest, LongTextsLeaveThePoolWhenFreed) {
   EXPECT_EQ(ObjectRefCount(last), 0);
   Retain(last);
   Release(last);
+}
+
+// Every bucket of the pool stays ordered by text (signed bytes) however names arrive, and
+// every name is found again as the same atom, in buckets shared by anagrams and by texts
+// that are prefixes of each other.
+TEST_F(NameTest, PoolBucketsStayOrderedAndFindEveryName) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::string t = "g" + std::to_string((i * 131) % 400);
+    if (i % 5 == 0) t += "\xC9";
+    if (i % 9 == 0) t = std::string(t.rbegin(), t.rend());
+    texts.push_back(t);
+  }
+  texts.push_back("ab");
+  texts.push_back("ba");
+  texts.push_back("abc");
+  std::vector<ObjRef> atoms;
+  for (const std::string& t : texts) atoms.push_back(MakeName(t));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(MStrView(atoms[i]), texts[i]);
+    EXPECT_EQ(FindMName(kClassMName, texts[i]), atoms[i]) << texts[i];
+  }
+  const ObjRef pool = GetNamePool();
+  for (int32_t b = 0; b < DictGetCount(pool); ++b) {
+    uint32_t key, bucket;
+    DictElement(pool, b, &key, &bucket);
+    for (int32_t i = 1; i < ArrayGetCount(bucket); ++i) {
+      uint32_t before, after;
+      ArrayGetItem(bucket, i - 1, &before);
+      ArrayGetItem(bucket, i, &after);
+      const std::string_view a = MStrView(before), b = MStrView(after);
+      EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<int8_t>(x) < static_cast<int8_t>(y);
+      })) << "bucket " << key << " at " << i << ": " << a << " before " << b;
+    }
+  }
+  for (ObjRef a : atoms) Release(a);
 }
 
 TEST_F(NameTest, PostReadGivesThePoolAtom) {
