@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -33,13 +34,39 @@ std::mutex g_chunks_mutex;
 
 thread_local FreeBlock* t_free[kSizes] = {};
 
+// Free lists left by threads that have ended, whole, by size class (under g_chunks_mutex): a
+// later thread takes one up before it cuts a new chunk, so blocks freed on a short-lived
+// thread are not stranded with it.
+std::vector<FreeBlock*> g_left_lists[kSizes];
+
+// Made on a thread's first growth; when the thread ends, its free lists join the left lists.
+struct LeaveListsAtThreadEnd {
+  ~LeaveListsAtThreadEnd() {
+    const std::lock_guard<std::mutex> lock(g_chunks_mutex);
+    for (std::size_t c = 0; c < kSizes; ++c) {
+      if (t_free[c] != nullptr) g_left_lists[c].push_back(t_free[c]);
+      t_free[c] = nullptr;
+    }
+  }
+};
+thread_local LeaveListsAtThreadEnd t_leave_lists;
+
 std::size_t SizeClass(std::size_t size) {
   return size == 0 ? 0 : (size - 1) / kGranule;
 }
 
 // Cuts a new chunk into blocks of class c and puts them on this thread's list.
 void Grow(std::size_t c) {
+  (void)&t_leave_lists;  // odr-use: the thread's lists are handed on when it ends
   const std::size_t block = (c + 1) * kGranule;
+  {
+    const std::lock_guard<std::mutex> lock(g_chunks_mutex);
+    if (!g_left_lists[c].empty()) {
+      t_free[c] = g_left_lists[c].back();
+      g_left_lists[c].pop_back();
+      return;
+    }
+  }
   auto* raw = static_cast<unsigned char*>(::operator new(kChunkBytes));
   {
     const std::lock_guard<std::mutex> lock(g_chunks_mutex);

@@ -4,7 +4,8 @@
 //
 // Each thread keeps its own free lists, so a block is never shared between threads while it is
 // free; a block freed on another thread than the one that made it simply joins that thread's
-// list. The blocks live in chunks that are never returned to the system: the lists hold at most
+// list, and when a thread ends its lists are handed to the next thread that runs short. The
+// blocks live in chunks that are never returned to the system: the lists hold at most
 // as many blocks as were ever alive at once.
 #pragma once
 
