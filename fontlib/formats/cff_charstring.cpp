@@ -300,8 +300,9 @@ int32_t CFF_READER::Blend(int32_t n) {
   return n;
 }
 
+template <bool kOneMaster>
 void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count) {
-  const int32_t n = std::min(glyph->masters, kCffMaxMasters);
+  const int32_t n = kOneMaster ? 1 : std::min(glyph->masters, kCffMaxMasters);
   // An outline always starts with a move node.
   if (glyph->nodeCount == 0 && type != kNodeMove) {
     type = kNodeMove;
@@ -316,7 +317,14 @@ void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)
 }
 
 int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {
-  const int32_t n = masters;
+  // Nearly every font has one master: its loops over the masters are made for one alone.
+  if (masters == 1 && glyph->masters == 1) return PathOperatorFor<true>(glyph, op);
+  return PathOperatorFor<false>(glyph, op);
+}
+
+template <bool kOneMaster>
+int32_t CFF_READER::PathOperatorFor(GLYPH* glyph, int32_t op) {
+  const int32_t n = kOneMaster ? 1 : masters;
   int32_t points[3][kCffMaxMasters][2];
   auto snapshot = [&](int32_t p) {
     for (int32_t m = 0; m < n; ++m) {
@@ -326,11 +334,11 @@ int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {
   };
   auto move = [&]() {
     snapshot(0);
-    AppendNode(glyph, kNodeMove, points, 1);
+    AppendNode<kOneMaster>(glyph, kNodeMove, points, 1);
   };
   auto line = [&]() {
     snapshot(0);
-    AppendNode(glyph, kNodeLine, points, 1);
+    AppendNode<kOneMaster>(glyph, kNodeLine, points, 1);
   };
   // A curve from operand `at` on: the first control point by (dx1, dy1) with each delta an
   // operand index or -1 for none, and so on.
@@ -342,7 +350,7 @@ int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {
     snapshot(2);
     for (int32_t m = 0; m < n; ++m) Add(m, v(dx3, m), v(dy3, m));
     snapshot(0);
-    AppendNode(glyph, kNodeCubic, points, 3);
+    AppendNode<kOneMaster>(glyph, kNodeCubic, points, 3);
   };
   const int32_t d = depth_;
   switch (op) {
@@ -457,7 +465,7 @@ int32_t CFF_READER::Flex(GLYPH* glyph, int32_t op) {
     for (int32_t m = 0; m < n; ++m) Add(m, v(dx, m), v(dy, m));
     snapshot(p);
   };
-  auto emit = [&]() { AppendNode(glyph, kNodeCubic, points, 3); };
+  auto emit = [&]() { AppendNode<false>(glyph, kNodeCubic, points, 3); };
   switch (op) {
     case kHflex:
       step(1, 0, -1), step(2, 1, 2), step(0, 3, -1), emit();

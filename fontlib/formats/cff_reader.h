@@ -169,10 +169,13 @@ class CFF_READER {
   int32_t Stems(GLYPH* glyph, int32_t direction);
   int32_t HintMask(GLYPH* glyph, bool keep);
   int32_t PathOperator(GLYPH* glyph, int32_t op);
+  template <bool kOneMaster>
+  int32_t PathOperatorFor(GLYPH* glyph, int32_t op);
   int32_t Flex(GLYPH* glyph, int32_t op);
   int32_t Arithmetic(int32_t op);
   int32_t CallSubr(GLYPH* glyph, bool global);
   int32_t EndChar(GLYPH* glyph);
+  template <bool kOneMaster>
   void AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count);
   void Add(int32_t m, int64_t dx, int64_t dy);
   int32_t Value(int32_t entry, int32_t m) const { return stack_[entry].perMaster[m]; }

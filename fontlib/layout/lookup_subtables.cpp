@@ -3,6 +3,8 @@
 // references from the font.
 #include "fontlib/layout/lookup_subtables.h"
 
+#include <bit>
+
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -25,8 +27,9 @@ void OT_VALUE::CopyFrom(const OT_VALUE& other) {
 void OT_VALUE::Read(OT_BUFFER* buffer, uint32_t position, uint16_t valueFormat) {
   Clear();
   buffer->Seek(position);
-  for (int i = 0; i < kFieldCount; ++i) {
-    if (valueFormat & (1u << i)) values[i] = buffer->ReadShort();
+  // Only the set bits are visited: most pair values hold one field.
+  for (uint32_t bits = valueFormat & ((1u << kFieldCount) - 1); bits != 0; bits &= bits - 1) {
+    values[std::countr_zero(bits)] = buffer->ReadShort();
   }
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/winapi/gdi_test_support.h"
+#include "winapi/detail/fonts.h"
 
 namespace winapi_test {
 namespace {
@@ -181,6 +183,60 @@ TEST_F(GdiText, OpaqueBackgroundsAndEscapement) {
   EXPECT_EQ(beside, 0);
   SelectObject(dc, font_);
   DeleteObject(turned);
+}
+
+// Fonts of one description share one instance; any field that differs gives another, and
+// the shared instance draws as one built afresh.
+TEST(GdiFontInstances, EqualDescriptionsShareOneInstance) {
+  LOGFONTW base{};
+  base.lfHeight = -13;
+  base.lfWeight = FW_NORMAL;
+  base.lfQuality = ANTIALIASED_QUALITY;
+  std::memcpy(base.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+  auto shared = winapi::detail::InstanceFor(base);
+  LOGFONTW same = base;
+  same.lfFaceName[LF_FACESIZE - 1] = u'x';  // past the name's end: not part of it
+  EXPECT_EQ(winapi::detail::InstanceFor(same), shared);
+
+  struct Change {
+    const char* field;
+    void (*apply)(LOGFONTW&);
+  };
+  const Change changes[] = {
+      {"height", [](LOGFONTW& lf) { lf.lfHeight = -14; }},
+      {"positive height", [](LOGFONTW& lf) { lf.lfHeight = 13; }},
+      {"weight", [](LOGFONTW& lf) { lf.lfWeight = FW_BOLD; }},
+      {"italic", [](LOGFONTW& lf) { lf.lfItalic = 1; }},
+      {"underline", [](LOGFONTW& lf) { lf.lfUnderline = 1; }},
+      {"escapement", [](LOGFONTW& lf) { lf.lfEscapement = 900; }},
+      {"quality", [](LOGFONTW& lf) { lf.lfQuality = NONANTIALIASED_QUALITY; }},
+      {"face", [](LOGFONTW& lf) { lf.lfFaceName[6] = 0; }},
+  };
+  for (const Change& change : changes) {
+    LOGFONTW other = base;
+    change.apply(other);
+    EXPECT_NE(winapi::detail::InstanceFor(other), shared) << change.field;
+  }
+
+  winapi::detail::FontInstance fresh(base);
+  const winapi::detail::FontMetrics& a = fresh.metrics();
+  const winapi::detail::FontMetrics& b = shared->metrics();
+  EXPECT_EQ(std::make_tuple(a.ascent, a.descent, a.internalLeading, a.externalLeading, a.averageWidth, a.maxWidth),
+            std::make_tuple(b.ascent, b.descent, b.internalLeading, b.externalLeading, b.averageWidth, b.maxWidth));
+  for (char32_t c : std::u32string_view(U"Ag\u00E9W")) EXPECT_EQ(fresh.Glyph(c).advance, shared->Glyph(c).advance) << static_cast<int>(c);
+
+  // Two fonts made alike draw through the same instance.
+  Canvas canvas{40, 20};
+  HFONT first = CreateFontIndirectW(&base);
+  HFONT second = CreateFontIndirectW(&base);
+  HGDIOBJ old = SelectObject(canvas.dc(), first);
+  winapi::detail::FontInstance* viaFirst = &winapi::detail::SelectedFont(*winapi::detail::FindDC(canvas.dc()));
+  SelectObject(canvas.dc(), second);
+  EXPECT_EQ(&winapi::detail::SelectedFont(*winapi::detail::FindDC(canvas.dc())), viaFirst);
+  EXPECT_EQ(viaFirst, shared.get());
+  SelectObject(canvas.dc(), old);
+  DeleteObject(first);
+  DeleteObject(second);
 }
 
 TEST(GdiScroll, ScrollDCMovesPixelsAndReportsWhatItExposed) {

@@ -174,10 +174,47 @@ ShapedGlyph FontInstance::Glyph(char32_t cp) {
   return g;
 }
 
+namespace {
+
+// Every field of a LOGFONT, the face name up to its end: fonts with equal keys are drawn alike.
+std::u16string InstanceKey(const LOGFONTW& lf) {
+  std::u16string key;
+  for (LONG v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight}) {
+    const auto u = static_cast<uint32_t>(v);
+    key += static_cast<char16_t>(u >> 16);
+    key += static_cast<char16_t>(u & 0xFFFF);
+  }
+  for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                 lf.lfQuality, lf.lfPitchAndFamily}) {
+    key += static_cast<char16_t>(b);
+  }
+  for (std::size_t n = 0; n < LF_FACESIZE && lf.lfFaceName[n] != 0; ++n) key += lf.lfFaceName[n];
+  return key;
+}
+
+// Windows make and delete fonts of the same few descriptions over and over (titles, labels,
+// cells); their instances are kept, a bounded number, so that each is built once.
+constexpr std::size_t kKeptInstances = 64;
+
+}  // namespace
+
+std::shared_ptr<FontInstance> InstanceFor(const LOGFONTW& lf) {
+  static std::mutex mutex;
+  static std::map<std::u16string, std::shared_ptr<FontInstance>> kept;
+  const std::u16string key = InstanceKey(lf);
+  std::lock_guard lock(mutex);
+  if (auto it = kept.find(key); it != kept.end()) return it->second;
+  // Instances still selected stay alive through their fonts when the store is emptied.
+  if (kept.size() >= kKeptInstances) kept.clear();
+  auto instance = std::make_shared<FontInstance>(lf);
+  kept.emplace(key, instance);
+  return instance;
+}
+
 FontInstance& SelectedFont(const DeviceContext& dc) {
   auto f = FindObject<Font>(dc.settings.font, Kind::Font);
   if (!f) f = FindObject<Font>(GetStockObject(SYSTEM_FONT), Kind::Font);
-  if (!f->instance) f->instance = std::make_shared<FontInstance>(f->logFont);
+  if (!f->instance) f->instance = InstanceFor(f->logFont);
   return *f->instance;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,7 +53,10 @@ class FontInstance {
   std::unordered_map<char32_t, ShapedGlyph> cache_;
 };
 
-// The instance of the font selected into a context (made on first use, kept with the font).
+// The shared instance for a LOGFONT: equal descriptions give the same instance.
+std::shared_ptr<FontInstance> InstanceFor(const LOGFONTW& lf);
+
+// The instance of the font selected into a context (taken on first use, kept with the font).
 FontInstance& SelectedFont(const DeviceContext& dc);
 
 // Code points of UTF-16 text.

@@ -138,6 +138,43 @@ TEST(CffCharstrings, PathOperatorsBuildNodes) {
   EXPECT_EQ(GlyphRun(Program({Small(0), Small(0), {21}})).result, kCffEndOfData);
 }
 
+// One-master glyphs take their own path through the path operators; every operator gives the
+// same outline there as in each master of a two-master glyph.
+TEST(CffCharstrings, PathOperatorsAgreeForOneMasterAndMany) {
+  // Operands (as 16-bit integers past the small range) and operator bytes, then endchar.
+  auto s = [](std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values) {
+      const Bytes b = v >= -1131 && v <= 1131 ? Small(v) : Bytes{28, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+      out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+  };
+  auto program = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    out.push_back(14);
+    return out;
+  };
+  const Bytes cases[] = {
+      program({s({10, 20}), {21}, s({5, 6, 7}), {6}, s({3, -4}), {7}, s({1, 2, 3, 4}), {5}}),
+      program({s({-7}), {22}, s({9}), {4}, s({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), {8}}),
+      program({s({0, 0}), {21}, s({1, 2, 3, 4, 5, 6, 7, 8}), {24}, s({1, 2, 3, 4, 5, 6, 7, 8}), {25}}),
+      program({s({0, 0}), {21}, s({3, 1, 2, 3, 4, 5, 6, 7, 8}), {26}, s({3, 1, 2, 3, 4}), {27}}),
+      program({s({0, 0}), {21}, s({1, 2, 3, 4, 5, 6, 7, 8, 9}), {30}, s({1, 2, 3, 4, 5, 6, 7, 8}), {31}}),
+      program({s({0, 0}), {21}, s({10, 5, 5, 10}), {31}, s({-30000, 2}), {5}, s({30000, 30000}), {5}}),
+  };
+  for (const Bytes& c : cases) {
+    GlyphRun one(c), two(c, 2);
+    EXPECT_EQ(one.result, 0);
+    EXPECT_EQ(two.result, 0);
+    const std::string outline = OutlineText(one.glyph, 0);
+    EXPECT_GT(one.glyph.nodeCount, 2) << outline;
+    EXPECT_EQ(OutlineText(two.glyph, 0), outline);
+    EXPECT_EQ(OutlineText(two.glyph, 1), outline);
+  }
+}
+
 TEST(CffCharstrings, EndcharAccentMakesTwoComponents) {
   GlyphRun accent(Program({Small(50), Small(100), Small(200), Small(65), Small(194), {14}}));
   EXPECT_EQ(accent.glyph.advances[0].x, 50);

@@ -233,5 +233,27 @@ TEST_F(LayoutReaderTest, SubtableFactoryAndLengths) {
   EXPECT_EQ(single.coverage.classIndex, -1);
 }
 
+// A value record holds one 16-bit field per set format bit, lowest bit first; bits past the
+// twelve fields read nothing, and fields not in the format are 0 even after an earlier read.
+TEST_F(LayoutReaderTest, ValueRecordsReadTheFieldsTheirFormatSets) {
+  std::vector<uint8_t> bytes;
+  for (int k = 1; k <= 14; ++k) bytes.insert(bytes.end(), {0xFF, static_cast<uint8_t>(0x100 - k)});  // -k
+  OT_BUFFER buffer;
+  buffer.Init(bytes);
+  const uint16_t formats[] = {0x0000, 0x0001, 0x0004, 0x0005, 0x0044, 0x0FFF, 0xF004, 0x0800, 0xAAAA};
+  OT_VALUE value;
+  for (uint16_t format : formats) {
+    value.values[OT_VALUE::XPlacement] = 99;
+    value.Read(&buffer, 2, format);
+    int16_t next = -2;
+    for (int field = 0; field < OT_VALUE::kFieldCount; ++field) {
+      const int16_t expected = (format & (1u << field)) ? next-- : 0;
+      EXPECT_EQ(value.values[field], expected) << "format " << format << " field " << field;
+    }
+  }
+  EXPECT_THROW(value.Read(&buffer, 30, 0), OT_EXCEPTION) << "a record outside the table";
+  EXPECT_THROW(value.Read(&buffer, 26, 0x0003), OT_EXCEPTION) << "a record running past the table";
+}
+
 }  // namespace
 }  // namespace fontlib::layout
