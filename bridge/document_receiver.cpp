@@ -2,6 +2,7 @@
 // encoding, the glyph count, kerning and the end of a font.
 #include "bridge/document_receiver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -148,7 +149,40 @@ ObjRef KerningOf(ObjRef font, uint16_t tag) {
   return TagObject(font, tag);
 }
 
+// Pair order: left character signed, then right character.
+bool PairBefore(const KerningEntry& a, const KerningEntry& b) {
+  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+}
+
+// Puts the pairs into the table as putting them one by one in arrival order would: the last
+// amount of a pair decides, and an amount 0 leaves no pair. An empty table takes the pairs
+// that remain in pair order in one go; a table that already holds pairs takes them one by one.
+void PutReceivedPairs(ObjRef table, std::vector<KerningEntry>& pairs) {
+  if (table == kNullObject || pairs.empty()) return;
+  if (DictGetCount(table) != 0) {
+    for (const KerningEntry& pair : pairs)
+      PutPair(table, static_cast<int16_t>(pair.key >> 16), static_cast<uint16_t>(pair.key & 0xFFFF), pair.amount);
+    return;
+  }
+  if (!std::is_sorted(pairs.begin(), pairs.end(), PairBefore)) std::stable_sort(pairs.begin(), pairs.end(), PairBefore);
+  size_t kept = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (i + 1 < pairs.size() && pairs[i + 1].key == pairs[i].key) continue;  // a later amount decides
+    if (pairs[i].amount != 0) pairs[kept++] = pairs[i];
+  }
+  pairs.resize(kept);
+  PutPairsInOrder(table, pairs);
+}
+
 }  // namespace
+
+void ZT2QlmTransfer::_Impl::PutPendingPairs() {
+  std::vector<KerningEntry> horizontal = std::move(pendingPairs), vertical = std::move(pendingVerticalPairs);
+  pendingPairs.clear();
+  pendingVerticalPairs.clear();
+  PutReceivedPairs(kerning, horizontal);
+  PutReceivedPairs(verticalKerning, vertical);
+}
 
 ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
 
@@ -188,6 +222,7 @@ bool ZT2QlmTransfer::BeginFileKind(int32_t kind) {
 
 void ZT2QlmTransfer::NewFont(const char* name) {
   _Impl& r = *impl_;
+  r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
   r.character = r.backgroundCharacter = r.hintSet = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
   if (r.contour != kNullObject) SendFree(r.contour);
@@ -380,6 +415,8 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
     ReleaseAndClear(&r.encodingNames);
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
+    r.pendingPairs.clear();
+    r.pendingVerticalPairs.clear();
     return false;
   }
   if (r.readerThread) r.readerThread->SetProgressRange(count);
@@ -389,18 +426,20 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
 
 void ZT2QlmTransfer::AddKerningPair(int32_t left, int32_t right, int32_t value) {
   if (impl_->kerning != kNullObject)
-    PutPair(impl_->kerning, static_cast<int16_t>(left), static_cast<int16_t>(right), impl_->Length(value));
+    impl_->pendingPairs.push_back({KerningKey(static_cast<int16_t>(left), static_cast<int16_t>(right)), impl_->Length(value)});
 }
 
 void ZT2QlmTransfer::AddVerticalKerningPair(int32_t first, int32_t second, int32_t value) {
   if (impl_->verticalKerning != kNullObject)
-    PutPair(impl_->verticalKerning, static_cast<int16_t>(first), static_cast<int16_t>(second), impl_->Length(value));
+    impl_->pendingVerticalPairs.push_back(
+        {KerningKey(static_cast<int16_t>(first), static_cast<int16_t>(second)), impl_->Length(value)});
 }
 
 void ZT2QlmTransfer::EndFont() {
   _Impl& r = *impl_;
   const ObjRef font = r.font;
   if (font == kNullObject) return;
+  r.PutPendingPairs();
   const ObjRef encoding = TagObject(font, kTagEncoding);
   PutLong(font, kTagMaxChars, 0, EncodingVectorLength(encoding));
 
