@@ -2,7 +2,6 @@
 // encoding, the glyph count, kerning and the end of a font.
 #include "bridge/document_receiver.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -149,39 +148,14 @@ ObjRef KerningOf(ObjRef font, uint16_t tag) {
   return TagObject(font, tag);
 }
 
-// Pair order: left character signed, then right character.
-bool PairBefore(const KerningEntry& a, const KerningEntry& b) {
-  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
-}
-
-// Puts the pairs into the table as putting them one by one in arrival order would: the last
-// amount of a pair decides, and an amount 0 leaves no pair. An empty table takes the pairs
-// that remain in pair order in one go; a table that already holds pairs takes them one by one.
-void PutReceivedPairs(ObjRef table, std::vector<KerningEntry>& pairs) {
-  if (table == kNullObject || pairs.empty()) return;
-  if (DictGetCount(table) != 0) {
-    for (const KerningEntry& pair : pairs)
-      PutPair(table, static_cast<int16_t>(pair.key >> 16), static_cast<uint16_t>(pair.key & 0xFFFF), pair.amount);
-    return;
-  }
-  if (!std::is_sorted(pairs.begin(), pairs.end(), PairBefore)) std::stable_sort(pairs.begin(), pairs.end(), PairBefore);
-  size_t kept = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (i + 1 < pairs.size() && pairs[i + 1].key == pairs[i].key) continue;  // a later amount decides
-    if (pairs[i].amount != 0) pairs[kept++] = pairs[i];
-  }
-  pairs.resize(kept);
-  PutPairsInOrder(table, pairs);
-}
-
 }  // namespace
 
 void ZT2QlmTransfer::_Impl::PutPendingPairs() {
   std::vector<KerningEntry> horizontal = std::move(pendingPairs), vertical = std::move(pendingVerticalPairs);
   pendingPairs.clear();
   pendingVerticalPairs.clear();
-  PutReceivedPairs(kerning, horizontal);
-  PutReceivedPairs(verticalKerning, vertical);
+  if (kerning != kNullObject) PutPairsAsArrived(kerning, std::move(horizontal));
+  if (verticalKerning != kNullObject) PutPairsAsArrived(verticalKerning, std::move(vertical));
 }
 
 ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
