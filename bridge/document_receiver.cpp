@@ -150,6 +150,14 @@ ObjRef KerningOf(ObjRef font, uint16_t tag) {
 
 }  // namespace
 
+void ZT2QlmTransfer::_Impl::PutPendingPairs() {
+  std::vector<KerningEntry> horizontal = std::move(pendingPairs), vertical = std::move(pendingVerticalPairs);
+  pendingPairs.clear();
+  pendingVerticalPairs.clear();
+  if (kerning != kNullObject) PutPairsAsArrived(kerning, std::move(horizontal));
+  if (verticalKerning != kNullObject) PutPairsAsArrived(verticalKerning, std::move(vertical));
+}
+
 ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
 
 ZT2QlmTransfer::~ZT2QlmTransfer() { Reset(); }
@@ -188,6 +196,7 @@ bool ZT2QlmTransfer::BeginFileKind(int32_t kind) {
 
 void ZT2QlmTransfer::NewFont(const char* name) {
   _Impl& r = *impl_;
+  r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
   r.character = r.backgroundCharacter = r.hintSet = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
   if (r.contour != kNullObject) SendFree(r.contour);
@@ -380,6 +389,8 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
     ReleaseAndClear(&r.encodingNames);
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
+    r.pendingPairs.clear();
+    r.pendingVerticalPairs.clear();
     return false;
   }
   if (r.readerThread) r.readerThread->SetProgressRange(count);
@@ -389,18 +400,20 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
 
 void ZT2QlmTransfer::AddKerningPair(int32_t left, int32_t right, int32_t value) {
   if (impl_->kerning != kNullObject)
-    PutPair(impl_->kerning, static_cast<int16_t>(left), static_cast<int16_t>(right), impl_->Length(value));
+    impl_->pendingPairs.push_back({KerningKey(static_cast<int16_t>(left), static_cast<int16_t>(right)), impl_->Length(value)});
 }
 
 void ZT2QlmTransfer::AddVerticalKerningPair(int32_t first, int32_t second, int32_t value) {
   if (impl_->verticalKerning != kNullObject)
-    PutPair(impl_->verticalKerning, static_cast<int16_t>(first), static_cast<int16_t>(second), impl_->Length(value));
+    impl_->pendingVerticalPairs.push_back(
+        {KerningKey(static_cast<int16_t>(first), static_cast<int16_t>(second)), impl_->Length(value)});
 }
 
 void ZT2QlmTransfer::EndFont() {
   _Impl& r = *impl_;
   const ObjRef font = r.font;
   if (font == kNullObject) return;
+  r.PutPendingPairs();
   const ObjRef encoding = TagObject(font, kTagEncoding);
   PutLong(font, kTagMaxChars, 0, EncodingVectorLength(encoding));
 

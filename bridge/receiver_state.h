@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/document/kerning.h"
 #include "model/paths/cubic_path.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -49,6 +50,10 @@ struct ZT2QlmTransfer::_Impl {
   ObjRef pathList = kNullObject;
   ObjRef kerning = kNullObject;
   ObjRef verticalKerning = kNullObject;
+  // The pairs received for `kerning` and `verticalKerning`, in arrival order (amount 0
+  // included), put into their tables in one go when the font ends.
+  std::vector<KerningEntry> pendingPairs;
+  std::vector<KerningEntry> pendingVerticalPairs;
   double unitsPerEm = 125.0;  // the file's units per em (UserEm)
   int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
 
@@ -71,6 +76,7 @@ struct ZT2QlmTransfer::_Impl {
   }
 
   void CloseContour();
+  void PutPendingPairs();
   void ChooseFonts();
 };
 

@@ -341,6 +341,28 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   }
 }
 
+bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
+  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+}
+
+void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
+  if (entries.empty()) return;
+  if (DictGetCount(table) != 0) {
+    for (const KerningEntry& e : entries)
+      PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
+    return;
+  }
+  if (!std::is_sorted(entries.begin(), entries.end(), PairOrderBefore))
+    std::stable_sort(entries.begin(), entries.end(), PairOrderBefore);
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;  // a later amount decides
+    if (entries[i].amount != 0) entries[kept++] = entries[i];
+  }
+  entries.resize(kept);
+  PutPairsInOrder(table, entries);
+}
+
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy) {
   PairWalk walk{procedure, data};
   Send(table, kMsgLLDictForAll, reinterpret_cast<void*>(&PairStep), &walk, on_copy);

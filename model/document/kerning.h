@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -34,6 +35,12 @@ struct KerningEntry {
 // table are appended to their buckets directly: the table comes out the same, without a
 // search per pair.
 void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
+// Pair order: left character signed, then right character.
+bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b);
+// Puts every entry as PutPair would, one after the other in the order given: the last amount
+// of a pair decides and an amount 0 leaves no pair. An empty table takes the pairs that remain
+// in pair order in one go; a table that holds pairs already takes them one by one.
+void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries);
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy);
 
 // One band of a zone.

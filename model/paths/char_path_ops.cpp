@@ -22,7 +22,9 @@ ObjRef FontOf(ObjRef character) {
 ObjRef CharOutline(ObjRef character) { return TagObjectOf(character, kTagPath); }
 
 void CharRunPathOp(ObjRef character) {
-  OutlineCheckStructure(CharOutline(character), FontOf(character));
+  // An outline of contours alone needs neither the font nor the check.
+  const ObjRef outline = CharOutline(character);
+  if (OutlineHasComponents(outline)) OutlineCheckStructure(outline, FontOf(character));
 }
 
 bool CharRunPathOpResult(ObjRef character) {

@@ -6,6 +6,7 @@
 #include "model/paths/path_messages.h"
 #include "model/paths/path_walk.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
@@ -534,8 +535,16 @@ ObjRef CharCompChar(ObjRef comp) {
   const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
   if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return kNullObject;
   const int32_t number = CharCompNumber(comp);
-  if (!Send(chars, kMsgLODictKnown, number)) return kNullObject;
-  const auto ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+  ObjRef ch = kNullObject;
+  if (IsClass(chars, kClassLODict)) {
+    // A plain dictionary is read with one search.
+    uint32_t value = 0;
+    if (!FlatDictFind(chars, DictKindOf(chars), static_cast<uint32_t>(number), &value)) return kNullObject;
+    ch = static_cast<ObjRef>(value);
+  } else {
+    if (!Send(chars, kMsgLODictKnown, number)) return kNullObject;
+    ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+  }
   return ch != kNullObject && IsKindOf(ch, kClassTagDict) ? ch : kNullObject;
 }
 

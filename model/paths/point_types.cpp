@@ -492,8 +492,19 @@ void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask) {
   if (mask & kClearThenCleanup) CharCleanupPaths(outline, font);
 }
 
+bool OutlineHasComponents(ObjRef outline) {
+  if (outline == kNullObject || !IsKindOf(outline, kClassCompPath)) return false;
+  const ObjRef list = CompPathList(outline);
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member != kNullObject && IsKindOf(member, kClassGenericCompPath)) return true;
+  }
+  return false;
+}
+
 void OutlineCheckStructure(ObjRef outline, ObjRef font) {
-  if (outline == kNullObject || !IsKindOf(outline, kClassCompPath)) return;
+  // Contours alone refer to nothing: there is no font to give and no structure to check.
+  if (!OutlineHasComponents(outline)) return;
   const ObjRef list = CompPathList(outline);
   if (font != kNullObject) GiveFont(list, font, 0);
   const int16_t error = CheckMembers({list, nullptr});

@@ -69,6 +69,8 @@ void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask);
 // list it is nested in; components of missing glyphs are removed on the way. With a font,
 // every component of the outline is given that font first.
 void OutlineCheckStructure(ObjRef outline, ObjRef font);
+// Whether the outline is a composite with a composite or component among its members.
+bool OutlineHasComponents(ObjRef outline);
 // The structure check, whole triples, then every untyped point typed, tangent and automatic
 // handles refreshed and smooth points' handles aligned.
 void CharCleanupPaths(ObjRef outline, ObjRef font);

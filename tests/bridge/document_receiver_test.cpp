@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/document/encodings.h"
 #include "model/document/kerning.h"
@@ -15,6 +16,7 @@
 #include "runtime/core/message_numbers.h"
 #include "tests/bridge/bridge_fixture.h"
 #include "tests/bridge/receiver_driver.h"
+#include "tests/model/document/kerning_layout.h"
 
 namespace bridge {
 namespace {
@@ -172,6 +174,55 @@ TEST_F(DocumentReceiver, EncodingEntriesOfReceivedGlyphsRenumberTheCharacters) {
   GetNameString(EncodingVectorGet(original, 65), name);
   EXPECT_STREQ(name, "A");
   EXPECT_EQ(EncodingVectorGet(original, 67), kNullObject);
+}
+
+// The pairs a font receives end in its tables as putting each pair as it arrives would leave
+// them, to the letter: the last amount of a pair decides and an amount 0 takes the pair out,
+// whatever the order; a table that holds pairs already keeps them.
+TEST_F(DocumentReceiver, ReceivedPairsFillTheTablesAsPutsInArrivalOrder) {
+  struct Pair {
+    int32_t left, right, value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Pair> held;  // in the table before the font's pairs arrive
+    std::vector<Pair> pairs;
+  };
+  const Case cases[] = {
+      {"pair order", {}, {{0, 1, -50}, {0, 7, 20}, {1, 0, 10}, {1, 3, -5}, {40, 2, 30}}},
+      {"right characters out of order", {}, {{3, 9, -50}, {3, 1, 20}, {3, 4, 10}, {5, 2, 7}, {2, 8, 1}}},
+      {"a pair twice: the last decides", {}, {{3, 9, -50}, {3, 1, 20}, {3, 9, 40}, {4, 4, 1}, {3, 1, -20}}},
+      {"amount 0 takes a pair out", {}, {{3, 9, -50}, {3, 9, 0}, {3, 1, 0}, {3, 1, 60}, {2, 2, 0}}},
+      {"negative characters", {}, {{-2, 5, -50}, {7, -1, 20}, {-2, -3, 10}, {0, 0, 3}}},
+      {"a table with pairs", {{3, 9, 80}, {5, 5, 8}}, {{3, 9, 0}, {3, 1, 20}, {5, 5, 16}, {1, 1, 2}}},
+      {"amounts 0 alone", {}, {{1, 2, 0}, {3, 4, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReceiverDriver d;
+    ZT2QlmTransfer& r = d.receiver;
+    const ObjRef font = d.Font();
+    std::vector<ObjRef> expected;
+    for (const uint16_t tag : {kTagKernPairs, kTagVertKernPairs}) {
+      const ObjRef table = TagObject(font, tag);
+      const ObjRef one_by_one = Retain(NewKerning());
+      for (const Pair& p : c.held) {
+        PutPair(table, p.left, p.right, DoubleToFixed(p.value * 0.125));
+        PutPair(one_by_one, p.left, p.right, DoubleToFixed(p.value * 0.125));
+      }
+      for (const Pair& p : c.pairs) {
+        PutPair(one_by_one, static_cast<int16_t>(p.left), static_cast<int16_t>(p.right), DoubleToFixed(p.value * 0.125));
+        if (tag == kTagKernPairs) r.AddKerningPair(p.left, p.right, p.value);
+        else r.AddVerticalKerningPair(p.left, p.right, p.value);
+      }
+      expected.push_back(one_by_one);
+    }
+    // The next font takes the first one's pairs to its tables as they are, without renumbering.
+    r.NewFont("Second");
+    EXPECT_EQ(TableLayout(TagObject(font, kTagKernPairs)), TableLayout(expected[0]));
+    EXPECT_EQ(TableLayout(TagObject(font, kTagVertKernPairs)), TableLayout(expected[1]));
+    for (const ObjRef table : expected) Release(table);
+  }
 }
 
 TEST_F(DocumentReceiver, GlyphCountLimit) {

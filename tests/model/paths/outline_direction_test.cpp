@@ -14,6 +14,7 @@
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "path_test_support.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
@@ -117,6 +118,52 @@ TEST(OutlineDirection, CharacterIsCorrectedInPlace) {
   EXPECT_EQ(PathIsClockwise(At(outline, 0)), 0);
   Owned empty(NewTagDict());
   EXPECT_FALSE(CharCorrectDirection(empty, &menu_key));
+}
+
+// Components are looked up in the font the character names: one of a character the font
+// holds stays, one of a character it lacks (or of no font) is taken out, whether the outline
+// holds contours besides or not; an outline of contours alone is left as it is.
+TEST(CharPathOps, StructureCheckKeepsComponentsOfCharactersTheFontHolds) {
+  Owned font(NewTagDict());
+  const ObjRef chars = NewDict(kClassLODict, 0);
+  Send(font, kMsgTagDictPutObj, int32_t(kTagChars), int32_t(kTagHandOver), chars);
+  const ObjRef base = NewTagDict();
+  Send(base, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), Outline({Box(0, 0, 10, 10)}));
+  Send(chars, kMsgLODictPut, 65, base);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> components;  // character numbers; -1 for a contour
+    bool has_components;
+    int32_t members_after;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, 0},
+      {"contours alone", {-1, -1}, false, 2},
+      {"a held character", {65}, true, 1},
+      {"a missing character", {66}, true, 0},
+      {"contours and both", {-1, 66, 65, -1}, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned character(NewTagDict());
+    Send(character, kMsgTagDictPutObj, int32_t(kTagFont), int32_t(kTagBackReference), font.obj);
+    const ObjRef outline = NewCompPath();
+    Send(character, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), outline);
+    for (const int32_t n : c.components)
+      MListInsLast(CompPathList(outline), n < 0 ? Box(0, 0, 5, 5) : NewCharComp(kNullObject, IdentityXform, n));
+    EXPECT_EQ(OutlineHasComponents(outline), c.has_components);
+    EXPECT_EQ(FailureCode([&] { CharRunPathOp(character); }), 0);
+    EXPECT_EQ(MListSize(CompPathList(outline)), c.members_after);
+    for (int32_t i = 0; i < MListSize(CompPathList(outline)); ++i) {
+      const ObjRef member = At(outline, i);
+      if (IsKindOf(member, kClassCharCompPath)) EXPECT_EQ(CharCompChar(member), base);
+    }
+  }
+  // Without a font no component finds its character.
+  const ObjRef loose = Outline({NewCharComp(kNullObject, IdentityXform, 65)});
+  OutlineCheckStructure(loose, kNullObject);
+  EXPECT_EQ(MListSize(CompPathList(loose)), 0);
+  SendFree(loose);
 }
 
 // The character passes: a component cycle raises 11202 from both; the clean-up types the
