@@ -163,11 +163,6 @@ void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef)
   static_cast<std::vector<KerningEntry>*>(data)->push_back({KerningKey(left, right), amount});
 }
 
-// Pair order: left character signed, then right character.
-bool PairBefore(const KerningEntry& a, const KerningEntry& b) {
-  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
-}
-
 // Every pair of `from` goes to `to` under its characters' new codes, and `from` is left empty.
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
@@ -177,7 +172,7 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   std::vector<KerningEntry> pairs;
   PairForAll(from, CollectPair, &pairs, false);
   // A plain table walks out in pair order already.
-  if (!std::is_sorted(pairs.begin(), pairs.end(), PairBefore)) std::sort(pairs.begin(), pairs.end(), PairBefore);
+  if (!std::is_sorted(pairs.begin(), pairs.end(), PairOrderBefore)) std::sort(pairs.begin(), pairs.end(), PairOrderBefore);
   const CodeTable codes(map);
   std::vector<KerningEntry> moved;
   moved.reserve(pairs.size());
@@ -189,7 +184,7 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
     if (!left || !right) continue;
     moved.push_back({KerningKey(static_cast<int32_t>(*left), static_cast<int32_t>(*right)), pair.amount});
   }
-  std::stable_sort(moved.begin(), moved.end(), PairBefore);
+  std::stable_sort(moved.begin(), moved.end(), PairOrderBefore);
   Send(from, kMsgDictRemoveAll);
   std::vector<KerningEntry> kept;
   kept.reserve(moved.size());
