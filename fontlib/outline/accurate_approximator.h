@@ -46,6 +46,9 @@ class ACCURATE_APPROXIMATOR {
   void AddCurveAt(double t1, const CURVE& c);
   void AddCurve(const CURVE& c);
   void AddCurveRecorded(const CURVE& c);
+  // A piece given by its points at the five quadrature nodes (a recorded cubic keeps them),
+  // ending at `end`.
+  void AddSamplesAt(double t1, const DPOINT* samples, const DPOINT& end);
   // Directions (0, 0) leave that end free.
   void Solve(const POINT& u, const POINT& v);
   CURVE MakeCurve(const POINT& u, const POINT& v);
