@@ -200,12 +200,15 @@ double ACCURATE_APPROXIMATOR::ClosestParameter(const POINT& p, double previousT,
       bestT = t;
     }
   };
+  // Each vertex is converted once: it ends one polyline segment and starts the next.
+  DPOINT r = D(steps[0].point);
   for (int k = 1; k < count; ++k) {
-    DPOINT q = D(steps[k - 1].point), r = D(steps[k].point);
+    const DPOINT q = r;
+    r = D(steps[k].point);
     DPOINT d = r.Subtract(q), w = target.Subtract(q);
     double h = DPOINT::Dot(w, d);
-    double len2 = d.LengthSquared();
     if (h <= 0) continue;
+    double len2 = d.LengthSquared();
     if (h >= len2) {
       consider(DPOINT::DistanceSquared(target, r), steps[k].step / total);
     } else {
