@@ -126,9 +126,13 @@ int SIMPLE_ITERATOR::Close() {
     return 0;
   }
   NODE* last = LastWritten();
+  if (target->nodeCount <= 1 || last == nullptr || last->GetType() != kNodeCubic || !current.IsEqual(pathStart) ||
+      !unmarked) {
+    return 0;
+  }
+  // Only a path closing on a cubic looks up its first segment, a walk through the contour.
   NODE* first = moveIndex + 1 < target->nodeCount ? target->GetNode(moveIndex + 1) : nullptr;
-  if (target->nodeCount > 1 && last != nullptr && last->GetType() == kNodeCubic &&
-      current.IsEqual(pathStart) && unmarked && first != nullptr && first->GetType() == kNodeCubic) {
+  if (first != nullptr && first->GetType() == kNodeCubic) {
     const int M = target->masters;
     SHORTPOINT here = current.ToShortPoint();
     SHORTPOINT u = here.Difference(last->Point(M, 0, 2));
