@@ -55,6 +55,9 @@ class __ACCURATE_ITEM<DPOINT> : public ACCURATE_ITEM, public DPOINT {
   void EndPoint(POINT* out) const override { *out = POINT::FromDouble(*this); }
 };
 
+ACCURATE_APPROXIMATOR::ACCURATE_APPROXIMATOR(int32_t recordedCurves)
+    : pool(static_cast<int32_t>(sizeof(__ACCURATE_ITEM<CURVE>)) * (recordedCurves > 0 ? recordedCurves : 1) + 4) {}
+
 void ACCURATE_APPROXIMATOR::Start(const DPOINT& p) {
   start = last = p;
   length = 0;

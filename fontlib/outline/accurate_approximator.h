@@ -32,6 +32,9 @@ class __ACCURATE_ITEM;
 class ACCURATE_APPROXIMATOR {
  public:
   ACCURATE_APPROXIMATOR() = default;
+  // Sized for this many recorded cubics: they take one block of just their size instead of
+  // a 4096-byte block each time recording starts.
+  explicit ACCURATE_APPROXIMATOR(int32_t recordedCurves);
   ACCURATE_APPROXIMATOR(const ACCURATE_APPROXIMATOR&) = delete;
   ACCURATE_APPROXIMATOR& operator=(const ACCURATE_APPROXIMATOR&) = delete;
 

@@ -148,7 +148,7 @@ bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end,
 CURVE QUAD_RUN_FITTER::TangentFit(const POINT* run, int k, const POINT& end) {
   // The pieces raised to cubics, scaled by 6 so that every control point is an integer:
   // with S2 and E2 the doubled on-curve ends, the cubic is (3·S2, S2 + 4q, 4q + E2, 3·E2).
-  ACCURATE_APPROXIMATOR fitter;
+  ACCURATE_APPROXIMATOR fitter(k);
   const POINT& p0 = run[0];
   fitter.StartAt(p0.Scale(6));
   for (int i = 1; i <= k; ++i) {

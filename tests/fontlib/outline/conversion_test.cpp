@@ -359,6 +359,24 @@ TEST(AccurateApproximator, RecordedCubicsAddExactlyWhatTheCurvesAdd) {
   }
 }
 
+TEST(AccurateApproximator, SizedForItsCurvesTakesOneBlockAndFitsTheSame) {
+  const CURVE chain[] = {C(0, 0, 7, 40, 53, 61, 90, 64), C(90, 64, 127, 67, 171, 12, 166, -31),
+                         C(166, -31, 166, -31, 140, -90, 100, -101)};
+  for (int extra : {0, 1}) {
+    ACCURATE_APPROXIMATOR sized(3), plain;
+    sized.StartAt(POINT(0, 0));
+    plain.StartAt(POINT(0, 0));
+    for (int i = 0; i < 3 + extra; ++i) {
+      const CURVE c = i < 3 ? chain[i] : C(100, -101, 60, -112, 3, -77, -2, -5);
+      sized.AddCurveRecorded(c);
+      plain.AddCurveRecorded(c);
+    }
+    EXPECT_EQ(sized.pool.blocks, 1 + extra);  // a fourth curve takes a second block
+    const CURVE a = sized.Refine(POINT(7, 40), POINT(4, 72), 7), b = plain.Refine(POINT(7, 40), POINT(4, 72), 7);
+    EXPECT_TRUE(a.p1.IsEqual(b.p1) && a.p2.IsEqual(b.p2) && a.p3.IsEqual(b.p3)) << extra;
+  }
+}
+
 TEST(AccurateApproximator, TwoHalvesAndDirections) {
   CURVE c = C(0, 0, 100, 300, 400, 300, 500, 0);
   ACCURATE_APPROXIMATOR a;
