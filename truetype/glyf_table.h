@@ -30,7 +30,7 @@ class glyfTABLE : public TTF_TABLE {
   void UpdateGlyphBoxes();
   static void UpdateGlyphBox(TTGLYPH& glyph, FlattenBudget& budget);
 
-  TTGLYPH* GetGlyph(int32_t index) const { return dynamic_cast<TTGLYPH*>(GetChild(index)); }
+  TTGLYPH* GetGlyph(int32_t index) const { return CastTo<TTGLYPH>(GetChild(index)); }
   void SetGlyphCount(int32_t n);
   // Replaces the glyphs by n new default ones without marking the table changed (the maxp
   // reader gives loca and glyf their glyphs this way).

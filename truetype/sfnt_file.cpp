@@ -54,7 +54,9 @@ struct DirEntry {
 
 template <typename T>
 T* TableAs(const TTF* font, int32_t id) {
-  return dynamic_cast<T*>(font->GetTable(id));
+  // Every T is a table, so one cast from the child gives what a cast to a table and then
+  // to T would.
+  return CastTo<T>(font->GetTableObject(id));
 }
 
 }  // namespace
@@ -112,10 +114,12 @@ void TTF::Reset() {
   }
 }
 
-TTF_TABLE* TTF::GetTable(int32_t id) const {
+TTObject* TTF::GetTableObject(int32_t id) const {
   if (id < 0 || id >= kTableIdCount || index_[id] == 0) return nullptr;
-  return dynamic_cast<TTF_TABLE*>(GetChild(index_[id] - 1));
+  return GetChild(index_[id] - 1);
 }
+
+TTF_TABLE* TTF::GetTable(int32_t id) const { return dynamic_cast<TTF_TABLE*>(GetTableObject(id)); }
 
 glyfTABLE* TTF::GetGlyf() const { return TableAs<glyfTABLE>(this, kIdGlyf); }
 headTABLE* TTF::GetHead() const { return TableAs<headTABLE>(this, kIdHead); }

@@ -78,6 +78,8 @@ class TTF : public TTStreamed {
   virtual int32_t LoadTable(int32_t id);
 
   TTF_TABLE* GetTable(int32_t id) const;
+  // The child held for a table id, whatever its class; null when absent.
+  TTObject* GetTableObject(int32_t id) const;
   TTF_TABLE* GetEBDT() const { return GetTable(kIdEBDT); }
   TTF_TABLE* GetEBLC() const { return GetTable(kIdEBLC); }
   TTF_TABLE* GetLTSH() const { return GetTable(kIdLTSH); }

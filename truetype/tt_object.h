@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "bytes/byte_swap.h"
@@ -113,6 +114,15 @@ class TTStreamed : public TTObject {
   TTF_FILE* in_ = nullptr;
   TTF_FILE* out_ = nullptr;
 };
+
+// dynamic_cast<T*>(p), answered by comparing the dynamic type first: the tree's objects are
+// nearly always of exactly the class asked for, and the comparison costs far less than the
+// general cast, which still answers every other case.
+template <class T, class From>
+T* CastTo(From* p) {
+  if (p != nullptr && typeid(*p) == typeid(T)) return static_cast<T*>(p);
+  return dynamic_cast<T*>(p);
+}
 
 // Builds a tag value from four characters in file order ("head" → 0x68656164).
 constexpr uint32_t MakeTag(const char (&t)[5]) { return bytes::Tag(t); }

@@ -16,17 +16,27 @@ constexpr double kGaussWeights[5] = {0.2369268850561891, 0.4786286704993665, 0.5
 
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 
+constexpr int kGaussPoints = 5;
+
+// The node's place on a piece's own parameter range [0, 1].
+double GaussParameter(int k) { return (kGaussNodes[k] + 1) / 2; }
+
 }  // namespace
 
 template <class Piece>
 class __ACCURATE_ITEM;
 
+// A recorded cubic keeps its points at the quadrature nodes: they depend on the curve alone,
+// so every refinement round adds the piece from them instead of evaluating it again.
 template <>
 class __ACCURATE_ITEM<CURVE> : public ACCURATE_ITEM, public CURVE {
  public:
-  explicit __ACCURATE_ITEM(const CURVE& c) : CURVE(c) {}
-  void AddTo(ACCURATE_APPROXIMATOR& a) override { a.AddCurveAt(t, *this); }
+  explicit __ACCURATE_ITEM(const CURVE& c) : CURVE(c) {
+    for (int k = 0; k < kGaussPoints; ++k) samples[k] = c.PointAt(GaussParameter(k));
+  }
+  void AddTo(ACCURATE_APPROXIMATOR& a) override { a.AddSamplesAt(t, samples, D(p3)); }
   void EndPoint(POINT* out) const override { *out = p3; }
+  DPOINT samples[kGaussPoints];
 };
 
 template <>
@@ -44,6 +54,9 @@ class __ACCURATE_ITEM<DPOINT> : public ACCURATE_ITEM, public DPOINT {
   void AddTo(ACCURATE_APPROXIMATOR& a) override { a.AddPointAt(t, *this); }
   void EndPoint(POINT* out) const override { *out = POINT::FromDouble(*this); }
 };
+
+ACCURATE_APPROXIMATOR::ACCURATE_APPROXIMATOR(int32_t recordedCurves)
+    : pool(static_cast<int32_t>(sizeof(__ACCURATE_ITEM<CURVE>)) * (recordedCurves > 0 ? recordedCurves : 1) + 4) {}
 
 void ACCURATE_APPROXIMATOR::Start(const DPOINT& p) {
   start = last = p;
@@ -64,10 +77,10 @@ template <typename Evaluate>
 void ACCURATE_APPROXIMATOR::AddPiece(double t0, double t1, Evaluate piece) {
   double h = t1 - t0;
   if (h == 0) return;
-  for (int k = 0; k < 5; ++k) {
-    double s = (kGaussNodes[k] + 1) / 2;
+  for (int k = 0; k < kGaussPoints; ++k) {
+    double s = GaussParameter(k);
     double t = t0 + h * s;
-    DPOINT q = piece(s);
+    DPOINT q = piece(k, s);
     double w = kGaussWeights[k] * h / 2;
     double power = t;  // t^(i+1)
     for (int i = 0; i < 5; ++i) {
@@ -81,7 +94,7 @@ void ACCURATE_APPROXIMATOR::AddPiece(double t0, double t1, Evaluate piece) {
 
 void ACCURATE_APPROXIMATOR::AddPointAt(double t1, const DPOINT& p) {
   DPOINT a = last;
-  AddPiece(length, t1, [&](double s) { return DPOINT(a.x + s * (p.x - a.x), a.y + s * (p.y - a.y)); });
+  AddPiece(length, t1, [&](int, double s) { return DPOINT(a.x + s * (p.x - a.x), a.y + s * (p.y - a.y)); });
   length = t1;
   last = p;
 }
@@ -92,7 +105,7 @@ void ACCURATE_APPROXIMATOR::AddPoint(const DPOINT& p) {
 
 void ACCURATE_APPROXIMATOR::AddVectorAt(double t1, const VECTOR& v) {
   DPOINT a = D(v.p0), b = D(v.p1);
-  AddPiece(length, t1, [&](double s) { return DPOINT(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)); });
+  AddPiece(length, t1, [&](int, double s) { return DPOINT(a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)); });
   length = t1;
   last = b;
 }
@@ -102,18 +115,27 @@ void ACCURATE_APPROXIMATOR::AddVector(const VECTOR& v) {
 }
 
 void ACCURATE_APPROXIMATOR::AddCurveAt(double t1, const CURVE& c) {
-  AddPiece(length, t1, [&](double s) { return c.PointAt(s); });
+  AddPiece(length, t1, [&](int, double s) { return c.PointAt(s); });
   length = t1;
   last = D(c.p3);
+}
+
+void ACCURATE_APPROXIMATOR::AddSamplesAt(double t1, const DPOINT* samples, const DPOINT& end) {
+  AddPiece(length, t1, [&](int k, double) { return samples[k]; });
+  length = t1;
+  last = end;
 }
 
 void ACCURATE_APPROXIMATOR::AddCurve(const CURVE& c) { AddCurveAt(length + c.Length(20), c); }
 
 void ACCURATE_APPROXIMATOR::AddCurveRecorded(const CURVE& c) {
-  AddCurve(c);
-  if (itemsTail == nullptr) return;
+  if (itemsTail == nullptr) {
+    AddCurve(c);
+    return;
+  }
   void* memory = pool.Alloc(sizeof(__ACCURATE_ITEM<CURVE>));
   auto* item = new (memory) __ACCURATE_ITEM<CURVE>(c);
+  AddSamplesAt(length + c.Length(20), item->samples, D(c.p3));  // AddCurve from the samples
   item->t = length;
   *itemsTail = item;
   itemsTail = &item->next;
@@ -181,12 +203,15 @@ double ACCURATE_APPROXIMATOR::ClosestParameter(const POINT& p, double previousT,
       bestT = t;
     }
   };
+  // Each vertex is converted once: it ends one polyline segment and starts the next.
+  DPOINT r = D(steps[0].point);
   for (int k = 1; k < count; ++k) {
-    DPOINT q = D(steps[k - 1].point), r = D(steps[k].point);
+    const DPOINT q = r;
+    r = D(steps[k].point);
     DPOINT d = r.Subtract(q), w = target.Subtract(q);
     double h = DPOINT::Dot(w, d);
-    double len2 = d.LengthSquared();
     if (h <= 0) continue;
+    double len2 = d.LengthSquared();
     if (h >= len2) {
       consider(DPOINT::DistanceSquared(target, r), steps[k].step / total);
     } else {

@@ -32,6 +32,9 @@ class __ACCURATE_ITEM;
 class ACCURATE_APPROXIMATOR {
  public:
   ACCURATE_APPROXIMATOR() = default;
+  // Sized for this many recorded cubics: they take one block of just their size instead of
+  // a 4096-byte block each time recording starts.
+  explicit ACCURATE_APPROXIMATOR(int32_t recordedCurves);
   ACCURATE_APPROXIMATOR(const ACCURATE_APPROXIMATOR&) = delete;
   ACCURATE_APPROXIMATOR& operator=(const ACCURATE_APPROXIMATOR&) = delete;
 
@@ -46,6 +49,9 @@ class ACCURATE_APPROXIMATOR {
   void AddCurveAt(double t1, const CURVE& c);
   void AddCurve(const CURVE& c);
   void AddCurveRecorded(const CURVE& c);
+  // A piece given by its points at the five quadrature nodes (a recorded cubic keeps them),
+  // ending at `end`.
+  void AddSamplesAt(double t1, const DPOINT* samples, const DPOINT& end);
   // Directions (0, 0) leave that end free.
   void Solve(const POINT& u, const POINT& v);
   CURVE MakeCurve(const POINT& u, const POINT& v);

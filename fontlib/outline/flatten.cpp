@@ -18,9 +18,10 @@ struct GridPoint {
   bool operator==(const GridPoint& o) const { return x == o.x && y == o.y; }
 };
 
+// Floored division by a positive divisor (n^3 here).
 int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+  const int64_t q = a / b;
+  return a % b < 0 ? q - 1 : q;
 }
 
 int64_t Cross(const GridPoint& a, const GridPoint& b) { return a.x * b.y - a.y * b.x; }

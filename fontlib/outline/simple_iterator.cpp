@@ -1,5 +1,7 @@
 #include "fontlib/outline/simple_iterator.h"
 
+#include <cstring>
+
 #include "fontlib/outline/smooth_join.h"
 
 namespace fontlib {
@@ -14,14 +16,18 @@ void SIMPLE_ITERATOR::SetTarget(CONTOUR* contour) {
 }
 
 NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
-  NODE_BUFFER buffer;
-  buffer.SetFlags(flags);
+  // Written in place: the node's pairs are cleared, then each given point (as many as its
+  // flags hold) is stored for every master.
   const int M = target->masters;
-  for (int p = 0; p < count; ++p) {
-    SHORTPOINT s = pts[p].ToShortPoint();
-    for (int m = 0; m < M; ++m) buffer.SetPoint(M, s, m, p);
+  NODE* node = target->AppendNodeSpace(flags);
+  if (node != nullptr) {
+    std::memset(node->Bytes() + 2, 0, static_cast<size_t>(NODE::SizeFor(flags, M) - 2));
+    const int held = node->PointCount();
+    for (int p = 0; p < count && p < held; ++p) {
+      SHORTPOINT s = pts[p].ToShortPoint();
+      for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
+    }
   }
-  NODE* node = target->AppendNode(buffer);
   lastWritten = node != nullptr ? target->nodeCount - 1 : -1;
   return node;
 }
@@ -126,9 +132,13 @@ int SIMPLE_ITERATOR::Close() {
     return 0;
   }
   NODE* last = LastWritten();
+  if (target->nodeCount <= 1 || last == nullptr || last->GetType() != kNodeCubic || !current.IsEqual(pathStart) ||
+      !unmarked) {
+    return 0;
+  }
+  // Only a path closing on a cubic looks up its first segment, a walk through the contour.
   NODE* first = moveIndex + 1 < target->nodeCount ? target->GetNode(moveIndex + 1) : nullptr;
-  if (target->nodeCount > 1 && last != nullptr && last->GetType() == kNodeCubic &&
-      current.IsEqual(pathStart) && unmarked && first != nullptr && first->GetType() == kNodeCubic) {
+  if (first != nullptr && first->GetType() == kNodeCubic) {
     const int M = target->masters;
     SHORTPOINT here = current.ToShortPoint();
     SHORTPOINT u = here.Difference(last->Point(M, 0, 2));

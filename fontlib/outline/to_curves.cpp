@@ -148,7 +148,7 @@ bool QUAD_RUN_FITTER::TryLeastSquares(const POINT* run, int k, const POINT& end,
 CURVE QUAD_RUN_FITTER::TangentFit(const POINT* run, int k, const POINT& end) {
   // The pieces raised to cubics, scaled by 6 so that every control point is an integer:
   // with S2 and E2 the doubled on-curve ends, the cubic is (3·S2, S2 + 4q, 4q + E2, 3·E2).
-  ACCURATE_APPROXIMATOR fitter;
+  ACCURATE_APPROXIMATOR fitter(k);
   const POINT& p0 = run[0];
   fitter.StartAt(p0.Scale(6));
   for (int i = 1; i <= k; ++i) {
@@ -171,16 +171,15 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
       return;
     }
   }
-  // Split at the implied on-curve point in the middle and convert each half on its own.
-  std::vector<POINT> all(run, run + k + 1);
-  all.push_back(end);
+  // Split at the implied on-curve point in the middle and convert each half on its own. The
+  // run is AddPoint's own copy, which stays put while the halves are fed back through it.
   int h = (k + 2) / 2;
-  POINT middle = POINT::Sum(all[h - 1], all[h]).Divide(2);
+  POINT middle = POINT::Sum(run[h - 1], run[h]).Divide(2);
   points.count = 1;
   points.data[0] = p0;
-  for (int i = 1; i <= h - 1; ++i) AddPoint(all[i], 0);
+  for (int i = 1; i <= h - 1; ++i) AddPoint(run[i], 0);
   AddPoint(middle, 1);
-  for (int i = h; i <= k; ++i) AddPoint(all[i], 0);
+  for (int i = h; i <= k; ++i) AddPoint(run[i], 0);
   AddPoint(end, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/truetype/test_support.h"
 #include "bytes/reader.h"
 #include "bytes/writer.h"
+#include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/registries.h"
 #include "truetype/tt_glyph.h"
@@ -193,6 +194,50 @@ TEST(SfntFont, ResetBuildsTheTenDefaultTables) {
   EXPECT_EQ(font.GetVersion(), 0x00010000u);
   EXPECT_STREQ(font.GetTypeName(), "type_TTF");
   EXPECT_STREQ(font.GetHead()->GetTypeName(), "type_headTABLE");
+}
+
+// Classes derived from the ones the font makes: the typed getters must still find them, and
+// must refuse an object of another class held under the same place.
+class DerivedGlyf : public glyfTABLE {
+ public:
+  using glyfTABLE::glyfTABLE;
+};
+class DerivedGlyph : public TTGLYPH {};
+
+TEST(SfntFont, TypedGettersAnswerForTheExactClassDerivedClassesAndStrangers) {
+  TTF font;
+  glyfTABLE* made = font.GetGlyf();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(font.GetTable(kIdGlyf), made);
+  EXPECT_EQ(font.GetTableObject(kIdGlyf), made);
+  EXPECT_EQ(font.GetTableObject(kIdVhea), nullptr);
+  EXPECT_EQ(font.GetTableObject(-1), nullptr);
+
+  // Glyphs: the exact class, a derived one, and a child that is no glyph at all.
+  made->CreateGlyphs(1);
+  made->AddGlyph(new DerivedGlyph);
+  made->AddChild(new TTF_TABLE(MakeTag("junk"), made, 0, 0, 0));
+  ASSERT_EQ(font.GetGlyphCount(), 3);
+  EXPECT_NE(font.GetGlyph(0), nullptr);
+  EXPECT_EQ(font.GetGlyph(1), made->GetChild(1));
+  EXPECT_EQ(font.GetGlyph(2), nullptr);
+  EXPECT_EQ(font.GetGlyph(3), nullptr);
+
+  // A derived table under the glyf id is still the glyf table.
+  font.RemoveTable(kIdGlyf);
+  auto* derived = new DerivedGlyf(&font);
+  font.SetTable(kIdGlyf, derived);
+  EXPECT_EQ(font.GetGlyf(), derived);
+  EXPECT_EQ(font.GetTable(kIdGlyf), derived);
+
+  // A raw table under the glyf id is a table but no glyf table.
+  font.RemoveTable(kIdGlyf);
+  auto* raw = new TTF_TABLE(MakeTag("glyf"), &font, 0, 0, 0);
+  font.SetTable(kIdGlyf, raw);
+  EXPECT_EQ(font.GetGlyf(), nullptr);
+  EXPECT_EQ(font.GetTable(kIdGlyf), raw);
+  EXPECT_EQ(font.GetGlyph(0), nullptr);
+  EXPECT_EQ(font.GetGlyphCount(), 0);
 }
 
 TEST(SfntFont, RemoveTableRenumbersTheLaterTables) {

@@ -155,6 +155,28 @@ TEST(SimpleIterator, DropsClosingLinesAndDegenerateCurves) {
   EXPECT_EQ(target.GetNode(1)->GetType(), kNodeQuadratic);
 }
 
+TEST(SimpleIterator, NodesAreWrittenWholeForEveryMasterOverReusedSpace) {
+  // Three masters: every pair of every point holds the point. The closing line is taken back
+  // and a cubic written over its space must hold its own points, nothing left from the line.
+  CONTOUR target(3);
+  SIMPLE_ITERATOR simple(&target);
+  simple.MoveTo(POINT(0, 0), 0);
+  simple.LineTo(POINT(-700, 25));
+  simple.LineTo(POINT(0, 0));
+  simple.Close();
+  ASSERT_EQ(target.nodeCount, 2);
+  simple.CurveTo(CURVE(POINT(-700, 25), POINT(-1, 2), POINT(3, -4), POINT(32767, -32768)));
+  ASSERT_EQ(target.nodeCount, 3);
+  const NODE* cubic = target.GetNode(2);
+  ASSERT_EQ(cubic->GetType(), kNodeCubic);
+  ASSERT_EQ(cubic->Size(3), 2 + 3 * 3 * 4);
+  const SHORTPOINT want[3] = {SHORTPOINT(32767, -32768), SHORTPOINT(-1, 2), SHORTPOINT(3, -4)};
+  for (int p = 0; p < 3; ++p) {
+    for (int m = 0; m < 3; ++m) EXPECT_TRUE(cubic->Point(3, m, p).IsEqual(want[p])) << p << " " << m;
+  }
+  for (int m = 0; m < 3; ++m) EXPECT_TRUE(target.GetNode(1)->Point(3, m, 0).IsEqual(SHORTPOINT(-700, 25))) << m;
+}
+
 TEST(SimpleIterator, SmoothClosingCurveMarksTheMove) {
   CONTOUR c(1);
   Move(c, 0, 0);

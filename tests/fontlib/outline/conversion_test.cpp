@@ -320,6 +320,63 @@ TEST(AccurateApproximator, StartAtRestartsAndReleasesThePool) {
   EXPECT_EQ(BLOCKPOOL::LiveBlockCount(), liveBefore);  // destruction releases the blocks
 }
 
+TEST(AccurateApproximator, RecordedCubicsAddExactlyWhatTheCurvesAdd) {
+  // A recorded cubic is added from points it keeps; the sums must be the very doubles the
+  // curve itself gives, when recorded and when re-added at a refined parameter.
+  const CURVE chain[] = {C(0, 0, 7, 40, 53, 61, 90, 64), C(90, 64, 127, 67, 171, 12, 166, -31),
+                         C(166, -31, 166, -31, 140, -90, 100, -101),
+                         C(100, -101, 60, -112, 3, -77, -2, -5)};
+  ACCURATE_APPROXIMATOR plain, recorded;
+  plain.Start(DPOINT(0, 0));
+  recorded.StartRecording(DPOINT(0, 0));
+  for (const CURVE& c : chain) {
+    plain.AddCurve(c);
+    recorded.AddCurveRecorded(c);
+  }
+  EXPECT_EQ(recorded.length, plain.length);
+  EXPECT_TRUE(recorded.last.IsEqual(plain.last));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(recorded.moments[i].x, plain.moments[i].x) << i;
+    EXPECT_EQ(recorded.moments[i].y, plain.moments[i].y) << i;
+  }
+
+  ACCURATE_APPROXIMATOR again, evaluated;
+  again.Start(DPOINT(0, 0));
+  evaluated.Start(DPOINT(0, 0));
+  const double refined[] = {0.19, 0.47, 0.8, 1};
+  int k = 0;
+  for (ACCURATE_ITEM* item = recorded.items; item != nullptr; item = item->next, ++k) {
+    ASSERT_LT(k, 4);
+    item->t = refined[k];
+    item->AddTo(again);
+    evaluated.AddCurveAt(refined[k], chain[k]);
+  }
+  EXPECT_EQ(k, 4);
+  EXPECT_TRUE(again.last.IsEqual(evaluated.last));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(again.moments[i].x, evaluated.moments[i].x) << i;
+    EXPECT_EQ(again.moments[i].y, evaluated.moments[i].y) << i;
+  }
+}
+
+TEST(AccurateApproximator, SizedForItsCurvesTakesOneBlockAndFitsTheSame) {
+  const CURVE chain[] = {C(0, 0, 7, 40, 53, 61, 90, 64), C(90, 64, 127, 67, 171, 12, 166, -31),
+                         C(166, -31, 166, -31, 140, -90, 100, -101)};
+  for (int extra : {0, 1}) {
+    ACCURATE_APPROXIMATOR sized(3), plain;
+    sized.StartAt(POINT(0, 0));
+    plain.StartAt(POINT(0, 0));
+    for (int i = 0; i < 3 + extra; ++i) {
+      const CURVE c = i < 3 ? chain[i] : C(100, -101, 60, -112, 3, -77, -2, -5);
+      sized.AddCurveRecorded(c);
+      plain.AddCurveRecorded(c);
+    }
+    EXPECT_EQ(sized.pool.blocks, 1 + extra);  // a fourth curve takes a second block
+    const CURVE a = sized.Refine(POINT(7, 40), POINT(4, 72), 7), b = plain.Refine(POINT(7, 40), POINT(4, 72), 7);
+    EXPECT_TRUE(a.p1.IsEqual(b.p1) && a.p2.IsEqual(b.p2) && a.p3.IsEqual(b.p3)) << extra;
+  }
+}
+
 TEST(AccurateApproximator, TwoHalvesAndDirections) {
   CURVE c = C(0, 0, 100, 300, 400, 300, 500, 0);
   ACCURATE_APPROXIMATOR a;

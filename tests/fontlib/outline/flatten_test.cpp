@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "fontlib/outline/segments.h"
 #include "tests/fontlib/outline/curve_builder.h"
+#include "tests/fontlib/outline/reference_flatten.h"
 
 namespace fontlib {
 namespace {
@@ -74,6 +77,28 @@ TEST(Flatten, FarReachingCurvesStillFollowTheCurve) {
     POINT expected = c.GridPointAt(out[k].step / 40.0);
     EXPECT_LE(std::abs(out[k].point.x - expected.x), 1) << k;
     EXPECT_LE(std::abs(out[k].point.y - expected.y), 1) << k;
+  }
+}
+
+TEST(Flatten, RecordsMatchTheSteppingWithGeneralDivision) {
+  // Random curves of every size up to the largest allowed, in every direction from their
+  // start (far below or left of it the stepping frame goes negative), at several step limits.
+  std::mt19937 random(2024);
+  for (int reach : {3, 60, 5000, 40000, 300000, 2097151}) {
+    std::uniform_int_distribution<int> coordinate(-reach, reach);
+    auto point = [&] { return POINT(coordinate(random), coordinate(random)); };
+    for (int k = 0; k < 400; ++k) {
+      CURVE c(point(), point(), point(), point());
+      for (int maxSteps : {40, 17, 3}) {
+        STEPPOINT got[kFlattenRecords], want[kFlattenRecords];
+        const int n = c.Flatten(got, maxSteps);
+        ASSERT_EQ(n, ReferenceFlatten(c, want, maxSteps)) << reach << " " << k;
+        for (int r = 0; r < std::max(n, 1); ++r) {
+          ASSERT_TRUE(got[r].point.IsEqual(want[r].point)) << reach << " " << k << " " << r;
+          ASSERT_EQ(got[r].step, want[r].step) << reach << " " << k << " " << r;
+        }
+      }
+    }
   }
 }
 
