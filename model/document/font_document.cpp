@@ -163,6 +163,8 @@ void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef)
   static_cast<std::vector<KerningEntry>*>(data)->push_back({KerningKey(left, right), amount});
 }
 
+}  // namespace
+
 // Every pair of `from` goes to `to` under its characters' new codes, and `from` is left empty.
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
@@ -174,26 +176,47 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
   // A plain table walks out in pair order already.
   if (!std::is_sorted(pairs.begin(), pairs.end(), PairOrderBefore)) std::sort(pairs.begin(), pairs.end(), PairOrderBefore);
   const CodeTable codes(map);
+  // Pairs come grouped by left character, so its new code is looked up once per group. While
+  // every code keeps its number the pairs stay in pair order and no two meet, and the sort and
+  // the merging below are skipped.
   std::vector<KerningEntry> moved;
   moved.reserve(pairs.size());
-  for (const KerningEntry& pair : pairs) {
+  bool same_codes = true;
+  int32_t last_left = 0;
+  std::optional<uint32_t> left;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const KerningEntry& pair = pairs[i];
+    const int32_t left_code = static_cast<int16_t>(pair.key >> 16);
+    if (i == 0 || left_code != last_left) {
+      left = codes.Find(left_code);
+      last_left = left_code;
+    }
     // Pairs of characters the map does not know cannot follow them: they are dropped rather
     // than merged onto character 0.
-    const std::optional<uint32_t> left = codes.Find(static_cast<int16_t>(pair.key >> 16));
-    const std::optional<uint32_t> right = codes.Find(static_cast<int32_t>(pair.key & 0xFFFF));
+    const auto right_code = static_cast<int32_t>(pair.key & 0xFFFF);
+    const std::optional<uint32_t> right = codes.Find(right_code);
     if (!left || !right) continue;
-    moved.push_back({KerningKey(static_cast<int32_t>(*left), static_cast<int32_t>(*right)), pair.amount});
+    const uint32_t key = KerningKey(static_cast<int32_t>(*left), static_cast<int32_t>(*right));
+    same_codes = same_codes && key == pair.key;
+    moved.push_back({key, pair.amount});
   }
-  std::stable_sort(moved.begin(), moved.end(), PairOrderBefore);
+  // The same order as PairOrderBefore, written out so the sort can inline it.
+  if (!same_codes) {
+    std::stable_sort(moved.begin(), moved.end(), [](const KerningEntry& a, const KerningEntry& b) {
+      return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+    });
+  }
   Send(from, kMsgDictRemoveAll);
-  std::vector<KerningEntry> kept;
-  kept.reserve(moved.size());
+  size_t kept = 0;
   for (size_t i = 0; i < moved.size(); ++i) {
     if ((i > 0 && moved[i].key == moved[i - 1].key) || moved[i].amount == 0) continue;
-    kept.push_back(moved[i]);
+    moved[kept++] = moved[i];
   }
-  PutPairsInOrder(to, kept);
+  moved.resize(kept);
+  PutPairsInOrder(to, moved);
 }
+
+namespace {
 
 struct RenumberArgs {
   ObjRef map;

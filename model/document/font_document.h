@@ -29,6 +29,9 @@ void QlmDocReplaceFont(ObjRef document, ObjRef font);
 // equivalence lists.
 void DocReencodeAll(ObjRef font, int16_t slot);
 void RenumberPathComponents(ObjRef path, ObjRef code_map);
+// Moves every kerning pair of `from` to `to` under the code map's new codes; pairs whose
+// characters the map does not know are dropped, and `from` is left empty.
+void MoveKerning(ObjRef from, ObjRef to, ObjRef map);
 // The application-wide index of the bitmap font QlmDocGetBMFont returned last.
 int16_t LastBitmapFontIndex();
 

@@ -375,6 +375,50 @@ TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairOfCodesSpreadThinly) {
   ExpectEveryKerningPairMovedAsOneByOne(30000);
 }
 
+TEST_F(FontDocumentTest, MovingKerningMatchesMovingPairByPairUnderEveryKindOfMap) {
+  // A table with a stored 0 amount and a negative left code, moved under maps that keep every
+  // code, move one, lack one, or send two codes to one.
+  const int32_t codes[] = {32, 65, 66, 97, 300, 30000};
+  const auto fill = [&](ObjRef table) {
+    int32_t step = 0;
+    for (int32_t left : codes) {
+      for (int32_t right : codes) PutPair(table, left, right, U(-1 - step++));
+    }
+    Send(table, kMsgLLDictPut, KerningKey(66, 97), 0u);
+    PutPair(table, -2, 65, U(7));
+  };
+  using Map = std::vector<std::pair<int32_t, int32_t>>;
+  const Map identity = {{32, 32}, {65, 65}, {66, 66}, {97, 97}, {300, 300}, {30000, 30000}};
+  const struct {
+    const char* name;
+    Map map;
+  } cases[] = {
+      {"every code keeps its number", identity},
+      {"one code moves", {{32, 32}, {65, 65}, {66, 400}, {97, 97}, {300, 300}, {30000, 30000}}},
+      {"one code moves below another", {{32, 32}, {65, 65}, {66, 66}, {97, 97}, {300, 300}, {30000, 40}}},
+      {"a code is missing", {{32, 32}, {65, 65}, {66, 66}, {97, 97}, {30000, 30000}}},
+      {"two codes meet", {{32, 32}, {65, 65}, {66, 66}, {97, 65}, {300, 300}, {30000, 30000}}},
+      {"every code kept and more known", [&] {
+         Map more = identity;
+         more.push_back({5, 9});
+         return more;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObjRef code_map = NewDict(kClassLLDict, 0);
+    for (auto [from, to] : c.map) Send(code_map, kMsgLLDictPut, from, to);
+    const ObjRef table = NewKerning(), copy = NewKerning(), fresh = NewKerning();
+    fill(table);
+    fill(copy);
+    const auto expected = MovedPairByPair(copy, code_map);
+    MoveKerning(table, fresh, code_map);
+    EXPECT_EQ(AllPairs(fresh), expected);
+    EXPECT_TRUE(AllPairs(table).empty());
+    for (ObjRef r : {table, copy, fresh, code_map}) SendFree(r);
+  }
+}
+
 TEST_F(FontDocumentTest, DocumentWrittenReadAndWrittenAgainIdentically) {
   for (int32_t n = 32; n < 96; ++n) AddSquare(Char(n));
   AddComponent(Char(96), 65);
