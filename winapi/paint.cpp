@@ -3,10 +3,7 @@
 // and menu bar included; its child windows draw into the same buffer, clipped to what of them
 // is visible.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <new>
 
 #include "winapi/backend/backend.h"
 #include "winapi/caret.h"
@@ -186,26 +183,6 @@ void PaintFrameNow(HWND hwnd) {
   Send(hwnd, WM_NCPAINT, 1, 0);
 }
 
-// A white RGB24 surface. A window's pixels are screen-sized, so they are written once, white,
-// rather than cleared by the allocator and then painted over; the surface owns its memory.
-cairo_surface_t* WhiteSurface(int width, int height) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  auto* data = static_cast<unsigned char*>(std::malloc(bytes));
-  if (data == nullptr) throw std::bad_alloc();
-  // Painting white into RGB24 sets every byte of a pixel, the unused one too.
-  std::memset(data, 0xFF, bytes);
-  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, width, height, stride);
-  static cairo_user_data_key_t owned;
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(s, &owned, data, std::free) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    std::free(data);
-    throw std::bad_alloc();
-  }
-  return s;
-}
-
 // The window's pixels at its present size: white, with what the old pixels held kept at the
 // top left.
 void MakeSurface(Window& w) {
@@ -215,14 +192,16 @@ void MakeSurface(Window& w) {
   if (old != nullptr && cairo_image_surface_get_width(old) == width && cairo_image_surface_get_height(old) == height) {
     return;
   }
-  cairo_surface_t* fresh = WhiteSurface(width, height);
+  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(fresh);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
   if (old != nullptr) {
-    cairo_t* cr = cairo_create(fresh);
     cairo_set_source_surface(cr, old, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
     cairo_surface_destroy(old);
   }
+  cairo_destroy(cr);
   w.surface = fresh;
 }
 

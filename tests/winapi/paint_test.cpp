@@ -3,11 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <utility>
 
-#include "winapi/detail/state.h"
 #include "winapi/gdi.h"
 #include "winapi_test_support.h"
 
@@ -206,34 +203,6 @@ TEST_F(Paint, PixelsAreWhiteUntilDrawnAndKeepTheirDrawingAcrossResizes) {
   SetWindowPos(drawn, nullptr, 0, 0, 40, 25, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(winapi::headless::WindowPixelAt(drawn, 29, 19), kRed);
   EXPECT_EQ(winapi::headless::WindowPixelAt(drawn, 35, 22), kWhite);
-}
-
-// Window pixels written white in one pass hold the very bytes that painting white over a
-// cleared surface leaves, padding widths included, and take drawing the same way.
-TEST(WindowSurface, WhiteSurfaceMatchesPaintingWhiteOverACleared) {
-  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{37, 11}, std::pair{640, 9}}) {
-    cairo_surface_t* painted = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_surface_t* fresh = winapi::detail::WhiteSurface(w, h);
-    for (cairo_surface_t* s : {painted, fresh}) {
-      cairo_t* cr = cairo_create(s);
-      if (s == painted) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-      }
-      // A half-covered, half-transparent shape blends with what is there.
-      cairo_set_source_rgba(cr, 0.2, 0.4, 0.9, 0.5);
-      cairo_arc(cr, w / 2.0, h / 2.0, w / 3.0 + 0.3, 0, 6.3);
-      cairo_fill(cr);
-      cairo_destroy(cr);
-      cairo_surface_flush(s);
-    }
-    ASSERT_EQ(cairo_image_surface_get_stride(painted), cairo_image_surface_get_stride(fresh));
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(painted)) * static_cast<std::size_t>(h);
-    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(painted), cairo_image_surface_get_data(fresh), bytes), 0)
-        << w << "x" << h;
-    cairo_surface_destroy(painted);
-    cairo_surface_destroy(fresh);
-  }
 }
 
 }  // namespace

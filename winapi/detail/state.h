@@ -271,8 +271,6 @@ void InvalidateClientRegion(HWND hwnd, const RECT* rect, bool erase, int childre
 // A top-level window's pixels follow its size. They are made when first drawn into or read
 // (SurfaceOf), white; made pixels are made again at the new size, keeping what they held.
 void MakeSurface(Window& w);
-// A white RGB24 surface of the given size that owns its pixels.
-cairo_surface_t* WhiteSurface(int width, int height);
 void ResizeSurface(Window& w);
 // The non-client area (frame, caption, menu bar, scroll bars): marked for WM_NCPAINT, and
 // painted now when it is marked and the window shows.
