@@ -3,8 +3,6 @@
 
 #include <cairo.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -50,12 +48,7 @@ struct Bitmap : Object {
   // surface; 1-bit sections are copied in before and out after each use of the surface.
   bool dibSection = false;
   bool topDown = false;
-  // Zeroed by calloc: a large fresh block arrives zeroed from the system without a clearing
-  // pass, which matters for screen-sized sections that are painted over at once.
-  struct FreeBytes {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t[], FreeBytes> dibBits;
+  std::vector<std::uint8_t> dibBits;
   RGBQUAD monoColors[2]{};
   ~Bitmap() override {
     if (surface != nullptr) cairo_surface_destroy(surface);
