@@ -357,6 +357,41 @@ TEST(GdiBlit, TernaryOperationsOnColourAndConversionsBetweenKinds) {
   DeleteObject(mono);
 }
 
+// A new section's bits are all zero (black), even where the memory it takes was just used by
+// a section whose bits were written over, small or screen-sized, either depth.
+TEST(GdiBlit, NewDibSectionsStartZeroedInReusedMemory) {
+  struct Case {
+    int width, height, bitCount;
+  };
+  for (const Case& c : {Case{7, 3, 32}, Case{1920, 1080, 32}, Case{33, 5, 1}, Case{2048, 600, 1}}) {
+    struct Info {
+      BITMAPINFOHEADER h;
+      RGBQUAD colors[2];
+    } info{};
+    info.h.biSize = sizeof(BITMAPINFOHEADER);
+    info.h.biWidth = c.width;
+    info.h.biHeight = -c.height;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = static_cast<WORD>(c.bitCount);
+    info.colors[1] = RGBQUAD{255, 255, 255, 0};
+    const std::size_t rowBytes = (static_cast<std::size_t>(c.width) * c.bitCount + 31) / 32 * 4;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(c.height);
+    for (int round = 0; round < 3; ++round) {
+      void* raw = nullptr;
+      HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &raw, nullptr, 0);
+      ASSERT_NE(dib, nullptr);
+      const std::vector<BYTE> zero(bytes, 0);
+      EXPECT_EQ(std::memcmp(raw, zero.data(), bytes), 0) << c.width << "x" << c.height << " round " << round;
+      HDC dc = CreateCompatibleDC(nullptr);
+      SelectObject(dc, dib);
+      EXPECT_EQ(GetPixel(dc, c.width - 1, c.height - 1), RGB(0, 0, 0));
+      DeleteDC(dc);
+      std::memset(raw, 0xA5, bytes);
+      DeleteObject(dib);
+    }
+  }
+}
+
 TEST(GdiBlit, MonochromeDibSectionsKeepTheirBitsInStep) {
   struct MonoInfo {
     BITMAPINFOHEADER h;
