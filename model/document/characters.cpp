@@ -178,20 +178,6 @@ ObjRef OwnFont(ObjRef character) {
 // One more change of the character, counted as CharMakeDirty counts it.
 void MakeOwnDirty(ObjRef character) { PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1); }
 
-// Whether the font's Unicode index holds the value, with the character number it gives;
-// a plain index is read with one search.
-bool IndexFind(ObjRef index, int32_t unicode, int32_t* number) {
-  if (IsClass(index, kClassLLDict)) {
-    uint32_t value = 0;
-    const bool found = FlatDictFind(index, DictKindOf(index), static_cast<uint32_t>(unicode), &value);
-    *number = static_cast<int32_t>(value);
-    return found;
-  }
-  if (!Send(index, kMsgLLDictKnown, unicode)) return false;
-  *number = static_cast<int32_t>(Send(index, kMsgLLDictGet, unicode));
-  return true;
-}
-
 // The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
 // value alone, a combining put merges the operand into it.
 int32_t ValueAfterPut(int32_t stored, bool known, uint16_t flags, int32_t operand) {
@@ -223,8 +209,9 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
     const int32_t old = known ? stored : -1;
     const int32_t number = OwnLongOr(self, kTagCharNum, -1);
     if (index != kNullObject) {
-      int32_t mapped = 0;
-      const bool mapsOld = old >= 0 && IndexFind(index, old, &mapped) && mapped == number;
+      uint32_t mapped = 0;
+      const bool mapsOld = old >= 0 && DictFindBySend(index, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(old), &mapped) &&
+                           static_cast<int32_t>(mapped) == number;
       // Taking the old pair out to put the same pair back would leave the index as it is.
       const bool samePair = mapsOld && value == old && number >= 0;
       if (mapsOld && !samePair) Send(index, kMsgLLDictRemove, old);

@@ -74,17 +74,11 @@ bool VectorHoldsName(ObjRef vector, ObjRef name) {
 
 bool IsNotdef(ObjRef name) { return name != kNullObject && name == NotdefName(); }
 
-// Whether a name lookup of a slot holds the name, with its code. The lookups are plain
-// name-to-code dictionaries made here: one search finds and reads the entry.
+// Whether a name lookup of a slot holds the name, with its code.
 bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
-  if (IsClass(lookup, kClassOLDict)) {
-    uint32_t value = 0;
-    const bool found = FlatDictFind(lookup, DictKindOf(lookup), name, &value);
-    *code = static_cast<int32_t>(value);
-    return found;
-  }
-  if (!Send(lookup, kMsgOLDictKnown, name)) return false;
-  *code = static_cast<int32_t>(Send(lookup, kMsgOLDictGet, name));
+  uint32_t value = 0;
+  if (!DictFindBySend(lookup, kMsgOLDictKnown, kMsgOLDictGet, name, &value)) return false;
+  *code = static_cast<int32_t>(value);
   return true;
 }
 

@@ -225,12 +225,9 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   if (created != nullptr) *created = false;
   const ObjRef chars = CharsOf(font);
   if (chars == kNullObject) return kNullObject;
-  // A plain list is searched once; a list of its own class answers its messages.
-  if (IsClass(chars, kClassLODict)) {
-    uint32_t found = kNullObject;
-    if (FlatDictFind(chars, DictKindOf(chars), static_cast<uint32_t>(number), &found)) return static_cast<ObjRef>(found);
-  } else if (Send(chars, kMsgLODictKnown, number)) {
-    return static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
+  uint32_t found = kNullObject;
+  if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
+    return static_cast<ObjRef>(found);
   }
   if (!create) return kNullObject;
   const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));

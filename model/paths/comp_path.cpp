@@ -535,16 +535,9 @@ ObjRef CharCompChar(ObjRef comp) {
   const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
   if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return kNullObject;
   const int32_t number = CharCompNumber(comp);
-  ObjRef ch = kNullObject;
-  if (IsClass(chars, kClassLODict)) {
-    // A plain dictionary is read with one search.
-    uint32_t value = 0;
-    if (!FlatDictFind(chars, DictKindOf(chars), static_cast<uint32_t>(number), &value)) return kNullObject;
-    ch = static_cast<ObjRef>(value);
-  } else {
-    if (!Send(chars, kMsgLODictKnown, number)) return kNullObject;
-    ch = static_cast<ObjRef>(Send(chars, kMsgLODictGet, number));
-  }
+  uint32_t value = kNullObject;
+  if (!DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &value)) return kNullObject;
+  const auto ch = static_cast<ObjRef>(value);
   return ch != kNullObject && IsKindOf(ch, kClassTagDict) ? ch : kNullObject;
 }
 
