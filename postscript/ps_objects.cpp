@@ -44,16 +44,6 @@ ObjRef MakePermanent(ObjRef obj) {
   return obj;
 }
 
-template <class T>
-T LoadField(ObjRef obj, int32_t offset) {
-  T v;
-  std::memcpy(&v, HandleData(obj) + offset, sizeof v);
-  return v;
-}
-template <class T>
-void StoreField(ObjRef obj, int32_t offset, T v) {
-  std::memcpy(HandleData(obj) + offset, &v, sizeof v);
-}
 
 bool IsInteger(ObjRef obj) { return obj != kNullObject && IsKindOf(obj, kClassXInteger); }
 
@@ -170,7 +160,7 @@ intptr_t LiteralNewMethod(uint32_t, MessageArgs a) { return NewXLiteral(a.Obj(0)
 intptr_t LiteralKeyMethod(uint32_t self, MessageArgs) { return XLiteralName(self); }
 intptr_t LiteralFreeMethod(uint32_t self, MessageArgs) {
   const ObjRef name = XLiteralName(self);
-  StoreField<uint32_t>(self, kAtomFields, 0);
+  StoreInstance<uint32_t>(self, kAtomFields, 0);
   Release(name);
   ObjectFree(self);
   return 0;
@@ -329,7 +319,7 @@ ObjRef NewXInteger(int32_t value) {
     return static_cast<ObjRef>(FlatDictGet(g_shared.integers, kLongLong, key));
   }
   const ObjRef obj = Instantiate(kClassXInteger, 0);
-  StoreField<int32_t>(obj, kAtomFields, value);
+  StoreInstance<int32_t>(obj, kAtomFields, value);
   WithCleanupOnFailure([&] { FlatDictPut(g_shared.integers, kLongLong, key, obj); },
                        [&] { DisposeHandle(obj); });
   return obj;
@@ -340,7 +330,7 @@ ObjRef NewXReal(double value) {
     return g_shared.real_zero;
   }
   const ObjRef obj = Instantiate(kClassXReal, 0);
-  StoreField<double>(obj, kAtomFields, value);
+  StoreInstance<double>(obj, kAtomFields, value);
   return obj;
 }
 
@@ -356,7 +346,7 @@ ObjRef GetXMark() {
 
 ObjRef NewXLiteral(ObjRef name) {
   const ObjRef obj = Instantiate(kClassXLiteral, 0);
-  StoreField<uint32_t>(obj, kAtomFields, Retain(name));
+  StoreInstance<uint32_t>(obj, kAtomFields, Retain(name));
   return obj;
 }
 
@@ -366,15 +356,15 @@ ObjRef NewXLiteralText(std::string_view text) {
 
 ObjRef NewXPrim(MessageId message, uint16_t code, const char* name) {
   const ObjRef obj = Instantiate(kClassXPrim, 0);
-  StoreField<uint32_t>(obj, kPrimMessageOffset, message);
-  StoreField<uint16_t>(obj, kPrimCodeOffset, code);
-  StoreField<const char*>(obj, kPrimNameOffset, name == nullptr ? "" : name);
+  StoreInstance<uint32_t>(obj, kPrimMessageOffset, message);
+  StoreInstance<uint16_t>(obj, kPrimCodeOffset, code);
+  StoreInstance<const char*>(obj, kPrimNameOffset, name == nullptr ? "" : name);
   return obj;
 }
 
 ObjRef NewStoredClass(uint16_t cls) {
   const ObjRef obj = Instantiate(kClassStoredClass, 0);
-  StoreField<uint16_t>(obj, kAtomFields, cls);
+  StoreInstance<uint16_t>(obj, kAtomFields, cls);
   return obj;
 }
 
@@ -390,14 +380,14 @@ ObjRef NewXFile() { return Instantiate(kClassXFile, 0); }
 
 // ---- Accessors
 
-int32_t XIntegerValue(ObjRef integer) { return LoadField<int32_t>(integer, kAtomFields); }
-double XRealValue(ObjRef real) { return LoadField<double>(real, kAtomFields); }
-bool XBooleanValue(ObjRef boolean) { return LoadField<uint8_t>(boolean, kAtomFields) != 0; }
-ObjRef XLiteralName(ObjRef literal) { return LoadField<uint32_t>(literal, kAtomFields); }
-MessageId XPrimMessage(ObjRef prim) { return LoadField<uint32_t>(prim, kPrimMessageOffset); }
-uint16_t XPrimCode(ObjRef prim) { return LoadField<uint16_t>(prim, kPrimCodeOffset); }
-const char* XPrimName(ObjRef prim) { return LoadField<const char*>(prim, kPrimNameOffset); }
-uint16_t StoredClassNumber(ObjRef stored) { return LoadField<uint16_t>(stored, kAtomFields); }
+int32_t XIntegerValue(ObjRef integer) { return LoadInstance<int32_t>(integer, kAtomFields); }
+double XRealValue(ObjRef real) { return LoadInstance<double>(real, kAtomFields); }
+bool XBooleanValue(ObjRef boolean) { return LoadInstance<uint8_t>(boolean, kAtomFields) != 0; }
+ObjRef XLiteralName(ObjRef literal) { return LoadInstance<uint32_t>(literal, kAtomFields); }
+MessageId XPrimMessage(ObjRef prim) { return LoadInstance<uint32_t>(prim, kPrimMessageOffset); }
+uint16_t XPrimCode(ObjRef prim) { return LoadInstance<uint16_t>(prim, kPrimCodeOffset); }
+const char* XPrimName(ObjRef prim) { return LoadInstance<const char*>(prim, kPrimNameOffset); }
+uint16_t StoredClassNumber(ObjRef stored) { return LoadInstance<uint16_t>(stored, kAtomFields); }
 
 // ---- Numbers
 
@@ -483,17 +473,17 @@ void XFileOpen(ObjRef file, const char* name, const char* access) {
   XFileClose(file);
   std::FILE* f = std::fopen(name == nullptr ? "" : name, access == nullptr ? "r" : access);
   if (f == nullptr) Failure(kPsErrFile, 0);
-  StoreField<std::FILE*>(file, kFileHandleOffset, f);
+  StoreInstance<std::FILE*>(file, kFileHandleOffset, f);
 }
 
 void XFileWrite(ObjRef file, const void* data, size_t n) {
-  std::FILE* f = LoadField<std::FILE*>(file, kFileHandleOffset);
+  std::FILE* f = LoadInstance<std::FILE*>(file, kFileHandleOffset);
   if (f == nullptr || std::fwrite(data, 1, n, f) != n) Failure(kPsErrFile, 0);
 }
 
 void XFileClose(ObjRef file) {
-  std::FILE* f = LoadField<std::FILE*>(file, kFileHandleOffset);
-  StoreField<std::FILE*>(file, kFileHandleOffset, nullptr);
+  std::FILE* f = LoadInstance<std::FILE*>(file, kFileHandleOffset);
+  StoreInstance<std::FILE*>(file, kFileHandleOffset, nullptr);
   if (f != nullptr) std::fclose(f);
 }
 
@@ -532,7 +522,7 @@ void InitSharedObjects() {
   g_shared.real_zero = kNullObject;
   g_shared.real_zero = MakePermanent(NewXReal(0.0));
   g_shared.yes = MakePermanent(Instantiate(kClassXBoolean, 0));
-  StoreField<uint8_t>(g_shared.yes, kAtomFields, 1);
+  StoreInstance<uint8_t>(g_shared.yes, kAtomFields, 1);
   g_shared.no = MakePermanent(Instantiate(kClassXBoolean, 0));
   g_shared.mark = MakePermanent(Instantiate(kClassXMark, 0));
 }

@@ -68,22 +68,10 @@ bool NothingSelected(ObjRef character) {
 }
 
 // The tool record's fields kept in its handle: the drag matrix and the feedback bounds.
-template <class T>
-T LoadField(ObjRef tool, size_t offset) {
-  T value;
-  std::memcpy(&value, HandleData(tool) + offset, sizeof value);
-  return value;
-}
-
-template <class T>
-void StoreField(ObjRef tool, size_t offset, const T& value) {
-  std::memcpy(HandleData(tool) + offset, &value, sizeof value);
-}
-
-Matrix4Record LoadMatrix(ObjRef tool) { return LoadField<Matrix4Record>(tool, kMatrixOffset); }
-void StoreMatrix(ObjRef tool, const Matrix4Record& m) { StoreField(tool, kMatrixOffset, m); }
-Rect LoadBounds(ObjRef tool) { return LoadField<Rect>(tool, kBoundsOffset); }
-void StoreBounds(ObjRef tool, const Rect& bounds) { StoreField(tool, kBoundsOffset, bounds); }
+Matrix4Record LoadMatrix(ObjRef tool) { return LoadInstance<Matrix4Record>(tool, kMatrixOffset); }
+void StoreMatrix(ObjRef tool, const Matrix4Record& m) { StoreInstance(tool, kMatrixOffset, m); }
+Rect LoadBounds(ObjRef tool) { return LoadInstance<Rect>(tool, kBoundsOffset); }
+void StoreBounds(ObjRef tool, const Rect& bounds) { StoreInstance(tool, kBoundsOffset, bounds); }
 
 // Range errors of the 3D point mapping raise failures for the scope's life.
 class RaiseOnRangeErrors {

@@ -131,6 +131,17 @@ inline int32_t LoadInstanceI32(ObjRef obj, int32_t offset) {
 inline void StoreInstanceI32(ObjRef obj, int32_t offset, int32_t value) {
   std::memcpy(HandleData(obj) + offset, &value, 4);
 }
+// A field of any trivially copyable type in the instance data, read or written bytewise.
+template <class T>
+T LoadInstance(ObjRef obj, int32_t offset) {
+  T value;
+  std::memcpy(&value, HandleData(obj) + offset, sizeof value);
+  return value;
+}
+template <class T>
+void StoreInstance(ObjRef obj, int32_t offset, const T& value) {
+  std::memcpy(HandleData(obj) + offset, &value, sizeof value);
+}
 // The owner recorded in the header of the block whose data starts at `data`.
 ObjRef BlockOwner(const uint8_t* data);
 // Whether `obj` names a live handle.

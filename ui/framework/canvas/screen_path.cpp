@@ -23,16 +23,6 @@ uint32_t U32(ObjRef obj, int32_t offset) {
 }
 void SetU32(ObjRef obj, int32_t offset, uint32_t v) { std::memcpy(HandleData(obj) + offset, &v, 4); }
 
-template <class T>
-T LoadPtr(ObjRef obj, int32_t offset) {
-  T v;
-  std::memcpy(&v, HandleData(obj) + offset, sizeof v);
-  return v;
-}
-template <class T>
-void StorePtr(ObjRef obj, int32_t offset, T v) {
-  std::memcpy(HandleData(obj) + offset, &v, sizeof v);
-}
 
 // Room for n more bytes of path data: the object grows by about 1000 bytes at a time.
 uint8_t* Reserve(ObjRef path, uint32_t n) {
@@ -112,7 +102,7 @@ intptr_t PathFree(uint32_t self, MessageArgs) {
 }
 intptr_t PathClone(uint32_t self, MessageArgs) {
   const ObjRef copy = ObjectClone(self);
-  StorePtr<HRGN>(copy, kRegionOffset, nullptr);
+  StoreInstance<HRGN>(copy, kRegionOffset, nullptr);
   return copy;
 }
 intptr_t PathClear(uint32_t self, MessageArgs) {
@@ -184,8 +174,8 @@ void MPathClear(ObjRef path) {
   if (!path) return;
   SetU32(path, kUsedOffset, 0);
   SetU32(path, kSubpathOffset, 0);
-  if (HRGN r = LoadPtr<HRGN>(path, kRegionOffset)) DeleteObject(r);
-  StorePtr<HRGN>(path, kRegionOffset, nullptr);
+  if (HRGN r = LoadInstance<HRGN>(path, kRegionOffset)) DeleteObject(r);
+  StoreInstance<HRGN>(path, kRegionOffset, nullptr);
   HandleData(path)[kRuleOffset] = 0;
 }
 
@@ -204,11 +194,11 @@ uint32_t MPathSubpathCount(ObjRef path) { return U32(path, kSubpathOffset); }
 
 HRGN MPathCachedRegion(ObjRef path, bool* evenOdd) {
   if (evenOdd) *evenOdd = HandleData(path)[kRuleOffset] != 0;
-  return LoadPtr<HRGN>(path, kRegionOffset);
+  return LoadInstance<HRGN>(path, kRegionOffset);
 }
 
 void MPathSetCachedRegion(ObjRef path, HRGN region, bool evenOdd) {
-  StorePtr<HRGN>(path, kRegionOffset, region);
+  StoreInstance<HRGN>(path, kRegionOffset, region);
   HandleData(path)[kRuleOffset] = evenOdd ? 1 : 0;
 }
 
@@ -233,8 +223,8 @@ void MPathTransform(ObjRef path, const XformRecord& transform) {
       WriteFixed(p + 4, mapped.y);
     }
   });
-  if (HRGN r = LoadPtr<HRGN>(path, kRegionOffset)) DeleteObject(r);
-  StorePtr<HRGN>(path, kRegionOffset, nullptr);
+  if (HRGN r = LoadInstance<HRGN>(path, kRegionOffset)) DeleteObject(r);
+  StoreInstance<HRGN>(path, kRegionOffset, nullptr);
 }
 
 Rect MPathGetBBox(ObjRef path, const XformRecord* transform) {
@@ -302,16 +292,16 @@ ObjRef NewRectClip(const Rect* rect) {
   std::memcpy(HandleData(clip), &cls, 2);
   if (rect) {
     const RECT r = RectFromFixedRect(*rect);
-    StorePtr<HRGN>(clip, kClipRegionOffset, CreateRectRgn(r.left, r.top, r.right, r.bottom));
+    StoreInstance<HRGN>(clip, kClipRegionOffset, CreateRectRgn(r.left, r.top, r.right, r.bottom));
   }
   return clip;
 }
 
-HRGN MClipRegion(ObjRef clip) { return clip ? LoadPtr<HRGN>(clip, kClipRegionOffset) : nullptr; }
+HRGN MClipRegion(ObjRef clip) { return clip ? LoadInstance<HRGN>(clip, kClipRegionOffset) : nullptr; }
 
 void SetClipRegion(ObjRef clip, HRGN region) {
   if (HRGN old = MClipRegion(clip)) DeleteObject(old);
-  StorePtr<HRGN>(clip, kClipRegionOffset, region);
+  StoreInstance<HRGN>(clip, kClipRegionOffset, region);
 }
 
 namespace {
