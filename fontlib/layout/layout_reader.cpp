@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "bytes/reader.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -464,8 +465,10 @@ namespace {
 // without moving the cursor; never more than the table's bytes can hold (`recordSize` bytes a
 // record), so that the records can be reserved once.
 size_t PairsHeldAtMost(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint32_t recordSize) {
+  // Each probe reads on its own: a count or offset past the end reads as 0.
   auto at = [&](uint64_t position) -> uint32_t {
-    return position + 2 <= bytes.size() ? uint32_t{bytes[position]} << 8 | bytes[position + 1] : 0;
+    bytes::Reader reader(bytes);
+    return reader.Seek(position) ? reader.U16() : 0;
   };
   uint64_t claimed = 0;
   for (uint32_t i = 0; i < n; ++i) claimed += at(uint64_t{S} + at(uint64_t{S} + 10 + 2 * uint64_t{i}));
