@@ -76,6 +76,114 @@ bool Narrow(const HandleTerm& t, const DPOINT& u, const DPOINT& v, double bound,
          beta->Narrow(t.b * DPOINT::Dot(nu, v) / lu, -DPOINT::Dot(nu, t.c) / lu, reach);
 }
 
+// The (α, β) that every check allows, as a convex polygon: it starts as the box the
+// one-handle bounds leave and is cut by one half-plane at a time.
+class HandlePolygon {
+ public:
+  HandlePolygon(const Interval& alpha, const Interval& beta) {
+    corners_[0] = {alpha.low, beta.low};
+    corners_[1] = {alpha.high, beta.low};
+    corners_[2] = {alpha.high, beta.high};
+    corners_[3] = {alpha.low, beta.high};
+    count_ = 4;
+  }
+
+  // The mean of the corners: a point inside, from which to aim the next cut.
+  void Centre(double* alpha, double* beta) const {
+    double a = 0, b = 0;
+    for (int i = 0; i < count_; ++i) {
+      a += corners_[i].alpha;
+      b += corners_[i].beta;
+    }
+    *alpha = a / count_;
+    *beta = b / count_;
+  }
+
+  // The largest |α| and |β| of the corners, the scale of the arithmetic's rounding.
+  void Extent(double* alpha, double* beta) const {
+    double a = 0, b = 0;
+    for (int i = 0; i < count_; ++i) {
+      a = std::max(a, std::fabs(corners_[i].alpha));
+      b = std::max(b, std::fabs(corners_[i].beta));
+    }
+    *alpha = a;
+    *beta = b;
+  }
+
+  // Keeps the part with ga·α + gb·β <= h; answers false once nothing is left. A cut that
+  // would need more corners than the polygon holds is skipped, which only keeps more.
+  bool Cut(double ga, double gb, double h) {
+    Corner kept[kCorners];
+    int n = 0;
+    for (int i = 0; i < count_; ++i) {
+      const Corner& p = corners_[i];
+      const Corner& q = corners_[i + 1 == count_ ? 0 : i + 1];
+      const double fp = ga * p.alpha + gb * p.beta - h, fq = ga * q.alpha + gb * q.beta - h;
+      if (n + 2 > kCorners) return true;
+      if (fp <= 0) kept[n++] = p;
+      if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+        const double s = fp / (fp - fq);
+        kept[n++] = {p.alpha + s * (q.alpha - p.alpha), p.beta + s * (q.beta - p.beta)};
+      }
+    }
+    std::copy(kept, kept + n, corners_);
+    count_ = n;
+    return n > 0;
+  }
+
+ private:
+  struct Corner {
+    double alpha;
+    double beta;
+  };
+  static constexpr int kCorners = 32;
+  Corner corners_[kCorners];
+  int count_ = 0;
+};
+
+// How many times every check gets its cut aimed at the polygon's centre.
+constexpr int kJointRounds = 2;
+// Runs up to this long get the joint test; their checks fit on the stack.
+constexpr int kJointRun = 32;
+// Bound on |α| and |β| for any candidate that passes: the check on the first inner control
+// point of the first piece holds |A|/k within 2.31 + 2^17·√2 units of the run, so |A| < 2^26,
+// and the handles are at least a unit long.
+constexpr double kLargestMultiple = 67108864.0 * 2;
+
+// The cuts along the normals of u and v bound α and β alone, each check on its own. Two
+// handle lengths that each pass every check can still fail one together: a check's error
+// is the vector t.a·α·u + t.b·β·v + t.c, whose length bounds its projection on any unit
+// direction n. Each round projects every check that the polygon's centre fails on the
+// direction of its error there: the half-plane n·(t.a·α·u + t.b·β·v + t.c) <= reach.
+bool NoJointHandlesFit(const HandleTerm* checks, int count, const DPOINT& u, const DPOINT& v, double bound,
+                       Interval alpha, Interval beta) {
+  const double lu = std::sqrt(u.LengthSquared()), lv = std::sqrt(v.LengthSquared());
+  alpha.low = std::max(alpha.low, -kLargestMultiple / lu);
+  alpha.high = std::min(alpha.high, kLargestMultiple / lu);
+  beta.low = std::max(beta.low, -kLargestMultiple / lv);
+  beta.high = std::min(beta.high, kLargestMultiple / lv);
+  HandlePolygon polygon(alpha, beta);
+  for (int round = 0; round < kJointRounds; ++round) {
+    for (int j = 0; j < count; ++j) {
+      const HandleTerm& t = checks[j];
+      const double reach = std::sqrt(bound) + kHandleRounding * (std::fabs(t.a) + std::fabs(t.b)) + kArithmeticSlack;
+      double a = 0, b = 0;
+      polygon.Centre(&a, &b);
+      const DPOINT error = u.Scale(t.a * a).Add(v.Scale(t.b * b)).Add(t.c);
+      const double length = std::sqrt(error.LengthSquared());
+      if (length <= reach) continue;
+      const DPOINT n = error.Scale(1 / length);
+      const double ga = t.a * DPOINT::Dot(n, u), gb = t.b * DPOINT::Dot(n, v), c = DPOINT::Dot(n, t.c);
+      // The corners are found by interpolation, each cut adding rounding in proportion to
+      // their size: room for that beside the fixed slack.
+      polygon.Extent(&a, &b);
+      const double drift = 0x1p-36 * (std::fabs(ga) * a + std::fabs(gb) * b + std::fabs(c) + reach);
+      if (!polygon.Cut(ga, gb, reach + drift - c)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound) {
@@ -88,6 +196,7 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   if (u.LengthSquared() == 0 || v.LengthSquared() == 0) return false;
   const DPOINT p0 = D(run[0]), p3 = D(end);
   Interval alpha, beta;
+  HandleTerm kept[4 * kJointRun];
   for (int i = 1; i <= k; ++i) {
     const DPOINT control = D(run[i]);
     const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
@@ -99,11 +208,12 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
     const HandleTerm s1 = Blossom(t0, t0, t1, p0, p3).Minus(e1);
     const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
     const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
-    for (const HandleTerm& check : checks) {
-      if (!Narrow(check, u, v, bound, &alpha, &beta)) return true;
+    for (int j = 0; j < 4; ++j) {
+      if (!Narrow(checks[j], u, v, bound, &alpha, &beta)) return true;
+      if (k <= kJointRun) kept[4 * (i - 1) + j] = checks[j];
     }
   }
-  return false;
+  return k <= kJointRun && NoJointHandlesFit(kept, 4 * k, u, v, bound, alpha, beta);
 }
 
 }  // namespace fontlib

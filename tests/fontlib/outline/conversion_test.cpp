@@ -242,6 +242,33 @@ TEST(ToCurves, TheScreenRulesOutAZigZagButNotARunOneCubicFollows) {
   EXPECT_FALSE(NoTangentCubicFits(zig, 7, POINT(800000, 0), 3.0));
 }
 
+// Runs of two quadratics from TrueType arcs where each handle length alone could pass every
+// check but no pair of them passes together; the tangent fit fails on them too, and the
+// fitter splits them.
+TEST(ToCurves, TheScreenRulesOutRunsWhoseHandlesFailOnlyTogether) {
+  struct Case {
+    POINT run[3];
+    POINT end;
+  };
+  const Case cases[] = {
+      {{POINT(879, 135), POINT(956, 135), POINT(1063, 242)}, POINT(1063, 319)},     // quarter arc
+      {{POINT(1079, 412), POINT(1079, 206), POINT(802, -29)}, POINT(557, -29)},     // wider quarter
+      {{POINT(152, 170), POINT(339, 367), POINT(619, 669)}, POINT(672, 731)},       // almost straight
+      {{POINT(1040, 1167), POINT(1040, 1091), POINT(973, 960)}, POINT(879, 868)},   // eighth of a turn
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(NoTangentCubicFits(c.run, 2, c.end, 3.0)) << test::Pt(c.run[0]);
+    RecordingVisitor sink;
+    QUAD_RUN_FITTER fitter(&sink);
+    fitter.screenRuns = false;
+    fitter.Start(c.run[0], 0);
+    fitter.AddPoint(c.run[1], 0);
+    fitter.AddPoint(c.run[2], 0);
+    fitter.AddPoint(c.end, 1);
+    EXPECT_EQ(std::count(sink.log.begin(), sink.log.end(), '\n'), 3) << sink.log;  // MoveTo, two halves
+  }
+}
+
 TEST(ToCurves, LongRunGrowsThePointListAndFinishingCutsItBack) {
   RecordingVisitor sink;
   QUAD_RUN_FITTER fitter(&sink);

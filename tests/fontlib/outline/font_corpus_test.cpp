@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fontlib/outline/quad_run_screen.h"
@@ -184,15 +186,15 @@ TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
   for (double w : worst) EXPECT_LE(w, std::sqrt(2.0) + std::sqrt(0.5));
 }
 
-// The quadratic run fitter skips the tangent fit of runs its screen rules out. Every contour
-// of a TrueType font must come out of the fitter the same with the screen and without it.
-TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
+// Feeds every `stride`-th glyph of a TrueType font through the quadratic run fitter with its
+// screen and without it; the contours must come out the same. Counts the contours and the
+// whole runs of two or more off-curve points that the screen rules out.
+void CompareScreenedRuns(const char* path, FT_Long stride, size_t* contours, size_t* screened) {
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
-  size_t contours = 0, screened = 0;
-  for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+  ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0) << path;
+  for (FT_Long g = 0; g < face->num_glyphs; g += stride) {
     ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
     const FT_Outline& outline = face->glyph->outline;
     for (int c = 0, first = 0; c < outline.n_contours; first = outline.contours[c++] + 1) {
@@ -215,9 +217,8 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
         fitter.Finish();
         logs[screen] = sink.log;
       }
-      ASSERT_EQ(logs[0], logs[1]) << "glyph " << g << ", contour " << c;
-      ++contours;
-      // Count the whole runs of two or more off-curve points that the screen rules out.
+      ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g << ", contour " << c;
+      ++*contours;
       points.push_back(points[0]);
       for (size_t i = 0; i + 1 < points.size();) {
         size_t j = i + 1;
@@ -225,7 +226,7 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
         std::vector<POINT> run;
         for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
         if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, points[j].first, 3.0)) {
-          ++screened;
+          ++*screened;
         }
         i = j;
       }
@@ -233,9 +234,38 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// The quadratic run fitter skips the tangent fit of runs its screen rules out. Every contour
+// of a TrueType font must come out of the fitter the same with the screen and without it.
+TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryTrueTypeContourUnchanged) {
+  size_t contours = 0, screened = 0;
+  CompareScreenedRuns("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 1, &contours, &screened);
   std::printf("[corpus] %zu TrueType contours, %zu whole runs screened out\n", contours, screened);
   EXPECT_GT(contours, 5000u);
   EXPECT_GT(screened, 100u);
+}
+
+// The same over every TrueType font installed, a sample of each font's glyphs so that the
+// run stays short: different designers' curves meet the screen's bounds differently.
+TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryInstalledTrueTypeFontUnchanged) {
+  std::vector<std::string> fonts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts")) {
+    std::string name = entry.path().string();
+    if (entry.is_regular_file() && name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0) {
+      fonts.push_back(name);
+    }
+  }
+  std::sort(fonts.begin(), fonts.end());
+  ASSERT_GE(fonts.size(), 10u);
+  size_t contours = 0, screened = 0;
+  for (const std::string& font : fonts) {
+    CompareScreenedRuns(font.c_str(), 7, &contours, &screened);
+    if (HasFatalFailure()) return;
+  }
+  std::printf("[corpus] %zu fonts, %zu TrueType contours, %zu whole runs screened out\n", fonts.size(), contours,
+              screened);
+  EXPECT_GT(screened, 1000u);
 }
 
 }  // namespace
