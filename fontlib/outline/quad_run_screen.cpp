@@ -65,13 +65,30 @@ struct Interval {
   }
 };
 
+// The tangents of one run and what every check needs of them.
+struct Tangents {
+  Tangents(const DPOINT& startTangent, const DPOINT& endTangent, double bound)
+      : u(startTangent), v(endTangent), nu(-u.y, u.x), nv(-v.y, v.x), lu(std::sqrt(u.LengthSquared())),
+        lv(std::sqrt(v.LengthSquared())), root(std::sqrt(bound)) {}
+
+  // How far a check's error may reach once the handles' rounding is allowed for.
+  double Reach(double a, double b) const {
+    return root + kHandleRounding * (std::fabs(a) + std::fabs(b)) + kArithmeticSlack;
+  }
+
+  DPOINT u, v;    // the start and end tangents
+  DPOINT nu, nv;  // their normals
+  double lu, lv;  // their lengths
+  double root;    // the square root of the bound
+};
+
 // With A = αu + ρ and B = βv + σ (ρ, σ the rounding), the check |t| <= √bound asks
 // |t.a·α·u + t.b·β·v + t.c| <= √bound + rounding. Along the unit normal of v the β term
 // drops out and bounds α; along the normal of u it bounds β.
-bool Narrow(const HandleTerm& t, const DPOINT& u, const DPOINT& v, double bound, Interval* alpha, Interval* beta) {
-  const double reach = std::sqrt(bound) + kHandleRounding * (std::fabs(t.a) + std::fabs(t.b)) + kArithmeticSlack;
-  const DPOINT nu(-u.y, u.x), nv(-v.y, v.x);
-  const double lu = std::sqrt(u.LengthSquared()), lv = std::sqrt(v.LengthSquared());
+bool Narrow(const HandleTerm& t, const Tangents& g, Interval* alpha, Interval* beta) {
+  const double reach = g.Reach(t.a, t.b);
+  const DPOINT &u = g.u, &v = g.v, &nu = g.nu, &nv = g.nv;
+  const double lu = g.lu, lv = g.lv;
   return alpha->Narrow(t.a * DPOINT::Dot(nv, u) / lv, -DPOINT::Dot(nv, t.c) / lv, reach) &&
          beta->Narrow(t.b * DPOINT::Dot(nu, v) / lu, -DPOINT::Dot(nu, t.c) / lu, reach);
 }
@@ -86,18 +103,12 @@ class HandlePolygon {
     corners_[2] = {alpha.high, beta.high};
     corners_[3] = {alpha.low, beta.high};
     count_ = 4;
+    FindCentre();
   }
 
   // The mean of the corners: a point inside, from which to aim the next cut.
-  void Centre(double* alpha, double* beta) const {
-    double a = 0, b = 0;
-    for (int i = 0; i < count_; ++i) {
-      a += corners_[i].alpha;
-      b += corners_[i].beta;
-    }
-    *alpha = a / count_;
-    *beta = b / count_;
-  }
+  double CentreAlpha() const { return centre_.alpha; }
+  double CentreBeta() const { return centre_.beta; }
 
   // The largest |α| and |β| of the corners, the scale of the arithmetic's rounding.
   void Extent(double* alpha, double* beta) const {
@@ -128,7 +139,9 @@ class HandlePolygon {
     }
     std::copy(kept, kept + n, corners_);
     count_ = n;
-    return n > 0;
+    if (n == 0) return false;
+    FindCentre();
+    return true;
   }
 
  private:
@@ -136,8 +149,19 @@ class HandlePolygon {
     double alpha;
     double beta;
   };
+
+  void FindCentre() {
+    double a = 0, b = 0;
+    for (int i = 0; i < count_; ++i) {
+      a += corners_[i].alpha;
+      b += corners_[i].beta;
+    }
+    centre_ = {a / count_, b / count_};
+  }
+
   static constexpr int kCorners = 32;
   Corner corners_[kCorners];
+  Corner centre_{0, 0};
   int count_ = 0;
 };
 
@@ -155,31 +179,41 @@ constexpr double kLargestMultiple = 67108864.0 * 2;
 // is the vector t.a·α·u + t.b·β·v + t.c, whose length bounds its projection on any unit
 // direction n. Each round projects every check that the polygon's centre fails on the
 // direction of its error there: the half-plane n·(t.a·α·u + t.b·β·v + t.c) <= reach.
-bool NoJointHandlesFit(const HandleTerm* checks, int count, const DPOINT& u, const DPOINT& v, double bound,
-                       Interval alpha, Interval beta) {
-  const double lu = std::sqrt(u.LengthSquared()), lv = std::sqrt(v.LengthSquared());
+// A check kept for the joint test. No initialisers: an array of them costs nothing until
+// it is filled.
+struct KeptCheck {
+  double a, b, cx, cy;
+};
+
+bool NoJointHandlesFit(const KeptCheck* checks, int count, const Tangents& g, Interval alpha, Interval beta) {
+  const DPOINT &u = g.u, &v = g.v;
+  const double lu = g.lu, lv = g.lv;
   alpha.low = std::max(alpha.low, -kLargestMultiple / lu);
   alpha.high = std::min(alpha.high, kLargestMultiple / lu);
   beta.low = std::max(beta.low, -kLargestMultiple / lv);
   beta.high = std::min(beta.high, kLargestMultiple / lv);
   HandlePolygon polygon(alpha, beta);
   for (int round = 0; round < kJointRounds; ++round) {
+    bool cut = false;
     for (int j = 0; j < count; ++j) {
-      const HandleTerm& t = checks[j];
-      const double reach = std::sqrt(bound) + kHandleRounding * (std::fabs(t.a) + std::fabs(t.b)) + kArithmeticSlack;
-      double a = 0, b = 0;
-      polygon.Centre(&a, &b);
-      const DPOINT error = u.Scale(t.a * a).Add(v.Scale(t.b * b)).Add(t.c);
-      const double length = std::sqrt(error.LengthSquared());
-      if (length <= reach) continue;
-      const DPOINT n = error.Scale(1 / length);
-      const double ga = t.a * DPOINT::Dot(n, u), gb = t.b * DPOINT::Dot(n, v), c = DPOINT::Dot(n, t.c);
+      const KeptCheck& t = checks[j];
+      const DPOINT tc(t.cx, t.cy);
+      const double reach = g.Reach(t.a, t.b);
+      const DPOINT error = u.Scale(t.a * polygon.CentreAlpha()).Add(v.Scale(t.b * polygon.CentreBeta())).Add(tc);
+      const double length2 = error.LengthSquared();
+      if (length2 <= reach * reach) continue;
+      const DPOINT n = error.Scale(1 / std::sqrt(length2));
+      const double ga = t.a * DPOINT::Dot(n, u), gb = t.b * DPOINT::Dot(n, v), c = DPOINT::Dot(n, tc);
       // The corners are found by interpolation, each cut adding rounding in proportion to
       // their size: room for that beside the fixed slack.
+      double a = 0, b = 0;
       polygon.Extent(&a, &b);
       const double drift = 0x1p-36 * (std::fabs(ga) * a + std::fabs(gb) * b + std::fabs(c) + reach);
       if (!polygon.Cut(ga, gb, reach + drift - c)) return true;
+      cut = true;
     }
+    // Nothing cut: the centre stays where every check passes it.
+    if (!cut) break;
   }
   return false;
 }
@@ -195,8 +229,9 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   // A handle whose tangent has no direction is free: nothing to screen.
   if (u.LengthSquared() == 0 || v.LengthSquared() == 0) return false;
   const DPOINT p0 = D(run[0]), p3 = D(end);
+  const Tangents tangents(u, v, bound);
   Interval alpha, beta;
-  HandleTerm kept[4 * kJointRun];
+  KeptCheck kept[4 * kJointRun];
   for (int i = 1; i <= k; ++i) {
     const DPOINT control = D(run[i]);
     const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
@@ -209,11 +244,12 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
     const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
     const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
     for (int j = 0; j < 4; ++j) {
-      if (!Narrow(checks[j], u, v, bound, &alpha, &beta)) return true;
-      if (k <= kJointRun) kept[4 * (i - 1) + j] = checks[j];
+      const HandleTerm& t = checks[j];
+      if (!Narrow(t, tangents, &alpha, &beta)) return true;
+      if (k <= kJointRun) kept[4 * (i - 1) + j] = {t.a, t.b, t.c.x, t.c.y};
     }
   }
-  return k <= kJointRun && NoJointHandlesFit(kept, 4 * k, u, v, bound, alpha, beta);
+  return k <= kJointRun && NoJointHandlesFit(kept, 4 * k, tangents, alpha, beta);
 }
 
 }  // namespace fontlib
