@@ -40,24 +40,13 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     points.Add(p);
     return;
   }
-  // Take the run out first: a split feeds its halves back through AddPoint. A run is
-  // mostly a few points, copied to the stack; a long one goes to the heap.
-  constexpr int kShortRun = 16;
-  POINT shortRun[kShortRun];
-  std::vector<POINT> longRun;
-  const int size = points.count;
-  POINT* run = shortRun;
-  if (size > kShortRun) {
-    longRun.assign(points.data, points.data + size);
-    run = longRun.data();
-  } else {
-    std::copy(points.data, points.data + size, shortRun);
-  }
-  points.count = 1;
-  points.data[0] = p;
-  int k = size - 1;
-  const POINT& p0 = run[0];
+  // The run is read in place while nothing is fed back; the list then starts the next run
+  // at p before the target hears of this one.
+  const POINT* run = points.data;
+  const int k = points.count - 1;
+  const POINT p0 = run[0];
   if (k == 0) {
+    points.data[0] = p;
     if (p.IsNotEqual(p0)) target->LineTo(p);
     return;
   }
@@ -65,15 +54,34 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     DPOINT q1 = D(run[1]);
     POINT c1 = Round(D(p0).Add(q1.Scale(2)).Scale(1.0 / 3));
     POINT c2 = Round(q1.Scale(2).Add(D(p)).Scale(1.0 / 3));
+    points.count = 1;
+    points.data[0] = p;
     target->CurveTo(CURVE(p0, c1, c2, p));
     return;
   }
   CURVE fitted;
   if ((k == 2 && TryTwoPiece(run, p, &fitted)) || (k >= 3 && TryLeastSquares(run, k, p, &fitted))) {
+    points.count = 1;
+    points.data[0] = p;
     target->CurveTo(fitted);
     return;
   }
-  GeneralFit(run, k, p);
+  // Take the run out first: a split feeds its halves back through AddPoint. A run is
+  // mostly a few points, copied to the stack; a long one goes to the heap.
+  constexpr int kShortRun = 16;
+  POINT shortRun[kShortRun];
+  std::vector<POINT> longRun;
+  const int size = k + 1;
+  POINT* copy = shortRun;
+  if (size > kShortRun) {
+    longRun.assign(run, run + size);
+    copy = longRun.data();
+  } else {
+    std::copy(run, run + size, shortRun);
+  }
+  points.count = 1;
+  points.data[0] = p;
+  GeneralFit(copy, k, p);
 }
 
 void QUAD_RUN_FITTER::Finish() {
