@@ -13,20 +13,11 @@ namespace fontlib {
 
 namespace {
 
-struct GridPoint {
-  int64_t x = 0, y = 0;
-  bool operator==(const GridPoint& o) const { return x == o.x && y == o.y; }
-};
-
 // Floored division by a positive divisor (n^3 here).
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return a % b < 0 ? q - 1 : q;
 }
-
-int64_t Cross(const GridPoint& a, const GridPoint& b) { return a.x * b.y - a.y * b.x; }
-int64_t Dot(const GridPoint& a, const GridPoint& b) { return a.x * b.x + a.y * b.y; }
-GridPoint Minus(const GridPoint& a, const GridPoint& b) { return {a.x - b.x, a.y - b.y}; }
 
 int64_t Length2(int64_t dx, int64_t dy) { return dx * dx + dy * dy; }
 
@@ -49,7 +40,6 @@ int CURVE::Flatten(STEPPOINT* out, int maxSteps) const {
   if (n < 1) n = 1;
 
   const int64_t frame = 32768;
-  const int64_t offsetX = int64_t(p0.x) - frame, offsetY = int64_t(p0.y) - frame;
   const int64_t N = int64_t(n) * n * n;
   const int64_t dX = int64_t(p1.x) - p0.x, dY = int64_t(p1.y) - p0.y;
   const int64_t sX = (int64_t(p2.x) - p1.x) - dX, sY = (int64_t(p2.y) - p1.y) - dY;
@@ -59,76 +49,58 @@ int CURVE::Flatten(STEPPOINT* out, int maxSteps) const {
   int64_t fY = 3 * int64_t(n) * n * dY + 3 * int64_t(n) * sY + tY;
   int64_t gX = 6 * int64_t(n) * sX + 6 * tX, gY = 6 * int64_t(n) * sY + 6 * tY;
   const int64_t hX = 6 * tX, hY = 6 * tY;
-  int64_t aX = frame * N + N / 2, aY = frame * N + N / 2;
+  const int64_t a0 = frame * N + N / 2;
+  int64_t aX = a0, aY = a0;
   int i = 0;
 
-  auto step = [&]() {
-    aX += fX;
-    aY += fY;
-    fX += gX;
-    fY += gY;
-    gX += hX;
-    gY += hY;
-    ++i;
-  };
-  auto grid = [&]() { return GridPoint{FloorDiv(aX, N), FloorDiv(aY, N)}; };
-
+  // Grid points are kept relative to the start's (frame, frame): (x, y) stands for the grid
+  // point (frame + x, frame + y), which lies at p0 + (x, y) in outline units.
   int written = 0;
-  auto emit = [&](const GridPoint& p, int s) {
-    out[written].point = POINT(static_cast<int32_t>(p.x + offsetX), static_cast<int32_t>(p.y + offsetY));
+  auto emit = [&](int64_t x, int64_t y, int s) {
+    out[written].point = POINT(static_cast<int32_t>(x + p0.x), static_cast<int32_t>(y + p0.y));
     out[written].step = s;
     ++written;
   };
 
-  const GridPoint s0{frame, frame};
-  GridPoint d = s0;
-  int dStep = 0;
-  int64_t aDX = aX, aDY = aY;
-
   // First move: the first grid point that leaves the start.
-  GridPoint e;
+  int64_t ex, ey;
   do {
     if (i >= n) return 0;
-    step();
-    e = grid();
-  } while (e == d);
+    aX += fX, aY += fY, fX += gX, fY += gY, gX += hX, gY += hY, ++i;
+    ex = FloorDiv(aX, N) - frame;
+    ey = FloorDiv(aY, N) - frame;
+  } while (ex == 0 && ey == 0);
   int eStep = i;
+  // d is the last grid point where the polyline turned (the start at first), e the newest;
+  // the accumulators are kept at e and as the move from d to e.
+  int64_t dx = 0, dy = 0;
+  int dStep = 0;
   int64_t aEX = aX, aEY = aY;
+  int64_t deX = aX - a0, deY = aY - a0;
 
-  for (;;) {
-    GridPoint f;
-    bool reachedEnd = false;
-    do {
-      if (i >= n) {
-        reachedEnd = true;
-        break;
-      }
-      step();
-      f = grid();
-    } while (f == e);
-    if (reachedEnd) break;
-    int fStep = i;
-    GridPoint l = Minus(e, d), h = Minus(f, e);
-    int64_t c = Cross(h, l);
-    double turn = static_cast<double>(aX - aEX) * static_cast<double>(aEY - aDY) -
-                  static_cast<double>(aY - aEY) * static_cast<double>(aEX - aDX);
-    int r = turn < 0 ? -1 : (turn > 0 ? 1 : 0);
-    if ((c < 0 && r <= 0) || (c > 0 && r >= 0) || Dot(h, l) < 0) {
-      if (dStep != 0 && Cross(Minus(d, s0), l) != 0) emit(d, dStep);
-      d = e;
-      dStep = eStep;
-      aDX = aEX;
-      aDY = aEY;
+  while (i < n) {
+    aX += fX, aY += fY, fX += gX, fY += gY, gX += hX, gY += hY, ++i;
+    const int64_t fx = FloorDiv(aX, N) - frame, fy = FloorDiv(aY, N) - frame;
+    if (fx == ex && fy == ey) continue;
+    const int64_t lx = ex - dx, ly = ey - dy, hx = fx - ex, hy = fy - ey;
+    const int64_t c = hx * ly - hy * lx;
+    const int64_t efX = aX - aEX, efY = aY - aEY;
+    const double turn = static_cast<double>(efX) * static_cast<double>(deY) -
+                        static_cast<double>(efY) * static_cast<double>(deX);
+    const int r = turn < 0 ? -1 : (turn > 0 ? 1 : 0);
+    if ((c < 0 && r <= 0) || (c > 0 && r >= 0) || hx * lx + hy * ly < 0) {
+      if (dStep != 0 && dx * ly - dy * lx != 0) emit(dx, dy, dStep);
+      dx = ex, dy = ey, dStep = eStep;
+      deX = efX, deY = efY;
+    } else {
+      deX += efX, deY += efY;
     }
-    e = f;
-    eStep = fStep;
-    aEX = aX;
-    aEY = aY;
+    ex = fx, ey = fy, eStep = i;
+    aEX = aX, aEY = aY;
   }
-  GridPoint l = Minus(e, d);
-  GridPoint fromStart = Minus(d, s0);
-  if (dStep != 0 && (Cross(fromStart, l) != 0 || Dot(fromStart, l) < 0)) emit(d, dStep);
-  emit(e, eStep);
+  const int64_t lx = ex - dx, ly = ey - dy;
+  if (dStep != 0 && (dx * ly - dy * lx != 0 || dx * lx + dy * ly < 0)) emit(dx, dy, dStep);
+  emit(ex, ey, eStep);
   return written;
 }
 
