@@ -4,4 +4,7 @@ if(TARGET quill_fontlib_outline)
   quill_benchmark(fontlib_cubic_to_quadratic
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fontlib_cubic_to_quadratic.cpp
     LIBS quill_fontlib_outline Freetype::Freetype)
+  quill_benchmark(fontlib_quadratic_to_cubic
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fontlib_quadratic_to_cubic.cpp
+    LIBS quill_fontlib_outline Freetype::Freetype)
 endif()

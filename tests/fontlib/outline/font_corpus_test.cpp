@@ -189,24 +189,12 @@ TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
 // Feeds every `stride`-th glyph of a TrueType font through the quadratic run fitter with its
 // screen and without it; the contours must come out the same. Counts the contours and the
 // whole runs of two or more off-curve points that the screen rules out.
-void CompareScreenedRuns(const char* path, FT_Long stride, size_t* contours, size_t* screened) {
-  FT_Library library = nullptr;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  FT_Face face = nullptr;
-  ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0) << path;
-  for (FT_Long g = 0; g < face->num_glyphs; g += stride) {
-    ASSERT_EQ(FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
-    const FT_Outline& outline = face->glyph->outline;
-    for (int c = 0, first = 0; c < outline.n_contours; first = outline.contours[c++] + 1) {
-      std::vector<std::pair<POINT, bool>> points;
-      for (int i = first; i <= outline.contours[c]; ++i) {
-        points.emplace_back(POINT(int32_t(outline.points[i].x), int32_t(outline.points[i].y)),
-                            (outline.tags[i] & 1) != 0);
-      }
-      // Start on an on-curve point, as the TrueType reader does.
-      auto start = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.second; });
-      if (start == points.end()) continue;
-      std::rotate(points.begin(), start, points.end());
+void CompareScreenedRuns(const char* path, long stride, size_t* contours, size_t* screened) {
+  const auto glyphs = test::LoadQuadraticContours(path, stride);
+  ASSERT_FALSE(glyphs.empty()) << "cannot read " << path;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    for (size_t c = 0; c < glyphs[g].size(); ++c) {
+      test::QuadraticContour points = glyphs[g][c];
       std::string logs[2];
       for (bool screen : {false, true}) {
         test::RecordingVisitor sink;
@@ -217,7 +205,7 @@ void CompareScreenedRuns(const char* path, FT_Long stride, size_t* contours, siz
         fitter.Finish();
         logs[screen] = sink.log;
       }
-      ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g << ", contour " << c;
+      ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g * stride << ", contour " << c;
       ++*contours;
       points.push_back(points[0]);
       for (size_t i = 0; i + 1 < points.size();) {
@@ -232,8 +220,6 @@ void CompareScreenedRuns(const char* path, FT_Long stride, size_t* contours, siz
       }
     }
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 // The quadratic run fitter skips the tangent fit of runs its screen rules out. Every contour

@@ -6,8 +6,10 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontlib/outline/contour.h"
@@ -76,6 +78,40 @@ inline std::vector<std::unique_ptr<CONTOUR>> LoadGlyphOutlines(const std::string
       OutlineSink sink{contour.get()};
       FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
       glyphs.push_back(std::move(contour));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return glyphs;
+}
+
+// One TrueType contour as the font stores it: its points with their on-curve flags, turned to
+// start on an on-curve point as the TrueType reader does.
+using QuadraticContour = std::vector<std::pair<POINT, bool>>;
+
+// The contours of every `stride`-th glyph of a TrueType font, glyph by glyph (contours with
+// no on-curve point left out); empty when the font cannot be read.
+inline std::vector<std::vector<QuadraticContour>> LoadQuadraticContours(const std::string& path, long stride = 1) {
+  std::vector<std::vector<QuadraticContour>> glyphs;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return glyphs;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    for (FT_Long g = 0; g < face->num_glyphs; g += stride) {
+      glyphs.emplace_back();
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) continue;
+      const FT_Outline& outline = face->glyph->outline;
+      for (int c = 0, first = 0; c < outline.n_contours; first = outline.contours[c++] + 1) {
+        QuadraticContour points;
+        for (int i = first; i <= outline.contours[c]; ++i) {
+          points.emplace_back(POINT(int32_t(outline.points[i].x), int32_t(outline.points[i].y)),
+                              (outline.tags[i] & 1) != 0);
+        }
+        auto start = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.second; });
+        if (start == points.end()) continue;
+        std::rotate(points.begin(), start, points.end());
+        glyphs.back().push_back(std::move(points));
+      }
     }
     FT_Done_Face(face);
   }
