@@ -170,21 +170,21 @@ constexpr int kJointRounds = 2;
 // Runs up to this long get the joint test; their checks fit on the stack.
 constexpr int kJointRun = 32;
 // Bound on |α| and |β| for any candidate that passes: the check on the first inner control
-// point of the first piece holds |A|/k within 2.31 + 2^17·√2 units of the run, so |A| < 2^26,
-// and the handles are at least a unit long.
+// point of the first piece holds |A|/k within 2.31 + 2^17·√2 units of the run, so |A| < 2^26
+// (|B| likewise), and the tangents u and v are at least a unit long.
 constexpr double kLargestMultiple = 67108864.0 * 2;
 
-// The cuts along the normals of u and v bound α and β alone, each check on its own. Two
-// handle lengths that each pass every check can still fail one together: a check's error
-// is the vector t.a·α·u + t.b·β·v + t.c, whose length bounds its projection on any unit
-// direction n. Each round projects every check that the polygon's centre fails on the
-// direction of its error there: the half-plane n·(t.a·α·u + t.b·β·v + t.c) <= reach.
 // A check kept for the joint test. No initialisers: an array of them costs nothing until
 // it is filled.
 struct KeptCheck {
   double a, b, cx, cy;
 };
 
+// The cuts along the normals of u and v bound α and β alone, each check on its own. Two
+// handle lengths that each pass every check can still fail one together: a check's error
+// is the vector t.a·α·u + t.b·β·v + t.c, whose length bounds its projection on any unit
+// direction n. Each round projects every check that the polygon's centre fails on the
+// direction of its error there: the half-plane n·(t.a·α·u + t.b·β·v + t.c) <= reach.
 bool NoJointHandlesFit(const KeptCheck* checks, int count, const Tangents& g, Interval alpha, Interval beta) {
   const DPOINT &u = g.u, &v = g.v;
   const double lu = g.lu, lv = g.lv;
