@@ -16,13 +16,13 @@ void SIMPLE_ITERATOR::SetTarget(CONTOUR* contour) {
 }
 
 NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
-  // Written in place: the node's pairs are cleared, then each given point (as many as its
-  // flags hold) is stored for every master.
+  // Written in place: each given point (as many as its flags hold) is stored for every
+  // master; pairs no point is given for are cleared.
   const int M = target->masters;
   NODE* node = target->AppendNodeSpace(flags);
   if (node != nullptr) {
-    std::memset(node->Bytes() + 2, 0, static_cast<size_t>(NODE::SizeFor(flags, M) - 2));
     const int held = node->PointCount();
+    if (count < held) std::memset(node->Bytes() + 2, 0, static_cast<size_t>(NODE::SizeFor(flags, M) - 2));
     for (int p = 0; p < count && p < held; ++p) {
       SHORTPOINT s = pts[p].ToShortPoint();
       for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
