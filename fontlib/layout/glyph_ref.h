@@ -167,12 +167,15 @@ class GlyphRefList {
 class GlyphRefCache {
  public:
   explicit GlyphRefCache(FONT* font) : font_(font) {}
-  OT_GLYPHREF Of(uint16_t g);
+  OT_GLYPHREF Of(uint16_t g) { return Ref(g); }
+  // The same without a copy: valid until the next call.
+  const OT_GLYPHREF& Ref(uint16_t g);
 
  private:
   FONT* font_;
   std::vector<int32_t> slot_;  // by glyph id: index into refs_, -1 when not made yet
   std::vector<OT_GLYPHREF> refs_;
+  OT_GLYPHREF fresh_;  // the last reference made afresh
 };
 
 struct OT_COVERAGE : OT_OBJECT {

@@ -489,10 +489,32 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
     records.reserve(records.size() + PairsHeldAtMost(b->Data(), S, n, 2 + size1 + size2));
     GlyphRefCache refs(font);
+    const uint32_t recordSize = 2 + size1 + size2;
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
       uint32_t at = BufferAt(set, 2);
+      // A set whose records all lie inside the table, and whose work the budget holds, is
+      // decoded straight from the bytes: the records, the work charged and the cursor left
+      // behind are those of the record-by-record reading below, which takes every other set
+      // (and fails where it did).
+      const uint64_t end = uint64_t{at} + uint64_t{count} * recordSize;
+      if (end <= b->Size() && end < kAtCursor && b->TrySpend(count)) {
+        const uint8_t* p = b->Data().data() + at;
+        for (uint32_t k = 0; k < count; ++k, p += recordSize) {
+          OT_PAIRRECORD& record = records.emplace_back();
+          record.value1.Decode(p + 2, f1);
+          record.value2.Decode(p + 2 + size1, f2);
+          if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
+            records.pop_back();
+            continue;
+          }
+          record.first.Add(coverage.At(static_cast<int32_t>(i)));
+          record.second.Add(refs.Ref(bytes::LoadU16(p)));
+        }
+        b->Seek(static_cast<uint32_t>(end));
+        continue;
+      }
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
         OT_PAIRRECORD& record = records.emplace_back();
@@ -505,7 +527,7 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
           continue;
         }
         record.first.Add(coverage.At(static_cast<int32_t>(i)));
-        record.second.Add(refs.Of(second));
+        record.second.Add(refs.Ref(second));
       }
     }
   } else if (format == 2) {

@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "bytes/reader.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -30,6 +31,14 @@ void OT_VALUE::Read(OT_BUFFER* buffer, uint32_t position, uint16_t valueFormat) 
   // Only the set bits are visited: most pair values hold one field.
   for (uint32_t bits = valueFormat & ((1u << kFieldCount) - 1); bits != 0; bits &= bits - 1) {
     values[std::countr_zero(bits)] = buffer->ReadShort();
+  }
+}
+
+void OT_VALUE::Decode(const uint8_t* bytes, uint16_t valueFormat) {
+  Clear();
+  for (uint32_t bits = valueFormat & ((1u << kFieldCount) - 1); bits != 0; bits &= bits - 1) {
+    values[std::countr_zero(bits)] = static_cast<int16_t>(bytes::LoadU16(bytes));
+    bytes += 2;
   }
 }
 
@@ -159,7 +168,7 @@ void OT_LSP_PAIR::Refresh(FONT* font) {
   GlyphRefCache refs(font);
   for (auto& r : records) {
     for (OT_COVERAGE* side : {&r.first, &r.second}) {
-      for (OT_GLYPHREF& g : side->glyphs) g = refs.Of(g.glyphId);
+      for (OT_GLYPHREF& g : side->glyphs) g = refs.Ref(g.glyphId);
     }
   }
 }
