@@ -102,8 +102,7 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   glyphId = g;
 }
 
-const OT_GLYPHREF& GlyphRefCache::Ref(uint16_t g) {
-  if (g < slot_.size() && slot_[g] >= 0) return refs_[static_cast<size_t>(slot_[g])];
+const OT_GLYPHREF& GlyphRefCache::Make(uint16_t g) {
   const GLYPH* glyph = font_ != nullptr ? font_->GetGlyph(g) : nullptr;
   const char* own = glyph != nullptr ? glyph->GetName() : nullptr;
   const bool lasting = glyph == nullptr || (own != nullptr && own[0] != 0 && std::strncmp(own, "null", 4) != 0);

@@ -96,9 +96,9 @@ void OT_LSS_SINGLE::SetClassFeature(OT_DATA* data, int32_t f) {
   MarkClassFeature(data, coverage, f);
   MarkClassFeature(data, substitutes, f);
 }
-void OT_LSS_SINGLE::Refresh(FONT* font) {
-  coverage.Refresh(font);
-  substitutes.Refresh(font);
+void OT_LSS_SINGLE::RefreshFrom(GlyphRefCache& refs) {
+  coverage.Refresh(refs);
+  substitutes.Refresh(refs);
 }
 
 // ---- multiple and alternate substitution ----
@@ -115,9 +115,9 @@ void OT_LSS_MULTIPLE::SetClassFeature(OT_DATA* data, int32_t f) {
   MarkClassFeature(data, coverage, f);
   for (auto& s : sequences) MarkClassFeature(data, *s, f);
 }
-void OT_LSS_MULTIPLE::Refresh(FONT* font) {
-  coverage.Refresh(font);
-  for (auto& s : sequences) s->Refresh(font);
+void OT_LSS_MULTIPLE::RefreshFrom(GlyphRefCache& refs) {
+  coverage.Refresh(refs);
+  for (auto& s : sequences) s->Refresh(refs);
 }
 
 // ---- ligature substitution ----
@@ -128,9 +128,9 @@ void OT_LSS_LIGATURE::GetLengths(int32_t* in, int32_t* out) const {
   *in = components.empty() || !components[0] ? 0 : components[0]->Count();
   *out = 1;
 }
-void OT_LSS_LIGATURE::Refresh(FONT* font) {
-  ligatures.Refresh(font);
-  for (auto& c : components) c->Refresh(font);
+void OT_LSS_LIGATURE::RefreshFrom(GlyphRefCache& refs) {
+  ligatures.Refresh(refs);
+  for (auto& c : components) c->Refresh(refs);
 }
 
 // ---- contextual substitution ----
@@ -148,14 +148,14 @@ void OT_LSS_CHAINED_CONTEXT::RegisterClasses(OT_DATA* data) {
 void OT_LSS_CHAINED_CONTEXT::SetClassFeature(OT_DATA* data, int32_t f) {
   ForEachCoverage([&](OT_COVERAGE& c) { MarkClassFeature(data, c, f); });
 }
-void OT_LSS_CHAINED_CONTEXT::Refresh(FONT* font) {
-  ForEachCoverage([&](OT_COVERAGE& c) { c.Refresh(font); });
+void OT_LSS_CHAINED_CONTEXT::RefreshFrom(GlyphRefCache& refs) {
+  ForEachCoverage([&](OT_COVERAGE& c) { c.Refresh(refs); });
 }
 
 // ---- positioning ----
 void OT_LSP_SINGLE::RegisterClasses(OT_DATA* data) { data->RegisterClass(&coverage, false); }
 void OT_LSP_SINGLE::SetClassFeature(OT_DATA* data, int32_t f) { MarkClassFeature(data, coverage, f); }
-void OT_LSP_SINGLE::Refresh(FONT* font) { coverage.Refresh(font); }
+void OT_LSP_SINGLE::RefreshFrom(GlyphRefCache& refs) { coverage.Refresh(refs); }
 
 void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   for (auto& r : records) {
@@ -163,26 +163,23 @@ void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
     if (r.second.Count() > 1) data->RegisterClass(&r.second, true);
   }
 }
-void OT_LSP_PAIR::Refresh(FONT* font) {
-  // The same few glyphs come back in pair after pair.
-  GlyphRefCache refs(font);
+void OT_LSP_PAIR::RefreshFrom(GlyphRefCache& refs) {
   for (auto& r : records) {
-    for (OT_COVERAGE* side : {&r.first, &r.second}) {
-      for (OT_GLYPHREF& g : side->glyphs) g = refs.Ref(g.glyphId);
-    }
+    r.first.Refresh(refs);
+    r.second.Refresh(refs);
   }
 }
 
 void OT_LSP_CURSIVE::RegisterClasses(OT_DATA* data) { data->RegisterClass(&coverage, false); }
-void OT_LSP_CURSIVE::Refresh(FONT* font) { coverage.Refresh(font); }
+void OT_LSP_CURSIVE::RefreshFrom(GlyphRefCache& refs) { coverage.Refresh(refs); }
 
 void OT_LSP_MARKTOBASE::RegisterClasses(OT_DATA* data) {
   data->RegisterClass(&markCoverage, false);
   data->RegisterClass(&baseCoverage, false);
 }
-void OT_LSP_MARKTOBASE::Refresh(FONT* font) {
-  markCoverage.Refresh(font);
-  baseCoverage.Refresh(font);
+void OT_LSP_MARKTOBASE::RefreshFrom(GlyphRefCache& refs) {
+  markCoverage.Refresh(refs);
+  baseCoverage.Refresh(refs);
 }
 
 }  // namespace fontlib::layout
