@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
@@ -84,17 +85,39 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
   };
   if (vertical) reader = nullptr;
 
-  ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-    if (!r.IsGlyphPair()) return;
-    const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
-    GLYPH* g = font->GetGlyph(first);
-    if (g == nullptr) return;
-    if (reader != nullptr) {
-      setFromReader(g, first, second);
-    } else if (int32_t v = valueOf(r); v != 0) {
-      lists.Set(g, second, v, 0);
-    }
-  });
+  if (reader != nullptr) {
+    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+      if (!r.IsGlyphPair()) return;
+      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
+      if (GLYPH* g = font->GetGlyph(first)) setFromReader(g, first, second);
+    });
+  } else {
+    // Glyph pairs come sorted by first glyph, then partner: each run of one glyph with rising
+    // partners is set in one step. The pairs of a glyph are set in the order of the records,
+    // and each glyph's list is its own, so the lists are those the records set one by one.
+    GLYPH* runGlyph = nullptr;
+    std::vector<int32_t> partners, values;
+    auto flush = [&] {
+      if (runGlyph != nullptr && !partners.empty()) lists.index.SetAscending(runGlyph, partners, values);
+      partners.clear();
+      values.clear();
+    };
+    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+      if (!r.IsGlyphPair()) return;
+      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
+      GLYPH* g = font->GetGlyph(first);
+      if (g == nullptr) return;
+      const int32_t v = valueOf(r);
+      if (v == 0) return;
+      if (g != runGlyph || (!partners.empty() && second <= partners.back())) {
+        flush();
+        runGlyph = g;
+      }
+      partners.push_back(second);
+      values.push_back(v);
+    });
+    flush();
+  }
 
   ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
     if (r.IsGlyphPair()) return;
