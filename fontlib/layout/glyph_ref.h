@@ -126,14 +126,10 @@ class GlyphRefList {
   void push_back(const OT_GLYPHREF& g) {
     if (size_ == 0) {
       one_ = g;
-    } else {
-      if (size_ == 1) {
-        many_.clear();
-        many_.push_back(one_);
-      }
-      many_.push_back(g);
+      size_ = 1;
+      return;
     }
-    ++size_;
+    PushBackToMany(g);
   }
   void resize(size_t n) {
     if (n == size_) return;
@@ -156,6 +152,15 @@ class GlyphRefList {
   bool operator==(const GlyphRefList&) const = delete;
 
  private:
+  void PushBackToMany(const OT_GLYPHREF& g) {
+    if (size_ == 1) {
+      many_.clear();
+      many_.push_back(one_);
+    }
+    many_.push_back(g);
+    ++size_;
+  }
+
   OT_GLYPHREF one_;                 // the glyph while there is at most one
   std::vector<OT_GLYPHREF> many_;   // all the glyphs once there are two or more
   size_t size_ = 0;

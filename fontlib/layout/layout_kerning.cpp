@@ -68,8 +68,10 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
   if (feature == nullptr) return;
   const double s = Scale(font, data);
   auto valueOf = [&](const OT_PAIRRECORD& r) {
-    return vertical ? RoundHalfDown(s * (r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]))
-                    : RoundHalfDown(s * (r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement]));
+    const int32_t sum = vertical ? r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]
+                                 : r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement];
+    // Unscaled, a whole number rounds to itself.
+    return s == 1.0 ? sum : RoundHalfDown(s * sum);
   };
   // A pair whose values come from the Apple kerning reader: per master from the tuple list,
   // else tuple 0 into master 0.

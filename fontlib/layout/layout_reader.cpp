@@ -484,12 +484,22 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   valueFormat1 = static_cast<int16_t>(f1);
   valueFormat2 = static_cast<int16_t>(f2);
   const uint32_t size1 = ValueSize(f1), size2 = ValueSize(f2);
+  // Glyph pairs are kept sorted by first glyph, then second. Format 1 pairs mostly come in
+  // that order; those this read adds to no earlier records are checked as they come.
+  bool knownInOrder = false;
   if (format == 1) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
     records.reserve(records.size() + PairsHeldAtMost(b->Data(), S, n, 2 + size1 + size2));
     GlyphRefCache refs(font);
     const uint32_t recordSize = 2 + size1 + size2;
+    knownInOrder = records.empty();
+    uint32_t lastPair = 0;
+    auto noteOrder = [&](uint16_t first, uint16_t second) {
+      const uint32_t pair = (uint32_t{first} << 16) | second;
+      if (pair < lastPair) knownInOrder = false;
+      lastPair = pair;
+    };
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
@@ -509,8 +519,10 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
             records.pop_back();
             continue;
           }
+          const uint16_t second = bytes::LoadU16(p);
           record.first.Add(coverage.At(static_cast<int32_t>(i)));
-          record.second.Add(refs.Ref(bytes::LoadU16(p)));
+          record.second.Add(refs.Ref(second));
+          noteOrder(record.first.At(0).glyphId, second);
         }
         b->Seek(static_cast<uint32_t>(end));
         continue;
@@ -528,6 +540,7 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
         }
         record.first.Add(coverage.At(static_cast<int32_t>(i)));
         record.second.Add(refs.Ref(second));
+        noteOrder(record.first.At(0).glyphId, second);
       }
     }
   } else if (format == 2) {
@@ -576,7 +589,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     return a.second.At(0).glyphId < b.second.At(0).glyphId;
   };
   // Glyph pairs usually arrive in this order already.
-  if (!std::is_sorted(records.begin(), records.end(), before)) std::stable_sort(records.begin(), records.end(), before);
+  if (!knownInOrder && !std::is_sorted(records.begin(), records.end(), before)) {
+    std::stable_sort(records.begin(), records.end(), before);
+  }
 }
 
 void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {

@@ -23,7 +23,9 @@ struct OT_VALUE : OT_TAGOBJECT {
   void Clear();
   // True when the four placement and advance values are 0 (device and identifier fields are
   // ignored).
-  bool IsEmpty() const;
+  bool IsEmpty() const {
+    return values[XPlacement] == 0 && values[YPlacement] == 0 && values[XAdvance] == 0 && values[YAdvance] == 0;
+  }
   void CopyFrom(const OT_VALUE& other);
   // Clears, then reads one 16-bit field per set format bit, lowest bit first, from position.
   void Read(OT_BUFFER* buffer, uint32_t position, uint16_t valueFormat);

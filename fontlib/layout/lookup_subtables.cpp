@@ -16,10 +16,6 @@ void OT_VALUE::Clear() {
   for (int16_t& v : values) v = 0;
 }
 
-bool OT_VALUE::IsEmpty() const {
-  return values[XPlacement] == 0 && values[YPlacement] == 0 && values[XAdvance] == 0 && values[YAdvance] == 0;
-}
-
 void OT_VALUE::CopyFrom(const OT_VALUE& other) {
   tag = other.tag;
   for (int i = 0; i < kFieldCount; ++i) values[i] = other.values[i];
