@@ -278,6 +278,45 @@ TEST_F(LayoutReaderTest, PairSetsKeepTheFieldsOfTheirFormats) {
   }
 }
 
+// Glyph pairs are kept sorted by first glyph, then second, whatever order the coverage and
+// the pair sets give them in; pairs with equal glyphs keep their order.
+TEST_F(LayoutReaderTest, PairRecordsAreSortedByTheirGlyphs) {
+  auto set = [](std::initializer_list<std::pair<uint32_t, int16_t>> records) {
+    Blob s;
+    s.U16(static_cast<uint32_t>(records.size()));
+    for (const auto& [second, advance] : records) s.U16(second).U16(static_cast<uint16_t>(advance));
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<uint32_t> coverage;
+    std::vector<Blob> sets;
+    const char* expected;  // first:second:advance ...
+  };
+  const Case cases[] = {
+      {"in order", {a, T}, {set({{b, -1}, {o, -2}}), set({{o, -3}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"partners falling", {a, T}, {set({{o, -2}, {b, -1}}), set({{o, -3}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"coverage falling", {T, a}, {set({{o, -3}}), set({{b, -1}, {o, -2}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"a pair twice", {a}, {set({{o, -2}, {b, -1}, {o, -4}})}, "a:b:-1 a:o:-2 a:o:-4"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Blob pair;
+    pair.U16(1).Off16(Coverage(k.coverage)).U16(0x0004).U16(0).U16(static_cast<uint32_t>(k.sets.size()));
+    for (const Blob& s : k.sets) pair.Off16(s);
+    const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+    OT_DATA layout;
+    ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
+    std::string got;
+    for (const OT_PAIRRECORD& r : dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records) {
+      if (!got.empty()) got += ' ';
+      got += std::string(r.first.At(0).name) + ":" + r.second.At(0).name + ":" +
+             std::to_string(r.value1.values[OT_VALUE::XAdvance]);
+    }
+    EXPECT_EQ(got, k.expected);
+  }
+}
+
 // A pair set whose records run past the table, or whose records the table's work budget
 // cannot pay for, fails the lookup as a cut table does.
 TEST_F(LayoutReaderTest, PairSetsPastTheTableOrTheBudgetFail) {
