@@ -61,11 +61,13 @@ struct PairLists {
   void Remove(GLYPH* g, int32_t partner) { index.Remove(g, partner); }
 };
 
-void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
-                 PairLists& lists) {
+// Returns 1 when the feature's pair lookups hold glyph pairs alone, 0 when they hold class
+// pairs too, -1 when there was no feature to run.
+int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
+                PairLists& lists) {
   const bool vertical = lists.index.List() == 1;
   const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
-  if (feature == nullptr) return;
+  if (feature == nullptr) return -1;
   const double s = Scale(font, data);
   auto valueOf = [&](const OT_PAIRRECORD& r) {
     const int32_t sum = vertical ? r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]
@@ -87,9 +89,13 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
   };
   if (vertical) reader = nullptr;
 
+  bool classPairs = false;
   if (reader != nullptr) {
     ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-      if (!r.IsGlyphPair()) return;
+      if (!r.IsGlyphPair()) {
+        classPairs = true;
+        return;
+      }
       const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
       if (GLYPH* g = font->GetGlyph(first)) setFromReader(g, first, second);
     });
@@ -105,7 +111,10 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
       values.clear();
     };
     ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-      if (!r.IsGlyphPair()) return;
+      if (!r.IsGlyphPair()) {
+        classPairs = true;
+        return;
+      }
       const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
       GLYPH* g = font->GetGlyph(first);
       if (g == nullptr) return;
@@ -120,6 +129,8 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
     });
     flush();
   }
+  // The class pairs come after every glyph pair, when there are any.
+  if (!classPairs) return 1;
 
   ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
     if (r.IsGlyphPair()) return;
@@ -146,6 +157,7 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
       lists.Set(key, r.second.At(0).glyphId, v, 0);
     }
   });
+  return 0;
 }
 
 // The last feature run on one pair list. Running a feature right after another over the
@@ -165,9 +177,11 @@ struct LastRun {
     }
     return glyphPairsOnly == 1;
   }
-  void Ran(const OT_FEATURE* next) {
+  // scanned: what running the feature found (FromFeature's result), -1 when it did not run.
+  void Ran(const OT_FEATURE* next, int scanned) {
     if (feature == nullptr || next->lookups != feature->lookups) glyphPairsOnly = -1;
     feature = next;
+    if (scanned >= 0) glyphPairsOnly = scanned;
   }
 };
 
@@ -195,12 +209,16 @@ int32_t KernPairsFromFeatures(FONT* font, OT_DATA* data, const AATKerningReader*
     if (feature == nullptr) continue;
     const auto index = static_cast<int32_t>(f);
     if (TagEquals(feature->tag, "kern")) {
-      if (!lastHorizontal.Repeats(data, feature, reader != nullptr)) FromFeature(index, font, data, reader, values, horizontal);
-      lastHorizontal.Ran(feature);
+      int scanned = -1;
+      if (!lastHorizontal.Repeats(data, feature, reader != nullptr)) {
+        scanned = FromFeature(index, font, data, reader, values, horizontal);
+      }
+      lastHorizontal.Ran(feature, scanned);
     }
     if (TagEquals(feature->tag, "vkrn")) {
-      if (!lastVertical.Repeats(data, feature, false)) FromFeature(index, font, data, nullptr, nullptr, vertical);
-      lastVertical.Ran(feature);
+      int scanned = -1;
+      if (!lastVertical.Repeats(data, feature, false)) scanned = FromFeature(index, font, data, nullptr, nullptr, vertical);
+      lastVertical.Ran(feature, scanned);
     }
   }
   return static_cast<int32_t>(data->features.size());
