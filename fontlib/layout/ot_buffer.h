@@ -72,6 +72,7 @@ class OT_BUFFER {
   // Charges units of work when the budget holds them all, else charges nothing and says so:
   // for a reader that takes a run of records at once only when each of them, charged one by
   // one, would have been allowed.
+  uint64_t WorkLeft() const { return workLeft_; }
   bool TrySpend(uint64_t units) {
     if (units > workLeft_) return false;
     workLeft_ -= units;

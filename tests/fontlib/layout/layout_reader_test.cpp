@@ -317,6 +317,47 @@ TEST_F(LayoutReaderTest, PairRecordsAreSortedByTheirGlyphs) {
   }
 }
 
+// Coverage glyphs may share one pair set: each of them gets the set's non-empty records, more
+// records than the table's bytes hold once.
+TEST_F(LayoutReaderTest, SharedPairSetsGiveEveryCoverageGlyphTheirRecords) {
+  constexpr uint32_t kGlyphs = 40;
+  Blob shared;
+  shared.U16(3).U16(b).U16(static_cast<uint16_t>(-5)).U16(o).U16(0).U16(T).U16(7);
+  Blob coverage;
+  coverage.U16(2).U16(1).U16(0).U16(kGlyphs - 1).U16(0);
+  std::vector<uint8_t> gpos;
+  {
+    Blob pair;
+    pair.U16(1).Off16(coverage).U16(0x0004).U16(0).U16(kGlyphs);
+    for (uint32_t i = 0; i < kGlyphs; ++i) pair.U16(0);  // offsets filled in below
+    pair.Off16(shared);
+    gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+  }
+  // The set follows the coverage after the subtable; point every offset at it.
+  const auto lookupList = static_cast<size_t>((gpos[8] << 8) | gpos[9]);
+  const size_t subtable = lookupList + 4 + 8;
+  const size_t extra = subtable + 10 + 2 * kGlyphs;
+  const uint32_t setOffset = (gpos[extra] << 8) | gpos[extra + 1];
+  for (uint32_t i = 0; i < kGlyphs; ++i) {
+    gpos[subtable + 10 + 2 * i] = static_cast<uint8_t>(setOffset >> 8);
+    gpos[subtable + 11 + 2 * i] = static_cast<uint8_t>(setOffset);
+  }
+  ASSERT_LT(gpos.size() / 4, 2 * kGlyphs) << "more records than the bytes hold once";
+  OT_DATA layout;
+  ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
+  const auto& records = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records;
+  ASSERT_EQ(records.size(), 2 * kGlyphs);
+  for (uint32_t i = 0; i < kGlyphs; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[2 * i].first.At(0).glyphId, i);
+    EXPECT_EQ(records[2 * i].second.At(0).glyphId, b);
+    EXPECT_EQ(records[2 * i].value1.values[OT_VALUE::XAdvance], -5);
+    EXPECT_EQ(records[2 * i + 1].first.At(0).glyphId, i);
+    EXPECT_EQ(records[2 * i + 1].second.At(0).glyphId, T);
+    EXPECT_EQ(records[2 * i + 1].value1.values[OT_VALUE::XAdvance], 7);
+  }
+}
+
 // A pair set whose records run past the table, or whose records the table's work budget
 // cannot pay for, fails the lookup as a cut table does.
 TEST_F(LayoutReaderTest, PairSetsPastTheTableOrTheBudgetFail) {
