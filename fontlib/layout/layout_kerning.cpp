@@ -63,8 +63,8 @@ struct PairLists {
 
 // Returns 1 when the feature's pair lookups hold glyph pairs alone, 0 when they hold class
 // pairs too, -1 when there was no feature to run.
-int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
-                PairLists& lists) {
+int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader,
+                const std::vector<int32_t>* values, PairLists& lists) {
   const bool vertical = lists.index.List() == 1;
   const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
   if (feature == nullptr) return -1;
@@ -217,7 +217,9 @@ int32_t KernPairsFromFeatures(FONT* font, OT_DATA* data, const AATKerningReader*
     }
     if (TagEquals(feature->tag, "vkrn")) {
       int scanned = -1;
-      if (!lastVertical.Repeats(data, feature, false)) scanned = FromFeature(index, font, data, nullptr, nullptr, vertical);
+      if (!lastVertical.Repeats(data, feature, false)) {
+        scanned = FromFeature(index, font, data, nullptr, nullptr, vertical);
+      }
       lastVertical.Ran(feature, scanned);
     }
   }

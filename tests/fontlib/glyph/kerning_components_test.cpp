@@ -236,16 +236,17 @@ TEST(Kerning, AnAscendingRunEqualsTheGlyphsOwnCalls) {
             ASSERT_EQ(std::vector<int32_t>(a.data, a.data + a.count), std::vector<int32_t>(b.data, b.data + b.count));
             EXPECT_EQ((list == 0 ? own.firstValues : own.secondValues) == nullptr,
                       (list == 0 ? indexed.firstValues : indexed.secondValues) == nullptr);
+            auto value = [&](const GLYPH& g, int32_t pair, int32_t m) {
+              return list == 0 ? g.GetKerningValue(pair, m, nullptr) : g.GetPairValue2(pair, m, nullptr);
+            };
             for (int32_t pair = 0; pair < a.count; ++pair) {
               for (int32_t m = 0; m < masters; ++m) {
-                EXPECT_EQ(list == 0 ? own.GetKerningValue(pair, m, nullptr) : own.GetPairValue2(pair, m, nullptr),
-                          list == 0 ? indexed.GetKerningValue(pair, m, nullptr) : indexed.GetPairValue2(pair, m, nullptr))
-                    << "pair " << pair << ", master " << m;
+                EXPECT_EQ(value(own, pair, m), value(indexed, pair, m)) << "pair " << pair << ", master " << m;
               }
             }
             for (int32_t partner = 0; partner < 16; ++partner) {
-              EXPECT_EQ(list == 0 ? own.FindKerningPair(partner) : own.FindPair2(partner), index.Find(&indexed, partner))
-                  << "partner " << partner;
+              const int32_t found = list == 0 ? own.FindKerningPair(partner) : own.FindPair2(partner);
+              EXPECT_EQ(found, index.Find(&indexed, partner)) << "partner " << partner;
             }
           }
         }

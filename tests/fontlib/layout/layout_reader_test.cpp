@@ -270,7 +270,9 @@ TEST_F(LayoutReaderTest, PairSetsKeepTheFieldsOfTheirFormats) {
     EXPECT_EQ(records[0].second.At(0).glyphId, none9);
     EXPECT_STREQ(records[0].second.At(0).name, font->GetGlyph(none9)->GetName()) << "an unnamed glyph is named";
     int16_t next = -1;
-    for (const auto& [value, format] : {std::pair{&records[0].value1, k.format1}, std::pair{&records[0].value2, k.format2}}) {
+    const std::pair<const OT_VALUE*, uint16_t> values[] = {{&records[0].value1, k.format1},
+                                                           {&records[0].value2, k.format2}};
+    for (const auto& [value, format] : values) {
       for (int field = 0; field < OT_VALUE::kFieldCount; ++field) {
         EXPECT_EQ(value->values[field], (format & (1u << field)) ? next-- : 0) << "field " << field;
       }
