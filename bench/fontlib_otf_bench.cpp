@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/fontlib_bench_fonts.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/otf_reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/layout/layout_data.h"
 
 namespace {
 
@@ -80,5 +84,30 @@ void ReadEveryTexGyreOpenTypeFont(benchmark::State& state) {
   if (fontForge > 0) state.counters["x_FontForge"] = fontForge / ours;
 }
 BENCHMARK(ReadEveryTexGyreOpenTypeFont)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every TeX Gyre font read as the editor opens it, freed with what it holds: argument 0
+// without the layout model, 1 with it (GSUB and GPOS read into the model, kerning pairs
+// into the glyphs, layout names and classes, the model kept by the font). The difference
+// is the cost of the layout.
+void ReadTexGyreForTheEditor(benchmark::State& state) {
+  fontlib::InitLibrary(nullptr);
+  const bool withLayout = state.range(0) != 0;
+  int64_t pairs = 0;
+  for (auto _ : state) {
+    pairs = 0;
+    for (const FontFile& f : Fonts()) {
+      auto font = std::make_unique<fontlib::FONT>(1);
+      auto layout = withLayout ? std::make_unique<fontlib::layout::OT_DATA>() : nullptr;
+      fontlib::OTF_READER reader(layout.get());
+      if (reader.ReadFont(f.bytes, font.get(), nullptr, fontlib::kLibraryImportFlags) != 0) continue;
+      for (int32_t g = 0; g < font->GlyphCount(); ++g) {
+        if (const fontlib::GLYPH* glyph = font->GetGlyph(g)) pairs += glyph->firstPairs.count;
+      }
+      if (layout && (!layout->features.empty() || !layout->featureBlocks.empty())) font->layout = layout.release();
+    }
+  }
+  state.counters["kerning_pairs"] = static_cast<double>(pairs);
+}
+BENCHMARK(ReadTexGyreForTheEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,6 +89,32 @@ struct GLYPH::PairList {
     (*values)->Append(prepared, 1);
     return Change::kAppended;
   }
+  // Appends to a list that holds no pair block the pairs of master 0 whose partners it does
+  // not hold, with what SetAt leaves for each in turn: values saturated, no-value marks and
+  // (when zero pairs are dropped) zeroes skipped, the other masters 0.
+  void AppendNew(std::span<const int32_t> partnerIds, std::span<const int32_t> pairValues) const {
+    const LIBRARY_OPTIONS* options = LibraryOptions();
+    const bool dropZero = options != nullptr && options->dropZeroPairs != 0;
+    auto kept = [&](int32_t v) { return v != kNoKerningValue && !(dropZero && v == 0); };
+    const size_t count = std::min(partnerIds.size(), pairValues.size());
+    int32_t n = 0;
+    for (size_t i = 0; i < count; ++i) n += kept(pairValues[i]) ? 1 : 0;
+    if (n == 0) return;
+    if (*values == nullptr) *values = new KERNVALUES(masters, true);
+    partners->Grow(n);
+    (*values)->Grow(n);
+    int32_t* partner = partners->data + partners->count;
+    int16_t* v = (*values)->data + static_cast<size_t>((*values)->count) * static_cast<size_t>(masters);
+    for (size_t i = 0; i < count; ++i) {
+      if (!kept(pairValues[i])) continue;
+      *partner++ = partnerIds[i];
+      v[0] = static_cast<int16_t>(std::clamp<int32_t>(pairValues[i], INT16_MIN, INT16_MAX));
+      if (masters > 1) std::fill(v + 1, v + masters, int16_t{0});
+      v += masters;
+    }
+    partners->count += n;
+    (*values)->count += n;
+  }
   bool OthersZero(const int16_t* v, int32_t master) const {
     for (int32_t m = 0; m < masters; ++m) {
       if (m != master && v[m] != 0) return false;
@@ -243,6 +269,23 @@ void PAIR_INDEX::Set(GLYPH* glyph, const PAIR_REQUEST& request) {
       // The pairs after it moved down by one.
       Rebuild(*table, *pairs.partners);
       break;
+  }
+}
+
+void PAIR_INDEX::SetAscending(GLYPH* glyph, std::span<const int32_t> partners, std::span<const int32_t> values) {
+  const GLYPH::PairList pairs = glyph->Pairs(list_);
+  if (*pairs.values == nullptr && pairs.masters >= 1) {
+    pairs.AppendNew(partners, values);
+    // The glyph's table is built from its list on the next use.
+    if (lastGlyph_ == glyph) lastGlyph_ = nullptr;
+    tables_.erase(glyph);
+    return;
+  }
+  for (size_t i = 0; i < partners.size() && i < values.size(); ++i) {
+    PAIR_REQUEST request;
+    request.partner = partners[i];
+    request.value = values[i];
+    Set(glyph, request);
   }
 }
 

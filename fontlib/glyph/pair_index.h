@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,10 @@ class PAIR_INDEX {
   int32_t Find(GLYPH* glyph, int32_t partner);
   void Set(GLYPH* glyph, const PAIR_REQUEST& request);
   void Remove(GLYPH* glyph, int32_t partner);
+  // Sets pairs of one glyph in master 0, the partners in strictly ascending order (so each
+  // new to the others): the same as a Set of each in turn. A list that holds no pair block
+  // yet takes them in one step.
+  void SetAscending(GLYPH* glyph, std::span<const int32_t> partners, std::span<const int32_t> values);
 
  private:
   // One glyph's open-addressed table of pair numbers (-1: empty slot), found by the

@@ -1,5 +1,6 @@
 #include "fontlib/layout/glyph_ref.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -101,19 +102,21 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   glyphId = g;
 }
 
-OT_GLYPHREF GlyphRefCache::Of(uint16_t g) {
-  if (g < slot_.size() && slot_[g] >= 0) return refs_[static_cast<size_t>(slot_[g])];
+const OT_GLYPHREF& GlyphRefCache::Make(uint16_t g) {
   const GLYPH* glyph = font_ != nullptr ? font_->GetGlyph(g) : nullptr;
   const char* own = glyph != nullptr ? glyph->GetName() : nullptr;
   const bool lasting = glyph == nullptr || (own != nullptr && own[0] != 0 && std::strncmp(own, "null", 4) != 0);
-  OT_GLYPHREF ref;
-  ref.SetFromFont(font_, g);
-  if (lasting) {
-    if (g >= slot_.size()) slot_.resize(size_t{g} + 1, -1);
-    slot_[g] = static_cast<int32_t>(refs_.size());
-    refs_.push_back(ref);
+  fresh_ = OT_GLYPHREF{};
+  fresh_.SetFromFont(font_, g);
+  if (!lasting) return fresh_;
+  if (g >= slot_.size()) {
+    // Glyph ids mostly lie inside the font: one table for all of them.
+    const size_t glyphs = font_ != nullptr ? static_cast<size_t>(std::max(font_->GlyphCount(), 0)) : 0;
+    slot_.resize(std::max(size_t{g} + 1, glyphs), -1);
   }
-  return ref;
+  slot_[g] = static_cast<int32_t>(refs_.size());
+  refs_.push_back(fresh_);
+  return refs_.back();
 }
 
 bool OT_GLYPHREF::operator==(const OT_GLYPHREF& other) const {

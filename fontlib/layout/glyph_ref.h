@@ -126,14 +126,10 @@ class GlyphRefList {
   void push_back(const OT_GLYPHREF& g) {
     if (size_ == 0) {
       one_ = g;
-    } else {
-      if (size_ == 1) {
-        many_.clear();
-        many_.push_back(one_);
-      }
-      many_.push_back(g);
+      size_ = 1;
+      return;
     }
-    ++size_;
+    PushBackToMany(g);
   }
   void resize(size_t n) {
     if (n == size_) return;
@@ -156,6 +152,15 @@ class GlyphRefList {
   bool operator==(const GlyphRefList&) const = delete;
 
  private:
+  void PushBackToMany(const OT_GLYPHREF& g) {
+    if (size_ == 1) {
+      many_.clear();
+      many_.push_back(one_);
+    }
+    many_.push_back(g);
+    ++size_;
+  }
+
   OT_GLYPHREF one_;                 // the glyph while there is at most one
   std::vector<OT_GLYPHREF> many_;   // all the glyphs once there are two or more
   size_t size_ = 0;
@@ -167,12 +172,20 @@ class GlyphRefList {
 class GlyphRefCache {
  public:
   explicit GlyphRefCache(FONT* font) : font_(font) {}
-  OT_GLYPHREF Of(uint16_t g);
+  OT_GLYPHREF Of(uint16_t g) { return Ref(g); }
+  // The same without a copy: valid until the next call.
+  const OT_GLYPHREF& Ref(uint16_t g) {
+    if (g < slot_.size() && slot_[g] >= 0) return refs_[static_cast<size_t>(slot_[g])];
+    return Make(g);
+  }
 
  private:
+  const OT_GLYPHREF& Make(uint16_t g);
+
   FONT* font_;
   std::vector<int32_t> slot_;  // by glyph id: index into refs_, -1 when not made yet
   std::vector<OT_GLYPHREF> refs_;
+  OT_GLYPHREF fresh_;  // the last reference made afresh
 };
 
 struct OT_COVERAGE : OT_OBJECT {
@@ -189,6 +202,10 @@ struct OT_COVERAGE : OT_OBJECT {
   bool MatchesAt(const OT_COVERAGE& run, int32_t a, int32_t n) const;
   bool Equals(const OT_COVERAGE& other) const;
   void Refresh(FONT* font);
+  // The same through references taken while no glyph of the font is renamed.
+  void Refresh(GlyphRefCache& refs) {
+    for (OT_GLYPHREF& g : glyphs) g = refs.Ref(g.glyphId);
+  }
   // One reference per token of the text (blanks, commas, tabs and line feeds separate).
   void FromText(const char* text);
   // Appends the glyphs of a Coverage table at offset; -101 for an unknown format.

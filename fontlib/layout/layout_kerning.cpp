@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
@@ -60,15 +61,19 @@ struct PairLists {
   void Remove(GLYPH* g, int32_t partner) { index.Remove(g, partner); }
 };
 
-void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader, const std::vector<int32_t>* values,
-                 PairLists& lists) {
+// Returns 1 when the feature's pair lookups hold glyph pairs alone, 0 when they hold class
+// pairs too, -1 when there was no feature to run.
+int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* reader,
+                const std::vector<int32_t>* values, PairLists& lists) {
   const bool vertical = lists.index.List() == 1;
   const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
-  if (feature == nullptr) return;
+  if (feature == nullptr) return -1;
   const double s = Scale(font, data);
   auto valueOf = [&](const OT_PAIRRECORD& r) {
-    return vertical ? RoundHalfDown(s * (r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]))
-                    : RoundHalfDown(s * (r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement]));
+    const int32_t sum = vertical ? r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]
+                                 : r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement];
+    // Unscaled, a whole number rounds to itself.
+    return s == 1.0 ? sum : RoundHalfDown(s * sum);
   };
   // A pair whose values come from the Apple kerning reader: per master from the tuple list,
   // else tuple 0 into master 0.
@@ -84,17 +89,48 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
   };
   if (vertical) reader = nullptr;
 
-  ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-    if (!r.IsGlyphPair()) return;
-    const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
-    GLYPH* g = font->GetGlyph(first);
-    if (g == nullptr) return;
-    if (reader != nullptr) {
-      setFromReader(g, first, second);
-    } else if (int32_t v = valueOf(r); v != 0) {
-      lists.Set(g, second, v, 0);
-    }
-  });
+  bool classPairs = false;
+  if (reader != nullptr) {
+    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+      if (!r.IsGlyphPair()) {
+        classPairs = true;
+        return;
+      }
+      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
+      if (GLYPH* g = font->GetGlyph(first)) setFromReader(g, first, second);
+    });
+  } else {
+    // Glyph pairs come sorted by first glyph, then partner: each run of one glyph with rising
+    // partners is set in one step. The pairs of a glyph are set in the order of the records,
+    // and each glyph's list is its own, so the lists are those the records set one by one.
+    GLYPH* runGlyph = nullptr;
+    std::vector<int32_t> partners, values;
+    auto flush = [&] {
+      if (runGlyph != nullptr && !partners.empty()) lists.index.SetAscending(runGlyph, partners, values);
+      partners.clear();
+      values.clear();
+    };
+    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
+      if (!r.IsGlyphPair()) {
+        classPairs = true;
+        return;
+      }
+      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
+      GLYPH* g = font->GetGlyph(first);
+      if (g == nullptr) return;
+      const int32_t v = valueOf(r);
+      if (v == 0) return;
+      if (g != runGlyph || (!partners.empty() && second <= partners.back())) {
+        flush();
+        runGlyph = g;
+      }
+      partners.push_back(second);
+      values.push_back(v);
+    });
+    flush();
+  }
+  // The class pairs come after every glyph pair, when there are any.
+  if (!classPairs) return 1;
 
   ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
     if (r.IsGlyphPair()) return;
@@ -121,6 +157,7 @@ void FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* r
       lists.Set(key, r.second.At(0).glyphId, v, 0);
     }
   });
+  return 0;
 }
 
 // The last feature run on one pair list. Running a feature right after another over the
@@ -140,9 +177,11 @@ struct LastRun {
     }
     return glyphPairsOnly == 1;
   }
-  void Ran(const OT_FEATURE* next) {
+  // scanned: what running the feature found (FromFeature's result), -1 when it did not run.
+  void Ran(const OT_FEATURE* next, int scanned) {
     if (feature == nullptr || next->lookups != feature->lookups) glyphPairsOnly = -1;
     feature = next;
+    if (scanned >= 0) glyphPairsOnly = scanned;
   }
 };
 
@@ -170,12 +209,18 @@ int32_t KernPairsFromFeatures(FONT* font, OT_DATA* data, const AATKerningReader*
     if (feature == nullptr) continue;
     const auto index = static_cast<int32_t>(f);
     if (TagEquals(feature->tag, "kern")) {
-      if (!lastHorizontal.Repeats(data, feature, reader != nullptr)) FromFeature(index, font, data, reader, values, horizontal);
-      lastHorizontal.Ran(feature);
+      int scanned = -1;
+      if (!lastHorizontal.Repeats(data, feature, reader != nullptr)) {
+        scanned = FromFeature(index, font, data, reader, values, horizontal);
+      }
+      lastHorizontal.Ran(feature, scanned);
     }
     if (TagEquals(feature->tag, "vkrn")) {
-      if (!lastVertical.Repeats(data, feature, false)) FromFeature(index, font, data, nullptr, nullptr, vertical);
-      lastVertical.Ran(feature);
+      int scanned = -1;
+      if (!lastVertical.Repeats(data, feature, false)) {
+        scanned = FromFeature(index, font, data, nullptr, nullptr, vertical);
+      }
+      lastVertical.Ran(feature, scanned);
     }
   }
   return static_cast<int32_t>(data->features.size());

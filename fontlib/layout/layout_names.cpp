@@ -131,9 +131,12 @@ int32_t OT_DATA::GenerateNames(FONT* font, ProgressCallback progress) {
     }
   }
   namingVisited.clear();
+  // No glyph is renamed from here on but the unnamed ones a reference names, which the
+  // shared references never hold before they are named.
+  GlyphRefCache refs(font);
   for (const auto& lookup : lookups) {
     if (!lookup) continue;
-    for (auto& s : lookup->subtables) s->Refresh(font);
+    for (auto& s : lookup->subtables) s->RefreshFrom(refs);
   }
   return static_cast<int32_t>(lookups.size());
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -461,18 +462,45 @@ void OT_LSP_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
 
 namespace {
 
-// How many pair records the n pair sets of a format 1 subtable at S claim, read from the bytes
-// without moving the cursor; never more than the table's bytes can hold (`recordSize` bytes a
-// record), so that the records can be reserved once.
-size_t PairsHeldAtMost(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint32_t recordSize) {
-  // Each probe reads on its own: a count or offset past the end reads as 0.
-  auto at = [&](uint64_t position) -> uint32_t {
-    bytes::Reader reader(bytes);
-    return reader.Seek(position) ? reader.U16() : 0;
+// Room for the pair records that reading the n pair sets of a format 1 subtable at S keeps,
+// read from the bytes without moving the cursor, so that the records are reserved once: the
+// sets in turn up to the first that does not lie wholly inside the table (where the reading
+// fails). Sets may share their records; when their counts pass what the table's bytes hold
+// once, the records kept are counted one by one (the non-empty ones, one more for an empty
+// one held for a moment), within the work budget the reading has left, never on a claim.
+size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t f1, uint16_t f2, uint64_t workLeft) {
+  const uint32_t size1 = ValueSize(f1), recordSize = 2 + size1 + ValueSize(f2);
+  bytes::Reader reader(bytes);
+  auto at = [&](uint64_t position) -> std::optional<uint32_t> {
+    if (!reader.Seek(position) || !reader.CanRead(1, 2)) return std::nullopt;
+    return reader.U16();
   };
+  // (first record, count) of each set read.
+  std::vector<std::pair<const uint8_t*, uint32_t>> sets;
   uint64_t claimed = 0;
-  for (uint32_t i = 0; i < n; ++i) claimed += at(uint64_t{S} + at(uint64_t{S} + 10 + 2 * uint64_t{i}));
-  return static_cast<size_t>(std::min<uint64_t>(claimed, bytes.size() / recordSize));
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::optional<uint32_t> offset = at(uint64_t{S} + 10 + 2 * uint64_t{i});
+    const std::optional<uint32_t> count = offset ? at(uint64_t{S} + *offset) : std::nullopt;
+    if (!count || !reader.CanRead(*count, recordSize)) break;
+    sets.emplace_back(reader.Here(), *count);
+    claimed += *count;
+  }
+  if (claimed <= bytes.size() / recordSize) return static_cast<size_t>(claimed);
+  // True when a placement or advance value of the record is not 0.
+  auto counts = [](const uint8_t* p, uint16_t format) {
+    for (uint32_t bits = format & 0x0FFFu; bits != 0; bits &= bits - 1, p += 2) {
+      if ((bits & -bits) <= 0x8u && bytes::LoadU16(p) != 0) return true;
+    }
+    return false;
+  };
+  uint64_t kept = 0, visited = 0;
+  for (const auto& [first, count] : sets) {
+    for (uint32_t k = 0; k < count && visited < workLeft; ++k, ++visited) {
+      const uint8_t* p = first + uint64_t{k} * recordSize;
+      if (counts(p + 2, f1) || counts(p + 2 + size1, f2)) ++kept;
+    }
+  }
+  return static_cast<size_t>(kept + 1);
 }
 
 }  // namespace
@@ -484,15 +512,49 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   valueFormat1 = static_cast<int16_t>(f1);
   valueFormat2 = static_cast<int16_t>(f2);
   const uint32_t size1 = ValueSize(f1), size2 = ValueSize(f2);
+  // Glyph pairs are kept sorted by first glyph, then second. Format 1 pairs mostly come in
+  // that order; those this read adds to no earlier records are checked as they come.
+  bool knownInOrder = false;
   if (format == 1) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
-    records.reserve(records.size() + PairsHeldAtMost(b->Data(), S, n, 2 + size1 + size2));
+    records.reserve(records.size() + PairRoom(b->Data(), S, n, f1, f2, b->WorkLeft()));
     GlyphRefCache refs(font);
+    const uint32_t recordSize = 2 + size1 + size2;
+    knownInOrder = records.empty();
+    uint32_t lastPair = 0;
+    auto noteOrder = [&](uint16_t first, uint16_t second) {
+      const uint32_t pair = (uint32_t{first} << 16) | second;
+      if (pair < lastPair) knownInOrder = false;
+      lastPair = pair;
+    };
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t set = BufferAt(S, b->ReadUShort(BufferAt(S, 10 + 2 * i)));
       uint16_t count = b->ReadUShort(set);
       uint32_t at = BufferAt(set, 2);
+      // A set whose records all lie inside the table, and whose work the budget holds, is
+      // decoded straight from the bytes: the records, the work charged and the cursor left
+      // behind are those of the record-by-record reading below, which takes every other set
+      // (and fails where it did).
+      const uint64_t end = uint64_t{at} + uint64_t{count} * recordSize;
+      if (end <= b->Size() && end < kAtCursor && b->TrySpend(count)) {
+        const uint8_t* p = b->Data().data() + at;
+        for (uint32_t k = 0; k < count; ++k, p += recordSize) {
+          OT_PAIRRECORD& record = records.emplace_back();
+          record.value1.Decode(p + 2, f1);
+          record.value2.Decode(p + 2 + size1, f2);
+          if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
+            records.pop_back();
+            continue;
+          }
+          const uint16_t second = bytes::LoadU16(p);
+          record.first.Add(coverage.At(static_cast<int32_t>(i)));
+          record.second.Add(refs.Ref(second));
+          noteOrder(record.first.At(0).glyphId, second);
+        }
+        b->Seek(static_cast<uint32_t>(end));
+        continue;
+      }
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
         OT_PAIRRECORD& record = records.emplace_back();
@@ -505,7 +567,8 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
           continue;
         }
         record.first.Add(coverage.At(static_cast<int32_t>(i)));
-        record.second.Add(refs.Of(second));
+        record.second.Add(refs.Ref(second));
+        noteOrder(record.first.At(0).glyphId, second);
       }
     }
   } else if (format == 2) {
@@ -554,7 +617,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     return a.second.At(0).glyphId < b.second.At(0).glyphId;
   };
   // Glyph pairs usually arrive in this order already.
-  if (!std::is_sorted(records.begin(), records.end(), before)) std::stable_sort(records.begin(), records.end(), before);
+  if (!knownInOrder && !std::is_sorted(records.begin(), records.end(), before)) {
+    std::stable_sort(records.begin(), records.end(), before);
+  }
 }
 
 void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {

@@ -23,10 +23,14 @@ struct OT_VALUE : OT_TAGOBJECT {
   void Clear();
   // True when the four placement and advance values are 0 (device and identifier fields are
   // ignored).
-  bool IsEmpty() const;
+  bool IsEmpty() const {
+    return values[XPlacement] == 0 && values[YPlacement] == 0 && values[XAdvance] == 0 && values[YAdvance] == 0;
+  }
   void CopyFrom(const OT_VALUE& other);
   // Clears, then reads one 16-bit field per set format bit, lowest bit first, from position.
   void Read(OT_BUFFER* buffer, uint32_t position, uint16_t valueFormat);
+  // The same from bytes the caller has checked: they hold the whole record the format sets.
+  void Decode(const uint8_t* bytes, uint16_t valueFormat);
 };
 
 struct OT_LOOKUPRECORD {

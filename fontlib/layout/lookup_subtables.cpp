@@ -5,6 +5,7 @@
 
 #include <bit>
 
+#include "bytes/reader.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -13,10 +14,6 @@ namespace fontlib::layout {
 
 void OT_VALUE::Clear() {
   for (int16_t& v : values) v = 0;
-}
-
-bool OT_VALUE::IsEmpty() const {
-  return values[XPlacement] == 0 && values[YPlacement] == 0 && values[XAdvance] == 0 && values[YAdvance] == 0;
 }
 
 void OT_VALUE::CopyFrom(const OT_VALUE& other) {
@@ -30,6 +27,14 @@ void OT_VALUE::Read(OT_BUFFER* buffer, uint32_t position, uint16_t valueFormat) 
   // Only the set bits are visited: most pair values hold one field.
   for (uint32_t bits = valueFormat & ((1u << kFieldCount) - 1); bits != 0; bits &= bits - 1) {
     values[std::countr_zero(bits)] = buffer->ReadShort();
+  }
+}
+
+void OT_VALUE::Decode(const uint8_t* bytes, uint16_t valueFormat) {
+  Clear();
+  for (uint32_t bits = valueFormat & ((1u << kFieldCount) - 1); bits != 0; bits &= bits - 1) {
+    values[std::countr_zero(bits)] = static_cast<int16_t>(bytes::LoadU16(bytes));
+    bytes += 2;
   }
 }
 
@@ -87,9 +92,9 @@ void OT_LSS_SINGLE::SetClassFeature(OT_DATA* data, int32_t f) {
   MarkClassFeature(data, coverage, f);
   MarkClassFeature(data, substitutes, f);
 }
-void OT_LSS_SINGLE::Refresh(FONT* font) {
-  coverage.Refresh(font);
-  substitutes.Refresh(font);
+void OT_LSS_SINGLE::RefreshFrom(GlyphRefCache& refs) {
+  coverage.Refresh(refs);
+  substitutes.Refresh(refs);
 }
 
 // ---- multiple and alternate substitution ----
@@ -106,9 +111,9 @@ void OT_LSS_MULTIPLE::SetClassFeature(OT_DATA* data, int32_t f) {
   MarkClassFeature(data, coverage, f);
   for (auto& s : sequences) MarkClassFeature(data, *s, f);
 }
-void OT_LSS_MULTIPLE::Refresh(FONT* font) {
-  coverage.Refresh(font);
-  for (auto& s : sequences) s->Refresh(font);
+void OT_LSS_MULTIPLE::RefreshFrom(GlyphRefCache& refs) {
+  coverage.Refresh(refs);
+  for (auto& s : sequences) s->Refresh(refs);
 }
 
 // ---- ligature substitution ----
@@ -119,9 +124,9 @@ void OT_LSS_LIGATURE::GetLengths(int32_t* in, int32_t* out) const {
   *in = components.empty() || !components[0] ? 0 : components[0]->Count();
   *out = 1;
 }
-void OT_LSS_LIGATURE::Refresh(FONT* font) {
-  ligatures.Refresh(font);
-  for (auto& c : components) c->Refresh(font);
+void OT_LSS_LIGATURE::RefreshFrom(GlyphRefCache& refs) {
+  ligatures.Refresh(refs);
+  for (auto& c : components) c->Refresh(refs);
 }
 
 // ---- contextual substitution ----
@@ -139,14 +144,14 @@ void OT_LSS_CHAINED_CONTEXT::RegisterClasses(OT_DATA* data) {
 void OT_LSS_CHAINED_CONTEXT::SetClassFeature(OT_DATA* data, int32_t f) {
   ForEachCoverage([&](OT_COVERAGE& c) { MarkClassFeature(data, c, f); });
 }
-void OT_LSS_CHAINED_CONTEXT::Refresh(FONT* font) {
-  ForEachCoverage([&](OT_COVERAGE& c) { c.Refresh(font); });
+void OT_LSS_CHAINED_CONTEXT::RefreshFrom(GlyphRefCache& refs) {
+  ForEachCoverage([&](OT_COVERAGE& c) { c.Refresh(refs); });
 }
 
 // ---- positioning ----
 void OT_LSP_SINGLE::RegisterClasses(OT_DATA* data) { data->RegisterClass(&coverage, false); }
 void OT_LSP_SINGLE::SetClassFeature(OT_DATA* data, int32_t f) { MarkClassFeature(data, coverage, f); }
-void OT_LSP_SINGLE::Refresh(FONT* font) { coverage.Refresh(font); }
+void OT_LSP_SINGLE::RefreshFrom(GlyphRefCache& refs) { coverage.Refresh(refs); }
 
 void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   for (auto& r : records) {
@@ -154,26 +159,23 @@ void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
     if (r.second.Count() > 1) data->RegisterClass(&r.second, true);
   }
 }
-void OT_LSP_PAIR::Refresh(FONT* font) {
-  // The same few glyphs come back in pair after pair.
-  GlyphRefCache refs(font);
+void OT_LSP_PAIR::RefreshFrom(GlyphRefCache& refs) {
   for (auto& r : records) {
-    for (OT_COVERAGE* side : {&r.first, &r.second}) {
-      for (OT_GLYPHREF& g : side->glyphs) g = refs.Of(g.glyphId);
-    }
+    r.first.Refresh(refs);
+    r.second.Refresh(refs);
   }
 }
 
 void OT_LSP_CURSIVE::RegisterClasses(OT_DATA* data) { data->RegisterClass(&coverage, false); }
-void OT_LSP_CURSIVE::Refresh(FONT* font) { coverage.Refresh(font); }
+void OT_LSP_CURSIVE::RefreshFrom(GlyphRefCache& refs) { coverage.Refresh(refs); }
 
 void OT_LSP_MARKTOBASE::RegisterClasses(OT_DATA* data) {
   data->RegisterClass(&markCoverage, false);
   data->RegisterClass(&baseCoverage, false);
 }
-void OT_LSP_MARKTOBASE::Refresh(FONT* font) {
-  markCoverage.Refresh(font);
-  baseCoverage.Refresh(font);
+void OT_LSP_MARKTOBASE::RefreshFrom(GlyphRefCache& refs) {
+  markCoverage.Refresh(refs);
+  baseCoverage.Refresh(refs);
 }
 
 }  // namespace fontlib::layout

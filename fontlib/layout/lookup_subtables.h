@@ -28,7 +28,14 @@ struct OT_LOOKUP_SUBTABLE : OT_OBJECT {
   virtual void RegisterClasses(OT_DATA*) {}
   virtual void SetClassFeature(OT_DATA*, int32_t) {}
   virtual void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) {}
-  virtual void Refresh(FONT* font) = 0;
+  // Re-derives every glyph reference from the font by its glyph id.
+  virtual void Refresh(FONT* font) {
+    GlyphRefCache refs(font);
+    RefreshFrom(refs);
+  }
+  // The same through references shared by every subtable refreshed while no glyph of the
+  // font is renamed: a glyph met in many subtables is looked up once.
+  virtual void RefreshFrom(GlyphRefCache& refs) = 0;
 };
 
 struct OT_LSS_SINGLE : OT_LOOKUP_SUBTABLE {
@@ -40,7 +47,7 @@ struct OT_LSS_SINGLE : OT_LOOKUP_SUBTABLE {
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSS_MULTIPLE : OT_LOOKUP_SUBTABLE {
@@ -52,7 +59,7 @@ struct OT_LSS_MULTIPLE : OT_LOOKUP_SUBTABLE {
   void GetLengths(int32_t* in, int32_t* out) const override;
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSS_ALTERNATE : OT_LSS_MULTIPLE {
@@ -67,7 +74,7 @@ struct OT_LSS_LIGATURE : OT_LOOKUP_SUBTABLE {
   void CollectInput(OT_COVERAGE* out) const override;
   void GetLengths(int32_t* in, int32_t* out) const override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSS_CHAINED_CONTEXT : OT_LOOKUP_SUBTABLE {
@@ -77,7 +84,7 @@ struct OT_LSS_CHAINED_CONTEXT : OT_LOOKUP_SUBTABLE {
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 
  protected:
   template <typename F>
@@ -96,7 +103,7 @@ struct OT_LSP_SINGLE : OT_LOOKUP_SUBTABLE {
   void Position(const OT_COVERAGE&, std::span<OT_POSITIONED>, int32_t, OT_DATA*, int32_t*) override;
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
@@ -107,7 +114,7 @@ struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void Position(const OT_COVERAGE&, std::span<OT_POSITIONED>, int32_t, OT_DATA*, int32_t*) override;
   void RegisterClasses(OT_DATA*) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSP_CURSIVE : OT_LOOKUP_SUBTABLE {
@@ -115,7 +122,7 @@ struct OT_LSP_CURSIVE : OT_LOOKUP_SUBTABLE {
   std::vector<OT_ENTRYEXIT> records;
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void RegisterClasses(OT_DATA*) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 struct OT_LSP_MARKTOBASE : OT_LOOKUP_SUBTABLE {
@@ -126,7 +133,7 @@ struct OT_LSP_MARKTOBASE : OT_LOOKUP_SUBTABLE {
   std::vector<OT_LIST_RECORD> baseAnchors;  // base i, class k at i * classCount + k
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void RegisterClasses(OT_DATA*) override;
-  void Refresh(FONT* font) override;
+  void RefreshFrom(GlyphRefCache& refs) override;
 };
 
 // A new empty subtable for (table, lookup type); null for kinds that are not modelled

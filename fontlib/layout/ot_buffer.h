@@ -69,6 +69,15 @@ class OT_BUFFER {
 
   // Charges units of work; throws -100 when the table's budget is spent.
   void Spend(uint64_t units);
+  // Charges units of work when the budget holds them all, else charges nothing and says so:
+  // for a reader that takes a run of records at once only when each of them, charged one by
+  // one, would have been allowed.
+  uint64_t WorkLeft() const { return workLeft_; }
+  bool TrySpend(uint64_t units) {
+    if (units > workLeft_) return false;
+    workLeft_ -= units;
+    return true;
+  }
 
  private:
   void Check(bool ok);

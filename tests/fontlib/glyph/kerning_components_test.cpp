@@ -195,6 +195,66 @@ TEST(Kerning, AnIndexedRunOfChangesEqualsTheGlyphsOwnCalls) {
   }
 }
 
+// A run of pairs with rising partners set through the index in one step ends as the same
+// pairs set one by one by the glyph's own calls: into an empty list (taken at once) and into
+// one holding pairs; values saturate, zeroes stay or go with the option, no-value marks set
+// nothing, other masters are 0, and a run that sets nothing makes no pair block.
+TEST(Kerning, AnAscendingRunEqualsTheGlyphsOwnCalls) {
+  struct Run {
+    std::vector<int32_t> partners, values;
+  };
+  const std::vector<Run> runs = {{{1, 4, 6, 9, 12}, {0, 7, -20, 40000, kNoKerningValue}},
+                                 {{2, 6, 13}, {5, 0, -40000}},
+                                 {{3}, {kNoKerningValue}}};
+  for (const int list : {0, 1}) {
+    for (const bool dropZero : {false, true}) {
+      for (const int32_t masters : {1, 3}) {
+        for (const bool startWithPairs : {false, true}) {
+          for (size_t first = 0; first < runs.size(); ++first) {
+            SCOPED_TRACE(::testing::Message() << "list " << list << " drop " << dropZero << " masters " << masters
+                                              << " start " << startWithPairs << " first run " << first);
+            ScopedLibraryOptions options;
+            LibraryOptions()->dropZeroPairs = dropZero ? 1 : 0;
+            GLYPH own(masters), indexed(masters);
+            auto set = [&](GLYPH& g, int32_t partner, int32_t value) {
+              const PAIR_REQUEST request{partner, value, 0, 0, nullptr};
+              list == 0 ? g.SetKerningPair(request) : g.SetPairValue2(request);
+            };
+            if (startWithPairs) {
+              for (GLYPH* g : {&own, &indexed}) {
+                set(*g, 9, 30);
+                set(*g, 4, -10);
+              }
+            }
+            PAIR_INDEX index(list);
+            for (size_t r = first; r < runs.size(); ++r) {
+              for (size_t i = 0; i < runs[r].partners.size(); ++i) set(own, runs[r].partners[i], runs[r].values[i]);
+              index.SetAscending(&indexed, runs[r].partners, runs[r].values);
+            }
+            const ITEMARRAY<int32_t>& a = list == 0 ? own.firstPairs : own.secondPairs;
+            const ITEMARRAY<int32_t>& b = list == 0 ? indexed.firstPairs : indexed.secondPairs;
+            ASSERT_EQ(std::vector<int32_t>(a.data, a.data + a.count), std::vector<int32_t>(b.data, b.data + b.count));
+            EXPECT_EQ((list == 0 ? own.firstValues : own.secondValues) == nullptr,
+                      (list == 0 ? indexed.firstValues : indexed.secondValues) == nullptr);
+            auto value = [&](const GLYPH& g, int32_t pair, int32_t m) {
+              return list == 0 ? g.GetKerningValue(pair, m, nullptr) : g.GetPairValue2(pair, m, nullptr);
+            };
+            for (int32_t pair = 0; pair < a.count; ++pair) {
+              for (int32_t m = 0; m < masters; ++m) {
+                EXPECT_EQ(value(own, pair, m), value(indexed, pair, m)) << "pair " << pair << ", master " << m;
+              }
+            }
+            for (int32_t partner = 0; partner < 16; ++partner) {
+              const int32_t found = list == 0 ? own.FindKerningPair(partner) : own.FindPair2(partner);
+              EXPECT_EQ(found, index.Find(&indexed, partner)) << "partner " << partner;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Kerning, RenumberingReachesPairsAndComponents) {
   GLYPH g;
   g.SetKerningPair(PAIR_REQUEST{5, 1, 0, 0, nullptr});

@@ -73,6 +73,35 @@ TEST(LayoutKerning, GlyphPairsAreScaledAndZeroesDropped) {
   EXPECT_EQ(same.Pair(0, 2), -40);
 }
 
+// Glyph pairs set each glyph's list as the records would one by one, in whatever order they
+// come: a repeated pair takes the later value in its first place, a partner below the one
+// before it is added after the others, and glyphs take turns.
+TEST(LayoutKerning, GlyphPairsInAnyOrderSetTheListsRecordByRecord) {
+  enum : uint16_t { A, Aacute, V, W, space };
+  KernLayout k;
+  k.Add({A}, {V}, -10);
+  k.Add({A}, {W}, -20);
+  k.Add({A}, {V}, -30);
+  k.Add({A}, {space}, 0);
+  k.Add({Aacute}, {W}, -5);
+  k.Add({A}, {Aacute}, -7);
+  k.Add({Aacute}, {V}, -9);
+  k.Add({Aacute}, {V}, 0);
+  KernPairsFromFeatures(k.font.get(), &k.data, nullptr, nullptr);
+  auto list = [&](uint16_t g) {
+    const GLYPH* glyph = k.font->GetGlyph(g);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t p = 0; p < glyph->firstPairs.count; ++p) {
+      pairs.emplace_back(glyph->firstPairs.data[p], glyph->GetKerningValue(p, 0, nullptr));
+    }
+    return pairs;
+  };
+  using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(list(A), (Pairs{{V, -30}, {W, -20}, {Aacute, -7}}));
+  EXPECT_EQ(list(Aacute), (Pairs{{W, -5}, {V, -9}}));
+  EXPECT_TRUE(list(V).empty());
+}
+
 TEST(LayoutKerning, ClassPairsKeepOnePairBetweenKeyGlyphs) {
   KernLayout k;
   k.Add({1}, {2}, -80);  // Aacute V repeats the class value

@@ -318,5 +318,77 @@ TEST(LayoutNames, UnnamedGlyphsAreNamedFromTheirSubstitutions) {
   EXPECT_STREQ(second->GetGlyph(1)->GetName(), "g.sc_c2sc");
 }
 
+// After the names are generated every reference of every subtable is the one the font gives
+// for its glyph id, byte for byte: glyphs renamed by a substitution, glyphs first met unnamed
+// while refreshing (named by their first reference, seen by the later ones) and glyphs missing
+// from the font, met in several subtables.
+TEST(LayoutNames, RefreshedReferencesAreTheOnesTheFontGives) {
+  ResetLayoutContext();
+  auto font = FontWithGlyphs({"a", "b", "f", "i", "", "", "", "", "", ""});
+  auto unnamed = [](uint16_t id) {
+    OT_GLYPHREF g;
+    std::strcpy(g.name, "stale");
+    g.glyphId = id;
+    return g;
+  };
+  OT_DATA data;
+  auto single = std::make_unique<OT_LSS_SINGLE>();
+  single->coverage = Ids(font.get(), {0, 1});
+  single->substitutes = Ids(font.get(), {4, 5});
+  single->substitutes.Add(unnamed(8));
+  AddSubstitution(&data, "smcp", std::move(single));
+  auto ligatures = std::make_unique<OT_LSS_LIGATURE>();
+  ligatures->ligatures = Ids(font.get(), {6});
+  ligatures->ligatures.Add(unnamed(9));
+  ligatures->components.push_back(std::make_unique<OT_COVERAGE>(Ids(font.get(), {2, 3})));
+  AddSubstitution(&data, "liga", std::move(ligatures));
+  auto pairs = std::make_unique<OT_LSP_PAIR>();
+  for (uint16_t first : {0, 4, 9}) {
+    for (uint16_t second : {5, 8, 40}) {
+      OT_PAIRRECORD& r = pairs->records.emplace_back();
+      r.first.Add(unnamed(first));
+      r.second.Add(unnamed(second));
+    }
+  }
+  OT_PAIRRECORD& classes = pairs->records.emplace_back();
+  classes.first = Ids(font.get(), {4, 6});
+  classes.second.Add(unnamed(9));
+  classes.second.Add(unnamed(8));
+  auto lookup = std::make_unique<OT_LOOKUP>();
+  lookup->table = kTableGpos;
+  lookup->subtables.push_back(std::move(pairs));
+  data.lookups.push_back(std::move(lookup));
+
+  data.GenerateNames(font.get(), nullptr);
+  EXPECT_STREQ(font->GetGlyph(4)->GetName(), "a.smcp");
+  EXPECT_STREQ(font->GetGlyph(6)->GetName(), "f_i");
+  int32_t checked = 0;
+  auto check = [&](const OT_COVERAGE& c) {
+    for (const OT_GLYPHREF& g : c.glyphs) {
+      SCOPED_TRACE(g.glyphId);
+      OT_GLYPHREF fresh;
+      fresh.SetFromFont(font.get(), g.glyphId);
+      EXPECT_STREQ(g.name, fresh.name);
+      EXPECT_EQ(std::memcmp(g.name, fresh.name, sizeof g.name), 0);
+      EXPECT_EQ(g.nameIndex, fresh.nameIndex);
+      EXPECT_EQ(g.glyphClass, fresh.glyphClass);
+      ++checked;
+    }
+  };
+  const auto& single0 = dynamic_cast<OT_LSS_SINGLE&>(*data.lookups[0]->subtables[0]);
+  check(single0.coverage);
+  check(single0.substitutes);
+  const auto& liga = dynamic_cast<OT_LSS_LIGATURE&>(*data.lookups[1]->subtables[0]);
+  check(liga.ligatures);
+  for (const auto& c : liga.components) check(*c);
+  for (const OT_PAIRRECORD& r : dynamic_cast<OT_LSP_PAIR&>(*data.lookups[2]->subtables[0]).records) {
+    check(r.first);
+    check(r.second);
+  }
+  EXPECT_EQ(checked, 5 + 2 + 2 + 18 + 4);
+  EXPECT_STREQ(single0.substitutes.At(2).name, font->GetGlyph(8)->GetName()) << "named while refreshing";
+  EXPECT_NE(std::strcmp(single0.substitutes.At(2).name, "stale"), 0);
+}
+
 }  // namespace
 }  // namespace fontlib::layout

@@ -233,6 +233,184 @@ TEST_F(LayoutReaderTest, SubtableFactoryAndLengths) {
   EXPECT_EQ(single.coverage.classIndex, -1);
 }
 
+// Pair sets of format 1: each record keeps the fields its two formats set, records whose
+// placement and advance values are all 0 are dropped (device offsets alone count as empty),
+// and the first glyph is the coverage glyph of the set.
+TEST_F(LayoutReaderTest, PairSetsKeepTheFieldsOfTheirFormats) {
+  struct Case {
+    uint16_t format1, format2;
+    size_t kept;  // of the three records: zeroes, counting values, zeroes again
+  };
+  const Case cases[] = {{0x0004, 0x0000, 1}, {0x0005, 0x0004, 1}, {0x0000, 0x0001, 1},
+                        {0x00F0, 0x0000, 0}, {0x0FFF, 0x0FFF, 1}, {0xF004, 0x0800, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "formats " << k.format1 << " " << k.format2);
+    const int fields = __builtin_popcount(k.format1 & 0x0FFF) + __builtin_popcount(k.format2 & 0x0FFF);
+    // Record values -1, -2, ... over both value records; zero records around it.
+    auto record = [&](Blob* set, uint32_t second, bool zero) {
+      set->U16(second);
+      for (int n = 1; n <= fields; ++n) set->U16(zero ? 0 : static_cast<uint16_t>(-n));
+    };
+    Blob setA, setT;
+    setA.U16(3);
+    record(&setA, o, true);
+    record(&setA, none9, false);
+    record(&setA, b, true);
+    setT.U16(1);
+    record(&setT, o, true);
+    Blob pair;
+    pair.U16(1).Off16(Coverage({a, T})).U16(k.format1).U16(k.format2).U16(2).Off16(setA).Off16(setT);
+    const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+    OT_DATA layout;
+    ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
+    const auto& records = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records;
+    ASSERT_EQ(records.size(), k.kept);
+    if (k.kept == 0) continue;
+    EXPECT_EQ(InOrderNames(records[0].first), "a");
+    EXPECT_EQ(records[0].second.At(0).glyphId, none9);
+    EXPECT_STREQ(records[0].second.At(0).name, font->GetGlyph(none9)->GetName()) << "an unnamed glyph is named";
+    int16_t next = -1;
+    const std::pair<const OT_VALUE*, uint16_t> values[] = {{&records[0].value1, k.format1},
+                                                           {&records[0].value2, k.format2}};
+    for (const auto& [value, format] : values) {
+      for (int field = 0; field < OT_VALUE::kFieldCount; ++field) {
+        EXPECT_EQ(value->values[field], (format & (1u << field)) ? next-- : 0) << "field " << field;
+      }
+    }
+  }
+}
+
+// Glyph pairs are kept sorted by first glyph, then second, whatever order the coverage and
+// the pair sets give them in; pairs with equal glyphs keep their order.
+TEST_F(LayoutReaderTest, PairRecordsAreSortedByTheirGlyphs) {
+  auto set = [](std::initializer_list<std::pair<uint32_t, int16_t>> records) {
+    Blob s;
+    s.U16(static_cast<uint32_t>(records.size()));
+    for (const auto& [second, advance] : records) s.U16(second).U16(static_cast<uint16_t>(advance));
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<uint32_t> coverage;
+    std::vector<Blob> sets;
+    const char* expected;  // first:second:advance ...
+  };
+  const Case cases[] = {
+      {"in order", {a, T}, {set({{b, -1}, {o, -2}}), set({{o, -3}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"partners falling", {a, T}, {set({{o, -2}, {b, -1}}), set({{o, -3}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"coverage falling", {T, a}, {set({{o, -3}}), set({{b, -1}, {o, -2}})}, "a:b:-1 a:o:-2 T:o:-3"},
+      {"a pair twice", {a}, {set({{o, -2}, {b, -1}, {o, -4}})}, "a:b:-1 a:o:-2 a:o:-4"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Blob pair;
+    pair.U16(1).Off16(Coverage(k.coverage)).U16(0x0004).U16(0).U16(static_cast<uint32_t>(k.sets.size()));
+    for (const Blob& s : k.sets) pair.Off16(s);
+    const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+    OT_DATA layout;
+    ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
+    std::string got;
+    for (const OT_PAIRRECORD& r : dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records) {
+      if (!got.empty()) got += ' ';
+      got += std::string(r.first.At(0).name) + ":" + r.second.At(0).name + ":" +
+             std::to_string(r.value1.values[OT_VALUE::XAdvance]);
+    }
+    EXPECT_EQ(got, k.expected);
+  }
+}
+
+// Coverage glyphs may share one pair set: each of them gets the set's non-empty records, more
+// records than the table's bytes hold once.
+TEST_F(LayoutReaderTest, SharedPairSetsGiveEveryCoverageGlyphTheirRecords) {
+  constexpr uint32_t kGlyphs = 40;
+  Blob shared;
+  shared.U16(3).U16(b).U16(static_cast<uint16_t>(-5)).U16(o).U16(0).U16(T).U16(7);
+  Blob coverage;
+  coverage.U16(2).U16(1).U16(0).U16(kGlyphs - 1).U16(0);
+  std::vector<uint8_t> gpos;
+  {
+    Blob pair;
+    pair.U16(1).Off16(coverage).U16(0x0004).U16(0).U16(kGlyphs);
+    for (uint32_t i = 0; i < kGlyphs; ++i) pair.U16(0);  // offsets filled in below
+    pair.Off16(shared);
+    gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+  }
+  // The set follows the coverage after the subtable; point every offset at it.
+  const auto lookupList = static_cast<size_t>((gpos[8] << 8) | gpos[9]);
+  const size_t subtable = lookupList + 4 + 8;
+  const size_t extra = subtable + 10 + 2 * kGlyphs;
+  const uint32_t setOffset = (gpos[extra] << 8) | gpos[extra + 1];
+  for (uint32_t i = 0; i < kGlyphs; ++i) {
+    gpos[subtable + 10 + 2 * i] = static_cast<uint8_t>(setOffset >> 8);
+    gpos[subtable + 11 + 2 * i] = static_cast<uint8_t>(setOffset);
+  }
+  ASSERT_LT(gpos.size() / 4, 2 * kGlyphs) << "more records than the bytes hold once";
+  OT_DATA layout;
+  ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
+  const auto& records = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records;
+  ASSERT_EQ(records.size(), 2 * kGlyphs);
+  for (uint32_t i = 0; i < kGlyphs; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[2 * i].first.At(0).glyphId, i);
+    EXPECT_EQ(records[2 * i].second.At(0).glyphId, b);
+    EXPECT_EQ(records[2 * i].value1.values[OT_VALUE::XAdvance], -5);
+    EXPECT_EQ(records[2 * i + 1].first.At(0).glyphId, i);
+    EXPECT_EQ(records[2 * i + 1].second.At(0).glyphId, T);
+    EXPECT_EQ(records[2 * i + 1].value1.values[OT_VALUE::XAdvance], 7);
+  }
+}
+
+// A pair set whose records run past the table, or whose records the table's work budget
+// cannot pay for, fails the lookup as a cut table does.
+TEST_F(LayoutReaderTest, PairSetsPastTheTableOrTheBudgetFail) {
+  // Cut: the set claims four records of 6 bytes and the table ends after the first.
+  Blob cut;
+  cut.U16(4).U16(o).U16s({0xFFF0, 0});
+  Blob pair;
+  pair.U16(1).Off16(Coverage({a})).U16(0x0004).U16(0x0004).U16(1).Off16(cut);
+  const std::vector<uint8_t> cutTable = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+
+  // Budget: 2048 first glyphs whose sets are one shared set of 2048 empty records: four
+  // million records visited on a table of about 8 kB.
+  constexpr uint32_t kSets = 2048, kRecords = 2048;
+  std::vector<uint8_t> spent = LayoutTable(TaggedList({}), TaggedList({}), Blob{});
+  auto put16 = [&](uint32_t v) {
+    spent.push_back(static_cast<uint8_t>(v >> 8));
+    spent.push_back(static_cast<uint8_t>(v));
+  };
+  const uint32_t lookupList = static_cast<uint32_t>(spent.size());
+  spent[8] = static_cast<uint8_t>(lookupList >> 8);
+  spent[9] = static_cast<uint8_t>(lookupList);
+  put16(1);
+  put16(4);  // the lookup, right after the list
+  put16(2);
+  put16(0);
+  put16(1);
+  put16(8);  // the subtable, right after the lookup
+  const uint32_t subtableSize = 10 + 2 * kSets, coverageAt = subtableSize, setAt = subtableSize + 10;
+  put16(1);
+  put16(coverageAt);
+  put16(0);
+  put16(0);
+  put16(kSets);
+  for (uint32_t i = 0; i < kSets; ++i) put16(setAt);
+  put16(2);  // coverage format 2: glyphs 0 to kSets - 1
+  put16(1);
+  put16(0);
+  put16(kSets - 1);
+  put16(0);
+  put16(kRecords);
+  for (uint32_t r = 0; r < kRecords; ++r) put16(o);
+  ASSERT_LT(OT_BUFFER::kWorkBase + OT_BUFFER::kWorkPerByte * spent.size(), uint64_t{kSets} * kRecords);
+
+  for (const auto& [name, table] : {std::pair{"set past the end", cutTable}, std::pair{"budget spent", spent}}) {
+    SCOPED_TRACE(name);
+    OT_DATA layout;
+    EXPECT_EQ(layout.ReadTable(kTableGpos, table, font.get()), kOtPastEnd);
+    EXPECT_TRUE(layout.lookups.empty());
+  }
+}
+
 // A value record holds one 16-bit field per set format bit, lowest bit first; bits past the
 // twelve fields read nothing, and fields not in the format are 0 even after an earlier read.
 TEST_F(LayoutReaderTest, ValueRecordsReadTheFieldsTheirFormatSets) {
