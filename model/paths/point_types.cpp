@@ -375,10 +375,12 @@ bool TypePoint(const Neighbours& path, int32_t index, PathTriple& t) {
   if (in_away && out_away && PointsNearlyCollinear(At(t.in), on, At(t.out))) {
     t.on.flags |= kPointCurve;
   } else {
+    // A handle on its point makes no turn with a neighbour (the collinearity test answers
+    // false for a zero first leg), so that neighbour is not read.
     PathTriple neighbour;
-    const bool aligned_previous = path.Find(index, -1, &neighbour) >= 0 &&
+    const bool aligned_previous = out_away && path.Find(index, -1, &neighbour) >= 0 &&
                                   PointsNearlyCollinear(At(t.out), on, At(neighbour.on));
-    const bool aligned_next = path.Find(index, 1, &neighbour) >= 0 &&
+    const bool aligned_next = in_away && path.Find(index, 1, &neighbour) >= 0 &&
                               PointsNearlyCollinear(At(t.in), on, At(neighbour.on));
     const bool tangent = (aligned_next && aligned_previous) || (aligned_next && !out_away) ||
                          (aligned_previous && !in_away);
@@ -398,18 +400,15 @@ bool RefreshHandles(const Neighbours& path, int32_t index, PathTriple& t) {
 
 // The longer handle of a smooth point stays as long as it is; both are set on the line
 // through the point parallel to the one joining them.
-bool AlignHandles(const Neighbours& path, int32_t index, PathTriple& t) {
+bool AlignHandles(const Neighbours&, int32_t, PathTriple& t) {
   if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
+  // A corner or an untyped point is moved under the identity: its handles stay where they
+  // are and neither is automatic, so the triple is stored as it is.
+  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) return true;
   const FixedPoint on = At(t.on);
   const Fixed out_length = Length(PointSub(At(t.out), on));
   const Fixed in_length = Length(PointSub(At(t.in), on));
   const int longer = out_length < in_length ? 0 : 2;
-  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) {
-    PathTriple aligned;
-    MovePart(path, t, index, longer, 0, &IdentityXform, aligned, true);
-    t = aligned;
-    return true;
-  }
   // What MovePart does with a curve point under the identity, the lengths it measures (of
   // handles it has not moved yet) known already and the direction's measured once.
   PathPoint& moved = longer == 0 ? t.in : t.out;

@@ -10,6 +10,7 @@
 
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
+#include "model/paths/fixed_geometry.h"
 #include "path_test_support.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -466,6 +467,46 @@ TEST(PointTypes, InPlaceWalkRefusesWhatItCannotStandInFor) {
   PathCleanup(unfinished);
   EXPECT_TRUE(CubicTriplesInPlace(unfinished, mark, nullptr));
   EXPECT_EQ(PointArrayPoint(unfinished, 0).flags, kPointCorner);
+}
+
+// Aligning the handles of a corner or an untyped point moves its longer handle under the
+// identity: the triple comes back as it was, whichever handle is the longer, as the move of
+// either handle under the identity leaves it.
+TEST(PointTypes, AligningHandlesLeavesCornersAndUntypedPointsAsTheIdentityMove) {
+  struct Case {
+    uint16_t type;
+    FixedPoint in, out;
+  };
+  const Case cases[] = {
+      {kPointCorner, {U(-30), U(7)}, {U(12), U(-5)}},                 // longer incoming handle
+      {kPointCorner, {U(-3), U(1)}, {U(40), U(25)}},                  // longer outgoing handle
+      {kPointCorner, {0, 0}, {0, 0}},                                  // both on the point
+      {0, {U(-20), 3}, {U(20), -3}},                                   // untyped
+      {kPointCorner | kPointCurve, {U(-10), U(1)}, {U(50), U(-2)}},   // a corner before a curve
+  };
+  for (const Case& c : cases) {
+    Owned p(NewCubic());
+    PathMoveto(p, 0, 0);
+    PathCurveto(p, 0, 0, U(60), U(40), U(100), U(40));
+    PathLineto(p, U(100), U(90));
+    PathClose(p);
+    PathCleanup(p);
+    PathTriple t = TripleAt(p, 1);
+    t.on.flags = c.type;
+    t.in.x = WrapAdd(t.on.x, c.in.x);
+    t.in.y = WrapAdd(t.on.y, c.in.y);
+    t.out.x = WrapAdd(t.on.x, c.out.x);
+    t.out.y = WrapAdd(t.on.y, c.out.y);
+    PathSetTriple(p, 1, t);
+    const PathTriple before = TripleAt(p, 1);
+    for (int part : {0, 2}) {
+      PathTriple moved;
+      MoveTriplePart(p, &before, 1, part, 0, &IdentityXform, moved, true);
+      EXPECT_EQ(moved, before) << "type " << c.type << " part " << part;
+    }
+    PathTripleForAll(p, AlignSmoothHandles, nullptr);
+    EXPECT_EQ(TripleAt(p, 1), before) << "type " << c.type;
+  }
 }
 
 }  // namespace
