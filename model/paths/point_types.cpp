@@ -94,13 +94,16 @@ void TangentHandle(const PathTriple* neighbour, PathPoint& handle, FixedPoint on
                    FixedPoint source) {
   Fixed length = 0;
   if (!Automatic(handle)) {
+    // A retracted handle is set at no distance from its point: where it already is.
+    if (At(handle) == on) return;
     length = Length(PointSub(At(handle), on));
   } else if (neighbour != nullptr && (neighbour->on.flags & kPointCurve)) {
     length = FixedMultiply(Length(PointSub(on, At(neighbour->on))), kAutomaticHandleFactor);
   }
   const FixedPoint direction = PointSub(on, source);
-  if (Length(direction) == 0) return;
-  Place(handle, Along(on, direction, length));
+  const Fixed norm = Length(direction);
+  if (norm == 0) return;
+  Place(handle, AlongMeasured(on, direction, norm, length));
 }
 
 // An automatic handle of a corner point: retracted unless its neighbour is a curve point, then
@@ -424,6 +427,15 @@ bool AlignHandles(const Neighbours&, int32_t, PathTriple& t) {
   return true;
 }
 
+// Refreshing places only tangent points' handles and automatic ones; aligning leaves exactly
+// those triples alone, and a refresh keeps the flags that decide between them. Neither
+// changes what a refresh reads of a neighbour (its on-curve point and that point's flags),
+// so one pass doing whichever applies to each triple stores what a refreshing pass and then
+// an aligning pass store.
+bool RefreshOrAlign(const Neighbours& path, int32_t index, PathTriple& t) {
+  return RefreshHandles(path, index, t) || AlignHandles(path, index, t);
+}
+
 using TripleStep = bool (*)(const Neighbours& path, int32_t index, PathTriple& t);
 
 // A triple walk routine running `step` with the neighbours found through the walked path.
@@ -554,9 +566,9 @@ bool CleanupContoursInPlace(ObjRef outline) {
   std::vector<ObjRef> distinct = contours;
   std::sort(distinct.begin(), distinct.end());
   if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
-  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshHandles>,
-                                               InPlaceStep<AlignHandles>};
-  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 3, nullptr);
+  // Every point is typed before any handle is placed: a refresh reads its neighbours' types.
+  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
+  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 2, nullptr);
   return true;
 }
 
