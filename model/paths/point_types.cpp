@@ -543,29 +543,54 @@ void CleanupWalk(ObjRef outline) {
   }
 }
 
+// The contours of an outline. Most outlines have a few: those are listed without an
+// allocation.
+struct Contours {
+  static constexpr size_t kFew = 16;
+  ObjRef few[kFew];
+  size_t count = 0;
+  std::vector<ObjRef> more;
+  void Add(ObjRef path) {
+    if (count < kFew) few[count] = path;
+    if (count >= kFew) {
+      if (more.empty()) more.assign(few, few + kFew);
+      more.push_back(path);
+    }
+    ++count;
+  }
+  const ObjRef* begin() const { return count <= kFew ? few : more.data(); }
+  const ObjRef* end() const { return begin() + count; }
+};
+
 // Every step on one contour, then on the next, where each contour the walks visit fits the
 // in-place walk and none is visited twice: a step reads only its contour's own points, so
 // this stores what each step over every contour in turn stores. Answers false, having done
 // nothing, otherwise.
 bool CleanupContoursInPlace(ObjRef outline) {
-  std::vector<ObjRef> contours;
+  Contours contours;
   if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
     CompPathForEachContour(
         outline,
         [](ObjRef path, void* data) {
-          static_cast<std::vector<ObjRef>*>(data)->push_back(path);
+          static_cast<Contours*>(data)->Add(path);
           return false;
         },
         &contours);
   } else {
-    contours.push_back(outline);
+    contours.Add(outline);
   }
   for (const ObjRef path : contours) {
     if (!CubicTriplesFitInPlace(path)) return false;
   }
-  std::vector<ObjRef> distinct = contours;
-  std::sort(distinct.begin(), distinct.end());
-  if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  if (contours.count <= Contours::kFew) {
+    for (const ObjRef* a = contours.begin(); a != contours.end(); ++a) {
+      if (std::find(a + 1, contours.end(), *a) != contours.end()) return false;
+    }
+  } else {
+    std::vector<ObjRef> distinct(contours.begin(), contours.end());
+    std::sort(distinct.begin(), distinct.end());
+    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  }
   // Every point is typed before any handle is placed: a refresh reads its neighbours' types.
   static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
   for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 2, nullptr);

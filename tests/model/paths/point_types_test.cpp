@@ -418,31 +418,40 @@ TEST(PointTypes, CleanupMatchesTheTripleWalkWhereNeighboursRunOut) {
 // A contour listed twice is cleaned up twice, a step at a time over the whole outline, as the
 // composite walk does: typed and refreshed both times before its handles are aligned.
 TEST(PointTypes, CleanupOfAContourListedTwiceMatchesTheCompositeWalk) {
-  auto make = [] {
-    const ObjRef outline = NewCompPath();
-    const ObjRef twice = NewCubic();
-    PathMoveto(twice, 0, 0);
-    PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
-    PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
-    PathSetClosed(twice, 1);
-    PathCleanup(twice);
-    PathTriple t;
-    PathGetTriple(twice, 1, t);
-    t.on.flags = kPointCurve;
-    t.in.flags = kHandleAutomatic;
-    PathSetTriple(twice, 1, t);
-    MListInsLast(CompPathList(outline), twice);
-    MListInsLast(CompPathList(outline), Box(200, 0, 300, 100));
-    MListInsLast(CompPathList(outline), twice);
-    return outline;
+  // The contour twice among a few others and among many (more than an outline's usual
+  // handful), and many contours each listed once.
+  struct Case {
+    int boxes;
+    bool twice;
   };
-  Owned cleaned(make());
-  Owned walked(make());
-  CharCleanupPaths(cleaned, kNullObject);
-  CleanUpByTheTripleWalk(walked);
-  ExpectSamePoints(cleaned, walked);
-  const ObjRef list = CompPathList(cleaned);
-  EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+  for (const Case c : {Case{1, true}, Case{20, true}, Case{20, false}}) {
+    SCOPED_TRACE(testing::Message() << c.boxes << " boxes, " << (c.twice ? "listed twice" : "listed once"));
+    auto make = [c] {
+      const ObjRef outline = NewCompPath();
+      const ObjRef twice = NewCubic();
+      PathMoveto(twice, 0, 0);
+      PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
+      PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
+      PathSetClosed(twice, 1);
+      PathCleanup(twice);
+      PathTriple t;
+      PathGetTriple(twice, 1, t);
+      t.on.flags = kPointCurve;
+      t.in.flags = kHandleAutomatic;
+      PathSetTriple(twice, 1, t);
+      MListInsLast(CompPathList(outline), twice);
+      for (int i = 0; i < c.boxes; ++i) MListInsLast(CompPathList(outline), Box(200 + 200 * i, 0, 300 + 200 * i, 100));
+      if (c.twice) MListInsLast(CompPathList(outline), twice);
+      return outline;
+    };
+    Owned cleaned(make());
+    Owned walked(make());
+    CharCleanupPaths(cleaned, kNullObject);
+    CleanUpByTheTripleWalk(walked);
+    ExpectSamePoints(cleaned, walked);
+    const ObjRef list = CompPathList(cleaned);
+    EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+  }
 }
 
 // The in-place walk stands in only for a cubic path of whole triples; anything else is left
