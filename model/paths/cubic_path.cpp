@@ -517,13 +517,12 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   for (int32_t k = 0; k < count; ++k) {
     const CubicTripleStep step = steps[k];
     for (int32_t i = 0; i < triples; ++i) {
-      PathTriple t;
-      contour.Triple(i, t);
-      if (!step(contour, i, t, data)) continue;
-      NormaliseTypes(t);
       PathPoint& on = points[3 * i];
       PathPoint& out = points[3 * i + 1];
       PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+      PathTriple t{in, on, out};
+      if (!step(contour, i, t, data)) continue;
+      NormaliseTypes(t);
       moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
       on = t.on;
       out = t.out;
