@@ -85,6 +85,13 @@ TEST(PointTypes, CleanupTypesEveryUntypedPoint) {
   for (int32_t i = 0; i < 5; ++i) {
     EXPECT_EQ(TripleAt(p, i).on.flags & kPointTypeBits, want[i]) << "triple " << i;
   }
+  // A tangent point's handle on the line side stays on the point; the one on the curve side
+  // stays on the line's continuation, as long as it was.
+  const PathTriple into_curve = TripleAt(p, 1), out_of_curve = TripleAt(p, 3);
+  EXPECT_EQ((FixedPoint{into_curve.in.x, into_curve.in.y}), (FixedPoint{U(100), 0}));
+  EXPECT_EQ((FixedPoint{into_curve.out.x, into_curve.out.y}), (FixedPoint{U(150), 0}));
+  EXPECT_EQ((FixedPoint{out_of_curve.in.x, out_of_curve.in.y}), (FixedPoint{U(150), U(200)}));
+  EXPECT_EQ((FixedPoint{out_of_curve.out.x, out_of_curve.out.y}), (FixedPoint{U(100), U(200)}));
   // Typed points keep their type on the next clean-up.
   PathTriple t = TripleAt(p, 0);
   t.on.flags = static_cast<uint16_t>((t.on.flags & ~kPointTypeBits) | kPointCurve);
