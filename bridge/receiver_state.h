@@ -20,6 +20,16 @@ namespace bridge {
 void AppendBackgroundImage(ObjRef background, const fontlib::TRANSFER_IMAGE& image, int32_t left, int32_t bottom,
                            int32_t right, int32_t top, double scale);
 
+// std::llround, without the library call below 2^52: the fraction left by truncating toward
+// zero is exact there, and decides the step away from zero. Beyond, a value is whole already
+// (or no number) and goes to the library.
+inline int64_t RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::llround(v);
+  const int64_t whole = static_cast<int64_t>(v);
+  const double rest = v - static_cast<double>(whole);
+  return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
+
 struct ZT2QlmTransfer::_Impl {
   ObjRef font = kNullObject;
   ObjRef character = kNullObject;
@@ -72,7 +82,7 @@ struct ZT2QlmTransfer::_Impl {
     double internal = v * 125.0 / unitsPerEm;
     if (internal > 32767.0) internal = 32767.0;
     if (internal < -32767.0) internal = -32767.0;
-    return static_cast<Fixed>(std::llround(internal * 65536.0));
+    return static_cast<Fixed>(RoundHalfAway(internal * 65536.0));
   }
 
   void CloseContour();

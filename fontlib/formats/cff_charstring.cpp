@@ -192,18 +192,20 @@ int32_t CFF_READER::Stems(GLYPH* glyph, int32_t direction) {
   int32_t position[kCffMaxMasters] = {}, width[kCffMaxMasters] = {};
   for (int32_t k = 0; k < depth_ / 2; ++k) {
     const int32_t delta = odd + 2 * k;
-    STEM values[kCffMaxMasters];
+    // The stem's entry holds a value for each of its masters, zeros past the font's.
+    STEM* slot = nullptr;
+    int32_t slots = 0;
+    if (hints != nullptr) {
+      HINTS_STEMS* list = hints->Stems(direction);
+      slot = list->At(list->count);
+      slots = list->itemsPerEntry;
+    }
     for (int32_t m = 0; m < masters; ++m) {
       position[m] = Low16(Wrap(int64_t{position[m]} + width[m] + Value(delta, m)));
       width[m] = Low16(Value(delta + 1, m));
-      values[m].position = static_cast<int16_t>(position[m]);
-      values[m].width = static_cast<int16_t>(width[m]);
+      if (m < slots) slot[m] = STEM{static_cast<int16_t>(position[m]), static_cast<int16_t>(width[m])};
     }
-    if (hints != nullptr) {
-      HINTS_STEMS* list = hints->Stems(direction);
-      STEM* slot = list->At(list->count);
-      for (int32_t m = 0; m < list->itemsPerEntry; ++m) slot[m] = m < masters ? values[m] : STEM{0, 0};
-    }
+    for (int32_t m = masters; m < slots; ++m) slot[m] = STEM{0, 0};
     ++(direction == kHorizontal ? hStems_ : vStems_);
   }
   depth_ = odd;

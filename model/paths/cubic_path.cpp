@@ -411,13 +411,19 @@ SpareBytes SpareBytesState(ObjRef self) {
   if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return SpareBytes::kSet;
   const int32_t n = Count(self);
   if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
-  const StoredPoints points(self);
+  // Every index read lies within the storage, so the points are read straight from it.
+  const uint8_t* const base = IndexedElements(HandleData(self));
+  const auto at = [base](int32_t i) {
+    PathPoint p;
+    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
+    return p;
+  };
   bool types_differ = false;
   for (int32_t i = 0; i < n; i += 3) {
-    const PathPoint on = points[i], out = points[i + 1], in = points[i + 2];
+    const PathPoint on = at(i), out = at(i + 1), in = at(i + 2);
     if ((on.spare | out.spare | in.spare) != 0) return SpareBytes::kSet;
     types_differ |= on.type != kPointOnCurve || out.type != ControlType(out, on) ||
-                    in.type != ControlType(in, points[i + 3 == n ? 0 : i + 3]);
+                    in.type != ControlType(in, at(i + 3 == n ? 0 : i + 3));
   }
   return types_differ ? SpareBytes::kTypesOnly : SpareBytes::kClear;
 }
@@ -507,16 +513,16 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   bool written = false;
   bool moved = false;
   auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
+  const int32_t triples = contour.TripleCount();
   for (int32_t k = 0; k < count; ++k) {
     const CubicTripleStep step = steps[k];
-    for (int32_t i = 0; i < contour.TripleCount(); ++i) {
-      PathTriple t;
-      contour.Triple(i, t);
-      if (!step(contour, i, t, data)) continue;
-      NormaliseTypes(t);
+    for (int32_t i = 0; i < triples; ++i) {
       PathPoint& on = points[3 * i];
       PathPoint& out = points[3 * i + 1];
       PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+      PathTriple t{in, on, out};
+      if (!step(contour, i, t, data)) continue;
+      NormaliseTypes(t);
       moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
       on = t.on;
       out = t.out;

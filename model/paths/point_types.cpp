@@ -94,13 +94,16 @@ void TangentHandle(const PathTriple* neighbour, PathPoint& handle, FixedPoint on
                    FixedPoint source) {
   Fixed length = 0;
   if (!Automatic(handle)) {
+    // A retracted handle is set at no distance from its point: where it already is.
+    if (At(handle) == on) return;
     length = Length(PointSub(At(handle), on));
   } else if (neighbour != nullptr && (neighbour->on.flags & kPointCurve)) {
     length = FixedMultiply(Length(PointSub(on, At(neighbour->on))), kAutomaticHandleFactor);
   }
   const FixedPoint direction = PointSub(on, source);
-  if (Length(direction) == 0) return;
-  Place(handle, Along(on, direction, length));
+  const Fixed norm = Length(direction);
+  if (norm == 0) return;
+  Place(handle, AlongMeasured(on, direction, norm, length));
 }
 
 // An automatic handle of a corner point: retracted unless its neighbour is a curve point, then
@@ -375,10 +378,12 @@ bool TypePoint(const Neighbours& path, int32_t index, PathTriple& t) {
   if (in_away && out_away && PointsNearlyCollinear(At(t.in), on, At(t.out))) {
     t.on.flags |= kPointCurve;
   } else {
+    // A handle on its point makes no turn with a neighbour (the collinearity test answers
+    // false for a zero first leg), so that neighbour is not read.
     PathTriple neighbour;
-    const bool aligned_previous = path.Find(index, -1, &neighbour) >= 0 &&
+    const bool aligned_previous = out_away && path.Find(index, -1, &neighbour) >= 0 &&
                                   PointsNearlyCollinear(At(t.out), on, At(neighbour.on));
-    const bool aligned_next = path.Find(index, 1, &neighbour) >= 0 &&
+    const bool aligned_next = in_away && path.Find(index, 1, &neighbour) >= 0 &&
                               PointsNearlyCollinear(At(t.in), on, At(neighbour.on));
     const bool tangent = (aligned_next && aligned_previous) || (aligned_next && !out_away) ||
                          (aligned_previous && !in_away);
@@ -398,18 +403,15 @@ bool RefreshHandles(const Neighbours& path, int32_t index, PathTriple& t) {
 
 // The longer handle of a smooth point stays as long as it is; both are set on the line
 // through the point parallel to the one joining them.
-bool AlignHandles(const Neighbours& path, int32_t index, PathTriple& t) {
+bool AlignHandles(const Neighbours&, int32_t, PathTriple& t) {
   if ((t.on.flags & kPointTangent) || Automatic(t.in) || Automatic(t.out)) return false;
+  // A corner or an untyped point is moved under the identity: its handles stay where they
+  // are and neither is automatic, so the triple is stored as it is.
+  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) return true;
   const FixedPoint on = At(t.on);
   const Fixed out_length = Length(PointSub(At(t.out), on));
   const Fixed in_length = Length(PointSub(At(t.in), on));
   const int longer = out_length < in_length ? 0 : 2;
-  if ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve)) {
-    PathTriple aligned;
-    MovePart(path, t, index, longer, 0, &IdentityXform, aligned, true);
-    t = aligned;
-    return true;
-  }
   // What MovePart does with a curve point under the identity, the lengths it measures (of
   // handles it has not moved yet) known already and the direction's measured once.
   PathPoint& moved = longer == 0 ? t.in : t.out;
@@ -423,6 +425,15 @@ bool AlignHandles(const Neighbours& path, int32_t index, PathTriple& t) {
     Place(other, AlongMeasured(on, FixedPoint{WrapNeg(d.x), WrapNeg(d.y)}, norm, longer == 0 ? out_length : in_length));
   }
   return true;
+}
+
+// Refreshing places only tangent points' handles and automatic ones; aligning leaves exactly
+// those triples alone, and a refresh keeps the flags that decide between them. Neither
+// changes what a refresh reads of a neighbour (its on-curve point and that point's flags),
+// so one pass doing whichever applies to each triple stores what a refreshing pass and then
+// an aligning pass store.
+bool RefreshOrAlign(const Neighbours& path, int32_t index, PathTriple& t) {
+  return RefreshHandles(path, index, t) || AlignHandles(path, index, t);
 }
 
 using TripleStep = bool (*)(const Neighbours& path, int32_t index, PathTriple& t);
@@ -532,32 +543,57 @@ void CleanupWalk(ObjRef outline) {
   }
 }
 
+// The contours of an outline. Most outlines have a few: those are listed without an
+// allocation.
+struct Contours {
+  static constexpr size_t kFew = 16;
+  ObjRef few[kFew];
+  size_t count = 0;
+  std::vector<ObjRef> more;
+  void Add(ObjRef path) {
+    if (count < kFew) few[count] = path;
+    if (count >= kFew) {
+      if (more.empty()) more.assign(few, few + kFew);
+      more.push_back(path);
+    }
+    ++count;
+  }
+  const ObjRef* begin() const { return count <= kFew ? few : more.data(); }
+  const ObjRef* end() const { return begin() + count; }
+};
+
 // Every step on one contour, then on the next, where each contour the walks visit fits the
 // in-place walk and none is visited twice: a step reads only its contour's own points, so
 // this stores what each step over every contour in turn stores. Answers false, having done
 // nothing, otherwise.
 bool CleanupContoursInPlace(ObjRef outline) {
-  std::vector<ObjRef> contours;
+  Contours contours;
   if (outline != kNullObject && IsKindOf(outline, kClassCompPath)) {
     CompPathForEachContour(
         outline,
         [](ObjRef path, void* data) {
-          static_cast<std::vector<ObjRef>*>(data)->push_back(path);
+          static_cast<Contours*>(data)->Add(path);
           return false;
         },
         &contours);
   } else {
-    contours.push_back(outline);
+    contours.Add(outline);
   }
   for (const ObjRef path : contours) {
     if (!CubicTriplesFitInPlace(path)) return false;
   }
-  std::vector<ObjRef> distinct = contours;
-  std::sort(distinct.begin(), distinct.end());
-  if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
-  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshHandles>,
-                                               InPlaceStep<AlignHandles>};
-  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 3, nullptr);
+  if (contours.count <= Contours::kFew) {
+    for (const ObjRef* a = contours.begin(); a != contours.end(); ++a) {
+      if (std::find(a + 1, contours.end(), *a) != contours.end()) return false;
+    }
+  } else {
+    std::vector<ObjRef> distinct(contours.begin(), contours.end());
+    std::sort(distinct.begin(), distinct.end());
+    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  }
+  // Every point is typed before any handle is placed: a refresh reads its neighbours' types.
+  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
+  for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 2, nullptr);
   return true;
 }
 

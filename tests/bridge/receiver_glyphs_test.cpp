@@ -2,12 +2,16 @@
 // with their closing segments, stems, components, background outlines, progress and Stop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bridge/document_receiver.h"
 #include "bridge/library_open.h"
 #include "bridge/open_host.h"
+#include "bridge/receiver_state.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/bitmaps/mono_bitmap.h"
 #include "model/document/encodings.h"
@@ -276,6 +280,26 @@ TEST_F(ReceiverGlyphs, ProgressMovesEveryStepAndStopThrowsAfterTheGlyph) {
   // Stop came with glyph 9; the next glyph's end threw.
   EXPECT_EQ(ended, 9);
   EXPECT_TRUE(d.receiver.ReserveGlyphs(32767));
+}
+
+// Lengths are rounded as the library's llround rounds: halves away from zero, values just
+// below a half down, whole values and the far ends of the range as they are.
+TEST(ReceiverRounding, RoundsAsTheLibraryDoes) {
+  const double below_half = std::nextafter(0.5, 0.0);
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, below_half, -below_half,
+                                2147483647.5, -2147483648.5, 4503599627370495.5, -4503599627370495.5,
+                                4503599627370496.0, 9007199254740993.0, 1e300, -1e300,
+                                std::numeric_limits<double>::infinity()};
+  for (double whole = -3; whole <= 3; ++whole) {
+    for (double v : {whole, std::nextafter(whole + 0.5, whole), whole + 0.5, std::nextafter(whole + 0.5, whole + 1)}) {
+      values.push_back(v);
+    }
+  }
+  std::mt19937_64 random(58);
+  std::uniform_real_distribution<double> spread(-32767.0 * 65536.0, 32767.0 * 65536.0);
+  for (int i = 0; i < 100000; ++i) values.push_back(spread(random));
+  for (int32_t units = -2000; units <= 2000; ++units) values.push_back(units * 125.0 / 2048 * 65536.0);
+  for (double v : values) EXPECT_EQ(RoundHalfAway(v), std::llround(v)) << v;
 }
 
 }  // namespace

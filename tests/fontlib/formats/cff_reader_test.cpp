@@ -111,6 +111,30 @@ TEST(CffCharstrings, StemsWidthAndHintMask) {
   EXPECT_EQ(steps, "255:0 1:0 2:2 ");
 }
 
+// A glyph's stem entries hold a value for each of its masters: those past the font's masters
+// are zeros, not the default stem.
+TEST(CffCharstrings, StemEntriesPastTheFontsMastersAreZero) {
+  FONT font{1};
+  CFF_READER reader;
+  reader.font = &font;
+  reader.masters = 1;
+  GLYPH glyph{2};
+  glyph.hints = new HINTS(2);
+  ASSERT_EQ(reader.RunGlyph(&glyph, Program({Small(10), Small(20), Small(5), Small(40), {1}, {14}})), 0);
+  const HINTS_STEMS& stems = *glyph.hints->horizontal;
+  ASSERT_EQ(stems.count, 2);
+  const STEM* first = stems.Get(0);
+  const STEM* second = stems.Get(1);
+  EXPECT_EQ(first[0].position, 10);
+  EXPECT_EQ(first[0].width, 20);
+  EXPECT_EQ(second[0].position, 35);
+  EXPECT_EQ(second[0].width, 40);
+  for (const STEM* entry : {first, second}) {
+    EXPECT_EQ(entry[1].position, 0);
+    EXPECT_EQ(entry[1].width, 0);
+  }
+}
+
 TEST(CffCharstrings, PathOperatorsBuildNodes) {
   struct Case {
     Bytes program;

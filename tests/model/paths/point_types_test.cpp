@@ -10,6 +10,7 @@
 
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
+#include "model/paths/fixed_geometry.h"
 #include "path_test_support.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -84,6 +85,13 @@ TEST(PointTypes, CleanupTypesEveryUntypedPoint) {
   for (int32_t i = 0; i < 5; ++i) {
     EXPECT_EQ(TripleAt(p, i).on.flags & kPointTypeBits, want[i]) << "triple " << i;
   }
+  // A tangent point's handle on the line side stays on the point; the one on the curve side
+  // stays on the line's continuation, as long as it was.
+  const PathTriple into_curve = TripleAt(p, 1), out_of_curve = TripleAt(p, 3);
+  EXPECT_EQ((FixedPoint{into_curve.in.x, into_curve.in.y}), (FixedPoint{U(100), 0}));
+  EXPECT_EQ((FixedPoint{into_curve.out.x, into_curve.out.y}), (FixedPoint{U(150), 0}));
+  EXPECT_EQ((FixedPoint{out_of_curve.in.x, out_of_curve.in.y}), (FixedPoint{U(150), U(200)}));
+  EXPECT_EQ((FixedPoint{out_of_curve.out.x, out_of_curve.out.y}), (FixedPoint{U(100), U(200)}));
   // Typed points keep their type on the next clean-up.
   PathTriple t = TripleAt(p, 0);
   t.on.flags = static_cast<uint16_t>((t.on.flags & ~kPointTypeBits) | kPointCurve);
@@ -417,31 +425,40 @@ TEST(PointTypes, CleanupMatchesTheTripleWalkWhereNeighboursRunOut) {
 // A contour listed twice is cleaned up twice, a step at a time over the whole outline, as the
 // composite walk does: typed and refreshed both times before its handles are aligned.
 TEST(PointTypes, CleanupOfAContourListedTwiceMatchesTheCompositeWalk) {
-  auto make = [] {
-    const ObjRef outline = NewCompPath();
-    const ObjRef twice = NewCubic();
-    PathMoveto(twice, 0, 0);
-    PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
-    PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
-    PathSetClosed(twice, 1);
-    PathCleanup(twice);
-    PathTriple t;
-    PathGetTriple(twice, 1, t);
-    t.on.flags = kPointCurve;
-    t.in.flags = kHandleAutomatic;
-    PathSetTriple(twice, 1, t);
-    MListInsLast(CompPathList(outline), twice);
-    MListInsLast(CompPathList(outline), Box(200, 0, 300, 100));
-    MListInsLast(CompPathList(outline), twice);
-    return outline;
+  // The contour twice among a few others and among many (more than an outline's usual
+  // handful), and many contours each listed once.
+  struct Case {
+    int boxes;
+    bool twice;
   };
-  Owned cleaned(make());
-  Owned walked(make());
-  CharCleanupPaths(cleaned, kNullObject);
-  CleanUpByTheTripleWalk(walked);
-  ExpectSamePoints(cleaned, walked);
-  const ObjRef list = CompPathList(cleaned);
-  EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+  for (const Case c : {Case{1, true}, Case{20, true}, Case{20, false}}) {
+    SCOPED_TRACE(testing::Message() << c.boxes << " boxes, " << (c.twice ? "listed twice" : "listed once"));
+    auto make = [c] {
+      const ObjRef outline = NewCompPath();
+      const ObjRef twice = NewCubic();
+      PathMoveto(twice, 0, 0);
+      PathCurveto(twice, U(30), U(-5), U(70), U(45), U(100), U(40));
+      PathCurveto(twice, U(130), U(35), U(60), U(120), U(0), U(100));
+      PathSetClosed(twice, 1);
+      PathCleanup(twice);
+      PathTriple t;
+      PathGetTriple(twice, 1, t);
+      t.on.flags = kPointCurve;
+      t.in.flags = kHandleAutomatic;
+      PathSetTriple(twice, 1, t);
+      MListInsLast(CompPathList(outline), twice);
+      for (int i = 0; i < c.boxes; ++i) MListInsLast(CompPathList(outline), Box(200 + 200 * i, 0, 300 + 200 * i, 100));
+      if (c.twice) MListInsLast(CompPathList(outline), twice);
+      return outline;
+    };
+    Owned cleaned(make());
+    Owned walked(make());
+    CharCleanupPaths(cleaned, kNullObject);
+    CleanUpByTheTripleWalk(walked);
+    ExpectSamePoints(cleaned, walked);
+    const ObjRef list = CompPathList(cleaned);
+    EXPECT_EQ(PathFlags(MListAt(list, 0)), PathFlags(MListAt(CompPathList(walked), 0)));
+  }
 }
 
 // The in-place walk stands in only for a cubic path of whole triples; anything else is left
@@ -466,6 +483,46 @@ TEST(PointTypes, InPlaceWalkRefusesWhatItCannotStandInFor) {
   PathCleanup(unfinished);
   EXPECT_TRUE(CubicTriplesInPlace(unfinished, mark, nullptr));
   EXPECT_EQ(PointArrayPoint(unfinished, 0).flags, kPointCorner);
+}
+
+// Aligning the handles of a corner or an untyped point moves its longer handle under the
+// identity: the triple comes back as it was, whichever handle is the longer, as the move of
+// either handle under the identity leaves it.
+TEST(PointTypes, AligningHandlesLeavesCornersAndUntypedPointsAsTheIdentityMove) {
+  struct Case {
+    uint16_t type;
+    FixedPoint in, out;
+  };
+  const Case cases[] = {
+      {kPointCorner, {U(-30), U(7)}, {U(12), U(-5)}},                 // longer incoming handle
+      {kPointCorner, {U(-3), U(1)}, {U(40), U(25)}},                  // longer outgoing handle
+      {kPointCorner, {0, 0}, {0, 0}},                                  // both on the point
+      {0, {U(-20), 3}, {U(20), -3}},                                   // untyped
+      {kPointCorner | kPointCurve, {U(-10), U(1)}, {U(50), U(-2)}},   // a corner before a curve
+  };
+  for (const Case& c : cases) {
+    Owned p(NewCubic());
+    PathMoveto(p, 0, 0);
+    PathCurveto(p, 0, 0, U(60), U(40), U(100), U(40));
+    PathLineto(p, U(100), U(90));
+    PathClose(p);
+    PathCleanup(p);
+    PathTriple t = TripleAt(p, 1);
+    t.on.flags = c.type;
+    t.in.x = WrapAdd(t.on.x, c.in.x);
+    t.in.y = WrapAdd(t.on.y, c.in.y);
+    t.out.x = WrapAdd(t.on.x, c.out.x);
+    t.out.y = WrapAdd(t.on.y, c.out.y);
+    PathSetTriple(p, 1, t);
+    const PathTriple before = TripleAt(p, 1);
+    for (int part : {0, 2}) {
+      PathTriple moved;
+      MoveTriplePart(p, &before, 1, part, 0, &IdentityXform, moved, true);
+      EXPECT_EQ(moved, before) << "type " << c.type << " part " << part;
+    }
+    PathTripleForAll(p, AlignSmoothHandles, nullptr);
+    EXPECT_EQ(TripleAt(p, 1), before) << "type " << c.type;
+  }
 }
 
 }  // namespace
