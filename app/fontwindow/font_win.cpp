@@ -68,6 +68,8 @@ struct FontWinState {
   ObjRef search = kNullObject;   // the search field (`MSearchField`), the toolbar's last item
   WNDPROC replaced = nullptr;
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
+  int layouts = 0;      // how many times LayOut has run
+  SIZE laid_out{-1, -1};  // the client size of the last LayOut
 };
 
 struct FontWindows {
@@ -126,6 +128,8 @@ void LayOut(ObjRef window, FontWinState& state) {
   GetClientRect(hwnd, &client);
   const int width = client.right, height = client.bottom;
   const int grid_height = std::max(0, height - kToolbarHeight);
+  ++state.layouts;
+  state.laid_out = SIZE{width, height};
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
   fw::ViewResizeToBounds(state.toolbar);
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
@@ -467,8 +471,15 @@ ObjRef NewFontWin(ObjRef document) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
         Send(grid, kMsgDVSetDocMan, QlmDocDM(document));
+        const int layouts = state.layouts;
         Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
-        LayOut(window, state);
+        // Sizing lays the window out when it tells the window that it has resized; laying it
+        // out again at the same size would change nothing.
+        RECT sized{};
+        GetClientRect(hwnd, &sized);
+        if (state.layouts == layouts || state.laid_out.cx != sized.right || state.laid_out.cy != sized.bottom) {
+          LayOut(window, state);
+        }
         FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
                                    fw::ViewBounds(fw::ScrollViewClipView(scroll)).left);
         // The grid opens at its top, or with the first selection's row at the top when that
