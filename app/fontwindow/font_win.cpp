@@ -70,6 +70,7 @@ struct FontWinState {
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
   int layouts = 0;      // how many times LayOut has run
   SIZE laid_out{-1, -1};  // the client size of the last LayOut
+  int sizing_mark = 0;  // `layouts` when the innermost size change under way began
 };
 
 struct FontWindows {
@@ -205,13 +206,19 @@ intptr_t SetSizeMethod(uint32_t self, MessageArgs args) {
   const ObjRef grid = state->grid;
   const int32_t top_left = FontViewTopLeft(grid);
   const bool outer = state->sizing;
+  const int outer_mark = state->sizing_mark;
   state->sizing = true;
+  state->sizing_mark = state->layouts;
   WithCleanupOnFailure([&] { Inherited(kMsgMWinSetSize)(self, args); }, [&] {
-    if (FontWinState* again = StateOf(self)) again->sizing = outer;
+    if (FontWinState* again = StateOf(self)) {
+      again->sizing = outer;
+      again->sizing_mark = outer_mark;
+    }
   });
   state = StateOf(self);
   if (state == nullptr) return 0;
   state->sizing = outer;
+  state->sizing_mark = outer_mark;
   FontViewKeepTopLeft(grid, top_left);
   RedrawAll(*state);
   return 0;
@@ -220,6 +227,15 @@ intptr_t SetSizeMethod(uint32_t self, MessageArgs args) {
 intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinHasResized)(self, args);
   if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
+    // Resizing the frame tells the window twice: first from the size change it makes (a
+    // nested MWinSetSize), then when it returns. A layout already done at this size during
+    // this size change is not done again; the size change redraws the grid when it ends.
+    RECT client{};
+    GetClientRect(Hwnd(self), &client);
+    if (state->sizing && state->layouts != state->sizing_mark && state->laid_out.cx == client.right &&
+        state->laid_out.cy == client.bottom) {
+      return 0;
+    }
     LayOut(self, *state);
     // A size change that came another way: the grid finds its top-left cell itself.
     if (!state->sizing) FontViewKeepTopLeft(state->grid, -1);
