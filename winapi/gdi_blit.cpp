@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "winapi/detail/figures.h"
 #include "winapi/detail/raster.h"
@@ -378,11 +379,21 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
       const bool horizontal = mode == GRADIENT_FILL_RECT_H;
       const TRIVERTEX& first = (horizontal ? a.x <= b.x : a.y <= b.y) ? a : b;
       const TRIVERTEX& last = &first == &a ? b : a;
-      ForEachPixel(*dc, r.x, r.y, r.w, r.h, [&](int x, int y, std::uint32_t& d) {
-        const int span = horizontal ? r.w : r.h;
-        const int at = horizontal ? x - r.x : y - r.y;
+      const int span = horizontal ? r.w : r.h;
+      auto colorAt = [&](int at) {
         const double t = span > 1 ? static_cast<double>(at) / (span - 1) : 0;
-        d = (d & 0xFF000000) | color(first, last, t);
+        return color(first, last, t);
+      };
+      // The colour depends on the column (or row) alone: each is worked out once.
+      std::vector<std::uint32_t> colors;
+      if (r.w > 0 && r.h > 0) {
+        colors.resize(static_cast<std::size_t>(span));
+        for (int at = 0; at < span; ++at) colors[static_cast<std::size_t>(at)] = colorAt(at);
+      }
+      ForEachPixel(*dc, r.x, r.y, r.w, r.h, [&](int x, int y, std::uint32_t& d) {
+        const int at = horizontal ? x - r.x : y - r.y;
+        const std::uint32_t c = at >= 0 && at < span ? colors[static_cast<std::size_t>(at)] : colorAt(at);
+        d = (d & 0xFF000000) | c;
       });
     } else {
       const auto& g = static_cast<const GRADIENT_TRIANGLE*>(mesh)[m];

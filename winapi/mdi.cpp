@@ -99,6 +99,12 @@ void UpdateFrameTitle(HWND client) {
   const HWND frame = FrameOf(client);
   std::u16string title = c->frameTitle;
   if (c->active != nullptr && IsZoomed(c->active)) title += u" - [" + TextOf(c->active) + u"]";
+  // The frame already showing this title keeps its caption as drawn (a frame that waits to be
+  // drawn for another reason is drawn now, as setting the text would have drawn it).
+  if (auto f = FindWindowObject(frame); f && f->text == title) {
+    if ((f->style & WS_CAPTION) == WS_CAPTION) PaintFrameNow(frame);
+    return;
+  }
   c->settingTitle = true;
   DefWindowProcW(frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str()));
   c->settingTitle = false;

@@ -2,6 +2,7 @@
 // client area, and scrolling moves the document windows instead of the client's pixels.
 #include <algorithm>
 
+#include "winapi/controls/scroll_state.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/detail/state.h"
 #include "winapi/detail/window_internal.h"
@@ -34,6 +35,21 @@ bool ContentExtent(HWND client, RECT* extent) {
   return true;
 }
 
+// True when setting the bar would leave it as it is: its values stay, it is already shown or
+// hidden as they ask, and its arrows stay as they are.
+bool BarAlreadyHolds(HWND client, int bar, const SCROLLINFO& info) {
+  const ScrollState* s = FindScrollState(client, bar, false);
+  if (s == nullptr) return false;
+  ScrollValues wanted = s->values;
+  ApplyScrollInfo(wanted, info);
+  const ScrollValues& now = s->values;
+  if (wanted.min != now.min || wanted.max != now.max || wanted.page != now.page || wanted.pos != now.pos) return false;
+  const bool nothing = ScrollsNothing(now);
+  if (!nothing && s->disabledForNoScroll) return false;
+  const bool shown = (GetWindowLongW(client, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+  return shown == !nothing;
+}
+
 void SetBarRange(HWND client, int bar, int low, int high, int page) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -42,6 +58,12 @@ void SetBarRange(HWND client, int bar, int low, int high, int page) {
   info.nMax = high - 1;
   info.nPage = static_cast<UINT>(std::max(page, 0));
   info.nPos = 0;
+  // Every move of a document window asks for the bars again, mostly with what they hold: an
+  // unchanged bar is not drawn again (a frame that waits to be drawn for another reason is).
+  if (BarAlreadyHolds(client, bar, info)) {
+    PaintFrameNow(client);
+    return;
+  }
   SetScrollInfo(client, bar, &info, TRUE);
 }
 

@@ -100,10 +100,8 @@ void Paint(ObjRef view) {
   const int width = WidthOf(r), height = HeightOf(r);
   if (width <= 0 || height <= 0) return;
   HDC dc = state->surface.Ensure(width, height);
+  // PaintGridCells starts by painting the whole rectangle white.
   const RECT all{0, 0, width, height};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(dc, &all, white);
-  DeleteObject(white);
   GridPicture picture;
   picture.font = state->grid.font();
   picture.label_mode = state->label_mode;

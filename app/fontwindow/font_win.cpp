@@ -68,6 +68,9 @@ struct FontWinState {
   ObjRef search = kNullObject;   // the search field (`MSearchField`), the toolbar's last item
   WNDPROC replaced = nullptr;
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
+  int layouts = 0;      // how many times LayOut has run
+  SIZE laid_out{-1, -1};  // the client size of the last LayOut
+  int sizing_mark = 0;  // `layouts` when the innermost size change under way began
 };
 
 struct FontWindows {
@@ -126,6 +129,8 @@ void LayOut(ObjRef window, FontWinState& state) {
   GetClientRect(hwnd, &client);
   const int width = client.right, height = client.bottom;
   const int grid_height = std::max(0, height - kToolbarHeight);
+  ++state.layouts;
+  state.laid_out = SIZE{width, height};
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
   fw::ViewResizeToBounds(state.toolbar);
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
@@ -201,13 +206,19 @@ intptr_t SetSizeMethod(uint32_t self, MessageArgs args) {
   const ObjRef grid = state->grid;
   const int32_t top_left = FontViewTopLeft(grid);
   const bool outer = state->sizing;
+  const int outer_mark = state->sizing_mark;
   state->sizing = true;
+  state->sizing_mark = state->layouts;
   WithCleanupOnFailure([&] { Inherited(kMsgMWinSetSize)(self, args); }, [&] {
-    if (FontWinState* again = StateOf(self)) again->sizing = outer;
+    if (FontWinState* again = StateOf(self)) {
+      again->sizing = outer;
+      again->sizing_mark = outer_mark;
+    }
   });
   state = StateOf(self);
   if (state == nullptr) return 0;
   state->sizing = outer;
+  state->sizing_mark = outer_mark;
   FontViewKeepTopLeft(grid, top_left);
   RedrawAll(*state);
   return 0;
@@ -216,6 +227,15 @@ intptr_t SetSizeMethod(uint32_t self, MessageArgs args) {
 intptr_t HasResizedMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinHasResized)(self, args);
   if (FontWinState* state = StateOf(self); state != nullptr && state->grid != kNullObject) {
+    // Resizing the frame tells the window twice: first from the size change it makes (a
+    // nested MWinSetSize), then when it returns. A layout already done at this size during
+    // this size change is not done again; the size change redraws the grid when it ends.
+    RECT client{};
+    GetClientRect(Hwnd(self), &client);
+    if (state->sizing && state->layouts != state->sizing_mark && state->laid_out.cx == client.right &&
+        state->laid_out.cy == client.bottom) {
+      return 0;
+    }
     LayOut(self, *state);
     // A size change that came another way: the grid finds its top-left cell itself.
     if (!state->sizing) FontViewKeepTopLeft(state->grid, -1);
@@ -467,8 +487,15 @@ ObjRef NewFontWin(ObjRef document) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
         Send(grid, kMsgDVSetDocMan, QlmDocDM(document));
+        const int layouts = state.layouts;
         Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
-        LayOut(window, state);
+        // Sizing lays the window out when it tells the window that it has resized; laying it
+        // out again at the same size would change nothing.
+        RECT sized{};
+        GetClientRect(hwnd, &sized);
+        if (state.layouts == layouts || state.laid_out.cx != sized.right || state.laid_out.cy != sized.bottom) {
+          LayOut(window, state);
+        }
         FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
                                    fw::ViewBounds(fw::ScrollViewClipView(scroll)).left);
         // The grid opens at its top, or with the first selection's row at the top when that

@@ -456,5 +456,45 @@ TEST(GdiLimits, HugeCoordinatesAreClippedNotAllocated) {
   DeleteObject(r);
 }
 
+// A solid brush is stored straight into the pixels; a pattern brush of the same colour goes
+// through the general per-pixel mix. Both put the colour in the low three bytes and keep the
+// top byte, for every box and clip shape (one-pixel columns included).
+TEST(GdiFill, SolidFillsStoreWhatThePerPixelMixStores) {
+  const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 2, 3), RGB(200, 100, 50)};
+  const RECT boxes[] = {{3, 1, 4, 20}, {0, 0, 1, 1}, {5, 5, 7, 14}, {2, 3, 5, 6}, {1, 1, 5, 3},
+                        {6, 2, 11, 9}, {0, 7, 17, 8}, {0, 0, 24, 22}, {23, 0, 24, 22}};
+  const RECT clips[][2] = {{{0, 0, 0, 0}, {0, 0, 0, 0}}, {{0, 0, 4, 22}, {9, 4, 10, 22}}, {{2, 2, 3, 9}, {5, 0, 24, 3}}};
+  for (COLORREF colour : colours) {
+    Canvas tile(8, 8, colour);
+    HBRUSH pattern = CreatePatternBrush(tile.bitmap());
+    HBRUSH solid = CreateSolidBrush(colour);
+    for (const RECT& box : boxes) {
+      for (const auto& clip : clips) {
+        Canvas stored(24, 22), mixed(24, 22);
+        for (Canvas* c : {&stored, &mixed}) {
+          // Top bytes of every kind, so that keeping them shows.
+          auto* bits = const_cast<std::uint32_t*>(c->bits());
+          for (int i = 0; i < 24 * 22; ++i) bits[i] = (static_cast<std::uint32_t>(i * 37) << 24) | 0x00A0B0C0u;
+          if (clip[0].right > clip[0].left) {
+            HRGN region = CreateRectRgnIndirect(&clip[0]);
+            HRGN second = CreateRectRgnIndirect(&clip[1]);
+            CombineRgn(region, region, second, RGN_OR);
+            SelectClipRgn(c->dc(), region);
+            DeleteObject(second);
+            DeleteObject(region);
+          }
+        }
+        FillRect(stored.dc(), &box, solid);
+        FillRect(mixed.dc(), &box, pattern);
+        EXPECT_EQ(std::memcmp(stored.bits(), mixed.bits(), 24 * 22 * 4), 0)
+            << "colour " << std::hex << colour << std::dec << " box " << box.left << "," << box.top << " "
+            << box.right << "," << box.bottom << " clip " << (&clip - clips);
+      }
+    }
+    DeleteObject(pattern);
+    DeleteObject(solid);
+  }
+}
+
 }  // namespace
 }  // namespace winapi_test

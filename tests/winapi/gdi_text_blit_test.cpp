@@ -1,6 +1,8 @@
 // Text (metrics, DrawText layout and ellipses) and the blits that move, scale, blend and scroll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -458,6 +460,65 @@ TEST(GdiBlits, StretchMirrorPlgBlendGradientAndTransparent) {
   EXPECT_EQ(dst.At(1, 10), RGB(0, 0, 0));
   EXPECT_EQ(dst.At(2, 10), colours[2]);
   DeleteObject(mask);
+}
+
+// A rectangle gradient's colour follows its column (horizontal) or row (vertical): each pixel
+// takes the channel mix at its place along the span, whichever corner comes first, within the
+// clip and through the mapping.
+TEST(GradientFill, RectanglesMixEachChannelAlongTheSpan) {
+  struct Case {
+    TRIVERTEX a, b;
+    ULONG mode;
+    RECT clip;  // device pixels; empty: none
+    POINT viewport;
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0}, {40, 9, 0xFF00, 0x8000, 0x1200, 0}, GRADIENT_FILL_RECT_H, {}, {0, 0}},
+      {{40, 9, 0xFF00, 0x8000, 0x1200, 0}, {0, 0, 0, 0, 0, 0}, GRADIENT_FILL_RECT_H, {}, {0, 0}},
+      {{3, 2, 0x1234, 0xFFFF, 0x0000, 0}, {20, 33, 0xEEEE, 0x0101, 0x8080, 0}, GRADIENT_FILL_RECT_V, {}, {0, 0}},
+      {{20, 33, 0x1234, 0xFFFF, 0x0000, 0}, {3, 2, 0xEEEE, 0x0101, 0x8080, 0}, GRADIENT_FILL_RECT_V, {}, {0, 0}},
+      {{5, 5, 0xFFFF, 0xFFFF, 0xFFFF, 0}, {6, 30, 0, 0, 0, 0}, GRADIENT_FILL_RECT_H, {}, {0, 0}},  // one column
+      {{0, 4, 0x4000, 0x0000, 0xC000, 0}, {48, 5, 0xC000, 0xFFFF, 0x4000, 0}, GRADIENT_FILL_RECT_V, {}, {0, 0}},
+      {{0, 0, 0, 0x2000, 0, 0}, {48, 40, 0xFFFF, 0xE000, 0x7777, 0}, GRADIENT_FILL_RECT_V, {10, 12, 30, 29}, {0, 0}},
+      {{-4, -3, 0xFFFF, 0, 0, 0}, {30, 25, 0, 0, 0xFFFF, 0}, GRADIENT_FILL_RECT_H, {2, 0, 19, 40}, {7, 6}},
+  };
+  auto channel = [](int a, int b, double t) {
+    return static_cast<int>(std::clamp((a + (b - a) * t) / 256.0, 0.0, 255.0));
+  };
+  for (const Case& k : cases) {
+    Canvas canvas(48, 40, RGB(1, 2, 3));
+    SetViewportOrgEx(canvas.dc(), k.viewport.x, k.viewport.y, nullptr);
+    if (k.clip.right > k.clip.left) {
+      HRGN clip = CreateRectRgn(k.clip.left, k.clip.top, k.clip.right, k.clip.bottom);
+      SelectClipRgn(canvas.dc(), clip);
+      DeleteObject(clip);
+    }
+    TRIVERTEX v[2] = {k.a, k.b};
+    GRADIENT_RECT g{0, 1};
+    ASSERT_TRUE(GradientFill(canvas.dc(), v, 2, &g, 1, k.mode));
+    const bool horizontal = k.mode == GRADIENT_FILL_RECT_H;
+    const TRIVERTEX& first = (horizontal ? k.a.x <= k.b.x : k.a.y <= k.b.y) ? k.a : k.b;
+    const TRIVERTEX& last = &first == &k.a ? k.b : k.a;
+    const RECT area{std::min(k.a.x, k.b.x) + k.viewport.x, std::min(k.a.y, k.b.y) + k.viewport.y,
+                    std::max(k.a.x, k.b.x) + k.viewport.x, std::max(k.a.y, k.b.y) + k.viewport.y};
+    const int span = horizontal ? area.right - area.left : area.bottom - area.top;
+    int painted = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) {
+        const POINT p{x, y};
+        const bool inside = PtInRect(&area, p) && (k.clip.right <= k.clip.left || PtInRect(&k.clip, p));
+        COLORREF expected = RGB(1, 2, 3);
+        if (inside) {
+          const int at = horizontal ? x - area.left : y - area.top;
+          const double t = span > 1 ? static_cast<double>(at) / (span - 1) : 0;
+          expected = RGB(channel(first.Red, last.Red, t), channel(first.Green, last.Green, t),
+                         channel(first.Blue, last.Blue, t));
+          ++painted;
+        }
+        ASSERT_EQ(canvas.At(x, y), expected) << "case " << (&k - cases) << " at " << x << ", " << y;
+      }
+    }
+    EXPECT_GT(painted, 0) << "case " << (&k - cases);
+  }
 }
 
 }  // namespace

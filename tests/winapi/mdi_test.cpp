@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace {
 
 HWND gClient = nullptr;
 std::vector<std::pair<HWND, HWND>> gActivations;  // (deactivated, activated) heard by children
+int gFramePaints = 0;  // WM_NCPAINT heard by the frame
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCPAINT) ++gFramePaints;
   return DefFrameProcW(hwnd, gClient, message, wParam, lParam);
 }
 
@@ -322,6 +325,116 @@ TEST_F(Mdi, ScrollBarsShowOnlyWhileADocumentReachesOutsideAndScrollingMovesTheDo
   EXPECT_EQ(bars(), static_cast<LONG>(WS_HSCROLL | WS_VSCROLL));
   SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(other), 0);
   EXPECT_EQ(bars(), 0);
+}
+
+// The client sets its bars again after every move of a document. A bar left as it was is not
+// drawn again, and the client's frame still shows what drawing it again shows.
+WNDPROC gClientProc = nullptr;
+int gClientFramePaints = 0;
+
+LRESULT CALLBACK CountingClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCPAINT) ++gClientFramePaints;
+  return CallWindowProcW(gClientProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Mdi, BarsLeftAsTheyWereAreNotDrawnAgain) {
+  DestroyWindow(gClient);
+  RECT area;
+  GetClientRect(frame_, &area);
+  CLIENTCREATESTRUCT ccs{windowMenu_, 1000};
+  gClient = CreateWindowExW(WS_EX_CLIENTEDGE, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0,
+                            0, area.right, area.bottom, frame_, nullptr, nullptr, &ccs);
+  ASSERT_NE(gClient, nullptr);
+  gClientProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(gClient, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingClientProc)));
+  HWND doc = NewDocument(u"Alpha");
+  winapi::headless::RunUntilIdle();
+  GetClientRect(gClient, &area);
+  // The client's frame and bars: its window pixels outside its client area.
+  auto frame = [] {
+    RECT window, client;
+    GetWindowRect(gClient, &window);
+    GetClientRect(gClient, &client);
+    MapWindowPoints(gClient, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    client = RECT{client.left - window.left, client.top - window.top, client.right - window.left,
+                  client.bottom - window.top};
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < window.bottom - window.top; ++y) {
+      for (int x = 0; x < window.right - window.left; ++x) {
+        const POINT p{x, y};
+        if (!PtInRect(&client, p)) pixels.push_back(winapi::headless::WindowPixelAt(gClient, x, y));
+      }
+    }
+    return pixels;
+  };
+  const struct Step {
+    POINT at;
+    bool barsChange;
+  } steps[] = {
+      {{10, 10}, false},                  // inside: no bars before or after
+      {{40, 30}, false},
+      {{area.right - 100, 0}, true},      // past the right edge: the horizontal bar shows
+      {{area.right - 100, 20}, false},    // down a little: the same range
+      {{area.right - 60, 20}, true},      // farther out: a longer range
+      {{area.right - 60, 25}, false},
+      {{0, 0}, true},                     // back inside: the bar goes
+      {{5, 0}, false},
+  };
+  for (const Step& step : steps) {
+    gClientFramePaints = 0;
+    SetWindowPos(doc, nullptr, step.at.x, step.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    winapi::headless::RunUntilIdle();
+    EXPECT_EQ(gClientFramePaints > 0, step.barsChange) << step.at.x << ", " << step.at.y;
+    const std::vector<COLORREF> shown = frame();
+    RedrawWindow(gClient, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+    EXPECT_EQ(shown, frame()) << step.at.x << ", " << step.at.y;
+  }
+}
+
+// The frame's title follows the maximised document's. Setting it to the title it already has
+// does not draw the caption again, and the frame still shows what drawing it again shows.
+TEST_F(Mdi, TheFrameCaptionIsDrawnAgainOnlyForANewTitle) {
+  HWND doc = NewDocument(u"Alpha");
+  winapi::headless::RunUntilIdle();
+  auto caption = [this] {
+    RECT window, client;
+    GetWindowRect(frame_, &window);
+    GetClientRect(frame_, &client);
+    MapWindowPoints(frame_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.top - window.top; ++y) {
+      for (int x = 0; x < window.right - window.left; ++x) pixels.push_back(winapi::headless::WindowPixelAt(frame_, x, y));
+    }
+    return pixels;
+  };
+  const struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char16_t* title;
+    bool drawn;
+  } steps[] = {
+      {"the document's own title again", [&] { SetWindowTextW(doc, u"Alpha"); }, u"Quill", false},
+      {"maximised", [&] { SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0); },
+       u"Quill - [Alpha]", true},
+      {"the same title while maximised", [&] { SetWindowTextW(doc, u"Alpha"); }, u"Quill - [Alpha]", false},
+      {"a new document title", [&] { SetWindowTextW(doc, u"Beta"); }, u"Quill - [Beta]", true},
+      {"the frame's own title again", [&] { SetWindowTextW(frame_, u"Quill"); }, u"Quill - [Beta]", false},
+      {"a new frame title", [&] { SetWindowTextW(frame_, u"Pen"); }, u"Pen - [Beta]", true},
+      {"activated again", [&] { SendMessageW(gClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(doc), 0); },
+       u"Pen - [Beta]", false},
+  };
+  for (const Step& step : steps) {
+    gFramePaints = 0;
+    step.act();
+    winapi::headless::RunUntilIdle();
+    char16_t text[64] = {};
+    GetWindowTextW(frame_, text, 64);
+    EXPECT_EQ(std::u16string(text), std::u16string(step.title)) << step.what;
+    EXPECT_EQ(gFramePaints > 0, step.drawn) << step.what;
+    const std::vector<COLORREF> shown = caption();
+    RedrawWindow(frame_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN);
+    EXPECT_EQ(shown, caption()) << step.what;
+  }
 }
 
 }  // namespace

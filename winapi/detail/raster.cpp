@@ -205,23 +205,27 @@ void Coverage::Set(int x, int y) {
 
 namespace {
 
+// Puts one colour into the low three bytes of pixels x0 … x1 - 1 of a row, keeping the top
+// byte: four pixels at a time.
+inline void CopySpan(std::uint32_t* row, int x0, int x1, std::uint32_t color) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  const Four colors = {color, color, color, color};
+  int x = x0;
+  for (; x + 4 <= x1; x += 4) {
+    Four four;
+    std::memcpy(&four, row + x, sizeof four);
+    four = (four & keep) | colors;
+    std::memcpy(row + x, &four, sizeof four);
+  }
+  for (; x < x1; ++x) row[x] = (row[x] & 0xFF000000) | color;
+}
+
 // Combines the paint into pixels x0 … x1 - 1 of row y of the surface.
 void MixSpan(const Pixels& px, int y, int x0, int x1, const Paint& paint, int rop2) {
   std::uint32_t* row = &px.At(0, y);
   if (paint.tile.empty() && rop2 == R2_COPYPEN) {
-    // The colour into the low three bytes, the top byte kept: four pixels at a time.
-    using Four = std::uint32_t __attribute__((vector_size(16)));
-    const std::uint32_t color = paint.color;
-    const Four keep = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    const Four colors = {color, color, color, color};
-    int x = x0;
-    for (; x + 4 <= x1; x += 4) {
-      Four four;
-      std::memcpy(&four, row + x, sizeof four);
-      four = (four & keep) | colors;
-      std::memcpy(row + x, &four, sizeof four);
-    }
-    for (; x < x1; ++x) row[x] = (row[x] & 0xFF000000) | color;
+    CopySpan(row, x0, x1, paint.color);
     return;
   }
   for (int x = x0; x < x1; ++x) {
@@ -262,10 +266,22 @@ void FillBox(DeviceContext& dc, cairo_rectangle_int_t box, const Paint& paint, i
   const int n = cairo_region_num_rectangles(inside);
   if (n > 0) {
     const Pixels px = PixelsOf(dc.surface);
+    const bool copy = paint.tile.empty() && rop2 == R2_COPYPEN;
     for (int i = 0; i < n; ++i) {
       cairo_rectangle_int_t r;
       cairo_region_get_rectangle(inside, i, &r);
-      for (int y = r.y; y < r.y + r.height; ++y) MixSpan(px, y, r.x, r.x + r.width, paint, rop2);
+      if (copy && r.width == 1) {
+        // A one-pixel column (a line of a grid, an edge): straight down the rows.
+        auto* at = reinterpret_cast<std::uint8_t*>(&px.At(r.x, r.y));
+        for (int y = 0; y < r.height; ++y, at += px.stride) {
+          auto* pixel = reinterpret_cast<std::uint32_t*>(at);
+          *pixel = (*pixel & 0xFF000000) | paint.color;
+        }
+      } else if (copy) {
+        for (int y = r.y; y < r.y + r.height; ++y) CopySpan(&px.At(0, y), r.x, r.x + r.width, paint.color);
+      } else {
+        for (int y = r.y; y < r.y + r.height; ++y) MixSpan(px, y, r.x, r.x + r.width, paint, rop2);
+      }
     }
     Done(dc.surface);
   }

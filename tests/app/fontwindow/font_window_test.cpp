@@ -50,6 +50,7 @@
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/headless.h"
@@ -266,6 +267,43 @@ TEST_F(FontWindowTest, TheFileOpensInAFontWindowWhoseCellsShowItsGlyphs) {
       ++compared;
     }
     EXPECT_GE(compared, 40);
+  })});
+}
+
+// The window is laid out once as it opens, at its final size: laying it out again at that
+// size moves no toolbar item, scrolls nothing and changes no pixel.
+TEST_F(FontWindowTest, LayingTheOpenedWindowOutAgainAtItsSizeChangesNothing) {
+  Run({WithWindow([](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef toolbar = FontWinToolbar(window);
+    auto frames = [&] {
+      // The grid sits in the clip view of the scroll view below the toolbar.
+      const ObjRef clip = ui::framework::ViewSuperview(FontWinGrid(window));
+      std::vector<Rect> all{ui::framework::ViewFrame(toolbar), ui::framework::ViewFrame(clip),
+                            ui::framework::ViewFrame(ui::framework::ViewSuperview(clip))};
+      for (int32_t i = 0; i < ToolbarItemCount(toolbar); ++i) {
+        all.push_back(ui::framework::ViewFrame(ToolbarItemAt(toolbar, i)));
+      }
+      return all;
+    };
+    const std::string before_png = ::testing::TempDir() + "fontwindow_opened.png";
+    const std::string after_png = ::testing::TempDir() + "fontwindow_laid_out_again.png";
+    const std::vector<Rect> before = frames();
+    const int32_t scroll = FontViewScroll(FontWinGrid(window));
+    ASSERT_TRUE(headless::SavePng(hwnd, before_png));
+    Send(window, kMsgMWinHasResized);
+    headless::RunUntilIdle();
+    ASSERT_TRUE(headless::SavePng(hwnd, after_png));
+    const std::vector<Rect> after = frames();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].left, before[i].left) << i;
+      EXPECT_EQ(after[i].top, before[i].top) << i;
+      EXPECT_EQ(after[i].right, before[i].right) << i;
+      EXPECT_EQ(after[i].bottom, before[i].bottom) << i;
+    }
+    EXPECT_EQ(FontViewScroll(FontWinGrid(window)), scroll);
+    EXPECT_EQ(quill::testing::ReadFileBytes(after_png), quill::testing::ReadFileBytes(before_png));
   })});
 }
 

@@ -79,6 +79,37 @@ TEST_F(Canvases, GraphicsStatePaintsIntoTheWindowBitmapWithinTheBounds) {
   EXPECT_EQ(graphics::GSyncRecord().focusedCanvas, c);
 }
 
+// A window canvas starts white: its bitmap is painted by plain stores, which must leave every
+// byte (the unused top bytes too) as the white stock brush leaves a new bitmap.
+TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
+  struct Size {
+    int width, height;
+  } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {33, 3}, {640, 17}};
+  auto bytes = [](const Canvas& c) {
+    cairo_surface_flush(c.device->surface);
+    const auto* data = cairo_image_surface_get_data(c.device->surface);
+    const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
+                        size_t(cairo_image_surface_get_height(c.device->surface));
+    return std::vector<uint8_t>(data, data + size);
+  };
+  for (const Size& k : sizes) {
+    Canvas brushed, stored;
+    ASSERT_TRUE(AttachDibBitmap(brushed, nullptr, k.width, k.height));
+    ASSERT_TRUE(AttachDibBitmap(stored, nullptr, k.width, k.height));
+    const RECT all{0, 0, k.width, k.height};
+    FillRect(brushed.Dc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    PaintFreshBitmapWhite(stored);
+    EXPECT_EQ(bytes(stored), bytes(brushed)) << k.width << " x " << k.height;
+  }
+  // The window canvas is the screen's size and white throughout.
+  MakeWindow(300, 200);
+  const auto c = CanvasOf(canvas);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  for (POINT p : {POINT{0, 0}, POINT{width - 1, height - 1}, POINT{299, 199}, POINT{width / 2, 7}}) {
+    EXPECT_EQ(Pixel(*c, p.x, p.y), kWhite) << p.x << ", " << p.y;
+  }
+}
+
 TEST_F(Canvases, OffscreenCanvasesHaveTheirOwnBitmaps) {
   const auto c = NewOSCanvasFromParms(0, 0, F(1), F(1), {0, 0, F(100), F(40)});
   BITMAP info{};

@@ -175,6 +175,45 @@ TEST_F(LinkControlTest, AutosizeAddsImageArrowAndMaximumWidth) {
   DestroyWindow(link);
 }
 
+// Each text is measured once per font: what the control answers from its memory is what
+// DrawTextW measures in the control's font, also after the font changed.
+TEST_F(LinkControlTest, MeasuredTextsAgreeWithDrawTextInTheCurrentFont) {
+  HWND link = Make(LCS_AUTOSIZE, u"Hi");
+  LOGFONTW small{};
+  small.lfHeight = -11;
+  std::char_traits<char16_t>::copy(small.lfFaceName, u"DejaVu Sans", 12);
+  LOGFONTW large = small;
+  large.lfHeight = -23;
+  large.lfWeight = FW_BOLD;
+  HFONT fonts[] = {nullptr, CreateFontIndirectW(&small), CreateFontIndirectW(&large)};
+  const char16_t* texts[] = {u"", u"A", u"View By:", u"Selected 2 of 3377 glyphs", u"0041", u"Wide text W"};
+  auto expected = [&](HFONT font, const char16_t* text) {
+    HDC dc = GetDC(link);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(link, dc);
+    return MAKELONG(WORD(r.right - r.left), WORD(r.bottom - r.top));
+  };
+  for (HFONT font : {fonts[0], fonts[1], fonts[2], fonts[1]}) {
+    SendMessageW(link, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (int round = 0; round < 2; ++round) {
+      for (const char16_t* text : texts) {
+        const LRESULT measured = SendMessageW(link, LCM_MEASURE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(measured, expected(font, text)) << "round " << round;
+      }
+    }
+    // The autosized control takes its text's measure in this font.
+    SetWindowTextW(link, u"View By:");
+    EXPECT_EQ(SizeOf(link).cx, LOWORD(expected(font, u"View By:")));
+  }
+  DestroyWindow(link);
+  for (HFONT font : fonts) {
+    if (font != nullptr) DeleteObject(font);
+  }
+}
+
 TEST_F(LinkControlTest, TipShowsTheTextWhenClipped) {
   HWND link = Make(LCS_TIPWHENCLIPPED, u"A text far wider than the control", 20);
   SetWindowTextW(link, u"A text far wider than the control");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
@@ -440,6 +441,27 @@ bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height) {
   return true;
 }
 
+void PaintFreshBitmapWhite(Canvas& canvas) {
+  cairo_surface_t* surface = canvas.device->surface;
+  if (surface == nullptr) return;
+  cairo_surface_flush(surface);
+  auto* row = cairo_image_surface_get_data(surface);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // A white brush puts 0xFFFFFF into the low three bytes and keeps the top byte, which is
+  // zero in a new bitmap: the same word is stored straight, without reading each pixel.
+  // wmemset stores 32-bit words as fast as memset stores bytes; a plain loop of word stores
+  // runs at a fraction of that speed.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  constexpr wchar_t kWhiteWord = 0x00FFFFFF;
+  if (stride == width * 4) {
+    std::wmemset(reinterpret_cast<wchar_t*>(row), kWhiteWord, size_t(width) * size_t(height));
+  } else {
+    for (int y = 0; y < height; ++y, row += stride) std::wmemset(reinterpret_cast<wchar_t*>(row), kWhiteWord, size_t(width));
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
 void SetDeviceOrigin(Canvas& canvas, int x, int y) {
   CanvasDevice& d = *canvas.device;
   d.origin = POINT{x, y};
@@ -457,8 +479,7 @@ std::shared_ptr<Canvas> NewWindowCanvas(HWND window) {
     const bool made = AttachDibBitmap(*canvas, windowDc, w, h);
     ReleaseDC(window, windowDc);
     if (!made) Failure(kErrNoWindowBitmap, 0);
-    const RECT all{0, 0, w, h};
-    FillRect(canvas->Dc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    PaintFreshBitmapWhite(*canvas);
     GetClientRect(window, &client);
   }
   const Rect r{0, 0, client.right << 16, client.bottom << 16};

@@ -161,6 +161,9 @@ std::shared_ptr<Canvas> NewWindowCanvas(HWND window);
 // Gives a canvas a 32-bit bitmap of its own of the given size in a new memory DC compatible
 // with `reference` (null: the screen); false when none can be made.
 bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height);
+// Paints the whole of a bitmap just given by AttachDibBitmap white, as FillRect with the
+// white stock brush would.
+void PaintFreshBitmapWhite(Canvas& canvas);
 // Points the Cairo view of the canvas's bitmap at a device origin inside it.
 void SetDeviceOrigin(Canvas& canvas, int x, int y);
 

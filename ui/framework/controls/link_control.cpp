@@ -22,6 +22,7 @@ constexpr DWORD kLookStyles = LCS_TRANSPARENT | LCS_MENUARROW | LCS_ENDELLIPSIS 
 constexpr UINT kBaseTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;  // 0x824
 constexpr UINT kReapplyFlags = SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE;
 constexpr std::size_t kMenuLineLimit = 255;
+constexpr std::size_t kRememberedExtents = 64;
 constexpr int kImageGap = 2;
 
 bool g_registered = false;
@@ -66,14 +67,29 @@ Gdiplus::Bitmap* FirstImage(const LinkControlData& d) {
 
 // The text's extent in the control's font, plus the image and the menu arrow. The gap
 // between image and text is added when the text has at least `gapFrom` characters.
-SIZE MeasureContent(HWND hwnd, const LinkControlData& d, std::u16string_view text, std::size_t gapFrom) {
+// The text's extent in the control's font, measured once per text and font.
+SIZE TextExtent(HWND hwnd, const LinkControlData& d, std::u16string_view text) {
+  if (d.extentsFont != d.font) {
+    d.extents.clear();
+    d.extentsFont = d.font;
+  }
+  std::u16string key(text);
+  if (const auto found = d.extents.find(key); found != d.extents.end()) return found->second;
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = d.font != nullptr ? SelectObject(dc, d.font) : nullptr;
   RECT r{0, 0, 0, 0};
   DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | kBaseTextFormat);
   if (old != nullptr) SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
-  SIZE size{r.right - r.left, r.bottom - r.top};
+  const SIZE size{r.right - r.left, r.bottom - r.top};
+  // Texts that change with the selection would pile up: the memory starts again instead.
+  if (d.extents.size() >= kRememberedExtents) d.extents.clear();
+  d.extents.emplace(std::move(key), size);
+  return size;
+}
+
+SIZE MeasureContent(HWND hwnd, const LinkControlData& d, std::u16string_view text, std::size_t gapFrom) {
+  SIZE size = TextExtent(hwnd, d, text);
   if (Gdiplus::Bitmap* image = FirstImage(d)) {
     size.cx += static_cast<LONG>(image->GetWidth()) + (text.size() >= gapFrom ? kImageGap : 0);
     size.cy = std::max<LONG>(size.cy, static_cast<LONG>(image->GetHeight()));

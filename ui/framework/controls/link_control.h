@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 
 #include "winapi/gdi_types.h"
 #include "winapi/win_types.h"
@@ -76,6 +77,10 @@ struct LinkControlData {
   HCURSOR cursor = nullptr;
   HCURSOR savedCursor = nullptr;
   int maxWidth = -1;
+  // Text extents measured in `extentsFont`, by text: a layout measures the same few texts
+  // many times, and a GDI font never changes, so each text is measured once per font.
+  mutable HFONT extentsFont = nullptr;
+  mutable std::unordered_map<std::u16string, SIZE> extents;
 };
 
 // Registers the class once per process (later calls answer 1 at once); nonzero on success.
