@@ -389,15 +389,24 @@ bool OutlineCharactersBuiltWhole() {
 // its clean change count leave, put in one step. The objects it holds are made in the order
 // the initialisation makes them; the font's Unicode index learns the character's value as a
 // put of the value tells it.
-ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
+//
+// With `start`, the character holds what putting its Unicode value (or removing the one its
+// name gave), width and vertical offsets leaves on a new character: the Unicode value the
+// name gave is given up, and the character counts one change when its value differs from
+// that one; the index learns only the value it keeps (the name's value, unknown to the index
+// before, would be put and taken out again).
+ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start) {
   const ObjRef ch = NewTagDict(kClassOutlineCharacter);
   ObjRef made[5] = {};
   WithCleanupOnFailure(
       [&] {
-        const int32_t u = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
+        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
         const ObjRef owner = font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font
                                                                                                       : kNullObject;
-        if (u >= 0 && number >= 0) {
+        const bool has_unicode = start != nullptr ? start->has_unicode : named != -1;
+        const int32_t u = start != nullptr ? start->unicode : named;
+        const int32_t changed = start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0;
+        if (has_unicode && u >= 0 && number >= 0) {
           if (const ObjRef index = UnicodeIndexOf(owner)) Send(index, kMsgLLDictPut, u, number);
         }
         made[0] = NewZoviPoint(FixedPoint{0, 0});
@@ -405,7 +414,9 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
         made[2] = NewCompPath();
         made[3] = static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew));
         made[4] = NewZoviRect(kEmptyRect);
-        const Fixed width = owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm) : kDefaultWidth;
+        const Fixed width = start != nullptr                                ? start->width
+                            : owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm)
+                                                                              : kDefaultWidth;
         TagEntry entries[15];
         int32_t n = 0;
         auto add = [&](uint16_t tag, uint16_t flags, uint32_t value) { entries[n++] = TagEntry{tag, flags, value}; };
@@ -413,16 +424,16 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
         add(kTagBbox, kTagObject, made[4]);
         add(kTagBboxFlags, kTagLong, 0);
         add(kTagCharNum, kTagLong, static_cast<uint32_t>(number));
-        add(kTagChanged, kTagLong, 0);
+        add(kTagChanged, kTagLong, static_cast<uint32_t>(changed));
         add(kTagFlags, kTagLong, 0);
         add(kTagFont, kTagObject | kTagBackReference, font);
         add(kTagHints, kTagObject, made[1]);
         add(kTagPath, kTagObject, made[2]);
         add(kTagStyle, kTagObject, made[3]);
-        if (u != -1) add(kTagUnicode, kTagLong, static_cast<uint32_t>(u));
+        if (has_unicode) add(kTagUnicode, kTagLong, static_cast<uint32_t>(u));
         add(kTagVersion, kTagLong, 2);
-        add(kTagVertOrigin, kTagReal, 0);
-        add(kTagVertWidth, kTagReal, 0);
+        add(kTagVertOrigin, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_origin : 0));
+        add(kTagVertWidth, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_width : 0));
         add(kTagWidth, kTagReal, static_cast<uint32_t>(width));
         TagDictFill(ch, entries, n);
         std::fill(std::begin(made), std::end(made), kNullObject);
@@ -438,7 +449,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
 }  // namespace
 
 ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
-  if (cls == kClassOutlineCharacter && OutlineCharactersBuiltWhole()) return NewOutlineCharacter(number, font);
+  if (cls == kClassOutlineCharacter && OutlineCharactersBuiltWhole()) return NewOutlineCharacter(number, font, nullptr);
   const ObjRef ch = NewTagDict(cls);
   WithCleanupOnFailure(
       [&] {
@@ -453,6 +464,15 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
       },
       [&] { SendFree(ch); });
   return ch;
+}
+
+ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start) {
+  static MethodTablesAnswer made_by_new_char;
+  const bool whole = OutlineCharactersBuiltWhole() && made_by_new_char.Get([] {
+    return MethodEntry(kClassOutlineCharacter, kMsgNewChar) == &NewCharMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictRemove) == &OutlineRemoveMethod;
+  });
+  return whole ? NewOutlineCharacter(number, font, &start) : kNullObject;
 }
 
 ObjRef CharFont(ObjRef character) {

@@ -237,6 +237,25 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   return ch;
 }
 
+ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started) {
+  *started = false;
+  const ObjRef chars = CharsOf(font);
+  if (chars == kNullObject) return FontGetChar(font, number, created, true);
+  uint32_t found = kNullObject;
+  if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
+    *created = false;
+    return static_cast<ObjRef>(found);
+  }
+  const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start)
+                                                                      : kNullObject;
+  if (ch == kNullObject) return FontGetChar(font, number, created, true);
+  Send(chars, kMsgLODictPut, number, ch);
+  *created = true;
+  *started = true;
+  return ch;
+}
+
 void FontAddDelChar(ObjRef font, ObjRef character, bool add) {
   if (add) PutLong(character, kTagFlags, kTagCombineOr, kCharAnnounced);
   if (g_poster != nullptr) g_poster(character);
