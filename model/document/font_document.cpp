@@ -17,6 +17,7 @@
 #include "model/document/tag_values.h"
 #include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -466,6 +467,10 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
   }
   held.code_map = Retain(FontReencodeDict(font, slot));
   const ObjRef code_map = held.code_map;
+  // The Unicode index goes with the old numbers; it is made again from the characters when
+  // next asked for. Nothing below reads it, so it is dropped before the characters are
+  // renumbered rather than kept in step with each new number and dropped afterwards.
+  RemoveTag(font, kTagUnicodeToCharNumDict);
   ReencodeFont(font, code_map, slot);
   if (document != kNullObject) {
     QlmDocReencode(document, code_map, kTagBitmapFonts, slot);
@@ -478,6 +483,10 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
       if (value == kNullObject) continue;
+      // An outline without components refers to no other character: nothing to renumber
+      // and nothing to check.
+      const ObjRef path = TagObject(value, kTagPath);
+      if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
       RenumberCharComponents(value, code_map);
       CharRunPathOp(value);
     }
@@ -500,7 +509,6 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
     RemoveTag(owner, kTagMetEqu);
     PutObject(owner, kTagMetEqu, kTagHandOver, fresh);
   }
-  RemoveTag(font, kTagUnicodeToCharNumDict);
   PutObject(font, kTagKernPairs, 0, held.new_kerning);
   PutObject(font, kTagVertKernPairs, 0, held.new_vertical);
   if (document != kNullObject) Send(document, kMsgTrimDict);

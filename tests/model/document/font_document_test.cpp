@@ -296,6 +296,44 @@ TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacter
   SetEncodingSlot(kNullObject, kSameSlot);
 }
 
+TEST_F(FontDocumentTest, ReencodingRenumbersComponentsAtAnyDepthAndForgetsTheOldUnicodeIndex) {
+  constexpr int16_t kTargetSlot = 997;
+  EncodeAAndB({65}, kTargetSlot);
+  AddSquare(Char(65));
+  AddComponent(Char(66), 65);
+  // 67's only component sits in a composite inside its outline; 68 has contours alone.
+  const ObjRef nested = NewCompPath();
+  XformRecord t{};
+  XformSetTranslate(t, U(5), 0);
+  MListInsLast(CompPathList(nested), NewCharComp(font_, t, 66));
+  MListInsLast(CompPathList(TagObject(Char(67), kTagPath)), nested);
+  AddSquare(Char(68));
+  ASSERT_EQ(FontCharNumOfUnicode(font_, 0x41), 65);
+  ASSERT_EQ(FontCharNumOfUnicode(font_, 0x42), 66);
+
+  DocReencodeAll(font_, kTargetSlot);
+  const ObjRef b = FontGetChar(font_, 11, nullptr, false);
+  const ObjRef c = FontGetChar(font_, 256, nullptr, false);
+  const ObjRef d = FontGetChar(font_, 257, nullptr, false);
+  ASSERT_NE(b, kNullObject);
+  ASSERT_NE(c, kNullObject);
+  ASSERT_NE(d, kNullObject);
+  const ObjRef b_list = CompPathList(TagObject(b, kTagPath));
+  ASSERT_EQ(MListSize(b_list), 1);
+  EXPECT_EQ(Send(MListAt(b_list, 0), kMsgGetCharNum), 10);
+  const ObjRef c_list = CompPathList(TagObject(c, kTagPath));
+  ASSERT_EQ(MListSize(c_list), 1);
+  const ObjRef inner = CompPathList(MListAt(c_list, 0));
+  ASSERT_EQ(MListSize(inner), 1);
+  EXPECT_EQ(Send(MListAt(inner, 0), kMsgGetCharNum), 11);
+  EXPECT_EQ(MListSize(CompPathList(TagObject(d, kTagPath))), 1);
+  // The index of the old numbers is gone; asked again, it answers with the new ones.
+  EXPECT_FALSE(TagKnown(font_, kTagUnicodeToCharNumDict));
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x41), 10);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x42), 11);
+  SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
 // Every pair of a table, in pair order.
 std::map<std::pair<int16_t, uint16_t>, Fixed> AllPairs(ObjRef table) {
   std::map<std::pair<int16_t, uint16_t>, Fixed> pairs;
