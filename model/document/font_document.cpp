@@ -201,12 +201,7 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
     same_codes = same_codes && key == pair.key;
     moved.push_back({key, pair.amount});
   }
-  // The same order as PairOrderBefore, written out so the sort can inline it.
-  if (!same_codes) {
-    std::stable_sort(moved.begin(), moved.end(), [](const KerningEntry& a, const KerningEntry& b) {
-      return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
-    });
-  }
+  if (!same_codes) SortPairsInOrder(moved);
   Send(from, kMsgDictRemoveAll);
   size_t kept = 0;
   for (size_t i = 0; i < moved.size(); ++i) {

@@ -37,6 +37,9 @@ struct KerningEntry {
 void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
 // Pair order: left character signed, then right character.
 bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b);
+// Sorts entries into pair order, keeping entries of one pair in the order given (the order a
+// stable sort by PairOrderBefore leaves).
+void SortPairsInOrder(std::vector<KerningEntry>& entries);
 // Puts every entry as PutPair would, one after the other in the order given: the last amount
 // of a pair decides and an amount 0 leaves no pair. An empty table takes the pairs that remain
 // in pair order in one go; a table that holds pairs already takes them one by one.
