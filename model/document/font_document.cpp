@@ -170,10 +170,20 @@ void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef)
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
 // leaves it; the table is walked once and each new pair is put once, in pair order.
-void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
+void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* arrived) {
   if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
   std::vector<KerningEntry> pairs;
-  PairForAll(from, CollectPair, &pairs, false);
+  if (arrived != nullptr && DictGetCount(from) == 0) {
+    // What the empty table would hold and walk out, without filling it and walking it.
+    pairs = PairsLeftByArrival(std::move(*arrived));
+    arrived->clear();
+  } else {
+    if (arrived != nullptr && !arrived->empty()) {
+      PutPairsAsArrived(from, std::move(*arrived));
+      arrived->clear();
+    }
+    PairForAll(from, CollectPair, &pairs, false);
+  }
   // A plain table walks out in pair order already.
   if (!std::is_sorted(pairs.begin(), pairs.end(), PairOrderBefore)) std::sort(pairs.begin(), pairs.end(), PairOrderBefore);
   const CodeTable codes(map);
@@ -444,7 +454,7 @@ void QlmDocReplaceFont(ObjRef document, ObjRef font) {
   if (const ObjRef guides = TagObject(document, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
 }
 
-void DocReencodeAll(ObjRef font, int16_t slot) {
+void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
   const ObjRef encoding = TagObject(font, kTagEncoding);
   if (encoding != kNullObject && EncodingMatches(encoding, slot)) return;
   // References held for the duration, released however the re-encoding ends.
@@ -486,8 +496,8 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
       CharRunPathOp(value);
     }
   }
-  MoveKerning(held.old_kerning, held.new_kerning, code_map);
-  MoveKerning(held.old_vertical, held.new_vertical, code_map);
+  MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);
+  MoveKerning(held.old_vertical, held.new_vertical, code_map, arrived != nullptr ? &arrived->vertical : nullptr);
 
   const ObjRef owner = document != kNullObject ? document : font;
   const ObjRef kern1 = TagObject(owner, kTagKernEqu1);

@@ -375,6 +375,10 @@ void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
       PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
     return;
   }
+  PutPairsInOrder(table, PairsLeftByArrival(std::move(entries)));
+}
+
+std::vector<KerningEntry> PairsLeftByArrival(std::vector<KerningEntry> entries) {
   if (!std::is_sorted(entries.begin(), entries.end(), PairOrderBefore)) SortPairsInOrder(entries);
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -382,7 +386,7 @@ void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
     if (entries[i].amount != 0) entries[kept++] = entries[i];
   }
   entries.resize(kept);
-  PutPairsInOrder(table, entries);
+  return entries;
 }
 
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy) {

@@ -44,6 +44,8 @@ void SortPairsInOrder(std::vector<KerningEntry>& entries);
 // of a pair decides and an amount 0 leaves no pair. An empty table takes the pairs that remain
 // in pair order in one go; a table that holds pairs already takes them one by one.
 void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries);
+// The pairs an empty table holds once PutPairsAsArrived has put `entries`, in pair order.
+std::vector<KerningEntry> PairsLeftByArrival(std::vector<KerningEntry> entries);
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy);
 
 // One band of a zone.

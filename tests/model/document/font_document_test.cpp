@@ -404,6 +404,64 @@ void FontDocumentTest::ExpectEveryKerningPairMovedAsOneByOne(int32_t far) {
   SetEncodingSlot(kNullObject, kTargetSlot);
 }
 
+// Pairs that arrived for the font's empty tables and were never put move as the same pairs
+// put into the tables first would: duplicates (the later amount decides), amounts of 0, pairs
+// out of order, and pairs of characters the target does not encode.
+TEST_F(FontDocumentTest, ArrivedPairsMoveAsPairsPutFirst) {
+  constexpr int16_t kTargetSlot = 997;
+  std::vector<KerningEntry> horizontal, vertical;
+  const int32_t codes[] = {97, 65, 300, 66, 67, 5000};
+  int32_t step = 0;
+  for (int32_t left : codes) {
+    for (int32_t right : codes) {
+      horizontal.push_back({KerningKey(left, right), step % 7 == 0 ? 0 : U(-1 - step)});
+      if (step % 4 == 0) vertical.push_back({KerningKey(right, left), U(3 + step)});
+      ++step;
+    }
+  }
+  horizontal.push_back({KerningKey(65, 66), U(-99)});  // arrives again: this amount decides
+  horizontal.push_back({KerningKey(97, 97), U(8)});    // an amount 0 before, now a pair
+
+  std::map<std::pair<int16_t, uint16_t>, Fixed> put_h, put_v;
+  for (bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "handed over" : "put first");
+    EncodeAAndB({65, 97}, kTargetSlot);
+    for (int32_t n : {65, 66, 67, 97, 5000}) AddSquare(Char(n));
+    if (handed_over) {
+      ArrivedKerning arrived{horizontal, vertical};
+      DocReencodeAll(font_, kTargetSlot, &arrived);
+      EXPECT_TRUE(arrived.horizontal.empty());
+      EXPECT_TRUE(arrived.vertical.empty());
+      EXPECT_EQ(AllPairs(TagObject(font_, kTagKernPairs)), put_h);
+      EXPECT_EQ(AllPairs(TagObject(font_, kTagVertKernPairs)), put_v);
+    } else {
+      PutPairsAsArrived(TagObject(font_, kTagKernPairs), horizontal);
+      PutPairsAsArrived(TagObject(font_, kTagVertKernPairs), vertical);
+      DocReencodeAll(font_, kTargetSlot);
+      put_h = AllPairs(TagObject(font_, kTagKernPairs));
+      put_v = AllPairs(TagObject(font_, kTagVertKernPairs));
+      ASSERT_FALSE(put_h.empty());
+      ASSERT_FALSE(put_v.empty());
+      // A fresh document for the second way.
+      Release(document_);
+      document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+      font_ = TagObject(document_, kTagFont);
+      manager_ = QlmDocDM(document_);
+    }
+    SetEncodingSlot(kNullObject, kTargetSlot);
+  }
+
+  // Nothing is renumbered when the font has the encoding already: the pairs stay where they
+  // are, to be put by the caller.
+  constexpr int16_t kSameSlot = 998;
+  SetEncodingSlot(static_cast<ObjRef>(Send(TagObject(font_, kTagEncoding), kMsgClone)), kSameSlot);
+  ArrivedKerning arrived{horizontal, vertical};
+  DocReencodeAll(font_, kSameSlot, &arrived);
+  EXPECT_EQ(arrived.horizontal.size(), horizontal.size());
+  EXPECT_EQ(arrived.vertical.size(), vertical.size());
+  SetEncodingSlot(kNullObject, kSameSlot);
+}
+
 TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes) {
   ExpectEveryKerningPairMovedAsOneByOne(400);
 }
