@@ -195,14 +195,17 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   // Only the glyph number, the flags and the Unicode value have watchers.
   if (tag != kTagCharNum && tag != kTagFlags && tag != kTagUnicode) return TagDictMethod(kMsgTagDictPutLong)(self, a);
+  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
+  // The glyph number is watched by the font's Unicode index alone: without one, it is put as
+  // it comes.
+  if (tag == kTagCharNum && index == kNullObject) return TagDictMethod(kMsgTagDictPutLong)(self, a);
   // The character's own entries are read directly: it is a tag dictionary of this class.
   int32_t stored = 0;
   const bool known = OwnLong(self, tag, &stored);
   const int32_t value = ValueAfterPut(stored, known, static_cast<uint16_t>(a.Int(1)), a.Int(2));
-  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
   if (tag == kTagCharNum) {
     const int32_t u = OwnLongOr(self, kTagUnicode, -1);
-    if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
+    if (value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
   } else if (tag == kTagFlags) {
     if (((known ? stored : 0) & 1) != (value & 1)) MakeOwnDirty(self);
   } else if (tag == kTagUnicode) {
@@ -277,8 +280,17 @@ intptr_t ForAllCompPathsMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// Whether the character's outline holds any path.
+bool HoldsPaths(ObjRef character) {
+  const ObjRef path = TagObject(character, kTagPath);
+  return path != kNullObject && IsKindOf(path, kClassCompPath) && CompPathList(path) != kNullObject &&
+         MListSize(CompPathList(path)) != 0;
+}
+
 intptr_t OutlineTrimMethod(uint32_t self, MessageArgs) {
   if (ObjectRefCount(self) > 1) return 0;
+  // A character with paths is not empty: its font is not needed to tell.
+  if (HoldsPaths(self)) return 0;
   ObjRef font = kNullObject;
   if (!CharIsEmpty(self, &font) || font == kNullObject) return 0;
   FontAddDelChar(font, self, false);
@@ -493,9 +505,7 @@ void CharMakeDirty(ObjRef character, bool dirty) {
 bool CharIsEmpty(ObjRef character, ObjRef* font) {
   ObjRef f = font != nullptr && *font != kNullObject ? *font : CharFont(character);
   if (font != nullptr) *font = f;
-  const ObjRef path = TagObject(character, kTagPath);
-  const bool no_paths = path == kNullObject || !IsKindOf(path, kClassCompPath) ||
-                        CompPathList(path) == kNullObject || MListSize(CompPathList(path)) == 0;
+  const bool no_paths = !HoldsPaths(character);
   const Fixed em = f != kNullObject ? TagReal(f, kTagEm) : kDefaultWidth;
   return no_paths && TagReal(character, kTagWidth) == em && !CharIsDirty(character);
 }

@@ -203,6 +203,39 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
   }
 }
 
+// Trimming a font drops the characters that hold nothing: no paths, the font's em as width
+// and no change counted; a character held elsewhere stays whatever it holds.
+TEST_F(FontTest, TrimmingDropsOnlyEmptyCharacters) {
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool path, other_width, dirty, held;
+    bool trimmed;
+  };
+  const Case cases[] = {
+      {"a path", 10, true, false, false, false, false},
+      {"nothing", 11, false, false, false, false, true},
+      {"another width", 12, false, true, false, false, false},
+      {"a counted change", 13, false, false, true, false, false},
+      {"nothing, held elsewhere", 14, false, false, false, true, false},
+      {"a path and another width", 15, true, true, false, false, false},
+  };
+  std::vector<ObjRef> held;
+  for (const Case& c : cases) {
+    const ObjRef ch = FontGetChar(font_, c.number, nullptr, true);
+    if (c.path) AddContour(ch, Square(0, 0, 10));
+    if (c.other_width) PutReal(ch, kTagWidth, 0, U(50));
+    CharMakeDirty(ch, c.dirty);
+    if (c.held) held.push_back(Retain(ch));
+    ObjRef font = kNullObject;
+    EXPECT_EQ(CharIsEmpty(ch, &font), c.trimmed || c.held) << c.what;
+    EXPECT_EQ(font, font_) << c.what;
+  }
+  Send(font_, kMsgTrimDict, font_);
+  for (const Case& c : cases) EXPECT_EQ(FontGetChar(font_, c.number, nullptr, false) == kNullObject, c.trimmed) << c.what;
+  for (ObjRef r : held) Release(r);
+}
+
 TEST_F(FontTest, EmZeroFromAFileIsRefused) {
   PutLong(font_, kTagEm, 0, 0);
   EXPECT_EQ(FailureOf([&] { NormalizeFontEm(font_, kInternalEm); }), 4);
