@@ -531,6 +531,12 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
   }
 }
 
+bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put) {
+  const ClassId cls = ClassOf(dict);
+  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod &&
+         MethodEntry(cls, put) == PutMethod && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
+}
+
 void InstallDictMethods() {
   InstallSortMethods();
   struct Row {

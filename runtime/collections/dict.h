@@ -60,6 +60,10 @@ bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key);
 // Put (the message given) straight to the flat method when the class answers it with that
 // method; otherwise by sending it.
 void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value);
+// Whether Known, Get and Put (the messages given) reach the flat methods for the dictionary's
+// class, its keys are numbers and it orders its entries by ascending signed key (mode 0): a
+// key is then known exactly when an entry holds it, provided the entries are in that order.
+bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put);
 
 // Element i of a dictionary (no range check beyond the count).
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);

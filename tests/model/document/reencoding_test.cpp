@@ -75,6 +75,31 @@ TEST_F(ReencodingTest, MappedFirstThenUnmappedAfterTheEnd) {
   Release(map);
 }
 
+// Character numbers near 0 are looked up in a table read from the code map; far beyond any
+// font's (140000 and more) they are asked of the map itself. Both ways renumber alike: mapped
+// characters first, a taken or -1 number and the unmapped ones after the encoding's end, and
+// the map learns the numbers the unmapped ones took.
+TEST_F(ReencodingTest, NumbersFarApartRenumberAsNumbersCloseTogether) {
+  const int16_t target = Encodings().roles.empty;
+  ASSERT_GT(target, 0);
+  const int32_t end = EncodingVectorLength(GetEncodingVector(target));
+  for (int32_t offset : {0, 140000}) {
+    SCOPED_TRACE(offset);
+    const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    for (int32_t n : {65, 66, 67, 68, 200, 300}) FontGetChar(font, offset + n, nullptr, true);
+    PutObject(font, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+    // 66 and 67 both map to 66: the second takes the next number after the end; 68 maps to -1.
+    const ObjRef map = NewCodeMap({{offset + 65, 70}, {offset + 66, 66}, {offset + 67, 66}, {offset + 68, -1}});
+    ReencodeFont(font, map, target);
+    EXPECT_EQ(Numbers(TagObject(font, kTagChars)), (std::set<int32_t>{66, 70, end, end + 1, end + 2, end + 3}));
+    EXPECT_EQ(TagLong(FontGetChar(font, end, nullptr, false), kTagCharNum), end);
+    EXPECT_EQ(Send(map, kMsgLLDictGet, offset + 200), end + 2);
+    EXPECT_EQ(Send(map, kMsgLLDictGet, offset + 300), end + 3);
+    Release(map);
+    Release(font);
+  }
+}
+
 TEST_F(ReencodingTest, MaximumNeverBelow256) {
   FontGetChar(font_, 3, nullptr, true);
   PutLong(font_, kTagMaxChars, 0, 10);
