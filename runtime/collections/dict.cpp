@@ -537,6 +537,12 @@ bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put
          MethodEntry(cls, put) == PutMethod && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
 }
 
+bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get) {
+  const ClassId cls = ClassOf(dict);
+  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod && KindOfClass(cls).key_object &&
+         NormalMode(SortableMode(dict)) == 0;
+}
+
 void InstallDictMethods() {
   InstallSortMethods();
   struct Row {

@@ -64,6 +64,11 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value);
 // class, its keys are numbers and it orders its entries by ascending signed key (mode 0): a
 // key is then known exactly when an entry holds it, provided the entries are in that order.
 bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put);
+// Whether Known and Get (the messages given) reach the flat methods for the dictionary's class,
+// its keys are objects and it keeps them in ascending order (mode 0): a look-up of a name atom
+// that compares by handle then finds the entry holding that very atom, provided the entries
+// are in that order.
+bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get);
 
 // Element i of a dictionary (no range check beyond the count).
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);

@@ -142,4 +142,44 @@ TEST_F(ReencodingTest, CodeMapsAndCountsForATarget) {
             EncodingVectorLength(TagObject(font_, kTagOriginalEncoding)));
 }
 
+// The code map built for a font against a target encoding is what asking code by code gives:
+// a code's Unicode value (the character's own, else its name's) looked up in the target
+// through the value's names, else the code's name; absent when neither is there.
+TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
+  // Characters with their names' values, values of their own, no value, and codes beyond 256.
+  const int32_t values[] = {-1, 0x41, 0xE9, 0x263A, 0x20AC, 0x3B1, 0x61};
+  // A dense encoding of the font's own: the characters' made-up names go into it.
+  PutObject(font_, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+  for (int32_t n = 0; n < 400; ++n) {
+    const ObjRef ch = FontGetChar(font_, n, nullptr, true);
+    if (n % 5 == 0) PutLong(ch, kTagUnicode, 0, values[(n / 5) % 7]);
+    if (n % 11 == 0 && TagKnown(ch, kTagUnicode)) RemoveTag(ch, kTagUnicode);
+  }
+  const ObjRef own = TagObject(font_, kTagEncoding);
+  // A target naming a few of them: some found through their values, some through their names.
+  constexpr int16_t kTargetSlot = 997;
+  const ObjRef target = CloneEncodingVector(Encodings().roles.empty);
+  const char* names[] = {"A", "alpha", "Euro", "eacute", "a", "_299", "B", "uni263A"};
+  for (int32_t i = 0; i < 8; ++i) EncodingVectorPut(target, 10 + i, FindMName(kClassMName, names[i]));
+  SetEncodingSlot(target, kTargetSlot);
+  const ObjRef map = Retain(FontReencodeDict(font_, kTargetSlot));
+  int mapped = 0;
+  for (int32_t code = 0; code < EncodingVectorLength(own); ++code) {
+    const ObjRef name = EncodingVectorGet(own, code);
+    if (name == kNullObject || name == NotdefName()) continue;
+    const int32_t u = FontCodeGetUnicode(font_, code);
+    int32_t expected = u >= 0 ? EncodingCodeOfUnicode(u, kTargetSlot) : -1;
+    if (expected < 0) expected = EncodingCodeOfName(name, kTargetSlot);
+    const bool known = Send(map, kMsgLLDictKnown, code) != 0;
+    EXPECT_EQ(known, expected != -1) << "code " << code;
+    if (known && expected != -1) {
+      EXPECT_EQ(Send(map, kMsgLLDictGet, code), expected) << "code " << code;
+      ++mapped;
+    }
+  }
+  EXPECT_GT(mapped, 20);
+  Release(map);
+  SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
 }  // namespace
