@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/document/fonts.h"
+#include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
 #include "runtime/collections/arrays.h"
@@ -373,13 +374,69 @@ ObjRef BuildRecodeDict(int16_t from, int16_t to, int32_t* max_code) {
   return BuildRecode(from, max_code, [&](int32_t, ObjRef name) { return EncodingCodeOfName(name, to); });
 }
 
+namespace {
+
+// The Unicode value of a font's code whose character (none when missing) is `ch`.
+int32_t UnicodeOfCode(ObjRef font, ObjRef ch, int32_t code) {
+  if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
+    return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
+  }
+  const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
+  if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
+  const ObjRef name = EncodingVectorGet(vector, code);
+  return name != kNullObject ? CharGetUnicode(name) : -1;
+}
+
+// A font's characters read once into a table by number, for many look-ups. Only a character
+// dictionary whose look-ups go straight to its entries, held in ascending number order from 0
+// up to a bound, is read so; otherwise the font is asked each time.
+class CharsByNumber {
+ public:
+  explicit CharsByNumber(ObjRef font) : font_(font) {
+    const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
+    if (chars == kNullObject || !IsKindOf(chars, kClassLODict) ||
+        !DictKeyedPlainly(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut))
+      return;
+    const int32_t n = DictGetCount(chars);
+    int64_t previous = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(chars, i, &key, &value);
+      const auto number = static_cast<int32_t>(key);
+      if (number <= previous || number > kLimit) {
+        by_number_.clear();
+        return;
+      }
+      previous = number;
+      by_number_.resize(static_cast<size_t>(number) + 1, kNullObject);
+      by_number_[static_cast<size_t>(number)] = value;
+    }
+    read_ = true;
+  }
+  ObjRef Get(int32_t number) const {
+    if (!read_) return FontGetChar(font_, number, nullptr, false);
+    return number >= 0 && static_cast<size_t>(number) < by_number_.size() ? by_number_[static_cast<size_t>(number)]
+                                                                           : kNullObject;
+  }
+
+ private:
+  static constexpr int32_t kLimit = 1 << 17;
+  ObjRef font_;
+  bool read_ = false;
+  std::vector<ObjRef> by_number_;
+};
+
+}  // namespace
+
 ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
   // The target's look-up is read once for the many names asked of it.
   const ObjRef lookup = GetEncodingLookup(to);
   const LookupCopy target_codes(lookup);
   auto find = [&](ObjRef name, int32_t* code) { return target_codes.Find(name, code); };
+  // So are the font's characters, for the Unicode value of each code.
+  const CharsByNumber chars(font);
   return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
-    const int32_t u = FontCodeGetUnicode(font, code);
+    const int32_t u = font != kNullObject ? UnicodeOfCode(font, chars.Get(code), code) : -1;
     int32_t target = u >= 0 && lookup != kNullObject ? CodeOfUnicodeWith(u, find) : -1;
     if (target < 0 && name != kNullObject && lookup != kNullObject && !find(name, &target)) target = -1;
     return target;
@@ -388,14 +445,7 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
 
 int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
   if (font == kNullObject) return -1;
-  const ObjRef ch = FontGetChar(font, code, nullptr, false);
-  if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
-    return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
-  }
-  const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
-  if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
-  const ObjRef name = EncodingVectorGet(vector, code);
-  return name != kNullObject ? CharGetUnicode(name) : -1;
+  return UnicodeOfCode(font, FontGetChar(font, code, nullptr, false), code);
 }
 
 int32_t FontCodeToEncodingCode(ObjRef font, int16_t slot, int32_t code) {
