@@ -127,8 +127,9 @@ class CodeTable {
  public:
   explicit CodeTable(ObjRef map) {
     Send(map, kMsgLLDictForAll, reinterpret_cast<void*>(&Collect), &entries_, false);
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // A plain map walks out in code order already.
+    auto by_code = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_code)) std::stable_sort(entries_.begin(), entries_.end(), by_code);
     if (!entries_.empty() && entries_.back().first <= 4 * entries_.size() + 1024) {
       by_code_.assign(size_t{entries_.back().first} + 1, kAbsent);
       for (const Entry& e : entries_) {

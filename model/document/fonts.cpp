@@ -250,7 +250,7 @@ ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart&
   const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start)
                                                                       : kNullObject;
   if (ch == kNullObject) return FontGetChar(font, number, created, true);
-  Send(chars, kMsgLODictPut, number, ch);
+  DictPutBySend(chars, kMsgLODictPut, static_cast<uint32_t>(number), ch);
   *created = true;
   *started = true;
   return ch;

@@ -278,10 +278,6 @@ intptr_t KZGetZoneMethod(uint32_t self, MessageArgs a) { return KZGetZone(self, 
 
 }  // namespace
 
-uint32_t KerningKey(int32_t left, int32_t right) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
-}
-
 ObjRef NewKerning() { return NewDict(kClassKerning, 0); }
 
 bool GetFirstPair(ObjRef table, int16_t* left, uint16_t* right) { return Search(table, left, right, kDictFirst); }
@@ -339,10 +335,6 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
       std::memcpy(elements + 4, &entries[i].amount, 4);
     }
   }
-}
-
-bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
-  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
 }
 
 void SortPairsInOrder(std::vector<KerningEntry>& entries) {

@@ -14,7 +14,9 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
-uint32_t KerningKey(int32_t left, int32_t right);
+inline uint32_t KerningKey(int32_t left, int32_t right) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
+}
 ObjRef NewKerning();
 bool GetFirstPair(ObjRef table, int16_t* left, uint16_t* right);
 bool GetLastPair(ObjRef table, int16_t* left, uint16_t* right);
@@ -36,7 +38,9 @@ struct KerningEntry {
 // search per pair.
 void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
 // Pair order: left character signed, then right character.
-bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b);
+inline bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
+  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+}
 // Sorts entries into pair order, keeping entries of one pair in the order given (the order a
 // stable sort by PairOrderBefore leaves).
 void SortPairsInOrder(std::vector<KerningEntry>& entries);
