@@ -394,36 +394,21 @@ class CharsByNumber {
  public:
   explicit CharsByNumber(ObjRef font) : font_(font) {
     const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
-    if (chars == kNullObject || !IsKindOf(chars, kClassLODict) ||
-        !DictKeyedPlainly(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut))
-      return;
-    const int32_t n = DictGetCount(chars);
-    int64_t previous = -1;
-    for (int32_t i = 0; i < n; ++i) {
-      uint32_t key = 0, value = 0;
-      DictElement(chars, i, &key, &value);
-      const auto number = static_cast<int32_t>(key);
-      if (number <= previous || number > kLimit) {
-        by_number_.clear();
-        return;
-      }
-      previous = number;
-      by_number_.resize(static_cast<size_t>(number) + 1, kNullObject);
-      by_number_[static_cast<size_t>(number)] = value;
-    }
-    read_ = true;
+    read_ = chars != kNullObject && IsKindOf(chars, kClassLODict) &&
+            DictTableByKey(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut, kLimit, &by_number_);
   }
   ObjRef Get(int32_t number) const {
     if (!read_) return FontGetChar(font_, number, nullptr, false);
-    return number >= 0 && static_cast<size_t>(number) < by_number_.size() ? by_number_[static_cast<size_t>(number)]
-                                                                           : kNullObject;
+    if (number < 0 || static_cast<size_t>(number) >= by_number_.size()) return kNullObject;
+    const int64_t value = by_number_[static_cast<size_t>(number)];
+    return value == kDictTableAbsent ? kNullObject : static_cast<ObjRef>(value);
   }
 
  private:
   static constexpr int32_t kLimit = 1 << 17;
   ObjRef font_;
   bool read_ = false;
-  std::vector<ObjRef> by_number_;
+  std::vector<int64_t> by_number_;  // by number: the character, kDictTableAbsent when missing
 };
 
 }  // namespace

@@ -23,24 +23,7 @@ namespace {
 class MapMirror {
  public:
   void Read(ObjRef map) {
-    read_ = false;
-    numbers_.clear();
-    if (!DictKeyedPlainly(map, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut)) return;
-    const int32_t n = DictGetCount(map);
-    int64_t previous = -1;
-    for (int32_t i = 0; i < n; ++i) {
-      uint32_t key = 0, value = 0;
-      DictElement(map, i, &key, &value);
-      const auto k = static_cast<int32_t>(key);
-      if (k <= previous || k > kLimit) {
-        numbers_.clear();
-        return;
-      }
-      previous = k;
-      numbers_.resize(static_cast<size_t>(k) + 1, kAbsent);
-      numbers_[static_cast<size_t>(k)] = static_cast<int32_t>(value);
-    }
-    read_ = true;
+    read_ = DictTableByKey(map, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, kLimit, &numbers_);
   }
   bool read() const { return read_; }
   bool Find(int32_t key, int32_t* number) const {
@@ -60,7 +43,7 @@ class MapMirror {
   }
 
  private:
-  static constexpr int64_t kAbsent = INT64_MIN;
+  static constexpr int64_t kAbsent = kDictTableAbsent;
   static constexpr int32_t kLimit = 1 << 17;
   bool read_ = false;
   std::vector<int64_t> numbers_;  // by key: the number, kAbsent when the map lacks the key

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/object.h"
 
@@ -69,6 +70,13 @@ bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put
 // that compares by handle then finds the entry holding that very atom, provided the entries
 // are in that order.
 bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get);
+// The value a table read by DictTableByKey holds for a key the dictionary lacks.
+inline constexpr int64_t kDictTableAbsent = INT64_MIN;
+// Reads a dictionary keyed plainly (DictKeyedPlainly with the messages given) whose keys are
+// numbers from 0 up to `limit`, in ascending order, into a table by key (kDictTableAbsent where
+// it holds no entry): the table then answers exactly as the dictionary's look-ups do. False,
+// with the table emptied, for any other dictionary.
+bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table);
 
 // Element i of a dictionary (no range check beyond the count).
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);
