@@ -186,7 +186,7 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* 
     PairForAll(from, CollectPair, &pairs, false);
   }
   // A plain table walks out in pair order already.
-  if (!std::is_sorted(pairs.begin(), pairs.end(), PairOrderBefore)) std::sort(pairs.begin(), pairs.end(), PairOrderBefore);
+  if (!std::is_sorted(pairs.begin(), pairs.end(), InPairOrder{})) std::sort(pairs.begin(), pairs.end(), InPairOrder{});
   const CodeTable codes(map);
   // Pairs come grouped by left character, so its new code is looked up once per group. While
   // every code keeps its number the pairs stay in pair order and no two meet, and the sort and

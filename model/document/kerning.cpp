@@ -343,7 +343,7 @@ void SortPairsInOrder(std::vector<KerningEntry>& entries) {
   // digit is the same for every entry moves nothing and is skipped.
   constexpr size_t kShortRun = 256;
   if (entries.size() <= kShortRun) {
-    std::stable_sort(entries.begin(), entries.end(), PairOrderBefore);
+    std::stable_sort(entries.begin(), entries.end(), InPairOrder{});
     return;
   }
   constexpr int kShifts[] = {0, 11, 22};
@@ -371,7 +371,7 @@ void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
 }
 
 std::vector<KerningEntry> PairsLeftByArrival(std::vector<KerningEntry> entries) {
-  if (!std::is_sorted(entries.begin(), entries.end(), PairOrderBefore)) SortPairsInOrder(entries);
+  if (!std::is_sorted(entries.begin(), entries.end(), InPairOrder{})) SortPairsInOrder(entries);
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;  // a later amount decides

@@ -41,6 +41,10 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
 inline bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
   return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
 }
+// PairOrderBefore as a function object, for sorts and checks that can then inline it.
+struct InPairOrder {
+  bool operator()(const KerningEntry& a, const KerningEntry& b) const { return PairOrderBefore(a, b); }
+};
 // Sorts entries into pair order, keeping entries of one pair in the order given (the order a
 // stable sort by PairOrderBefore leaves).
 void SortPairsInOrder(std::vector<KerningEntry>& entries);
