@@ -185,6 +185,11 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* 
     }
     PairForAll(from, CollectPair, &pairs, false);
   }
+  // Without pairs there is nothing to move: the code map is not read.
+  if (pairs.empty()) {
+    Send(from, kMsgDictRemoveAll);
+    return;
+  }
   // A plain table walks out in pair order already.
   if (!std::is_sorted(pairs.begin(), pairs.end(), InPairOrder{})) std::sort(pairs.begin(), pairs.end(), InPairOrder{});
   const CodeTable codes(map);
