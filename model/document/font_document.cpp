@@ -116,8 +116,13 @@ intptr_t ReencodeListItem(ObjRef font, void* argument) {
   return 0;
 }
 
-int32_t MapOrZero(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
-bool MapKnows(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
+// The code map's number for a code, when it has one: its Known and Get in one search.
+bool MapFindNumber(ObjRef map, int32_t key, int32_t* number) {
+  uint32_t value = 0;
+  if (!DictFindBySend(map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
 
 // The code map read once into a table: a pair's two look-ups are then reads of the table
 // instead of two dictionary sends each. Codes that are not spread thinly are looked up
@@ -238,7 +243,8 @@ struct RenumberArgs {
 void RenumberEquRange(uint16_t first, uint16_t last, void* data, ObjRef) {
   const auto* a = static_cast<const RenumberArgs*>(data);
   for (int32_t c = first; c <= last; ++c) {
-    if (MapKnows(a->map, c)) MEAddChar(a->item, static_cast<uint16_t>(MapOrZero(a->map, c)));
+    int32_t number = 0;
+    if (MapFindNumber(a->map, c, &number)) MEAddChar(a->item, static_cast<uint16_t>(number));
   }
 }
 
@@ -255,8 +261,9 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
       Fixed value = 0;
       int32_t flags = 0;
       MEGetSetData(item, &base, &value, &flags, true);
-      if (!MapKnows(map, base)) continue;
-      renumbered = NewMetricEqu(kClassMEItem, static_cast<uint16_t>(MapOrZero(map, base)), value, flags);
+      int32_t number = 0;
+      if (!MapFindNumber(map, base, &number)) continue;
+      renumbered = NewMetricEqu(kClassMEItem, static_cast<uint16_t>(number), value, flags);
     } else {
       renumbered = NewMetricEqu(kClassMEItem, 0, 0, 0);
     }
@@ -529,7 +536,8 @@ void RenumberPathComponents(ObjRef path, ObjRef code_map) {
   if (path == kNullObject) return;
   if (IsKindOf(path, kClassCharCompPath)) {
     const auto number = static_cast<int32_t>(Send(path, kMsgGetCharNum));
-    if (MapKnows(code_map, number)) Send(path, kMsgPutCharNum, MapOrZero(code_map, number));
+    int32_t renumbered = 0;
+    if (MapFindNumber(code_map, number, &renumbered)) Send(path, kMsgPutCharNum, renumbered);
     return;
   }
   if (!IsKindOf(path, kClassCompPath)) return;
