@@ -111,7 +111,8 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.vert_width = vertWidth;
   bool created = false;
   bool started = false;
-  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started);
+  ReceivedCharParts parts;
+  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts);
   if (!started) {
     if (hasUnicode) {
       PutLong(character, kTagUnicode, 0, start.unicode);
@@ -127,13 +128,13 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
     if (!created || vertWidth != 0) PutReal(character, kTagVertWidth, 0, vertWidth);
   }
 
-  r.hintSet = TagObject(character, kTagHints);
+  r.hintSet = started ? parts.hints : TagObject(character, kTagHints);
   if (r.hintSet != kNullObject) {
     SetCharHintDefaults(r.hintSet, kReceivedHintDefaults);
     SetCharHintFlags(r.hintSet, r.fileKind == 4 || r.fileKind == 10 ? 1 : 2);
   }
   r.horizontalStems = r.verticalStems = kNullObject;
-  r.path = TagObject(character, kTagPath);
+  r.path = started ? parts.path : TagObject(character, kTagPath);
   r.pathList = r.path != kNullObject ? CompPathList(r.path) : kNullObject;
 
   r.character = character;

@@ -407,7 +407,8 @@ bool OutlineCharactersBuiltWhole() {
 // name gave is given up, and the character counts one change when its value differs from
 // that one; the index learns only the value it keeps (the name's value, unknown to the index
 // before, would be put and taken out again).
-ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start) {
+ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start,
+                           ReceivedCharParts* parts = nullptr) {
   const ObjRef ch = NewTagDict(kClassOutlineCharacter);
   ObjRef made[5] = {};
   WithCleanupOnFailure(
@@ -448,6 +449,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
         add(kTagVertWidth, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_width : 0));
         add(kTagWidth, kTagReal, static_cast<uint32_t>(width));
         TagDictFill(ch, entries, n);
+        if (parts != nullptr) *parts = ReceivedCharParts{made[1], made[2]};
         std::fill(std::begin(made), std::end(made), kNullObject);
       },
       [&] {
@@ -478,13 +480,13 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
   return ch;
 }
 
-ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start) {
+ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start, ReceivedCharParts* parts) {
   static MethodTablesAnswer made_by_new_char;
   const bool whole = OutlineCharactersBuiltWhole() && made_by_new_char.Get([] {
     return MethodEntry(kClassOutlineCharacter, kMsgNewChar) == &NewCharMethod &&
            MethodEntry(kClassOutlineCharacter, kMsgTagDictRemove) == &OutlineRemoveMethod;
   });
-  return whole ? NewOutlineCharacter(number, font, &start) : kNullObject;
+  return whole ? NewOutlineCharacter(number, font, &start, parts) : kNullObject;
 }
 
 ObjRef CharFont(ObjRef character) {

@@ -237,7 +237,8 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   return ch;
 }
 
-ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started) {
+ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
+                           ReceivedCharParts* parts) {
   *started = false;
   const ObjRef chars = CharsOf(font);
   if (chars == kNullObject) return FontGetChar(font, number, created, true);
@@ -247,7 +248,7 @@ ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart&
     return static_cast<ObjRef>(found);
   }
   const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
-  const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start)
+  const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start, parts)
                                                                       : kNullObject;
   if (ch == kNullObject) return FontGetChar(font, number, created, true);
   DictPutBySend(chars, kMsgLODictPut, static_cast<uint32_t>(number), ch);

@@ -12,6 +12,7 @@
 #include "runtime/numeric/fixed.h"
 
 struct ReceivedCharStart;
+struct ReceivedCharParts;
 
 inline constexpr Fixed kInternalEm = 0x7D0000;  // 125.0
 
@@ -22,9 +23,10 @@ void AddCharList(ObjRef font, ClassId character_class);
 // The character of that number; with `create`, a new one entered into the font when missing.
 ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
 // The character of that number, made when missing as FontGetChar makes it; a new outline
-// character is then built holding `start` at once and `started` tells so (see
-// NewReceivedOutlineChar). An existing character is returned as it is.
-ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started);
+// character is then built holding `start` at once and `started` tells so, with the parts it
+// holds (see NewReceivedOutlineChar). An existing character is returned as it is.
+ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
+                           ReceivedCharParts* parts);
 void FontAddDelChar(ObjRef font, ObjRef character, bool add);
 ObjRef FontGetUnicodeMap(ObjRef font);
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode);

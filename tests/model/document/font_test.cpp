@@ -184,9 +184,13 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
 
     bool started = false;
     created = false;
-    const ObjRef new_way = FontGetReceivedChar(built, c.number, start, &created, &started);
+    ReceivedCharParts parts;
+    const ObjRef new_way = FontGetReceivedChar(built, c.number, start, &created, &started, &parts);
     EXPECT_TRUE(created);
     EXPECT_TRUE(started);
+    EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
+    EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
+    EXPECT_NE(parts.path, kNullObject);
     EXPECT_EQ(entries(new_way), entries(old_way));
     EXPECT_EQ(index(built), index(put));
     EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
@@ -194,7 +198,7 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
 
     // A character that is there already is handed back untouched.
     const auto before = entries(new_way);
-    EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started), new_way);
+    EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started, &parts), new_way);
     EXPECT_FALSE(created);
     EXPECT_FALSE(started);
     EXPECT_EQ(entries(new_way), before);
