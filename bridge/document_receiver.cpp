@@ -158,6 +158,20 @@ void ZT2QlmTransfer::_Impl::PutPendingPairs() {
   if (verticalKerning != kNullObject) PutPairsAsArrived(verticalKerning, std::move(vertical));
 }
 
+bool ZT2QlmTransfer::_Impl::TakePendingPairs(ObjRef font, ArrivedKerning* arrived) {
+  auto empty = [](ObjRef table) {
+    return table != kNullObject && IsKindOf(table, kClassKerning) && DictGetCount(table) == 0;
+  };
+  if (kerning != TagObject(font, kTagKernPairs) || verticalKerning != TagObject(font, kTagVertKernPairs) ||
+      !empty(kerning) || !empty(verticalKerning))
+    return false;
+  arrived->horizontal = std::move(pendingPairs);
+  arrived->vertical = std::move(pendingVerticalPairs);
+  pendingPairs.clear();
+  pendingVerticalPairs.clear();
+  return true;
+}
+
 ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
 
 ZT2QlmTransfer::~ZT2QlmTransfer() { Reset(); }
@@ -413,7 +427,10 @@ void ZT2QlmTransfer::EndFont() {
   _Impl& r = *impl_;
   const ObjRef font = r.font;
   if (font == kNullObject) return;
-  r.PutPendingPairs();
+  // Pairs for the font's own empty tables go with the re-encoding, which moves them as it
+  // moves pairs already put; what it leaves is put below.
+  ArrivedKerning arrived;
+  if (!r.TakePendingPairs(font, &arrived)) r.PutPendingPairs();
   const ObjRef encoding = TagObject(font, kTagEncoding);
   PutLong(font, kTagMaxChars, 0, EncodingVectorLength(encoding));
 
@@ -430,15 +447,18 @@ void ZT2QlmTransfer::EndFont() {
   const ObjRef libraryStandard = standard < 0 && registryId != 0 ? LibraryEncodingVector(registryId) : kNullObject;
   if (standard >= 0) {
     if (const ObjRef vector = CloneEncodingVector(standard)) PutObject(font, kTagOriginalEncoding, kRetained, vector);
-    DocReencodeAll(font, standard);
+    DocReencodeAll(font, standard, &arrived);
   } else {
     if (libraryStandard != kNullObject) PutObject(font, kTagOriginalEncoding, kRetained, libraryStandard);
     const ObjRef original = TagKnown(font, kTagOriginalEncoding) ? TagObject(font, kTagOriginalEncoding) : kNullObject;
     if (original != kNullObject) {
       EncodingSlotScope scope(original, kOriginalEncodingSlot);
-      DocReencodeAll(font, kOriginalEncodingSlot);
+      DocReencodeAll(font, kOriginalEncodingSlot, &arrived);
     }
   }
+  r.pendingPairs = std::move(arrived.horizontal);
+  r.pendingVerticalPairs = std::move(arrived.vertical);
+  r.PutPendingPairs();
   if (r.fileKind == 4 || r.fileKind == 10) PutLong(font, kTagHintingOptions, kTagKeep | kTagHandOver, 3);
   LeaveEncodingSlot(&r.slotEncoding);
 }

@@ -10,6 +10,7 @@
 #include "bridge/document_receiver.h"
 #include "bridge/library_open.h"
 #include "bridge/receiver_state.h"
+#include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
@@ -98,33 +99,42 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
 
   // A character made earlier by a component that named this glyph is filled now. One made
   // just now already holds what a plain glyph is given: a style of zeros and no vertical
-  // offsets.
-  bool created = false;
-  const ObjRef character = FontGetChar(font, n, &created, true);
-  if (hasUnicode) {
-    PutLong(character, kTagUnicode, 0, static_cast<int32_t>(unicodes[0]));
-  } else if (TagKnown(character, kTagUnicode)) {
-    RemoveTag(character, kTagUnicode);
-  }
-  if (const ObjRef style = created ? kNullObject : TagObject(character, kTagStyle)) {
-    PutLong(style, kTagFlags, 0, 0);
-    for (uint16_t tag : {kTagStrokeWidth, kTagFillGray, kTagLineGray}) PutReal(style, tag, 0, 0);
-  }
-
-  PutReal(character, kTagWidth, 0, r.Length(advance));
+  // offsets; it is built holding the glyph's Unicode value, width and vertical offsets.
   const Fixed vertOrigin = verticalTop != 0 ? r.Length(verticalTop) - TagReal(font, kTagAscent) : 0;
   const Fixed vertWidth =
       vertOrigin + (verticalBottom != 0 ? -TagReal(font, kTagDescent) - r.Length(verticalBottom) : 0);
-  if (!created || vertOrigin != 0) PutReal(character, kTagVertOrigin, 0, vertOrigin);
-  if (!created || vertWidth != 0) PutReal(character, kTagVertWidth, 0, vertWidth);
+  ReceivedCharStart start;
+  start.has_unicode = hasUnicode;
+  start.unicode = hasUnicode ? static_cast<int32_t>(unicodes[0]) : -1;
+  start.width = r.Length(advance);
+  start.vert_origin = vertOrigin;
+  start.vert_width = vertWidth;
+  bool created = false;
+  bool started = false;
+  ReceivedCharParts parts;
+  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts);
+  if (!started) {
+    if (hasUnicode) {
+      PutLong(character, kTagUnicode, 0, start.unicode);
+    } else if (TagKnown(character, kTagUnicode)) {
+      RemoveTag(character, kTagUnicode);
+    }
+    if (const ObjRef style = created ? kNullObject : TagObject(character, kTagStyle)) {
+      PutLong(style, kTagFlags, 0, 0);
+      for (uint16_t tag : {kTagStrokeWidth, kTagFillGray, kTagLineGray}) PutReal(style, tag, 0, 0);
+    }
+    PutReal(character, kTagWidth, 0, start.width);
+    if (!created || vertOrigin != 0) PutReal(character, kTagVertOrigin, 0, vertOrigin);
+    if (!created || vertWidth != 0) PutReal(character, kTagVertWidth, 0, vertWidth);
+  }
 
-  r.hintSet = TagObject(character, kTagHints);
+  r.hintSet = started ? parts.hints : TagObject(character, kTagHints);
   if (r.hintSet != kNullObject) {
     SetCharHintDefaults(r.hintSet, kReceivedHintDefaults);
     SetCharHintFlags(r.hintSet, r.fileKind == 4 || r.fileKind == 10 ? 1 : 2);
   }
   r.horizontalStems = r.verticalStems = kNullObject;
-  r.path = TagObject(character, kTagPath);
+  r.path = started ? parts.path : TagObject(character, kTagPath);
   r.pathList = r.path != kNullObject ? CompPathList(r.path) : kNullObject;
 
   r.character = character;

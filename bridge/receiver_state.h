@@ -13,6 +13,8 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
+struct ArrivedKerning;
+
 namespace bridge {
 
 // Appends the image, stretched over the rectangle (file units) and scaled to the document's
@@ -87,6 +89,8 @@ struct ZT2QlmTransfer::_Impl {
 
   void CloseContour();
   void PutPendingPairs();
+  // Hands the pending pairs over when they are for the font's own tables, both still empty.
+  bool TakePendingPairs(ObjRef font, ArrivedKerning* arrived);
   void ChooseFonts();
 };
 

@@ -195,14 +195,17 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   const auto tag = static_cast<uint16_t>(a.Int(0));
   // Only the glyph number, the flags and the Unicode value have watchers.
   if (tag != kTagCharNum && tag != kTagFlags && tag != kTagUnicode) return TagDictMethod(kMsgTagDictPutLong)(self, a);
+  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
+  // The glyph number is watched by the font's Unicode index alone: without one, it is put as
+  // it comes.
+  if (tag == kTagCharNum && index == kNullObject) return TagDictMethod(kMsgTagDictPutLong)(self, a);
   // The character's own entries are read directly: it is a tag dictionary of this class.
   int32_t stored = 0;
   const bool known = OwnLong(self, tag, &stored);
   const int32_t value = ValueAfterPut(stored, known, static_cast<uint16_t>(a.Int(1)), a.Int(2));
-  const ObjRef index = tag != kTagFlags ? UnicodeIndexOf(OwnFont(self)) : kNullObject;
   if (tag == kTagCharNum) {
     const int32_t u = OwnLongOr(self, kTagUnicode, -1);
-    if (index != kNullObject && value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
+    if (value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
   } else if (tag == kTagFlags) {
     if (((known ? stored : 0) & 1) != (value & 1)) MakeOwnDirty(self);
   } else if (tag == kTagUnicode) {
@@ -277,8 +280,17 @@ intptr_t ForAllCompPathsMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
+// Whether the character's outline holds any path.
+bool HoldsPaths(ObjRef character) {
+  const ObjRef path = TagObject(character, kTagPath);
+  return path != kNullObject && IsKindOf(path, kClassCompPath) && CompPathList(path) != kNullObject &&
+         MListSize(CompPathList(path)) != 0;
+}
+
 intptr_t OutlineTrimMethod(uint32_t self, MessageArgs) {
   if (ObjectRefCount(self) > 1) return 0;
+  // A character with paths is not empty: its font is not needed to tell.
+  if (HoldsPaths(self)) return 0;
   ObjRef font = kNullObject;
   if (!CharIsEmpty(self, &font) || font == kNullObject) return 0;
   FontAddDelChar(font, self, false);
@@ -389,15 +401,25 @@ bool OutlineCharactersBuiltWhole() {
 // its clean change count leave, put in one step. The objects it holds are made in the order
 // the initialisation makes them; the font's Unicode index learns the character's value as a
 // put of the value tells it.
-ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
+//
+// With `start`, the character holds what putting its Unicode value (or removing the one its
+// name gave), width and vertical offsets leaves on a new character: the Unicode value the
+// name gave is given up, and the character counts one change when its value differs from
+// that one; the index learns only the value it keeps (the name's value, unknown to the index
+// before, would be put and taken out again).
+ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start,
+                           ReceivedCharParts* parts = nullptr) {
   const ObjRef ch = NewTagDict(kClassOutlineCharacter);
   ObjRef made[5] = {};
   WithCleanupOnFailure(
       [&] {
-        const int32_t u = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
+        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
         const ObjRef owner = font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font
                                                                                                       : kNullObject;
-        if (u >= 0 && number >= 0) {
+        const bool has_unicode = start != nullptr ? start->has_unicode : named != -1;
+        const int32_t u = start != nullptr ? start->unicode : named;
+        const int32_t changed = start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0;
+        if (has_unicode && u >= 0 && number >= 0) {
           if (const ObjRef index = UnicodeIndexOf(owner)) Send(index, kMsgLLDictPut, u, number);
         }
         made[0] = NewZoviPoint(FixedPoint{0, 0});
@@ -405,7 +427,9 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
         made[2] = NewCompPath();
         made[3] = static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew));
         made[4] = NewZoviRect(kEmptyRect);
-        const Fixed width = owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm) : kDefaultWidth;
+        const Fixed width = start != nullptr                                ? start->width
+                            : owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm)
+                                                                              : kDefaultWidth;
         TagEntry entries[15];
         int32_t n = 0;
         auto add = [&](uint16_t tag, uint16_t flags, uint32_t value) { entries[n++] = TagEntry{tag, flags, value}; };
@@ -413,18 +437,19 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
         add(kTagBbox, kTagObject, made[4]);
         add(kTagBboxFlags, kTagLong, 0);
         add(kTagCharNum, kTagLong, static_cast<uint32_t>(number));
-        add(kTagChanged, kTagLong, 0);
+        add(kTagChanged, kTagLong, static_cast<uint32_t>(changed));
         add(kTagFlags, kTagLong, 0);
         add(kTagFont, kTagObject | kTagBackReference, font);
         add(kTagHints, kTagObject, made[1]);
         add(kTagPath, kTagObject, made[2]);
         add(kTagStyle, kTagObject, made[3]);
-        if (u != -1) add(kTagUnicode, kTagLong, static_cast<uint32_t>(u));
+        if (has_unicode) add(kTagUnicode, kTagLong, static_cast<uint32_t>(u));
         add(kTagVersion, kTagLong, 2);
-        add(kTagVertOrigin, kTagReal, 0);
-        add(kTagVertWidth, kTagReal, 0);
+        add(kTagVertOrigin, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_origin : 0));
+        add(kTagVertWidth, kTagReal, static_cast<uint32_t>(start != nullptr ? start->vert_width : 0));
         add(kTagWidth, kTagReal, static_cast<uint32_t>(width));
         TagDictFill(ch, entries, n);
+        if (parts != nullptr) *parts = ReceivedCharParts{made[1], made[2]};
         std::fill(std::begin(made), std::end(made), kNullObject);
       },
       [&] {
@@ -438,7 +463,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font) {
 }  // namespace
 
 ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
-  if (cls == kClassOutlineCharacter && OutlineCharactersBuiltWhole()) return NewOutlineCharacter(number, font);
+  if (cls == kClassOutlineCharacter && OutlineCharactersBuiltWhole()) return NewOutlineCharacter(number, font, nullptr);
   const ObjRef ch = NewTagDict(cls);
   WithCleanupOnFailure(
       [&] {
@@ -453,6 +478,15 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
       },
       [&] { SendFree(ch); });
   return ch;
+}
+
+ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start, ReceivedCharParts* parts) {
+  static MethodTablesAnswer made_by_new_char;
+  const bool whole = OutlineCharactersBuiltWhole() && made_by_new_char.Get([] {
+    return MethodEntry(kClassOutlineCharacter, kMsgNewChar) == &NewCharMethod &&
+           MethodEntry(kClassOutlineCharacter, kMsgTagDictRemove) == &OutlineRemoveMethod;
+  });
+  return whole ? NewOutlineCharacter(number, font, &start, parts) : kNullObject;
 }
 
 ObjRef CharFont(ObjRef character) {
@@ -473,9 +507,7 @@ void CharMakeDirty(ObjRef character, bool dirty) {
 bool CharIsEmpty(ObjRef character, ObjRef* font) {
   ObjRef f = font != nullptr && *font != kNullObject ? *font : CharFont(character);
   if (font != nullptr) *font = f;
-  const ObjRef path = TagObject(character, kTagPath);
-  const bool no_paths = path == kNullObject || !IsKindOf(path, kClassCompPath) ||
-                        CompPathList(path) == kNullObject || MListSize(CompPathList(path)) == 0;
+  const bool no_paths = !HoldsPaths(character);
   const Fixed em = f != kNullObject ? TagReal(f, kTagEm) : kDefaultWidth;
   return no_paths && TagReal(character, kTagWidth) == em && !CharIsDirty(character);
 }

@@ -19,6 +19,26 @@ inline constexpr int32_t kCharAnnounced = 0x20;  // set while the font announces
 // A new character of the class, numbered `number`, of `font` (may be none); not entered into
 // the font.
 ObjRef NewChar(ClassId cls, int32_t number, ObjRef font);
+
+// What a character read from a font file is given at once: its Unicode value (or none, when
+// it came without one), its width and its vertical offsets.
+struct ReceivedCharStart {
+  bool has_unicode = false;
+  int32_t unicode = -1;
+  Fixed width = 0;
+  Fixed vert_origin = 0;
+  Fixed vert_width = 0;
+};
+// The hint set and the outline (its `hints` and `path`) a received character was built with.
+struct ReceivedCharParts {
+  ObjRef hints = kNullObject;
+  ObjRef path = kNullObject;
+};
+// A new outline character as NewChar makes it followed by the puts of `start` (and the removal
+// of a Unicode value when `start` has none): the same entries, change count and Unicode index,
+// built in one step. None when outline characters are not made by this file's methods; the
+// caller then makes the character and puts the values itself. `parts` tells what it holds.
+ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start, ReceivedCharParts* parts);
 ObjRef CharFont(ObjRef character);
 bool CharIsDirty(ObjRef character);
 void CharMakeDirty(ObjRef character, bool dirty);

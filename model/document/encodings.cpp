@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/document/fonts.h"
+#include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "model/document/unicode_names.h"
 #include "runtime/collections/arrays.h"
@@ -81,6 +84,43 @@ bool LookupCode(ObjRef lookup, ObjRef name, int32_t* code) {
   *code = static_cast<int32_t>(value);
   return true;
 }
+
+// The codes of a look-up dictionary read once, for many look-ups against it. A dictionary whose
+// look-ups go straight to its entries and whose keys are name atoms of one class in ascending
+// handle order finds a name atom exactly when an entry holds that atom: such names are found
+// in the copy; anything else is asked of the dictionary.
+class LookupCopy {
+ public:
+  explicit LookupCopy(ObjRef lookup) : lookup_(lookup) {
+    if (lookup == kNullObject || !DictFindsObjectKeysPlainly(lookup, kMsgOLDictKnown, kMsgOLDictGet)) return;
+    const int32_t n = DictGetCount(lookup);
+    entries_.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(lookup, i, &key, &value);
+      const bool in_order = entries_.empty() || (key > entries_.back().first && ClassOf(key) == ClassOf(entries_.back().first));
+      if (!ComparesByHandle(key) || !in_order) {
+        entries_.clear();
+        return;
+      }
+      entries_.emplace_back(key, static_cast<int32_t>(value));
+    }
+    copied_ = true;
+  }
+  bool Find(ObjRef name, int32_t* code) const {
+    if (!copied_ || !ComparesByHandle(name)) return LookupCode(lookup_, name, code);
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                     [](const std::pair<ObjRef, int32_t>& e, ObjRef n) { return e.first < n; });
+    if (it == entries_.end() || it->first != name) return false;
+    *code = it->second;
+    return true;
+  }
+
+ private:
+  ObjRef lookup_;
+  bool copied_ = false;
+  std::vector<std::pair<ObjRef, int32_t>> entries_;
+};
 
 }  // namespace
 
@@ -230,9 +270,12 @@ int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
   return lookup != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
 }
 
-int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
-  const ObjRef lookup = GetEncodingLookup(slot);
-  if (lookup == kNullObject) return -1;
+namespace {
+
+// The code of a Unicode value found through `find` (a look-up of a name's code): the first of
+// the value's names that has one, else the name the Unicode encoding gives the value.
+template <class Find>
+int32_t CodeOfUnicodeWith(int32_t code_point, Find&& find) {
   const int16_t unicode = g_table.roles.unicode;
   const ObjRef lists = EncodingSlotNameLists(unicode);
   if (code_point >= 0 && lists != kNullObject && code_point < EncodingVectorLength(lists)) {
@@ -242,7 +285,7 @@ int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
       for (int32_t i = 0; i < n && i <= 0xFFFF; ++i) {
         const ObjRef name = OidArrayGet(names, static_cast<uint16_t>(i));
         int32_t code = -1;
-        if (name != kNullObject && LookupCode(lookup, name, &code)) return code;
+        if (name != kNullObject && find(name, &code)) return code;
       }
     }
   }
@@ -250,7 +293,15 @@ int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
   if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code_point);
   int32_t code = -1;
-  return name != kNullObject && LookupCode(lookup, name, &code) ? code : -1;
+  return name != kNullObject && find(name, &code) ? code : -1;
+}
+
+}  // namespace
+
+int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
+  const ObjRef lookup = GetEncodingLookup(slot);
+  if (lookup == kNullObject) return -1;
+  return CodeOfUnicodeWith(code_point, [lookup](ObjRef name, int32_t* code) { return LookupCode(lookup, name, code); });
 }
 
 bool EncodingMatches(ObjRef vector, int16_t slot) {
@@ -323,18 +374,10 @@ ObjRef BuildRecodeDict(int16_t from, int16_t to, int32_t* max_code) {
   return BuildRecode(from, max_code, [&](int32_t, ObjRef name) { return EncodingCodeOfName(name, to); });
 }
 
-ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
-  return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
-    const int32_t u = FontCodeGetUnicode(font, code);
-    int32_t target = u >= 0 ? EncodingCodeOfUnicode(u, to) : -1;
-    if (target < 0 && name != kNullObject) target = EncodingCodeOfName(name, to);
-    return target;
-  });
-}
+namespace {
 
-int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
-  if (font == kNullObject) return -1;
-  const ObjRef ch = FontGetChar(font, code, nullptr, false);
+// The Unicode value of a font's code whose character (none when missing) is `ch`.
+int32_t UnicodeOfCode(ObjRef font, ObjRef ch, int32_t code) {
   if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
     return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
   }
@@ -342,6 +385,52 @@ int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
   if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code);
   return name != kNullObject ? CharGetUnicode(name) : -1;
+}
+
+// A font's characters read once into a table by number, for many look-ups. Only a character
+// dictionary whose look-ups go straight to its entries, held in ascending number order from 0
+// up to a bound, is read so; otherwise the font is asked each time.
+class CharsByNumber {
+ public:
+  explicit CharsByNumber(ObjRef font) : font_(font) {
+    const ObjRef chars = font != kNullObject ? TagObject(font, kTagChars) : kNullObject;
+    read_ = chars != kNullObject && IsKindOf(chars, kClassLODict) &&
+            DictTableByKey(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut, kLimit, &by_number_);
+  }
+  ObjRef Get(int32_t number) const {
+    if (!read_) return FontGetChar(font_, number, nullptr, false);
+    if (number < 0 || static_cast<size_t>(number) >= by_number_.size()) return kNullObject;
+    const int64_t value = by_number_[static_cast<size_t>(number)];
+    return value == kDictTableAbsent ? kNullObject : static_cast<ObjRef>(value);
+  }
+
+ private:
+  static constexpr int32_t kLimit = 1 << 17;
+  ObjRef font_;
+  bool read_ = false;
+  std::vector<int64_t> by_number_;  // by number: the character, kDictTableAbsent when missing
+};
+
+}  // namespace
+
+ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef font) {
+  // The target's look-up is read once for the many names asked of it.
+  const ObjRef lookup = GetEncodingLookup(to);
+  const LookupCopy target_codes(lookup);
+  auto find = [&](ObjRef name, int32_t* code) { return target_codes.Find(name, code); };
+  // So are the font's characters, for the Unicode value of each code.
+  const CharsByNumber chars(font);
+  return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
+    const int32_t u = font != kNullObject ? UnicodeOfCode(font, chars.Get(code), code) : -1;
+    int32_t target = u >= 0 && lookup != kNullObject ? CodeOfUnicodeWith(u, find) : -1;
+    if (target < 0 && name != kNullObject && lookup != kNullObject && !find(name, &target)) target = -1;
+    return target;
+  });
+}
+
+int32_t FontCodeGetUnicode(ObjRef font, int32_t code) {
+  if (font == kNullObject) return -1;
+  return UnicodeOfCode(font, FontGetChar(font, code, nullptr, false), code);
 }
 
 int32_t FontCodeToEncodingCode(ObjRef font, int16_t slot, int32_t code) {

@@ -17,6 +17,7 @@
 #include "model/document/tag_values.h"
 #include "model/paths/char_path_ops.h"
 #include "model/paths/comp_path.h"
+#include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -115,8 +116,13 @@ intptr_t ReencodeListItem(ObjRef font, void* argument) {
   return 0;
 }
 
-int32_t MapOrZero(ObjRef map, int32_t key) { return static_cast<int32_t>(Send(map, kMsgLLDictGet, key)); }
-bool MapKnows(ObjRef map, int32_t key) { return Send(map, kMsgLLDictKnown, key) != 0; }
+// The code map's number for a code, when it has one: its Known and Get in one search.
+bool MapFindNumber(ObjRef map, int32_t key, int32_t* number) {
+  uint32_t value = 0;
+  if (!DictFindBySend(map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
 
 // The code map read once into a table: a pair's two look-ups are then reads of the table
 // instead of two dictionary sends each. Codes that are not spread thinly are looked up
@@ -126,8 +132,9 @@ class CodeTable {
  public:
   explicit CodeTable(ObjRef map) {
     Send(map, kMsgLLDictForAll, reinterpret_cast<void*>(&Collect), &entries_, false);
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // A plain map walks out in code order already.
+    auto by_code = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_code)) std::stable_sort(entries_.begin(), entries_.end(), by_code);
     if (!entries_.empty() && entries_.back().first <= 4 * entries_.size() + 1024) {
       by_code_.assign(size_t{entries_.back().first} + 1, kAbsent);
       for (const Entry& e : entries_) {
@@ -169,12 +176,27 @@ void CollectPair(int16_t left, uint16_t right, Fixed amount, void* data, ObjRef)
 // Where several pairs land on one new pair, the first in pair order decides (its amount, or
 // no pair when that amount is 0), as moving them one by one from the last pair to the first
 // leaves it; the table is walked once and each new pair is put once, in pair order.
-void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
+void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* arrived) {
   if (from == kNullObject || !IsKindOf(from, kClassKerning)) return;
   std::vector<KerningEntry> pairs;
-  PairForAll(from, CollectPair, &pairs, false);
+  if (arrived != nullptr && DictGetCount(from) == 0) {
+    // What the empty table would hold and walk out, without filling it and walking it.
+    pairs = PairsLeftByArrival(std::move(*arrived));
+    arrived->clear();
+  } else {
+    if (arrived != nullptr && !arrived->empty()) {
+      PutPairsAsArrived(from, std::move(*arrived));
+      arrived->clear();
+    }
+    PairForAll(from, CollectPair, &pairs, false);
+  }
+  // Without pairs there is nothing to move: the code map is not read.
+  if (pairs.empty()) {
+    Send(from, kMsgDictRemoveAll);
+    return;
+  }
   // A plain table walks out in pair order already.
-  if (!std::is_sorted(pairs.begin(), pairs.end(), PairOrderBefore)) std::sort(pairs.begin(), pairs.end(), PairOrderBefore);
+  if (!std::is_sorted(pairs.begin(), pairs.end(), InPairOrder{})) std::sort(pairs.begin(), pairs.end(), InPairOrder{});
   const CodeTable codes(map);
   // Pairs come grouped by left character, so its new code is looked up once per group. While
   // every code keeps its number the pairs stay in pair order and no two meet, and the sort and
@@ -200,12 +222,7 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map) {
     same_codes = same_codes && key == pair.key;
     moved.push_back({key, pair.amount});
   }
-  // The same order as PairOrderBefore, written out so the sort can inline it.
-  if (!same_codes) {
-    std::stable_sort(moved.begin(), moved.end(), [](const KerningEntry& a, const KerningEntry& b) {
-      return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
-    });
-  }
+  if (!same_codes) SortPairsInOrder(moved);
   Send(from, kMsgDictRemoveAll);
   size_t kept = 0;
   for (size_t i = 0; i < moved.size(); ++i) {
@@ -226,7 +243,8 @@ struct RenumberArgs {
 void RenumberEquRange(uint16_t first, uint16_t last, void* data, ObjRef) {
   const auto* a = static_cast<const RenumberArgs*>(data);
   for (int32_t c = first; c <= last; ++c) {
-    if (MapKnows(a->map, c)) MEAddChar(a->item, static_cast<uint16_t>(MapOrZero(a->map, c)));
+    int32_t number = 0;
+    if (MapFindNumber(a->map, c, &number)) MEAddChar(a->item, static_cast<uint16_t>(number));
   }
 }
 
@@ -243,8 +261,9 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
       Fixed value = 0;
       int32_t flags = 0;
       MEGetSetData(item, &base, &value, &flags, true);
-      if (!MapKnows(map, base)) continue;
-      renumbered = NewMetricEqu(kClassMEItem, static_cast<uint16_t>(MapOrZero(map, base)), value, flags);
+      int32_t number = 0;
+      if (!MapFindNumber(map, base, &number)) continue;
+      renumbered = NewMetricEqu(kClassMEItem, static_cast<uint16_t>(number), value, flags);
     } else {
       renumbered = NewMetricEqu(kClassMEItem, 0, 0, 0);
     }
@@ -448,7 +467,7 @@ void QlmDocReplaceFont(ObjRef document, ObjRef font) {
   if (const ObjRef guides = TagObject(document, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
 }
 
-void DocReencodeAll(ObjRef font, int16_t slot) {
+void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
   const ObjRef encoding = TagObject(font, kTagEncoding);
   if (encoding != kNullObject && EncodingMatches(encoding, slot)) return;
   // References held for the duration, released however the re-encoding ends.
@@ -466,6 +485,10 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
   }
   held.code_map = Retain(FontReencodeDict(font, slot));
   const ObjRef code_map = held.code_map;
+  // The Unicode index goes with the old numbers; it is made again from the characters when
+  // next asked for. Nothing below reads it, so it is dropped before the characters are
+  // renumbered rather than kept in step with each new number and dropped afterwards.
+  RemoveTag(font, kTagUnicodeToCharNumDict);
   ReencodeFont(font, code_map, slot);
   if (document != kNullObject) {
     QlmDocReencode(document, code_map, kTagBitmapFonts, slot);
@@ -478,12 +501,16 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
       if (value == kNullObject) continue;
+      // An outline without components refers to no other character: nothing to renumber
+      // and nothing to check.
+      const ObjRef path = TagObject(value, kTagPath);
+      if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
       RenumberCharComponents(value, code_map);
       CharRunPathOp(value);
     }
   }
-  MoveKerning(held.old_kerning, held.new_kerning, code_map);
-  MoveKerning(held.old_vertical, held.new_vertical, code_map);
+  MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);
+  MoveKerning(held.old_vertical, held.new_vertical, code_map, arrived != nullptr ? &arrived->vertical : nullptr);
 
   const ObjRef owner = document != kNullObject ? document : font;
   const ObjRef kern1 = TagObject(owner, kTagKernEqu1);
@@ -500,7 +527,6 @@ void DocReencodeAll(ObjRef font, int16_t slot) {
     RemoveTag(owner, kTagMetEqu);
     PutObject(owner, kTagMetEqu, kTagHandOver, fresh);
   }
-  RemoveTag(font, kTagUnicodeToCharNumDict);
   PutObject(font, kTagKernPairs, 0, held.new_kerning);
   PutObject(font, kTagVertKernPairs, 0, held.new_vertical);
   if (document != kNullObject) Send(document, kMsgTrimDict);
@@ -510,7 +536,8 @@ void RenumberPathComponents(ObjRef path, ObjRef code_map) {
   if (path == kNullObject) return;
   if (IsKindOf(path, kClassCharCompPath)) {
     const auto number = static_cast<int32_t>(Send(path, kMsgGetCharNum));
-    if (MapKnows(code_map, number)) Send(path, kMsgPutCharNum, MapOrZero(code_map, number));
+    int32_t renumbered = 0;
+    if (MapFindNumber(code_map, number, &renumbered)) Send(path, kMsgPutCharNum, renumbered);
     return;
   }
   if (!IsKindOf(path, kClassCompPath)) return;

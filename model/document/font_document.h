@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "model/document/kerning.h"
 #include "runtime/core/object.h"
 
 // Modes of QlmDocGetBMFont.
@@ -24,14 +26,23 @@ ObjRef QlmDocDM(ObjRef document);
 ObjRef QlmDocGetBMFont(ObjRef document, uint16_t list_tag, int32_t size, bool create, int32_t mode);
 void QlmDocReencode(ObjRef document, ObjRef code_map, uint16_t tag, int16_t slot);
 void QlmDocReplaceFont(ObjRef document, ObjRef font);
+// Kerning pairs that arrived for a font's two tables, both empty, and are not put yet; in
+// arrival order, to be put as PutPairsAsArrived puts them.
+struct ArrivedKerning {
+  std::vector<KerningEntry> horizontal;
+  std::vector<KerningEntry> vertical;
+};
 // Re-encodes the font and everything in its document that holds character numbers:
 // characters and their components, bitmap fonts, the background, kerning pairs and the
-// equivalence lists.
-void DocReencodeAll(ObjRef font, int16_t slot);
+// equivalence lists. With `arrived`, its pairs are moved as if they had been put into the
+// font's (empty) tables first, and the vectors are left empty; when the font has the slot's
+// encoding already, nothing moves and they are left as they are.
+void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived = nullptr);
 void RenumberPathComponents(ObjRef path, ObjRef code_map);
 // Moves every kerning pair of `from` to `to` under the code map's new codes; pairs whose
-// characters the map does not know are dropped, and `from` is left empty.
-void MoveKerning(ObjRef from, ObjRef to, ObjRef map);
+// characters the map does not know are dropped, and `from` is left empty. With `arrived`,
+// `from` is empty and the pairs moved are those PutPairsAsArrived would have put into it.
+void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* arrived = nullptr);
 // The application-wide index of the bitmap font QlmDocGetBMFont returned last.
 int16_t LastBitmapFontIndex();
 

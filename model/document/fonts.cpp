@@ -237,6 +237,26 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   return ch;
 }
 
+ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
+                           ReceivedCharParts* parts) {
+  *started = false;
+  const ObjRef chars = CharsOf(font);
+  if (chars == kNullObject) return FontGetChar(font, number, created, true);
+  uint32_t found = kNullObject;
+  if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
+    *created = false;
+    return static_cast<ObjRef>(found);
+  }
+  const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start, parts)
+                                                                      : kNullObject;
+  if (ch == kNullObject) return FontGetChar(font, number, created, true);
+  DictPutBySend(chars, kMsgLODictPut, static_cast<uint32_t>(number), ch);
+  *created = true;
+  *started = true;
+  return ch;
+}
+
 void FontAddDelChar(ObjRef font, ObjRef character, bool add) {
   if (add) PutLong(character, kTagFlags, kTagCombineOr, kCharAnnounced);
   if (g_poster != nullptr) g_poster(character);

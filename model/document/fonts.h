@@ -11,6 +11,9 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
+struct ReceivedCharStart;
+struct ReceivedCharParts;
+
 inline constexpr Fixed kInternalEm = 0x7D0000;  // 125.0
 
 // A new font of the class; ascent, descent and em are taken as signed 16-bit values.
@@ -19,6 +22,11 @@ ObjRef NewFont(ClassId cls, std::string_view name, int32_t ascent, int32_t desce
 void AddCharList(ObjRef font, ClassId character_class);
 // The character of that number; with `create`, a new one entered into the font when missing.
 ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
+// The character of that number, made when missing as FontGetChar makes it; a new outline
+// character is then built holding `start` at once and `started` tells so, with the parts it
+// holds (see NewReceivedOutlineChar). An existing character is returned as it is.
+ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
+                           ReceivedCharParts* parts);
 void FontAddDelChar(ObjRef font, ObjRef character, bool add);
 ObjRef FontGetUnicodeMap(ObjRef font);
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode);

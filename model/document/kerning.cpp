@@ -278,10 +278,6 @@ intptr_t KZGetZoneMethod(uint32_t self, MessageArgs a) { return KZGetZone(self, 
 
 }  // namespace
 
-uint32_t KerningKey(int32_t left, int32_t right) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
-}
-
 ObjRef NewKerning() { return NewDict(kClassKerning, 0); }
 
 bool GetFirstPair(ObjRef table, int16_t* left, uint16_t* right) { return Search(table, left, right, kDictFirst); }
@@ -341,8 +337,27 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   }
 }
 
-bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
-  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+void SortPairsInOrder(std::vector<KerningEntry>& entries) {
+  // Short runs sort directly; longer ones by their order keys in three passes of 11, 11 and
+  // 10 bits from the lowest, each pass keeping the order the one before left. A pass whose
+  // digit is the same for every entry moves nothing and is skipped.
+  constexpr size_t kShortRun = 256;
+  if (entries.size() <= kShortRun) {
+    std::stable_sort(entries.begin(), entries.end(), InPairOrder{});
+    return;
+  }
+  constexpr int kShifts[] = {0, 11, 22};
+  constexpr uint32_t kDigits = 1u << 11;
+  std::vector<KerningEntry> other(entries.size());
+  for (int shift : kShifts) {
+    auto digit = [shift](const KerningEntry& e) { return ((e.key ^ 0x80000000u) >> shift) & (kDigits - 1); };
+    uint32_t starts[kDigits + 1] = {};
+    for (const KerningEntry& e : entries) ++starts[digit(e) + 1];
+    if (starts[digit(entries.front()) + 1] == entries.size()) continue;
+    for (uint32_t d = 1; d <= kDigits; ++d) starts[d] += starts[d - 1];
+    for (const KerningEntry& e : entries) other[starts[digit(e)]++] = e;
+    entries.swap(other);
+  }
 }
 
 void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
@@ -352,15 +367,18 @@ void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
       PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
     return;
   }
-  if (!std::is_sorted(entries.begin(), entries.end(), PairOrderBefore))
-    std::stable_sort(entries.begin(), entries.end(), PairOrderBefore);
+  PutPairsInOrder(table, PairsLeftByArrival(std::move(entries)));
+}
+
+std::vector<KerningEntry> PairsLeftByArrival(std::vector<KerningEntry> entries) {
+  if (!std::is_sorted(entries.begin(), entries.end(), InPairOrder{})) SortPairsInOrder(entries);
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key) continue;  // a later amount decides
     if (entries[i].amount != 0) entries[kept++] = entries[i];
   }
   entries.resize(kept);
-  PutPairsInOrder(table, entries);
+  return entries;
 }
 
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy) {

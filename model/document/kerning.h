@@ -14,7 +14,9 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
-uint32_t KerningKey(int32_t left, int32_t right);
+inline uint32_t KerningKey(int32_t left, int32_t right) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
+}
 ObjRef NewKerning();
 bool GetFirstPair(ObjRef table, int16_t* left, uint16_t* right);
 bool GetLastPair(ObjRef table, int16_t* left, uint16_t* right);
@@ -36,11 +38,22 @@ struct KerningEntry {
 // search per pair.
 void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries);
 // Pair order: left character signed, then right character.
-bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b);
+inline bool PairOrderBefore(const KerningEntry& a, const KerningEntry& b) {
+  return (a.key ^ 0x80000000u) < (b.key ^ 0x80000000u);
+}
+// PairOrderBefore as a function object, for sorts and checks that can then inline it.
+struct InPairOrder {
+  bool operator()(const KerningEntry& a, const KerningEntry& b) const { return PairOrderBefore(a, b); }
+};
+// Sorts entries into pair order, keeping entries of one pair in the order given (the order a
+// stable sort by PairOrderBefore leaves).
+void SortPairsInOrder(std::vector<KerningEntry>& entries);
 // Puts every entry as PutPair would, one after the other in the order given: the last amount
 // of a pair decides and an amount 0 leaves no pair. An empty table takes the pairs that remain
 // in pair order in one go; a table that holds pairs already takes them one by one.
 void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries);
+// The pairs an empty table holds once PutPairsAsArrived has put `entries`, in pair order.
+std::vector<KerningEntry> PairsLeftByArrival(std::vector<KerningEntry> entries);
 void PairForAll(ObjRef table, PairProc procedure, void* data, bool on_copy);
 
 // One band of a zone.

@@ -1,5 +1,6 @@
 #include "model/document/reencoding.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,69 @@
 
 namespace {
 
+// The numbers of a code map read once into a table by key, kept in step with the puts a pass
+// makes to it. Only a map whose look-ups go straight to its entries, held in ascending key
+// order, is read so (a key is then known exactly when an entry holds it), and only while its
+// keys are character numbers from 0 up to a bound; otherwise, or once a put falls outside
+// the table, the map itself is asked.
+class MapMirror {
+ public:
+  void Read(ObjRef map) {
+    read_ = DictTableByKey(map, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, kLimit, &numbers_);
+  }
+  bool read() const { return read_; }
+  bool Find(int32_t key, int32_t* number) const {
+    if (key < 0 || static_cast<size_t>(key) >= numbers_.size() || numbers_[static_cast<size_t>(key)] == kAbsent)
+      return false;
+    *number = static_cast<int32_t>(numbers_[static_cast<size_t>(key)]);
+    return true;
+  }
+  void Put(int32_t key, int32_t number) {
+    if (!read_) return;
+    if (key < 0 || key > kLimit) {
+      read_ = false;
+      return;
+    }
+    if (static_cast<size_t>(key) >= numbers_.size()) numbers_.resize(static_cast<size_t>(key) + 1, kAbsent);
+    numbers_[static_cast<size_t>(key)] = number;
+  }
+
+ private:
+  static constexpr int64_t kAbsent = kDictTableAbsent;
+  static constexpr int32_t kLimit = 1 << 17;
+  bool read_ = false;
+  std::vector<int64_t> numbers_;  // by key: the number, kAbsent when the map lacks the key
+};
+
+// The numbers a pass has placed into its new dictionary, when that dictionary's look-ups go
+// straight to its entries (it starts empty and takes only the pass's puts); numbers from 0
+// up to a bound are kept, and one outside leaves the dictionary to be asked.
+class PlacedNumbers {
+ public:
+  void Start(ObjRef chars) {
+    kept_ = DictGetCount(chars) == 0 && DictKeyedPlainly(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut);
+    placed_.clear();
+  }
+  bool kept() const { return kept_; }
+  bool Holds(int32_t number) const {
+    return number >= 0 && static_cast<size_t>(number) < placed_.size() && placed_[static_cast<size_t>(number)] != 0;
+  }
+  void Add(int32_t number) {
+    if (!kept_) return;
+    if (number < 0 || number > kLimit) {
+      kept_ = false;
+      return;
+    }
+    if (static_cast<size_t>(number) >= placed_.size()) placed_.resize(static_cast<size_t>(number) + 1, 0);
+    placed_[static_cast<size_t>(number)] = 1;
+  }
+
+ private:
+  static constexpr int32_t kLimit = 1 << 20;
+  bool kept_ = false;
+  std::vector<uint8_t> placed_;
+};
+
 struct ReencodeContext {
   ObjRef code_map = kNullObject;     // borrowed
   ObjRef new_chars = kNullObject;    // owned until stored
@@ -22,6 +86,8 @@ struct ReencodeContext {
   int64_t last = 0;
   int32_t highest = 255;
   bool unmapped_seen = false;
+  MapMirror map;
+  PlacedNumbers placed;
 };
 
 // Releases what a pass made unless it was stored.
@@ -34,18 +100,24 @@ struct ReleaseOnExit {
 };
 
 // The code map's number for an old number, when it has one.
-bool MapFind(ObjRef map, int32_t key, int32_t* number) {
+bool MapFind(const ReencodeContext& c, int32_t key, int32_t* number) {
+  if (c.map.read()) return c.map.Find(key, number);
   uint32_t value = 0;
-  if (!DictFindBySend(map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
+  if (!DictFindBySend(c.code_map, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value)) return false;
   *number = static_cast<int32_t>(value);
   return true;
 }
-bool MapKnown(ObjRef map, int32_t key) {
+bool MapKnown(const ReencodeContext& c, int32_t key) {
   int32_t number = 0;
-  return MapFind(map, key, &number);
+  return MapFind(c, key, &number);
 }
 bool Placed(const ReencodeContext& c, int32_t number) {
+  if (c.placed.kept()) return c.placed.Holds(number);
   return DictKnownBySend(c.new_chars, kMsgLODictKnown, static_cast<uint32_t>(number));
+}
+void Place(ReencodeContext& c, int32_t number, ObjRef character) {
+  DictPutBySend(c.new_chars, kMsgLODictPut, static_cast<uint32_t>(number), character);
+  c.placed.Add(number);
 }
 
 int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
@@ -71,7 +143,7 @@ std::vector<std::pair<int32_t, ObjRef>> Entries(ObjRef chars) {
 
 void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
   int32_t mapped = 0;
-  if (!MapFind(c.code_map, old, &mapped)) {
+  if (!MapFind(c, old, &mapped)) {
     c.unmapped_seen = true;
     return;
   }
@@ -91,19 +163,23 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
     }
     Send(character, kMsgReencodeChar, n, c.code_map);
   }
-  DictPutBySend(c.new_chars, kMsgLODictPut, static_cast<uint32_t>(n), character);
+  Place(c, n, character);
   if (n > c.highest) c.highest = n;
 }
 
 void ReencodeUnmappedChar(int32_t old, ObjRef character, ReencodeContext& c) {
-  if (MapKnown(c.code_map, old) || c.last >= INT32_MAX) return;
+  if (MapKnown(c, old) || c.last >= INT32_MAX) return;
   const int32_t next = c.new_encoding != kNullObject ? static_cast<int32_t>(c.last + 1) : NextFreeNumber(c);
   DictPutBySend(c.code_map, kMsgLLDictPut, static_cast<uint32_t>(old), static_cast<uint32_t>(next));
+  c.map.Put(old, next);
   ReencodeOneChar(old, character, c);
 }
 
 void RunPasses(ObjRef chars, ReencodeContext& c) {
   const auto entries = Entries(chars);
+  if (entries.empty()) return;
+  c.map.Read(c.code_map);
+  c.placed.Start(c.new_chars);
   for (const auto& [old, character] : entries) ReencodeOneChar(old, character, c);
   if (!c.unmapped_seen) return;
   for (const auto& [old, character] : entries) ReencodeUnmappedChar(old, character, c);

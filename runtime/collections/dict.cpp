@@ -531,6 +531,38 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
   }
 }
 
+bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put) {
+  const ClassId cls = ClassOf(dict);
+  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod &&
+         MethodEntry(cls, put) == PutMethod && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
+}
+
+bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get) {
+  const ClassId cls = ClassOf(dict);
+  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod && KindOfClass(cls).key_object &&
+         NormalMode(SortableMode(dict)) == 0;
+}
+
+bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table) {
+  table->clear();
+  if (!DictKeyedPlainly(dict, known, get, put)) return false;
+  const int32_t n = DictGetCount(dict);
+  int64_t previous = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(dict, i, &key, &value);
+    const auto k = static_cast<int32_t>(key);
+    if (k <= previous || k > limit) {
+      table->clear();
+      return false;
+    }
+    previous = k;
+    table->resize(static_cast<size_t>(k) + 1, kDictTableAbsent);
+    (*table)[static_cast<size_t>(k)] = static_cast<int32_t>(value);
+  }
+  return true;
+}
+
 void InstallDictMethods() {
   InstallSortMethods();
   struct Row {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/object.h"
 
@@ -60,6 +61,22 @@ bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key);
 // Put (the message given) straight to the flat method when the class answers it with that
 // method; otherwise by sending it.
 void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value);
+// Whether Known, Get and Put (the messages given) reach the flat methods for the dictionary's
+// class, its keys are numbers and it orders its entries by ascending signed key (mode 0): a
+// key is then known exactly when an entry holds it, provided the entries are in that order.
+bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put);
+// Whether Known and Get (the messages given) reach the flat methods for the dictionary's class,
+// its keys are objects and it keeps them in ascending order (mode 0): a look-up of a name atom
+// that compares by handle then finds the entry holding that very atom, provided the entries
+// are in that order.
+bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get);
+// The value a table read by DictTableByKey holds for a key the dictionary lacks.
+inline constexpr int64_t kDictTableAbsent = INT64_MIN;
+// Reads a dictionary keyed plainly (DictKeyedPlainly with the messages given) whose keys are
+// numbers from 0 up to `limit`, in ascending order, into a table by key (kDictTableAbsent where
+// it holds no entry): the table then answers exactly as the dictionary's look-ups do. False,
+// with the table emptied, for any other dictionary.
+bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table);
 
 // Element i of a dictionary (no range check beyond the count).
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);

@@ -296,6 +296,44 @@ TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacter
   SetEncodingSlot(kNullObject, kSameSlot);
 }
 
+TEST_F(FontDocumentTest, ReencodingRenumbersComponentsAtAnyDepthAndForgetsTheOldUnicodeIndex) {
+  constexpr int16_t kTargetSlot = 997;
+  EncodeAAndB({65}, kTargetSlot);
+  AddSquare(Char(65));
+  AddComponent(Char(66), 65);
+  // 67's only component sits in a composite inside its outline; 68 has contours alone.
+  const ObjRef nested = NewCompPath();
+  XformRecord t{};
+  XformSetTranslate(t, U(5), 0);
+  MListInsLast(CompPathList(nested), NewCharComp(font_, t, 66));
+  MListInsLast(CompPathList(TagObject(Char(67), kTagPath)), nested);
+  AddSquare(Char(68));
+  ASSERT_EQ(FontCharNumOfUnicode(font_, 0x41), 65);
+  ASSERT_EQ(FontCharNumOfUnicode(font_, 0x42), 66);
+
+  DocReencodeAll(font_, kTargetSlot);
+  const ObjRef b = FontGetChar(font_, 11, nullptr, false);
+  const ObjRef c = FontGetChar(font_, 256, nullptr, false);
+  const ObjRef d = FontGetChar(font_, 257, nullptr, false);
+  ASSERT_NE(b, kNullObject);
+  ASSERT_NE(c, kNullObject);
+  ASSERT_NE(d, kNullObject);
+  const ObjRef b_list = CompPathList(TagObject(b, kTagPath));
+  ASSERT_EQ(MListSize(b_list), 1);
+  EXPECT_EQ(Send(MListAt(b_list, 0), kMsgGetCharNum), 10);
+  const ObjRef c_list = CompPathList(TagObject(c, kTagPath));
+  ASSERT_EQ(MListSize(c_list), 1);
+  const ObjRef inner = CompPathList(MListAt(c_list, 0));
+  ASSERT_EQ(MListSize(inner), 1);
+  EXPECT_EQ(Send(MListAt(inner, 0), kMsgGetCharNum), 11);
+  EXPECT_EQ(MListSize(CompPathList(TagObject(d, kTagPath))), 1);
+  // The index of the old numbers is gone; asked again, it answers with the new ones.
+  EXPECT_FALSE(TagKnown(font_, kTagUnicodeToCharNumDict));
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x41), 10);
+  EXPECT_EQ(FontCharNumOfUnicode(font_, 0x42), 11);
+  SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
 // Every pair of a table, in pair order.
 std::map<std::pair<int16_t, uint16_t>, Fixed> AllPairs(ObjRef table) {
   std::map<std::pair<int16_t, uint16_t>, Fixed> pairs;
@@ -364,6 +402,64 @@ void FontDocumentTest::ExpectEveryKerningPairMovedAsOneByOne(int32_t far) {
   for (ObjRef r : {old_horizontal, old_vertical}) Release(r);
   for (ObjRef r : {horizontal_copy, vertical_copy, code_map}) SendFree(r);
   SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
+// Pairs that arrived for the font's empty tables and were never put move as the same pairs
+// put into the tables first would: duplicates (the later amount decides), amounts of 0, pairs
+// out of order, and pairs of characters the target does not encode.
+TEST_F(FontDocumentTest, ArrivedPairsMoveAsPairsPutFirst) {
+  constexpr int16_t kTargetSlot = 997;
+  std::vector<KerningEntry> horizontal, vertical;
+  const int32_t codes[] = {97, 65, 300, 66, 67, 5000};
+  int32_t step = 0;
+  for (int32_t left : codes) {
+    for (int32_t right : codes) {
+      horizontal.push_back({KerningKey(left, right), step % 7 == 0 ? 0 : U(-1 - step)});
+      if (step % 4 == 0) vertical.push_back({KerningKey(right, left), U(3 + step)});
+      ++step;
+    }
+  }
+  horizontal.push_back({KerningKey(65, 66), U(-99)});  // arrives again: this amount decides
+  horizontal.push_back({KerningKey(97, 97), U(8)});    // an amount 0 before, now a pair
+
+  std::map<std::pair<int16_t, uint16_t>, Fixed> put_h, put_v;
+  for (bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "handed over" : "put first");
+    EncodeAAndB({65, 97}, kTargetSlot);
+    for (int32_t n : {65, 66, 67, 97, 5000}) AddSquare(Char(n));
+    if (handed_over) {
+      ArrivedKerning arrived{horizontal, vertical};
+      DocReencodeAll(font_, kTargetSlot, &arrived);
+      EXPECT_TRUE(arrived.horizontal.empty());
+      EXPECT_TRUE(arrived.vertical.empty());
+      EXPECT_EQ(AllPairs(TagObject(font_, kTagKernPairs)), put_h);
+      EXPECT_EQ(AllPairs(TagObject(font_, kTagVertKernPairs)), put_v);
+    } else {
+      PutPairsAsArrived(TagObject(font_, kTagKernPairs), horizontal);
+      PutPairsAsArrived(TagObject(font_, kTagVertKernPairs), vertical);
+      DocReencodeAll(font_, kTargetSlot);
+      put_h = AllPairs(TagObject(font_, kTagKernPairs));
+      put_v = AllPairs(TagObject(font_, kTagVertKernPairs));
+      ASSERT_FALSE(put_h.empty());
+      ASSERT_FALSE(put_v.empty());
+      // A fresh document for the second way.
+      Release(document_);
+      document_ = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+      font_ = TagObject(document_, kTagFont);
+      manager_ = QlmDocDM(document_);
+    }
+    SetEncodingSlot(kNullObject, kTargetSlot);
+  }
+
+  // Nothing is renumbered when the font has the encoding already: the pairs stay where they
+  // are, to be put by the caller.
+  constexpr int16_t kSameSlot = 998;
+  SetEncodingSlot(static_cast<ObjRef>(Send(TagObject(font_, kTagEncoding), kMsgClone)), kSameSlot);
+  ArrivedKerning arrived{horizontal, vertical};
+  DocReencodeAll(font_, kSameSlot, &arrived);
+  EXPECT_EQ(arrived.horizontal.size(), horizontal.size());
+  EXPECT_EQ(arrived.vertical.size(), vertical.size());
+  SetEncodingSlot(kNullObject, kSameSlot);
 }
 
 TEST_F(FontDocumentTest, ReencodingMovesEveryKerningPairAsMovingThemOneByOneDoes) {

@@ -21,8 +21,10 @@
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
 #include "postscript/graphics/shapes.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/object_stream.h"
@@ -109,6 +111,133 @@ TEST_F(FontTest, CharactersGetUnicodeFromTheEncodingAndKeepTheIndex) {
   EXPECT_EQ(CharNameOrCode(font_, 70000, true), "c70000");
   EXPECT_EQ(CharNameOrCode(font_, 70000, false), "");
   EXPECT_EQ(CharNameOrCode(font_, 65, false), "A");
+}
+
+// A character read from a font file is built holding its Unicode value, width and vertical
+// offsets at once; it must come out as a new character followed by the puts of those values
+// (or the removal of the Unicode value its name gave) leaves it: the same entries, the same
+// change count and the same Unicode index of the font.
+TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool has_unicode;
+    int32_t unicode;
+    Fixed vert_origin, vert_width;
+  };
+  const Case cases[] = {
+      {"the name's value", 65, true, 0x41, 0, 0},
+      {"another value than the name's", 65, true, 0x263A, 0, 0},
+      {"no value where the name gives one", 65, false, -1, 0, 0},
+      {"a value held by another character", 66, true, 0x42, 0, 0},
+      {"the name's value held by another character, none given", 66, false, -1, 0, 0},
+      {"a number without a name", 3, true, 0x1F600, 0, 0},
+      {"a number without a name and no value", 4, false, -1, 0, 0},
+      {"vertical offsets", 67, true, 0x43, U(-20), U(-145)},
+      {"a value of all ones", 68, true, -1, 0, 0},
+  };
+  // Entries of a character: tags, flags and numbers (objects only by their presence).
+  auto entries = [](ObjRef ch) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
+      const TagEntry e = TagDictEntryAt(ch, i);
+      out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
+    }
+    return out;
+  };
+  auto index = [](ObjRef font) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    const ObjRef map = FontGetUnicodeMap(font);
+    for (int32_t i = 0; i < DictGetCount(map); ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(map, i, &key, &value);
+      out.emplace_back(key, value);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    for (ObjRef font : {put, built}) {
+      // Another character already holds U+0042, the value of the name of 66.
+      PutLong(FontGetChar(font, 500, nullptr, true), kTagUnicode, 0, 0x42);
+    }
+    ReceivedCharStart start;
+    start.has_unicode = c.has_unicode;
+    start.unicode = c.unicode;
+    start.width = U(61.5);
+    start.vert_origin = c.vert_origin;
+    start.vert_width = c.vert_width;
+
+    bool created = false;
+    const ObjRef old_way = FontGetChar(put, c.number, &created, true);
+    ASSERT_TRUE(created);
+    if (c.has_unicode) {
+      PutLong(old_way, kTagUnicode, 0, c.unicode);
+    } else if (TagKnown(old_way, kTagUnicode)) {
+      RemoveTag(old_way, kTagUnicode);
+    }
+    PutReal(old_way, kTagWidth, 0, start.width);
+    if (c.vert_origin != 0) PutReal(old_way, kTagVertOrigin, 0, c.vert_origin);
+    if (c.vert_width != 0) PutReal(old_way, kTagVertWidth, 0, c.vert_width);
+
+    bool started = false;
+    created = false;
+    ReceivedCharParts parts;
+    const ObjRef new_way = FontGetReceivedChar(built, c.number, start, &created, &started, &parts);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
+    EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
+    EXPECT_NE(parts.path, kNullObject);
+    EXPECT_EQ(entries(new_way), entries(old_way));
+    EXPECT_EQ(index(built), index(put));
+    EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
+              EncodingVectorGet(TagObject(put, kTagEncoding), c.number));
+
+    // A character that is there already is handed back untouched.
+    const auto before = entries(new_way);
+    EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started, &parts), new_way);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(entries(new_way), before);
+    Release(put);
+    Release(built);
+  }
+}
+
+// Trimming a font drops the characters that hold nothing: no paths, the font's em as width
+// and no change counted; a character held elsewhere stays whatever it holds.
+TEST_F(FontTest, TrimmingDropsOnlyEmptyCharacters) {
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool path, other_width, dirty, held;
+    bool trimmed;
+  };
+  const Case cases[] = {
+      {"a path", 10, true, false, false, false, false},
+      {"nothing", 11, false, false, false, false, true},
+      {"another width", 12, false, true, false, false, false},
+      {"a counted change", 13, false, false, true, false, false},
+      {"nothing, held elsewhere", 14, false, false, false, true, false},
+      {"a path and another width", 15, true, true, false, false, false},
+  };
+  std::vector<ObjRef> held;
+  for (const Case& c : cases) {
+    const ObjRef ch = FontGetChar(font_, c.number, nullptr, true);
+    if (c.path) AddContour(ch, Square(0, 0, 10));
+    if (c.other_width) PutReal(ch, kTagWidth, 0, U(50));
+    CharMakeDirty(ch, c.dirty);
+    if (c.held) held.push_back(Retain(ch));
+    ObjRef font = kNullObject;
+    EXPECT_EQ(CharIsEmpty(ch, &font), c.trimmed || c.held) << c.what;
+    EXPECT_EQ(font, font_) << c.what;
+  }
+  Send(font_, kMsgTrimDict, font_);
+  for (const Case& c : cases) EXPECT_EQ(FontGetChar(font_, c.number, nullptr, false) == kNullObject, c.trimmed) << c.what;
+  for (ObjRef r : held) Release(r);
 }
 
 TEST_F(FontTest, EmZeroFromAFileIsRefused) {

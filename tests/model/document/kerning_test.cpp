@@ -2,6 +2,8 @@
 // (bands, lines, distances, mean widths, edge smoothing, the zone of an outline).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -159,6 +161,41 @@ TEST_F(KerningTest, PairsPutInOrderMakeTheTablePutsOneByOneMake) {
   PutPairsInOrder(table_, many);
   EXPECT_EQ(TableLayout(table_), TableLayout(reference));
   Release(reference);
+}
+
+// The pair sort must leave what a stable sort by pair order leaves: negative left characters
+// first, and entries of one pair in the order given (the amounts tell them apart), for runs
+// short and long and for keys that differ only in one part.
+TEST(KerningSort, SortsAsAStableSortInPairOrder) {
+  struct Run {
+    const char* what;
+    size_t count;
+    int32_t lefts;   // left characters drawn from [-lefts/4, lefts)
+    int32_t rights;  // right characters drawn from [0, rights)
+  };
+  const Run runs[] = {
+      {"short", 200, 40, 40},
+      {"long, many repeated pairs", 20000, 30, 30},
+      {"long, one left character", 5000, 1, 4000},
+      {"long, one right character", 5000, 3000, 1},
+      {"long, full range", 30000, 32768, 65536},
+  };
+  std::mt19937 random(7);
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::uniform_int_distribution<int32_t> left(-run.lefts / 4, run.lefts - 1), right(0, run.rights - 1);
+    std::vector<KerningEntry> entries;
+    for (size_t i = 0; i < run.count; ++i)
+      entries.push_back({KerningKey(left(random), right(random)), static_cast<Fixed>(i)});
+    std::vector<KerningEntry> expected = entries;
+    std::stable_sort(expected.begin(), expected.end(), PairOrderBefore);
+    SortPairsInOrder(entries);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(entries[i].key, expected[i].key) << "at " << i;
+      ASSERT_EQ(entries[i].amount, expected[i].amount) << "at " << i;
+    }
+  }
 }
 
 TEST(KernZoneTest, BandsOfCoordinates) {

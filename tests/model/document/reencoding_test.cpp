@@ -75,6 +75,31 @@ TEST_F(ReencodingTest, MappedFirstThenUnmappedAfterTheEnd) {
   Release(map);
 }
 
+// Character numbers near 0 are looked up in a table read from the code map; far beyond any
+// font's (140000 and more) they are asked of the map itself. Both ways renumber alike: mapped
+// characters first, a taken or -1 number and the unmapped ones after the encoding's end, and
+// the map learns the numbers the unmapped ones took.
+TEST_F(ReencodingTest, NumbersFarApartRenumberAsNumbersCloseTogether) {
+  const int16_t target = Encodings().roles.empty;
+  ASSERT_GT(target, 0);
+  const int32_t end = EncodingVectorLength(GetEncodingVector(target));
+  for (int32_t offset : {0, 140000}) {
+    SCOPED_TRACE(offset);
+    const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    for (int32_t n : {65, 66, 67, 68, 200, 300}) FontGetChar(font, offset + n, nullptr, true);
+    PutObject(font, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+    // 66 and 67 both map to 66: the second takes the next number after the end; 68 maps to -1.
+    const ObjRef map = NewCodeMap({{offset + 65, 70}, {offset + 66, 66}, {offset + 67, 66}, {offset + 68, -1}});
+    ReencodeFont(font, map, target);
+    EXPECT_EQ(Numbers(TagObject(font, kTagChars)), (std::set<int32_t>{66, 70, end, end + 1, end + 2, end + 3}));
+    EXPECT_EQ(TagLong(FontGetChar(font, end, nullptr, false), kTagCharNum), end);
+    EXPECT_EQ(Send(map, kMsgLLDictGet, offset + 200), end + 2);
+    EXPECT_EQ(Send(map, kMsgLLDictGet, offset + 300), end + 3);
+    Release(map);
+    Release(font);
+  }
+}
+
 TEST_F(ReencodingTest, MaximumNeverBelow256) {
   FontGetChar(font_, 3, nullptr, true);
   PutLong(font_, kTagMaxChars, 0, 10);
@@ -115,6 +140,46 @@ TEST_F(ReencodingTest, CodeMapsAndCountsForATarget) {
   Release(map);
   EXPECT_EQ(FontCodeCountForEncoding(font_, kOriginalEncodingSlot),
             EncodingVectorLength(TagObject(font_, kTagOriginalEncoding)));
+}
+
+// The code map built for a font against a target encoding is what asking code by code gives:
+// a code's Unicode value (the character's own, else its name's) looked up in the target
+// through the value's names, else the code's name; absent when neither is there.
+TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
+  // Characters with their names' values, values of their own, no value, and codes beyond 256.
+  const int32_t values[] = {-1, 0x41, 0xE9, 0x263A, 0x20AC, 0x3B1, 0x61};
+  // A dense encoding of the font's own: the characters' made-up names go into it.
+  PutObject(font_, kTagEncoding, kTagHandOver, CloneEncodingVector(Encodings().roles.empty));
+  for (int32_t n = 0; n < 400; ++n) {
+    const ObjRef ch = FontGetChar(font_, n, nullptr, true);
+    if (n % 5 == 0) PutLong(ch, kTagUnicode, 0, values[(n / 5) % 7]);
+    if (n % 11 == 0 && TagKnown(ch, kTagUnicode)) RemoveTag(ch, kTagUnicode);
+  }
+  const ObjRef own = TagObject(font_, kTagEncoding);
+  // A target naming a few of them: some found through their values, some through their names.
+  constexpr int16_t kTargetSlot = 997;
+  const ObjRef target = CloneEncodingVector(Encodings().roles.empty);
+  const char* names[] = {"A", "alpha", "Euro", "eacute", "a", "_299", "B", "uni263A"};
+  for (int32_t i = 0; i < 8; ++i) EncodingVectorPut(target, 10 + i, FindMName(kClassMName, names[i]));
+  SetEncodingSlot(target, kTargetSlot);
+  const ObjRef map = Retain(FontReencodeDict(font_, kTargetSlot));
+  int mapped = 0;
+  for (int32_t code = 0; code < EncodingVectorLength(own); ++code) {
+    const ObjRef name = EncodingVectorGet(own, code);
+    if (name == kNullObject || name == NotdefName()) continue;
+    const int32_t u = FontCodeGetUnicode(font_, code);
+    int32_t expected = u >= 0 ? EncodingCodeOfUnicode(u, kTargetSlot) : -1;
+    if (expected < 0) expected = EncodingCodeOfName(name, kTargetSlot);
+    const bool known = Send(map, kMsgLLDictKnown, code) != 0;
+    EXPECT_EQ(known, expected != -1) << "code " << code;
+    if (known && expected != -1) {
+      EXPECT_EQ(Send(map, kMsgLLDictGet, code), expected) << "code " << code;
+      ++mapped;
+    }
+  }
+  EXPECT_GT(mapped, 20);
+  Release(map);
+  SetEncodingSlot(kNullObject, kTargetSlot);
 }
 
 }  // namespace

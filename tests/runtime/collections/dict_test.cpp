@@ -4,6 +4,7 @@
 #include "collections_fixture.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/hash_dict.h"
+#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 
@@ -344,6 +345,41 @@ TEST_F(DictTest, FindAndPutBySendFollowTheClassMethods) {
   EXPECT_FALSE(DictKnownBySend(d, kMsgLLDictKnown, 9));
   DefineMethod(kClassLLDict, kMsgLLDictKnown, g_flatKnown);
   EXPECT_EQ(g_knownSends, 3);
+  SendFree(d);
+}
+
+// A table read from a dictionary answers as the dictionary's look-ups do, and is refused
+// (empty) for a dictionary whose keys go negative or past the limit, that is sorted another
+// way, or whose look-ups are answered by methods of its own.
+TEST_F(DictTest, TablesByKeyAnswerAsTheLookUps) {
+  ObjRef d = Make(kClassLLDict);
+  for (int32_t key : {9, 0, 4, 12}) DictPutBySend(d, kMsgLLDictPut, static_cast<uint32_t>(key), static_cast<uint32_t>(-key));
+  std::vector<int64_t> table;
+  ASSERT_TRUE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 12, &table));
+  ASSERT_EQ(table.size(), 13u);
+  for (int32_t key = 0; key <= 13; ++key) {
+    uint32_t value = 0;
+    const bool found = DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value);
+    const bool in_table = key < 13 && table[static_cast<size_t>(key)] != kDictTableAbsent;
+    EXPECT_EQ(in_table, found) << key;
+    if (found && in_table) EXPECT_EQ(table[static_cast<size_t>(key)], static_cast<int32_t>(value)) << key;
+  }
+  EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 11, &table));  // 12 is past the limit
+  EXPECT_TRUE(table.empty());
+
+  DictPutBySend(d, kMsgLLDictPut, static_cast<uint32_t>(-3), 30);
+  EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 100, &table));  // a negative key
+  Send(d, kMsgLLDictRemove, -3);
+  ASSERT_TRUE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 100, &table));
+
+  SetSortableMode(d, 1);  // descending keys
+  EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 100, &table));
+  SetSortableMode(d, 0);
+
+  g_flatKnown = MethodEntry(kClassLLDict, kMsgLLDictKnown);
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, CountingKnown);
+  EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 100, &table));
+  DefineMethod(kClassLLDict, kMsgLLDictKnown, g_flatKnown);
   SendFree(d);
 }
 
