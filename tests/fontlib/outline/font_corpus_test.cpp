@@ -254,5 +254,43 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryInstalledTrueTypeFontUnchanged
   EXPECT_GT(screened, 1000u);
 }
 
+// A one-master outline takes its own walk through the smoothness rules. Every glyph of a
+// cubic font must get the same groups there as when the same points are one master of
+// three, whichever master that is (the others hold a slanted copy, so they differ).
+TEST(FontCorpus, SmoothGroupsOfOneMasterAreThoseOfTheSameMasterAmongThree) {
+  auto glyphs = test::LoadGlyphOutlines(test::kCubicCorpusFont);
+  ASSERT_GT(glyphs.size(), 500u);
+  auto slanted = [](const SHORTPOINT& p) { return SHORTPOINT(RoundToInt(p.x + p.y * 0.3), p.y); };
+  size_t smooth = 0, axis = 0;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    CONTOUR& one = *glyphs[g];
+    for (int i = 0; i < one.nodeCount; ++i) one.GetNode(i)->SetFlags(one.GetNode(i)->Flags() | kNodeSmoothGroup);
+    one.ComputeSmoothFlags(0);
+    for (int real = 0; real < 3; ++real) {
+      CONTOUR three(3);
+      for (int i = 0; i < one.nodeCount; ++i) {
+        const NODE* node = one.GetNode(i);
+        NODE_BUFFER b;
+        b.SetFlags(static_cast<uint16_t>(node->Flags() & ~kNodeSmoothGroup));
+        for (int p = 0; p < node->PointCount(); ++p) {
+          for (int m = 0; m < 3; ++m) b.SetPoint(3, m == real ? node->Point(1, 0, p) : slanted(node->Point(1, 0, p)), m, p);
+        }
+        three.AppendNode(b);
+      }
+      three.ComputeSmoothFlags(real);
+      for (int i = 0; i < one.nodeCount; ++i) {
+        ASSERT_EQ(three.GetNode(i)->Flags(), one.GetNode(i)->Flags()) << "glyph " << g << " node " << i << " master " << real;
+      }
+    }
+    for (int i = 0; i < one.nodeCount; ++i) {
+      const uint16_t group = one.GetNode(i)->Flags() & kNodeSmoothGroup;
+      smooth += group == kNodeSmooth;
+      axis += group == kNodeAxisSmooth;
+    }
+  }
+  EXPECT_GT(smooth, 1000u);
+  EXPECT_GT(axis, 1000u);
+}
+
 }  // namespace
 }  // namespace fontlib
