@@ -23,9 +23,15 @@ NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
   if (node != nullptr) {
     const int held = node->PointCount();
     if (count < held) std::memset(node->Bytes() + 2, 0, static_cast<size_t>(NODE::SizeFor(flags, M) - 2));
-    for (int p = 0; p < count && p < held; ++p) {
-      SHORTPOINT s = pts[p].ToShortPoint();
-      for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
+    const int given = count < held ? count : held;
+    if (M == 1) {
+      // One master: the pairs follow each other.
+      for (int p = 0; p < given; ++p) node->SetPoint(1, pts[p].ToShortPoint(), 0, p);
+    } else {
+      for (int p = 0; p < given; ++p) {
+        SHORTPOINT s = pts[p].ToShortPoint();
+        for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
+      }
     }
   }
   lastWritten = node != nullptr ? target->nodeCount - 1 : -1;
