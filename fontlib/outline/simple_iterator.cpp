@@ -13,6 +13,7 @@ void SIMPLE_ITERATOR::SetTarget(CONTOUR* contour) {
   pending = false;
   lastWritten = -1;
   moveIndex = 0;
+  moveOffset = 0;
 }
 
 NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
@@ -61,9 +62,10 @@ void SIMPLE_ITERATOR::MoveTo(const POINT& p, int mark) {
     return;
   }
   uint16_t flags = static_cast<uint16_t>(kNodeMove | (mark & kNodeMark));
-  Append(flags, &p, 1);
+  const NODE* move = Append(flags, &p, 1);
   moveFlags = lastType = flags;
   moveIndex = target->nodeCount - 1;
+  moveOffset = move != nullptr ? reinterpret_cast<const uint8_t*>(move) - target->nodes : -1;
   current = pathStart = p;
 }
 
@@ -142,10 +144,12 @@ int SIMPLE_ITERATOR::Close() {
       !unmarked) {
     return 0;
   }
-  // Only a path closing on a cubic looks up its first segment, a walk through the contour.
-  NODE* first = moveIndex + 1 < target->nodeCount ? target->GetNode(moveIndex + 1) : nullptr;
+  // Only a path closing on a cubic looks up its move and first segment: the move is found by
+  // its offset, so the contour needs no node index while it is being built.
+  const int M = target->masters;
+  NODE* move = moveOffset >= 0 ? reinterpret_cast<NODE*>(target->nodes + moveOffset) : target->GetNode(moveIndex);
+  NODE* first = moveIndex + 1 < target->nodeCount && move != nullptr ? move->Next(M) : nullptr;
   if (first != nullptr && first->GetType() == kNodeCubic) {
-    const int M = target->masters;
     SHORTPOINT here = current.ToShortPoint();
     SHORTPOINT u = here.Difference(last->Point(M, 0, 2));
     SHORTPOINT v = first->Point(M, 0, 1).Difference(here);
@@ -156,7 +160,6 @@ int SIMPLE_ITERATOR::Close() {
       } else if (LengthSquared64(u) >= 2 && LengthSquared64(v) >= 2) {
         group = kNodeSmooth;
       }
-      NODE* move = target->GetNode(moveIndex);
       last->SetFlags(last->Flags() | group);
       if (move != nullptr) move->SetFlags(move->Flags() | group);
     }

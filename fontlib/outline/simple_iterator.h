@@ -43,6 +43,7 @@ class SIMPLE_ITERATOR : public CONTOUR_ITERATOR {
   uint16_t moveFlags = kNodeMove;
   int32_t lastWritten = -1;  // index of the last node written, -1 when forgotten
   int32_t moveIndex = 0;
+  int64_t moveOffset = 0;  // byte offset of the node at moveIndex, -1 when not known
   bool pending = false;  // the last quadratic ended at an implied midpoint
   SHORTSPLINE lastQuad;
 };
