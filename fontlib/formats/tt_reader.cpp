@@ -226,6 +226,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
     if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
+    // Outlines are built without smooth groups; they are computed here, once per glyph.
     if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
@@ -342,6 +343,8 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
   if (points.empty()) return glyph.release();
   if (!fitter_) fitter_ = std::make_unique<QUAD_RUN_FITTER>(nullptr);
   SIMPLE_ITERATOR out(glyph.get());
+  // Every outline read gets its smooth groups computed afresh from its points.
+  out.markSmoothJoins = false;
   out.Begin();
   // Contours end where their end points say; the first end out of order or out of range
   // ends the outline.

@@ -99,7 +99,7 @@ void SIMPLE_ITERATOR::CurveTo(const CURVE& c) {
       return;
     }
   }
-  NODE* last = LastWritten();
+  NODE* last = markSmoothJoins ? LastWritten() : nullptr;
   if (last != nullptr && last->GetType() == kNodeCubic) {
     const int M = target->masters;
     SHORTPOINT end = last->Point(M, 0, 0);
@@ -139,7 +139,7 @@ int SIMPLE_ITERATOR::Close() {
     lastWritten = -1;
     return 0;
   }
-  NODE* last = LastWritten();
+  NODE* last = markSmoothJoins ? LastWritten() : nullptr;
   if (target->nodeCount <= 1 || last == nullptr || last->GetType() != kNodeCubic || !current.IsEqual(pathStart) ||
       !unmarked) {
     return 0;

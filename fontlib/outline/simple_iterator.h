@@ -31,6 +31,9 @@ class SIMPLE_ITERATOR : public CONTOUR_ITERATOR {
 
   CONTOUR* Target() const { return target; }
   bool dropDegenerate = true;
+  // Off: no smooth joins are worked out while appending (the groups of cubic joins and
+  // closing curves); for a caller that computes the target's groups afresh afterwards.
+  bool markSmoothJoins = true;
 
  protected:
   NODE* Append(uint16_t flags, const POINT* pts, int count);
