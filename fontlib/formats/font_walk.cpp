@@ -158,9 +158,9 @@ void WalkContour(const CONTOUR* contour, zt2qlm_transfer* receiver) {
     const_cast<CONTOUR*>(contour)->Iterate(&convert, 0, 0, 0);
     contour = cubic.get();
   }
-  for (int32_t i = 0; i < contour->nodeCount; ++i) {
-    const NODE* node = contour->GetNode(i);
-    if (!node) break;
+  // The nodes in order, one step from each to the next: the walk needs no node index.
+  const NODE* node = contour->GetNode(0);
+  for (int32_t i = 0; i < contour->nodeCount && node != nullptr; ++i, node = node->Next(contour->masters)) {
     switch (node->GetType()) {
       case kNodeMove: {
         SHORTPOINT p = node->Point(1, 0, 0);

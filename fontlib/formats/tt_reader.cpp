@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,13 @@ std::string TextOf(const truetype::TTNameRecord* record) {
   return bytes::WideToUtf8(record->GetText());
 }
 
-// Walks one closed contour that starts on an on-curve point, into quadratic nodes or cubics.
-void EmitContour(SIMPLE_ITERATOR& out, const std::vector<truetype::TTPoint>& points, bool cubic) {
+// Walks one closed contour that starts on an on-curve point, into quadratic nodes or cubics
+// through the reader's one run fitter.
+void EmitContour(SIMPLE_ITERATOR& out, QUAD_RUN_FITTER& fitter, std::span<const truetype::TTPoint> points, bool cubic) {
   auto at = [](const truetype::TTPoint& p) { return POINT(p.x, p.y); };
   auto on = [](const truetype::TTPoint& p) { return (p.flags & 1) != 0; };
   if (cubic) {
-    QUAD_RUN_FITTER fitter(&out);
+    fitter.target = &out;
     fitter.Start(at(points[0]), 0);
     for (size_t i = 1; i < points.size(); ++i) fitter.AddPoint(at(points[i]), on(points[i]));
     fitter.Finish();
@@ -98,32 +100,25 @@ void EmitContour(SIMPLE_ITERATOR& out, const std::vector<truetype::TTPoint>& poi
   out.Close();
 }
 
-// The points of each contour rotated to start on an on-curve point; a contour without one
-// gets the midpoint of its first and last point in front.
-std::vector<std::vector<truetype::TTPoint>> Contours(const std::vector<truetype::TTPoint>& points, const std::vector<uint16_t>& ends,
-                                                     bool reversed) {
-  std::vector<std::vector<truetype::TTPoint>> contours;
-  size_t first = 0;
-  for (uint16_t end : ends) {
-    if (end >= points.size() || end < first) break;
-    std::vector<truetype::TTPoint> c(points.begin() + static_cast<long>(first), points.begin() + end + 1);
-    first = size_t{end} + 1;
-    if (reversed) std::reverse(c.begin() + 1, c.end());
-    auto k = std::find_if(c.begin(), c.end(), [](const truetype::TTPoint& p) { return p.flags & 1; });
-    if (k == c.end()) {
-      if (c.size() >= 2) {
-        truetype::TTPoint middle;
-        middle.flags = 1;
-        middle.x = static_cast<int16_t>((c.front().x + c.back().x) / 2);
-        middle.y = static_cast<int16_t>((c.front().y + c.back().y) / 2);
-        c.insert(c.begin(), middle);
-      }
-    } else {
-      std::rotate(c.begin(), k, c.end());
+// Puts one contour's points into `c`, rotated to start on an on-curve point; a contour
+// without one gets the midpoint of its first and last point in front. False when it has
+// fewer than two points and is left out.
+bool ContourFrom(std::span<const truetype::TTPoint> points, bool reversed, std::vector<truetype::TTPoint>& c) {
+  c.assign(points.begin(), points.end());
+  if (reversed) std::reverse(c.begin() + 1, c.end());
+  auto k = std::find_if(c.begin(), c.end(), [](const truetype::TTPoint& p) { return p.flags & 1; });
+  if (k == c.end()) {
+    if (c.size() >= 2) {
+      truetype::TTPoint middle;
+      middle.flags = 1;
+      middle.x = static_cast<int16_t>((c.front().x + c.back().x) / 2);
+      middle.y = static_cast<int16_t>((c.front().y + c.back().y) / 2);
+      c.insert(c.begin(), middle);
     }
-    if (c.size() >= 2) contours.push_back(std::move(c));
+  } else {
+    std::rotate(c.begin(), k, c.end());
   }
-  return contours;
+  return c.size() >= 2;
 }
 
 }  // namespace
@@ -231,6 +226,7 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
     if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
+    // Outlines are built without smooth groups; they are computed here, once per glyph.
     if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
@@ -332,18 +328,34 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     delete glyph->components;
     glyph->components = nullptr;
   }
-  TTGLYPH flat(*source);
-  // Components come as they stand in the master being read.
-  if (flat.GetKind() == truetype::kGlyphComposite) flat.Decompose([this](uint16_t part) { return GlyphAt(part); });
+  // Components come as they stand in the master being read; a simple glyph is read as it is.
+  std::optional<TTGLYPH> decomposed;
+  TTGLYPH* flat = source;
+  if (source->GetKind() == truetype::kGlyphComposite) {
+    decomposed.emplace(*source);
+    decomposed->Decompose([this](uint16_t part) { return GlyphAt(part); });
+    flat = &*decomposed;
+  }
   // One point buffer for every glyph of the font.
   pointBuffer_.resize(static_cast<size_t>(kMaxPoints));
-  const int32_t n = flat.GetScaledPoints(pointBuffer_.data(), kMaxPoints, font->info.unitsPerEm);
-  const std::vector<truetype::TTPoint> points(pointBuffer_.begin(), pointBuffer_.begin() + std::max(n, 0));
+  const int32_t n = flat->GetScaledPoints(pointBuffer_.data(), kMaxPoints, font->info.unitsPerEm);
+  const std::span<const truetype::TTPoint> points(pointBuffer_.data(), static_cast<size_t>(std::max(n, 0)));
   if (points.empty()) return glyph.release();
+  if (!fitter_) fitter_ = std::make_unique<QUAD_RUN_FITTER>(nullptr);
   SIMPLE_ITERATOR out(glyph.get());
+  // Every outline read gets its smooth groups computed afresh from its points.
+  out.markSmoothJoins = false;
   out.Begin();
-  for (const auto& contour : Contours(points, flat.endPoints, (options & kTTReversed) != 0)) {
-    EmitContour(out, contour, (options & kTTCubic) != 0);
+  // Contours end where their end points say; the first end out of order or out of range
+  // ends the outline.
+  size_t first = 0;
+  for (uint16_t end : flat->endPoints) {
+    if (end >= points.size() || end < first) break;
+    const std::span<const truetype::TTPoint> slice = points.subspan(first, size_t{end} + 1 - first);
+    first = size_t{end} + 1;
+    if (ContourFrom(slice, (options & kTTReversed) != 0, contourBuffer_)) {
+      EmitContour(out, *fitter_, contourBuffer_, (options & kTTCubic) != 0);
+    }
   }
   out.End();
   return glyph.release();

@@ -26,6 +26,7 @@ namespace fontlib {
 class FONT;
 class GLYPH;
 class NAMETABLE;
+class QUAD_RUN_FITTER;
 
 // Options of TrueTypeReader::ReadFont.
 enum : uint32_t {
@@ -103,6 +104,8 @@ class TrueTypeReader {
   std::unique_ptr<truetype::TTF_FILE_RAM> stream_;
   std::unique_ptr<truetype::TTF> model_;
   std::vector<truetype::TTPoint> pointBuffer_;
+  std::vector<truetype::TTPoint> contourBuffer_;  // the contour being converted
+  std::unique_ptr<QUAD_RUN_FITTER> fitter_;       // one run fitter, and its point list, for every contour
   double scale_ = 1.0;
   uint16_t fileUnitsPerEm_ = 1000;
   const NAMETABLE* names_ = nullptr;  // while the character map is read

@@ -182,8 +182,15 @@ void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
     }
     uint32_t end = static_cast<uint32_t>(std::min<size_t>(chosen->map.size(), kLastBmpCode + 1));
     if (!converted.empty() || chosen->GetFormat() == 12) end = kLastBmpCode + 1;
+    // The codes in order; a subtable held as a glyph by code list (most are) is scanned for
+    // the codes it maps, others are asked code by code.
+    const uint16_t* byCode = !converted.empty() ? converted.data() : chosen->GetFormat() != 12 ? chosen->map.data() : nullptr;
     for (uint32_t c = 0; c < end; ++c) {
-      const uint32_t glyph = !converted.empty() ? converted[c] : GlyphOfCode(*chosen, c);
+      if (byCode != nullptr) {
+        c = static_cast<uint32_t>(std::find_if(byCode + c, byCode + end, [](uint16_t g) { return g != 0; }) - byCode);
+        if (c == end) break;
+      }
+      const uint32_t glyph = byCode != nullptr ? byCode[c] : GlyphOfCode(*chosen, c);
       if (glyph == 0) continue;
       int32_t u = static_cast<int32_t>(c);
       if (codes == Codes::kMacRoman) u = c < 256 && macRoman != nullptr && !NoCharacter(macRoman->unicode[c]) ? macRoman->unicode[c] : -1;

@@ -216,7 +216,8 @@ NODE* CONTOUR::AppendNode(const NODE* node) {
 NODE* CONTOUR::AppendNodeSpace(uint16_t flags) {
   if ((flags & 0x0F) > kMaxNodePoints) return nullptr;
   int32_t size = NODE::SizeFor(flags, masters);
-  GrowBuffer(size);
+  // Most appends fit the block as it is; only the others go through the growth rules.
+  if (static_cast<int64_t>(allocatedBytes) < static_cast<int64_t>(usedBytes) + size) GrowBuffer(size);
   if (status != kContourOk) return nullptr;
   NODE* node = reinterpret_cast<NODE*>(nodes + usedBytes);
   node->SetFlags(flags);

@@ -12,16 +12,18 @@ inline SHORTPOINT P(const NODE* node, int masters, int m, int p) {
 
 void SetGroup(NODE* node, uint16_t group) { node->SetFlags(node->Flags() | group); }
 
-}  // namespace
-
-void CONTOUR::ComputeSmoothFlags(int32_t m) {
-  if (m < 0 || m >= masters || nodeCount == 0) return;
-  const int count = nodeCount;
-  const int M = masters;
+// The walk behind ComputeSmoothFlags. kFixedMasters > 0 is the contour's master count known
+// when compiled (the common single-master outline, where master m is 0), so that the node
+// steps and point offsets fold to constants; 0 reads the count from the contour.
+template <int kFixedMasters>
+void ComputeSmoothGroups(CONTOUR& contour, int32_t master) {
+  const int count = contour.nodeCount;
+  const int M = kFixedMasters > 0 ? kFixedMasters : contour.masters;
+  const int m = kFixedMasters == 1 ? 0 : master;
   // One walk along the buffer: the neighbours a node's rule needs are the node before it,
   // the node after it (the first node after the last), and its path's move node with the
   // node that follows the move.
-  NODE* const firstNode = GetNode(0);
+  NODE* const firstNode = contour.GetNode(0);
   NODE* move = nullptr;
   NODE* afterMove = nullptr;
   NODE* previous = nullptr;
@@ -81,6 +83,17 @@ void CONTOUR::ComputeSmoothFlags(int32_t m) {
     node = next;
   }
   finishPath(previous);
+}
+
+}  // namespace
+
+void CONTOUR::ComputeSmoothFlags(int32_t m) {
+  if (m < 0 || m >= masters || nodeCount == 0) return;
+  if (masters == 1) {
+    ComputeSmoothGroups<1>(*this, m);
+  } else {
+    ComputeSmoothGroups<0>(*this, m);
+  }
 }
 
 int CONTOUR::UpdateSmoothFlag(int32_t m, int32_t i) {

@@ -8,13 +8,6 @@ DPOINT SHORTPOINT::UnitVector() const {
   return DPOINT(x / l, y / l);
 }
 
-int SHORTPOINT::IsNearlyParallel(const SHORTPOINT& a, const SHORTPOINT& b) {
-  int64_t cross = static_cast<int64_t>(a.x) * b.y - static_cast<int64_t>(a.y) * b.x;
-  if (cross < 0) cross = -cross;
-  auto abs16 = [](int16_t v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); };
-  return 2 * cross < abs16(a.x) + abs16(a.y) + abs16(b.x) + abs16(b.y);
-}
-
 SHORTPOINT SHORTPOINT::ScaleAbout(const DPOINT& f, const DPOINT& c) const {
   return SHORTPOINT(RoundToInt(c.x + (x - c.x) * f.x), RoundToInt(c.y + (y - c.y) * f.y));
 }

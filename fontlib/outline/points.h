@@ -44,7 +44,13 @@ struct SHORTPOINT {
   }
   DPOINT UnitVector() const;
   // Nearly on one line: 2*|cross| < |a.x| + |a.y| + |b.x| + |b.y| (the sense does not matter).
-  static int IsNearlyParallel(const SHORTPOINT& a, const SHORTPOINT& b);
+  // Inline: the smoothness rules ask it for every join.
+  static int IsNearlyParallel(const SHORTPOINT& a, const SHORTPOINT& b) {
+    int64_t cross = static_cast<int64_t>(a.x) * b.y - static_cast<int64_t>(a.y) * b.x;
+    if (cross < 0) cross = -cross;
+    auto abs16 = [](int16_t v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); };
+    return 2 * cross < abs16(a.x) + abs16(a.y) + abs16(b.x) + abs16(b.y);
+  }
   SHORTPOINT ScaleAbout(const DPOINT& factors, const DPOINT& centre) const;
   SHORTPOINT SkewAbout(const DPOINT& factors, const DPOINT& centre) const;
   // sc holds (sin, cos) of the angle.

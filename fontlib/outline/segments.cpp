@@ -243,6 +243,23 @@ QUADCOEFFS CURVE::InflectionCoefficients() const {
 
 int CURVE::IsStraight() const {
   if (p0.IsEqual(p3)) return 0;
+  // Most curves leave the chord at once: a control point more than two units off the chord's
+  // line (four in the doubled coordinates of the chord test below, which accepts one) makes
+  // the curve not straight. The cross product is exact for coordinates below 2^20; others
+  // go to the chord test alone.
+  constexpr int32_t kLimit = int32_t{1} << 20;
+  auto small = [](const POINT& p) { return p.x > -kLimit && p.x < kLimit && p.y > -kLimit && p.y < kLimit; };
+  if (small(p0) && small(p3)) {
+    const int64_t dx = int64_t{p3.x} - p0.x, dy = int64_t{p3.y} - p0.y;
+    const double fourLength2 = 4 * static_cast<double>(dx * dx + dy * dy);
+    // Off the line by more than two: cross^2 > 4 * length^2.
+    auto clearlyOff = [&](const POINT& c) {
+      if (!small(c)) return false;
+      const double cross = static_cast<double>(dx * (int64_t{c.y} - p0.y) - dy * (int64_t{c.x} - p0.x));
+      return cross * cross > fourLength2;
+    };
+    if (clearlyOff(p1) || clearlyOff(p2)) return 0;
+  }
   VECTOR chord(p0.Scale(2), p3.Scale(2));
   HITQUERY query;
   query.Init(p1.Scale(2), 1);

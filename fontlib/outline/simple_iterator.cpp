@@ -13,6 +13,7 @@ void SIMPLE_ITERATOR::SetTarget(CONTOUR* contour) {
   pending = false;
   lastWritten = -1;
   moveIndex = 0;
+  moveOffset = 0;
 }
 
 NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
@@ -23,9 +24,15 @@ NODE* SIMPLE_ITERATOR::Append(uint16_t flags, const POINT* pts, int count) {
   if (node != nullptr) {
     const int held = node->PointCount();
     if (count < held) std::memset(node->Bytes() + 2, 0, static_cast<size_t>(NODE::SizeFor(flags, M) - 2));
-    for (int p = 0; p < count && p < held; ++p) {
-      SHORTPOINT s = pts[p].ToShortPoint();
-      for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
+    const int given = count < held ? count : held;
+    if (M == 1) {
+      // One master: the pairs follow each other.
+      for (int p = 0; p < given; ++p) node->SetPoint(1, pts[p].ToShortPoint(), 0, p);
+    } else {
+      for (int p = 0; p < given; ++p) {
+        SHORTPOINT s = pts[p].ToShortPoint();
+        for (int m = 0; m < M; ++m) node->SetPoint(M, s, m, p);
+      }
     }
   }
   lastWritten = node != nullptr ? target->nodeCount - 1 : -1;
@@ -55,9 +62,10 @@ void SIMPLE_ITERATOR::MoveTo(const POINT& p, int mark) {
     return;
   }
   uint16_t flags = static_cast<uint16_t>(kNodeMove | (mark & kNodeMark));
-  Append(flags, &p, 1);
+  const NODE* move = Append(flags, &p, 1);
   moveFlags = lastType = flags;
   moveIndex = target->nodeCount - 1;
+  moveOffset = move != nullptr ? reinterpret_cast<const uint8_t*>(move) - target->nodes : -1;
   current = pathStart = p;
 }
 
@@ -91,7 +99,7 @@ void SIMPLE_ITERATOR::CurveTo(const CURVE& c) {
       return;
     }
   }
-  NODE* last = LastWritten();
+  NODE* last = markSmoothJoins ? LastWritten() : nullptr;
   if (last != nullptr && last->GetType() == kNodeCubic) {
     const int M = target->masters;
     SHORTPOINT end = last->Point(M, 0, 0);
@@ -131,15 +139,17 @@ int SIMPLE_ITERATOR::Close() {
     lastWritten = -1;
     return 0;
   }
-  NODE* last = LastWritten();
+  NODE* last = markSmoothJoins ? LastWritten() : nullptr;
   if (target->nodeCount <= 1 || last == nullptr || last->GetType() != kNodeCubic || !current.IsEqual(pathStart) ||
       !unmarked) {
     return 0;
   }
-  // Only a path closing on a cubic looks up its first segment, a walk through the contour.
-  NODE* first = moveIndex + 1 < target->nodeCount ? target->GetNode(moveIndex + 1) : nullptr;
+  // Only a path closing on a cubic looks up its move and first segment: the move is found by
+  // its offset, so the contour needs no node index while it is being built.
+  const int M = target->masters;
+  NODE* move = moveOffset >= 0 ? reinterpret_cast<NODE*>(target->nodes + moveOffset) : target->GetNode(moveIndex);
+  NODE* first = moveIndex + 1 < target->nodeCount && move != nullptr ? move->Next(M) : nullptr;
   if (first != nullptr && first->GetType() == kNodeCubic) {
-    const int M = target->masters;
     SHORTPOINT here = current.ToShortPoint();
     SHORTPOINT u = here.Difference(last->Point(M, 0, 2));
     SHORTPOINT v = first->Point(M, 0, 1).Difference(here);
@@ -150,7 +160,6 @@ int SIMPLE_ITERATOR::Close() {
       } else if (LengthSquared64(u) >= 2 && LengthSquared64(v) >= 2) {
         group = kNodeSmooth;
       }
-      NODE* move = target->GetNode(moveIndex);
       last->SetFlags(last->Flags() | group);
       if (move != nullptr) move->SetFlags(move->Flags() | group);
     }

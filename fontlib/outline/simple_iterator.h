@@ -31,6 +31,9 @@ class SIMPLE_ITERATOR : public CONTOUR_ITERATOR {
 
   CONTOUR* Target() const { return target; }
   bool dropDegenerate = true;
+  // Off: no smooth joins are worked out while appending (the groups of cubic joins and
+  // closing curves); for a caller that computes the target's groups afresh afterwards.
+  bool markSmoothJoins = true;
 
  protected:
   NODE* Append(uint16_t flags, const POINT* pts, int count);
@@ -43,6 +46,7 @@ class SIMPLE_ITERATOR : public CONTOUR_ITERATOR {
   uint16_t moveFlags = kNodeMove;
   int32_t lastWritten = -1;  // index of the last node written, -1 when forgotten
   int32_t moveIndex = 0;
+  int64_t moveOffset = 0;  // byte offset of the node at moveIndex, -1 when not known
   bool pending = false;  // the last quadratic ended at an implied midpoint
   SHORTSPLINE lastQuad;
 };

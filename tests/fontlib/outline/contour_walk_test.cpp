@@ -190,6 +190,31 @@ TEST(SimpleIterator, SmoothClosingCurveMarksTheMove) {
   EXPECT_EQ(rebuilt.GetNode(1)->Flags() & kNodeSmoothGroup, kNodeAxisSmooth);  // vertical tangent
 }
 
+// The closing rule finds the move of the path being closed, not the contour's first one, for
+// any master count and after the contour's block has moved to grow (many lines in between).
+TEST(SimpleIterator, SmoothClosingCurveMarksTheMoveOfALaterPath) {
+  for (int masters : {1, 2}) {
+    for (int lines : {0, 900}) {
+      CONTOUR target(masters);
+      SIMPLE_ITERATOR simple(&target);
+      simple.MoveTo(POINT(0, 0), 0);
+      simple.CurveTo(CURVE(POINT(0, 0), POINT(200, 0), POINT(400, 100), POINT(500, 500)));
+      simple.LineTo(POINT(0, 500));
+      simple.Close();
+      const int move = target.nodeCount;
+      simple.MoveTo(POINT(1000, 0), 0);
+      simple.CurveTo(CURVE(POINT(1000, 0), POINT(1050, 0), POINT(1100, 50), POINT(1100, 100)));
+      for (int i = 0; i < lines; ++i) simple.LineTo(POINT(1100 + (i % 2) * 10, 101 + i));
+      simple.CurveTo(CURVE(POINT(1100, 100 + lines), POINT(1100, 250 + lines), POINT(950, 0), POINT(1000, 0)));
+      simple.Close();
+      ASSERT_EQ(target.nodeCount, move + 3 + lines) << masters << " " << lines;
+      EXPECT_EQ(target.GetNode(move)->Flags() & kNodeSmoothGroup, kNodeAxisSmooth) << masters << " " << lines;
+      EXPECT_EQ(target.GetNode(target.nodeCount - 1)->Flags() & kNodeSmoothGroup, kNodeAxisSmooth) << masters << " " << lines;
+      EXPECT_EQ(target.GetNode(0)->Flags() & kNodeSmoothGroup, 0) << masters << " " << lines;
+    }
+  }
+}
+
 TEST(BarIterator, ExtentOfStraightSegmentsAtAHeight) {
   CONTOUR square(1);
   Move(square, 0, 0);

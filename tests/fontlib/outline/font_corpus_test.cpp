@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -252,6 +253,74 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryInstalledTrueTypeFontUnchanged
   std::printf("[corpus] %zu fonts, %zu TrueType contours, %zu whole runs screened out\n", fonts.size(), contours,
               screened);
   EXPECT_GT(screened, 1000u);
+}
+
+// A reader that computes a glyph's smooth groups after building it has the rebuilding visitor
+// skip them while appending. Every glyph of a TrueType font, converted to cubics both ways,
+// must come out byte for byte the same once the groups are computed.
+TEST(FontCorpus, OutlinesBuiltWithoutSmoothJoinsMatchOnceGroupsAreComputed) {
+  const auto glyphs = test::LoadQuadraticContours("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(glyphs.size(), 3000u);
+  size_t grouped = 0;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    CONTOUR built[2] = {CONTOUR(1), CONTOUR(1)};
+    for (int skip = 0; skip < 2; ++skip) {
+      SIMPLE_ITERATOR out(&built[skip]);
+      out.markSmoothJoins = skip == 0;
+      QUAD_RUN_FITTER fitter(&out);
+      out.Begin();
+      for (const test::QuadraticContour& points : glyphs[g]) {
+        fitter.Start(points[0].first, 0);
+        for (size_t i = 1; i < points.size(); ++i) fitter.AddPoint(points[i].first, points[i].second);
+        fitter.Finish();
+      }
+      out.End();
+      built[skip].ComputeSmoothFlags(0);
+    }
+    ASSERT_EQ(built[0].nodeCount, built[1].nodeCount) << "glyph " << g;
+    ASSERT_EQ(built[0].usedBytes, built[1].usedBytes) << "glyph " << g;
+    if (built[0].usedBytes > 0) ASSERT_EQ(std::memcmp(built[0].nodes, built[1].nodes, built[0].usedBytes), 0) << "glyph " << g;
+    for (int i = 0; i < built[0].nodeCount; ++i) grouped += (built[0].GetNode(i)->Flags() & kNodeSmoothGroup) != 0;
+  }
+  EXPECT_GT(grouped, 10000u);
+}
+
+// A one-master outline takes its own walk through the smoothness rules. Every glyph of a
+// cubic font must get the same groups there as when the same points are one master of
+// three, whichever master that is (the others hold a slanted copy, so they differ).
+TEST(FontCorpus, SmoothGroupsOfOneMasterAreThoseOfTheSameMasterAmongThree) {
+  auto glyphs = test::LoadGlyphOutlines(test::kCubicCorpusFont);
+  ASSERT_GT(glyphs.size(), 500u);
+  auto slanted = [](const SHORTPOINT& p) { return SHORTPOINT(RoundToInt(p.x + p.y * 0.3), p.y); };
+  size_t smooth = 0, axis = 0;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    CONTOUR& one = *glyphs[g];
+    for (int i = 0; i < one.nodeCount; ++i) one.GetNode(i)->SetFlags(one.GetNode(i)->Flags() | kNodeSmoothGroup);
+    one.ComputeSmoothFlags(0);
+    for (int real = 0; real < 3; ++real) {
+      CONTOUR three(3);
+      for (int i = 0; i < one.nodeCount; ++i) {
+        const NODE* node = one.GetNode(i);
+        NODE_BUFFER b;
+        b.SetFlags(static_cast<uint16_t>(node->Flags() & ~kNodeSmoothGroup));
+        for (int p = 0; p < node->PointCount(); ++p) {
+          for (int m = 0; m < 3; ++m) b.SetPoint(3, m == real ? node->Point(1, 0, p) : slanted(node->Point(1, 0, p)), m, p);
+        }
+        three.AppendNode(b);
+      }
+      three.ComputeSmoothFlags(real);
+      for (int i = 0; i < one.nodeCount; ++i) {
+        ASSERT_EQ(three.GetNode(i)->Flags(), one.GetNode(i)->Flags()) << "glyph " << g << " node " << i << " master " << real;
+      }
+    }
+    for (int i = 0; i < one.nodeCount; ++i) {
+      const uint16_t group = one.GetNode(i)->Flags() & kNodeSmoothGroup;
+      smooth += group == kNodeSmooth;
+      axis += group == kNodeAxisSmooth;
+    }
+  }
+  EXPECT_GT(smooth, 1000u);
+  EXPECT_GT(axis, 1000u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 
 #include "fontlib/outline/segments.h"
 #include "tests/fontlib/outline/curve_builder.h"
@@ -156,6 +158,55 @@ TEST(Curve, IsStraight) {
       {C(0, 0, 1, 10, 2, 20, 3, 30), 1},    // the vertical counterpart
   };
   for (const auto& k : cases) EXPECT_EQ(k.c.IsStraight(), k.straight) << k.c.p2.x << "," << k.c.p2.y;
+}
+
+// The straightness test as the chord test alone decides it, without the early answer for
+// controls far off the chord line.
+int ChordTestIsStraight(const CURVE& c) {
+  if (c.p0.IsEqual(c.p3)) return 0;
+  VECTOR chord(c.p0.Scale(2), c.p3.Scale(2));
+  HITQUERY query;
+  query.Init(c.p1.Scale(2), 1);
+  if (!chord.HitTest(query)) return 0;
+  query.Init(c.p2.Scale(2), 1);
+  if (!chord.HitTest(query)) return 0;
+  int64_t dx = std::llabs(int64_t(c.p3.x) - c.p0.x), dy = std::llabs(int64_t(c.p3.y) - c.p0.y);
+  if (dx > dy) {
+    if (c.p1.y == c.p0.y && c.p2.y == c.p3.y) return c.p0.y == c.p3.y;
+    return c.p1.y != c.p0.y && c.p2.y != c.p3.y;
+  }
+  if (c.p1.x == c.p0.x && c.p2.x == c.p3.x) return c.p0.x == c.p3.x;
+  return c.p1.x != c.p0.x && c.p2.x != c.p3.x;
+}
+
+// Controls from on the chord to a few units off it, before, along and beyond it, on short
+// and long chords and on coordinates too large for the early answer: the answer is the
+// chord test's every time.
+TEST(Curve, IsStraightAnswersAsTheChordTest) {
+  std::mt19937 random(20261215);
+  size_t straight = 0, total = 0;
+  for (int32_t range : {40, 3000, 30000, 1 << 22}) {
+    std::uniform_int_distribution<int32_t> coordinate(-range, range);
+    std::uniform_real_distribution<double> along(-0.3, 1.3), off(-7.0, 7.0);
+    for (int n = 0; n < 20000; ++n) {
+      const POINT p0(coordinate(random), coordinate(random)), p3(coordinate(random), coordinate(random));
+      const double dx = p3.x - p0.x, dy = p3.y - p0.y, length = std::hypot(dx, dy);
+      if (length == 0) continue;
+      auto control = [&]() {
+        const double t = along(random), e = off(random) * (n % 4 == 0 ? 0.1 : 1.0);
+        return POINT(static_cast<int32_t>(std::lround(p0.x + t * dx - e * dy / length)),
+                     static_cast<int32_t>(std::lround(p0.y + t * dy + e * dx / length)));
+      };
+      const CURVE c(p0, control(), control(), p3);
+      const int expected = ChordTestIsStraight(c);
+      ASSERT_EQ(c.IsStraight(), expected) << c.p0.x << "," << c.p0.y << " " << c.p1.x << "," << c.p1.y << " " << c.p2.x
+                                          << "," << c.p2.y << " " << c.p3.x << "," << c.p3.y;
+      straight += expected;
+      ++total;
+    }
+  }
+  EXPECT_GT(straight, 2000u);
+  EXPECT_LT(straight, total / 2);
 }
 
 TEST(Vector, IntersectIncludesEndsAndRejectsParallels) {
