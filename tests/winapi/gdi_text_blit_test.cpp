@@ -187,6 +187,36 @@ TEST_F(GdiText, OpaqueBackgroundsAndEscapement) {
   DeleteObject(turned);
 }
 
+// Text blended into what is under it, exactly: runs of every length (the coverage box a few
+// pixels to a few hundred wide), runs cut by the canvas edges and a clipping rectangle, a
+// two-pixel run, mono glyphs, a coloured text over coloured ground, underline and a turned run.
+TEST_F(GdiText, BlendedTextMatchesItsPictureExactly) {
+  HDC dc = canvas_.dc();
+  canvas_.Fill(RGB(200, 230, 250));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(120, 10, 40));
+  TextOutW(dc, 3, 2, u"i", 1);
+  TextOutW(dc, 12, 2, u"Wq", 2);
+  TextOutW(dc, 40, 2, u"The quick brown fox jumps over", 30);
+  TextOutW(dc, -6, 22, u"edges", 5);
+  TextOutW(dc, 170, 22, u"cut at the right", 16);
+  TextOutW(dc, 60, 112, u"bottom", 6);
+  const RECT clip{70, 40, 111, 52};
+  ExtTextOutW(dc, 64, 38, ETO_CLIPPED, &clip, u"clipped on all sides", 20, nullptr);
+  HFONT mono = CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 1, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  SelectObject(dc, mono);
+  SetTextColor(dc, RGB(0, 128, 0));
+  TextOutW(dc, 5, 60, u"mono, underlined 0123", 21);
+  HFONT turned = CreateFontW(-12, 0, 450, 450, FW_NORMAL, 0, 0, 1, 0, 0, 0, 0, 0, u"DejaVu Sans");
+  SelectObject(dc, turned);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutW(dc, 120, 115, u"slanting up", 11);
+  SelectObject(dc, font_);
+  DeleteObject(mono);
+  DeleteObject(turned);
+  ExpectGolden(canvas_, "blended_text");
+}
+
 // Fonts of one description share one instance; any field that differs gives another, and
 // the shared instance draws as one built afresh.
 TEST(GdiFontInstances, EqualDescriptionsShareOneInstance) {
