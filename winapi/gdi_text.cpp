@@ -357,11 +357,13 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   }
   POINT ref{x, y};
   if (dc->settings.textAlign & TA_UPDATECP) ref = dc->settings.current;
-  POINT device = ToDevice(*dc, &ref, 1)[0];
+  POINT device;
+  ToDeviceInto(*dc, &ref, 1, &device);
   RECT deviceRect{};
   if (rect != nullptr) {
     const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-    const std::vector<POINT> d = ToDevice(*dc, c, 2);
+    POINT d[2];
+    ToDeviceInto(*dc, c, 2, d);
     deviceRect = RECT{std::min(d[0].x, d[1].x), std::min(d[0].y, d[1].y), std::max(d[0].x, d[1].x), std::max(d[0].y, d[1].y)};
   }
   const bool opaque = rect != nullptr && (options & ETO_OPAQUE);
