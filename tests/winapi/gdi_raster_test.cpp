@@ -565,3 +565,42 @@ TEST(GdiMapping, DevicePointsAreTheMatrixPointsRounded) {
 
 }  // namespace
 }  // namespace winapi_test
+
+namespace winapi_test {
+namespace {
+
+// A new DIB section's bits are all zero, small or screen-sized, one or 32 bits a pixel, also
+// when it takes the memory of a section just written over and deleted.
+TEST(GdiDibSections, NewBitsAreZero) {
+  struct Shape {
+    int width, height, bits;
+  } shapes[] = {{1, 1, 32}, {13, 7, 32}, {33, 5, 1}, {1600, 1000, 32}, {1600, 1000, 32}, {4000, 3, 1}};
+  for (const Shape& s : shapes) {
+    for (int round = 0; round < 2; ++round) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+      } info{};
+      info.header.biSize = sizeof info.header;
+      info.header.biWidth = s.width;
+      info.header.biHeight = round == 0 ? s.height : -s.height;
+      info.header.biPlanes = 1;
+      info.header.biBitCount = static_cast<WORD>(s.bits);
+      info.header.biCompression = BI_RGB;
+      info.colours[1] = RGBQUAD{255, 255, 255, 0};
+      void* raw = nullptr;
+      HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &raw, nullptr, 0);
+      ASSERT_NE(dib, nullptr);
+      const std::size_t rowBytes = ((static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.bits) + 31) / 32) * 4;
+      const std::size_t size = rowBytes * static_cast<std::size_t>(s.height);
+      const auto* bytes = static_cast<const std::uint8_t*>(raw);
+      EXPECT_TRUE(std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
+          << s.width << " x " << s.height << " x " << s.bits << ", round " << round;
+      std::memset(raw, 0xA5, size);  // the next section may be given this memory again
+      DeleteObject(dib);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace winapi_test
