@@ -217,6 +217,32 @@ TEST_F(GdiText, BlendedTextMatchesItsPictureExactly) {
   ExpectGolden(canvas_, "blended_text");
 }
 
+// The mnemonic underline is a bar one pixel high below the marked character, in the text
+// colour of that drawing; unmarked text has none.
+TEST_F(GdiText, MnemonicUnderlinesTakeTheTextColour) {
+  HDC dc = canvas_.dc();
+  SetBkMode(dc, TRANSPARENT);
+  struct Case {
+    const char16_t* text;
+    COLORREF colour;
+    int top;
+    bool underlined;
+  } cases[] = {{u"&Save", RGB(255, 0, 0), 10, true}, {u"&Open", RGB(0, 0, 255), 40, true}, {u"Plain", RGB(0, 128, 0), 70, false}};
+  for (const Case& c : cases) {
+    SetTextColor(dc, c.colour);
+    RECT r{10, c.top, 190, c.top + 25};
+    DrawTextW(dc, c.text, -1, &r, DT_SINGLELINE);
+    const int y = c.top + tm_.tmAscent + 1;
+    int bar = 0;
+    for (int x = 10; x < 10 + Width(std::u16string(c.text).substr(c.underlined ? 1 : 0, 1)); ++x) bar += canvas_.At(x, y) == c.colour;
+    if (c.underlined) {
+      EXPECT_GT(bar, 3) << std::string(c.text, c.text + 5);
+    } else {
+      EXPECT_LT(bar, 3);
+    }
+  }
+}
+
 // Fonts of one description share one instance; any field that differs gives another, and
 // the shared instance draws as one built afresh.
 TEST(GdiFontInstances, EqualDescriptionsShareOneInstance) {
