@@ -204,7 +204,7 @@ int DrawTextCore(HDC hdc, std::u16string_view text, RECT* rect, UINT format, int
   const UINT oldAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   const RECT clip = *rect;
   const UINT clipFlag = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
-  HBRUSH underlineBrush = CreateSolidBrush(GetTextColor(hdc));
+  HBRUSH underlineBrush = nullptr;  // made at the first mnemonic underline
   int y = top;
   for (const Line& l : lines) {
     const int lw = layout.Width(l.text);
@@ -225,11 +225,14 @@ int DrawTextCore(HDC hdc, std::u16string_view text, RECT* rect, UINT format, int
       const int x1 = x + layout.Width(std::u16string_view(l.text).substr(0, i + 1));
       const RECT bar{x0, y + m.ascent + 1, x1, y + m.ascent + 2};
       RECT shown;
-      if (IntersectRect(&shown, &bar, &clip) || (format & DT_NOCLIP)) FillRect(hdc, (format & DT_NOCLIP) ? &bar : &shown, underlineBrush);
+      if (IntersectRect(&shown, &bar, &clip) || (format & DT_NOCLIP)) {
+        if (underlineBrush == nullptr) underlineBrush = CreateSolidBrush(GetTextColor(hdc));
+        FillRect(hdc, (format & DT_NOCLIP) ? &bar : &shown, underlineBrush);
+      }
     }
     y += lineHeight;
   }
-  DeleteObject(underlineBrush);
+  if (underlineBrush != nullptr) DeleteObject(underlineBrush);
   SetTextAlign(hdc, oldAlign);
   if (format & (DT_VCENTER | DT_BOTTOM)) return top - rect->top + total;
   return total;

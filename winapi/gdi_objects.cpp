@@ -2,6 +2,7 @@
 // the transfer of bitmap bits in the layouts of the interface.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "winapi/detail/gdi_objects.h"
@@ -95,14 +96,14 @@ namespace winapi::detail {
 void LoadDibBits(Bitmap& b) {
   if (!b.dibSection || b.bitsPixel != 1) return;
   const int w = cairo_image_surface_get_width(b.surface);
-  UnpackMono(b.dibBits.data(), RowBytes(w, 1, 4), !b.topDown, b.monoColors, b.surface);
+  UnpackMono(b.dibBits.get(), RowBytes(w, 1, 4), !b.topDown, b.monoColors, b.surface);
 }
 
 void StoreDibBits(Bitmap& b) {
   if (!b.dibSection || b.bitsPixel != 1) return;
   const int w = cairo_image_surface_get_width(b.surface);
   const RGBQUAD& one = b.monoColors[1];
-  PackMono(b.surface, b.dibBits.data(), RowBytes(w, 1, 4), !b.topDown, RGB(one.rgbRed, one.rgbGreen, one.rgbBlue));
+  PackMono(b.surface, b.dibBits.get(), RowBytes(w, 1, 4), !b.topDown, RGB(one.rgbRed, one.rgbGreen, one.rgbBlue));
 }
 
 }  // namespace winapi::detail
@@ -284,7 +285,7 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
     b.bmPlanes = 1;
     b.bmBitsPixel = static_cast<WORD>(bm->bitsPixel);
     b.bmWidthBytes = RowBytes(b.bmWidth, bm->bitsPixel, bm->dibSection ? 4 : 2);
-    if (bm->dibSection) b.bmBits = bm->dibBits.data();
+    if (bm->dibSection) b.bmBits = bm->dibBits.get();
     const int want = bm->dibSection && size >= static_cast<int>(sizeof(DIBSECTION)) ? sizeof(DIBSECTION) : sizeof(BITMAP);
     if (out == nullptr) return sizeof(BITMAP);
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
@@ -369,10 +370,14 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   b->bitsPixel = h.biBitCount;
   b->topDown = h.biHeight < 0;
   const int rowBytes = RowBytes(h.biWidth, h.biBitCount, 4);
-  b->dibBits.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 0);
+  b->dibBits.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 1)));
+  if (b->dibBits == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (h.biBitCount == 32) {
     // The caller's bits are the pixels: bottom-up rows through a negative stride.
-    std::uint8_t* first = b->dibBits.data() + (b->topDown ? 0 : static_cast<std::size_t>(rowBytes) * (height - 1));
+    std::uint8_t* first = b->dibBits.get() + (b->topDown ? 0 : static_cast<std::size_t>(rowBytes) * (height - 1));
     b->surface = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_RGB24, h.biWidth, height,
                                                      b->topDown ? rowBytes : -rowBytes);
   } else {
@@ -385,7 +390,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (bits != nullptr) *bits = b->dibBits.data();
+  if (bits != nullptr) *bits = b->dibBits.get();
   return Register<Bitmap, HBITMAP>(Kind::Bitmap, b);
 }
 

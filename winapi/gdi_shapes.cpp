@@ -361,7 +361,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   DibSync sync(*dc);
   // The corners in device pixels; under a turning transform the rectangle is a parallelogram.
   const POINT c[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
-  const std::vector<POINT> d = ToDevice(*dc, c, 4);
+  POINT d[4];
+  ToDeviceInto(*dc, c, 4, d);
   const double ox = dc->origin.x, oy = dc->origin.y;
   if (d[0].y == d[1].y && d[1].x == d[2].x && d[2].y == d[3].y && d[3].x == d[0].x) {
     // Axes kept: a box of whole pixels, painted span by span.

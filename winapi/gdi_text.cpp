@@ -3,6 +3,8 @@
 // (prefixes, tab expansion, word wrap, ellipses, alignment and measuring).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "bytes/utf.h"
@@ -170,19 +172,30 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
     const std::uint8_t* mdata = cairo_image_surface_get_data(mask);
     const int ms = cairo_image_surface_get_stride(mask);
     const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
-    for (int y = 0; y < box.height; ++y) {
-      for (int x = 0; x < box.width; ++x) {
-        unsigned a = mdata[y * ms + x];
-        if (mono) a = a >= 0x80 ? 255 : 0;
-        if (a == 0) continue;
-        std::uint32_t& d = px.At(box.x + x, box.y + y);
-        std::uint32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          const unsigned s = (color >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-          out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
-        }
-        d = (d & 0xFF000000) | out;
+    auto blend = [&](const std::uint8_t* row, int x, int y) {
+      unsigned a = row[x];
+      if (mono) a = a >= 0x80 ? 255 : 0;
+      if (a == 0) return;
+      std::uint32_t& d = px.At(box.x + x, box.y + y);
+      std::uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned s = (color >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+        out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
       }
+      d = (d & 0xFF000000) | out;
+    };
+    // Most of the box is the padding around the glyphs: eight uncovered pixels are passed
+    // over with one test.
+    for (int y = 0; y < box.height; ++y) {
+      const std::uint8_t* row = mdata + static_cast<std::ptrdiff_t>(y) * ms;
+      int x = 0;
+      for (; x + 8 <= box.width; x += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight == 0) continue;
+        for (int i = x; i < x + 8; ++i) blend(row, i, y);
+      }
+      for (; x < box.width; ++x) blend(row, x, y);
     }
     cairo_surface_destroy(mask);
     Done(dc.surface);
@@ -344,11 +357,13 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   }
   POINT ref{x, y};
   if (dc->settings.textAlign & TA_UPDATECP) ref = dc->settings.current;
-  POINT device = ToDevice(*dc, &ref, 1)[0];
+  POINT device;
+  ToDeviceInto(*dc, &ref, 1, &device);
   RECT deviceRect{};
   if (rect != nullptr) {
     const POINT c[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
-    const std::vector<POINT> d = ToDevice(*dc, c, 2);
+    POINT d[2];
+    ToDeviceInto(*dc, c, 2, d);
     deviceRect = RECT{std::min(d[0].x, d[1].x), std::min(d[0].y, d[1].y), std::max(d[0].x, d[1].x), std::max(d[0].y, d[1].y)};
   }
   const bool opaque = rect != nullptr && (options & ETO_OPAQUE);

@@ -146,7 +146,7 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto w = FindWindowObject(hwnd);
   if (!w) return 0;
   auto& q = CurrentQueue();
-  if (w->thread == q.thread) return CallProc(hwnd, message, wParam, lParam);
+  if (w->thread == q.thread) return CallProcOf(*w, hwnd, message, wParam, lParam);
   auto& s = GetState();
   SentMessage sm;
   sm.from = &q;

@@ -95,19 +95,24 @@ void MarkFrames(HWND hwnd, int children) {
   for (HWND k : kids) MarkFrames(k, children);
 }
 
-void EraseNow(HWND hwnd) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || !w->eraseNeeded || w->update == nullptr || !IsVisibleChain(hwnd)) return;
-  w->eraseNeeded = false;
-  HDC hdc = MakeWindowDC(hwnd, w->update);
+// Erases the window now if it waits for it; true when WM_ERASEBKGND was sent (after which the
+// window may have changed or gone).
+bool EraseNow(HWND hwnd, Window& w) {
+  if (!w.eraseNeeded || w.update == nullptr || !IsVisibleChain(hwnd)) return false;
+  w.eraseNeeded = false;
+  HDC hdc = MakeWindowDC(hwnd, w.update);
   Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
   FreeDC(hdc);
+  return true;
 }
 
 void EraseTree(HWND hwnd, bool children) {
-  EraseNow(hwnd);
-  if (!children) return;
   auto w = FindWindowObject(hwnd);
+  if (!w) return;
+  const bool sent = EraseNow(hwnd, *w);
+  if (!children) return;
+  // A window that heard nothing is as it was: the object found is still the one to walk.
+  if (sent) w = FindWindowObject(hwnd);
   if (!w) return;
   const auto kids = w->children;
   for (HWND c : kids) EraseTree(c, true);

@@ -25,7 +25,11 @@ std::shared_ptr<Window> OwnWindow(HWND hwnd) {
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto w = FindWindowObject(hwnd);
   if (!w) return 0;
-  WNDPROC proc = w->proc;
+  return CallProcOf(*w, hwnd, message, wParam, lParam);
+}
+
+LRESULT CallProcOf(const Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC proc = w.proc;
   if (proc == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   return proc(hwnd, message, wParam, lParam);
 }

@@ -206,8 +206,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
 }  // namespace winapi::detail
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  if (!OwnWindow(hwnd)) return FALSE;
-  return SetWindowPosInternal(hwnd, insertAfter, x, y, cx, cy, flags);
+  return SetWindowPosInternal(hwnd, insertAfter, x, y, cx, cy, flags);  // which checks the window first
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {

@@ -1,11 +1,17 @@
 // Mix modes, raster operations, pens and the pixel rules of lines and rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <vector>
 
 #include "tests/winapi/gdi_test_support.h"
+#include "winapi/detail/figures.h"
+#include "winapi/detail/gdi_objects.h"
+#include "winapi/detail/raster.h"
 
 namespace winapi_test {
 namespace {
@@ -493,6 +499,106 @@ TEST(GdiFill, SolidFillsStoreWhatThePerPixelMixStores) {
     }
     DeleteObject(pattern);
     DeleteObject(solid);
+  }
+}
+
+}  // namespace
+}  // namespace winapi_test
+
+namespace winapi_test {
+namespace {
+
+// Logical points become device points as the mapping's matrix transforms them, rounded and
+// limited; a mapping that only shifts by whole pixels is taken without the matrix and must
+// give the same points. Each mapping is checked against the matrix itself over points near
+// the origin, odd ones, and ones far enough out to be limited.
+TEST(GdiMapping, DevicePointsAreTheMatrixPointsRounded) {
+  struct Mapping {
+    const char* name;
+    std::function<void(HDC)> set;
+  };
+  const Mapping mappings[] = {
+      {"plain", [](HDC) {}},
+      {"viewport shifted", [](HDC dc) { SetViewportOrgEx(dc, 7, -3, nullptr); }},
+      {"window shifted", [](HDC dc) { SetWindowOrgEx(dc, -120, 40, nullptr); }},
+      {"metric", [](HDC dc) { SetMapMode(dc, MM_LOMETRIC); }},
+      {"anisotropic", [](HDC dc) {
+         SetMapMode(dc, MM_ANISOTROPIC);
+         SetWindowExtEx(dc, 3, 7, nullptr);
+         SetViewportExtEx(dc, 5, 7, nullptr);
+         SetWindowOrgEx(dc, 1, 1, nullptr);
+       }},
+      {"world, whole shift", [](HDC dc) {
+         SetGraphicsMode(dc, GM_ADVANCED);
+         const XFORM x{1, 0, 0, 1, 12, -5};
+         SetWorldTransform(dc, &x);
+       }},
+      {"world, half-pixel shift", [](HDC dc) {
+         SetGraphicsMode(dc, GM_ADVANCED);
+         const XFORM x{1, 0, 0, 1, 0.5f, 2.5f};
+         SetWorldTransform(dc, &x);
+       }},
+  };
+  const POINT points[] = {{0, 0}, {1, -1}, {37, 91}, {-1000, 2000}, {(1 << 29) - 5, -(1 << 29) + 3}, {2000000000, -2000000000}};
+  for (const Mapping& m : mappings) {
+    Canvas canvas(8, 8);
+    m.set(canvas.dc());
+    const auto dc = winapi::detail::FindDC(canvas.dc());
+    ASSERT_TRUE(dc) << m.name;
+    const cairo_matrix_t matrix = winapi::detail::LogicalToDevice(dc->settings);
+    POINT got[std::size(points)];
+    winapi::detail::ToDeviceInto(*dc, points, std::size(points), got);
+    const std::vector<POINT> listed = winapi::detail::ToDevice(*dc, points, std::size(points));
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+      double x = points[i].x, y = points[i].y;
+      cairo_matrix_transform_point(&matrix, &x, &y);
+      constexpr double kLimit = 1 << 29;
+      const POINT expected{static_cast<LONG>(std::lround(std::clamp(x, -kLimit, kLimit))),
+                           static_cast<LONG>(std::lround(std::clamp(y, -kLimit, kLimit)))};
+      EXPECT_EQ(got[i].x, expected.x) << m.name << " point " << i;
+      EXPECT_EQ(got[i].y, expected.y) << m.name << " point " << i;
+      EXPECT_EQ(listed[i].x, expected.x) << m.name << " point " << i;
+      EXPECT_EQ(listed[i].y, expected.y) << m.name << " point " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace winapi_test
+
+namespace winapi_test {
+namespace {
+
+// A new DIB section's bits are all zero, small or screen-sized, one or 32 bits a pixel, also
+// when it takes the memory of a section just written over and deleted.
+TEST(GdiDibSections, NewBitsAreZero) {
+  struct Shape {
+    int width, height, bits;
+  } shapes[] = {{1, 1, 32}, {13, 7, 32}, {33, 5, 1}, {1600, 1000, 32}, {1600, 1000, 32}, {4000, 3, 1}};
+  for (const Shape& s : shapes) {
+    for (int round = 0; round < 2; ++round) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+      } info{};
+      info.header.biSize = sizeof info.header;
+      info.header.biWidth = s.width;
+      info.header.biHeight = round == 0 ? s.height : -s.height;
+      info.header.biPlanes = 1;
+      info.header.biBitCount = static_cast<WORD>(s.bits);
+      info.header.biCompression = BI_RGB;
+      info.colours[1] = RGBQUAD{255, 255, 255, 0};
+      void* raw = nullptr;
+      HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &raw, nullptr, 0);
+      ASSERT_NE(dib, nullptr);
+      const std::size_t rowBytes = ((static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.bits) + 31) / 32) * 4;
+      const std::size_t size = rowBytes * static_cast<std::size_t>(s.height);
+      const auto* bytes = static_cast<const std::uint8_t*>(raw);
+      EXPECT_TRUE(std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; }))
+          << s.width << " x " << s.height << " x " << s.bits << ", round " << round;
+      std::memset(raw, 0xA5, size);  // the next section may be given this memory again
+      DeleteObject(dib);
+    }
   }
 }
 

@@ -187,6 +187,62 @@ TEST_F(GdiText, OpaqueBackgroundsAndEscapement) {
   DeleteObject(turned);
 }
 
+// Text blended into what is under it, exactly: runs of every length (the coverage box a few
+// pixels to a few hundred wide), runs cut by the canvas edges and a clipping rectangle, a
+// two-pixel run, mono glyphs, a coloured text over coloured ground, underline and a turned run.
+TEST_F(GdiText, BlendedTextMatchesItsPictureExactly) {
+  HDC dc = canvas_.dc();
+  canvas_.Fill(RGB(200, 230, 250));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(120, 10, 40));
+  TextOutW(dc, 3, 2, u"i", 1);
+  TextOutW(dc, 12, 2, u"Wq", 2);
+  TextOutW(dc, 40, 2, u"The quick brown fox jumps over", 30);
+  TextOutW(dc, -6, 22, u"edges", 5);
+  TextOutW(dc, 170, 22, u"cut at the right", 16);
+  TextOutW(dc, 60, 112, u"bottom", 6);
+  const RECT clip{70, 40, 111, 52};
+  ExtTextOutW(dc, 64, 38, ETO_CLIPPED, &clip, u"clipped on all sides", 20, nullptr);
+  HFONT mono = CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 1, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  SelectObject(dc, mono);
+  SetTextColor(dc, RGB(0, 128, 0));
+  TextOutW(dc, 5, 60, u"mono, underlined 0123", 21);
+  HFONT turned = CreateFontW(-12, 0, 450, 450, FW_NORMAL, 0, 0, 1, 0, 0, 0, 0, 0, u"DejaVu Sans");
+  SelectObject(dc, turned);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutW(dc, 120, 115, u"slanting up", 11);
+  SelectObject(dc, font_);
+  DeleteObject(mono);
+  DeleteObject(turned);
+  ExpectGolden(canvas_, "blended_text");
+}
+
+// The mnemonic underline is a bar one pixel high below the marked character, in the text
+// colour of that drawing; unmarked text has none.
+TEST_F(GdiText, MnemonicUnderlinesTakeTheTextColour) {
+  HDC dc = canvas_.dc();
+  SetBkMode(dc, TRANSPARENT);
+  struct Case {
+    const char16_t* text;
+    COLORREF colour;
+    int top;
+    bool underlined;
+  } cases[] = {{u"&Save", RGB(255, 0, 0), 10, true}, {u"&Open", RGB(0, 0, 255), 40, true}, {u"Plain", RGB(0, 128, 0), 70, false}};
+  for (const Case& c : cases) {
+    SetTextColor(dc, c.colour);
+    RECT r{10, c.top, 190, c.top + 25};
+    DrawTextW(dc, c.text, -1, &r, DT_SINGLELINE);
+    const int y = c.top + tm_.tmAscent + 1;
+    int bar = 0;
+    for (int x = 10; x < 10 + Width(std::u16string(c.text).substr(c.underlined ? 1 : 0, 1)); ++x) bar += canvas_.At(x, y) == c.colour;
+    if (c.underlined) {
+      EXPECT_GT(bar, 3) << std::string(c.text, c.text + 5);
+    } else {
+      EXPECT_LT(bar, 3);
+    }
+  }
+}
+
 // Fonts of one description share one instance; any field that differs gives another, and
 // the shared instance draws as one built afresh.
 TEST(GdiFontInstances, EqualDescriptionsShareOneInstance) {

@@ -99,17 +99,32 @@ void StrokeFigures(DeviceContext& dc, const Figures& f) {
   StrokePolylines(dc, Flatten(f, dc.origin.x + 0.5, dc.origin.y + 0.5), style, dc.settings.rop2);
 }
 
-std::vector<POINT> ToDevice(const DeviceContext& dc, const POINT* points, std::size_t count) {
+void ToDeviceInto(const DeviceContext& dc, const POINT* points, std::size_t count, POINT* out) {
   const cairo_matrix_t m = LogicalToDevice(dc.settings);
-  std::vector<POINT> out(count);
+  // Within 2^29 of the origin, differences of two coordinates still fit an int.
+  constexpr double kLimit = 1 << 29;
+  if (m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::trunc(m.x0) && m.y0 == std::trunc(m.y0) &&
+      std::abs(m.x0) <= kLimit && std::abs(m.y0) <= kLimit) {
+    // A shift by whole pixels (the usual mapping): whole numbers stay whole, so the sum,
+    // limited, is what transforming and rounding give.
+    const auto shift = [](LONG v, double by) {
+      const double limit = kLimit;
+      return static_cast<LONG>(std::clamp(static_cast<double>(v) + by, -limit, limit));
+    };
+    for (std::size_t i = 0; i < count; ++i) out[i] = POINT{shift(points[i].x, m.x0), shift(points[i].y, m.y0)};
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     double x = points[i].x, y = points[i].y;
     cairo_matrix_transform_point(&m, &x, &y);
-    // Within 2^29 of the origin, differences of two coordinates still fit an int.
-    constexpr double kLimit = 1 << 29;
     out[i] = POINT{static_cast<LONG>(std::lround(std::clamp(x, -kLimit, kLimit))),
                    static_cast<LONG>(std::lround(std::clamp(y, -kLimit, kLimit)))};
   }
+}
+
+std::vector<POINT> ToDevice(const DeviceContext& dc, const POINT* points, std::size_t count) {
+  std::vector<POINT> out(count);
+  ToDeviceInto(dc, points, count, out.data());
   return out;
 }
 

@@ -22,6 +22,8 @@ void StrokeFigures(DeviceContext& dc, const Figures& f);
 
 // Logical points to device coordinates (rounded to whole pixels, as the interface does).
 std::vector<POINT> ToDevice(const DeviceContext& dc, const POINT* points, std::size_t count);
+// The same into `out` (room for `count` points), for callers with a fixed number of points.
+void ToDeviceInto(const DeviceContext& dc, const POINT* points, std::size_t count, POINT* out);
 
 // Keeps a 1-bit DIB section's bits and its pixels in step around a drawing call.
 class DibSync {

@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,12 @@ struct Bitmap : Object {
   // surface; 1-bit sections are copied in before and out after each use of the surface.
   bool dibSection = false;
   bool topDown = false;
-  std::vector<std::uint8_t> dibBits;
+  // The section's bytes, zeroed by calloc: a large block comes as fresh pages that are zero
+  // already, so it is not written over once more before the caller paints it.
+  struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeBytes> dibBits;
   RGBQUAD monoColors[2]{};
   ~Bitmap() override {
     if (surface != nullptr) cairo_surface_destroy(surface);

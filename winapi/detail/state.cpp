@@ -1,5 +1,7 @@
 #include "winapi/detail/state.h"
 
+#include <thread>
+
 #include "winapi/backend/backend.h"
 
 namespace winapi::detail {
@@ -23,7 +25,14 @@ struct QueueOwner {
 thread_local QueueOwner tQueue;
 }  // namespace
 
+HandleTable::Guard::Guard(std::atomic<bool>& busy) : busy_(busy) {
+  while (busy_.exchange(true, std::memory_order_acquire)) {
+    while (busy_.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+}
+
 std::uint32_t HandleTable::Add(Kind kind, std::shared_ptr<Object> object) {
+  const Guard guard(busy_);
   std::uint32_t slot;
   if (!free_.empty()) {
     slot = free_.back();
@@ -51,6 +60,7 @@ const HandleTable::Entry* HandleTable::Locate(std::uint32_t handle, Kind kind) c
 }
 
 std::shared_ptr<Object> HandleTable::Find(std::uint32_t handle, Kind kind) const {
+  const Guard guard(busy_);
   const Entry* e = Locate(handle, kind);
   return e != nullptr ? e->object : nullptr;
 }
@@ -61,20 +71,24 @@ Object* HandleTable::Peek(std::uint32_t handle, Kind kind) const {
 }
 
 void HandleTable::Remove(std::uint32_t handle) {
+  std::shared_ptr<Object> released;  // let go after the guard
+  const Guard guard(busy_);
   const std::uint32_t slotField = handle & kSlotMask;
   if (slotField < kFirstSlot) return;
   const std::uint32_t slot = slotField - kFirstSlot;
   if (slot >= entries_.size()) return;
   auto& e = entries_[slot];
   if (!e.object || e.generation != (handle >> kSlotBits)) return;
-  e.object.reset();
+  released = std::move(e.object);
   free_.push_back(slot);
 }
 
 void HandleTable::RemoveKind(Kind kind) {
+  std::vector<std::shared_ptr<Object>> released;  // let go after the guard
+  const Guard guard(busy_);
   for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
     if (entries_[slot].object && entries_[slot].kind == kind) {
-      entries_[slot].object.reset();
+      released.push_back(std::move(entries_[slot].object));
       free_.push_back(slot);
     }
   }

@@ -2,14 +2,17 @@
 // message queue of every thread, and the desktop's input state (active window, focus, capture,
 // key state, mouse tracking). One State object holds it all so that tests can reset it.
 //
-// Locking: State::mutex (recursive) guards the handle table and every queue's posted, input
-// and sent messages and quit flag, which other threads touch. Timers, the window tree and a
+// Locking: State::mutex (recursive) guards every queue's posted, input and sent messages and
+// quit flag, which other threads touch, and every change to the handle table. Looking a handle
+// up (FindObject) takes only the table's own short lock, which every change also takes, so the
+// many look-ups of one operation never wait on the queues; a borrowed Peek needs State::mutex. Timers, the window tree and a
 // window's own fields belong to the window's thread, as in Windows. No window procedure runs
 // with the mutex held; of the back end, only Wake is called under it.
 #pragma once
 
 #include <cairo.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,16 +38,31 @@ struct Object {
 
 // Handle numbers: (generation << 20) | slot, slot >= 16; never 0, never a small constant such as
 // HWND_BOTTOM, always below 2^31.
+// Add, Remove and RemoveKind are called with State::mutex held; Find from any thread with or
+// without it. The table's own lock is held only for the few instructions of a look-up or a
+// change (objects are released after it is let go, so their destructors may look handles up).
 class HandleTable {
  public:
   std::uint32_t Add(Kind kind, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(std::uint32_t handle, Kind kind) const;
-  // The same object, borrowed: valid while the mutex stays held.
+  // The same object, borrowed: valid while State::mutex stays held.
   Object* Peek(std::uint32_t handle, Kind kind) const;
   void Remove(std::uint32_t handle);
   void RemoveKind(Kind kind);
 
  private:
+  class Guard {
+   public:
+    explicit Guard(std::atomic<bool>& busy);
+    ~Guard() { busy_.store(false, std::memory_order_release); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    std::atomic<bool>& busy_;
+  };
+  mutable std::atomic<bool> busy_{false};
+
   struct Entry {
     Kind kind{};
     std::uint16_t generation = 0;
@@ -225,9 +243,7 @@ std::shared_ptr<Window> FindWindowObject(HWND hwnd);
 Window* PeekWindowLocked(HWND hwnd);
 template <class T>
 std::shared_ptr<T> FindObject(void* handle, Kind kind) {
-  auto& s = GetState();
-  std::lock_guard lock(s.mutex);
-  return std::static_pointer_cast<T>(s.handles.Find(HandleNumber(handle), kind));
+  return std::static_pointer_cast<T>(GetState().handles.Find(HandleNumber(handle), kind));
 }
 std::uint32_t AddObject(Kind kind, std::shared_ptr<Object> object);
 void RemoveObject(void* handle);

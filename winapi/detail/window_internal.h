@@ -30,6 +30,8 @@ int SlotsFor(int bytes);
 
 // Calls the window's current procedure on this thread.
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The same for a caller that has just looked the window up.
+LRESULT CallProcOf(const Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The window, checked to belong to the calling thread (sets the last error otherwise).
 std::shared_ptr<Window> OwnWindow(HWND hwnd);

@@ -2,6 +2,7 @@
 // button states with the clicks they make, and the control helpers it uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,71 @@ TEST_F(LinkControlTest, TipShowsTheTextWhenClipped) {
   EXPECT_EQ(std::u16string(buffer), u"A text far wider than the control");
   SetWindowPos(link, nullptr, 0, 0, 390, 20, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(SendMessageW(link, LCM_GETTIPTEXT, 0, 0), 0);
+  DestroyWindow(link);
+}
+
+// Its text set again unchanged, a control re-applies its size only where that changes
+// something: a new maximum width, a tip that no longer follows the clipping, a missing buffer.
+// Otherwise it is left as it is, without a position change.
+WNDPROC g_linkProc = nullptr;
+int g_positionChanges = 0;
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_WINDOWPOSCHANGING) ++g_positionChanges;
+  return CallWindowProcW(g_linkProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(LinkControlTest, TheSameTextAgainReappliesTheSizeOnlyWhereThatChangesSomething) {
+  const char16_t* kText = u"A text far wider than the control";
+  auto tip = [](HWND link) {
+    char16_t buffer[64] = {};
+    SendMessageW(link, LCM_GETTIPTEXT, 64, reinterpret_cast<LPARAM>(buffer));
+    return std::u16string(buffer);
+  };
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width;
+    void (*change)(HWND);  // what happens between the two settings of the text
+    bool reapplied;
+  };
+  const Case cases[] = {
+      {"autosized, nothing changed", LCS_AUTOSIZE, 80, [](HWND) {}, false},
+      {"autosized, maximum width set", LCS_AUTOSIZE, 80, [](HWND l) { SendMessageW(l, LCM_SETMAXWIDTH, 30, 0); }, true},
+      {"clipped, tip following", LCS_TIPWHENCLIPPED, 20, [](HWND) {}, false},
+      {"clipped, tip replaced", LCS_TIPWHENCLIPPED, 20,
+       [](HWND l) { SendMessageW(l, LCM_SETTIPTEXT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"mine")); }, true},
+      {"not clipped, tip given", LCS_TIPWHENCLIPPED, 390,
+       [](HWND l) { SendMessageW(l, LCM_SETTIPTEXT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"mine")); }, true},
+      {"buffered, buffer made", LCS_BUFFERED, 80, [](HWND) {}, false},
+  };
+  for (const Case& c : cases) {
+    HWND link = Make(c.style, kText, c.width);
+    SetWindowTextW(link, kText);  // the first setting re-applies the size
+    c.change(link);
+    const SIZE before = SizeOf(link);
+    g_linkProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    g_positionChanges = 0;
+    SetWindowTextW(link, kText);
+    EXPECT_EQ(g_positionChanges > 0, c.reapplied) << c.name;
+    // Whichever way, the control is as a re-application leaves it.
+    SIZE expected = before;
+    if (c.style & LCS_AUTOSIZE) expected.cx = std::min<LONG>(LOWORD(SendMessageW(link, LCM_MEASURE, static_cast<WPARAM>(-1),
+                                                                                reinterpret_cast<LPARAM>(kText))),
+                                                             SendMessageW(link, LCM_GETMAXWIDTH, 0, 0) > 0 ? 30 : 0x7FFF);
+    EXPECT_EQ(SizeOf(link).cx, expected.cx) << c.name;
+    if (c.style & LCS_TIPWHENCLIPPED) EXPECT_EQ(tip(link), c.width < 100 ? std::u16string(kText) : u"") << c.name;
+    if (GetWindowLongW(link, GWL_STYLE) & LCS_BUFFERED) EXPECT_NE(LinkControlDataOf(link)->bufferDC, nullptr) << c.name;
+    SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_linkProc));
+    DestroyWindow(link);
+  }
+  // A changed text is always re-applied.
+  HWND link = Make(LCS_AUTOSIZE, u"Hi");
+  SetWindowTextW(link, u"Hi");
+  g_linkProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+  g_positionChanges = 0;
+  SetWindowTextW(link, u"Hello");
+  EXPECT_GT(g_positionChanges, 0);
+  SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_linkProc));
   DestroyWindow(link);
 }
 

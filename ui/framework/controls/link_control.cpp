@@ -333,10 +333,25 @@ void Destroy(HWND hwnd, LinkControlData* d) {
   delete d;
 }
 
-// A position change: an autosizing control takes the size of its content, the width is cut
-// to the maximum width, the tip follows whether the text is clipped, and a buffered control
-// gets a buffer of the new size. The window layer marks an unchanged size with SWP_NOSIZE,
-// so the size is worked out from the current one then, and the mark goes when it changes.
+// The size a position change asking for `asked` leaves: an autosizing control takes the size
+// of its content, and the width is cut to the maximum width. `content` is the content's size
+// when the style measures it (autosizing or tips when clipped), else zero.
+SIZE SizeAfterChange(DWORD style, const LinkControlData& d, SIZE asked, SIZE content) {
+  SIZE size = asked;
+  if (style & LCS_AUTOSIZE) size = content;
+  if (d.maxWidth > 0 && size.cx > d.maxWidth) size.cx = d.maxWidth;
+  return size;
+}
+
+SIZE MeasuredContent(HWND hwnd, const LinkControlData& d, DWORD style, std::u16string_view text) {
+  if (!(style & (LCS_AUTOSIZE | LCS_TIPWHENCLIPPED))) return SIZE{0, 0};
+  return MeasureContent(hwnd, d, text, 1);
+}
+
+// A position change: the size as SizeAfterChange, the tip follows whether the text is
+// clipped, and a buffered control gets a buffer of the new size. The window layer marks an
+// unchanged size with SWP_NOSIZE, so the size is worked out from the current one then, and
+// the mark goes when it changes.
 void PositionChanging(HWND hwnd, LinkControlData& d, WINDOWPOS* pos) {
   const DWORD style = StyleOf(hwnd);
   RECT current;
@@ -346,15 +361,10 @@ void PositionChanging(HWND hwnd, LinkControlData& d, WINDOWPOS* pos) {
     pos->cx = width;
     pos->cy = height;
   }
-  SIZE content{0, 0};
-  if (style & (LCS_AUTOSIZE | LCS_TIPWHENCLIPPED)) {
-    content = MeasureContent(hwnd, d, WindowText(hwnd), 1);
-    if (style & LCS_AUTOSIZE) {
-      pos->cx = content.cx;
-      pos->cy = content.cy;
-    }
-  }
-  if (d.maxWidth > 0 && pos->cx > d.maxWidth) pos->cx = d.maxWidth;
+  const SIZE content = MeasuredContent(hwnd, d, style, WindowText(hwnd));
+  const SIZE size = SizeAfterChange(style, d, SIZE{pos->cx, pos->cy}, content);
+  pos->cx = size.cx;
+  pos->cy = size.cy;
   if (pos->cx != width || pos->cy != height) pos->flags &= ~SWP_NOSIZE;
   if (style & LCS_TIPWHENCLIPPED) {
     if (pos->cx < content.cx) {
@@ -366,6 +376,26 @@ void PositionChanging(HWND hwnd, LinkControlData& d, WINDOWPOS* pos) {
   if ((style & LCS_BUFFERED) && pos->cx > 0 && pos->cy > 0 &&
       (pos->cx != width || pos->cy != height || d.bufferDC == nullptr))
     MakeBuffer(hwnd, d, pos->cx, pos->cy);
+}
+
+// Whether re-applying the size (ReapplySize) to a control showing `text` would leave it as it
+// is: the size it would take is its size, the tip already follows the clipping of the text,
+// and a buffered control has its buffer. Such a re-application only repeats the invalidation
+// that a text change does anyway.
+bool ReapplyKeepsAll(HWND hwnd, const LinkControlData& d, std::u16string_view text) {
+  const DWORD style = StyleOf(hwnd);
+  if (!(style & kResizingStyles)) return true;
+  RECT current;
+  GetWindowRect(hwnd, &current);
+  const SIZE now{current.right - current.left, current.bottom - current.top};
+  const SIZE content = MeasuredContent(hwnd, d, style, text);
+  const SIZE size = SizeAfterChange(style, d, now, content);
+  if (size.cx != now.cx || size.cy != now.cy) return false;
+  if (style & LCS_TIPWHENCLIPPED) {
+    const bool clipped = size.cx < content.cx;
+    if (clipped ? !(d.hasTip && d.tipText == text) : (d.hasTip || !d.tipText.empty())) return false;
+  }
+  return !((style & LCS_BUFFERED) && size.cx > 0 && size.cy > 0 && d.bufferDC == nullptr);
 }
 
 void StyleChanged(HWND hwnd, LinkControlData& d, const STYLESTRUCT& styles) {
@@ -566,8 +596,12 @@ LRESULT CALLBACK LinkControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       InvalidateRect(hwnd, nullptr, TRUE);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETTEXT: {
+      // The same text again re-applies the size only where that would change something.
+      const auto* given = reinterpret_cast<const char16_t*>(lParam);
+      const std::u16string_view text = given != nullptr ? std::u16string_view(given) : std::u16string_view();
+      const bool same = WindowText(hwnd) == text;
       const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
-      ReapplySize(hwnd);
+      if (!same || !ReapplyKeepsAll(hwnd, *d, text)) ReapplySize(hwnd);
       InvalidateUnder(hwnd);
       return r;
     }
