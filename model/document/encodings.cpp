@@ -16,6 +16,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/object.h"
 
 namespace {
 
@@ -325,12 +326,26 @@ bool EncodingMatches(ObjRef vector, int16_t slot) {
   return true;
 }
 
+namespace {
+
+// Whether every name the vector holds is retained by it, so that a name whose only holder
+// is its maker cannot be among them.
+bool VectorRetainsNames(ObjRef vector) {
+  if (IsSparse(vector)) return DictKindOf(vector).value_object;
+  return IsKindOf(vector, kClassOidArray);
+}
+
+}  // namespace
+
 ObjRef UniqueGlyphName(int32_t code, ObjRef vector) {
   // Each retry adds a "0"; the vector holds finitely many names, so a free one is found.
+  // A name just made (counted once, by this call) is in no vector that retains its names,
+  // so the scan of the vector is skipped for it.
+  const bool retains = vector != kNullObject && VectorRetainsNames(vector);
   std::string prefix = "_";
   for (;;) {
     const ObjRef name = MakeName(prefix + std::to_string(code));
-    if (vector == kNullObject || !VectorHoldsName(vector, name)) return name;
+    if (vector == kNullObject || (retains && ObjectRefCount(name) == 1) || !VectorHoldsName(vector, name)) return name;
     Release(name);
     prefix += "0";
   }

@@ -65,6 +65,35 @@ TEST_F(EncodingsTest, UniqueGlyphNameNeverReturnsATakenName) {
   Release(v);
 }
 
+TEST_F(EncodingsTest, UniqueGlyphNameAnswersAlikeForDenseAndSparseVectors) {
+  // A free name may already exist (held elsewhere), a taken one is held by the vector: both
+  // kinds of vector, and a name only just made, give the same answers.
+  struct Case {
+    const char* label;
+    ObjRef vector;
+  };
+  const ObjRef sparse = Retain(NewDict(kClassLODict, 0));
+  const Case cases[] = {{"dense", Vector({"A"})}, {"sparse", sparse}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto unique = [&](int32_t code) {
+      const ObjRef name = UniqueGlyphName(code, c.vector);
+      std::string text(MStrView(name));
+      Release(name);
+      return text;
+    };
+    EXPECT_EQ(unique(7001), "_7001");  // made now
+    const ObjRef elsewhere = MakeName("_7002");
+    EXPECT_EQ(unique(7002), "_7002");  // held elsewhere, not by the vector
+    if (c.vector != sparse) ArrayEnsureIndex(c.vector, 3);
+    EncodingVectorPut(c.vector, 3, elsewhere);
+    EXPECT_EQ(unique(7002), "_07002");  // now taken
+    Release(elsewhere);
+    EXPECT_EQ(unique(7002), "_07002");  // taken and held by the vector alone
+    Release(c.vector);
+  }
+}
+
 TEST_F(EncodingsTest, ScratchSlotsAndRecoding) {
   const ObjRef a = Vector({".notdef", "A", "B", ".notdef"});
   const ObjRef b = Vector({"B", "A", ".notdef"});
