@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
@@ -122,22 +123,43 @@ void FONT::MakeUniqueGlyphName(const char* base, std::string* out) {
 }
 
 int FONT::MakeGlyphNamesUnique() {
-  BuildNameIndex();
+  DropNameIndex();
   if (glyphs->count <= 1) return 0;
+  // A name already seen at a lower index is a repeat; one pass over an open-addressed table of
+  // glyph numbers (at most half full) finds them without sorting every name.
+  size_t slots = 16;
+  while (slots < 2 * static_cast<size_t>(glyphs->count)) slots *= 2;
+  std::vector<int32_t> seen(slots, -1);
   std::vector<int32_t> repeated;
-  for (int32_t k = 1; k < nameIndexCount; ++k) {
-    const GLYPH* a = GetGlyph(nameIndex[k - 1]);
-    const GLYPH* b = GetGlyph(nameIndex[k]);
-    if (a == nullptr || b == nullptr || a->GetName() == nullptr || b->GetName() == nullptr) continue;
-    if (std::strcmp(a->GetName(), b->GetName()) == 0) repeated.push_back(nameIndex[k]);
+  for (int32_t g = 0; g < glyphs->count; ++g) {
+    const GLYPH* glyph = GetGlyph(g);
+    if (glyph == nullptr || glyph->GetName() == nullptr) continue;
+    const char* name = glyph->GetName();
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char* c = name; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    for (size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (seen[slot] < 0) {
+        seen[slot] = g;
+        break;
+      }
+      if (std::strcmp(GetGlyph(seen[slot])->GetName(), name) == 0) {
+        repeated.push_back(g);
+        break;
+      }
+    }
   }
+  if (repeated.empty()) return 0;
+  // Renamed in name order, then glyph order: each new name depends on those given before it.
+  std::stable_sort(repeated.begin(), repeated.end(), [this](int32_t a, int32_t b) {
+    return std::strcmp(GetGlyph(a)->GetName(), GetGlyph(b)->GetName()) < 0;
+  });
   for (int32_t g : repeated) {
     std::string unique;
     MakeUniqueGlyphName(GetGlyph(g)->GetName(), &unique);
     GetGlyph(g)->SetName(unique.c_str(), 1);
     DropNameIndex();
   }
-  return repeated.empty() ? 0 : 1;
+  return 1;
 }
 
 void FONT::NameGlyphFromUnicode(GLYPH* glyph, int32_t i) {

@@ -77,6 +77,61 @@ TEST(GlyphNames, RepeatedNamesMadeUnique) {
   EXPECT_EQ(font.MakeGlyphNamesUnique(), 0);
 }
 
+// Repeats are renamed in name order (bytes), then glyph order; since each new name depends on
+// the names given before it, a different order gives different names.
+TEST(GlyphNames, RepeatsRenamedInNameOrderThenGlyphOrder) {
+  struct Case {
+    std::vector<const char*> names;
+    int changed;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"b.001", "b.001", "b", "b"}, 1, {"b.001", "b.003", "b", "b.002"}},
+      {{"a", "a", "a.001", "a.001"}, 1, {"a", "a.002", "a.001", "a.003"}},
+      {{"c", "c", "c", "c.002"}, 1, {"c", "c.001", "c.003", "c.002"}},
+      {{nullptr, "x", nullptr, "x"}, 1, {"<unnamed>", "x", "<unnamed>", "x.001"}},
+      {{"B", "a", "B", "a", "B"}, 1, {"B", "a", "B.001", "a.001", "B.002"}},
+      {{"one", nullptr, "two", nullptr}, 0, {"one", "<unnamed>", "two", "<unnamed>"}},
+      {{"solo"}, 0, {"solo"}},
+  };
+  for (const Case& c : cases) {
+    FONT font(0);
+    for (const char* n : c.names) testing::AppendNamed(font, n);
+    EXPECT_EQ(font.MakeGlyphNamesUnique(), c.changed) << c.expected[0];
+    EXPECT_EQ(testing::Names(font), c.expected);
+  }
+}
+
+// Enough glyphs that the repeat check's table fills and collides: every repeat is found.
+TEST(GlyphNames, ManyRepeatsAllFound) {
+  FONT font(0);
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 400; ++k) testing::AppendNamed(font, ("n" + std::to_string(k)).c_str());
+  }
+  EXPECT_EQ(font.MakeGlyphNamesUnique(), 1);
+  std::vector<std::string> names = testing::Names(font);
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 400; ++k) {
+      std::string expected = "n" + std::to_string(k) + (round == 0 ? "" : round == 1 ? ".001" : ".002");
+      ASSERT_EQ(names[static_cast<size_t>(round * 400 + k)], expected);
+    }
+  }
+}
+
+// A name index built before a glyph was renamed behind its back must not survive the check.
+TEST(GlyphNames, UniqueCheckLeavesNoStaleNameIndex) {
+  FONT font(0);
+  testing::AppendNamed(font, "p");
+  GLYPH* q = testing::AppendNamed(font, "q");
+  int32_t found = -1;
+  ASSERT_TRUE(font.FindGlyph("q", &found, 1));
+  q->SetName("r", 0);
+  EXPECT_EQ(font.MakeGlyphNamesUnique(), 0);
+  EXPECT_TRUE(font.FindGlyph("r", &found, 1));
+  EXPECT_EQ(found, 1);
+  EXPECT_FALSE(font.FindGlyph("q", &found, 1));
+}
+
 TEST(GlyphNames, NamesFromUnicodeUseTheCounterForTheRest) {
   testing::LibraryScope library;
   FONT font(0);
