@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "bytes/reader.h"
 #include "fontlib/layout/layout_data.h"
@@ -522,9 +523,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     GlyphRefCache refs(font);
     const uint32_t recordSize = 2 + size1 + size2;
     knownInOrder = records.empty();
-    uint32_t lastPair = 0;
+    std::pair<uint16_t, uint16_t> lastPair{0, 0};
     auto noteOrder = [&](uint16_t first, uint16_t second) {
-      const uint32_t pair = (uint32_t{first} << 16) | second;
+      const std::pair<uint16_t, uint16_t> pair{first, second};
       if (pair < lastPair) knownInOrder = false;
       lastPair = pair;
     };

@@ -1,22 +1,21 @@
 // Kerning pairs and kerning zones.
 //
 // A `Kerning` table is a hashed long-to-long dictionary whose key packs two character
-// numbers, (left << 16) | right, and whose value is the kerning amount (16.16, never 0:
-// putting 0 removes the pair). A `KernZone` is a character's horizontal profile: for each
-// band of fixed height the leftmost and rightmost x of the outline; two profiles give the
-// closest approach of two characters set side by side.
+// numbers (`PairKey`: left in the high half, right in the low half), and whose value is the
+// kerning amount (16.16, never 0: putting 0 removes the pair). A `KernZone` is a character's
+// horizontal profile: for each band of fixed height the leftmost and rightmost x of the
+// outline; two profiles give the closest approach of two characters set side by side.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "runtime/collections/dict_commands.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
-inline uint32_t KerningKey(int32_t left, int32_t right) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
-}
+inline uint32_t KerningKey(int32_t left, int32_t right) { return PairKey(left, right); }
 ObjRef NewKerning();
 bool GetFirstPair(ObjRef table, int16_t* left, uint16_t* right);
 bool GetLastPair(ObjRef table, int16_t* left, uint16_t* right);

@@ -12,11 +12,6 @@ ObjRef SharedInteger(int32_t value) {
   return static_cast<ObjRef>(SendToClass(kClassXInteger, kMsgNewXInteger, value));
 }
 
-int32_t PairKey(int16_t left, int16_t right) {
-  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) |
-                              static_cast<uint16_t>(right));
-}
-
 }  // namespace
 
 void TDCPutRect(ObjRef command, ObjRef dict, uint16_t tag, const Rect& rect) {
@@ -28,7 +23,7 @@ void TDCPutPoint(ObjRef command, ObjRef dict, uint16_t tag, const FixedPoint& po
 }
 
 void MDCPutPair(ObjRef command, ObjRef dict, int16_t left, int16_t right, int32_t value) {
-  const ObjRef key = Retain(SharedInteger(PairKey(left, right)));
+  const ObjRef key = Retain(SharedInteger(static_cast<int32_t>(PairKey(left, right))));
   ObjRef value_object = kNullObject;
   WithCleanupOnFailure(
       [&] {
@@ -44,7 +39,7 @@ void MDCPutPair(ObjRef command, ObjRef dict, int16_t left, int16_t right, int32_
 }
 
 void MDCPairChanged(ObjRef command, ObjRef dict, int16_t left, int16_t right) {
-  const ObjRef key = Retain(SharedInteger(PairKey(left, right)));
+  const ObjRef key = Retain(SharedInteger(static_cast<int32_t>(PairKey(left, right))));
   WithCleanupOnFailure([&] { Send(command, kMsgMDCDictChanged, dict, key); },
                        [&] { Release(key); });
   Release(key);

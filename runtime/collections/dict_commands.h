@@ -12,7 +12,14 @@
 // dictionary owns it alone).
 void TDCPutRect(ObjRef command, ObjRef dict, uint16_t tag, const Rect& rect);
 void TDCPutPoint(ObjRef command, ObjRef dict, uint16_t tag, const FixedPoint& point);
-// The key of a pair is the shared integer object of (left << 16) | right, right taken as
-// unsigned 16 bits; the value is the integer object of `value`.
+// The key of a pair of 16-bit numbers in pair-keyed dictionaries (kerning tables and the
+// commands that change them): left in the high half, right in the low half, both taken as
+// unsigned 16 bits.
+inline uint32_t PairKey(int32_t left, int32_t right) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
+}
+
+// The key of a pair is the shared integer object of its PairKey; the value is the integer
+// object of `value`.
 void MDCPutPair(ObjRef command, ObjRef dict, int16_t left, int16_t right, int32_t value);
 void MDCPairChanged(ObjRef command, ObjRef dict, int16_t left, int16_t right);
