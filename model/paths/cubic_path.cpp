@@ -34,9 +34,7 @@ void ReadTriple(ObjRef p, int32_t i, PathTriple& t) {
   t.out = points[3 * i + 1];
 }
 
-uint8_t ControlType(const PathPoint& c, const PathPoint& on) {
-  return c.x == on.x && c.y == on.y ? kPointStraight : kPointCubic;
-}
+uint8_t ControlType(const PathPoint& c, const PathPoint& on) { return CubicControlType(c, on); }
 
 // Appends points copied from the last point (for a moveto or lineto) and new ones.
 void AppendThree(ObjRef p, const PathPoint& a, const PathPoint& b, const PathPoint& c) {
@@ -113,12 +111,7 @@ intptr_t GetTripleMethod(uint32_t self, MessageArgs a) {
   return 0;
 }
 
-// The control types a stored triple carries: straight for a control on its point.
-void NormaliseTypes(PathTriple& t) {
-  t.on.type = kPointOnCurve;
-  t.in.type = ControlType(t.in, t.on);
-  t.out.type = ControlType(t.out, t.on);
-}
+void NormaliseTypes(PathTriple& t) { NormaliseTripleTypes(t); }
 
 intptr_t SetTripleMethod(uint32_t self, MessageArgs a) {
   const int32_t i = a.Int(0);
@@ -481,14 +474,20 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
 
 }  // namespace
 
+namespace {
+
+// Whether the class keeps this file's walk, store and neighbour methods.
+bool KeepsInPlaceMethods(ClassId cls) {
+  return MethodForSend(cls, kMsgPathTripleForAll) == TripleForAllMethod &&
+         MethodForSend(cls, kMsgPathSetTriple) == SetTripleMethod &&
+         MethodForSend(cls, kMsgPathNextConnectedTriple) == NextConnectedMethod;
+}
+
+}  // namespace
+
 bool CubicTriplesFitInPlace(ObjRef path) {
   if (path == kNullObject || !IsKindOf(path, kClassCubicPath)) return false;
-  const ClassId cls = ClassOf(path);
-  if (MethodForSend(cls, kMsgPathTripleForAll) != TripleForAllMethod ||
-      MethodForSend(cls, kMsgPathSetTriple) != SetTripleMethod ||
-      MethodForSend(cls, kMsgPathNextConnectedTriple) != NextConnectedMethod) {
-    return false;
-  }
+  if (!KeepsInPlaceMethods(ClassOf(path))) return false;
   const int32_t n = Count(path);
   return n >= 0 && n % 3 == 0 && n <= ElementCount(path);
 }
@@ -512,26 +511,63 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   const CubicContourView contour{points, n, PathIsClosed(path)};
   bool written = false;
   bool moved = false;
-  auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
-  const int32_t triples = contour.TripleCount();
   for (int32_t k = 0; k < count; ++k) {
     const CubicTripleStep step = steps[k];
-    for (int32_t i = 0; i < triples; ++i) {
-      PathPoint& on = points[3 * i];
-      PathPoint& out = points[3 * i + 1];
-      PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
-      PathTriple t{in, on, out};
-      if (!step(contour, i, t, data)) continue;
-      NormaliseTypes(t);
-      moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
-      on = t.on;
-      out = t.out;
-      in = t.in;
-      written = true;
-    }
+    StepTriplesInPlace(
+        contour, points, [&](const CubicContourView& c, int32_t i, PathTriple& t) { return step(c, i, t, data); },
+        written, moved);
   }
   if (written) std::memcpy(stored, points, size_t(n) * sizeof(PathPoint));
   if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+  return true;
+}
+
+bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) {
+  // Only a plain cubic path whose clean-up, walks and reverse are this file's and whose point
+  // deletion is the point array's, closed and ending on a copy of its start point with no
+  // spare byte set, takes the shortcut: its clean-up drops that copy and normalises types.
+  if (path == kNullObject || ClassOf(path) != kClassCubicPath) return false;
+  const ClassId cls = kClassCubicPath;
+  if (MethodForSend(cls, kMsgPathCleanup) != CleanupMethod || MethodForSend(cls, kMsgIsDoubleTriple) != IsDoubleTripleMethod ||
+      MethodForSend(cls, kMsgReverse) != ReverseMethod ||
+      MethodForSend(cls, kMsgPathDelete) != MethodForSend(kClassPointArray, kMsgPathDelete) ||
+      !KeepsInPlaceMethods(cls)) {
+    return false;
+  }
+  const int32_t n = Count(path);
+  if (n < 4 || n % 3 != 1 || n > ElementCount(path) || !PathIsClosed(path)) return false;
+  const PathPoint* const stored = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
+  if (stored[n - 1].x != stored[0].x || stored[n - 1].y != stored[0].y) return false;
+  const int32_t m = n - 1;
+  for (int32_t i = 0; i < m; ++i) {
+    if (stored[i].spare != 0) return false;
+  }
+  // Most contours fit the room on the stack, which is left unset: the copy fills what is used.
+  constexpr int32_t kOnStack = 240;
+  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
+  std::vector<PathPoint> on_heap;
+  PathPoint* points = reinterpret_cast<PathPoint*>(on_stack);
+  if (m > kOnStack) {
+    on_heap.resize(size_t(m));
+    points = on_heap.data();
+  }
+  std::memcpy(static_cast<void*>(points), stored, size_t(m) * sizeof(PathPoint));
+  // The clean-up: the closing copy gone, every triple's types normalised.
+  for (int32_t i = 0; i < m; i += 3) {
+    const PathPoint& next_on = points[i + 3 == m ? 0 : i + 3];
+    points[i].type = kPointOnCurve;
+    points[i + 1].type = ControlType(points[i + 1], points[i]);
+    points[i + 2].type = ControlType(points[i + 2], next_on);
+  }
+  const bool moved = walk(CubicContourView{points, m, true}, points, data);
+  // The reverse of a closed contour of whole triples: every point after the first.
+  std::reverse(points + 1, points + m);
+  // Stored as the deletion leaves the storage: m points in room for m.
+  SetElementCount(path, m);
+  PointArraySetCount(path, m);
+  std::memcpy(IndexedElements(HandleData(path)), points, size_t(m) * sizeof(PathPoint));
+  if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
+  TogglePathDirection(path);
   return true;
 }
 

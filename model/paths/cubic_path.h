@@ -90,6 +90,43 @@ struct CubicContourView {
   }
 };
 
+// The control type a stored control carries: straight for a control on its point.
+inline uint8_t CubicControlType(const PathPoint& c, const PathPoint& on) {
+  return c.x == on.x && c.y == on.y ? kPointStraight : kPointCubic;
+}
+
+// The types a stored triple carries, as the set message stores them.
+inline void NormaliseTripleTypes(PathTriple& t) {
+  t.on.type = kPointOnCurve;
+  t.in.type = CubicControlType(t.in, t.on);
+  t.out.type = CubicControlType(t.out, t.on);
+}
+
+// Runs `step` (bool(const CubicContourView&, int32_t index, PathTriple&)) over every triple of
+// the contour's points in turn, storing back, types normalised, each triple it answers true
+// for, so that later triples see what earlier ones stored. `points` are the view's points.
+// Sets written when a triple was stored and moved when a stored point moved.
+template <class Step>
+inline void StepTriplesInPlace(const CubicContourView& contour, PathPoint* points, Step&& step, bool& written,
+                               bool& moved) {
+  const int32_t n = contour.count;
+  const int32_t triples = contour.TripleCount();
+  auto moves = [](const PathPoint& from, const PathPoint& to) { return from.x != to.x || from.y != to.y; };
+  for (int32_t i = 0; i < triples; ++i) {
+    PathPoint& on = points[3 * i];
+    PathPoint& out = points[3 * i + 1];
+    PathPoint& in = points[i == 0 ? n - 1 : 3 * i - 1];
+    PathTriple t{in, on, out};
+    if (!step(contour, i, t)) continue;
+    NormaliseTripleTypes(t);
+    moved = moved || moves(on, t.on) || moves(out, t.out) || moves(in, t.in);
+    on = t.on;
+    out = t.out;
+    in = t.in;
+    written = true;
+  }
+}
+
 // One step of an in-place triple walk: may change t; answers whether t is to be stored back.
 using CubicTripleStep = bool (*)(const CubicContourView& contour, int32_t index, PathTriple& t, void* data);
 
@@ -105,6 +142,16 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
 inline bool CubicTriplesInPlace(ObjRef path, CubicTripleStep step, void* data) {
   return CubicTriplesInPlace(path, &step, 1, data);
 }
+
+// A walk over a contour's points in place (`points` are the view's): answers whether a point
+// moved.
+using CubicContourWalk = bool (*)(const CubicContourView& contour, PathPoint* points, void* data);
+// What PathCleanup, then a walk in place of the cleaned points (as CubicTriplesInPlace gives
+// its steps), then PathReverse do in turn to a plain closed cubic path that ends on a copy of
+// its start point (as a contour received whole is stored), done on one copy of its points and
+// stored once. Answers false, having done nothing, for any other path: those take the three
+// operations.
+bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data);
 
 // A contour's points gathered as the moveto, lineto and curveto messages would lay them out in
 // an empty cubic path, then stored into one at once: one resize and one copy instead of a

@@ -599,11 +599,93 @@ bool CleanupContoursInPlace(ObjRef outline) {
 
 }  // namespace
 
-void CharCleanupPaths(ObjRef outline, ObjRef font) {
-  OutlineCheckStructure(outline, font);
+namespace {
+
+// CharCleanupPaths after the structure check.
+void CleanupChecked(ObjRef outline) {
   PathCleanup(outline);
   if (CleanupContoursInPlace(outline)) return;
   CleanupWalk<TypePoint>(outline);
   CleanupWalk<RefreshHandles>(outline);
   CleanupWalk<AlignHandles>(outline);
+}
+
+// The clean-up and reverse of a composite whose members are distinct cubic contours and
+// components, member by member. A contour's clean-up, its steps and its reverse read and
+// write only its own points, and a component has no clean-up and reverses as nothing, so
+// this stores what each operation over every member in turn stores. Answers false, having
+// done nothing, for any other outline.
+bool CleanupAndReverseMembers(ObjRef outline) {
+  if (outline == kNullObject || ClassOf(outline) != kClassCompPath) return false;
+  const ObjRef list = CompPathList(outline);
+  if (list == kNullObject) return false;
+  Contours contours;
+  const int32_t n = MListSize(list);
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (member == kNullObject || member == kListHole) return false;
+    const ClassId cls = ClassOf(member);
+    if (cls == kClassCubicPath) {
+      contours.Add(member);
+    } else if (cls != kClassCharCompPath || RespondsTo(member, kMsgPathCleanup) ||
+               RespondsTo(member, kMsgPathCountTriples)) {
+      return false;
+    }
+  }
+  if (contours.count <= Contours::kFew) {
+    for (const ObjRef* a = contours.begin(); a != contours.end(); ++a) {
+      if (std::find(a + 1, contours.end(), *a) != contours.end()) return false;
+    }
+  } else {
+    std::vector<ObjRef> distinct(contours.begin(), contours.end());
+    std::sort(distinct.begin(), distinct.end());
+    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
+  }
+  static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
+  // Every point typed before any handle is placed, as CleanupContoursInPlace does.
+  const CubicContourWalk typeThenPlace = [](const CubicContourView& contour, PathPoint* points, void*) {
+    bool written = false;
+    bool moved = false;
+    StepTriplesInPlace(
+        contour, points,
+        [](const CubicContourView& c, int32_t index, PathTriple& t) { return TypePoint(Neighbours{kNullObject, &c}, index, t); },
+        written, moved);
+    StepTriplesInPlace(
+        contour, points,
+        [](const CubicContourView& c, int32_t index, PathTriple& t) {
+          return RefreshOrAlign(Neighbours{kNullObject, &c}, index, t);
+        },
+        written, moved);
+    return moved;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (ClassOf(member) != kClassCubicPath) {
+      PathReverse(member);
+      continue;
+    }
+    if (CubicCleanupWalkAndReverse(member, typeThenPlace, nullptr)) continue;
+    PathCleanup(member);
+    if (!CubicTriplesInPlace(member, kSteps, 2, nullptr)) {
+      PathTripleForAll(member, StepRoutine<TypePoint>, nullptr);
+      PathTripleForAll(member, StepRoutine<RefreshHandles>, nullptr);
+      PathTripleForAll(member, StepRoutine<AlignHandles>, nullptr);
+    }
+    PathReverse(member);
+  }
+  return true;
+}
+
+}  // namespace
+
+void CharCleanupPaths(ObjRef outline, ObjRef font) {
+  OutlineCheckStructure(outline, font);
+  CleanupChecked(outline);
+}
+
+void CharCleanupAndReversePaths(ObjRef outline, ObjRef font) {
+  OutlineCheckStructure(outline, font);
+  if (CleanupAndReverseMembers(outline)) return;
+  CleanupChecked(outline);
+  PathReverse(outline);
 }

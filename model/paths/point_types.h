@@ -74,3 +74,6 @@ bool OutlineHasComponents(ObjRef outline);
 // The structure check, whole triples, then every untyped point typed, tangent and automatic
 // handles refreshed and smooth points' handles aligned.
 void CharCleanupPaths(ObjRef outline, ObjRef font);
+// CharCleanupPaths and then PathReverse of the outline. A composite of distinct cubic
+// contours and components has each contour cleaned up and reversed on one copy of its points.
+void CharCleanupAndReversePaths(ObjRef outline, ObjRef font);

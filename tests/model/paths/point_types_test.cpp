@@ -11,6 +11,7 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
 #include "model/paths/fixed_geometry.h"
+#include "model/paths/point_array.h"
 #include "path_test_support.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
@@ -526,3 +527,142 @@ TEST(PointTypes, AligningHandlesLeavesCornersAndUntypedPointsAsTheIdentityMove) 
 }
 
 }  // namespace
+
+namespace {
+
+// A closed contour as one received whole is stored: its points as laid down, ending on a copy
+// of its start point, not cleaned up.
+ObjRef ReceivedContour(std::initializer_list<std::vector<double>> segments, bool closed = true) {
+  const ObjRef p = NewCubic();
+  PathSetClosed(p, closed ? 1 : 0);
+  bool first = true;
+  for (const std::vector<double>& s : segments) {
+    if (first) {
+      PathMoveto(p, U(s[0]), U(s[1]));
+    } else if (s.size() == 2) {
+      PathLineto(p, U(s[0]), U(s[1]));
+    } else {
+      PathCurveto(p, U(s[0]), U(s[1]), U(s[2]), U(s[3]), U(s[4]), U(s[5]));
+    }
+    first = false;
+  }
+  return p;
+}
+
+// Every member of the two outlines alike: class, point count, storage room, flags and points.
+void ExpectSameMembers(ObjRef got, ObjRef want) {
+  const ObjRef a = CompPathList(got), b = CompPathList(want);
+  ASSERT_EQ(MListSize(a), MListSize(b));
+  for (int32_t m = 0; m < MListSize(a); ++m) {
+    SCOPED_TRACE(testing::Message() << "member " << m);
+    const ObjRef p = MListAt(a, m), q = MListAt(b, m);
+    ASSERT_EQ(ClassOf(p), ClassOf(q));
+    if (!IsKindOf(p, kClassPointArray)) continue;
+    EXPECT_EQ(PathFlags(p), PathFlags(q));
+    EXPECT_EQ(ElementCount(p), ElementCount(q));
+    ASSERT_EQ(PointArrayGetCount(p), PointArrayGetCount(q));
+    for (int32_t i = 0; i < PointArrayGetCount(p); ++i) EXPECT_EQ(PointArrayPoint(p, i), PointArrayPoint(q, i)) << "point " << i;
+  }
+}
+
+}  // namespace
+
+// Cleaning up and reversing an outline at once stores what the clean-up and then the reverse
+// store, for outlines that take the shortcut (closed contours ending on their start) and for
+// every kind that is left to the two operations.
+TEST(PointTypes, CleanupAndReverseAtOnceMatchesCleanupThenReverse) {
+  const std::vector<double> start{0, 0};
+  // A corner, a tangent, curve points and a control on its point, ending on the start point.
+  auto received = [&] {
+    return ReceivedContour({start, {100, 0}, {151, 1, 200, 50, 200, 100}, {200, 150, 150, 200, 100, 200},
+                            {100, 200, 0, 150, 0, 100}, {0, 0}});
+  };
+  struct Case {
+    const char* what;
+    std::function<std::vector<ObjRef>()> members;
+  };
+  const std::vector<Case> cases = {
+      {"closed contours ending on their start", [&] { return std::vector<ObjRef>{received(), Box(300, 0, 400, 100)}; }},
+      {"a closed contour ending elsewhere", [&] { return std::vector<ObjRef>{ReceivedContour({start, {100, 0}, {50, 80}})}; }},
+      {"an open contour", [&] { return std::vector<ObjRef>{ReceivedContour({start, {100, 0}, {150, 0, 200, 50, 200, 100}}, false)}; }},
+      {"a lone point", [&] { return std::vector<ObjRef>{ReceivedContour({{10, 10}})}; }},
+      {"a closed contour at the origin", [&] { return std::vector<ObjRef>{ReceivedContour({start, {0, 0}, {0, 0}})}; }},
+      {"a spare byte set",
+       [&] {
+         const ObjRef p = received();
+         PathPoint q = PointArrayPoint(p, 3);
+         q.spare = 1;
+         PointArrayStorePoint(p, 3, q);
+         return std::vector<ObjRef>{p};
+       }},
+      {"typed points and automatic handles",
+       [&] {
+         const ObjRef p = received();
+         for (int32_t i : {3, 6}) {
+           PathPoint q = PointArrayPoint(p, i);
+           q.flags = i == 3 ? kPointCurve : kPointCorner;
+           PointArrayStorePoint(p, i, q);
+           PathPoint h = PointArrayPoint(p, i + 1);
+           h.flags = kHandleAutomatic;
+           PointArrayStorePoint(p, i + 1, h);
+         }
+         return std::vector<ObjRef>{p};
+       }},
+      {"a contour longer than the room on the stack",
+       [&] {
+         const ObjRef p = NewCubic();
+         PathSetClosed(p, 1);
+         PathMoveto(p, 0, 0);
+         for (int i = 1; i < 200; ++i) PathCurveto(p, U(i * 10 - 7), U(i % 7), U(i * 10 - 3), U(i % 5), U(i * 10), U(i % 3));
+         PathLineto(p, 0, 0);
+         return std::vector<ObjRef>{p};
+       }},
+      {"a contour cleaned up already", [&] {
+         const ObjRef p = received();
+         PathCleanup(p);
+         return std::vector<ObjRef>{p};
+       }},
+      {"a component among the contours",
+       [&] { return std::vector<ObjRef>{received(), NewCharComp(kNullObject, IdentityXform, 65), Box(300, 0, 400, 100)}; }},
+      {"a quadratic contour among them",
+       [&] {
+         const ObjRef q = NewQuad();
+         PathMoveto(q, 0, 0);
+         PathQuadto(q, U(50), U(100), U(100), 0);
+         PathClose(q);
+         return std::vector<ObjRef>{received(), q};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&] {
+      const ObjRef outline = NewCompPath();
+      for (ObjRef m : c.members()) {
+        // The orientation known, so that forgetting it shows.
+        if (IsKindOf(m, kClassPointArray)) PathIsClockwise(m);
+        MListInsLast(CompPathList(outline), m);
+      }
+      return outline;
+    };
+    Owned once(make());
+    Owned twice(make());
+    CharCleanupAndReversePaths(once, kNullObject);
+    CharCleanupPaths(twice, kNullObject);
+    PathReverse(twice);
+    ExpectSameMembers(once, twice);
+  }
+  // A contour listed twice is cleaned up and reversed twice.
+  auto listedTwice = [&] {
+    const ObjRef outline = NewCompPath();
+    const ObjRef p = received();
+    MListInsLast(CompPathList(outline), p);
+    MListInsLast(CompPathList(outline), p);
+    return outline;
+  };
+  Owned once(listedTwice());
+  Owned twice(listedTwice());
+  CharCleanupAndReversePaths(once, kNullObject);
+  CharCleanupPaths(twice, kNullObject);
+  PathReverse(twice);
+  ExpectSameMembers(once, twice);
+}

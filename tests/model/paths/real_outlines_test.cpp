@@ -266,4 +266,59 @@ TEST(RealOutlines, CleanupStoresWhatWritingEveryTripleStores) {
   }
 }
 
+// The contour as a received contour is stored: a closed cubic path ending on a copy of its
+// start point, not cleaned up.
+ObjRef ReceivedPathOf(const OutlineContour& contour) {
+  const ObjRef p = NewCubic();
+  PathSetClosed(p, 1);
+  PathMoveto(p, F(contour.start[0]), F(contour.start[1]));
+  double at[2] = {contour.start[0], contour.start[1]};
+  for (const OutlineSegment& s : contour.segments) {
+    const double* end = s.pts[s.kind - 1];
+    if (s.kind == 1) {
+      PathLineto(p, F(end[0]), F(end[1]));
+    } else if (s.kind == 2) {
+      PathQuadto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(end[0]), F(end[1]));
+    } else {
+      PathCurveto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(s.pts[1][0]), F(s.pts[1][1]), F(end[0]), F(end[1]));
+    }
+    at[0] = end[0];
+    at[1] = end[1];
+  }
+  if (at[0] != contour.start[0] || at[1] != contour.start[1]) PathLineto(p, F(contour.start[0]), F(contour.start[1]));
+  return p;
+}
+
+// Cleaning up and reversing received glyphs at once leaves every point, count, storage room
+// and flag of every contour as the clean-up followed by the reverse.
+TEST(RealOutlines, CleanupAndReverseAtOnceStoresWhatTheTwoStepsStore) {
+  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf",
+                                 std::string(kTexGyre) + "texgyreheros-regular.otf"}) {
+    SCOPED_TRACE(font);
+    const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
+    ASSERT_FALSE(glyphs.empty());
+    for (const OutlineGlyph& g : glyphs) {
+      Owned once(NewCompPath());
+      Owned twice(NewCompPath());
+      for (const OutlineContour& contour : g.contours) {
+        MListInsLast(CompPathList(once), ReceivedPathOf(contour));
+        MListInsLast(CompPathList(twice), ReceivedPathOf(contour));
+      }
+      CharCleanupAndReversePaths(once, kNullObject);
+      CharCleanupPaths(twice, kNullObject);
+      PathReverse(twice);
+      const ObjRef got = CompPathList(once), want = CompPathList(twice);
+      ASSERT_EQ(MListSize(got), MListSize(want));
+      for (int32_t m = 0; m < MListSize(got); ++m) {
+        const ObjRef p = MListAt(got, m), q = MListAt(want, m);
+        ASSERT_EQ(PointArrayGetCount(p), PointArrayGetCount(q)) << "glyph " << g.index;
+        EXPECT_EQ(ElementCount(p), ElementCount(q)) << "glyph " << g.index;
+        EXPECT_EQ(PathFlags(p), PathFlags(q)) << "glyph " << g.index << " contour " << m;
+        for (int32_t i = 0; i < PointArrayGetCount(p); ++i)
+          ASSERT_EQ(PointArrayPoint(p, i), PointArrayPoint(q, i)) << "glyph " << g.index << " contour " << m << " point " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
