@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "model/hints/clusters.h"
 #include "model/hints/hints_context.h"
@@ -201,6 +202,37 @@ void AddHint(ObjRef list, ObjRef character, int32_t options, const Hint& hint) {
 }
 
 void AppendHint(ObjRef list, const Hint& hint) { AddHint(list, kNullObject, 0, hint); }
+
+void AppendHints(ObjRef list, const Hint* hints, int32_t count) {
+  if (count <= 0) return;
+  // The list's hints as they read back, then each hint kept, as the list holds it: its flags
+  // and its values, the rest zero.
+  const int32_t n = ArrayGetCount(list);
+  const int32_t values = HintValueCount(list);
+  // A glyph's stems are few: those are held without an allocation.
+  constexpr size_t kFew = 24;
+  const size_t room = static_cast<size_t>(n) + static_cast<size_t>(count);
+  Hint few[kFew];
+  std::vector<Hint> more(room > kFew ? room : 0);
+  Hint* const held = room > kFew ? more.data() : few;
+  for (int32_t i = 0; i < n; ++i) GetNdxHint(list, i, &held[size_t(i)]);
+  size_t total = size_t(n);
+  for (int32_t k = 0; k < count; ++k) {
+    bool same = false;
+    for (size_t i = 0; i < total && !same; ++i) same = SameHint(list, hints[k], held[i]);
+    if (same) continue;
+    Hint& stored = held[total++];
+    stored.flags = hints[k].flags;
+    std::copy(hints[k].v, hints[k].v + values, stored.v);
+  }
+  if (total == size_t(n)) return;
+  ArrayEnsureIndex(list, static_cast<int32_t>(total) - 1);
+  for (int32_t i = n; i < static_cast<int32_t>(total); ++i) {
+    uint8_t* at = ArrayItemPtr(HandleData(list), i);
+    std::memcpy(at, &held[size_t(i)].flags, 2);
+    std::memcpy(at + kValuesOffset, held[size_t(i)].v, size_t(values) * 4);
+  }
+}
 
 int32_t HintListCopy(ObjRef source, ObjRef destination) {
   AtomSetSize(destination, 0);

@@ -42,6 +42,8 @@ bool HintsInOrder(ObjRef list, ObjRef character, int32_t options, const Hint& fr
 // already holds the same hint.
 void AddHint(ObjRef list, ObjRef character, int32_t options, const Hint& hint);
 void AppendHint(ObjRef list, const Hint& hint);
+// AppendHint of each of the hints in turn, the list grown once.
+void AppendHints(ObjRef list, const Hint* hints, int32_t count);
 
 int32_t HintListCopy(ObjRef source, ObjRef destination);
 void HintListReorder(ObjRef list, ObjRef character, int32_t options);

@@ -107,6 +107,54 @@ TEST_F(HintTest, ListsDropTheSameHintAndAppendInOrderGiven) {
   for (ObjRef l : {stems, diagonals, serifs}) Release(l);
 }
 
+// Appending hints at once keeps what appending them one at a time keeps: each dropped when the
+// list (with the hints kept before it) holds the same hint, every byte and the room alike.
+TEST_F(HintTest, AppendingHintsAtOnceMatchesOneAtATime) {
+  struct Case {
+    const char* name;
+    ClassId cls;
+    std::vector<Hint> held;  // in the list before
+    std::vector<Hint> added;
+    int32_t room;  // the list's room before, at least its count
+  };
+  const std::vector<Case> cases = {
+      {"stems into an empty list", kClassStemHint, {}, {Stem(30, 40), Stem(10, 12, 4), Stem(30.2, 39.8), Stem(40, 30)}, 0},
+      {"stems the same as held ones", kClassStemHint, {Stem(10, 12), Stem(50, 60)}, {Stem(10.1, 12), Stem(20, 22), Stem(60, 50)}, 2},
+      {"stems into a list with room to spare", kClassStemHint, {Stem(10, 12)}, {Stem(20, 22), Stem(30, 32)}, 8},
+      {"only hints the list holds", kClassStemHint, {Stem(10, 12)}, {Stem(10, 12), Stem(12, 10)}, 1},
+      {"serifs", kClassSerifHint, {}, {Hint{0, {U(1), U(2), U(3), U(7)}}, Hint{0, {U(1), U(2), U(3.1), U(7)}}, Hint{0, {U(1), U(2), U(3.5), U(7)}}}, 0},
+      {"diagonals, never the same",
+       kClassDiagonalHint,
+       {},
+       {Hint{0, {0, 0, 0, U(100), U(10), 0, U(10), U(100)}}, Hint{0, {0, 0, 0, U(100), U(10), 0, U(10), U(100)}}},
+       0},
+      {"values beyond the hint's own", kClassStemHint, {}, {Hint{0, {U(1), U(5), U(9), U(9)}}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&] {
+      const ObjRef list = Retain(ObjectNew(c.cls));
+      for (const Hint& h : c.held) AppendHint(list, h);
+      if (c.room > ArrayGetCount(list)) {
+        const int32_t count = ArrayGetCount(list);
+        AtomSetSize(list, c.room);
+        ArraySetCount(list, count);
+      }
+      return list;
+    };
+    const ObjRef once = make(), each = make();
+    AppendHints(once, c.added.data(), static_cast<int32_t>(c.added.size()));
+    for (const Hint& h : c.added) AppendHint(each, h);
+    EXPECT_EQ(ArrayGetCount(once), ArrayGetCount(each));
+    EXPECT_EQ(ArrayGetCapacity(once), ArrayGetCapacity(each));
+    ASSERT_EQ(HandleSize(once), HandleSize(each));
+    EXPECT_EQ(std::vector<uint8_t>(HandleData(once), HandleData(once) + HandleSize(once)),
+              std::vector<uint8_t>(HandleData(each), HandleData(each) + HandleSize(each)));
+    Release(once);
+    Release(each);
+  }
+}
+
 TEST_F(HintTest, OptionsOrderTheHints) {
   const ObjRef ch = Character(65);
   struct Case {
