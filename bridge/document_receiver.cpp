@@ -210,6 +210,7 @@ bool ZT2QlmTransfer::BeginFileKind(int32_t kind) {
 
 void ZT2QlmTransfer::NewFont(const char* name) {
   _Impl& r = *impl_;
+  r.PutPendingStems();  // as the pairs, the stems of a glyph that was not ended stay with it
   r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
   r.character = r.backgroundCharacter = r.hintSet = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
@@ -425,6 +426,7 @@ void ZT2QlmTransfer::AddVerticalKerningPair(int32_t first, int32_t second, int32
 
 void ZT2QlmTransfer::EndFont() {
   _Impl& r = *impl_;
+  r.PutPendingStems();
   const ObjRef font = r.font;
   if (font == kNullObject) return;
   // Pairs for the font's own empty tables go with the re-encoding, which moves them as it

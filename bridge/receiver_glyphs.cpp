@@ -79,9 +79,19 @@ void ZT2QlmTransfer::_Impl::CloseContour() {
   MListInsLast(pathList, closing);
 }
 
+void ZT2QlmTransfer::_Impl::PutPendingStems() {
+  if (horizontalStems != kNullObject && !pendingHorizontalStems.empty())
+    AppendHints(horizontalStems, pendingHorizontalStems.data(), static_cast<int32_t>(pendingHorizontalStems.size()));
+  if (verticalStems != kNullObject && !pendingVerticalStems.empty())
+    AppendHints(verticalStems, pendingVerticalStems.data(), static_cast<int32_t>(pendingVerticalStems.size()));
+  pendingHorizontalStems.clear();
+  pendingVerticalStems.clear();
+}
+
 void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance,
                                 int32_t verticalTop, int32_t verticalBottom, bool) {
   _Impl& r = *impl_;
+  r.PutPendingStems();
   r.character = kNullObject;
   const ObjRef font = r.font;
   if (font == kNullObject) return;
@@ -177,12 +187,12 @@ void ZT2QlmTransfer::EndOutline() { impl_->CloseContour(); }
 
 void ZT2QlmTransfer::EndGlyph() {
   _Impl& r = *impl_;
+  r.PutPendingStems();
   r.CloseContour();
   if (r.character != kNullObject) {
     const bool background = r.heldBackgroundPath != kNullObject || r.backgroundCharacter != kNullObject;
     if (r.path != kNullObject) {
-      CharCleanupPaths(r.path, background ? BackgroundFontOf(r.font) : r.font);
-      PathReverse(r.path);
+      CharCleanupAndReversePaths(r.path, background ? BackgroundFontOf(r.font) : r.font);
     }
     if (r.heldBackgroundPath != kNullObject) {
       if (const ObjRef target = BackgroundCharacterOf(r.font, r.character))
@@ -205,8 +215,7 @@ void ZT2QlmTransfer::BeginBackground() {
   const ObjRef path = NewCompPath();
   if (r.character != kNullObject) {
     if (r.path != kNullObject) {
-      CharCleanupPaths(r.path, r.font);
-      PathReverse(r.path);
+      CharCleanupAndReversePaths(r.path, r.font);
     }
     r.backgroundCharacter = BackgroundCharacterOf(r.font, r.character);
     if (r.backgroundCharacter == kNullObject) {
@@ -232,7 +241,7 @@ void ZT2QlmTransfer::AddHorizontalStem(int32_t position, int32_t width) {
   hint.flags = kHorizontalStemKind;
   hint.v[0] = r.Length(position);
   hint.v[1] = r.Length(static_cast<double>(position) + width);
-  AppendHint(r.horizontalStems, hint);
+  r.pendingHorizontalStems.push_back(hint);
 }
 
 void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
@@ -244,7 +253,7 @@ void ZT2QlmTransfer::AddVerticalStem(int32_t position, int32_t width) {
   hint.flags = kVerticalStemKind;
   hint.v[0] = r.Length(position);
   hint.v[1] = r.Length(static_cast<double>(position) + width);
-  AppendHint(r.verticalStems, hint);
+  r.pendingVerticalStems.push_back(hint);
 }
 
 void ZT2QlmTransfer::AnnounceGlyphIndex(int32_t index) {

@@ -9,6 +9,7 @@
 
 #include "bridge/document_receiver.h"
 #include "model/document/kerning.h"
+#include "model/hints/hint_lists.h"
 #include "model/paths/cubic_path.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
@@ -42,6 +43,10 @@ struct ZT2QlmTransfer::_Impl {
   ObjRef hintSet = kNullObject;
   ObjRef horizontalStems = kNullObject;
   ObjRef verticalStems = kNullObject;
+  // The stems received for `horizontalStems` and `verticalStems`, appended in one go when the
+  // glyph ends (or another begins).
+  std::vector<Hint> pendingHorizontalStems;
+  std::vector<Hint> pendingVerticalStems;
   ObjRef results = kNullObject;             // retained OidArray; belongs to the result's taker
   int32_t stemSnapCounts[2] = {0, 0};       // horizontal, vertical
   int32_t glyphNumber = 0;
@@ -88,6 +93,7 @@ struct ZT2QlmTransfer::_Impl {
   }
 
   void CloseContour();
+  void PutPendingStems();
   void PutPendingPairs();
   // Hands the pending pairs over when they are for the font's own tables, both still empty.
   bool TakePendingPairs(ObjRef font, ArrivedKerning* arrived);
