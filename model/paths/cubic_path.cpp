@@ -539,9 +539,6 @@ bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) 
   const PathPoint* const stored = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
   if (stored[n - 1].x != stored[0].x || stored[n - 1].y != stored[0].y) return false;
   const int32_t m = n - 1;
-  for (int32_t i = 0; i < m; ++i) {
-    if (stored[i].spare != 0) return false;
-  }
   // Most contours fit the room on the stack, which is left unset: the copy fills what is used.
   constexpr int32_t kOnStack = 240;
   alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
@@ -552,20 +549,24 @@ bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) 
     points = on_heap.data();
   }
   std::memcpy(static_cast<void*>(points), stored, size_t(m) * sizeof(PathPoint));
-  // The clean-up: the closing copy gone, every triple's types normalised.
+  // The clean-up: the closing copy gone, every triple's types normalised. A spare byte set
+  // leaves the path to the clean-up message (only the copy was changed).
   for (int32_t i = 0; i < m; i += 3) {
+    if ((points[i].spare | points[i + 1].spare | points[i + 2].spare) != 0) return false;
     const PathPoint& next_on = points[i + 3 == m ? 0 : i + 3];
     points[i].type = kPointOnCurve;
     points[i + 1].type = ControlType(points[i + 1], points[i]);
     points[i + 2].type = ControlType(points[i + 2], next_on);
   }
   const bool moved = walk(CubicContourView{points, m, true}, points, data);
-  // The reverse of a closed contour of whole triples: every point after the first.
-  std::reverse(points + 1, points + m);
-  // Stored as the deletion leaves the storage: m points in room for m.
+  // Stored as the deletion leaves the storage, m points in room for m, in the order the
+  // reverse of a closed contour of whole triples leaves them: the first point, then the others
+  // from the last back.
   SetElementCount(path, m);
   PointArraySetCount(path, m);
-  std::memcpy(IndexedElements(HandleData(path)), points, size_t(m) * sizeof(PathPoint));
+  PathPoint* const into = reinterpret_cast<PathPoint*>(IndexedElements(HandleData(path)));
+  into[0] = points[0];
+  for (int32_t i = 1; i < m; ++i) into[i] = points[m - i];
   if (moved) StorePathFlags(path, PathFlags(path) & ~kPathOrientationKnown);
   TogglePathDirection(path);
   return true;

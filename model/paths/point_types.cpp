@@ -642,14 +642,18 @@ bool CleanupAndReverseMembers(ObjRef outline) {
     if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
   }
   static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
-  // Every point typed before any handle is placed, as CleanupContoursInPlace does.
+  // Every point typed before any handle is placed, as CleanupContoursInPlace does. Typing
+  // changes only an on-curve point's flags, and the cleaned points' types are normalised
+  // already, so storing a typed triple back stores just those flags.
   const CubicContourWalk typeThenPlace = [](const CubicContourView& contour, PathPoint* points, void*) {
+    const Neighbours neighbours{kNullObject, &contour};
+    for (int32_t i = 0; i < contour.TripleCount(); ++i) {
+      PathTriple t;
+      contour.Triple(i, t);
+      if (TypePoint(neighbours, i, t)) points[3 * i].flags = t.on.flags;
+    }
     bool written = false;
     bool moved = false;
-    StepTriplesInPlace(
-        contour, points,
-        [](const CubicContourView& c, int32_t index, PathTriple& t) { return TypePoint(Neighbours{kNullObject, &c}, index, t); },
-        written, moved);
     StepTriplesInPlace(
         contour, points,
         [](const CubicContourView& c, int32_t index, PathTriple& t) {
