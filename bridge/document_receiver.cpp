@@ -218,7 +218,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   r.contour = r.characters = kNullObject;
   r.dateHigh = r.dateLow = 0;
   r.glyphNumber = 0;
-  r.unitsPerEm = 125.0;
+  r.SetUnitsPerEm(125.0);
   LeaveEncodingSlot(&r.slotEncoding);
 
   const ObjRef font = static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew));
@@ -282,7 +282,7 @@ void ZT2QlmTransfer::SetValue(int32_t code, double value) {
   if (font == kNullObject) return;
   switch (code) {
     case 1:
-      if (value > 0) r.unitsPerEm = value;
+      if (value > 0) r.SetUnitsPerEm(value);
       PutReal(font, kTagUserEm, 0, DoubleToFixed(value));
       PutReal(font, kTagEm, 0, kInternalEm);
       return;

@@ -2,6 +2,7 @@
 // chooser operations.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,8 @@ struct ZT2QlmTransfer::_Impl {
   std::vector<KerningEntry> pendingPairs;
   std::vector<KerningEntry> pendingVerticalPairs;
   double unitsPerEm = 125.0;  // the file's units per em (UserEm)
+  // 125 × 65536 / unitsPerEm when that is a whole number, else 0: see Length of a whole length.
+  int64_t wholeLengthScale = 65536;
   int32_t firstX = 0, firstY = 0, lastX = 0, lastY = 0;
 
   std::vector<std::string> axisNames;
@@ -84,12 +87,29 @@ struct ZT2QlmTransfer::_Impl {
 
   ZT2QLMTransferReaderThread* readerThread = nullptr;
 
+  void SetUnitsPerEm(double em) {
+    unitsPerEm = em;
+    constexpr int64_t kScaled = 125 * 65536;
+    const bool whole = em >= 1.0 && em <= double(kScaled) && em == std::floor(em);
+    wholeLengthScale = whole && kScaled % static_cast<int64_t>(em) == 0 ? kScaled / static_cast<int64_t>(em) : 0;
+  }
+
   // A length in file units as a 16.16 value of 125 units per em.
   Fixed Length(double v) const {
     double internal = v * 125.0 / unitsPerEm;
     if (internal > 32767.0) internal = 32767.0;
     if (internal < -32767.0) internal = -32767.0;
     return static_cast<Fixed>(RoundHalfAway(internal * 65536.0));
+  }
+  // The same for a whole length. With a whole scale k, v × 125 / unitsPerEm is v × k / 65536:
+  // when |v × k| is below 2^53 that quotient is a double exactly, so the division, the limits
+  // and the scaling by 65536 are exact and the rounding has nothing to do; beyond, it lies far
+  // past the limits either way.
+  Fixed Length(int32_t v) const {
+    if (wholeLengthScale == 0) return Length(static_cast<double>(v));
+    constexpr int64_t kLimit = int64_t{32767} * 65536;
+    const int64_t scaled = int64_t{v} * wholeLengthScale;
+    return static_cast<Fixed>(std::clamp(scaled, -kLimit, kLimit));
   }
 
   void CloseContour();

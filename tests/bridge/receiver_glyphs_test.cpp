@@ -282,6 +282,45 @@ TEST_F(ReceiverGlyphs, ProgressMovesEveryStepAndStopThrowsAfterTheGlyph) {
   EXPECT_TRUE(d.receiver.ReserveGlyphs(32767));
 }
 
+// Stems are kept for their glyph until it ends, or until the next glyph begins when it is not
+// ended; a stem given twice is kept once.
+TEST_F(ReceiverGlyphs, StemsReachTheirGlyphWhenItEndsOrTheNextBegins) {
+  ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+  d.receiver.AddHorizontalStem(0, 80);
+  d.receiver.AddHorizontalStem(0, 80);
+  d.receiver.AddHorizontalStem(200, 40);
+  d.receiver.BeginGlyph("b", nullptr, 0, 500, 0, 0, false);
+  d.receiver.AddVerticalStem(100, 60);
+  d.receiver.EndGlyph();
+  auto stems = [&](int32_t glyph, int32_t kind) {
+    std::vector<std::pair<double, double>> out;
+    Hint hint;
+    const ObjRef list = GetHintOfType(TagObject(d.Char(glyph), kTagHints), kind, 1);
+    for (int32_t i = 0; list != kNullObject && GetNdxHint(list, i, &hint); ++i)
+      out.emplace_back(FixedToDouble(hint.v[0]), FixedToDouble(hint.v[1]));
+    return out;
+  };
+  EXPECT_EQ(stems(0, 1), (std::vector<std::pair<double, double>>{{0, 10}, {25, 30}}));
+  EXPECT_EQ(stems(0, 0), (std::vector<std::pair<double, double>>{}));
+  EXPECT_EQ(stems(1, 0), (std::vector<std::pair<double, double>>{{12.5, 20}}));
+}
+
+// A whole length converts by one multiplication when 125 × 65536 units divide by the em;
+// it gives what the division and rounding give, the limits included.
+TEST(ReceiverRounding, WholeLengthsConvertAsTheDivisionDoes) {
+  const std::vector<int32_t> values = {0, 1, -1, 7, -7, 999, 1000, -2048, 32767, -32768, 262136, 262137, -262137,
+                                       16777216, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  for (double em : {125.0, 1000.0, 2048.0, 1.0, 16.0, 8192000.0, 3.0, 1024.5, 0.5, 16384.0, 9000000.0}) {
+    ZT2QlmTransfer::_Impl r;
+    r.SetUnitsPerEm(em);
+    std::vector<int32_t> all = values;
+    for (int32_t v = -5000; v <= 5000; v += 7) all.push_back(v);
+    for (int32_t v : all) EXPECT_EQ(r.Length(v), r.Length(static_cast<double>(v))) << "em " << em << ", " << v;
+  }
+}
+
 // Lengths are rounded as the library's llround rounds: halves away from zero, values just
 // below a half down, whole values and the far ends of the range as they are.
 TEST(ReceiverRounding, RoundsAsTheLibraryDoes) {
