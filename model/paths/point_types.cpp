@@ -657,6 +657,13 @@ bool CleanupAndReverseMembers(ObjRef outline) {
     StepTriplesInPlace(
         contour, points,
         [](const CubicContourView& c, int32_t index, PathTriple& t) {
+          // A corner or untyped point without automatic handles is neither refreshed nor
+          // moved by aligning: stored back as it is, its types normalised already, it
+          // would change nothing.
+          if (!(t.on.flags & kPointTangent) && !Automatic(t.in) && !Automatic(t.out) &&
+              ((t.on.flags & kPointCorner) || !(t.on.flags & kPointCurve))) {
+            return false;
+          }
           return RefreshOrAlign(Neighbours{kNullObject, &c}, index, t);
         },
         written, moved);
