@@ -476,6 +476,23 @@ intptr_t CleanupMethod(uint32_t self, MessageArgs) {
 
 namespace {
 
+// Room for a contour's points while they are walked. Most contours fit the room on the
+// stack, which is left unset: the copy into it fills what is used.
+struct PointScratch {
+  static constexpr int32_t kOnStack = 240;
+  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
+  std::vector<PathPoint> on_heap;
+  PathPoint* points;
+  explicit PointScratch(int32_t n) : points(reinterpret_cast<PathPoint*>(on_stack)) {
+    if (n > kOnStack) {
+      on_heap.resize(size_t(n));
+      points = on_heap.data();
+    }
+  }
+  PointScratch(const PointScratch&) = delete;
+  PointScratch& operator=(const PointScratch&) = delete;
+};
+
 // Whether the class keeps this file's walk, store and neighbour methods.
 bool KeepsInPlaceMethods(ClassId cls) {
   return MethodForSend(cls, kMsgPathTripleForAll) == TripleForAllMethod &&
@@ -496,16 +513,9 @@ bool CubicTriplesInPlace(ObjRef path, const CubicTripleStep* steps, int32_t coun
   if (!CubicTriplesFitInPlace(path)) return false;
   const int32_t n = Count(path);
   if (n == 0) return true;
-  // The points are copied out, walked and copied back when a step stored something. Most
-  // contours fit the room on the stack, which is left unset: the copy fills what is used.
-  constexpr int32_t kOnStack = 240;
-  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
-  std::vector<PathPoint> on_heap;
-  PathPoint* points = reinterpret_cast<PathPoint*>(on_stack);
-  if (n > kOnStack) {
-    on_heap.resize(size_t(n));
-    points = on_heap.data();
-  }
+  // The points are copied out, walked and copied back when a step stored something.
+  PointScratch scratch(n);
+  PathPoint* const points = scratch.points;
   uint8_t* const stored = IndexedElements(HandleData(path));
   std::memcpy(static_cast<void*>(points), stored, size_t(n) * sizeof(PathPoint));
   const CubicContourView contour{points, n, PathIsClosed(path)};
@@ -539,15 +549,8 @@ bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) 
   const PathPoint* const stored = reinterpret_cast<const PathPoint*>(IndexedElements(HandleData(path)));
   if (stored[n - 1].x != stored[0].x || stored[n - 1].y != stored[0].y) return false;
   const int32_t m = n - 1;
-  // Most contours fit the room on the stack, which is left unset: the copy fills what is used.
-  constexpr int32_t kOnStack = 240;
-  alignas(PathPoint) unsigned char on_stack[kOnStack * sizeof(PathPoint)];
-  std::vector<PathPoint> on_heap;
-  PathPoint* points = reinterpret_cast<PathPoint*>(on_stack);
-  if (m > kOnStack) {
-    on_heap.resize(size_t(m));
-    points = on_heap.data();
-  }
+  PointScratch scratch(m);
+  PathPoint* const points = scratch.points;
   std::memcpy(static_cast<void*>(points), stored, size_t(m) * sizeof(PathPoint));
   // The clean-up: the closing copy gone, every triple's types normalised. A spare byte set
   // leaves the path to the clean-up message (only the copy was changed).

@@ -560,6 +560,18 @@ struct Contours {
   }
   const ObjRef* begin() const { return count <= kFew ? few : more.data(); }
   const ObjRef* end() const { return begin() + count; }
+  // Whether no contour is listed twice.
+  bool Distinct() const {
+    if (count <= kFew) {
+      for (const ObjRef* a = begin(); a != end(); ++a) {
+        if (std::find(a + 1, end(), *a) != end()) return false;
+      }
+      return true;
+    }
+    std::vector<ObjRef> sorted(begin(), end());
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  }
 };
 
 // Every step on one contour, then on the next, where each contour the walks visit fits the
@@ -582,15 +594,7 @@ bool CleanupContoursInPlace(ObjRef outline) {
   for (const ObjRef path : contours) {
     if (!CubicTriplesFitInPlace(path)) return false;
   }
-  if (contours.count <= Contours::kFew) {
-    for (const ObjRef* a = contours.begin(); a != contours.end(); ++a) {
-      if (std::find(a + 1, contours.end(), *a) != contours.end()) return false;
-    }
-  } else {
-    std::vector<ObjRef> distinct(contours.begin(), contours.end());
-    std::sort(distinct.begin(), distinct.end());
-    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
-  }
+  if (!contours.Distinct()) return false;
   // Every point is typed before any handle is placed: a refresh reads its neighbours' types.
   static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
   for (const ObjRef path : contours) CubicTriplesInPlace(path, kSteps, 2, nullptr);
@@ -632,15 +636,7 @@ bool CleanupAndReverseMembers(ObjRef outline) {
       return false;
     }
   }
-  if (contours.count <= Contours::kFew) {
-    for (const ObjRef* a = contours.begin(); a != contours.end(); ++a) {
-      if (std::find(a + 1, contours.end(), *a) != contours.end()) return false;
-    }
-  } else {
-    std::vector<ObjRef> distinct(contours.begin(), contours.end());
-    std::sort(distinct.begin(), distinct.end());
-    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) return false;
-  }
+  if (!contours.Distinct()) return false;
   static constexpr CubicTripleStep kSteps[] = {InPlaceStep<TypePoint>, InPlaceStep<RefreshOrAlign>};
   // Every point typed before any handle is placed, as CleanupContoursInPlace does. Typing
   // changes only an on-curve point's flags, and the cleaned points' types are normalised

@@ -25,15 +25,15 @@ const char* const kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
 
 Fixed F(double v) { return DoubleToFixed(v); }
 
-// The contour as a path: cubic paths for CFF outlines, quadratic paths for TrueType ones.
-ObjRef PathOf(const OutlineContour& contour, bool quadratic) {
-  const ObjRef p = quadratic ? NewQuad() : NewCubic();
+// Lays the contour's start and segments into p (lines going nowhere left out when asked);
+// answers whether it ends where it starts.
+bool LaySegments(ObjRef p, const OutlineContour& contour, bool skip_empty_lines) {
   PathMoveto(p, F(contour.start[0]), F(contour.start[1]));
   double at[2] = {contour.start[0], contour.start[1]};
   for (const OutlineSegment& s : contour.segments) {
     const double* end = s.pts[s.kind - 1];
     if (s.kind == 1) {
-      if (end[0] == at[0] && end[1] == at[1]) continue;
+      if (skip_empty_lines && end[0] == at[0] && end[1] == at[1]) continue;
       PathLineto(p, F(end[0]), F(end[1]));
     } else if (s.kind == 2) {
       PathQuadto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(end[0]), F(end[1]));
@@ -43,6 +43,13 @@ ObjRef PathOf(const OutlineContour& contour, bool quadratic) {
     at[0] = end[0];
     at[1] = end[1];
   }
+  return at[0] == contour.start[0] && at[1] == contour.start[1];
+}
+
+// The contour as a path: cubic paths for CFF outlines, quadratic paths for TrueType ones.
+ObjRef PathOf(const OutlineContour& contour, bool quadratic) {
+  const ObjRef p = quadratic ? NewQuad() : NewCubic();
+  LaySegments(p, contour, true);
   PathClose(p);
   if (!quadratic) PathCleanup(p);
   return p;
@@ -271,21 +278,7 @@ TEST(RealOutlines, CleanupStoresWhatWritingEveryTripleStores) {
 ObjRef ReceivedPathOf(const OutlineContour& contour) {
   const ObjRef p = NewCubic();
   PathSetClosed(p, 1);
-  PathMoveto(p, F(contour.start[0]), F(contour.start[1]));
-  double at[2] = {contour.start[0], contour.start[1]};
-  for (const OutlineSegment& s : contour.segments) {
-    const double* end = s.pts[s.kind - 1];
-    if (s.kind == 1) {
-      PathLineto(p, F(end[0]), F(end[1]));
-    } else if (s.kind == 2) {
-      PathQuadto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(end[0]), F(end[1]));
-    } else {
-      PathCurveto(p, F(s.pts[0][0]), F(s.pts[0][1]), F(s.pts[1][0]), F(s.pts[1][1]), F(end[0]), F(end[1]));
-    }
-    at[0] = end[0];
-    at[1] = end[1];
-  }
-  if (at[0] != contour.start[0] || at[1] != contour.start[1]) PathLineto(p, F(contour.start[0]), F(contour.start[1]));
+  if (!LaySegments(p, contour, false)) PathLineto(p, F(contour.start[0]), F(contour.start[1]));
   return p;
 }
 
