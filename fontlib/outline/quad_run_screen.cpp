@@ -236,8 +236,10 @@ constexpr double kHandleCoordinateRounding = 7.0 / 12 + 1e-4;
 constexpr int kMaxHandles = 64;
 
 // The whole-unit handles within kHandleCoordinateRounding of m·t for some m in `range`, at
-// most kMaxHandles of them; answers their count, or -1 when there are more.
+// most kMaxHandles of them; answers their count, or -1 when there are more (or the range is
+// not a finite one).
 int CandidateHandles(const DPOINT& t, const Interval& range, POINT* out) {
+  if (!std::isfinite(range.low) || !std::isfinite(range.high)) return -1;
   // The range's ends come from divisions and cuts: widen them by far more than their rounding.
   const double margin = 1e-9 * std::max(std::fabs(range.low), std::fabs(range.high)) + 1e-12;
   const double low = range.low - margin, high = range.high + margin;
