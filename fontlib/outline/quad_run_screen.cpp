@@ -343,6 +343,7 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   const Tangents tangents(u, v, bound);
   Interval alpha, beta;
   KeptCheck kept[4 * kJointRun];
+  int keptCount = 0;
   for (int i = 1; i <= k; ++i) {
     const DPOINT control = D(run[i]);
     const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
@@ -354,10 +355,13 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
     const HandleTerm s1 = Blossom(t0, t0, t1, p0, p3).Minus(e1);
     const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
     const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
-    for (int j = 0; j < 4; ++j) {
+    // The first piece's start and the last piece's end are the cubic's own ends: their errors
+    // are zero whatever the handles, and those checks are left out.
+    for (int j = i == 1 ? 1 : 0; j < 4; ++j) {
+      if (j == 1 && i == k) continue;
       const HandleTerm& t = checks[j];
       if (!Narrow(t, tangents, &alpha, &beta)) return true;
-      if (k <= kJointRun) kept[4 * (i - 1) + j] = {t.a, t.b, t.c.x, t.c.y};
+      if (k <= kJointRun) kept[keptCount++] = {t.a, t.b, t.c.x, t.c.y};
     }
   }
   alpha.low = std::max(alpha.low, -kLargestMultiple / tangents.lu);
@@ -365,8 +369,8 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   beta.low = std::max(beta.low, -kLargestMultiple / tangents.lv);
   beta.high = std::min(beta.high, kLargestMultiple / tangents.lv);
   if (k > kJointRun) return false;
-  return NoJointHandlesFit(kept, 4 * k, tangents, &alpha, &beta) ||
-         NoCandidatePairFits(run, k, end, bound, tangents, kept, 4 * k, alpha, beta);
+  return NoJointHandlesFit(kept, keptCount, tangents, &alpha, &beta) ||
+         NoCandidatePairFits(run, k, end, bound, tangents, kept, keptCount, alpha, beta);
 }
 
 }  // namespace fontlib
