@@ -344,20 +344,24 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   Interval alpha, beta;
   KeptCheck kept[4 * kJointRun];
   int keptCount = 0;
+  // A piece starts where the one before it ends: its start check is that piece's end check.
+  HandleTerm previousEnd = Blossom(0, 0, 0, p0, p3).Minus(p0);
   for (int i = 1; i <= k; ++i) {
     const DPOINT control = D(run[i]);
     const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
     const DPOINT to = i == k ? p3 : control.Add(D(run[i + 1])).Scale(0.5);
     const double t0 = double(i - 1) / k, t1 = double(i) / k;
     const DPOINT e1 = from.Add(control.Scale(2)).Scale(1.0 / 3), e2 = control.Scale(2).Add(to).Scale(1.0 / 3);
-    const HandleTerm s0 = Blossom(t0, t0, t0, p0, p3).Minus(from);
+    const HandleTerm s0 = previousEnd;
     const HandleTerm s3 = Blossom(t1, t1, t1, p0, p3).Minus(to);
+    previousEnd = s3;
     const HandleTerm s1 = Blossom(t0, t0, t1, p0, p3).Minus(e1);
     const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
     const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
     // The first piece's start and the last piece's end are the cubic's own ends: their errors
-    // are zero whatever the handles, and those checks are left out.
-    for (int j = i == 1 ? 1 : 0; j < 4; ++j) {
+    // are zero whatever the handles, and those checks are left out, as is each later piece's
+    // start, checked already as the end of the piece before.
+    for (int j = 1; j < 4; ++j) {
       if (j == 1 && i == k) continue;
       const HandleTerm& t = checks[j];
       if (!Narrow(t, tangents, &alpha, &beta)) return true;
