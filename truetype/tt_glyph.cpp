@@ -255,41 +255,52 @@ bool TTGLYPH::ParseSimple(bytes::Reader& r) {
   points.assign(count, TTPoint{});
   int32_t pending = 0;
   uint32_t previous = 0;
+  // The flags say how many bytes each coordinate takes: the two coordinate arrays are then
+  // taken whole and decoded from bytes already checked.
+  size_t xBytes = 0, yBytes = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (pending > 0) {
       --pending;
       points[i].flags = pending == 0 ? (previous & ~uint32_t(kRepeat)) : previous;
-      continue;
+    } else {
+      previous = r.U8();
+      points[i].flags = previous;
+      if (previous & kRepeat) pending = r.U8();
     }
-    previous = r.U8();
-    points[i].flags = previous;
-    if (previous & kRepeat) pending = r.U8();
+    xBytes += (previous & kXShort) ? 1 : (previous & kXSame) ? 0 : 2;
+    yBytes += (previous & kYShort) ? 1 : (previous & kYSame) ? 0 : 2;
   }
+  const std::span<const uint8_t> xs = r.View(xBytes);
+  const std::span<const uint8_t> ys = r.View(yBytes);
+  if (!r.ok()) {
+    error_ = kTTReadFailure;
+    return false;
+  }
+  const uint8_t* at = xs.data();
   int32_t value = 0;
   for (TTPoint& p : points) {
     if (p.flags & kXShort) {
-      const int32_t d = r.U8();
+      const int32_t d = *at++;
       value += (p.flags & kXSame) ? d : -d;
     } else if (!(p.flags & kXSame)) {
-      value += r.I16();
+      value += static_cast<int16_t>(bytes::LoadU16(at));
+      at += 2;
     }
     p.x = Wrap16(value);
     value = p.x;
   }
+  at = ys.data();
   value = 0;
   for (TTPoint& p : points) {
     if (p.flags & kYShort) {
-      const int32_t d = r.U8();
+      const int32_t d = *at++;
       value += (p.flags & kYSame) ? d : -d;
     } else if (!(p.flags & kYSame)) {
-      value += r.I16();
+      value += static_cast<int16_t>(bytes::LoadU16(at));
+      at += 2;
     }
     p.y = Wrap16(value);
     value = p.y;
-  }
-  if (!r.ok()) {
-    error_ = kTTReadFailure;
-    return false;
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fontlib/outline/to_splines.h"
+
 namespace fontlib {
 
 namespace {
@@ -121,6 +123,18 @@ class HandlePolygon {
     *beta = b;
   }
 
+  // The smallest box around the corners.
+  void Bounds(Interval* alpha, Interval* beta) const {
+    *alpha = {corners_[0].alpha, corners_[0].alpha};
+    *beta = {corners_[0].beta, corners_[0].beta};
+    for (int i = 1; i < count_; ++i) {
+      alpha->low = std::min(alpha->low, corners_[i].alpha);
+      alpha->high = std::max(alpha->high, corners_[i].alpha);
+      beta->low = std::min(beta->low, corners_[i].beta);
+      beta->high = std::max(beta->high, corners_[i].beta);
+    }
+  }
+
   // Keeps the part with ga·α + gb·β <= h; answers false once nothing is left. A cut that
   // would need more corners than the polygon holds is skipped, which only keeps more.
   bool Cut(double ga, double gb, double h) {
@@ -185,14 +199,10 @@ struct KeptCheck {
 // is the vector t.a·α·u + t.b·β·v + t.c, whose length bounds its projection on any unit
 // direction n. Each round projects every check that the polygon's centre fails on the
 // direction of its error there: the half-plane n·(t.a·α·u + t.b·β·v + t.c) <= reach.
-bool NoJointHandlesFit(const KeptCheck* checks, int count, const Tangents& g, Interval alpha, Interval beta) {
+// When some (α, β) are left, narrows *alpha and *beta to the box around them.
+bool NoJointHandlesFit(const KeptCheck* checks, int count, const Tangents& g, Interval* alpha, Interval* beta) {
   const DPOINT &u = g.u, &v = g.v;
-  const double lu = g.lu, lv = g.lv;
-  alpha.low = std::max(alpha.low, -kLargestMultiple / lu);
-  alpha.high = std::min(alpha.high, kLargestMultiple / lu);
-  beta.low = std::max(beta.low, -kLargestMultiple / lv);
-  beta.high = std::min(beta.high, kLargestMultiple / lv);
-  HandlePolygon polygon(alpha, beta);
+  HandlePolygon polygon(*alpha, *beta);
   for (int round = 0; round < kJointRounds; ++round) {
     bool cut = false;
     for (int j = 0; j < count; ++j) {
@@ -215,10 +225,111 @@ bool NoJointHandlesFit(const KeptCheck* checks, int count, const Tangents& g, In
     // Nothing cut: the centre stays where every check passes it.
     if (!cut) break;
   }
+  polygon.Bounds(alpha, beta);
   return false;
 }
 
+// How far a handle of the tangent fit may lie off the point of its tangent line that it was
+// rounded from, per coordinate: half a unit at six times the scale, then half a unit.
+constexpr double kHandleCoordinateRounding = 7.0 / 12 + 1e-4;
+// Handles per end beyond which they are not checked one by one.
+constexpr int kMaxHandles = 64;
+
+// The whole-unit handles within kHandleCoordinateRounding of m·t for some m in `range`, at
+// most kMaxHandles of them; answers their count, or -1 when there are more (or the range is
+// not a finite one).
+int CandidateHandles(const DPOINT& t, const Interval& range, POINT* out) {
+  if (!std::isfinite(range.low) || !std::isfinite(range.high)) return -1;
+  // The range's ends come from divisions and cuts: widen them by far more than their rounding.
+  const double margin = 1e-9 * std::max(std::fabs(range.low), std::fabs(range.high)) + 1e-12;
+  const double low = range.low - margin, high = range.high + margin;
+  const double r = kHandleCoordinateRounding;
+  const double x0 = std::min(low * t.x, high * t.x), x1 = std::max(low * t.x, high * t.x);
+  int n = 0;
+  for (double x = std::ceil(x0 - r); x <= x1 + r; ++x) {
+    // The part of the range whose point lies within the rounding of x.
+    double from = low, to = high;
+    if (t.x != 0) {
+      double a = (x - r) / t.x, b = (x + r) / t.x;
+      if (a > b) std::swap(a, b);
+      from = std::max(from, a - margin);
+      to = std::min(to, b + margin);
+    } else if (std::fabs(x) > r) {
+      continue;
+    }
+    if (from > to) continue;
+    const double y0 = std::min(from * t.y, to * t.y), y1 = std::max(from * t.y, to * t.y);
+    for (double y = std::ceil(y0 - r); y <= y1 + r; ++y) {
+      if (n == kMaxHandles) return -1;
+      out[n++] = POINT(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+  }
+  return n;
+}
+
+// The fitter's handles are whole units within the rounding of its tangent lines: when few of
+// them are left, every pair is a cubic the fitter could make. Each check's error is linear in
+// the handles, t.a·A + t.b·B + t.c, so a start handle A leaves the end handle B a disc per
+// check; an end handle outside the box around their common part, or outside one disc, fails
+// the fitter's check as well. What is left is checked as the fitter checks it.
+bool NoCandidatePairFits(const POINT* run, int k, const POINT& end, double bound, const Tangents& g,
+                         const KeptCheck* checks, int count, const Interval& alpha, const Interval& beta) {
+  POINT starts[kMaxHandles], ends[kMaxHandles];
+  const int na = CandidateHandles(g.u, alpha, starts);
+  if (na < 0) return false;
+  const int nb = CandidateHandles(g.v, beta, ends);
+  if (nb < 0) return false;
+  const double reach = g.root + kArithmeticSlack;
+  for (int i = 0; i < na; ++i) {
+    const DPOINT a = D(starts[i]);
+    double left = -HUGE_VAL, right = HUGE_VAL, bottom = -HUGE_VAL, top = HUGE_VAL;
+    bool open = true;
+    for (int j = 0; j < count && open; ++j) {
+      const KeptCheck& t = checks[j];
+      const DPOINT d(t.a * a.x + t.cx, t.a * a.y + t.cy);
+      if (t.b == 0) {
+        open = d.LengthSquared() <= reach * reach;
+        continue;
+      }
+      const double radius = reach / std::fabs(t.b);
+      const DPOINT centre = d.Scale(-1 / t.b);
+      left = std::max(left, centre.x - radius);
+      right = std::min(right, centre.x + radius);
+      bottom = std::max(bottom, centre.y - radius);
+      top = std::min(top, centre.y + radius);
+      open = left <= right && bottom <= top;
+    }
+    if (!open) continue;
+    for (int j = 0; j < nb; ++j) {
+      const DPOINT b = D(ends[j]);
+      if (b.x < left || b.x > right || b.y < bottom || b.y > top) continue;
+      bool inside = true;
+      for (int c = 0; c < count && inside; ++c) {
+        const KeptCheck& t = checks[c];
+        const DPOINT e(t.a * a.x + t.b * b.x + t.cx, t.a * a.y + t.b * b.y + t.cy);
+        inside = e.LengthSquared() <= reach * reach;
+      }
+      if (!inside) continue;
+      const CURVE curve(run[0], POINT::Sum(run[0], starts[i]), POINT::Sum(end, ends[j]), end);
+      if (CubicFitsRun(curve, run, k, end, bound)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool CubicFitsRun(const CURVE& c, const POINT* run, int k, const POINT& end, double bound) {
+  for (int i = 1; i <= k; ++i) {
+    DPOINT control = D(run[i]);
+    DPOINT from = i == 1 ? D(run[0]) : D(run[i - 1]).Add(control).Scale(0.5);
+    DPOINT to = i == k ? D(end) : control.Add(D(run[i + 1])).Scale(0.5);
+    if (!TO_SPLINES_HELPER::PieceFits(c, double(i - 1) / k, double(i) / k, from, control, to, bound)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound) {
   if (k < 2 || k > kScreenedRun || !Screenable(end)) return false;
@@ -232,24 +343,38 @@ bool NoTangentCubicFits(const POINT* run, int k, const POINT& end, double bound)
   const Tangents tangents(u, v, bound);
   Interval alpha, beta;
   KeptCheck kept[4 * kJointRun];
+  int keptCount = 0;
+  // A piece starts where the one before it ends: its start check is that piece's end check.
+  HandleTerm previousEnd = Blossom(0, 0, 0, p0, p3).Minus(p0);
   for (int i = 1; i <= k; ++i) {
     const DPOINT control = D(run[i]);
     const DPOINT from = i == 1 ? p0 : D(run[i - 1]).Add(control).Scale(0.5);
     const DPOINT to = i == k ? p3 : control.Add(D(run[i + 1])).Scale(0.5);
     const double t0 = double(i - 1) / k, t1 = double(i) / k;
     const DPOINT e1 = from.Add(control.Scale(2)).Scale(1.0 / 3), e2 = control.Scale(2).Add(to).Scale(1.0 / 3);
-    const HandleTerm s0 = Blossom(t0, t0, t0, p0, p3).Minus(from);
+    const HandleTerm s0 = previousEnd;
     const HandleTerm s3 = Blossom(t1, t1, t1, p0, p3).Minus(to);
+    previousEnd = s3;
     const HandleTerm s1 = Blossom(t0, t0, t1, p0, p3).Minus(e1);
     const HandleTerm s2 = Blossom(t0, t1, t1, p0, p3).Minus(e2);
     const HandleTerm checks[4] = {s0, s3, s0.Scale(0.25).Add(s1.Scale(0.75)), s3.Scale(0.25).Add(s2.Scale(0.75))};
-    for (int j = 0; j < 4; ++j) {
+    // The first piece's start and the last piece's end are the cubic's own ends: their errors
+    // are zero whatever the handles, and those checks are left out, as is each later piece's
+    // start, checked already as the end of the piece before.
+    for (int j = 1; j < 4; ++j) {
+      if (j == 1 && i == k) continue;
       const HandleTerm& t = checks[j];
       if (!Narrow(t, tangents, &alpha, &beta)) return true;
-      if (k <= kJointRun) kept[4 * (i - 1) + j] = {t.a, t.b, t.c.x, t.c.y};
+      if (k <= kJointRun) kept[keptCount++] = {t.a, t.b, t.c.x, t.c.y};
     }
   }
-  return k <= kJointRun && NoJointHandlesFit(kept, 4 * k, tangents, alpha, beta);
+  alpha.low = std::max(alpha.low, -kLargestMultiple / tangents.lu);
+  alpha.high = std::min(alpha.high, kLargestMultiple / tangents.lu);
+  beta.low = std::max(beta.low, -kLargestMultiple / tangents.lv);
+  beta.high = std::min(beta.high, kLargestMultiple / tangents.lv);
+  if (k > kJointRun) return false;
+  return NoJointHandlesFit(kept, keptCount, tangents, &alpha, &beta) ||
+         NoCandidatePairFits(run, k, end, bound, tangents, kept, keptCount, alpha, beta);
 }
 
 }  // namespace fontlib

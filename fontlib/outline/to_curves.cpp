@@ -6,7 +6,6 @@
 
 #include "fontlib/outline/accurate_approximator.h"
 #include "fontlib/outline/quad_run_screen.h"
-#include "fontlib/outline/to_splines.h"
 
 namespace fontlib {
 
@@ -90,18 +89,8 @@ void QUAD_RUN_FITTER::Finish() {
   points.CloseRun();
 }
 
-// Every quadratic piece of the run must stay within the bound of the candidate's part over
-// the piece's share of the parameter range.
 bool QUAD_RUN_FITTER::Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const {
-  for (int i = 1; i <= k; ++i) {
-    DPOINT control = D(run[i]);
-    DPOINT from = i == 1 ? D(run[0]) : D(run[i - 1]).Add(control).Scale(0.5);
-    DPOINT to = i == k ? D(end) : control.Add(D(run[i + 1])).Scale(0.5);
-    if (!TO_SPLINES_HELPER::PieceFits(c, double(i - 1) / k, double(i) / k, from, control, to, kFitBound)) {
-      return false;
-    }
-  }
-  return true;
+  return CubicFitsRun(c, run, k, end, kFitBound);
 }
 
 bool QUAD_RUN_FITTER::TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const {

@@ -144,6 +144,13 @@ TEST(GlyphFlags, MalformedSimpleGlyphs) {
     PutU16(e, 0), PutU16(e, 500);
     cases.push_back({"instructions past the entry", e, kTTReadFailure});
   }
+  for (size_t coordinateBytes : {3, 6, 7}) {
+    auto e = header(1);
+    PutU16(e, 1), PutU16(e, 0);
+    e.push_back(0x01), e.push_back(0x01);  // two points, each with two-byte x and y
+    e.insert(e.end(), coordinateBytes, 0);  // x and y need 8 bytes
+    cases.push_back({"coordinates cut short", e, kTTReadFailure});
+  }
   {
     auto e = header(2);
     PutU16(e, 5), PutU16(e, 2);

@@ -242,31 +242,85 @@ TEST(ToCurves, TheScreenRulesOutAZigZagButNotARunOneCubicFollows) {
   EXPECT_FALSE(NoTangentCubicFits(zig, 7, POINT(800000, 0), 3.0));
 }
 
+// A run of two quadratics that the screen rules out: the fitter without the screen must find
+// no cubic either and split the run in two.
+struct ScreenedRun {
+  POINT run[3];
+  POINT end;
+};
+
+void ExpectScreenedOutAndSplit(const ScreenedRun& c) {
+  EXPECT_TRUE(NoTangentCubicFits(c.run, 2, c.end, 3.0)) << test::Pt(c.run[0]);
+  RecordingVisitor sink;
+  QUAD_RUN_FITTER fitter(&sink);
+  fitter.screenRuns = false;
+  fitter.Start(c.run[0], 0);
+  fitter.AddPoint(c.run[1], 0);
+  fitter.AddPoint(c.run[2], 0);
+  fitter.AddPoint(c.end, 1);
+  EXPECT_EQ(std::count(sink.log.begin(), sink.log.end(), '\n'), 3) << sink.log;  // MoveTo, two halves
+}
+
 // Runs of two quadratics from TrueType arcs where each handle length alone could pass every
 // check but no pair of them passes together; the tangent fit fails on them too, and the
 // fitter splits them.
 TEST(ToCurves, TheScreenRulesOutRunsWhoseHandlesFailOnlyTogether) {
-  struct Case {
-    POINT run[3];
-    POINT end;
-  };
-  const Case cases[] = {
+  const ScreenedRun cases[] = {
       {{POINT(879, 135), POINT(956, 135), POINT(1063, 242)}, POINT(1063, 319)},     // quarter arc
       {{POINT(1079, 412), POINT(1079, 206), POINT(802, -29)}, POINT(557, -29)},     // wider quarter
       {{POINT(152, 170), POINT(339, 367), POINT(619, 669)}, POINT(672, 731)},       // almost straight
       {{POINT(1040, 1167), POINT(1040, 1091), POINT(973, 960)}, POINT(879, 868)},   // eighth of a turn
   };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(NoTangentCubicFits(c.run, 2, c.end, 3.0)) << test::Pt(c.run[0]);
-    RecordingVisitor sink;
-    QUAD_RUN_FITTER fitter(&sink);
-    fitter.screenRuns = false;
-    fitter.Start(c.run[0], 0);
-    fitter.AddPoint(c.run[1], 0);
-    fitter.AddPoint(c.run[2], 0);
-    fitter.AddPoint(c.end, 1);
-    EXPECT_EQ(std::count(sink.log.begin(), sink.log.end(), '\n'), 3) << sink.log;  // MoveTo, two halves
+  for (const ScreenedRun& c : cases) ExpectScreenedOutAndSplit(c);
+}
+
+// Quarter arcs from a TrueType font whose handle bounds still leave room: the tangent fit's
+// handles are whole units near the tangents, and none of those pairs passes the check. The
+// screen rules them out, and the fitter without it splits them after its tangent fit fails.
+TEST(ToCurves, TheScreenRulesOutRunsWhereNoWholeUnitHandlePairPasses) {
+  const ScreenedRun cases[] = {
+      {{POINT(725, 1362), POINT(620, 1362), POINT(489, 1251)}, POINT(489, 1163)},
+      {{POINT(303, 559), POINT(303, 356), POINT(470, 125)}, POINT(616, 125)},
+      {{POINT(549, 1626), POINT(549, 1563), POINT(637, 1475)}, POINT(700, 1475)},
+      {{POINT(627, 1493), POINT(1060, 1493), POINT(1466, 1132)}, POINT(1466, 748)},
+  };
+  for (const ScreenedRun& c : cases) ExpectScreenedOutAndSplit(c);
+}
+
+// Random short runs, many with tangents along an axis or nearly so, and some with a handle
+// that only a few whole-unit points lie near: the fitter must give the same events with
+// its screen and without it.
+TEST(ToCurves, ScreenedRandomRunsFitAsUnscreenedOnes) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  int screened = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int k = 2 + next(3);
+    const int scale = trial % 2 == 0 ? 60 : 1200;
+    POINT run[5];
+    for (int i = 0; i <= k; ++i) run[i] = POINT(next(scale), next(scale));
+    POINT end(next(scale), next(scale));
+    if (trial % 3 == 0) run[1].x = run[0].x;  // a vertical start tangent
+    if (trial % 5 == 0) run[k].y = end.y;     // a horizontal end tangent
+    if (trial % 7 == 0) run[1] = POINT::Sum(run[0], POINT(1, next(3)));  // a short handle
+    screened += NoTangentCubicFits(run, k, end, 3.0);
+    std::string logs[2];
+    for (bool screen : {false, true}) {
+      RecordingVisitor sink;
+      QUAD_RUN_FITTER fitter(&sink);
+      fitter.screenRuns = screen;
+      fitter.Start(run[0], 0);
+      for (int i = 1; i <= k; ++i) fitter.AddPoint(run[i], 0);
+      fitter.AddPoint(end, 1);
+      fitter.Finish();
+      logs[screen] = sink.log;
+    }
+    ASSERT_EQ(logs[0], logs[1]) << "trial " << trial;
   }
+  EXPECT_GT(screened, 1000);
 }
 
 TEST(ToCurves, LongRunGrowsThePointListAndFinishingCutsItBack) {
