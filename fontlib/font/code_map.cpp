@@ -5,10 +5,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "fontlib/font/code_pages.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/glyph_name_slots.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -54,9 +56,19 @@ void FONT::BuildNameIndex() {
   nameIndex = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(glyphs->count)));
   if (nameIndex == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
   nameIndexCount = glyphs->count;
-  for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = i;
-  std::stable_sort(nameIndex, nameIndex + nameIndexCount,
-                   [this](int32_t a, int32_t b) { return NameBefore(GetGlyph(a), GetGlyph(b), false); });
+  // Sorted with each name beside its number, in the order NameBefore gives (named glyphs by
+  // bytes, then the rest), glyph order among equals.
+  struct Named {
+    const char* name;
+    int32_t glyph;
+  };
+  std::vector<Named> order(static_cast<size_t>(nameIndexCount));
+  for (int32_t i = 0; i < nameIndexCount; ++i) order[static_cast<size_t>(i)] = Named{NameOf(glyphs->data[i]), i};
+  std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
+    if (a.name == nullptr || b.name == nullptr) return a.name != nullptr && b.name == nullptr;
+    return std::strcmp(a.name, b.name) < 0;
+  });
+  for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = order[static_cast<size_t>(i)].glyph;
 }
 
 void FONT::DropNameIndex() {
@@ -592,9 +604,20 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
     if (NoValue(value) || used.count(value) != 0) return;
     if (glyph->AddUnicode(static_cast<uint32_t>(value))) used.insert(value);
   };
+  // Every entry of the table asks for its name among the glyphs: a hashed table of the names
+  // answers as FindGlyph does through the index, which for a name held by several glyphs
+  // decides which of them is meant.
+  GlyphNameSlots byName(*this);
+  for (int32_t g = 0; g < glyphs->count; ++g) {
+    if (byName.Enter(g) < 0) continue;
+    const char* name = glyphs->data[g]->GetName();
+    int32_t found = -1;
+    FindGlyph(name, &found, 1);
+    byName.Replace(name, found);
+  }
   for (int32_t e = 0; e < table->Count(); ++e) {
-    int32_t g = -1;
-    if (!FindGlyph(table->Entry(e).name.c_str(), &g, 1) || !selected(g)) continue;
+    const int32_t g = byName.Find(table->Entry(e).name.c_str());
+    if (g < 0 || !selected(g)) continue;
     give(g, static_cast<int32_t>(table->Entry(e).code));
   }
   for (int32_t g = 0; g < glyphs->count; ++g) {
