@@ -44,6 +44,27 @@ bool NameBefore(const GLYPH* a, const GLYPH* b, bool notdefFirst) {
   return std::strcmp(x, y) < 0;
 }
 
+// A set of Unicode values: a bit per Unicode scalar range value, a tree for any other.
+class UsedValues {
+ public:
+  bool Has(int32_t value) const {
+    return InRange(value) ? bits_[static_cast<size_t>(value)] : others_.count(value) != 0;
+  }
+  void Insert(int32_t value) {
+    if (InRange(value)) {
+      bits_[static_cast<size_t>(value)] = true;
+    } else {
+      others_.insert(value);
+    }
+  }
+
+ private:
+  static constexpr int32_t kRange = 0x110000;
+  static bool InRange(int32_t value) { return value >= 0 && value < kRange; }
+  std::vector<bool> bits_ = std::vector<bool>(kRange, false);
+  std::set<int32_t> others_;
+};
+
 }  // namespace
 
 const char* AsciiGlyphName(int32_t index) { return index >= 0 && index < 64 ? kAsciiGlyphNames[index] : nullptr; }
@@ -586,12 +607,12 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
   }
   SetModified(1);
   BuildNameIndex();
-  std::set<int32_t> used;
+  UsedValues used;
   if (selection != nullptr) {
     for (int32_t g = 0; g < glyphs->count; ++g) {
       const GLYPH* glyph = glyphs->data[g];
       if (glyph == nullptr || selected(g)) continue;
-      for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) used.insert(static_cast<int32_t>(glyph->GetUnicode(i)));
+      for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) used.Insert(static_cast<int32_t>(glyph->GetUnicode(i)));
     }
   }
   std::vector<bool> met(static_cast<size_t>(glyphs->count), false);
@@ -601,8 +622,8 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
       met[static_cast<size_t>(g)] = true;
       glyph->ClearUnicodes();
     }
-    if (NoValue(value) || used.count(value) != 0) return;
-    if (glyph->AddUnicode(static_cast<uint32_t>(value))) used.insert(value);
+    if (NoValue(value) || used.Has(value)) return;
+    if (glyph->AddUnicode(static_cast<uint32_t>(value))) used.Insert(value);
   };
   // Every entry of the table asks for its name among the glyphs: a hashed table of the names
   // answers as FindGlyph does through the index, which for a name held by several glyphs

@@ -304,6 +304,15 @@ TEST(CodeMap, UnicodesFromNamesFollowTableOrderAndIndexedLookup) {
   font.AssignUnicodesFromNames(0, &selection);
   for (int32_t g : {0, 2, 7}) EXPECT_EQ(font.GetGlyph(g)->GetUnicodeCount(), 0) << g;
   EXPECT_EQ(daleth->GetUnicodeCount(), 2);
+
+  // Values from names past the Unicode range are given once as well.
+  FONT beyond(1);
+  for (const char* name : {"u200000", "u0200000", "u10FFFF", "u010FFFF"}) Add(beyond, name);
+  beyond.AssignUnicodesFromNames(0, nullptr);
+  EXPECT_EQ(beyond.GetGlyph(0)->GetUnicode(0), 0x200000u);
+  EXPECT_EQ(beyond.GetGlyph(1)->GetUnicodeCount(), 0);
+  EXPECT_EQ(beyond.GetGlyph(2)->GetUnicode(0), 0x10FFFFu);
+  EXPECT_EQ(beyond.GetGlyph(3)->GetUnicodeCount(), 0);
 }
 
 }  // namespace
