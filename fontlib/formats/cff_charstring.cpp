@@ -335,7 +335,8 @@ void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)
     count = 1;
   }
   const int32_t size = NODE::SizeFor(type, kOneMaster ? 1 : glyph->masters);
-  if (buildFailed_ || !GrowBlock(size)) return;
+  if (buildFailed_) return;
+  if (blockBytes_ < int64_t{usedBefore_} + builtBytes_ + size && !GrowBlock(size)) return;
   if (builtBytes_ + static_cast<size_t>(size) > built_.size()) {
     built_.resize(std::max<size_t>(2 * built_.size(), builtBytes_ + static_cast<size_t>(size)));
   }
