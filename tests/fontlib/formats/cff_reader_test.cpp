@@ -421,6 +421,22 @@ TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
   EXPECT_EQ(glyph.GetNode(2)->Point(1, 0, 0).y, 4);  // from the origin of the second run
 }
 
+// Every operand byte spends the work budget, also in the runs of one-byte integers: a small
+// table whose subroutines fan out three ways, ten deep, to runs of 47 operands (some 20,000
+// runs: several times the budget, while their other bytes stay well within it) stops short.
+TEST(CffReader, OperandRunsSpendTheBudget) {
+  CffParts parts;
+  for (int32_t k = 0; k < 9; ++k) {
+    const Bytes call = Program({Small(k + 1 - 107), {29}});
+    parts.globalSubrs.push_back(Program({call, call, call, {11}}));
+  }
+  Bytes run;
+  for (int32_t k = 0; k < 47; ++k) run.push_back(static_cast<uint8_t>(139 + k % 3));
+  parts.globalSubrs.push_back(Program({run, {21}, run, {21}, run, {21}, {11}}));
+  parts.charStrings = {Program({Small(-107), {29}, {14}})};
+  EXPECT_EQ(TableRead(parts).result, kCffOverBudget);
+}
+
 TEST(CffReader, AccentComponentsResolveByStandardEncoding) {
   CffParts parts;
   // Glyphs .notdef, A (34), acute (125), and Aacute made of A and acute.
