@@ -117,7 +117,7 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
     const uint8_t b = data_[at_++];
     int32_t pushed = 0;
     if (b >= 32 && b <= 246) {
-      pushed = PushOneByteRun(b);
+      pushed = PushInt(b - 139);  // the one-byte integers, by far the most common operands
     } else if ((b >= 32 && b <= 254) || b == kShortInt) {
       int32_t value = 0;
       if (!ReadCffInteger(data_, &at_, b, &value)) return kCffEndOfData;
@@ -186,41 +186,6 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
     }
     if (pushed < 0) return pushed;
   }
-}
-
-int32_t CFF_READER::PushOneByteRun(uint8_t first) {
-  // The one-byte integers are by far the most common operands and come in runs. A run is
-  // pushed with its position, budget and depth held in locals; each further byte of it spends
-  // one step of the budget and stops the run just where the byte-by-byte loop would stop.
-  const uint8_t* bytes = data_.data();
-  const size_t size = data_.size();
-  const bool allMasters = masters > 1;
-  size_t at = at_;
-  int64_t budget = budget_;
-  int32_t depth = depth_;
-  int32_t result = 0;
-  for (uint8_t b = first;; b = bytes[at++]) {
-    if (depth >= kCffStackDepth) {
-      result = kCffStackFull;
-      break;
-    }
-    CFF_OPERAND& e = stack_[depth++];
-    const int32_t value = b - 139;
-    e.perMaster[0] = value;
-    if (allMasters) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, value);
-    e.integer = value;
-    e.real = value;
-    if (at >= size || bytes[at] < 32 || bytes[at] > 246) break;
-    if (--budget < 0) {
-      endFlag_ = 1;
-      result = kCffOverBudget;
-      break;
-    }
-  }
-  at_ = at;
-  budget_ = budget;
-  depth_ = depth;
-  return result;
 }
 
 int32_t CFF_READER::EndChar(GLYPH* glyph) {

@@ -178,9 +178,6 @@ class CFF_READER {
   int32_t Arithmetic(int32_t op);
   int32_t CallSubr(GLYPH* glyph, bool global);
   int32_t EndChar(GLYPH* glyph);
-  // Pushes the one-byte integer `first` (already read) and the one-byte integers right after
-  // it; 0, or the error that stopped the run.
-  int32_t PushOneByteRun(uint8_t first);
   template <bool kOneMaster>
   void AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count);
   // A glyph's run: its nodes are built in the reader's own bytes, after the glyph's own, and

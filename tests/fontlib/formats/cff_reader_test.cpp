@@ -421,9 +421,9 @@ TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
   EXPECT_EQ(glyph.GetNode(2)->Point(1, 0, 0).y, 4);  // from the origin of the second run
 }
 
-// Every operand byte spends the work budget, also in the runs of one-byte integers: a small
-// table whose subroutines fan out three ways, ten deep, to runs of 47 operands (some 20,000
-// runs: several times the budget, while their other bytes stay well within it) stops short.
+// Every operand byte spends the work budget: a small table whose subroutines fan out three
+// ways, ten deep, to runs of 47 one-byte operands (some 20,000 runs: several times the budget,
+// while their other bytes stay well within it) stops short.
 TEST(CffReader, OperandRunsSpendTheBudget) {
   CffParts parts;
   for (int32_t k = 0; k < 9; ++k) {
