@@ -5,10 +5,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "fontlib/font/code_pages.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/glyph_name_slots.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
@@ -42,6 +44,27 @@ bool NameBefore(const GLYPH* a, const GLYPH* b, bool notdefFirst) {
   return std::strcmp(x, y) < 0;
 }
 
+// A set of Unicode values: a bit per Unicode scalar range value, a tree for any other.
+class UsedValues {
+ public:
+  bool Has(int32_t value) const {
+    return InRange(value) ? bits_[static_cast<size_t>(value)] : others_.count(value) != 0;
+  }
+  void Insert(int32_t value) {
+    if (InRange(value)) {
+      bits_[static_cast<size_t>(value)] = true;
+    } else {
+      others_.insert(value);
+    }
+  }
+
+ private:
+  static constexpr int32_t kRange = 0x110000;
+  static bool InRange(int32_t value) { return value >= 0 && value < kRange; }
+  std::vector<bool> bits_ = std::vector<bool>(kRange, false);
+  std::set<int32_t> others_;
+};
+
 }  // namespace
 
 const char* AsciiGlyphName(int32_t index) { return index >= 0 && index < 64 ? kAsciiGlyphNames[index] : nullptr; }
@@ -54,9 +77,19 @@ void FONT::BuildNameIndex() {
   nameIndex = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(glyphs->count)));
   if (nameIndex == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
   nameIndexCount = glyphs->count;
-  for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = i;
-  std::stable_sort(nameIndex, nameIndex + nameIndexCount,
-                   [this](int32_t a, int32_t b) { return NameBefore(GetGlyph(a), GetGlyph(b), false); });
+  // Sorted with each name beside its number, in the order NameBefore gives (named glyphs by
+  // bytes, then the rest), glyph order among equals.
+  struct Named {
+    const char* name;
+    int32_t glyph;
+  };
+  std::vector<Named> order(static_cast<size_t>(nameIndexCount));
+  for (int32_t i = 0; i < nameIndexCount; ++i) order[static_cast<size_t>(i)] = Named{NameOf(glyphs->data[i]), i};
+  std::stable_sort(order.begin(), order.end(), [](const Named& a, const Named& b) {
+    if (a.name == nullptr || b.name == nullptr) return a.name != nullptr && b.name == nullptr;
+    return std::strcmp(a.name, b.name) < 0;
+  });
+  for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = order[static_cast<size_t>(i)].glyph;
 }
 
 void FONT::DropNameIndex() {
@@ -574,12 +607,12 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
   }
   SetModified(1);
   BuildNameIndex();
-  std::set<int32_t> used;
+  UsedValues used;
   if (selection != nullptr) {
     for (int32_t g = 0; g < glyphs->count; ++g) {
       const GLYPH* glyph = glyphs->data[g];
       if (glyph == nullptr || selected(g)) continue;
-      for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) used.insert(static_cast<int32_t>(glyph->GetUnicode(i)));
+      for (int32_t i = 0; i < glyph->GetUnicodeCount(); ++i) used.Insert(static_cast<int32_t>(glyph->GetUnicode(i)));
     }
   }
   std::vector<bool> met(static_cast<size_t>(glyphs->count), false);
@@ -589,12 +622,23 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
       met[static_cast<size_t>(g)] = true;
       glyph->ClearUnicodes();
     }
-    if (NoValue(value) || used.count(value) != 0) return;
-    if (glyph->AddUnicode(static_cast<uint32_t>(value))) used.insert(value);
+    if (NoValue(value) || used.Has(value)) return;
+    if (glyph->AddUnicode(static_cast<uint32_t>(value))) used.Insert(value);
   };
+  // Every entry of the table asks for its name among the glyphs: a hashed table of the names
+  // answers as FindGlyph does through the index, which for a name held by several glyphs
+  // decides which of them is meant.
+  GlyphNameSlots byName(*this);
+  for (int32_t g = 0; g < glyphs->count; ++g) {
+    if (byName.Enter(g) < 0) continue;
+    const char* name = glyphs->data[g]->GetName();
+    int32_t found = -1;
+    FindGlyph(name, &found, 1);
+    byName.Replace(name, found);
+  }
   for (int32_t e = 0; e < table->Count(); ++e) {
-    int32_t g = -1;
-    if (!FindGlyph(table->Entry(e).name.c_str(), &g, 1) || !selected(g)) continue;
+    const int32_t g = byName.Find(table->Entry(e).name.c_str());
+    if (g < 0 || !selected(g)) continue;
     give(g, static_cast<int32_t>(table->Entry(e).code));
   }
   for (int32_t g = 0; g < glyphs->count; ++g) {

@@ -102,13 +102,6 @@ void FONT::NotifyGlyphMoved(int32_t from, int32_t to) {
   if (changeCallback != nullptr) changeCallback(kNoticeGlyphMoved, this, reinterpret_cast<intptr_t>(&move));
 }
 
-GLYPH* FONT::GetGlyph(int32_t index) const {
-  if (index < 0 || index >= glyphs->count) return nullptr;
-  return glyphs->data[index];
-}
-
-int32_t FONT::GlyphCount() const { return glyphs->count; }
-
 MASTER_INFO* FONT::GetMasterRecord(int32_t m) {
   return m >= 0 && m < 16 ? &masters.records[m] : nullptr;
 }

@@ -165,8 +165,11 @@ class FONT {
   static int32_t LiveFonts();
 
   // ---- glyphs and small whole-font operations ----
-  GLYPH* GetGlyph(int32_t index) const;
-  int32_t GlyphCount() const;
+  // Inline: readers, the layout tables and the kerning walk ask for glyphs by the hundred thousand.
+  GLYPH* GetGlyph(int32_t index) const {
+    return index < 0 || index >= glyphs->count ? nullptr : glyphs->data[index];
+  }
+  int32_t GlyphCount() const { return glyphs->count; }
   // Record m of 0..15; null outside that range.
   MASTER_INFO* GetMasterRecord(int32_t m);
   void SetModified(int32_t flag);

@@ -13,6 +13,7 @@
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/font/glyph_name_slots.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_options.h"
@@ -125,28 +126,12 @@ void FONT::MakeUniqueGlyphName(const char* base, std::string* out) {
 int FONT::MakeGlyphNamesUnique() {
   DropNameIndex();
   if (glyphs->count <= 1) return 0;
-  // A name already seen at a lower index is a repeat; one pass over an open-addressed table of
-  // glyph numbers (at most half full) finds them without sorting every name.
-  size_t slots = 16;
-  while (slots < 2 * static_cast<size_t>(glyphs->count)) slots *= 2;
-  std::vector<int32_t> seen(slots, -1);
+  // A name already seen at a lower index is a repeat; one pass over the names finds them
+  // without sorting every name.
+  GlyphNameSlots seen(*this);
   std::vector<int32_t> repeated;
   for (int32_t g = 0; g < glyphs->count; ++g) {
-    const GLYPH* glyph = GetGlyph(g);
-    if (glyph == nullptr || glyph->GetName() == nullptr) continue;
-    const char* name = glyph->GetName();
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char* c = name; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    for (size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-      if (seen[slot] < 0) {
-        seen[slot] = g;
-        break;
-      }
-      if (std::strcmp(GetGlyph(seen[slot])->GetName(), name) == 0) {
-        repeated.push_back(g);
-        break;
-      }
-    }
+    if (seen.Enter(g) >= 0) repeated.push_back(g);
   }
   if (repeated.empty()) return 0;
   // Renamed in name order, then glyph order: each new name depends on those given before it.

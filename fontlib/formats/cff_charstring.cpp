@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/cff_reader.h"
@@ -57,6 +58,29 @@ void CFF_READER::Add(int32_t m, int64_t dx, int64_t dy) {
 }
 
 int32_t CFF_READER::RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes) {
+  const int32_t result = BuildGlyph(glyph, bytes, 0);
+  GiveNodes(glyph, false);
+  return result;
+}
+
+bool CFF_READER::GrowBlock(int64_t n) {
+  // CONTOUR::GrowBuffer's rule: a block short of n bytes grows by n, or by a chunk when more.
+  if (n <= 0 || blockBytes_ >= int64_t{usedBefore_} + builtBytes_ + n) return true;
+  blockBytes_ += std::max(n, growChunk_);
+  if (blockBytes_ > INT32_MAX || !ownsBlock_) buildFailed_ = true;
+  return !buildFailed_;
+}
+
+int32_t CFF_READER::BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve) {
+  builtBytes_ = 0;
+  builtNodes_ = 0;
+  nodesBefore_ = glyph->nodeCount;
+  usedBefore_ = glyph->usedBytes;
+  blockBytes_ = glyph->allocatedBytes;
+  growChunk_ = glyph->growChunk;
+  ownsBlock_ = glyph->ownsNodes != 0;
+  buildFailed_ = glyph->status != kContourOk;
+  if (!buildFailed_) GrowBlock(reserve);
   for (auto& point : current_) point[0] = point[1] = 0;
   hStems_ = vStems_ = 0;
   endFlag_ = 0;
@@ -220,7 +244,7 @@ int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep) {
   HintProgram* program = keep && glyph->hints != nullptr ? &glyph->hints->program : nullptr;
   if (program != nullptr) {
     HINTSTEP group;
-    group.Set(kStepGroup, glyph->nodeCount);
+    group.Set(kStepGroup, nodesBefore_ + builtNodes_);
     program->Append(&group, 1);
   }
   for (int32_t j = 0; j < bytes; ++j) {
@@ -306,16 +330,54 @@ template <bool kOneMaster>
 void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count) {
   const int32_t n = kOneMaster ? 1 : std::min(glyph->masters, kCffMaxMasters);
   // An outline always starts with a move node.
-  if (glyph->nodeCount == 0 && type != kNodeMove) {
+  if (nodesBefore_ + builtNodes_ == 0 && type != kNodeMove) {
     type = kNodeMove;
     count = 1;
   }
+  const int32_t size = NODE::SizeFor(type, kOneMaster ? 1 : glyph->masters);
+  if (buildFailed_) return;
+  if (blockBytes_ < int64_t{usedBefore_} + builtBytes_ + size && !GrowBlock(size)) return;
+  if (builtBytes_ + static_cast<size_t>(size) > built_.size()) {
+    built_.resize(std::max<size_t>(2 * built_.size(), builtBytes_ + static_cast<size_t>(size)));
+  }
   // Written in place: every byte of the new node is set below.
-  NODE* node = glyph->AppendNodeSpace(type);
-  if (node == nullptr) return;
+  NODE* node = reinterpret_cast<NODE*>(built_.data() + builtBytes_);
+  node->SetFlags(type);
+  lastBuilt_ = builtBytes_;
+  builtBytes_ += static_cast<uint32_t>(size);
+  ++builtNodes_;
   for (int32_t p = 0; p < count; ++p) {
     for (int32_t m = 0; m < n; ++m) node->SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
   }
+}
+
+void CFF_READER::GiveNodes(GLYPH* glyph, bool compact) {
+  if (buildFailed_) glyph->status = kContourNoMemory;
+  if (nodesBefore_ + builtNodes_ == 0) {
+    if (compact) glyph->Compact(true);
+    return;
+  }
+  const int64_t used = int64_t{usedBefore_} + builtBytes_;
+  int64_t block = blockBytes_;
+  // CONTOUR::Compact(true): more than a chunk to spare shrinks the block to whole chunks.
+  if (compact && glyph->ownsNodes && block - used > glyph->growChunk) {
+    block = (used + glyph->growChunk - 1) / glyph->growChunk * glyph->growChunk;
+  }
+  if (block != glyph->allocatedBytes) {
+    auto* moved = static_cast<uint8_t*>(std::realloc(glyph->nodes, static_cast<size_t>(block)));
+    if (moved == nullptr) {
+      glyph->status = kContourNoMemory;
+      return;
+    }
+    glyph->nodes = moved;
+    glyph->allocatedBytes = static_cast<uint32_t>(block);
+  }
+  if (builtNodes_ == 0) return;
+  std::memcpy(glyph->nodes + usedBefore_, built_.data(), builtBytes_);
+  glyph->usedBytes = static_cast<uint32_t>(used);
+  glyph->nodeCount = nodesBefore_ + builtNodes_;
+  glyph->lastNode = reinterpret_cast<NODE*>(glyph->nodes + usedBefore_ + lastBuilt_);
+  glyph->DropIndex();
 }
 
 int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {

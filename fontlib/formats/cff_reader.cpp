@@ -29,7 +29,7 @@ namespace {
 #include "fontlib/formats/cff_predefined_charsets.inc"
 #undef CFF_CHARSET
 constexpr int32_t kIsoAdobeLength = 229;
-constexpr size_t kNodeReserve = 4096;
+constexpr uint32_t kNodeReserve = 4096;
 constexpr int32_t kProgressStep = 20;
 
 enum : int32_t {
@@ -482,11 +482,12 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
     GLYPH* glyph = nullptr;
     if (!bytes.empty()) {
       glyph = new GLYPH(masters);
-      glyph->GrowBuffer(kNodeReserve);
       NameGlyph(glyph, i);
       if (glyph->hints == nullptr) glyph->hints = new HINTS(masters);
       fdIndex = fdSelect_[static_cast<size_t>(i)];
-      const int32_t result = RunGlyph(glyph, bytes);
+      // The outline is built in the reader's bytes and lands once in a block of the size that
+      // reserving kNodeReserve bytes, appending and compacting would leave it.
+      const int32_t result = BuildGlyph(glyph, bytes, kNodeReserve);
       if (result < 0) {
         delete glyph;
         return result;
@@ -495,9 +496,9 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
         delete glyph->hints;
         glyph->hints = nullptr;
       }
+      GiveNodes(glyph, true);
       glyph->ComputeSmoothFlags(0);
       UpdateGlyphHintFlags(glyph);
-      glyph->Compact(true);
     }
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % kProgressStep == 0 && progress(1, i) != 0) break;

@@ -128,7 +128,10 @@ class CFF_READER {
   const char* GetString(int32_t sid) const;
 
   // ---- the Type 2 interpreter (cff_charstring.cpp) ----
+  // Runs a glyph's charstring and appends the nodes it draws to the glyph's outline.
   int32_t RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes);
+  // The interpreter itself: with a glyph, only inside a glyph's run (its nodes are held by
+  // the reader until the run hands them over); without one, for a DICT's operands.
   int32_t ReadCharstring(GLYPH* glyph);
   int32_t Blend(int32_t n);
 
@@ -177,6 +180,15 @@ class CFF_READER {
   int32_t EndChar(GLYPH* glyph);
   template <bool kOneMaster>
   void AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count);
+  // A glyph's run: its nodes are built in the reader's own bytes, after the glyph's own, and
+  // stay there until GiveNodes. The glyph's outline block is first grown as GrowBuffer(reserve)
+  // would grow it (0: as it is).
+  int32_t BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve);
+  // Appends the built nodes to the glyph's outline, in the block its appends would have grown
+  // to, or with `compact` in the block CONTOUR::Compact(true) would then leave.
+  void GiveNodes(GLYPH* glyph, bool compact);
+  // Grows the mirrored block to hold n more bytes; false once the outline could not grow.
+  bool GrowBlock(int64_t n);
   void Add(int32_t m, int64_t dx, int64_t dy);
   int32_t Value(int32_t entry, int32_t m) const { return stack_[entry].perMaster[m]; }
   int32_t ExactOperands(int32_t n) const;
@@ -193,6 +205,18 @@ class CFF_READER {
   uint32_t randomState_ = 1;
   int32_t current_[kCffMaxMasters][2] = {};
   int32_t hStems_ = 0, vStems_ = 0;
+  // The nodes of the glyph being built, and the glyph's outline block as its own appends would
+  // have left it: its size (blockBytes_) over its used bytes (usedBefore_ + builtBytes_).
+  std::vector<uint8_t> built_;
+  uint32_t builtBytes_ = 0;
+  int32_t builtNodes_ = 0;
+  int32_t nodesBefore_ = 0;
+  uint32_t usedBefore_ = 0;
+  int64_t blockBytes_ = 0;
+  int64_t growChunk_ = 0;
+  uint32_t lastBuilt_ = 0;
+  bool ownsBlock_ = true;
+  bool buildFailed_ = false;
   int32_t cidKeyed_ = 0;
   std::vector<char*> customStrings_;
   std::vector<int32_t> privateSize_, privateOffset_, subrsOffset_;

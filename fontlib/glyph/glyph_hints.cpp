@@ -91,13 +91,10 @@ void HINT_LINK::AdjustForInsertedNodes(int32_t firstInserted, int32_t count) {
 
 // ---- stems ----
 
-STEM* HINTS_STEMS::At(int32_t i) {
+STEM* HINTS_STEMS::Defaults() {
   static STEM defaults[16];  // (0, 21) in every master; never written through
-  if (i < 0) {
-    for (STEM& s : defaults) s = STEM();
-    return defaults;
-  }
-  return ITEMARRAY<STEM>::At(i);
+  for (STEM& s : defaults) s = STEM();
+  return defaults;
 }
 
 HINTS::~HINTS() {

@@ -55,8 +55,13 @@ using HintProgram = ITEMARRAY<HINTSTEP>;
 class HINTS_STEMS : public ITEMARRAY<STEM> {
  public:
   explicit HINTS_STEMS(int32_t masters) : ITEMARRAY<STEM>(masters, true) {}
-  STEM* At(int32_t i);
+  // Entry i (the list grows to reach it); a negative i gives the default stem, (0, 21) in
+  // every master. Inline: the hint checks of every read glyph come through here.
+  STEM* At(int32_t i) { return i < 0 ? Defaults() : ITEMARRAY<STEM>::At(i); }
   const STEM* Get(int32_t i) const { return data + static_cast<size_t>(i) * itemsPerEntry; }
+
+ private:
+  static STEM* Defaults();
 };
 
 class HINTS {

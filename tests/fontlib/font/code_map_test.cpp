@@ -253,5 +253,67 @@ TEST(CodeMap, UnicodesFromNames) {
   EXPECT_STREQ(made->NameAt(10), "_0010");
 }
 
+// The name index orders named glyphs by bytes, then nameless and missing glyphs, each group in
+// glyph order; lookups through it find every name.
+TEST(CodeMap, NameIndexOrder) {
+  FONT font(0);
+  for (const char* name : std::vector<const char*>{"b", nullptr, "a", "B", "a", "", "ab"}) Add(font, name);
+  GLYPH* none = nullptr;
+  font.glyphs->Append(&none, 1);
+  font.BuildNameIndex();
+  ASSERT_EQ(font.nameIndexCount, 8);
+  EXPECT_EQ(std::vector<int32_t>(font.nameIndex, font.nameIndex + 8), (std::vector<int32_t>{5, 3, 2, 4, 6, 0, 1, 7}));
+}
+
+// Names the table holds more than once, names several glyphs share, alternates whose code a
+// main name takes first, and a selection: each code goes where the table order and the
+// indexed name lookup send it.
+TEST(CodeMap, UnicodesFromNamesFollowTableOrderAndIndexedLookup) {
+  LibraryScope library;
+  FONT font(1);
+  Add(font, "A", {0x1234});
+  Add(font, "dalethiriq");
+  Add(font, "A");
+  Add(font, "Ohm");
+  Add(font, nullptr);
+  GLYPH* none = nullptr;
+  font.glyphs->Append(&none, 1);
+  Add(font, "Omega");
+  Add(font, "A");
+  int32_t chosen = -1;
+  ASSERT_EQ(font.FindGlyph("A", &chosen, 1), 1);
+  font.AssignUnicodesFromNames(0, nullptr);
+  for (int32_t g : {0, 2, 7}) {
+    EXPECT_EQ(font.GetGlyph(g)->GetUnicodeCount(), g == chosen ? 1 : 0) << g;
+    if (g == chosen) {
+      EXPECT_EQ(font.GetGlyph(g)->GetUnicode(0), 0x41u);
+    }
+  }
+  GLYPH* daleth = font.GetGlyph(1);
+  ASSERT_EQ(daleth->GetUnicodeCount(), 2);
+  EXPECT_EQ(daleth->GetUnicode(0), 0x05B4u);
+  EXPECT_EQ(daleth->GetUnicode(1), 0x05D3u);
+  EXPECT_EQ(font.GetGlyph(3)->GetUnicodeCount(), 0);  // 0x2126 goes to its main name first
+  EXPECT_EQ(font.GetGlyph(6)->GetUnicode(0), 0x2126u);
+  EXPECT_EQ(font.GetGlyph(4)->GetUnicodeCount(), 0);
+
+  // With the glyph the lookup finds left out, no other glyph of that name takes its code.
+  std::vector<bool> selection(8, true);
+  selection[static_cast<size_t>(chosen)] = false;
+  font.GetGlyph(chosen)->ClearUnicodes();
+  font.AssignUnicodesFromNames(0, &selection);
+  for (int32_t g : {0, 2, 7}) EXPECT_EQ(font.GetGlyph(g)->GetUnicodeCount(), 0) << g;
+  EXPECT_EQ(daleth->GetUnicodeCount(), 2);
+
+  // Values from names past the Unicode range are given once as well.
+  FONT beyond(1);
+  for (const char* name : {"u200000", "u0200000", "u10FFFF", "u010FFFF"}) Add(beyond, name);
+  beyond.AssignUnicodesFromNames(0, nullptr);
+  EXPECT_EQ(beyond.GetGlyph(0)->GetUnicode(0), 0x200000u);
+  EXPECT_EQ(beyond.GetGlyph(1)->GetUnicodeCount(), 0);
+  EXPECT_EQ(beyond.GetGlyph(2)->GetUnicode(0), 0x10FFFFu);
+  EXPECT_EQ(beyond.GetGlyph(3)->GetUnicodeCount(), 0);
+}
+
 }  // namespace
 }  // namespace fontlib

@@ -3,6 +3,7 @@
 // reader's failures and naming rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "fontlib/font/font.h"
@@ -365,6 +366,75 @@ TEST(CffReader, GlyphNamesAndEmptyCharstrings) {
   EXPECT_STREQ(cidRead.font.glyphs->data[0]->GetName(), ".notdef");
   EXPECT_STREQ(cidRead.font.glyphs->data[1]->GetName(), "cid1234");
   EXPECT_STREQ(cidRead.font.glyphs->data[2]->GetName(), "cid1235");
+}
+
+// A glyph's nodes are built beside the glyph and land in its outline at the end of the run:
+// the same bytes in a block of the size that reserving 4096 bytes, appending node by node and
+// compacting gives, also for an outline that outgrows the reserve; a hint group counts the
+// nodes drawn before it.
+TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
+  Bytes curves = Program({Small(0), Small(0), {21}});
+  for (int32_t op = 0; op < 50; ++op) {
+    for (int32_t k = 0; k < 48; ++k) curves = Program({curves, Small(k % 2 == 0 ? 3 : -2)});
+    curves = Program({curves, {8}});
+  }
+  curves = Program({curves, {14}});
+  CffParts parts;
+  parts.charStrings = {
+      {14},
+      Program({Small(5), Small(6), {21}, {14}}),
+      Program({Small(10), Small(20), {1}, Small(0), Small(0), {21}, Small(10), Small(0), {5}, Small(0), Small(10), {5},
+               {19, 0x80}, Small(-10), Small(0), {5}, {14}}),
+      curves,
+  };
+  TableRead read(parts);
+  ASSERT_EQ(read.result, 0);
+  const int32_t nodes[] = {0, 1, 4, 401};
+  for (int32_t g = 0; g < 4; ++g) {
+    const GLYPH& glyph = *read.font.glyphs->data[g];
+    ASSERT_EQ(glyph.nodeCount, nodes[g]) << g;
+    CONTOUR old(1);
+    old.GrowBuffer(4096);
+    for (int32_t i = 0; i < glyph.nodeCount; ++i) old.AppendNode(glyph.GetNode(i));
+    old.Compact(true);
+    EXPECT_EQ(glyph.allocatedBytes, old.allocatedBytes) << g;
+    ASSERT_EQ(glyph.usedBytes, old.usedBytes) << g;
+    if (glyph.usedBytes > 0) EXPECT_EQ(std::memcmp(glyph.nodes, old.nodes, glyph.usedBytes), 0) << g;
+    EXPECT_EQ(glyph.status, kContourOk) << g;
+  }
+  EXPECT_GT(read.font.glyphs->data[3]->usedBytes, 4096u);
+  const HintProgram& program = read.font.glyphs->data[2]->hints->program;
+  ASSERT_EQ(program.count, 2);
+  const HINTSTEP group = program.data[0];  // a packed record: copied before use
+  EXPECT_EQ(group.code, kStepGroup);
+  EXPECT_EQ(int32_t{group.value}, 3);
+
+  // A run on a glyph that has nodes already appends after them: its first segment is no move.
+  CFF_READER reader;
+  FONT font(1);
+  reader.font = &font;
+  GLYPH glyph(1);
+  ASSERT_EQ(reader.RunGlyph(&glyph, Program({Small(1), Small(2), {21}, Small(3), Small(0), {5}, {14}})), 0);
+  ASSERT_EQ(reader.RunGlyph(&glyph, Program({Small(0), Small(4), {5}, {14}})), 0);
+  ASSERT_EQ(glyph.nodeCount, 3);
+  EXPECT_EQ(glyph.GetNode(2)->GetType(), kNodeLine);
+  EXPECT_EQ(glyph.GetNode(2)->Point(1, 0, 0).y, 4);  // from the origin of the second run
+}
+
+// Every operand byte spends the work budget: a small table whose subroutines fan out three
+// ways, ten deep, to runs of 47 one-byte operands (some 20,000 runs: several times the budget,
+// while their other bytes stay well within it) stops short.
+TEST(CffReader, OperandRunsSpendTheBudget) {
+  CffParts parts;
+  for (int32_t k = 0; k < 9; ++k) {
+    const Bytes call = Program({Small(k + 1 - 107), {29}});
+    parts.globalSubrs.push_back(Program({call, call, call, {11}}));
+  }
+  Bytes run;
+  for (int32_t k = 0; k < 47; ++k) run.push_back(static_cast<uint8_t>(139 + k % 3));
+  parts.globalSubrs.push_back(Program({run, {21}, run, {21}, run, {21}, {11}}));
+  parts.charStrings = {Program({Small(-107), {29}, {14}})};
+  EXPECT_EQ(TableRead(parts).result, kCffOverBudget);
 }
 
 TEST(CffReader, AccentComponentsResolveByStandardEncoding) {
