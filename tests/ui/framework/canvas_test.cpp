@@ -82,19 +82,21 @@ TEST_F(Canvases, GraphicsStatePaintsIntoTheWindowBitmapWithinTheBounds) {
   EXPECT_EQ(graphics::GSyncRecord().focusedCanvas, c);
 }
 
+// Every byte of a canvas's bitmap.
+std::vector<uint8_t> BitmapBytes(const Canvas& c) {
+  cairo_surface_flush(c.device->surface);
+  const auto* data = cairo_image_surface_get_data(c.device->surface);
+  const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
+                      size_t(cairo_image_surface_get_height(c.device->surface));
+  return std::vector<uint8_t>(data, data + size);
+}
+
 // A window canvas starts white: its bitmap is painted by plain stores, which must leave every
 // byte (the unused top bytes too) as the white stock brush leaves a new bitmap.
 TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
   struct Size {
     int width, height;
   } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {33, 3}, {640, 17}};
-  auto bytes = [](const Canvas& c) {
-    cairo_surface_flush(c.device->surface);
-    const auto* data = cairo_image_surface_get_data(c.device->surface);
-    const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
-                        size_t(cairo_image_surface_get_height(c.device->surface));
-    return std::vector<uint8_t>(data, data + size);
-  };
   for (const Size& k : sizes) {
     Canvas brushed, stored;
     ASSERT_TRUE(AttachDibBitmap(brushed, nullptr, k.width, k.height));
@@ -102,7 +104,7 @@ TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
     const RECT all{0, 0, k.width, k.height};
     FillRect(brushed.Dc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
     PaintFreshBitmapWhite(stored);
-    EXPECT_EQ(bytes(stored), bytes(brushed)) << k.width << " x " << k.height;
+    EXPECT_EQ(BitmapBytes(stored), BitmapBytes(brushed)) << k.width << " x " << k.height;
   }
   // The window canvas is the screen's size and white throughout.
   MakeWindow(300, 200);
@@ -118,13 +120,6 @@ TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
 // drawn before. A screen of another size gets a new bitmap; without the framework's state
 // nothing is kept.
 TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
-  auto bytes = [](const Canvas& c) {
-    cairo_surface_flush(c.device->surface);
-    const auto* data = cairo_image_surface_get_data(c.device->surface);
-    const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
-                        size_t(cairo_image_surface_get_height(c.device->surface));
-    return std::vector<uint8_t>(data, data + size);
-  };
   auto scribble = [](Canvas& c) {
     cairo_surface_flush(c.device->surface);
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c.device->surface));
@@ -136,7 +131,7 @@ TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
     FillRect(c.Dc(), &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
   };
   MakeWindow(300, 200);
-  const std::vector<uint8_t> fresh = bytes(*CanvasOf(canvas));
+  const std::vector<uint8_t> fresh = BitmapBytes(*CanvasOf(canvas));
   ASSERT_EQ(fresh.size(), size_t(640) * 480 * 4);
 
   auto used = NewWindowCanvas(hwnd);
@@ -145,7 +140,7 @@ TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
   used.reset();
   auto next = NewWindowCanvas(hwnd);
   EXPECT_EQ(next->device->bitmap, kept);
-  EXPECT_TRUE(bytes(*next) == fresh);
+  EXPECT_TRUE(BitmapBytes(*next) == fresh);
   EXPECT_EQ(Pixel(*next, 10, 10), kWhite);
 
   // Another screen size: the kept bitmap is not taken.
@@ -158,7 +153,7 @@ TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
   EXPECT_EQ(info.bmWidth, 320);
   EXPECT_EQ(info.bmHeight, 240);
   EXPECT_EQ(GetObjectW(kept, sizeof info, &info), 0) << "the bitmap of the old size was not deleted";
-  const std::vector<uint8_t> white = bytes(*smaller);
+  const std::vector<uint8_t> white = BitmapBytes(*smaller);
   EXPECT_TRUE(std::all_of(reinterpret_cast<const uint32_t*>(white.data()),
                           reinterpret_cast<const uint32_t*>(white.data() + white.size()),
                           [](uint32_t p) { return p == 0x00FFFFFFu; }));
