@@ -106,6 +106,26 @@ void ForEachPixel(const DeviceContext& dc, int x, int y, int w, int h, Each&& ea
   Done(dc.surface);
 }
 
+// Runs `row(pixels, n, x, y)` for each run of pixels of a rectangle (device pixels of the
+// context) that lies inside its clip: `pixels` the run's first pixel, `n` its length, (x, y)
+// where it starts, as ForEachPixel gives them.
+template <class Row>
+void ForEachRow(const DeviceContext& dc, int x, int y, int w, int h, Row&& row) {
+  if (dc.surface == nullptr || w <= 0 || h <= 0) return;
+  cairo_region_t* clip = EffectiveClip(dc);
+  const cairo_rectangle_int_t area{x + dc.origin.x, y + dc.origin.y, w, h};
+  cairo_region_intersect_rectangle(clip, &area);
+  const Pixels p = PixelsOf(dc.surface);
+  const int n = cairo_region_num_rectangles(clip);
+  for (int r = 0; r < n; ++r) {
+    cairo_rectangle_int_t c;
+    cairo_region_get_rectangle(clip, r, &c);
+    for (int py = c.y; py < c.y + c.height; ++py) row(&p.At(c.x, py), c.width, c.x - dc.origin.x, py - dc.origin.y);
+  }
+  cairo_region_destroy(clip);
+  Done(dc.surface);
+}
+
 // The destination rectangle of logical coordinates in device pixels (width and height may be
 // negative, mirroring the copy).
 struct DeviceRect {
@@ -390,10 +410,16 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG count, const void* mesh, UL
         colors.resize(static_cast<std::size_t>(span));
         for (int at = 0; at < span; ++at) colors[static_cast<std::size_t>(at)] = colorAt(at);
       }
-      ForEachPixel(*dc, r.x, r.y, r.w, r.h, [&](int x, int y, std::uint32_t& d) {
-        const int at = horizontal ? x - r.x : y - r.y;
-        const std::uint32_t c = at >= 0 && at < span ? colors[static_cast<std::size_t>(at)] : colorAt(at);
-        d = (d & 0xFF000000) | c;
+      // Every pixel inside the clip lies inside the rectangle: its place along the span is in
+      // range. A row of a vertical gradient takes one colour.
+      ForEachRow(*dc, r.x, r.y, r.w, r.h, [&](std::uint32_t* d, int n, int x, int y) {
+        if (horizontal) {
+          const std::uint32_t* c = colors.data() + (x - r.x);
+          for (int i = 0; i < n; ++i) d[i] = (d[i] & 0xFF000000) | c[i];
+        } else {
+          const std::uint32_t c = colors[static_cast<std::size_t>(y - r.y)];
+          for (int i = 0; i < n; ++i) d[i] = (d[i] & 0xFF000000) | c;
+        }
       });
     } else {
       const auto& g = static_cast<const GRADIENT_TRIANGLE*>(mesh)[m];

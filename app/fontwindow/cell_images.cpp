@@ -53,16 +53,16 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   glyph.width = TagReal(character, kTagWidth);
   glyph.ascent = TagReal(font, kTagAscent);
   glyph.descent = TagReal(font, kTagDescent);
-  const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
-  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(surface_dc_, &all, white);
-  DeleteObject(white);
+  // White throughout, as a white brush fills a 32-bit bitmap: the colour bytes set, the top
+  // byte of each pixel kept.
+  const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
+  GdiFlush();
+  for (size_t i = 0; i < pixels; ++i) surface_bits_[i] = (surface_bits_[i] & 0xFF000000u) | 0x00FFFFFFu;
   const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
   bitmaps::DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
   rect.fit_horizontally = true;
   bitmaps::DrawCharInRect(surface_dc_, glyph, StyleOf(character), rect);
   GdiFlush();
-  const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
   block.assign(3 + pixels, 0);
   block[1] = kPreviewWidth;
   block[2] = kPreviewHeight;

@@ -99,7 +99,6 @@ void Paint(ObjRef view) {
   const Rect r = WindowRect(view);
   const int width = WidthOf(r), height = HeightOf(r);
   if (width <= 0 || height <= 0) return;
-  HDC dc = state->surface.Ensure(width, height);
   // PaintGridCells starts by painting the whole rectangle white.
   const RECT all{0, 0, width, height};
   GridPicture picture;
@@ -109,7 +108,12 @@ void Paint(ObjRef view) {
   picture.columns = FontViewColumns(view);
   picture.count = state->grid.count();
   picture.scroll_y = FontViewScroll(view);
-  PaintGridCells(dc, picture, all, state->grid.images());
+  // Straight into the window's canvas; through a bitmap of its own only when the canvas
+  // cannot take it so.
+  const auto paint = [&](HDC dc) { PaintGridCells(dc, picture, all, state->grid.images()); };
+  if (PaintInWindowCanvas(view, VisibleRect(view), paint)) return;
+  HDC dc = state->surface.Ensure(width, height);
+  paint(dc);
   ShowInWindowCanvas(view, dc, VisibleRect(view));
 }
 

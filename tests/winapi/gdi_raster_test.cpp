@@ -502,6 +502,67 @@ TEST(GdiFill, SolidFillsStoreWhatThePerPixelMixStores) {
   }
 }
 
+// A fill changes exactly the pixels of its box (moved by the viewport origin) that lie inside
+// the clip and the bitmap, colour into the low three bytes, top bytes kept; nothing else.
+// Clips of one rectangle, of none, empty ones and ones of several rectangles alike.
+TEST(GdiFill, FillsChangeExactlyTheBoxInsideTheClip) {
+  constexpr int kW = 24, kH = 22;
+  struct Case {
+    RECT box;
+    std::vector<RECT> clip;  // device coordinates, united; none: no clip region
+    bool empty_clip;
+    POINT origin;
+  } cases[] = {
+      {{3, 2, 9, 7}, {}, false, {0, 0}},
+      {{-5, -4, 30, 30}, {}, false, {0, 0}},
+      {{3, 2, 19, 17}, {{5, 4, 12, 30}}, false, {0, 0}},
+      {{3, 2, 19, 17}, {{-3, -3, 8, 9}}, false, {2, 1}},
+      {{0, 0, 1, 22}, {{0, 5, 24, 9}}, false, {7, 0}},
+      {{0, 0, 24, 22}, {{2, 2, 6, 6}, {6, 2, 9, 6}}, false, {0, 0}},  // two that make one
+      {{0, 0, 24, 22}, {{2, 2, 6, 6}, {10, 8, 15, 20}}, false, {0, 0}},
+      {{-2, 1, 20, 21}, {{1, 1, 4, 30}, {9, 4, 10, 22}, {12, 0, 30, 3}}, false, {-3, 2}},
+      {{0, 0, 24, 22}, {}, true, {0, 0}},
+  };
+  const COLORREF colour = RGB(10, 20, 30);
+  HBRUSH brush = CreateSolidBrush(colour);
+  for (const Case& k : cases) {
+    Canvas c(kW, kH);
+    auto* bits = const_cast<std::uint32_t*>(c.bits());
+    for (int i = 0; i < kW * kH; ++i) bits[i] = (static_cast<std::uint32_t>(i * 53) << 24) | 0x00A0B0C0u;
+    const std::vector<std::uint32_t> before(bits, bits + kW * kH);
+    if (!k.clip.empty() || k.empty_clip) {
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      for (const RECT& r : k.clip) {
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(region, region, part, RGN_OR);
+        DeleteObject(part);
+      }
+      SelectClipRgn(c.dc(), region);
+      DeleteObject(region);
+    }
+    SetViewportOrgEx(c.dc(), k.origin.x, k.origin.y, nullptr);
+    FillRect(c.dc(), &k.box, brush);
+    auto inside = [&](int x, int y) {
+      if (x < k.box.left + k.origin.x || x >= k.box.right + k.origin.x || y < k.box.top + k.origin.y ||
+          y >= k.box.bottom + k.origin.y) {
+        return false;
+      }
+      if (k.empty_clip) return false;
+      if (k.clip.empty()) return true;
+      return std::any_of(k.clip.begin(), k.clip.end(),
+                         [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+    };
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t was = before[y * kW + x];
+        const std::uint32_t want = inside(x, y) ? (was & 0xFF000000u) | 0x000A141Eu : was;
+        ASSERT_EQ(bits[y * kW + x], want) << "case " << (&k - cases) << " at " << x << "," << y;
+      }
+    }
+  }
+  DeleteObject(brush);
+}
+
 }  // namespace
 }  // namespace winapi_test
 

@@ -102,6 +102,7 @@ void InitFrameworkState() {
     g.windowList = Retain(NewMList(kClassMList, kClassMWindow));
     MListSetCapacity(g.windowList, 32);
   }
+  KeepSpareWindowBitmap(true);
 }
 
 void ResetFrameworkState() {
@@ -115,6 +116,7 @@ void ResetFrameworkState() {
   ResetStartupSettings();
   SetGenerationScaleFactor(kFixedOne);
   ResetMarkerImages();
+  KeepSpareWindowBitmap(false);
   // The objects the framework made itself; everything else belongs to whoever made it.
   if (g.windowList) MListDelAll(g.windowList);
   for (ObjRef* own : {&g.windowList, &g.cursorDictionary, &g.busyCursor}) ReleaseAndClear(own);

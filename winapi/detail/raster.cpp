@@ -70,6 +70,48 @@ cairo_region_t* EffectiveClip(const DeviceContext& dc) {
   return r;
 }
 
+namespace {
+
+// The intersection of two rectangles, as a region of one rectangle keeps it (empty: 0 x 0).
+cairo_rectangle_int_t Intersect(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+  const long long x0 = std::max<long long>(a.x, b.x), y0 = std::max<long long>(a.y, b.y);
+  const long long x1 = std::min<long long>(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
+  const long long y1 = std::min<long long>(static_cast<long long>(a.y) + a.height, static_cast<long long>(b.y) + b.height);
+  if (x1 <= x0 || y1 <= y0) return cairo_rectangle_int_t{0, 0, 0, 0};
+  return cairo_rectangle_int_t{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+// The one rectangle of a region; false when it has several. An empty region gives 0 x 0.
+bool OneRectangle(const cairo_region_t* region, cairo_rectangle_int_t* box) {
+  const int n = cairo_region_num_rectangles(region);
+  if (n > 1) return false;
+  *box = cairo_rectangle_int_t{0, 0, 0, 0};
+  if (n == 1) cairo_region_get_rectangle(region, 0, box);
+  return true;
+}
+
+}  // namespace
+
+bool EffectiveClipBox(const DeviceContext& dc, cairo_rectangle_int_t* box) {
+  if (dc.surface == nullptr) {
+    *box = cairo_rectangle_int_t{0, 0, 0, 0};
+    return true;
+  }
+  *box = cairo_rectangle_int_t{0, 0, cairo_image_surface_get_width(dc.surface), cairo_image_surface_get_height(dc.surface)};
+  cairo_rectangle_int_t part;
+  if (dc.clip != nullptr) {
+    if (!OneRectangle(dc.clip, &part)) return false;
+    *box = Intersect(*box, part);
+  }
+  if (dc.settings.clipRegion) {
+    if (!OneRectangle(dc.settings.clipRegion.get(), &part)) return false;
+    part.x += dc.origin.x;
+    part.y += dc.origin.y;
+    *box = Intersect(*box, part);
+  }
+  return true;
+}
+
 bool Paint::At(int x, int y, std::uint32_t* out) const {
   if (none) return false;
   if (tile.empty()) {
@@ -259,29 +301,45 @@ void Coverage::Apply(DeviceContext& dc, const Paint& paint, int rop2) {
   Done(dc.surface);
 }
 
+namespace {
+
+void FillInside(const Pixels& px, const cairo_rectangle_int_t& r, const Paint& paint, int rop2) {
+  if (paint.tile.empty() && rop2 == R2_COPYPEN && r.width == 1) {
+    // A one-pixel column (a line of a grid, an edge): straight down the rows.
+    auto* at = reinterpret_cast<std::uint8_t*>(&px.At(r.x, r.y));
+    for (int y = 0; y < r.height; ++y, at += px.stride) {
+      auto* pixel = reinterpret_cast<std::uint32_t*>(at);
+      *pixel = (*pixel & 0xFF000000) | paint.color;
+    }
+  } else if (paint.tile.empty() && rop2 == R2_COPYPEN) {
+    for (int y = r.y; y < r.y + r.height; ++y) CopySpan(&px.At(0, y), r.x, r.x + r.width, paint.color);
+  } else {
+    for (int y = r.y; y < r.y + r.height; ++y) MixSpan(px, y, r.x, r.x + r.width, paint, rop2);
+  }
+}
+
+}  // namespace
+
 void FillBox(DeviceContext& dc, cairo_rectangle_int_t box, const Paint& paint, int rop2) {
   if (dc.surface == nullptr || paint.none || rop2 == R2_NOP || box.width <= 0 || box.height <= 0) return;
+  // The usual clip is one rectangle: the box is cut to it without making a region.
+  cairo_rectangle_int_t clip;
+  if (EffectiveClipBox(dc, &clip)) {
+    const cairo_rectangle_int_t inside = Intersect(clip, box);
+    if (inside.width <= 0) return;
+    FillInside(PixelsOf(dc.surface), inside, paint, rop2);
+    Done(dc.surface);
+    return;
+  }
   cairo_region_t* inside = EffectiveClip(dc);
   cairo_region_intersect_rectangle(inside, &box);
   const int n = cairo_region_num_rectangles(inside);
   if (n > 0) {
     const Pixels px = PixelsOf(dc.surface);
-    const bool copy = paint.tile.empty() && rop2 == R2_COPYPEN;
     for (int i = 0; i < n; ++i) {
       cairo_rectangle_int_t r;
       cairo_region_get_rectangle(inside, i, &r);
-      if (copy && r.width == 1) {
-        // A one-pixel column (a line of a grid, an edge): straight down the rows.
-        auto* at = reinterpret_cast<std::uint8_t*>(&px.At(r.x, r.y));
-        for (int y = 0; y < r.height; ++y, at += px.stride) {
-          auto* pixel = reinterpret_cast<std::uint32_t*>(at);
-          *pixel = (*pixel & 0xFF000000) | paint.color;
-        }
-      } else if (copy) {
-        for (int y = r.y; y < r.y + r.height; ++y) CopySpan(&px.At(0, y), r.x, r.x + r.width, paint.color);
-      } else {
-        for (int y = r.y; y < r.y + r.height; ++y) MixSpan(px, y, r.x, r.x + r.width, paint, rop2);
-      }
+      FillInside(px, r, paint, rop2);
     }
     Done(dc.surface);
   }

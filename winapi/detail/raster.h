@@ -26,6 +26,9 @@ bool KeepsAxes(const cairo_matrix_t& m);
 // Where drawing may change pixels: the visible part, the clip region and the surface bounds,
 // in surface coordinates. The caller destroys it.
 cairo_region_t* EffectiveClip(const DeviceContext& dc);
+// The same clip when it is one rectangle (an empty clip gives an empty one), made without a
+// region; false when the visible part or the clip region has several rectangles.
+bool EffectiveClipBox(const DeviceContext& dc, cairo_rectangle_int_t* box);
 
 // What a pen, a brush or a text background paints: one colour, or a tile of colours with a
 // mask of the tile pixels that paint at all (hatch gaps in transparent mode do not).

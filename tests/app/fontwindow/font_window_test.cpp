@@ -3,6 +3,7 @@
 // font window, driven with the mouse and the keyboard as a user drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,9 +22,11 @@
 #include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
+#include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/grid_geometry.h"
 #include "app/fontwindow/label_modes.h"
 #include "app/fontwindow/licence_hooks.h"
+#include "app/fontwindow/paint_surface.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/shell/start_up.h"
 #include "model/document/font_document.h"
@@ -47,6 +50,7 @@
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
+#include "ui/framework/canvas/canvas.h"
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/menus/menu_table.h"
@@ -304,6 +308,85 @@ TEST_F(FontWindowTest, LayingTheOpenedWindowOutAgainAtItsSizeChangesNothing) {
     }
     EXPECT_EQ(FontViewScroll(FontWinGrid(window)), scroll);
     EXPECT_EQ(quill::testing::ReadFileBytes(after_png), quill::testing::ReadFileBytes(before_png));
+  })});
+}
+
+// The grid paints straight into its window's canvas: every pixel of the canvas comes out as
+// when the grid is painted into a bitmap of the visible part's size that is then copied there,
+// cells cut at the edges and tinted cells included, and the canvas's context keeps its
+// settings. The copy also brings the bitmap's unused top bytes; they agree with what the canvas
+// holds where a window canvas keeps them as its white fill leaves them (zero).
+TEST_F(FontWindowTest, TheGridPaintedStraightIntoTheCanvasMatchesAPictureCopiedThere) {
+  Run({WithWindow([](ObjRef window) {
+    const ObjRef grid = FontWinGrid(window);
+    ClickCell(window, 3);
+    ShiftRight();
+    ASSERT_TRUE(FontViewScrollTo(grid, FontViewScroll(grid) + 17));  // rows cut at the top and bottom
+    headless::RunUntilIdle();
+    const std::shared_ptr<ui::framework::Canvas> canvas =
+        ui::framework::CanvasOf(ObjRef(Send(window, kMsgMWinGetCanvas)));
+    ASSERT_TRUE(canvas && canvas->Dc() != nullptr && canvas->Surface() != nullptr);
+    cairo_surface_t* surface = canvas->Surface();
+    const size_t words = size_t(cairo_image_surface_get_stride(surface)) / 4 * cairo_image_surface_get_height(surface);
+    auto pixels = [&] {
+      cairo_surface_flush(surface);
+      return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    };
+    Rect visible{};
+    ASSERT_TRUE(ui::framework::ViewGetVisibleRect(grid, visible));
+    const int width = (visible.right - visible.left) >> 16, height = (visible.bottom - visible.top) >> 16;
+    GlyphGrid& cells = *GridOfView(grid);
+    GridPicture picture;
+    picture.font = cells.font();
+    picture.label_mode = FontViewLabelMode(grid);
+    picture.selection = &cells.selection();
+    picture.columns = FontViewColumns(grid);
+    picture.count = cells.count();
+    picture.scroll_y = FontViewScroll(grid);
+    const RECT all{0, 0, width, height};
+    PaintSurface own;
+    HDC picture_dc = own.Ensure(width, height);
+    HDC dc = canvas->Dc();
+
+    // The canvas filled with a colour no painting makes (so that a stroke outside the grid's
+    // part shows), its top bytes `top`; then painted one way and the other.
+    for (const uint32_t top : {0x00000000u, 0x5A000000u}) {
+      const uint32_t unpainted = top | 0x123456u;
+      auto fill_unpainted = [&] {
+        std::fill_n(pixels(), words, unpainted);
+        cairo_surface_mark_dirty(surface);
+      };
+      fill_unpainted();
+      PaintGridCells(picture_dc, picture, all, cells.images());
+      ShowInWindowCanvas(grid, picture_dc, visible);
+      std::vector<uint32_t> copied(pixels(), pixels() + words);
+
+      fill_unpainted();
+      SetBkMode(dc, OPAQUE);
+      SetTextColor(dc, RGB(1, 2, 3));
+      POINT origin_before{}, origin_after{};
+      RECT clip_before{}, clip_after{};
+      GetViewportOrgEx(dc, &origin_before);
+      GetClipBox(dc, &clip_before);
+      ASSERT_TRUE(PaintInWindowCanvas(grid, visible, [&](HDC d) { PaintGridCells(d, picture, all, cells.images()); }));
+      std::vector<uint32_t> straight(pixels(), pixels() + words);
+      EXPECT_LT(std::count(straight.begin(), straight.end(), unpainted), ptrdiff_t(words)) << "nothing was painted";
+      if (top != 0) {
+        for (uint32_t& p : copied) p &= 0xFFFFFF;
+        for (uint32_t& p : straight) p &= 0xFFFFFF;
+      }
+      EXPECT_TRUE(copied == straight) << "the canvases differ, top bytes " << std::hex << top;
+
+      GetViewportOrgEx(dc, &origin_after);
+      GetClipBox(dc, &clip_after);
+      EXPECT_EQ(GetBkMode(dc), OPAQUE);
+      EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+      EXPECT_EQ(origin_after.x, origin_before.x);
+      EXPECT_EQ(origin_after.y, origin_before.y);
+      EXPECT_TRUE(EqualRect(&clip_after, &clip_before));
+    }
+    FontViewRedraw(grid);
+    headless::RunUntilIdle();
   })});
 }
 

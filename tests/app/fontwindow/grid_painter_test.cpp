@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/glyph_preview_drawing.h"
+#include "app/fontwindow/cell_images.h"
 #include "app/fontwindow/cell_pictures.h"
 #include "app/fontwindow/grid_geometry.h"
+#include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
@@ -198,6 +203,50 @@ TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
     for (int xx = 0; xx < kCellWidth - 1; ++xx) ink = ink || Gray(surface.Pixel(5 * kCellWidth + xx, yy)) < 100;
   }
   EXPECT_TRUE(ink);
+}
+
+// Glyph images are drawn one after another on one bitmap: each comes out word for word (the
+// unused top bytes too) as when that bitmap is filled with a white brush before the glyph is
+// drawn on it.
+TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhiteBrush) {
+  const auto made = MakeDejaVuFont(33, 126, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  using bitmaps::kPreviewHeight;
+  using bitmaps::kPreviewWidth;
+  bitmaps::ColourSurface reference = bitmaps::NewColourSurface(kPreviewWidth, kPreviewHeight);
+  ASSERT_NE(reference.dc, nullptr);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
+  CellImageCache images;
+  int compared = 0;
+  for (int32_t code = 33; code <= 126; ++code) {
+    const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+    const std::vector<uint32_t>* image = nullptr;
+    if (images.ImageOf(font_, code, &image) != CellImageCache::Outcome::kImage) continue;
+    Rect box{};
+    CharGetBBox(ch, &box);
+    bitmaps::PreviewGlyph glyph;
+    glyph.contours = bitmaps::ContoursOfPath(TagObject(ch, kTagPath), nullptr);
+    glyph.box = {box.left, box.top, box.right, box.bottom};
+    glyph.width = TagReal(ch, kTagWidth);
+    glyph.ascent = TagReal(font_, kTagAscent);
+    glyph.descent = TagReal(font_, kTagDescent);
+    const RECT all{0, 0, kPreviewWidth, kPreviewHeight};
+    FillRect(reference.dc, &all, white);
+    const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
+    bitmaps::DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
+    rect.fit_horizontally = true;
+    bitmaps::DrawCharInRect(reference.dc, glyph, bitmaps::PreviewStyle{}, rect);
+    GdiFlush();
+    const auto* bits = static_cast<const uint32_t*>(reference.bits);
+    ASSERT_EQ(image->size(), 3 + pixels);
+    EXPECT_TRUE(std::equal(bits, bits + pixels, image->begin() + 3)) << "code " << code;
+    ++compared;
+  }
+  EXPECT_GT(compared, 80);
+  DeleteObject(white);
+  bitmaps::FreeColourSurface(reference);
 }
 
 }  // namespace

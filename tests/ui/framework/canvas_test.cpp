@@ -2,6 +2,8 @@
 // copies, the GDI primitives and invalidation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "canvas_test_env.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
@@ -9,6 +11,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/offscreen_canvas.h"
+#include "winapi/headless.h"
 #include "winapi/user.h"
 
 namespace ui::framework::testing {
@@ -79,19 +82,21 @@ TEST_F(Canvases, GraphicsStatePaintsIntoTheWindowBitmapWithinTheBounds) {
   EXPECT_EQ(graphics::GSyncRecord().focusedCanvas, c);
 }
 
+// Every byte of a canvas's bitmap.
+std::vector<uint8_t> BitmapBytes(const Canvas& c) {
+  cairo_surface_flush(c.device->surface);
+  const auto* data = cairo_image_surface_get_data(c.device->surface);
+  const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
+                      size_t(cairo_image_surface_get_height(c.device->surface));
+  return std::vector<uint8_t>(data, data + size);
+}
+
 // A window canvas starts white: its bitmap is painted by plain stores, which must leave every
 // byte (the unused top bytes too) as the white stock brush leaves a new bitmap.
 TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
   struct Size {
     int width, height;
   } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {7, 5}, {33, 3}, {640, 17}};
-  auto bytes = [](const Canvas& c) {
-    cairo_surface_flush(c.device->surface);
-    const auto* data = cairo_image_surface_get_data(c.device->surface);
-    const size_t size = size_t(cairo_image_surface_get_stride(c.device->surface)) *
-                        size_t(cairo_image_surface_get_height(c.device->surface));
-    return std::vector<uint8_t>(data, data + size);
-  };
   for (const Size& k : sizes) {
     Canvas brushed, stored;
     ASSERT_TRUE(AttachDibBitmap(brushed, nullptr, k.width, k.height));
@@ -99,7 +104,7 @@ TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
     const RECT all{0, 0, k.width, k.height};
     FillRect(brushed.Dc(), &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
     PaintFreshBitmapWhite(stored);
-    EXPECT_EQ(bytes(stored), bytes(brushed)) << k.width << " x " << k.height;
+    EXPECT_EQ(BitmapBytes(stored), BitmapBytes(brushed)) << k.width << " x " << k.height;
   }
   // The window canvas is the screen's size and white throughout.
   MakeWindow(300, 200);
@@ -108,6 +113,56 @@ TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
   for (POINT p : {POINT{0, 0}, POINT{width - 1, height - 1}, POINT{299, 199}, POINT{width / 2, 7}}) {
     EXPECT_EQ(Pixel(*c, p.x, p.y), kWhite) << p.x << ", " << p.y;
   }
+}
+
+// The bitmap of a window canvas that goes is kept for the next window canvas, which comes out
+// exactly as one with a new bitmap: white throughout, the unused top bytes zero, whatever was
+// drawn before. A screen of another size gets a new bitmap; without the framework's state
+// nothing is kept.
+TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
+  auto scribble = [](Canvas& c) {
+    cairo_surface_flush(c.device->surface);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(c.device->surface));
+    const size_t words = size_t(cairo_image_surface_get_stride(c.device->surface)) / 4 *
+                         size_t(cairo_image_surface_get_height(c.device->surface));
+    for (size_t i = 0; i < words; ++i) data[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    cairo_surface_mark_dirty(c.device->surface);
+    const RECT box{5, 5, 60, 40};
+    FillRect(c.Dc(), &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  };
+  MakeWindow(300, 200);
+  const std::vector<uint8_t> fresh = BitmapBytes(*CanvasOf(canvas));
+  ASSERT_EQ(fresh.size(), size_t(640) * 480 * 4);
+
+  auto used = NewWindowCanvas(hwnd);
+  const HBITMAP kept = used->device->bitmap;
+  scribble(*used);
+  used.reset();
+  auto next = NewWindowCanvas(hwnd);
+  EXPECT_EQ(next->device->bitmap, kept);
+  EXPECT_TRUE(BitmapBytes(*next) == fresh);
+  EXPECT_EQ(Pixel(*next, 10, 10), kWhite);
+
+  // Another screen size: the kept bitmap is not taken.
+  scribble(*next);
+  next.reset();
+  winapi::headless::SetScreenSize(320, 240);
+  auto smaller = NewWindowCanvas(hwnd);
+  BITMAP info{};
+  ASSERT_NE(GetObjectW(smaller->device->bitmap, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 320);
+  EXPECT_EQ(info.bmHeight, 240);
+  EXPECT_EQ(GetObjectW(kept, sizeof info, &info), 0) << "the bitmap of the old size was not deleted";
+  const std::vector<uint8_t> white = BitmapBytes(*smaller);
+  EXPECT_TRUE(std::all_of(reinterpret_cast<const uint32_t*>(white.data()),
+                          reinterpret_cast<const uint32_t*>(white.data() + white.size()),
+                          [](uint32_t p) { return p == 0x00FFFFFFu; }));
+
+  // Once the framework's state is reset nothing is kept: the bitmap goes with its canvas.
+  KeepSpareWindowBitmap(false);
+  const HBITMAP last = smaller->device->bitmap;
+  smaller.reset();
+  EXPECT_EQ(GetObjectW(last, sizeof info, &info), 0);
 }
 
 TEST_F(Canvases, OffscreenCanvasesHaveTheirOwnBitmaps) {

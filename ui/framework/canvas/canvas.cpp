@@ -56,12 +56,62 @@ RECT DeviceRect(const Rect& r) {
 
 }  // namespace
 
+namespace {
+
+// The screen-sized bitmap of the last window canvas that went, kept for the next window
+// canvas: closing one document window and opening another then costs one white fill instead
+// of a fresh block of the screen's size that is zeroed and then filled white. Kept only while
+// the framework's state is live, so that no handle outlives the window system's state.
+struct SpareWindowBitmap {
+  bool armed = false;
+  HBITMAP bitmap = nullptr;
+  unsigned char* bits = nullptr;
+  int width = 0, height = 0;
+};
+
+SpareWindowBitmap& Spare() {
+  static SpareWindowBitmap spare;
+  return spare;
+}
+
+// Takes the spare bitmap when it has the size asked for (a spare of another size is deleted).
+HBITMAP TakeSpareWindowBitmap(int width, int height, unsigned char** bits) {
+  SpareWindowBitmap& spare = Spare();
+  HBITMAP bitmap = spare.bitmap;
+  if (bitmap == nullptr) return nullptr;
+  const bool fits = spare.width == width && spare.height == height;
+  *bits = spare.bits;
+  spare = SpareWindowBitmap{spare.armed};
+  if (fits) return bitmap;
+  DeleteObject(bitmap);
+  return nullptr;
+}
+
+}  // namespace
+
+void KeepSpareWindowBitmap(bool keep) {
+  SpareWindowBitmap& spare = Spare();
+  if (spare.bitmap) DeleteObject(spare.bitmap);
+  spare = SpareWindowBitmap{keep};
+}
+
 CanvasDevice::~CanvasDevice() {
+  unsigned char* bits = windowBuffer && surface ? cairo_image_surface_get_data(surface) : nullptr;
+  const int width = bits ? cairo_image_surface_get_width(surface) : 0;
+  const int height = bits ? cairo_image_surface_get_height(surface) : 0;
   if (surface) cairo_surface_destroy(surface);
   if (pen) DeleteObject(pen);
   if (brush) DeleteObject(brush);
   if (dc && bitmap) SelectObject(dc, displaced);
-  if (bitmap) DeleteObject(bitmap);
+  SpareWindowBitmap& spare = Spare();
+  if (bitmap && bits && spare.armed && spare.bitmap == nullptr) {
+    spare.bitmap = bitmap;
+    spare.bits = bits;
+    spare.width = width;
+    spare.height = height;
+  } else if (bitmap) {
+    DeleteObject(bitmap);
+  }
   if (dc) DeleteDC(dc);
 }
 
@@ -415,19 +465,28 @@ std::shared_ptr<Canvas> Canvas::Clone() const {
   return copy;
 }
 
-bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height) {
-  if (width <= 0 || height <= 0) return false;
+namespace {
+
+// Makes a 32-bit top-down bitmap (or takes `spare`, whose pixels are at `spare_bits`) the
+// canvas's own, selected into a new memory DC compatible with `reference`.
+bool AttachBitmap(Canvas& canvas, HDC reference, int width, int height, HBITMAP spare, unsigned char* spare_bits) {
   HDC dc = CreateCompatibleDC(reference);
-  if (!dc) return false;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows, as Cairo keeps them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dc) {
+    if (spare) DeleteObject(spare);
+    return false;
+  }
+  HBITMAP bitmap = spare;
+  void* bits = spare_bits;
+  if (!bitmap) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows, as Cairo keeps them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  }
   if (!bitmap || !bits) {
     DeleteDC(dc);
     return false;
@@ -439,6 +498,13 @@ bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height) {
   d.surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24, width, height,
                                                   width * 4);
   return true;
+}
+
+}  // namespace
+
+bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  return AttachBitmap(canvas, reference, width, height, nullptr, nullptr);
 }
 
 void PaintFreshBitmapWhite(Canvas& canvas) {
@@ -476,9 +542,14 @@ std::shared_ptr<Canvas> NewWindowCanvas(HWND window) {
   if (window) {
     HDC windowDc = GetDC(window);
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    const bool made = AttachDibBitmap(*canvas, windowDc, w, h);
+    // The white fill below stores every pixel whole, so a kept bitmap comes out exactly as a
+    // new one does.
+    unsigned char* bits = nullptr;
+    HBITMAP spare = TakeSpareWindowBitmap(w, h, &bits);
+    const bool made = spare ? AttachBitmap(*canvas, windowDc, w, h, spare, bits) : AttachDibBitmap(*canvas, windowDc, w, h);
     ReleaseDC(window, windowDc);
     if (!made) Failure(kErrNoWindowBitmap, 0);
+    canvas->device->windowBuffer = true;
     PaintFreshBitmapWhite(*canvas);
     GetClientRect(window, &client);
   }

@@ -61,6 +61,9 @@ struct CanvasDevice {
   // a monochrome bitmap or no bitmap.
   cairo_surface_t* surface = nullptr;
   POINT origin{0, 0};
+  // The screen-sized bitmap of a window canvas, offered for the next window canvas when the
+  // device goes (see KeepSpareWindowBitmap).
+  bool windowBuffer = false;
   ~CanvasDevice();
 };
 
@@ -161,6 +164,10 @@ std::shared_ptr<Canvas> NewWindowCanvas(HWND window);
 // Gives a canvas a 32-bit bitmap of its own of the given size in a new memory DC compatible
 // with `reference` (null: the screen); false when none can be made.
 bool AttachDibBitmap(Canvas& canvas, HDC reference, int width, int height);
+// Whether the bitmap of the last window canvas freed is kept for the next window canvas of
+// that size; any bitmap kept so far is deleted. The framework keeps one while its state is
+// live (InitFrameworkState) and none after ResetFrameworkState.
+void KeepSpareWindowBitmap(bool keep);
 // Paints the whole of a bitmap just given by AttachDibBitmap white, as FillRect with the
 // white stock brush would.
 void PaintFreshBitmapWhite(Canvas& canvas);
