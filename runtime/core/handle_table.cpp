@@ -9,10 +9,22 @@
 // growing (a dictionary taking one entry after another) gets room ahead in geometric steps,
 // so that growing by n bytes copies O(n) bytes in all; the capacity it reports still
 // follows the 64-byte steps.
+//
+// Freed blocks of up to kSpareRoomLimit bytes are kept, by room, for the next block of that
+// room (up to kSpareBytesLimit bytes in all): a program that frees objects and makes new ones
+// (a document closed, the next one opened; a temporary object per step) takes them back
+// without a trip through the system allocator each time. A kept block is poisoned for the
+// address sanitizer while it waits, so a use after free is still caught.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -25,19 +37,31 @@ constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 
 using object_detail::HandleRecord;
 
+constexpr uint32_t kSpareRoomLimit = 1024;
+constexpr size_t kSpareBytesLimit = size_t{16} << 20;
+
 struct HandleTable {
-  // Index 0 is never handed out: handle number 0 is null.
-  std::vector<HandleRecord> records{1};
-  HandleTable() { object_detail::g_records = records.data(); }
+  // Index 0 is never handed out: handle number 0 is null. The records start empty (record 0
+  // is added with the first handle), so the table needs no start-up and every use reaches it
+  // directly.
+  std::vector<HandleRecord> records;
   std::vector<ObjRef> free_numbers;
   size_t live = 0;
   size_t live_bytes = 0;  // bytes of every live block's allocation
+  // Kept allocations by room / 64 (rooms 64 to kSpareRoomLimit), and their bytes.
+  std::array<std::vector<uint8_t*>, kSpareRoomLimit / 64 + 1> spare;
+  size_t spare_bytes = 0;
+
+  ~HandleTable() {
+    for (std::vector<uint8_t*>& kept : spare) {
+      for (uint8_t* base : kept) std::free(base);
+    }
+  }
 };
 
-HandleTable& Table() {
-  static HandleTable table;
-  return table;
-}
+constinit HandleTable g_table;
+
+HandleTable& Table() { return g_table; }
 
 HandleRecord& Record(ObjRef obj) { return object_detail::g_records[obj]; }
 
@@ -70,12 +94,57 @@ void SetRoom(uint8_t* data, uint32_t room) {
   std::memcpy(data - kDataOffset, &room, sizeof room);
 }
 
+// Puts a kept allocation out of the address sanitizer's reach while it waits, or back.
+void MarkKept(uint8_t* base, uint32_t room, bool kept) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (kept) {
+    ASAN_POISON_MEMORY_REGION(base, size_t(room) + kBlockPadding);
+  } else {
+    ASAN_UNPOISON_MEMORY_REGION(base, size_t(room) + kBlockPadding);
+  }
+#else
+  (void)base;
+  (void)room;
+  (void)kept;
+#endif
+}
+
+// A kept allocation of exactly `room` bytes of room, or null.
+uint8_t* TakeSpare(uint32_t room) {
+  if (room > kSpareRoomLimit || room % 64 != 0) return nullptr;
+  HandleTable& t = Table();
+  std::vector<uint8_t*>& kept = t.spare[room / 64];
+  if (kept.empty()) return nullptr;
+  uint8_t* base = kept.back();
+  kept.pop_back();
+  t.spare_bytes -= size_t(room) + kBlockPadding;
+  MarkKept(base, room, false);
+  return base;
+}
+
+// Keeps a freed allocation for reuse, or gives it back to the system.
+void ReleaseAllocation(uint8_t* base, uint32_t room) {
+  HandleTable& t = Table();
+  const size_t bytes = size_t(room) + kBlockPadding;
+  if (room <= kSpareRoomLimit && room % 64 == 0 && t.spare_bytes + bytes <= kSpareBytesLimit) {
+    try {
+      t.spare[room / 64].push_back(base);
+      t.spare_bytes += bytes;
+      MarkKept(base, room, true);
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  std::free(base);
+}
+
 // Allocates a block for `size` data bytes; null when memory runs out or the size cannot be
 // represented.
 uint8_t* AllocateBlock(int32_t size, int32_t* capacity) {
   if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
   *capacity = BlockCapacityFor(size);
-  auto* base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
+  auto* base = TakeSpare(static_cast<uint32_t>(*capacity));
+  if (base == nullptr) base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
   if (base == nullptr) return nullptr;
   SetRoom(base + kDataOffset, static_cast<uint32_t>(*capacity));
   Table().live_bytes += size_t(*capacity) + kBlockPadding;
@@ -98,6 +167,7 @@ ObjRef TakeHandleNumber() {
     return n;
   }
   if (t.records.size() > UINT32_MAX - 1) return kNullObject;
+  if (t.records.empty()) t.records.emplace_back();
   t.records.emplace_back();
   object_detail::g_records = t.records.data();
   return static_cast<ObjRef>(t.records.size() - 1);
@@ -125,7 +195,7 @@ ObjRef NewHandle(int32_t size) {
   if (data == nullptr || obj == kNullObject) {
     if (data != nullptr) {
       Table().live_bytes -= size_t(RoomOf(data)) + kBlockPadding;
-      std::free(AllocationOf(data));
+      ReleaseAllocation(AllocationOf(data), RoomOf(data));
     }
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
@@ -137,47 +207,63 @@ ObjRef NewHandle(int32_t size) {
   return obj;
 }
 
-ObjRef SetHandleSize(ObjRef obj, int32_t size) {
+namespace {
+
+// Gives the block of `obj` the capacity for `size` data bytes (more than it has), moving it
+// when its allocation has no room for that. Answers the data address, or null after raising
+// -108 when the block cannot grow (the object is left as it was).
+[[gnu::noinline]] uint8_t* GrowBlock(ObjRef obj, int32_t size) {
   HandleRecord& r = Record(obj);
-  BlockHeader h = ReadHeader(r.data);
-  if (size < 0) size = 0;
-  if (int64_t(size) + kBlockHeaderSize > h.capacity) {
-    int32_t capacity = 0;
-    if (size > INT32_MAX - kBlockHeaderSize - 64) {
-      Failure(kErrNotEnoughMemory, 0);
-      return obj;
-    }
-    capacity = BlockCapacityFor(size);
-    const uint32_t room = RoomOf(r.data);
-    if (uint32_t(capacity) > room) {
-      const uint32_t grown = GrownRoom(room, capacity);
-      auto* base =
-          static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
-      if (base == nullptr) {
-        Failure(kErrNotEnoughMemory, 0);
-        return obj;
-      }
-      r.data = base + kDataOffset;
-      SetRoom(r.data, grown);
-      Table().live_bytes += grown - room;
-    }
-    h.capacity = capacity;
+  if (size > INT32_MAX - kBlockHeaderSize - 64) {
+    Failure(kErrNotEnoughMemory, 0);
+    return nullptr;
   }
-  h.owner = obj;
-  h.size = size;
+  const int32_t capacity = BlockCapacityFor(size);
+  const uint32_t room = RoomOf(r.data);
+  if (uint32_t(capacity) > room) {
+    const uint32_t grown = GrownRoom(room, capacity);
+    uint8_t* base = TakeSpare(grown);
+    if (base != nullptr) {
+      std::memcpy(base, AllocationOf(r.data), size_t(room) + kBlockPadding);
+      ReleaseAllocation(AllocationOf(r.data), room);
+    } else {
+      base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
+    }
+    if (base == nullptr) {
+      Failure(kErrNotEnoughMemory, 0);
+      return nullptr;
+    }
+    r.data = base + kDataOffset;
+    SetRoom(r.data, grown);
+    Table().live_bytes += grown - room;
+  }
+  BlockHeader h = ReadHeader(r.data);
+  h.capacity = capacity;
   WriteHeader(r.data, h);
-  return obj;
+  return r.data;
 }
 
-int32_t HandleSize(ObjRef obj) { return ReadHeader(Record(obj).data).size; }
+}  // namespace
 
-int32_t HandleCapacity(ObjRef obj) { return ReadHeader(Record(obj).data).capacity; }
+ObjRef SetHandleSize(ObjRef obj, int32_t size) {
+  if (size < 0) size = 0;
+  uint8_t* data = Record(obj).data;
+  if (int64_t(size) + kBlockHeaderSize > ReadHeader(data).capacity) {
+    data = GrowBlock(obj, size);
+    if (data == nullptr) return obj;
+  }
+  // Owner and size words: the first two of the header.
+  const uint32_t words[2] = {obj, static_cast<uint32_t>(size)};
+  std::memcpy(data - kBlockHeaderSize, words, sizeof words);
+  return obj;
+}
 
 void DisposeHandle(ObjRef obj) {
   if (!IsLiveHandle(obj)) return;
   HandleRecord& r = Record(obj);
-  Table().live_bytes -= size_t(RoomOf(r.data)) + kBlockPadding;
-  std::free(AllocationOf(r.data));
+  const uint32_t room = RoomOf(r.data);
+  Table().live_bytes -= size_t(room) + kBlockPadding;
+  ReleaseAllocation(AllocationOf(r.data), room);
   r = HandleRecord{};
   Table().free_numbers.push_back(obj);
   --Table().live;

@@ -103,7 +103,7 @@ void CompleteMethodTables() { CompleteTable(kClassObject); }
 
 std::atomic<uint32_t> object_detail::g_method_tables_generation{0};
 
-Method MethodEntry(ClassId cls, MessageId message) {
+Method object_detail::MethodEntrySlow(ClassId cls, MessageId message) {
   if (!IsValidClass(cls)) return nullptr;
   const std::vector<Method>& table = CompleteTable(cls);
   return message < table.size() ? table[message] : nullptr;
