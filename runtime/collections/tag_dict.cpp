@@ -355,15 +355,26 @@ bool FindsInTagOrder(ObjRef dict) {
 
 }  // namespace
 
-bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
+namespace {
+
+// A class that finds entries its own way answers through the find message.
+[[gnu::noinline]] bool TagDictFindBySend(ObjRef dict, uint16_t tag, int32_t* index) {
   TagEntry pivot{tag, 0, 0};
-  if (!FindsInTagOrder(dict)) return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+  return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+}
+
+}  // namespace
+
+bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
+  if (!FindsInTagOrder(dict)) return TagDictFindBySend(dict, tag, index);
   // The search the find message makes, without its sends: same pivot and routines left set,
   // same position for an entry that is missing.
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
-  Collections().tag_pivot = tag;
-  SortSetRoutines(descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap);
-  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
+  CollectionsContext& context = Collections();
+  context.tag_pivot = tag;
+  context.sort_routines = {descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap};
+  uint8_t* const data = HandleData(dict);
+  const uint8_t* entries = ArrayItemPtr(data, 0);
   int32_t lo = 0, hi = ArrayGetCount(dict) - 1;
   while (lo <= hi) {
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
