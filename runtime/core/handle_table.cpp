@@ -209,14 +209,20 @@ ObjRef NewHandle(int32_t size) {
 
 namespace {
 
-// Gives the block of `obj` the capacity for `size` data bytes (more than it has), moving it
-// when its allocation has no room for that. Answers the data address, or null after raising
-// -108 when the block cannot grow (the object is left as it was).
-[[gnu::noinline]] uint8_t* GrowBlock(ObjRef obj, int32_t size) {
+// The owner and size words, the first two of the block header.
+void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
+  const uint32_t words[2] = {obj, static_cast<uint32_t>(size)};
+  std::memcpy(data - kBlockHeaderSize, words, sizeof words);
+}
+
+// SetHandleSize for a size beyond the block's capacity: gives the block the capacity, moving
+// it when its allocation has no room for that. Raises -108 and leaves the object as it was
+// when the block cannot grow.
+[[gnu::noinline]] ObjRef GrowHandle(ObjRef obj, int32_t size) {
   HandleRecord& r = Record(obj);
   if (size > INT32_MAX - kBlockHeaderSize - 64) {
     Failure(kErrNotEnoughMemory, 0);
-    return nullptr;
+    return obj;
   }
   const int32_t capacity = BlockCapacityFor(size);
   const uint32_t room = RoomOf(r.data);
@@ -231,16 +237,14 @@ namespace {
     }
     if (base == nullptr) {
       Failure(kErrNotEnoughMemory, 0);
-      return nullptr;
+      return obj;
     }
     r.data = base + kDataOffset;
     SetRoom(r.data, grown);
     Table().live_bytes += grown - room;
   }
-  BlockHeader h = ReadHeader(r.data);
-  h.capacity = capacity;
-  WriteHeader(r.data, h);
-  return r.data;
+  WriteHeader(r.data, {obj, size, capacity});
+  return obj;
 }
 
 }  // namespace
@@ -248,13 +252,10 @@ namespace {
 ObjRef SetHandleSize(ObjRef obj, int32_t size) {
   if (size < 0) size = 0;
   uint8_t* data = Record(obj).data;
-  if (int64_t(size) + kBlockHeaderSize > ReadHeader(data).capacity) {
-    data = GrowBlock(obj, size);
-    if (data == nullptr) return obj;
-  }
-  // Owner and size words: the first two of the header.
-  const uint32_t words[2] = {obj, static_cast<uint32_t>(size)};
-  std::memcpy(data - kBlockHeaderSize, words, sizeof words);
+  int32_t capacity;
+  std::memcpy(&capacity, data - 4, sizeof capacity);
+  if (int64_t(size) + kBlockHeaderSize > capacity) return GrowHandle(obj, size);
+  WriteOwnerAndSize(data, obj, size);
   return obj;
 }
 
