@@ -9,22 +9,10 @@
 // growing (a dictionary taking one entry after another) gets room ahead in geometric steps,
 // so that growing by n bytes copies O(n) bytes in all; the capacity it reports still
 // follows the 64-byte steps.
-//
-// Freed blocks of up to kSpareRoomLimit bytes are kept, by room, for the next block of that
-// room (up to kSpareBytesLimit bytes in all): a program that frees objects and makes new ones
-// (a document closed, the next one opened; a temporary object per step) takes them back
-// without a trip through the system allocator each time. A kept block is poisoned for the
-// address sanitizer while it waits, so a use after free is still caught.
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -37,9 +25,6 @@ constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 
 using object_detail::HandleRecord;
 
-constexpr uint32_t kSpareRoomLimit = 1024;
-constexpr size_t kSpareBytesLimit = size_t{16} << 20;
-
 struct HandleTable {
   // Index 0 is never handed out: handle number 0 is null. The records start empty (record 0
   // is added with the first handle), so the table needs no start-up and every use reaches it
@@ -48,15 +33,6 @@ struct HandleTable {
   std::vector<ObjRef> free_numbers;
   size_t live = 0;
   size_t live_bytes = 0;  // bytes of every live block's allocation
-  // Kept allocations by room / 64 (rooms 64 to kSpareRoomLimit), and their bytes.
-  std::array<std::vector<uint8_t*>, kSpareRoomLimit / 64 + 1> spare;
-  size_t spare_bytes = 0;
-
-  ~HandleTable() {
-    for (std::vector<uint8_t*>& kept : spare) {
-      for (uint8_t* base : kept) std::free(base);
-    }
-  }
 };
 
 constinit HandleTable g_table;
@@ -94,57 +70,12 @@ void SetRoom(uint8_t* data, uint32_t room) {
   std::memcpy(data - kDataOffset, &room, sizeof room);
 }
 
-// Puts a kept allocation out of the address sanitizer's reach while it waits, or back.
-void MarkKept(uint8_t* base, uint32_t room, bool kept) {
-#if defined(__SANITIZE_ADDRESS__)
-  if (kept) {
-    ASAN_POISON_MEMORY_REGION(base, size_t(room) + kBlockPadding);
-  } else {
-    ASAN_UNPOISON_MEMORY_REGION(base, size_t(room) + kBlockPadding);
-  }
-#else
-  (void)base;
-  (void)room;
-  (void)kept;
-#endif
-}
-
-// A kept allocation of exactly `room` bytes of room, or null.
-uint8_t* TakeSpare(uint32_t room) {
-  if (room > kSpareRoomLimit || room % 64 != 0) return nullptr;
-  HandleTable& t = Table();
-  std::vector<uint8_t*>& kept = t.spare[room / 64];
-  if (kept.empty()) return nullptr;
-  uint8_t* base = kept.back();
-  kept.pop_back();
-  t.spare_bytes -= size_t(room) + kBlockPadding;
-  MarkKept(base, room, false);
-  return base;
-}
-
-// Keeps a freed allocation for reuse, or gives it back to the system.
-void ReleaseAllocation(uint8_t* base, uint32_t room) {
-  HandleTable& t = Table();
-  const size_t bytes = size_t(room) + kBlockPadding;
-  if (room <= kSpareRoomLimit && room % 64 == 0 && t.spare_bytes + bytes <= kSpareBytesLimit) {
-    try {
-      t.spare[room / 64].push_back(base);
-      t.spare_bytes += bytes;
-      MarkKept(base, room, true);
-      return;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  std::free(base);
-}
-
 // Allocates a block for `size` data bytes; null when memory runs out or the size cannot be
 // represented.
 uint8_t* AllocateBlock(int32_t size, int32_t* capacity) {
   if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
   *capacity = BlockCapacityFor(size);
-  auto* base = TakeSpare(static_cast<uint32_t>(*capacity));
-  if (base == nullptr) base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
+  auto* base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
   if (base == nullptr) return nullptr;
   SetRoom(base + kDataOffset, static_cast<uint32_t>(*capacity));
   Table().live_bytes += size_t(*capacity) + kBlockPadding;
@@ -195,7 +126,7 @@ ObjRef NewHandle(int32_t size) {
   if (data == nullptr || obj == kNullObject) {
     if (data != nullptr) {
       Table().live_bytes -= size_t(RoomOf(data)) + kBlockPadding;
-      ReleaseAllocation(AllocationOf(data), RoomOf(data));
+      std::free(AllocationOf(data));
     }
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
@@ -228,13 +159,8 @@ void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
   const uint32_t room = RoomOf(r.data);
   if (uint32_t(capacity) > room) {
     const uint32_t grown = GrownRoom(room, capacity);
-    uint8_t* base = TakeSpare(grown);
-    if (base != nullptr) {
-      std::memcpy(base, AllocationOf(r.data), size_t(room) + kBlockPadding);
-      ReleaseAllocation(AllocationOf(r.data), room);
-    } else {
-      base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
-    }
+    auto* base =
+        static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
     if (base == nullptr) {
       Failure(kErrNotEnoughMemory, 0);
       return obj;
@@ -262,9 +188,8 @@ ObjRef SetHandleSize(ObjRef obj, int32_t size) {
 void DisposeHandle(ObjRef obj) {
   if (!IsLiveHandle(obj)) return;
   HandleRecord& r = Record(obj);
-  const uint32_t room = RoomOf(r.data);
-  Table().live_bytes -= size_t(room) + kBlockPadding;
-  ReleaseAllocation(AllocationOf(r.data), room);
+  Table().live_bytes -= size_t(RoomOf(r.data)) + kBlockPadding;
+  std::free(AllocationOf(r.data));
   r = HandleRecord{};
   Table().free_numbers.push_back(obj);
   --Table().live;

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
@@ -80,61 +76,6 @@ TEST(Handles, SteadyGrowthMovesTheBlockRarelyAndLiveBytesFollowIt) {
   EXPECT_LE(LiveBlockBytes(), before + 2 * (1 << 20));
   DisposeHandle(h);
   EXPECT_EQ(LiveBlockBytes(), before);
-}
-
-// A freed block is kept for the next block of its room. Whether the block is new or taken
-// back, an object starts with its data zeroed, its capacity in 64-byte steps and its own
-// handle as owner, and the live byte count covers only live blocks.
-TEST(Handles, ABlockTakenBackStartsAsANewOne) {
-  const size_t before = LiveBlockBytes();
-  const ObjRef used = NewHandle(100);
-  std::memset(HandleData(used), 0xAB, 100);
-  const uint8_t* freed = HandleData(used);
-  DisposeHandle(used);
-  EXPECT_EQ(LiveBlockBytes(), before);
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_TRUE(__asan_address_is_poisoned(freed)) << "a kept block must stay out of reach";
-#endif
-  struct Case {
-    int32_t size;
-    int32_t capacity;
-  };
-  // 60 and 100 bytes need the room of 128 the freed block has (60 first, so that 100 finds
-  // bytes the smaller object never cleared); 0 bytes need 64.
-  const Case cases[] = {{60, 128}, {0, 64}, {100, 128}};
-  for (const Case& c : cases) {
-    const ObjRef h = NewHandle(c.size);
-    if (c.capacity == 128) EXPECT_EQ(HandleData(h), freed) << "the last block freed of that room";
-    EXPECT_EQ(HandleCapacity(h), c.capacity) << c.size;
-    EXPECT_EQ(HandleSize(h), c.size);
-    EXPECT_EQ(BlockOwner(HandleData(h)), h);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(HandleData(h)) % 16, 0u);
-    for (int32_t i = 0; i < c.size; ++i) ASSERT_EQ(HandleData(h)[i], 0) << c.size << " byte " << i;
-    EXPECT_GE(LiveBlockBytes(), before + size_t(c.capacity));
-    DisposeHandle(h);
-    EXPECT_EQ(LiveBlockBytes(), before);
-  }
-}
-
-// An object growing into a block taken back keeps every byte its old block held, those
-// beyond its logical size included, as it does when its own block is enlarged.
-TEST(Handles, GrowingIntoAKeptBlockKeepsTheOldBytes) {
-  // The room a block of 128 takes when it must hold 300 bytes.
-  const ObjRef spare = NewHandle(300);
-  ASSERT_EQ(HandleCapacity(spare), 320);
-  const uint8_t* kept = HandleData(spare);
-  DisposeHandle(spare);
-
-  const ObjRef h = NewHandle(100);
-  for (int i = 0; i < 100; ++i) HandleData(h)[i] = static_cast<uint8_t>(i + 1);
-  SetHandleSize(h, 3);
-  SetHandleSize(h, 300);
-  EXPECT_EQ(HandleData(h), kept) << "the kept block of that room is taken";
-  EXPECT_EQ(HandleCapacity(h), 320);
-  EXPECT_EQ(HandleSize(h), 300);
-  EXPECT_EQ(BlockOwner(HandleData(h)), h);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(HandleData(h)[i], i + 1) << i;
-  DisposeHandle(h);
 }
 
 TEST(Handles, OutOfMemoryRaisesMinus108AndLeavesTheObject) {
