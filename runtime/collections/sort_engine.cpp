@@ -11,10 +11,6 @@
 
 namespace {
 
-
-// Sortable's sort mode follows the Array fields (class, flags, capacity, count).
-constexpr int32_t kSortModeOffset = 12;
-
 int32_t Partition(void* context, int32_t lo, int32_t hi) {
   Collections().sort_routines.save_pivot(context, (lo + hi) >> 1);
   while (lo <= hi) {
@@ -161,16 +157,6 @@ bool SortBinarySearch(void* context, int32_t lo, int32_t hi, int32_t* position) 
 }
 
 uint8_t* ArrayElements(ObjRef obj) { return ArrayItemPtr(HandleData(obj), 0); }
-
-int16_t SortableMode(ObjRef obj) {
-  int16_t mode;
-  std::memcpy(&mode, HandleData(obj) + kSortModeOffset, 2);
-  return mode;
-}
-
-void SetSortableMode(ObjRef obj, int16_t mode) {
-  std::memcpy(HandleData(obj) + kSortModeOffset, &mode, 2);
-}
 
 void InstallSortMethods() {
   InstallAtomMethods();

@@ -66,6 +66,7 @@ uint8_t* ArrayElements(ObjRef obj);
 // Attaches FindItem, InsertSorted, Sort and SortOneItem to Array and Sortable.
 void InstallSortMethods();
 
-// Sortable's stored sort mode.
-int16_t SortableMode(ObjRef obj);
-void SetSortableMode(ObjRef obj, int16_t mode);
+// Sortable's stored sort mode, after the Array fields (class, flags, capacity, count).
+inline constexpr int32_t kSortModeOffset = 12;
+inline int16_t SortableMode(ObjRef obj) { return LoadInstance<int16_t>(obj, kSortModeOffset); }
+inline void SetSortableMode(ObjRef obj, int16_t mode) { StoreInstance(obj, kSortModeOffset, mode); }

@@ -355,30 +355,51 @@ bool FindsInTagOrder(ObjRef dict) {
 
 }  // namespace
 
-bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
-  TagEntry pivot{tag, 0, 0};
-  if (!FindsInTagOrder(dict)) return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
-  // The search the find message makes, without its sends: same pivot and routines left set,
-  // same position for an entry that is missing.
-  const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
-  Collections().tag_pivot = tag;
-  SortSetRoutines(descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap);
-  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
-  int32_t lo = 0, hi = ArrayGetCount(dict) - 1;
+namespace {
+
+// The binary search of the sort engine over `count` entries in tag order, its comparison
+// written out: the same probes, the index of the entry found or where the tag would go.
+template <bool kDescending>
+bool SearchTags(const uint8_t* entries, int32_t count, uint16_t tag, int32_t* index) {
+  int32_t lo = 0, hi = count - 1;
   while (lo <= hi) {
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
     uint16_t stored;
     std::memcpy(&stored, entries + int64_t{mid} * 8, 2);
-    const int32_t c = descending ? int32_t{stored} - int32_t{tag} : int32_t{tag} - int32_t{stored};
-    if (c == 0) {
+    if (stored == tag) {
       if (index != nullptr) *index = mid;
       return true;
     }
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
+    if (kDescending ? stored < tag : tag < stored) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
   }
   if (index != nullptr) *index = lo;
   return false;
+}
+
+// A class that finds entries its own way answers through the find message.
+[[gnu::noinline]] bool TagDictFindBySend(ObjRef dict, uint16_t tag, int32_t* index) {
+  TagEntry pivot{tag, 0, 0};
+  return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
+}
+
+}  // namespace
+
+bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
+  if (!FindsInTagOrder(dict)) return TagDictFindBySend(dict, tag, index);
+  // The search the find message makes, without its sends: same pivot and routines left set,
+  // same position for an entry that is missing.
+  const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
+  CollectionsContext& context = Collections();
+  context.tag_pivot = tag;
+  context.sort_routines = {descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap};
+  const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
+  const int32_t count = ArrayGetCount(dict);
+  return descending ? SearchTags<true>(entries, count, tag, index)
+                    : SearchTags<false>(entries, count, tag, index);
 }
 
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {

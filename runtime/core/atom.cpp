@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int32_t kFlagsOffset = 2;
-constexpr int32_t kCapacityOffset = 4;
-constexpr int32_t kCountOffset = 8;
 
 int32_t ElementSizeOf(ObjRef obj) { return ClassInfoOf(ClassOf(obj)).element_size; }
 
@@ -76,8 +74,8 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
   int32_t n = std::max(0, args.Int(0));
   ObjRef obj = Instantiate(static_cast<ClassId>(cls), n);
   if (obj == kNullObject) return 0;
-  StoreInstanceI32(obj, kCapacityOffset, n);
-  StoreInstanceI32(obj, kCountOffset, n);
+  StoreInstanceI32(obj, kArrayCapacityOffset, n);
+  StoreInstanceI32(obj, kArrayCountOffset, n);
   return obj;
 }
 
@@ -86,8 +84,8 @@ intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(s
 intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
   int32_t n = std::max(0, args.Int(0));
   if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
-  StoreInstanceI32(self, kCapacityOffset, n);
-  StoreInstanceI32(self, kCountOffset, n);
+  StoreInstanceI32(self, kArrayCapacityOffset, n);
+  StoreInstanceI32(self, kArrayCountOffset, n);
   return 0;
 }
 
@@ -182,9 +180,6 @@ int32_t AtomGetSize(ObjRef obj) { return static_cast<int32_t>(Send(obj, kMsgAtom
 
 void AtomSetSize(ObjRef obj, int32_t n) { Send(obj, kMsgAtomSetSize, n); }
 
-int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kCountOffset); }
-void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kCountOffset, n); }
-int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kCapacityOffset); }
 
 void ArrayEnsureIndex(ObjRef obj, int32_t i) {
   if (i < 0) return;

@@ -45,9 +45,12 @@ inline uint8_t* ArrayItemPtr(uint8_t* data, int32_t i) {
   const ClassInfo& info = ClassInfoOf(cls);
   return data + info.instance_size + int64_t(i) * info.element_size;
 }
-int32_t ArrayGetCount(ObjRef obj);
-void ArraySetCount(ObjRef obj, int32_t n);  // the count only, no resizing
-int32_t ArrayGetCapacity(ObjRef obj);
+inline constexpr int32_t kArrayCapacityOffset = 4;
+inline constexpr int32_t kArrayCountOffset = 8;
+inline int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kArrayCountOffset); }
+// The count only, no resizing.
+inline void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kArrayCountOffset, n); }
+inline int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kArrayCapacityOffset); }
 void ArrayEnsureIndex(ObjRef obj, int32_t i);
 // Opens (delta > 0) or closes (delta < 0) a gap at index `at` (clamped to the capacity).
 void ArrayShift(ObjRef obj, int32_t at, int32_t delta);

@@ -26,18 +26,18 @@ constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 using object_detail::HandleRecord;
 
 struct HandleTable {
-  // Index 0 is never handed out: handle number 0 is null.
-  std::vector<HandleRecord> records{1};
-  HandleTable() { object_detail::g_records = records.data(); }
+  // Index 0 is never handed out: handle number 0 is null. The records start empty (record 0
+  // is added with the first handle), so the table needs no start-up and every use reaches it
+  // directly.
+  std::vector<HandleRecord> records;
   std::vector<ObjRef> free_numbers;
   size_t live = 0;
   size_t live_bytes = 0;  // bytes of every live block's allocation
 };
 
-HandleTable& Table() {
-  static HandleTable table;
-  return table;
-}
+constinit HandleTable g_table;
+
+HandleTable& Table() { return g_table; }
 
 HandleRecord& Record(ObjRef obj) { return object_detail::g_records[obj]; }
 
@@ -98,6 +98,7 @@ ObjRef TakeHandleNumber() {
     return n;
   }
   if (t.records.size() > UINT32_MAX - 1) return kNullObject;
+  if (t.records.empty()) t.records.emplace_back();
   t.records.emplace_back();
   object_detail::g_records = t.records.data();
   return static_cast<ObjRef>(t.records.size() - 1);
@@ -137,41 +138,52 @@ ObjRef NewHandle(int32_t size) {
   return obj;
 }
 
-ObjRef SetHandleSize(ObjRef obj, int32_t size) {
+namespace {
+
+// The owner and size words, the first two of the block header.
+void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
+  const uint32_t words[2] = {obj, static_cast<uint32_t>(size)};
+  std::memcpy(data - kBlockHeaderSize, words, sizeof words);
+}
+
+// SetHandleSize for a size beyond the block's capacity: gives the block the capacity, moving
+// it when its allocation has no room for that. Raises -108 and leaves the object as it was
+// when the block cannot grow.
+[[gnu::noinline]] ObjRef GrowHandle(ObjRef obj, int32_t size) {
   HandleRecord& r = Record(obj);
-  BlockHeader h = ReadHeader(r.data);
-  if (size < 0) size = 0;
-  if (int64_t(size) + kBlockHeaderSize > h.capacity) {
-    int32_t capacity = 0;
-    if (size > INT32_MAX - kBlockHeaderSize - 64) {
+  if (size > INT32_MAX - kBlockHeaderSize - 64) {
+    Failure(kErrNotEnoughMemory, 0);
+    return obj;
+  }
+  const int32_t capacity = BlockCapacityFor(size);
+  const uint32_t room = RoomOf(r.data);
+  if (uint32_t(capacity) > room) {
+    const uint32_t grown = GrownRoom(room, capacity);
+    auto* base =
+        static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
+    if (base == nullptr) {
       Failure(kErrNotEnoughMemory, 0);
       return obj;
     }
-    capacity = BlockCapacityFor(size);
-    const uint32_t room = RoomOf(r.data);
-    if (uint32_t(capacity) > room) {
-      const uint32_t grown = GrownRoom(room, capacity);
-      auto* base =
-          static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
-      if (base == nullptr) {
-        Failure(kErrNotEnoughMemory, 0);
-        return obj;
-      }
-      r.data = base + kDataOffset;
-      SetRoom(r.data, grown);
-      Table().live_bytes += grown - room;
-    }
-    h.capacity = capacity;
+    r.data = base + kDataOffset;
+    SetRoom(r.data, grown);
+    Table().live_bytes += grown - room;
   }
-  h.owner = obj;
-  h.size = size;
-  WriteHeader(r.data, h);
+  WriteHeader(r.data, {obj, size, capacity});
   return obj;
 }
 
-int32_t HandleSize(ObjRef obj) { return ReadHeader(Record(obj).data).size; }
+}  // namespace
 
-int32_t HandleCapacity(ObjRef obj) { return ReadHeader(Record(obj).data).capacity; }
+ObjRef SetHandleSize(ObjRef obj, int32_t size) {
+  if (size < 0) size = 0;
+  uint8_t* data = Record(obj).data;
+  int32_t capacity;
+  std::memcpy(&capacity, data - 4, sizeof capacity);
+  if (int64_t(size) + kBlockHeaderSize > capacity) return GrowHandle(obj, size);
+  WriteOwnerAndSize(data, obj, size);
+  return obj;
+}
 
 void DisposeHandle(ObjRef obj) {
   if (!IsLiveHandle(obj)) return;

@@ -5,6 +5,7 @@
 // laid over it, so a send is one indexed load. The complete tables are rebuilt in one
 // ascending pass (parents always have lower numbers) before the first send that follows a
 // change of definitions.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -20,18 +21,27 @@ namespace {
 
 struct MethodTables {
   std::vector<std::vector<Method>> own;       // per class: highest + 1 entries
+  // Per class: the message numbers that ever had an own entry, so that completing a table
+  // visits those rather than every message.
+  std::vector<std::vector<MessageId>> defined;
   std::vector<std::vector<Method>> complete;  // per class: highest + 1 entries
   bool stale = true;
   uint32_t completions = 0;  // the generation's last number, 0 skipped
 
-  MethodTables() : own(kClassCount), complete(kClassCount) {
+  MethodTables() : own(kClassCount), defined(kClassCount), complete(kClassCount) {
     for (int c = 0; c < kClassCount; ++c) {
       own[c].assign(ClassInfoOf(ClassId(c)).highest_message + 1, nullptr);
     }
-    for (const OwnMethod& m : ObjectClassMethods()) own[kClassObject][m.message] = m.method;
-#define STAND_IN(cls, message, method) own[cls][message] = method;
+    for (const OwnMethod& m : ObjectClassMethods()) SetOwn(kClassObject, m.message, m.method);
+#define STAND_IN(cls, message, method) SetOwn(cls, message, method);
 #include "runtime/core/stand_in_methods.inc"
 #undef STAND_IN
+  }
+
+  void SetOwn(ClassId cls, MessageId message, Method method) {
+    std::vector<MessageId>& numbers = defined[cls];
+    if (std::find(numbers.begin(), numbers.end(), message) == numbers.end()) numbers.push_back(message);
+    own[cls][message] = method;
   }
 
   void Complete() {
@@ -44,7 +54,7 @@ struct MethodTables {
         table = complete[info.parent];
         table.resize(info.highest_message + 1, nullptr);
       }
-      for (size_t m = 0; m < table.size(); ++m) {
+      for (const MessageId m : defined[c]) {
         if (own[c][m] != nullptr) table[m] = own[c][m];
       }
     }
@@ -57,6 +67,8 @@ struct MethodTables {
   }
 
   void MarkStale() {
+    // Stale tables already have their views cleared and generation 0.
+    if (stale) return;
     stale = true;
     object_detail::g_method_tables_generation.store(0, std::memory_order_relaxed);
     for (object_detail::MethodTableView& view : object_detail::g_methods) view = {};
@@ -95,7 +107,7 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
     return;
   }
   MethodTables& t = Tables();
-  t.own[cls][message] = method;
+  t.SetOwn(cls, message, method);
   t.MarkStale();
 }
 
@@ -103,7 +115,7 @@ void CompleteMethodTables() { CompleteTable(kClassObject); }
 
 std::atomic<uint32_t> object_detail::g_method_tables_generation{0};
 
-Method MethodEntry(ClassId cls, MessageId message) {
+Method object_detail::MethodEntrySlow(ClassId cls, MessageId message) {
   if (!IsValidClass(cls)) return nullptr;
   const std::vector<Method>& table = CompleteTable(cls);
   return message < table.size() ? table[message] : nullptr;

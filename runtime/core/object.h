@@ -113,9 +113,15 @@ ObjRef NewHandle(int32_t size);
 // shrunk object keeps its old bytes beyond the size). Raises -108 and leaves the object as
 // it was when the block cannot grow. Returns obj.
 ObjRef SetHandleSize(ObjRef obj, int32_t size);
-int32_t HandleSize(ObjRef obj);
+inline int32_t HandleSize(ObjRef obj) {
+  return object_detail::BlockDataSize(object_detail::g_records[obj].data);
+}
 // The capacity of the object's block, header included.
-int32_t HandleCapacity(ObjRef obj);
+inline int32_t HandleCapacity(ObjRef obj) {
+  int32_t capacity;
+  std::memcpy(&capacity, object_detail::g_records[obj].data - 4, sizeof capacity);
+  return capacity;
+}
 // Frees the handle and its block; no message is sent.
 void DisposeHandle(ObjRef obj);
 // The address of the instance data (16-byte aligned); null for null (record 0 never holds
@@ -292,9 +298,28 @@ void DefineMethod(ClassId cls, MessageId message, Method method);
 // Completes every class's table from its parent's now rather than at the next send.
 void CompleteMethodTables();
 
+namespace object_detail {
+// A class's complete method table as sends read it; `size` is 0 while the tables wait to be
+// completed, which sends the look-up down the slow path that completes them.
+struct MethodTableView {
+  const Method* entries = nullptr;
+  uint32_t size = 0;
+};
+extern MethodTableView g_methods[kClassCount];
+Method MethodForSendSlow(uint32_t cls, MessageId message);
+Method MethodEntrySlow(ClassId cls, MessageId message);
+}  // namespace object_detail
+
 // The complete table entry: own, inherited, a stand-in, or null. No checks beyond the
 // table bounds; null for a bad class or message number.
-Method MethodEntry(ClassId cls, MessageId message);
+inline Method MethodEntry(ClassId cls, MessageId message) {
+  if (IsValidClass(cls)) {
+    const object_detail::MethodTableView& table = object_detail::g_methods[cls];
+    if (message < table.size) return table.entries[message];
+  }
+  return object_detail::MethodEntrySlow(cls, message);
+}
+
 // The entry, or null for a bad class, a number above the class's highest message, a null
 // entry or `EmptyMethod`. `ZeroMethod` counts as a method. Never raises.
 Method LookupMethod(uint32_t cls, MessageId message);
@@ -306,16 +331,6 @@ bool RespondsTo(ObjRef obj, MessageId message);
 // through a null entry.
 inline constexpr int16_t kErrNoMethod = -32767;
 [[noreturn]] void NoMethodForSend(uint32_t cls, MessageId message);
-namespace object_detail {
-// A class's complete method table as sends read it; `size` is 0 while the tables wait to be
-// completed, which sends the look-up down the slow path that completes them.
-struct MethodTableView {
-  const Method* entries = nullptr;
-  uint32_t size = 0;
-};
-extern MethodTableView g_methods[kClassCount];
-Method MethodForSendSlow(uint32_t cls, MessageId message);
-}  // namespace object_detail
 
 // Returns the entry to call for a send, or raises through NoMethodForSend.
 inline Method MethodForSend(uint32_t cls, MessageId message) {
