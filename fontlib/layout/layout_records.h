@@ -14,8 +14,10 @@ namespace fontlib::layout {
 class OT_DATA;
 
 // A value record: twelve signed 16-bit values, each filled when its ValueFormat bit is set.
-// Device fields hold the raw offsets as read; device tables are not followed.
-struct OT_VALUE : OT_TAGOBJECT {
+// Device fields hold the raw offsets as read; device tables are not followed. A plain record
+// without text or note: every pair record holds two, and a font holds thousands of those.
+struct OT_VALUE {
+  uint32_t tag = 0;
   enum Field { XPlacement, YPlacement, XAdvance, YAdvance, XPlaDevice, YPlaDevice, XAdvDevice, YAdvDevice,
                XIdPlacement, YIdPlacement, XIdAdvance, YIdAdvance, kFieldCount };
   int16_t values[kFieldCount] = {};
