@@ -132,11 +132,18 @@ int32_t OT_DATA::GenerateNames(FONT* font, ProgressCallback progress) {
   }
   namingVisited.clear();
   // No glyph is renamed from here on but the unnamed ones a reference names, which the
-  // shared references never hold before they are named.
+  // shared references never hold before they are named. A subtable read from this font while
+  // its names stood as they stand now holds what a refresh would make (references of named
+  // glyphs rename nothing when made again, and the glyph classes were read before the
+  // lookups), so it is left as it is: most references are those of the pair subtables.
   GlyphRefCache refs(font);
+  const uint64_t names = font != nullptr ? font->namesStamp : 0;
   for (const auto& lookup : lookups) {
     if (!lookup) continue;
-    for (auto& s : lookup->subtables) s->RefreshFrom(refs);
+    for (auto& s : lookup->subtables) {
+      if (names != 0 && s->refsNamesStamp == names) continue;
+      s->RefreshFrom(refs);
+    }
   }
   return static_cast<int32_t>(lookups.size());
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bytes/reader.h"
+#include "fontlib/font/font.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -119,7 +120,9 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
           S = BufferAt(S, ReadULong());
         }
         if (auto subtable = NewSubtable(table, lookup->lookupType)) {
+          const uint64_t names = font != nullptr ? font->namesStamp : 0;
           subtable->Read(this, S, font);
+          if (font != nullptr && font->namesStamp == names) subtable->refsNamesStamp = names;
           lookup->subtables.push_back(std::move(subtable));
           lookup->subtables.back()->RegisterClasses(this);
         }

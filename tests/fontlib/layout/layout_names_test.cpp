@@ -9,6 +9,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/layout/layout_context.h"
 #include "tests/fontlib/layout/layout_dump.h"
+#include "tests/fontlib/layout/table_builder.h"
 
 namespace fontlib::layout {
 namespace {
@@ -198,6 +199,75 @@ TEST(LayoutNames, CachedReferencesAreTheReferencesTheFontGives) {
   }
   for (int32_t g = 0; g < plain_font->GlyphCount(); ++g) {
     EXPECT_STREQ(cached_font->GetGlyph(g)->GetName(), plain_font->GetGlyph(g)->GetName());
+  }
+}
+
+// Pair references made while reading are the font's references after the names are generated,
+// byte for byte, whatever happened to the names since the read: nothing, a rename through the
+// font, a rename by the naming itself, or names asked of another font with other names.
+TEST(LayoutNames, ReadPairReferencesFollowTheNamesAfterTheRead) {
+  enum : uint32_t { a, b, T, o, generated };
+  const std::vector<std::string> names = {"a", "b", "T", "o", "_4"};
+  struct Case {
+    const char* what;
+    bool substitution;          // GSUB smcp a -> generated, which names it "a.smcp"
+    bool renameThroughFont;     // o becomes "oh" after the read
+    bool otherFont;             // names generated for a font whose glyphs are named otherwise
+    uint16_t glyph;             // a glyph of the pairs and the name its references must hold
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing renamed", false, false, false, o, "o"},
+      {"renamed through the font", false, true, false, o, "oh"},
+      {"renamed by the naming", true, false, false, generated, "a.smcp"},
+      {"another font", false, false, true, T, "TT"},
+  };
+  Blob setA, setT;
+  setA.U16(2).U16s({o, static_cast<uint16_t>(-5)}).U16s({generated, 7});
+  setT.U16(1).U16s({o, static_cast<uint16_t>(-9)});
+  Blob pair;
+  pair.U16(1).Off16(Coverage({a, T})).U16(0x0004).U16(0).U16(2).Off16(setA).Off16(setT);
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({{"latn", Script(LangSys(0xFFFF, {0}))}}), TaggedList({{"kern", Feature({0})}}),
+                  List({Lookup(2, 0, {pair})}));
+  Blob single;
+  single.U16(2).Off16(Coverage({a})).U16(1).U16(generated);
+  const std::vector<uint8_t> gsub =
+      LayoutTable(TaggedList({{"latn", Script(LangSys(0xFFFF, {0}))}}), TaggedList({{"smcp", Feature({0})}}),
+                  List({Lookup(1, 0, {single})}));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ResetLayoutContext();
+    auto font = FontWithGlyphs(names);
+    auto other = FontWithGlyphs({"A", "B", "TT", "OO", "_4"});
+    OT_DATA data;
+    ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+    if (k.substitution) ASSERT_EQ(data.ReadTable(kTableGsub, gsub, font.get()), 0);
+    if (k.renameThroughFont) {
+      font->GetGlyph(o)->SetName("oh", 0);
+      font->DropNameIndex();
+    }
+    FONT* named = k.otherFont ? other.get() : font.get();
+    data.GenerateNames(named, nullptr);
+    const auto& records = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0)).records;
+    ASSERT_EQ(records.size(), 3u);
+    int32_t met = 0;
+    for (const OT_PAIRRECORD& r : records) {
+      for (const OT_COVERAGE* c : {&r.first, &r.second}) {
+        const OT_GLYPHREF& g = c->At(0);
+        SCOPED_TRACE(g.glyphId);
+        OT_GLYPHREF fresh;
+        fresh.SetFromFont(named, g.glyphId);
+        EXPECT_EQ(std::memcmp(g.name, fresh.name, sizeof g.name), 0) << g.name << " for " << fresh.name;
+        EXPECT_EQ(g.nameIndex, fresh.nameIndex);
+        EXPECT_EQ(g.glyphClass, fresh.glyphClass);
+        if (g.glyphId == k.glyph) {
+          EXPECT_STREQ(g.name, k.expected);
+          ++met;
+        }
+      }
+    }
+    EXPECT_GT(met, 0);
   }
 }
 
