@@ -470,8 +470,8 @@ namespace {
 // read from the bytes without moving the cursor, so that the records are reserved once: the
 // sets in turn up to the first that does not lie wholly inside the table (where the reading
 // fails). Sets may share their records; when their counts pass what the table's bytes hold
-// once, the records kept are counted one by one (the non-empty ones, one more for an empty
-// one held for a moment), within the work budget the reading has left, never on a claim.
+// once, the records kept (the non-empty ones) are counted one by one, within the work budget
+// the reading has left, never on a claim.
 size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t f1, uint16_t f2, uint64_t workLeft) {
   const uint32_t size1 = ValueSize(f1), recordSize = 2 + size1 + ValueSize(f2);
   bytes::Reader reader(bytes);
@@ -504,7 +504,7 @@ size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t
       if (counts(p + 2, f1) || counts(p + 2 + size1, f2)) ++kept;
     }
   }
-  return static_cast<size_t>(kept + 1);
+  return static_cast<size_t>(kept);
 }
 
 }  // namespace
@@ -543,36 +543,30 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       const uint64_t end = uint64_t{at} + uint64_t{count} * recordSize;
       if (end <= b->Size() && end < kAtCursor && b->TrySpend(count)) {
         const uint8_t* p = b->Data().data() + at;
+        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
         for (uint32_t k = 0; k < count; ++k, p += recordSize) {
-          OT_PAIRRECORD& record = records.emplace_back();
-          record.value1.Decode(p + 2, f1);
-          record.value2.Decode(p + 2 + size1, f2);
-          if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
-            records.pop_back();
-            continue;
-          }
+          OT_VALUE value1, value2;
+          value1.Decode(p + 2, f1);
+          value2.Decode(p + 2 + size1, f2);
+          if (value1.IsEmpty() && value2.IsEmpty()) continue;
           const uint16_t second = bytes::LoadU16(p);
-          record.first.Add(coverage.At(static_cast<int32_t>(i)));
-          record.second.Add(refs.Ref(second));
-          noteOrder(record.first.At(0).glyphId, second);
+          records.emplace_back(first, refs.Ref(second), value1, value2);
+          noteOrder(first.glyphId, second);
         }
         b->Seek(static_cast<uint32_t>(end));
         continue;
       }
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
-        OT_PAIRRECORD& record = records.emplace_back();
         uint16_t second = b->ReadUShort(at);
-        record.value1.Read(b, BufferAt(at, 2), f1);
-        record.value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
+        OT_VALUE value1, value2;
+        value1.Read(b, BufferAt(at, 2), f1);
+        value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
         at = BufferAt(at, 2 + uint64_t{size1} + size2);
-        if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
-          records.pop_back();
-          continue;
-        }
-        record.first.Add(coverage.At(static_cast<int32_t>(i)));
-        record.second.Add(refs.Ref(second));
-        noteOrder(record.first.At(0).glyphId, second);
+        if (value1.IsEmpty() && value2.IsEmpty()) continue;
+        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
+        records.emplace_back(first, refs.Ref(second), value1, value2);
+        noteOrder(first.glyphId, second);
       }
     }
   } else if (format == 2) {

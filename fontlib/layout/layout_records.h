@@ -61,6 +61,11 @@ struct OT_PAIRRECORD {
   OT_COVERAGE second;
   OT_VALUE value1;
   OT_VALUE value2;
+
+  OT_PAIRRECORD() = default;
+  // A glyph pair, made in place.
+  OT_PAIRRECORD(const OT_GLYPHREF& a, const OT_GLYPHREF& b, const OT_VALUE& v1, const OT_VALUE& v2)
+      : first(a), second(b), value1(v1), value2(v2) {}
   bool IsGlyphPair() const { return first.Count() == 1 && second.Count() == 1; }
 };
 
