@@ -3,9 +3,11 @@
 // Offsets count from the start of the structure that holds them; every read is checked by the
 // buffer and charged to the table's work budget.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -77,10 +79,24 @@ void ReadAnchorAt(OT_BUFFER* buffer, uint32_t offset, OT_LIST_RECORD* anchor) {
   anchor->positions[0] = POINT(anchor->x.value, anchor->y.value);
 }
 
-void ReadNamedAnchor(OT_BUFFER* data, uint32_t offset, OT_LIST_RECORD* anchor, const char* format, int32_t number) {
+// The anchor name: the prefix, then the number in decimal (what "<prefix>%d" formats), cut
+// to the name's room. Marks and bases name thousands of anchors per font.
+template <size_t N>
+void NameAnchor(char (&name)[N], std::string_view prefix, int32_t number) {
+  char text[48];
+  const size_t head = std::min(prefix.size(), sizeof text - 16);
+  std::memcpy(text, prefix.data(), head);
+  const char* end = std::to_chars(text + head, text + sizeof text, number).ptr;
+  const size_t length = std::min(static_cast<size_t>(end - text), N - 1);
+  std::memcpy(name, text, length);
+  name[length] = 0;
+}
+
+void ReadNamedAnchor(OT_BUFFER* data, uint32_t offset, OT_LIST_RECORD* anchor, std::string_view prefix,
+                     int32_t number) {
   anchor->Init();
   ReadAnchorAt(data, offset, anchor);
-  std::snprintf(anchor->name, sizeof anchor->name, format, number);
+  NameAnchor(anchor->name, prefix, number);
 }
 
 OT_LIST_RECORD AbsentAnchor() {
@@ -632,11 +648,11 @@ void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     OT_ENTRYEXIT record{AbsentAnchor(), AbsentAnchor()};
     const bool covered = i < static_cast<uint32_t>(coverage.Count());
     if (entryOffset != 0) {
-      ReadNamedAnchor(data, BufferAt(S, entryOffset), &record.entry, "cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, entryOffset), &record.entry, "cursive", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.entry);
     }
     if (exitOffset != 0) {
-      ReadNamedAnchor(data, BufferAt(S, exitOffset), &record.exit, "_cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, exitOffset), &record.exit, "_cursive", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.exit);
     }
     records.push_back(record);
@@ -657,7 +673,7 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     OT_MARKRECORD record;
     record.markClass = b->ReadUShort(BufferAt(M, 2 + 4 * i));
     uint16_t anchorOffset = b->ReadUShort();
-    ReadNamedAnchor(data, BufferAt(M, anchorOffset), &record.anchor, "_mark%d", record.markClass);
+    ReadNamedAnchor(data, BufferAt(M, anchorOffset), &record.anchor, "_mark", record.markClass);
     if (i < static_cast<uint32_t>(markCoverage.Count())) {
       CopyAnchorToGlyph(font, markCoverage.At(static_cast<int32_t>(i)).glyphId, record.anchor);
     }
@@ -671,12 +687,12 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       // A base without an anchor for a class keeps its place with an absent anchor.
       OT_LIST_RECORD anchor = AbsentAnchor();
       if (offset != 0) {
-        ReadNamedAnchor(data, BufferAt(B, offset), &anchor, "mark%d", static_cast<int32_t>(k));
+        ReadNamedAnchor(data, BufferAt(B, offset), &anchor, "mark", static_cast<int32_t>(k));
         if (i < static_cast<uint32_t>(baseCoverage.Count())) {
           CopyAnchorToGlyph(font, baseCoverage.At(static_cast<int32_t>(i)).glyphId, anchor);
         }
       } else {
-        std::snprintf(anchor.name, sizeof anchor.name, "mark%d", static_cast<int32_t>(k));
+        NameAnchor(anchor.name, "mark", static_cast<int32_t>(k));
       }
       baseAnchors.push_back(anchor);
     }

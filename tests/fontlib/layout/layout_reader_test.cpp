@@ -169,6 +169,45 @@ TEST_F(LayoutReaderTest, PositioningSubtablesKeepTheirSpecialCases) {
   EXPECT_EQ(font->GetGlyph(acute)->layout->anchors.data[0].positions[0].y, 500);
 }
 
+// Anchors are named after their mark class ("_mark" and the class, up to 65535) and base
+// anchors after their class column ("mark" and k), present or absent, bytes past the name
+// left as reading cleared them.
+TEST_F(LayoutReaderTest, MarkAndBaseAnchorsAreNamedByTheirClasses) {
+  constexpr uint32_t kClasses = 12;
+  Blob anchor;
+  anchor.U16s({1, 30, 40});
+  const uint32_t markClasses[] = {0, 9, 10, 65535};
+  Blob marks;
+  marks.U16(4);
+  for (uint32_t c : markClasses) marks.U16(c).Off16(anchor);
+  Blob bases;
+  bases.U16(1);
+  for (uint32_t k = 0; k < kClasses; ++k) {
+    if (k == 3 || k == 11) {
+      bases.Off16(anchor);
+    } else {
+      bases.U16(0);
+    }
+  }
+  Blob markToBase;
+  markToBase.U16(1).Off16(Coverage({acute, a, b, c})).Off16(Coverage({o})).U16(kClasses).Off16(marks).Off16(bases);
+  const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(4, 0, {markToBase})}));
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  auto& markBase = dynamic_cast<OT_LSP_MARKTOBASE&>(*data.lookups.at(0)->subtables.at(0));
+  auto expectName = [](const char (&name)[64], const std::string& expected) {
+    EXPECT_STREQ(name, expected.c_str());
+    for (size_t i = expected.size(); i < sizeof name; ++i) ASSERT_EQ(name[i], 0) << expected << " at " << i;
+  };
+  ASSERT_EQ(markBase.markRecords.size(), 4u);
+  for (size_t m = 0; m < 4; ++m) expectName(markBase.markRecords[m].anchor.name, "_mark" + std::to_string(markClasses[m]));
+  ASSERT_EQ(markBase.baseAnchors.size(), kClasses);
+  for (uint32_t k = 0; k < kClasses; ++k) {
+    SCOPED_TRACE(k);
+    expectName(markBase.baseAnchors[k].name, "mark" + std::to_string(k));
+    EXPECT_EQ(markBase.baseAnchors[k].x.pointIndex == kAnchorAbsent, k != 3 && k != 11);
+  }
+}
+
 TEST_F(LayoutReaderTest, ReaderErrorsKeepWhatWasReadBefore) {
   Blob badCoverage;
   badCoverage.U16s({3, 0});
