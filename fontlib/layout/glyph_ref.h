@@ -174,6 +174,9 @@ class GlyphRefList {
 class GlyphRefCache {
  public:
   explicit GlyphRefCache(FONT* font) : font_(font) {}
+  FONT* Font() const { return font_; }
+  // The cache a reader of the buffer shares for the font, else null.
+  static GlyphRefCache* SharedBy(const OT_BUFFER* buffer, const FONT* font);
   OT_GLYPHREF Of(uint16_t g) { return Ref(g); }
   // The same without a copy: valid until the next call.
   const OT_GLYPHREF& Ref(uint16_t g) {

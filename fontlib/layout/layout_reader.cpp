@@ -29,7 +29,8 @@ char LookupLetter(int16_t table, int16_t type) {
   return type >= 1 && type <= 9 ? kGsub[type - 1] : 'U';
 }
 
-OT_GLYPHREF RefOf(FONT* font, uint16_t id) {
+OT_GLYPHREF RefOf(const OT_BUFFER* buffer, FONT* font, uint16_t id) {
+  if (GlyphRefCache* shared = GlyphRefCache::SharedBy(buffer, font)) return shared->Ref(id);
   OT_GLYPHREF g;
   g.SetFromFont(font, id);
   return g;
@@ -114,6 +115,14 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
   // The class table points at coverages of the subtables; a lookup lost to a failure takes
   // the entries its subtables registered with it.
   size_t classesBefore = classTable.size();
+  // One set of references for every subtable of the list: no glyph is renamed while it is
+  // read but by the references themselves, which the cache follows.
+  GlyphRefCache refs(font);
+  struct Share {
+    OT_BUFFER& buffer;
+    ~Share() { buffer.sharedRefs = nullptr; }
+  } share{*this};
+  sharedRefs = font != nullptr ? &refs : nullptr;
   try {
     uint16_t count = ReadUShort(L);
     for (uint32_t i = 0; i < count; ++i) {
@@ -317,14 +326,14 @@ void OT_LSS_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     uint16_t delta = b->ReadUShort(BufferAt(S, 4));
     for (const OT_GLYPHREF& g : coverage.glyphs) {
       b->Spend(1);
-      substitutes.Add(RefOf(font, static_cast<uint16_t>(g.glyphId + delta)));
+      substitutes.Add(RefOf(b, font, static_cast<uint16_t>(g.glyphId + delta)));
     }
   } else if (fmt == 2) {
     uint16_t count = b->ReadUShort(BufferAt(S, 4));
     uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(coverage.Count()));
     for (uint32_t i = 0; i < n; ++i) {
       b->Spend(1);
-      substitutes.Add(RefOf(font, b->ReadUShort()));
+      substitutes.Add(RefOf(b, font, b->ReadUShort()));
     }
   } else {
     throw OT_EXCEPTION{kOtUnknownFormat};
@@ -342,7 +351,7 @@ void OT_LSS_MULTIPLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     auto sequence = std::make_unique<OT_COVERAGE>();
     for (uint32_t k = 0; k < glyphCount; ++k) {
       b->Spend(1);
-      sequence->Add(RefOf(font, b->ReadUShort()));
+      sequence->Add(RefOf(b, font, b->ReadUShort()));
     }
     sequences.push_back(std::move(sequence));
   }
@@ -365,10 +374,10 @@ void OT_LSS_LIGATURE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       list->Add(coverage.At(static_cast<int32_t>(i)));
       for (uint32_t c = 1; c < componentCount; ++c) {
         b->Spend(1);
-        list->Add(RefOf(font, b->ReadUShort()));
+        list->Add(RefOf(b, font, b->ReadUShort()));
       }
       b->Spend(2);
-      ligatures.Add(RefOf(font, glyph));
+      ligatures.Add(RefOf(b, font, glyph));
       components.push_back(std::move(list));
     }
   }
@@ -417,7 +426,7 @@ void OT_LSS_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     ReadRuleSets(
         b, S, 6, std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count())),
         [&](uint32_t i, OT_COVERAGE* c) { c->Add(coverage.At(static_cast<int32_t>(i))); },
-        [&](uint16_t id, OT_COVERAGE* c) { c->Add(RefOf(font, id)); }, &rules);
+        [&](uint16_t id, OT_COVERAGE* c) { c->Add(RefOf(b, font, id)); }, &rules);
   } else if (fmt == 2) {
     OT_CLASSDEFINITION classes;
     classes.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 4))), font);
@@ -539,7 +548,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
     records.reserve(records.size() + PairRoom(b->Data(), S, n, f1, f2, b->WorkLeft()));
-    GlyphRefCache refs(font);
+    GlyphRefCache own(font);
+    GlyphRefCache* shared = GlyphRefCache::SharedBy(b, font);
+    GlyphRefCache& refs = shared != nullptr ? *shared : own;
     const uint32_t recordSize = 2 + size1 + size2;
     knownInOrder = records.empty();
     std::pair<uint16_t, uint16_t> lastPair{0, 0};
@@ -667,7 +678,14 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   classCount = b->ReadUShort(BufferAt(S, 6));
   const uint32_t M = BufferAt(S, b->ReadUShort(BufferAt(S, 8)));
   const uint32_t B = BufferAt(S, b->ReadUShort(BufferAt(S, 10)));
+  // Room for the records that the bytes can hold (4 bytes a mark, 2 an anchor offset), never
+  // for what the counts merely claim.
+  auto room = [&](uint64_t claimed, uint32_t from, uint32_t size) {
+    const uint64_t held = b->Size() > from ? (uint64_t{b->Size()} - from) / size : 0;
+    return static_cast<size_t>(std::min(claimed, held));
+  };
   uint16_t markCount = b->ReadUShort(M);
+  markRecords.reserve(markRecords.size() + room(markCount, M, 4));
   for (uint32_t i = 0; i < markCount; ++i) {
     b->Spend(1);
     OT_MARKRECORD record;
@@ -680,6 +698,7 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     markRecords.push_back(record);
   }
   uint16_t baseCount = b->ReadUShort(B);
+  baseAnchors.reserve(baseAnchors.size() + room(uint64_t{baseCount} * classCount, B, 2));
   for (uint32_t i = 0; i < baseCount; ++i) {
     for (uint32_t k = 0; k < classCount; ++k) {
       b->Spend(1);
