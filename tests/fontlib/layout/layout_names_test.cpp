@@ -388,6 +388,47 @@ TEST(LayoutNames, UnnamedGlyphsAreNamedFromTheirSubstitutions) {
   EXPECT_STREQ(second->GetGlyph(1)->GetName(), "g.sc_c2sc");
 }
 
+// Fonts list a feature per script and language over the same lookups. A naming pass that
+// renamed nothing is not run again while no name has changed, but one that renamed a glyph
+// is: the glyph it named may now be the source of another (here _1 is named "a.smcp" by the
+// first smcp pass, and only the second names _2 from it). The names come out as with every
+// pass run, which a progress callback asks for.
+TEST(LayoutNames, RepeatedNamingPassesNameAsEveryPassRuns) {
+  const std::vector<std::string> names = {"a", "_1", "_2", "f", "i", "_5", "l", ""};
+  auto build = [](FONT* font, OT_DATA* data) {
+    auto single = std::make_unique<OT_LSS_SINGLE>();
+    single->coverage = Ids(font, {1, 0, 6});
+    single->substitutes = Ids(font, {2, 1, 7});
+    auto ligatures = std::make_unique<OT_LSS_LIGATURE>();
+    ligatures->ligatures = Ids(font, {5});
+    ligatures->components.push_back(std::make_unique<OT_COVERAGE>(Ids(font, {3, 4})));
+    static OT_LANGUAGE language(MakeTag("DEU "));
+    auto repeat = [&](const char* tag, int32_t lookup) {
+      auto feature = std::make_unique<OT_FEATURE>(MakeTag(tag));
+      feature->lookups.push_back(lookup);
+      feature->languages.push_back(&language);
+      data->features.push_back(std::move(feature));
+    };
+    AddSubstitution(data, "smcp", std::move(single));
+    repeat("smcp", 0);
+    AddSubstitution(data, "liga", std::move(ligatures));
+    for (const auto& [tag, lookup] : {std::pair{"liga", 1}, {"c2sc", 0}, {"smcp", 0}, {"smcp", 0}}) repeat(tag, lookup);
+  };
+  ResetLayoutContext();
+  auto quiet = FontWithGlyphs(names), reported = FontWithGlyphs(names);
+  OT_DATA quietData, reportedData;
+  build(quiet.get(), &quietData);
+  build(reported.get(), &reportedData);
+  quietData.GenerateNames(quiet.get(), nullptr);
+  reportedData.GenerateNames(reported.get(), [](int32_t, int32_t) { return 0; });
+  for (int32_t g = 0; g < quiet->GlyphCount(); ++g) {
+    EXPECT_STREQ(quiet->GetGlyph(g)->GetName(), reported->GetGlyph(g)->GetName()) << "glyph " << g;
+  }
+  EXPECT_STREQ(quiet->GetGlyph(1)->GetName(), "a.smcp");
+  EXPECT_STREQ(quiet->GetGlyph(2)->GetName(), "a.smcp_smcp") << "named by the second smcp pass";
+  EXPECT_STREQ(quiet->GetGlyph(5)->GetName(), "f_i");
+}
+
 // After the names are generated every reference of every subtable is the one the font gives
 // for its glyph id, byte for byte: glyphs renamed by a substitution, glyphs first met unnamed
 // while refreshing (named by their first reference, seen by the later ones) and glyphs missing
