@@ -322,6 +322,8 @@ int32_t OT_DATA::ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* 
 void OT_LSS_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   uint16_t fmt = b->ReadUShort(S);
   coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  // One substitute at most per coverage glyph, which the coverage's bytes gave.
+  substitutes.glyphs.reserve(substitutes.glyphs.size() + coverage.glyphs.size());
   if (fmt == 1) {
     uint16_t delta = b->ReadUShort(BufferAt(S, 4));
     for (const OT_GLYPHREF& g : coverage.glyphs) {
