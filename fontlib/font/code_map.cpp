@@ -1,6 +1,7 @@
 // How a font finds its glyphs by name and by Unicode value, and its code map: the slots, the
 // Unicode map (values up to 0xFFFF) and the sorted list of higher values.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -72,7 +73,10 @@ const char* AsciiGlyphName(int32_t index) { return index >= 0 && index < 64 ? kA
 // ---- names ----
 
 void FONT::BuildNameIndex() {
-  DropNameIndex();
+  // Building the index changes no name: the stamp stays.
+  std::free(nameIndex);
+  nameIndex = nullptr;
+  nameIndexCount = 0;
   if (glyphs->count == 0) return;
   nameIndex = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(glyphs->count)));
   if (nameIndex == nullptr) RaiseLibraryError(kArrayErrorNoMemory);
@@ -92,7 +96,13 @@ void FONT::BuildNameIndex() {
   for (int32_t i = 0; i < nameIndexCount; ++i) nameIndex[i] = order[static_cast<size_t>(i)].glyph;
 }
 
+uint64_t FONT::NextNamesStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void FONT::DropNameIndex() {
+  namesStamp = NextNamesStamp();
   std::free(nameIndex);
   nameIndex = nullptr;
   nameIndexCount = 0;

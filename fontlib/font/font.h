@@ -116,6 +116,10 @@ class FONT {
   uint16_t cacheValid = 0;
   int32_t* nameIndex = nullptr;
   int32_t nameIndexCount = 0;
+  // The glyph names as they stand: a fresh value of one process-wide count when the font is
+  // made and whenever its name index is dropped (as every rename and every change of the glyph
+  // list does), so an equal value means the same font with the same glyph names.
+  uint64_t namesStamp = NextNamesStamp();
   const int32_t* codePage = nullptr;  // not owned
   HINTS2* designMap = nullptr;  // the font-level guides, one value per master
   int32_t setting300 = 300;
@@ -233,6 +237,7 @@ class FONT {
   int FindGlyph(const char* name, int32_t* index, int useIndex);
   void BuildNameIndex();
   void DropNameIndex();
+  static uint64_t NextNamesStamp();
   int32_t FindGlyphByUnicode(int32_t value) const;
   int32_t CodeToGlyph(int32_t value) const;
   void SetUnicodeMapEntry(int32_t value, int32_t glyph);

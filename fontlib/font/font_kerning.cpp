@@ -135,7 +135,12 @@ int32_t FONT::RemoveSmallPairs(int list, int32_t threshold, int32_t master) {
 }
 
 void FONT::KeepStrongestPairs(int list, int32_t limit, int32_t master) {
-  if (CountPairs(list, master) < limit) return;
+  // Fewer pairs listed than the limit means fewer counted: the values need not be read.
+  int64_t listedPairs = 0;
+  for (int32_t i = 0; i < glyphs->count; ++i) {
+    if (const GLYPH* g = glyphs->data[i]) listedPairs += std::max(Partners(g, list).count, 0);
+  }
+  if (listedPairs < limit || CountPairs(list, master) < limit) return;
   struct Listed {
     int32_t value;
     int32_t glyph;

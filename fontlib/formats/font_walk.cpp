@@ -345,10 +345,11 @@ void SendKerning(const FONT& font, zt2qlm_transfer* receiver, bool vertical) {
     const GLYPH* glyph = font.GetGlyph(first);
     if (!glyph) continue;
     const ITEMARRAY<int32_t>& partners = vertical ? glyph->secondPairs : glyph->firstPairs;
+    if (partners.count <= 0) continue;
+    const char* a = glyph->GetName();  // the first glyph's name, the same for all its pairs
     for (int32_t p = 0; p < partners.count; ++p) {
       int32_t second = partners.data[p];
       int32_t value = vertical ? glyph->GetPairValue2(p, 0, nullptr) : glyph->GetKerningValue(p, 0, nullptr);
-      const char* a = nameOf(first);
       const char* b = nameOf(second);
       if (vertical) {
         receiver->AddVerticalKerningPair(first, second, value);

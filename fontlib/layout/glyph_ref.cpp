@@ -102,6 +102,11 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   glyphId = g;
 }
 
+GlyphRefCache* GlyphRefCache::SharedBy(const OT_BUFFER* buffer, const FONT* font) {
+  GlyphRefCache* shared = buffer != nullptr ? buffer->sharedRefs : nullptr;
+  return shared != nullptr && font != nullptr && shared->font_ == font ? shared : nullptr;
+}
+
 const OT_GLYPHREF& GlyphRefCache::Make(uint16_t g) {
   const GLYPH* glyph = font_ != nullptr ? font_->GetGlyph(g) : nullptr;
   const char* own = glyph != nullptr ? glyph->GetName() : nullptr;
@@ -180,13 +185,21 @@ void OT_COVERAGE::FromText(const char* source) {
 void OT_COVERAGE::Read(OT_BUFFER* buffer, uint32_t offset, FONT* font) {
   uint16_t format = buffer->ReadUShort(offset);
   uint16_t count = buffer->ReadUShort();
+  GlyphRefCache* shared = GlyphRefCache::SharedBy(buffer, font);
   OT_GLYPHREF g;
+  auto add = [&](uint16_t id) {
+    if (shared != nullptr) {
+      Add(shared->Ref(id));
+    } else {
+      g.SetFromFont(font, id);
+      Add(g);
+    }
+  };
   if (format == 1) {
     for (uint32_t i = 0; i < count; ++i) {
       uint16_t id = buffer->ReadUShort();
       buffer->Spend(1);
-      g.SetFromFont(font, id);
-      Add(g);
+      add(id);
     }
   } else if (format == 2) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -194,10 +207,7 @@ void OT_COVERAGE::Read(OT_BUFFER* buffer, uint32_t offset, FONT* font) {
       buffer->ReadUShort();  // startCoverageIndex
       if (end < start) continue;
       buffer->Spend(uint64_t{end} - start + 1);
-      for (uint32_t id = start; id <= end; ++id) {
-        g.SetFromFont(font, static_cast<uint16_t>(id));
-        Add(g);
-      }
+      for (uint32_t id = start; id <= end; ++id) add(static_cast<uint16_t>(id));
     }
   } else {
     throw OT_EXCEPTION{kOtUnknownFormat};
@@ -244,10 +254,15 @@ int32_t OT_CLASSDEFINITION::DistinctClasses() const {
 
 void OT_CLASSDEFINITION::Read(OT_BUFFER* buffer, uint32_t offset, FONT* font) {
   uint16_t format = buffer->ReadUShort(offset);
+  GlyphRefCache* shared = GlyphRefCache::SharedBy(buffer, font);
   OT_GLYPHREF g;
   auto add = [&](uint32_t id, uint16_t value) {
-    g.SetFromFont(font, static_cast<uint16_t>(id));
-    glyphs.push_back(g);
+    if (shared != nullptr) {
+      glyphs.push_back(shared->Ref(static_cast<uint16_t>(id)));
+    } else {
+      g.SetFromFont(font, static_cast<uint16_t>(id));
+      glyphs.push_back(g);
+    }
     classValues.push_back(value);
   };
   if (format == 1) {

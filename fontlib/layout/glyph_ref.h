@@ -79,6 +79,8 @@ class GlyphRefList {
   using const_iterator = const OT_GLYPHREF*;
 
   GlyphRefList() = default;
+  // One glyph, copied straight into place.
+  explicit GlyphRefList(const OT_GLYPHREF& g) : one_(g), size_(1) {}
   GlyphRefList(std::initializer_list<OT_GLYPHREF> refs) { assign(refs.begin(), refs.end()); }
   GlyphRefList(const GlyphRefList& other) : one_(other.one_), many_(other.many_), size_(other.size_) {}
   GlyphRefList(GlyphRefList&& other) noexcept
@@ -172,6 +174,9 @@ class GlyphRefList {
 class GlyphRefCache {
  public:
   explicit GlyphRefCache(FONT* font) : font_(font) {}
+  FONT* Font() const { return font_; }
+  // The cache a reader of the buffer shares for the font, else null.
+  static GlyphRefCache* SharedBy(const OT_BUFFER* buffer, const FONT* font);
   OT_GLYPHREF Of(uint16_t g) { return Ref(g); }
   // The same without a copy: valid until the next call.
   const OT_GLYPHREF& Ref(uint16_t g) {
@@ -192,6 +197,10 @@ struct OT_COVERAGE : OT_OBJECT {
   GlyphRefList glyphs;
   int32_t classIndex = -1;  // entry of the class table under whose name it is written
   int32_t groupIndex = -1;
+
+  OT_COVERAGE() = default;
+  // A coverage of one glyph, as each side of a glyph pair is.
+  explicit OT_COVERAGE(const OT_GLYPHREF& g) : glyphs(g) {}
 
   int32_t Count() const { return static_cast<int32_t>(glyphs.size()); }
   const OT_GLYPHREF& At(int32_t i) const { return glyphs[static_cast<size_t>(i)]; }

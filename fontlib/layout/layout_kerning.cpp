@@ -110,13 +110,20 @@ int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* re
       partners.clear();
       values.clear();
     };
+    // The glyph of the last first glyph id met: records of one first glyph come together.
+    int32_t lastFirst = -1;
+    GLYPH* lastGlyph = nullptr;
     ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
       if (!r.IsGlyphPair()) {
         classPairs = true;
         return;
       }
       const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
-      GLYPH* g = font->GetGlyph(first);
+      if (first != lastFirst) {
+        lastFirst = first;
+        lastGlyph = font->GetGlyph(first);
+      }
+      GLYPH* g = lastGlyph;
       if (g == nullptr) return;
       const int32_t v = valueOf(r);
       if (v == 0) return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -117,6 +118,13 @@ void OT_DATA::NameClasses() {
 }
 
 int32_t OT_DATA::GenerateNames(FONT* font, ProgressCallback progress) {
+  // A subtable's naming pass under a tag depends on nothing but the glyph names (and the
+  // glyph list): when a pass renamed nothing, the same pass while the font's names stamp is
+  // still the same would rename nothing again. Fonts list one feature per script and
+  // language, mostly over the same lookups, so most passes repeat one that changed nothing.
+  // With a progress callback every pass runs, as it reports each glyph it looks at; so do the
+  // passes of contextual subtables, which report nested lookups they cannot find.
+  std::map<std::pair<const OT_LOOKUP_SUBTABLE*, uint32_t>, uint64_t> unchanged;
   for (const auto& feature : features) {
     if (!feature || TagEquals(feature->tag, "aalt") || feature->languages.empty() || feature->lookups.empty()) continue;
     char tag[5];
@@ -125,18 +133,33 @@ int32_t OT_DATA::GenerateNames(FONT* font, ProgressCallback progress) {
       OT_LOOKUP* lookup = LookupAt(l);
       if (lookup == nullptr || lookup->table != kTableGsub) continue;
       for (auto& s : lookup->subtables) {
+        const std::pair<const OT_LOOKUP_SUBTABLE*, uint32_t> pass{s.get(), feature->tag};
+        const bool repeatable = progress == nullptr && dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get()) == nullptr;
+        const uint64_t names = font != nullptr && repeatable ? font->namesStamp : 0;
+        if (names != 0) {
+          auto it = unchanged.find(pass);
+          if (it != unchanged.end() && it->second == names) continue;
+        }
         namingVisited.clear();
         s->GenerateNames(this, tag, font, progress);
+        if (names != 0 && font->namesStamp == names) unchanged[pass] = names;
       }
     }
   }
   namingVisited.clear();
   // No glyph is renamed from here on but the unnamed ones a reference names, which the
-  // shared references never hold before they are named.
+  // shared references never hold before they are named. A subtable read from this font while
+  // its names stood as they stand now holds what a refresh would make (references of named
+  // glyphs rename nothing when made again, and the glyph classes were read before the
+  // lookups), so it is left as it is: most references are those of the pair subtables.
   GlyphRefCache refs(font);
+  const uint64_t names = font != nullptr ? font->namesStamp : 0;
   for (const auto& lookup : lookups) {
     if (!lookup) continue;
-    for (auto& s : lookup->subtables) s->RefreshFrom(refs);
+    for (auto& s : lookup->subtables) {
+      if (names != 0 && s->refsNamesStamp == names) continue;
+      s->RefreshFrom(refs);
+    }
   }
   return static_cast<int32_t>(lookups.size());
 }

@@ -3,14 +3,17 @@
 // Offsets count from the start of the structure that holds them; every read is checked by the
 // buffer and charged to the table's work budget.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "bytes/reader.h"
+#include "fontlib/font/font.h"
 #include "fontlib/layout/layout_data.h"
 
 namespace fontlib::layout {
@@ -26,7 +29,8 @@ char LookupLetter(int16_t table, int16_t type) {
   return type >= 1 && type <= 9 ? kGsub[type - 1] : 'U';
 }
 
-OT_GLYPHREF RefOf(FONT* font, uint16_t id) {
+OT_GLYPHREF RefOf(const OT_BUFFER* buffer, FONT* font, uint16_t id) {
+  if (GlyphRefCache* shared = GlyphRefCache::SharedBy(buffer, font)) return shared->Ref(id);
   OT_GLYPHREF g;
   g.SetFromFont(font, id);
   return g;
@@ -76,10 +80,24 @@ void ReadAnchorAt(OT_BUFFER* buffer, uint32_t offset, OT_LIST_RECORD* anchor) {
   anchor->positions[0] = POINT(anchor->x.value, anchor->y.value);
 }
 
-void ReadNamedAnchor(OT_BUFFER* data, uint32_t offset, OT_LIST_RECORD* anchor, const char* format, int32_t number) {
+// The anchor name: the prefix, then the number in decimal (what "<prefix>%d" formats), cut
+// to the name's room. Marks and bases name thousands of anchors per font.
+template <size_t N>
+void NameAnchor(char (&name)[N], std::string_view prefix, int32_t number) {
+  char text[48];
+  const size_t head = std::min(prefix.size(), sizeof text - 16);
+  std::memcpy(text, prefix.data(), head);
+  const char* end = std::to_chars(text + head, text + sizeof text, number).ptr;
+  const size_t length = std::min(static_cast<size_t>(end - text), N - 1);
+  std::memcpy(name, text, length);
+  name[length] = 0;
+}
+
+void ReadNamedAnchor(OT_BUFFER* data, uint32_t offset, OT_LIST_RECORD* anchor, std::string_view prefix,
+                     int32_t number) {
   anchor->Init();
   ReadAnchorAt(data, offset, anchor);
-  std::snprintf(anchor->name, sizeof anchor->name, format, number);
+  NameAnchor(anchor->name, prefix, number);
 }
 
 OT_LIST_RECORD AbsentAnchor() {
@@ -97,6 +115,14 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
   // The class table points at coverages of the subtables; a lookup lost to a failure takes
   // the entries its subtables registered with it.
   size_t classesBefore = classTable.size();
+  // One set of references for every subtable of the list: no glyph is renamed while it is
+  // read but by the references themselves, which the cache follows.
+  GlyphRefCache refs(font);
+  struct Share {
+    OT_BUFFER& buffer;
+    ~Share() { buffer.sharedRefs = nullptr; }
+  } share{*this};
+  sharedRefs = font != nullptr ? &refs : nullptr;
   try {
     uint16_t count = ReadUShort(L);
     for (uint32_t i = 0; i < count; ++i) {
@@ -119,7 +145,9 @@ int32_t OT_DATA::ReadLookupList(uint32_t L, FONT* font) {
           S = BufferAt(S, ReadULong());
         }
         if (auto subtable = NewSubtable(table, lookup->lookupType)) {
+          const uint64_t names = font != nullptr ? font->namesStamp : 0;
           subtable->Read(this, S, font);
+          if (font != nullptr && font->namesStamp == names) subtable->refsNamesStamp = names;
           lookup->subtables.push_back(std::move(subtable));
           lookup->subtables.back()->RegisterClasses(this);
         }
@@ -294,18 +322,20 @@ int32_t OT_DATA::ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* 
 void OT_LSS_SINGLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   uint16_t fmt = b->ReadUShort(S);
   coverage.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 2))), font);
+  // One substitute at most per coverage glyph, which the coverage's bytes gave.
+  substitutes.glyphs.reserve(substitutes.glyphs.size() + coverage.glyphs.size());
   if (fmt == 1) {
     uint16_t delta = b->ReadUShort(BufferAt(S, 4));
     for (const OT_GLYPHREF& g : coverage.glyphs) {
       b->Spend(1);
-      substitutes.Add(RefOf(font, static_cast<uint16_t>(g.glyphId + delta)));
+      substitutes.Add(RefOf(b, font, static_cast<uint16_t>(g.glyphId + delta)));
     }
   } else if (fmt == 2) {
     uint16_t count = b->ReadUShort(BufferAt(S, 4));
     uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(coverage.Count()));
     for (uint32_t i = 0; i < n; ++i) {
       b->Spend(1);
-      substitutes.Add(RefOf(font, b->ReadUShort()));
+      substitutes.Add(RefOf(b, font, b->ReadUShort()));
     }
   } else {
     throw OT_EXCEPTION{kOtUnknownFormat};
@@ -323,7 +353,7 @@ void OT_LSS_MULTIPLE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     auto sequence = std::make_unique<OT_COVERAGE>();
     for (uint32_t k = 0; k < glyphCount; ++k) {
       b->Spend(1);
-      sequence->Add(RefOf(font, b->ReadUShort()));
+      sequence->Add(RefOf(b, font, b->ReadUShort()));
     }
     sequences.push_back(std::move(sequence));
   }
@@ -346,10 +376,10 @@ void OT_LSS_LIGATURE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       list->Add(coverage.At(static_cast<int32_t>(i)));
       for (uint32_t c = 1; c < componentCount; ++c) {
         b->Spend(1);
-        list->Add(RefOf(font, b->ReadUShort()));
+        list->Add(RefOf(b, font, b->ReadUShort()));
       }
       b->Spend(2);
-      ligatures.Add(RefOf(font, glyph));
+      ligatures.Add(RefOf(b, font, glyph));
       components.push_back(std::move(list));
     }
   }
@@ -398,7 +428,7 @@ void OT_LSS_CONTEXT::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     ReadRuleSets(
         b, S, 6, std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count())),
         [&](uint32_t i, OT_COVERAGE* c) { c->Add(coverage.At(static_cast<int32_t>(i))); },
-        [&](uint16_t id, OT_COVERAGE* c) { c->Add(RefOf(font, id)); }, &rules);
+        [&](uint16_t id, OT_COVERAGE* c) { c->Add(RefOf(b, font, id)); }, &rules);
   } else if (fmt == 2) {
     OT_CLASSDEFINITION classes;
     classes.Read(b, BufferAt(S, b->ReadUShort(BufferAt(S, 4))), font);
@@ -467,8 +497,8 @@ namespace {
 // read from the bytes without moving the cursor, so that the records are reserved once: the
 // sets in turn up to the first that does not lie wholly inside the table (where the reading
 // fails). Sets may share their records; when their counts pass what the table's bytes hold
-// once, the records kept are counted one by one (the non-empty ones, one more for an empty
-// one held for a moment), within the work budget the reading has left, never on a claim.
+// once, the records kept (the non-empty ones) are counted one by one, within the work budget
+// the reading has left, never on a claim.
 size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t f1, uint16_t f2, uint64_t workLeft) {
   const uint32_t size1 = ValueSize(f1), recordSize = 2 + size1 + ValueSize(f2);
   bytes::Reader reader(bytes);
@@ -501,7 +531,7 @@ size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t
       if (counts(p + 2, f1) || counts(p + 2 + size1, f2)) ++kept;
     }
   }
-  return static_cast<size_t>(kept + 1);
+  return static_cast<size_t>(kept);
 }
 
 }  // namespace
@@ -520,7 +550,9 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
     records.reserve(records.size() + PairRoom(b->Data(), S, n, f1, f2, b->WorkLeft()));
-    GlyphRefCache refs(font);
+    GlyphRefCache own(font);
+    GlyphRefCache* shared = GlyphRefCache::SharedBy(b, font);
+    GlyphRefCache& refs = shared != nullptr ? *shared : own;
     const uint32_t recordSize = 2 + size1 + size2;
     knownInOrder = records.empty();
     std::pair<uint16_t, uint16_t> lastPair{0, 0};
@@ -540,36 +572,30 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       const uint64_t end = uint64_t{at} + uint64_t{count} * recordSize;
       if (end <= b->Size() && end < kAtCursor && b->TrySpend(count)) {
         const uint8_t* p = b->Data().data() + at;
+        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
         for (uint32_t k = 0; k < count; ++k, p += recordSize) {
-          OT_PAIRRECORD& record = records.emplace_back();
-          record.value1.Decode(p + 2, f1);
-          record.value2.Decode(p + 2 + size1, f2);
-          if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
-            records.pop_back();
-            continue;
-          }
+          OT_VALUE value1, value2;
+          value1.Decode(p + 2, f1);
+          value2.Decode(p + 2 + size1, f2);
+          if (value1.IsEmpty() && value2.IsEmpty()) continue;
           const uint16_t second = bytes::LoadU16(p);
-          record.first.Add(coverage.At(static_cast<int32_t>(i)));
-          record.second.Add(refs.Ref(second));
-          noteOrder(record.first.At(0).glyphId, second);
+          records.emplace_back(first, refs.Ref(second), value1, value2);
+          noteOrder(first.glyphId, second);
         }
         b->Seek(static_cast<uint32_t>(end));
         continue;
       }
       for (uint32_t k = 0; k < count; ++k) {
         b->Spend(1);
-        OT_PAIRRECORD& record = records.emplace_back();
         uint16_t second = b->ReadUShort(at);
-        record.value1.Read(b, BufferAt(at, 2), f1);
-        record.value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
+        OT_VALUE value1, value2;
+        value1.Read(b, BufferAt(at, 2), f1);
+        value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
         at = BufferAt(at, 2 + uint64_t{size1} + size2);
-        if (record.value1.IsEmpty() && record.value2.IsEmpty()) {
-          records.pop_back();
-          continue;
-        }
-        record.first.Add(coverage.At(static_cast<int32_t>(i)));
-        record.second.Add(refs.Ref(second));
-        noteOrder(record.first.At(0).glyphId, second);
+        if (value1.IsEmpty() && value2.IsEmpty()) continue;
+        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
+        records.emplace_back(first, refs.Ref(second), value1, value2);
+        noteOrder(first.glyphId, second);
       }
     }
   } else if (format == 2) {
@@ -635,11 +661,11 @@ void OT_LSP_CURSIVE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
     OT_ENTRYEXIT record{AbsentAnchor(), AbsentAnchor()};
     const bool covered = i < static_cast<uint32_t>(coverage.Count());
     if (entryOffset != 0) {
-      ReadNamedAnchor(data, BufferAt(S, entryOffset), &record.entry, "cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, entryOffset), &record.entry, "cursive", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.entry);
     }
     if (exitOffset != 0) {
-      ReadNamedAnchor(data, BufferAt(S, exitOffset), &record.exit, "_cursive%d", static_cast<int32_t>(i));
+      ReadNamedAnchor(data, BufferAt(S, exitOffset), &record.exit, "_cursive", static_cast<int32_t>(i));
       if (covered) CopyAnchorToGlyph(font, coverage.At(static_cast<int32_t>(i)).glyphId, record.exit);
     }
     records.push_back(record);
@@ -654,19 +680,27 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   classCount = b->ReadUShort(BufferAt(S, 6));
   const uint32_t M = BufferAt(S, b->ReadUShort(BufferAt(S, 8)));
   const uint32_t B = BufferAt(S, b->ReadUShort(BufferAt(S, 10)));
+  // Room for the records that the bytes can hold (4 bytes a mark, 2 an anchor offset), never
+  // for what the counts merely claim.
+  auto room = [&](uint64_t claimed, uint32_t from, uint32_t size) {
+    const uint64_t held = b->Size() > from ? (uint64_t{b->Size()} - from) / size : 0;
+    return static_cast<size_t>(std::min(claimed, held));
+  };
   uint16_t markCount = b->ReadUShort(M);
+  markRecords.reserve(markRecords.size() + room(markCount, M, 4));
   for (uint32_t i = 0; i < markCount; ++i) {
     b->Spend(1);
     OT_MARKRECORD record;
     record.markClass = b->ReadUShort(BufferAt(M, 2 + 4 * i));
     uint16_t anchorOffset = b->ReadUShort();
-    ReadNamedAnchor(data, BufferAt(M, anchorOffset), &record.anchor, "_mark%d", record.markClass);
+    ReadNamedAnchor(data, BufferAt(M, anchorOffset), &record.anchor, "_mark", record.markClass);
     if (i < static_cast<uint32_t>(markCoverage.Count())) {
       CopyAnchorToGlyph(font, markCoverage.At(static_cast<int32_t>(i)).glyphId, record.anchor);
     }
     markRecords.push_back(record);
   }
   uint16_t baseCount = b->ReadUShort(B);
+  baseAnchors.reserve(baseAnchors.size() + room(uint64_t{baseCount} * classCount, B, 2));
   for (uint32_t i = 0; i < baseCount; ++i) {
     for (uint32_t k = 0; k < classCount; ++k) {
       b->Spend(1);
@@ -674,12 +708,12 @@ void OT_LSP_MARKTOBASE::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       // A base without an anchor for a class keeps its place with an absent anchor.
       OT_LIST_RECORD anchor = AbsentAnchor();
       if (offset != 0) {
-        ReadNamedAnchor(data, BufferAt(B, offset), &anchor, "mark%d", static_cast<int32_t>(k));
+        ReadNamedAnchor(data, BufferAt(B, offset), &anchor, "mark", static_cast<int32_t>(k));
         if (i < static_cast<uint32_t>(baseCoverage.Count())) {
           CopyAnchorToGlyph(font, baseCoverage.At(static_cast<int32_t>(i)).glyphId, anchor);
         }
       } else {
-        std::snprintf(anchor.name, sizeof anchor.name, "mark%d", static_cast<int32_t>(k));
+        NameAnchor(anchor.name, "mark", static_cast<int32_t>(k));
       }
       baseAnchors.push_back(anchor);
     }

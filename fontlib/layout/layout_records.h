@@ -14,8 +14,10 @@ namespace fontlib::layout {
 class OT_DATA;
 
 // A value record: twelve signed 16-bit values, each filled when its ValueFormat bit is set.
-// Device fields hold the raw offsets as read; device tables are not followed.
-struct OT_VALUE : OT_TAGOBJECT {
+// Device fields hold the raw offsets as read; device tables are not followed. A plain record
+// without text or note: every pair record holds two, and a font holds thousands of those.
+struct OT_VALUE {
+  uint32_t tag = 0;
   enum Field { XPlacement, YPlacement, XAdvance, YAdvance, XPlaDevice, YPlaDevice, XAdvDevice, YAdvDevice,
                XIdPlacement, YIdPlacement, XIdAdvance, YIdAdvance, kFieldCount };
   int16_t values[kFieldCount] = {};
@@ -59,6 +61,11 @@ struct OT_PAIRRECORD {
   OT_COVERAGE second;
   OT_VALUE value1;
   OT_VALUE value2;
+
+  OT_PAIRRECORD() = default;
+  // A glyph pair, made in place.
+  OT_PAIRRECORD(const OT_GLYPHREF& a, const OT_GLYPHREF& b, const OT_VALUE& v1, const OT_VALUE& v2)
+      : first(a), second(b), value1(v1), value2(v2) {}
   bool IsGlyphPair() const { return first.Count() == 1 && second.Count() == 1; }
 };
 

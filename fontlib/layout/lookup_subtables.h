@@ -17,6 +17,10 @@ using ProgressCallback = int (*)(int32_t, int32_t);
 struct OT_LOOKUP_SUBTABLE : OT_OBJECT {
   int16_t format = 0;      // stored by the pair and single positioning readers
   int32_t writerMark = 0;  // for the feature-text writers
+  // The reading font's names stamp (FONT::namesStamp) when no glyph name changed while Read
+  // made the glyph references, else 0. While the font's stamp keeps that value, a refresh
+  // from the font would make the very references the subtable holds.
+  uint64_t refsNamesStamp = 0;
 
   virtual void Read(OT_BUFFER* buffer, uint32_t offset, FONT* font) = 0;
   virtual void Reserved() {}

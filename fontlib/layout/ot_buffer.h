@@ -16,6 +16,10 @@
 
 namespace fontlib {
 
+namespace layout {
+class GlyphRefCache;
+}
+
 struct OT_EXCEPTION {
   int32_t code;
 };
@@ -49,6 +53,9 @@ class OT_BUFFER {
   static constexpr uint64_t kWorkPerByte = 32;
 
   uint32_t flags = 0;  // bit 0: store the backtrack coverages of chaining format 3 reversed
+  // Glyph references shared by the readers of one lookup list while it is read (not owned;
+  // null outside): readers take their references of the cache's font from it.
+  layout::GlyphRefCache* sharedRefs = nullptr;
 
   virtual ~OT_BUFFER() = default;
 

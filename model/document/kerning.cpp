@@ -1,6 +1,7 @@
 #include "model/document/kerning.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -338,25 +339,32 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
 }
 
 void SortPairsInOrder(std::vector<KerningEntry>& entries) {
-  // Short runs sort directly; longer ones by their order keys in three passes of 11, 11 and
-  // 10 bits from the lowest, each pass keeping the order the one before left. A pass whose
-  // digit is the same for every entry moves nothing and is skipped.
+  // Short runs sort directly; longer ones by their order keys in passes of at most 11 bits,
+  // from the lowest, each pass keeping the order the one before left. Only bits that differ
+  // between entries need a pass: document codes mostly fit in 11 bits on each side, so two
+  // passes (right code, then left code) do what three fixed ones did.
   constexpr size_t kShortRun = 256;
   if (entries.size() <= kShortRun) {
     std::stable_sort(entries.begin(), entries.end(), InPairOrder{});
     return;
   }
-  constexpr int kShifts[] = {0, 11, 22};
-  constexpr uint32_t kDigits = 1u << 11;
+  constexpr int kDigitBits = 11;
+  auto order = [](const KerningEntry& e) { return e.key ^ 0x80000000u; };
+  uint32_t varying = 0;
+  const uint32_t firstOrder = order(entries.front());
+  for (const KerningEntry& e : entries) varying |= order(e) ^ firstOrder;
   std::vector<KerningEntry> other(entries.size());
-  for (int shift : kShifts) {
-    auto digit = [shift](const KerningEntry& e) { return ((e.key ^ 0x80000000u) >> shift) & (kDigits - 1); };
-    uint32_t starts[kDigits + 1] = {};
+  for (int shift = 0; shift < 32 && (varying >> shift) != 0;) {
+    shift += std::countr_zero(varying >> shift);
+    const int width = std::min(kDigitBits, 32 - shift);
+    const uint32_t mask = (1u << width) - 1;
+    auto digit = [&](const KerningEntry& e) { return (order(e) >> shift) & mask; };
+    uint32_t starts[(1u << kDigitBits) + 1] = {};
     for (const KerningEntry& e : entries) ++starts[digit(e) + 1];
-    if (starts[digit(entries.front()) + 1] == entries.size()) continue;
-    for (uint32_t d = 1; d <= kDigits; ++d) starts[d] += starts[d - 1];
+    for (uint32_t d = 1; d <= mask + 1; ++d) starts[d] += starts[d - 1];
     for (const KerningEntry& e : entries) other[starts[digit(e)]++] = e;
     entries.swap(other);
+    shift += width;
   }
 }
 

@@ -185,7 +185,8 @@ std::vector<int16_t> PairValuesOf(const FONT& font) {
 }
 
 TEST(FontKerning, KeepStrongest) {
-  for (int32_t limit : {2, 5}) {
+  // 4: as many pairs as the limit, which all stay.
+  for (int32_t limit : {2, 4, 5}) {
     FONT font(0);
     GLYPH* a = testing::AppendNamed(font, "a");
     GLYPH* b = testing::AppendNamed(font, "b");

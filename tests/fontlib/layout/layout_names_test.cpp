@@ -9,6 +9,7 @@
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/layout/layout_context.h"
 #include "tests/fontlib/layout/layout_dump.h"
+#include "tests/fontlib/layout/table_builder.h"
 
 namespace fontlib::layout {
 namespace {
@@ -201,6 +202,75 @@ TEST(LayoutNames, CachedReferencesAreTheReferencesTheFontGives) {
   }
 }
 
+// Pair references made while reading are the font's references after the names are generated,
+// byte for byte, whatever happened to the names since the read: nothing, a rename through the
+// font, a rename by the naming itself, or names asked of another font with other names.
+TEST(LayoutNames, ReadPairReferencesFollowTheNamesAfterTheRead) {
+  enum : uint32_t { a, b, T, o, generated };
+  const std::vector<std::string> names = {"a", "b", "T", "o", "_4"};
+  struct Case {
+    const char* what;
+    bool substitution;          // GSUB smcp a -> generated, which names it "a.smcp"
+    bool renameThroughFont;     // o becomes "oh" after the read
+    bool otherFont;             // names generated for a font whose glyphs are named otherwise
+    uint16_t glyph;             // a glyph of the pairs and the name its references must hold
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing renamed", false, false, false, o, "o"},
+      {"renamed through the font", false, true, false, o, "oh"},
+      {"renamed by the naming", true, false, false, generated, "a.smcp"},
+      {"another font", false, false, true, T, "TT"},
+  };
+  Blob setA, setT;
+  setA.U16(2).U16s({o, static_cast<uint16_t>(-5)}).U16s({generated, 7});
+  setT.U16(1).U16s({o, static_cast<uint16_t>(-9)});
+  Blob pair;
+  pair.U16(1).Off16(Coverage({a, T})).U16(0x0004).U16(0).U16(2).Off16(setA).Off16(setT);
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({{"latn", Script(LangSys(0xFFFF, {0}))}}), TaggedList({{"kern", Feature({0})}}),
+                  List({Lookup(2, 0, {pair})}));
+  Blob single;
+  single.U16(2).Off16(Coverage({a})).U16(1).U16(generated);
+  const std::vector<uint8_t> gsub =
+      LayoutTable(TaggedList({{"latn", Script(LangSys(0xFFFF, {0}))}}), TaggedList({{"smcp", Feature({0})}}),
+                  List({Lookup(1, 0, {single})}));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ResetLayoutContext();
+    auto font = FontWithGlyphs(names);
+    auto other = FontWithGlyphs({"A", "B", "TT", "OO", "_4"});
+    OT_DATA data;
+    ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+    if (k.substitution) ASSERT_EQ(data.ReadTable(kTableGsub, gsub, font.get()), 0);
+    if (k.renameThroughFont) {
+      font->GetGlyph(o)->SetName("oh", 0);
+      font->DropNameIndex();
+    }
+    FONT* named = k.otherFont ? other.get() : font.get();
+    data.GenerateNames(named, nullptr);
+    const auto& records = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0)).records;
+    ASSERT_EQ(records.size(), 3u);
+    int32_t met = 0;
+    for (const OT_PAIRRECORD& r : records) {
+      for (const OT_COVERAGE* c : {&r.first, &r.second}) {
+        const OT_GLYPHREF& g = c->At(0);
+        SCOPED_TRACE(g.glyphId);
+        OT_GLYPHREF fresh;
+        fresh.SetFromFont(named, g.glyphId);
+        EXPECT_EQ(std::memcmp(g.name, fresh.name, sizeof g.name), 0) << g.name << " for " << fresh.name;
+        EXPECT_EQ(g.nameIndex, fresh.nameIndex);
+        EXPECT_EQ(g.glyphClass, fresh.glyphClass);
+        if (g.glyphId == k.glyph) {
+          EXPECT_STREQ(g.name, k.expected);
+          ++met;
+        }
+      }
+    }
+    EXPECT_GT(met, 0);
+  }
+}
+
 // A coverage of glyph names.
 std::unique_ptr<OT_COVERAGE> Names(const char* text) {
   auto c = std::make_unique<OT_COVERAGE>();
@@ -316,6 +386,47 @@ TEST(LayoutNames, UnnamedGlyphsAreNamedFromTheirSubstitutions) {
   AddSubstitution(&again, "c2sc", std::move(taken));
   again.GenerateNames(second.get(), nullptr);
   EXPECT_STREQ(second->GetGlyph(1)->GetName(), "g.sc_c2sc");
+}
+
+// Fonts list a feature per script and language over the same lookups. A naming pass that
+// renamed nothing is not run again while no name has changed, but one that renamed a glyph
+// is: the glyph it named may now be the source of another (here _1 is named "a.smcp" by the
+// first smcp pass, and only the second names _2 from it). The names come out as with every
+// pass run, which a progress callback asks for.
+TEST(LayoutNames, RepeatedNamingPassesNameAsEveryPassRuns) {
+  const std::vector<std::string> names = {"a", "_1", "_2", "f", "i", "_5", "l", ""};
+  auto build = [](FONT* font, OT_DATA* data) {
+    auto single = std::make_unique<OT_LSS_SINGLE>();
+    single->coverage = Ids(font, {1, 0, 6});
+    single->substitutes = Ids(font, {2, 1, 7});
+    auto ligatures = std::make_unique<OT_LSS_LIGATURE>();
+    ligatures->ligatures = Ids(font, {5});
+    ligatures->components.push_back(std::make_unique<OT_COVERAGE>(Ids(font, {3, 4})));
+    static OT_LANGUAGE language(MakeTag("DEU "));
+    auto repeat = [&](const char* tag, int32_t lookup) {
+      auto feature = std::make_unique<OT_FEATURE>(MakeTag(tag));
+      feature->lookups.push_back(lookup);
+      feature->languages.push_back(&language);
+      data->features.push_back(std::move(feature));
+    };
+    AddSubstitution(data, "smcp", std::move(single));
+    repeat("smcp", 0);
+    AddSubstitution(data, "liga", std::move(ligatures));
+    for (const auto& [tag, lookup] : {std::pair{"liga", 1}, {"c2sc", 0}, {"smcp", 0}, {"smcp", 0}}) repeat(tag, lookup);
+  };
+  ResetLayoutContext();
+  auto quiet = FontWithGlyphs(names), reported = FontWithGlyphs(names);
+  OT_DATA quietData, reportedData;
+  build(quiet.get(), &quietData);
+  build(reported.get(), &reportedData);
+  quietData.GenerateNames(quiet.get(), nullptr);
+  reportedData.GenerateNames(reported.get(), [](int32_t, int32_t) { return 0; });
+  for (int32_t g = 0; g < quiet->GlyphCount(); ++g) {
+    EXPECT_STREQ(quiet->GetGlyph(g)->GetName(), reported->GetGlyph(g)->GetName()) << "glyph " << g;
+  }
+  EXPECT_STREQ(quiet->GetGlyph(1)->GetName(), "a.smcp");
+  EXPECT_STREQ(quiet->GetGlyph(2)->GetName(), "a.smcp_smcp") << "named by the second smcp pass";
+  EXPECT_STREQ(quiet->GetGlyph(5)->GetName(), "f_i");
 }
 
 // After the names are generated every reference of every subtable is the one the font gives

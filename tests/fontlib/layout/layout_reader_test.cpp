@@ -169,6 +169,114 @@ TEST_F(LayoutReaderTest, PositioningSubtablesKeepTheirSpecialCases) {
   EXPECT_EQ(font->GetGlyph(acute)->layout->anchors.data[0].positions[0].y, 500);
 }
 
+// Anchors are named after their mark class ("_mark" and the class, up to 65535) and base
+// anchors after their class column ("mark" and k), present or absent, bytes past the name
+// left as reading cleared them.
+TEST_F(LayoutReaderTest, MarkAndBaseAnchorsAreNamedByTheirClasses) {
+  constexpr uint32_t kClasses = 12;
+  Blob anchor;
+  anchor.U16s({1, 30, 40});
+  const uint32_t markClasses[] = {0, 9, 10, 65535};
+  Blob marks;
+  marks.U16(4);
+  for (uint32_t c : markClasses) marks.U16(c).Off16(anchor);
+  Blob bases;
+  bases.U16(1);
+  for (uint32_t k = 0; k < kClasses; ++k) {
+    if (k == 3 || k == 11) {
+      bases.Off16(anchor);
+    } else {
+      bases.U16(0);
+    }
+  }
+  Blob markToBase;
+  markToBase.U16(1).Off16(Coverage({acute, a, b, c})).Off16(Coverage({o})).U16(kClasses).Off16(marks).Off16(bases);
+  const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(4, 0, {markToBase})}));
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  auto& markBase = dynamic_cast<OT_LSP_MARKTOBASE&>(*data.lookups.at(0)->subtables.at(0));
+  auto expectName = [](const char (&name)[64], const std::string& expected) {
+    EXPECT_STREQ(name, expected.c_str());
+    for (size_t i = expected.size(); i < sizeof name; ++i) ASSERT_EQ(name[i], 0) << expected << " at " << i;
+  };
+  ASSERT_EQ(markBase.markRecords.size(), 4u);
+  for (size_t m = 0; m < 4; ++m) expectName(markBase.markRecords[m].anchor.name, "_mark" + std::to_string(markClasses[m]));
+  ASSERT_EQ(markBase.baseAnchors.size(), kClasses);
+  for (uint32_t k = 0; k < kClasses; ++k) {
+    SCOPED_TRACE(k);
+    expectName(markBase.baseAnchors[k].name, "mark" + std::to_string(k));
+    EXPECT_EQ(markBase.baseAnchors[k].x.pointIndex == kAnchorAbsent, k != 3 && k != 11);
+  }
+}
+
+// The subtables of a lookup list share one set of references while it is read: what every
+// subtable holds, and the names that unnamed glyphs get on the way, are those of reading each
+// subtable alone, glyph by glyph, in the same order.
+TEST_F(LayoutReaderTest, SharedReferencesAreThoseOfReadingEachSubtableAlone) {
+  const std::vector<std::string> names = {"a", "", "null.x", "", "f", "i", "", "x"};
+  auto shared = FontWithGlyphs(names), alone = FontWithGlyphs(names);
+  for (FONT* font : {shared.get(), alone.get()}) {
+    font->GetGlyph(1)->AddUnicode(0x62);
+    font->GetGlyph(3)->AddUnicode(0x62);
+    font->GetGlyph(3)->AddUnicode(0x63);
+    font->GetGlyph(2)->AddUnicode(0x41);
+    font->GetGlyph(6)->AddUnicode(0x64);
+  }
+  Blob set;
+  set.U16(2).U16s({3, 5}).U16s({2, 7});
+  Blob glyphPairs;
+  glyphPairs.U16(1).Off16(Coverage({1})).U16(0x0004).U16(0).U16(1).Off16(set);
+  Blob classDef;
+  classDef.U16(2).U16(2).U16s({1, 3, 1}).U16s({6, 7, 2});
+  Blob classPairs;
+  classPairs.U16(2).Off16(Coverage({1, 3, 6, 2})).U16(0x0004).U16(0).Off16(classDef).Off16(classDef).U16(3).U16(3);
+  for (uint32_t v = 1; v <= 9; ++v) classPairs.U16(v);
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {glyphPairs, classPairs})}));
+  Blob single;
+  single.U16(2).Off16(Coverage({0, 1, 3})).U16(3).U16s({2, 6, 1});
+  Blob ligature, ligatureSet, ligatures;
+  ligature.U16s({6, 3, 1, 3});
+  ligatureSet.U16(1).Off16(ligature);
+  ligatures.U16(1).Off16(Coverage({4})).U16(1).Off16(ligatureSet);
+  Blob sequence, multiple;
+  sequence.U16s({3, 2, 3, 9});  // glyph 9 is missing from the font
+  multiple.U16(1).Off16(Coverage({1})).U16(1).Off16(sequence);
+  const std::vector<uint8_t> gsub = LayoutTable(
+      TaggedList({}), TaggedList({}), List({Lookup(1, 0, {single}), Lookup(4, 0, {ligatures}), Lookup(2, 0, {multiple})}));
+
+  OT_DATA read;
+  ASSERT_EQ(read.ReadTable(kTableGpos, gpos, shared.get()), 0);
+  ASSERT_EQ(read.ReadTable(kTableGsub, gsub, shared.get()), 0);
+
+  // Each subtable alone, on a buffer that shares nothing, in the order of the lookup lists.
+  OT_DATA each;
+  for (const auto& [table, bytes] : {std::pair{kTableGpos, &gpos}, std::pair{kTableGsub, &gsub}}) {
+    OT_BUFFER plain;
+    plain.Init(*bytes);
+    const uint32_t list = plain.ReadUShort(8);
+    const uint16_t lookups = plain.ReadUShort(list);
+    for (uint32_t i = 0; i < lookups; ++i) {
+      const uint32_t at = list + plain.ReadUShort(list + 2 + 2 * i);
+      auto lookup = std::make_unique<OT_LOOKUP>();
+      lookup->table = table;
+      lookup->lookupType = static_cast<int16_t>(plain.ReadUShort(at));
+      const uint16_t subtables = plain.ReadUShort(at + 4);
+      for (uint32_t k = 0; k < subtables; ++k) {
+        auto subtable = NewSubtable(table, lookup->lookupType);
+        ASSERT_NE(subtable, nullptr);
+        subtable->Read(&plain, at + plain.ReadUShort(at + 6 + 2 * k), alone.get());
+        lookup->subtables.push_back(std::move(subtable));
+      }
+      each.lookups.push_back(std::move(lookup));
+    }
+  }
+  EXPECT_EQ(Dump(read), Dump(each));
+  for (int32_t g = 0; g < alone->GlyphCount(); ++g) {
+    EXPECT_STREQ(shared->GetGlyph(g)->GetName(), alone->GetGlyph(g)->GetName()) << "glyph " << g;
+  }
+  EXPECT_NE(Dump(read).find("uni0062"), std::string::npos) << Dump(read);
+}
+
 TEST_F(LayoutReaderTest, ReaderErrorsKeepWhatWasReadBefore) {
   Blob badCoverage;
   badCoverage.U16s({3, 0});

@@ -170,20 +170,25 @@ TEST(KerningSort, SortsAsAStableSortInPairOrder) {
   struct Run {
     const char* what;
     size_t count;
-    int32_t lefts;   // left characters drawn from [-lefts/4, lefts)
+    int32_t lowest;  // left characters drawn from [lowest, lefts)
+    int32_t lefts;
     int32_t rights;  // right characters drawn from [0, rights)
   };
   const Run runs[] = {
-      {"short", 200, 40, 40},
-      {"long, many repeated pairs", 20000, 30, 30},
-      {"long, one left character", 5000, 1, 4000},
-      {"long, one right character", 5000, 3000, 1},
-      {"long, full range", 30000, 32768, 65536},
+      {"short", 200, -10, 40, 40},
+      {"long, many repeated pairs", 20000, -7, 30, 30},
+      {"long, one left character", 5000, 0, 1, 4000},
+      {"long, one right character", 5000, -750, 3000, 1},
+      {"long, full range", 30000, -8192, 32768, 65536},
+      // Codes of a document on both sides: the left codes differ only in low bits too.
+      {"long, small codes on both sides", 14000, 0, 1100, 1100},
+      {"long, right codes past one digit", 5000, 0, 40, 40000},
+      {"long, small left codes, some negative", 8000, -3, 1100, 300},
   };
   std::mt19937 random(7);
   for (const Run& run : runs) {
     SCOPED_TRACE(run.what);
-    std::uniform_int_distribution<int32_t> left(-run.lefts / 4, run.lefts - 1), right(0, run.rights - 1);
+    std::uniform_int_distribution<int32_t> left(run.lowest, run.lefts - 1), right(0, run.rights - 1);
     std::vector<KerningEntry> entries;
     for (size_t i = 0; i < run.count; ++i)
       entries.push_back({KerningKey(left(random), right(random)), static_cast<Fixed>(i)});
