@@ -85,30 +85,9 @@ Snapshot MaskSnapshot(Bitmap& mask) {
   return bits;
 }
 
-// Calls `each` for every surface pixel of a destination rectangle (device coordinates) that
-// lies in the clip, row by row over the clip's rectangles.
-template <class Each>
-void ForEachPixel(const DeviceContext& dc, int x, int y, int w, int h, Each&& each) {
-  if (dc.surface == nullptr || w <= 0 || h <= 0) return;
-  cairo_region_t* clip = EffectiveClip(dc);
-  const cairo_rectangle_int_t area{x + dc.origin.x, y + dc.origin.y, w, h};
-  cairo_region_intersect_rectangle(clip, &area);
-  const Pixels p = PixelsOf(dc.surface);
-  const int n = cairo_region_num_rectangles(clip);
-  for (int r = 0; r < n; ++r) {
-    cairo_rectangle_int_t c;
-    cairo_region_get_rectangle(clip, r, &c);
-    for (int py = c.y; py < c.y + c.height; ++py) {
-      for (int px = c.x; px < c.x + c.width; ++px) each(px - dc.origin.x, py - dc.origin.y, p.At(px, py));
-    }
-  }
-  cairo_region_destroy(clip);
-  Done(dc.surface);
-}
-
 // Runs `row(pixels, n, x, y)` for each run of pixels of a rectangle (device pixels of the
 // context) that lies inside its clip: `pixels` the run's first pixel, `n` its length, (x, y)
-// where it starts, as ForEachPixel gives them.
+// where it starts, in the context's device coordinates.
 template <class Row>
 void ForEachRow(const DeviceContext& dc, int x, int y, int w, int h, Row&& row) {
   if (dc.surface == nullptr || w <= 0 || h <= 0) return;
@@ -124,6 +103,15 @@ void ForEachRow(const DeviceContext& dc, int x, int y, int w, int h, Row&& row) 
   }
   cairo_region_destroy(clip);
   Done(dc.surface);
+}
+
+// Calls `each` for every surface pixel of a destination rectangle (device coordinates) that
+// lies in the clip, row by row over the clip's rectangles.
+template <class Each>
+void ForEachPixel(const DeviceContext& dc, int x, int y, int w, int h, Each&& each) {
+  ForEachRow(dc, x, y, w, h, [&](std::uint32_t* pixels, int n, int rowX, int rowY) {
+    for (int i = 0; i < n; ++i) each(rowX + i, rowY, pixels[i]);
+  });
 }
 
 // The destination rectangle of logical coordinates in device pixels (width and height may be
