@@ -555,6 +555,48 @@ int32_t CountCharComps(ObjRef character) {
   return static_cast<int16_t>(count);
 }
 
+bool CharFindUnicode(ObjRef character, int32_t* value) {
+  // An outline character answers Known and GetLong with the tag dictionary's own methods:
+  // its entries are then read once.
+  static MethodTablesAnswer plain_reads;
+  if (ClassOf(character) == kClassOutlineCharacter && plain_reads.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictGetLong) == MethodEntry(kClassTagDict, kMsgTagDictGetLong);
+      })) {
+    int32_t own = 0;
+    if (!OwnLong(character, kTagUnicode, &own)) return false;
+    *value = own;
+    return true;
+  }
+  if (!TagKnown(character, kTagUnicode)) return false;
+  *value = TagLong(character, kTagUnicode);
+  return true;
+}
+
+void CharTakeNumber(ObjRef character, int32_t number, ObjRef code_map, CharRenumbering* pass) {
+  // An outline character whose font keeps no Unicode index has no watcher of its number: it
+  // is put as the tag dictionary's own put, without the two sends and without asking the
+  // same font for its index again for every character.
+  static MethodTablesAnswer plain;
+  if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgReencodeChar) == &ReencodeCharMethod &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod;
+      })) {
+    const ObjRef font = OwnFont(character);
+    if (!pass->seen || pass->font != font) {
+      pass->font = font;
+      pass->unindexed = UnicodeIndexOf(font) == kNullObject;
+      pass->seen = true;
+    }
+    if (pass->unindexed) {
+      const MessageArg args[3] = {MessageArg(kTagCharNum), MessageArg(uint16_t{0}), MessageArg(number)};
+      TagDictMethod(kMsgTagDictPutLong)(character, MessageArgs(args, 3));
+      return;
+    }
+  }
+  Send(character, kMsgReencodeChar, number, code_map);
+}
+
 void SetBitmapPlacementSetter(BitmapPlacementSetter setter) { g_placement_setter = setter; }
 
 Matrix4Record PlacementFromLongs(const int32_t (&longs)[33]) {

@@ -11,6 +11,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/io/database.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/value_objects.h"
@@ -279,8 +280,29 @@ void FontAddDelChar(ObjRef font, ObjRef character, bool add) {
   }
 }
 
+namespace {
+
+// The object under the tag when the font holds the tag, as TagKnown then TagObject find it:
+// one look-up for an outline font, whose Known is the tag dictionary's own.
+bool FontFindObject(ObjRef font, uint16_t tag, ObjRef* value) {
+  static MethodTablesAnswer plain_known;
+  if (ClassOf(font) == kClassOutlineFont && plain_known.Get([] {
+        return MethodEntry(kClassOutlineFont, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+      })) {
+    constexpr uint16_t kNotFound = 0xFFFF;
+    uint16_t type = kNotFound;
+    *value = static_cast<ObjRef>(TagDictGetTyped(font, tag, kTagObject, &type));
+    return type != kNotFound;
+  }
+  if (!TagKnown(font, tag)) return false;
+  *value = TagObject(font, tag);
+  return true;
+}
+
+}  // namespace
+
 ObjRef FontGetUnicodeMap(ObjRef font) {
-  if (TagKnown(font, kTagUnicodeToCharNumDict)) return TagObject(font, kTagUnicodeToCharNumDict);
+  if (ObjRef known = kNullObject; FontFindObject(font, kTagUnicodeToCharNumDict, &known)) return known;
   const ObjRef index = NewDict(kClassLLDict, 15);
   ForEachChar(font, [&](int32_t number, ObjRef ch) {
     if (TagKnown(ch, kTagUnicode) && TagLong(ch, kTagUnicode) >= 0) {
@@ -294,8 +316,12 @@ ObjRef FontGetUnicodeMap(ObjRef font) {
 
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode) {
   const ObjRef index = FontGetUnicodeMap(font);
-  if (unicode < 0 || index == kNullObject || !Send(index, kMsgLLDictKnown, unicode)) return -1;
-  return static_cast<int32_t>(Send(index, kMsgLLDictGet, unicode));
+  uint32_t number = 0;
+  if (unicode < 0 || index == kNullObject ||
+      !DictFindBySend(index, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(unicode), &number)) {
+    return -1;
+  }
+  return static_cast<int32_t>(number);
 }
 
 int32_t FontGetCharNumByUnicode(ObjRef font, int32_t unicode) {
