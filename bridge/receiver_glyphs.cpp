@@ -112,7 +112,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;
-  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts);
+  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts, &r.receivedFont);
   if (!started) {
     if (hasUnicode) {
       PutLong(character, kTagUnicode, 0, start.unicode);

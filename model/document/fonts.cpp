@@ -239,16 +239,22 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
 }
 
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
-                           ReceivedCharParts* parts) {
+                           ReceivedCharParts* parts, ReceivedFontParts* shared) {
   *started = false;
-  const ObjRef chars = CharsOf(font);
+  // Reading the class is a plain read: kept for the font, it is read with the dictionary.
+  if (shared != nullptr && (shared->font != font || font == kNullObject)) {
+    *shared = ReceivedFontParts{font, CharsOf(font), 0};
+    if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  }
+  const ObjRef chars = shared != nullptr ? shared->chars : CharsOf(font);
   if (chars == kNullObject) return FontGetChar(font, number, created, true);
   uint32_t found = kNullObject;
   if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
     *created = false;
     return static_cast<ObjRef>(found);
   }
-  const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  const auto cls = static_cast<ClassId>(shared != nullptr ? shared->character_class
+                                                          : Send(font, kMsgTagDictGetClass, kTagCharacterClass));
   const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start, parts)
                                                                       : kNullObject;
   if (ch == kNullObject) return FontGetChar(font, number, created, true);
