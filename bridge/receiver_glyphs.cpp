@@ -88,11 +88,13 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   const int32_t n = r.glyphNumber;
   const bool hasUnicode = unicodes != nullptr && count >= 1;
 
+  ReceivedFontPartsOf(font, &r.receivedFont);
+  const ObjRef encoding = r.receivedFont.encoding;
   std::string glyphName = name != nullptr ? name : "";
   if (glyphName.empty() && hasUnicode) glyphName = NameFromUnicode(unicodes[0]);
   if (!glyphName.empty()) {
     const ObjRef atom = MakeName(glyphName);
-    EncodingVectorPut(TagObject(font, kTagEncoding), n, atom);
+    EncodingVectorPut(encoding, n, atom);
     Release(atom);
     ReleaseAndClear(&r.encodingNames);
   }
@@ -109,6 +111,8 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.width = r.Length(advance);
   start.vert_origin = vertOrigin;
   start.vert_width = vertWidth;
+  start.encoding_known = true;
+  start.encoding = encoding;
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;

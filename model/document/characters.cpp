@@ -370,8 +370,8 @@ namespace {
 // The Unicode value a new outline character of `font` takes from the name its number has in
 // the font's encoding; a number without a name is given a unique one there. -1 when the
 // name has no value or another character of the font holds that value already.
-int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number) {
-  const ObjRef vector = TagObject(font, kTagEncoding);
+int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharStart* start) {
+  const ObjRef vector = start != nullptr && start->encoding_known ? start->encoding : TagObject(font, kTagEncoding);
   const ObjRef name = EncodingNameAt(vector, number);
   int32_t u = -1;
   if (name != kNullObject) {
@@ -413,7 +413,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
   ObjRef made[5] = {};
   WithCleanupOnFailure(
       [&] {
-        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
+        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number, start) : -1;
         const ObjRef owner = font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font
                                                                                                       : kNullObject;
         const bool has_unicode = start != nullptr ? start->has_unicode : named != -1;
@@ -470,7 +470,7 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
         PutLong(ch, kTagCharNum, 0, number);
         PutObject(ch, kTagFont, kTagBackReference, font);
         if (cls == kClassOutlineCharacter && font != kNullObject && number >= 0) {
-          const int32_t u = UnicodeOfNewCharacter(font, number);
+          const int32_t u = UnicodeOfNewCharacter(font, number, nullptr);
           if (u != -1) PutLong(ch, kTagUnicode, 0, u);
         }
         Send(ch, kMsgDictInit);

@@ -28,6 +28,9 @@ struct ReceivedCharStart {
   Fixed width = 0;
   Fixed vert_origin = 0;
   Fixed vert_width = 0;
+  // The font's encoding vector as its `encoding` holds it, when the caller has it at hand.
+  bool encoding_known = false;
+  ObjRef encoding = kNullObject;
 };
 // The hint set and the outline (its `hints` and `path`) a received character was built with.
 struct ReceivedCharParts {

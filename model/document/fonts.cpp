@@ -238,14 +238,17 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   return ch;
 }
 
+void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {
+  if (shared->font == font && font != kNullObject) return;
+  // Reading the class is a plain read: kept for the font, it is read with the dictionary.
+  *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding)};
+  if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+}
+
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
                            ReceivedCharParts* parts, ReceivedFontParts* shared) {
   *started = false;
-  // Reading the class is a plain read: kept for the font, it is read with the dictionary.
-  if (shared != nullptr && (shared->font != font || font == kNullObject)) {
-    *shared = ReceivedFontParts{font, CharsOf(font), 0};
-    if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
-  }
+  if (shared != nullptr) ReceivedFontPartsOf(font, shared);
   const ObjRef chars = shared != nullptr ? shared->chars : CharsOf(font);
   if (chars == kNullObject) return FontGetChar(font, number, created, true);
   uint32_t found = kNullObject;

@@ -23,14 +23,17 @@ void AddCharList(ObjRef font, ClassId character_class);
 // The character of that number; with `create`, a new one entered into the font when missing.
 ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
 // What the characters received into one font share: the font's character dictionary (as the
-// font's `chars` gives it) and its character class, read once for the font's first character.
-// Its keeper starts it empty for each font and empties it when the font ends; meanwhile the
-// font's `chars` and `characterClass` must stay as they are.
+// font's `chars` gives it), its character class and its encoding vector, read once for the
+// font's first character. Its keeper starts it empty for each font and empties it when the
+// font ends; meanwhile the font's `chars`, `characterClass` and `encoding` must stay as they are.
 struct ReceivedFontParts {
   ObjRef font = kNullObject;
   ObjRef chars = kNullObject;
   int32_t character_class = 0;
+  ObjRef encoding = kNullObject;  // the font's `encoding`, which must stay as well
 };
+// Reads the parts of `font` into `shared` unless it holds them already.
+void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);
 // The character of that number, made when missing as FontGetChar makes it; a new outline
 // character is then built holding `start` at once and `started` tells so, with the parts it
 // holds (see NewReceivedOutlineChar). An existing character is returned as it is. `shared`

@@ -155,8 +155,11 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     }
     return out;
   };
+  // The font's encoding is read by the call, or given at hand as the receiver gives it.
+  for (const bool encoding_at_hand : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(encoding_at_hand);
     const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     for (ObjRef font : {put, built}) {
@@ -169,6 +172,8 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     start.width = U(61.5);
     start.vert_origin = c.vert_origin;
     start.vert_width = c.vert_width;
+    start.encoding_known = encoding_at_hand;
+    start.encoding = encoding_at_hand ? TagObject(built, kTagEncoding) : kNullObject;
 
     bool created = false;
     const ObjRef old_way = FontGetChar(put, c.number, &created, true);
