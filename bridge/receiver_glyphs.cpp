@@ -113,6 +113,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.vert_width = vertWidth;
   start.encoding_known = true;
   start.encoding = encoding;
+  start.unicode_index = &r.receivedFont.unicode_index;
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;

@@ -370,6 +370,19 @@ namespace {
 // The Unicode value a new outline character of `font` takes from the name its number has in
 // the font's encoding; a number without a name is given a unique one there. -1 when the
 // name has no value or another character of the font holds that value already.
+// The number of the font's character holding the Unicode value, as FontCharNumOfUnicode finds
+// it; with `kept`, the font's index is read once and kept there.
+int32_t NumberOfUnicode(ObjRef font, int32_t unicode, ObjRef* kept) {
+  if (kept == nullptr) return FontCharNumOfUnicode(font, unicode);
+  if (*kept == kNullObject) *kept = FontGetUnicodeMap(font);
+  uint32_t number = 0;
+  if (unicode < 0 || *kept == kNullObject ||
+      !DictFindBySend(*kept, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(unicode), &number)) {
+    return -1;
+  }
+  return static_cast<int32_t>(number);
+}
+
 int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharStart* start) {
   const ObjRef vector = start != nullptr && start->encoding_known ? start->encoding : TagObject(font, kTagEncoding);
   const ObjRef name = EncodingNameAt(vector, number);
@@ -381,7 +394,7 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharSta
     EncodingVectorPut(vector, number, made);
     Release(made);
   }
-  return u != -1 && FontCharNumOfUnicode(font, u) == -1 ? u : -1;
+  return u != -1 && NumberOfUnicode(font, u, start != nullptr ? start->unicode_index : nullptr) == -1 ? u : -1;
 }
 
 // True while outline characters are made, initialised and watched by the methods of this
@@ -420,7 +433,12 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
         const int32_t u = start != nullptr ? start->unicode : named;
         const int32_t changed = start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0;
         if (has_unicode && u >= 0 && number >= 0) {
-          if (const ObjRef index = UnicodeIndexOf(owner)) Send(index, kMsgLLDictPut, u, number);
+          // A kept index is the one the font holds.
+          ObjRef* const kept = start != nullptr ? start->unicode_index : nullptr;
+          const ObjRef index = kept != nullptr && *kept != kNullObject && owner == font
+                                   ? (IsKindOf(*kept, kClassLLDict) ? *kept : kNullObject)
+                                   : UnicodeIndexOf(owner);
+          if (index != kNullObject) Send(index, kMsgLLDictPut, u, number);
         }
         made[0] = NewZoviPoint(FixedPoint{0, 0});
         made[1] = ObjectNew(kClassCharHint);

@@ -31,6 +31,9 @@ struct ReceivedCharStart {
   // The font's encoding vector as its `encoding` holds it, when the caller has it at hand.
   bool encoding_known = false;
   ObjRef encoding = kNullObject;
+  // Where the caller keeps the font's Unicode index from one character to the next (none: it
+  // is read each time). Empty until the font has one; the font must then keep that index.
+  ObjRef* unicode_index = nullptr;
 };
 // The hint set and the outline (its `hints` and `path`) a received character was built with.
 struct ReceivedCharParts {

@@ -241,7 +241,7 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
 void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {
   if (shared->font == font && font != kNullObject) return;
   // Reading the class is a plain read: kept for the font, it is read with the dictionary.
-  *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding)};
+  *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding), kNullObject};
   if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
 }
 

@@ -31,6 +31,7 @@ struct ReceivedFontParts {
   ObjRef chars = kNullObject;
   int32_t character_class = 0;
   ObjRef encoding = kNullObject;  // the font's `encoding`, which must stay as well
+  ObjRef unicode_index = kNullObject;  // the font's Unicode index once it has one (kept by the characters made)
 };
 // Reads the parts of `font` into `shared` unless it holds them already.
 void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);
