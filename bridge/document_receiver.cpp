@@ -216,6 +216,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   ReleaseAndClear(&r.heldBackgroundPath);
   if (r.contour != kNullObject) SendFree(r.contour);
   r.contour = r.characters = kNullObject;
+  r.receivedFont = ReceivedFontParts{};
   r.dateHigh = r.dateLow = 0;
   r.glyphNumber = 0;
   r.SetUnitsPerEm(125.0);
@@ -404,6 +405,7 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
     ReleaseAndClear(&r.encodingNames);
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
+    r.receivedFont = ReceivedFontParts{};
     r.pendingPairs.clear();
     r.pendingVerticalPairs.clear();
     return false;
@@ -428,6 +430,8 @@ void ZT2QlmTransfer::EndFont() {
   _Impl& r = *impl_;
   r.PutPendingStems();
   const ObjRef font = r.font;
+  // The re-encoding below gives the font a new character dictionary.
+  r.receivedFont = ReceivedFontParts{};
   if (font == kNullObject) return;
   // Pairs for the font's own empty tables go with the re-encoding, which moves them as it
   // moves pairs already put; what it leaves is put below.

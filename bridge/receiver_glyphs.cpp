@@ -98,11 +98,13 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   const int32_t n = r.glyphNumber;
   const bool hasUnicode = unicodes != nullptr && count >= 1;
 
+  ReceivedFontPartsOf(font, &r.receivedFont);
+  const ObjRef encoding = r.receivedFont.encoding;
   std::string glyphName = name != nullptr ? name : "";
   if (glyphName.empty() && hasUnicode) glyphName = NameFromUnicode(unicodes[0]);
   if (!glyphName.empty()) {
     const ObjRef atom = MakeName(glyphName);
-    EncodingVectorPut(TagObject(font, kTagEncoding), n, atom);
+    EncodingVectorPut(encoding, n, atom);
     Release(atom);
     ReleaseAndClear(&r.encodingNames);
   }
@@ -119,10 +121,13 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   start.width = r.Length(advance);
   start.vert_origin = vertOrigin;
   start.vert_width = vertWidth;
+  start.encoding_known = true;
+  start.encoding = encoding;
+  start.unicode_index = &r.receivedFont.unicode_index;
   bool created = false;
   bool started = false;
   ReceivedCharParts parts;
-  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts);
+  const ObjRef character = FontGetReceivedChar(font, n, start, &created, &started, &parts, &r.receivedFont);
   if (!started) {
     if (hasUnicode) {
       PutLong(character, kTagUnicode, 0, start.unicode);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/document_receiver.h"
+#include "model/document/fonts.h"
 #include "model/document/kerning.h"
 #include "model/hints/hint_lists.h"
 #include "model/paths/cubic_path.h"
@@ -56,6 +57,7 @@ struct ZT2QlmTransfer::_Impl {
   int32_t fileKind = 0;
   bool mastersChoosable = true;
   ObjRef characters = kNullObject;
+  ReceivedFontParts receivedFont;  // what the font's characters share, kept while it is read
   ObjRef slotEncoding = kNullObject;  // the font's encoding while it sits in its slot
   // The names of the font's encoding as a lookup, retained from the first SetEncoding until the
   // encoding changes (a glyph named, a new font): a file's encoding entries arrive in a burst.

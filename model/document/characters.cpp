@@ -370,8 +370,21 @@ namespace {
 // The Unicode value a new outline character of `font` takes from the name its number has in
 // the font's encoding; a number without a name is given a unique one there. -1 when the
 // name has no value or another character of the font holds that value already.
-int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number) {
-  const ObjRef vector = TagObject(font, kTagEncoding);
+// The number of the font's character holding the Unicode value, as FontCharNumOfUnicode finds
+// it; with `kept`, the font's index is read once and kept there.
+int32_t NumberOfUnicode(ObjRef font, int32_t unicode, ObjRef* kept) {
+  if (kept == nullptr) return FontCharNumOfUnicode(font, unicode);
+  if (*kept == kNullObject) *kept = FontGetUnicodeMap(font);
+  uint32_t number = 0;
+  if (unicode < 0 || *kept == kNullObject ||
+      !DictFindBySend(*kept, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(unicode), &number)) {
+    return -1;
+  }
+  return static_cast<int32_t>(number);
+}
+
+int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharStart* start) {
+  const ObjRef vector = start != nullptr && start->encoding_known ? start->encoding : TagObject(font, kTagEncoding);
   const ObjRef name = EncodingNameAt(vector, number);
   int32_t u = -1;
   if (name != kNullObject) {
@@ -381,7 +394,7 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number) {
     EncodingVectorPut(vector, number, made);
     Release(made);
   }
-  return u != -1 && FontCharNumOfUnicode(font, u) == -1 ? u : -1;
+  return u != -1 && NumberOfUnicode(font, u, start != nullptr ? start->unicode_index : nullptr) == -1 ? u : -1;
 }
 
 // True while outline characters are made, initialised and watched by the methods of this
@@ -413,14 +426,19 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
   ObjRef made[5] = {};
   WithCleanupOnFailure(
       [&] {
-        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number) : -1;
+        const int32_t named = font != kNullObject && number >= 0 ? UnicodeOfNewCharacter(font, number, start) : -1;
         const ObjRef owner = font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font
                                                                                                       : kNullObject;
         const bool has_unicode = start != nullptr ? start->has_unicode : named != -1;
         const int32_t u = start != nullptr ? start->unicode : named;
         const int32_t changed = start == nullptr ? 0 : (start->has_unicode ? u != named : named != -1) ? 1 : 0;
         if (has_unicode && u >= 0 && number >= 0) {
-          if (const ObjRef index = UnicodeIndexOf(owner)) Send(index, kMsgLLDictPut, u, number);
+          // A kept index is the one the font holds.
+          ObjRef* const kept = start != nullptr ? start->unicode_index : nullptr;
+          const ObjRef index = kept != nullptr && *kept != kNullObject && owner == font
+                                   ? (IsKindOf(*kept, kClassLLDict) ? *kept : kNullObject)
+                                   : UnicodeIndexOf(owner);
+          if (index != kNullObject) Send(index, kMsgLLDictPut, u, number);
         }
         made[0] = NewZoviPoint(FixedPoint{0, 0});
         made[1] = ObjectNew(kClassCharHint);
@@ -470,7 +488,7 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
         PutLong(ch, kTagCharNum, 0, number);
         PutObject(ch, kTagFont, kTagBackReference, font);
         if (cls == kClassOutlineCharacter && font != kNullObject && number >= 0) {
-          const int32_t u = UnicodeOfNewCharacter(font, number);
+          const int32_t u = UnicodeOfNewCharacter(font, number, nullptr);
           if (u != -1) PutLong(ch, kTagUnicode, 0, u);
         }
         Send(ch, kMsgDictInit);
@@ -553,6 +571,48 @@ int32_t CountCharComps(ObjRef character) {
   int32_t count = 0;
   ForAllComps(character, [](ObjRef, void* d, ObjRef) { ++*static_cast<int32_t*>(d); }, &count);
   return static_cast<int16_t>(count);
+}
+
+bool CharFindUnicode(ObjRef character, int32_t* value) {
+  // An outline character answers Known and GetLong with the tag dictionary's own methods:
+  // its entries are then read once.
+  static MethodTablesAnswer plain_reads;
+  if (ClassOf(character) == kClassOutlineCharacter && plain_reads.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictGetLong) == MethodEntry(kClassTagDict, kMsgTagDictGetLong);
+      })) {
+    int32_t own = 0;
+    if (!OwnLong(character, kTagUnicode, &own)) return false;
+    *value = own;
+    return true;
+  }
+  if (!TagKnown(character, kTagUnicode)) return false;
+  *value = TagLong(character, kTagUnicode);
+  return true;
+}
+
+void CharTakeNumber(ObjRef character, int32_t number, ObjRef code_map, CharRenumbering* pass) {
+  // An outline character whose font keeps no Unicode index has no watcher of its number: it
+  // is put as the tag dictionary's own put, without the two sends and without asking the
+  // same font for its index again for every character.
+  static MethodTablesAnswer plain;
+  if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgReencodeChar) == &ReencodeCharMethod &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod;
+      })) {
+    const ObjRef font = OwnFont(character);
+    if (!pass->seen || pass->font != font) {
+      pass->font = font;
+      pass->unindexed = UnicodeIndexOf(font) == kNullObject;
+      pass->seen = true;
+    }
+    if (pass->unindexed) {
+      const MessageArg args[3] = {MessageArg(kTagCharNum), MessageArg(uint16_t{0}), MessageArg(number)};
+      TagDictMethod(kMsgTagDictPutLong)(character, MessageArgs(args, 3));
+      return;
+    }
+  }
+  Send(character, kMsgReencodeChar, number, code_map);
 }
 
 void SetBitmapPlacementSetter(BitmapPlacementSetter setter) { g_placement_setter = setter; }

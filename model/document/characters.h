@@ -28,6 +28,12 @@ struct ReceivedCharStart {
   Fixed width = 0;
   Fixed vert_origin = 0;
   Fixed vert_width = 0;
+  // The font's encoding vector as its `encoding` holds it, when the caller has it at hand.
+  bool encoding_known = false;
+  ObjRef encoding = kNullObject;
+  // Where the caller keeps the font's Unicode index from one character to the next (none: it
+  // is read each time). Empty until the font has one; the font must then keep that index.
+  ObjRef* unicode_index = nullptr;
 };
 // The hint set and the outline (its `hints` and `path`) a received character was built with.
 struct ReceivedCharParts {
@@ -40,6 +46,19 @@ struct ReceivedCharParts {
 // caller then makes the character and puts the values itself. `parts` tells what it holds.
 ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start, ReceivedCharParts* parts);
 ObjRef CharFont(ObjRef character);
+// The character's Unicode value as TagKnown and TagLong read it: false, with `value` left as
+// it was, when it holds none.
+bool CharFindUnicode(ObjRef character, int32_t* value);
+// What a pass that renumbers many characters keeps between them: the last font met and
+// whether it keeps a Unicode index. The font's index must not be added or taken away while
+// the pass lasts.
+struct CharRenumbering {
+  bool seen = false;
+  ObjRef font = kNullObject;
+  bool unindexed = false;
+};
+// Gives the character the number, as sending it ReencodeChar with the code map does.
+void CharTakeNumber(ObjRef character, int32_t number, ObjRef code_map, CharRenumbering* pass);
 bool CharIsDirty(ObjRef character);
 void CharMakeDirty(ObjRef character, bool dirty);
 // `font` may point to none; it is then filled from the character.

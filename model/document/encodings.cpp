@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/document/characters.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -393,9 +394,8 @@ namespace {
 
 // The Unicode value of a font's code whose character (none when missing) is `ch`.
 int32_t UnicodeOfCode(ObjRef font, ObjRef ch, int32_t code) {
-  if (ch != kNullObject && Send(ch, kMsgTagDictKnown, kTagUnicode)) {
-    return static_cast<int32_t>(Send(ch, kMsgTagDictGetLong, kTagUnicode));
-  }
+  int32_t u = -1;
+  if (ch != kNullObject && CharFindUnicode(ch, &u)) return u;
   const auto vector = static_cast<ObjRef>(TagDictGetTyped(font, kTagEncoding, kTagObject, nullptr));
   if (vector == kNullObject || code < 0 || code >= EncodingVectorLength(vector)) return -1;
   const ObjRef name = EncodingVectorGet(vector, code);

@@ -11,6 +11,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/io/database.h"
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/value_objects.h"
@@ -237,17 +238,26 @@ ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create) {
   return ch;
 }
 
+void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared) {
+  if (shared->font == font && font != kNullObject) return;
+  // Reading the class is a plain read: kept for the font, it is read with the dictionary.
+  *shared = ReceivedFontParts{font, CharsOf(font), 0, TagObject(font, kTagEncoding), kNullObject};
+  if (shared->chars != kNullObject) shared->character_class = static_cast<int32_t>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+}
+
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
-                           ReceivedCharParts* parts) {
+                           ReceivedCharParts* parts, ReceivedFontParts* shared) {
   *started = false;
-  const ObjRef chars = CharsOf(font);
+  if (shared != nullptr) ReceivedFontPartsOf(font, shared);
+  const ObjRef chars = shared != nullptr ? shared->chars : CharsOf(font);
   if (chars == kNullObject) return FontGetChar(font, number, created, true);
   uint32_t found = kNullObject;
   if (DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
     *created = false;
     return static_cast<ObjRef>(found);
   }
-  const auto cls = static_cast<ClassId>(Send(font, kMsgTagDictGetClass, kTagCharacterClass));
+  const auto cls = static_cast<ClassId>(shared != nullptr ? shared->character_class
+                                                          : Send(font, kMsgTagDictGetClass, kTagCharacterClass));
   const ObjRef ch = cls == kClassOutlineCharacter || !IsValidClass(cls) ? NewReceivedOutlineChar(number, font, start, parts)
                                                                       : kNullObject;
   if (ch == kNullObject) return FontGetChar(font, number, created, true);
@@ -279,8 +289,29 @@ void FontAddDelChar(ObjRef font, ObjRef character, bool add) {
   }
 }
 
+namespace {
+
+// The object under the tag when the font holds the tag, as TagKnown then TagObject find it:
+// one look-up for an outline font, whose Known is the tag dictionary's own.
+bool FontFindObject(ObjRef font, uint16_t tag, ObjRef* value) {
+  static MethodTablesAnswer plain_known;
+  if (ClassOf(font) == kClassOutlineFont && plain_known.Get([] {
+        return MethodEntry(kClassOutlineFont, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+      })) {
+    constexpr uint16_t kNotFound = 0xFFFF;
+    uint16_t type = kNotFound;
+    *value = static_cast<ObjRef>(TagDictGetTyped(font, tag, kTagObject, &type));
+    return type != kNotFound;
+  }
+  if (!TagKnown(font, tag)) return false;
+  *value = TagObject(font, tag);
+  return true;
+}
+
+}  // namespace
+
 ObjRef FontGetUnicodeMap(ObjRef font) {
-  if (TagKnown(font, kTagUnicodeToCharNumDict)) return TagObject(font, kTagUnicodeToCharNumDict);
+  if (ObjRef known = kNullObject; FontFindObject(font, kTagUnicodeToCharNumDict, &known)) return known;
   const ObjRef index = NewDict(kClassLLDict, 15);
   ForEachChar(font, [&](int32_t number, ObjRef ch) {
     if (TagKnown(ch, kTagUnicode) && TagLong(ch, kTagUnicode) >= 0) {
@@ -294,8 +325,12 @@ ObjRef FontGetUnicodeMap(ObjRef font) {
 
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode) {
   const ObjRef index = FontGetUnicodeMap(font);
-  if (unicode < 0 || index == kNullObject || !Send(index, kMsgLLDictKnown, unicode)) return -1;
-  return static_cast<int32_t>(Send(index, kMsgLLDictGet, unicode));
+  uint32_t number = 0;
+  if (unicode < 0 || index == kNullObject ||
+      !DictFindBySend(index, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(unicode), &number)) {
+    return -1;
+  }
+  return static_cast<int32_t>(number);
 }
 
 int32_t FontGetCharNumByUnicode(ObjRef font, int32_t unicode) {

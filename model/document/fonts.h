@@ -22,11 +22,25 @@ ObjRef NewFont(ClassId cls, std::string_view name, int32_t ascent, int32_t desce
 void AddCharList(ObjRef font, ClassId character_class);
 // The character of that number; with `create`, a new one entered into the font when missing.
 ObjRef FontGetChar(ObjRef font, int32_t number, bool* created, bool create);
+// What the characters received into one font share: the font's character dictionary (as the
+// font's `chars` gives it), its character class and its encoding vector, read once for the
+// font's first character. Its keeper starts it empty for each font and empties it when the
+// font ends; meanwhile the font's `chars`, `characterClass` and `encoding` must stay as they are.
+struct ReceivedFontParts {
+  ObjRef font = kNullObject;
+  ObjRef chars = kNullObject;
+  int32_t character_class = 0;
+  ObjRef encoding = kNullObject;  // the font's `encoding`, which must stay as well
+  ObjRef unicode_index = kNullObject;  // the font's Unicode index once it has one (kept by the characters made)
+};
+// Reads the parts of `font` into `shared` unless it holds them already.
+void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);
 // The character of that number, made when missing as FontGetChar makes it; a new outline
 // character is then built holding `start` at once and `started` tells so, with the parts it
-// holds (see NewReceivedOutlineChar). An existing character is returned as it is.
+// holds (see NewReceivedOutlineChar). An existing character is returned as it is. `shared`
+// (may be none) keeps what the font's characters share from one call to the next.
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
-                           ReceivedCharParts* parts);
+                           ReceivedCharParts* parts, ReceivedFontParts* shared = nullptr);
 void FontAddDelChar(ObjRef font, ObjRef character, bool add);
 ObjRef FontGetUnicodeMap(ObjRef font);
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -88,6 +89,7 @@ struct ReencodeContext {
   bool unmapped_seen = false;
   MapMirror map;
   PlacedNumbers placed;
+  CharRenumbering renumbering;
 };
 
 // Releases what a pass made unless it was stored.
@@ -161,7 +163,7 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
       EncodingVectorPut(c.new_encoding, n, name);
       c.last = LastIndex(c.new_encoding);
     }
-    Send(character, kMsgReencodeChar, n, c.code_map);
+    CharTakeNumber(character, n, c.code_map, &c.renumbering);
   }
   Place(c, n, character);
   if (n > c.highest) c.highest = n;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/document_receiver.h"
@@ -20,6 +21,7 @@
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
@@ -70,6 +72,51 @@ TEST_F(ReceiverGlyphs, NamesAndUnicodeValues) {
     EXPECT_EQ(EncodedName(d.Font(), n), c.expectedName);
     EXPECT_EQ(TagKnown(ch, kTagUnicode) ? TagLong(ch, kTagUnicode) : -1, c.expectedUnicode) << c.expectedName;
     EXPECT_EQ(Real(ch, kTagWidth), 62.5);
+  }
+}
+
+// The characters of a font go to that font's own dictionary: those of a second font to the
+// second, and a glyph that comes after its font ended (and was renumbered, which gives the
+// font a new dictionary) to the dictionary the font holds then.
+TEST_F(ReceiverGlyphs, EachFontTakesItsOwnCharacters) {
+  ReceiverDriver d;
+  ZT2QlmTransfer& r = d.receiver;
+  auto glyph = [&](const char* name, uint32_t unicode, int32_t advance) {
+    r.BeginGlyph(name, &unicode, 1, advance, 0, 0, false);
+    r.EndGlyph();
+  };
+  glyph("A", 0x41, 500);
+  glyph("B", 0x42, 500);
+  glyph("C", 0x43, 500);
+  const ObjRef first = d.Font();
+  r.NewFont("Second");
+  r.SetEncodingId(0);
+  glyph("D", 0x44, 250);
+  glyph("E", 0x45, 250);
+  r.SetEncoding(68, "D");
+  r.SetEncoding(69, "E");
+  r.EndFont();
+  glyph("F", 0x46, 1000);
+  const ObjRef result = r.GetResult();
+  ASSERT_EQ(ArrayGetCount(result), 2);
+  const ObjRef second = OidArrayGet(result, 1);
+  struct Expected {
+    ObjRef font;
+    std::vector<std::pair<int32_t, double>> widths;  // by character number
+  };
+  // The first font's units are 1000 to the em, the second's 125.
+  const Expected fonts[] = {{first, {{0, 62.5}, {1, 62.5}, {2, 62.5}}},
+                            {second, {{2, 1000}, {68, 250}, {69, 250}}}};
+  for (const Expected& e : fonts) {
+    const ObjRef chars = TagObject(e.font, kTagChars);
+    std::vector<std::pair<int32_t, double>> widths;
+    for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+      uint32_t number = 0, ch = 0;
+      DictElement(chars, i, &number, &ch);
+      EXPECT_EQ(TagObject(ch, kTagFont), e.font) << number;
+      widths.emplace_back(static_cast<int32_t>(number), Real(ch, kTagWidth));
+    }
+    EXPECT_EQ(widths, e.widths);
   }
 }
 

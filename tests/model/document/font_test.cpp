@@ -155,8 +155,12 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     }
     return out;
   };
+  // The font's encoding and Unicode index are read by the call, or kept at hand as the
+  // receiver keeps them.
+  for (const bool encoding_at_hand : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(encoding_at_hand);
     const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
     for (ObjRef font : {put, built}) {
@@ -169,6 +173,10 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     start.width = U(61.5);
     start.vert_origin = c.vert_origin;
     start.vert_width = c.vert_width;
+    start.encoding_known = encoding_at_hand;
+    start.encoding = encoding_at_hand ? TagObject(built, kTagEncoding) : kNullObject;
+    ObjRef kept_index = kNullObject;
+    start.unicode_index = encoding_at_hand ? &kept_index : nullptr;
 
     bool created = false;
     const ObjRef old_way = FontGetChar(put, c.number, &created, true);
@@ -205,6 +213,64 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     Release(put);
     Release(built);
   }
+}
+
+// Characters received one after another into one font, with what they share kept from one to
+// the next as the receiver keeps it, come out as made one by one the old way: the Unicode index
+// made by the first name that has a value serves every later character.
+TEST_F(FontTest, ReceivedCharactersInARowKeepTheFontsIndex) {
+  struct Glyph {
+    int32_t number;
+    bool has_unicode;
+    int32_t unicode;
+  };
+  // 3 and 4 have no name in the encoding, 65 to 67 the names of their values.
+  const Glyph glyphs[] = {{3, true, 0x263A}, {4, false, -1}, {65, true, 0x41}, {66, true, 0x41},
+                          {67, false, -1},   {68, true, 0x43}, {5, true, 0x42}};
+  const ObjRef put = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  const ObjRef built = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  ReceivedFontParts shared;
+  for (const Glyph& g : glyphs) {
+    SCOPED_TRACE(g.number);
+    const ObjRef old_way = FontGetChar(put, g.number, nullptr, true);
+    if (g.has_unicode) {
+      PutLong(old_way, kTagUnicode, 0, g.unicode);
+    } else if (TagKnown(old_way, kTagUnicode)) {
+      RemoveTag(old_way, kTagUnicode);
+    }
+    PutReal(old_way, kTagWidth, 0, U(50));
+    ReceivedFontPartsOf(built, &shared);
+    ReceivedCharStart start;
+    start.has_unicode = g.has_unicode;
+    start.unicode = g.unicode;
+    start.width = U(50);
+    start.encoding_known = true;
+    start.encoding = shared.encoding;
+    start.unicode_index = &shared.unicode_index;
+    bool created = false, started = false;
+    ReceivedCharParts parts;
+    const ObjRef new_way = FontGetReceivedChar(built, g.number, start, &created, &started, &parts, &shared);
+    EXPECT_TRUE(started);
+    for (int32_t i = 0; i < ArrayGetCount(old_way); ++i) {
+      const TagEntry a = TagDictEntryAt(old_way, i), b = TagDictEntryAt(new_way, i);
+      EXPECT_EQ(a.tag, b.tag);
+      EXPECT_EQ(a.flags, b.flags);
+      if ((a.flags & kTagTypeMask) != kTagObject) EXPECT_EQ(a.value, b.value) << "tag " << a.tag;
+    }
+    EXPECT_EQ(ArrayGetCount(new_way), ArrayGetCount(old_way));
+  }
+  EXPECT_NE(shared.unicode_index, kNullObject);
+  EXPECT_EQ(shared.unicode_index, TagObject(built, kTagUnicodeToCharNumDict));
+  const ObjRef a = FontGetUnicodeMap(put), b = FontGetUnicodeMap(built);
+  ASSERT_EQ(DictGetCount(b), DictGetCount(a));
+  for (int32_t i = 0; i < DictGetCount(a); ++i) {
+    uint32_t ka = 0, va = 0, kb = 0, vb = 0;
+    DictElement(a, i, &ka, &va);
+    DictElement(b, i, &kb, &vb);
+    EXPECT_EQ(std::make_pair(kb, vb), std::make_pair(ka, va));
+  }
+  Release(put);
+  Release(built);
 }
 
 // Trimming a font drops the characters that hold nothing: no paths, the font's em as width

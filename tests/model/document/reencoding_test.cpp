@@ -1,10 +1,13 @@
 // Font re-encoding: mapped characters first, unmapped ones after the new encoding's end with
 // names taken from the old encoding or made up, the maximum number of characters, fonts
-// without an encoding vector, and the counts and maps built for a target encoding.
+// without an encoding vector, the counts and maps built for a target encoding, and the
+// characters' new numbers and Unicode values as the pass reads them.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/document/characters.h"
 #include "model/document/encoding_loader.h"
@@ -13,8 +16,10 @@
 #include "model/document/reencoding.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
@@ -180,6 +185,112 @@ TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
   EXPECT_GT(mapped, 20);
   Release(map);
   SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
+// Entries of a tag dictionary: tags, flags and numbers (objects only by their presence).
+std::vector<std::vector<uint32_t>> TagEntriesOf(ObjRef dict) {
+  std::vector<std::vector<uint32_t>> out;
+  for (int32_t i = 0; i < ArrayGetCount(dict); ++i) {
+    const TagEntry e = TagDictEntryAt(dict, i);
+    out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
+  }
+  return out;
+}
+
+// The font's Unicode index as it stands, without making one.
+std::vector<std::pair<uint32_t, uint32_t>> UnicodeIndexEntries(ObjRef font) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  if (!TagKnown(font, kTagUnicodeToCharNumDict)) return out;
+  const ObjRef map = TagObject(font, kTagUnicodeToCharNumDict);
+  for (int32_t i = 0; i < DictGetCount(map); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(map, i, &key, &value);
+    out.emplace_back(key, value);
+  }
+  return out;
+}
+
+// Characters renumbered by a pass take their numbers as the ReencodeChar message gives them:
+// a font's Unicode index follows its characters, and what the pass keeps from one character
+// follows the font of the next.
+TEST_F(ReencodingTest, CharactersTakeNumbersAsTheMessageGivesThem) {
+  struct Step {
+    int font;  // 0: a font with a Unicode index, 1: one without
+    int32_t number, renumbered;
+  };
+  const std::vector<Step> passes[] = {
+      {{0, 65, 300}, {0, 66, 301}},
+      {{1, 65, 300}, {1, 66, 301}},
+      {{1, 65, 300}, {0, 65, 300}, {1, 66, 301}, {0, 66, 301}},
+      {{0, 67, 302}, {1, 67, 302}, {0, 68, 303}},
+  };
+  for (const auto& pass : passes) {
+    ObjRef fonts[2][2];  // [sent or taken][font]
+    for (auto& pair : fonts) {
+      for (int f = 0; f < 2; ++f) {
+        pair[f] = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+        for (int32_t n : {65, 66, 67, 68}) FontGetChar(pair[f], n, nullptr, true);
+        ASSERT_NE(FontGetUnicodeMap(pair[f]), kNullObject);
+        if (f == 1) RemoveTag(pair[f], kTagUnicodeToCharNumDict);
+      }
+    }
+    const ObjRef map = NewCodeMap({});
+    CharRenumbering kept;
+    for (const Step& step : pass) {
+      Send(FontGetChar(fonts[0][step.font], step.number, nullptr, false), kMsgReencodeChar, step.renumbered, map);
+      CharTakeNumber(FontGetChar(fonts[1][step.font], step.number, nullptr, false), step.renumbered, map, &kept);
+    }
+    for (int f = 0; f < 2; ++f) {
+      SCOPED_TRACE(f);
+      EXPECT_EQ(UnicodeIndexEntries(fonts[1][f]), UnicodeIndexEntries(fonts[0][f]));
+      for (int32_t n : {65, 66, 67, 68}) {
+        EXPECT_EQ(TagEntriesOf(FontGetChar(fonts[1][f], n, nullptr, false)),
+                  TagEntriesOf(FontGetChar(fonts[0][f], n, nullptr, false)))
+            << n;
+      }
+    }
+    for (auto& pair : fonts)
+      for (ObjRef font : pair) Release(font);
+    Release(map);
+  }
+  // A character of another class is sent the message.
+  const ObjRef background = Retain(NewChar(kClassBackgroundCharacter, 5, kNullObject));
+  CharRenumbering kept;
+  CharTakeNumber(background, 9, kNullObject, &kept);
+  EXPECT_EQ(TagLong(background, kTagCharNum), 9);
+  Release(background);
+}
+
+// A character's Unicode value reads as TagKnown and TagLong read it, whatever its class and
+// however the value is stored.
+TEST_F(ReencodingTest, UnicodeValuesReadAsTheTagMessagesReadThem) {
+  const ObjRef outline = FontGetChar(font_, 65, nullptr, true);
+  const ObjRef background = Retain(NewChar(kClassBackgroundCharacter, 5, kNullObject));
+  struct Case {
+    const char* what;
+    ObjRef character;
+    int kind;  // 0: none, 1: a long, 2: a real
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"outline, the name's value", outline, 1, 0x41},
+      {"outline, another value", outline, 1, 0x263A},
+      {"outline, a real", outline, 2, 0x18000},
+      {"outline, a negative real", outline, 2, -0x28000},
+      {"outline, none", outline, 0, 0},
+      {"background, a long", background, 1, 0x42},
+      {"background, none", background, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (TagKnown(c.character, kTagUnicode)) RemoveTag(c.character, kTagUnicode);
+    if (c.kind == 1) PutLong(c.character, kTagUnicode, 0, c.value);
+    if (c.kind == 2) PutReal(c.character, kTagUnicode, 0, c.value);
+    int32_t found = -7;
+    EXPECT_EQ(CharFindUnicode(c.character, &found), TagKnown(c.character, kTagUnicode));
+    EXPECT_EQ(found, TagKnown(c.character, kTagUnicode) ? TagLong(c.character, kTagUnicode) : -7);
+  }
+  Release(background);
 }
 
 }  // namespace
