@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "font_outlines.h"
 #include "model/paths/bezier.h"
@@ -22,6 +24,12 @@ namespace {
 const char* const kUrw = "/usr/share/fonts/opentype/urw-base35/";
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 const char* const kTexGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+
+// A TrueType font, a Type 1-derived OpenType font and a TeX Gyre OpenType font.
+std::vector<std::string> ThreeKindsOfFont() {
+  return {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf",
+          std::string(kTexGyre) + "texgyreheros-regular.otf"};
+}
 
 Fixed F(double v) { return DoubleToFixed(v); }
 
@@ -229,8 +237,7 @@ bool WriteEveryChangedTriple(TripleWalkRecord& r, void* data) {
 // reference: the path's own triple walk with the clean-up routines, writing back every
 // changed triple.
 TEST(RealOutlines, CleanupStoresWhatWritingEveryTripleStores) {
-  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf",
-                                 std::string(kTexGyre) + "texgyreheros-regular.otf"}) {
+  for (const std::string& font : ThreeKindsOfFont()) {
     SCOPED_TRACE(font);
     const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
     ASSERT_FALSE(glyphs.empty());
@@ -285,8 +292,7 @@ ObjRef ReceivedPathOf(const OutlineContour& contour) {
 // Cleaning up and reversing received glyphs at once leaves every point, count, storage room
 // and flag of every contour as the clean-up followed by the reverse.
 TEST(RealOutlines, CleanupAndReverseAtOnceStoresWhatTheTwoStepsStore) {
-  for (const std::string font : {std::string(kDejaVu) + "DejaVuSansMono.ttf", std::string(kUrw) + "NimbusSans-Regular.otf",
-                                 std::string(kTexGyre) + "texgyreheros-regular.otf"}) {
+  for (const std::string& font : ThreeKindsOfFont()) {
     SCOPED_TRACE(font);
     const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(font);
     ASSERT_FALSE(glyphs.empty());
