@@ -432,12 +432,15 @@ intptr_t CharTrueReverseMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
-intptr_t CharGetPathListMethod(uint32_t self, MessageArgs) {
-  const ObjRef ch = CharCompChar(self);
+// The member list of a character's outline; the shared missing-character list for none or
+// for an outline that is no composite.
+ObjRef CharPathList(ObjRef ch) {
   const ObjRef path = ch != kNullObject ? static_cast<ObjRef>(TagDictGetTyped(ch, kTagPath, kTagObject, nullptr)) : kNullObject;
   if (path != kNullObject && IsKindOf(path, kClassCompPath)) return ListOf(path);
   return SharedMissingGlyphList();
 }
+
+intptr_t CharGetPathListMethod(uint32_t self, MessageArgs) { return CharPathList(CharCompChar(self)); }
 
 intptr_t CharTransformCompMethod(uint32_t self, MessageArgs a) {
   const auto& t = *a.Ptr<const XformRecord>(0);
@@ -530,15 +533,34 @@ int32_t CharCompNumber(ObjRef comp) { return LoadInstanceI32(comp, kCharCompNumb
 ObjRef CharCompFont(ObjRef comp) { return static_cast<ObjRef>(LoadInstanceI32(comp, kCharCompFontOffset)); }
 
 ObjRef CharCompChar(ObjRef comp) {
-  const ObjRef font = CharCompFont(comp);
+  return CharNumbered(CharDictionaryOf(CharCompFont(comp)), CharCompNumber(comp));
+}
+
+ObjRef CharDictionaryOf(ObjRef font) {
   if (font == kNullObject || !IsLiveHandle(font) || !IsKindOf(font, kClassTagDict)) return kNullObject;
   const auto chars = static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr));
-  if (chars == kNullObject || !IsKindOf(chars, kClassLODict)) return kNullObject;
-  const int32_t number = CharCompNumber(comp);
+  return chars != kNullObject && IsKindOf(chars, kClassLODict) ? chars : kNullObject;
+}
+
+ObjRef CharNumbered(ObjRef chars, int32_t number) {
+  if (chars == kNullObject) return kNullObject;
   uint32_t value = kNullObject;
   if (!DictFindBySend(chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &value)) return kNullObject;
   const auto ch = static_cast<ObjRef>(value);
   return ch != kNullObject && IsKindOf(ch, kClassTagDict) ? ch : kNullObject;
+}
+
+ObjRef ComponentListFinder::PathList(ObjRef member) {
+  if (MethodEntry(ClassOf(member), kMsgGetPathList) != CharGetPathListMethod) {
+    return static_cast<ObjRef>(Send(member, kMsgGetPathList));
+  }
+  const ObjRef font = CharCompFont(member);
+  if (!found_ || font != font_) {
+    font_ = font;
+    chars_ = CharDictionaryOf(font);
+    found_ = true;
+  }
+  return CharPathList(CharNumbered(chars_, CharCompNumber(member)));
 }
 
 void CharCompMatrix(ObjRef comp, XformRecord* matrix, XformRecord* inverse) {

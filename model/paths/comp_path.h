@@ -51,6 +51,23 @@ int32_t CharCompNumber(ObjRef comp);
 ObjRef CharCompFont(ObjRef comp);
 // The referenced character, or none when the font has no such character.
 ObjRef CharCompChar(ObjRef comp);
+// A font's character dictionary as components read it, or none.
+ObjRef CharDictionaryOf(ObjRef font);
+// Character `number` of a character dictionary as components read it, or none.
+ObjRef CharNumbered(ObjRef chars, int32_t number);
+
+// Answers what kMsgGetPathList answers for composite members, through a run of look-ups
+// during which no font's character dictionary is replaced or changed: components of one font
+// find its dictionary once, rather than once each.
+class ComponentListFinder {
+ public:
+  ObjRef PathList(ObjRef member);
+
+ private:
+  bool found_ = false;
+  ObjRef font_ = kNullObject;
+  ObjRef chars_ = kNullObject;  // font_'s character dictionary, or none
+};
 void CharCompMatrix(ObjRef comp, XformRecord* matrix, XformRecord* inverse);
 // The one empty list that components of missing characters answer for their paths.
 ObjRef SharedMissingGlyphList();

@@ -155,6 +155,7 @@ bool PointsNearlyCollinear(FixedPoint a, FixedPoint b, FixedPoint c) {
 struct CheckLevel {
   ObjRef list;
   const CheckLevel* parent;
+  ComponentListFinder& finder;
 };
 
 bool ListAbove(ObjRef list, const CheckLevel* level) {
@@ -170,14 +171,14 @@ int16_t CheckMembers(const CheckLevel& level) {
   for (int32_t i = 0; i < MListSize(level.list) && error == 0; ++i) {
     const ObjRef member = MListAt(level.list, i);
     if (member == kNullObject || !IsKindOf(member, kClassGenericCompPath)) continue;
-    const ObjRef q = static_cast<ObjRef>(Send(member, kMsgGetPathList));
+    const ObjRef q = level.finder.PathList(member);
     if (q != kNullObject && ListAbove(q, &level)) {
       error = kErrRecursiveComponent;
     } else if (q == kNullObject || IsMissingGlyphList(q)) {
       MListDelIndex(level.list, i);
       --i;
     } else {
-      error = CheckMembers({q, &level});
+      error = CheckMembers({q, &level, level.finder});
     }
   }
   return error;
@@ -518,7 +519,10 @@ void OutlineCheckStructure(ObjRef outline, ObjRef font) {
   if (!OutlineHasComponents(outline)) return;
   const ObjRef list = CompPathList(outline);
   if (font != kNullObject) GiveFont(list, font, 0);
-  const int16_t error = CheckMembers({list, nullptr});
+  // The check changes no font's characters (it only drops members from lists), so each
+  // font's character dictionary is found once for the whole check.
+  ComponentListFinder finder;
+  const int16_t error = CheckMembers({list, nullptr, finder});
   if (error != 0) Failure(error, 0);
 }
 

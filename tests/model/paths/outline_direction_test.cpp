@@ -166,6 +166,92 @@ TEST(CharPathOps, StructureCheckKeepsComponentsOfCharactersTheFontHolds) {
   SendFree(loose);
 }
 
+// A font holding the given characters (number, outline; a null outline leaves the character
+// without a path).
+ObjRef FontOf(const std::vector<std::pair<int32_t, ObjRef>>& characters) {
+  const ObjRef font = NewTagDict();
+  const ObjRef chars = NewDict(kClassLODict, 0);
+  Send(font, kMsgTagDictPutObj, int32_t(kTagChars), int32_t(kTagHandOver), chars);
+  for (const auto& [number, outline] : characters) {
+    const ObjRef ch = NewTagDict();
+    if (outline != kNullObject) Send(ch, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), outline);
+    Send(chars, kMsgLODictPut, number, ch);
+  }
+  return font;
+}
+
+ObjRef CharactersOf(ObjRef font) { return static_cast<ObjRef>(TagDictGetTyped(font, kTagChars, kTagObject, nullptr)); }
+
+// One finder answers, member after member, what each member answers to the path-list
+// message, whether the run stays with one font, moves between fonts and comes back, or meets
+// components whose character cannot be found.
+TEST(CharPathOps, ComponentListFinderAnswersAsThePathListMessage) {
+  const ObjRef a_outline = Outline({Box(0, 0, 10, 10)});
+  const ObjRef b_outline = Outline({Box(0, 0, 20, 20)});
+  Owned first(FontOf({{65, a_outline}, {66, kNullObject}, {67, Box(0, 0, 5, 5)}}));
+  Owned second(FontOf({{65, b_outline}}));
+  Owned bare(NewTagDict());  // a font without a character dictionary
+  const ObjRef gone = NewTagDict();
+  SendFree(gone);  // a font handle no longer live
+  struct Case {
+    const char* what;
+    ObjRef font;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"first font, held", first.obj, 65},
+      {"first font, missing", first.obj, 70},
+      {"second font, same number", second.obj, 65},
+      {"back to the first", first.obj, 65},
+      {"character without a path", first.obj, 66},
+      {"character whose path is a contour", first.obj, 67},
+      {"no font", kNullObject, 65},
+      {"font without characters", bare.obj, 65},
+      {"freed font", gone, 65},
+      {"second font again", second.obj, 65},
+  };
+  Owned nested(Outline({Box(0, 0, 1, 1)}));
+  ComponentListFinder finder;
+  EXPECT_EQ(finder.PathList(nested), CompPathList(nested));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owned comp(NewCharComp(c.font, IdentityXform, c.number));
+    EXPECT_EQ(finder.PathList(comp), static_cast<ObjRef>(Send(comp, kMsgGetPathList)));
+  }
+  Owned held(NewCharComp(second.obj, IdentityXform, 65));
+  EXPECT_EQ(ComponentListFinder().PathList(held), CompPathList(b_outline));
+}
+
+// Components inside one check may name different fonts: each is looked up in its own. The
+// outline's component reaches a character of the first font whose outline holds a component
+// of the second font (kept: that font holds it) and one of the first (dropped: it does not);
+// a component of the second font that leads back to the outline is a cycle.
+TEST(CharPathOps, StructureCheckLooksUpEachComponentInItsOwnFont) {
+  const ObjRef accent = Outline({Box(0, 0, 5, 5)});
+  Owned second(FontOf({{80, accent}}));
+  Owned first(FontOf({}));
+  const ObjRef base = Outline({Box(0, 0, 10, 10), NewCharComp(second.obj, IdentityXform, 80),
+                               NewCharComp(first.obj, IdentityXform, 80)});
+  const ObjRef base_character = NewTagDict();
+  Send(base_character, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), base);
+  Send(CharactersOf(first), kMsgLODictPut, 65, base_character);
+  {
+    Owned outline(Outline({NewCharComp(kNullObject, IdentityXform, 65)}));
+    EXPECT_EQ(FailureCode([&] { OutlineCheckStructure(outline, first.obj); }), 0);
+    EXPECT_EQ(MListSize(CompPathList(outline)), 1);
+    ASSERT_EQ(MListSize(CompPathList(base)), 2);
+    EXPECT_EQ(CharCompFont(At(base, 1)), second.obj);
+  }
+  // Character 81 of the second font is the checked outline itself (the font owns it).
+  const ObjRef outline = Outline({NewCharComp(kNullObject, IdentityXform, 65)});
+  const ObjRef loop = NewTagDict();
+  Send(loop, kMsgTagDictPutObj, int32_t(kTagPath), int32_t(kTagHandOver), outline);
+  Send(CharactersOf(second), kMsgLODictPut, 81, loop);
+  MListInsLast(CompPathList(accent), NewCharComp(second.obj, IdentityXform, 81));
+  EXPECT_EQ(FailureCode([&] { OutlineCheckStructure(outline, first.obj); }), kErrRecursiveComponent);
+  EXPECT_EQ(MListSize(CompPathList(accent)), 2);
+}
+
 // The character passes: a component cycle raises 11202 from both; the clean-up types the
 // points of the character's path.
 TEST(CharPathOps, StructureCheckAndCleanUpOfTheCharactersPath) {
