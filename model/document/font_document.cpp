@@ -24,6 +24,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
@@ -274,8 +275,21 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
   return fresh;
 }
 
-void RenumberCharComponents(ObjRef character, ObjRef map) {
-  if (const ObjRef path = TagObject(character, kTagPath)) RenumberPathComponents(path, map);
+// What CharRunPathOp does for a character whose outline, read as TagObject reads it, is
+// `path`. An outline character answers Known and Get as a tag dictionary does: its outline is
+// then that path and its font is read the same way, without the four sends.
+void CheckCharStructure(ObjRef character, ObjRef path) {
+  static MethodTablesAnswer plain_reads;
+  if (ClassOf(character) != kClassOutlineCharacter || !plain_reads.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictGet) == MethodEntry(kClassTagDict, kMsgTagDictGet);
+      })) {
+    CharRunPathOp(character);
+    return;
+  }
+  if (!OutlineHasComponents(path)) return;
+  const ObjRef font = TagObject(character, kTagFont);
+  OutlineCheckStructure(path, font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject);
 }
 
 // ---- Messages
@@ -505,8 +519,8 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
       // and nothing to check.
       const ObjRef path = TagObject(value, kTagPath);
       if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
-      RenumberCharComponents(value, code_map);
-      CharRunPathOp(value);
+      RenumberPathComponents(path, code_map);
+      CheckCharStructure(value, path);
     }
   }
   MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);

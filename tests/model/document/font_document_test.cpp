@@ -252,6 +252,41 @@ TEST_F(FontDocumentTest, GenericDictionaryAccessAndTheRememberedTransform) {
   EXPECT_EQ(flag, 1);
 }
 
+// After the renumbering every outline with components is checked against the renumbered
+// font: a component of a character the font does not hold is dropped, the others stay.
+TEST_F(FontDocumentTest, ReencodingChecksTheRenumberedComponents) {
+  constexpr int16_t kTargetSlot = 997;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> components;  // {character, component's character}
+    int16_t failure;
+    size_t b_members;  // what B (66, renumbered 11) keeps besides its square
+  };
+  const Case cases[] = {
+      {"a component of A", {{66, 65}}, 0, 1},
+      {"a component of a character the font lacks", {{66, 70}}, 0, 0},
+      {"one kept, one dropped", {{66, 70}, {66, 65}, {66, 70}}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EncodeAAndB({65}, kTargetSlot);
+    for (int32_t n : {65, 66, 67}) AddSquare(Char(n));
+    for (const auto& [character, component] : c.components) AddComponent(Char(character), component);
+    int16_t failure = 0;
+    TryWithFrame([&] { DocReencodeAll(font_, kTargetSlot); }, [&](int16_t code, int32_t) { failure = code; });
+    EXPECT_EQ(failure, c.failure);
+    if (c.failure == 0) {
+      const ObjRef b = FontGetChar(font_, 11, nullptr, false);
+      ASSERT_NE(b, kNullObject);
+      EXPECT_EQ(static_cast<size_t>(MListSize(CompPathList(TagObject(b, kTagPath)))), 1 + c.b_members);
+    }
+    SetEncodingSlot(kNullObject, kTargetSlot);
+  }
+  ReleaseSharedMissingGlyphList();
+}
+
 TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacters) {
   // The font's encoding names A and B at 65 and 66; the target has them at 10 and 11.
   constexpr int16_t kTargetSlot = 997, kSameSlot = 998;
