@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/document/characters.h"
@@ -511,6 +512,10 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
   }
   const ObjRef chars = TagObject(font, kTagChars);
   if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {
+    // Every outline's components take their new numbers before any outline is checked: the
+    // check follows components into the outlines they name, and one not yet renumbered would
+    // be read under the new numbers, its components dropped as missing or taken for others.
+    std::vector<std::pair<ObjRef, ObjRef>> composites;  // {character, its outline}
     for (int32_t i = 0; i < DictGetCount(chars); ++i) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
@@ -520,8 +525,9 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
       const ObjRef path = TagObject(value, kTagPath);
       if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
       RenumberPathComponents(path, code_map);
-      CheckCharStructure(value, path);
+      composites.emplace_back(value, path);
     }
+    for (const auto& [character, path] : composites) CheckCharStructure(character, path);
   }
   MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);
   MoveKerning(held.old_vertical, held.new_vertical, code_map, arrived != nullptr ? &arrived->vertical : nullptr);
