@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/document/characters.h"
@@ -24,6 +25,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/method_generation.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
@@ -274,8 +276,21 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
   return fresh;
 }
 
-void RenumberCharComponents(ObjRef character, ObjRef map) {
-  if (const ObjRef path = TagObject(character, kTagPath)) RenumberPathComponents(path, map);
+// What CharRunPathOp does for a character whose outline, read as TagObject reads it, is
+// `path`. An outline character answers Known and Get as a tag dictionary does: its outline is
+// then that path and its font is read the same way, without the four sends.
+void CheckCharStructure(ObjRef character, ObjRef path) {
+  static MethodTablesAnswer plain_reads;
+  if (ClassOf(character) != kClassOutlineCharacter || !plain_reads.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
+               MethodEntry(kClassOutlineCharacter, kMsgTagDictGet) == MethodEntry(kClassTagDict, kMsgTagDictGet);
+      })) {
+    CharRunPathOp(character);
+    return;
+  }
+  if (!OutlineHasComponents(path)) return;
+  const ObjRef font = TagObject(character, kTagFont);
+  OutlineCheckStructure(path, font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject);
 }
 
 // ---- Messages
@@ -497,6 +512,10 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
   }
   const ObjRef chars = TagObject(font, kTagChars);
   if (chars != kNullObject && IsKindOf(chars, kClassLODict)) {
+    // Every outline's components take their new numbers before any outline is checked: the
+    // check follows components into the outlines they name, and one not yet renumbered would
+    // be read under the new numbers, its components dropped as missing or taken for others.
+    std::vector<std::pair<ObjRef, ObjRef>> composites;  // {character, its outline}
     for (int32_t i = 0; i < DictGetCount(chars); ++i) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
@@ -505,9 +524,10 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
       // and nothing to check.
       const ObjRef path = TagObject(value, kTagPath);
       if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
-      RenumberCharComponents(value, code_map);
-      CharRunPathOp(value);
+      RenumberPathComponents(path, code_map);
+      composites.emplace_back(value, path);
     }
+    for (const auto& [character, path] : composites) CheckCharStructure(character, path);
   }
   MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);
   MoveKerning(held.old_vertical, held.new_vertical, code_map, arrived != nullptr ? &arrived->vertical : nullptr);

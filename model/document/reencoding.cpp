@@ -1,6 +1,8 @@
 #include "model/document/reencoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
@@ -20,10 +23,13 @@ namespace {
 // makes to it. Only a map whose look-ups go straight to its entries, held in ascending key
 // order, is read so (a key is then known exactly when an entry holds it), and only while its
 // keys are character numbers from 0 up to a bound; otherwise, or once a put falls outside
-// the table, the map itself is asked.
+// the table, the map itself is asked. While the map is read, its new entries wait here and
+// are merged into it at once when the pass ends: nothing else looks at the map meanwhile
+// (a character given its new number is not told the map's entries).
 class MapMirror {
  public:
   void Read(ObjRef map) {
+    map_ = map;
     read_ = DictTableByKey(map, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, kLimit, &numbers_);
   }
   bool read() const { return read_; }
@@ -33,50 +39,111 @@ class MapMirror {
     *number = static_cast<int32_t>(numbers_[static_cast<size_t>(key)]);
     return true;
   }
+  // Gives the map a key it lacks.
   void Put(int32_t key, int32_t number) {
-    if (!read_) return;
-    if (key < 0 || key > kLimit) {
-      read_ = false;
+    if (read_ && key >= 0 && key <= kLimit) {
+      if (static_cast<size_t>(key) >= numbers_.size()) numbers_.resize(static_cast<size_t>(key) + 1, kAbsent);
+      numbers_[static_cast<size_t>(key)] = number;
+      waiting_.emplace_back(key, number);
       return;
     }
-    if (static_cast<size_t>(key) >= numbers_.size()) numbers_.resize(static_cast<size_t>(key) + 1, kAbsent);
-    numbers_[static_cast<size_t>(key)] = number;
+    Flush();
+    read_ = false;
+    DictPutBySend(map_, kMsgLLDictPut, static_cast<uint32_t>(key), static_cast<uint32_t>(number));
+  }
+  // Merges what waits into the map, whose entries stay in ascending key order.
+  void Flush() {
+    if (waiting_.empty()) return;
+    // The keys wait in ascending order when the map's characters came in that order.
+    if (!std::is_sorted(waiting_.begin(), waiting_.end())) std::sort(waiting_.begin(), waiting_.end());
+    const int32_t count = DictGetCount(map_);
+    const auto added = static_cast<int32_t>(waiting_.size());
+    AtomSetSize(map_, count + added);
+    uint8_t* elements = ArrayItemPtr(HandleData(map_), 0);
+    // From the top down, each entry moves once: an old entry whose key is above the next
+    // waiting one moves up by the number of waiting keys still below it.
+    int32_t old_at = count - 1;
+    int32_t new_at = added - 1;
+    for (int32_t at = count + added - 1; new_at >= 0; --at) {
+      uint32_t old_key = 0;
+      if (old_at >= 0) std::memcpy(&old_key, elements + size_t(old_at) * 8, 4);
+      if (old_at >= 0 && static_cast<int32_t>(old_key) > waiting_[size_t(new_at)].first) {
+        std::memmove(elements + size_t(at) * 8, elements + size_t(old_at) * 8, 8);
+        --old_at;
+      } else {
+        const auto& [key, number] = waiting_[size_t(new_at)];
+        std::memcpy(elements + size_t(at) * 8, &key, 4);
+        std::memcpy(elements + size_t(at) * 8 + 4, &number, 4);
+        --new_at;
+      }
+    }
+    waiting_.clear();
   }
 
  private:
   static constexpr int64_t kAbsent = kDictTableAbsent;
   static constexpr int32_t kLimit = 1 << 17;
+  ObjRef map_ = kNullObject;
   bool read_ = false;
   std::vector<int64_t> numbers_;  // by key: the number, kAbsent when the map lacks the key
+  std::vector<std::pair<int32_t, int32_t>> waiting_;
 };
 
 // The numbers a pass has placed into its new dictionary, when that dictionary's look-ups go
 // straight to its entries (it starts empty and takes only the pass's puts); numbers from 0
 // up to a bound are kept, and one outside leaves the dictionary to be asked.
+// While the numbers are kept, the characters themselves wait here and go into the dictionary
+// at once when the pass ends: its entries are then written in ascending order, as the puts
+// one by one would have left them, without moving the entries already placed for each put.
 class PlacedNumbers {
  public:
   void Start(ObjRef chars) {
+    chars_ = chars;
     kept_ = DictGetCount(chars) == 0 && DictKeyedPlainly(chars, kMsgLODictKnown, kMsgLODictGet, kMsgLODictPut);
     placed_.clear();
+    waiting_ = 0;
   }
   bool kept() const { return kept_; }
   bool Holds(int32_t number) const {
-    return number >= 0 && static_cast<size_t>(number) < placed_.size() && placed_[static_cast<size_t>(number)] != 0;
+    return number >= 0 && static_cast<size_t>(number) < placed_.size() && placed_[static_cast<size_t>(number)] != kNullObject;
   }
-  void Add(int32_t number) {
-    if (!kept_) return;
-    if (number < 0 || number > kLimit) {
-      kept_ = false;
+  void Place(int32_t number, ObjRef character) {
+    if (kept_ && number >= 0 && number <= kLimit && character != kNullObject) {
+      if (static_cast<size_t>(number) >= placed_.size()) placed_.resize(static_cast<size_t>(number) + 1, kNullObject);
+      placed_[static_cast<size_t>(number)] = character;
+      ++waiting_;
       return;
     }
-    if (static_cast<size_t>(number) >= placed_.size()) placed_.resize(static_cast<size_t>(number) + 1, 0);
-    placed_[static_cast<size_t>(number)] = 1;
+    // From here on the dictionary is asked: what waits goes in first.
+    Flush();
+    kept_ = false;
+    DictPutBySend(chars_, kMsgLODictPut, static_cast<uint32_t>(number), character);
+  }
+  // Puts what waits into the dictionary, which then holds every character placed.
+  void Flush() {
+    if (waiting_ == 0) return;
+    // Every number is placed once (a placed number is never placed again) and the dictionary
+    // was empty: its entries are the placed ones in ascending number.
+    AtomSetSize(chars_, waiting_);
+    uint8_t* element = ArrayItemPtr(HandleData(chars_), 0);
+    for (size_t n = 0; n < placed_.size(); ++n) {
+      const ObjRef character = placed_[n];
+      if (character == kNullObject) continue;
+      Retain(character);
+      const auto number = static_cast<int32_t>(n);
+      std::memcpy(element, &number, 4);
+      std::memcpy(element + 4, &character, 4);
+      element += 8;
+    }
+    waiting_ = 0;
   }
 
  private:
   static constexpr int32_t kLimit = 1 << 20;
+  ObjRef chars_ = kNullObject;
   bool kept_ = false;
-  std::vector<uint8_t> placed_;
+  std::vector<ObjRef> placed_;  // by number: the character placed there, none when free
+  int32_t waiting_ = 0;           // how many placed characters the dictionary still lacks
 };
 
 struct ReencodeContext {
@@ -117,10 +184,7 @@ bool Placed(const ReencodeContext& c, int32_t number) {
   if (c.placed.kept()) return c.placed.Holds(number);
   return DictKnownBySend(c.new_chars, kMsgLODictKnown, static_cast<uint32_t>(number));
 }
-void Place(ReencodeContext& c, int32_t number, ObjRef character) {
-  DictPutBySend(c.new_chars, kMsgLODictPut, static_cast<uint32_t>(number), character);
-  c.placed.Add(number);
-}
+void Place(ReencodeContext& c, int32_t number, ObjRef character) { c.placed.Place(number, character); }
 
 int64_t LastIndex(ObjRef vector) { return int64_t{EncodingVectorLength(vector)} - 1; }
 
@@ -172,9 +236,14 @@ void ReencodeOneChar(int32_t old, ObjRef character, ReencodeContext& c) {
 void ReencodeUnmappedChar(int32_t old, ObjRef character, ReencodeContext& c) {
   if (MapKnown(c, old) || c.last >= INT32_MAX) return;
   const int32_t next = c.new_encoding != kNullObject ? static_cast<int32_t>(c.last + 1) : NextFreeNumber(c);
-  DictPutBySend(c.code_map, kMsgLLDictPut, static_cast<uint32_t>(old), static_cast<uint32_t>(next));
   c.map.Put(old, next);
   ReencodeOneChar(old, character, c);
+}
+
+void Passes(const std::vector<std::pair<int32_t, ObjRef>>& entries, ReencodeContext& c) {
+  for (const auto& [old, character] : entries) ReencodeOneChar(old, character, c);
+  if (!c.unmapped_seen) return;
+  for (const auto& [old, character] : entries) ReencodeUnmappedChar(old, character, c);
 }
 
 void RunPasses(ObjRef chars, ReencodeContext& c) {
@@ -182,9 +251,16 @@ void RunPasses(ObjRef chars, ReencodeContext& c) {
   if (entries.empty()) return;
   c.map.Read(c.code_map);
   c.placed.Start(c.new_chars);
-  for (const auto& [old, character] : entries) ReencodeOneChar(old, character, c);
-  if (!c.unmapped_seen) return;
-  for (const auto& [old, character] : entries) ReencodeUnmappedChar(old, character, c);
+  // The map and the new dictionary get what waits however the passes end.
+  try {
+    Passes(entries, c);
+  } catch (...) {
+    c.map.Flush();
+    c.placed.Flush();
+    throw;
+  }
+  c.map.Flush();
+  c.placed.Flush();
 }
 
 intptr_t ReencodeFontMethod(uint32_t self, MessageArgs a) {

@@ -4,6 +4,7 @@
 // full document written, read and written again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <map>
@@ -250,6 +251,57 @@ TEST_F(FontDocumentTest, GenericDictionaryAccessAndTheRememberedTransform) {
   XformPoint(t, 0, 0, p);
   EXPECT_EQ(p, (FixedPoint{U(1), U(2)}));
   EXPECT_EQ(flag, 1);
+}
+
+// After the renumbering every outline with components is checked against the renumbered
+// font: a component of a character the font does not hold is dropped, the others stay
+// wherever the check meets them, and components that lead back to their own outline fail
+// the re-encoding.
+TEST_F(FontDocumentTest, ReencodingChecksTheRenumberedComponents) {
+  constexpr int16_t kTargetSlot = 997;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> components;  // {character, component's character}
+    int16_t failure;
+    size_t b_members;  // what B (66, renumbered 11) keeps besides its square
+  };
+  const Case cases[] = {
+      {"a component of A", {{66, 65}}, 0, 1},
+      {"a component of a character the font lacks", {{66, 70}}, 0, 0},
+      {"one kept, one dropped", {{66, 70}, {66, 65}, {66, 70}}, 0, 1},
+      // B's check reaches C (67, renumbered 256) before C's own turn: C's component of A
+      // must be read under A's new number, not dropped.
+      {"a component of a character made of components", {{66, 67}, {67, 65}}, 0, 1},
+      {"two characters made of each other", {{66, 67}, {67, 66}}, kErrRecursiveComponent, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EncodeAAndB({65}, kTargetSlot);
+    for (int32_t n : {65, 66, 67}) AddSquare(Char(n));
+    for (const auto& [character, component] : c.components) AddComponent(Char(character), component);
+    int16_t failure = 0;
+    TryWithFrame([&] { DocReencodeAll(font_, kTargetSlot); }, [&](int16_t code, int32_t) { failure = code; });
+    EXPECT_EQ(failure, c.failure);
+    if (c.failure == 0) {
+      const ObjRef b = FontGetChar(font_, 11, nullptr, false);
+      ASSERT_NE(b, kNullObject);
+      EXPECT_EQ(static_cast<size_t>(MListSize(CompPathList(TagObject(b, kTagPath)))), 1 + c.b_members);
+      // C keeps what it had: its square and any component of A, now numbered 10.
+      const ObjRef c_char = FontGetChar(font_, 256, nullptr, false);
+      ASSERT_NE(c_char, kNullObject);
+      const ObjRef c_list = CompPathList(TagObject(c_char, kTagPath));
+      std::vector<int32_t> c_components;
+      for (int32_t i = 0; i < MListSize(c_list); ++i) {
+        if (IsKindOf(MListAt(c_list, i), kClassCharCompPath)) c_components.push_back(static_cast<int32_t>(Send(MListAt(c_list, i), kMsgGetCharNum)));
+      }
+      const bool c_has_a = std::count(c.components.begin(), c.components.end(), std::pair<int32_t, int32_t>{67, 65}) != 0;
+      EXPECT_EQ(c_components, c_has_a ? std::vector<int32_t>{10} : std::vector<int32_t>{});
+    }
+    SetEncodingSlot(kNullObject, kTargetSlot);
+  }
+  ReleaseSharedMissingGlyphList();
 }
 
 TEST_F(FontDocumentTest, ReencodingMovesKerningAndEquivalencesWithTheirCharacters) {

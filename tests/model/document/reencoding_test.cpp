@@ -4,6 +4,7 @@
 // characters' new numbers and Unicode values as the pass reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -130,6 +131,75 @@ TEST_F(ReencodingTest, WithoutAnEncodingVectorTakenNumbersGetFreeOnes) {
   EXPECT_EQ(Numbers(moved), (std::set<int32_t>{5, 256, 257, 258}));
   Release(map);
   Release(document);
+}
+
+// Raw entries of a dictionary in their stored order.
+std::vector<std::pair<int32_t, uint32_t>> StoredEntries(ObjRef dict) {
+  std::vector<std::pair<int32_t, uint32_t>> out;
+  for (int32_t i = 0; i < DictGetCount(dict); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(dict, i, &key, &value);
+    out.emplace_back(static_cast<int32_t>(key), value);
+  }
+  return out;
+}
+
+// The new character dictionary and the code map come out as puts one by one leave them:
+// entries in ascending number, each character held once more by its new dictionary than
+// before, the map knowing every character's old number. Numbers and keys close together,
+// far apart, and crossing from one to the other in the middle of a pass.
+TEST_F(ReencodingTest, EntriesStayInOrderWhereverTheNumbersFall) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> numbers;
+    std::vector<std::pair<int32_t, int32_t>> map;
+    std::vector<int32_t> expected;  // the new numbers, ascending
+  };
+  const Case cases[] = {
+      {"close together", {1, 2, 3, 4, 7}, {{1, 5}, {2, 5}, {3, -1}, {7, 0}}, {0, 5, 256, 257, 258}},
+      {"a number far beyond the others", {1, 2, 3, 4}, {{1, 5}, {2, 3000000}, {3, -1}}, {5, 3000000, 3000001, 3000002}},
+      {"an unmapped key far beyond the map's", {1, 2, 3, 200000}, {{1, 5}}, {5, 256, 257, 258}},
+      {"every key far beyond", {150000, 150001, 150002}, {{150000, 9}}, {9, 256, 257}},
+      {"negative numbers", {-5, 1, 2}, {{1, -7}, {2, 3}}, {-7, 3, 256}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObjRef document = Retain(ObjectNew(kClassTagDict));
+    const ObjRef background = NewDict(kClassBackgroundFont, 0);
+    std::vector<ObjRef> characters;
+    for (int32_t n : c.numbers) {
+      characters.push_back(NewChar(kClassBackgroundCharacter, n, kNullObject));
+      Send(background, kMsgLODictPut, n, characters.back());
+    }
+    PutObject(document, kTagBackground, kTagHandOver, background);
+    std::vector<uint16_t> counts;
+    for (ObjRef ch : characters) counts.push_back(ObjectRefCount(ch));
+    const ObjRef map = Retain(NewDict(kClassLLDict, 0));
+    for (const auto& [from, to] : c.map) Send(map, kMsgLLDictPut, from, to);
+    DocReencodeBackground(document, map);
+
+    const auto entries = StoredEntries(TagObject(document, kTagBackground));
+    std::vector<int32_t> numbers;
+    for (const auto& [number, character] : entries) {
+      numbers.push_back(number);
+      EXPECT_EQ(TagLong(character, kTagCharNum), number);
+    }
+    EXPECT_EQ(numbers, c.expected);  // ascending, as a search of the dictionary needs
+    // The old dictionary is gone with the tag; the new one holds each character once.
+    for (size_t i = 0; i < characters.size(); ++i) EXPECT_EQ(ObjectRefCount(characters[i]), counts[i]) << i;
+    const auto keys = StoredEntries(map);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.first < b.first; }));
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const int32_t old = c.numbers[i];
+      ASSERT_NE(Send(map, kMsgLLDictKnown, old), 0) << old;
+      const auto mapped = static_cast<int32_t>(Send(map, kMsgLLDictGet, old));
+      // A character keeps the number the map gives it unless that was -1 or taken already.
+      if (mapped == TagLong(characters[i], kTagCharNum)) continue;
+      EXPECT_TRUE(mapped == -1 || std::count(numbers.begin(), numbers.end(), mapped) == 1) << old;
+    }
+    Release(map);
+    Release(document);
+  }
 }
 
 TEST_F(ReencodingTest, CodeMapsAndCountsForATarget) {
