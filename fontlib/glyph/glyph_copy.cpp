@@ -63,7 +63,8 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount) {
 }
 
 GLYPH::~GLYPH() {
-  Clear();
+  // Only the parts are freed: the empty glyph Clear would set up again is never read.
+  FreeOwnedParts();
   FreeStrikes();
 }
 
