@@ -77,11 +77,6 @@ TTGlyphName& TTGlyphName::operator=(const TTGlyphName& other) {
   return *this;
 }
 
-TTGlyphName TTGlyphName::Unnamed() {
-  TTGlyphName name("null");
-  name.unnamed_ = true;
-  return name;
-}
 
 const char* TTGlyphName::SetNumber(int16_t n) {
   unnamed_ = false;
@@ -141,7 +136,7 @@ void TTGLYPH::Reset() {
   loaded = 0;
   glyfOffset = 0;
   glyphIndex = 0;
-  name = std::make_unique<TTGlyphName>(TTGlyphName::Unnamed());
+  name = TTGlyphName::Unnamed();
   endPoints.clear();
   points.clear();
   instructions.clear();
@@ -160,7 +155,7 @@ TTObject* TTGLYPH::Clone() const {
 void TTGLYPH::CopyGlyphFields(const TTGLYPH& o) {
   resident = o.resident, loaded = o.loaded, kind = o.kind;
   glyfOffset = o.glyfOffset, glyfLength = o.glyfLength, glyphIndex = o.glyphIndex;
-  name = o.name ? std::make_unique<TTGlyphName>(*o.name) : nullptr;
+  name = o.name;
   unitsPerEm = o.unitsPerEm, advanceWidth = o.advanceWidth, lsb = o.lsb;
   advanceHeight = o.advanceHeight, tsb = o.tsb, linearThreshold = o.linearThreshold;
   xMin = o.xMin, yMin = o.yMin, xMax = o.xMax, yMax = o.yMax;
@@ -622,20 +617,17 @@ void TTGLYPH::GetComponentValues(int32_t index, uint16_t* gi, int16_t* a1, int16
 }
 
 void TTGLYPH::SetNameIndex(int16_t n) {
-  if (name) name->SetNumber(n);
-  else name = std::make_unique<TTGlyphName>(n);
+  name.SetNumber(n);
   state_ = kTTChanged;
 }
 
 void TTGLYPH::SetName(const char* text) {
-  if (name) name->SetNameText(text);
-  else name = std::make_unique<TTGlyphName>(text);
+  name.SetNameText(text);
   state_ = kTTChanged;
 }
 
 void TTGLYPH::SetNameBytes(const char* bytes, int32_t length) {
-  if (name) name->SetNameBytes(bytes, length);
-  else name = std::make_unique<TTGlyphName>(bytes, length);
+  name.SetNameBytes(bytes, length);
   state_ = kTTChanged;
 }
 

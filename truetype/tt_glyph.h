@@ -4,6 +4,7 @@
 // metrics (hmtx, vmtx, LTSH) and its PostScript name record (post).
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,7 +118,13 @@ class TTGlyphName {
   bool HasText() const { return longText_ || shortText_[0] != 0; }
   // The name every new glyph starts with ("null"): it stands for "no name of its own" until the
   // glyph is named or numbered, and is never written as a stored text.
-  static TTGlyphName Unnamed();
+  // Inline and without a length scan: every glyph a font makes starts with it.
+  static TTGlyphName Unnamed() {
+    TTGlyphName name(int16_t{-1});
+    std::memcpy(name.shortText_, "null", 5);
+    name.unnamed_ = true;
+    return name;
+  }
   bool IsUnnamed() const { return unnamed_; }
   bool IsStoredApart() const { return longText_ != nullptr; }
   int16_t GetNumber() const { return number_; }
@@ -177,13 +184,14 @@ class TTGLYPH : public TTStreamed {
                           int16_t* yx) const;
 
   // Names (post table).
-  const char* GetName() const { return name ? name->GetName() : nullptr; }
-  int16_t GetNameIndex() const { return name ? name->GetNumber() : 0; }
+  const char* GetName() const { return name.GetName(); }
+  int16_t GetNameIndex() const { return name.GetNumber(); }
   void SetNameIndex(int16_t n);
   void SetName(const char* text);
   void SetNameBytes(const char* bytes, int32_t length);
-  bool HasCustomName() const { return name && name->HasText(); }
-  TTGlyphName* GetNameRecord() const { return name.get(); }
+  bool HasCustomName() const { return name.HasText(); }
+  TTGlyphName* GetNameRecord() { return &name; }
+  const TTGlyphName* GetNameRecord() const { return &name; }
 
   // Metrics.
   int32_t GetLsb() const { return lsb; }
@@ -225,7 +233,9 @@ class TTGLYPH : public TTStreamed {
   uint32_t glyfOffset = 0;
   uint32_t glyfLength = 0;
   uint16_t glyphIndex = 0;
-  std::unique_ptr<TTGlyphName> name;
+  // Every glyph has a name record (Reset makes it the unnamed one); it lives in the glyph, so
+  // the thousands of glyphs a font makes need no block each for it.
+  TTGlyphName name = TTGlyphName::Unnamed();
   uint16_t unitsPerEm = 2048;
   uint16_t advanceWidth = 0;
   int16_t lsb = 0;

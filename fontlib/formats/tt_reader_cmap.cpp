@@ -110,7 +110,7 @@ void TrueTypeReader::NameGlyphsFromPost(FONT* font) {
     GLYPH* glyph = font->glyphs->data[i];
     if (glyph == nullptr) continue;
     const truetype::TTGLYPH* source = model_->GetGlyph(i);
-    const truetype::TTGlyphName* post = source != nullptr ? source->name.get() : nullptr;
+    const truetype::TTGlyphName* post = source != nullptr ? source->GetNameRecord() : nullptr;
     if (post == nullptr) {
       font->GlyphNameForIndex(i, &generated, 0);
       glyph->SetName(generated.c_str(), 0);

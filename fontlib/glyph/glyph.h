@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fontlib/outline/contour.h"
@@ -77,6 +78,23 @@ struct NAMED_POINT {
   void FreeName();
 };
 
+// The blend weights that go with a glyph's mask. Few glyphs have a mask, so the weights are
+// kept apart and made on the first write; until then they read as the default weights. This
+// keeps the glyph record small enough for the allocator's quick size classes. Assignment
+// copies the value.
+class MASK_WEIGHTS {
+ public:
+  MASK_WEIGHTS() = default;
+  MASK_WEIGHTS(const MASK_WEIGHTS&) = delete;
+  MASK_WEIGHTS& operator=(const MASK_WEIGHTS& other);
+
+  const MM_WEIGHTS& Get() const;
+  MM_WEIGHTS& Edit();
+
+ private:
+  std::unique_ptr<MM_WEIGHTS> value_;
+};
+
 // Per-master kerning values: one i16 per master per pair.
 using KERNVALUES = ITEMARRAY<int16_t>;
 
@@ -115,7 +133,7 @@ class GLYPH : public CONTOUR {
   ChangeCallback changeCallback;
   IMAGE bitmap;  // 0 bits are ink
   BOX bitmapBox;
-  MM_WEIGHTS maskWeights;
+  MASK_WEIGHTS maskWeights;
   CONTOUR* mask;
   SHORTPOINT maskOffsets[16];
   uint32_t maskFlag;

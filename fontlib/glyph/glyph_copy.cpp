@@ -43,6 +43,28 @@ void CopyKernValues(KERNVALUES*& own, const KERNVALUES* source, int32_t masters)
 
 }  // namespace
 
+MASK_WEIGHTS& MASK_WEIGHTS::operator=(const MASK_WEIGHTS& other) {
+  if (this == &other) return *this;
+  if (other.value_ == nullptr) {
+    value_.reset();
+  } else if (value_ != nullptr) {
+    *value_ = *other.value_;
+  } else {
+    value_ = std::make_unique<MM_WEIGHTS>(*other.value_);
+  }
+  return *this;
+}
+
+const MM_WEIGHTS& MASK_WEIGHTS::Get() const {
+  static const MM_WEIGHTS kDefault;
+  return value_ != nullptr ? *value_ : kDefault;
+}
+
+MM_WEIGHTS& MASK_WEIGHTS::Edit() {
+  if (value_ == nullptr) value_ = std::make_unique<MM_WEIGHTS>();
+  return *value_;
+}
+
 void NAMED_POINT::Init() {
   for (POINT& p : positions) p = POINT();
   name = nullptr;
@@ -63,7 +85,8 @@ GLYPH::GLYPH(int32_t masterCount) : CONTOUR(masterCount) {
 }
 
 GLYPH::~GLYPH() {
-  Clear();
+  // Only the parts are freed: the empty glyph Clear would set up again is never read.
+  FreeOwnedParts();
   FreeStrikes();
 }
 

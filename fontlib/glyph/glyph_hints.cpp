@@ -98,18 +98,14 @@ STEM* HINTS_STEMS::Defaults() {
 }
 
 HINTS::~HINTS() {
-  delete horizontal;
-  delete vertical;
   delete horizontalLinks;
   delete verticalLinks;
 }
 
 void HINTS::Init(int32_t masterCount) {
   masters = masterCount;
-  delete horizontal;
-  delete vertical;
-  horizontal = new HINTS_STEMS(masters);
-  vertical = new HINTS_STEMS(masters);
+  horizontal->Reset(masters);
+  vertical->Reset(masters);
   for (int32_t& r : reserved) r = -1;
   savedHorizontal = savedVertical = -1;
   editDepth = 0;

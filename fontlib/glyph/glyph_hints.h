@@ -59,6 +59,12 @@ class HINTS_STEMS : public ITEMARRAY<STEM> {
   // every master. Inline: the hint checks of every read glyph come through here.
   STEM* At(int32_t i) { return i < 0 ? Defaults() : ITEMARRAY<STEM>::At(i); }
   const STEM* Get(int32_t i) const { return data + static_cast<size_t>(i) * itemsPerEntry; }
+  // Empties the list and makes it one of `masters` stems per entry, as a new list would be.
+  void Reset(int32_t masters) {
+    Clear();
+    itemsPerEntry = masters < 1 ? 1 : masters;
+    Setup(true);
+  }
 
  private:
   static STEM* Defaults();
@@ -68,8 +74,10 @@ class HINTS {
  public:
   int32_t masters = 1;
   int32_t reserved[4] = {-1, -1, -1, -1};
-  HINTS_STEMS* horizontal = nullptr;
-  HINTS_STEMS* vertical = nullptr;
+  // The two stem lists live in the record (every hinted glyph has both); these always point
+  // at them.
+  HINTS_STEMS* horizontal = &horizontalStems_;
+  HINTS_STEMS* vertical = &verticalStems_;
   HintLinks* horizontalLinks = nullptr;
   HintLinks* verticalLinks = nullptr;
   HintProgram program;
@@ -140,6 +148,9 @@ class HINTS {
 
  private:
   void ShiftStems(HINTS_STEMS* stems, int32_t delta, int32_t first, int32_t last, int32_t master);
+
+  HINTS_STEMS horizontalStems_{1};
+  HINTS_STEMS verticalStems_{1};
 };
 
 // Whether the closed intervals of two stem values meet (touching counts).

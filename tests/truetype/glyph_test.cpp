@@ -465,6 +465,44 @@ TEST(GlyphHelpers, DefaultElementsAndWalkerMoveTo) {
   EXPECT_EQ(c.xy, 0);
 }
 
+// The name record is part of the glyph: a new or reset glyph is the unnamed "null", and a
+// copy's name (short or long) is its own to change.
+TEST(GlyphNames, EveryGlyphOwnsItsNameRecord) {
+  TTGLYPH fresh;
+  ASSERT_NE(fresh.GetNameRecord(), nullptr);
+  EXPECT_TRUE(fresh.GetNameRecord()->IsUnnamed());
+  EXPECT_STREQ(fresh.GetName(), "null");
+  EXPECT_EQ(fresh.GetNameIndex(), -1);
+  EXPECT_TRUE(fresh.HasCustomName());
+  EXPECT_FALSE(fresh.GetNameRecord()->IsStoredApart());
+
+  struct Case {
+    const char* name;
+    bool storedApart;
+  };
+  for (const Case& c : {Case{"a.sc", false}, Case{"uniFB01.alternate_long", true}}) {
+    TTGLYPH original;
+    original.SetName(c.name);
+    TTGLYPH copy(original);
+    std::unique_ptr<TTObject> clone(original.Clone());
+    auto* cloned = dynamic_cast<TTGLYPH*>(clone.get());
+    ASSERT_NE(cloned, nullptr);
+    original.SetName("renamed");
+    for (const TTGLYPH* g : {static_cast<const TTGLYPH*>(&copy), static_cast<const TTGLYPH*>(cloned)}) {
+      EXPECT_STREQ(g->GetName(), c.name);
+      EXPECT_FALSE(g->GetNameRecord()->IsUnnamed());
+      EXPECT_EQ(g->GetNameRecord()->IsStoredApart(), c.storedApart);
+    }
+    copy.SetNameIndex(3);
+    EXPECT_STREQ(copy.GetName(), "space");
+    EXPECT_STREQ(original.GetName(), "renamed");
+    original.Reset();
+    EXPECT_TRUE(original.GetNameRecord()->IsUnnamed());
+    EXPECT_STREQ(original.GetName(), "null");
+    EXPECT_STREQ(cloned->GetName(), c.name);
+  }
+}
+
 TEST(GlyfReading, InvertedBoxStopsTheGlyfRead) {
   auto f = LoadFromBytes(FontWithEntries({SimpleEntry(0, 10), SimpleEntry(20, 10), SimpleEntry(0, 10)}));
   EXPECT_EQ(f.font->GetError(), kTTInvalid);

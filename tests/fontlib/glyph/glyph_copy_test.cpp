@@ -95,8 +95,8 @@ void Populate(GLYPH& g, int k) {
   g.SetTriples({k, k + 1, k + 2});
   g.mask = new CONTOUR(g.masters);
   AddRectangle(*g.mask, 0, 0, 10 + k, 10, 0);
-  g.maskWeights.Init(g.masters);
-  g.maskWeights.SetSingleMaster(k % g.masters);
+  g.maskWeights.Edit().Init(g.masters);
+  g.maskWeights.Edit().SetSingleMaster(k % g.masters);
   g.maskOffsets[2] = SHORTPOINT(k, -k);
   BITMAP_STRIKE strike;
   strike.Init();
@@ -212,7 +212,7 @@ std::vector<Field> Fields() {
       {"block A", kCopied, [](const GLYPH& g) { return Blob(g.blockA, static_cast<size_t>(g.blockASize)); }},
       {"block B", kCopied, [](const GLYPH& g) { return Blob(g.blockB, static_cast<size_t>(g.blockBSize)); }},
       {"mask", kCopied, [](const GLYPH& g) {
-         return Outline(g.mask) + Blob(&g.maskWeights, sizeof g.maskWeights) + Blob(g.maskOffsets, sizeof g.maskOffsets);
+         return Outline(g.mask) + Blob(&g.maskWeights.Get(), sizeof(MM_WEIGHTS)) + Blob(g.maskOffsets, sizeof g.maskOffsets);
        }},
       {"strikes", kCopied, Strikes},
       {"flags", kCopied, [](const GLYPH& g) { return std::to_string(g.flags); }},
@@ -380,6 +380,29 @@ TEST(GlyphCopy, InstanceOutlineBlendsMasters) {
   EXPECT_EQ(g.instanceOutline->masters, 1);
   EXPECT_EQ(g.instanceOutline->OnPoint(g.instanceOutline->GetNode(1), 0).x, 105);
   EXPECT_EQ(g.instanceOutline->HasSelection(), 0);
+}
+
+// The mask's weights read as the default ones until written; a copy is a value of its own,
+// and copying unset weights over set ones gives the default back.
+TEST(GlyphCopy, MaskWeightsCopyAsValues) {
+  const MM_WEIGHTS defaults;
+  const auto same = [](const MM_WEIGHTS& a, const MM_WEIGHTS& b) {
+    return a.masters == b.masters && std::memcmp(a.x, b.x, sizeof a.x) == 0 && std::memcmp(a.y, b.y, sizeof a.y) == 0;
+  };
+  GLYPH unset(2), set(2);
+  EXPECT_TRUE(same(unset.maskWeights.Get(), defaults));
+  set.maskWeights.Edit().Init(2);
+  set.maskWeights.Edit().SetSingleMaster(1);
+  GLYPH copy(2);
+  copy.maskWeights = set.maskWeights;
+  set.maskWeights.Edit().SetSingleMaster(0);
+  EXPECT_EQ(copy.maskWeights.Get().x[1], 1.0);
+  EXPECT_EQ(copy.maskWeights.Get().x[0], 0.0);
+  EXPECT_EQ(copy.maskWeights.Get().masters, 2);
+  copy.maskWeights = unset.maskWeights;
+  EXPECT_TRUE(same(copy.maskWeights.Get(), defaults));
+  copy.maskWeights = copy.maskWeights;
+  EXPECT_TRUE(same(copy.maskWeights.Get(), defaults));
 }
 
 }  // namespace

@@ -174,6 +174,38 @@ TEST(Hints, InstanceBlendsStems) {
   EXPECT_EQ(none.horizontal->count, 0);
 }
 
+// The stem lists take the shape of the record's masters whenever it is set up again: an
+// instance made into a three-master record holds one stem per entry, read back in order.
+TEST(Hints, ReinitialisedStemListsTakeTheNewMasterCount) {
+  HINTS source(2);
+  for (int16_t i = 0; i < 3; ++i) {
+    STEM* e = source.vertical->At(i);
+    e[0] = STEM{static_cast<int16_t>(100 * i), 10};
+    e[1] = STEM{static_cast<int16_t>(100 * i + 50), 20};
+  }
+  HINTS target(3);
+  target.horizontal->At(4)[2] = STEM{7, 7};
+  target.vertical->At(1)[1] = STEM{8, 8};
+  HINTS_STEMS* vertical = target.vertical;
+  target.MakeInstance(source, 1, nullptr);
+  EXPECT_EQ(target.masters, 1);
+  EXPECT_EQ(target.vertical, vertical);
+  for (const HINTS_STEMS* stems : {target.horizontal, target.vertical}) {
+    EXPECT_EQ(stems->itemsPerEntry, 1);
+    EXPECT_EQ(stems->entrySize, static_cast<int32_t>(sizeof(STEM)));
+  }
+  EXPECT_EQ(target.horizontal->count, 0);
+  ASSERT_EQ(target.vertical->count, 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(target.vertical->Get(i)->position, 100 * i + 50) << i;
+    EXPECT_EQ(target.vertical->Get(i)->width, 20) << i;
+  }
+  // A list grown afterwards keeps the defaults of a new one.
+  HINTS fresh(1);
+  EXPECT_EQ(target.vertical->growStep, fresh.vertical->growStep);
+  EXPECT_EQ(target.horizontal->At(0)->width, fresh.horizontal->At(0)->width);
+}
+
 TEST(Hints, StemHitsNeedTheHintsShown) {
   HINTS h(1);
   AddStem(h, kVertical, 100, 30);
