@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bytes/text_conversion.h"
 #include "postscript/graphics/graphics_state.h"
@@ -95,6 +98,35 @@ void RecomputeWidths(ObjRef self, HWND container, const char16_t* valueText = nu
 }
 
 void Resize(ObjRef self) { ViewSizeTo(self, kKeep, kKeep); }
+
+// Controls whose widths and size wait (LinkValueHoldSizing): whether a fill asked for them
+// meanwhile, and the value text the last one measured with (none: the value part's own).
+struct HeldControl {
+  ObjRef control;
+  bool due = false;
+  std::optional<std::u16string> valueText;
+};
+std::vector<HeldControl>& HeldControls() {
+  static std::vector<HeldControl> held;
+  return held;
+}
+
+std::vector<HeldControl>::iterator FindHeld(ObjRef self) {
+  auto& held = HeldControls();
+  return std::find_if(held.begin(), held.end(), [&](const HeldControl& entry) { return entry.control == self; });
+}
+
+// The widths from the labels and the value text (null: the value part's own), then the size
+// they give; for a held control they are only noted as due.
+void Refit(ObjRef self, HWND container, const char16_t* valueText = nullptr) {
+  if (const auto held = FindHeld(self); held != HeldControls().end()) {
+    held->due = true;
+    held->valueText = valueText != nullptr ? std::optional<std::u16string>(valueText) : std::nullopt;
+    return;
+  }
+  if (container) RecomputeWidths(self, container, valueText);
+  Resize(self);
+}
 
 // --- the window ----------------------------------------------------------------------------
 
@@ -283,6 +315,7 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
 intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
 
 intptr_t Free(uint32_t self, MessageArgs a) {
+  if (const auto held = FindHeld(self); held != HeldControls().end()) HeldControls().erase(held);
   for (int32_t offset : {kLinkValueMenuNameOffset, kLinkValueLongLabelOffset, kLinkValueShortLabelOffset})
     SetStringField(self, offset, nullptr);
   FreeControlAndWindow(self, a, ControlHandleField(self));
@@ -398,15 +431,13 @@ void LinkValueMoveParts(ObjRef control, Fixed x, Fixed y) {
   if (!container) return;
   SetWindowPos(Slot(container, kLinkSlot), nullptr, FixedRound(x), FixedRound(y), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetSampleTexts(ObjRef control, const char* longLabel, const char* shortLabel) {
   if (longLabel) SetStringField(control, kLinkValueLongLabelOffset, longLabel);
   if (shortLabel) SetStringField(control, kLinkValueShortLabelOffset, shortLabel);
-  if (HWND container = ControlHandleField(control)) RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, ControlHandleField(control));
 }
 
 void LinkValueSetImages(ObjRef control, const char* type, const char* normal, const char* hot, const char* pressed) {
@@ -421,8 +452,7 @@ void LinkValueSetImages(ObjRef control, const char* type, const char* normal, co
     SendMessageW(link, message, reinterpret_cast<WPARAM>(wideType.c_str()),
                  name ? reinterpret_cast<LPARAM>(wideName.c_str()) : 0);
   }
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetWidth(ObjRef control, Fixed width) {
@@ -430,8 +460,7 @@ void LinkValueSetWidth(ObjRef control, Fixed width) {
   if (!container) return;
   SetWindowPos(Slot(container, kValueSlot), nullptr, 0, 0, width >> 16, PartSize(Slot(container, kLinkSlot)).cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetValueText(ObjRef control, const char* text) {
@@ -444,8 +473,21 @@ void LinkValueSetValueText(ObjRef control, const char* text) {
   if (maxWidth > 0 && size.cx < MeasureWidth(value, LCM_MEASURE, wide.c_str()))
     SetWindowPos(value, nullptr, 0, 0, maxWidth, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowTextW(value, wide.c_str());
-  RecomputeWidths(control, container, wide.c_str());
-  Resize(control);
+  Refit(control, container, wide.c_str());
+}
+
+void LinkValueHoldSizing(ObjRef control) {
+  // Such a control's size sets its link part's width: each size it passes through counts.
+  if (Flags(control) & kLinkValueLimitWidth) return;
+  if (FindHeld(control) == HeldControls().end()) HeldControls().push_back(HeldControl{control});
+}
+
+void LinkValueReleaseSizing(ObjRef control) {
+  const auto held = FindHeld(control);
+  if (held == HeldControls().end()) return;
+  const HeldControl entry = std::move(*held);
+  HeldControls().erase(held);
+  if (entry.due) Refit(control, ControlHandleField(control), entry.valueText ? entry.valueText->c_str() : nullptr);
 }
 
 int LinkValueMenuItemText(ObjRef control, int n, char* buffer, int size) {
