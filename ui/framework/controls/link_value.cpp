@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,6 +84,24 @@ int WidthOfWs(HWND part, Fixed n) {
   return MeasureWidth(part, LCM_MEASURE, ws.c_str());
 }
 
+// LinkValueWidthFor for several labels with one value text (null: the value part's own);
+// the value and the link part's place are measured once.
+std::vector<int> WidthsFor(HWND container, std::initializer_list<const char16_t*> labels, const char16_t* valueText) {
+  HWND link = Slot(container, kLinkSlot), value = Slot(container, kValueSlot);
+  if (!link || !value) return std::vector<int>(labels.size(), 0);
+  RECT r{};
+  WindowRectIn(link, container, &r);
+  const std::u16string ownValue = valueText ? u"" : WindowTextOf(value);
+  const int valueWidth = MeasureWidth(value, LCM_GETSIZEFOR, valueText ? valueText : ownValue.c_str());
+  std::vector<int> widths;
+  for (const char16_t* label : labels) {
+    const std::u16string ownLabel = label ? u"" : WindowTextOf(link);
+    const int linkWidth = MeasureWidth(link, LCM_GETSIZEFOR, label ? label : ownLabel.c_str());
+    widths.push_back(r.left + linkWidth + (valueWidth != 0 ? valueWidth + kPartGap : 0));
+  }
+  return widths;
+}
+
 void SetViewWidths(ObjRef self, Fixed maximum, Fixed minimum) {
   StoreInstanceI32(self, kViewMaxWidthOffset, maximum);
   StoreInstanceI32(self, kViewMinWidthOffset, minimum);
@@ -93,8 +112,8 @@ void SetViewWidths(ObjRef self, Fixed maximum, Fixed minimum) {
 void RecomputeWidths(ObjRef self, HWND container, const char16_t* valueText = nullptr) {
   const std::u16string longLabel = Wide(Text(self, kLinkValueLongLabelOffset));
   const std::u16string shortLabel = Wide(Text(self, kLinkValueShortLabelOffset));
-  SetViewWidths(self, LinkValueWidthFor(container, longLabel.c_str(), valueText) << 16,
-                LinkValueWidthFor(container, shortLabel.c_str(), valueText) << 16);
+  const std::vector<int> widths = WidthsFor(container, {longLabel.c_str(), shortLabel.c_str()}, valueText);
+  SetViewWidths(self, widths[0] << 16, widths[1] << 16);
 }
 
 void Resize(ObjRef self) { ViewSizeTo(self, kKeep, kKeep); }
@@ -542,15 +561,7 @@ void LinkValueSetValueTip(ObjRef control, const char* text) {
 }
 
 int LinkValueWidthFor(HWND container, const char16_t* label, const char16_t* valueText) {
-  HWND link = Slot(container, kLinkSlot), value = Slot(container, kValueSlot);
-  if (!link || !value) return 0;
-  RECT r{};
-  WindowRectIn(link, container, &r);
-  const std::u16string ownLabel = label ? u"" : WindowTextOf(link);
-  const std::u16string ownValue = valueText ? u"" : WindowTextOf(value);
-  const int linkWidth = MeasureWidth(link, LCM_GETSIZEFOR, label ? label : ownLabel.c_str());
-  const int valueWidth = MeasureWidth(value, LCM_GETSIZEFOR, valueText ? valueText : ownValue.c_str());
-  return r.left + linkWidth + (valueWidth != 0 ? valueWidth + kPartGap : 0);
+  return WidthsFor(container, {label}, valueText)[0];
 }
 
 void LinkValueLayoutParts(HWND container) {
