@@ -1,7 +1,6 @@
 #include "ui/framework/controls/link_control.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -77,27 +76,19 @@ std::unordered_map<std::u16string, SIZE>& SharedExtents() {
   return extents;
 }
 
-// Every field of the font's description in a fixed number of characters (the face name
-// padded), so that a key made of it and a text cannot be read two ways. "N" stands for no
-// font (the device context's own); empty: the handle is no font.
+// The font's description, its bytes as they are with the face name cleared after its end, in
+// a fixed number of characters, so that a key made of it and a text cannot be read two ways.
+// "N" stands for no font (the device context's own); empty: the handle is no font.
 std::u16string FontKey(HFONT font) {
+  static_assert(sizeof(LOGFONTW) % sizeof(char16_t) == 0);
   if (font == nullptr) return u"N";
   LOGFONTW lf{};
   if (GetObjectW(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) return {};
-  std::u16string key(1, u'F');
-  for (LONG v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight}) {
-    const auto u = static_cast<uint32_t>(v);
-    key += static_cast<char16_t>(u >> 16);
-    key += static_cast<char16_t>(u & 0xFFFF);
-  }
-  for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
-                 lf.lfQuality, lf.lfPitchAndFamily}) {
-    key += static_cast<char16_t>(b);
-  }
   std::size_t n = 0;
   while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
-  key.append(lf.lfFaceName, n);
-  key.append(LF_FACESIZE - n, u'\0');
+  std::fill(lf.lfFaceName + n, lf.lfFaceName + LF_FACESIZE, WCHAR(0));
+  std::u16string key(1 + sizeof lf / sizeof(char16_t), u'F');
+  std::memcpy(key.data() + 1, &lf, sizeof lf);
   return key;
 }
 
