@@ -46,10 +46,12 @@ constexpr LinkPlace kPlusPlace{"SelectionInfoPlusMenu", kPlusStyle, kMsgAddSelec
 Fixed Px(int pixels) { return Fixed(pixels) << 16; }
 
 // A link of the kind made in the toolbar (before `sibling`, or last), its window made and its
-// parts placed. A failure frees the link and goes on up.
+// parts placed. Its sizing is held until the caller has filled it (fw::LinkValueReleaseSizing).
+// A failure frees the link and goes on up.
 ObjRef MakeLink(ObjRef window, ObjRef toolbar, const LinkPlace& place, int32_t value, ObjRef sibling = kNullObject) {
   const Rect frame{0, 0, 0, Px(kToolbarHeight)};
   const ObjRef link = fw::NewLinkValue(kClassMLinkValue, frame, place.menu, value, place.style);
+  fw::LinkValueHoldSizing(link);
   WithCleanupOnFailure(
       [&] {
         fw::SetViewAutosizing(link, fw::kToolbarLeftGroup);
@@ -114,10 +116,12 @@ void BuildFontWinToolbar(ObjRef window, ObjRef toolbar, int32_t label_mode, cons
   fw::LinkValueSetSampleTexts(view_by, label.c_str(), label.c_str());
   fw::LinkValueSetWidth(view_by, Px(kViewByValueWidth));
   ShowLabelMode(view_by, label_mode);
+  fw::LinkValueReleaseSizing(view_by);
 
   const ObjRef counter = MakeLink(window, toolbar, kCounterPlace, 0);
   fw::LinkValueSetValueText(counter, " ");
   fw::LinkValueSetWidth(counter, 0);
+  fw::LinkValueReleaseSizing(counter);
 
   for (const int32_t mode : modes) {
     if (mode > 0) AddSelectionInfoItem(window, toolbar, mode);
@@ -126,6 +130,7 @@ void BuildFontWinToolbar(ObjRef window, ObjRef toolbar, int32_t label_mode, cons
   fw::LinkValueSetImages(plus, "PNG", "SelectionInfoPlusBitmapNormal", "SelectionInfoPlusBitmapHovered",
                          "SelectionInfoPlusBitmapPressed");
   fw::LinkValueSetWidth(plus, 0);
+  fw::LinkValueReleaseSizing(plus);
 
   if (search_field != kNullObject) {
     fw::SetViewAutosizing(search_field, fw::kToolbarRightGroup);
@@ -166,7 +171,12 @@ ObjRef AddSelectionInfoItem(ObjRef window, ObjRef toolbar, int32_t mode) {
     plus = kNullObject;
   }
   const ObjRef item = MakeLink(window, toolbar, kInfoItemPlace, mode, plus);
-  WithCleanupOnFailure([&] { SetInfoItemMode(item, mode); }, [&] { RemoveInfoItem(item); });
+  WithCleanupOnFailure(
+      [&] {
+        SetInfoItemMode(item, mode);
+        fw::LinkValueReleaseSizing(item);
+      },
+      [&] { RemoveInfoItem(item); });
   return item;
 }
 

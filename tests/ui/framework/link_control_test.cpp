@@ -215,6 +215,55 @@ TEST_F(LinkControlTest, MeasuredTextsAgreeWithDrawTextInTheCurrentFont) {
   }
 }
 
+// Measurements are shared by font description: controls whose fonts differ in one field each
+// get their own font's measure, whichever measured a text first, and a font handle deleted
+// and made again for another description is measured in the new one.
+TEST_F(LinkControlTest, MeasuresFollowEachControlsFontDescription) {
+  LOGFONTW base{};
+  base.lfHeight = -11;
+  std::char_traits<char16_t>::copy(base.lfFaceName, u"DejaVu Sans", 12);
+  std::vector<LOGFONTW> descriptions(5, base);
+  descriptions[1].lfHeight = -14;
+  descriptions[2].lfWeight = FW_BOLD;
+  descriptions[3].lfItalic = 1;
+  std::char_traits<char16_t>::copy(descriptions[4].lfFaceName, u"DejaVu Serif", 13);
+  const char16_t* texts[] = {u"View By:", u"Wide text W", u""};
+  auto expected = [&](HWND hwnd, HFONT font, const char16_t* text) {
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return MAKELONG(WORD(r.right - r.left), WORD(r.bottom - r.top));
+  };
+  for (int round = 0; round < 2; ++round) {
+    std::vector<HWND> links;
+    std::vector<HFONT> fonts;
+    for (const LOGFONTW& lf : descriptions) {
+      links.push_back(Make(LCS_AUTOSIZE));
+      fonts.push_back(CreateFontIndirectW(&lf));
+      SendMessageW(links.back(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts.back()), FALSE);
+    }
+    for (const char16_t* text : texts) {
+      for (size_t i = 0; i < links.size(); ++i) {
+        EXPECT_EQ(SendMessageW(links[i], LCM_MEASURE, WPARAM(-1), reinterpret_cast<LPARAM>(text)),
+                  expected(links[i], fonts[i], text))
+            << "font " << i << " round " << round;
+      }
+    }
+    // The first control's font goes; its next font, of the bold description, may reuse the handle.
+    SendMessageW(links[0], WM_SETFONT, 0, FALSE);
+    DeleteObject(fonts[0]);
+    fonts[0] = CreateFontIndirectW(&descriptions[2]);
+    SendMessageW(links[0], WM_SETFONT, reinterpret_cast<WPARAM>(fonts[0]), FALSE);
+    EXPECT_EQ(SendMessageW(links[0], LCM_MEASURE, WPARAM(-1), reinterpret_cast<LPARAM>(texts[0])),
+              expected(links[0], fonts[2], texts[0]));
+    for (HWND link : links) DestroyWindow(link);
+    for (HFONT font : fonts) DeleteObject(font);
+  }
+}
+
 TEST_F(LinkControlTest, TipShowsTheTextWhenClipped) {
   HWND link = Make(LCS_TIPWHENCLIPPED, u"A text far wider than the control", 20);
   SetWindowTextW(link, u"A text far wider than the control");

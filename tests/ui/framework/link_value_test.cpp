@@ -186,6 +186,81 @@ TEST_F(LinkValues, ValueTextsAreMeasuredInCapitalWs) {
   EXPECT_FALSE(LinkValueShrinkToChars(control, F(2))) << "already that narrow";
 }
 
+// What a control shows and keeps after its fills: widths, bounds, texts, the parts' places in
+// the container and their tips.
+std::string Snapshot(ObjRef control) {
+  const Rect b = ViewBounds(control);
+  std::string out = "bounds " + std::to_string(b.right - b.left) + "x" + std::to_string(b.bottom - b.top) + " widths " +
+                    std::to_string(LoadInstanceI32(control, kViewMaxWidthOffset)) + "/" +
+                    std::to_string(LoadInstanceI32(control, kViewMinWidthOffset)) + " container " +
+                    std::to_string(Width(LinkValueContainer(control)));
+  for (HWND part : {LinkValueLinkPart(control), LinkValueValuePart(control)}) {
+    RECT r{};
+    WindowRectIn(part, LinkValueContainer(control), &r);
+    char16_t tip[256] = {};
+    SendMessageW(part, LCM_GETTIPTEXT, 256, reinterpret_cast<LPARAM>(tip));
+    out += " | '" + Text(part) + "' " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + " tip '" + std::string(tip, tip + std::char_traits<char16_t>::length(tip)) + "'";
+  }
+  return out;
+}
+
+// A held control, filled and released, ends as the same control sized after every fill.
+TEST_F(LinkValues, AHeldControlEndsAsIfSizedAfterEachFill) {
+  struct Case {
+    const char* name;
+    const char* menu;
+    uint32_t flags;
+    void (*fill)(ObjRef);
+  } cases[] = {
+      {"label, width, value text", "LINKVALUETESTMENU", kLinkValueMenuRadio | kLinkValueAutosizeValue,
+       [](ObjRef c) {
+         LinkValueSetSampleTexts(c, "View By:", "View By:");
+         LinkValueSetWidth(c, F(90));
+         LinkValueSetValueText(c, "Character");
+       }},
+      {"value text, no width", nullptr, kLinkValueArrowCursor | kLinkValueAutosizeValue,
+       [](ObjRef c) {
+         LinkValueSetValueText(c, " ");
+         LinkValueSetWidth(c, 0);
+       }},
+      {"widths in Ws, a clipped value", "LINKVALUETESTMENU", kLinkValueMenuRadio,
+       [](ObjRef c) {
+         LinkValueSetSampleTexts(c, "Unicode Name:", "Uni. Nm.");
+         LinkValueSetMaxChars(c, F(5));
+         LinkValueSetWidthChars(c, F(4));
+         LinkValueSetValueText(c, "LATIN CAPITAL LETTER A WITH GRAVE");
+       }},
+      {"value text last, then a width", nullptr, 0,
+       [](ObjRef c) {
+         LinkValueSetSampleTexts(c, "Name:", "Nm.");
+         LinkValueSetValueText(c, "a value wider than its part");
+         LinkValueSetWidth(c, F(40));
+       }},
+  };
+  const ObjRef content = ObjRef(Send(window, kMsgMWinGetContentView));
+  for (const Case& c : cases) {
+    std::string shown[2];
+    for (bool held : {false, true}) {
+      const ObjRef link = NewLinkValue(kClassMLinkValue, Rect{F(10), F(200), F(300), F(220)}, c.menu, 1, c.flags);
+      if (held) LinkValueHoldSizing(link);
+      ViewAddSubview(content, link);
+      Release(link);
+      Send(link, kMsgMCtrlGetHandle);
+      LinkValueMoveParts(link, F(7), F(3));
+      c.fill(link);
+      if (held) {
+        const Rect before = ViewBounds(link);
+        EXPECT_EQ(before.right - before.left, F(290)) << c.name << ": a held control keeps its size";
+        LinkValueReleaseSizing(link);
+      }
+      shown[held] = Snapshot(link);
+      ViewRemoveFromSuperview(link);
+    }
+    EXPECT_EQ(shown[1], shown[0]) << c.name;
+  }
+}
+
 TEST_F(LinkValues, WithoutAWindowNothingIsMadeAndTheStoredValueAnswers) {
   const ObjRef loose = NewLinkValue(kClassMLinkValue, Rect{0, 0, F(50), F(20)}, "LINKVALUETESTMENU", 4, kLinkValueMenuRadio);
   LinkValueSetSampleTexts(loose, "Long", "S");

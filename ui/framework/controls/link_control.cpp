@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "ui/framework/controls/control_helpers.h"
@@ -22,7 +23,7 @@ constexpr DWORD kLookStyles = LCS_TRANSPARENT | LCS_MENUARROW | LCS_ENDELLIPSIS 
 constexpr UINT kBaseTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;  // 0x824
 constexpr UINT kReapplyFlags = SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOMOVE;
 constexpr std::size_t kMenuLineLimit = 255;
-constexpr std::size_t kRememberedExtents = 64;
+constexpr std::size_t kRememberedExtents = 256;
 constexpr int kImageGap = 2;
 
 bool g_registered = false;
@@ -65,16 +66,40 @@ Gdiplus::Bitmap* FirstImage(const LinkControlData& d) {
   return nullptr;
 }
 
-// The text's extent in the control's font, plus the image and the menu arrow. The gap
-// between image and text is added when the text has at least `gapFrom` characters.
-// The text's extent in the control's font, measured once per text and font.
+// Text extents by font description and text, shared by every control. The toolbars of all
+// windows measure the same few labels in fonts of the same few descriptions (each control
+// makes its own font), and fonts of equal descriptions draw alike, so a text is measured once
+// per description. Texts that change with the selection would pile up: the store starts
+// again when it is full.
+std::unordered_map<std::u16string, SIZE>& SharedExtents() {
+  static std::unordered_map<std::u16string, SIZE> extents;
+  return extents;
+}
+
+// The font's description, its bytes as they are with the face name cleared after its end, in
+// a fixed number of characters, so that a key made of it and a text cannot be read two ways.
+// "N" stands for no font (the device context's own); empty: the handle is no font.
+std::u16string FontKey(HFONT font) {
+  static_assert(sizeof(LOGFONTW) % sizeof(char16_t) == 0);
+  if (font == nullptr) return u"N";
+  LOGFONTW lf{};
+  if (GetObjectW(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) return {};
+  std::size_t n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
+  std::fill(lf.lfFaceName + n, lf.lfFaceName + LF_FACESIZE, WCHAR(0));
+  std::u16string key(1 + sizeof lf / sizeof(char16_t), u'F');
+  std::memcpy(key.data() + 1, &lf, sizeof lf);
+  return key;
+}
+
+// The text's extent in the control's font.
 SIZE TextExtent(HWND hwnd, const LinkControlData& d, std::u16string_view text) {
-  if (d.extentsFont != d.font) {
-    d.extents.clear();
-    d.extentsFont = d.font;
+  std::u16string key;
+  if (!d.fontKey.empty()) {
+    key.reserve(d.fontKey.size() + text.size());
+    key.append(d.fontKey).append(text);
+    if (const auto found = SharedExtents().find(key); found != SharedExtents().end()) return found->second;
   }
-  std::u16string key(text);
-  if (const auto found = d.extents.find(key); found != d.extents.end()) return found->second;
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = d.font != nullptr ? SelectObject(dc, d.font) : nullptr;
   RECT r{0, 0, 0, 0};
@@ -82,12 +107,15 @@ SIZE TextExtent(HWND hwnd, const LinkControlData& d, std::u16string_view text) {
   if (old != nullptr) SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   const SIZE size{r.right - r.left, r.bottom - r.top};
-  // Texts that change with the selection would pile up: the memory starts again instead.
-  if (d.extents.size() >= kRememberedExtents) d.extents.clear();
-  d.extents.emplace(std::move(key), size);
+  if (!key.empty()) {
+    if (SharedExtents().size() >= kRememberedExtents) SharedExtents().clear();
+    SharedExtents().emplace(std::move(key), size);
+  }
   return size;
 }
 
+// The text's extent plus the image and the menu arrow. The gap between image and text is
+// added when the text has at least `gapFrom` characters.
 SIZE MeasureContent(HWND hwnd, const LinkControlData& d, std::u16string_view text, std::size_t gapFrom) {
   SIZE size = TextExtent(hwnd, d, text);
   if (Gdiplus::Bitmap* image = FirstImage(d)) {
@@ -307,6 +335,7 @@ LRESULT Create(HWND hwnd, LPARAM lParam) {
   SetColour(*d, 1, RGB(127, 127, 255));
   SetColour(*d, 2, RGB(0, 0, 128));
   d->cursor = LoadCursorW(nullptr, IDC_HAND);
+  d->fontKey = FontKey(nullptr);
   d->textFormat = kBaseTextFormat | ((create->style & LCS_ENDELLIPSIS) ? DT_END_ELLIPSIS : 0);
   d->tooltip = CreateWindowExW(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
@@ -608,6 +637,7 @@ LRESULT CALLBACK LinkControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_SETFONT:
       DefWindowProcW(hwnd, message, wParam, 0);
       d->font = reinterpret_cast<HFONT>(wParam);
+      d->fontKey = FontKey(d->font);
       Redraw(hwnd, lParam);
       ReapplySize(hwnd);
       InvalidateUnder(hwnd);
@@ -691,6 +721,9 @@ BOOL UnregisterLinkControlClass() {
   return UnregisterClassW(kLinkControlClassName, nullptr);
 }
 
-void ResetLinkControlClass() { g_registered = false; }
+void ResetLinkControlClass() {
+  g_registered = false;
+  SharedExtents().clear();
+}
 
 }  // namespace ui::framework

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 
 #include "winapi/gdi_types.h"
 #include "winapi/win_types.h"
@@ -77,10 +76,9 @@ struct LinkControlData {
   HCURSOR cursor = nullptr;
   HCURSOR savedCursor = nullptr;
   int maxWidth = -1;
-  // Text extents measured in `extentsFont`, by text: a layout measures the same few texts
-  // many times, and a GDI font never changes, so each text is measured once per font.
-  mutable HFONT extentsFont = nullptr;
-  mutable std::unordered_map<std::u16string, SIZE> extents;
+  // The description of `font` as the key of the shared text extents (link_control.cpp);
+  // empty when the font cannot be described, and such a control measures every time.
+  std::u16string fontKey;
 };
 
 // Registers the class once per process (later calls answer 1 at once); nonzero on success.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bytes/text_conversion.h"
 #include "postscript/graphics/graphics_state.h"
@@ -80,6 +84,24 @@ int WidthOfWs(HWND part, Fixed n) {
   return MeasureWidth(part, LCM_MEASURE, ws.c_str());
 }
 
+// LinkValueWidthFor for several labels with one value text (null: the value part's own);
+// the value and the link part's place are measured once.
+std::vector<int> WidthsFor(HWND container, std::initializer_list<const char16_t*> labels, const char16_t* valueText) {
+  HWND link = Slot(container, kLinkSlot), value = Slot(container, kValueSlot);
+  if (!link || !value) return std::vector<int>(labels.size(), 0);
+  RECT r{};
+  WindowRectIn(link, container, &r);
+  const std::u16string ownValue = valueText ? u"" : WindowTextOf(value);
+  const int valueWidth = MeasureWidth(value, LCM_GETSIZEFOR, valueText ? valueText : ownValue.c_str());
+  std::vector<int> widths;
+  for (const char16_t* label : labels) {
+    const std::u16string ownLabel = label ? u"" : WindowTextOf(link);
+    const int linkWidth = MeasureWidth(link, LCM_GETSIZEFOR, label ? label : ownLabel.c_str());
+    widths.push_back(r.left + linkWidth + (valueWidth != 0 ? valueWidth + kPartGap : 0));
+  }
+  return widths;
+}
+
 void SetViewWidths(ObjRef self, Fixed maximum, Fixed minimum) {
   StoreInstanceI32(self, kViewMaxWidthOffset, maximum);
   StoreInstanceI32(self, kViewMinWidthOffset, minimum);
@@ -90,11 +112,40 @@ void SetViewWidths(ObjRef self, Fixed maximum, Fixed minimum) {
 void RecomputeWidths(ObjRef self, HWND container, const char16_t* valueText = nullptr) {
   const std::u16string longLabel = Wide(Text(self, kLinkValueLongLabelOffset));
   const std::u16string shortLabel = Wide(Text(self, kLinkValueShortLabelOffset));
-  SetViewWidths(self, LinkValueWidthFor(container, longLabel.c_str(), valueText) << 16,
-                LinkValueWidthFor(container, shortLabel.c_str(), valueText) << 16);
+  const std::vector<int> widths = WidthsFor(container, {longLabel.c_str(), shortLabel.c_str()}, valueText);
+  SetViewWidths(self, widths[0] << 16, widths[1] << 16);
 }
 
 void Resize(ObjRef self) { ViewSizeTo(self, kKeep, kKeep); }
+
+// Controls whose widths and size wait (LinkValueHoldSizing): whether a fill asked for them
+// meanwhile, and the value text the last one measured with (none: the value part's own).
+struct HeldControl {
+  ObjRef control;
+  bool due = false;
+  std::optional<std::u16string> valueText;
+};
+std::vector<HeldControl>& HeldControls() {
+  static std::vector<HeldControl> held;
+  return held;
+}
+
+std::vector<HeldControl>::iterator FindHeld(ObjRef self) {
+  auto& held = HeldControls();
+  return std::find_if(held.begin(), held.end(), [&](const HeldControl& entry) { return entry.control == self; });
+}
+
+// The widths from the labels and the value text (null: the value part's own), then the size
+// they give; for a held control they are only noted as due.
+void Refit(ObjRef self, HWND container, const char16_t* valueText = nullptr) {
+  if (const auto held = FindHeld(self); held != HeldControls().end()) {
+    held->due = true;
+    held->valueText = valueText != nullptr ? std::optional<std::u16string>(valueText) : std::nullopt;
+    return;
+  }
+  if (container) RecomputeWidths(self, container, valueText);
+  Resize(self);
+}
 
 // --- the window ----------------------------------------------------------------------------
 
@@ -283,6 +334,7 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
 intptr_t Nothing(uint32_t, MessageArgs) { return 0; }
 
 intptr_t Free(uint32_t self, MessageArgs a) {
+  if (const auto held = FindHeld(self); held != HeldControls().end()) HeldControls().erase(held);
   for (int32_t offset : {kLinkValueMenuNameOffset, kLinkValueLongLabelOffset, kLinkValueShortLabelOffset})
     SetStringField(self, offset, nullptr);
   FreeControlAndWindow(self, a, ControlHandleField(self));
@@ -398,15 +450,13 @@ void LinkValueMoveParts(ObjRef control, Fixed x, Fixed y) {
   if (!container) return;
   SetWindowPos(Slot(container, kLinkSlot), nullptr, FixedRound(x), FixedRound(y), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetSampleTexts(ObjRef control, const char* longLabel, const char* shortLabel) {
   if (longLabel) SetStringField(control, kLinkValueLongLabelOffset, longLabel);
   if (shortLabel) SetStringField(control, kLinkValueShortLabelOffset, shortLabel);
-  if (HWND container = ControlHandleField(control)) RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, ControlHandleField(control));
 }
 
 void LinkValueSetImages(ObjRef control, const char* type, const char* normal, const char* hot, const char* pressed) {
@@ -421,8 +471,7 @@ void LinkValueSetImages(ObjRef control, const char* type, const char* normal, co
     SendMessageW(link, message, reinterpret_cast<WPARAM>(wideType.c_str()),
                  name ? reinterpret_cast<LPARAM>(wideName.c_str()) : 0);
   }
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetWidth(ObjRef control, Fixed width) {
@@ -430,8 +479,7 @@ void LinkValueSetWidth(ObjRef control, Fixed width) {
   if (!container) return;
   SetWindowPos(Slot(container, kValueSlot), nullptr, 0, 0, width >> 16, PartSize(Slot(container, kLinkSlot)).cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RecomputeWidths(control, container);
-  Resize(control);
+  Refit(control, container);
 }
 
 void LinkValueSetValueText(ObjRef control, const char* text) {
@@ -444,8 +492,21 @@ void LinkValueSetValueText(ObjRef control, const char* text) {
   if (maxWidth > 0 && size.cx < MeasureWidth(value, LCM_MEASURE, wide.c_str()))
     SetWindowPos(value, nullptr, 0, 0, maxWidth, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowTextW(value, wide.c_str());
-  RecomputeWidths(control, container, wide.c_str());
-  Resize(control);
+  Refit(control, container, wide.c_str());
+}
+
+void LinkValueHoldSizing(ObjRef control) {
+  // Such a control's size sets its link part's width: each size it passes through counts.
+  if (Flags(control) & kLinkValueLimitWidth) return;
+  if (FindHeld(control) == HeldControls().end()) HeldControls().push_back(HeldControl{control});
+}
+
+void LinkValueReleaseSizing(ObjRef control) {
+  const auto held = FindHeld(control);
+  if (held == HeldControls().end()) return;
+  const HeldControl entry = std::move(*held);
+  HeldControls().erase(held);
+  if (entry.due) Refit(control, ControlHandleField(control), entry.valueText ? entry.valueText->c_str() : nullptr);
 }
 
 int LinkValueMenuItemText(ObjRef control, int n, char* buffer, int size) {
@@ -500,15 +561,7 @@ void LinkValueSetValueTip(ObjRef control, const char* text) {
 }
 
 int LinkValueWidthFor(HWND container, const char16_t* label, const char16_t* valueText) {
-  HWND link = Slot(container, kLinkSlot), value = Slot(container, kValueSlot);
-  if (!link || !value) return 0;
-  RECT r{};
-  WindowRectIn(link, container, &r);
-  const std::u16string ownLabel = label ? u"" : WindowTextOf(link);
-  const std::u16string ownValue = valueText ? u"" : WindowTextOf(value);
-  const int linkWidth = MeasureWidth(link, LCM_GETSIZEFOR, label ? label : ownLabel.c_str());
-  const int valueWidth = MeasureWidth(value, LCM_GETSIZEFOR, valueText ? valueText : ownValue.c_str());
-  return r.left + linkWidth + (valueWidth != 0 ? valueWidth + kPartGap : 0);
+  return WidthsFor(container, {label}, valueText)[0];
 }
 
 void LinkValueLayoutParts(HWND container) {

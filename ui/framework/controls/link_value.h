@@ -58,6 +58,13 @@ void LinkValueSetSampleTexts(ObjRef control, const char* longLabel, const char* 
 void LinkValueSetImages(ObjRef control, const char* type, const char* normal, const char* hot, const char* pressed);
 void LinkValueSetWidth(ObjRef control, Fixed width);
 void LinkValueSetValueText(ObjRef control, const char* text);
+// While a control is held, the functions that fill it leave its widths and its size alone and
+// only note that they are due; the release works them out once, from the state the fills left,
+// as the last fill would have. A control being filled with several texts and sizes in a row
+// is measured and laid out once instead of after each. Freeing the control drops its hold; a
+// control with kLinkValueLimitWidth is never held.
+void LinkValueHoldSizing(ObjRef control);
+void LinkValueReleaseSizing(ObjRef control);
 // The UTF-8 text of the menu item at position n − 1; answers the byte count with the
 // terminating zero, 0 when there is no such item.
 int LinkValueMenuItemText(ObjRef control, int n, char* buffer, int size);
