@@ -207,9 +207,11 @@ void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
   const int32_t size = ElementSizeOf(obj);
   if (delta > 0) {
     AtomSetSize(obj, static_cast<int32_t>(new_count));
-    if (tail > 0) {
+    // The opened slots read as zero, at the end too: a collection that keeps room ahead of
+    // its count still holds there what a removal left.
+    if (tail >= 0) {
       uint8_t* data = HandleData(obj);
-      std::memmove(ArrayItemPtr(data, at + delta), ArrayItemPtr(data, at), size_t(tail) * size);
+      if (tail > 0) std::memmove(ArrayItemPtr(data, at + delta), ArrayItemPtr(data, at), size_t(tail) * size);
       std::memset(ArrayItemPtr(data, at), 0, size_t(delta) * size);
     }
     return;

@@ -1,4 +1,5 @@
 #include "collections_fixture.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/collections/tag_dict.h"
@@ -268,6 +269,30 @@ TEST_F(TagDictTest, UpdatingALongLeavesWhatAGetAndAPutLeave) {
 TEST_F(TagDictTest, TheOwnLongPutIsKnownByItsMethod) {
   EXPECT_TRUE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutLong)));
   EXPECT_FALSE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutMReal)));
+}
+
+}  // namespace
+
+namespace {
+
+// A dictionary that keeps room ahead (a growth mask) leaves the slot of a removed last entry
+// beyond its count; a later put at the end stores into that slot and must not take the old
+// entry's object or marks for its own.
+TEST_F(TagDictTest, APutAtTheEndIgnoresTheRemovedEntryLeftInTheRoomAhead) {
+  ObjRef value = Retain(Text("value"));
+  ObjRef d = NewDict(kClassTagDict, 7);
+  Send(d, kMsgTagDictPutLong, 3, 0, 1);
+  Send(d, kMsgTagDictPutObj, 10, kTagTransient, value);
+  EXPECT_EQ(ObjectRefCount(value), 2);
+  Send(d, kMsgTagDictRemove, 10);
+  EXPECT_EQ(ObjectRefCount(value), 1);
+  Send(d, kMsgTagDictPutLong, 20, 0, 5);
+  EXPECT_EQ(ObjectRefCount(value), 1) << "the removed entry's object is not given up twice";
+  ASSERT_EQ(ArrayGetCount(d), 2);
+  EXPECT_EQ(TagDictEntryAt(d, 1).flags, kTagLong) << "no mark of the removed entry";
+  SendFree(d);
+  EXPECT_EQ(ObjectRefCount(value), 1);
+  Release(value);
 }
 
 }  // namespace
