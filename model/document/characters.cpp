@@ -175,8 +175,22 @@ ObjRef OwnFont(ObjRef character) {
   return font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject;
 }
 
-// One more change of the character, counted as CharMakeDirty counts it.
-void MakeOwnDirty(ObjRef character) { PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1); }
+intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a);
+
+// One more change of the character, counted as CharMakeDirty counts it. An outline character
+// puts its change count as the tag dictionary's own long put (no watcher of that tag): read
+// and put back after one search.
+void MakeOwnDirty(ObjRef character) {
+  static MethodTablesAnswer plain;
+  if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
+        return MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
+               IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong));
+      })) {
+    TagDictUpdateLong(character, kTagChanged, 0, [](int32_t count) { return count + 1; });
+    return;
+  }
+  PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1);
+}
 
 // The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
 // value alone, a combining put merges the operand into it.

@@ -203,7 +203,8 @@ bool SearchNameKey(ObjRef dict, ObjRef pivot, int32_t* position) {
           const int element_kind = FieldKind(element);
           if (pivot_kind != element_kind) return pivot_kind < element_kind ? -1 : 1;
         }
-        return ObjectCompare(pivot, element);
+        // ObjectCompare's order of handle numbers, in the probe.
+        return pivot < element ? -1 : (pivot > element ? 1 : 0);
       },
       0, UsedCount(dict) - 1, position);
 }

@@ -34,7 +34,7 @@ class TextComparison {
 
 void StoreLength(ObjRef s, int32_t n) { std::memcpy(HandleData(s) + kLengthOffset, &n, 4); }
 
-char* Chars(ObjRef s) { return reinterpret_cast<char*>(IndexedElements(HandleData(s))); }
+[[gnu::always_inline]] inline char* Chars(ObjRef s) { return reinterpret_cast<char*>(IndexedElements(HandleData(s))); }
 
 ObjRef Pool() {
   if (Collections().name_pool == kNullObject) NamePoolInitClass(kClassNamePool);
@@ -53,14 +53,30 @@ ObjRef BucketOf(int32_t h) {
   return FlatDictFind(pool, kPoolKind, static_cast<uint32_t>(h), &bucket) ? bucket : kNullObject;
 }
 
-// Texts compare by their bytes, signed, up to the first zero.
-int32_t CompareTexts(std::string_view x, std::string_view y) {
-  for (size_t i = 0;; ++i) {
-    const auto cx = static_cast<int8_t>(i < x.size() ? x[i] : 0);
-    const auto cy = static_cast<int8_t>(i < y.size() ? y[i] : 0);
-    if (cx != cy) return cx < cy ? -1 : 1;
-    if (cx == 0) return 0;
-  }
+// Texts compare by their bytes, signed, up to the first zero; a text that ends reads as a
+// zero there. The shared start is passed over first, then the first byte that differs (or
+// the end of both) decides.
+[[gnu::always_inline]] inline int32_t CompareTexts(std::string_view x, std::string_view y) {
+  const size_t shared = std::min(x.size(), y.size());
+  size_t i = 0;
+  while (i < shared && x[i] == y[i] && x[i] != 0) ++i;
+  const auto cx = static_cast<int8_t>(i < x.size() ? x[i] : 0);
+  const auto cy = static_cast<int8_t>(i < y.size() ? y[i] : 0);
+  if (cx == cy) return 0;
+  return cx < cy ? -1 : 1;
+}
+
+[[gnu::always_inline]] inline int32_t StoredLength(ObjRef s) {
+  int32_t n;
+  std::memcpy(&n, HandleData(s) + kLengthOffset, 4);
+  return n;
+}
+
+// The characters of a text: the stored length, kept inside the units before the last zero.
+[[gnu::always_inline]] inline std::string_view TextOf(ObjRef s) {
+  const int32_t room = ElementCount(s) * 4;
+  const int32_t n = std::clamp(StoredLength(s), 0, std::max(room - 1, 0));
+  return {Chars(s), size_t(n)};
 }
 
 enum class BucketSearch { kFound, kMissing, kUndecided };
@@ -80,7 +96,7 @@ BucketSearch SearchBucket(ObjRef bucket, std::string_view text, int32_t* positio
           undecided = true;
           return 0;
         }
-        return CompareTexts(text, MStrView(element));
+        return CompareTexts(text, TextOf(element));
       },
       0, ArrayGetCount(bucket) - 1, position);
   if (undecided) return BucketSearch::kUndecided;
@@ -162,6 +178,17 @@ intptr_t SetNamePoolMethod(uint32_t, MessageArgs a) {
 }  // namespace
 
 ObjRef NewMString(ClassId cls, std::string_view text) {
+  // A class that sizes itself as every atom does is made at its full size at once: the same
+  // zeroed units, characters and length that a one-unit text grown to the size holds.
+  const int64_t units = (static_cast<int64_t>(text.size()) + 5) / 4;
+  if (IsValidClass(cls) && units <= INT32_MAX / 4 &&
+      MethodEntry(cls, kMsgAtomSetSize) == MethodEntry(kClassAtom, kMsgAtomSetSize)) {
+    const ObjRef s = Instantiate(cls, static_cast<int32_t>(units));
+    if (s == kNullObject) return s;
+    if (!text.empty()) std::memcpy(Chars(s), text.data(), text.size());
+    StoreLength(s, static_cast<int32_t>(text.size()));
+    return s;
+  }
   const ObjRef s = Instantiate(cls, 1);
   if (s == kNullObject) return s;
   WithCleanupOnFailure([&] { MStrSet(s, text); }, [&] { ObjectFree(s); });
@@ -192,22 +219,14 @@ void MStrGet(ObjRef string, char* buffer, int32_t size) {
 
 const char* MStrGetPtr(ObjRef string) { return Chars(string); }
 
-int32_t MStrLength(ObjRef string) {
-  int32_t n;
-  std::memcpy(&n, HandleData(string) + kLengthOffset, 4);
-  return n;
-}
+int32_t MStrLength(ObjRef string) { return StoredLength(string); }
 
-std::string_view MStrView(ObjRef string) {
-  const int32_t room = ElementCount(string) * 4;
-  const int32_t n = std::clamp(MStrLength(string), 0, std::max(room - 1, 0));
-  return {Chars(string), size_t(n)};
-}
+std::string_view MStrView(ObjRef string) { return TextOf(string); }
 
 int32_t MStringCompare(ObjRef a, ObjRef b) {
   if (a == b) return 0;
   if (b == kNullObject || !IsKindOf(b, kClassMString)) return ObjectCompare(a, b);
-  return CompareTexts(MStrView(a), MStrView(b));
+  return CompareTexts(TextOf(a), TextOf(b));
 }
 
 bool ComparesByHandle(ObjRef object) {

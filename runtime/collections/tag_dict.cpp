@@ -403,9 +403,13 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
 }
 
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value) {
-  TagEntry entry{tag, static_cast<uint16_t>(flags & kTagStoredFlags), value};
   int32_t index = 0;
   const bool exists = TagDictFind(dict, tag, &index);
+  TagDictPutAt(dict, index, exists, tag, flags, value);
+}
+
+void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_t flags, uint32_t value) {
+  TagEntry entry{tag, static_cast<uint16_t>(flags & kTagStoredFlags), value};
   const bool held = (flags & kTagHandOver) && IsCountedTagValue(entry.flags) && value != 0;
   if (held) Retain(value);
   auto body = [&] {
@@ -462,6 +466,12 @@ void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {
 uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type) {
   int32_t index = 0;
   if (!TagDictFind(dict, tag, &index)) return 0;
+  return TagDictTypedAt(dict, index, wanted, stored_type);
+}
+
+bool IsTagDictOwnLongPut(Method method) { return method == &PutTypedMethod<kTagLong>; }
+
+uint32_t TagDictTypedAt(ObjRef dict, int32_t index, uint16_t wanted, uint16_t* stored_type) {
   const TagEntry e = TagDictEntryAt(dict, index);
   const uint16_t type = e.flags & kTagTypeMask;
   if (stored_type != nullptr) *stored_type = type;

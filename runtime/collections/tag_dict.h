@@ -52,6 +52,27 @@ void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value);
 uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type);
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index);
 TagEntry TagDictEntryAt(ObjRef dict, int32_t index);
+// A get and a put split at the search: TagDictGetTyped is TagDictFind then TagDictTypedAt
+// (at an index found), TagDictPutEntry is TagDictFind then TagDictPutAt (at the index and
+// answer the search gave). A caller that reads a tag and puts it back searches once, as
+// TagDictUpdateLong does.
+uint32_t TagDictTypedAt(ObjRef dict, int32_t index, uint16_t wanted, uint16_t* stored_type);
+void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_t flags, uint32_t value);
+// Reads the long under `tag` as TagDictGetTyped(…, kTagLong, …) reads it (`absent` when the
+// tag is missing) and puts update(old) back as a long put without options puts it
+// (TagDictPutEntry with kTagLong), after one search. Returns the value put.
+template <class Update>
+int32_t TagDictUpdateLong(ObjRef dict, uint16_t tag, int32_t absent, Update&& update) {
+  int32_t index = 0;
+  const bool exists = TagDictFind(dict, tag, &index);
+  const int32_t old = exists ? static_cast<int32_t>(TagDictTypedAt(dict, index, kTagLong, nullptr)) : absent;
+  const int32_t value = update(old);
+  TagDictPutAt(dict, index, exists, tag, kTagLong, static_cast<uint32_t>(value));
+  return value;
+}
+// Whether `method` is the tag dictionary's own long put: the put of a long with its options
+// and nothing else, as the tag dictionary class answers the long put message.
+bool IsTagDictOwnLongPut(Method method);
 void TagDictRemove(ObjRef dict, uint16_t tag);
 // Gives an empty dictionary its first entries in one step: `entries` in the dictionary's tag
 // order, each tag once, stored as puts without options would store them (counted values are

@@ -190,12 +190,26 @@ void ArrayEnsureIndex(ObjRef obj, int32_t i) {
   }
 }
 
+namespace {
+
+// Slots from `from` up to the old count that a removal leaves behind are cleared: a
+// collection that keeps room ahead of its count opens them again on a later insertion at its
+// end without clearing them, and must find them empty there, not holding a removed element.
+void ClearVacatedSlots(ObjRef obj, int32_t from, int32_t old_count) {
+  const int32_t end = std::min(old_count, ElementCount(obj));
+  if (from < 0 || from >= end) return;
+  std::memset(ArrayItemPtr(HandleData(obj), from), 0, size_t(end - from) * size_t(ElementSizeOf(obj)));
+}
+
+}  // namespace
+
 void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
   const int32_t count = ArrayGetCount(obj);
   const int32_t capacity = ArrayGetCapacity(obj);
   at = std::clamp(at, 0, capacity);
   const int64_t new_count = int64_t{count} + delta;
   if (new_count <= 0) {
+    ClearVacatedSlots(obj, 0, count);
     AtomSetSize(obj, 0);
     return;
   }
@@ -219,6 +233,7 @@ void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
     uint8_t* data = HandleData(obj);
     std::memmove(ArrayItemPtr(data, at), ArrayItemPtr(data, at - delta), size_t(tail) * size);
   }
+  ClearVacatedSlots(obj, static_cast<int32_t>(new_count), count);
   AtomSetSize(obj, static_cast<int32_t>(new_count));
 }
 

@@ -117,6 +117,37 @@ TEST_F(FontTest, CharactersGetUnicodeFromTheEncodingAndKeepTheIndex) {
 // offsets at once; it must come out as a new character followed by the puts of those values
 // (or the removal of the Unicode value its name gave) leaves it: the same entries, the same
 // change count and the same Unicode index of the font.
+// Writing a character marks it written and counts one change on the count it holds, read as
+// the long getter reads it (a real count rounded); the count is then a long. Writing it again
+// counts none.
+TEST_F(FontTest, WritingACharacterCountsOneChange) {
+  struct Case {
+    const char* what;
+    uint16_t type;  // of the count before; 0: no count
+    uint32_t stored;
+    int32_t expected;
+  };
+  const Case cases[] = {{"no count", 0, 0, 1}, {"long count", kTagLong, 3, 4}, {"real count", kTagReal, 0x28000, 4}};
+  int32_t number = 40;
+  for (const Case& c : cases) {
+    const ObjRef ch = FontGetChar(font_, number++, nullptr, true);
+    PutLong(ch, kTagFlags, kTagCombineAnd, ~kCharWritten);
+    if (c.type == 0) {
+      RemoveTag(ch, kTagChanged);
+    } else {
+      TagDictPutEntry(ch, kTagChanged, c.type, c.stored);
+    }
+    Send(ch, kMsgPreWrite);
+    EXPECT_EQ(TagLong(ch, kTagChanged), c.expected) << c.what;
+    uint16_t type = 0;
+    TagDictGetTyped(ch, kTagChanged, kTagAny, &type);
+    EXPECT_EQ(type, kTagLong) << c.what;
+    EXPECT_NE(TagLong(ch, kTagFlags) & kCharWritten, 0) << c.what;
+    Send(ch, kMsgPreWrite);
+    EXPECT_EQ(TagLong(ch, kTagChanged), c.expected) << c.what << ", written twice";
+  }
+}
+
 TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
   struct Case {
     const char* what;

@@ -29,19 +29,45 @@ TEST_F(NameTest, TextsStoreLengthAndUnits) {
   SendFree(six);
 }
 
+// Texts compare up to their first zero, and a text that ends reads as a zero there.
 TEST_F(NameTest, TextOrderIsSignedBytes) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* a;
-    const char* b;
+    std::string_view a;
+    std::string_view b;
     int expected;
   };
-  const Case cases[] = {{"B", "a", -1}, {"\xC8x", "a", -1}, {"ab", "abc", -1},
-                        {"abc", "abc", 0}, {"b", "a", 1}};
+  const Case cases[] = {{"B", "a", -1},           {"\xC8x", "a", -1},      {"ab", "abc", -1},
+                        {"abc", "abc", 0},        {"b", "a", 1},           {"ab", "ab\xC8", 1},
+                        {"ab\xC8", "ab", -1},     {"a\0b"sv, "a\0c"sv, 0}, {"a\0b"sv, "a", 0},
+                        {"ab\0"sv, "ab", 0},      {"", "\xFF", 1},         {"", "", 0}};
   for (const Case& c : cases) {
     ObjRef a = Text(c.a), b = Text(c.b);
     EXPECT_EQ(CompareObjects(a, b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareObjects(b, a), -c.expected) << c.b << " vs " << c.a;
     SendFree(a);
     SendFree(b);
+  }
+}
+
+// A text of any length holds the units, characters, zeros and length that a one-unit text
+// set to it holds, whatever the class.
+TEST_F(NameTest, NewTextsHoldWhatASetTextHolds) {
+  std::vector<std::string> texts;
+  for (int n = 0; n <= 9; ++n) texts.push_back(std::string("uni0041.alt", size_t(n)));
+  texts.push_back(std::string(300, 'q'));
+  for (const ClassId cls : {kClassMString, kClassMName}) {
+    for (const std::string& t : texts) {
+      const ObjRef made = NewMString(cls, t);
+      const ObjRef set = Instantiate(cls, 1);
+      MStrSet(set, t);
+      ASSERT_EQ(ElementCount(made), ElementCount(set)) << t;
+      EXPECT_EQ(HandleSize(made), HandleSize(set)) << t;
+      EXPECT_EQ(std::memcmp(HandleData(made), HandleData(set), size_t(HandleSize(set))), 0) << t;
+      EXPECT_EQ(MStrView(made), t);
+      ObjectFree(made);
+      ObjectFree(set);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "collections_fixture.h"
+#include "runtime/collections/dict.h"
 #include "runtime/collections/arrays.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/collections/tag_dict.h"
@@ -204,6 +205,94 @@ TEST_F(TagDictTest, FindingATagAnswersAsTheFindMessageDoes) {
     }
     SendFree(d);
   }
+}
+
+// Reading a long and putting a new one back after one search leaves the entries, their flags
+// and the counts of the objects they held as a get of the long and a long put do: a missing
+// tag goes in its place, a number read as the long getter reads it (a real rounded), a kept
+// back-reference or transient mark, an object given up, in either tag order.
+TEST_F(TagDictTest, UpdatingALongLeavesWhatAGetAndAPutLeave) {
+  ObjRef held = Retain(Text("held"));
+  struct Case {
+    const char* what;
+    uint16_t flags;  // of the entry under tag 40 before; 0xFFFF: no entry
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"missing", 0xFFFF, 0},
+      {"long", kTagLong, 41},
+      {"negative long", kTagLong, 0xFFFFFFF0u},
+      {"real", kTagReal, 0x28000},
+      {"transient long", kTagLong | kTagTransient, 5},
+      {"back-reference long", kTagLong | kTagBackReference, 6},
+      {"counted object", kTagObject, held},
+  };
+  auto fill = [&](ObjRef d, const Case& c) {
+    for (int tag : {3, 80}) Send(d, kMsgTagDictPutLong, tag, 0, tag);
+    if (c.flags != 0xFFFF) TagDictPutEntry(d, 40, c.flags, c.value);
+  };
+  for (const int16_t mode : {int16_t(0), int16_t(1)}) {
+    for (const Case& c : cases) {
+      ObjRef by_steps = NewTagDict(), at_once = NewTagDict();
+      SetSortableMode(by_steps, mode);
+      SetSortableMode(at_once, mode);
+      fill(by_steps, c);
+      fill(at_once, c);
+      const uint16_t count_before = ObjectRefCount(held);
+
+      const auto old = static_cast<int32_t>(TagDictGetTyped(by_steps, 40, kTagLong, nullptr));
+      const int32_t expected = (Send(by_steps, kMsgTagDictKnown, 40) ? old : -7) * 3 + 1;
+      TagDictPutEntry(by_steps, 40, kTagLong, static_cast<uint32_t>(expected));
+      const uint16_t count_by_steps = ObjectRefCount(held);
+      const int32_t put = TagDictUpdateLong(at_once, 40, -7, [](int32_t n) { return n * 3 + 1; });
+
+      EXPECT_EQ(put, expected) << c.what << ", mode " << mode;
+      ASSERT_EQ(ArrayGetCount(at_once), ArrayGetCount(by_steps)) << c.what << ", mode " << mode;
+      for (int32_t i = 0; i < ArrayGetCount(by_steps); ++i) {
+        const TagEntry a = TagDictEntryAt(at_once, i), b = TagDictEntryAt(by_steps, i);
+        EXPECT_EQ(a.tag, b.tag) << c.what << ", mode " << mode << ", entry " << i;
+        EXPECT_EQ(a.flags, b.flags) << c.what << ", mode " << mode << ", entry " << i;
+        EXPECT_EQ(a.value, b.value) << c.what << ", mode " << mode << ", entry " << i;
+      }
+      // Each dictionary gives the object up once.
+      const int gives = c.flags == kTagObject ? 1 : 0;
+      EXPECT_EQ(count_by_steps, count_before - gives) << c.what << ", mode " << mode;
+      EXPECT_EQ(ObjectRefCount(held), count_by_steps - gives) << c.what << ", mode " << mode;
+      SendFree(by_steps);
+      SendFree(at_once);
+    }
+  }
+  EXPECT_EQ(ObjectRefCount(held), 1);
+  Release(held);
+}
+
+TEST_F(TagDictTest, TheOwnLongPutIsKnownByItsMethod) {
+  EXPECT_TRUE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutLong)));
+  EXPECT_FALSE(IsTagDictOwnLongPut(MethodEntry(kClassTagDict, kMsgTagDictPutMReal)));
+}
+
+}  // namespace
+
+namespace {
+
+// A dictionary that keeps room ahead (a growth mask) leaves the slot of a removed last entry
+// beyond its count; a later put at the end stores into that slot and must not take the old
+// entry's object or marks for its own.
+TEST_F(TagDictTest, APutAtTheEndIgnoresTheRemovedEntryLeftInTheRoomAhead) {
+  ObjRef value = Retain(Text("value"));
+  ObjRef d = NewDict(kClassTagDict, 7);
+  Send(d, kMsgTagDictPutLong, 3, 0, 1);
+  Send(d, kMsgTagDictPutObj, 10, kTagTransient, value);
+  EXPECT_EQ(ObjectRefCount(value), 2);
+  Send(d, kMsgTagDictRemove, 10);
+  EXPECT_EQ(ObjectRefCount(value), 1);
+  Send(d, kMsgTagDictPutLong, 20, 0, 5);
+  EXPECT_EQ(ObjectRefCount(value), 1) << "the removed entry's object is not given up twice";
+  ASSERT_EQ(ArrayGetCount(d), 2);
+  EXPECT_EQ(TagDictEntryAt(d, 1).flags, kTagLong) << "no mark of the removed entry";
+  SendFree(d);
+  EXPECT_EQ(ObjectRefCount(value), 1);
+  Release(value);
 }
 
 }  // namespace
