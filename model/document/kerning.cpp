@@ -310,27 +310,24 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   // Under inner mode 0 a plain table's bucket is the signed left character (the key's high
   // half) and each bucket keeps its keys in ascending signed order: entries in pair order
   // arrive at the end of their bucket, where a put would have placed them. A bucket's size
-  // (and so its capacity) depends only on its count, so it is set once for a run.
+  // (and so its capacity) depends only on its count, so each bucket is made at its full size
+  // and its entries are stored in one run.
   bool ordered = ClassOf(table) == kClassKerning && DictGetCount(table) == 0 && HashDictInnerMode(table) == 0;
   for (size_t i = 0; ordered && i < entries.size(); ++i) {
     ordered = entries[i].amount != 0 &&
               (i == 0 || static_cast<int32_t>(entries[i - 1].key) < static_cast<int32_t>(entries[i].key));
   }
+  if (!ordered) {
+    for (const KerningEntry& e : entries)
+      PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
+    return;
+  }
   for (size_t i = 0; i < entries.size();) {
-    const KerningEntry& first = entries[i];
-    const auto left = static_cast<int16_t>(first.key >> 16);
-    // The first pair of a bucket is put as usual, which makes the bucket.
-    PutPair(table, left, static_cast<uint16_t>(first.key & 0xFFFF), first.amount);
-    size_t end = ++i;
-    ObjRef inner = kNullObject;
-    if (ordered && FlatDictFind(table, DictKind{false, true}, static_cast<uint32_t>(int32_t{left}), &inner) &&
-        ClassOf(inner) == kClassLLDict && SortableMode(inner) == 0) {
-      while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
-    }
-    if (end == i) continue;
-    const int32_t count = DictGetCount(inner);
-    AtomSetSize(inner, count + static_cast<int32_t>(end - i));
-    uint8_t* elements = ArrayItemPtr(HandleData(inner), count);
+    const auto left = static_cast<int16_t>(entries[i].key >> 16);
+    size_t end = i + 1;
+    while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
+    const ObjRef inner = HashDictMakeBucket(table, left, static_cast<int32_t>(end - i));
+    uint8_t* elements = ArrayItemPtr(HandleData(inner), 0);
     for (; i < end; ++i, elements += 8) {
       std::memcpy(elements, &entries[i].key, 4);
       std::memcpy(elements + 4, &entries[i].amount, 4);

@@ -64,19 +64,24 @@ bool FindInner(ObjRef dict, int32_t bucket, ObjRef* inner) {
   return FlatDictFind(dict, kOuter, static_cast<uint32_t>(bucket), inner);
 }
 
+// A new, empty inner dictionary for the bucket, sorted by the inner mode and held by the
+// outer dictionary.
+ObjRef NewInner(ObjRef dict, const HashKind& kind, int32_t bucket) {
+  const ObjRef inner = NewDict(kind.inner_class, InnerGrowth(dict));
+  WithCleanupOnFailure(
+      [&] {
+        Send(inner, kMsgSort, HashDictInnerMode(dict));
+        FlatDictPut(dict, kOuter, static_cast<uint32_t>(bucket), inner);
+      },
+      [&] { SendFree(inner); });
+  return inner;
+}
+
 void HashPut(ObjRef dict, uint32_t key, uint32_t value) {
   const HashKind& kind = HashKindOf(dict);
   const int32_t bucket = HashDictBucket(dict, key, value);
   ObjRef inner = kNullObject;
-  if (!FindInner(dict, bucket, &inner)) {
-    inner = NewDict(kind.inner_class, InnerGrowth(dict));
-    WithCleanupOnFailure(
-        [&] {
-          Send(inner, kMsgSort, HashDictInnerMode(dict));
-          FlatDictPut(dict, kOuter, static_cast<uint32_t>(bucket), inner);
-        },
-        [&] { SendFree(inner); });
-  }
+  if (!FindInner(dict, bucket, &inner)) inner = NewInner(dict, kind, bucket);
   Send(inner, kind.put, key, value);
 }
 
@@ -260,6 +265,12 @@ int32_t HashDictBucket(ObjRef dict, uint32_t key, uint32_t value) {
 }
 
 int32_t HashDictBucketCount(ObjRef dict) { return DictGetCount(dict); }
+
+ObjRef HashDictMakeBucket(ObjRef dict, int32_t bucket, int32_t count) {
+  const ObjRef inner = NewInner(dict, HashKindOf(dict), bucket);
+  AtomSetSize(inner, count);
+  return inner;
+}
 
 void InstallHashDictMethods() {
   InstallDictMethods();

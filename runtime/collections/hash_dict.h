@@ -17,5 +17,9 @@ int16_t HashDictInnerMode(ObjRef dict);
 int32_t HashDictBucket(ObjRef dict, uint32_t key, uint32_t value);
 // Number of buckets.
 int32_t HashDictBucketCount(ObjRef dict);
+// Makes bucket `bucket`, which the dictionary must not hold yet, as a put of its first entry
+// makes it, sized to `count` entries in one step, and returns its inner dictionary. The caller
+// stores the entries (key, value; 8 bytes each) in the inner dictionary's order.
+ObjRef HashDictMakeBucket(ObjRef dict, int32_t bucket, int32_t count);
 
 void InstallHashDictMethods();

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,54 @@ TEST_F(HashDictTest, BucketsWalksAndCounts) {
   EXPECT_EQ(Send(copy, kMsgDictGetCount), 3) << "a clone shares no bucket";
   SendFree(copy);
   SendFree(h);
+}
+
+// A bucket made at its full size and filled in place must be the bucket that puts make: same
+// class, order, growth, capacity, cursor and holder count, at the same place among the
+// buckets, for inner growth that rounds the capacity up and for a descending inner order.
+TEST_F(HashDictTest, MadeBucketIsTheBucketPutsMake) {
+  const struct {
+    int32_t growth;
+    int16_t mode;
+    int32_t count;
+  } cases[] = {{0, 0, 1}, {0, 0, 9}, {3, 0, 5}, {7, 0, 9}, {3, 1, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "growth " << c.growth << ", mode " << c.mode << ", count " << c.count);
+    std::vector<uint32_t> keys;
+    for (int32_t i = 0; i < c.count; ++i) keys.push_back(0x00020000u + uint32_t(c.mode == 0 ? i : c.count - i) * 3);
+    ObjRef tables[2] = {Make(kClassHashLLDict), Make(kClassHashLLDict)};
+    for (ObjRef h : tables) {
+      HashDictSetInnerGrowth(h, c.growth);
+      Send(h, kMsgSort, c.mode);
+      // Buckets on both sides of the one made: it goes between them.
+      Send(h, kMsgLLDictPut, 0x00050001, 1);
+      Send(h, kMsgLLDictPut, 0x00010001, 1);
+    }
+    for (uint32_t k : keys) Send(tables[0], kMsgLLDictPut, k, k & 0xFF);
+    const ObjRef made = HashDictMakeBucket(tables[1], 2, c.count);
+    for (int32_t i = 0; i < c.count; ++i) {
+      const uint32_t element[2] = {keys[size_t(i)], keys[size_t(i)] & 0xFF};
+      std::memcpy(ArrayItemPtr(HandleData(made), i), element, 8);
+    }
+    std::vector<int64_t> layouts[2];
+    for (int t = 0; t < 2; ++t) {
+      for (int32_t i = 0; i < DictGetCount(tables[t]); ++i) {
+        uint32_t bucket = 0, inner = 0;
+        DictElement(tables[t], i, &bucket, &inner);
+        layouts[t].insert(layouts[t].end(), {bucket, ClassOf(inner), DictGetCount(inner), ArrayGetCapacity(inner),
+                                             DictGrowthMask(inner), SortableMode(inner), DictCursor(inner),
+                                             ObjectRefCount(inner)});
+        for (int32_t j = 0; j < DictGetCount(inner); ++j) {
+          uint32_t key = 0, value = 0;
+          DictElement(inner, j, &key, &value);
+          layouts[t].insert(layouts[t].end(), {key, value});
+        }
+      }
+    }
+    EXPECT_EQ(layouts[1], layouts[0]);
+    EXPECT_EQ(Send(tables[1], kMsgLLDictGet, keys.back()), int32_t(keys.back() & 0xFF));
+    for (ObjRef h : tables) SendFree(h);
+  }
 }
 
 TEST_F(HashDictTest, NegativeKeysAndResorting) {
