@@ -322,13 +322,19 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
       PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
     return;
   }
+  std::vector<std::pair<int32_t, int32_t>> buckets;  // {left character, its pair count}
   for (size_t i = 0; i < entries.size();) {
     const auto left = static_cast<int16_t>(entries[i].key >> 16);
     size_t end = i + 1;
     while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
-    const ObjRef inner = HashDictMakeBucket(table, left, static_cast<int32_t>(end - i));
-    uint8_t* elements = ArrayItemPtr(HandleData(inner), 0);
-    for (; i < end; ++i, elements += 8) {
+    buckets.emplace_back(left, static_cast<int32_t>(end - i));
+    i = end;
+  }
+  const std::vector<ObjRef> inners = HashDictMakeBuckets(table, buckets);
+  size_t i = 0;
+  for (size_t b = 0; b < inners.size(); ++b) {
+    uint8_t* elements = ArrayItemPtr(HandleData(inners[b]), 0);
+    for (int32_t n = 0; n < buckets[b].second; ++n, ++i, elements += 8) {
       std::memcpy(elements, &entries[i].key, 4);
       std::memcpy(elements + 4, &entries[i].amount, 4);
     }

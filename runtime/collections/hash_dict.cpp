@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -270,6 +271,46 @@ ObjRef HashDictMakeBucket(ObjRef dict, int32_t bucket, int32_t count) {
   const ObjRef inner = NewInner(dict, HashKindOf(dict), bucket);
   AtomSetSize(inner, count);
   return inner;
+}
+
+std::vector<ObjRef> HashDictMakeBuckets(ObjRef dict, std::span<const std::pair<int32_t, int32_t>> buckets) {
+  std::vector<ObjRef> inners;
+  inners.reserve(buckets.size());
+  const int32_t held = DictGetCount(dict);
+  bool at_end = SortableMode(dict) == 0;
+  for (size_t i = 0; at_end && i < buckets.size(); ++i) {
+    uint32_t last = 0, inner = 0;
+    if (i > 0) {
+      at_end = buckets[i - 1].first < buckets[i].first;
+    } else if (held > 0) {
+      DictElement(dict, held - 1, &last, &inner);
+      at_end = static_cast<int32_t>(last) < buckets[0].first;
+    }
+  }
+  if (!at_end) {
+    for (const auto& [bucket, count] : buckets) inners.push_back(HashDictMakeBucket(dict, bucket, count));
+    return inners;
+  }
+  // The outer capacity follows its count alone, so one sizing leaves what one put per bucket
+  // leaves. A failure part way keeps the buckets made so far, as separate puts would.
+  const HashKind& kind = HashKindOf(dict);
+  const int32_t growth = InnerGrowth(dict);
+  const int16_t mode = HashDictInnerMode(dict);
+  AtomSetSize(dict, held + static_cast<int32_t>(buckets.size()));
+  WithCleanupOnFailure(
+      [&] {
+        for (const auto& [bucket, count] : buckets) {
+          const ObjRef inner = NewDict(kind.inner_class, growth);
+          WithCleanupOnFailure([&] { Send(inner, kMsgSort, mode); }, [&] { SendFree(inner); });
+          Retain(inner);
+          const uint32_t element[2] = {static_cast<uint32_t>(bucket), inner};
+          std::memcpy(ArrayItemPtr(HandleData(dict), held + static_cast<int32_t>(inners.size())), element, 8);
+          inners.push_back(inner);
+          AtomSetSize(inner, count);
+        }
+      },
+      [&] { AtomSetSize(dict, held + static_cast<int32_t>(inners.size())); });
+  return inners;
 }
 
 void InstallHashDictMethods() {

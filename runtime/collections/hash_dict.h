@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "runtime/collections/dict.h"
 
@@ -21,5 +24,9 @@ int32_t HashDictBucketCount(ObjRef dict);
 // makes it, sized to `count` entries in one step, and returns its inner dictionary. The caller
 // stores the entries (key, value; 8 bytes each) in the inner dictionary's order.
 ObjRef HashDictMakeBucket(ObjRef dict, int32_t bucket, int32_t count);
+// Makes buckets {bucket, count} in turn as HashDictMakeBucket makes each and returns their
+// inner dictionaries in the same order. Buckets given in ascending order past the last one held
+// under an ascending outer order take their places at the end, the outer dictionary sized once.
+std::vector<ObjRef> HashDictMakeBuckets(ObjRef dict, std::span<const std::pair<int32_t, int32_t>> buckets);
 
 void InstallHashDictMethods();

@@ -1,9 +1,11 @@
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collections_fixture.h"
 #include "runtime/collections/dict.h"
+#include "runtime/collections/dict_commands.h"
 #include "runtime/collections/hash_dict.h"
 #include "runtime/collections/sort_engine.h"
 #include "runtime/core/atom.h"
@@ -430,35 +432,52 @@ TEST_F(HashDictTest, BucketsWalksAndCounts) {
   SendFree(h);
 }
 
-// A bucket made at its full size and filled in place must be the bucket that puts make: same
-// class, order, growth, capacity, cursor and holder count, at the same place among the
-// buckets, for inner growth that rounds the capacity up and for a descending inner order.
-TEST_F(HashDictTest, MadeBucketIsTheBucketPutsMake) {
+// Buckets made at their full size and filled in place must be the buckets that puts make:
+// same class, order, growth, capacity, cursor and holder count, at the same places among the
+// buckets held, and the same outer capacity; for growth that rounds capacities up, for a
+// descending order, and for buckets that go between or before those held.
+TEST_F(HashDictTest, MadeBucketsAreTheBucketsPutsMake) {
   const struct {
-    int32_t growth;
+    const char* what;
+    int32_t growth;  // outer and inner
     int16_t mode;
-    int32_t count;
-  } cases[] = {{0, 0, 1}, {0, 0, 9}, {3, 0, 5}, {7, 0, 9}, {3, 1, 6}};
+    std::vector<std::pair<int32_t, int32_t>> buckets;  // {bucket, count}
+  } cases[] = {
+      {"one after those held", 0, 0, {{7, 1}}},
+      {"several after those held", 0, 0, {{6, 9}, {7, 1}, {300, 4}}},
+      {"rounded capacities", 3, 0, {{6, 5}, {8, 9}, {9, 2}, {10, 3}}},
+      {"between those held", 7, 0, {{2, 9}, {3, 1}}},
+      {"not ascending", 0, 0, {{9, 2}, {7, 3}}},
+      {"before those held", 0, 0, {{-4, 2}, {0, 3}}},
+      {"descending order", 3, 1, {{2, 6}, {7, 2}}},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "growth " << c.growth << ", mode " << c.mode << ", count " << c.count);
-    std::vector<uint32_t> keys;
-    for (int32_t i = 0; i < c.count; ++i) keys.push_back(0x00020000u + uint32_t(c.mode == 0 ? i : c.count - i) * 3);
-    ObjRef tables[2] = {Make(kClassHashLLDict), Make(kClassHashLLDict)};
+    SCOPED_TRACE(c.what);
+    auto key = [&](int32_t bucket, int32_t i, int32_t count) {
+      return PairKey(bucket, (c.mode == 0 ? i : count - i) * 3);
+    };
+    ObjRef tables[2] = {Make(kClassHashLLDict, c.growth), Make(kClassHashLLDict, c.growth)};
     for (ObjRef h : tables) {
       HashDictSetInnerGrowth(h, c.growth);
       Send(h, kMsgSort, c.mode);
-      // Buckets on both sides of the one made: it goes between them.
       Send(h, kMsgLLDictPut, 0x00050001, 1);
       Send(h, kMsgLLDictPut, 0x00010001, 1);
     }
-    for (uint32_t k : keys) Send(tables[0], kMsgLLDictPut, k, k & 0xFF);
-    const ObjRef made = HashDictMakeBucket(tables[1], 2, c.count);
-    for (int32_t i = 0; i < c.count; ++i) {
-      const uint32_t element[2] = {keys[size_t(i)], keys[size_t(i)] & 0xFF};
-      std::memcpy(ArrayItemPtr(HandleData(made), i), element, 8);
+    for (const auto& [bucket, count] : c.buckets) {
+      for (int32_t i = 0; i < count; ++i) Send(tables[0], kMsgLLDictPut, key(bucket, i, count), i + 1);
+    }
+    const std::vector<ObjRef> made = HashDictMakeBuckets(tables[1], c.buckets);
+    ASSERT_EQ(made.size(), c.buckets.size());
+    for (size_t b = 0; b < made.size(); ++b) {
+      const auto [bucket, count] = c.buckets[b];
+      for (int32_t i = 0; i < count; ++i) {
+        const uint32_t element[2] = {key(bucket, i, count), uint32_t(i + 1)};
+        std::memcpy(ArrayItemPtr(HandleData(made[b]), i), element, 8);
+      }
     }
     std::vector<int64_t> layouts[2];
     for (int t = 0; t < 2; ++t) {
+      layouts[t] = {DictGetCount(tables[t]), ArrayGetCapacity(tables[t]), SortableMode(tables[t])};
       for (int32_t i = 0; i < DictGetCount(tables[t]); ++i) {
         uint32_t bucket = 0, inner = 0;
         DictElement(tables[t], i, &bucket, &inner);
@@ -466,14 +485,15 @@ TEST_F(HashDictTest, MadeBucketIsTheBucketPutsMake) {
                                              DictGrowthMask(inner), SortableMode(inner), DictCursor(inner),
                                              ObjectRefCount(inner)});
         for (int32_t j = 0; j < DictGetCount(inner); ++j) {
-          uint32_t key = 0, value = 0;
-          DictElement(inner, j, &key, &value);
-          layouts[t].insert(layouts[t].end(), {key, value});
+          uint32_t k = 0, v = 0;
+          DictElement(inner, j, &k, &v);
+          layouts[t].insert(layouts[t].end(), {k, v});
         }
       }
     }
     EXPECT_EQ(layouts[1], layouts[0]);
-    EXPECT_EQ(Send(tables[1], kMsgLLDictGet, keys.back()), int32_t(keys.back() & 0xFF));
+    const auto [last_bucket, last_count] = c.buckets.back();
+    EXPECT_EQ(Send(tables[1], kMsgLLDictGet, key(last_bucket, last_count - 1, last_count)), last_count);
     for (ObjRef h : tables) SendFree(h);
   }
 }
