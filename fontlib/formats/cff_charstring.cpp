@@ -3,6 +3,7 @@
 // an accented endchar. Without a glyph it computes the operands of a DICT key. Values keep
 // one number per master; blend turns a base and its deltas into per-master values.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,24 +244,26 @@ int32_t CFF_READER::HintMask(GLYPH* glyph, bool keep) {
   const int32_t bytes = (stems + 7) / 8;
   HintProgram* program = keep && glyph->hints != nullptr ? &glyph->hints->program : nullptr;
   if (program != nullptr) {
-    HINTSTEP group;
-    group.Set(kStepGroup, nodesBefore_ + builtNodes_);
-    program->Append(&group, 1);
+    program->At(program->count)->Set(kStepGroup, nodesBefore_ + builtNodes_);
   }
   for (int32_t j = 0; j < bytes; ++j) {
     if (at_ >= data_.size()) return kCffEndOfData;
     const uint8_t mask = data_[at_++];
-    for (int32_t bit = 0; bit < 8 && program != nullptr; ++bit) {
+    if (program == nullptr) continue;
+    // The set bits, first bit (stem 8j) first.
+    for (uint32_t rest = mask; rest != 0;) {
+      const int32_t bit = std::countl_zero(static_cast<uint8_t>(rest));
+      rest &= ~(0x80u >> bit);
       const int32_t s = 8 * j + bit;
       // Bits past the declared stems name nothing and are not kept.
-      if (!(mask & (0x80 >> bit)) || s >= stems) continue;
-      HINTSTEP step;
+      if (s >= stems) break;
+      // Written in place: the program grows exactly as appending one step would grow it.
+      HINTSTEP* step = program->At(program->count);
       if (s < hStems_) {
-        step.Set(kStepHorizontal, s);
+        step->Set(kStepHorizontal, s);
       } else {
-        step.Set(kStepVertical, s - hStems_);
+        step->Set(kStepVertical, s - hStems_);
       }
-      program->Append(&step, 1);
     }
   }
   depth_ = 0;

@@ -495,6 +495,9 @@ bool HasLinks(const HINTS& h) {
 int HasConflictingHints(const GLYPH* glyph) {
   if (glyph == nullptr || glyph->hints == nullptr) return 0;
   const HINTS& h = *glyph->hints;
+  // Without a program every stem of a direction is in force at once, and one stem alone
+  // meets no other.
+  if (h.program.count == 0 && !HasLinks(h) && h.horizontal->count < 2 && h.vertical->count < 2) return 0;
   const int32_t masters = std::clamp(h.masters, 0, 16);
   StemRows rows[3];  // by step code: 1 horizontal, 2 vertical
   std::vector<STEM> hs, vs;
@@ -519,7 +522,8 @@ int HasConflictingHints(const GLYPH* glyph) {
   GroupStems inForce[3];
   auto groupConflicts = [&]() {
     for (int16_t code : {kStepHorizontal, kStepVertical}) {
-      if (AnyTwoMeet(rows[code], inForce[code].data(), inForce[code].size(), masters, &scratch)) return true;
+      const size_t n = inForce[code].size();
+      if (n >= 2 && AnyTwoMeet(rows[code], inForce[code].data(), n, masters, &scratch)) return true;
       inForce[code].clear();
     }
     return false;

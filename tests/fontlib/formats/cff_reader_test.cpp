@@ -112,6 +112,38 @@ TEST(CffCharstrings, StemsWidthAndHintMask) {
   EXPECT_EQ(steps, "255:0 1:0 2:2 ");
 }
 
+// A mask names stems by bits, first bit first, over as many bytes as the stems need; bits
+// past the declared stems are dropped, and a counter mask keeps nothing.
+TEST(CffCharstrings, HintMaskBitsBecomeSteps) {
+  // Five horizontal and four vertical stems: nine, so masks take two bytes.
+  const Bytes stems = Program({Small(0), Small(10), Small(20), Small(10), Small(40), Small(10), Small(60), Small(10),
+                               Small(80), Small(10), {18}, Small(0), Small(10), Small(20), Small(10), Small(40),
+                               Small(10), Small(60), Small(10)});
+  struct Case {
+    Bytes mask;  // the operator and its mask bytes
+    const char* steps;
+  } cases[] = {
+      {{19, 0x00, 0x00}, "255:0 "},
+      {{19, 0xFF, 0xFF}, "255:0 1:0 1:1 1:2 1:3 1:4 2:0 2:1 2:2 2:3 "},
+      {{19, 0x81, 0x80}, "255:0 1:0 2:2 2:3 "},
+      {{19, 0x08, 0x7F}, "255:0 1:4 "},
+      {{20, 0xFF, 0xFF}, ""},
+  };
+  for (const Case& c : cases) {
+    GlyphRun run(Program({stems, c.mask, Small(0), Small(0), {21}, {14}}));
+    ASSERT_EQ(run.result, 0);
+    const HINTS& h = *run.glyph.hints;
+    ASSERT_EQ(h.horizontal->count, 5);
+    ASSERT_EQ(h.vertical->count, 4);
+    std::string steps;
+    for (int32_t i = 0; i < h.program.count; ++i) {
+      const HINTSTEP step = h.program.data[i];  // a packed record: copied before use
+      steps += std::to_string(step.code) + ":" + std::to_string(int32_t{step.value}) + " ";
+    }
+    EXPECT_EQ(steps, c.steps) << int{c.mask[0]} << " " << int{c.mask[1]} << " " << int{c.mask[2]};
+  }
+}
+
 // A glyph's stem entries hold a value for each of its masters: those past the font's masters
 // are zeros, not the default stem.
 TEST(CffCharstrings, StemEntriesPastTheFontsMastersAreZero) {

@@ -239,6 +239,39 @@ int PairwiseConflict(const GLYPH& g) {
   return 0;
 }
 
+TEST(Autohint, LoneStemsAndOneStemGroups) {
+  // Horizontal stems 0 and 1 meet; a program step names (code, stem), group markers split sets.
+  struct Case {
+    const char* what;
+    int32_t horizontal;  // how many of the two meeting stems the glyph has
+    std::vector<std::pair<int16_t, int32_t>> program;
+    int expected;
+  } cases[] = {
+      {"no stems", 0, {}, 0},
+      {"one stem in force", 1, {}, 0},
+      {"two meeting stems in force", 2, {}, 1},
+      {"each in its own group", 2, {{kStepGroup, 0}, {kStepHorizontal, 0}, {kStepGroup, 4}, {kStepHorizontal, 1}}, 0},
+      {"a lone stem before the first group", 2, {{kStepHorizontal, 0}, {kStepGroup, 4}, {kStepHorizontal, 1}}, 0},
+      {"both in one group", 2, {{kStepGroup, 0}, {kStepHorizontal, 0}, {kStepHorizontal, 1}}, 1},
+      {"one stem named twice", 1, {{kStepGroup, 0}, {kStepHorizontal, 0}, {kStepHorizontal, 0}}, 1},
+  };
+  for (const Case& c : cases) {
+    GLYPH g;
+    g.hints = new HINTS(1);
+    const STEM stems[2] = {{0, 100}, {50, 100}};
+    g.hints->horizontal->Append(stems, c.horizontal);
+    const STEM vertical{0, 100};
+    g.hints->vertical->Append(&vertical, 1);
+    for (const auto& [code, value] : c.program) {
+      HINTSTEP step;
+      step.Set(code, value);
+      g.hints->program.Append(&step, 1);
+    }
+    EXPECT_EQ(HasConflictingHints(&g), c.expected) << c.what;
+    EXPECT_EQ(PairwiseConflict(g), c.expected) << c.what;
+  }
+}
+
 TEST(Autohint, ConflictsAgreeWithComparingEveryPairInForce) {
   // Random stems (ghost widths, reversed and touching ones among them), programs with
   // groups and out-of-range steps, links to outline nodes, one to three masters.
