@@ -122,7 +122,9 @@ int32_t GlyphCount(ObjRef font) {
   return chars != kNullObject ? DictGetCount(chars) : 0;
 }
 
-// The toolbar along the top, its items laid out again, and the scroll view below it.
+// The toolbar along the top, its items laid out again, and the scroll view below it. The
+// toolbar lays its items out whenever its frame is set (it resizes its subviews on every size
+// set, NewFontWinToolbar), so setting the frame is the one layout.
 void LayOut(ObjRef window, FontWinState& state) {
   HWND hwnd = Hwnd(window);
   RECT client{};
@@ -132,7 +134,6 @@ void LayOut(ObjRef window, FontWinState& state) {
   ++state.layouts;
   state.laid_out = SIZE{width, height};
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
-  fw::ViewResizeToBounds(state.toolbar);
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
   fw::ScrollViewSetupScrollBars(state.scroll);
 }

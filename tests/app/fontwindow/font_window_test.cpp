@@ -53,6 +53,7 @@
 #include "ui/framework/canvas/canvas.h"
 #include "ui/framework/controls/link_value.h"
 #include "ui/framework/controls/search_field.h"
+#include "ui/framework/controls/toolbar.h"
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
@@ -639,6 +640,54 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
     resize_keeps_top_left("maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); });
     EXPECT_GT(FontViewColumns(grid), columns);
     resize_keeps_top_left("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
+  })});
+}
+
+// Every size change lays the toolbar's items out once, as the window sets the toolbar's frame:
+// after each, the toolbar spans the client, its right group ends at its right edge, and laying
+// the items out again moves none of them, whether they were squeezed or had room to spare.
+TEST_F(FontWindowTest, EachSizeChangeLeavesTheToolbarItemsWhereAnotherLayoutPutsThem) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef toolbar = FontWinToolbar(window);
+    const auto item_frames = [&] {
+      std::vector<Rect> all;
+      for (int32_t i = 0; i < ToolbarItemCount(toolbar); ++i) all.push_back(ui::framework::ViewFrame(ToolbarItemAt(toolbar, i)));
+      return all;
+    };
+    const auto laid_out_once = [&](const char* how, const std::function<void()>& resize) {
+      resize();
+      headless::RunUntilIdle();
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      const Rect bar = ui::framework::ViewFrame(toolbar);
+      EXPECT_EQ(bar.right - bar.left, client.right << 16) << how;
+      const std::vector<Rect> before = item_frames();
+      ASSERT_FALSE(before.empty()) << how;
+      EXPECT_EQ(before.back().right, bar.right - bar.left) << how << ": the search field ends at the right edge";
+      ui::framework::ViewResizeToBounds(toolbar);
+      const std::vector<Rect> after = item_frames();
+      ASSERT_EQ(after.size(), before.size()) << how;
+      for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(after[i].left == before[i].left && after[i].top == before[i].top &&
+                    after[i].right == before[i].right && after[i].bottom == before[i].bottom)
+            << how << ": item " << i << " moved from " << before[i].left << ".." << before[i].right << " to "
+            << after[i].left << ".." << after[i].right;
+      }
+    };
+    const auto frame_width = [&](int width) {
+      RECT frame{};
+      GetWindowRect(hwnd, &frame);
+      SetWindowPos(hwnd, nullptr, 0, 0, width, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    };
+    RECT opened{};
+    GetWindowRect(hwnd, &opened);
+    FixedPoint minimum{}, maximum{};
+    Send(window, kMsgMWinGetResizeLimits, &minimum, &maximum);
+    laid_out_once("narrowest, the items squeezed", [&] { frame_width(minimum.x >> 16); });
+    laid_out_once("wider again", [&] { frame_width(opened.right - opened.left + 3 * kCellWidth); });
+    laid_out_once("maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); });
+    laid_out_once("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
   })});
 }
 
