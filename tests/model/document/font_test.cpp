@@ -41,6 +41,16 @@ int16_t FailureOf(auto&& body) {
   return code;
 }
 
+// Entries of a character: tags, flags and numbers (objects only by their presence).
+std::vector<std::vector<uint32_t>> CharacterEntries(ObjRef ch) {
+  std::vector<std::vector<uint32_t>> out;
+  for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
+    const TagEntry e = TagDictEntryAt(ch, i);
+    out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
+  }
+  return out;
+}
+
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,14 +184,6 @@ TEST_F(FontTest, WatchedPutsLeaveTheEntriesOfPlainPuts) {
       {"another Unicode value, a count", kTagUnicode, 0, 0x42, true, 0x41, 2, true},
       {"the same Unicode value", kTagUnicode, 0, 0x41, true, 0x41, -1, false},
   };
-  auto entries = [](ObjRef ch) {
-    std::vector<std::vector<uint32_t>> out;
-    for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
-      const TagEntry e = TagDictEntryAt(ch, i);
-      out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
-    }
-    return out;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ObjRef put_font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
@@ -198,7 +200,7 @@ TEST_F(FontTest, WatchedPutsLeaveTheEntriesOfPlainPuts) {
     Send(chars[0], kMsgTagDictPutLong, c.tag, c.flags, c.operand);
     if (c.counts) TagDictPutEntry(chars[1], kTagChanged, kTagLong, static_cast<uint32_t>(std::max(c.count, 0) + 1));
     TagDictPutEntry(chars[1], c.tag, static_cast<uint16_t>(c.flags | kTagLong), static_cast<uint32_t>(c.operand));
-    EXPECT_EQ(entries(chars[0]), entries(chars[1]));
+    EXPECT_EQ(CharacterEntries(chars[0]), CharacterEntries(chars[1]));
     Release(put_font);
     Release(plain_font);
   }
@@ -222,15 +224,6 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
       {"a number without a name and no value", 4, false, -1, 0, 0},
       {"vertical offsets", 67, true, 0x43, U(-20), U(-145)},
       {"a value of all ones", 68, true, -1, 0, 0},
-  };
-  // Entries of a character: tags, flags and numbers (objects only by their presence).
-  auto entries = [](ObjRef ch) {
-    std::vector<std::vector<uint32_t>> out;
-    for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
-      const TagEntry e = TagDictEntryAt(ch, i);
-      out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
-    }
-    return out;
   };
   auto index = [](ObjRef font) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -286,17 +279,17 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
     EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
     EXPECT_NE(parts.path, kNullObject);
-    EXPECT_EQ(entries(new_way), entries(old_way));
+    EXPECT_EQ(CharacterEntries(new_way), CharacterEntries(old_way));
     EXPECT_EQ(index(built), index(put));
     EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
               EncodingVectorGet(TagObject(put, kTagEncoding), c.number));
 
     // A character that is there already is handed back untouched.
-    const auto before = entries(new_way);
+    const auto before = CharacterEntries(new_way);
     EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started, &parts), new_way);
     EXPECT_FALSE(created);
     EXPECT_FALSE(started);
-    EXPECT_EQ(entries(new_way), before);
+    EXPECT_EQ(CharacterEntries(new_way), before);
     Release(put);
     Release(built);
   }
