@@ -179,17 +179,28 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a);
 
 // One more change of the character, counted as CharMakeDirty counts it. An outline character
 // puts its change count as the tag dictionary's own long put (no watcher of that tag): read
-// and put back after one search.
-void MakeOwnDirty(ObjRef character) {
+// and put back after one search. `entry`, when given, is the position of another entry of the
+// character (or, when `entry_known` is false, where that missing entry would go); answers
+// whether it is that position still, moved along when the count went in before it.
+bool MakeOwnDirty(ObjRef character, int32_t* entry = nullptr, bool entry_known = true) {
   static MethodTablesAnswer plain;
   if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
         return MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
                IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong));
       })) {
-    TagDictUpdateLong(character, kTagChanged, 0, [](int32_t count) { return count + 1; });
-    return;
+    int32_t at = 0;
+    const bool exists = TagDictFind(character, kTagChanged, &at);
+    const int32_t count = exists ? static_cast<int32_t>(TagDictTypedAt(character, at, kTagLong, nullptr)) : 0;
+    TagDictPutAt(character, at, exists, kTagChanged, kTagLong, static_cast<uint32_t>(count + 1));
+    if (entry == nullptr || exists || at > *entry) return true;
+    // A new count moves the entries from its place on up by one. Where a missing entry would
+    // go at the same place, which of the two comes first is the dictionary's order: not known.
+    if (at == *entry && !entry_known) return false;
+    ++*entry;
+    return true;
   }
   PutLong(character, kTagChanged, 0, OwnLongOr(character, kTagChanged, 0) + 1);
+  return false;
 }
 
 // The value a put of `operand` with `flags` leaves under the tag: a keep put leaves a stored
@@ -213,15 +224,20 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
   // The glyph number is watched by the font's Unicode index alone: without one, it is put as
   // it comes.
   if (tag == kTagCharNum && index == kNullObject) return TagDictMethod(kMsgTagDictPutLong)(self, a);
-  // The character's own entries are read directly: it is a tag dictionary of this class.
-  int32_t stored = 0;
-  const bool known = OwnLong(self, tag, &stored);
+  // The character's own entries are read directly: it is a tag dictionary of this class. The
+  // one search finds the entry for the read here and for the put at the end.
+  int32_t at = 0;
+  const bool known = TagDictFind(self, tag, &at);
+  const int32_t stored = known ? static_cast<int32_t>(TagDictTypedAt(self, at, kTagLong, nullptr)) : 0;
   const int32_t value = ValueAfterPut(stored, known, static_cast<uint16_t>(a.Int(1)), a.Int(2));
+  // Counting a change puts another entry of the character, which may move this one; when it
+  // cannot tell where this one went, the put searches again.
+  bool moved = false;
   if (tag == kTagCharNum) {
     const int32_t u = OwnLongOr(self, kTagUnicode, -1);
     if (value >= 0 && u >= 0) Send(index, kMsgLLDictPut, u, value);
   } else if (tag == kTagFlags) {
-    if (((known ? stored : 0) & 1) != (value & 1)) MakeOwnDirty(self);
+    if (((known ? stored : 0) & 1) != (value & 1)) moved = !MakeOwnDirty(self, &at, known);
   } else if (tag == kTagUnicode) {
     const int32_t old = known ? stored : -1;
     const int32_t number = OwnLongOr(self, kTagCharNum, -1);
@@ -234,7 +250,14 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a) {
       if (mapsOld && !samePair) Send(index, kMsgLLDictRemove, old);
       if (number >= 0 && value >= 0 && !samePair) Send(index, kMsgLLDictPut, value, number);
     }
-    if (value != old) MakeOwnDirty(self);
+    if (value != old) moved = !MakeOwnDirty(self, &at, known);
+  }
+  // The tag dictionary's own long put, at the entry already found when it has not moved.
+  static MethodTablesAnswer own_put;
+  if (!moved && own_put.Get([] { return IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong)); })) {
+    TagDictPutAt(self, at, known, tag, static_cast<uint16_t>((a.Int(1) & ~kTagTypeMask) | kTagLong),
+                 static_cast<uint32_t>(a.Long(2)));
+    return 0;
   }
   return TagDictMethod(kMsgTagDictPutLong)(self, a);
 }

@@ -278,19 +278,23 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
 
 // What CharRunPathOp does for a character whose outline, read as TagObject reads it, is
 // `path`. An outline character answers Known and Get as a tag dictionary does: its outline is
-// then that path and its font is read the same way, without the four sends.
-void CheckCharStructure(ObjRef character, ObjRef path) {
+// then that path and its font is read the same way, without the four sends. The checks of a
+// run share `finder`; the character's own run of its operation may change anything, so the
+// finder starts again after one.
+void CheckCharStructure(ObjRef character, ObjRef path, ComponentListFinder& finder) {
   static MethodTablesAnswer plain_reads;
   if (ClassOf(character) != kClassOutlineCharacter || !plain_reads.Get([] {
         return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
                MethodEntry(kClassOutlineCharacter, kMsgTagDictGet) == MethodEntry(kClassTagDict, kMsgTagDictGet);
       })) {
     CharRunPathOp(character);
+    finder = ComponentListFinder();
     return;
   }
   if (!OutlineHasComponents(path)) return;
   const ObjRef font = TagObject(character, kTagFont);
-  OutlineCheckStructure(path, font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject);
+  OutlineCheckStructure(path, font != kNullObject && IsLiveHandle(font) && IsKindOf(font, kClassTagDict) ? font : kNullObject,
+                        finder);
 }
 
 // ---- Messages
@@ -527,7 +531,9 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
       RenumberPathComponents(path, code_map);
       composites.emplace_back(value, path);
     }
-    for (const auto& [character, path] : composites) CheckCharStructure(character, path);
+    // The checks only drop members from outlines: no font's characters change between them.
+    ComponentListFinder finder;
+    for (const auto& [character, path] : composites) CheckCharStructure(character, path, finder);
   }
   MoveKerning(held.old_kerning, held.new_kerning, code_map, arrived != nullptr ? &arrived->horizontal : nullptr);
   MoveKerning(held.old_vertical, held.new_vertical, code_map, arrived != nullptr ? &arrived->vertical : nullptr);

@@ -515,13 +515,17 @@ bool OutlineHasComponents(ObjRef outline) {
 }
 
 void OutlineCheckStructure(ObjRef outline, ObjRef font) {
+  // The check changes no font's characters (it only drops members from lists), so each
+  // font's character dictionary is found once for the whole check.
+  ComponentListFinder finder;
+  OutlineCheckStructure(outline, font, finder);
+}
+
+void OutlineCheckStructure(ObjRef outline, ObjRef font, ComponentListFinder& finder) {
   // Contours alone refer to nothing: there is no font to give and no structure to check.
   if (!OutlineHasComponents(outline)) return;
   const ObjRef list = CompPathList(outline);
   if (font != kNullObject) GiveFont(list, font, 0);
-  // The check changes no font's characters (it only drops members from lists), so each
-  // font's character dictionary is found once for the whole check.
-  ComponentListFinder finder;
   const int16_t error = CheckMembers({list, nullptr, finder});
   if (error != 0) Failure(error, 0);
 }

@@ -13,6 +13,8 @@
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/transform_record.h"
 
+class ComponentListFinder;
+
 // Flags of an on-curve point (bit 0 is the selection).
 inline constexpr uint16_t kPointCurve = 0x2;
 inline constexpr uint16_t kPointTangent = 0x4;
@@ -69,6 +71,9 @@ void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask);
 // list it is nested in; components of missing glyphs are removed on the way. With a font,
 // every component of the outline is given that font first.
 void OutlineCheckStructure(ObjRef outline, ObjRef font);
+// The same check, finding component lists through `finder`: for a run of checks between
+// which no font's character dictionary is replaced or changed.
+void OutlineCheckStructure(ObjRef outline, ObjRef font, ComponentListFinder& finder);
 // Whether the outline is a composite with a composite or component among its members.
 bool OutlineHasComponents(ObjRef outline);
 // The structure check, whole triples, then every untyped point typed, tangent and automatic

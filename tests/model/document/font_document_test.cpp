@@ -269,6 +269,7 @@ TEST_F(FontDocumentTest, ReencodingChecksTheRenumberedComponents) {
       {"a component of A", {{66, 65}}, 0, 1},
       {"a component of a character the font lacks", {{66, 70}}, 0, 0},
       {"one kept, one dropped", {{66, 70}, {66, 65}, {66, 70}}, 0, 1},
+      {"two outlines each with a component the font lacks", {{66, 70}, {67, 70}, {67, 65}}, 0, 0},
       // B's check reaches C (67, renumbered 256) before C's own turn: C's component of A
       // must be read under A's new number, not dropped.
       {"a component of a character made of components", {{66, 67}, {67, 65}}, 0, 1},

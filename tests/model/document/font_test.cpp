@@ -4,6 +4,7 @@
 
 #include "tests/model/object_stream_support.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ int16_t FailureOf(auto&& body) {
   int16_t code = 0;
   TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
   return code;
+}
+
+// Entries of a character: tags, flags and numbers (objects only by their presence).
+std::vector<std::vector<uint32_t>> CharacterEntries(ObjRef ch) {
+  std::vector<std::vector<uint32_t>> out;
+  for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
+    const TagEntry e = TagDictEntryAt(ch, i);
+    out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
+  }
+  return out;
 }
 
 class FontTest : public ::testing::Test {
@@ -148,6 +159,53 @@ TEST_F(FontTest, WritingACharacterCountsOneChange) {
   }
 }
 
+// A watched put of an outline character (its flags, its Unicode value) reads the entry, may
+// count a change, and puts the value: it leaves the entries the dictionary's own puts would
+// leave, the count first and then the value, whether the count is a new entry placed before
+// the put one or one it already held.
+TEST_F(FontTest, WatchedPutsLeaveTheEntriesOfPlainPuts) {
+  struct Case {
+    const char* what;
+    uint16_t tag;
+    uint16_t flags;
+    int32_t operand;
+    bool held;      // a value under the tag before
+    int32_t value;  // that value
+    int32_t count;  // the change count before; -1: none
+    bool counts;    // whether the put counts a change
+  };
+  const Case cases[] = {
+      {"flags turned written, no count", kTagFlags, kTagCombineOr, kCharWritten, true, 0x40, -1, true},
+      {"flags turned written, a count", kTagFlags, kTagCombineOr, kCharWritten, true, 0x40, 5, true},
+      {"flags first put, no count", kTagFlags, 0, kCharWritten, false, 0, -1, true},
+      {"flags changed past the written bit", kTagFlags, kTagCombineOr, 0x20, true, 0, -1, false},
+      {"flags kept", kTagFlags, kTagKeep, kCharWritten, true, 0, 2, false},
+      {"a new Unicode value, no count", kTagUnicode, 0, 0x41, false, 0, -1, true},
+      {"another Unicode value, a count", kTagUnicode, 0, 0x42, true, 0x41, 2, true},
+      {"the same Unicode value", kTagUnicode, 0, 0x41, true, 0x41, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObjRef put_font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    const ObjRef plain_font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    ObjRef chars[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const ObjRef ch = FontGetChar(k == 0 ? put_font : plain_font, 70, nullptr, true);
+      TagDictRemove(ch, kTagChanged);
+      TagDictRemove(ch, c.tag);
+      if (c.held) TagDictPutEntry(ch, c.tag, kTagLong, static_cast<uint32_t>(c.value));
+      if (c.count >= 0) TagDictPutEntry(ch, kTagChanged, kTagLong, static_cast<uint32_t>(c.count));
+      chars[k] = ch;
+    }
+    Send(chars[0], kMsgTagDictPutLong, c.tag, c.flags, c.operand);
+    if (c.counts) TagDictPutEntry(chars[1], kTagChanged, kTagLong, static_cast<uint32_t>(std::max(c.count, 0) + 1));
+    TagDictPutEntry(chars[1], c.tag, static_cast<uint16_t>(c.flags | kTagLong), static_cast<uint32_t>(c.operand));
+    EXPECT_EQ(CharacterEntries(chars[0]), CharacterEntries(chars[1]));
+    Release(put_font);
+    Release(plain_font);
+  }
+}
+
 TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
   struct Case {
     const char* what;
@@ -166,15 +224,6 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
       {"a number without a name and no value", 4, false, -1, 0, 0},
       {"vertical offsets", 67, true, 0x43, U(-20), U(-145)},
       {"a value of all ones", 68, true, -1, 0, 0},
-  };
-  // Entries of a character: tags, flags and numbers (objects only by their presence).
-  auto entries = [](ObjRef ch) {
-    std::vector<std::vector<uint32_t>> out;
-    for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
-      const TagEntry e = TagDictEntryAt(ch, i);
-      out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
-    }
-    return out;
   };
   auto index = [](ObjRef font) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -230,17 +279,17 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
     EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
     EXPECT_NE(parts.path, kNullObject);
-    EXPECT_EQ(entries(new_way), entries(old_way));
+    EXPECT_EQ(CharacterEntries(new_way), CharacterEntries(old_way));
     EXPECT_EQ(index(built), index(put));
     EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
               EncodingVectorGet(TagObject(put, kTagEncoding), c.number));
 
     // A character that is there already is handed back untouched.
-    const auto before = entries(new_way);
+    const auto before = CharacterEntries(new_way);
     EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started, &parts), new_way);
     EXPECT_FALSE(created);
     EXPECT_FALSE(started);
-    EXPECT_EQ(entries(new_way), before);
+    EXPECT_EQ(CharacterEntries(new_way), before);
     Release(put);
     Release(built);
   }
