@@ -32,6 +32,7 @@
 #include "runtime/numeric/rect_ops.h"
 #include "runtime/numeric/xform.h"
 #include "tests/model/document/fixed_units.h"
+#include "tests/model/document/tag_entries.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ int16_t FailureOf(auto&& body) {
   int16_t code = 0;
   TryWithFrame(body, [&](int16_t c, int32_t) { code = c; });
   return code;
-}
-
-// Entries of a character: tags, flags and numbers (objects only by their presence).
-std::vector<std::vector<uint32_t>> CharacterEntries(ObjRef ch) {
-  std::vector<std::vector<uint32_t>> out;
-  for (int32_t i = 0; i < ArrayGetCount(ch); ++i) {
-    const TagEntry e = TagDictEntryAt(ch, i);
-    out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
-  }
-  return out;
 }
 
 class FontTest : public ::testing::Test {
@@ -200,7 +191,7 @@ TEST_F(FontTest, WatchedPutsLeaveTheEntriesOfPlainPuts) {
     Send(chars[0], kMsgTagDictPutLong, c.tag, c.flags, c.operand);
     if (c.counts) TagDictPutEntry(chars[1], kTagChanged, kTagLong, static_cast<uint32_t>(std::max(c.count, 0) + 1));
     TagDictPutEntry(chars[1], c.tag, static_cast<uint16_t>(c.flags | kTagLong), static_cast<uint32_t>(c.operand));
-    EXPECT_EQ(CharacterEntries(chars[0]), CharacterEntries(chars[1]));
+    EXPECT_EQ(TagEntriesOf(chars[0]), TagEntriesOf(chars[1]));
     Release(put_font);
     Release(plain_font);
   }
@@ -279,17 +270,17 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
     EXPECT_EQ(parts.hints, TagObject(new_way, kTagHints));
     EXPECT_EQ(parts.path, TagObject(new_way, kTagPath));
     EXPECT_NE(parts.path, kNullObject);
-    EXPECT_EQ(CharacterEntries(new_way), CharacterEntries(old_way));
+    EXPECT_EQ(TagEntriesOf(new_way), TagEntriesOf(old_way));
     EXPECT_EQ(index(built), index(put));
     EXPECT_EQ(EncodingVectorGet(TagObject(built, kTagEncoding), c.number),
               EncodingVectorGet(TagObject(put, kTagEncoding), c.number));
 
     // A character that is there already is handed back untouched.
-    const auto before = CharacterEntries(new_way);
+    const auto before = TagEntriesOf(new_way);
     EXPECT_EQ(FontGetReceivedChar(built, c.number, start, &created, &started, &parts), new_way);
     EXPECT_FALSE(created);
     EXPECT_FALSE(started);
-    EXPECT_EQ(CharacterEntries(new_way), before);
+    EXPECT_EQ(TagEntriesOf(new_way), before);
     Release(put);
     Release(built);
   }

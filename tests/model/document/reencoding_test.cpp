@@ -22,6 +22,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/message_numbers.h"
+#include "tests/model/document/tag_entries.h"
 
 namespace {
 
@@ -255,16 +256,6 @@ TEST_F(ReencodingTest, FontCodeMapsAgreeWithAskingCodeByCode) {
   EXPECT_GT(mapped, 20);
   Release(map);
   SetEncodingSlot(kNullObject, kTargetSlot);
-}
-
-// Entries of a tag dictionary: tags, flags and numbers (objects only by their presence).
-std::vector<std::vector<uint32_t>> TagEntriesOf(ObjRef dict) {
-  std::vector<std::vector<uint32_t>> out;
-  for (int32_t i = 0; i < ArrayGetCount(dict); ++i) {
-    const TagEntry e = TagDictEntryAt(dict, i);
-    out.push_back({e.tag, e.flags, (e.flags & kTagTypeMask) == kTagObject ? 0u : e.value});
-  }
-  return out;
 }
 
 // The font's Unicode index as it stands, without making one.
