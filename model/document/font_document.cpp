@@ -210,14 +210,14 @@ void MoveKerning(ObjRef from, ObjRef to, ObjRef map, std::vector<KerningEntry>* 
   std::optional<uint32_t> left;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const KerningEntry& pair = pairs[i];
-    const int32_t left_code = static_cast<int16_t>(pair.key >> 16);
+    const int32_t left_code = PairKeyLeft(pair.key);
     if (i == 0 || left_code != last_left) {
       left = codes.Find(left_code);
       last_left = left_code;
     }
     // Pairs of characters the map does not know cannot follow them: they are dropped rather
     // than merged onto character 0.
-    const auto right_code = static_cast<int32_t>(pair.key & 0xFFFF);
+    const auto right_code = int32_t{PairKeyRight(pair.key)};
     const std::optional<uint32_t> right = codes.Find(right_code);
     if (!left || !right) continue;
     const uint32_t key = KerningKey(static_cast<int32_t>(*left), static_cast<int32_t>(*right));

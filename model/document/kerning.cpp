@@ -47,8 +47,8 @@ bool Search(ObjRef table, int16_t* left, uint16_t* right, int16_t type) {
   uint32_t key = KerningKey(*left, *right);
   uint32_t value = 0;
   if (Send(table, kMsgLLDictSearch, &key, &value, type) == 0) return false;
-  const auto found_left = static_cast<int16_t>(key >> 16);
-  const auto found_right = static_cast<uint16_t>(key & 0xFFFF);
+  const auto found_left = PairKeyLeft(key);
+  const auto found_right = PairKeyRight(key);
   const int64_t from = PairOrder(*left, *right), to = PairOrder(found_left, found_right);
   if ((type == kDictGreater && to <= from) || (type == kDictLess && to >= from)) return false;
   *left = found_left;
@@ -63,7 +63,7 @@ struct PairWalk {
 
 intptr_t PairStep(uint32_t key, uint32_t value, void* argument, ObjRef table) {
   const auto* walk = static_cast<const PairWalk*>(argument);
-  walk->procedure(static_cast<int16_t>(key >> 16), static_cast<uint16_t>(key & 0xFFFF),
+  walk->procedure(PairKeyLeft(key), PairKeyRight(key),
                   static_cast<Fixed>(value), walk->data, table);
   return 0;
 }
@@ -319,14 +319,14 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   }
   if (!ordered) {
     for (const KerningEntry& e : entries)
-      PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
+      PutPair(table, PairKeyLeft(e.key), PairKeyRight(e.key), e.amount);
     return;
   }
   std::vector<std::pair<int32_t, int32_t>> buckets;  // {left character, its pair count}
   for (size_t i = 0; i < entries.size();) {
-    const auto left = static_cast<int16_t>(entries[i].key >> 16);
+    const auto left = PairKeyLeft(entries[i].key);
     size_t end = i + 1;
-    while (end < entries.size() && static_cast<int16_t>(entries[end].key >> 16) == left) ++end;
+    while (end < entries.size() && PairKeyLeft(entries[end].key) == left) ++end;
     buckets.emplace_back(left, static_cast<int32_t>(end - i));
     i = end;
   }
@@ -375,7 +375,7 @@ void PutPairsAsArrived(ObjRef table, std::vector<KerningEntry> entries) {
   if (entries.empty()) return;
   if (DictGetCount(table) != 0) {
     for (const KerningEntry& e : entries)
-      PutPair(table, static_cast<int16_t>(e.key >> 16), static_cast<uint16_t>(e.key & 0xFFFF), e.amount);
+      PutPair(table, PairKeyLeft(e.key), PairKeyRight(e.key), e.amount);
     return;
   }
   PutPairsInOrder(table, PairsLeftByArrival(std::move(entries)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "bytes/word_halves.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
@@ -16,8 +17,11 @@ void TDCPutPoint(ObjRef command, ObjRef dict, uint16_t tag, const FixedPoint& po
 // commands that change them): left in the high half, right in the low half, both taken as
 // unsigned 16 bits.
 inline uint32_t PairKey(int32_t left, int32_t right) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) << 16) | static_cast<uint16_t>(right);
+  return bytes::JoinHalves(static_cast<uint16_t>(left), static_cast<uint16_t>(right));
 }
+// The left number of a pair key, as a signed 16-bit number, and the right one, unsigned.
+inline int16_t PairKeyLeft(uint32_t key) { return static_cast<int16_t>(bytes::HighHalf(key)); }
+inline uint16_t PairKeyRight(uint32_t key) { return bytes::LowHalf(key); }
 
 // The key of a pair is the shared integer object of its PairKey; the value is the integer
 // object of `value`.

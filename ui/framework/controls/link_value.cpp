@@ -11,6 +11,7 @@
 #include "bytes/text_conversion.h"
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/fixed.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/canvas/geometry_helpers.h"
 #include "ui/framework/controls/control.h"
@@ -113,7 +114,7 @@ void RecomputeWidths(ObjRef self, HWND container, const char16_t* valueText = nu
   const std::u16string longLabel = Wide(Text(self, kLinkValueLongLabelOffset));
   const std::u16string shortLabel = Wide(Text(self, kLinkValueShortLabelOffset));
   const std::vector<int> widths = WidthsFor(container, {longLabel.c_str(), shortLabel.c_str()}, valueText);
-  SetViewWidths(self, widths[0] << 16, widths[1] << 16);
+  SetViewWidths(self, IntToFixedClamped(widths[0]), IntToFixedClamped(widths[1]));
 }
 
 void Resize(ObjRef self) { ViewSizeTo(self, kKeep, kKeep); }
@@ -323,7 +324,7 @@ intptr_t SizeTo(uint32_t self, MessageArgs a) {
   if (h < 0) {
     RECT r{};
     GetWindowRect(container, &r);
-    height = (r.bottom - r.top) << 16;
+    height = IntToFixedClamped(r.bottom - r.top);
   }
   SetWindowPos(container, nullptr, 0, 0, FixedRound(width), FixedRound(height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -531,7 +532,7 @@ void LinkValueSetMaxChars(ObjRef control, Fixed n) {
 
 void LinkValueSetWidthChars(ObjRef control, Fixed n) {
   HWND value = LinkValueValuePart(control);
-  if (value) LinkValueSetWidth(control, WidthOfWs(value, n) << 16);
+  if (value) LinkValueSetWidth(control, IntToFixedClamped(WidthOfWs(value, n)));
 }
 
 bool LinkValueTextFits(ObjRef control, Fixed n, Fixed* width) {
@@ -541,7 +542,7 @@ bool LinkValueTextFits(ObjRef control, Fixed n, Fixed* width) {
   const int ownWidth = MeasureWidth(value, LCM_MEASURE, own.c_str());
   const int reference = n < 0x10000 ? ownWidth : WidthOfWs(value, n);
   if (ownWidth > reference) return false;
-  if (width) *width = reference << 16;
+  if (width) *width = IntToFixedClamped(reference);
   return true;
 }
 
