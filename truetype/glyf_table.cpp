@@ -64,8 +64,10 @@ TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_
 
 int32_t glyfTABLE::Load() {
   if (!BeginLoad()) return 0;
-  std::vector<uint8_t> bytes;
-  if (!ReadTableBytes(bytes)) return 0;
+  // Every glyph is parsed into its own arrays: the table's bytes are only looked at.
+  std::vector<uint8_t> storage;
+  std::span<const uint8_t> bytes;
+  if (!ViewTableBytes(storage, bytes)) return 0;
   const TTF* font = Font();
   const bool headersOnly = font && (font->GetLoadFlags() & kLoadGlyphHeadersOnly);
   const headTABLE* head = font ? font->GetHead() : nullptr;
@@ -276,8 +278,9 @@ int32_t locaTABLE::Load() {
   glyfTABLE* glyf = font ? font->GetGlyf() : nullptr;
   if (!glyf) return 0;
   if (!BeginLoad()) return 0;
-  std::vector<uint8_t> bytes;
-  if (!ReadTableBytes(bytes)) return 0;
+  std::vector<uint8_t> storage;
+  std::span<const uint8_t> bytes;
+  if (!ViewTableBytes(storage, bytes)) return 0;
   const headTABLE* head = font->GetHead();
   const bool shortForm = head && head->indexToLocFormat == 0;
   bytes::Reader r(bytes.data(), bytes.size());

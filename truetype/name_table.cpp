@@ -133,8 +133,9 @@ void nameTABLE::Reset() {
 
 int32_t nameTABLE::Load() {
   if (!BeginLoad()) return 0;
-  std::vector<uint8_t> bytes;
-  if (!ReadTableBytes(bytes)) return 0;
+  std::vector<uint8_t> storage;
+  std::span<const uint8_t> bytes;
+  if (!ViewTableBytes(storage, bytes)) return 0;
   bytes::Reader r(bytes.data(), bytes.size());
   format = r.U16();
   const uint16_t count = r.U16();

@@ -101,8 +101,9 @@ void postTABLE::Reset() {
 
 int32_t postTABLE::Load() {
   if (!BeginLoad()) return 0;
-  std::vector<uint8_t> bytes;
-  if (!ReadTableBytes(bytes)) return 0;
+  std::vector<uint8_t> storage;
+  std::span<const uint8_t> bytes;
+  if (!ViewTableBytes(storage, bytes)) return 0;
   if (bytes.size() < sfnt::kPostHeaderSize) {
     error_ = kTTReadFailure;
     return 0;

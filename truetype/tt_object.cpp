@@ -205,6 +205,25 @@ bool TTStreamed::ReadRange(uint32_t offset, uint32_t length, std::vector<uint8_t
   return Read(out.data(), 1, static_cast<int32_t>(length)) == int32_t(length);
 }
 
+bool TTStreamed::ViewRange(uint32_t offset, uint32_t length, std::vector<uint8_t>& storage,
+                           std::span<const uint8_t>& out) {
+  out = {};
+  TTF_FILE* in = ResolveInput();
+  const auto* ram = dynamic_cast<const TTF_FILE_RAM*>(in);
+  if (ram == nullptr || ram->GetBuffer() == nullptr) {
+    if (!ReadRange(offset, length, storage)) return false;
+    out = std::span<const uint8_t>(storage.data(), storage.size());
+    return true;
+  }
+  // The bounds ReadRange checks: the range lies inside the file's data.
+  if (int64_t(offset) + length > in->GetLength()) {
+    error_ = kTTReadFailure;
+    return false;
+  }
+  if (length > 0) out = std::span<const uint8_t>(ram->GetBuffer() + offset, length);
+  return true;
+}
+
 // ---- TTF_TABLE ----
 
 std::string TagText(uint32_t tag) {

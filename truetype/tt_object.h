@@ -6,6 +6,7 @@
 // code into their own. Memory comes from new (std::nothrow); a failed allocation is code 1.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -106,6 +107,11 @@ class TTStreamed : public TTObject {
   // Reads `length` bytes at `offset` of the input stream, after checking that they lie inside
   // the stream. Failure: error 2 (no stream), 4 (outside the data or short read), 1 (memory).
   bool ReadRange(uint32_t offset, uint32_t length, std::vector<uint8_t>& out);
+  // The same bytes, checked the same way, without a copy when the input is an in-memory file:
+  // `out` then views that file's block (valid while the file lives and is not written);
+  // otherwise they are read into `storage` and `out` views it. The stream's position is left
+  // where it was for a view.
+  bool ViewRange(uint32_t offset, uint32_t length, std::vector<uint8_t>& storage, std::span<const uint8_t>& out);
   void CopyStreamsFrom(const TTStreamed& other) {
     in_ = other.in_;
     out_ = other.out_;
@@ -168,6 +174,10 @@ class TTF_TABLE : public TTStreamed {
  protected:
   // Reads the whole table as listed in the directory (checked against the stream).
   bool ReadTableBytes(std::vector<uint8_t>& out) { return ReadRange(dirOffset_, dirLength_, out); }
+  // The whole table for a parse that keeps nothing of the bytes themselves (see ViewRange).
+  bool ViewTableBytes(std::vector<uint8_t>& storage, std::span<const uint8_t>& out) {
+    return ViewRange(dirOffset_, dirLength_, storage, out);
+  }
   void CopyTableFields(const TTF_TABLE& other);
 
   uint32_t tag_;

@@ -336,9 +336,11 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     decomposed->Decompose([this](uint16_t part) { return GlyphAt(part); });
     flat = &*decomposed;
   }
-  // One point buffer for every glyph of the font.
-  pointBuffer_.resize(static_cast<size_t>(kMaxPoints));
-  const int32_t n = flat->GetScaledPoints(pointBuffer_.data(), kMaxPoints, font->info.unitsPerEm);
+  // One point buffer for every glyph of the font, grown to the largest glyph read; an outline
+  // of more than kMaxPoints points is not read.
+  const int32_t wanted = flat->GetPointCount();
+  if (wanted <= kMaxPoints && pointBuffer_.size() < static_cast<size_t>(wanted)) pointBuffer_.resize(static_cast<size_t>(wanted));
+  const int32_t n = wanted <= kMaxPoints ? flat->GetScaledPoints(pointBuffer_.data(), wanted, font->info.unitsPerEm) : 0;
   const std::span<const truetype::TTPoint> points(pointBuffer_.data(), static_cast<size_t>(std::max(n, 0)));
   if (points.empty()) return glyph.release();
   if (!fitter_) fitter_ = std::make_unique<QUAD_RUN_FITTER>(nullptr);
@@ -353,8 +355,12 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
     if (end >= points.size() || end < first) break;
     const std::span<const truetype::TTPoint> slice = points.subspan(first, size_t{end} + 1 - first);
     first = size_t{end} + 1;
-    if (ContourFrom(slice, (options & kTTReversed) != 0, contourBuffer_)) {
-      EmitContour(out, *fitter_, contourBuffer_, (options & kTTCubic) != 0);
+    const bool reversed = (options & kTTReversed) != 0, cubic = (options & kTTCubic) != 0;
+    if (!reversed && slice.size() >= 2 && (slice[0].flags & 1)) {
+      // Already in order and starting on the curve: walked where it stands.
+      EmitContour(out, *fitter_, slice, cubic);
+    } else if (ContourFrom(slice, reversed, contourBuffer_)) {
+      EmitContour(out, *fitter_, contourBuffer_, cubic);
     }
   }
   out.End();
