@@ -114,6 +114,37 @@ TEST(GlyphFlags, ZeroContoursReadsAsASimpleGlyphWithoutPoints) {
   EXPECT_EQ(g.GetPointCount(), 0);
 }
 
+// Each point keeps the flag byte it was read with: the points of a repeated run carry the
+// repeat bit, except the run's last, and a run cut short by the point count keeps it throughout.
+TEST(GlyphFlags, RepeatedFlagsAreStoredPerPoint) {
+  std::vector<uint8_t> e;
+  PutU16(e, 1);
+  for (int i = 0; i < 4; ++i) PutU16(e, 0);
+  PutU16(e, 6);  // seven points
+  PutU16(e, 0);
+  const uint8_t flags[] = {
+      0x39, 2,  // on curve, x and y unchanged, repeated twice more: points 0 to 2
+      0x09, 0,  // on curve, two-byte x and y, a repeat count of zero: point 3
+      0x31,     // on curve, x and y unchanged: point 4
+      0x38, 5,  // off curve, unchanged, repeated past the last point: points 5 and 6
+  };
+  e.insert(e.end(), std::begin(flags), std::end(flags));
+  PutU16(e, 100);  // point 3's x
+  PutU16(e, static_cast<uint16_t>(-200));  // point 3's y
+  int32_t error = -1;
+  const TTGLYPH g = Parsed(e, &error);
+  ASSERT_EQ(error, kTTNoError);
+  ASSERT_EQ(g.GetPointCount(), 7);
+  const uint32_t expectedFlags[] = {0x39, 0x39, 0x31, 0x09, 0x31, 0x38, 0x38};
+  const int16_t expectedX[] = {0, 0, 0, 100, 100, 100, 100};
+  const int16_t expectedY[] = {0, 0, 0, -200, -200, -200, -200};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(g.points[i].flags, expectedFlags[i]) << i;
+    EXPECT_EQ(g.points[i].x, expectedX[i]) << i;
+    EXPECT_EQ(g.points[i].y, expectedY[i]) << i;
+  }
+}
+
 TEST(GlyphFlags, MalformedSimpleGlyphs) {
   struct Case {
     const char* what;

@@ -1,15 +1,20 @@
-// A font read from a block in memory parses the tables' bytes where they lie; read from a file
-// on disk, the same bytes are copied in first. Both must give the same model: the same glyphs,
-// glyph names and name records, and the same error when the file is cut short.
+// How the glyph table's bytes become the model. A font read from a block in memory parses the
+// tables' bytes where they lie; read from a file on disk, the same bytes are copied in first:
+// both must give the same model (glyphs, glyph names, name records, and the same error when
+// the file is cut short). And every point of every installed font, parsed where it lies, has
+// the flags and coordinates a plain byte-at-a-time decode of the file gives.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "tests/truetype/test_support.h"
+#include "truetype/glyf_table.h"
 #include "truetype/name_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
@@ -89,6 +94,81 @@ TEST(MemoryRead, ReadingInPlaceGivesTheModelOfAFileReadFromDisk) {
       EXPECT_EQ(std::u16string(x ? x : u""), std::u16string(y ? y : u"")) << "record " << r;
     }
   }
+}
+
+// A plain decode of one simple glyph entry, a byte at a time through the checked reader: the
+// flag bytes as each point was read and the absolute coordinates. False when the entry is
+// not a readable simple glyph.
+bool PlainDecode(std::span<const uint8_t> entry, std::vector<TTPoint>* out) {
+  bytes::Reader r(entry);
+  const int16_t contours = r.I16();
+  r.Skip(8);
+  if (contours <= 0 || !r.CanRead(contours, 2)) return false;
+  int32_t count = 0;
+  for (int16_t c = 0; c < contours; ++c) count = r.U16() + 1;
+  r.Skip(r.U16());
+  out->assign(count, TTPoint{});
+  int32_t pending = 0;
+  uint32_t previous = 0;
+  for (TTPoint& p : *out) {
+    if (pending > 0) {
+      p.flags = --pending == 0 ? (previous & ~uint32_t(kRepeat)) : previous;
+      continue;
+    }
+    previous = r.U8();
+    p.flags = previous;
+    if (previous & kRepeat) pending = r.U8();
+  }
+  for (bool isX : {true, false}) {
+    const uint32_t shortBit = isX ? kXShort : kYShort, sameBit = isX ? kXSame : kYSame;
+    int32_t value = 0;
+    for (TTPoint& p : *out) {
+      if (p.flags & shortBit) {
+        const int32_t d = r.U8();
+        value += (p.flags & sameBit) ? d : -d;
+      } else if (!(p.flags & sameBit)) {
+        value += r.I16();
+      }
+      (isX ? p.x : p.y) = static_cast<int16_t>(value);
+    }
+  }
+  return r.ok();
+}
+
+// Every simple glyph of every TrueType font installed: the model's points are those of the
+// plain decode, flag byte for flag byte.
+TEST(MemoryRead, GlyphPointsOfEveryInstalledFontMatchAPlainDecode) {
+  std::vector<std::string> fonts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts")) {
+    const std::string name = entry.path().string();
+    if (entry.is_regular_file() && name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0)
+      fonts.push_back(name);
+  }
+  std::sort(fonts.begin(), fonts.end());
+  ASSERT_GE(fonts.size(), 10u);
+  size_t glyphs = 0, points = 0;
+  for (const std::string& path : fonts) {
+    SCOPED_TRACE(path);
+    auto f = LoadFromBytes(ReadFileBytes(path));
+    const glyfTABLE* glyf = f.font->GetGlyf();
+    if (f.font->GetError() != kTTNoError || glyf == nullptr) continue;
+    const std::span<const uint8_t> table(f.bytes.data() + glyf->GetDirectoryOffset(), glyf->GetDirectoryLength());
+    std::vector<TTPoint> plain;
+    for (int32_t i = 0; i < f.font->GetGlyphCount(); ++i) {
+      const TTGLYPH* g = f.font->GetGlyph(i);
+      if (g == nullptr || g->GetKind() != kGlyphSimple || g->glyfLength == 0) continue;
+      ASSERT_TRUE(PlainDecode(table.subspan(g->glyfOffset, g->glyfLength), &plain)) << i;
+      ASSERT_EQ(g->points.size(), plain.size()) << i;
+      for (size_t p = 0; p < plain.size(); ++p) {
+        ASSERT_EQ(g->points[p].flags, plain[p].flags) << i << " point " << p;
+        ASSERT_EQ(g->points[p].x, plain[p].x) << i << " point " << p;
+        ASSERT_EQ(g->points[p].y, plain[p].y) << i << " point " << p;
+      }
+      ++glyphs, points += plain.size();
+    }
+  }
+  std::printf("[fonts] %zu fonts, %zu simple glyphs, %zu points\n", fonts.size(), glyphs, points);
+  EXPECT_GT(points, 100000u);
 }
 
 }  // namespace
