@@ -209,7 +209,8 @@ bool TTStreamed::ViewRange(uint32_t offset, uint32_t length, std::vector<uint8_t
                            std::span<const uint8_t>& out) {
   out = {};
   TTF_FILE* in = ResolveInput();
-  const auto* ram = dynamic_cast<const TTF_FILE_RAM*>(in);
+  // Only the plain memory file: a class built on it may read differently.
+  const auto* ram = in != nullptr && typeid(*in) == typeid(TTF_FILE_RAM) ? static_cast<const TTF_FILE_RAM*>(in) : nullptr;
   if (ram == nullptr || ram->GetBuffer() == nullptr) {
     if (!ReadRange(offset, length, storage)) return false;
     out = std::span<const uint8_t>(storage.data(), storage.size());
