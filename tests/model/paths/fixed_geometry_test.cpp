@@ -107,11 +107,11 @@ namespace {
 // halving is needed, at the 32-bit extremes and at spread values; off an axis it is
 // FixedLength itself.
 TEST(FixedGeometry, VectorLengthIsFixedLength) {
-  auto expect_axis = [](Fixed v) {
-    ASSERT_EQ(VectorLength(v, 0), FixedLength(v, 0)) << v;
-    ASSERT_EQ(VectorLength(0, v), FixedLength(0, v)) << v;
+  auto along_axes = [](Fixed v) {
+    return VectorLength(v, 0) == FixedLength(v, 0) && VectorLength(0, v) == FixedLength(0, v);
   };
-  for (Fixed v = -(1 << 20); v <= (1 << 20); ++v) expect_axis(v);
+  auto expect_axis = [&](Fixed v) { EXPECT_TRUE(along_axes(v)) << v << ": " << VectorLength(v, 0) << " for " << FixedLength(v, 0); };
+  for (Fixed v = -(1 << 20); v <= (1 << 20); ++v) ASSERT_TRUE(along_axes(v)) << v << ": " << VectorLength(v, 0) << " for " << FixedLength(v, 0);
   for (int shift = 0; shift < 32; ++shift) {
     for (const int64_t base : {int64_t{1} << shift, int64_t{23169} << shift}) {
       for (int64_t d = -3; d <= 3; ++d) {
@@ -126,7 +126,7 @@ TEST(FixedGeometry, VectorLengthIsFixedLength) {
   uint32_t state = 12345;
   for (int i = 0; i < 200000; ++i) {
     state = state * 1664525u + 1013904223u;
-    expect_axis(static_cast<Fixed>(state));
+    ASSERT_TRUE(along_axes(static_cast<Fixed>(state))) << static_cast<Fixed>(state);
     const Fixed x = static_cast<Fixed>(state >> 7 | 1), y = static_cast<Fixed>(state << 3 | 1);
     ASSERT_EQ(VectorLength(x, y), FixedLength(x, y)) << x << ", " << y;
   }
