@@ -356,8 +356,8 @@ uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
 }
 
 // Every glyph of the three fonts comes out of the clean-up and reverse exactly as it did when
-// these digests were recorded (before handles along an axis were measured without the
-// root): typed, handles placed and aligned, reversed, to the last bit.
+// these digests were recorded: typed, handles placed and aligned, reversed, to the last bit.
+// A change meant to alter cleaned-up outlines records new digests.
 TEST(RealOutlines, CleanedUpOutlinesAreTheRecordedOnes) {
   const std::vector<std::string> fonts = ThreeKindsOfFont();
   const uint64_t recorded[] = {0x655FB8A76D57EEFAull, 0x2D8EC257388C4247ull, 0x75549043780ED063ull};
