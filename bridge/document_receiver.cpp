@@ -179,7 +179,6 @@ ZT2QlmTransfer::~ZT2QlmTransfer() { Reset(); }
 void ZT2QlmTransfer::Reset() {
   SetError(0);
   _Impl& r = *impl_;
-  if (r.contour != kNullObject) SendFree(r.contour);
   ReleaseAndClear(&r.heldBackgroundPath);
   ReleaseAndClear(&r.encodingNames);
   LeaveEncodingSlot(&r.slotEncoding);
@@ -214,8 +213,8 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
   r.character = r.backgroundCharacter = r.hintSet = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
-  if (r.contour != kNullObject) SendFree(r.contour);
-  r.contour = r.characters = kNullObject;
+  r.contourOpen = false;
+  r.characters = kNullObject;
   r.receivedFont = ReceivedFontParts{};
   r.dateHigh = r.dateLow = 0;
   r.glyphNumber = 0;

@@ -70,11 +70,14 @@ void AddGuide(ObjRef font, Fixed at, bool horizontal) {
 }  // namespace
 
 void ZT2QlmTransfer::_Impl::CloseContour() {
-  if (contour == kNullObject) return;
-  const ObjRef closing = contour;
-  contour = kNullObject;
-  if (pathList == kNullObject) return SendFree(closing);
-  if (PathIsClosed(closing) && (lastX != firstX || lastY != firstY)) contourPoints.Lineto(Length(firstX), Length(firstY));
+  if (!contourOpen) return;
+  contourOpen = false;
+  // A contour with no path to join is dropped.
+  if (pathList == kNullObject) return;
+  if (contourClosed && (lastX != firstX || lastY != firstY)) contourPoints.Lineto(Length(firstX), Length(firstY));
+  // The path is made with room for every point: one block, not an empty one grown.
+  const ObjRef closing = ObjectNewSetCap(kClassCubicPath, contourPoints.Count());
+  PathSetClosed(closing, contourClosed ? 1 : 0);
   contourPoints.StoreInto(closing);
   MListInsLast(pathList, closing);
 }
@@ -156,16 +159,14 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   r.backgroundCharacter = kNullObject;
   r.glyphNumber = n + 1;
   if (r.glyphNumber > r.announcedGlyphs) r.announcedGlyphs = r.glyphNumber;
-  if (r.contour != kNullObject) SendFree(r.contour);
-  r.contour = kNullObject;
+  r.contourOpen = false;
 }
 
 void ZT2QlmTransfer::MoveTo(int32_t x, int32_t y, bool mark) {
   _Impl& r = *impl_;
   r.CloseContour();
-  r.contour = ObjectNew(kClassCubicPath);
-  // A marked contour stays open.
-  PathSetClosed(r.contour, mark ? 0 : 1);
+  r.contourOpen = true;
+  r.contourClosed = !mark;
   r.firstX = r.lastX = x;
   r.firstY = r.lastY = y;
   r.contourPoints.Clear();
@@ -174,7 +175,7 @@ void ZT2QlmTransfer::MoveTo(int32_t x, int32_t y, bool mark) {
 
 void ZT2QlmTransfer::LineTo(int32_t x, int32_t y) {
   _Impl& r = *impl_;
-  if (r.contour == kNullObject) return;
+  if (!r.contourOpen) return;
   r.lastX = x;
   r.lastY = y;
   r.contourPoints.Lineto(r.Length(x), r.Length(y));
@@ -182,7 +183,7 @@ void ZT2QlmTransfer::LineTo(int32_t x, int32_t y) {
 
 void ZT2QlmTransfer::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) {
   _Impl& r = *impl_;
-  if (r.contour == kNullObject) return;
+  if (!r.contourOpen) return;
   r.lastX = x;
   r.lastY = y;
   r.contourPoints.Curveto(r.Length(x1), r.Length(y1), r.Length(x2), r.Length(y2), r.Length(x), r.Length(y));

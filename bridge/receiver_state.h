@@ -40,8 +40,10 @@ struct ZT2QlmTransfer::_Impl {
   ObjRef character = kNullObject;
   ObjRef backgroundCharacter = kNullObject;
   ObjRef heldBackgroundPath = kNullObject;  // retained by the record
-  ObjRef contour = kNullObject;             // owned by the record until it joins a path
-  CubicContourBuilder contourPoints;        // the contour's points, stored into it when it closes
+  // The contour being received: its points are gathered here and its path made when it closes.
+  bool contourOpen = false;
+  bool contourClosed = false;  // a marked contour stays open
+  CubicContourBuilder contourPoints;
   ObjRef hintSet = kNullObject;
   ObjRef horizontalStems = kNullObject;
   ObjRef verticalStems = kNullObject;

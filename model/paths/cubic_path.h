@@ -163,7 +163,8 @@ class CubicContourBuilder {
   void Moveto(Fixed x, Fixed y);
   void Lineto(Fixed x, Fixed y);
   void Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3);
-  // Stores the points into `path`, an empty cubic path, leaving it as the messages would.
+  // Stores the points into `path`, an empty cubic path (with room for them or none), leaving
+  // it as the messages would.
   void StoreInto(ObjRef path) const;
 
  private:

@@ -43,14 +43,15 @@ FixedPoint Mapped(const XformRecord& transform, FixedPoint p) {
 }
 
 Fixed Length(FixedPoint v) {
-  return FixedLength(v.x, v.y);
+  return VectorLength(v.x, v.y);
 }
 
-// from + length along the direction d of length norm (unchanged for a zero norm).
+// from + length along the direction d of length norm (unchanged for a zero norm). A zero
+// component of d moves its coordinate by nothing: a zero scaled by any factor stays zero.
 FixedPoint AlongMeasured(FixedPoint from, FixedPoint d, Fixed norm, Fixed length) {
   if (norm == 0) return from;
-  return {WrapAdd(from.x, FixedMulDivClamped(length, d.x, norm)),
-          WrapAdd(from.y, FixedMulDivClamped(length, d.y, norm))};
+  return {d.x == 0 ? from.x : WrapAdd(from.x, FixedMulDivClamped(length, d.x, norm)),
+          d.y == 0 ? from.y : WrapAdd(from.y, FixedMulDivClamped(length, d.y, norm))};
 }
 
 // from + length along the direction d (unchanged for a zero direction).

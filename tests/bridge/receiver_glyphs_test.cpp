@@ -21,6 +21,8 @@
 #include "model/hints/hint_lists.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
+#include "model/paths/point_array.h"
+#include "model/paths/point_types.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
@@ -147,11 +149,35 @@ std::vector<std::pair<double, double>> OnCurvePoints(ObjRef contour) {
   return points;
 }
 
+// The path a received contour would have were it laid through the path messages: an empty
+// cubic path made at the move, closed unless marked, one message per segment, the closing
+// line added when a closed contour ends away from its start, then cleaned up and reversed.
+ObjRef ContourThroughMessages(const std::vector<std::vector<int>>& segments, bool mark) {
+  const auto u = [](int v) { return DoubleToFixed(v / 8.0); };  // 1000 units per em
+  const ObjRef outline = NewCompPath();
+  const ObjRef path = ObjectNew(kClassCubicPath);
+  PathSetClosed(path, mark ? 0 : 1);
+  PathMoveto(path, 0, 0);
+  std::vector<int> last{0, 0};
+  for (const std::vector<int>& s : segments) {
+    if (s.size() == 2) {
+      PathLineto(path, u(s[0]), u(s[1]));
+    } else {
+      PathCurveto(path, u(s[0]), u(s[1]), u(s[2]), u(s[3]), u(s[4]), u(s[5]));
+    }
+    last = {s[s.size() - 2], s[s.size() - 1]};
+  }
+  if (!mark && (last[0] != 0 || last[1] != 0)) PathLineto(path, 0, 0);
+  MListInsLast(CompPathList(outline), path);
+  CharCleanupAndReversePaths(outline, kNullObject);
+  return outline;
+}
+
 TEST_F(ReceiverGlyphs, ClosedContoursGainAClosingSegmentOnlyWhenTheyNeedOne) {
   using Points = std::vector<std::pair<double, double>>;
   struct Case {
     const char* what;
-    std::vector<std::vector<int>> lines;  // line ends after the move to (0, 0)
+    std::vector<std::vector<int>> segments;  // line or curve ends after the move to (0, 0)
     bool mark;
     bool closed;
     Points reversed;
@@ -161,13 +187,22 @@ TEST_F(ReceiverGlyphs, ClosedContoursGainAClosingSegmentOnlyWhenTheyNeedOne) {
       {"open end", {{800, 0}, {800, 800}}, false, true, {{0, 0}, {100, 100}, {100, 0}}},
       {"back at the start", {{800, 0}, {800, 800}, {0, 0}}, false, true, {{0, 0}, {100, 100}, {100, 0}}},
       {"marked", {{800, 0}, {800, 800}}, true, false, {{100, 100}, {100, 0}, {0, 0}}},
+      {"curves", {{800, 0}, {1000, 0, 1200, 300, 1200, 600}, {1200, 900, 300, 900, 0, 0}}, false, true,
+       {{0, 0}, {150, 75}, {100, 0}}},
+      {"a marked curve", {{440, 0, 800, 360, 800, 800}}, true, false, {{100, 100}, {0, 0}}},
   };
   for (const Case& c : cases) {
     ReceiverDriver d;
     d.receiver.ReserveGlyphs(1);
     d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
     d.receiver.MoveTo(0, 0, c.mark);
-    for (const auto& end : c.lines) d.receiver.LineTo(end[0], end[1]);
+    for (const auto& s : c.segments) {
+      if (s.size() == 2) {
+        d.receiver.LineTo(s[0], s[1]);
+      } else {
+        d.receiver.CurveTo(s[0], s[1], s[2], s[3], s[4], s[5]);
+      }
+    }
     d.receiver.EndOutline();
     d.receiver.EndGlyph();
     const ObjRef contours = Contours(d.Char(0));
@@ -175,7 +210,35 @@ TEST_F(ReceiverGlyphs, ClosedContoursGainAClosingSegmentOnlyWhenTheyNeedOne) {
     const ObjRef contour = MListAt(contours, 0);
     EXPECT_EQ(PathIsClosed(contour), c.closed) << c.what;
     EXPECT_EQ(OnCurvePoints(contour), c.reversed) << c.what;
+    // Point for point, flag for flag and room for room what the path messages leave.
+    const ObjRef want_outline = ContourThroughMessages(c.segments, c.mark);
+    const ObjRef want = MListAt(CompPathList(want_outline), 0);
+    EXPECT_EQ(PathFlags(contour), PathFlags(want)) << c.what;
+    EXPECT_EQ(ElementCount(contour), ElementCount(want)) << c.what;
+    ASSERT_EQ(PointArrayGetCount(contour), PointArrayGetCount(want)) << c.what;
+    for (int32_t i = 0; i < PointArrayGetCount(want); ++i)
+      EXPECT_EQ(PointArrayPoint(contour, i), PointArrayPoint(want, i)) << c.what << " point " << i;
+    SendFree(want_outline);
   }
+}
+
+// A contour begun where no outline takes it (before any glyph, or cut short by the next
+// glyph) leaves nothing behind.
+TEST_F(ReceiverGlyphs, ContoursWithNowhereToGoLeaveNothing) {
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(2);
+  const size_t live = LiveHandleCount();
+  d.receiver.MoveTo(0, 0, false);
+  d.receiver.LineTo(100, 0);
+  d.receiver.EndOutline();
+  EXPECT_EQ(LiveHandleCount(), live);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, false);
+  d.receiver.MoveTo(0, 0, false);
+  d.receiver.LineTo(100, 0);
+  d.receiver.BeginGlyph("b", nullptr, 0, 500, 0, 0, false);
+  d.receiver.EndGlyph();
+  EXPECT_EQ(MListSize(Contours(d.Char(0))), 0);
+  EXPECT_EQ(MListSize(Contours(d.Char(1))), 0);
 }
 
 TEST_F(ReceiverGlyphs, OutlinesArriveReversedInInternalUnits) {

@@ -320,4 +320,52 @@ TEST(RealOutlines, CleanupAndReverseAtOnceStoresWhatTheTwoStepsStore) {
   }
 }
 
+// FNV-1a over what a clean-up and reverse leaves of every glyph of a font, each glyph's
+// contours laid as they are received: every contour's count, storage room, flags and every
+// byte of every point.
+uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  auto add = [&hash](const auto& value) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+    for (size_t i = 0; i < sizeof value; ++i) {
+      hash ^= bytes[i];
+      hash *= 0x100000001B3ull;
+    }
+  };
+  for (const OutlineGlyph& g : glyphs) {
+    Owned outline(NewCompPath());
+    for (const OutlineContour& contour : g.contours) MListInsLast(CompPathList(outline), ReceivedPathOf(contour));
+    CharCleanupAndReversePaths(outline, kNullObject);
+    const ObjRef list = CompPathList(outline);
+    for (int32_t m = 0; m < MListSize(list); ++m) {
+      const ObjRef p = MListAt(list, m);
+      add(PointArrayGetCount(p));
+      add(ElementCount(p));
+      add(PathFlags(p));
+      for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
+        const PathPoint q = PointArrayPoint(p, i);
+        add(q.x);
+        add(q.y);
+        add(q.flags);
+        add(q.type);
+        add(q.spare);
+      }
+    }
+  }
+  return hash;
+}
+
+// Every glyph of the three fonts comes out of the clean-up and reverse exactly as it did when
+// these digests were recorded: typed, handles placed and aligned, reversed, to the last bit.
+// A change meant to alter cleaned-up outlines records new digests.
+TEST(RealOutlines, CleanedUpOutlinesAreTheRecordedOnes) {
+  const std::vector<std::string> fonts = ThreeKindsOfFont();
+  const uint64_t recorded[] = {0x655FB8A76D57EEFAull, 0x2D8EC257388C4247ull, 0x75549043780ED063ull};
+  for (size_t f = 0; f < fonts.size(); ++f) {
+    const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(fonts[f]);
+    ASSERT_FALSE(glyphs.empty()) << fonts[f];
+    EXPECT_EQ(CleanedUpDigest(glyphs), recorded[f]) << fonts[f] << std::hex << " 0x" << CleanedUpDigest(glyphs);
+  }
+}
+
 }  // namespace
