@@ -212,7 +212,7 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   _Impl& r = *impl_;
   r.PutPendingStems();  // as the pairs, the stems of a glyph that was not ended stay with it
   r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
-  r.character = r.backgroundCharacter = r.hintSet = kNullObject;
+  r.character = r.backgroundCharacter = r.hintSet = r.characterPath = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
   if (r.contour != kNullObject) SendFree(r.contour);
   r.contour = r.characters = kNullObject;

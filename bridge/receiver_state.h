@@ -67,6 +67,7 @@ struct ZT2QlmTransfer::_Impl {
   int32_t announcedGlyphs = 0;
   int32_t progressStep = 1;
   ObjRef path = kNullObject;  // the CompPath receiving contours and components
+  ObjRef characterPath = kNullObject;  // the outline of `character` itself, which takes its components
   ObjRef pathList = kNullObject;
   ObjRef kerning = kNullObject;
   ObjRef verticalKerning = kNullObject;
