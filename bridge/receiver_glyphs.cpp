@@ -295,6 +295,8 @@ void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double 
   // The character's outline is the one it was begun with: nothing received since replaces it.
   if (r.characterPath == kNullObject) return;
   MListInsLast(CompPathList(r.characterPath), NewCharComp(r.font, placement, glyph));
+  if (r.composedCharacters.empty() || r.composedCharacters.back() != r.character)
+    r.composedCharacters.push_back(r.character);
 }
 
 }  // namespace bridge
