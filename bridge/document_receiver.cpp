@@ -211,11 +211,12 @@ void ZT2QlmTransfer::NewFont(const char* name) {
   _Impl& r = *impl_;
   r.PutPendingStems();  // as the pairs, the stems of a glyph that was not ended stay with it
   r.PutPendingPairs();  // the pairs of a font that was not ended stay with it
-  r.character = r.backgroundCharacter = r.hintSet = kNullObject;
+  r.character = r.backgroundCharacter = r.hintSet = r.characterPath = kNullObject;
   ReleaseAndClear(&r.heldBackgroundPath);
   r.contourOpen = false;
   r.characters = kNullObject;
   r.receivedFont = ReceivedFontParts{};
+  r.composedCharacters.clear();
   r.dateHigh = r.dateLow = 0;
   r.glyphNumber = 0;
   r.SetUnitsPerEm(125.0);
@@ -405,6 +406,7 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
     FreeFontDocument(r.font);
     r.font = r.characters = r.kerning = r.verticalKerning = kNullObject;
     r.receivedFont = ReceivedFontParts{};
+    r.composedCharacters.clear();
     r.pendingPairs.clear();
     r.pendingVerticalPairs.clear();
     return false;
@@ -452,15 +454,16 @@ void ZT2QlmTransfer::EndFont() {
   const ObjRef libraryStandard = standard < 0 && registryId != 0 ? LibraryEncodingVector(registryId) : kNullObject;
   if (standard >= 0) {
     if (const ObjRef vector = CloneEncodingVector(standard)) PutObject(font, kTagOriginalEncoding, kRetained, vector);
-    DocReencodeAll(font, standard, &arrived);
+    DocReencodeAll(font, standard, &arrived, &r.composedCharacters);
   } else {
     if (libraryStandard != kNullObject) PutObject(font, kTagOriginalEncoding, kRetained, libraryStandard);
     const ObjRef original = TagKnown(font, kTagOriginalEncoding) ? TagObject(font, kTagOriginalEncoding) : kNullObject;
     if (original != kNullObject) {
       EncodingSlotScope scope(original, kOriginalEncodingSlot);
-      DocReencodeAll(font, kOriginalEncodingSlot, &arrived);
+      DocReencodeAll(font, kOriginalEncodingSlot, &arrived, &r.composedCharacters);
     }
   }
+  r.composedCharacters.clear();
   r.pendingPairs = std::move(arrived.horizontal);
   r.pendingVerticalPairs = std::move(arrived.vertical);
   r.PutPendingPairs();

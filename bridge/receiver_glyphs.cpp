@@ -154,6 +154,7 @@ void ZT2QlmTransfer::BeginGlyph(const char* name, const uint32_t* unicodes, int3
   r.horizontalStems = r.verticalStems = kNullObject;
   r.path = started ? parts.path : TagObject(character, kTagPath);
   r.pathList = r.path != kNullObject ? CompPathList(r.path) : kNullObject;
+  r.characterPath = r.path;
 
   r.character = character;
   r.backgroundCharacter = kNullObject;
@@ -207,7 +208,7 @@ void ZT2QlmTransfer::EndGlyph() {
     Send(r.character, kMsgPreWrite);
   }
   r.character = r.backgroundCharacter = kNullObject;
-  r.path = r.pathList = kNullObject;
+  r.path = r.pathList = r.characterPath = kNullObject;
   if (r.readerThread != nullptr) {
     if (r.readerThread->StopPressed()) throw ReadCancelled{};
     if (r.glyphNumber % r.progressStep == 0) r.readerThread->SetProgressValue(r.glyphNumber);
@@ -286,15 +287,17 @@ void ZT2QlmTransfer::AddComponent(int32_t glyph, int32_t dx, int32_t dy, double 
   _Impl& r = *impl_;
   if (r.character == kNullObject || glyph < 0) return;
   // A component of a glyph still to come makes its character now; BeginGlyph fills it later.
-  FontGetChar(r.font, glyph, nullptr, true);
+  FontGetCharReceiving(r.font, glyph, &r.receivedFont);
   XformRecord scale{};
   XformRecord placement{};
   XformSetScale(scale, DoubleToFixed(xScale), DoubleToFixed(yScale));
   XformSetTranslate(placement, r.Length(dx), r.Length(dy));
   XformConcat(scale, placement);
-  const ObjRef outline = TagObject(r.character, kTagPath);
-  if (outline == kNullObject) return;
-  MListInsLast(CompPathList(outline), NewCharComp(r.font, placement, glyph));
+  // The character's outline is the one it was begun with: nothing received since replaces it.
+  if (r.characterPath == kNullObject) return;
+  MListInsLast(CompPathList(r.characterPath), NewCharComp(r.font, placement, glyph));
+  if (r.composedCharacters.empty() || r.composedCharacters.back() != r.character)
+    r.composedCharacters.push_back(r.character);
 }
 
 }  // namespace bridge

@@ -69,6 +69,9 @@ struct ZT2QlmTransfer::_Impl {
   int32_t announcedGlyphs = 0;
   int32_t progressStep = 1;
   ObjRef path = kNullObject;  // the CompPath receiving contours and components
+  ObjRef characterPath = kNullObject;  // the outline of `character` itself, which takes its components
+  // The font's characters given components so far: its re-encoding follows only their outlines.
+  std::vector<ObjRef> composedCharacters;
   ObjRef pathList = kNullObject;
   ObjRef kerning = kNullObject;
   ObjRef verticalKerning = kNullObject;

@@ -274,13 +274,47 @@ int32_t EncodingCodeOfName(ObjRef name, int16_t slot) {
 
 namespace {
 
+// The Unicode encoding's name lists and names, with their lengths, read once for the values
+// asked of them; the names are read when a value first needs them.
+class UnicodeNames {
+ public:
+  UnicodeNames() : unicode_(g_table.roles.unicode), lists_(EncodingSlotNameLists(unicode_)) {
+    if (lists_ != kNullObject) lists_length_ = EncodingVectorLength(lists_);
+  }
+  ObjRef lists() const { return lists_; }
+  int32_t lists_length() const { return lists_length_; }
+  ObjRef vector() {
+    Read();
+    return vector_;
+  }
+  int32_t vector_length() {
+    Read();
+    return vector_length_;
+  }
+
+ private:
+  void Read() {
+    if (vector_read_) return;
+    vector_ = GetEncodingVector(unicode_);
+    vector_length_ = EncodingVectorLength(vector_);
+    vector_read_ = true;
+  }
+  int16_t unicode_;
+  ObjRef lists_;
+  int32_t lists_length_ = 0;
+  bool vector_read_ = false;
+  ObjRef vector_ = kNullObject;
+  int32_t vector_length_ = 0;
+};
+
 // The code of a Unicode value found through `find` (a look-up of a name's code): the first of
-// the value's names that has one, else the name the Unicode encoding gives the value.
+// the value's names that has one, else the name the Unicode encoding gives the value. `unicode`
+// holds the Unicode encoding as read for the value (or for many values while no encoding
+// changes).
 template <class Find>
-int32_t CodeOfUnicodeWith(int32_t code_point, Find&& find) {
-  const int16_t unicode = g_table.roles.unicode;
-  const ObjRef lists = EncodingSlotNameLists(unicode);
-  if (code_point >= 0 && lists != kNullObject && code_point < EncodingVectorLength(lists)) {
+int32_t CodeOfUnicodeWith(int32_t code_point, UnicodeNames& unicode, Find&& find) {
+  const ObjRef lists = unicode.lists();
+  if (code_point >= 0 && lists != kNullObject && code_point < unicode.lists_length()) {
     const ObjRef names = EncodingVectorGet(lists, code_point);
     if (names != kNullObject && !IsNotdef(names)) {
       const int32_t n = ArrayGetCount(names);
@@ -291,9 +325,8 @@ int32_t CodeOfUnicodeWith(int32_t code_point, Find&& find) {
       }
     }
   }
-  const ObjRef vector = GetEncodingVector(unicode);
-  if (code_point < 0 || code_point >= EncodingVectorLength(vector)) return -1;
-  const ObjRef name = EncodingVectorGet(vector, code_point);
+  if (code_point < 0 || code_point >= unicode.vector_length()) return -1;
+  const ObjRef name = EncodingVectorGet(unicode.vector(), code_point);
   int32_t code = -1;
   return name != kNullObject && find(name, &code) ? code : -1;
 }
@@ -303,7 +336,9 @@ int32_t CodeOfUnicodeWith(int32_t code_point, Find&& find) {
 int32_t EncodingCodeOfUnicode(int32_t code_point, int16_t slot) {
   const ObjRef lookup = GetEncodingLookup(slot);
   if (lookup == kNullObject) return -1;
-  return CodeOfUnicodeWith(code_point, [lookup](ObjRef name, int32_t* code) { return LookupCode(lookup, name, code); });
+  UnicodeNames unicode;
+  return CodeOfUnicodeWith(code_point, unicode,
+                           [lookup](ObjRef name, int32_t* code) { return LookupCode(lookup, name, code); });
 }
 
 bool EncodingMatches(ObjRef vector, int16_t slot) {
@@ -435,9 +470,11 @@ ObjRef BuildFontRecodeDict(int16_t from, int16_t to, int32_t* max_code, ObjRef f
   auto find = [&](ObjRef name, int32_t* code) { return target_codes.Find(name, code); };
   // So are the font's characters, for the Unicode value of each code.
   const CharsByNumber chars(font);
+  // And the Unicode encoding, which no step of the build changes.
+  UnicodeNames unicode;
   return BuildRecode(from, max_code, [&](int32_t code, ObjRef name) {
     const int32_t u = font != kNullObject ? UnicodeOfCode(font, chars.Get(code), code) : -1;
-    int32_t target = u >= 0 && lookup != kNullObject ? CodeOfUnicodeWith(u, find) : -1;
+    int32_t target = u >= 0 && lookup != kNullObject ? CodeOfUnicodeWith(u, unicode, find) : -1;
     if (target < 0 && name != kNullObject && lookup != kNullObject && !find(name, &target)) target = -1;
     return target;
   });

@@ -486,7 +486,7 @@ void QlmDocReplaceFont(ObjRef document, ObjRef font) {
   if (const ObjRef guides = TagObject(document, kTagGuides)) PutObject(guides, kTagFont, kTagBackReference, font);
 }
 
-void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
+void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived, const std::vector<ObjRef>* composed) {
   const ObjRef encoding = TagObject(font, kTagEncoding);
   if (encoding != kNullObject && EncodingMatches(encoding, slot)) return;
   // References held for the duration, released however the re-encoding ends.
@@ -520,10 +520,19 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived) {
     // check follows components into the outlines they name, and one not yet renumbered would
     // be read under the new numbers, its components dropped as missing or taken for others.
     std::vector<std::pair<ObjRef, ObjRef>> composites;  // {character, its outline}
+    std::vector<ObjRef> given;  // the characters `composed` lists, in handle order
+    if (composed != nullptr) {
+      given = *composed;
+      std::sort(given.begin(), given.end());
+    }
     for (int32_t i = 0; i < DictGetCount(chars); ++i) {
       uint32_t key = 0, value = 0;
       DictElement(chars, i, &key, &value);
       if (value == kNullObject) continue;
+      // An outline character the caller gave no component holds none.
+      if (composed != nullptr && ClassOf(value) == kClassOutlineCharacter &&
+          !std::binary_search(given.begin(), given.end(), static_cast<ObjRef>(value)))
+        continue;
       // An outline without components refers to no other character: nothing to renumber
       // and nothing to check.
       const ObjRef path = TagObject(value, kTagPath);

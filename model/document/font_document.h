@@ -37,7 +37,10 @@ struct ArrivedKerning {
 // equivalence lists. With `arrived`, its pairs are moved as if they had been put into the
 // font's (empty) tables first, and the vectors are left empty; when the font has the slot's
 // encoding already, nothing moves and they are left as they are.
-void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived = nullptr);
+// With `composed`, the font was just received and the outline characters given components
+// are among those listed (in any order): the others are known to refer to no character.
+void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived = nullptr,
+                    const std::vector<ObjRef>* composed = nullptr);
 void RenumberPathComponents(ObjRef path, ObjRef code_map);
 // Moves every kerning pair of `from` to `to` under the code map's new codes; pairs whose
 // characters the map does not know are dropped, and `from` is left empty. With `arrived`,

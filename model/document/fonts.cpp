@@ -267,6 +267,16 @@ ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart&
   return ch;
 }
 
+ObjRef FontGetCharReceiving(ObjRef font, int32_t number, ReceivedFontParts* shared) {
+  ReceivedFontPartsOf(font, shared);
+  uint32_t found = kNullObject;
+  if (shared->chars != kNullObject &&
+      DictFindBySend(shared->chars, kMsgLODictKnown, kMsgLODictGet, static_cast<uint32_t>(number), &found)) {
+    return static_cast<ObjRef>(found);
+  }
+  return FontGetChar(font, number, nullptr, true);
+}
+
 void FontAddDelChar(ObjRef font, ObjRef character, bool add) {
   if (add) PutLong(character, kTagFlags, kTagCombineOr, kCharAnnounced);
   if (g_poster != nullptr) g_poster(character);

@@ -41,6 +41,9 @@ void ReceivedFontPartsOf(ObjRef font, ReceivedFontParts* shared);
 // (may be none) keeps what the font's characters share from one call to the next.
 ObjRef FontGetReceivedChar(ObjRef font, int32_t number, const ReceivedCharStart& start, bool* created, bool* started,
                            ReceivedCharParts* parts, ReceivedFontParts* shared = nullptr);
+// The character of that number, made when missing as FontGetChar makes it, found in the
+// character dictionary `shared` keeps for the font (read into it when it holds another font).
+ObjRef FontGetCharReceiving(ObjRef font, int32_t number, ReceivedFontParts* shared);
 void FontAddDelChar(ObjRef font, ObjRef character, bool add);
 ObjRef FontGetUnicodeMap(ObjRef font);
 int32_t FontCharNumOfUnicode(ObjRef font, int32_t unicode);

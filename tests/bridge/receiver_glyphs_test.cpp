@@ -283,6 +283,61 @@ TEST_F(ReceiverGlyphs, ComponentOfALaterGlyphMakesTheCharacterThatGlyphFills) {
   EXPECT_EQ(CharCompChar(component), placeholder);
 }
 
+// Components go into the outline of the glyph being received, whatever else it received
+// first (a background outline, contours), and name the character of their number: one made
+// earlier, one a later glyph fills, the glyph itself, or one no glyph ever fills.
+TEST_F(ReceiverGlyphs, ComponentsJoinTheirGlyphsOwnOutlineAndNameTheirCharacters) {
+  struct Glyph {
+    const char* name;
+    bool background;                 // a background outline arrives before the components
+    std::vector<int32_t> components;
+  };
+  const Glyph glyphs[] = {
+      {"A", false, {}},
+      {"Aacute", false, {0, 3}},      // an earlier glyph and a later one
+      {"Aacute.alt", true, {1, 1}},   // a composite of a composite, twice, after a background
+      {"acute", false, {3, 2}},       // itself, and a cycle through 2 and 1 back to 3
+      {"far", false, {9}},            // a glyph never received
+  };
+  ReceiverDriver d;
+  d.receiver.ReserveGlyphs(5);
+  for (const Glyph& g : glyphs) {
+    d.receiver.BeginGlyph(g.name, nullptr, 0, 500, 0, 0, false);
+    d.receiver.MoveTo(0, 0, false);
+    d.receiver.LineTo(100, 0);
+    d.receiver.LineTo(100, 100);
+    d.receiver.EndOutline();
+    if (g.background) {
+      d.receiver.BeginBackground();
+      d.receiver.MoveTo(0, 0, false);
+      d.receiver.LineTo(50, 50);
+      d.receiver.LineTo(0, 50);
+      d.receiver.EndOutline();
+    }
+    for (int32_t c : g.components) d.receiver.AddComponent(c, 10, 20, 1.0, 1.0);
+    d.receiver.EndGlyph();
+  }
+  const ObjRef background = TagObject(TagObject(d.Font(), kTagDocument), kTagBackground);
+  for (int32_t n = 0; n < 5; ++n) {
+    const ObjRef list = Contours(d.Char(n));
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < MListSize(list); ++i) {
+      const ObjRef member = MListAt(list, i);
+      if (!IsKindOf(member, kClassCharCompPath)) continue;
+      numbers.push_back(CharCompNumber(member));
+      EXPECT_EQ(CharCompChar(member), d.Char(CharCompNumber(member))) << glyphs[n].name;
+    }
+    EXPECT_EQ(numbers, glyphs[n].components) << glyphs[n].name;
+    EXPECT_EQ(MListSize(list), 1 + static_cast<int32_t>(glyphs[n].components.size())) << glyphs[n].name;
+    const ObjRef behind = static_cast<ObjRef>(Send(background, kMsgBGGetChar, n, d.Font()));
+    const ObjRef behindPath = behind != kNullObject ? TagObject(behind, kTagPath) : kNullObject;
+    EXPECT_EQ(behindPath != kNullObject ? MListSize(CompPathList(behindPath)) : 0, glyphs[n].background ? 1 : 0)
+        << glyphs[n].name;
+  }
+  // The glyph never received still has its character, made by the component naming it.
+  EXPECT_NE(d.Char(9), kNullObject);
+}
+
 TEST_F(ReceiverGlyphs, BackgroundBeforeTheFirstGlyphGoesBehindEveryGlyph) {
   ReceiverDriver d;
   d.receiver.ReserveGlyphs(2);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/document/characters.h"
@@ -385,6 +386,99 @@ TEST_F(FontDocumentTest, ReencodingRenumbersComponentsAtAnyDepthAndForgetsTheOld
   EXPECT_EQ(FontCharNumOfUnicode(font_, 0x41), 10);
   EXPECT_EQ(FontCharNumOfUnicode(font_, 0x42), 11);
   SetEncodingSlot(kNullObject, kTargetSlot);
+}
+
+// What an outline holds, member by member: "c" for a contour, the number of a component, and
+// a composite's members in brackets.
+std::string OutlineShape(ObjRef path) {
+  std::string out;
+  const ObjRef list = CompPathList(path);
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef member = MListAt(list, i);
+    if (IsKindOf(member, kClassCharCompPath)) {
+      out += std::to_string(Send(member, kMsgGetCharNum)) + " ";
+    } else if (IsKindOf(member, kClassCompPath)) {
+      out += "[" + OutlineShape(member) + "] ";
+    } else {
+      out += "c ";
+    }
+  }
+  return out;
+}
+
+// A font just received names the characters it gave components: the re-encoding then follows
+// only their outlines, and every outline (composites of composites, cycles, components of
+// missing characters) ends as the re-encoding that reads every outline leaves it.
+TEST_F(FontDocumentTest, ReencodingAReceivedFontFollowsTheComposedCharactersItIsTold) {
+  constexpr int16_t kTargetSlot = 997;
+  const int16_t empty = Encodings().roles.empty;
+  ASSERT_GT(empty, 0);
+  const ObjRef target = CloneEncodingVector(empty);
+  EncodingVectorPut(target, 10, FindMName(kClassMName, "A"));
+  EncodingVectorPut(target, 11, FindMName(kClassMName, "B"));
+  SetEncodingSlot(target, kTargetSlot);
+  struct Built {
+    ObjRef document;
+    std::vector<ObjRef> composed;  // the characters given components
+    std::vector<ObjRef> plain;     // the others
+  };
+  auto build = [&]() {
+    const ObjRef document = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+    const ObjRef font = TagObject(document, kTagFont);
+    const ObjRef own = CloneEncodingVector(empty);
+    EncodingVectorPut(own, 65, FindMName(kClassMName, "A"));
+    EncodingVectorPut(own, 66, FindMName(kClassMName, "B"));
+    PutObject(font, kTagEncoding, kTagHandOver, own);
+    Built built{document, {}, {}};
+    // {number, contour, components}: a composite of a composite, a character naming itself, a
+    // cycle through two, a component of a character that does not exist.
+    const std::vector<std::pair<int32_t, std::vector<int32_t>>> rows = {
+        {65, {}}, {66, {65}}, {67, {66, 65}}, {68, {68}}, {69, {70}}, {70, {69}}, {71, {500}}, {72, {}}};
+    for (const auto& [number, components] : rows) {
+      const ObjRef ch = FontGetChar(font, number, nullptr, true);
+      const ObjRef p = ObjectNew(kClassCubicPath);
+      PathMoveto(p, 0, 0);
+      PathLineto(p, 0, U(10));
+      PathClose(p);
+      MListInsLast(CompPathList(TagObject(ch, kTagPath)), p);
+      for (int32_t c : components) {
+        XformRecord t{};
+        MListInsLast(CompPathList(TagObject(ch, kTagPath)), NewCharComp(font, t, c));
+      }
+      (components.empty() ? built.plain : built.composed).push_back(ch);
+    }
+    return built;
+  };
+  auto shapes = [](ObjRef document) {
+    std::map<int32_t, std::string> out;
+    const ObjRef chars = TagObject(TagObject(document, kTagFont), kTagChars);
+    for (int32_t i = 0; i < DictGetCount(chars); ++i) {
+      uint32_t key = 0, value = 0;
+      DictElement(chars, i, &key, &value);
+      out[static_cast<int32_t>(key)] = OutlineShape(TagObject(value, kTagPath));
+    }
+    return out;
+  };
+  const Built every = build();
+  DocReencodeAll(TagObject(every.document, kTagFont), kTargetSlot);
+  const auto expected = shapes(every.document);
+  ASSERT_EQ(expected.size(), 8u);
+  EXPECT_EQ(expected.at(11), "c 10 ");
+  // Told in any order, repeated, or with characters that have none.
+  for (int variant = 0; variant < 2; ++variant) {
+    Built told = build();
+    std::vector<ObjRef> list(told.composed.rbegin(), told.composed.rend());
+    if (variant == 1) {
+      list.insert(list.end(), told.plain.begin(), told.plain.end());
+      list.push_back(told.composed.front());
+    }
+    DocReencodeAll(TagObject(told.document, kTagFont), kTargetSlot, nullptr, &list);
+    EXPECT_EQ(shapes(told.document), expected) << "variant " << variant;
+    Release(told.document);
+  }
+  Release(every.document);
+  SetEncodingSlot(kNullObject, kTargetSlot);
+  ReleaseSharedMissingGlyphList();  // made for the component of the missing character
 }
 
 // Every pair of a table, in pair order.
