@@ -4,6 +4,7 @@
 // is visible.
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "winapi/backend/backend.h"
 #include "winapi/caret.h"
@@ -106,7 +107,27 @@ bool EraseNow(HWND hwnd, Window& w) {
   return true;
 }
 
+// Whether the window, or with `children` one below it, waits for its background: only such
+// a window hears WM_ERASEBKGND, so a tree where none waits is left as it is without a walk
+// that copies every child list on the way.
+bool ErasePendingLocked(const Window& w, bool children) {
+  if (w.eraseNeeded && w.update != nullptr) return true;
+  if (!children) return false;
+  for (HWND c : w.children) {
+    const Window* k = PeekWindowLocked(c);
+    if (k != nullptr && ErasePendingLocked(*k, true)) return true;
+  }
+  return false;
+}
+
+bool ErasePending(HWND hwnd, bool children) {
+  std::lock_guard lock(GetState().mutex);
+  const Window* w = PeekWindowLocked(hwnd);
+  return w != nullptr && ErasePendingLocked(*w, children);
+}
+
 void EraseTree(HWND hwnd, bool children) {
+  if (!ErasePending(hwnd, children)) return;
   auto w = FindWindowObject(hwnd);
   if (!w) return;
   const bool sent = EraseNow(hwnd, *w);
@@ -313,14 +334,15 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
-  std::vector<HWND> targets;
+  // One window, or every top-level window (the list copied: redrawing may change it).
+  std::vector<HWND> tops;
   if (hwnd == nullptr) {
     auto desk = FindWindowObject(GetDesktopWindow());
-    targets = desk->children;
-  } else {
-    if (!IsWindow(hwnd)) return FALSE;
-    targets.push_back(hwnd);
+    tops = desk->children;
+  } else if (!IsWindow(hwnd)) {
+    return FALSE;
   }
+  const std::span<const HWND> targets = hwnd == nullptr ? std::span<const HWND>(tops) : std::span<const HWND>(&hwnd, 1);
   const int children = (flags & RDW_ALLCHILDREN) ? 2 : (flags & RDW_NOCHILDREN) ? 0 : 1;
   for (HWND t : targets) {
     if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) MarkFrames(t, children);
