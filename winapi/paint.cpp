@@ -107,27 +107,7 @@ bool EraseNow(HWND hwnd, Window& w) {
   return true;
 }
 
-// Whether the window, or with `children` one below it, waits for its background: only such
-// a window hears WM_ERASEBKGND, so a tree where none waits is left as it is without a walk
-// that copies every child list on the way.
-bool ErasePendingLocked(const Window& w, bool children) {
-  if (w.eraseNeeded && w.update != nullptr) return true;
-  if (!children) return false;
-  for (HWND c : w.children) {
-    const Window* k = PeekWindowLocked(c);
-    if (k != nullptr && ErasePendingLocked(*k, true)) return true;
-  }
-  return false;
-}
-
-bool ErasePending(HWND hwnd, bool children) {
-  std::lock_guard lock(GetState().mutex);
-  const Window* w = PeekWindowLocked(hwnd);
-  return w != nullptr && ErasePendingLocked(*w, children);
-}
-
 void EraseTree(HWND hwnd, bool children) {
-  if (!ErasePending(hwnd, children)) return;
   auto w = FindWindowObject(hwnd);
   if (!w) return;
   const bool sent = EraseNow(hwnd, *w);
