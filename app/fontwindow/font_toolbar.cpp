@@ -255,9 +255,9 @@ namespace {
 ToolbarRecord::Part RecordPart(HWND part) {
   ToolbarRecord::Part out;
   if (part == nullptr) return out;
-  char16_t text[512] = {};
-  const int n = GetWindowTextW(part, text, 512);
-  out.text.assign(text, size_t(std::max(n, 0)));
+  out.text.resize(size_t(std::max<LRESULT>(SendMessageW(part, WM_GETTEXTLENGTH, 0, 0), 0)) + 1);
+  const int n = GetWindowTextW(part, out.text.data(), int(out.text.size()));
+  out.text.resize(size_t(std::max(n, 0)));
   // In its parent's client coordinates: the record holds while the window moves on the screen.
   RECT r{};
   GetWindowRect(part, &r);
