@@ -4,6 +4,7 @@
 // is visible.
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "winapi/backend/backend.h"
 #include "winapi/caret.h"
@@ -313,14 +314,15 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
-  std::vector<HWND> targets;
+  // One window, or every top-level window (the list copied: redrawing may change it).
+  std::vector<HWND> tops;
   if (hwnd == nullptr) {
     auto desk = FindWindowObject(GetDesktopWindow());
-    targets = desk->children;
-  } else {
-    if (!IsWindow(hwnd)) return FALSE;
-    targets.push_back(hwnd);
+    tops = desk->children;
+  } else if (!IsWindow(hwnd)) {
+    return FALSE;
   }
+  const std::span<const HWND> targets = hwnd == nullptr ? std::span<const HWND>(tops) : std::span<const HWND>(&hwnd, 1);
   const int children = (flags & RDW_ALLCHILDREN) ? 2 : (flags & RDW_NOCHILDREN) ? 0 : 1;
   for (HWND t : targets) {
     if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) MarkFrames(t, children);

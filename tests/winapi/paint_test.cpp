@@ -128,6 +128,40 @@ TEST_F(Paint, UpdateWindowPaintsAtOnceAndValidateCancels) {
   EXPECT_EQ(rec().Count("w", WM_ERASEBKGND), 1);
 }
 
+// RDW_ERASENOW erases at once exactly the windows that wait for their background, however
+// deep they sit, and only those the flags reach; a tree where none waits hears nothing.
+TEST_F(Paint, EraseNowReachesExactlyTheWindowsThatWait) {
+  struct Case {
+    const char* invalidated;  // the window made to wait ("" none)
+    UINT flags;
+    std::vector<std::string> erased;
+  };
+  const Case cases[] = {
+      {"", RDW_ERASENOW | RDW_ALLCHILDREN, {}},
+      {"leaf", RDW_ERASENOW | RDW_ALLCHILDREN, {"leaf:WM_ERASEBKGND"}},
+      {"leaf", RDW_ERASENOW | RDW_NOCHILDREN, {}},
+      {"middle", RDW_ERASENOW | RDW_ALLCHILDREN, {"middle:WM_ERASEBKGND"}},
+      {"main", RDW_ERASENOW | RDW_NOCHILDREN, {"main:WM_ERASEBKGND"}},
+  };
+  for (const Case& c : cases) {
+    HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80);
+    HWND middle = Make("middle", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main);
+    HWND leaf = Make("leaf", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, middle);
+    Make("side", WS_CHILD | WS_VISIBLE, 60, 60, 10, 10, main);
+    winapi::headless::RunUntilIdle();
+    const std::string which = c.invalidated;
+    if (!which.empty()) {
+      // Only that window: its parent's area stays valid.
+      HWND target = which == "leaf" ? leaf : which == "middle" ? middle : main;
+      RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+    }
+    rec().Clear();
+    RedrawWindow(main, nullptr, nullptr, c.flags);
+    EXPECT_EQ(rec().Sequence({WM_ERASEBKGND}), c.erased) << which << " " << c.flags;
+    DestroyWindow(main);
+  }
+}
+
 TEST_F(Paint, ClipChildrenKeepsTheParentOffItsChildren) {
   HWND main = Make("main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 50, 50);
   HWND child = Make("child", WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, main);

@@ -646,6 +646,48 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
 // Every size change lays the toolbar's items out once, as the window sets the toolbar's frame:
 // after each, the toolbar spans the client, its right group ends at its right edge, and laying
 // the items out again moves none of them, whether they were squeezed or had room to spare.
+// A fill of the toolbar with the selection's texts over the toolbar as the last fill left it
+// changes nothing: the items, their parts and the window's pixels stay as they were. An item
+// changed behind the fill's back is brought back by the next fill with the same texts: a
+// hidden one as the first fill had it, one that grew for a longer text showing its text again
+// (it keeps its room until the items are fitted).
+TEST_F(FontWindowTest, FillingTheToolbarAgainWithTheSameTextsShowsWhatTheLastFillShowed) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef toolbar = FontWinToolbar(window);
+    ClickCell(window, CodeOf(window, 'A'));
+    SetInfoViewStuff(window);
+    headless::RunUntilIdle();
+    const ToolbarRecord filled = RecordToolbar(toolbar);
+    ASSERT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Name:", "A", "Unicode:", "0041"}));
+    const std::string filled_png = ::testing::TempDir() + "fontwindow_filled.png";
+    const std::string again_png = ::testing::TempDir() + "fontwindow_filled_again.png";
+    ASSERT_TRUE(headless::SavePng(hwnd, filled_png));
+    struct Case {
+      const char* what;
+      std::function<void()> disturb;
+      bool as_filled;  // the toolbar and the pixels as after the first fill
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, true},
+        {"an item hidden", [&] { HideInfoItem(ToolbarItemAt(toolbar, kFirstInfoPosition)); }, true},
+        {"an item showing a longer text",
+         [&] { ShowInfoText(ToolbarItemAt(toolbar, kFirstInfoPosition + 1), "a much longer text than any code"); },
+         false},
+    };
+    for (const Case& c : cases) {
+      c.disturb();
+      SetInfoViewStuff(window);
+      headless::RunUntilIdle();
+      EXPECT_EQ(ToolbarTexts(window), (Strings{"View By:", "Character", "Name:", "A", "Unicode:", "0041"})) << c.what;
+      if (!c.as_filled) continue;
+      EXPECT_TRUE(RecordToolbar(toolbar) == filled) << c.what;
+      ASSERT_TRUE(headless::SavePng(hwnd, again_png));
+      EXPECT_EQ(quill::testing::ReadFileBytes(again_png), quill::testing::ReadFileBytes(filled_png)) << c.what;
+    }
+  })});
+}
+
 TEST_F(FontWindowTest, EachSizeChangeLeavesTheToolbarItemsWhereAnotherLayoutPutsThem) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);
