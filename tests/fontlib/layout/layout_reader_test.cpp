@@ -432,6 +432,46 @@ TEST_F(LayoutReaderTest, PairRecordsAreSortedByTheirGlyphs) {
   }
 }
 
+// Class pairs whose classes hold one glyph each are glyph pairs: they join the glyph pairs,
+// sorted by first glyph, then second, while pairs of larger classes stay records in their
+// own order; every pair keeps its values.
+TEST_F(LayoutReaderTest, ClassPairsOfSingleGlyphsJoinTheGlyphPairs) {
+  Blob classDef1, classDef2;
+  classDef1.U16(2).U16(2).U16s({b, b, 2}).U16s(
+      {T, T, 1});  // class 0: a, the unlisted coverage glyph
+  classDef2.U16(2).U16(2).U16s({c, f, 2}).U16s({o, o, 1});
+  Blob pair;
+  pair.U16(2)
+      .Off16(Coverage({a, b, T}))
+      .U16(0x0004)
+      .U16(0)
+      .Off16(classDef1)
+      .Off16(classDef2)
+      .U16(3)
+      .U16(3);
+  const int16_t values[3][3] = {{0, -1, -2}, {0, -3, -4}, {0, -5, 0}};
+  for (const auto& row : values) {
+    for (int16_t v : row) pair.U16(static_cast<uint16_t>(v));
+  }
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  const auto& subtable = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0));
+  std::string glyphPairs, classPairs;
+  for (const OT_GLYPHPAIR& p : subtable.glyphPairs) {
+    glyphPairs += std::string(glyphPairs.empty() ? "" : " ") + font->GetGlyph(p.first)->GetName() +
+                  ":" + font->GetGlyph(p.second)->GetName() + ":" +
+                  std::to_string(p.value1.values[OT_VALUE::XAdvance]);
+  }
+  for (const OT_PAIRRECORD& r : subtable.records) {
+    classPairs += std::string(classPairs.empty() ? "" : " ") + InOrderNames(r.first) + "/" +
+                  InOrderNames(r.second) + ":" +
+                  std::to_string(r.value1.values[OT_VALUE::XAdvance]);
+  }
+  EXPECT_EQ(glyphPairs, "a:o:-1 b:o:-5 T:o:-3");
+  EXPECT_EQ(classPairs, "a/c f:-2 T/c f:-4");
+}
+
 // Coverage glyphs may share one pair set: each of them gets the set's non-empty records, more
 // records than the table's bytes hold once.
 TEST_F(LayoutReaderTest, SharedPairSetsGiveEveryCoverageGlyphTheirRecords) {
