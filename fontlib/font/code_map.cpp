@@ -616,7 +616,10 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
     }
   }
   SetModified(1);
-  BuildNameIndex();
+  // The sorted name index serves only names that several glyphs hold (below), and FindGlyph
+  // builds it when first asked: a font whose names are all its own never sorts them here. An
+  // index made before is brought up to date.
+  if (nameIndex != nullptr) BuildNameIndex();
   UsedValues used;
   if (selection != nullptr) {
     for (int32_t g = 0; g < glyphs->count; ++g) {
