@@ -616,7 +616,10 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
     }
   }
   SetModified(1);
-  BuildNameIndex();
+  // The sorted name index serves only names that several glyphs hold (below), and FindGlyph
+  // builds it when first asked: a font whose names are all its own never sorts them here. An
+  // index made before is brought up to date.
+  if (nameIndex != nullptr) BuildNameIndex();
   UsedValues used;
   if (selection != nullptr) {
     for (int32_t g = 0; g < glyphs->count; ++g) {
@@ -646,10 +649,22 @@ void FONT::AssignUnicodesFromNames(int32_t flags, const std::vector<bool>* selec
     FindGlyph(name, &found, 1);
     byName.Replace(name, found);
   }
-  for (int32_t e = 0; e < table->Count(); ++e) {
-    const int32_t g = byName.Find(table->Entry(e).name.c_str());
-    if (g < 0 || !selected(g)) continue;
-    give(g, static_cast<int32_t>(table->Entry(e).code));
+  // The glyph each name stands for asks the table for the entries of its name, and the codes
+  // are given in the entries' order: as if every entry of the table asked for its name among
+  // the glyphs, without a pass over the whole table.
+  std::vector<std::pair<int32_t, int32_t>> asks;  // (entry, glyph)
+  std::vector<int32_t> named;
+  for (int32_t g = 0; g < glyphs->count; ++g) {
+    const GLYPH* glyph = glyphs->data[g];
+    const char* name = glyph != nullptr ? glyph->GetName() : nullptr;
+    if (name == nullptr || byName.Find(name) != g) continue;
+    named.clear();
+    table->AppendEntriesNamed(name, &named);
+    for (int32_t e : named) asks.emplace_back(e, g);
+  }
+  std::sort(asks.begin(), asks.end());
+  for (const auto& [e, g] : asks) {
+    if (selected(g)) give(g, static_cast<int32_t>(table->Entry(e).code));
   }
   for (int32_t g = 0; g < glyphs->count; ++g) {
     GLYPH* glyph = glyphs->data[g];

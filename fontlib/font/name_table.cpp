@@ -39,6 +39,14 @@ bool ReadCInteger(const char*& p, int64_t* value) {
   return true;
 }
 
+// Orders entry numbers and names by the entries' names, as the name index is sorted.
+struct NameIndexOrder {
+  const std::vector<NAMEENTRY>* entries;
+  std::string_view NameOf(int32_t e) const { return (*entries)[static_cast<size_t>(e)].name; }
+  bool operator()(int32_t a, std::string_view b) const { return NameOf(a) < b; }
+  bool operator()(std::string_view a, int32_t b) const { return a < NameOf(b); }
+};
+
 // FNV-1a over the name's bytes.
 uint32_t NameHash(std::string_view name) {
   uint32_t h = 2166136261u;
@@ -78,6 +86,7 @@ void NAMETABLE::Clear() {
   entries.clear();
   nameIndex.clear();
   nameSlots.clear();
+  sharedName.clear();
   namesHeld = 0;
   highCodes.clear();
   unicodeIndex.clear();  // made when names arrive; an empty table needs none
@@ -137,11 +146,14 @@ void NAMETABLE::Index() {
   });
   // A name held once is found at its entry; for a name held more than once the search
   // decides which of its entries answers.
+  sharedName.assign(entries.size(), false);
   for (size_t i = 0; i < nameIndex.size();) {
     const std::string& name = entries[static_cast<size_t>(nameIndex[i])].name;
     size_t end = i + 1;
     while (end < nameIndex.size() && entries[static_cast<size_t>(nameIndex[end])].name == name) ++end;
     PutNameSlot(end - i == 1 ? nameIndex[i] : SearchByName(name.c_str()));
+    for (size_t k = i; end - i > 1 && k < end; ++k)
+      sharedName[static_cast<size_t>(nameIndex[k])] = true;
     i = end;
   }
 }
@@ -230,6 +242,21 @@ int32_t NAMETABLE::FindAllByName(const char* name, std::vector<int32_t>* out) co
   return static_cast<int32_t>(out->size());
 }
 
+int32_t NAMETABLE::AppendEntriesNamed(const char* name, std::vector<int32_t>* out) const {
+  const int32_t hit = FindByName(name);
+  if (hit < 0) return 0;
+  if (static_cast<size_t>(hit) >= sharedName.size() || !sharedName[static_cast<size_t>(hit)]) {
+    out->push_back(hit);
+    return 1;
+  }
+  // The entries of a shared name lie together in the name index.
+  const std::string_view wanted(name);
+  const auto [first, last] =
+      std::equal_range(nameIndex.begin(), nameIndex.end(), wanted, NameIndexOrder{&entries});
+  out->insert(out->end(), first, last);
+  return static_cast<int32_t>(last - first);
+}
+
 int32_t NAMETABLE::UnicodeOfName(const char* name) const {
   if (name == nullptr) return -1;
   int32_t e = FindByName(name);
@@ -295,6 +322,7 @@ void NAMETABLE::AddName(const char* name, uint32_t code) {
     auto at = std::upper_bound(nameIndex.begin(), nameIndex.end(), entries.back().name,
                                [this](const std::string& n, int32_t k) { return n < entries[static_cast<size_t>(k)].name; });
     nameIndex.insert(at, e);
+    sharedName.resize(entries.size(), false);
     PutNameSlot(e);
     IndexCode(code, e);
     return;

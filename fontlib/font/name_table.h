@@ -36,6 +36,9 @@ class NAMETABLE {
 
   int32_t FindByName(const char* name) const;
   int32_t FindAllByName(const char* name, std::vector<int32_t>* out) const;
+  // Appends every entry named `name` to out (in no particular order); returns how many.
+  // A name held once, as nearly every name is, takes one hashed look-up.
+  int32_t AppendEntriesNamed(const char* name, std::vector<int32_t>* out) const;
   int32_t UnicodeOfName(const char* name) const;
   int32_t UnicodesOfName(const char* name, std::vector<int32_t>* out) const;
   // 0 for code 0xFFFF; else the name of the code (never an alternate), or uniXXXX / uX…X.
@@ -69,6 +72,9 @@ class NAMETABLE {
   // probe is mostly enough.
   std::vector<int32_t> nameSlots;
   size_t namesHeld = 0;
+  // By entry: whether another entry holds the same name. Entries added later hold names of
+  // their own.
+  std::vector<bool> sharedName;
   // Enters entry e under its name, which the table does not hold yet.
   void PutNameSlot(int32_t e);
   int32_t SearchByName(const char* name) const;

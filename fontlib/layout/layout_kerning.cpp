@@ -30,16 +30,22 @@ double Scale(const FONT* font, const OT_DATA* data) {
 
 // The pair subtables of the feature's pair-adjustment lookups, in the feature's order.
 template <typename F>
-void ForEachPairRecord(const OT_DATA* data, const OT_FEATURE* feature, F&& f) {
+void ForEachPairSubtable(const OT_DATA* data, const OT_FEATURE* feature, F&& f) {
   for (int32_t l : feature->lookups) {
     const OT_LOOKUP* lookup = data->LookupAt(l);
     if (lookup == nullptr || lookup->table != kTableGpos || lookup->lookupType != 2) continue;
     for (const auto& s : lookup->subtables) {
-      if (auto* pair = dynamic_cast<const OT_LSP_PAIR*>(s.get())) {
-        for (const auto& r : pair->records) f(r);
-      }
+      if (auto* pair = dynamic_cast<const OT_LSP_PAIR*>(s.get())) f(*pair);
     }
   }
+}
+
+// Every pair of those subtables in order: glyphPair(first, second, value1, value2) for the
+// pairs of one glyph on either side, classPair(record) for the others.
+template <typename G, typename C>
+void ForEachPair(const OT_DATA* data, const OT_FEATURE* feature, G&& glyphPair, C&& classPair) {
+  ForEachPairSubtable(data, feature,
+                      [&](const OT_LSP_PAIR& pair) { pair.ForEachPair(glyphPair, classPair); });
 }
 
 // One pair list of the glyphs (the first, or the second for vertical kerning), reached
@@ -69,9 +75,10 @@ int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* re
   const OT_FEATURE* feature = data != nullptr && font != nullptr ? data->FeatureAt(f) : nullptr;
   if (feature == nullptr) return -1;
   const double s = Scale(font, data);
-  auto valueOf = [&](const OT_PAIRRECORD& r) {
-    const int32_t sum = vertical ? r.value1.values[OT_VALUE::YAdvance] + r.value2.values[OT_VALUE::YPlacement]
-                                 : r.value1.values[OT_VALUE::XAdvance] + r.value2.values[OT_VALUE::XPlacement];
+  auto valueOf = [&](const OT_VALUE& value1, const OT_VALUE& value2) {
+    const int32_t sum =
+        vertical ? value1.values[OT_VALUE::YAdvance] + value2.values[OT_VALUE::YPlacement]
+                 : value1.values[OT_VALUE::XAdvance] + value2.values[OT_VALUE::XPlacement];
     // Unscaled, a whole number rounds to itself.
     return s == 1.0 ? sum : RoundHalfDown(s * sum);
   };
@@ -90,15 +97,14 @@ int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* re
   if (vertical) reader = nullptr;
 
   bool classPairs = false;
+  auto noteClassPair = [&](const OT_PAIRRECORD&) { classPairs = true; };
   if (reader != nullptr) {
-    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-      if (!r.IsGlyphPair()) {
-        classPairs = true;
-        return;
-      }
-      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
-      if (GLYPH* g = font->GetGlyph(first)) setFromReader(g, first, second);
-    });
+    ForEachPair(
+        data, feature,
+        [&](uint16_t first, uint16_t second, const OT_VALUE&, const OT_VALUE&) {
+          if (GLYPH* g = font->GetGlyph(first)) setFromReader(g, first, second);
+        },
+        noteClassPair);
   } else {
     // Glyph pairs come sorted by first glyph, then partner: each run of one glyph with rising
     // partners is set in one step. The pairs of a glyph are set in the order of the records,
@@ -113,55 +119,55 @@ int FromFeature(int32_t f, FONT* font, OT_DATA* data, const AATKerningReader* re
     // The glyph of the last first glyph id met: records of one first glyph come together.
     int32_t lastFirst = -1;
     GLYPH* lastGlyph = nullptr;
-    ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-      if (!r.IsGlyphPair()) {
-        classPairs = true;
-        return;
-      }
-      const uint16_t first = r.first.At(0).glyphId, second = r.second.At(0).glyphId;
-      if (first != lastFirst) {
-        lastFirst = first;
-        lastGlyph = font->GetGlyph(first);
-      }
-      GLYPH* g = lastGlyph;
-      if (g == nullptr) return;
-      const int32_t v = valueOf(r);
-      if (v == 0) return;
-      if (g != runGlyph || (!partners.empty() && second <= partners.back())) {
-        flush();
-        runGlyph = g;
-      }
-      partners.push_back(second);
-      values.push_back(v);
-    });
+    ForEachPair(
+        data, feature,
+        [&](uint16_t first, uint16_t second, const OT_VALUE& value1, const OT_VALUE& value2) {
+          if (first != lastFirst) {
+            lastFirst = first;
+            lastGlyph = font->GetGlyph(first);
+          }
+          GLYPH* g = lastGlyph;
+          if (g == nullptr) return;
+          const int32_t v = valueOf(value1, value2);
+          if (v == 0) return;
+          if (g != runGlyph || (!partners.empty() && second <= partners.back())) {
+            flush();
+            runGlyph = g;
+          }
+          partners.push_back(second);
+          values.push_back(v);
+        },
+        noteClassPair);
     flush();
   }
   // The class pairs come after every glyph pair, when there are any.
   if (!classPairs) return 1;
 
-  ForEachPairRecord(data, feature, [&](const OT_PAIRRECORD& r) {
-    if (r.IsGlyphPair()) return;
-    GLYPH* key = font->GetGlyph(r.first.At(0).glyphId);
-    const int32_t v = valueOf(r);
-    if (key == nullptr || (v == 0 && reader == nullptr)) return;
-    for (const OT_GLYPHREF& member : r.first.glyphs) {
-      GLYPH* g = font->GetGlyph(member.glyphId);
-      if (g == nullptr) continue;
-      if (r.first.classIndex < 0) {
-        const int32_t partners = r.second.classIndex >= 0 ? 1 : r.second.Count();
-        for (int32_t k = 0; k < partners; ++k) lists.Set(g, r.second.At(k).glyphId, v, 0);
-      } else {
-        // Pairs that repeat the class value are kept once, between the classes' key glyphs.
-        for (const OT_GLYPHREF& partner : r.second.glyphs) {
-          int32_t pair = lists.Find(g, partner.glyphId);
-          if (pair >= 0 && lists.Value(g, pair) == v) lists.Remove(g, partner.glyphId);
+  ForEachPairSubtable(data, feature, [&](const OT_LSP_PAIR& pair) {
+    for (const OT_PAIRRECORD& r : pair.records) {
+      if (r.IsGlyphPair()) continue;
+      GLYPH* key = font->GetGlyph(r.first.At(0).glyphId);
+      const int32_t v = valueOf(r.value1, r.value2);
+      if (key == nullptr || (v == 0 && reader == nullptr)) continue;
+      for (const OT_GLYPHREF& member : r.first.glyphs) {
+        GLYPH* g = font->GetGlyph(member.glyphId);
+        if (g == nullptr) continue;
+        if (r.first.classIndex < 0) {
+          const int32_t partners = r.second.classIndex >= 0 ? 1 : r.second.Count();
+          for (int32_t k = 0; k < partners; ++k) lists.Set(g, r.second.At(k).glyphId, v, 0);
+        } else {
+          // Pairs that repeat the class value are kept once, between the classes' key glyphs.
+          for (const OT_GLYPHREF& partner : r.second.glyphs) {
+            int32_t pair = lists.Find(g, partner.glyphId);
+            if (pair >= 0 && lists.Value(g, pair) == v) lists.Remove(g, partner.glyphId);
+          }
         }
       }
-    }
-    if (reader != nullptr) {
-      setFromReader(key, r.first.At(0).glyphId, r.second.At(0).glyphId);
-    } else {
-      lists.Set(key, r.second.At(0).glyphId, v, 0);
+      if (reader != nullptr) {
+        setFromReader(key, r.first.At(0).glyphId, r.second.At(0).glyphId);
+      } else {
+        lists.Set(key, r.second.At(0).glyphId, v, 0);
+      }
     }
   });
   return 0;
@@ -180,7 +186,9 @@ struct LastRun {
     if (fromReader || feature == nullptr || next->lookups != feature->lookups) return false;
     if (glyphPairsOnly < 0) {
       glyphPairsOnly = 1;
-      ForEachPairRecord(data, next, [&](const OT_PAIRRECORD& r) { glyphPairsOnly &= r.IsGlyphPair() ? 1 : 0; });
+      ForEachPair(
+          data, next, [](uint16_t, uint16_t, const OT_VALUE&, const OT_VALUE&) {},
+          [&](const OT_PAIRRECORD&) { glyphPairsOnly = 0; });
     }
     return glyphPairsOnly == 1;
   }
@@ -238,13 +246,17 @@ int32_t ExportKernClasses(FONT* font, OT_DATA* data, bool keep) {
   if (f < 0) return f;
   std::vector<uint8_t> left(data->classTable.size()), right(data->classTable.size());
   const auto entries = static_cast<int32_t>(data->classTable.size());
-  ForEachPairRecord(data, data->FeatureAt(f), [&](const OT_PAIRRECORD& r) {
-    if (int32_t c = r.first.classIndex; c >= 0 && c < entries) {
-      const bool spaceException = std::strcmp(data->classTable[static_cast<size_t>(c)].name, "_space") == 0 &&
-                                  r.second.Count() <= 3 && r.first.Count() > 100;
-      left[static_cast<size_t>(c)] = spaceException ? 0 : 1;
+  // Glyph pairs belong to no class: the records alone are looked at.
+  ForEachPairSubtable(data, data->FeatureAt(f), [&](const OT_LSP_PAIR& pair) {
+    for (const OT_PAIRRECORD& r : pair.records) {
+      if (int32_t c = r.first.classIndex; c >= 0 && c < entries) {
+        const bool spaceException =
+            std::strcmp(data->classTable[static_cast<size_t>(c)].name, "_space") == 0 &&
+            r.second.Count() <= 3 && r.first.Count() > 100;
+        left[static_cast<size_t>(c)] = spaceException ? 0 : 1;
+      }
+      if (int32_t d = r.second.classIndex; d >= 0 && d < entries) right[static_cast<size_t>(d)] = 1;
     }
-    if (int32_t d = r.second.classIndex; d >= 0 && d < entries) right[static_cast<size_t>(d)] = 1;
   });
   auto written = [&](size_t i) { return (left[i] || right[i]) && data->classTable[i].useCount > 0; };
   int32_t count = 0;

@@ -534,6 +534,12 @@ size_t PairRoom(std::span<const uint8_t> bytes, uint32_t S, uint32_t n, uint16_t
   return static_cast<size_t>(kept);
 }
 
+// The second glyph of a glyph pair is referred to through the font as every read reference
+// is: a glyph without a usable name is named now, in the order the pairs are read.
+void KeepPartner(GlyphRefCache& refs, uint16_t second) {
+  refs.Ref(second);
+}
+
 }  // namespace
 
 void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
@@ -549,12 +555,12 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   if (format == 1) {
     uint16_t setCount = b->ReadUShort(BufferAt(S, 8));
     uint32_t n = std::min<uint32_t>(setCount, static_cast<uint32_t>(coverage.Count()));
-    records.reserve(records.size() + PairRoom(b->Data(), S, n, f1, f2, b->WorkLeft()));
+    glyphPairs.reserve(glyphPairs.size() + PairRoom(b->Data(), S, n, f1, f2, b->WorkLeft()));
     GlyphRefCache own(font);
     GlyphRefCache* shared = GlyphRefCache::SharedBy(b, font);
     GlyphRefCache& refs = shared != nullptr ? *shared : own;
     const uint32_t recordSize = 2 + size1 + size2;
-    knownInOrder = records.empty();
+    knownInOrder = glyphPairs.empty() && records.empty();
     std::pair<uint16_t, uint16_t> lastPair{0, 0};
     auto noteOrder = [&](uint16_t first, uint16_t second) {
       const std::pair<uint16_t, uint16_t> pair{first, second};
@@ -572,15 +578,19 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       const uint64_t end = uint64_t{at} + uint64_t{count} * recordSize;
       if (end <= b->Size() && end < kAtCursor && b->TrySpend(count)) {
         const uint8_t* p = b->Data().data() + at;
-        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
+        const uint16_t first = coverage.At(static_cast<int32_t>(i)).glyphId;
         for (uint32_t k = 0; k < count; ++k, p += recordSize) {
-          OT_VALUE value1, value2;
-          value1.Decode(p + 2, f1);
-          value2.Decode(p + 2 + size1, f2);
-          if (value1.IsEmpty() && value2.IsEmpty()) continue;
-          const uint16_t second = bytes::LoadU16(p);
-          records.emplace_back(first, refs.Ref(second), value1, value2);
-          noteOrder(first.glyphId, second);
+          OT_GLYPHPAIR& pair = glyphPairs.emplace_back();
+          pair.value1.Decode(p + 2, f1);
+          pair.value2.Decode(p + 2 + size1, f2);
+          if (pair.value1.IsEmpty() && pair.value2.IsEmpty()) {
+            glyphPairs.pop_back();
+            continue;
+          }
+          pair.first = first;
+          pair.second = bytes::LoadU16(p);
+          KeepPartner(refs, pair.second);
+          noteOrder(first, pair.second);
         }
         b->Seek(static_cast<uint32_t>(end));
         continue;
@@ -593,9 +603,10 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
         value2.Read(b, BufferAt(at, 2 + uint64_t{size1}), f2);
         at = BufferAt(at, 2 + uint64_t{size1} + size2);
         if (value1.IsEmpty() && value2.IsEmpty()) continue;
-        const OT_GLYPHREF& first = coverage.At(static_cast<int32_t>(i));
-        records.emplace_back(first, refs.Ref(second), value1, value2);
-        noteOrder(first.glyphId, second);
+        const uint16_t first = coverage.At(static_cast<int32_t>(i)).glyphId;
+        KeepPartner(refs, second);
+        glyphPairs.push_back({first, second, value1, value2});
+        noteOrder(first, second);
       }
     }
   } else if (format == 2) {
@@ -637,15 +648,33 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
       }
     }
   }
-  const auto before = [](const auto& a, const auto& b) {
-    bool ga = a.IsGlyphPair(), gb = b.IsGlyphPair();
-    if (ga != gb) return ga;
-    if (a.first.At(0).glyphId != b.first.At(0).glyphId) return a.first.At(0).glyphId < b.first.At(0).glyphId;
-    return a.second.At(0).glyphId < b.second.At(0).glyphId;
+  if (knownInOrder) return;
+  // Records of one glyph on either side join the glyph pairs, in their order.
+  if (std::any_of(records.begin(), records.end(),
+                  [](const OT_PAIRRECORD& r) { return r.IsGlyphPair(); })) {
+    std::vector<OT_PAIRRECORD> classPairs;
+    for (OT_PAIRRECORD& r : records) {
+      if (r.IsGlyphPair()) {
+        glyphPairs.push_back({r.first.At(0).glyphId, r.second.At(0).glyphId, r.value1, r.value2});
+      } else {
+        classPairs.push_back(std::move(r));
+      }
+    }
+    records = std::move(classPairs);
+  }
+  // Each kind by first glyph, then second; glyph pairs usually arrive in this order already.
+  const auto pairBefore = [](const OT_GLYPHPAIR& a, const OT_GLYPHPAIR& b) {
+    return std::pair{a.first, a.second} < std::pair{b.first, b.second};
   };
-  // Glyph pairs usually arrive in this order already.
-  if (!knownInOrder && !std::is_sorted(records.begin(), records.end(), before)) {
-    std::stable_sort(records.begin(), records.end(), before);
+  if (!std::is_sorted(glyphPairs.begin(), glyphPairs.end(), pairBefore)) {
+    std::stable_sort(glyphPairs.begin(), glyphPairs.end(), pairBefore);
+  }
+  const auto recordBefore = [](const OT_PAIRRECORD& a, const OT_PAIRRECORD& b) {
+    return std::pair{a.first.At(0).glyphId, a.second.At(0).glyphId} <
+           std::pair{b.first.At(0).glyphId, b.second.At(0).glyphId};
+  };
+  if (!std::is_sorted(records.begin(), records.end(), recordBefore)) {
+    std::stable_sort(records.begin(), records.end(), recordBefore);
   }
 }
 

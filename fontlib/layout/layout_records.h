@@ -55,6 +55,16 @@ struct OT_CONTEXT : OT_OBJECT {
   int32_t Apply(const OT_COVERAGE& run, OT_COVERAGE* out, OT_DATA* data, int32_t* p) const;
 };
 
+// A glyph pair as a pair subtable keeps it: the two glyph ids and the two value records. A font
+// holds thousands of them, so they are plain values in one array, without glyph references;
+// the references are those of the font's glyphs by id.
+struct OT_GLYPHPAIR {
+  uint16_t first = 0;
+  uint16_t second = 0;
+  OT_VALUE value1;
+  OT_VALUE value2;
+};
+
 // A pair record: a glyph pair when both coverages hold one glyph, else a class pair.
 struct OT_PAIRRECORD {
   OT_COVERAGE first;

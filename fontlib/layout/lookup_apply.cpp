@@ -218,13 +218,26 @@ void OT_LSP_PAIR::Position(const OT_COVERAGE& run, std::span<OT_POSITIONED> posi
   const int32_t end = std::min({count, run.Count(), static_cast<int32_t>(positioned.size())});
   for (int32_t i = *p + 1; i < end; ++i) {
     const uint16_t a = run.At(i - 1).glyphId, b = run.At(i).glyphId;
-    bool applied = false;
-    for (const auto& r : records) {
+    // The first pair that matches, the glyph pairs before the records.
+    const OT_VALUE* value1 = nullptr;
+    const OT_VALUE* value2 = nullptr;
+    for (const OT_GLYPHPAIR& g : glyphPairs) {
+      if (g.first == a && g.second == b) {
+        value1 = &g.value1;
+        value2 = &g.value2;
+        break;
+      }
+    }
+    for (size_t k = 0; value1 == nullptr && k < records.size(); ++k) {
+      const OT_PAIRRECORD& r = records[k];
       if (r.first.FindGlyphId(a) < 0 || r.second.FindGlyphId(b) < 0) continue;
-      if (valueFormat1 != 0) Adjust(&positioned[static_cast<size_t>(i - 1)], r.value1);
-      if (valueFormat2 != 0) Adjust(&positioned[static_cast<size_t>(i)], r.value2);
-      applied = true;
-      break;
+      value1 = &r.value1;
+      value2 = &r.value2;
+    }
+    const bool applied = value1 != nullptr;
+    if (applied) {
+      if (valueFormat1 != 0) Adjust(&positioned[static_cast<size_t>(i - 1)], *value1);
+      if (valueFormat2 != 0) Adjust(&positioned[static_cast<size_t>(i)], *value2);
     }
     if (applied || (format == 2 && coverage.FindGlyphId(a) >= 0)) *p = i;
   }

@@ -160,6 +160,12 @@ void OT_LSP_PAIR::RegisterClasses(OT_DATA* data) {
   }
 }
 void OT_LSP_PAIR::RefreshFrom(GlyphRefCache& refs) {
+  // Glyph pairs keep ids alone; their glyphs are still referred to, in order, as the glyphs of
+  // every other refreshed coverage are (a glyph without a usable name is named).
+  for (const OT_GLYPHPAIR& p : glyphPairs) {
+    refs.Ref(p.first);
+    refs.Ref(p.second);
+  }
   for (auto& r : records) {
     r.first.Refresh(refs);
     r.second.Refresh(refs);

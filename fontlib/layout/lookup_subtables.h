@@ -113,8 +113,25 @@ struct OT_LSP_SINGLE : OT_LOOKUP_SUBTABLE {
 struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
   int16_t valueFormat1 = 0;
   int16_t valueFormat2 = 0;
-  std::vector<OT_PAIRRECORD> records;  // by value: a font holds thousands
+  // The glyph pairs read, sorted by first glyph, then second; they come before the records.
+  std::vector<OT_GLYPHPAIR> glyphPairs;
+  // The class pairs read, sorted by the first glyph of each class, then of the second; pairs
+  // made elsewhere (glyph pairs among them) are kept here in the order they were added.
+  std::vector<OT_PAIRRECORD> records;
   OT_COVERAGE coverage;
+  // Every pair in order, the glyph pairs first: glyphPair(first, second, value1, value2) for
+  // each pair of one glyph on either side, record(r) for each class pair.
+  template <typename G, typename R>
+  void ForEachPair(G&& glyphPair, R&& record) const {
+    for (const OT_GLYPHPAIR& p : glyphPairs) glyphPair(p.first, p.second, p.value1, p.value2);
+    for (const OT_PAIRRECORD& r : records) {
+      if (r.IsGlyphPair()) {
+        glyphPair(r.first.At(0).glyphId, r.second.At(0).glyphId, r.value1, r.value2);
+      } else {
+        record(r);
+      }
+    }
+  }
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void Position(const OT_COVERAGE&, std::span<OT_POSITIONED>, int32_t, OT_DATA*, int32_t*) override;
   void RegisterClasses(OT_DATA*) override;

@@ -305,6 +305,17 @@ TEST(CodeMap, UnicodesFromNamesFollowTableOrderAndIndexedLookup) {
   for (int32_t g : {0, 2, 7}) EXPECT_EQ(font.GetGlyph(g)->GetUnicodeCount(), 0) << g;
   EXPECT_EQ(daleth->GetUnicodeCount(), 2);
 
+  // Without a name index made before, the glyph of a shared name is still the one the
+  // indexed look-up finds.
+  FONT fresh(1);
+  for (const char* name : {"A", "B", "A", "A"}) Add(fresh, name);
+  fresh.AssignUnicodesFromNames(0, nullptr);
+  int32_t found = -1;
+  ASSERT_EQ(fresh.FindGlyph("A", &found, 1), 1);
+  for (int32_t g : {0, 2, 3})
+    EXPECT_EQ(fresh.GetGlyph(g)->GetUnicodeCount(), g == found ? 1 : 0) << g;
+  EXPECT_EQ(fresh.GetGlyph(1)->GetUnicode(0), 0x42u);
+
   // Values from names past the Unicode range are given once as well.
   FONT beyond(1);
   for (const char* name : {"u200000", "u0200000", "u10FFFF", "u010FFFF"}) Add(beyond, name);

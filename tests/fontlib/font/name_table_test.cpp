@@ -1,13 +1,16 @@
+#include "fontlib/font/name_table.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "fontlib/font/name_table.h"
 #include "tests/fontlib/font/temp_folder.h"
 
 namespace fontlib {
@@ -132,12 +135,30 @@ TEST(NameTable, EveryNameIsFoundAndNoOther) {
       wrong += found < 0 || t.Entry(found).name != name || (names.count(name) == 1 && found != i);
     }
     EXPECT_EQ(wrong, 0);
+    // Every entry of a name, those of shared names included, and no other.
+    std::map<std::string, std::vector<int32_t>> entriesOf;
+    for (int32_t i = 0; i < t.Count(); ++i) entriesOf[t.Entry(i).name].push_back(i);
+    int32_t shared = 0, differing = 0;
+    for (const auto& [name, expected] : entriesOf) {
+      std::vector<int32_t> got = {-1};  // appended to, never cleared
+      EXPECT_EQ(t.AppendEntriesNamed(name.c_str(), &got), static_cast<int32_t>(expected.size()));
+      got.erase(got.begin());
+      std::sort(got.begin(), got.end());
+      differing += got != expected;
+      shared += expected.size() > 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(shared, 0) << "the standard table shares some names";
   };
   expectEveryNameFound();
   for (const char* absent : {"", "a.", "Aa", "AE ", "uni0041", "zzzzzz", "Eur", "Euroo"}) {
     EXPECT_EQ(t.FindByName(absent), -1) << absent;
   }
   EXPECT_EQ(t.FindByName(nullptr), -1);
+  std::vector<int32_t> none;
+  EXPECT_EQ(t.AppendEntriesNamed("zzzzzz", &none), 0);
+  EXPECT_EQ(t.AppendEntriesNamed(nullptr, &none), 0);
+  EXPECT_TRUE(none.empty());
   const int32_t loaded = t.Count();
   for (int32_t n = 0; n < 5000; ++n) t.AddName(("added" + std::to_string(n)).c_str(), 0xF0000 + static_cast<uint32_t>(n));
   EXPECT_EQ(t.Count(), loaded + 5000);

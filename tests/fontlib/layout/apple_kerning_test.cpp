@@ -112,7 +112,7 @@ TEST(AppleKerning, BothLayoutsReadToTheSamePairsAndLookups) {
     ASSERT_EQ(r.layout.lookups.size(), 1u);
     EXPECT_EQ(r.layout.features.at(0)->note, "from AAT 'kern' format 2");
     EXPECT_STREQ(TagToString(r.layout.scripts.at(0)->tag), "latn");
-    dumps[apple ? 1 : 0] = Dump(r.layout);
+    dumps[apple ? 1 : 0] = Dump(r.layout, r.font.get());
   }
   EXPECT_EQ(dumps[0], dumps[1]);
   EXPECT_NE(dumps[0].find("  A / V W = 0,0,-80,0 0,0,0,0\n  V W / o = 0,0,-30,0 0,0,0,0"), std::string::npos) << dumps[0];
@@ -209,7 +209,7 @@ TEST(AppleKerning, ConvertedLookupsGiveTheGlyphsTheirPairs) {
   const std::vector<uint8_t> table = KernTable(false, {Subtable(false, 0, 1, Format0()), Subtable(false, 2, 1, Format2(false))});
   layout.Init(table);
   EXPECT_EQ(ConvertAATKern(r.font.get(), &layout), 1);
-  EXPECT_EQ(Dump(layout), Dump(r.layout));
+  EXPECT_EQ(Dump(layout, r.font.get()), Dump(r.layout, r.font.get()));
 }
 
 TEST(AppleKerning, TablesBuiltByFontToolsReadToTheirPairs) {

@@ -79,7 +79,7 @@ std::string Records(const OT_CONTEXT& rule) {
   return out;
 }
 
-void DumpSubtable(const OT_LOOKUP_SUBTABLE* s, std::ostream& out) {
+void DumpSubtable(const OT_LOOKUP_SUBTABLE* s, const FONT* font, std::ostream& out) {
   if (auto* t = dynamic_cast<const OT_LSS_SINGLE*>(s)) {
     out << " single ";
     for (int32_t i = 0; i < std::min(t->coverage.Count(), t->substitutes.Count()); ++i) {
@@ -119,6 +119,14 @@ void DumpSubtable(const OT_LOOKUP_SUBTABLE* s, std::ostream& out) {
     }
   } else if (auto* q = dynamic_cast<const OT_LSP_PAIR*>(s)) {
     out << " pair format " << q->format << " cov " << InOrder(q->coverage) << '\n';
+    auto name = [font](uint16_t id) -> std::string {
+      const GLYPH* g = font != nullptr ? font->GetGlyph(id) : nullptr;
+      return g != nullptr && g->GetName() != nullptr ? g->GetName() : "_" + std::to_string(id);
+    };
+    for (const OT_GLYPHPAIR& p : q->glyphPairs) {
+      out << "  " << name(p.first) << " / " << name(p.second) << " = " << Value(p.value1) << ' '
+          << Value(p.value2) << '\n';
+    }
     for (const auto& r : q->records) {
       out << "  " << Sorted(r.first) << " / " << Sorted(r.second) << " = " << Value(r.value1) << ' ' << Value(r.value2)
           << '\n';
@@ -148,13 +156,13 @@ std::string FeatureDesc(const OT_DATA& data, int32_t f) {
 
 }  // namespace
 
-std::string Dump(const OT_DATA& data) {
+std::string Dump(const OT_DATA& data, const FONT* font) {
   std::ostringstream out;
   for (size_t i = 0; i < data.lookups.size(); ++i) {
     const OT_LOOKUP& l = *data.lookups[i];
     out << "lookup " << i << (l.table == kTableGpos ? " GPOS" : " GSUB") << " type " << l.lookupType << " flag "
         << l.lookupFlag << " subtables " << l.subtables.size() << '\n';
-    for (const auto& s : l.subtables) DumpSubtable(s.get(), out);
+    for (const auto& s : l.subtables) DumpSubtable(s.get(), font, out);
   }
   std::vector<std::string> features;
   for (size_t f = 0; f < data.features.size(); ++f) features.push_back(FeatureDesc(data, static_cast<int32_t>(f)));

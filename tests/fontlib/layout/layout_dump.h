@@ -22,7 +22,8 @@ std::unique_ptr<FONT> FontWithGlyphs(const std::vector<std::string>& names);
 std::vector<uint8_t> TableOf(const std::vector<uint8_t>& file, const char* tag);
 // Reads GPOS then GSUB of the file into the layout; the first reader error or 0.
 int32_t ReadLayout(const std::vector<uint8_t>& file, FONT* font, OT_DATA* data);
-std::string Dump(const OT_DATA& data);
+// The glyph pairs are written with the names of the font's glyphs.
+std::string Dump(const OT_DATA& data, const FONT* font);
 // The coverage's glyph names in order, separated by blanks.
 std::string InOrderNames(const OT_COVERAGE& coverage);
 std::vector<std::string> Lines(const std::string& text);

@@ -249,20 +249,17 @@ TEST(LayoutNames, ReadPairReferencesFollowTheNamesAfterTheRead) {
     }
     FONT* named = k.otherFont ? other.get() : font.get();
     data.GenerateNames(named, nullptr);
-    const auto& records = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0)).records;
-    ASSERT_EQ(records.size(), 3u);
+    // Glyph pairs hold glyph ids; their references are those the named font gives by id.
+    const auto& pairs = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0)).glyphPairs;
+    ASSERT_EQ(pairs.size(), 3u);
     int32_t met = 0;
-    for (const OT_PAIRRECORD& r : records) {
-      for (const OT_COVERAGE* c : {&r.first, &r.second}) {
-        const OT_GLYPHREF& g = c->At(0);
-        SCOPED_TRACE(g.glyphId);
+    for (const OT_GLYPHPAIR& p : pairs) {
+      for (const uint16_t id : {p.first, p.second}) {
+        SCOPED_TRACE(id);
         OT_GLYPHREF fresh;
-        fresh.SetFromFont(named, g.glyphId);
-        EXPECT_EQ(std::memcmp(g.name, fresh.name, sizeof g.name), 0) << g.name << " for " << fresh.name;
-        EXPECT_EQ(g.nameIndex, fresh.nameIndex);
-        EXPECT_EQ(g.glyphClass, fresh.glyphClass);
-        if (g.glyphId == k.glyph) {
-          EXPECT_STREQ(g.name, k.expected);
+        fresh.SetFromFont(named, id);
+        if (id == k.glyph) {
+          EXPECT_STREQ(fresh.name, k.expected);
           ++met;
         }
       }

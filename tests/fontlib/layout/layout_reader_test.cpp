@@ -270,11 +270,12 @@ TEST_F(LayoutReaderTest, SharedReferencesAreThoseOfReadingEachSubtableAlone) {
       each.lookups.push_back(std::move(lookup));
     }
   }
-  EXPECT_EQ(Dump(read), Dump(each));
+  EXPECT_EQ(Dump(read, shared.get()), Dump(each, alone.get()));
   for (int32_t g = 0; g < alone->GlyphCount(); ++g) {
     EXPECT_STREQ(shared->GetGlyph(g)->GetName(), alone->GetGlyph(g)->GetName()) << "glyph " << g;
   }
-  EXPECT_NE(Dump(read).find("uni0062"), std::string::npos) << Dump(read);
+  EXPECT_NE(Dump(read, shared.get()).find("uni0062"), std::string::npos)
+      << Dump(read, shared.get());
 }
 
 TEST_F(LayoutReaderTest, ReaderErrorsKeepWhatWasReadBefore) {
@@ -371,15 +372,17 @@ TEST_F(LayoutReaderTest, PairSetsKeepTheFieldsOfTheirFormats) {
     const std::vector<uint8_t> gpos = LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
     OT_DATA layout;
     ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
-    const auto& records = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records;
-    ASSERT_EQ(records.size(), k.kept);
+    const auto& pairs =
+        dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).glyphPairs;
+    ASSERT_EQ(pairs.size(), k.kept);
     if (k.kept == 0) continue;
-    EXPECT_EQ(InOrderNames(records[0].first), "a");
-    EXPECT_EQ(records[0].second.At(0).glyphId, none9);
-    EXPECT_STREQ(records[0].second.At(0).name, font->GetGlyph(none9)->GetName()) << "an unnamed glyph is named";
+    EXPECT_EQ(pairs[0].first, a);
+    EXPECT_EQ(pairs[0].second, none9);
+    const char* named = font->GetGlyph(none9)->GetName();
+    EXPECT_TRUE(named != nullptr && named[0] != 0) << "an unnamed glyph is named";
     int16_t next = -1;
-    const std::pair<const OT_VALUE*, uint16_t> values[] = {{&records[0].value1, k.format1},
-                                                           {&records[0].value2, k.format2}};
+    const std::pair<const OT_VALUE*, uint16_t> values[] = {{&pairs[0].value1, k.format1},
+                                                           {&pairs[0].value2, k.format2}};
     for (const auto& [value, format] : values) {
       for (int field = 0; field < OT_VALUE::kFieldCount; ++field) {
         EXPECT_EQ(value->values[field], (format & (1u << field)) ? next-- : 0) << "field " << field;
@@ -418,13 +421,55 @@ TEST_F(LayoutReaderTest, PairRecordsAreSortedByTheirGlyphs) {
     OT_DATA layout;
     ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
     std::string got;
-    for (const OT_PAIRRECORD& r : dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records) {
+    for (const OT_GLYPHPAIR& p :
+         dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).glyphPairs) {
       if (!got.empty()) got += ' ';
-      got += std::string(r.first.At(0).name) + ":" + r.second.At(0).name + ":" +
-             std::to_string(r.value1.values[OT_VALUE::XAdvance]);
+      got += std::string(font->GetGlyph(p.first)->GetName()) + ":" +
+             font->GetGlyph(p.second)->GetName() + ":" +
+             std::to_string(p.value1.values[OT_VALUE::XAdvance]);
     }
     EXPECT_EQ(got, k.expected);
   }
+}
+
+// Class pairs whose classes hold one glyph each are glyph pairs: they join the glyph pairs,
+// sorted by first glyph, then second, while pairs of larger classes stay records in their
+// own order; every pair keeps its values.
+TEST_F(LayoutReaderTest, ClassPairsOfSingleGlyphsJoinTheGlyphPairs) {
+  Blob classDef1, classDef2;
+  classDef1.U16(2).U16(2).U16s({b, b, 2}).U16s(
+      {T, T, 1});  // class 0: a, the unlisted coverage glyph
+  classDef2.U16(2).U16(2).U16s({c, f, 2}).U16s({o, o, 1});
+  Blob pair;
+  pair.U16(2)
+      .Off16(Coverage({a, b, T}))
+      .U16(0x0004)
+      .U16(0)
+      .Off16(classDef1)
+      .Off16(classDef2)
+      .U16(3)
+      .U16(3);
+  const int16_t values[3][3] = {{0, -1, -2}, {0, -3, -4}, {0, -5, 0}};
+  for (const auto& row : values) {
+    for (int16_t v : row) pair.U16(static_cast<uint16_t>(v));
+  }
+  const std::vector<uint8_t> gpos =
+      LayoutTable(TaggedList({}), TaggedList({}), List({Lookup(2, 0, {pair})}));
+  ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
+  const auto& subtable = dynamic_cast<OT_LSP_PAIR&>(*data.lookups.at(0)->subtables.at(0));
+  std::string glyphPairs, classPairs;
+  for (const OT_GLYPHPAIR& p : subtable.glyphPairs) {
+    glyphPairs += std::string(glyphPairs.empty() ? "" : " ") + font->GetGlyph(p.first)->GetName() +
+                  ":" + font->GetGlyph(p.second)->GetName() + ":" +
+                  std::to_string(p.value1.values[OT_VALUE::XAdvance]);
+  }
+  for (const OT_PAIRRECORD& r : subtable.records) {
+    classPairs += std::string(classPairs.empty() ? "" : " ") + InOrderNames(r.first) + "/" +
+                  InOrderNames(r.second) + ":" +
+                  std::to_string(r.value1.values[OT_VALUE::XAdvance]);
+  }
+  EXPECT_EQ(glyphPairs, "a:o:-1 b:o:-5 T:o:-3");
+  EXPECT_EQ(classPairs, "a/c f:-2 T/c f:-4");
 }
 
 // Coverage glyphs may share one pair set: each of them gets the set's non-empty records, more
@@ -455,16 +500,16 @@ TEST_F(LayoutReaderTest, SharedPairSetsGiveEveryCoverageGlyphTheirRecords) {
   ASSERT_LT(gpos.size() / 4, 2 * kGlyphs) << "more records than the bytes hold once";
   OT_DATA layout;
   ASSERT_EQ(layout.ReadTable(kTableGpos, gpos, font.get()), 0);
-  const auto& records = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).records;
-  ASSERT_EQ(records.size(), 2 * kGlyphs);
+  const auto& pairs = dynamic_cast<OT_LSP_PAIR&>(*layout.lookups.at(0)->subtables.at(0)).glyphPairs;
+  ASSERT_EQ(pairs.size(), 2 * kGlyphs);
   for (uint32_t i = 0; i < kGlyphs; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(records[2 * i].first.At(0).glyphId, i);
-    EXPECT_EQ(records[2 * i].second.At(0).glyphId, b);
-    EXPECT_EQ(records[2 * i].value1.values[OT_VALUE::XAdvance], -5);
-    EXPECT_EQ(records[2 * i + 1].first.At(0).glyphId, i);
-    EXPECT_EQ(records[2 * i + 1].second.At(0).glyphId, T);
-    EXPECT_EQ(records[2 * i + 1].value1.values[OT_VALUE::XAdvance], 7);
+    EXPECT_EQ(pairs[2 * i].first, i);
+    EXPECT_EQ(pairs[2 * i].second, b);
+    EXPECT_EQ(pairs[2 * i].value1.values[OT_VALUE::XAdvance], -5);
+    EXPECT_EQ(pairs[2 * i + 1].first, i);
+    EXPECT_EQ(pairs[2 * i + 1].second, T);
+    EXPECT_EQ(pairs[2 * i + 1].value1.values[OT_VALUE::XAdvance], 7);
   }
 }
 

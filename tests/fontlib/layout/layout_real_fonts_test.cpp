@@ -49,7 +49,7 @@ TEST(LayoutRealFonts, EveryTexGyreLayoutReadsAsFontToolsReadsIt) {
     OT_DATA data;
     EXPECT_EQ(ReadLayout(ReadFileBytes(fonts[n]), font.get(), &data), 0);
     const std::string expected = FileText(dir.Path(std::to_string(n) + ".layout"));
-    const std::string actual = Dump(data);
+    const std::string actual = Dump(data, font.get());
     EXPECT_GT(data.lookups.size(), 0u);
     if (actual != expected) {
       std::vector<std::string> a = Lines(actual), e = Lines(expected);

@@ -172,6 +172,48 @@ TEST(LookupApply, PairAndSinglePositioning) {
   }
 }
 
+// A pair subtable answers a glyph pair from its glyph pairs before its records, and a record
+// of one glyph on either side answers as a glyph pair does.
+TEST(LookupApply, GlyphPairsAnswerBeforeClassRecords) {
+  ResetLayoutContext();
+  const OT_COVERAGE ids = GlyphRun("A V y z");
+  auto idOf = [&](int32_t i) { return ids.At(i).glyphId; };
+  auto pair = std::make_unique<OT_LSP_PAIR>();
+  pair->format = 1;
+  pair->valueFormat1 = 4;
+  OT_VALUE none;
+  OT_VALUE kern;
+  kern.values[OT_VALUE::XAdvance] = -80;
+  pair->glyphPairs.push_back({idOf(0), idOf(1), kern, none});
+  OT_PAIRRECORD& classes = pair->records.emplace_back();
+  classes.first = GlyphRun("A y");
+  classes.second = GlyphRun("V z");
+  classes.value1.values[OT_VALUE::XAdvance] = -20;
+  OT_PAIRRECORD& single = pair->records.emplace_back();
+  single.first = GlyphRun("z");
+  single.second = GlyphRun("A");
+  single.value1.values[OT_VALUE::XAdvance] = -7;
+  auto lookup = NewLookup(kTableGpos, 2, std::move(pair));
+  struct Case {
+    const char* run;
+    std::vector<int32_t> xAdvance;
+  };
+  const Case cases[] = {
+      {"A V", {-80, 0}},  // the glyph pair, though the class record holds it too
+      {"y V A z", {-20, 0, -20, 0}},
+      {"z A V", {-7, -80, 0}},  // a record of one glyph on either side
+      {"V A", {0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.run);
+    OT_COVERAGE run = GlyphRun(k.run);
+    std::vector<OT_POSITIONED> positioned(static_cast<size_t>(run.Count()));
+    lookup->ApplyPositioning(run, positioned, nullptr, 0);
+    for (size_t i = 0; i < positioned.size(); ++i)
+      EXPECT_EQ(positioned[i].xAdvance, k.xAdvance[i]) << i;
+  }
+}
+
 TEST(LookupApply, PositionKindsFollowTheBasesAround) {
   OT_COVERAGE run = GlyphRun("a acute b c");
   run.glyphs[1].glyphClass = 3;
