@@ -23,6 +23,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/failure.h"
+#include "ui/platform/services/program_files.h"
 #include "winapi/headless.h"
 
 namespace {
@@ -48,6 +49,10 @@ double g_startedResident = 0;
 // The editor stays up for the whole run: started on first use.
 bool Started() {
   static const bool started = [] {
+    // Without the program's data folder the editor still runs, on its built-in encodings only,
+    // and paints a different window: a binary copied away from its build tree would time less
+    // work than the program does.
+    if (!ui::platform::FindProgramDataFile("Standard.enc", "Encoding")) return false;
     winapi::headless::UseHeadless();
     winapi::headless::SetScreenSize(1600, 1000);
     if (!app::shell::InitialiseGlobals().initialised) return false;
@@ -72,7 +77,7 @@ BENCHMARK(StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond
 
 void FirstPaint(benchmark::State& state, const char* path) {
   if (!Started()) {
-    state.SkipWithError("start-up failed");
+    state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
     return;
   }
   double afterFirst = 0;
