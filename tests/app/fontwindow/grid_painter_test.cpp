@@ -22,6 +22,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "tests/app/fontwindow/dejavu_font.h"
+#include "winapi/gdiplus.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 
 namespace fontwindow {
@@ -247,6 +248,66 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhite
   EXPECT_GT(compared, 80);
   DeleteObject(white);
   bitmaps::FreeColourSurface(reference);
+}
+
+// A glyph is filled from one point array in which each segment adds only the points after
+// its start. The fill comes out word for word as that of a path built a segment at a time,
+// where every line and curve also names the point it starts from, under both fill rules.
+TEST_F(GridPainterTest, GlyphFillsMatchPathsBuiltOneSegmentAtATime) {
+  const auto made = MakeDejaVuFont(33, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  constexpr int kSide = 150;
+  Surface drawn(kSide, kSide), reference(kSide, kSide);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const RECT all{0, 0, kSide, kSide};
+  int compared = 0;
+  for (const int fill_mode : {0, 1}) {
+    for (int32_t code = 33; code <= 255; ++code) {
+      const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+      if (ch == kNullObject) continue;
+      const bitmaps::PreviewGlyph glyph = bitmaps::PreviewGlyphOfCharacter(ch);
+      if (glyph.contours.empty()) continue;
+      bitmaps::PreviewStyle style;
+      style.fill_mode = fill_mode;
+      FillRect(drawn.dc(), &all, white);
+      FillRect(reference.dc(), &all, white);
+      bitmaps::DrawCharInRect(drawn.dc(), glyph, style, bitmaps::DrawInRect{0, 0, kSide, kSide});
+
+      // The same placement: the em from the top edge, the advance from the left edge.
+      const double a = glyph.ascent / 65536.0, d = std::abs(glyph.descent / 65536.0);
+      const double s = (kSide - 1) / (a + d), oy = s * a;
+      auto x = [&](Fixed v) { return static_cast<Gdiplus::REAL>(s * (v / 65536.0)); };
+      auto y = [&](Fixed v) { return static_cast<Gdiplus::REAL>(oy - s * (v / 65536.0)); };
+      Gdiplus::GraphicsPath path(fill_mode == 1 ? Gdiplus::FillModeAlternate : Gdiplus::FillModeWinding);
+      for (const bitmaps::ScanContour& c : glyph.contours) {
+        path.StartFigure();
+        bitmaps::ScanPoint at = c.start;
+        for (const bitmaps::ScanSegment& seg : c.segments) {
+          if (seg.curve) {
+            path.AddBezier(x(at.x), y(at.y), x(seg.c1.x), y(seg.c1.y), x(seg.c2.x), y(seg.c2.y), x(seg.to.x), y(seg.to.y));
+          } else {
+            path.AddLine(x(at.x), y(at.y), x(seg.to.x), y(seg.to.y));
+          }
+          at = seg.to;
+        }
+        path.CloseFigure();
+      }
+      Gdiplus::Graphics g(reference.dc());
+      g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+      const Gdiplus::SolidBrush black(Gdiplus::Color(0, 0, 0));
+      g.FillPath(&black, &path);
+
+      int differing = 0;
+      for (int py = 0; py < kSide; ++py) {
+        for (int px = 0; px < kSide; ++px) differing += drawn.Pixel(px, py) != reference.Pixel(px, py);
+      }
+      EXPECT_EQ(differing, 0) << "code " << code << ", fill mode " << fill_mode;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 300);
+  DeleteObject(white);
 }
 
 }  // namespace
