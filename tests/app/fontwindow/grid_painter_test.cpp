@@ -310,5 +310,66 @@ TEST_F(GridPainterTest, GlyphFillsMatchPathsBuiltOneSegmentAtATime) {
   DeleteObject(white);
 }
 
+// Painting whitens only what no cell paints over: on any background, for updates that cut
+// through cells, scrolled grids, empty glyphs, tinted cells, empty positions after the last
+// cell and margins beyond the last column and row, every pixel comes out as when the whole
+// update is filled white before the cells are drawn, and nothing outside the update changes
+// but the cells that reach into it.
+TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
+  const auto made = MakeDejaVuFont(32, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  GridSelection selection(256);
+  selection.SelectOnly(65);
+  selection.MarkRange(97, 99, true);
+  struct Case {
+    const char* name;
+    int32_t columns, count, scroll_y;
+    RECT update;
+    std::vector<std::pair<POINT, uint32_t>> outside{};  // pixels beyond the update, as they must stay
+  };
+  constexpr COLORREF kGreen = RGB(10, 200, 30);
+  const uint32_t tinted_green = Rgb(kGreen) & Rgb(CellPictureLine(kPictureImageSelected));
+  const Case cases[] = {
+      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}},
+      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}},
+      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}},
+      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}},
+      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}},
+      // The space's image area (x 540 to 583, y 75 to 116) left of and above the update keeps
+      // the background; the selected cell's grid lines (x 269, y 235) beyond it are only tinted.
+      {"cut through the empty glyph of the space", 20, 256, 0, {560, 90, 700, 200},
+       {{{559, 100}, Rgb(kGreen)}, {{545, 80}, Rgb(kGreen)}, {{570, 89}, Rgb(kGreen)}}},
+      {"cut through the selected cell's grid lines", 20, 256, 0, {200, 200, 269, 235},
+       {{{269, 210}, tinted_green}, {{230, 235}, tinted_green}}},
+  };
+  const HBRUSH green = CreateSolidBrush(kGreen);
+  const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  constexpr int kW = 1000, kH = 420;
+  const RECT all{0, 0, kW, kH};
+  for (const Case& c : cases) {
+    const GridPicture grid{font_, 2, &selection, c.columns, c.count, c.scroll_y, {}};
+    Surface painted(kW, kH), reference(kW, kH);
+    FillRect(painted.dc(), &all, green);
+    FillRect(reference.dc(), &all, green);
+    FillRect(reference.dc(), &c.update, white);
+    CellImageCache painted_images, reference_images;
+    const PaintReport a = PaintGridCells(painted.dc(), grid, c.update, painted_images);
+    const PaintReport b = PaintGridCells(reference.dc(), grid, c.update, reference_images);
+    EXPECT_EQ(a.cells, b.cells) << c.name;
+    EXPECT_GT(a.cells, 0) << c.name;
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) differing += painted.Pixel(x, y) != reference.Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+    for (const auto& [at, colour] : c.outside) {
+      EXPECT_EQ(painted.Pixel(at.x, at.y), colour) << c.name << " at " << at.x << ", " << at.y;
+    }
+  }
+  DeleteObject(green);
+  DeleteObject(white);
+}
+
 }  // namespace
 }  // namespace fontwindow
