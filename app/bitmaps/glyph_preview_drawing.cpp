@@ -15,24 +15,38 @@ double Units(Fixed v) { return v / 65536.0; }
 
 BYTE GrayByte(double gray) { return static_cast<BYTE>(std::lround(std::clamp(gray, 0.0, 1.0) * 255.0)); }
 
+// The glyph's outline in device pixels, built as one point array of the exact size: each
+// contour starts with its first point and every segment adds only the points after it (the
+// segment's start is the point before it), closed at its last point.
 Gdiplus::GraphicsPath PathOf(const PreviewGlyph& glyph, double ox, double oy, double s, Gdiplus::FillMode mode) {
-  Gdiplus::GraphicsPath path(mode);
   auto x = [&](Fixed v) { return static_cast<Gdiplus::REAL>(ox + s * Units(v)); };
   auto y = [&](Fixed v) { return static_cast<Gdiplus::REAL>(oy - s * Units(v)); };
+  size_t count = 0;
   for (const ScanContour& c : glyph.contours) {
-    path.StartFigure();
-    ScanPoint at = c.start;
+    if (c.segments.empty()) continue;
+    count += 1;
+    for (const ScanSegment& seg : c.segments) count += seg.curve ? 3 : 1;
+  }
+  std::vector<Gdiplus::PointF> points;
+  std::vector<BYTE> types;
+  points.reserve(count);
+  types.reserve(count);
+  for (const ScanContour& c : glyph.contours) {
+    if (c.segments.empty()) continue;
+    points.emplace_back(x(c.start.x), y(c.start.y));
+    types.push_back(Gdiplus::PathPointTypeStart);
     for (const ScanSegment& seg : c.segments) {
       if (seg.curve) {
-        path.AddBezier(x(at.x), y(at.y), x(seg.c1.x), y(seg.c1.y), x(seg.c2.x), y(seg.c2.y), x(seg.to.x), y(seg.to.y));
-      } else {
-        path.AddLine(x(at.x), y(at.y), x(seg.to.x), y(seg.to.y));
+        points.emplace_back(x(seg.c1.x), y(seg.c1.y));
+        points.emplace_back(x(seg.c2.x), y(seg.c2.y));
+        types.insert(types.end(), 2, Gdiplus::PathPointTypeBezier);
       }
-      at = seg.to;
+      points.emplace_back(x(seg.to.x), y(seg.to.y));
+      types.push_back(seg.curve ? Gdiplus::PathPointTypeBezier : Gdiplus::PathPointTypeLine);
     }
-    path.CloseFigure();
+    types.back() |= Gdiplus::PathPointTypeCloseSubpath;
   }
-  return path;
+  return Gdiplus::GraphicsPath(points.data(), types.data(), static_cast<INT>(points.size()), mode);
 }
 
 }  // namespace

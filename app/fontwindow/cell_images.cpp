@@ -63,10 +63,10 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   rect.fit_horizontally = true;
   bitmaps::DrawCharInRect(surface_dc_, glyph, StyleOf(character), rect);
   GdiFlush();
-  block.assign(3 + pixels, 0);
-  block[1] = kPreviewWidth;
-  block[2] = kPreviewHeight;
-  std::copy(surface_bits_, surface_bits_ + pixels, block.begin() + 3);
+  // The header and the pixels written once each, into a block of the exact size.
+  block.reserve(3 + pixels);
+  block.assign({0u, uint32_t{kPreviewWidth}, uint32_t{kPreviewHeight}});
+  block.insert(block.end(), surface_bits_, surface_bits_ + pixels);
   return true;
 }
 

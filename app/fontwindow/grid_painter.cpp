@@ -50,6 +50,28 @@ void GridLines(HDC dc, Brushes& brushes, int x, int y, int width, int height, CO
   Line(dc, brushes, x, y + height - 1, x + width - 1, y + height, colour);
 }
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// The part of `r` inside the update, filled white: a cell whitens only what it does not paint
+// over, and never beyond the update.
+void WhiteInside(HDC dc, Brushes& brushes, const RECT& update, const RECT& r) {
+  const RECT inside{std::max(r.left, update.left), std::max(r.top, update.top),
+                    std::min(r.right, update.right), std::min(r.bottom, update.bottom)};
+  FillRect(dc, &inside, brushes.Of(kWhite));  // an empty rectangle fills nothing
+}
+
+// The update outside the cells drawn (`cells`), filled white: the margins right of the last
+// column and below the last row, and any of the update the cells do not reach.
+void WhiteOutside(HDC dc, Brushes& brushes, const RECT& update, const RECT& cells) {
+  const LONG top = std::min(update.bottom, std::max(update.top, cells.top));
+  const LONG bottom = std::max(top, std::min(update.bottom, cells.bottom));
+  const RECT parts[] = {{update.left, update.top, update.right, top},
+                        {update.left, bottom, update.right, update.bottom},
+                        {update.left, top, std::min(update.right, cells.left), bottom},
+                        {std::max(update.left, cells.right), top, update.right, bottom}};
+  for (const RECT& part : parts) FillRect(dc, &part, brushes.Of(kWhite));
+}
+
 // A label-strip picture, painted as what it is (a fill inside its grid lines).
 void DrawPicture(HDC dc, Brushes& brushes, int x, int y, int width, int height, int32_t picture) {
   Line(dc, brushes, x, y, x + width - 1, y + height - 1, CellPictureFill(picture));
@@ -103,8 +125,10 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   PaintReport report;
   if (update.right <= update.left || update.bottom <= update.top) return report;
   Brushes brushes;
-  FillRect(dc, &update, brushes.Of(RGB(255, 255, 255)));
-  if (grid.columns <= 0 || grid.count <= 0 || grid.font == kNullObject) return report;
+  if (grid.columns <= 0 || grid.count <= 0 || grid.font == kNullObject) {
+    FillRect(dc, &update, brushes.Of(kWhite));
+    return report;
+  }
 
   const FontScalesScope scales(grid.font);
   const int32_t mode = CorrectLabelMode(grid.label_mode);
@@ -118,6 +142,15 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
   const int32_t first_column = std::max(0, static_cast<int32_t>(update.left) / kCellWidth);
   const int32_t last_column = std::min(grid.columns - 1, static_cast<int32_t>(update.right - 1) / kCellWidth);
   const uint32_t facts = FactsForLabelMode(mode);
+  // Every cell drawn paints all of its pixels but those it whitens itself: white goes only
+  // where no cell paints.
+  if (first_row > last_row || first_column > last_column) {
+    FillRect(dc, &update, brushes.Of(kWhite));
+  } else {
+    const RECT cells{first_column * kCellWidth, first_row * kCellHeight - grid.scroll_y,
+                     (last_column + 1) * kCellWidth, (last_row + 1) * kCellHeight - grid.scroll_y};
+    WhiteOutside(dc, brushes, update, cells);
+  }
 
   for (int32_t row = first_row; row <= last_row; ++row) {
     const int y = row * kCellHeight - grid.scroll_y;
@@ -126,6 +159,7 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       const int32_t cell = row * grid.columns + column;
       if (cell >= grid.count) {
         // Empty positions after the last cell: only their grid lines.
+        WhiteInside(dc, brushes, update, RECT{x, y, x + kCellWidth, y + kCellHeight});
         Line(dc, brushes, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
         Line(dc, brushes, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
         Line(dc, brushes, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
@@ -138,7 +172,9 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       DrawPicture(dc, brushes, x, y, kCellWidth, kLabelHeight, strip);
       DrawCentred(dc, GridLabel(mode, ReadGlyphFacts(grid.font, cell, facts)), RECT{x, y, x + kImageWidth, y + kLabelHeight - 1});
 
-      const int image_top = y + kLabelHeight;  // white already: the update was filled first
+      const int image_top = y + kLabelHeight;
+      // The image area inside the grid lines.
+      const RECT image_area{x, image_top, x + kImageWidth, image_top + kImageHeight - 1};
       const std::vector<uint32_t>* image = nullptr;
       CellImageCache::Outcome outcome = CellImageCache::Outcome::kNothing;
       if (!report.low_memory) {
@@ -149,6 +185,9 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
           report.low_memory = outcome == CellImageCache::Outcome::kFailed;
         }
       }
+      const bool image_fills_area = image != nullptr && (*image)[1] == uint32_t{kImageWidth} &&
+                                    (*image)[2] == uint32_t{kImageHeight - 1};
+      if (!image_fills_area) WhiteInside(dc, brushes, update, image_area);
       if (image != nullptr) {
         DrawImage(dc, x, image_top, *image);
       } else if (report.low_memory && ch != kNullObject && CharHasData(ch, grid.font)) {
@@ -160,6 +199,10 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
         // The plain tint is white inside its grid line: ANDing it changes only the line.
         GridLines(dc, brushes, x, image_top, kCellWidth, kImageHeight, CellPictureLine(tint));
       } else {
+        // The tint is ANDed onto the image and onto white where its grid lines go.
+        const int image_bottom = image_top + kImageHeight;
+        WhiteInside(dc, brushes, update, RECT{x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom});
+        WhiteInside(dc, brushes, update, RECT{x, image_bottom - 1, x + kCellWidth - 1, image_bottom});
         BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
       }
       ++report.cells;

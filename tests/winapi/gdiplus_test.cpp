@@ -1,7 +1,9 @@
 // The GDI+ subset: smoothing and pixel offset modes, pens, paths, images from streams.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "tests/winapi/gdi_test_support.h"
 #include "winapi/gdiplus.h"
@@ -149,6 +151,46 @@ TEST_F(GdiPlus, ImagesFromStreamsDrawScaled) {
   CreateStreamOnHGlobal(junk, TRUE, &stream);
   EXPECT_EQ(Bitmap::FromStream(stream), nullptr);
   stream->Release();
+}
+
+// Drawing through a device context whose clip is its whole surface sets no clip at all: a
+// clip to the surface's own edges leaves every pixel as without one, for fills and strokes
+// that cross all four edges and for both fill rules.
+TEST_F(GdiPlus, AClipOfTheWholeSurfaceLeavesEveryPixelAsWithoutOne) {
+  constexpr int kW = 44, kH = 42;
+  auto render = [](bool clip, cairo_fill_rule_t rule) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (clip) {
+      cairo_rectangle(cr, 0, 0, kW, kH);
+      cairo_clip(cr);
+    }
+    cairo_move_to(cr, -10.3, 45.7);
+    cairo_curve_to(cr, 20.1, -30.2, 50.6, 80.4, 85.2, 3.3);
+    cairo_line_to(cr, 30.7, 47.9);
+    cairo_close_path(cr);
+    cairo_arc(cr, 30.2, 21.4, 26.3, 0, 6.283185307179586);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.2, 0.3);
+    cairo_set_fill_rule(cr, rule);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> bytes(data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * kH);
+    cairo_surface_destroy(s);
+    return bytes;
+  };
+  for (const cairo_fill_rule_t rule : {CAIRO_FILL_RULE_WINDING, CAIRO_FILL_RULE_EVEN_ODD}) {
+    const std::vector<unsigned char> free = render(false, rule);
+    EXPECT_EQ(free, render(true, rule)) << "fill rule " << rule;
+    EXPECT_NE(free, std::vector<unsigned char>(free.size(), 0xFF));
+  }
 }
 
 }  // namespace

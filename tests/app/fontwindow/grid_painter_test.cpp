@@ -22,6 +22,7 @@
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "tests/app/fontwindow/dejavu_font.h"
+#include "winapi/gdiplus.h"
 #include "tests/app/fontwindow/freetype_cells.h"
 
 namespace fontwindow {
@@ -247,6 +248,127 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhite
   EXPECT_GT(compared, 80);
   DeleteObject(white);
   bitmaps::FreeColourSurface(reference);
+}
+
+// A glyph is filled from one point array in which each segment adds only the points after
+// its start. The fill comes out word for word as that of a path built a segment at a time,
+// where every line and curve also names the point it starts from, under both fill rules.
+TEST_F(GridPainterTest, GlyphFillsMatchPathsBuiltOneSegmentAtATime) {
+  const auto made = MakeDejaVuFont(33, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  constexpr int kSide = 150;
+  Surface drawn(kSide, kSide), reference(kSide, kSide);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  const RECT all{0, 0, kSide, kSide};
+  int compared = 0;
+  for (const int fill_mode : {0, 1}) {
+    for (int32_t code = 33; code <= 255; ++code) {
+      const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+      if (ch == kNullObject) continue;
+      const bitmaps::PreviewGlyph glyph = bitmaps::PreviewGlyphOfCharacter(ch);
+      if (glyph.contours.empty()) continue;
+      bitmaps::PreviewStyle style;
+      style.fill_mode = fill_mode;
+      FillRect(drawn.dc(), &all, white);
+      FillRect(reference.dc(), &all, white);
+      bitmaps::DrawCharInRect(drawn.dc(), glyph, style, bitmaps::DrawInRect{0, 0, kSide, kSide});
+
+      // The same placement: the em from the top edge, the advance from the left edge.
+      const double a = glyph.ascent / 65536.0, d = std::abs(glyph.descent / 65536.0);
+      const double s = (kSide - 1) / (a + d), oy = s * a;
+      auto x = [&](Fixed v) { return static_cast<Gdiplus::REAL>(s * (v / 65536.0)); };
+      auto y = [&](Fixed v) { return static_cast<Gdiplus::REAL>(oy - s * (v / 65536.0)); };
+      Gdiplus::GraphicsPath path(fill_mode == 1 ? Gdiplus::FillModeAlternate : Gdiplus::FillModeWinding);
+      for (const bitmaps::ScanContour& c : glyph.contours) {
+        path.StartFigure();
+        bitmaps::ScanPoint at = c.start;
+        for (const bitmaps::ScanSegment& seg : c.segments) {
+          if (seg.curve) {
+            path.AddBezier(x(at.x), y(at.y), x(seg.c1.x), y(seg.c1.y), x(seg.c2.x), y(seg.c2.y), x(seg.to.x), y(seg.to.y));
+          } else {
+            path.AddLine(x(at.x), y(at.y), x(seg.to.x), y(seg.to.y));
+          }
+          at = seg.to;
+        }
+        path.CloseFigure();
+      }
+      Gdiplus::Graphics g(reference.dc());
+      g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+      const Gdiplus::SolidBrush black(Gdiplus::Color(0, 0, 0));
+      g.FillPath(&black, &path);
+
+      int differing = 0;
+      for (int py = 0; py < kSide; ++py) {
+        for (int px = 0; px < kSide; ++px) differing += drawn.Pixel(px, py) != reference.Pixel(px, py);
+      }
+      EXPECT_EQ(differing, 0) << "code " << code << ", fill mode " << fill_mode;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 300);
+  DeleteObject(white);
+}
+
+// Painting whitens only what no cell paints over: on any background, for updates that cut
+// through cells, scrolled grids, empty glyphs, tinted cells, empty positions after the last
+// cell and margins beyond the last column and row, every pixel comes out as when the whole
+// update is filled white before the cells are drawn, and nothing outside the update changes
+// but the cells that reach into it.
+TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
+  const auto made = MakeDejaVuFont(32, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  GridSelection selection(256);
+  selection.SelectOnly(65);
+  selection.MarkRange(97, 99, true);
+  struct Case {
+    const char* name;
+    int32_t columns, count, scroll_y;
+    RECT update;
+    std::vector<std::pair<POINT, uint32_t>> outside{};  // pixels beyond the update, as they must stay
+  };
+  constexpr COLORREF kGreen = RGB(10, 200, 30);
+  const uint32_t tinted_green = Rgb(kGreen) & Rgb(CellPictureLine(kPictureImageSelected));
+  const Case cases[] = {
+      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}},
+      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}},
+      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}},
+      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}},
+      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}},
+      // The space's image area (x 540 to 583, y 75 to 116) left of and above the update keeps
+      // the background; the selected cell's grid lines (x 269, y 235) beyond it are only tinted.
+      {"cut through the empty glyph of the space", 20, 256, 0, {560, 90, 700, 200},
+       {{{559, 100}, Rgb(kGreen)}, {{545, 80}, Rgb(kGreen)}, {{570, 89}, Rgb(kGreen)}}},
+      {"cut through the selected cell's grid lines", 20, 256, 0, {200, 200, 269, 235},
+       {{{269, 210}, tinted_green}, {{230, 235}, tinted_green}}},
+  };
+  const HBRUSH green = CreateSolidBrush(kGreen);
+  const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  constexpr int kW = 1000, kH = 420;
+  const RECT all{0, 0, kW, kH};
+  for (const Case& c : cases) {
+    const GridPicture grid{font_, 2, &selection, c.columns, c.count, c.scroll_y, {}};
+    Surface painted(kW, kH), reference(kW, kH);
+    FillRect(painted.dc(), &all, green);
+    FillRect(reference.dc(), &all, green);
+    FillRect(reference.dc(), &c.update, white);
+    CellImageCache painted_images, reference_images;
+    const PaintReport a = PaintGridCells(painted.dc(), grid, c.update, painted_images);
+    const PaintReport b = PaintGridCells(reference.dc(), grid, c.update, reference_images);
+    EXPECT_EQ(a.cells, b.cells) << c.name;
+    EXPECT_GT(a.cells, 0) << c.name;
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) differing += painted.Pixel(x, y) != reference.Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+    for (const auto& [at, colour] : c.outside) {
+      EXPECT_EQ(painted.Pixel(at.x, at.y), colour) << c.name << " at " << at.x << ", " << at.y;
+    }
+  }
+  DeleteObject(green);
+  DeleteObject(white);
 }
 
 }  // namespace
