@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,36 @@ TEST(WholeFile, ReadsUpToTheLimitAndRefusesWhatItCannotRead) {
   EXPECT_FALSE(bytes::ReadWholeFile(path + ".missing", &read));
   EXPECT_TRUE(read.empty());
   std::remove(path.c_str());
+}
+
+// Sizes around the read's steps (empty, one byte, the first request, its multiples) and limits
+// around each size read the same bytes and refuse exactly the files longer than the limit.
+TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
+  const std::string path = ::testing::TempDir() + "/whole_file_sizes.bin";
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                   std::size_t{65537}, std::size_t{131072}, std::size_t{200001}}) {
+    std::vector<std::uint8_t> written(length);
+    for (std::size_t i = 0; i < length; ++i) written[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (length > 0) ASSERT_EQ(std::fwrite(written.data(), 1, length, f), length);
+    std::fclose(f);
+    for (const std::uint64_t limit : {std::uint64_t{length}, std::uint64_t{length} + 1, std::uint64_t{70000},
+                                      std::numeric_limits<std::uint64_t>::max()}) {
+      std::vector<std::uint8_t> read{9};
+      EXPECT_EQ(bytes::ReadWholeFile(path, &read, limit), length <= limit) << length << " / " << limit;
+      EXPECT_EQ(read, length <= limit ? written : std::vector<std::uint8_t>{}) << length << " / " << limit;
+    }
+    if (length > 0) {
+      std::vector<std::uint8_t> read{9};
+      EXPECT_FALSE(bytes::ReadWholeFile(path, &read, length - 1)) << length;
+      EXPECT_TRUE(read.empty());
+    }
+  }
+  std::remove(path.c_str());
+  std::vector<std::uint8_t> read{9};
+  EXPECT_FALSE(bytes::ReadWholeFile(::testing::TempDir(), &read)) << "a folder";
+  EXPECT_TRUE(read.empty());
 }
 
 }  // namespace
