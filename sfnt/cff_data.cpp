@@ -51,32 +51,6 @@ bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out) {
   return r.Skip(out->offsets.back());
 }
 
-bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
-  if (lead >= 32 && lead <= 246) {
-    *value = lead - 139;
-    return true;
-  }
-  if (lead >= 247 && lead <= 254) {
-    const std::int32_t next = r.U8();
-    if (!r.ok()) return false;
-    *value = lead <= 250 ? (lead - 247) * 256 + next + 108 : -(lead - 251) * 256 - next - 108;
-    return true;
-  }
-  if (lead == 28) {
-    const std::int16_t v = r.I16();
-    if (!r.ok()) return false;
-    *value = v;
-    return true;
-  }
-  if (lead == 29) {
-    const std::int32_t v = r.I32();
-    if (!r.ok()) return false;
-    *value = v;
-    return true;
-  }
-  return false;
-}
-
 bool ReadCffReal(bytes::Reader& r, double* value) {
   std::string text;
   for (;;) {

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace bytes {
-class Reader;
-}
+#include "bytes/reader.h"
 
 namespace sfnt {
 
@@ -30,8 +28,33 @@ bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out);
 
 // An integer operand after its lead byte (already read): 32-246 one byte, 247-254 two, 28 a
 // 16-bit and 29 a 32-bit big-endian value following. False for another lead, or when the
-// bytes end first (the reader then has failed).
-bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value);
+// bytes end first (the reader then has failed). Inline: charstring interpreters decode
+// every operand through it.
+inline bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
+  if (lead >= 32 && lead <= 246) {
+    *value = lead - 139;
+    return true;
+  }
+  if (lead >= 247 && lead <= 254) {
+    const std::int32_t next = r.U8();
+    if (!r.ok()) return false;
+    *value = lead <= 250 ? (lead - 247) * 256 + next + 108 : -(lead - 251) * 256 - next - 108;
+    return true;
+  }
+  if (lead == 28) {
+    const std::int16_t v = r.I16();
+    if (!r.ok()) return false;
+    *value = v;
+    return true;
+  }
+  if (lead == 29) {
+    const std::int32_t v = r.I32();
+    if (!r.ok()) return false;
+    *value = v;
+    return true;
+  }
+  return false;
+}
 
 // A real in nibbles after its 30 byte, high nibble first: 0-9 digits, A ".", B "E", C "E-",
 // E "-", F the end. False when the bytes end first or no end comes within 64 characters;

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/reader.h"
 #include "fontlib/font/font.h"
 #include "fontlib/formats/cff_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "sfnt/cff_data.h"
 
 namespace fontlib {
 
@@ -109,83 +111,132 @@ void CFF_READER::TakeWidth(GLYPH* glyph) {
 }
 
 int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
+  const uint8_t* const bytes = data_.data();
+  const size_t size = data_.size();
+  // Only the masters in use are ever read: one for every font but a Multiple Master one.
+  const bool oneMaster = masters <= 1;
   for (;;) {
-    if (at_ >= data_.size()) return kCffEndOfData;
-    if (--budget_ < 0) {
-      endFlag_ = 1;
-      return kCffOverBudget;
-    }
-    const uint8_t b = data_[at_++];
-    int32_t pushed = 0;
-    if (b >= 32 && b <= 246) {
-      pushed = PushInt(b - 139);  // the one-byte integers, by far the most common operands
-    } else if ((b >= 32 && b <= 254) || b == kShortInt) {
+    // A run of operands, decoded with the position, the stack depth and the budget held here
+    // and handed back before the operator that ends the run. Every token, operand or
+    // operator, spends one unit of the budget.
+    size_t at = at_;
+    int32_t depth = depth_;
+    int64_t budget = budget_;
+    int32_t status = 0;
+    for (;;) {
+      if (at >= size) {
+        status = kCffEndOfData;
+        break;
+      }
+      if (--budget < 0) {
+        status = kCffOverBudget;
+        break;
+      }
+      const uint8_t b = bytes[at];
       int32_t value = 0;
-      if (!ReadCffInteger(data_, &at_, b, &value)) return kCffEndOfData;
-      pushed = PushInt(value);
-    } else if (b == 255) {
-      // A 16.16 number: the same four bytes as a 32-bit integer operand.
-      int32_t fixed = 0;
-      if (!ReadCffInteger(data_, &at_, 29, &fixed)) return kCffEndOfData;
-      pushed = PushReal(fixed / 65536.0);
-    } else {
-      int32_t op = b;
-      if (b == kEscape) {
-        if (at_ >= data_.size()) return kCffEndOfData;
-        op = 1000 + data_[at_++];
-      }
-      if (glyph == nullptr && (IsPathOperator(op) || op == kHstem || op == kVstem || op == kHstemhm ||
-                               op == kVstemhm || op == kHintmask || op == kCntrmask || op == kCallsubr ||
-                               op == kCallgsubr)) {
-        depth_ = 0;
-        continue;
-      }
-      int32_t result = 0;
-      switch (op) {
-        case kReturn:
-          if (glyph == nullptr) {
-            depth_ = 0;
-            continue;
+      if (b >= 32 && b <= 246) {
+        value = b - 139;  // the one-byte integers, by far the most common operands
+        ++at;
+      } else if (b >= 247 || b == kShortInt) {
+        bytes::Reader r(bytes + at + 1, size - at - 1);
+        if (b == 255) {
+          // A 16.16 number: the same four bytes as a 32-bit integer operand.
+          const bool read = sfnt::ReadCffInteger(r, 29, &value);
+          at += 1 + r.pos();
+          if (!read) {
+            status = kCffEndOfData;
+            break;
           }
-          return 0;
-        case kEndchar:
-          return EndChar(glyph);
-        case kHstem:
-        case kHstemhm:
-          result = Stems(glyph, kHorizontal);
-          break;
-        case kVstem:
-        case kVstemhm:
-          result = Stems(glyph, kVertical);
-          break;
-        case kHintmask:
-        case kCntrmask:
-          result = HintMask(glyph, op == kHintmask);
-          break;
-        case kCallsubr:
-        case kCallgsubr:
-          result = CallSubr(glyph, op == kCallgsubr);
-          if (result < 0 || endFlag_) return result < 0 ? result : depth_;
+          depth_ = depth;
+          status = PushReal(value / 65536.0);
+          depth = depth_;
+          if (status < 0) break;
+          status = 0;
           continue;
-        case kBlend: {
-          int32_t n = 0;
-          if (Pop(&n, nullptr) < 0) return kCffStackEmpty;
-          result = Blend(n);
+        }
+        const bool read = sfnt::ReadCffInteger(r, b, &value);
+        at += 1 + r.pos();
+        if (!read) {
+          status = kCffEndOfData;
           break;
         }
-        default:
-          if (op >= kHflex && op <= kFlex1) {
-            result = Flex(glyph, op);
-          } else if (IsPathOperator(op)) {
-            result = PathOperator(glyph, op);
-          } else {
-            result = Arithmetic(op);
-          }
+      } else {
+        break;  // an operator
       }
-      if (result < 0) return result;
+      if (depth >= kCffStackDepth) {
+        status = kCffStackFull;
+        break;
+      }
+      CFF_OPERAND& e = stack_[depth++];
+      e.perMaster[0] = value;
+      if (!oneMaster) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, value);
+      e.integer = value;
+      e.real = value;
+    }
+    at_ = at;
+    depth_ = depth;
+    budget_ = budget;
+    if (status != 0) {
+      if (status == kCffOverBudget) endFlag_ = 1;
+      return status;
+    }
+    const uint8_t b = bytes[at_++];
+    int32_t op = b;
+    if (b == kEscape) {
+      if (at_ >= size) return kCffEndOfData;
+      op = 1000 + bytes[at_++];
+    }
+    if (glyph == nullptr && (IsPathOperator(op) || op == kHstem || op == kVstem || op == kHstemhm ||
+                             op == kVstemhm || op == kHintmask || op == kCntrmask || op == kCallsubr ||
+                             op == kCallgsubr)) {
+      depth_ = 0;
       continue;
     }
-    if (pushed < 0) return pushed;
+    int32_t result = 0;
+    switch (op) {
+      case kReturn:
+        if (glyph == nullptr) {
+          depth_ = 0;
+          continue;
+        }
+        return 0;
+      case kEndchar:
+        return EndChar(glyph);
+      case kHstem:
+      case kHstemhm:
+        result = Stems(glyph, kHorizontal);
+        break;
+      case kVstem:
+      case kVstemhm:
+        result = Stems(glyph, kVertical);
+        break;
+      case kHintmask:
+      case kCntrmask:
+        result = HintMask(glyph, op == kHintmask);
+        break;
+      case kCallsubr:
+      case kCallgsubr:
+        result = CallSubr(glyph, op == kCallgsubr);
+        if (result < 0 || endFlag_) return result < 0 ? result : depth_;
+        continue;
+      case kBlend: {
+        int32_t n = 0;
+        if (Pop(&n, nullptr) < 0) return kCffStackEmpty;
+        result = Blend(n);
+        break;
+      }
+      case kRmoveto: case kHmoveto: case kVmoveto: case kRlineto: case kHlineto: case kVlineto:
+      case kRrcurveto: case kRcurveline: case kRlinecurve: case kVvcurveto: case kHhcurveto:
+      case kVhcurveto: case kHvcurveto:
+        result = PathOperator(glyph, op);
+        break;
+      case kHflex: case kFlex: case kHflex1: case kFlex1:
+        result = Flex(glyph, op);
+        break;
+      default:
+        result = Arithmetic(op);
+    }
+    if (result < 0) return result;
   }
 }
 

@@ -58,17 +58,6 @@ int32_t CFF_INDEX::Read(std::span<const uint8_t> table, uint64_t offset) {
   return Count();
 }
 
-int32_t CFF_INDEX::ItemSize(int32_t i) const {
-  if (i < 0 || i >= Count()) return 0;
-  return static_cast<int32_t>(index_.offsets[static_cast<size_t>(i) + 1] - index_.offsets[static_cast<size_t>(i)]);
-}
-
-std::span<const uint8_t> CFF_INDEX::Item(int32_t i) const {
-  if (i < 0 || i >= Count()) return {};
-  // The INDEX was read whole from the table, so every item lies inside it.
-  return table_.subspan(index_.dataStart + index_.offsets[static_cast<size_t>(i)], static_cast<size_t>(ItemSize(i)));
-}
-
 char* CFF_INDEX::ItemString(int32_t i) const {
   std::span<const uint8_t> item = Item(i);
   std::string text(reinterpret_cast<const char*>(item.data()), item.size());
@@ -76,14 +65,6 @@ char* CFF_INDEX::ItemString(int32_t i) const {
 }
 
 int32_t CFF_READER::PushReal(double x) { return Push(RoundNearestClamped(x), x); }
-
-int32_t CFF_READER::Pop(int32_t* integer, double* real) {
-  if (depth_ == 0) return kCffStackEmpty;
-  --depth_;
-  if (integer != nullptr) *integer = stack_[depth_].integer;
-  if (real != nullptr) *real = stack_[depth_].real;
-  return depth_;
-}
 
 const char* CFF_READER::GetString(int32_t sid) const {
   uint32_t s = static_cast<uint16_t>(sid);

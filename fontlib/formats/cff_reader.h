@@ -65,8 +65,16 @@ class CFF_INDEX {
   // unusable, reads as empty. Returns the count.
   int32_t Read(std::span<const uint8_t> table, uint64_t offset);
   int32_t Count() const { return index_.count; }
-  int32_t ItemSize(int32_t i) const;
-  std::span<const uint8_t> Item(int32_t i) const;
+  // Inline: every subroutine call looks its item up.
+  int32_t ItemSize(int32_t i) const {
+    if (i < 0 || i >= Count()) return 0;
+    return static_cast<int32_t>(index_.offsets[static_cast<size_t>(i) + 1] - index_.offsets[static_cast<size_t>(i)]);
+  }
+  std::span<const uint8_t> Item(int32_t i) const {
+    if (i < 0 || i >= Count()) return {};
+    // The INDEX was read whole from the table, so every item lies inside it.
+    return table_.subspan(index_.dataStart + index_.offsets[static_cast<size_t>(i)], static_cast<size_t>(ItemSize(i)));
+  }
   // The item as an owned trimmed string (null for an empty one or i outside).
   char* ItemString(int32_t i) const;
   // Where the INDEX ends in the table.
@@ -115,7 +123,13 @@ class CFF_READER {
   }
   int32_t PushInt(int32_t a) { return Push(a, a); }
   int32_t PushReal(double x);
-  int32_t Pop(int32_t* integer, double* real);
+  int32_t Pop(int32_t* integer, double* real) {
+    if (depth_ == 0) return kCffStackEmpty;
+    --depth_;
+    if (integer != nullptr) *integer = stack_[depth_].integer;
+    if (real != nullptr) *real = stack_[depth_].real;
+    return depth_;
+  }
   void ClearStack() { depth_ = 0; }
 
   // ---- DICT decoding over the data window ----

@@ -90,6 +90,37 @@ TEST(CffCharstrings, StackHoldsFortyEightValues) {
   EXPECT_EQ(Values(Program({program, {139, 14}}), &reader), "error -200");
 }
 
+// Each operand form at the edges of its range, and each form cut short by the end of the
+// charstring (the run then ends with -108 whatever was read before).
+TEST(CffCharstrings, OperandFormsAndTruncatedOperands) {
+  struct Case {
+    Bytes program;
+    std::string expected;
+  } cases[] = {
+      {{32, 246, 139, 14}, "-107 107 0 "},
+      {{247, 0, 250, 255, 251, 0, 254, 255, 14}, "108 1131 -108 -1131 "},
+      {{28, 0x80, 0x00, 28, 0x7F, 0xFF, 28, 0, 0, 14}, "-32768 32767 0 "},
+      {{255, 0xFF, 0xFF, 0, 0, 255, 0, 2, 0x80, 0, 14}, "-1 2 "},  // halves go down: 2.5 is 2
+      {{139, 247}, "error -108"},
+      {{139, 28, 1}, "error -108"},
+      {{139, 255, 0, 0, 0}, "error -108"},
+      {{139, 12}, "error -108"},
+      {{}, "error -108"},
+  };
+  for (const Case& c : cases) {
+    CFF_READER reader;
+    EXPECT_EQ(Values(c.program, &reader), c.expected) << ::testing::PrintToString(c.program);
+  }
+  // A full stack refuses a further operand of every form.
+  for (const Bytes& extra : {Bytes{139}, Bytes{247, 0}, Bytes{28, 0, 1}, Bytes{255, 0, 1, 0, 0}}) {
+    Bytes program(48, 139);
+    program.insert(program.end(), extra.begin(), extra.end());
+    program.push_back(14);
+    CFF_READER reader;
+    EXPECT_EQ(Values(program, &reader), "error -200") << ::testing::PrintToString(extra);
+  }
+}
+
 TEST(CffCharstrings, StemsWidthAndHintMask) {
   // hstem with a width: a is the width, then (b, c) and (b + c + d, e).
   GlyphRun stems(Program({Small(30), Small(10), Small(20), Small(5), Small(40), {1}, Small(100), Small(15), Small(200), Small(12), {3},
