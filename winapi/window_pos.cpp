@@ -2,6 +2,7 @@
 // WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED (whose default handling sends WM_SIZE and
 // WM_MOVE), minimised and maximised states, and the coordinate conversions.
 #include <algorithm>
+#include <vector>
 
 #include "winapi/backend/backend.h"
 #include "winapi/detail/rect.h"
@@ -15,10 +16,12 @@ namespace {
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
-void Reorder(Window& w, HWND insertAfter) {
+// Restacks the window among its siblings; true when the order of the siblings changed.
+bool Reorder(Window& w, HWND insertAfter) {
   auto parent = FindWindowObject(w.parent);
-  if (!parent) return;
+  if (!parent) return false;
   auto& kids = parent->children;
+  const std::vector<HWND> before = kids;
   kids.erase(std::remove(kids.begin(), kids.end(), w.handle), kids.end());
   auto firstNonTopmost = [&]() {
     auto it = kids.begin();
@@ -44,6 +47,7 @@ void Reorder(Window& w, HWND insertAfter) {
     kids.insert(it == kids.end() ? kids.begin() : it + 1, w.handle);
   }
   if (IsTopLevel(w) && insertAfter != HWND_BOTTOM) RaiseOwnedAbove(w.handle);
+  return kids != before;
 }
 
 // The area a window covered, invalidated in its parent when it moves away or hides.
@@ -139,7 +143,7 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   }
   w->rect = newRect;
   w->frame = newFrame;
-  if (!(flags & SWP_NOZORDER)) Reorder(*w, wp.hwndInsertAfter);
+  const bool restacked = !(flags & SWP_NOZORDER) && Reorder(*w, wp.hwndInsertAfter);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   const RECT newClient = ClientRectOf(*w);
@@ -183,8 +187,11 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
   }
   if (!IsWindow(hwnd)) return FALSE;
   // What became visible is erased at once, unless the caller defers it; painting follows
-  // through the queue.
-  if (!(flags & (SWP_NOREDRAW | SWP_DEFERERASE))) {
+  // through the queue. A call that moved, sized, showed, hid, reframed and restacked nothing
+  // uncovered nothing: what already waits to be drawn keeps waiting for its paint.
+  const bool placed = !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) ||
+                      (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED | SWP_NOCOPYBITS)) || restacked;
+  if (placed && !(flags & (SWP_NOREDRAW | SWP_DEFERERASE))) {
     if (!top && (flags & SWP_HIDEWINDOW || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))) {
       RedrawWindow(w->parent, nullptr, nullptr, RDW_ERASENOW | RDW_ALLCHILDREN);
     }

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "winapi/gdi.h"
 #include "winapi_test_support.h"
@@ -158,6 +160,60 @@ TEST_F(Paint, EraseNowReachesExactlyTheWindowsThatWait) {
     rec().Clear();
     RedrawWindow(main, nullptr, nullptr, c.flags);
     EXPECT_EQ(rec().Sequence({WM_ERASEBKGND}), c.erased) << which << " " << c.flags;
+    DestroyWindow(main);
+  }
+}
+
+// A placement call erases at once what it uncovered; one that moved, sized, showed, hid,
+// reframed and restacked nothing leaves what already waits for its paint, and still sends its
+// position messages.
+TEST_F(Paint, PlacementErasesAtOnceOnlyWhenSomethingChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND leaf, HWND side)> act;
+    bool erasedAtOnce;
+  };
+  const Case cases[] = {
+      {"nothing asked",
+       [](HWND leaf, HWND) { SetWindowPos(leaf, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER); }, false},
+      {"the same place and size", [](HWND leaf, HWND) { SetWindowPos(leaf, nullptr, 5, 5, 20, 20, SWP_NOZORDER); },
+       false},
+      {"raised while on top already",
+       [](HWND leaf, HWND) { SetWindowPos(leaf, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, false},
+      {"shown while visible", [](HWND leaf, HWND) { ShowWindow(leaf, SW_SHOW); }, false},
+      {"moved", [](HWND leaf, HWND) { SetWindowPos(leaf, nullptr, 6, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, true},
+      {"sized", [](HWND leaf, HWND) { SetWindowPos(leaf, nullptr, 0, 0, 21, 20, SWP_NOMOVE | SWP_NOZORDER); }, true},
+      {"frame changed",
+       [](HWND leaf, HWND) {
+         SetWindowPos(leaf, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+       },
+       true},
+      {"restacked below its sibling",
+       [](HWND leaf, HWND side) { SetWindowPos(leaf, side, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, true},
+  };
+  for (const Case& c : cases) {
+    HWND main = Make("main", WS_POPUP | WS_VISIBLE, 0, 0, 80, 80);
+    HWND leaf = Make("leaf", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, main);
+    HWND side = Make("side", WS_CHILD | WS_VISIBLE, 40, 40, 20, 20, main);
+    PaintWith(leaf, kBlue);
+    winapi::headless::RunUntilIdle();
+    ASSERT_EQ(GetWindow(main, GW_CHILD), leaf) << c.what;
+    InvalidateRect(leaf, nullptr, TRUE);
+    rec().Clear();
+    c.act(leaf, side);
+    // What the leaf heard (a move or size erases what it uncovered in the parent too).
+    std::vector<std::string> atOnce = rec().Sequence({WM_WINDOWPOSCHANGING, WM_ERASEBKGND, WM_WINDOWPOSCHANGED});
+    std::erase_if(atOnce, [](const std::string& seen) { return seen.rfind("leaf:", 0) != 0; });
+    const std::vector<std::string> expected =
+        c.erasedAtOnce ? std::vector<std::string>{"leaf:WM_WINDOWPOSCHANGING", "leaf:WM_ERASEBKGND", "leaf:WM_WINDOWPOSCHANGED"}
+                       : std::vector<std::string>{"leaf:WM_WINDOWPOSCHANGING", "leaf:WM_WINDOWPOSCHANGED"};
+    EXPECT_EQ(atOnce, expected) << c.what;
+    // The erase left waiting comes with the paint, and the pixels end the same.
+    rec().Clear();
+    winapi::headless::RunUntilIdle();
+    EXPECT_EQ(rec().Count("leaf", WM_ERASEBKGND), c.erasedAtOnce ? 0 : 1) << c.what;
+    EXPECT_EQ(rec().Count("leaf", WM_PAINT), 1) << c.what;
+    EXPECT_EQ(winapi::headless::WindowPixelAt(leaf, 0, 0), kBlue) << c.what;
     DestroyWindow(main);
   }
 }
