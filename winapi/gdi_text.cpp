@@ -55,6 +55,9 @@ int Sum(const std::vector<int>& v) {
 struct TextMask {
   int stride = 0;
   std::vector<std::uint8_t> bytes;  // stride x box height, one byte a pixel
+  // The covered part: the box's columns and rows [x0, x1) x [y0, y1) outside which every
+  // coverage is 0 (empty when nothing is covered).
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // Everything the coverage of a run depends on; positions in surface coordinates.
@@ -108,6 +111,21 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
   cairo_destroy(cr);
   cairo_surface_finish(mask);
   cairo_surface_destroy(mask);
+  // The box is padded a cell height to each side for overhanging glyphs; most of it stays
+  // uncovered, and blending passes over only the covered part.
+  out->x0 = r.box.width;
+  out->y0 = r.box.height;
+  for (int y = 0; y < r.box.height; ++y) {
+    const std::uint8_t* row = out->bytes.data() + static_cast<std::ptrdiff_t>(y) * out->stride;
+    for (int x = 0; x < r.box.width; ++x) {
+      if (row[x] == 0) continue;
+      out->x0 = std::min(out->x0, x);
+      out->x1 = std::max(out->x1, x + 1);
+      out->y0 = std::min(out->y0, y);
+      out->y1 = y + 1;
+    }
+  }
+  if (out->x1 == 0) out->x0 = out->y0 = 0;
   return out;
 }
 
@@ -317,18 +335,17 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
       }
       d = (d & 0xFF000000) | out;
     };
-    // Most of the box is the padding around the glyphs: eight uncovered pixels are passed
-    // over with one test.
-    for (int y = 0; y < box.height; ++y) {
+    // Within the covered part, eight uncovered pixels are passed over with one test.
+    for (int y = drawn->y0; y < drawn->y1; ++y) {
       const std::uint8_t* row = mdata + static_cast<std::ptrdiff_t>(y) * ms;
-      int x = 0;
-      for (; x + 8 <= box.width; x += 8) {
+      int x = drawn->x0;
+      for (; x + 8 <= drawn->x1; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, row + x, sizeof eight);
         if (eight == 0) continue;
         for (int i = x; i < x + 8; ++i) blend(row, i, y);
       }
-      for (; x < box.width; ++x) blend(row, x, y);
+      for (; x < drawn->x1; ++x) blend(row, x, y);
     }
     Done(dc.surface);
   }
