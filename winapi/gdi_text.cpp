@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "bytes/utf.h"
 #include "winapi/detail/figures.h"
@@ -45,6 +51,164 @@ int Sum(const std::vector<int>& v) {
   return static_cast<int>(std::clamp<long long>(s, -(1 << 30), 1 << 30));
 }
 
+// Glyph coverage of a text run over its box: what the text colour is blended through.
+struct TextMask {
+  int stride = 0;
+  std::vector<std::uint8_t> bytes;  // stride x box height, one byte a pixel
+  // The covered part: the box's columns and rows [x0, x1) x [y0, y1) outside which every
+  // coverage is 0 (empty when nothing is covered).
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Everything the coverage of a run depends on; positions in surface coordinates.
+struct MaskRequest {
+  FontInstance& font;
+  const std::vector<cairo_glyph_t>& glyphs;
+  cairo_rectangle_int_t box;                         // the mask's extent
+  const std::vector<cairo_rectangle_int_t>& clip;   // mask coordinates; empty: the whole box
+  double angle, ox, oy, startX, width, baselineY;   // escapement, reference point, run
+};
+
+std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
+  auto out = std::make_shared<TextMask>();
+  out->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, r.box.width);
+  out->bytes.assign(static_cast<std::size_t>(out->stride) * static_cast<std::size_t>(r.box.height), 0);
+  cairo_surface_t* mask =
+      cairo_image_surface_create_for_data(out->bytes.data(), CAIRO_FORMAT_A8, r.box.width, r.box.height, out->stride);
+  cairo_t* cr = cairo_create(mask);
+  cairo_translate(cr, -r.box.x, -r.box.y);
+  if (!r.clip.empty()) {
+    for (const cairo_rectangle_int_t& c : r.clip) cairo_rectangle(cr, c.x + r.box.x, c.y + r.box.y, c.width, c.height);
+    cairo_clip(cr);
+  }
+  cairo_set_scaled_font(cr, r.font.scaled());
+  if (r.angle != 0) {
+    // Rotated glyphs: each glyph drawn in a frame turned by the escapement.
+    for (const cairo_glyph_t& g : r.glyphs) {
+      cairo_save(cr);
+      cairo_translate(cr, g.x, g.y);
+      cairo_rotate(cr, -r.angle);
+      cairo_glyph_t one{g.index, 0, 0};
+      cairo_show_glyphs(cr, &one, 1);
+      cairo_restore(cr);
+    }
+  } else {
+    cairo_show_glyphs(cr, r.glyphs.data(), static_cast<int>(r.glyphs.size()));
+  }
+  // Underline and strike-out as bars along the baseline.
+  const FontMetrics& m = r.font.metrics();
+  auto bar = [&](double across, double thickness) {
+    cairo_save(cr);
+    cairo_translate(cr, r.ox, r.oy);
+    cairo_rotate(cr, -r.angle);
+    cairo_rectangle(cr, r.startX, across, r.width, thickness);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  };
+  const double thickness = std::max(1.0, std::round((m.ascent + m.descent) / 14.0));
+  if (m.underline) bar(r.baselineY + std::max(1.0, m.descent / 2.0), thickness);
+  if (m.strikeOut) bar(r.baselineY - m.ascent / 3.0, thickness);
+  cairo_destroy(cr);
+  cairo_surface_finish(mask);
+  cairo_surface_destroy(mask);
+  // The box is padded a cell height to each side for overhanging glyphs; most of it stays
+  // uncovered, and blending passes over only the covered part.
+  out->x0 = r.box.width;
+  out->y0 = r.box.height;
+  for (int y = 0; y < r.box.height; ++y) {
+    const std::uint8_t* row = out->bytes.data() + static_cast<std::ptrdiff_t>(y) * out->stride;
+    for (int x = 0; x < r.box.width; ++x) {
+      if (row[x] == 0) continue;
+      out->x0 = std::min(out->x0, x);
+      out->x1 = std::max(out->x1, x + 1);
+      out->y0 = std::min(out->y0, y);
+      out->y1 = y + 1;
+    }
+  }
+  if (out->x1 == 0) out->x0 = out->y0 = 0;
+  return out;
+}
+
+// Masks of unturned runs drawn before, by what they depend on. The same labels are painted
+// again and again (cell captions, toolbar and status texts): each is drawn through Cairo once.
+// The key holds positions relative to the box, which is what Cairo rasterises: a run drawn at
+// another place of the surface with the same offsets within its box has the same coverage.
+class MaskStore {
+ public:
+  ~MaskStore() { Clear(); }
+
+  std::mutex mutex;  // guards the store
+
+  std::shared_ptr<const TextMask> Find(const std::string& key) const {
+    const auto it = masks_.find(key);
+    return it == masks_.end() ? nullptr : it->second;
+  }
+  void Add(std::string key, cairo_scaled_font_t* font, std::shared_ptr<const TextMask> mask) {
+    // A bounded store: emptied when full, as the font instances are.
+    if (masks_.size() >= kKept) Clear();
+    // The scaled font is held so that its address, part of the key, cannot be reused by another
+    // font while the mask is kept.
+    if (fonts_.insert(font).second) cairo_scaled_font_reference(font);
+    masks_.emplace(std::move(key), std::move(mask));
+  }
+  void Clear() {
+    masks_.clear();
+    for (cairo_scaled_font_t* f : fonts_) cairo_scaled_font_destroy(f);
+    fonts_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 1024;
+  std::unordered_map<std::string, std::shared_ptr<const TextMask>> masks_;
+  std::unordered_set<cairo_scaled_font_t*> fonts_;
+};
+
+MaskStore& Masks() {
+  static MaskStore store;
+  return store;
+}
+
+template <typename T>
+void Append(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
+  const FontMetrics& m = r.font.metrics();
+  std::string key;
+  key.reserve(96 + r.glyphs.size() * 24 + r.clip.size() * 16);
+  Append(key, r.font.scaled());
+  Append(key, r.box.width);
+  Append(key, r.box.height);
+  // Underline and strike-out are not part of the scaled font; their bars follow the metrics
+  // and the run's place within the box.
+  Append(key, m.underline);
+  Append(key, m.strikeOut);
+  Append(key, m.ascent);
+  Append(key, m.descent);
+  Append(key, r.ox - r.box.x);
+  Append(key, r.oy - r.box.y);
+  Append(key, r.startX);
+  Append(key, r.width);
+  Append(key, r.baselineY);
+  Append(key, r.glyphs.size());
+  for (const cairo_glyph_t& g : r.glyphs) {
+    Append(key, g.index);
+    Append(key, g.x - r.box.x);
+    Append(key, g.y - r.box.y);
+  }
+  for (const cairo_rectangle_int_t& c : r.clip) Append(key, c);
+  MaskStore& store = Masks();
+  {
+    std::lock_guard lock(store.mutex);
+    if (auto found = store.Find(key)) return found;
+  }
+  std::shared_ptr<const TextMask> drawn = DrawMask(r);
+  std::lock_guard lock(store.mutex);
+  store.Add(std::move(key), r.font.scaled(), drawn);
+  return drawn;
+}
+
 // Draws code points with their advances from a reference point (device coordinates), the
 // context's alignment applied, onto the surface.
 void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const std::vector<int>& advances,
@@ -68,24 +232,34 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
     *y = oy + along * uy + across * vy;
   };
 
-  cairo_region_t* clip = EffectiveClip(dc);
+  // The clip is usually one rectangle: it is then kept as a rectangle, without a region.
+  cairo_rectangle_int_t clipBox{};
+  cairo_region_t* clip = EffectiveClipBox(dc, &clipBox) ? nullptr : EffectiveClip(dc);
   if (clipRect != nullptr) {
     const cairo_rectangle_int_t c{clipRect->left + dc.origin.x, clipRect->top + dc.origin.y,
                                   clipRect->right - clipRect->left, clipRect->bottom - clipRect->top};
-    cairo_region_intersect_rectangle(clip, &c);
+    if (clip != nullptr) cairo_region_intersect_rectangle(clip, &c);
+    else clipBox = Intersect(clipBox, c);
   }
   const Pixels px = PixelsOf(dc.surface);
+  auto fillInside = [&](const cairo_rectangle_int_t& c, std::uint32_t color) {
+    for (int y = c.y; y < c.y + c.height; ++y) {
+      for (int x = c.x; x < c.x + c.width; ++x) px.At(x, y) = (px.At(x, y) & 0xFF000000) | color;
+    }
+  };
   auto fillBox = [&](double x0, double y0, double x1, double y1, std::uint32_t color) {
     const cairo_rectangle_int_t r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                                   static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+    if (clip == nullptr) {
+      fillInside(Intersect(clipBox, r), color);
+      return;
+    }
     cairo_region_t* area = cairo_region_copy(clip);
     cairo_region_intersect_rectangle(area, &r);
     for (int i = 0; i < cairo_region_num_rectangles(area); ++i) {
       cairo_rectangle_int_t c;
       cairo_region_get_rectangle(area, i, &c);
-      for (int y = c.y; y < c.y + c.height; ++y) {
-        for (int x = c.x; x < c.x + c.width; ++x) px.At(x, y) = (px.At(x, y) & 0xFF000000) | color;
-      }
+      fillInside(c, color);
     }
     cairo_region_destroy(area);
   };
@@ -116,10 +290,13 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
     const int x1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(xs, xs + 4)), -limit, limit));
     const int y1 = static_cast<int>(std::clamp(std::ceil(*std::max_element(ys, ys + 4)), -limit, limit));
     const cairo_rectangle_int_t textBox{x0, y0, x1 - x0, y1 - y0};
-    cairo_region_t* area = cairo_region_copy(clip);
-    cairo_region_intersect_rectangle(area, &textBox);
-    cairo_region_get_extents(area, &box);
-    cairo_region_destroy(area);
+    if (clip == nullptr) {
+      box = Intersect(clipBox, textBox);
+    } else {
+      // Only the clip's part within the text's box matters to the mask over that box.
+      cairo_region_intersect_rectangle(clip, &textBox);
+      cairo_region_get_extents(clip, &box);
+    }
   }
   if (box.width > 0 && box.height > 0 && !cps.empty()) {
     std::vector<cairo_glyph_t> glyphs;
@@ -131,46 +308,20 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
       glyphs.push_back(g);
       along += advances[i];
     }
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width, box.height);
-    cairo_t* cr = cairo_create(mask);
-    cairo_translate(cr, -box.x, -box.y);
-    for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
-      cairo_rectangle_int_t c;
-      cairo_region_get_rectangle(clip, i, &c);
-      cairo_rectangle(cr, c.x, c.y, c.width, c.height);
-    }
-    cairo_clip(cr);
-    const bool mono = IsMonochrome(dc) || !font.antialias();
-    cairo_set_scaled_font(cr, font.scaled());
-    if (angle != 0) {
-      // Rotated glyphs: each glyph drawn in a frame turned by the escapement.
-      for (const cairo_glyph_t& g : glyphs) {
-        cairo_save(cr);
-        cairo_translate(cr, g.x, g.y);
-        cairo_rotate(cr, -angle);
-        cairo_glyph_t one{g.index, 0, 0};
-        cairo_show_glyphs(cr, &one, 1);
-        cairo_restore(cr);
+    // The clip within the box, in the mask's coordinates; none when it is the whole box.
+    std::vector<cairo_rectangle_int_t> clipParts;
+    if (clip != nullptr && cairo_region_num_rectangles(clip) > 1) {
+      for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
+        cairo_rectangle_int_t c;
+        cairo_region_get_rectangle(clip, i, &c);
+        clipParts.push_back(cairo_rectangle_int_t{c.x - box.x, c.y - box.y, c.width, c.height});
       }
-    } else {
-      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     }
-    // Underline and strike-out as bars along the baseline.
-    auto bar = [&](double across, double thickness) {
-      cairo_save(cr);
-      cairo_translate(cr, ox, oy);
-      cairo_rotate(cr, -angle);
-      cairo_rectangle(cr, startX, across, width, thickness);
-      cairo_fill(cr);
-      cairo_restore(cr);
-    };
-    const double thickness = std::max(1.0, std::round((m.ascent + m.descent) / 14.0));
-    if (font.metrics().underline) bar(baselineY + std::max(1.0, m.descent / 2.0), thickness);
-    if (font.metrics().strikeOut) bar(baselineY - m.ascent / 3.0, thickness);
-    cairo_destroy(cr);
-    cairo_surface_flush(mask);
-    const std::uint8_t* mdata = cairo_image_surface_get_data(mask);
-    const int ms = cairo_image_surface_get_stride(mask);
+    const MaskRequest request{font, glyphs, box, clipParts, angle, ox, oy, startX, static_cast<double>(width), baselineY};
+    std::shared_ptr<const TextMask> drawn = angle == 0 ? CachedMask(request) : DrawMask(request);
+    const std::uint8_t* mdata = drawn->bytes.data();
+    const int ms = drawn->stride;
+    const bool mono = IsMonochrome(dc) || !font.antialias();
     const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
     auto blend = [&](const std::uint8_t* row, int x, int y) {
       unsigned a = row[x];
@@ -184,26 +335,34 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
       }
       d = (d & 0xFF000000) | out;
     };
-    // Most of the box is the padding around the glyphs: eight uncovered pixels are passed
-    // over with one test.
-    for (int y = 0; y < box.height; ++y) {
+    // Within the covered part, eight uncovered pixels are passed over with one test.
+    for (int y = drawn->y0; y < drawn->y1; ++y) {
       const std::uint8_t* row = mdata + static_cast<std::ptrdiff_t>(y) * ms;
-      int x = 0;
-      for (; x + 8 <= box.width; x += 8) {
+      int x = drawn->x0;
+      for (; x + 8 <= drawn->x1; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, row + x, sizeof eight);
         if (eight == 0) continue;
         for (int i = x; i < x + 8; ++i) blend(row, i, y);
       }
-      for (; x < box.width; ++x) blend(row, x, y);
+      for (; x < drawn->x1; ++x) blend(row, x, y);
     }
-    cairo_surface_destroy(mask);
     Done(dc.surface);
   }
-  cairo_region_destroy(clip);
+  if (clip != nullptr) cairo_region_destroy(clip);
 }
 
 }  // namespace
+
+namespace winapi::detail {
+
+void ForgetTextMasks() {
+  MaskStore& store = Masks();
+  std::lock_guard lock(store.mutex);
+  store.Clear();
+}
+
+}  // namespace winapi::detail
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   if (lf == nullptr) return nullptr;

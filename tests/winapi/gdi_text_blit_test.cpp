@@ -217,6 +217,106 @@ TEST_F(GdiText, BlendedTextMatchesItsPictureExactly) {
   ExpectGolden(canvas_, "blended_text");
 }
 
+// A run whose coverage was drawn before (by an earlier run of the same font and glyphs) draws
+// exactly as when drawn afresh: each case draws a first run, then the checked one, which must
+// match the checked run drawn with nothing kept.
+TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
+  using Draw = void (*)(HDC, HFONT plain, HFONT underlined, HFONT struck, HFONT bigger);
+  struct Case {
+    const char* name;
+    Draw first, checked;
+  };
+  const Case cases[] = {
+      {"another place",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Ag W", 4); },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 37, 21, u"Ag W", 4); }},
+      {"another colour",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Ag W", 4); },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         SetTextColor(dc, RGB(200, 30, 90));
+         TextOutW(dc, 5, 5, u"Ag W", 4);
+       }},
+      {"centred on half pixels",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         SetTextAlign(dc, TA_CENTER);
+         TextOutW(dc, 60, 5, u"fix", 3);
+       },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         SetTextAlign(dc, TA_CENTER);
+         TextOutW(dc, 61, 30, u"fix", 3);
+       }},
+      {"underlined",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Under", 5); },
+       [](HDC dc, HFONT, HFONT underlined, HFONT, HFONT) {
+         SelectObject(dc, underlined);
+         TextOutW(dc, 5, 5, u"Under", 5);
+       }},
+      {"struck out",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Strike", 6); },
+       [](HDC dc, HFONT, HFONT, HFONT struck, HFONT) {
+         SelectObject(dc, struck);
+         TextOutW(dc, 5, 5, u"Strike", 6);
+       }},
+      {"another size",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Size", 4); },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT bigger) {
+         SelectObject(dc, bigger);
+         TextOutW(dc, 5, 5, u"Size", 4);
+       }},
+      {"clip of two rectangles",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Clipped", 7); },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         HRGN left = CreateRectRgn(0, 0, 20, 40), right = CreateRectRgn(30, 8, 90, 40);
+         CombineRgn(left, left, right, RGN_OR);
+         SelectClipRgn(dc, left);
+         TextOutW(dc, 5, 5, u"Clipped", 7);
+         SelectClipRgn(dc, nullptr);
+         DeleteObject(left);
+         DeleteObject(right);
+       }},
+      {"clipped to a rectangle",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Clipped", 7); },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         const RECT r{12, 7, 40, 15};
+         ExtTextOutW(dc, 5, 5, ETO_CLIPPED, &r, u"Clipped", 7, nullptr);
+       }},
+  };
+  HFONT underlined = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 1, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  HFONT struck = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 1, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  HFONT bigger = CreateFontW(-17, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  auto run = [&](Draw draw, Canvas& canvas) {
+    HDC dc = canvas.dc();
+    HGDIOBJ old = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(20, 20, 120));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    draw(dc, font_, underlined, struck, bigger);
+    SelectObject(dc, old);
+  };
+  for (const Case& c : cases) {
+    winapi::detail::ForgetTextMasks();
+    Canvas fresh{100, 50, RGB(240, 250, 230)};
+    run(c.checked, fresh);
+    winapi::detail::ForgetTextMasks();
+    Canvas scratch{100, 50};
+    run(c.first, scratch);
+    Canvas again{100, 50, RGB(240, 250, 230)};
+    run(c.checked, again);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        differing += fresh.Raw(x, y) != again.Raw(x, y);
+        inked += fresh.At(x, y) != RGB(240, 250, 230);
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_GT(inked, 20) << c.name;
+  }
+  DeleteObject(underlined);
+  DeleteObject(struck);
+  DeleteObject(bigger);
+}
+
 // The mnemonic underline is a bar one pixel high below the marked character, in the text
 // colour of that drawing; unmarked text has none.
 TEST_F(GdiText, MnemonicUnderlinesTakeTheTextColour) {

@@ -59,6 +59,11 @@ std::shared_ptr<FontInstance> InstanceFor(const LOGFONTW& lf);
 // The instance of the font selected into a context (taken on first use, kept with the font).
 FontInstance& SelectedFont(const DeviceContext& dc);
 
+// Text drawing keeps the glyph coverage of runs drawn before and draws a run with the same
+// font, glyphs and placement within its box from it; this empties that store, so that the next
+// run is drawn afresh.
+void ForgetTextMasks();
+
 // Code points of UTF-16 text.
 std::u32string CodePoints(std::u16string_view text);
 

@@ -70,9 +70,6 @@ cairo_region_t* EffectiveClip(const DeviceContext& dc) {
   return r;
 }
 
-namespace {
-
-// The intersection of two rectangles, as a region of one rectangle keeps it (empty: 0 x 0).
 cairo_rectangle_int_t Intersect(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
   const long long x0 = std::max<long long>(a.x, b.x), y0 = std::max<long long>(a.y, b.y);
   const long long x1 = std::min<long long>(static_cast<long long>(a.x) + a.width, static_cast<long long>(b.x) + b.width);
@@ -80,6 +77,8 @@ cairo_rectangle_int_t Intersect(const cairo_rectangle_int_t& a, const cairo_rect
   if (x1 <= x0 || y1 <= y0) return cairo_rectangle_int_t{0, 0, 0, 0};
   return cairo_rectangle_int_t{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
+
+namespace {
 
 // The one rectangle of a region; false when it has several. An empty region gives 0 x 0.
 bool OneRectangle(const cairo_region_t* region, cairo_rectangle_int_t* box) {

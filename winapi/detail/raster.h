@@ -29,6 +29,9 @@ cairo_region_t* EffectiveClip(const DeviceContext& dc);
 // The same clip when it is one rectangle (an empty clip gives an empty one), made without a
 // region; false when the visible part or the clip region has several rectangles.
 bool EffectiveClipBox(const DeviceContext& dc, cairo_rectangle_int_t* box);
+// The intersection of two rectangles as a region of one rectangle keeps it (empty: 0 x 0); a
+// rectangle of negative size is empty.
+cairo_rectangle_int_t Intersect(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b);
 
 // What a pen, a brush or a text background paints: one colour, or a tile of colours with a
 // mask of the tile pixels that paint at all (hatch gaps in transparent mode do not).
