@@ -58,7 +58,7 @@ void ReadClasses(OT_BUFFER* b, uint32_t at, FONT* font, Budget* budget) {
   auto store = [font, budget](uint32_t g, uint16_t glyphClass) {
     budget->Spend();
     GLYPH* glyph = font->GetGlyph(static_cast<int32_t>(g));
-    if (glyph != nullptr && glyphClass != 0) LayoutOf(glyph)->glyphClass = static_cast<int16_t>(glyphClass);
+    if (glyph != nullptr && glyphClass != 0) glyph->glyphClass = static_cast<int16_t>(glyphClass);
   };
   if (format == 1) {
     const uint16_t first = b->ReadUShort(), count = b->ReadUShort();

@@ -157,6 +157,10 @@ class GLYPH : public CONTOUR {
   KERNVALUES* firstValues;
   KERNVALUES* secondValues;
   uint16_t label;
+  // The layout class (0 none, 1 base, 2 ligature, 3 mark, 4 component). It lives in the glyph,
+  // not in the layout record: most fonts class every glyph and give few of them anchors or
+  // carets, so a class alone needs no record.
+  int16_t glyphClass;
   int32_t blockASize;
   uint8_t* blockA;
   int32_t blockBSize;

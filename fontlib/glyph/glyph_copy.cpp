@@ -99,6 +99,7 @@ void GLYPH::Init(int32_t masterCount) {
   guides = nullptr;
   components = nullptr;
   layout = nullptr;
+  glyphClass = 0;
   mask = nullptr;
   instanceOutline = nullptr;
   cachedBlock = nullptr;
@@ -109,6 +110,7 @@ void GLYPH::Init(int32_t masterCount) {
   firstValues = secondValues = nullptr;
   code = modified = 0;
   label = 0;
+  glyphClass = 0;
   cachedBlockSize = 0;
   ttInstructionCount = 0;
   blockASize = blockBSize = 0;
@@ -259,6 +261,7 @@ void GLYPH::Assign(const GLYPH* source) {
   layout = nullptr;
   keyedClasses.CopyFrom(&source->keyedClasses);
   CopyOwned(layout, source->layout, [] { return new GLYPH_LAYOUT(); });
+  glyphClass = source->glyphClass;
 
   extraPoint = source->extraPoint;
 

@@ -152,6 +152,7 @@ GLYPH::GLYPH(const GLYPH* source, int32_t m, const MM_WEIGHTS* w) : GLYPH(1) {
   firstPairs.CopyFrom(&source->firstPairs);
   secondPairs.CopyFrom(&source->secondPairs);
   keyedClasses.CopyFrom(&source->keyedClasses);
+  glyphClass = source->glyphClass;
   if (source->layout != nullptr) {
     layout = new GLYPH_LAYOUT();
     layout->CopyForInstance(source->layout, m, w);

@@ -122,9 +122,7 @@ void GLYPH_LAYOUT::Clear() {
 void GLYPH_LAYOUT::Assign(const GLYPH_LAYOUT* source) {
   if (source == this) return;
   Clear();
-  ClearClass();
   if (source == nullptr) return;
-  glyphClass = source->glyphClass;
   attachmentPoints.CopyFrom(&source->attachmentPoints);
   anchors.Reserve(source->anchors.count);
   for (int32_t i = 0; i < source->anchors.count; ++i) {

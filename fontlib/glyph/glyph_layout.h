@@ -1,4 +1,4 @@
-// A glyph's OpenType layout data: its GDEF class, anchors with a position per master,
+// A glyph's OpenType layout data (its class is kept by the glyph itself): anchors with a position per master,
 // ligature carets and attachment points, and the per-master position helpers shared by
 // anchors and named points (16 positions of (i32 x, i32 y)).
 #pragma once
@@ -52,7 +52,6 @@ struct OT_LIST_RECORD {
 
 class GLYPH_LAYOUT {
  public:
-  int16_t glyphClass = 0;  // 0 none, 1 base, 2 ligature, 3 mark, 4 component
   ITEMARRAY<OT_LIST_RECORD> anchors;
   ITEMARRAY<OT_VALUE_RECORD> carets;
   ITEMARRAY<uint16_t> attachmentPoints;
@@ -63,7 +62,6 @@ class GLYPH_LAYOUT {
   ~GLYPH_LAYOUT() { Clear(); }
 
   void Clear();
-  void ClearClass() { glyphClass = 0; }
   void Assign(const GLYPH_LAYOUT* source);
   // A copy of the source with every anchor reduced to the master (or the blend for a
   // negative master with weights).

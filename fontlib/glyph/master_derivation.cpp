@@ -88,6 +88,7 @@ GLYPH* DerivedGlyph(const GLYPH& source, int32_t count, const POINT* pairs, doub
   g->extraPoint = source.extraPoint;
   if (source.hints != nullptr) g->hints = source.hints->DeriveMasters(count, pairs, t);
   if (source.guides != nullptr) g->guides = source.guides->DeriveMasters(count, pairs, t);
+  g->glyphClass = source.glyphClass;
   if (source.layout != nullptr) {
     g->layout = new GLYPH_LAYOUT();
     g->layout->Assign(source.layout);

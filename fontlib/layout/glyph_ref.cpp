@@ -69,7 +69,7 @@ void OT_GLYPHREF::SetFromFont(FONT* font, uint16_t g) {
   Clear();
   glyphClass = 0;
   GLYPH* glyph = font != nullptr ? font->GetGlyph(g) : nullptr;
-  if (glyph != nullptr && glyph->layout != nullptr) glyphClass = static_cast<uint16_t>(glyph->layout->glyphClass);
+  if (glyph != nullptr) glyphClass = static_cast<uint16_t>(glyph->glyphClass);
   // "_" and the glyph id, for a glyph without a usable name.
   auto fallback = [g] {
     char text[16];

@@ -298,7 +298,7 @@ std::vector<uint8_t> BuildGDEF(uint32_t* size, const FONT* font, uint16_t flags)
   for (int32_t g = 0; g < count; ++g) {
     const GLYPH* glyph = font->GetGlyph(g);
     const GLYPH_LAYOUT* layout = glyph != nullptr ? glyph->layout : nullptr;
-    const uint16_t c = layout != nullptr ? static_cast<uint16_t>(layout->glyphClass) : 0;
+    const uint16_t c = glyph != nullptr ? static_cast<uint16_t>(glyph->glyphClass) : 0;
     if (c != 0) {
       if (!runs.empty() && runs.back().last + 1 == g && runs.back().glyphClass == c) {
         runs.back().last = static_cast<uint16_t>(g);

@@ -14,7 +14,9 @@
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_layout.h"
+#include "fontlib/layout/glyph_ref.h"
 #include "fontlib/layout/layout_data.h"
+#include "fontlib/layout/layout_kerning.h"
 #include "tests/fontlib/glyph/glyph_builders.h"
 #include "tests/support/test_files.h"
 
@@ -97,7 +99,7 @@ TEST(OpenTypeLayoutImport, KernTableLeavesNoLookupsButKeepsThePairs) {
   int32_t withClass = 0;
   for (int32_t i = 0; i < font.glyphs->count; ++i) {
     const GLYPH* g = font.glyphs->data[i];
-    if (g != nullptr && g->layout != nullptr) ++withClass;
+    if (g != nullptr && g->glyphClass != 0) ++withClass;
   }
   EXPECT_GT(withClass, 100);
 }
@@ -159,6 +161,51 @@ TEST(OpenTypeLayoutImport, AttachmentPointsOfACompositeComeFromItsDecomposedOutl
   }
   EXPECT_EQ(composite->nodeCount, 0) << "the glyph itself is not changed";
   EXPECT_NE(composite->components, nullptr);
+}
+
+TEST(OpenTypeLayoutImport, GlyphClassesNeedNoLayoutRecordAndWriteBackTheSame) {
+  FONT font(1);
+  for (int i = 0; i < 5; ++i) {
+    GLYPH* g = new GLYPH();
+    font.glyphs->Append(&g, 1);
+  }
+  // GDEF 1.0 with a ClassDef at 10 (format 2): glyphs 1-2 base, glyph 3 mark; glyph 4 gets
+  // a ligature caret besides its ligature class from a second table.
+  const std::vector<uint8_t> gdef = {0, 1, 0, 0, 0, 10, 0, 0, 0, 0,
+                                     0, 2, 0, 2, 0, 1, 0, 2, 0, 1, 0, 3, 0, 3, 0, 3};
+  OT_BUFFER buffer;
+  buffer.Init(gdef);
+  ImportGdef(&buffer, &font);
+  const int16_t expected[] = {0, 1, 1, 3, 0};
+  for (int32_t g = 0; g < 5; ++g) {
+    EXPECT_EQ(font.glyphs->data[g]->glyphClass, expected[g]) << g;
+    EXPECT_EQ(font.glyphs->data[g]->layout, nullptr) << "a class alone makes no record, glyph " << g;
+    layout::OT_GLYPHREF ref;
+    ref.SetFromFont(&font, static_cast<uint16_t>(g));
+    EXPECT_EQ(ref.glyphClass, static_cast<uint16_t>(expected[g])) << g;
+  }
+  EXPECT_EQ(layout::BuildGDEF(nullptr, &font, 1), gdef) << "the classes are written back as read";
+
+  // Carets give a record; the class stays the glyph's, and copies carry both.
+  const std::vector<uint8_t> withCaret = {0, 1, 0, 0, 0, 10, 0, 0, 0, 24,
+                                          0, 2, 0, 1, 0, 4, 0, 4, 0, 2,    // ClassDef
+                                          0, 0, 0, 0,                       // padding
+                                          0, 8, 0, 1, 0, 14, 0, 0,          // LigCaretList
+                                          0, 1, 0, 1, 0, 4,                 // Coverage
+                                          0, 1, 0, 4, 0, 1, 1, 44};         // LigGlyph, CaretValue
+  buffer.Init(withCaret);
+  ImportGdef(&buffer, &font);
+  const GLYPH* ligature = font.glyphs->data[4];
+  EXPECT_EQ(ligature->glyphClass, 2);
+  ASSERT_NE(ligature->layout, nullptr);
+  ASSERT_EQ(ligature->layout->carets.count, 1);
+  EXPECT_EQ(ligature->layout->carets.data[0].value, 300);
+  const GLYPH copy(ligature);
+  EXPECT_EQ(copy.glyphClass, 2);
+  ASSERT_NE(copy.layout, nullptr);
+  EXPECT_EQ(copy.layout->carets.count, 1);
+  const GLYPH instance(ligature, 0, nullptr);
+  EXPECT_EQ(instance.glyphClass, 2);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void Populate(GLYPH& g, int k) {
   g.guides = new HINTS2(g.masters);
   g.guides->vertical->At(0)->position = static_cast<int16_t>(k);
   g.layout = new GLYPH_LAYOUT();
-  g.layout->glyphClass = static_cast<int16_t>(k % 4);
+  g.glyphClass = static_cast<int16_t>(k % 4);
   std::snprintf(g.layout->anchors.At(0)->name, 64, "top%d", k);
   int32_t keyed = 40 + k;
   g.keyedClasses.Append(&keyed, 1);
@@ -143,9 +143,10 @@ std::string Guides(const HINTS2* g) {
   if (g == nullptr) return "(null)";
   return std::to_string(g->masters) + Items<GUIDE>(g->horizontal) + Items<GUIDE>(g->vertical);
 }
-std::string Layout(const GLYPH_LAYOUT* l) {
-  if (l == nullptr) return "(null)";
-  std::string s = std::to_string(l->glyphClass);
+std::string Layout(const GLYPH& g) {
+  const GLYPH_LAYOUT* l = g.layout;
+  std::string s = std::to_string(g.glyphClass);
+  if (l == nullptr) return s + "(null)";
   for (int32_t i = 0; i < l->anchors.count; ++i) s += l->anchors.data[i].name;
   return s + Items(&l->attachmentPoints) + std::to_string(l->carets.count);
 }
@@ -200,7 +201,7 @@ std::vector<Field> Fields() {
          return Blob(g.cachedBlock, g.cachedBlockSize) + Blob(&g.cachedPoint, 4) + Box(g.cachedBox);
        }},
       {"guides", kCopied, [](const GLYPH& g) { return Guides(g.guides); }},
-      {"layout", kCopied, [](const GLYPH& g) { return Layout(g.layout); }},
+      {"layout", kCopied, [](const GLYPH& g) { return Layout(g); }},
       {"keyed classes", kCopied, [](const GLYPH& g) { return Items(&g.keyedClasses); }},
       {"extra point", kCopied, [](const GLYPH& g) { return Blob(&g.extraPoint, 4); }},
       {"components", kCopied, [](const GLYPH& g) { return Items(g.components); }},

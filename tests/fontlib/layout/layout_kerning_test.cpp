@@ -231,9 +231,9 @@ TEST(LayoutKerning, GdefFromGlyphClassesAndCarets) {
   uint32_t size = 99;
   EXPECT_TRUE(BuildGDEF(&size, font.get(), 5).empty()) << "no layout records";
   for (uint16_t g : {3, 4, 7}) font->GetGlyph(g)->layout = new GLYPH_LAYOUT();
-  font->GetGlyph(3)->layout->glyphClass = 3;
-  font->GetGlyph(4)->layout->glyphClass = 3;
-  font->GetGlyph(7)->layout->glyphClass = 2;
+  font->GetGlyph(3)->glyphClass = 3;
+  font->GetGlyph(4)->glyphClass = 3;
+  font->GetGlyph(7)->glyphClass = 2;
   for (int16_t caret : {200, 400}) {
     OT_VALUE_RECORD v;
     v.Init();
