@@ -18,9 +18,11 @@ struct GLYPH_LIST;
 
 // One entry of a glyph's component list: per-master offset and scale of a referenced glyph.
 struct COMPONENT {
+  // The glyph first, beside master 0's offset and just before its scale: a walk over a
+  // glyph's components in one master touches two cache lines per component, not three.
+  int32_t glyph = -1;
   SHORTPOINT offsets[16];
   DPOINT scales[16];
-  int32_t glyph = -1;
 
   void Init() {
     glyph = -1;
