@@ -40,53 +40,47 @@ void ComputeSmoothGroups(CONTOUR& contour, int32_t master) {
     if (IsSmoothJoin(u, v)) SetGroup(move, kNodeSmooth);
   };
 
-  // Each node's flags are read once (carried over from the look at it as the next node) and
-  // written once, with the group its rule gives; a move node gets its group later, from the
-  // end of its path, on top of what was written.
   NODE* node = firstNode;
-  uint16_t flags = node->Flags();
   SHORTPOINT prev;
   for (int i = 0; i < count; ++i) {
-    NODE* next = i + 1 < count ? reinterpret_cast<NODE*>(node->Bytes() + NODE::SizeFor(flags, M)) : firstNode;
-    const uint16_t nextFlags = next->Flags();
-    const int type = flags & 0xFF;
-    const int nextType = nextFlags & 0xFF;
+    NODE* next = i + 1 < count ? node->Next(M) : firstNode;
+    node->SetFlags(node->Flags() & ~kNodeSmoothGroup);
+    const int type = node->GetType();
     const SHORTPOINT cur = P(node, M, m, 0);
     if (previous == nullptr) prev = cur;
-    uint16_t group = 0;
     if (type == kNodeMove) {
       finishPath(previous);
       move = node;
       afterMove = nullptr;
     } else {
       if (move != nullptr && afterMove == nullptr) afterMove = node;
+      const int nextType = next->GetType();
       if (type == kNodeLine && nextType == kNodeCubic) {
-        if (IsSmoothJoin(cur.Difference(prev), P(next, M, m, 1).Difference(cur))) group = kNodeSmooth;
+        if (IsSmoothJoin(cur.Difference(prev), P(next, M, m, 1).Difference(cur))) SetGroup(node, kNodeSmooth);
       } else if (type == kNodeCubic && nextType == kNodeLine) {
         SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-        if (IsSmoothJoin(u, P(next, M, m, 0).Difference(cur))) group = kNodeSmooth;
+        if (IsSmoothJoin(u, P(next, M, m, 0).Difference(cur))) SetGroup(node, kNodeSmooth);
       } else if (type == kNodeCubic && nextType == kNodeCubic) {
         SHORTPOINT u = cur.Difference(P(node, M, m, 2));
-        group = SmoothJoinGroup(u, P(next, M, m, 1).Difference(cur));
+        SetGroup(node, SmoothJoinGroup(u, P(next, M, m, 1).Difference(cur)));
       } else if (type == kNodeCubic && nextType == kNodeMove && move != nullptr) {
         SHORTPOINT u = cur.Difference(P(node, M, m, 2));
         SHORTPOINT movePt = P(move, M, m, 0);
         if (cur.IsEqual(movePt) && afterMove->GetType() == kNodeCubic) {
           SHORTPOINT v = P(afterMove, M, m, 1).Difference(cur);
           if (LengthSquared64(u) >= 2 && LengthSquared64(v) > 1 && SHORTPOINT::IsNearlyParallel(u, v)) {
-            group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
+            uint16_t group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
+            SetGroup(node, group);
             SetGroup(move, group);
           }
         } else if (IsSmoothJoin(u, movePt.Difference(cur))) {
-          group = kNodeSmooth;
+          SetGroup(node, kNodeSmooth);
         }
       }
     }
-    node->SetFlags(static_cast<uint16_t>((flags & ~kNodeSmoothGroup) | group));
     previous = node;
     prev = cur;
     node = next;
-    flags = nextFlags;
   }
   finishPath(previous);
 }
