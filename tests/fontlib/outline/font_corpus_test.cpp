@@ -189,6 +189,22 @@ TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
   for (double w : worst) EXPECT_LE(w, std::sqrt(2.0) + std::sqrt(0.5));
 }
 
+// Calls visit(run, end) for every run of a closed contour that starts on an on-curve point:
+// the on-curve point it starts at with the off-curve points after it, and the next
+// on-curve point.
+template <typename Visit>
+void ForEachRun(test::QuadraticContour points, Visit visit) {
+  points.push_back(points[0]);
+  for (size_t i = 0; i + 1 < points.size();) {
+    size_t j = i + 1;
+    while (!points[j].second) ++j;
+    std::vector<POINT> run;
+    for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
+    visit(run, points[j].first);
+    i = j;
+  }
+}
+
 // Feeds every `stride`-th glyph of a TrueType font through the quadratic run fitter with its
 // screen and without it; the contours must come out the same. Counts the contours and the
 // whole runs of two or more off-curve points that the screen rules out.
@@ -210,17 +226,9 @@ void CompareScreenedRuns(const char* path, long stride, size_t* contours, size_t
       }
       ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g * stride << ", contour " << c;
       ++*contours;
-      points.push_back(points[0]);
-      for (size_t i = 0; i + 1 < points.size();) {
-        size_t j = i + 1;
-        while (!points[j].second) ++j;
-        std::vector<POINT> run;
-        for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
-        if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, points[j].first, 3.0)) {
-          ++*screened;
-        }
-        i = j;
-      }
+      ForEachRun(points, [&](const std::vector<POINT>& run, const POINT& end) {
+        if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, end, 3.0)) ++*screened;
+      });
     }
   }
 }
@@ -276,16 +284,9 @@ TEST(FontCorpus, CubicChecksOfEveryTrueTypeRunAreThoseOfItsPieces) {
   };
   size_t fits = 0, misses = 0;
   for (size_t g = 0; g < glyphs.size(); ++g) {
-    for (test::QuadraticContour points : glyphs[g]) {
-      points.push_back(points[0]);
-      for (size_t i = 0; i + 1 < points.size();) {
-        size_t j = i + 1;
-        while (!points[j].second) ++j;
-        std::vector<POINT> run;
-        for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
-        const POINT end = points[j].first;
-        i = j;
-        if (run.size() < 2) continue;
+    for (const test::QuadraticContour& points : glyphs[g]) {
+      ForEachRun(points, [&](const std::vector<POINT>& run, const POINT& end) {
+        if (run.size() < 2) return;
         const int k = int(run.size()) - 1;
         const DPOINT u = DPOINT::FromPoint(run[1]).Subtract(DPOINT::FromPoint(run[0]));
         const DPOINT v = DPOINT::FromPoint(run[k]).Subtract(DPOINT::FromPoint(end));
@@ -293,10 +294,11 @@ TEST(FontCorpus, CubicChecksOfEveryTrueTypeRunAreThoseOfItsPieces) {
           const CURVE c(run[0], POINT::Sum(run[0], POINT::FromDouble(u.Scale(scale))),
                         POINT::Sum(end, POINT::FromDouble(v.Scale(scale))), end);
           const bool expected = piecewise(c, run, end);
-          ASSERT_EQ(CubicFitsRun(c, run.data(), k, end, 3.0), expected) << "glyph " << g << ", scale " << scale;
+          EXPECT_EQ(CubicFitsRun(c, run.data(), k, end, 3.0), expected) << "glyph " << g << ", scale " << scale;
           ++(expected ? fits : misses);
         }
-      }
+      });
+      if (HasFailure()) return;
     }
   }
   EXPECT_GT(fits, 5000u);
