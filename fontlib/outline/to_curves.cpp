@@ -17,6 +17,17 @@ DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
 
+// The library's rounding of (a + 2b) / 3 worked out in doubles, without them: the exact
+// quotient is a whole number or a third away from one, never near a half, and the double
+// arithmetic (within 2^-21 of it for 32-bit coordinates) rounds to the same nearest whole
+// number, floor((s + 1) / 3) for s = a + 2b. The result always lies within 32 bits.
+int32_t RoundedThird(int32_t a, int32_t b) {
+  const int64_t t = int64_t{a} + 2 * int64_t{b} + 1;
+  int64_t q = t / 3;
+  if (t % 3 < 0) --q;
+  return static_cast<int32_t>(q);
+}
+
 }  // namespace
 
 // --- QUAD_RUN_FITTER ----------------------------------------------------------------------
@@ -36,7 +47,12 @@ void QUAD_RUN_FITTER::Start(const POINT& p, int mark) {
 
 void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   if (!onCurve) {
-    points.Add(p);
+    // Appended in place while the block has room; the list grows (or refuses) out of line.
+    if (points.count < points.capacity) {
+      points.data[points.count++] = p;
+    } else {
+      points.Add(p);
+    }
     return;
   }
   // The run is read in place while nothing is fed back; the list then starts the next run
@@ -50,9 +66,10 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     return;
   }
   if (k == 1) {
-    DPOINT q1 = D(run[1]);
-    POINT c1 = Round(D(p0).Add(q1.Scale(2)).Scale(1.0 / 3));
-    POINT c2 = Round(q1.Scale(2).Add(D(p)).Scale(1.0 / 3));
+    // The exact raising of the quadratic: control points (p0 + 2q) / 3 and (2q + p) / 3.
+    const POINT q1 = run[1];
+    const POINT c1(RoundedThird(p0.x, q1.x), RoundedThird(p0.y, q1.y));
+    const POINT c2(RoundedThird(p.x, q1.x), RoundedThird(p.y, q1.y));
     points.count = 1;
     points.data[0] = p;
     target->CurveTo(CURVE(p0, c1, c2, p));
