@@ -1,6 +1,7 @@
 #include "fontlib/outline/to_curves.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -17,15 +18,25 @@ DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
 
-// The library's rounding of (a + 2b) / 3 worked out in doubles, without them: the exact
-// quotient is a whole number or a third away from one, never near a half, and the double
-// arithmetic (within 2^-21 of it for 32-bit coordinates) rounds to the same nearest whole
-// number, floor((s + 1) / 3) for s = a + 2b. The result always lies within 32 bits.
-int32_t RoundedThird(int32_t a, int32_t b) {
-  const int64_t t = int64_t{a} + 2 * int64_t{b} + 1;
+// The library's rounding of s / 3, for an s that the fitter computes exactly in doubles
+// and then multiplies by a third (or by four thirds, with s four times a difference): the
+// exact quotient is a whole number or a third away from one, never near a half, and the
+// double arithmetic (within 2^-19 of it for sums and differences of 32-bit coordinates)
+// rounds to the same nearest whole number, floor((s + 1) / 3), saturated to 32 bits as the
+// library saturates.
+int32_t RoundedThird(int64_t s) {
+  const int64_t t = s + 1;
   int64_t q = t / 3;
   if (t % 3 < 0) --q;
-  return static_cast<int32_t>(q);
+  return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+// (a + 2b) / 3 rounded: a control point of the cubic that raises a quadratic.
+int32_t RaisedControl(int32_t a, int32_t b) { return RoundedThird(int64_t{a} + 2 * int64_t{b}); }
+
+// Four thirds of the offset from `from` to `to`, rounded.
+POINT FourThirdsOf(const POINT& from, const POINT& to) {
+  return POINT(RoundedThird(4 * (int64_t{to.x} - from.x)), RoundedThird(4 * (int64_t{to.y} - from.y)));
 }
 
 }  // namespace
@@ -68,8 +79,8 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   if (k == 1) {
     // The exact raising of the quadratic: control points (p0 + 2q) / 3 and (2q + p) / 3.
     const POINT q1 = run[1];
-    const POINT c1(RoundedThird(p0.x, q1.x), RoundedThird(p0.y, q1.y));
-    const POINT c2(RoundedThird(p.x, q1.x), RoundedThird(p.y, q1.y));
+    const POINT c1(RaisedControl(p0.x, q1.x), RaisedControl(p0.y, q1.y));
+    const POINT c2(RaisedControl(p.x, q1.x), RaisedControl(p.y, q1.y));
     points.count = 1;
     points.data[0] = p;
     target->CurveTo(CURVE(p0, c1, c2, p));
@@ -112,8 +123,9 @@ bool QUAD_RUN_FITTER::Fits(const CURVE& c, const POINT* run, int k, const POINT&
 
 bool QUAD_RUN_FITTER::TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const {
   const POINT& p0 = run[0];
-  POINT c1 = POINT::Sum(p0, Round(D(run[1]).Subtract(D(p0)).Scale(4.0 / 3)));
-  POINT c2 = POINT::Sum(end, Round(D(run[2]).Subtract(D(end)).Scale(4.0 / 3)));
+  // Each handle four thirds of its quadratic's.
+  POINT c1 = POINT::Sum(p0, FourThirdsOf(p0, run[1]));
+  POINT c2 = POINT::Sum(end, FourThirdsOf(end, run[2]));
   CURVE c(p0, c1, c2, end);
   if (!Fits(c, run, 2, end)) return false;
   *out = c;

@@ -218,6 +218,40 @@ TEST(ToCurves, OneOffCurvePointRoundsItsThirdsAsTheLibraryRounds) {
   }
 }
 
+// A run of two off-curve points that one cubic follows becomes the cubic whose handles are
+// four thirds of the run's end handles, each coordinate rounded as the library rounds
+// doubles. Runs are random quadratics cut in two, in small and in large coordinates.
+TEST(ToCurves, TwoOffCurvePointsFitWithFourThirdsOfTheirHandles) {
+  auto fourThirds = [](const POINT& from, const POINT& to) {
+    return POINT::Sum(from, POINT::FromDouble(DPOINT::FromPoint(to).Subtract(DPOINT::FromPoint(from)).Scale(4.0 / 3)));
+  };
+  std::mt19937 random(58);
+  int fitted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const int32_t reach = i % 2 ? 1000 : 400000;
+    std::uniform_int_distribution<int32_t> at(-reach, reach);
+    // The halves of one quadratic (p0, c, p3), which the raised quadratic follows within
+    // the rounding of the run's points; some land on the bound and are left out.
+    const POINT p0(at(random), at(random)), c(at(random), at(random)), p3(at(random), at(random));
+    const POINT q[2] = {POINT::Sum(p0, c).Divide(2), POINT::Sum(c, p3).Divide(2)};
+    const POINT run[3] = {p0, q[0], q[1]};
+    const CURVE expected(p0, fourThirds(p0, q[0]), fourThirds(p3, q[1]), p3);
+    if (!CubicFitsRun(expected, run, 2, p3, 3.0)) continue;
+    RecordingVisitor sink;
+    QUAD_RUN_FITTER fitter(&sink);
+    fitter.Start(p0, 0);
+    fitter.AddPoint(q[0], 0);
+    fitter.AddPoint(q[1], 0);
+    fitter.AddPoint(p3, 1);
+    RecordingVisitor wanted;
+    wanted.MoveTo(p0, 0);
+    wanted.CurveTo(expected);
+    ASSERT_EQ(sink.log, wanted.log);
+    ++fitted;
+  }
+  EXPECT_GT(fitted, 1000);
+}
+
 TEST(ToCurves, PointOnlyPathGivesMoveAndClose) {
   RecordingVisitor sink;
   QUAD_RUN_FITTER fitter(&sink);
