@@ -1,6 +1,7 @@
 #include "fontlib/outline/to_curves.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,27 @@ constexpr double kFitBound = 3.0;
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 double Dot(const DPOINT& a, const DPOINT& b) { return DPOINT::Dot(a, b); }
+
+// The library's rounding of s / 3, for an s that the fitter computes exactly in doubles
+// and then multiplies by a third (or by four thirds, with s four times a difference): the
+// exact quotient is a whole number or a third away from one, never near a half, and the
+// double arithmetic (within 2^-19 of it for sums and differences of 32-bit coordinates)
+// rounds to the same nearest whole number, floor((s + 1) / 3), saturated to 32 bits as the
+// library saturates.
+int32_t RoundedThird(int64_t s) {
+  const int64_t t = s + 1;
+  int64_t q = t / 3;
+  if (t % 3 < 0) --q;
+  return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+// (a + 2b) / 3 rounded: a control point of the cubic that raises a quadratic.
+int32_t RaisedControl(int32_t a, int32_t b) { return RoundedThird(int64_t{a} + 2 * int64_t{b}); }
+
+// Four thirds of the offset from `from` to `to`, rounded.
+POINT FourThirdsOf(const POINT& from, const POINT& to) {
+  return POINT(RoundedThird(4 * (int64_t{to.x} - from.x)), RoundedThird(4 * (int64_t{to.y} - from.y)));
+}
 
 }  // namespace
 
@@ -36,7 +58,12 @@ void QUAD_RUN_FITTER::Start(const POINT& p, int mark) {
 
 void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   if (!onCurve) {
-    points.Add(p);
+    // Appended in place while the block has room; the list grows (or refuses) out of line.
+    if (points.count < points.capacity) {
+      points.data[points.count++] = p;
+    } else {
+      points.Add(p);
+    }
     return;
   }
   // The run is read in place while nothing is fed back; the list then starts the next run
@@ -50,9 +77,10 @@ void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
     return;
   }
   if (k == 1) {
-    DPOINT q1 = D(run[1]);
-    POINT c1 = Round(D(p0).Add(q1.Scale(2)).Scale(1.0 / 3));
-    POINT c2 = Round(q1.Scale(2).Add(D(p)).Scale(1.0 / 3));
+    // The exact raising of the quadratic: control points (p0 + 2q) / 3 and (2q + p) / 3.
+    const POINT q1 = run[1];
+    const POINT c1(RaisedControl(p0.x, q1.x), RaisedControl(p0.y, q1.y));
+    const POINT c2(RaisedControl(p.x, q1.x), RaisedControl(p.y, q1.y));
     points.count = 1;
     points.data[0] = p;
     target->CurveTo(CURVE(p0, c1, c2, p));
@@ -95,8 +123,9 @@ bool QUAD_RUN_FITTER::Fits(const CURVE& c, const POINT* run, int k, const POINT&
 
 bool QUAD_RUN_FITTER::TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const {
   const POINT& p0 = run[0];
-  POINT c1 = POINT::Sum(p0, Round(D(run[1]).Subtract(D(p0)).Scale(4.0 / 3)));
-  POINT c2 = POINT::Sum(end, Round(D(run[2]).Subtract(D(end)).Scale(4.0 / 3)));
+  // Each handle four thirds of its quadratic's.
+  POINT c1 = POINT::Sum(p0, FourThirdsOf(p0, run[1]));
+  POINT c2 = POINT::Sum(end, FourThirdsOf(end, run[2]));
   CURVE c(p0, c1, c2, end);
   if (!Fits(c, run, 2, end)) return false;
   *out = c;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <random>
+#include <vector>
+
 #include "fontlib/outline/accurate_approximator.h"
 #include "fontlib/outline/quad_run_screen.h"
 #include "fontlib/outline/simple_iterator.h"
@@ -181,6 +186,70 @@ TEST(ToCurves, OneOffCurvePointGivesTheExactCubic) {
   fitter.AddPoint(POINT(90, 0), 1);
   fitter.Finish();
   EXPECT_EQ(sink.log, "MoveTo 0,0\nCurveTo 0,0 20,40 50,40 90,0\nClose\n");
+}
+
+// The cubic of one quadratic has its inner control points at (p0 + 2q) / 3 and (2q + p) / 3,
+// each coordinate rounded as the library rounds doubles. Small and TrueType-sized
+// coordinates, the ends of the 32-bit range and random ones in all of it.
+TEST(ToCurves, OneOffCurvePointRoundsItsThirdsAsTheLibraryRounds) {
+  auto third = [](int32_t a, int32_t b) { return RoundToInt((double(a) + 2.0 * b) * (1.0 / 3)); };
+  std::vector<std::array<POINT, 3>> runs;
+  const int32_t edges[] = {0, 1, -1, 2, -2, 3, -3, 5, -5, 16383, -16384, 32767, -32768, 1 << 20,
+                           INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, INT32_MAX / 3, INT32_MIN / 3};
+  for (int32_t a : edges) {
+    for (int32_t b : edges) runs.push_back({POINT(a, b), POINT(b, a), POINT(b / 2, a)});
+  }
+  std::mt19937 random(58);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), small(-3000, 3000);
+  for (int i = 0; i < 20000; ++i) {
+    auto& pick = i % 2 ? any : small;
+    runs.push_back({POINT(pick(random), pick(random)), POINT(pick(random), pick(random)), POINT(pick(random), pick(random))});
+  }
+  for (const auto& [p0, q, p] : runs) {
+    RecordingVisitor sink;
+    QUAD_RUN_FITTER fitter(&sink);
+    fitter.Start(p0, 0);
+    fitter.AddPoint(q, 0);
+    fitter.AddPoint(p, 1);
+    RecordingVisitor expected;
+    expected.MoveTo(p0, 0);
+    expected.CurveTo(CURVE(p0, POINT(third(p0.x, q.x), third(p0.y, q.y)), POINT(third(p.x, q.x), third(p.y, q.y)), p));
+    ASSERT_EQ(sink.log, expected.log);
+  }
+}
+
+// A run of two off-curve points that one cubic follows becomes the cubic whose handles are
+// four thirds of the run's end handles, each coordinate rounded as the library rounds
+// doubles. Runs are random quadratics cut in two, in small and in large coordinates.
+TEST(ToCurves, TwoOffCurvePointsFitWithFourThirdsOfTheirHandles) {
+  auto fourThirds = [](const POINT& from, const POINT& to) {
+    return POINT::Sum(from, POINT::FromDouble(DPOINT::FromPoint(to).Subtract(DPOINT::FromPoint(from)).Scale(4.0 / 3)));
+  };
+  std::mt19937 random(58);
+  int fitted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const int32_t reach = i % 2 ? 1000 : 400000;
+    std::uniform_int_distribution<int32_t> at(-reach, reach);
+    // The halves of one quadratic (p0, c, p3), which the raised quadratic follows within
+    // the rounding of the run's points; some land on the bound and are left out.
+    const POINT p0(at(random), at(random)), c(at(random), at(random)), p3(at(random), at(random));
+    const POINT q[2] = {POINT::Sum(p0, c).Divide(2), POINT::Sum(c, p3).Divide(2)};
+    const POINT run[3] = {p0, q[0], q[1]};
+    const CURVE expected(p0, fourThirds(p0, q[0]), fourThirds(p3, q[1]), p3);
+    if (!CubicFitsRun(expected, run, 2, p3, 3.0)) continue;
+    RecordingVisitor sink;
+    QUAD_RUN_FITTER fitter(&sink);
+    fitter.Start(p0, 0);
+    fitter.AddPoint(q[0], 0);
+    fitter.AddPoint(q[1], 0);
+    fitter.AddPoint(p3, 1);
+    RecordingVisitor wanted;
+    wanted.MoveTo(p0, 0);
+    wanted.CurveTo(expected);
+    ASSERT_EQ(sink.log, wanted.log);
+    ++fitted;
+  }
+  EXPECT_GT(fitted, 1000);
 }
 
 TEST(ToCurves, PointOnlyPathGivesMoveAndClose) {

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fontlib/outline/quad_run_screen.h"
 #include "fontlib/outline/simple_iterator.h"
+#include "fontlib/outline/smooth_join.h"
 #include "fontlib/outline/to_curves.h"
 #include "fontlib/outline/to_splines.h"
 #include "tests/fontlib/outline/freetype_glyphs.h"
@@ -187,6 +189,22 @@ TEST(FontCorpus, TwoMasterConversionStaysCompatibleAndWithinTheBound) {
   for (double w : worst) EXPECT_LE(w, std::sqrt(2.0) + std::sqrt(0.5));
 }
 
+// Calls visit(run, end) for every run of a closed contour that starts on an on-curve point:
+// the on-curve point it starts at with the off-curve points after it, and the next
+// on-curve point.
+template <typename Visit>
+void ForEachRun(test::QuadraticContour points, Visit visit) {
+  points.push_back(points[0]);
+  for (size_t i = 0; i + 1 < points.size();) {
+    size_t j = i + 1;
+    while (!points[j].second) ++j;
+    std::vector<POINT> run;
+    for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
+    visit(run, points[j].first);
+    i = j;
+  }
+}
+
 // Feeds every `stride`-th glyph of a TrueType font through the quadratic run fitter with its
 // screen and without it; the contours must come out the same. Counts the contours and the
 // whole runs of two or more off-curve points that the screen rules out.
@@ -208,17 +226,9 @@ void CompareScreenedRuns(const char* path, long stride, size_t* contours, size_t
       }
       ASSERT_EQ(logs[0], logs[1]) << path << ", glyph " << g * stride << ", contour " << c;
       ++*contours;
-      points.push_back(points[0]);
-      for (size_t i = 0; i + 1 < points.size();) {
-        size_t j = i + 1;
-        while (!points[j].second) ++j;
-        std::vector<POINT> run;
-        for (size_t r = i; r < j; ++r) run.push_back(points[r].first);
-        if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, points[j].first, 3.0)) {
-          ++*screened;
-        }
-        i = j;
-      }
+      ForEachRun(points, [&](const std::vector<POINT>& run, const POINT& end) {
+        if (run.size() >= 3 && NoTangentCubicFits(run.data(), int(run.size()) - 1, end, 3.0)) ++*screened;
+      });
     }
   }
 }
@@ -253,6 +263,141 @@ TEST(FontCorpus, ScreeningQuadraticRunsLeavesEveryInstalledTrueTypeFontUnchanged
   std::printf("[corpus] %zu fonts, %zu TrueType contours, %zu whole runs screened out\n", fonts.size(), contours,
               screened);
   EXPECT_GT(screened, 1000u);
+}
+
+// The fitter's check of a cubic against a run, piece by piece as the spline converter checks
+// one quadratic against a cubic's part. Every run of a TrueType font, against cubics along
+// its end tangents with handles from far too short to far too long, must get the same answer
+// from the fitter's check as from that piece-by-piece one.
+TEST(FontCorpus, CubicChecksOfEveryTrueTypeRunAreThoseOfItsPieces) {
+  const auto glyphs = test::LoadQuadraticContours("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(glyphs.size(), 3000u);
+  auto piecewise = [](const CURVE& c, const std::vector<POINT>& run, const POINT& end) {
+    const int k = int(run.size()) - 1;
+    for (int i = 1; i <= k; ++i) {
+      DPOINT control = DPOINT::FromPoint(run[i]);
+      DPOINT from = i == 1 ? DPOINT::FromPoint(run[0]) : DPOINT::FromPoint(run[i - 1]).Add(control).Scale(0.5);
+      DPOINT to = i == k ? DPOINT::FromPoint(end) : control.Add(DPOINT::FromPoint(run[i + 1])).Scale(0.5);
+      if (!TO_SPLINES_HELPER::PieceFits(c, double(i - 1) / k, double(i) / k, from, control, to, 3.0)) return false;
+    }
+    return true;
+  };
+  size_t fits = 0, misses = 0;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    for (const test::QuadraticContour& points : glyphs[g]) {
+      ForEachRun(points, [&](const std::vector<POINT>& run, const POINT& end) {
+        if (run.size() < 2) return;
+        const int k = int(run.size()) - 1;
+        const DPOINT u = DPOINT::FromPoint(run[1]).Subtract(DPOINT::FromPoint(run[0]));
+        const DPOINT v = DPOINT::FromPoint(run[k]).Subtract(DPOINT::FromPoint(end));
+        for (double scale : {0.5, 1.0, 4.0 / 3, 1.5, 2.0, 3.0}) {
+          const CURVE c(run[0], POINT::Sum(run[0], POINT::FromDouble(u.Scale(scale))),
+                        POINT::Sum(end, POINT::FromDouble(v.Scale(scale))), end);
+          const bool expected = piecewise(c, run, end);
+          EXPECT_EQ(CubicFitsRun(c, run.data(), k, end, 3.0), expected) << "glyph " << g << ", scale " << scale;
+          ++(expected ? fits : misses);
+        }
+      });
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(fits, 5000u);
+  EXPECT_GT(misses, 10000u);
+}
+
+// The smoothness rules of a one-master contour applied node by node, each node's flags read
+// and written as it comes: what the contour's own walk must give.
+void ReferenceSmoothGroups(CONTOUR& contour) {
+  auto P = [](const NODE* node, int p) { return p < node->PointCount() ? node->Point(1, 0, p) : SHORTPOINT(); };
+  auto set = [](NODE* node, uint16_t group) { node->SetFlags(node->Flags() | group); };
+  NODE *move = nullptr, *afterMove = nullptr, *previous = nullptr;
+  auto finishPath = [&](const NODE* last) {
+    if (move == nullptr || afterMove == nullptr) return;
+    SHORTPOINT movePt = P(move, 0), lastPt = P(last, 0);
+    if (afterMove->GetType() != kNodeCubic || lastPt.IsEqual(movePt)) return;
+    if (IsSmoothJoin(lastPt.Difference(movePt), P(afterMove, 1).Difference(movePt))) set(move, kNodeSmooth);
+  };
+  SHORTPOINT prev;
+  for (int i = 0; i < contour.nodeCount; ++i) {
+    NODE* node = contour.GetNode(i);
+    NODE* next = contour.GetNode(i + 1 < contour.nodeCount ? i + 1 : 0);
+    node->SetFlags(node->Flags() & ~kNodeSmoothGroup);
+    const int type = node->GetType(), nextType = next->GetType();
+    const SHORTPOINT cur = P(node, 0);
+    if (previous == nullptr) prev = cur;
+    if (type == kNodeMove) {
+      finishPath(previous);
+      move = node;
+      afterMove = nullptr;
+    } else {
+      if (move != nullptr && afterMove == nullptr) afterMove = node;
+      const SHORTPOINT u = type == kNodeLine ? cur.Difference(prev) : cur.Difference(P(node, 2));
+      if (type == kNodeLine && nextType == kNodeCubic) {
+        if (IsSmoothJoin(u, P(next, 1).Difference(cur))) set(node, kNodeSmooth);
+      } else if (type == kNodeCubic && nextType == kNodeLine) {
+        if (IsSmoothJoin(u, P(next, 0).Difference(cur))) set(node, kNodeSmooth);
+      } else if (type == kNodeCubic && nextType == kNodeCubic) {
+        set(node, SmoothJoinGroup(u, P(next, 1).Difference(cur)));
+      } else if (type == kNodeCubic && nextType == kNodeMove && move != nullptr) {
+        const SHORTPOINT movePt = P(move, 0);
+        if (cur.IsEqual(movePt) && afterMove->GetType() == kNodeCubic) {
+          const SHORTPOINT v = P(afterMove, 1).Difference(cur);
+          if (LengthSquared64(u) >= 2 && LengthSquared64(v) > 1 && SHORTPOINT::IsNearlyParallel(u, v)) {
+            const uint16_t group = IsAxisVector(u) ? kNodeAxisSmooth : kNodeSmooth;
+            set(node, group);
+            set(move, group);
+          }
+        } else if (IsSmoothJoin(u, movePt.Difference(cur))) {
+          set(node, kNodeSmooth);
+        }
+      }
+    }
+    previous = node;
+    prev = cur;
+  }
+  finishPath(previous);
+}
+
+// Every glyph of a TrueType font converted to cubics, and of a cubic font, with every node's
+// group bits set beforehand: the contour's walk gives each node the flags of the node-by-node
+// rules.
+TEST(FontCorpus, SmoothGroupsAreThoseOfTheNodeByNodeRules) {
+  std::vector<std::unique_ptr<CONTOUR>> contours;
+  for (const auto& contoursOfGlyph : test::LoadQuadraticContours("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
+    auto built = std::make_unique<CONTOUR>(1);
+    SIMPLE_ITERATOR out(built.get());
+    QUAD_RUN_FITTER fitter(&out);
+    out.Begin();
+    for (const test::QuadraticContour& points : contoursOfGlyph) {
+      fitter.Start(points[0].first, 0);
+      for (size_t i = 1; i < points.size(); ++i) fitter.AddPoint(points[i].first, points[i].second);
+      fitter.Finish();
+    }
+    out.End();
+    contours.push_back(std::move(built));
+  }
+  ASSERT_GT(contours.size(), 3000u);
+  for (auto& glyph : test::LoadGlyphOutlines(test::kCubicCorpusFont)) contours.push_back(std::move(glyph));
+  size_t grouped = 0;
+  for (size_t g = 0; g < contours.size(); ++g) {
+    CONTOUR& walked = *contours[g];
+    for (int i = 0; i < walked.nodeCount; ++i) walked.GetNode(i)->SetFlags(walked.GetNode(i)->Flags() | kNodeSmoothGroup);
+    CONTOUR reference(1);
+    for (int i = 0; i < walked.nodeCount; ++i) {
+      NODE_BUFFER b;
+      b.SetFlags(walked.GetNode(i)->Flags());
+      for (int p = 0; p < walked.GetNode(i)->PointCount(); ++p) b.SetPoint(1, walked.GetNode(i)->Point(1, 0, p), 0, p);
+      reference.AppendNode(b);
+    }
+    walked.ComputeSmoothFlags(0);
+    ReferenceSmoothGroups(reference);
+    ASSERT_EQ(walked.nodeCount, reference.nodeCount);
+    for (int i = 0; i < walked.nodeCount; ++i) {
+      ASSERT_EQ(walked.GetNode(i)->Flags(), reference.GetNode(i)->Flags()) << "glyph " << g << " node " << i;
+      grouped += (walked.GetNode(i)->Flags() & kNodeSmoothGroup) != 0;
+    }
+  }
+  EXPECT_GT(grouped, 10000u);
 }
 
 // A reader that computes a glyph's smooth groups after building it has the rebuilding visitor
