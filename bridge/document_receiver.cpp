@@ -413,6 +413,9 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
   }
   if (r.readerThread) r.readerThread->SetProgressRange(count);
   if (r.font != kNullObject) r.characters = TagObject(r.font, kTagChars);
+  // The characters dictionary takes one entry per glyph: given room for them now, it grows
+  // to them without its block moving again.
+  if (r.characters != kNullObject) ReserveElementRoom(r.characters, count);
   return true;
 }
 

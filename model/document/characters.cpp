@@ -459,7 +459,10 @@ bool OutlineCharactersBuiltWhole() {
 // before, would be put and taken out again).
 ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart* start,
                            ReceivedCharParts* parts = nullptr) {
-  const ObjRef ch = NewTagDict(kClassOutlineCharacter);
+  // The most entries the character is built with: made with room for them, it takes them
+  // without its block moving.
+  constexpr int32_t kBuiltEntries = 15;
+  const ObjRef ch = NewTagDictWithRoom(kClassOutlineCharacter, kBuiltEntries);
   ObjRef made[5] = {};
   WithCleanupOnFailure(
       [&] {
@@ -485,7 +488,7 @@ ObjRef NewOutlineCharacter(int32_t number, ObjRef font, const ReceivedCharStart*
         const Fixed width = start != nullptr                                ? start->width
                             : owner != kNullObject && TagKnown(owner, kTagEm) ? TagReal(owner, kTagEm)
                                                                               : kDefaultWidth;
-        TagEntry entries[15];
+        TagEntry entries[kBuiltEntries];
         int32_t n = 0;
         auto add = [&](uint16_t tag, uint16_t flags, uint32_t value) { entries[n++] = TagEntry{tag, flags, value}; };
         add(kTagBasePoint, kTagObject, made[0]);

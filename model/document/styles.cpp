@@ -254,7 +254,8 @@ void StylePathBBox(ObjRef, ObjRef path, Rect& out) { PathDrawnBounds(path, out);
 
 ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke, Fixed line_gray,
                    int32_t line_join, int32_t line_cap, Fixed stroke_width) {
-  const ObjRef style = NewTagDict(cls);
+  // Made with room for the four values it takes, so taking them does not move its block.
+  const ObjRef style = NewTagDictWithRoom(cls, 4);
   const int32_t flags =
       (fill_mode & 3) | ((line_cap & 3) << 2) | ((line_join & 3) << 4) | (stroke ? kStyleStroke : 0);
   // A style of this class with the tag dictionary's own puts holds exactly the four values

@@ -330,8 +330,10 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
 
 DictKind DictKindOf(ObjRef dict) { return KindOfClass(ClassOf(dict)); }
 
-ObjRef NewDict(ClassId cls, int32_t growth_mask) {
-  const ObjRef dict = Instantiate(cls, 0);
+ObjRef NewDict(ClassId cls, int32_t growth_mask) { return NewDictWithRoom(cls, growth_mask, 0); }
+
+ObjRef NewDictWithRoom(ClassId cls, int32_t growth_mask, int32_t room) {
+  const ObjRef dict = InstantiateWithRoom(cls, 0, room);
   if (dict == kNullObject) return dict;
   StoreInstanceI32(dict, kCursorOffset, -1);
   StoreInstanceI32(dict, kGrowthOffset, growth_mask);

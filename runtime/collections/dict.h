@@ -33,6 +33,10 @@ struct DictKind {
 DictKind DictKindOf(ObjRef dict);
 
 ObjRef NewDict(ClassId cls, int32_t growth_mask);
+// NewDict whose block already has room for `room` entries (see InstantiateWithRoom): for a
+// dictionary whose number of entries is known when it is made. The growth mask, capacity and
+// count are those NewDict gives.
+ObjRef NewDictWithRoom(ClassId cls, int32_t growth_mask, int32_t room);
 int32_t DictGetCount(ObjRef dict);
 int32_t DictCursor(ObjRef dict);
 int32_t DictGrowthMask(ObjRef dict);

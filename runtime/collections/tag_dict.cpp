@@ -331,6 +331,8 @@ uint16_t TagOfNameObject(ObjRef name) {
 
 ObjRef NewTagDict(ClassId cls) { return NewDict(cls, 0); }
 
+ObjRef NewTagDictWithRoom(ClassId cls, int32_t room) { return NewDictWithRoom(cls, 0, room); }
+
 TagEntry TagDictEntryAt(ObjRef dict, int32_t index) {
   return LoadEntry(ArrayItemPtr(HandleData(dict), index));
 }

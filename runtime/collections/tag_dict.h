@@ -48,6 +48,9 @@ void InternTagNames();
 void FreeTagNames();
 
 ObjRef NewTagDict(ClassId cls = kClassTagDict);
+// A new tag dictionary with room for `room` entries before its block moves: for one about to
+// be filled with a number of entries known in advance (TagDictFill).
+ObjRef NewTagDictWithRoom(ClassId cls, int32_t room);
 void TagDictPutEntry(ObjRef dict, uint16_t tag, uint16_t flags, uint32_t value);
 uint32_t TagDictGetTyped(ObjRef dict, uint16_t tag, uint16_t wanted, uint16_t* stored_type);
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index);

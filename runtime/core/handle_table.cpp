@@ -70,15 +70,18 @@ void SetRoom(uint8_t* data, uint32_t room) {
   std::memcpy(data - kDataOffset, &room, sizeof room);
 }
 
-// Allocates a block for `size` data bytes; null when memory runs out or the size cannot be
-// represented.
-uint8_t* AllocateBlock(int32_t size, int32_t* capacity) {
+// Allocates a block for `size` data bytes whose allocation has room for `room_size` data
+// bytes (at least `size`); null when memory runs out or a size cannot be represented. The
+// capacity reported follows `size` alone.
+uint8_t* AllocateBlock(int32_t size, int32_t room_size, int32_t* capacity) {
   if (size < 0 || size > INT32_MAX - kBlockHeaderSize - 64) return nullptr;
+  if (room_size < size || room_size > INT32_MAX - kBlockHeaderSize - 64) room_size = size;
   *capacity = BlockCapacityFor(size);
-  auto* base = static_cast<uint8_t*>(std::malloc(size_t(*capacity) + kBlockPadding));
+  const int32_t room = BlockCapacityFor(room_size);
+  auto* base = static_cast<uint8_t*>(std::malloc(size_t(room) + kBlockPadding));
   if (base == nullptr) return nullptr;
-  SetRoom(base + kDataOffset, static_cast<uint32_t>(*capacity));
-  Table().live_bytes += size_t(*capacity) + kBlockPadding;
+  SetRoom(base + kDataOffset, static_cast<uint32_t>(room));
+  Table().live_bytes += size_t(room) + kBlockPadding;
   return base + kDataOffset;
 }
 
@@ -113,12 +116,14 @@ HandleRecord g_null_record[1];
 
 HandleRecord* object_detail::g_records = g_null_record;
 
-ObjRef NewHandle(int32_t size) {
+ObjRef NewHandle(int32_t size) { return NewHandleWithRoom(size, size); }
+
+ObjRef NewHandleWithRoom(int32_t size, int32_t room_size) {
   int32_t capacity = 0;
   uint8_t* data = nullptr;
   ObjRef obj = kNullObject;
   try {
-    data = AllocateBlock(size, &capacity);
+    data = AllocateBlock(size, room_size, &capacity);
     if (data != nullptr) obj = TakeHandleNumber();
   } catch (const std::bad_alloc&) {
     obj = kNullObject;
@@ -208,7 +213,9 @@ size_t LiveBlockBytes() {
   return Table().live_bytes;
 }
 
-ObjRef Instantiate(ClassId cls, int32_t n) {
+ObjRef Instantiate(ClassId cls, int32_t n) { return InstantiateWithRoom(cls, n, n); }
+
+ObjRef InstantiateWithRoom(ClassId cls, int32_t n, int32_t room) {
   const ClassInfo& info = ClassInfoOf(cls);
   if (n < 0) n = 0;
   const int64_t size = int64_t(info.instance_size) + int64_t(n) * info.element_size;
@@ -216,7 +223,11 @@ ObjRef Instantiate(ClassId cls, int32_t n) {
     Failure(kErrNotEnoughMemory, 0);
     return kNullObject;
   }
-  const ObjRef obj = NewHandle(static_cast<int32_t>(size));
+  // Room that cannot be represented is not reserved; the object then grows as any other.
+  const int64_t room_size = int64_t(info.instance_size) + int64_t(std::max(room, n)) * info.element_size;
+  const ObjRef obj =
+      NewHandleWithRoom(static_cast<int32_t>(size), room_size > INT32_MAX ? static_cast<int32_t>(size)
+                                                                          : static_cast<int32_t>(room_size));
   if (obj == kNullObject) return obj;
   Record(obj).cls = cls;
   std::memcpy(Record(obj).data, &cls, sizeof cls);
@@ -245,6 +256,23 @@ void ResizeToElements(ObjRef obj, int32_t n, bool zero_new_bytes) {
 }  // namespace
 
 void SetElementCount(ObjRef obj, int32_t n) { ResizeToElements(obj, n, false); }
+
+void ReserveElementRoom(ObjRef obj, int32_t n) {
+  const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  if (n <= 0 || info.element_size == 0) return;
+  const int64_t wanted = int64_t(info.instance_size) + int64_t(n) * info.element_size;
+  if (wanted > INT32_MAX - kBlockHeaderSize - 64) return;
+  HandleRecord& r = Record(obj);
+  const auto room = static_cast<uint32_t>(BlockCapacityFor(static_cast<int32_t>(wanted)));
+  const uint32_t held = RoomOf(r.data);
+  if (room <= held) return;
+  auto* base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(room) + kBlockPadding));
+  // Without the memory the object keeps its block and grows step by step as before.
+  if (base == nullptr) return;
+  r.data = base + kDataOffset;
+  SetRoom(r.data, room);
+  Table().live_bytes += room - held;
+}
 
 void SetElementCountZeroed(ObjRef obj, int32_t n) { ResizeToElements(obj, n, true); }
 

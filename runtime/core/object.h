@@ -109,6 +109,10 @@ inline int32_t BlockDataSize(const uint8_t* data) {
 // A bare object: class 0xFFFF, count 0, `size` zeroed data bytes. Raises -108 when memory
 // runs out (and returns null when no failure frame is pushed).
 ObjRef NewHandle(int32_t size);
+// NewHandle whose block can later grow to `room_size` data bytes without moving. Size,
+// capacity and data are those NewHandle(size) gives; only the allocation behind them is
+// larger. A room below the size (or beyond what a block can hold) reserves nothing more.
+ObjRef NewHandleWithRoom(int32_t size, int32_t room_size);
 // Sets the logical size, growing the block when needed (new bytes are not cleared; a
 // shrunk object keeps its old bytes beyond the size). Raises -108 and leaves the object as
 // it was when the block cannot grow. Returns obj.
@@ -161,6 +165,10 @@ size_t LiveBlockBytes();
 // A new object of the class with room for n indexed elements; count 0, the class number
 // in the handle and in data word 0.
 ObjRef Instantiate(ClassId cls, int32_t n);
+// Instantiate whose block can later hold `room` indexed elements without moving: for an
+// object whose final element count is known when it is made. Everything observable is what
+// Instantiate(cls, n) gives.
+ObjRef InstantiateWithRoom(ClassId cls, int32_t n, int32_t room);
 // The first indexed element of an instance: data plus the instance size of the class found
 // in data word 0.
 inline uint8_t* IndexedElements(uint8_t* data) {
@@ -177,6 +185,11 @@ inline int32_t ElementCount(ObjRef obj) {
 }
 void SetElementCount(ObjRef obj, int32_t n);
 void SetElementCountZeroed(ObjRef obj, int32_t n);
+// Gives the object's block room for n indexed elements, so that growing to them moves it no
+// more: for an object about to take a count of elements known in advance. Size, capacity,
+// count and data stay as they are (the block may move once, now); when memory runs short
+// nothing is reserved and the object grows as it would have.
+void ReserveElementRoom(ObjRef obj, int32_t n);
 
 // Exchanges the blocks, class numbers and count words of two objects, so that every
 // reference to a now sees b's former contents and the reverse.

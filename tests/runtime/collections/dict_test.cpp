@@ -198,6 +198,37 @@ TEST_F(DictTest, GrowthMaskRoundsCapacity) {
   SendFree(d);
 }
 
+// Room given ahead (at making or later) changes nothing a dictionary shows or stores: for
+// growth masks that keep the capacity at the count and that round it, the dictionary grown
+// to its room holds what a plain one holds, capacity included, and its block never moved.
+TEST_F(DictTest, RoomGivenAheadLeavesCountsCapacitiesAndEntriesAsPlain) {
+  for (int32_t growth : {0, 1, 15}) {
+    for (bool at_making : {true, false}) {
+      constexpr int32_t kRoom = 300;
+      const ObjRef plain = NewDict(kClassLLDict, growth);
+      const ObjRef roomy = at_making ? NewDictWithRoom(kClassLLDict, growth, kRoom) : NewDict(kClassLLDict, growth);
+      if (!at_making) ReserveElementRoom(roomy, kRoom);
+      EXPECT_EQ(DictGrowthMask(roomy), growth);
+      EXPECT_EQ(DictCursor(roomy), -1);
+      const uint8_t* data = HandleData(roomy);
+      // Keys out of order, so entries are also moved within the block.
+      for (int32_t i = 0; i < kRoom; ++i) {
+        const int32_t key = (i * 7919) % kRoom;
+        Send(plain, kMsgLLDictPut, key, -key);
+        Send(roomy, kMsgLLDictPut, key, -key);
+        ASSERT_EQ(ArrayGetCapacity(roomy), ArrayGetCapacity(plain)) << growth << " " << i;
+      }
+      EXPECT_EQ(HandleData(roomy), data) << "growth " << growth << " at making " << at_making;
+      EXPECT_EQ(DictGetCount(roomy), kRoom);
+      EXPECT_EQ(HandleCapacity(roomy), HandleCapacity(plain));
+      ASSERT_EQ(HandleSize(roomy), HandleSize(plain));
+      EXPECT_EQ(std::memcmp(HandleData(roomy), HandleData(plain), size_t(HandleSize(plain))), 0);
+      SendFree(plain);
+      SendFree(roomy);
+    }
+  }
+}
+
 intptr_t RemoveVisited(uint32_t key, uint32_t, void* argument, ObjRef dict) {
   ++*static_cast<int*>(argument);
   Send(dict, kMsgOLDictRemove, key);

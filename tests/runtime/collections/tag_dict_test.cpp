@@ -295,4 +295,39 @@ TEST_F(TagDictTest, APutAtTheEndIgnoresTheRemovedEntryLeftInTheRoomAhead) {
   Release(value);
 }
 
+// A tag dictionary made with room for its entries is the dictionary a plain one becomes:
+// filled (in one step or put by put), it holds the same bytes, count, capacity and growth mask,
+// and the objects it holds are retained the same; only its block does not move while filling.
+TEST_F(TagDictTest, RoomMadeAheadLeavesTheFilledDictionaryAsAPlainOne) {
+  ObjRef value = Retain(Text("value"));
+  const TagEntry entries[] = {{3, kTagLong, 7}, {10, kTagObject, value}, {12, kTagReal, 0x18000},
+                              {40, kTagLong | kTagTransient, 9}, {80, kTagObject | kTagBackReference, value}};
+  constexpr int32_t kCount = 5;
+  for (bool one_step : {true, false}) {
+    const ObjRef plain = NewTagDict();
+    const ObjRef roomy = NewTagDictWithRoom(kClassTagDict, kCount);
+    const uint8_t* data = HandleData(roomy);
+    for (ObjRef d : {plain, roomy}) {
+      if (one_step) {
+        TagDictFill(d, entries, kCount);
+      } else {
+        for (const TagEntry& e : entries) TagDictPutEntry(d, e.tag, e.flags, e.value);
+      }
+    }
+    EXPECT_EQ(HandleData(roomy), data) << "one step " << one_step;
+    EXPECT_EQ(ArrayGetCount(roomy), kCount);
+    EXPECT_EQ(ArrayGetCapacity(roomy), ArrayGetCapacity(plain));
+    EXPECT_EQ(DictGrowthMask(roomy), DictGrowthMask(plain));
+    EXPECT_EQ(DictCursor(roomy), DictCursor(plain));
+    EXPECT_EQ(HandleCapacity(roomy), HandleCapacity(plain));
+    ASSERT_EQ(HandleSize(roomy), HandleSize(plain));
+    EXPECT_EQ(std::memcmp(HandleData(roomy), HandleData(plain), size_t(HandleSize(plain))), 0) << one_step;
+    EXPECT_EQ(ObjectRefCount(value), 3) << "each dictionary retains its counted entry once";
+    SendFree(plain);
+    SendFree(roomy);
+    EXPECT_EQ(ObjectRefCount(value), 1);
+  }
+  Release(value);
+}
+
 }  // namespace

@@ -118,6 +118,84 @@ TEST(Instances, InstantiateSizesForElementsAndRecordsTheClass) {
   DisposeHandle(list);
 }
 
+// Room made ahead is seen nowhere but in the block staying put: size, capacity, element
+// count, zeroed data and class are those of a plain instance, and growing to the room (but not
+// past it) keeps the data where it was, with the capacity a plain object of that size has.
+TEST(Instances, RoomMadeAheadIsInvisibleAndGrowingIntoItKeepsTheBlock) {
+  const ClassInfo& info = ClassInfoOf(kClassMList);
+  ASSERT_GT(info.element_size, 0);
+  struct Case {
+    int32_t n;
+    int32_t room;
+    bool reserves;  // whether the allocation holds more than a plain instance's
+  };
+  const Case cases[] = {{0, 15, true}, {2, 40, true}, {0, 1, false}, {5, 3, false}, {0, 0, false},
+                        {1, INT32_MAX, false}, {0, -4, false}};
+  for (const Case& c : cases) {
+    const size_t base_bytes = LiveBlockBytes();
+    const ObjRef plain = Instantiate(kClassMList, c.n);
+    const size_t plain_bytes = LiveBlockBytes() - base_bytes;
+    const ObjRef roomy = InstantiateWithRoom(kClassMList, c.n, c.room);
+    ASSERT_NE(roomy, kNullObject) << c.room;
+    const size_t roomy_bytes = LiveBlockBytes() - base_bytes - plain_bytes;
+    EXPECT_EQ(roomy_bytes > plain_bytes, c.reserves) << "n " << c.n << " room " << c.room;
+    EXPECT_EQ(HandleSize(roomy), HandleSize(plain));
+    EXPECT_EQ(HandleCapacity(roomy), HandleCapacity(plain));
+    EXPECT_EQ(ElementCount(roomy), c.n);
+    EXPECT_EQ(ClassOf(roomy), kClassMList);
+    EXPECT_EQ(BlockOwner(HandleData(roomy)), roomy);
+    EXPECT_EQ(std::memcmp(HandleData(roomy), HandleData(plain), size_t(HandleSize(plain))), 0);
+    if (c.reserves) {
+      const uint8_t* data = HandleData(roomy);
+      for (int32_t n = c.n + 1; n <= c.room; ++n) {
+        SetElementCountZeroed(roomy, n);
+        SetElementCountZeroed(plain, n);
+        EXPECT_EQ(HandleData(roomy), data) << "grown to " << n << " of room " << c.room;
+        EXPECT_EQ(HandleCapacity(roomy), HandleCapacity(plain)) << n;
+        EXPECT_EQ(std::memcmp(HandleData(roomy), HandleData(plain), size_t(HandleSize(plain))), 0) << n;
+      }
+      // Past the room it grows as any block does.
+      SetElementCountZeroed(roomy, c.room + 200);
+      EXPECT_EQ(HandleCapacity(roomy), BlockCapacityFor(HandleSize(roomy)));
+      EXPECT_EQ(BlockOwner(HandleData(roomy)), roomy);
+    }
+    DisposeHandle(roomy);
+    DisposeHandle(plain);
+    EXPECT_EQ(LiveBlockBytes(), base_bytes);
+  }
+}
+
+// Reserving room for an object already made keeps its contents, size and capacity, moves it
+// at most once (now), and does nothing when the block already holds the room asked for.
+TEST(Instances, ReservedRoomKeepsTheObjectAndLaterGrowthInPlace) {
+  const ClassInfo& info = ClassInfoOf(kClassMList);
+  const ObjRef list = Instantiate(kClassMList, 2);
+  std::memset(HandleData(list) + info.instance_size, 0x5A, size_t(2 * info.element_size));
+  const int32_t size = HandleSize(list);
+  const int32_t capacity = HandleCapacity(list);
+  ReserveElementRoom(list, 300);
+  EXPECT_EQ(HandleSize(list), size);
+  EXPECT_EQ(HandleCapacity(list), capacity);
+  EXPECT_EQ(BlockOwner(HandleData(list)), list);
+  for (int i = 0; i < 2 * info.element_size; ++i) ASSERT_EQ(HandleData(list)[info.instance_size + i], 0x5A) << i;
+  const uint8_t* data = HandleData(list);
+  const size_t bytes = LiveBlockBytes();
+  // Asking for less than the block holds, for nothing, or for more than a block can hold
+  // leaves it as it is.
+  for (int32_t n : {300, 10, 0, -1, INT32_MAX}) {
+    ReserveElementRoom(list, n);
+    EXPECT_EQ(HandleData(list), data) << n;
+    EXPECT_EQ(LiveBlockBytes(), bytes) << n;
+  }
+  for (int32_t n = 3; n <= 300; ++n) {
+    SetElementCountZeroed(list, n);
+    ASSERT_EQ(HandleData(list), data) << n;
+    ASSERT_EQ(HandleCapacity(list), BlockCapacityFor(HandleSize(list))) << n;
+  }
+  EXPECT_EQ(HandleData(list)[info.instance_size], 0x5A);
+  DisposeHandle(list);
+}
+
 TEST(Instances, ElementCountOfAClassWithoutElementsIsZero) {
   const ObjRef obj = Instantiate(kClassObject, 0);
   SetHandleSize(obj, 100);
