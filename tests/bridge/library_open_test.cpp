@@ -361,6 +361,12 @@ class StoppingHost : public ThreadOpenFontHost {
     if (stops) stop_.store(true);
   }
   bool StopRequested() override { return stop_.load(); }
+  // Until the stop is in, each command the read posts waits for the main thread to run it:
+  // the read cannot end between the first progress value and the stop it brings, however fast
+  // the read goes (the main thread otherwise looks at the queue only now and then).
+  void Post(std::function<void()> command, bool wait) override {
+    ThreadOpenFontHost::Post(std::move(command), wait || (stops && !stop_.load()));
+  }
   void ProgressTextKey(const std::string& key) override { keys.push_back(key); }
   void PrepareLicenceWarning(const std::string& path) override { licence.push_back("prepare " + path); }
   void CloseLicenceWarning() override { licence.push_back("close"); }
