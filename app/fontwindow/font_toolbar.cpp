@@ -96,10 +96,6 @@ void SetWidthLimits(ObjRef view, int pixels) {
   StoreInstanceI32(view, fw::kViewMinWidthOffset, Px(pixels));
 }
 
-bool IsInfoPosition(ObjRef toolbar, int32_t position) {
-  return position >= kFirstInfoPosition && position <= LastInfoPosition(toolbar);
-}
-
 }  // namespace
 
 ObjRef NewFontWinToolbar(const Rect& frame) {

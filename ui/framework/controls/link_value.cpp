@@ -499,7 +499,7 @@ void LinkValueSetValueText(ObjRef control, const char* text) {
 void LinkValueHoldSizing(ObjRef control) {
   // Such a control's size sets its link part's width: each size it passes through counts.
   if (Flags(control) & kLinkValueLimitWidth) return;
-  if (FindHeld(control) == HeldControls().end()) HeldControls().push_back(HeldControl{control});
+  if (FindHeld(control) == HeldControls().end()) HeldControls().push_back(HeldControl{control, false, std::nullopt});
 }
 
 void LinkValueReleaseSizing(ObjRef control) {

@@ -214,7 +214,7 @@ bool ClipboardHasData(uint16_t kinds) {
   const ObjRef internal = InternalClipboard();
   if ((kinds & kClipInternal) && MListSize(internal) > 0) {
     const uint16_t kind = kinds & (kClipBitmap | kClipEps | kClipText);
-    const ClassId wanted = kind == kClipBitmap ? kClassBitmap : kind == kClipEps ? kClassGenericPath : ClassId(0);
+    const ClassId wanted = kind == kClipBitmap ? ClassId(kClassBitmap) : kind == kClipEps ? ClassId(kClassGenericPath) : ClassId(0);
     const ObjRef first = MListAt(internal, 0);
     answer = answer || (wanted == 0 ? first != kNullObject : IsKindOf(first, wanted));
   }
