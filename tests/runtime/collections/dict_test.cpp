@@ -229,6 +229,84 @@ TEST_F(DictTest, RoomGivenAheadLeavesCountsCapacitiesAndEntriesAsPlain) {
   }
 }
 
+int g_setSizeSends = 0;
+
+// Stands in for the dictionary's own size method, so that puts resize by the message.
+intptr_t CountingSetSize(uint32_t self, MessageArgs a) {
+  ++g_setSizeSends;
+  DictSetSize(self, a.Int(0));
+  return 0;
+}
+
+// A put of a new key opens its slot directly when the class keeps the dictionary's own size
+// method, and through the AtomSetSize message when the class has its own: both leave the
+// same block (bytes, size and capacity), count, capacity and cursor, over put orders, growth
+// masks, sort modes and room given ahead.
+TEST_F(DictTest, DirectPutsLeaveTheBlocksPutsByMessageLeave) {
+  struct Pattern {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> puts;
+  };
+  std::vector<Pattern> patterns = {{"in order", {}}, {"reversed", {}}, {"interleaved", {}}, {"replacing", {}}};
+  for (int32_t i = 0; i < 40; ++i) {
+    patterns[0].puts.emplace_back(i, i * 3);
+    patterns[1].puts.emplace_back(40 - i, -i);
+    patterns[2].puts.emplace_back(i % 2 ? 100 - i : i, i);
+    patterns[3].puts.emplace_back(i % 7 - 3, i);
+  }
+  const auto build = [](const Pattern& pattern, int32_t growth, int16_t mode, int32_t room) {
+    const ObjRef d = NewDictWithRoom(kClassLLDict, growth, room);
+    if (mode != 0) DictSort(d, mode);
+    for (const auto& [key, value] : pattern.puts) Send(d, kMsgLLDictPut, key, value);
+    return d;
+  };
+  for (const Pattern& pattern : patterns) {
+    for (int32_t growth : {0, 1, 15}) {
+      for (int16_t mode : {0, 1, 4, 8, 12}) {
+        for (int32_t room : {0, 64}) {
+          const ObjRef direct = build(pattern, growth, mode, room);
+          DefineMethod(kClassLLDict, kMsgAtomSetSize, CountingSetSize);
+          g_setSizeSends = 0;
+          const ObjRef sent = build(pattern, growth, mode, room);
+          DefineMethod(kClassLLDict, kMsgAtomSetSize, nullptr);
+          const std::string where = std::string(pattern.name) + " growth " + std::to_string(growth) + " mode " +
+                                    std::to_string(mode) + " room " + std::to_string(room);
+          EXPECT_GT(g_setSizeSends, 0) << where;
+          EXPECT_EQ(DictGetCount(direct), DictGetCount(sent)) << where;
+          EXPECT_EQ(ArrayGetCapacity(direct), ArrayGetCapacity(sent)) << where;
+          EXPECT_EQ(DictCursor(direct), DictCursor(sent)) << where;
+          EXPECT_EQ(HandleCapacity(direct), HandleCapacity(sent)) << where;
+          ASSERT_EQ(HandleSize(direct), HandleSize(sent)) << where;
+          EXPECT_EQ(std::memcmp(HandleData(direct), HandleData(sent), size_t(HandleSize(sent))), 0) << where;
+          SendFree(direct);
+          SendFree(sent);
+        }
+      }
+    }
+  }
+}
+
+// Object keys and values are retained once per put that stores them and released once per
+// entry they leave, whichever way the slot was opened.
+TEST_F(DictTest, DirectPutsRetainAsPutsByMessage) {
+  for (bool by_message : {false, true}) {
+    const ObjRef d = NewDict(kClassLODict, 0);
+    // Held here too, so the value outlives the dictionary's releases.
+    const ObjRef value = Retain(NewDict(kClassLLDict, 0));
+    const uint16_t held = ObjectRefCount(value);
+    if (by_message) DefineMethod(kClassLODict, kMsgAtomSetSize, CountingSetSize);
+    g_setSizeSends = 0;
+    for (int32_t key : {5, 1, 9, 1, 3}) Send(d, kMsgLODictPut, key, value);
+    if (by_message) DefineMethod(kClassLODict, kMsgAtomSetSize, nullptr);
+    EXPECT_EQ(g_setSizeSends > 0, by_message);
+    EXPECT_EQ(DictGetCount(d), 4);
+    EXPECT_EQ(ObjectRefCount(value), held + 4) << by_message;
+    SendFree(d);
+    EXPECT_EQ(ObjectRefCount(value), held) << by_message;
+    Release(value);
+  }
+}
+
 intptr_t RemoveVisited(uint32_t key, uint32_t, void* argument, ObjRef dict) {
   ++*static_cast<int*>(argument);
   Send(dict, kMsgOLDictRemove, key);
