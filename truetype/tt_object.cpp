@@ -209,19 +209,18 @@ bool TTStreamed::ViewRange(uint32_t offset, uint32_t length, std::vector<uint8_t
                            std::span<const uint8_t>& out) {
   out = {};
   TTF_FILE* in = ResolveInput();
-  // Only the plain memory file: a class built on it may read differently.
-  const auto* ram = in != nullptr && typeid(*in) == typeid(TTF_FILE_RAM) ? static_cast<const TTF_FILE_RAM*>(in) : nullptr;
-  if (ram == nullptr || ram->GetBuffer() == nullptr) {
+  const std::span<const uint8_t> whole = in != nullptr ? in->Contiguous() : std::span<const uint8_t>{};
+  if (whole.data() == nullptr) {
     if (!ReadRange(offset, length, storage)) return false;
     out = std::span<const uint8_t>(storage.data(), storage.size());
     return true;
   }
   // The bounds ReadRange checks: the range lies inside the file's data.
-  if (int64_t(offset) + length > in->GetLength()) {
+  if (uint64_t(offset) + length > whole.size()) {
     error_ = kTTReadFailure;
     return false;
   }
-  if (length > 0) out = std::span<const uint8_t>(ram->GetBuffer() + offset, length);
+  out = whole.subspan(offset, length);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // The byte streams through which the TrueType object model reads and writes font files.
 // Positions and lengths are signed 32-bit byte counts.
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace truetype {
 
@@ -21,6 +23,10 @@ class TTF_FILE {
   virtual int32_t Tell() = 0;
   virtual int32_t GetLength() = 0;
   virtual void Close() = 0;
+  // The stream's data as one block in memory, for readers that parse it where it lies; empty
+  // for a stream that does not keep its bytes so. A class whose reads differ from its block
+  // answers empty.
+  virtual std::span<const uint8_t> Contiguous() const { return {}; }
 
   bool IsOK() const { return state_ == 0; }
   // 0 usable, 1 end of data reached, negative: unusable.
@@ -47,6 +53,11 @@ class TTF_FILE_RAM : public TTF_FILE {
   int32_t Tell() override { return block_ ? position_ : 0; }
   int32_t GetLength() override { return block_ ? length_ : 0; }
   void Close() override {}
+  // The data a read can reach: its length, within the block.
+  std::span<const uint8_t> Contiguous() const override {
+    if (block_ == nullptr) return {};
+    return {block_, static_cast<size_t>(std::clamp(length_, 0, capacity_))};
+  }
 
   void Attach(void* block, int32_t capacity);
   void SetLength(int32_t n) { length_ = n; }

@@ -75,7 +75,9 @@ TEST(MemoryRead, ReadingInPlaceGivesTheModelOfAFileReadFromDisk) {
     fromDisk.LoadFrom(&disk);
 
     ASSERT_EQ(inMemory.font->GetError(), fromDisk.GetError());
-    if (c.keep == 1.0) ASSERT_EQ(fromDisk.GetError(), kTTNoError);
+    if (c.keep == 1.0) {
+      ASSERT_EQ(fromDisk.GetError(), kTTNoError);
+    }
     ASSERT_EQ(inMemory.font->GetGlyphCount(), fromDisk.GetGlyphCount());
     for (int32_t i = 0; i < fromDisk.GetGlyphCount(); ++i) {
       const TTGLYPH* a = inMemory.font->GetGlyph(i);
@@ -93,6 +95,25 @@ TEST(MemoryRead, ReadingInPlaceGivesTheModelOfAFileReadFromDisk) {
       const char16_t* y = b->GetRecord(static_cast<uint16_t>(r))->GetText();
       EXPECT_EQ(std::u16string(x ? x : u""), std::u16string(y ? y : u"")) << "record " << r;
     }
+  }
+}
+
+// A memory stream whose stated length runs past its block reads only the block: tables beyond
+// it fail as they do in a stream whose length is the block, and nothing is read past its end.
+TEST(MemoryRead, AStatedLengthPastTheBlockReadsOnlyTheBlock) {
+  const std::vector<uint8_t> whole = ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+  ASSERT_FALSE(whole.empty());
+  for (const double keep : {0.5, 0.9, 0.99, 0.999}) {
+    SCOPED_TRACE(keep);
+    const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * keep));
+    auto cut = LoadFromBytes(bytes);
+    TTF_FILE_RAM overstated(bytes.data(), static_cast<int32_t>(bytes.size()));
+    overstated.SetLength(static_cast<int32_t>(whole.size()));
+    TTF font(0);
+    font.LoadFrom(&overstated);
+    EXPECT_NE(font.GetError(), kTTNoError);
+    EXPECT_EQ(font.GetError(), cut.font->GetError());
+    EXPECT_EQ(font.GetGlyphCount(), cut.font->GetGlyphCount());
   }
 }
 
