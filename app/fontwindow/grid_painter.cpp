@@ -13,6 +13,7 @@
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
+#include "winapi/user.h"
 
 namespace fontwindow {
 namespace {
@@ -55,9 +56,8 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // The part of `r` inside the update, filled white: a cell whitens only what it does not paint
 // over, and never beyond the update.
 void WhiteInside(HDC dc, Brushes& brushes, const RECT& update, const RECT& r) {
-  const RECT inside{std::max(r.left, update.left), std::max(r.top, update.top),
-                    std::min(r.right, update.right), std::min(r.bottom, update.bottom)};
-  FillRect(dc, &inside, brushes.Of(kWhite));  // an empty rectangle fills nothing
+  RECT inside{};
+  if (IntersectRect(&inside, &r, &update)) FillRect(dc, &inside, brushes.Of(kWhite));
 }
 
 // The update outside the cells drawn (`cells`), filled white: the margins right of the last

@@ -99,7 +99,6 @@ void GLYPH::Init(int32_t masterCount) {
   guides = nullptr;
   components = nullptr;
   layout = nullptr;
-  glyphClass = 0;
   mask = nullptr;
   instanceOutline = nullptr;
   cachedBlock = nullptr;
