@@ -10,6 +10,23 @@ POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 
+// De Casteljau's construction for a cubic at t: the first steps a, b, c, the second ab, bc,
+// and the point m, where the cubic splits into two.
+struct CubicSplit {
+  DPOINT a, b, c, ab, bc, m;
+};
+
+CubicSplit Split(const CURVE& cv, double t) {
+  CubicSplit s;
+  s.a = DeCasteljauStep(D(cv.p0), D(cv.p1), t);
+  s.b = DeCasteljauStep(D(cv.p1), D(cv.p2), t);
+  s.c = DeCasteljauStep(D(cv.p2), D(cv.p3), t);
+  s.ab = DeCasteljauStep(s.a, s.b, t);
+  s.bc = DeCasteljauStep(s.b, s.c, t);
+  s.m = DeCasteljauStep(s.ab, s.bc, t);
+  return s;
+}
+
 }  // namespace
 
 // --- VECTOR -------------------------------------------------------------------------------
@@ -160,22 +177,16 @@ IBOX CURVE::Bounds() const {
 
 CURVE CURVE::PartBefore(double t) const {
   if (t <= 0) return CURVE(p0, p0, p0, p0);
-  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
-  DPOINT c = DeCasteljauStep(D(p2), D(p3), t);
-  DPOINT ab = DeCasteljauStep(a, b, t), bc = DeCasteljauStep(b, c, t);
-  DPOINT m = DeCasteljauStep(ab, bc, t);
-  POINT rm = Round(m);
-  return CURVE(p0, Round(a), POINT::Sum(rm, Round(ab.Subtract(m))), rm);
+  const CubicSplit s = Split(*this, t);
+  POINT rm = Round(s.m);
+  return CURVE(p0, Round(s.a), POINT::Sum(rm, Round(s.ab.Subtract(s.m))), rm);
 }
 
 CURVE CURVE::PartAfter(double t) const {
   if (t >= 1) return CURVE(p3, p3, p3, p3);
-  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
-  DPOINT c = DeCasteljauStep(D(p2), D(p3), t);
-  DPOINT ab = DeCasteljauStep(a, b, t), bc = DeCasteljauStep(b, c, t);
-  DPOINT m = DeCasteljauStep(ab, bc, t);
-  POINT rm = Round(m);
-  return CURVE(rm, POINT::Sum(rm, Round(bc.Subtract(m))), Round(c), p3);
+  const CubicSplit s = Split(*this, t);
+  POINT rm = Round(s.m);
+  return CURVE(rm, POINT::Sum(rm, Round(s.bc.Subtract(s.m))), Round(s.c), p3);
 }
 
 CURVE CURVE::Part(double a, double b) const {

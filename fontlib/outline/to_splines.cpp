@@ -324,11 +324,7 @@ void TO_BSPLINE_MM::ConvertCubics(TO_BSPLINE* sink, const CURVE* cubics, int cou
 
 TO_SPLINES_ITERATOR::TO_SPLINES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
     : target(targetVisitor) {
-  if (source != nullptr) {
-    mapCapacity = source->nodeCount + 2;
-    nodeMap = new int32_t[mapCapacity];
-    for (int32_t i = 0; i < mapCapacity; ++i) nodeMap[i] = -1;
-  }
+  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount, &mapCapacity);
 }
 
 void TO_SPLINES_ITERATOR::MapNext(int32_t value) {
