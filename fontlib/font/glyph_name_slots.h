@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bytes/fnv_hash.h"
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
 
@@ -25,7 +26,7 @@ class GlyphNameSlots {
   int32_t Enter(int32_t g) {
     const char* name = NameOf(g);
     if (name == nullptr) return -1;
-    const uint32_t hash = Hash(name);
+    const uint32_t hash = bytes::Fnv1a(name);
     Slot& slot = slots_[At(name, hash)];
     if (slot.glyph >= 0) return slot.glyph;
     slot = Slot{hash, g};
@@ -33,10 +34,10 @@ class GlyphNameSlots {
   }
 
   // The glyph held under the name, or -1.
-  int32_t Find(const char* name) const { return name != nullptr ? slots_[At(name, Hash(name))].glyph : -1; }
+  int32_t Find(const char* name) const { return name != nullptr ? slots_[At(name, bytes::Fnv1a(name))].glyph : -1; }
 
   // Holds glyph g (which bears this name) under the name in place of the one entered first.
-  void Replace(const char* name, int32_t g) { slots_[At(name, Hash(name))].glyph = g; }
+  void Replace(const char* name, int32_t g) { slots_[At(name, bytes::Fnv1a(name))].glyph = g; }
 
  private:
   // A glyph number with the hash of its name, which spares most name comparisons.
@@ -44,12 +45,6 @@ class GlyphNameSlots {
     uint32_t hash = 0;
     int32_t glyph = -1;
   };
-
-  static uint32_t Hash(const char* name) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char* c = name; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    return hash;
-  }
 
   const char* NameOf(int32_t g) const {
     const GLYPH* glyph = font_.GetGlyph(g);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "bytes/fnv_hash.h"
 #include "bytes/safe_replace.h"
 #include "fontlib/font/library_context.h"
 #include "fontlib/glyph/library_options.h"
@@ -46,13 +47,6 @@ struct NameIndexOrder {
   bool operator()(int32_t a, std::string_view b) const { return NameOf(a) < b; }
   bool operator()(std::string_view a, int32_t b) const { return a < NameOf(b); }
 };
-
-// FNV-1a over the name's bytes.
-uint32_t NameHash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : name) h = (h ^ c) * 16777619u;
-  return h;
-}
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -191,12 +185,12 @@ void NAMETABLE::PutNameSlot(int32_t e) {
     old.swap(nameSlots);
     for (int32_t held : old) {
       if (held < 0) continue;
-      size_t at = NameHash(entries[static_cast<size_t>(held)].name) & (nameSlots.size() - 1);
+      size_t at = bytes::Fnv1a(entries[static_cast<size_t>(held)].name) & (nameSlots.size() - 1);
       while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
       nameSlots[at] = held;
     }
   }
-  size_t at = NameHash(entries[static_cast<size_t>(e)].name) & (nameSlots.size() - 1);
+  size_t at = bytes::Fnv1a(entries[static_cast<size_t>(e)].name) & (nameSlots.size() - 1);
   while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
   nameSlots[at] = e;
   ++namesHeld;
@@ -205,7 +199,7 @@ void NAMETABLE::PutNameSlot(int32_t e) {
 int32_t NAMETABLE::FindByName(const char* name) const {
   if (name == nullptr || nameSlots.empty()) return -1;
   const std::string_view wanted(name);
-  for (size_t at = NameHash(wanted) & (nameSlots.size() - 1);; at = (at + 1) & (nameSlots.size() - 1)) {
+  for (size_t at = bytes::Fnv1a(wanted) & (nameSlots.size() - 1);; at = (at + 1) & (nameSlots.size() - 1)) {
     const int32_t e = nameSlots[at];
     if (e < 0) return -1;
     if (entries[static_cast<size_t>(e)].name == wanted) return e;

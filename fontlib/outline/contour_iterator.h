@@ -18,6 +18,15 @@ namespace fontlib {
 // Bit 0 of the flag word of the flagged events: the piece ends at a new break point.
 constexpr int kPieceEndsAtBreak = 1;
 
+// A converting visitor's map from source node to output node: the source's node count + 2
+// entries, each -1 (no counterpart) until set. Its size goes to *capacity; freed with delete[].
+inline int32_t* NewNodeMap(int32_t sourceNodes, int32_t* capacity) {
+  *capacity = sourceNodes + 2;
+  int32_t* map = new int32_t[*capacity];
+  for (int32_t i = 0; i < *capacity; ++i) map[i] = -1;
+  return map;
+}
+
 class CONTOUR_ITERATOR {
  public:
   const NODE* fromNode = nullptr;  // where the reported segment starts

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fontlib/outline/quad_piece_fit.h"
 
 namespace fontlib {
 
@@ -324,41 +325,32 @@ bool CubicFitsRun(const CURVE& c, const POINT* run, int k, const POINT& end, dou
   // point there is evaluated once, and a piece's start check, the previous piece's end
   // check on the same numbers, is not repeated.
   const DPOINT q0 = D(c.p0), q1 = D(c.p1), q2 = D(c.p2), q3 = D(c.p3);
-  auto lerp = [](const DPOINT& u, const DPOINT& v, double t) {
-    return DPOINT((1 - t) * u.x + t * v.x, (1 - t) * u.y + t * v.y);
-  };
   // At t = 0 and t = 1 a step (1 - t)·u + t·v gives u or v itself (a zero term only adds a
   // signed zero, which no check can tell apart), so the cubic's ends are its end points and
   // the steps of the first and last piece that stand at 0 or 1 are skipped.
   DPOINT from = D(run[0]);
-  DPOINT s0 = q0;
-  DPOINT e0 = s0.Subtract(from);
-  if (e0.LengthSquared() > bound) return false;
+  DPOINT e0 = q0.Subtract(from);
+  if (!QuadPieceEndFits(e0, bound)) return false;
   for (int i = 1; i <= k; ++i) {
     const double t0 = double(i - 1) / k, t1 = double(i) / k;
     const DPOINT control = D(run[i]);
     const DPOINT to = i == k ? D(end) : control.Add(D(run[i + 1])).Scale(0.5);
     const DPOINT s3 = i == k ? q3 : c.PointAt(t1);
     const DPOINT e3 = s3.Subtract(to);
-    if (e3.LengthSquared() > bound) return false;
-    // The inner control points of the part: the blossoms f(t0, t0, t1) and f(t0, t1, t1),
-    // which share their first step at t0.
+    if (!QuadPieceEndFits(e3, bound)) return false;
+    // The part's inner control points, as CubicPartInnerPoints finds them.
     DPOINT s1, s2;
     if (i == 1) {
-      s1 = lerp(q0, q1, t1);
-      s2 = lerp(s1, lerp(q1, q2, t1), t1);
+      s1 = DeCasteljauStep(q0, q1, t1);
+      s2 = DeCasteljauStep(s1, DeCasteljauStep(q1, q2, t1), t1);
     } else if (i == k) {
-      const DPOINT a1 = lerp(q1, q2, t0);
-      s2 = lerp(q2, q3, t0);
-      s1 = lerp(a1, s2, t0);
+      s2 = DeCasteljauStep(q2, q3, t0);
+      s1 = DeCasteljauStep(DeCasteljauStep(q1, q2, t0), s2, t0);
     } else {
-      const DPOINT a0 = lerp(q0, q1, t0), a1 = lerp(q1, q2, t0), a2 = lerp(q2, q3, t0);
-      s1 = lerp(lerp(a0, a1, t0), lerp(a1, a2, t0), t1);
-      s2 = lerp(lerp(a0, a1, t1), lerp(a1, a2, t1), t1);
+      CubicPartInnerPoints(q0, q1, q2, q3, t0, t1, &s1, &s2);
     }
-    const DPOINT e1 = from.Add(control.Scale(2)).Scale(1.0 / 3), e2 = control.Scale(2).Add(to).Scale(1.0 / 3);
-    if (e0.Scale(0.25).Add(s1.Subtract(e1).Scale(0.75)).LengthSquared() > bound) return false;
-    if (e3.Scale(0.25).Add(s2.Subtract(e2).Scale(0.75)).LengthSquared() > bound) return false;
+    if (!QuadPieceInnerFits(e0, s1, from, control, bound)) return false;
+    if (!QuadPieceInnerFits(e3, s2, to, control, bound)) return false;
     from = to;
     e0 = e3;
   }

@@ -6,13 +6,26 @@ namespace fontlib {
 
 namespace {
 
-DPOINT Lerp(const DPOINT& u, const DPOINT& v, double t) {
-  return DPOINT((1 - t) * u.x + t * v.x, (1 - t) * u.y + t * v.y);
-}
-
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
 
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
+
+// De Casteljau's construction for a cubic at t: the first steps a, b, c, the second ab, bc,
+// and the point m, where the cubic splits into two.
+struct CubicSplit {
+  DPOINT a, b, c, ab, bc, m;
+};
+
+CubicSplit Split(const CURVE& cv, double t) {
+  CubicSplit s;
+  s.a = DeCasteljauStep(D(cv.p0), D(cv.p1), t);
+  s.b = DeCasteljauStep(D(cv.p1), D(cv.p2), t);
+  s.c = DeCasteljauStep(D(cv.p2), D(cv.p3), t);
+  s.ab = DeCasteljauStep(s.a, s.b, t);
+  s.bc = DeCasteljauStep(s.b, s.c, t);
+  s.m = DeCasteljauStep(s.ab, s.bc, t);
+  return s;
+}
 
 }  // namespace
 
@@ -93,12 +106,14 @@ DPOINT SHORTSPLINE::PointAt(double t) const {
 }
 
 SHORTSPLINE SHORTSPLINE::PartBefore(double t) const {
-  DPOINT a = Lerp(D(p0), D(p1), t), b = Lerp(D(p1), D(p2), t), m = Lerp(a, b, t);
+  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
+  DPOINT m = DeCasteljauStep(a, b, t);
   return SHORTSPLINE(p0, Round(a), Round(m));
 }
 
 SHORTSPLINE SHORTSPLINE::PartAfter(double t) const {
-  DPOINT a = Lerp(D(p0), D(p1), t), b = Lerp(D(p1), D(p2), t), m = Lerp(a, b, t);
+  DPOINT a = DeCasteljauStep(D(p0), D(p1), t), b = DeCasteljauStep(D(p1), D(p2), t);
+  DPOINT m = DeCasteljauStep(a, b, t);
   return SHORTSPLINE(Round(m), Round(b), p2);
 }
 
@@ -162,18 +177,16 @@ IBOX CURVE::Bounds() const {
 
 CURVE CURVE::PartBefore(double t) const {
   if (t <= 0) return CURVE(p0, p0, p0, p0);
-  DPOINT a = Lerp(D(p0), D(p1), t), b = Lerp(D(p1), D(p2), t), c = Lerp(D(p2), D(p3), t);
-  DPOINT ab = Lerp(a, b, t), bc = Lerp(b, c, t), m = Lerp(ab, bc, t);
-  POINT rm = Round(m);
-  return CURVE(p0, Round(a), POINT::Sum(rm, Round(ab.Subtract(m))), rm);
+  const CubicSplit s = Split(*this, t);
+  POINT rm = Round(s.m);
+  return CURVE(p0, Round(s.a), POINT::Sum(rm, Round(s.ab.Subtract(s.m))), rm);
 }
 
 CURVE CURVE::PartAfter(double t) const {
   if (t >= 1) return CURVE(p3, p3, p3, p3);
-  DPOINT a = Lerp(D(p0), D(p1), t), b = Lerp(D(p1), D(p2), t), c = Lerp(D(p2), D(p3), t);
-  DPOINT ab = Lerp(a, b, t), bc = Lerp(b, c, t), m = Lerp(ab, bc, t);
-  POINT rm = Round(m);
-  return CURVE(rm, POINT::Sum(rm, Round(bc.Subtract(m))), Round(c), p3);
+  const CubicSplit s = Split(*this, t);
+  POINT rm = Round(s.m);
+  return CURVE(rm, POINT::Sum(rm, Round(s.bc.Subtract(s.m))), Round(s.c), p3);
 }
 
 CURVE CURVE::Part(double a, double b) const {
@@ -194,16 +207,9 @@ CURVE CURVE::Part(double a, double b) const {
 }
 
 DCURVE CURVE::ExactPart(double t0, double t1) const {
-  DPOINT q0 = D(p0), q1 = D(p1), q2 = D(p2), q3 = D(p3);
-  auto blossom = [&](double u1, double u2, double u3) {
-    DPOINT a0 = Lerp(q0, q1, u1), a1 = Lerp(q1, q2, u1), a2 = Lerp(q2, q3, u1);
-    DPOINT b0 = Lerp(a0, a1, u2), b1 = Lerp(a1, a2, u2);
-    return Lerp(b0, b1, u3);
-  };
   DCURVE part;
   part.p0 = PointAt(t0);
-  part.p1 = blossom(t0, t0, t1);
-  part.p2 = blossom(t0, t1, t1);
+  CubicPartInnerPoints(D(p0), D(p1), D(p2), D(p3), t0, t1, &part.p1, &part.p2);
   part.p3 = PointAt(t1);
   return part;
 }

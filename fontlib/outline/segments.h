@@ -70,6 +70,21 @@ struct DCURVE {
   DPOINT p0, p1, p2, p3;
 };
 
+// One step of de Casteljau's construction: (1 - t)·u + t·v, coordinate by coordinate.
+inline DPOINT DeCasteljauStep(const DPOINT& u, const DPOINT& v, double t) {
+  return DPOINT((1 - t) * u.x + t * v.x, (1 - t) * u.y + t * v.y);
+}
+
+// The inner control points of the part over [t0, t1] of the cubic (q0, q1, q2, q3), unrounded:
+// the blossom values f(t0, t0, t1) and f(t0, t1, t1), which share their first step at t0.
+inline void CubicPartInnerPoints(const DPOINT& q0, const DPOINT& q1, const DPOINT& q2,
+                                 const DPOINT& q3, double t0, double t1, DPOINT* s1, DPOINT* s2) {
+  const DPOINT a0 = DeCasteljauStep(q0, q1, t0), a1 = DeCasteljauStep(q1, q2, t0);
+  const DPOINT a2 = DeCasteljauStep(q2, q3, t0);
+  *s1 = DeCasteljauStep(DeCasteljauStep(a0, a1, t0), DeCasteljauStep(a1, a2, t0), t1);
+  *s2 = DeCasteljauStep(DeCasteljauStep(a0, a1, t1), DeCasteljauStep(a1, a2, t1), t1);
+}
+
 struct SHORTSPLINE {
   POINT p0, p1, p2;
 

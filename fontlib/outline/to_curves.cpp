@@ -213,11 +213,7 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
 
 TO_CURVES_ITERATOR::TO_CURVES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
     : target(targetVisitor) {
-  if (source != nullptr) {
-    mapCapacity = source->nodeCount + 2;
-    nodeMap = new int32_t[mapCapacity];
-    for (int32_t i = 0; i < mapCapacity; ++i) nodeMap[i] = -1;
-  }
+  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount, &mapCapacity);
 }
 
 void TO_CURVES_ITERATOR::MapPassedThrough() {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "fontlib/outline/quad_piece_fit.h"
+
 namespace fontlib {
 
 namespace {
@@ -87,13 +89,10 @@ void TO_SPLINES_HELPER::AddPointIfNew(const POINT& p) {
 int TO_SPLINES_HELPER::PieceFits(const CURVE& c, double t0, double t1, const DPOINT& q0,
                                  const DPOINT& q1, const DPOINT& q2, double bound) {
   const DCURVE part = c.ExactPart(t0, t1);
-  const DPOINT &s0 = part.p0, &s1 = part.p1, &s2 = part.p2, &s3 = part.p3;
-  DPOINT e1 = q0.Add(q1.Scale(2)).Scale(1.0 / 3), e2 = q1.Scale(2).Add(q2).Scale(1.0 / 3);
-  DPOINT e0 = s0.Subtract(q0), e3 = s3.Subtract(q2);
-  if (e0.LengthSquared() > bound || e3.LengthSquared() > bound) return 0;
-  if (e0.Scale(0.25).Add(s1.Subtract(e1).Scale(0.75)).LengthSquared() > bound) return 0;
-  if (e3.Scale(0.25).Add(s2.Subtract(e2).Scale(0.75)).LengthSquared() > bound) return 0;
-  return 1;
+  const DPOINT e0 = part.p0.Subtract(q0), e3 = part.p3.Subtract(q2);
+  return QuadPieceEndFits(e0, bound) && QuadPieceEndFits(e3, bound) &&
+         QuadPieceInnerFits(e0, part.p1, q0, q1, bound) &&
+         QuadPieceInnerFits(e3, part.p2, q2, q1, bound);
 }
 
 int TO_SPLINES_HELPER::TrySingle(const CURVE& c, POINT* out) {
@@ -325,11 +324,7 @@ void TO_BSPLINE_MM::ConvertCubics(TO_BSPLINE* sink, const CURVE* cubics, int cou
 
 TO_SPLINES_ITERATOR::TO_SPLINES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
     : target(targetVisitor) {
-  if (source != nullptr) {
-    mapCapacity = source->nodeCount + 2;
-    nodeMap = new int32_t[mapCapacity];
-    for (int32_t i = 0; i < mapCapacity; ++i) nodeMap[i] = -1;
-  }
+  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount, &mapCapacity);
 }
 
 void TO_SPLINES_ITERATOR::MapNext(int32_t value) {

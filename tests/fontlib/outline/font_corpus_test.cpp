@@ -329,7 +329,9 @@ TEST(FontCorpus, OutlinesBuiltWithoutSmoothJoinsMatchOnceGroupsAreComputed) {
     }
     ASSERT_EQ(built[0].nodeCount, built[1].nodeCount) << "glyph " << g;
     ASSERT_EQ(built[0].usedBytes, built[1].usedBytes) << "glyph " << g;
-    if (built[0].usedBytes > 0) ASSERT_EQ(std::memcmp(built[0].nodes, built[1].nodes, built[0].usedBytes), 0) << "glyph " << g;
+    if (built[0].usedBytes > 0) {
+      ASSERT_EQ(std::memcmp(built[0].nodes, built[1].nodes, built[0].usedBytes), 0) << "glyph " << g;
+    }
     for (int i = 0; i < built[0].nodeCount; ++i) grouped += (built[0].GetNode(i)->Flags() & kNodeSmoothGroup) != 0;
   }
   EXPECT_GT(grouped, 10000u);
