@@ -29,8 +29,6 @@
 namespace bridge {
 namespace {
 
-constexpr uint16_t kTagFontVersion = 106;
-constexpr uint16_t kTagOs2WidthClass = 102;
 constexpr uint16_t kTagStylingGroupName = 103;
 constexpr uint16_t kTagStylingLinkValue = 105;
 constexpr uint16_t kTagCreationDate = 109;

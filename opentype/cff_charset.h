@@ -48,7 +48,6 @@ class Encoding {
 
  private:
   std::int32_t kind_ = kOwn;
-  std::uint8_t format_ = 0;
   std::vector<std::vector<std::uint8_t>> codes_;
 };
 

@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kHeaderSize = 8;
 constexpr uint32_t kSizeRecordSize = 48;
 constexpr uint32_t kSubtableRecordSize = 8;
-constexpr uint32_t kBigMetricsSize = 8;
 
 struct Metrics {
   int32_t height = 0, width = 0, bearingX = 0, bearingY = 0, advance = 0;

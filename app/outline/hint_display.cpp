@@ -179,11 +179,6 @@ bool HintsLayerShown(ObjRef layers) {
   return (flags & (kLayerShown | kLayerActive)) != 0;
 }
 
-Fixed FontTag(ObjRef character, uint16_t tag) {
-  const ObjRef font = TagObject(character, kTagFont);
-  return font != kNullObject ? TagReal(font, tag) : 0;
-}
-
 // A hint's arrow moved by d along its own axis and kept between one step before the first
 // row (column) and the row just past the last.
 Fixed Clamp(Fixed v, Fixed low, Fixed high) { return std::min(std::max(v, low), high); }

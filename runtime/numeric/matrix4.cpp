@@ -14,8 +14,6 @@ constexpr uint32_t kDiagonalBits = 0x8421;
 // Cells that may differ from the identity while points of the plane z = 0 stay in place:
 // (0,0), (1,1), the z row (2,0) to (2,3) and (3,3).
 constexpr uint32_t kPlanarCellMask = 0xDFFF70DE;
-// Only the diagonal and the translation row.
-constexpr uint32_t kScaleAndTranslateCells = 0xF421;
 
 bool Near(double cell, double value) { return std::fabs(cell - value) < kMatrix4Epsilon; }
 

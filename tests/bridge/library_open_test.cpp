@@ -241,7 +241,9 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
       EXPECT_STREQ(TagDictGetCString(font, kTagNotice), "(URW)++,Copyright 2014 by (URW)++ Design & Development");
     }
     EXPECT_EQ(GlyphNameAt(font, 65), "A") << c.path;
-    if (c.at128 != nullptr) EXPECT_EQ(GlyphNameAt(font, 128), c.at128) << c.path;
+    if (c.at128 != nullptr) {
+      EXPECT_EQ(GlyphNameAt(font, 128), c.at128) << c.path;
+    }
 
     FreeTypeFace face(c.path);
     ASSERT_TRUE(face.ok()) << c.path;

@@ -43,7 +43,9 @@ TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
     for (std::size_t i = 0; i < length; ++i) written[i] = static_cast<std::uint8_t>(i * 13 + 5);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    if (length > 0) ASSERT_EQ(std::fwrite(written.data(), 1, length, f), length);
+    if (length > 0) {
+      ASSERT_EQ(std::fwrite(written.data(), 1, length, f), length);
+    }
     std::fclose(f);
     for (const std::uint64_t limit : {std::uint64_t{length}, std::uint64_t{length} + 1, std::uint64_t{70000},
                                       std::numeric_limits<std::uint64_t>::max()}) {

@@ -124,7 +124,9 @@ TEST(CmapSubtable, HostileSubtablesAreTruncatedOrRefused) {
     SCOPED_TRACE(c.what);
     CmapSubtable sub;
     EXPECT_EQ(DecodeCmapSubtable(c.bytes, c.offset, sub), c.result);
-    if (c.result == CmapDecode::kBytesOnly) EXPECT_EQ(sub.bytes.size(), sub.length);
+    if (c.result == CmapDecode::kBytesOnly) {
+      EXPECT_EQ(sub.bytes.size(), sub.length);
+    }
   }
 }
 

@@ -182,8 +182,12 @@ TEST_F(FileDialogTest, SaveRefusesASeparatorAndAsksBeforeReplacing) {
     InputScript script(steps);
     const BOOL chosen = GetSaveFileNameA(&r);
     EXPECT_EQ(chosen != FALSE, c.chosen != nullptr) << c.typed;
-    if (c.chosen != nullptr) EXPECT_EQ(std::string(r.lpstrFile), Root() + "/" + c.chosen) << c.typed;
-    if (c.chosen == nullptr) EXPECT_EQ(shown, c.shown ? Root() + c.shown : root_.parent_path().string()) << c.typed;
+    if (c.chosen != nullptr) {
+      EXPECT_EQ(std::string(r.lpstrFile), Root() + "/" + c.chosen) << c.typed;
+    }
+    if (c.chosen == nullptr) {
+      EXPECT_EQ(shown, c.shown ? Root() + c.shown : root_.parent_path().string()) << c.typed;
+    }
     EXPECT_EQ(questions, c.questions) << c.typed;
     EXPECT_TRUE(fs::exists(root_ / "a.otf"));  // a dialog never writes
   }

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> RasterFontFile(int fonts) {
     Put16(b, font, 0x300);
     Put32(b, font + 2, 200);                 // the font's size
     Put32(b, font + 105, 150);               // its face name
-    std::snprintf(reinterpret_cast<char*>(&b[font + 150]), 16, "Face %d", i);
+    // The face name may fill the rest of the resource after the header.
+    std::snprintf(reinterpret_cast<char*>(&b[font + 150]), kFontBytes - 150, "Face %d", i);
   }
   Put16(b, at, 0);  // the end of the types
   return b;

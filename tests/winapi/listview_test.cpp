@@ -96,7 +96,8 @@ TEST_F(ListViewTest, ItemsColumnsAndSorting) {
   EXPECT_EQ(Text(lv, 2, 0), u"Cacute");
   EXPECT_EQ(Text(lv, 2, 1), u"U+0106");
   EXPECT_EQ(Text(lv, 1, 5), u"") << "a sub-item never set is empty";
-  LVCOLUMNW column{LVCF_WIDTH | LVCF_FMT};
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH | LVCF_FMT;
   ASSERT_TRUE(SendMessageW(lv, LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)));
   EXPECT_EQ(column.cx, 70);
   EXPECT_EQ(column.fmt, LVCFMT_RIGHT);

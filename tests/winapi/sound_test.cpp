@@ -73,7 +73,9 @@ TEST_F(Sounds, OnlyWholePcmWaveImagesArePlayable) {
     const std::vector<uint8_t> image = Wave(c.shape);
     const auto wave = winapi::ParseWave(image);
     EXPECT_EQ(wave.has_value(), c.playable) << c.what;
-    if (wave) EXPECT_EQ(wave->samples.size(), c.shape.present) << c.what;
+    if (wave) {
+      EXPECT_EQ(wave->samples.size(), c.shape.present) << c.what;
+    }
   }
   std::vector<uint8_t> truncated = Wave({});
   for (size_t size : {0u, 4u, 12u, 20u, 43u}) {

@@ -138,8 +138,9 @@ TEST_F(TabTest, PictureOfATabControlWithItsPage) {
   RECT page{0, 0, 260, 150};
   SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
   MapWindowPoints(tab, dialog, reinterpret_cast<POINT*>(&page), 2);
-  HWND label = MakeControl(u"STATIC", u"Advance width:", 0, page.left + 10, page.top + 12, 100, 16, dialog, 30);
-  HWND edit = MakeControl(u"EDIT", u"1000", WS_BORDER, page.left + 115, page.top + 10, 60, 20, dialog, 31);
+  // The label and the edit field are only drawn; the picture is what checks them.
+  MakeControl(u"STATIC", u"Advance width:", 0, page.left + 10, page.top + 12, 100, 16, dialog, 30);
+  MakeControl(u"EDIT", u"1000", WS_BORDER, page.left + 115, page.top + 10, 60, 20, dialog, 31);
   HWND check = MakeControl(u"BUTTON", u"Keep proportions", BS_AUTOCHECKBOX, page.left + 10, page.top + 40, 160, 20,
                            dialog, 32);
   SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);

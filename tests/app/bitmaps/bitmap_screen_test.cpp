@@ -235,8 +235,12 @@ TEST_F(BitmapScreenTest, BlitsKeepInsideTheClip) {
       return b;
     }();
     const auto draw = [&] {
-      if (c.kind == 0) EXPECT_TRUE(Send(bm, kMsgBMToScreen, nullptr, nullptr));
-      if (c.kind == 1) EXPECT_TRUE(Send(bm, kMsgBMImage, 0, 0));
+      if (c.kind == 0) {
+        EXPECT_TRUE(Send(bm, kMsgBMToScreen, nullptr, nullptr));
+      }
+      if (c.kind == 1) {
+        EXPECT_TRUE(Send(bm, kMsgBMImage, 0, 0));
+      }
       if (c.kind == 2) BitmapDrawDIB(pixels, Rect{0, F(20), F(20), 0});
     };
     graphics::GSave();
@@ -363,7 +367,9 @@ TEST_F(BitmapScreenTest, GoldenLetterAtOneTwoAndScaledTinted) {
   const std::string golden = std::string(QUILL_SOURCE_DIR) + "/tests/app/bitmaps/golden/bitmap_to_screen.png";
   WritePng(shot, width_, height_, "bitmap_to_screen.png");
   const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") ASSERT_TRUE(WritePng(shot, width_, height_, golden));
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(WritePng(shot, width_, height_, golden));
+  }
   int w = 0, h = 0;
   const std::vector<uint32_t> want = ReadPng(golden, &w, &h);
   ASSERT_EQ(w, width_) << "cannot read " << golden;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/documents/app_commands.h"
@@ -210,7 +211,9 @@ TEST_F(ApplicationTest, CommandsOfPartsNotBuiltNameWhatIsMissing) {
   EXPECT_EQ(code, 0);
   // Blending with no font window open still opens the dialog, with an empty list.
   int listed = -1;
-  SetApplicationServices({nullptr, nullptr, [&](ObjRef list) { listed = static_cast<int>(Send(list, kMsgMListSize)); }});
+  ApplicationServices services;
+  services.blend_fonts = [&](ObjRef list) { listed = static_cast<int>(Send(list, kMsgMListSize)); };
+  SetApplicationServices(std::move(services));
   Send(app_, kMsgDoInterpolate);
   EXPECT_EQ(listed, 0);
 }

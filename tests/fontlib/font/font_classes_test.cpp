@@ -38,7 +38,9 @@ TEST(FontClasses, KeyNames) {
   for (const Case& c : cases) {
     char key[128] = "unchanged";
     EXPECT_EQ(FONT::ClassKeyName(key, sizeof key, c.text), c.result) << c.text;
-    if (c.result) EXPECT_STREQ(key, c.key) << c.text;
+    if (c.result) {
+      EXPECT_STREQ(key, c.key) << c.text;
+    }
   }
   char name[4];
   FONT::ClassName(name, sizeof name, "_long: a");

@@ -193,7 +193,9 @@ TEST(NameTable, AddNameRegistersNewNamesAndMovesKnownOnes) {
   };
   for (const Case& c : cases) {
     t.AddName(c.name, c.code);
-    if (*c.name != 0) EXPECT_EQ(t.UnicodeOfName(c.name), static_cast<int32_t>(c.code)) << c.name;
+    if (*c.name != 0) {
+      EXPECT_EQ(t.UnicodeOfName(c.name), static_cast<int32_t>(c.code)) << c.name;
+    }
     EXPECT_EQ(NameOf(t, c.probe), c.probeName) << c.name << " at " << std::hex << c.code;
   }
   // Every name is still found by the name search, new ones among the loaded ones.

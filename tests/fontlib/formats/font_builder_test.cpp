@@ -59,7 +59,9 @@ TEST(FontBuilder, RebuildsTheWalkedFont) {
     EXPECT_EQ(got->advances[0].x, want->advances[0].x);
     EXPECT_EQ(got->GetUnicodeCount(), want->GetUnicodeCount());
     for (int32_t u = 0; u < want->GetUnicodeCount(); ++u) EXPECT_EQ(got->GetUnicode(u), want->GetUnicode(u));
-    if (!want->HasQuadratic()) EXPECT_EQ(NodesOf(got), NodesOf(want)) << want->GetName();
+    if (!want->HasQuadratic()) {
+      EXPECT_EQ(NodesOf(got), NodesOf(want)) << want->GetName();
+    }
   }
   // The quadratic arc of C comes back as one cubic curve ending at (800, 0).
   std::vector<std::string> c = NodesOf(rebuilt->GetGlyph(2));

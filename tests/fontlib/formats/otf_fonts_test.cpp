@@ -59,7 +59,9 @@ TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
       // different width there than in its charstring.
       const bool hmtxDiffers = std::string(name) == ".notdef" && (path.find("D050000L") != std::string::npos ||
                                                                  path.find("StandardSymbolsPS") != std::string::npos);
-      if (!hmtxDiffers) EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
+      if (!hmtxDiffers) {
+        EXPECT_EQ(g->advances[0].x, face->glyph->advance.x) << path << " " << name;
+      }
       std::string ours = Normalized(ComposedOutline(font, *g));
       if (ours != theirs && ++differing <= 3) {
         ADD_FAILURE() << path << " " << name << "\nours:\n" << ours << "FreeType:\n" << theirs;
@@ -68,7 +70,9 @@ TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
     EXPECT_EQ(differing, 0) << path;
     // Codes by name: "A" at its code in the default encoding, every glyph at some code.
     int32_t a = -1;
-    if (font.FindGlyph("A", &a, 0)) EXPECT_EQ(font.GlyphAtSlot(65), a) << path;
+    if (font.FindGlyph("A", &a, 0)) {
+      EXPECT_EQ(font.GlyphAtSlot(65), a) << path;
+    }
     for (int32_t i = 0; i < font.glyphs->count; ++i) EXPECT_GE(font.SlotOfGlyph(i), 0) << path << " glyph " << i;
     FT_Done_Face(face);
   }

@@ -84,7 +84,9 @@ TEST(OpenTypeLayoutImport, KernTableLeavesNoLookupsButKeepsThePairs) {
   int kerningClasses = 0;
   for (int32_t i = 0; i < font.classes.count; ++i) {
     const std::string text = font.classes.data[i];
-    if (i > 0) EXPECT_LT(std::strcmp(font.classes.data[i - 1], text.c_str()), 0);
+    if (i > 0) {
+      EXPECT_LT(std::strcmp(font.classes.data[i - 1], text.c_str()), 0);
+    }
     if (text[0] != '_') continue;
     ++kerningClasses;
     // The first member is the key glyph, marked, and the class is named after it.

@@ -346,7 +346,9 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
       EXPECT_EQ(decomposed->components, nullptr) << name;
       EXPECT_EQ(OurPoints(flat, *decomposed, false, master), ours) << name << " decomposed, master " << master;
       // The default instance is the first master's.
-      if (master == 0) EXPECT_EQ(FontToolsPoints(DumpSection(dump, -1), name), ours) << name;
+      if (master == 0) {
+        EXPECT_EQ(FontToolsPoints(DumpSection(dump, -1), name), ours) << name;
+      }
     }
   }
   FT_Done_Face(face);

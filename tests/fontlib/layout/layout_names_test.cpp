@@ -242,7 +242,9 @@ TEST(LayoutNames, ReadPairReferencesFollowTheNamesAfterTheRead) {
     auto other = FontWithGlyphs({"A", "B", "TT", "OO", "_4"});
     OT_DATA data;
     ASSERT_EQ(data.ReadTable(kTableGpos, gpos, font.get()), 0);
-    if (k.substitution) ASSERT_EQ(data.ReadTable(kTableGsub, gsub, font.get()), 0);
+    if (k.substitution) {
+      ASSERT_EQ(data.ReadTable(kTableGsub, gsub, font.get()), 0);
+    }
     if (k.renameThroughFont) {
       font->GetGlyph(o)->SetName("oh", 0);
       font->DropNameIndex();

@@ -326,7 +326,9 @@ TEST_F(FontTest, ReceivedCharactersInARowKeepTheFontsIndex) {
       const TagEntry a = TagDictEntryAt(old_way, i), b = TagDictEntryAt(new_way, i);
       EXPECT_EQ(a.tag, b.tag);
       EXPECT_EQ(a.flags, b.flags);
-      if ((a.flags & kTagTypeMask) != kTagObject) EXPECT_EQ(a.value, b.value) << "tag " << a.tag;
+      if ((a.flags & kTagTypeMask) != kTagObject) {
+        EXPECT_EQ(a.value, b.value) << "tag " << a.tag;
+      }
     }
     EXPECT_EQ(ArrayGetCount(new_way), ArrayGetCount(old_way));
   }

@@ -180,7 +180,9 @@ TEST_F(HintTest, OptionsOrderTheHints) {
     }
     EXPECT_EQ(EdgesOf(list), c.expected) << c.name;
     HintListReorder(list, ch, 0x20);
-    if (c.flags == 0) EXPECT_EQ(EdgesOf(list).front(), std::make_pair(50.0, 80.0)) << c.name;
+    if (c.flags == 0) {
+      EXPECT_EQ(EdgesOf(list).front(), std::make_pair(50.0, 80.0)) << c.name;
+    }
     Release(list);
   }
   // By cluster: the most common width first.

@@ -156,7 +156,9 @@ TEST(CharPathOps, StructureCheckKeepsComponentsOfCharactersTheFontHolds) {
     EXPECT_EQ(MListSize(CompPathList(outline)), c.members_after);
     for (int32_t i = 0; i < MListSize(CompPathList(outline)); ++i) {
       const ObjRef member = At(outline, i);
-      if (IsKindOf(member, kClassCharCompPath)) EXPECT_EQ(CharCompChar(member), base);
+      if (IsKindOf(member, kClassCharCompPath)) {
+        EXPECT_EQ(CharCompChar(member), base);
+      }
     }
   }
   // Without a font no component finds its character.

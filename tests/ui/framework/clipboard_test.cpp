@@ -109,7 +109,9 @@ TEST_F(Clipboards, TextOfCharactersThatMakeNoneIsLeftOff) {
     const bool placed = IsClipboardFormatAvailable(CF_UNICODETEXT);
     CloseClipboard();
     EXPECT_EQ(placed, c.text != nullptr);
-    if (c.text) EXPECT_EQ(ClipboardBytes(CF_TEXT).c_str(), std::string(c.text));
+    if (c.text) {
+      EXPECT_EQ(ClipboardBytes(CF_TEXT).c_str(), std::string(c.text));
+    }
   }
 }
 

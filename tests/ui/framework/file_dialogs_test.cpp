@@ -218,7 +218,9 @@ TEST_F(FileDialogsTest, SaveDatabaseGivesTheNameTheDocumentExtension) {
     Script script(steps);
     const FileRef file = PromptSaveDatabaseAs("Untitled");
     EXPECT_EQ(file != nullptr, c.chosen != nullptr) << c.typed;
-    if (file != nullptr && c.chosen != nullptr) EXPECT_EQ(MFileGetPathname(*file), In(c.chosen)) << c.typed;
+    if (file != nullptr && c.chosen != nullptr) {
+      EXPECT_EQ(MFileGetPathname(*file), In(c.chosen)) << c.typed;
+    }
   }
 }
 

@@ -324,8 +324,12 @@ TEST_F(LinkControlTest, TheSameTextAgainReappliesTheSizeOnlyWhereThatChangesSome
                                                                                 reinterpret_cast<LPARAM>(kText))),
                                                              SendMessageW(link, LCM_GETMAXWIDTH, 0, 0) > 0 ? 30 : 0x7FFF);
     EXPECT_EQ(SizeOf(link).cx, expected.cx) << c.name;
-    if (c.style & LCS_TIPWHENCLIPPED) EXPECT_EQ(tip(link), c.width < 100 ? std::u16string(kText) : u"") << c.name;
-    if (GetWindowLongW(link, GWL_STYLE) & LCS_BUFFERED) EXPECT_NE(LinkControlDataOf(link)->bufferDC, nullptr) << c.name;
+    if (c.style & LCS_TIPWHENCLIPPED) {
+      EXPECT_EQ(tip(link), c.width < 100 ? std::u16string(kText) : u"") << c.name;
+    }
+    if (GetWindowLongW(link, GWL_STYLE) & LCS_BUFFERED) {
+      EXPECT_NE(LinkControlDataOf(link)->bufferDC, nullptr) << c.name;
+    }
     SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_linkProc));
     DestroyWindow(link);
   }

@@ -174,7 +174,9 @@ TEST_F(LinkValues, ValueTextsAreMeasuredInCapitalWs) {
     LinkValueSetValueText(control, c.text);
     Fixed width = 0;
     EXPECT_EQ(LinkValueTextFits(control, F(5), &width), c.fits) << c.text;
-    if (c.fits) EXPECT_GT(width, 0);
+    if (c.fits) {
+      EXPECT_GT(width, 0);
+    }
   }
   // A value part of a set width shrinks to two Ws when its text fits them.
   ViewRemoveFromSuperview(control);

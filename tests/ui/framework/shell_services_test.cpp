@@ -193,7 +193,9 @@ TEST(KerningItems, RowsResizeAndTakeTheLeftGlyphsTablePosition) {
   } cases[] = {{0, 86, true, 1}, {1, 8217, true, 2}, {2, 999, true, -1}, {3, 65, false, 0}, {-1, 65, false, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(KerningItemSetLeft(source, c.row, c.code), c.stored) << c.row;
-    if (c.stored) EXPECT_EQ(source.rows[static_cast<std::size_t>(c.row)].left, c.left) << c.row;
+    if (c.stored) {
+      EXPECT_EQ(source.rows[static_cast<std::size_t>(c.row)].left, c.left) << c.row;
+    }
   }
   KerningItemsResize(source, 1);
   ASSERT_EQ(source.rows.size(), 1u);

@@ -45,7 +45,6 @@ class Build {
  private:
   struct Px {
     int16_t x, y;
-    friend bool operator==(const Px&, const Px&) = default;
   };
   static Px Round(Fixed x, Fixed y) { return Px{FixedRound(x), FixedRound(y)}; }
 

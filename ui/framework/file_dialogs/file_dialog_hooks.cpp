@@ -21,7 +21,6 @@ namespace {
 constexpr int kFileTypeCombo = 1136;
 constexpr int kFileNameBox = 1148;
 constexpr std::size_t kNameBytes = 260;
-constexpr UINT kComboItemHeight = 15;
 constexpr uint16_t kErrorAlert = 0x30;
 constexpr Fixed kSmallestPointSize = 0x10000;
 constexpr Fixed kLargestPointSize = 0x3200000;
