@@ -110,16 +110,14 @@ void CONTOUR::CopyFrom(const CONTOUR* source) {
 }
 
 int CONTOUR::GrowBuffer(int64_t n) {
-  if (n <= 0 || static_cast<int64_t>(allocatedBytes) >= static_cast<int64_t>(usedBytes) + n) {
-    return 0;
-  }
-  int64_t step = n > static_cast<int64_t>(growChunk) ? n : growChunk;
-  int64_t wanted = static_cast<int64_t>(allocatedBytes) + step;
+  BlockPlan plan = PlanBlock();
+  if (plan.Fits(n)) return 0;
   lastNode = nullptr;
-  if (wanted > INT32_MAX || !ownsNodes) {
+  if (!plan.Grow(n)) {
     status = kContourNoMemory;
     return 0;
   }
+  const int64_t wanted = plan.allocated;
   if (nodes == nullptr) {
     nodes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(wanted)));
     if (nodes == nullptr) {
@@ -158,9 +156,7 @@ void CONTOUR::Compact(bool keepChunk) {
   if (!ownsNodes) return;
   uint32_t target = allocatedBytes;
   if (keepChunk) {
-    if (allocatedBytes - usedBytes > growChunk) {
-      target = (usedBytes + growChunk - 1) / growChunk * growChunk;
-    }
+    target = static_cast<uint32_t>(PlanBlock().Compacted());
   } else if (allocatedBytes > usedBytes) {
     target = usedBytes;
   }
@@ -170,6 +166,33 @@ void CONTOUR::Compact(bool keepChunk) {
   nodes = moved;
   allocatedBytes = target;
   lastNode = nullptr;
+}
+
+void CONTOUR::AppendLaidOut(const BlockPlan& plan, const uint8_t* bytes, int32_t count,
+                            uint32_t lastOffset, bool compact) {
+  if (plan.failed) status = kContourNoMemory;
+  if (nodeCount + count == 0) {
+    if (compact) Compact(true);
+    return;
+  }
+  const int64_t block = compact && ownsNodes ? plan.Compacted() : plan.allocated;
+  if (block != allocatedBytes) {
+    // Only a plan from an owned block grows or shrinks it.
+    auto* moved = static_cast<uint8_t*>(std::realloc(nodes, static_cast<size_t>(block)));
+    if (moved == nullptr) {
+      status = kContourNoMemory;
+      return;
+    }
+    nodes = moved;
+    allocatedBytes = static_cast<uint32_t>(block);
+  }
+  if (count == 0) return;
+  const uint32_t before = usedBytes;
+  std::memcpy(nodes + before, bytes, static_cast<size_t>(plan.used - before));
+  usedBytes = static_cast<uint32_t>(plan.used);
+  nodeCount += count;
+  lastNode = reinterpret_cast<NODE*>(nodes + before + lastOffset);
+  DropIndex();
 }
 
 void CONTOUR::BuildIndex() {
