@@ -67,9 +67,9 @@ int32_t CFF_READER::RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes) {
 }
 
 int32_t CFF_READER::BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve) {
-  builtBytes_ = 0;
   builtNodes_ = 0;
   nodesBefore_ = glyph->nodeCount;
+  usedBefore_ = glyph->usedBytes;
   block_ = glyph->PlanBlock();
   block_.Reserve(reserve);
   for (auto& point : current_) point[0] = point[1] = 0;
@@ -358,15 +358,16 @@ void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)
     count = 1;
   }
   const int32_t size = NODE::SizeFor(type, kOneMaster ? 1 : glyph->masters);
+  // Where the node goes in the reader's bytes: after the nodes built before it.
+  const size_t at = static_cast<size_t>(block_.used - usedBefore_);
   if (!block_.Take(size)) return;
-  if (builtBytes_ + static_cast<size_t>(size) > built_.size()) {
-    built_.resize(std::max<size_t>(2 * built_.size(), builtBytes_ + static_cast<size_t>(size)));
+  if (at + static_cast<size_t>(size) > built_.size()) {
+    built_.resize(std::max<size_t>(2 * built_.size(), at + static_cast<size_t>(size)));
   }
   // Written in place: every byte of the new node is set below.
-  NODE* node = reinterpret_cast<NODE*>(built_.data() + builtBytes_);
+  NODE* node = reinterpret_cast<NODE*>(built_.data() + at);
   node->SetFlags(type);
-  lastBuilt_ = builtBytes_;
-  builtBytes_ += static_cast<uint32_t>(size);
+  lastBuilt_ = static_cast<uint32_t>(at);
   ++builtNodes_;
   for (int32_t p = 0; p < count; ++p) {
     for (int32_t m = 0; m < n; ++m) node->SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);

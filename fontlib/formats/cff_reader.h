@@ -233,11 +233,11 @@ class CFF_READER {
   int32_t current_[kCffMaxMasters][2] = {};
   int32_t hStems_ = 0, vStems_ = 0;
   // The nodes of the glyph being built, and the glyph's outline block as appending them would
-  // have left it.
+  // have left it: the built nodes are its bytes past usedBefore_.
   std::vector<uint8_t> built_;
-  uint32_t builtBytes_ = 0;
   int32_t builtNodes_ = 0;
   int32_t nodesBefore_ = 0;
+  uint32_t usedBefore_ = 0;
   uint32_t lastBuilt_ = 0;
   CONTOUR::BlockPlan block_;
   int32_t cidKeyed_ = 0;

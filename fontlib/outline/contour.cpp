@@ -30,6 +30,26 @@ bool SpanOfNodes(const CONTOUR* source, int32_t first, int32_t n, NodeSpan* span
   return true;
 }
 
+// Gives every point of master `master` (of every master for a negative one) of nodes first
+// to last (from the first node for a negative first, to the last for a negative last) the
+// position change(point) makes of it.
+template <typename Change>
+void ChangePoints(CONTOUR* c, int32_t master, int32_t first, int32_t last, Change change) {
+  if (last < 0) last = c->nodeCount - 1;
+  if (first < 0) first = 0;
+  if (master >= c->masters) return;
+  NODE* node = c->GetNode(first);
+  for (int32_t i = first; i <= last && i < c->nodeCount && node != nullptr; ++i) {
+    for (int p = 0; p < node->PointCount(); ++p) {
+      for (int m = 0; m < c->masters; ++m) {
+        if (master >= 0 && m != master) continue;
+        node->SetPoint(c->masters, change(node->Point(c->masters, m, p)), m, p);
+      }
+    }
+    node = node->Next(c->masters);
+  }
+}
+
 }  // namespace
 
 CONTOUR::CONTOUR(const CONTOUR* source) {
@@ -695,36 +715,12 @@ void CONTOUR::ChangeFlags(uint16_t clear, uint16_t set, uint16_t toggle) {
 }
 
 void CONTOUR::OffsetPoints(int32_t master, SHORTPOINT delta, int32_t first, int32_t last) {
-  if (last < 0) last = nodeCount - 1;
-  if (first < 0) first = 0;
-  if (master >= masters) return;
-  NODE* node = GetNode(first);
-  for (int32_t i = first; i <= last && i < nodeCount && node != nullptr; ++i) {
-    for (int p = 0; p < node->PointCount(); ++p) {
-      for (int m = 0; m < masters; ++m) {
-        if (master >= 0 && m != master) continue;
-        node->SetPoint(masters, node->Point(masters, m, p).Sum(delta), m, p);
-      }
-    }
-    node = node->Next(masters);
-  }
+  ChangePoints(this, master, first, last, [&](SHORTPOINT pt) { return pt.Sum(delta); });
 }
 
 void CONTOUR::ScalePoints(int32_t master, double sx, double sy, int32_t first, int32_t last) {
-  if (last < 0) last = nodeCount - 1;
-  if (first < 0) first = 0;
-  if (master >= masters) return;
-  NODE* node = GetNode(first);
-  for (int32_t i = first; i <= last && i < nodeCount && node != nullptr; ++i) {
-    for (int p = 0; p < node->PointCount(); ++p) {
-      for (int m = 0; m < masters; ++m) {
-        if (master >= 0 && m != master) continue;
-        SHORTPOINT pt = node->Point(masters, m, p);
-        node->SetPoint(masters, SHORTPOINT(RoundToInt(pt.x * sx), RoundToInt(pt.y * sy)), m, p);
-      }
-    }
-    node = node->Next(masters);
-  }
+  ChangePoints(this, master, first, last,
+               [&](SHORTPOINT pt) { return SHORTPOINT(RoundToInt(pt.x * sx), RoundToInt(pt.y * sy)); });
 }
 
 }  // namespace fontlib
