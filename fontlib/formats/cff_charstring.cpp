@@ -66,24 +66,12 @@ int32_t CFF_READER::RunGlyph(GLYPH* glyph, std::span<const uint8_t> bytes) {
   return result;
 }
 
-bool CFF_READER::GrowBlock(int64_t n) {
-  // CONTOUR::GrowBuffer's rule: a block short of n bytes grows by n, or by a chunk when more.
-  if (n <= 0 || blockBytes_ >= int64_t{usedBefore_} + builtBytes_ + n) return true;
-  blockBytes_ += std::max(n, growChunk_);
-  if (blockBytes_ > INT32_MAX || !ownsBlock_) buildFailed_ = true;
-  return !buildFailed_;
-}
-
 int32_t CFF_READER::BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve) {
-  builtBytes_ = 0;
   builtNodes_ = 0;
   nodesBefore_ = glyph->nodeCount;
   usedBefore_ = glyph->usedBytes;
-  blockBytes_ = glyph->allocatedBytes;
-  growChunk_ = glyph->growChunk;
-  ownsBlock_ = glyph->ownsNodes != 0;
-  buildFailed_ = glyph->status != kContourOk;
-  if (!buildFailed_) GrowBlock(reserve);
+  block_ = glyph->PlanBlock();
+  block_.Reserve(reserve);
   for (auto& point : current_) point[0] = point[1] = 0;
   hStems_ = vStems_ = 0;
   endFlag_ = 0;
@@ -111,10 +99,10 @@ void CFF_READER::TakeWidth(GLYPH* glyph) {
 }
 
 int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
-  const uint8_t* const bytes = data_.data();
-  const size_t size = data_.size();
-  // Only the masters in use are ever read: one for every font but a Multiple Master one.
-  const bool oneMaster = masters <= 1;
+  const std::span<const uint8_t> data = data_;
+  const uint8_t* const bytes = data.data();
+  const size_t size = data.size();
+  const bool severalMasters = masters > 1;
   for (;;) {
     // A run of operands, decoded with the position, the stack depth and the budget held here
     // and handed back before the operator that ends the run. Every token, operand or
@@ -133,45 +121,26 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
         break;
       }
       const uint8_t b = bytes[at];
+      if (b < 32 && b != kShortInt) break;  // an operator
+      ++at;
       int32_t value = 0;
-      if (b >= 32 && b <= 246) {
-        value = b - 139;  // the one-byte integers, by far the most common operands
-        ++at;
-      } else if (b >= 247 || b == kShortInt) {
-        bytes::Reader r(bytes + at + 1, size - at - 1);
-        if (b == 255) {
-          // A 16.16 number: the same four bytes as a 32-bit integer operand.
-          const bool read = sfnt::ReadCffInteger(r, 29, &value);
-          at += 1 + r.pos();
-          if (!read) {
-            status = kCffEndOfData;
-            break;
-          }
-          depth_ = depth;
-          status = PushReal(value / 65536.0);
-          depth = depth_;
-          if (status < 0) break;
-          status = 0;
-          continue;
-        }
-        const bool read = sfnt::ReadCffInteger(r, b, &value);
-        at += 1 + r.pos();
-        if (!read) {
-          status = kCffEndOfData;
+      if (ReadCffInteger(data, &at, b, &value)) {
+        if (!PushOnto(depth, severalMasters, value, value)) {
+          status = kCffStackFull;
           break;
         }
-      } else {
-        break;  // an operator
+        continue;
       }
-      if (depth >= kCffStackDepth) {
-        status = kCffStackFull;
+      // Lead 255 is no integer but a 16.16 number: the same four bytes as a 32-bit integer.
+      if (b != 255 || !ReadCffInteger(data, &at, 29, &value)) {
+        status = kCffEndOfData;
         break;
       }
-      CFF_OPERAND& e = stack_[depth++];
-      e.perMaster[0] = value;
-      if (!oneMaster) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, value);
-      e.integer = value;
-      e.real = value;
+      depth_ = depth;
+      status = PushReal(value / 65536.0);
+      depth = depth_;
+      if (status < 0) break;
+      status = 0;
     }
     at_ = at;
     depth_ = depth;
@@ -389,16 +358,16 @@ void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)
     count = 1;
   }
   const int32_t size = NODE::SizeFor(type, kOneMaster ? 1 : glyph->masters);
-  if (buildFailed_) return;
-  if (blockBytes_ < int64_t{usedBefore_} + builtBytes_ + size && !GrowBlock(size)) return;
-  if (builtBytes_ + static_cast<size_t>(size) > built_.size()) {
-    built_.resize(std::max<size_t>(2 * built_.size(), builtBytes_ + static_cast<size_t>(size)));
+  // Where the node goes in the reader's bytes: after the nodes built before it.
+  const size_t at = static_cast<size_t>(block_.used - usedBefore_);
+  if (!block_.Take(size)) return;
+  if (at + static_cast<size_t>(size) > built_.size()) {
+    built_.resize(std::max<size_t>(2 * built_.size(), at + static_cast<size_t>(size)));
   }
   // Written in place: every byte of the new node is set below.
-  NODE* node = reinterpret_cast<NODE*>(built_.data() + builtBytes_);
+  NODE* node = reinterpret_cast<NODE*>(built_.data() + at);
   node->SetFlags(type);
-  lastBuilt_ = builtBytes_;
-  builtBytes_ += static_cast<uint32_t>(size);
+  lastBuilt_ = static_cast<uint32_t>(at);
   ++builtNodes_;
   for (int32_t p = 0; p < count; ++p) {
     for (int32_t m = 0; m < n; ++m) node->SetPoint(n, SHORTPOINT(Low16(points[p][m][0]), Low16(points[p][m][1])), m, p);
@@ -406,32 +375,7 @@ void CFF_READER::AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)
 }
 
 void CFF_READER::GiveNodes(GLYPH* glyph, bool compact) {
-  if (buildFailed_) glyph->status = kContourNoMemory;
-  if (nodesBefore_ + builtNodes_ == 0) {
-    if (compact) glyph->Compact(true);
-    return;
-  }
-  const int64_t used = int64_t{usedBefore_} + builtBytes_;
-  int64_t block = blockBytes_;
-  // CONTOUR::Compact(true): more than a chunk to spare shrinks the block to whole chunks.
-  if (compact && glyph->ownsNodes && block - used > glyph->growChunk) {
-    block = (used + glyph->growChunk - 1) / glyph->growChunk * glyph->growChunk;
-  }
-  if (block != glyph->allocatedBytes) {
-    auto* moved = static_cast<uint8_t*>(std::realloc(glyph->nodes, static_cast<size_t>(block)));
-    if (moved == nullptr) {
-      glyph->status = kContourNoMemory;
-      return;
-    }
-    glyph->nodes = moved;
-    glyph->allocatedBytes = static_cast<uint32_t>(block);
-  }
-  if (builtNodes_ == 0) return;
-  std::memcpy(glyph->nodes + usedBefore_, built_.data(), builtBytes_);
-  glyph->usedBytes = static_cast<uint32_t>(used);
-  glyph->nodeCount = nodesBefore_ + builtNodes_;
-  glyph->lastNode = reinterpret_cast<NODE*>(glyph->nodes + usedBefore_ + lastBuilt_);
-  glyph->DropIndex();
+  glyph->AppendLaidOut(block_, built_.data(), builtNodes_, lastBuilt_, compact);
 }
 
 int32_t CFF_READER::PathOperator(GLYPH* glyph, int32_t op) {

@@ -37,13 +37,6 @@ int32_t CffDictKeyIndex(int32_t code) {
   return -1;
 }
 
-bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
-  bytes::Reader r(data);
-  if (!r.Seek(*at) || !sfnt::ReadCffInteger(r, lead, value)) return false;
-  *at = r.pos();
-  return true;
-}
-
 int32_t CffSubrBias(int32_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
 
 int32_t CFF_INDEX::Read(std::span<const uint8_t> table, uint64_t offset) {

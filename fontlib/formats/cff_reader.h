@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fontlib/outline/contour.h"
 #include "sfnt/cff_data.h"
 
 namespace fontlib {
@@ -90,8 +91,15 @@ class CFF_INDEX {
 int32_t CffDictKeyIndex(int32_t code);
 int32_t CffSubrBias(int32_t count);
 // The integer of a token with lead byte 28, 29 or 32 to 254 whose further bytes start at
-// *at (moved past them); false when they are not all there.
-bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value);
+// *at, which is at most data.size(): *at is moved past them. False, *at unmoved, for another
+// lead or when they are not all there. Inline: the charstring interpreter decodes every
+// operand through it.
+inline bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
+  bytes::Reader r(data.subspan(*at));
+  if (!sfnt::ReadCffInteger(r, lead, value)) return false;
+  *at += r.pos();
+  return true;
+}
 
 class CFF_READER {
  public:
@@ -110,16 +118,8 @@ class CFF_READER {
   // ---- the operand stack and the transient array ----
   int32_t Depth() const { return depth_; }
   const CFF_OPERAND& Entry(int32_t i) const { return stack_[i]; }
-  // Inline: the interpreter pushes every operand through it.
   int32_t Push(int32_t integer, double real) {
-    if (depth_ >= kCffStackDepth) return kCffStackFull;
-    CFF_OPERAND& e = stack_[depth_];
-    // Only the masters in use are ever read: one for every font but a Multiple Master one.
-    e.perMaster[0] = integer;
-    if (masters > 1) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, integer);
-    e.integer = integer;
-    e.real = real;
-    return ++depth_;
+    return PushOnto(depth_, masters > 1, integer, real) ? depth_ : kCffStackFull;
   }
   int32_t PushInt(int32_t a) { return Push(a, a); }
   int32_t PushReal(double x);
@@ -165,6 +165,21 @@ class CFF_READER {
     double real = 0;
   };
 
+  // The one push: onto the stack of `depth` entries, the reader's own depth or the copy the
+  // charstring interpreter keeps while it decodes a run of operands. Only the masters in use
+  // are ever read, so the value goes to every master only for a font with several.
+  // False when the stack is full. Always inline: every operand of every charstring goes
+  // through it.
+  [[gnu::always_inline]] bool PushOnto(int32_t& depth, bool severalMasters, int32_t integer, double real) {
+    if (depth >= kCffStackDepth) return false;
+    CFF_OPERAND& e = stack_[depth++];
+    e.perMaster[0] = integer;
+    if (severalMasters) std::fill(e.perMaster + 1, e.perMaster + kCffMaxMasters, integer);
+    e.integer = integer;
+    e.real = real;
+    return true;
+  }
+
   // cff_reader.cpp
   int32_t ReadTopDict(std::span<const uint8_t> dict);
   int32_t TopKey(int32_t key);
@@ -195,14 +210,12 @@ class CFF_READER {
   template <bool kOneMaster>
   void AppendNode(GLYPH* glyph, uint16_t type, const int32_t (*points)[kCffMaxMasters][2], int32_t count);
   // A glyph's run: its nodes are built in the reader's own bytes, after the glyph's own, and
-  // stay there until GiveNodes. The glyph's outline block is first grown as GrowBuffer(reserve)
-  // would grow it (0: as it is).
+  // stay there until GiveNodes; the glyph's outline block is planned as GrowBuffer(reserve)
+  // would grow it (0: as it is) and then as appending each node would.
   int32_t BuildGlyph(GLYPH* glyph, std::span<const uint8_t> bytes, uint32_t reserve);
-  // Appends the built nodes to the glyph's outline, in the block its appends would have grown
-  // to, or with `compact` in the block CONTOUR::Compact(true) would then leave.
+  // Appends the built nodes to the glyph's outline, in the planned block, or with `compact` in
+  // the block CONTOUR::Compact(true) would then leave.
   void GiveNodes(GLYPH* glyph, bool compact);
-  // Grows the mirrored block to hold n more bytes; false once the outline could not grow.
-  bool GrowBlock(int64_t n);
   void Add(int32_t m, int64_t dx, int64_t dy);
   int32_t Value(int32_t entry, int32_t m) const { return stack_[entry].perMaster[m]; }
   int32_t ExactOperands(int32_t n) const;
@@ -219,18 +232,14 @@ class CFF_READER {
   uint32_t randomState_ = 1;
   int32_t current_[kCffMaxMasters][2] = {};
   int32_t hStems_ = 0, vStems_ = 0;
-  // The nodes of the glyph being built, and the glyph's outline block as its own appends would
-  // have left it: its size (blockBytes_) over its used bytes (usedBefore_ + builtBytes_).
+  // The nodes of the glyph being built, and the glyph's outline block as appending them would
+  // have left it: the built nodes are its bytes past usedBefore_.
   std::vector<uint8_t> built_;
-  uint32_t builtBytes_ = 0;
   int32_t builtNodes_ = 0;
   int32_t nodesBefore_ = 0;
   uint32_t usedBefore_ = 0;
-  int64_t blockBytes_ = 0;
-  int64_t growChunk_ = 0;
   uint32_t lastBuilt_ = 0;
-  bool ownsBlock_ = true;
-  bool buildFailed_ = false;
+  CONTOUR::BlockPlan block_;
   int32_t cidKeyed_ = 0;
   std::vector<char*> customStrings_;
   std::vector<int32_t> privateSize_, privateOffset_, subrsOffset_;

@@ -30,6 +30,26 @@ bool SpanOfNodes(const CONTOUR* source, int32_t first, int32_t n, NodeSpan* span
   return true;
 }
 
+// Gives every point of master `master` (of every master for a negative one) of nodes first
+// to last (from the first node for a negative first, to the last for a negative last) the
+// position change(point) makes of it.
+template <typename Change>
+void ChangePoints(CONTOUR* c, int32_t master, int32_t first, int32_t last, Change change) {
+  if (last < 0) last = c->nodeCount - 1;
+  if (first < 0) first = 0;
+  if (master >= c->masters) return;
+  NODE* node = c->GetNode(first);
+  for (int32_t i = first; i <= last && i < c->nodeCount && node != nullptr; ++i) {
+    for (int p = 0; p < node->PointCount(); ++p) {
+      for (int m = 0; m < c->masters; ++m) {
+        if (master >= 0 && m != master) continue;
+        node->SetPoint(c->masters, change(node->Point(c->masters, m, p)), m, p);
+      }
+    }
+    node = node->Next(c->masters);
+  }
+}
+
 }  // namespace
 
 CONTOUR::CONTOUR(const CONTOUR* source) {
@@ -110,16 +130,14 @@ void CONTOUR::CopyFrom(const CONTOUR* source) {
 }
 
 int CONTOUR::GrowBuffer(int64_t n) {
-  if (n <= 0 || static_cast<int64_t>(allocatedBytes) >= static_cast<int64_t>(usedBytes) + n) {
-    return 0;
-  }
-  int64_t step = n > static_cast<int64_t>(growChunk) ? n : growChunk;
-  int64_t wanted = static_cast<int64_t>(allocatedBytes) + step;
+  BlockPlan plan = PlanBlock();
+  if (plan.Fits(n)) return 0;
   lastNode = nullptr;
-  if (wanted > INT32_MAX || !ownsNodes) {
+  if (!plan.Grow(n)) {
     status = kContourNoMemory;
     return 0;
   }
+  const int64_t wanted = plan.allocated;
   if (nodes == nullptr) {
     nodes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(wanted)));
     if (nodes == nullptr) {
@@ -158,9 +176,7 @@ void CONTOUR::Compact(bool keepChunk) {
   if (!ownsNodes) return;
   uint32_t target = allocatedBytes;
   if (keepChunk) {
-    if (allocatedBytes - usedBytes > growChunk) {
-      target = (usedBytes + growChunk - 1) / growChunk * growChunk;
-    }
+    target = static_cast<uint32_t>(PlanBlock().Compacted());
   } else if (allocatedBytes > usedBytes) {
     target = usedBytes;
   }
@@ -170,6 +186,33 @@ void CONTOUR::Compact(bool keepChunk) {
   nodes = moved;
   allocatedBytes = target;
   lastNode = nullptr;
+}
+
+void CONTOUR::AppendLaidOut(const BlockPlan& plan, const uint8_t* bytes, int32_t count,
+                            uint32_t lastOffset, bool compact) {
+  if (plan.failed) status = kContourNoMemory;
+  if (nodeCount + count == 0) {
+    if (compact) Compact(true);
+    return;
+  }
+  const int64_t block = compact && ownsNodes ? plan.Compacted() : plan.allocated;
+  if (block != allocatedBytes) {
+    // Only a plan from an owned block grows or shrinks it.
+    auto* moved = static_cast<uint8_t*>(std::realloc(nodes, static_cast<size_t>(block)));
+    if (moved == nullptr) {
+      status = kContourNoMemory;
+      return;
+    }
+    nodes = moved;
+    allocatedBytes = static_cast<uint32_t>(block);
+  }
+  if (count == 0) return;
+  const uint32_t before = usedBytes;
+  std::memcpy(nodes + before, bytes, static_cast<size_t>(plan.used - before));
+  usedBytes = static_cast<uint32_t>(plan.used);
+  nodeCount += count;
+  lastNode = reinterpret_cast<NODE*>(nodes + before + lastOffset);
+  DropIndex();
 }
 
 void CONTOUR::BuildIndex() {
@@ -672,36 +715,12 @@ void CONTOUR::ChangeFlags(uint16_t clear, uint16_t set, uint16_t toggle) {
 }
 
 void CONTOUR::OffsetPoints(int32_t master, SHORTPOINT delta, int32_t first, int32_t last) {
-  if (last < 0) last = nodeCount - 1;
-  if (first < 0) first = 0;
-  if (master >= masters) return;
-  NODE* node = GetNode(first);
-  for (int32_t i = first; i <= last && i < nodeCount && node != nullptr; ++i) {
-    for (int p = 0; p < node->PointCount(); ++p) {
-      for (int m = 0; m < masters; ++m) {
-        if (master >= 0 && m != master) continue;
-        node->SetPoint(masters, node->Point(masters, m, p).Sum(delta), m, p);
-      }
-    }
-    node = node->Next(masters);
-  }
+  ChangePoints(this, master, first, last, [&](SHORTPOINT pt) { return pt.Sum(delta); });
 }
 
 void CONTOUR::ScalePoints(int32_t master, double sx, double sy, int32_t first, int32_t last) {
-  if (last < 0) last = nodeCount - 1;
-  if (first < 0) first = 0;
-  if (master >= masters) return;
-  NODE* node = GetNode(first);
-  for (int32_t i = first; i <= last && i < nodeCount && node != nullptr; ++i) {
-    for (int p = 0; p < node->PointCount(); ++p) {
-      for (int m = 0; m < masters; ++m) {
-        if (master >= 0 && m != master) continue;
-        SHORTPOINT pt = node->Point(masters, m, p);
-        node->SetPoint(masters, SHORTPOINT(RoundToInt(pt.x * sx), RoundToInt(pt.y * sy)), m, p);
-      }
-    }
-    node = node->Next(masters);
-  }
+  ChangePoints(this, master, first, last,
+               [&](SHORTPOINT pt) { return SHORTPOINT(RoundToInt(pt.x * sx), RoundToInt(pt.y * sy)); });
 }
 
 }  // namespace fontlib

@@ -67,6 +67,56 @@ class CONTOUR {
 
   void Init(int32_t masterCount);
   void Clear();
+  // The outline block as appends leave it, worked out without touching the block: its size,
+  // the bytes in use, the growth chunk, whether the outline owns it and whether it has failed
+  // to grow. GrowBuffer and Compact apply its rules; a reader that lays an outline's nodes out
+  // in bytes of its own counts each node in with Take and hands them over with AppendLaidOut,
+  // so that they land in the block that appending them one by one would have left.
+  struct BlockPlan {
+    int64_t allocated = 0;
+    int64_t used = 0;
+    int64_t chunk = 0;
+    bool owned = true;
+    bool failed = false;
+
+    bool Fits(int64_t n) const { return n <= 0 || allocated >= used + n; }
+    // The growth rule: a block that cannot hold n more bytes grows by n, or by the chunk when
+    // that is more. A block past INT32_MAX bytes, or one the outline does not own, cannot
+    // grow: the plan fails and keeps its size.
+    bool Grow(int64_t n) {
+      const int64_t wanted = allocated + (n > chunk ? n : chunk);
+      if (wanted > INT32_MAX || !owned) {
+        failed = true;
+        return false;
+      }
+      allocated = wanted;
+      return true;
+    }
+    // Room for n more bytes, as GrowBuffer(n) makes it; false once the plan has failed.
+    bool Reserve(int64_t n) { return !failed && (Fits(n) || Grow(n)); }
+    // Counts in a node of n bytes as appending it would; false, and nothing counted, once the
+    // plan has failed.
+    bool Take(int64_t n) {
+      if (!Reserve(n)) return false;
+      used += n;
+      return true;
+    }
+    // The size Compact(true) leaves: more than a chunk to spare shrinks the block to the whole
+    // chunks that hold the bytes in use.
+    int64_t Compacted() const {
+      return allocated - used > chunk ? (used + chunk - 1) / chunk * chunk : allocated;
+    }
+  };
+  BlockPlan PlanBlock() const {
+    return BlockPlan{allocatedBytes, usedBytes, growChunk, ownsNodes != 0, status != kContourOk};
+  }
+  // Appends `count` nodes laid out one after another in `bytes`, the last at `lastOffset`: the
+  // plan's bytes past usedBytes, counted in with Take on a plan from PlanBlock. They land in a
+  // block of the plan's size, or with `compact` of the size Compact(true) then leaves; a plan
+  // that failed leaves the outline's status failed, with the nodes counted before the failure.
+  void AppendLaidOut(const BlockPlan& plan, const uint8_t* bytes, int32_t count, uint32_t lastOffset,
+                     bool compact);
+
   int GrowBuffer(int64_t n);
   void ReserveBytes(int64_t total) { GrowBuffer(total - static_cast<int64_t>(usedBytes)); }
   void ReserveNodes(int32_t n);

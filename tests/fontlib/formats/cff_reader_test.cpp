@@ -462,7 +462,9 @@ TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
     old.Compact(true);
     EXPECT_EQ(glyph.allocatedBytes, old.allocatedBytes) << g;
     ASSERT_EQ(glyph.usedBytes, old.usedBytes) << g;
-    if (glyph.usedBytes > 0) EXPECT_EQ(std::memcmp(glyph.nodes, old.nodes, glyph.usedBytes), 0) << g;
+    if (glyph.usedBytes > 0) {
+      EXPECT_EQ(std::memcmp(glyph.nodes, old.nodes, glyph.usedBytes), 0) << g;
+    }
     EXPECT_EQ(glyph.status, kContourOk) << g;
   }
   EXPECT_GT(read.font.glyphs->data[3]->usedBytes, 4096u);
@@ -482,6 +484,32 @@ TEST(CffReader, OutlinesLandInTheBlockAppendsWouldLeave) {
   ASSERT_EQ(glyph.nodeCount, 3);
   EXPECT_EQ(glyph.GetNode(2)->GetType(), kNodeLine);
   EXPECT_EQ(glyph.GetNode(2)->Point(1, 0, 0).y, 4);  // from the origin of the second run
+}
+
+// An outline whose block another outline holds (it was handed over with Assign) cannot grow:
+// a run that outdraws the block fails with the outline's no-memory status, keeps the nodes
+// that fit, and leaves the block where its holder has it.
+TEST(CffReader, ARunOnABorrowedBlockFailsWithoutMovingIt) {
+  CFF_READER reader;
+  FONT font(1);
+  reader.font = &font;
+  GLYPH glyph(1);
+  ASSERT_EQ(reader.RunGlyph(&glyph, Program({Small(1), Small(2), {21}, {14}})), 0);
+  ASSERT_EQ(glyph.allocatedBytes, 40u);  // one chunk: room for five more lines
+  CONTOUR holder(1);
+  holder.Assign(&glyph);
+  const uint8_t* const block = holder.nodes;
+  Bytes lines;
+  for (int32_t k = 0; k < 8; ++k) lines = Program({lines, Small(k + 1), Small(0)});
+  EXPECT_EQ(reader.RunGlyph(&glyph, Program({lines, {5}, {14}})), 0);
+  EXPECT_EQ(glyph.status, kContourNoMemory);
+  EXPECT_EQ(glyph.nodes, block);
+  EXPECT_EQ(glyph.allocatedBytes, 40u);
+  EXPECT_EQ(glyph.nodeCount, 6);
+  EXPECT_EQ(glyph.usedBytes, 36u);
+  ASSERT_EQ(holder.nodes, block);
+  EXPECT_EQ(holder.nodeCount, 1);
+  EXPECT_EQ(holder.GetNode(0)->Point(1, 0, 0).x, 1);
 }
 
 // Every operand byte spends the work budget: a small table whose subroutines fan out three

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "fontlib/outline/contour.h"
 #include "tests/fontlib/outline/contour_builder.h"
 
@@ -111,6 +115,75 @@ TEST(Contour, GrowthAndCompaction) {
   empty.Compact(true);
   EXPECT_EQ(empty.nodes, nullptr);
   EXPECT_EQ(empty.allocatedBytes, 0u);
+}
+
+// Nodes laid out elsewhere and handed over in one step land as appending them one by one
+// would leave them: the same bytes in a block of the same size, compacted or not, from an
+// empty outline or one with nodes, with a reserve, with a chunk smaller than a node, and for
+// a block the outline does not own (it cannot grow: the nodes that fit, then the failure).
+TEST(Contour, LaidOutNodesLandInTheBlockAppendsWouldLeave) {
+  struct Case {
+    int masters;
+    int before;  // nodes the outline holds first
+    int64_t reserve;
+    uint32_t chunk;  // 0: the outline's own
+    bool borrowed;
+    bool compact;
+    int nodes;
+  } cases[] = {
+      {1, 0, 0, 0, false, false, 0},   {1, 0, 0, 0, false, false, 1},     {1, 0, 4096, 0, false, true, 300},
+      {1, 3, 0, 0, false, true, 40},   {1, 3, 100, 0, false, false, 40},  {2, 0, 0, 0, false, true, 25},
+      {16, 2, 0, 0, false, true, 9},   {1, 0, 0, 5, false, false, 30},    {1, 2, 0, 0, true, false, 12},
+      {1, 0, 4096, 0, false, true, 0}, {16, 0, 0, 50, false, true, 7},
+  };
+  for (const Case& k : cases) {
+    // The same start for both: its own block, or one that another outline holds.
+    auto start = [&](CONTOUR& c, CONTOUR& holder) {
+      for (int i = 0; i < k.before; ++i) Line(c, i, -i);
+      if (k.chunk != 0) c.SetGrowthChunk(k.chunk);
+      if (k.borrowed) holder.Assign(&c);
+    };
+    CONTOUR appended(k.masters), appendedHolder(k.masters);
+    start(appended, appendedHolder);
+    appended.GrowBuffer(k.reserve);
+    CONTOUR laidOut(k.masters), laidOutHolder(k.masters);
+    start(laidOut, laidOutHolder);
+    CONTOUR::BlockPlan plan = laidOut.PlanBlock();
+    plan.Reserve(k.reserve);
+    std::vector<uint8_t> bytes;
+    uint32_t last = 0;
+    int counted = 0;
+    for (int i = 0; i < k.nodes; ++i) {
+      NODE_BUFFER node;
+      node.SetFlags(i % 3 == 0 ? kNodeCubic : kNodeLine);
+      for (int p = 0; p < node.Node()->PointCount(); ++p) {
+        for (int m = 0; m < k.masters; ++m) node.SetPoint(k.masters, SHORTPOINT(i + p, m - i), m, p);
+      }
+      appended.AppendNode(node);
+      const int32_t size = node.Node()->Size(k.masters);
+      if (!plan.Take(size)) continue;
+      last = static_cast<uint32_t>(bytes.size());
+      bytes.insert(bytes.end(), node.bytes, node.bytes + size);
+      ++counted;
+    }
+    if (k.compact) appended.Compact(true);
+    laidOut.AppendLaidOut(plan, bytes.data(), counted, last, k.compact);
+    const std::string label = ::testing::PrintToString(std::vector<int64_t>{k.masters, k.before, k.reserve, k.chunk, k.borrowed, k.compact, k.nodes});
+    EXPECT_EQ(laidOut.allocatedBytes, appended.allocatedBytes) << label;
+    EXPECT_EQ(laidOut.status, appended.status) << label;
+    EXPECT_EQ(laidOut.status == kContourOk, !k.borrowed || k.nodes == 0) << label;
+    ASSERT_EQ(laidOut.usedBytes, appended.usedBytes) << label;
+    ASSERT_EQ(laidOut.nodeCount, appended.nodeCount) << label;
+    if (laidOut.usedBytes > 0) {
+      EXPECT_EQ(std::memcmp(laidOut.nodes, appended.nodes, laidOut.usedBytes), 0) << label;
+    }
+    // (A borrowed block's outline is left alone: an index it built would outlive it.)
+    if (laidOut.nodeCount > 0 && !k.borrowed) {
+      EXPECT_EQ(laidOut.GetNode(laidOut.nodeCount - 1)->Bytes() - laidOut.nodes,
+                appended.GetNode(appended.nodeCount - 1)->Bytes() - appended.nodes)
+          << label;
+    }
+  }
 }
 
 TEST(Contour, InsertAndDeleteKeepTheIndexAndLastNode) {
