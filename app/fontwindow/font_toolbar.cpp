@@ -135,7 +135,6 @@ void BuildFontWinToolbar(ObjRef window, ObjRef toolbar, int32_t label_mode, cons
     fw::ViewAddSubview(toolbar, search_field);
     Send(search_field, kMsgMCtrlGetHandle);
   }
-  fw::ViewResizeToBounds(toolbar);
 }
 
 int32_t ToolbarItemCount(ObjRef toolbar) {

@@ -24,6 +24,8 @@ ObjRef NewFontWinToolbar(const Rect& frame);
 // Fills a toolbar that is in the window's view tree: the View By link showing the label
 // mode, the counter, one item per mode (entries of 0 or less skipped), the plus button and the
 // search field (the toolbar keeps it). A failure frees the item being made and is raised again.
+// The items are not laid out: the window lays the row out when it sets the toolbar's frame and
+// again when it fills the items with the selection's texts, each of which places every item.
 void BuildFontWinToolbar(ObjRef window, ObjRef toolbar, int32_t label_mode, const std::vector<int32_t>& modes,
                          ObjRef search_field);
 
