@@ -225,6 +225,46 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
 }
 
+// The pixels of a rectangle of the screen, from a new picture of it; empty when none was taken.
+std::vector<unsigned long> PixelsIn(XScreen& screen, int left, int top, int width, int height) {
+  std::vector<unsigned long> pixels;
+  if (!screen.Grab()) return pixels;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x) pixels.push_back(screen.Pixel(x, y));
+  return pixels;
+}
+
+// The toolbar's links carry the program's menus: pressing "View By:" opens the label modes
+// under the link, and the mode clicked there becomes the text beside the link.
+TEST_F(MainRoad, TheViewByLinkOpensTheLabelModesAndShowsTheOneChosen) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
+                              SdlEnvironment());
+  const Window frame = Start(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
+  ASSERT_GE(grid.columns, 4) << program.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // still painting
+  // The toolbar is the 45-pixel strip over the grid. Its View By link starts 14 pixels in from
+  // the strip's left and top edges, the mode's name follows it up to about 110 pixels in, and
+  // the menu's first item ("Name") lies under the link.
+  const int bar_top = grid.top - 45;
+  const auto mode_name = [&] { return PixelsIn(screen_, grid.left + 58, bar_top + 10, 60, 22); };
+  const std::vector<unsigned long> before = mode_name();
+  ASSERT_FALSE(before.empty());
+  screen_.Focus(frame);
+  screen_.Click(grid.left + 30, bar_top + 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  screen_.Click(grid.left + 45, bar_top + 41);
+  std::vector<unsigned long> after = before;
+  for (int waited = 0; waited < 5000 && after == before; waited += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    after = mode_name();
+  }
+  EXPECT_NE(after, before) << "no label mode was chosen from the View By menu\n" << program.Output();
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the document keeps the mode: quitting would ask to save it
+}
+
 // The glyph images of `count` cells from cell `first` of the grid, as the screen shows them.
 std::vector<unsigned long> CellImagesFrom(XScreen& screen, const e2e::GridOnScreen& grid, int first, int count) {
   std::vector<unsigned long> pixels;
