@@ -185,7 +185,7 @@ intptr_t OutlinePutLongMethod(uint32_t self, MessageArgs a);
 bool MakeOwnDirty(ObjRef character, int32_t* entry = nullptr, bool entry_known = true) {
   static MethodTablesAnswer plain;
   if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
-        return MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
+        return AnswersWith(kClassOutlineCharacter, kMsgTagDictPutLong, &OutlinePutLongMethod) &&
                IsTagDictOwnLongPut(TagDictMethod(kMsgTagDictPutLong));
       })) {
     int32_t at = 0;
@@ -439,11 +439,9 @@ int32_t UnicodeOfNewCharacter(ObjRef font, int32_t number, const ReceivedCharSta
 bool OutlineCharactersBuiltWhole() {
   static MethodTablesAnswer answer;
   return answer.Get([] {
-    return MethodEntry(kClassOutlineCharacter, kMsgDictInit) == &OutlineDictInitMethod &&
-           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod &&
-           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal) &&
-           MethodEntry(kClassOutlineCharacter, kMsgTagDictPutObj) == MethodEntry(kClassTagDict, kMsgTagDictPutObj) &&
-           MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+    return AnswersWith(kClassOutlineCharacter, kMsgDictInit, &OutlineDictInitMethod) &&
+           AnswersWith(kClassOutlineCharacter, kMsgTagDictPutLong, &OutlinePutLongMethod) &&
+           KeepsMethodsOf(kClassOutlineCharacter, kClassTagDict, kMsgTagDictPutMReal, kMsgTagDictPutObj, kMsgTagDictKnown);
   });
 }
 
@@ -541,8 +539,8 @@ ObjRef NewChar(ClassId cls, int32_t number, ObjRef font) {
 ObjRef NewReceivedOutlineChar(int32_t number, ObjRef font, const ReceivedCharStart& start, ReceivedCharParts* parts) {
   static MethodTablesAnswer made_by_new_char;
   const bool whole = OutlineCharactersBuiltWhole() && made_by_new_char.Get([] {
-    return MethodEntry(kClassOutlineCharacter, kMsgNewChar) == &NewCharMethod &&
-           MethodEntry(kClassOutlineCharacter, kMsgTagDictRemove) == &OutlineRemoveMethod;
+    return AnswersWith(kClassOutlineCharacter, kMsgNewChar, &NewCharMethod) &&
+           AnswersWith(kClassOutlineCharacter, kMsgTagDictRemove, &OutlineRemoveMethod);
   });
   return whole ? NewOutlineCharacter(number, font, &start, parts) : kNullObject;
 }
@@ -618,8 +616,7 @@ bool CharFindUnicode(ObjRef character, int32_t* value) {
   // its entries are then read once.
   static MethodTablesAnswer plain_reads;
   if (ClassOf(character) == kClassOutlineCharacter && plain_reads.Get([] {
-        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
-               MethodEntry(kClassOutlineCharacter, kMsgTagDictGetLong) == MethodEntry(kClassTagDict, kMsgTagDictGetLong);
+        return KeepsMethodsOf(kClassOutlineCharacter, kClassTagDict, kMsgTagDictKnown, kMsgTagDictGetLong);
       })) {
     int32_t own = 0;
     if (!OwnLong(character, kTagUnicode, &own)) return false;
@@ -637,8 +634,8 @@ void CharTakeNumber(ObjRef character, int32_t number, ObjRef code_map, CharRenum
   // same font for its index again for every character.
   static MethodTablesAnswer plain;
   if (ClassOf(character) == kClassOutlineCharacter && plain.Get([] {
-        return MethodEntry(kClassOutlineCharacter, kMsgReencodeChar) == &ReencodeCharMethod &&
-               MethodEntry(kClassOutlineCharacter, kMsgTagDictPutLong) == &OutlinePutLongMethod;
+        return AnswersWith(kClassOutlineCharacter, kMsgReencodeChar, &ReencodeCharMethod) &&
+               AnswersWith(kClassOutlineCharacter, kMsgTagDictPutLong, &OutlinePutLongMethod);
       })) {
     const ObjRef font = OwnFont(character);
     if (!pass->seen || pass->font != font) {

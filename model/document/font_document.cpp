@@ -284,8 +284,7 @@ ObjRef RenumberEquList(ObjRef list, ObjRef map, bool metrics) {
 void CheckCharStructure(ObjRef character, ObjRef path, ComponentListFinder& finder) {
   static MethodTablesAnswer plain_reads;
   if (ClassOf(character) != kClassOutlineCharacter || !plain_reads.Get([] {
-        return MethodEntry(kClassOutlineCharacter, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown) &&
-               MethodEntry(kClassOutlineCharacter, kMsgTagDictGet) == MethodEntry(kClassTagDict, kMsgTagDictGet);
+        return KeepsMethodsOf(kClassOutlineCharacter, kClassTagDict, kMsgTagDictKnown, kMsgTagDictGet);
       })) {
     CharRunPathOp(character);
     finder = ComponentListFinder();

@@ -306,7 +306,7 @@ namespace {
 bool FontFindObject(ObjRef font, uint16_t tag, ObjRef* value) {
   static MethodTablesAnswer plain_known;
   if (ClassOf(font) == kClassOutlineFont && plain_known.Get([] {
-        return MethodEntry(kClassOutlineFont, kMsgTagDictKnown) == MethodEntry(kClassTagDict, kMsgTagDictKnown);
+        return KeepsMethodsOf(kClassOutlineFont, kClassTagDict, kMsgTagDictKnown);
       })) {
     constexpr uint16_t kNotFound = 0xFFFF;
     uint16_t type = kNotFound;

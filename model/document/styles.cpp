@@ -263,9 +263,8 @@ ObjRef NewQlmStyle(ClassId cls, int32_t fill_mode, Fixed fill_gray, bool stroke,
   // character has a style, so this runs once per character).
   static MethodTablesAnswer plain;
   const bool whole = cls == kClassQlmStyle && plain.Get([] {
-    return MethodEntry(kClassQlmStyle, kMsgDictInit) == &DictInitMethod &&
-           MethodEntry(kClassQlmStyle, kMsgTagDictPutLong) == MethodEntry(kClassTagDict, kMsgTagDictPutLong) &&
-           MethodEntry(kClassQlmStyle, kMsgTagDictPutMReal) == MethodEntry(kClassTagDict, kMsgTagDictPutMReal);
+    return AnswersWith(kClassQlmStyle, kMsgDictInit, &DictInitMethod) &&
+           KeepsMethodsOf(kClassQlmStyle, kClassTagDict, kMsgTagDictPutLong, kMsgTagDictPutMReal);
   });
   WithCleanupOnFailure(
       [&] {

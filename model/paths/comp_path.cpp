@@ -551,7 +551,7 @@ ObjRef CharNumbered(ObjRef chars, int32_t number) {
 }
 
 ObjRef ComponentListFinder::PathList(ObjRef member) {
-  if (MethodEntry(ClassOf(member), kMsgGetPathList) != CharGetPathListMethod) {
+  if (!AnswersWith(ClassOf(member), kMsgGetPathList, CharGetPathListMethod)) {
     return static_cast<ObjRef>(Send(member, kMsgGetPathList));
   }
   const ObjRef font = CharCompFont(member);

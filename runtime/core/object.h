@@ -333,6 +333,20 @@ inline Method MethodEntry(ClassId cls, MessageId message) {
   return object_detail::MethodEntrySlow(cls, message);
 }
 
+// Whether `cls` answers `message` with `method`, its own or one it inherits: the question a
+// direct route asks before it does that method's work without the send.
+inline bool AnswersWith(ClassId cls, MessageId message, Method method) { return MethodEntry(cls, message) == method; }
+
+// Whether `cls` answers each of `messages` with the same table entry as `base`: it inherits
+// them, or defines the same functions again. Entries are compared as they stand, so a message
+// that neither class answers counts as kept. The messages are arguments rather than a list so
+// that the question unfolds into plain comparisons where it is asked.
+template <class... Messages>
+  requires(sizeof...(Messages) > 0 && (std::is_convertible_v<Messages, MessageId> && ...))
+inline bool KeepsMethodsOf(ClassId cls, ClassId base, Messages... messages) {
+  return ((MethodEntry(cls, messages) == MethodEntry(base, messages)) && ...);
+}
+
 // The entry, or null for a bad class, a number above the class's highest message, a null
 // entry or `EmptyMethod`. `ZeroMethod` counts as a method. Never raises.
 Method LookupMethod(uint32_t cls, MessageId message);

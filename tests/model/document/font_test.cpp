@@ -286,6 +286,123 @@ TEST_F(FontTest, ReceivedCharactersEqualNewOnesGivenTheirValues) {
   }
 }
 
+// A method laid over a class's own for one message: counts the sends it gets and hands them
+// on to the method it covers.
+Method g_covered = nullptr;
+int g_sends = 0;
+intptr_t CountingCover(uint32_t receiver, MessageArgs args) {
+  ++g_sends;
+  return g_covered(receiver, args);
+}
+
+// Each direct route of the documents' classes is taken only while the class answers the
+// messages it stands in for with the methods it assumes: once a class defines its own method
+// for one of them, the operation goes through the sends and gets the same result.
+TEST_F(FontTest, DirectRoutesYieldToAnOverriddenMethod) {
+  // Each operation answers whether it went through the sends.
+  auto reads_unicode = [](ObjRef font) {
+    const ObjRef ch = FontGetChar(font, 65, nullptr, true);
+    g_sends = 0;
+    int32_t value = 0;
+    EXPECT_TRUE(CharFindUnicode(ch, &value));
+    EXPECT_EQ(value, 0x41);
+    return g_sends > 0;
+  };
+  auto renumbers = [](ObjRef font) {
+    // A font without a Unicode index: nothing watches the number.
+    const ObjRef ch = FontGetChar(font, 3, nullptr, true);
+    RemoveTag(font, kTagUnicodeToCharNumDict);
+    g_sends = 0;
+    CharRenumbering pass;
+    CharTakeNumber(ch, 4, kNullObject, &pass);
+    EXPECT_EQ(TagLong(ch, kTagCharNum), 4);
+    return g_sends > 0;
+  };
+  // The watched put sent once counts its change with a second put.
+  auto counts_a_change = [](ObjRef font) {
+    const ObjRef ch = FontGetChar(font, 65, nullptr, true);
+    const int32_t before = TagKnown(ch, kTagChanged) ? TagLong(ch, kTagChanged) : 0;
+    g_sends = 0;
+    Send(ch, kMsgTagDictPutLong, kTagUnicode, 0, 0x263A);
+    EXPECT_EQ(TagLong(ch, kTagChanged), before + 1);
+    return g_sends > 1;
+  };
+  auto receives = [](ObjRef font) {
+    ReceivedCharStart start;
+    start.has_unicode = true;
+    start.unicode = 0x263A;
+    start.width = U(61.5);
+    bool created = false, started = false;
+    ReceivedCharParts parts;
+    const ObjRef ch = FontGetReceivedChar(font, 200, start, &created, &started, &parts);
+    EXPECT_TRUE(created);
+    EXPECT_NE(ch, kNullObject);
+    return !started;
+  };
+  auto makes_a_style = [](ObjRef) {
+    g_sends = 0;
+    const ObjRef style = NewQlmStyle(kClassQlmStyle, 2, 0, true, U(0.5), 1, 2, U(3));
+    EXPECT_EQ(TagReal(style, kTagStrokeWidth), U(3));
+    SendFree(style);
+    return g_sends > 0;
+  };
+  auto finds_the_index = [](ObjRef font) {
+    const ObjRef index = FontGetUnicodeMap(font);
+    g_sends = 0;
+    EXPECT_EQ(FontGetUnicodeMap(font), index);
+    return g_sends > 0;
+  };
+  auto finds_a_components_paths = [](ObjRef font) {
+    const ObjRef ch = FontGetChar(font, 10, nullptr, true);
+    XformRecord placement{};
+    XformSetTranslate(placement, 0, 0);
+    const ObjRef comp = NewCharComp(font, placement, 10);
+    g_sends = 0;
+    EXPECT_EQ(ComponentListFinder().PathList(comp), CompPathList(TagObject(ch, kTagPath)));
+    SendFree(comp);
+    return g_sends > 0;
+  };
+  struct Case {
+    const char* what;
+    ClassId cls;
+    MessageId message;
+    bool (*sends)(ObjRef font);
+  };
+  const Case cases[] = {
+      {"Known, reading a Unicode value", kClassOutlineCharacter, kMsgTagDictKnown, reads_unicode},
+      {"GetLong, reading a Unicode value", kClassOutlineCharacter, kMsgTagDictGetLong, reads_unicode},
+      {"ReencodeChar, renumbering", kClassOutlineCharacter, kMsgReencodeChar, renumbers},
+      {"PutLong, renumbering", kClassOutlineCharacter, kMsgTagDictPutLong, renumbers},
+      {"PutLong, counting a change", kClassOutlineCharacter, kMsgTagDictPutLong, counts_a_change},
+      {"NewChar, receiving", kClassOutlineCharacter, kMsgNewChar, receives},
+      {"DictInit, receiving", kClassOutlineCharacter, kMsgDictInit, receives},
+      {"PutLong, receiving", kClassOutlineCharacter, kMsgTagDictPutLong, receives},
+      {"PutMReal, receiving", kClassOutlineCharacter, kMsgTagDictPutMReal, receives},
+      {"PutObj, receiving", kClassOutlineCharacter, kMsgTagDictPutObj, receives},
+      {"Known, receiving", kClassOutlineCharacter, kMsgTagDictKnown, receives},
+      {"Remove, receiving", kClassOutlineCharacter, kMsgTagDictRemove, receives},
+      {"PutLong, making a style", kClassQlmStyle, kMsgTagDictPutLong, makes_a_style},
+      {"PutMReal, making a style", kClassQlmStyle, kMsgTagDictPutMReal, makes_a_style},
+      {"Known, finding the font's Unicode index", kClassOutlineFont, kMsgTagDictKnown, finds_the_index},
+      {"GetPathList, a component's outline", kClassCharCompPath, kMsgGetPathList, finds_a_components_paths},
+  };
+  // While nothing is covered, a received character is built whole.
+  const ObjRef plain = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+  EXPECT_FALSE(receives(plain));
+  Release(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
+    PutLong(FontGetChar(font, 65, nullptr, true), kTagUnicode, 0, 0x41);
+    const bool own = !KeepsMethodsOf(c.cls, ParentClass(c.cls), c.message);
+    g_covered = MethodEntry(c.cls, c.message);
+    DefineMethod(c.cls, c.message, CountingCover);
+    EXPECT_TRUE(c.sends(font));
+    DefineMethod(c.cls, c.message, own ? g_covered : nullptr);
+    Release(font);
+  }
+}
+
 // Characters received one after another into one font, with what they share kept from one to
 // the next as the receiver keeps it, come out as made one by one the old way: the Unicode index
 // made by the first name that has a value serves every later character.

@@ -152,6 +152,61 @@ TEST(MethodTables, DefinitionsAreInheritedUntilOverridden) {
   EXPECT_EQ(LookupMethod(kClassTagDict, kMsgFindItem), nullptr);
 }
 
+TEST(MethodTables, KeptAndAnsweringMethodsFollowTheCompleteTables) {
+  // Array finds with Recorder; Sortable (and so TagDict) overrides it; ULArray defines the
+  // same function again; MList inherits. Atom and Object have no FindItem entry at all.
+  DefineMethod(kClassArray, kMsgFindItem, Recorder);
+  DefineMethod(kClassSortable, kMsgFindItem, ZeroMethod);
+  DefineMethod(kClassULArray, kMsgFindItem, Recorder);
+  struct Kept {
+    const char* what;
+    bool (*ask)();
+    bool keeps;
+  };
+  const Kept kept[] = {
+      {"inherited", [] { return KeepsMethodsOf(kClassMList, kClassArray, kMsgFindItem); }, true},
+      {"inherited, a stand-in among them",
+       [] { return KeepsMethodsOf(kClassMList, kClassArray, kMsgSetComparisonItem, kMsgFindItem); }, true},
+      {"the same function defined again", [] { return KeepsMethodsOf(kClassULArray, kClassArray, kMsgFindItem); }, true},
+      {"overridden", [] { return KeepsMethodsOf(kClassTagDict, kClassArray, kMsgFindItem); }, false},
+      {"overridden after a kept one",
+       [] { return KeepsMethodsOf(kClassTagDict, kClassArray, kMsgSetComparisonItem, kMsgFindItem); }, false},
+      {"overridden before a kept one",
+       [] { return KeepsMethodsOf(kClassTagDict, kClassArray, kMsgFindItem, kMsgSetComparisonItem); }, false},
+      {"the overriding class as the base", [] { return KeepsMethodsOf(kClassTagDict, kClassSortable, kMsgFindItem); }, true},
+      {"undefined in the class only", [] { return KeepsMethodsOf(kClassAtom, kClassArray, kMsgFindItem); }, false},
+      {"undefined in both", [] { return KeepsMethodsOf(kClassAtom, kClassObject, kMsgReadObject); }, true},
+  };
+  for (const Kept& c : kept) {
+    EXPECT_EQ(c.ask(), c.keeps) << c.what;
+  }
+  struct Answer {
+    const char* what;
+    ClassId cls;
+    MessageId message;
+    Method method;
+    bool answers;
+  };
+  const Answer answers[] = {
+      {"own", kClassArray, kMsgFindItem, &Recorder, true},
+      {"inherited", kClassMList, kMsgFindItem, &Recorder, true},
+      {"inherited stand-in", kClassMList, kMsgSetComparisonItem, &EmptyMethod, true},
+      {"overridden", kClassTagDict, kMsgFindItem, &Recorder, false},
+      {"the override", kClassTagDict, kMsgFindItem, &ZeroMethod, true},
+      {"undefined", kClassAtom, kMsgFindItem, &Recorder, false},
+      {"bad class", 264, kMsgFindItem, &Recorder, false},
+  };
+  for (const Answer& c : answers) {
+    EXPECT_EQ(AnswersWith(c.cls, c.message, c.method), c.answers) << c.what;
+  }
+  DefineMethod(kClassULArray, kMsgFindItem, nullptr);
+  DefineMethod(kClassSortable, kMsgFindItem, nullptr);
+  DefineMethod(kClassArray, kMsgFindItem, nullptr);
+  // Removed definitions are seen at the next question.
+  EXPECT_FALSE(AnswersWith(kClassMList, kMsgFindItem, &Recorder));
+  EXPECT_TRUE(KeepsMethodsOf(kClassTagDict, kClassArray, kMsgFindItem));
+}
+
 TEST(Sends, InstanceAndClassLevelSendsPassTheirReceiver) {
   DefineMethod(kClassMList, kMsgFindItem, Recorder);
   const ObjRef list = Instantiate(kClassMList, 0);
