@@ -82,10 +82,10 @@ CONTOUR::CONTOUR(const CONTOUR& source, int32_t master, const MM_WEIGHTS* weight
 }
 
 CONTOUR::~CONTOUR() {
-  if (!ownsNodes) return;
-  DropIndex();
+  // The node index is the outline's own even when its nodes were handed to another outline.
   delete nodeIndex;
   nodeIndex = nullptr;
+  if (!ownsNodes) return;
   std::free(nodes);
   nodes = nullptr;
 }

@@ -264,7 +264,8 @@ TEST(Contour, AssignHandsTheBufferOver) {
   EXPECT_EQ(target.nodes, buffer);
   EXPECT_EQ(target.masters, 2);
   EXPECT_EQ(source->ownsNodes, 0u);
-  delete source;  // must leave the buffer alone
+  source->BuildIndex();  // an index made after the hand-over is still the source's to free
+  delete source;         // must leave the buffer alone
   EXPECT_EQ(target.GetNode(9)->GetType(), kNodeCubic);
   target.Assign(nullptr);
   EXPECT_EQ(target.nodeCount, 0);
