@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
@@ -52,18 +53,28 @@ int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, Eleme
 // ---- tag order
 
 
-int32_t TagCompareAscending(void* context, int32_t i) {
-  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{Collections().tag_pivot} - int32_t{e.tag};
+// The tag of entry i of the entries starting at `entries`.
+uint16_t TagAt(const void* entries, int32_t i) {
+  uint16_t tag;
+  std::memcpy(&tag, static_cast<const uint8_t*>(entries) + int64_t{i} * 8, 2);
+  return tag;
 }
 
-int32_t TagCompareDescending(void* context, int32_t i) {
-  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{e.tag} - int32_t{Collections().tag_pivot};
+// The order of the entries: -1 when the sought tag comes before the stored one, 0 when they
+// are the same, else 1. The sort routines and the search of TagDictFind both compare by it.
+template <bool kDescending>
+int32_t CompareTags(uint16_t sought, uint16_t stored) {
+  if (sought == stored) return 0;
+  return (kDescending ? stored < sought : sought < stored) ? -1 : 1;
+}
+
+template <bool kDescending>
+int32_t TagCompare(void* context, int32_t i) {
+  return CompareTags<kDescending>(Collections().tag_pivot, TagAt(context, i));
 }
 
 void TagSavePivot(void* context, int32_t i) {
-  Collections().tag_pivot = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8).tag;
+  Collections().tag_pivot = TagAt(context, i);
 }
 
 void TagSwap(void* context, int32_t i, int32_t j) {
@@ -229,8 +240,7 @@ intptr_t SetComparisonItemMethod(uint32_t, MessageArgs a) {
 }
 
 intptr_t SetSortRoutinesMethod(uint32_t, MessageArgs a) {
-  SortSetRoutines(a.Int(0) == 0 ? TagCompareAscending : TagCompareDescending, TagSavePivot,
-                  TagSwap);
+  SortSetRoutines(a.Int(0) == 0 ? TagCompare<false> : TagCompare<true>, TagSavePivot, TagSwap);
   return 0;
 }
 
@@ -363,23 +373,8 @@ namespace {
 // written out: the same probes, the index of the entry found or where the tag would go.
 template <bool kDescending>
 bool SearchTags(const uint8_t* entries, int32_t count, uint16_t tag, int32_t* index) {
-  int32_t lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
-    uint16_t stored;
-    std::memcpy(&stored, entries + int64_t{mid} * 8, 2);
-    if (stored == tag) {
-      if (index != nullptr) *index = mid;
-      return true;
-    }
-    if (kDescending ? stored < tag : tag < stored) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  if (index != nullptr) *index = lo;
-  return false;
+  return BinarySearchWith([&](int32_t i) { return CompareTags<kDescending>(tag, TagAt(entries, i)); }, 0, count - 1,
+                          index);
 }
 
 // A class that finds entries its own way answers through the find message.
@@ -397,7 +392,7 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
   CollectionsContext& context = Collections();
   context.tag_pivot = tag;
-  context.sort_routines = {descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap};
+  context.sort_routines = {descending ? TagCompare<true> : TagCompare<false>, TagSavePivot, TagSwap};
   const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
   const int32_t count = ArrayGetCount(dict);
   return descending ? SearchTags<true>(entries, count, tag, index)
