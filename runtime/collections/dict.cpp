@@ -224,12 +224,6 @@ bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   return SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, position);
 }
 
-void StoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
-  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(e, &key, 4);
-  std::memcpy(e + 4, &value, 4);
-}
-
 void ReleaseFields(DictKind kind, uint32_t key, uint32_t value) {
   if (kind.key_object) Release(key);
   if (kind.value_object) Release(value);
@@ -389,6 +383,12 @@ void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) {
   std::memcpy(value, e + 4, 4);
 }
 
+void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
+  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
+  std::memcpy(e, &key, 4);
+  std::memcpy(e + 4, &value, 4);
+}
+
 uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key) {
   int32_t position = 0;
   if (!Lookup(dict, kind, key, &position)) return 0;
@@ -440,7 +440,7 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
     OpenSlot(dict, position);
   }
   RetainFields(kind, key, value);
-  StoreElement(dict, position, key, value);
+  DictStoreElement(dict, position, key, value);
   if (found) ReleaseFields(kind, old_key, old_value);
 }
 
@@ -512,7 +512,7 @@ void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
   for (int32_t i = UsedCount(dict) - 1; i >= 0; --i) {
     uint32_t k, v;
     DictElement(dict, i, &k, &v);
-    StoreElement(dict, i, 0, 0);
+    DictStoreElement(dict, i, 0, 0);
     ReleaseFields(kind, k, v);
   }
   AtomSetSize(dict, 0);
