@@ -110,10 +110,12 @@ intptr_t FreeArrayMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// The item goes into the slot the shift opened: an index past either end names that end, as
+// for ArrayInsertItemAt, never a slot outside the elements.
 intptr_t InsertItemMethod(uint32_t self, MessageArgs args) {
   int32_t index = args.Int(0);
   ArrayShift(self, index, 1);
-  Send(self, kMsgSetIndexItem, index, args.Ptr<const void>(1));
+  Send(self, kMsgSetIndexItem, std::clamp(index, 0, ArrayGetCount(self) - 1), args.Ptr<const void>(1));
   return 0;
 }
 

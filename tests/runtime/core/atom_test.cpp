@@ -62,6 +62,20 @@ TEST_F(AtomTest, ShiftInsertsAndDeletes) {
   DisposeHandle(a);
 }
 
+// An insertion by the message at an index past either end goes to that end, as the inserting
+// primitives place it: the item is stored in the slot the shift opened.
+TEST_F(AtomTest, InsertItemPastAnEndStoresInTheOpenedSlot) {
+  ObjRef a = Numbers({1, 2, 3});
+  const uint32_t nine = 9, seven = 7;
+  Send(a, kMsgInsertItem, 10, &nine);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 2, 3, 9}));
+  Send(a, kMsgInsertItem, -4, &seven);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{7, 1, 2, 3, 9}));
+  Send(a, kMsgInsertItem, 2, &nine);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{7, 1, 9, 2, 3, 9}));
+  DisposeHandle(a);
+}
+
 int g_sizeSends = 0;
 int g_directResizes = 0;
 
