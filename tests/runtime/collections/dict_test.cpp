@@ -633,7 +633,9 @@ TEST_F(DictTest, TablesByKeyAnswerAsTheLookUps) {
     const bool found = DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value);
     const bool in_table = key < 13 && table[static_cast<size_t>(key)] != kDictTableAbsent;
     EXPECT_EQ(in_table, found) << key;
-    if (found && in_table) EXPECT_EQ(table[static_cast<size_t>(key)], static_cast<int32_t>(value)) << key;
+    if (found && in_table) {
+      EXPECT_EQ(table[static_cast<size_t>(key)], static_cast<int32_t>(value)) << key;
+    }
   }
   EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 11, &table));  // 12 is past the limit
   EXPECT_TRUE(table.empty());
