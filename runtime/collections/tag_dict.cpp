@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -33,20 +34,19 @@ constexpr std::array<std::string_view, kTagCount> kTagNames = {
 // Bytes an entry takes at least in a stream: tag, flags and a 4-byte value.
 constexpr int64_t kMinEntryBytes = 8;
 
-
-TagEntry LoadEntry(const uint8_t* at) {
-  TagEntry e;
-  std::memcpy(&e.tag, at, 2);
-  std::memcpy(&e.flags, at + 2, 2);
-  std::memcpy(&e.value, at + 4, 4);
-  return e;
+template <class T>
+T LoadAt(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
-void StoreEntry(uint8_t* at, const TagEntry& e) {
-  std::memcpy(at, &e.tag, 2);
-  std::memcpy(at + 2, &e.flags, 2);
-  std::memcpy(at + 4, &e.value, 4);
-}
+// Field by field: callers mostly want one field, which a whole copy would have to be split for.
+TagEntry LoadEntry(const uint8_t* at) { return {LoadAt<uint16_t>(at), LoadAt<uint16_t>(at + 2), LoadAt<uint32_t>(at + 4)}; }
+
+// A slot holds an entry as TagEntry lays it out in memory: tag, flags, value, no padding.
+static_assert(sizeof(TagEntry) == 8 && offsetof(TagEntry, flags) == 2 && offsetof(TagEntry, value) == 4);
+void StoreEntry(uint8_t* at, const TagEntry& e) { std::memcpy(at, &e, sizeof e); }
 
 int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict)); }
 
@@ -55,9 +55,7 @@ int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, Eleme
 
 // The tag of entry i of the entries starting at `entries`.
 uint16_t TagAt(const void* entries, int32_t i) {
-  uint16_t tag;
-  std::memcpy(&tag, static_cast<const uint8_t*>(entries) + int64_t{i} * 8, 2);
-  return tag;
+  return LoadAt<uint16_t>(static_cast<const uint8_t*>(entries) + int64_t{i} * 8);
 }
 
 // The order of the entries: -1 when the sought tag comes before the stored one, 0 when they
