@@ -211,7 +211,8 @@ void ShiftBeyondLargestCount() { Failure(kErrNotEnoughMemory, 0); }
 }  // namespace atom_detail
 
 void SetShiftResize(Method method, ShiftResize resize) {
-  // A class whose entry is null fails in the send; so does the message named for it.
+  // With none named, the function is the message itself, so that a class whose entry is null
+  // fails in the send as it does without a named method.
   atom_detail::g_shift_resize_method.store(nullptr, std::memory_order_release);
   atom_detail::g_shift_resize.store(resize != nullptr ? resize : AtomSetSize, std::memory_order_relaxed);
   atom_detail::g_shift_resize_method.store(resize != nullptr ? method : nullptr, std::memory_order_release);
