@@ -1,6 +1,6 @@
 // The one binary search of the sorted collections: `compare(i)` compares the sought element
 // with element i (negative: it comes before). Answers whether it was found, and where it is or
-// would go.
+// would go (into `position`, unless that is null).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ bool BinarySearchWith(Compare&& compare, int32_t lo, int32_t hi, int32_t* positi
     const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
     const int32_t c = compare(mid);
     if (c == 0) {
-      *position = mid;
+      if (position != nullptr) *position = mid;
       return true;
     }
     if (c < 0) {
@@ -20,6 +20,6 @@ bool BinarySearchWith(Compare&& compare, int32_t lo, int32_t hi, int32_t* positi
       lo = mid + 1;
     }
   }
-  *position = lo;
+  if (position != nullptr) *position = lo;
   return false;
 }

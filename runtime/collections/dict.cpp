@@ -224,12 +224,6 @@ bool Lookup(ObjRef dict, DictKind kind, uint32_t argument, int32_t* position) {
   return SortBinarySearch(ArrayElements(dict), 0, UsedCount(dict) - 1, position);
 }
 
-void StoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
-  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(e, &key, 4);
-  std::memcpy(e + 4, &value, 4);
-}
-
 void ReleaseFields(DictKind kind, uint32_t key, uint32_t value) {
   if (kind.key_object) Release(key);
   if (kind.value_object) Release(value);
@@ -326,27 +320,6 @@ intptr_t SearchMethod(uint32_t self, MessageArgs a) {
              : 0;
 }
 
-// ArrayShift(dict, position, 1) with the resize made directly: when the class answers
-// AtomSetSize with the dictionary's own size method, the send is skipped and the size set as
-// that method sets it; the opened slot is cleared and the entries after it move up as the
-// shift moves them. Counts the shift treats specially (negative, or at the largest count)
-// and classes with their own resizing go through the shift itself.
-void OpenSlot(ObjRef dict, int32_t position) {
-  const int32_t count = ArrayGetCount(dict);
-  if (count < 0 || count == INT32_MAX || MethodEntry(ClassOf(dict), kMsgAtomSetSize) != SetSizeMethod) {
-    ArrayShift(dict, position, 1);
-    return;
-  }
-  position = std::clamp(position, 0, ArrayGetCapacity(dict));
-  DictSetSize(dict, count + 1);
-  const int32_t tail = count - position;
-  if (tail <= 0) return;
-  const auto size = size_t(ClassInfoOf(ClassOf(dict)).element_size);
-  uint8_t* const at = ArrayItemPtr(HandleData(dict), position);
-  std::memmove(at + size, at, size_t(tail) * size);
-  std::memset(at, 0, size);
-}
-
 }  // namespace
 
 DictKind DictKindOf(ObjRef dict) { return KindOfClass(ClassOf(dict)); }
@@ -387,6 +360,12 @@ void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) {
   const uint8_t* e = ArrayItemPtr(HandleData(dict), i);
   std::memcpy(key, e, 4);
   std::memcpy(value, e + 4, 4);
+}
+
+void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
+  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
+  std::memcpy(e, &key, 4);
+  std::memcpy(e + 4, &value, 4);
 }
 
 uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key) {
@@ -437,10 +416,10 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
   if (found) {
     DictElement(dict, position, &old_key, &old_value);
   } else {
-    OpenSlot(dict, position);
+    ArrayShift(dict, position, 1);
   }
   RetainFields(kind, key, value);
-  StoreElement(dict, position, key, value);
+  DictStoreElement(dict, position, key, value);
   if (found) ReleaseFields(kind, old_key, old_value);
 }
 
@@ -512,7 +491,7 @@ void FlatDictRemoveAll(ObjRef dict, DictKind kind) {
   for (int32_t i = UsedCount(dict) - 1; i >= 0; --i) {
     uint32_t k, v;
     DictElement(dict, i, &k, &v);
-    StoreElement(dict, i, 0, 0);
+    DictStoreElement(dict, i, 0, 0);
     ReleaseFields(kind, k, v);
   }
   AtomSetSize(dict, 0);
@@ -589,6 +568,9 @@ bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, 
 
 void InstallDictMethods() {
   InstallSortMethods();
+  // Shifts of a dictionary (new keys, removals) size it by DictSetSize itself while its class
+  // keeps the dictionary's size method (defined below).
+  SetShiftResize(SetSizeMethod, DictSetSize);
   struct Row {
     ClassId cls;
     MessageId message;

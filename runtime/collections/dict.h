@@ -82,7 +82,9 @@ inline constexpr int64_t kDictTableAbsent = INT64_MIN;
 // with the table emptied, for any other dictionary.
 bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table);
 
-// Element i of a dictionary (no range check beyond the count).
+// Element i of a dictionary (no range check beyond the count), and its store: the key and the
+// value written into slot i as they are, nothing retained or released.
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);
+void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value);
 
 void InstallDictMethods();

@@ -136,7 +136,7 @@ intptr_t CloneMethod(uint32_t self, MessageArgs) {
           DictElement(copy, i, &bucket, &shared);
           const auto own = static_cast<ObjRef>(Send(shared, kMsgClone));
           Retain(own);
-          std::memcpy(ArrayItemPtr(HandleData(copy), i) + 4, &own, 4);
+          DictStoreElement(copy, i, bucket, own);
           Release(shared);
         }
       },
@@ -303,8 +303,7 @@ std::vector<ObjRef> HashDictMakeBuckets(ObjRef dict, std::span<const std::pair<i
           const ObjRef inner = NewDict(kind.inner_class, growth);
           WithCleanupOnFailure([&] { Send(inner, kMsgSort, mode); }, [&] { SendFree(inner); });
           Retain(inner);
-          const uint32_t element[2] = {static_cast<uint32_t>(bucket), inner};
-          std::memcpy(ArrayItemPtr(HandleData(dict), held + static_cast<int32_t>(inners.size())), element, 8);
+          DictStoreElement(dict, held + static_cast<int32_t>(inners.size()), static_cast<uint32_t>(bucket), inner);
           inners.push_back(inner);
           AtomSetSize(inner, count);
         }

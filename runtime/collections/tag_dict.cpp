@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "runtime/collections/binary_search.h"
 #include "runtime/collections/collections_context.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
@@ -32,38 +34,45 @@ constexpr std::array<std::string_view, kTagCount> kTagNames = {
 // Bytes an entry takes at least in a stream: tag, flags and a 4-byte value.
 constexpr int64_t kMinEntryBytes = 8;
 
-
-TagEntry LoadEntry(const uint8_t* at) {
-  TagEntry e;
-  std::memcpy(&e.tag, at, 2);
-  std::memcpy(&e.flags, at + 2, 2);
-  std::memcpy(&e.value, at + 4, 4);
-  return e;
+template <class T>
+T LoadAt(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
 }
 
-void StoreEntry(uint8_t* at, const TagEntry& e) {
-  std::memcpy(at, &e.tag, 2);
-  std::memcpy(at + 2, &e.flags, 2);
-  std::memcpy(at + 4, &e.value, 4);
-}
+// Field by field: callers mostly want one field, which a whole copy would have to be split for.
+TagEntry LoadEntry(const uint8_t* at) { return {LoadAt<uint16_t>(at), LoadAt<uint16_t>(at + 2), LoadAt<uint32_t>(at + 4)}; }
+
+// A slot holds an entry as TagEntry lays it out in memory: tag, flags, value, no padding.
+static_assert(sizeof(TagEntry) == 8 && offsetof(TagEntry, flags) == 2 && offsetof(TagEntry, value) == 4);
+void StoreEntry(uint8_t* at, const TagEntry& e) { std::memcpy(at, &e, sizeof e); }
 
 int32_t UsedCount(ObjRef dict) { return std::clamp(ArrayGetCount(dict), 0, ElementCount(dict)); }
 
 // ---- tag order
 
 
-int32_t TagCompareAscending(void* context, int32_t i) {
-  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{Collections().tag_pivot} - int32_t{e.tag};
+// The tag of entry i of the entries starting at `entries`.
+uint16_t TagAt(const void* entries, int32_t i) {
+  return LoadAt<uint16_t>(static_cast<const uint8_t*>(entries) + int64_t{i} * 8);
 }
 
-int32_t TagCompareDescending(void* context, int32_t i) {
-  const TagEntry e = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8);
-  return int32_t{e.tag} - int32_t{Collections().tag_pivot};
+// The order of the entries: -1 when the sought tag comes before the stored one, 0 when they
+// are the same, else 1. The sort routines and the search of TagDictFind both compare by it.
+template <bool kDescending>
+int32_t CompareTags(uint16_t sought, uint16_t stored) {
+  if (sought == stored) return 0;
+  return (kDescending ? stored < sought : sought < stored) ? -1 : 1;
+}
+
+template <bool kDescending>
+int32_t TagCompare(void* context, int32_t i) {
+  return CompareTags<kDescending>(Collections().tag_pivot, TagAt(context, i));
 }
 
 void TagSavePivot(void* context, int32_t i) {
-  Collections().tag_pivot = LoadEntry(static_cast<uint8_t*>(context) + int64_t{i} * 8).tag;
+  Collections().tag_pivot = TagAt(context, i);
 }
 
 void TagSwap(void* context, int32_t i, int32_t j) {
@@ -229,8 +238,7 @@ intptr_t SetComparisonItemMethod(uint32_t, MessageArgs a) {
 }
 
 intptr_t SetSortRoutinesMethod(uint32_t, MessageArgs a) {
-  SortSetRoutines(a.Int(0) == 0 ? TagCompareAscending : TagCompareDescending, TagSavePivot,
-                  TagSwap);
+  SortSetRoutines(a.Int(0) == 0 ? TagCompare<false> : TagCompare<true>, TagSavePivot, TagSwap);
   return 0;
 }
 
@@ -363,23 +371,8 @@ namespace {
 // written out: the same probes, the index of the entry found or where the tag would go.
 template <bool kDescending>
 bool SearchTags(const uint8_t* entries, int32_t count, uint16_t tag, int32_t* index) {
-  int32_t lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int32_t mid = static_cast<int32_t>((int64_t{lo} + hi) >> 1);
-    uint16_t stored;
-    std::memcpy(&stored, entries + int64_t{mid} * 8, 2);
-    if (stored == tag) {
-      if (index != nullptr) *index = mid;
-      return true;
-    }
-    if (kDescending ? stored < tag : tag < stored) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  if (index != nullptr) *index = lo;
-  return false;
+  return BinarySearchWith([&](int32_t i) { return CompareTags<kDescending>(tag, TagAt(entries, i)); }, 0, count - 1,
+                          index);
 }
 
 // A class that finds entries its own way answers through the find message.
@@ -397,7 +390,7 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
   CollectionsContext& context = Collections();
   context.tag_pivot = tag;
-  context.sort_routines = {descending ? TagCompareDescending : TagCompareAscending, TagSavePivot, TagSwap};
+  context.sort_routines = {descending ? TagCompare<true> : TagCompare<false>, TagSavePivot, TagSwap};
   const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);
   const int32_t count = ArrayGetCount(dict);
   return descending ? SearchTags<true>(entries, count, tag, index)

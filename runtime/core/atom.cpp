@@ -110,10 +110,12 @@ intptr_t FreeArrayMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// The item goes into the slot the shift opened: an index past either end names that end, as
+// for ArrayInsertItemAt, never a slot outside the elements.
 intptr_t InsertItemMethod(uint32_t self, MessageArgs args) {
   int32_t index = args.Int(0);
   ArrayShift(self, index, 1);
-  Send(self, kMsgSetIndexItem, index, args.Ptr<const void>(1));
+  Send(self, kMsgSetIndexItem, std::clamp(index, 0, ArrayGetCount(self) - 1), args.Ptr<const void>(1));
   return 0;
 }
 
@@ -190,7 +192,10 @@ void ArrayEnsureIndex(ObjRef obj, int32_t i) {
   }
 }
 
-namespace {
+namespace atom_detail {
+
+std::atomic<Method> g_shift_resize_method{nullptr};
+std::atomic<ShiftResize> g_shift_resize{AtomSetSize};
 
 // Slots from `from` up to the old count that a removal leaves behind are cleared: a
 // collection that keeps room ahead of its count opens them again on a later insertion at its
@@ -201,40 +206,16 @@ void ClearVacatedSlots(ObjRef obj, int32_t from, int32_t old_count) {
   std::memset(ArrayItemPtr(HandleData(obj), from), 0, size_t(end - from) * size_t(ElementSizeOf(obj)));
 }
 
-}  // namespace
+void ShiftBeyondLargestCount() { Failure(kErrNotEnoughMemory, 0); }
 
-void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
-  const int32_t count = ArrayGetCount(obj);
-  const int32_t capacity = ArrayGetCapacity(obj);
-  at = std::clamp(at, 0, capacity);
-  const int64_t new_count = int64_t{count} + delta;
-  if (new_count <= 0) {
-    ClearVacatedSlots(obj, 0, count);
-    AtomSetSize(obj, 0);
-    return;
-  }
-  if (new_count > INT32_MAX) {
-    Failure(kErrNotEnoughMemory, 0);
-    return;
-  }
-  int32_t tail = count - at;
-  const int32_t size = ElementSizeOf(obj);
-  if (delta > 0) {
-    AtomSetSize(obj, static_cast<int32_t>(new_count));
-    if (tail > 0) {
-      uint8_t* data = HandleData(obj);
-      std::memmove(ArrayItemPtr(data, at + delta), ArrayItemPtr(data, at), size_t(tail) * size);
-      std::memset(ArrayItemPtr(data, at), 0, size_t(delta) * size);
-    }
-    return;
-  }
-  tail += delta;
-  if (tail > 0) {
-    uint8_t* data = HandleData(obj);
-    std::memmove(ArrayItemPtr(data, at), ArrayItemPtr(data, at - delta), size_t(tail) * size);
-  }
-  ClearVacatedSlots(obj, static_cast<int32_t>(new_count), count);
-  AtomSetSize(obj, static_cast<int32_t>(new_count));
+}  // namespace atom_detail
+
+void SetShiftResize(Method method, ShiftResize resize) {
+  // With none named, the function is the message itself, so that a class whose entry is null
+  // fails in the send as it does without a named method.
+  atom_detail::g_shift_resize_method.store(nullptr, std::memory_order_release);
+  atom_detail::g_shift_resize.store(resize != nullptr ? resize : AtomSetSize, std::memory_order_relaxed);
+  atom_detail::g_shift_resize_method.store(resize != nullptr ? method : nullptr, std::memory_order_release);
 }
 
 void ArrayPutItem(ObjRef obj, int32_t i, const void* src) {

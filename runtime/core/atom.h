@@ -7,12 +7,15 @@
 // size. Data addresses move when an object grows: nothing here keeps one across a send.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
 
 #include "runtime/core/field_format.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
 
 // Bit 0 of AtomFlags: visited by the current graph walk.
@@ -52,8 +55,70 @@ inline int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kArrayCou
 inline void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kArrayCountOffset, n); }
 inline int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kArrayCapacityOffset); }
 void ArrayEnsureIndex(ObjRef obj, int32_t i);
-// Opens (delta > 0) or closes (delta < 0) a gap at index `at` (clamped to the capacity).
-void ArrayShift(ObjRef obj, int32_t at, int32_t delta);
+// A size method that is a plain function of the object and the new size can be named with
+// that function: a shift of an object whose class answers AtomSetSize with `method` then
+// calls `resize` instead of sending the message, which must come to the same. One method is
+// named at a time (the dictionaries name their own); a null `resize` names none.
+using ShiftResize = void (*)(ObjRef obj, int32_t n);
+void SetShiftResize(Method method, ShiftResize resize);
+
+namespace atom_detail {
+// The method named and its function; with none named, no method and the message itself, so
+// that the check below needs no test for either.
+extern std::atomic<Method> g_shift_resize_method;
+extern std::atomic<ShiftResize> g_shift_resize;
+void ClearVacatedSlots(ObjRef obj, int32_t from, int32_t old_count);
+// Raises kErrNotEnoughMemory (and returns when no failure frame is pushed).
+void ShiftBeyondLargestCount();
+
+// The resize of a shift: the function named for the class's size method, else the message.
+inline void ShiftResizeTo(ObjRef obj, int32_t n) {
+  if (MethodEntry(ClassOf(obj), kMsgAtomSetSize) == g_shift_resize_method.load(std::memory_order_acquire)) {
+    g_shift_resize.load(std::memory_order_relaxed)(obj, n);
+  } else {
+    AtomSetSize(obj, n);
+  }
+}
+}  // namespace atom_detail
+
+// Opens (delta > 0) or closes (delta < 0) a gap at index `at` (clamped to the capacity) and
+// resizes the object to its new count through AtomSetSize (see SetShiftResize). An opened gap
+// is cleared; so are the slots a removal leaves behind. A count past the largest fails with
+// kErrNotEnoughMemory (nothing changes). Inline, so that a shift by a constant keeps only its
+// own branch.
+inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
+  const int32_t count = ArrayGetCount(obj);
+  at = std::clamp(at, 0, ArrayGetCapacity(obj));
+  if (delta > 0 && count > INT32_MAX - delta) {
+    atom_detail::ShiftBeyondLargestCount();
+    return;
+  }
+  if (int64_t{count} + delta <= 0) {
+    atom_detail::ClearVacatedSlots(obj, 0, count);
+    atom_detail::ShiftResizeTo(obj, 0);
+    return;
+  }
+  const int32_t new_count = count + delta;
+  if (delta > 0) {
+    const int32_t tail = count - at;
+    atom_detail::ShiftResizeTo(obj, new_count);
+    if (tail > 0) {
+      const auto size = size_t(ClassInfoOf(ClassOf(obj)).element_size);
+      uint8_t* const gap = ArrayItemPtr(HandleData(obj), at);
+      std::memmove(gap + size_t(delta) * size, gap, size_t(tail) * size);
+      std::memset(gap, 0, size_t(delta) * size);
+    }
+    return;
+  }
+  const int32_t tail = count - at + delta;
+  if (tail > 0) {
+    const auto size = size_t(ClassInfoOf(ClassOf(obj)).element_size);
+    uint8_t* const gap = ArrayItemPtr(HandleData(obj), at);
+    std::memmove(gap, gap + size_t(-int64_t{delta}) * size, size_t(tail) * size);
+  }
+  atom_detail::ClearVacatedSlots(obj, new_count, count);
+  atom_detail::ShiftResizeTo(obj, new_count);
+}
 void ArrayPutItem(ObjRef obj, int32_t i, const void* src);
 void ArrayCopyItemOut(const uint8_t* data, int32_t i, void* dst);
 bool ArrayGetItem(ObjRef obj, int32_t i, void* dst);

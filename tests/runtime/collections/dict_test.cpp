@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "runtime/collections/dict_commands.h"
 #include "runtime/collections/hash_dict.h"
 #include "runtime/collections/sort_engine.h"
+#include "runtime/collections/tag_dict.h"
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 
@@ -231,11 +233,35 @@ TEST_F(DictTest, RoomGivenAheadLeavesCountsCapacitiesAndEntriesAsPlain) {
 
 int g_setSizeSends = 0;
 
-// Stands in for the dictionary's own size method, so that puts resize by the message.
+// Stands in for the dictionary's own size method, so that shifts resize by the message.
 intptr_t CountingSetSize(uint32_t self, MessageArgs a) {
   ++g_setSizeSends;
   DictSetSize(self, a.Int(0));
   return 0;
+}
+
+// Two dictionaries hold the same block (bytes, size and capacity), count, capacity and cursor.
+void ExpectSameBlocks(ObjRef direct, ObjRef sent, const std::string& where) {
+  EXPECT_EQ(DictGetCount(direct), DictGetCount(sent)) << where;
+  EXPECT_EQ(ArrayGetCapacity(direct), ArrayGetCapacity(sent)) << where;
+  EXPECT_EQ(DictCursor(direct), DictCursor(sent)) << where;
+  EXPECT_EQ(HandleCapacity(direct), HandleCapacity(sent)) << where;
+  ASSERT_EQ(HandleSize(direct), HandleSize(sent)) << where;
+  EXPECT_EQ(std::memcmp(HandleData(direct), HandleData(sent), size_t(HandleSize(sent))), 0) << where;
+}
+
+// Makes a dictionary with `build` twice: once while its class keeps the dictionary's own size
+// method (shifts resize it directly), once while the class has a stand-in for it (shifts send
+// the resize message); answers both, the second having sent at least once.
+template <class Build>
+std::pair<ObjRef, ObjRef> BuildDirectAndByMessage(ClassId cls, const Build& build, const std::string& where) {
+  const ObjRef direct = build();
+  DefineMethod(cls, kMsgAtomSetSize, CountingSetSize);
+  g_setSizeSends = 0;
+  const ObjRef sent = build();
+  DefineMethod(cls, kMsgAtomSetSize, nullptr);
+  EXPECT_GT(g_setSizeSends, 0) << where;
+  return {direct, sent};
 }
 
 // A put of a new key opens its slot directly when the class keeps the dictionary's own size
@@ -264,20 +290,11 @@ TEST_F(DictTest, DirectPutsLeaveTheBlocksPutsByMessageLeave) {
     for (int32_t growth : {0, 1, 15}) {
       for (int16_t mode : {0, 1, 4, 8, 12}) {
         for (int32_t room : {0, 64}) {
-          const ObjRef direct = build(pattern, growth, mode, room);
-          DefineMethod(kClassLLDict, kMsgAtomSetSize, CountingSetSize);
-          g_setSizeSends = 0;
-          const ObjRef sent = build(pattern, growth, mode, room);
-          DefineMethod(kClassLLDict, kMsgAtomSetSize, nullptr);
           const std::string where = std::string(pattern.name) + " growth " + std::to_string(growth) + " mode " +
                                     std::to_string(mode) + " room " + std::to_string(room);
-          EXPECT_GT(g_setSizeSends, 0) << where;
-          EXPECT_EQ(DictGetCount(direct), DictGetCount(sent)) << where;
-          EXPECT_EQ(ArrayGetCapacity(direct), ArrayGetCapacity(sent)) << where;
-          EXPECT_EQ(DictCursor(direct), DictCursor(sent)) << where;
-          EXPECT_EQ(HandleCapacity(direct), HandleCapacity(sent)) << where;
-          ASSERT_EQ(HandleSize(direct), HandleSize(sent)) << where;
-          EXPECT_EQ(std::memcmp(HandleData(direct), HandleData(sent), size_t(HandleSize(sent))), 0) << where;
+          const auto [direct, sent] =
+              BuildDirectAndByMessage(kClassLLDict, [&] { return build(pattern, growth, mode, room); }, where);
+          ExpectSameBlocks(direct, sent, where);
           SendFree(direct);
           SendFree(sent);
         }
@@ -304,6 +321,148 @@ TEST_F(DictTest, DirectPutsRetainAsPutsByMessage) {
     SendFree(d);
     EXPECT_EQ(ObjectRefCount(value), held) << by_message;
     Release(value);
+  }
+}
+
+// Every other shift of a dictionary (removals down to empty, a tag dictionary's puts, fill
+// and removals, the array messages for deleting and inserting, a hashed dictionary's buckets)
+// also leaves the block, count, capacity and cursor that it leaves when resizing by the message.
+TEST_F(DictTest, DirectShiftsLeaveTheBlocksShiftsByMessageLeave) {
+  struct Case {
+    const char* name;
+    ClassId cls;
+    std::function<ObjRef()> build;
+  };
+  const auto numbers = [](int32_t growth) {
+    const ObjRef d = NewDict(kClassLLDict, growth);
+    for (int32_t i = 0; i < 30; ++i) Send(d, kMsgLLDictPut, (i * 7) % 30, i);
+    return d;
+  };
+  const auto tags = [] {
+    const ObjRef d = NewTagDict();
+    for (int tag : {40, 3, 90, 12, 7, 66, 25}) TagDictPutEntry(d, static_cast<uint16_t>(tag), kTagLong, uint32_t(tag) * 3);
+    return d;
+  };
+  std::vector<TagEntry> filling;
+  for (uint16_t tag = 2; tag < 60; tag += 3) filling.push_back({tag, kTagLong, uint32_t{tag} + 1});
+  const std::vector<Case> cases = {
+      {"removals to empty", kClassLLDict, [&] {
+         const ObjRef d = numbers(0);
+         for (int32_t i = 0; i < 30; ++i) Send(d, kMsgLLDictRemove, (i * 11) % 30);
+         return d;
+       }},
+      {"removals with growth", kClassLLDict, [&] {
+         const ObjRef d = numbers(15);
+         for (int32_t key : {0, 29, 14, 15, 3}) Send(d, kMsgLLDictRemove, key);
+         return d;
+       }},
+      {"array delete", kClassLLDict, [&] {
+         const ObjRef d = numbers(7);
+         Send(d, kMsgArrayDelete, 4, 3);
+         Send(d, kMsgArrayDelete, 20, 50);
+         return d;
+       }},
+      {"array delete of all", kClassLLDict, [&] {
+         const ObjRef d = numbers(0);
+         Send(d, kMsgArrayDelete, 0, 100);
+         return d;
+       }},
+      {"array insert", kClassLLDict, [&] {
+         const ObjRef d = numbers(3);
+         const uint32_t element[2] = {100, 200};
+         for (int32_t at : {0, 5, 32}) Send(d, kMsgInsertItem, at, element);
+         return d;
+       }},
+      {"tag puts and removals", kClassTagDict, [&] {
+         const ObjRef d = tags();
+         for (int tag : {12, 90, 4}) TagDictRemove(d, static_cast<uint16_t>(tag));
+         TagDictPutEntry(d, 1, kTagLong, 1);
+         return d;
+       }},
+      {"tag fill", kClassTagDict, [&] {
+         const ObjRef d = NewTagDict();
+         TagDictFill(d, filling.data(), static_cast<int32_t>(filling.size()));
+         return d;
+       }},
+      {"tag insert", kClassTagDict, [&] {
+         const ObjRef d = tags();
+         const TagEntry entry{5, kTagLong, 55};
+         Send(d, kMsgInsertItem, 1, &entry);
+         return d;
+       }},
+      {"hashed buckets", kClassHashLLDict, [] {
+         const ObjRef d = NewDict(kClassHashLLDict, 0);
+         for (int32_t key = 0; key < 600; key += 7) Send(d, kMsgLLDictPut, key, -key);
+         for (int32_t key = 0; key < 600; key += 21) Send(d, kMsgLLDictRemove, key);
+         return d;
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto [direct, sent] = BuildDirectAndByMessage(c.cls, c.build, c.name);
+    if (c.cls == kClassHashLLDict) {
+      // Its values are its buckets, other objects in each: the same keys, and buckets alike.
+      EXPECT_EQ(ArrayGetCapacity(direct), ArrayGetCapacity(sent)) << c.name;
+      EXPECT_EQ(HandleSize(direct), HandleSize(sent)) << c.name;
+      ASSERT_EQ(DictGetCount(direct), DictGetCount(sent)) << c.name;
+      for (int32_t i = 0; i < DictGetCount(direct); ++i) {
+        uint32_t key_direct, bucket_direct, key_sent, bucket_sent;
+        DictElement(direct, i, &key_direct, &bucket_direct);
+        DictElement(sent, i, &key_sent, &bucket_sent);
+        EXPECT_EQ(key_direct, key_sent) << c.name << " " << i;
+        ExpectSameBlocks(bucket_direct, bucket_sent, std::string(c.name) + " bucket " + std::to_string(i));
+      }
+    } else {
+      ExpectSameBlocks(direct, sent, c.name);
+    }
+    SendFree(direct);
+    SendFree(sent);
+  }
+}
+
+// Counted objects are retained and released as often whichever way the shifts resize: puts and
+// removals of object values, and a tag dictionary's counted entries put, filled and removed.
+TEST_F(DictTest, DirectShiftsRetainAsShiftsByMessage) {
+  struct Case {
+    const char* name;
+    ClassId cls;
+    int held_while;  // references the dictionary holds before it is freed
+    std::function<ObjRef(ObjRef value)> build;
+  };
+  const std::vector<Case> cases = {
+      {"object values put and removed", kClassLODict, 2, [](ObjRef value) {
+         const ObjRef d = NewDict(kClassLODict, 0);
+         for (int32_t key : {5, 1, 9, 1, 3}) Send(d, kMsgLODictPut, key, value);
+         for (int32_t key : {9, 4, 5}) Send(d, kMsgLODictRemove, key);
+         return d;
+       }},
+      {"tag objects put and removed", kClassTagDict, 2, [](ObjRef value) {
+         const ObjRef d = NewTagDict();
+         for (int tag : {30, 10, 20}) TagDictPutEntry(d, static_cast<uint16_t>(tag), kTagObject, value);
+         TagDictRemove(d, 10);
+         return d;
+       }},
+      {"tag objects filled", kClassTagDict, 3, [](ObjRef value) {
+         const ObjRef d = NewTagDict();
+         const TagEntry entries[] = {{4, kTagObject, value}, {8, kTagLong, 1}, {9, kTagObject, value}, {11, kTagObject, value}};
+         TagDictFill(d, entries, 4);
+         return d;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool by_message : {false, true}) {
+      // Held here too, so the value outlives the dictionary's releases.
+      const ObjRef value = Retain(NewDict(kClassLLDict, 0));
+      const uint16_t held = ObjectRefCount(value);
+      if (by_message) DefineMethod(c.cls, kMsgAtomSetSize, CountingSetSize);
+      g_setSizeSends = 0;
+      const ObjRef d = c.build(value);
+      if (by_message) DefineMethod(c.cls, kMsgAtomSetSize, nullptr);
+      EXPECT_EQ(g_setSizeSends > 0, by_message) << c.name;
+      EXPECT_EQ(ObjectRefCount(value), held + c.held_while) << c.name << " by message " << by_message;
+      SendFree(d);
+      EXPECT_EQ(ObjectRefCount(value), held) << c.name << " by message " << by_message;
+      Release(value);
+    }
   }
 }
 
@@ -474,7 +633,9 @@ TEST_F(DictTest, TablesByKeyAnswerAsTheLookUps) {
     const bool found = DictFindBySend(d, kMsgLLDictKnown, kMsgLLDictGet, static_cast<uint32_t>(key), &value);
     const bool in_table = key < 13 && table[static_cast<size_t>(key)] != kDictTableAbsent;
     EXPECT_EQ(in_table, found) << key;
-    if (found && in_table) EXPECT_EQ(table[static_cast<size_t>(key)], static_cast<int32_t>(value)) << key;
+    if (found && in_table) {
+      EXPECT_EQ(table[static_cast<size_t>(key)], static_cast<int32_t>(value)) << key;
+    }
   }
   EXPECT_FALSE(DictTableByKey(d, kMsgLLDictKnown, kMsgLLDictGet, kMsgLLDictPut, 11, &table));  // 12 is past the limit
   EXPECT_TRUE(table.empty());

@@ -188,7 +188,8 @@ TEST_F(TagDictTest, FontSetEncodingLengthNeverCutsBelowTheOriginalEncoding) {
 }
 
 // Finding a tag answers what the find message answers, present or missing, in both orders:
-// the position found or where the tag would be inserted.
+// the position found or where the tag would be inserted (the answer alone when no position is
+// asked for). The sort message turns the entries into the other order, values kept.
 TEST_F(TagDictTest, FindingATagAnswersAsTheFindMessageDoes) {
   for (const int16_t mode : {int16_t(0), int16_t(1)}) {
     ObjRef d = NewTagDict();
@@ -202,7 +203,11 @@ TEST_F(TagDictTest, FindingATagAnswersAsTheFindMessageDoes) {
       const bool sent = Send(d, kMsgFindItem, &sent_at, &pivot, false) != 0;
       EXPECT_EQ(found, sent) << "tag " << tag << ", mode " << mode;
       EXPECT_EQ(found_at, sent_at) << "tag " << tag << ", mode " << mode;
+      EXPECT_EQ(TagDictFind(d, static_cast<uint16_t>(tag), nullptr), sent) << "tag " << tag << ", mode " << mode;
     }
+    Send(d, kMsgSort, 1 - mode);
+    EXPECT_EQ(Tags(d), mode == 1 ? (std::vector<int>{3, 12, 80, 81, 500}) : (std::vector<int>{500, 81, 80, 12, 3}));
+    for (int tag : {3, 12, 80, 81, 500}) EXPECT_EQ(Send(d, kMsgTagDictGetLong, tag), tag) << "mode " << mode;
     SendFree(d);
   }
 }

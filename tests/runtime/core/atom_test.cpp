@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -59,6 +60,69 @@ TEST_F(AtomTest, ShiftInsertsAndDeletes) {
   EXPECT_EQ(ArrayGetCount(a), 0);
   EXPECT_EQ(ArrayGetCapacity(a), 0);
   DisposeHandle(a);
+}
+
+// An insertion by the message at an index past either end goes to that end, as the inserting
+// primitives place it: the item is stored in the slot the shift opened.
+TEST_F(AtomTest, InsertItemPastAnEndStoresInTheOpenedSlot) {
+  ObjRef a = Numbers({1, 2, 3});
+  const uint32_t nine = 9, seven = 7;
+  Send(a, kMsgInsertItem, 10, &nine);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 2, 3, 9}));
+  Send(a, kMsgInsertItem, -4, &seven);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{7, 1, 2, 3, 9}));
+  Send(a, kMsgInsertItem, 2, &nine);
+  EXPECT_EQ(Longs(a), (std::vector<uint32_t>{7, 1, 9, 2, 3, 9}));
+  DisposeHandle(a);
+}
+
+int g_sizeSends = 0;
+int g_directResizes = 0;
+
+// Array's own size method, counted when reached by the message (two methods, so that two
+// classes can answer with different ones) or called as the named function.
+intptr_t ArraySizeOf(uint32_t self, MessageArgs a) { return MethodEntry(kClassArray, kMsgAtomSetSize)(self, a); }
+intptr_t CountedArraySize(uint32_t self, MessageArgs a) {
+  ++g_sizeSends;
+  return ArraySizeOf(self, a);
+}
+intptr_t OtherCountedArraySize(uint32_t self, MessageArgs a) {
+  ++g_sizeSends;
+  return ArraySizeOf(self, a);
+}
+void CountedDirectResize(ObjRef obj, int32_t n) {
+  ++g_directResizes;
+  const MessageArg arg(n);
+  ArraySizeOf(obj, MessageArgs(&arg, 1));
+}
+
+// A shift calls the function named for a size method exactly when the object's class answers
+// the resize message with that method, and sends the message otherwise (another method, or
+// none named); the elements come out the same every way.
+TEST_F(AtomTest, ShiftsCallTheNamedResizeOnlyForItsMethod) {
+  DefineMethod(kClassULArray, kMsgAtomSetSize, CountedArraySize);
+  DefineMethod(kClassMRealArray, kMsgAtomSetSize, OtherCountedArraySize);
+  // Shifts an array of the class three times: the resizes it made directly and by the message.
+  const auto resizes = [](ClassId cls) {
+    ObjRef a = NewArray(cls, 0);
+    for (uint32_t v : {1u, 2u, 3u}) ArrayInsertItemAt(a, ArrayGetCount(a), &v);
+    g_sizeSends = g_directResizes = 0;
+    ArrayShift(a, 1, 2);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 0, 0, 2, 3})) << cls;
+    ArrayShift(a, 0, -3);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{2, 3})) << cls;
+    ArrayShift(a, 1, -4);
+    EXPECT_EQ(ArrayGetCount(a), 0) << cls;
+    DisposeHandle(a);
+    return std::pair(g_directResizes, g_sizeSends);
+  };
+  SetShiftResize(CountedArraySize, CountedDirectResize);
+  EXPECT_EQ(resizes(kClassULArray), std::pair(3, 0)) << "the named method";
+  EXPECT_EQ(resizes(kClassMRealArray), std::pair(0, 3)) << "another method";
+  SetShiftResize(CountedArraySize, nullptr);
+  EXPECT_EQ(resizes(kClassULArray), std::pair(0, 3)) << "none named";
+  DefineMethod(kClassULArray, kMsgAtomSetSize, nullptr);
+  DefineMethod(kClassMRealArray, kMsgAtomSetSize, nullptr);
 }
 
 TEST_F(AtomTest, GetItemChecksTheRangeAndEnsureIndexGrows) {
