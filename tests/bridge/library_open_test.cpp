@@ -35,6 +35,7 @@
 #include "tests/bridge/bridge_fixture.h"
 #include "tests/bridge/receiver_driver.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "tests/support/fnv_checksum.h"
 #include "tests/support/test_files.h"
 
 namespace bridge {
@@ -278,50 +279,40 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
 // component its character number and placement.
 class OutlineDigest {
  public:
-  void Add(const void* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      hash_ ^= static_cast<const uint8_t*>(data)[i];
-      hash_ *= 0x100000001B3ull;
-    }
-  }
-  template <class T>
-  void Add(const T& value) {
-    Add(&value, sizeof value);
-  }
   void AddFont(ObjRef font) {
     ForEachCharacter(font, [&](int32_t code, ObjRef ch) {
-      Add(code);
+      sum_.Add(code);
       const ObjRef list = CompPathList(TagObject(ch, kTagPath));
       for (int32_t i = 0; i < MListSize(list); ++i) {
         const ObjRef member = MListAt(list, i);
-        Add(static_cast<uint16_t>(ClassOf(member)));
+        sum_.Add(static_cast<uint16_t>(ClassOf(member)));
         if (IsKindOf(member, kClassPointArray)) {
-          Add(PathFlags(member));
+          sum_.Add(PathFlags(member));
           const int32_t n = PointArrayGetCount(member);
-          Add(n);
+          sum_.Add(n);
           for (int32_t k = 0; k < n; ++k) {
             const PathPoint p = PointArrayPoint(member, k);
-            Add(p.x);
-            Add(p.y);
-            Add(p.flags);
-            Add(p.type);
-            Add(p.spare);
+            sum_.Add(p.x);
+            sum_.Add(p.y);
+            sum_.Add(p.flags);
+            sum_.Add(p.type);
+            sum_.Add(p.spare);
           }
           ++contours_;
         } else if (IsKindOf(member, kClassCharCompPath)) {
-          Add(CharCompNumber(member));
+          sum_.Add(CharCompNumber(member));
           XformRecord placement{};
           CharCompMatrix(member, &placement, nullptr);
-          Add(placement);
+          sum_.Add(placement);
         }
       }
     });
   }
-  uint64_t hash() const { return hash_; }
+  uint64_t hash() const { return sum_.value(); }
   int32_t contours() const { return contours_; }
 
  private:
-  uint64_t hash_ = 0xCBF29CE484222325ull;
+  quill::testing::FnvChecksum sum_;
   int32_t contours_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
 #include "tests/bridge/bridge_fixture.h"
+#include "tests/support/fnv_checksum.h"
 #include "tests/support/test_files.h"
 
 namespace bridge {
@@ -26,29 +27,18 @@ namespace {
 
 constexpr uint16_t kTagDocumentBitmapID = 6;
 
-// FNV-1a over 64 bits.
-struct Checksum {
-  uint64_t value = 0xcbf29ce484222325ull;
-  void Add(const void* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      value ^= static_cast<const uint8_t*>(data)[i];
-      value *= 0x100000001b3ull;
-    }
-  }
-  void Add(uint32_t v) { Add(&v, sizeof v); }
-  void Add(std::string_view text) { Add(text.data(), text.size()); }
-};
+using quill::testing::FnvChecksum;
 
-// Every entry of a tag dictionary: tag, stored flags, and the value for numbers; for objects
-// their class, and the entries of a tag dictionary below (a character's drawing style),
-// except back-references, which lead back up.
-void AddEntries(Checksum& sum, ObjRef dict, int depth) {
+// Every entry of a tag dictionary: tag, stored flags, and the value for numbers (each as four
+// bytes); for objects their class, and the entries of a tag dictionary below (a character's
+// drawing style), except back-references, which lead back up.
+void AddEntries(FnvChecksum& sum, ObjRef dict, int depth) {
   const int32_t n = ArrayGetCount(dict);
   sum.Add(static_cast<uint32_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const TagEntry e = TagDictEntryAt(dict, i);
-    sum.Add(e.tag);
-    sum.Add(e.flags);
+    sum.Add(uint32_t{e.tag});
+    sum.Add(uint32_t{e.flags});
     if ((e.flags & kTagTypeMask) != kTagObject) {
       sum.Add(e.value);
       continue;
@@ -61,7 +51,7 @@ void AddEntries(Checksum& sum, ObjRef dict, int depth) {
 }
 
 uint64_t CharactersChecksum(ObjRef font) {
-  Checksum sum;
+  FnvChecksum sum;
   const ObjRef chars = TagObject(font, kTagChars);
   for (int32_t i = 0; i < DictGetCount(chars); ++i) {
     uint32_t key = 0, value = 0;
@@ -79,13 +69,13 @@ uint64_t CharactersChecksum(ObjRef font) {
       sum.Add(value);
     }
   }
-  return sum.value;
+  return sum.value();
 }
 
 uint64_t BytesChecksum(const std::vector<uint8_t>& bytes) {
-  Checksum sum;
-  sum.Add(bytes.data(), bytes.size());
-  return sum.value;
+  FnvChecksum sum;
+  sum.AddBytes(bytes.data(), bytes.size());
+  return sum.value();
 }
 
 class MappingHost : public ThreadOpenFontHost {

@@ -9,7 +9,6 @@
 // set (ctest runs it as geometry_overlap_checksums).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,22 +19,15 @@
 #include "runtime/core/failure.h"
 #include "tests/geometry/engine_test_support.h"
 #include "tests/geometry/glyph_outlines.h"
+#include "tests/support/fnv_checksum.h"
 
 namespace {
 
-// FNV-1a over 64-bit words.
-struct Checksum {
-  uint64_t value = 14695981039346656037ull;
-  void Add(uint64_t word) {
-    for (int i = 0; i < 8; ++i) {
-      value ^= (word >> (8 * i)) & 0xFF;
-      value *= 1099511628211ull;
-    }
-  }
-  void Add(double v) { Add(std::bit_cast<uint64_t>(v)); }
-};
+using quill::testing::FnvChecksum;
 
-void AddResult(Checksum* sum, BezPath* result) {
+// A glyph's result: for every contour a mark, its group and its segment count as eight-byte
+// words, then the exact coordinates of its segments; one mark alone for a failure.
+void AddResult(FnvChecksum* sum, BezPath* result) {
   if (result == nullptr) {
     sum->Add(uint64_t{0xDEAD});
     return;
@@ -83,7 +75,7 @@ TEST(OverlapChecksum, WholeFontsGiveTheSameResultsBitForBit) {
   for (const Case& c : kCases) {
     const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(c.font);
     ASSERT_FALSE(glyphs.empty()) << "cannot read " << c.font;
-    Checksum sum;
+    FnvChecksum sum;
     for (const GlyphOutline& glyph : glyphs) {
       EngineCleanup cleanup;
       BezPath* input = BezPathNew();
@@ -97,7 +89,7 @@ TEST(OverlapChecksum, WholeFontsGiveTheSameResultsBitForBit) {
       sum.Add(static_cast<uint64_t>(static_cast<uint16_t>(code)));
       AddResult(&sum, code == 0 ? result : nullptr);
     }
-    EXPECT_EQ(sum.value, c.expected)
+    EXPECT_EQ(sum.value(), c.expected)
         << c.font << (c.with_copy ? " with a copy shifted by (" : " alone (") << c.shift.x << ", "
         << c.shift.y << "), " << glyphs.size() << " glyphs";
   }

@@ -18,6 +18,7 @@
 #include "runtime/collections/mlist.h"
 #include "path_test_support.h"
 #include "runtime/numeric/rect_ops.h"
+#include "tests/support/fnv_checksum.h"
 
 namespace {
 
@@ -324,14 +325,7 @@ TEST(RealOutlines, CleanupAndReverseAtOnceStoresWhatTheTwoStepsStore) {
 // contours laid as they are received: every contour's count, storage room, flags and every
 // byte of every point.
 uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
-  uint64_t hash = 0xCBF29CE484222325ull;
-  auto add = [&hash](const auto& value) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    for (size_t i = 0; i < sizeof value; ++i) {
-      hash ^= bytes[i];
-      hash *= 0x100000001B3ull;
-    }
-  };
+  quill::testing::FnvChecksum sum;
   for (const OutlineGlyph& g : glyphs) {
     Owned outline(NewCompPath());
     for (const OutlineContour& contour : g.contours) MListInsLast(CompPathList(outline), ReceivedPathOf(contour));
@@ -339,20 +333,20 @@ uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
     const ObjRef list = CompPathList(outline);
     for (int32_t m = 0; m < MListSize(list); ++m) {
       const ObjRef p = MListAt(list, m);
-      add(PointArrayGetCount(p));
-      add(ElementCount(p));
-      add(PathFlags(p));
+      sum.Add(PointArrayGetCount(p));
+      sum.Add(ElementCount(p));
+      sum.Add(PathFlags(p));
       for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
         const PathPoint q = PointArrayPoint(p, i);
-        add(q.x);
-        add(q.y);
-        add(q.flags);
-        add(q.type);
-        add(q.spare);
+        sum.Add(q.x);
+        sum.Add(q.y);
+        sum.Add(q.flags);
+        sum.Add(q.type);
+        sum.Add(q.spare);
       }
     }
   }
-  return hash;
+  return sum.value();
 }
 
 // Every glyph of the three fonts comes out of the clean-up and reverse exactly as it did when
