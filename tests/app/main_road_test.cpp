@@ -35,6 +35,9 @@ constexpr const char* kFrameTitle = "Quillamander 5.2";
 constexpr const char* kProgramName = "Quillamander";
 constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 
+// Waits for a font window's grid in the frame (at most the start-up time).
+e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
+
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +53,35 @@ class MainRoad : public ::testing::Test {
     return frame;
   }
 
+  // The editor started on one font, with its frame and the font window's grid as they came
+  // on the screen.
+  struct StartedOnFont {
+    StartedOnFont(const std::string& font, const e2e::ScratchHome& home)
+        : program(e2e::ProgramPath(), {font}, home, SdlEnvironment()) {}
+    e2e::ProgramProcess program;
+    Window frame = 0;
+    e2e::GridOnScreen grid;
+  };
+
+  // Waits for the frame, then for the font window's grid and for its cells to paint, and takes
+  // a picture of the screen; false (the test failed, saying what the program printed) when
+  // either window did not come.
+  bool OpensItsFontWindow(StartedOnFont& started) {
+    started.frame = Start(started.program);
+    if (started.frame == 0) return false;
+    started.grid = WaitForGrid(screen_, started.frame);
+    if (started.grid.columns < 4) {
+      ADD_FAILURE() << "no font window\n" << started.program.Output();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
+    if (!screen_.Grab()) {
+      ADD_FAILURE() << "no picture of the screen";
+      return false;
+    }
+    return true;
+  }
+
   // A failed test leaves the screen as it was in the temporary folder, for a person to look at.
   void TearDown() override {
     if (!HasFailure() || !screen_.Grab()) return;
@@ -58,15 +90,27 @@ class MainRoad : public ::testing::Test {
     if (screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
   }
 
-  // File, then Exit, from the keyboard.
-  void QuitThroughTheFileMenu(Window frame) {
+  // File, then Exit, from the keyboard; the program must then end with status 0 (the test
+  // fails otherwise). True when it did.
+  bool QuitThroughTheFileMenu(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
     screen_.KeyChord({"Alt_L", "f"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screen_.KeyChord({"x"});
+    const int status = program.WaitExit(10000);
+    EXPECT_EQ(status, 0) << program.Output();
+    return status == 0;
   }
 
-  std::vector<std::string> SdlEnvironment() const { return {"QUILL_WINAPI_BACKEND=sdl"}; }
+  // A font window comes up in the frame with no alert beside it; then the program quits
+  // cleanly.
+  void ExpectAFontWindowAloneThenQuit(e2e::ProgramProcess& program, Window frame) {
+    EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
+    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
+    QuitThroughTheFileMenu(program, frame);
+  }
+
+  static std::vector<std::string> SdlEnvironment() { return {"QUILL_WINAPI_BACKEND=sdl"}; }
 
   XScreen screen_;
   e2e::ScratchHome home_;
@@ -76,12 +120,8 @@ TEST_F(MainRoad, StartsWithItsFrameAndQuitsThroughTheFileMenu) {
   e2e::ProgramProcess program(e2e::ProgramPath(), {}, home_, SdlEnvironment());
   const Window frame = Start(program);
   ASSERT_NE(frame, 0u);
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
-
-// Waits for a font window's grid in the frame (at most the start-up time).
-e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
 // A TrueType font read with the program's encodings takes the Windows encoding: cell c of the
 // grid holds the glyph named at code c there, and the grid opens at its top with "A" (code
@@ -114,22 +154,15 @@ TEST_F(MainRoad, FontsNamedOnTheCommandLineOpenInFontWindows) {
     e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home, SdlEnvironment());
     const Window frame = Start(program);
     ASSERT_NE(frame, 0u);
-    EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
-    QuitThroughTheFileMenu(frame);
-    EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+    ExpectAFontWindowAloneThenQuit(program, frame);
   }
 }
 
 TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
   const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  e2e::ProgramProcess program(e2e::ProgramPath(), {kFont}, home_, SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << "no glyph grid on the screen\n" << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
-  ASSERT_TRUE(screen_.Grab());
+  StartedOnFont started(kFont, home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
 
   // Each cell of the printable codes shows the glyph that the font maps the code's character to.
   fontwindow::testing::FreeTypeCells judge(kFont);
@@ -166,8 +199,7 @@ TEST_F(MainRoad, TheFontWindowsCellsShowTheGlyphsAsFreeTypeDrawsThem) {
     ++compared;
   }
   EXPECT_GE(compared, 50);
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
 
 // The first row of the active caption's blue below the frame's menu bar (a document window's
@@ -195,12 +227,9 @@ bool FindActiveDocumentCaption(XScreen& screen, Window frame, int* x, int* y, in
 }
 
 TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
-  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
-                              SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << program.Output();
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
   int fontCaptionX = 0, fontCaptionY = 0;
   ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &fontCaptionX, &fontCaptionY));
 
@@ -221,8 +250,7 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
   EXPECT_NE(screen_.Title(frame).find("[DejaVu Sans: A[0041]]"), std::string::npos)
       << screen_.Title(frame) << "\n" << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
 
 // The pixels of a rectangle of the screen, from a new picture of it; empty when none was taken.
@@ -237,13 +265,9 @@ std::vector<unsigned long> PixelsIn(XScreen& screen, int left, int top, int widt
 // The toolbar's links carry the program's menus: pressing "View By:" opens the label modes
 // under the link, and the mode clicked there becomes the text beside the link.
 TEST_F(MainRoad, TheViewByLinkOpensTheLabelModesAndShowsTheOneChosen) {
-  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
-                              SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // still painting
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
   // The toolbar is the 45-pixel strip over the grid. Its View By link starts 14 pixels in from
   // the strip's left and top edges, the mode's name follows it up to about 110 pixels in, and
   // the menu's first item ("Name") lies under the link.
@@ -288,14 +312,9 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
   const std::string saved = home_.root() + "/DejaVu.qlm";
   std::vector<unsigned long> before;
   {
-    e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
-                                SdlEnvironment());
-    const Window frame = Start(program);
-    ASSERT_NE(frame, 0u);
-    const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-    ASSERT_GE(grid.columns, 4) << program.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
-    ASSERT_TRUE(screen_.Grab());
+    StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+    ASSERT_TRUE(OpensItsFontWindow(started));
+    auto& [program, frame, grid] = started;
     before = PrintableCells(screen_, grid);
 
     // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
@@ -315,24 +334,18 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
     ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
     ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    QuitThroughTheFileMenu(frame);  // saved: no question on the way out
-    ASSERT_EQ(program.WaitExit(10000), 0) << program.Output();
+    ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));  // saved: no question on the way out
   }
-  e2e::ProgramProcess program(e2e::ProgramPath(), {saved}, home_, SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_TRUE(screen_.Grab());
+  StartedOnFont started(saved, home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
   const std::vector<unsigned long> after = PrintableCells(screen_, grid);
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(after.size(), before.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
   EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels in the printable cells";
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
 
 TEST_F(MainRoad, FileOpenTakesAPathTypedIntoTheOpenDialog) {
@@ -347,10 +360,7 @@ TEST_F(MainRoad, FileOpenTakesAPathTypedIntoTheOpenDialog) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screen_.TypeText("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   screen_.KeyChord({"Return"});
-  EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  ExpectAFontWindowAloneThenQuit(program, frame);
 }
 
 TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
@@ -365,10 +375,7 @@ TEST_F(MainRoad, AFontDroppedOnTheFrameOpensInAFontWindow) {
   ASSERT_TRUE(quill::testing::DropFiles(screen_, frame, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
                                         left + width / 2, top + height / 2))
       << "the frame took no drop:\n" << program.Output();
-  EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
-  EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  ExpectAFontWindowAloneThenQuit(program, frame);
 }
 
 TEST_F(MainRoad, ASecondStartHandsItsFileToTheRunningEditorAndEnds) {
@@ -414,8 +421,7 @@ TEST_F(MainRoad, ADamagedFontGivesOneAlertAndTheEditorKeepsRunning) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "the alert stayed";
   EXPECT_EQ(screen_.FindWindows(kFrameTitle).size(), 1u);
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
 
 // Waits for the active document caption to leave (x, y): another document window came up.
@@ -532,14 +538,9 @@ class GlyphEdit {
 };
 
 TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
-  e2e::ProgramProcess program(e2e::ProgramPath(), {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, home_,
-                              SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // cells still painting
-  ASSERT_TRUE(screen_.Grab());
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
   const std::vector<unsigned long> before = PrintableCells(screen_, grid);
   ASSERT_FALSE(before.empty());
   const std::vector<unsigned long> a_before = CellImagesFrom(screen_, grid, kCodeOfA, 1);
@@ -574,20 +575,15 @@ TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   }
   EXPECT_TRUE(back) << "the reverted font window does not show the glyphs as they were\n" << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
-  QuitThroughTheFileMenu(frame);  // reverted: no question on the way out
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);  // reverted: no question on the way out
 }
 
 TEST_F(MainRoad, ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesIt) {
   const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const auto font_time = std::filesystem::last_write_time(font);
-  e2e::ProgramProcess program(e2e::ProgramPath(), {font}, home_, SdlEnvironment());
-  const Window frame = Start(program);
-  ASSERT_NE(frame, 0u);
-  const e2e::GridOnScreen grid = WaitForGrid(screen_, frame);
-  ASSERT_GE(grid.columns, 4) << program.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ASSERT_TRUE(screen_.Grab());
+  StartedOnFont started(font, home_);
+  ASSERT_TRUE(OpensItsFontWindow(started));
+  auto& [program, frame, grid] = started;
   ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
   ASSERT_TRUE(GlyphEdit::DragAPointOfA(screen_, program, frame, grid));
   // Documents and fonts in the home folder (settings may be written there, documents may not).
@@ -637,8 +633,7 @@ TEST_F(MainRoad, ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesI
   EXPECT_EQ(documents(), documents_before);
   EXPECT_EQ(std::filesystem::last_write_time(font), font_time);
   EXPECT_TRUE(program.Running()) << program.Output();
-  QuitThroughTheFileMenu(frame);
-  EXPECT_EQ(program.WaitExit(10000), 0) << program.Output();
+  QuitThroughTheFileMenu(program, frame);
 }
 
 }  // namespace

@@ -292,11 +292,7 @@ class OutlineDigest {
           sum_.Add(n);
           for (int32_t k = 0; k < n; ++k) {
             const PathPoint p = PointArrayPoint(member, k);
-            sum_.Add(p.x);
-            sum_.Add(p.y);
-            sum_.Add(p.flags);
-            sum_.Add(p.type);
-            sum_.Add(p.spare);
+            sum_.Add(p);  // every byte of the point, in field order
           }
           ++contours_;
         } else if (IsKindOf(member, kClassCharCompPath)) {

@@ -338,11 +338,7 @@ uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
       sum.Add(PathFlags(p));
       for (int32_t i = 0; i < PointArrayGetCount(p); ++i) {
         const PathPoint q = PointArrayPoint(p, i);
-        sum.Add(q.x);
-        sum.Add(q.y);
-        sum.Add(q.flags);
-        sum.Add(q.type);
-        sum.Add(q.spare);
+        sum.Add(q);  // every byte of the point, in field order
       }
     }
   }
