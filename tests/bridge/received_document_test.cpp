@@ -14,6 +14,7 @@
 #include "fontlib/formats/font_walk.h"
 #include "model/document/document_file.h"
 #include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
@@ -126,6 +127,9 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
     PutLong(font, kTagUniqueID, 0, 4000000);
     PutLong(font, kTagUniqueTTID, 0, 1024);
     PutLong(document, kTagDocumentBitmapID, 0, 1024);
+    // The font is dated the day it is opened; the day the checksums were recorded stands in
+    // (2026-12-15 in seconds from 1904, as the two halves the tag holds).
+    TagDictPutPoint(font, kTagCreationDate, 0, FixedPoint{0, static_cast<Fixed>(0xE7463380u)});
     const std::string saved = scratch_.Path("saved.qlm");
     bool ok = TryWithFrame([&] { QlmDocSave(document, saved); }, [](int16_t, int32_t) {});
     ASSERT_TRUE(ok) << c.path;
