@@ -28,8 +28,9 @@ bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out);
 
 // An integer operand after its lead byte (already read): 32-246 one byte, 247-254 two, 28 a
 // 16-bit and 29 a 32-bit big-endian value following. False for another lead, or when the
-// bytes end first (the reader then has failed). Inline: charstring interpreters decode
-// every operand through it.
+// bytes end first (the reader then has failed). Type 1 charstrings share 32-254 and read
+// their 32-bit integer (lead 255) as 29. Inline: charstring interpreters decode every
+// operand through it.
 inline bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
   if (lead >= 32 && lead <= 246) {
     *value = lead - 139;

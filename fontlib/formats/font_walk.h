@@ -5,18 +5,12 @@
 #include <cstdint>
 
 #include "fontlib/formats/font_transfer.h"
+#include "fontlib/formats/read_flags.h"
 
 namespace fontlib {
 
 class CONTOUR;
 class GLYPH;
-
-// Read flags that act on the walk.
-enum : uint32_t {
-  kReadMasterDesignOnly = 0x2,
-  kReadLayout = 0x4,
-  kReadNamesFromUnicode = 0x800,
-};
 
 // progress(what, value) -> non-zero asks the work to stop.
 using LibraryProgress = int (*)(int32_t what, int32_t value);

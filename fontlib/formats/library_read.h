@@ -5,16 +5,9 @@
 #include <cstdint>
 
 #include "fontlib/formats/font_walk.h"
+#include "fontlib/formats/read_flags.h"
 
 namespace fontlib {
-
-// Read flags beyond those of the walk.
-enum : uint32_t {
-  kReadFromPath = 0x1,
-  kReadSuitcaseBitmaps = 0x8,
-  kReadOptionCopy = 0x10,
-  kReadFlagsOfReaderThread = 0x81D,
-};
 
 // The receiver's status after the reads: -1 for a null source, -5 for a kind that is not
 // read here (kinds whose reader is not available answer -5 too), -3 a reader failed or a

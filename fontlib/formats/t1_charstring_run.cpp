@@ -8,6 +8,7 @@
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "sfnt/cff_data.h"
 
 namespace fontlib {
 
@@ -95,20 +96,17 @@ void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphI
       stack_.error = kT1OverBudget;
       return;
     }
-    int32_t v = data[at++];
+    const uint8_t v = data[at++];
     if (v >= 32) {
-      if (v <= 246) {
-        stack_.Push(v - 139);
-      } else if (v <= 254) {
-        if (at >= length) return;
-        int32_t w = data[at++];
-        stack_.Push(v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108);
-      } else {
-        if (length - at < 4) return;
-        const uint32_t n = bytes::Reader(data + at, 4).U32();
-        at += 4;
-        stack_.Push(static_cast<int32_t>(n));
-      }
+      // Operands 32 to 254 are the integers of CFF charstrings; 255 leads a 32-bit integer,
+      // the bytes of CFF's lead 29. A number cut short by the end ends this program level.
+      bytes::Reader operand(data + at, length - at);
+      int32_t value = 0;
+      const bool read = sfnt::ReadCffInteger(operand, v, &value) ||
+                        (v == 255 && sfnt::ReadCffInteger(operand, 29, &value));
+      if (!read) return;
+      at += operand.pos();
+      stack_.Push(value);
       continue;
     }
     if (!Operator(v, data, length, &at, glyphIndex, depth)) return;

@@ -253,7 +253,7 @@ TEST(LibraryRead, MultipleMasterFontGoesAsChosenMastersOrAnIntermediateDesign) {
       {"an intermediate design", kReadFromPath, {false, false}, {500}, {"Tiny_500 wt | SetName 28 Tiny_500 wt | SetName 29 Tiny_500_wt | BeginGlyph A 625"}},
       {"nothing", kReadFromPath, {false, false}, {}, {}},
       // The current design (weights 0.25 and 0.75: 700 on the axis) alone, asked nothing.
-      {"the current design", uint32_t{kReadFromPath} | kReadMasterDesignOnly, {true}, {}, {"Tiny_700 wt | SetName 28 Tiny_700 wt | SetName 29 Tiny_700_wt | BeginGlyph A 637"}},
+      {"the current design", kReadFromPath | kReadMasterDesignOnly, {true}, {}, {"Tiny_700 wt | SetName 28 Tiny_700 wt | SetName 29 Tiny_700_wt | BeginGlyph A 637"}},
   };
   for (const Case& c : cases) {
     ChoosingReceiver receiver;

@@ -58,7 +58,7 @@ struct ProgramRun {
   std::vector<int32_t> stack;
 };
 
-ProgramRun RunProgram(const std::string& text, int32_t masters = 1, std::map<int32_t, std::string> subrs = {}) {
+ProgramRun RunBytes(std::vector<uint8_t> program, int32_t masters = 1, std::map<int32_t, std::string> subrs = {}) {
   T1_PARSER parser(std::vector<uint8_t>{});
   parser.masters = static_cast<uint16_t>(masters);
   for (const auto& [number, body] : subrs) parser.subrs.push_back(SUBR_ENTRY{number, Program(body)});
@@ -66,13 +66,25 @@ ProgramRun RunProgram(const std::string& text, int32_t masters = 1, std::map<int
   work.hints = new HINTS(masters);
   work.components = new GlyphComponents();
   GLYPH* glyph = nullptr;
-  std::vector<uint8_t> program = Program(text);
   ProgramRun run;
   parser.RunGlyph(program.data(), program.size(), 0, &work, &glyph);
   run.glyph.reset(glyph);
   run.error = parser.CharstringError();
   if (glyph != nullptr) run.outline = test::OutlineText(*glyph, 0);
   return run;
+}
+
+ProgramRun RunProgram(const std::string& text, int32_t masters = 1, std::map<int32_t, std::string> subrs = {}) {
+  return RunBytes(Program(text), masters, std::move(subrs));
+}
+
+// A program continued by bytes, then by the program of a text (without its lenIV bytes).
+std::vector<uint8_t> Continued(std::vector<uint8_t> program, const std::vector<uint8_t>& bytes,
+                               const std::string& text = "") {
+  program.insert(program.end(), bytes.begin(), bytes.end());
+  const std::vector<uint8_t> rest = Program(text);
+  program.insert(program.end(), rest.begin() + 4, rest.end());
+  return program;
 }
 
 TEST(T1Charstrings, OutlinesFromThePrograms) {
@@ -96,6 +108,46 @@ TEST(T1Charstrings, OutlinesFromThePrograms) {
     ASSERT_NE(run.glyph, nullptr) << c.program << " error " << run.error;
     EXPECT_EQ(run.outline, c.outline) << c.program;
     EXPECT_EQ(run.glyph->advances[0].x, c.advance) << c.program;
+  }
+}
+
+// Each operand form at its edges, written as bytes: the number becomes the advance of
+// "0 N hsbw" (kept in 16 bits), and what follows it must still be read as the program.
+TEST(T1Charstrings, OperandBytesAtTheEdgesOfEachForm) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int16_t advance;
+  } cases[] = {
+      {{32}, -107},
+      {{139}, 0},
+      {{246}, 107},
+      {{247, 0}, 108},
+      {{248, 10}, 374},
+      {{250, 255}, 1131},
+      {{251, 0}, -108},
+      {{252, 10}, -374},
+      {{254, 255}, -1131},
+      {{255, 0, 0, 0x7F, 0xFF}, 32767},
+      {{255, 0xFF, 0xFF, 0x80, 0x00}, -32768},
+      {{255, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+      {{255, 0x12, 0x34, 0x56, 0x78}, 0x5678},  // all four bytes read: the low half kept
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunBytes(Continued(Program("0"), c.bytes, "hsbw 0 0 rmoveto 5 vlineto endchar"));
+    ASSERT_NE(run.glyph, nullptr) << int(c.bytes[0]) << " error " << run.error;
+    EXPECT_EQ(run.glyph->advances[0].x, c.advance) << int(c.bytes[0]);
+    EXPECT_EQ(run.outline, "M 0 0\nL 0 5\n") << int(c.bytes[0]);
+  }
+}
+
+// A number cut short by the end of the program ends it there: what was drawn is kept.
+TEST(T1Charstrings, OperandCutShortEndsTheProgram) {
+  const std::vector<uint8_t> drawn = Program("0 600 hsbw 0 0 rmoveto 100 0 rlineto");
+  for (const std::vector<uint8_t>& cut : {std::vector<uint8_t>{247}, {254}, {255}, {255, 0, 0, 1}}) {
+    ProgramRun run = RunBytes(Continued(drawn, cut));
+    ASSERT_NE(run.glyph, nullptr) << int(cut[0]) << " error " << run.error;
+    EXPECT_EQ(run.outline, "M 0 0\nL 100 0\n") << int(cut[0]);
+    EXPECT_EQ(run.glyph->advances[0].x, 600);
   }
 }
 
