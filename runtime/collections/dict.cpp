@@ -356,17 +356,9 @@ void DictSort(ObjRef dict, int16_t mode) {
   SortQuick(ArrayElements(dict), 0, UsedCount(dict) - 1);
 }
 
-void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) {
-  const uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(key, e, 4);
-  std::memcpy(value, e + 4, 4);
-}
+void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) { DictSlots(dict).Load(i, key, value); }
 
-void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
-  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(e, &key, 4);
-  std::memcpy(e + 4, &value, 4);
-}
+void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) { DictSlots(dict).Store(i, key, value); }
 
 uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key) {
   int32_t position = 0;
