@@ -333,10 +333,9 @@ void PutPairsInOrder(ObjRef table, std::span<const KerningEntry> entries) {
   const std::vector<ObjRef> inners = HashDictMakeBuckets(table, buckets);
   size_t i = 0;
   for (size_t b = 0; b < inners.size(); ++b) {
-    uint8_t* elements = ArrayItemPtr(HandleData(inners[b]), 0);
-    for (int32_t n = 0; n < buckets[b].second; ++n, ++i, elements += 8) {
-      std::memcpy(elements, &entries[i].key, 4);
-      std::memcpy(elements + 4, &entries[i].amount, 4);
+    const DictSlots slots(inners[b]);
+    for (int32_t n = 0; n < buckets[b].second; ++n, ++i) {
+      slots.Store(n, entries[i].key, static_cast<uint32_t>(entries[i].amount));
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,21 +58,20 @@ class MapMirror {
     const int32_t count = DictGetCount(map_);
     const auto added = static_cast<int32_t>(waiting_.size());
     AtomSetSize(map_, count + added);
-    uint8_t* elements = ArrayItemPtr(HandleData(map_), 0);
+    const DictSlots slots(map_);
     // From the top down, each entry moves once: an old entry whose key is above the next
     // waiting one moves up by the number of waiting keys still below it.
     int32_t old_at = count - 1;
     int32_t new_at = added - 1;
     for (int32_t at = count + added - 1; new_at >= 0; --at) {
-      uint32_t old_key = 0;
-      if (old_at >= 0) std::memcpy(&old_key, elements + size_t(old_at) * 8, 4);
+      uint32_t old_key = 0, old_number = 0;
+      if (old_at >= 0) slots.Load(old_at, &old_key, &old_number);
       if (old_at >= 0 && static_cast<int32_t>(old_key) > waiting_[size_t(new_at)].first) {
-        std::memmove(elements + size_t(at) * 8, elements + size_t(old_at) * 8, 8);
+        slots.Store(at, old_key, old_number);
         --old_at;
       } else {
         const auto& [key, number] = waiting_[size_t(new_at)];
-        std::memcpy(elements + size_t(at) * 8, &key, 4);
-        std::memcpy(elements + size_t(at) * 8 + 4, &number, 4);
+        slots.Store(at, static_cast<uint32_t>(key), static_cast<uint32_t>(number));
         --new_at;
       }
     }
@@ -125,15 +123,13 @@ class PlacedNumbers {
     // Every number is placed once (a placed number is never placed again) and the dictionary
     // was empty: its entries are the placed ones in ascending number.
     AtomSetSize(chars_, waiting_);
-    uint8_t* element = ArrayItemPtr(HandleData(chars_), 0);
+    const DictSlots slots(chars_);
+    int32_t at = 0;
     for (size_t n = 0; n < placed_.size(); ++n) {
       const ObjRef character = placed_[n];
       if (character == kNullObject) continue;
       Retain(character);
-      const auto number = static_cast<int32_t>(n);
-      std::memcpy(element, &number, 4);
-      std::memcpy(element + 4, &character, 4);
-      element += 8;
+      slots.Store(at++, static_cast<uint32_t>(n), character);
     }
     waiting_ = 0;
   }

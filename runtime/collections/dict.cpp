@@ -356,17 +356,9 @@ void DictSort(ObjRef dict, int16_t mode) {
   SortQuick(ArrayElements(dict), 0, UsedCount(dict) - 1);
 }
 
-void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) {
-  const uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(key, e, 4);
-  std::memcpy(value, e + 4, 4);
-}
+void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value) { DictSlots(dict).Load(i, key, value); }
 
-void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) {
-  uint8_t* e = ArrayItemPtr(HandleData(dict), i);
-  std::memcpy(e, &key, 4);
-  std::memcpy(e + 4, &value, 4);
-}
+void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value) { DictSlots(dict).Store(i, key, value); }
 
 uint32_t FlatDictGet(ObjRef dict, DictKind kind, uint32_t key) {
   int32_t position = 0;
@@ -509,7 +501,7 @@ ObjRef FlatDictClone(ObjRef dict, DictKind kind) {
 
 bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, uint32_t* value) {
   const ClassId cls = ClassOf(dict);
-  if (MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod) {
+  if (AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod)) {
     return FlatDictFind(dict, KindOfClass(cls), key, value);
   }
   // Sent as the signed longs the messages carry.
@@ -521,13 +513,13 @@ bool DictFindBySend(ObjRef dict, MessageId known, MessageId get, uint32_t key, u
 
 bool DictKnownBySend(ObjRef dict, MessageId known, uint32_t key) {
   const ClassId cls = ClassOf(dict);
-  if (MethodEntry(cls, known) == KnownMethod) return FlatDictKnown(dict, KindOfClass(cls), key);
+  if (AnswersWith(cls, known, KnownMethod)) return FlatDictKnown(dict, KindOfClass(cls), key);
   return Send(dict, known, static_cast<int32_t>(key)) != 0;
 }
 
 void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
   const ClassId cls = ClassOf(dict);
-  if (MethodEntry(cls, put) == PutMethod) {
+  if (AnswersWith(cls, put, PutMethod)) {
     FlatDictPut(dict, KindOfClass(cls), key, value);
   } else {
     Send(dict, put, static_cast<int32_t>(key), static_cast<int32_t>(value));
@@ -536,14 +528,14 @@ void DictPutBySend(ObjRef dict, MessageId put, uint32_t key, uint32_t value) {
 
 bool DictKeyedPlainly(ObjRef dict, MessageId known, MessageId get, MessageId put) {
   const ClassId cls = ClassOf(dict);
-  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod &&
-         MethodEntry(cls, put) == PutMethod && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
+  return AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod) &&
+         AnswersWith(cls, put, PutMethod) && !KindOfClass(cls).key_object && SortableMode(dict) == 0;
 }
 
 bool DictFindsObjectKeysPlainly(ObjRef dict, MessageId known, MessageId get) {
   const ClassId cls = ClassOf(dict);
-  return MethodEntry(cls, known) == KnownMethod && MethodEntry(cls, get) == GetMethod && KindOfClass(cls).key_object &&
-         NormalMode(SortableMode(dict)) == 0;
+  return AnswersWith(cls, known, KnownMethod) && AnswersWith(cls, get, GetMethod) &&
+         KindOfClass(cls).key_object && NormalMode(SortableMode(dict)) == 0;
 }
 
 bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, int32_t limit, std::vector<int64_t>* table) {

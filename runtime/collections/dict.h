@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "runtime/core/atom.h"
 #include "runtime/core/object.h"
 
 // function(key, value, argument, dictionary); results are ignored.
@@ -86,5 +88,30 @@ bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, 
 // value written into slot i as they are, nothing retained or released.
 void DictElement(ObjRef dict, int32_t i, uint32_t* key, uint32_t* value);
 void DictStoreElement(ObjRef dict, int32_t i, uint32_t key, uint32_t value);
+
+// The elements of a dictionary where its block holds them, for a run of reads and stores
+// that finds the first slot once: the same slots, bytes and rules as DictElement and
+// DictStoreElement. Serves only until the dictionary is next resized, which may move its block.
+class DictSlots {
+ public:
+  // Every dictionary class holds elements of this size: the key, then the value.
+  static constexpr int64_t kSlotSize = 8;
+
+  explicit DictSlots(ObjRef dict) : first_(ArrayItemPtr(HandleData(dict), 0)) {}
+  void Load(int32_t i, uint32_t* key, uint32_t* value) const {
+    const uint8_t* e = Slot(i);
+    std::memcpy(key, e, 4);
+    std::memcpy(value, e + 4, 4);
+  }
+  void Store(int32_t i, uint32_t key, uint32_t value) const {
+    uint8_t* e = Slot(i);
+    std::memcpy(e, &key, 4);
+    std::memcpy(e + 4, &value, 4);
+  }
+
+ private:
+  uint8_t* Slot(int32_t i) const { return first_ + int64_t{i} * kSlotSize; }
+  uint8_t* first_;
+};
 
 void InstallDictMethods();

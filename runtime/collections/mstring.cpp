@@ -182,7 +182,7 @@ ObjRef NewMString(ClassId cls, std::string_view text) {
   // zeroed units, characters and length that a one-unit text grown to the size holds.
   const int64_t units = (static_cast<int64_t>(text.size()) + 5) / 4;
   if (IsValidClass(cls) && units <= INT32_MAX / 4 &&
-      MethodEntry(cls, kMsgAtomSetSize) == MethodEntry(kClassAtom, kMsgAtomSetSize)) {
+      KeepsMethodsOf(cls, kClassAtom, kMsgAtomSetSize)) {
     const ObjRef s = Instantiate(cls, static_cast<int32_t>(units));
     if (s == kNullObject) return s;
     if (!text.empty()) std::memcpy(Chars(s), text.data(), text.size());
@@ -231,7 +231,7 @@ int32_t MStringCompare(ObjRef a, ObjRef b) {
 
 bool ComparesByHandle(ObjRef object) {
   return object != kNullObject && !Collections().text_comparison &&
-         MethodEntry(ClassOf(object), kMsg_Compare) == PoolCompareMethod;
+         AnswersWith(ClassOf(object), kMsg_Compare, PoolCompareMethod);
 }
 
 int32_t NameBucketOf(std::string_view text) {

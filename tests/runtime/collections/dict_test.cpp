@@ -324,6 +324,45 @@ TEST_F(DictTest, DirectPutsRetainAsPutsByMessage) {
   }
 }
 
+// Every class below the abstract dictionary holds elements of the slots' size, so that slots
+// read and write where the class's own element accesses do.
+TEST_F(DictTest, EveryDictionaryClassHoldsSlotsOfAKeyAndAValue) {
+  int dictionaries = 0;
+  for (int c = 0; c < ClassCount(); ++c) {
+    const auto cls = static_cast<ClassId>(c);
+    ClassId ancestor = ParentClass(cls);
+    while (IsValidClass(ancestor) && ancestor != kClassDict) ancestor = ParentClass(ancestor);
+    if (ancestor != kClassDict) continue;
+    ++dictionaries;
+    EXPECT_EQ(ClassInfoOf(cls).element_size, DictSlots::kSlotSize) << ClassName(cls);
+  }
+  EXPECT_GT(dictionaries, 20);
+}
+
+// A dictionary sized once and filled through its slots in ascending key order leaves the
+// block that puts one by one leave, whatever its growth mask and room given ahead.
+TEST_F(DictTest, SlotsFilledInOrderLeaveTheBlockPutsLeave) {
+  constexpr int32_t kEntries = 40;
+  const auto key_of = [](int32_t i) { return static_cast<uint32_t>(i * 5 - 60); };
+  const auto value_of = [](int32_t i) { return static_cast<uint32_t>(-i * 7); };
+  for (int32_t growth : {0, 1, 15}) {
+    for (int32_t room : {0, 64}) {
+      const std::string where = "growth " + std::to_string(growth) + " room " + std::to_string(room);
+      const ObjRef put = NewDictWithRoom(kClassLLDict, growth, room);
+      for (int32_t i = kEntries - 1; i >= 0; --i) {
+        Send(put, kMsgLLDictPut, static_cast<int32_t>(key_of(i)), static_cast<int32_t>(value_of(i)));
+      }
+      const ObjRef filled = NewDictWithRoom(kClassLLDict, growth, room);
+      AtomSetSize(filled, kEntries);
+      const DictSlots slots(filled);
+      for (int32_t i = 0; i < kEntries; ++i) slots.Store(i, key_of(i), value_of(i));
+      ExpectSameBlocks(put, filled, where);
+      SendFree(put);
+      SendFree(filled);
+    }
+  }
+}
+
 // Every other shift of a dictionary (removals down to empty, a tag dictionary's puts, fill
 // and removals, the array messages for deleting and inserting, a hashed dictionary's buckets)
 // also leaves the block, count, capacity and cursor that it leaves when resizing by the message.
