@@ -235,44 +235,30 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
   // The clip is usually one rectangle: it is then kept as a rectangle, without a region.
   cairo_rectangle_int_t clipBox{};
   cairo_region_t* clip = EffectiveClipBox(dc, &clipBox) ? nullptr : EffectiveClip(dc);
+  cairo_rectangle_int_t runClip{};  // the run's own clip rectangle, surface coordinates
   if (clipRect != nullptr) {
-    const cairo_rectangle_int_t c{clipRect->left + dc.origin.x, clipRect->top + dc.origin.y,
-                                  clipRect->right - clipRect->left, clipRect->bottom - clipRect->top};
-    if (clip != nullptr) cairo_region_intersect_rectangle(clip, &c);
-    else clipBox = Intersect(clipBox, c);
+    runClip = {clipRect->left + dc.origin.x, clipRect->top + dc.origin.y, clipRect->right - clipRect->left,
+               clipRect->bottom - clipRect->top};
+    if (clip != nullptr) cairo_region_intersect_rectangle(clip, &runClip);
+    else clipBox = Intersect(clipBox, runClip);
   }
-  const Pixels px = PixelsOf(dc.surface);
-  auto fillInside = [&](const cairo_rectangle_int_t& c, std::uint32_t color) {
-    for (int y = c.y; y < c.y + c.height; ++y) {
-      for (int x = c.x; x < c.x + c.width; ++x) px.At(x, y) = (px.At(x, y) & 0xFF000000) | color;
-    }
-  };
-  auto fillBox = [&](double x0, double y0, double x1, double y1, std::uint32_t color) {
-    const cairo_rectangle_int_t r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
-                                  static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
-    if (clip == nullptr) {
-      fillInside(Intersect(clipBox, r), color);
-      return;
-    }
-    cairo_region_t* area = cairo_region_copy(clip);
-    cairo_region_intersect_rectangle(area, &r);
-    for (int i = 0; i < cairo_region_num_rectangles(area); ++i) {
-      cairo_rectangle_int_t c;
-      cairo_region_get_rectangle(area, i, &c);
-      fillInside(c, color);
-    }
-    cairo_region_destroy(area);
+  // A background box is cut to the run's clip rectangle here and to the context's clip by FillBox.
+  auto fillBox = [&](double x0, double y0, double x1, double y1) {
+    cairo_rectangle_int_t r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                            static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+    if (clipRect != nullptr) r = Intersect(r, runClip);
+    FillBox(dc, r, SolidPaint(dc, dc.settings.bkColor), R2_COPYPEN);
   };
   if (opaqueRect != nullptr) {
     fillBox(opaqueRect->left + dc.origin.x, opaqueRect->top + dc.origin.y, opaqueRect->right + dc.origin.x,
-            opaqueRect->bottom + dc.origin.y, SolidPaint(dc, dc.settings.bkColor).color);
+            opaqueRect->bottom + dc.origin.y);
   }
   if (dc.settings.bkMode == OPAQUE && angle == 0 && !cps.empty()) {
     double x0, y0;
     at(startX, baselineY - m.ascent, &x0, &y0);
-    fillBox(x0, y0, x0 + width, y0 + m.ascent + m.descent, SolidPaint(dc, dc.settings.bkColor).color);
+    fillBox(x0, y0, x0 + width, y0 + m.ascent + m.descent);
   }
-  Done(dc.surface);
+  const Pixels px = PixelsOf(dc.surface);
 
   // Glyph coverage into a mask over the text's box (within the clip), then the text colour
   // blended through it. The box takes in overhanging glyphs: a cell height to each side.
