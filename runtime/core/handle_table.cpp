@@ -151,6 +151,18 @@ void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
   std::memcpy(data - kBlockHeaderSize, words, sizeof words);
 }
 
+// Moves the object's block into an allocation of `room` bytes (more than it holds now).
+// False, the block left as it was, when there is no memory for it.
+bool GiveRoom(HandleRecord& r, uint32_t room) {
+  const uint32_t held = RoomOf(r.data);
+  auto* base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(room) + kBlockPadding));
+  if (base == nullptr) return false;
+  r.data = base + kDataOffset;
+  SetRoom(r.data, room);
+  Table().live_bytes += room - held;
+  return true;
+}
+
 // SetHandleSize for a size beyond the block's capacity: gives the block the capacity, moving
 // it when its allocation has no room for that. Raises -108 and leaves the object as it was
 // when the block cannot grow.
@@ -163,16 +175,10 @@ void WriteOwnerAndSize(uint8_t* data, ObjRef obj, int32_t size) {
   const int32_t capacity = BlockCapacityFor(size);
   const uint32_t room = RoomOf(r.data);
   if (uint32_t(capacity) > room) {
-    const uint32_t grown = GrownRoom(room, capacity);
-    auto* base =
-        static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(grown) + kBlockPadding));
-    if (base == nullptr) {
+    if (!GiveRoom(r, GrownRoom(room, capacity))) {
       Failure(kErrNotEnoughMemory, 0);
       return obj;
     }
-    r.data = base + kDataOffset;
-    SetRoom(r.data, grown);
-    Table().live_bytes += grown - room;
   }
   WriteHeader(r.data, {obj, size, capacity});
   return obj;
@@ -264,14 +270,8 @@ void ReserveElementRoom(ObjRef obj, int32_t n) {
   if (wanted > INT32_MAX - kBlockHeaderSize - 64) return;
   HandleRecord& r = Record(obj);
   const auto room = static_cast<uint32_t>(BlockCapacityFor(static_cast<int32_t>(wanted)));
-  const uint32_t held = RoomOf(r.data);
-  if (room <= held) return;
-  auto* base = static_cast<uint8_t*>(std::realloc(AllocationOf(r.data), size_t(room) + kBlockPadding));
   // Without the memory the object keeps its block and grows step by step as before.
-  if (base == nullptr) return;
-  r.data = base + kDataOffset;
-  SetRoom(r.data, room);
-  Table().live_bytes += room - held;
+  if (room > RoomOf(r.data)) GiveRoom(r, room);
 }
 
 void SetElementCountZeroed(ObjRef obj, int32_t n) { ResizeToElements(obj, n, true); }
