@@ -111,11 +111,13 @@ intptr_t FreeArrayMethod(uint32_t self, MessageArgs) {
 }
 
 // The item goes into the slot the shift opened: an index past either end names that end, as
-// for ArrayInsertItemAt, never a slot outside the elements.
+// for ArrayInsertItemAt, never a slot outside the elements. A shift that could not grow the
+// array (no failure frame to raise to) stores nothing.
 intptr_t InsertItemMethod(uint32_t self, MessageArgs args) {
-  int32_t index = args.Int(0);
+  const int32_t index = args.Int(0);
+  const int32_t count = ArrayGetCount(self);
   ArrayShift(self, index, 1);
-  Send(self, kMsgSetIndexItem, std::clamp(index, 0, ArrayGetCount(self) - 1), args.Ptr<const void>(1));
+  if (ArrayGetCount(self) > count) Send(self, kMsgSetIndexItem, std::clamp(index, 0, count), args.Ptr<const void>(1));
   return 0;
 }
 
@@ -236,8 +238,9 @@ bool ArrayGetItem(ObjRef obj, int32_t i, void* dst) {
 }
 
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src) {
+  const int32_t count = ArrayGetCount(obj);
   ArrayShift(obj, i, 1);
-  ArrayPutItem(obj, std::clamp(i, 0, ArrayGetCount(obj) - 1), src);
+  if (ArrayGetCount(obj) > count) ArrayPutItem(obj, std::clamp(i, 0, count), src);
 }
 
 void ArrayAppendItem(ObjRef obj, const void* src) {
