@@ -48,10 +48,12 @@ class TTF_FILE_RAM : public TTF_FILE {
   ~TTF_FILE_RAM() override;
 
   int32_t Write(const void* data, int32_t n) override;
-  int32_t Read(void* buffer, int32_t n) override;
-  int32_t Seek(int32_t offset, int32_t origin) override;
+  // Final, as tables are read in place through Contiguous(): a stream built on this one could
+  // not change what its reads see.
+  int32_t Read(void* buffer, int32_t n) final;
+  int32_t Seek(int32_t offset, int32_t origin) final;
   int32_t Tell() override { return block_ ? position_ : 0; }
-  int32_t GetLength() override { return block_ ? length_ : 0; }
+  int32_t GetLength() final { return block_ ? length_ : 0; }
   void Close() override {}
   // The data a read can reach: its length, within the block.
   std::span<const uint8_t> Contiguous() const override {
