@@ -14,6 +14,7 @@
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "tests/support/fnv_checksum.h"
 #include "tests/support/test_files.h"
 
 namespace fontlib::test {
@@ -21,11 +22,8 @@ namespace {
 
 class Digest {
  public:
-  void Bytes(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 0x100000001B3ull;
-  }
-  void Int(int64_t v) { Bytes(&v, sizeof v); }
+  void Bytes(const void* data, size_t size) { sum_.AddBytes(data, size); }
+  void Int(int64_t v) { sum_.Add(v); }
   void Text(const char* s) {
     if (s == nullptr) return Int(-1);
     Bytes(s, std::strlen(s) + 1);
@@ -64,10 +62,10 @@ class Digest {
       }
     }
   }
-  uint64_t value() const { return hash_; }
+  uint64_t value() const { return sum_.value(); }
 
  private:
-  uint64_t hash_ = 0xCBF29CE484222325ull;
+  quill::testing::FnvChecksum sum_;
 };
 
 TEST(CffFonts, EveryInstalledFontReadsToItsRecordedGlyphs) {
