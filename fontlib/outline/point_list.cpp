@@ -32,11 +32,6 @@ void POINTLIST::Setup() {
   Grow();
 }
 
-void POINTLIST::Add(const POINT& p) {
-  if (count >= capacity) Grow();
-  data[count++] = p;
-}
-
 void POINTLIST::CloseRun() {
   if (count > 1) count = 1;
   if (capacity <= kGrowStep) return;

@@ -40,8 +40,12 @@ struct POINTLIST {
   void Free();
   // Sets up a new list: empty, with room for 256 points.
   void Setup();
-  // Appends p, growing first when the list is full.
-  void Add(const POINT& p);
+  // Appends p, growing first when the list is full. Inline: the fitter appends every
+  // off-curve point through it.
+  void Add(const POINT& p) {
+    if (count >= capacity) Grow();
+    data[count++] = p;
+  }
   // Keeps only the first point, and a block of 256 entries when the list had grown beyond.
   void CloseRun();
 };

@@ -58,12 +58,7 @@ void QUAD_RUN_FITTER::Start(const POINT& p, int mark) {
 
 void QUAD_RUN_FITTER::AddPoint(const POINT& p, int onCurve) {
   if (!onCurve) {
-    // Appended in place while the block has room; the list grows (or refuses) out of line.
-    if (points.count < points.capacity) {
-      points.data[points.count++] = p;
-    } else {
-      points.Add(p);
-    }
+    points.Add(p);
     return;
   }
   // The run is read in place while nothing is fed back; the list then starts the next run
