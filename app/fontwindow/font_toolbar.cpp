@@ -245,6 +245,47 @@ bool FitSelectionInfoItems(ObjRef toolbar) {
   return changed;
 }
 
+namespace {
+
+ToolbarRecord::Part RecordPart(HWND part) {
+  ToolbarRecord::Part out;
+  if (part == nullptr) return out;
+  out.text.resize(size_t(std::max<LRESULT>(SendMessageW(part, WM_GETTEXTLENGTH, 0, 0), 0)) + 1);
+  const int n = GetWindowTextW(part, out.text.data(), int(out.text.size()));
+  out.text.resize(size_t(std::max(n, 0)));
+  // In its parent's client coordinates: the record holds while the window moves on the screen.
+  RECT r{};
+  GetWindowRect(part, &r);
+  MapWindowPoints(nullptr, GetParent(part), reinterpret_cast<POINT*>(&r), 2);
+  out.left = r.left, out.top = r.top, out.right = r.right, out.bottom = r.bottom;
+  out.visible = (GetWindowLongW(part, GWL_STYLE) & WS_VISIBLE) != 0;  // its own flag, not its window's
+  return out;
+}
+
+}  // namespace
+
+ToolbarRecord RecordToolbar(ObjRef toolbar) {
+  ToolbarRecord record;
+  if (toolbar == kNullObject) return record;
+  record.bounds = fw::ViewBounds(toolbar);
+  const int32_t count = ToolbarItemCount(toolbar);
+  record.items.reserve(size_t(std::max(count, 0)));
+  for (int32_t p = 0; p < count; ++p) {
+    const ObjRef item = ToolbarItemAt(toolbar, p);
+    ToolbarRecord::Item& r = record.items.emplace_back();
+    r.item = item;
+    r.visible = fw::ViewIsVisible(item);
+    r.frame = fw::ViewFrame(item);
+    r.max_width = LoadInstanceI32(item, fw::kViewMaxWidthOffset);
+    r.min_width = LoadInstanceI32(item, fw::kViewMinWidthOffset);
+    if (IsKindOf(item, kClassMLinkValue)) {
+      r.link = RecordPart(fw::LinkValueLinkPart(item));
+      r.value = RecordPart(fw::LinkValueValuePart(item));
+    }
+  }
+  return record;
+}
+
 std::vector<std::string> ToolbarShownTexts(ObjRef toolbar) {
   std::vector<std::string> texts;
   for (int32_t p = 0; p < ToolbarItemCount(toolbar); ++p) {

@@ -60,6 +60,30 @@ bool InfoTextFitsNormalWidth(ObjRef item);
 // answers whether any did.
 bool FitSelectionInfoItems(ObjRef toolbar);
 
+// What a fill of the toolbar and a layout of it read and change: the items in order, the
+// toolbar's bounds and, per item, whether it shows, its frame and width limits, and the text
+// and place of each window part. Two equal records show the same toolbar.
+struct ToolbarRecord {
+  struct Part {
+    std::u16string text;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool visible = false;
+    bool operator==(const Part&) const = default;
+  };
+  struct Item {
+    ObjRef item = kNullObject;
+    bool visible = false;
+    Rect frame{};
+    int32_t max_width = 0, min_width = 0;
+    Part link, value;
+    bool operator==(const Item&) const = default;
+  };
+  Rect bounds{};
+  std::vector<Item> items;
+  bool operator==(const ToolbarRecord&) const = default;
+};
+ToolbarRecord RecordToolbar(ObjRef toolbar);
+
 // What a person reads on the toolbar, left to right: the label and the value of every
 // visible link that shows one.
 std::vector<std::string> ToolbarShownTexts(ObjRef toolbar);

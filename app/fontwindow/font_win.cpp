@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "app/documents/command_texts.h"
 #include "app/documents/document_view.h"
@@ -71,6 +72,14 @@ struct FontWinState {
   int layouts = 0;      // how many times LayOut has run
   SIZE laid_out{-1, -1};  // the client size of the last LayOut
   int sizing_mark = 0;  // `layouts` when the innermost size change under way began
+  // The last fill of the toolbar with the selection's texts: what it showed, for which modes,
+  // and the toolbar as it left it (SetInfoViewStuff).
+  struct Fill {
+    ToolbarTexts texts;
+    std::vector<int32_t> modes;
+    ToolbarRecord after;
+  };
+  std::optional<Fill> last_fill;
 };
 
 struct FontWindows {
@@ -504,14 +513,9 @@ ObjRef NewFontWin(ObjRef document) {
         const int32_t first = GridOfView(grid)->selection().current();
         const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
         FontViewScrollTo(grid, first_top + kCellHeight > FontViewVisibleHeight(grid) ? first_top : 0);
-        // A window that became key while it was being made, before the grid was its first
-        // responder, hears so now; becoming key fills the toolbar with the selection's texts,
-        // which the window otherwise does itself.
-        if (fw::FrameworkGlobals().keyWindow == window) {
-          Send(grid, kMsgMWinBecomeKey);
-        } else {
-          SetInfoViewStuff(window);
-        }
+        SetInfoViewStuff(window);
+        // The window became key while it was being made, before the grid was its first responder.
+        if (fw::FrameworkGlobals().keyWindow == window) Send(grid, kMsgMWinBecomeKey);
       },
       [&] { Send(window, kMsgMWinClose); });
   EparAfterWindowOpened(window);
@@ -580,13 +584,30 @@ std::string FontWinTitle(ObjRef window) {
   return FontWindowTitle(GetPref(kPrefTitleMode), FontName(state->font), file, joiner, read_only);
 }
 
+namespace {
+
+bool SameTexts(const ToolbarTexts& a, const ToolbarTexts& b) {
+  return a.counter_shown == b.counter_shown && a.counter == b.counter && a.items == b.items;
+}
+
+}  // namespace
+
 void SetInfoViewStuff(ObjRef window) {
   FontWinState* state = StateOf(window);
   if (state == nullptr) return;
   const ObjRef toolbar = state->toolbar;
-  const ToolbarTexts texts = TextsForSelection(*state, SelectionInfoModesOf(toolbar));
-  for (int32_t p = LastInfoPosition(toolbar); p >= kCounterPosition; --p) {
-    UpdateSelectionInfoItem(ToolbarItemAt(toolbar, p), p, texts, size_t(std::max(0, p - kFirstInfoPosition)));
+  const std::vector<int32_t> modes = SelectionInfoModesOf(toolbar);
+  ToolbarTexts texts = TextsForSelection(*state, modes);
+  // The same texts for the same modes over the toolbar just as the last fill left it: filling
+  // again would give every item what it shows and lay the row out where it lies (a window
+  // that becomes key as it opens asks for the fill it was made with).
+  const bool filled = state->last_fill.has_value() && state->last_fill->modes == modes &&
+                      SameTexts(state->last_fill->texts, texts) && state->last_fill->after == RecordToolbar(toolbar);
+  if (!filled) {
+    state->last_fill.reset();
+    for (int32_t p = LastInfoPosition(toolbar); p >= kCounterPosition; --p) {
+      UpdateSelectionInfoItem(ToolbarItemAt(toolbar, p), p, texts, size_t(std::max(0, p - kFirstInfoPosition)));
+    }
   }
   // An item whose text is wider than its normal width keeps the room for a while.
   bool all_fit = true;
@@ -596,7 +617,11 @@ void SetInfoViewStuff(ObjRef window) {
   }
   HWND hwnd = Hwnd(window);
   if (!all_fit && hwnd != nullptr) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+  if (filled) return;
   fw::ViewResizeToBounds(toolbar);
+  if (FontWinState* after = StateOf(window)) {
+    after->last_fill = FontWinState::Fill{std::move(texts), modes, RecordToolbar(toolbar)};
+  }
 }
 
 void InstallFontWinMethods() {

@@ -65,7 +65,6 @@ namespace fontwindow {
 namespace {
 
 namespace headless = winapi::headless;
-namespace fw = ui::framework;
 using Strings = std::vector<std::string>;
 
 std::vector<std::function<bool()>> script;
@@ -642,66 +641,6 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
     EXPECT_GT(FontViewColumns(grid), columns);
     resize_keeps_top_left("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
   })});
-}
-
-// What a fill of the toolbar and a layout of it read and change: the items in order, the
-// toolbar's bounds and, per item, whether it shows, its frame and width limits, and the text
-// and place of each window part. Two equal records show the same toolbar.
-struct ToolbarRecord {
-  struct Part {
-    std::u16string text;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool visible = false;
-    bool operator==(const Part&) const = default;
-  };
-  struct Item {
-    ObjRef item = kNullObject;
-    bool visible = false;
-    Rect frame{};
-    int32_t max_width = 0, min_width = 0;
-    Part link, value;
-    bool operator==(const Item&) const = default;
-  };
-  Rect bounds{};
-  std::vector<Item> items;
-  bool operator==(const ToolbarRecord&) const = default;
-};
-
-ToolbarRecord::Part RecordPart(HWND part) {
-  ToolbarRecord::Part out;
-  if (part == nullptr) return out;
-  out.text.resize(size_t(std::max<LRESULT>(SendMessageW(part, WM_GETTEXTLENGTH, 0, 0), 0)) + 1);
-  const int n = GetWindowTextW(part, out.text.data(), int(out.text.size()));
-  out.text.resize(size_t(std::max(n, 0)));
-  // In its parent's client coordinates: the record holds while the window moves on the screen.
-  RECT r{};
-  GetWindowRect(part, &r);
-  MapWindowPoints(nullptr, GetParent(part), reinterpret_cast<POINT*>(&r), 2);
-  out.left = r.left, out.top = r.top, out.right = r.right, out.bottom = r.bottom;
-  out.visible = (GetWindowLongW(part, GWL_STYLE) & WS_VISIBLE) != 0;  // its own flag, not its window's
-  return out;
-}
-
-ToolbarRecord RecordToolbar(ObjRef toolbar) {
-  ToolbarRecord record;
-  if (toolbar == kNullObject) return record;
-  record.bounds = fw::ViewBounds(toolbar);
-  const int32_t count = ToolbarItemCount(toolbar);
-  record.items.reserve(size_t(std::max(count, 0)));
-  for (int32_t p = 0; p < count; ++p) {
-    const ObjRef item = ToolbarItemAt(toolbar, p);
-    ToolbarRecord::Item& r = record.items.emplace_back();
-    r.item = item;
-    r.visible = fw::ViewIsVisible(item);
-    r.frame = fw::ViewFrame(item);
-    r.max_width = LoadInstanceI32(item, fw::kViewMaxWidthOffset);
-    r.min_width = LoadInstanceI32(item, fw::kViewMinWidthOffset);
-    if (IsKindOf(item, kClassMLinkValue)) {
-      r.link = RecordPart(fw::LinkValueLinkPart(item));
-      r.value = RecordPart(fw::LinkValueValuePart(item));
-    }
-  }
-  return record;
 }
 
 // Every size change lays the toolbar's items out once, as the window sets the toolbar's frame:
