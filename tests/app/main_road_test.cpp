@@ -244,9 +244,13 @@ TEST_F(MainRoad, ADoubleClickOnACellOpensItsOutlineWindowNamingTheGlyph) {
     if (!FindActiveDocumentCaption(screen_, frame, &x, &y)) x = fontCaptionX, y = fontCaptionY;
   }
   ASSERT_FALSE(x == fontCaptionX && y == fontCaptionY) << "no outline window came up\n" << program.Output();
-  screen_.DoubleClick(x + 60, y + 2);
-  for (int waited = 0; waited < 5000 && screen_.Title(frame).find("A[0041]") == std::string::npos; waited += 100)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A double-click on the caption maximises it. On a loaded machine the program may take the
+  // two clicks too far apart to make one double-click; a second one is given then.
+  for (int attempt = 0; attempt < 2 && screen_.Title(frame).find("A[0041]") == std::string::npos; ++attempt) {
+    screen_.DoubleClick(x + 60, y + 2);
+    for (int waited = 0; waited < 5000 && screen_.Title(frame).find("A[0041]") == std::string::npos; waited += 100)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_NE(screen_.Title(frame).find("[DejaVu Sans: A[0041]]"), std::string::npos)
       << screen_.Title(frame) << "\n" << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
