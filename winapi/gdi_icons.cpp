@@ -36,21 +36,14 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH,
   const POINT corners[2] = {{x, y}, {x + cx, y + cy}};
   const std::vector<POINT> d = ToDevice(*dc, corners, 2);
   if (d[1].x <= d[0].x || d[1].y <= d[0].y) return TRUE;
-  cairo_region_t* clip = EffectiveClip(*dc);
   cairo_t* cr = cairo_create(dc->surface);
-  for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(clip, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr);
+  ClipToDc(cr, *dc);
   cairo_translate(cr, d[0].x + dc->origin.x, d[0].y + dc->origin.y);
   cairo_scale(cr, static_cast<double>(d[1].x - d[0].x) / width, static_cast<double>(d[1].y - d[0].y) / height);
   cairo_set_source_surface(cr, c->image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_destroy(cr);
-  cairo_region_destroy(clip);
   return TRUE;
 }
 

@@ -489,26 +489,7 @@ Status Graphics::Draw(F&& paint) {
   }
   cairo_t* cr = cairo_create(surface);
   if (dc) {
-    // The usual clip is one rectangle, taken without making a region; one that is the whole
-    // surface clips nothing the surface's own edges do not.
-    cairo_rectangle_int_t box;
-    if (EffectiveClipBox(*dc, &box)) {
-      const bool whole = box.x == 0 && box.y == 0 && box.width == cairo_image_surface_get_width(surface) &&
-                         box.height == cairo_image_surface_get_height(surface);
-      if (!whole) {
-        if (box.width > 0 && box.height > 0) cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-        cairo_clip(cr);
-      }
-    } else {
-      cairo_region_t* clip = EffectiveClip(*dc);
-      for (int i = 0; i < cairo_region_num_rectangles(clip); ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(clip, i, &r);
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-      }
-      cairo_clip(cr);
-      cairo_region_destroy(clip);
-    }
+    ClipToDc(cr, *dc);
     const cairo_matrix_t m = LogicalToSurface(*dc);
     cairo_transform(cr, &m);
   }

@@ -111,6 +111,32 @@ bool EffectiveClipBox(const DeviceContext& dc, cairo_rectangle_int_t* box) {
   return true;
 }
 
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+  const int n = cairo_region_num_rectangles(region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
+void ClipToDc(cairo_t* cr, const DeviceContext& dc) {
+  cairo_rectangle_int_t box;
+  if (!EffectiveClipBox(dc, &box)) {
+    cairo_region_t* clip = EffectiveClip(dc);
+    ClipToRegion(cr, clip);
+    cairo_region_destroy(clip);
+    return;
+  }
+  const bool whole = dc.surface != nullptr && box.x == 0 && box.y == 0 && box.width == cairo_image_surface_get_width(dc.surface) &&
+                     box.height == cairo_image_surface_get_height(dc.surface);
+  if (whole) return;
+  // An empty clip adds no rectangle: everything is clipped away.
+  if (box.width > 0 && box.height > 0) cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+}
+
 bool Paint::At(int x, int y, std::uint32_t* out) const {
   if (none) return false;
   if (tile.empty()) {
@@ -210,22 +236,23 @@ Pixels PixelsOf(cairo_surface_t* surface) {
 void Done(cairo_surface_t* surface) { cairo_surface_mark_dirty(surface); }
 
 Coverage::Coverage(const DeviceContext& dc, cairo_rectangle_int_t box) {
-  clip_ = EffectiveClip(dc);
-  cairo_region_t* b = cairo_region_create_rectangle(&box);
-  cairo_region_intersect(b, clip_);
-  cairo_region_get_extents(b, &box_);
-  cairo_region_destroy(b);
+  // A clip of one rectangle takes in the whole mask cut to it: the mask's own bounds clip, and
+  // no region is made. A clip of several keeps its region for the mask's drawing and for Set.
+  cairo_rectangle_int_t clipBox;
+  if (EffectiveClipBox(dc, &clipBox)) {
+    box_ = Intersect(box, clipBox);
+  } else {
+    clip_ = EffectiveClip(dc);
+    cairo_region_t* b = cairo_region_create_rectangle(&box);
+    cairo_region_intersect(b, clip_);
+    cairo_region_get_extents(b, &box_);
+    cairo_region_destroy(b);
+  }
   if (box_.width <= 0 || box_.height <= 0) return;
   mask_ = cairo_image_surface_create(CAIRO_FORMAT_A8, box_.width, box_.height);
   cr_ = cairo_create(mask_);
   cairo_translate(cr_, -box_.x, -box_.y);
-  const int n = cairo_region_num_rectangles(clip_);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(clip_, i, &r);
-    cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr_);
+  if (clip_ != nullptr) ClipToRegion(cr_, clip_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgba(cr_, 0, 0, 0, 1);
 }
@@ -233,13 +260,13 @@ Coverage::Coverage(const DeviceContext& dc, cairo_rectangle_int_t box) {
 Coverage::~Coverage() {
   if (cr_ != nullptr) cairo_destroy(cr_);
   if (mask_ != nullptr) cairo_surface_destroy(mask_);
-  cairo_region_destroy(clip_);
+  if (clip_ != nullptr) cairo_region_destroy(clip_);
 }
 
 void Coverage::Set(int x, int y) {
   if (mask_ == nullptr) return;
   if (x < box_.x || y < box_.y || x >= box_.x + box_.width || y >= box_.y + box_.height) return;
-  if (!cairo_region_contains_point(clip_, x, y)) return;
+  if (clip_ != nullptr && !cairo_region_contains_point(clip_, x, y)) return;
   // Pixels are set straight into the mask's memory; Apply reads the memory, not Cairo.
   cairo_image_surface_get_data(mask_)[(y - box_.y) * cairo_image_surface_get_stride(mask_) + (x - box_.x)] = 0xFF;
 }

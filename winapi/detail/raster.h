@@ -29,6 +29,13 @@ cairo_region_t* EffectiveClip(const DeviceContext& dc);
 // The same clip when it is one rectangle (an empty clip gives an empty one), made without a
 // region; false when the visible part or the clip region has several rectangles.
 bool EffectiveClipBox(const DeviceContext& dc, cairo_rectangle_int_t* box);
+// Restricts drawing on a Cairo context whose user space is still the surface's to the
+// context's effective clip. The usual clip is one rectangle: it becomes one Cairo rectangle,
+// made without a region, and one that is the whole surface clips nothing the surface's own
+// edges do not.
+void ClipToDc(cairo_t* cr, const DeviceContext& dc);
+// Restricts drawing on a Cairo context to the rectangles of a region (user space coordinates).
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
 // The intersection of two rectangles as a region of one rectangle keeps it (empty: 0 x 0); a
 // rectangle of negative size is empty.
 cairo_rectangle_int_t Intersect(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b);
@@ -87,7 +94,7 @@ class Coverage {
  private:
   cairo_surface_t* mask_ = nullptr;
   cairo_t* cr_ = nullptr;
-  cairo_region_t* clip_ = nullptr;
+  cairo_region_t* clip_ = nullptr;  // the effective clip when it has several rectangles
   cairo_rectangle_int_t box_{};
 };
 
