@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "bytes/utf.h"
@@ -51,13 +50,12 @@ int Sum(const std::vector<int>& v) {
   return static_cast<int>(std::clamp<long long>(s, -(1 << 30), 1 << 30));
 }
 
-// Glyph coverage of a text run over its box: what the text colour is blended through.
+// Glyph coverage of a text run: the covered part of its box, outside which every coverage is
+// 0 (empty when nothing is covered).
 struct TextMask {
-  int stride = 0;
-  std::vector<std::uint8_t> bytes;  // stride x box height, one byte a pixel
-  // The covered part: the box's columns and rows [x0, x1) x [y0, y1) outside which every
-  // coverage is 0 (empty when nothing is covered).
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int x = 0, y = 0;           // the covered part's corner within the box
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bytes;  // width x height, one byte a pixel
 };
 
 // Everything the coverage of a run depends on; positions in surface coordinates.
@@ -69,12 +67,32 @@ struct MaskRequest {
   double angle, ox, oy, startX, width, baselineY;   // escapement, reference point, run
 };
 
+// The first inked byte of a row of `width` bytes (width when there is none), and one past the
+// last: eight uncovered bytes are passed over with one test.
+int FirstInked(const std::uint8_t* row, int width) {
+  int x = 0;
+  for (std::uint64_t eight; x + 8 <= width; x += 8) {
+    std::memcpy(&eight, row + x, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (x < width && row[x] == 0) ++x;
+  return x;
+}
+int PastLastInked(const std::uint8_t* row, int width) {
+  int x = width;
+  for (std::uint64_t eight; x >= 8; x -= 8) {
+    std::memcpy(&eight, row + x - 8, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (x > 0 && row[x - 1] == 0) --x;
+  return x;
+}
+
 std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
-  auto out = std::make_shared<TextMask>();
-  out->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, r.box.width);
-  out->bytes.assign(static_cast<std::size_t>(out->stride) * static_cast<std::size_t>(r.box.height), 0);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, r.box.width);
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(stride) * static_cast<std::size_t>(r.box.height), 0);
   cairo_surface_t* mask =
-      cairo_image_surface_create_for_data(out->bytes.data(), CAIRO_FORMAT_A8, r.box.width, r.box.height, out->stride);
+      cairo_image_surface_create_for_data(canvas.data(), CAIRO_FORMAT_A8, r.box.width, r.box.height, stride);
   cairo_t* cr = cairo_create(mask);
   cairo_translate(cr, -r.box.x, -r.box.y);
   if (!r.clip.empty()) {
@@ -112,20 +130,28 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
   cairo_surface_finish(mask);
   cairo_surface_destroy(mask);
   // The box is padded a cell height to each side for overhanging glyphs; most of it stays
-  // uncovered, and blending passes over only the covered part.
-  out->x0 = r.box.width;
-  out->y0 = r.box.height;
+  // uncovered, and only the covered part is kept.
+  int x0 = r.box.width, y0 = r.box.height, x1 = 0, y1 = 0;
   for (int y = 0; y < r.box.height; ++y) {
-    const std::uint8_t* row = out->bytes.data() + static_cast<std::ptrdiff_t>(y) * out->stride;
-    for (int x = 0; x < r.box.width; ++x) {
-      if (row[x] == 0) continue;
-      out->x0 = std::min(out->x0, x);
-      out->x1 = std::max(out->x1, x + 1);
-      out->y0 = std::min(out->y0, y);
-      out->y1 = y + 1;
-    }
+    const std::uint8_t* row = canvas.data() + static_cast<std::ptrdiff_t>(y) * stride;
+    const int first = FirstInked(row, r.box.width);
+    if (first == r.box.width) continue;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, PastLastInked(row, r.box.width));
+    y0 = std::min(y0, y);
+    y1 = y + 1;
   }
-  if (out->x1 == 0) out->x0 = out->y0 = 0;
+  auto out = std::make_shared<TextMask>();
+  if (x1 == 0) return out;
+  out->x = x0;
+  out->y = y0;
+  out->width = x1 - x0;
+  out->height = y1 - y0;
+  out->bytes.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height));
+  for (int y = y0; y < y1; ++y) {
+    std::memcpy(out->bytes.data() + static_cast<std::ptrdiff_t>(y - y0) * out->width,
+                canvas.data() + static_cast<std::ptrdiff_t>(y) * stride + x0, static_cast<std::size_t>(out->width));
+  }
   return out;
 }
 
@@ -133,34 +159,25 @@ std::shared_ptr<const TextMask> DrawMask(const MaskRequest& r) {
 // again and again (cell captions, toolbar and status texts): each is drawn through Cairo once.
 // The key holds positions relative to the box, which is what Cairo rasterises: a run drawn at
 // another place of the surface with the same offsets within its box has the same coverage.
+// The font is keyed by its instance's serial number, never reused: a mask of an instance that
+// is gone can never be taken for another's, and nothing keeps a font alive for the store.
 class MaskStore {
  public:
-  ~MaskStore() { Clear(); }
-
   std::mutex mutex;  // guards the store
 
   std::shared_ptr<const TextMask> Find(const std::string& key) const {
     const auto it = masks_.find(key);
     return it == masks_.end() ? nullptr : it->second;
   }
-  void Add(std::string key, cairo_scaled_font_t* font, std::shared_ptr<const TextMask> mask) {
+  void Add(std::string key, std::shared_ptr<const TextMask> mask) {
     // A bounded store: emptied when full, as the font instances are.
-    if (masks_.size() >= kKept) Clear();
-    // The scaled font is held so that its address, part of the key, cannot be reused by another
-    // font while the mask is kept.
-    if (fonts_.insert(font).second) cairo_scaled_font_reference(font);
+    if (masks_.size() >= kKept) masks_.clear();
     masks_.emplace(std::move(key), std::move(mask));
-  }
-  void Clear() {
-    masks_.clear();
-    for (cairo_scaled_font_t* f : fonts_) cairo_scaled_font_destroy(f);
-    fonts_.clear();
   }
 
  private:
   static constexpr std::size_t kKept = 1024;
   std::unordered_map<std::string, std::shared_ptr<const TextMask>> masks_;
-  std::unordered_set<cairo_scaled_font_t*> fonts_;
 };
 
 MaskStore& Masks() {
@@ -174,18 +191,13 @@ void Append(std::string& key, const T& value) {
 }
 
 std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
-  const FontMetrics& m = r.font.metrics();
   std::string key;
   key.reserve(96 + r.glyphs.size() * 24 + r.clip.size() * 16);
-  Append(key, r.font.scaled());
+  Append(key, r.font.serial());
   Append(key, r.box.width);
   Append(key, r.box.height);
-  // Underline and strike-out are not part of the scaled font; their bars follow the metrics
-  // and the run's place within the box.
-  Append(key, m.underline);
-  Append(key, m.strikeOut);
-  Append(key, m.ascent);
-  Append(key, m.descent);
+  // The instance fixes the glyphs' shapes and the metrics; underline and strike-out bars
+  // follow the run's place within the box.
   Append(key, r.ox - r.box.x);
   Append(key, r.oy - r.box.y);
   Append(key, r.startX);
@@ -205,7 +217,7 @@ std::shared_ptr<const TextMask> CachedMask(const MaskRequest& r) {
   }
   std::shared_ptr<const TextMask> drawn = DrawMask(r);
   std::lock_guard lock(store.mutex);
-  store.Add(std::move(key), r.font.scaled(), drawn);
+  store.Add(std::move(key), drawn);
   return drawn;
 }
 
@@ -305,15 +317,14 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
     }
     const MaskRequest request{font, glyphs, box, clipParts, angle, ox, oy, startX, static_cast<double>(width), baselineY};
     std::shared_ptr<const TextMask> drawn = angle == 0 ? CachedMask(request) : DrawMask(request);
-    const std::uint8_t* mdata = drawn->bytes.data();
-    const int ms = drawn->stride;
+    const int left = box.x + drawn->x, top = box.y + drawn->y;
     const bool mono = IsMonochrome(dc) || !font.antialias();
     const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
     auto blend = [&](const std::uint8_t* row, int x, int y) {
       unsigned a = row[x];
       if (mono) a = a >= 0x80 ? 255 : 0;
       if (a == 0) return;
-      std::uint32_t& d = px.At(box.x + x, box.y + y);
+      std::uint32_t& d = px.At(left + x, top + y);
       std::uint32_t out = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
         const unsigned s = (color >> shift) & 0xFF, t = (d >> shift) & 0xFF;
@@ -321,17 +332,17 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
       }
       d = (d & 0xFF000000) | out;
     };
-    // Within the covered part, eight uncovered pixels are passed over with one test.
-    for (int y = drawn->y0; y < drawn->y1; ++y) {
-      const std::uint8_t* row = mdata + static_cast<std::ptrdiff_t>(y) * ms;
-      int x = drawn->x0;
-      for (; x + 8 <= drawn->x1; x += 8) {
+    // Eight uncovered pixels are passed over with one test.
+    for (int y = 0; y < drawn->height; ++y) {
+      const std::uint8_t* row = drawn->bytes.data() + static_cast<std::ptrdiff_t>(y) * drawn->width;
+      int x = 0;
+      for (; x + 8 <= drawn->width; x += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, row + x, sizeof eight);
         if (eight == 0) continue;
         for (int i = x; i < x + 8; ++i) blend(row, i, y);
       }
-      for (; x < drawn->x1; ++x) blend(row, x, y);
+      for (; x < drawn->width; ++x) blend(row, x, y);
     }
     Done(dc.surface);
   }
@@ -339,16 +350,6 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
 }
 
 }  // namespace
-
-namespace winapi::detail {
-
-void ForgetTextMasks() {
-  MaskStore& store = Masks();
-  std::lock_guard lock(store.mutex);
-  store.Clear();
-}
-
-}  // namespace winapi::detail
 
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   if (lf == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -274,6 +275,15 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
          DeleteObject(left);
          DeleteObject(right);
        }},
+      {"advances of the same sum",
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         const INT dx[] = {6, 12, 8};
+         ExtTextOutW(dc, 5, 5, 0, nullptr, u"AgW", 3, dx);
+       },
+       [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
+         const INT dx[] = {12, 6, 8};
+         ExtTextOutW(dc, 5, 5, 0, nullptr, u"AgW", 3, dx);
+       }},
       {"clipped to a rectangle",
        [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Clipped", 7); },
        [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
@@ -281,27 +291,44 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
          ExtTextOutW(dc, 5, 5, ETO_CLIPPED, &r, u"Clipped", 7, nullptr);
        }},
   };
-  HFONT underlined = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 1, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
-  HFONT struck = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 1, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
-  HFONT bigger = CreateFontW(-17, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
-  auto run = [&](Draw draw, Canvas& canvas) {
+  // Each drawing takes fonts whose instances are built afresh, so that nothing drawn before
+  // with them is kept: the fresh drawing is Cairo's own, the second finds what the first left.
+  struct Fonts {
+    HFONT plain, underlined, struck, bigger;
+  };
+  auto freshFonts = [] {
+    auto fresh = [](int height, BYTE underline, BYTE strikeOut) {
+      LOGFONTW lf{};
+      lf.lfHeight = height;
+      lf.lfWeight = FW_NORMAL;
+      lf.lfUnderline = underline;
+      lf.lfStrikeOut = strikeOut;
+      lf.lfQuality = ANTIALIASED_QUALITY;
+      std::memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+      HFONT font = CreateFontIndirectW(&lf);
+      winapi::detail::FindObject<winapi::detail::Font>(font, winapi::detail::Kind::Font)->instance =
+          std::make_shared<winapi::detail::FontInstance>(lf);
+      return font;
+    };
+    return Fonts{fresh(-13, 0, 0), fresh(-13, 1, 0), fresh(-13, 0, 1), fresh(-17, 0, 0)};
+  };
+  auto run = [&](Draw draw, Canvas& canvas, const Fonts& fonts) {
     HDC dc = canvas.dc();
-    HGDIOBJ old = SelectObject(dc, font_);
+    HGDIOBJ old = SelectObject(dc, fonts.plain);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(20, 20, 120));
     SetTextAlign(dc, TA_LEFT | TA_TOP);
-    draw(dc, font_, underlined, struck, bigger);
+    draw(dc, fonts.plain, fonts.underlined, fonts.struck, fonts.bigger);
     SelectObject(dc, old);
   };
   for (const Case& c : cases) {
-    winapi::detail::ForgetTextMasks();
+    const Fonts once = freshFonts(), twice = freshFonts();
     Canvas fresh{100, 50, RGB(240, 250, 230)};
-    run(c.checked, fresh);
-    winapi::detail::ForgetTextMasks();
+    run(c.checked, fresh, once);
     Canvas scratch{100, 50};
-    run(c.first, scratch);
+    run(c.first, scratch, twice);
     Canvas again{100, 50, RGB(240, 250, 230)};
-    run(c.checked, again);
+    run(c.checked, again, twice);
     int differing = 0, inked = 0;
     for (int y = 0; y < 50; ++y) {
       for (int x = 0; x < 100; ++x) {
@@ -311,10 +338,10 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
     }
     EXPECT_EQ(differing, 0) << c.name;
     EXPECT_GT(inked, 20) << c.name;
+    for (const Fonts& fonts : {once, twice}) {
+      for (HFONT font : {fonts.plain, fonts.underlined, fonts.struck, fonts.bigger}) DeleteObject(font);
+    }
   }
-  DeleteObject(underlined);
-  DeleteObject(struck);
-  DeleteObject(bigger);
 }
 
 // The mnemonic underline is a bar one pixel high below the marked character, in the text

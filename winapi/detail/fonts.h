@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +46,13 @@ class FontInstance {
   // Escapement of the baseline, radians counter-clockwise on the screen.
   double escapement() const { return escapement_; }
   bool antialias() const { return antialias_; }
+  // A number no other instance of the process has: what stores keyed on an instance hold in
+  // place of its address, which an instance made later may reuse.
+  std::uint64_t serial() const { return serial_; }
 
  private:
+  static inline std::atomic<std::uint64_t> made_{0};
+  const std::uint64_t serial_ = ++made_;
   cairo_scaled_font_t* scaled_ = nullptr;
   FontMetrics metrics_;
   double escapement_ = 0;
@@ -58,11 +65,6 @@ std::shared_ptr<FontInstance> InstanceFor(const LOGFONTW& lf);
 
 // The instance of the font selected into a context (taken on first use, kept with the font).
 FontInstance& SelectedFont(const DeviceContext& dc);
-
-// Text drawing keeps the glyph coverage of runs drawn before and draws a run with the same
-// font, glyphs and placement within its box from it; this empties that store, so that the next
-// run is drawn afresh.
-void ForgetTextMasks();
 
 // Code points of UTF-16 text.
 std::u32string CodePoints(std::u16string_view text);
