@@ -292,22 +292,17 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
        }},
   };
   // Each drawing takes fonts whose instances are built afresh, so that nothing drawn before
-  // with them is kept: the fresh drawing is Cairo's own, the second finds what the first left.
+  // with them is kept: the fresh picture comes from Cairo, and the checked run drawn after the
+  // first may take what the first left.
   struct Fonts {
     HFONT plain, underlined, struck, bigger;
   };
   auto freshFonts = [] {
-    auto fresh = [](int height, BYTE underline, BYTE strikeOut) {
-      LOGFONTW lf{};
-      lf.lfHeight = height;
-      lf.lfWeight = FW_NORMAL;
-      lf.lfUnderline = underline;
-      lf.lfStrikeOut = strikeOut;
-      lf.lfQuality = ANTIALIASED_QUALITY;
-      std::memcpy(lf.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
-      HFONT font = CreateFontIndirectW(&lf);
-      winapi::detail::FindObject<winapi::detail::Font>(font, winapi::detail::Kind::Font)->instance =
-          std::make_shared<winapi::detail::FontInstance>(lf);
+    auto fresh = [](int height, DWORD underline, DWORD strikeOut) {
+      HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, strikeOut, DEFAULT_CHARSET, 0, 0,
+                               ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+      auto object = winapi::detail::FindObject<winapi::detail::Font>(font, winapi::detail::Kind::Font);
+      object->instance = std::make_shared<winapi::detail::FontInstance>(object->logFont);
       return font;
     };
     return Fonts{fresh(-13, 0, 0), fresh(-13, 1, 0), fresh(-13, 0, 1), fresh(-17, 0, 0)};
