@@ -53,7 +53,7 @@ int Sum(const std::vector<int>& v) {
 // Glyph coverage of a text run: the covered part of its box, outside which every coverage is
 // 0 (empty when nothing is covered).
 struct TextMask {
-  int x = 0, y = 0;           // the covered part's corner within the box
+  int x = 0, y = 0;  // the covered part's corner within the box
   int width = 0, height = 0;
   std::vector<std::uint8_t> bytes;  // width x height, one byte a pixel
 };

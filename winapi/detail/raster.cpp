@@ -129,7 +129,8 @@ void ClipToDc(cairo_t* cr, const DeviceContext& dc) {
     cairo_region_destroy(clip);
     return;
   }
-  const bool whole = dc.surface != nullptr && box.x == 0 && box.y == 0 && box.width == cairo_image_surface_get_width(dc.surface) &&
+  const bool whole = dc.surface != nullptr && box.x == 0 && box.y == 0 &&
+                     box.width == cairo_image_surface_get_width(dc.surface) &&
                      box.height == cairo_image_surface_get_height(dc.surface);
   if (whole) return;
   // An empty clip adds no rectangle: everything is clipped away.
