@@ -592,7 +592,7 @@ void FONT::AssignGlyphUnicodes(GLYPH* glyph) {
   const NAMETABLE* table = LibraryNameTable();
   if (table != nullptr) {
     std::vector<int32_t> entries;
-    table->FindAllByName(name, &entries);
+    table->AppendEntriesNamed(name, &entries);
     for (int32_t e : entries) {
       auto value = static_cast<int32_t>(table->Entry(e).code);
       if (FindGlyphByUnicode(value) < 0) glyph->AddUnicode(static_cast<uint32_t>(value));

@@ -221,21 +221,6 @@ int32_t NAMETABLE::SearchByName(const char* name) const {
   return -1;
 }
 
-int32_t NAMETABLE::FindAllByName(const char* name, std::vector<int32_t>* out) const {
-  out->clear();
-  int32_t hit = FindByName(name);
-  if (hit < 0) return 0;
-  auto at = std::find(nameIndex.begin(), nameIndex.end(), hit) - nameIndex.begin();
-  out->push_back(hit);
-  for (ptrdiff_t i = at - 1; i >= 0 && entries[static_cast<size_t>(nameIndex[static_cast<size_t>(i)])].name == name; --i) {
-    out->push_back(nameIndex[static_cast<size_t>(i)]);
-  }
-  for (size_t i = static_cast<size_t>(at) + 1; i < nameIndex.size() && entries[static_cast<size_t>(nameIndex[i])].name == name; ++i) {
-    out->push_back(nameIndex[i]);
-  }
-  return static_cast<int32_t>(out->size());
-}
-
 int32_t NAMETABLE::AppendEntriesNamed(const char* name, std::vector<int32_t>* out) const {
   const int32_t hit = FindByName(name);
   if (hit < 0) return 0;
@@ -243,11 +228,15 @@ int32_t NAMETABLE::AppendEntriesNamed(const char* name, std::vector<int32_t>* ou
     out->push_back(hit);
     return 1;
   }
-  // The entries of a shared name lie together in the name index.
+  // The entries of a shared name lie together in the name index, by entry number: those
+  // before the entry found, nearest first, then those after it.
   const std::string_view wanted(name);
   const auto [first, last] =
       std::equal_range(nameIndex.begin(), nameIndex.end(), wanted, NameIndexOrder{&entries});
-  out->insert(out->end(), first, last);
+  const auto at = std::find(first, last, hit);
+  out->push_back(hit);
+  out->insert(out->end(), std::make_reverse_iterator(at), std::make_reverse_iterator(first));
+  out->insert(out->end(), at + 1, last);
   return static_cast<int32_t>(last - first);
 }
 
@@ -260,7 +249,7 @@ int32_t NAMETABLE::UnicodeOfName(const char* name) const {
 int32_t NAMETABLE::UnicodesOfName(const char* name, std::vector<int32_t>* out) const {
   out->clear();
   std::vector<int32_t> found;
-  if (FindAllByName(name, &found) > 0) {
+  if (AppendEntriesNamed(name, &found) > 0) {
     for (int32_t e : found) out->push_back(static_cast<int32_t>(entries[static_cast<size_t>(e)].code));
     return static_cast<int32_t>(out->size());
   }

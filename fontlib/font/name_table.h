@@ -35,9 +35,10 @@ class NAMETABLE {
   bool Save(const char* fileName) const;
 
   int32_t FindByName(const char* name) const;
-  int32_t FindAllByName(const char* name, std::vector<int32_t>* out) const;
-  // Appends every entry named `name` to out (in no particular order); returns how many.
-  // A name held once, as nearly every name is, takes one hashed look-up.
+  // Appends every entry named `name` to out and returns how many: first the entry FindByName
+  // answers, then the name's other entries outward from it by entry number (those before it,
+  // nearest first, then those after it): a glyph of that name takes their codes in this
+  // order. A name held once, as nearly every name is, takes one hashed look-up.
   int32_t AppendEntriesNamed(const char* name, std::vector<int32_t>* out) const;
   int32_t UnicodeOfName(const char* name) const;
   int32_t UnicodesOfName(const char* name, std::vector<int32_t>* out) const;

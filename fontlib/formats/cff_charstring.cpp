@@ -124,23 +124,21 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
       if (b < 32 && b != kShortInt) break;  // an operator
       ++at;
       int32_t value = 0;
-      if (ReadCffInteger(data, &at, b, &value)) {
-        if (!PushOnto(depth, severalMasters, value, value)) {
-          status = kCffStackFull;
-          break;
-        }
-        continue;
-      }
-      // Lead 255 is no integer but a 16.16 number: the same four bytes as a 32-bit integer.
-      if (b != 255 || !ReadCffInteger(data, &at, 29, &value)) {
+      double real = 0;
+      if (ReadCffInteger(data, &at, b, &value)) [[likely]] {
+        real = value;
+      } else if (b == 255 && ReadCffInteger(data, &at, 29, &value)) {
+        // Lead 255 is no integer but a 16.16 number: the same four bytes as a 32-bit integer.
+        real = value / 65536.0;
+        value = RoundNearestClamped(real);
+      } else {
         status = kCffEndOfData;
         break;
       }
-      depth_ = depth;
-      status = PushReal(value / 65536.0);
-      depth = depth_;
-      if (status < 0) break;
-      status = 0;
+      if (!PushOnto(depth, severalMasters, value, real)) {
+        status = kCffStackFull;
+        break;
+      }
     }
     at_ = at;
     depth_ = depth;

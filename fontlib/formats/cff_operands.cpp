@@ -21,13 +21,6 @@ constexpr int32_t kDictKeys[] = {
 };
 static_assert(std::size(kDictKeys) == 58, "the DICT key table has 58 keys");
 
-// Halves go down: ceil(x - 0.5). NaN and values out of range give 0.
-int32_t RoundNearestClamped(double x) {
-  double r = std::ceil(x - 0.5);
-  if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) return 0;
-  return static_cast<int32_t>(r);
-}
-
 }  // namespace
 
 int32_t CffDictKeyIndex(int32_t code) {
@@ -56,8 +49,6 @@ char* CFF_INDEX::ItemString(int32_t i) const {
   std::string text(reinterpret_cast<const char*>(item.data()), item.size());
   return DupTrimmedString(text.c_str());
 }
-
-int32_t CFF_READER::PushReal(double x) { return Push(RoundNearestClamped(x), x); }
 
 const char* CFF_READER::GetString(int32_t sid) const {
   uint32_t s = static_cast<uint16_t>(sid);

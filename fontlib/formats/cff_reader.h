@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -101,6 +102,15 @@ inline bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t le
   return true;
 }
 
+// The integer of a real operand: the nearest, halves going down (ceil(x - 0.5)); NaN and
+// values out of range give 0. Inline: the charstring interpreter pushes every 16.16 operand
+// with it.
+inline int32_t RoundNearestClamped(double x) {
+  const double r = std::ceil(x - 0.5);
+  if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) return 0;
+  return static_cast<int32_t>(r);
+}
+
 class CFF_READER {
  public:
   using Progress = int (*)(int message, intptr_t value);
@@ -122,7 +132,7 @@ class CFF_READER {
     return PushOnto(depth_, masters > 1, integer, real) ? depth_ : kCffStackFull;
   }
   int32_t PushInt(int32_t a) { return Push(a, a); }
-  int32_t PushReal(double x);
+  int32_t PushReal(double x) { return Push(RoundNearestClamped(x), x); }
   int32_t Pop(int32_t* integer, double* real) {
     if (depth_ == 0) return kCffStackEmpty;
     --depth_;

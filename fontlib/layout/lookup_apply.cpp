@@ -1,6 +1,7 @@
 // Applying lookups to a glyph run: substitution left to right with nested contextual
 // lookups, and pair and single positioning adjustments.
 #include <algorithm>
+#include <utility>
 
 #include "fontlib/layout/layout_data.h"
 
@@ -218,15 +219,18 @@ void OT_LSP_PAIR::Position(const OT_COVERAGE& run, std::span<OT_POSITIONED> posi
   const int32_t end = std::min({count, run.Count(), static_cast<int32_t>(positioned.size())});
   for (int32_t i = *p + 1; i < end; ++i) {
     const uint16_t a = run.At(i - 1).glyphId, b = run.At(i).glyphId;
-    // The first pair that matches, the glyph pairs before the records.
+    // The first pair that matches, the glyph pairs before the records. The glyph pairs are
+    // sorted by first glyph, then second, so the first of a run of equal pairs is the one a
+    // pass in list order would meet first.
     const OT_VALUE* value1 = nullptr;
     const OT_VALUE* value2 = nullptr;
-    for (const OT_GLYPHPAIR& g : glyphPairs) {
-      if (g.first == a && g.second == b) {
-        value1 = &g.value1;
-        value2 = &g.value2;
-        break;
-      }
+    const auto g = std::lower_bound(glyphPairs.begin(), glyphPairs.end(), std::pair{a, b},
+                                    [](const OT_GLYPHPAIR& p, const std::pair<uint16_t, uint16_t>& wanted) {
+                                      return std::pair{p.first, p.second} < wanted;
+                                    });
+    if (g != glyphPairs.end() && g->first == a && g->second == b) {
+      value1 = &g->value1;
+      value2 = &g->value2;
     }
     for (size_t k = 0; value1 == nullptr && k < records.size(); ++k) {
       const OT_PAIRRECORD& r = records[k];

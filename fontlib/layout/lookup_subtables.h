@@ -113,7 +113,8 @@ struct OT_LSP_SINGLE : OT_LOOKUP_SUBTABLE {
 struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
   int16_t valueFormat1 = 0;
   int16_t valueFormat2 = 0;
-  // The glyph pairs read, sorted by first glyph, then second; they come before the records.
+  // The glyph pairs read, sorted by first glyph, then second (positioning looks a pair up by
+  // binary search, so whatever fills the list keeps this order); they come before the records.
   std::vector<OT_GLYPHPAIR> glyphPairs;
   // The class pairs read, sorted by the first glyph of each class, then of the second; pairs
   // made elsewhere (glyph pairs among them) are kept here in the order they were added.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -135,20 +136,26 @@ TEST(NameTable, EveryNameIsFoundAndNoOther) {
       wrong += found < 0 || t.Entry(found).name != name || (names.count(name) == 1 && found != i);
     }
     EXPECT_EQ(wrong, 0);
-    // Every entry of a name, those of shared names included, and no other.
+    // Every entry of a name, those of shared names included, and no other: the entry the
+    // name search finds first, then the others outward from it by entry number.
     std::map<std::string, std::vector<int32_t>> entriesOf;
     for (int32_t i = 0; i < t.Count(); ++i) entriesOf[t.Entry(i).name].push_back(i);
-    int32_t shared = 0, differing = 0;
-    for (const auto& [name, expected] : entriesOf) {
+    int32_t shared = 0, inside = 0, differing = 0;
+    for (const auto& [name, held] : entriesOf) {
+      const int32_t found = t.FindByName(name.c_str());
+      std::vector<int32_t> expected = {-1, found};
+      std::copy_if(held.rbegin(), held.rend(), std::back_inserter(expected), [found](int32_t e) { return e < found; });
+      std::copy_if(held.begin(), held.end(), std::back_inserter(expected), [found](int32_t e) { return e > found; });
       std::vector<int32_t> got = {-1};  // appended to, never cleared
-      EXPECT_EQ(t.AppendEntriesNamed(name.c_str(), &got), static_cast<int32_t>(expected.size()));
-      got.erase(got.begin());
-      std::sort(got.begin(), got.end());
+      EXPECT_EQ(t.AppendEntriesNamed(name.c_str(), &got), static_cast<int32_t>(held.size()));
       differing += got != expected;
-      shared += expected.size() > 1;
+      shared += held.size() > 1;
+      // A shared name found at neither end of its entries has others on both sides.
+      inside += found != held.front() && found != held.back();
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(shared, 0) << "the standard table shares some names";
+    EXPECT_GT(inside, 0) << "some shared name is found between two of its entries";
   };
   expectEveryNameFound();
   for (const char* absent : {"", "a.", "Aa", "AE ", "uni0041", "zzzzzz", "Eur", "Euroo"}) {

@@ -214,6 +214,57 @@ TEST(LookupApply, GlyphPairsAnswerBeforeClassRecords) {
   }
 }
 
+// Glyph pairs, sorted by first glyph and then second as the reader keeps them, answer every
+// pair of glyphs with the values of the first matching pair in list order: the first of
+// equal pairs, the pairs at either end of the list, and nothing for a pair the list lacks.
+TEST(LookupApply, GlyphPairsAnswerTheFirstMatchingPair) {
+  ResetLayoutContext();
+  struct Pair {
+    uint16_t first, second;
+  };
+  const std::vector<std::vector<Pair>> lists = {
+      {},
+      {{4, 4}},
+      {{1, 2}, {1, 2}, {1, 3}},                            // a pair twice, then another
+      {{0, 0}, {0, 13}, {5, 5}, {13, 0}, {13, 13}},         // the lowest and highest ids
+      {{2, 1}, {4, 4}, {4, 4}, {4, 4}},                    // equal pairs closing the list
+      {{0, 1}, {0, 1}, {3, 0}, {3, 5}, {3, 5}, {3, 9}, {13, 12}},
+  };
+  for (size_t l = 0; l < lists.size(); ++l) {
+    auto pair = std::make_unique<OT_LSP_PAIR>();
+    pair->format = 1;
+    pair->valueFormat1 = 4;
+    pair->valueFormat2 = 4;
+    // Each pair's values tell it apart from every other, its two values apart from each other.
+    for (size_t k = 0; k < lists[l].size(); ++k) {
+      OT_GLYPHPAIR& g = pair->glyphPairs.emplace_back();
+      g.first = lists[l][k].first;
+      g.second = lists[l][k].second;
+      g.value1.values[OT_VALUE::XAdvance] = static_cast<int16_t>(-1 - static_cast<int>(k));
+      g.value2.values[OT_VALUE::XAdvance] = static_cast<int16_t>(100 + k);
+    }
+    const std::vector<OT_GLYPHPAIR> listed = pair->glyphPairs;
+    auto lookup = NewLookup(kTableGpos, 2, std::move(pair));
+    for (uint16_t a = 0; a < kGlyphs.size(); ++a) {
+      for (uint16_t b = 0; b < kGlyphs.size(); ++b) {
+        int32_t expected1 = 0, expected2 = 0;
+        for (const OT_GLYPHPAIR& g : listed) {
+          if (g.first == a && g.second == b) {
+            expected1 = g.value1.values[OT_VALUE::XAdvance];
+            expected2 = g.value2.values[OT_VALUE::XAdvance];
+            break;
+          }
+        }
+        OT_COVERAGE run = GlyphRun((kGlyphs[a] + " " + kGlyphs[b]).c_str());
+        std::vector<OT_POSITIONED> positioned(2);
+        lookup->ApplyPositioning(run, positioned, nullptr, 0);
+        EXPECT_EQ(positioned[0].xAdvance, expected1) << "list " << l << ", pair " << a << " " << b;
+        EXPECT_EQ(positioned[1].xAdvance, expected2) << "list " << l << ", pair " << a << " " << b;
+      }
+    }
+  }
+}
+
 TEST(LookupApply, PositionKindsFollowTheBasesAround) {
   OT_COVERAGE run = GlyphRun("a acute b c");
   run.glyphs[1].glyphClass = 3;
