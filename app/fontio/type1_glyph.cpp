@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "bytes/reader.h"
 #include "model/document/characters.h"
@@ -18,6 +19,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
+#include "sfnt/cff_data.h"
 
 namespace fontio {
 namespace {
@@ -27,7 +29,8 @@ constexpr uint16_t kHorizontalStemKind = 4;
 constexpr uint16_t kVerticalStemKind = 2;
 constexpr int32_t kVerticalStemList = 0;
 constexpr int32_t kHorizontalStemList = 1;
-constexpr int32_t kChunk = 255;
+// Programs up to this many bytes are decrypted on the stack.
+constexpr size_t kLocalProgram = 1024;
 
 void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
   if (c.hints == kNullObject) return;
@@ -241,50 +244,38 @@ int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& contex
 
 void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   c.ChargeWork(static_cast<int64_t>(charstring.size()) + 1);
-  const bool encrypted = c.lenIV >= 0;
-  size_t skip = encrypted ? static_cast<size_t>(c.lenIV) : 0;
-  uint16_t key = kCharstringKey;
-  bool escape = false;
-  int lead = 0;          // a pending multi-byte number's first byte, 0 when none
-  int gathered = 0;      // bytes of a five-byte number gathered so far
-  std::array<uint8_t, 4> wide{};  // its bytes, big-endian, read through the checked reader
-  std::array<uint8_t, kChunk> chunk{};
-  for (size_t at = 0; at < charstring.size(); at += kChunk) {
-    const size_t n = std::min<size_t>(kChunk, charstring.size() - at);
-    std::copy_n(charstring.data() + at, n, chunk.begin());
-    if (encrypted) Type1Decrypt(&key, chunk.data(), static_cast<int32_t>(n));
-    for (size_t i = 0; i < n; ++i) {
-      if (skip > 0) {
-        --skip;
-        continue;
-      }
-      const int b = chunk[i];
-      if (escape) {
-        escape = false;
-        EscapeOperator(c, b);
-      } else if (lead == 255) {
-        wide[static_cast<size_t>(gathered)] = static_cast<uint8_t>(b);
-        if (++gathered == 4) {
-          lead = 0;
-          bytes::Reader number(wide);
-          c.PushInteger(number.I32());
-        }
-      } else if (lead >= 247 && lead <= 250) {
-        c.PushInteger((lead - 247) * 256 + b + 108);
-        lead = 0;
-      } else if (lead >= 251) {
-        c.PushInteger(-(lead - 251) * 256 - b - 108);
-        lead = 0;
-      } else if (b >= 32 && b <= 246) {
-        c.PushInteger(b - 139);
-      } else if (b >= 247) {
-        lead = b;
-        gathered = 0;
-      } else if (b == 12) {
-        escape = true;
-      } else if (!Operator(c, b)) {
-        return;
-      }
+  // An encrypted program is decrypted whole before it runs, so that its operands are read
+  // from plain bytes; most programs fit the local buffer. Strings hold at most 65535 bytes.
+  std::array<uint8_t, kLocalProgram> local;
+  std::vector<uint8_t> large;
+  const uint8_t* plain = reinterpret_cast<const uint8_t*>(charstring.data());
+  size_t skip = 0;
+  if (c.lenIV >= 0) {
+    uint8_t* decrypted = local.data();
+    if (charstring.size() > local.size()) {
+      large.resize(charstring.size());
+      decrypted = large.data();
+    }
+    std::copy(charstring.begin(), charstring.end(), decrypted);
+    uint16_t key = kCharstringKey;
+    Type1Decrypt(&key, decrypted, static_cast<int32_t>(charstring.size()));
+    plain = decrypted;
+    skip = std::min(static_cast<size_t>(c.lenIV), charstring.size());
+  }
+  bytes::Reader program(plain + skip, charstring.size() - skip);
+  while (program.remaining() > 0) {
+    const uint8_t b = program.U8();
+    if (b >= 32) {
+      // Operands are the integers of CFF charstrings, with 255 leading CFF's 32-bit form
+      // (lead 29). A number cut short by the end of the program ends it.
+      int32_t value = 0;
+      if (!sfnt::ReadCffInteger(program, b == 255 ? 29 : b, &value)) return;
+      c.PushInteger(value);
+    } else if (b == 12) {
+      if (program.remaining() == 0) return;
+      EscapeOperator(c, program.U8());
+    } else if (!Operator(c, b)) {
+      return;
     }
   }
 }

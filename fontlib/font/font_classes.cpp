@@ -168,19 +168,20 @@ void FONT::LoadKerningClassFlags(ITEMARRAY<KERN_CLASS_INFO>* out) const {
   if (kerningClassBlob == nullptr || kerningClassBlobSize <= 0) return;
   ByteBuffer buffer;
   buffer.Attach(kerningClassBlob, kerningClassBlobSize);
-  int32_t n = buffer.GetNumber();
+  const std::optional<int32_t> n = buffer.GetNumber();
   // Every entry takes at least three bytes, so a claimed count never outruns the blob's work.
-  for (int32_t i = 0; i < n && !buffer.AtEnd(); ++i) {
+  for (int32_t i = 0; n && i < *n && !buffer.AtEnd(); ++i) {
     char name[kLongestBlobName + 1] = {};
-    buffer.GetBlock(name, kLongestBlobName);
-    int32_t flags = buffer.GetNumber();
-    int32_t tag = buffer.GetNumber();
+    const bool named = buffer.GetBlock(name, kLongestBlobName).has_value();
+    const std::optional<int32_t> flags = buffer.GetNumber();
+    const std::optional<int32_t> tag = buffer.GetNumber();
+    if (!named || !flags || !tag) break;  // an entry cut short by the blob's end is damage
     int32_t c = FindClass(name);
     if (c < 0 || name[0] != '_') continue;
     KERN_CLASS_INFO* r = out->At(c);
-    r->left = (flags & kFlagLeft) ? 1 : 0;
-    r->right = (flags & kFlagRight) ? 1 : 0;
-    r->tag = static_cast<uint16_t>(tag);
+    r->left = (*flags & kFlagLeft) ? 1 : 0;
+    r->right = (*flags & kFlagRight) ? 1 : 0;
+    r->tag = static_cast<uint16_t>(*tag);
   }
 }
 
@@ -191,22 +192,23 @@ void FONT::LoadMetricsClassFlags(ITEMARRAY<METRICS_CLASS_INFO>* out) const {
   if (metricsClassBlob == nullptr || metricsClassBlobSize <= 0) return;
   ByteBuffer buffer;
   buffer.Attach(metricsClassBlob, metricsClassBlobSize);
-  int32_t n = buffer.GetNumber();
-  for (int32_t i = 0; i < n && !buffer.AtEnd(); ++i) {
+  const std::optional<int32_t> n = buffer.GetNumber();
+  for (int32_t i = 0; n && i < *n && !buffer.AtEnd(); ++i) {
     char name[kLongestBlobName + 1] = {};
-    buffer.GetBlock(name, kLongestBlobName);
-    int32_t value = buffer.GetNumber();
-    int32_t flags = buffer.GetNumber();
-    int32_t tag = buffer.GetNumber();
+    const bool named = buffer.GetBlock(name, kLongestBlobName).has_value();
+    const std::optional<int32_t> value = buffer.GetNumber();
+    const std::optional<int32_t> flags = buffer.GetNumber();
+    const std::optional<int32_t> tag = buffer.GetNumber();
+    if (!named || !value || !flags || !tag) break;  // an entry cut short by the blob's end is damage
     int32_t c = FindClass(name);
     if (c < 0) continue;
     METRICS_CLASS_INFO* r = out->At(c);
-    r->value = value;
-    r->left = (flags & kFlagLeft) ? 1 : 0;
-    r->right = (flags & kFlagRight) ? 1 : 0;
-    r->width = (flags & kFlagWidth) ? 1 : 0;
-    r->mode = static_cast<uint16_t>(std::max(0, (flags & 3) - 1));
-    r->tag = static_cast<uint16_t>(tag);
+    r->value = *value;
+    r->left = (*flags & kFlagLeft) ? 1 : 0;
+    r->right = (*flags & kFlagRight) ? 1 : 0;
+    r->width = (*flags & kFlagWidth) ? 1 : 0;
+    r->mode = static_cast<uint16_t>(std::max(0, (*flags & 3) - 1));
+    r->tag = static_cast<uint16_t>(*tag);
     r->stored = 1;
   }
 }

@@ -137,11 +137,11 @@ int GenerationOptions::Read(ByteBuffer& in) {
     uint8_t tag = in.GetByte();
     if (in.IsOverrun()) break;
     if (tag == kEndTag) return 1;
-    int32_t value = in.GetNumber();
+    const std::optional<int32_t> value = in.GetNumber();
     int32_t probe = 0;
     if (!GetTagged(tag, &probe)) return 1;  // a tag of a later version: the rest is left unread
-    if (in.IsOverrun()) break;
-    SetTagged(tag, value);
+    if (!value) break;
+    SetTagged(tag, *value);
   }
   return 0;
 }

@@ -243,12 +243,12 @@ void GLYPH::GetTriples(std::vector<int32_t>* out) const {
   if (blockB == nullptr) return;
   ByteBuffer buffer;
   buffer.Attach(blockB, blockBSize);
-  int32_t count = buffer.GetNumber();
+  const std::optional<int32_t> count = buffer.GetNumber();
   // Each number takes at least one byte: a count beyond the block's bytes is not believed.
-  for (int32_t i = 0; i < count && !buffer.IsOverrun() && i <= blockBSize; ++i) {
-    int32_t a = buffer.GetNumber(), b = buffer.GetNumber(), c = buffer.GetNumber();
-    if (buffer.IsOverrun()) break;
-    out->insert(out->end(), {a, b, c});
+  for (int32_t i = 0; count && i < *count && i <= blockBSize; ++i) {
+    const std::optional<int32_t> a = buffer.GetNumber(), b = buffer.GetNumber(), c = buffer.GetNumber();
+    if (!a || !b || !c) break;
+    out->insert(out->end(), {*a, *b, *c});
   }
 }
 

@@ -116,10 +116,10 @@ void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, i
   ByteBuffer in;
   in.Attach(data, length);
   auto nextIsNumber = [&in] { return !in.AtEnd() && in.Start()[in.GetSize()] >= kFirstNumberByte; };
-  const int32_t count = in.GetNumber();
+  const std::optional<int32_t> count = in.GetNumber();
   // Every step reads at least one byte, so the steps past the end of the data would only
   // meet code 0, which makes no command.
-  for (int32_t n = 0; n < count && !in.AtEnd(); ++n) {
+  for (int32_t n = 0; count && n < *count && !in.AtEnd(); ++n) {
     const int32_t code = in.GetByte();
     TTH_COMMAND* command = CreateCommand(code);
     if (command == nullptr) continue;
@@ -129,19 +129,23 @@ void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, i
         if (code == kTthINTERPOLATEH || code == kTthINTERPOLATEV) command->parameters[j] = -1;
         break;
       }
-      command->parameters[j] = in.GetNumber();
+      const std::optional<int32_t> parameter = in.GetNumber();
+      if (!parameter) {
+        // A parameter cut short by the end of the data: the program is damaged there, and
+        // the command is not taken.
+        delete command;
+        return;
+      }
+      command->parameters[j] = *parameter;
     }
     command->ShiftPoints(pointOffset);
     AppendCommand(command);
   }
   if (!in.AtEnd()) {
-    in.GetNumber();  // the terminator
-    if (!in.AtEnd()) {
-      originX = static_cast<int16_t>(in.GetNumber());
-      originY = static_cast<int16_t>(in.GetNumber());
-      // Programs are always built with origin (0, 0); a stored one is not taken over.
-      originX = originY = 0;
-    }
+    static_cast<void>(in.GetNumber());  // the terminator
+    // A stored origin follows. Programs are always built with origin (0, 0), so a stored one
+    // is not taken over.
+    if (!in.AtEnd()) originX = originY = 0;
   }
 }
 

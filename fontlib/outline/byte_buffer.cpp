@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sfnt/cff_data.h"
+
 namespace fontlib {
 
 void ByteBuffer::Allocate(int32_t n) {
@@ -146,24 +148,26 @@ void ByteBuffer::GetBytes(void* out, int32_t n) {
   position += n;
 }
 
-int32_t ByteBuffer::GetNumber() {
-  if (IsOverrun()) return 0;
-  int32_t b0 = GetByte();
-  if (b0 < 32) return b0;
-  if (b0 <= 246) return b0 - 139;
-  if (b0 <= 250) return (b0 - 247) * 256 + GetByte() + 108;
-  if (b0 <= 254) return -(b0 - 251) * 256 - GetByte() - 108;
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u = (u << 8) | GetByte();
-  return static_cast<int32_t>(u);
+std::optional<int32_t> ByteBuffer::GetNumber() {
+  bytes::Reader in = Unread();
+  const uint8_t lead = in.U8();
+  int32_t value = lead;
+  // The number forms are those of charstring operands, 255 leading the 32-bit form.
+  if (!in.ok() || (lead >= 32 && !sfnt::ReadCffInteger(in, lead == 255 ? 29 : lead, &value))) {
+    Overrun();
+    return std::nullopt;
+  }
+  position += in.pos();
+  return value;
 }
 
-int32_t ByteBuffer::GetBlock(char* out, int32_t max) {
+std::optional<int32_t> ByteBuffer::GetBlock(char* out, int32_t max) {
   if (out != nullptr && max > 0) std::memset(out, 0, max);
-  int32_t n = GetNumber();
-  if (n <= 0) return n;
-  if (out != nullptr && max > 0) CopyOut(out, n < max ? n : max);
-  position += n;
+  const std::optional<int32_t> n = GetNumber();
+  if (!n || *n <= 0) return n;
+  if (out != nullptr && max > 0) CopyOut(out, *n < max ? *n : max);
+  position += static_cast<size_t>(*n);
+  if (IsOverrun()) return std::nullopt;
   return n;
 }
 

@@ -4,10 +4,14 @@
 // Running past the end of a fixed block is not an error when it happens: the cursor moves
 // on without touching memory outside the block, and IsOverrun() tells the caller afterwards.
 // A growing buffer whose enlargement fails stops growing and so ends up overrun as well.
+// Numbers and blocks are the exception: one cut short by the end answers no value (and
+// leaves the buffer overrun), so a damaged record never yields a made-up number.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "bytes/reader.h"
 
@@ -49,8 +53,12 @@ class ByteBuffer {
 
   uint8_t GetByte();
   void GetBytes(void* out, int32_t n);
-  int32_t GetNumber();
-  int32_t GetBlock(char* out, int32_t max);
+  // The number at the cursor; none when the buffer is overrun or the number is cut short.
+  // Bytes below 32 are no number form and stand for themselves.
+  [[nodiscard]] std::optional<int32_t> GetNumber();
+  // A length-prefixed block: its length, with its first `max` bytes copied to `out`
+  // (zero-filled first); none when the length or the bytes are cut short.
+  [[nodiscard]] std::optional<int32_t> GetBlock(char* out, int32_t max);
 
  private:
   void Store(uint8_t b);
@@ -58,6 +66,8 @@ class ByteBuffer {
   bytes::Reader Unread() const;
   // Copies n bytes at the cursor without moving it; bytes past the block's end read as 0.
   void CopyOut(void* out, int32_t n) const;
+  // Moves the cursor past the end of the block.
+  void Overrun() { position = std::max(position, static_cast<size_t>(capacity) + 1); }
 
   uint8_t* start = nullptr;
   size_t position = 0;

@@ -79,10 +79,12 @@ int CONTOUR::ReadFrom(ByteBuffer& buffer) {
     return 0;
   };
 
-  int32_t masterCount = buffer.GetNumber();
-  int32_t byteCount = buffer.GetNumber();
-  int32_t count = buffer.GetNumber();
-  if (buffer.IsOverrun() || masterCount < 1 || masterCount > kMaxMasters) return fail();
+  const std::optional<int32_t> masterNumber = buffer.GetNumber();
+  const std::optional<int32_t> byteNumber = buffer.GetNumber();
+  const std::optional<int32_t> countNumber = buffer.GetNumber();
+  if (!masterNumber || !byteNumber || !countNumber) return fail();
+  const int32_t masterCount = *masterNumber, byteCount = *byteNumber, count = *countNumber;
+  if (masterCount < 1 || masterCount > kMaxMasters) return fail();
   // Every node takes at least one byte of the form, and a node's size is at most twice the
   // bytes it is coded in: counts beyond that cannot be real.
   int64_t remaining = buffer.Remaining();
@@ -110,13 +112,13 @@ int CONTOUR::ReadFrom(ByteBuffer& buffer) {
     node->SetFlags(flags);
     for (int p = 0; p < (flags & 0x0F); ++p) {
       for (int m = 0; m < masters; ++m) {
-        int32_t dx = buffer.GetNumber();
-        int32_t dy = buffer.GetNumber();
-        running[m] = SHORTPOINT(WrapAdd(running[m].x, dx), WrapAdd(running[m].y, dy));
+        const std::optional<int32_t> dx = buffer.GetNumber();
+        const std::optional<int32_t> dy = buffer.GetNumber();
+        if (!dx || !dy) return fail();
+        running[m] = SHORTPOINT(WrapAdd(running[m].x, *dx), WrapAdd(running[m].y, *dy));
         node->SetPoint(masters, running[m], m, p);
       }
     }
-    if (buffer.IsOverrun()) return fail();
     lastNode = node;
     usedBytes += size;
     nodeCount = i + 1;
@@ -173,8 +175,9 @@ int CONTOUR::ReadPairBits(ByteBuffer& buffer) {
   NODE* node = GetNode(0);
   for (int32_t i = 0; i < nodeCount && node != nullptr; ++i) {
     if (i % 16 == 0) {
-      word = static_cast<uint32_t>(buffer.GetNumber());
-      if (buffer.IsOverrun()) break;
+      const std::optional<int32_t> next = buffer.GetNumber();
+      if (!next) break;
+      word = static_cast<uint32_t>(*next);
     }
     uint16_t bits = static_cast<uint16_t>(((word >> (2 * (i % 16))) & 3) << 8);
     node->SetFlags(node->Flags() | bits);
@@ -204,8 +207,9 @@ int CONTOUR::ReadSelection(ByteBuffer& buffer) {
   NODE* node = GetNode(0);
   for (int32_t i = 0; i < nodeCount && node != nullptr; ++i) {
     if (i % 32 == 0) {
-      word = static_cast<uint32_t>(buffer.GetNumber());
-      if (buffer.IsOverrun()) break;
+      const std::optional<int32_t> next = buffer.GetNumber();
+      if (!next) break;
+      word = static_cast<uint32_t>(*next);
     }
     if ((word >> (i % 32)) & 1) node->SetFlags(node->Flags() | kNodeSelected);
     node = node->Next(masters);

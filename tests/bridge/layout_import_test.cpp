@@ -18,6 +18,7 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/core/object.h"
 #include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/open_one_font.h"
 #include "tests/bridge/receiver_driver.h"
 #include "tests/model/document/kerning_layout.h"
 #include "tests/support/run_program.h"
@@ -101,12 +102,10 @@ TEST_F(LayoutImport, DocumentKerningEqualsFontToolsPairs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    int32_t status = 1;
-    const ObjRef result = OpenFontThroughLibrary(c.path.c_str(), &status, 0);
-    ASSERT_EQ(status, 0);
-    ASSERT_NE(result, kNullObject);
+    const testing::OneFont opened = testing::OpenOneFont(c.path);
+    ASSERT_NE(opened.font, kNullObject);
     const std::string expected = JudgePairs(c.path);
-    const std::string actual = DocumentPairs(OidArrayGet(result, 0));
+    const std::string actual = DocumentPairs(opened.font);
     EXPECT_GE(LineCount(expected), c.fewestPairs);
     if (actual != expected) {
       std::istringstream a(actual), e(expected);
@@ -118,14 +117,14 @@ TEST_F(LayoutImport, DocumentKerningEqualsFontToolsPairs) {
                     << "\"";
     }
     // The table itself is the one putting its pairs one by one in pair order makes.
-    const ObjRef table = TagObject(OidArrayGet(result, 0), kTagKernPairs);
+    const ObjRef table = TagObject(opened.font, kTagKernPairs);
     const ObjRef one_by_one = Retain(NewKerning());
     PairForAll(
         table, [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) { PutPair(static_cast<ObjRef>(reinterpret_cast<uintptr_t>(data)), left, right, amount); },
         reinterpret_cast<void*>(static_cast<uintptr_t>(one_by_one)), false);
     EXPECT_EQ(TableLayout(table), TableLayout(one_by_one));
     Release(one_by_one);
-    FreeReceivedFonts(result);
+    FreeReceivedFonts(opened.fonts);
   }
   EXPECT_EQ(LiveSinceStart(), 0);
 }

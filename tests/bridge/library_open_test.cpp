@@ -33,6 +33,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/open_one_font.h"
 #include "tests/bridge/receiver_driver.h"
 #include "tests/fontlib/formats/sample_font.h"
 #include "tests/support/fnv_checksum.h"
@@ -229,12 +230,9 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans", 2048, false, "Euro"},
   };
   for (const Case& c : cases) {
-    int32_t status = 1;
-    const ObjRef result = OpenFontThroughLibrary(c.path.c_str(), &status, 0);
-    ASSERT_EQ(status, 0) << c.path;
-    ASSERT_NE(result, kNullObject) << c.path;
-    ASSERT_EQ(ArrayGetCount(result), 1) << c.path;
-    const ObjRef font = OidArrayGet(result, 0);
+    const testing::OneFont opened = testing::OpenOneFont(c.path);
+    ASSERT_NE(opened.font, kNullObject) << c.path;
+    const ObjRef font = opened.font;
     EXPECT_EQ(Real(font, kTagUserEm), c.unitsPerEm) << c.path;
     EXPECT_EQ(Real(font, kTagEm), 125.0) << c.path;
     EXPECT_STREQ(TagDictGetCString(font, 101), c.postScriptName) << c.path;
@@ -269,7 +267,7 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
       EXPECT_GE(found, face.GlyphCount() * 9 / 10) << c.path;
     }
     EXPECT_GT(compared, 300) << c.path;
-    FreeReceivedFonts(result);
+    FreeReceivedFonts(opened.fonts);
   }
   EXPECT_EQ(LiveSinceStart(), 0);
 }
@@ -329,15 +327,13 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
   };
   for (const Case& c : cases) {
-    int32_t status = 1;
-    const ObjRef result = OpenFontThroughLibrary(c.path, &status, 0);
-    ASSERT_EQ(status, 0) << c.path;
-    ASSERT_NE(result, kNullObject) << c.path;
+    const testing::OneFont opened = testing::OpenOneFont(c.path);
+    ASSERT_NE(opened.font, kNullObject) << c.path;
     OutlineDigest digest;
-    digest.AddFont(OidArrayGet(result, 0));
+    digest.AddFont(opened.font);
     EXPECT_EQ(digest.contours(), c.contours) << c.path;
     EXPECT_EQ(digest.hash(), c.digest) << c.path;
-    FreeReceivedFonts(result);
+    FreeReceivedFonts(opened.fonts);
   }
   EXPECT_EQ(LiveSinceStart(), 0);
 }

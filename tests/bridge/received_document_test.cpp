@@ -19,6 +19,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/core/failure.h"
 #include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/open_one_font.h"
 #include "tests/support/fnv_checksum.h"
 #include "tests/support/test_files.h"
 
@@ -115,12 +116,9 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
   InternTagNames();
   const size_t liveBefore = LiveHandleCount();
   for (const Case& c : cases) {
-    int32_t status = 1;
-    const ObjRef result = OpenFontThroughLibrary(c.path.c_str(), &status, 0);
-    ASSERT_EQ(status, 0) << c.path;
-    ASSERT_NE(result, kNullObject) << c.path;
-    ASSERT_EQ(ArrayGetCount(result), 1) << c.path;
-    const ObjRef font = OidArrayGet(result, 0);
+    const testing::OneFont opened = testing::OpenOneFont(c.path);
+    ASSERT_NE(opened.font, kNullObject) << c.path;
+    const ObjRef font = opened.font;
     const uint64_t characters = CharactersChecksum(font);
     // The numbers a new font and document draw from the clock are the one part that changes.
     const ObjRef document = TagObject(font, kTagDocument);
@@ -136,7 +134,7 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
     const uint64_t bytes = BytesChecksum(quill::testing::ReadFileBytes(saved));
     EXPECT_EQ(characters, c.characters) << c.path << std::hex << " characters 0x" << characters;
     EXPECT_EQ(bytes, c.saved) << c.path << std::hex << " saved 0x" << bytes;
-    FreeReceivedFonts(result);
+    FreeReceivedFonts(opened.fonts);
   }
   EXPECT_EQ(LiveHandleCount(), liveBefore);
 }

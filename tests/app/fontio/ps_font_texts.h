@@ -62,6 +62,11 @@ struct CharString {
     return *this;
   }
   CharString& Escape(int op) { return Op(12).Op(op); }
+  // Bytes as they are: operand forms written by hand, or a number cut short.
+  CharString& Raw(const std::vector<uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return *this;
+  }
   // The encrypted string (four zero lead bytes) as PostScript hexadecimal text.
   std::string Hex() const {
     std::vector<uint8_t> plain(4, 0);

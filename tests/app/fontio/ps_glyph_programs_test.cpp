@@ -111,6 +111,67 @@ TEST_F(GlyphProgramTest, Type1CharstringsBuildOutlinesWidthsAndAdvances) {
   EXPECT_EQ(FixedToDouble(TagReal(vertical, kTagVertWidth)), 900);
 }
 
+TEST_F(GlyphProgramTest, OperandFormsAtTheirEdgesGiveTheWidth) {
+  // Each operand, written byte by byte, is the width of `0 <operand> hsbw endchar`.
+  struct Case {
+    std::vector<uint8_t> operand;
+    double width;
+  };
+  const Case cases[] = {
+      {{32}, -107},        {{246}, 107},        {{247, 0}, 108},
+      {{250, 255}, 1131},  {{251, 0}, -108},    {{254, 255}, -1131},
+      {{255, 0, 0, 0x03, 0xE8}, 1000},          {{255, 0xFF, 0xFF, 0xFC, 0x18}, -1000},
+  };
+  std::vector<std::pair<int, std::string>> encoding;
+  std::vector<std::pair<std::string, CharString>> glyphs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "g" + std::to_string(i);
+    encoding.emplace_back(65 + static_cast<int>(i), name);
+    glyphs.emplace_back(name, CharString().N(0).Raw(cases[i].operand).Op(13).Op(14));
+  }
+  const ObjRef font = Read(Type1Font(encoding, glyphs));
+  ASSERT_NE(font, kNullObject);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const ObjRef character = FontGetChar(font, 65 + static_cast<int32_t>(i), nullptr, false);
+    ASSERT_NE(character, kNullObject) << "case " << i;
+    EXPECT_EQ(Width(character), cases[i].width) << "case " << i;
+  }
+}
+
+TEST_F(GlyphProgramTest, AnOperandCutShortEndsItsProgramOnly) {
+  // A glyph whose last number is cut short keeps what came before it; a subroutine whose
+  // last number is cut short returns to the glyph, which goes on with the subroutine's
+  // whole numbers on the stack (here the width of the hsbw that follows) and nothing more.
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> cut;
+  };
+  const Case cases[] = {{"two", {247}}, {"five", {255, 0, 0}}, {"lead", {255}}};
+  std::vector<std::pair<int, std::string>> encoding;
+  std::vector<std::pair<std::string, CharString>> glyphs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    encoding.emplace_back(65 + static_cast<int>(i), cases[i].name);
+    glyphs.emplace_back(cases[i].name, Hsbw(0, 300).Raw(cases[i].cut));
+  }
+  std::vector<CharString> subrs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = std::string("sub") + cases[i].name;
+    encoding.emplace_back(70 + static_cast<int>(i), name);
+    glyphs.emplace_back(name, Hsbw(0, 300).N(0).N(static_cast<int32_t>(i)).Op(10).Op(13).Op(14));
+    subrs.push_back(CharString().N(400).Raw(cases[i].cut));
+  }
+  const ObjRef font = Read(Type1Font(encoding, glyphs, subrs));
+  ASSERT_NE(font, kNullObject);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const ObjRef cut = FontGetChar(font, 65 + static_cast<int32_t>(i), nullptr, false);
+    ASSERT_NE(cut, kNullObject) << cases[i].name;
+    EXPECT_EQ(Width(cut), 300) << cases[i].name;
+    const ObjRef called = FontGetChar(font, 70 + static_cast<int32_t>(i), nullptr, false);
+    ASSERT_NE(called, kNullObject) << cases[i].name;
+    EXPECT_EQ(Width(called), 400) << cases[i].name;
+  }
+}
+
 TEST_F(GlyphProgramTest, FlexIsTwoCurvesAndHintReplacementsMerge) {
   CharString flex = Hsbw(0, 200).N(0).N(0).Op(21).N(0).N(1).Escape(16);
   const int moves[7][2] = {{50, 0}, {-40, 0}, {15, 5}, {25, 0}, {25, 0}, {15, -5}, {10, 0}};

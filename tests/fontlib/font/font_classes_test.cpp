@@ -130,7 +130,7 @@ TEST(FontClasses, FlagBlobsRoundTrip) {
   m.Attach(font.metricsClassBlob, font.metricsClassBlobSize);
   char name[16] = {};
   EXPECT_EQ(m.GetNumber(), 1);
-  m.GetBlock(name, 15);
+  EXPECT_EQ(m.GetBlock(name, 15), 2);
   EXPECT_STREQ(name, "_o");
   EXPECT_EQ(m.GetNumber(), 50);
   EXPECT_EQ(m.GetNumber(), 0x1002);
@@ -139,6 +139,32 @@ TEST(FontClasses, FlagBlobsRoundTrip) {
   EXPECT_EQ(read.data[2].mode, 1);
   EXPECT_EQ(read.data[2].stored, 1);
   EXPECT_EQ(read.data[1].stored, 0);
+}
+
+TEST(FontClasses, FlagBlobEntriesCutShortAreNotTaken) {
+  FONT font(0);
+  AddClass(font, "_T: T");
+  AddClass(font, "_o: o");
+  const auto store = [](const std::vector<uint8_t>& bytes, uint8_t** blob, int32_t* size) {
+    *blob = DupBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
+    *size = static_cast<int32_t>(bytes.size());
+  };
+  // Kerning: _T with the left flag (0x400) and tag 0, then _o whose flags (a five-byte
+  // number that would give left and right) are cut short by the blob's end. Metrics: _o with
+  // value 50, whose flags (width, 0x1000) are cut short.
+  store({141, 141, '_', 'T', 250, 148, 139, 141, '_', 'o', 255, 0, 0, 0x0C}, &font.kerningClassBlob,
+        &font.kerningClassBlobSize);
+  store({140, 141, '_', 'o', 189, 255, 0, 0, 0x10}, &font.metricsClassBlob, &font.metricsClassBlobSize);
+  ITEMARRAY<KERN_CLASS_INFO> kern;
+  ITEMARRAY<METRICS_CLASS_INFO> metrics;
+  font.LoadKerningClassFlags(&kern);
+  font.LoadMetricsClassFlags(&metrics);
+  ASSERT_EQ(kern.count, 2);
+  ASSERT_EQ(metrics.count, 2);
+  EXPECT_EQ(kern.data[0].left, 1) << "the whole entry before the cut is taken";
+  EXPECT_EQ((std::vector<int>{kern.data[1].left, kern.data[1].right}), (std::vector<int>{0, 0}));
+  EXPECT_EQ((std::vector<int>{metrics.data[1].stored, metrics.data[1].value, metrics.data[1].width}),
+            (std::vector<int>{0, 0, 0}));
 }
 
 TEST(FontClasses, TruncatedBlobReadsNoClass) {

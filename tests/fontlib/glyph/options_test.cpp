@@ -29,7 +29,7 @@ std::vector<int32_t> Tags(const std::vector<uint8_t>& bytes) {
     int32_t tag = b.GetByte();
     tags.push_back(tag);
     if (tag == 100) break;
-    b.GetNumber();
+    if (!b.GetNumber()) break;
   }
   return tags;
 }

@@ -92,7 +92,9 @@ TEST(HintingCommands, ShortAndUnknownCommandsDecodeLeniently) {
       {"a code without a kind counts", {141, 9, 1, 144, 140}, {{1, 5, 1}}},
       {"count 0", {139}, {}},
       {"count beyond the data", {255, 127, 255, 255, 255, 7, 140}, {{7, 1, 0}}},
-      {"truncated number", {140, 7, 255, 0}, {{7, 0, 0}}},
+      // A parameter cut short by the end is damage: its command is not taken, those before stay.
+      {"truncated number", {140, 7, 255, 0}, {}},
+      {"truncated after a whole command", {141, 7, 140, 139, 7, 247}, {{7, 1, 0}}},
   };
   for (const Case& c : cases) {
     TTH_BASIC_INTERPRETER program;

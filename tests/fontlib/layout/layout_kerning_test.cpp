@@ -217,10 +217,11 @@ TEST(LayoutKerning, KernClassFlagsBlob) {
   char name[128];
   std::vector<std::pair<std::string, int32_t>> classes;
   for (int i = 0; i < 2; ++i) {
-    blob.GetBlock(name, sizeof name);
-    int32_t flags = blob.GetNumber();
+    ASSERT_TRUE(blob.GetBlock(name, sizeof name));
+    const std::optional<int32_t> flags = blob.GetNumber();
+    ASSERT_TRUE(flags);
     EXPECT_EQ(blob.GetNumber(), 0);
-    classes.emplace_back(name, flags);
+    classes.emplace_back(name, *flags);
   }
   EXPECT_EQ(classes, (std::vector<std::pair<std::string, int32_t>>{{"_A", 1024}, {"_V", 2048}}));
   blob.Release();

@@ -49,10 +49,33 @@ TEST(ByteBuffer, NumbersRoundTripOverTheRange) {
 }
 
 TEST(ByteBuffer, LowBytesDecodeAsThemselves) {
-  uint8_t ten = 10;
+  // 28 and 29 lead longer integers in other number codings, never here.
+  for (uint8_t low : {uint8_t{10}, uint8_t{28}, uint8_t{29}, uint8_t{31}}) {
+    const uint8_t bytes[] = {low, 139};
+    ByteBuffer r;
+    r.Attach(bytes, 2);
+    EXPECT_EQ(r.GetNumber(), low);
+    EXPECT_EQ(r.GetNumber(), 0) << "the byte after " << int{low};
+  }
+}
+
+TEST(ByteBuffer, ANumberCutShortAnswersNoneAndOverruns) {
+  const std::vector<uint8_t> cases[] = {{}, {247}, {250}, {251}, {254}, {255}, {255, 1}, {255, 1, 2, 3}};
+  for (const auto& bytes : cases) {
+    ByteBuffer r;
+    r.Attach(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(r.GetNumber(), std::nullopt) << bytes.size() << " bytes";
+    EXPECT_TRUE(r.IsOverrun());
+    EXPECT_EQ(r.GetNumber(), std::nullopt) << "overrun stays";
+  }
+  // A block whose bytes are cut short answers none as well; its first bytes are still copied.
+  const uint8_t block[] = {142, 'a', 'b'};  // length 3, two bytes
   ByteBuffer r;
-  r.Attach(&ten, 1);
-  EXPECT_EQ(r.GetNumber(), 10);
+  r.Attach(block, 3);
+  char text[8];
+  EXPECT_EQ(r.GetBlock(text, sizeof text), std::nullopt);
+  EXPECT_STREQ(text, "ab");
+  EXPECT_TRUE(r.IsOverrun());
 }
 
 TEST(ByteBuffer, ReadingPastTheEndOverrunsWithoutTouchingMemory) {
@@ -65,12 +88,12 @@ TEST(ByteBuffer, ReadingPastTheEndOverrunsWithoutTouchingMemory) {
   EXPECT_FALSE(r.IsOverrun());
   EXPECT_EQ(r.GetByte(), 0);
   EXPECT_TRUE(r.IsOverrun());
-  EXPECT_EQ(r.GetNumber(), 0);
+  EXPECT_EQ(r.GetNumber(), std::nullopt);
 
   uint8_t truncated[2] = {255, 1};  // a five-byte number cut short
   ByteBuffer t;
   t.Attach(truncated, 2);
-  t.GetNumber();
+  EXPECT_EQ(t.GetNumber(), std::nullopt);
   EXPECT_TRUE(t.IsOverrun());
 }
 
