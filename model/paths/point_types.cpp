@@ -43,7 +43,7 @@ FixedPoint Mapped(const XformRecord& transform, FixedPoint p) {
 }
 
 Fixed Length(FixedPoint v) {
-  return VectorLength(v.x, v.y);
+  return FixedLength(v.x, v.y);
 }
 
 // from + length along the direction d of length norm (unchanged for a zero norm). A zero
