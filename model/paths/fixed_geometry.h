@@ -5,8 +5,6 @@
 // state or raises.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "runtime/numeric/fixed.h"
@@ -29,19 +27,6 @@ inline FixedPoint PointAdd(FixedPoint a, FixedPoint b) {
 }
 inline FixedPoint PointSub(FixedPoint a, FixedPoint b) {
   return {WrapSub(a.x, b.x), WrapSub(a.y, b.y)};
-}
-
-// FixedLength(x, y), without the root for a vector along an axis. FixedLength halves both
-// components until each is below 23169 and takes the integer root of the sum of their
-// squares, which is exact for a perfect square below 23169²: along an axis the length is the
-// component's magnitude with the bits the halving dropped cleared (wrapped to 32 bits).
-inline Fixed VectorLength(Fixed x, Fixed y) {
-  if (x != 0 && y != 0) return FixedLength(x, y);
-  const uint64_t magnitude = x != 0 ? (x < 0 ? -static_cast<int64_t>(x) : x) : (y < 0 ? -static_cast<int64_t>(y) : y);
-  // The fewest halvings that bring the magnitude below 23169 (between 2^14 and 2^15).
-  int halvings = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 15);
-  if ((magnitude >> halvings) >= 23169) ++halvings;
-  return static_cast<Fixed>(static_cast<uint32_t>((magnitude >> halvings) << halvings));
 }
 
 // |v| < 128 (1/512 unit): zero for direction tests.

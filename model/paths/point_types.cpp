@@ -43,7 +43,7 @@ FixedPoint Mapped(const XformRecord& transform, FixedPoint p) {
 }
 
 Fixed Length(FixedPoint v) {
-  return VectorLength(v.x, v.y);
+  return FixedLength(v.x, v.y);
 }
 
 // from + length along the direction d of length norm (unchanged for a zero norm). A zero
@@ -507,12 +507,7 @@ void ClearFlagsAndCleanup(ObjRef outline, ObjRef font, uint32_t mask) {
 
 bool OutlineHasComponents(ObjRef outline) {
   if (outline == kNullObject || !IsKindOf(outline, kClassCompPath)) return false;
-  const ObjRef list = CompPathList(outline);
-  for (int32_t i = 0; i < MListSize(list); ++i) {
-    const ObjRef member = MListAt(list, i);
-    if (member != kNullObject && IsKindOf(member, kClassGenericCompPath)) return true;
-  }
-  return false;
+  return MListHoldsKindOf(CompPathList(outline), kClassGenericCompPath);
 }
 
 void OutlineCheckStructure(ObjRef outline, ObjRef font) {

@@ -369,6 +369,15 @@ void MListPerformEach(ObjRef list, MessageId message, intptr_t argument) {
 
 ObjRef MListFirst(ObjRef list) { return MListAt(list, 0); }
 
+bool MListHoldsKindOf(ObjRef list, ClassId cls) {
+  const int32_t n = UsedCount(list);
+  for (int32_t i = 0; i < n; ++i) {
+    const ObjRef v = Slot(list, i);
+    if (IsElement(v) && IsKindOf(v, cls)) return true;
+  }
+  return false;
+}
+
 intptr_t MListFirstThat(ObjRef list, MListFunction function, void* argument) {
   const int32_t n = MListSize(list);
   for (int32_t i = 0; i < n && i < UsedCount(list); ++i) {

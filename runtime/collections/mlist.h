@@ -28,6 +28,8 @@ void MListDelItem(ObjRef list, ObjRef item);
 void MListEach(ObjRef list, MListFunction function, void* argument);
 void MListPerformEach(ObjRef list, MessageId message, intptr_t argument);
 ObjRef MListFirst(ObjRef list);
+// Whether an element of the list is of the class or of one derived from it.
+bool MListHoldsKindOf(ObjRef list, ClassId cls);
 intptr_t MListFirstThat(ObjRef list, MListFunction function, void* argument);
 intptr_t MListLastThat(ObjRef list, MListFunction function, void* argument);
 int32_t MListIndex(ObjRef list, ObjRef item);

@@ -1,6 +1,7 @@
 // Integer and fixed square roots, vector lengths and point distances. They work on integers
 // only and scale large inputs down by halving, so they are cheap enough per drawn point.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "runtime/numeric/fixed.h"
@@ -58,6 +59,16 @@ int16_t IntHypot(int32_t x, int32_t y) {
 
 int32_t FixedLength(int32_t x, int32_t y) {
   int64_t ax = Abs64(x), ay = Abs64(y);
+  if (ax == 0 || ay == 0) {
+    // Along an axis the root taken below is that of one square under 23169², which IntSqrt
+    // answers exactly: the length is the magnitude with the bits the halving drops cleared,
+    // wrapped to 32 bits. The fewest halvings that bring it below the bound are found from
+    // its width (below 2^15 first, then one more when it is still 23169 or above).
+    const auto magnitude = static_cast<uint64_t>(ax | ay);
+    int halvings = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 15);
+    if ((magnitude >> halvings) >= static_cast<uint64_t>(kHypotBound)) ++halvings;
+    return ShiftLeftWrap(static_cast<int32_t>(magnitude >> halvings), halvings);
+  }
   int k = 0;
   while (ax >= kHypotBound || ay >= kHypotBound) {
     ax >>= 1;

@@ -98,41 +98,6 @@ TEST(FixedGeometry, RangeTests) {
   EXPECT_FALSE(FixedWithin(4, 0, 4));
 }
 
-}  // namespace
-
-namespace {
-
-// VectorLength answers what FixedLength answers: along an axis (either one, either sign) at
-// every magnitude below 2^20, around every power of two and every point where one more
-// halving is needed, at the 32-bit extremes and at spread values; off an axis it is
-// FixedLength itself.
-TEST(FixedGeometry, VectorLengthIsFixedLength) {
-  auto along_axes = [](Fixed v) {
-    return VectorLength(v, 0) == FixedLength(v, 0) && VectorLength(0, v) == FixedLength(0, v);
-  };
-  auto expect_axis = [&](Fixed v) { EXPECT_TRUE(along_axes(v)) << v << ": " << VectorLength(v, 0) << " for " << FixedLength(v, 0); };
-  for (Fixed v = -(1 << 20); v <= (1 << 20); ++v) ASSERT_TRUE(along_axes(v)) << v << ": " << VectorLength(v, 0) << " for " << FixedLength(v, 0);
-  for (int shift = 0; shift < 32; ++shift) {
-    for (const int64_t base : {int64_t{1} << shift, int64_t{23169} << shift}) {
-      for (int64_t d = -3; d <= 3; ++d) {
-        const int64_t v = base + d;
-        if (v > INT32_MAX) continue;
-        expect_axis(static_cast<Fixed>(v));
-        expect_axis(static_cast<Fixed>(-v));
-      }
-    }
-  }
-  for (const Fixed v : {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1}) expect_axis(v);
-  uint32_t state = 12345;
-  for (int i = 0; i < 200000; ++i) {
-    state = state * 1664525u + 1013904223u;
-    ASSERT_TRUE(along_axes(static_cast<Fixed>(state))) << static_cast<Fixed>(state);
-    const Fixed x = static_cast<Fixed>(state >> 7 | 1), y = static_cast<Fixed>(state << 3 | 1);
-    ASSERT_EQ(VectorLength(x, y), FixedLength(x, y)) << x << ", " << y;
-  }
-  EXPECT_EQ(VectorLength(0, 0), 0);
-}
-
 // Moving along a direction skips a zero component: the scaled move of a zero is zero for
 // every length and norm, a zero norm and the extremes included.
 TEST(FixedGeometry, ZeroScaledByAnyFactorStaysZero) {

@@ -89,4 +89,38 @@ TEST_F(ListMembers, FirstThatAndLastThatAnswerTheFirstNonZeroResultFromTheirEnd)
   SendFree(list);
 }
 
+// An element of a class or of one derived from it is found; empty slots and the holes a walk
+// leaves are passed over, never read as objects.
+TEST_F(ListMembers, HoldsKindOfFindsDerivedClassesAndPassesOverEmptySlotsAndHoles) {
+  const ObjRef list = NewList();
+  MListInsLast(list, kNullObject);
+  const ObjRef inner = static_cast<ObjRef>(SendToClass(kClassMListExt, kMsgNew));
+  MListInsLast(list, inner);
+  MListInsLast(list, Text("a"));
+  struct Case {
+    ClassId cls;
+    bool held;
+  };
+  for (const Case c : {Case{kClassMString, true}, Case{kClassMList, true}, Case{kClassMListExt, true},
+                       Case{kClassArray, true}, Case{kClassDict, false}}) {
+    EXPECT_EQ(MListHoldsKindOf(list, c.cls), c.held) << ClassName(c.cls);
+  }
+  // Deleted while a walk runs, the elements leave holes until the walk ends: the string is
+  // found until it is deleted, and nothing is found once both are.
+  std::vector<bool> found_during_walk;
+  MListEach(
+      list,
+      [](ObjRef element, void* argument, ObjRef walked, int32_t) -> intptr_t {
+        auto& found = *static_cast<std::vector<bool>*>(argument);
+        if (element != kNullObject) MListDelItem(walked, element);
+        found.push_back(MListHoldsKindOf(walked, kClassMString));
+        return 0;
+      },
+      &found_during_walk);
+  EXPECT_EQ(found_during_walk, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(MListSize(list), 1);
+  EXPECT_FALSE(MListHoldsKindOf(list, kClassMList));
+  SendFree(list);
+}
+
 }  // namespace

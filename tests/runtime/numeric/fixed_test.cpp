@@ -189,6 +189,64 @@ TEST(FixedRoots, LengthsAndDistances) {
   EXPECT_EQ(out, (FixedPoint{5, 6}));
 }
 
+// The length as the halving rule states it: both magnitudes halved together until each is
+// below 23169, the integer root of the sum of their squares, shifted back (wrapping).
+int32_t HalvedRootLength(int32_t x, int32_t y) {
+  int64_t ax = x < 0 ? -int64_t{x} : x, ay = y < 0 ? -int64_t{y} : y;
+  int k = 0;
+  while (ax >= 23169 || ay >= 23169) {
+    ax >>= 1;
+    ay >>= 1;
+    ++k;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(IntHypot(static_cast<int32_t>(ax), static_cast<int32_t>(ay))) << k);
+}
+
+// Along an axis FixedLength takes no root, and answers what the halving rule answers: at the
+// edges of each halving, at the 32-bit extremes (INT32_MIN's magnitude wraps back to itself),
+// on either axis and sign, at every magnitude below 2^20, and at spread values; off an axis
+// it is the rule itself.
+TEST(FixedRoots, LengthAlongAnAxisIsTheHalvedRoot) {
+  struct Case {
+    int32_t v;
+    int32_t length;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{-1, 1}, Case{23168, 23168}, Case{23169, 23168},
+                       Case{-23169, 23168}, Case{46338, 46336}, Case{32768, 32768}, Case{0x5A810000, 0x5A800000},
+                       Case{INT32_MAX, 0x7FFE0000}, Case{INT32_MIN + 1, 0x7FFE0000}, Case{INT32_MIN, INT32_MIN}}) {
+    EXPECT_EQ(FixedLength(c.v, 0), c.length) << c.v;
+    EXPECT_EQ(FixedLength(0, c.v), c.length) << c.v;
+  }
+  const std::vector<int32_t> edges = {0, 1, -1, 2, 23168, 23169, -23168, -23169, 46337, 46338, 0x10000, -0x10000,
+                                      0x5A810000, -0x5A810000, 1 << 30, -(1 << 30), INT32_MAX, INT32_MAX - 1,
+                                      INT32_MIN, INT32_MIN + 1};
+  for (const int32_t x : edges) {
+    for (const int32_t y : edges) EXPECT_EQ(FixedLength(x, y), HalvedRootLength(x, y)) << x << ", " << y;
+  }
+  auto along_axes = [](int32_t v) {
+    const int32_t rule = HalvedRootLength(v, 0);
+    return FixedLength(v, 0) == rule && FixedLength(0, v) == rule && HalvedRootLength(0, v) == rule;
+  };
+  for (int32_t v = -(1 << 20); v <= (1 << 20); ++v) ASSERT_TRUE(along_axes(v)) << v;
+  for (int shift = 0; shift < 32; ++shift) {
+    for (const int64_t base : {int64_t{1} << shift, int64_t{23169} << shift}) {
+      for (int64_t d = -3; d <= 3; ++d) {
+        const int64_t v = base + d;
+        if (v > INT32_MAX) continue;
+        EXPECT_TRUE(along_axes(static_cast<int32_t>(v))) << v;
+        EXPECT_TRUE(along_axes(static_cast<int32_t>(-v))) << -v;
+      }
+    }
+  }
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    ASSERT_TRUE(along_axes(static_cast<int32_t>(state))) << static_cast<int32_t>(state);
+    const auto x = static_cast<int32_t>(state >> 7 | 1), y = static_cast<int32_t>(state << 3 | 1);
+    ASSERT_EQ(FixedLength(x, y), HalvedRootLength(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(FixedVectors, UnitVectorCosAndAngle) {
   FixedPoint u;
   EXPECT_TRUE(FixedUnitVector({0, 0}, {0x30000, 0}, u));
