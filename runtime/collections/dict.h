@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "runtime/core/atom.h"
-#include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
 
 // function(key, value, argument, dictionary); results are ignored.
@@ -48,13 +47,7 @@ void DictSetSize(ObjRef dict, int32_t n);
 intptr_t DictSetSizeMethod(uint32_t self, MessageArgs a);
 // The resize of a dictionary's shift: DictSetSize itself while the dictionary's class answers
 // AtomSetSize with Dict's method, which comes to the same, else the message.
-inline void DictShiftResize(ObjRef dict, int32_t n) {
-  if (AnswersWith(ClassOf(dict), kMsgAtomSetSize, DictSetSizeMethod)) {
-    DictSetSize(dict, n);
-  } else {
-    AtomSetSize(dict, n);
-  }
-}
+inline void DictShiftResize(ObjRef dict, int32_t n) { ResizeDirectlyWhileKept<DictSetSizeMethod, DictSetSize>(dict, n); }
 // ArrayShift of a dictionary (a slot opened for a new key, an entry's slot closed), resized by
 // DictShiftResize.
 inline void DictShift(ObjRef dict, int32_t at, int32_t delta) { ArrayShiftWith(dict, at, delta, DictShiftResize); }

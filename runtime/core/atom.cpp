@@ -81,11 +81,16 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
 
 intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(self); }
 
-intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
-  int32_t n = std::max(0, args.Int(0));
+// Array's size: n elements, all in use, the block holding exactly them.
+void ArraySetSize(ObjRef self, int32_t n) {
+  n = std::max(0, n);
   if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
   StoreInstanceI32(self, kArrayCapacityOffset, n);
   StoreInstanceI32(self, kArrayCountOffset, n);
+}
+
+intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
+  ArraySetSize(self, args.Int(0));
   return 0;
 }
 
@@ -212,7 +217,7 @@ bool ArrayGetItem(ObjRef obj, int32_t i, void* dst) {
 
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src) {
   const int32_t count = ArrayGetCount(obj);
-  ArrayShift(obj, i, 1);
+  ArrayShiftWith(obj, i, 1, ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>);
   if (ArrayGetCount(obj) > count) ArrayPutItem(obj, std::clamp(i, 0, count), src);
 }
 

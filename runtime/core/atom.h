@@ -101,6 +101,18 @@ inline void ArrayShiftWith(ObjRef obj, int32_t at, int32_t delta, Resize resize)
   resize(obj, new_count);
 }
 
+// The resize of a shift for a collection whose size method `kMethod` does no more than call its
+// size function `kSize`: that function itself while the object's class answers AtomSetSize with
+// that method, else the message (a class that sizes itself its own way).
+template <Method kMethod, auto kSize>
+inline void ResizeDirectlyWhileKept(ObjRef obj, int32_t n) {
+  if (AnswersWith(ClassOf(obj), kMsgAtomSetSize, kMethod)) {
+    kSize(obj, n);
+  } else {
+    AtomSetSize(obj, n);
+  }
+}
+
 // The shift that resizes by sending AtomSetSize, whatever the class answers it with.
 inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
   ArrayShiftWith(obj, at, delta, [](ObjRef o, int32_t n) { AtomSetSize(o, n); });
@@ -129,6 +141,8 @@ intptr_t ArrayDeleteMethodWith(uint32_t self, MessageArgs args) {
 void ArrayPutItem(ObjRef obj, int32_t i, const void* src);
 void ArrayCopyItemOut(const uint8_t* data, int32_t i, void* dst);
 bool ArrayGetItem(ObjRef obj, int32_t i, void* dst);
+// Opens slot i (clamped to the ends) and copies the element in; the shift resizes directly by
+// Array's own size function while the class keeps Array's size method.
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src);
 void ArrayAppendItem(ObjRef obj, const void* src);
 void ArraySwapRaw(uint8_t* data, int32_t i, int32_t j);

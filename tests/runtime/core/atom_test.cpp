@@ -140,6 +140,30 @@ TEST_F(AtomTest, ShiftsResizeByTheFunctionGivenElseByTheMessage) {
   DefineMethod(kClassULArray, kMsgAtomSetSize, nullptr);
 }
 
+// An insertion resizes by Array's own size function while the class keeps Array's size method
+// and by the message for a class with one of its own: both leave the same elements, count,
+// capacity and block.
+TEST_F(AtomTest, InsertionsLeaveTheSameArrayWhicheverWayTheyResize) {
+  const auto build = [] {
+    ObjRef a = NewArray(kClassULArray, 0);
+    for (const auto& [at, v] : {std::pair(0, 1u), std::pair(5, 2u), std::pair(-3, 3u), std::pair(1, 4u), std::pair(3, 5u)})
+      ArrayInsertItemAt(a, at, &v);
+    return a;
+  };
+  const ObjRef direct = build();
+  DefineMethod(kClassULArray, kMsgAtomSetSize, CountedArraySize);
+  g_sizeSends = 0;
+  const ObjRef sent = build();
+  DefineMethod(kClassULArray, kMsgAtomSetSize, nullptr);
+  EXPECT_EQ(g_sizeSends, 5) << "one message per insertion for the class with its own method";
+  EXPECT_EQ(Longs(direct), (std::vector<uint32_t>{3, 4, 1, 5, 2}));
+  EXPECT_EQ(Longs(sent), Longs(direct));
+  EXPECT_EQ(ArrayGetCapacity(sent), ArrayGetCapacity(direct));
+  EXPECT_EQ(HandleSize(sent), HandleSize(direct));
+  DisposeHandle(direct);
+  DisposeHandle(sent);
+}
+
 TEST_F(AtomTest, GetItemChecksTheRangeAndEnsureIndexGrows) {
   ObjRef a = Numbers({7, 8});
   uint32_t out = 55;
