@@ -261,6 +261,9 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
+// Array's, with the shift resizing as the dictionaries' own shifts do.
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<DictShiftResize>;
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<DictShiftResize>;
 intptr_t SortMethod(uint32_t self, MessageArgs a) {
   DictSort(self, static_cast<int16_t>(a.Int(0)));
   return 0;
@@ -570,9 +573,8 @@ void InstallDictMethods() {
       {kClassDict, kMsgFree, FreeMethod},
       {kClassDict, kMsgNew, NewMethod},
       {kClassDict, kMsgAtomSetSize, DictSetSizeMethod},
-      // Array's, with the shift resizing as the dictionaries' own shifts do.
-      {kClassDict, kMsgInsertItem, ArrayInsertItemMethodWith<DictShiftResize>},
-      {kClassDict, kMsgArrayDelete, ArrayDeleteMethodWith<DictShiftResize>},
+      {kClassDict, kMsgInsertItem, InsertItemMethod},
+      {kClassDict, kMsgArrayDelete, ArrayDeleteMethod},
       {kClassDict, kMsgSort, SortMethod},
       {kClassDict, kMsgDictInit, ZeroMethod},
       {kClassDict, kMsgDictChanged, ZeroMethod},

@@ -94,6 +94,10 @@ intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
   return 0;
 }
 
+// Array's own, resizing by the message.
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<AtomSetSize>;
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<AtomSetSize>;
+
 intptr_t ArraySwapItemsMethod(uint32_t self, MessageArgs args) {
   ArraySwapItemsRaw(self, args.Int(0), args.Int(1));
   return 0;
@@ -136,10 +140,10 @@ void DefineAll() {
       {kClassArray, kMsgNewSetCap, ArrayNewSetCapMethod},
       {kClassArray, kMsgAtomGetSize, ArrayGetSizeMethod},
       {kClassArray, kMsgAtomSetSize, ArraySetSizeMethod},
-      {kClassArray, kMsgArrayDelete, ArrayDeleteMethodWith<AtomSetSize>},
+      {kClassArray, kMsgArrayDelete, ArrayDeleteMethod},
       {kClassArray, kMsgArraySwapItems, ArraySwapItemsMethod},
       {kClassArray, kMsgFreeArray, FreeArrayMethod},
-      {kClassArray, kMsgInsertItem, ArrayInsertItemMethodWith<AtomSetSize>},
+      {kClassArray, kMsgInsertItem, InsertItemMethod},
       {kClassArray, kMsgGetIndexItem, GetIndexItemMethod},
       {kClassArray, kMsgSetIndexItem, SetIndexItemMethod},
   };
