@@ -261,10 +261,9 @@ intptr_t FreeMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 intptr_t NewMethod(uint32_t cls, MessageArgs) { return NewDict(ClassId(cls), 0); }
-intptr_t SetSizeMethod(uint32_t self, MessageArgs a) {
-  DictSetSize(self, a.Int(0));
-  return 0;
-}
+// Array's, with the shift resizing as the dictionaries' own shifts do.
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<DictShiftResize>;
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<DictShiftResize>;
 intptr_t SortMethod(uint32_t self, MessageArgs a) {
   DictSort(self, static_cast<int16_t>(a.Int(0)));
   return 0;
@@ -350,6 +349,11 @@ void DictSetSize(ObjRef dict, int32_t n) {
   StoreInstanceI32(dict, kCapacityOffset, capacity);
 }
 
+intptr_t DictSetSizeMethod(uint32_t self, MessageArgs a) {
+  DictSetSize(self, a.Int(0));
+  return 0;
+}
+
 void DictSort(ObjRef dict, int16_t mode) {
   SetSortableMode(dict, mode);
   SendToClass(ClassOf(dict), kMsgSetSortRoutines, mode);
@@ -408,7 +412,7 @@ void FlatDictPut(ObjRef dict, DictKind kind, uint32_t key, uint32_t value) {
   if (found) {
     DictElement(dict, position, &old_key, &old_value);
   } else {
-    ArrayShift(dict, position, 1);
+    DictShift(dict, position, 1);
   }
   RetainFields(kind, key, value);
   DictStoreElement(dict, position, key, value);
@@ -420,7 +424,7 @@ void FlatDictRemove(ObjRef dict, DictKind kind, uint32_t key) {
   if (!Lookup(dict, kind, key, &position)) return;
   uint32_t k, v;
   DictElement(dict, position, &k, &v);
-  ArrayShift(dict, position, -1);
+  DictShift(dict, position, -1);
   ReleaseFields(kind, k, v);
 }
 
@@ -560,9 +564,6 @@ bool DictTableByKey(ObjRef dict, MessageId known, MessageId get, MessageId put, 
 
 void InstallDictMethods() {
   InstallSortMethods();
-  // Shifts of a dictionary (new keys, removals) size it by DictSetSize itself while its class
-  // keeps the dictionary's size method (defined below).
-  SetShiftResize(SetSizeMethod, DictSetSize);
   struct Row {
     ClassId cls;
     MessageId message;
@@ -571,7 +572,9 @@ void InstallDictMethods() {
   static constexpr Row kCommon[] = {
       {kClassDict, kMsgFree, FreeMethod},
       {kClassDict, kMsgNew, NewMethod},
-      {kClassDict, kMsgAtomSetSize, SetSizeMethod},
+      {kClassDict, kMsgAtomSetSize, DictSetSizeMethod},
+      {kClassDict, kMsgInsertItem, InsertItemMethod},
+      {kClassDict, kMsgArrayDelete, ArrayDeleteMethod},
       {kClassDict, kMsgSort, SortMethod},
       {kClassDict, kMsgDictInit, ZeroMethod},
       {kClassDict, kMsgDictChanged, ZeroMethod},

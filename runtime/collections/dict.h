@@ -43,6 +43,14 @@ int32_t DictGetCount(ObjRef dict);
 int32_t DictCursor(ObjRef dict);
 int32_t DictGrowthMask(ObjRef dict);
 void DictSetSize(ObjRef dict, int32_t n);
+// Dict's answer to AtomSetSize: DictSetSize.
+intptr_t DictSetSizeMethod(uint32_t self, MessageArgs a);
+// The resize of a dictionary's shift: DictSetSize itself while the dictionary's class answers
+// AtomSetSize with Dict's method, which comes to the same, else the message.
+inline void DictShiftResize(ObjRef dict, int32_t n) { ResizeDirectlyWhileKept<DictSetSizeMethod, DictSetSize>(dict, n); }
+// ArrayShift of a dictionary (a slot opened for a new key, an entry's slot closed), resized by
+// DictShiftResize.
+inline void DictShift(ObjRef dict, int32_t at, int32_t delta) { ArrayShiftWith(dict, at, delta, DictShiftResize); }
 void DictSort(ObjRef dict, int16_t mode);
 
 // The flat operations of a dictionary of the given kind, whatever its class overrides.

@@ -381,6 +381,10 @@ bool SearchTags(const uint8_t* entries, int32_t count, uint16_t tag, int32_t* in
   return Send(dict, kMsgFindItem, index, &pivot, false) != 0;
 }
 
+// The slot of a new tag, opened out of line: most puts replace or keep an entry, and their path
+// stays as short as it is without the shift.
+[[gnu::noinline]] void OpenSlot(ObjRef dict, int32_t index) { DictShift(dict, index, 1); }
+
 }  // namespace
 
 bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
@@ -417,7 +421,7 @@ void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_
         entry.value = Combine(stored.value, value, flags);
       }
     } else if (!exists) {
-      ArrayShift(dict, index, 1);
+      OpenSlot(dict, index);
     }
     if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod) {
       Send(dict, kMsgSetIndexItem, index, &entry);
@@ -448,7 +452,7 @@ void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {
     for (int32_t i = 0; i < count; ++i) TagDictPutEntry(dict, entries[i].tag, entries[i].flags, entries[i].value);
     return;
   }
-  ArrayShift(dict, 0, count);
+  DictShift(dict, 0, count);
   uint8_t* const data = HandleData(dict);
   for (int32_t i = 0; i < count; ++i) {
     TagEntry e = entries[i];
@@ -485,7 +489,7 @@ void TagDictRemove(ObjRef dict, uint16_t tag) {
   int32_t index = 0;
   if (!TagDictFind(dict, tag, &index)) return;
   const TagEntry e = TagDictEntryAt(dict, index);
-  ArrayShift(dict, index, -1);
+  DictShift(dict, index, -1);
   if (IsCountedTagValue(e.flags)) Release(e.value);
 }
 

@@ -81,18 +81,22 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
 
 intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(self); }
 
-intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
-  int32_t n = std::max(0, args.Int(0));
+// Array's size: n elements, all in use, the block holding exactly them.
+void ArraySetSize(ObjRef self, int32_t n) {
+  n = std::max(0, n);
   if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
   StoreInstanceI32(self, kArrayCapacityOffset, n);
   StoreInstanceI32(self, kArrayCountOffset, n);
+}
+
+intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
+  ArraySetSize(self, args.Int(0));
   return 0;
 }
 
-intptr_t ArrayDeleteMethod(uint32_t self, MessageArgs args) {
-  ArrayShift(self, args.Int(0), -args.Int(1));
-  return 0;
-}
+// Array's own, resizing by the message.
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<AtomSetSize>;
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<AtomSetSize>;
 
 intptr_t ArraySwapItemsMethod(uint32_t self, MessageArgs args) {
   ArraySwapItemsRaw(self, args.Int(0), args.Int(1));
@@ -107,17 +111,6 @@ intptr_t FreeArrayMethod(uint32_t self, MessageArgs) {
   for (int32_t i = 0; i < count; ++i) {
     ReleaseFieldsByFormat(ArrayItemPtr(HandleData(self), i), format);
   }
-  return 0;
-}
-
-// The item goes into the slot the shift opened: an index past either end names that end, as
-// for ArrayInsertItemAt, never a slot outside the elements. A shift that could not grow the
-// array (no failure frame to raise to) stores nothing.
-intptr_t InsertItemMethod(uint32_t self, MessageArgs args) {
-  const int32_t index = args.Int(0);
-  const int32_t count = ArrayGetCount(self);
-  ArrayShift(self, index, 1);
-  if (ArrayGetCount(self) > count) Send(self, kMsgSetIndexItem, std::clamp(index, 0, count), args.Ptr<const void>(1));
   return 0;
 }
 
@@ -196,9 +189,6 @@ void ArrayEnsureIndex(ObjRef obj, int32_t i) {
 
 namespace atom_detail {
 
-std::atomic<Method> g_shift_resize_method{nullptr};
-std::atomic<ShiftResize> g_shift_resize{AtomSetSize};
-
 // Slots from `from` up to the old count that a removal leaves behind are cleared: a
 // collection that keeps room ahead of its count opens them again on a later insertion at its
 // end without clearing them, and must find them empty there, not holding a removed element.
@@ -211,14 +201,6 @@ void ClearVacatedSlots(ObjRef obj, int32_t from, int32_t old_count) {
 void ShiftBeyondLargestCount() { Failure(kErrNotEnoughMemory, 0); }
 
 }  // namespace atom_detail
-
-void SetShiftResize(Method method, ShiftResize resize) {
-  // With none named, the function is the message itself, so that a class whose entry is null
-  // fails in the send as it does without a named method.
-  atom_detail::g_shift_resize_method.store(nullptr, std::memory_order_release);
-  atom_detail::g_shift_resize.store(resize != nullptr ? resize : AtomSetSize, std::memory_order_relaxed);
-  atom_detail::g_shift_resize_method.store(resize != nullptr ? method : nullptr, std::memory_order_release);
-}
 
 void ArrayPutItem(ObjRef obj, int32_t i, const void* src) {
   std::memcpy(ArrayItemPtr(HandleData(obj), i), src, size_t(ElementSizeOf(obj)));
@@ -239,7 +221,7 @@ bool ArrayGetItem(ObjRef obj, int32_t i, void* dst) {
 
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src) {
   const int32_t count = ArrayGetCount(obj);
-  ArrayShift(obj, i, 1);
+  ArrayShiftWith(obj, i, 1, ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>);
   if (ArrayGetCount(obj) > count) ArrayPutItem(obj, std::clamp(i, 0, count), src);
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -55,38 +54,20 @@ inline int32_t ArrayGetCount(ObjRef obj) { return LoadInstanceI32(obj, kArrayCou
 inline void ArraySetCount(ObjRef obj, int32_t n) { StoreInstanceI32(obj, kArrayCountOffset, n); }
 inline int32_t ArrayGetCapacity(ObjRef obj) { return LoadInstanceI32(obj, kArrayCapacityOffset); }
 void ArrayEnsureIndex(ObjRef obj, int32_t i);
-// A size method that is a plain function of the object and the new size can be named with
-// that function: a shift of an object whose class answers AtomSetSize with `method` then
-// calls `resize` instead of sending the message, which must come to the same. One method is
-// named at a time (the dictionaries name their own); a null `resize` names none.
-using ShiftResize = void (*)(ObjRef obj, int32_t n);
-void SetShiftResize(Method method, ShiftResize resize);
-
 namespace atom_detail {
-// The method named and its function; with none named, no method and the message itself, so
-// that the check below needs no test for either.
-extern std::atomic<Method> g_shift_resize_method;
-extern std::atomic<ShiftResize> g_shift_resize;
 void ClearVacatedSlots(ObjRef obj, int32_t from, int32_t old_count);
 // Raises kErrNotEnoughMemory (and returns when no failure frame is pushed).
 void ShiftBeyondLargestCount();
-
-// The resize of a shift: the function named for the class's size method, else the message.
-inline void ShiftResizeTo(ObjRef obj, int32_t n) {
-  if (MethodEntry(ClassOf(obj), kMsgAtomSetSize) == g_shift_resize_method.load(std::memory_order_acquire)) {
-    g_shift_resize.load(std::memory_order_relaxed)(obj, n);
-  } else {
-    AtomSetSize(obj, n);
-  }
-}
 }  // namespace atom_detail
 
 // Opens (delta > 0) or closes (delta < 0) a gap at index `at` (clamped to the capacity) and
-// resizes the object to its new count through AtomSetSize (see SetShiftResize). An opened gap
-// is cleared; so are the slots a removal leaves behind. A count past the largest fails with
-// kErrNotEnoughMemory (nothing changes). Inline, so that a shift by a constant keeps only its
-// own branch.
-inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
+// resizes the object to its new count by `resize(obj, n)`, which must do what sending
+// AtomSetSize does: a collection passes its own size function where its class is known to
+// answer the message with it. An opened gap is cleared; so are the slots a removal leaves
+// behind. A count past the largest fails with kErrNotEnoughMemory (nothing changes). Inline,
+// so that a shift by a constant keeps only its own branch and the resize is a direct call.
+template <class Resize>
+inline void ArrayShiftWith(ObjRef obj, int32_t at, int32_t delta, Resize resize) {
   const int32_t count = ArrayGetCount(obj);
   at = std::clamp(at, 0, ArrayGetCapacity(obj));
   if (delta > 0 && count > INT32_MAX - delta) {
@@ -95,13 +76,13 @@ inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
   }
   if (int64_t{count} + delta <= 0) {
     atom_detail::ClearVacatedSlots(obj, 0, count);
-    atom_detail::ShiftResizeTo(obj, 0);
+    resize(obj, 0);
     return;
   }
   const int32_t new_count = count + delta;
   if (delta > 0) {
     const int32_t tail = count - at;
-    atom_detail::ShiftResizeTo(obj, new_count);
+    resize(obj, new_count);
     if (tail > 0) {
       const auto size = size_t(ClassInfoOf(ClassOf(obj)).element_size);
       uint8_t* const gap = ArrayItemPtr(HandleData(obj), at);
@@ -117,11 +98,51 @@ inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
     std::memmove(gap, gap + size_t(-int64_t{delta}) * size, size_t(tail) * size);
   }
   atom_detail::ClearVacatedSlots(obj, new_count, count);
-  atom_detail::ShiftResizeTo(obj, new_count);
+  resize(obj, new_count);
+}
+
+// The resize of a shift for a collection whose size method `kMethod` does no more than call its
+// size function `kSize`: that function itself while the object's class answers AtomSetSize with
+// that method, else the message (a class that sizes itself its own way).
+template <Method kMethod, auto kSize>
+inline void ResizeDirectlyWhileKept(ObjRef obj, int32_t n) {
+  if (AnswersWith(ClassOf(obj), kMsgAtomSetSize, kMethod)) {
+    kSize(obj, n);
+  } else {
+    AtomSetSize(obj, n);
+  }
+}
+
+// The shift that resizes by sending AtomSetSize, whatever the class answers it with.
+inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
+  ArrayShiftWith(obj, at, delta, [](ObjRef o, int32_t n) { AtomSetSize(o, n); });
+}
+
+// Array's InsertItem (index, item) and ArrayDelete (index, count) methods, their shifts
+// resizing by `kResize` (a function of the object and the new count, as for ArrayShiftWith):
+// Array answers them with AtomSetSize; a collection whose size function can stand for the
+// message answers them again with that function.
+template <auto kResize>
+intptr_t ArrayInsertItemMethodWith(uint32_t self, MessageArgs args) {
+  // The item goes into the slot the shift opened: an index past either end names that end, as
+  // for ArrayInsertItemAt, never a slot outside the elements. A shift that could not grow the
+  // array (no failure frame to raise to) stores nothing.
+  const int32_t index = args.Int(0);
+  const int32_t count = ArrayGetCount(self);
+  ArrayShiftWith(self, index, 1, kResize);
+  if (ArrayGetCount(self) > count) Send(self, kMsgSetIndexItem, std::clamp(index, 0, count), args.Ptr<const void>(1));
+  return 0;
+}
+template <auto kResize>
+intptr_t ArrayDeleteMethodWith(uint32_t self, MessageArgs args) {
+  ArrayShiftWith(self, args.Int(0), -args.Int(1), kResize);
+  return 0;
 }
 void ArrayPutItem(ObjRef obj, int32_t i, const void* src);
 void ArrayCopyItemOut(const uint8_t* data, int32_t i, void* dst);
 bool ArrayGetItem(ObjRef obj, int32_t i, void* dst);
+// Opens slot i (clamped to the ends) and copies the element in; the shift resizes directly by
+// Array's own size function while the class keeps Array's size method.
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src);
 void ArrayAppendItem(ObjRef obj, const void* src);
 void ArraySwapRaw(uint8_t* data, int32_t i, int32_t j);

@@ -79,14 +79,9 @@ TEST_F(AtomTest, InsertItemPastAnEndStoresInTheOpenedSlot) {
 int g_sizeSends = 0;
 int g_directResizes = 0;
 
-// Array's own size method, counted when reached by the message (two methods, so that two
-// classes can answer with different ones) or called as the named function.
+// Array's own size method, counted when reached by the message or called as the shift's resize.
 intptr_t ArraySizeOf(uint32_t self, MessageArgs a) { return MethodEntry(kClassArray, kMsgAtomSetSize)(self, a); }
 intptr_t CountedArraySize(uint32_t self, MessageArgs a) {
-  ++g_sizeSends;
-  return ArraySizeOf(self, a);
-}
-intptr_t OtherCountedArraySize(uint32_t self, MessageArgs a) {
   ++g_sizeSends;
   return ArraySizeOf(self, a);
 }
@@ -96,33 +91,77 @@ void CountedDirectResize(ObjRef obj, int32_t n) {
   ArraySizeOf(obj, MessageArgs(&arg, 1));
 }
 
-// A shift calls the function named for a size method exactly when the object's class answers
-// the resize message with that method, and sends the message otherwise (another method, or
-// none named); the elements come out the same every way.
-TEST_F(AtomTest, ShiftsCallTheNamedResizeOnlyForItsMethod) {
+// A shift given a resize calls it for every resize and sends nothing, even to a class that
+// answers the message with a method of its own; the plain shift, and Array's inserting and
+// deleting messages, send the message to such a class every time. The elements come out the
+// same every way.
+TEST_F(AtomTest, ShiftsResizeByTheFunctionGivenElseByTheMessage) {
   DefineMethod(kClassULArray, kMsgAtomSetSize, CountedArraySize);
-  DefineMethod(kClassMRealArray, kMsgAtomSetSize, OtherCountedArraySize);
-  // Shifts an array of the class three times: the resizes it made directly and by the message.
-  const auto resizes = [](ClassId cls) {
-    ObjRef a = NewArray(cls, 0);
+  using Shift = void (*)(ObjRef obj, int32_t at, int32_t delta);
+  // Three shifts of an array through `shift`: the resizes made directly and by the message.
+  const auto resizes = [](Shift shift) {
+    ObjRef a = NewArray(kClassULArray, 0);
     for (uint32_t v : {1u, 2u, 3u}) ArrayInsertItemAt(a, ArrayGetCount(a), &v);
     g_sizeSends = g_directResizes = 0;
-    ArrayShift(a, 1, 2);
-    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 0, 0, 2, 3})) << cls;
-    ArrayShift(a, 0, -3);
-    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{2, 3})) << cls;
-    ArrayShift(a, 1, -4);
-    EXPECT_EQ(ArrayGetCount(a), 0) << cls;
+    shift(a, 1, 2);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 0, 0, 2, 3}));
+    shift(a, 0, -3);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{2, 3}));
+    shift(a, 1, -4);
+    EXPECT_EQ(ArrayGetCount(a), 0);
+    EXPECT_EQ(ArrayGetCapacity(a), 0);
     DisposeHandle(a);
     return std::pair(g_directResizes, g_sizeSends);
   };
-  SetShiftResize(CountedArraySize, CountedDirectResize);
-  EXPECT_EQ(resizes(kClassULArray), std::pair(3, 0)) << "the named method";
-  EXPECT_EQ(resizes(kClassMRealArray), std::pair(0, 3)) << "another method";
-  SetShiftResize(CountedArraySize, nullptr);
-  EXPECT_EQ(resizes(kClassULArray), std::pair(0, 3)) << "none named";
+  EXPECT_EQ(resizes([](ObjRef a, int32_t at, int32_t delta) { ArrayShiftWith(a, at, delta, CountedDirectResize); }),
+            std::pair(3, 0))
+      << "the function given";
+  EXPECT_EQ(resizes(ArrayShift), std::pair(0, 3)) << "the plain shift";
+  // The messages: an insertion opens a slot, a deletion closes two and then the rest.
+  const auto by_messages = [] {
+    ObjRef a = Numbers({1, 2, 3});
+    const uint32_t nine = 9;
+    g_sizeSends = g_directResizes = 0;
+    Send(a, kMsgInsertItem, 1, &nine);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 9, 2, 3}));
+    Send(a, kMsgArrayDelete, 0, 2);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{2, 3}));
+    Send(a, kMsgArrayDelete, 1, 5);
+    EXPECT_EQ(ArrayGetCount(a), 0);
+    DisposeHandle(a);
+    return std::pair(g_directResizes, g_sizeSends);
+  };
+  EXPECT_EQ(by_messages(), std::pair(0, 3)) << "Array's methods";
+  DefineMethod(kClassULArray, kMsgInsertItem, ArrayInsertItemMethodWith<CountedDirectResize>);
+  DefineMethod(kClassULArray, kMsgArrayDelete, ArrayDeleteMethodWith<CountedDirectResize>);
+  EXPECT_EQ(by_messages(), std::pair(3, 0)) << "the methods with the function given";
+  DefineMethod(kClassULArray, kMsgInsertItem, nullptr);
+  DefineMethod(kClassULArray, kMsgArrayDelete, nullptr);
   DefineMethod(kClassULArray, kMsgAtomSetSize, nullptr);
-  DefineMethod(kClassMRealArray, kMsgAtomSetSize, nullptr);
+}
+
+// An insertion resizes by Array's own size function while the class keeps Array's size method
+// and by the message for a class with one of its own: both leave the same elements, count,
+// capacity and block.
+TEST_F(AtomTest, InsertionsLeaveTheSameArrayWhicheverWayTheyResize) {
+  const auto build = [] {
+    ObjRef a = NewArray(kClassULArray, 0);
+    for (const auto& [at, v] : {std::pair(0, 1u), std::pair(5, 2u), std::pair(-3, 3u), std::pair(1, 4u), std::pair(3, 5u)})
+      ArrayInsertItemAt(a, at, &v);
+    return a;
+  };
+  const ObjRef direct = build();
+  DefineMethod(kClassULArray, kMsgAtomSetSize, CountedArraySize);
+  g_sizeSends = 0;
+  const ObjRef sent = build();
+  DefineMethod(kClassULArray, kMsgAtomSetSize, nullptr);
+  EXPECT_EQ(g_sizeSends, 5) << "one message per insertion for the class with its own method";
+  EXPECT_EQ(Longs(direct), (std::vector<uint32_t>{3, 4, 1, 5, 2}));
+  EXPECT_EQ(Longs(sent), Longs(direct));
+  EXPECT_EQ(ArrayGetCapacity(sent), ArrayGetCapacity(direct));
+  EXPECT_EQ(HandleSize(sent), HandleSize(direct));
+  DisposeHandle(direct);
+  DisposeHandle(sent);
 }
 
 TEST_F(AtomTest, GetItemChecksTheRangeAndEnsureIndexGrows) {
