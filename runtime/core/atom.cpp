@@ -81,22 +81,9 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
 
 intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(self); }
 
-// Array's size: n elements, all in use, the block holding exactly them.
-void ArraySetSize(ObjRef self, int32_t n) {
-  n = std::max(0, n);
-  if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
-  StoreInstanceI32(self, kArrayCapacityOffset, n);
-  StoreInstanceI32(self, kArrayCountOffset, n);
-}
-
-intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
-  ArraySetSize(self, args.Int(0));
-  return 0;
-}
-
-// Array's own, resizing by the message.
-constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<AtomSetSize>;
-constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<AtomSetSize>;
+// Array's own, resizing as its shift does.
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>>;
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>>;
 
 intptr_t ArraySwapItemsMethod(uint32_t self, MessageArgs args) {
   ArraySwapItemsRaw(self, args.Int(0), args.Int(1));
@@ -153,6 +140,19 @@ void DefineAll() {
 }
 
 }  // namespace
+
+// Array's size: n elements, all in use, the block holding exactly them.
+void ArraySetSize(ObjRef self, int32_t n) {
+  n = std::max(0, n);
+  if (n != ArrayGetCapacity(self)) SetElementCountZeroed(self, n);
+  StoreInstanceI32(self, kArrayCapacityOffset, n);
+  StoreInstanceI32(self, kArrayCountOffset, n);
+}
+
+intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args) {
+  ArraySetSize(self, args.Int(0));
+  return 0;
+}
 
 void InstallAtomMethods() {
   static const bool installed = (DefineAll(), true);
@@ -221,7 +221,7 @@ bool ArrayGetItem(ObjRef obj, int32_t i, void* dst) {
 
 void ArrayInsertItemAt(ObjRef obj, int32_t i, const void* src) {
   const int32_t count = ArrayGetCount(obj);
-  ArrayShiftWith(obj, i, 1, ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>);
+  ArrayShift(obj, i, 1);
   if (ArrayGetCount(obj) > count) ArrayPutItem(obj, std::clamp(i, 0, count), src);
 }
 

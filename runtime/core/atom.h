@@ -113,9 +113,14 @@ inline void ResizeDirectlyWhileKept(ObjRef obj, int32_t n) {
   }
 }
 
-// The shift that resizes by sending AtomSetSize, whatever the class answers it with.
+// Array's size function and the method that answers AtomSetSize with it.
+void ArraySetSize(ObjRef self, int32_t n);
+intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args);
+
+// An array's shift: Array's size function resizes it while its class keeps Array's size method,
+// else the message does (a class that sizes itself its own way, a dictionary among them).
 inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
-  ArrayShiftWith(obj, at, delta, [](ObjRef o, int32_t n) { AtomSetSize(o, n); });
+  ArrayShiftWith(obj, at, delta, ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>);
 }
 
 // Array's InsertItem (index, item) and ArrayDelete (index, count) methods, their shifts
