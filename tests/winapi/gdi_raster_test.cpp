@@ -530,16 +530,7 @@ TEST(GdiFill, FillsChangeExactlyTheBoxInsideTheClip) {
     auto* bits = const_cast<std::uint32_t*>(c.bits());
     for (int i = 0; i < kW * kH; ++i) bits[i] = (static_cast<std::uint32_t>(i * 53) << 24) | 0x00A0B0C0u;
     const std::vector<std::uint32_t> before(bits, bits + kW * kH);
-    if (!k.clip.empty() || k.empty_clip) {
-      HRGN region = CreateRectRgn(0, 0, 0, 0);
-      for (const RECT& r : k.clip) {
-        HRGN part = CreateRectRgnIndirect(&r);
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-      }
-      SelectClipRgn(c.dc(), region);
-      DeleteObject(region);
-    }
+    if (!k.clip.empty() || k.empty_clip) SelectClipRects(c.dc(), k.clip);
     SetViewportOrgEx(c.dc(), k.origin.x, k.origin.y, nullptr);
     FillRect(c.dc(), &k.box, brush);
     auto inside = [&](int x, int y) {

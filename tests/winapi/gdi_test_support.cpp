@@ -89,4 +89,15 @@ void ExpectGolden(const Canvas& canvas, const std::string& name, int tolerance, 
   }
 }
 
+void SelectClipRects(HDC dc, const std::vector<RECT>& rects) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN part = CreateRectRgnIndirect(&r);
+    CombineRgn(region, region, part, RGN_OR);
+    DeleteObject(part);
+  }
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+}
+
 }  // namespace winapi_test

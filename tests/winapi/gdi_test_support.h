@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "winapi/gdi.h"
 
@@ -37,6 +38,10 @@ class Canvas {
   std::uint32_t* bits_ = nullptr;
   int width_, height_;
 };
+
+// Selects the union of rectangles (device coordinates) as the context's clip region; no
+// rectangles give an empty clip.
+void SelectClipRects(HDC dc, const std::vector<RECT>& rects);
 
 // Compares a canvas with tests/winapi/golden/<name>.png: every channel within `tolerance`,
 // and at most `allowedOff` pixels beyond it. With QUILL_UPDATE_GOLDEN=1 in the environment the

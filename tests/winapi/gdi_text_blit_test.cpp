@@ -293,19 +293,28 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
   };
   // Each drawing takes fonts whose instances are built afresh, so that nothing drawn before
   // with them is kept: the fresh picture comes from Cairo, and the checked run drawn after the
-  // first may take what the first left.
+  // first may take what the first left. Fonts that differ only in their clip precision (part
+  // of a font's description, not read by drawing) share no instance, so each set takes a clip
+  // precision no earlier set took.
   struct Fonts {
     HFONT plain, underlined, struck, bigger;
   };
   auto freshFonts = [] {
+    static BYTE lastClipPrecision = 0;
+    lastClipPrecision = static_cast<BYTE>(lastClipPrecision % 255 + 1);
     auto fresh = [](int height, DWORD underline, DWORD strikeOut) {
-      HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, strikeOut, DEFAULT_CHARSET, 0, 0,
-                               ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
-      auto object = winapi::detail::FindObject<winapi::detail::Font>(font, winapi::detail::Kind::Font);
-      object->instance = std::make_shared<winapi::detail::FontInstance>(object->logFont);
-      return font;
+      return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, strikeOut, DEFAULT_CHARSET, 0,
+                         lastClipPrecision, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
     };
     return Fonts{fresh(-13, 0, 0), fresh(-13, 1, 0), fresh(-13, 0, 1), fresh(-17, 0, 0)};
+  };
+  // The instance a font draws through.
+  auto instanceOf = [](HFONT font) {
+    Canvas canvas{4, 4};
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    const winapi::detail::FontInstance* instance = &winapi::detail::SelectedFont(*winapi::detail::FindDC(canvas.dc()));
+    SelectObject(canvas.dc(), old);
+    return instance;
   };
   auto run = [&](Draw draw, Canvas& canvas, const Fonts& fonts) {
     HDC dc = canvas.dc();
@@ -318,6 +327,7 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
   };
   for (const Case& c : cases) {
     const Fonts once = freshFonts(), twice = freshFonts();
+    ASSERT_NE(instanceOf(once.plain), instanceOf(twice.plain)) << c.name;
     Canvas fresh{100, 50, RGB(240, 250, 230)};
     run(c.checked, fresh, once);
     Canvas scratch{100, 50};

@@ -1,8 +1,13 @@
-// The GDI+ subset: smoothing and pixel offset modes, pens, paths, images from streams.
+// The GDI+ subset: smoothing and pixel offset modes, pens, paths, images from streams; and the
+// clip of a device context that GDI+, icons and shapes draw under.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "tests/winapi/gdi_test_support.h"
@@ -190,6 +195,121 @@ TEST_F(GdiPlus, AClipOfTheWholeSurfaceLeavesEveryPixelAsWithoutOne) {
     const std::vector<unsigned char> free = render(false, rule);
     EXPECT_EQ(free, render(true, rule)) << "fill rule " << rule;
     EXPECT_NE(free, std::vector<unsigned char>(free.size(), 0xFF));
+  }
+}
+
+// Every drawing that goes through a device context's clip (filled shapes, the dotted focus
+// frame set pixel by pixel, icons, GDI+ fills) draws under a clip exactly what it draws
+// without one, cut to the clip: inside it every pixel as unclipped, outside it none changed.
+// Clips of one rectangle within the surface, of two apart, of the whole surface and of more.
+// One allowance: under a clip of several rectangles Cairo rasterises an antialiased edge
+// another way, and a partly covered pixel may take a coverage a few steps (of 255) away from
+// the one it takes under one rectangle or none.
+TEST_F(GdiPlus, ClippedDrawingsAreTheUnclippedOnesCutToTheClip) {
+  constexpr int kW = 40, kH = 32;
+  struct Clip {
+    const char* name;
+    std::vector<RECT> rects;  // united
+  };
+  const Clip clips[] = {
+      {"one rectangle", {{5, 4, 29, 23}}},
+      {"two apart", {{2, 3, 13, 14}, {19, 16, 37, 30}}},
+      {"the whole surface", {{0, 0, kW, kH}}},
+      {"past every edge", {{-6, -6, kW + 9, kH + 7}}},
+  };
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, u"aMainIcon", IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_NE(icon, nullptr);
+  struct Drawing {
+    const char* name;
+    std::function<void(HDC)> draw;
+    int severalRectanglesTolerance = 0;  // per byte, under clips of several rectangles
+  };
+  const Drawing drawings[] = {
+      {"polygon",
+       [](HDC dc) {
+         HBRUSH brush = CreateSolidBrush(RGB(30, 140, 60));
+         HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 0, 90));
+         HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+         const POINT points[] = {{-3, 5}, {kW + 2, 1}, {kW / 2, kH / 2}, {kW - 2, kH + 3}, {2, kH - 4}};
+         Polygon(dc, points, 5);
+         SelectObject(dc, oldBrush);
+         SelectObject(dc, oldPen);
+         DeleteObject(brush);
+         DeleteObject(pen);
+       }},
+      {"focus frames",
+       [](HDC dc) {
+         for (const RECT& r : {RECT{1, 1, kW - 1, kH - 1}, RECT{6, 5, kW - 7, kH - 6}, RECT{10, 2, 26, 29}}) {
+           DrawFocusRect(dc, &r);
+         }
+       }},
+      {"icons",
+       [icon](HDC dc) {
+         DrawIconEx(dc, 3, 2, icon, 30, 24, 0, nullptr, DI_NORMAL);
+         DrawIconEx(dc, 21, 13, icon, 0, 0, 0, nullptr, DI_NORMAL);
+       }},
+      {"GDI+ aliased fills",
+       [](HDC dc) {
+         Graphics g(dc);
+         g.SetSmoothingMode(SmoothingModeNone);
+         SolidBrush solid(Color(200, 40, 10));
+         g.FillRectangle(&solid, 1, 20, 38, 9);
+         SolidBrush glass(Color(140, 10, 60, 220));
+         g.FillRectangle(&glass, 2.4F, 1.7F, 33.2F, 26.6F);
+       }},
+      {"GDI+ antialiased fill",
+       [](HDC dc) {
+         Graphics g(dc);
+         g.SetSmoothingMode(SmoothingModeAntiAlias);
+         SolidBrush glass(Color(140, 10, 60, 220));
+         g.FillRectangle(&glass, 2.4F, 1.7F, 33.2F, 26.6F);
+       },
+       8},
+  };
+  // A background of many colours and top bytes, so that mixing, blending and a stray write
+  // all show.
+  auto paintBackground = [](Canvas& c) {
+    auto* bits = const_cast<std::uint32_t*>(c.bits());
+    for (std::uint32_t i = 0; i < kW * kH; ++i) bits[i] = (i * 2654435761u) ^ (i << 27);
+    return std::vector<std::uint32_t>(bits, bits + kW * kH);
+  };
+  for (const Drawing& d : drawings) {
+    Canvas free(kW, kH);
+    const std::vector<std::uint32_t> before = paintBackground(free);
+    d.draw(free.dc());
+    for (const Clip& clip : clips) {
+      Canvas clipped(kW, kH);
+      paintBackground(clipped);
+      SelectClipRects(clipped.dc(), clip.rects);
+      d.draw(clipped.dc());
+      int wrong = 0, drawnInside = 0, drawnOutside = 0;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const bool inside = std::any_of(clip.rects.begin(), clip.rects.end(), [&](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          const std::size_t i = static_cast<std::size_t>(y * kW + x);
+          const std::uint32_t want = inside ? free.bits()[i] : before[i];
+          const int tolerance = clip.rects.size() > 1 ? d.severalRectanglesTolerance : 0;
+          bool near = true;
+          for (int shift = 0; shift < 32; shift += 8) {
+            near = near && std::abs(static_cast<int>((clipped.bits()[i] >> shift) & 0xFF) -
+                                    static_cast<int>((want >> shift) & 0xFF)) <= tolerance;
+          }
+          if (!near && ++wrong <= 3) {
+            ADD_FAILURE() << d.name << " under " << clip.name << " at " << x << "," << y << ": " << std::hex
+                          << clipped.bits()[i] << " instead of " << want;
+          }
+          (inside ? drawnInside : drawnOutside) += free.bits()[i] != before[i];
+        }
+      }
+      EXPECT_EQ(wrong, 0) << d.name << " under " << clip.name;
+      // The drawing reaches inside the clip and, where the clip leaves some out, past it.
+      EXPECT_GT(drawnInside, 20) << d.name << " under " << clip.name;
+      if (clip.rects.size() > 1 || clip.rects[0].right - clip.rects[0].left < kW) {
+        EXPECT_GT(drawnOutside, 20) << d.name << " under " << clip.name;
+      }
+    }
   }
 }
 
