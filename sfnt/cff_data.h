@@ -28,8 +28,7 @@ bool ReadCffIndex(bytes::Reader& r, CffIndexOffsets* out);
 
 // An integer operand after its lead byte (already read): 32-246 one byte, 247-254 two, 28 a
 // 16-bit and 29 a 32-bit big-endian value following. False for another lead, or when the
-// bytes end first (the reader then has failed). Type 1 charstrings share 32-254 and read
-// their 32-bit integer (lead 255) as 29. Inline: charstring interpreters decode every
+// bytes end first (the reader then has failed). Inline: charstring interpreters decode every
 // operand through it.
 inline bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
   if (lead >= 32 && lead <= 246) {
@@ -55,6 +54,14 @@ inline bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* va
     return true;
   }
   return false;
+}
+
+// An integer operand of a Type 1 charstring after its lead byte (32 to 255, already read):
+// 32-254 as above, and 255 leads a 32-bit big-endian value, the bytes of lead 29. False when
+// the bytes end first (the reader then has failed). Lead 255 is tried after the others, as
+// ReadCffInteger refuses it without reading: the frequent one-byte numbers take no extra test.
+inline bool ReadType1Integer(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
+  return ReadCffInteger(r, lead, value) || (lead == 255 && ReadCffInteger(r, 29, value));
 }
 
 // A real in nibbles after its 30 byte, high nibble first: 0-9 digits, A ".", B "E", C "E-",

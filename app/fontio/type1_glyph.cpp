@@ -266,10 +266,9 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   while (program.remaining() > 0) {
     const uint8_t b = program.U8();
     if (b >= 32) {
-      // Operands are the integers of CFF charstrings, with 255 leading CFF's 32-bit form
-      // (lead 29). A number cut short by the end of the program ends it.
+      // An operand; a number cut short by the end of the program ends it.
       int32_t value = 0;
-      if (!sfnt::ReadCffInteger(program, b == 255 ? 29 : b, &value)) return;
+      if (!sfnt::ReadType1Integer(program, b, &value)) return;
       c.PushInteger(value);
     } else if (b == 12) {
       if (program.remaining() == 0) return;

@@ -169,8 +169,9 @@ void FONT::LoadKerningClassFlags(ITEMARRAY<KERN_CLASS_INFO>* out) const {
   ByteBuffer buffer;
   buffer.Attach(kerningClassBlob, kerningClassBlobSize);
   const std::optional<int32_t> n = buffer.GetNumber();
-  // Every entry takes at least three bytes, so a claimed count never outruns the blob's work.
-  for (int32_t i = 0; n && i < *n && !buffer.AtEnd(); ++i) {
+  // Every entry takes at least three bytes and one cut short by the end stops the loop, so a
+  // claimed count never outruns the blob's work.
+  for (int32_t i = 0; n && i < *n; ++i) {
     char name[kLongestBlobName + 1] = {};
     const bool named = buffer.GetBlock(name, kLongestBlobName).has_value();
     const std::optional<int32_t> flags = buffer.GetNumber();
@@ -193,7 +194,7 @@ void FONT::LoadMetricsClassFlags(ITEMARRAY<METRICS_CLASS_INFO>* out) const {
   ByteBuffer buffer;
   buffer.Attach(metricsClassBlob, metricsClassBlobSize);
   const std::optional<int32_t> n = buffer.GetNumber();
-  for (int32_t i = 0; n && i < *n && !buffer.AtEnd(); ++i) {
+  for (int32_t i = 0; n && i < *n; ++i) {
     char name[kLongestBlobName + 1] = {};
     const bool named = buffer.GetBlock(name, kLongestBlobName).has_value();
     const std::optional<int32_t> value = buffer.GetNumber();

@@ -98,13 +98,10 @@ void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphI
     }
     const uint8_t v = data[at++];
     if (v >= 32) {
-      // Operands 32 to 254 are the integers of CFF charstrings; 255 leads a 32-bit integer,
-      // the bytes of CFF's lead 29. A number cut short by the end ends this program level.
+      // An operand; a number cut short by the end ends this program level.
       bytes::Reader operand(data + at, length - at);
       int32_t value = 0;
-      const bool read = sfnt::ReadCffInteger(operand, v, &value) ||
-                        (v == 255 && sfnt::ReadCffInteger(operand, 29, &value));
-      if (!read) return;
+      if (!sfnt::ReadType1Integer(operand, v, &value)) return;
       at += operand.pos();
       stack_.Push(value);
       continue;

@@ -244,8 +244,9 @@ void GLYPH::GetTriples(std::vector<int32_t>* out) const {
   ByteBuffer buffer;
   buffer.Attach(blockB, blockBSize);
   const std::optional<int32_t> count = buffer.GetNumber();
-  // Each number takes at least one byte: a count beyond the block's bytes is not believed.
-  for (int32_t i = 0; count && i < *count && i <= blockBSize; ++i) {
+  // Each number takes at least one byte and the block's end answers none, which stops the
+  // loop: a count beyond the block's bytes costs no more work than the bytes.
+  for (int32_t i = 0; count && i < *count; ++i) {
     const std::optional<int32_t> a = buffer.GetNumber(), b = buffer.GetNumber(), c = buffer.GetNumber();
     if (!a || !b || !c) break;
     out->insert(out->end(), {*a, *b, *c});

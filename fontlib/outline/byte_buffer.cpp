@@ -152,8 +152,9 @@ std::optional<int32_t> ByteBuffer::GetNumber() {
   bytes::Reader in = Unread();
   const uint8_t lead = in.U8();
   int32_t value = lead;
-  // The number forms are those of charstring operands, 255 leading the 32-bit form.
-  if (!in.ok() || (lead >= 32 && !sfnt::ReadCffInteger(in, lead == 255 ? 29 : lead, &value))) {
+  // Leads 32 and above are the number forms of Type 1 charstring operands; a lower lead is
+  // its own value.
+  if (!in.ok() || (lead >= 32 && !sfnt::ReadType1Integer(in, lead, &value))) {
     Overrun();
     return std::nullopt;
   }

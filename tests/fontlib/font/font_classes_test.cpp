@@ -142,29 +142,46 @@ TEST(FontClasses, FlagBlobsRoundTrip) {
 }
 
 TEST(FontClasses, FlagBlobEntriesCutShortAreNotTaken) {
-  FONT font(0);
-  AddClass(font, "_T: T");
-  AddClass(font, "_o: o");
-  const auto store = [](const std::vector<uint8_t>& bytes, uint8_t** blob, int32_t* size) {
+  // Each blob holds two entries for _o: a whole one (kerning: the left flag 0x400 and tag 5;
+  // metrics: value 50, the left flag and tag 5), then one cut short by the blob's end. Taken,
+  // the cut entry would overwrite the whole one: its flags (a five-byte number) would add
+  // right and width, and a cut name block would still copy "_o" with none of what follows.
+  const std::vector<uint8_t> wholeKerning = {141, 141, '_', 'o', 250, 148, 144};
+  const std::vector<uint8_t> wholeMetrics = {141, 141, '_', 'o', 189, 250, 148, 144};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> cutKerning;
+    std::vector<uint8_t> cutMetrics;
+  } cases[] = {
+      {"flags cut short", {141, '_', 'o', 255, 0, 0, 0x0C}, {141, '_', 'o', 199, 255, 0, 0, 0x1C}},
+      {"name block claiming 3 bytes with 2 left", {142, '_', 'o'}, {142, '_', 'o'}},
+  };
+  const auto store = [](std::vector<uint8_t> bytes, const std::vector<uint8_t>& more, uint8_t** blob,
+                        int32_t* size) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
     *blob = DupBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
     *size = static_cast<int32_t>(bytes.size());
   };
-  // Kerning: _T with the left flag (0x400) and tag 0, then _o whose flags (a five-byte
-  // number that would give left and right) are cut short by the blob's end. Metrics: _o with
-  // value 50, whose flags (width, 0x1000) are cut short.
-  store({141, 141, '_', 'T', 250, 148, 139, 141, '_', 'o', 255, 0, 0, 0x0C}, &font.kerningClassBlob,
-        &font.kerningClassBlobSize);
-  store({140, 141, '_', 'o', 189, 255, 0, 0, 0x10}, &font.metricsClassBlob, &font.metricsClassBlobSize);
-  ITEMARRAY<KERN_CLASS_INFO> kern;
-  ITEMARRAY<METRICS_CLASS_INFO> metrics;
-  font.LoadKerningClassFlags(&kern);
-  font.LoadMetricsClassFlags(&metrics);
-  ASSERT_EQ(kern.count, 2);
-  ASSERT_EQ(metrics.count, 2);
-  EXPECT_EQ(kern.data[0].left, 1) << "the whole entry before the cut is taken";
-  EXPECT_EQ((std::vector<int>{kern.data[1].left, kern.data[1].right}), (std::vector<int>{0, 0}));
-  EXPECT_EQ((std::vector<int>{metrics.data[1].stored, metrics.data[1].value, metrics.data[1].width}),
-            (std::vector<int>{0, 0, 0}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FONT font(0);
+    AddClass(font, "_T: T");
+    AddClass(font, "_o: o");
+    store(wholeKerning, c.cutKerning, &font.kerningClassBlob, &font.kerningClassBlobSize);
+    store(wholeMetrics, c.cutMetrics, &font.metricsClassBlob, &font.metricsClassBlobSize);
+    ITEMARRAY<KERN_CLASS_INFO> kern;
+    ITEMARRAY<METRICS_CLASS_INFO> metrics;
+    font.LoadKerningClassFlags(&kern);
+    font.LoadMetricsClassFlags(&metrics);
+    ASSERT_EQ(kern.count, 2);
+    ASSERT_EQ(metrics.count, 2);
+    const KERN_CLASS_INFO& k = kern.data[1];
+    EXPECT_EQ((std::vector<int>{k.left, k.right, k.tag}), (std::vector<int>{1, 0, 5}));
+    const METRICS_CLASS_INFO& m = metrics.data[1];
+    EXPECT_EQ((std::vector<int>{m.stored, m.value, m.left, m.right, m.width, m.tag}),
+              (std::vector<int>{1, 50, 1, 0, 0, 5}));
+    EXPECT_EQ(metrics.data[0].stored, 0) << "a class with no entry is untouched";
+  }
 }
 
 TEST(FontClasses, TruncatedBlobReadsNoClass) {
