@@ -664,7 +664,7 @@ void OT_LSP_PAIR::Read(OT_BUFFER* b, uint32_t S, FONT* font) {
   }
   // Each kind by first glyph, then second; glyph pairs usually arrive in this order already.
   const auto pairBefore = [](const OT_GLYPHPAIR& a, const OT_GLYPHPAIR& b) {
-    return std::pair{a.first, a.second} < std::pair{b.first, b.second};
+    return a.Key() < b.Key();
   };
   if (!std::is_sorted(glyphPairs.begin(), glyphPairs.end(), pairBefore)) {
     std::stable_sort(glyphPairs.begin(), glyphPairs.end(), pairBefore);

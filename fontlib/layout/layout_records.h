@@ -63,6 +63,9 @@ struct OT_GLYPHPAIR {
   uint16_t second = 0;
   OT_VALUE value1;
   OT_VALUE value2;
+
+  // The order glyph pairs are kept in and searched by: first glyph, then second.
+  std::pair<uint16_t, uint16_t> Key() const { return {first, second}; }
 };
 
 // A pair record: a glyph pair when both coverages hold one glyph, else a class pair.

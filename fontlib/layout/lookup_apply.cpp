@@ -225,9 +225,7 @@ void OT_LSP_PAIR::Position(const OT_COVERAGE& run, std::span<OT_POSITIONED> posi
     const OT_VALUE* value1 = nullptr;
     const OT_VALUE* value2 = nullptr;
     const auto g = std::lower_bound(glyphPairs.begin(), glyphPairs.end(), std::pair{a, b},
-                                    [](const OT_GLYPHPAIR& p, const std::pair<uint16_t, uint16_t>& wanted) {
-                                      return std::pair{p.first, p.second} < wanted;
-                                    });
+                                    [](const OT_GLYPHPAIR& p, const auto& wanted) { return p.Key() < wanted; });
     if (g != glyphPairs.end() && g->first == a && g->second == b) {
       value1 = &g->value1;
       value2 = &g->value2;
