@@ -92,10 +92,11 @@ class CFF_INDEX {
 int32_t CffDictKeyIndex(int32_t code);
 int32_t CffSubrBias(int32_t count);
 // The integer of a token with lead byte 28, 29 or 32 to 254 whose further bytes start at
-// *at, which is at most data.size(): *at is moved past them. False, *at unmoved, for another
-// lead or when they are not all there. Inline: the charstring interpreter decodes every
+// *at: *at is moved past them. False, *at unmoved, for another lead, a position past the
+// data, or when the bytes are not all there. Inline: the charstring interpreter decodes every
 // operand through it.
 inline bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
+  if (*at > data.size()) return false;
   bytes::Reader r(data.subspan(*at));
   if (!sfnt::ReadCffInteger(r, lead, value)) return false;
   *at += r.pos();

@@ -112,8 +112,9 @@ class CONTOUR {
   }
   // Appends `count` nodes laid out one after another in `bytes`, the last at `lastOffset`: the
   // plan's bytes past usedBytes, counted in with Take on a plan from PlanBlock. They land in a
-  // block of the plan's size, or with `compact` of the size Compact(true) then leaves; a plan
-  // that failed leaves the outline's status failed, with the nodes counted before the failure.
+  // block of the plan's size, or with `compact` of the size Compact(true) then leaves; an
+  // outline that is left without nodes keeps its block unless `compact` asks. A plan that
+  // failed leaves the outline's status failed, with the nodes counted before the failure.
   void AppendLaidOut(const BlockPlan& plan, const uint8_t* bytes, int32_t count, uint32_t lastOffset,
                      bool compact);
 
