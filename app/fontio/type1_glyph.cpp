@@ -29,8 +29,6 @@ constexpr uint16_t kHorizontalStemKind = 4;
 constexpr uint16_t kVerticalStemKind = 2;
 constexpr int32_t kVerticalStemList = 0;
 constexpr int32_t kHorizontalStemList = 1;
-// Programs up to this many bytes are decrypted on the stack.
-constexpr size_t kLocalProgram = 1024;
 
 void AddStem(PSReadContext& c, bool horizontal, Fixed at, Fixed width) {
   if (c.hints == kNullObject) return;
@@ -245,21 +243,15 @@ int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& contex
 void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   c.ChargeWork(static_cast<int64_t>(charstring.size()) + 1);
   // An encrypted program is decrypted whole before it runs, so that its operands are read
-  // from plain bytes; most programs fit the local buffer. Strings hold at most 65535 bytes.
-  std::array<uint8_t, kLocalProgram> local;
-  std::vector<uint8_t> large;
+  // from plain bytes.
+  std::vector<uint8_t> decrypted;
   const uint8_t* plain = reinterpret_cast<const uint8_t*>(charstring.data());
   size_t skip = 0;
   if (c.lenIV >= 0) {
-    uint8_t* decrypted = local.data();
-    if (charstring.size() > local.size()) {
-      large.resize(charstring.size());
-      decrypted = large.data();
-    }
-    std::copy(charstring.begin(), charstring.end(), decrypted);
+    decrypted.assign(charstring.begin(), charstring.end());
     uint16_t key = kCharstringKey;
-    Type1Decrypt(&key, decrypted, static_cast<int32_t>(charstring.size()));
-    plain = decrypted;
+    Type1Decrypt(&key, decrypted.data(), static_cast<int32_t>(decrypted.size()));
+    plain = decrypted.data();
     skip = std::min(static_cast<size_t>(c.lenIV), charstring.size());
   }
   bytes::Reader program(plain + skip, charstring.size() - skip);
