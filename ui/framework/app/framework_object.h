@@ -34,6 +34,18 @@ int32_t FrameworkInstanceSize(ClassId cls);
 // A new object of the class laid out as above, every field zero, count 0.
 ObjRef NewFrameworkObject(ClassId cls);
 
+// A pointer (a window handle, say) kept in a pointer-sized instance field.
+template <class Pointer>
+inline Pointer LoadPointerField(ObjRef obj, int32_t offset) {
+  Pointer p = nullptr;
+  std::memcpy(&p, HandleData(obj) + offset, sizeof p);
+  return p;
+}
+template <class Pointer>
+inline void StorePointerField(ObjRef obj, int32_t offset, Pointer p) {
+  std::memcpy(HandleData(obj) + offset, &p, sizeof p);
+}
+
 inline uint16_t LoadU16Field(ObjRef obj, int32_t offset) {
   uint16_t v;
   std::memcpy(&v, HandleData(obj) + offset, 2);

@@ -119,23 +119,12 @@ const Row kControlMethods[] = {
     {kMsgMCtrlTestFlag, TestFlagMethod},
 };
 
-// A window handle kept in a pointer-sized instance field.
-HWND WindowField(ObjRef control, int32_t offset) {
-  HWND hwnd = nullptr;
-  std::memcpy(&hwnd, HandleData(control) + offset, sizeof hwnd);
-  return hwnd;
-}
-
-void SetWindowField(ObjRef control, int32_t offset, HWND hwnd) {
-  std::memcpy(HandleData(control) + offset, &hwnd, sizeof hwnd);
-}
-
 }  // namespace
 
-HWND ControlHandleField(ObjRef control) { return WindowField(control, kControlHandleOffset); }
-void SetControlHandleField(ObjRef control, HWND hwnd) { SetWindowField(control, kControlHandleOffset, hwnd); }
-HWND ControlOwnWindow(ObjRef control) { return WindowField(control, kControlOwnWindowOffset); }
-void SetControlOwnWindow(ObjRef control, HWND hwnd) { SetWindowField(control, kControlOwnWindowOffset, hwnd); }
+HWND ControlHandleField(ObjRef control) { return LoadPointerField<HWND>(control, kControlHandleOffset); }
+void SetControlHandleField(ObjRef control, HWND hwnd) { StorePointerField<HWND>(control, kControlHandleOffset, hwnd); }
+HWND ControlOwnWindow(ObjRef control) { return LoadPointerField<HWND>(control, kControlOwnWindowOffset); }
+void SetControlOwnWindow(ObjRef control, HWND hwnd) { StorePointerField<HWND>(control, kControlOwnWindowOffset, hwnd); }
 
 HWND ControlParentWindow(ObjRef view) {
   const ObjRef window = ViewWindow(view);

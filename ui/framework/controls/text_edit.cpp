@@ -28,12 +28,6 @@ constexpr int kLengthPrefixedMax = 255;
 
 // --- fields ----------------------------------------------------------------------------------
 
-HWND LoadHandle(ObjRef e, int32_t offset) {
-  HWND h;
-  std::memcpy(&h, HandleData(e) + offset, sizeof h);
-  return h;
-}
-void StoreHandle(ObjRef e, int32_t offset, HWND h) { std::memcpy(HandleData(e) + offset, &h, sizeof h); }
 void SetFlags(ObjRef e, uint32_t flags) { StoreU32Field(e, kTextEditFlagsOffset, flags); }
 uint16_t MaxLength(ObjRef e) { return LoadU16Field(e, kTextEditMaxLengthOffset); }
 
@@ -285,7 +279,7 @@ intptr_t SetJustify(uint32_t self, MessageArgs a) {
   const bool focused = GetFocus() == old;
   DestroyControlWithFont(old);
   if (focused) SetFocus(control);
-  StoreHandle(self, kTextEditControlOffset, control);
+  StorePointerField<HWND>(self, kTextEditControlOffset, control);
   SetFlags(self, flags | wanted);
   SendMessageW(control, EM_LIMITTEXT, MaxLength(self), 0);
   return 0;
@@ -350,16 +344,16 @@ intptr_t AddToolTip(uint32_t self, MessageArgs a) {
   GetClientRect(control, &info.rect);
   info.lpszText = const_cast<char16_t*>(text);
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-  if (HWND old = LoadHandle(self, kTextEditToolTipOffset)) DestroyWindow(old);
-  StoreHandle(self, kTextEditToolTipOffset, tip);
+  if (HWND old = LoadPointerField<HWND>(self, kTextEditToolTipOffset)) DestroyWindow(old);
+  StorePointerField<HWND>(self, kTextEditToolTipOffset, tip);
   return 0;
 }
 
 intptr_t FreeMethod(uint32_t self, MessageArgs) {
   DestroyControlWithFont(Control(self));
-  StoreHandle(self, kTextEditControlOffset, nullptr);
-  if (HWND tip = LoadHandle(self, kTextEditToolTipOffset)) DestroyWindow(tip);
-  StoreHandle(self, kTextEditToolTipOffset, nullptr);
+  StorePointerField<HWND>(self, kTextEditControlOffset, nullptr);
+  if (HWND tip = LoadPointerField<HWND>(self, kTextEditToolTipOffset)) DestroyWindow(tip);
+  StorePointerField<HWND>(self, kTextEditToolTipOffset, nullptr);
   ObjectFree(self);
   return 0;
 }
@@ -410,7 +404,7 @@ ObjRef NewTextEdit(ClassId cls, Rect& rect, uint32_t flags, uint16_t maxLength, 
         const HFONT font = (flags & kTextEditGuiFont) ? static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)) : NewEditFont();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SendMessageW(control, EM_LIMITTEXT, maxLength, 0);
-        StoreHandle(self, kTextEditControlOffset, control);
+        StorePointerField<HWND>(self, kTextEditControlOffset, control);
         StoreU16Field(self, kTextEditMaxLengthOffset, maxLength);
         SetFlags(self, flags);
       },
@@ -418,7 +412,7 @@ ObjRef NewTextEdit(ClassId cls, Rect& rect, uint32_t flags, uint16_t maxLength, 
   return self;
 }
 
-HWND TextEditControl(ObjRef edit) { return LoadHandle(edit, kTextEditControlOffset); }
+HWND TextEditControl(ObjRef edit) { return LoadPointerField<HWND>(edit, kTextEditControlOffset); }
 uint32_t TextEditFlags(ObjRef edit) { return LoadU32Field(edit, kTextEditFlagsOffset); }
 
 void InstallTextEditMethods() {

@@ -22,17 +22,11 @@ namespace {
 
 // --- fields ----------------------------------------------------------------------------------
 
-HWND LoadHandle(ObjRef v, int32_t offset) {
-  HWND h;
-  std::memcpy(&h, HandleData(v) + offset, sizeof h);
-  return h;
-}
-void StoreHandle(ObjRef v, int32_t offset, HWND h) { std::memcpy(HandleData(v) + offset, &h, sizeof h); }
 FixedPoint CellSize(ObjRef v) {
   return {LoadInstanceI32(v, kScrollViewCellOffset), LoadInstanceI32(v, kScrollViewCellOffset + 4)};
 }
 bool CellScrolling(ObjRef v) { return (LoadU32Field(v, kScrollViewFlagsOffset) & kScrollViewCellScrolling) != 0; }
-HWND Bar(ObjRef v, bool vertical) { return LoadHandle(v, vertical ? kScrollViewVBarOffset : kScrollViewHBarOffset); }
+HWND Bar(ObjRef v, bool vertical) { return LoadPointerField<HWND>(v, vertical ? kScrollViewVBarOffset : kScrollViewHBarOffset); }
 
 Fixed Width(const Rect& r) { return r.right - r.left; }
 Fixed Height(const Rect& r) { return r.bottom - r.top; }
@@ -70,8 +64,8 @@ HWND MakeBar(HWND parent, DWORD style, int id, const RECT& r) {
 
 void DestroyBars(ObjRef v) {
   for (int32_t offset : {kScrollViewHBarOffset, kScrollViewVBarOffset, kScrollViewGripOffset}) {
-    if (HWND h = LoadHandle(v, offset)) DestroyWindow(h);
-    StoreHandle(v, offset, nullptr);
+    if (HWND h = LoadPointerField<HWND>(v, offset)) DestroyWindow(h);
+    StorePointerField<HWND>(v, offset, nullptr);
   }
 }
 
@@ -334,7 +328,7 @@ intptr_t FreeMethod(uint32_t self, MessageArgs a) {
 intptr_t CloneMethod(uint32_t self, MessageArgs a) {
   const ObjRef copy = ObjRef(LookupMethod(kClassZeruView, kMsgClone)(self, a));
   for (int32_t offset : {kScrollViewHBarOffset, kScrollViewVBarOffset, kScrollViewGripOffset})
-    StoreHandle(copy, offset, nullptr);
+    StorePointerField<HWND>(copy, offset, nullptr);
   if (const ObjRef clip = ScrollViewClipView(copy)) Retain(clip);
   return copy;
 }
@@ -412,7 +406,7 @@ ObjRef NewScrollView(const ScrollViewSpec& spec) {
                                                 f.top - kFixedOne + v},
                                            ch);
           HWND bar = MakeBar(parent, SBS_HORZ, kHorizontalBarId, hRect);
-          StoreHandle(self, kScrollViewHBarOffset, bar);
+          StorePointerField<HWND>(self, kScrollViewHBarOffset, bar);
           SetScrollRange(bar, SB_CTL, 0, 8192, FALSE);
           SetScrollPos(bar, SB_CTL, 4096, FALSE);
         }
@@ -422,7 +416,7 @@ ObjRef NewScrollView(const ScrollViewSpec& spec) {
                                                 f.bottom + kFixedOne},
                                            ch);
           HWND bar = MakeBar(parent, SBS_VERT, kVerticalBarId, vRect);
-          StoreHandle(self, kScrollViewVBarOffset, bar);
+          StorePointerField<HWND>(self, kScrollViewVBarOffset, bar);
           SetScrollRange(bar, SB_CTL, 0, 8192, FALSE);
           SetScrollPos(bar, SB_CTL, 4096, FALSE);
         }
@@ -433,7 +427,7 @@ ObjRef NewScrollView(const ScrollViewSpec& spec) {
           RECT g = ToPixels(Rect{f.right + kFixedOne - h, f.top - kFixedOne, f.right + kFixedOne, f.top - kFixedOne + v}, ch);
           if (spec.hBarRect) g = RECT{hRect.right, hRect.top, hRect.right + sw, hRect.top + sh};
           else if (spec.vBarRect) g = RECT{vRect.left, vRect.bottom, vRect.left + sw, vRect.bottom + sh};
-          StoreHandle(self, kScrollViewGripOffset, MakeBar(parent, SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 0, g));
+          StorePointerField<HWND>(self, kScrollViewGripOffset, MakeBar(parent, SBS_SIZEGRIP | SBS_SIZEBOXBOTTOMRIGHTALIGN, 0, g));
         }
         const Fixed w = Width(f), ht = Height(f);
         const Rect clipRect = spec.clipRect ? *spec.clipRect
@@ -452,7 +446,7 @@ ObjRef NewScrollView(const ScrollViewSpec& spec) {
 
 ObjRef ScrollViewClipView(ObjRef v) { return ObjRef(LoadInstanceI32(v, kScrollViewClipOffset)); }
 HWND ScrollViewBar(ObjRef v, bool vertical) { return Bar(v, vertical); }
-HWND ScrollViewGrip(ObjRef v) { return LoadHandle(v, kScrollViewGripOffset); }
+HWND ScrollViewGrip(ObjRef v) { return LoadPointerField<HWND>(v, kScrollViewGripOffset); }
 void ScrollViewSetupScrollBars(ObjRef v) { Send(v, kMsgScrollViewSetupScrollBars); }
 void ScrollViewGetLimits(ObjRef v, FixedPoint* minimum, FixedPoint* position, FixedPoint* maximum, FixedPoint* step) {
   Send(v, kMsgScrollViewGetLimits, minimum, position, maximum, step);

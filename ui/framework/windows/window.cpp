@@ -25,17 +25,11 @@ FrameworkState& G() { return FrameworkGlobals(); }
 constexpr int16_t kErrDocumentPassedOn = -1100;
 constexpr std::size_t kTitleBufferBytes = 256;
 
-HWND LoadHandle(ObjRef obj, int32_t offset) {
-  HWND hwnd;
-  std::memcpy(&hwnd, HandleData(obj) + offset, sizeof hwnd);
-  return hwnd;
-}
-void StoreHandle(ObjRef obj, int32_t offset, HWND hwnd) { std::memcpy(HandleData(obj) + offset, &hwnd, sizeof hwnd); }
 
 ObjRef Field(ObjRef w, int32_t offset) { return ObjRef(LoadInstanceI32(w, offset)); }
 void SetField(ObjRef w, int32_t offset, ObjRef value) { StoreInstanceI32(w, offset, int32_t(value)); }
 
-HWND Hwnd(ObjRef w) { return LoadHandle(w, kWindowHandleOffset); }
+HWND Hwnd(ObjRef w) { return LoadPointerField<HWND>(w, kWindowHandleOffset); }
 
 // Views answer the messages of the view layer; a view whose class does not answer one takes
 // no part in what it does.
@@ -96,7 +90,7 @@ intptr_t GetFlags(uint32_t self, MessageArgs) { return WindowFlags(self); }
 intptr_t GetScrollView(uint32_t self, MessageArgs) { return Field(self, kWindowScrollViewOffset); }
 intptr_t GetWindowHandle(uint32_t self, MessageArgs) { return reinterpret_cast<intptr_t>(Hwnd(self)); }
 intptr_t GetToolTip(uint32_t self, MessageArgs) {
-  return reinterpret_cast<intptr_t>(LoadHandle(self, kWindowToolTipOffset));
+  return reinterpret_cast<intptr_t>(LoadPointerField<HWND>(self, kWindowToolTipOffset));
 }
 
 intptr_t GetFrame(uint32_t self, MessageArgs args) {
@@ -382,7 +376,7 @@ intptr_t MakeWindow(uint32_t, MessageArgs) {
 }
 
 intptr_t FreeWindow(uint32_t self, MessageArgs) {
-  if (HWND tip = LoadHandle(self, kWindowToolTipOffset)) DestroyWindow(tip);
+  if (HWND tip = LoadPointerField<HWND>(self, kWindowToolTipOffset)) DestroyWindow(tip);
   // A view of this window must not stay the target of enter and leave reports.
   G().mouseOver = kNullObject;
   if (G().keyWindow == self) G().keyWindow = kNullObject;
@@ -395,7 +389,7 @@ intptr_t FreeWindow(uint32_t self, MessageArgs) {
         if (content) SendFree(content);
         if (HWND hwnd = Hwnd(self)) {
           SetWindowLongPtrW(hwnd, 0, 0);
-          StoreHandle(self, kWindowHandleOffset, nullptr);
+          StorePointerField<HWND>(self, kWindowHandleOffset, nullptr);
           DestroyDocumentWindow(hwnd);
         }
         ObjRef canvas = Field(self, kWindowCanvasOffset);
@@ -476,7 +470,7 @@ ObjRef NewMWindow(ClassId cls, int16_t kind) {
   const ObjRef w = Retain(NewFrameworkObject(cls));
   WithCleanupOnFailure([&] { Send(w, kMsg_MWinMakeWindow, kind); }, [&] { ObjectFree(w); });
   HWND hwnd = Hwnd(w);
-  StoreHandle(w, kWindowToolTipOffset, MakeWindowToolTip(hwnd));
+  StorePointerField<HWND>(w, kWindowToolTipOffset, MakeWindowToolTip(hwnd));
   SetWindowLongPtrW(hwnd, 0, LONG_PTR(w));
   SendMessageW(hwnd, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
   if (ClassRespondsTo(kClassMCanvas, kMsgNewMCanvas))
@@ -491,14 +485,14 @@ ObjRef NewMWindow(ClassId cls, int16_t kind) {
   return w;
 }
 
-void SetWindowHandleField(ObjRef window, HWND hwnd) { StoreHandle(window, kWindowHandleOffset, hwnd); }
+void SetWindowHandleField(ObjRef window, HWND hwnd) { StorePointerField<HWND>(window, kWindowHandleOffset, hwnd); }
 uint32_t WindowFlags(ObjRef window) { return LoadU32Field(window, kWindowFlagsOffset); }
 void SetWindowFlags(ObjRef window, uint32_t flags) { StoreU32Field(window, kWindowFlagsOffset, flags); }
 
 ObjRef WindowObjectOf(HWND hwnd) { return hwnd ? ObjRef(GetWindowLongPtrW(hwnd, 0)) : kNullObject; }
 
-HWND MainWindowClientHandle(ObjRef frame) { return frame ? LoadHandle(frame, kMainWindowClientOffset) : nullptr; }
-void SetMainWindowClientHandle(ObjRef frame, HWND client) { StoreHandle(frame, kMainWindowClientOffset, client); }
+HWND MainWindowClientHandle(ObjRef frame) { return frame ? LoadPointerField<HWND>(frame, kMainWindowClientOffset) : nullptr; }
+void SetMainWindowClientHandle(ObjRef frame, HWND client) { StorePointerField<HWND>(frame, kMainWindowClientOffset, client); }
 
 bool WindowIsResizing() { return G().resizing; }
 void SetModalWindow(ObjRef window) { G().modalWindow = window; }
