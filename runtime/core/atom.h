@@ -83,6 +83,7 @@ inline void ArrayShiftWith(ObjRef obj, int32_t at, int32_t delta, Resize resize)
   if (delta > 0) {
     const int32_t tail = count - at;
     resize(obj, new_count);
+    if (ArrayGetCount(obj) != new_count) return;  // it could not grow: nothing moves
     if (tail > 0) {
       const auto size = size_t(ClassInfoOf(ClassOf(obj)).element_size);
       uint8_t* const gap = ArrayItemPtr(HandleData(obj), at);

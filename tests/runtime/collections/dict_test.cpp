@@ -191,6 +191,26 @@ TEST_F(DictTest, OrdersOnANumberFindAndPlaceAsTheSortEngineSorts) {
   }
 }
 
+// A dictionary that cannot grow to a size past the largest block (no failure frame to raise
+// to) keeps its count, capacity and pairs, whether sized or shifted.
+TEST_F(DictTest, ASizePastTheLargestBlockLeavesTheDictionaryAsItWas) {
+  constexpr int32_t kTooMany = 300'000'000;  // eight-byte pairs: past the largest block
+  const std::vector<std::pair<const char*, std::function<void(ObjRef)>>> growths = {
+      {"size", [](ObjRef d) { DictSetSize(d, kTooMany); }},
+      {"shift", [](ObjRef d) { DictShift(d, 0, kTooMany); }},
+  };
+  for (const auto& [name, grow] : growths) {
+    ObjRef d = Make(kClassLLDict, 0);
+    for (int32_t k = 1; k <= 3; ++k) Send(d, kMsgLLDictPut, k, 10 * k);
+    const int32_t capacity = ArrayGetCapacity(d);
+    grow(d);
+    EXPECT_EQ(DictGetCount(d), 3) << name;
+    EXPECT_EQ(ArrayGetCapacity(d), capacity) << name;
+    for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(Send(d, kMsgLLDictGet, k), 10 * k) << name << " key " << k;
+    SendFree(d);
+  }
+}
+
 TEST_F(DictTest, GrowthMaskRoundsCapacity) {
   ObjRef d = Make(kClassLLDict, 15);
   Send(d, kMsgLLDictPut, 1, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,25 @@ TEST_F(AtomTest, ShiftInsertsAndDeletes) {
   EXPECT_EQ(ArrayGetCount(a), 0);
   EXPECT_EQ(ArrayGetCapacity(a), 0);
   DisposeHandle(a);
+}
+
+// A size past the largest block fails; with no failure frame to raise to, the array stays as
+// it was rather than taking a count its block does not hold (shifts then moved elements past
+// the block's end).
+TEST_F(AtomTest, ASizePastTheLargestBlockLeavesTheArrayAsItWas) {
+  constexpr int32_t kTooMany = 600'000'000;  // four-byte elements: past the largest block
+  const std::vector<std::pair<const char*, std::function<void(ObjRef)>>> growths = {
+      {"size", [](ObjRef a) { ArraySetSize(a, kTooMany); }},
+      {"size by message", [](ObjRef a) { AtomSetSize(a, kTooMany); }},
+      {"shift", [](ObjRef a) { ArrayShift(a, 1, kTooMany); }},
+  };
+  for (const auto& [name, grow] : growths) {
+    ObjRef a = Numbers({1, 2, 3});
+    grow(a);
+    EXPECT_EQ(Longs(a), (std::vector<uint32_t>{1, 2, 3})) << name;
+    EXPECT_EQ(ArrayGetCapacity(a), 3) << name;
+    DisposeHandle(a);
+  }
 }
 
 // An insertion by the message at an index past either end goes to that end, as the inserting
