@@ -82,8 +82,8 @@ intptr_t ArrayNewSetCapMethod(uint32_t cls, MessageArgs args) {
 intptr_t ArrayGetSizeMethod(uint32_t self, MessageArgs) { return ArrayGetCount(self); }
 
 // Array's own, resizing as its shift does.
-constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>>;
-constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>>;
+constexpr Method ArrayDeleteMethod = ArrayDeleteMethodWith<ArrayShiftResize>;
+constexpr Method InsertItemMethod = ArrayInsertItemMethodWith<ArrayShiftResize>;
 
 intptr_t ArraySwapItemsMethod(uint32_t self, MessageArgs args) {
   ArraySwapItemsRaw(self, args.Int(0), args.Int(1));

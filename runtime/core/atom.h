@@ -118,11 +118,12 @@ inline void ResizeDirectlyWhileKept(ObjRef obj, int32_t n) {
 void ArraySetSize(ObjRef self, int32_t n);
 intptr_t ArraySetSizeMethod(uint32_t self, MessageArgs args);
 
-// An array's shift: Array's size function resizes it while its class keeps Array's size method,
-// else the message does (a class that sizes itself its own way, a dictionary among them).
-inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) {
-  ArrayShiftWith(obj, at, delta, ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>);
-}
+// The resize of an array's shift: Array's size function while its class keeps Array's size
+// method, else the message (a class that sizes itself its own way, a dictionary among them).
+inline void ArrayShiftResize(ObjRef obj, int32_t n) { ResizeDirectlyWhileKept<ArraySetSizeMethod, ArraySetSize>(obj, n); }
+
+// An array's shift, resizing by ArrayShiftResize.
+inline void ArrayShift(ObjRef obj, int32_t at, int32_t delta) { ArrayShiftWith(obj, at, delta, ArrayShiftResize); }
 
 // Array's InsertItem (index, item) and ArrayDelete (index, count) methods, their shifts
 // resizing by `kResize` (a function of the object and the new count, as for ArrayShiftWith):
