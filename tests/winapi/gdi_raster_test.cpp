@@ -481,14 +481,7 @@ TEST(GdiFill, SolidFillsStoreWhatThePerPixelMixStores) {
           // Top bytes of every kind, so that keeping them shows.
           auto* bits = const_cast<std::uint32_t*>(c->bits());
           for (int i = 0; i < 24 * 22; ++i) bits[i] = (static_cast<std::uint32_t>(i * 37) << 24) | 0x00A0B0C0u;
-          if (clip[0].right > clip[0].left) {
-            HRGN region = CreateRectRgnIndirect(&clip[0]);
-            HRGN second = CreateRectRgnIndirect(&clip[1]);
-            CombineRgn(region, region, second, RGN_OR);
-            SelectClipRgn(c->dc(), region);
-            DeleteObject(second);
-            DeleteObject(region);
-          }
+          if (clip[0].right > clip[0].left) SelectClipRects(c->dc(), {clip[0], clip[1]});
         }
         FillRect(stored.dc(), &box, solid);
         FillRect(mixed.dc(), &box, pattern);

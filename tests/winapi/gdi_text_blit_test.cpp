@@ -267,13 +267,9 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
       {"clip of two rectangles",
        [](HDC dc, HFONT, HFONT, HFONT, HFONT) { TextOutW(dc, 5, 5, u"Clipped", 7); },
        [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
-         HRGN left = CreateRectRgn(0, 0, 20, 40), right = CreateRectRgn(30, 8, 90, 40);
-         CombineRgn(left, left, right, RGN_OR);
-         SelectClipRgn(dc, left);
+         SelectClipRects(dc, {{0, 0, 20, 40}, {30, 8, 90, 40}});
          TextOutW(dc, 5, 5, u"Clipped", 7);
          SelectClipRgn(dc, nullptr);
-         DeleteObject(left);
-         DeleteObject(right);
        }},
       {"advances of the same sum",
        [](HDC dc, HFONT, HFONT, HFONT, HFONT) {
