@@ -342,10 +342,9 @@ void DictSetSize(ObjRef dict, int32_t n) {
   const int32_t g = DictGrowthMask(dict);
   int32_t capacity = n;
   if (g >= 2) capacity = static_cast<int32_t>((int64_t{n} + g) & ~int64_t{g});
-  if (capacity != ArrayGetCapacity(dict) || capacity != ElementCount(dict)) {
-    SetElementCountZeroed(dict, capacity);
-    // A block that could not grow (no failure frame to raise to) keeps the old size.
-    if (ElementCount(dict) < capacity) return;
+  // A block that could not grow (no failure frame to raise to) keeps the old size.
+  if ((capacity != ArrayGetCapacity(dict) || capacity != ElementCount(dict)) && !SetElementCountZeroed(dict, capacity)) {
+    return;
   }
   ArraySetCount(dict, n);
   StoreInstanceI32(dict, kCapacityOffset, capacity);

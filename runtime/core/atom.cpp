@@ -144,11 +144,8 @@ void DefineAll() {
 // Array's size: n elements, all in use, the block holding exactly them.
 void ArraySetSize(ObjRef self, int32_t n) {
   n = std::max(0, n);
-  if (n != ArrayGetCapacity(self)) {
-    SetElementCountZeroed(self, n);
-    // A block that could not grow (no failure frame to raise to) keeps the old size.
-    if (ElementCount(self) < n && ElementSizeOf(self) != 0) return;
-  }
+  // A block that could not grow (no failure frame to raise to) keeps the old size.
+  if (n != ArrayGetCapacity(self) && !SetElementCountZeroed(self, n)) return;
   StoreInstanceI32(self, kArrayCapacityOffset, n);
   StoreInstanceI32(self, kArrayCountOffset, n);
 }

@@ -242,26 +242,26 @@ ObjRef InstantiateWithRoom(ClassId cls, int32_t n, int32_t room) {
 
 namespace {
 
-void ResizeToElements(ObjRef obj, int32_t n, bool zero_new_bytes) {
+bool ResizeToElements(ObjRef obj, int32_t n, bool zero_new_bytes) {
   const ClassInfo& info = ClassInfoOf(ClassOf(obj));
   if (n < 0) n = 0;
   const int64_t wanted = int64_t(info.instance_size) + int64_t(n) * info.element_size;
   if (wanted > INT32_MAX) {
     Failure(kErrNotEnoughMemory, 0);
-    return;
+    return false;
   }
   const int32_t old_size = HandleSize(obj);
   const auto size = static_cast<int32_t>(wanted);
-  if (size == old_size) return;
+  if (size == old_size) return true;
   SetHandleSize(obj, size);
-  if (zero_new_bytes && HandleSize(obj) == size && size > old_size) {
-    std::memset(HandleData(obj) + old_size, 0, size_t(size - old_size));
-  }
+  if (HandleSize(obj) != size) return false;
+  if (zero_new_bytes && size > old_size) std::memset(HandleData(obj) + old_size, 0, size_t(size - old_size));
+  return true;
 }
 
 }  // namespace
 
-void SetElementCount(ObjRef obj, int32_t n) { ResizeToElements(obj, n, false); }
+bool SetElementCount(ObjRef obj, int32_t n) { return ResizeToElements(obj, n, false); }
 
 void ReserveElementRoom(ObjRef obj, int32_t n) {
   const ClassInfo& info = ClassInfoOf(ClassOf(obj));
@@ -274,7 +274,7 @@ void ReserveElementRoom(ObjRef obj, int32_t n) {
   if (room > RoomOf(r.data)) GiveRoom(r, room);
 }
 
-void SetElementCountZeroed(ObjRef obj, int32_t n) { ResizeToElements(obj, n, true); }
+bool SetElementCountZeroed(ObjRef obj, int32_t n) { return ResizeToElements(obj, n, true); }
 
 void SwapObjects(ObjRef a, ObjRef b) {
   if (a == b) return;

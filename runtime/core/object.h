@@ -183,8 +183,10 @@ inline int32_t ElementCount(ObjRef obj) {
   const int32_t extra = object_detail::BlockDataSize(record.data) - info.instance_size;
   return extra <= 0 ? 0 : extra / info.element_size;
 }
-void SetElementCount(ObjRef obj, int32_t n);
-void SetElementCountZeroed(ObjRef obj, int32_t n);
+// Resize to n indexed elements (Zeroed: new bytes zero). False when the block could not take
+// that size, after the failure is raised; with no failure frame the object keeps its block.
+bool SetElementCount(ObjRef obj, int32_t n);
+bool SetElementCountZeroed(ObjRef obj, int32_t n);
 // Gives the object's block room for n indexed elements, so that growing to them moves it no
 // more: for an object about to take a count of elements known in advance. Size, capacity,
 // count and data stay as they are (the block may move once, now); when memory runs short
