@@ -268,7 +268,7 @@ void GLYPH::ToCubic() {
     SIMPLE_ITERATOR rebuild(&scratch);
     TO_CURVES_ITERATOR converter(&rebuild, this);
     Iterate(&converter, 0, 0, 0);
-    std::memcpy(map.data(), converter.nodeMap, map.size() * sizeof(int32_t));
+    map = std::move(converter.nodeMap);
   } else {
     // The run fitter fits one master at a time; several masters keep their node structure
     // only when every master converts alike, which the exact elevation guarantees.
@@ -287,7 +287,7 @@ int GLYPH::ToQuadratic() {
     SIMPLE_ITERATOR rebuild(&scratch);
     TO_SPLINES_ITERATOR converter(&rebuild, this);
     Iterate(&converter, 0, 0, 0);
-    RemapNodes(converter.nodeMap, converter.mapCapacity);
+    RemapNodes(converter.nodeMap.data(), static_cast<int32_t>(converter.nodeMap.size()));
   } else {
     TO_BSPLINE_MM sink(&scratch);
     POINT start[kMaxMasters];

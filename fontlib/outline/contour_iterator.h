@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "fontlib/outline/node.h"
 #include "fontlib/outline/segments.h"
@@ -19,12 +20,14 @@ namespace fontlib {
 constexpr int kPieceEndsAtBreak = 1;
 
 // A converting visitor's map from source node to output node: the source's node count + 2
-// entries, each -1 (no counterpart) until set. Its size goes to *capacity; freed with delete[].
-inline int32_t* NewNodeMap(int32_t sourceNodes, int32_t* capacity) {
-  *capacity = sourceNodes + 2;
-  int32_t* map = new int32_t[*capacity];
-  for (int32_t i = 0; i < *capacity; ++i) map[i] = -1;
-  return map;
+// entries, each -1 (no counterpart) until set. Empty when the visitor has no source.
+using NodeMap = std::vector<int32_t>;
+
+inline NodeMap NewNodeMap(int32_t sourceNodes) { return NodeMap(static_cast<size_t>(sourceNodes) + 2, -1); }
+
+// Sets one entry; a walk can report more nodes than its source held, and those are dropped.
+inline void SetNodeMapEntry(NodeMap& map, int32_t at, int32_t value) {
+  if (at >= 0 && static_cast<size_t>(at) < map.size()) map[static_cast<size_t>(at)] = value;
 }
 
 class CONTOUR_ITERATOR {

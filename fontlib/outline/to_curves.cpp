@@ -208,12 +208,12 @@ void QUAD_RUN_FITTER::GeneralFit(const POINT* run, int k, const POINT& end) {
 
 TO_CURVES_ITERATOR::TO_CURVES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
     : target(targetVisitor) {
-  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount, &mapCapacity);
+  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount);
 }
 
 void TO_CURVES_ITERATOR::MapPassedThrough() {
   ++lastOutput;
-  if (nodeMap != nullptr && sourceCounter < mapCapacity) nodeMap[sourceCounter] = lastOutput;
+  SetNodeMapEntry(nodeMap, sourceCounter, lastOutput);
   ++sourceCounter;
 }
 
@@ -256,12 +256,8 @@ int TO_CURVES_ITERATOR::Close() {
 
 int TO_CURVES_ITERATOR::End() {
   int result = target->End();
-  if (nodeMap != nullptr) {
-    for (int k = 0; k < 2; ++k) {
-      ++lastOutput;
-      if (sourceCounter < mapCapacity) nodeMap[sourceCounter] = lastOutput;
-      ++sourceCounter;
-    }
+  if (!nodeMap.empty()) {
+    for (int k = 0; k < 2; ++k) MapPassedThrough();
   }
   return result;
 }
@@ -270,12 +266,8 @@ void TO_CURVES_ITERATOR::FlushRun(const POINT& end) {
   fitter.AddPoint(end, 1);
   int32_t converted = scratch.nodeCount - 1;  // the nodes after the scratch move node
   int32_t base = lastOutput + 1;
-  if (nodeMap != nullptr) {
-    for (int32_t k = runStart; k < sourceCounter - 1 && k < mapCapacity; ++k) nodeMap[k] = -1;
-    if (sourceCounter - 1 < mapCapacity && sourceCounter >= 1) {
-      nodeMap[sourceCounter - 1] = base + converted - 1;
-    }
-  }
+  for (int32_t k = runStart; k < sourceCounter - 1; ++k) SetNodeMapEntry(nodeMap, k, -1);
+  SetNodeMapEntry(nodeMap, sourceCounter - 1, base + converted - 1);
   lastOutput = base + converted - 1;
   scratch.Iterate(target, 0, 1, 0);
   runPending = false;

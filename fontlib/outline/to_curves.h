@@ -50,7 +50,6 @@ class QUAD_RUN_FITTER {
 class TO_CURVES_ITERATOR : public CONTOUR_ITERATOR {
  public:
   TO_CURVES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source);
-  ~TO_CURVES_ITERATOR() override { delete[] nodeMap; }
   TO_CURVES_ITERATOR(const TO_CURVES_ITERATOR&) = delete;
   TO_CURVES_ITERATOR& operator=(const TO_CURVES_ITERATOR&) = delete;
 
@@ -66,8 +65,7 @@ class TO_CURVES_ITERATOR : public CONTOUR_ITERATOR {
 
   CONTOUR_ITERATOR* target;
   bool runPending = false;
-  int32_t* nodeMap = nullptr;
-  int32_t mapCapacity = 0;
+  NodeMap nodeMap;
   POINT pathStart;
   int32_t sourceCounter = 0;
   int32_t runStart = 0;

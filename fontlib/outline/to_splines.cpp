@@ -324,11 +324,11 @@ void TO_BSPLINE_MM::ConvertCubics(TO_BSPLINE* sink, const CURVE* cubics, int cou
 
 TO_SPLINES_ITERATOR::TO_SPLINES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source)
     : target(targetVisitor) {
-  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount, &mapCapacity);
+  if (source != nullptr) nodeMap = NewNodeMap(source->nodeCount);
 }
 
 void TO_SPLINES_ITERATOR::MapNext(int32_t value) {
-  if (nodeMap != nullptr && mapLength < mapCapacity) nodeMap[mapLength] = value;
+  SetNodeMapEntry(nodeMap, mapLength, value);
   ++mapLength;
 }
 
@@ -380,18 +380,18 @@ void TO_SPLINES_ITERATOR::LineTo(const POINT& p) {
 
 int TO_SPLINES_ITERATOR::Close() {
   int result = target->Close();
-  if (nodeMap != nullptr && lastType == kNodeLine && current.IsEqual(pathStart) &&
+  if (!nodeMap.empty() && lastType == kNodeLine && current.IsEqual(pathStart) &&
       (moveMark & kNodeMark) == 0) {
     // The rebuilding target drops the closing line: its source node is the move node.
     --counter;
-    if (mapLength > 0 && mapLength <= mapCapacity) nodeMap[mapLength - 1] = moveIndex;
+    SetNodeMapEntry(nodeMap, mapLength - 1, moveIndex);
   }
   return result;
 }
 
 int TO_SPLINES_ITERATOR::End() {
   int result = target->End();
-  if (nodeMap != nullptr) {
+  if (!nodeMap.empty()) {
     MapNext(counter);
     MapNext(counter + 1);
     counter += 2;

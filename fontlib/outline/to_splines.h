@@ -84,7 +84,6 @@ class TO_BSPLINE_MM : public TO_BSPLINE {
 class TO_SPLINES_ITERATOR : public CONTOUR_ITERATOR {
  public:
   TO_SPLINES_ITERATOR(CONTOUR_ITERATOR* targetVisitor, const CONTOUR* source);
-  ~TO_SPLINES_ITERATOR() override { delete[] nodeMap; }
   TO_SPLINES_ITERATOR(const TO_SPLINES_ITERATOR&) = delete;
   TO_SPLINES_ITERATOR& operator=(const TO_SPLINES_ITERATOR&) = delete;
 
@@ -102,8 +101,7 @@ class TO_SPLINES_ITERATOR : public CONTOUR_ITERATOR {
   void SplitAtInflections(const CURVE& c);
 
   CONTOUR_ITERATOR* target;
-  int32_t* nodeMap = nullptr;
-  int32_t mapCapacity = 0;
+  NodeMap nodeMap;
   int32_t mapLength = 0;
   int32_t counter = 0;
   POINT pathStart;
