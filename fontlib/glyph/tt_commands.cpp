@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/outline/byte_buffer.h"
@@ -121,7 +122,7 @@ void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, i
   // meet code 0, which makes no command.
   for (int32_t n = 0; count && n < *count && !in.AtEnd(); ++n) {
     const int32_t code = in.GetByte();
-    TTH_COMMAND* command = CreateCommand(code);
+    std::unique_ptr<TTH_COMMAND> command(CreateCommand(code));
     if (command == nullptr) continue;
     for (int32_t j = 0; j < command->parameterCount && j < kTthMaxParameters; ++j) {
       if (!nextIsNumber()) {
@@ -133,13 +134,12 @@ void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, i
       if (!parameter) {
         // A parameter cut short by the end of the data: the program is damaged there, and
         // the command is not taken.
-        delete command;
         return;
       }
       command->parameters[j] = *parameter;
     }
     command->ShiftPoints(pointOffset);
-    AppendCommand(command);
+    AppendCommand(command.release());
   }
   if (!in.AtEnd()) {
     static_cast<void>(in.GetNumber());  // the terminator
