@@ -350,9 +350,9 @@ namespace {
 // True when the class finds entries as the tag dictionary does: the array's binary search in
 // tag order.
 bool ClassFindsInTagOrder(ClassId cls) {
-  return MethodForSend(cls, kMsgFindItem) == MethodForSend(kClassArray, kMsgFindItem) &&
-         MethodForSend(cls, kMsgSetComparisonItem) == &SetComparisonItemMethod &&
-         MethodForSend(cls, kMsgSetSortRoutines) == &SetSortRoutinesMethod;
+  return KeepsMethodsOf(cls, kClassArray, kMsgFindItem) &&
+         AnswersWith(cls, kMsgSetComparisonItem, &SetComparisonItemMethod) &&
+         AnswersWith(cls, kMsgSetSortRoutines, &SetSortRoutinesMethod);
 }
 
 MethodTablesAnswer g_finds_in_tag_order[kClassCount];
@@ -423,7 +423,7 @@ void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_
     } else if (!exists) {
       OpenSlot(dict, index);
     }
-    if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod) {
+    if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod)) {
       Send(dict, kMsgSetIndexItem, index, &entry);
       return;
     }
@@ -448,7 +448,7 @@ void TagDictPutAt(ObjRef dict, int32_t index, bool exists, uint16_t tag, uint16_
 void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count) {
   if (count <= 0) return;
   // A class that stores entries its own way gets them through its own puts.
-  if (MethodForSend(ClassOf(dict), kMsgSetIndexItem) != &SetIndexItemMethod || ArrayGetCount(dict) != 0) {
+  if (!AnswersWith(ClassOf(dict), kMsgSetIndexItem, &SetIndexItemMethod) || ArrayGetCount(dict) != 0) {
     for (int32_t i = 0; i < count; ++i) TagDictPutEntry(dict, entries[i].tag, entries[i].flags, entries[i].value);
     return;
   }
