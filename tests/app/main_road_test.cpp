@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <string>
 #include <vector>
@@ -266,29 +268,121 @@ std::vector<unsigned long> PixelsIn(XScreen& screen, int left, int top, int widt
   return pixels;
 }
 
+// The label strip of cell `index` inside its grid lines, as the last picture of the screen
+// shows it.
+std::vector<unsigned long> LabelImage(const XScreen& screen, const e2e::GridOnScreen& grid,
+                                      int index) {
+  std::vector<unsigned long> pixels;
+  const int x0 = grid.left + (index % grid.columns) * e2e::kCellWidth;
+  const int y0 = grid.top + (index / grid.columns) * e2e::kCellHeight;
+  for (int y = 0; y < e2e::kLabelHeight - 1; ++y)
+    for (int x = 0; x < e2e::kCellWidth - 1; ++x) pixels.push_back(screen.Pixel(x0 + x, y0 + y));
+  return pixels;
+}
+
+std::string CodeIn(const char* format, int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, code);
+  return text;
+}
+
 // The toolbar's links carry the program's menus: pressing "View By:" opens the label modes
-// under the link, and the mode clicked there becomes the text beside the link.
+// under the link, the mode chosen there becomes the text beside the link, and every cell's
+// label shows what that mode shows. Labels of the same text look alike whatever the mode
+// (all are drawn in the same face and size), and labels of different texts do not: so
+// Decimal's "33" (cell 33) must look as Hexadecimal's "33" (cell 0x33), a name that is one
+// letter as the Character label of its cell, and every other pair must differ.
 TEST_F(MainRoad, TheViewByLinkOpensTheLabelModesAndShowsTheOneChosen) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
   ASSERT_TRUE(OpensItsFontWindow(started));
   auto& [program, frame, grid] = started;
+  // The cells read: printable codes away from the selected "A", whose labels repeat across
+  // the modes ("33" in Decimal and Hexadecimal, "B" in Character and Name).
+  constexpr int kCells[] = {33, 42, 44, 51, 55, 66, 67, 68, 85};
+  const std::pair<int, const char*> kNames[] = {{33, "exclam"}, {42, "asterisk"}, {44, "comma"},
+                                                {51, "three"},  {55, "seven"},    {66, "B"},
+                                                {67, "C"},      {68, "D"},        {85, "U"}};
+  struct Mode {
+    const char* name;
+    // Down presses in the open menu that reach it (separators are passed over); 0: clicked as
+    // the menu's first item; -1: the mode the font window opens in.
+    int downs;
+    std::function<std::string(int)> text;
+  };
+  const Mode kModes[] = {
+      {"Character", -1, [](int code) { return std::string(1, static_cast<char>(code)); }},
+      {"Name", 0,
+       [&](int code) {
+         for (const auto& [c, name] : kNames)
+           if (c == code) return std::string(name);
+         return std::string();
+       }},
+      {"Unicode", 4, [](int code) { return CodeIn("%.4X", code); }},
+      {"Decimal", 5, [](int code) { return CodeIn("%d", code); }},
+      {"Hexadecimal", 6, [](int code) { return CodeIn("%X", code); }},
+  };
+  ASSERT_LT(grid.top + (kCells[std::size(kCells) - 1] / grid.columns + 1) * e2e::kCellHeight,
+            screen_.height())
+      << "the cells read lie below the screen (" << grid.columns << " columns)";
+
   // The toolbar is the 45-pixel strip over the grid. Its View By link starts 14 pixels in from
   // the strip's left and top edges, the mode's name follows it up to about 110 pixels in, and
   // the menu's first item ("Name") lies under the link.
   const int bar_top = grid.top - 45;
   const auto mode_name = [&] { return PixelsIn(screen_, grid.left + 58, bar_top + 10, 60, 22); };
-  const std::vector<unsigned long> before = mode_name();
-  ASSERT_FALSE(before.empty());
-  screen_.Focus(frame);
-  screen_.Click(grid.left + 30, bar_top + 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  screen_.Click(grid.left + 45, bar_top + 41);
-  std::vector<unsigned long> after = before;
-  for (int waited = 0; waited < 5000 && after == before; waited += 200) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    after = mode_name();
+  struct Label {
+    const Mode* mode;
+    int cell;
+    std::vector<unsigned long> image;
+  };
+  std::vector<Label> labels;
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    const std::vector<unsigned long> name_before = mode_name();
+    ASSERT_FALSE(name_before.empty());
+    const std::vector<unsigned long> first_before = LabelImage(screen_, grid, kCells[0]);
+    if (mode.downs >= 0) {
+      screen_.Focus(frame);
+      screen_.Click(grid.left + 30, bar_top + 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (mode.downs == 0) {
+        screen_.Click(grid.left + 45, bar_top + 41);
+      } else {
+        for (int i = 0; i < mode.downs; ++i) screen_.KeyChord({"Down"});
+        screen_.KeyChord({"Return"});
+      }
+      // The first cell's label differs in every mode: wait for it to change, then for the
+      // rest of the grid to paint.
+      std::vector<unsigned long> name_after = name_before;
+      const auto unchanged = [&] {
+        return name_after == name_before || LabelImage(screen_, grid, kCells[0]) == first_before;
+      };
+      for (int waited = 0; waited < 5000 && unchanged(); waited += 200) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        name_after = mode_name();
+      }
+      EXPECT_NE(name_after, name_before) << "the link does not show the label mode chosen\n"
+                                         << program.Output();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(screen_.Grab());
+    for (const int cell : kCells) labels.push_back({&mode, cell, LabelImage(screen_, grid, cell)});
   }
-  EXPECT_NE(after, before) << "no label mode was chosen from the View By menu\n" << program.Output();
+
+  int wrong = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t j = i + 1; j < labels.size(); ++j) {
+      const std::string a = labels[i].mode->text(labels[i].cell),
+                        b = labels[j].mode->text(labels[j].cell);
+      if ((a == b) == (labels[i].image == labels[j].image)) continue;
+      if (++wrong <= 8) {
+        ADD_FAILURE() << labels[i].mode->name << " label of cell " << labels[i].cell << " (\"" << a
+                      << "\") and " << labels[j].mode->name << " label of cell " << labels[j].cell
+                      << " (\"" << b << "\") " << (a == b ? "differ" : "look the same");
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pairs of labels that do not show their modes' texts";
   EXPECT_TRUE(program.Running()) << program.Output();
   program.Kill();  // the document keeps the mode: quitting would ask to save it
 }

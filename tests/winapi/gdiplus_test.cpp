@@ -199,7 +199,7 @@ TEST_F(GdiPlus, AClipOfTheWholeSurfaceLeavesEveryPixelAsWithoutOne) {
 }
 
 // Every drawing that goes through a device context's clip (filled shapes, the dotted focus
-// frame set pixel by pixel, icons, GDI+ fills) draws under a clip exactly what it draws
+// frame set pixel by pixel, icons, text over an opaque background, GDI+ fills) draws under a clip exactly what it draws
 // without one, cut to the clip: inside it every pixel as unclipped, outside it none changed.
 // Clips of one rectangle within the surface, of two apart, of the whole surface and of more.
 // One allowance: under a clip of several rectangles Cairo rasterises an antialiased edge
@@ -247,6 +247,25 @@ TEST_F(GdiPlus, ClippedDrawingsAreTheUnclippedOnesCutToTheClip) {
        [icon](HDC dc) {
          DrawIconEx(dc, 3, 2, icon, 30, 24, 0, nullptr, DI_NORMAL);
          DrawIconEx(dc, 21, 13, icon, 0, 0, 0, nullptr, DI_NORMAL);
+       }},
+      {"opaque text",
+       [](HDC dc) {
+         // Text over its background colour: a box filled with ETO_OPAQUE, and the text cells
+         // that the opaque background mode fills behind TextOutW and DrawTextW.
+         HFONT font = CreateFontW(15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+         HGDIOBJ oldFont = SelectObject(dc, font);
+         SetBkMode(dc, OPAQUE);
+         SetBkColor(dc, RGB(250, 220, 40));
+         SetTextColor(dc, RGB(20, 20, 120));
+         const RECT band{-3, 1, kW + 2, 12};
+         ExtTextOutW(dc, 2, -1, ETO_OPAQUE, &band, u"Wig", 3, nullptr);
+         SetBkColor(dc, RGB(40, 200, 230));
+         TextOutW(dc, 9, 11, u"hub", 3);
+         SetBkColor(dc, RGB(230, 90, 160));
+         RECT box{-5, 19, kW + 4, kH + 3};
+         DrawTextW(dc, u"Mox", 3, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+         SelectObject(dc, oldFont);
+         DeleteObject(font);
        }},
       {"GDI+ aliased fills",
        [](HDC dc) {
