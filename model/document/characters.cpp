@@ -85,8 +85,9 @@ intptr_t GenericDictInitMethod(uint32_t self, MessageArgs) {
 
 // A character keeps a composite under `path`; a document file may hold one bare path there,
 // a component or a contour. That path becomes the one member of a new composite, so that
-// everything reading the outline as a list of paths finds it: left bare, the character
-// counted as empty and was dropped by the next trim, its component never renumbered.
+// everything reading the outline as a list of paths finds it. Left bare, the outline would
+// read as holding no paths: the character would count as empty, a trim would drop it, and
+// re-encoding would not renumber its component.
 void KeepBarePathInComposite(ObjRef character) {
   const ObjRef path = TagObject(character, kTagPath);
   if (path == kNullObject || !IsKindOf(path, kClassGenericPath) || IsKindOf(path, kClassCompPath)) return;
