@@ -83,11 +83,30 @@ intptr_t GenericDictInitMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// A character keeps a composite under `path`; a document file may hold one bare path there,
+// a component or a contour. That path becomes the one member of a new composite, so that
+// everything reading the outline as a list of paths finds it. Left bare, the outline would
+// read as holding no paths: the character would count as empty, a trim would drop it, and
+// re-encoding would not renumber its component.
+void KeepBarePathInComposite(ObjRef character) {
+  const ObjRef path = TagObject(character, kTagPath);
+  if (path == kNullObject || !IsKindOf(path, kClassGenericPath) || IsKindOf(path, kClassCompPath)) return;
+  const ObjRef outline = Retain(NewCompPath());
+  WithCleanupOnFailure(
+      [&] {
+        MListInsLast(CompPathList(outline), path);
+        PutObject(character, kTagPath, 0, outline);
+      },
+      [&] { Release(outline); });
+  Release(outline);
+}
+
 intptr_t OutlineDictInitMethod(uint32_t self, MessageArgs a) {
   PutObject(self, kTagBasePoint, kKeepHandOver, NewZoviPoint(FixedPoint{0, 0}));
   PutLong(self, kTagFlags, kKeep, 0);
   PutObject(self, kTagHints, kKeepHandOver, ObjectNew(kClassCharHint));
   PutObject(self, kTagPath, kKeepHandOver, NewCompPath());
+  KeepBarePathInComposite(self);
   PutObject(self, kTagStyle, kKeepHandOver, static_cast<ObjRef>(SendToClass(kClassQlmStyle, kMsgNew)));
   return GenericDictInitMethod(self, a);
 }

@@ -533,9 +533,10 @@ void DocReencodeAll(ObjRef font, int16_t slot, ArrivedKerning* arrived, const st
           !std::binary_search(given.begin(), given.end(), static_cast<ObjRef>(value)))
         continue;
       // An outline without components refers to no other character: nothing to renumber
-      // and nothing to check.
+      // and nothing to check. An outline is a composite (a character read with one bare
+      // path holds it as its composite's one member).
       const ObjRef path = TagObject(value, kTagPath);
-      if (path == kNullObject || (!IsKindOf(path, kClassCharCompPath) && !OutlineHasComponents(path))) continue;
+      if (!OutlineHasComponents(path)) continue;
       RenumberPathComponents(path, code_map);
       composites.emplace_back(value, path);
     }

@@ -691,4 +691,61 @@ TEST_F(FontDocumentTest, DocumentWrittenReadAndWrittenAgainIdentically) {
   Release(copy);
 }
 
+// A document file may hold a character whose outline is one bare path, a component or a
+// contour, where a character keeps a composite. Read, the path becomes the one member of a
+// composite, so the character is not taken for empty and dropped (as re-encoding's trim
+// did) and its component is renumbered with the others.
+TEST_F(FontDocumentTest, AnOutlineReadAsOneBarePathIsKeptAsTheMemberOfAComposite) {
+  constexpr int16_t kTargetSlot = 997;
+  struct Case {
+    const char* what;
+    ClassId cls;
+    int32_t number;  // of the component after re-encoding; -1 for a contour
+  };
+  const Case cases[] = {{"a component of A", kClassCharCompPath, 10}, {"a contour", kClassCubicPath, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EncodeAAndB({65}, kTargetSlot);
+    AddSquare(Char(65));
+    const ObjRef b = Char(66);
+    if (c.cls == kClassCharCompPath) {
+      AddComponent(b, 65);
+    } else {
+      AddSquare(b);
+    }
+    const ObjRef bare = Retain(MListAt(CompPathList(TagObject(b, kTagPath)), 0));
+    PutObject(b, kTagPath, 0, bare);
+    Release(bare);
+    // Written and unchanged since: the file holds it clean, as a trim finds an empty one.
+    PutLong(b, kTagFlags, kTagCombineOr, 1);
+    CharMakeDirty(b, false);
+
+    const ObjRef copy = LoadFromBytes(SaveToBytes(document_));
+    ASSERT_NE(copy, kNullObject);
+    const ObjRef font = TagObject(copy, kTagFont);
+    const ObjRef read = FontGetChar(font, 66, nullptr, false);
+    ASSERT_NE(read, kNullObject);
+    const ObjRef outline = TagObject(read, kTagPath);
+    ASSERT_TRUE(IsClass(outline, kClassCompPath));
+    ASSERT_EQ(MListSize(CompPathList(outline)), 1);
+    EXPECT_TRUE(IsClass(MListAt(CompPathList(outline), 0), c.cls));
+
+    DocReencodeAll(font, kTargetSlot);
+    const ObjRef moved = FontGetChar(font, 11, nullptr, false);
+    ASSERT_NE(moved, kNullObject);
+    const ObjRef list = CompPathList(TagObject(moved, kTagPath));
+    ASSERT_EQ(MListSize(list), 1);
+    const ObjRef member = MListAt(list, 0);
+    EXPECT_TRUE(IsClass(member, c.cls));
+    if (c.number >= 0) {
+      EXPECT_EQ(static_cast<int32_t>(Send(member, kMsgGetCharNum)), c.number);
+    }
+    Release(copy);
+    SetEncodingSlot(kNullObject, kTargetSlot);
+  }
+  ReleaseSharedMissingGlyphList();
+}
+
 }  // namespace
