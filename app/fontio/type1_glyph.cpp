@@ -12,7 +12,6 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
-#include "postscript/eexec_filter.h"
 #include "postscript/ps_views.h"
 #include "postscript/standard_encoding.h"
 #include "runtime/collections/mlist.h"
@@ -20,6 +19,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
 #include "sfnt/cff_data.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontio {
 namespace {
@@ -249,8 +249,7 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   size_t skip = 0;
   if (c.lenIV >= 0) {
     decrypted.assign(charstring.begin(), charstring.end());
-    uint16_t key = kCharstringKey;
-    Type1Decrypt(&key, decrypted.data(), static_cast<int32_t>(decrypted.size()));
+    sfnt::DecryptType1(decrypted, sfnt::kCharstringKey);
     plain = decrypted.data();
     skip = std::min(static_cast<size_t>(c.lenIV), charstring.size());
   }
