@@ -12,12 +12,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// `plain` under `key` is `cipher`, and `next` the key after its last byte.
 struct KnownAnswer {
   const char* what;
   uint16_t key;
-  Bytes plain;
-  Bytes cipher;
-  uint16_t next;  // the key after the last byte
+  Bytes plain, cipher;
+  uint16_t next;
 };
 
 // Every byte value in order, then every one again, so that each meets more than one key.
