@@ -1,4 +1,4 @@
-// The Type 1 cipher and the eexec filter.
+// The eexec filter.
 #include "postscript/eexec_filter.h"
 
 #include <algorithm>
@@ -10,10 +10,6 @@
 #include "runtime/io/stream_objects.h"
 
 namespace {
-// The next key, in 16 bits (computed unsigned: the product leaves the range of int).
-uint16_t NextKey(uint8_t cipher, uint16_t r) {
-  return static_cast<uint16_t>((uint32_t{cipher} + r) * kType1C1 + kType1C2);
-}
 // Skips the white space between eexec and its section (a line end, which may be CR LF):
 // it is not part of the section, whose first byte is never white space. Answers the
 // position of the first byte after it.
@@ -31,33 +27,13 @@ int32_t SkipWhiteSpace(MStream& stream) {
 }
 }  // namespace
 
-void Type1Encrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
-  uint16_t r = *key;
-  for (int32_t i = 0; i < length; ++i) {
-    const auto c = static_cast<uint8_t>(buffer[i] ^ (r >> 8));
-    r = NextKey(c, r);
-    buffer[i] = c;
-  }
-  *key = r;
-}
-
-void Type1Decrypt(uint16_t* key, uint8_t* buffer, int32_t length) {
-  uint16_t r = *key;
-  for (int32_t i = 0; i < length; ++i) {
-    const uint8_t c = buffer[i];
-    buffer[i] = static_cast<uint8_t>(c ^ (r >> 8));
-    r = NextKey(c, r);
-  }
-  *key = r;
-}
-
 EexecFilter::EexecFilter(StreamRef next, int lead_count, bool charstring)
     : Filter(std::move(next)) {
   Initialize(lead_count, charstring);
 }
 
 void EexecFilter::Initialize(int lead_count, bool charstring) {
-  key_ = charstring ? kCharstringKey : kEexecKey;
+  key_ = charstring ? sfnt::kCharstringKey : sfnt::kEexecKey;
   started_ = false;
   lead_count_ = std::max(lead_count, 0);
 }
@@ -90,7 +66,7 @@ bool EexecFilter::Read(int32_t& count, void* buffer) {
     }
   }
   const bool result = Next()->Read(count, buffer);
-  Type1Decrypt(&key_, static_cast<uint8_t*>(buffer), std::max(count, 0));
+  key_ = sfnt::DecryptType1({static_cast<uint8_t*>(buffer), static_cast<size_t>(std::max(count, 0))}, key_);
   return result;
 }
 
@@ -109,7 +85,7 @@ int32_t EexecFilter::Write(int32_t& count, const void* data) {
   // caller's data may be constant).
   std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data),
                              static_cast<const uint8_t*>(data) + count);
-  Type1Encrypt(&key_, bytes.data(), count);
+  key_ = sfnt::EncryptType1(bytes, key_);
   Next()->Write(count, bytes.data());
   return count;
 }

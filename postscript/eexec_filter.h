@@ -1,24 +1,14 @@
-// The Type 1 font cipher and the eexec filter that applies it to a stream.
+// The eexec filter: the Type 1 font cipher (sfnt/type1_cipher.h) applied to a stream.
 //
-// Eexec encryption hides the private part of a Type 1 font file, charstring encryption each
-// glyph program; both use the same byte cipher with 16-bit arithmetic and differ only in
-// their initial key. The filter encrypts what is written through it and decrypts what is
-// read through it; its first transfer produces or consumes the lead bytes. A section read
+// The filter encrypts what is written through it and decrypts what is read through it, from
+// the eexec key or the charstring key; its first transfer produces or consumes the lead bytes. A section read
 // whose lead bytes are all hexadecimal digit characters is taken as hexadecimal text.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/io/stream.h"
-
-inline constexpr uint16_t kEexecKey = 55665;
-inline constexpr uint16_t kCharstringKey = 4330;
-inline constexpr uint16_t kType1C1 = 52845;
-inline constexpr uint16_t kType1C2 = 22719;
-
-// Encrypt or decrypt `length` bytes in place, leaving the advanced key in `key`.
-void Type1Encrypt(uint16_t* key, uint8_t* buffer, int32_t length);
-void Type1Decrypt(uint16_t* key, uint8_t* buffer, int32_t length);
+#include "sfnt/type1_cipher.h"
 
 class EexecFilter : public Filter {
  public:
@@ -37,7 +27,7 @@ class EexecFilter : public Filter {
 
  private:
   uint16_t saved_key_ = 0;
-  uint16_t key_ = kEexecKey;
+  uint16_t key_ = sfnt::kEexecKey;
   bool started_ = false;
   int lead_count_ = 4;
 };

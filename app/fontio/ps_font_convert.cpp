@@ -60,7 +60,10 @@ ObjRef KeyName(ObjRef key) { return PsNameOf(key); }
 
 class Conversion {
  public:
-  explicit Conversion(ObjRef fontDict) : c_(std::make_unique<PSReadContext>()) { c_->fontDict = fontDict; }
+  Conversion(ObjRef fontDict, size_t fileBytes) : c_(std::make_unique<PSReadContext>()) {
+    c_->fontDict = fontDict;
+    c_->plainSubrRoom = fileBytes;
+  }
   ~Conversion() {
     for (ObjRef name : c_->encoding) Release(name);
     for (ObjRef name : glyphNames_) Release(name);
@@ -470,8 +473,8 @@ ObjRef Conversion::Run() {
 
 }  // namespace
 
-ObjRef PSFontReadConvertFont(ObjRef fontDict) {
-  Conversion conversion(fontDict);
+ObjRef PSFontReadConvertFont(ObjRef fontDict, size_t fileBytes) {
+  Conversion conversion(fontDict, fileBytes);
   return conversion.Run();
 }
 

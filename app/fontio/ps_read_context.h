@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/core/failure.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/transform_record.h"
@@ -55,6 +56,12 @@ struct PSReadContext {
 
   ObjRef fontDict = kNullObject;
   ObjRef subrs = kNullObject;         // Type 1 subroutines (an array of strings), or none
+  // Subroutines decrypted at their first call, lead bytes dropped, by number. They take at
+  // most plainSubrRoom bytes of their encrypted size (the file's size: one string may stand
+  // at many numbers); past that room a subroutine is decrypted at each call.
+  std::unordered_map<int32_t, std::vector<uint8_t>> plainSubrs;
+  size_t plainSubrRoom = 0;
+  std::vector<uint8_t> glyphProgram;  // the plain bytes of the glyph program being run
   ObjRef charStrings = kNullObject;
   // Glyph names by code (the encoding array rewritten to names; null where it has none) and
   // the code of each encoded name (a name met again at a higher code maps there).
@@ -125,6 +132,19 @@ struct PSReadContext {
   // Makes the character of `code` with its path, list, style and hint object taken into the
   // context; the character's style is made when it has none.
   void BeginCharacter(int32_t code);
+  // Begins the character of `code` and runs `build` to fill it: answers the character. On
+  // failure the character is freed and the failure raised again.
+  template <class Build>
+  ObjRef BuildCharacter(int32_t code, Build&& build) {
+    BeginCharacter(code);
+    const ObjRef made = character;
+    WithCleanupOnFailure(build, [&] {
+      character = contour = kNullObject;
+      SendFree(made);
+    });
+    contour = kNullObject;
+    return made;
+  }
 };
 
 // A 64-bit 16.16 value cut to 32 bits, saturated.

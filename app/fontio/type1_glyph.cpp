@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "bytes/reader.h"
@@ -12,7 +13,6 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
-#include "postscript/eexec_filter.h"
 #include "postscript/ps_views.h"
 #include "postscript/standard_encoding.h"
 #include "runtime/collections/mlist.h"
@@ -20,6 +20,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
 #include "sfnt/cff_data.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontio {
 namespace {
@@ -130,6 +131,18 @@ void CallOtherSubr(PSReadContext& c) {
   }
 }
 
+// The plain bytes of a glyph program: decrypted into `buffer` when the font encrypts its
+// programs (lenIV 0 or more), the lead bytes dropped.
+std::span<const uint8_t> PlainProgram(std::string_view program, int16_t lenIV, std::vector<uint8_t>& buffer) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(program.data());
+  if (lenIV < 0) return {bytes, program.size()};
+  buffer.assign(bytes, bytes + program.size());
+  sfnt::DecryptType1(buffer, sfnt::kCharstringKey);
+  return std::span<const uint8_t>(buffer).subspan(std::min(static_cast<size_t>(lenIV), buffer.size()));
+}
+
+void RunProgram(std::span<const uint8_t> plain, PSReadContext& c);
+
 void CallSubr(PSReadContext& c) {
   const int32_t index = c.PopInteger();
   if (c.subrs == kNullObject || index < 0 || index >= ContainerLength(c.subrs)) return;
@@ -137,7 +150,22 @@ void CallSubr(PSReadContext& c) {
   if (subr == kNullObject || !IsStringView(subr)) return;
   if (c.subrNesting >= kMaxSubrNesting) Failure(kGlyphStackOverflow, 0);
   ++c.subrNesting;
-  InterpretType1CharString(StringViewBytes(subr), c);
+  const std::string_view program = StringViewBytes(subr);
+  c.ChargeWork(static_cast<int64_t>(program.size()) + 1);
+  // A subroutine is decrypted at its first call and kept for the calls that follow, while
+  // the kept ones fit their room; past it, it is decrypted for this call alone.
+  std::span<const uint8_t> plain;
+  std::vector<uint8_t> once;
+  if (const auto kept = c.plainSubrs.find(index); kept != c.plainSubrs.end()) {
+    plain = kept->second;
+  } else {
+    plain = PlainProgram(program, c.lenIV, once);
+    if (c.lenIV >= 0 && program.size() <= c.plainSubrRoom) {
+      c.plainSubrRoom -= program.size();
+      plain = c.plainSubrs.emplace(index, std::vector<uint8_t>(plain.begin(), plain.end())).first->second;
+    }
+  }
+  RunProgram(plain, c);
   --c.subrNesting;
 }
 
@@ -228,33 +256,9 @@ void EscapeOperator(PSReadContext& c, int op) {
   }
 }
 
-}  // namespace
-
-int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& context) {
-  const char* text = StandardEncodingName(standardCode);
-  if (text == nullptr) return -1;
-  const ObjRef name = MakeName(text);
-  const auto it = context.nameToCode.find(name);
-  const int32_t code = it == context.nameToCode.end() ? -1 : it->second;
-  Release(name);
-  return code;
-}
-
-void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
-  c.ChargeWork(static_cast<int64_t>(charstring.size()) + 1);
-  // An encrypted program is decrypted whole before it runs, so that its operands are read
-  // from plain bytes.
-  std::vector<uint8_t> decrypted;
-  const uint8_t* plain = reinterpret_cast<const uint8_t*>(charstring.data());
-  size_t skip = 0;
-  if (c.lenIV >= 0) {
-    decrypted.assign(charstring.begin(), charstring.end());
-    uint16_t key = kCharstringKey;
-    Type1Decrypt(&key, decrypted.data(), static_cast<int32_t>(decrypted.size()));
-    plain = decrypted.data();
-    skip = std::min(static_cast<size_t>(c.lenIV), charstring.size());
-  }
-  bytes::Reader program(plain + skip, charstring.size() - skip);
+// Runs plain glyph-program bytes to their end or to `return`.
+void RunProgram(std::span<const uint8_t> plain, PSReadContext& c) {
+  bytes::Reader program(plain);
   while (program.remaining() > 0) {
     const uint8_t b = program.U8();
     if (b >= 32) {
@@ -271,31 +275,41 @@ void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
   }
 }
 
+}  // namespace
+
+int32_t FontCodeOfStandardCode(int32_t standardCode, const PSReadContext& context) {
+  const char* text = StandardEncodingName(standardCode);
+  if (text == nullptr) return -1;
+  const ObjRef name = MakeName(text);
+  const auto it = context.nameToCode.find(name);
+  const int32_t code = it == context.nameToCode.end() ? -1 : it->second;
+  Release(name);
+  return code;
+}
+
+void InterpretType1CharString(std::string_view charstring, PSReadContext& c) {
+  c.ChargeWork(static_cast<int64_t>(charstring.size()) + 1);
+  // An encrypted program is decrypted whole before it runs, so that its operands are read
+  // from plain bytes.
+  RunProgram(PlainProgram(charstring, c.lenIV, c.glyphProgram), c);
+}
+
 ObjRef ConvertType1Glyph(std::string_view charstring, int32_t code, PSReadContext& c) {
-  c.BeginCharacter(code);
-  const ObjRef character = c.character;
-  WithCleanupOnFailure(
-      [&] {
-        c.hintFlags = 0;
-        if (c.hints != kNullObject) {
-          SetCharHintDefaults(c.hints, kHintDefaults);
-          SetCharHintFlags(c.hints, 2);
-        }
-        if (c.style != kNullObject) PutLong(c.style, kTagFlags, 0, TagLong(c.style, kTagFlags) & ~3);
-        InterpretType1CharString(charstring, c);
-        PathReverse(c.path);
-        PutLong(character, kTagFlags, 0, (TagLong(character, kTagFlags) | c.hintFlags) & ~2);
-        if (c.hints != kNullObject) {
-          CopyHintSetsAll(c.font, c.hints);
-          CharCleanupHints(c.hints, 8);
-        }
-      },
-      [&] {
-        c.character = c.contour = kNullObject;
-        SendFree(character);
-      });
-  c.contour = kNullObject;
-  return character;
+  return c.BuildCharacter(code, [&] {
+    c.hintFlags = 0;
+    if (c.hints != kNullObject) {
+      SetCharHintDefaults(c.hints, kHintDefaults);
+      SetCharHintFlags(c.hints, 2);
+    }
+    if (c.style != kNullObject) PutLong(c.style, kTagFlags, 0, TagLong(c.style, kTagFlags) & ~3);
+    InterpretType1CharString(charstring, c);
+    PathReverse(c.path);
+    PutLong(c.character, kTagFlags, 0, (TagLong(c.character, kTagFlags) | c.hintFlags) & ~2);
+    if (c.hints != kNullObject) {
+      CopyHintSetsAll(c.font, c.hints);
+      CharCleanupHints(c.hints, 8);
+    }
+  });
 }
 
 }  // namespace fontio

@@ -1,5 +1,6 @@
 // Type 1 charstrings into characters of the document: each glyph program is decrypted and
-// run to build cubic contours, stem hints, the advance width and `seac` components.
+// run to build cubic contours, stem hints, the advance width and `seac` components. A
+// subroutine is decrypted at its first call and kept in the context for the font's glyphs.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace fontio {
 // failure the character is freed and the failure raised again.
 ObjRef ConvertType1Glyph(std::string_view charstring, int32_t code, PSReadContext& context);
 
-// Runs one encrypted charstring or subroutine to its end or to `return`.
+// Runs a glyph's charstring (encrypted when the font's lenIV is 0 or more) to its end or to
+// `return`.
 void InterpretType1CharString(std::string_view charstring, PSReadContext& context);
 
 // The font code of a standard-encoding code (from `seac`), through the glyph name the

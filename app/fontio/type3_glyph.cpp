@@ -231,41 +231,32 @@ Type3Dialect Type3DialectOf(std::string_view buildCharName) {
 }
 
 ObjRef ConvertType3Glyph(std::string_view program, int32_t code, PSReadContext& c) {
-  c.BeginCharacter(code);
-  const ObjRef character = c.character;
-  WithCleanupOnFailure(
-      [&] {
-        c.componentTransform = IdentityXform;
-        SetStyleBits(c, 3, kNoFill);
-        c.ChargeWork(static_cast<int64_t>(program.size()));
-        std::array<uint8_t, kChunk> chunk{};
-        for (size_t at = 0; at < program.size(); at += kChunk) {
-          const size_t n = std::min<size_t>(kChunk, program.size() - at);
-          std::copy_n(program.data() + at, n, chunk.begin());
-          for (size_t i = 0; i < n; ++i) {
-            const int b = chunk[i];
-            if (b < 200) {
-              c.PushInteger(b - 100);
-            } else if (b <= 232) {
-              const int k = b - 216;
-              if (c.scaled && c.version == 4) {
-                ScaledNumber(c, k);
-              } else {
-                c.PushInteger(k * 100);
-                c.Add();
-              }
-            } else {
-              Operator(c, b);
-            }
+  return c.BuildCharacter(code, [&] {
+    c.componentTransform = IdentityXform;
+    SetStyleBits(c, 3, kNoFill);
+    c.ChargeWork(static_cast<int64_t>(program.size()));
+    std::array<uint8_t, kChunk> chunk{};
+    for (size_t at = 0; at < program.size(); at += kChunk) {
+      const size_t n = std::min<size_t>(kChunk, program.size() - at);
+      std::copy_n(program.data() + at, n, chunk.begin());
+      for (size_t i = 0; i < n; ++i) {
+        const int b = chunk[i];
+        if (b < 200) {
+          c.PushInteger(b - 100);
+        } else if (b <= 232) {
+          const int k = b - 216;
+          if (c.scaled && c.version == 4) {
+            ScaledNumber(c, k);
+          } else {
+            c.PushInteger(k * 100);
+            c.Add();
           }
+        } else {
+          Operator(c, b);
         }
-      },
-      [&] {
-        c.character = c.contour = kNullObject;
-        SendFree(character);
-      });
-  c.contour = kNullObject;
-  return character;
+      }
+    }
+  });
 }
 
 }  // namespace fontio

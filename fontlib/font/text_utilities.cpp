@@ -197,18 +197,6 @@ std::string CopyWithoutLineEnds(const char* source, size_t n) {
   return out;
 }
 
-void EexecEncrypt(uint8_t* byte, uint16_t* r) {
-  auto c = static_cast<uint8_t>(*byte ^ (*r >> 8));
-  *r = static_cast<uint16_t>((c + *r) * 52845u + 22719u);
-  *byte = c;
-}
-
-void EexecDecrypt(uint8_t* byte, uint16_t* r) {
-  uint8_t c = *byte;
-  *byte = static_cast<uint8_t>(c ^ (*r >> 8));
-  *r = static_cast<uint16_t>((c + *r) * 52845u + 22719u);
-}
-
 void T1ESTREAM::Write(const uint8_t* bytes, size_t length) {
   if (suppressed || out_ == nullptr || !*out_) return;
   if (redirection == 1 || redirection == 2) {
@@ -219,7 +207,7 @@ void T1ESTREAM::Write(const uint8_t* bytes, size_t length) {
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < length; ++i) {
     uint8_t b = bytes[i];
-    if (encrypting) Encrypt(&b, &r);
+    if (encrypting) b = sfnt::EncryptType1Byte(b, r);
     if (!hexadecimal) {
       out_->put(static_cast<char>(b));
       continue;

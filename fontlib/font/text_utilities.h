@@ -1,6 +1,6 @@
 // Small text services: the line separator a text uses and the conversion of its line ends,
 // big-endian UTF-16 copies, the PostScript-name filter, the character-range expander, and
-// the Type 1 eexec encryption of the Type 1 writer's output stream.
+// the Type 1 writer's output stream with its optional eexec encryption.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "sfnt/type1_cipher.h"
 
 namespace fontlib {
 
@@ -55,13 +57,6 @@ void FilterPostScriptName(std::string* text, int strict);
 std::string ExpandCharacterRanges(const char* text);
 std::string CopyWithoutLineEnds(const char* source, size_t n);
 
-// One step of the eexec/charstring cipher: c = p ^ (r >> 8); r = (c + r) * 52845 + 22719.
-constexpr uint16_t kEexecKey = 55665;
-constexpr uint16_t kCharstringKey = 4330;
-void EexecEncrypt(uint8_t* byte, uint16_t* r);
-// The inverse step: p = c ^ (r >> 8); r = (c + r) * 52845 + 22719.
-void EexecDecrypt(uint8_t* byte, uint16_t* r);
-
 // The output stream of the Type 1 writer as far as the font model uses it: optional
 // encryption, hexadecimal output with a CR every 36 bytes, and two redirections.
 class T1ESTREAM {
@@ -70,9 +65,8 @@ class T1ESTREAM {
       : out_(out), redirect1_(redirect1), redirect2_(redirect2) {}
   void Write(const uint8_t* bytes, size_t length);
   void WriteReturn(int flag);
-  static void Encrypt(uint8_t* byte, uint16_t* r) { EexecEncrypt(byte, r); }
 
-  uint16_t r = kEexecKey;
+  uint16_t r = sfnt::kEexecKey;
   bool encrypting = false;
   bool hexadecimal = false;
   bool suppressed = false;

@@ -19,6 +19,7 @@
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/glyph/library_options.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontlib {
 
@@ -243,7 +244,7 @@ bool Walk::ReadSubrs() {
     if (static_cast<uint64_t>(length) > p_.InputSize() - std::min(p_.InputSize(), p_.Position())) return false;
     entry.bytes.resize(static_cast<size_t>(length));
     if (!p_.ReadBlock(entry.bytes.data(), entry.bytes.size())) return false;
-    if (p_.lenIV >= 0) T1_PARSER::DecryptCharString(entry.bytes.data(), entry.bytes.size());
+    if (p_.lenIV >= 0) sfnt::DecryptType1(entry.bytes, sfnt::kCharstringKey);
     if (p_.GetToken(&token) && token == "noaccess") p_.GetToken(&token);
     if (p_.error != 0) return false;
     if (keep) read.push_back(std::move(entry));
@@ -278,7 +279,7 @@ bool Walk::ReadCharStrings() {
     bytes.resize(static_cast<size_t>(length));
     if (!p_.ReadBlock(bytes.data(), bytes.size())) return false;
     if (length > p_.lenIV + 1) {
-      if (p_.lenIV >= 0) T1_PARSER::DecryptCharString(bytes.data(), bytes.size());
+      if (p_.lenIV >= 0) sfnt::DecryptType1(bytes, sfnt::kCharstringKey);
       GLYPH* glyph = nullptr;
       if (p_.RunGlyph(bytes.data(), bytes.size(), glyphs.count, &work, &glyph)) {
         glyph->SetName(name[0] == '/' ? name.c_str() + 1 : name.c_str(), 0);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "bytes/whole_file.h"
-#include "fontlib/font/text_utilities.h"
 
 namespace fontlib {
 
@@ -129,7 +128,7 @@ uint8_t T1_PARSER::ReadByte() {
   } else {
     b = RawByte();
   }
-  if (encrypted) EexecDecrypt(&b, &eexecR);
+  if (encrypted) b = sfnt::DecryptType1Byte(b, eexecR);
   return b;
 }
 
@@ -139,11 +138,6 @@ bool T1_PARSER::ReadBlock(uint8_t* out, size_t n) {
     if (ended_ || error != 0) return false;
   }
   return true;
-}
-
-void T1_PARSER::DecryptCharString(uint8_t* bytes, size_t n) {
-  uint16_t r = kCharstringKey;
-  for (size_t i = 0; i < n; ++i) EexecDecrypt(&bytes[i], &r);
 }
 
 void T1_PARSER::PushBack(char delimiter) {

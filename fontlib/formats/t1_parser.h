@@ -17,6 +17,7 @@
 #include "fontlib/formats/t1_charstring.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/outline/points.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontlib {
 
@@ -73,7 +74,7 @@ class T1_PARSER {
   std::vector<SUBR_ENTRY> subrs;
   std::vector<SEAC_RECORD> seacRecords;
   int32_t lenIV = 4;
-  uint16_t eexecR = 55665;
+  uint16_t eexecR = sfnt::kEexecKey;
   uint16_t braceDepth = 0;
 
   // The parser reads a copy of the bytes.
@@ -90,14 +91,12 @@ class T1_PARSER {
   uint8_t ReadByte();
   // The next n plain bytes; false when the input ends first or an error is set.
   bool ReadBlock(uint8_t* out, size_t n);
-  // n bytes decrypted in place with the charstring key (4330).
-  static void DecryptCharString(uint8_t* bytes, size_t n);
   // Steps back over raw bytes already read (plain input only).
   void StepBack(size_t n) {
     ended_ = noMoreData_ = false;
     in_.Seek(in_.pos() >= n ? in_.pos() - n : 0);
   }
-  void StartDecrypting(uint16_t key = 55665) {
+  void StartDecrypting(uint16_t key = sfnt::kEexecKey) {
     decrypting = 1;
     eexecR = key;
   }

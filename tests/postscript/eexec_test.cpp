@@ -1,4 +1,4 @@
-// The Type 1 cipher and the eexec filter; every Type 1 font of the URW base 35 decrypted
+// The eexec filter; every Type 1 font of the URW base 35 decrypted
 // and run, compared with t1disasm.
 #include "postscript/eexec_filter.h"
 
@@ -39,27 +39,10 @@ std::string ReadAll(MStream& stream) {
   return out;
 }
 
-std::string Encrypted(std::string_view plain, uint16_t key = kEexecKey) {
+std::string Encrypted(std::string_view plain, uint16_t key = sfnt::kEexecKey) {
   std::string bytes = "\x01\x01\x01\x01" + std::string(plain);
-  Type1Encrypt(&key, reinterpret_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+  sfnt::EncryptType1({reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, key);
   return bytes;
-}
-
-TEST(Type1Cipher, RoundTripWithThePublishedKeys) {
-  std::string text = "\x01\x01\x01\x01" "abc";
-  const std::string plain = text;
-  uint16_t key = kEexecKey;
-  Type1Encrypt(&key, reinterpret_cast<uint8_t*>(text.data()), int32_t(text.size()));
-  EXPECT_NE(text, plain);
-  key = kEexecKey;
-  Type1Decrypt(&key, reinterpret_cast<uint8_t*>(text.data()), int32_t(text.size()));
-  EXPECT_EQ(text, plain);
-  // The first cipher byte of a zero under the eexec key is 55665 >> 8.
-  uint8_t zero = 0;
-  key = kEexecKey;
-  Type1Encrypt(&key, &zero, 1);
-  EXPECT_EQ(zero, 55665 >> 8);
-  EXPECT_EQ(key, uint16_t((zero + 55665) * kType1C1 + kType1C2));
 }
 
 TEST(EexecFilter, ReadsBinaryAndHexadecimalSections) {
@@ -191,8 +174,7 @@ class Words {
 
 // A decrypted charstring in t1disasm's words.
 void AppendCharstring(Words& words, std::string bytes) {
-  uint16_t key = kCharstringKey;
-  Type1Decrypt(&key, reinterpret_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+  sfnt::DecryptType1({reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, sfnt::kCharstringKey);
   static const std::pair<int, const char*> kOps[] = {
       {1, "hstem"},     {3, "vstem"},       {4, "vmoveto"},  {5, "rlineto"},
       {6, "hlineto"},   {7, "vlineto"},     {8, "rrcurveto"}, {9, "closepath"},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "postscript/eexec_filter.h"
+#include "sfnt/type1_cipher.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -65,8 +65,7 @@ TEST(Psrun, AnErrorBudgetShowsTheFailureThatEndsTheRun) {
 // cleanly (the sanitizers see the program's exit too).
 TEST(Psrun, RunsEexecSectionsInEveryLayout) {
   std::string cipher = std::string(4, '\0') + "1 2 add currentfile closefile ";
-  uint16_t key = kEexecKey;
-  Type1Encrypt(&key, reinterpret_cast<uint8_t*>(cipher.data()), int32_t(cipher.size()));
+  sfnt::EncryptType1({reinterpret_cast<uint8_t*>(cipher.data()), cipher.size()}, sfnt::kEexecKey);
   std::string hex;
   for (unsigned char c : cipher) {
     hex += "0123456789ABCDEF"[c >> 4];

@@ -19,6 +19,7 @@
 
 #include "app/fontio/afm_read.h"
 #include "app/fontio/mm_instance.h"
+#include "app/fontio/ps_font_convert.h"
 #include "app/fontio/ps_dict_values.h"
 #include "model/hints/blue_zones.h"
 #include "runtime/collections/arrays.h"
@@ -227,6 +228,47 @@ TEST_F(PSFontReadTest, UrwType1FontsAgreeWithFreeTypeInEveryForm) {
     }
   }
   EXPECT_GT(compared, 5000);
+}
+
+// The subroutines a font keeps decrypted give the glyphs that decrypting each subroutine at
+// every call gives (a room of no bytes keeps none): every glyph of two URW fonts, its width
+// and its points.
+TEST_F(PSFontReadTest, KeptSubroutinesGiveTheGlyphsOfSubroutinesDecryptedAtEachCall) {
+  for (const char* name : {"NimbusSans-Regular", "URWBookman-Light"}) {
+    const std::vector<uint8_t> file = quill::testing::ReadFileBytes(std::string(kUrwFolder) + name + ".t1");
+    ObjRef fonts[2] = {kNullObject, kNullObject};
+    const size_t rooms[2] = {file.size(), 0};
+    for (int i = 0; i < 2; ++i) {
+      const OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
+      const OwnedRef dict(XReadFonts(executive, file));
+      ASSERT_NE(dict.get(), kNullObject) << name;
+      fonts[i] = Retain(PSFontReadConvertFont(dict, rooms[i]));
+      XecutiveTearDown(executive);
+    }
+    const ObjRef kept = fonts[0], each = fonts[1];
+    EXPECT_GT(CountOf(kept), 300) << name;
+    EXPECT_EQ(CountOf(kept), CountOf(each)) << name;
+    int32_t compared = 0;
+    for (int32_t code = 0; code < EncodingVectorLength(TagObject(kept, kTagEncoding)); ++code) {
+      const ObjRef a = FontGetChar(kept, code, nullptr, false), b = FontGetChar(each, code, nullptr, false);
+      ASSERT_EQ(a == kNullObject, b == kNullObject) << name << " " << code;
+      if (a == kNullObject) continue;
+      ++compared;
+      EXPECT_EQ(TagReal(a, kTagWidth), TagReal(b, kTagWidth)) << name << " " << code;
+      int contoursA = 0, contoursB = 0;
+      const auto pointsA = OutlinePoints(TagObject(a, kTagPath), &contoursA);
+      const auto pointsB = OutlinePoints(TagObject(b, kTagPath), &contoursB);
+      EXPECT_EQ(contoursA, contoursB) << name << " " << code;
+      EXPECT_TRUE(pointsA.size() == pointsB.size() &&
+                  std::equal(pointsA.begin(), pointsA.end(), pointsB.begin(), [](const OutlinePoint& p, const OutlinePoint& q) {
+                    return p.x == q.x && p.y == q.y && p.on == q.on;
+                  }))
+          << name << " " << code;
+    }
+    EXPECT_EQ(compared, CountOf(kept)) << name;
+    Release(kept);
+    Release(each);
+  }
 }
 
 // The AFMs that come with the URW fonts, imported into the fonts read from them: every glyph's

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "postscript/eexec_filter.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontio::testing {
 
@@ -71,8 +71,7 @@ struct CharString {
   std::string Hex() const {
     std::vector<uint8_t> plain(4, 0);
     plain.insert(plain.end(), bytes.begin(), bytes.end());
-    uint16_t key = kCharstringKey;
-    Type1Encrypt(&key, plain.data(), static_cast<int32_t>(plain.size()));
+    sfnt::EncryptType1(plain, sfnt::kCharstringKey);
     std::string text = "<";
     char two[3];
     for (uint8_t b : plain) {

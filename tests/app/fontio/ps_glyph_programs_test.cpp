@@ -172,6 +172,36 @@ TEST_F(GlyphProgramTest, AnOperandCutShortEndsItsProgramOnly) {
   }
 }
 
+TEST_F(GlyphProgramTest, SubroutinesKeptOrDecryptedAtEachCallDrawTheSame) {
+  // One long subroutine (a rlineto after 2,000 operators that do nothing) stands at the
+  // numbers 0 to 2. The decrypted subroutines kept for the font take at most the file's
+  // size, so the first two calls keep theirs and the third is decrypted at each call. Two
+  // glyphs draw a square through them, the second reusing what the first kept; both agree
+  // with the square drawn without subroutines.
+  CharString side;
+  side.bytes.assign(2000, 0);
+  side.Op(5).Op(11);
+  const CharString direct = Hsbw(0, 500).N(0).N(0).Op(21).N(100).N(0).Op(5).N(0).N(100).Op(5).N(-100).N(0).Op(5).Op(9).Op(14);
+  const CharString called = Hsbw(0, 500).N(0).N(0).Op(21).N(100).N(0).N(0).Op(10).N(0).N(100).N(1).Op(10).N(-100).N(0).N(2).Op(10).Op(9).Op(14);
+  const std::string text = Type1Font({{65, "direct"}, {66, "first"}, {67, "again"}},
+                                     {{"direct", direct}, {"first", called}, {"again", called}}, {side},
+                                     "Private /Subrs [ Private /Subrs get 0 get dup dup ] put\n");
+  ASSERT_LT(text.size(), 3 * side.bytes.size()) << "the third subroutine must not fit the room";
+  const ObjRef font = Read(text);
+  ASSERT_NE(font, kNullObject);
+  const auto square = ContoursOf(FontGetChar(font, 65, nullptr, false));
+  ASSERT_EQ(square.size(), 1u);
+  EXPECT_EQ(square[0].on.size(), 4u);
+  for (int32_t code : {66, 67}) {
+    const ObjRef character = FontGetChar(font, code, nullptr, false);
+    ASSERT_NE(character, kNullObject) << code;
+    const auto contours = ContoursOf(character);
+    ASSERT_EQ(contours.size(), 1u) << code;
+    EXPECT_EQ(contours[0].on, square[0].on) << code;
+    EXPECT_EQ(Width(character), 500) << code;
+  }
+}
+
 TEST_F(GlyphProgramTest, FlexIsTwoCurvesAndHintReplacementsMerge) {
   CharString flex = Hsbw(0, 200).N(0).N(0).Op(21).N(0).N(1).Escape(16);
   const int moves[7][2] = {{50, 0}, {-40, 0}, {15, 5}, {25, 0}, {25, 0}, {15, -5}, {10, 0}};

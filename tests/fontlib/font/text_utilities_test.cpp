@@ -61,22 +61,6 @@ TEST(Wide, BigEndianCopies) {
   EXPECT_EQ(WideLength(source), 2u);
 }
 
-TEST(Eexec, EncryptionRoundTripsWithThePublishedDecryption) {
-  const std::string plain = "/Private 8 dict dup begin";
-  std::vector<uint8_t> cipher(plain.begin(), plain.end());
-  uint16_t r = kEexecKey;
-  for (uint8_t& b : cipher) EexecEncrypt(&b, &r);
-  EXPECT_NE(std::string(cipher.begin(), cipher.end()), plain);
-  // Decryption as the Type 1 format publishes it: p = c ^ (r >> 8); r = (c + r) * c1 + c2.
-  uint16_t d = kEexecKey;
-  std::string decrypted;
-  for (uint8_t c : cipher) {
-    decrypted += static_cast<char>(c ^ (d >> 8));
-    d = static_cast<uint16_t>((c + d) * 52845u + 22719u);
-  }
-  EXPECT_EQ(decrypted, plain);
-}
-
 TEST(Eexec, StreamWritesHexLinesOf36Bytes) {
   std::ostringstream out, side;
   T1ESTREAM stream(&out, &side);
@@ -93,13 +77,11 @@ TEST(Eexec, StreamWritesHexLinesOf36Bytes) {
   stream.redirection = 0;
   stream.hexadecimal = false;
   stream.encrypting = true;
-  stream.r = kEexecKey;
+  stream.r = sfnt::kEexecKey;
   uint8_t zero = 0;
   stream.Write(&zero, 1);
-  uint8_t expected = 0;
-  uint16_t r = kEexecKey;
-  EexecEncrypt(&expected, &r);
-  EXPECT_EQ(static_cast<uint8_t>(out.str().back()), expected);
+  // A zero's cipher byte is the key's high byte.
+  EXPECT_EQ(static_cast<uint8_t>(out.str().back()), sfnt::kEexecKey >> 8);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "fontlib/font/text_utilities.h"
 #include "fontlib/formats/t1_keywords.h"
 #include "fontlib/formats/t1_parser.h"
+#include "sfnt/type1_cipher.h"
 
 namespace fontlib {
 namespace {
@@ -23,8 +23,7 @@ std::vector<std::string> Tokens(const std::string& text) {
 // The bytes encrypted with the eexec key.
 std::vector<uint8_t> Encrypted(const std::string& plain) {
   std::vector<uint8_t> out(plain.begin(), plain.end());
-  uint16_t r = kEexecKey;
-  for (uint8_t& b : out) EexecEncrypt(&b, &r);
+  sfnt::EncryptType1(out, sfnt::kEexecKey);
   return out;
 }
 
