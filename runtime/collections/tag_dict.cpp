@@ -482,6 +482,9 @@ uint32_t TagDictTypedAt(ObjRef dict, int32_t index, uint16_t wanted, uint16_t* s
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v >> 16)));
   }
   if (wanted == kTagReal && type == kTagLong) return e.value << 16;
+  // Only an object entry holds an object: a number under the tag (a document file can put
+  // one anywhere) is never handed out as one.
+  if (wanted == kTagObject) return 0;
   return e.value;
 }
 

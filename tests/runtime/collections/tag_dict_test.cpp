@@ -136,6 +136,10 @@ TEST_F(TagDictTest, UnconvertedGetsAndAbsentTags) {
     EXPECT_EQ(type, c.type) << c.tag;
     EXPECT_EQ(static_cast<int32_t>(Send(d, kMsgTagDictGetNOID, c.tag)), c.value) << c.tag;
   }
+  for (int tag : {20, 21, 22}) {
+    EXPECT_EQ(Send(d, kMsgTagDictGet, tag), 0) << tag << ": a number is no object";
+  }
+  EXPECT_EQ(Send(d, kMsgTagDictGet, 23), static_cast<intptr_t>(text));
   EXPECT_EQ(Send(d, kMsgTagDictGetNOID, 99), 0) << "absent";
   EXPECT_EQ(Send(d, kMsgTagDictGetAny, 99, nullptr), 0) << "absent, no type wanted";
   SendFree(d);
