@@ -107,6 +107,11 @@ bool EraseNow(HWND hwnd, Window& w) {
   return true;
 }
 
+// Whether a walk that paints or erases at once can reach anything under the window: not
+// under a window off the screen (it or an ancestor hidden), where such a walk sends nothing.
+// The desktop is never shown itself but its top-level windows are.
+bool MayDrawUnder(HWND hwnd) { return hwnd == GetState().desktop || IsVisibleChain(hwnd); }
+
 void EraseTree(HWND hwnd, bool children) {
   auto w = FindWindowObject(hwnd);
   if (!w) return;
@@ -309,7 +314,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 
 BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
-  UpdateTree(hwnd, true);
+  if (MayDrawUnder(hwnd)) UpdateTree(hwnd, true);
   return TRUE;
 }
 
@@ -333,8 +338,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
         if (auto w = FindWindowObject(t)) w->eraseNeeded = false;
       }
     }
+    if (!(flags & (RDW_UPDATENOW | RDW_ERASENOW)) || !MayDrawUnder(t)) continue;
     if (flags & RDW_UPDATENOW) UpdateTree(t, children != 0);
-    else if (flags & RDW_ERASENOW) EraseTree(t, children != 0);
+    else EraseTree(t, children != 0);
   }
   return TRUE;
 }
