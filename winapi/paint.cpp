@@ -279,11 +279,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || paint == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = WindowToFill(hwnd, paint);
+  if (!w) return nullptr;
   PaintFrameNow(hwnd);
   w = FindWindowObject(hwnd);
   if (!w) return nullptr;
