@@ -107,6 +107,11 @@ bool EraseNow(HWND hwnd, Window& w) {
   return true;
 }
 
+// Whether a walk that paints or erases at once can reach anything under the window: not
+// under a window off the screen (it or an ancestor hidden), where such a walk sends nothing.
+// The desktop is never shown itself but its top-level windows are.
+bool MayDrawUnder(HWND hwnd) { return hwnd == GetState().desktop || IsVisibleChain(hwnd); }
+
 void EraseTree(HWND hwnd, bool children) {
   auto w = FindWindowObject(hwnd);
   if (!w) return;
@@ -274,11 +279,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || paint == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = WindowToFill(hwnd, paint);
+  if (!w) return nullptr;
   PaintFrameNow(hwnd);
   w = FindWindowObject(hwnd);
   if (!w) return nullptr;
@@ -309,7 +311,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 
 BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
-  UpdateTree(hwnd, true);
+  if (MayDrawUnder(hwnd)) UpdateTree(hwnd, true);
   return TRUE;
 }
 
@@ -333,8 +335,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
         if (auto w = FindWindowObject(t)) w->eraseNeeded = false;
       }
     }
+    if (!(flags & (RDW_UPDATENOW | RDW_ERASENOW)) || !MayDrawUnder(t)) continue;
     if (flags & RDW_UPDATENOW) UpdateTree(t, children != 0);
-    else if (flags & RDW_ERASENOW) EraseTree(t, children != 0);
+    else EraseTree(t, children != 0);
   }
   return TRUE;
 }

@@ -314,11 +314,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || rect == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = WindowToFill(hwnd, rect);
+  if (!w) return FALSE;
   *rect = w->rect;
   if (!IsTopLevel(*w) && hwnd != GetState().desktop) {
     auto p = FindWindowObject(w->parent);
@@ -331,21 +328,15 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || rect == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = WindowToFill(hwnd, rect);
+  if (!w) return FALSE;
   *rect = hwnd == GetState().desktop ? w->rect : ClientRectOf(*w);
   return TRUE;
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || placement == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto w = WindowToFill(hwnd, placement);
+  if (!w) return FALSE;
   placement->flags = 0;
   placement->showCmd = w->show == ShowState::Minimized   ? SW_SHOWMINIMIZED
                        : w->show == ShowState::Maximized ? SW_SHOWMAXIMIZED

@@ -348,6 +348,13 @@ void UpdateSelectionInfoItem(ObjRef item, int32_t position, const ToolbarTexts& 
   }
 }
 
+// Every item shows its part of the texts; the row is not laid out again here.
+void FillInfoItems(ObjRef toolbar, const ToolbarTexts& texts) {
+  for (int32_t p = LastInfoPosition(toolbar); p >= kCounterPosition; --p) {
+    UpdateSelectionInfoItem(ToolbarItemAt(toolbar, p), p, texts, size_t(std::max(0, p - kFirstInfoPosition)));
+  }
+}
+
 void CollectItems(const FontWinState& state) {
   CollectSelectionInfoList(state.document, SelectionInfoModesOf(state.toolbar));
 }
@@ -497,6 +504,12 @@ ObjRef NewFontWin(ObjRef document) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FontWinProc)));
         Send(window, kMsgMWinSetFirstResponder, grid);
         Send(grid, kMsgDVSetDocMan, QlmDocDM(document));
+        // The items show the selection before the window takes its size, so that the one
+        // layout sizing makes places them as filled; the fill is remembered as that layout
+        // left the toolbar, and the fill asked for below finds it done.
+        const std::vector<int32_t> modes = SelectionInfoModesOf(toolbar);
+        ToolbarTexts texts = TextsForSelection(state, modes);
+        FillInfoItems(toolbar, texts);
         const int layouts = state.layouts;
         Send(window, kMsgMWinSetSize, int32_t(client.right) << 16, int32_t(client.bottom) << 16);
         // Sizing lays the window out when it tells the window that it has resized; laying it
@@ -506,6 +519,7 @@ ObjRef NewFontWin(ObjRef document) {
         if (state.layouts == layouts || state.laid_out.cx != sized.right || state.laid_out.cy != sized.bottom) {
           LayOut(window, state);
         }
+        state.last_fill = FontWinState::Fill{std::move(texts), modes, RecordToolbar(toolbar)};
         FontViewFitWidth(grid, fw::ViewBounds(fw::ScrollViewClipView(scroll)).right -
                                    fw::ViewBounds(fw::ScrollViewClipView(scroll)).left);
         // The grid opens at its top, or with the first selection's row at the top when that
@@ -605,9 +619,7 @@ void SetInfoViewStuff(ObjRef window) {
                       SameTexts(state->last_fill->texts, texts) && state->last_fill->after == RecordToolbar(toolbar);
   if (!filled) {
     state->last_fill.reset();
-    for (int32_t p = LastInfoPosition(toolbar); p >= kCounterPosition; --p) {
-      UpdateSelectionInfoItem(ToolbarItemAt(toolbar, p), p, texts, size_t(std::max(0, p - kFirstInfoPosition)));
-    }
+    FillInfoItems(toolbar, texts);
   }
   // An item whose text is wider than its normal width keeps the room for a while.
   bool all_fit = true;

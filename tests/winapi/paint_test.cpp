@@ -164,6 +164,42 @@ TEST_F(Paint, EraseNowReachesExactlyTheWindowsThatWait) {
   }
 }
 
+// Painting and erasing at once reach only windows on the screen: under a hidden window
+// nothing hears a paint message, however much waits, until it is shown; the desktop, never
+// shown itself, still reaches its shown top-level windows.
+TEST_F(Paint, PaintingAtOnceSkipsWhatIsOffTheScreenAndTheDesktopReachesItsWindows) {
+  HWND main = Make("main", WS_POPUP, 0, 0, 80, 80);
+  HWND middle = Make("middle", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 50, 50, main);
+  Make("leaf", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, middle);
+  winapi::headless::RunUntilIdle();
+  const auto heard = [&] {
+    return rec().Count("main", WM_PAINT) + rec().Count("middle", WM_PAINT) + rec().Count("leaf", WM_PAINT) +
+           rec().Count("middle", WM_NCPAINT) + rec().Count("main", WM_ERASEBKGND) +
+           rec().Count("middle", WM_ERASEBKGND) + rec().Count("leaf", WM_ERASEBKGND);
+  };
+  const UINT waitAll = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN;
+  rec().Clear();
+  RedrawWindow(main, nullptr, nullptr, waitAll | RDW_ERASENOW);
+  RedrawWindow(middle, nullptr, nullptr, waitAll | RDW_UPDATENOW);
+  UpdateWindow(main);
+  UpdateWindow(middle);
+  EXPECT_EQ(heard(), 0);
+
+  ShowWindow(main, SW_SHOWNOACTIVATE);
+  rec().Clear();
+  RedrawWindow(main, nullptr, nullptr, waitAll | RDW_UPDATENOW);
+  EXPECT_EQ(rec().Count("leaf", WM_PAINT), 1);
+  EXPECT_EQ(rec().Count("middle", WM_NCPAINT), 1);
+
+  ShowWindow(middle, SW_HIDE);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  rec().Clear();
+  UpdateWindow(GetDesktopWindow());
+  EXPECT_EQ(rec().Count("main", WM_PAINT), 1);
+  EXPECT_EQ(rec().Count("middle", WM_PAINT) + rec().Count("leaf", WM_PAINT), 0);
+  DestroyWindow(main);
+}
+
 // A placement call erases at once what it uncovered; one that moved, sized, showed, hid,
 // reframed and restacked nothing leaves what already waits for its paint, and still sends its
 // position messages.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "winapi/detail/state.h"
+#include "winapi/user.h"
 
 namespace winapi::detail {
 
@@ -35,6 +36,13 @@ LRESULT CallProcOf(const Window& w, HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 // The window, checked to belong to the calling thread (sets the last error otherwise).
 std::shared_ptr<Window> OwnWindow(HWND hwnd);
+// The window for a call that fills `out`: null, with ERROR_INVALID_WINDOW_HANDLE as the last
+// error, when the handle names no window or there is nothing to fill.
+inline std::shared_ptr<Window> WindowToFill(HWND hwnd, const void* out) {
+  auto w = out != nullptr ? FindWindowObject(hwnd) : nullptr;
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
 
 // Position changes with their messages; `flags` as SetWindowPos.
 BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -733,6 +733,43 @@ TEST_F(FontWindowTest, EachSizeChangeLeavesTheToolbarItemsWhereAnotherLayoutPuts
   })});
 }
 
+// A font opened lays its window's toolbar out once, with the items already showing the
+// selection: the row stands where a later fill of the same texts and its layout put it, to
+// the pixel.
+TEST_F(FontWindowTest, AnOpenedFontLaysItsToolbarOutOnceWhereALaterFillPutsIt) {
+  Run({WithWindow([&](ObjRef) {
+    const uint64_t layouts = ui::framework::ToolbarLayoutCount();
+    ObjRef window = kNullObject;
+    TryWithFrame(
+        [&] {
+          const ObjRef font = app::documents::OpenDocumentFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+          if (font != kNullObject) window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
+        },
+        [&](int16_t code, int32_t) { ADD_FAILURE() << "the font did not open: " << code; });
+    ASSERT_NE(window, kNullObject);
+    headless::RunUntilIdle();
+    EXPECT_EQ(ui::framework::ToolbarLayoutCount() - layouts, 1u);
+
+    HWND hwnd = HandleOf(window);
+    const ObjRef toolbar = FontWinToolbar(window);
+    const ToolbarRecord opened = RecordToolbar(toolbar);
+    const std::string opened_png = ::testing::TempDir() + "fontwindow_mono_opened.png";
+    const std::string refilled_png = ::testing::TempDir() + "fontwindow_mono_refilled.png";
+    ASSERT_TRUE(headless::SavePng(hwnd, opened_png));
+    // A visible item hidden: the next fill finds the row changed and fills and lays it out.
+    int32_t shown = kFirstInfoPosition;
+    while (shown <= LastInfoPosition(toolbar) && !ui::framework::ViewIsVisible(ToolbarItemAt(toolbar, shown))) ++shown;
+    ASSERT_LE(shown, LastInfoPosition(toolbar)) << "no selection item shows a text";
+    HideInfoItem(ToolbarItemAt(toolbar, shown));
+    SetInfoViewStuff(window);
+    headless::RunUntilIdle();
+    EXPECT_GT(ui::framework::ToolbarLayoutCount() - layouts, 1u) << "the fill laid the row out again";
+    EXPECT_TRUE(RecordToolbar(toolbar) == opened);
+    ASSERT_TRUE(headless::SavePng(hwnd, refilled_png));
+    EXPECT_EQ(quill::testing::ReadFileBytes(refilled_png), quill::testing::ReadFileBytes(opened_png));
+  })});
+}
+
 TEST_F(FontWindowTest, TheWindowKeepsItsResizeLimitsAndFreeMemoryMakesTheGlyphImagesAnew) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);
