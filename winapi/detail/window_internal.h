@@ -34,14 +34,15 @@ LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The same for a caller that has just looked the window up.
 LRESULT CallProcOf(const Window& w, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The window, checked to belong to the calling thread (sets the last error otherwise).
+// The window the handle names; null, with ERROR_INVALID_WINDOW_HANDLE as the last error,
+// when it names none.
 std::shared_ptr<Window> OwnWindow(HWND hwnd);
-// The window for a call that fills `out`: null, with ERROR_INVALID_WINDOW_HANDLE as the last
-// error, when the handle names no window or there is nothing to fill.
+// The window for a call that fills `out`: as OwnWindow, and null with the same error when
+// there is nothing to fill.
 inline std::shared_ptr<Window> WindowToFill(HWND hwnd, const void* out) {
-  auto w = out != nullptr ? FindWindowObject(hwnd) : nullptr;
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
+  if (out != nullptr) return OwnWindow(hwnd);
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return nullptr;
 }
 
 // Position changes with their messages; `flags` as SetWindowPos.
