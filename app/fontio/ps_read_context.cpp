@@ -31,6 +31,10 @@ Fixed SaturateFixed(int64_t value) {
   return static_cast<Fixed>(value);
 }
 
+FixedPoint OffsetSaturated(FixedPoint from, Fixed dx, Fixed dy) {
+  return {SaturateFixed(int64_t{from.x} + dx), SaturateFixed(int64_t{from.y} + dy)};
+}
+
 void PSReadContext::Push(int64_t value) {
   if (depth >= kGlyphStackCapacity) Failure(kGlyphStackOverflow, 0);
   stack[static_cast<size_t>(depth++)] = value;
@@ -119,9 +123,9 @@ void PSReadContext::CurveTo(FixedPoint c1, FixedPoint c2, FixedPoint end) {
 }
 
 void PSReadContext::RelativeCurve(Fixed dx1, Fixed dy1, Fixed dx2, Fixed dy2, Fixed dx3, Fixed dy3) {
-  const FixedPoint c1{current.x + dx1, current.y + dy1};
-  const FixedPoint c2{c1.x + dx2, c1.y + dy2};
-  CurveTo(c1, c2, {c2.x + dx3, c2.y + dy3});
+  const FixedPoint c1 = OffsetSaturated(current, dx1, dy1);
+  const FixedPoint c2 = OffsetSaturated(c1, dx2, dy2);
+  CurveTo(c1, c2, OffsetSaturated(c2, dx3, dy3));
 }
 
 void PSReadContext::ClosePath() {

@@ -149,5 +149,7 @@ struct PSReadContext {
 
 // A 64-bit 16.16 value cut to 32 bits, saturated.
 Fixed SaturateFixed(int64_t value);
+// `from` moved by (dx, dy), each coordinate saturated to the 16.16 range.
+FixedPoint OffsetSaturated(FixedPoint from, Fixed dx, Fixed dy);
 
 }  // namespace fontio

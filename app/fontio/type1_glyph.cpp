@@ -62,11 +62,11 @@ void MoveTo(PSReadContext& c, Fixed dx, Fixed dy) {
     c.Push(dy);
     return;
   }
-  c.NewContour({SaturateFixed(int64_t{c.current.x} + dx), SaturateFixed(int64_t{c.current.y} + dy)});
+  c.NewContour(OffsetSaturated(c.current, dx, dy));
 }
 
 void LineBy(PSReadContext& c, Fixed dx, Fixed dy) {
-  c.LineTo({SaturateFixed(int64_t{c.current.x} + dx), SaturateFixed(int64_t{c.current.y} + dy)});
+  c.LineTo(OffsetSaturated(c.current, dx, dy));
 }
 
 // seac: the base character untransformed and the accent placed by its offsets, both named

@@ -44,7 +44,7 @@ FixedPoint PopPoint(PSReadContext& c, FixedPoint from) {
   const Fixed y = c.PopFixed();
   const Fixed x = c.PopFixed();
   if (c.absolute) return {x, y};
-  return {SaturateFixed(int64_t{from.x} + x), SaturateFixed(int64_t{from.y} + y)};
+  return OffsetSaturated(from, x, y);
 }
 
 void ReadComponentTransform(PSReadContext& c) {
@@ -69,7 +69,7 @@ void OldCurve(PSReadContext& c) {
   auto control = [&] {
     const Fixed y = c.PopFixed();
     const Fixed x = c.PopFixed();
-    return c.absolute ? FixedPoint{x, y} : FixedPoint{SaturateFixed(int64_t{from.x} + x), SaturateFixed(int64_t{from.y} + y)};
+    return c.absolute ? FixedPoint{x, y} : OffsetSaturated(from, x, y);
   };
   const FixedPoint c2 = control();
   const FixedPoint c1 = control();

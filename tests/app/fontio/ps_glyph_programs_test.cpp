@@ -172,6 +172,33 @@ TEST_F(GlyphProgramTest, AnOperandCutShortEndsItsProgramOnly) {
   }
 }
 
+TEST_F(GlyphProgramTest, PointsMovedPastTheCoordinateRangeStopAtItsEdge) {
+  // From (30000, 30000) every relative step of 30000 leaves the 16.16 range: each point
+  // stays at the range's edge instead of wrapping round to the far side.
+  const int32_t kFar = 30000;
+  CharString far = Hsbw(0, 500).N(kFar).N(kFar).Op(21);
+  for (int i = 0; i < 6; ++i) far.N(kFar);
+  far.Op(8).N(kFar).N(kFar).Op(5).Op(9).Op(14);
+  const ObjRef font = Read(Type1Font({{65, "far"}}, {{"far", far}}));
+  ASSERT_NE(font, kNullObject);
+  const ObjRef character = FontGetChar(font, 65, nullptr, false);
+  ASSERT_NE(character, kNullObject);
+  const auto contours = ContoursOf(character);
+  ASSERT_EQ(contours.size(), 1u);
+  const double edge = 0x7FFFFFFF / 65536.0;
+  bool reached_edge = false;
+  for (const std::vector<Point>* points : {&contours[0].on, &contours[0].off}) {
+    for (const Point& p : *points) {
+      EXPECT_GE(p.x, kFar);
+      EXPECT_GE(p.y, kFar);
+      EXPECT_LE(p.x, edge);
+      EXPECT_LE(p.y, edge);
+      reached_edge = reached_edge || (p.x == edge && p.y == edge);
+    }
+  }
+  EXPECT_TRUE(reached_edge);
+}
+
 TEST_F(GlyphProgramTest, SubroutinesKeptOrDecryptedAtEachCallDrawTheSame) {
   // One long subroutine (a rlineto after 2,000 operators that do nothing) stands at the
   // numbers 0 to 2. The decrypted subroutines kept for the font take at most the file's
