@@ -48,8 +48,10 @@ void MonoBitmap::SetBounds(const GlyphRect* bounds) {
 GlyphRect MonoBitmap::BBox(bool inclusive) const {
   GlyphRect r = bounds_;
   if (!inclusive) {
-    r.right += kWhole;
-    r.top += kWhole;
+    // The edge past the last pixel; a pixel at the end of the coordinate range (stored
+    // bounds can put one there) keeps the range's edge.
+    r.right = static_cast<Fixed>(std::min<int64_t>(int64_t{r.right} + kWhole, kFixedMax));
+    r.top = static_cast<Fixed>(std::min<int64_t>(int64_t{r.top} + kWhole, kFixedMax));
   }
   return r;
 }

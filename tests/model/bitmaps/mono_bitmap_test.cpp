@@ -84,6 +84,17 @@ TEST(MonoBitmap, PixelOnEmptyBitmapMakesOnePixelBitmap) {
   }
 }
 
+TEST(MonoBitmap, APixelAtTheEndOfTheCoordinateRangeIsFound) {
+  // Bounds a stored bitmap can bring: its last pixel ends past the largest coordinate.
+  const Fixed last = kFixedMax - 0x8000;
+  const GlyphRect r{last - F(1), last - F(1), last, last};
+  MonoBitmap bm(&r);
+  bm.Pixel(last, last, 1);
+  EXPECT_EQ(bm.BBox(false), (GlyphRect{last - F(1), last - F(1), kFixedMax, kFixedMax}));
+  EXPECT_TRUE(bm.TestPixel(last + 0x4000, last + 0x4000, false));
+  EXPECT_FALSE(bm.TestPixel(last - F(1) + 0x4000, last - F(1) + 0x4000, false));
+}
+
 TEST(MonoBitmap, ResizeKeepsPixelsAtTheirCoordinates) {
   const GlyphRect r{F(-2), F(-2), F(20), F(5)};
   MonoBitmap bm(&r);
