@@ -1,6 +1,7 @@
 #include "model/document/unicode_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "bytes/whole_file.h"
@@ -24,7 +25,10 @@ bool UnicodeMap::Load(const std::string& path) {
   if (!bytes::ReadWholeFile(path, &file, std::numeric_limits<uint32_t>::max())) return false;
   text_ = std::move(file);
   entries_.clear();
-  const std::string_view all(reinterpret_cast<const char*>(text_.data()), text_.size());
+  // A zero byte after the text ends its last line for strcspn, which also stops at any zero
+  // byte within: the rest of a line is skipped by one library scan for CR and LF.
+  text_.push_back(0);
+  const std::string_view all(reinterpret_cast<const char*>(text_.data()), text_.size() - 1);
   // One pass records each line whose code field is ended by ";" and whose code is in range.
   bool sorted = true;
   size_t at = 0;
@@ -43,7 +47,7 @@ bool UnicodeMap::Load(const std::string& path) {
         entries_.push_back({code, uint32_t(code_end + 1)});
       }
       at = code_end + 1;
-      while (at < all.size() && !EndsLine(static_cast<uint8_t>(all[at]))) ++at;
+      at += std::strcspn(all.data() + at, "\r\n");
     } else {
       at = code_end;
     }
@@ -68,6 +72,7 @@ std::string_view UnicodeMap::Lookup(int64_t code_point, int field, bool exact) c
   if (exact && entry.code != code_point) return {};
   if (!exact && above == entries_.end() && entry.code != code_point) return {};
   // Only fields ended by ";" count: a field, or one before it, ended by the line's end is empty.
+  // The zero byte after the file's text ends its last line.
   const std::string_view all(reinterpret_cast<const char*>(text_.data()), text_.size());
   size_t at = entry.fields_at;
   for (int i = 0;; ++i) {
