@@ -10,7 +10,9 @@
 namespace {
 
 // A line ends at a CR, an LF or a zero byte; a field also at ";".
-bool EndsLine(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
+bool EndsLine(uint8_t byte) {
+  return byte == '\r' || byte == '\n' || byte == 0;
+}
 
 // The end of the field starting at `at`: the first ";" or line end, or the text's end.
 size_t FieldEnd(std::string_view text, size_t at) {
@@ -55,8 +57,10 @@ bool UnicodeMap::Load(const std::string& path) {
   }
   if (!sorted) {
     // Lines with the same code keep their file order, and the last of them stays.
-    std::stable_sort(entries_.begin(), entries_.end(), [](Entry a, Entry b) { return a.code < b.code; });
-    auto last_of_each = std::unique(entries_.rbegin(), entries_.rend(), [](Entry a, Entry b) { return a.code == b.code; });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](Entry a, Entry b) { return a.code < b.code; });
+    auto last_of_each = std::unique(entries_.rbegin(), entries_.rend(),
+                                    [](Entry a, Entry b) { return a.code == b.code; });
     entries_.erase(entries_.begin(), last_of_each.base());
   }
   entries_.shrink_to_fit();

@@ -29,6 +29,6 @@ class UnicodeMap {
     uint32_t code;
     uint32_t fields_at;
   };
-  std::vector<uint8_t> text_;    // the file's bytes and a zero byte; looked-up fields point into them
-  std::vector<Entry> entries_;   // sorted by code, one per code
+  std::vector<uint8_t> text_;  // the file's bytes and a zero byte; looked-up fields point into them
+  std::vector<Entry> entries_;  // sorted by code, one per code
 };

@@ -35,7 +35,8 @@ class ReferenceMap {
     }
   }
   std::string Lookup(int64_t code_point, int field, bool exact) const {
-    if (field < 0 || field >= UnicodeMap::kFields || code_point < 0 || code_point > 0x10FFFF) return {};
+    if (field < 0 || field >= UnicodeMap::kFields || code_point < 0 || code_point > 0x10FFFF)
+      return {};
     auto it = entries_.upper_bound(uint32_t(code_point));
     if (it == entries_.begin()) return {};
     --it;
@@ -43,13 +44,16 @@ class ReferenceMap {
     if (!exact && std::next(it) == entries_.end() && it->first != code_point) return {};
     return it->second[size_t(field)];
   }
-  const std::map<uint32_t, std::array<std::string, UnicodeMap::kFields>>& entries() const { return entries_; }
+  const std::map<uint32_t, std::array<std::string, UnicodeMap::kFields>>& entries() const {
+    return entries_;
+  }
 
  private:
   void AddLine(const std::string& line) {
     std::vector<std::string> pieces;
     size_t start = 0;
-    for (size_t semicolon; (semicolon = line.find(';', start)) != std::string::npos; start = semicolon + 1)
+    for (size_t semicolon; (semicolon = line.find(';', start)) != std::string::npos;
+         start = semicolon + 1)
       pieces.push_back(line.substr(start, semicolon - start));
     if (pieces.empty()) return;
     uint32_t code = 0;
@@ -69,7 +73,8 @@ class ReferenceMap {
 
 // Compares every field, exact and not, at each entry, its neighbours, the middle of each gap
 // (range interiors among them), a sample across the whole code space and the edges.
-void ExpectSameAnswers(const UnicodeMap& map, const ReferenceMap& reference, const std::string& label) {
+void ExpectSameAnswers(const UnicodeMap& map, const ReferenceMap& reference,
+                       const std::string& label) {
   EXPECT_EQ(map.size(), reference.entries().size()) << label;
   std::set<int64_t> probes = {-1, 0, 1, 0x10FFFE, 0x10FFFF, 0x110000, 0xFFFFFFFF};
   for (int64_t c = 0; c <= 0x10FFFF; c += 0x1001) probes.insert(c);
@@ -87,7 +92,8 @@ void ExpectSameAnswers(const UnicodeMap& map, const ReferenceMap& reference, con
         const std::string_view got = map.Lookup(c, field, exact);
         if (got != want && ++differences <= 10) {
           ADD_FAILURE() << label << ": code " << std::hex << c << std::dec << " field " << field
-                        << (exact ? " exact" : " near") << " gave \"" << got << "\", expected \"" << want << "\"";
+                        << (exact ? " exact" : " near") << " gave \"" << got << "\", expected \""
+                        << want << "\"";
         }
       }
     }
@@ -113,16 +119,20 @@ TEST(UnicodeMap, OddFilesAnswerAsAMapOfTheirLines) {
   std::string many_fields = "0041";
   for (int f = 0; f < 17; ++f) many_fields += ";f" + std::to_string(f);
   const Case cases[] = {
-      {"duplicate codes out of order", "0042;B1;Lu;\n0041;A;Lu;\n0042;B2;Ll;\n0040;AT;Po;\n0041;A2;\n"},
+      {"duplicate codes out of order",
+       "0042;B1;Lu;\n0041;A;Lu;\n0042;B2;Ll;\n0040;AT;Po;\n0041;A2;\n"},
       {"lines without a semicolon", "0041;A;Lu;\nno separator\n0044\n\n0043;C;Lu;\n"},
       {"a zero byte ends a line", "0041;A\0B;Lu;\n0043;C;\0;\n"s},
-      {"CR LF and lone CR line ends", "0041;A;Lu;\r\n0042;B;Lu;\r\n\r\n0044;D\rE;Lu;\r0045;E;\r0043;C;\r"},
+      {"CR LF and lone CR line ends",
+       "0041;A;Lu;\r\n0042;B;Lu;\r\n\r\n0044;D\rE;Lu;\r0045;E;\r0043;C;\r"},
       {"a last line without a line end", "0041;A;Lu;\n0042;B;Lu"},
       {"a last field without a semicolon", "0041;A;Lu;0;L\n0042;B"},
       {"more than 14 fields", many_fields + "\n" + many_fields + ";\n0042;" + many_fields + ";"},
       {"codes above 0x10FFFF", "110000;Big;\n10FFFF;Top;\nFFFFFFFFFF;Huge;\n0000000041;Zeros;\n"},
-      {"bad hex digits", "00G1;Stops at G;\n4a;lower;\nx41;x;\n;no code;\n 20;space;\n1F6O0;letter O;\n"},
-      {"a range and a single entry", "4E00;<CJK Ideograph, First>;Lo;\n9FFF;<CJK Ideograph, Last>;Lo;\n"},
+      {"bad hex digits",
+       "00G1;Stops at G;\n4a;lower;\nx41;x;\n;no code;\n 20;space;\n1F6O0;letter O;\n"},
+      {"a range and a single entry",
+       "4E00;<CJK Ideograph, First>;Lo;\n9FFF;<CJK Ideograph, Last>;Lo;\n"},
       {"one entry", "0041;A;Lu;\n"},
       {"no entries", "\n\r\n"},
       {"empty", ""},
@@ -145,15 +155,15 @@ TEST(UnicodeMap, LinesAreSplitByTheirSeparatorsAndLineEnds) {
   quill::testing::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
   UnicodeMap map;
   ASSERT_TRUE(map.Load(path));
-  EXPECT_EQ(map.size(), 4u);                  // 0x41, 0xB (after the zero byte), 0x42, 0x50
+  EXPECT_EQ(map.size(), 4u);                   // 0x41, 0xB (after the zero byte), 0x42, 0x50
   EXPECT_EQ(map.Lookup(0x42, 0, true), "B2");  // the later line
   EXPECT_EQ(map.Lookup(0x42, 1, true), "Ll");
-  EXPECT_EQ(map.Lookup(0x41, 0, true), "");    // "A" was ended by the zero byte
+  EXPECT_EQ(map.Lookup(0x41, 0, true), "");  // "A" was ended by the zero byte
   EXPECT_EQ(map.Lookup(0x0B, 0, true), "Lu");
   EXPECT_EQ(map.Lookup(0x50, 0, true), "P");
-  EXPECT_EQ(map.Lookup(0x50, 1, true), "");    // not ended by ";"
+  EXPECT_EQ(map.Lookup(0x50, 1, true), "");     // not ended by ";"
   EXPECT_EQ(map.Lookup(0x45, 1, false), "Ll");  // nearest entry below
-  EXPECT_EQ(map.Lookup(0x51, 0, false), "");   // past the last entry
+  EXPECT_EQ(map.Lookup(0x51, 0, false), "");    // past the last entry
   // A file that cannot be read leaves what was loaded.
   EXPECT_FALSE(map.Load(dir.Path("missing.txt")));
   EXPECT_EQ(map.Lookup(0x42, 0, true), "B2");
