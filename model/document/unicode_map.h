@@ -5,17 +5,17 @@
 // line are found through the nearest entry at or below a code point.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class UnicodeMap {
  public:
   static constexpr int kFields = 14;
-  // Reads the whole file; false when it cannot be read. A later line with the same code point
-  // replaces an earlier one; a line without any ";" stores nothing.
+  // Reads the whole file; false when it cannot be read or holds 4 GiB or more (the entries
+  // keep 32-bit positions). A later line with the same code point replaces an earlier one; a
+  // line without any ";" stores nothing.
   bool Load(const std::string& path);
   // The field's text; empty for a field index above 13, a code point above 0x10FFFF, no entry
   // (exact), or a code point outside the file's first and last entries (not exact).
@@ -23,6 +23,12 @@ class UnicodeMap {
   size_t size() const { return entries_.size(); }
 
  private:
-  std::string text_;  // the file's bytes; the fields point into it
-  std::map<uint32_t, std::array<std::string_view, kFields>> entries_;
+  // A line is kept as its code point and where its fields start (just past the code's ";");
+  // the fields are split only when one is looked up.
+  struct Entry {
+    uint32_t code;
+    uint32_t fields_at;
+  };
+  std::vector<uint8_t> text_;  // the file's bytes and a zero byte; looked-up fields point into them
+  std::vector<Entry> entries_;  // sorted by code, one per code
 };
