@@ -132,10 +132,12 @@ bool UsesSource(unsigned index) { return ((index >> 2) & 0x33) != (index & 0x33)
 bool UsesPattern(unsigned index) { return ((index >> 4) & 0x0F) != (index & 0x0F); }
 
 constexpr unsigned kSrcCopy = 0xCC;
+constexpr unsigned kSrcAnd = 0x88;
 
-// A plain copy between surfaces of one kind: whole rows through a buffer, so that source and
-// destination may overlap.
-void CopyRows(DeviceContext& d, const DeviceRect& dr, const DeviceContext& s, const DeviceRect& sr) {
+// A copy or a logical AND between surfaces of one kind, row by row, so that source and
+// destination may overlap. The AND keeps each destination pixel's top byte, as the general
+// blit does.
+void CopyRows(DeviceContext& d, const DeviceRect& dr, const DeviceContext& s, const DeviceRect& sr, unsigned rop) {
   if (d.surface == nullptr || s.surface == nullptr) return;
   const Pixels from = PixelsOf(s.surface);
   // The part of the source rectangle inside its surface, in destination surface coordinates.
@@ -164,6 +166,10 @@ void CopyRows(DeviceContext& d, const DeviceRect& dr, const DeviceContext& s, co
       const int sy = y - shiftY, sx = c.x - shiftX;
       const std::uint32_t* src = sameSurface ? &taken[static_cast<std::size_t>(sy - sy0) * w + (sx - sx0)] : &from.At(sx, sy);
       std::uint32_t* dst = &to.At(c.x, y);
+      if (rop == kSrcAnd) {
+        for (int x = 0; x < c.width; ++x) dst[x] &= src[x] | 0xFF000000;
+        continue;
+      }
       if (!keepAlpha) {
         std::memcpy(dst, src, static_cast<std::size_t>(c.width) * 4);
         continue;
@@ -188,9 +194,9 @@ BOOL Blit(DeviceContext& d, DeviceRect dr, DeviceContext* s, DeviceRect sr, unsi
   if (dr.w == 0 || dr.h == 0) return TRUE;
   const bool needSource = UsesSource(fore) || UsesSource(back);
   if (needSource && (s == nullptr || sr.w == 0 || sr.h == 0)) return FALSE;
-  if (fore == kSrcCopy && back == kSrcCopy && mask == nullptr && !flipX && !flipY && sr.w == dr.w && sr.h == dr.h &&
-      IsMonochrome(*s) == IsMonochrome(d)) {
-    CopyRows(d, dr, *s, sr);
+  if ((fore == kSrcCopy || fore == kSrcAnd) && back == fore && mask == nullptr && !flipX && !flipY && sr.w == dr.w &&
+      sr.h == dr.h && IsMonochrome(*s) == IsMonochrome(d)) {
+    CopyRows(d, dr, *s, sr, fore);
     return TRUE;
   }
   Snapshot src;

@@ -45,12 +45,6 @@ void Line(HDC dc, Brushes& brushes, int left, int top, int right, int bottom, CO
   FillRect(dc, &r, brushes.Of(colour));
 }
 
-// A picture's rightmost column and bottom row.
-void GridLines(HDC dc, Brushes& brushes, int x, int y, int width, int height, COLORREF colour) {
-  Line(dc, brushes, x + width - 1, y, x + width, y + height, colour);
-  Line(dc, brushes, x, y + height - 1, x + width - 1, y + height, colour);
-}
-
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The part of `r` inside the update, filled white: a cell whitens only what it does not paint
@@ -72,10 +66,22 @@ void WhiteOutside(HDC dc, Brushes& brushes, const RECT& update, const RECT& cell
   for (const RECT& part : parts) FillRect(dc, &part, brushes.Of(kWhite));
 }
 
-// A label-strip picture, painted as what it is (a fill inside its grid lines).
-void DrawPicture(HDC dc, Brushes& brushes, int x, int y, int width, int height, int32_t picture) {
-  Line(dc, brushes, x, y, x + width - 1, y + height - 1, CellPictureFill(picture));
-  GridLines(dc, brushes, x, y, width, height, CellPictureLine(picture));
+// A row's label strips, a run of cells of one picture at a time: the fill across the run,
+// the bottom grid line across it, then each cell's right grid line. `strips` holds the row's
+// pictures from the column at `x`.
+void DrawLabelStrips(HDC dc, Brushes& brushes, int x, int y, const std::vector<int32_t>& strips) {
+  for (size_t first = 0; first < strips.size();) {
+    size_t end = first + 1;
+    while (end < strips.size() && strips[end] == strips[first]) ++end;
+    const int left = x + static_cast<int>(first) * kCellWidth, right = x + static_cast<int>(end) * kCellWidth;
+    const COLORREF line = CellPictureLine(strips[first]);
+    Line(dc, brushes, left, y, right, y + kLabelHeight - 1, CellPictureFill(strips[first]));
+    Line(dc, brushes, left, y + kLabelHeight - 1, right, y + kLabelHeight, line);
+    for (int column = left + kCellWidth - 1; column < right; column += kCellWidth) {
+      Line(dc, brushes, column, y, column + 1, y + kLabelHeight - 1, line);
+    }
+    first = end;
+  }
 }
 
 void DrawCentred(HDC dc, const std::u16string& text, RECT box) {
@@ -152,29 +158,50 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
     WhiteOutside(dc, brushes, update, cells);
   }
 
+  const COLORREF plain_line = CellPictureLine(kPictureImagePlain);
+  std::vector<ObjRef> chars;   // the row's characters drawn, from the first column
+  std::vector<int32_t> strips;  // their label-strip pictures
   for (int32_t row = first_row; row <= last_row; ++row) {
     const int y = row * kCellHeight - grid.scroll_y;
+    const int image_top = y + kLabelHeight;
+    const int image_bottom = image_top + kImageHeight;
+    const int32_t row_start = row * grid.columns;
+    const int32_t drawn_end = std::min(last_column + 1, grid.count - row_start);  // columns with a cell
+    chars.clear();
+    strips.clear();
+    for (int32_t column = first_column; column < drawn_end; ++column) {
+      const int32_t cell = row_start + column;
+      const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
+      const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
+      const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
+      chars.push_back(ch);
+      strips.push_back(marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged);
+    }
+    DrawLabelStrips(dc, brushes, first_column * kCellWidth, y, strips);
+
+    // The bottom grid line of a run of plain image tints is drawn once across the run.
+    int plain_from = -1;
+    auto end_plain_run = [&](int x) {
+      if (plain_from >= 0) Line(dc, brushes, plain_from, image_bottom - 1, x, image_bottom, plain_line);
+      plain_from = -1;
+    };
     for (int32_t column = first_column; column <= last_column; ++column) {
       const int x = column * kCellWidth;
-      const int32_t cell = row * grid.columns + column;
-      if (cell >= grid.count) {
+      const int32_t cell = row_start + column;
+      if (column >= drawn_end) {
         // Empty positions after the last cell: only their grid lines.
+        end_plain_run(x);
         WhiteInside(dc, brushes, update, RECT{x, y, x + kCellWidth, y + kCellHeight});
         Line(dc, brushes, x + kCellWidth - 1, y, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
         Line(dc, brushes, x, y + kLabelHeight - 1, x + kCellWidth, y + kLabelHeight, kEmptyPositionLine);
         Line(dc, brushes, x, y + kCellHeight - 1, x + kCellWidth, y + kCellHeight, kEmptyPositionLine);
         continue;
       }
-      const ObjRef ch = FontGetChar(grid.font, cell, nullptr, false);
-      const bool marked = grid.selection != nullptr && grid.selection->IsMarked(cell);
-      const bool plain_label = ch == kNullObject || (TagLong(ch, kTagFlags) & 1) != 0;
-      const int32_t strip = marked ? kPictureLabelMarked : plain_label ? kPictureLabelPlain : kPictureLabelFlagged;
-      DrawPicture(dc, brushes, x, y, kCellWidth, kLabelHeight, strip);
+      const ObjRef ch = chars[static_cast<size_t>(column - first_column)];
       DrawCentred(dc, GridLabel(mode, ReadGlyphFacts(grid.font, cell, facts)), RECT{x, y, x + kImageWidth, y + kLabelHeight - 1});
 
-      const int image_top = y + kLabelHeight;
       // The image area inside the grid lines.
-      const RECT image_area{x, image_top, x + kImageWidth, image_top + kImageHeight - 1};
+      const RECT image_area{x, image_top, x + kImageWidth, image_bottom - 1};
       const std::vector<uint32_t>* image = nullptr;
       CellImageCache::Outcome outcome = CellImageCache::Outcome::kNothing;
       if (!report.low_memory) {
@@ -193,20 +220,23 @@ PaintReport PaintGridCells(HDC dc, const GridPicture& grid, const RECT& update, 
       } else if (report.low_memory && ch != kNullObject && CharHasData(ch, grid.font)) {
         DrawLowMemory(dc, x, y + kCellHeight);
       }
+      const bool marked = strips[static_cast<size_t>(column - first_column)] == kPictureLabelMarked;
       const bool looks_selected = grid.selection != nullptr && grid.selection->LooksSelected(cell);
       const int32_t tint = looks_selected ? kPictureImageSelected : marked ? kPictureImageMarked : kPictureImagePlain;
       if (tint == kPictureImagePlain) {
-        // The plain tint is white inside its grid line: ANDing it changes only the line.
-        GridLines(dc, brushes, x, image_top, kCellWidth, kImageHeight, CellPictureLine(tint));
+        // The plain tint is white inside its grid lines: ANDing it changes only the lines.
+        Line(dc, brushes, x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom, plain_line);
+        if (plain_from < 0) plain_from = x;
       } else {
         // The tint is ANDed onto the image and onto white where its grid lines go.
-        const int image_bottom = image_top + kImageHeight;
+        end_plain_run(x);
         WhiteInside(dc, brushes, update, RECT{x + kCellWidth - 1, image_top, x + kCellWidth, image_bottom});
         WhiteInside(dc, brushes, update, RECT{x, image_bottom - 1, x + kCellWidth - 1, image_bottom});
         BitBlt(dc, x, image_top, kCellWidth, kImageHeight, CellPictureDC(tint), 0, 0, SRCAND);
       }
       ++report.cells;
     }
+    end_plain_run((last_column + 1) * kCellWidth);
   }
   return report;
 }

@@ -542,9 +542,10 @@ TEST(GdiBlits, SetDIBitsToDevicePutsTheDibsPixelsInsideTheClip) {
   }
 }
 
-// A plain SRCCOPY of equal sizes copies each pixel whose source lies inside the source surface
-// to where the clip region lets it: from another surface, and within one surface where the
-// source and destination overlap (the source is read whole before any pixel is written).
+// A plain SRCCOPY or SRCAND of equal sizes takes each pixel whose source lies inside the source
+// surface to where the clip region lets it (copied, or ANDed onto the pixel there, whose top
+// byte stays): from another surface, and within one surface where the source and destination
+// overlap (the source is read whole before any pixel is written).
 TEST(GdiBlits, PlainCopiesTakeEverySourcePixelOnceWithinTheClip) {
   constexpr int kW = 32, kH = 24;
   auto pattern = [](int x, int y) -> std::uint32_t { return (std::uint32_t(x * 7) << 16) | (std::uint32_t(y * 9) << 8) | std::uint32_t(x ^ y); };
@@ -560,39 +561,40 @@ TEST(GdiBlits, PlainCopiesTakeEverySourcePixelOnceWithinTheClip) {
       {"same surface, moving up and left", true, 1, 0, 22, 18, 7, 5},
       {"same surface, one row down", true, 0, 1, kW, kH, 0, 0},
   };
-  for (const Case& t : cases) {
-    SCOPED_TRACE(t.name);
-    Canvas source(kW, kH), target(kW, kH, RGB(1, 2, 3));
-    Canvas& from = t.sameSurface ? target : source;
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const std::uint32_t v = pattern(x, y);
-        SetPixel(from.dc(), x, y, RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
+  for (const DWORD rop : {SRCCOPY, SRCAND}) {
+    for (const Case& t : cases) {
+      SCOPED_TRACE(std::string(t.name) + (rop == SRCAND ? ", SRCAND" : ", SRCCOPY"));
+      Canvas source(kW, kH), target(kW, kH, RGB(0xF1, 0xE2, 0xD3));
+      Canvas& from = t.sameSurface ? target : source;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const std::uint32_t v = pattern(x, y);
+          SetPixel(from.dc(), x, y, RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF));
+        }
       }
-    }
-    std::vector<std::uint32_t> before(static_cast<std::size_t>(kW * kH));
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) before[static_cast<std::size_t>(y * kW + x)] = target.Raw(x, y);
-    }
-    HRGN clip = CreateRectRgn(1, 1, kW - 2, kH - 1);
-    HRGN hole = CreateRectRgn(10, 8, 14, 12);
-    CombineRgn(clip, clip, hole, RGN_DIFF);
-    SelectClipRgn(target.dc(), clip);
-    ASSERT_TRUE(BitBlt(target.dc(), t.x, t.y, t.w, t.h, from.dc(), t.sx, t.sy, SRCCOPY));
-    int wrong = 0;
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        const int sx = t.sx + x - t.x, sy = t.sy + y - t.y;
-        const bool copied = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h && PtInRegion(clip, x, y) &&
-                            sx >= 0 && sx < kW && sy >= 0 && sy < kH;
-        const std::uint32_t expected = copied ? pattern(sx, sy) : before[static_cast<std::size_t>(y * kW + x)];
-        wrong += target.Raw(x, y) != expected;
+      std::vector<std::uint32_t> before(target.bits(), target.bits() + kW * kH);
+      HRGN clip = CreateRectRgn(1, 1, kW - 2, kH - 1);
+      HRGN hole = CreateRectRgn(10, 8, 14, 12);
+      CombineRgn(clip, clip, hole, RGN_DIFF);
+      SelectClipRgn(target.dc(), clip);
+      ASSERT_TRUE(BitBlt(target.dc(), t.x, t.y, t.w, t.h, from.dc(), t.sx, t.sy, rop));
+      int wrong = 0;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const int sx = t.sx + x - t.x, sy = t.sy + y - t.y;
+          const bool taken = x >= t.x && x < t.x + t.w && y >= t.y && y < t.y + t.h && PtInRegion(clip, x, y) &&
+                             sx >= 0 && sx < kW && sy >= 0 && sy < kH;
+          const std::uint32_t old = before[static_cast<std::size_t>(y * kW + x)];
+          const std::uint32_t expected = !taken ? old & 0xFFFFFF : rop == SRCAND ? pattern(sx, sy) & old & 0xFFFFFF : pattern(sx, sy);
+          wrong += target.Raw(x, y) != expected;
+          if (rop == SRCAND) wrong += target.bits()[y * kW + x] >> 24 != old >> 24;
+        }
       }
+      EXPECT_EQ(wrong, 0);
+      SelectClipRgn(target.dc(), nullptr);
+      DeleteObject(clip);
+      DeleteObject(hole);
     }
-    EXPECT_EQ(wrong, 0);
-    SelectClipRgn(target.dc(), nullptr);
-    DeleteObject(clip);
-    DeleteObject(hole);
   }
 }
 

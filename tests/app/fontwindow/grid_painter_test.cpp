@@ -24,6 +24,7 @@
 #include "tests/app/fontwindow/dejavu_font.h"
 #include "winapi/gdiplus.h"
 #include "tests/app/fontwindow/freetype_cells.h"
+#include "tests/support/fnv_checksum.h"
 
 namespace fontwindow {
 namespace {
@@ -369,6 +370,63 @@ TEST_F(GridPainterTest, CellsPaintTheSamePixelsAsOverAnUpdateFilledWhiteFirst) {
   }
   DeleteObject(green);
   DeleteObject(white);
+}
+
+// Every pixel of a few grids, pinned by checksum: label strips plain, flagged and marked in runs
+// and alone, cells selected and marked side by side, empty positions, updates cut through cells.
+// The numbers are those of the same grids with each cell's strip and grid lines drawn cell by
+// cell, on their own; a mismatch leaves the picture in the temporary folder.
+TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
+  const auto made = MakeDejaVuFont(32, 255, 256);
+  font_ = made.font;
+  ASSERT_NE(font_, kNullObject);
+  // Glyphs with flags bit 0 clear get the flagged strip: one alone, a run of three, and one
+  // beside marked cells.
+  for (const int32_t code : {35, 40, 41, 42, 100}) {
+    const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+    ASSERT_NE(ch, kNullObject);
+    PutLong(ch, kTagFlags, 0, TagLong(ch, kTagFlags) & ~1);
+  }
+  for (const int32_t code : {36, 37, 38}) {
+    const ObjRef ch = FontGetChar(font_, code, nullptr, false);
+    PutLong(ch, kTagFlags, 0, TagLong(ch, kTagFlags) | 1);
+  }
+  GridSelection selection(256);
+  selection.SelectRange(64, 66, true);
+  selection.MarkRange(97, 99, true);
+  selection.MarkRange(66, 67, true);
+  selection.MarkRange(101, 101, true);
+  struct Case {
+    const char* name;
+    int32_t columns, count, scroll_y;
+    RECT update;
+    uint64_t checksum;
+  };
+  const Case cases[] = {
+      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}, 11718052064860429298u},
+      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}, 10748837479585175353u},
+      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}, 4873543783621617331u},
+      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}, 567374776067593517u},
+      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}, 11381464827101308396u},
+  };
+  constexpr int kW = 1000, kH = 420;
+  const RECT all{0, 0, kW, kH};
+  const HBRUSH green = CreateSolidBrush(RGB(10, 200, 30));
+  for (const Case& c : cases) {
+    const GridPicture grid{font_, 2, &selection, c.columns, c.count, c.scroll_y, {}};
+    Surface painted(kW, kH);
+    FillRect(painted.dc(), &all, green);
+    CellImageCache images;
+    PaintGridCells(painted.dc(), grid, c.update, images);
+    quill::testing::FnvChecksum sum;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) sum.Add(painted.Pixel(x, y));
+    }
+    const std::string picture = ::testing::TempDir() + "grid_cells_" + std::to_string(&c - cases) + ".ppm";
+    painted.Save(picture);
+    EXPECT_EQ(sum.value(), c.checksum) << c.name << ": the picture is " << picture;
+  }
+  DeleteObject(green);
 }
 
 }  // namespace
