@@ -123,8 +123,9 @@ void Place(const COMPONENT& component, GLYPH* copy) {
     for (int p = 0; p < node->PointCount(); ++p) {
       for (int32_t m = 0; m < M; ++m) {
         SHORTPOINT pt = node->Point(M, m, p);
-        node->SetPoint(M, SHORTPOINT(component.offsets[m].x + RoundToInt(pt.x * component.scales[m].x),
-                                     component.offsets[m].y + RoundToInt(pt.y * component.scales[m].y)),
+        // Points keep the low 16 bits of where they land, so the sums wrap.
+        node->SetPoint(M, SHORTPOINT(WrapAdd(component.offsets[m].x, RoundToInt(pt.x * component.scales[m].x)),
+                                     WrapAdd(component.offsets[m].y, RoundToInt(pt.y * component.scales[m].y))),
                        m, p);
       }
     }
@@ -137,10 +138,10 @@ void Place(const COMPONENT& component, GLYPH* copy) {
         for (int32_t m = 0; m < M; ++m) {
           const int32_t d = direction == kHorizontal ? component.offsets[m].y : component.offsets[m].x;
           const double s = direction == kHorizontal ? component.scales[m].y : component.scales[m].x;
-          const int32_t p = d + RoundToInt(values[m].position * s);
-          const int32_t top = d + RoundToInt((values[m].position + values[m].width) * s);
+          const int32_t p = WrapAdd(d, RoundToInt(values[m].position * s));
+          const int32_t top = WrapAdd(d, RoundToInt((values[m].position + values[m].width) * s));
           values[m].position = LowShort(p);
-          values[m].width = LowShort(top - p);
+          values[m].width = LowShort(WrapSub(top, p));
         }
       }
     }

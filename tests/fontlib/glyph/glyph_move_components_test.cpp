@@ -166,6 +166,14 @@ TEST(Components, MakeGlyphPlacesPointsAndStems) {
   EXPECT_TRUE(PointOf(*placed, 0).IsEqual(SHORTPOINT(101, 2)));
   EXPECT_EQ(placed->hints->horizontal->At(0)[0].position, 50);
   EXPECT_EQ(placed->hints->horizontal->At(0)[0].width, 10);  // round(60.5) - 50
+  // A scale that takes points past the 32-bit range: the placed values saturate, and the
+  // sums with the offset wrap to their low 16 bits as every placed point keeps them.
+  COMPONENT huge = Component(0, SHORTPOINT(100, 0), DPOINT(1e12, 1e12));
+  std::unique_ptr<GLYPH> far(huge.MakeGlyph(&font.list));
+  ASSERT_NE(far, nullptr);
+  EXPECT_TRUE(PointOf(*far, 0).IsEqual(SHORTPOINT(99, -1)));  // 100 + INT32_MAX, 0 + INT32_MAX
+  EXPECT_EQ(far->hints->horizontal->At(0)[0].position, -1);
+  EXPECT_EQ(far->hints->horizontal->At(0)[0].width, 0);
   EXPECT_EQ(Component(1, SHORTPOINT()).MakeGlyph(&font.list), nullptr);
   EXPECT_EQ(Component(-1, SHORTPOINT()).MakeGlyph(&font.list), nullptr);
 }
