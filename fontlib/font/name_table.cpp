@@ -102,15 +102,14 @@ int NAMETABLE::Load(const std::string& path) {
     while (*p == ' ' || *p == '\t') ++p;
     const char* start = p;
     while (*p != 0 && *p != ' ' && *p != '\t') ++p;
-    std::string name(start, p);
-    if (name.empty() || code < 0) continue;
+    if (start == p || code < 0) continue;
     uint16_t flags = 0;
-    if (name[0] == '!') {
-      name.erase(0, 1);
+    if (*start == '!') {
+      ++start;
       flags = 1;
-      if (name.empty()) continue;
+      if (start == p) continue;
     }
-    entries.push_back(NAMEENTRY{name, static_cast<uint32_t>(code), flags});
+    entries.push_back(NAMEENTRY{std::string(start, p), static_cast<uint32_t>(code), flags});
   }
   Index();
   return 1;
@@ -118,14 +117,31 @@ int NAMETABLE::Load(const std::string& path) {
 
 void NAMETABLE::Index() {
   // By code, main names before alternates; the file order among equals decides which main
-  // name a code gets.
-  std::stable_sort(entries.begin(), entries.end(), [](const NAMEENTRY& a, const NAMEENTRY& b) {
+  // name a code gets. The keys are sorted with the entry number as the last key, which
+  // keeps that order without moving the names around while sorting; the entries then move
+  // once into place.
+  struct CodeKey {
+    uint32_t code;
+    uint16_t alternate;
+    int32_t entry;
+  };
+  std::vector<CodeKey> byCode(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    byCode[i] = CodeKey{entries[i].code, static_cast<uint16_t>(entries[i].flags & 1), static_cast<int32_t>(i)};
+  }
+  const auto codeOrder = [](const CodeKey& a, const CodeKey& b) {
     if (a.code != b.code) return a.code < b.code;
-    return (a.flags & 1) < (b.flags & 1);
-  });
+    if (a.alternate != b.alternate) return a.alternate < b.alternate;
+    return a.entry < b.entry;
+  };
+  if (!std::is_sorted(byCode.begin(), byCode.end(), codeOrder)) {
+    std::sort(byCode.begin(), byCode.end(), codeOrder);
+    std::vector<NAMEENTRY> sorted;
+    sorted.reserve(entries.size());
+    for (const CodeKey& k : byCode) sorted.push_back(std::move(entries[static_cast<size_t>(k.entry)]));
+    entries.swap(sorted);
+  }
   if (!entries.empty()) unicodeIndex.assign(0x10000, -1);
-  nameIndex.resize(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) nameIndex[i] = static_cast<int32_t>(i);
   for (size_t i = 0; i < entries.size(); ++i) {
     const NAMEENTRY& e = entries[i];
     if (e.flags & 1) continue;
@@ -135,17 +151,34 @@ void NAMETABLE::Index() {
       highCodes.emplace_back(static_cast<int32_t>(i), e.code);  // entries are in code order
     }
   }
-  std::stable_sort(nameIndex.begin(), nameIndex.end(), [this](int32_t a, int32_t b) {
-    return entries[static_cast<size_t>(a)].name < entries[static_cast<size_t>(b)].name;
+  // By name, entry numbers in order among equal names.
+  struct NameKey {
+    std::string_view name;
+    int32_t entry;
+  };
+  std::vector<NameKey> byName(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) byName[i] = NameKey{entries[i].name, static_cast<int32_t>(i)};
+  std::sort(byName.begin(), byName.end(), [](const NameKey& a, const NameKey& b) {
+    // Most names already differ in their first byte.
+    if (!a.name.empty() && !b.name.empty() && a.name[0] != b.name[0]) {
+      return static_cast<unsigned char>(a.name[0]) < static_cast<unsigned char>(b.name[0]);
+    }
+    const int c = a.name.compare(b.name);
+    return c != 0 ? c < 0 : a.entry < b.entry;
   });
+  nameIndex.resize(entries.size());
+  for (size_t i = 0; i < byName.size(); ++i) nameIndex[i] = byName[i].entry;
+  // The name slots are made at their full size at once; each name then goes in without
+  // a rehash.
+  ReserveNameSlots(entries.size());
   // A name held once is found at its entry; for a name held more than once the search
   // decides which of its entries answers.
   sharedName.assign(entries.size(), false);
-  for (size_t i = 0; i < nameIndex.size();) {
-    const std::string& name = entries[static_cast<size_t>(nameIndex[i])].name;
+  for (size_t i = 0; i < byName.size();) {
+    const std::string_view name = byName[i].name;
     size_t end = i + 1;
-    while (end < nameIndex.size() && entries[static_cast<size_t>(nameIndex[end])].name == name) ++end;
-    PutNameSlot(end - i == 1 ? nameIndex[i] : SearchByName(name.c_str()));
+    while (end < byName.size() && byName[end].name == name) ++end;
+    PutNameSlot(end - i == 1 ? nameIndex[i] : SearchByName(entries[static_cast<size_t>(nameIndex[i])].name.c_str()));
     for (size_t k = i; end - i > 1 && k < end; ++k)
       sharedName[static_cast<size_t>(nameIndex[k])] = true;
     i = end;
@@ -176,20 +209,23 @@ bool NAMETABLE::Save(const char* fileName) const {
   return bytes::ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+void NAMETABLE::ReserveNameSlots(size_t names) {
+  if (names == 0 || 2 * names <= nameSlots.size()) return;
+  size_t size = 64;
+  while (size < 4 * names) size *= 2;
+  std::vector<int32_t> old(size, -1);
+  old.swap(nameSlots);
+  for (int32_t held : old) {
+    if (held < 0) continue;
+    size_t at = bytes::Fnv1a(entries[static_cast<size_t>(held)].name) & (nameSlots.size() - 1);
+    while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
+    nameSlots[at] = held;
+  }
+}
+
 void NAMETABLE::PutNameSlot(int32_t e) {
   // Kept at most half full: grown (and refilled) before the entry would pass that.
-  if (2 * (namesHeld + 1) > nameSlots.size()) {
-    size_t size = 64;
-    while (size < 4 * (namesHeld + 1)) size *= 2;
-    std::vector<int32_t> old(size, -1);
-    old.swap(nameSlots);
-    for (int32_t held : old) {
-      if (held < 0) continue;
-      size_t at = bytes::Fnv1a(entries[static_cast<size_t>(held)].name) & (nameSlots.size() - 1);
-      while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
-      nameSlots[at] = held;
-    }
-  }
+  ReserveNameSlots(namesHeld + 1);
   size_t at = bytes::Fnv1a(entries[static_cast<size_t>(e)].name) & (nameSlots.size() - 1);
   while (nameSlots[at] >= 0) at = (at + 1) & (nameSlots.size() - 1);
   nameSlots[at] = e;

@@ -76,6 +76,8 @@ class NAMETABLE {
   // By entry: whether another entry holds the same name. Entries added later hold names of
   // their own.
   std::vector<bool> sharedName;
+  // Grows the name slots (refilling them) to hold `names` names at most half full.
+  void ReserveNameSlots(size_t names);
   // Enters entry e under its name, which the table does not hold yet.
   void PutNameSlot(int32_t e);
   int32_t SearchByName(const char* name) const;
