@@ -117,28 +117,41 @@ int NAMETABLE::Load(const std::string& path) {
 
 void NAMETABLE::Index() {
   // By code, main names before alternates; the file order among equals decides which main
-  // name a code gets. The keys are sorted with the entry number as the last key, which
-  // keeps that order without moving the names around while sorting; the entries then move
-  // once into place.
-  struct CodeKey {
-    uint32_t code;
-    uint16_t alternate;
-    int32_t entry;
-  };
-  std::vector<CodeKey> byCode(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    byCode[i] = CodeKey{entries[i].code, static_cast<uint16_t>(entries[i].flags & 1), static_cast<int32_t>(i)};
-  }
-  const auto codeOrder = [](const CodeKey& a, const CodeKey& b) {
-    if (a.code != b.code) return a.code < b.code;
-    if (a.alternate != b.alternate) return a.alternate < b.alternate;
-    return a.entry < b.entry;
-  };
-  if (!std::is_sorted(byCode.begin(), byCode.end(), codeOrder)) {
-    std::sort(byCode.begin(), byCode.end(), codeOrder);
+  // name a code gets.
+  const auto byCode = [](const NAMEENTRY& a, const NAMEENTRY& b) { return a.code < b.code; };
+  if (std::is_sorted(entries.begin(), entries.end(), byCode)) {
+    // A file in code order (as the shipped table is) only needs each code's main names moved
+    // before its alternates.
+    for (auto run = entries.begin(); run != entries.end();) {
+      auto end = run + 1;
+      while (end != entries.end() && end->code == run->code) ++end;
+      if (end - run > 1)
+        std::stable_partition(run, end, [](const NAMEENTRY& e) { return (e.flags & 1) == 0; });
+      run = end;
+    }
+  } else {
+    // The keys are sorted with the entry number as the last key, which keeps the file
+    // order among equals without moving the names around while sorting; the entries then
+    // move once into place.
+    struct CodeKey {
+      uint32_t code;
+      uint16_t alternate;
+      int32_t entry;
+    };
+    std::vector<CodeKey> keys(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      keys[i] = CodeKey{entries[i].code, static_cast<uint16_t>(entries[i].flags & 1),
+                        static_cast<int32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const CodeKey& a, const CodeKey& b) {
+      if (a.code != b.code) return a.code < b.code;
+      if (a.alternate != b.alternate) return a.alternate < b.alternate;
+      return a.entry < b.entry;
+    });
     std::vector<NAMEENTRY> sorted;
     sorted.reserve(entries.size());
-    for (const CodeKey& k : byCode) sorted.push_back(std::move(entries[static_cast<size_t>(k.entry)]));
+    for (const CodeKey& k : keys)
+      sorted.push_back(std::move(entries[static_cast<size_t>(k.entry)]));
     entries.swap(sorted);
   }
   if (!entries.empty()) unicodeIndex.assign(0x10000, -1);
@@ -157,7 +170,8 @@ void NAMETABLE::Index() {
     int32_t entry;
   };
   std::vector<NameKey> byName(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) byName[i] = NameKey{entries[i].name, static_cast<int32_t>(i)};
+  for (size_t i = 0; i < entries.size(); ++i)
+    byName[i] = NameKey{entries[i].name, static_cast<int32_t>(i)};
   std::sort(byName.begin(), byName.end(), [](const NameKey& a, const NameKey& b) {
     // Most names already differ in their first byte.
     if (!a.name.empty() && !b.name.empty() && a.name[0] != b.name[0]) {
@@ -178,7 +192,9 @@ void NAMETABLE::Index() {
     const std::string_view name = byName[i].name;
     size_t end = i + 1;
     while (end < byName.size() && byName[end].name == name) ++end;
-    PutNameSlot(end - i == 1 ? nameIndex[i] : SearchByName(entries[static_cast<size_t>(nameIndex[i])].name.c_str()));
+    PutNameSlot(end - i == 1
+                    ? nameIndex[i]
+                    : SearchByName(entries[static_cast<size_t>(nameIndex[i])].name.c_str()));
     for (size_t k = i; end - i > 1 && k < end; ++k)
       sharedName[static_cast<size_t>(nameIndex[k])] = true;
     i = end;

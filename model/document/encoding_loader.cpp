@@ -36,17 +36,22 @@ int32_t ItemNumber(std::string_view list, int32_t item) {
   return static_cast<int32_t>(std::strtol(ListItemText(list, item).c_str(), nullptr, 10));
 }
 
-std::vector<std::string> SplitNames(const std::string& text) {
-  std::vector<std::string> names;
+// Calls `each` with every blank-separated name of `text`, in order, and answers how many.
+template <class Each>
+int32_t ForEachName(std::string_view text, Each&& each) {
+  int32_t count = 0;
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && text[at] == ' ') ++at;
     size_t end = at;
     while (end < text.size() && text[end] != ' ') ++end;
-    if (end > at) names.push_back(text.substr(at, end - at));
+    if (end > at) {
+      each(text.substr(at, end - at), count == 0);
+      ++count;
+    }
     at = end;
   }
-  return names;
+  return count;
 }
 
 EncodingSlot& NextSlot() { return Encodings().slots[Encodings().slot_count]; }
@@ -61,17 +66,17 @@ ObjRef NewVector(int32_t length) {
 
 // Stores the names given for one code: the primary into the vector, all of them into the
 // name lists, each into the lookup.
-void StoreNames(EncodingSlot& slot, int32_t code, const std::string& item) {
-  std::vector<std::string> names = SplitNames(item);
-  if (names.empty()) names.emplace_back();
+void StoreNames(EncodingSlot& slot, int32_t code, std::string_view item) {
   const ObjRef list = ObjectNew(kClassOidArray);
-  for (const std::string& n : names) {
-    const ObjRef atom = MakeName(n);
+  const auto store = [&](std::string_view name, bool primary) {
+    const ObjRef atom = MakeName(name);
     OidArrayAppend(list, atom);
     Send(slot.lookup, kMsgOLDictPut, atom, code);
-    if (&n == &names.front()) EncodingVectorPut(slot.vector, code, atom);
+    if (primary) EncodingVectorPut(slot.vector, code, atom);
     Release(atom);
-  }
+  };
+  // A code given no name at all stores the empty name.
+  if (ForEachName(item, store) == 0) store(std::string_view(), true);
   EncodingVectorPut(slot.name_lists, code, list);
 }
 

@@ -177,9 +177,9 @@ TEST(NameTable, EveryNameIsFoundAndNoOther) {
 }
 
 // The table's order and answers are those of sorting the entries themselves, stably by
-// code (main names before alternates) and then the entry numbers stably by name: a file
-// whose lines are out of code order, with names shared between codes and alternates
-// listed before the main name of their code.
+// code (main names before alternates) and then the entry numbers stably by name: the
+// shipped table (in code order, with alternates listed before the main name of their code
+// and names shared between codes), and the same lines reversed.
 TEST(NameTable, IndexIsThatOfStableSortsOfTheEntries) {
   TempFolder folder;
   std::vector<NAMEENTRY> lines;
@@ -193,61 +193,73 @@ TEST(NameTable, IndexIsThatOfStableSortsOfTheEntries) {
     std::string code, name;
     fields >> code >> name;
     const bool alternate = name[0] == '!';
-    lines.push_back(NAMEENTRY{alternate ? name.substr(1) : name, static_cast<uint32_t>(std::stoul(code, nullptr, 0)),
+    lines.push_back(NAMEENTRY{alternate ? name.substr(1) : name,
+                              static_cast<uint32_t>(std::stoul(code, nullptr, 0)),
                               static_cast<uint16_t>(alternate ? 1 : 0)});
   }
   ASSERT_GT(lines.size(), 4000u);
-  // Reversed, so that the sorts have work to do and equal keys come in reversed file order.
-  std::reverse(lines.begin(), lines.end());
-  std::string text;
-  for (const NAMEENTRY& e : lines) text += std::to_string(e.code) + " " + (e.flags ? "!" : "") + e.name + "\n";
-  NAMETABLE t = Loaded(folder, text);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "file order");
+    // Reversed, the lines are out of code order and equal keys come in reversed file order.
+    if (reversed) std::reverse(lines.begin(), lines.end());
+    std::string text;
+    for (const NAMEENTRY& e : lines)
+      text += std::to_string(e.code) + " " + (e.flags ? "!" : "") + e.name + "\n";
+    NAMETABLE t = Loaded(folder, text);
 
-  std::vector<NAMEENTRY> expected = lines;
-  std::stable_sort(expected.begin(), expected.end(), [](const NAMEENTRY& a, const NAMEENTRY& b) {
-    return a.code != b.code ? a.code < b.code : (a.flags & 1) < (b.flags & 1);
-  });
-  ASSERT_EQ(t.Count(), static_cast<int32_t>(expected.size()));
-  int32_t misplaced = 0;
-  for (int32_t i = 0; i < t.Count(); ++i) {
-    const NAMEENTRY& e = expected[static_cast<size_t>(i)];
-    misplaced += t.Entry(i).name != e.name || t.Entry(i).code != e.code || t.Entry(i).flags != e.flags;
-  }
-  EXPECT_EQ(misplaced, 0);
-  // A shared name answers with the entry a binary search over the stably name-sorted entry
-  // numbers meets first.
-  std::vector<int32_t> byName(expected.size());
-  for (size_t i = 0; i < byName.size(); ++i) byName[i] = static_cast<int32_t>(i);
-  std::stable_sort(byName.begin(), byName.end(), [&](int32_t a, int32_t b) { return expected[a].name < expected[b].name; });
-  int32_t wrong = 0, shared = 0;
-  for (const NAMEENTRY& e : expected) {
-    int32_t low = 0, high = static_cast<int32_t>(byName.size()) - 1, hit = -1;
-    while (low <= high && hit < 0) {
-      const int32_t mid = (low + high) / 2;
-      const int c = expected[static_cast<size_t>(byName[static_cast<size_t>(mid)])].name.compare(e.name);
-      if (c == 0) hit = byName[static_cast<size_t>(mid)];
-      else if (c < 0) low = mid + 1;
-      else high = mid - 1;
+    std::vector<NAMEENTRY> expected = lines;
+    std::stable_sort(expected.begin(), expected.end(), [](const NAMEENTRY& a, const NAMEENTRY& b) {
+      return a.code != b.code ? a.code < b.code : (a.flags & 1) < (b.flags & 1);
+    });
+    ASSERT_EQ(t.Count(), static_cast<int32_t>(expected.size()));
+    int32_t misplaced = 0;
+    for (int32_t i = 0; i < t.Count(); ++i) {
+      const NAMEENTRY& e = expected[static_cast<size_t>(i)];
+      misplaced +=
+          t.Entry(i).name != e.name || t.Entry(i).code != e.code || t.Entry(i).flags != e.flags;
     }
-    wrong += t.FindByName(e.name.c_str()) != hit;
-    shared += std::count_if(expected.begin(), expected.end(), [&](const NAMEENTRY& o) { return o.name == e.name; }) > 1;
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(shared, 0);
-  // Every code's name is its first main entry in that order.
-  int32_t misnamed = 0;
-  for (uint32_t code : {0x20u, 0x41u, 0xA0u, 0x394u, 0x2206u, 0xF6BEu, 0x1D400u}) {
-    std::string want;
+    EXPECT_EQ(misplaced, 0);
+    // A shared name answers with the entry a binary search over the stably name-sorted entry
+    // numbers meets first.
+    std::vector<int32_t> byName(expected.size());
+    for (size_t i = 0; i < byName.size(); ++i) byName[i] = static_cast<int32_t>(i);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](int32_t a, int32_t b) { return expected[a].name < expected[b].name; });
+    int32_t wrong = 0, shared = 0;
     for (const NAMEENTRY& e : expected) {
-      if (e.code == code && !(e.flags & 1)) {
-        want = e.name;
-        break;
+      int32_t low = 0, high = static_cast<int32_t>(byName.size()) - 1, hit = -1;
+      while (low <= high && hit < 0) {
+        const int32_t mid = (low + high) / 2;
+        const int c =
+            expected[static_cast<size_t>(byName[static_cast<size_t>(mid)])].name.compare(e.name);
+        if (c == 0)
+          hit = byName[static_cast<size_t>(mid)];
+        else if (c < 0)
+          low = mid + 1;
+        else
+          high = mid - 1;
       }
+      wrong += t.FindByName(e.name.c_str()) != hit;
+      shared += std::count_if(expected.begin(), expected.end(),
+                              [&](const NAMEENTRY& o) { return o.name == e.name; }) > 1;
     }
-    if (want.empty()) continue;
-    misnamed += NameOf(t, code) != want;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(shared, 0);
+    // Every code's name is its first main entry in that order.
+    int32_t misnamed = 0;
+    for (uint32_t code : {0x20u, 0x41u, 0xA0u, 0x394u, 0x2206u, 0xF6BEu, 0x1D400u}) {
+      std::string want;
+      for (const NAMEENTRY& e : expected) {
+        if (e.code == code && !(e.flags & 1)) {
+          want = e.name;
+          break;
+        }
+      }
+      if (want.empty()) continue;
+      misnamed += NameOf(t, code) != want;
+    }
+    EXPECT_EQ(misnamed, 0);
   }
-  EXPECT_EQ(misnamed, 0);
 }
 
 // Registering names one after another: a new name becomes an entry of its own, a known one
