@@ -144,7 +144,7 @@ int32_t TestCount(std::string_view name) {
 std::string TestItem(std::string_view name, int32_t item) {
   static const char* const kList[] = {"2", "256", "5", "Test", "1", "256", "6", "Derived", "1"};
   static const char* const kTest[] = {"20", "22", "space", "exclam", "undef", "FF", "102",
-                                      "ydieresis", "Amacron amacron.alt", "amacron", "Abreve",
+                                      "ydieresis", " Amacron  amacron.alt ", "amacron", "Abreve",
                                       "2018", "2018", "quoteleft", "ffffffff"};
   if (name == "EncodingListNC") return kList[item - 1];
   if (name == "Test") return kTest[item - 1];
@@ -162,6 +162,17 @@ TEST(EncodingLoader, SparseAndDerivedEncodingsMenuAndPositions) {
   EXPECT_EQ(EncodingCodeOfName(Name("amacron.alt"), 0), 0x100);
   const ObjRef lists = EncodingSlotNameLists(0);
   EXPECT_EQ(ArrayGetCount(EncodingVectorGet(lists, 0x101)), 1);  // one name: a one-name list
+  // Names split at runs of blanks: the first names the code, all are listed in order and
+  // each finds the code.
+  EXPECT_EQ(EncodingNameOfCode(0, 0x100), Name("Amacron"));
+  EXPECT_EQ(EncodingCodeOfName(Name("Amacron"), 0), 0x100);
+  const ObjRef both = static_cast<ObjRef>(EncodingVectorGet(lists, 0x100));
+  ASSERT_EQ(ArrayGetCount(both), 2);
+  uint32_t first = 0, second = 0;
+  ArrayGetItem(both, 0, &first);
+  ArrayGetItem(both, 1, &second);
+  EXPECT_EQ(first, Name("Amacron"));
+  EXPECT_EQ(second, Name("amacron.alt"));
   EXPECT_EQ(EncodingNameOfCode(0, 0x22), kNullObject);            // "undef"
   // Derived with threshold 256: 0x20.. unchanged, 0x100.. on, 0x2018 in a new 16-block.
   EXPECT_EQ(EncodingNameOfCode(1, 0x21), Name("exclam"));
