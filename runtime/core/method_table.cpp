@@ -4,7 +4,8 @@
 // number up to its highest) is a copy of its parent's complete table with its own entries
 // laid over it, so a send is one indexed load. The complete tables are rebuilt in one
 // ascending pass (parents always have lower numbers) before the first send that follows a
-// change of definitions.
+// change of definitions: those of the classes whose own entries changed and of the classes
+// below them.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -25,6 +26,9 @@ struct MethodTables {
   // visits those rather than every message.
   std::vector<std::vector<MessageId>> defined;
   std::vector<std::vector<Method>> complete;  // per class: highest + 1 entries
+  // Per class: whether its own entries changed since the last completion. Only such a class
+  // and the classes below it get new complete tables; the others stay as they were.
+  std::vector<bool> changed = std::vector<bool>(kClassCount, true);
   bool stale = true;
   uint32_t completions = 0;  // the generation's last number, 0 skipped
 
@@ -42,11 +46,14 @@ struct MethodTables {
     std::vector<MessageId>& numbers = defined[cls];
     if (std::find(numbers.begin(), numbers.end(), message) == numbers.end()) numbers.push_back(message);
     own[cls][message] = method;
+    changed[cls] = true;
   }
 
   void Complete() {
     for (int c = 0; c < kClassCount; ++c) {
       const ClassInfo& info = ClassInfoOf(ClassId(c));
+      if (info.parent != kNoClass && changed[info.parent]) changed[c] = true;
+      if (!changed[c]) continue;
       std::vector<Method>& table = complete[c];
       if (info.parent == kNoClass) {
         table.assign(info.highest_message + 1, nullptr);
@@ -58,6 +65,7 @@ struct MethodTables {
         if (own[c][m] != nullptr) table[m] = own[c][m];
       }
     }
+    changed.assign(kClassCount, false);
     for (int c = 0; c < kClassCount; ++c) {
       object_detail::g_methods[c] = {complete[c].data(), static_cast<uint32_t>(complete[c].size())};
     }

@@ -152,6 +152,51 @@ TEST(MethodTables, DefinitionsAreInheritedUntilOverridden) {
   EXPECT_EQ(LookupMethod(kClassTagDict, kMsgFindItem), nullptr);
 }
 
+// Every entry of every class, as the complete tables give it.
+std::vector<Method> EveryEntry() {
+  std::vector<Method> all;
+  for (int c = 0; c < kClassCount; ++c) {
+    for (MessageId m = 0; m <= ClassInfoOf(ClassId(c)).highest_message; ++m)
+      all.push_back(MethodEntry(ClassId(c), m));
+  }
+  return all;
+}
+
+bool DescendsFrom(ClassId cls, ClassId ancestor) {
+  for (ClassId c = cls; c != kNoClass; c = ClassInfoOf(c).parent) {
+    if (c == ancestor) return true;
+  }
+  return false;
+}
+
+// Definitions made between questions (each question completes the tables) reach every
+// class below the defining one, whichever classes changed before, and leave every other
+// entry as it was; taking them back gives the tables of before.
+TEST(MethodTables, ChangesBetweenCompletionsReachEveryClassBelow) {
+  const std::vector<Method> before = EveryEntry();
+  DefineMethod(kClassSortable, kMsgFindItem, ZeroMethod);
+  EXPECT_EQ(MethodEntry(kClassTagDict, kMsgFindItem), &ZeroMethod);
+  DefineMethod(kClassArray, kMsgFindItem, Recorder);  // above Sortable, completed after it
+  const std::vector<Method> during = EveryEntry();
+  size_t at = 0, wrong = 0, changed = 0;
+  for (int c = 0; c < kClassCount; ++c) {
+    for (MessageId m = 0; m <= ClassInfoOf(ClassId(c)).highest_message; ++m, ++at) {
+      Method expected = before[at];
+      if (m == kMsgFindItem && DescendsFrom(ClassId(c), kClassArray)) {
+        expected = DescendsFrom(ClassId(c), kClassSortable) ? &ZeroMethod : &Recorder;
+      }
+      wrong += during[at] != expected;
+      changed += during[at] != before[at];
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_GT(changed, 2u);
+  DefineMethod(kClassArray, kMsgFindItem, nullptr);
+  EXPECT_EQ(MethodEntry(kClassMList, kMsgFindItem), nullptr);
+  DefineMethod(kClassSortable, kMsgFindItem, nullptr);
+  EXPECT_TRUE(EveryEntry() == before);
+}
+
 TEST(MethodTables, KeptAndAnsweringMethodsFollowTheCompleteTables) {
   // Array finds with Recorder; Sortable (and so TagDict) overrides it; ULArray defines the
   // same function again; MList inherits. Atom and Object have no FindItem entry at all.
