@@ -11,6 +11,12 @@ int64_t RoundWide(int64_t v) {
   return v >= 0 ? (v + 0x8000) >> 16 : -((-v + 0x8000) >> 16);
 }
 
+// `edge` moved by whole pixels, kept within the coordinate range: stored bounds can lie at its
+// ends, where the sum would not fit.
+Fixed PixelEdge(Fixed edge, int64_t pixels) {
+  return static_cast<Fixed>(std::clamp<int64_t>(int64_t{edge} + pixels * kWhole, INT32_MIN, kFixedMax));
+}
+
 Fixed Min(Fixed a, Fixed b) { return a < b ? a : b; }
 Fixed Max(Fixed a, Fixed b) { return a > b ? a : b; }
 
@@ -48,10 +54,9 @@ void MonoBitmap::SetBounds(const GlyphRect* bounds) {
 GlyphRect MonoBitmap::BBox(bool inclusive) const {
   GlyphRect r = bounds_;
   if (!inclusive) {
-    // The edge past the last pixel; a pixel at the end of the coordinate range (stored
-    // bounds can put one there) keeps the range's edge.
-    r.right = static_cast<Fixed>(std::min<int64_t>(int64_t{r.right} + kWhole, kFixedMax));
-    r.top = static_cast<Fixed>(std::min<int64_t>(int64_t{r.top} + kWhole, kFixedMax));
+    // The edge past the last pixel.
+    r.right = PixelEdge(r.right, 1);
+    r.top = PixelEdge(r.top, 1);
   }
   return r;
 }
@@ -230,13 +235,13 @@ void MonoBitmap::Minimize() {
       while (right >= left && ColumnClear(right, top, bottom)) --right;
     }
   }
-  const GlyphRect r{bounds_.left + left * kWhole, bounds_.top - bottom * kWhole,
-                    bounds_.left + right * kWhole, bounds_.top - top * kWhole};
-  if (r == bounds_) return;
-  if (r.IsEmpty()) {
+  if (top > bottom) {  // no pixel set
     SetBounds(nullptr);
     return;
   }
+  const GlyphRect r{PixelEdge(bounds_.left, left), PixelEdge(bounds_.top, -bottom), PixelEdge(bounds_.left, right),
+                    PixelEdge(bounds_.top, -top)};
+  if (r == bounds_) return;
   Resize(r);
 }
 

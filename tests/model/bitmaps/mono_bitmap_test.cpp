@@ -95,6 +95,22 @@ TEST(MonoBitmap, APixelAtTheEndOfTheCoordinateRangeIsFound) {
   EXPECT_FALSE(bm.TestPixel(last - F(1) + 0x4000, last - F(1) + 0x4000, false));
 }
 
+TEST(MonoBitmap, BitmapsAtTheEndsOfTheCoordinateRangeMinimize) {
+  // Stored bounds at the ends of the range: a clear bitmap empties, an inked one shrinks to
+  // its pixel, without leaving the range.
+  const GlyphRect low{0, INT32_MIN, F(40), INT32_MIN + F(3)};
+  MonoBitmap clear(&low);
+  clear.Minimize();
+  EXPECT_TRUE(clear.HasNoPixels());
+  EXPECT_EQ(clear.Bounds(), kEmptyBounds);
+
+  MonoBitmap inked(&low);
+  inked.Pixel(F(2), INT32_MIN, 1);
+  inked.Minimize();
+  EXPECT_EQ(inked.Bounds(), (GlyphRect{F(2), INT32_MIN, F(2), INT32_MIN}));
+  EXPECT_EQ(Inked(inked), (Pixels{{2, -32768}}));
+}
+
 TEST(MonoBitmap, ResizeKeepsPixelsAtTheirCoordinates) {
   const GlyphRect r{F(-2), F(-2), F(20), F(5)};
   MonoBitmap bm(&r);
