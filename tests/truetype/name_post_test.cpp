@@ -271,6 +271,26 @@ TEST_F(PostTable, Version2NumbersBeyondTheStringsKeepTheOldName) {
   EXPECT_STREQ(f.font->GetGlyph(1)->GetName(), "null");
 }
 
+TEST_F(PostTable, ATableCutShortInItsNameCountIsDamaged) {
+  // Versions 2 and 2.5 cut off one byte into their glyph count, and the same with every count
+  // byte present but the numbers missing: each is the same read failure.
+  for (const uint8_t version : {0x20, 0x25}) {
+    for (const bool whole_count : {false, true}) {
+      std::vector<uint8_t> maxp;
+      PutU32(maxp, 0x00005000), PutU16(maxp, 2);
+      std::vector<uint8_t> post(32, 0);
+      post[1] = version >> 4;
+      post[2] = static_cast<uint8_t>((version & 0xF) << 4);
+      post.push_back(0);
+      if (whole_count) post.push_back(2);
+      std::vector<uint8_t> loca(3 * 4, 0), head(54, 0);
+      head[51] = 1;
+      auto f = LoadFromBytes(BuildSfnt({{"head", head}, {"maxp", maxp}, {"loca", loca}, {"glyf", {}}, {"post", post}}));
+      EXPECT_EQ(f.font->GetError(), kTTReadFailure) << int(version) << " " << whole_count;
+    }
+  }
+}
+
 TEST(GlyphName, ShortTextsStayInTheRecord) {
   TTGlyphName fifteen("abcdefghijklmno");
   EXPECT_FALSE(fifteen.IsStoredApart());
