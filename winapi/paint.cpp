@@ -73,6 +73,13 @@ void PresentTop(HWND hwnd) {
   if (top != nullptr) winapi::backend::Current().Present(top);
 }
 
+// Whether a paint walk goes down into the window: not into one hidden by its own style, since
+// nothing under it can hear a paint or erase message.
+bool ShownItself(HWND hwnd) {
+  auto w = FindWindowObject(hwnd);
+  return w && (w->style & WS_VISIBLE) != 0;
+}
+
 void UpdateTree(HWND hwnd, bool children) {
   PaintFrameNow(hwnd);
   auto w = FindWindowObject(hwnd);
@@ -84,7 +91,9 @@ void UpdateTree(HWND hwnd, bool children) {
   w = FindWindowObject(hwnd);
   if (!w) return;
   const auto kids = w->children;
-  for (HWND c : kids) UpdateTree(c, true);
+  for (HWND c : kids) {
+    if (ShownItself(c)) UpdateTree(c, true);
+  }
 }
 
 // RDW_FRAME: the frames of a window and, as asked, of its children wait for WM_NCPAINT.
@@ -121,7 +130,9 @@ void EraseTree(HWND hwnd, bool children) {
   if (sent) w = FindWindowObject(hwnd);
   if (!w) return;
   const auto kids = w->children;
-  for (HWND c : kids) EraseTree(c, true);
+  for (HWND c : kids) {
+    if (ShownItself(c)) EraseTree(c, true);
+  }
 }
 
 }  // namespace
