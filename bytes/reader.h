@@ -30,8 +30,10 @@ class Reader {
   const std::uint8_t* Here() const { return data_ + pos_; }
   std::span<const std::uint8_t> Rest() const { return {data_ + pos_, remaining()}; }
 
-  // True when `count` items of `itemSize` bytes each are left (no overflow for any inputs).
+  // True when `count` items of `itemSize` bytes each are left (no overflow for any inputs);
+  // never after a failed read, which reads nothing more.
   bool CanRead(std::uint64_t count, std::uint64_t itemSize) const {
+    if (!ok_) return false;
     if (itemSize == 0) return true;
     return count <= remaining() / itemSize;
   }

@@ -116,9 +116,8 @@ int32_t postTABLE::Load() {
     for (int32_t i = 0; i < std::min(glyphCount, kStandardGlyphNameCount); ++i)
       font->GetGlyph(i)->SetNameIndex(static_cast<int16_t>(i));
   } else if (version == 0x00020000) {
-    // A count cut short fails the reader, which then reads nothing more.
     const uint16_t numGlyphs = r.U16();
-    if (!r.ok() || !r.CanRead(numGlyphs, 2)) {
+    if (!r.CanRead(numGlyphs, 2)) {
       error_ = kTTReadFailure;
       return 0;
     }
@@ -145,7 +144,7 @@ int32_t postTABLE::Load() {
     }
   } else if (version == 0x00025000) {
     const uint16_t numGlyphs = r.U16();
-    if (!r.ok() || !r.CanRead(numGlyphs, 1)) {
+    if (!r.CanRead(numGlyphs, 1)) {
       error_ = kTTReadFailure;
       return 0;
     }
