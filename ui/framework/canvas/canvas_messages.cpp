@@ -18,11 +18,7 @@ constexpr int32_t kCanvasObjectSize = 10;
 
 using Holder = std::shared_ptr<Canvas>;
 
-Holder* Slot(ObjRef obj) {
-  Holder* h;
-  std::memcpy(&h, HandleData(obj) + kCanvasSlotOffset, sizeof h);
-  return h;
-}
+Holder* Slot(ObjRef obj) { return LoadPointerField<Holder*>(obj, kCanvasSlotOffset); }
 
 Canvas& C(uint32_t self) { return **Slot(self); }
 
@@ -219,7 +215,7 @@ std::shared_ptr<Canvas> CanvasOf(ObjRef obj) {
 ObjRef NewCanvasObject(ClassId cls, std::shared_ptr<Canvas> canvas) {
   const ObjRef obj = Retain(NewFrameworkObject(cls));
   Holder* h = new Holder(std::move(canvas));
-  std::memcpy(HandleData(obj) + kCanvasSlotOffset, &h, sizeof h);
+  StorePointerField(obj, kCanvasSlotOffset, h);
   (*h)->SetObject(obj);
   return obj;
 }

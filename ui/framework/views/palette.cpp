@@ -65,14 +65,10 @@ HBITMAP LoadPicture(int number) {
   if (!b) Failure(kErrNotEnoughMemory, 0);
   return b;
 }
-HBITMAP Picture(ObjRef cell, int32_t offset) {
-  HBITMAP b = nullptr;
-  std::memcpy(&b, HandleData(cell) + offset, sizeof b);
-  return b;
-}
+HBITMAP Picture(ObjRef cell, int32_t offset) { return LoadPointerField<HBITMAP>(cell, offset); }
 void SetPicture(ObjRef cell, int32_t offset, HBITMAP b) {
   if (HBITMAP old = Picture(cell, offset)) DeleteObject(old);
-  std::memcpy(HandleData(cell) + offset, &b, sizeof b);
+  StorePointerField(cell, offset, b);
 }
 int16_t Number(ObjRef cell) { return int16_t(LoadU16Field(cell, kToolViewNumberOffset)); }
 

@@ -48,12 +48,8 @@ void SetFlag(ObjRef v, uint32_t bit, bool on) {
   const uint32_t f = ViewFlags(v);
   SetFlags(v, on ? f | bit : f & ~bit);
 }
-std::u16string* HelpSlot(ObjRef v) {
-  std::u16string* p;
-  std::memcpy(&p, HandleData(v) + kViewHelpTextOffset, sizeof p);
-  return p;
-}
-void SetHelpSlot(ObjRef v, std::u16string* p) { std::memcpy(HandleData(v) + kViewHelpTextOffset, &p, sizeof p); }
+std::u16string* HelpSlot(ObjRef v) { return LoadPointerField<std::u16string*>(v, kViewHelpTextOffset); }
+void SetHelpSlot(ObjRef v, std::u16string* p) { StorePointerField(v, kViewHelpTextOffset, p); }
 
 bool Answers(ObjRef obj, MessageId m) { return obj && RespondsTo(obj, m); }
 
