@@ -332,17 +332,13 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
       }
       d = (d & 0xFF000000) | out;
     };
-    // Eight uncovered pixels are passed over with one test.
+    // Each row is blended between its first and last inked pixels.
     for (int y = 0; y < drawn->height; ++y) {
       const std::uint8_t* row = drawn->bytes.data() + static_cast<std::ptrdiff_t>(y) * drawn->width;
-      int x = 0;
-      for (; x + 8 <= drawn->width; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, row + x, sizeof eight);
-        if (eight == 0) continue;
-        for (int i = x; i < x + 8; ++i) blend(row, i, y);
-      }
-      for (; x < drawn->width; ++x) blend(row, x, y);
+      const int first = FirstInked(row, drawn->width);
+      if (first == drawn->width) continue;
+      const int past = PastLastInked(row, drawn->width);
+      for (int x = first; x < past; ++x) blend(row, x, y);
     }
     Done(dc.surface);
   }
