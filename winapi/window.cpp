@@ -518,20 +518,14 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name) {
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-  if (!FindWindowObject(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (!OwnWindow(hwnd)) return FALSE;
   return static_cast<BOOL>(Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count) {
   if (buffer == nullptr || count <= 0) return 0;
   buffer[0] = 0;
-  if (!FindWindowObject(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!OwnWindow(hwnd)) return 0;
   return static_cast<int>(Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buffer)));
 }
 

@@ -115,12 +115,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  if (buffer == nullptr || count <= 0) return 0;
+  auto w = WindowToFill(hwnd, buffer);
+  if (!w || count <= 0) return 0;
   const auto n = std::min<std::size_t>(w->cls->name.size(), static_cast<std::size_t>(count - 1));
   std::copy_n(w->cls->name.begin(), n, buffer);
   buffer[n] = 0;
@@ -128,11 +124,8 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
 }
 
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = OwnWindow(hwnd);
+  if (!w) return 0;
   auto& c = *w->cls;
   if (index >= 0) {
     if (index % 4 != 0 || index / 4 >= c.classSlots) {
@@ -157,11 +150,8 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
 }
 
 ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  auto w = OwnWindow(hwnd);
+  if (!w) return 0;
   auto& c = *w->cls;
   const ULONG_PTR old = GetClassLongPtrW(hwnd, index);
   if (index >= 0) {

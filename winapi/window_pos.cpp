@@ -373,8 +373,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || point == nullptr) return FALSE;
+  auto w = WindowToFill(hwnd, point);
+  if (!w) return FALSE;
   if (hwnd == GetState().desktop) return TRUE;
   const POINT o = ClientOriginOnScreen(*w);
   point->x += o.x;
@@ -383,8 +383,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  auto w = FindWindowObject(hwnd);
-  if (!w || point == nullptr) return FALSE;
+  auto w = WindowToFill(hwnd, point);
+  if (!w) return FALSE;
   if (hwnd == GetState().desktop) return TRUE;
   const POINT o = ClientOriginOnScreen(*w);
   point->x -= o.x;

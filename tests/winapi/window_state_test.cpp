@@ -1,4 +1,8 @@
 // Focus, capture, activation, z-order, showing, moving and sizing with their messages.
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 #include "winapi/gdi.h"
 #include "winapi_test_support.h"
 
@@ -246,6 +250,55 @@ TEST_F(WindowState, CoordinatesMapBetweenWindows) {
   GetWindowRect(child, &r);
   EXPECT_EQ(r.left, 110);
   EXPECT_EQ(r.bottom, 170);
+}
+
+
+// The calls that fill a caller's record refuse a handle that names no window, and a record
+// that is not there, alike: they fail with the invalid-handle error and leave the caller's
+// bytes as they were.
+TEST_F(WindowState, CallsThatFillARecordRefuseAGoneWindowOrNoRecord) {
+  struct Case {
+    const char* call;
+    bool (*fill)(HWND, void* record);
+  };
+  const Case cases[] = {
+      {"GetWindowRect", [](HWND h, void* r) { return GetWindowRect(h, static_cast<RECT*>(r)) != FALSE; }},
+      {"GetClientRect", [](HWND h, void* r) { return GetClientRect(h, static_cast<RECT*>(r)) != FALSE; }},
+      {"GetWindowPlacement",
+       [](HWND h, void* r) { return GetWindowPlacement(h, static_cast<WINDOWPLACEMENT*>(r)) != FALSE; }},
+      {"ClientToScreen", [](HWND h, void* r) { return ClientToScreen(h, static_cast<POINT*>(r)) != FALSE; }},
+      {"ScreenToClient", [](HWND h, void* r) { return ScreenToClient(h, static_cast<POINT*>(r)) != FALSE; }},
+      {"GetClassNameW", [](HWND h, void* r) { return GetClassNameW(h, static_cast<LPWSTR>(r), 8) > 0; }},
+      {"BeginPaint",
+       [](HWND h, void* r) {
+         auto* paint = static_cast<PAINTSTRUCT*>(r);
+         HDC dc = BeginPaint(h, paint);
+         if (dc != nullptr) EndPaint(h, paint);
+         return dc != nullptr;
+       }},
+  };
+  HWND live = Make("live", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40);
+  HWND gone = Make("gone", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40);
+  DestroyWindow(gone);
+  constexpr unsigned char kUntouched = 0xA5;
+  for (const Case& c : cases) {
+    alignas(std::max_align_t) unsigned char record[256];
+    std::fill(std::begin(record), std::end(record), kUntouched);
+    EXPECT_TRUE(c.fill(live, record)) << c.call << " of a live window";
+    struct Refused {
+      const char* what;
+      HWND hwnd;
+      bool withRecord;
+    };
+    for (const Refused& r : {Refused{"a gone window", gone, true}, Refused{"no record", live, false}}) {
+      std::fill(std::begin(record), std::end(record), kUntouched);
+      SetLastError(0);
+      EXPECT_FALSE(c.fill(r.hwnd, r.withRecord ? record : nullptr)) << c.call << ": " << r.what;
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE) << c.call << ": " << r.what;
+      EXPECT_TRUE(std::all_of(std::begin(record), std::end(record), [&](unsigned char b) { return b == kUntouched; }))
+          << c.call << " wrote into the caller's record for " << r.what;
+    }
+  }
 }
 
 }  // namespace
