@@ -287,20 +287,20 @@ TEST_F(GdiText, RunsDrawnAgainMatchRunsDrawnAfresh) {
          ExtTextOutW(dc, 5, 5, ETO_CLIPPED, &r, u"Clipped", 7, nullptr);
        }},
   };
-  // Each drawing takes fonts whose instances are built afresh, so that nothing drawn before
-  // with them is kept: the fresh picture comes from Cairo, and the checked run drawn after the
-  // first may take what the first left. Fonts that differ only in their clip precision (part
-  // of a font's description, not read by drawing) share no instance, so each set takes a clip
-  // precision no earlier set took.
+  // Each drawing takes fonts whose instances are built for it alone, never the shared
+  // instance of their description, so that nothing drawn before with them is kept: the fresh
+  // picture comes from Cairo, and the checked run drawn after the first may take what the
+  // first left.
   struct Fonts {
     HFONT plain, underlined, struck, bigger;
   };
   auto freshFonts = [] {
-    static BYTE lastClipPrecision = 0;
-    lastClipPrecision = static_cast<BYTE>(lastClipPrecision % 255 + 1);
     auto fresh = [](int height, DWORD underline, DWORD strikeOut) {
-      return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, strikeOut, DEFAULT_CHARSET, 0,
-                         lastClipPrecision, ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+      HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, underline, strikeOut, DEFAULT_CHARSET, 0, 0,
+                               ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+      const auto object = winapi::detail::FindObject<winapi::detail::Font>(font, winapi::detail::Kind::Font);
+      object->instance = std::make_shared<winapi::detail::FontInstance>(object->logFont);
+      return font;
     };
     return Fonts{fresh(-13, 0, 0), fresh(-13, 1, 0), fresh(-13, 0, 1), fresh(-17, 0, 0)};
   };
