@@ -70,6 +70,7 @@ struct FontWinState {
   WNDPROC replaced = nullptr;
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
   int layouts = 0;      // how many times LayOut has run
+  int toolbar_layouts = 0;  // how many times the toolbar's items were laid out
   SIZE laid_out{-1, -1};  // the client size of the last LayOut
   int sizing_mark = 0;  // `layouts` when the innermost size change under way began
   // The last fill of the toolbar with the selection's texts: what it showed, for which modes,
@@ -141,10 +142,29 @@ void LayOut(ObjRef window, FontWinState& state) {
   const int width = client.right, height = client.bottom;
   const int grid_height = std::max(0, height - kToolbarHeight);
   ++state.layouts;
+  ++state.toolbar_layouts;  // setting the toolbar's frame lays its items out
   state.laid_out = SIZE{width, height};
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
   fw::ScrollViewSetupScrollBars(state.scroll);
+}
+
+// Lays the toolbar's items out again over its bounds, after their texts or sizes changed.
+void LayOutToolbarItems(FontWinState& state) {
+  ++state.toolbar_layouts;
+  fw::ViewResizeToBounds(state.toolbar);
+}
+
+// An item whose text is wider than its normal width keeps the room for a while: the items
+// shrink back when the timer fires.
+void ShrinkItemsLater(ObjRef window, const FontWinState& state) {
+  for (int32_t p = kFirstInfoPosition; p <= LastInfoPosition(state.toolbar); ++p) {
+    const ObjRef item = ToolbarItemAt(state.toolbar, p);
+    if (fw::ViewIsVisible(item) && !InfoTextFitsNormalWidth(item)) {
+      if (HWND hwnd = Hwnd(window)) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+      return;
+    }
+  }
 }
 
 void RedrawAll(FontWinState& state) {
@@ -168,7 +188,7 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_TIMER:
       if (wParam != kFitTimer) break;
-      if (FitSelectionInfoItems(state->toolbar)) fw::ViewResizeToBounds(state->toolbar);
+      if (FitSelectionInfoItems(state->toolbar)) LayOutToolbarItems(*state);
       KillTimer(hwnd, kFitTimer);
       return 0;
     case WM_INPUTLANGCHANGE:
@@ -320,7 +340,7 @@ intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
   if (!IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
   ShowLabelMode(link, mode);
   StoreLabelMode(state->document, mode);
-  fw::ViewResizeToBounds(state->toolbar);
+  LayOutToolbarItems(*state);
   FontViewSetLabelMode(state->grid, mode);
   FontViewRedraw(state->grid);
   return 0;
@@ -368,14 +388,14 @@ intptr_t SetSelectionInfoModeMethod(uint32_t self, MessageArgs args) {
   if (mode == kInfoRemoveItem) {
     RemoveInfoItem(item);
     CollectItems(*state);
-    fw::ViewResizeToBounds(state->toolbar);
+    LayOutToolbarItems(*state);
     return 0;
   }
   if (FindSelectionInfoMode(mode) == nullptr) return 0;
   const bool wider_or_narrower = SetInfoItemMode(item, mode);
   UpdateSelectionInfoItem(item, MListIndex(fw::ViewSubviews(state->toolbar), item), TextsForSelection(*state, {mode}), 0);
   CollectItems(*state);
-  if (wider_or_narrower) fw::ViewResizeToBounds(state->toolbar);
+  if (wider_or_narrower) LayOutToolbarItems(*state);
   return 0;
 }
 
@@ -390,7 +410,7 @@ intptr_t AddSelectionInfoMethod(uint32_t self, MessageArgs args) {
   if (item == kNullObject) return 0;
   UpdateSelectionInfoItem(item, mode + 1, TextsForSelection(*state, {mode}), 0);
   CollectItems(*state);
-  fw::ViewResizeToBounds(state->toolbar);
+  LayOutToolbarItems(*state);
   return 0;
 }
 
@@ -506,7 +526,8 @@ ObjRef NewFontWin(ObjRef document) {
         Send(grid, kMsgDVSetDocMan, QlmDocDM(document));
         // The items show the selection before the window takes its size, so that the one
         // layout sizing makes places them as filled; the fill is remembered as that layout
-        // left the toolbar, and the fill asked for below finds it done.
+        // left the toolbar, so that a fill asked for later with nothing changed (the window
+        // becoming key) finds it done.
         const std::vector<int32_t> modes = SelectionInfoModesOf(toolbar);
         ToolbarTexts texts = TextsForSelection(state, modes);
         FillInfoItems(toolbar, texts);
@@ -527,7 +548,7 @@ ObjRef NewFontWin(ObjRef document) {
         const int32_t first = GridOfView(grid)->selection().current();
         const int32_t first_top = first / FontViewColumns(grid) * kCellHeight;
         FontViewScrollTo(grid, first_top + kCellHeight > FontViewVisibleHeight(grid) ? first_top : 0);
-        SetInfoViewStuff(window);
+        ShrinkItemsLater(window, state);
         // The window became key while it was being made, before the grid was its first responder.
         if (fw::FrameworkGlobals().keyWindow == window) Send(grid, kMsgMWinBecomeKey);
       },
@@ -540,6 +561,7 @@ ObjRef FontWinDoc(ObjRef window) { return FieldOf(window, &FontWinState::documen
 ObjRef FontWinGrid(ObjRef window) { return FieldOf(window, &FontWinState::grid); }
 ObjRef FontWinToolbar(ObjRef window) { return FieldOf(window, &FontWinState::toolbar); }
 ObjRef FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
+int FontWinToolbarLayouts(ObjRef window) { return FieldOf(window, &FontWinState::toolbar_layouts); }
 
 void FontWinFocusSearchField(ObjRef window) {
   if (const ObjRef field = FontWinSearchField(window)) {
@@ -621,16 +643,9 @@ void SetInfoViewStuff(ObjRef window) {
     state->last_fill.reset();
     FillInfoItems(toolbar, texts);
   }
-  // An item whose text is wider than its normal width keeps the room for a while.
-  bool all_fit = true;
-  for (int32_t p = kFirstInfoPosition; all_fit && p <= LastInfoPosition(toolbar); ++p) {
-    const ObjRef item = ToolbarItemAt(toolbar, p);
-    all_fit = !fw::ViewIsVisible(item) || InfoTextFitsNormalWidth(item);
-  }
-  HWND hwnd = Hwnd(window);
-  if (!all_fit && hwnd != nullptr) SetTimer(hwnd, kFitTimer, kFitDelayMs, nullptr);
+  ShrinkItemsLater(window, *state);
   if (filled) return;
-  fw::ViewResizeToBounds(toolbar);
+  LayOutToolbarItems(*state);
   if (FontWinState* after = StateOf(window)) {
     after->last_fill = FontWinState::Fill{std::move(texts), modes, RecordToolbar(toolbar)};
   }
