@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
 #include "fontlib/font/name_table.h"
+#include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -36,12 +37,8 @@ char* CopyOf(std::string_view text) {
 bool BodyLines(std::string_view text, std::string_view header, std::vector<std::string_view>* lines) {
   lines->clear();
   bool first = true;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view line;
+  while (NextLine(&text, &line)) {
     if (line.size() > kLongestLine) break;
     if (first) {
       if (!line.starts_with(header)) return false;
@@ -66,14 +63,15 @@ std::vector<std::string_view> Tokens(std::string_view line, std::string_view sep
   return out;
 }
 
-// The file's text from the library's "data" folders; false when no folder has it.
-bool ReadDataFile(const char* fileName, std::string* text) {
+// The file's bytes from the library's "data" folders; false when no folder has it or it
+// cannot be read.
+bool ReadDataFile(const char* fileName, std::vector<uint8_t>* file) {
   std::string path;
-  if (!FindLibraryFile(&path, "data", fileName)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return FindLibraryFile(&path, "data", fileName) && bytes::ReadWholeFile(path, file);
+}
+
+std::string_view TextOf(const std::vector<uint8_t>& file) {
+  return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
 int SaveDataFile(const char* fileName, const std::string& text) {
@@ -137,9 +135,9 @@ int GROUPS::Read(std::string_view text) {
 }
 
 int GROUPS::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
+  std::vector<uint8_t> file;
+  if (!ReadDataFile(fileName, &file)) return 0;
+  return Read(TextOf(file));
 }
 
 std::string GROUPS::Text() const {
@@ -198,9 +196,9 @@ int NEIGHBORS::Read(std::string_view text) {
 }
 
 int NEIGHBORS::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
+  std::vector<uint8_t> file;
+  if (!ReadDataFile(fileName, &file)) return 0;
+  return Read(TextOf(file));
 }
 
 std::string NEIGHBORS::Text() const {
@@ -243,9 +241,9 @@ int ALIASES::Read(std::string_view text) {
 }
 
 int ALIASES::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
+  std::vector<uint8_t> file;
+  if (!ReadDataFile(fileName, &file)) return 0;
+  return Read(TextOf(file));
 }
 
 int32_t ALIASES::Find(const char* name, int32_t start) const {

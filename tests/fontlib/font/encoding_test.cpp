@@ -44,10 +44,49 @@ TEST(EncodingFile, BodyReaderPlacesNamesInRisingOrder) {
   EXPECT_EQ(At(e, 300), "W");
 }
 
+// A file that cannot be read, missing or a folder, is a failure with no names read.
 TEST(EncodingFile, UnreadableFileIsAFailure) {
-  ENCODING e;
-  EXPECT_EQ(e.ReadFile("/nonexistent/folder/x.enc"), 0);
-  EXPECT_EQ(At(e, 65), "_0065");
+  TempFolder folder;
+  for (const std::string& path : {std::string("/nonexistent/folder/x.enc"), folder.Path()}) {
+    ENCODING e;
+    EXPECT_EQ(e.ReadFile(path), 0) << path;
+    EXPECT_EQ(At(e, 65), "_0065") << path;
+    ENCODINGFILE header;
+    EXPECT_EQ(header.ReadHeader(path), 0) << path;
+  }
+}
+
+// The header, the group line and the names read alike whatever ends the lines, the last one
+// too; a code at the very end of the file is read up to there.
+TEST(EncodingFile, LinesReadAlikeWhateverEndsThem) {
+  TempFolder folder;
+  const struct {
+    const char* what;
+    const char* end;
+    const char* last;
+  } cases[] = {{"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}, {"no end after the last line", "\n", ""},
+               {"a CR ends the last line", "\n", "\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string end = c.end;
+    const std::string path = folder.Write("lines.enc", "%%ZENTRAK ENCODING: 1000; Test" + end + "%%GROUP: Latin" +
+                                                           end + "A 65" + end + "B" + end + "C 70" + c.last);
+    ENCODINGFILE header;
+    ASSERT_EQ(header.ReadHeader(path), 1);
+    EXPECT_EQ(header.number, 1000);
+    EXPECT_EQ(header.name, "Test");
+    EXPECT_EQ(header.group, "Latin");
+    ENCODING e;
+    ASSERT_EQ(e.ReadFile(path), 1);
+    EXPECT_EQ(At(e, 65), "A");
+    EXPECT_EQ(At(e, 66), "B");
+    EXPECT_EQ(At(e, 70), "C");
+    EXPECT_EQ(At(e, 67), "_0067");
+    // The header alone, ended the same way, names the file.
+    ASSERT_EQ(header.ReadHeader(folder.Write("alone.enc", std::string("%%ZENTRAK ENCODING: 7; Own") + c.last)), 1);
+    EXPECT_EQ(header.number, 7);
+    EXPECT_EQ(header.name, "Own");
+  }
 }
 
 TEST(EncodingFile, SaveAndHeaderRoundTrip) {
