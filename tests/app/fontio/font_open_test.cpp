@@ -234,6 +234,9 @@ TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
       {"%!PS-AdobeFont-1.0: Sans\n/FontType 1 def\n", false},
       {"%!FontType1-1.0\n/FontType 3 def\n", false},
       {"", false},
+      {"%!PS-Adob\n/FontType 3 def\n", false},
+      {"%!PS-Adobe", false},
+      {"%!PS-Adobe\r/FontType 3 def\r", true},
       {typeAtTheEndOfTheHead(0), true},
       {typeAtTheEndOfTheHead(1), false},
   };

@@ -89,6 +89,30 @@ TEST(EncodingFile, LinesReadAlikeWhateverEndsThem) {
   }
 }
 
+// Header and group lines longer than a few kilobytes are read to their ends: the name is
+// cut to its room, a group value after a long run of blanks is still found.
+TEST(EncodingFile, LongHeaderLinesAreReadToTheirEnds) {
+  TempFolder folder;
+  const struct {
+    const char* what;
+    std::string file;
+    std::string name;
+    std::string group;
+  } cases[] = {
+      {"long name", "%%ZENTRAK ENCODING: 7; " + std::string(6000, 'N') + "\n%%GROUP: G\n", std::string(79, 'N'), "G"},
+      {"group after blanks", "%%ZENTRAK ENCODING: 7; Own\n%%GROUP:" + std::string(6000, ' ') + "Far\nA 65\n", "Own", "Far"},
+      {"group after blanks, no end", "%%ZENTRAK ENCODING: 7; Own\r\n%%GROUP:" + std::string(6000, ' ') + "Far", "Own", "Far"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENCODINGFILE header;
+    ASSERT_EQ(header.ReadHeader(folder.Write("long.enc", c.file)), 1);
+    EXPECT_EQ(header.number, 7);
+    EXPECT_EQ(header.name, c.name);
+    EXPECT_EQ(header.group, c.group);
+  }
+}
+
 TEST(EncodingFile, SaveAndHeaderRoundTrip) {
   TempFolder folder;
   ENCODING e;
