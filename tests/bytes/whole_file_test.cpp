@@ -31,11 +31,16 @@ TEST(WholeFile, ReadsUpToTheLimitAndRefusesWhatItCannotRead) {
   read = {1};
   EXPECT_FALSE(bytes::ReadWholeFile(path + ".missing", &read));
   EXPECT_TRUE(read.empty());
+  read = {1};
+  EXPECT_FALSE(bytes::ReadFileHead(path + ".missing", &read, 16));
+  EXPECT_TRUE(read.empty());
   std::remove(path.c_str());
 }
 
 // Sizes around the read's steps (empty, one byte, the first request, its multiples) and limits
-// around each size read the same bytes and refuse exactly the files longer than the limit.
+// around each size read the same bytes and refuse exactly the files longer than the limit; a
+// head is the first bytes up to its count, all of a shorter file. A folder is refused with
+// nothing kept.
 TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
   const std::string path = ::testing::TempDir() + "/whole_file_sizes.bin";
   for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
@@ -59,27 +64,6 @@ TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
       EXPECT_FALSE(bytes::ReadWholeFile(path, &read, length - 1)) << length;
       EXPECT_TRUE(read.empty());
     }
-  }
-  std::remove(path.c_str());
-  std::vector<std::uint8_t> read{9};
-  EXPECT_FALSE(bytes::ReadWholeFile(::testing::TempDir(), &read)) << "a folder";
-  EXPECT_TRUE(read.empty());
-}
-
-// The head of a file is its first bytes up to the count, all of a shorter file, for sizes and
-// counts around the read's steps; a missing file or a folder is refused with nothing kept.
-TEST(WholeFile, HeadIsTheFirstBytesUpToTheCount) {
-  const std::string path = ::testing::TempDir() + "/whole_file_head.bin";
-  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
-                                   std::size_t{65537}, std::size_t{131073}}) {
-    std::vector<std::uint8_t> written(length);
-    for (std::size_t i = 0; i < length; ++i) written[i] = static_cast<std::uint8_t>(i * 11 + 3);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (length > 0) {
-      ASSERT_EQ(std::fwrite(written.data(), 1, length, f), length);
-    }
-    std::fclose(f);
     for (const std::uint64_t count : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{length > 0 ? length - 1 : 0},
                                       std::uint64_t{length}, std::uint64_t{length} + 1, std::uint64_t{65536},
                                       std::numeric_limits<std::uint64_t>::max()}) {
@@ -90,13 +74,13 @@ TEST(WholeFile, HeadIsTheFirstBytesUpToTheCount) {
           << length << " / " << count;
     }
   }
+  std::remove(path.c_str());
   std::vector<std::uint8_t> read{9};
-  EXPECT_FALSE(bytes::ReadFileHead(path + ".missing", &read, 16));
+  EXPECT_FALSE(bytes::ReadWholeFile(::testing::TempDir(), &read)) << "a folder";
   EXPECT_TRUE(read.empty());
   read = {9};
   EXPECT_FALSE(bytes::ReadFileHead(::testing::TempDir(), &read, 16)) << "a folder";
   EXPECT_TRUE(read.empty());
-  std::remove(path.c_str());
 }
 
 }  // namespace

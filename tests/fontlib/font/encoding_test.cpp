@@ -56,9 +56,41 @@ TEST(EncodingFile, UnreadableFileIsAFailure) {
   }
 }
 
-// The header, the group line and the names read alike whatever ends the lines, the last one
-// too; a code at the very end of the file is read up to there.
-TEST(EncodingFile, LinesReadAlikeWhateverEndsThem) {
+// A header is read alike whatever ends its lines, the last one too, and however long they
+// are: the name is cut to its room, a group value after a long run of blanks is still found.
+TEST(EncodingFile, HeaderReadsAlikeWhateverEndsItsLinesAndHoweverLong) {
+  TempFolder folder;
+  const std::string head = "%%ZENTRAK ENCODING: 1000; Test";
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t number;
+    std::string name;
+    std::string group;
+  } cases[] = {
+      {"LF", head + "\n%%GROUP: Latin\nA 65\n", 1000, "Test", "Latin"},
+      {"CR LF", head + "\r\n%%GROUP: Latin\r\nA 65\r\n", 1000, "Test", "Latin"},
+      {"no end after the group line", head + "\n%%GROUP: Latin", 1000, "Test", "Latin"},
+      {"a CR ends the group line", head + "\n%%GROUP: Latin\r", 1000, "Test", "Latin"},
+      {"header alone without an end", head, 1000, "Test", ""},
+      {"header alone ended by a CR", head + "\r", 1000, "Test", ""},
+      {"long name", "%%ZENTRAK ENCODING: 7; " + std::string(6000, 'N') + "\n%%GROUP: G\n", 7, std::string(79, 'N'), "G"},
+      {"group after blanks", head + "\n%%GROUP:" + std::string(6000, ' ') + "Far\nA 65\n", 1000, "Test", "Far"},
+      {"group after blanks, no end", head + "\r\n%%GROUP:" + std::string(6000, ' ') + "Far", 1000, "Test", "Far"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENCODINGFILE header;
+    ASSERT_EQ(header.ReadHeader(folder.Write("header.enc", c.file)), 1);
+    EXPECT_EQ(header.number, c.number);
+    EXPECT_EQ(header.name, c.name);
+    EXPECT_EQ(header.group, c.group);
+  }
+}
+
+// The names read alike whatever ends the lines, the last one too; a code at the very end of
+// the file is read up to there.
+TEST(EncodingFile, NamesReadAlikeWhateverEndsTheLines) {
   TempFolder folder;
   const struct {
     const char* what;
@@ -69,47 +101,11 @@ TEST(EncodingFile, LinesReadAlikeWhateverEndsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string end = c.end;
-    const std::string path = folder.Write("lines.enc", "%%ZENTRAK ENCODING: 1000; Test" + end + "%%GROUP: Latin" +
-                                                           end + "A 65" + end + "B" + end + "C 70" + c.last);
-    ENCODINGFILE header;
-    ASSERT_EQ(header.ReadHeader(path), 1);
-    EXPECT_EQ(header.number, 1000);
-    EXPECT_EQ(header.name, "Test");
-    EXPECT_EQ(header.group, "Latin");
     ENCODING e;
-    ASSERT_EQ(e.ReadFile(path), 1);
-    EXPECT_EQ(At(e, 65), "A");
-    EXPECT_EQ(At(e, 66), "B");
-    EXPECT_EQ(At(e, 70), "C");
-    EXPECT_EQ(At(e, 67), "_0067");
-    // The header alone, ended the same way, names the file.
-    ASSERT_EQ(header.ReadHeader(folder.Write("alone.enc", std::string("%%ZENTRAK ENCODING: 7; Own") + c.last)), 1);
-    EXPECT_EQ(header.number, 7);
-    EXPECT_EQ(header.name, "Own");
-  }
-}
-
-// Header and group lines longer than a few kilobytes are read to their ends: the name is
-// cut to its room, a group value after a long run of blanks is still found.
-TEST(EncodingFile, LongHeaderLinesAreReadToTheirEnds) {
-  TempFolder folder;
-  const struct {
-    const char* what;
-    std::string file;
-    std::string name;
-    std::string group;
-  } cases[] = {
-      {"long name", "%%ZENTRAK ENCODING: 7; " + std::string(6000, 'N') + "\n%%GROUP: G\n", std::string(79, 'N'), "G"},
-      {"group after blanks", "%%ZENTRAK ENCODING: 7; Own\n%%GROUP:" + std::string(6000, ' ') + "Far\nA 65\n", "Own", "Far"},
-      {"group after blanks, no end", "%%ZENTRAK ENCODING: 7; Own\r\n%%GROUP:" + std::string(6000, ' ') + "Far", "Own", "Far"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ENCODINGFILE header;
-    ASSERT_EQ(header.ReadHeader(folder.Write("long.enc", c.file)), 1);
-    EXPECT_EQ(header.number, 7);
-    EXPECT_EQ(header.name, c.name);
-    EXPECT_EQ(header.group, c.group);
+    ASSERT_EQ(e.ReadFile(folder.Write("names.enc", std::string(kHeader) + "A 65" + end + "B" + end + "C 70" + c.last)), 1);
+    std::vector<std::string> got;
+    for (int32_t code = 64; code <= 71; ++code) got.push_back(At(e, code));
+    EXPECT_EQ(got, (std::vector<std::string>{"_0064", "A", "B", "_0067", "_0068", "_0069", "C", "_0071"}));
   }
 }
 
