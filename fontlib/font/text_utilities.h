@@ -1,7 +1,7 @@
 // Small text services: the lines of a text file, the line separator a text uses and the
-// conversion of its line ends,
-// big-endian UTF-16 copies, the PostScript-name filter, the character-range expander, and
-// the Type 1 writer's output stream with its optional eexec encryption.
+// conversion of its line ends, big-endian UTF-16 copies, the PostScript-name filter, the
+// character-range expander, and the Type 1 writer's output stream with its optional eexec
+// encryption.
 #pragma once
 
 #include <cstddef>
