@@ -15,4 +15,8 @@ namespace bytes {
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out,
                    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
+// Fills `out` with the file's first `count` bytes, or all of a shorter file; what lies beyond
+// is not read. False, with `out` empty, when the file cannot be opened or a read fails.
+bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t count);
+
 }  // namespace bytes

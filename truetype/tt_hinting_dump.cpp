@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "truetype/tt_interpreter.h"
 
 namespace fontlib {
@@ -138,10 +137,9 @@ bool TTH_INTERPRETER::DumpText(const char* fileName) const {
 
 int32_t TTH_INTERPRETER::ReadText(const char* fileName) {
   if (fileName == nullptr) return -1;
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return -1;
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return ReadTextFrom(text.data(), text.size());
+  std::vector<uint8_t> text;
+  if (!bytes::ReadWholeFile(fileName, &text)) return -1;
+  return ReadTextFrom(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 int32_t TTH_INTERPRETER::ReadTextFrom(const char* text, size_t length) {

@@ -1,16 +1,19 @@
 #include "app/fontio/type3_sniff.h"
 
-#include <fstream>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "bytes/reader.h"
+#include "bytes/whole_file.h"
 
 namespace fontio {
 namespace {
 
 // A font's header stands near its start; what lies beyond is not looked at.
-constexpr std::streamsize kSniffedBytes = 64 * 1024;
+constexpr std::uint64_t kSniffedBytes = 64 * 1024;
+// What the first line begins with.
+constexpr std::string_view kFirstLine = "%!PS-Adobe";
 
 // The next line of the text (without its end: LF, CR or CR LF); false at the end.
 bool NextLine(bytes::Reader& in, std::string& line) {
@@ -36,14 +39,17 @@ std::string_view TrimLeft(std::string_view s) {
 }  // namespace
 
 bool IsPostScriptType3FontFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::vector<std::uint8_t> head(kSniffedBytes);
-  file.read(reinterpret_cast<char*>(head.data()), kSniffedBytes);
-  head.resize(static_cast<size_t>(file.gcount()));
+  // The first line begins with the file's first bytes, which hold no line end: a file that
+  // does not begin so (any binary font) is refused on those few bytes, before its head is read.
+  std::vector<std::uint8_t> head;
+  if (!bytes::ReadFileHead(path, &head, kFirstLine.size()) ||
+      std::string_view(reinterpret_cast<const char*>(head.data()), head.size()) != kFirstLine) {
+    return false;
+  }
+  if (!bytes::ReadFileHead(path, &head, kSniffedBytes)) return false;
   bytes::Reader in(head);
   std::string line;
-  if (!NextLine(in, line) || std::string_view(line).substr(0, 10) != "%!PS-Adobe") return false;
+  if (!NextLine(in, line) || std::string_view(line).substr(0, kFirstLine.size()) != kFirstLine) return false;
   while (NextLine(in, line)) {
     const std::string_view text = TrimLeft(line);
     if (text.substr(0, 9) == "/Encoding") return false;

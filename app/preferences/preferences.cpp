@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "runtime/core/preferences.h"
 
 namespace app::preferences {
@@ -291,15 +291,10 @@ Record PreferenceFileBytes() {
 }
 
 bool ReadPreferences(const std::optional<std::string>& folder) {
-  if (folder) {
-    std::ifstream in(FilePath(*folder), std::ios::binary);
-    if (in) {
-      std::vector<uint8_t> bytes(kRecordSize);
-      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      bytes.resize(static_cast<std::size_t>(in.gcount()));
-      return LoadPreferenceBytes(bytes);
-    }
-  }
+  // Only a record's worth is read: a shorter file is refused by its size, a longer one is
+  // taken by its first record.
+  std::vector<uint8_t> file;
+  if (folder && bytes::ReadFileHead(FilePath(*folder), &file, kRecordSize)) return LoadPreferenceBytes(file);
   SetDefaultPreferences();
   return false;
 }

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/font/text_utilities.h"
@@ -25,6 +26,8 @@ constexpr size_t kHeaderLength = 20;
 constexpr size_t kLongestHeaderLine = 1022;
 constexpr size_t kLongestFirstLine = 511;
 constexpr size_t kLongestNameLine = 510;
+// Holds a header line and a group line with the longest name and group that are kept.
+constexpr size_t kHeaderBytes = 256;
 
 const struct {
   int32_t code;
@@ -34,15 +37,9 @@ const struct {
 };
 
 // Leading blanks, control characters and bytes of 128 and above.
-size_t SkipLeading(const std::string& s, size_t i) {
+size_t SkipLeading(std::string_view s, size_t i) {
   while (i < s.size() && (static_cast<unsigned char>(s[i]) <= 32 || static_cast<unsigned char>(s[i]) >= 128)) ++i;
   return i;
-}
-
-bool ReadLine(std::istream& in, std::string* line) {
-  if (!std::getline(in, *line)) return false;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
 }
 
 }  // namespace
@@ -117,13 +114,14 @@ int ENCODING::Assign(const ENCODING* source) {
 int ENCODING::ReadFile(const std::string& path) {
   Reset();
   FillPlaceholders();
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in) {
+  std::vector<uint8_t> file;
+  if (!bytes::ReadWholeFile(path, &file)) {
     UpdateUnicodes();
     return 0;  // unreadable: a failure, not an empty success
   }
-  if (ReadLine(in, &line) && line.size() <= kLongestFirstLine) {
+  CStringLines lines(&file);
+  std::string_view line;
+  if (lines.Next(&line) && line.size() <= kLongestFirstLine) {
     // The names present so far (HasName over the whole encoding for every line would make
     // a long file with high codes quadratic).
     std::unordered_set<std::string> present;
@@ -131,22 +129,22 @@ int ENCODING::ReadFile(const std::string& path) {
       if (names.data[c] != nullptr) present.insert(names.data[c]);
     }
     int32_t next = 0;
-    while (ReadLine(in, &line) && line.size() <= kLongestNameLine) {
+    while (lines.Next(&line) && line.size() <= kLongestNameLine) {
       if (!line.empty() && line[0] == '%') continue;
       size_t i = SkipLeading(line, 0);
       if (i >= line.size()) continue;
       static const char kSeparators[] = " \t,;";
       size_t end = line.find_first_of(kSeparators, i);
-      std::string name = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      std::string name(line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
       int64_t code = -1;
       bool hasCode = false;
-      if (end != std::string::npos) {
+      if (end != std::string_view::npos) {
         size_t j = line.find_first_not_of(kSeparators, end);
-        if (j != std::string::npos) {
+        if (j != std::string_view::npos) {
           char* stop = nullptr;
           errno = 0;
-          long long v = std::strtoll(line.c_str() + j, &stop, 0);
-          if (stop != line.c_str() + j) {
+          long long v = std::strtoll(line.data() + j, &stop, 0);
+          if (stop != line.data() + j) {
             hasCode = true;
             code = v;
           }
@@ -213,19 +211,30 @@ const char* NameAt(const ITEMARRAY<char*>& list, int32_t index) {
 
 int ENCODINGFILE::ReadHeader(const std::string& filePath) {
   path.clear();
-  std::ifstream in(filePath, std::ios::binary);
-  std::string line;
-  if (!in || !ReadLine(in, &line)) return 0;
-  if (line.size() > kLongestHeaderLine) line.resize(kLongestHeaderLine);
-  if (line.compare(0, kHeaderLength, kHeader) != 0) return 0;
+  // The header and group lines stand at the start: only a head is read, and the whole file
+  // when those two lines go on beyond it.
+  std::vector<uint8_t> file;
+  if (!bytes::ReadFileHead(filePath, &file, kHeaderBytes)) return 0;
+  std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  if (file.size() == kHeaderBytes) {
+    const size_t firstEnd = text.find('\n');
+    if (firstEnd == std::string_view::npos || text.find('\n', firstEnd + 1) == std::string_view::npos) {
+      if (!bytes::ReadWholeFile(filePath, &file)) return 0;
+      text = std::string_view(reinterpret_cast<const char*>(file.data()), file.size());
+    }
+  }
+  std::string_view line;
+  if (!NextLine(&text, &line)) return 0;
+  line = line.substr(0, kLongestHeaderLine);
+  if (!line.starts_with(kHeader)) return 0;
   size_t semicolon = line.find(';', kHeaderLength);
-  if (semicolon == std::string::npos) return 0;
-  number = SaturatingAtoi(line.substr(kHeaderLength, semicolon - kHeaderLength));
+  if (semicolon == std::string_view::npos) return 0;
+  number = SaturatingAtoi(std::string(line.substr(kHeaderLength, semicolon - kHeaderLength)));
   name = line.substr(SkipLeading(line, semicolon + 1)).substr(0, 79);
   for (const char* word : {"Adobe", "Macintosh", "Windows"}) {
     if (name.compare(0, std::strlen(word), word) == 0) group = word;
   }
-  if (ReadLine(in, &line) && line.compare(0, 8, "%%GROUP:") == 0) group = line.substr(SkipLeading(line, 8)).substr(0, 63);
+  if (NextLine(&text, &line) && line.starts_with("%%GROUP:")) group = line.substr(SkipLeading(line, 8)).substr(0, 63);
   path = filePath;
   return 1;
 }

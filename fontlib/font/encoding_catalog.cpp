@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "bytes/utf.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/code_pages.h"
 #include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/unicode_classes.h"
@@ -27,11 +26,11 @@ bool EndsWithEnc(const std::string& name) {
 }
 
 // The values after a keyword: blanks and tabs skipped, then up to a tab or the line end.
-std::string KeywordValue(const std::string& text, size_t* i) {
+std::string KeywordValue(std::string_view text, size_t* i) {
   while (*i < text.size() && (text[*i] == ' ' || text[*i] == '\t')) ++*i;
   size_t start = *i;
   while (*i < text.size() && text[*i] != '\t' && text[*i] != '\r' && text[*i] != '\n') ++*i;
-  return text.substr(start, *i - start).substr(0, kTokenRoom);
+  return std::string(text.substr(start, *i - start).substr(0, kTokenRoom));
 }
 
 
@@ -69,12 +68,12 @@ struct ParsedEncoding {
   }
   // Reads a keyword's value from text at *i; false for a keyword that takes none (the rest
   // of the line is then dropped).
-  bool Keyword(const std::string& keyword, const std::string& text, size_t* i) {
+  bool Keyword(const std::string& keyword, std::string_view text, size_t* i) {
     if (keyword == "ZENTRAK ENCODING") {
       size_t lineEnd = text.find_first_of("\r\n", *i);
       size_t semicolon = text.find(';', *i);
-      if (semicolon == std::string::npos || (lineEnd != std::string::npos && semicolon > lineEnd)) return false;
-      number = SaturatingAtoi(text.substr(*i, semicolon - *i));
+      if (semicolon == std::string_view::npos || (lineEnd != std::string_view::npos && semicolon > lineEnd)) return false;
+      number = SaturatingAtoi(std::string(text.substr(*i, semicolon - *i)));
       *i = semicolon + 1;
       name = KeywordValue(text, i);
     } else if (keyword == "GROUP") {
@@ -90,7 +89,7 @@ struct ParsedEncoding {
   }
 };
 
-ParsedEncoding Parse(const std::string& text) {
+ParsedEncoding Parse(std::string_view text) {
   enum { kBetween, kComment, kKeyword, kName, kCode } state = kBetween;
   ParsedEncoding out;
   std::string token, name;
@@ -198,7 +197,7 @@ void EncodingCatalog::Scan(const std::string& folder, int32_t depth,
   }
 }
 
-void EncodingCatalog::AddEncodingText(const std::string& text) {
+void EncodingCatalog::AddEncodingText(std::string_view text) {
   ParsedEncoding e = Parse(text);
   if (e.number == 1) return;
   std::string upper = UpperCaseName(e.name);
@@ -211,11 +210,9 @@ void EncodingCatalog::AddEncodingText(const std::string& text) {
 
 void EncodingCatalog::ReadFoundFiles() {
   for (const auto& [fileName, path] : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.empty()) continue;
-    AddEncodingText(text);
+    std::vector<uint8_t> file;
+    if (!bytes::ReadWholeFile(path, &file) || file.empty()) continue;
+    AddEncodingText(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fontlib {
@@ -26,7 +27,7 @@ class EncodingCatalog {
   // deeper than kMaxScanDepth).
   void ScanEncodingFolder(const std::string& folder);
   // Parses one file's text and registers it (files with number 1 are not registered).
-  void AddEncodingText(const std::string& text);
+  void AddEncodingText(std::string_view text);
   // Reads every file found so far.
   void ReadFoundFiles();
 

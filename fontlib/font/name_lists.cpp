@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
 #include "fontlib/font/name_table.h"
+#include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -31,29 +32,6 @@ char* CopyOf(std::string_view text) {
   return copy;
 }
 
-// The lines of a text after its header (false when the first line does not begin with it),
-// up to the first line that is too long, comment lines left out.
-bool BodyLines(std::string_view text, std::string_view header, std::vector<std::string_view>* lines) {
-  lines->clear();
-  bool first = true;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kLongestLine) break;
-    if (first) {
-      if (!line.starts_with(header)) return false;
-      first = false;
-      continue;
-    }
-    if (!line.empty() && line[0] == '%') continue;
-    lines->push_back(line);
-  }
-  return !first;
-}
-
 std::vector<std::string_view> Tokens(std::string_view line, std::string_view separators) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -66,14 +44,35 @@ std::vector<std::string_view> Tokens(std::string_view line, std::string_view sep
   return out;
 }
 
-// The file's text from the library's "data" folders; false when no folder has it.
-bool ReadDataFile(const char* fileName, std::string* text) {
+// Hands the tokens of each line of a text after its header to `take`, up to the first line
+// that is too long; comment lines and lines without tokens are left out. False when the first
+// line does not begin with the header.
+template <class Take>
+bool ReadBody(std::string_view text, std::string_view header, std::string_view separators, Take take) {
+  bool first = true;
+  std::string_view line;
+  while (NextLine(&text, &line)) {
+    if (line.size() > kLongestLine) break;
+    if (first) {
+      if (!line.starts_with(header)) return false;
+      first = false;
+      continue;
+    }
+    if (!line.empty() && line[0] == '%') continue;
+    const std::vector<std::string_view> tokens = Tokens(line, separators);
+    if (!tokens.empty()) take(tokens);
+  }
+  return !first;
+}
+
+// Reads a list from its file in the library's "data" folders; 0 when no folder has the file
+// or it cannot be read.
+template <class List>
+int LoadDataFile(List* list, const char* fileName) {
   std::string path;
-  if (!FindLibraryFile(&path, "data", fileName)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  std::vector<uint8_t> file;
+  if (!FindLibraryFile(&path, "data", fileName) || !bytes::ReadWholeFile(path, &file)) return 0;
+  return list->Read(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 int SaveDataFile(const char* fileName, const std::string& text) {
@@ -124,23 +123,14 @@ void GROUPS::Clear() {
 
 int GROUPS::Read(std::string_view text) {
   Clear();
-  std::vector<std::string_view> lines;
-  if (!BodyLines(text, kGroupsHeader, &lines)) return 0;
-  for (std::string_view line : lines) {
-    std::vector<std::string_view> names = Tokens(line, " \t/");
-    if (names.empty()) continue;
+  return ReadBody(text, kGroupsHeader, " \t/", [this](const std::vector<std::string_view>& names) {
     auto* group = new NAMELIST();
     for (std::string_view n : names) group->AppendCopy(n);
     groups.Append(&group, 1);
-  }
-  return 1;
+  }) ? 1 : 0;
 }
 
-int GROUPS::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
-}
+int GROUPS::Load(const char* fileName) { return LoadDataFile(this, fileName); }
 
 std::string GROUPS::Text() const {
   std::string text = std::string(kGroupsHeader) + "\r\n";
@@ -178,8 +168,6 @@ void NEIGHBORS::Clear() {
 
 int NEIGHBORS::Read(std::string_view text) {
   Clear();
-  std::vector<std::string_view> lines;
-  if (!BodyLines(text, kNeighborsHeader, &lines)) return 0;
   auto neighbour = [](NAMELIST* list, std::string_view token) {
     if (token.empty() || token == "-") {
       list->AppendNone();
@@ -187,21 +175,15 @@ int NEIGHBORS::Read(std::string_view text) {
       list->AppendCopy(token.substr(0, kLongestNeighbour));
     }
   };
-  for (std::string_view line : lines) {
-    std::vector<std::string_view> tokens = Tokens(line, " \t/");
-    if (tokens.size() < 2) continue;
+  return ReadBody(text, kNeighborsHeader, " \t/", [&](const std::vector<std::string_view>& tokens) {
+    if (tokens.size() < 2) return;
     neighbour(&lefts, tokens[0]);
     glyphs.AppendCopy(tokens[1].substr(0, kLongestNeighbourGlyph));
     neighbour(&rights, tokens.size() > 2 ? tokens[2] : std::string_view());
-  }
-  return 1;
+  }) ? 1 : 0;
 }
 
-int NEIGHBORS::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
-}
+int NEIGHBORS::Load(const char* fileName) { return LoadDataFile(this, fileName); }
 
 std::string NEIGHBORS::Text() const {
   std::string text = std::string(kNeighborsHeader) + "\r\n";
@@ -231,22 +213,14 @@ void ALIASES::Clear() {
 
 int ALIASES::Read(std::string_view text) {
   Clear();
-  std::vector<std::string_view> lines;
-  if (!BodyLines(text, kAliasesHeader, &lines)) return 0;
-  for (std::string_view line : lines) {
-    std::vector<std::string_view> tokens = Tokens(line, " \t");
-    if (tokens.size() < 2) continue;
+  return ReadBody(text, kAliasesHeader, " \t", [this](const std::vector<std::string_view>& tokens) {
+    if (tokens.size() < 2) return;
     ALIAS_PAIR pair{CopyOf(tokens[0]), CopyOf(tokens[1])};
     pairs.Append(&pair, 1);
-  }
-  return 1;
+  }) ? 1 : 0;
 }
 
-int ALIASES::Load(const char* fileName) {
-  std::string text;
-  if (!ReadDataFile(fileName, &text)) return 0;
-  return Read(text);
-}
+int ALIASES::Load(const char* fileName) { return LoadDataFile(this, fileName); }
 
 int32_t ALIASES::Find(const char* name, int32_t start) const {
   if (name == nullptr) return -1;

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 
 #include "bytes/fnv_hash.h"
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
+#include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/library_options.h"
 
 namespace fontlib {
@@ -88,14 +89,15 @@ void NAMETABLE::Clear() {
 
 int NAMETABLE::Load(const std::string& path) {
   Clear();
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line) || line.compare(0, kHeaderLength, kHeader) != 0) return 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<uint8_t> file;
+  if (!bytes::ReadWholeFile(path, &file)) return 0;
+  CStringLines lines(&file);
+  std::string_view line;
+  if (!lines.Next(&line) || !line.starts_with(std::string_view(kHeader, kHeaderLength))) return 0;
+  while (lines.Next(&line)) {
     if (line.size() > kLongestLine) break;
     if (!line.empty() && line[0] == '%') continue;
-    const char* p = line.c_str();
+    const char* p = line.data();
     int64_t code = 0;
     if (!ReadCInteger(p, &code)) continue;
     if (*p != ' ' && *p != '\t') continue;  // the code must end at a blank

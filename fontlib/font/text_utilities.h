@@ -1,17 +1,53 @@
-// Small text services: the line separator a text uses and the conversion of its line ends,
-// big-endian UTF-16 copies, the PostScript-name filter, the character-range expander, and
-// the Type 1 writer's output stream with its optional eexec encryption.
+// Small text services: the lines of a text file, the line separator a text uses and the
+// conversion of its line ends, big-endian UTF-16 copies, the PostScript-name filter, the
+// character-range expander, and the Type 1 writer's output stream with its optional eexec
+// encryption.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sfnt/type1_cipher.h"
 
 namespace fontlib {
+
+// Splits off the next line of a text as a line reader takes lines: up to an LF, without one CR
+// just before it; a last line without an LF counts, and an LF at the very end starts no further
+// line. False when nothing is left.
+inline bool NextLine(std::string_view* text, std::string_view* line) {
+  if (text->empty()) return false;
+  const size_t end = text->find('\n');
+  *line = text->substr(0, end);
+  text->remove_prefix(end == std::string_view::npos ? text->size() : end + 1);
+  if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+  return true;
+}
+
+// The lines of a file's bytes (as NextLine takes them), each also a C string in place: a NUL
+// is written just after the line, over the CR or LF that ends it or after the file's last
+// byte, so a line parses with the C library's string functions without a copy. For those
+// functions a line holding a NUL ends there; its view keeps the whole line.
+class CStringLines {
+ public:
+  explicit CStringLines(std::vector<uint8_t>* bytes) {
+    bytes->push_back(0);
+    base_ = reinterpret_cast<char*>(bytes->data());
+    rest_ = std::string_view(base_, bytes->size() - 1);
+  }
+  bool Next(std::string_view* line) {
+    if (!NextLine(&rest_, line)) return false;
+    base_[line->data() + line->size() - base_] = 0;
+    return true;
+  }
+
+ private:
+  char* base_;
+  std::string_view rest_;
+};
 
 // Detects the separator of a text: the shortest run of CR and LF characters (shorter than
 // 15) seen, the first recorded among equally short ones; empty when there is none.

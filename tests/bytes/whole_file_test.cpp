@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -30,11 +31,16 @@ TEST(WholeFile, ReadsUpToTheLimitAndRefusesWhatItCannotRead) {
   read = {1};
   EXPECT_FALSE(bytes::ReadWholeFile(path + ".missing", &read));
   EXPECT_TRUE(read.empty());
+  read = {1};
+  EXPECT_FALSE(bytes::ReadFileHead(path + ".missing", &read, 16));
+  EXPECT_TRUE(read.empty());
   std::remove(path.c_str());
 }
 
 // Sizes around the read's steps (empty, one byte, the first request, its multiples) and limits
-// around each size read the same bytes and refuse exactly the files longer than the limit.
+// around each size read the same bytes and refuse exactly the files longer than the limit; a
+// head is the first bytes up to its count, all of a shorter file. A folder is refused with
+// nothing kept.
 TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
   const std::string path = ::testing::TempDir() + "/whole_file_sizes.bin";
   for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
@@ -58,10 +64,22 @@ TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
       EXPECT_FALSE(bytes::ReadWholeFile(path, &read, length - 1)) << length;
       EXPECT_TRUE(read.empty());
     }
+    for (const std::uint64_t count : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{length > 0 ? length - 1 : 0},
+                                      std::uint64_t{length}, std::uint64_t{length} + 1, std::uint64_t{65536},
+                                      std::numeric_limits<std::uint64_t>::max()}) {
+      std::vector<std::uint8_t> read{9};
+      EXPECT_TRUE(bytes::ReadFileHead(path, &read, count)) << length << " / " << count;
+      const std::size_t kept = count < length ? static_cast<std::size_t>(count) : length;
+      EXPECT_EQ(read, std::vector<std::uint8_t>(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(kept)))
+          << length << " / " << count;
+    }
   }
   std::remove(path.c_str());
   std::vector<std::uint8_t> read{9};
   EXPECT_FALSE(bytes::ReadWholeFile(::testing::TempDir(), &read)) << "a folder";
+  EXPECT_TRUE(read.empty());
+  read = {9};
+  EXPECT_FALSE(bytes::ReadFileHead(::testing::TempDir(), &read, 16)) << "a folder";
   EXPECT_TRUE(read.empty());
 }
 

@@ -93,7 +93,9 @@ TEST(HintingDump, ReadingReportsUnknownMnemonicsAndCodesWithoutCommands) {
     }
   }
   TTH_INTERPRETER it;
-  EXPECT_EQ(it.ReadText("/nonexistent/hinting.txt"), -1);
+  // A file that cannot be read (missing, or a folder) is not a malformed text.
+  for (const std::string& unreadable : {std::string("/nonexistent/hinting.txt"), ::testing::TempDir()})
+    EXPECT_EQ(it.ReadText(unreadable.c_str()), -1) << unreadable;
   for (const char* bad : {"", "2 POINTS 1 2 3", "1 POINTS 1 2 65536", "0 POINTS 1 BOTTOMZONES 40000 0"}) {
     EXPECT_EQ(it.ReadTextFrom(bad, std::string(bad).size()), -4) << bad;
   }

@@ -217,8 +217,15 @@ TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
   Release(other);
   SetAutohintService({});
 
+  // Only the first 64 KiB are looked at: a type given by the byte at the end of them is
+  // seen, one a byte later is not.
+  const auto typeAtTheEndOfTheHead = [](size_t beyond) {
+    const std::string head = "%!PS-Adobe-3.0\n%";
+    const std::string type = "\n/FontType 3";
+    return head + std::string(64 * 1024 - head.size() - type.size() + beyond, '-') + type + " def\n";
+  };
   struct Case {
-    const char* text;
+    std::string text;
     bool type3;
   };
   const Case cases[] = {
@@ -227,8 +234,14 @@ TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
       {"%!PS-AdobeFont-1.0: Sans\n/FontType 1 def\n", false},
       {"%!FontType1-1.0\n/FontType 3 def\n", false},
       {"", false},
+      {"%!PS-Adob\n/FontType 3 def\n", false},
+      {"%!PS-Adobe", false},
+      {"%!PS-Adobe\r/FontType 3 def\r", true},
+      {typeAtTheEndOfTheHead(0), true},
+      {typeAtTheEndOfTheHead(1), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsPostScriptType3FontFile(WriteText("sniff.ps", c.text)), c.type3) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsPostScriptType3FontFile(WriteText("sniff.ps", c.text)), c.type3) << c.text.substr(0, 60) << " (" << c.text.size() << " bytes)";
   EXPECT_FALSE(IsPostScriptType3FontFile(scratch_.Path("missing.ps")));
 }
 

@@ -126,6 +126,28 @@ TEST_F(PreferencesTest, RefusedFileGivesDefaultsButKeepsTheUntouchedBlocks) {
   }
 }
 
+// The file is read by its first record: a longer file is taken by it, a shorter or empty one
+// gives the defaults.
+TEST_F(PreferencesTest, FileIsReadByItsFirstRecord) {
+  quill::testing::ScratchDir dir;
+  const std::vector<uint8_t> record = FileWith([](Record& r) { Put16(r, kGeneralOffset + kUndoDepth, 7); });
+  const struct {
+    const char* what;
+    size_t size;
+    bool taken;
+  } cases[] = {{"empty", 0, false}, {"one byte short", kRecordSize - 1, false}, {"exact", kRecordSize, true},
+               {"one byte more", kRecordSize + 1, true}, {"a second record more", 2 * kRecordSize, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file(c.size, 0x55);
+    std::copy_n(record.begin(), std::min(c.size, record.size()), file.begin());
+    quill::testing::WriteFileBytes(dir.Path(kPreferencesFileName), file);
+    ResetPreferences();
+    EXPECT_EQ(ReadPreferences(dir.path()), c.taken);
+    EXPECT_EQ(GetPref(24), c.taken ? 7 : 100);
+  }
+}
+
 TEST_F(PreferencesTest, ValuesOutsideTheDialogRangesAreBroughtIntoThemOnReading) {
   struct Case {
     int32_t field;

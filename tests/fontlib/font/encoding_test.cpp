@@ -44,10 +44,69 @@ TEST(EncodingFile, BodyReaderPlacesNamesInRisingOrder) {
   EXPECT_EQ(At(e, 300), "W");
 }
 
+// A file that cannot be read, missing or a folder, is a failure with no names read.
 TEST(EncodingFile, UnreadableFileIsAFailure) {
-  ENCODING e;
-  EXPECT_EQ(e.ReadFile("/nonexistent/folder/x.enc"), 0);
-  EXPECT_EQ(At(e, 65), "_0065");
+  TempFolder folder;
+  for (const std::string& path : {std::string("/nonexistent/folder/x.enc"), folder.Path()}) {
+    ENCODING e;
+    EXPECT_EQ(e.ReadFile(path), 0) << path;
+    EXPECT_EQ(At(e, 65), "_0065") << path;
+    ENCODINGFILE header;
+    EXPECT_EQ(header.ReadHeader(path), 0) << path;
+  }
+}
+
+// A header is read alike whatever ends its lines, the last one too, and however long they
+// are: the name is cut to its room, a group value after a long run of blanks is still found.
+TEST(EncodingFile, HeaderReadsAlikeWhateverEndsItsLinesAndHoweverLong) {
+  TempFolder folder;
+  const std::string head = "%%ZENTRAK ENCODING: 1000; Test";
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t number;
+    std::string name;
+    std::string group;
+  } cases[] = {
+      {"LF", head + "\n%%GROUP: Latin\nA 65\n", 1000, "Test", "Latin"},
+      {"CR LF", head + "\r\n%%GROUP: Latin\r\nA 65\r\n", 1000, "Test", "Latin"},
+      {"no end after the group line", head + "\n%%GROUP: Latin", 1000, "Test", "Latin"},
+      {"a CR ends the group line", head + "\n%%GROUP: Latin\r", 1000, "Test", "Latin"},
+      {"header alone without an end", head, 1000, "Test", ""},
+      {"header alone ended by a CR", head + "\r", 1000, "Test", ""},
+      {"long name", "%%ZENTRAK ENCODING: 7; " + std::string(6000, 'N') + "\n%%GROUP: G\n", 7, std::string(79, 'N'), "G"},
+      {"group after blanks", head + "\n%%GROUP:" + std::string(6000, ' ') + "Far\nA 65\n", 1000, "Test", "Far"},
+      {"group after blanks, no end", head + "\r\n%%GROUP:" + std::string(6000, ' ') + "Far", 1000, "Test", "Far"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENCODINGFILE header;
+    ASSERT_EQ(header.ReadHeader(folder.Write("header.enc", c.file)), 1);
+    EXPECT_EQ(header.number, c.number);
+    EXPECT_EQ(header.name, c.name);
+    EXPECT_EQ(header.group, c.group);
+  }
+}
+
+// The names read alike whatever ends the lines, the last one too; a code at the very end of
+// the file is read up to there.
+TEST(EncodingFile, NamesReadAlikeWhateverEndsTheLines) {
+  TempFolder folder;
+  const struct {
+    const char* what;
+    const char* end;
+    const char* last;
+  } cases[] = {{"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}, {"no end after the last line", "\n", ""},
+               {"a CR ends the last line", "\n", "\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string end = c.end;
+    ENCODING e;
+    ASSERT_EQ(e.ReadFile(folder.Write("names.enc", std::string(kHeader) + "A 65" + end + "B" + end + "C 70" + c.last)), 1);
+    std::vector<std::string> got;
+    for (int32_t code = 64; code <= 71; ++code) got.push_back(At(e, code));
+    EXPECT_EQ(got, (std::vector<std::string>{"_0064", "A", "B", "_0067", "_0068", "_0069", "C", "_0071"}));
+  }
 }
 
 TEST(EncodingFile, SaveAndHeaderRoundTrip) {

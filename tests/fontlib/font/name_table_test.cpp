@@ -51,6 +51,39 @@ TEST(NameTable, CodesReadAsCIntegers) {
   EXPECT_EQ(skipped.UnicodeOfName("C"), 0x43);
 }
 
+// The same lines read alike whatever ends them, the last one too; each line is parsed up to
+// its own end only: a blank line never takes the next line's code, a code at the very end of
+// the file is a line without a name, and a NUL ends a line's name.
+TEST(NameTable, LinesAreReadUpToTheirOwnEnds) {
+  TempFolder folder;
+  const std::map<std::string, uint32_t> ac = {{"A", 0x41}, {"C", 0x43}};
+  const struct {
+    const char* what;
+    std::string file;
+    int result;
+    std::map<std::string, uint32_t> entries;
+  } cases[] = {
+      {"LF", "%%ZENTRAK NAMETABLE\n0x41 A\n \n0x43 C\n", 1, ac},
+      {"CR LF", "%%ZENTRAK NAMETABLE\r\n0x41 A\r\n \r\n0x43 C\r\n", 1, ac},
+      {"no end after the last line", "%%ZENTRAK NAMETABLE\n0x41 A\n \n0x43 C", 1, ac},
+      {"a CR ends the last line", "%%ZENTRAK NAMETABLE\n0x41 A\n \n0x43 C\r", 1, ac},
+      {"tab-blank line", "%%ZENTRAK NAMETABLE\n0x41 A\n\t\n0x43 C\n", 1, ac},
+      {"code alone at the end", "%%ZENTRAK NAMETABLE\n0x41 A\n0x43", 1, {{"A", 0x41}}},
+      {"NUL in a name", std::string("%%ZENTRAK NAMETABLE\n0x41 A\0B\n0x43 C\n", 36), 1, ac},
+      {"header alone without an end", "%%ZENTRAK NAMETABLE", 1, {}},
+      {"empty file", "", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NAMETABLE t;
+    EXPECT_EQ(t.Load(folder.Write("lines.nam", c.file)), c.result);
+    std::map<std::string, uint32_t> got;
+    for (int32_t i = 0; i < t.Count(); ++i) got.emplace(t.Entry(i).name, t.Entry(i).code);
+    EXPECT_EQ(got, c.entries);
+    EXPECT_EQ(t.Count(), static_cast<int32_t>(c.entries.size()));
+  }
+}
+
 TEST(NameTable, AlternatesAndNamingRules) {
   TempFolder folder;
   NAMETABLE t = Loaded(folder, "0x20 space\n0x20 !spacealt\n0xA0 space\n0x2206 !Delta\n0x1F600 grinning\n");
