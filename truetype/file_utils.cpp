@@ -6,18 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 
 namespace truetype {
 namespace {
 
-constexpr long kMacTypeOffset = 65;
+constexpr size_t kMacTypeOffset = 65;
 
 // The first entry matching a pattern, or "" when none does.
 std::string FirstMatch(const char* pattern) {
@@ -31,16 +32,6 @@ std::string FirstMatch(const char* pattern) {
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);
-  return std::fclose(f) == 0 && ok;
 }
 
 int32_t FromErrno(int error) {
@@ -58,7 +49,8 @@ int32_t RenameFile(const char* source, const char* target) {
   if (error != EXDEV) return FromErrno(error);
   // Another file system: the bytes are copied beside the target and renamed over it.
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(source, bytes)) return FromErrno(errno ? errno : EIO);
+  errno = 0;
+  if (!bytes::ReadWholeFile(source, &bytes)) return FromErrno(errno ? errno : EIO);
   int replaceError = 0;
   if (!bytes::ReplaceFile(target, bytes, &replaceError)) return FromErrno(replaceError);
   return kRenameDone;
@@ -87,13 +79,11 @@ int32_t DirectoryExists(const char* path) {
 }
 
 int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return 0;
+  std::vector<uint8_t> head;
+  if (!path || !bytes::ReadFileHead(path, &head, kMacTypeOffset + 8)) return 0;
+  bytes::Reader in(head);
   uint8_t t[4], c[4];
-  const bool ok = std::fseek(f, kMacTypeOffset, SEEK_SET) == 0 && std::fread(t, 1, 4, f) == 4 &&
-                  std::fread(c, 1, 4, f) == 4;
-  std::fclose(f);
-  if (!ok) return -1;
+  if (!in.Skip(kMacTypeOffset) || !in.Bytes(t, 4) || !in.Bytes(c, 4)) return -1;
   std::memcpy(type, t, 4);
   std::memcpy(creator, c, 4);
   return 0;
