@@ -97,8 +97,8 @@ PathBuilder::Flow PathBuilder::Run(std::span<const std::uint8_t> code, int depth
     std::int32_t op = 0;
     std::int32_t integer = 0;
     if (b0 == 28 || b0 >= 32) {
-      // Byte 29 is an operator in charstrings; 255 is a 16.16 number in the 32-bit form.
-      if (!sfnt::ReadCffInteger(r, b0 == 255 ? 29 : b0, &integer)) return Flow::kStop;
+      // Byte 29 is an operator in charstrings; 255 leads a 16.16 number in the 32-bit form.
+      if (!sfnt::ReadType1Integer(r, b0, &integer)) return Flow::kStop;
       number = b0 == 255 ? integer / 65536.0 : integer;
     } else if (b0 == 12) {
       isNumber = false;

@@ -57,9 +57,11 @@ inline bool ReadCffInteger(bytes::Reader& r, std::uint8_t lead, std::int32_t* va
 }
 
 // An integer operand of a Type 1 charstring after its lead byte (32 to 255, already read):
-// 32-254 as above, and 255 leads a 32-bit big-endian value, the bytes of lead 29. False when
-// the bytes end first (the reader then has failed). Lead 255 is tried after the others, as
-// ReadCffInteger refuses it without reading: the frequent one-byte numbers take no extra test.
+// 32-254 as above, and 255 leads a 32-bit big-endian value, the bytes of lead 29 (the same
+// bytes carry a 16.16 number in a Type 2 charstring and an integer in a DICT as read here).
+// False when the bytes end first (the reader then has failed). Lead 255 is tried after the
+// others, as ReadCffInteger refuses it without reading: the frequent one-byte numbers take no
+// extra test.
 inline bool ReadType1Integer(bytes::Reader& r, std::uint8_t lead, std::int32_t* value) {
   return ReadCffInteger(r, lead, value) || (lead == 255 && ReadCffInteger(r, 29, value));
 }

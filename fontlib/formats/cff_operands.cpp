@@ -89,10 +89,12 @@ int32_t CFF_READER::NextDictOperator() {
       PushReal(std::isfinite(kept) ? kept : 0.0);  // the 49th and later operands are dropped
       continue;
     }
-    // Bytes 29 and 255 are both a 32-bit integer in a DICT.
+    // Bytes 29 and 255 both lead a 32-bit integer in a DICT.
     ++at_;
+    bytes::Reader r(data_.subspan(at_));
     int32_t value = 0;
-    if (!ReadCffInteger(data_, &at_, b == 255 ? 29 : b, &value)) return kCffEndOfData;
+    if (!sfnt::ReadType1Integer(r, b, &value)) return kCffEndOfData;
+    at_ += r.pos();
     PushInt(value);  // the 49th and later operands are dropped
   }
   return kCffEndOfData;

@@ -137,7 +137,7 @@ bool HoldsTriple(ObjRef p, int32_t i, const PathTriple& t) {
 // would store only points already there (most triples of a clean-up come back unchanged).
 // The triple's types are normalised either way, as the set message does to its argument.
 void WriteBackTriple(ObjRef self, int32_t i, PathTriple& t) {
-  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) == SetTripleMethod) {
+  if (AnswersWith(ClassOf(self), kMsgPathSetTriple, SetTripleMethod)) {
     NormaliseTypes(t);
     if (HoldsTriple(self, i, t)) return;
   }
@@ -401,7 +401,7 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
 enum class SpareBytes { kClear, kTypesOnly, kSet };
 
 SpareBytes SpareBytesState(ObjRef self) {
-  if (MethodForSend(ClassOf(self), kMsgPathSetTriple) != SetTripleMethod) return SpareBytes::kSet;
+  if (!AnswersWith(ClassOf(self), kMsgPathSetTriple, SetTripleMethod)) return SpareBytes::kSet;
   const int32_t n = Count(self);
   if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
   // Every index read lies within the storage, so the points are read straight from it.
@@ -495,9 +495,8 @@ struct PointScratch {
 
 // Whether the class keeps this file's walk, store and neighbour methods.
 bool KeepsInPlaceMethods(ClassId cls) {
-  return MethodForSend(cls, kMsgPathTripleForAll) == TripleForAllMethod &&
-         MethodForSend(cls, kMsgPathSetTriple) == SetTripleMethod &&
-         MethodForSend(cls, kMsgPathNextConnectedTriple) == NextConnectedMethod;
+  return AnswersWith(cls, kMsgPathTripleForAll, TripleForAllMethod) && AnswersWith(cls, kMsgPathSetTriple, SetTripleMethod) &&
+         AnswersWith(cls, kMsgPathNextConnectedTriple, NextConnectedMethod);
 }
 
 }  // namespace
@@ -538,9 +537,8 @@ bool CubicCleanupWalkAndReverse(ObjRef path, CubicContourWalk walk, void* data) 
   // spare byte set, takes the shortcut: its clean-up drops that copy and normalises types.
   if (path == kNullObject || ClassOf(path) != kClassCubicPath) return false;
   const ClassId cls = kClassCubicPath;
-  if (MethodForSend(cls, kMsgPathCleanup) != CleanupMethod || MethodForSend(cls, kMsgIsDoubleTriple) != IsDoubleTripleMethod ||
-      MethodForSend(cls, kMsgReverse) != ReverseMethod ||
-      MethodForSend(cls, kMsgPathDelete) != MethodForSend(kClassPointArray, kMsgPathDelete) ||
+  if (!AnswersWith(cls, kMsgPathCleanup, CleanupMethod) || !AnswersWith(cls, kMsgIsDoubleTriple, IsDoubleTripleMethod) ||
+      !AnswersWith(cls, kMsgReverse, ReverseMethod) || !KeepsMethodsOf(cls, kClassPointArray, kMsgPathDelete) ||
       !KeepsInPlaceMethods(cls)) {
     return false;
   }

@@ -231,6 +231,14 @@ TEST_F(CffTest, WidthsMovesStemsAndArithmetic) {
   ASSERT_EQ(Points(m.outline).size(), 1u);
   EXPECT_EQ(Points(m.outline)[0], (OutlinePoint{20, 30}));
 
+  // Lead 255: a 16.16 number in the next four bytes. 10.5 -20 rmoveto endchar.
+  font.charstrings = {{0xFF, 0x00, 0x0A, 0x80, 0x00, 0xFF, 0xFF, 0xEC, 0x00, 0x00, 21, 0x0E}};
+  Interpreted f = Interpret(font);
+  ASSERT_EQ(f.outline.contours.size(), 1u);
+  ASSERT_FALSE(f.outline.contours[0].segments.empty());
+  EXPECT_EQ(f.outline.contours[0].segments[0].points[0].x, 0x000A8000);
+  EXPECT_EQ(f.outline.contours[0].segments[0].points[0].y, -20 * 65536);
+
   font.charstrings = {{0x8B, 0x8B + 50, 0xEF, 0x8B + 20, 1, 19, 0xFF, 0x8B, 0x8B, 21, 0x0E}};
   Interpreted h = Interpret(font);  // 0 50 100 20 hstem hintmask <1 byte> 0 0 rmoveto endchar
   ASSERT_EQ(h.hints.horizontal.size(), 2u);

@@ -12,6 +12,7 @@
 #include "postscript/executive_state.h"
 #include "postscript_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/type1_text.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/message_numbers.h"
@@ -39,24 +40,17 @@ std::string ReadAll(MStream& stream) {
   return out;
 }
 
-std::string Encrypted(std::string_view plain, uint16_t key = sfnt::kEexecKey) {
-  std::string bytes = "\x01\x01\x01\x01" + std::string(plain);
-  sfnt::EncryptType1({reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()}, key);
-  return bytes;
-}
+// `plain` after four lead bytes, as an eexec section.
+std::string Encrypted(std::string_view plain) { return quill::testing::Type1Encrypted("\x01\x01\x01\x01" + std::string(plain)); }
 
 TEST(EexecFilter, ReadsBinaryAndHexadecimalSections) {
   const std::string cipher = Encrypted("dup /Private");
   EexecFilter binary(MemoryOf(cipher));
   EXPECT_EQ(ReadAll(binary), "dup /Private");
 
-  std::string hex;
-  for (unsigned char c : cipher) {
-    static const char* digits = "0123456789ABCDEF";
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-    if (hex.size() % 20 == 0) hex += "\r\n";
-  }
+  // In lines of 20 digits.
+  std::string hex = quill::testing::HexDigits(cipher);
+  for (size_t at = 20; at < hex.size(); at += 22) hex.insert(at, "\r\n");
   ASSERT_EQ(hex.substr(0, 4).find_first_not_of("0123456789ABCDEF"), std::string::npos);
   EexecFilter text(MemoryOf(hex));
   EXPECT_EQ(ReadAll(text), "dup /Private") << "all four lead bytes are hex digits";

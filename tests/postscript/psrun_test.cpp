@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sfnt/type1_cipher.h"
 #include "tests/support/run_program.h"
+#include "tests/support/type1_text.h"
 
 namespace {
 
@@ -64,13 +64,8 @@ TEST(Psrun, AnErrorBudgetShowsTheFailureThatEndsTheRun) {
 // that runs "1 2 add" and closes its file, then clear text again. psrun runs it and ends
 // cleanly (the sanitizers see the program's exit too).
 TEST(Psrun, RunsEexecSectionsInEveryLayout) {
-  std::string cipher = std::string(4, '\0') + "1 2 add currentfile closefile ";
-  sfnt::EncryptType1({reinterpret_cast<uint8_t*>(cipher.data()), cipher.size()}, sfnt::kEexecKey);
-  std::string hex;
-  for (unsigned char c : cipher) {
-    hex += "0123456789ABCDEF"[c >> 4];
-    hex += "0123456789ABCDEF"[c & 15];
-  }
+  const std::string cipher = quill::testing::Type1Encrypted(std::string(4, '\0') + "1 2 add currentfile closefile ");
+  const std::string hex = quill::testing::HexDigits(cipher);
   struct Case {
     const char* name;
     std::string text;

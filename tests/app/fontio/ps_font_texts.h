@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sfnt/type1_cipher.h"
+#include "tests/support/type1_text.h"
 
 namespace fontio::testing {
 
@@ -69,16 +68,8 @@ struct CharString {
   }
   // The encrypted string (four zero lead bytes) as PostScript hexadecimal text.
   std::string Hex() const {
-    std::vector<uint8_t> plain(4, 0);
-    plain.insert(plain.end(), bytes.begin(), bytes.end());
-    sfnt::EncryptType1(plain, sfnt::kCharstringKey);
-    std::string text = "<";
-    char two[3];
-    for (uint8_t b : plain) {
-      std::snprintf(two, sizeof two, "%02X", b);
-      text += two;
-    }
-    return text + ">";
+    const std::string plain = std::string(4, '\0') + std::string(bytes.begin(), bytes.end());
+    return "<" + quill::testing::HexDigits(quill::testing::Type1Encrypted(plain, sfnt::kCharstringKey)) + ">";
   }
 };
 

@@ -78,10 +78,15 @@ TEST(Eexec, StreamWritesHexLinesOf36Bytes) {
   stream.hexadecimal = false;
   stream.encrypting = true;
   stream.r = sfnt::kEexecKey;
-  uint8_t zero = 0;
-  stream.Write(&zero, 1);
-  // A zero's cipher byte is the key's high byte.
-  EXPECT_EQ(static_cast<uint8_t>(out.str().back()), sfnt::kEexecKey >> 8);
+  // The start of an eexec section, four zero lead bytes and "/Private", in two writes: the
+  // key carries over from one to the next.
+  const std::string before = out.str();
+  const uint8_t lead[4] = {0, 0, 0, 0};
+  stream.Write(lead, sizeof lead);
+  stream.Write(reinterpret_cast<const uint8_t*>("/Private"), 8);
+  const std::string written = out.str().substr(before.size());
+  EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()),
+            (std::vector<uint8_t>{0xd9, 0xd6, 0x6f, 0x63, 0x70, 0xfd, 0xd1, 0x3b, 0xa1, 0x19, 0x2f, 0x7f}));
 }
 
 }  // namespace

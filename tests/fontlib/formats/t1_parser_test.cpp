@@ -5,7 +5,7 @@
 
 #include "fontlib/formats/t1_keywords.h"
 #include "fontlib/formats/t1_parser.h"
-#include "sfnt/type1_cipher.h"
+#include "tests/support/type1_text.h"
 
 namespace fontlib {
 namespace {
@@ -21,11 +21,7 @@ std::vector<std::string> Tokens(const std::string& text) {
 }
 
 // The bytes encrypted with the eexec key.
-std::vector<uint8_t> Encrypted(const std::string& plain) {
-  std::vector<uint8_t> out(plain.begin(), plain.end());
-  sfnt::EncryptType1(out, sfnt::kEexecKey);
-  return out;
-}
+std::vector<uint8_t> Encrypted(const std::string& plain) { return Bytes(quill::testing::Type1Encrypted(plain)); }
 
 void AppendSegment(std::vector<uint8_t>* pfb, uint8_t type, const std::vector<uint8_t>& data) {
   pfb->insert(pfb->end(), {0x80, type});
