@@ -141,8 +141,12 @@ void TTH_BASIC_INTERPRETER::DecodeProgram(const uint8_t* data, int32_t length, i
     command->ShiftPoints(pointOffset);
     AppendCommand(command.release());
   }
-  // The terminator and the stored origin that follow the commands are not read: programs are
-  // always built with origin (0, 0), so a stored one is not taken over.
+  if (!in.AtEnd()) {
+    static_cast<void>(in.GetNumber());  // the terminator
+    // A stored origin follows. Programs are always built with origin (0, 0), so a stored one
+    // is not taken over.
+    if (!in.AtEnd()) originX = originY = 0;
+  }
 }
 
 void TTH_BASIC_INTERPRETER::LoadProgram(const GLYPH* glyph) {

@@ -95,7 +95,6 @@ TEST(HintingCommands, ShortAndUnknownCommandsDecodeLeniently) {
       // A parameter cut short by the end is damage: its command is not taken, those before stay.
       {"truncated number", {140, 7, 255, 0}, {}},
       {"truncated after a whole command", {141, 7, 140, 139, 7, 247}, {{7, 1, 0}}},
-      {"terminator and a stored origin", {140, 7, 140, 139, 139, 150, 160}, {{7, 1, 0}}},
   };
   for (const Case& c : cases) {
     TTH_BASIC_INTERPRETER program;
@@ -108,10 +107,14 @@ TEST(HintingCommands, ShortAndUnknownCommandsDecodeLeniently) {
       got.insert(got.end(), p.begin(), p.end());
       EXPECT_EQ(got, c.commands[i]) << c.what;
     }
-    // An origin stored after the commands is not taken over.
-    EXPECT_EQ(program.originX, 3) << c.what;
-    EXPECT_EQ(program.originY, 0) << c.what;
+    EXPECT_EQ(program.originX, 3) << c.what;  // no origin in these blocks
   }
+  TTH_BASIC_INTERPRETER stored;  // an origin read from the bytes is not taken over
+  stored.originX = 3;
+  const uint8_t withOrigin[] = {140, 7, 140, 139, 139, 150, 160};
+  stored.DecodeProgram(withOrigin, sizeof withOrigin, 0);
+  EXPECT_EQ(stored.originX, 0);
+  EXPECT_EQ(stored.originY, 0);
 }
 
 TEST(HintingCommands, GenericFactoryFollowsTheKindsTable) {
