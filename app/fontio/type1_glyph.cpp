@@ -152,17 +152,19 @@ void CallSubr(PSReadContext& c) {
   ++c.subrNesting;
   const std::string_view program = StringViewBytes(subr);
   c.ChargeWork(static_cast<int64_t>(program.size()) + 1);
-  // A subroutine is decrypted at its first call and kept for the calls that follow, while
-  // the kept ones fit their room; past it, it is decrypted for this call alone.
+  // A subroutine's bytes are decrypted at their first call and kept for the calls that
+  // follow, whatever number names them, while the kept ones fit their room; past it, they
+  // are decrypted for this call alone.
   std::span<const uint8_t> plain;
   std::vector<uint8_t> once;
-  if (const auto kept = c.plainSubrs.find(index); kept != c.plainSubrs.end()) {
+  const SubrBytesKey key{program.data(), program.size()};
+  if (const auto kept = c.plainSubrs.find(key); kept != c.plainSubrs.end()) {
     plain = kept->second;
   } else {
     plain = PlainProgram(program, c.lenIV, once);
     if (c.lenIV >= 0 && program.size() <= c.plainSubrRoom) {
       c.plainSubrRoom -= program.size();
-      plain = c.plainSubrs.emplace(index, std::vector<uint8_t>(plain.begin(), plain.end())).first->second;
+      plain = c.plainSubrs.emplace(key, std::vector<uint8_t>(plain.begin(), plain.end())).first->second;
     }
   }
   RunProgram(plain, c);
