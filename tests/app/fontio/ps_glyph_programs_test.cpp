@@ -381,6 +381,32 @@ TEST_F(GlyphProgramTest, Type3NumbersAndStyleBytes) {
   EXPECT_EQ(TagLong(font, kTagLeading), 0);
 }
 
+TEST_F(GlyphProgramTest, LongType3ProgramsReadLikeShortOnes) {
+  // The square drawn by a program of over 510 bytes: codes that do nothing (236) pad it so
+  // that a number and its hundreds step meet across byte 255, and a lineto's numbers across
+  // byte 510. It draws what the short square draws.
+  std::string hex;
+  auto padTo = [&](size_t byte) {
+    while (hex.size() < 2 * byte) hex += "EC";
+  };
+  padTo(254);
+  hex += "64DD" "F8" "6464E9";
+  padTo(509);
+  hex += "64D9" "64EA" "6464D9EA" "FC" "64F5";
+  ASSERT_GT(hex.size() / 2, 511u);
+  const ObjRef font = Read(Type3Font("Qlm4.0", Glyph("A", testing::kSquareGlyph) + Glyph("c300", hex)));
+  ASSERT_NE(font, kNullObject);
+  const ObjRef shortSquare = FontGetChar(font, 65, nullptr, false), longSquare = FontGetChar(font, 300, nullptr, false);
+  ASSERT_NE(shortSquare, kNullObject);
+  ASSERT_NE(longSquare, kNullObject);
+  const auto expected = ContoursOf(shortSquare), contours = ContoursOf(longSquare);
+  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0].on, expected[0].on);
+  EXPECT_EQ(Width(longSquare), 500);
+  EXPECT_EQ(Width(shortSquare), 500);
+}
+
 TEST_F(GlyphProgramTest, Type3CoordinateRulesOfEachDialect) {
   // Version 2: every moveto starts from the origin, whatever the last contour's end.
   const std::string two = "6E6EE9" "6E64EA" "646EEA" "FC" "787EE9" "6E64EA" "FC" "6464F8";
