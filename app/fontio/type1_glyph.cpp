@@ -117,8 +117,10 @@ void CallOtherSubr(PSReadContext& c) {
     const Fixed endX = at(15), endY = at(16);
     c.depth -= 17;
     c.flex = false;
-    c.RelativeCurve(SaturateFixed(int64_t{at(0)} + at(2)), SaturateFixed(int64_t{at(1)} + at(3)), at(4), at(5), at(6),
-                    at(7));
+    // The first control point's offsets from the current point: the reference point's plus
+    // the first point's.
+    const FixedPoint first = OffsetSaturated({at(0), at(1)}, at(2), at(3));
+    c.RelativeCurve(first.x, first.y, at(4), at(5), at(6), at(7));
     c.RelativeCurve(at(8), at(9), at(10), at(11), at(12), at(13));
     c.Push(endX);
     c.Push(endY);
