@@ -60,10 +60,7 @@ ObjRef KeyName(ObjRef key) { return PsNameOf(key); }
 
 class Conversion {
  public:
-  Conversion(ObjRef fontDict, size_t fileBytes) : c_(std::make_unique<PSReadContext>()) {
-    c_->fontDict = fontDict;
-    c_->plainSubrRoom = fileBytes;
-  }
+  explicit Conversion(ObjRef fontDict) : c_(std::make_unique<PSReadContext>()) { c_->fontDict = fontDict; }
   ~Conversion() {
     for (ObjRef name : c_->encoding) Release(name);
     for (ObjRef name : glyphNames_) Release(name);
@@ -436,7 +433,15 @@ ObjRef Conversion::Run() {
     if (const ObjRef name = KeyName(static_cast<ObjRef>(key))) glyphNames_.push_back(Retain(name));
     count(static_cast<ObjRef>(value));
   }
-  for (int32_t i = 0; i < PsLength(c.subrs); ++i) count(PsElement(c.subrs, i));
+  // The subroutines kept decrypted take at most the bytes their strings' storages hold,
+  // each storage counted once however many views of it stand in the array.
+  std::unordered_set<ObjRef> subrStorages;
+  for (int32_t i = 0; i < PsLength(c.subrs); ++i) {
+    const ObjRef subr = PsElement(c.subrs, i);
+    count(subr);
+    if (IsStringView(subr) && subrStorages.insert(ViewStorage(subr)).second)
+      c.plainSubrRoom += static_cast<size_t>(std::max(PSStrLength(ViewStorage(subr)), 0));
+  }
   c.fontWorkLeft = kFontWorkBase + kFontWorkPerByte * programBytes;
   const Metrics metrics = ReadMetrics();
   if (metrics.em) c.em = static_cast<int16_t>(std::clamp(*metrics.em, 1, 32767));
@@ -473,8 +478,8 @@ ObjRef Conversion::Run() {
 
 }  // namespace
 
-ObjRef PSFontReadConvertFont(ObjRef fontDict, size_t fileBytes) {
-  Conversion conversion(fontDict, fileBytes);
+ObjRef PSFontReadConvertFont(ObjRef fontDict) {
+  Conversion conversion(fontDict);
   return conversion.Run();
 }
 

@@ -5,8 +5,6 @@
 // through the Type 1 or the program's own Type 3 interpreter.
 #pragma once
 
-#include <cstddef>
-
 #include "runtime/core/object.h"
 
 namespace fontio {
@@ -15,7 +13,7 @@ namespace fontio {
 // without encoding, glyph dictionary, `FontMatrix` or `FontType` (or a Type 3 font without
 // `BuildChar`), the user's Cancel, -108 for a line or curve before any contour, and what the
 // document model raises. Glyphs whose programs overflow or underflow the operand stack, or
-// lack a mark, are dropped. `fileBytes` is the size of the file the dictionary came from.
-ObjRef PSFontReadConvertFont(ObjRef fontDict, size_t fileBytes);
+// lack a mark, are dropped.
+ObjRef PSFontReadConvertFont(ObjRef fontDict);
 
 }  // namespace fontio

@@ -189,7 +189,7 @@ ObjRef ReadPostScriptFont(std::span<const uint8_t> file) {
   WithCleanupOnFailure(
       [&] {
         OwnedRef dict(XReadFonts(executive, file));
-        if (dict.get() != kNullObject) font = PSFontReadConvertFont(dict, file.size());
+        if (dict.get() != kNullObject) font = PSFontReadConvertFont(dict);
       },
       [&] { XecutiveTearDown(executive); });
   XecutiveTearDown(executive);

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -43,6 +45,14 @@ inline constexpr int kMaxSubrNesting = 10;
 // Glyph-program versions: 1 to 4 for the Type 3 writer versions, 5 for Type 1.
 inline constexpr int16_t kType1Version = 5;
 
+// Where a subroutine string's bytes start, and how many there are.
+using SubrBytesKey = std::pair<const char*, size_t>;
+struct SubrBytesKeyHash {
+  size_t operator()(const SubrBytesKey& key) const noexcept {
+    return std::hash<const char*>{}(key.first) ^ (std::hash<size_t>{}(key.second) * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
 struct PSReadContext {
   XformRecord transform{};
   FixedPoint current{}, start{}, previous{}, sideBearing{};
@@ -56,10 +66,15 @@ struct PSReadContext {
 
   ObjRef fontDict = kNullObject;
   ObjRef subrs = kNullObject;         // Type 1 subroutines (an array of strings), or none
-  // Subroutines decrypted at their first call, lead bytes dropped, by number. They take at
-  // most plainSubrRoom bytes of their encrypted size (the file's size: one string may stand
-  // at many numbers); past that room a subroutine is decrypted at each call.
-  std::unordered_map<int32_t, std::vector<uint8_t>> plainSubrs;
+  // Subroutines decrypted at their first call, lead bytes dropped, keyed by the bytes they
+  // were decrypted from (where those bytes start and how many): a string that stands at many
+  // numbers, and every view showing the same bytes, is decrypted and kept once. No
+  // PostScript runs while the font is converted, so a string's bytes cannot change under
+  // what was kept. Views at different places of one storage decrypt differently (the cipher
+  // starts at a view's first byte), so the kept ones take at most plainSubrRoom bytes of
+  // their encrypted size (the bytes the subroutines' storages hold); past that room a
+  // subroutine is decrypted at each call.
+  std::unordered_map<SubrBytesKey, std::vector<uint8_t>, SubrBytesKeyHash> plainSubrs;
   size_t plainSubrRoom = 0;
   std::vector<uint8_t> glyphProgram;  // the plain bytes of the glyph program being run
   ObjRef charStrings = kNullObject;

@@ -117,8 +117,10 @@ void CallOtherSubr(PSReadContext& c) {
     const Fixed endX = at(15), endY = at(16);
     c.depth -= 17;
     c.flex = false;
-    c.RelativeCurve(SaturateFixed(int64_t{at(0)} + at(2)), SaturateFixed(int64_t{at(1)} + at(3)), at(4), at(5), at(6),
-                    at(7));
+    // The first control point's offsets from the current point: the reference point's plus
+    // the first point's.
+    const FixedPoint first = OffsetSaturated({at(0), at(1)}, at(2), at(3));
+    c.RelativeCurve(first.x, first.y, at(4), at(5), at(6), at(7));
     c.RelativeCurve(at(8), at(9), at(10), at(11), at(12), at(13));
     c.Push(endX);
     c.Push(endY);
@@ -152,17 +154,19 @@ void CallSubr(PSReadContext& c) {
   ++c.subrNesting;
   const std::string_view program = StringViewBytes(subr);
   c.ChargeWork(static_cast<int64_t>(program.size()) + 1);
-  // A subroutine is decrypted at its first call and kept for the calls that follow, while
-  // the kept ones fit their room; past it, it is decrypted for this call alone.
+  // A subroutine's bytes are decrypted at their first call and kept for the calls that
+  // follow, whatever number names them, while the kept ones fit their room; past it, they
+  // are decrypted for this call alone.
   std::span<const uint8_t> plain;
   std::vector<uint8_t> once;
-  if (const auto kept = c.plainSubrs.find(index); kept != c.plainSubrs.end()) {
+  const SubrBytesKey key{program.data(), program.size()};
+  if (const auto kept = c.plainSubrs.find(key); kept != c.plainSubrs.end()) {
     plain = kept->second;
   } else {
     plain = PlainProgram(program, c.lenIV, once);
     if (c.lenIV >= 0 && program.size() <= c.plainSubrRoom) {
       c.plainSubrRoom -= program.size();
-      plain = c.plainSubrs.emplace(index, std::vector<uint8_t>(plain.begin(), plain.end())).first->second;
+      plain = c.plainSubrs.emplace(key, std::vector<uint8_t>(plain.begin(), plain.end())).first->second;
     }
   }
   RunProgram(plain, c);

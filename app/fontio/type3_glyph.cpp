@@ -1,8 +1,8 @@
 #include "app/fontio/type3_glyph.h"
 
-#include <algorithm>
 #include <array>
 
+#include "bytes/reader.h"
 #include "model/document/characters.h"
 #include "model/document/tag_access.h"
 #include "model/paths/comp_path.h"
@@ -14,7 +14,6 @@
 namespace fontio {
 namespace {
 
-constexpr int32_t kChunk = 255;
 constexpr int32_t kNoFill = 2;
 constexpr int32_t kStrokeBit = 0x40;
 
@@ -235,25 +234,22 @@ ObjRef ConvertType3Glyph(std::string_view program, int32_t code, PSReadContext& 
     c.componentTransform = IdentityXform;
     SetStyleBits(c, 3, kNoFill);
     c.ChargeWork(static_cast<int64_t>(program.size()));
-    std::array<uint8_t, kChunk> chunk{};
-    for (size_t at = 0; at < program.size(); at += kChunk) {
-      const size_t n = std::min<size_t>(kChunk, program.size() - at);
-      std::copy_n(program.data() + at, n, chunk.begin());
-      for (size_t i = 0; i < n; ++i) {
-        const int b = chunk[i];
-        if (b < 200) {
-          c.PushInteger(b - 100);
-        } else if (b <= 232) {
-          const int k = b - 216;
-          if (c.scaled && c.version == 4) {
-            ScaledNumber(c, k);
-          } else {
-            c.PushInteger(k * 100);
-            c.Add();
-          }
+    // Every code is one byte: a number, a hundreds step or an operator.
+    bytes::Reader codes(reinterpret_cast<const uint8_t*>(program.data()), program.size());
+    while (codes.remaining() > 0) {
+      const int b = codes.U8();
+      if (b < 200) {
+        c.PushInteger(b - 100);
+      } else if (b <= 232) {
+        const int k = b - 216;
+        if (c.scaled && c.version == 4) {
+          ScaledNumber(c, k);
         } else {
-          Operator(c, b);
+          c.PushInteger(k * 100);
+          c.Add();
         }
+      } else {
+        Operator(c, b);
       }
     }
   });

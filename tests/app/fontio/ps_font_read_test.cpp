@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "app/fontio/ps_font_convert.h"
 #include "app/fontio/ps_dict_values.h"
 #include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
 #include "runtime/collections/arrays.h"
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
@@ -34,12 +37,16 @@
 #include "model/paths/point_types.h"
 #include "model/tag_numbers.h"
 #include "postscript/executive.h"
+#include "postscript/ps_objects.h"
+#include "postscript/ps_views.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
 #include "runtime/collections/dict.h"
 #include "runtime/io/memory_streams.h"
+#include "sfnt/type1_cipher.h"
 #include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
 #include "tests/support/run_program.h"
@@ -230,31 +237,74 @@ TEST_F(PSFontReadTest, UrwType1FontsAgreeWithFreeTypeInEveryForm) {
   EXPECT_GT(compared, 5000);
 }
 
-// The subroutines a font keeps decrypted give the glyphs that decrypting each subroutine at
-// every call gives (a room of no bytes keeps none): every glyph of two URW fonts, its width
-// and its points.
+// The edges of a character's stems of one hint list (0 vertical, 1 horizontal), in order.
+std::vector<std::pair<Fixed, Fixed>> StemEdges(ObjRef character, int32_t type) {
+  std::vector<std::pair<Fixed, Fixed>> edges;
+  const ObjRef hints = TagObject(character, kTagHints);
+  const ObjRef list = hints == kNullObject ? kNullObject : GetHintOfType(hints, type, 1);
+  Hint h;
+  for (int32_t i = 0; list != kNullObject && GetNdxHint(list, i, &h); ++i) edges.emplace_back(h.v[0], h.v[1]);
+  return edges;
+}
+
+// Decrypts every subroutine and glyph program of a Type 1 font dictionary in place and sets
+// its lenIV to -1, so that the reader runs the programs as they stand and keeps nothing. The
+// lead bytes become operators that do nothing. Each program must have storage of its own.
+void DecryptProgramsInPlace(ObjRef fontDict) {
+  const ObjRef priv = PsDictGet(fontDict, "Private");
+  const size_t lenIV = static_cast<size_t>(PsInteger(PsDictGet(priv, "lenIV")).value_or(4));
+  std::set<ObjRef> storages;
+  auto decrypt = [&](ObjRef view) {
+    ASSERT_TRUE(IsStringView(view));
+    ASSERT_TRUE(storages.insert(ViewStorage(view)).second) << "a storage holds two programs";
+    const std::string_view encrypted = StringViewBytes(view);
+    std::vector<uint8_t> plain(encrypted.begin(), encrypted.end());
+    sfnt::DecryptType1(plain, sfnt::kCharstringKey);
+    std::fill_n(plain.begin(), std::min(lenIV, plain.size()), uint8_t{0});
+    PSStrPutInterval(ViewStorage(view), std::string(plain.begin(), plain.end()), ViewOffset(view));
+  };
+  const ObjRef subrs = PsDictGet(priv, "Subrs");
+  for (int32_t i = 0; i < PsLength(subrs); ++i) decrypt(PsElement(subrs, i));
+  const ObjRef charStrings = PsDictGet(fontDict, "CharStrings");
+  for (int32_t i = 0; i < DictGetCount(charStrings); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(charStrings, i, &key, &value);
+    decrypt(static_cast<ObjRef>(value));
+  }
+  const OwnedRef literal(Retain(NewXLiteralText("lenIV")));
+  Send(priv, kMsgMDictPut, DictKeyOf(literal), NewXInteger(-1));
+}
+
+// The subroutines a font keeps decrypted give the glyphs of programs decrypted beforehand and
+// run as they stand (nothing kept): every glyph of two URW fonts, its width, its stems and its
+// points.
 TEST_F(PSFontReadTest, KeptSubroutinesGiveTheGlyphsOfSubroutinesDecryptedAtEachCall) {
   for (const char* name : {"NimbusSans-Regular", "URWBookman-Light"}) {
     const std::vector<uint8_t> file = quill::testing::ReadFileBytes(std::string(kUrwFolder) + name + ".t1");
     ObjRef fonts[2] = {kNullObject, kNullObject};
-    const size_t rooms[2] = {file.size(), 0};
     for (int i = 0; i < 2; ++i) {
       const OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
       const OwnedRef dict(XReadFonts(executive, file));
       ASSERT_NE(dict.get(), kNullObject) << name;
-      fonts[i] = Retain(PSFontReadConvertFont(dict, rooms[i]));
+      if (i == 1) DecryptProgramsInPlace(dict);
+      fonts[i] = Retain(PSFontReadConvertFont(dict));
       XecutiveTearDown(executive);
     }
     const ObjRef kept = fonts[0], each = fonts[1];
     EXPECT_GT(CountOf(kept), 300) << name;
     EXPECT_EQ(CountOf(kept), CountOf(each)) << name;
-    int32_t compared = 0;
+    int32_t compared = 0, stems = 0;
     for (int32_t code = 0; code < EncodingVectorLength(TagObject(kept, kTagEncoding)); ++code) {
       const ObjRef a = FontGetChar(kept, code, nullptr, false), b = FontGetChar(each, code, nullptr, false);
       ASSERT_EQ(a == kNullObject, b == kNullObject) << name << " " << code;
       if (a == kNullObject) continue;
       ++compared;
       EXPECT_EQ(TagReal(a, kTagWidth), TagReal(b, kTagWidth)) << name << " " << code;
+      for (int32_t type : {0, 1}) {
+        const auto edges = StemEdges(a, type);
+        stems += static_cast<int32_t>(edges.size());
+        EXPECT_EQ(edges, StemEdges(b, type)) << name << " " << code << " " << type;
+      }
       int contoursA = 0, contoursB = 0;
       const auto pointsA = OutlinePoints(TagObject(a, kTagPath), &contoursA);
       const auto pointsB = OutlinePoints(TagObject(b, kTagPath), &contoursB);
@@ -266,6 +316,7 @@ TEST_F(PSFontReadTest, KeptSubroutinesGiveTheGlyphsOfSubroutinesDecryptedAtEachC
           << name << " " << code;
     }
     EXPECT_EQ(compared, CountOf(kept)) << name;
+    EXPECT_GT(stems, 2 * compared) << name;
     Release(kept);
     Release(each);
   }

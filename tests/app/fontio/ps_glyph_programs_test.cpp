@@ -3,11 +3,16 @@
 // program's own Type 3 dialects (numbers, style bytes, coordinate rules and tables).
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/fontio/ps_dict_values.h"
 #include "app/fontio/ps_font_read.h"
+#include "app/fontio/ps_read_context.h"
+#include "app/fontio/type1_glyph.h"
 #include "model/document/characters.h"
 #include "model/document/fonts.h"
 #include "model/document/tag_access.h"
@@ -16,9 +21,11 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
+#include "postscript/executive.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/numeric/xform.h"
 #include "runtime/core/failure.h"
+#include "sfnt/type1_cipher.h"
 #include "tests/app/fontio/ps_font_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
 
@@ -199,21 +206,21 @@ TEST_F(GlyphProgramTest, PointsMovedPastTheCoordinateRangeStopAtItsEdge) {
   EXPECT_TRUE(reached_edge);
 }
 
-TEST_F(GlyphProgramTest, SubroutinesKeptOrDecryptedAtEachCallDrawTheSame) {
-  // One long subroutine (a rlineto after 2,000 operators that do nothing) stands at the
-  // numbers 0 to 2. The decrypted subroutines kept for the font take at most the file's
-  // size, so the first two calls keep theirs and the third is decrypted at each call. Two
-  // glyphs draw a square through them, the second reusing what the first kept; both agree
-  // with the square drawn without subroutines.
+TEST_F(GlyphProgramTest, SubroutinesKeptOnceOrDecryptedAtEachCallDrawTheSame) {
+  // One long subroutine string (a rlineto after 2,000 operators that do nothing, a return
+  // and one more byte) stands at the numbers 0 and 1, and a view of all its bytes but the
+  // last at 2. The kept subroutines take at most the bytes of their storage, so the string
+  // is decrypted once for numbers 0 and 1 and the shorter view at each call. Two glyphs
+  // draw a square through them, the second reusing what the first kept; both agree with
+  // the square drawn without subroutines.
   CharString side;
   side.bytes.assign(2000, 0);
-  side.Op(5).Op(11);
+  side.Op(5).Op(11).Op(0);
   const CharString direct = Hsbw(0, 500).N(0).N(0).Op(21).N(100).N(0).Op(5).N(0).N(100).Op(5).N(-100).N(0).Op(5).Op(9).Op(14);
   const CharString called = Hsbw(0, 500).N(0).N(0).Op(21).N(100).N(0).N(0).Op(10).N(0).N(100).N(1).Op(10).N(-100).N(0).N(2).Op(10).Op(9).Op(14);
   const std::string text = Type1Font({{65, "direct"}, {66, "first"}, {67, "again"}},
                                      {{"direct", direct}, {"first", called}, {"again", called}}, {side},
-                                     "Private /Subrs [ Private /Subrs get 0 get dup dup ] put\n");
-  ASSERT_LT(text.size(), 3 * side.bytes.size()) << "the third subroutine must not fit the room";
+                                     "Private /Subrs [ Private /Subrs get 0 get dup dup 0 1 index length 1 sub getinterval ] put\n");
   const ObjRef font = Read(text);
   ASSERT_NE(font, kNullObject);
   const auto square = ContoursOf(FontGetChar(font, 65, nullptr, false));
@@ -227,6 +234,45 @@ TEST_F(GlyphProgramTest, SubroutinesKeptOrDecryptedAtEachCallDrawTheSame) {
     EXPECT_EQ(contours[0].on, square[0].on) << code;
     EXPECT_EQ(Width(character), 500) << code;
   }
+}
+
+TEST_F(GlyphProgramTest, AStringAtManyNumbersIsDecryptedAndKeptOnce) {
+  // Subroutines 0 to 4: one string (push 7, return), the same string again, a view of all
+  // its bytes, another string of the same bytes, and a string of as many bytes that pushes
+  // 8. The first three are one string's bytes, kept once; the other two are kept apart.
+  // Whatever the room lets the store keep, the calls push what each subroutine pushes.
+  const CharString seven = CharString().N(7).Op(11), eight = CharString().N(8).Op(11);
+  const std::string text =
+      Type1Font({}, {}, {seven},
+                "Private /Subrs [ Private /Subrs get 0 get dup dup 0 1 index length getinterval " + seven.Hex() + " " +
+                    eight.Hex() + " ] put\n");
+  const OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
+  const OwnedRef dict(XReadFonts(executive, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  ASSERT_NE(dict.get(), kNullObject);
+  std::vector<uint8_t> charstring(4, 0);
+  CharString calls;
+  for (int number = 0; number < 5; ++number) calls.N(number).Op(10);
+  calls.Op(11);
+  charstring.insert(charstring.end(), calls.bytes.begin(), calls.bytes.end());
+  sfnt::EncryptType1(charstring, sfnt::kCharstringKey);
+  const size_t size = seven.bytes.size() + 4;  // each string's encrypted bytes
+  const std::vector<int64_t> pushed = {7 * 65536, 7 * 65536, 7 * 65536, 7 * 65536, 8 * 65536};
+  const struct {
+    size_t room;
+    size_t kept;
+  } cases[] = {{5 * size, 3}, {3 * size - 1, 2}, {size, 1}, {size - 1, 0}};
+  for (const auto& test : cases) {
+    PSReadContext c;
+    c.subrs = PsDictGet(PsDictGet(dict, "Private"), "Subrs");
+    c.plainSubrRoom = test.room;
+    InterpretType1CharString(std::string_view(reinterpret_cast<const char*>(charstring.data()), charstring.size()), c);
+    EXPECT_EQ(std::vector<int64_t>(c.stack.begin(), c.stack.begin() + c.depth), pushed) << test.room;
+    EXPECT_EQ(c.plainSubrs.size(), test.kept) << test.room;
+    EXPECT_EQ(c.plainSubrRoom, test.room - test.kept * size) << test.room;
+    for (const auto& [key, plain] : c.plainSubrs)
+      EXPECT_TRUE(plain == seven.bytes || plain == eight.bytes) << test.room;
+  }
+  XecutiveTearDown(executive);
 }
 
 TEST_F(GlyphProgramTest, FlexIsTwoCurvesAndHintReplacementsMerge) {
@@ -333,6 +379,32 @@ TEST_F(GlyphProgramTest, Type3NumbersAndStyleBytes) {
   EXPECT_EQ(TagLong(font, kTagAscent), 750);
   EXPECT_EQ(TagLong(font, kTagDescent), 250);
   EXPECT_EQ(TagLong(font, kTagLeading), 0);
+}
+
+TEST_F(GlyphProgramTest, LongType3ProgramsReadLikeShortOnes) {
+  // The square drawn by a program of over 510 bytes: codes that do nothing (236) pad it so
+  // that a number and its hundreds step meet across byte 255, and a lineto's numbers across
+  // byte 510. It draws what the short square draws.
+  std::string hex;
+  auto padTo = [&](size_t byte) {
+    while (hex.size() < 2 * byte) hex += "EC";
+  };
+  padTo(254);
+  hex += "64DD" "F8" "6464E9";
+  padTo(509);
+  hex += "64D9" "64EA" "6464D9EA" "FC" "64F5";
+  ASSERT_GT(hex.size() / 2, 511u);
+  const ObjRef font = Read(Type3Font("Qlm4.0", Glyph("A", testing::kSquareGlyph) + Glyph("c300", hex)));
+  ASSERT_NE(font, kNullObject);
+  const ObjRef shortSquare = FontGetChar(font, 65, nullptr, false), longSquare = FontGetChar(font, 300, nullptr, false);
+  ASSERT_NE(shortSquare, kNullObject);
+  ASSERT_NE(longSquare, kNullObject);
+  const auto expected = ContoursOf(shortSquare), contours = ContoursOf(longSquare);
+  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0].on, expected[0].on);
+  EXPECT_EQ(Width(longSquare), 500);
+  EXPECT_EQ(Width(shortSquare), 500);
 }
 
 TEST_F(GlyphProgramTest, Type3CoordinateRulesOfEachDialect) {
