@@ -360,11 +360,8 @@ HDC GetDC(HWND hwnd) {
     dc->hwnd = GetDesktopWindow();
     return MakeHandle<HDC>(AddObject(Kind::DeviceContext, dc));
   }
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = OwnWindow(hwnd);
+  if (!w) return nullptr;
   if (w->cls->style & CS_OWNDC) {
     if (auto own = FindObject<DeviceContext>(w->ownDC, Kind::DeviceContext)) {
       AimWindowDC(*own, hwnd, nullptr);

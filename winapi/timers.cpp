@@ -6,6 +6,7 @@
 #include "winapi/backend/backend.h"
 #include "winapi/detail/queue_internal.h"
 #include "winapi/detail/state.h"
+#include "winapi/detail/window_internal.h"
 
 using namespace winapi::detail;
 
@@ -51,11 +52,8 @@ bool IsTimerProcOf(const ThreadQueue& q, HWND hwnd, UINT_PTR id, LPARAM proc) {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   if (hwnd != nullptr) {
-    auto w = FindWindowObject(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    auto w = OwnWindow(hwnd);
+    if (!w) return 0;
     if (w->thread != GetCurrentThreadId()) {
       SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
       return 0;

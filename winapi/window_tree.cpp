@@ -10,22 +10,16 @@
 using namespace winapi::detail;
 
 HWND GetParent(HWND hwnd) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = OwnWindow(hwnd);
+  if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto w = OwnWindow(hwnd);
+  if (!w) return nullptr;
   if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (relation == GW_OWNER) return w->owner;
   auto p = FindWindowObject(w->parent);
@@ -119,11 +113,8 @@ void NotifyParents(HWND child, UINT event, POINT screen) {
 }  // namespace winapi::detail
 
 HWND GetDlgItem(HWND parent, int id) {
-  auto p = FindWindowObject(parent);
-  if (!p) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto p = OwnWindow(parent);
+  if (!p) return nullptr;
   for (HWND c : p->children) {
     auto cw = FindWindowObject(c);
     if (cw && static_cast<int>(cw->id) == id) return c;

@@ -738,6 +738,7 @@ TEST_F(FontWindowTest, EachSizeChangeLeavesTheToolbarItemsWhereAnotherLayoutPuts
 // the pixel.
 TEST_F(FontWindowTest, AnOpenedFontLaysItsToolbarOutOnceWhereALaterFillPutsIt) {
   Run({WithWindow([&](ObjRef) {
+    const uint64_t layouts = ui::framework::ToolbarLayoutCount();
     ObjRef window = kNullObject;
     TryWithFrame(
         [&] {
@@ -747,7 +748,7 @@ TEST_F(FontWindowTest, AnOpenedFontLaysItsToolbarOutOnceWhereALaterFillPutsIt) {
         [&](int16_t code, int32_t) { ADD_FAILURE() << "the font did not open: " << code; });
     ASSERT_NE(window, kNullObject);
     headless::RunUntilIdle();
-    EXPECT_EQ(FontWinToolbarLayouts(window), 1);
+    EXPECT_EQ(ui::framework::ToolbarLayoutCount() - layouts, 1u);
 
     HWND hwnd = HandleOf(window);
     const ObjRef toolbar = FontWinToolbar(window);
@@ -762,7 +763,7 @@ TEST_F(FontWindowTest, AnOpenedFontLaysItsToolbarOutOnceWhereALaterFillPutsIt) {
     HideInfoItem(ToolbarItemAt(toolbar, shown));
     SetInfoViewStuff(window);
     headless::RunUntilIdle();
-    EXPECT_GT(FontWinToolbarLayouts(window), 1) << "the fill laid the row out again";
+    EXPECT_GT(ui::framework::ToolbarLayoutCount() - layouts, 1u) << "the fill laid the row out again";
     EXPECT_TRUE(RecordToolbar(toolbar) == opened);
     ASSERT_TRUE(headless::SavePng(hwnd, refilled_png));
     EXPECT_EQ(quill::testing::ReadFileBytes(refilled_png), quill::testing::ReadFileBytes(opened_png));

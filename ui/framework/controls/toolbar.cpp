@@ -53,10 +53,16 @@ void Paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
+// Layouts of toolbar items so far, for ToolbarLayoutCount.
+uint64_t g_layouts = 0;
+
 }  // namespace
+
+uint64_t ToolbarLayoutCount() { return g_layouts; }
 
 void LayOutToolbar(const std::vector<ToolbarItem*>& items, Fixed width) {
   if (items.empty()) return;
+  ++g_layouts;
   Fixed remaining = width;
   const auto [low, high] = std::minmax_element(items.begin(), items.end(), [](const ToolbarItem* a, const ToolbarItem* b) {
     return a->Priority() < b->Priority();

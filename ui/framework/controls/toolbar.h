@@ -37,6 +37,9 @@ class ToolbarItem {
 
 // Lays the items out over a toolbar `width` wide.
 void LayOutToolbar(const std::vector<ToolbarItem*>& items, Fixed width);
+// How many times the process has laid toolbar items out (LayOutToolbar with items): what a
+// caller compares before and after some work to see how often that work laid a row out.
+uint64_t ToolbarLayoutCount();
 
 // `MViewResizeToBounds`: lays the view's subviews out over its own bounds (what windows call
 // on their toolbar after changing the items' texts).
