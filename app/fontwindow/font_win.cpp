@@ -70,7 +70,6 @@ struct FontWinState {
   WNDPROC replaced = nullptr;
   bool sizing = false;  // a size change asked for with `MWinSetSize` is under way
   int layouts = 0;      // how many times LayOut has run
-  int toolbar_layouts = 0;  // how many times the toolbar's items were laid out
   SIZE laid_out{-1, -1};  // the client size of the last LayOut
   int sizing_mark = 0;  // `layouts` when the innermost size change under way began
   // The last fill of the toolbar with the selection's texts: what it showed, for which modes,
@@ -142,17 +141,10 @@ void LayOut(ObjRef window, FontWinState& state) {
   const int width = client.right, height = client.bottom;
   const int grid_height = std::max(0, height - kToolbarHeight);
   ++state.layouts;
-  ++state.toolbar_layouts;  // setting the toolbar's frame lays its items out
   state.laid_out = SIZE{width, height};
   fw::ViewSetFrame(state.toolbar, Rect{0, grid_height << 16, width << 16, height << 16});
   fw::ViewSetFrame(state.scroll, Rect{0, 0, width << 16, grid_height << 16});
   fw::ScrollViewSetupScrollBars(state.scroll);
-}
-
-// Lays the toolbar's items out again over its bounds, after their texts or sizes changed.
-void LayOutToolbarItems(FontWinState& state) {
-  ++state.toolbar_layouts;
-  fw::ViewResizeToBounds(state.toolbar);
 }
 
 // An item whose text is wider than its normal width keeps the room for a while: the items
@@ -188,7 +180,7 @@ LRESULT CALLBACK FontWinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_TIMER:
       if (wParam != kFitTimer) break;
-      if (FitSelectionInfoItems(state->toolbar)) LayOutToolbarItems(*state);
+      if (FitSelectionInfoItems(state->toolbar)) fw::ViewResizeToBounds(state->toolbar);
       KillTimer(hwnd, kFitTimer);
       return 0;
     case WM_INPUTLANGCHANGE:
@@ -340,7 +332,7 @@ intptr_t SetLabelModeMethod(uint32_t self, MessageArgs args) {
   if (!IsLabelMode(mode) || mode == FontViewLabelMode(state->grid)) return 0;
   ShowLabelMode(link, mode);
   StoreLabelMode(state->document, mode);
-  LayOutToolbarItems(*state);
+  fw::ViewResizeToBounds(state->toolbar);
   FontViewSetLabelMode(state->grid, mode);
   FontViewRedraw(state->grid);
   return 0;
@@ -388,14 +380,14 @@ intptr_t SetSelectionInfoModeMethod(uint32_t self, MessageArgs args) {
   if (mode == kInfoRemoveItem) {
     RemoveInfoItem(item);
     CollectItems(*state);
-    LayOutToolbarItems(*state);
+    fw::ViewResizeToBounds(state->toolbar);
     return 0;
   }
   if (FindSelectionInfoMode(mode) == nullptr) return 0;
   const bool wider_or_narrower = SetInfoItemMode(item, mode);
   UpdateSelectionInfoItem(item, MListIndex(fw::ViewSubviews(state->toolbar), item), TextsForSelection(*state, {mode}), 0);
   CollectItems(*state);
-  if (wider_or_narrower) LayOutToolbarItems(*state);
+  if (wider_or_narrower) fw::ViewResizeToBounds(state->toolbar);
   return 0;
 }
 
@@ -410,7 +402,7 @@ intptr_t AddSelectionInfoMethod(uint32_t self, MessageArgs args) {
   if (item == kNullObject) return 0;
   UpdateSelectionInfoItem(item, mode + 1, TextsForSelection(*state, {mode}), 0);
   CollectItems(*state);
-  LayOutToolbarItems(*state);
+  fw::ViewResizeToBounds(state->toolbar);
   return 0;
 }
 
@@ -561,7 +553,6 @@ ObjRef FontWinDoc(ObjRef window) { return FieldOf(window, &FontWinState::documen
 ObjRef FontWinGrid(ObjRef window) { return FieldOf(window, &FontWinState::grid); }
 ObjRef FontWinToolbar(ObjRef window) { return FieldOf(window, &FontWinState::toolbar); }
 ObjRef FontWinSearchField(ObjRef window) { return FieldOf(window, &FontWinState::search); }
-int FontWinToolbarLayouts(ObjRef window) { return FieldOf(window, &FontWinState::toolbar_layouts); }
 
 void FontWinFocusSearchField(ObjRef window) {
   if (const ObjRef field = FontWinSearchField(window)) {
@@ -645,7 +636,7 @@ void SetInfoViewStuff(ObjRef window) {
   }
   ShrinkItemsLater(window, *state);
   if (filled) return;
-  LayOutToolbarItems(*state);
+  fw::ViewResizeToBounds(toolbar);
   if (FontWinState* after = StateOf(window)) {
     after->last_fill = FontWinState::Fill{std::move(texts), modes, RecordToolbar(toolbar)};
   }

@@ -21,9 +21,6 @@ ObjRef NewFontWin(ObjRef document);
 ObjRef FontWinDoc(ObjRef window);
 ObjRef FontWinGrid(ObjRef window);
 ObjRef FontWinToolbar(ObjRef window);
-// How many times the window has laid its toolbar's items out: at each layout of the window,
-// and again after the items' texts or sizes changed.
-int FontWinToolbarLayouts(ObjRef window);
 // The search field (`MSearchField`), or null.
 ObjRef FontWinSearchField(ObjRef window);
 void FontWinFocusSearchField(ObjRef window);
