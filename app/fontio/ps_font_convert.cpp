@@ -65,7 +65,7 @@ class Conversion {
     for (ObjRef name : c_->encoding) Release(name);
     for (ObjRef name : glyphNames_) Release(name);
   }
-  ObjRef Run();
+  ObjRef Run(SubroutineKeeping* keeping);
 
  private:
   void ReadMatrix(ObjRef matrix);
@@ -407,7 +407,7 @@ void Conversion::GlyphMetrics(const Metrics& metrics) {
   PutLong(c_->font, kTagDescent, 0, em - ascent);
 }
 
-ObjRef Conversion::Run() {
+ObjRef Conversion::Run(SubroutineKeeping* keeping) {
   PSReadContext& c = *c_;
   ObjRef encoding = PsDictGet(c.fontDict, "Encoding1");
   if (encoding == kNullObject) encoding = PsDictGet(c.fontDict, "Encoding");
@@ -433,15 +433,8 @@ ObjRef Conversion::Run() {
     if (const ObjRef name = KeyName(static_cast<ObjRef>(key))) glyphNames_.push_back(Retain(name));
     count(static_cast<ObjRef>(value));
   }
-  // The subroutines kept decrypted take at most the bytes their strings' storages hold,
-  // each storage counted once however many views of it stand in the array.
-  std::unordered_set<ObjRef> subrStorages;
-  for (int32_t i = 0; i < PsLength(c.subrs); ++i) {
-    const ObjRef subr = PsElement(c.subrs, i);
-    count(subr);
-    if (IsStringView(subr) && subrStorages.insert(ViewStorage(subr)).second)
-      c.plainSubrRoom += static_cast<size_t>(std::max(PSStrLength(ViewStorage(subr)), 0));
-  }
+  for (int32_t i = 0; i < PsLength(c.subrs); ++i) count(PsElement(c.subrs, i));
+  c.plainSubrRoom = keeping && keeping->room ? *keeping->room : SubroutineRoom(c.subrs);
   c.fontWorkLeft = kFontWorkBase + kFontWorkPerByte * programBytes;
   const Metrics metrics = ReadMetrics();
   if (metrics.em) c.em = static_cast<int16_t>(std::clamp(*metrics.em, 1, 32767));
@@ -473,14 +466,26 @@ ObjRef Conversion::Run() {
         FontComputeBlueScale(c.font, TagObject(c.font, kTagYZones));
       },
       [&] { SendFree(c.font); });
+  if (keeping) keeping->kept = c.plainSubrs.size();
   return c.font;
 }
 
 }  // namespace
 
-ObjRef PSFontReadConvertFont(ObjRef fontDict) {
+ObjRef PSFontReadConvertFont(ObjRef fontDict, SubroutineKeeping* keeping) {
   Conversion conversion(fontDict);
-  return conversion.Run();
+  return conversion.Run(keeping);
+}
+
+size_t SubroutineRoom(ObjRef subrs) {
+  std::unordered_set<ObjRef> storages;
+  size_t room = 0;
+  for (int32_t i = 0; i < PsLength(subrs); ++i) {
+    const ObjRef subr = PsElement(subrs, i);
+    if (IsStringView(subr) && storages.insert(ViewStorage(subr)).second)
+      room += static_cast<size_t>(std::max(PSStrLength(ViewStorage(subr)), 0));
+  }
+  return room;
 }
 
 }  // namespace fontio

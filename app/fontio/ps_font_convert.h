@@ -5,6 +5,9 @@
 // through the Type 1 or the program's own Type 3 interpreter.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "runtime/core/object.h"
 
 namespace fontio {
@@ -14,6 +17,19 @@ namespace fontio {
 // `BuildChar`), the user's Cancel, -108 for a line or curve before any contour, and what the
 // document model raises. Glyphs whose programs overflow or underflow the operand stack, or
 // lack a mark, are dropped.
-ObjRef PSFontReadConvertFont(ObjRef fontDict);
+//
+// `keeping`, for tests: its room, when set, replaces the room computed for the decrypted
+// subroutines the conversion keeps (0 decrypts each subroutine at every call), and on return
+// it holds how many subroutines were kept.
+struct SubroutineKeeping {
+  std::optional<size_t> room;
+  size_t kept = 0;
+};
+ObjRef PSFontReadConvertFont(ObjRef fontDict, SubroutineKeeping* keeping = nullptr);
+
+// The bytes the decrypted subroutines of `subrs` (a Type 1 `Subrs` array, or none) may keep:
+// the bytes their strings' storages hold, each storage counted once however many views of it
+// stand in the array; elements that are not strings count nothing.
+size_t SubroutineRoom(ObjRef subrs);
 
 }  // namespace fontio

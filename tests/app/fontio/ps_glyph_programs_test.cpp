@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/fontio/ps_dict_values.h"
+#include "app/fontio/ps_font_convert.h"
 #include "app/fontio/ps_font_read.h"
 #include "app/fontio/ps_read_context.h"
 #include "app/fontio/type1_glyph.h"
@@ -22,6 +23,7 @@
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "postscript/executive.h"
+#include "postscript/ps_views.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/numeric/xform.h"
 #include "runtime/core/failure.h"
@@ -206,6 +208,47 @@ TEST_F(GlyphProgramTest, PointsMovedPastTheCoordinateRangeStopAtItsEdge) {
   EXPECT_TRUE(reached_edge);
 }
 
+// The font dictionary a font program's text leaves, held with its interpreter until the
+// dictionary is dropped.
+class FontDict {
+ public:
+  explicit FontDict(const std::string& text)
+      : executive_(Retain(NewExecutive(kClassFontXecutive, false))),
+        dict_(XReadFonts(executive_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {}
+  ~FontDict() { XecutiveTearDown(executive_); }
+  FontDict(const FontDict&) = delete;
+  FontDict& operator=(const FontDict&) = delete;
+  ObjRef get() const { return dict_.get(); }
+  ObjRef Subrs() const { return PsDictGet(PsDictGet(dict_, "Private"), "Subrs"); }
+
+ private:
+  OwnedRef executive_;
+  OwnedRef dict_;
+};
+
+TEST_F(GlyphProgramTest, SubroutineRoomIsTheBytesOfTheSubroutinesStorages) {
+  // Subroutine arrays and the room they give the kept decrypted subroutines: each string
+  // storage once, whatever views of it stand in the array and however few of its bytes they
+  // show; storages of equal bytes apart; elements that are no strings nothing.
+  const struct {
+    const char* subrs;
+    size_t room;
+  } cases[] = {
+      {"[ <0102030405> dup dup 0 2 getinterval 1 index 3 2 getinterval ]", 5},
+      {"[ <0102030405> 1 3 getinterval ]", 5},
+      {"[ <0102030405> <010203> dup 0 1 getinterval ]", 8},
+      {"[ <010203> <010203> ]", 6},
+      {"[ 7 /name [ <0102> ] <010203> ]", 3},
+      {"[ ]", 0},
+  };
+  for (const auto& test : cases) {
+    const FontDict dict(Type1Font({}, {}, {}, std::string("Private /Subrs ") + test.subrs + " put\n"));
+    ASSERT_NE(dict.get(), kNullObject) << test.subrs;
+    EXPECT_EQ(SubroutineRoom(dict.Subrs()), test.room) << test.subrs;
+  }
+  EXPECT_EQ(SubroutineRoom(kNullObject), 0u);
+}
+
 TEST_F(GlyphProgramTest, SubroutinesKeptOnceOrDecryptedAtEachCallDrawTheSame) {
   // One long subroutine string (a rlineto after 2,000 operators that do nothing, a return
   // and one more byte) stands at the numbers 0 and 1, and a view of all its bytes but the
@@ -223,6 +266,18 @@ TEST_F(GlyphProgramTest, SubroutinesKeptOnceOrDecryptedAtEachCallDrawTheSame) {
                                      "Private /Subrs [ Private /Subrs get 0 get dup dup 0 1 index length 1 sub getinterval ] put\n");
   const ObjRef font = Read(text);
   ASSERT_NE(font, kNullObject);
+  {
+    // The string at 0 and 1 fits the room and the view at 2 does not: one is kept.
+    const FontDict dict(text);
+    const size_t whole = StringViewBytes(PsElement(dict.Subrs(), 0)).size();
+    const size_t part = StringViewBytes(PsElement(dict.Subrs(), 2)).size();
+    const size_t room = SubroutineRoom(dict.Subrs());
+    ASSERT_GE(room, whole);
+    ASSERT_LT(room, whole + part) << "the third subroutine must not fit the room";
+    SubroutineKeeping keeping;
+    const OwnedRef converted(Retain(PSFontReadConvertFont(dict.get(), &keeping)));
+    EXPECT_EQ(keeping.kept, 1u);
+  }
   const auto square = ContoursOf(FontGetChar(font, 65, nullptr, false));
   ASSERT_EQ(square.size(), 1u);
   EXPECT_EQ(square[0].on.size(), 4u);
@@ -246,8 +301,7 @@ TEST_F(GlyphProgramTest, AStringAtManyNumbersIsDecryptedAndKeptOnce) {
       Type1Font({}, {}, {seven},
                 "Private /Subrs [ Private /Subrs get 0 get dup dup 0 1 index length getinterval " + seven.Hex() + " " +
                     eight.Hex() + " ] put\n");
-  const OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
-  const OwnedRef dict(XReadFonts(executive, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  const FontDict dict(text);
   ASSERT_NE(dict.get(), kNullObject);
   std::vector<uint8_t> charstring(4, 0);
   CharString calls;
@@ -263,7 +317,7 @@ TEST_F(GlyphProgramTest, AStringAtManyNumbersIsDecryptedAndKeptOnce) {
   } cases[] = {{5 * size, 3}, {3 * size - 1, 2}, {size, 1}, {size - 1, 0}};
   for (const auto& test : cases) {
     PSReadContext c;
-    c.subrs = PsDictGet(PsDictGet(dict, "Private"), "Subrs");
+    c.subrs = dict.Subrs();
     c.plainSubrRoom = test.room;
     InterpretType1CharString(std::string_view(reinterpret_cast<const char*>(charstring.data()), charstring.size()), c);
     EXPECT_EQ(std::vector<int64_t>(c.stack.begin(), c.stack.begin() + c.depth), pushed) << test.room;
@@ -272,7 +326,6 @@ TEST_F(GlyphProgramTest, AStringAtManyNumbersIsDecryptedAndKeptOnce) {
     for (const auto& [key, plain] : c.plainSubrs)
       EXPECT_TRUE(plain == seven.bytes || plain == eight.bytes) << test.room;
   }
-  XecutiveTearDown(executive);
 }
 
 TEST_F(GlyphProgramTest, FlexIsTwoCurvesAndHintReplacementsMerge) {
