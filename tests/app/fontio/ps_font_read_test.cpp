@@ -275,50 +275,62 @@ void DecryptProgramsInPlace(ObjRef fontDict) {
   Send(priv, kMsgMDictPut, DictKeyOf(literal), NewXInteger(-1));
 }
 
-// The subroutines a font keeps decrypted give the glyphs of programs decrypted beforehand and
-// run as they stand (nothing kept): every glyph of two URW fonts, its width, its stems and its
-// points.
+// The subroutines a font keeps decrypted in the room computed for them give the glyphs of
+// subroutines decrypted at each call (a room of 0 keeps none) and of programs decrypted
+// beforehand and run as they stand (lenIV -1 keeps none): every glyph of two URW fonts, its
+// width, its stems and its points.
 TEST_F(PSFontReadTest, KeptSubroutinesGiveTheGlyphsOfSubroutinesDecryptedAtEachCall) {
+  // Each font read three ways: its subroutines kept in the computed room, decrypted at each
+  // call, and its programs decrypted beforehand.
+  enum Way { kKept, kDecryptedAtEachCall, kDecryptedBeforehand, kWays };
   for (const char* name : {"NimbusSans-Regular", "URWBookman-Light"}) {
     const std::vector<uint8_t> file = quill::testing::ReadFileBytes(std::string(kUrwFolder) + name + ".t1");
-    ObjRef fonts[2] = {kNullObject, kNullObject};
-    for (int i = 0; i < 2; ++i) {
+    ObjRef fonts[kWays] = {};
+    SubroutineKeeping keeping[kWays];
+    keeping[kDecryptedAtEachCall].room = 0;
+    for (int way = 0; way < kWays; ++way) {
       const OwnedRef executive(Retain(NewExecutive(kClassFontXecutive, false)));
       const OwnedRef dict(XReadFonts(executive, file));
       ASSERT_NE(dict.get(), kNullObject) << name;
-      if (i == 1) DecryptProgramsInPlace(dict);
-      fonts[i] = Retain(PSFontReadConvertFont(dict));
+      if (way == kDecryptedBeforehand) DecryptProgramsInPlace(dict);
+      fonts[way] = Retain(PSFontReadConvertFont(dict, &keeping[way]));
       XecutiveTearDown(executive);
     }
-    const ObjRef kept = fonts[0], each = fonts[1];
+    EXPECT_GT(keeping[kKept].kept, 0u) << name;
+    EXPECT_EQ(keeping[kDecryptedAtEachCall].kept, 0u) << name;
+    EXPECT_EQ(keeping[kDecryptedBeforehand].kept, 0u) << name;
+    const ObjRef kept = fonts[kKept];
     EXPECT_GT(CountOf(kept), 300) << name;
-    EXPECT_EQ(CountOf(kept), CountOf(each)) << name;
-    int32_t compared = 0, stems = 0;
-    for (int32_t code = 0; code < EncodingVectorLength(TagObject(kept, kTagEncoding)); ++code) {
-      const ObjRef a = FontGetChar(kept, code, nullptr, false), b = FontGetChar(each, code, nullptr, false);
-      ASSERT_EQ(a == kNullObject, b == kNullObject) << name << " " << code;
-      if (a == kNullObject) continue;
-      ++compared;
-      EXPECT_EQ(TagReal(a, kTagWidth), TagReal(b, kTagWidth)) << name << " " << code;
-      for (int32_t type : {0, 1}) {
-        const auto edges = StemEdges(a, type);
-        stems += static_cast<int32_t>(edges.size());
-        EXPECT_EQ(edges, StemEdges(b, type)) << name << " " << code << " " << type;
+    for (const int way : {kDecryptedAtEachCall, kDecryptedBeforehand}) {
+      const ObjRef each = fonts[way];
+      const std::string where = std::string(name) + " way " + std::to_string(way);
+      EXPECT_EQ(CountOf(kept), CountOf(each)) << where;
+      int32_t compared = 0, stems = 0;
+      for (int32_t code = 0; code < EncodingVectorLength(TagObject(kept, kTagEncoding)); ++code) {
+        const ObjRef a = FontGetChar(kept, code, nullptr, false), b = FontGetChar(each, code, nullptr, false);
+        ASSERT_EQ(a == kNullObject, b == kNullObject) << where << " " << code;
+        if (a == kNullObject) continue;
+        ++compared;
+        EXPECT_EQ(TagReal(a, kTagWidth), TagReal(b, kTagWidth)) << where << " " << code;
+        for (int32_t type : {0, 1}) {
+          const auto edges = StemEdges(a, type);
+          stems += static_cast<int32_t>(edges.size());
+          EXPECT_EQ(edges, StemEdges(b, type)) << where << " " << code << " " << type;
+        }
+        int contoursA = 0, contoursB = 0;
+        const auto pointsA = OutlinePoints(TagObject(a, kTagPath), &contoursA);
+        const auto pointsB = OutlinePoints(TagObject(b, kTagPath), &contoursB);
+        EXPECT_EQ(contoursA, contoursB) << where << " " << code;
+        EXPECT_TRUE(pointsA.size() == pointsB.size() &&
+                    std::equal(pointsA.begin(), pointsA.end(), pointsB.begin(), [](const OutlinePoint& p, const OutlinePoint& q) {
+                      return p.x == q.x && p.y == q.y && p.on == q.on;
+                    }))
+            << where << " " << code;
       }
-      int contoursA = 0, contoursB = 0;
-      const auto pointsA = OutlinePoints(TagObject(a, kTagPath), &contoursA);
-      const auto pointsB = OutlinePoints(TagObject(b, kTagPath), &contoursB);
-      EXPECT_EQ(contoursA, contoursB) << name << " " << code;
-      EXPECT_TRUE(pointsA.size() == pointsB.size() &&
-                  std::equal(pointsA.begin(), pointsA.end(), pointsB.begin(), [](const OutlinePoint& p, const OutlinePoint& q) {
-                    return p.x == q.x && p.y == q.y && p.on == q.on;
-                  }))
-          << name << " " << code;
+      EXPECT_EQ(compared, CountOf(kept)) << where;
+      EXPECT_GT(stems, 2 * compared) << where;
     }
-    EXPECT_EQ(compared, CountOf(kept)) << name;
-    EXPECT_GT(stems, 2 * compared) << name;
-    Release(kept);
-    Release(each);
+    for (const ObjRef font : fonts) Release(font);
   }
 }
 
