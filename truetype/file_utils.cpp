@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ int32_t RenameFile(const char* source, const char* target) {
   if (error != EXDEV) return FromErrno(error);
   // Another file system: the bytes are copied beside the target and renamed over it.
   std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!bytes::ReadWholeFile(source, &bytes)) return FromErrno(errno ? errno : EIO);
+  int readError = 0;
+  if (!bytes::ReadWholeFile(source, &bytes, std::numeric_limits<std::uint64_t>::max(), &readError)) {
+    return FromErrno(readError);
+  }
   int replaceError = 0;
   if (!bytes::ReplaceFile(target, bytes, &replaceError)) return FromErrno(replaceError);
   return kRenameDone;

@@ -252,6 +252,12 @@ TEST(FileUtilities, RenameAcrossFileSystemsCopiesTheBytes) {
   EXPECT_EQ(RenameFile(shm, target.c_str()), kRenameDone);
   EXPECT_TRUE(quill::testing::ReadFileBytes(target).empty());
   ::unlink(shm);
+  // A folder cannot be copied as bytes: the failed read gives the cause, the target is kept.
+  char folder[] = "/dev/shm/quill-rename-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  EXPECT_EQ(RenameFile(folder, target.c_str()), kRenameFailed);
+  EXPECT_TRUE(quill::testing::ReadFileBytes(target).empty());
+  ::rmdir(folder);
 }
 
 TEST(FileUtilities, ExistenceTestsTempFolderAndMacFileType) {
