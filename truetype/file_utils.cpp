@@ -82,8 +82,14 @@ int32_t DirectoryExists(const char* path) {
 }
 
 int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]) {
+  if (!path) return 0;
   std::vector<uint8_t> head;
-  if (!path || !bytes::ReadFileHead(path, &head, kMacTypeOffset + 8)) return 0;
+  int error = 0;
+  if (!bytes::ReadFileHead(path, &head, kMacTypeOffset + 8, &error)) {
+    // A file that opens but cannot be read (a folder, a failing device) has no header, like a
+    // short one; only a file that cannot be opened answers 0.
+    return error == EISDIR || error == EIO ? -1 : 0;
+  }
   bytes::Reader in(head);
   uint8_t t[4], c[4];
   if (!in.Skip(kMacTypeOffset) || !in.Bytes(t, 4) || !in.Bytes(c, 4)) return -1;

@@ -291,6 +291,9 @@ TEST(FileUtilities, ExistenceTestsTempFolderAndMacFileType) {
   uint8_t untouched[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(ReadMacFileType(dir.Path("none").c_str(), untouched, creator), 0);
   EXPECT_EQ(untouched[0], 'x');
+  // A folder opens but cannot be read: it has no header, as a short file has none.
+  EXPECT_EQ(ReadMacFileType(dir.Path("").c_str(), untouched, creator), -1);
+  EXPECT_EQ(untouched[0], 'x');
 }
 
 }  // namespace
