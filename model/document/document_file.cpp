@@ -47,12 +47,8 @@ ObjRef QlmDocOpen(const std::string& path) {
     Failure(error == EACCES ? kErrFileAccessDenied : kErrFileNotFound, 0);
     return kNullObject;
   }
-  auto heap = std::make_shared<HeapStream>();
-  auto count = static_cast<int32_t>(content.size());
-  heap->Write(count, content.data());
-  heap->SetPosition(0);
   ObjectFilter filter;
-  const ObjRef root = filter.FilerRead(heap);
+  const ObjRef root = filter.FilerRead(HeapStream::Holding(content));
   if (root != kNullObject && !IsKindOf(root, kClassQlmDoc)) {
     Release(root);
     Failure(kErrDatabaseFormat, 0);
