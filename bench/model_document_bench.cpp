@@ -96,12 +96,8 @@ void ReadDocument(benchmark::State& state) {
   const std::vector<uint8_t> bytes = Write(font);
   Release(font);
   for (auto _ : state) {
-    auto heap = std::make_shared<HeapStream>();
-    auto n = static_cast<int32_t>(bytes.size());
-    heap->Write(n, bytes.data());
-    heap->SetPosition(0);
     ObjectFilter filter;
-    const ObjRef read = filter.FilerRead(heap);
+    const ObjRef read = filter.FilerRead(HeapStream::Holding(bytes));
     benchmark::DoNotOptimize(read);
     Release(read);
   }

@@ -1,16 +1,33 @@
 #include "bytes/whole_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
 namespace bytes {
+namespace {
 
-bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t count) {
+// Reports a failure: `out` emptied, the cause in `*error` when asked for.
+bool Fail(int cause, std::vector<std::uint8_t>* out, int* error) {
   out->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (error) *error = cause;
+  return false;
+}
+
+}  // namespace
+
+bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t count,
+                  int* error) {
+  out->clear();
+  if (error) *error = 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail(errno, out, error);
   // The first read asks for the whole head at once, straight into the vector: one block, no
   // copies. A regular file shorter than the head is asked for its size and one byte more, to
   // see the end at once without making room for bytes that are not there. Reading still goes
@@ -19,30 +36,40 @@ bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::
   constexpr std::uint64_t kStep = std::uint64_t{1} << 16;
   std::uint64_t want = std::min(count, kStep);
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
       static_cast<std::uint64_t>(status.st_size) < count) {
     want = static_cast<std::uint64_t>(status.st_size) + 1;
   }
+  int cause = 0;
   while (want > 0) {
     const std::size_t have = out->size();
     out->resize(have + static_cast<std::size_t>(want));
-    in.read(reinterpret_cast<char*>(out->data() + have), static_cast<std::streamsize>(want));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    // One request may come back short (a pipe, a signal): the step is filled until the file
+    // ends or a read fails.
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::read(fd, out->data() + have + got, static_cast<std::size_t>(want) - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) cause = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
     out->resize(have + got);
-    if (got < want) break;
+    if (cause != 0 || got < want) break;
     want = std::min(count - out->size(), kStep);
   }
-  if (in.bad()) out->clear();
-  return !in.bad();
+  ::close(fd);
+  if (cause != 0) return Fail(cause, out, error);
+  return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t limit) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t limit,
+                   int* error) {
   // One byte past the limit is asked for, so a file longer than the limit is seen as such.
   const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
-  if (!ReadFileHead(path, out, most)) return false;
+  if (!ReadFileHead(path, out, most, error)) return false;
   if (out->size() <= limit) return true;
-  out->clear();
-  return false;
+  return Fail(EFBIG, out, error);
 }
 
 }  // namespace bytes

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ int32_t RenameFile(const char* source, const char* target) {
   if (error != EXDEV) return FromErrno(error);
   // Another file system: the bytes are copied beside the target and renamed over it.
   std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!bytes::ReadWholeFile(source, &bytes)) return FromErrno(errno ? errno : EIO);
+  int readError = 0;
+  if (!bytes::ReadWholeFile(source, &bytes, std::numeric_limits<std::uint64_t>::max(), &readError)) {
+    return FromErrno(readError);
+  }
   int replaceError = 0;
   if (!bytes::ReplaceFile(target, bytes, &replaceError)) return FromErrno(replaceError);
   return kRenameDone;
@@ -79,8 +82,14 @@ int32_t DirectoryExists(const char* path) {
 }
 
 int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]) {
+  if (!path) return 0;
   std::vector<uint8_t> head;
-  if (!path || !bytes::ReadFileHead(path, &head, kMacTypeOffset + 8)) return 0;
+  int error = 0;
+  if (!bytes::ReadFileHead(path, &head, kMacTypeOffset + 8, &error)) {
+    // A file that opens but cannot be read (a folder, a failing device) has no header, like a
+    // short one; only a file that cannot be opened answers 0.
+    return error == EISDIR || error == EIO ? -1 : 0;
+  }
   bytes::Reader in(head);
   uint8_t t[4], c[4];
   if (!in.Skip(kMacTypeOffset) || !in.Bytes(t, 4) || !in.Bytes(c, 4)) return -1;

@@ -23,7 +23,7 @@ int32_t FileExists(const char* path);
 // 1 when the path (with or without a trailing '/') names a folder.
 int32_t DirectoryExists(const char* path);
 // The 4-byte file type and creator of a MacBinary header, in file order: 0, or −1 when the file
-// is too short; a file that cannot be opened answers 0 and leaves both untouched.
+// is too short or cannot be read; a file that cannot be opened answers 0 and leaves both untouched.
 int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]);
 
 }  // namespace truetype

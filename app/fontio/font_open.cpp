@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/fontio/font_rw.h"
 #include "app/fontio/type3_sniff.h"
 #include "bytes/reader.h"
 #include "bytes/tag.h"
+#include "bytes/whole_file.h"
 #include "bridge/library_open.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "model/document/characters.h"
@@ -150,13 +152,10 @@ void CheckReadable(const std::string& path) {
 enum class FontStart { kNone, kSfnt, kPostScript };
 
 FontStart FontStartOf(const std::string& path) {
-  uint8_t head[4] = {};
-  std::size_t got = 0;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-  }
-  bytes::Reader reader(head, got);
+  // A file that cannot be read has no start: its head is empty.
+  std::vector<uint8_t> head;
+  bytes::ReadFileHead(path, &head, 4);
+  bytes::Reader reader(head);
   const uint32_t first = reader.U32();
   if (!reader.ok()) return FontStart::kNone;
   for (uint32_t tag : {0x00010000u, bytes::Tag("OTTO"), bytes::Tag("true"), bytes::Tag("typ1"), bytes::Tag("ttcf")})

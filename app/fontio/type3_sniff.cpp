@@ -39,13 +39,7 @@ std::string_view TrimLeft(std::string_view s) {
 }  // namespace
 
 bool IsPostScriptType3FontFile(const std::string& path) {
-  // The first line begins with the file's first bytes, which hold no line end: a file that
-  // does not begin so (any binary font) is refused on those few bytes, before its head is read.
   std::vector<std::uint8_t> head;
-  if (!bytes::ReadFileHead(path, &head, kFirstLine.size()) ||
-      std::string_view(reinterpret_cast<const char*>(head.data()), head.size()) != kFirstLine) {
-    return false;
-  }
   if (!bytes::ReadFileHead(path, &head, kSniffedBytes)) return false;
   bytes::Reader in(head);
   std::string line;

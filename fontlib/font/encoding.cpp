@@ -26,8 +26,6 @@ constexpr size_t kHeaderLength = 20;
 constexpr size_t kLongestHeaderLine = 1022;
 constexpr size_t kLongestFirstLine = 511;
 constexpr size_t kLongestNameLine = 510;
-// Holds a header line and a group line with the longest name and group that are kept.
-constexpr size_t kHeaderBytes = 256;
 
 const struct {
   int32_t code;
@@ -211,18 +209,10 @@ const char* NameAt(const ITEMARRAY<char*>& list, int32_t index) {
 
 int ENCODINGFILE::ReadHeader(const std::string& filePath) {
   path.clear();
-  // The header and group lines stand at the start: only a head is read, and the whole file
-  // when those two lines go on beyond it.
+  // Encoding files are small: the whole file is read and its first two lines looked at.
   std::vector<uint8_t> file;
-  if (!bytes::ReadFileHead(filePath, &file, kHeaderBytes)) return 0;
+  if (!bytes::ReadWholeFile(filePath, &file)) return 0;
   std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
-  if (file.size() == kHeaderBytes) {
-    const size_t firstEnd = text.find('\n');
-    if (firstEnd == std::string_view::npos || text.find('\n', firstEnd + 1) == std::string_view::npos) {
-      if (!bytes::ReadWholeFile(filePath, &file)) return 0;
-      text = std::string_view(reinterpret_cast<const char*>(file.data()), file.size());
-    }
-  }
   std::string_view line;
   if (!NextLine(&text, &line)) return 0;
   line = line.substr(0, kLongestHeaderLine);

@@ -125,12 +125,14 @@ int32_t CFF_READER::ReadCharstring(GLYPH* glyph) {
       ++at;
       int32_t value = 0;
       double real = 0;
-      if (ReadCffInteger(data, &at, b, &value)) [[likely]] {
-        real = value;
-      } else if (b == 255 && ReadCffInteger(data, &at, 29, &value)) {
-        // Lead 255 is no integer but a 16.16 number: the same four bytes as a 32-bit integer.
-        real = value / 65536.0;
-        value = RoundNearestClamped(real);
+      if (ReadType1Integer(data, &at, b, &value)) [[likely]] {
+        if (b != 255) [[likely]] {
+          real = value;
+        } else {
+          // Lead 255 is no integer but a 16.16 number: its four bytes read as an integer.
+          real = value / 65536.0;
+          value = RoundNearestClamped(real);
+        }
       } else {
         status = kCffEndOfData;
         break;

@@ -91,10 +91,8 @@ int32_t CFF_READER::NextDictOperator() {
     }
     // Bytes 29 and 255 both lead a 32-bit integer in a DICT.
     ++at_;
-    bytes::Reader r(data_.subspan(at_));
     int32_t value = 0;
-    if (!sfnt::ReadType1Integer(r, b, &value)) return kCffEndOfData;
-    at_ += r.pos();
+    if (!ReadType1Integer(data_, &at_, b, &value)) return kCffEndOfData;
     PushInt(value);  // the 49th and later operands are dropped
   }
   return kCffEndOfData;

@@ -91,14 +91,15 @@ class CFF_INDEX {
 // Key index of a DICT operator code (b, or 1000 + b for 12 b); -1 for codes not in the table.
 int32_t CffDictKeyIndex(int32_t code);
 int32_t CffSubrBias(int32_t count);
-// The integer of a token with lead byte 28, 29 or 32 to 254 whose further bytes start at
-// *at: *at is moved past them. False, *at unmoved, for another lead, a position past the
-// data, or when the bytes are not all there. Inline: the charstring interpreter decodes every
-// operand through it.
-inline bool ReadCffInteger(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
+// The integer of a token with lead byte 28, 29 or 32 to 255 whose further bytes start at
+// *at: *at is moved past them. Lead 255 has the four bytes of lead 29 (the integer of a DICT;
+// a charstring takes the same value as a 16.16 number). False, *at unmoved, for another lead,
+// a position past the data, or when the bytes are not all there. Inline: the charstring
+// interpreter decodes every operand through it.
+inline bool ReadType1Integer(std::span<const uint8_t> data, size_t* at, uint8_t lead, int32_t* value) {
   if (*at > data.size()) return false;
   bytes::Reader r(data.subspan(*at));
-  if (!sfnt::ReadCffInteger(r, lead, value)) return false;
+  if (!sfnt::ReadType1Integer(r, lead, value)) return false;
   *at += r.pos();
   return true;
 }

@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+
+#include "truetype/file_utils.h"
 
 namespace fontlib {
 namespace {
@@ -25,20 +27,6 @@ int32_t KindOfExtension(const char* extension) {
   return -1;
 }
 
-// Reads the type and creator of a MacBinary header; a file that does not open counts as
-// four zero bytes. False when a read fails.
-bool ReadMacFileType(const char* path, char type[5]) {
-  std::memset(type, 0, 5);
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return true;
-  char creator[4];
-  bool ok = std::fseek(file, 65, SEEK_SET) == 0 && std::fread(type, 1, 4, file) == 4 &&
-            std::fread(creator, 1, 4, file) == 4;
-  std::fclose(file);
-  type[4] = 0;
-  return ok;
-}
-
 }  // namespace
 
 int32_t DetectFontFileKind(const char* path) {
@@ -47,10 +35,15 @@ int32_t DetectFontFileKind(const char* path) {
     int32_t kind = KindOfExtension(dot + 1);
     if (kind > 0) return kind;
   }
-  char type[5];
-  if (!ReadMacFileType(path, type)) return -1;
+  // Otherwise the type in a MacBinary header names the kind, compared as text up to its first
+  // zero byte. A file that does not open leaves the type cleared; one too short for the header
+  // is no font.
+  uint8_t type[4] = {}, creator[4] = {};
+  if (truetype::ReadMacFileType(path, type, creator) != 0) return -1;
+  char typeName[5] = {};
+  std::memcpy(typeName, type, 4);
   for (const FileKindRow& row : kKinds)
-    if (row.kind > 11 && strcasecmp(row.name, type) == 0) return row.kind;
+    if (row.kind > 11 && strcasecmp(row.name, typeName) == 0) return row.kind;
   return -1;
 }
 

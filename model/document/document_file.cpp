@@ -1,11 +1,12 @@
 #include "model/document/document_file.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 #include "model/document/font_document.h"
 #include "runtime/core/failure.h"
 #include "runtime/io/database.h"
@@ -15,7 +16,6 @@
 #include "runtime/io/text_stream.h"
 
 namespace {
-
 
 void RaiseWriteFailure(int error) {
   Failure(error == EACCES || error == EPERM || error == EROFS ? kErrFileAccessDenied : kErrShortWrite, 0);
@@ -38,20 +38,17 @@ void QlmDocSave(ObjRef document, const std::string& path) {
 }
 
 ObjRef QlmDocOpen(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!in) {
-    Failure(errno == EACCES ? kErrFileAccessDenied : kErrFileNotFound, 0);
+  // The whole document is read before any of it is decoded; a file that cannot be opened or
+  // read through fails here. The object stream addresses its bytes with 32-bit positions, so a
+  // longer file is one that cannot be read.
+  std::vector<uint8_t> content;
+  int error = 0;
+  if (!bytes::ReadWholeFile(path, &content, INT32_MAX, &error)) {
+    Failure(error == EACCES ? kErrFileAccessDenied : kErrFileNotFound, 0);
     return kNullObject;
   }
-  auto heap = std::make_shared<HeapStream>();
-  std::vector<uint8_t> chunk(1 << 16);
-  for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), in.get())) > 0;) {
-    auto count = static_cast<int32_t>(n);
-    heap->Write(count, chunk.data());
-  }
-  heap->SetPosition(0);
   ObjectFilter filter;
-  const ObjRef root = filter.FilerRead(heap);
+  const ObjRef root = filter.FilerRead(HeapStream::Holding(content));
   if (root != kNullObject && !IsKindOf(root, kClassQlmDoc)) {
     Release(root);
     Failure(kErrDatabaseFormat, 0);

@@ -22,6 +22,16 @@ bool HeapStream::Read(int32_t& count, void* buffer) {
   return n == 0;
 }
 
+std::shared_ptr<HeapStream> HeapStream::Holding(std::span<const uint8_t> bytes) {
+  auto heap = std::make_shared<HeapStream>();
+  if (bytes.size() <= static_cast<size_t>(INT32_MAX)) {
+    auto count = static_cast<int32_t>(bytes.size());
+    heap->Write(count, bytes.data());
+    heap->SetPosition(0);
+  }
+  return heap;
+}
+
 int32_t HeapStream::SetPosition(int32_t position) {
   position_ = std::clamp(position, 0, end_);
   return 0;

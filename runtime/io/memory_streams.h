@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,10 @@
 class HeapStream : public MStream {
  public:
   static constexpr int32_t kElementSize = 1024;
+
+  // A stream holding a copy of `bytes`, positioned at its start: how bytes already in memory
+  // are handed to a reader of streams. More than a 32-bit position can address is not held.
+  static std::shared_ptr<HeapStream> Holding(std::span<const uint8_t> bytes);
 
   void Close() override { position_ = 0; }
   int32_t GetEnd() override { return end_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
@@ -81,6 +82,38 @@ TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
   read = {9};
   EXPECT_FALSE(bytes::ReadFileHead(::testing::TempDir(), &read, 16)) << "a folder";
   EXPECT_TRUE(read.empty());
+}
+
+// A failed read says why: the errno of the open or read that failed, EFBIG for a file over the
+// limit, and 0 once a read succeeds again (a stale cause would pass for a new failure).
+TEST(WholeFile, AFailedReadGivesItsCause) {
+  const std::string path = ::testing::TempDir() + "/whole_file_cause.bin";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite("abcd", 1, 4, f), 4u);
+  std::fclose(f);
+  const struct {
+    const char* what;
+    std::string path;
+    std::uint64_t limit;
+    int cause;
+  } cases[] = {
+      {"a missing file", path + ".missing", std::numeric_limits<std::uint64_t>::max(), ENOENT},
+      {"a folder", ::testing::TempDir(), std::numeric_limits<std::uint64_t>::max(), EISDIR},
+      {"past the limit", path, 3, EFBIG},
+      {"a readable file", path, 4, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> read{9};
+    int whole = -1;
+    EXPECT_EQ(bytes::ReadWholeFile(c.path, &read, c.limit, &whole), c.cause == 0) << c.what;
+    EXPECT_EQ(whole, c.cause) << c.what;
+    if (c.cause == EFBIG) continue;
+    int head = -1;
+    EXPECT_EQ(bytes::ReadFileHead(c.path, &read, 2, &head), c.cause == 0) << c.what;
+    EXPECT_EQ(head, c.cause) << c.what;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ inline std::vector<uint8_t> SaveToBytes(ObjRef root) {
 
 // The root read from the bytes, retained for the caller.
 inline ObjRef LoadFromBytes(const std::vector<uint8_t>& bytes) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(bytes.size());
-  heap->Write(n, bytes.data());
-  heap->SetPosition(0);
   ObjectFilter filter;
-  return filter.FilerRead(heap);
+  return filter.FilerRead(HeapStream::Holding(bytes));
 }

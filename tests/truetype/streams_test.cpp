@@ -252,6 +252,12 @@ TEST(FileUtilities, RenameAcrossFileSystemsCopiesTheBytes) {
   EXPECT_EQ(RenameFile(shm, target.c_str()), kRenameDone);
   EXPECT_TRUE(quill::testing::ReadFileBytes(target).empty());
   ::unlink(shm);
+  // A folder cannot be copied as bytes: the failed read gives the cause, the target is kept.
+  char folder[] = "/dev/shm/quill-rename-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  EXPECT_EQ(RenameFile(folder, target.c_str()), kRenameFailed);
+  EXPECT_TRUE(quill::testing::ReadFileBytes(target).empty());
+  ::rmdir(folder);
 }
 
 TEST(FileUtilities, ExistenceTestsTempFolderAndMacFileType) {
@@ -284,6 +290,9 @@ TEST(FileUtilities, ExistenceTestsTempFolderAndMacFileType) {
   EXPECT_EQ(ReadMacFileType(dir.Path("short.bin").c_str(), type, creator), -1);
   uint8_t untouched[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(ReadMacFileType(dir.Path("none").c_str(), untouched, creator), 0);
+  EXPECT_EQ(untouched[0], 'x');
+  // A folder opens but cannot be read: it has no header, as a short file has none.
+  EXPECT_EQ(ReadMacFileType(dir.Path("").c_str(), untouched, creator), -1);
   EXPECT_EQ(untouched[0], 'x');
 }
 

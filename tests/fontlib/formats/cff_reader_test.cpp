@@ -358,6 +358,12 @@ TEST(CffDicts, OperandsAndKeys) {
   reader.SetData(operandsOnly);
   EXPECT_EQ(reader.NextDictOperator(), kCffEndOfData);
   EXPECT_EQ(reader.Depth(), 2);
+  // An integer whose bytes end with the DICT is no operand: the DICT ends there.
+  for (const Bytes& cut : {Bytes{139, 28, 0}, Bytes{139, 29, 0, 0, 0}, Bytes{139, 255, 0, 1, 0}, Bytes{139, 247}}) {
+    reader.SetData(cut);
+    EXPECT_EQ(reader.NextDictOperator(), kCffEndOfData) << int{cut[1]};
+    EXPECT_EQ(reader.Depth(), 1) << int{cut[1]};
+  }
   EXPECT_EQ(CffDictKeyIndex(1024), 25);
   EXPECT_EQ(CffDictKeyIndex(21), 56);
   EXPECT_EQ(CffDictKeyIndex(22), -1);

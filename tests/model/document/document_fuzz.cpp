@@ -92,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegisterCollectionClasses();
   RegisterHintClasses();
   InternTagNames();
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(size);
-  heap->Write(n, data);
-  heap->SetPosition(0);
+  const auto heap = HeapStream::Holding({data, size});
   ObjectFilter filter;
   ObjRef root = kNullObject;
   TryWithFrame([&] { root = filter.FilerRead(heap); }, [](int16_t, int32_t) {});

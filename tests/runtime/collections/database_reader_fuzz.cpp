@@ -40,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegisterCollectionClasses();
   static CollectingFilter* const filter = new CollectingFilter;
   filter->seen.clear();
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(size);
-  heap->Write(n, data);
-  heap->SetPosition(0);
+  const auto heap = HeapStream::Holding({data, size});
   ObjRef root = kNullObject;
   TryWithFrame([&] { root = filter->FilerRead(heap); }, [](int16_t, int32_t) {});
   if (root != kNullObject) {

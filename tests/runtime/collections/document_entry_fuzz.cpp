@@ -15,11 +15,7 @@
 namespace {
 
 StreamRef StreamOver(const uint8_t* data, size_t size) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(size);
-  heap->Write(n, data);
-  heap->SetPosition(0);
-  return heap;
+  return HeapStream::Holding({data, size});
 }
 
 }  // namespace

@@ -35,11 +35,7 @@ class ObjectStreamTest : public CollectionsTest {
   }
 
   static std::shared_ptr<HeapStream> HeapOf(const Bytes& bytes) {
-    auto heap = std::make_shared<HeapStream>();
-    int32_t n = static_cast<int32_t>(bytes.size());
-    heap->Write(n, bytes.data());
-    heap->SetPosition(0);
-    return heap;
+    return HeapStream::Holding(bytes);
   }
 
   static ObjRef Read(const Bytes& bytes) {

@@ -10,10 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(size);
-  heap->Write(n, data);
-  heap->SetPosition(0);
+  const auto heap = HeapStream::Holding({data, size});
   static DatabaseFilter filter;
   TryWithFrame(
       [&] {

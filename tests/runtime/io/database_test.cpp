@@ -17,11 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::shared_ptr<HeapStream> HeapOf(const Bytes& bytes) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(bytes.size());
-  heap->Write(n, bytes.data());
-  heap->SetPosition(0);
-  return heap;
+  return HeapStream::Holding(bytes);
 }
 
 Bytes Contents(const HeapStream& s) { return Bytes(s.Bytes().begin(), s.Bytes().end()); }

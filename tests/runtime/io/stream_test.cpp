@@ -19,11 +19,7 @@ std::string Text(const HeapStream& s) {
 }
 
 std::shared_ptr<HeapStream> HeapWith(std::string_view text) {
-  auto heap = std::make_shared<HeapStream>();
-  int32_t n = static_cast<int32_t>(text.size());
-  heap->Write(n, text.data());
-  heap->SetPosition(0);
-  return heap;
+  return HeapStream::Holding({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 TEST(FilterByteOrder, BigEndianAndLittleEndian) {
