@@ -1,28 +1,15 @@
 #include "mac/mac_stream.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "bytes/safe_replace.h"
+#include "bytes/whole_file.h"
 
 namespace mac {
 
 bool MacStream::LoadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::vector<std::uint8_t> data;
-  std::uint8_t chunk[65536];
-  bool ok = true;
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    data.insert(data.end(), chunk, chunk + n);
-    if (n < sizeof chunk) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok) return false;
+  if (!bytes::ReadWholeFile(path, &data)) return false;
   bytes_ = std::move(data);
   pos_ = 0;
   return true;

@@ -1,9 +1,9 @@
 #include "app/documents/documents.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/documents/command_texts.h"
 #include "app/documents/document_window.h"
@@ -11,6 +11,7 @@
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
 #include "app/fontio/font_rw.h"
+#include "bytes/whole_file.h"
 #include "model/document/document_file.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
@@ -186,11 +187,9 @@ ObjRef NewUntitledDocument() {
 void SetFontFileReader(FontFileReader reader) { State().reader = reader; }
 
 bool IsDocumentFile(const std::string& path) {
-  uint8_t header[8] = {};
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    const size_t n = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
-    if (n == sizeof header && MatchAltHeader(header, {"Cff1", "Cff2"}) != 0) return true;
+  std::vector<uint8_t> header;
+  if (bytes::ReadFileHead(path, &header, 8) && header.size() == 8 && MatchAltHeader(header.data(), {"Cff1", "Cff2"}) != 0) {
+    return true;
   }
   const size_t dot = path.rfind('.');
   return dot != std::string::npos && strcasecmp(path.c_str() + dot, ".qlm") == 0;

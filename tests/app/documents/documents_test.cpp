@@ -103,6 +103,27 @@ TEST_F(DocumentsFlow, SavedDocumentOpensAgainEqualAndJoinsTheRecentFiles) {
   EXPECT_EQ(ReadAll(path), saved);
 }
 
+TEST_F(DocumentsFlow, DocumentsAreKnownByTheirHeaderOrTheirExtension) {
+  const ObjRef document = NewUntitledDocument();
+  ASSERT_EQ(FailureOf([&] { SaveDocumentAs(document, Path("Serif.qlm")); }), 0);
+  const std::string saved = ReadAll(Path("Serif.qlm"));
+  WriteAll(Path("Serif"), saved);
+  WriteAll(Path("cut"), saved.substr(0, 7));
+  WriteAll(Path("font.otf"), "OTTO\0\x0b\0\x80");
+  const struct {
+    const char* name;
+    bool document;
+  } cases[] = {
+      {"Serif.qlm", true},    // header and extension
+      {"Serif", true},        // the header alone
+      {"cut", false},         // a header cut short
+      {"font.otf", false},    // another kind of file
+      {"absent.QLM", true},   // the extension alone, in any case
+      {"absent", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDocumentFile(Path(c.name)), c.document) << c.name;
+}
+
 TEST_F(DocumentsFlow, SaveWhereNothingMayBeWrittenFailsAndLeavesNoFile) {
   const ObjRef document = NewUntitledDocument();
   const std::string locked = Path("locked");
