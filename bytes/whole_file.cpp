@@ -11,23 +11,40 @@ namespace bytes {
 namespace {
 
 // Reports a failure: `out` emptied, the cause in `*error` when asked for.
-bool Fail(int cause, std::vector<std::uint8_t>* out, int* error) {
+bool Fail(ReadError why, std::vector<std::uint8_t>* out, ReadError* error) {
   out->clear();
-  if (error) *error = cause;
+  if (error) *error = why;
   return false;
 }
+
+// An open descriptor, closed however the read ends (a failed allocation included).
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) {
+    do {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+  }
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
 bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t count,
-                  int* error) {
+                  ReadError* error) {
   out->clear();
-  if (error) *error = 0;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Fail(errno, out, error);
+  if (error) *error = {};
+  const OpenFile file(path);
+  const int fd = file.fd();
+  if (fd < 0) return Fail({errno, false}, out, error);
   // The first read asks for the whole head at once, straight into the vector: one block, no
   // copies. A regular file shorter than the head is asked for its size and one byte more, to
   // see the end at once without making room for bytes that are not there. Reading still goes
@@ -58,18 +75,17 @@ bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::
     if (cause != 0 || got < want) break;
     want = std::min(count - out->size(), kStep);
   }
-  ::close(fd);
-  if (cause != 0) return Fail(cause, out, error);
+  if (cause != 0) return Fail({cause, true}, out, error);
   return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out, std::uint64_t limit,
-                   int* error) {
+                   ReadError* error) {
   // One byte past the limit is asked for, so a file longer than the limit is seen as such.
   const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
   if (!ReadFileHead(path, out, most, error)) return false;
   if (out->size() <= limit) return true;
-  return Fail(EFBIG, out, error);
+  return Fail({EFBIG, true}, out, error);
 }
 
 }  // namespace bytes

@@ -50,9 +50,9 @@ int32_t RenameFile(const char* source, const char* target) {
   if (error != EXDEV) return FromErrno(error);
   // Another file system: the bytes are copied beside the target and renamed over it.
   std::vector<uint8_t> bytes;
-  int readError = 0;
+  bytes::ReadError readError;
   if (!bytes::ReadWholeFile(source, &bytes, std::numeric_limits<std::uint64_t>::max(), &readError)) {
-    return FromErrno(readError);
+    return FromErrno(readError.cause);
   }
   int replaceError = 0;
   if (!bytes::ReplaceFile(target, bytes, &replaceError)) return FromErrno(replaceError);
@@ -84,11 +84,11 @@ int32_t DirectoryExists(const char* path) {
 int32_t ReadMacFileType(const char* path, uint8_t type[4], uint8_t creator[4]) {
   if (!path) return 0;
   std::vector<uint8_t> head;
-  int error = 0;
+  bytes::ReadError error;
   if (!bytes::ReadFileHead(path, &head, kMacTypeOffset + 8, &error)) {
     // A file that opens but cannot be read (a folder, a failing device) has no header, like a
     // short one; only a file that cannot be opened answers 0.
-    return error == EISDIR || error == EIO ? -1 : 0;
+    return error.opened ? -1 : 0;
   }
   bytes::Reader in(head);
   uint8_t t[4], c[4];

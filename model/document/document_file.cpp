@@ -38,17 +38,24 @@ void QlmDocSave(ObjRef document, const std::string& path) {
 }
 
 ObjRef QlmDocOpen(const std::string& path) {
-  // The whole document is read before any of it is decoded; a file that cannot be opened or
-  // read through fails here. The object stream addresses its bytes with 32-bit positions, so a
-  // longer file is one that cannot be read.
+  // The whole document is read before any of it is decoded. A file that cannot be opened fails
+  // as missing or forbidden; one that opens but cannot be read through (a folder, a failing
+  // device, more than the object stream's 32-bit positions address) fails as a short read.
   std::vector<uint8_t> content;
-  int error = 0;
+  bytes::ReadError error;
   if (!bytes::ReadWholeFile(path, &content, INT32_MAX, &error)) {
-    Failure(error == EACCES ? kErrFileAccessDenied : kErrFileNotFound, 0);
+    if (error.opened) {
+      Failure(kErrShortRead, 0);
+    } else {
+      Failure(error.cause == EACCES || error.cause == EPERM ? kErrFileAccessDenied : kErrFileNotFound, 0);
+    }
     return kNullObject;
   }
+  // The stream takes its own copy; the read's is let go before the decoding.
+  std::shared_ptr<HeapStream> stream = HeapStream::Holding(content);
+  std::vector<uint8_t>().swap(content);
   ObjectFilter filter;
-  const ObjRef root = filter.FilerRead(HeapStream::Holding(content));
+  const ObjRef root = filter.FilerRead(stream);
   if (root != kNullObject && !IsKindOf(root, kClassQlmDoc)) {
     Release(root);
     Failure(kErrDatabaseFormat, 0);

@@ -1,12 +1,17 @@
 #include "bytes/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,7 +90,8 @@ TEST(WholeFile, SizesAndLimitsAroundTheReadSteps) {
 }
 
 // A failed read says why: the errno of the open or read that failed, EFBIG for a file over the
-// limit, and 0 once a read succeeds again (a stale cause would pass for a new failure).
+// limit, whether the file had opened (a folder opens, then fails to read), and no cause once a
+// read succeeds again (a stale cause would pass for a new failure).
 TEST(WholeFile, AFailedReadGivesItsCause) {
   const std::string path = ::testing::TempDir() + "/whole_file_cause.bin";
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -97,23 +103,56 @@ TEST(WholeFile, AFailedReadGivesItsCause) {
     std::string path;
     std::uint64_t limit;
     int cause;
+    bool opened;
   } cases[] = {
-      {"a missing file", path + ".missing", std::numeric_limits<std::uint64_t>::max(), ENOENT},
-      {"a folder", ::testing::TempDir(), std::numeric_limits<std::uint64_t>::max(), EISDIR},
-      {"past the limit", path, 3, EFBIG},
-      {"a readable file", path, 4, 0},
+      {"a missing file", path + ".missing", std::numeric_limits<std::uint64_t>::max(), ENOENT, false},
+      {"a folder", ::testing::TempDir(), std::numeric_limits<std::uint64_t>::max(), EISDIR, true},
+      {"past the limit", path, 3, EFBIG, true},
+      {"a readable file", path, 4, 0, false},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> read{9};
-    int whole = -1;
+    bytes::ReadError whole{-1, true};
     EXPECT_EQ(bytes::ReadWholeFile(c.path, &read, c.limit, &whole), c.cause == 0) << c.what;
-    EXPECT_EQ(whole, c.cause) << c.what;
+    EXPECT_EQ(whole.cause, c.cause) << c.what;
+    EXPECT_EQ(whole.opened, c.opened) << c.what;
     if (c.cause == EFBIG) continue;
-    int head = -1;
+    bytes::ReadError head{-1, true};
     EXPECT_EQ(bytes::ReadFileHead(c.path, &read, 2, &head), c.cause == 0) << c.what;
-    EXPECT_EQ(head, c.cause) << c.what;
+    EXPECT_EQ(head.cause, c.cause) << c.what;
+    EXPECT_EQ(head.opened, c.opened) << c.what;
   }
   std::remove(path.c_str());
+}
+
+// A pipe hands its bytes over in the pieces they were written in; every piece is read, across
+// the read steps, until the writer closes its end.
+TEST(WholeFile, APipeFedInPiecesIsReadWhole) {
+  const std::string path = ::testing::TempDir() + "/whole_file_fifo";
+  std::remove(path.c_str());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // A reader that stops early closes the pipe: the writer then fails its write, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::uint8_t> sent(150'000);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  std::thread writer([&] {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    for (size_t at = 0; at < sent.size();) {
+      const size_t n = std::min<size_t>(1000 + at % 7919, sent.size() - at);
+      std::fwrite(sent.data() + at, 1, n, out);
+      at += n;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    std::fclose(out);
+  });
+  std::vector<std::uint8_t> read;
+  const bool ok = bytes::ReadWholeFile(path, &read);
+  writer.join();
+  std::remove(path.c_str());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(read, sent);
 }
 
 }  // namespace

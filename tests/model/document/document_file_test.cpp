@@ -115,9 +115,9 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsTheOldFile) {
 
 TEST_F(DocumentFileTest, OpeningRefusesWhatIsNotADocument) {
   EXPECT_EQ(FailureOf([&] { QlmDocOpen(folder_ + "/missing.qlm"); }), kErrFileNotFound);
-  // A folder opens but cannot be read: the failed read is the open's failure, not an empty
-  // document handed to the decoder.
-  EXPECT_EQ(FailureOf([&] { QlmDocOpen(folder_); }), kErrFileNotFound);
+  // A folder opens but cannot be read: the failed read is the open's failure (a short read),
+  // not an empty document handed to the decoder.
+  EXPECT_EQ(FailureOf([&] { QlmDocOpen(folder_); }), kErrShortRead);
   const std::string font_only = folder_ + "/font.qlm";
   const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
   ASSERT_EQ(FailureOf([&] { QlmDocSave(font, font_only); }), 0);
