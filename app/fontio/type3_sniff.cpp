@@ -41,9 +41,13 @@ std::string_view TrimLeft(std::string_view s) {
 bool IsPostScriptType3FontFile(const std::string& path) {
   std::vector<std::uint8_t> head;
   if (!bytes::ReadFileHead(path, &head, kSniffedBytes)) return false;
+  // The first line begins with the file's first bytes, which hold no line end: a file that
+  // does not begin so (any binary font) is refused there, before its lines are split.
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  if (!text.starts_with(kFirstLine)) return false;
   bytes::Reader in(head);
   std::string line;
-  if (!NextLine(in, line) || std::string_view(line).substr(0, kFirstLine.size()) != kFirstLine) return false;
+  NextLine(in, line);
   while (NextLine(in, line)) {
     const std::string_view text = TrimLeft(line);
     if (text.substr(0, 9) == "/Encoding") return false;

@@ -109,7 +109,7 @@ TEST_F(DocumentsFlow, DocumentsAreKnownByTheirHeaderOrTheirExtension) {
   const std::string saved = ReadAll(Path("Serif.qlm"));
   WriteAll(Path("Serif"), saved);
   WriteAll(Path("cut"), saved.substr(0, 7));
-  WriteAll(Path("font.otf"), "OTTO\0\x0b\0\x80");
+  WriteAll(Path("font.otf"), std::string("OTTO\0\x0b\0\x80", 8));
   const struct {
     const char* name;
     bool document;
