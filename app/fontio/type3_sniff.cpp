@@ -43,7 +43,7 @@ bool IsPostScriptType3FontFile(const std::string& path) {
   if (!bytes::ReadFileHead(path, &head, kSniffedBytes)) return false;
   // The first line begins with the file's first bytes, which hold no line end: a file that
   // does not begin so (any binary font) is refused there, before its lines are split.
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  const std::string_view text = bytes::AsText(head);
   if (!text.starts_with(kFirstLine)) return false;
   bytes::Reader in(head);
   std::string line;

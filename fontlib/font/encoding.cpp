@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
@@ -212,7 +213,7 @@ int ENCODINGFILE::ReadHeader(const std::string& filePath) {
   // Encoding files are small: the whole file is read and its first two lines looked at.
   std::vector<uint8_t> file;
   if (!bytes::ReadWholeFile(filePath, &file)) return 0;
-  std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  std::string_view text = bytes::AsText(file);
   std::string_view line;
   if (!NextLine(&text, &line)) return 0;
   line = line.substr(0, kLongestHeaderLine);

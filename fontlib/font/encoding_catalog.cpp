@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "bytes/reader.h"
 #include "bytes/utf.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/code_pages.h"
@@ -212,7 +213,7 @@ void EncodingCatalog::ReadFoundFiles() {
   for (const auto& [fileName, path] : files) {
     std::vector<uint8_t> file;
     if (!bytes::ReadWholeFile(path, &file) || file.empty()) continue;
-    AddEncodingText(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    AddEncodingText(bytes::AsText(file));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
 #include "fontlib/font/library_context.h"
@@ -72,7 +73,7 @@ int LoadDataFile(List* list, const char* fileName) {
   std::string path;
   std::vector<uint8_t> file;
   if (!FindLibraryFile(&path, "data", fileName) || !bytes::ReadWholeFile(path, &file)) return 0;
-  return list->Read(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  return list->Read(bytes::AsText(file));
 }
 
 int SaveDataFile(const char* fileName, const std::string& text) {

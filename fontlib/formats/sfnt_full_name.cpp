@@ -18,7 +18,7 @@ std::optional<std::string> DecodeRecord(uint16_t platform, std::span<const uint8
     while (in.remaining() >= 2) units.push_back(static_cast<char16_t>(in.U16()));
     return bytes::Utf16ToUtf8(units);
   }
-  return bytes::MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return bytes::MacRomanToUtf8(bytes::AsText(text));
 }
 
 }  // namespace
