@@ -258,10 +258,10 @@ class RecipeBuilder {
               x = (Advance(first_, m) - accentBox.min.x - accentBox.max.x) / 2;
               break;
             case kLeft:
-              x = baseBox.min.x - accentBox.min.x - place_.offset;
+              x = WrapSub(WrapSub(baseBox.min.x, accentBox.min.x), place_.offset);
               break;
             case kRight:
-              x = baseBox.max.x - accentBox.max.x + place_.offset;
+              x = WrapAdd(WrapSub(baseBox.max.x, accentBox.max.x), place_.offset);
               break;
             case kAbsolute:
               x = place_.offset;

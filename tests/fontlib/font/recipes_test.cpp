@@ -74,6 +74,26 @@ TEST(Recipes, AccentByBox) {
   }
 }
 
+// An offset of more thousandths of an em than 32 bits hold saturates as it is read and places
+// the accent with the library's 32-bit wrapping arithmetic, the low 16 bits kept as every
+// component offset keeps them; it must not overflow on the way.
+TEST(Recipes, AnOffsetBeyondThirtyTwoBitsPlacesTheAccentWithoutOverflow) {
+  RecipeFont f;
+  const struct {
+    const char* recipe;
+    int16_t x;
+  } cases[] = {
+      {"A+<99999999999999acute", -99},  // (0 - 100 - (2^31 - 1)) as 32 bits, low 16 bits
+      {"A+>99999999999999acute", 359},  // (600 - 240 + (2^31 - 1)) as 32 bits, low 16 bits
+  };
+  for (const auto& c : cases) {
+    auto built = f.Build(c.recipe);
+    ASSERT_TRUE(built) << c.recipe;
+    ASSERT_EQ(built->components->count, 2) << c.recipe;
+    EXPECT_EQ(OffsetOf(*built, 1).x, c.x) << c.recipe;
+  }
+}
+
 TEST(Recipes, AccentByAnchors) {
   RecipeFont f;
   testing::AddAnchor(f.font.GetGlyph(0), "top", 310, 720);
