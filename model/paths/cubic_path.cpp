@@ -394,17 +394,20 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
 // next on-curve point (the first one's, at the end).
 enum class SpareBytes { kClear, kTypesOnly, kSet };
 
+// Point i of the points stored from `base`, read straight from the storage.
+PathPoint StoredPoint(const uint8_t* base, int32_t i) {
+  PathPoint p;
+  std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
+  return p;
+}
+
 SpareBytes SpareBytesState(ObjRef self) {
   if (!AnswersWith(ClassOf(self), kMsgPathSetTriple, SetTripleMethod)) return SpareBytes::kSet;
   const int32_t n = Count(self);
   if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
   // Every index read lies within the storage, so the points are read straight from it.
   const uint8_t* const base = IndexedElements(HandleData(self));
-  const auto at = [base](int32_t i) {
-    PathPoint p;
-    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
-    return p;
-  };
+  const auto at = [base](int32_t i) { return StoredPoint(base, i); };
   bool types_differ = false;
   for (int32_t i = 0; i < n; i += 3) {
     const PathPoint on = at(i), out = at(i + 1), in = at(i + 2);
@@ -421,11 +424,7 @@ void NormaliseStoredTypes(ObjRef self) {
   const int32_t n = Count(self);
   if (n / 3 == 1 && !PathIsClosed(self)) return;
   uint8_t* const base = IndexedElements(HandleData(self));
-  auto at = [&](int32_t i) {
-    PathPoint p;
-    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
-    return p;
-  };
+  auto at = [&](int32_t i) { return StoredPoint(base, i); };
   auto set_type = [&](int32_t i, uint8_t type) { base[size_t(i) * sizeof(PathPoint) + offsetof(PathPoint, type)] = type; };
   for (int32_t i = 0; i < n; i += 3) {
     const PathPoint on = at(i);
