@@ -142,10 +142,9 @@ bool ASN1_RawObject::Decode(ASN1_decoder& decoder) {
   Release();
   SetTag(-1, 0);
   try {
-    MemoryStream copy;
-    copy.Allocate(MemoryStream::kDefaultGrowth);
-    int32_t n = decoder.CopyElement(copy);
-    SetOwned(copy.Detach(), n);
+    std::vector<uint8_t> bytes = CopyElementBytes(decoder);
+    const auto n = static_cast<int32_t>(bytes.size());
+    SetOwned(std::move(bytes), n);
     return true;
   } catch (const error&) {
     return false;

@@ -275,4 +275,22 @@ int32_t BER_decoder::CopyElement(OutputStream& out) {
   return written;
 }
 
+bool NextIs(ASN1_decoder& d, int32_t tag, int32_t class_form) {
+  int32_t t, cf;
+  return d.NextHeader(t, cf) && t == tag && cf == class_form;
+}
+
+void ExpectElement(ASN1_decoder& d, int32_t tag, int32_t class_form) {
+  if (!NextIs(d, tag, class_form)) throw error(kErrUnexpectedElement);
+}
+
+std::vector<uint8_t> CopyElementBytes(ASN1_decoder& d) {
+  MemoryStream copy;
+  copy.Allocate(MemoryStream::kDefaultGrowth);
+  int32_t n = d.CopyElement(copy);
+  std::vector<uint8_t> bytes = copy.Detach();
+  bytes.resize(static_cast<size_t>(n));
+  return bytes;
+}
+
 }  // namespace signing

@@ -100,4 +100,12 @@ class BER_decoder final : public ASN1_decoder {
   std::vector<Level> levels_;
 };
 
+// Whether the next element has the given tag and class and form; false at the end of the
+// element the decoder is in.
+bool NextIs(ASN1_decoder& d, int32_t tag, int32_t class_form);
+// Throws kErrUnexpectedElement unless the next element has the given tag and class and form.
+void ExpectElement(ASN1_decoder& d, int32_t tag, int32_t class_form);
+// The whole encoding of the next element, its header included; the decoder moves past it.
+std::vector<uint8_t> CopyElementBytes(ASN1_decoder& d);
+
 }  // namespace signing

@@ -10,15 +10,6 @@ namespace {
 
 const uint8_t kNullParameters[2] = {0x05, 0x00};
 
-bool NextIs(ASN1_decoder& d, int32_t tag, int32_t class_form) {
-  int32_t t, cf;
-  return d.NextHeader(t, cf) && t == tag && cf == class_form;
-}
-
-void Expect(ASN1_decoder& d, int32_t tag, int32_t class_form) {
-  if (!NextIs(d, tag, class_form)) throw error(kErrUnexpectedElement);
-}
-
 // The complete element under the cursor, as a raw object (tag -1) that owns its octets.
 std::shared_ptr<ASN1_RawObject> Capture(ASN1_decoder& d) {
   auto raw = std::make_shared<ASN1_RawObject>(-1, 0);
@@ -51,9 +42,9 @@ int32_t PKCS7_ContentInfo::Encode(OutputStream* out) {
 
 bool PKCS7_ContentInfo::Decode(ASN1_decoder& d) {
   try {
-    Expect(d, kTagSequence, kUniversalConstructed);
+    ExpectElement(d, kTagSequence, kUniversalConstructed);
     d.Enter();
-    Expect(d, kTagOid, kUniversalPrimitive);
+    ExpectElement(d, kTagOid, kUniversalPrimitive);
     d.ReadOid(contentType);
     int32_t t, cf;
     if (d.NextHeader(t, cf)) {
@@ -61,10 +52,9 @@ bool PKCS7_ContentInfo::Decode(ASN1_decoder& d) {
       d.Enter();
       contentTag = -1;
       contentClassForm = 0;
-      MemoryStream copy;
-      copy.Allocate(MemoryStream::kDefaultGrowth);
-      int32_t n = d.CopyElement(copy);
-      content_.SetOwned(copy.Detach(), n);
+      std::vector<uint8_t> content = CopyElementBytes(d);
+      const auto n = static_cast<int32_t>(content.size());
+      content_.SetOwned(std::move(content), n);
       if (d.NextHeader(t, cf)) throw error(kErrUnexpectedElement);
       d.Leave();
     } else {
@@ -116,10 +106,10 @@ bool PKCS7_certificate::Read(ASN1_decoder& d) {
     if (extended) {
       own.Enter();  // [0]
       own.Enter();  // ExtendedCertificate
-      Expect(own, kTagSequence, kUniversalConstructed);
+      ExpectElement(own, kTagSequence, kUniversalConstructed);
       own.Enter();  // ExtendedCertificateInfo
       if (own.ReadInteger() != 0) throw error(kErrBadVersion);
-      Expect(own, kTagSequence, kUniversalConstructed);
+      ExpectElement(own, kTagSequence, kUniversalConstructed);
     }
     certificate = std::make_shared<X509_certificate>();
     bool read = certificate->Decode(own);
@@ -201,19 +191,19 @@ bool PKCS7_SignedData::Decode(ASN1_decoder& d) {
 }
 
 void PKCS7_SignedData::Walk(ASN1_decoder& d) {
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   d.Enter();
-  Expect(d, kTagOid, kUniversalPrimitive);
+  ExpectElement(d, kTagOid, kUniversalPrimitive);
   d.ReadOid(contentType);
   if (contentType.NotEquals(kOidSignedData)) throw error(kErrNotSignedData);
-  Expect(d, 0, kContextConstructed);
+  ExpectElement(d, 0, kContextConstructed);
   d.Enter();
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   d.Enter();
   if (d.ReadInteger() != 1) throw error(kErrBadVersion);
-  Expect(d, kTagSet, kUniversalConstructed);  // digestAlgorithms
+  ExpectElement(d, kTagSet, kUniversalConstructed);  // digestAlgorithms
   d.Skip();
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   contentInfo = std::make_shared<PKCS7_ContentInfo>();
   if (!contentInfo->Decode(d)) throw error(kErrContentInfo);
 
@@ -300,11 +290,11 @@ bool PKCS7_EncodedSignerInfo::Read(ASN1_decoder& d) {
 
 void PKCS7_EncodedSignerInfo::Walk(ASN1_decoder& d) {
   d.Enter();
-  Expect(d, kTagInteger, kUniversalPrimitive);
+  ExpectElement(d, kTagInteger, kUniversalPrimitive);
   version = Capture(d);
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   issuerAndSerialNumber = Capture(d);
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   auto algorithm = Capture(d);
   digestAlgorithm = algorithm;
   {
@@ -313,7 +303,7 @@ void PKCS7_EncodedSignerInfo::Walk(ASN1_decoder& d) {
     BER_decoder own(octets);
     own.Enter();
     ASN1_Oid oid;
-    Expect(own, kTagOid, kUniversalPrimitive);
+    ExpectElement(own, kTagOid, kUniversalPrimitive);
     own.ReadOid(oid);
     if (oid.Equals(kOidMd5))
       digestKind = kDigestMd5;
@@ -324,9 +314,9 @@ void PKCS7_EncodedSignerInfo::Walk(ASN1_decoder& d) {
     own.Leave();
   }
   if (NextIs(d, 0, kContextConstructed)) authenticatedAttributes = Capture(d);
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   digestEncryptionAlgorithm = Capture(d);
-  Expect(d, kTagOctetString, kUniversalPrimitive);
+  ExpectElement(d, kTagOctetString, kUniversalPrimitive);
   encryptedDigest = Capture(d);
   if (NextIs(d, 1, kContextConstructed)) unauthenticatedAttributes = Capture(d);
   int32_t t, cf;

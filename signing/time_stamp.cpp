@@ -32,15 +32,6 @@ std::vector<uint8_t> ContentOf(const ASN1_RawObject& raw) {
   return std::vector<uint8_t>(octet.Data(), octet.Data() + octet.Length());
 }
 
-std::vector<uint8_t> CopyOut(BER_decoder& d) {
-  MemoryStream copy;
-  copy.Allocate(MemoryStream::kDefaultGrowth);
-  int32_t n = d.CopyElement(copy);
-  std::vector<uint8_t> bytes = copy.Detach();
-  bytes.resize(static_cast<size_t>(n));
-  return bytes;
-}
-
 // The one messageDigest value among the authenticated attributes ([0] element); empty when
 // there is none or more than one.
 std::vector<uint8_t> MessageDigestOf(const ASN1_RawObject& attributes) {
@@ -76,8 +67,8 @@ const X509_certificate* FindCertificate(const PKCS7_SignedData& reply,
   in.AttachBorrowed(issuer_and_serial.Data(), issuer_and_serial.Length());
   BER_decoder d(in);
   d.Enter();
-  std::vector<uint8_t> issuer = CopyOut(d);
-  std::vector<uint8_t> serial = CopyOut(d);
+  std::vector<uint8_t> issuer = CopyElementBytes(d);
+  std::vector<uint8_t> serial = CopyElementBytes(d);
   for (const auto& entry : reply.certificates) {
     if (entry->TypeCode() != FourCC("P7EC")) continue;
     const auto& certificate = static_cast<const PKCS7_certificate&>(*entry).certificate;

@@ -7,22 +7,8 @@ namespace signing {
 
 namespace {
 
-void Expect(ASN1_decoder& d, int32_t tag, int32_t class_form) {
-  int32_t t, cf;
-  if (!d.NextHeader(t, cf) || t != tag || cf != class_form) throw error(kErrUnexpectedElement);
-}
-
-std::vector<uint8_t> CopyOut(ASN1_decoder& d) {
-  MemoryStream copy;
-  copy.Allocate(MemoryStream::kDefaultGrowth);
-  int32_t n = d.CopyElement(copy);
-  std::vector<uint8_t> bytes = copy.Detach();
-  bytes.resize(static_cast<size_t>(n));
-  return bytes;
-}
-
 std::vector<uint8_t> ReadInteger(ASN1_decoder& d) {
-  Expect(d, kTagInteger, kUniversalPrimitive);
+  ExpectElement(d, kTagInteger, kUniversalPrimitive);
   int32_t n = d.ReadBigInteger(nullptr, 0);
   if (n < 1) throw error(kErrIntegerLength);
   std::vector<uint8_t> value(static_cast<size_t>(n));
@@ -34,7 +20,7 @@ std::vector<uint8_t> ReadInteger(ASN1_decoder& d) {
 
 bool X509_ExtKeyUsage::Decode(ASN1_decoder& d) {
   try {
-    Expect(d, kTagSequence, kUniversalConstructed);
+    ExpectElement(d, kTagSequence, kUniversalConstructed);
     d.Enter();
     int32_t t, cf;
     while (d.NextHeader(t, cf)) {
@@ -60,9 +46,9 @@ bool X509_certificate::Decode(ASN1_decoder& d) {
 }
 
 void X509_certificate::Walk(ASN1_decoder& d) {
-  Expect(d, kTagSequence, kUniversalConstructed);  // Certificate
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // Certificate
   d.Enter();
-  Expect(d, kTagSequence, kUniversalConstructed);  // tbsCertificate
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // tbsCertificate
   d.Enter();
 
   int32_t t, cf;
@@ -73,17 +59,17 @@ void X509_certificate::Walk(ASN1_decoder& d) {
     version = d.ReadInteger();
     d.Leave();
   }
-  Expect(d, kTagInteger, kUniversalPrimitive);
-  serialNumber = CopyOut(d);
-  Expect(d, kTagSequence, kUniversalConstructed);  // signature algorithm
+  ExpectElement(d, kTagInteger, kUniversalPrimitive);
+  serialNumber = CopyElementBytes(d);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // signature algorithm
   d.Skip();
-  Expect(d, kTagSequence, kUniversalConstructed);  // issuer
-  issuer = CopyOut(d);
-  Expect(d, kTagSequence, kUniversalConstructed);  // validity
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // issuer
+  issuer = CopyElementBytes(d);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // validity
   d.Skip();
-  Expect(d, kTagSequence, kUniversalConstructed);  // subject
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // subject
   d.Skip();
-  Expect(d, kTagSequence, kUniversalConstructed);  // subjectPublicKeyInfo
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // subjectPublicKeyInfo
   d.Enter();
   ReadPublicKey(d);
   d.Leave();
@@ -98,7 +84,7 @@ void X509_certificate::Walk(ASN1_decoder& d) {
     }
   }
   d.Leave();  // tbsCertificate
-  Expect(d, kTagSequence, kUniversalConstructed);  // signatureAlgorithm
+  ExpectElement(d, kTagSequence, kUniversalConstructed);  // signatureAlgorithm
   d.Skip();
   if (!d.NextHeader(t, cf) || t != kTagBitString) throw error(kErrUnexpectedElement);
   d.Skip();
@@ -107,15 +93,15 @@ void X509_certificate::Walk(ASN1_decoder& d) {
 }
 
 void X509_certificate::ReadPublicKey(ASN1_decoder& d) {
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   d.Enter();
-  Expect(d, kTagOid, kUniversalPrimitive);
+  ExpectElement(d, kTagOid, kUniversalPrimitive);
   d.ReadOid(publicKeyAlgorithm);
   if (!publicKeyAlgorithm.Equals(kOidRsaEncryption) && !publicKeyAlgorithm.Equals(kOidX500Rsa))
     throw error(kErrUnexpectedElement);
   d.Leave();
 
-  Expect(d, kTagBitString, kUniversalPrimitive);
+  ExpectElement(d, kTagBitString, kUniversalPrimitive);
   int32_t bits = d.ReadBitString(nullptr, 0);
   std::vector<uint8_t> key(static_cast<size_t>((int64_t{bits} + 7) / 8));
   d.ReadBitString(key.data(), static_cast<int32_t>(key.size()));
@@ -123,7 +109,7 @@ void X509_certificate::ReadPublicKey(ASN1_decoder& d) {
   MemoryStream key_stream;
   key_stream.AttachBorrowed(static_cast<const uint8_t*>(key.data()), bits / 8);
   BER_decoder inner(key_stream);
-  Expect(inner, kTagSequence, kUniversalConstructed);  // RSAPublicKey
+  ExpectElement(inner, kTagSequence, kUniversalConstructed);  // RSAPublicKey
   inner.Enter();
   modulus = ReadInteger(inner);
   exponent = ReadInteger(inner);
@@ -134,14 +120,14 @@ void X509_certificate::ReadPublicKey(ASN1_decoder& d) {
 
 void X509_certificate::ReadExtensions(ASN1_decoder& d) {
   d.Enter();  // [3]
-  Expect(d, kTagSequence, kUniversalConstructed);
+  ExpectElement(d, kTagSequence, kUniversalConstructed);
   d.Enter();  // Extensions
   int32_t t, cf;
   while (d.NextHeader(t, cf)) {
     if (t != kTagSequence || cf != kUniversalConstructed) throw error(kErrUnexpectedElement);
     d.Enter();
     ASN1_Oid id;
-    Expect(d, kTagOid, kUniversalPrimitive);
+    ExpectElement(d, kTagOid, kUniversalPrimitive);
     d.ReadOid(id);
     if (d.NextHeader(t, cf) && t == kTagBoolean && cf == kUniversalPrimitive) d.Skip();
     if (id.Equals(kOidExtKeyUsage)) {

@@ -168,9 +168,7 @@ cmapTABLE::cmapTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint3
     : TTF_TABLE(MakeTag("cmap"), parent, length, checksum, offset) {}
 
 TTObject* cmapTABLE::Clone() const {
-  auto* copy = new (std::nothrow) cmapTABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 void cmapTABLE::Assign(const TTObject& other) {

@@ -19,13 +19,6 @@ constexpr int32_t kMaxHdmxRecords = 2048;
 constexpr uint32_t kSmallHdmxRecord = 65;
 constexpr uint32_t kPcltSize = 54;
 
-template <typename T>
-TTObject* CloneTable(const T& table) {
-  auto* copy = new (std::nothrow) T(table.GetParent());
-  if (copy) copy->Assign(table);
-  return copy;
-}
-
 int32_t GlyphCountOf(const TTF_TABLE& table) {
   const TTF* font = table.Font();
   return font ? font->GetGlyphCount() : 0;

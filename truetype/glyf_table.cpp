@@ -16,9 +16,7 @@ glyfTABLE::glyfTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint3
     : TTF_TABLE(MakeTag("glyf"), parent, length, checksum, offset) {}
 
 TTObject* glyfTABLE::Clone() const {
-  auto* copy = new (std::nothrow) glyfTABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 void glyfTABLE::Assign(const TTObject& other) { TTF_TABLE::Assign(other); }
@@ -268,9 +266,7 @@ locaTABLE::locaTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint3
     : TTF_TABLE(MakeTag("loca"), parent, length, checksum, offset) {}
 
 TTObject* locaTABLE::Clone() const {
-  auto* copy = new (std::nothrow) locaTABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 int32_t locaTABLE::Load() {

@@ -1,7 +1,6 @@
 #include "truetype/header_tables.h"
 
 #include <algorithm>
-#include <new>
 
 #include "bytes/reader.h"
 #include "bytes/sfnt_checksum.h"
@@ -51,13 +50,6 @@ struct HeadFieldWriter {
     w.U32(d.low);
   }
 };
-
-template <typename T>
-TTObject* CloneTable(const T& source) {
-  auto* copy = new (std::nothrow) T(source.GetParent());
-  if (copy) copy->Assign(source);
-  return copy;
-}
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "truetype/instruction_tables.h"
 
-#include <new>
-
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 
@@ -9,13 +7,6 @@ namespace truetype {
 namespace {
 
 constexpr int32_t kMaxCount = 0xFFFF;
-
-template <typename T>
-TTObject* CloneTable(const T& table) {
-  auto* copy = new (std::nothrow) T(table.GetParent());
-  if (copy) copy->Assign(table);
-  return copy;
-}
 
 }  // namespace
 

@@ -113,9 +113,7 @@ nameTABLE::nameTABLE(TTObject* parent, uint32_t len, uint32_t checksum, uint32_t
     : TTF_TABLE(MakeTag("name"), parent, len, checksum, off) {}
 
 TTObject* nameTABLE::Clone() const {
-  auto* copy = new (std::nothrow) nameTABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 void nameTABLE::Assign(const TTObject& other) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "bytes/reader.h"
@@ -37,9 +36,7 @@ OS2TABLE::OS2TABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint32_
     : TTF_TABLE(MakeTag("OS/2"), parent, length, checksum, offset) {}
 
 TTObject* OS2TABLE::Clone() const {
-  auto* copy = new (std::nothrow) OS2TABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 void OS2TABLE::Assign(const TTObject& other) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -71,9 +70,7 @@ postTABLE::postTABLE(TTObject* parent, uint32_t length, uint32_t checksum, uint3
     : TTF_TABLE(MakeTag("post"), parent, length, checksum, offset) {}
 
 TTObject* postTABLE::Clone() const {
-  auto* copy = new (std::nothrow) postTABLE(parent_);
-  if (copy) copy->Assign(*this);
-  return copy;
+  return CloneTable(*this);
 }
 
 void postTABLE::Assign(const TTObject& other) {

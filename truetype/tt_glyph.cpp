@@ -34,6 +34,61 @@ int32_t Mul2Dot14(int32_t a, int32_t b) {
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
+// One axis of a simple glyph's point coordinates, which are stored as deltas from the point
+// before, every x first and then every y.
+struct CoordinateAxis {
+  uint32_t shortBit;  // the delta takes one byte
+  uint32_t sameBit;   // with shortBit, the delta is positive; without, there is no delta
+  int16_t TTPoint::*coordinate;
+};
+constexpr CoordinateAxis kXAxis{kXShort, kXSame, &TTPoint::x};
+constexpr CoordinateAxis kYAxis{kYShort, kYSame, &TTPoint::y};
+
+// The axis's flag bits for a delta: none for zero, one byte and its sign for a small delta,
+// otherwise two bytes.
+uint32_t DeltaFlags(const CoordinateAxis& axis, int32_t delta) {
+  if (delta == 0) return axis.sameBit;
+  if (std::abs(delta) < 256) return axis.shortBit | (delta > 0 ? axis.sameBit : 0u);
+  return 0;
+}
+
+// The bytes a point's delta on the axis takes, by its flags.
+size_t DeltaBytes(const CoordinateAxis& axis, uint32_t flags) {
+  return (flags & axis.shortBit) ? 1 : (flags & axis.sameBit) ? 0 : 2;
+}
+
+// Sets every point's coordinate on the axis from the deltas at `at`, which hold as many bytes
+// as the points' flags ask for; the sums wrap to 16 bits.
+void ReadCoordinates(const CoordinateAxis& axis, const uint8_t* at, std::vector<TTPoint>& points) {
+  int32_t value = 0;
+  for (TTPoint& p : points) {
+    if (p.flags & axis.shortBit) {
+      const int32_t d = *at++;
+      value += (p.flags & axis.sameBit) ? d : -d;
+    } else if (!(p.flags & axis.sameBit)) {
+      value += static_cast<int16_t>(bytes::LoadU16(at));
+      at += 2;
+    }
+    p.*axis.coordinate = Wrap16(value);
+    value = p.*axis.coordinate;
+  }
+}
+
+// Writes every point's delta on the axis in the form its flags give.
+void WriteCoordinates(const CoordinateAxis& axis, const std::vector<TTPoint>& points,
+                      bytes::Writer& w) {
+  int32_t previous = 0;
+  for (const TTPoint& p : points) {
+    const int32_t d = p.*axis.coordinate - previous;
+    if (p.flags & axis.shortBit) {
+      w.U8(static_cast<uint8_t>(std::abs(d)));
+    } else if (!(p.flags & axis.sameBit)) {
+      w.I16(Wrap16(d));
+    }
+    previous = p.*axis.coordinate;
+  }
+}
+
 }  // namespace
 
 void TTNodeSet(TTPoint& point, int16_t x, int16_t y, bool onCurve) {
@@ -262,8 +317,8 @@ bool TTGLYPH::ParseSimple(bytes::Reader& r) {
       points[i].flags = previous;
       if (previous & kRepeat) pending = r.U8();
     }
-    xBytes += (previous & kXShort) ? 1 : (previous & kXSame) ? 0 : 2;
-    yBytes += (previous & kYShort) ? 1 : (previous & kYSame) ? 0 : 2;
+    xBytes += DeltaBytes(kXAxis, previous);
+    yBytes += DeltaBytes(kYAxis, previous);
   }
   const std::span<const uint8_t> xs = r.View(xBytes);
   const std::span<const uint8_t> ys = r.View(yBytes);
@@ -271,32 +326,8 @@ bool TTGLYPH::ParseSimple(bytes::Reader& r) {
     error_ = kTTReadFailure;
     return false;
   }
-  const uint8_t* at = xs.data();
-  int32_t value = 0;
-  for (TTPoint& p : points) {
-    if (p.flags & kXShort) {
-      const int32_t d = *at++;
-      value += (p.flags & kXSame) ? d : -d;
-    } else if (!(p.flags & kXSame)) {
-      value += static_cast<int16_t>(bytes::LoadU16(at));
-      at += 2;
-    }
-    p.x = Wrap16(value);
-    value = p.x;
-  }
-  at = ys.data();
-  value = 0;
-  for (TTPoint& p : points) {
-    if (p.flags & kYShort) {
-      const int32_t d = *at++;
-      value += (p.flags & kYSame) ? d : -d;
-    } else if (!(p.flags & kYSame)) {
-      value += static_cast<int16_t>(bytes::LoadU16(at));
-      at += 2;
-    }
-    p.y = Wrap16(value);
-    value = p.y;
-  }
+  ReadCoordinates(kXAxis, xs.data(), points);
+  ReadCoordinates(kYAxis, ys.data(), points);
   return true;
 }
 
@@ -403,11 +434,7 @@ void TTGLYPH::ComputeFlags() {
   int32_t px = 0, py = 0;
   for (TTPoint& p : points) {
     uint32_t f = p.flags & ~uint32_t(kXShort | kYShort | kXSame | kYSame | kRepeat);
-    const int32_t dx = p.x - px, dy = p.y - py;
-    if (dx == 0) f |= kXSame;
-    else if (std::abs(dx) < 256) f |= kXShort | (dx > 0 ? uint32_t(kXSame) : 0u);
-    if (dy == 0) f |= kYSame;
-    else if (std::abs(dy) < 256) f |= kYShort | (dy > 0 ? uint32_t(kYSame) : 0u);
+    f |= DeltaFlags(kXAxis, p.x - px) | DeltaFlags(kYAxis, p.y - py);
     p.flags = f;
     px = p.x, py = p.y;
   }
@@ -443,20 +470,8 @@ void TTGLYPH::Serialize(bytes::Writer& w) {
       }
       i = j + 1;
     }
-    int32_t previous = 0;
-    for (const TTPoint& p : points) {
-      const int32_t d = p.x - previous;
-      if (p.flags & kXShort) w.U8(static_cast<uint8_t>(std::abs(d)));
-      else if (!(p.flags & kXSame)) w.I16(Wrap16(d));
-      previous = p.x;
-    }
-    previous = 0;
-    for (const TTPoint& p : points) {
-      const int32_t d = p.y - previous;
-      if (p.flags & kYShort) w.U8(static_cast<uint8_t>(std::abs(d)));
-      else if (!(p.flags & kYSame)) w.I16(Wrap16(d));
-      previous = p.y;
-    }
+    WriteCoordinates(kXAxis, points, w);
+    WriteCoordinates(kYAxis, points, w);
   } else if (kind == kGlyphComposite) {
     numberOfContours = -1;
     w.I16(numberOfContours);

@@ -6,6 +6,7 @@
 // code into their own. Memory comes from new (std::nothrow); a failed allocation is code 1.
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <typeinfo>
@@ -190,6 +191,15 @@ class TTF_TABLE : public TTStreamed {
   std::vector<uint8_t> data_;
   bool loaded_;
 };
+
+// What a table's Clone answers: a new table of its type under the same parent, given
+// everything else through Assign; null when there is no memory for it.
+template <typename T>
+TTObject* CloneTable(const T& table) {
+  auto* copy = new (std::nothrow) T(table.GetParent());
+  if (copy) copy->Assign(table);
+  return copy;
+}
 
 // Small helpers of the library used by the table classes.
 using bytes::SwapShort;

@@ -532,7 +532,36 @@ void Fill(cairo_t* cr, const Brush* brush, FillMode mode) {
   cairo_fill(cr);
 }
 
+// Lays down the open line through the points in order.
+void AddPolyline(cairo_t* cr, const PointF* points, INT count) {
+  for (INT i = 0; i < count; ++i) {
+    if (i == 0) {
+      cairo_move_to(cr, points[i].X, points[i].Y);
+    } else {
+      cairo_line_to(cr, points[i].X, points[i].Y);
+    }
+  }
+}
+
 }  // namespace
+
+template <class Trace>
+Status Graphics::StrokeTraced(const Pen* pen, Trace&& trace) {
+  if (pen == nullptr) return InvalidParameter;
+  return Draw([&](cairo_t* cr) {
+    trace(cr);
+    Stroke(cr, pen);
+  });
+}
+
+template <class Trace>
+Status Graphics::FillTraced(const Brush* brush, FillMode mode, Trace&& trace) {
+  if (brush == nullptr) return InvalidParameter;
+  return Draw([&](cairo_t* cr) {
+    trace(cr);
+    Fill(cr, brush, mode);
+  });
+}
 
 Status Graphics::Clear(const Color& color) {
   return Draw([&](cairo_t* cr) {
@@ -543,12 +572,9 @@ Status Graphics::Clear(const Color& color) {
 }
 
 Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL w, REAL h) {
-  if (brush == nullptr) return InvalidParameter;
   // Fills cover whole pixels: the half-pixel shift of outlines is undone for them.
-  return Draw([&](cairo_t* cr) {
-    cairo_rectangle(cr, x - 0.5, y - 0.5, w, h);
-    Fill(cr, brush, FillModeAlternate);
-  });
+  return FillTraced(brush, FillModeAlternate,
+                    [&](cairo_t* cr) { cairo_rectangle(cr, x - 0.5, y - 0.5, w, h); });
 }
 
 Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT w, INT h) {
@@ -556,11 +582,7 @@ Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT w, INT h) {
 }
 
 Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL w, REAL h) {
-  if (pen == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    cairo_rectangle(cr, x, y, w, h);
-    Stroke(cr, pen);
-  });
+  return StrokeTraced(pen, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); });
 }
 
 Status Graphics::DrawRectangle(const Pen* pen, INT x, INT y, INT w, INT h) {
@@ -568,11 +590,8 @@ Status Graphics::DrawRectangle(const Pen* pen, INT x, INT y, INT w, INT h) {
 }
 
 Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL w, REAL h) {
-  if (brush == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    Ellipse(cr, x - 0.5, y - 0.5, w, h);
-    Fill(cr, brush, FillModeAlternate);
-  });
+  return FillTraced(brush, FillModeAlternate,
+                    [&](cairo_t* cr) { Ellipse(cr, x - 0.5, y - 0.5, w, h); });
 }
 
 Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT w, INT h) {
@@ -580,11 +599,7 @@ Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT w, INT h) {
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL w, REAL h) {
-  if (pen == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    Ellipse(cr, x, y, w, h);
-    Stroke(cr, pen);
-  });
+  return StrokeTraced(pen, [&](cairo_t* cr) { Ellipse(cr, x, y, w, h); });
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, INT x, INT y, INT w, INT h) {
@@ -592,11 +607,9 @@ Status Graphics::DrawEllipse(const Pen* pen, INT x, INT y, INT w, INT h) {
 }
 
 Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
-  if (pen == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
+  return StrokeTraced(pen, [&](cairo_t* cr) {
     cairo_move_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);
-    Stroke(cr, pen);
   });
 }
 
@@ -605,56 +618,38 @@ Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
 }
 
 Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
-  if (pen == nullptr || points == nullptr || count < 2) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    for (INT i = 0; i < count; ++i) {
-      if (i == 0) cairo_move_to(cr, points[i].X, points[i].Y);
-      else cairo_line_to(cr, points[i].X, points[i].Y);
-    }
-    Stroke(cr, pen);
-  });
+  if (points == nullptr || count < 2) return InvalidParameter;
+  return StrokeTraced(pen, [&](cairo_t* cr) { AddPolyline(cr, points, count); });
 }
 
 Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode mode) {
-  if (brush == nullptr || points == nullptr || count < 3) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
+  if (points == nullptr || count < 3) return InvalidParameter;
+  return FillTraced(brush, mode, [&](cairo_t* cr) {
     cairo_translate(cr, -0.5, -0.5);
-    for (INT i = 0; i < count; ++i) {
-      if (i == 0) cairo_move_to(cr, points[i].X, points[i].Y);
-      else cairo_line_to(cr, points[i].X, points[i].Y);
-    }
+    AddPolyline(cr, points, count);
     cairo_close_path(cr);
-    Fill(cr, brush, mode);
   });
 }
 
 Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count) {
-  if (pen == nullptr || points == nullptr || count < 2) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    for (INT i = 0; i < count; ++i) {
-      if (i == 0) cairo_move_to(cr, points[i].X, points[i].Y);
-      else cairo_line_to(cr, points[i].X, points[i].Y);
-    }
+  if (points == nullptr || count < 2) return InvalidParameter;
+  return StrokeTraced(pen, [&](cairo_t* cr) {
+    AddPolyline(cr, points, count);
     cairo_close_path(cr);
-    Stroke(cr, pen);
   });
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
-  if (brush == nullptr || path == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
+  if (path == nullptr) return InvalidParameter;
+  return FillTraced(brush, path->GetFillMode(), [&](cairo_t* cr) {
     cairo_translate(cr, -0.5, -0.5);
     AppendPath(cr, *path);
-    Fill(cr, brush, path->GetFillMode());
   });
 }
 
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
-  if (pen == nullptr || path == nullptr) return InvalidParameter;
-  return Draw([&](cairo_t* cr) {
-    AppendPath(cr, *path);
-    Stroke(cr, pen);
-  });
+  if (path == nullptr) return InvalidParameter;
+  return StrokeTraced(pen, [&](cairo_t* cr) { AppendPath(cr, *path); });
 }
 
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL sx, REAL sy, REAL sw, REAL sh, Unit) {

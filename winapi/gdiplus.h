@@ -288,6 +288,12 @@ class Graphics {
   Status status_ = Ok;
   template <class F>
   Status Draw(F&& paint);
+  // Draws the path `trace(cr)` lays down, stroked with `pen` or filled with `brush` by `mode`;
+  // a null pen or brush is an invalid parameter.
+  template <class Trace>
+  Status StrokeTraced(const Pen* pen, Trace&& trace);
+  template <class Trace>
+  Status FillTraced(const Brush* brush, FillMode mode, Trace&& trace);
 };
 
 }  // namespace Gdiplus

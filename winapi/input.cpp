@@ -30,24 +30,25 @@ WPARAM MouseKeyFlags() {
   return flags;
 }
 
-void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// Posts a message, stamped with the time and the cursor, to the queue of the window's thread
+// through `post` (called with the lock held); nothing when the window or its queue is gone.
+void PostToWindowQueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                       void (*post)(ThreadQueue&, const MSG&)) {
   auto w = FindWindowObject(hwnd);
   if (!w) return;
   auto& s = GetState();
   std::lock_guard lock(s.mutex);
   ThreadQueue* q = QueueOfThread(w->thread);
   if (q == nullptr) return;
-  PostInputLocked(*q, MSG{hwnd, message, wParam, lParam, GetTickCount(), s.input.cursorPos});
+  post(*q, MSG{hwnd, message, wParam, lParam, GetTickCount(), s.input.cursorPos});
+}
+
+void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  PostToWindowQueue(hwnd, message, wParam, lParam, PostInputLocked);
 }
 
 void PostPlain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto w = FindWindowObject(hwnd);
-  if (!w) return;
-  auto& s = GetState();
-  std::lock_guard lock(s.mutex);
-  ThreadQueue* q = QueueOfThread(w->thread);
-  if (q == nullptr) return;
-  PostLocked(*q, MSG{hwnd, message, wParam, lParam, GetTickCount(), s.input.cursorPos});
+  PostToWindowQueue(hwnd, message, wParam, lParam, PostLocked);
 }
 
 LPARAM PointParam(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }

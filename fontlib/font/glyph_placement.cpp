@@ -32,6 +32,16 @@ bool NoCode(int32_t value) { return value == 0xFFFF || value == -1 || IsGlyphRef
 
 bool Unnamed(const GLYPH* g) { return g->GetName() == nullptr || g->GetName()[0] == 0; }
 
+// Removes the marks of a replaced glyph; every other glyph keeps its index, so the other marks
+// stay as they are.
+void DropMarksOf(ITEMARRAY<int32_t>& marks, int32_t glyph) {
+  int32_t kept = 0;
+  for (int32_t m = 0; m < marks.count; ++m) {
+    if (marks.data[m] != glyph) marks.data[kept++] = marks.data[m];
+  }
+  marks.count = kept;
+}
+
 std::string UnicodeNameCandidate(uint32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, code > 0xFFFF ? "u%X" : "uni%.4X", code);
@@ -234,12 +244,7 @@ int32_t FONT::PutGlyph(int32_t slot, GLYPH* glyph, uint16_t flags, int32_t index
     DropNameIndex();
     if ((flags & kPlaceReplace) && index < 0) {
       NotifyGlyphRemoved(k);
-      // Only the marks of the replaced glyph go; every other glyph keeps its index.
-      int32_t kept = 0;
-      for (int32_t m = 0; m < glyphMarks.count; ++m) {
-        if (glyphMarks.data[m] != k) glyphMarks.data[kept++] = glyphMarks.data[m];
-      }
-      glyphMarks.count = kept;
+      DropMarksOf(glyphMarks, k);
       old->Assign(glyph);
       delete glyph;
       old->SetModified(1);
@@ -312,11 +317,7 @@ int32_t FONT::PutGlyphUnicode(int32_t slot, GLYPH* glyph, uint16_t flags, int32_
   DropNameIndex();
   if ((flags & kPlaceReplace) && index < 0) {
     NotifyGlyphRemoved(k);
-    int32_t kept = 0;
-    for (int32_t m = 0; m < glyphMarks.count; ++m) {
-      if (glyphMarks.data[m] != k) glyphMarks.data[kept++] = glyphMarks.data[m];
-    }
-    glyphMarks.count = kept;
+    DropMarksOf(glyphMarks, k);
     // The values the old glyph had besides the slot's leave the Unicode map with it.
     for (int32_t v = 0; v < old->GetUnicodeCount(); ++v) {
       auto value = static_cast<int32_t>(old->GetUnicode(v));

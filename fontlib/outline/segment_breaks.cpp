@@ -12,17 +12,22 @@ int64_t DistanceSquared64(const POINT& a, const POINT& b) {
   return dx * dx + dy * dy;
 }
 
-}  // namespace
-
-int CURVE::BreakAtLine(BREAKPROC proc, const VECTOR& line, int maxSteps) const {
-  if (ControlBox().Intersection(line.Box()).IsEmpty()) {
+// Cuts a segment into parameter intervals at its crossings with `line`, walking the
+// segment's flattened polyline. `parameterAt(a, b, total, piece, x)` answers the segment's
+// parameter for the crossing x on the piece from vertex a to vertex b (steps out of `total`).
+// A segment whose control box misses the line's box is one interval. Answers 1 when the line
+// crosses the polyline, else 0.
+template <class Segment, class ParameterAt>
+int BreakAtCrossings(const Segment& segment, BREAKPROC proc, const VECTOR& line, int maxSteps,
+                     ParameterAt parameterAt) {
+  if (segment.ControlBox().Intersection(line.Box()).IsEmpty()) {
     proc(0, 1);
     return 0;
   }
   STEPPOINT records[kFlattenRecords];
-  records[0].point = p0;
+  records[0].point = segment.p0;
   records[0].step = 0;
-  int n = Flatten(records + 1, maxSteps);
+  int n = segment.Flatten(records + 1, maxSteps);
   double total = n > 0 ? records[n].step : 1;
   double prev = 0;
   int crossed = 0;
@@ -31,9 +36,26 @@ int CURVE::BreakAtLine(BREAKPROC proc, const VECTOR& line, int maxSteps) const {
     DPOINT x;
     if (!piece.Intersect(line, &x, nullptr)) continue;
     crossed = 1;
+    double t = parameterAt(records[i - 1], records[i], total, piece, x);
+    // A crossing on a polyline vertex is met by both pieces around it: cut there once.
+    if (t <= prev) continue;
+    proc(prev, t);
+    prev = t;
+  }
+  if (prev < 1) proc(prev, 1);
+  return crossed;
+}
+
+}  // namespace
+
+int CURVE::BreakAtLine(BREAKPROC proc, const VECTOR& line, int maxSteps) const {
+  // The crossing's parameter, narrowed by halving between the vertices' steps until a point of
+  // the curve lands on the crossing's grid point.
+  auto parameterAt = [this](const STEPPOINT& a, const STEPPOINT& b, double total, const VECTOR&,
+                            const DPOINT& x) {
     POINT q = POINT::FromDouble(x);
-    double ta = records[i - 1].step / total, tb = records[i].step / total;
-    POINT pa = records[i - 1].point, pb = records[i].point;
+    double ta = a.step / total, tb = b.step / total;
+    POINT pa = a.point, pb = b.point;
     int64_t da = DistanceSquared64(q, pa), db = DistanceSquared64(q, pb);
     for (int round = 0; round < 10 && (da < db ? da : db) > 0; ++round) {
       double tm = ta + (tb - ta) / 2;
@@ -47,42 +69,21 @@ int CURVE::BreakAtLine(BREAKPROC proc, const VECTOR& line, int maxSteps) const {
         da = DistanceSquared64(q, pa);
       }
     }
-    double mid = (ta + tb) / 2;
-    // A crossing on a polyline vertex is met by both pieces around it: cut there once.
-    if (mid <= prev) continue;
-    proc(prev, mid);
-    prev = mid;
-  }
-  if (prev < 1) proc(prev, 1);
-  return crossed;
+    return (ta + tb) / 2;
+  };
+  return BreakAtCrossings(*this, proc, line, maxSteps, parameterAt);
 }
 
 int SHORTSPLINE::BreakAtLine(BREAKPROC proc, const VECTOR& line, int maxSteps) const {
+  // The crossing's place along the piece, carried over to the steps between its vertices.
+  auto parameterAt = [](const STEPPOINT& a, const STEPPOINT& b, double total, const VECTOR& piece,
+                        const DPOINT& x) {
+    double s0 = a.step, s1 = b.step;
+    return (s0 + (s1 - s0) * piece.RelativePosition(x)) / total;
+  };
+  // A spline's points are kept at twice the outline's scale: the line is doubled to meet them.
   VECTOR doubled(line.p0.Scale(2), line.p1.Scale(2));
-  if (ControlBox().Intersection(doubled.Box()).IsEmpty()) {
-    proc(0, 1);
-    return 0;
-  }
-  STEPPOINT records[kFlattenRecords];
-  records[0].point = p0;
-  records[0].step = 0;
-  int n = Flatten(records + 1, maxSteps);
-  double total = n > 0 ? records[n].step : 1;
-  double prev = 0;
-  int crossed = 0;
-  for (int i = 1; i <= n; ++i) {
-    VECTOR piece(records[i - 1].point, records[i].point);
-    DPOINT x;
-    if (!piece.Intersect(doubled, &x, nullptr)) continue;
-    crossed = 1;
-    double s0 = records[i - 1].step, s1 = records[i].step;
-    double t = (s0 + (s1 - s0) * piece.RelativePosition(x)) / total;
-    if (t <= prev) continue;  // the same crossing seen from the next piece
-    proc(prev, t);
-    prev = t;
-  }
-  if (prev < 1) proc(prev, 1);
-  return crossed;
+  return BreakAtCrossings(*this, proc, doubled, maxSteps, parameterAt);
 }
 
 void CURVE::BreakAtExtremes(BREAKPROC proc, int flags) const {

@@ -8,42 +8,39 @@
 #include "geometry/engine/bez_numerics.h"
 #include "geometry/engine/bez_path.h"
 
-void BezCurveCrossings(const BezCurve& k, double x, double y, int* counter, int depth) {
-  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  if (y < min_y || y > max_y || x < min_x) return;
-  // A piece wholly left of the point whose control points rise (or fall) in turn splits into
-  // pieces that do too: their half crossings add up to what its ends give, with no splitting.
-  const bool rising = k.p0.y <= k.p1.y && k.p1.y <= k.p2.y && k.p2.y <= k.p3.y;
-  const bool falling = k.p0.y >= k.p1.y && k.p1.y >= k.p2.y && k.p2.y >= k.p3.y;
-  if ((rising || falling) && x > std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x})) {
-    auto side = [y](const BezPoint& p) { return p.y > y ? 1 : (p.y < y ? -1 : 0); };
-    *counter += side(k.p3) - side(k.p0);
-    return;
-  }
-  const bool short_chord = std::fabs(k.p0.x - k.p3.x) < kBezEpsilon / 2.0 &&
-                           std::fabs(k.p0.y - k.p3.y) < kBezEpsilon / 2.0;
-  if (depth < 17 && !short_chord) {
-    BezCurve left;
-    BezCurve right;
-    BezierSplitDouble(0.5, k, &left, &right);
-    BezCurveCrossings(left, x, y, counter, depth + 1);
-    BezCurveCrossings(right, x, y, counter, depth + 1);
-    return;
-  }
-  int w = 0;
-  if (k.p3.y > k.p0.y) {
-    w = (k.p0.y < y ? 1 : 0) + (y < k.p3.y ? 1 : 0);
-  } else if (k.p3.y < k.p0.y) {
-    w = -((k.p3.y < y ? 1 : 0) + (y < k.p0.y ? 1 : 0));
-  }
-  if ((k.p0.x + k.p3.x) / 2.0 < x) *counter += w;
-}
-
 namespace {
 
 using CrossingCounter = void (*)(const BezCurve& k, double x, double y, int* counter, int depth);
+
+// Whether the piece's control points all lie above, below or right of the point, so that it
+// cannot cross the ray from (x, y) towards -x.
+bool MissesRay(const BezCurve& k, double x, double y) {
+  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
+  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
+  return y < min_y || y > max_y || x < min_x;
+}
+
+// +1 above the ray's line, -1 below, 0 on it: a piece from p to q crosses it by half steps.
+int SideOf(const BezPoint& p, double y) {
+  return p.y > y ? 1 : (p.y < y ? -1 : 0);
+}
+
+// Both counts judge the same leaf pieces by their chords: a piece is halved until it is 17
+// halvings deep or its ends are closer than half the tolerance. Counts both halves of a piece
+// that is not a leaf with `count` and answers true; answers false for a leaf.
+bool CountHalves(const BezCurve& k, double x, double y, int* counter, int depth,
+                 CrossingCounter count) {
+  const bool short_chord = std::fabs(k.p0.x - k.p3.x) < kBezEpsilon / 2.0 &&
+                           std::fabs(k.p0.y - k.p3.y) < kBezEpsilon / 2.0;
+  if (depth >= 17 || short_chord) return false;
+  BezCurve left;
+  BezCurve right;
+  BezierSplitDouble(0.5, k, &left, &right);
+  count(left, x, y, counter, depth + 1);
+  count(right, x, y, counter, depth + 1);
+  return true;
+}
 
 // Walks a contour's segments, straightened where they are lines, and halves the crossing
 // count the given counter adds up (each crossing counts two half steps).
@@ -62,51 +59,54 @@ int ContourWindingWith(const BezContour* contour, double x, double y, CrossingCo
   return counter / 2;
 }
 
+// The sum of the contours' windings, each counted with the given counter.
+int16_t PathWindingWith(const BezPath* path, double x, double y, CrossingCounter count) {
+  int sum = 0;
+  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
+    sum += ContourWindingWith(c, x, y, count);
+  }
+  return static_cast<int16_t>(sum);
+}
+
 }  // namespace
+
+void BezCurveCrossings(const BezCurve& k, double x, double y, int* counter, int depth) {
+  if (MissesRay(k, x, y)) return;
+  // A piece wholly left of the point whose control points rise (or fall) in turn splits into
+  // pieces that do too: their half crossings add up to what its ends give, with no splitting.
+  const bool rising = k.p0.y <= k.p1.y && k.p1.y <= k.p2.y && k.p2.y <= k.p3.y;
+  const bool falling = k.p0.y >= k.p1.y && k.p1.y >= k.p2.y && k.p2.y >= k.p3.y;
+  if ((rising || falling) && x > std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x})) {
+    *counter += SideOf(k.p3, y) - SideOf(k.p0, y);
+    return;
+  }
+  if (CountHalves(k, x, y, counter, depth, BezCurveCrossings)) return;
+  int w = 0;
+  if (k.p3.y > k.p0.y) {
+    w = (k.p0.y < y ? 1 : 0) + (y < k.p3.y ? 1 : 0);
+  } else if (k.p3.y < k.p0.y) {
+    w = -((k.p3.y < y ? 1 : 0) + (y < k.p0.y ? 1 : 0));
+  }
+  if ((k.p0.x + k.p3.x) / 2.0 < x) *counter += w;
+}
 
 int BezContourWinding(const BezContour* contour, double x, double y) {
   return ContourWindingWith(contour, x, y, BezCurveCrossings);
 }
 
 int16_t BezPathWinding(const BezPath* path, double x, double y) {
-  int sum = 0;
-  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
-    sum += BezContourWinding(c, x, y);
-  }
-  return static_cast<int16_t>(sum);
+  return PathWindingWith(path, x, y, BezCurveCrossings);
 }
-
-namespace {
-
-// +1 above the ray's line, -1 below, 0 on it: a piece from p to q crosses it by half steps.
-int SideOf(const BezPoint& p, double y) {
-  return p.y > y ? 1 : (p.y < y ? -1 : 0);
-}
-
-}  // namespace
 
 void BezCurveCrossingsExact(const BezCurve& k, double x, double y, int* counter, int depth) {
-  const double min_y = std::min({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double max_y = std::max({k.p0.y, k.p1.y, k.p2.y, k.p3.y});
-  const double min_x = std::min({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  const double max_x = std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x});
-  if (y < min_y || y > max_y || x < min_x) return;
+  if (MissesRay(k, x, y)) return;
   const int w = SideOf(k.p3, y) - SideOf(k.p0, y);
-  if (x > max_x) {
+  if (x > std::max({k.p0.x, k.p1.x, k.p2.x, k.p3.x})) {
     // Every leaf chord lies left of the point; their half crossings add up to the ends'.
     *counter += w;
     return;
   }
-  const bool short_chord = std::fabs(k.p0.x - k.p3.x) < kBezEpsilon / 2.0 &&
-                           std::fabs(k.p0.y - k.p3.y) < kBezEpsilon / 2.0;
-  if (depth < 17 && !short_chord) {
-    BezCurve left;
-    BezCurve right;
-    BezierSplitDouble(0.5, k, &left, &right);
-    BezCurveCrossingsExact(left, x, y, counter, depth + 1);
-    BezCurveCrossingsExact(right, x, y, counter, depth + 1);
-    return;
-  }
+  if (CountHalves(k, x, y, counter, depth, BezCurveCrossingsExact)) return;
   if (w == 0) return;
   double crossing_x;
   if (k.p0.y == y) {
@@ -119,25 +119,17 @@ void BezCurveCrossingsExact(const BezCurve& k, double x, double y, int* counter,
   if (crossing_x < x) *counter += w;
 }
 
-namespace {
-
-int ContourWindingExact(const BezContour* contour, double x, double y) {
-  return ContourWindingWith(contour, x, y, BezCurveCrossingsExact);
+int16_t BezPathWindingExact(const BezPath* path, double x, double y) {
+  return PathWindingWith(path, x, y, BezCurveCrossingsExact);
 }
+
+namespace {
 
 bool Inside(const BezContour* contour, BezPoint p) {
   return BezContourWinding(contour, p.x, p.y) != 0;
 }
 
 }  // namespace
-
-int16_t BezPathWindingExact(const BezPath* path, double x, double y) {
-  int sum = 0;
-  for (const BezContour* c = path->first; c != nullptr; c = c->next) {
-    sum += ContourWindingExact(c, x, y);
-  }
-  return static_cast<int16_t>(sum);
-}
 
 int BezContourOrientation(const BezContour* contour) {
   if (contour == nullptr || contour->first == nullptr || contour->segment_count < 2) {

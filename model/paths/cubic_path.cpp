@@ -45,14 +45,6 @@ void AppendThree(ObjRef p, const PathPoint& a, const PathPoint& b, const PathPoi
   Send(p, kMsgSetPhysPoint, n + 2, &c);
 }
 
-PathPoint NewPoint(Fixed x, Fixed y, uint8_t type) {
-  PathPoint p;
-  p.x = x;
-  p.y = y;
-  p.type = type;
-  return p;
-}
-
 PathPoint LastWithType(ObjRef p, uint8_t type) {
   PathPoint last = Pt(p, Count(p) - 1);
   last.type = type;
@@ -65,24 +57,26 @@ intptr_t MovetoMethod(uint32_t self, MessageArgs a) {
   const Fixed x = a.Int(0), y = a.Int(1);
   if (Count(self) == 0) {
     Send(self, kMsgPathResize, 1);
-    const PathPoint p = NewPoint(x, y, kPointOnCurve);
+    const PathPoint p = MakePathPoint(x, y, kPointOnCurve);
     Send(self, kMsgSetPhysPoint, 0, &p);
     return 0;
   }
-  AppendThree(self, LastWithType(self, kPointMove), NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+  AppendThree(self, LastWithType(self, kPointMove), MakePathPoint(x, y, kPointMove),
+              MakePathPoint(x, y, kPointOnCurve));
   return 0;
 }
 
 intptr_t LinetoMethod(uint32_t self, MessageArgs a) {
   const Fixed x = a.Int(0), y = a.Int(1);
-  AppendThree(self, LastWithType(self, kPointStraight), NewPoint(x, y, kPointStraight),
-              NewPoint(x, y, kPointOnCurve));
+  AppendThree(self, LastWithType(self, kPointStraight), MakePathPoint(x, y, kPointStraight),
+              MakePathPoint(x, y, kPointOnCurve));
   return 0;
 }
 
 intptr_t CurvetoMethod(uint32_t self, MessageArgs a) {
-  AppendThree(self, NewPoint(a.Int(0), a.Int(1), kPointCubic), NewPoint(a.Int(2), a.Int(3), kPointCubic),
-              NewPoint(a.Int(4), a.Int(5), kPointOnCurve));
+  AppendThree(self, MakePathPoint(a.Int(0), a.Int(1), kPointCubic),
+              MakePathPoint(a.Int(2), a.Int(3), kPointCubic),
+              MakePathPoint(a.Int(4), a.Int(5), kPointOnCurve));
   return 0;
 }
 
@@ -400,17 +394,20 @@ bool ClearSpareBytes(SegmentWalkRecord& r, void*) {
 // next on-curve point (the first one's, at the end).
 enum class SpareBytes { kClear, kTypesOnly, kSet };
 
+// Point i of the points stored from `base`, read straight from the storage.
+PathPoint StoredPoint(const uint8_t* base, int32_t i) {
+  PathPoint p;
+  std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
+  return p;
+}
+
 SpareBytes SpareBytesState(ObjRef self) {
   if (!AnswersWith(ClassOf(self), kMsgPathSetTriple, SetTripleMethod)) return SpareBytes::kSet;
   const int32_t n = Count(self);
   if (n % 3 != 0 || n > ElementCount(self)) return SpareBytes::kSet;
   // Every index read lies within the storage, so the points are read straight from it.
   const uint8_t* const base = IndexedElements(HandleData(self));
-  const auto at = [base](int32_t i) {
-    PathPoint p;
-    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
-    return p;
-  };
+  const auto at = [base](int32_t i) { return StoredPoint(base, i); };
   bool types_differ = false;
   for (int32_t i = 0; i < n; i += 3) {
     const PathPoint on = at(i), out = at(i + 1), in = at(i + 2);
@@ -427,11 +424,7 @@ void NormaliseStoredTypes(ObjRef self) {
   const int32_t n = Count(self);
   if (n / 3 == 1 && !PathIsClosed(self)) return;
   uint8_t* const base = IndexedElements(HandleData(self));
-  auto at = [&](int32_t i) {
-    PathPoint p;
-    std::memcpy(&p, base + size_t(i) * sizeof p, sizeof p);
-    return p;
-  };
+  auto at = [&](int32_t i) { return StoredPoint(base, i); };
   auto set_type = [&](int32_t i, uint8_t type) { base[size_t(i) * sizeof(PathPoint) + offsetof(PathPoint, type)] = type; };
   for (int32_t i = 0; i < n; i += 3) {
     const PathPoint on = at(i);
@@ -581,23 +574,24 @@ void CubicContourBuilder::Append(const PathPoint& a, const PathPoint& b, const P
 
 void CubicContourBuilder::Moveto(Fixed x, Fixed y) {
   if (points_.empty()) {
-    points_.push_back(NewPoint(x, y, kPointOnCurve));
+    points_.push_back(MakePathPoint(x, y, kPointOnCurve));
     return;
   }
   PathPoint last = points_.back();
   last.type = kPointMove;
-  Append(last, NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+  Append(last, MakePathPoint(x, y, kPointMove), MakePathPoint(x, y, kPointOnCurve));
 }
 
 void CubicContourBuilder::Lineto(Fixed x, Fixed y) {
   // Before any point the path reads a zero point as its last.
   PathPoint last = points_.empty() ? PathPoint{} : points_.back();
   last.type = kPointStraight;
-  Append(last, NewPoint(x, y, kPointStraight), NewPoint(x, y, kPointOnCurve));
+  Append(last, MakePathPoint(x, y, kPointStraight), MakePathPoint(x, y, kPointOnCurve));
 }
 
 void CubicContourBuilder::Curveto(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
-  Append(NewPoint(x1, y1, kPointCubic), NewPoint(x2, y2, kPointCubic), NewPoint(x3, y3, kPointOnCurve));
+  Append(MakePathPoint(x1, y1, kPointCubic), MakePathPoint(x2, y2, kPointCubic),
+         MakePathPoint(x3, y3, kPointOnCurve));
 }
 
 void CubicContourBuilder::StoreInto(ObjRef path) const {

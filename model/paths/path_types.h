@@ -31,6 +31,15 @@ struct PathPoint {
 static_assert(sizeof(PathPoint) == 12 && offsetof(PathPoint, flags) == 8 &&
               offsetof(PathPoint, type) == 10 && offsetof(PathPoint, spare) == 11);
 
+// A point of the given type at (x, y), with no flags.
+inline PathPoint MakePathPoint(Fixed x, Fixed y, uint8_t type) {
+  PathPoint p;
+  p.x = x;
+  p.y = y;
+  p.type = type;
+  return p;
+}
+
 // An on-curve point with its incoming and outgoing controls.
 struct PathTriple {
   PathPoint in;

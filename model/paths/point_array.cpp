@@ -233,10 +233,7 @@ intptr_t SetPointMethod(uint32_t self, MessageArgs a) {
 void AppendPoint(ObjRef self, Fixed x, Fixed y, uint8_t type) {
   const int32_t n = int32_t(Send(self, kMsgPhysPointCount));
   Send(self, kMsgPathResize, n + 1);
-  PathPoint p;
-  p.x = x;
-  p.y = y;
-  p.type = type;
+  const PathPoint p = MakePathPoint(x, y, type);
   Send(self, kMsgSetPhysPoint, n, &p);
 }
 

@@ -7,14 +7,6 @@
 
 namespace {
 
-PathPoint NewPoint(Fixed x, Fixed y, uint8_t type) {
-  PathPoint p;
-  p.x = x;
-  p.y = y;
-  p.type = type;
-  return p;
-}
-
 void AppendPair(ObjRef self, const PathPoint& control, const PathPoint& end) {
   const int32_t n = PointArrayGetCount(self);
   Send(self, kMsgPathResize, n + 2);
@@ -26,21 +18,23 @@ intptr_t MovetoMethod(uint32_t self, MessageArgs a) {
   const Fixed x = a.Int(0), y = a.Int(1);
   if (PointArrayGetCount(self) == 0) {
     Send(self, kMsgPathResize, 1);
-    const PathPoint p = NewPoint(x, y, kPointOnCurve);
+    const PathPoint p = MakePathPoint(x, y, kPointOnCurve);
     Send(self, kMsgSetPhysPoint, 0, &p);
   } else {
-    AppendPair(self, NewPoint(x, y, kPointMove), NewPoint(x, y, kPointOnCurve));
+    AppendPair(self, MakePathPoint(x, y, kPointMove), MakePathPoint(x, y, kPointOnCurve));
   }
   return 0;
 }
 
 intptr_t LinetoMethod(uint32_t self, MessageArgs a) {
-  AppendPair(self, NewPoint(a.Int(0), a.Int(1), kPointStraight), NewPoint(a.Int(0), a.Int(1), kPointOnCurve));
+  AppendPair(self, MakePathPoint(a.Int(0), a.Int(1), kPointStraight),
+             MakePathPoint(a.Int(0), a.Int(1), kPointOnCurve));
   return 0;
 }
 
 intptr_t QuadtoMethod(uint32_t self, MessageArgs a) {
-  AppendPair(self, NewPoint(a.Int(0), a.Int(1), kPointQuadratic), NewPoint(a.Int(2), a.Int(3), kPointOnCurve));
+  AppendPair(self, MakePathPoint(a.Int(0), a.Int(1), kPointQuadratic),
+             MakePathPoint(a.Int(2), a.Int(3), kPointOnCurve));
   return 0;
 }
 

@@ -49,6 +49,43 @@ void SwapLongs(void* area, int32_t n) {
   }
 }
 
+namespace {
+
+// Swaps each of n values of Size bytes in place.
+template <int Size>
+void SwapRun(void* area, int32_t n) {
+  static_assert(Size == 2 || Size == 4);
+  if constexpr (Size == 2) {
+    SwapShorts(area, n);
+  } else {
+    SwapLongs(area, n);
+  }
+}
+
+// Writes a run of n values of Size bytes; big-endian values are written from the host's
+// order and the buffer is left as it was, even when the write fails.
+template <int Size, bool BigEndian>
+void WriteRun(MStream& s, int32_t n, void* buffer) {
+  int32_t bytes = RunBytes(n, Size);
+  if (bytes < 0) return;
+  if constexpr (BigEndian) {
+    WriteSwapped(s, buffer, bytes, [&] { SwapRun<Size>(buffer, n); });
+  } else {
+    s.Write(bytes, buffer);
+  }
+}
+
+// Reads a run of n values of Size bytes, turning big-endian values into the host's order.
+template <int Size, bool BigEndian>
+void ReadRun(MStream& s, int32_t n, void* buffer) {
+  int32_t count = RunBytes(n, Size);
+  if (count < 0) return;
+  s.Read(count, buffer);
+  if constexpr (BigEndian) SwapRun<Size>(buffer, n);
+}
+
+}  // namespace
+
 void StreamReadExact(MStream& s, int32_t n, void* buffer) {
   int32_t count = n;
   bool at_end = s.Read(count, buffer);
@@ -108,51 +145,33 @@ void StreamWriteLongLE(MStream& s, int32_t value) {
 }
 
 void StreamWriteShortsBE(MStream& s, int32_t n, int16_t* buffer) {
-  int32_t bytes = RunBytes(n, 2);
-  if (bytes < 0) return;
-  WriteSwapped(s, buffer, bytes, [&] { SwapShorts(buffer, n); });
+  WriteRun<2, true>(s, n, buffer);
 }
 
 void StreamWriteLongsBE(MStream& s, int32_t n, int32_t* buffer) {
-  int32_t bytes = RunBytes(n, 4);
-  if (bytes < 0) return;
-  WriteSwapped(s, buffer, bytes, [&] { SwapLongs(buffer, n); });
+  WriteRun<4, true>(s, n, buffer);
 }
 
 void StreamWriteShortsLE(MStream& s, int32_t n, int16_t* buffer) {
-  int32_t count = RunBytes(n, 2);
-  if (count < 0) return;
-  s.Write(count, buffer);
+  WriteRun<2, false>(s, n, buffer);
 }
 
 void StreamWriteLongsLE(MStream& s, int32_t n, int32_t* buffer) {
-  int32_t count = RunBytes(n, 4);
-  if (count < 0) return;
-  s.Write(count, buffer);
+  WriteRun<4, false>(s, n, buffer);
 }
 
 void StreamReadShortsBE(MStream& s, int32_t n, int16_t* buffer) {
-  int32_t count = RunBytes(n, 2);
-  if (count < 0) return;
-  s.Read(count, buffer);
-  SwapShorts(buffer, n);
+  ReadRun<2, true>(s, n, buffer);
 }
 
 void StreamReadLongsBE(MStream& s, int32_t n, int32_t* buffer) {
-  int32_t count = RunBytes(n, 4);
-  if (count < 0) return;
-  s.Read(count, buffer);
-  SwapLongs(buffer, n);
+  ReadRun<4, true>(s, n, buffer);
 }
 
 void StreamReadShortsLE(MStream& s, int32_t n, int16_t* buffer) {
-  int32_t count = RunBytes(n, 2);
-  if (count < 0) return;
-  s.Read(count, buffer);
+  ReadRun<2, false>(s, n, buffer);
 }
 
 void StreamReadLongsLE(MStream& s, int32_t n, int32_t* buffer) {
-  int32_t count = RunBytes(n, 4);
-  if (count < 0) return;
-  s.Read(count, buffer);
+  ReadRun<4, false>(s, n, buffer);
 }

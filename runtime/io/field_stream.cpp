@@ -152,6 +152,22 @@ BulkKind CommonBulkKind(std::string_view format) {
   return kind;
 }
 
+// A run of elements that moves in one transfer: the kind shared by every letter of the
+// format and the number of values in n elements. The kind is None when the letters differ or
+// the values are too many for one transfer.
+struct BulkRun {
+  BulkKind kind;
+  int32_t count;
+};
+
+BulkRun BulkRunOf(std::string_view format, int32_t n) {
+  const BulkKind kind = CommonBulkKind(format);
+  if (kind == BulkKind::None) return {BulkKind::None, 0};
+  const int64_t values = int64_t{n} * int64_t(format.size());
+  if (values > INT32_MAX / 4) return {BulkKind::None, 0};
+  return {kind, static_cast<int32_t>(values)};
+}
+
 // Fewest bytes one element of the format takes in a stream.
 int32_t MinimumStreamBytes(std::string_view format) {
   int32_t bytes = 0;
@@ -313,11 +329,8 @@ void ReadIndexedElements(Filter& stream, ObjRef obj, int32_t n) {
 }
 
 bool BulkWriteElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
-  BulkKind kind = CommonBulkKind(format);
+  const auto [kind, count] = BulkRunOf(format, n);
   if (kind == BulkKind::None) return false;
-  const int64_t values = int64_t{n} * int64_t(format.size());
-  if (values > INT32_MAX / 4) return false;
-  const auto count = static_cast<int32_t>(values);
   switch (kind) {
     case BulkKind::Bytes: {
       int32_t bytes = count;
@@ -343,11 +356,8 @@ bool BulkWriteElements(Filter& stream, std::string_view format, uint8_t* first, 
 }
 
 bool BulkReadElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
-  BulkKind kind = CommonBulkKind(format);
+  const auto [kind, count] = BulkRunOf(format, n);
   if (kind == BulkKind::None) return false;
-  const int64_t values = int64_t{n} * int64_t(format.size());
-  if (values > INT32_MAX / 4) return false;
-  const auto count = static_cast<int32_t>(values);
   switch (kind) {
     case BulkKind::Bytes: {
       int32_t bytes = count;

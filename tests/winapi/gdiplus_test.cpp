@@ -102,6 +102,48 @@ TEST_F(GdiPlus, PensDashAndPathsFillByTheirMode) {
   EXPECT_EQ(built.GetPointCount(), 13 + 4);
 }
 
+TEST_F(GdiPlus, PointRunsStayOpenPolygonsCloseAndFillByTheirMode) {
+  Canvas c(100, 40);
+  Graphics g(c.dc());
+  g.SetSmoothingMode(SmoothingModeNone);
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), green = RGB(0, 160, 0);
+  Pen pen(Color(0, 0, 0), 1);
+  // Three sides of a square: the run of lines leaves the fourth open, the polygon closes it.
+  const PointF square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+  EXPECT_EQ(g.DrawLines(&pen, square, 4), Ok);
+  EXPECT_EQ(c.At(7, 2), black);
+  EXPECT_EQ(c.At(12, 7), black);
+  EXPECT_EQ(c.At(7, 12), black);
+  EXPECT_EQ(c.At(2, 7), white);
+  g.TranslateTransform(15, 0);
+  EXPECT_EQ(g.DrawPolygon(&pen, square, 4), Ok);
+  EXPECT_EQ(c.At(17, 7), black);
+  EXPECT_EQ(c.At(22, 7), white);
+  // A pentagram: the alternate rule leaves the middle empty, the winding rule fills it.
+  const PointF star[] = {{15, 5}, {24, 35}, {0, 16}, {30, 16}, {6, 35}};
+  SolidBrush brush(Color(0, 160, 0));
+  g.ResetTransform();
+  g.TranslateTransform(35, 0);
+  EXPECT_EQ(g.FillPolygon(&brush, star, 5), Ok);
+  EXPECT_EQ(c.At(50, 20), white);
+  EXPECT_EQ(c.At(50, 9), green);
+  g.ResetTransform();
+  g.TranslateTransform(67, 0);
+  EXPECT_EQ(g.FillPolygon(&brush, star, 5, FillModeWinding), Ok);
+  EXPECT_EQ(c.At(82, 20), green);
+  // Too few points, no points, or no pen or brush: nothing is drawn.
+  std::vector<std::uint32_t> before(c.bits(), c.bits() + c.width() * c.height());
+  EXPECT_EQ(g.DrawLines(&pen, square, 1), InvalidParameter);
+  EXPECT_EQ(g.DrawLines(nullptr, square, 4), InvalidParameter);
+  EXPECT_EQ(g.DrawPolygon(&pen, nullptr, 4), InvalidParameter);
+  EXPECT_EQ(g.DrawPolygon(nullptr, square, 4), InvalidParameter);
+  EXPECT_EQ(g.FillPolygon(&brush, square, 2), InvalidParameter);
+  EXPECT_EQ(g.FillPolygon(nullptr, square, 4), InvalidParameter);
+  EXPECT_EQ(g.FillRectangle(nullptr, 0, 0, 10, 10), InvalidParameter);
+  EXPECT_EQ(g.DrawEllipse(nullptr, 0, 0, 10, 10), InvalidParameter);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), c.bits()));
+}
+
 TEST_F(GdiPlus, ImagesFromStreamsDrawScaled) {
   // The PNG resource travels through a global memory block and a stream, as the loaders do.
   HRSRC found = FindResourceW(nullptr, u"Swatch", u"PNG");
