@@ -643,6 +643,37 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
   })});
 }
 
+// A maximised window takes whatever room the frame leaves it, without the size check that
+// keeps the grid's rows within the tallest view: a narrow frame still gives the grid as many
+// columns as keep its height inside the coordinate range, so that every cell has a place in it.
+TEST_F(FontWindowTest, AMaximisedWindowInANarrowFrameKeepsItsGridWithinTheTallestView) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t count = GridOfView(grid)->count();
+    ASSERT_GT(count, 2 * kRowsInTallestView);
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    headless::RunUntilIdle();
+    HWND frame = ui::framework::MainFrameWindowHandle();
+    for (const int width : {400, 150, 60}) {
+      RECT outer{};
+      GetWindowRect(frame, &outer);
+      SetWindowPos(frame, nullptr, 0, 0, width, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+      headless::RunUntilIdle();
+      // The window fills the frame's document area, however narrow.
+      RECT client{}, area{};
+      GetClientRect(hwnd, &client);
+      GetClientRect(ui::framework::MDIClientWindowHandle(), &area);
+      EXPECT_EQ(client.right, area.right) << width;
+      const int32_t columns = FontViewColumns(grid);
+      const int32_t rows = (count + columns - 1) / columns;
+      EXPECT_LE(rows, kRowsInTallestView) << width;
+      const Rect bounds = ui::framework::ViewBounds(grid);
+      EXPECT_EQ(int64_t{bounds.bottom} - bounds.top, int64_t{rows} * kCellHeight * 65536) << width;
+    }
+  })});
+}
+
 // Every size change lays the toolbar's items out once, as the window sets the toolbar's frame:
 // after each, the toolbar spans the client, its right group ends at its right edge, and laying
 // the items out again moves none of them, whether they were squeezed or had room to spare.
