@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -66,19 +65,12 @@ void EachSubview(ObjRef view, Fn&& fn) {
   for (ObjRef s : items) fn(s);
 }
 
-// The far edge of the bounds along one axis: the origin plus the frame's extent in the view's
-// own units. A tiny scale or a far origin would carry it past the fixed range; it then holds at
-// that end of the range, as point conversions do.
-Fixed FarEdge(Fixed origin, Fixed extent, Fixed scale) {
-  Fixed reach = FixedDivide(extent, scale);
-  if (reach == kDoubleOutOfRange) reach = (extent < 0) != (scale < 0) ? kFixedMin : kFixedMax;
-  return static_cast<Fixed>(std::clamp<int64_t>(int64_t{origin} + reach, kFixedMin, kFixedMax));
-}
-
 void RecomputeBounds(ObjRef v) {
   const Rect f = ViewFrame(v);
   const FixedPoint o = ViewDrawOrigin(v), s = ViewDrawScale(v);
-  const Rect b{o.x, o.y, FarEdge(o.x, f.right - f.left, s.x), FarEdge(o.y, f.bottom - f.top, s.y)};
+  // A tiny scale or a far origin holds the far edges at the end of the fixed range, as point
+  // conversions hold.
+  const Rect b{o.x, o.y, FixedFarEdge(o.x, f.right - f.left, s.x), FixedFarEdge(o.y, f.bottom - f.top, s.y)};
   StoreRect(v, kViewBoundsOffset, b);
 }
 
