@@ -644,9 +644,10 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
 }
 
 // A maximised window takes whatever room the frame leaves it, without the size check that
-// keeps the grid's rows within the tallest view: a narrow frame still gives the grid as many
-// columns as keep its height inside the coordinate range, so that every cell has a place in it.
-TEST_F(FontWindowTest, AMaximisedWindowInANarrowFrameKeepsItsGridWithinTheTallestView) {
+// keeps the grid's rows within the tallest view: down to the smallest frame a user can drag
+// out, the window fills the frame's document area and the grid keeps as many columns as hold
+// its height inside the coordinate range, so that every cell has a place in it.
+TEST_F(FontWindowTest, AMaximisedWindowInANarrowOrLowFrameKeepsItsGridWithinTheTallestView) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);
     const ObjRef grid = FontWinGrid(window);
@@ -655,21 +656,22 @@ TEST_F(FontWindowTest, AMaximisedWindowInANarrowFrameKeepsItsGridWithinTheTalles
     ShowWindow(hwnd, SW_MAXIMIZE);
     headless::RunUntilIdle();
     HWND frame = ui::framework::MainFrameWindowHandle();
-    for (const int width : {400, 150, 60}) {
-      RECT outer{};
-      GetWindowRect(frame, &outer);
-      SetWindowPos(frame, nullptr, 0, 0, width, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    MINMAXINFO limits{};
+    SendMessageW(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const POINT least = limits.ptMinTrackSize;
+    for (const SIZE size : {SIZE{400, 700}, SIZE{150, 700}, SIZE{least.x, 700}, SIZE{least.x, least.y},
+                            SIZE{400, least.y}, SIZE{400, 120}}) {
+      SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
       headless::RunUntilIdle();
-      // The window fills the frame's document area, however narrow.
       RECT client{}, area{};
       GetClientRect(hwnd, &client);
       GetClientRect(ui::framework::MDIClientWindowHandle(), &area);
-      EXPECT_EQ(client.right, area.right) << width;
+      EXPECT_EQ(client.right, area.right) << size.cx << "x" << size.cy;
       const int32_t columns = FontViewColumns(grid);
       const int32_t rows = (count + columns - 1) / columns;
-      EXPECT_LE(rows, kRowsInTallestView) << width;
+      EXPECT_LE(rows, kRowsInTallestView) << size.cx << "x" << size.cy;
       const Rect bounds = ui::framework::ViewBounds(grid);
-      EXPECT_EQ(int64_t{bounds.bottom} - bounds.top, int64_t{rows} * kCellHeight * 65536) << width;
+      EXPECT_EQ(int64_t{bounds.bottom} - bounds.top, int64_t{rows} * kCellHeight * 65536) << size.cx << "x" << size.cy;
     }
   })});
 }

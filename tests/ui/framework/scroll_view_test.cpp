@@ -226,6 +226,19 @@ TEST_F(ScrollViews, BarsFollowTheClipAndAFittingVerticalBarIsDisabled) {
   }
 }
 
+// A scroll view smaller than its bars squeezes its clip view to nothing: the clip view has no
+// extent, so the bars range over the whole document.
+TEST_F(ScrollViews, AClipViewSqueezedToNothingLetsTheBarsRangeOverTheWholeDocument) {
+  Make(1000, 500);
+  ViewSizeTo(scroll, F(10), F(12));
+  ViewSetDrawOrigin(clip, 0, F(40));
+  ASSERT_LT(ViewBounds(clip).right, ViewBounds(clip).left);
+  ScrollViewSetupScrollBars(scroll);
+  EXPECT_EQ(Max(HBar()), 1000);
+  EXPECT_EQ(Max(VBar()), 500);
+  EXPECT_TRUE(IsWindowEnabled(VBar()));
+}
+
 TEST_F(ScrollViews, ScrollBarInputStepsByLinesPagesCellsAndThumb) {
   struct Case {
     const char* what;
