@@ -186,10 +186,12 @@ void OutlineView::SetViewSize(int width, int height) {
   state_ |= kViewRedraw;
 }
 
+// Zoomed far out in a wide window the visible area reaches past the coordinates (half of 1,024
+// pixels at the smallest scale is 32,768 units): its edges hold at the ends of the range.
 Rect OutlineView::VisibleRect() const {
-  const Fixed half_w = FixedDivide(width_ << 15, scale_);
-  const Fixed half_h = FixedDivide(height_ << 15, scale_);
-  return {centre_.x - half_w, centre_.y - half_h, centre_.x + half_w, centre_.y + half_h};
+  const Fixed half_w = width_ << 15, half_h = height_ << 15;
+  return {FixedFarEdge(centre_.x, -half_w, scale_), FixedFarEdge(centre_.y, -half_h, scale_),
+          FixedFarEdge(centre_.x, half_w, scale_), FixedFarEdge(centre_.y, half_h, scale_)};
 }
 
 BufferParams OutlineView::ScreenParams() const {

@@ -117,6 +117,15 @@ TEST_F(OutlineViewTest, CharactersAndLayers) {
   EXPECT_TRUE(v.LayerShown(kLayerGuides));
 }
 
+// Zoomed out as far as the view goes, a wide window shows more than the coordinates reach:
+// the visible area's edges hold at the ends of the range, the others stay exact.
+TEST_F(OutlineViewTest, AWideViewZoomedFullyOutHoldsItsVisibleAreaAtTheEndsOfTheRange) {
+  OutlineView& v = MakeView(Char(65));
+  v.SetViewSize(1355, 600);
+  v.Zoom(v.Limits().minimum, FixedPoint{0, 0});
+  EXPECT_EQ(v.VisibleRect(), (Rect{kFixedMin, -19200 * 65536, kFixedMax, 19200 * 65536}));
+}
+
 TEST_F(OutlineViewTest, TheSameManagerTwiceLeavesOneSetOfRegistrations) {
   OutlineView& v = MakeView(Char(65));
   v.Notifications().SetDocMan(manager_);
