@@ -656,9 +656,8 @@ TEST_F(FontWindowTest, AMaximisedWindowInANarrowOrLowFrameKeepsItsGridWithinTheT
     ShowWindow(hwnd, SW_MAXIMIZE);
     headless::RunUntilIdle();
     HWND frame = ui::framework::MainFrameWindowHandle();
-    MINMAXINFO limits{};
-    SendMessageW(frame, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-    const POINT least = limits.ptMinTrackSize;
+    // The smallest frame a user can drag out.
+    const POINT least{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
     for (const SIZE size : {SIZE{400, 700}, SIZE{150, 700}, SIZE{least.x, 700}, SIZE{least.x, least.y},
                             SIZE{400, least.y}, SIZE{400, 120}}) {
       SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
