@@ -239,6 +239,21 @@ TEST_F(ScrollViews, AClipViewSqueezedToNothingLetsTheBarsRangeOverTheWholeDocume
   EXPECT_TRUE(IsWindowEnabled(VBar()));
 }
 
+// Keeping the top edge while the scroll view grows moves the clip view's origin by the growth
+// in its own units: zoomed out to 1/64, 700 pixels are more than the coordinates reach, and the
+// origin holds at their end before the clip view, now taller than the document, is kept around
+// it.
+TEST_F(ScrollViews, GrowingFarZoomedOutKeepsTheClipViewOverTheDocument) {
+  Make(30000, 30000);
+  ViewSetDrawScale(clip, kFixedOne / 64, kFixedOne / 64);
+  ViewSetDrawOrigin(clip, 0, F(20));
+  ASSERT_EQ(ViewDrawOrigin(clip).y, F(20));
+  ViewSizeTo(scroll, F(216), F(816));
+  const Rect b = ViewBounds(clip);
+  EXPECT_LE(b.top, 0);
+  EXPECT_GE(b.bottom, F(30000));
+}
+
 TEST_F(ScrollViews, ScrollBarInputStepsByLinesPagesCellsAndThumb) {
   struct Case {
     const char* what;

@@ -320,7 +320,8 @@ intptr_t ResizeSubviewsMethod(uint32_t self, MessageArgs a) {
     ViewMoveTo(clip, b.left, b.bottom - clipH);
     ViewSizeTo(clip, clipW, clipH);
     const FixedPoint o = ViewDrawOrigin(clip), s = ViewDrawScale(clip);
-    if (dh != 0 && s.y != 0) ViewSetDrawOrigin(clip, o.x, o.y - FixedDivide(dh, s.y));
+    // Far zoomed out the growth reaches past the coordinates: the shift holds at their end.
+    if (dh != 0 && s.y != 0) ViewSetDrawOrigin(clip, o.x, FixedFarEdge(o.y, -dh, s.y));
   }
   LookupMethod(kClassMView, kMsgMViewResizeSubviews)(self, a);
   if (const ObjRef clip = ScrollViewClipView(self)) ZeruViewScroll(clip, 0, 0);
