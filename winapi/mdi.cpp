@@ -430,9 +430,16 @@ LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       RefreshWindowMenu(hwnd);
       return reinterpret_cast<LRESULT>(GetMenu(GetParent(hwnd)));
     case WM_SIZE: {
-      // A maximised child keeps filling the client area.
+      // A maximised child keeps filling the client area: showing it maximised again would
+      // leave it at its old size, so it is placed anew.
       MdiClient* c = ClientOf(hwnd);
-      if (c != nullptr && c->active != nullptr && IsZoomed(c->active)) ShowWindow(c->active, SW_MAXIMIZE);
+      if (c != nullptr && c->active != nullptr && IsZoomed(c->active)) {
+        if (const auto child = FindWindowObject(c->active)) {
+          const RECT r = MaximisedChildRect(*child);
+          SetWindowPos(c->active, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
       UpdateMdiScrollBars(hwnd);
       break;
     }

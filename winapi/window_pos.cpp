@@ -222,6 +222,12 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
+RECT winapi::detail::MaximisedChildRect(const Window& child) {
+  const auto parent = FindWindowObject(child.parent);
+  const RECT pc = parent ? ClientRectOf(*parent) : RECT{};
+  return RECT{-child.frame.left, -child.frame.top, pc.right + child.frame.right, pc.bottom + child.frame.bottom};
+}
+
 BOOL ShowWindow(HWND hwnd, int command) {
   auto w = OwnWindow(hwnd);
   if (!w) return FALSE;
@@ -251,9 +257,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
         const MINMAXINFO mm = QueryMinMax(hwnd);
         target = RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + mm.ptMaxSize.x,
                       mm.ptMaxPosition.y + mm.ptMaxSize.y};
-      } else if (auto p = FindWindowObject(w->parent)) {
-        const RECT pc = ClientRectOf(*p);
-        target = RECT{-w->frame.left, -w->frame.top, pc.right + w->frame.right, pc.bottom + w->frame.bottom};
+      } else if (FindWindowObject(w->parent)) {
+        target = MaximisedChildRect(*w);
       }
       break;
     }

@@ -447,8 +447,15 @@ int32_t FontViewCellAtWindowPoint(ObjRef view, Fixed x, Fixed y) {
 void FontViewFitWidth(ObjRef view, Fixed width) {
   const FontViewState* state = StateOf(view);
   if (state == nullptr) return;
-  const int32_t rows = GridRows(state->grid.count(), std::max(1, GridColumns(width)));
-  fw::ViewSizeTo(view, width, rows * kCellHeight * 65536);
+  // A window too narrow for its cells (a maximised one in a narrow frame is not held to the
+  // window's size check) still gets as many columns as keep the grid within the tallest view,
+  // whose height the coordinates can hold: the grid is then wider than the window.
+  const int32_t count = state->grid.count();
+  const int32_t columns = std::max({1, GridColumns(width), GridRows(count, kRowsInTallestView)});
+  if (columns > GridColumns(width)) {
+    width = static_cast<Fixed>(std::min<int64_t>((int64_t{columns} * kCellWidth - 1) * 65536, kFixedMax));
+  }
+  fw::ViewSizeTo(view, width, GridRows(count, columns) * kCellHeight * 65536);
 }
 
 void FontViewSetFilter(ObjRef view, int32_t kind, std::string_view text) {

@@ -23,6 +23,16 @@ namespace {
 constexpr uint16_t kTagGuides = 32;
 constexpr Fixed kFrameReach = 1000 << 16;
 
+// The smallest scale at which the view's visible area stays inside the coordinates: half the
+// wider side of the view, in units, must fit in what the range leaves beyond the glyph frame
+// (the centre stays within the frame). Below 1/64 this bounds only views wider than about
+// 1,000 pixels.
+Fixed SmallestScaleShowing(int width, int height) {
+  const int64_t half = int64_t{std::max(width, height)} << 15;
+  const int64_t room = int64_t{kFixedMax} - kFrameReach;
+  return static_cast<Fixed>((half * 65536 + room - 1) / room);
+}
+
 ObjRef FontOf(ObjRef character) { return character != kNullObject ? TagObject(character, kTagFont) : kNullObject; }
 
 void Replace(ObjRef& field, ObjRef value) {
@@ -184,12 +194,16 @@ void OutlineView::SetViewSize(int width, int height) {
   height_ = std::max(height, 1);
   ResizeBuffers();
   state_ |= kViewRedraw;
+  // A view made wider than its scale can show zooms in as far as it must.
+  if (scale_ < SmallestScaleShowing(width_, height_)) Zoom(scale_, centre_);
 }
 
+// The scale keeps the visible area inside the coordinates (SmallestScaleShowing); should it
+// reach past them all the same, its edges hold at the ends of the range.
 Rect OutlineView::VisibleRect() const {
-  const Fixed half_w = FixedDivide(width_ << 15, scale_);
-  const Fixed half_h = FixedDivide(height_ << 15, scale_);
-  return {centre_.x - half_w, centre_.y - half_h, centre_.x + half_w, centre_.y + half_h};
+  const Fixed half_w = width_ << 15, half_h = height_ << 15;
+  return {FixedFarEdge(centre_.x, -half_w, scale_), FixedFarEdge(centre_.y, -half_h, scale_),
+          FixedFarEdge(centre_.x, half_w, scale_), FixedFarEdge(centre_.y, half_h, scale_)};
 }
 
 BufferParams OutlineView::ScreenParams() const {
@@ -209,7 +223,7 @@ void OutlineView::ResizeBuffers() {
 }
 
 void OutlineView::Zoom(Fixed scale, FixedPoint centre) {
-  scale_ = ClampScale(scale, limits_);
+  scale_ = std::max(ClampScale(scale, limits_), SmallestScaleShowing(width_, height_));
   magnify_value_ = MagnifyIndex(scale_);
   centre_ = {std::clamp(centre.x, -kFrameReach, kFrameReach), std::clamp(centre.y, -kFrameReach, kFrameReach)};
   const BufferParams p = ScreenParams();

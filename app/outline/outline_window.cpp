@@ -278,7 +278,8 @@ FixedPoint OutlineWindow::WindowToGlyph(FixedPoint p) const {
   const Fixed dx = p.x - (at.x << 16);
   const Fixed dy = p.y - ((height_ - at.y - view_->ViewHeight()) << 16);  // up from the view's bottom edge
   const auto clamp = [](Fixed v) { return std::clamp(v, -kFrameReach * 65536, kFrameReach * 65536); };
-  return {clamp(view.origin.x + FixedDivide(dx, view.scale.x)), clamp(view.origin.y + FixedDivide(dy, view.scale.y))};
+  // Zoomed far out the view's corner lies at the end of the coordinates: the sum holds there.
+  return {clamp(FixedFarEdge(view.origin.x, dx, view.scale.x)), clamp(FixedFarEdge(view.origin.y, dy, view.scale.y))};
 }
 
 // The scroll view's clip area in its own coordinates: the view's pixels (left of the vertical

@@ -67,8 +67,8 @@ void CopyBufferArea(graphics::GraphicsCanvas& buffer, graphics::GraphicsCanvas& 
   // Only what the buffer holds: a larger area would not fit the pixel coordinates.
   const Rect& port = source->port;
   const Rect held{source->origin.x, source->origin.y,
-                  source->origin.x + FixedDivide(port.right - port.left, source->scale.x),
-                  source->origin.y + FixedDivide(port.bottom - port.top, source->scale.y)};
+                  FixedFarEdge(source->origin.x, port.right - port.left, source->scale.x),
+                  FixedFarEdge(source->origin.y, port.bottom - port.top, source->scale.y)};
   Rect area{};
   if (!RectIntersect(whole, held, area)) return;
   ui::framework::CopyCanvas(*source, *dest, area, area.left, area.top, 0);

@@ -1,7 +1,9 @@
 // Conversions, rounding, products, quotients and 64-bit helpers of the 16.16 library.
 #include "runtime/numeric/fixed.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "runtime/core/failure.h"
 
@@ -118,6 +120,12 @@ Fixed FixedMultiplyChecked(Fixed a, Fixed b) {
 Fixed FixedDivide(Fixed a, Fixed b) {
   if (b == 0) return a >= 0 ? kFixedMax : kFixedMin;
   return RoundScaledHalfAway(static_cast<double>(a) / static_cast<double>(b) * 65536.0);
+}
+
+Fixed FixedFarEdge(Fixed origin, Fixed extent, Fixed scale) {
+  Fixed reach = FixedDivide(extent, scale);
+  if (reach == kDoubleOutOfRange) reach = (extent < 0) != (scale < 0) ? kFixedMin : kFixedMax;
+  return static_cast<Fixed>(std::clamp<int64_t>(int64_t{origin} + reach, kFixedMin, kFixedMax));
 }
 
 int32_t FixedMulDiv(int32_t a, int32_t b, int32_t c) {

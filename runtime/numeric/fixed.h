@@ -59,6 +59,10 @@ Fixed FixedDivide(Fixed a, Fixed b);
 int32_t FixedMulDiv(int32_t a, int32_t b, int32_t c);
 int16_t FixedMulShortRound(Fixed a, int32_t b);
 Fixed FixedAdd3Checked(Fixed a, Fixed b, Fixed c);  // raises Failure(-108, 0) on overflow
+// origin + extent / scale (FixedDivide), held at the end of the range that a tiny scale or a
+// far origin would carry it past: the far edge of an area given in device units, in the units
+// of a coordinate system with that origin and scale.
+Fixed FixedFarEdge(Fixed origin, Fixed extent, Fixed scale);
 int32_t MulDivShort(int32_t a, int32_t b, int32_t c);
 int32_t MulDivRound(int32_t a, int32_t b, int32_t c);
 int32_t SMul16(int32_t a, int32_t b);

@@ -260,6 +260,29 @@ TEST_F(Mdi, MaximiseAndRestoreWithTheBarButtons) {
   EXPECT_EQ(GetMenuItemCount(bar_), items + 4);
 }
 
+// The maximised document keeps filling the client area as the frame is made smaller or larger,
+// and is told its new size.
+TEST_F(Mdi, AMaximisedDocumentFollowsTheFramesSize) {
+  HWND doc = NewDocument(u"Alpha");
+  SendMessageW(gClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0);
+  ASSERT_TRUE(IsZoomed(doc));
+  for (const SIZE frame : {SIZE{300, 250}, SIZE{1000, 700}, SIZE{120, 400}}) {
+    SetWindowPos(frame_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{}, area{};
+    GetClientRect(doc, &client);
+    GetClientRect(gClient, &area);
+    EXPECT_EQ(client.right, area.right) << frame.cx << "x" << frame.cy;
+    EXPECT_EQ(client.bottom, area.bottom) << frame.cx << "x" << frame.cy;
+    const RECT place = Place(doc);
+    RECT outer = area;
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(doc, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(doc, GWL_EXSTYLE)));
+    EXPECT_EQ(place.left, outer.left);
+    EXPECT_EQ(place.top, outer.top);
+    EXPECT_TRUE(IsZoomed(doc));
+  }
+}
+
 TEST_F(Mdi, AClientOfAnyChildStyleMakesDocumentsAsAskedAndHiddenUntilShown) {
   SetWindowLongW(gClient, GWL_STYLE, GetWindowLongW(gClient, GWL_STYLE) | MDIS_ALLCHILDSTYLES);
   HWND shown = NewDocument(u"Shown", WS_VISIBLE | WS_CAPTION);

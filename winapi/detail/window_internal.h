@@ -50,6 +50,10 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int
 // Sends WM_SIZE (with the kind of the show state) and WM_MOVE with the window's client values.
 void SendSizeAndMove(HWND hwnd);
 
+// Where a maximised child lies in its parent: its client area fills the parent's, its frame
+// just outside it.
+RECT MaximisedChildRect(const Window& child);
+
 // Sends WM_GETMINMAXINFO and returns the answer.
 MINMAXINFO QueryMinMax(HWND hwnd);
 

@@ -643,6 +643,38 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
   })});
 }
 
+// A maximised window takes whatever room the frame leaves it, without the size check that
+// keeps the grid's rows within the tallest view: down to the smallest frame a user can drag
+// out, the window fills the frame's document area and the grid keeps as many columns as hold
+// its height inside the coordinate range, so that every cell has a place in it.
+TEST_F(FontWindowTest, AMaximisedWindowInANarrowOrLowFrameKeepsItsGridWithinTheTallestView) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t count = GridOfView(grid)->count();
+    ASSERT_GT(count, 2 * kRowsInTallestView);
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    headless::RunUntilIdle();
+    HWND frame = ui::framework::MainFrameWindowHandle();
+    // The smallest frame a user can drag out.
+    const POINT least{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+    for (const SIZE size : {SIZE{400, 700}, SIZE{150, 700}, SIZE{least.x, 700}, SIZE{least.x, least.y},
+                            SIZE{400, least.y}, SIZE{400, 120}}) {
+      SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+      headless::RunUntilIdle();
+      RECT client{}, area{};
+      GetClientRect(hwnd, &client);
+      GetClientRect(ui::framework::MDIClientWindowHandle(), &area);
+      EXPECT_EQ(client.right, area.right) << size.cx << "x" << size.cy;
+      const int32_t columns = FontViewColumns(grid);
+      const int32_t rows = (count + columns - 1) / columns;
+      EXPECT_LE(rows, kRowsInTallestView) << size.cx << "x" << size.cy;
+      const Rect bounds = ui::framework::ViewBounds(grid);
+      EXPECT_EQ(int64_t{bounds.bottom} - bounds.top, int64_t{rows} * kCellHeight * 65536) << size.cx << "x" << size.cy;
+    }
+  })});
+}
+
 // Every size change lays the toolbar's items out once, as the window sets the toolbar's frame:
 // after each, the toolbar spans the client, its right group ends at its right edge, and laying
 // the items out again moves none of them, whether they were squeezed or had room to spare.

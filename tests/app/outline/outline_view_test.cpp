@@ -117,6 +117,25 @@ TEST_F(OutlineViewTest, CharactersAndLayers) {
   EXPECT_TRUE(v.LayerShown(kLayerGuides));
 }
 
+// Zoomed out as far as it goes, a view wider than about 1,000 pixels would show more than the
+// coordinates reach at 1/64: its smallest scale is the one whose visible area still fits, also
+// when it is widened after zooming out.
+TEST_F(OutlineViewTest, AWideViewZoomedFullyOutKeepsItsVisibleAreaInsideTheCoordinates) {
+  OutlineView& v = MakeView(Char(65));
+  v.SetViewSize(600, 400);
+  v.Zoom(v.Limits().minimum, FixedPoint{0, 0});
+  EXPECT_EQ(v.Scale(), v.Limits().minimum);
+  for (const int width : {1355, 4000}) {
+    v.SetViewSize(width, 600);
+    EXPECT_GT(v.Scale(), v.Limits().minimum) << width;
+    v.Zoom(v.Limits().minimum, FixedPoint{1000 << 16, 0});
+    const Rect r = v.VisibleRect();
+    EXPECT_GT(r.left, kFixedMin) << width;
+    EXPECT_LT(r.right, kFixedMax) << width;
+    EXPECT_NEAR((double(r.right) - r.left) / 65536 * FixedToDouble(v.Scale()), width, 1.0) << width;
+  }
+}
+
 TEST_F(OutlineViewTest, TheSameManagerTwiceLeavesOneSetOfRegistrations) {
   OutlineView& v = MakeView(Char(65));
   v.Notifications().SetDocMan(manager_);

@@ -92,6 +92,22 @@ TEST_F(OutlineWindowTest, ZoomCommandsFollowTheTable) {
   EXPECT_NEAR(FixedToDouble(v.Scale()) / FixedToDouble(before), 1.5, 1e-3);
 }
 
+// Zoomed fully out in a wide window the view's corner lies at the end of the coordinates: a
+// point left of and below the view still maps to the edge of the glyph frame (-1000..1000
+// units).
+TEST_F(OutlineWindowTest, AWideWindowZoomedFullyOutMapsEveryPointIntoTheGlyphFrame) {
+  OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
+  MoveWindow(w->Handle(), 0, 0, 1400, 700, TRUE);
+  OutlineView& v = w->View();
+  v.Zoom(v.Limits().minimum, FixedPoint{0, 0});
+  RECT client{};
+  GetClientRect(w->Handle(), &client);
+  const FixedPoint corner = w->WindowToGlyph(FixedPoint{0, 0});
+  EXPECT_EQ(corner.x, -1000 * 65536);
+  const FixedPoint far = w->WindowToGlyph(FixedPoint{client.right << 16, client.bottom << 16});
+  EXPECT_EQ(far.x, 1000 * 65536);
+}
+
 TEST_F(OutlineWindowTest, TheKeyViewFillsTheMagnificationMenuAndChecksItsScale) {
   OutlineWindow* w = OpenOutlineWindowIn(client_, document_, kGlyphA, "DejaVu Sans");
   const auto value = [&] {

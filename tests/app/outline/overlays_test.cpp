@@ -185,6 +185,19 @@ TEST_F(OverlaysTest, ExclusiveOrOverlayErasesItselfWhenDrawnTwice) {
   EXPECT_EQ(graphics::GCurrent().drawMode, 0);
 }
 
+// A buffer whose scale is tiny holds more than the coordinates reach: copying from it takes
+// what it holds up to the end of the range, whichever way its scale points.
+TEST_F(OverlaysTest, ABufferOfATinyScaleCopiesUpToTheEndOfTheRange) {
+  for (const Fixed scale : {Fixed{1}, Fixed{-1}}) {
+    const auto buffer = MakeOffscreenBuffer(ViewParams());
+    BufferParams tiny = ViewParams();
+    tiny.origin = {U(-18048), U(-18048)};
+    tiny.scale = {scale, scale};
+    SetCanvasParams(*buffer, tiny);
+    CopyBufferArea(*buffer, *screen, Rect{U(10), U(10), U(40), U(40)});
+  }
+}
+
 TEST_F(OverlaysTest, ResizingByOriginShiftsPixelsAndBySizeMakesNewBuffers) {
   top->BufferUnpurge(0);
   top->Draw(nullptr, 0x25, kAreaWhole, kWholeArea);

@@ -2,6 +2,8 @@
 // copies, the GDI primitives and invalidation.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 #include "canvas_test_env.h"
@@ -50,6 +52,19 @@ TEST_F(Canvases, DeviceMappingPutsTheUserOriginOnThePortCorner) {
   Rect bounds{};
   Send(canvas, kMsgMCanvasGetBounds, &bounds);
   EXPECT_EQ(bounds, (Rect{0, F(200), F(100), F(150)}));
+}
+
+// A point and the origin at opposite ends of the coordinates are further apart than a fixed
+// value holds: the pixel is still where the mapping puts it, and one beyond any screen holds
+// within the int range.
+TEST_F(Canvases, DeviceMappingReachesAcrossTheWholeCoordinateRange) {
+  MakeWindow(300, 200);
+  Canvas& c = *CanvasOf(canvas);
+  c.SetParms(F(-30000), F(-30000), F(1), F(1), {0, 0, F(100), F(50)}, {0, 0, F(100), F(50)});
+  EXPECT_EQ(c.UserToDevice(F(30000), F(-29990)).x, 60000);
+  EXPECT_EQ(c.UserToDevice(F(30000), F(-29990)).y, 190);
+  c.SetParms(F(-30000), 0, F(30000), F(1), {0, 0, F(100), F(50)}, {0, 0, F(100), F(50)});
+  EXPECT_EQ(c.UserToDevice(F(30000), F(10)).x, std::numeric_limits<int>::max() / 2);
 }
 
 TEST_F(Canvases, CanvasWithoutWindowHasNoDeviceAndInvertsItsOwnMapping) {

@@ -226,6 +226,34 @@ TEST_F(ScrollViews, BarsFollowTheClipAndAFittingVerticalBarIsDisabled) {
   }
 }
 
+// A scroll view smaller than its bars squeezes its clip view to nothing: the clip view has no
+// extent, so the bars range over the whole document.
+TEST_F(ScrollViews, AClipViewSqueezedToNothingLetsTheBarsRangeOverTheWholeDocument) {
+  Make(1000, 500);
+  ViewSizeTo(scroll, F(10), F(12));
+  ViewSetDrawOrigin(clip, 0, F(40));
+  ASSERT_LT(ViewBounds(clip).right, ViewBounds(clip).left);
+  ScrollViewSetupScrollBars(scroll);
+  EXPECT_EQ(Max(HBar()), 1000);
+  EXPECT_EQ(Max(VBar()), 500);
+  EXPECT_TRUE(IsWindowEnabled(VBar()));
+}
+
+// Keeping the top edge while the scroll view grows moves the clip view's origin by the growth
+// in its own units: zoomed out to 1/64, 700 pixels are more than the coordinates reach, and the
+// origin holds at their end before the clip view, now taller than the document, is kept around
+// it.
+TEST_F(ScrollViews, GrowingFarZoomedOutKeepsTheClipViewOverTheDocument) {
+  Make(30000, 30000);
+  ViewSetDrawScale(clip, kFixedOne / 64, kFixedOne / 64);
+  ViewSetDrawOrigin(clip, 0, F(20));
+  ASSERT_EQ(ViewDrawOrigin(clip).y, F(20));
+  ViewSizeTo(scroll, F(216), F(816));
+  const Rect b = ViewBounds(clip);
+  EXPECT_LE(b.top, 0);
+  EXPECT_GE(b.bottom, F(30000));
+}
+
 TEST_F(ScrollViews, ScrollBarInputStepsByLinesPagesCellsAndThumb) {
   struct Case {
     const char* what;

@@ -66,6 +66,29 @@ TEST_F(Views, BoundsAndPointConversionsFollowOriginAndScale) {
   EXPECT_EQ(size, (FixedPoint{F(2), F(3)}));
 }
 
+// A tiny scale or a far origin carries the far edge of the bounds past the fixed range: it holds
+// at that end of the range, beyond the origin, whichever way the range is left.
+TEST_F(Views, BoundsPastTheFixedRangeHoldAtItsEnd) {
+  const Rect frame{0, 0, F(300), F(200)};
+  const ObjRef view = Own(NewView(kClassMView, &frame));
+  struct Case {
+    FixedPoint origin, scale;
+    Rect bounds;
+  };
+  const Case cases[] = {
+      // The extent alone leaves the range (300 / (1/65536)), either way.
+      {{F(282), F(282)}, {1, 1}, {F(282), F(282), kFixedMax, kFixedMax}},
+      {{F(-282), F(-282)}, {-1, -1}, {F(-282), F(-282), kFixedMin, kFixedMin}},
+      // The extent fits but the origin carries it past.
+      {{F(32700), F(-32700)}, {F(1), F(-1)}, {F(32700), F(-32700), kFixedMax, kFixedMin}},
+  };
+  for (const Case& c : cases) {
+    ViewSetDrawOrigin(view, c.origin.x, c.origin.y);
+    ViewSetDrawScale(view, c.scale.x, c.scale.y);
+    EXPECT_EQ(ViewBounds(view), c.bounds) << c.scale.x << " " << c.scale.y;
+  }
+}
+
 TEST_F(Views, AutosizingSharesTheSuperviewsGrowth) {
   struct Case {
     uint16_t bits;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
+#include <limits>
 
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
@@ -199,10 +200,14 @@ std::shared_ptr<graphics::GraphicsClip> Canvas::ClipPath() const {
   return clip;
 }
 
+// A user point and the origin may lie at opposite ends of the coordinates (an outline zoomed
+// far out): the difference is taken in doubles, and a pixel far beyond any screen holds within
+// half the int range, so that flipping it against the client height stays in range.
 POINT Canvas::UserToDevice(Fixed x, Fixed y) const {
-  const double px = D(scale.x) * D(x - origin.x) + D(port.left);
-  const double py = D(scale.y) * D(y - origin.y) + D(port.top);
-  const int ix = int(std::trunc(px)), iy = int(std::trunc(py));
+  const double px = D(scale.x) * (D(x) - D(origin.x)) + D(port.left);
+  const double py = D(scale.y) * (D(y) - D(origin.y)) + D(port.top);
+  constexpr double kLeast = std::numeric_limits<int>::min() / 2, kMost = std::numeric_limits<int>::max() / 2;
+  const int ix = int(std::trunc(std::clamp(px, kLeast, kMost))), iy = int(std::trunc(std::clamp(py, kLeast, kMost)));
   return POINT{ix, window ? ClientHeight() - iy : -iy};
 }
 

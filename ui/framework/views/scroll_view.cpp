@@ -30,6 +30,11 @@ HWND Bar(ObjRef v, bool vertical) { return LoadPointerField<HWND>(v, vertical ? 
 
 Fixed Width(const Rect& r) { return r.right - r.left; }
 Fixed Height(const Rect& r) { return r.bottom - r.top; }
+// From one edge to a later one; none when they lie the other way round (an empty rectangle).
+int64_t Extent(int64_t from, int64_t to) { return to > from ? to - from : 0; }
+// The whole units (arithmetic shift by 16) by which `to` lies beyond `from`; none when it does
+// not.
+int WholeUnits(int64_t from, int64_t to) { return to > from ? int((to - from) >> 16) : 0; }
 
 ObjRef DocumentView(ObjRef clip) {
   const ObjRef list = ViewSubviews(clip);
@@ -86,7 +91,8 @@ void ScrollClip(ObjRef self, bool vertical, Fixed amount) {
 
 Fixed PageOf(ObjRef self, bool vertical) {
   const Rect c = ViewBounds(ScrollViewClipView(self));
-  return vertical ? Height(c) : Width(c);
+  const int64_t page = vertical ? Extent(c.top, c.bottom) : Extent(c.left, c.right);
+  return static_cast<Fixed>(std::min<int64_t>(page, kFixedMax));
 }
 Fixed CellOf(ObjRef self, bool vertical) { return vertical ? CellSize(self).y : CellSize(self).x; }
 
@@ -178,16 +184,21 @@ intptr_t SetupScrollBarsMethod(uint32_t self, MessageArgs) {
   const ObjRef clip = ScrollViewClipView(self);
   const ObjRef document = clip ? DocumentView(clip) : kNullObject;
   if (!document) return 0;
-  Rect c = ViewBounds(clip), d = ViewBounds(document), u{};
-  RectUnion(c, d, u);
+  // The union sets an empty rectangle to the canonical empty one: the clip view's own bounds
+  // are kept for the bars. A clip view squeezed to nothing (its window smaller than its bar)
+  // has no extent, and bounds held at the ends of the coordinate range are further apart than
+  // a fixed value holds: the bars are reckoned in 64 bits.
+  const Rect c = ViewBounds(clip);
+  Rect cu = c, d = ViewBounds(document), u{};
+  RectUnion(cu, d, u);
   if (HWND h = Bar(self, false)) {
-    SetScrollRange(h, SB_CTL, 0, (Width(u) - Width(c)) >> 16, FALSE);
-    SetScrollPos(h, SB_CTL, (c.left - u.left) >> 16, TRUE);
+    SetScrollRange(h, SB_CTL, 0, WholeUnits(Extent(c.left, c.right), Extent(u.left, u.right)), FALSE);
+    SetScrollPos(h, SB_CTL, WholeUnits(u.left, c.left), TRUE);
   }
   if (HWND v = Bar(self, true)) {
-    const int maximum = (Height(u) - Height(c)) >> 16;
+    const int maximum = WholeUnits(Extent(c.top, c.bottom), Extent(u.top, u.bottom));
     SetScrollRange(v, SB_CTL, 0, maximum, FALSE);
-    SetScrollPos(v, SB_CTL, (u.bottom - c.bottom) >> 16, maximum != 0);
+    SetScrollPos(v, SB_CTL, WholeUnits(c.bottom, u.bottom), maximum != 0);
     EnableWindow(v, maximum != 0);
   }
   return 0;
@@ -309,7 +320,8 @@ intptr_t ResizeSubviewsMethod(uint32_t self, MessageArgs a) {
     ViewMoveTo(clip, b.left, b.bottom - clipH);
     ViewSizeTo(clip, clipW, clipH);
     const FixedPoint o = ViewDrawOrigin(clip), s = ViewDrawScale(clip);
-    if (dh != 0 && s.y != 0) ViewSetDrawOrigin(clip, o.x, o.y - FixedDivide(dh, s.y));
+    // Far zoomed out the growth reaches past the coordinates: the shift holds at their end.
+    if (dh != 0 && s.y != 0) ViewSetDrawOrigin(clip, o.x, FixedFarEdge(o.y, -dh, s.y));
   }
   LookupMethod(kClassMView, kMsgMViewResizeSubviews)(self, a);
   if (const ObjRef clip = ScrollViewClipView(self)) ZeruViewScroll(clip, 0, 0);

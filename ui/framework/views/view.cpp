@@ -68,7 +68,9 @@ void EachSubview(ObjRef view, Fn&& fn) {
 void RecomputeBounds(ObjRef v) {
   const Rect f = ViewFrame(v);
   const FixedPoint o = ViewDrawOrigin(v), s = ViewDrawScale(v);
-  const Rect b{o.x, o.y, o.x + FixedDivide(f.right - f.left, s.x), o.y + FixedDivide(f.bottom - f.top, s.y)};
+  // A tiny scale or a far origin holds the far edges at the end of the fixed range, as point
+  // conversions hold.
+  const Rect b{o.x, o.y, FixedFarEdge(o.x, f.right - f.left, s.x), FixedFarEdge(o.y, f.bottom - f.top, s.y)};
   StoreRect(v, kViewBoundsOffset, b);
 }
 
