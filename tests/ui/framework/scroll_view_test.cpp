@@ -374,6 +374,24 @@ TEST_F(ScrollViews, ResizeLaysOutBarsGripAndClipKeepingTheTopEdge) {
   EXPECT_EQ(Max(HBar()), 700);
 }
 
+// A window made smaller than its bars (a tiled or dragged-small document window) leaves the
+// clip view no room at all: the bars then offer the whole document, never a range worked out
+// from an inverted rectangle.
+TEST_F(ScrollViews, AScrollViewSmallerThanItsBarsOffersTheWholeDocument) {
+  Make(1000, 1000);
+  ShowFrom(0, 1000);
+  for (const int side : {8, 16, 2}) {
+    ViewSizeTo(scroll, F(side), F(side));
+    ScrollViewSetupScrollBars(scroll);
+    EXPECT_EQ(Max(HBar()), 1000) << side;
+    EXPECT_EQ(Max(VBar()), 1000) << side;
+  }
+  // Room again: the ranges follow the clip view.
+  ViewSizeTo(scroll, F(216), F(116));
+  EXPECT_EQ(Max(HBar()), 800);
+  EXPECT_EQ(Max(VBar()), 900);
+}
+
 TEST_F(ScrollViews, ShrinkingDocumentBringsItsTopToTheClipsTop) {
   Make(1000, 1000);
   ShowFrom(0, 1000);

@@ -179,6 +179,11 @@ intptr_t SetupScrollBarsMethod(uint32_t self, MessageArgs) {
   const ObjRef document = clip ? DocumentView(clip) : kNullObject;
   if (!document) return 0;
   Rect c = ViewBounds(clip), d = ViewBounds(document), u{};
+  // A scroll view made smaller than its bars leaves its clip view inverted (the layout keeps
+  // the margins and lets the clip go below nothing): it shows none of the document, an empty
+  // rectangle at its left and top edges.
+  c.right = std::max(c.right, c.left);
+  c.top = std::min(c.top, c.bottom);
   RectUnion(c, d, u);
   if (HWND h = Bar(self, false)) {
     SetScrollRange(h, SB_CTL, 0, (Width(u) - Width(c)) >> 16, FALSE);
