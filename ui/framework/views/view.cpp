@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -65,10 +66,17 @@ void EachSubview(ObjRef view, Fn&& fn) {
   for (ObjRef s : items) fn(s);
 }
 
+// The far side of an extent from an origin, held at the end of the range as the point
+// conversions hold: a frame left with no room, zoomed far out, divides to the range's end.
+Fixed FarSide(Fixed origin, Fixed extent) {
+  return Fixed(std::clamp<int64_t>(int64_t{origin} + extent, INT32_MIN, INT32_MAX));
+}
+
 void RecomputeBounds(ObjRef v) {
   const Rect f = ViewFrame(v);
   const FixedPoint o = ViewDrawOrigin(v), s = ViewDrawScale(v);
-  const Rect b{o.x, o.y, o.x + FixedDivide(f.right - f.left, s.x), o.y + FixedDivide(f.bottom - f.top, s.y)};
+  const Rect b{o.x, o.y, FarSide(o.x, FixedDivide(f.right - f.left, s.x)),
+               FarSide(o.y, FixedDivide(f.bottom - f.top, s.y))};
   StoreRect(v, kViewBoundsOffset, b);
 }
 
