@@ -1,5 +1,7 @@
 #include "ui/framework/canvas/drawing_helpers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +43,10 @@ void Line(HDC dc, POINT a, POINT b, int width, COLORREF color) {
   DeleteObject(pen);
 }
 
+// A side moved by an amount, held at the end of the range: a rectangle dragged far out of a
+// zoomed-out view already lies near it.
+Fixed MovedSide(Fixed side, int64_t by) { return Fixed(std::clamp<int64_t>(side + by, INT32_MIN, INT32_MAX)); }
+
 }  // namespace
 
 void DrawBegin() {
@@ -53,10 +59,11 @@ void DrawEnd() { graphics::GRestore(); }
 void OutsetRectByHandle(Rect& r) {
   FixedPoint d{};
   graphics::GITransformDistance(0x48000, 0x48000, d);
-  r.left -= std::abs(d.x);
-  r.top -= std::abs(d.y);
-  r.right += std::abs(d.x);
-  r.bottom += std::abs(d.y);
+  const int64_t dx = std::abs(int64_t{d.x}), dy = std::abs(int64_t{d.y});
+  r.left = MovedSide(r.left, -dx);
+  r.top = MovedSide(r.top, -dy);
+  r.right = MovedSide(r.right, dx);
+  r.bottom = MovedSide(r.bottom, dy);
 }
 
 void DrawDragLine(Fixed x0, Fixed y0, Fixed x1, Fixed y1, bool highlight) {
