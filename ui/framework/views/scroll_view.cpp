@@ -1,6 +1,7 @@
 #include "ui/framework/views/scroll_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "postscript/graphics/graphics_state.h"
@@ -314,7 +315,11 @@ intptr_t ResizeSubviewsMethod(uint32_t self, MessageArgs a) {
     ViewMoveTo(clip, b.left, b.bottom - clipH);
     ViewSizeTo(clip, clipW, clipH);
     const FixedPoint o = ViewDrawOrigin(clip), s = ViewDrawScale(clip);
-    if (dh != 0 && s.y != 0) ViewSetDrawOrigin(clip, o.x, o.y - FixedDivide(dh, s.y));
+    if (dh != 0 && s.y != 0) {
+      // Held in the range: far zoomed out, the change divides to near its end.
+      const int64_t y = int64_t{o.y} - FixedDivide(dh, s.y);
+      ViewSetDrawOrigin(clip, o.x, Fixed(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)));
+    }
   }
   LookupMethod(kClassMView, kMsgMViewResizeSubviews)(self, a);
   if (const ObjRef clip = ScrollViewClipView(self)) ZeruViewScroll(clip, 0, 0);
