@@ -403,7 +403,11 @@ TEST_F(ScrollViews, AScrollViewFarBelowNothingFarZoomedOutKeepsToTheRange) {
   for (const int side : {-600, -2000, 8}) {
     ViewSizeTo(scroll, F(side), F(side));
     ViewSetDrawOrigin(clip, F(1000), F(1000));
+    ScrollViewSetupScrollBars(scroll);
   }
+  ViewSizeTo(scroll, F(-2000), F(-2000));
+  ViewSetDrawOrigin(clip, F(-1000), F(-1000));
+  ScrollViewSetupScrollBars(scroll);
   ViewSizeTo(scroll, F(216), F(116));
   EXPECT_EQ(ViewDrawScale(clip), (FixedPoint{0x400, 0x400}));
   EXPECT_EQ(Max(HBar()), hMax);

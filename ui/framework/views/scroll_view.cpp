@@ -186,14 +186,17 @@ intptr_t SetupScrollBarsMethod(uint32_t self, MessageArgs) {
   c.right = std::max(c.right, c.left);
   c.top = std::min(c.top, c.bottom);
   RectUnion(c, d, u);
+  // Whole pixels of a difference, worked wide: zoomed far out, the clip's bounds may reach the
+  // end of the range.
+  const auto units = [](int64_t a, int64_t b) { return int(std::clamp<int64_t>((a - b) >> 16, INT32_MIN, INT32_MAX)); };
   if (HWND h = Bar(self, false)) {
-    SetScrollRange(h, SB_CTL, 0, (Width(u) - Width(c)) >> 16, FALSE);
-    SetScrollPos(h, SB_CTL, (c.left - u.left) >> 16, TRUE);
+    SetScrollRange(h, SB_CTL, 0, units(int64_t{u.right} - u.left, int64_t{c.right} - c.left), FALSE);
+    SetScrollPos(h, SB_CTL, units(c.left, u.left), TRUE);
   }
   if (HWND v = Bar(self, true)) {
-    const int maximum = (Height(u) - Height(c)) >> 16;
+    const int maximum = units(int64_t{u.bottom} - u.top, int64_t{c.bottom} - c.top);
     SetScrollRange(v, SB_CTL, 0, maximum, FALSE);
-    SetScrollPos(v, SB_CTL, (u.bottom - c.bottom) >> 16, maximum != 0);
+    SetScrollPos(v, SB_CTL, units(u.bottom, c.bottom), maximum != 0);
     EnableWindow(v, maximum != 0);
   }
   return 0;
