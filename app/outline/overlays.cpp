@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/tools/drawing_helpers.h"
 #include "postscript/graphics/graphics_state.h"
@@ -65,10 +66,14 @@ void CopyBufferArea(graphics::GraphicsCanvas& buffer, graphics::GraphicsCanvas& 
   auto* dest = dynamic_cast<ui::framework::Canvas*>(&target);
   if (source == nullptr || dest == nullptr || IsEmpty(whole)) return;
   // Only what the buffer holds: a larger area would not fit the pixel coordinates.
+  // Zoomed far out the buffer's far side lies beyond the range: it stops at the range's end.
+  const auto far_side = [](Fixed origin, Fixed extent) {
+    return Fixed(std::clamp<int64_t>(int64_t{origin} + extent, INT32_MIN, INT32_MAX));
+  };
   const Rect& port = source->port;
   const Rect held{source->origin.x, source->origin.y,
-                  source->origin.x + FixedDivide(port.right - port.left, source->scale.x),
-                  source->origin.y + FixedDivide(port.bottom - port.top, source->scale.y)};
+                  far_side(source->origin.x, FixedDivide(port.right - port.left, source->scale.x)),
+                  far_side(source->origin.y, FixedDivide(port.bottom - port.top, source->scale.y))};
   Rect area{};
   if (!RectIntersect(whole, held, area)) return;
   ui::framework::CopyCanvas(*source, *dest, area, area.left, area.top, 0);
