@@ -130,11 +130,26 @@ void SetKeyWithSides(BYTE* keys, int vk, bool down) {
   }
 }
 
+bool IsButtonPress(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 namespace winapi::detail {
 
 void UpdateKeyStateFromMessage(ThreadQueue& q, const MSG& m) {
+  // A mouse button pressed while Alt is held (an Alt-modified click or drag) makes Alt's
+  // release no longer a press of its own: it leaves the menu bar closed. The press counts when
+  // it is taken from the queue, also by a drag's loop that swallows it.
+  if (IsButtonPress(m.message)) GetState().input.altAlone = false;
   switch (m.message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: SetKeyWithSides(q.keyState, static_cast<int>(m.wParam), true); break;
     case WM_KEYUP: case WM_SYSKEYUP: SetKeyWithSides(q.keyState, static_cast<int>(m.wParam), false); break;

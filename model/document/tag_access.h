@@ -11,7 +11,11 @@
 inline bool TagKnown(ObjRef d, uint16_t tag) { return Send(d, kMsgTagDictKnown, tag) != 0; }
 inline int32_t TagLong(ObjRef d, uint16_t tag) { return static_cast<int32_t>(Send(d, kMsgTagDictGetLong, tag)); }
 inline Fixed TagReal(ObjRef d, uint16_t tag) { return static_cast<Fixed>(Send(d, kMsgTagDictGetMReal, tag)); }
+// A dictionary's entry is read straight from its entries; an object that only stands in for a
+// dictionary (a glyph's edit command, which answers from its working copy) is asked through
+// the message, as the other reads ask.
 inline ObjRef TagObject(ObjRef d, uint16_t tag) {
+  if (d != kNullObject && !IsKindOf(d, kClassArray)) return static_cast<ObjRef>(Send(d, kMsgTagDictGet, tag));
   return static_cast<ObjRef>(TagDictGetTyped(d, tag, kTagObject, nullptr));
 }
 // The object under the tag, or none when the dictionary (or the tag) is absent.

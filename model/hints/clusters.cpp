@@ -306,8 +306,10 @@ void ClusterRemoveValue(ObjRef cluster, Fixed value, Fixed tolerance) {
     RemoveNdxCluster(cluster, index);
     return;
   }
+  // A value the element never held removes nothing: its count stays the number of its
+  // members, which is what a saved document is read back against.
+  if (e.members == kNullObject || !MRADeleteFirst(e.members, value)) return;
   e.count = static_cast<uint16_t>(e.count - 1);
-  MRADeleteFirst(e.members, value);
   if (value == e.low || value == e.high) MRAFindMinMax(e.members, &e.low, &e.high);
   e.sum = WideSubtract(e.sum, FixedToWide(value));
   PutNdxCluster(cluster, index, e);

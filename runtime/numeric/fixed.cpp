@@ -125,8 +125,10 @@ Fixed FixedDivide(Fixed a, Fixed b) {
 Fixed FixedFarEdge(Fixed origin, Fixed extent, Fixed scale) {
   Fixed reach = FixedDivide(extent, scale);
   if (reach == kDoubleOutOfRange) reach = (extent < 0) != (scale < 0) ? kFixedMin : kFixedMax;
-  return static_cast<Fixed>(std::clamp<int64_t>(int64_t{origin} + reach, kFixedMin, kFixedMax));
+  return FixedHeld(int64_t{origin} + reach);
 }
+
+Fixed FixedHeld(int64_t wide) { return static_cast<Fixed>(std::clamp<int64_t>(wide, kFixedMin, kFixedMax)); }
 
 int32_t FixedMulDiv(int32_t a, int32_t b, int32_t c) {
   Wide w;

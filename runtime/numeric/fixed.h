@@ -63,6 +63,8 @@ Fixed FixedAdd3Checked(Fixed a, Fixed b, Fixed c);  // raises Failure(-108, 0) o
 // far origin would carry it past: the far edge of an area given in device units, in the units
 // of a coordinate system with that origin and scale.
 Fixed FixedFarEdge(Fixed origin, Fixed extent, Fixed scale);
+// A sum worked in 64 bits, held within the fixed range (kFixedMin..kFixedMax).
+Fixed FixedHeld(int64_t wide);
 int32_t MulDivShort(int32_t a, int32_t b, int32_t c);
 int32_t MulDivRound(int32_t a, int32_t b, int32_t c);
 int32_t SMul16(int32_t a, int32_t b);

@@ -14,6 +14,7 @@ namespace winapi_test {
 namespace {
 
 using winapi::headless::PressKey;
+namespace hl = winapi::headless;
 
 class MenuUse : public WinapiTest {
  protected:
@@ -140,6 +141,29 @@ TEST_F(MenuUse, MnemonicsOpenAndChoose) {
   PressKey('S');  // a single match is chosen at once
   winapi::headless::RunUntilIdle();
   EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "COMMAND:101"}));
+}
+
+// Alt held through a click or a drag (a tool's Alt-modified drag) is not Alt pressed alone:
+// its release leaves the menu bar closed, and the keys after it reach the window. Alt pressed
+// and released alone still opens the bar.
+TEST_F(MenuUse, AltReleasedAfterAMousePressLeavesTheMenuBarClosed) {
+  for (const hl::Button button : {hl::Button::Left, hl::Button::Right}) {
+    rec().Clear();
+    hl::KeyDown(VK_MENU);
+    hl::MoveMouse(frame_, 60, 60);
+    hl::PressButton(button);
+    hl::MoveMouse(frame_, 90, 80);
+    hl::ReleaseButton(button);
+    hl::KeyUp(VK_MENU);
+    hl::RunUntilIdle();
+    EXPECT_EQ(LoopHeard(), Strings{}) << int(button);
+  }
+  rec().Clear();
+  PressKey(VK_MENU);
+  hl::RunUntilIdle();
+  const Strings heard = LoopHeard();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "SYSCOMMAND:keymenu");
 }
 
 TEST_F(MenuUse, NotificationByPositionAndMouseOnTheBar) {

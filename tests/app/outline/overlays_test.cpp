@@ -109,6 +109,17 @@ TEST_F(OverlaysTest, AFailedBufferLeavesTheChainDrawingDirectly) {
   EXPECT_EQ(Pixel(screen, 70, 70), 0x0000FFu);
 }
 
+// A buffer of a view zoomed far out reaches the end of the coordinate range: the area it holds
+// stops there, and copying from it keeps to the range instead of overflowing.
+TEST_F(OverlaysTest, CopyingFromAFarZoomedOutBufferKeepsToTheRange) {
+  BufferParams p = ViewParams();
+  p.origin = {U(20000), U(-30000)};
+  p.scale = {0x100, 0x100};  // 1/256: the 100 pixels are 25,600 units
+  const auto buffer = MakeOffscreenBuffer(p);
+  ASSERT_NE(buffer, nullptr);
+  CopyBufferArea(*buffer, *screen, Rect{U(20000), U(-30000), U(30000), U(-20000)});
+}
+
 TEST_F(OverlaysTest, DrawFlagAlgebra) {
   top->BufferUnpurge(0);
   // 0x25: the buffers are brought up to date, nothing reaches the screen.

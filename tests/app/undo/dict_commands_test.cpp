@@ -7,6 +7,7 @@
 
 #include "app/facts/fact_names.h"
 #include "app/undo/commands.h"
+#include "model/document/tag_access.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
@@ -214,6 +215,34 @@ TEST_F(DictCommandTest, GlyphEditCommandWritesTheCopyAndChangesTheCharacterOnlyW
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(CmdStkCounters(ManagerStack()).top, 0);
   Release(idle);
+}
+
+// The glyph commands of the document (paste, clear) read the glyph's objects through the
+// command that stands in for it: the document model's object read answers the working copy's
+// object, as its number reads do, instead of abandoning the command.
+TEST_F(DictCommandTest, GlyphEditCommandAnswersTheDocumentModelsObjectReadFromItsCopy) {
+  SetCharCloneForEdit([](ObjRef character) { return ObjRef(Send(character, kMsgClone)); });
+  const ObjRef path = NewTagDict();
+  PutObject(dict_, kTag, 0, path);
+  PutLong(dict_, kTag + 1, 0, 5);
+  const ObjRef command = Retain(NewECharCmd(kClassEDictCommand, dict_, manager_, 1016));
+  const ObjRef copy = EDictWorkingCopy(command);
+  ObjRef read = kNullObject, absent = path, if_known = kNullObject, number = path;
+  int16_t failure = 0;
+  TryWithFrame(
+      [&] {
+        read = TagObject(command, kTag);
+        absent = TagObject(command, kTag + 2);
+        if_known = TagObjectIfKnown(command, kTag);
+        number = TagObject(command, kTag + 1);
+      },
+      [&](int16_t code, int32_t) { failure = code; });
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(read, TagObject(copy, kTag));
+  EXPECT_EQ(if_known, read);
+  EXPECT_EQ(absent, kNullObject);
+  EXPECT_EQ(number, kNullObject) << "a number is not handed out as an object";
+  Release(command);
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ TEST_F(ClusterTest, RemovingKeepsTheStatisticsOfTheRest) {
   ExpectElements(cluster, {});
 }
 
+// A width removed that the element never held (a hint set's widths out of step with the
+// clusters) leaves the element as it is: its count keeps matching its members, so the font
+// still saves and reads back.
+TEST_F(ClusterTest, RemovingAValueTheElementNeverHeldLeavesItWhole) {
+  const ObjRef cluster = GetClustersOfTypeOf(font_, 1);
+  for (double v : {100.0, 104.0}) FontClusterAdd(font_, U(v), 1);
+  FontClusterRemove(font_, U(102), 1);  // near the element, but not one of its members
+  ExpectElements(cluster, {{100, 104, 2}});
+  EXPECT_EQ(GetClusterMean(font_, 1, 0), U(102));
+  const ObjRef copy = LoadFromBytes(SaveToBytes(font_));
+  ASSERT_NE(copy, kNullObject) << "the saved font reads back";
+  ExpectElements(GetClustersOfTypeOf(copy, 1), {{100, 104, 2}});
+  Release(copy);
+  FontClusterRemove(font_, U(104), 1);  // a member still goes as before
+  ExpectElements(cluster, {{100, 100, 1}});
+}
+
 TEST_F(ClusterTest, RemovalReordersByCount) {
   const ObjRef cluster = GetClustersOfTypeOf(font_, 0);
   for (double v : {100.0, 100.0, 200.0, 200.0, 200.0}) FontClusterAdd(font_, U(v), 0);

@@ -75,6 +75,11 @@ TEST_F(Helpers, MarkersLabelsAndHandleOutsets) {
   Rect r{F(10), F(10), F(20), F(20)};
   OutsetRectByHandle(r);  // 4.5 pixels are 2.25 units at scale 2
   EXPECT_EQ(r, (Rect{F(7.75), F(7.75), F(22.25), F(22.25)}));
+  // A marquee dragged far out of a zoomed-out view reaches the ends of the range: the outset
+  // holds there instead of overflowing.
+  Rect far{INT32_MIN + 100, F(10), INT32_MAX - 100, F(20)};
+  OutsetRectByHandle(far);
+  EXPECT_EQ(far, (Rect{kFixedMin, F(7.75), kFixedMax, F(22.25)}));
   Rect marker{};
   DrawPointMarker(F(50), F(50), 2, &marker);  // half size 16 pixels: 8 units
   EXPECT_EQ(marker, (Rect{F(42), F(42), F(58), F(58)}));

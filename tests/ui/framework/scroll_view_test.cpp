@@ -402,6 +402,46 @@ TEST_F(ScrollViews, ResizeLaysOutBarsGripAndClipKeepingTheTopEdge) {
   EXPECT_EQ(Max(HBar()), 700);
 }
 
+// A window made smaller than its bars (a tiled or dragged-small document window) leaves the
+// clip view no room at all: the bars then offer the whole document, never a range worked out
+// from an inverted rectangle.
+TEST_F(ScrollViews, AScrollViewSmallerThanItsBarsOffersTheWholeDocument) {
+  Make(1000, 1000);
+  ShowFrom(0, 1000);
+  for (const int side : {8, 16, 2}) {
+    ViewSizeTo(scroll, F(side), F(side));
+    ScrollViewSetupScrollBars(scroll);
+    EXPECT_EQ(Max(HBar()), 1000) << side;
+    EXPECT_EQ(Max(VBar()), 1000) << side;
+  }
+  // Room again: the ranges follow the clip view.
+  ViewSizeTo(scroll, F(216), F(116));
+  EXPECT_EQ(Max(HBar()), 800);
+  EXPECT_EQ(Max(VBar()), 900);
+}
+
+// The same far zoomed out, the layout leaving the clip far below nothing: its bounds reach the
+// end of the range, and placing its origin and following the size change keep to the range
+// instead of overflowing; with its room back the bars are as before.
+TEST_F(ScrollViews, AScrollViewFarBelowNothingFarZoomedOutKeepsToTheRange) {
+  Make(1000, 1000);
+  ViewSetDrawScale(clip, 0x400, 0x400);  // 1/64
+  ViewSizeTo(scroll, F(216), F(116));
+  const int hMax = Max(HBar()), vMax = Max(VBar());
+  for (const int side : {-600, -2000, 8}) {
+    ViewSizeTo(scroll, F(side), F(side));
+    ViewSetDrawOrigin(clip, F(1000), F(1000));
+    ScrollViewSetupScrollBars(scroll);
+  }
+  ViewSizeTo(scroll, F(-2000), F(-2000));
+  ViewSetDrawOrigin(clip, F(-1000), F(-1000));
+  ScrollViewSetupScrollBars(scroll);
+  ViewSizeTo(scroll, F(216), F(116));
+  EXPECT_EQ(ViewDrawScale(clip), (FixedPoint{0x400, 0x400}));
+  EXPECT_EQ(Max(HBar()), hMax);
+  EXPECT_EQ(Max(VBar()), vMax);
+}
+
 TEST_F(ScrollViews, ShrinkingDocumentBringsItsTopToTheClipsTop) {
   Make(1000, 1000);
   ShowFrom(0, 1000);

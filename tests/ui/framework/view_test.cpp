@@ -89,6 +89,20 @@ TEST_F(Views, BoundsPastTheFixedRangeHoldAtItsEnd) {
   }
 }
 
+// A view sized below nothing (a window made smaller than its scroll bars) and zoomed far out:
+// its bounds hold at the end of the range, as its point conversions do, instead of
+// overflowing.
+TEST_F(Views, BoundsOfAViewWithNoRoomAtASmallScaleHoldAtTheEndOfTheRange) {
+  const Rect frame{0, 0, F(100), F(100)};
+  const ObjRef view = Own(NewView(kClassMView, &frame));
+  ViewSetDrawScale(view, 0x100, 0x100);  // 1/256
+  ViewSetDrawOrigin(view, F(-1000), F(-500));
+  ViewSizeTo(view, F(-200), F(-200));
+  EXPECT_EQ(ViewBounds(view), (Rect{F(-1000), F(-500), kFixedMin, kFixedMin}));
+  ViewSizeTo(view, F(100), F(100));
+  EXPECT_EQ(ViewBounds(view), (Rect{F(-1000), F(-500), F(-1000 + 25600), F(-500 + 25600)}));
+}
+
 TEST_F(Views, AutosizingSharesTheSuperviewsGrowth) {
   struct Case {
     uint16_t bits;

@@ -1,5 +1,7 @@
 #include "ui/framework/canvas/drawing_helpers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,10 +55,12 @@ void DrawEnd() { graphics::GRestore(); }
 void OutsetRectByHandle(Rect& r) {
   FixedPoint d{};
   graphics::GITransformDistance(0x48000, 0x48000, d);
-  r.left -= std::abs(d.x);
-  r.top -= std::abs(d.y);
-  r.right += std::abs(d.x);
-  r.bottom += std::abs(d.y);
+  // Held in the range: a rectangle dragged far out of a zoomed-out view already lies near its end.
+  const int64_t dx = std::abs(int64_t{d.x}), dy = std::abs(int64_t{d.y});
+  r.left = FixedHeld(r.left - dx);
+  r.top = FixedHeld(r.top - dy);
+  r.right = FixedHeld(r.right + dx);
+  r.bottom = FixedHeld(r.bottom + dy);
 }
 
 void DrawDragLine(Fixed x0, Fixed y0, Fixed x1, Fixed y1, bool highlight) {

@@ -1,6 +1,7 @@
 #include "ui/framework/views/zoomable_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -202,13 +203,12 @@ intptr_t SetDrawScaleMethod(uint32_t self, MessageArgs a) {
 }
 
 // One axis of a clip view's origin against its document's extent [lo, hi]: limited to
-// [lo, hi − e] when the document is larger than the clip's extent e, else centred.
-Fixed ClampOrigin(Fixed origin, Fixed e, Fixed lo, Fixed hi) {
-  if (int64_t(e) < int64_t(hi) - lo) {
-    origin = std::min(origin, hi - e);
-    return std::max(origin, lo);
-  }
-  return Fixed(((int64_t(lo) + hi) >> 1) - (e >> 1));
+// [lo, hi − e] when the document is larger than the clip's extent e, else centred. The
+// extent is negative for a clip the layout left no room, and near the end of the range when
+// it is also zoomed far out: the sums are worked wide and the origin held in the range.
+Fixed ClampOrigin(Fixed origin, int64_t e, Fixed lo, Fixed hi) {
+  if (e < int64_t(hi) - lo) return Fixed(std::max<int64_t>(std::min<int64_t>(origin, hi - e), lo));
+  return FixedHeld(((int64_t(lo) + hi) >> 1) - (e >> 1));
 }
 
 intptr_t SetDrawOriginMethod(uint32_t self, MessageArgs a) {
@@ -216,8 +216,8 @@ intptr_t SetDrawOriginMethod(uint32_t self, MessageArgs a) {
   const ObjRef list = ViewSubviews(self);
   if (IsClip(self) && list && MListSize(list) > 0) {
     const Rect c = ViewBounds(self), d = ViewBounds(MListAt(list, 0));
-    origin.x = ClampOrigin(origin.x, c.right - c.left, d.left, d.right);
-    origin.y = ClampOrigin(origin.y, c.bottom - c.top, d.top, d.bottom);
+    origin.x = ClampOrigin(origin.x, int64_t{c.right} - c.left, d.left, d.right);
+    origin.y = ClampOrigin(origin.y, int64_t{c.bottom} - c.top, d.top, d.bottom);
   }
   const MessageArg args[2] = {MessageArg(origin.x), MessageArg(origin.y)};
   LookupMethod(kClassMView, kMsgMViewSetDrawOrigin)(self, MessageArgs(args, 2));
