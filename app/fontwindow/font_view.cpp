@@ -453,7 +453,7 @@ void FontViewFitWidth(ObjRef view, Fixed width) {
   const int32_t count = state->grid.count();
   const int32_t columns = std::max({1, GridColumns(width), GridRows(count, kRowsInTallestView)});
   if (columns > GridColumns(width)) {
-    width = static_cast<Fixed>(std::min<int64_t>((int64_t{columns} * kCellWidth - 1) * 65536, kFixedMax));
+    width = FixedHeld((int64_t{columns} * kCellWidth - 1) * 65536);
   }
   fw::ViewSizeTo(view, width, GridRows(count, columns) * kCellHeight * 65536);
 }

@@ -1,6 +1,5 @@
 #include "ui/framework/canvas/drawing_helpers.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -92,7 +92,7 @@ void ScrollClip(ObjRef self, bool vertical, Fixed amount) {
 Fixed PageOf(ObjRef self, bool vertical) {
   const Rect c = ViewBounds(ScrollViewClipView(self));
   const int64_t page = vertical ? Extent(c.top, c.bottom) : Extent(c.left, c.right);
-  return static_cast<Fixed>(std::min<int64_t>(page, kFixedMax));
+  return FixedHeld(page);
 }
 Fixed CellOf(ObjRef self, bool vertical) { return vertical ? CellSize(self).y : CellSize(self).x; }
 
