@@ -45,11 +45,10 @@ bool ReadFileHead(const std::string& path, std::vector<std::uint8_t>* out, std::
   const OpenFile file(path);
   const int fd = file.fd();
   if (fd < 0) return Fail({errno, false}, out, error);
-  // The first read asks for the whole head at once, straight into the vector: one block, no
-  // copies. A regular file shorter than the head is asked for its size and one byte more, to
-  // see the end at once without making room for bytes that are not there. Reading still goes
-  // on to the end in steps, so a file that changed size meanwhile is read as it is, within
-  // the count.
+  // Bytes go straight into the vector, in steps of 64 KiB, so room grows only with what a
+  // file really holds. A regular file shorter than the count is asked for its size and one
+  // byte more at once, to see its end in one read. Reading still goes on to the end in steps,
+  // so a file that changed size meanwhile is read as it is, within the count.
   constexpr std::uint64_t kStep = std::uint64_t{1} << 16;
   std::uint64_t want = std::min(count, kStep);
   struct stat status {};

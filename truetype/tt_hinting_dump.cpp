@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
 #include "truetype/tt_interpreter.h"
@@ -139,7 +141,8 @@ int32_t TTH_INTERPRETER::ReadText(const char* fileName) {
   if (fileName == nullptr) return -1;
   std::vector<uint8_t> text;
   if (!bytes::ReadWholeFile(fileName, &text)) return -1;
-  return ReadTextFrom(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::string_view chars = bytes::AsText(text);
+  return ReadTextFrom(chars.data(), chars.size());
 }
 
 int32_t TTH_INTERPRETER::ReadTextFrom(const char* text, size_t length) {

@@ -51,9 +51,8 @@ ObjRef QlmDocOpen(const std::string& path) {
     }
     return kNullObject;
   }
-  // The stream takes its own copy; the read's is let go before the decoding.
-  std::shared_ptr<HeapStream> stream = HeapStream::Holding(content);
-  std::vector<uint8_t>().swap(content);
+  // The stream takes the read bytes themselves: the document is held once while decoded.
+  std::shared_ptr<HeapStream> stream = HeapStream::Holding(std::move(content));
   ObjectFilter filter;
   const ObjRef root = filter.FilerRead(stream);
   if (root != kNullObject && !IsKindOf(root, kClassQlmDoc)) {

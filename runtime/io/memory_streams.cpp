@@ -32,6 +32,18 @@ std::shared_ptr<HeapStream> HeapStream::Holding(std::span<const uint8_t> bytes) 
   return heap;
 }
 
+std::shared_ptr<HeapStream> HeapStream::Holding(std::vector<uint8_t>&& bytes) {
+  auto heap = std::make_shared<HeapStream>();
+  if (bytes.size() <= static_cast<size_t>(INT32_MAX)) {
+    heap->end_ = static_cast<int32_t>(bytes.size());
+    // Storage stays whole elements, as writing leaves it.
+    const size_t elements = (bytes.size() + kElementSize - 1) / kElementSize;
+    bytes.resize(elements * kElementSize, 0);
+    heap->bytes_ = std::move(bytes);
+  }
+  return heap;
+}
+
 int32_t HeapStream::SetPosition(int32_t position) {
   position_ = std::clamp(position, 0, end_);
   return 0;

@@ -19,6 +19,8 @@ class HeapStream : public MStream {
   // A stream holding a copy of `bytes`, positioned at its start: how bytes already in memory
   // are handed to a reader of streams. More than a 32-bit position can address is not held.
   static std::shared_ptr<HeapStream> Holding(std::span<const uint8_t> bytes);
+  // The same, taking the bytes themselves in place of a copy.
+  static std::shared_ptr<HeapStream> Holding(std::vector<uint8_t>&& bytes);
 
   void Close() override { position_ = 0; }
   int32_t GetEnd() override { return end_; }

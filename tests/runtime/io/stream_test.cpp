@@ -172,6 +172,26 @@ TEST(HeapStream, GrowsInKilobytesAndClampsPosition) {
   EXPECT_EQ(heap.GetPosition(), 0);
 }
 
+// Bytes handed over whole are the stream's as written ones are: read from the start, in whole
+// kilobytes of storage, and writing goes on after them.
+TEST(HeapStream, BytesHandedOverReadAsWrittenOnes) {
+  std::vector<uint8_t> data(1500);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
+  const auto heap = HeapStream::Holding(std::vector<uint8_t>(data));
+  EXPECT_EQ(heap->GetEnd(), 1500);
+  EXPECT_EQ(heap->GetPosition(), 0);
+  EXPECT_EQ(heap->Capacity(), 2048);
+  std::vector<uint8_t> back(1500);
+  int32_t n = 1500;
+  EXPECT_FALSE(heap->Read(n, back.data()));
+  EXPECT_EQ(back, data);
+  const uint8_t more[600] = {};
+  n = 600;
+  heap->Write(n, more);
+  EXPECT_EQ(heap->GetEnd(), 2100);
+  EXPECT_EQ(heap->Capacity(), 3072);
+}
+
 struct RecordingProgress : ProgressService {
   std::vector<std::string> calls;
   void SetMax(int bar, int32_t maximum, bool reset) override {
