@@ -1,5 +1,6 @@
 #include "app/documents/documents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -147,6 +148,17 @@ void BringOpenFileForward(const std::string& path) {
   }
 }
 
+// A file taken for a document by its name alone that does not begin as one (neither packed
+// nor plain) is refused from its first bytes, as reading it whole would refuse it.
+void RefuseWhatBeginsAsNoDocument(const std::string& path) {
+  std::vector<uint8_t> head;
+  if (!bytes::ReadFileHead(path, &head, 8) || head.size() < 8) return;  // the reader says why
+  uint8_t plain[8];
+  ComplementSignature("Qlm4", plain);
+  if (MatchAltHeader(head.data(), {"Cff1", "Cff2"}) == 0 && !std::equal(head.begin(), head.end(), plain))
+    Failure(kErrDatabaseFormat, 0);
+}
+
 // A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
   ObjRef read = kNullObject;
@@ -202,6 +214,7 @@ ObjRef OpenDocumentFile(const std::string& path) {
   WithCleanupOnFailure(
       [&] {
         if (IsDocumentFile(path)) {
+          RefuseWhatBeginsAsNoDocument(path);
           held = QlmDocOpen(path);
           PutObject(held, kTagFile, kFileEntryFlags, FileEntry(path));
           DocMakeSaved(held);

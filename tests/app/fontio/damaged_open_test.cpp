@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,37 @@ TEST_F(DamagedOpenTest, RefusedDocumentFreesWhatItRead) {
     refused += RefusedLeavingNothing(bytes, "trial " + std::to_string(trial));
   }
   EXPECT_GT(refused, 10);
+}
+
+// The bytes this process has read from files so far.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+TEST_F(DamagedOpenTest, LargeFileThatIsNoFontIsRefusedFromItsFirstBytes) {
+  // 200 MB that begin as text and hold no font; sparse, so that making it costs nothing.
+  constexpr off_t kSize = off_t{200} << 20;
+  for (const char* name : {"notes.bin", "notes.qlm"}) {
+    const std::string path = scratch_.Path(name);
+    quill::testing::WriteFileBytes(path, {'N', 'o', ' ', 'f', 'o', 'n', 't', '.', '\n'});
+    ASSERT_EQ(truncate(path.c_str(), kSize), 0);
+    const ObjRef fresh = NewDocument();
+    const ObjRef file = File(path);
+    const uint64_t before = BytesRead();
+    const auto start = std::chrono::steady_clock::now();
+    int16_t code = 1;
+    TryWithFrame([&] { ReleaseOpened(FontOpen(fresh, file)); }, [&](int16_t raised, int32_t) { code = raised; });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, kErrUnknownFormat) << name;
+    EXPECT_LT(BytesRead() - before, uint64_t{1} << 20) << name;
+    EXPECT_LT(took, std::chrono::seconds(2)) << name;
+    Release(fresh);
+  }
 }
 
 }  // namespace
