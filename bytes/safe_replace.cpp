@@ -11,10 +11,31 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "bytes/fnv_hash.h"
+
 namespace bytes {
 namespace {
 
 constexpr const char* kMarker = ".partial-";
+
+// The longest name a folder entry may have, and the most digits a process id takes.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kPidDigits = 10;
+// A temporary name is "." + stem + "." + pid + marker + six random characters.
+constexpr std::size_t kLongestStem = kNameMax - 1 - 1 - kPidDigits - 9 - 6;
+
+// The part of a temporary name that stands for the target: its name, or for a name too long
+// to fit, its head and a hash of the whole name, so that two long names that differ only at
+// their end keep apart. The same target always gives the same stem, whatever the process.
+std::string TemporaryStem(const std::string& base) {
+  if (base.size() <= kLongestStem) return base;
+  char hash[10];
+  std::snprintf(hash, sizeof hash, "~%08x", Fnv1a(base));
+  std::size_t head = kLongestStem - (sizeof hash - 1);
+  // The head ends at a character's first byte, so that the name stays valid UTF-8.
+  while (head > 0 && (static_cast<unsigned char>(base[head]) & 0xC0) == 0x80) --head;
+  return base.substr(0, head) + hash;
+}
 
 // The permissions a newly created file would get: 0666 less the process's umask, read without
 // changing it.
@@ -79,7 +100,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     Fail(EISDIR);
     return;
   }
-  prefix_ = "." + base + ".";
+  prefix_ = "." + TemporaryStem(base) + ".";
   RemoveStaleTemporaries();
   temporary_ = folder_ + "/" + prefix_ + std::to_string(getpid()) + kMarker + "XXXXXX";
   fd_ = mkstemp(temporary_.data());

@@ -2,7 +2,9 @@
 // folder, is flushed to disk, takes the target's permissions and only then is renamed over
 // the target, after which the folder itself is flushed. Any failure is reported and leaves the
 // old file exactly as it was. Temporary files are named after the target and the writing
-// process, so a later save of the same target removes those an interrupted save left behind.
+// process, so a later save of the same target removes those an interrupted save left behind;
+// the name of a target too long to leave room for the rest is shortened and a hash of it added,
+// so that every name the folder can hold can be saved.
 // A target that is a symbolic link is followed: the file it points to is replaced (beside
 // it, in its own folder) and the link stays a link.
 #pragma once

@@ -8,6 +8,8 @@
 #include "model/document/font_document.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/io/mfile.h"
+#include "runtime/io/stream_objects.h"
 #include "ui/framework/app/application.h"
 
 namespace app::documents {
@@ -29,6 +31,10 @@ intptr_t OpenRecentMethod(uint32_t, MessageArgs) { return AppOpenRecent(ui::fram
 intptr_t ClearRecentMethod(uint32_t, MessageArgs) { return AppClearRecent(ui::framework::MenuBar()), 0; }
 intptr_t SaveAllMethod(uint32_t, MessageArgs) { return AppSaveAll(), 0; }
 intptr_t CloseAllMethod(uint32_t, MessageArgs) { return AppCloseAll(), 0; }
+intptr_t AppendRecentMethod(uint32_t, MessageArgs a) {
+  if (a.Obj(0) != kNullObject) TheRecentFiles().Append(MFileGetPathname(*FileOfObject(a.Obj(0))));
+  return 0;
+}
 
 }  // namespace
 
@@ -88,6 +94,7 @@ void InstallApplicationDocumentMethods() {
   DefineMethod(c, kMsgDoClearRecent, ClearRecentMethod);
   DefineMethod(c, kMsgDoSaveAll, SaveAllMethod);
   DefineMethod(c, kMsgDoCloseAll, CloseAllMethod);
+  DefineMethod(c, kMsgAppendRecent, AppendRecentMethod);
 }
 
 }  // namespace app::documents

@@ -1,5 +1,6 @@
 #include "app/documents/documents.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/documents/main_menu.h"
 #include "app/documents/recent_files.h"
 #include "app/fontio/font_rw.h"
+#include "app/fontio/save_services.h"
 #include "bytes/whole_file.h"
 #include "model/document/document_file.h"
 #include "model/document/font_autoinfo.h"
@@ -43,7 +45,7 @@ namespace {
 constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
 constexpr uint16_t kTagTempFile = 64;
-constexpr uint16_t kTagScreenCache = 63;
+constexpr uint16_t kTagScreenCache = 58;
 constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
 
 // The save alert's third button. Its middle button is Cancel, so that the Cancel identifier
@@ -146,6 +148,17 @@ void BringOpenFileForward(const std::string& path) {
   }
 }
 
+// A file taken for a document by its name alone that does not begin as one (neither packed
+// nor plain) is refused from its first bytes, as reading it whole would refuse it.
+void RefuseWhatBeginsAsNoDocument(const std::string& path) {
+  std::vector<uint8_t> head;
+  if (!bytes::ReadFileHead(path, &head, 8) || head.size() < 8) return;  // the reader says why
+  uint8_t plain[8];
+  ComplementSignature("Qlm4", plain);
+  if (MatchAltHeader(head.data(), {"Cff1", "Cff2"}) == 0 && !std::equal(head.begin(), head.end(), plain))
+    Failure(kErrDatabaseFormat, 0);
+}
+
 // A file that is open already (failure -49) brings its window forward; the failure goes on.
 ObjRef ReadFontFile(ObjRef document, const std::string& path) {
   ObjRef read = kNullObject;
@@ -201,6 +214,7 @@ ObjRef OpenDocumentFile(const std::string& path) {
   WithCleanupOnFailure(
       [&] {
         if (IsDocumentFile(path)) {
+          RefuseWhatBeginsAsNoDocument(path);
           held = QlmDocOpen(path);
           PutObject(held, kTagFile, kFileEntryFlags, FileEntry(path));
           DocMakeSaved(held);
@@ -281,18 +295,17 @@ ObjRef WindowOfDocument(ObjRef document) {
 std::string DocumentPath(ObjRef document) { return FilePathOf(document, kTagFile); }
 std::string ImportedFilePath(ObjRef document) { return FilePathOf(document, kTagImportedFile); }
 
-void SaveDocument(ObjRef document) {
-  std::string path = DocumentPath(document);
-  if (path.empty()) path = AskSavePath(document);
-  if (path.empty()) Failure(kErrNone, 0);  // cancelled
-  SaveDocumentAs(document, path);
-}
+void SaveDocument(ObjRef document) { fontio::FontWriteDB(TagObject(document, kTagFont), false); }
 
 void SaveDocumentAs(ObjRef document, const std::string& path) {
-  if (const ObjRef font = TagObject(document, kTagFont)) FontAutocalcDimensions(font);
-  QlmDocSave(document, path);
-  if (DocumentPath(document) != path) PutObject(document, kTagFile, kFileEntryFlags, FileEntry(path));
-  if (const ObjRef window = WindowOfDocument(document)) TitleWindow(window, document);
+  // The file is chosen already: the database writer's dialog answers it.
+  const fontio::SaveServices installed = fontio::CurrentSaveServices();
+  fontio::SaveServices chosen = installed;
+  chosen.choose_file = [&path](ObjRef) { return path; };
+  fontio::SetSaveServices(chosen);
+  WithCleanupOnFailure([&] { fontio::FontWriteDB(TagObject(document, kTagFont), true); },
+                       [&] { fontio::SetSaveServices(installed); });
+  fontio::SetSaveServices(installed);
 }
 
 ObjRef RevertDocumentWindow(ObjRef window) {
@@ -370,12 +383,25 @@ void ForgetWindowDocument(ObjRef window) {
 void InstallDocumentMethods() {
   DefineMethod(kClassQKWindow, kMsg_MWinMakeWindow, MakeDocumentWindow);
   SetOpenDocumentWalker(WalkOpenDocuments);
+  // A save asks for its file through the documents' save dialog and puts the file at the top
+  // of the recent files; until the font window installs its own, the plain window's title
+  // follows the font.
+  fontio::SetSaveServices({AskSavePath, [](const std::string& path) {
+                             TheRecentFiles().Append(path);
+                             UpdateRecentFilesMenu(ui::framework::MenuBar());
+                           }});
+  fontio::SetSaveWindowRefresher([](ObjRef document, const fontio::WindowRefresh& how) {
+    const ObjRef window = how.title ? WindowOfDocument(document) : kNullObject;
+    if (window != kNullObject) TitleWindow(window, document);
+  });
 }
 
 void ResetDocuments() {
   for (auto& [window, document] : State().documents) Release(document);
   State() = DocumentState{};
   SetOpenDocumentWalker(nullptr);
+  fontio::SetSaveServices({});
+  fontio::SetSaveWindowRefresher({});
 }
 
 }  // namespace app::documents

@@ -45,11 +45,13 @@ void ForgetWindowDocument(ObjRef window);
 std::string DocumentPath(ObjRef document);
 // The path of the font file the document was read from, empty when it was not read from one.
 std::string ImportedFilePath(ObjRef document);
-// Writes the document to its own file; without one, the save dialog asks where (Cancel there
+// Writes the document through the database writer (`fontio::FontWriteDB`) to its own file;
+// without one, or when its file may not be written, the save dialog asks where (Cancel there
 // raises the cancel failure, 0).
 void SaveDocument(ObjRef document);
-// Writes the document to `path` (always through a safe replacement: a failed save leaves
-// the old file and no other file behind) and makes that its file; the window title follows.
+// The same save to `path`, chosen already: as Save As with `path` the answer of its dialog
+// (a file open in another document raises -49; a failed save leaves the old file, no other
+// file behind, and the document with the file it had).
 void SaveDocumentAs(ObjRef document, const std::string& path);
 // Reverts the document of a window to its file: the file is opened again first, and only when
 // that succeeded is the old window closed. A missing file is reported and nothing changes.

@@ -11,6 +11,8 @@
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
+#include "app/fontio/font_rw.h"
+#include "app/fontio/save_services.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
@@ -48,11 +50,19 @@ bool MenuModifierHeld() {
   return app != kNullObject && RespondsTo(app, kMsgMAppGetModifiers) && (Send(app, kMsgMAppGetModifiers) & 0x02);
 }
 
-// Runs a save; the user's Cancel (code 0) is swallowed.
-void SwallowingCancel(auto&& save) {
-  TryWithFrame(save, [](int16_t code, int32_t extra) {
-    if (code != kErrNone) Failure(code, extra);
-  });
+// Saves the document's font through the database writer; the user's Cancel (code 0) is
+// swallowed. Answers whether it was saved.
+bool SaveSwallowingCancel(ObjRef document, bool saveAs) {
+  return TryWithFrame([&] { fontio::FontWriteDB(TagObject(document, kTagFont), saveAs); },
+                      [](int16_t code, int32_t extra) {
+                        if (code != kErrNone) Failure(code, extra);
+                      });
+}
+
+// The font window after a save: its size checked against the glyphs there are, its cells
+// drawn afresh.
+void RefreshAfterSave(ObjRef document) {
+  fontio::RefreshDocumentWindow(document, {.size = true, .invalidate = true, .count_existing = true});
 }
 
 struct Waiting {
@@ -163,17 +173,15 @@ void SetSetWidthPrompt(SetWidthPrompt prompt) { State().setWidth = std::move(pro
 
 void DoSave(ObjRef) {
   const ObjRef document = CurrentDocument();
-  if (document == kNullObject) return;
-  if (DocumentPath(document).empty()) return DoSaveAs(kNullObject);
-  SwallowingCancel([&] { SaveDocument(document); });
+  if (document == kNullObject || !SaveSwallowingCancel(document, false)) return;
+  RefreshAfterSave(document);
 }
 
 void DoSaveAs(ObjRef) {
   const ObjRef document = CurrentDocument();
   if (document == kNullObject) return;
-  const std::string path = AskSavePath(document);
-  if (path.empty()) return;
-  SwallowingCancel([&] { SaveDocumentAs(document, path); });
+  SaveSwallowingCancel(document, true);
+  RefreshAfterSave(document);
 }
 
 void DoRevert(ObjRef) {

@@ -52,14 +52,17 @@ ObjRef FontOpen(ObjRef document, ObjRef file);
 // with its own document, which is retained once for the caller. Null when nothing was read.
 ObjRef OpenFontIntoDocument(ObjRef document, const std::string& path);
 
-// Saves the font's document in its database file, asking for a file first when it has none
-// or `saveAs` is set. The new content goes to a temporary file made in the target's folder
-// and replaces the old file only once it is complete: a failed save leaves the old file and
-// raises why (5 no access, -202 not all written).
+// Saves the font's document in its database file, asking for a file first when it has none,
+// when `saveAs` is set, or when its file may not be written. The new content goes to a
+// temporary file made in the target's folder and replaces the old file only once it is
+// complete: a failed save leaves the old file, and the document the file it had, and raises
+// why (5 no access, the codes of save_failure.h for what failed on disk, -202 otherwise).
+// A saved document is clean, its window's title and cells are refreshed and its file joins
+// the recent files (save_services.h).
 void FontWriteDB(ObjRef font, bool saveAs);
-// Chooses the file the document is saved in (asking when it has none or `saveAs` is set)
-// and answers its path. Cancel raises failure 0 (extra 0); a file open in another document
-// raises -49.
+// Chooses the file the document is saved in (asking when it has none or `saveAs` is set),
+// makes it the document's file and answers its path. Cancel raises failure 0 (extra 0); a
+// file open in another document raises -49.
 std::string OpenForWrite(ObjRef font, bool saveAs);
 // The name the save dialog suggests: the font's PostScript name (else its name) as one safe
 // path component, with ".qlm".

@@ -196,6 +196,11 @@ ObjRef ReadPostScriptFont(std::span<const uint8_t> file) {
   return font;
 }
 
+bool BeginsAsPostScriptFont(std::span<const uint8_t> head) {
+  if (!head.empty() && (head[0] == kPfbMarker || head[0] == kPfbMarkerAlternative)) return true;
+  return head.size() >= 2 && head[0] == '%' && head[1] == '!';
+}
+
 ObjRef PSFontReadFontRead(ObjRef stream) {
   const StreamRef input = AsStream(stream);
   std::vector<uint8_t> file;
@@ -206,6 +211,8 @@ ObjRef PSFontReadFontRead(ObjRef stream) {
     input->Read(count, file.data() + at);
     file.resize(at + static_cast<size_t>(std::max(count, 0)));
     if (count <= 0) break;
+    // A file whose first bytes are no PostScript font is not read any further.
+    if (at == 0 && !BeginsAsPostScriptFont(file)) return kNullObject;
   }
   return ReadPostScriptFont(file);
 }

@@ -34,8 +34,13 @@ void SetGlyphOutlinesDialog(GlyphOutlinesDialog dialog);
 // past the allowance, a file that defines no font, the user's Cancel and the conversion's
 // failures are raised.
 ObjRef ReadPostScriptFont(std::span<const uint8_t> file);
-// The same for an open stream object positioned at the start of the file.
+// The same for an open stream object positioned at the start of the file; a file that does
+// not begin as a PostScript font program (a PFB segment, or "%!") gives none once its first
+// bytes are read, without reading the rest.
 ObjRef PSFontReadFontRead(ObjRef stream);
+// Whether the bytes begin as a PostScript font program: a PFB segment marker, or the text
+// "%!" that every PostScript program begins with.
+bool BeginsAsPostScriptFont(std::span<const uint8_t> head);
 
 // `XReadFonts` of `FontXecutive`: runs the file in the executive and answers the font
 // dictionary it defined (retained for the caller), or none for a TrueType or resource-fork

@@ -16,6 +16,7 @@
 #include "app/fontio/font_rw.h"
 #include "app/fontio/open_dialogs.h"
 #include "app/fontio/open_font_host.h"
+#include "app/fontio/save_services.h"
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/glyph_facts.h"
 #include "app/fontwindow/glyph_windows.h"
@@ -119,6 +120,11 @@ void ConnectEditorServices() {
   // Every document is shown in a font window.
   documents::SetDocumentWindowMaker(&fontwindow::NewFontWin);
   SetFontWindowRefresher(&fontwindow::RefreshFontWindowAfterTrim);
+  // A save brings the document's font window up to date: its title and its glyph cells.
+  fontio::SetSaveWindowRefresher([](ObjRef document, const fontio::WindowRefresh& how) {
+    fontwindow::FontWinOf(document, {.title = how.title, .size = how.size, .invalidate = how.invalidate,
+                                     .count_existing = how.count_existing});
+  });
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
@@ -141,6 +147,7 @@ void ReleaseEditorServices() {
   documents::DisconnectFrameworkClipboard();
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
+  fontio::SetSaveWindowRefresher({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

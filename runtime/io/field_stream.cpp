@@ -290,8 +290,11 @@ void ReadFixedFields(Filter& stream, ObjRef obj) {
   std::string format = FullFormat(ClassOf(obj));
   // Read into a copy: reading objects may run code that moves this object's data.
   std::vector<uint8_t> area(HandleData(obj), HandleData(obj) + HandleSize(obj));
-  StreamReadRecord(stream, format, area.data() + kFieldAreaOffset, false);
-  std::memcpy(HandleData(obj), area.data(), area.size());
+  // The fields read are the object's even when a later one fails: the objects they hold are
+  // then released with it.
+  const auto store = [&] { std::memcpy(HandleData(obj), area.data(), area.size()); };
+  WithCleanupOnFailure([&] { StreamReadRecord(stream, format, area.data() + kFieldAreaOffset, false); }, store);
+  store();
 }
 
 void WriteIndexedElements(Filter& stream, ObjRef obj) {
@@ -319,13 +322,19 @@ void ReadIndexedElements(Filter& stream, ObjRef obj, int32_t n) {
   const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
   std::vector<uint8_t> elements(size_t(int64_t{n} * size));
   std::memcpy(elements.data(), ArrayItemPtr(HandleData(obj), 0), elements.size());
-  if (!BulkReadElements(stream, format, elements.data(), n)) {
-    for (int32_t i = 0; i < n; ++i) {
-      StreamReadRecord(stream, format, elements.data() + int64_t{i} * size, false);
-    }
-  }
-  if (ElementsInMemoryOrder(obj)) SwapLongs(elements.data(), n * size / 4);
-  std::memcpy(ArrayItemPtr(HandleData(obj), 0), elements.data(), elements.size());
+  // The elements read are the object's even when a later one fails (those not reached keep
+  // their zeros): the objects they hold are then released with it.
+  const auto store = [&] {
+    if (ElementsInMemoryOrder(obj)) SwapLongs(elements.data(), n * size / 4);
+    std::memcpy(ArrayItemPtr(HandleData(obj), 0), elements.data(), elements.size());
+  };
+  WithCleanupOnFailure(
+      [&] {
+        if (BulkReadElements(stream, format, elements.data(), n)) return;
+        for (int32_t i = 0; i < n; ++i) StreamReadRecord(stream, format, elements.data() + int64_t{i} * size, false);
+      },
+      store);
+  store();
 }
 
 bool BulkWriteElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {

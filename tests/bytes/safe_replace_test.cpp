@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,6 +114,45 @@ TEST_F(SafeReplace, LeftoversOfAnInterruptedSaveAreRemovedByTheNextSave) {
   std::vector<std::string> expected = {live, other, "doc.qlm"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
+}
+
+TEST_F(SafeReplace, NamesUpToTheLongestAFolderHoldsAreReplaced) {
+  // Names of 233 to 255 bytes leave no room for the temporary name's additions; two that
+  // differ only at their end keep their interrupted saves apart. "é" is two bytes: the
+  // shortened name never cuts one.
+  const std::string stem(200, 'a');
+  for (const std::string& name : {stem + std::string(33, 'b'), stem + std::string(55, 'c'),
+                                  stem + std::string(54, 'd') + "e", stem + std::string(18, 'f') + "\xC3\xA9" + std::string(20, 'g')}) {
+    SCOPED_TRACE(name.size());
+    const std::string target = folder_ + "/" + name;
+    WriteRaw(target, "old");
+    int error = 0;
+    ASSERT_TRUE(bytes::ReplaceFile(target, Bytes("new"), &error)) << strerror(error);
+    EXPECT_EQ(Read(target), "new");
+    bytes::FileReplacement replacement(target);
+    ASSERT_TRUE(replacement.ok());
+    const std::string temporary = replacement.temporaryPath().substr(folder_.size() + 1);
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_EQ(temporary.substr(0, 100), "." + name.substr(0, 99));
+    EXPECT_EQ(temporary.find("\xC3~"), std::string::npos);
+  }
+  // A left-over of one long name is not taken for one of the other's.
+  const std::string one = folder_ + "/" + stem + std::string(54, 'x') + "1";
+  const std::string two = folder_ + "/" + stem + std::string(54, 'x') + "2";
+  std::string left;
+  {
+    bytes::FileReplacement interrupted(one);
+    ASSERT_TRUE(interrupted.ok());
+    left = interrupted.temporaryPath();
+    const std::string stale = left.substr(0, left.find(".partial-") - std::to_string(getpid()).size()) +
+                              "999999999.partial-AbC123";
+    WriteRaw(stale, "junk");
+    left = stale;
+  }
+  ASSERT_TRUE(bytes::ReplaceFile(two, Bytes("2")));
+  EXPECT_EQ(Read(left), "junk");
+  ASSERT_TRUE(bytes::ReplaceFile(one, Bytes("1")));
+  EXPECT_EQ(access(left.c_str(), F_OK), -1);
 }
 
 TEST_F(SafeReplace, SavingThroughALinkReplacesTheFileItPointsTo) {

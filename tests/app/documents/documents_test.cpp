@@ -124,6 +124,28 @@ TEST_F(DocumentsFlow, DocumentsAreKnownByTheirHeaderOrTheirExtension) {
   for (const auto& c : cases) EXPECT_EQ(IsDocumentFile(Path(c.name)), c.document) << c.name;
 }
 
+// The bytes this process has read from files so far.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// 200 MB named as a document (sparse, so that making it costs nothing) that holds none: refused
+// from its first bytes, not read whole.
+TEST_F(DocumentsFlow, ALargeFileNamedAsADocumentIsRefusedFromItsFirstBytes) {
+  const std::string path = Path("Large.qlm");
+  WriteAll(path, "No document.\n");
+  ASSERT_EQ(truncate(path.c_str(), off_t{200} << 20), 0);
+  const uint64_t before = BytesReadSoFar();
+  EXPECT_EQ(FailureOf([&] { OpenDocumentFile(path); }), kErrDatabaseFormat);
+  EXPECT_LT(BytesReadSoFar() - before, uint64_t{1} << 20);
+  EXPECT_EQ(MListSize(DocumentWindowList()), 0);
+}
+
 TEST_F(DocumentsFlow, SaveWhereNothingMayBeWrittenFailsAndLeavesNoFile) {
   const ObjRef document = NewUntitledDocument();
   const std::string locked = Path("locked");

@@ -2,6 +2,7 @@
 // as a document file, closed, and opened again from the Open recent submenu equal to what was
 // saved; a save where nothing may be written is reported and leaves no file.
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +225,46 @@ TEST_F(SessionTest, ASaveWhereNothingMayBeWrittenIsReportedAndLeavesNoFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(std::filesystem::is_empty(locked));
   EXPECT_TRUE(DocIsDirty(document) || DocumentPath(document).empty());
+}
+
+TEST_F(SessionTest, SaveAndSaveAsGoThroughTheDatabaseWriter) {
+  const ObjRef first = AppNewDocument();
+  MakeKey(first);
+  int asked = 0;
+  std::string answer = folder + "/First.qlm";
+  SetSavePathPrompt([&](ObjRef) { return ++asked, answer; });
+  ASSERT_EQ(SessionFailure([&] { Send(view, kMsgDoSaveAs); }), 0);
+  ASSERT_EQ(DocumentPath(first), folder + "/First.qlm");
+  // The saved file heads the recent files and their menu.
+  EXPECT_EQ(ItemText(kItemRecentFiles, 0), folder + "/First.qlm");
+
+  // Save over a read-only file asks for a new name and leaves the file as it was.
+  ASSERT_EQ(chmod((folder + "/First.qlm").c_str(), 0444), 0);
+  const std::string before = ReadText(folder + "/First.qlm");
+  DocMakeDirty(first, true);
+  answer = folder + "/Second.qlm";
+  ASSERT_EQ(SessionFailure([&] { Send(view, kMsgDoSave); }), 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(DocumentPath(first), folder + "/Second.qlm");
+  EXPECT_EQ(ReadText(folder + "/First.qlm"), before);
+  EXPECT_EQ(std::filesystem::status(folder + "/First.qlm").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  EXPECT_FALSE(DocIsDirty(first));
+  EXPECT_EQ(ItemText(kItemRecentFiles, 0), folder + "/Second.qlm");
+  EXPECT_EQ(ItemText(kItemRecentFiles, 1), folder + "/First.qlm");
+
+  // Another document cannot take a file that is open: -49, and the file stays the first's.
+  const ObjRef other = AppNewDocument();
+  MakeKey(other);
+  const std::string second = ReadText(folder + "/Second.qlm");
+  EXPECT_EQ(SessionFailure([&] { Send(view, kMsgDoSaveAs); }), kErrFileBusy);
+  EXPECT_EQ(ReadText(folder + "/Second.qlm"), second);
+  EXPECT_TRUE(DocumentPath(other).empty());
+
+  // Cancel in the dialog ends the command quietly.
+  answer.clear();
+  EXPECT_EQ(SessionFailure([&] { Send(view, kMsgDoSave); }), 0);
+  EXPECT_TRUE(DocumentPath(other).empty());
 }
 
 TEST_F(SessionTest, CommandsOfLaterSubsystemsSayWhatIsMissing) {

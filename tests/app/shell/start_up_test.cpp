@@ -14,7 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/app_commands.h"
+#include "app/documents/document_window.h"
+#include "app/documents/documents.h"
+#include "app/documents/recent_files.h"
 #include "app/documents/shortcut_text.h"
+#include "app/fontwindow/font_win.h"
+#include "app/fontwindow/font_window_settings.h"
+#include "app/preferences/preferences.h"
 #include "app/facts/app_facts.h"
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
@@ -331,6 +338,34 @@ TEST_F(StartUpTest, TheAutosaveTimerHasItsWorkAfterStartUp) {
   TryWithFrame([] { ui::framework::AutosaveTimerProc(nullptr, 0, 0, 0); }, [&](int16_t code, int32_t) { failure = code; });
   EXPECT_EQ(failure, 0);
   FreeGlobals();
+}
+
+// A save goes through the database writer with the font window's services: the window keeps
+// the title the font window gives it, and the saved file heads the recent files.
+TEST_F(StartUpTest, ASavedDocumentsFontWindowKeepsItsTitleAndTheFileJoinsTheRecentFiles) {
+  const std::string path = documents_.Path("Saved.qlm");
+  std::string title, expected, recent;
+  int16_t failure = 1;
+  script = {[&] {
+              // Titles by file name: a saved document's title names its file.
+              preferences::SetPref(fontwindow::kPrefTitleMode, 1);
+              const ObjRef document = documents::AppNewDocument();
+              const ObjRef window = documents::WindowOfDocument(document);
+              TryWithFrame([&] { documents::SaveDocumentAs(document, path); }, [&](int16_t code, int32_t) { failure = code; });
+              if (failure == 1) failure = 0;
+              title = documents::WindowTitle(window);
+              expected = fontwindow::FontWinTitle(window);
+              recent = documents::TheRecentFiles().Paths().empty() ? "" : documents::TheRecentFiles().Paths()[0];
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(failure, 0);
+  EXPECT_EQ(expected, "Saved.qlm");
+  EXPECT_EQ(title, expected);
+  EXPECT_EQ(recent, path);
 }
 
 // A failure while initialising ends the program with exit code 1 and one report; a failure

@@ -11,6 +11,7 @@
 #include "runtime/core/atom.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
+#include "runtime/io/database.h"
 #include "runtime/io/io_context.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/io/stream_objects.h"
@@ -217,6 +218,25 @@ TEST_F(ObjectStreamTest, DamagedFilesFailWithTheirCodes) {
   EXPECT_EQ(ReadFailure(named("BitArray", xy)), kErrDatabaseFormat) << "not a persistent class";
   EXPECT_EQ(ReadFailure(named("ZoviPoint", {0, 1})), kErrShortRead);
   EXPECT_EQ(LiveHandleCount(), live);
+}
+
+// A read that fails part way through a list frees the elements it had read already, as
+// well as the list: nothing read from a refused file stays behind.
+TEST_F(ObjectStreamTest, AReadCutShortFreesWhatItHadRead) {
+  const ObjRef list = Retain(NewMList(kClassMList, kClassMString));
+  for (int i = 0; i < 6; ++i) MListInsLast(list, NewMString(kClassMString, "element " + std::to_string(i)));
+  // Written plain, so that every cut lands in the objects rather than in a packed block.
+  SetDBCompression(false);
+  const Bytes file = Write(list);
+  SetDBCompression(true);
+  Release(list);
+  const size_t live = LiveHandleCount();
+  ASSERT_EQ(ReadFailure(file), 0);
+  ASSERT_EQ(LiveHandleCount(), live);
+  for (size_t n = 8; n < file.size(); ++n) {
+    EXPECT_NE(ReadFailure(Bytes(file.begin(), file.begin() + long(n))), 0) << n;
+    EXPECT_EQ(LiveHandleCount(), live) << "cut at " << n << " of " << file.size();
+  }
 }
 
 // id, class number and name on first use, then an MList body with one element.
