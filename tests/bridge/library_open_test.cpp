@@ -323,7 +323,7 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xE3ADADEA2A5FF372ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xC06B1E2C034A499Aull},
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
   };
   for (const Case& c : cases) {

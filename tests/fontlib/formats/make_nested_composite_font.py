@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""Builds a small TrueType font with fontTools whose composites hold composites under a flip
+or a scale.
+
+Usage: make_nested_composite_font.py OUT.ttf
+
+Glyphs: "bar" (a rectangle away from the origin), "pair" (bar, and bar again moved by
+(300, 100)), then composites of "pair": "mirrored" (flipped left to right and moved by
+(900, 0)), "upside" (flipped top to bottom and moved by (0, 700)), "half" (scaled by one half
+both ways) and "wide" (x scaled by 2, y by 0.5, moved by (40, 60)); "twice" holds "half"
+under a flip, a composite two levels deep.
+"""
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+
+def rectangle(left, bottom, right, top):
+    pen = TTGlyphPen(None)
+    pen.moveTo((left, bottom))
+    pen.lineTo((left, top))
+    pen.lineTo((right, top))
+    pen.lineTo((right, bottom))
+    pen.closePath()
+    return pen.glyph()
+
+
+def composite(glyph_set, parts):
+    pen = TTGlyphPen(glyph_set)
+    for name, transform in parts:
+        pen.addComponent(name, transform)
+    return pen.glyph()
+
+
+def build(path):
+    order = [".notdef", "bar", "pair", "mirrored", "upside", "half", "wide", "twice"]
+    glyphs = {
+        ".notdef": rectangle(0, 0, 500, 700),
+        "bar": rectangle(100, 50, 200, 400),
+    }
+    glyphs["pair"] = composite(glyphs, [("bar", (1, 0, 0, 1, 0, 0)), ("bar", (1, 0, 0, 1, 300, 100))])
+    for name, transform in [("mirrored", (-1, 0, 0, 1, 900, 0)), ("upside", (1, 0, 0, -1, 0, 700)),
+                            ("half", (0.5, 0, 0, 0.5, 0, 0)), ("wide", (2, 0, 0, 0.5, 40, 60))]:
+        glyphs[name] = composite(glyphs, [("pair", transform)])
+    glyphs["twice"] = composite(glyphs, [("half", (-1, 0, 0, 1, 600, 0))])
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(order[1:])})
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({name: (1000, 0) for name in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Quill Nested Test", "styleName": "Regular"})
+    fb.setupOS2()
+    fb.setupPost()
+    # The composites' boxes and side bearings from their placed components.
+    font = fb.font
+    for name in order:
+        font["glyf"][name].recalcBounds(font["glyf"])
+        font["hmtx"][name] = (1000, getattr(font["glyf"][name], "xMin", 0))
+    fb.save(path)
+
+
+if __name__ == "__main__":
+    build(sys.argv[1])
