@@ -12,25 +12,11 @@ under a flip, a composite two levels deep.
 """
 import sys
 
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
+from composite_glyphs import composite, polygon, save_font
 
 
 def rectangle(left, bottom, right, top):
-    pen = TTGlyphPen(None)
-    pen.moveTo((left, bottom))
-    pen.lineTo((left, top))
-    pen.lineTo((right, top))
-    pen.lineTo((right, bottom))
-    pen.closePath()
-    return pen.glyph()
-
-
-def composite(glyph_set, parts):
-    pen = TTGlyphPen(glyph_set)
-    for name, transform in parts:
-        pen.addComponent(name, transform)
-    return pen.glyph()
+    return polygon([(left, bottom), (left, top), (right, top), (right, bottom)])
 
 
 def build(path):
@@ -44,21 +30,7 @@ def build(path):
                             ("half", (0.5, 0, 0, 0.5, 0, 0)), ("wide", (2, 0, 0, 0.5, 40, 60))]:
         glyphs[name] = composite(glyphs, [("pair", transform)])
     glyphs["twice"] = composite(glyphs, [("half", (-1, 0, 0, 1, 600, 0))])
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(order[1:])})
-    fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({name: (1000, 0) for name in order})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Quill Nested Test", "styleName": "Regular"})
-    fb.setupOS2()
-    fb.setupPost()
-    # The composites' boxes and side bearings from their placed components.
-    font = fb.font
-    for name in order:
-        font["glyf"][name].recalcBounds(font["glyf"])
-        font["hmtx"][name] = (1000, getattr(font["glyf"][name], "xMin", 0))
-    fb.save(path)
+    save_font(path, "Quill Nested Test", order, glyphs, 1000)
 
 
 if __name__ == "__main__":
