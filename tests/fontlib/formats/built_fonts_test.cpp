@@ -175,14 +175,16 @@ TEST(FontToolsBuiltFonts, CffFontTakesItsCodesFromCmapAndItsVersionFromHead) {
 }
 
 // Composites holding a composite under a flip or a scale: the inner components' offsets are
-// carried through the outer transform, so every glyph lands where FreeType puts it.
+// carried through the outer transform, so every glyph lands where FreeType puts it. So does a
+// flipped component whose outline the library moves to its left side bearing: the move is
+// flipped with it.
 TEST(FontToolsBuiltFonts, NestedCompositesUnderAFlipOrScaleLandWhereFreeTypePutsThem) {
   if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
   quill::testing::ScratchDir dir;
   BuiltFont built("make_nested_composite_font.py", dir.Path("nested.ttf"));
   ASSERT_TRUE(built.Read()) << built.printed;
   FONT& font = built.font;
-  for (const char* name : {"pair", "mirrored", "upside", "half", "wide", "twice"}) {
+  for (const char* name : {"pair", "mirrored", "upside", "half", "wide", "twice", "offmirrored"}) {
     int32_t index = -1;
     ASSERT_TRUE(font.FindGlyph(name, &index, 0)) << name;
     const GLYPH* g = font.glyphs->data[index];

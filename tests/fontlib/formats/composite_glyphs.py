@@ -21,8 +21,9 @@ def composite(glyph_set, parts):
     return pen.glyph()
 
 
-def save_font(path, family, order, glyphs, advance):
-    """The glyphs in `order`, mapped from U+0041 on (all but the first), each `advance` wide."""
+def save_font(path, family, order, glyphs, advance, bearings=None):
+    """The glyphs in `order`, mapped from U+0041 on (all but the first), each `advance` wide;
+    `bearings` gives glyphs a left side bearing other than their box's left edge."""
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(order[1:])})
@@ -36,5 +37,6 @@ def save_font(path, family, order, glyphs, advance):
     font = fb.font
     for name in order:
         font["glyf"][name].recalcBounds(font["glyf"])
-        font["hmtx"][name] = (advance, getattr(font["glyf"][name], "xMin", 0))
+        bearing = (bearings or {}).get(name, getattr(font["glyf"][name], "xMin", 0))
+        font["hmtx"][name] = (advance, bearing)
     fb.save(path)
