@@ -367,6 +367,12 @@ class FONT {
   // options: 0x80 no .notdef, 0x40 TrueType order (.notdef, NULL, CR, space), 0x08 make a
   // space, 0x01 zones, 0x02 vertical metrics, 0x04 autohint, 0x10 widths, 0x20 boxes.
   void AddSpecialGlyphs(uint32_t options, ProgressCallback progress);
+  // Master m of every glyph without hints is hinted by the library's autohinter within the
+  // master's alignment zones; an empty glyph loses its hints; hint flags are brought up to
+  // date. Nothing is done without autohint settings (the font's or the library's). progress
+  // (may be null) hears kind 1 with progressBase + the glyph index every progressStep
+  // glyphs; its answers do not stop the pass.
+  void AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep);
   int32_t AddBlankGlyph(const char* name);
   void ComputeFontBBox(int32_t master, int verticalExtent, int perMille);
 

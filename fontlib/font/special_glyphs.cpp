@@ -50,6 +50,37 @@ int32_t FindAny(FONT* font, std::initializer_list<const char*> names) {
 
 }  // namespace
 
+void FONT::AutohintGlyphs(int32_t m, ProgressCallback progress, int32_t progressBase, int32_t progressStep) {
+  const LIBRARY_OPTIONS* library = LibraryOptions();
+  if (generationOptions == nullptr && library == nullptr) return;
+  AUTOHINT_PARAMS params = generationOptions != nullptr ? generationOptions->AutohintParams() : library->AutohintParams();
+  int32_t pairs[2 * kMostAutohintZonePairs];
+  int32_t zoneCount = GetAutohintZones(pairs, kMostAutohintZonePairs, m);
+  std::vector<HINT_ZONE> zones;
+  for (int32_t z = 0; z < zoneCount; ++z) {
+    zones.push_back({static_cast<int16_t>(pairs[2 * z]), static_cast<int16_t>(pairs[2 * z + 1])});
+  }
+  for (int32_t g = 0; g < glyphs->count; ++g) {
+    if (progress != nullptr && g % std::max(1, progressStep) == 0) progress(1, progressBase + g);
+    GLYPH* glyph = glyphs->data[g];
+    if (glyph == nullptr) continue;
+    if (glyph->nodeCount == 0) {
+      if (glyph->hints != nullptr) SetModified(1);
+      delete glyph->hints;
+      glyph->hints = nullptr;
+      continue;
+    }
+    const bool indexed = glyph->nodeCount > kIndexedNodeCount;
+    if (indexed) glyph->BuildIndex();
+    if (!glyph->HasParts(kAnyHints)) {
+      AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
+      SetModified(1);
+    }
+    glyph->UpdateHintFlags();
+    if (indexed) glyph->DropIndex();
+  }
+}
+
 int32_t FONT::AddBlankGlyph(const char* name) {
   std::vector<int16_t> widths(16, static_cast<int16_t>(info.unitsPerEm >> 1));
   return AddEmptyGlyph(name, widths.data());
@@ -132,36 +163,9 @@ void FONT::AddSpecialGlyphs(uint32_t options, ProgressCallback progress) {
       if (glyphs->data[g] != nullptr && glyphs->data[g]->hints != nullptr && progress(1, g) != 0) break;
     }
   }
-  const LIBRARY_OPTIONS* library = LibraryOptions();
   for (int32_t m = 0; m < masterCount; ++m) {
     if (options & kVerticalMetrics) MeasureVerticalMetrics(m, 15);
-    if ((options & kAutohint) && (generationOptions != nullptr || library != nullptr)) {
-      AUTOHINT_PARAMS params = generationOptions != nullptr ? generationOptions->AutohintParams() : library->AutohintParams();
-      int32_t pairs[2 * kMostAutohintZonePairs];
-      int32_t zoneCount = GetAutohintZones(pairs, kMostAutohintZonePairs, m);
-      std::vector<HINT_ZONE> zones;
-      for (int32_t z = 0; z < zoneCount; ++z) {
-        zones.push_back({static_cast<int16_t>(pairs[2 * z]), static_cast<int16_t>(pairs[2 * z + 1])});
-      }
-      for (int32_t g = 0; g < glyphs->count; ++g) {
-        GLYPH* glyph = glyphs->data[g];
-        if (glyph == nullptr) continue;
-        if (glyph->nodeCount == 0) {
-          if (glyph->hints != nullptr) SetModified(1);
-          delete glyph->hints;
-          glyph->hints = nullptr;
-          continue;
-        }
-        const bool indexed = glyph->nodeCount > kIndexedNodeCount;
-        if (indexed) glyph->BuildIndex();
-        if (!glyph->HasParts(kAnyHints)) {
-          AutohintGlyph(glyph, m, zones.data(), static_cast<int32_t>(zones.size()), info.unitsPerEm, params, 0);
-          SetModified(1);
-        }
-        glyph->UpdateHintFlags();
-        if (indexed) glyph->DropIndex();
-      }
-    }
+    if (options & kAutohint) AutohintGlyphs(m, nullptr, 0, 1);
     if (options & kWidths) ComputeAverageWidth(m);
     if (options & kBoxes) ComputeFontBBox(m, 1, 1);
   }

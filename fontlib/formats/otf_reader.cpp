@@ -12,6 +12,15 @@ namespace fontlib {
 namespace {
 
 constexpr uint32_t kVheaLongMetricsOffset = 34;
+// Of the import flags, the TrueType pass beside CFF outlines takes only the raw-table ones.
+constexpr uint32_t kCffTrueTypePassFlags = kTTKeepTables | kTTKeepLayoutTables;
+
+bool AnyGlyphHasUnicode(const FONT& font) {
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    if (font.glyphs->data[i] != nullptr && font.glyphs->data[i]->GetUnicodeCount() > 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -45,14 +54,17 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     if (auto* head = dynamic_cast<const TABLE_HEAD*>(FindTable(bytes::Tag("head"))); head != nullptr && head->fields.unitsPerEm != 0) {
       font->info.unitsPerEm = head->fields.unitsPerEm;
     }
-    // The TrueType pass: names, metrics, style values and 'kern' pairs; the glyphs stay those
-    // of the CFF.
+    // The TrueType pass: names, metrics, style values, the 'head' revision, the raw tables
+    // asked for, Unicode values from 'cmap' and 'kern' pairs; the glyphs, their names and the
+    // encoding stay those of the CFF. A failing pass does not stop the read.
     TrueTypeReader trueType(file, start);
-    if (trueType.ReadNamesAndMetrics(font) == 0) trueType.ReadKerning(font);
+    FONT* target = font;
+    trueType.ReadFont(&target, nullptr, (flags & kCffTrueTypePassFlags) | kTTBesideCff);
     // Codes from the glyph names, and the TrueType stems' pixel sizes brought into line.
     font->BuildEncodingSlots();
     font->ttInfo.HarmonizeStemPpms();
-    font->AssignUnicodesFromNames(0, nullptr);
+    // Glyph names give Unicode values only to a font whose 'cmap' gave none.
+    if (!AnyGlyphHasUnicode(*font)) font->AssignUnicodesFromNames(0, nullptr);
     if (FindTable(bytes::Tag("vhea")) != nullptr) ReadVerticalMetrics(font);
   }
   return layout_ != nullptr ? ReadLayout(font, fvar != nullptr) : 0;

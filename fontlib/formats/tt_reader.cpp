@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/tag.h"
 #include "bytes/text_conversion.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
@@ -17,6 +18,7 @@
 #include "fontlib/layout/apple_kerning.h"
 #include "fontlib/outline/simple_iterator.h"
 #include "fontlib/outline/to_curves.h"
+#include "sfnt/table_directory.h"
 #include "truetype/cmap_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
@@ -34,6 +36,12 @@ namespace {
 
 constexpr int32_t kMaxPoints = 32767;
 constexpr int32_t kMaxCompositeDepth = 8;
+// Progress is reported about this many times per pass over the glyphs.
+constexpr int32_t kProgressReports = 110;
+// Glyphs of more nodes than this walk their nodes through an index while they are examined.
+constexpr int32_t kIndexedNodeCount = 10;
+// The standard stems the hints of an autohinted font give it, per direction.
+constexpr int32_t kMostStandardStems = 6;
 constexpr uint16_t kLanguages[] = {1033, 2057, 3081, 4105, 5129, 0};
 constexpr uint16_t kAnyLanguage = 0xFFFF;
 enum : uint32_t { kArgsAreOffsets = 0x0002, kOneScale = 0x0008, kXYScale = 0x0040, kTwoByTwo = 0x0080 };
@@ -196,55 +204,132 @@ int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t op
   truetype::headTABLE* head = LoadModel();
   if (head == nullptr || head->unitsPerEm == 0) return 1;
   if ((options & kTTGlyphLimit) && model_->GetGlyphCount() > 1000) return 2;
-  font->info.unitsPerEm = (options & kTTThousandUnits) ? 1000 : head->unitsPerEm;
-  font->ttInfo.Reset(head->unitsPerEm);
+  // Beside CFF outlines the units and the TrueType block are those the CFF reader set.
+  const bool besideCff = (options & kTTBesideCff) != 0;
+  if (!besideCff) {
+    font->info.unitsPerEm = (options & kTTThousandUnits) ? 1000 : head->unitsPerEm;
+    font->ttInfo.Reset(head->unitsPerEm);
+  }
   if (ReadNamesAndMetrics(font) != 0) return 1;
   if (options & kTTKeepData) ReadTrueTypeInfo(font);
+  if (options & (kTTKeepTables | kTTKeepLayoutTables)) KeepRawTables(font, options);
+  ReadRevision(font, *head);
+  const int32_t count = besideCff ? 0 : GlyphCountInFile(head);
+  if (!besideCff) {
+    ReadGlyphs(font, count, progress, options);
+    NameGlyphsFromPost(font);
+  }
+  if (options & kTTBitmaps) ReadBitmaps(font);
+  ReadCharacterMap(font, options);
+  if (!besideCff) FinishGlyphNames(font);
+  ReadKerning(font);
+  if (options & kTTKeepData) ReadDeviceWidths(font);
+  if (options & kTTAutohint) AutohintFont(font, count, progress);
+  if (options & kTTDropEmpty) DropEmptyGlyphs(font);
+  if (!(options & kTTKeepData) && !besideCff) font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
+  if (created) *fontSlot = created.release();
+  return 0;
+}
+
+void TrueTypeReader::ReadRevision(FONT* font, const truetype::headTABLE& head) {
   // The revision as major.minor, the minor in thousandths without trailing zeros.
-  font->info.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
-  int32_t minor = RoundDown((head->fontRevision & 0xFFFF) / 65.535);
+  font->info.versionMajor = static_cast<uint16_t>(head.fontRevision >> 16);
+  int32_t minor = RoundDown((head.fontRevision & 0xFFFF) / 65.535);
   for (int i = 0; i < 3 && minor != 0 && minor % 10 == 0; ++i) minor /= 10;
   font->info.versionMinor = static_cast<uint16_t>(minor);
   // The creation year (UTC); seconds counted from 1904, dates out of any calendar ignored.
   constexpr uint64_t kSecondsTo1970 = 2082844800;
-  const uint64_t seconds = (uint64_t{head->created.high} << 32) | head->created.low;
+  const uint64_t seconds = (uint64_t{head.created.high} << 32) | head.created.low;
   if (seconds < (uint64_t{1} << 40)) {
     std::tm utc{};
     const std::time_t createdAt = static_cast<std::time_t>(static_cast<int64_t>(seconds) - static_cast<int64_t>(kSecondsTo1970));
     if (gmtime_r(&createdAt, &utc) != nullptr) font->info.year = static_cast<uint16_t>(utc.tm_year + 1900);
   }
+}
 
-  const int32_t count = GlyphCountInFile(head);
+void TrueTypeReader::KeepRawTables(FONT* font, uint32_t options) {
+  if (start_ >= file_.size()) return;
+  const std::span<const uint8_t> member = file_.subspan(start_);
+  const sfnt::OffsetTable header = sfnt::ParseOffsetTable(member);
+  const sfnt::TableDirectory directory =
+      sfnt::ParseTableDirectory(header, member.subspan(std::min<size_t>(sfnt::kOffsetTableSize, member.size())), file_.size());
+  for (const sfnt::DirectoryEntry& entry : directory.entries) {
+    const bool layout = entry.tag == bytes::Tag("GDEF") || entry.tag == bytes::Tag("GPOS") || entry.tag == bytes::Tag("GSUB");
+    // 'mort' reaches the font through the layout conversion, which is always on here.
+    if (entry.tag == bytes::Tag("DSIG") || entry.tag == bytes::Tag("CFF ") || entry.tag == bytes::Tag("mort")) continue;
+    if (!(options & kTTKeepTables) && !layout) continue;
+    if (!entry.inBounds) continue;
+    auto* table = new STORED_TABLE();
+    for (int k = 0; k < 4; ++k) table->tag[k] = static_cast<char>(entry.tag >> (24 - 8 * k));
+    const auto bytes = file_.subspan(entry.offset, entry.length);
+    table->data.assign(bytes.begin(), bytes.end());
+    font->storedTables.Append(&table, 1);
+  }
+}
+
+void TrueTypeReader::ReadGlyphs(FONT* font, int32_t count, Progress progress, uint32_t options) {
   ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
   glyphs.Reserve(glyphs.count + count);
   if (progress != nullptr) {
-    int32_t range[2] = {0, count};
+    // Autohinting after the read takes a second pass over the glyphs.
+    int32_t range[2] = {0, (options & kTTAutohint) ? 2 * count : count};
     progress(2, reinterpret_cast<intptr_t>(range));
   }
-  const int32_t step = std::max(1, count / 110);
+  const int32_t step = std::max(1, count / kProgressReports);
   for (int32_t i = 0; i < count; ++i) {
     TTGLYPH* source = model_->GetGlyph(i);
     GLYPH* glyph = source != nullptr ? ReadGlyph(font, source, options, 0) : nullptr;
     if (glyph != nullptr && corners_.size() > 1) glyph = AddVariedMasters(font, *source, static_cast<uint32_t>(i), glyph, options);
-    // Outlines are built without smooth groups; they are computed here, once per glyph.
-    if (glyph != nullptr && glyph->nodeCount > 0) glyph->ComputeSmoothFlags(0);
+    if (glyph != nullptr && glyph->nodeCount > 0) {
+      const bool indexed = glyph->nodeCount > kIndexedNodeCount;
+      if (indexed) glyph->BuildIndex();
+      // Outlines are built without smooth groups; they are computed here, once per glyph.
+      glyph->ComputeSmoothFlags(0);
+      // TrueType outer contours run clockwise; the library's run the other way.
+      if ((options & kTTOuterDirection) && glyph->GetOuterDirection(0) != 0) glyph->ReverseContours();
+      if (indexed) glyph->DropIndex();
+    }
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % step == 0 && progress(1, i) != 0) break;
   }
   // Every master starts with the font-wide values read into the first.
   for (size_t m = 1; m < corners_.size(); ++m) font->masters.records[m] = font->masters.records[0];
-  NameGlyphsFromPost(font);
-  if (options & kTTBitmaps) ReadBitmaps(font);
-  ReadCharacterMap(font, options);
-  FinishGlyphNames(font);
-  ReadKerning(font);
-  if (options & kTTKeepData) {
-    ReadDeviceWidths(font);
-  } else {
-    font->ttInfo.RescaleForUnitsPerEm(font->info.unitsPerEm);
+}
+
+void TrueTypeReader::AutohintFont(FONT* font, int32_t count, Progress progress) {
+  font->MeasureAlignmentZones();
+  font->AutohintGlyphs(0, progress, count, std::max(1, count / kProgressReports));
+  font->BuildAlignmentZones();
+  font->Autohint(0, kMostStandardStems, kMostStandardStems, 0, nullptr);
+}
+
+void TrueTypeReader::DropEmptyGlyphs(FONT* font) {
+  ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
+  std::vector<int32_t> renumbered(static_cast<size_t>(glyphs.count), -1);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < glyphs.count; ++i) {
+    GLYPH* glyph = glyphs.data[i];
+    const bool empty = glyph == nullptr || (glyph->nodeCount == 0 && glyph->advances[0].x == 0 &&
+                                            (glyph->components == nullptr || glyph->components->count == 0));
+    if (empty) {
+      delete glyph;
+      continue;
+    }
+    renumbered[static_cast<size_t>(i)] = kept;
+    glyphs.data[kept++] = glyph;
   }
-  if (created) *fontSlot = created.release();
-  return 0;
+  const int32_t before = glyphs.count;
+  glyphs.count = kept;
+  // Pairs with and components of a removed glyph go with it: it drew nothing.
+  for (int32_t i = 0; i < kept; ++i) {
+    GLYPH* glyph = glyphs.data[i];
+    glyph->RemapPairGlyphs(renumbered.data(), before);
+    while (glyph->FindKerningPair(-1) >= 0) glyph->RemovePair(-1);
+    while (glyph->FindPair2(-1) >= 0) glyph->RemovePair2(-1);
+    for (int32_t k = glyph->components != nullptr ? glyph->components->count - 1 : -1; k >= 0; --k) {
+      if (glyph->components->data[k].glyph < 0) glyph->components->Remove(k, 1, true);
+    }
+  }
 }
 
 GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, int32_t depth) {
@@ -307,16 +392,20 @@ GLYPH* TrueTypeReader::ReadGlyph(FONT* font, TTGLYPH* source, uint32_t options, 
           keep = false;
           break;
         }
+        // Each inner component is placed by the outer one: its scale and its offset are
+        // both multiplied by the outer scale (a flip mirrors the offset too), then moved.
         for (int32_t j = 0; j < inner->components->count; ++j) {
           COMPONENT copy = inner->components->data[j];
           copy.scales[0] = DPOINT(copy.scales[0].x * sx, copy.scales[0].y * sy);
-          copy.offsets[0] = SHORTPOINT(Clamp16(copy.offsets[0].x + Scaled(dx)), Clamp16(copy.offsets[0].y + Scaled(dy)));
+          copy.offsets[0] = SHORTPOINT(Clamp16(RoundDown(copy.offsets[0].x * sx) + Scaled(dx)),
+                                       Clamp16(RoundDown(copy.offsets[0].y * sy) + Scaled(dy)));
           glyph->components->Append(&copy, 1);
         }
         continue;
       }
-      // Library outlines start at the left side bearing: the offset follows the shift.
-      dx += part->xMin - part->lsb;
+      // Library outlines start at the left side bearing: the offset follows the shift, as
+      // the component's scale places it.
+      dx += (part->xMin - part->lsb) * sx;
       COMPONENT component;
       component.Init();
       component.glyph = c.glyphIndex;

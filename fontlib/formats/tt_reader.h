@@ -35,8 +35,16 @@ enum : uint32_t {
   kTTReversed = 0x0004,      // contours are read in reverse point order
   kTTThousandUnits = 0x0008, // the font gets 1000 units per em
   kTTDecompose = 0x0010,     // composites always become outlines
+  kTTAutohint = 0x0020,      // alignment zones measured when the font has none, every glyph
+                             // autohinted, then the named zones and standard stems made
   kTTBitmaps = 0x0040,       // the depth-1 embedded bitmap strikes become the glyphs' bitmaps
+  kTTKeepTables = 0x0080,    // every table but 'DSIG' and 'CFF ' kept raw in the font
+  kTTDropEmpty = 0x0100,     // glyphs without outline, width or components removed
+  kTTKeepLayoutTables = 0x0200,  // 'GDEF', 'GPOS' and 'GSUB' kept raw in the font
+  kTTBesideCff = 0x0400,     // the pass beside CFF outlines: no glyphs are read, and the
+                             // glyphs' names and the encoding stay those of the CFF
   kTTGlyphLimit = 0x1000,    // refuse fonts of more than 1000 glyphs (result 2)
+  kTTOuterDirection = 0x2000,  // a glyph whose outer contour runs clockwise is reversed
   kTTRegisterNames = 0x8000, // each glyph name the character map reaches is registered in the
                              // library name table with its Unicode value
 };
@@ -52,10 +60,10 @@ class TrueTypeReader {
   TrueTypeReader& operator=(const TrueTypeReader&) = delete;
 
   // 0 done, 1 failed (no 'head'), 2 more than 1000 glyphs with kTTGlyphLimit. A null *font
-  // gets a new one-master FONT, deleted again on failure.
+  // gets a new one-master FONT, deleted again on failure. With kTTBesideCff the font's
+  // glyphs are those a CFF reader made: they get their Unicode values from the character
+  // map, and the font its names, metrics, revision, raw tables and kerning.
   int32_t ReadFont(FONT** font, Progress progress, uint32_t options);
-  // Only the names, metrics and style values (a CFF font's TrueType pass).
-  int32_t ReadNamesAndMetrics(FONT* font);
   // The pairs of the 'kern' table's horizontal pair-list subtables (either header layout) as
   // kerning pairs of the glyphs, scaled to the font's units, in every master. Pairs whose
   // first glyph the font lacks, and zero values, are skipped; a cut table keeps the pairs
@@ -73,6 +81,22 @@ class TrueTypeReader {
 
  private:
   truetype::headTABLE* LoadModel();
+  // The names, metrics and style values.
+  int32_t ReadNamesAndMetrics(FONT* font);
+  // 'head': the font's version from the revision, and its year from the creation date.
+  void ReadRevision(FONT* font, const truetype::headTABLE& head);
+  // The tables the options ask to keep, as raw bytes in the font, in directory order.
+  void KeepRawTables(FONT* font, uint32_t options);
+  // The glyph pass: every glyph converted and appended to the font (null where the file has
+  // none), its smooth groups computed and, with kTTOuterDirection, its contours turned to
+  // the library's direction. A non-zero progress answer ends the pass.
+  void ReadGlyphs(FONT* font, int32_t count, Progress progress, uint32_t options);
+  // kTTAutohint: alignment zones measured when the font has none, every glyph hinted within
+  // them, then the named zones and the standard stems made from the hints.
+  void AutohintFont(FONT* font, int32_t count, Progress progress);
+  // kTTDropEmpty: glyphs without outline, advance or components leave the font; the glyph
+  // numbers in components and kerning pairs follow.
+  void DropEmptyGlyphs(FONT* font);
   int32_t GlyphCountInFile(const truetype::headTABLE* head) const;
   GLYPH* ReadGlyph(FONT* font, truetype::TTGLYPH* source, uint32_t options, int32_t depth);
   GLYPH* AddVariedMasters(FONT* font, const truetype::TTGLYPH& source, uint32_t index, GLYPH* base, uint32_t options);

@@ -137,12 +137,14 @@ void TrueTypeReader::FinishGlyphNames(FONT* font) {
 void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
   const auto* cmap = dynamic_cast<const truetype::cmapTABLE*>(model_->GetCmap());
   if (cmap == nullptr) return;
+  // Beside CFF outlines the CFF's own encoding stands: the map gives Unicode values only.
+  const bool valuesOnly = (options & kTTBesideCff) != 0;
   enum class Codes { kUnicode, kSymbol, kMacRoman } codes = Codes::kUnicode;
   const truetype::TTcmapSubtable* chosen = cmap->FindSubtable(3, 1);
   std::vector<uint16_t> converted;  // glyph by Unicode value, for a converted code page
   if (chosen == nullptr && (chosen = cmap->FindSubtable(3, 0)) != nullptr) {
     codes = Codes::kSymbol;
-    font->encodingKind = kSymbolEncodingKind;
+    if (!valuesOnly) font->encodingKind = kSymbolEncodingKind;
   }
   for (uint16_t e = 2; chosen == nullptr && e <= 5; ++e) {
     const truetype::TTcmapSubtable* source = cmap->FindSubtable(3, e);
@@ -199,7 +201,7 @@ void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
       int32_t slot = static_cast<int32_t>(c);
       if (codes == Codes::kSymbol) slot = static_cast<int32_t>(c) - static_cast<int32_t>(kSymbolBase);
       if (codes == Codes::kUnicode) slot = slotOfUnicode[c];
-      if (font->encoding != nullptr && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
+      if (font->encoding != nullptr && !valuesOnly && slot >= 0 && slot < 256 && !NeedsName(g)) font->encoding->SetName(slot, g->GetName());
       // The table holds Unicode values: a Macintosh Roman code is registered by its value.
       if (registry != nullptr && !NeedsName(g)) registry->AddName(g->GetName(), static_cast<uint32_t>(u));
     }
@@ -208,7 +210,7 @@ void TrueTypeReader::ReadCharacterMap(FONT* font, uint32_t options) {
   if (const truetype::TTcmapSubtable* full = cmap->FindSubtable(3, 10); full != nullptr && full->GetFormat() == 12) {
     ReadGroups(font, *full, kLastCode);
   }
-  if (font->encoding != nullptr) font->encoding->UpdateUnicodes();
+  if (font->encoding != nullptr && !valuesOnly) font->encoding->UpdateUnicodes();
   names_ = nullptr;
 }
 

@@ -9,8 +9,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +26,8 @@
 #include "bridge/received_fonts.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/formats/font_walk.h"
+#include "fontlib/formats/library_read.h"
+#include "fontlib/formats/read_flags.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
@@ -37,6 +46,7 @@
 #include "tests/bridge/receiver_driver.h"
 #include "tests/fontlib/formats/sample_font.h"
 #include "tests/support/fnv_checksum.h"
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
 namespace bridge {
@@ -167,6 +177,8 @@ TEST_F(LibraryOpen, IndicesAfterAnEmptySlotNameTheirGlyphs) {
 // so, in 'u', 'dotlessi' and the combining accents) is no outline: the library's TrueType
 // reader emits only contours of two points or more, so those are not counted.
 class FreeTypeFace {
+  static constexpr FT_Pos kBoxScale = 1024;
+
  public:
   explicit FreeTypeFace(const std::string& path) {
     ok_ = FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, path.c_str(), 0, &face_) == 0;
@@ -177,6 +189,45 @@ class FreeTypeFace {
   }
   bool ok() const { return ok_; }
   long GlyphCount() const { return face_->num_glyphs; }
+  // The glyph's name, empty for a font without names.
+  std::string NameOf(FT_UInt index) const {
+    char name[128] = {};
+    if (!FT_HAS_GLYPH_NAMES(face_) || FT_Get_Glyph_Name(face_, index, name, sizeof name) != 0) return {};
+    return name;
+  }
+  // The exact bounds of the glyph's outline in font units; false for a glyph that draws
+  // nothing. Contours of a single point draw nothing (the library leaves them out). The
+  // outline is measured at 1024 times its size: FreeType finds a curve's extremes in whole
+  // units of the outline it is given, which in font units misses them by a unit or more.
+  bool Box(FT_UInt index, double box[4]) {
+    if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+    const FT_Outline& loaded = face_->glyph->outline;
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> ends;
+    for (int c = 0, start = 0; c < loaded.n_contours; start = loaded.contours[c++] + 1) {
+      if (loaded.contours[c] <= start) continue;
+      for (int p = start; p <= loaded.contours[c]; ++p) {
+        points.push_back({loaded.points[p].x * kBoxScale, loaded.points[p].y * kBoxScale});
+        tags.push_back(loaded.tags[p]);
+      }
+      ends.push_back(static_cast<short>(points.size() - 1));
+    }
+    if (points.empty()) return false;
+    FT_Outline outline{};
+    outline.n_points = static_cast<short>(points.size());
+    outline.n_contours = static_cast<short>(ends.size());
+    outline.points = points.data();
+    outline.tags = tags.data();
+    outline.contours = ends.data();
+    FT_BBox measured{};
+    if (FT_Outline_Get_BBox(&outline, &measured) != 0) return false;
+    box[0] = static_cast<double>(measured.xMin) / kBoxScale;
+    box[1] = static_cast<double>(measured.yMin) / kBoxScale;
+    box[2] = static_cast<double>(measured.xMax) / kBoxScale;
+    box[3] = static_cast<double>(measured.yMax) / kBoxScale;
+    return true;
+  }
   // False for a name the font does not have.
   bool Load(const std::string& name, long* advance, int* contours) {
     const FT_UInt index = FT_Get_Name_Index(face_, name.c_str());
@@ -197,7 +248,8 @@ class FreeTypeFace {
 };
 
 // The program's host hands the library the glyph-name table, by which glyph names of fonts
-// without a Unicode character map (CFF-flavoured OpenType, Type 1) get their Unicode values.
+// without a Unicode character map (Type 1, an sfnt font without 'cmap') get their Unicode
+// values.
 class MappingHost : public ThreadOpenFontHost {
  public:
   std::string GlyphNameMappingPath() override { return QUILL_STANDARD_NAM; }
@@ -272,6 +324,324 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
+// What fontTools reads in an sfnt font (tests/bridge/font_oracle.py): its revision as major and
+// minor, and every character-map code with its glyph index.
+struct OracleFont {
+  int32_t major = -1, minor = -1;
+  std::vector<std::pair<uint32_t, uint32_t>> codes;
+};
+
+std::map<std::string, OracleFont> ReadOracle(const std::vector<std::string>& paths) {
+  std::vector<std::string> argv = {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/bridge/font_oracle.py"};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  std::string out;
+  std::map<std::string, OracleFont> fonts;
+  if (quill::testing::RunProgram(argv, &out) != 0) {
+    ADD_FAILURE() << out;
+    return fonts;
+  }
+  std::istringstream in(out);
+  std::string kind;
+  OracleFont* font = nullptr;
+  while (in >> kind) {
+    if (kind == "font") {
+      std::string path;
+      std::getline(in >> std::ws, path);
+      font = &fonts[path];
+    } else if (kind == "revision" && font != nullptr) {
+      in >> font->major >> font->minor;
+    } else if (kind == "code" && font != nullptr) {
+      uint32_t code = 0, glyph = 0;
+      in >> code >> glyph;
+      font->codes.emplace_back(code, glyph);
+    }
+  }
+  return fonts;
+}
+
+std::vector<std::string> InstalledFonts() {
+  struct Folder {
+    const char* path;
+    std::vector<std::string> extensions;
+  };
+  const Folder folders[] = {
+      {"/usr/share/fonts/truetype/dejavu", {".ttf"}},
+      {"/usr/share/fonts/truetype/liberation2", {".ttf"}},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre", {".otf"}},
+      {"/usr/share/fonts/opentype/urw-base35", {".otf"}},
+      {"/usr/share/fonts/type1/urw-base35", {".t1"}},
+      {"/usr/share/fonts/X11/Type1", {".pfb"}},
+  };
+  std::vector<std::string> fonts;
+  for (const Folder& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path, error)) {
+      const std::string extension = entry.path().extension().string();
+      if (std::find(folder.extensions.begin(), folder.extensions.end(), extension) != folder.extensions.end())
+        fonts.push_back(entry.path().string());
+    }
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+// The exact bounds of a character's outline in its document units, components drawn in: the
+// ends of every piece and, for a curve, its extremes, worked out in doubles from the points the
+// path walk hands on. False for an outline that draws nothing.
+struct OutlineBox {
+  double box[4] = {1e300, 1e300, -1e300, -1e300};
+  double x = 0, y = 0;
+  void Add(double px, double py) {
+    box[0] = std::min(box[0], px), box[1] = std::min(box[1], py);
+    box[2] = std::max(box[2], px), box[3] = std::max(box[3], py);
+  }
+  // The extremes of one coordinate of a cubic, where its derivative is zero inside (0, 1).
+  static void Extremes(double a, double b, double c, double d, std::vector<double>* ts) {
+    const double qa = -a + 3 * b - 3 * c + d, qb = 2 * (a - 2 * b + c), qc = b - a;
+    if (std::abs(qa) < 1e-12) {
+      if (std::abs(qb) > 1e-12) ts->push_back(-qc / qb);
+      return;
+    }
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc < 0) return;
+    ts->push_back((-qb + std::sqrt(disc)) / (2 * qa));
+    ts->push_back((-qb - std::sqrt(disc)) / (2 * qa));
+  }
+  void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+    std::vector<double> ts;
+    Extremes(x, x1, x2, x3, &ts);
+    Extremes(y, y1, y2, y3, &ts);
+    for (double t : ts) {
+      if (t <= 0 || t >= 1) continue;
+      const double u = 1 - t, w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+      Add(w0 * x + w1 * x1 + w2 * x2 + w3 * x3, w0 * y + w1 * y1 + w2 * y2 + w3 * y3);
+    }
+    Add(x3, y3);
+    x = x3, y = y3;
+  }
+  static OutlineBox& Of(PathWalkContext& c) { return *static_cast<OutlineBox*>(c.user); }
+  static double D(Fixed v) { return FixedToDouble(v); }
+
+  bool Measure(ObjRef path) {
+    PathWalkContext c;
+    PathWalkInit(path, c, nullptr);
+    c.user = this;
+    c.moveto = [](Fixed px, Fixed py, PathWalkContext& c) {
+      Of(c).x = D(px), Of(c).y = D(py);
+      Of(c).Add(D(px), D(py));
+    };
+    c.lineto = c.moveto;
+    c.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+      Of(c).Curve(D(x1), D(y1), D(x2), D(y2), D(x3), D(y3));
+    };
+    c.closepath = [](PathWalkContext&) {};
+    PathForAll(path, c);
+    return box[0] <= box[2];
+  }
+};
+
+// The document receiver, noting each glyph's outline as it receives it (in the font's units,
+// before the document cleans the outline up) with the glyph's components by name.
+class MeasuringReceiver : public ZT2QlmTransfer {
+ public:
+  struct Part {
+    std::string name;
+    int32_t dx, dy;
+    double sx, sy;
+  };
+  struct Received {
+    OutlineBox outline;
+    std::vector<Part> parts;
+  };
+
+  void BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance, int32_t top, int32_t bottom,
+                  bool noHints) override {
+    current_ = &glyphs_[name != nullptr ? name : ""];
+    ZT2QlmTransfer::BeginGlyph(name, unicodes, count, advance, top, bottom, noHints);
+  }
+  void BeginBackground() override {
+    current_ = nullptr;  // a background outline draws nothing of the glyph
+    ZT2QlmTransfer::BeginBackground();
+  }
+  void EndGlyph() override {
+    current_ = nullptr;
+    ZT2QlmTransfer::EndGlyph();
+  }
+  void MoveTo(int32_t x, int32_t y, bool mark) override {
+    Point(x, y);
+    ZT2QlmTransfer::MoveTo(x, y, mark);
+  }
+  void LineTo(int32_t x, int32_t y) override {
+    Point(x, y);
+    ZT2QlmTransfer::LineTo(x, y);
+  }
+  void CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) override {
+    if (current_ != nullptr) current_->outline.Curve(x1, y1, x2, y2, x, y);
+    ZT2QlmTransfer::CurveTo(x1, y1, x2, y2, x, y);
+  }
+  void AddComponentByName(const char* name, int32_t dx, int32_t dy, double sx, double sy) override {
+    if (current_ != nullptr && name != nullptr) current_->parts.push_back({name, dx, dy, sx, sy});
+    ZT2QlmTransfer::AddComponentByName(name, dx, dy, sx, sy);
+  }
+
+  // The box of the glyph as received, its components placed in it; false when it draws
+  // nothing or was not received.
+  bool BoxOf(const std::string& name, double box[4], int depth = 0) const {
+    const auto found = glyphs_.find(name);
+    if (found == glyphs_.end() || depth > 8) return false;
+    OutlineBox all = found->second.outline;
+    for (const Part& part : found->second.parts) {
+      double inner[4];
+      if (!BoxOf(part.name, inner, depth + 1)) continue;
+      all.Add(inner[0] * part.sx + part.dx, inner[1] * part.sy + part.dy);
+      all.Add(inner[2] * part.sx + part.dx, inner[3] * part.sy + part.dy);
+    }
+    if (all.box[0] > all.box[2]) return false;
+    std::copy(all.box, all.box + 4, box);
+    return true;
+  }
+
+ private:
+  void Point(int32_t x, int32_t y) {
+    if (current_ == nullptr) return;
+    current_->outline.Add(x, y);
+    current_->outline.x = x, current_->outline.y = y;
+  }
+  std::map<std::string, Received> glyphs_;
+  Received* current_ = nullptr;
+};
+
+// How far the 'hmtx' left side bearing and the 'glyf' box of one glyph disagree in the fonts
+// of the public set.
+constexpr double kMostSideBearingShift = 2;
+// The distance within which the cubics made from a run of TrueType curves keep to them (the
+// square root of the fitter's squared distance, 3).
+constexpr double kRunFitterDistance = 1.7321;
+
+// Every DejaVu, Liberation, TeX Gyre and URW font installed, and a CID-keyed CFF font built with
+// fontTools, read into a document: the document carries every character-map code fontTools
+// reads in the font, the 'head' revision as its version, and, from a TrueType font, alignment
+// zones; the outline the document receives for each glyph (found by code, the others by name)
+// has FreeType's unscaled box: within one font unit for CFF and Type 1 fonts, within the run
+// fitter's distance for TrueType ones, whose x position may also follow the 'hmtx' side
+// bearing. The document then cleans each outline up, aligning the handles of joins it finds
+// smooth; how far that moves the boxes is printed, not judged.
+TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes) {
+  FreshLibrary library;
+  fontlib::InitLibrary(QUILL_STANDARD_NAM);
+  std::vector<std::string> fonts = InstalledFonts();
+  ASSERT_GE(fonts.size(), 22u + 12u + 33u + 35u * 3u) << "fonts-dejavu-core, fonts-liberation2, fonts-texgyre and fonts-urw-base35 are needed";
+  std::string out;
+  const std::string cid = scratch_.Path("cid.otf");
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cid_font.py", cid}, &out), 0)
+      << out;
+  fonts.push_back(cid);
+  std::vector<std::string> sfntFonts;
+  for (const std::string& path : fonts) {
+    if (path.ends_with(".ttf") || path.ends_with(".otf")) sfntFonts.push_back(path);
+  }
+  const std::map<std::string, OracleFont> oracle = ReadOracle(sfntFonts);
+  ASSERT_EQ(oracle.size(), sfntFonts.size());
+  int64_t codes = 0, boxes = 0, glyphs = 0, differing = 0, movedByCleanup = 0;
+  double cleanupShift = 0;
+  for (const std::string& path : fonts) {
+    // A .t1 font is read under a name whose kind the library knows.
+    std::string opened = path;
+    if (path.ends_with(".t1")) {
+      opened = scratch_.Path(std::filesystem::path(path).stem().string() + ".pfa");
+      quill::testing::WriteFileBytes(opened, quill::testing::ReadFileBytes(path));
+    }
+    // The read the reader thread makes, on this thread, into a receiver that notes outlines.
+    MeasuringReceiver receiver;
+    fontlib::ReadFontFileByKind(fontlib::kReadFlagsOfReaderThread, opened.c_str(), 0, nullptr, &receiver);
+    const ObjRef result = receiver.GetResult();
+    if (receiver.GetStatus() != 0 || result == kNullObject || ArrayGetCount(result) != 1) {
+      ADD_FAILURE() << path << ": status " << receiver.GetStatus();
+      if (result != kNullObject) FreeReceivedFonts(result);
+      continue;
+    }
+    const ObjRef font = OidArrayGet(result, 0);
+    FreeTypeFace face(path);
+    ASSERT_TRUE(face.ok()) << path;
+    glyphs += face.GlyphCount();
+    const double toFontUnits = Real(font, kTagUserEm) / Real(font, kTagEm);
+    // Characters by Unicode value and by name, as their numbers.
+    std::map<uint32_t, int32_t> byCode;
+    std::map<std::string, int32_t> byName;
+    ForEachCharacter(font, [&](int32_t number, ObjRef ch) {
+      if (TagKnown(ch, kTagUnicode)) byCode.emplace(static_cast<uint32_t>(TagLong(ch, kTagUnicode)), number);
+      byName.emplace(GlyphNameAt(font, number), number);
+    });
+    int32_t reported = 0;
+    const bool trueType = path.ends_with(".ttf");
+    auto compareBox = [&](int32_t number, FT_UInt index, const std::string& what) {
+      const ObjRef ch = FontGetChar(font, number, nullptr, false);
+      double theirs[4] = {};
+      const bool drawn = face.Box(index, theirs);
+      double ours[4] = {};
+      const bool oursDrawn = receiver.BoxOf(GlyphNameAt(font, number), ours);
+      ++boxes;
+      // The library starts a TrueType outline at its 'hmtx' left side bearing where FreeType
+      // keeps the 'glyf' coordinates: where the two disagree (by a unit or two in the oblique
+      // fonts) the box may sit that much further left or right, its width the same.
+      // Runs of TrueType curves become cubics that keep within the fitter's distance of them.
+      const double near = trueType ? kRunFitterDistance : 1;
+      bool same = drawn == oursDrawn && (!drawn || (std::abs(ours[1] - theirs[1]) <= near && std::abs(ours[3] - theirs[3]) <= near &&
+                                                    std::abs((ours[2] - ours[0]) - (theirs[2] - theirs[0])) <= 2 * near &&
+                                                    std::abs(ours[0] - theirs[0]) <= kMostSideBearingShift + near));
+      if (!same && ++reported <= 3) {
+        ADD_FAILURE() << path << " " << what << ": ours " << (oursDrawn ? "" : "(none) ") << ours[0] << " " << ours[1] << " "
+                      << ours[2] << " " << ours[3] << ", FreeType's " << (drawn ? "" : "(none) ") << theirs[0] << " " << theirs[1]
+                      << " " << theirs[2] << " " << theirs[3];
+      }
+      differing += !same;
+      // How far the document's clean-up moves the box of the outline it received (measured,
+      // not judged).
+      OutlineBox document;
+      if (oursDrawn && document.Measure(TagObject(ch, kTagPath))) {
+        double shift = 0;
+        for (int k = 0; k < 4; ++k) shift = std::max(shift, std::abs(document.box[k] * toFontUnits - ours[k]));
+        cleanupShift = std::max(cleanupShift, shift);
+        movedByCleanup += shift > 1;
+      }
+    };
+    std::vector<bool> boxed(static_cast<size_t>(face.GlyphCount()), false);
+    if (const auto found = oracle.find(path); found != oracle.end()) {
+      const OracleFont& expected = found->second;
+      EXPECT_EQ(TagLong(font, kTagFontVersion), (expected.major << 16) | expected.minor) << path;
+      for (const auto& [code, glyph] : expected.codes) {
+        ++codes;
+        const auto ch = byCode.find(code);
+        if (ch == byCode.end()) {
+          if (++reported <= 3) ADD_FAILURE() << path << std::hex << ": no character carries code 0x" << code;
+          ++differing;
+          continue;
+        }
+        if (glyph < boxed.size() && !boxed[glyph]) {
+          boxed[glyph] = true;
+          compareBox(ch->second, glyph, "code " + std::to_string(code));
+        }
+      }
+    }
+    for (FT_UInt index = 0; index < boxed.size(); ++index) {
+      const std::string name = boxed[index] ? std::string() : face.NameOf(index);
+      const auto ch = name.empty() ? byName.end() : byName.find(name);
+      if (ch != byName.end()) compareBox(ch->second, index, name);
+    }
+    if (path.ends_with(".ttf")) {
+      const ObjRef zones = TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
+      EXPECT_GE(zones != kNullObject ? ArrayGetCount(zones) : 0, 2) << path << ": alignment zones";
+    }
+    FreeReceivedFonts(result);
+  }
+  EXPECT_EQ(differing, 0);
+  std::printf("%zu fonts, %lld codes, %lld of %lld glyphs' boxes compared; the document's clean-up moves %lld boxes by more "
+              "than a unit, at most %.1f units\n",
+              fonts.size(), static_cast<long long>(codes), static_cast<long long>(boxes), static_cast<long long>(glyphs),
+              static_cast<long long>(movedByCleanup), cleanupShift);
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
 // FNV-1a over every character's outline as opened: in character order, each member of its
 // path list with its class, and for a contour its flags and every byte of every point, for a
 // component its character number and placement.
@@ -323,7 +693,7 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xE3ADADEA2A5FF372ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xC06B1E2C034A499Aull},
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
   };
   for (const Case& c : cases) {

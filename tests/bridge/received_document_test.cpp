@@ -108,8 +108,8 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
     uint64_t saved;       // the saved document's bytes
   };
   const Case cases[] = {
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0xea0f94499633412full, 0x34df596e58f15f04ull},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x8946fcbe91a83feaull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x125ecba8951d858aull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x56d2a26639a21547ull},
       {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0x4e6b4b4749f6a486ull},
   };
   // Saving names every tag by its interned name; a test before may have let them go.

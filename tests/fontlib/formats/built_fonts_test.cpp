@@ -2,12 +2,14 @@
 // advance and outline equal fontTools' and FreeType's (unscaled, unhinted).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fontlib/font/font.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/freetype_outline.h"
@@ -119,6 +121,75 @@ TEST(FontToolsBuiltFonts, PointMatchedComponentsLandWhereFreeTypePutsThem) {
     const GLYPH* g = font.glyphs->data[index];
     EXPECT_NE(g->components, nullptr) << name << " was flattened";
     EXPECT_EQ(Normalized(ComposedOutline(font, *g)), Normalized(FreeTypeOutline(face, name))) << name;
+  }
+}
+
+// A CFF font's Unicode values are its 'cmap' codes, however its glyph names read: "Delta"
+// keeps U+0394 (its name says U+2206), "space" both of its codes, "leaf" the private code no
+// name gives, and "Omega", which 'cmap' leaves out, none. The version is the 'head' revision.
+// Without a 'cmap' the names give the values.
+TEST(FontToolsBuiltFonts, CffFontTakesItsCodesFromCmapAndItsVersionFromHead) {
+  if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  struct LibraryScope {
+    LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
+    ~LibraryScope() { ShutdownLibrary(); }
+  } library_scope;
+  quill::testing::ScratchDir dir;
+  BuiltFont built("make_cmap_cff_font.py", dir.Path("cmap.otf"));
+  ASSERT_TRUE(built.Read()) << built.printed;
+  // The same font without its 'cmap' (and renamed so as not to be taken for it).
+  const std::string bare = dir.Path("bare.otf");
+  std::string out;
+  ASSERT_EQ(quill::testing::RunProgram({kPython, "-c",
+                                        "import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+                                        "del f['cmap']; f.save(sys.argv[2])",
+                                        dir.Path("cmap.otf"), bare},
+                                       &out),
+            0)
+      << out;
+  FONT withoutCmap(1);
+  ASSERT_EQ(OTF_READER().ReadFont(quill::testing::ReadFileBytes(bare), &withoutCmap, nullptr, 0), 0);
+  struct Case {
+    const FONT* font;
+    const char* glyph;
+    std::vector<uint32_t> values;
+  };
+  const Case cases[] = {
+      {&built.font, "A", {0x41}},         {&built.font, "Delta", {0x394}}, {&built.font, "space", {0x20, 0xA0}},
+      {&built.font, "leaf", {0xE123}},    {&built.font, "Omega", {}},      {&withoutCmap, "A", {0x41}},
+      {&withoutCmap, "Delta", {0x2206}},  {&withoutCmap, "leaf", {}},
+  };
+  for (const Case& c : cases) {
+    int32_t index = -1;
+    ASSERT_TRUE(const_cast<FONT*>(c.font)->FindGlyph(c.glyph, &index, 0)) << c.glyph;
+    const GLYPH* g = c.font->glyphs->data[index];
+    std::vector<uint32_t> values;
+    for (int32_t k = 0; k < g->GetUnicodeCount(); ++k) values.push_back(g->GetUnicode(k));
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, c.values) << c.glyph << (c.font == &withoutCmap ? " without 'cmap'" : "");
+  }
+  EXPECT_EQ(built.font.info.versionMajor, 2);
+  EXPECT_EQ(built.font.info.versionMinor, 5);
+  // The glyphs keep their CFF names and the CFF's encoding still places them.
+  EXPECT_EQ(built.font.GlyphAtSlot(65), 1);
+}
+
+// Composites holding a composite under a flip or a scale: the inner components' offsets are
+// carried through the outer transform, so every glyph lands where FreeType puts it. So does a
+// flipped component whose outline the library moves to its left side bearing: the move is
+// flipped with it.
+TEST(FontToolsBuiltFonts, NestedCompositesUnderAFlipOrScaleLandWhereFreeTypePutsThem) {
+  if (!PythonHasFontTools()) GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  quill::testing::ScratchDir dir;
+  BuiltFont built("make_nested_composite_font.py", dir.Path("nested.ttf"));
+  ASSERT_TRUE(built.Read()) << built.printed;
+  FONT& font = built.font;
+  for (const char* name : {"pair", "mirrored", "upside", "half", "wide", "twice", "offmirrored"}) {
+    int32_t index = -1;
+    ASSERT_TRUE(font.FindGlyph(name, &index, 0)) << name;
+    const GLYPH* g = font.glyphs->data[index];
+    EXPECT_NE(g->components, nullptr) << name << " was flattened";
+    EXPECT_EQ(Normalized(ComposedOutline(font, *g)), Normalized(FreeTypeOutline(built.face, name))) << name;
   }
 }
 

@@ -10,25 +10,9 @@ and "twice" (base, dot on its point 2, base again with its point 0 on the dot's 
 """
 import sys
 
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib.tables._g_l_y_f import ARGS_ARE_XY_VALUES
 
-
-def polygon(points):
-    pen = TTGlyphPen(None)
-    pen.moveTo(points[0])
-    for p in points[1:]:
-        pen.lineTo(p)
-    pen.closePath()
-    return pen.glyph()
-
-
-def composite(glyph_set, parts):
-    pen = TTGlyphPen(glyph_set)
-    for name, transform in parts:
-        pen.addComponent(name, transform)
-    return pen.glyph()
+from composite_glyphs import composite, polygon, save_font
 
 
 def point_matched(glyph, index, first, second):
@@ -53,21 +37,7 @@ def build(path):
                                          ("base", (1, 0, 0, 1, 0, 0))])
     point_matched(glyphs["twice"], 1, 2, 0)
     point_matched(glyphs["twice"], 2, 5, 0)
-    fb = FontBuilder(1000, isTTF=True)
-    fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x41 + i: name for i, name in enumerate(order[1:])})
-    fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Quill Point Match Test", "styleName": "Regular"})
-    fb.setupOS2()
-    fb.setupPost()
-    # The composites' boxes and side bearings from their placed components.
-    font = fb.font
-    for name in order:
-        font["glyf"][name].recalcBounds(font["glyf"])
-        font["hmtx"][name] = (600, getattr(font["glyf"][name], "xMin", 0))
-    fb.save(path)
+    save_font(path, "Quill Point Match Test", order, glyphs, 600)
 
 
 if __name__ == "__main__":

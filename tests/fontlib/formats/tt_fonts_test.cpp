@@ -8,16 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "sfnt/table_directory.h"
 #include "tests/fontlib/formats/freetype_outline.h"
 #include FT_MULTIPLE_MASTERS_H
 #include "tests/support/run_program.h"
@@ -241,6 +245,141 @@ TEST(TrueTypeFonts, CubicReadingKeepsTheContours) {
   }
   ASSERT_GE(a_glyph, 0);
   EXPECT_STREQ(font.glyphs->data[a_glyph]->GetName(), "A");
+}
+
+// The read options that work after the glyphs are read, each against a plain read of the same
+// font: autohinting gives the font alignment zones (as blue values and as named TrueType zones)
+// and every outlined glyph its hints; the raw tables are those of the directory that the option
+// keeps; empty glyphs leave with components still naming their glyphs; contours turn to run
+// anticlockwise outside.
+TEST(TrueTypeFonts, ReadOptionsEachDoWhatTheySay) {
+  struct LibraryScope {
+    LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
+    ~LibraryScope() { ShutdownLibrary(); }
+  } library_scope;
+  const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  auto read = [&](uint32_t options) {
+    auto font = std::make_unique<FONT>(1);
+    FONT* target = font.get();
+    EXPECT_EQ(TrueTypeReader(bytes, 0).ReadFont(&target, nullptr, options), 0) << std::hex << options;
+    return font;
+  };
+  const std::unique_ptr<FONT> plain = read(0);
+  auto tagsOf = [](const FONT& font) {
+    std::vector<std::string> tags;
+    for (int32_t i = 0; i < font.storedTables.count; ++i) tags.emplace_back(font.storedTables.data[i]->tag, 4);
+    return tags;
+  };
+  std::vector<std::string> everyTable, layoutTables;
+  const sfnt::TableDirectory directory = sfnt::ReadTableDirectory(bytes);
+  for (const sfnt::DirectoryEntry& entry : directory.entries) {
+    std::string tag;
+    for (int k = 0; k < 4; ++k) tag.push_back(static_cast<char>(entry.tag >> (24 - 8 * k)));
+    if (tag == "DSIG" || tag == "CFF ") continue;
+    everyTable.push_back(tag);
+    if (tag == "GDEF" || tag == "GPOS" || tag == "GSUB") layoutTables.push_back(tag);
+  }
+  ASSERT_FALSE(layoutTables.empty());
+  auto hinted = [](const FONT& font) {
+    int32_t outlined = 0, hints = 0;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) {
+      const GLYPH* g = font.glyphs->data[i];
+      if (g == nullptr || g->nodeCount == 0) continue;
+      ++outlined;
+      hints += g->hints != nullptr && (g->hints->horizontal->count > 0 || g->hints->vertical->count > 0);
+    }
+    return std::pair(outlined, hints);
+  };
+  auto clockwise = [](const FONT& font) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < font.glyphs->count; ++i) n += font.glyphs->data[i] != nullptr && font.glyphs->data[i]->GetOuterDirection(0) != 0;
+    return n;
+  };
+  auto isEmpty = [](const GLYPH* g) {
+    return g == nullptr || (g->nodeCount == 0 && g->advances[0].x == 0 && (g->components == nullptr || g->components->count == 0));
+  };
+  EXPECT_EQ(plain->info.blueValuesCount, 0);
+  EXPECT_EQ(hinted(*plain).second, 0);
+  EXPECT_TRUE(tagsOf(*plain).empty());
+  EXPECT_GT(clockwise(*plain), plain->glyphs->count / 2);
+
+  struct Case {
+    uint32_t option;
+    const char* what;
+  };
+  const Case cases[] = {
+      {kTTAutohint, "autohint"},       {kTTKeepTables, "every table"}, {kTTKeepLayoutTables, "layout tables"},
+      {kTTDropEmpty, "empty glyphs"},  {kTTOuterDirection, "direction"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<FONT> font = read(c.option);
+    const FONT& f = *font;
+    switch (c.option) {
+      case kTTAutohint: {
+        // Zones measured from the letters: the baseline pair first, then at least the x-height
+        // and the cap height; the named zones and standard stems follow from them.
+        EXPECT_GE(f.info.blueValuesCount, 6) << c.what;
+        EXPECT_EQ(f.masters.records[0].blueValues[1], 0) << c.what;
+        EXPECT_GT(f.ttInfo.topZones.count, 0) << c.what;
+        EXPECT_GT(f.ttInfo.bottomZones.count, 0) << c.what;
+        EXPECT_GT(f.info.stemSnapHCount, 0) << c.what;
+        EXPECT_GT(f.info.stemSnapVCount, 0) << c.what;
+        const auto [outlined, hints] = hinted(f);
+        EXPECT_GT(hints, outlined * 9 / 10) << c.what;
+        break;
+      }
+      case kTTKeepTables:
+        EXPECT_EQ(tagsOf(f), everyTable) << c.what;
+        for (int32_t i = 0; i < f.storedTables.count; ++i) {
+          const sfnt::DirectoryEntry* entry = directory.Find(bytes::Tag(std::string(f.storedTables.data[i]->tag, 4).c_str()));
+          ASSERT_NE(entry, nullptr);
+          EXPECT_TRUE(std::equal(f.storedTables.data[i]->data.begin(), f.storedTables.data[i]->data.end(),
+                                 bytes.begin() + entry->offset))
+              << c.what << " " << std::string(f.storedTables.data[i]->tag, 4);
+          EXPECT_EQ(f.storedTables.data[i]->data.size(), entry->length) << c.what;
+        }
+        break;
+      case kTTKeepLayoutTables:
+        EXPECT_EQ(tagsOf(f), layoutTables) << c.what;
+        break;
+      case kTTDropEmpty: {
+        std::vector<std::string> kept;
+        for (int32_t i = 0; i < plain->glyphs->count; ++i) {
+          if (!isEmpty(plain->glyphs->data[i])) kept.push_back(plain->glyphs->data[i]->GetName());
+        }
+        ASSERT_LT(kept.size(), static_cast<size_t>(plain->glyphs->count)) << "the font has no empty glyph";
+        ASSERT_EQ(f.glyphs->count, static_cast<int32_t>(kept.size()));
+        for (int32_t i = 0; i < f.glyphs->count; ++i) {
+          const GLYPH* g = f.glyphs->data[i];
+          EXPECT_EQ(g->GetName(), kept[static_cast<size_t>(i)]);
+          int32_t before = -1;
+          ASSERT_TRUE(plain->FindGlyph(g->GetName(), &before, 0));
+          const GLYPH* old = plain->glyphs->data[before];
+          // Components and kerning partners name the same glyphs as before.
+          for (int32_t k = 0; g->components != nullptr && k < g->components->count; ++k) {
+            EXPECT_STREQ(f.glyphs->data[g->components->data[k].glyph]->GetName(),
+                         plain->glyphs->data[old->components->data[k].glyph]->GetName());
+          }
+          for (int32_t k = 0; k < g->firstPairs.count; ++k) {
+            EXPECT_STREQ(f.glyphs->data[g->firstPairs.data[k]]->GetName(), plain->glyphs->data[old->firstPairs.data[k]]->GetName());
+          }
+        }
+        break;
+      }
+      case kTTOuterDirection:
+        // Two stars whose topmost points tie between a clockwise and an anticlockwise contour
+        // read clockwise again once the contours' order is reversed too.
+        EXPECT_LE(clockwise(f), 2) << c.what;
+        for (int32_t i = 0; i < f.glyphs->count; ++i) {
+          EXPECT_EQ(f.glyphs->data[i]->CountContours(), plain->glyphs->data[i]->CountContours());
+        }
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 // fontTools' outline text ("M x y", "L x y", "Q x1 y1 x y" lines, glyph lines between) of one

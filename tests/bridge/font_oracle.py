@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""fontTools' reading of what an opened sfnt font must carry: its 'head' revision and every
+code of its character map.
+
+  font_oracle.py FONT...    prints, per font: "font PATH", "revision MAJOR MINOR", then one
+                            "code CODE GLYPH_INDEX" line per mapped code, sorted by code
+
+The revision is major.minor with the minor in thousandths (the fraction of 65536 rounded,
+halves down) and its trailing zeros dropped. The codes are those of the Unicode subtables
+((3,10), (0,x) and (3,1) together); a font without them gives those of its symbol subtable
+(3,0) as they stand.
+"""
+import math
+import struct
+import sys
+
+from fontTools.ttLib import TTFont
+
+
+def revision(raw):
+    major = raw >> 16
+    minor = math.ceil((raw & 0xFFFF) / 65.535 - 0.5)
+    for _ in range(3):
+        if minor == 0 or minor % 10:
+            break
+        minor //= 10
+    return major, minor
+
+
+def codes(font):
+    cmap = font["cmap"]
+    mapped = dict(cmap.getBestCmap() or {})
+    unicode_bmp = cmap.getcmap(3, 1)
+    if unicode_bmp is not None:
+        mapped.update(unicode_bmp.cmap)
+    if not mapped:
+        symbol = cmap.getcmap(3, 0)
+        mapped = dict(symbol.cmap) if symbol is not None else {}
+    return mapped
+
+
+def main(paths):
+    for path in paths:
+        font = TTFont(path, lazy=True)
+        # The revision as the file stores it: a 16.16 fixed-point number after the version.
+        raw = struct.unpack(">I", font.reader["head"][4:8])[0]
+        order = {name: index for index, name in enumerate(font.getGlyphOrder())}
+        print("font %s" % path)
+        print("revision %d %d" % revision(raw))
+        for code, name in sorted(codes(font).items()):
+            print("code %d %d" % (code, order[name]))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
