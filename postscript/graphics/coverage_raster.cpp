@@ -119,6 +119,10 @@ void CoverageRaster::Edge(double x0, double y0, double x1, double y1) {
     dir = -1;
   }
   if (y1 <= 0 || y0 >= height_) return;
+  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
+    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
+    return;
+  }
   // The part between the window's top and bottom.
   const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
   const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
