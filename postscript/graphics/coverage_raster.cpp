@@ -32,6 +32,7 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   // The cells are left cleared by every Finish; only a mask never finished leaves them dirty.
   if (first_row_ <= last_row_) std::fill(cells_.begin(), cells_.end(), 0u);
   cells_.resize(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_), 0u);
+  reach_.assign(static_cast<size_t>(height_), Reach{width_ + 2, -1});
   first_row_ = height_;
   last_row_ = -1;
   open_ = false;
@@ -182,6 +183,9 @@ void CoverageRaster::Accumulate(int row, double xa, double xb, double d) {
   if (xa > xb) std::swap(xa, xb);
   const double floor_a = std::floor(xa), ceil_b = std::ceil(xb);
   const int ia = static_cast<int>(floor_a), ib = static_cast<int>(ceil_b);
+  Reach& reach = reach_[static_cast<size_t>(row)];
+  reach.first = std::min(reach.first, ia);
+  reach.last = std::max(reach.last, std::max(ib, ia + 1));
   if (ib <= ia + 1) {
     // Within one pixel: its share is that right of the piece's middle.
     const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
@@ -240,23 +244,27 @@ void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
   };
   for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
     uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
-    // A run starts at each touched cell and takes in the untouched ones after it, which
-    // keep its sum.
+    Reach& reach = reach_[static_cast<size_t>(row)];
+    if (reach.first > reach.last) continue;
+    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell and
+    // takes in the untouched ones after it, which keep its sum; right of the last touched cell
+    // the sum holds to the window's edge.
+    const int last = std::min(reach.last, width_ - 1);
     uint32_t sum = 0;
     uint8_t cover = 0;
-    int start = 0;
-    for (int i = 0; i < width_; ++i) {
+    int start = reach.first;
+    for (int i = reach.first; i <= last; ++i) {
       // Untouched cells four at a time.
-      while (i + 4 <= width_ && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
-      if (i >= width_) break;
+      while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
       if (cell[i] == 0) continue;
       if (cover != 0) spans.Span(row, start, i - start, cover);
       sum += cell[i];
       cover = cover_of(sum);
       start = i;
     }
-    if (cover != 0) spans.Span(row, start, width_ - start, cover);
-    std::fill(cell, cell + cells_per_row, 0u);
+    if (cover != 0 && start < width_) spans.Span(row, start, width_ - start, cover);
+    std::fill(cell + reach.first, cell + reach.last + 1, 0u);
+    reach = Reach{width_ + 2, -1};
   }
   first_row_ = height_;
   last_row_ = -1;

@@ -63,6 +63,10 @@ class CoverageRaster {
   // (width + 2) per row: signed area deltas in 1/65536 of a pixel, summed along the row.
   std::vector<uint32_t> cells_;
   int first_row_ = 0, last_row_ = -1;  // the rows chords reached
+  struct Reach {
+    int first, last;  // the cells of a row that chords touched (none when first > last)
+  };
+  std::vector<Reach> reach_;
   bool open_ = false;
   double start_x_ = 0, start_y_ = 0, x_ = 0, y_ = 0;  // window coordinates
 };
