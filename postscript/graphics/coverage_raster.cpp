@@ -1,6 +1,7 @@
 #include "postscript/graphics/coverage_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace graphics {
@@ -19,7 +20,9 @@ bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < kFarAway; }
 constexpr int kAreaBits = 16;
 constexpr int64_t kAreaUnits = int64_t{1} << kAreaBits;
 
-int32_t Round(double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); }
+// To the nearest whole number (halves to even), without a branch: adding 1.5 × 2^52 leaves
+// the rounded value in the low bits of the sum. Good for |v| < 2^31.
+int32_t Round(double v) { return static_cast<int32_t>(std::bit_cast<int64_t>(v + 6755399441055744.0)); }
 
 }  // namespace
 
@@ -181,8 +184,9 @@ void CoverageRaster::Accumulate(int row, double xa, double xb, double d) {
   if (total == 0) return;
   uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
   if (xa > xb) std::swap(xa, xb);
-  const double floor_a = std::floor(xa), ceil_b = std::ceil(xb);
-  const int ia = static_cast<int>(floor_a), ib = static_cast<int>(ceil_b);
+  // Both lie in [0, width]: truncation is the floor.
+  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
+  const double floor_a = ia, ceil_b = ib;
   Reach& reach = reach_[static_cast<size_t>(row)];
   reach.first = std::min(reach.first, ia);
   reach.last = std::max(reach.last, std::max(ib, ia + 1));
