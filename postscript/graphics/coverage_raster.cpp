@@ -161,18 +161,23 @@ void CoverageRaster::Edge(double x0, double y0, double x1, double y1) {
 // A downward piece (y0 < y1) inside the window, walked row by row.
 void CoverageRaster::EdgeInWindow(double x0, double y0, double x1, double y1, double dir) {
   if (y1 <= y0) return;
-  const int first = static_cast<int>(std::floor(y0));
-  const int end = std::min(static_cast<int>(std::ceil(y1)), height_);
+  // Both lie in [0, height]: truncation is the floor.
+  const int first = static_cast<int>(y0);
+  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
+  first_row_ = std::min(first_row_, first);
+  last_row_ = std::max(last_row_, end - 1);
+  if (end - first <= 1) {
+    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
+    return;
+  }
   const double dxdy = (x1 - x0) / (y1 - y0);
   double x = x0;
-  for (int row = std::max(first, 0); row < end; ++row) {
+  for (int row = first; row < end; ++row) {
     const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
     const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
     Accumulate(row, x, next, (bottom - top) * dir);
     x = next;
   }
-  first_row_ = std::min(first_row_, std::max(first, 0));
-  last_row_ = std::max(last_row_, end - 1);
 }
 
 // Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
