@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "app/bitmaps/glyph_preview_drawing.h"
 #include "postscript/graphics/coverage_raster.h"
@@ -54,7 +55,11 @@ bool RasterDrawsStyle(const PreviewStyle& style) { return !style.stroke; }
 
 std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const PreviewStyle& style) {
   constexpr size_t kPixels = size_t{kPreviewWidth} * kPreviewHeight;
-  std::vector<uint32_t> block(3 + kPixels, 0x00FFFFFFu);
+  std::vector<uint32_t> block(3 + kPixels);
+  // White throughout: the words stored as wide characters, which the library fills many at a
+  // time where a plain loop stores one by one.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(block.data() + 3), static_cast<wchar_t>(0x00FFFFFF), kPixels);
   block[0] = 0;
   block[1] = kPreviewWidth;
   block[2] = kPreviewHeight;
