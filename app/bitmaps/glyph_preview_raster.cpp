@@ -22,9 +22,12 @@ uint32_t Times(uint32_t a, uint32_t b) {
 class Painter final : public graphics::CoverageSpans {
  public:
   Painter(uint32_t* pixels, uint32_t gray) : pixels_(pixels), gray_(gray) {}
-  void Span(int y, int x, int length, uint8_t cover) override {
-    const uint32_t v = Times(gray_, cover) + (255 - cover);
-    std::fill_n(pixels_ + size_t(kPreviewHeight - 1 - y) * kPreviewWidth + x, length, v << 16 | v << 8 | v);
+  void Row(int y, const graphics::CoverageRun* runs, int count) override {
+    uint32_t* row = pixels_ + size_t(kPreviewHeight - 1 - y) * kPreviewWidth;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t v = Times(gray_, runs[i].cover) + (255 - runs[i].cover);
+      std::fill_n(row + runs[i].x, runs[i].length, v << 16 | v << 8 | v);
+    }
   }
 
  private:

@@ -85,16 +85,20 @@ class Compositor final : public CoverageSpans {
         alpha_(Byte(c.alpha)),
         solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {}
 
-  void Span(int y, int x, int length, uint8_t cover) override {
-    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_ + x;
-    if (cover == 255 && alpha_ == 255) {
-      std::fill_n(row, length, solid_);
-      return;
+  void Row(int y, const CoverageRun* runs, int count) override {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
+    for (int r = 0; r < count; ++r) {
+      const CoverageRun& run = runs[r];
+      uint32_t* at = row + run.x;
+      if (run.cover == 255 && alpha_ == 255) {
+        std::fill_n(at, run.length, solid_);
+        continue;
+      }
+      const uint32_t t = alpha_ * run.cover + 0x80;
+      const uint32_t keep = 255 - ((t + (t >> 8)) >> 8);
+      const uint32_t add = TimesFour(solid_, run.cover);
+      for (int i = 0; i < run.length; ++i) at[i] = add + TimesFour(at[i], keep);
     }
-    const uint32_t t = alpha_ * cover + 0x80;
-    const uint32_t keep = 255 - ((t + (t >> 8)) >> 8);
-    const uint32_t add = TimesFour(solid_, cover);
-    for (int i = 0; i < length; ++i) row[i] = add + TimesFour(row[i], keep);
   }
 
  private:

@@ -224,8 +224,8 @@ void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stri
   class Writer final : public CoverageSpans {
    public:
     Writer(uint8_t* out, std::ptrdiff_t stride) : out_(out), stride_(stride) {}
-    void Span(int y, int x, int length, uint8_t cover) override {
-      std::fill_n(out_ + y * stride_ + x, length, cover);
+    void Row(int y, const CoverageRun* runs, int count) override {
+      for (int i = 0; i < count; ++i) std::fill_n(out_ + y * stride_ + runs[i].x, runs[i].length, runs[i].cover);
     }
 
    private:
@@ -262,16 +262,18 @@ void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
     uint32_t sum = 0;
     uint8_t cover = 0;
     int start = reach.first;
+    runs_.clear();
     for (int i = reach.first; i <= last; ++i) {
       // Untouched cells four at a time.
       while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
       if (cell[i] == 0) continue;
-      if (cover != 0) spans.Span(row, start, i - start, cover);
+      if (cover != 0) runs_.push_back({start, i - start, cover});
       sum += cell[i];
       cover = cover_of(sum);
       start = i;
     }
-    if (cover != 0 && start < width_) spans.Span(row, start, width_ - start, cover);
+    if (cover != 0 && start < width_) runs_.push_back({start, width_ - start, cover});
+    if (!runs_.empty()) spans.Row(row, runs_.data(), static_cast<int>(runs_.size()));
     std::fill(cell + reach.first, cell + reach.last + 1, 0u);
     reach = Reach{width_ + 2, -1};
   }

@@ -18,11 +18,18 @@ namespace graphics {
 
 enum class CoverageRule { kNonZero, kEvenOdd };
 
-// Receives a mask as runs along its rows: `length` pixels from (x, y) of the window, all of
-// coverage `cover` (never 0).
+// A run along a row of a mask: `length` pixels from column x of the window, all of coverage
+// `cover` (never 0).
+struct CoverageRun {
+  int x, length;
+  uint8_t cover;
+};
+
+// Receives a mask a row at a time, as the runs of the row y of the window, left to right
+// (rows without coverage are not handed over).
 class CoverageSpans {
  public:
-  virtual void Span(int y, int x, int length, uint8_t cover) = 0;
+  virtual void Row(int y, const CoverageRun* runs, int count) = 0;
 
  protected:
   ~CoverageSpans() = default;
@@ -67,6 +74,7 @@ class CoverageRaster {
     int first, last;  // the cells of a row that chords touched (none when first > last)
   };
   std::vector<Reach> reach_;
+  std::vector<CoverageRun> runs_;  // of the row being swept
   bool open_ = false;
   double start_x_ = 0, start_y_ = 0, x_ = 0, y_ = 0;  // window coordinates
 };
