@@ -13,6 +13,8 @@ namespace {
 
 double D(Fixed v) { return v / 65536.0; }
 
+constexpr int64_t kMostCells = int64_t{1} << 22;
+
 // The device pixels the path can touch (its points bound its curves), within the clip's
 // rectangles and the surface.
 struct Window {
@@ -128,6 +130,9 @@ bool FillPathCoverage(cairo_surface_t* surface, const GraphicsPath& path, const 
   cairo_surface_get_device_offset(surface, &o.x, &o.y);
   const Window w = Reach(path, clip, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), o);
   if (w.Empty()) return true;
+  // The rasteriser keeps a cell per pixel of the window; Cairo, which works a row at a time,
+  // fills what reaches over more than a few million pixels.
+  if (int64_t{w.right - w.left} * (w.bottom - w.top) > kMostCells) return false;
   CoverageRaster& raster = Raster();
   raster.Begin(w.left, w.top, w.right - w.left, w.bottom - w.top);
   for (const PathElement& e : path.Elements()) {

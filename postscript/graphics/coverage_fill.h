@@ -14,8 +14,8 @@ struct CoverageColour {
   double red, green, blue, alpha;  // 0 to 1
 };
 
-// False when the surface is not a 32-bit image or the memory of a clipped mask cannot be had
-// (nothing is painted then).
+// False when the surface is not a 32-bit image, the path reaches over more than 2^22 of its
+// pixels or the memory of a clipped mask cannot be had (nothing is painted then).
 bool FillPathCoverage(cairo_surface_t* surface, const GraphicsPath& path, const GraphicsClip* clip,
                       const CoverageColour& colour, bool evenOdd);
 

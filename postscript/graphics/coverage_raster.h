@@ -38,7 +38,7 @@ class CoverageSpans {
 class CoverageRaster {
  public:
   // Starts a mask over the device window from (left, top), width x height pixels (a window
-  // without area makes an empty mask).
+  // without area makes an empty mask). The raster keeps four bytes a pixel of the window.
   void Begin(int left, int top, int width, int height);
 
   void MoveTo(double x, double y);

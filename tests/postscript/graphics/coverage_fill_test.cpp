@@ -108,10 +108,21 @@ TEST(CoverageFill, AgreesWithCairosFillOfTheSamePath) {
   }
 }
 
+// Surfaces that are not 32-bit images, and paths reaching over more pixels than the
+// rasteriser keeps cells for, are left to Cairo.
 TEST(CoverageFill, LeavesWhatItCannotDrawOn) {
   cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);
   EXPECT_FALSE(FillPathCoverage(a8, Star(), nullptr, {0, 0, 0, 1}, false));
   cairo_surface_destroy(a8);
+  cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2100, 2100);
+  GraphicsPath all;
+  all.Move({F(0), F(0)});
+  all.Line({F(2100), F(0)});
+  all.Line({F(2100), F(2100)});
+  all.Close();
+  EXPECT_FALSE(FillPathCoverage(large, all, nullptr, {0, 0, 0, 1}, false));
+  EXPECT_TRUE(FillPathCoverage(large, Star(), nullptr, {0, 0, 0, 1}, false));
+  cairo_surface_destroy(large);
 }
 
 }  // namespace
