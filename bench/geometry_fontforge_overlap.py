@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """FontForge's removeOverlap() on the glyphs and workloads geometry_overlap_bench measures.
 
-Usage: geometry_fontforge_overlap.py [FONT...]   (the benchmark's three fonts when none is named)
+Usage: geometry_fontforge_overlap.py [FONT...]   (the benchmark's five fonts when none is named)
 For each font and each workload (each glyph alone, and each glyph united with a copy of itself at
 each of the benchmark's five shifts) prints glyphs per second; only the removeOverlap() calls are
 timed, in processor time (as the benchmark reports).
@@ -16,6 +16,8 @@ FONTS = (
     "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
     "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf",
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf",
 )
 
 # The benchmark's workloads, in its order: None is the glyph alone.

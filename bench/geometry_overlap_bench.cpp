@@ -1,6 +1,8 @@
-// Overlap removal throughput: every glyph of three fonts, each alone and each united with a copy
-// of itself at each of five shifts, from thousandths of a unit (nearly coincident twins) to
-// several units, reported as glyphs per second. bench/geometry_fontforge_overlap.py measures
+// Overlap removal throughput: every glyph of five fonts (the public fonts the overlap tests
+// judge by), each alone and each united with a copy of itself at each of five shifts, from
+// thousandths of a unit (nearly coincident twins) to several units, reported as glyphs per
+// second, with the glyphs refused ("failed": the removal ended in an error, such as 8202 for
+// a path too complex). bench/geometry_fontforge_overlap.py measures
 // FontForge's removeOverlap() on the same glyphs and workloads.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,8 @@ constexpr Font kFonts[] = {
     {"NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"},
     {"TexGyrePagella", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"},
     {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"NimbusRomanItalic", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf"},
+    {"TexGyrePagellaBold", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf"},
 };
 
 struct Workload {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/bitmaps/glyph_preview_raster.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "winapi/gdiplus.h"
@@ -75,8 +76,8 @@ std::vector<uint32_t> BitmapDIBFromHBITMAP(HBITMAP bitmap) {
   return block;
 }
 
-DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& style, const DrawInRect& rect) {
-  DrawnSize size;
+Placement PlaceInRect(const PreviewGlyph& glyph, const DrawInRect& rect) {
+  Placement place;
   const double w = std::abs(rect.right - rect.left) - 1, h = std::abs(rect.bottom - rect.top) - 1;
   const double a = Units(glyph.ascent), d = std::abs(Units(glyph.descent));
   double s = 0;
@@ -85,22 +86,29 @@ DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& 
   } else if (a + d != 0) {
     s = h / (a + d);
   }
-  if (s <= 0) return size;
-  size.width = static_cast<int>(std::lround(Units(glyph.width) * s));
-  size.height = static_cast<int>(std::lround(Units(glyph.vertical_extent) * s));
-  if (dc == nullptr) return size;
+  if (s <= 0) return place;
+  place.scale = s;
+  place.size.width = static_cast<int>(std::lround(Units(glyph.width) * s));
+  place.size.height = static_cast<int>(std::lround(Units(glyph.vertical_extent) * s));
   const double fit_w = w / s, fit_h = h / s;
   const double box_w = Units(glyph.box.right) - Units(glyph.box.left);
   const double box_h = Units(glyph.box.top) - Units(glyph.box.bottom);
-  double ox = rect.left, oy;
+  place.x = rect.left;
   if (rect.fit_horizontally && !glyph.box.IsEmpty() && box_w < fit_w) {
-    ox = rect.left + w / 2 - s * (Units(glyph.box.left) + box_w / 2);
+    place.x = rect.left + w / 2 - s * (Units(glyph.box.left) + box_w / 2);
   }
   if (rect.fit_vertically && !glyph.box.IsEmpty() && box_h < fit_h) {
-    oy = rect.top + h / 2 + s * (Units(glyph.box.bottom) + box_h / 2);
+    place.y = rect.top + h / 2 + s * (Units(glyph.box.bottom) + box_h / 2);
   } else {
-    oy = rect.vertical_mode ? rect.top : rect.top + s * a;
+    place.y = rect.vertical_mode ? rect.top : rect.top + s * a;
   }
+  return place;
+}
+
+DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& style, const DrawInRect& rect) {
+  const Placement place = PlaceInRect(glyph, rect);
+  if (dc == nullptr || place.scale <= 0) return place.size;
+  const double ox = place.x, oy = place.y, s = place.scale;
   Gdiplus::Graphics g(dc);
   g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
   if (rect.fill && style.fill_mode != 2) {
@@ -120,11 +128,15 @@ DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& 
     const Gdiplus::GraphicsPath path = PathOf(glyph, ox, oy, s, Gdiplus::FillModeWinding);
     g.DrawPath(&pen, &path);
   }
-  return size;
+  return place.size;
 }
 
 bool MakeGlyphPreview(PreviewCache& cache, ObjRef character, const PreviewGlyph& glyph, const PreviewStyle& style) {
   cache.Drop(character);
+  if (RasterDrawsStyle(style)) {
+    cache.Keep(character, RasterPreviewBlock(glyph, style));
+    return true;
+  }
   ColourSurface surface = NewColourSurface(kPreviewWidth, kPreviewHeight);
   if (surface.dc == nullptr) return false;
   HDC dc = surface.dc;

@@ -26,6 +26,14 @@ struct DrawnSize {
   int width = 0, height = 0;  // the advance and vertical extent in device pixels
 };
 
+// Where the glyph goes in the rectangle: device x = x + scale × outline x, device y =
+// y − scale × outline y; a scale of 0 when nothing can be drawn.
+struct Placement {
+  double scale = 0, x = 0, y = 0;
+  DrawnSize size;
+};
+Placement PlaceInRect(const PreviewGlyph& glyph, const DrawInRect& rect);
+
 // Draws the glyph fitted into the rectangle of `dc` (only measures when dc is null).
 DrawnSize DrawCharInRect(HDC dc, const PreviewGlyph& glyph, const PreviewStyle& style, const DrawInRect& rect);
 

@@ -4,6 +4,7 @@
 
 #include "app/bitmaps/bitmap_gdi.h"
 #include "app/bitmaps/glyph_preview_drawing.h"
+#include "app/bitmaps/glyph_preview_raster.h"
 #include "model/bitmaps/path_contours.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
@@ -38,6 +39,18 @@ CellImageCache::~CellImageCache() {
 bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std::vector<uint32_t>& block) {
   using bitmaps::kPreviewHeight;
   using bitmaps::kPreviewWidth;
+  bitmaps::PreviewGlyph glyph;
+  glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);
+  glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
+  glyph.width = TagReal(character, kTagWidth);
+  glyph.ascent = TagReal(font, kTagAscent);
+  glyph.descent = TagReal(font, kTagDescent);
+  const bitmaps::PreviewStyle style = StyleOf(character);
+  if (bitmaps::RasterDrawsStyle(style)) {
+    block = bitmaps::RasterPreviewBlock(glyph, style);
+    return true;
+  }
+  // A stroked outline is drawn through GDI+ on a surface kept for the purpose.
   if (surface_dc_ == nullptr) {
     // Bottom row first, as the blocks are.
     bitmaps::ColourSurface surface = bitmaps::NewColourSurface(kPreviewWidth, kPreviewHeight);
@@ -47,12 +60,6 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
     surface_old_ = surface.old;
     surface_bits_ = static_cast<uint32_t*>(surface.bits);
   }
-  bitmaps::PreviewGlyph glyph;
-  glyph.contours = bitmaps::ContoursOfPath(TagObject(character, kTagPath), nullptr);
-  glyph.box = {box.left, box.top, box.right, box.bottom};  // the bounds' top holds the smallest y
-  glyph.width = TagReal(character, kTagWidth);
-  glyph.ascent = TagReal(font, kTagAscent);
-  glyph.descent = TagReal(font, kTagDescent);
   // White throughout, as a white brush fills a 32-bit bitmap: the colour bytes set, the top
   // byte of each pixel kept.
   const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
@@ -61,7 +68,7 @@ bool CellImageCache::Render(ObjRef character, ObjRef font, const Rect& box, std:
   const int margin = static_cast<int>(kPreviewHeight * 0.15 + 0.5);
   bitmaps::DrawInRect rect{0, margin, kPreviewWidth, kPreviewHeight - margin};
   rect.fit_horizontally = true;
-  bitmaps::DrawCharInRect(surface_dc_, glyph, StyleOf(character), rect);
+  bitmaps::DrawCharInRect(surface_dc_, glyph, style, rect);
   GdiFlush();
   // The header and the pixels written once each, into a block of the exact size.
   block.reserve(3 + pixels);

@@ -40,8 +40,9 @@ class CellImageCache {
 
   std::unordered_map<int32_t, std::vector<uint32_t>> images_;  // empty: nothing to draw
   uint64_t renders_ = 0;
-  // One drawing surface of the image's size, made on first use and drawn into again for every
-  // glyph (a surface per glyph would cost more than the glyph).
+  // Filled glyphs are drawn by the glyph rasteriser straight into their blocks; a glyph whose
+  // style strokes its outline is drawn through GDI+ on one drawing surface of the image's
+  // size, made on first use and drawn into again for every such glyph.
   HDC surface_dc_ = nullptr;
   HBITMAP surface_ = nullptr;
   HGDIOBJ surface_old_ = nullptr;

@@ -62,6 +62,11 @@ bool ShareAnEndPoint(const std::vector<SegmentRef>& as, const std::vector<Segmen
   return false;
 }
 
+// The box of the segment's four points, which holds its curve.
+BezBox SegmentBox(BezPoint start, const BezSegment* s) {
+  return BezCurveBox(BezSegmentCurveFrom(start, s));
+}
+
 bool Usable(const BezContour* c) {
   return c != nullptr && c->first != nullptr && c->segment_count > 1 && BezContourIsClosed(c);
 }
@@ -168,10 +173,16 @@ bool BezContourIsSimple(const BezContour* contour) {
   thread_local std::vector<SegmentRef> storage;
   const std::vector<SegmentRef>& segs = DrawnSegments(contour, &storage);
   const size_t n = segs.size();
+  // Segments whose boxes miss each other neither cross nor share an end: only pairs whose
+  // boxes meet are tested.
+  thread_local std::vector<BezBox> boxes;
+  boxes.clear();
+  for (const SegmentRef& r : segs) boxes.push_back(BezCurveBox(r.curve));
   for (size_t i = 0; i + 1 < n; ++i) {
     const BezCurve& a = segs[i].curve;
     const BezCurve& a_next = segs[(i + 1) % n].curve;
     for (size_t j = i + 1; j < n; ++j) {
+      if (!BezBoxesMeet(boxes[i], boxes[j])) continue;
       const BezCurve& b = segs[j].curve;
       const BezCurve& b_next = segs[(j + 1) % n].curve;
       BezCurve ca = a;
@@ -222,7 +233,15 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
     BezCurveStraighten(&a);
     BezSegment* t = s->next;
     BezPoint t_start = s->end;
+    BezBox a_box = BezCurveBox(a);
     for (int tests = 0; t != nullptr && tests < window; ++tests) {
+      // A segment whose control points' box misses A's cannot cross it nor end where it
+      // ends: the box is tested before any curve is built.
+      if (!BezBoxesMeet(a_box, SegmentBox(t_start, t))) {
+        t_start = t->end;
+        t = t->next;
+        continue;
+      }
       BezCurve b = BezSegmentCurveFrom(t_start, t);
       BezCurveStraighten(&b);
       BezCurve ca = a;
@@ -233,6 +252,7 @@ bool BezContourSplitCrossingsWithin(BezContour* contour, int window) {
         if (!IsPoint(a1) && !IsPoint(a2)) {
           BezContourInsertSplit(contour, s, a1, a2, 0.5);
           a = a1;
+          a_box = BezCurveBox(a);
         }
         if (!IsPoint(b1) && !IsPoint(b2)) {
           BezContourInsertSplit(contour, t, b1, b2, 0.5);

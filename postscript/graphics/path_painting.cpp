@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "postscript/graphics/coverage_fill.h"
 #include "postscript/graphics/raster_ops.h"
 #include "runtime/numeric/xform.h"
 
@@ -67,6 +68,11 @@ void PaintPath(bool stroke, bool evenOdd) {
   cairo_surface_t* surface = s.canvas->Surface();
   if (!surface) return;
   const double width = D(GPenWidth(*s.canvas, s.lineWidth));
+  // Anti-aliased fills in the copy mode go through the glyph rasteriser.
+  if (s.drawMode == 0 && !stroke && GGetGlobal()) {
+    const CoverageColour colour{s.color[0] / 65535.0, s.color[1] / 65535.0, s.color[2] / 65535.0, s.color[3] / 65535.0};
+    if (FillPathCoverage(surface, *s.path, s.clip.get(), colour, evenOdd)) return;
+  }
   if (s.drawMode == 0) {
     cairo_t* cr = cairo_create(surface);
     ApplyClip(cr, s.clip.get());

@@ -121,6 +121,55 @@ TEST(GlyphPreviewDrawing, APreviewOfACharacterIsKeptForTheDisplayCharacterAndCle
   Release(font);
 }
 
+// Two squares turned the same way, the second over the first's top right quarter.
+PreviewGlyph OverlappingSquares() {
+  PreviewGlyph g = Square(600, 1000);
+  ScanContour c;
+  c.start = {F(300), F(300)};
+  for (auto [x, y] : {std::pair{900.0, 300.0}, {900.0, 900.0}, {300.0, 900.0}}) c.segments.push_back({false, {}, {}, {F(x), F(y)}});
+  g.contours.push_back(c);
+  g.box = {0, 0, F(900), F(900)};
+  return g;
+}
+
+// The preview's gray at (x, y), y from the top row.
+int GrayAt(const std::vector<uint32_t>& block, int x, int y) {
+  return static_cast<int>(block[3 + static_cast<size_t>(block[2] - 1 - y) * block[1] + x] & 0xFF);
+}
+
+// The fill rule and gray of the style: the overlap of the squares (pixel 21, 16) is filled by
+// winding and left white by even-odd; the first square alone (12, 24) is filled either way, in
+// the style's gray laid over white; a stroked style draws the outline only.
+TEST(GlyphPreviewDrawing, StylesFillByTheirRuleInTheirGray) {
+  struct Case {
+    const char* what;
+    int fill_mode;
+    double gray;
+    bool stroke;
+    int overlap, single, outside;  // expected grays
+  };
+  const Case cases[] = {
+      {"winding, black", 0, 0.0, false, 0, 0, 255},
+      {"even-odd, black", 1, 0.0, false, 255, 0, 255},
+      {"winding, mid-grey", 0, 0.5, false, 128, 128, 255},
+      {"no fill, stroked", 2, 0.0, true, 255, 255, 255},
+  };
+  for (const Case& c : cases) {
+    PreviewCache cache;
+    PreviewStyle style;
+    style.fill_mode = c.fill_mode;
+    style.fill_gray = c.gray;
+    style.stroke = c.stroke;
+    style.stroke_width = 20;
+    ASSERT_TRUE(MakeGlyphPreview(cache, 1, OverlappingSquares(), style)) << c.what;
+    const std::vector<uint32_t>& block = *cache.Find(1);
+    EXPECT_EQ(GrayAt(block, 21, 16), c.overlap) << c.what;
+    EXPECT_EQ(GrayAt(block, 12, 24), c.single) << c.what;
+    EXPECT_EQ(GrayAt(block, 2, 2), c.outside) << c.what;
+    if (c.stroke) EXPECT_LT(GrayAt(block, 21, 6 + 23), 128) << c.what << ": the outline's bottom edge";
+  }
+}
+
 TEST(GlyphPreviewDrawing, MeasuringWithoutADeviceContext) {
   DrawInRect rect{0, 0, 101, 51};
   const DrawnSize size = DrawCharInRect(nullptr, Square(100, 500), PreviewStyle{}, rect);

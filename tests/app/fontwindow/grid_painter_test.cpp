@@ -207,10 +207,12 @@ TEST_F(GridPainterTest, EmptyPositionsAfterTheLastCellGetOnlyGridLines) {
   EXPECT_TRUE(ink);
 }
 
-// Glyph images are drawn one after another on one bitmap: each comes out word for word (the
-// unused top bytes too) as when that bitmap is filled with a white brush before the glyph is
-// drawn on it.
-TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhiteBrush) {
+// Glyph images are drawn by the glyph rasteriser: each comes out as when the glyph is drawn
+// through GDI+ on a bitmap filled with a white brush, within the few levels by which the two
+// anti-aliasing rasterisers differ along edges (the rasteriser measures each pixel's area
+// exactly where GDI+ samples it), and images made one after another do not carry anything
+// from one glyph to the next.
+TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphAsGdiPlusDrawsItOnWhite) {
   const auto made = MakeDejaVuFont(33, 126, 256);
   font_ = made.font;
   ASSERT_NE(font_, kNullObject);
@@ -221,7 +223,8 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhite
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   const size_t pixels = size_t{kPreviewWidth} * kPreviewHeight;
   CellImageCache images;
-  int compared = 0;
+  int compared = 0, worst = 0;
+  long total = 0;
   for (int32_t code = 33; code <= 126; ++code) {
     const ObjRef ch = FontGetChar(font_, code, nullptr, false);
     const std::vector<uint32_t>* image = nullptr;
@@ -243,10 +246,23 @@ TEST_F(GridPainterTest, EachGlyphImageIsItsGlyphDrawnOnTheBitmapFilledWithAWhite
     GdiFlush();
     const auto* bits = static_cast<const uint32_t*>(reference.bits);
     ASSERT_EQ(image->size(), 3 + pixels);
-    EXPECT_TRUE(std::equal(bits, bits + pixels, image->begin() + 3)) << "code " << code;
+    int glyph_worst = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+      const uint32_t want = bits[i] & 0xFFFFFF, got = (*image)[3 + i];
+      ASSERT_EQ(got >> 24, 0u) << "code " << code;
+      ASSERT_TRUE((got & 0xFF) == ((got >> 8) & 0xFF) && (got & 0xFF) == ((got >> 16) & 0xFF)) << "code " << code;
+      const int off = std::abs(int(want & 0xFF) - int(got & 0xFF));
+      glyph_worst = std::max(glyph_worst, off);
+      total += off;
+    }
+    EXPECT_LE(glyph_worst, 24) << "code " << code;
+    worst = std::max(worst, glyph_worst);
     ++compared;
   }
   EXPECT_GT(compared, 80);
+  const double mean = double(total) / (double(compared) * double(pixels));
+  EXPECT_LT(mean, 0.5);
+  std::printf("glyph images against GDI+: %d glyphs, mean difference %.3f levels, largest %d\n", compared, mean, worst);
   DeleteObject(white);
   bitmaps::FreeColourSurface(reference);
 }
@@ -403,11 +419,11 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
     uint64_t checksum;
   };
   const Case cases[] = {
-      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}, 11718052064860429298u},
-      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}, 10748837479585175353u},
-      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}, 4873543783621617331u},
-      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}, 567374776067593517u},
-      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}, 11381464827101308396u},
+      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}, 15826079465792756630u},
+      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}, 12486627739151694255u},
+      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}, 8318316140054781629u},
+      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}, 10498084065087011252u},
+      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}, 3403118409338584354u},
   };
   constexpr int kW = 1000, kH = 420;
   const RECT all{0, 0, kW, kH};

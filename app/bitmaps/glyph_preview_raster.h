@@ -1,0 +1,20 @@
+// The glyph preview image (44 x 42 pixels, the em between margins of 15 % of the height, the
+// glyph's box centred across) drawn by the glyph rasteriser straight into its 32-bit block:
+// the glyph's fill in its gray on white. The font window's cells and the preview cache both
+// take their images from here; a style that strokes its outline is drawn through GDI+.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/bitmaps/glyph_preview.h"
+
+namespace bitmaps {
+
+// Whether the style is drawn here (it fills or draws nothing, without a stroke).
+bool RasterDrawsStyle(const PreviewStyle& style);
+
+// The block: format 0, width 44, height 42, then the pixels bottom row first, each 0x00RRGGBB.
+std::vector<uint32_t> RasterPreviewBlock(const PreviewGlyph& glyph, const PreviewStyle& style);
+
+}  // namespace bitmaps

@@ -1,0 +1,284 @@
+#include "postscript/graphics/coverage_raster.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace graphics {
+namespace {
+
+// Chords stay within a tenth of a pixel of the curve; no curve is cut into more pieces
+// than this however large it is.
+constexpr double kFlatness = 0.1;
+constexpr int kMaxChords = 256;
+// Coordinates beyond this are taken as not usable (their differences would lose the window).
+constexpr double kFarAway = 1e30;
+
+bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < kFarAway; }
+
+// A pixel's area in the cells' units.
+constexpr int kAreaBits = 16;
+constexpr int64_t kAreaUnits = int64_t{1} << kAreaBits;
+
+// To the nearest whole number (halves to even), without a branch: adding 1.5 × 2^52 leaves
+// the rounded value in the low bits of the sum. Good for |v| < 2^31.
+int32_t Round(double v) { return static_cast<int32_t>(std::bit_cast<int64_t>(v + 6755399441055744.0)); }
+
+}  // namespace
+
+void CoverageRaster::Begin(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+  // The cells are left cleared by every Finish; only a mask never finished leaves them dirty.
+  if (first_row_ <= last_row_) std::fill(cells_.begin(), cells_.end(), 0u);
+  cells_.resize(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_), 0u);
+  reach_.assign(static_cast<size_t>(height_), Reach{width_ + 2, -1});
+  first_row_ = height_;
+  last_row_ = -1;
+  open_ = false;
+}
+
+void CoverageRaster::MoveTo(double x, double y) {
+  Close();
+  if (!Usable(x) || !Usable(y)) return;
+  start_x_ = x_ = x - left_;
+  start_y_ = y_ = y - top_;
+  open_ = true;
+}
+
+void CoverageRaster::LineTo(double x, double y) {
+  if (!open_) return;
+  if (!Usable(x) || !Usable(y)) {
+    Close();
+    return;
+  }
+  x -= left_;
+  y -= top_;
+  Edge(x_, y_, x, y);
+  x_ = x;
+  y_ = y;
+}
+
+void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (!open_) return;
+  if (!Usable(x1) || !Usable(y1) || !Usable(x2) || !Usable(y2) || !Usable(x3) || !Usable(y3)) {
+    Close();
+    return;
+  }
+  const double px[4] = {x_, x1 - left_, x2 - left_, x3 - left_};
+  const double py[4] = {y_, y1 - top_, y2 - top_, y3 - top_};
+  const auto [min_x, max_x] = std::minmax({px[0], px[1], px[2], px[3]});
+  const auto [min_y, max_y] = std::minmax({py[0], py[1], py[2], py[3]});
+  // A curve wholly above, below, left or right of the window adds what its chord adds.
+  const bool outside = max_y <= 0 || min_y >= height_ || max_x <= 0 || min_x >= width_;
+  const double ddx = std::max(std::fabs(px[0] - 2 * px[1] + px[2]), std::fabs(px[1] - 2 * px[2] + px[3]));
+  const double ddy = std::max(std::fabs(py[0] - 2 * py[1] + py[2]), std::fabs(py[1] - 2 * py[2] + py[3]));
+  // Uniform steps keep within 3/4 of the second difference over the square of their count.
+  const double wanted = outside ? 1 : std::ceil(std::sqrt(0.75 * std::sqrt(ddx * ddx + ddy * ddy) / kFlatness));
+  const int n = static_cast<int>(std::clamp(wanted, 1.0, double{kMaxChords}));
+  if (n > 1) {
+    const double t = 1.0 / n, t2 = t * t, t3 = t2 * t;
+    const double ax = -px[0] + 3 * (px[1] - px[2]) + px[3], ay = -py[0] + 3 * (py[1] - py[2]) + py[3];
+    const double bx = 3 * (px[0] - 2 * px[1] + px[2]), by = 3 * (py[0] - 2 * py[1] + py[2]);
+    const double cx = 3 * (px[1] - px[0]), cy = 3 * (py[1] - py[0]);
+    double x = px[0], y = py[0];
+    double d1x = ax * t3 + bx * t2 + cx * t, d1y = ay * t3 + by * t2 + cy * t;
+    double d2x = 6 * ax * t3 + 2 * bx * t2, d2y = 6 * ay * t3 + 2 * by * t2;
+    const double d3x = 6 * ax * t3, d3y = 6 * ay * t3;
+    for (int i = 1; i < n; ++i) {
+      const double nx = x + d1x, ny = y + d1y;
+      Edge(x, y, nx, ny);
+      x = nx;
+      y = ny;
+      d1x += d2x;
+      d1y += d2y;
+      d2x += d3x;
+      d2y += d3y;
+    }
+    x_ = x;
+    y_ = y;
+  }
+  Edge(x_, y_, px[3], py[3]);
+  x_ = px[3];
+  y_ = py[3];
+}
+
+void CoverageRaster::Close() {
+  if (!open_) return;
+  Edge(x_, y_, start_x_, start_y_);
+  x_ = start_x_;
+  y_ = start_y_;
+  open_ = false;
+}
+
+void CoverageRaster::Edge(double x0, double y0, double x1, double y1) {
+  if (y0 == y1 || height_ == 0) return;
+  double dir = 1;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    dir = -1;
+  }
+  if (y1 <= 0 || y0 >= height_) return;
+  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
+    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
+    return;
+  }
+  // The part between the window's top and bottom.
+  const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
+  const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
+  const double xb = yb == y1 ? x1 : x0 + (x1 - x0) * ((yb - y0) / (y1 - y0));
+  // Cut where it crosses the window's left and right sides: a piece left of the window
+  // counts as a vertical edge on its left side, a piece right of it touches no pixel.
+  double cuts[4] = {0, 0, 0, 1};
+  int count = 1;
+  if (xa != xb) {
+    for (const double side : {0.0, double(width_)}) {
+      const double t = (side - xa) / (xb - xa);
+      if (t > 0 && t < 1) cuts[count++] = t;
+    }
+  }
+  std::sort(cuts + 1, cuts + count);
+  cuts[count] = 1;
+  for (int i = 0; i < count; ++i) {
+    const double ta = cuts[i], tb = cuts[i + 1];
+    if (tb <= ta) continue;
+    const double pya = ya + (yb - ya) * ta, pyb = i + 1 == count ? yb : ya + (yb - ya) * tb;
+    const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
+    const double mid = 0.5 * (pxa + pxb);
+    if (mid >= width_) continue;
+    if (mid <= 0) {
+      EdgeInWindow(0, pya, 0, pyb, dir);
+    } else {
+      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
+    }
+  }
+}
+
+// A downward piece (y0 < y1) inside the window, walked row by row.
+void CoverageRaster::EdgeInWindow(double x0, double y0, double x1, double y1, double dir) {
+  if (y1 <= y0) return;
+  // Both lie in [0, height]: truncation is the floor.
+  const int first = static_cast<int>(y0);
+  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
+  first_row_ = std::min(first_row_, first);
+  last_row_ = std::max(last_row_, end - 1);
+  if (end - first <= 1) {
+    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
+    return;
+  }
+  const double dxdy = (x1 - x0) / (y1 - y0);
+  double x = x0;
+  for (int row = first; row < end; ++row) {
+    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
+    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
+    Accumulate(row, x, next, (bottom - top) * dir);
+    x = next;
+  }
+}
+
+// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
+// right of the piece gain d wholly, those it passes through the share right of it. The
+// shares are whole area units that add up to d exactly, so that a row's sum comes back to
+// where it started after a closed contour.
+void CoverageRaster::Accumulate(int row, double xa, double xb, double d) {
+  const int32_t total = Round(d * kAreaUnits);
+  if (total == 0) return;
+  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
+  if (xa > xb) std::swap(xa, xb);
+  // Both lie in [0, width]: truncation is the floor.
+  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
+  const double floor_a = ia, ceil_b = ib;
+  Reach& reach = reach_[static_cast<size_t>(row)];
+  reach.first = std::min(reach.first, ia);
+  reach.last = std::max(reach.last, std::max(ib, ia + 1));
+  if (ib <= ia + 1) {
+    // Within one pixel: its share is that right of the piece's middle.
+    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
+    cell[ia] += static_cast<uint32_t>(total - next);
+    cell[ia + 1] += static_cast<uint32_t>(next);
+    return;
+  }
+  // Across pixels ia .. ib - 1: a triangle in the first and the last, a trapezoid between.
+  const double s = 1 / (xb - xa);
+  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
+  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
+  const int32_t last = Round(total * (0.5 * s * fb * fb));
+  cell[ia] += static_cast<uint32_t>(first);
+  if (ib == ia + 2) {
+    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
+  } else {
+    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
+    const int32_t step = Round(total * s);
+    cell[ia + 1] += static_cast<uint32_t>(second);
+    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
+    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
+  }
+  cell[ib] += static_cast<uint32_t>(last);
+}
+
+void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {
+  class Writer final : public CoverageSpans {
+   public:
+    Writer(uint8_t* out, std::ptrdiff_t stride) : out_(out), stride_(stride) {}
+    void Row(int y, const CoverageRun* runs, int count) override {
+      for (int i = 0; i < count; ++i) std::fill_n(out_ + y * stride_ + runs[i].x, runs[i].length, runs[i].cover);
+    }
+
+   private:
+    uint8_t* out_;
+    std::ptrdiff_t stride_;
+  };
+  for (int row = 0; row < height_; ++row) std::fill_n(out + row * stride, width_, uint8_t{0});
+  Writer writer(out, stride);
+  Sweep(rule, writer);
+}
+
+void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
+  Close();
+  const size_t cells_per_row = static_cast<size_t>(width_ + 2);
+  const auto cover_of = [rule](uint32_t sum) {
+    const int64_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
+    int64_t cover = winding < 0 ? -winding : winding;
+    if (rule == CoverageRule::kEvenOdd) {
+      cover &= 2 * kAreaUnits - 1;
+      if (cover > kAreaUnits) cover = 2 * kAreaUnits - cover;
+    } else if (cover > kAreaUnits) {
+      cover = kAreaUnits;
+    }
+    return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
+  };
+  for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
+    uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
+    Reach& reach = reach_[static_cast<size_t>(row)];
+    if (reach.first > reach.last) continue;
+    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell and
+    // takes in the untouched ones after it, which keep its sum; right of the last touched cell
+    // the sum holds to the window's edge.
+    const int last = std::min(reach.last, width_ - 1);
+    uint32_t sum = 0;
+    uint8_t cover = 0;
+    int start = reach.first;
+    runs_.clear();
+    for (int i = reach.first; i <= last; ++i) {
+      // Untouched cells four at a time.
+      while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
+      if (cell[i] == 0) continue;
+      if (cover != 0) runs_.push_back({start, i - start, cover});
+      sum += cell[i];
+      cover = cover_of(sum);
+      start = i;
+    }
+    if (cover != 0 && start < width_) runs_.push_back({start, width_ - start, cover});
+    if (!runs_.empty()) spans.Row(row, runs_.data(), static_cast<int>(runs_.size()));
+    std::fill(cell + reach.first, cell + reach.last + 1, 0u);
+    reach = Reach{width_ + 2, -1};
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
+}  // namespace graphics

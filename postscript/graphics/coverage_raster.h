@@ -1,0 +1,82 @@
+// The rasteriser glyphs are filled with: an outline of lines and cubic curves becomes an
+// 8-bit coverage mask, each pixel's value the share of its square the filled outline
+// covers (0 none, 255 all). Curves are flattened into chords; every chord adds its signed
+// area to the cells of the rows it crosses, and one pass along each row sums them into
+// winding counts, which the fill rule turns into coverage.
+//
+// Coordinates are device pixels, y down; pixel (i, j) is the square from (i, j) to
+// (i + 1, j + 1). The mask covers a window of the device; outline parts outside it are cut
+// off exactly (those left of the window still count for the pixels right of them). Points
+// that are not finite numbers end the contour they are in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace graphics {
+
+enum class CoverageRule { kNonZero, kEvenOdd };
+
+// A run along a row of a mask: `length` pixels from column x of the window, all of coverage
+// `cover` (never 0).
+struct CoverageRun {
+  int x, length;
+  uint8_t cover;
+};
+
+// Receives a mask a row at a time, as the runs of the row y of the window, left to right
+// (rows without coverage are not handed over).
+class CoverageSpans {
+ public:
+  virtual void Row(int y, const CoverageRun* runs, int count) = 0;
+
+ protected:
+  ~CoverageSpans() = default;
+};
+
+class CoverageRaster {
+ public:
+  // Starts a mask over the device window from (left, top), width x height pixels (a window
+  // without area makes an empty mask). The raster keeps four bytes a pixel of the window.
+  void Begin(int left, int top, int width, int height);
+
+  void MoveTo(double x, double y);
+  void LineTo(double x, double y);
+  void CubicTo(double x1, double y1, double x2, double y2, double x3, double y3);
+  // Closes the contour with a line back to its start (a move or the end does the same).
+  void Close();
+
+  // Writes the mask, top row first, `stride` bytes from row to row, and clears the cells for
+  // the next mask. `out` holds at least height rows of width bytes.
+  void Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride);
+  // The same mask handed over as runs, row by row from the top, left to right; the cells are
+  // cleared likewise.
+  void Sweep(CoverageRule rule, CoverageSpans& spans);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Whether any chord crossed the window (a mask of zeros otherwise).
+  bool Touched() const { return first_row_ <= last_row_; }
+
+ private:
+  void Edge(double x0, double y0, double x1, double y1);
+  void EdgeInWindow(double x0, double y0, double x1, double y1, double dir);
+  void Accumulate(int row, double xa, double xb, double d);
+
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  // (width + 2) per row: signed area deltas in 1/65536 of a pixel, summed along the row.
+  std::vector<uint32_t> cells_;
+  int first_row_ = 0, last_row_ = -1;  // the rows chords reached
+  struct Reach {
+    int first, last;  // the cells of a row that chords touched (none when first > last)
+  };
+  std::vector<Reach> reach_;
+  std::vector<CoverageRun> runs_;  // of the row being swept
+  bool open_ = false;
+  double start_x_ = 0, start_y_ = 0, x_ = 0, y_ = 0;  // window coordinates
+};
+
+}  // namespace graphics

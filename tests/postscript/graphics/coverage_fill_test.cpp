@@ -1,0 +1,129 @@
+// Paths filled through the glyph rasteriser against Cairo's own anti-aliased fill of the same
+// path, colour and clip: the two agree within the few levels their edge arithmetic differs.
+#include "postscript/graphics/coverage_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+
+#include "graphics_test_env.h"
+#include "postscript/graphics/canvas.h"
+
+namespace graphics::testing {
+namespace {
+
+GraphicsPath Star() {
+  GraphicsPath p;
+  p.Move({F(50), F(5)});
+  p.Line({F(78.5), F(92)});
+  p.Line({F(4.5), F(38.2)});
+  p.Line({F(95.5), F(38.2)});
+  p.Line({F(21.5), F(92)});
+  p.Close();
+  p.Move({F(-20), F(60)});  // a curved lobe reaching off the surface's left side
+  p.Curve({F(10), F(40)}, {F(30), F(110)}, {F(-20), F(80)});
+  p.Close();
+  return p;
+}
+
+std::shared_ptr<GraphicsClip> PathClip() {
+  GraphicsPath oval;
+  oval.Move({F(10), F(50)});
+  oval.Curve({F(10), F(20)}, {F(90), F(20)}, {F(90), F(50)});
+  oval.Curve({F(90), F(80)}, {F(10), F(80)}, {F(10), F(50)});
+  oval.Close();
+  return ClipToPath(nullptr, oval, false);
+}
+
+struct FillCase {
+  const char* what;
+  CoverageColour colour;
+  bool even_odd;
+  std::shared_ptr<GraphicsClip> clip;
+  cairo_format_t format;
+  double offset_x = 0, offset_y = 0;  // the surfaces' device offset
+};
+
+TEST(CoverageFill, AgreesWithCairosFillOfTheSamePath) {
+  const FillCase cases[] = {
+      {"black, winding", {0, 0, 0, 1}, false, nullptr, CAIRO_FORMAT_RGB24},
+      {"black, even-odd", {0, 0, 0, 1}, true, nullptr, CAIRO_FORMAT_RGB24},
+      {"translucent orange on a 32-bit surface with alpha", {1, 0.5, 0, 0.6}, false, nullptr, CAIRO_FORMAT_ARGB32},
+      {"clipped to a rectangle", {0.2, 0.4, 0.8, 1}, false, ClipToRect(nullptr, Rect{F(20.5), F(10), F(70), F(60.25)}),
+       CAIRO_FORMAT_RGB24},
+      {"clipped to an oval path", {0, 0, 0, 1}, true, PathClip(), CAIRO_FORMAT_RGB24},
+      {"on a surface whose user origin lies at a device offset", {0, 0, 0, 1}, false, nullptr, CAIRO_FORMAT_RGB24, 7, -3},
+      {"clipped to whole pixels at a device offset", {0, 0.5, 0, 1}, false,
+       ClipToRect(nullptr, Rect{F(20), F(10), F(70), F(60)}), CAIRO_FORMAT_RGB24, -5, 4},
+      {"clipped to an oval at a device offset", {0, 0, 0, 1}, false, PathClip(), CAIRO_FORMAT_RGB24, 3, 6},
+  };
+  const GraphicsPath star = Star();
+  for (const FillCase& c : cases) {
+    cairo_surface_t* ours = cairo_image_surface_create(c.format, 100, 100);
+    cairo_surface_t* judge = cairo_image_surface_create(c.format, 100, 100);
+    for (cairo_surface_t* s : {ours, judge}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_set_source_rgba(cr, 0.9, 1, 0.8, 0.7);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_set_device_offset(s, c.offset_x, c.offset_y);
+    }
+    ASSERT_TRUE(FillPathCoverage(ours, star, c.clip.get(), c.colour, c.even_odd)) << c.what;
+    cairo_t* cr = cairo_create(judge);
+    ApplyClip(cr, c.clip.get());
+    AppendPath(cr, star);
+    cairo_set_source_rgba(cr, c.colour.red, c.colour.green, c.colour.blue, c.colour.alpha);
+    cairo_set_fill_rule(cr, c.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(ours);
+    cairo_surface_flush(judge);
+    int far_pixels = 0;
+    long total = 0;
+    const int stride = cairo_image_surface_get_stride(ours);
+    const int channels = c.format == CAIRO_FORMAT_ARGB32 ? 4 : 3;
+    for (int y = 0; y < 100; ++y) {
+      const auto* a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ours) + y * stride);
+      const auto* b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(judge) + y * stride);
+      for (int x = 0; x < 100; ++x) {
+        int worst = 0;
+        for (int k = 0; k < channels; ++k) {
+          const int off = std::abs(int((a[x] >> (8 * k)) & 0xFF) - int((b[x] >> (8 * k)) & 0xFF));
+          worst = std::max(worst, off);
+          total += off;
+        }
+        far_pixels += worst > 24;
+      }
+    }
+    // Cairo samples each pixel on a grid where the rasteriser measures the area exactly, and
+    // where edges cross inside a pixel the rasteriser fills by the pixel's mean winding (as
+    // FreeType's does): the star's five inner corners may differ more.
+    EXPECT_LE(far_pixels, 5) << c.what;
+    EXPECT_LT(double(total) / (100 * 100 * channels), 0.6) << c.what;
+    cairo_surface_destroy(ours);
+    cairo_surface_destroy(judge);
+  }
+}
+
+// Surfaces that are not 32-bit images, and paths reaching over more pixels than the
+// rasteriser keeps cells for, are left to Cairo.
+TEST(CoverageFill, LeavesWhatItCannotDrawOn) {
+  cairo_surface_t* a8 = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);
+  EXPECT_FALSE(FillPathCoverage(a8, Star(), nullptr, {0, 0, 0, 1}, false));
+  cairo_surface_destroy(a8);
+  cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2100, 2100);
+  GraphicsPath all;
+  all.Move({F(0), F(0)});
+  all.Line({F(2100), F(0)});
+  all.Line({F(2100), F(2100)});
+  all.Close();
+  EXPECT_FALSE(FillPathCoverage(large, all, nullptr, {0, 0, 0, 1}, false));
+  EXPECT_TRUE(FillPathCoverage(large, Star(), nullptr, {0, 0, 0, 1}, false));
+  cairo_surface_destroy(large);
+}
+
+}  // namespace
+}  // namespace graphics::testing

@@ -1,0 +1,182 @@
+// The glyph rasteriser: real glyph outlines against FreeType's anti-aliased rendering of the
+// same outlines, and the shapes whose coverage is known exactly.
+#include "postscript/graphics/coverage_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "glyph_outlines.h"
+
+namespace graphics::testing {
+namespace {
+
+constexpr int kRasterSize = 96, kRasterPixels = 64;
+constexpr double kRasterOriginX = 16, kRasterBaseline = 72;
+
+struct RasterWalk {
+  CoverageRaster* raster;
+  FT_Vector last;
+  double X(double x) const { return kRasterOriginX + x / 64; }
+  double Y(double y) const { return kRasterBaseline - y / 64; }
+};
+
+int RasterMove(const FT_Vector* to, void* user) {
+  auto* w = static_cast<RasterWalk*>(user);
+  w->raster->MoveTo(w->X(to->x), w->Y(to->y));
+  w->last = *to;
+  return 0;
+}
+int RasterLine(const FT_Vector* to, void* user) {
+  auto* w = static_cast<RasterWalk*>(user);
+  w->raster->LineTo(w->X(to->x), w->Y(to->y));
+  w->last = *to;
+  return 0;
+}
+int RasterConic(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto* w = static_cast<RasterWalk*>(user);
+  const double x0 = w->last.x, y0 = w->last.y;
+  w->raster->CubicTo(w->X(x0 + 2.0 / 3 * (c->x - x0)), w->Y(y0 + 2.0 / 3 * (c->y - y0)),
+                     w->X(to->x + 2.0 / 3 * (c->x - to->x)), w->Y(to->y + 2.0 / 3 * (c->y - to->y)), w->X(to->x),
+                     w->Y(to->y));
+  w->last = *to;
+  return 0;
+}
+int RasterCubic(const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* user) {
+  auto* w = static_cast<RasterWalk*>(user);
+  w->raster->CubicTo(w->X(a->x), w->Y(a->y), w->X(b->x), w->Y(b->y), w->X(to->x), w->Y(to->y));
+  w->last = *to;
+  return 0;
+}
+
+std::vector<uint8_t> Rasterise(CoverageRaster& raster, FT_Outline* outline, CoverageRule rule) {
+  static const FT_Outline_Funcs funcs = {RasterMove, RasterLine, RasterConic, RasterCubic, 0, 0};
+  raster.Begin(0, 0, kRasterSize, kRasterSize);
+  RasterWalk walk{&raster, {0, 0}};
+  FT_Outline_Decompose(outline, &funcs, &walk);
+  std::vector<uint8_t> out(size_t{kRasterSize} * kRasterSize);
+  raster.Finish(rule, out.data(), kRasterSize);
+  return out;
+}
+
+TEST(CoverageRaster, GlyphsAgreeWithFreeTypeWithinAFewLevels) {
+  const char* const fonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Italic.otf"};
+  CoverageRaster raster;
+  for (const char* path : fonts) {
+    GlyphSource source(path, kRasterPixels);
+    ASSERT_TRUE(source.ok()) << path;
+    int glyphs = 0, worst = 0;
+    double total = 0;
+    for (long g = 1; g < source.GlyphCount(); g += 7) {
+      if (!source.Load(g)) continue;
+      // FreeType fills by the outline's own flag; the rasteriser is given the same rule.
+      const bool even_odd = (source.Outline()->flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+      const std::vector<uint8_t> ours =
+          Rasterise(raster, source.Outline(), even_odd ? CoverageRule::kEvenOdd : CoverageRule::kNonZero);
+      const std::vector<uint8_t> judge = source.Render(kRasterSize, kRasterSize, kRasterOriginX, kRasterBaseline, true);
+      long sum = 0;
+      for (size_t i = 0; i < ours.size(); ++i) {
+        const int off = std::abs(int(ours[i]) - int(judge[i]));
+        worst = std::max(worst, off);
+        sum += off;
+      }
+      total += double(sum) / double(ours.size());
+      ++glyphs;
+    }
+    ASSERT_GT(glyphs, 50) << path;
+    std::printf("%s: %d glyphs, mean difference %.3f levels, largest %d\n", path, glyphs, total / glyphs, worst);
+    EXPECT_LT(total / glyphs, 0.25) << path;
+    // One pixel now and then where a curve bends sharply: the two flatten curves differently.
+    EXPECT_LE(worst, 40) << path;
+  }
+}
+
+struct Shape {
+  const char* what;
+  std::vector<std::vector<std::pair<double, double>>> contours;
+  CoverageRule rule;
+  // Expected coverage of the 8 x 8 window at a few pixels.
+  std::vector<std::tuple<int, int, int>> pixels;
+};
+
+TEST(CoverageRaster, ShapesCoverWhatTheirAreaSays) {
+  constexpr double kHuge = 1e12, kInf = std::numeric_limits<double>::infinity();
+  const auto nan = std::numeric_limits<double>::quiet_NaN();
+  const Shape shapes[] = {
+      {"a square on pixel edges", {{{2, 2}, {5, 2}, {5, 5}, {2, 5}}}, CoverageRule::kNonZero,
+       {{2, 2, 255}, {4, 4, 255}, {1, 2, 0}, {5, 2, 0}, {2, 5, 0}}},
+      {"a square on pixel centres covers halves and quarters", {{{2.5, 2.5}, {4.5, 2.5}, {4.5, 4.5}, {2.5, 4.5}}},
+       CoverageRule::kNonZero, {{2, 2, 64}, {3, 2, 128}, {3, 3, 255}, {4, 3, 128}, {4, 4, 64}, {5, 5, 0}}},
+      {"a contour without area covers nothing", {{{1, 1}, {6, 6}, {1, 1}}, {{2, 1}, {2, 7}}}, CoverageRule::kNonZero,
+       {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {2, 5, 0}}},
+      {"a shape far larger than the window covers it all",
+       {{{-kHuge, -kHuge}, {kHuge, -kHuge}, {kHuge, kHuge}, {-kHuge, kHuge}}}, CoverageRule::kNonZero,
+       {{0, 0, 255}, {7, 7, 255}, {3, 5, 255}}},
+      {"a half-plane from far left to a slanted edge",
+       {{{-kHuge, 0}, {4, 0}, {4 + 8, 8}, {-kHuge, 8}}}, CoverageRule::kNonZero,
+       {{0, 0, 255}, {3, 0, 255}, {4, 0, 128}, {5, 1, 128}, {6, 1, 0}}},
+      {"two overlapping squares, same direction, by winding",
+       {{{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, CoverageRule::kNonZero,
+       {{1, 1, 255}, {3, 3, 255}, {4, 4, 255}, {6, 6, 255}, {6, 1, 0}}},
+      {"two overlapping squares, same direction, even-odd",
+       {{{1, 1}, {5, 1}, {5, 5}, {1, 5}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, CoverageRule::kEvenOdd,
+       {{1, 1, 255}, {3, 3, 0}, {4, 4, 0}, {6, 6, 255}, {6, 1, 0}}},
+      {"a hole drawn the other way is empty by either rule",
+       {{{0, 0}, {8, 0}, {8, 8}, {0, 8}}, {{2, 2}, {2, 6}, {6, 6}, {6, 2}}}, CoverageRule::kNonZero,
+       {{1, 1, 255}, {3, 3, 0}, {6, 6, 255}}},
+      {"a point not a number ends its contour, the next one still fills",
+       {{{0, 0}, {8, 0}, {nan, 4}, {0, 8}}, {{0, 6}, {8, 6}, {8, 8}, {kInf, 8}}}, CoverageRule::kNonZero,
+       {{0, 0, 0}, {4, 1, 0}, {7, 6, 255}, {0, 7, 0}}},
+  };
+  CoverageRaster raster;
+  for (const Shape& shape : shapes) {
+    raster.Begin(10, 20, 8, 8);  // the window's own origin is subtracted
+    for (const auto& contour : shape.contours) {
+      raster.MoveTo(10 + contour[0].first, 20 + contour[0].second);
+      for (size_t i = 1; i < contour.size(); ++i) raster.LineTo(10 + contour[i].first, 20 + contour[i].second);
+    }
+    uint8_t mask[64];
+    raster.Finish(shape.rule, mask, 8);
+    for (const auto& [x, y, want] : shape.pixels) {
+      EXPECT_NEAR(mask[y * 8 + x], want, 1) << shape.what << " at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+TEST(CoverageRaster, CurvesFillLikeTheirAreaAndTheCellsStartClearedForTheNextMask) {
+  // A circle of radius 20 from four cubics: its coverage adds up to its area, twice over
+  // in the same raster.
+  constexpr double k = 0.5522847498 * 20, cx = 32, cy = 32, r = 20;
+  CoverageRaster raster;
+  for (int pass = 0; pass < 2; ++pass) {
+    raster.Begin(0, 0, 64, 64);
+    raster.MoveTo(cx + r, cy);
+    raster.CubicTo(cx + r, cy + k, cx + k, cy + r, cx, cy + r);
+    raster.CubicTo(cx - k, cy + r, cx - r, cy + k, cx - r, cy);
+    raster.CubicTo(cx - r, cy - k, cx - k, cy - r, cx, cy - r);
+    raster.CubicTo(cx + k, cy - r, cx + r, cy - k, cx + r, cy);
+    std::vector<uint8_t> mask(64 * 64);
+    raster.Finish(CoverageRule::kNonZero, mask.data(), 64);
+    double area = 0;
+    for (uint8_t v : mask) area += v / 255.0;
+    // Chords lie inside the curve, within a tenth of a pixel of it: at most 2/3 of a tenth
+    // of the circumference is lost.
+    const double circle = 3.14159265 * r * r;
+    EXPECT_GT(area, circle - 0.1 * 2.0 / 3 * 2 * 3.14159265 * r) << "pass " << pass;
+    EXPECT_LT(area, circle + 0.5) << "pass " << pass;
+    EXPECT_EQ(mask[32 * 64 + 32], 255);
+    EXPECT_EQ(mask[0], 0);
+  }
+  // A window without area makes an empty mask; nothing is written.
+  raster.Begin(0, 0, 0, 5);
+  raster.MoveTo(0, 0);
+  raster.LineTo(3, 3);
+  raster.Finish(CoverageRule::kNonZero, nullptr, 0);
+  EXPECT_FALSE(raster.Touched());
+}
+
+}  // namespace
+}  // namespace graphics::testing
