@@ -9,6 +9,7 @@
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/instance_channel.h"
+#include "ui/framework/app/stop_signals.h"
 #include "ui/framework/windows/clipboard_viewer.h"
 #include "ui/framework/windows/drop_queue.h"
 #include "ui/framework/windows/frame_placement.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr UINT_PTR kHandOverTimerId = 0x4851;  // polls the instance socket
 constexpr UINT kHandOverPollMs = 100;
+constexpr UINT_PTR kStopRetryTimerId = 0x5354;  // a stop request waiting for a modal window
+constexpr UINT kStopRetryMs = 250;
 constexpr WPARAM kPasteCommand = 160;
 constexpr int kWindowMenuPosition = 7;  // the Window menu on the frame's bar, which lists documents
 
@@ -34,6 +37,8 @@ struct MainFrameState {
   ClipboardViewer clipboard;
   std::unique_ptr<InstanceListener> listener;
   HWND servedFrame = nullptr;
+  std::unique_ptr<StopSignalWatch> stopSignals;
+  bool stopping = false;  // the Quit road asked for by a signal is running
 };
 
 std::unique_ptr<MainFrameState>& StatePtr() {
@@ -122,6 +127,22 @@ LRESULT RouteCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void HandOverTimer(HWND, UINT, UINT_PTR, DWORD) { PollInstanceHandOver(); }
+
+// Quits as File ▸ Exit does, asking about unsaved documents. While a modal window (an alert,
+// a dialog) is up the request waits for it to finish; requests arriving while one waits or
+// its Quit road runs are the same request.
+void AnswerStopRequest(HWND frame) {
+  MainFrameState& state = State();
+  if (state.stopping) return;
+  if (!IsWindowEnabled(frame) || ModalWindow()) {
+    SetTimer(frame, kStopRetryTimerId, kStopRetryMs, [](HWND hwnd, UINT, UINT_PTR, DWORD) { AnswerStopRequest(hwnd); });
+    return;
+  }
+  KillTimer(frame, kStopRetryTimerId);
+  state.stopping = true;
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  State().stopping = false;  // cancelled: the next signal asks again
+}
 
 // The paths of a drop (names of length 0 skipped), read before the drop is finished: opening
 // them may take long and let further drops arrive.
@@ -219,6 +240,14 @@ void PollInstanceHandOver() {
       [frame] { RaiseFrame(frame); });
 }
 
+void ServeStopSignals(HWND frame) {
+  State().stopSignals.reset();
+  State().stopSignals =
+      StopSignalWatch::Start([frame](int) { PostMessageW(frame, kStopRequestMessage, 0, 0); });
+}
+
+void EndStopSignals() { State().stopSignals.reset(); }
+
 void ResetMainFrameState() { StatePtr().reset(); }
 
 LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -281,6 +310,9 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case kPostedCommandMessage:
       Utils::RunPostedCommand(lParam);
+      return 0;
+    case kStopRequestMessage:
+      AnswerStopRequest(hwnd);
       return 0;
     default:
       return DefFrameProcW(hwnd, client, message, wParam, lParam);
