@@ -63,10 +63,22 @@ void ActivateApplication() {
   if (!Send(app, kMsgMAppIsActive)) Send(app, kMsgMAppBecomeActive);
 }
 
+// What comes forward when the program is raised: the frame, or while a modal window (an
+// alert, a dialog) has disabled it, that window, which keeps the keyboard.
+HWND FrontWindowOf(HWND frame) {
+  if (IsWindowEnabled(frame)) return frame;
+  const HWND active = GetActiveWindow();
+  if (active != nullptr && active != frame && IsWindowEnabled(active)) return active;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w != nullptr; w = FindWindowExW(nullptr, w, nullptr, nullptr))
+    if (GetWindow(w, GW_OWNER) == frame && IsWindowVisible(w) && IsWindowEnabled(w)) return w;
+  return frame;
+}
+
 void RaiseFrame(HWND frame) {
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
-  SetForegroundWindow(frame);
-  BringWindowToTop(frame);
+  const HWND front = FrontWindowOf(frame);
+  SetForegroundWindow(front);
+  BringWindowToTop(front);
 }
 
 // The buttons the MDI client puts at the end of the bar while a child is maximised: close,
