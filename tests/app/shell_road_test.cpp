@@ -228,6 +228,67 @@ TEST_F(ShellRoad, LaterStartsHandingOverUnreadableFilesWhileAnAlertIsOpenLeaveTh
   QuitThroughTheFileMenu(first, frame);
 }
 
+// Save As takes a typed path as the file's place; a path whose folder is missing is refused
+// by an alert over the dialog, and once that alert is answered the dialog has the keyboard
+// again (no window manager hands it back here). The next Open starts in the folder the file
+// went to, so a bare name finds a font there.
+TEST_F(ShellRoad, TypedPathsNameTheFilesPlaceAndTheKeyboardComesBackAfterANestedAlert) {
+  const std::string folder = home_.root() + "/fonts";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", folder + "/Bold.ttf");
+  e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_GE(e2e::WaitForGrid(screen_, frame, kStartMs).columns, 4) << "no font window\n" << program.Output();
+
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "Shift_L", "s"});
+  const Window dialog = screen_.WaitForWindow("Save As", 10000);
+  ASSERT_NE(dialog, 0u) << program.Output();
+  screen_.Focus(dialog);
+  Pause(300);
+  screen_.TypeText("nowhere/Sans.qlm");
+  screen_.KeyChord({"Return"});
+  // The refusal is a second window titled as the dialog; Return answers it.
+  Window refusal = 0;
+  for (int waited = 0; waited < 10000 && refusal == 0; waited += 100) {
+    for (Window w : screen_.FindWindows("Save As"))
+      if (w != dialog) refusal = w;
+    Pause(100);
+  }
+  ASSERT_NE(refusal, 0u) << "a path into a missing folder was not refused\n" << program.Output();
+  screen_.Focus(refusal);
+  // The pointer rests off the program's windows: the display's focus does not follow it there.
+  screen_.MoveTo(2, screen_.height() - 2);
+  Pause(300);
+  screen_.KeyChord({"Return"});
+  for (int waited = 0; waited < 5000 && screen_.FindWindows("Save As").size() > 1; waited += 100) Pause(100);
+  ASSERT_EQ(screen_.FindWindows("Save As").size(), 1u) << "the refusal stayed";
+  // No focus given by hand: the keys must reach the dialog's name box.
+  Pause(500);
+  screen_.KeyChord({"Control_L", "a"});
+  screen_.TypeText(folder + "/Sans.qlm");  // the dialog shows the imported font's folder
+  screen_.KeyChord({"Return"});
+  const std::string saved = folder + "/Sans.qlm";
+  for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200) Pause(200);
+  ASSERT_TRUE(std::filesystem::exists(saved)) << "the typed path was not saved to\n" << program.Output();
+  ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
+
+  Pause(500);
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "o"});
+  const Window open = screen_.WaitForWindow("Open", 10000);
+  ASSERT_NE(open, 0u) << program.Output();
+  screen_.Focus(open);
+  Pause(300);
+  screen_.TypeText("Bold.ttf");
+  screen_.KeyChord({"Return"});
+  EXPECT_TRUE(screen_.WaitUntilGone("Open", 5000)) << "the Open dialog did not start in the folder last saved to";
+  Pause(2000);
+  EXPECT_TRUE(Alerts().empty()) << program.Output();
+  EXPECT_TRUE(program.Running()) << program.Output();
+}
+
 // Opening many outline windows at once (a run of glyphs selected, Return, OK on the question)
 // costs each window little memory, and the program answers the display's pings meanwhile.
 // QUILL_E2E_OUTLINE_WINDOWS sets how many windows (at least; whole rows of the grid are
