@@ -180,6 +180,21 @@ class ShellRoad : public ::testing::Test {
     return false;
   }
 
+  // From the frame, the keys that open a file dialog titled `title`; `text` typed into its name
+  // box, then Return. The dialog's window, or 0 when none came.
+  Window TypeIntoFileDialog(Window frame, const std::vector<std::string>& keys, const char* title,
+                            const std::string& text) {
+    screen_.Focus(frame);
+    screen_.KeyChord(keys);
+    const Window dialog = screen_.WaitForWindow(title, 10000);
+    if (dialog == 0) return 0;
+    screen_.Focus(dialog);
+    Pause(300);
+    screen_.TypeText(text);
+    screen_.KeyChord({"Return"});
+    return dialog;
+  }
+
   // File, then Exit, from the keyboard; the program must end with status 0.
   void QuitThroughTheFileMenu(e2e::ProgramProcess& program, Window frame) {
     screen_.Focus(frame);
@@ -241,14 +256,8 @@ TEST_F(ShellRoad, TypedPathsNameTheFilesPlaceAndTheKeyboardComesBackAfterANested
   ASSERT_NE(frame, 0u);
   ASSERT_GE(e2e::WaitForGrid(screen_, frame, kStartMs).columns, 4) << "no font window\n" << program.Output();
 
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "Shift_L", "s"});
-  const Window dialog = screen_.WaitForWindow("Save As", 10000);
+  const Window dialog = TypeIntoFileDialog(frame, {"Control_L", "Shift_L", "s"}, "Save As", "nowhere/Sans.qlm");
   ASSERT_NE(dialog, 0u) << program.Output();
-  screen_.Focus(dialog);
-  Pause(300);
-  screen_.TypeText("nowhere/Sans.qlm");
-  screen_.KeyChord({"Return"});
   // The refusal is a second window titled as the dialog; Return answers it.
   Window refusal = 0;
   for (int waited = 0; waited < 10000 && refusal == 0; waited += 100) {
@@ -275,14 +284,7 @@ TEST_F(ShellRoad, TypedPathsNameTheFilesPlaceAndTheKeyboardComesBackAfterANested
   ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
 
   Pause(500);
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "o"});
-  const Window open = screen_.WaitForWindow("Open", 10000);
-  ASSERT_NE(open, 0u) << program.Output();
-  screen_.Focus(open);
-  Pause(300);
-  screen_.TypeText("Bold.ttf");
-  screen_.KeyChord({"Return"});
+  ASSERT_NE(TypeIntoFileDialog(frame, {"Control_L", "o"}, "Open", "Bold.ttf"), 0u) << program.Output();
   EXPECT_TRUE(screen_.WaitUntilGone("Open", 5000)) << "the Open dialog did not start in the folder last saved to";
   Pause(2000);
   EXPECT_TRUE(Alerts().empty()) << program.Output();
