@@ -140,7 +140,7 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
 // stays hidden. The shown palette is saved as a picture for a person to look at.
 TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOutlineView) {
   namespace fw = ui::framework;
-  bool hidden_at_start = false, shown = false;
+  bool hidden_at_start = false, shown = false, selected_tool = false;
   int cells = 0, cells_with_pictures = 0, visible_tool_windows = 0;
   bool ink_rows[12] = {};
   script = {[&] {
@@ -152,6 +152,8 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
               const HWND hwnd = fw::WindowHandleOf(window);
               shown = hwnd != nullptr && IsWindowVisible(hwnd);
               const ObjRef palette = fw::ToolWindowPalette(window);
+              selected_tool = fw::PaletteHighlighted(palette) != kNullObject &&
+                              fw::ToolViewTool(fw::PaletteHighlighted(palette)) == fw::PeekFact("CurTool");
               const ObjRef subviews = fw::ViewSubviews(palette);
               cells = MListSize(subviews);
               for (int i = 0; i < cells; ++i) {
@@ -180,6 +182,7 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
   EXPECT_EQ(cells, 20);
   EXPECT_EQ(cells_with_pictures, 20);
   EXPECT_EQ(visible_tool_windows, 1);
+  EXPECT_TRUE(selected_tool) << "the shown palette does not show the current tool selected";
   for (int row = 1; row < 10; ++row) EXPECT_TRUE(ink_rows[row]) << "no picture in row " << row;
 }
 
