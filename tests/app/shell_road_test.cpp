@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -289,6 +290,31 @@ TEST_F(ShellRoad, TypedPathsNameTheFilesPlaceAndTheKeyboardComesBackAfterANested
   Pause(2000);
   EXPECT_TRUE(Alerts().empty()) << program.Output();
   EXPECT_TRUE(program.Running()) << program.Output();
+}
+
+// A signal to end the program: with nothing unsaved it ends at once with status 0; while an
+// alert is open the request waits for the alert to be answered, then the program ends.
+TEST_F(ShellRoad, SigtermEndsTheEditorCleanlyAndWaitsForAnOpenAlert) {
+  e2e::ProgramProcess idle(e2e::ProgramPath(), {}, home_, SdlEnvironment());
+  const Window frame = StartFrame(idle);
+  ASSERT_NE(frame, 0u);
+  const pid_t pid = ProcessOf(screen_.display(), frame);
+  ASSERT_GT(pid, 0) << "the frame does not name its process";
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(idle.WaitExit(10000), 0) << idle.Output();
+
+  const std::string text = home_.root() + "/text.ttf";
+  std::ofstream(text) << "This is a letter, not a font.\n";
+  e2e::ProgramProcess alerting(e2e::ProgramPath(), {text}, home_, SdlEnvironment());
+  const Window second_frame = StartFrame(alerting);
+  ASSERT_NE(second_frame, 0u);
+  const Window alert = WaitForAlert(kStartMs);
+  ASSERT_NE(alert, 0u) << alerting.Output();
+  ASSERT_EQ(::kill(ProcessOf(screen_.display(), second_frame), SIGTERM), 0);
+  Pause(1000);
+  EXPECT_TRUE(alerting.Running()) << "the program ended under its alert\n" << alerting.Output();
+  ASSERT_TRUE(AnswerWithReturn(alert));
+  EXPECT_EQ(alerting.WaitExit(10000), 0) << alerting.Output();
 }
 
 // Opening many outline windows at once (a run of glyphs selected, Return, OK on the question)
