@@ -317,6 +317,57 @@ TEST_F(ShellRoad, SigtermEndsTheEditorCleanlyAndWaitsForAnOpenAlert) {
   EXPECT_EQ(alerting.WaitExit(10000), 0) << alerting.Output();
 }
 
+// The outline tools' palette comes up with the current tool's cell selected, and its first
+// click selects another tool (the cell it leaves goes back to its plain picture).
+TEST_F(ShellRoad, TheToolPaletteShowsItsSelectedToolFromTheStartAndTakesTheFirstClick) {
+  e2e::ProgramProcess program(e2e::ProgramPath(), {kTrueTypeFont}, home_, SdlEnvironment());
+  const Window frame = StartFrame(program);
+  ASSERT_NE(frame, 0u);
+  const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, kStartMs);
+  ASSERT_GE(grid.columns, 4) << "no font window\n" << program.Output();
+  screen_.Focus(frame);
+  screen_.DoubleClick(grid.CentreX(65), grid.CentreY(65));  // "A" opens in its outline window
+  // The palette is the program's one window without a title.
+  Window palette = 0;
+  for (int waited = 0; waited < 10000 && palette == 0; waited += 250) {
+    Pause(250);
+    for (Window w : screen_.FindWindows(""))
+      if (screen_.Title(w).empty()) palette = w;
+  }
+  ASSERT_NE(palette, 0u) << "no tool palette came up\n" << program.Output();
+  Pause(1000);
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_TRUE(screen_.Geometry(palette, &left, &top, &width, &height));
+  // Two columns of ten 27-pixel cells fill the palette above its 3-pixel frame.
+  const auto corner = [&](int cell, int* x, int* y) {
+    *x = left + 3 + (cell % 2) * 27;
+    *y = top + height - 3 - 10 * 27 + (cell / 2) * 27;
+  };
+  const auto picture = [&](int cell) {
+    std::vector<unsigned long> pixels;
+    int x0 = 0, y0 = 0;
+    corner(cell, &x0, &y0);
+    if (!screen_.Grab()) return pixels;
+    for (int y = y0; y < y0 + 26; ++y)
+      for (int x = x0; x < x0 + 26; ++x) pixels.push_back(screen_.Pixel(x, y));
+    return pixels;
+  };
+  const auto click = [&](int cell) {
+    int x = 0, y = 0;
+    corner(cell, &x, &y);
+    screen_.Click(x + 13, y + 13);
+    Pause(1000);
+  };
+  const std::vector<unsigned long> first_at_start = picture(0), second_at_start = picture(1);
+  click(1);
+  EXPECT_TRUE(picture(1) != second_at_start) << "the first click on the palette selected nothing";
+  const std::vector<unsigned long> first_plain = picture(0);
+  EXPECT_TRUE(first_plain != first_at_start) << "the first tool was not shown selected at the start";
+  click(0);
+  EXPECT_TRUE(picture(0) == first_at_start) << "the first tool selected again looks other than at the start";
+  EXPECT_TRUE(program.Running()) << program.Output();
+}
+
 // Opening many outline windows at once (a run of glyphs selected, Return, OK on the question)
 // costs each window little memory, and the program answers the display's pings meanwhile.
 // QUILL_E2E_OUTLINE_WINDOWS sets how many windows (at least; whole rows of the grid are
