@@ -64,6 +64,7 @@ void ActivateWindow(HWND hwnd, WORD how) {
   }
   if (!IsWindow(hwnd)) return;
   MoveToTop(hwnd);
+  winapi::backend::Current().TopLevelActivated(hwnd);
   Send(hwnd, WM_NCACTIVATE, TRUE, 0);
   Send(hwnd, WM_ACTIVATE, MAKEWPARAM(how, static_cast<WORD>(IsIconic(hwnd))), reinterpret_cast<LPARAM>(old));
   // The focus follows the activation when the window procedure did not place it inside.

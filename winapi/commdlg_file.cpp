@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "winapi/controls/listbox.h"
 #include "winapi/controls/static.h"
 #include "winapi/detail/dialog_internal.h"
+#include "winapi/detail/state.h"
 #include "winapi/detail/text.h"
 
 using namespace winapi::detail;
@@ -91,6 +93,16 @@ std::basic_string<Ch> Units(const std::string& text) {
   }
 }
 
+std::string LastFileFolder() {
+  std::lock_guard lock(winapi::detail::GetState().mutex);
+  return winapi::detail::GetState().lastFileFolder;
+}
+
+void SetLastFileFolder(const std::string& folder) {
+  std::lock_guard lock(winapi::detail::GetState().mutex);
+  winapi::detail::GetState().lastFileFolder = folder;
+}
+
 std::string CurrentFolder() {
   std::string buffer(4096, '\0');
   if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
@@ -122,6 +134,8 @@ bool Load(Record& r, FileDialog& d) {
     d.folder = NormalizePath(here, start);
   } else if (file.find('/') != std::string::npos && IsFolder(NormalizePath(here, FolderOf(file)))) {
     d.folder = NormalizePath(here, FolderOf(file));
+  } else if (const std::string last = LastFileFolder(); !last.empty() && IsFolder(last)) {
+    d.folder = last;
   } else {
     d.folder = NormalizePath(here, ".");
   }
@@ -337,8 +351,8 @@ std::vector<std::string> TypedNames(FileDialog& d, std::string& folder) {
       return {};
     }
     if (typed[0].find('/') != std::string::npos) {
-      // A save names a file of the folder shown; only an open takes the path of another folder.
-      if (d.save) return Refuse(d, typed[0], "A name may not contain \"/\". Open the folder first, then type the name."), std::vector<std::string>{};
+      // A path, absolute or relative to the folder shown, names the file's place, for a save
+      // as for an open.
       if (!IsFolder(FolderOf(path))) return Refuse(d, typed[0], "The path does not exist."), std::vector<std::string>{};
       folder = FolderOf(path);
       return {NameOf(path)};
@@ -389,6 +403,7 @@ void Choose(FileDialog& d) {
   }
   if (Notify(d, CDN_FILEOK) != 0) return;  // the hook refused the name
   d.chosen = true;
+  SetLastFileFolder(folder);
   EndDialog(d.dialog, IDOK);
 }
 

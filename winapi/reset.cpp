@@ -17,6 +17,7 @@ void ResetLockedState(State& s, const std::vector<HWND>& all) {
   s.classes.clear();
   s.mdiClients.clear();
   s.systemMenus.clear();
+  s.lastFileFolder.clear();
   for (auto& [thread, q] : s.queues) {
     q->posted.clear();
     q->input.clear();

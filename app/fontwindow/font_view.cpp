@@ -27,6 +27,8 @@
 #include "ui/framework/views/view.h"
 #include "ui/framework/views/zoomable_view.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/please_wait.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
 
@@ -38,6 +40,8 @@ namespace fw = ui::framework;
 // More glyph windows than this at once are opened only after the user agreed.
 constexpr size_t kWindowsWithoutAsking = 10;
 constexpr uint16_t kWarningOkCancel = 0x31;  // warning icon, OK and Cancel
+constexpr int16_t kProgressCountMode = 1;      // a bar from 0 to the number of windows
+constexpr const char* kOpeningWindowsText = "Opening the glyphs' windows...";
 
 // The busy cursor for a scope (also when a failure leaves it).
 struct BusyCursor {
@@ -140,7 +144,25 @@ void OpenOutlines(ObjRef view, const std::vector<int32_t>& cells) {
     return;
   }
   const ObjRef window = fw::ViewWindow(view);
-  for (const int32_t cell : cells) DoOpenOutlineChar(window, cell);
+  BusyCursor busy;
+  if (cells.size() == 1) {
+    DoOpenOutlineChar(window, cells.front());
+    return;
+  }
+  // Several windows take a while: the progress window counts them, and each count lets the
+  // program answer its display (and the progress window's Stop, which ends the opening as
+  // the user's Cancel) between two windows.
+  fw::ProgressOpen(fw::kPleaseWaitDialog, kProgressCountMode, int32_t(cells.size()), 0, 0, false, false);
+  fw::ProgressSetText(kOpeningWindowsText);
+  WithCleanupOnFailure(
+      [&] {
+        for (size_t i = 0; i < cells.size(); ++i) {
+          fw::ProgressSetValue(0, int32_t(i));
+          DoOpenOutlineChar(window, cells[i]);
+        }
+      },
+      [] { fw::ProgressClose(); });
+  fw::ProgressClose();
 }
 
 // While dragging: the range follows the pointer, scrolling a row at a time past the edges.

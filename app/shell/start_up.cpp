@@ -189,6 +189,8 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
           Send(app, kMsg_MAppSetCmdLine, command_line.c_str());
           // From here on a later start may hand its command line over.
           if (listener) ui::framework::ServeInstanceHandOver(ui::framework::MainFrameWindowHandle(), std::move(listener));
+          // A signal to end the program takes the Quit road, as File ▸ Exit does.
+          ui::framework::ServeStopSignals(ui::framework::MainFrameWindowHandle());
           // The floating tool palettes, hidden until a view of their kind becomes key.
           ui::framework::NewToolWindows();
           Send(app, kMsgMAppRun);
@@ -196,6 +198,7 @@ int RunProgram(int argc, char** argv, std::FILE* out) {
         [](int16_t code, int32_t extra) {
           if (IsReportableFailure(code)) ReportFailure(code, extra != 0 ? extra : kStartUpExtra);
         });
+    ui::framework::EndStopSignals();
     ui::framework::FreeToolWindows();
     FreeApplication(app);
     if (ran) exit_code = 0;

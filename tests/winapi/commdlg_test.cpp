@@ -149,17 +149,42 @@ TEST_F(FileDialogTest, OpenTakesATypedPathAndRefusesAMissingFile) {
   EXPECT_STREQ(r.lpstrFile + r.nFileExtension, "otf");
 }
 
-TEST_F(FileDialogTest, SaveRefusesASeparatorAndAsksBeforeReplacing) {
+// A dialog that names no folder of its own starts where the last file was chosen, in an open
+// or a save; one that names a folder starts there; a cancelled dialog changes nothing.
+TEST_F(FileDialogTest, ADialogWithoutAFolderStartsInTheFolderOfTheLastFileChosen) {
+  const auto shown_by = [&](OPENFILENAMEA r, bool save, std::vector<std::function<void()>> steps) {
+    std::string shown;
+    steps.insert(steps.begin(), [&shown] { shown = TextOf(Control(stc1)); });
+    InputScript script(steps);
+    file_.assign(512, '\0');
+    r.lpstrFile = file_.data();
+    if (save) GetSaveFileNameA(&r);
+    else GetOpenFileNameA(&r);
+    return shown;
+  };
+  OPENFILENAMEA open = Record(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  EXPECT_EQ(shown_by(open, false, {TypeChars("fonts/deep/f.otf"), Press(VK_RETURN)}), Root());
+  OPENFILENAMEA bare = open;
+  bare.lpstrInitialDir = nullptr;
+  EXPECT_EQ(shown_by(bare, false, {Press(VK_ESCAPE)}), Root() + "/fonts/deep");
+  EXPECT_EQ(shown_by(bare, true, {TypeChars(Root() + "/fonts/kept.otf"), Press(VK_RETURN)}), Root() + "/fonts/deep");
+  EXPECT_EQ(shown_by(bare, false, {Press(VK_ESCAPE)}), Root() + "/fonts");
+  EXPECT_EQ(shown_by(open, false, {Press(VK_ESCAPE)}), Root());
+}
+
+TEST_F(FileDialogTest, SaveTakesATypedPathAndAsksBeforeReplacing) {
   struct Case {
-    const char* typed;
+    std::string typed;
     std::vector<std::function<void()>> answers;  // to the message boxes, in order
     const char* chosen;                          // relative to the root; null: cancelled
     int questions;
     const char* shown;                           // the folder shown afterwards, relative to the root
   };
   const std::vector<Case> cases = {
-      {"fonts/x.qlm", {Press(VK_RETURN)}, nullptr, 1, ""},  // refused: a save names a file of the folder shown
-      {"../x.qlm", {Press(VK_RETURN)}, nullptr, 1, ""},
+      {"fonts/x.qlm", {}, "fonts/x.qlm", 0, nullptr},  // a path relative to the folder shown
+      {"fonts/deep/x", {}, "fonts/deep/x.qlm", 0, nullptr},
+      {Root() + "/fonts/y.qlm", {}, "fonts/y.qlm", 0, nullptr},  // an absolute path
+      {"missing/x.qlm", {Press(VK_RETURN)}, nullptr, 1, ""},   // refused: no such folder
       {"..", {}, nullptr, 0, nullptr},                      // opens the parent folder
       {"fonts", {}, nullptr, 0, "/fonts"},                  // a folder's name opens it
       {"fonts/deep", {}, nullptr, 0, "/fonts/deep"},

@@ -52,6 +52,8 @@ class Backend {
   virtual void TopLevelShown(HWND hwnd, bool visible) {}
   virtual void TopLevelPlaced(HWND hwnd, const RECT& windowOnScreen) {}
   virtual void TopLevelTitle(HWND hwnd) {}
+  // The program made the top-level window the active one.
+  virtual void TopLevelActivated(HWND hwnd) {}
   virtual void Present(HWND hwnd) {}
   virtual void CursorChanged(HCURSOR cursor) {}
   virtual void CaptureChanged(bool captured) {}

@@ -132,6 +132,7 @@ class SdlBackend final : public Backend {
   void TopLevelDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
+    NoteKeyboardLeaving(it->second);
     byId_.erase(SDL_GetWindowID(it->second));
     SDL_DestroyWindow(it->second);
     windows_.erase(it);
@@ -144,9 +145,25 @@ class SdlBackend final : public Backend {
       SDL_ShowWindow(sw);
       if (auto w = FindWindowObject(hwnd)) TopLevelPlaced(hwnd, w->rect);
       Present(hwnd);
+      if (GetActiveWindow() == hwnd) TopLevelActivated(hwnd);
     } else {
+      NoteKeyboardLeaving(sw);
       SDL_HideWindow(sw);
     }
+  }
+
+  // The display's keyboard follows the window the program activates while the program holds
+  // it (one of its windows has it, or had it until that window went): without a window
+  // manager nothing else hands it on, e.g. back to a dialog when the alert over it closes.
+  // Another program's keyboard is never taken.
+  void TopLevelActivated(HWND hwnd) override {
+    if (GetCurrentThreadId() != thread_ || followingDisplay_) return;
+    SDL_Window* sw = Find(hwnd);
+    if (sw == nullptr || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) return;
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    const bool holds = focused != nullptr || keyboardLeftWithWindow_;
+    keyboardLeftWithWindow_ = false;
+    if (holds && focused != sw) SDL_SetWindowInputFocus(sw);
   }
 
   void TopLevelPlaced(HWND hwnd, const RECT& window) override {
@@ -219,6 +236,10 @@ class SdlBackend final : public Backend {
   void PlayWave(const std::optional<WaveData>& wave) override { audio_.Play(wave); }
 
  private:
+  void NoteKeyboardLeaving(SDL_Window* sw) {
+    if (SDL_GetKeyboardFocus() == sw) keyboardLeftWithWindow_ = true;
+  }
+
   SdlAudio audio_;
   SDL_Window* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
@@ -289,7 +310,12 @@ class SdlBackend final : public Backend {
         // is, and so does a window disabled under a modal one: the display may focus it (without
         // a window manager the focus follows the pointer), but the modal window keeps the
         // keyboard and its place above.
-        if (GetActiveWindow() != hwnd && !MenuLike(*w) && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
+        if (GetActiveWindow() != hwnd && !MenuLike(*w) && IsWindowEnabled(hwnd)) {
+          // The display moved its keyboard itself: nothing to hand on.
+          followingDisplay_ = true;
+          SetActiveWindow(hwnd);
+          followingDisplay_ = false;
+        }
         break;
       case SDL_WINDOWEVENT_MOVED:
         if (!placing_) {
@@ -368,6 +394,10 @@ class SdlBackend final : public Backend {
   DWORD thread_;
   Uint32 wakeEvent_;
   bool placing_ = false;
+  // A window of the program that had the display's keyboard was hidden or destroyed, and no
+  // other one was activated since.
+  bool keyboardLeftWithWindow_ = false;
+  bool followingDisplay_ = false;  // activating the window the display gave its keyboard to
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> byId_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;

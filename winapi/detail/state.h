@@ -232,6 +232,9 @@ struct State {
   DesktopInput input;
   std::map<HWND, MdiClient> mdiClients;
   std::map<HWND, HMENU> systemMenus;
+  // The folder of the last file chosen in an open or save dialog: where the next dialog that
+  // names no folder of its own starts.
+  std::string lastFileFolder;
 };
 
 State& GetState();

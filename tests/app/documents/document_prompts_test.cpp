@@ -98,15 +98,15 @@ TEST_F(DocumentPromptsTest, WithoutACurrentFontTheMainWindowsDocumentIsSaved) {
   PostAppFact(Fact::kFont, kNullObject);
   PostAppFact(Fact::kMainWindow, WindowOfDocument(document));
   {
-    Script script({TypeAndEnter(folder + "/Main")});  // a save names a file of the folder shown
-    Send(view, kMsgDoSaveAs);
-  }
-  EXPECT_EQ(DocumentPath(document), "");
-  {
-    Script script({TypeAndEnter(folder), TypeAndEnter("Main")});
+    Script script({TypeAndEnter(folder + "/Main")});  // a typed path names the file's place
     Send(view, kMsgDoSaveAs);
   }
   EXPECT_EQ(DocumentPath(document), folder + "/Main.qlm");
+  {
+    Script script({TypeAndEnter(folder), TypeAndEnter("Other")});
+    Send(view, kMsgDoSaveAs);
+  }
+  EXPECT_EQ(DocumentPath(document), folder + "/Other.qlm");
 }
 
 TEST_F(DocumentPromptsTest, ACancelledSaveWritesNothing) {

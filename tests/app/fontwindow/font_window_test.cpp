@@ -57,6 +57,7 @@
 #include "ui/framework/menus/menu_table.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
+#include "ui/framework/work/progress_window.h"
 #include "winapi/controls/tooltip.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -410,6 +411,46 @@ TEST_F(FontWindowTest, DoubleClickAndReturnOpenTheGlyphsOutlineWindows) {
          headless::RunUntilIdle();
          EXPECT_EQ(opened, (std::vector<int32_t>{CodeOf(window, 'B'), CodeOf(window, 'D'), CodeOf(window, 'D') + 1}));
        })});
+}
+
+// More than ten glyphs ask first, in words that name the buttons the alert shows; Cancel opens
+// nothing, and OK opens each glyph's window in order while the progress window counts them.
+TEST_F(FontWindowTest, OpeningMoreThanTenWindowsAsksNamingItsButtonsAndCountsThemInTheProgressWindow) {
+  std::vector<int32_t> opened, expected;
+  int opened_with_progress = 0;
+  std::vector<AlertRequest> asked;
+  Run({WithWindow([&](ObjRef) {
+         SetOutlineWindowOpener([&](ObjRef from, int32_t code) {
+           opened.push_back(code);
+           opened_with_progress += ui::framework::ProgressIsOpen() ? 1 : 0;
+           return from;
+         });
+         SetAlertPresenter([&](const AlertRequest& request) {
+           asked.push_back(request);
+           return asked.size() == 1 ? 2 : 1;  // Cancel, then OK
+         });
+       }),
+       WithWindow([&](ObjRef window) {
+         const int32_t first = CodeOf(window, 'D');
+         ClickCell(window, first);
+         for (int i = 0; i < 11; ++i) ShiftRight();
+         headless::PressKey(VK_RETURN);
+         headless::RunUntilIdle();
+         EXPECT_TRUE(opened.empty()) << "Cancel opened windows";
+         headless::PressKey(VK_RETURN);
+         headless::RunUntilIdle();
+         for (int32_t code = first; code < first + 12; ++code) expected.push_back(code);
+         EXPECT_FALSE(ui::framework::ProgressIsOpen());
+       })});
+  EXPECT_EQ(opened, expected);
+  EXPECT_EQ(opened_with_progress, 12);
+  ASSERT_EQ(asked.size(), 2u);
+  const AlertRequest& alert = asked.front();
+  EXPECT_EQ(alert.message, "Are you sure you want to open more than 10 windows?");
+  EXPECT_EQ(alert.buttons[0], "OK");
+  EXPECT_EQ(alert.buttons[1], "Cancel");
+  EXPECT_NE(alert.explanation.find("Click OK"), std::string::npos) << alert.explanation;
+  EXPECT_EQ(alert.explanation.find("Continue"), std::string::npos) << alert.explanation;
 }
 
 TEST_F(FontWindowTest, ClicksKeysAndTheSearchFieldSelectAndTheToolbarFollows) {

@@ -1,6 +1,7 @@
 #include "app/shell/start_up.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "app/shell/application.h"
 #include "app/shell/open_files.h"
 #include "app/shell/private_fonts.h"
+#include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/document/unicode_names.h"
 #include "model/tag_numbers.h"
@@ -144,7 +146,7 @@ TEST_F(StartUpTest, StartsWithFrameAndMenuBarAndQuitsThroughTheMenu) {
 // stays hidden. The shown palette is saved as a picture for a person to look at.
 TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOutlineView) {
   namespace fw = ui::framework;
-  bool hidden_at_start = false, shown = false;
+  bool hidden_at_start = false, shown = false, selected_tool = false;
   int cells = 0, cells_with_pictures = 0, visible_tool_windows = 0;
   bool ink_rows[12] = {};
   script = {[&] {
@@ -156,6 +158,8 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
               const HWND hwnd = fw::WindowHandleOf(window);
               shown = hwnd != nullptr && IsWindowVisible(hwnd);
               const ObjRef palette = fw::ToolWindowPalette(window);
+              selected_tool = fw::PaletteHighlighted(palette) != kNullObject &&
+                              fw::ToolViewTool(fw::PaletteHighlighted(palette)) == fw::PeekFact("CurTool");
               const ObjRef subviews = fw::ViewSubviews(palette);
               cells = MListSize(subviews);
               for (int i = 0; i < cells; ++i) {
@@ -184,6 +188,7 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
   EXPECT_EQ(cells, 20);
   EXPECT_EQ(cells_with_pictures, 20);
   EXPECT_EQ(visible_tool_windows, 1);
+  EXPECT_TRUE(selected_tool) << "the shown palette does not show the current tool selected";
   for (int row = 1; row < 10; ++row) EXPECT_TRUE(ink_rows[row]) << "no picture in row " << row;
 }
 
@@ -397,6 +402,87 @@ TEST_F(StartUpTest, FailureDuringStartUpIsReportedAndEndsTheProgram) {
       EXPECT_NE(alerts_[0].find(c.mentions), std::string::npos) << alerts_[0];
     }
   }
+}
+
+// A script step that asks the program to end as the system does (a signal to the process).
+std::function<bool()> SendSignal(int signal) {
+  return [signal] {
+    ::kill(::getpid(), signal);
+    return true;
+  };
+}
+
+// A step that waits until `done` answers true, at most ten seconds.
+std::function<bool()> WaitAtMostTenSeconds(std::function<bool()> done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  return [deadline, done] { return done() || std::chrono::steady_clock::now() >= deadline; };
+}
+
+// A step that waits (at most ten seconds) for the program to end by itself, then chooses Exit
+// so that a program that ignored the signal does not hang the test; `waited_out` says so.
+std::function<bool()> ExitAfterTenSeconds(bool& waited_out) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  return [deadline, &waited_out] {
+    if (std::chrono::steady_clock::now() < deadline) return false;
+    waited_out = true;
+    return ChooseExit();
+  };
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as File ▸ Exit does: with nothing unsaved it
+// ends at once, cleanly (exit code 0, everything freed), and the signals have their old
+// handlers back afterwards.
+TEST_F(StartUpTest, AStopSignalEndsTheProgramCleanlyWhenNothingIsUnsaved) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    bool waited_out = false;
+    script = {SendSignal(signal), ExitAfterTenSeconds(waited_out)};
+    StartScript();
+    const ProgramRun run = RunWith({"quillamander"});
+    KillTimer(nullptr, timer_);
+    timer_ = 0;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(waited_out) << "the signal did not end the program";
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(ui::framework::TheApp(), kNullObject);
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
+}
+
+// With an unsaved document a signal takes the Quit road: the document's question comes up;
+// Cancel keeps the program running, and a later signal asks again, where Don't Save ends it.
+TEST_F(StartUpTest, AStopSignalWithAnUnsavedDocumentAsksAndCancelKeepsTheProgram) {
+  constexpr int kCancel = 2, kDontSave = 7;
+  std::vector<int> answers = {kCancel, kDontSave};
+  SetAlertPresenter([&](const AlertRequest& request) {
+    alerts_.push_back(request.message);
+    const int answer = answers.empty() ? kCancel : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return answer;
+  });
+  bool running_after_cancel = false, waited_out = false;
+  script = {[] {
+              DocMakeDirty(documents::AppNewDocument(), true);
+              return true;
+            },
+            SendSignal(SIGTERM),
+            WaitAtMostTenSeconds([&] { return !alerts_.empty(); }),
+            [&] {
+              running_after_cancel = ui::framework::TheApp() != kNullObject && IsWindow(ui::framework::MainFrameWindowHandle());
+              return true;
+            },
+            SendSignal(SIGHUP),
+            ExitAfterTenSeconds(waited_out)};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(running_after_cancel);
+  EXPECT_FALSE(waited_out) << "Don't Save did not end the program";
+  ASSERT_EQ(alerts_.size(), 2u);
+  for (const std::string& alert : alerts_)
+    EXPECT_NE(alert.find("Do you want to save the changes"), std::string::npos) << alert;
 }
 
 }  // namespace

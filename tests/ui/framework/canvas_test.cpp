@@ -5,6 +5,8 @@
 #include <limits>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "canvas_test_env.h"
 #include "postscript/graphics/graphics_state.h"
@@ -121,18 +123,76 @@ TEST_F(Canvases, NewBitmapsArePaintedWhiteAsTheWhiteBrushPaintsThem) {
     PaintFreshBitmapWhite(stored);
     EXPECT_EQ(BitmapBytes(stored), BitmapBytes(brushed)) << k.width << " x " << k.height;
   }
-  // The window canvas is the screen's size and white throughout.
+  // The window canvas covers the client area and is white throughout.
   MakeWindow(300, 200);
   const auto c = CanvasOf(canvas);
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  for (POINT p : {POINT{0, 0}, POINT{width - 1, height - 1}, POINT{299, 199}, POINT{width / 2, 7}}) {
-    EXPECT_EQ(Pixel(*c, p.x, p.y), kWhite) << p.x << ", " << p.y;
+  for (POINT p : {POINT{0, 0}, POINT{299, 199}, POINT{150, 7}}) EXPECT_EQ(Pixel(*c, p.x, p.y), kWhite) << p.x << ", " << p.y;
+}
+
+// The size of a window canvas's bitmap.
+SIZE BitmapSize(const Canvas& c) {
+  BITMAP info{};
+  if (GetObjectW(c.device->bitmap, sizeof info, &info) == 0) return SIZE{0, 0};
+  return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// A window's bitmap costs what the window's client area does, not the screen: forty windows
+// of 300 × 200 on a large screen hold less than two screens' worth of pixels between them.
+// When the window grows the bitmap grows with it (at once for drawing, through Focus, and for
+// the copy to the screen, through the canvas's DC), keeping what was drawn and white beyond;
+// every canvas sharing the window's device draws into the grown bitmap.
+TEST_F(Canvases, AWindowsBitmapFollowsItsClientAreaNotTheScreen) {
+  winapi::headless::SetScreenSize(1920, 1200);
+  MakeWindow(300, 200);
+  std::vector<std::shared_ptr<Canvas>> windows;
+  for (int i = 0; i < 40; ++i) windows.push_back(NewWindowCanvas(hwnd));
+  std::size_t bytes = 0;
+  for (const auto& w : windows) {
+    const SIZE size = BitmapSize(*w);
+    EXPECT_GE(size.cx, 300);
+    EXPECT_GE(size.cy, 200);
+    bytes += std::size_t(size.cx) * std::size_t(size.cy) * 4;
   }
+  EXPECT_LT(bytes, std::size_t(2) * 1920 * 1200 * 4) << "bytes of 40 window bitmaps";
+  windows.clear();
+
+  const auto c = CanvasOf(canvas);
+  const auto clone = c->Clone();
+  const RECT box{5, 5, 60, 40};
+  FillRect(c->Dc(), &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  SetWindowPos(hwnd, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+  c->Focus();
+  c->Unfocus();
+  SIZE grown = BitmapSize(*c);
+  EXPECT_GE(grown.cx, 900);
+  EXPECT_GE(grown.cy, 700);
+  EXPECT_LT(grown.cx, 1920);
+  EXPECT_EQ(clone->device->bitmap, c->device->bitmap);
+  EXPECT_EQ(Pixel(*c, 10, 10), kBlack) << "the drawing was lost";
+  EXPECT_EQ(Pixel(*c, 899, 699), kWhite);
+  const RECT corner{880, 680, 900, 700};
+  FillRect(clone->Dc(), &corner, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Pixel(*c, 890, 690), kBlack);
+
+  // The copy to the screen asks for the DC, and gets a bitmap as large as the window.
+  SetWindowPos(hwnd, nullptr, 0, 0, 1200, 760, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_NE(Send(canvas, kMsg_MCanvasGetDC), 0);
+  grown = BitmapSize(*c);
+  EXPECT_GE(grown.cx, 1200);
+  EXPECT_GE(grown.cy, 760);
+  EXPECT_EQ(Pixel(*c, 890, 690), kBlack);
+  EXPECT_EQ(Pixel(*c, 1199, 759), kWhite);
+
+  // A smaller window keeps the bitmap it has.
+  SetWindowPos(hwnd, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+  c->Focus();
+  c->Unfocus();
+  EXPECT_EQ(BitmapSize(*c).cx, grown.cx);
 }
 
 // The bitmap of a window canvas that goes is kept for the next window canvas, which comes out
 // exactly as one with a new bitmap: white throughout, the unused top bytes zero, whatever was
-// drawn before. A screen of another size gets a new bitmap; without the framework's state
+// drawn before. A window of another size gets a new bitmap; without the framework's state
 // nothing is kept.
 TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
   auto scribble = [](Canvas& c) {
@@ -147,7 +207,7 @@ TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
   };
   MakeWindow(300, 200);
   const std::vector<uint8_t> fresh = BitmapBytes(*CanvasOf(canvas));
-  ASSERT_EQ(fresh.size(), size_t(640) * 480 * 4);
+  ASSERT_EQ(fresh.size(), size_t(320) * 256 * 4);  // the client area in whole steps of 64 pixels
 
   auto used = NewWindowCanvas(hwnd);
   const HBITMAP kept = used->device->bitmap;
@@ -158,15 +218,15 @@ TEST_F(Canvases, AWindowCanvasTakesTheBitmapOfOneThatWentAndStartsAsANewOne) {
   EXPECT_TRUE(BitmapBytes(*next) == fresh);
   EXPECT_EQ(Pixel(*next, 10, 10), kWhite);
 
-  // Another screen size: the kept bitmap is not taken.
+  // A window of another size: the kept bitmap is not taken.
   scribble(*next);
   next.reset();
-  winapi::headless::SetScreenSize(320, 240);
+  SetWindowPos(hwnd, nullptr, 0, 0, 100, 60, SWP_NOMOVE | SWP_NOZORDER);
   auto smaller = NewWindowCanvas(hwnd);
   BITMAP info{};
   ASSERT_NE(GetObjectW(smaller->device->bitmap, sizeof info, &info), 0);
-  EXPECT_EQ(info.bmWidth, 320);
-  EXPECT_EQ(info.bmHeight, 240);
+  EXPECT_EQ(info.bmWidth, 128);
+  EXPECT_EQ(info.bmHeight, 64);
   EXPECT_EQ(GetObjectW(kept, sizeof info, &info), 0) << "the bitmap of the old size was not deleted";
   const std::vector<uint8_t> white = BitmapBytes(*smaller);
   EXPECT_TRUE(std::all_of(reinterpret_cast<const uint32_t*>(white.data()),

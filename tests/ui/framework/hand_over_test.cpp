@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -210,6 +211,46 @@ TEST_F(HandOverTest, AFullBacklogEndsTheSendersWaitAtItsTimeOut) {
   Poll();  // lets a sender stuck in connect through, so that the test ends either way
   EXPECT_EQ(forward.get(), ForwardResult::kRefused);
   EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(HandOverTest, ACommandLineDeliveredWhileAnotherIsBeingDeliveredWaitsItsTurn) {
+  // Senders that connected and wrote their command lines before the instance polls.
+  const auto connect = [](const std::string& text) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = Address();
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::vector<std::uint8_t> bytes = EncodeHandOverMessage(text);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    return fd;
+  };
+  const auto answer = [](int fd) {
+    std::uint8_t byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    ::close(fd);
+    return n == 1 ? int(byte) : -1;
+  };
+  const int first = connect("a.qlm");
+  const int second = connect("b.qlm");
+  int third = -1;
+  // The first command line's files cannot be read: its alert's modal loop keeps polling while
+  // the first sender, answered, goes away and a third start hands over its own file.
+  std::vector<int> nestedTaken;
+  std::function<void(const std::string&)> deliver = [&](const std::string& text) {
+    delivered.push_back(text);
+    if (text != "a.qlm") return;
+    EXPECT_EQ(answer(first), 1);
+    third = connect("c.qlm");
+    for (int i = 0; i < 3; ++i) nestedTaken.push_back(listener_->Poll(deliver, [] {}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"a.qlm"})) << "delivered inside another delivery";
+  };
+  EXPECT_EQ(listener_->Poll(deliver, [] {}), 2);
+  EXPECT_EQ(nestedTaken, (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"a.qlm", "b.qlm", "c.qlm"}));
+  EXPECT_EQ(answer(second), 1);
+  EXPECT_EQ(answer(third), 1);
+  Poll();
+  EXPECT_EQ(listener_->PendingSenders(), 0u);
+  EXPECT_EQ(delivered.size(), 3u);
 }
 
 TEST_F(HandOverTest, NothingIsSentThroughAFolderOthersCanUse) {

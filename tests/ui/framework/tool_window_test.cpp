@@ -220,13 +220,16 @@ TEST_F(ToolWindows, CellsFollowClicksDragsAndTheCurrentTool) {
   Post(FactKey("ToolWinVisible"), FactKey("Yes"));
   Post(FactKey("KeyViewType"), FactKey("OutlineView"));
   const ObjRef palette = ToolWindowPalette(outline);
-  // A drag from cell 0 across to cell 3 selects cell 3's tool on release.
-  const FixedPoint a = Centre(outline, 0), d = Centre(outline, 3);
+  // Shown with no tool chosen yet, the palette selects its first cell's tool.
+  EXPECT_EQ(Highlighted(outline), 0);
+  EXPECT_EQ(Current(), tools[10]);
+  // A drag from cell 1 across to cell 3 selects cell 3's tool on release.
+  const FixedPoint a = Centre(outline, 1), d = Centre(outline, 3);
   MouseEvent press{a.x, a.y, 0, 1, 0};
   EXPECT_EQ(ObjRef(Send(palette, kMsgMViewHitTest, a.x, a.y)), palette) << "clicks go to the palette";
   Send(palette, kMsgMRespMouseDown, &press);
-  EXPECT_EQ(Highlighted(outline), 0);
-  EXPECT_EQ(Current(), kNullObject) << "the tool changes only at mouse-up";
+  EXPECT_EQ(Highlighted(outline), 1);
+  EXPECT_EQ(Current(), tools[10]) << "the tool changes only at mouse-up";
   Send(palette, kMsgMRespMouseMoved, kMouseMoved, d.x, d.y);
   EXPECT_EQ(Highlighted(outline), 3);
   EXPECT_FALSE(ToolViewHighlighted(Cell(outline, 0)));
@@ -242,6 +245,16 @@ TEST_F(ToolWindows, CellsFollowClicksDragsAndTheCurrentTool) {
   Send(app, kMsgAAppSetTool, tools[12]);
   EXPECT_EQ(Highlighted(outline), 2);
   EXPECT_EQ(Highlighted(bitmap), -1);
+}
+
+// A palette shown while a tool of its own is current shows that tool selected from the start.
+TEST_F(ToolWindows, APaletteShownAfterAToolWasChosenShowsThatToolSelected) {
+  const ObjRef outline = ToolWindow("OutlineView");
+  Send(app, kMsgAAppSetTool, tools[12]);
+  Post(FactKey("ToolWinVisible"), FactKey("Yes"));
+  Post(FactKey("KeyViewType"), FactKey("OutlineView"));
+  EXPECT_EQ(Highlighted(outline), 2);
+  EXPECT_EQ(Current(), tools[12]);
 }
 
 TEST_F(ToolWindows, AClickThroughTheWindowSelectsAToolAndGivesTheFocusBack) {

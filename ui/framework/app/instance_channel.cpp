@@ -155,8 +155,7 @@ void InstanceListener::Accept(const std::function<void()>& raise) {
   }
 }
 
-bool InstanceListener::Serve(Peer& peer, const std::function<void(const std::string&)>& deliver,
-                             int& delivered) {
+bool InstanceListener::Serve(Peer& peer) {
   std::uint8_t chunk[4096];
   for (;;) {
     const ssize_t n = ::recv(peer.fd, chunk, sizeof chunk, 0);
@@ -174,8 +173,7 @@ bool InstanceListener::Serve(Peer& peer, const std::function<void(const std::str
       // A sender that gave up waiting goes on with its documents itself: they are opened
       // here only when the sender learns that they were taken.
       if (!SendAll(peer.fd, {kTaken}, Clock::now())) return true;
-      ++delivered;
-      deliver(message.text);
+      taken_.push_back(message.text);
       return true;
     }
   }
@@ -184,16 +182,29 @@ bool InstanceListener::Serve(Peer& peer, const std::function<void(const std::str
 int InstanceListener::Poll(const std::function<void(const std::string&)>& deliver,
                            const std::function<void()>& raise) {
   Accept(raise);
-  int delivered = 0;
-  for (std::size_t i = 0; i < peers_.size();) {
-    if (Serve(peers_[i], deliver, delivered)) {
-      ::close(peers_[i].fd);
-      peers_.erase(peers_.begin() + std::ptrdiff_t(i));
-    } else {
-      ++i;
-    }
+  const std::size_t before = taken_.size();
+  // Nothing in this walk calls out, so the peers cannot change under it.
+  std::erase_if(peers_, [this](Peer& peer) {
+    if (!Serve(peer)) return false;
+    ::close(peer.fd);
+    return true;
+  });
+  const int taken = int(taken_.size() - before);
+  if (!delivering_) DeliverQueued(deliver);
+  return taken;
+}
+
+void InstanceListener::DeliverQueued(const std::function<void(const std::string&)>& deliver) {
+  delivering_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{delivering_};
+  while (!taken_.empty()) {
+    const std::string text = std::move(taken_.front());
+    taken_.pop_front();
+    deliver(text);
   }
-  return delivered;
 }
 
 ForwardResult ForwardToRunningInstance(std::string_view commandLine, int timeoutMs) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +31,12 @@ class InstanceListener {
 
   // Accepts the senders waiting and reads what they sent. A sender's visit raises the
   // program (`raise`); a complete command line goes to `deliver`, and the sender is told it
-  // was taken. Returns the number of command lines delivered.
+  // was taken. Returns the number of command lines taken in this call.
+  //
+  // Delivering may run a modal loop (an alert about the files) that polls again. Command
+  // lines are therefore queued while the senders are walked and delivered after the walk, in
+  // the order they arrived; a poll made while an earlier one is still delivering only adds to
+  // the queue, which that earlier poll works through once its delivery returns.
   int Poll(const std::function<void(const std::string&)>& deliver, const std::function<void()>& raise);
   // Senders accepted and not yet finished.
   std::size_t PendingSenders() const { return peers_.size(); }
@@ -47,11 +53,14 @@ class InstanceListener {
   InstanceListener(int claim, int socket) : claim_(claim), socket_(socket) {}
   void Accept(const std::function<void()>& raise);
   // Reads what arrived; true when the sender is finished with (delivered or dropped).
-  bool Serve(Peer& peer, const std::function<void(const std::string&)>& deliver, int& delivered);
+  bool Serve(Peer& peer);
+  void DeliverQueued(const std::function<void(const std::string&)>& deliver);
 
   int claim_;
   int socket_;
   std::vector<Peer> peers_;
+  std::deque<std::string> taken_;  // command lines taken and not yet delivered
+  bool delivering_ = false;
 };
 
 enum class ForwardResult {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <limits>
+#include <utility>
 
 #include "postscript/graphics/graphics_state.h"
 #include "runtime/core/failure.h"
@@ -59,9 +61,9 @@ RECT DeviceRect(const Rect& r) {
 
 namespace {
 
-// The screen-sized bitmap of the last window canvas that went, kept for the next window
-// canvas: closing one document window and opening another then costs one white fill instead
-// of a fresh block of the screen's size that is zeroed and then filled white. Kept only while
+// The bitmap of the last window canvas that went, kept for the next window canvas of the same
+// size: closing one document window and opening another then costs one white fill instead
+// of a fresh block that is zeroed and then filled white. Kept only while
 // the framework's state is live, so that no handle outlives the window system's state.
 struct SpareWindowBitmap {
   bool armed = false;
@@ -73,6 +75,19 @@ struct SpareWindowBitmap {
 SpareWindowBitmap& Spare() {
   static SpareWindowBitmap spare;
   return spare;
+}
+
+// A window canvas's bitmap covers the window's client area rather than the whole screen, so
+// that each window costs what its area does. Sides are rounded up to whole steps, and a
+// bitmap only grows: a window resized by dragging makes a new bitmap now and then, not one
+// per pixel, and windows of one default size share the kept spare bitmap.
+constexpr int kWindowBitmapStep = 64;
+
+int RoundUpToStep(long side) { return int((std::max(side, 1L) + kWindowBitmapStep - 1) / kWindowBitmapStep * kWindowBitmapStep); }
+
+SIZE WindowBitmapSize(const RECT& client, SIZE now) {
+  return SIZE{std::max<LONG>(now.cx, RoundUpToStep(client.right - client.left)),
+              std::max<LONG>(now.cy, RoundUpToStep(client.bottom - client.top))};
 }
 
 // Takes the spare bitmap when it has the size asked for (a spare of another size is deleted).
@@ -397,6 +412,7 @@ void Canvas::LineTo(Fixed x, Fixed y) {
 }
 
 void Canvas::Focus() {
+  FitWindowBitmap(*this);
   graphics::CanvasSyncRecord& sync = graphics::GSyncRecord();
   flags |= kCanvasFocused;
   if (!(flags & kCanvasBuffered)) UpdateDeviceType();
@@ -545,23 +561,56 @@ std::shared_ptr<Canvas> NewWindowCanvas(HWND window) {
   canvas->window = window;
   RECT client{};
   if (window) {
+    GetClientRect(window, &client);
     HDC windowDc = GetDC(window);
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const SIZE size = WindowBitmapSize(client, SIZE{0, 0});
     // The white fill below stores every pixel whole, so a kept bitmap comes out exactly as a
     // new one does.
     unsigned char* bits = nullptr;
-    HBITMAP spare = TakeSpareWindowBitmap(w, h, &bits);
-    const bool made = spare ? AttachBitmap(*canvas, windowDc, w, h, spare, bits) : AttachDibBitmap(*canvas, windowDc, w, h);
+    HBITMAP spare = TakeSpareWindowBitmap(size.cx, size.cy, &bits);
+    const bool made = spare ? AttachBitmap(*canvas, windowDc, size.cx, size.cy, spare, bits)
+                            : AttachDibBitmap(*canvas, windowDc, size.cx, size.cy);
     ReleaseDC(window, windowDc);
     if (!made) Failure(kErrNoWindowBitmap, 0);
     canvas->device->windowBuffer = true;
     PaintFreshBitmapWhite(*canvas);
-    GetClientRect(window, &client);
   }
   const Rect r{0, 0, client.right << 16, client.bottom << 16};
   canvas->SetParms(0, 0, kFixedOne, kFixedOne, r, r);
   canvas->MakePenAndBrush();
   return canvas;
+}
+
+void FitWindowBitmap(Canvas& canvas) {
+  CanvasDevice& d = *canvas.device;
+  if (!d.windowBuffer || !d.surface || !d.dc || !canvas.window) return;
+  RECT client{};
+  if (!GetClientRect(canvas.window, &client)) return;
+  const SIZE now{cairo_image_surface_get_width(d.surface), cairo_image_surface_get_height(d.surface)};
+  const SIZE size = WindowBitmapSize(client, now);
+  if (size.cx == now.cx && size.cy == now.cy) return;
+  // The grown bitmap in a canvas of its own first, so that the old one stays whole when no
+  // new one can be made (drawing is then clipped to the old one's area).
+  Canvas grown;
+  if (!AttachDibBitmap(grown, d.dc, size.cx, size.cy)) return;
+  PaintFreshBitmapWhite(grown);
+  cairo_surface_flush(d.surface);
+  const unsigned char* from = cairo_image_surface_get_data(d.surface);
+  unsigned char* to = cairo_image_surface_get_data(grown.device->surface);
+  const int fromStride = cairo_image_surface_get_stride(d.surface);
+  const int toStride = cairo_image_surface_get_stride(grown.device->surface);
+  for (int y = 0; y < now.cy; ++y) std::memcpy(to + std::ptrdiff_t(y) * toStride, from + std::ptrdiff_t(y) * fromStride, size_t(now.cx) * 4);
+  cairo_surface_mark_dirty(grown.device->surface);
+  // The device keeps its DC (and the pen, brush and mapping selected into it); only the
+  // bitmap and its Cairo view change hands.
+  CanvasDevice& g = *grown.device;
+  SelectObject(g.dc, g.displaced);
+  SelectObject(d.dc, g.bitmap);
+  DeleteObject(d.bitmap);
+  cairo_surface_destroy(d.surface);
+  d.bitmap = std::exchange(g.bitmap, nullptr);
+  d.surface = std::exchange(g.surface, nullptr);
+  SetDeviceOrigin(canvas, d.origin.x, d.origin.y);
 }
 
 }  // namespace ui::framework

@@ -5,7 +5,7 @@
 // below (canvas_messages.cpp).
 //
 // Entry points for windows and views:
-//   NewWindowCanvas(hwnd)          the screen-sized double buffer of a window (`NewMCanvas`)
+//   NewWindowCanvas(hwnd)          the double buffer of a window, as large as its client area (`NewMCanvas`)
 //   NewOffscreenCanvas(w, h, ...)  a bitmap of its own (offscreen_canvas.cpp)
 //   CanvasOf(obj) / Canvas::Object  from the runtime object to the C++ canvas and back
 //   Canvas::SetParms               what a view sends before it draws: origin, scale, port
@@ -61,8 +61,8 @@ struct CanvasDevice {
   // a monochrome bitmap or no bitmap.
   cairo_surface_t* surface = nullptr;
   POINT origin{0, 0};
-  // The screen-sized bitmap of a window canvas, offered for the next window canvas when the
-  // device goes (see KeepSpareWindowBitmap).
+  // The bitmap of a window canvas, offered for the next window canvas when the device goes
+  // (see KeepSpareWindowBitmap).
   bool windowBuffer = false;
   ~CanvasDevice();
 };
@@ -157,9 +157,13 @@ class Canvas : public graphics::GraphicsCanvas, public std::enable_shared_from_t
   mutable XformRecord matrix_{};
 };
 
-// The screen-sized double buffer of a window (or, with a null window, a canvas without DC or
-// bitmap). Raises 11510 when the bitmap cannot be made.
+// The double buffer of a window (or, with a null window, a canvas without DC or bitmap): a
+// white bitmap covering the window's client area. Raises 11510 when the bitmap cannot be made.
 std::shared_ptr<Canvas> NewWindowCanvas(HWND window);
+// Grows a window canvas's bitmap to cover the window's client area again after the window
+// grew, keeping what was drawn and painting the new part white; done before the canvas is
+// drawn on (Focus) or copied to the screen. Nothing changes when no larger bitmap can be made.
+void FitWindowBitmap(Canvas& canvas);
 
 // Gives a canvas a 32-bit bitmap of its own of the given size in a new memory DC compatible
 // with `reference` (null: the screen); false when none can be made.

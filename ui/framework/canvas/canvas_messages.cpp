@@ -86,7 +86,10 @@ intptr_t ShiftBits(uint32_t self, MessageArgs a) {
   C(self).ShiftBits(a.Int(0), a.Int(1), (a.Int(2) & 0xFF) != 0);
   return 0;
 }
-intptr_t GetDC(uint32_t self, MessageArgs) { return Answer(C(self).Dc()); }
+intptr_t GetDC(uint32_t self, MessageArgs) {
+  FitWindowBitmap(C(self));
+  return Answer(C(self).Dc());
+}
 intptr_t GetPen(uint32_t self, MessageArgs) { return Answer(C(self).Pen()); }
 intptr_t GetBrush(uint32_t self, MessageArgs) { return Answer(C(self).Brush()); }
 intptr_t Zero(uint32_t, MessageArgs) { return 0; }

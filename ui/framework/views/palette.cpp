@@ -182,20 +182,31 @@ intptr_t HiliteTool(uint32_t self, MessageArgs a) {
 intptr_t GetColumns(uint32_t self, MessageArgs) { return LoadU16Field(self, kPaletteColumnsOffset); }
 intptr_t GetRows(uint32_t self, MessageArgs) { return LoadU16Field(self, kPaletteRowsOffset); }
 
+// The palette's cell of the tool; null when the palette has none.
+ObjRef CellOfTool(ObjRef palette, ObjRef tool) {
+  const ObjRef cells = ViewSubviews(palette);
+  for (int32_t i = 0; tool && cells && i < MListSize(cells); ++i) {
+    if (ToolViewTool(MListAt(cells, i)) == tool) return MListAt(cells, i);
+  }
+  return kNullObject;
+}
+
 intptr_t ToolChanged(uint32_t self, MessageArgs a) {
   const ObjRef key = a.Obj(0), value = a.Obj(1);
   if (key == FactKey("CurTool")) {
     if (!WindowIsToolWindow(self)) return 0;
-    const ObjRef cells = ViewSubviews(self);
-    for (int32_t i = 0; cells && i < MListSize(cells); ++i) {
-      if (ToolViewTool(MListAt(cells, i)) == value) {
-        Highlight(self, MListAt(cells, i));
-        break;
-      }
-    }
+    if (const ObjRef cell = CellOfTool(self, value)) Highlight(self, cell);
   } else if (key == FactKey("ToolWin")) {
-    const ObjRef cell = PaletteHighlighted(self);
-    if (value && value == ViewWindow(self) && cell) SetCurrentTool(ToolViewTool(cell));
+    if (!value || value != ViewWindow(self)) return 0;
+    ObjRef cell = PaletteHighlighted(self);
+    // Shown for the first time: the current tool's cell, or else the first cell, is the
+    // selected one, so that the palette shows its tool from the start.
+    if (!cell) cell = CellOfTool(self, PeekFact("CurTool"));
+    const ObjRef cells = ViewSubviews(self);
+    if (!cell && cells && MListSize(cells) > 0) cell = MListAt(cells, 0);
+    if (!cell) return 0;
+    Highlight(self, cell);
+    SetCurrentTool(ToolViewTool(cell));
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/instance_channel.h"
+#include "ui/framework/app/stop_signals.h"
 #include "ui/framework/windows/clipboard_viewer.h"
 #include "ui/framework/windows/drop_queue.h"
 #include "ui/framework/windows/frame_placement.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr UINT_PTR kHandOverTimerId = 0x4851;  // polls the instance socket
 constexpr UINT kHandOverPollMs = 100;
+constexpr UINT_PTR kStopRetryTimerId = 0x5354;  // a stop request waiting for a modal window
+constexpr UINT kStopRetryMs = 250;
 constexpr WPARAM kPasteCommand = 160;
 constexpr int kWindowMenuPosition = 7;  // the Window menu on the frame's bar, which lists documents
 
@@ -34,6 +37,8 @@ struct MainFrameState {
   ClipboardViewer clipboard;
   std::unique_ptr<InstanceListener> listener;
   HWND servedFrame = nullptr;
+  std::unique_ptr<StopSignalWatch> stopSignals;
+  bool stopping = false;  // the Quit road asked for by a signal is running
 };
 
 std::unique_ptr<MainFrameState>& StatePtr() {
@@ -58,10 +63,22 @@ void ActivateApplication() {
   if (!Send(app, kMsgMAppIsActive)) Send(app, kMsgMAppBecomeActive);
 }
 
+// What comes forward when the program is raised: the frame, or while a modal window (an
+// alert, a dialog) has disabled it, that window, which keeps the keyboard.
+HWND FrontWindowOf(HWND frame) {
+  if (IsWindowEnabled(frame)) return frame;
+  const HWND active = GetActiveWindow();
+  if (active != nullptr && active != frame && IsWindowEnabled(active)) return active;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w != nullptr; w = FindWindowExW(nullptr, w, nullptr, nullptr))
+    if (GetWindow(w, GW_OWNER) == frame && IsWindowVisible(w) && IsWindowEnabled(w)) return w;
+  return frame;
+}
+
 void RaiseFrame(HWND frame) {
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
-  SetForegroundWindow(frame);
-  BringWindowToTop(frame);
+  const HWND front = FrontWindowOf(frame);
+  SetForegroundWindow(front);
+  BringWindowToTop(front);
 }
 
 // The buttons the MDI client puts at the end of the bar while a child is maximised: close,
@@ -122,6 +139,22 @@ LRESULT RouteCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void HandOverTimer(HWND, UINT, UINT_PTR, DWORD) { PollInstanceHandOver(); }
+
+// Quits as File ▸ Exit does, asking about unsaved documents. While a modal window (an alert,
+// a dialog) is up the request waits for it to finish; requests arriving while one waits or
+// its Quit road runs are the same request.
+void AnswerStopRequest(HWND frame) {
+  MainFrameState& state = State();
+  if (state.stopping) return;
+  if (!IsWindowEnabled(frame) || ModalWindow()) {
+    SetTimer(frame, kStopRetryTimerId, kStopRetryMs, [](HWND hwnd, UINT, UINT_PTR, DWORD) { AnswerStopRequest(hwnd); });
+    return;
+  }
+  KillTimer(frame, kStopRetryTimerId);
+  state.stopping = true;
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  State().stopping = false;  // cancelled: the next signal asks again
+}
 
 // The paths of a drop (names of length 0 skipped), read before the drop is finished: opening
 // them may take long and let further drops arrive.
@@ -219,6 +252,14 @@ void PollInstanceHandOver() {
       [frame] { RaiseFrame(frame); });
 }
 
+void ServeStopSignals(HWND frame) {
+  State().stopSignals.reset();
+  State().stopSignals =
+      StopSignalWatch::Start([frame](int) { PostMessageW(frame, kStopRequestMessage, 0, 0); });
+}
+
+void EndStopSignals() { State().stopSignals.reset(); }
+
 void ResetMainFrameState() { StatePtr().reset(); }
 
 LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -281,6 +322,9 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case kPostedCommandMessage:
       Utils::RunPostedCommand(lParam);
+      return 0;
+    case kStopRequestMessage:
+      AnswerStopRequest(hwnd);
       return 0;
     default:
       return DefFrameProcW(hwnd, client, message, wParam, lParam);

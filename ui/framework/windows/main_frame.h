@@ -15,9 +15,12 @@ namespace ui::framework {
 
 class ClipboardViewer;
 class InstanceListener;
+class StopSignalWatch;
 
 // The window message of a command posted by a worker thread.
 inline constexpr UINT kPostedCommandMessage = 0x8001;
+// The window message of a request to quit that came from outside (a signal).
+inline constexpr UINT kStopRequestMessage = 0x8002;
 // The first identifier of the MDI window list's items.
 inline constexpr UINT kFirstMdiChildId = 1500;
 // The MDI child style a font window is made with.
@@ -47,6 +50,12 @@ ClipboardViewer& FrameClipboardViewer();
 void ServeInstanceHandOver(HWND frame, std::unique_ptr<InstanceListener> listener);
 // One poll of the listener (what the timer does).
 void PollInstanceHandOver();
+
+// SIGTERM, SIGINT and SIGHUP quit the program through the frame, as File ▸ Exit does (see
+// stop_signals.h), until EndStopSignals (or the frame state's reset) gives the signals back
+// their previous handlers.
+void ServeStopSignals(HWND frame);
+void EndStopSignals();
 
 void ResetMainFrameState();
 void InstallMainFrameMethods();

@@ -89,6 +89,9 @@ intptr_t Receiver(uint32_t self, MessageArgs a) {
     Send(self, kMsgMWinOrderOut);
     if (value && value == KeyViewType(self)) {
       PostFact("ToolWin", self);
+      // The fact goes to the board on top, which may be a window's own rather than the one the
+      // palette listens on: the palette is told itself, so that it shows its selected tool.
+      if (const ObjRef palette = Palette(self)) Send(palette, kMsgToolChanged, FactKey("ToolWin"), self);
       if (PeekFact("ToolWinVisible") == yes) Send(self, kMsgMWinOrderFront);
     }
   }
