@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/fontio/font_rw.h"
-#include "app/fontio/type3_sniff.h"
 #include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "bytes/whole_file.h"
 #include "bridge/library_open.h"
 #include "fontlib/formats/font_file_kind.h"
+#include "fontlib/formats/library_lookups.h"
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -177,7 +177,7 @@ void ShowTooManyGlyphsAlert() {
 // user's Stop and a font with too many glyphs raise Cancel.
 ObjRef ReadThroughLibrary(const std::string& path, bool* refused) {
   *refused = false;
-  if (IsPostScriptType3FontFile(path)) return kNullObject;
+  if (fontlib::IsType3PostScriptFile(path.c_str())) return kNullObject;
   const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
   if (kind == -1) return kNullObject;
   int32_t status = 0;

@@ -26,6 +26,29 @@ namespace {
 constexpr uint32_t kMaxCollectionFonts = 256;
 constexpr size_t kMaxListedName = 511;
 
+// The caller's progress callback while an sfnt font's glyphs are read: the readers report
+// through a callback of their own form, whose range message carries a pointer that the
+// caller's form cannot hold.
+thread_local LibraryProgress t_sfntProgress = nullptr;
+constexpr int kProgressRange = 2;
+
+int ForwardSfntProgress(int what, intptr_t value) {
+  if (t_sfntProgress == nullptr) return 0;
+  return t_sfntProgress(what, what == kProgressRange ? 0 : static_cast<int32_t>(value));
+}
+
+// Lends the callback to the readers for one read.
+class SfntProgressScope {
+ public:
+  explicit SfntProgressScope(LibraryProgress progress) : outer_(t_sfntProgress) { t_sfntProgress = progress; }
+  ~SfntProgressScope() { t_sfntProgress = outer_; }
+  SfntProgressScope(const SfntProgressScope&) = delete;
+  SfntProgressScope& operator=(const SfntProgressScope&) = delete;
+
+ private:
+  LibraryProgress outer_;
+};
+
 void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress, zt2qlm_transfer* receiver) {
   T1_PARSER parser = T1_PARSER::FromPath(path);
   if (parser.InputSize() == 0) return receiver->SetError(kTransferReadFailed);
@@ -48,7 +71,10 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   reader.start = start;
   int32_t result = 0;
   try {
-    result = reader.ReadFont(file, font.get(), nullptr, kLibraryImportFlags);
+    // The caller's callback may stop the read by throwing: the font and its layout go with it.
+    SfntProgressScope lent(progress);
+    result = reader.ReadFont(file, font.get(), progress != nullptr ? ForwardSfntProgress : nullptr,
+                             kLibraryImportFlags);
   } catch (const OT_EXCEPTION&) {
     result = -1;
   }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/fontio/type3_sniff.h"
 #include "bridge/autohint_service.h"
 #include "bridge/open_host.h"
 #include "model/document/document_file.h"
@@ -216,33 +215,6 @@ TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
             kErrUnknownFormat);
   Release(other);
   SetAutohintService({});
-
-  // Only the first 64 KiB are looked at: a type given by the byte at the end of them is
-  // seen, one a byte later is not.
-  const auto typeAtTheEndOfTheHead = [](size_t beyond) {
-    const std::string head = "%!PS-Adobe-3.0\n%";
-    const std::string type = "\n/FontType 3";
-    return head + std::string(64 * 1024 - head.size() - type.size() + beyond, '-') + type + " def\n";
-  };
-  struct Case {
-    std::string text;
-    bool type3;
-  };
-  const Case cases[] = {
-      {"%!PS-Adobe-3.0\r\n  /FontType 3 def\r\n", true},
-      {"%!PS-Adobe-2.0\n/Encoding StandardEncoding def\n/FontType 3 def\n", false},
-      {"%!PS-AdobeFont-1.0: Sans\n/FontType 1 def\n", false},
-      {"%!FontType1-1.0\n/FontType 3 def\n", false},
-      {"", false},
-      {"%!PS-Adob\n/FontType 3 def\n", false},
-      {"%!PS-Adobe", false},
-      {"%!PS-Adobe\r/FontType 3 def\r", true},
-      {typeAtTheEndOfTheHead(0), true},
-      {typeAtTheEndOfTheHead(1), false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsPostScriptType3FontFile(WriteText("sniff.ps", c.text)), c.type3) << c.text.substr(0, 60) << " (" << c.text.size() << " bytes)";
-  EXPECT_FALSE(IsPostScriptType3FontFile(scratch_.Path("missing.ps")));
 }
 
 intptr_t NoPostScriptFont(uint32_t, MessageArgs) { return kNullObject; }
