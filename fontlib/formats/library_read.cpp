@@ -11,11 +11,13 @@
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/font/postscript_completion.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "fontlib/formats/mm_split.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/sfnt_full_name.h"
+#include "fontlib/formats/sfnt_problem.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/layout/layout_data.h"
@@ -36,6 +38,8 @@ int ForwardSfntProgress(int what, intptr_t value) {
   if (t_sfntProgress == nullptr) return 0;
   return t_sfntProgress(what, what == kProgressRange ? 0 : static_cast<int32_t>(value));
 }
+
+thread_local std::vector<std::string> t_damagedGlyphs;
 
 // Lends the callback to the readers for one read.
 class SfntProgressScope {
@@ -65,6 +69,7 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
 // One sfnt font (at `start` of the file) read into a FONT and handed to the receiver.
 void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint32_t start, int announce,
               LibraryProgress progress, zt2qlm_transfer* receiver) {
+  if (HasOnlyCff2Outlines(file, start)) return receiver->SetError(kTransferReadFailed);
   auto font = std::make_unique<FONT>(1);
   auto layout = std::make_unique<layout::OT_DATA>();
   OTF_READER reader(layout.get());
@@ -80,6 +85,11 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   }
   if (result == -5) return receiver->SetError(kTransferKindNotRead);
   if (result != 0) return receiver->SetError(kTransferReadFailed);
+  for (int32_t index : reader.damagedGlyphs) {
+    const GLYPH* glyph = font->GetGlyph(index);
+    const char* name = glyph != nullptr ? glyph->GetName() : nullptr;
+    t_damagedGlyphs.push_back(name != nullptr && *name != '\0' ? name : "#" + std::to_string(index));
+  }
   // The font keeps the layout when anything of it was read.
   if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
   // An sfnt font carries its own metrics, codes and names: it is not finished as a PostScript
@@ -188,8 +198,11 @@ bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfe
   return WalkFont(kind, flags, font, receiver, keep, progress);
 }
 
+const std::vector<std::string>& DamagedGlyphsOfLastRead() { return t_damagedGlyphs; }
+
 int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
                            zt2qlm_transfer* receiver) {
+  t_damagedGlyphs.clear();
   if (!source || !receiver) return -1;
   const char* path = static_cast<const char*>(source);
   int32_t kind = (flags & kReadFromPath) ? DetectFontFileKind(path) : kFileKindOpenType;

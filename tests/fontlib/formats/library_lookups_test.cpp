@@ -12,8 +12,11 @@
 
 #include "fontlib/font/name_table.h"
 #include "fontlib/formats/library_read.h"
+#include "fontlib/formats/sfnt_problem.h"
 #include "tests/fontlib/font/temp_folder.h"
+#include "tests/fontlib/formats/damaged_glyph.h"
 #include "tests/fontlib/formats/recording_receiver.h"
+#include "tests/support/test_files.h"
 
 namespace fontlib {
 namespace {
@@ -145,6 +148,56 @@ TEST(LibraryLookups, SfntReadsReportTheirGlyphsAndStopWhenTheCallbackThrows) {
     EXPECT_FALSE(stopped.Has("EndFont")) << path << ": nothing reached the receiver";
   }
   t_seen = nullptr;
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// A glyph whose outline entry is damaged reads as an empty glyph and is named after the read;
+// the glyphs after it keep their outlines.
+TEST(LibraryRead, DamagedGlyphEntriesAreNamedAndTheFontStillReads) {
+  const auto contours = [](const testing::RecordingReceiver& r) {
+    return std::count_if(r.calls.begin(), r.calls.end(), [](const std::string& c) { return c.rfind("MoveTo", 0) == 0; });
+  };
+  testing::RecordingReceiver sound;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, kDejaVu, 0, nullptr, &sound), 0);
+  EXPECT_TRUE(DamagedGlyphsOfLastRead().empty());
+
+  std::vector<uint8_t> font = quill::testing::ReadFileBytes(kDejaVu);
+  constexpr int32_t kGlyphA = 36;
+  ASSERT_TRUE(testing::InvertGlyphBox(font, kGlyphA));
+  TempFolder folder;
+  const std::string path = folder.Write("damaged.ttf", std::string(font.begin(), font.end()));
+  testing::RecordingReceiver receiver;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &receiver), 0);
+  EXPECT_EQ(DamagedGlyphsOfLastRead(), std::vector<std::string>{"A"});
+  EXPECT_EQ(contours(receiver), contours(sound) - 2) << "only the two contours of A are missing";
+
+  testing::RecordingReceiver again;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, kDejaVu, 0, nullptr, &again), 0);
+  EXPECT_TRUE(DamagedGlyphsOfLastRead().empty()) << "each read starts afresh";
+}
+
+// What is wrong with an sfnt file, told from its header: collections that list no fonts or
+// too many, headers of no known kind; a sound font shows nothing.
+TEST(LibraryLookups, SfntProblemsAreToldFromTheHeader) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{0, 1, 0}, "The file is too short to hold a font."},
+      {{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 0}, "The collection lists no fonts."},
+      {{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 1, 0x2C}, "The collection lists 300 fonts; at most 256 can be read."},
+      {{'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 20}, "The file ends inside the collection's list of fonts: it is cut short."},
+      {{'w', 'O', 'F', 'F', 0, 1, 0, 0, 0, 0, 0, 0}, "The font's header names no kind of font that can be read."},
+      {{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "The font lists no tables."},
+      {quill::testing::ReadFileBytes(kDejaVu), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeSfntProblem(c.bytes), c.problem) << c.problem;
 }
 
 }  // namespace
