@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint32_t kMaxCollectionFonts = 256;
 constexpr size_t kMaxListedName = 511;
+constexpr uint16_t kAllVerticalMetrics = 15;  // ascender, descender, x-height and cap height
 
 // The caller's progress callback while an sfnt font's glyphs are read: the readers report
 // through a callback of their own form, whose range message carries a pointer that the
@@ -63,6 +64,12 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
     return;
   }
   std::unique_ptr<FONT> owned(font);
+  // The metrics file beside the font (AFM, else PFM) gives its names, heights and kerning;
+  // the heights then come from the glyphs themselves.
+  if (font->ReadMetricsFiles(path, -1) == 0) {
+    const int32_t masters = font->design != nullptr ? font->design->Masters() : 1;
+    for (int32_t m = 0; m < masters; ++m) font->MeasureVerticalMetrics(m, kAllVerticalMetrics);
+  }
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
 }
 

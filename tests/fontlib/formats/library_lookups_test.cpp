@@ -200,5 +200,29 @@ TEST(LibraryLookups, SfntProblemsAreToldFromTheHeader) {
   for (const Case& c : cases) EXPECT_EQ(DescribeSfntProblem(c.bytes), c.problem) << c.problem;
 }
 
+// A Type 1 font with its AFM file beside it reads the file's kerning; without it, none.
+TEST(LibraryRead, Type1FontTakesTheKerningOfItsAfmFile) {
+  constexpr const char* kUrw = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular";
+  const auto bytes = quill::testing::ReadFileBytes(std::string(kUrw) + ".t1");
+  const auto afm = quill::testing::ReadFileBytes(std::string(kUrw) + ".afm");
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_FALSE(afm.empty());
+  const auto pairs = [](const testing::RecordingReceiver& r) {
+    return std::count_if(r.calls.begin(), r.calls.end(), [](const std::string& c) { return c.rfind("AddKerningPair", 0) == 0; });
+  };
+  TempFolder folder;
+  const std::string alone = folder.Write("alone/NimbusSans.pfb", std::string(bytes.begin(), bytes.end()));
+  const std::string paired = folder.Write("paired/NimbusSans.pfb", std::string(bytes.begin(), bytes.end()));
+  folder.Write("paired/NimbusSans.afm", std::string(afm.begin(), afm.end()));
+  InitLibrary(QUILL_STANDARD_NAM);
+  testing::RecordingReceiver without;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, alone.c_str(), 0, nullptr, &without), 0);
+  EXPECT_EQ(pairs(without), 0);
+  testing::RecordingReceiver with;
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, paired.c_str(), 0, nullptr, &with), 0);
+  EXPECT_GT(pairs(with), 3000) << "the file lists 3838 pairs";
+  ShutdownLibrary();
+}
+
 }  // namespace
 }  // namespace fontlib
