@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include "fontlib/font/afm_read.h"
+#include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/font/pfm_read.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/outline/numeric.h"
@@ -176,8 +178,11 @@ int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
   const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
   if (fontPath.empty()) return -1;
   const SideFileNames names = SideFilesOf(fontPath);
-  // A Multiple Master font's own metrics file is not read here: its masters are measured
-  // from their glyphs instead.
+  // A Multiple Master font's own metrics file (".mmm") is read by the Multiple Master
+  // metrics reader, which this library does not hold: nothing else is read for it.
+  if (design != nullptr && design->Masters() > 1 && master < 0 &&
+      (IsFile(names.Beside(".mmm")) || IsFile(names.InSubfolder(".mmm"))))
+    return -1;
   const int32_t target = std::max(0, master);
   std::string found;
   for (const std::string& candidate :
@@ -187,9 +192,16 @@ int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
       break;
     }
   }
-  if (found.empty() || !found.ends_with(".afm")) return -1;
+  if (found.empty()) return -1;
   FONTMETRICS record;
-  const int32_t result = ReadAfmFile(&record, found.c_str());
+  int32_t result = 0;
+  if (found.ends_with(".afm")) {
+    result = ReadAfmFile(&record, found.c_str());
+  } else {
+    // A PFM file numbers its glyphs by code: the font's own encoding names them.
+    if (encoding != nullptr) record.encoding.Assign(encoding);
+    result = ReadPfmFile(&record, found.c_str());
+  }
   if (result != 0) return result;
   FreeAndNull(&info.msMenuName);
   FreeAndNull(&info.appleName);

@@ -2,12 +2,16 @@
 // the edge cases of codes, pitch and encoding scheme), and side metrics files found beside a
 // Type 1 font and carried into it: names and kerning, widths left as they are.
 #include "fontlib/font/afm_read.h"
+#include "fontlib/font/pfm_read.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "font_fixtures.h"
+#include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
 #include "fontlib/glyph/glyph.h"
@@ -158,13 +162,15 @@ TEST(AfmRead, SideFileBesideTheFontGivesNamesAndKerningNotWidths) {
     EXPECT_EQ(t.font.masters.records[0].capHeight, 1434);
     EXPECT_EQ(t.font.info.windowsCharSet, 200);
   }
-  // A PFM beside the font comes before an AFM in the subfolder; it is not read here.
+  // A PFM beside the font comes before an AFM in the subfolder: a damaged one gives its
+  // reader's answer and nothing is applied.
   TempFolder both;
   const std::string fontPath = both.Write("Sample.pfa", "font");
   both.Write("Sample.pfm", "pfm");
   both.Write("pfm/Sample.afm", kSample);
   SampleFont t;
-  EXPECT_EQ(t.font.ReadMetricsFiles(fontPath.c_str(), 0), -1);
+  EXPECT_EQ(t.font.ReadMetricsFiles(fontPath.c_str(), 0), 1);
+  EXPECT_EQ(t.font.info.weightWord, nullptr);
   EXPECT_EQ(t.font.ReadMetricsFiles(nullptr, 0), -1) << "no path and no source path";
 }
 
@@ -185,6 +191,116 @@ TEST(AfmRead, WidthsAreReplacedByTheirRule) {
   EXPECT_EQ(t.v->advances[0].x, 1000) << "more than a tenth away";
   EXPECT_EQ(t.font.ApplyMetrics(&m, 0x8, 0.5, 0), 1);
   EXPECT_EQ(t.v->advances[0].x, 1188);
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+// A PFM file of layout 0x0081 for codes 65 (A) to 86 (V): header, extension, extended
+// metrics, names, widths and one pair.
+std::vector<uint8_t> SamplePfm() {
+  std::vector<uint8_t> file(210, 0);
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    if (file.size() < at + bytes) file.resize(at + bytes);
+    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto text = [&](const std::string& s) {
+    const size_t at = file.size();
+    file.insert(file.end(), s.begin(), s.end());
+    file.push_back(0);
+    return static_cast<uint32_t>(at);
+  };
+  put(0, 0x100, 2);
+  const std::string copyright = "Copyright 2001 Sample Foundry";
+  std::copy(copyright.begin(), copyright.end(), file.begin() + 6);
+  put(66, 0x81, 2);
+  put(74, 700, 2);   // ascent
+  put(76, 120, 2);   // internal leading
+  put(80, 1, 1);     // italic
+  put(83, 700, 2);   // weight
+  put(85, 0, 1);     // character set
+  put(90, 0x21, 1);  // family 2, not fixed pitch
+  put(95, 65, 1);
+  put(96, 86, 1);
+  put(97, 21, 1);    // default: the last code (V)
+  put(119, 147, 4);  // extended metrics
+  put(147 + 14, 690, 2);
+  put(147 + 16, 480, 2);
+  put(147 + 20, 210, 2);
+  put(147 + 32, 100, 2);
+  put(147 + 34, 50, 2);
+  put(105, text("Sample"), 4);
+  put(139, text("Sample-BoldItalic"), 4);
+  const uint32_t widths = static_cast<uint32_t>(file.size());
+  for (int code = 65; code <= 86; ++code) put(file.size(), code == 65 ? 600 : 580, 2);
+  put(123, widths, 4);
+  const uint32_t kerning = static_cast<uint32_t>(file.size());
+  put(kerning, 1, 2);
+  put(kerning + 2, 65 | (86 << 8), 2);
+  put(kerning + 4, static_cast<uint16_t>(-80), 2);
+  put(131, kerning, 4);
+  put(2, static_cast<uint32_t>(file.size()), 4);
+  return file;
+}
+
+TEST(PfmRead, HeaderNamesWidthsAndKerningByTheRecordsEncoding) {
+  testing::LibraryScope library;
+  FONTMETRICS m;
+  FONT names{1};
+  names.FillEncodingForKind(1, &m.encoding, nullptr);
+  ASSERT_STREQ(m.encoding.NameAt(65), "A");
+  const std::vector<uint8_t> file = SamplePfm();
+  ASSERT_EQ(ReadPfmBytes(&m, file), 0);
+  ASSERT_EQ(m.GlyphCount(), 22);
+  EXPECT_STREQ(m.Glyph(0)->name, "A");
+  EXPECT_EQ(m.Glyph(0)->width, 600);
+  EXPECT_STREQ(m.Glyph(21)->name, "V");
+  EXPECT_EQ(m.Glyph(0)->GetPairValue(21), -80);
+  EXPECT_STREQ(m.defaultGlyphName, "V");
+  EXPECT_STREQ(m.info.copyright, "Copyright 2001 Sample Foundry");
+  EXPECT_STREQ(m.info.fontName, "Sample-BoldItalic");
+  EXPECT_STREQ(m.info.familyName, "Sample");
+  EXPECT_STREQ(m.info.msMenuName, "Sample");
+  EXPECT_EQ(m.info.weightClass, 700);
+  EXPECT_EQ(m.info.italicAngle, -12);
+  EXPECT_EQ(m.info.styleFlags, 0x21);
+  EXPECT_EQ(m.info.windowsFamily, 2);
+  EXPECT_EQ(m.info.isFixedPitch, 0);
+  EXPECT_EQ(m.internalLeading, 120);
+  EXPECT_EQ(m.master.fontBBox.max.y, 700);
+  EXPECT_EQ(m.master.capHeight, 690);
+  EXPECT_EQ(m.master.xHeight, 480);
+  EXPECT_EQ(m.master.ascender, 700);
+  EXPECT_EQ(m.master.descender, -210);
+  EXPECT_EQ(m.info.underlinePosition, -100);
+  EXPECT_EQ(m.info.underlineThickness, 50);
+
+  // Codes backwards, and files cut before a part the header points to.
+  std::vector<uint8_t> backwards = file;
+  backwards[96] = 10;
+  FONTMETRICS b;
+  EXPECT_EQ(ReadPfmBytes(&b, backwards), -2);
+  for (size_t size : {size_t{100}, size_t{150}, file.size() - 3}) {
+    FONTMETRICS cut;
+    EXPECT_EQ(ReadPfmBytes(&cut, std::span<const uint8_t>(file.data(), size)), 1) << size;
+  }
+}
+
+TEST(PfmRead, APfmBesideTheFontIsReadWhenThereIsNoAfm) {
+  TempFolder here;
+  const std::string fontPath = here.Write("Sample.pfb", "font");
+  const std::vector<uint8_t> pfm = SamplePfm();
+  here.Write("Sample.pfm", std::string(pfm.begin(), pfm.end()));
+  SampleFont t;
+  t.font.encoding = new ENCODING();
+  t.font.FillEncodingForKind(1, t.font.encoding, nullptr);
+  EXPECT_EQ(t.font.ReadMetricsFiles(fontPath.c_str(), -1), 0);
+  EXPECT_EQ(t.a->GetKerningValue(t.a->FindKerningPair(1), 0, nullptr), -164);
+  EXPECT_STREQ(t.font.defaultGlyphName, "V");
+  EXPECT_EQ(t.a->advances[0].x, 1229) << "widths stay";
 }
 
 }  // namespace

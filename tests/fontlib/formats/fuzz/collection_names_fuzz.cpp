@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)fontlib::DescribeSfntProblem(file);
   if (FILE* out = std::fopen(CollectionPath().c_str(), "wb")) {
-    std::fwrite(data, 1, size, out);
+    if (size > 0) std::fwrite(data, 1, size, out);
     std::fclose(out);
     ListingSink sink;
     (void)fontlib::ReadFontFileByKind(fontlib::kReadFromPath, CollectionPath().c_str(), 0, nullptr, &sink);
