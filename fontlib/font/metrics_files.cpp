@@ -11,6 +11,7 @@
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
+#include "fontlib/font/inf_read.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/pfm_read.h"
 #include "fontlib/glyph/glyph.h"
@@ -197,6 +198,9 @@ int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
   int32_t result = 0;
   if (found.ends_with(".afm")) {
     result = ReadAfmFile(&record, found.c_str());
+    // The installer file in the AFM file's folder adds its menu names and style.
+    const std::string inf = found.substr(0, found.size() - 4) + ".inf";
+    if (result == 0 && IsFile(inf)) result = ReadInfFile(&record, inf.c_str());
   } else {
     // A PFM file numbers its glyphs by code: the font's own encoding names them.
     if (encoding != nullptr) record.encoding.Assign(encoding);

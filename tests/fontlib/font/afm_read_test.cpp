@@ -2,6 +2,7 @@
 // the edge cases of codes, pitch and encoding scheme), and side metrics files found beside a
 // Type 1 font and carried into it: names and kerning, widths left as they are.
 #include "fontlib/font/afm_read.h"
+#include "fontlib/font/inf_read.h"
 #include "fontlib/font/pfm_read.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +302,53 @@ TEST(PfmRead, APfmBesideTheFontIsReadWhenThereIsNoAfm) {
   EXPECT_EQ(t.a->GetKerningValue(t.a->FindKerningPair(1), 0, nullptr), -164);
   EXPECT_STREQ(t.font.defaultGlyphName, "V");
   EXPECT_EQ(t.a->advances[0].x, 1229) << "widths stay";
+}
+
+}  // namespace
+}  // namespace fontlib
+
+namespace fontlib {
+namespace {
+
+TEST(InfRead, MenuNamesStyleAndFlagsLastLineWins) {
+  FONTMETRICS m;
+  m.info.isFixedPitch = 1;
+  ReadInfText(&m,
+              "FontName (Sample-Bold)\r\n"
+              "\r\n"
+              "MSMenuName (First)\r\n"
+              "MSMenuName   (Sample (Menu))\r\n"
+              "AppleName NoParenthesis\r\n"
+              "isFixedPitch false\r\n"
+              "Serif TRUE\r\n"
+              "VPStyle (t)\r\n"
+              "WindowsCharSet 204\r\n"
+              "AppleFONDID 1234\r\n"
+              "NoBlankHere\r\n");
+  EXPECT_STREQ(m.info.msMenuName, "Sample (Menu)") << "up to the last parenthesis";
+  EXPECT_EQ(m.info.appleName, nullptr) << "no opening parenthesis";
+  EXPECT_EQ(m.info.isFixedPitch, 1) << "false leaves it";
+  EXPECT_EQ(m.info.panose[0], 2);
+  EXPECT_EQ(m.info.panose[1], 3);
+  EXPECT_EQ(m.info.styleFlags, 0) << "a lower-case letter names no style";
+  EXPECT_EQ(m.info.windowsCharSet, 204);
+  EXPECT_EQ(m.info.appleFONDID, 1234);
+  ReadInfText(&m, "VPStyle (N)\nisFixedPitch true");
+  EXPECT_EQ(m.info.styleFlags, 0x40);
+  EXPECT_EQ(m.info.panose[2], 5);
+  EXPECT_EQ(m.info.panose[3], 9);
+  EXPECT_EQ(ReadInfFile(&m, "/no/such/file.inf"), 1);
+}
+
+TEST(InfRead, TheInfBesideTheAfmAddsItsMenuName) {
+  TempFolder here;
+  const std::string fontPath = here.Write("Sample.pfb", "font");
+  here.Write("Sample.afm", kSample);
+  here.Write("Sample.inf", "MSMenuName (Sample Menu)\r\nVPStyle (B)\r\n");
+  SampleFont t;
+  EXPECT_EQ(t.font.ReadMetricsFiles(fontPath.c_str(), -1), 0);
+  EXPECT_STREQ(t.font.info.msMenuName, "Sample Menu");
+  EXPECT_EQ(t.font.info.styleFlags, 0x20);
 }
 
 }  // namespace

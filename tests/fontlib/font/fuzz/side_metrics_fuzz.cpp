@@ -1,5 +1,5 @@
-// Fuzzes the readers of side metrics files: the same bytes read as an AFM text and as a PFM
-// file into fresh metrics records, then carried into a small font. Nothing may crash or run
+// Fuzzes the readers of side metrics files: the same bytes read as an AFM text (followed by
+// an INF text) and as a PFM file into fresh metrics records, then carried into a small font. Nothing may crash or run
 // away; what the readers answer does not matter.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "fontlib/font/afm_read.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
+#include "fontlib/font/inf_read.h"
 #include "fontlib/font/pfm_read.h"
 #include "fontlib/glyph/glyph.h"
 
@@ -31,7 +32,9 @@ fontlib::FONT* NewFuzzFont() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fontlib::FONTMETRICS afm;
-  fontlib::ReadAfmText(&afm, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  fontlib::ReadAfmText(&afm, text);
+  fontlib::ReadInfText(&afm, text);
   fontlib::FONTMETRICS pfm;
   (void)fontlib::ReadPfmBytes(&pfm, std::span<const uint8_t>(data, size));
   fontlib::FONT* font = NewFuzzFont();
