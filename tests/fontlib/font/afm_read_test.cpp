@@ -296,8 +296,7 @@ TEST(PfmRead, APfmBesideTheFontIsReadWhenThereIsNoAfm) {
   const std::vector<uint8_t> pfm = SamplePfm();
   here.Write("Sample.pfm", std::string(pfm.begin(), pfm.end()));
   SampleFont t;
-  t.font.encoding = new ENCODING();
-  t.font.FillEncodingForKind(1, t.font.encoding, nullptr);
+  ASSERT_STREQ(t.font.encoding->NameAt(86), "V") << "a new font has the standard encoding";
   EXPECT_EQ(t.font.ReadMetricsFiles(fontPath.c_str(), -1), 0);
   EXPECT_EQ(t.a->GetKerningValue(t.a->FindKerningPair(1), 0, nullptr), -164);
   EXPECT_STREQ(t.font.defaultGlyphName, "V");
