@@ -17,6 +17,8 @@ namespace {
 // to find it by.
 thread_local ZT2QLMTransferReaderThread* t_reading = nullptr;
 
+std::vector<std::string> g_damagedGlyphs;  // of the last open
+
 }  // namespace
 
 ZT2QLMTransferReaderThread::ZT2QLMTransferReaderThread(ZT2QlmTransfer& receiver, const char* path,
@@ -37,6 +39,7 @@ void ZT2QLMTransferReaderThread::Run() {
           result_ = fontlib::ReadFontFileByKind(fontlib::kReadFlagsOfReaderThread, path_,
                                                 static_cast<int32_t>(std::char_traits<char>::length(path_)),
                                                 LibraryCancelCheck, &receiver_);
+          damagedGlyphs_ = fontlib::DamagedGlyphsOfLastRead();
         } catch (const ReadCancelled&) {
         } catch (const FailureRaised&) {
           throw;
@@ -86,6 +89,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
   int32_t ignored = 0;
   if (status == nullptr) status = &ignored;
   *status = kOpenNeverReturned;
+  g_damagedGlyphs.clear();
   if (path == nullptr || *path == '\0') return kNullObject;
 
   ZT2QlmTransfer& receiver = GetZT2QlmTransfer();
@@ -103,6 +107,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
           ZT2QLMTransferReaderThread thread(receiver, path, controller, host);
           host.RunReader(controller, [&thread] { thread.Run(); });
           *status = thread.GetResult();
+          g_damagedGlyphs = thread.DamagedGlyphs();
         }
         if (controller.StopPressed()) {
           host.CloseLicenceWarning();
@@ -125,5 +130,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
       });
   return result;
 }
+
+const std::vector<std::string>& DamagedGlyphsOfLastOpen() { return g_damagedGlyphs; }
 
 }  // namespace bridge

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/core/object.h"
 
@@ -33,6 +34,8 @@ class ZT2QLMTransferReaderThread {
   // stays -5 unless the read returned.
   void Run();
   int32_t GetResult() const { return result_; }
+  // The glyphs whose outline data the read found damaged and read as empty, by name.
+  const std::vector<std::string>& DamagedGlyphs() const { return damagedGlyphs_; }
 
   void SetProgressTextKey(const char* key);
   void SetProgressRange(int32_t maximum);
@@ -48,6 +51,7 @@ class ZT2QLMTransferReaderThread {
   ProgressController& controller_;
   OpenFontHost& host_;
   int32_t result_ = kOpenNeverReturned;
+  std::vector<std::string> damagedGlyphs_;
 };
 
 // The library's cancel callback during an open: 0 while Stop is not pressed, then it throws
@@ -62,5 +66,8 @@ int LibraryCancelCheck(int32_t what, int32_t value);
 // (code 0, extra 0x10000) after freeing whatever was built. `kind` is not used: the library
 // detects it from the path.
 ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t kind);
+// The glyphs of the last open's fonts whose outline data was damaged and read as empty, by
+// name (main thread; emptied when an open starts). The fonts open with those glyphs empty.
+const std::vector<std::string>& DamagedGlyphsOfLastOpen();
 
 }  // namespace bridge

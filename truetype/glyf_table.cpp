@@ -60,8 +60,28 @@ TTGLYPH* glyfTABLE::AddNewGlyph(int32_t kind, int16_t xMin, int16_t yMin, int16_
   return glyph;
 }
 
+namespace {
+
+// An empty glyph in place of one whose entry is damaged: its metrics and name stay.
+void ReadAsEmpty(TTGLYPH& g) {
+  g.kind = kGlyphEmpty;
+  g.glyfLength = 0;
+  g.numberOfContours = 0;
+  g.numPoints = 0;
+  g.numComponents = 0;
+  g.instructionLength = 0;
+  g.endPoints.clear();
+  g.points.clear();
+  g.instructions.clear();
+  g.components.clear();
+  g.xMin = g.yMin = g.xMax = g.yMax = 0;
+}
+
+}  // namespace
+
 int32_t glyfTABLE::Load() {
   if (!BeginLoad()) return 0;
+  damagedGlyphs_.clear();
   // Every glyph is parsed into its own arrays: the table's bytes are only looked at.
   std::vector<uint8_t> storage;
   std::span<const uint8_t> bytes;
@@ -77,17 +97,20 @@ int32_t glyfTABLE::Load() {
       g->kind = kGlyphEmpty;
       continue;
     }
-    if (uint64_t(g->glyfOffset) + g->glyfLength > bytes.size()) {
-      error_ = kTTReadFailure;
-      return 0;
-    }
-    bytes::Reader r(bytes.data() + g->glyfOffset, g->glyfLength);
+    // A glyph whose entry lies outside the table or cannot be parsed is read as empty and
+    // listed; the other glyphs are read as they are, and the font says it was repaired.
+    const bool inside = uint64_t(g->glyfOffset) + g->glyfLength <= bytes.size();
     g->resident = headersOnly ? 0 : 1;
-    if (!g->Parse(r, headersOnly)) {
-      error_ = g->GetError();
-      return 0;
+    if (inside) {
+      bytes::Reader r(bytes.data() + g->glyfOffset, g->glyfLength);
+      if (g->Parse(r, headersOnly)) {
+        if (head) g->unitsPerEm = head->unitsPerEm;
+        continue;
+      }
     }
-    if (head) g->unitsPerEm = head->unitsPerEm;
+    ReadAsEmpty(*g);
+    damagedGlyphs_.push_back(i);
+    if (TTF* owner = Font()) owner->NoteDamage(kTTDamageGlyphData);
   }
   return 1;
 }

@@ -50,10 +50,14 @@ class glyfTABLE : public TTF_TABLE {
   void UnloadGlyph(TTGLYPH* glyph) {
     if (glyph) glyph->Unload();
   }
+  // The glyphs whose entries the last load found damaged (read as empty), by index.
+  const std::vector<int32_t>& DamagedGlyphs() const { return damagedGlyphs_; }
 
  private:
   enum class Measure { kDepth, kPoints, kContours, kInstructions };
   uint32_t Measured(int32_t index, Measure what, std::vector<int32_t>& memo) const;
+
+  std::vector<int32_t> damagedGlyphs_;
 };
 
 class locaTABLE : public TTF_TABLE {

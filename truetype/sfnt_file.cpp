@@ -333,6 +333,7 @@ std::string TTF::DescribeDamage() const {
   add(kTTDamageGlyphCount, "the glyph count (maxp) exceeds the glyph locations (loca): only the located glyphs were read");
   add(kTTDamageTableOverlap, sfnt::DescribeDirectoryDamage(sfnt::kDirectoryOverlap));
   add(kTTDamageNameStrings, "name strings lying outside the name table were read as empty");
+  add(kTTDamageGlyphData, "glyph outlines that could not be read were read as empty glyphs");
   return text;
 }
 

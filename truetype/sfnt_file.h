@@ -57,6 +57,7 @@ enum TTDamage : uint32_t {
   kTTDamageGlyphCount = 16,   // maxp claimed more glyphs than loca locates: the count was cut
   kTTDamageTableOverlap = 32, // two directory entries share bytes: one table reads another's
   kTTDamageNameStrings = 64,  // name strings outside the table were read as empty
+  kTTDamageGlyphData = 128,   // glyph entries that could not be parsed were read as empty
 };
 
 class TTF : public TTStreamed {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "app/fontio/font_rw.h"
-#include "app/fontio/type3_sniff.h"
 #include "bytes/reader.h"
 #include "bytes/tag.h"
 #include "bytes/whole_file.h"
 #include "bridge/library_open.h"
 #include "fontlib/formats/font_file_kind.h"
+#include "fontlib/formats/library_lookups.h"
+#include "fontlib/formats/sfnt_problem.h"
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/font_document.h"
@@ -164,20 +165,42 @@ FontStart FontStartOf(const std::string& path) {
   return postScript ? FontStart::kPostScript : FontStart::kNone;
 }
 
-void ShowTooManyGlyphsAlert() {
-  ShowAlert(kAlertInformation, {"OK", "", ""}, "Cannot open font",
+void ShowTooManyGlyphsAlert(const std::string& path) {
+  ShowAlert(kAlertInformation, {"OK", "", ""}, "Cannot open the font \"%@\".",
             "We're sorry. This font has more than 32,767 glyphs, which is more than Quillamander can process. "
             "Please use a different application such as Glimbert to open this font.",
-            {});
+            {path});
+}
+
+// At most this many glyphs are named in the alert; the rest are counted.
+constexpr size_t kNamedDamagedGlyphs = 20;
+
+// The font opened, but the library read some of its glyphs empty because their outline data
+// is damaged: the user learns which, before editing or saving over them.
+void ShowDamagedGlyphsAlert(const std::string& path, const std::vector<std::string>& glyphs) {
+  std::string names;
+  for (size_t i = 0; i < glyphs.size() && i < kNamedDamagedGlyphs; ++i) names += (i == 0 ? "" : ", ") + glyphs[i];
+  if (glyphs.size() > kNamedDamagedGlyphs) names += " and " + std::to_string(glyphs.size() - kNamedDamagedGlyphs) + " more";
+  ShowAlert(kAlertInformation, {"OK", "", ""},
+            "The outlines of these glyphs of the font \"%@\" are damaged and were opened empty: %@.", {},
+            {path, names});
+}
+
+// Why a file that begins as an sfnt font could not be read, from its header and directory.
+std::string SfntProblemOf(const std::string& path) {
+  std::vector<uint8_t> file;
+  if (!bytes::ReadWholeFile(path, &file)) return {};
+  return fontlib::DescribeSfntProblem(file);
 }
 
 // The font library on the reader thread. Answers a font (its document retained for the
 // caller), a list of fonts (each document retained), or none when the library did not read
-// the file; `refused` says whether it knew the file's kind and still could not read it. The
-// user's Stop and a font with too many glyphs raise Cancel.
-ObjRef ReadThroughLibrary(const std::string& path, bool* refused) {
+// the file; `refused` says whether it knew the file's kind and still could not read it, and
+// `damaged` names the glyphs it read empty because their outline data is damaged. The user's
+// Stop and a font with too many glyphs raise Cancel.
+ObjRef ReadThroughLibrary(const std::string& path, bool* refused, std::vector<std::string>* damaged) {
   *refused = false;
-  if (IsPostScriptType3FontFile(path)) return kNullObject;
+  if (fontlib::IsType3PostScriptFile(path.c_str())) return kNullObject;
   const int32_t kind = fontlib::DetectFontFileKind(path.c_str());
   if (kind == -1) return kNullObject;
   int32_t status = 0;
@@ -185,12 +208,13 @@ ObjRef ReadThroughLibrary(const std::string& path, bool* refused) {
   if (result == kNullObject) {
     if (status == 0) Failure(kErrNone, kExtraCancel);
     if (status == bridge::kOpenTooManyGlyphs) {
-      ShowTooManyGlyphsAlert();
+      ShowTooManyGlyphsAlert(path);
       Failure(kErrNone, kExtraCancel);
     }
     *refused = true;
     return kNullObject;
   }
+  *damaged = bridge::DamagedGlyphsOfLastOpen();
   for (int32_t i = 0; i < ArrayGetCount(result); ++i) Retain(TagObject(OidArrayGet(result, static_cast<uint16_t>(i)), kTagDocument));
   if (ArrayGetCount(result) != 1) return result;
   const ObjRef font = OidArrayGet(result, 0);
@@ -241,23 +265,27 @@ ObjRef FontOpen(ObjRef document, ObjRef file) {
     file = chosen;
   }
   ObjRef font = kNullObject;
+  std::string path;
+  std::vector<std::string> damaged;
   WithCleanupOnFailure(
       [&] {
         if (FindOpenDocumentForFile(file, kNullObject) != kNullObject) Failure(kErrFileBusy, 0);
         bool fromPostScript = false;
         {
-          const std::string path = MFileGetPathname(*FileOfObject(file));
+          path = MFileGetPathname(*FileOfObject(file));
           CheckReadable(path);
           EmUnitScope units(kOpenUnits, kOpenUnits);
           bool refused = false;
           font = ReadDatabase(document, file);
-          if (font == kNullObject) font = ReadThroughLibrary(path, &refused);
+          if (font == kNullObject) font = ReadThroughLibrary(path, &refused, &damaged);
           const FontStart start = font == kNullObject ? FontStartOf(path) : FontStart::kNone;
           // An sfnt font the library refused holds no PostScript program to run.
           if (font == kNullObject && !(refused && start == FontStart::kSfnt)) {
             font = ReadPostScript(file);
             fromPostScript = font != kNullObject;
           }
+          if (font == kNullObject && refused && start == FontStart::kSfnt)
+            FailWithExplanation(kErrDamagedFont, kExtraReadingFile, SfntProblemOf(path));
           if (font == kNullObject)
             Failure(refused && start != FontStart::kNone ? kErrDamagedFont : kErrUnknownFormat, kExtraReadingFile);
           if (!IsKindOf(font, kClassOidArray) && TagObject(font, kTagDocument) == kNullObject) {
@@ -279,6 +307,7 @@ ObjRef FontOpen(ObjRef document, ObjRef file) {
       },
       [&] { Release(chosen); });
   Release(chosen);
+  if (!damaged.empty()) ShowDamagedGlyphsAlert(path, damaged);
   return font;
 }
 

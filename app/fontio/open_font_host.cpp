@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/fontio/open_dialogs.h"
+#include "ui/framework/dialogs/choose_font.h"
 #include "ui/platform/services/program_files.h"
 
 namespace fontio {
@@ -30,6 +31,22 @@ bridge::MasterChooserAnswer DialogOpenFontHost::ChooseMasters(const bridge::Mast
   // Axes beyond the dialog's rows keep their current value.
   for (size_t i = 0; i < request.axes.size(); ++i)
     answer.axisValues.push_back(i < axes ? shown.designValue[i] : request.axes[i].current);
+  return answer;
+}
+
+int32_t DialogOpenFontHost::ChooseFonts(const std::vector<std::string>& names, bool selectAllPreset,
+                                        std::vector<bool>* checked) {
+  namespace fw = ui::framework;
+  fw::ChooseFontState state;
+  fw::NewChooseFontState(state, std::string());
+  for (size_t i = 0; i < names.size(); ++i) fw::AddChooseFontEntry(&state, names[i].c_str(), static_cast<uint32_t>(i));
+  // Check boxes; with the preset every font starts checked and "Select All" with them.
+  state.checkBoxes = true;
+  state.multiple = selectAllPreset;
+  const int32_t answer = fw::RunChooseFontDialog(state);
+  checked->assign(names.size(), false);
+  for (size_t i = 0; i < names.size() && i < state.flags.size(); ++i) (*checked)[i] = (state.flags[i] & 1) != 0;
+  fw::FreeChooseFontState(state);
   return answer;
 }
 

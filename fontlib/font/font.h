@@ -20,6 +20,8 @@
 
 namespace fontlib {
 
+class FONTMETRICS;
+
 class GLYPH;
 class HINTS2;
 class ENCODING;
@@ -182,6 +184,17 @@ class FONT {
   void ClearGlyphModified();
   void DropGlyphCaches();
   void OnGlyphAutohinted(GLYPH*) {}
+  // ---- side metrics files (metrics_files.cpp) ----
+  // Finds the side metrics file of the font's Type 1 file (path, or the font's own source
+  // path when null): the ".afm" beside it, the ".pfm" beside it, then both in its "pfm"
+  // subfolder, the first that exists; reads it and applies font information and kerning to
+  // master `master` (negative: master 0). 0 when applied, -1 without a path or a readable side
+  // file, else the reader's result.
+  int32_t ReadMetricsFiles(const char* path, int32_t master);
+  // Carries a metrics record into master `master` as the flags ask (0x200 the information
+  // block, 0x100 names, style and heights, 0x1/0x2/0x4/0x8 widths: always, narrower, wider,
+  // within the tolerance, 0x10/0x20/0x40 kerning); 0 without a record or flags, else 1.
+  int32_t ApplyMetrics(const FONTMETRICS* metrics, uint32_t flags, double tolerance, int32_t master);
   int32_t GetKerningFromMetrics() const { return kerningFromMetrics; }
   void SetKerningFromMetrics(int32_t v) { kerningFromMetrics = v; }
   int32_t GetType() const { return type; }

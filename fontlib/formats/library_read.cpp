@@ -11,11 +11,13 @@
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/glyph/glyph.h"
 #include "fontlib/font/postscript_completion.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "fontlib/formats/mm_split.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/sfnt_full_name.h"
+#include "fontlib/formats/sfnt_problem.h"
 #include "fontlib/formats/t1_import.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/layout/layout_data.h"
@@ -25,6 +27,32 @@ namespace {
 
 constexpr uint32_t kMaxCollectionFonts = 256;
 constexpr size_t kMaxListedName = 511;
+constexpr uint16_t kAllVerticalMetrics = 15;  // ascender, descender, x-height and cap height
+
+// The caller's progress callback while an sfnt font's glyphs are read: the readers report
+// through a callback of their own form, whose range message carries a pointer that the
+// caller's form cannot hold.
+thread_local LibraryProgress t_sfntProgress = nullptr;
+constexpr int kProgressRange = 2;
+
+int ForwardSfntProgress(int what, intptr_t value) {
+  if (t_sfntProgress == nullptr) return 0;
+  return t_sfntProgress(what, what == kProgressRange ? 0 : static_cast<int32_t>(value));
+}
+
+thread_local std::vector<std::string> t_damagedGlyphs;
+
+// Lends the callback to the readers for one read.
+class SfntProgressScope {
+ public:
+  explicit SfntProgressScope(LibraryProgress progress) : outer_(t_sfntProgress) { t_sfntProgress = progress; }
+  ~SfntProgressScope() { t_sfntProgress = outer_; }
+  SfntProgressScope(const SfntProgressScope&) = delete;
+  SfntProgressScope& operator=(const SfntProgressScope&) = delete;
+
+ private:
+  LibraryProgress outer_;
+};
 
 void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress progress, zt2qlm_transfer* receiver) {
   T1_PARSER parser = T1_PARSER::FromPath(path);
@@ -36,24 +64,39 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
     return;
   }
   std::unique_ptr<FONT> owned(font);
+  // The metrics file beside the font (AFM, else PFM) gives its names, heights and kerning;
+  // the heights then come from the glyphs themselves.
+  if (font->ReadMetricsFiles(path, -1) == 0) {
+    const int32_t masters = font->design != nullptr ? font->design->Masters() : 1;
+    for (int32_t m = 0; m < masters; ++m) font->MeasureVerticalMetrics(m, kAllVerticalMetrics);
+  }
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
 }
 
 // One sfnt font (at `start` of the file) read into a FONT and handed to the receiver.
 void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint32_t start, int announce,
               LibraryProgress progress, zt2qlm_transfer* receiver) {
+  if (HasOnlyCff2Outlines(file, start)) return receiver->SetError(kTransferReadFailed);
   auto font = std::make_unique<FONT>(1);
   auto layout = std::make_unique<layout::OT_DATA>();
   OTF_READER reader(layout.get());
   reader.start = start;
   int32_t result = 0;
   try {
-    result = reader.ReadFont(file, font.get(), nullptr, kLibraryImportFlags);
+    // The caller's callback may stop the read by throwing: the font and its layout go with it.
+    SfntProgressScope lent(progress);
+    result = reader.ReadFont(file, font.get(), progress != nullptr ? ForwardSfntProgress : nullptr,
+                             kLibraryImportFlags);
   } catch (const OT_EXCEPTION&) {
     result = -1;
   }
   if (result == -5) return receiver->SetError(kTransferKindNotRead);
   if (result != 0) return receiver->SetError(kTransferReadFailed);
+  for (int32_t index : reader.damagedGlyphs) {
+    const GLYPH* glyph = font->GetGlyph(index);
+    const char* name = glyph != nullptr ? glyph->GetName() : nullptr;
+    t_damagedGlyphs.push_back(name != nullptr && *name != '\0' ? name : "#" + std::to_string(index));
+  }
   // The font keeps the layout when anything of it was read.
   if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
   // An sfnt font carries its own metrics, codes and names: it is not finished as a PostScript
@@ -162,8 +205,11 @@ bool SendFontToReceiver(int32_t kind, uint32_t flags, FONT* font, zt2qlm_transfe
   return WalkFont(kind, flags, font, receiver, keep, progress);
 }
 
+const std::vector<std::string>& DamagedGlyphsOfLastRead() { return t_damagedGlyphs; }
+
 int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
                            zt2qlm_transfer* receiver) {
+  t_damagedGlyphs.clear();
   if (!source || !receiver) return -1;
   const char* path = static_cast<const char*>(source);
   int32_t kind = (flags & kReadFromPath) ? DetectFontFileKind(path) : kFileKindOpenType;

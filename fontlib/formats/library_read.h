@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fontlib/formats/font_walk.h"
 #include "fontlib/formats/read_flags.h"
@@ -15,6 +17,10 @@ namespace fontlib {
 // the receiver stored. Without kReadFromPath the source is a memory image of `size` bytes.
 int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
                            zt2qlm_transfer* receiver);
+
+// The names of the glyphs whose outline data the last read on this thread found damaged and
+// read as empty (the fonts of a collection each add theirs); emptied when a read starts.
+const std::vector<std::string>& DamagedGlyphsOfLastRead();
 
 // Hands one read font to the receiver (announcing it with ListFonts and WantsFont when
 // `announce`, completing a PostScript font's values when `finish`); the answer tells the

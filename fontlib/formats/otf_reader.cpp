@@ -46,6 +46,7 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     if (fvar != nullptr) trueType.UseVariations(font, fvar->SourceBytes(), TableBytes(bytes::Tag("gvar")));
     FONT* target = font;
     if (int32_t result = trueType.ReadFont(&target, progress, flags); result != 0) return result;
+    damagedGlyphs = trueType.DamagedGlyphs();
   } else {
     if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
     if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {

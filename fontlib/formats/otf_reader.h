@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "fontlib/formats/cff_reader.h"
 #include "fontlib/formats/otf_font.h"
@@ -38,6 +39,9 @@ class OTF_READER : public OTF_FONT {
   explicit OTF_READER(layout::OT_DATA* layout = nullptr) : layout_(layout) {}
 
   LAYOUT_IMPORT_SWITCHES switches;
+  // After ReadFont: the TrueType glyphs (by index) whose outline entries were damaged and read
+  // as empty.
+  std::vector<int32_t> damagedGlyphs;
 
   // 0 on success (also after a damaged 'GDEF', which ends the layout import); 1 or 2 when
   // the directory is refused (-2) or missing (-3); -1 when the CFF reader fails or an

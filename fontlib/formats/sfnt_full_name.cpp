@@ -9,8 +9,6 @@
 namespace fontlib {
 namespace {
 
-constexpr uint16_t kFullNameId = 4;
-
 std::optional<std::string> DecodeRecord(uint16_t platform, std::span<const uint8_t> text) {
   if (platform == 3) {
     std::u16string units;
@@ -24,6 +22,10 @@ std::optional<std::string> DecodeRecord(uint16_t platform, std::span<const uint8
 }  // namespace
 
 std::optional<std::string> ReadSfntFullName(std::span<const uint8_t> file, uint32_t offset, size_t room) {
+  return ReadSfntName(file, offset, kSfntFullNameId, room);
+}
+
+std::optional<std::string> ReadSfntName(std::span<const uint8_t> file, uint32_t offset, uint16_t nameId, size_t room) {
   if (offset >= file.size()) return std::nullopt;
   std::span<const uint8_t> font = file.subspan(offset);
   if (font.size() < sfnt::kOffsetTableSize) return std::nullopt;
@@ -41,8 +43,8 @@ std::optional<std::string> ReadSfntFullName(std::span<const uint8_t> file, uint3
   for (uint16_t i = 0; i < count; ++i) {
     uint16_t platform = table.U16(), encoding = table.U16();
     table.U16();  // language
-    uint16_t nameId = table.U16(), length = table.U16(), at = table.U16();
-    if (nameId != kFullNameId || !table.Contains(uint64_t{stringOffset} + at, length)) continue;
+    uint16_t recordId = table.U16(), length = table.U16(), at = table.U16();
+    if (recordId != nameId || !table.Contains(uint64_t{stringOffset} + at, length)) continue;
     std::span<const uint8_t> text(table.data() + stringOffset + at, length);
     std::optional<std::string> name;
     if (platform == 3 && (encoding == 0 || encoding == 1)) {

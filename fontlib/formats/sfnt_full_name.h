@@ -1,5 +1,6 @@
-// The full name (name ID 4) of an sfnt font held in memory, for listing the fonts of a
-// TrueType collection: the Windows Unicode record first, else the Macintosh Roman one.
+// A name record of an sfnt font held in memory: the full name (name ID 4) lists the fonts of
+// a TrueType collection, and the library's look-ups read a font file's full name and
+// copyright notice. The Windows Unicode record comes first, else the Macintosh Roman one.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,10 @@ namespace fontlib {
 // file's start). UTF-8, at most `room` bytes; nothing when the font or its 'name' table is
 // damaged or holds no full name.
 std::optional<std::string> ReadSfntFullName(std::span<const uint8_t> file, uint32_t offset, size_t room);
+// The same for any name ID.
+std::optional<std::string> ReadSfntName(std::span<const uint8_t> file, uint32_t offset, uint16_t nameId, size_t room);
+
+inline constexpr uint16_t kSfntCopyrightNameId = 0;
+inline constexpr uint16_t kSfntFullNameId = 4;
 
 }  // namespace fontlib

@@ -20,6 +20,7 @@
 #include "fontlib/outline/to_curves.h"
 #include "sfnt/table_directory.h"
 #include "truetype/cmap_table.h"
+#include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
 #include "truetype/os2_table.h"
@@ -195,6 +196,11 @@ void TrueTypeReader::ReadKerning(FONT* font) {
       for (request.master = 0; request.master < masters; ++request.master) glyph->SetKerningPair(request);
     }
   }
+}
+
+std::vector<int32_t> TrueTypeReader::DamagedGlyphs() const {
+  const truetype::glyfTABLE* glyf = model_ ? model_->GetGlyf() : nullptr;
+  return glyf != nullptr ? glyf->DamagedGlyphs() : std::vector<int32_t>();
 }
 
 int32_t TrueTypeReader::ReadFont(FONT** fontSlot, Progress progress, uint32_t options) {

@@ -78,6 +78,8 @@ class TrueTypeReader {
   // glyph's masters varied from its outline. false (the font stays one master) when either
   // table is unusable.
   bool UseVariations(FONT* font, std::span<const uint8_t> fvar, std::span<const uint8_t> gvar);
+  // After ReadFont: the glyphs (by index) whose outline entries were damaged and read as empty.
+  std::vector<int32_t> DamagedGlyphs() const;
 
  private:
   truetype::headTABLE* LoadModel();

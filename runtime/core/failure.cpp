@@ -12,6 +12,10 @@ thread_local int t_frame_depth = 0;
 int16_t g_last_code = 0;
 int32_t g_last_extra = 0;
 
+// The explanation the raiser gave the failure in flight, and its code.
+thread_local int16_t t_explained_code = 0;
+thread_local std::string t_explanation;
+
 struct ErrorRow {
   int16_t low;
   int16_t high;
@@ -56,10 +60,17 @@ void FailureFrame::Pop() {
 void Failure(int16_t code, int32_t extra) {
   FailureFrame* top = t_top_frame;
   if (top == nullptr) return;
+  if (code != t_explained_code) t_explanation.clear();
   g_last_code = code;
   g_last_extra = extra;
   top->Pop();
   throw FailureRaised{code, extra};
+}
+
+void FailWithExplanation(int16_t code, int32_t extra, std::string explanation) {
+  t_explained_code = code;
+  t_explanation = std::move(explanation);
+  Failure(code, extra);
 }
 
 void FailOSError(int16_t code) {
@@ -97,6 +108,13 @@ std::string_view OperationOf(int32_t extra) {
 
 // The reason of a code as the report sentences take it: they end with their own full stop,
 // so a reason's own (a few rows have one) is left out.
+// The explanation of a failure being reported: the raiser's own when it gave one.
+std::string ExplanationOf(int16_t code) {
+  std::string explanation = code == t_explained_code && !t_explanation.empty() ? t_explanation : std::string(ErrorText(code, 1));
+  t_explanation.clear();
+  return explanation;
+}
+
 std::string_view ReasonOf(int16_t code) {
   std::string_view reason = ErrorText(code, 0);
   if (!reason.empty() && reason.back() == '.') reason.remove_suffix(1);
@@ -106,7 +124,7 @@ std::string_view ReasonOf(int16_t code) {
 void ReportFailure(int16_t code, int32_t extra) {
   const std::string_view operation_text = OperationOf(extra);
   const std::string_view reason = ReasonOf(code);
-  const std::string_view explanation = ErrorText(code, 1);
+  const std::string explanation = ExplanationOf(code);
   if (!operation_text.empty()) {
     ShowAlert(kAlertError, {}, "Could not %@, because %@.", explanation,
               {operation_text, reason});
@@ -122,7 +140,7 @@ void ReportFileFailure(int16_t code, int32_t extra, std::string_view name) {
   if (operation_text.empty()) operation_text = OperationText(kReadTheFile);
   std::string operation(operation_text);
   operation.append(" \"").append(name).append("\"");
-  ShowAlert(kAlertError, {}, "Could not %@, because %@.", ErrorText(code, 1), {operation, ReasonOf(code)});
+  ShowAlert(kAlertError, {}, "Could not %@, because %@.", ExplanationOf(code), {operation, ReasonOf(code)});
 }
 
 void WarningBeep() { PlayWarningSound(); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,11 @@ class FailureFrame {
 
 // Raises a failure. Returns only when no frame is pushed on this thread.
 void Failure(int16_t code, int32_t extra);
+
+// Raises a failure whose report gives `explanation` below its reason in place of the error
+// table's own: what exactly went wrong, when the raiser knows. The explanation stays with the
+// failure while it is passed on with the same code, and goes when another code is raised.
+void FailWithExplanation(int16_t code, int32_t extra, std::string explanation);
 
 // Raises `code` with extra 0; 8203 and -108 both become -108 (not enough memory).
 void FailOSError(int16_t code);

@@ -534,26 +534,32 @@ TEST(GlyphNames, EveryGlyphOwnsItsNameRecord) {
   }
 }
 
-TEST(GlyfReading, InvertedBoxStopsTheGlyfRead) {
+// A glyph entry that cannot be parsed is read as an empty glyph and listed; the glyphs after
+// it are read as they are, and the font notes the repair.
+TEST(GlyfReading, DamagedEntriesAreReadEmptyAndListed) {
   auto f = LoadFromBytes(FontWithEntries({SimpleEntry(0, 10), SimpleEntry(20, 10), SimpleEntry(0, 10)}));
-  EXPECT_EQ(f.font->GetError(), kTTInvalid);
-  EXPECT_EQ(f.font->GetGlyf()->GetError(), kTTInvalid);
+  EXPECT_EQ(f.font->GetError(), kTTNoError);
+  EXPECT_EQ(f.font->GetDamage(), kTTDamageGlyphData);
+  EXPECT_EQ(f.font->GetGlyf()->DamagedGlyphs(), std::vector<int32_t>{1}) << "its box is inverted";
   EXPECT_EQ(f.font->GetGlyph(0)->GetPointCount(), 1);
-  EXPECT_EQ(f.font->GetGlyph(2)->GetPointCount(), 0);
-}
+  EXPECT_EQ(f.font->GetGlyph(1)->GetKind(), kGlyphEmpty);
+  EXPECT_EQ(f.font->GetGlyph(1)->GetPointCount(), 0);
+  EXPECT_EQ(f.font->GetGlyph(2)->GetPointCount(), 1);
 
-TEST(GlyfReading, EntriesOutsideTheGlyfTableAreReadErrors) {
-  auto file = FontWithEntries({SimpleEntry(0, 10)});
-  auto f = LoadFromBytes(file);
-  ASSERT_EQ(f.font->GetError(), kTTNoError);
-  EXPECT_EQ(f.font->GetGlyph(0)->points[0].x, 5);
-  EXPECT_EQ(f.font->GetGlyph(0)->unitsPerEm, 1024);
-  // Make loca claim a glyph far longer than the table.
-  TTF_TABLE* loca = f.font->GetLoca();
+  auto file = FontWithEntries({SimpleEntry(0, 10), SimpleEntry(0, 10)});
+  auto good = LoadFromBytes(file);
+  ASSERT_EQ(good.font->GetError(), kTTNoError);
+  EXPECT_EQ(good.font->GetGlyph(0)->points[0].x, 5);
+  EXPECT_EQ(good.font->GetGlyph(0)->unitsPerEm, 1024);
+  EXPECT_TRUE(good.font->GetGlyf()->DamagedGlyphs().empty());
+  // Make loca claim a first glyph far longer than the table.
+  TTF_TABLE* loca = good.font->GetLoca();
   const uint32_t at = loca->GetDirectoryOffset() + 4;
   file[at] = 0x00, file[at + 1] = 0x01, file[at + 2] = 0x00, file[at + 3] = 0x00;
   auto g = LoadFromBytes(file);
-  EXPECT_EQ(g.font->GetError(), kTTReadFailure);
+  EXPECT_EQ(g.font->GetError(), kTTNoError);
+  EXPECT_EQ(g.font->GetGlyf()->DamagedGlyphs(), std::vector<int32_t>{0}) << "its entry lies outside the table";
+  EXPECT_NE(g.font->DescribeDamage().find("glyph outlines that could not be read"), std::string::npos);
 }
 
 }  // namespace

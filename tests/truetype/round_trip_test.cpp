@@ -12,6 +12,7 @@
 #include "bytes/reader.h"
 #include "tests/truetype/freetype_outlines.h"
 #include "tests/truetype/test_support.h"
+#include "truetype/glyf_table.h"
 #include "truetype/post_table.h"
 #include "truetype/sfnt_file.h"
 #include "truetype/tt_glyph.h"
@@ -182,25 +183,43 @@ void SetTableLength(std::vector<uint8_t>& font, const char* tag, uint32_t length
 
 TEST_F(SmallFixtures, FontsWhoseReadFailedAreNeverWritten) {
   const auto good = ReadFileBytes(Fixture("names.ttf"));
-  // Glyph data cut short, metrics cut short.
-  for (const auto& [table, length] : {std::pair{"glyf", 20u}, std::pair{"hmtx", 4u}}) {
-    std::vector<uint8_t> font = good;
-    SetTableLength(font, table, length);
-    for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
-      auto f = LoadFromBytes(font, mode);
-      EXPECT_EQ(f.font->GetError(), kTTReadFailure) << table;
-      EXPECT_TRUE(f.font->ReadFailed()) << table;
-      for (bool accepted : {false, true}) {
-        if (accepted) f.font->AcceptRepairs();
-        TTF_FILE_RAM out(4096);
-        EXPECT_EQ(f.font->SaveTo(&out), 0) << table << " accepted " << accepted;
-        EXPECT_EQ(f.font->GetError(), kTTDamaged) << table;
-        EXPECT_EQ(out.GetLength(), 0) << table;
-      }
+  // Metrics cut short.
+  std::vector<uint8_t> font = good;
+  SetTableLength(font, "hmtx", 4u);
+  for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
+    auto f = LoadFromBytes(font, mode);
+    EXPECT_EQ(f.font->GetError(), kTTReadFailure);
+    EXPECT_TRUE(f.font->ReadFailed());
+    for (bool accepted : {false, true}) {
+      if (accepted) f.font->AcceptRepairs();
+      TTF_FILE_RAM out(4096);
+      EXPECT_EQ(f.font->SaveTo(&out), 0) << "accepted " << accepted;
+      EXPECT_EQ(f.font->GetError(), kTTDamaged);
+      EXPECT_EQ(out.GetLength(), 0);
     }
   }
   auto f = LoadFromBytes(good, 0);
   EXPECT_FALSE(f.font->ReadFailed());
+}
+
+// Glyph data cut short: the glyphs whose entries lie beyond the table are read empty, and the
+// font is written only once the caller accepts that repair.
+TEST_F(SmallFixtures, FontsWithGlyphsReadEmptyAreWrittenOnlyWithRepairsAccepted) {
+  std::vector<uint8_t> font = ReadFileBytes(Fixture("names.ttf"));
+  SetTableLength(font, "glyf", 20u);
+  for (uint32_t mode : {0u, kLoadGlyphHeadersOnly}) {
+    auto f = LoadFromBytes(font, mode);
+    EXPECT_FALSE(f.font->ReadFailed());
+    EXPECT_EQ(f.font->GetDamage(), kTTDamageGlyphData);
+    EXPECT_FALSE(f.font->GetGlyf()->DamagedGlyphs().empty());
+    TTF_FILE_RAM refused(4096);
+    EXPECT_EQ(f.font->SaveTo(&refused), 0);
+    EXPECT_EQ(f.font->GetError(), kTTDamaged);
+    f.font->AcceptRepairs();
+    TTF_FILE_RAM out(4096);
+    EXPECT_NE(f.font->SaveTo(&out), 0) << "mode " << mode;
+    EXPECT_GT(out.GetLength(), 0);
+  }
 }
 
 TEST_F(SmallFixtures, GlyphCountsPastTheLocationsAreCutToThem) {

@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/fontio/type3_sniff.h"
 #include "bridge/autohint_service.h"
 #include "bridge/open_host.h"
 #include "model/document/document_file.h"
@@ -24,10 +24,12 @@
 #include "model/paths/path_messages.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/pending_service.h"
 #include "tests/app/fontio/fontio_fixture.h"
 #include "tests/app/fontio/ps_font_texts.h"
+#include "tests/fontlib/formats/damaged_glyph.h"
 #include "tests/support/run_program.h"
 
 namespace fontio {
@@ -216,33 +218,6 @@ TEST_F(FontOpenTest, Type3ProgramsGoStraightToThePostScriptReader) {
             kErrUnknownFormat);
   Release(other);
   SetAutohintService({});
-
-  // Only the first 64 KiB are looked at: a type given by the byte at the end of them is
-  // seen, one a byte later is not.
-  const auto typeAtTheEndOfTheHead = [](size_t beyond) {
-    const std::string head = "%!PS-Adobe-3.0\n%";
-    const std::string type = "\n/FontType 3";
-    return head + std::string(64 * 1024 - head.size() - type.size() + beyond, '-') + type + " def\n";
-  };
-  struct Case {
-    std::string text;
-    bool type3;
-  };
-  const Case cases[] = {
-      {"%!PS-Adobe-3.0\r\n  /FontType 3 def\r\n", true},
-      {"%!PS-Adobe-2.0\n/Encoding StandardEncoding def\n/FontType 3 def\n", false},
-      {"%!PS-AdobeFont-1.0: Sans\n/FontType 1 def\n", false},
-      {"%!FontType1-1.0\n/FontType 3 def\n", false},
-      {"", false},
-      {"%!PS-Adob\n/FontType 3 def\n", false},
-      {"%!PS-Adobe", false},
-      {"%!PS-Adobe\r/FontType 3 def\r", true},
-      {typeAtTheEndOfTheHead(0), true},
-      {typeAtTheEndOfTheHead(1), false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsPostScriptType3FontFile(WriteText("sniff.ps", c.text)), c.type3) << c.text.substr(0, 60) << " (" << c.text.size() << " bytes)";
-  EXPECT_FALSE(IsPostScriptType3FontFile(scratch_.Path("missing.ps")));
 }
 
 intptr_t NoPostScriptFont(uint32_t, MessageArgs) { return kNullObject; }
@@ -400,6 +375,149 @@ TEST_F(FontOpenTest, PostScriptFontsOpenHintedWithTheLibrarysAutohinter) {
   EXPECT_EQ(verticalStems(square), (std::vector<std::pair<double, double>>{{12.5, 25.0}}));
   for (ObjRef font : {urwAsRead, type3AsRead, urw, square}) ReleaseOpened(font);
   for (ObjRef document : documents) Release(document);
+}
+
+}  // namespace
+}  // namespace fontio
+
+namespace fontio {
+namespace {
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kHeros = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
+
+class OpenAlerts : public FontOpenTest {
+ protected:
+  void SetUp() override {
+    FontOpenTest::SetUp();
+    SetAlertPresenter([this](const AlertRequest& request) {
+      alerts_.push_back(request);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    SetAlertPresenter({});
+    FontOpenTest::TearDown();
+  }
+  std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = scratch_.Path(name);
+    quill::testing::WriteFileBytes(path, bytes);
+    return path;
+  }
+  std::vector<AlertRequest> alerts_;
+};
+
+// Renames the first table of the font tagged `from`.
+std::vector<uint8_t> RenameTable(std::vector<uint8_t> font, const char* from, const char* to) {
+  for (size_t entry = 12; entry + 16 <= font.size() && entry < 12 + 16u * (font[4] * 256u + font[5]); entry += 16) {
+    if (std::string(font.begin() + entry, font.begin() + entry + 4) != from) continue;
+    std::copy(to, to + 4, font.begin() + entry);
+    break;
+  }
+  return font;
+}
+
+// A file that begins as a font and that the library refused is reported with the reason
+// its header and directory give, below the file's name.
+TEST_F(OpenAlerts, DamagedFontFilesAreReportedWithWhatIsWrong) {
+  auto cut = [](const char* from, size_t size) {
+    auto bytes = quill::testing::ReadFileBytes(from);
+    bytes.resize(size);
+    return bytes;
+  };
+  const auto sans = quill::testing::ReadFileBytes(kDejaVuSans);
+  std::vector<uint8_t> collection = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+  collection.insert(collection.end(), sans.begin(), sans.begin() + 200);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string explanation;
+  };
+  const Case cases[] = {
+      {"cut.ttf", cut(kDejaVuSans, 300000),
+       "The 'glyf' table ends at byte 614156, beyond the end of the file (300000 bytes): the file is cut short."},
+      {"cut.otf", cut(kHeros, 3000),
+       "The 'CFF ' table ends at byte 64111, beyond the end of the file (3000 bytes): the file is cut short."},
+      {"headless.ttf", RenameTable(sans, "head", "hexd"), "The font has no 'head' table."},
+      {"cff2.otf", RenameTable(quill::testing::ReadFileBytes(kHeros), "CFF ", "CFF2"),
+       "The font's outlines are in the CFF2 format, which cannot be read."},
+      {"cut.ttc", collection, "Font 1 of the collection: The file ends inside the font's table directory: it is cut short."},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteBytes(c.name, c.bytes);
+    const ObjRef fresh = NewDocument();
+    const Raised raised = FailureOf([&] { FontOpen(fresh, File(path)); });
+    Release(fresh);
+    EXPECT_EQ(raised.code, 5101) << c.name;
+    alerts_.clear();
+    ReportFileFailure(raised.code, raised.extra, path);
+    ASSERT_EQ(alerts_.size(), 1u) << c.name;
+    EXPECT_EQ(alerts_[0].message, "Could not read the file \"" + path + "\", because of a problem reading font.") << c.name;
+    EXPECT_EQ(alerts_[0].explanation, c.explanation) << c.name;
+  }
+}
+
+// A glyph whose outline data is damaged opens empty, the rest of the font opens as it is, and
+// the user is told which glyph and which file.
+TEST_F(OpenAlerts, GlyphsWithDamagedOutlinesAreNamedAfterTheOpen) {
+  std::vector<uint8_t> font = quill::testing::ReadFileBytes(kDejaVuSans);
+  ASSERT_TRUE(fontlib::testing::InvertGlyphBox(font, 36));  // A
+  const std::string path = WriteBytes("damaged.ttf", font);
+  const ObjRef fresh = NewDocument();
+  ObjRef opened = kNullObject;
+  ASSERT_EQ(FailureOf([&] { opened = FontOpen(fresh, File(path)); }).code, 1);
+  ASSERT_NE(opened, kNullObject);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].message,
+            "The outlines of these glyphs of the font \"" + path + "\" are damaged and were opened empty: A.");
+  const ObjRef a = FontGetChar(opened, 'A', nullptr, false);
+  const ObjRef b = FontGetChar(opened, 'B', nullptr, false);
+  ASSERT_NE(a, kNullObject);
+  ASSERT_NE(b, kNullObject);
+  EXPECT_EQ(MListSize(CompPathList(TagObject(a, kTagPath))), 0);
+  EXPECT_GT(MListSize(CompPathList(TagObject(b, kTagPath))), 0) << "the glyphs after it keep their outlines";
+  ReleaseOpened(opened);
+  Release(fresh);
+
+  // A sound font opens without a word.
+  alerts_.clear();
+  const ObjRef other = NewDocument();
+  ObjRef sound = kNullObject;
+  ASSERT_EQ(FailureOf([&] { sound = FontOpen(other, File(Copy(kDejaVuSans, "sound.ttf"))); }).code, 1);
+  EXPECT_TRUE(alerts_.empty());
+  ReleaseOpened(sound);
+  Release(other);
+}
+
+// A font of more glyphs than a document holds is refused with an alert that names it.
+TEST_F(OpenAlerts, TooManyGlyphsAlertNamesTheFile) {
+  const std::string path = scratch_.Path("huge.ttf");
+  const std::string script =
+      "import sys\n"
+      "from fontTools.fontBuilder import FontBuilder\n"
+      "from fontTools.pens.ttGlyphPen import TTGlyphPen\n"
+      "names = ['.notdef'] + ['g%d' % i for i in range(40000)]\n"
+      "fb = FontBuilder(1000, isTTF=True)\n"
+      "fb.setupGlyphOrder(names)\n"
+      "fb.setupCharacterMap({})\n"
+      "empty = TTGlyphPen(None).glyph()\n"
+      "fb.setupGlyf({n: empty for n in names})\n"
+      "fb.setupHorizontalMetrics({n: (500, 0) for n in names})\n"
+      "fb.setupHorizontalHeader(ascent=800, descent=-200)\n"
+      "fb.setupNameTable({'familyName': 'Huge', 'styleName': 'Regular'})\n"
+      "fb.setupOS2()\n"
+      "fb.setupPost()\n"
+      "fb.save(sys.argv[1])\n";
+  std::string output;
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", script, path}, &output), 0) << output;
+  const ObjRef fresh = NewDocument();
+  const Raised raised = FailureOf([&] { FontOpen(fresh, File(path)); });
+  Release(fresh);
+  EXPECT_EQ(raised.code, 0);
+  EXPECT_EQ(raised.extra, kExtraCancel);
+  ASSERT_EQ(alerts_.size(), 1u);
+  EXPECT_EQ(alerts_[0].message, "Cannot open the font \"" + path + "\".");
+  EXPECT_NE(alerts_[0].explanation.find("more than 32,767 glyphs"), std::string::npos);
 }
 
 }  // namespace

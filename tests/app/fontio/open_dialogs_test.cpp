@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/fontio/open_font_host.h"
+#include "bytes/utf.h"
 #include "bridge/library_open.h"
 #include "bridge/received_fonts.h"
 #include "model/document/doc_manager.h"
@@ -28,9 +32,19 @@
 #include "tests/fontlib/formats/t1_assembled.h"
 #include "runtime/core/preferences.h"
 #include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/dialogs/choose_font.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/framework_context.h"
+#include "ui/framework/windows/main_frame.h"
+#include "ui/framework/work/command_centre.h"
+#include "ui/framework/work/please_wait.h"
+#include "runtime/core/failure.h"
+#include "tests/support/run_program.h"
+#include "winapi/controls.h"
+#include "winapi/controls/listview.h"
+#include "winapi/dialog.h"
+#include "winapi/controls/progress.h"
 #include "winapi/controls/trackbar.h"
 #include "winapi/headless.h"
 #include "winapi/user.h"
@@ -306,6 +320,216 @@ TEST_F(OpenMultipleMaster, CancellingTheMastersDialogOpensNothing) {
   Scripted([&] { return result = bridge::OpenFontThroughLibrary(path_.c_str(), &status, 0); }, {[] { Click(9); }});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(result, kNullObject);
+}
+
+}  // namespace
+}  // namespace fontio
+
+namespace fontio {
+namespace {
+
+LRESULT CALLBACK FrameStandIn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == fw::kPostedCommandMessage) {
+    fw::Utils::RunPostedCommand(lParam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu/";
+
+// Fonts read through the program's host under its "Please Wait" dialog, with a window that
+// runs the commands the read posts as the main frame does.
+class OpenUnderPleaseWait : public OpenDialogs {
+ protected:
+  void SetUp() override {
+    OpenDialogs::SetUp();
+    XformInitIdentities();
+    RegisterHintClasses();
+    InternTagNames();
+    LoadEncodingLists();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = FrameStandIn;
+    wc.lpszClassName = u"OpenFrameStandIn";
+    RegisterClassExW(&wc);
+    frame_ = CreateWindowExW(0, u"OpenFrameStandIn", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                             nullptr, nullptr, nullptr);
+    fw::Utils::SetCommandCentreWindow(frame_);
+  }
+  void TearDown() override {
+    bridge::SetOpenFontHost(nullptr);
+    fw::Utils::ResetCommandCentres();
+    ResetDocManagerState();
+    ResetEncodingLoader();
+    OpenDialogs::TearDown();
+  }
+  // Opens the file through `host`; while the dialogs wait, each step in turn is offered the
+  // active dialog until it answers that it acted. Answers the family names of the fonts.
+  std::vector<std::string> Open(bridge::OpenFontHost& host, const std::string& path,
+                                std::vector<std::function<bool(HWND)>> steps, int32_t* status) {
+    bridge::SetOpenFontHost(&host);
+    size_t next = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    winapi::headless::SetIdleHandler([&] {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      winapi::headless::AdvanceClock(10);
+      const HWND dialog = GetActiveWindow();
+      if (next < steps.size() && dialog != nullptr && steps[next](dialog)) ++next;
+      return true;
+    });
+    *status = 1;
+    const ObjRef result = bridge::OpenFontThroughLibrary(path.c_str(), status, 0);
+    winapi::headless::SetIdleHandler({});
+    EXPECT_EQ(next, steps.size()) << "every step acted";
+    std::vector<std::string> families;
+    for (int32_t i = 0; result != kNullObject && i < ArrayGetCount(result); ++i)
+      families.push_back(TagDictGetCString(OidArrayGet(result, static_cast<uint16_t>(i)), kTagFamilyName));
+    bridge::FreeReceivedFonts(result);
+    return families;
+  }
+  // Two fonts of the public set in one collection, built with fontTools.
+  std::string Collection(const std::string& name) {
+    const std::string path = scratch_.Path(name);
+    const std::string script =
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "from fontTools.ttLib.ttCollection import TTCollection\n"
+        "c = TTCollection()\n"
+        "c.fonts = [TTFont(sys.argv[1]), TTFont(sys.argv[2])]\n"
+        "c.save(sys.argv[3])\n";
+    std::string output;
+    EXPECT_EQ(quill::testing::RunProgram({"/usr/bin/python3", "-c", script, std::string(kDejaVuDir) + "DejaVuSansMono.ttf",
+                                          std::string(kDejaVuDir) + "DejaVuSerif.ttf", path},
+                                         &output),
+              0)
+        << output;
+    return path;
+  }
+  HWND frame_ = nullptr;
+  quill::testing::ScratchDir scratch_;
+};
+
+bool IsChooseFont(HWND dialog) { return GetDlgItem(dialog, fw::kChooseFontSelectAll) != nullptr; }
+
+// The rows of the Choose Font list as shown (sorted), each with its check mark.
+std::vector<std::string> ChooserRows(HWND dialog) {
+  const HWND list = GetDlgItem(dialog, fw::kChooseFontList);
+  std::vector<std::string> rows;
+  for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+    char16_t text[128] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+    const bool checked = (SendMessageW(list, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+                         INDEXTOSTATEIMAGEMASK(2);
+    rows.push_back(bytes::Utf16ToUtf8(text) + (checked ? " [x]" : " [ ]"));
+  }
+  return rows;
+}
+
+// A collection opens the fonts checked in the Choose Font dialog, not every font; a .otc is
+// read as a .ttc is; Cancel opens nothing.
+TEST_F(OpenUnderPleaseWait, TheChooseFontDialogOpensOnlyTheFontsCheckedThere) {
+  const std::string ttc = Collection("pair.ttc");
+  const std::string otc = scratch_.Path("pair.otc");
+  quill::testing::WriteFileBytes(otc, quill::testing::ReadFileBytes(ttc));
+  for (const std::string& path : {ttc, otc}) {
+    DialogOpenFontHost host;
+    std::vector<std::string> shown;
+    int32_t status = 1;
+    const auto families = Open(host, path,
+                               {[&](HWND d) {
+                                 if (!IsChooseFont(d)) return false;
+                                 shown = ChooserRows(d);
+                                 // The check box of the first row (Sans Mono) is cleared.
+                                 const HWND list = GetDlgItem(d, fw::kChooseFontList);
+                                 RECT r{};
+                                 SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+                                 winapi::headless::Click(list, 4, (r.top + r.bottom) / 2);
+                                 return true;
+                               },
+                                [](HWND d) {
+                                  SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                  return true;
+                                }},
+                               &status);
+    EXPECT_EQ(shown, (std::vector<std::string>{"DejaVu Sans Mono [x]", "DejaVu Serif [x]"})) << path;
+    EXPECT_EQ(status, 0) << path;
+    EXPECT_EQ(families, std::vector<std::string>{"DejaVu Serif"}) << path;
+  }
+  DialogOpenFontHost host;
+  int32_t status = 1;
+  EXPECT_TRUE(Open(host, ttc,
+                   {[](HWND d) {
+                     if (!IsChooseFont(d)) return false;
+                     SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                     return true;
+                   }},
+                   &status)
+                  .empty());
+  EXPECT_EQ(status, 0);
+}
+
+// The program's host, except that every command waits for the main thread until the Stop
+// button was pressed: the read cannot run past the first value of the bar before the press.
+class PressingStop : public DialogOpenFontHost {
+ public:
+  void Post(std::function<void()> command, bool wait) override {
+    DialogOpenFontHost::Post(std::move(command), wait || !pressed_.load());
+  }
+  void ProgressValue(int32_t value) override {
+    DialogOpenFontHost::ProgressValue(value);
+    if (pressed_.load()) return;
+    const HWND dialog = GetActiveWindow();
+    char16_t text[128] = {};
+    GetDlgItemTextW(dialog, fw::kProgressTextItem, text, 128);
+    seenText = bytes::Utf16ToUtf8(text);
+    PBRANGE range{};
+    SendMessageW(GetDlgItem(dialog, fw::kProgressBarItem), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    seenMaximum = range.iHigh;
+    const HWND stop = GetDlgItem(dialog, fw::kProgressStopCommand);
+    RECT r{};
+    GetClientRect(stop, &r);
+    winapi::headless::Click(stop, r.right / 2, r.bottom / 2);
+    winapi::headless::RunUntilIdle();
+    pressed_.store(true);
+  }
+  std::string seenText;
+  int seenMaximum = 0;
+
+ private:
+  std::atomic<bool> pressed_{false};
+};
+
+// Stop in the Please Wait dialog while a large font's glyphs are read ends the open with the
+// user's Cancel and no document.
+TEST_F(OpenUnderPleaseWait, StopInThePleaseWaitDialogCancelsTheRead) {
+  PressingStop host;
+  bridge::SetOpenFontHost(&host);
+  const std::string path = std::string(kDejaVuDir) + "DejaVuSans.ttf";
+  int32_t status = 1;
+  ObjRef result = kNullObject;
+  int16_t code = -1;
+  int32_t extra = 0;
+  winapi::headless::SetIdleHandler([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    winapi::headless::AdvanceClock(10);
+    return true;
+  });
+  TryWithFrame([&] { result = bridge::OpenFontThroughLibrary(path.c_str(), &status, 0); },
+               [&](int16_t c, int32_t e) {
+                 code = c;
+                 extra = e;
+               });
+  winapi::headless::SetIdleHandler({});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(extra, kExtraCancel);
+  EXPECT_EQ(result, kNullObject);
+  EXPECT_EQ(host.seenText, "Reading TrueType font...");
+  EXPECT_EQ(host.seenMaximum, 6253) << "the bar counts the glyphs";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(FontFileKind, ExtensionsInTableOrderWithoutRegardToCase) {
   const Case cases[] = {
       {"Font.PFA", 3}, {"font.ps", 3},   {"font.BAK", 1}, {"a.b/font.dkf", 1}, {"x.pfb", 2},
       {"x.ttf", 4},    {"x.dkx", 5},     {"x.cid", 6},    {"x.otf", 7},        {"x.qzv", 8},
-      {"x.tte", 9},    {"x.TTC", 10},    {"x.ttf.otf", 7},
+      {"x.tte", 9},    {"x.TTC", 10},    {"x.otc", 10},       {"x.ttf.otf", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectFontFileKind(c.path), c.kind) << c.path;
 }

@@ -117,7 +117,7 @@ TEST(ErrorText, TableRows) {
       {11505, 1, "You have to open the source font for the composite, rather than the composite itself."},
       {-20003, 1, "Save using a different name, or close the document and try again."},
       {-20005, 1, "Use \"Chooser\" to select a printer and try again."},
-      {5, 1, "To view or change access privileges, perform a right-click on the item in Windows Explorer and choose Properties."},
+      {5, 1, "To view or change access privileges, open the item's properties in your file manager, or use chmod in a terminal."},
       {5, 0, "you do not have appropriate access privileges"},
       {5101, 0, "of a problem reading font."},
       {-32767, 0, "an error occurred"},
@@ -214,3 +214,32 @@ TEST(ShowAlert, CatalogueEntriesReplaceKeys) {
 }
 
 }  // namespace
+
+// A raiser's own explanation travels with its failure while it is passed on, reaches the
+// report once, and goes when another failure is raised.
+TEST(ReportFailure, ARaisersExplanationReplacesTheTablesOnce) {
+  AlertRecorder recorder;
+  int16_t caught = 0;
+  int32_t extra = 0;
+  TryWithFrame(
+      [&] {
+        WithCleanupOnFailure([] { FailWithExplanation(5101, 0, "The 'glyf' table reaches past the end of the file."); },
+                             [] {});
+      },
+      [&](int16_t c, int32_t e) {
+        caught = c;
+        extra = e;
+      });
+  EXPECT_EQ(caught, 5101);
+  ReportFileFailure(caught, extra, "cut.ttf");
+  ReportFileFailure(caught, extra, "cut.ttf");
+  ASSERT_EQ(recorder.alerts.size(), 2u);
+  EXPECT_EQ(recorder.alerts[0].message, "Could not read the file \"cut.ttf\", because of a problem reading font.");
+  EXPECT_EQ(recorder.alerts[0].explanation, "The 'glyf' table reaches past the end of the file.");
+  EXPECT_EQ(recorder.alerts[1].explanation, "") << "reported once";
+
+  TryWithFrame([] { FailWithExplanation(5101, 0, "Damaged."); }, [](int16_t, int32_t) {});
+  TryWithFrame([] { Failure(5, 0); }, [](int16_t, int32_t) {});
+  ReportFailure(5101, 0);
+  EXPECT_EQ(recorder.alerts.back().explanation, "") << "another failure came in between";
+}

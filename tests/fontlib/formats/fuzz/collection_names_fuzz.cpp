@@ -1,5 +1,5 @@
-// Fuzzes the full-name reader of sfnt fonts and the collection header reader behind the
-// read-by-kind entry point.
+// Fuzzes the name reader of sfnt fonts, the description of what is wrong with an sfnt file,
+// and the collection header reader behind the read-by-kind entry point.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "fontlib/formats/font_transfer.h"
 #include "fontlib/formats/library_read.h"
 #include "fontlib/formats/sfnt_full_name.h"
+#include "fontlib/formats/sfnt_problem.h"
 
 namespace {
 
@@ -33,10 +34,14 @@ const std::string& CollectionPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> file(data, size);
-  for (uint32_t offset : {0u, 12u, size >= 16 ? static_cast<uint32_t>(data[15]) : 0u})
+  for (uint32_t offset : {0u, 12u, size >= 16 ? static_cast<uint32_t>(data[15]) : 0u}) {
     (void)fontlib::ReadSfntFullName(file, offset, 511);
+    (void)fontlib::ReadSfntName(file, offset, fontlib::kSfntCopyrightNameId, 16);
+    (void)fontlib::HasOnlyCff2Outlines(file, offset);
+  }
+  (void)fontlib::DescribeSfntProblem(file);
   if (FILE* out = std::fopen(CollectionPath().c_str(), "wb")) {
-    std::fwrite(data, 1, size, out);
+    if (size > 0) std::fwrite(data, 1, size, out);
     std::fclose(out);
     ListingSink sink;
     (void)fontlib::ReadFontFileByKind(fontlib::kReadFromPath, CollectionPath().c_str(), 0, nullptr, &sink);

@@ -1,0 +1,271 @@
+#include "fontlib/font/afm_read.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bytes/whole_file.h"
+#include "fontlib/font/font_metrics.h"
+#include "fontlib/glyph/library_helpers.h"
+#include "fontlib/outline/numeric.h"
+
+namespace fontlib {
+namespace {
+
+constexpr std::string_view kKeywords[] = {
+#define AFM_KEYWORD(position, text) text,
+#include "fontlib/font/afm_keywords.def"
+#undef AFM_KEYWORD
+};
+
+enum Keyword : int32_t {
+  kComment = 2, kVersion = 3, kNotice = 4, kFontBBox = 5, kFontName = 7, kFullName = 8, kFamilyName = 9,
+  kWeight = 10, kItalicAngle = 11, kIsFixedPitch = 12, kUnderlinePosition = 13, kUnderlineThickness = 14,
+  kCapHeight = 15, kXHeight = 16, kDescender = 17, kAscender = 18, kStartCharMetrics = 19, kC = 20, kWX = 21,
+  kN = 22, kB = 23, kEndCharMetrics = 24, kStartKernPairs = 26, kKPX = 27, kEncodingScheme = 35,
+  kStandardEncoding = 40, kAdobeStandardEncoding = 41, kFontSpecific = 42, kCopyright = 43, kUniqueID = 44,
+};
+
+constexpr size_t kLineLimit = 65534;   // characters kept of one line
+constexpr int kPanoseProportion = 3;   // PANOSE byte of the proportion
+constexpr uint8_t kMonospaced = 9;
+constexpr uint16_t kSymbolCharSet = 200;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+int16_t Clamp16(long v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// The file's text read word by word and line by line.
+class AfmText {
+ public:
+  explicit AfmText(std::string_view text) : text_(text) {}
+  bool AtEnd() const { return at_ >= text_.size(); }
+
+  // The next word, across line ends; empty at the end.
+  std::string_view Word() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+    const size_t start = at_;
+    while (at_ < text_.size() && !IsSpace(text_[at_])) ++at_;
+    return text_.substr(start, at_ - start);
+  }
+  // The rest of the current line, without characters below '!' before its first kept one;
+  // the line end is consumed. At most kLineLimit characters; the rest waits for the next read.
+  std::string RestOfLine() {
+    while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) < '!' && text_[at_] != '\r' && text_[at_] != '\n')
+      ++at_;
+    std::string line;
+    while (at_ < text_.size() && text_[at_] != '\r' && text_[at_] != '\n') {
+      if (line.size() == kLineLimit) return line;
+      line.push_back(text_[at_++]);
+    }
+    if (at_ < text_.size()) ++at_;
+    return line;
+  }
+  void SkipLine() { RestOfLine(); }
+  // A whole line (empty lines too); false at the end.
+  bool Line(std::string* line) {
+    if (AtEnd()) return false;
+    line->clear();
+    while (at_ < text_.size() && text_[at_] != '\r' && text_[at_] != '\n') {
+      if (line->size() == kLineLimit) return true;
+      line->push_back(text_[at_++]);
+    }
+    if (at_ < text_.size() && text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
+    if (at_ < text_.size()) ++at_;
+    return true;
+  }
+  double Number() { return std::strtod(std::string(Word()).c_str(), nullptr); }
+  long Integer() { return std::strtol(std::string(Word()).c_str(), nullptr, 10); }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+// The tokens of a character or kerning line: separated by blanks, line ends and ';'.
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';') {
+      if (!token.empty()) tokens.push_back(std::move(token));
+      token.clear();
+    } else {
+      token.push_back(c);
+    }
+  }
+  if (!token.empty()) tokens.push_back(std::move(token));
+  return tokens;
+}
+
+long BasedInteger(const std::string& token) { return std::strtol(token.c_str(), nullptr, 0); }
+
+void ReadCharacters(FONTMETRICS& m, AfmText& in) {
+  in.SkipLine();
+  std::string line;
+  while (in.Line(&line)) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.empty()) continue;
+    if (AfmKeyword(tokens[0]) == kEndCharMetrics) return;
+    auto* glyph = new CHARMETRICS();
+    int32_t code = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const bool more = i + 1 < tokens.size();
+      switch (AfmKeyword(tokens[i])) {
+        case kC:
+          if (more) code = static_cast<int32_t>(BasedInteger(tokens[++i]));
+          break;
+        case kWX:
+          if (more) glyph->width = static_cast<int32_t>(BasedInteger(tokens[++i]));
+          break;
+        case kN:
+          if (more) glyph->SetName(tokens[++i].c_str());
+          break;
+        case kB:
+          if (i + 4 < tokens.size()) {
+            const int16_t left = Clamp16(std::strtol(tokens[i + 1].c_str(), nullptr, 10));
+            const int16_t bottom = Clamp16(std::strtol(tokens[i + 2].c_str(), nullptr, 10));
+            const int16_t right = Clamp16(std::strtol(tokens[i + 3].c_str(), nullptr, 10));
+            const int16_t top = Clamp16(std::strtol(tokens[i + 4].c_str(), nullptr, 10));
+            glyph->box = BOX(left, bottom, right, top);
+            i += 4;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    m.glyphs.Append(&glyph, 1);
+    if (code >= 0 && code <= 255 && code < m.encoding.names.count && glyph->name != nullptr) {
+      char** slot = &m.encoding.names.data[code];
+      SetString(slot, glyph->name);
+    }
+  }
+}
+
+int32_t GlyphNamed(const FONTMETRICS& m, const std::string& name) {
+  for (int32_t i = 0; i < m.glyphs.count; ++i) {
+    const CHARMETRICS* g = m.glyphs.data[i];
+    if (g->name != nullptr && name == g->name) return i;
+  }
+  return -1;
+}
+
+void ReadKerning(FONTMETRICS& m, AfmText& in) {
+  in.SkipLine();
+  std::string line;
+  while (in.Line(&line)) {
+    const std::vector<std::string> tokens = Tokens(line);
+    if (tokens.empty()) continue;
+    if (AfmKeyword(tokens[0]) != kKPX) return;
+    if (tokens.size() < 4) continue;
+    const int32_t first = GlyphNamed(m, tokens[1]);
+    const int32_t second = GlyphNamed(m, tokens[2]);
+    if (first < 0 || second < 0) continue;
+    m.glyphs.data[first]->SetPairValue(second, static_cast<int32_t>(std::strtol(tokens[3].c_str(), nullptr, 10)));
+  }
+}
+
+void ReadComment(FONTMETRICS& m, AfmText& in) {
+  const std::string_view word = in.Word();
+  switch (AfmKeyword(word)) {
+    case kCopyright:
+      SetString(&m.info.description, in.RestOfLine().c_str());
+      break;
+    case kUniqueID:
+      m.info.uniqueID = static_cast<int32_t>(in.Integer());
+      break;
+    default:
+      in.SkipLine();
+      break;
+  }
+}
+
+}  // namespace
+
+int32_t AfmKeyword(std::string_view word) {
+  for (size_t i = 0; i < std::size(kKeywords); ++i)
+    if (word.size() == kKeywords[i].size() && strncasecmp(word.data(), kKeywords[i].data(), word.size()) == 0)
+      return static_cast<int32_t>(i);
+  return -1;
+}
+
+void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
+  FONTMETRICS& m = *metrics;
+  AfmText in(text);
+  while (!in.AtEnd()) {
+    const std::string_view word = in.Word();
+    if (word.empty()) break;
+    switch (AfmKeyword(word)) {
+      case kComment: ReadComment(m, in); break;
+      case kVersion: SetString(&m.info.version, in.RestOfLine().c_str()); break;
+      case kNotice: SetString(&m.info.description, in.RestOfLine().c_str()); break;
+      case kFontBBox: {
+        int32_t v[4];
+        for (int32_t& value : v) value = RoundToInt(in.Number());
+        m.master.fontBBox = BOX(v[0], v[1], v[2], v[3]);
+        break;
+      }
+      case kFontName: SetString(&m.info.fontName, in.RestOfLine().c_str()); break;
+      case kFullName: {
+        const std::string name = in.RestOfLine();
+        SetString(&m.info.fullName, name.c_str());
+        SetString(&m.info.compatibleFullName, name.c_str());
+        break;
+      }
+      case kFamilyName: {
+        const std::string name = in.RestOfLine();
+        SetString(&m.info.familyName, name.c_str());
+        SetString(&m.info.msMenuName, name.c_str());
+        SetString(&m.info.appleName, name.c_str());
+        break;
+      }
+      case kWeight: SetString(&m.info.weightWord, std::string(in.Word()).c_str()); break;
+      case kItalicAngle: m.info.italicAngle = in.Number(); break;
+      case kIsFixedPitch:
+        if (strcasecmp(std::string(in.Word()).c_str(), "true") == 0) {
+          m.info.isFixedPitch = 1;
+          m.info.panose[kPanoseProportion] = kMonospaced;
+        } else {
+          m.info.isFixedPitch = 0;
+        }
+        break;
+      case kUnderlinePosition: m.info.underlinePosition = Clamp16(in.Integer()); break;
+      case kUnderlineThickness: m.info.underlineThickness = Clamp16(in.Integer()); break;
+      case kCapHeight: m.master.capHeight = static_cast<int32_t>(in.Integer()); break;
+      case kXHeight: m.master.xHeight = static_cast<int32_t>(in.Integer()); break;
+      case kDescender: m.master.descender = static_cast<int32_t>(in.Integer()); break;
+      case kAscender: m.master.ascender = static_cast<int32_t>(in.Integer()); break;
+      case kStartCharMetrics: ReadCharacters(m, in); break;
+      case kStartKernPairs: ReadKerning(m, in); break;
+      case kEncodingScheme:
+        switch (AfmKeyword(in.Word())) {
+          case kStandardEncoding:
+          case kAdobeStandardEncoding:
+            m.encodingKind = 1;
+            m.info.windowsCharSet = 0;
+            break;
+          case kFontSpecific:
+            m.encodingKind = 0;
+            m.info.windowsCharSet = kSymbolCharSet;
+            break;
+          default:
+            break;
+        }
+        break;
+      default: in.SkipLine(); break;
+    }
+  }
+}
+
+int32_t ReadAfmFile(FONTMETRICS* metrics, const char* path) {
+  std::vector<uint8_t> bytes;
+  if (path == nullptr || !bytes::ReadWholeFile(path, &bytes)) return 1;
+  ReadAfmText(metrics, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return 0;
+}
+
+}  // namespace fontlib
