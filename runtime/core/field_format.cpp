@@ -2,6 +2,7 @@
 #include "runtime/core/field_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -80,10 +81,16 @@ std::string FormatOrFull(ObjRef obj, std::string_view format) {
 }  // namespace
 
 const FieldLetter* FindFieldLetter(char letter) {
-  for (const FieldLetter& row : kLetters) {
-    if (row.letter == letter) return &row;
-  }
-  return nullptr;
+  // Every walk looks up each letter of its format: the rows by letter, indexed once.
+  static const std::array<const FieldLetter*, 256> kByLetter = [] {
+    std::array<const FieldLetter*, 256> rows{};
+    for (const FieldLetter& row : kLetters) {
+      const auto at = static_cast<unsigned char>(row.letter);
+      if (rows[at] == nullptr) rows[at] = &row;
+    }
+    return rows;
+  }();
+  return kByLetter[static_cast<unsigned char>(letter)];
 }
 
 int64_t LoadField(const uint8_t* at, int bytes) {
@@ -142,6 +149,31 @@ std::string FullFormat(ClassId cls) { return InheritedFormat(cls, "format", kCla
 std::string FullIndexedFormat(ClassId cls) {
   return InheritedFormat(cls, "indexed_format", kClassAtom);
 }
+
+namespace {
+
+struct ClassFormats {
+  std::string fixed;
+  std::string indexed;
+};
+
+// Every class's full formats, made once: the class table is fixed, so they never change.
+const ClassFormats& FormatsOf(ClassId cls) {
+  static const std::vector<ClassFormats> kFormats = [] {
+    std::vector<ClassFormats> formats(kClassCount);
+    for (int32_t c = 0; c < kClassCount; ++c) {
+      formats[size_t(c)] = {FullFormat(ClassId(c)), FullIndexedFormat(ClassId(c))};
+    }
+    return formats;
+  }();
+  static const ClassFormats kNone;
+  return IsValidClass(cls) ? kFormats[cls] : kNone;
+}
+
+}  // namespace
+
+std::string_view ClassFullFormat(ClassId cls) { return FormatsOf(cls).fixed; }
+std::string_view ClassFullIndexedFormat(ClassId cls) { return FormatsOf(cls).indexed; }
 
 std::string ObjectFullFormat(const uint8_t* data) { return FullFormat(DataClass(data)); }
 
@@ -300,6 +332,7 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
     }
     at += row->bytes;
   }
+  if (targets.empty()) return;
   MarkWalkScope scope;
   MarkWalk& walk = CurrentMarkWalk();
   std::vector<ObjRef>& path = walk.path;
@@ -322,8 +355,18 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
   }
 }
 
+bool FormatFollowsObjects(std::string_view format) {
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    if (row->mark == FieldMark::Follow) return true;
+  }
+  return false;
+}
+
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation) {
-  std::string format = FullFormat(ClassOf(obj));
+  const std::string_view format = ClassFullFormat(ClassOf(obj));
+  if (!FormatFollowsObjects(format)) return;
   std::vector<uint8_t> copy(HandleData(obj), HandleData(obj) + HandleSize(obj));
   if (copy.size() < size_t(kFieldAreaOffset)) return;
   MarkFieldsByFormat(copy.data() + kFieldAreaOffset, format, bits, operation);

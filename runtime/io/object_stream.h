@@ -25,6 +25,8 @@
 
 #include "runtime/io/database.h"
 
+class ValueRun;
+
 inline constexpr int32_t kClassMapEntries = 1024;
 inline constexpr int32_t kTagMapEntries = 8192;
 inline constexpr uint16_t kUnknownMapping = 0xFFFF;
@@ -83,7 +85,9 @@ class ObjectFilter : public DatabaseFilter {
   void NoteUncountedReference(ObjRef obj);
 
  private:
-  void WriteClassRefWithNumber(ClassId cls);
+  // The class's name (a length byte and its characters) into the run on the class's first
+  // use in the pass; false, nothing encoded, when the pass has named it already.
+  bool EncodeClassName(ValueRun& run, ClassId cls);
   ClassId ReadClassReference(int32_t stored);
   void ResetPass();
   void FreeIdTable();
