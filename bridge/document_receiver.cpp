@@ -170,7 +170,7 @@ bool ZT2QlmTransfer::_Impl::TakePendingPairs(ObjRef font, ArrivedKerning* arrive
   return true;
 }
 
-ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
+ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) { SetMostGlyphs(kMostGlyphs); }
 
 ZT2QlmTransfer::~ZT2QlmTransfer() { Reset(); }
 

@@ -157,6 +157,7 @@ int32_t CFF_READER::ReadFont(std::span<const uint8_t> table, FONT* target, Progr
   }
   CFF_INDEX charStrings;
   const int32_t n = charStrings.Read(table, static_cast<uint32_t>(charStringsOffset_));
+  if (n > mostGlyphs) return kCffTooManyGlyphs;
   ReadFdSelect(n);
   if (progress != nullptr) {
     IntPair range;

@@ -48,6 +48,7 @@ enum : int32_t {
   kCffBadSubr = -207,
   kCffTooDeep = -208,     // subroutines nested past the format's 10 levels
   kCffOverBudget = -209,  // the charstrings ran far more operations than their bytes need
+  kCffTooManyGlyphs = -210,  // more charstrings than mostGlyphs: none was decoded
 };
 
 constexpr int32_t kCffStackDepth = 48;
@@ -160,6 +161,9 @@ class CFF_READER {
   // the reader until the run hands them over); without one, for a DICT's operands.
   int32_t ReadCharstring(GLYPH* glyph);
   int32_t Blend(int32_t n);
+
+  // A font of more charstrings is refused (kCffTooManyGlyphs) before any is decoded.
+  int32_t mostGlyphs = INT32_MAX;
 
   // Test access to the reader's pieces.
   int32_t masters = 1;

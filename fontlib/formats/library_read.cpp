@@ -46,6 +46,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   auto layout = std::make_unique<layout::OT_DATA>();
   OTF_READER reader(layout.get());
   reader.start = start;
+  reader.mostGlyphs = receiver->MostGlyphs();
   int32_t result = 0;
   try {
     result = reader.ReadFont(file, font.get(), nullptr, kLibraryImportFlags);
@@ -53,6 +54,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
     result = -1;
   }
   if (result == -5) return receiver->SetError(kTransferKindNotRead);
+  if (result == kOtfGlyphsRefused) return receiver->SetError(kTransferGlyphsRefused);
   if (result != 0) return receiver->SetError(kTransferReadFailed);
   // The font keeps the layout when anything of it was read.
   if (!layout->featureBlocks.empty() || !layout->features.empty()) font->layout = layout.release();
