@@ -29,6 +29,7 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
   }
   CFF_READER cff;
   cff.mostGlyphs = mostGlyphs;
+  cff.decodeWorkers = decodeWorkers;
   const OTF_TABLE* fvar = FindTable(bytes::Tag("fvar"));
   if (fvar != nullptr && cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
   const OTF_TABLE* cffTable = FindTable(bytes::Tag("CFF "));

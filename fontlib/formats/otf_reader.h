@@ -43,6 +43,8 @@ class OTF_READER : public OTF_FONT {
   // A CFF font of more charstrings is refused before any of them is decoded: ReadFont gives
   // kOtfGlyphsRefused. (TrueType glyphs are counted once 'loca' is read, as the font is.)
   int32_t mostGlyphs = INT32_MAX;
+  // The CFF reader's decoding threads (CFF_READER::decodeWorkers).
+  int32_t decodeWorkers = -1;
 
   // 0 on success (also after a damaged 'GDEF', which ends the layout import); 1 or 2 when
   // the directory is refused (-2) or missing (-3); kOtfGlyphsRefused for too many glyphs;
