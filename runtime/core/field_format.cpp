@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/core/failure.h"
+#include "runtime/core/handle_set.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
@@ -31,7 +31,7 @@ constexpr FieldLetter kLetters[] = {
 struct MarkWalk {
   int scopes = 0;
   std::vector<ObjRef> path;
-  std::unordered_set<ObjRef> done;
+  HandleSet done;
   size_t depth_limit = SIZE_MAX;  // see MarkDepthLimit
   int16_t depth_code = 0;
 };
@@ -47,12 +47,12 @@ bool MarkingIsIdempotent(int16_t operation) { return operation != 2; }
 
 MarkWalkScope::MarkWalkScope() {
   MarkWalk& walk = CurrentMarkWalk();
-  if (walk.scopes++ == 0) walk.done.clear();
+  if (walk.scopes++ == 0) walk.done.Clear();
 }
 
 MarkWalkScope::~MarkWalkScope() {
   MarkWalk& walk = CurrentMarkWalk();
-  if (--walk.scopes == 0) walk.done.clear();
+  if (--walk.scopes == 0) walk.done.Clear();
 }
 
 MarkDepthLimit::MarkDepthLimit(size_t depth, int16_t code)
@@ -338,7 +338,7 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
   std::vector<ObjRef>& path = walk.path;
   for (ObjRef obj : targets) {
     if (std::find(path.begin(), path.end(), obj) != path.end()) continue;  // a cycle
-    if (MarkingIsIdempotent(operation) && !walk.done.insert(obj).second) continue;
+    if (MarkingIsIdempotent(operation) && !walk.done.Insert(obj)) continue;
     if (path.size() >= walk.depth_limit) Failure(walk.depth_code, 0);
     path.push_back(obj);
     const size_t depth = path.size();

@@ -75,6 +75,14 @@ int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n)
       mask[i >> 3] = 0;
       continue;
     }
+    // Eight non-zero bytes: all taken, all bits set.
+    const uint64_t low = 0x0101010101010101ull;
+    if (((word - low) & ~word & (low << 7)) == 0) {
+      std::memcpy(out + k, &word, 8);
+      k += 8;
+      mask[i >> 3] = 0xFF;
+      continue;
+    }
     unsigned bits = 0;
     for (int32_t j = 0; j < 8; ++j) {
       const uint8_t byte = data[i + j];

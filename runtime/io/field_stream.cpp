@@ -311,7 +311,20 @@ void EncodeIndexedElements(ValueRun& run, ObjRef obj) {
   if (!memory_order && EncodesAlone(format)) {
     const uint8_t* first = ArrayItemPtr(HandleData(obj), 0);
     if (EncodeBulk(run, format, first, n)) return;
-    for (int32_t i = 0; i < n; ++i) EncodeFields(run, format, first + int64_t{i} * size);
+    // The letters are looked up once for all the elements.
+    std::vector<const FieldLetter*> rows;
+    for (char letter : format) {
+      const FieldLetter* row = FindFieldLetter(letter);
+      if (row == nullptr) break;
+      rows.push_back(row);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* at = first + int64_t{i} * size;
+      for (const FieldLetter* row : rows) {
+        EncodeOne(run, *row, at);
+        if (SteppedOver(*row)) at += row->bytes;
+      }
+    }
     return;
   }
   std::vector<uint8_t> elements(ArrayItemPtr(HandleData(obj), 0),

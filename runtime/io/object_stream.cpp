@@ -144,9 +144,14 @@ void ObjectFilter::ResetPass() {
   std::fill(Io().object_pass.class_map.begin(), Io().object_pass.class_map.end(), kUnknownMapping);
   std::fill(Io().object_pass.tag_map.begin(), Io().object_pass.tag_map.end(), kUnknownMapping);
   Io().object_pass.version = 0;
-  written_.clear();
+  ForgetWritten();
   uncounted_.clear();
   depth_ = 0;
+}
+
+void ObjectFilter::ForgetWritten() {
+  for (ObjRef obj : written_) id_of_[obj] = 0;
+  written_.clear();
 }
 
 void ObjectFilter::FreeIdTable() {
@@ -177,11 +182,11 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
       },
       [&](int16_t code, int32_t extra) {
         Detach();
-        written_.clear();
+        ForgetWritten();
         Failure(code, extra);
       });
   Detach();
-  written_.clear();
+  ForgetWritten();
 }
 
 ObjRef ObjectFilter::FilerRead(StreamRef file) {
@@ -225,8 +230,13 @@ void ObjectFilter::WriteObject(ObjRef obj) {
     run.Flush();
     return;
   }
-  const auto [entry, first] = written_.try_emplace(obj, static_cast<int32_t>(written_.size() + 1));
-  run.Long(entry->second);
+  if (obj >= id_of_.size()) id_of_.resize(std::max<size_t>(size_t{obj} + 1, id_of_.size() * 2), 0);
+  const bool first = id_of_[obj] == 0;
+  if (first) {
+    written_.push_back(obj);
+    id_of_[obj] = static_cast<int32_t>(written_.size());
+  }
+  run.Long(id_of_[obj]);
   if (!first) {
     run.Flush();  // written before: the id alone
     return;
