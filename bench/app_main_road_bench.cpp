@@ -6,19 +6,29 @@
 //     runs.
 // Counters: "rss_mb" is the resident memory after the open (the process's VmRSS),
 // "rss_growth_mb" what it holds beyond the started editor (fonts opened earlier in the run are
-// closed). Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs. Goals: first
-// paint <= 1 s on one core, >= 3x faster than the outside reference for the same files,
-// bench/app_main_road_fontforge.py.
+// closed). Fonts: a TeX Gyre OpenType font and a TrueType font of 3,377 glyphs; more with
+// QUILL_OPEN_FONTS (paths joined by ':', for instance the CID-keyed font
+// bench/app_cid_font.py makes). Goals: first paint <= 1 s on one core, >= 1.5x faster than the
+// outside reference for the same files, bench/app_main_road_fontforge.py.
+//   - FirstOpen/<font>: the first open of a process, its one-time costs included: run it alone
+//     in a fresh process (--benchmark_filter=FirstOpen/...), once per measurement.
+//   - Save/<font>: an opened font saved as a document, as Save writes it (the graph into
+//     memory, then the file replaced); the reference is bench/app_main_road_fontforge.py --save.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/documents/documents.h"
 #include "app/shell/application.h"
 #include "app/shell/start_up.h"
+#include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
@@ -30,6 +40,8 @@ namespace {
 
 constexpr const char* kOpenTypeFont = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kLargeTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kType1Font = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
 
 double ResidentMegabytes() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -75,6 +87,27 @@ void StartUp(benchmark::State& state) {
 }
 BENCHMARK(StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Opens the font file as one named on the command line opens and runs the queue until its
+// window has painted: the window, or none with the failure in `failure`.
+ObjRef OpenAndPaint(const char* path, std::string* failure) {
+  ObjRef window = kNullObject;
+  TryWithFrame(
+      [&] {
+        const ObjRef font = app::documents::OpenDocumentFile(path);
+        if (font != kNullObject) window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
+        winapi::headless::RunUntilIdle();
+      },
+      [&](int16_t code, int32_t extra) { *failure = std::to_string(code) + "/" + std::to_string(extra); });
+  return window;
+}
+
+void CloseWindow(ObjRef window) {
+  // A font read from a font file is a new, unsaved document: closed without the save alert.
+  DocMakeDirty(app::documents::DocumentOfWindow(window), false);
+  TryWithFrame([&] { app::documents::CloseDocumentWindow(window); }, [](int16_t, int32_t) {});
+  winapi::headless::RunUntilIdle();
+}
+
 void FirstPaint(benchmark::State& state, const char* path) {
   if (!Started()) {
     state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
@@ -82,29 +115,47 @@ void FirstPaint(benchmark::State& state, const char* path) {
   }
   double afterFirst = 0;
   for (auto _ : state) {
-    ObjRef window = kNullObject;
     std::string failure;
-    const bool opened = TryWithFrame(
-        [&] {
-          const ObjRef font = app::documents::OpenDocumentFile(path);
-          if (font != kNullObject) window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
-          winapi::headless::RunUntilIdle();
-        },
-        [&](int16_t code, int32_t extra) { failure = std::to_string(code) + "/" + std::to_string(extra); });
-    if (!opened || window == kNullObject) {
+    const ObjRef window = OpenAndPaint(path, &failure);
+    if (window == kNullObject) {
       state.SkipWithError(("the font did not open: failure " + failure).c_str());
       return;
     }
     if (afterFirst == 0) afterFirst = ResidentMegabytes();
     state.PauseTiming();
-    // A font read from a font file is a new, unsaved document: closed without the save alert.
-    DocMakeDirty(app::documents::DocumentOfWindow(window), false);
-    TryWithFrame([&] { app::documents::CloseDocumentWindow(window); }, [](int16_t, int32_t) {});
-    winapi::headless::RunUntilIdle();
+    CloseWindow(window);
     state.ResumeTiming();
   }
   state.counters["rss_mb"] = afterFirst;
   state.counters["rss_growth_mb"] = afterFirst - g_startedResident;
+}
+
+// FirstPaint once: alone in its process, the first open with the costs only it pays.
+void FirstOpen(benchmark::State& state, const char* path) { FirstPaint(state, path); }
+
+void Save(benchmark::State& state, const char* path) {
+  if (!Started()) {
+    state.SkipWithError("start-up failed (is the program's data folder beside the binary?)");
+    return;
+  }
+  std::string failure;
+  const ObjRef window = OpenAndPaint(path, &failure);
+  if (window == kNullObject) {
+    state.SkipWithError(("the font did not open: failure " + failure).c_str());
+    return;
+  }
+  const ObjRef document = app::documents::DocumentOfWindow(window);
+  const std::string target = (std::filesystem::temp_directory_path() / "quill_save_bench.qlm").string();
+  for (auto _ : state) {
+    if (!TryWithFrame([&] { QlmDocSave(document, target); }, [](int16_t, int32_t) {})) {
+      state.SkipWithError("the document was not saved");
+      break;
+    }
+  }
+  std::error_code ignored;
+  state.counters["qlm_kb"] = static_cast<double>(std::filesystem::file_size(target, ignored)) / 1024.0;
+  std::filesystem::remove(target, ignored);
+  CloseWindow(window);
 }
 // The CPU column counts every thread of the process: the font is read on the reader thread.
 BENCHMARK_CAPTURE(FirstPaint, texgyreheros_otf, kOpenTypeFont)
@@ -115,5 +166,45 @@ BENCHMARK_CAPTURE(FirstPaint, dejavusansmono_ttf, kTrueTypeFont)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FirstPaint, dejavusans_ttf, kLargeTrueTypeFont)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FirstPaint, nimbussans_pfb, kType1Font)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FirstOpen, nimbussans_pfb, kType1Font)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(Save, texgyreheros_otf, kOpenTypeFont)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(Save, dejavusans_ttf, kLargeTrueTypeFont)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime();
+
+// The fonts QUILL_OPEN_FONTS names, each opened as FirstPaint opens its fonts.
+const bool g_listedFonts = [] {
+  static std::vector<std::string> paths;
+  const char* listed = std::getenv("QUILL_OPEN_FONTS");
+  for (std::string_view rest = listed != nullptr ? listed : ""; !rest.empty();) {
+    const size_t colon = rest.find(':');
+    paths.emplace_back(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    const std::string name = "FirstPaint/" + std::filesystem::path(path).filename().string();
+    benchmark::RegisterBenchmark(name.c_str(), FirstPaint, path.c_str())
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->MeasureProcessCPUTime();
+  }
+  return true;
+}();
 
 }  // namespace

@@ -39,6 +39,7 @@ constexpr uint16_t kTagPostScriptFontName = 101;
 constexpr uint16_t kRetained = kTagHandOver;
 constexpr uint16_t kKeepRetained = kTagKeep | kTagHandOver;
 constexpr int32_t kMostGlyphs = 32767;
+constexpr size_t kHandlesPerReceivedGlyph = 8;
 constexpr int16_t kReceivedEncodingSlot = 1000;
 constexpr int32_t kEncodingCodes = 256;
 constexpr int kPrefOwnStandardEncoding = 10;
@@ -170,7 +171,7 @@ bool ZT2QlmTransfer::_Impl::TakePendingPairs(ObjRef font, ArrivedKerning* arrive
   return true;
 }
 
-ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) {}
+ZT2QlmTransfer::ZT2QlmTransfer() : impl_(std::make_unique<_Impl>()) { SetMostGlyphs(kMostGlyphs); }
 
 ZT2QlmTransfer::~ZT2QlmTransfer() { Reset(); }
 
@@ -410,6 +411,9 @@ bool ZT2QlmTransfer::ReserveGlyphs(int32_t count) {
     return false;
   }
   if (r.readerThread) r.readerThread->SetProgressRange(count);
+  // A received glyph makes a handful of objects (its character, outline, contours, hints and
+  // style): the handle table takes room for them now.
+  if (count > 0) ReserveHandles(size_t(count) * kHandlesPerReceivedGlyph);
   if (r.font != kNullObject) r.characters = TagObject(r.font, kTagChars);
   // The characters dictionary takes one entry per glyph: given room for them now, it grows
   // to them without its block moving again.

@@ -20,6 +20,11 @@ class Writer {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> Take() { return std::move(bytes_); }
   std::span<const std::uint8_t> view() const { return bytes_; }
+  // Starts again from no bytes, keeping the room already taken.
+  void Clear() {
+    bytes_.clear();
+    ok_ = true;
+  }
 
   // Unsigned fields take any non-negative value that fits; signed fields any value in range.
   void U8(std::uint64_t v) { PutUnsigned(v, 1, true); }
@@ -54,6 +59,7 @@ class Writer {
   void SetUBigAt(std::size_t offset, std::uint64_t v, unsigned width);
 
  private:
+  // Inline: writers of many small fields (the document stream) put every value through them.
   void PutUnsigned(std::uint64_t v, unsigned width, bool bigEndian);
   void PutSigned(std::int64_t v, unsigned width, bool bigEndian);
   void PatchUnsigned(std::size_t offset, std::uint64_t v, unsigned width);
@@ -63,7 +69,28 @@ class Writer {
 };
 
 // True when v fits an unsigned or a signed field of `width` bytes.
-bool FitsUnsigned(std::uint64_t v, unsigned width);
-bool FitsSigned(std::int64_t v, unsigned width);
+inline bool FitsUnsigned(std::uint64_t v, unsigned width) {
+  return width >= 8 || v < (std::uint64_t{1} << (8 * width));
+}
+
+inline bool FitsSigned(std::int64_t v, unsigned width) {
+  if (width >= 8) return true;
+  const std::int64_t limit = std::int64_t{1} << (8 * width - 1);
+  return v >= -limit && v < limit;
+}
+
+inline void Writer::PutUnsigned(std::uint64_t v, unsigned width, bool bigEndian) {
+  if (!FitsUnsigned(v, width)) return Fail();
+  for (unsigned i = 0; i < width; ++i) {
+    const unsigned shift = 8 * (bigEndian ? width - 1 - i : i);
+    bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+}
+
+inline void Writer::PutSigned(std::int64_t v, unsigned width, bool bigEndian) {
+  if (!FitsSigned(v, width)) return Fail();
+  const std::uint64_t mask = width >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+  PutUnsigned(static_cast<std::uint64_t>(v) & mask, width, bigEndian);
+}
 
 }  // namespace bytes

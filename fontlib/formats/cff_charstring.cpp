@@ -568,7 +568,11 @@ int32_t CFF_READER::Flex(GLYPH* glyph, int32_t op) {
         }
       }
       snapshot(0), emit();
-      if (font != nullptr) font->info.flex = 1;
+      if (decoderCopy_) {
+        flexSeen_ = true;
+      } else if (font != nullptr) {
+        font->info.flex = 1;
+      }
       break;
   }
   depth_ = 0;
@@ -630,6 +634,7 @@ int32_t CFF_READER::Arithmetic(int32_t op) {
       depth_ -= 3;
       return 0;
     case kPut: {
+      sharedStateUsed_ = true;
       if (!need(2)) return kCffStackEmpty;
       const int32_t i = top->integer;
       const CFF_OPERAND value = *below;
@@ -638,6 +643,7 @@ int32_t CFF_READER::Arithmetic(int32_t op) {
       return 0;
     }
     case kGet: {
+      sharedStateUsed_ = true;
       if (!need(1)) return kCffStackEmpty;
       const int32_t i = top->integer;
       --depth_;
@@ -652,6 +658,7 @@ int32_t CFF_READER::Arithmetic(int32_t op) {
       return PushInt(chosen);
     }
     case kRandom:
+      sharedStateUsed_ = true;
       randomState_ = randomState_ * 1103515245u + 12345u;
       return PushReal(((randomState_ >> 16) & 0x7FFF) / 32767.0);
     case kIndex: {

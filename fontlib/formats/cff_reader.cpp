@@ -29,8 +29,6 @@ namespace {
 #include "fontlib/formats/cff_predefined_charsets.inc"
 #undef CFF_CHARSET
 constexpr int32_t kIsoAdobeLength = 229;
-constexpr uint32_t kNodeReserve = 4096;
-constexpr int32_t kProgressStep = 20;
 
 enum : int32_t {
   kVersion = 0, kNotice = 1, kCopyright = 2, kFullName = 3, kFamilyName = 4, kWeight = 5,
@@ -157,6 +155,7 @@ int32_t CFF_READER::ReadFont(std::span<const uint8_t> table, FONT* target, Progr
   }
   CFF_INDEX charStrings;
   const int32_t n = charStrings.Read(table, static_cast<uint32_t>(charStringsOffset_));
+  if (n > mostGlyphs) return kCffTooManyGlyphs;
   ReadFdSelect(n);
   if (progress != nullptr) {
     IntPair range;
@@ -476,7 +475,24 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
   glyphs.Reserve(glyphs.count + n);
   usedNames_.clear();
   usedNamesGathered_ = false;
-  for (int32_t i = 0; i < n; ++i) {
+  if (const int32_t workers = WorkersFor(n); workers > 0) return ReadGlyphsOnWorkers(charStrings, progress, workers);
+  return ReadGlyphsFrom(charStrings, progress, 0);
+}
+
+void CFF_READER::FinishGlyph(GLYPH* glyph) {
+  if (!glyph->HasParts(kPartHorizontalStems | kPartVerticalStems)) {
+    delete glyph->hints;
+    glyph->hints = nullptr;
+  }
+  GiveNodes(glyph, true);
+  glyph->ComputeSmoothFlags(0);
+  UpdateGlyphHintFlags(glyph);
+}
+
+int32_t CFF_READER::ReadGlyphsFrom(const CFF_INDEX& charStrings, Progress progress, int32_t first) {
+  const int32_t n = charStrings.Count();
+  ITEMARRAY<GLYPH*>& glyphs = *font->glyphs;
+  for (int32_t i = first; i < n; ++i) {
     const std::span<const uint8_t> bytes = charStrings.Item(i);
     depth_ = 0;
     GLYPH* glyph = nullptr;
@@ -492,13 +508,7 @@ int32_t CFF_READER::ReadGlyphs(const CFF_INDEX& charStrings, Progress progress) 
         delete glyph;
         return result;
       }
-      if (!glyph->HasParts(kPartHorizontalStems | kPartVerticalStems)) {
-        delete glyph->hints;
-        glyph->hints = nullptr;
-      }
-      GiveNodes(glyph, true);
-      glyph->ComputeSmoothFlags(0);
-      UpdateGlyphHintFlags(glyph);
+      FinishGlyph(glyph);
     }
     glyphs.Append(&glyph, 1);
     if (progress != nullptr && i % kProgressStep == 0 && progress(1, i) != 0) break;

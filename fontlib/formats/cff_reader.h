@@ -48,6 +48,7 @@ enum : int32_t {
   kCffBadSubr = -207,
   kCffTooDeep = -208,     // subroutines nested past the format's 10 levels
   kCffOverBudget = -209,  // the charstrings ran far more operations than their bytes need
+  kCffTooManyGlyphs = -210,  // more charstrings than mostGlyphs: none was decoded
 };
 
 constexpr int32_t kCffStackDepth = 48;
@@ -161,6 +162,14 @@ class CFF_READER {
   int32_t ReadCharstring(GLYPH* glyph);
   int32_t Blend(int32_t n);
 
+  // A font of more charstrings is refused (kCffTooManyGlyphs) before any is decoded.
+  int32_t mostGlyphs = INT32_MAX;
+  // Threads that decode the charstrings while the reader names and keeps the finished
+  // glyphs (cff_glyph_workers.cpp): -1 as many as the processors this process may run on
+  // allow, for fonts of many glyphs; 0 none; more, that many for any font. The font read is
+  // the same glyph for glyph.
+  int32_t decodeWorkers = -1;
+
   // Test access to the reader's pieces.
   int32_t masters = 1;
   FONT* font = nullptr;
@@ -192,6 +201,11 @@ class CFF_READER {
     return true;
   }
 
+  // A glyph's outline is built as in a block of this many bytes reserved, appended to and
+  // compacted; the progress callback hears every this many glyphs.
+  static constexpr uint32_t kNodeReserve = 4096;
+  static constexpr int32_t kProgressStep = 20;
+
   // cff_reader.cpp
   int32_t ReadTopDict(std::span<const uint8_t> dict);
   int32_t TopKey(int32_t key);
@@ -202,6 +216,20 @@ class CFF_READER {
   void ReadCharset(int32_t n);
   void ReadEncoding(int32_t n);
   int32_t ReadGlyphs(const CFF_INDEX& charStrings, Progress progress);
+  // The glyphs from `first` on, each decoded here.
+  int32_t ReadGlyphsFrom(const CFF_INDEX& charStrings, Progress progress, int32_t first);
+  // What a glyph's run leaves for its glyph once it has succeeded: stems kept only when
+  // present, the outline handed over, smooth and hint flags.
+  void FinishGlyph(GLYPH* glyph);
+  // cff_glyph_workers.cpp
+  struct DecodedGlyph;
+  class DecodeWorkers;
+  int32_t WorkersFor(int32_t glyphs) const;
+  int32_t ReadGlyphsOnWorkers(const CFF_INDEX& charStrings, Progress progress, int32_t workers);
+  // A reader that runs charstrings as this one would, for a worker thread.
+  std::unique_ptr<CFF_READER> DecoderCopy() const;
+  // Runs glyph i's charstring on a decoder copy, with `budget` units.
+  void DecodeGlyph(std::span<const uint8_t> bytes, int32_t fd, int64_t budget, DecodedGlyph* out);
   void NameGlyph(GLYPH* glyph, int32_t i);
   void GatherUsedNames();
   void ResolveAccents();
@@ -264,6 +292,12 @@ class CFF_READER {
   std::unordered_set<std::string_view> usedNames_;
   bool usedNamesGathered_ = false;
   bool haveStdHW_ = false, haveStdVW_ = false;
+  // A decoder copy on a worker thread writes nothing outside its glyph: the flex flag for the
+  // font is noted instead, and so is a run that used the state one glyph's run leaves for the
+  // next (the transient array, the random number), which only the reader itself may run.
+  bool decoderCopy_ = false;
+  bool flexSeen_ = false;
+  bool sharedStateUsed_ = false;
 };
 
 }  // namespace fontlib

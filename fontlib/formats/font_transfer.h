@@ -14,6 +14,7 @@
 // destructor): receivers and senders rely on it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace fontlib {
@@ -100,6 +101,12 @@ class zt2qlm_transfer {
 
   void SetError(int32_t code) { status_ = code; }
   int32_t GetStatus() const { return status_; }
+  // The most glyphs a font may bring this receiver: the CFF reader, which learns a font's
+  // glyph count before decoding its glyphs, refuses a larger font at once (status
+  // kTransferGlyphsRefused), as ReserveGlyphs would after the whole read. No limit unless the
+  // receiver sets one.
+  void SetMostGlyphs(int32_t most) { mostGlyphs_ = most; }
+  int32_t MostGlyphs() const { return mostGlyphs_; }
   const char* GetFeatureFile() const { return featureFile_; }
 
   // UTF-16 (zero-terminated) to UTF-8 in the scratch buffer, valid until the next call;
@@ -114,6 +121,7 @@ class zt2qlm_transfer {
   int32_t scratchCapacity_ = 512;
   char* featureFile_ = nullptr;
   int32_t status_ = 0;
+  int32_t mostGlyphs_ = INT32_MAX;
 };
 
 }  // namespace fontlib

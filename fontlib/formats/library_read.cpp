@@ -81,6 +81,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
   auto layout = std::make_unique<layout::OT_DATA>();
   OTF_READER reader(layout.get());
   reader.start = start;
+  reader.mostGlyphs = receiver->MostGlyphs();
   int32_t result = 0;
   try {
     // The caller's callback may stop the read by throwing: the font and its layout go with it.
@@ -91,6 +92,7 @@ void ReadSfnt(int32_t kind, uint32_t flags, std::span<const uint8_t> file, uint3
     result = -1;
   }
   if (result == -5) return receiver->SetError(kTransferKindNotRead);
+  if (result == kOtfGlyphsRefused) return receiver->SetError(kTransferGlyphsRefused);
   if (result != 0) return receiver->SetError(kTransferReadFailed);
   for (int32_t index : reader.damagedGlyphs) {
     const GLYPH* glyph = font->GetGlyph(index);

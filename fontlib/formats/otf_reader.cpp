@@ -37,6 +37,8 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     return -(e.code + 1);
   }
   CFF_READER cff;
+  cff.mostGlyphs = mostGlyphs;
+  cff.decodeWorkers = decodeWorkers;
   const OTF_TABLE* fvar = FindTable(bytes::Tag("fvar"));
   if (fvar != nullptr && cff.ReadFvar(fvar->SourceBytes(), font) != 0) return -1;
   const OTF_TABLE* cffTable = FindTable(bytes::Tag("CFF "));
@@ -48,7 +50,9 @@ int32_t OTF_READER::ReadFont(std::span<const uint8_t> file, FONT* font, CFF_READ
     if (int32_t result = trueType.ReadFont(&target, progress, flags); result != 0) return result;
     damagedGlyphs = trueType.DamagedGlyphs();
   } else {
-    if (cff.ReadFont(cffTable->SourceBytes(), font, progress) != 0) return -1;
+    if (const int32_t read = cff.ReadFont(cffTable->SourceBytes(), font, progress); read != 0) {
+      return read == kCffTooManyGlyphs ? kOtfGlyphsRefused : -1;
+    }
     if (const OTF_TABLE* mmfx = FindTable(bytes::Tag("MMFX"))) {
       if (cff.ReadMmfx(mmfx->SourceBytes(), font) != 0) return -1;
     }

@@ -24,6 +24,8 @@ class OT_DATA;
 // kLibraryImportFlags (cubic outlines, bitmaps, raw tables, contour direction and more).
 inline constexpr uint32_t kOtfSkipVariations = 0xE;
 inline constexpr uint32_t kLibraryImportFlags = 0x2AE2;
+// ReadFont's result for a font of more glyphs than `mostGlyphs`.
+inline constexpr int32_t kOtfGlyphsRefused = -9;
 
 // Switches of the layout import, all on unless a caller turns one off.
 struct LAYOUT_IMPORT_SWITCHES {
@@ -42,9 +44,15 @@ class OTF_READER : public OTF_FONT {
   // After ReadFont: the TrueType glyphs (by index) whose outline entries were damaged and read
   // as empty.
   std::vector<int32_t> damagedGlyphs;
+  // A CFF font of more charstrings is refused before any of them is decoded: ReadFont gives
+  // kOtfGlyphsRefused. (TrueType glyphs are counted once 'loca' is read, as the font is.)
+  int32_t mostGlyphs = INT32_MAX;
+  // The CFF reader's decoding threads (CFF_READER::decodeWorkers).
+  int32_t decodeWorkers = -1;
 
   // 0 on success (also after a damaged 'GDEF', which ends the layout import); 1 or 2 when
-  // the directory is refused (-2) or missing (-3); -1 when the CFF reader fails or an
+  // the directory is refused (-2) or missing (-3); kOtfGlyphsRefused for too many glyphs;
+  // -1 when the CFF reader fails or an
   // exception other than OT_EXCEPTION arises in 'GDEF'; for TrueType outlines the TrueType
   // reader's result. The caller sets `start` for a collection member. OT_EXCEPTION -100
   // from a cut 'vhea' or 'vmtx' passes to the caller.

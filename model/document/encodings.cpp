@@ -251,13 +251,21 @@ ObjRef GetEncodingLookup(int16_t slot) {
   EncodingSlot* s = SlotOf(slot);
   if (s == nullptr || s->vector == kNullObject) return g_table.slots[0].lookup;
   if (s->lookup == kNullObject) {
-    const ObjRef lookup = NewDict(kClassOLDict, kLookupGrowth);
+    std::vector<std::pair<ObjRef, int32_t>> entries;
+    ForEachEntry(s->vector, [&](int32_t code, ObjRef name) {
+      if (name != kNullObject) entries.emplace_back(name, code);
+      return true;
+    });
+    // Put in the dictionary's own order (a name key sorts by its handle), each entry lands
+    // after the ones before it instead of shifting them: a font's vector of thousands of
+    // names would otherwise move the whole dictionary once per name. The sort is stable, so a
+    // name at several codes keeps the last one, as in code order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const ObjRef lookup = NewDictWithRoom(kClassOLDict, kLookupGrowth, static_cast<int32_t>(entries.size()));
     WithCleanupOnFailure(
         [&] {
-          ForEachEntry(s->vector, [&](int32_t code, ObjRef name) {
-            if (name != kNullObject) Send(lookup, kMsgOLDictPut, name, code);
-            return true;
-          });
+          for (const auto& [name, code] : entries) Send(lookup, kMsgOLDictPut, name, code);
         },
         [&] { SendFree(lookup); });
     s->lookup = Retain(lookup);

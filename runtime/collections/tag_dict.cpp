@@ -22,6 +22,7 @@
 #include "runtime/collections/stream_argument.h"
 #include "runtime/io/field_stream.h"
 #include "runtime/io/object_stream.h"
+#include "runtime/io/value_run.h"
 
 namespace {
 
@@ -194,21 +195,23 @@ void WriteTagDict(ObjRef self, Filter& stream) {
     const TagEntry e = TagDictEntryAt(self, i);
     if (!(e.flags & kTagTransient)) entries.push_back(e);
   }
-  MStreamWriteLong(stream, static_cast<int32_t>(entries.size()));
-  WriteFixedFields(stream, self);
+  ValueRun run(stream);
+  run.Long(static_cast<int32_t>(entries.size()));
+  EncodeFixedFields(run, self);
   for (const TagEntry& e : entries) {
-    WriteTagRef(stream, e.tag);
-    MStreamWriteShort(stream, static_cast<int16_t>(e.flags));
+    EncodeTagRef(run, e.tag);
+    run.Short(static_cast<int16_t>(e.flags));
     const uint16_t type = e.flags & kTagTypeMask;
     if (type == kTagObject) {
-      MStreamWriteObject(stream, e.value);
+      run.Object(e.value);
     } else {
-      MStreamWriteLong(stream, static_cast<int32_t>(e.value));
+      run.Long(static_cast<int32_t>(e.value));
       if (type == kTagClass && IsValidClass(e.value & 0xFFFF)) {
-        stream.WriteClassRef(static_cast<ClassId>(e.value & 0xFFFF));
+        run.ClassName(static_cast<ClassId>(e.value & 0xFFFF));
       }
     }
   }
+  run.Flush();
 }
 
 intptr_t WriteObjectMethod(uint32_t self, MessageArgs a) {
@@ -496,14 +499,20 @@ void TagDictRemove(ObjRef dict, uint16_t tag) {
   if (IsCountedTagValue(e.flags)) Release(e.value);
 }
 
-void WriteTagRef(Filter& stream, uint16_t tag) {
-  MStreamWriteShort(stream, static_cast<int16_t>(tag));
+void EncodeTagRef(ValueRun& run, uint16_t tag) {
+  run.Short(static_cast<int16_t>(tag));
   ObjectStreamPass& pass = CurrentObjectStreamPass();
   const bool first_use = tag < 117 && !pass.written_tags.test(tag);
   if (tag >= 117 || first_use) {
     if (tag < 128) pass.written_tags.set(tag);
-    MStreamWriteObject(stream, GetTagNameObject(tag));
+    run.Object(GetTagNameObject(tag));
   }
+}
+
+void WriteTagRef(Filter& stream, uint16_t tag) {
+  ValueRun run(stream);
+  EncodeTagRef(run, tag);
+  run.Flush();
 }
 
 uint16_t ReadTagRef(Filter& stream) {

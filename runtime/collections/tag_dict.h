@@ -14,6 +14,8 @@
 #include "runtime/core/object.h"
 #include "runtime/io/stream.h"
 
+class ValueRun;
+
 enum TagValueType : uint16_t {
   kTagAny = 0, kTagLong = 1, kTagReal = 2, kTagClass = 3, kTagObject = 4,
 };
@@ -86,6 +88,8 @@ void TagDictFill(ObjRef dict, const TagEntry* entries, int32_t count);
 // in the stream (always for tags 117 to 126). Reading gives 127 for a name this program
 // does not know and fails with 4 when the name object is not a name.
 void WriteTagRef(Filter& stream, uint16_t tag);
+// The same into a run of values on its way to the stream.
+void EncodeTagRef(ValueRun& run, uint16_t tag);
 uint16_t ReadTagRef(Filter& stream);
 
 void InstallTagDictMethods();

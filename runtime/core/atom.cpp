@@ -53,12 +53,13 @@ intptr_t MarkSubObjectsMethod(uint32_t self, MessageArgs args) {
   MarkObjectFields(self, bits, operation);
   const ClassInfo& info = ClassInfoOf(ClassOf(self));
   if (info.element_size == 0) return 0;
-  std::string format = FullIndexedFormat(ClassOf(self));
-  if (format.empty()) return 0;
+  const std::string_view format = ClassFullIndexedFormat(ClassOf(self));
+  // Elements of numbers alone (the points of a path) lead to no object.
+  if (!FormatFollowsObjects(format)) return 0;
+  // Each element is copied out first: marking may resize this object.
+  std::vector<uint8_t> element(size_t(info.element_size));
   for (int32_t i = AtomGetSize(self) - 1; i >= 0; --i) {
     if (i >= ElementCount(self)) continue;
-    // A copy of the element: marking may resize this object.
-    std::vector<uint8_t> element(size_t(info.element_size));
     ArrayCopyItemOut(HandleData(self), i, element.data());
     MarkFieldsByFormat(element.data(), format, bits, operation);
   }

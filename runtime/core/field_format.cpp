@@ -2,12 +2,13 @@
 #include "runtime/core/field_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/core/failure.h"
+#include "runtime/core/handle_set.h"
 #include "runtime/core/message_numbers.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr FieldLetter kLetters[] = {
 struct MarkWalk {
   int scopes = 0;
   std::vector<ObjRef> path;
-  std::unordered_set<ObjRef> done;
+  HandleSet done;
   size_t depth_limit = SIZE_MAX;  // see MarkDepthLimit
   int16_t depth_code = 0;
 };
@@ -46,12 +47,12 @@ bool MarkingIsIdempotent(int16_t operation) { return operation != 2; }
 
 MarkWalkScope::MarkWalkScope() {
   MarkWalk& walk = CurrentMarkWalk();
-  if (walk.scopes++ == 0) walk.done.clear();
+  if (walk.scopes++ == 0) walk.done.Clear();
 }
 
 MarkWalkScope::~MarkWalkScope() {
   MarkWalk& walk = CurrentMarkWalk();
-  if (--walk.scopes == 0) walk.done.clear();
+  if (--walk.scopes == 0) walk.done.Clear();
 }
 
 MarkDepthLimit::MarkDepthLimit(size_t depth, int16_t code)
@@ -80,10 +81,16 @@ std::string FormatOrFull(ObjRef obj, std::string_view format) {
 }  // namespace
 
 const FieldLetter* FindFieldLetter(char letter) {
-  for (const FieldLetter& row : kLetters) {
-    if (row.letter == letter) return &row;
-  }
-  return nullptr;
+  // Every walk looks up each letter of its format: the rows by letter, indexed once.
+  static const std::array<const FieldLetter*, 256> kByLetter = [] {
+    std::array<const FieldLetter*, 256> rows{};
+    for (const FieldLetter& row : kLetters) {
+      const auto at = static_cast<unsigned char>(row.letter);
+      if (rows[at] == nullptr) rows[at] = &row;
+    }
+    return rows;
+  }();
+  return kByLetter[static_cast<unsigned char>(letter)];
 }
 
 int64_t LoadField(const uint8_t* at, int bytes) {
@@ -142,6 +149,31 @@ std::string FullFormat(ClassId cls) { return InheritedFormat(cls, "format", kCla
 std::string FullIndexedFormat(ClassId cls) {
   return InheritedFormat(cls, "indexed_format", kClassAtom);
 }
+
+namespace {
+
+struct ClassFormats {
+  std::string fixed;
+  std::string indexed;
+};
+
+// Every class's full formats, made once: the class table is fixed, so they never change.
+const ClassFormats& FormatsOf(ClassId cls) {
+  static const std::vector<ClassFormats> kFormats = [] {
+    std::vector<ClassFormats> formats(kClassCount);
+    for (int32_t c = 0; c < kClassCount; ++c) {
+      formats[size_t(c)] = {FullFormat(ClassId(c)), FullIndexedFormat(ClassId(c))};
+    }
+    return formats;
+  }();
+  static const ClassFormats kNone;
+  return IsValidClass(cls) ? kFormats[cls] : kNone;
+}
+
+}  // namespace
+
+std::string_view ClassFullFormat(ClassId cls) { return FormatsOf(cls).fixed; }
+std::string_view ClassFullIndexedFormat(ClassId cls) { return FormatsOf(cls).indexed; }
 
 std::string ObjectFullFormat(const uint8_t* data) { return FullFormat(DataClass(data)); }
 
@@ -300,12 +332,13 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
     }
     at += row->bytes;
   }
+  if (targets.empty()) return;
   MarkWalkScope scope;
   MarkWalk& walk = CurrentMarkWalk();
   std::vector<ObjRef>& path = walk.path;
   for (ObjRef obj : targets) {
     if (std::find(path.begin(), path.end(), obj) != path.end()) continue;  // a cycle
-    if (MarkingIsIdempotent(operation) && !walk.done.insert(obj).second) continue;
+    if (MarkingIsIdempotent(operation) && !walk.done.Insert(obj)) continue;
     if (path.size() >= walk.depth_limit) Failure(walk.depth_code, 0);
     path.push_back(obj);
     const size_t depth = path.size();
@@ -322,8 +355,18 @@ void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t b
   }
 }
 
+bool FormatFollowsObjects(std::string_view format) {
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    if (row->mark == FieldMark::Follow) return true;
+  }
+  return false;
+}
+
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation) {
-  std::string format = FullFormat(ClassOf(obj));
+  const std::string_view format = ClassFullFormat(ClassOf(obj));
+  if (!FormatFollowsObjects(format)) return;
   std::vector<uint8_t> copy(HandleData(obj), HandleData(obj) + HandleSize(obj));
   if (copy.size() < size_t(kFieldAreaOffset)) return;
   MarkFieldsByFormat(copy.data() + kFieldAreaOffset, format, bits, operation);

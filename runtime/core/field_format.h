@@ -47,6 +47,11 @@ inline constexpr int32_t kFieldAreaOffset = 4;
 std::string InheritedFormat(ClassId cls, std::string_view key, ClassId stop_class);
 std::string FullFormat(ClassId cls);
 std::string FullIndexedFormat(ClassId cls);
+// The same without a copy, for the walks that run once per object.
+std::string_view ClassFullFormat(ClassId cls);
+std::string_view ClassFullIndexedFormat(ClassId cls);
+// Whether a marking walk follows any field of the format to an object.
+bool FormatFollowsObjects(std::string_view format);
 std::string ObjectFullFormat(const uint8_t* data);
 std::string ObjectFullIndexedFormat(const uint8_t* data);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -214,6 +215,20 @@ bool IsLiveHandle(ObjRef obj) {
 }
 
 size_t LiveHandleCount() { return Table().live; }
+
+void ReserveHandles(size_t more) {
+  HandleTable& t = Table();
+  if (more <= t.free_numbers.size()) return;
+  const size_t wanted = std::max<size_t>(t.records.size(), 1) + (more - t.free_numbers.size());
+  if (wanted <= t.records.capacity() || wanted > size_t{UINT32_MAX}) return;
+  try {
+    t.records.reserve(wanted);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // The records may have moved: every lookup goes through this pointer.
+  if (!t.records.empty()) object_detail::g_records = t.records.data();
+}
 
 size_t LiveBlockBytes() {
   return Table().live_bytes;

@@ -158,6 +158,11 @@ ObjRef BlockOwner(const uint8_t* data);
 bool IsLiveHandle(ObjRef obj);
 // Number of live handles (for leak checks in tests).
 size_t LiveHandleCount();
+// Makes room in the handle table for `more` handles beyond those it can hand out now, for a
+// caller about to make many objects (a font's glyphs): the table then grows once, not step by
+// step. Handle numbers and everything else observable stay as they would have been; when
+// memory runs short nothing is reserved.
+void ReserveHandles(size_t more);
 // Bytes allocated for the blocks of every live handle (what the objects hold now, not
 // what was ever allocated).
 size_t LiveBlockBytes();

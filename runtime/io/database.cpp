@@ -65,7 +65,35 @@ int MatchAltHeader(const uint8_t bytes[8], std::initializer_list<std::string_vie
 
 int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n) {
   int32_t k = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  // Whole mask bytes first, each built from its eight data bytes; every data byte is stored
+  // and only the non-zero ones are counted, so no branch depends on the data.
+  const int32_t whole = n / 8 * 8;
+  for (int32_t i = 0; i < whole; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (word == 0) {  // documents hold long runs of zeros
+      mask[i >> 3] = 0;
+      continue;
+    }
+    // Eight non-zero bytes: all taken, all bits set.
+    const uint64_t low = 0x0101010101010101ull;
+    if (((word - low) & ~word & (low << 7)) == 0) {
+      std::memcpy(out + k, &word, 8);
+      k += 8;
+      mask[i >> 3] = 0xFF;
+      continue;
+    }
+    unsigned bits = 0;
+    for (int32_t j = 0; j < 8; ++j) {
+      const uint8_t byte = data[i + j];
+      const unsigned present = byte != 0 ? 1u : 0u;
+      bits |= present << (7 - j);
+      out[k] = byte;
+      k += static_cast<int32_t>(present);
+    }
+    mask[i >> 3] = static_cast<uint8_t>(bits);
+  }
+  for (int32_t i = whole; i < n; ++i) {
     const auto bit = static_cast<uint8_t>(0x80 >> (i & 7));
     if (data[i] != 0) {
       mask[i >> 3] |= bit;

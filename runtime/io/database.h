@@ -34,7 +34,8 @@ int MatchAltHeader(const uint8_t bytes[8], std::initializer_list<std::string_vie
 
 // Zero suppression of one block of n bytes: sets or clears mask bits 0..n-1 (bits beyond n
 // in the last mask byte keep their values), copies the non-zero bytes to `out` and
-// returns their number.
+// returns their number. `out` has room for n bytes: the bytes past
+// the non-zero ones may be overwritten.
 int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n);
 // The reverse: n bytes into `out`, taking the next packed byte for every set mask bit.
 // The caller guarantees that the mask's first n bits hold exactly as many set bits as

@@ -13,6 +13,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/byte_order.h"
 #include "runtime/io/stream_objects.h"
+#include "runtime/io/value_run.h"
 #include "runtime/numeric/xform.h"
 
 namespace {
@@ -34,31 +35,43 @@ void StoreXform(uint8_t* at, const XformRecord& r) {
   std::memcpy(at + 4, &r.a, 24);
 }
 
-void WriteOne(Filter& s, const FieldLetter& row, const uint8_t* at) {
-  switch (row.stream) {
-    case FieldStreamKind::Byte: {
-      int32_t one = 1;
-      s.Write(one, at);
-      break;
+// The flags as 16-bit, then, unless the record is an identity, the six coefficients.
+void EncodeXform(ValueRun& run, const XformRecord& record) {
+  run.Short(static_cast<int16_t>(record.flags));
+  if (record.flags & kXformIdentity) return;
+  for (int32_t v : {record.a, record.b, record.c, record.d, record.tx, record.ty}) {
+    if (record.flags & kXformFloat) {
+      run.Float(XformFloat(v));
+    } else {
+      run.Long(v);
     }
+  }
+}
+
+// Encodes one field into the run; an object or a class name goes through the stream itself.
+void EncodeOne(ValueRun& run, const FieldLetter& row, const uint8_t* at) {
+  switch (row.stream) {
+    case FieldStreamKind::Byte:
+      run.Byte(*at);
+      break;
     case FieldStreamKind::Short:
-      MStreamWriteShort(s, static_cast<int16_t>(LoadField(at, 2)));
+      run.Short(static_cast<int16_t>(LoadField(at, 2)));
       break;
     case FieldStreamKind::ClassRef: {
       auto cls = static_cast<uint16_t>(LoadField(at, 2));
-      MStreamWriteShort(s, static_cast<int16_t>(cls));
-      if (cls != 0) s.WriteClassRef(cls);
+      run.Short(static_cast<int16_t>(cls));
+      if (cls != 0) run.ClassName(cls);
       break;
     }
     case FieldStreamKind::Long:
-      MStreamWriteLong(s, static_cast<int32_t>(LoadField(at, 4)));
+      run.Long(static_cast<int32_t>(LoadField(at, 4)));
       break;
     case FieldStreamKind::Object:
     case FieldStreamKind::ObjectUncounted:
-      MStreamWriteObject(s, LoadObjectField(at));
+      run.Object(LoadObjectField(at));
       break;
     case FieldStreamKind::Xform:
-      WriteXform(s, LoadXform(at));
+      EncodeXform(run, LoadXform(at));
       break;
     case FieldStreamKind::MemorySkip:
     case FieldStreamKind::MemoryStay:
@@ -232,16 +245,101 @@ intptr_t WriteObjectMethod(uint32_t self, MessageArgs args) {
   });
 }
 
-}  // namespace
-
-void StreamWriteFields(Filter& stream, std::string_view format, const uint8_t* area) {
+void EncodeFields(ValueRun& run, std::string_view format, const uint8_t* area) {
   const uint8_t* at = area;
   for (char letter : format) {
     const FieldLetter* row = FindFieldLetter(letter);
     if (row == nullptr) return;
-    WriteOne(stream, *row, at);
+    EncodeOne(run, *row, at);
     if (SteppedOver(*row)) at += row->bytes;
   }
+}
+
+// A run of elements whose letters share one stream kind, in one pass; false (nothing
+// encoded) when the letters differ in kind.
+bool EncodeBulk(ValueRun& run, std::string_view format, const uint8_t* first, int32_t n) {
+  const auto [kind, count] = BulkRunOf(format, n);
+  if (kind == BulkKind::None) return false;
+  switch (kind) {
+    case BulkKind::Bytes:
+      run.Bytes(first, size_t(count));
+      break;
+    case BulkKind::Shorts:
+      for (int32_t i = 0; i < count; ++i) run.Short(static_cast<int16_t>(LoadField(first + i * 2, 2)));
+      break;
+    case BulkKind::Longs:
+      for (int32_t i = 0; i < count; ++i) run.Long(static_cast<int32_t>(LoadField(first + i * 4, 4)));
+      break;
+    case BulkKind::Xform:
+      for (int32_t i = 0; i < count; ++i) EncodeXform(run, LoadXform(first + i * kXformBytes));
+      break;
+    case BulkKind::Objects:
+      for (int32_t i = 0; i < count; ++i) run.Object(LoadObjectField(first + i * 4));
+      break;
+    default:
+      break;  // doubles and memory-only fields move nothing
+  }
+  return true;
+}
+
+// Whether every letter of the format is encoded into the run: none names an object or a
+// class, which the stream writes itself.
+bool EncodesAlone(std::string_view format) {
+  for (char letter : format) {
+    const FieldLetter* row = FindFieldLetter(letter);
+    if (row == nullptr) break;
+    switch (row->stream) {
+      case FieldStreamKind::Object:
+      case FieldStreamKind::ObjectUncounted:
+      case FieldStreamKind::ClassRef:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void EncodeIndexedElements(ValueRun& run, ObjRef obj) {
+  const std::string_view format = ClassFullIndexedFormat(ClassOf(obj));
+  const int32_t n = std::min(AtomGetSize(obj), ElementCount(obj));
+  if (n <= 0) return;
+  const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
+  const bool memory_order = ElementsInMemoryOrder(obj);
+  // Elements of numbers alone (the points of a path) are encoded where they lie; others from
+  // a copy, as writing an element's objects may run code that moves this object's data.
+  if (!memory_order && EncodesAlone(format)) {
+    const uint8_t* first = ArrayItemPtr(HandleData(obj), 0);
+    if (EncodeBulk(run, format, first, n)) return;
+    // The letters are looked up once for all the elements.
+    std::vector<const FieldLetter*> rows;
+    for (char letter : format) {
+      const FieldLetter* row = FindFieldLetter(letter);
+      if (row == nullptr) break;
+      rows.push_back(row);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t* at = first + int64_t{i} * size;
+      for (const FieldLetter* row : rows) {
+        EncodeOne(run, *row, at);
+        if (SteppedOver(*row)) at += row->bytes;
+      }
+    }
+    return;
+  }
+  std::vector<uint8_t> elements(ArrayItemPtr(HandleData(obj), 0),
+                                ArrayItemPtr(HandleData(obj), 0) + int64_t{n} * size);
+  if (memory_order) SwapLongs(elements.data(), n * size / 4);
+  if (EncodeBulk(run, format, elements.data(), n)) return;
+  for (int32_t i = 0; i < n; ++i) EncodeFields(run, format, elements.data() + int64_t{i} * size);
+}
+
+}  // namespace
+
+void StreamWriteFields(Filter& stream, std::string_view format, const uint8_t* area) {
+  ValueRun run(stream);
+  EncodeFields(run, format, area);
+  run.Flush();
 }
 
 bool StreamReadRecord(Filter& stream, std::string_view format, uint8_t* area, bool record_mode) {
@@ -282,12 +380,17 @@ bool StreamReadFields(Filter& stream, bool record_mode, std::string_view format,
 }
 
 void WriteFixedFields(Filter& stream, ObjRef obj) {
-  std::string format = FullFormat(ClassOf(obj));
-  StreamWriteFields(stream, format, HandleData(obj) + kFieldAreaOffset);
+  ValueRun run(stream);
+  EncodeFixedFields(run, obj);
+  run.Flush();
+}
+
+void EncodeFixedFields(ValueRun& run, ObjRef obj) {
+  EncodeFields(run, ClassFullFormat(ClassOf(obj)), HandleData(obj) + kFieldAreaOffset);
 }
 
 void ReadFixedFields(Filter& stream, ObjRef obj) {
-  std::string format = FullFormat(ClassOf(obj));
+  const std::string_view format = ClassFullFormat(ClassOf(obj));
   // Read into a copy: reading objects may run code that moves this object's data.
   std::vector<uint8_t> area(HandleData(obj), HandleData(obj) + HandleSize(obj));
   // The fields read are the object's even when a later one fails: the objects they hold are
@@ -298,24 +401,13 @@ void ReadFixedFields(Filter& stream, ObjRef obj) {
 }
 
 void WriteIndexedElements(Filter& stream, ObjRef obj) {
-  std::string format = FullIndexedFormat(ClassOf(obj));
-  const int32_t n = std::min(AtomGetSize(obj), ElementCount(obj));
-  if (n <= 0) return;
-  const int32_t size = ClassInfoOf(ClassOf(obj)).element_size;
-  const bool memory_order = ElementsInMemoryOrder(obj);
-  // The elements are written from a copy, so the object's own bytes are never disturbed.
-  std::vector<uint8_t> elements(ArrayItemPtr(HandleData(obj), 0),
-                                ArrayItemPtr(HandleData(obj), 0) + int64_t{n} * size);
-  if (memory_order) SwapLongs(elements.data(), n * size / 4);
-  if (!BulkWriteElements(stream, format, elements.data(), n)) {
-    for (int32_t i = 0; i < n; ++i) {
-      StreamWriteFields(stream, format, elements.data() + int64_t{i} * size);
-    }
-  }
+  ValueRun run(stream);
+  EncodeIndexedElements(run, obj);
+  run.Flush();
 }
 
 void ReadIndexedElements(Filter& stream, ObjRef obj, int32_t n) {
-  std::string format = FullIndexedFormat(ClassOf(obj));
+  const std::string_view format = ClassFullIndexedFormat(ClassOf(obj));
   AtomSetSize(obj, n);
   n = std::min(n, ElementCount(obj));
   if (n <= 0) return;
@@ -338,30 +430,10 @@ void ReadIndexedElements(Filter& stream, ObjRef obj, int32_t n) {
 }
 
 bool BulkWriteElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
-  const auto [kind, count] = BulkRunOf(format, n);
-  if (kind == BulkKind::None) return false;
-  switch (kind) {
-    case BulkKind::Bytes: {
-      int32_t bytes = count;
-      stream.Write(bytes, first);
-      break;
-    }
-    case BulkKind::Shorts:
-      MStreamWriteShorts(stream, count, reinterpret_cast<int16_t*>(first));
-      break;
-    case BulkKind::Longs:
-      MStreamWriteLongs(stream, count, reinterpret_cast<int32_t*>(first));
-      break;
-    case BulkKind::Xform:
-      for (int32_t i = 0; i < count; ++i) WriteXform(stream, LoadXform(first + i * kXformBytes));
-      break;
-    case BulkKind::Objects:
-      for (int32_t i = 0; i < count; ++i) MStreamWriteObject(stream, LoadObjectField(first + i * 4));
-      break;
-    default:
-      break;  // doubles and memory-only fields move nothing
-  }
-  return true;
+  ValueRun run(stream);
+  const bool bulk = EncodeBulk(run, format, first, n);
+  run.Flush();
+  return bulk;
 }
 
 bool BulkReadElements(Filter& stream, std::string_view format, uint8_t* first, int32_t n) {
@@ -400,15 +472,9 @@ bool BulkReadElements(Filter& stream, std::string_view format, uint8_t* first, i
 }
 
 void WriteXform(Filter& stream, const XformRecord& record) {
-  MStreamWriteShort(stream, static_cast<int16_t>(record.flags));
-  if (record.flags & kXformIdentity) return;
-  for (int32_t v : {record.a, record.b, record.c, record.d, record.tx, record.ty}) {
-    if (record.flags & kXformFloat) {
-      MStreamWriteFloat(stream, XformFloat(v));
-    } else {
-      MStreamWriteLong(stream, v);
-    }
-  }
+  ValueRun run(stream);
+  EncodeXform(run, record);
+  run.Flush();
 }
 
 void ReadXform(Filter& stream, XformRecord& record) {
@@ -449,13 +515,15 @@ ObjRef AtomReadObject(ClassId cls, Filter& stream, ReadObjectHook* hook) {
 
 void AtomWriteObject(ObjRef obj, Filter& stream) {
   const ClassInfo& info = ClassInfoOf(ClassOf(obj));
+  ValueRun run(stream);
   int32_t n = 0;
   if (info.element_size != 0) {
     n = AtomGetSize(obj);
-    MStreamWriteLong(stream, n);
+    run.Long(n);
   }
-  WriteFixedFields(stream, obj);
-  if (n != 0) WriteIndexedElements(stream, obj);
+  EncodeFixedFields(run, obj);
+  if (n != 0) EncodeIndexedElements(run, obj);
+  run.Flush();
 }
 
 void InstallAtomStreamMethods() {

@@ -11,6 +11,8 @@
 #include "runtime/io/stream.h"
 #include "runtime/numeric/transform_record.h"
 
+class ValueRun;
+
 // Writes the fields of the area in object mode (memory-only letters transfer nothing).
 void StreamWriteFields(Filter& stream, std::string_view format, const uint8_t* area);
 // Reads into the area in object mode, or in record mode (foreign records: memory-only
@@ -22,6 +24,8 @@ bool StreamReadFields(Filter& stream, bool record_mode, std::string_view format,
                       std::initializer_list<void*> pointers);
 
 void WriteFixedFields(Filter& stream, ObjRef obj);
+// The same into a run of values on its way to the stream.
+void EncodeFixedFields(ValueRun& run, ObjRef obj);
 void ReadFixedFields(Filter& stream, ObjRef obj);
 void WriteIndexedElements(Filter& stream, ObjRef obj);
 // Sets the object's size to n, then reads the n elements.

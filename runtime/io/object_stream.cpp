@@ -13,6 +13,7 @@
 #include "runtime/io/field_stream.h"
 #include "runtime/io/io_context.h"
 #include "runtime/io/stream_objects.h"
+#include "runtime/io/value_run.h"
 
 namespace {
 
@@ -143,9 +144,14 @@ void ObjectFilter::ResetPass() {
   std::fill(Io().object_pass.class_map.begin(), Io().object_pass.class_map.end(), kUnknownMapping);
   std::fill(Io().object_pass.tag_map.begin(), Io().object_pass.tag_map.end(), kUnknownMapping);
   Io().object_pass.version = 0;
-  written_.clear();
+  ForgetWritten();
   uncounted_.clear();
   depth_ = 0;
+}
+
+void ObjectFilter::ForgetWritten() {
+  for (ObjRef obj : written_) id_of_[obj] = 0;
+  written_.clear();
 }
 
 void ObjectFilter::FreeIdTable() {
@@ -176,11 +182,11 @@ void ObjectFilter::FilerWrite(ObjRef root, StreamRef file) {
       },
       [&](int16_t code, int32_t extra) {
         Detach();
-        written_.clear();
+        ForgetWritten();
         Failure(code, extra);
       });
   Detach();
-  written_.clear();
+  ForgetWritten();
 }
 
 ObjRef ObjectFilter::FilerRead(StreamRef file) {
@@ -218,43 +224,50 @@ void ObjectFilter::WriteObject(ObjRef obj) {
   // The reader counts every object reference it meets, a null or repeated one too; a graph
   // that nests deeper than it reads is refused here, before it is written.
   NestingScope nesting(depth_);
+  ValueRun run(*this);
   if (obj == kNullObject) {
-    MStreamWriteLong(*this, 0);
+    run.Long(0);
+    run.Flush();
     return;
   }
-  const auto [entry, first] = written_.try_emplace(obj, static_cast<int32_t>(written_.size() + 1));
-  MStreamWriteLong(*this, entry->second);
-  if (!first) return;  // written before: the id alone
+  if (obj >= id_of_.size()) id_of_.resize(std::max<size_t>(size_t{obj} + 1, id_of_.size() * 2), 0);
+  const bool first = id_of_[obj] == 0;
+  if (first) {
+    written_.push_back(obj);
+    id_of_[obj] = static_cast<int32_t>(written_.size());
+  }
+  run.Long(id_of_[obj]);
+  if (!first) {
+    run.Flush();  // written before: the id alone
+    return;
+  }
   // A class the reader refuses would make the whole document unreadable.
   if (!IsPersistentClass(ClassOf(obj))) Failure(kErrDatabaseFormat, 0);
   Send(obj, kMsgPreWrite);
-  WriteClassRefWithNumber(ClassOf(obj));
+  // The id, the class number and, on the class's first use, its name: one write.
+  run.Short(static_cast<int16_t>(ClassOf(obj)));
+  EncodeClassName(run, ClassOf(obj));
+  run.Flush();
   MarkObject(obj, kAtomVisited, kMarkOr);
   Send(obj, kMsgWriteObject, StreamObject());
 }
 
-void ObjectFilter::WriteClassRefWithNumber(ClassId cls) {
-  MStreamWriteShort(*this, static_cast<int16_t>(cls));
-  if (Io().object_pass.written_classes.test(cls)) return;
+bool ObjectFilter::EncodeClassName(ValueRun& run, ClassId cls) {
+  if (Io().object_pass.written_classes.test(cls)) return false;
   Io().object_pass.written_classes.set(cls);
   const std::string_view name = ClassName(cls);
   const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
-  int32_t one = 1;
-  Write(one, &length);
-  int32_t n = length;
-  Write(n, name.data());
+  run.Byte(length);
+  run.Bytes(name.data(), length);
+  return true;
 }
 
 void ObjectFilter::WriteClassRef(ClassId cls) {
-  if (!IsValidClass(cls) || Io().object_pass.written_classes.test(cls)) return;
-  Io().object_pass.written_classes.set(cls);
+  if (!IsValidClass(cls)) return;
+  ValueRun run(*this);
+  if (!EncodeClassName(run, cls)) return;
   Io().object_pass.version = 2;
-  const std::string_view name = ClassName(cls);
-  const auto length = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
-  int32_t one = 1;
-  Write(one, &length);
-  int32_t n = length;
-  Write(n, name.data());
+  run.Flush();
 }
 
 ClassId ObjectFilter::ReadClassRef(uint16_t stored) { return ReadClassReference(stored); }

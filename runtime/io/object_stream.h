@@ -17,13 +17,14 @@
 #pragma once
 
 #include <bitset>
-#include <unordered_map>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/io/database.h"
+
+class ValueRun;
 
 inline constexpr int32_t kClassMapEntries = 1024;
 inline constexpr int32_t kTagMapEntries = 8192;
@@ -83,16 +84,22 @@ class ObjectFilter : public DatabaseFilter {
   void NoteUncountedReference(ObjRef obj);
 
  private:
-  void WriteClassRefWithNumber(ClassId cls);
+  // The class's name (a length byte and its characters) into the run on the class's first
+  // use in the pass; false, nothing encoded, when the pass has named it already.
+  bool EncodeClassName(ValueRun& run, ClassId cls);
   ClassId ReadClassReference(int32_t stored);
   void ResetPass();
+  void ForgetWritten();
   void FreeIdTable();
 
   std::string signature_;
   ObjRef stream_object_ = kNullObject;
   ObjRef id_table_ = kNullObject;
   int32_t depth_ = 0;
-  std::unordered_map<ObjRef, int32_t> written_;  // objects written in this pass, with their ids
+  // The ids of the objects written in this pass (0 for one not written yet), by handle
+  // number, and the objects in the order written: the id of written_[i] is i + 1.
+  std::vector<int32_t> id_of_;
+  std::vector<ObjRef> written_;
   std::vector<ObjRef> uncounted_;
 };
 

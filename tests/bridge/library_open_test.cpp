@@ -800,6 +800,23 @@ TEST_F(LibraryOpen, MoreGlyphsThanADocumentHoldsGiveMinusNineAndNoFont) {
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
+// A CFF font of more charstrings than a document holds, built with fontTools, is refused as
+// soon as its glyph count is read.
+TEST_F(LibraryOpen, CffFontOfMoreGlyphsThanADocumentHoldsIsRefusedWithMinusNine) {
+  if (quill::testing::RunProgram(std::vector<std::string>{"/usr/bin/python3", "-c", "import fontTools"}, nullptr) != 0)
+    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  const std::string path = scratch_.Path("large.otf");
+  std::string printed;
+  const std::vector<std::string> make = {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_cid_font.py",
+                                          path, "32800"};
+  ASSERT_EQ(quill::testing::RunProgram(make, &printed), 0)
+      << printed;
+  int32_t status = 1;
+  EXPECT_EQ(OpenFontThroughLibrary(path.c_str(), &status, 0), kNullObject);
+  EXPECT_EQ(status, kOpenTooManyGlyphs);
+  EXPECT_EQ(LiveSinceStart(), 0);
+}
+
 // A host whose choosers answer as a test says.
 class ChoosingHost : public ThreadOpenFontHost {
  public:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/name_table.h"
@@ -68,6 +69,19 @@ class Digest {
   quill::testing::FnvChecksum sum_;
 };
 
+// Each glyph's digest, null glyphs included.
+std::vector<uint64_t> GlyphDigests(const FONT& font) {
+  std::vector<uint64_t> digests;
+  for (int32_t i = 0; i < font.glyphs->count; ++i) {
+    const GLYPH* g = font.glyphs->data[i];
+    Digest digest;
+    digest.Int(g != nullptr);
+    if (g != nullptr) digest.Glyph(*g);
+    digests.push_back(digest.value());
+  }
+  return digests;
+}
+
 TEST(CffFonts, EveryInstalledFontReadsToItsRecordedGlyphs) {
   struct LibraryScope {
     LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
@@ -97,6 +111,38 @@ TEST(CffFonts, EveryInstalledFontReadsToItsRecordedGlyphs) {
     EXPECT_EQ(font.glyphs->count, c.glyphs) << c.path;
     EXPECT_EQ(digest.value(), c.digest) << "{\"" << c.path << "\", " << font.glyphs->count << ", 0x" << std::hex
                                         << std::uppercase << digest.value() << "ull},";
+  }
+}
+
+// The glyphs decoded on worker threads are the serial read's, glyph for glyph, with the same
+// font-wide flex flag, for every installed CFF font.
+TEST(CffFonts, WorkerThreadsReadTheSerialReadsGlyphs) {
+  struct LibraryScope {
+    LibraryScope() { InitLibrary(QUILL_STANDARD_NAM); }
+    ~LibraryScope() { ShutdownLibrary(); }
+  } library_scope;
+  struct Case {
+    const char* path;
+    int32_t glyphs;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+#include "tests/fontlib/formats/cff_fonts_digests.inc"
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(c.path);
+    ASSERT_FALSE(bytes.empty()) << c.path;
+    FONT serial(1), threaded(1);
+    OTF_READER serialReader, threadedReader;
+    serialReader.decodeWorkers = 0;
+    threadedReader.decodeWorkers = 3;
+    ASSERT_EQ(serialReader.ReadFont(bytes, &serial, nullptr, 0), 0) << c.path;
+    ASSERT_EQ(threadedReader.ReadFont(bytes, &threaded, nullptr, 0), 0) << c.path;
+    const std::vector<uint64_t> expected = GlyphDigests(serial);
+    const std::vector<uint64_t> got = GlyphDigests(threaded);
+    ASSERT_EQ(got.size(), expected.size()) << c.path;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << c.path << " glyph " << i;
+    EXPECT_EQ(threaded.info.flex, serial.info.flex) << c.path;
   }
 }
 

@@ -534,6 +534,80 @@ TEST(CffReader, OperandRunsSpendTheBudget) {
   EXPECT_EQ(TableRead(parts).result, kCffOverBudget);
 }
 
+// Charstrings decoded on worker threads read as the serial read, glyph for glyph: fonts with
+// a glyph that uses the transient array or the random number after glyphs that do not, with a
+// failing glyph among good ones, and with the operation budget running out partway.
+TEST(CffReader, WorkerThreadsReadAsTheSerialRead) {
+  const Bytes box = Program({Small(10), Small(20), {21}, Small(100), Small(0), {5}, Small(0), Small(100), {5}, {14}});
+  const Bytes put = Program({Small(5), Small(0), {12, 20}, Small(1), Small(1), {21}, {14}});
+  const Bytes get = Program({Small(0), {12, 21}, Small(0), {21}, Small(3), Small(4), {5}, {14}});
+  const Bytes random = Program({{12, 23}, Small(100), {12, 24}, Small(0), {21}, Small(3), Small(4), {5}, {14}});
+  const Bytes failing = Program({Small(1), {21}, {14}});
+  // A tree of subroutines: each calls the next three times, the last runs 141 operands.
+  std::vector<Bytes> tree;
+  for (int32_t k = 0; k < 9; ++k) {
+    const Bytes call = Program({Small(k + 1 - 107), {29}});
+    tree.push_back(Program({call, call, call, {11}}));
+  }
+  Bytes run;
+  for (int32_t k = 0; k < 47; ++k) run.push_back(static_cast<uint8_t>(139 + k % 3));
+  tree.push_back(Program({run, {21}, run, {21}, run, {21}, {11}}));
+  const Bytes heavy = Program({Small(2 - 107), {29}, {14}});  // 3^7 runs of the last subroutine
+  auto font = [&](std::initializer_list<std::pair<int32_t, Bytes>> at, int32_t glyphs) {
+    CffParts parts;
+    parts.globalSubrs = tree;
+    parts.charStrings.assign(size_t(glyphs), box);
+    for (const auto& [index, charstring] : at) parts.charStrings[size_t(index)] = charstring;
+    return parts;
+  };
+  struct Case {
+    const char* what;
+    CffParts parts;
+  };
+  const Case cases[] = {
+      {"plain", font({}, 200)},
+      {"put then get", font({{70, put}, {130, get}}, 200)},
+      {"get before any put", font({{90, get}}, 200)},
+      {"random twice", font({{40, random}, {41, random}, {150, random}}, 200)},
+      {"random in every glyph from the 100th", [&] {
+         CffParts parts = font({}, 200);
+         for (size_t i = 100; i < 200; ++i) parts.charStrings[i] = random;
+         return parts;
+       }()},
+      {"a failing glyph", font({{120, failing}}, 200)},
+      {"heavy glyphs within the budget", font({{10, heavy}, {100, heavy}}, 200)},
+      {"heavy glyphs past the budget", font({{5, heavy}, {20, heavy}, {35, heavy}, {50, heavy}, {65, heavy}, {80, heavy},
+                                            {95, heavy}, {110, heavy}, {125, heavy}, {140, heavy}},
+                                           200)},
+  };
+  for (const Case& c : cases) {
+    const Bytes table = CffTable(c.parts);
+    FONT serial(1), threaded(1);
+    CFF_READER serialReader, threadedReader;
+    serialReader.decodeWorkers = 0;
+    threadedReader.decodeWorkers = 3;
+    const int32_t expected = serialReader.ReadFont(table, &serial, nullptr);
+    EXPECT_EQ(threadedReader.ReadFont(table, &threaded, nullptr), expected) << c.what;
+    if (expected != 0) continue;
+    ASSERT_EQ(threaded.glyphs->count, serial.glyphs->count) << c.what;
+    for (int32_t i = 0; i < serial.glyphs->count; ++i) {
+      const GLYPH* a = serial.glyphs->data[i];
+      const GLYPH* b = threaded.glyphs->data[i];
+      ASSERT_EQ(a == nullptr, b == nullptr) << c.what << " glyph " << i;
+      if (a == nullptr) continue;
+      EXPECT_STREQ(b->GetName(), a->GetName()) << c.what << " glyph " << i;
+      EXPECT_EQ(b->advances[0].x, a->advances[0].x) << c.what << " glyph " << i;
+      ASSERT_EQ(b->nodeCount, a->nodeCount) << c.what << " glyph " << i;
+      ASSERT_EQ(b->usedBytes, a->usedBytes) << c.what << " glyph " << i;
+      EXPECT_EQ(std::memcmp(b->nodes, a->nodes, size_t(a->usedBytes)), 0) << c.what << " glyph " << i;
+    }
+  }
+  // The cases reach what they are named for.
+  EXPECT_EQ(TableRead(cases[5].parts).result, kCffStackEmpty);
+  EXPECT_EQ(TableRead(cases[6].parts).result, 0);
+  EXPECT_EQ(TableRead(cases[7].parts).result, kCffOverBudget);
+}
+
 TEST(CffReader, AccentComponentsResolveByStandardEncoding) {
   CffParts parts;
   // Glyphs .notdef, A (34), acute (125), and Aacute made of A and acute.

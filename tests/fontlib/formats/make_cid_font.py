@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Builds a small CID-keyed OpenType CFF font with fontTools and prints fontTools' view of it.
 
-Usage: make_cid_font.py OUT.otf
+Usage: make_cid_font.py OUT.otf [GLYPHS]
+
+With a glyph count the font is built with that many glyphs (the benchmarks' and the glyph
+limit's large fonts) and nothing is printed.
 
 The font has two Font DICTs whose Private DICTs differ in their default and nominal widths,
 and the second holds a local subroutine its glyphs call; FDSelect is written in format 3
@@ -39,21 +42,22 @@ def charstring_text(gid):
     if gid == 0:
         return head + "endchar"
     if fd_of(gid) == 0:
-        return head + "50 %d rmoveto 300 0 rlineto 0 %d rlineto endchar" % (gid * 10, 200 + gid)
+        return head + "50 %d rmoveto 300 0 rlineto 0 %d rlineto endchar" % (gid % 1000 * 10, 200 + gid % 1000)
     # The second Font DICT's glyphs draw part of their path through its local subroutine 0
     # (bias 107 for a short subroutine index).
+    g = gid % 1000
     return head + "60 %d rmoveto -107 callsubr 0 %d rlineto %d 40 50 60 0 %d rrcurveto endchar" % (
-        gid, 100 + gid, -gid, 70 + gid)
+        g, 100 + g, -g, 70 + g)
 
 
-def build(path):
-    order = [".notdef"] + ["cid%05d" % g for g in range(1, GLYPHS)]
+def build(path, glyphs=GLYPHS):
+    order = [".notdef"] + ["cid%05d" % g for g in range(1, glyphs)]
     fb = FontBuilder(1000, isTTF=False)
     fb.setupGlyphOrder(order)
-    fb.setupCharacterMap({0x4E00 + g: order[g] for g in range(1, GLYPHS)})
+    fb.setupCharacterMap({0x4E00 + g: order[g] for g in range(1, min(glyphs, 20000))})
     empty = T2CharStringPen(0, None).getCharString()
     fb.setupCFF("QuillCidTest", {"FullName": "Quill CID Test"}, {n: empty for n in order}, {})
-    fb.setupHorizontalMetrics({order[g]: (advance_of(g), 50) for g in range(GLYPHS)})
+    fb.setupHorizontalMetrics({order[g]: (advance_of(g), 50) for g in range(glyphs)})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Quill CID Test", "styleName": "Regular"})
     fb.setupOS2()
@@ -70,7 +74,7 @@ def build(path):
                    '<BlueValues value="-10 0 700 710"/><defaultWidthX value="%d"/>'
                    '<nominalWidthX value="%d"/>%s</Private></FontDict>' % (index, default, nominal, subrs))
     charstrings = "".join('<CharString name="%s" fdSelectIndex="%d">%s</CharString>' %
-                          (order[g], fd_of(g), charstring_text(g)) for g in range(GLYPHS))
+                          (order[g], fd_of(g), charstring_text(g)) for g in range(glyphs))
     xml = ('<?xml version="1.0" encoding="UTF-8"?><ttFont sfntVersion="OTTO"><CFF>'
            '<major value="1"/><minor value="0"/><CFFFont name="QuillCidTest">'
            '<ROS Registry="Adobe" Order="Identity" Supplement="0"/>'
@@ -79,7 +83,7 @@ def build(path):
            '<CIDFontVersion value="0"/><CIDFontRevision value="0"/><CIDFontType value="0"/>'
            '<CIDCount value="%d"/><FDSelect format="3"/><FDArray>%s</FDArray>'
            '<CharStrings>%s</CharStrings></CFFFont><GlobalSubrs/></CFF></ttFont>' %
-           (GLYPHS, "".join(fds), charstrings))
+           (glyphs, "".join(fds), charstrings))
     font = TTFont(path)
     font.setGlyphOrder(order)
     for tag in font.keys():
@@ -108,5 +112,8 @@ def dump(path):
 
 
 if __name__ == "__main__":
-    build(sys.argv[1])
-    dump(sys.argv[1])
+    if len(sys.argv) > 2:
+        build(sys.argv[1], int(sys.argv[2]))
+    else:
+        build(sys.argv[1])
+        dump(sys.argv[1])

@@ -79,5 +79,29 @@ TEST(OpenTypeFonts, GlyphsEqualFreeTypes) {
   FT_Done_FreeType(library);
 }
 
+// A font of more charstrings than the reader may take is refused before any is decoded: the
+// font is left without glyphs. One of exactly as many is read whole.
+TEST(OpenTypeFonts, MoreCharstringsThanAllowedAreRefusedBeforeAnyIsDecoded) {
+  const std::string path = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  FONT whole(1);
+  ASSERT_EQ(OTF_READER().ReadFont(bytes, &whole, nullptr, 0), 0);
+  const int32_t count = whole.GlyphCount();
+  ASSERT_GT(count, 1);
+  struct Case {
+    int32_t most;
+    int32_t result;
+    int32_t glyphs;
+  };
+  for (const Case& c : {Case{count - 1, kOtfGlyphsRefused, 0}, Case{count, 0, count}}) {
+    FONT font(1);
+    OTF_READER reader;
+    reader.mostGlyphs = c.most;
+    EXPECT_EQ(reader.ReadFont(bytes, &font, nullptr, 0), c.result) << c.most;
+    EXPECT_EQ(font.GlyphCount(), c.glyphs) << c.most;
+  }
+}
+
 }  // namespace
 }  // namespace fontlib::test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -102,6 +104,35 @@ TEST(Handles, HandleNumbersAreReusedAndCountedLive) {
   EXPECT_FALSE(IsLiveHandle(a));
   EXPECT_EQ(LiveHandleCount(), before);
   EXPECT_FALSE(IsLiveHandle(kNullObject));
+}
+
+// Room reserved in the table changes no number handed out: freed numbers are still taken
+// first, newest first, every number once; objects made into the room (the records moved
+// once when it was made) read back what was stored.
+TEST(Handles, ReservingRoomKeepsTheNumbersHandedOut) {
+  const size_t before = LiveHandleCount();
+  std::vector<ObjRef> freed;
+  for (int i = 0; i < 3; ++i) freed.push_back(NewHandle(4));
+  const ObjRef highest = NewHandle(4);
+  for (ObjRef obj : freed) DisposeHandle(obj);
+  ReserveHandles(5000);
+  std::vector<ObjRef> made;
+  for (int i = 0; i < 5000; ++i) {
+    made.push_back(NewHandle(4));
+    std::memcpy(HandleData(made.back()), &i, sizeof i);
+  }
+  EXPECT_EQ(made[0], freed[2]);
+  EXPECT_EQ(made[1], freed[1]);
+  EXPECT_EQ(made[2], freed[0]);
+  EXPECT_EQ(std::set<ObjRef>(made.begin(), made.end()).size(), made.size());
+  for (int i = 0; i < 5000; ++i) {
+    int stored = -1;
+    std::memcpy(&stored, HandleData(made[size_t(i)]), sizeof stored);
+    EXPECT_EQ(stored, i);
+  }
+  for (ObjRef obj : made) DisposeHandle(obj);
+  DisposeHandle(highest);
+  EXPECT_EQ(LiveHandleCount(), before);
 }
 
 TEST(Instances, InstantiateSizesForElementsAndRecordsTheClass) {

@@ -147,6 +147,37 @@ TEST(DatabaseContainer, MaskBitsBeyondTheDataAreIgnored) {
   EXPECT_EQ(Unpacked(file, 3, filter), data);
 }
 
+// Blocks whose eight-byte groups are all zero, all set, mixed, and cut short at every tail
+// length: the mask names exactly the non-zero bytes, they come out in order, the mask bits
+// past the data keep what they held, and unpacking gives the block back.
+TEST(DatabaseContainer, ZeroSuppressionOfEveryGroupKindAndTail) {
+  Bytes block;
+  for (int group = 0; group < 12; ++group) {
+    for (int j = 0; j < 8; ++j) {
+      const int kind = group % 4;  // 0 zeros, 1 all set, 2 alternating, 3 one byte set
+      const bool set = kind == 1 || (kind == 2 && j % 2 == 0) || (kind == 3 && j == 5);
+      block.push_back(set ? static_cast<uint8_t>(group * 8 + j + 1) : 0);
+    }
+  }
+  for (int32_t n = 1; n <= static_cast<int32_t>(block.size()); ++n) {
+    Bytes mask(static_cast<size_t>((n + 7) / 8), 0xFF);
+    Bytes out(static_cast<size_t>(n), 0xEE);
+    const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n);
+    Bytes expected;
+    for (int32_t i = 0; i < n; ++i) {
+      const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
+      EXPECT_EQ(bit, block[size_t(i)] != 0) << "n " << n << " byte " << i;
+      if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
+    }
+    if (n % 8 != 0) EXPECT_EQ(mask.back() & (0xFF >> (n % 8)), 0xFF >> (n % 8)) << "n " << n;
+    ASSERT_EQ(k, static_cast<int32_t>(expected.size())) << "n " << n;
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected) << "n " << n;
+    Bytes back(static_cast<size_t>(n), 0xEE);
+    UnpackNonZero(mask.data(), out.data(), back.data(), n);
+    EXPECT_EQ(back, Bytes(block.begin(), block.begin() + n)) << "n " << n;
+  }
+}
+
 TEST(DatabaseContainer, MatchAltHeaderGivesTheMarkerPosition) {
   uint8_t header[8];
   ComplementSignature("Cff2", header);
