@@ -271,12 +271,15 @@ void OutlineView::MakeOverlays() {
 
 template <class Body>
 void OutlineView::OnScreen(Body&& body) {
-  if (!screen_) return;
+  if (!screen_wanted_) return;
+  const bool fresh = !screen_;
+  if (fresh) screen_ = MakeOffscreenBuffer(ScreenParams());
   top_->BufferUnpurge(0);
   graphics::GSave();
   WithCleanupOnFailure(
       [&] {
         graphics::GSetCanvas(screen_);
+        if (fresh) top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
         body();
       },
       [] { graphics::GRestore(); });
@@ -284,13 +287,22 @@ void OutlineView::OnScreen(Body&& body) {
 }
 
 void OutlineView::Draw(const Rect* area) {
+  const bool fresh = !screen_;  // a screen made now is drawn in full
   OnScreen([&] {
-    if (area != nullptr) {
-      top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, *area);
-    } else {
-      top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
-    }
+    if (fresh) return;
+    top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, area != nullptr ? *area : VisibleRect());
   });
+}
+
+const std::shared_ptr<graphics::GraphicsCanvas>& OutlineView::DrawnScreen() {
+  OnScreen([] {});
+  return screen_;
+}
+
+void OutlineView::PurgeBuffers() {
+  if (state_ & kViewTracking) return;
+  top_->BufferPurge(0);
+  screen_.reset();
 }
 
 void OutlineView::RunOnScreen(const std::function<void()>& body) { OnScreen(body); }
