@@ -270,16 +270,21 @@ void OutlineView::MakeOverlays() {
 }
 
 template <class Body>
-void OutlineView::OnScreen(Body&& body) {
+void OutlineView::OnScreen(bool picture, Body&& body) {
   if (!screen_wanted_) return;
-  const bool fresh = !screen_;
-  if (fresh) screen_ = MakeOffscreenBuffer(ScreenParams());
+  if (!screen_) {
+    screen_ = MakeOffscreenBuffer(ScreenParams());
+    picture_stale_ = true;
+  }
   top_->BufferUnpurge(0);
   graphics::GSave();
   WithCleanupOnFailure(
       [&] {
         graphics::GSetCanvas(screen_);
-        if (fresh) top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
+        if (picture && picture_stale_) {
+          top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
+          picture_stale_ = false;
+        }
         body();
       },
       [] { graphics::GRestore(); });
@@ -287,15 +292,15 @@ void OutlineView::OnScreen(Body&& body) {
 }
 
 void OutlineView::Draw(const Rect* area) {
-  const bool fresh = !screen_;  // a screen made now is drawn in full
-  OnScreen([&] {
-    if (fresh) return;
+  const bool stale = picture_stale_ || !screen_;  // then drawn in full on the way
+  OnScreen(true, [&] {
+    if (stale) return;
     top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, area != nullptr ? *area : VisibleRect());
   });
 }
 
 const std::shared_ptr<graphics::GraphicsCanvas>& OutlineView::DrawnScreen() {
-  OnScreen([] {});
+  OnScreen(true, [] {});
   return screen_;
 }
 
@@ -305,14 +310,20 @@ void OutlineView::PurgeBuffers() {
   screen_.reset();
 }
 
-void OutlineView::RunOnScreen(const std::function<void()>& body) { OnScreen(body); }
+// A tool's message needs the screen's coordinates, not its picture: a view not in front draws
+// nothing for it, and lets a screen made for it go again.
+void OutlineView::RunOnScreen(const std::function<void()>& body) {
+  const bool had_screen = screen_ != nullptr;
+  OnScreen(key_, body);
+  if (!key_ && !had_screen) PurgeBuffers();
+}
 
 void OutlineView::DrawTop(uint16_t flags) {
-  OnScreen([&] { top_->Draw(nullptr, flags, kAreaRect, VisibleRect()); });
+  OnScreen(true, [&] { top_->Draw(nullptr, flags, kAreaRect, VisibleRect()); });
 }
 
 void OutlineView::DrawToolFeedbackDirectly() {
-  OnScreen([&] {
+  OnScreen(true, [&] {
     Rect feedback = kEmptyRect;
     Send(tracked_tool_, kMsgToolGrafFeedback, notifications_->DocumentManager(), int32_t(state_ & kViewPreview),
          &feedback);

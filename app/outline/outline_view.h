@@ -191,12 +191,13 @@ class OutlineView {
   std::function<void()> zoom_listener_;
 
   // Runs `body` with the screen as the current canvas (nothing while the window shows no
-  // view); a screen made for it is drawn in full first.
+  // view). With `picture`, a screen made since its last full drawing is drawn in full first.
   template <class Body>
-  void OnScreen(Body&& body);
+  void OnScreen(bool picture, Body&& body);
 
   bool screen_wanted_ = false;
   bool key_ = false;
+  bool picture_stale_ = false;  // the screen and buffers were made blank
   std::shared_ptr<graphics::GraphicsCanvas> screen_;
   std::shared_ptr<BufferOverlay> top_;
   std::shared_ptr<Overlay> marks_;

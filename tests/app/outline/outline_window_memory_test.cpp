@@ -45,6 +45,13 @@ TEST_F(OutlineWindowTest, OnlyTheWindowInFrontKeepsItsBuffersAndTheOthersShowThe
   EXPECT_EQ(ViewPixels(first), shown);
   EXPECT_EQ(PicturesHeld(first), 0);
 
+  // The pointer passing over it leaves nothing behind either.
+  const POINT centre = ClientPixel(first, 600 << 16, 500 << 16);
+  for (int step = 0; step < 3; ++step) hl::MoveMouse(first->Handle(), centre.x + 5 * step, centre.y);
+  hl::RunUntilIdle();
+  EXPECT_EQ(PicturesHeld(first), 0);
+  EXPECT_EQ(ViewPixels(first), shown);
+
   // Brought to the front it holds them again, and still shows the same.
   SendMessageW(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->Handle()), 0);
   InvalidateRect(first->Handle(), nullptr, FALSE);
