@@ -154,8 +154,8 @@ class OutlineView {
 
   OutlineNotifications& Notifications() { return *notifications_; }
   // The view becomes the key view: the em scales of its font become the process-wide ones,
-  // its registrations and pushes are made and its facts posted. Resigning undoes them.
-  // Resigning also purges the buffers.
+  // its registrations and pushes are made and its facts posted. Resigning undoes them and
+  // purges the buffers.
   void BecomeKey();
   void ResignKey();
   bool IsKey() const { return key_; }
