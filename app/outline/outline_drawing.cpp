@@ -270,13 +270,21 @@ void OutlineView::MakeOverlays() {
 }
 
 template <class Body>
-void OutlineView::OnScreen(Body&& body) {
-  if (!screen_) return;
+void OutlineView::OnScreen(bool picture, Body&& body) {
+  if (!screen_wanted_) return;
+  if (!screen_) {
+    screen_ = MakeOffscreenBuffer(ScreenParams());
+    picture_stale_ = true;
+  }
   top_->BufferUnpurge(0);
   graphics::GSave();
   WithCleanupOnFailure(
       [&] {
         graphics::GSetCanvas(screen_);
+        if (picture && picture_stale_) {
+          top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
+          picture_stale_ = false;
+        }
         body();
       },
       [] { graphics::GRestore(); });
@@ -284,23 +292,38 @@ void OutlineView::OnScreen(Body&& body) {
 }
 
 void OutlineView::Draw(const Rect* area) {
-  OnScreen([&] {
-    if (area != nullptr) {
-      top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, *area);
-    } else {
-      top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, VisibleRect());
-    }
+  const bool stale = picture_stale_ || !screen_;  // then drawn in full on the way
+  OnScreen(true, [&] {
+    if (stale) return;
+    top_->Draw(nullptr, kDrawThis | kDrawRenderBuffers, kAreaRect, area != nullptr ? *area : VisibleRect());
   });
 }
 
-void OutlineView::RunOnScreen(const std::function<void()>& body) { OnScreen(body); }
+const std::shared_ptr<graphics::GraphicsCanvas>& OutlineView::DrawnScreen() {
+  OnScreen(true, [] {});
+  return screen_;
+}
+
+void OutlineView::PurgeBuffers() {
+  if (state_ & kViewTracking) return;
+  top_->BufferPurge(0);
+  screen_.reset();
+}
+
+// A tool's message needs the screen's coordinates, not its picture: a view not in front draws
+// nothing for it, and lets a screen made for it go again.
+void OutlineView::RunOnScreen(const std::function<void()>& body) {
+  const bool had_screen = screen_ != nullptr;
+  OnScreen(key_, body);
+  if (!key_ && !had_screen) PurgeBuffers();
+}
 
 void OutlineView::DrawTop(uint16_t flags) {
-  OnScreen([&] { top_->Draw(nullptr, flags, kAreaRect, VisibleRect()); });
+  OnScreen(true, [&] { top_->Draw(nullptr, flags, kAreaRect, VisibleRect()); });
 }
 
 void OutlineView::DrawToolFeedbackDirectly() {
-  OnScreen([&] {
+  OnScreen(true, [&] {
     Rect feedback = kEmptyRect;
     Send(tracked_tool_, kMsgToolGrafFeedback, notifications_->DocumentManager(), int32_t(state_ & kViewPreview),
          &feedback);

@@ -176,10 +176,15 @@ void OutlineView::BecomeKey() {
     if (TagKnown(font, kTagEm)) SetFontUnitsScale(TagReal(font, kTagEm));
   }
   notifications_->BecomeKey();
+  key_ = true;
   if (tool_ != kNullObject) ToolSetCursor(tool_);
 }
 
-void OutlineView::ResignKey() { notifications_->ResignKey(); }
+void OutlineView::ResignKey() {
+  notifications_->ResignKey();
+  key_ = false;
+  PurgeBuffers();
+}
 
 void OutlineView::SetCurrentTool(ObjRef tool) {
   Replace(tool_, tool);
@@ -193,6 +198,7 @@ void OutlineView::SetViewSize(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   ResizeBuffers();
+  screen_.reset();  // made again at the new size
   state_ |= kViewRedraw;
   // A view made wider than its scale can show zooms in as far as it must.
   if (scale_ < SmallestScaleShowing(width_, height_)) Zoom(scale_, centre_);

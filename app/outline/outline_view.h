@@ -106,9 +106,17 @@ class OutlineView {
   void Setup();
 
   // Drawing.
-  // The canvas the view's picture goes to (the window's), or none.
-  void AttachScreen(std::shared_ptr<graphics::GraphicsCanvas> screen) { screen_ = std::move(screen); }
+  // The window shows the view: from now on the view draws onto a screen canvas of the view's
+  // size, made when it is first drawn on (and again after a resize or a purge).
+  void UseScreen() { screen_wanted_ = true; }
+  // The screen as it stands, or none (before the first drawing, and while purged).
   const std::shared_ptr<graphics::GraphicsCanvas>& Screen() const { return screen_; }
+  // The screen with the view's picture on it, made and drawn in full when the view has none.
+  const std::shared_ptr<graphics::GraphicsCanvas>& DrawnScreen();
+  // Lets the buffers and the screen go (not while a tool tracks): a view whose window is not in
+  // front keeps no copies of its picture, the window's own canvas holds what it shows. The
+  // next drawing makes and draws them again.
+  void PurgeBuffers();
   // Draws through the top buffer (flags 5) over the area, or the visible area.
   void Draw(const Rect* area);
   // The idle update: redraws the buffers when marked, refreshes the feedback bar.
@@ -146,9 +154,11 @@ class OutlineView {
 
   OutlineNotifications& Notifications() { return *notifications_; }
   // The view becomes the key view: the em scales of its font become the process-wide ones,
-  // its registrations and pushes are made and its facts posted. Resigning undoes them.
+  // its registrations and pushes are made and its facts posted. Resigning undoes them and
+  // purges the buffers.
   void BecomeKey();
   void ResignKey();
+  bool IsKey() const { return key_; }
 
  private:
   friend struct OutlineDrawing;
@@ -180,10 +190,14 @@ class OutlineView {
   uint16_t magnify_value_ = kNoMagnifyItem;
   std::function<void()> zoom_listener_;
 
-  // Runs `body` with the screen as the current canvas (nothing without a screen).
+  // Runs `body` with the screen as the current canvas (nothing while the window shows no
+  // view). With `picture`, a screen made since its last full drawing is drawn in full first.
   template <class Body>
-  void OnScreen(Body&& body);
+  void OnScreen(bool picture, Body&& body);
 
+  bool screen_wanted_ = false;
+  bool key_ = false;
+  bool picture_stale_ = false;  // the screen and buffers were made blank
   std::shared_ptr<graphics::GraphicsCanvas> screen_;
   std::shared_ptr<BufferOverlay> top_;
   std::shared_ptr<Overlay> marks_;

@@ -25,7 +25,7 @@
 #include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
-#include "ui/framework/canvas/offscreen_canvas.h"
+#include "ui/framework/canvas/canvas.h"
 #include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/document_window_proc.h"
@@ -338,9 +338,6 @@ void OutlineWindow::Resized(int width, int height) {
   const int view_width = std::max(frames.vertical_bar.left - frames.scroll.left, 1);
   const int view_height = std::max(frames.horizontal_bar.top - frames.scroll.top, 1);
   view_->SetViewSize(view_width, view_height);
-  const BufferParams p = view_->ScreenParams();
-  screen_ = fw::NewOSCanvasFromParms(p.origin.x, p.origin.y, p.scale.x, p.scale.y, p.bounds);
-  view_->AttachScreen(screen_);
   view_->Zoom(view_->Scale(), view_->Centre());
   LayOutViews();
 }
@@ -355,16 +352,19 @@ void OutlineWindow::PaintView(HDC dc) {
   FillRect(dc, &bottom, face);
   DeleteObject(face);
   view_->UpdateScreen();
-  if (auto* screen = dynamic_cast<fw::Canvas*>(screen_.get())) {
+  if (auto* screen = dynamic_cast<fw::Canvas*>(view_->DrawnScreen().get())) {
     const POINT at = ViewOrigin();
     const Rect visible = view_->VisibleRect();
     const POINT top_left = screen->UserToDevice(visible.left, visible.bottom);
     BitBlt(dc, at.x, at.y, view_->ViewWidth(), view_->ViewHeight(), screen->Dc(), top_left.x, top_left.y, SRCCOPY);
   }
+  // The window's canvas now holds the picture: a window not in front keeps no other copy.
+  if (!view_->IsKey()) view_->PurgeBuffers();
 }
 
 void OutlineWindow::Build(ObjRef document, ObjRef font_window) {
   view_ = std::make_unique<OutlineView>(character_, &bar_, ViewMenuChecks{});
+  view_->UseScreen();
   const ObjRef content = static_cast<ObjRef>(Send(object_, kMsgMWinGetContentView));
   Send(content, kMsgMViewSetAutosizeSubviews, 1);
   RECT inside{};

@@ -17,7 +17,6 @@
 #include "app/outline/feedback_bar.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/outline_window_layout.h"
-#include "postscript/graphics/canvas.h"
 #include "runtime/core/object.h"
 #include "winapi/win_types.h"
 
@@ -83,7 +82,6 @@ class OutlineWindow {
   std::string parent_title_;
   FeedbackBar bar_;
   std::unique_ptr<OutlineView> view_;
-  std::shared_ptr<graphics::GraphicsCanvas> screen_;
   int width_ = 0;
   int height_ = 0;
 };

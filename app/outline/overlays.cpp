@@ -223,7 +223,12 @@ void BufferOverlay::DropBuffer() {
   flags_ &= ~kOverlayLiveBuffer;
 }
 
-void BufferOverlay::BufferPurge(int32_t) {}
+// The buffer goes, and so do those beneath: until the next unpurge the chain draws directly,
+// and a view out of sight keeps no copies of its picture.
+void BufferOverlay::BufferPurge(int32_t argument) {
+  DropBuffer();
+  if (Next()) Next()->BufferPurge(argument);
+}
 
 bool BufferOverlay::BufferUnpurge(int32_t argument) {
   bool answer = Next() ? Next()->BufferUnpurge(argument) : true;

@@ -86,7 +86,8 @@ class Overlay {
   // Overlays in the chain from this one down that hold a live buffer.
   int ActiveBufferCount() const;
 
-  // Buffer maintenance, passed down the chain.
+  // Buffer maintenance, passed down the chain. A purge lets the buffers go; an unpurge makes
+  // them again (blank: the next draw that renders buffers fills them).
   virtual void BufferPurge(int32_t argument);
   virtual bool BufferUnpurge(int32_t argument);
   virtual bool BufferSetDepth(int16_t depth);

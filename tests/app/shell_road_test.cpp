@@ -441,10 +441,10 @@ TEST_F(ShellRoad, ManyOutlineWindowsOpenWithLittleMemoryEachWhileTheProgramAnswe
               windows, seconds, double(rss_after) / 1024.0, per_window_mb, pings, slowest,
               progress_seen ? "shown" : "not shown");
   EXPECT_LT(slowest, 2000) << "the program did not answer the display for " << slowest << " ms";
-  // A window's bitmap of the screen's size alone was 6.4 MB here (1600 × 1000 pixels), and a
-  // window cost some 10 MB; its bitmap the size of its client area is some 1.6 MB, beside the
-  // outline view's own two buffers of about as much each.
-  EXPECT_LT(per_window_mb, 7.0);
+  // A window's bitmap the size of its client area is some 1.6 MB here; the outline view's two
+  // buffers and its screen, of about as much each, are kept by the window in front only. 500
+  // windows stay under 1.5 GB.
+  EXPECT_LT(per_window_mb, 3.0);
 }
 
 }  // namespace

@@ -90,14 +90,39 @@ TEST_F(OverlaysTest, UnpurgeMakesTheBuffersOfTheChain) {
   EXPECT_TRUE(top->BufferUnpurge(0));
   EXPECT_EQ(top->ActiveBufferCount(), 2);
   EXPECT_TRUE(marks->Flags() & kOverlayBufferBeneath);
-  top->BufferPurge(0);  // a buffer overlay keeps its buffer
-  EXPECT_EQ(top->ActiveBufferCount(), 2);
   // Setting the same depth drops the buffers until the next unpurge.
   EXPECT_FALSE(top->BufferSetDepth(32));
   EXPECT_EQ(top->ActiveBufferCount(), 0);
   EXPECT_FALSE(marks->Flags() & kOverlayBufferBeneath);
   EXPECT_TRUE(top->BufferSetDepth(24));
   EXPECT_EQ(top->ActiveBufferCount(), 2);
+}
+
+// A purge lets every buffer of the chain go; the chain then draws directly, and buffers made
+// again by an unpurge are filled by the next draw that renders them.
+TEST_F(OverlaysTest, PurgeDropsTheBuffersUntilTheNextUnpurge) {
+  ASSERT_TRUE(top->BufferUnpurge(0));
+  top->Draw(nullptr, 5, kAreaWhole, kWholeArea);
+  top->BufferPurge(0);
+  EXPECT_EQ(top->ActiveBufferCount(), 0);
+  EXPECT_EQ(top->Buffer(), nullptr);
+  EXPECT_EQ(lower->Buffer(), nullptr);
+  EXPECT_FALSE(marks->Flags() & kOverlayBufferBeneath);
+  graphics::GSetGray(kFixedOne);
+  FillUserRect({0, 0, U(100), U(100)});
+  log.clear();
+  top->Draw(nullptr, 9, kAreaWhole, kWholeArea);
+  EXPECT_EQ(log, (std::vector<std::string>{"glyph:9", "feedback:9"}));
+  EXPECT_EQ(Pixel(screen, 20, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(screen, 70, 70), 0x0000FFu);
+
+  ASSERT_TRUE(top->BufferUnpurge(0));
+  EXPECT_EQ(top->ActiveBufferCount(), 2);
+  EXPECT_TRUE(marks->Flags() & kOverlayBufferBeneath);
+  top->Draw(nullptr, 5, kAreaWhole, kWholeArea);
+  EXPECT_EQ(Pixel(top->Buffer(), 20, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(lower->Buffer(), 20, 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(top->Buffer(), 70, 70), 0x0000FFu);
 }
 
 TEST_F(OverlaysTest, AFailedBufferLeavesTheChainDrawingDirectly) {
