@@ -409,7 +409,9 @@ TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection
   Send(w->ViewObject(), kMsgDoRetractBCPs);
   EXPECT_EQ(last(), kRetractHandlesNumber);
   EXPECT_EQ(Triple(3).out.x, Triple(3).on.x);
-  Send(w->ViewObject(), kMsgDoPointType);  // the menu's first item: curve point
+  // Choosing the menu's first item (curve point) sets the group's value, then sends the command.
+  Send(menu_, kMsgMMenuSetValue, 510, 0);
+  Send(w->ViewObject(), kMsgDoPointType);
   EXPECT_EQ(last(), kChangePointTypeNumber);
   EXPECT_NE(Triple(3).on.flags & kPointCurve, 0);
   Select(5);
