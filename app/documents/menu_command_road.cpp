@@ -11,27 +11,31 @@
 namespace app::documents {
 namespace {
 
-// The item's text as a sentence takes it: no mnemonic mark and no trailing ellipsis.
+// The item's text as a sentence takes it: no mnemonic mark and no trailing ellipsis; empty
+// for a command that has no item of its own.
 std::string PlainCommandName(uint16_t number) {
   std::string name;
   for (char c : CommandName(number)) {
     if (c != '&') name.push_back(c);
   }
   while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-  return name.empty() ? "this command" : "\"" + name + "\"";
+  return name.empty() ? name : "\"" + name + "\"";
 }
 
 }  // namespace
 
 void ReportWaitingCommand(uint16_t number, const PendingServiceNote& missing) {
-  const std::string name = PlainCommandName(number);
+  std::string name = PlainCommandName(number);
   if (missing.service.empty()) {
-    ShowAlert(kAlertError, {}, "Could not complete %@, because a part of Quillamander it needs is not built yet.", " ",
+    if (name.empty()) name = "this command";
+    ShowAlert(kAlertError, {}, "Could not complete %@, because a part of Quillamander it needs is not built yet.", "",
               {name});
     return;
   }
-  const std::string explanation =
-      "It needs " + missing.service + ", which comes with " + missing.provider + ".";
+  const std::string explanation = "It needs " + missing.service + ", which comes with " + missing.provider + ".";
+  // A command without an item of its own (reached by a shortcut or a toolbar) is named by the
+  // service it waits for.
+  if (name.empty()) name = missing.service;
   ShowAlert(kAlertError, {}, "%@ is not available yet.", explanation, {name});
 }
 
