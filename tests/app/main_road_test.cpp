@@ -112,6 +112,31 @@ class MainRoad : public ::testing::Test {
     QuitThroughTheFileMenu(program, frame);
   }
 
+  // Answers the Save As dialog that comes up: its name box takes the home folder (shown at
+  // Return), then the file's name; true when the file was written and the dialog went (the
+  // test failed otherwise).
+  bool AnswerSaveAs(e2e::ProgramProcess& program, const std::string& name) {
+    const Window dialog = screen_.WaitForWindow("Save As", 10000);
+    if (dialog == 0) {
+      ADD_FAILURE() << "no Save As dialog\n" << program.Output();
+      return false;
+    }
+    const std::string saved = home_.root() + "/" + name;
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.TypeText(home_.root() + "/");
+    screen_.KeyChord({"Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen_.TypeText(name);
+    screen_.KeyChord({"Return"});
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool written = std::filesystem::exists(saved) && screen_.WaitUntilGone("Save As", 5000);
+    EXPECT_TRUE(written) << saved << "\n" << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return written;
+  }
+
   static std::vector<std::string> SdlEnvironment() { return {"QUILL_WINAPI_BACKEND=sdl"}; }
 
   XScreen screen_;
@@ -415,23 +440,9 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
     auto& [program, frame, grid] = started;
     before = PrintableCells(screen_, grid);
 
-    // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "Shift_L", "s"});
-    const Window dialog = screen_.WaitForWindow("Save As", 10000);
-    ASSERT_NE(dialog, 0u) << program.Output();
-    screen_.Focus(dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    screen_.TypeText(home_.root() + "/");
-    screen_.KeyChord({"Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screen_.TypeText("DejaVu.qlm");
-    screen_.KeyChord({"Return"});
-    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
-    ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(AnswerSaveAs(program, "DejaVu.qlm"));
     ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));  // saved: no question on the way out
   }
   StartedOnFont started(saved, home_);
@@ -802,23 +813,9 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
   const std::vector<unsigned long> redone = WaitForPicture(screen_, a, dragged, 60, 5000);
   EXPECT_LE(Differing(redone, dragged), 60u) << "Ctrl+Y did not move the point again";
 
-  // Save from the outline window: the Save As dialog takes a folder, then the name.
-  const std::string saved = home_.root() + "/Dragged.qlm";
+  // Save from the outline window (a font read from a TrueType file asks where).
   screen_.KeyChord({"Control_L", "s"});
-  const Window dialog = screen_.WaitForWindow("Save As", 10000);
-  ASSERT_NE(dialog, 0u) << "Ctrl+S in the outline window saved nothing\n" << program.Output();
-  screen_.Focus(dialog);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.TypeText(home_.root() + "/");
-  screen_.KeyChord({"Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  screen_.TypeText("Dragged.qlm");
-  screen_.KeyChord({"Return"});
-  for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
-  ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(AnswerSaveAs(program, "Dragged.qlm")) << "Ctrl+S in the outline window saved nothing";
   QuitThroughTheFileMenu(program, frame);  // saved: no question on the way out
 }
 

@@ -38,17 +38,6 @@ bool Same(const std::vector<PathTriple>& a, const std::vector<PathTriple>& b) {
   return true;
 }
 
-// The next step of a drag, run while the view waits for the mouse.
-std::vector<std::function<void()>> menu_drag_steps;
-intptr_t NextMenuDragStep(uint32_t, MessageArgs) {
-  if (!menu_drag_steps.empty()) {
-    const auto step = menu_drag_steps.front();
-    menu_drag_steps.erase(menu_drag_steps.begin());
-    step();
-  }
-  return 0;
-}
-
 class OutlineMenusTest : public OutlineWindowTest {
  protected:
   // The fixture's preferences, with a nudge of 10 units.
@@ -76,15 +65,15 @@ class OutlineMenusTest : public OutlineWindowTest {
     PathGetTriple(contour, 0, t);
     const POINT from = ClientPixel(w, t.on.x, t.on.y);
     const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
-    DefineMethod(kClassMView, kMsgMRespMouseIdle, NextMenuDragStep);
-    menu_drag_steps = {[&] { hl::MoveMouse(w->Handle(), from.x + dx / 2, from.y + dy / 2); },
+    DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
+    drag_script = {[&] { hl::MoveMouse(w->Handle(), from.x + dx / 2, from.y + dy / 2); },
                        [&] { hl::MoveMouse(w->Handle(), from.x + dx, from.y + dy); }, [] { hl::ReleaseButton(); }};
     hl::MoveMouse(w->Handle(), from.x, from.y);
     hl::RunUntilIdle();
     hl::PressButton();
     hl::RunUntilIdle();
     DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
-    EXPECT_TRUE(menu_drag_steps.empty());
+    EXPECT_TRUE(drag_script.empty());
   }
 };
 

@@ -246,16 +246,6 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   EXPECT_EQ(marked, shown);
 }
 
-// What the user does next while a drag waits for input (the view is told the mouse is idle).
-std::vector<std::function<void()>> drag_script;
-intptr_t NextDragStep(uint32_t, MessageArgs) {
-  if (!drag_script.empty()) {
-    const auto step = drag_script.front();
-    drag_script.erase(drag_script.begin());
-    step();
-  }
-  return 0;
-}
 
 TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   OutlineWindow* w = OpenInside();
