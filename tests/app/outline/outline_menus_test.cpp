@@ -38,12 +38,15 @@ bool Same(const std::vector<PathTriple>& a, const std::vector<PathTriple>& b) {
   return true;
 }
 
+constexpr int kPrefGridStep = 3;
+
 class OutlineMenusTest : public OutlineWindowTest {
  protected:
   // The fixture's preferences, with a nudge of 10 units.
   void SetUp() override {
     OutlineWindowTest::SetUp();
     SetPreferenceStore({[](int n) -> intptr_t {
+                          if (n == kPrefGridStep) return 100 << 16;
                           return n == 17 ? 3 : n == kPrefUndoDepth ? 8 : n == kPrefNudgeDistance ? 10 << 16 : 0;
                         },
                         [this](int n) -> void* { return n == 47 ? general_.data() : nullptr; }, nullptr});
@@ -208,6 +211,29 @@ TEST_F(OutlineMenusTest, CorrectPathDirectionFromTheOutlineWindowTurnsTheCounter
   ASSERT_EQ(MListSize(corrected), 2);
   EXPECT_NE(PathIsClockwise(MListAt(corrected, 0)), PathIsClockwise(MListAt(corrected, 1)));
   EXPECT_NE(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
+  app::undo::SetCharCloneForEdit({});
+}
+
+// Align points to grid, chosen in the outline window with nothing selected, puts every point
+// of the glyph on the grid of the preferences as one command that Undo takes back; Align width
+// to grid does the same for the advance width.
+TEST_F(OutlineMenusTest, TheGridAlignmentsFromTheOutlineWindowAlignTheGlyph) {
+  app::undo::SetCharCloneForEdit(&CharCloneForEdit);  // as the program wires it
+  OutlineWindow* w = OpenInside();
+  const std::vector<PathTriple> before = Outline(character_);
+  Choose(465);
+  const std::vector<PathTriple> aligned = Outline(character_);
+  ASSERT_EQ(aligned.size(), before.size());
+  EXPECT_FALSE(Same(aligned, before));
+  for (const PathTriple& t : aligned) {
+    EXPECT_EQ(t.on.x % (100 << 16), 0) << FixedToDouble(t.on.x);
+    EXPECT_EQ(t.on.y % (100 << 16), 0) << FixedToDouble(t.on.y);
+  }
+  Send(w->ViewObject(), kMsgZeruViewUpdate);  // the framework's idle update: the menus follow
+  Choose(app::documents::kItemUndo);
+  EXPECT_TRUE(Same(Outline(character_), before));
+  Choose(576);
+  EXPECT_EQ(TagReal(character_, kTagWidth) % (100 << 16), 0) << FixedToDouble(TagReal(character_, kTagWidth));
   app::undo::SetCharCloneForEdit({});
 }
 
