@@ -60,7 +60,7 @@ ObjRef NewComponentGlyph(ObjRef font, int32_t number, Fixed width) {
         Send(component, kMsgSetUserPathFlags, uint32_t(kUserPathSelected));
         MListInsLast(CompPathList(TagObject(glyph, kTagPath)), component);
       },
-      [&] { Release(Retain(glyph)); });
+      [&] { SendFree(glyph); });
   return glyph;
 }
 

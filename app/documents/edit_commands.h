@@ -1,8 +1,8 @@
 // The Edit menu's glyph commands: copy (to the editor's own clipboard, or with the menu
 // modifier key as pictures to the system clipboard), cut, paste (the copied items in turn,
 // repeating when more glyphs are selected than were copied), clear (an empty glyph one em
-// wide), copy widths, copy component. Changes go through the character command loop: one undoable command
-// per glyph. The clipboards themselves are the platform services'.
+// wide), copy widths, copy component. Changes go through the character command loop: one
+// undoable command per glyph. The clipboards themselves are the platform services'.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "app/outline/outline_keys.h"
-#include "app/outline/view_commands.h"
 
 #include <cstdlib>
 
 #include "app/facts/app_facts.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/point_menu.h"
+#include "app/outline/view_commands.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
