@@ -8,6 +8,7 @@
 
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
+#include "app/outline/duplicate_commands.h"
 #include "app/outline/info_view_object.h"
 #include "app/outline/lock_view.h"
 #include "app/outline/outline_menus.h"
@@ -495,6 +496,7 @@ void InstallOutlineWindowMethods() {
   InstallOutlineViewObjectMethods();
   InstallPointMenuMethods();
   InstallOutlineViewCommandMethods();
+  InstallDuplicateCommandMethods();
   InstallHintMenuMethods();
   InstallOutlineClipboardMethods();
   InstallInfoViewMethods();

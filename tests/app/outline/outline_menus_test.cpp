@@ -237,4 +237,57 @@ TEST_F(OutlineMenusTest, TheGridAlignmentsFromTheOutlineWindowAlignTheGlyph) {
   app::undo::SetCharCloneForEdit({});
 }
 
+// Clone copies the selected counter in place and starts the remembered transformation; a
+// move then adds itself to it (as the arrow tool's drag does), and Duplicate places the next
+// copy one more move away. Each is one command that Undo takes back.
+TEST_F(OutlineMenusTest, CloneThenDuplicateRepeatsTheMoveMadeInBetween) {
+  const ObjRef list = CompPathList(TagObject(character_, kTagPath));
+  const ObjRef counter = MListAt(list, 1);
+  for (int32_t i = 0; i < PathCountTriples(counter); ++i) {
+    PathTriple t{};
+    PathGetTriple(counter, i, t);
+    t.on.flags |= kPointSelected;
+    PathSetTriple(counter, i, t);
+  }
+  OutlineWindow* w = OpenInside();
+  const auto contours = [&] { return CompPathList(TagObject(character_, kTagPath)); };
+  const auto points = [&](int32_t c) {
+    std::vector<FixedPoint> p;
+    const ObjRef contour = MListAt(contours(), c);
+    for (int32_t i = 0; i < PathCountTriples(contour); ++i) {
+      PathTriple t{};
+      PathGetTriple(contour, i, t);
+      p.push_back({t.on.x, t.on.y});
+    }
+    return p;
+  };
+  const std::vector<FixedPoint> original = points(1);
+  Send(w->ViewObject(), kMsgZeruViewUpdate);
+  Choose(230);
+  ASSERT_EQ(MListSize(contours()), 3);
+  EXPECT_EQ(points(2).size(), original.size());
+  for (size_t i = 0; i < original.size(); ++i) EXPECT_EQ(points(2)[i].x, original[i].x) << i;
+  EXPECT_EQ(PathCountSelected(MListAt(contours(), 1), nullptr), 0) << "the original is deselected";
+  EXPECT_EQ(PathCountSelected(MListAt(contours(), 2), nullptr), static_cast<int32_t>(original.size()));
+  Send(w->ViewObject(), kMsgZeruViewUpdate);
+  EXPECT_EQ(Text(app::documents::kItemUndo), "Undo &Clone\tCtrl+Z");  // the item's text, mnemonic and all
+
+  // The move the arrow tool adds to the remembered transformation.
+  const ObjRef manager = QlmDocDM(document_);
+  XformRecord move{};
+  XformSetTranslate(move, 30 << 16, 0);
+  uint8_t active = 1;
+  DMGetSetXForm(manager, &move, &active, false);
+  Send(w->ViewObject(), kMsgZeruViewUpdate);
+  Choose(220);
+  ASSERT_EQ(MListSize(contours()), 4);
+  for (size_t i = 0; i < original.size(); ++i) {
+    EXPECT_EQ(points(3)[i].x, points(2)[i].x + (30 << 16)) << i;
+    EXPECT_EQ(points(3)[i].y, points(2)[i].y) << i;
+  }
+  Send(w->ViewObject(), kMsgZeruViewUpdate);
+  Choose(app::documents::kItemUndo);
+  EXPECT_EQ(MListSize(contours()), 3);
+}
+
 }  // namespace
