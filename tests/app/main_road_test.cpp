@@ -40,6 +40,8 @@ constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 // Waits for a font window's grid in the frame (at most the start-up time).
 e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
+struct OutlineOfA;
+
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,6 +85,10 @@ class MainRoad : public ::testing::Test {
     }
     return true;
   }
+
+  // The font window came, opened at its top with "A" selected, and a double click opened the
+  // outline window of "A"; false (the test failed) when a step did not come about.
+  bool OpensTheOutlineOfA(StartedOnFont& started, OutlineOfA* a);
 
   // A failed test leaves the screen as it was in the temporary folder, for a person to look at.
   void TearDown() override {
@@ -663,6 +669,11 @@ class GlyphEdit {
   }
 };
 
+bool MainRoad::OpensTheOutlineOfA(StartedOnFont& started, OutlineOfA* a) {
+  return OpensItsFontWindow(started) && OpensAtTheTopWithASelected(screen_, started.grid) &&
+         GlyphEdit::OpenA(screen_, started.program, started.frame, started.grid, a);
+}
+
 TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
   ASSERT_TRUE(OpensItsFontWindow(started));
@@ -789,11 +800,9 @@ std::vector<unsigned long> WaitForPicture(XScreen& screen, const OutlineOfA& a, 
 // read from a TrueType file asks where), and quitting then asks nothing.
 TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocument) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
-  ASSERT_TRUE(OpensItsFontWindow(started));
-  auto& [program, frame, grid] = started;
-  ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
   OutlineOfA a;
-  ASSERT_TRUE(GlyphEdit::OpenA(screen_, program, frame, grid, &a));
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& [program, frame, grid] = started;
   const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
   const std::vector<unsigned long> before = area();
 
@@ -825,11 +834,9 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
 // every item).
 TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
-  ASSERT_TRUE(OpensItsFontWindow(started));
-  auto& [program, frame, grid] = started;
-  ASSERT_TRUE(OpensAtTheTopWithASelected(screen_, grid));
   OutlineOfA a;
-  ASSERT_TRUE(GlyphEdit::OpenA(screen_, program, frame, grid, &a));
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& [program, frame, grid] = started;
   const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
   const std::vector<unsigned long> glyph_a = area();
   screen_.Focus(frame);

@@ -67,16 +67,10 @@ class OutlineMenusTest : public OutlineWindowTest {
     PathTriple t{};
     PathGetTriple(contour, 0, t);
     const POINT from = ClientPixel(w, t.on.x, t.on.y);
-    const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
-    DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
-    drag_script = {[&] { hl::MoveMouse(w->Handle(), from.x + dx / 2, from.y + dy / 2); },
-                       [&] { hl::MoveMouse(w->Handle(), from.x + dx, from.y + dy); }, [] { hl::ReleaseButton(); }};
-    hl::MoveMouse(w->Handle(), from.x, from.y);
-    hl::RunUntilIdle();
-    hl::PressButton();
-    hl::RunUntilIdle();
-    DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
-    EXPECT_TRUE(drag_script.empty());
+    EXPECT_TRUE(ScriptedDrag(w->Handle(), from,
+                             {[&] { hl::MoveMouse(w->Handle(), from.x + dx / 2, from.y + dy / 2); },
+                              [&] { hl::MoveMouse(w->Handle(), from.x + dx, from.y + dy); },
+                              [] { hl::ReleaseButton(); }}));
   }
 };
 

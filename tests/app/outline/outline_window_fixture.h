@@ -268,6 +268,20 @@ intptr_t NextDragStep(uint32_t, MessageArgs) {
   return 0;
 }
 
+// Presses the button at `from` in the window and runs the steps while the view waits for the
+// mouse (the last step lets go); answers whether every step ran.
+inline bool ScriptedDrag(HWND hwnd, POINT from, std::vector<std::function<void()>> steps) {
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = std::move(steps);
+  hl::MoveMouse(hwnd, from.x, from.y);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
+  return drag_script.empty();
+}
+
 // Dark pixels of the window's view area: (client x, y) → 0xRRGGBB through the window layer.
 bool Dark(HWND hwnd, POINT at, int x, int y) {
   const COLORREF c = hl::PixelAt(hwnd, at.x + x, at.y + y);
