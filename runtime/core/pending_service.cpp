@@ -6,8 +6,9 @@
 
 namespace {
 
+// Each thread keeps its own: a reader thread's missing service is not the main thread's.
 PendingServiceNote& Last() {
-  static PendingServiceNote note;
+  thread_local PendingServiceNote note;
   return note;
 }
 

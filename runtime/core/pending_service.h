@@ -12,8 +12,8 @@ inline constexpr int16_t kErrPendingService = -4;
 
 void PendingService(std::string_view service, std::string_view provider);
 
-// The service the last PendingService named and its provider (both empty when none was named
-// since the last clear). Main thread.
+// The service the last PendingService of this thread named and its provider (both empty when
+// none was named since the last clear).
 struct PendingServiceNote {
   std::string service;
   std::string provider;
