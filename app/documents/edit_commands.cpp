@@ -69,11 +69,29 @@ struct PasteData {
   ObjRef items;
 };
 
+// Every component of a pasted item draws the glyph of its number in the destination glyph's
+// font (read through its command), so that components copied from another font resolve in
+// this one.
+void GiveComponentsFont(ObjRef item, ObjRef command) {
+  if (item == kNullObject || !IsKindOf(item, kClassTagDict) || !TagKnown(item, kTagPath)) return;
+  ObjRef font = TagObject(command, kTagFont);
+  if (font == kNullObject) return;
+  ForAllCompPaths(
+      item,
+      [](ObjRef component, void* data, ObjRef) {
+        ObjRef destination = *static_cast<ObjRef*>(data);
+        Send(component, kMsgGetSetFont, &destination, 0);
+      },
+      &font);
+}
+
 void PasteRoutine(ObjRef command, void* data, int32_t index) {
   const auto* paste = static_cast<PasteData*>(data);
   const int32_t n = MListSize(paste->items);
   if (n <= 0) return;
-  Send(paste->view, kMsgPasteChar, MListAt(paste->items, PasteItemIndex(index, n)), command);
+  const ObjRef item = MListAt(paste->items, PasteItemIndex(index, n));
+  GiveComponentsFont(item, command);
+  Send(paste->view, kMsgPasteChar, item, command);
 }
 
 void ClearRoutine(ObjRef command, void*, int32_t) {

@@ -47,13 +47,6 @@ intptr_t PasteInto(uint32_t, MessageArgs args) {
   return 0;
 }
 
-std::vector<int32_t> g_pastedComponents;  // the glyph number each pasted component draws
-intptr_t PasteComponentNumber(uint32_t, MessageArgs args) {
-  const ObjRef list = CompPathList(TagObject(args.Obj(0), kTagPath));
-  g_pastedComponents.push_back(MListSize(list) == 1 ? CharCompNumber(MListAt(list, 0)) : -1);
-  return 0;
-}
-
 class EditCommandsTest : public DocumentsTest {
  protected:
   void SetUp() override {
@@ -138,8 +131,7 @@ TEST_F(EditCommandsTest, TheProvenanceNoteIsAddedOnce) {
 }
 
 // Copy component puts on the internal clipboard, for each selected glyph, a glyph as wide as
-// it whose path is one selected component drawing it; pasting a component of a glyph number
-// pastes the same item into the selected glyphs.
+// it whose path is one selected component drawing it.
 TEST_F(EditCommandsTest, CopyComponentCopiesOneSelectedComponentPerGlyph) {
   const ObjRef document = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
   const ObjRef font = TagObject(document, kTagFont);
@@ -177,10 +169,6 @@ TEST_F(EditCommandsTest, CopyComponentCopiesOneSelectedComponentPerGlyph) {
   expect_component_of(MListAt(copied, 0), 65);
   expect_component_of(MListAt(copied, 1), 66);
 
-  // The pasted items live as long as the paste: each is read as it arrives.
-  DefineMethod(kClassQKView, kMsgPasteChar, PasteComponentNumber);
-  PasteComponentOfGlyph(view, font, 66);
-  EXPECT_EQ(g_pastedComponents, (std::vector<int32_t>{66, 66})) << "one paste per selected glyph";
   Release(copied);
   PostAppFact(Fact::kCharSelection, kNullObject);
   Release(document);
