@@ -15,6 +15,7 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/io/mfile.h"
 #include "runtime/io/stream_objects.h"
+#include "ui/framework/app/cursor.h"
 #include "ui/framework/work/progress_window.h"
 
 namespace app::documents {
@@ -95,6 +96,9 @@ ObjRef DVGetDocMan(ObjRef view) {
   const auto found = Views().find(view);
   return found != Views().end() ? found->second.manager : kNullObject;
 }
+
+BusyCursorScope::BusyCursorScope() { ui::framework::SetBusyCursor(true); }
+BusyCursorScope::~BusyCursorScope() { ui::framework::SetBusyCursor(false); }
 
 ObjRef CurrentSelection() { return PeekAppFact(Fact::kCharSelection); }
 ObjRef CurrentFont() { return PeekAppFact(Fact::kFont); }

@@ -34,6 +34,14 @@ void PerformCharCommand(ObjRef manager, ObjRef command, ObjRef glyph);
 // Enables Save, Save all, Revert to saved and Clear kerning for the document.
 void UpdateDocMenuItems(ObjRef menu, ObjRef document);
 
+// The busy cursor while a command runs: on when made, off when it goes.
+struct BusyCursorScope {
+  BusyCursorScope();
+  ~BusyCursorScope();
+  BusyCursorScope(const BusyCursorScope&) = delete;
+  BusyCursorScope& operator=(const BusyCursorScope&) = delete;
+};
+
 // The current selection and font, from the facts.
 ObjRef CurrentSelection();
 ObjRef CurrentFont();

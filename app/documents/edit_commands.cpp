@@ -1,9 +1,13 @@
 #include "app/documents/edit_commands.h"
 
 #include "app/documents/document_view.h"
+#include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/edit/edit_copy.h"
+#include "model/edit/selection_queries.h"
+#include "model/paths/comp_path.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
 #include "runtime/collections/mlist.h"
@@ -11,6 +15,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
+#include "runtime/numeric/xform.h"
 #include "ui/framework/app/application.h"
 
 namespace app::documents {
@@ -43,16 +48,50 @@ void Export(int32_t flags, ObjRef items) {
 
 ObjRef CopyGlyph(ObjRef glyph) { return (State().copier != nullptr ? State().copier : &CharCloneForEdit)(glyph); }
 
+// A glyph of no number in the glyph's font, as wide as the glyph, whose path holds one selected
+// component that draws the glyph: pasted, it places the glyph of the same number in the
+// destination's font.
+ObjRef NewComponentGlyph(ObjRef font, int32_t number, Fixed width) {
+  const ObjRef glyph = NewChar(kClassOutlineCharacter, -1, font);
+  WithCleanupOnFailure(
+      [&] {
+        PutReal(glyph, kTagWidth, 0, width);
+        const ObjRef component = NewCharComp(font, IdentityXform, number);
+        Send(component, kMsgSetUserPathFlags, uint32_t(kUserPathSelected));
+        MListInsLast(CompPathList(TagObject(glyph, kTagPath)), component);
+      },
+      [&] { SendFree(glyph); });
+  return glyph;
+}
+
 struct PasteData {
   ObjRef view;
   ObjRef items;
 };
 
+// Every component of a pasted item draws the glyph of its number in the destination glyph's
+// font (read through its command), so that components copied from another font resolve in
+// this one.
+void GiveComponentsFont(ObjRef item, ObjRef command) {
+  if (item == kNullObject || !IsKindOf(item, kClassTagDict) || !TagKnown(item, kTagPath)) return;
+  ObjRef font = TagObject(command, kTagFont);
+  if (font == kNullObject) return;
+  ForAllCompPaths(
+      item,
+      [](ObjRef component, void* data, ObjRef) {
+        ObjRef destination = *static_cast<ObjRef*>(data);
+        Send(component, kMsgGetSetFont, &destination, 0);
+      },
+      &font);
+}
+
 void PasteRoutine(ObjRef command, void* data, int32_t index) {
   const auto* paste = static_cast<PasteData*>(data);
   const int32_t n = MListSize(paste->items);
   if (n <= 0) return;
-  Send(paste->view, kMsgPasteChar, MListAt(paste->items, PasteItemIndex(index, n)), command);
+  const ObjRef item = MListAt(paste->items, PasteItemIndex(index, n));
+  GiveComponentsFont(item, command);
+  Send(paste->view, kMsgPasteChar, item, command);
 }
 
 void ClearRoutine(ObjRef command, void*, int32_t) {
@@ -160,6 +199,38 @@ void DoCopyWidths(ObjRef) {
   Release(widths);
 }
 
+void DoGetPart(ObjRef) {
+  const ObjRef selection = CurrentSelection();
+  if (selection == kNullObject) return;
+  BusyCursorScope busy;
+  const ObjRef parts = Retain(NewMList(kClassMList, kClassOutlineCharacter));
+  WithCleanupOnFailure(
+      [&] {
+        for (int32_t i = 0; i < MListSize(selection); ++i) {
+          const ObjRef glyph = MListAt(selection, i);
+          MListInsLast(parts, NewComponentGlyph(TagObject(glyph, kTagFont), TagLong(glyph, kTagCharNum),
+                                                TagReal(glyph, kTagWidth)));
+        }
+        Export(kExportInternal, parts);
+      },
+      [&] { Release(parts); });
+  Release(parts);
+}
+
+void PasteComponentOfGlyph(ObjRef view, ObjRef font, int32_t number) {
+  if (view == kNullObject && font == kNullObject) return;
+  const ObjRef parts = Retain(NewMList(kClassMList, kClassOutlineCharacter));
+  WithCleanupOnFailure(
+      [&] {
+        const ObjRef glyph = font != kNullObject ? FontGetChar(font, number, nullptr, false) : kNullObject;
+        MListInsLast(parts, NewComponentGlyph(font, number, glyph != kNullObject ? TagReal(glyph, kTagWidth) : 0));
+        PasteData data{view, parts};
+        ViewDoCharCommand(view, PasteRoutine, 0, &data, kCommandPaste);
+      },
+      [&] { Release(parts); });
+  Release(parts);
+}
+
 namespace {
 intptr_t CopyMethod(uint32_t self, MessageArgs) { return DoCopy(self), 0; }
 intptr_t CutMethod(uint32_t self, MessageArgs) { return DoCut(self), 0; }
@@ -168,6 +239,7 @@ intptr_t PasteMethod(uint32_t self, MessageArgs) { return DoPaste(self), 0; }
 intptr_t ClearMethod(uint32_t self, MessageArgs) { return Send(self, kMsgDoClearAction, kCommandClear), 0; }
 intptr_t ClearActionMethod(uint32_t self, MessageArgs args) { return DoClearAction(self, args.Int(0)), 0; }
 intptr_t CopyWidthsMethod(uint32_t self, MessageArgs) { return DoCopyWidths(self), 0; }
+intptr_t GetPartMethod(uint32_t self, MessageArgs) { return DoGetPart(self), 0; }
 }  // namespace
 
 void InstallEditCommandMethods() {
@@ -178,6 +250,7 @@ void InstallEditCommandMethods() {
   DefineMethod(c, kMsgDoClear, ClearMethod);
   DefineMethod(c, kMsgDoClearAction, ClearActionMethod);
   DefineMethod(c, kMsgDoCopyWidths, CopyWidthsMethod);
+  DefineMethod(c, kMsgDoGetPart, GetPartMethod);
 }
 
 void ResetEditCommands() { State() = EditState{}; }

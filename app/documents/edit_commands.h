@@ -1,8 +1,8 @@
 // The Edit menu's glyph commands: copy (to the editor's own clipboard, or with the menu
 // modifier key as pictures to the system clipboard), cut, paste (the copied items in turn,
 // repeating when more glyphs are selected than were copied), clear (an empty glyph one em
-// wide), copy widths. Changes go through the character command loop: one undoable command
-// per glyph. The clipboards themselves are the platform services'.
+// wide), copy widths, copy component. Changes go through the character command loop: one
+// undoable command per glyph. The clipboards themselves are the platform services'.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,13 @@ ObjRef ImportClipboardItems(ObjRef view);
 void DoPaste(ObjRef view);
 void DoClearAction(ObjRef view, int32_t command);
 void DoCopyWidths(ObjRef view);
+// Copy component: for each selected glyph, a glyph holding one selected component that draws
+// it (identity placement) and its width, to the internal clipboard.
+void DoGetPart(ObjRef view);
+// Pastes into the selected glyphs a component of the font's glyph numbered `number`, as Copy
+// component of that glyph would (one undoable paste per glyph); nothing without a view and a
+// font.
+void PasteComponentOfGlyph(ObjRef view, ObjRef font, int32_t number);
 // Whether Alt (the menu key) is held as the command runs.
 bool MenuModifierHeld();
 

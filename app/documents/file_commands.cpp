@@ -66,6 +66,7 @@ void RefreshAfterSave(ObjRef document) {
 }
 
 struct Waiting {
+  ClassId cls;
   MessageId message;
   bool needsFont;
   const char* service;
@@ -73,7 +74,7 @@ struct Waiting {
 };
 
 constexpr Waiting kWaiting[] = {
-#define WAITING_COMMAND(message, font, service, provider) {kMsg##message, font, service, provider},
+#define WAITING_COMMAND(cls, message, font, service, provider) {kClass##cls, kMsg##message, font, service, provider},
 #include "app/documents/waiting_commands.def"
 #undef WAITING_COMMAND
 };
@@ -88,7 +89,7 @@ intptr_t WaitingMethod(uint32_t, MessageArgs) {
 
 template <size_t... I>
 void DefineWaiting(std::index_sequence<I...>) {
-  (DefineMethod(kClassQKView, kWaiting[I].message, WaitingMethod<I>), ...);
+  (DefineMethod(kWaiting[I].cls, kWaiting[I].message, WaitingMethod<I>), ...);
 }
 
 void DoSetWidth(ObjRef view) {

@@ -7,6 +7,7 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/command_texts.h"
 #include "app/documents/document_window.h"
+#include "app/documents/menu_command_road.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -126,6 +127,7 @@ ObjRef NewMainMenu() {
   const ObjRef menu = ObjRef(SendToClass(kClassQKMenu, kMsgNewMMenu, int32_t(kMainMenuResource)));
   WithCleanupOnFailure([&] { BindCommands(menu); }, [&] { ObjectFree(menu); });
   State().windows.clear();
+  InstallMenuCommandRoad();
   return menu;
 }
 

@@ -5,6 +5,7 @@
 #include "app/facts/app_facts.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/point_menu.h"
+#include "app/outline/view_commands.h"
 #include "app/tools/select_tool.h"
 #include "app/tools/selection_queries.h"
 #include "app/tools/tool_framework.h"
@@ -78,10 +79,7 @@ bool SwitchToTypedGlyph(OutlineView& view, int32_t key) {
   if (font == kNullObject || key <= 0 || key >= 0x1000) return false;
   const int32_t number = FontGetCharNumByUnicode(font, key);
   if (number < 0 || number >= TagLong(font, kTagMaxChars)) return false;
-  const ObjRef character = FontGetChar(font, number, nullptr, true);
-  if (character == kNullObject || character == view.Character()) return true;
-  view.SwitchChar(character);
-  if (app::facts::FactApplication() != kNullObject) app::facts::PostCharSelection(view.EditedCharacter());
+  OutlineSwitchToGlyph(view, FontGetChar(font, number, nullptr, true));
   return true;
 }
 

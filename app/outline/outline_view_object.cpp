@@ -6,10 +6,9 @@
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
 #include "app/outline/outline_keys.h"
+#include "app/outline/outline_menus.h"
 #include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
-#include "app/outline/hint_menu.h"
-#include "app/outline/point_menu.h"
 #include "app/tools/tool_framework.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
@@ -60,9 +59,10 @@ void FillViewMenus(const OutlineView& view) {
     Send(menu, kMsgMMenuSetValue, int32_t(c.item), int32_t((view.State() & c.state_bit) != 0));
   }
   ShowMagnification(view);
-  UpdateHintMenuItems(view.Character());
-  UpdatePointMenuItems(view.EditedCharacter());
 }
+
+// The menu bar follows what a command, a drag or a key changed.
+void RefreshMenus(OutlineWindow& w, ObjRef self) { UpdateOutlineMenus(w.View(), self, false); }
 
 void Redraw(OutlineWindow& w) {
   InvalidateRect(w.Handle(), nullptr, FALSE);
@@ -197,6 +197,7 @@ intptr_t MouseUp(uint32_t self, MessageArgs) {
   view.SetStateBits(kViewRedraw | kViewSelectionChanged);
   ToolSetCursor(tool);
   Redraw(*w);
+  RefreshMenus(*w, self);
   return 0;
 }
 
@@ -206,12 +207,21 @@ intptr_t BecomeKey(uint32_t self, MessageArgs) {
   if (w == nullptr) return 0;
   w->View().BecomeKey();
   if (app::facts::FactApplication() != kNullObject) app::facts::PostCharSelection(w->View().Character());
+  SetKeyView(self, true);
   FillViewMenus(w->View());
+  UpdateOutlineMenus(w->View(), self, true);
   return 0;
 }
 
 intptr_t ResignKey(uint32_t self, MessageArgs) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) w->View().ResignKey();
+  SetKeyView(self, false);
+  return 0;
+}
+
+// The framework's update of the view: the menus follow the glyph while the view is key.
+intptr_t ViewUpdate(uint32_t self, MessageArgs) {
+  if (OutlineWindow* w = OutlineViewObjectWindow(self)) RefreshMenus(*w, self);
   return 0;
 }
 
@@ -244,6 +254,7 @@ intptr_t Reverting(uint32_t self, MessageArgs a) {
   if (OutlineWindow* w = OutlineViewObjectWindow(self)) {
     w->View().SetStateBits(kViewRedraw | kViewSelectionChanged);
     Redraw(*w);
+    RefreshMenus(*w, self);
   }
   return result;
 }
@@ -277,6 +288,7 @@ intptr_t KeyDown(uint32_t self, MessageArgs a) {
     if (const ObjRef next = fw::RespondGetNext(self)) Send(next, kMsgMRespKeyDown, a.Int(0));
   }
   Redraw(*w);
+  RefreshMenus(*w, self);
   return 0;
 }
 
@@ -341,6 +353,7 @@ void InstallOutlineViewObjectMethods() {
       {kMsgMRespMouseUp, MouseUp},
       {kMsgMWinBecomeKey, BecomeKey},
       {kMsgMWinResignKey, ResignKey},
+      {kMsgZeruViewUpdate, ViewUpdate},
       {kMsgViewGetChar, GetChar},
       {kMsgGetInfoView, GetInfoView},
       {kMsgDoUndo, Reverting<kMsgDoUndo>},

@@ -8,12 +8,15 @@
 
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
+#include "app/outline/duplicate_commands.h"
 #include "app/outline/info_view_object.h"
 #include "app/outline/lock_view.h"
+#include "app/outline/outline_menus.h"
 #include "app/outline/outline_view_object.h"
 #include "app/outline/outline_clipboard.h"
 #include "app/outline/hint_menu.h"
 #include "app/outline/point_menu.h"
+#include "app/outline/view_commands.h"
 #include "app/outline/outline_window_layout.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
@@ -160,7 +163,12 @@ struct OutlineWindowMethods {
   static intptr_t Free(uint32_t self, MessageArgs a) {
     OutlineWindow* w = OutlineWindow::FromObject(self);
     StoreState(self, nullptr);
-    if (w != nullptr && w->view_object_ != kNullObject) OutlineViewObjectDetach(w->view_object_);
+    if (w != nullptr && w->view_object_ != kNullObject) {
+      // A view freed while key is no longer the key view; a failure here must not keep the
+      // window from closing.
+      TryWithFrame([&] { SetKeyView(w->view_object_, false); }, [](int16_t, int32_t) {});
+      OutlineViewObjectDetach(w->view_object_);
+    }
     if (w != nullptr) w->scroll_ = kNullObject;
     StoreInstanceI32(self, fw::kWindowScrollViewOffset, 0);
     WithCleanupOnFailure([&] { Inherited(kMsgFree)(self, a); }, [&] { delete w; });
@@ -487,6 +495,8 @@ void InstallOutlineWindowMethods() {
   DefineMethod(kClassOutlineWin, kMsgEdgeResignKey, OutlineWindowMethods::Nothing);
   InstallOutlineViewObjectMethods();
   InstallPointMenuMethods();
+  InstallOutlineViewCommandMethods();
+  InstallDuplicateCommandMethods();
   InstallHintMenuMethods();
   InstallOutlineClipboardMethods();
   InstallInfoViewMethods();

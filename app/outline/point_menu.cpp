@@ -1,5 +1,6 @@
 #include "app/outline/point_menu.h"
 
+#include "app/documents/document_view.h"
 #include "app/documents/edit_commands.h"
 #include "app/outline/outline_view.h"
 #include "app/outline/outline_view_object.h"
@@ -50,11 +51,6 @@ void Perform(OutlineView& view, ObjRef command) {
 void CleanUp(ObjRef character) {
   if (const ObjRef outline = OutlineOf(character)) CharCleanupPaths(outline, CharFont(character));
 }
-
-struct BusyCursor {
-  BusyCursor() { fw::SetBusyCursor(true); }
-  ~BusyCursor() { fw::SetBusyCursor(false); }
-};
 
 // The edited character's new outline as one command named `number`.
 void CommitPath(OutlineView& view, ObjRef character, ObjRef outline, int16_t number) {
@@ -192,7 +188,7 @@ void OutlineSetSelectedPointType(OutlineView& view, uint32_t word, int16_t numbe
 void OutlineSplitSelectedPoints(OutlineView& view) {
   const ObjRef character = view.EditedCharacter();
   if (Selected(character, kCountPoints) == 0) return;
-  BusyCursor busy;
+  app::documents::BusyCursorScope busy;
   Perform(view, CharSplitPointsCommand(character, Manager(view)));
   CleanUp(character);
 }
@@ -200,7 +196,7 @@ void OutlineSplitSelectedPoints(OutlineView& view) {
 void OutlineRetractSelectedHandles(OutlineView& view) {
   const ObjRef character = view.EditedCharacter();
   if (Selected(character, kCountPoints) == 0) return;
-  BusyCursor busy;
+  app::documents::BusyCursorScope busy;
   Perform(view, CharRetractHandlesCommand(character, Manager(view)));
 }
 

@@ -23,12 +23,15 @@ ACCENT = (0, 90, 200, 255)
 
 
 class Picture:
-    def __init__(self, size, background=CLEAR):
+    """A square picture of `size` pixels, or `size` wide and `height` high."""
+
+    def __init__(self, size, background=CLEAR, height=None):
         self.size = size
-        self.pixels = [[background] * size for _ in range(size)]
+        self.height = size if height is None else height
+        self.pixels = [[background] * size for _ in range(self.height)]
 
     def dot(self, x, y, colour=INK):
-        if 0 <= x < self.size and 0 <= y < self.size:
+        if 0 <= x < self.size and 0 <= y < self.height:
             self.pixels[y][x] = colour
 
     def line(self, x0, y0, x1, y1, colour=INK):
@@ -54,7 +57,7 @@ class Picture:
             self.dot(round(cx + r * math.cos(a)), round(cy - r * math.sin(a)), colour)
 
     def fill_polygon(self, points, colour=INK):
-        for y in range(self.size):
+        for y in range(self.height):
             for x in range(self.size):
                 inside = False
                 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
@@ -68,12 +71,12 @@ class Picture:
 
     def rim(self):
         """White around the ink, so that the cursor shows on black as on white."""
-        inked = {(x, y) for y in range(self.size) for x in range(self.size) if self.pixels[y][x] != CLEAR}
+        inked = {(x, y) for y in range(self.height) for x in range(self.size) if self.pixels[y][x] != CLEAR}
         for x, y in inked:
             for dx in (-1, 0, 1):
                 for dy in (-1, 0, 1):
                     nx, ny = x + dx, y + dy
-                    if (nx, ny) not in inked and 0 <= nx < self.size and 0 <= ny < self.size:
+                    if (nx, ny) not in inked and 0 <= nx < self.size and 0 <= ny < self.height:
                         self.pixels[ny][nx] = RIM
 
     def png(self):
@@ -83,7 +86,7 @@ class Picture:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.size, self.height, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
                 + chunk(b"IEND", b""))
 

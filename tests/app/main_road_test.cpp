@@ -40,6 +40,8 @@ constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
 // Waits for a font window's grid in the frame (at most the start-up time).
 e2e::GridOnScreen WaitForGrid(XScreen& screen, Window frame) { return e2e::WaitForGrid(screen, frame, kStartMs); }
 
+struct OutlineOfA;
+
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,6 +86,10 @@ class MainRoad : public ::testing::Test {
     return true;
   }
 
+  // The font window came, opened at its top with "A" selected, and a double click opened the
+  // outline window of "A"; false (the test failed) when a step did not come about.
+  bool OpensTheOutlineOfA(StartedOnFont& started, OutlineOfA* a);
+
   // A failed test leaves the screen as it was in the temporary folder, for a person to look at.
   void TearDown() override {
     if (!HasFailure() || !screen_.Grab()) return;
@@ -110,6 +116,31 @@ class MainRoad : public ::testing::Test {
     EXPECT_GE(WaitForGrid(screen_, frame).columns, 4) << "no font window\n" << program.Output();
     EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
     QuitThroughTheFileMenu(program, frame);
+  }
+
+  // Answers the Save As dialog that comes up: its name box takes the home folder (shown at
+  // Return), then the file's name; true when the file was written and the dialog went (the
+  // test failed otherwise).
+  bool AnswerSaveAs(e2e::ProgramProcess& program, const std::string& name) {
+    const Window dialog = screen_.WaitForWindow("Save As", 10000);
+    if (dialog == 0) {
+      ADD_FAILURE() << "no Save As dialog\n" << program.Output();
+      return false;
+    }
+    const std::string saved = home_.root() + "/" + name;
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.TypeText(home_.root() + "/");
+    screen_.KeyChord({"Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen_.TypeText(name);
+    screen_.KeyChord({"Return"});
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool written = std::filesystem::exists(saved) && screen_.WaitUntilGone("Save As", 5000);
+    EXPECT_TRUE(written) << saved << "\n" << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return written;
   }
 
   static std::vector<std::string> SdlEnvironment() { return {"QUILL_WINAPI_BACKEND=sdl"}; }
@@ -415,23 +446,9 @@ TEST_F(MainRoad, SaveAsWritesADocumentThatReopensWithTheSameCells) {
     auto& [program, frame, grid] = started;
     before = PrintableCells(screen_, grid);
 
-    // Save As: the dialog's name box takes a folder (shown at Return), then the file's name.
     screen_.Focus(frame);
     screen_.KeyChord({"Control_L", "Shift_L", "s"});
-    const Window dialog = screen_.WaitForWindow("Save As", 10000);
-    ASSERT_NE(dialog, 0u) << program.Output();
-    screen_.Focus(dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    screen_.TypeText(home_.root() + "/");
-    screen_.KeyChord({"Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    screen_.TypeText("DejaVu.qlm");
-    screen_.KeyChord({"Return"});
-    for (int waited = 0; waited < 20000 && !std::filesystem::exists(saved); waited += 200)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(std::filesystem::exists(saved)) << program.Output();
-    ASSERT_TRUE(screen_.WaitUntilGone("Save As", 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(AnswerSaveAs(program, "DejaVu.qlm"));
     ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));  // saved: no question on the way out
   }
   StartedOnFont started(saved, home_);
@@ -593,40 +610,57 @@ bool WaitUntilNoAlert(XScreen& screen, int ms) {
   return false;
 }
 
+// The outline window of "A" as it came up: its caption's place and width, the area of its
+// outline view on the screen and a point marker in it.
+struct OutlineOfA {
+  int caption_x = 0, caption_y = 0, caption_length = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the outline view's area
+  int marker_x = 0, marker_y = 0;
+};
+
 // The user's edit for the tests below: "A" of DejaVuSans opened in its outline window from the
 // font window, one of its points dragged, the outline window closed again (Ctrl+F4). The
 // font window's cell of "A" then shows the changed glyph.
 class GlyphEdit {
  public:
-  // Fails the test (and answers false) when a step did not come about.
-  static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
-    int x = 0, y = 0, length = 0;
-    if (!FindActiveDocumentCaption(screen, frame, &x, &y)) {
+  // Opens the outline window of "A" by a double click on its cell; fails the test (and answers
+  // false) when no window or no point marker came.
+  static bool OpenA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid,
+                    OutlineOfA* a) {
+    if (!FindActiveDocumentCaption(screen, frame, &a->caption_x, &a->caption_y)) {
       ADD_FAILURE() << "no active font window";
       return false;
     }
     screen.Focus(frame);
     screen.DoubleClick(grid.CentreX(kCodeOfA), grid.CentreY(kCodeOfA));
-    if (!WaitForAnotherCaption(screen, frame, &x, &y, &length)) {
+    if (!WaitForAnotherCaption(screen, frame, &a->caption_x, &a->caption_y, &a->caption_length)) {
       ADD_FAILURE() << "no outline window came up\n" << program.Output();
       return false;
     }
     // The outline view lies below the window's caption and its feedback bar.
-    int left, top, width, height, marker_x = 0, marker_y = 0;
+    int left, top, width, height;
     screen.Geometry(frame, &left, &top, &width, &height);
+    a->left = a->caption_x;
+    a->top = a->caption_y + 80;
+    a->right = a->caption_x + a->caption_length;
+    a->bottom = top + height - 30;
     bool found = false;
     for (int waited = 0; waited < 5000 && !found; waited += 250) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      found = FindPointMarker(screen, x, y + 80, x + length, top + height - 30, &marker_x, &marker_y);
+      found = FindPointMarker(screen, a->left, a->top, a->right, a->bottom, &a->marker_x, &a->marker_y);
     }
-    if (!found) {
-      ADD_FAILURE() << "no point marker in the outline window\n" << program.Output();
-      return false;
-    }
-    Drag(screen, marker_x, marker_y, marker_x + 40, marker_y + 30);
+    if (!found) ADD_FAILURE() << "no point marker in the outline window\n" << program.Output();
+    return found;
+  }
+
+  // Fails the test (and answers false) when a step did not come about.
+  static bool DragAPointOfA(XScreen& screen, e2e::ProgramProcess& program, Window frame, const e2e::GridOnScreen& grid) {
+    OutlineOfA a;
+    if (!OpenA(screen, program, frame, grid, &a)) return false;
+    Drag(screen, a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screen.KeyChord({"Control_L", "F4"});  // the outline window goes; no question
-    int after_x = x, after_y = y;
+    int after_x = a.caption_x, after_y = a.caption_y;
     if (!WaitForAnotherCaption(screen, frame, &after_x, &after_y)) {
       ADD_FAILURE() << "the outline window stayed\n" << program.Output();
       return false;
@@ -634,6 +668,11 @@ class GlyphEdit {
     return true;
   }
 };
+
+bool MainRoad::OpensTheOutlineOfA(StartedOnFont& started, OutlineOfA* a) {
+  return OpensItsFontWindow(started) && OpensAtTheTopWithASelected(screen_, started.grid) &&
+         GlyphEdit::OpenA(screen_, started.program, started.frame, started.grid, a);
+}
 
 TEST_F(MainRoad, RevertBringsBackAGlyphEditedInItsOutlineWindow) {
   StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
@@ -734,6 +773,163 @@ TEST_F(MainRoad, ClosingAChangedFontAsksAndCancelKeepsItOpenWhileDontSaveClosesI
   QuitThroughTheFileMenu(program, frame);
 }
 
+// The pixels that differ between two pictures of the same area (all of them when the sizes
+// differ).
+std::size_t Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Waits at most `ms` for the area to come within `near` differing pixels of `target`; the
+// last picture taken.
+std::vector<unsigned long> WaitForPicture(XScreen& screen, const OutlineOfA& a, const std::vector<unsigned long>& target,
+                                          std::size_t near, int ms) {
+  std::vector<unsigned long> now;
+  for (int waited = 0; waited <= ms; waited += 200) {
+    now = PixelsIn(screen, a.left, a.top, a.right - a.left, a.bottom - a.top);
+    if (Differing(now, target) <= near) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return now;
+}
+
+// A point dragged in the outline window comes back with Ctrl+Z and goes again with Ctrl+Y;
+// the drag changed the document at once, so Ctrl+S saves it from the outline window (a font
+// read from a TrueType file asks where), and quitting then asks nothing.
+TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocument) {
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  OutlineOfA a;
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& [program, frame, grid] = started;
+  const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
+  const std::vector<unsigned long> before = area();
+
+  Drag(screen_, a.marker_x, a.marker_y, a.marker_x + 40, a.marker_y + 30);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const std::vector<unsigned long> dragged = area();
+  const std::size_t moved = Differing(dragged, before);
+  ASSERT_GT(moved, 100u) << "the drag changed nothing on the screen\n" << program.Output();
+
+  // Undo brings the outline back (the point's mark may show it selected); Redo moves it again.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "z"});
+  const std::vector<unsigned long> undone = WaitForPicture(screen_, a, before, 60, 5000);
+  EXPECT_LE(Differing(undone, before), 60u) << "Ctrl+Z did not bring the point back (" << moved
+                                            << " pixels differ after the drag)\n" << program.Output();
+  screen_.KeyChord({"Control_L", "y"});
+  const std::vector<unsigned long> redone = WaitForPicture(screen_, a, dragged, 60, 5000);
+  EXPECT_LE(Differing(redone, dragged), 60u) << "Ctrl+Y did not move the point again";
+
+  // Save from the outline window (a font read from a TrueType file asks where).
+  screen_.KeyChord({"Control_L", "s"});
+  ASSERT_TRUE(AnswerSaveAs(program, "Dragged.qlm")) << "Ctrl+S in the outline window saved nothing";
+  QuitThroughTheFileMenu(program, frame);  // saved: no question on the way out
+}
+
+// Items of the outline window chosen by their shortcuts and from the Help menu: each shows
+// what it does, is not offered, or stops with an alert naming the part it waits for (the
+// program's log names the service; the alert's own text is read in the headless run of
+// every item).
+TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
+  StartedOnFont started("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", home_);
+  OutlineOfA a;
+  ASSERT_TRUE(OpensTheOutlineOfA(started, &a));
+  auto& [program, frame, grid] = started;
+  const auto area = [&] { return PixelsIn(screen_, a.left, a.top, a.right - a.left, a.bottom - a.top); };
+  const std::vector<unsigned long> glyph_a = area();
+  screen_.Focus(frame);
+
+  // View: Next glyph shows "B", Previous glyph "A" again; Preview fills the outline and back.
+  const std::vector<std::pair<std::vector<std::string>, const char*>> view_steps = {
+      {{"Control_L", "bracketright"}, "Next glyph"}, {{"Control_L", "bracketleft"}, "Previous glyph"},
+      {{"Control_L", "l"}, "Preview on"},            {{"Control_L", "l"}, "Preview off"}};
+  std::vector<unsigned long> last = glyph_a;
+  for (const auto& [keys, name] : view_steps) {
+    SCOPED_TRACE(name);
+    screen_.KeyChord(keys);
+    std::vector<unsigned long> now = last;
+    for (int waited = 0; waited < 5000 && Differing(now, last) < 100; waited += 200) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      now = area();
+    }
+    EXPECT_GE(Differing(now, last), 100u) << "the outline window did not change";
+    last = now;
+  }
+  EXPECT_LE(Differing(last, glyph_a), 60u) << "Previous glyph and Preview off do not show A as before";
+
+  // Items waiting for parts not built: one alert each, the log naming the service. (Shortcuts
+  // with Alt are left out: letting go of Alt after the alert came opens the frame's menu.)
+  struct Waiting {
+    std::vector<std::string> keys;
+    const char* service;
+  };
+  const Waiting waiting[] = {
+      {{"Control_L", "p"}, "printing (FontPrint)"},
+      {{"Control_L", "Shift_L", "o"}, "overlap removal (RemoveOverlapRoutine)"},
+      {{"Control_L", "Shift_L", "m"}, "set-metrics dialog (RunSetMetricsDialog)"},
+      {{"Control_L", "Shift_L", "y"}, "the change weight dialog 136 (ChangeWeightDialog)"},
+  };
+  for (const Waiting& w : waiting) {
+    SCOPED_TRACE(w.service);
+    screen_.Focus(frame);
+    screen_.KeyChord(w.keys);
+    const Window alert = WaitForAlert(screen_, 10000);
+    ASSERT_NE(alert, 0u) << "no alert\n" << program.Output();
+    EXPECT_NE(program.Output().find(std::string("not available yet: ") + w.service), std::string::npos)
+        << program.Output();
+    screen_.Focus(alert);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"Return"});
+    ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
+  }
+
+  // Element > Transform opens its dialog, which Escape closes.
+  screen_.Focus(frame);
+  screen_.KeyChord({"Control_L", "backslash"});
+  const Window transform = screen_.WaitForWindow("Transform", 10000);
+  ASSERT_NE(transform, 0u) << program.Output();
+  screen_.Focus(transform);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Escape"});
+  EXPECT_TRUE(screen_.WaitUntilGone("Transform", 5000));
+
+  // Window > Open outline window is not offered in an outline window: nothing comes. (A click
+  // on its caption makes sure the outline window is the active one.)
+  screen_.Focus(frame);
+  screen_.Click(a.caption_x + 60, a.caption_y + 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int x = 0, y = 0;
+  ASSERT_TRUE(FindActiveDocumentCaption(screen_, frame, &x, &y) && y == a.caption_y)
+      << "the outline window is not the active one";
+  screen_.KeyChord({"Control_L", "h"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  int after_x = 0, after_y = 0;
+  EXPECT_TRUE(FindActiveDocumentCaption(screen_, frame, &after_x, &after_y) && after_x == x && after_y == y)
+      << "another window came up";
+  EXPECT_EQ(WaitForAlert(screen_, 500), 0u);
+
+  // Help > About shows its box over the frame until a key is pressed.
+  const std::size_t windows = screen_.FindWindows("").size();
+  screen_.Focus(frame);
+  screen_.KeyChord({"Alt_L", "h"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screen_.KeyChord({"Return"});
+  std::size_t shown = windows;
+  for (int waited = 0; waited < 5000 && shown <= windows; waited += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    shown = screen_.FindWindows("").size();
+  }
+  EXPECT_GT(shown, windows) << "About showed nothing\n" << program.Output();
+  int left, top, width, height;
+  ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
+  screen_.Click(left + width / 2, top + height / 2);  // a click anywhere on the box ends it
+  for (int waited = 0; waited < 5000 && screen_.FindWindows("").size() > windows; waited += 200)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(screen_.FindWindows("").size(), windows) << "the About box stayed";
+  EXPECT_TRUE(program.Running()) << program.Output();
+  program.Kill();  // the glyphs stepped through were made: quitting would ask to save
+}
+
 }  // namespace
-
-

@@ -9,7 +9,11 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/document_view.h"
 #include "documents_test_env.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
 #include "model/document/tag_access.h"
+#include "model/edit/selection_queries.h"
+#include "model/paths/comp_path.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/arrays.h"
@@ -124,6 +128,50 @@ TEST_F(EditCommandsTest, TheProvenanceNoteIsAddedOnce) {
   EXPECT_EQ(MStrView(OidArrayGet(TagObject(second, kTagNoticeTrail), 0)), " %Font: Serif-Bold %Notice: Free");
   for (ObjRef d : {font, copy, second}) SendFree(d);
   EXPECT_EQ(ProvenanceNote(kNullObject), "");
+}
+
+// Copy component puts on the internal clipboard, for each selected glyph, a glyph as wide as
+// it whose path is one selected component drawing it.
+TEST_F(EditCommandsTest, CopyComponentCopiesOneSelectedComponentPerGlyph) {
+  const ObjRef document = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+  const ObjRef font = TagObject(document, kTagFont);
+  const ObjRef selection = NewMList(kClassMList, kClassOutlineCharacter);
+  for (int32_t code : {65, 66}) {
+    bool created = false;
+    const ObjRef glyph = FontGetChar(font, code, &created, true);
+    PutReal(glyph, kTagWidth, 0, (500 + code) * 65536);
+    MListInsLast(selection, glyph);
+  }
+  PostAppFact(Fact::kCharSelection, selection);
+  ObjRef copied = kNullObject;
+  int32_t flags = 0;
+  SetClipboardService({[&](int32_t f, ObjRef items) {
+                         flags = f;
+                         copied = Retain(items);
+                       },
+                       {}});
+  Send(view, kMsgDoGetPart);
+  ASSERT_NE(copied, kNullObject);
+  EXPECT_EQ(flags, 1) << "the internal clipboard only";
+  ASSERT_EQ(MListSize(copied), 2);
+  const auto expect_component_of = [&](ObjRef item, int32_t code) {
+    EXPECT_TRUE(IsKindOf(item, kClassOutlineCharacter));
+    EXPECT_EQ(TagLong(item, kTagCharNum), -1);
+    EXPECT_EQ(TagReal(item, kTagWidth), (500 + code) * 65536);
+    const ObjRef list = CompPathList(TagObject(item, kTagPath));
+    ASSERT_EQ(MListSize(list), 1);
+    const ObjRef component = MListAt(list, 0);
+    ASSERT_TRUE(IsKindOf(component, kClassCharCompPath));
+    EXPECT_EQ(CharCompNumber(component), code);
+    EXPECT_EQ(CharCompFont(component), font);
+    EXPECT_TRUE(GetUserPathFlags(component) & kUserPathSelected);
+  };
+  expect_component_of(MListAt(copied, 0), 65);
+  expect_component_of(MListAt(copied, 1), 66);
+
+  Release(copied);
+  PostAppFact(Fact::kCharSelection, kNullObject);
+  Release(document);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/documents/app_facts.h"
 #include "app/documents/command_texts.h"
 #include "app/documents/documents.h"
+#include "app/documents/menu_command_road.h"
 #include "app/documents/shortcut_text.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
@@ -16,6 +17,10 @@
 #include "documents_test_env.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "ui/framework/app/application.h"
 #include "ui/framework/menus/menu_table.h"
 
 namespace app::documents::testing {
@@ -190,6 +195,60 @@ TEST_F(MainMenuTest, KeystrokeTextsNameTheKeysOrNothing) {
   EXPECT_STREQ(text, "Shi");
   EXPECT_FALSE(FormatShortcutText(kNullObject, 65, text, 2));
   EXPECT_FALSE(FormatShortcutText(kNullObject, 65, nullptr, 32));
+}
+
+// A chosen command that stops because a service it needs is not built names itself and the
+// service (not "an error occurred"); any other failure goes on unchanged.
+int16_t g_raised = 0;
+intptr_t RaiseFromCommand(uint32_t, MessageArgs) {
+  if (g_raised == kErrPendingService) PendingService("the preferences dialog (RunPreferencesDialog)", "preferences (app/)");
+  Failure(g_raised, 0);
+  return 0;
+}
+
+TEST_F(MainMenuTest, ACommandWaitingForAServiceNamesItselfAndTheService) {
+  std::vector<AlertRequest> alerts;
+  SetAlertPresenter([&](const AlertRequest& r) {
+    alerts.push_back(r);
+    return 1;
+  });
+  // Preferences (70) performs a message the application answers.
+  const Method before = LookupMethod(kClassZeruApp, kMsgMAppPrintFile);
+  DefineMethod(kClassZeruApp, kMsgMAppPrintFile, RaiseFromCommand);
+  Send(menu, kMsgMMenuSetAction, 70, int32_t(kMsgMAppPrintFile));
+  struct Case {
+    int16_t code;
+    const char* message;
+    const char* explanation;
+    int16_t passed_on;
+  };
+  const Case cases[] = {
+      {kErrPendingService, "\"Preferences\" is not available yet.",
+       "It needs the preferences dialog (RunPreferencesDialog), which comes with preferences (app/).", 0},
+      {-108, nullptr, nullptr, -108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    alerts.clear();
+    g_raised = c.code;
+    int16_t passed_on = 0;
+    TryWithFrame([&] { ui::framework::MenuExecute(menu, 70); }, [&](int16_t code, int32_t) { passed_on = code; });
+    EXPECT_EQ(passed_on, c.passed_on);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(alerts.empty());
+      continue;
+    }
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, c.message);
+    EXPECT_EQ(alerts[0].explanation, c.explanation);
+  }
+  // A failure of that code that named no service still names the command.
+  alerts.clear();
+  ClearLastPendingService();
+  ReportWaitingCommand(70, LastPendingService());
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].message.find("\"Preferences\""), std::string::npos) << alerts[0].message;
+  DefineMethod(kClassZeruApp, kMsgMAppPrintFile, before);
 }
 
 }  // namespace

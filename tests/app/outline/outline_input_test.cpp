@@ -6,6 +6,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "app/documents/clipboard_road.h"
+#include "app/documents/edit_commands.h"
 #include "model/bitmaps/bitmap_object.h"
 #include "model/document/characters.h"
 #include "model/hints/char_hints.h"
@@ -409,7 +410,9 @@ TEST_F(OutlineInputTest, DeleteKeyAndPointsMenuAreUndoableCommandsOnTheSelection
   Send(w->ViewObject(), kMsgDoRetractBCPs);
   EXPECT_EQ(last(), kRetractHandlesNumber);
   EXPECT_EQ(Triple(3).out.x, Triple(3).on.x);
-  Send(w->ViewObject(), kMsgDoPointType);  // the menu's first item: curve point
+  // Choosing the menu's first item (curve point) sets the group's value, then sends the command.
+  Send(menu_, kMsgMMenuSetValue, 510, 0);
+  Send(w->ViewObject(), kMsgDoPointType);
   EXPECT_EQ(last(), kChangePointTypeNumber);
   EXPECT_NE(Triple(3).on.flags & kPointCurve, 0);
   Select(5);
@@ -509,6 +512,33 @@ TEST_F(OutlineInputTest, PastedComponentsRelinkWhoUsesWhom) {
   Send(w->ViewObject(), kMsgDoUndo);
   EXPECT_EQ(CountCharComps(character_), 0);
   EXPECT_EQ(Send(used_by, kMsgMDictKnown, part), 0);
+}
+
+// Copy component of another font's glyph pasted into this glyph gives a component of the
+// glyph of the same number in this font.
+TEST_F(OutlineInputTest, CopyComponentFromAnotherFontPastesAComponentOfThisFont) {
+  OutlineWindow* w = OpenInside();
+  const ObjRef other = Retain(static_cast<ObjRef>(SendToClass(kClassQlmDoc, kMsgNew)));
+  const ObjRef source = FontGetChar(TagObject(other, kTagFont), 'o', nullptr, true);
+  MListInsLast(CompPathList(TagObject(source, kTagPath)), static_cast<ObjRef>(Send(Contour(), kMsgClone)));
+  MListInsLast(CompPathList(TagObject(FontGetChar(font_, 'o', nullptr, true), kTagPath)),
+               static_cast<ObjRef>(Send(Contour(), kMsgClone)));
+  app::facts::PostCharSelection(source);
+  Send(w->ViewObject(), kMsgDoGetPart);
+  app::facts::PostCharSelection(character_);
+  Send(w->ViewObject(), kMsgDoPaste);
+  const ObjRef list = CompPathList(TagObject(character_, kTagPath));
+  ObjRef component = kNullObject;
+  for (int32_t i = 0; i < MListSize(list); ++i) {
+    if (IsKindOf(MListAt(list, i), kClassCharCompPath)) component = MListAt(list, i);
+  }
+  ASSERT_NE(component, kNullObject);
+  EXPECT_EQ(CharCompNumber(component), 'o');
+  EXPECT_EQ(CharCompFont(component), font_);
+  Release(other);
+  // The composite information dialog's paste of a component by number: one more component.
+  app::documents::PasteComponentOfGlyph(w->ViewObject(), font_, 'o');
+  EXPECT_EQ(CountCharComps(character_), 2);
 }
 
 // Pasted images land in the template glyph, never in the outline; pasted with contours they

@@ -257,6 +257,31 @@ class OutlineWindowTest : public ::testing::Test {
   FT_Face face_ = nullptr;
 };
 
+// What the user does next while a drag waits for input (the view is told the mouse is idle).
+std::vector<std::function<void()>> drag_script;
+intptr_t NextDragStep(uint32_t, MessageArgs) {
+  if (!drag_script.empty()) {
+    const auto step = drag_script.front();
+    drag_script.erase(drag_script.begin());
+    step();
+  }
+  return 0;
+}
+
+// Presses the button at `from` in the window and runs the steps while the view waits for the
+// mouse (the last step lets go); answers whether every step ran.
+inline bool ScriptedDrag(HWND hwnd, POINT from, std::vector<std::function<void()>> steps) {
+  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
+  drag_script = std::move(steps);
+  hl::MoveMouse(hwnd, from.x, from.y);
+  hl::RunUntilIdle();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
+  return drag_script.empty();
+}
+
 // Dark pixels of the window's view area: (client x, y) → 0xRRGGBB through the window layer.
 bool Dark(HWND hwnd, POINT at, int x, int y) {
   const COLORREF c = hl::PixelAt(hwnd, at.x + x, at.y + y);

@@ -246,16 +246,6 @@ TEST_F(OutlineWindowTest, KeylinePointsAndMarksLieOnTheGlyph) {
   EXPECT_EQ(marked, shown);
 }
 
-// What the user does next while a drag waits for input (the view is told the mouse is idle).
-std::vector<std::function<void()>> drag_script;
-intptr_t NextDragStep(uint32_t, MessageArgs) {
-  if (!drag_script.empty()) {
-    const auto step = drag_script.front();
-    drag_script.erase(drag_script.begin());
-    step();
-  }
-  return 0;
-}
 
 TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   OutlineWindow* w = OpenInside();
@@ -289,25 +279,20 @@ TEST_F(OutlineWindowTest, DraggingAPointWithTheArrowMovesItAndUndoRestoresIt) {
   // The idle report of any view runs the next step, so that a drag always ends. Halfway the
   // preview shows the moved point and its segments while the glyph and the undo stack are
   // untouched: the one command comes with the release.
-  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
-  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
   int inked_while_dragging = 0;
   bool untouched_while_dragging = false;
-  drag_script = {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); },
-                 [&] {
-                   hl::RunUntilIdle();
-                   inked_while_dragging = inked_near_target();
-                   untouched_while_dragging = MListAt(CompPathList(TagObject(character_, kTagPath)), 0) == contour &&
-                                              DMCmdStkGetUndoCmd(QlmDocDM(document_)) == kNullObject;
-                   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragging.png");
-                 },
-                 [] { hl::ReleaseButton(); }};
-  hl::MoveMouse(w->Handle(), from.x, from.y);
-  hl::RunUntilIdle();
-  hl::PressButton();
-  hl::RunUntilIdle();
-  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
-  EXPECT_TRUE(drag_script.empty());
+  const bool ended = ScriptedDrag(
+      w->Handle(), from,
+      {[&] { hl::MoveMouse(w->Handle(), to.x, to.y); },
+       [&] {
+         hl::RunUntilIdle();
+         inked_while_dragging = inked_near_target();
+         untouched_while_dragging = MListAt(CompPathList(TagObject(character_, kTagPath)), 0) == contour &&
+                                    DMCmdStkGetUndoCmd(QlmDocDM(document_)) == kNullObject;
+         hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragging.png");
+       },
+       [] { hl::ReleaseButton(); }});
+  EXPECT_TRUE(ended);
   EXPECT_GT(inked_while_dragging, 0);
   EXPECT_TRUE(untouched_while_dragging);
   hl::SavePng(w->Handle(), std::string(QUILL_BUILD_DIR) + "/outline_window_a_dragged.png");
@@ -347,15 +332,7 @@ TEST_F(OutlineWindowTest, AClickOffThePointsDeselectsAndMakesNoCommand) {
   PathSetTriple(contour, 0, t);
   // A click left of the glyph, on the baseline.
   const POINT at = ClientPixel(w, U(-150), 0);
-  const Method idle = LookupMethod(kClassMView, kMsgMRespMouseIdle);
-  DefineMethod(kClassMView, kMsgMRespMouseIdle, NextDragStep);
-  drag_script = {[] { hl::ReleaseButton(); }};
-  hl::MoveMouse(w->Handle(), at.x, at.y);
-  hl::RunUntilIdle();
-  hl::PressButton();
-  hl::RunUntilIdle();
-  DefineMethod(kClassMView, kMsgMRespMouseIdle, idle);
-  EXPECT_TRUE(drag_script.empty());
+  EXPECT_TRUE(ScriptedDrag(w->Handle(), at, {[] { hl::ReleaseButton(); }}));
   PathGetTriple(contour, 0, t);
   EXPECT_FALSE(t.on.flags & kPointSelected);
   EXPECT_EQ(DMCmdStkGetUndoCmd(QlmDocDM(document_)), kNullObject);
