@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 #include "postscript/graphics/canvas.h"
@@ -77,6 +78,8 @@ uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 
 
 // Over: each pixel gets the colour's share of its coverage and keeps the rest of itself
 // (the colour premultiplied by its alpha, so no channel passes 255).
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 class Compositor final : public CoverageSpans {
  public:
   Compositor(cairo_surface_t* surface, const Window& w, const CoverageColour& c)
@@ -93,7 +96,9 @@ class Compositor final : public CoverageSpans {
       const CoverageRun& run = runs[r];
       uint32_t* at = row + run.x;
       if (run.cover == 255 && alpha_ == 255) {
-        std::fill_n(at, run.length, solid_);
+        // The words stored as wide characters, which the library fills many at a time where a
+        // plain loop stores one by one.
+        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
         continue;
       }
       const uint32_t t = alpha_ * run.cover + 0x80;

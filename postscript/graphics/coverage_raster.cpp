@@ -70,8 +70,10 @@ void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double 
   }
   const double px[4] = {x_, x1 - left_, x2 - left_, x3 - left_};
   const double py[4] = {y_, y1 - top_, y2 - top_, y3 - top_};
-  const auto [min_x, max_x] = std::minmax({px[0], px[1], px[2], px[3]});
-  const auto [min_y, max_y] = std::minmax({py[0], py[1], py[2], py[3]});
+  const double min_x = std::min(std::min(px[0], px[1]), std::min(px[2], px[3]));
+  const double max_x = std::max(std::max(px[0], px[1]), std::max(px[2], px[3]));
+  const double min_y = std::min(std::min(py[0], py[1]), std::min(py[2], py[3]));
+  const double max_y = std::max(std::max(py[0], py[1]), std::max(py[2], py[3]));
   // A curve wholly above, below, left or right of the window adds what its chord adds.
   const bool outside = max_y <= 0 || min_y >= height_ || max_x <= 0 || min_x >= width_;
   const double ddx = std::max(std::fabs(px[0] - 2 * px[1] + px[2]), std::fabs(px[1] - 2 * px[2] + px[3]));
@@ -239,46 +241,63 @@ void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stri
 
 void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
   Close();
+  if (rule == CoverageRule::kEvenOdd) {
+    SweepRows<CoverageRule::kEvenOdd>(spans);
+  } else {
+    SweepRows<CoverageRule::kNonZero>(spans);
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
+// A cell sum's coverage under the rule, 0 to 255.
+template <CoverageRule rule>
+static inline uint8_t CoverOf(uint32_t sum) {
+  const int32_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
+  uint32_t cover = static_cast<uint32_t>(winding < 0 ? -int64_t{winding} : int64_t{winding});
+  if constexpr (rule == CoverageRule::kEvenOdd) {
+    cover &= 2 * kAreaUnits - 1;
+    if (cover > kAreaUnits) cover = 2 * kAreaUnits - cover;
+  } else {
+    cover = std::min<uint32_t>(cover, kAreaUnits);
+  }
+  return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
+}
+
+template <CoverageRule rule>
+void CoverageRaster::SweepRows(CoverageSpans& spans) {
   const size_t cells_per_row = static_cast<size_t>(width_ + 2);
-  const auto cover_of = [rule](uint32_t sum) {
-    const int64_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
-    int64_t cover = winding < 0 ? -winding : winding;
-    if (rule == CoverageRule::kEvenOdd) {
-      cover &= 2 * kAreaUnits - 1;
-      if (cover > kAreaUnits) cover = 2 * kAreaUnits - cover;
-    } else if (cover > kAreaUnits) {
-      cover = kAreaUnits;
-    }
-    return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
-  };
+  // A row has at most one run a pixel.
+  if (runs_.size() < static_cast<size_t>(width_) + 1) runs_.resize(static_cast<size_t>(width_) + 1);
+  CoverageRun* const runs = runs_.data();
   for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
     uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
     Reach& reach = reach_[static_cast<size_t>(row)];
     if (reach.first > reach.last) continue;
-    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell and
-    // takes in the untouched ones after it, which keep its sum; right of the last touched cell
-    // the sum holds to the window's edge.
+    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell
+    // that changes the coverage and takes in the cells after it that keep it; right of the
+    // last touched cell the sum holds to the window's edge.
     const int last = std::min(reach.last, width_ - 1);
     uint32_t sum = 0;
     uint8_t cover = 0;
-    int start = reach.first;
-    runs_.clear();
+    int start = reach.first, count = 0;
     for (int i = reach.first; i <= last; ++i) {
       // Untouched cells four at a time.
       while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
-      if (cell[i] == 0) continue;
-      if (cover != 0) runs_.push_back({start, i - start, cover});
-      sum += cell[i];
-      cover = cover_of(sum);
+      const uint32_t delta = cell[i];
+      if (delta == 0) continue;
+      sum += delta;
+      const uint8_t next = CoverOf<rule>(sum);
+      if (next == cover) continue;
+      if (cover != 0) runs[count++] = {start, i - start, cover};
+      cover = next;
       start = i;
     }
-    if (cover != 0 && start < width_) runs_.push_back({start, width_ - start, cover});
-    if (!runs_.empty()) spans.Row(row, runs_.data(), static_cast<int>(runs_.size()));
+    if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
+    if (count != 0) spans.Row(row, runs, count);
     std::fill(cell + reach.first, cell + reach.last + 1, 0u);
     reach = Reach{width_ + 2, -1};
   }
-  first_row_ = height_;
-  last_row_ = -1;
 }
 
 }  // namespace graphics

@@ -65,6 +65,8 @@ class CoverageRaster {
   void Edge(double x0, double y0, double x1, double y1);
   void EdgeInWindow(double x0, double y0, double x1, double y1, double dir);
   void Accumulate(int row, double xa, double xb, double d);
+  template <CoverageRule rule>
+  void SweepRows(CoverageSpans& spans);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   // (width + 2) per row: signed area deltas in 1/65536 of a pixel, summed along the row.
