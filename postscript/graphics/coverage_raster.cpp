@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace graphics {
 namespace {
@@ -264,6 +265,23 @@ static inline uint8_t CoverOf(uint32_t sum) {
   return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
 }
 
+// The first of cells from..last that a chord touched (last + 1 when none did): untouched
+// cells are passed over four at a time, read as two 64-bit words whose lowest set bit tells
+// which cell is the first touched one.
+static inline int NextTouched(const uint32_t* cell, int from, int last) {
+  static_assert(std::endian::native == std::endian::little);
+  int i = from;
+  for (; i + 3 <= last; i += 4) {
+    uint64_t low, high;
+    std::memcpy(&low, cell + i, sizeof low);
+    std::memcpy(&high, cell + i + 2, sizeof high);
+    if (low != 0) return i + (std::countr_zero(low) >> 5);
+    if (high != 0) return i + 2 + (std::countr_zero(high) >> 5);
+  }
+  while (i <= last && cell[i] == 0) ++i;
+  return i;
+}
+
 template <CoverageRule rule>
 void CoverageRaster::SweepRows(CoverageSpans& spans) {
   const size_t cells_per_row = static_cast<size_t>(width_ + 2);
@@ -281,12 +299,8 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     uint32_t sum = 0;
     uint8_t cover = 0;
     int start = reach.first, count = 0;
-    for (int i = reach.first; i <= last; ++i) {
-      // Untouched cells four at a time.
-      while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
-      const uint32_t delta = cell[i];
-      if (delta == 0) continue;
-      sum += delta;
+    for (int i = NextTouched(cell, reach.first, last); i <= last; i = NextTouched(cell, i + 1, last)) {
+      sum += cell[i];
       const uint8_t next = CoverOf<rule>(sum);
       if (next == cover) continue;
       if (cover != 0) runs[count++] = {start, i - start, cover};
