@@ -301,6 +301,7 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     int start = reach.first, count = 0;
     for (int i = NextTouched(cell, reach.first, last); i <= last; i = NextTouched(cell, i + 1, last)) {
       sum += cell[i];
+      cell[i] = 0;  // cleared for the next mask as it is read
       const uint8_t next = CoverOf<rule>(sum);
       if (next == cover) continue;
       if (cover != 0) runs[count++] = {start, i - start, cover};
@@ -309,7 +310,8 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     }
     if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
     if (count != 0) spans.Row(row, runs, count);
-    std::fill(cell + reach.first, cell + reach.last + 1, 0u);
+    // The cells right of the window's last pixel, which only hold what the row's sum ends with.
+    cell[width_] = cell[width_ + 1] = 0;
     reach = Reach{width_ + 2, -1};
   }
 }
