@@ -33,10 +33,15 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  // The cells are left cleared by every Finish; only a mask never finished leaves them dirty.
-  if (first_row_ <= last_row_) std::fill(cells_.begin(), cells_.end(), 0u);
-  cells_.resize(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_), 0u);
-  reach_.assign(static_cast<size_t>(height_), Reach{width_ + 2, -1});
+  // The cells and the rows' reach are left cleared by every sweep (only a mask never finished
+  // leaves them dirty) and only grow: a smaller mask starts on cleared ones without clearing.
+  if (first_row_ <= last_row_) {
+    std::fill(cells_.begin(), cells_.end(), 0u);
+    std::fill(reach_.begin(), reach_.end(), kUntouched);
+  }
+  const size_t cells = static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_);
+  if (cells_.size() < cells) cells_.resize(cells, 0u);
+  if (reach_.size() < static_cast<size_t>(height_)) reach_.resize(static_cast<size_t>(height_), kUntouched);
   first_row_ = height_;
   last_row_ = -1;
   open_ = false;
@@ -312,7 +317,7 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     if (count != 0) spans.Row(row, runs, count);
     // The cells right of the window's last pixel, which only hold what the row's sum ends with.
     cell[width_] = cell[width_ + 1] = 0;
-    reach = Reach{width_ + 2, -1};
+    reach = kUntouched;
   }
 }
 
