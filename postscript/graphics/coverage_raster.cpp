@@ -47,6 +47,131 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   open_ = false;
 }
 
+// The chords' own road (inside the window, within a row and a pixel) is written out in the
+// flattening loops, so that no call there makes the loops put their values aside; cutting at
+// the window's sides and pieces across pixels are calls of their own.
+[[gnu::always_inline]] inline void CoverageRaster::Edge(double x0, double y0, double x1,
+                                                       double y1) {
+  if (y0 == y1 || height_ == 0) return;
+  double dir = 1;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    dir = -1;
+  }
+  if (y1 <= 0 || y0 >= height_) return;
+  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
+    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
+    return;
+  }
+  EdgeCut(x0, y0, x1, y1, dir);
+}
+
+// A downward piece (y0 < y1) that reaches out of the window, cut to it.
+[[gnu::noinline]] void CoverageRaster::EdgeCut(double x0, double y0, double x1, double y1,
+                                               double dir) {
+  // The part between the window's top and bottom.
+  const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
+  const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
+  const double xb = yb == y1 ? x1 : x0 + (x1 - x0) * ((yb - y0) / (y1 - y0));
+  // Cut where it crosses the window's left and right sides: a piece left of the window
+  // counts as a vertical edge on its left side, a piece right of it touches no pixel.
+  double cuts[4] = {0, 0, 0, 1};
+  int count = 1;
+  if (xa != xb) {
+    for (const double side : {0.0, double(width_)}) {
+      const double t = (side - xa) / (xb - xa);
+      if (t > 0 && t < 1) cuts[count++] = t;
+    }
+  }
+  std::sort(cuts + 1, cuts + count);
+  cuts[count] = 1;
+  for (int i = 0; i < count; ++i) {
+    const double ta = cuts[i], tb = cuts[i + 1];
+    if (tb <= ta) continue;
+    const double pya = ya + (yb - ya) * ta, pyb = i + 1 == count ? yb : ya + (yb - ya) * tb;
+    const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
+    const double mid = 0.5 * (pxa + pxb);
+    if (mid >= width_) continue;
+    if (mid <= 0) {
+      EdgeInWindow(0, pya, 0, pyb, dir);
+    } else {
+      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
+    }
+  }
+}
+
+// A downward piece (y0 < y1) inside the window, walked row by row.
+[[gnu::always_inline]] inline void CoverageRaster::EdgeInWindow(double x0, double y0, double x1,
+                                                               double y1, double dir) {
+  if (y1 <= y0) return;
+  // Both lie in [0, height]: truncation is the floor.
+  const int first = static_cast<int>(y0);
+  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
+  first_row_ = std::min(first_row_, first);
+  last_row_ = std::max(last_row_, end - 1);
+  if (end - first <= 1) {
+    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
+    return;
+  }
+  const double dxdy = (x1 - x0) / (y1 - y0);
+  double x = x0;
+  for (int row = first; row < end; ++row) {
+    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
+    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
+    Accumulate(row, x, next, (bottom - top) * dir);
+    x = next;
+  }
+}
+
+// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
+// right of the piece gain d wholly, those it passes through the share right of it. The
+// shares are whole area units that add up to d exactly, so that a row's sum comes back to
+// where it started after a closed contour.
+[[gnu::always_inline]] inline void CoverageRaster::Accumulate(int row, double xa, double xb,
+                                                             double d) {
+  const int32_t total = Round(d * kAreaUnits);
+  if (total == 0) return;
+  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
+  if (xa > xb) std::swap(xa, xb);
+  // Both lie in [0, width]: truncation is the floor.
+  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
+  const double floor_a = ia;
+  Reach& reach = reach_[static_cast<size_t>(row)];
+  reach.first = std::min(reach.first, ia);
+  reach.last = std::max(reach.last, std::max(ib, ia + 1));
+  if (ib <= ia + 1) {
+    // Within one pixel: its share is that right of the piece's middle.
+    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
+    cell[ia] += static_cast<uint32_t>(total - next);
+    cell[ia + 1] += static_cast<uint32_t>(next);
+    return;
+  }
+  AccumulateAcross(cell, ia, ib, xa, xb, total);
+}
+
+// Pixels ia .. ib - 1 (more than one) of a row's cells, for a piece from xa to xb of `total`
+// area units: a triangle in the first and the last, a trapezoid between.
+[[gnu::noinline]] void CoverageRaster::AccumulateAcross(uint32_t* cell, int ia, int ib, double xa,
+                                                        double xb, int32_t total) {
+  const double floor_a = ia, ceil_b = ib;
+  const double s = 1 / (xb - xa);
+  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
+  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
+  const int32_t last = Round(total * (0.5 * s * fb * fb));
+  cell[ia] += static_cast<uint32_t>(first);
+  if (ib == ia + 2) {
+    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
+  } else {
+    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
+    const int32_t step = Round(total * s);
+    cell[ia + 1] += static_cast<uint32_t>(second);
+    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
+    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
+  }
+  cell[ib] += static_cast<uint32_t>(last);
+}
+
 void CoverageRaster::MoveTo(double x, double y) {
   Close();
   if (!Usable(x) || !Usable(y)) return;
@@ -120,112 +245,6 @@ void CoverageRaster::Close() {
   x_ = start_x_;
   y_ = start_y_;
   open_ = false;
-}
-
-void CoverageRaster::Edge(double x0, double y0, double x1, double y1) {
-  if (y0 == y1 || height_ == 0) return;
-  double dir = 1;
-  if (y0 > y1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-    dir = -1;
-  }
-  if (y1 <= 0 || y0 >= height_) return;
-  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
-    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
-    return;
-  }
-  // The part between the window's top and bottom.
-  const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
-  const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
-  const double xb = yb == y1 ? x1 : x0 + (x1 - x0) * ((yb - y0) / (y1 - y0));
-  // Cut where it crosses the window's left and right sides: a piece left of the window
-  // counts as a vertical edge on its left side, a piece right of it touches no pixel.
-  double cuts[4] = {0, 0, 0, 1};
-  int count = 1;
-  if (xa != xb) {
-    for (const double side : {0.0, double(width_)}) {
-      const double t = (side - xa) / (xb - xa);
-      if (t > 0 && t < 1) cuts[count++] = t;
-    }
-  }
-  std::sort(cuts + 1, cuts + count);
-  cuts[count] = 1;
-  for (int i = 0; i < count; ++i) {
-    const double ta = cuts[i], tb = cuts[i + 1];
-    if (tb <= ta) continue;
-    const double pya = ya + (yb - ya) * ta, pyb = i + 1 == count ? yb : ya + (yb - ya) * tb;
-    const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
-    const double mid = 0.5 * (pxa + pxb);
-    if (mid >= width_) continue;
-    if (mid <= 0) {
-      EdgeInWindow(0, pya, 0, pyb, dir);
-    } else {
-      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
-    }
-  }
-}
-
-// A downward piece (y0 < y1) inside the window, walked row by row.
-void CoverageRaster::EdgeInWindow(double x0, double y0, double x1, double y1, double dir) {
-  if (y1 <= y0) return;
-  // Both lie in [0, height]: truncation is the floor.
-  const int first = static_cast<int>(y0);
-  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
-  first_row_ = std::min(first_row_, first);
-  last_row_ = std::max(last_row_, end - 1);
-  if (end - first <= 1) {
-    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
-    return;
-  }
-  const double dxdy = (x1 - x0) / (y1 - y0);
-  double x = x0;
-  for (int row = first; row < end; ++row) {
-    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
-    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
-    Accumulate(row, x, next, (bottom - top) * dir);
-    x = next;
-  }
-}
-
-// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
-// right of the piece gain d wholly, those it passes through the share right of it. The
-// shares are whole area units that add up to d exactly, so that a row's sum comes back to
-// where it started after a closed contour.
-void CoverageRaster::Accumulate(int row, double xa, double xb, double d) {
-  const int32_t total = Round(d * kAreaUnits);
-  if (total == 0) return;
-  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
-  if (xa > xb) std::swap(xa, xb);
-  // Both lie in [0, width]: truncation is the floor.
-  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
-  const double floor_a = ia, ceil_b = ib;
-  Reach& reach = reach_[static_cast<size_t>(row)];
-  reach.first = std::min(reach.first, ia);
-  reach.last = std::max(reach.last, std::max(ib, ia + 1));
-  if (ib <= ia + 1) {
-    // Within one pixel: its share is that right of the piece's middle.
-    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
-    cell[ia] += static_cast<uint32_t>(total - next);
-    cell[ia + 1] += static_cast<uint32_t>(next);
-    return;
-  }
-  // Across pixels ia .. ib - 1: a triangle in the first and the last, a trapezoid between.
-  const double s = 1 / (xb - xa);
-  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
-  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
-  const int32_t last = Round(total * (0.5 * s * fb * fb));
-  cell[ia] += static_cast<uint32_t>(first);
-  if (ib == ia + 2) {
-    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
-  } else {
-    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
-    const int32_t step = Round(total * s);
-    cell[ia + 1] += static_cast<uint32_t>(second);
-    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
-    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
-  }
-  cell[ib] += static_cast<uint32_t>(last);
 }
 
 void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {

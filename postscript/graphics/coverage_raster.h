@@ -65,8 +65,10 @@ class CoverageRaster {
 
  private:
   void Edge(double x0, double y0, double x1, double y1);
+  void EdgeCut(double x0, double y0, double x1, double y1, double dir);
   void EdgeInWindow(double x0, double y0, double x1, double y1, double dir);
   void Accumulate(int row, double xa, double xb, double d);
+  void AccumulateAcross(uint32_t* cell, int ia, int ib, double xa, double xb, int32_t total);
   template <CoverageRule rule>
   void SweepRows(CoverageSpans& spans);
 
