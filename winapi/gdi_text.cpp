@@ -67,6 +67,20 @@ struct MaskRequest {
   double angle, ox, oy, startX, width, baselineY;   // escapement, reference point, run
 };
 
+// The three colour channels of a pixel, each in a 16-bit lane of its own.
+std::uint64_t SpreadChannels(std::uint32_t pixel) {
+  return (pixel & 0xFFu) | (std::uint64_t{pixel & 0xFF00u} << 8) | (std::uint64_t{pixel & 0xFF0000u} << 16);
+}
+
+// (s × a + t × (255 − a) + 127) / 255 in each lane at once, packed back into a pixel's low three
+// bytes. A lane's sum stays below 65,536, and x / 255 is (x + 1 + x / 256) / 256 for every such x.
+std::uint32_t MixChannels(std::uint64_t s, std::uint64_t t, unsigned a) {
+  constexpr std::uint64_t kLanes = 0x000000FF00FF00FFull, kOnes = 0x0000000100010001ull;
+  const std::uint64_t sum = s * a + t * (255 - a) + 127 * kOnes;
+  const std::uint64_t q = ((sum + kOnes + ((sum >> 8) & kLanes)) >> 8) & kLanes;
+  return static_cast<std::uint32_t>((q & 0xFF) | ((q >> 8) & 0xFF00) | ((q >> 16) & 0xFF0000));
+}
+
 // The first inked byte of a row of `width` bytes (width when there is none), and one past the
 // last: eight uncovered bytes are passed over with one test.
 int FirstInked(const std::uint8_t* row, int width) {
@@ -320,17 +334,13 @@ void DrawRun(DeviceContext& dc, POINT origin, const std::u32string& cps, const s
     const int left = box.x + drawn->x, top = box.y + drawn->y;
     const bool mono = IsMonochrome(dc) || !font.antialias();
     const std::uint32_t color = SolidPaint(dc, dc.settings.textColor).color;
+    const std::uint64_t spread = SpreadChannels(color);
     auto blend = [&](const std::uint8_t* row, int x, int y) {
       unsigned a = row[x];
       if (mono) a = a >= 0x80 ? 255 : 0;
       if (a == 0) return;
       std::uint32_t& d = px.At(left + x, top + y);
-      std::uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned s = (color >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-        out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
-      }
-      d = (d & 0xFF000000) | out;
+      d = (d & 0xFF000000) | (a == 255 ? color & 0xFFFFFF : MixChannels(spread, SpreadChannels(d), a));
     };
     // Each row is blended between its first and last inked pixels.
     for (int y = 0; y < drawn->height; ++y) {

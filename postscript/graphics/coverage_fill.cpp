@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "postscript/graphics/canvas.h"
@@ -77,6 +79,8 @@ uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 
 
 // Over: each pixel gets the colour's share of its coverage and keeps the rest of itself
 // (the colour premultiplied by its alpha, so no channel passes 255).
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 class Compositor final : public CoverageSpans {
  public:
   Compositor(cairo_surface_t* surface, const Window& w, const CoverageColour& c)
@@ -85,7 +89,12 @@ class Compositor final : public CoverageSpans {
         left_(w.left),
         top_(w.top),
         alpha_(Byte(c.alpha)),
-        solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {}
+        solid_(alpha_ << 24 | Byte(c.red * c.alpha) << 16 | Byte(c.green * c.alpha) << 8 | Byte(c.blue * c.alpha)) {
+    if (shares_.solid != solid_) {
+      shares_.solid = solid_;
+      std::fill(std::begin(shares_.known), std::end(shares_.known), uint64_t{0});
+    }
+  }
 
   void Row(int y, const CoverageRun* runs, int count) override {
     uint32_t* row = reinterpret_cast<uint32_t*>(data_ + ptrdiff_t{top_ + y} * stride_) + left_;
@@ -93,20 +102,49 @@ class Compositor final : public CoverageSpans {
       const CoverageRun& run = runs[r];
       uint32_t* at = row + run.x;
       if (run.cover == 255 && alpha_ == 255) {
-        std::fill_n(at, run.length, solid_);
+        // The words stored as wide characters, which the library fills many at a time where a
+        // plain loop stores one by one.
+        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
         continue;
       }
-      const uint32_t t = alpha_ * run.cover + 0x80;
-      const uint32_t keep = 255 - ((t + (t >> 8)) >> 8);
-      const uint32_t add = TimesFour(solid_, run.cover);
-      for (int i = 0; i < run.length; ++i) at[i] = add + TimesFour(at[i], keep);
+      const Share share = ShareOf(run.cover);
+      for (int i = 0; i < run.length; ++i) at[i] = share.add + TimesFour(at[i], share.keep);
     }
   }
 
  private:
+  // What a pixel of a coverage gains of the colour, and the share of itself it keeps.
+  struct Share {
+    uint32_t add, keep;
+  };
+  // The shares of the colour last filled with, worked out for each coverage when first met:
+  // most fills of a thread use the same colour, and a glyph meets each coverage many times.
+  struct Shares {
+    uint32_t solid = 0;
+    uint64_t known[4] = {};
+    Share of[256];
+  };
+
+  static Shares& ThreadShares() {
+    thread_local Shares shares;
+    return shares;
+  }
+
+  Share ShareOf(uint8_t cover) {
+    const uint64_t bit = uint64_t{1} << (cover & 63);
+    uint64_t& known = shares_.known[cover >> 6];
+    if ((known & bit) == 0) {
+      const uint32_t t = alpha_ * cover + 0x80;
+      shares_.of[cover] = {TimesFour(solid_, cover), 255 - ((t + (t >> 8)) >> 8)};
+      known |= bit;
+    }
+    return shares_.of[cover];
+  }
+
   unsigned char* data_;
   int stride_, left_, top_;
   uint32_t alpha_, solid_;
+  Shares& shares_ = ThreadShares();
 };
 
 CoverageRaster& Raster() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace graphics {
 namespace {
@@ -32,13 +33,143 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  // The cells are left cleared by every Finish; only a mask never finished leaves them dirty.
-  if (first_row_ <= last_row_) std::fill(cells_.begin(), cells_.end(), 0u);
-  cells_.resize(static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_), 0u);
-  reach_.assign(static_cast<size_t>(height_), Reach{width_ + 2, -1});
+  // The cells and the rows' reach are left cleared by every sweep (only a mask never finished
+  // leaves them dirty) and only grow: a smaller mask starts on cleared ones without clearing.
+  if (first_row_ <= last_row_) {
+    std::fill(cells_.begin(), cells_.end(), 0u);
+    std::fill(reach_.begin(), reach_.end(), kUntouched);
+  }
+  const size_t cells = static_cast<size_t>(width_ + 2) * static_cast<size_t>(height_);
+  if (cells_.size() < cells) cells_.resize(cells, 0u);
+  if (reach_.size() < static_cast<size_t>(height_)) reach_.resize(static_cast<size_t>(height_), kUntouched);
   first_row_ = height_;
   last_row_ = -1;
   open_ = false;
+}
+
+// The chords' own road (inside the window, within a row and a pixel) is written out in the
+// flattening loops, so that no call there makes the loops put their values aside; cutting at
+// the window's sides and pieces across pixels are calls of their own.
+[[gnu::always_inline]] inline void CoverageRaster::Edge(double x0, double y0, double x1,
+                                                       double y1) {
+  if (y0 == y1 || height_ == 0) return;
+  double dir = 1;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    dir = -1;
+  }
+  if (y1 <= 0 || y0 >= height_) return;
+  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
+    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
+    return;
+  }
+  EdgeCut(x0, y0, x1, y1, dir);
+}
+
+// A downward piece (y0 < y1) that reaches out of the window, cut to it.
+[[gnu::noinline]] void CoverageRaster::EdgeCut(double x0, double y0, double x1, double y1,
+                                               double dir) {
+  // The part between the window's top and bottom.
+  const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
+  const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
+  const double xb = yb == y1 ? x1 : x0 + (x1 - x0) * ((yb - y0) / (y1 - y0));
+  // Cut where it crosses the window's left and right sides: a piece left of the window
+  // counts as a vertical edge on its left side, a piece right of it touches no pixel.
+  double cuts[4] = {0, 0, 0, 1};
+  int count = 1;
+  if (xa != xb) {
+    for (const double side : {0.0, double(width_)}) {
+      const double t = (side - xa) / (xb - xa);
+      if (t > 0 && t < 1) cuts[count++] = t;
+    }
+  }
+  std::sort(cuts + 1, cuts + count);
+  cuts[count] = 1;
+  for (int i = 0; i < count; ++i) {
+    const double ta = cuts[i], tb = cuts[i + 1];
+    if (tb <= ta) continue;
+    const double pya = ya + (yb - ya) * ta, pyb = i + 1 == count ? yb : ya + (yb - ya) * tb;
+    const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
+    const double mid = 0.5 * (pxa + pxb);
+    if (mid >= width_) continue;
+    if (mid <= 0) {
+      EdgeInWindow(0, pya, 0, pyb, dir);
+    } else {
+      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
+    }
+  }
+}
+
+// A downward piece (y0 < y1) inside the window, walked row by row.
+[[gnu::always_inline]] inline void CoverageRaster::EdgeInWindow(double x0, double y0, double x1,
+                                                               double y1, double dir) {
+  if (y1 <= y0) return;
+  // Both lie in [0, height]: truncation is the floor.
+  const int first = static_cast<int>(y0);
+  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
+  first_row_ = std::min(first_row_, first);
+  last_row_ = std::max(last_row_, end - 1);
+  if (end - first <= 1) {
+    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
+    return;
+  }
+  const double dxdy = (x1 - x0) / (y1 - y0);
+  double x = x0;
+  for (int row = first; row < end; ++row) {
+    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
+    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
+    Accumulate(row, x, next, (bottom - top) * dir);
+    x = next;
+  }
+}
+
+// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
+// right of the piece gain d wholly, those it passes through the share right of it. The
+// shares are whole area units that add up to d exactly, so that a row's sum comes back to
+// where it started after a closed contour.
+[[gnu::always_inline]] inline void CoverageRaster::Accumulate(int row, double xa, double xb,
+                                                             double d) {
+  const int32_t total = Round(d * kAreaUnits);
+  if (total == 0) return;
+  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
+  if (xa > xb) std::swap(xa, xb);
+  // Both lie in [0, width]: truncation is the floor.
+  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
+  const double floor_a = ia;
+  Reach& reach = reach_[static_cast<size_t>(row)];
+  reach.first = std::min(reach.first, ia);
+  reach.last = std::max(reach.last, std::max(ib, ia + 1));
+  if (ib <= ia + 1) {
+    // Within one pixel: its share is that right of the piece's middle.
+    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
+    cell[ia] += static_cast<uint32_t>(total - next);
+    cell[ia + 1] += static_cast<uint32_t>(next);
+    return;
+  }
+  AccumulateAcross(cell, ia, ib, xa, xb, total);
+}
+
+// Pixels ia .. ib - 1 (more than one) of a row's cells, for a piece from xa to xb of `total`
+// area units: a triangle in the first and the last, a trapezoid between.
+[[gnu::noinline]] void CoverageRaster::AccumulateAcross(uint32_t* cell, int ia, int ib, double xa,
+                                                        double xb, int32_t total) {
+  const double floor_a = ia, ceil_b = ib;
+  const double s = 1 / (xb - xa);
+  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
+  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
+  const int32_t last = Round(total * (0.5 * s * fb * fb));
+  cell[ia] += static_cast<uint32_t>(first);
+  if (ib == ia + 2) {
+    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
+  } else {
+    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
+    const int32_t step = Round(total * s);
+    cell[ia + 1] += static_cast<uint32_t>(second);
+    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
+    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
+  }
+  cell[ib] += static_cast<uint32_t>(last);
 }
 
 void CoverageRaster::MoveTo(double x, double y) {
@@ -70,8 +201,10 @@ void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double 
   }
   const double px[4] = {x_, x1 - left_, x2 - left_, x3 - left_};
   const double py[4] = {y_, y1 - top_, y2 - top_, y3 - top_};
-  const auto [min_x, max_x] = std::minmax({px[0], px[1], px[2], px[3]});
-  const auto [min_y, max_y] = std::minmax({py[0], py[1], py[2], py[3]});
+  const double min_x = std::min(std::min(px[0], px[1]), std::min(px[2], px[3]));
+  const double max_x = std::max(std::max(px[0], px[1]), std::max(px[2], px[3]));
+  const double min_y = std::min(std::min(py[0], py[1]), std::min(py[2], py[3]));
+  const double max_y = std::max(std::max(py[0], py[1]), std::max(py[2], py[3]));
   // A curve wholly above, below, left or right of the window adds what its chord adds.
   const bool outside = max_y <= 0 || min_y >= height_ || max_x <= 0 || min_x >= width_;
   const double ddx = std::max(std::fabs(px[0] - 2 * px[1] + px[2]), std::fabs(px[1] - 2 * px[2] + px[3]));
@@ -114,112 +247,6 @@ void CoverageRaster::Close() {
   open_ = false;
 }
 
-void CoverageRaster::Edge(double x0, double y0, double x1, double y1) {
-  if (y0 == y1 || height_ == 0) return;
-  double dir = 1;
-  if (y0 > y1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-    dir = -1;
-  }
-  if (y1 <= 0 || y0 >= height_) return;
-  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
-    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
-    return;
-  }
-  // The part between the window's top and bottom.
-  const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
-  const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
-  const double xb = yb == y1 ? x1 : x0 + (x1 - x0) * ((yb - y0) / (y1 - y0));
-  // Cut where it crosses the window's left and right sides: a piece left of the window
-  // counts as a vertical edge on its left side, a piece right of it touches no pixel.
-  double cuts[4] = {0, 0, 0, 1};
-  int count = 1;
-  if (xa != xb) {
-    for (const double side : {0.0, double(width_)}) {
-      const double t = (side - xa) / (xb - xa);
-      if (t > 0 && t < 1) cuts[count++] = t;
-    }
-  }
-  std::sort(cuts + 1, cuts + count);
-  cuts[count] = 1;
-  for (int i = 0; i < count; ++i) {
-    const double ta = cuts[i], tb = cuts[i + 1];
-    if (tb <= ta) continue;
-    const double pya = ya + (yb - ya) * ta, pyb = i + 1 == count ? yb : ya + (yb - ya) * tb;
-    const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
-    const double mid = 0.5 * (pxa + pxb);
-    if (mid >= width_) continue;
-    if (mid <= 0) {
-      EdgeInWindow(0, pya, 0, pyb, dir);
-    } else {
-      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
-    }
-  }
-}
-
-// A downward piece (y0 < y1) inside the window, walked row by row.
-void CoverageRaster::EdgeInWindow(double x0, double y0, double x1, double y1, double dir) {
-  if (y1 <= y0) return;
-  // Both lie in [0, height]: truncation is the floor.
-  const int first = static_cast<int>(y0);
-  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
-  first_row_ = std::min(first_row_, first);
-  last_row_ = std::max(last_row_, end - 1);
-  if (end - first <= 1) {
-    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
-    return;
-  }
-  const double dxdy = (x1 - x0) / (y1 - y0);
-  double x = x0;
-  for (int row = first; row < end; ++row) {
-    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
-    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
-    Accumulate(row, x, next, (bottom - top) * dir);
-    x = next;
-  }
-}
-
-// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
-// right of the piece gain d wholly, those it passes through the share right of it. The
-// shares are whole area units that add up to d exactly, so that a row's sum comes back to
-// where it started after a closed contour.
-void CoverageRaster::Accumulate(int row, double xa, double xb, double d) {
-  const int32_t total = Round(d * kAreaUnits);
-  if (total == 0) return;
-  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
-  if (xa > xb) std::swap(xa, xb);
-  // Both lie in [0, width]: truncation is the floor.
-  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
-  const double floor_a = ia, ceil_b = ib;
-  Reach& reach = reach_[static_cast<size_t>(row)];
-  reach.first = std::min(reach.first, ia);
-  reach.last = std::max(reach.last, std::max(ib, ia + 1));
-  if (ib <= ia + 1) {
-    // Within one pixel: its share is that right of the piece's middle.
-    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
-    cell[ia] += static_cast<uint32_t>(total - next);
-    cell[ia + 1] += static_cast<uint32_t>(next);
-    return;
-  }
-  // Across pixels ia .. ib - 1: a triangle in the first and the last, a trapezoid between.
-  const double s = 1 / (xb - xa);
-  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
-  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
-  const int32_t last = Round(total * (0.5 * s * fb * fb));
-  cell[ia] += static_cast<uint32_t>(first);
-  if (ib == ia + 2) {
-    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
-  } else {
-    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
-    const int32_t step = Round(total * s);
-    cell[ia + 1] += static_cast<uint32_t>(second);
-    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
-    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
-  }
-  cell[ib] += static_cast<uint32_t>(last);
-}
-
 void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stride) {
   class Writer final : public CoverageSpans {
    public:
@@ -239,46 +266,78 @@ void CoverageRaster::Finish(CoverageRule rule, uint8_t* out, std::ptrdiff_t stri
 
 void CoverageRaster::Sweep(CoverageRule rule, CoverageSpans& spans) {
   Close();
+  if (rule == CoverageRule::kEvenOdd) {
+    SweepRows<CoverageRule::kEvenOdd>(spans);
+  } else {
+    SweepRows<CoverageRule::kNonZero>(spans);
+  }
+  first_row_ = height_;
+  last_row_ = -1;
+}
+
+// A cell sum's coverage under the rule, 0 to 255.
+template <CoverageRule rule>
+static inline uint8_t CoverOf(uint32_t sum) {
+  const int32_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
+  uint32_t cover = static_cast<uint32_t>(winding < 0 ? -int64_t{winding} : int64_t{winding});
+  if constexpr (rule == CoverageRule::kEvenOdd) {
+    cover &= 2 * kAreaUnits - 1;
+    if (cover > kAreaUnits) cover = 2 * kAreaUnits - cover;
+  } else {
+    cover = std::min<uint32_t>(cover, kAreaUnits);
+  }
+  return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
+}
+
+// The first of cells from..last that a chord touched (last + 1 when none did): untouched
+// cells are passed over four at a time, read as two 64-bit words whose lowest set bit tells
+// which cell is the first touched one.
+static inline int NextTouched(const uint32_t* cell, int from, int last) {
+  static_assert(std::endian::native == std::endian::little);
+  int i = from;
+  for (; i + 3 <= last; i += 4) {
+    uint64_t low, high;
+    std::memcpy(&low, cell + i, sizeof low);
+    std::memcpy(&high, cell + i + 2, sizeof high);
+    if (low != 0) return i + (std::countr_zero(low) >> 5);
+    if (high != 0) return i + 2 + (std::countr_zero(high) >> 5);
+  }
+  while (i <= last && cell[i] == 0) ++i;
+  return i;
+}
+
+template <CoverageRule rule>
+void CoverageRaster::SweepRows(CoverageSpans& spans) {
   const size_t cells_per_row = static_cast<size_t>(width_ + 2);
-  const auto cover_of = [rule](uint32_t sum) {
-    const int64_t winding = static_cast<int32_t>(sum);  // the sum wraps; its signed value counts
-    int64_t cover = winding < 0 ? -winding : winding;
-    if (rule == CoverageRule::kEvenOdd) {
-      cover &= 2 * kAreaUnits - 1;
-      if (cover > kAreaUnits) cover = 2 * kAreaUnits - cover;
-    } else if (cover > kAreaUnits) {
-      cover = kAreaUnits;
-    }
-    return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
-  };
+  // A row has at most one run a pixel.
+  if (runs_.size() < static_cast<size_t>(width_) + 1) runs_.resize(static_cast<size_t>(width_) + 1);
+  CoverageRun* const runs = runs_.data();
   for (int row = std::max(first_row_, 0); row <= last_row_ && row < height_; ++row) {
     uint32_t* cell = cells_.data() + static_cast<size_t>(row) * cells_per_row;
     Reach& reach = reach_[static_cast<size_t>(row)];
     if (reach.first > reach.last) continue;
-    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell and
-    // takes in the untouched ones after it, which keep its sum; right of the last touched cell
-    // the sum holds to the window's edge.
+    // Left of the row's first touched cell the sum is 0; a run starts at each touched cell
+    // that changes the coverage and takes in the cells after it that keep it; right of the
+    // last touched cell the sum holds to the window's edge.
     const int last = std::min(reach.last, width_ - 1);
     uint32_t sum = 0;
     uint8_t cover = 0;
-    int start = reach.first;
-    runs_.clear();
-    for (int i = reach.first; i <= last; ++i) {
-      // Untouched cells four at a time.
-      while (i + 4 <= last && (cell[i] | cell[i + 1] | cell[i + 2] | cell[i + 3]) == 0) i += 4;
-      if (cell[i] == 0) continue;
-      if (cover != 0) runs_.push_back({start, i - start, cover});
+    int start = reach.first, count = 0;
+    for (int i = NextTouched(cell, reach.first, last); i <= last; i = NextTouched(cell, i + 1, last)) {
       sum += cell[i];
-      cover = cover_of(sum);
+      cell[i] = 0;  // cleared for the next mask as it is read
+      const uint8_t next = CoverOf<rule>(sum);
+      if (next == cover) continue;
+      if (cover != 0) runs[count++] = {start, i - start, cover};
+      cover = next;
       start = i;
     }
-    if (cover != 0 && start < width_) runs_.push_back({start, width_ - start, cover});
-    if (!runs_.empty()) spans.Row(row, runs_.data(), static_cast<int>(runs_.size()));
-    std::fill(cell + reach.first, cell + reach.last + 1, 0u);
-    reach = Reach{width_ + 2, -1};
+    if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
+    if (count != 0) spans.Row(row, runs, count);
+    // The cells right of the window's last pixel, which only hold what the row's sum ends with.
+    cell[width_] = cell[width_ + 1] = 0;
+    reach = kUntouched;
   }
-  first_row_ = height_;
-  last_row_ = -1;
 }
 
 }  // namespace graphics

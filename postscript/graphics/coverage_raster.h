@@ -10,6 +10,7 @@
 // that are not finite numbers end the contour they are in.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,7 +39,8 @@ class CoverageSpans {
 class CoverageRaster {
  public:
   // Starts a mask over the device window from (left, top), width x height pixels (a window
-  // without area makes an empty mask). The raster keeps four bytes a pixel of the window.
+  // without area makes an empty mask). The raster keeps four bytes a pixel of the largest
+  // window it has had.
   void Begin(int left, int top, int width, int height);
 
   void MoveTo(double x, double y);
@@ -63,8 +65,12 @@ class CoverageRaster {
 
  private:
   void Edge(double x0, double y0, double x1, double y1);
+  void EdgeCut(double x0, double y0, double x1, double y1, double dir);
   void EdgeInWindow(double x0, double y0, double x1, double y1, double dir);
   void Accumulate(int row, double xa, double xb, double d);
+  void AccumulateAcross(uint32_t* cell, int ia, int ib, double xa, double xb, int32_t total);
+  template <CoverageRule rule>
+  void SweepRows(CoverageSpans& spans);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   // (width + 2) per row: signed area deltas in 1/65536 of a pixel, summed along the row.
@@ -73,6 +79,7 @@ class CoverageRaster {
   struct Reach {
     int first, last;  // the cells of a row that chords touched (none when first > last)
   };
+  static constexpr Reach kUntouched{INT_MAX, -1};
   std::vector<Reach> reach_;
   std::vector<CoverageRun> runs_;  // of the row being swept
   bool open_ = false;

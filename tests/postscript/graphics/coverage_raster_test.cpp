@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "glyph_outlines.h"
@@ -176,6 +178,35 @@ TEST(CoverageRaster, CurvesFillLikeTheirAreaAndTheCellsStartClearedForTheNextMas
   raster.LineTo(3, 3);
   raster.Finish(CoverageRule::kNonZero, nullptr, 0);
   EXPECT_FALSE(raster.Touched());
+}
+
+// One raster used for windows of other sizes one after another, some masks left unfinished:
+// each mask is the one a new raster makes.
+TEST(CoverageRaster, MasksAfterOthersOfOtherSizesOrUnfinishedStartClear) {
+  // A triangle reaching past the window's right side, so that the cells beyond it are used.
+  const auto draw = [](CoverageRaster& raster, int w, int h) {
+    raster.Begin(0, 0, w, h);
+    raster.MoveTo(1.3, 0.7);
+    raster.LineTo(w + 3.0, h * 0.5);
+    raster.LineTo(2.2, h - 0.4);
+    raster.Close();
+  };
+  const auto mask = [](CoverageRaster& raster, int w, int h) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h));
+    raster.Finish(CoverageRule::kNonZero, out.data(), w);
+    return out;
+  };
+  const std::pair<int, int> sizes[] = {{40, 30}, {7, 5}, {64, 9}, {5, 50}, {40, 30}, {3, 3}};
+  CoverageRaster reused;
+  for (size_t k = 0; k < std::size(sizes); ++k) {
+    const auto [w, h] = sizes[k];
+    CoverageRaster fresh;
+    draw(fresh, w, h);
+    const std::vector<uint8_t> want = mask(fresh, w, h);
+    draw(reused, w, h);
+    EXPECT_EQ(mask(reused, w, h), want) << w << " x " << h;
+    if (k % 2 == 1) draw(reused, 2 * w, h + 3);  // left unfinished
+  }
 }
 
 }  // namespace
