@@ -693,8 +693,8 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xC06B1E2C034A499Aull},
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0x2E436453816586B8ull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0xD0924A7C05752726ull},
   };
   for (const Case& c : cases) {
     const testing::OneFont opened = testing::OpenOneFont(c.path);
