@@ -153,6 +153,35 @@ bool PointsNearlyCollinear(FixedPoint a, FixedPoint b, FixedPoint c) {
   return cross <= kSineOfTheTurn * std::hypot(ux, uy) * std::hypot(vx, vy);
 }
 
+// How far a handle may be moved onto the line it nearly continues when its point is typed. The
+// handles of a curve or tangent point are set on their line right after typing, and a turn of
+// five degrees on a long handle is a kink the designer drew: a point is typed smooth only where
+// that setting moves no handle by more than 1/2048 of the em (the 125-unit em, 16.16), what
+// rounding a font's coordinates to whole units leaves. Other joins keep their handles.
+constexpr double kMostHandleSetting = 4000.0;
+
+// How far handle h moves when set at its distance from `on` along the direction (dx, dy).
+double SettingDistance(FixedPoint h, FixedPoint on, double dx, double dy) {
+  const double norm = std::hypot(dx, dy);
+  if (norm == 0.0) return 0.0;
+  const double length = std::hypot(h.x - static_cast<double>(on.x), h.y - static_cast<double>(on.y));
+  return std::hypot(on.x + length * dx / norm - h.x, on.y + length * dy / norm - h.y);
+}
+
+// Whether setting h along the direction from `from` through `on` moves it within reach.
+bool SetsWithinReach(FixedPoint h, FixedPoint on, FixedPoint from) {
+  return SettingDistance(h, on, on.x - static_cast<double>(from.x), on.y - static_cast<double>(from.y)) <=
+         kMostHandleSetting;
+}
+
+// Whether the handles of a curve point, set on the line through it parallel to the one joining
+// them, each move within reach.
+bool HandlesAlignWithinReach(FixedPoint in, FixedPoint on, FixedPoint out) {
+  const double dx = out.x - static_cast<double>(in.x), dy = out.y - static_cast<double>(in.y);
+  return SettingDistance(out, on, dx, dy) <= kMostHandleSetting &&
+         SettingDistance(in, on, -dx, -dy) <= kMostHandleSetting;
+}
+
 struct CheckLevel {
   ObjRef list;
   const CheckLevel* parent;
@@ -377,16 +406,19 @@ bool TypePoint(const Neighbours& path, int32_t index, PathTriple& t) {
   const FixedPoint on = At(t.on);
   const bool in_away = At(t.in) != on;
   const bool out_away = At(t.out) != on;
-  if (in_away && out_away && PointsNearlyCollinear(At(t.in), on, At(t.out))) {
+  if (in_away && out_away && PointsNearlyCollinear(At(t.in), on, At(t.out)) &&
+      HandlesAlignWithinReach(At(t.in), on, At(t.out))) {
     t.on.flags |= kPointCurve;
   } else {
     // A handle on its point makes no turn with a neighbour (the collinearity test answers
     // false for a zero first leg), so that neighbour is not read.
     PathTriple neighbour;
     const bool aligned_previous = out_away && path.Find(index, -1, &neighbour) >= 0 &&
-                                  PointsNearlyCollinear(At(t.out), on, At(neighbour.on));
+                                  PointsNearlyCollinear(At(t.out), on, At(neighbour.on)) &&
+                                  SetsWithinReach(At(t.out), on, At(neighbour.on));
     const bool aligned_next = in_away && path.Find(index, 1, &neighbour) >= 0 &&
-                              PointsNearlyCollinear(At(t.in), on, At(neighbour.on));
+                              PointsNearlyCollinear(At(t.in), on, At(neighbour.on)) &&
+                              SetsWithinReach(At(t.in), on, At(neighbour.on));
     const bool tangent = (aligned_next && aligned_previous) || (aligned_next && !out_away) ||
                          (aligned_previous && !in_away);
     t.on.flags |= tangent ? kPointTangent : kPointCorner;

@@ -54,7 +54,11 @@ bool MoveTripleElement(ObjRef path, const PathTriple* triple, int32_t index, int
 bool TransformTriple(ObjRef path, const PathTriple* triple, int32_t index,
                      const XformRecord* transform, PathTriple& out, bool force);
 
-// Triple-walk routines (PathTripleForAll).
+// Triple-walk routines (PathTripleForAll). Typing makes an untyped point a curve point when its
+// handles turn by at most about five degrees, a tangent point when a handle turns that little
+// from a neighbouring line, a corner otherwise; a join is typed smooth only where setting its
+// handles exactly on their line would move none by more than 1/2048 of the em, so that the
+// clean-up after typing never bends an outline it is handed.
 bool ClassifyPointType(TripleWalkRecord& record, void* data);
 bool RefreshTriple(TripleWalkRecord& record, void* data);
 bool AlignSmoothHandles(TripleWalkRecord& record, void* data);

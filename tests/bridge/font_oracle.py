@@ -3,7 +3,10 @@
 code of its character map.
 
   font_oracle.py FONT...    prints, per font: "font PATH", "revision MAJOR MINOR", then one
-                            "code CODE GLYPH_INDEX" line per mapped code, sorted by code
+                            "code CODE GLYPH_INDEX" line per mapped code, sorted by code,
+                            and for a TrueType font one "shift GLYPH_INDEX DX" line per simple
+                            glyph whose 'hmtx' left side bearing lies DX units right of its
+                            'glyf' xMin
 
 The revision is major.minor with the minor in thousandths (the fraction of 65536 rounded,
 halves down) and its trailing zeros dropped. The codes are those of the Unicode subtables
@@ -39,6 +42,25 @@ def codes(font):
     return mapped
 
 
+def shifts(font):
+    """(glyph index, lsb - xMin) of every simple glyph whose side bearing and box disagree."""
+    if "glyf" not in font.reader:
+        return []
+    glyf = font.reader["glyf"]
+    loca = font["loca"]
+    metrics = font["hmtx"].metrics
+    found = []
+    for index, name in enumerate(font.getGlyphOrder()):
+        start, end = loca[index], loca[index + 1]
+        if end - start < 10:
+            continue
+        contours, x_min = struct.unpack(">hh", glyf[start:start + 4])
+        # A composite's components are placed where their own outlines stand in 'glyf'.
+        if contours >= 0 and metrics[name][1] != x_min:
+            found.append((index, metrics[name][1] - x_min))
+    return found
+
+
 def main(paths):
     for path in paths:
         font = TTFont(path, lazy=True)
@@ -49,6 +71,8 @@ def main(paths):
         print("revision %d %d" % revision(raw))
         for code, name in sorted(codes(font).items()):
             print("code %d %d" % (code, order[name]))
+        for index, dx in shifts(font):
+            print("shift %d %d" % (index, dx))
 
 
 if __name__ == "__main__":

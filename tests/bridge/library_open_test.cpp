@@ -329,6 +329,8 @@ TEST_F(LibraryOpen, FontsOpenOnTheReaderThreadAndAgreeWithFreeType) {
 struct OracleFont {
   int32_t major = -1, minor = -1;
   std::vector<std::pair<uint32_t, uint32_t>> codes;
+  // TrueType glyphs whose 'hmtx' left side bearing lies right of their 'glyf' xMin, by how much.
+  std::map<uint32_t, int32_t> shifts;
 };
 
 std::map<std::string, OracleFont> ReadOracle(const std::vector<std::string>& paths) {
@@ -354,6 +356,11 @@ std::map<std::string, OracleFont> ReadOracle(const std::vector<std::string>& pat
       uint32_t code = 0, glyph = 0;
       in >> code >> glyph;
       font->codes.emplace_back(code, glyph);
+    } else if (kind == "shift" && font != nullptr) {
+      uint32_t glyph = 0;
+      int32_t dx = 0;
+      in >> glyph >> dx;
+      font->shifts[glyph] = dx;
     }
   }
   return fonts;
@@ -440,92 +447,23 @@ struct OutlineBox {
   }
 };
 
-// The document receiver, noting each glyph's outline as it receives it (in the font's units,
-// before the document cleans the outline up) with the glyph's components by name.
-class MeasuringReceiver : public ZT2QlmTransfer {
- public:
-  struct Part {
-    std::string name;
-    int32_t dx, dy;
-    double sx, sy;
-  };
-  struct Received {
-    OutlineBox outline;
-    std::vector<Part> parts;
-  };
-
-  void BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance, int32_t top, int32_t bottom,
-                  bool noHints) override {
-    current_ = &glyphs_[name != nullptr ? name : ""];
-    ZT2QlmTransfer::BeginGlyph(name, unicodes, count, advance, top, bottom, noHints);
-  }
-  void BeginBackground() override {
-    current_ = nullptr;  // a background outline draws nothing of the glyph
-    ZT2QlmTransfer::BeginBackground();
-  }
-  void EndGlyph() override {
-    current_ = nullptr;
-    ZT2QlmTransfer::EndGlyph();
-  }
-  void MoveTo(int32_t x, int32_t y, bool mark) override {
-    Point(x, y);
-    ZT2QlmTransfer::MoveTo(x, y, mark);
-  }
-  void LineTo(int32_t x, int32_t y) override {
-    Point(x, y);
-    ZT2QlmTransfer::LineTo(x, y);
-  }
-  void CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y) override {
-    if (current_ != nullptr) current_->outline.Curve(x1, y1, x2, y2, x, y);
-    ZT2QlmTransfer::CurveTo(x1, y1, x2, y2, x, y);
-  }
-  void AddComponentByName(const char* name, int32_t dx, int32_t dy, double sx, double sy) override {
-    if (current_ != nullptr && name != nullptr) current_->parts.push_back({name, dx, dy, sx, sy});
-    ZT2QlmTransfer::AddComponentByName(name, dx, dy, sx, sy);
-  }
-
-  // The box of the glyph as received, its components placed in it; false when it draws
-  // nothing or was not received.
-  bool BoxOf(const std::string& name, double box[4], int depth = 0) const {
-    const auto found = glyphs_.find(name);
-    if (found == glyphs_.end() || depth > 8) return false;
-    OutlineBox all = found->second.outline;
-    for (const Part& part : found->second.parts) {
-      double inner[4];
-      if (!BoxOf(part.name, inner, depth + 1)) continue;
-      all.Add(inner[0] * part.sx + part.dx, inner[1] * part.sy + part.dy);
-      all.Add(inner[2] * part.sx + part.dx, inner[3] * part.sy + part.dy);
-    }
-    if (all.box[0] > all.box[2]) return false;
-    std::copy(all.box, all.box + 4, box);
-    return true;
-  }
-
- private:
-  void Point(int32_t x, int32_t y) {
-    if (current_ == nullptr) return;
-    current_->outline.Add(x, y);
-    current_->outline.x = x, current_->outline.y = y;
-  }
-  std::map<std::string, Received> glyphs_;
-  Received* current_ = nullptr;
-};
-
-// How far the 'hmtx' left side bearing and the 'glyf' box of one glyph disagree in the fonts
-// of the public set.
-constexpr double kMostSideBearingShift = 2;
-// The distance within which the cubics made from a run of TrueType curves keep to them (the
-// square root of the fitter's squared distance, 3).
-constexpr double kRunFitterDistance = 1.7321;
+// How far the cubics the library makes from a run of TrueType curves may stray from them. The
+// run fitter replaces a run of quadratics by one cubic when it keeps within the square root of
+// 3 of them at the points it samples; between those points and with its control points rounded
+// to whole units, the glyph boxes of the public set come out at most 1.92 units away.
+constexpr double kMostRunFitterDistance = 2;
+// Glyph boxes of the public set's TrueType fonts more than a unit from FreeType's, all by the
+// run fitter (as measured when this was recorded; fewer is better).
+constexpr int64_t kTrueTypeBoxesBeyondAUnit = 594;
 
 // Every DejaVu, Liberation, TeX Gyre and URW font installed, and a CID-keyed CFF font built with
 // fontTools, read into a document: the document carries every character-map code fontTools
 // reads in the font, the 'head' revision as its version, and, from a TrueType font, alignment
-// zones; the outline the document receives for each glyph (found by code, the others by name)
-// has FreeType's unscaled box: within one font unit for CFF and Type 1 fonts, within the run
-// fitter's distance for TrueType ones, whose x position may also follow the 'hmtx' side
-// bearing. The document then cleans each outline up, aligning the handles of joins it finds
-// smooth; how far that moves the boxes is printed, not judged.
+// zones; each glyph of the document (found by code, the others by name), cleaned up as opened,
+// has FreeType's unscaled box within one font unit. A TrueType glyph's outline starts at its
+// 'hmtx' left side bearing where FreeType keeps the 'glyf' coordinates, so its box is compared
+// shifted by the difference fontTools reads; and where runs of its curves were fitted with
+// cubics, the box keeps within the run fitter's distance.
 TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes) {
   FreshLibrary library;
   fontlib::InitLibrary(QUILL_STANDARD_NAM);
@@ -542,8 +480,8 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
   }
   const std::map<std::string, OracleFont> oracle = ReadOracle(sfntFonts);
   ASSERT_EQ(oracle.size(), sfntFonts.size());
-  int64_t codes = 0, boxes = 0, glyphs = 0, differing = 0, movedByCleanup = 0;
-  double cleanupShift = 0;
+  int64_t codes = 0, boxes = 0, glyphs = 0, differing = 0, trueTypeBeyondUnit = 0;
+  double farthest = 0;
   for (const std::string& path : fonts) {
     // A .t1 font is read under a name whose kind the library knows.
     std::string opened = path;
@@ -551,8 +489,8 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
       opened = scratch_.Path(std::filesystem::path(path).stem().string() + ".pfa");
       quill::testing::WriteFileBytes(opened, quill::testing::ReadFileBytes(path));
     }
-    // The read the reader thread makes, on this thread, into a receiver that notes outlines.
-    MeasuringReceiver receiver;
+    // The read the reader thread makes, on this thread.
+    ZT2QlmTransfer receiver;
     fontlib::ReadFontFileByKind(fontlib::kReadFlagsOfReaderThread, opened.c_str(), 0, nullptr, &receiver);
     const ObjRef result = receiver.GetResult();
     if (receiver.GetStatus() != 0 || result == kNullObject || ArrayGetCount(result) != 1) {
@@ -574,39 +512,37 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
     });
     int32_t reported = 0;
     const bool trueType = path.ends_with(".ttf");
+    const auto found = oracle.find(path);
     auto compareBox = [&](int32_t number, FT_UInt index, const std::string& what) {
-      const ObjRef ch = FontGetChar(font, number, nullptr, false);
       double theirs[4] = {};
       const bool drawn = face.Box(index, theirs);
-      double ours[4] = {};
-      const bool oursDrawn = receiver.BoxOf(GlyphNameAt(font, number), ours);
+      OutlineBox ours;
+      const bool oursDrawn = ours.Measure(TagObject(FontGetChar(font, number, nullptr, false), kTagPath));
       ++boxes;
-      // The library starts a TrueType outline at its 'hmtx' left side bearing where FreeType
-      // keeps the 'glyf' coordinates: where the two disagree (by a unit or two in the oblique
-      // fonts) the box may sit that much further left or right, its width the same.
-      // Runs of TrueType curves become cubics that keep within the fitter's distance of them.
-      const double near = trueType ? kRunFitterDistance : 1;
-      bool same = drawn == oursDrawn && (!drawn || (std::abs(ours[1] - theirs[1]) <= near && std::abs(ours[3] - theirs[3]) <= near &&
-                                                    std::abs((ours[2] - ours[0]) - (theirs[2] - theirs[0])) <= 2 * near &&
-                                                    std::abs(ours[0] - theirs[0]) <= kMostSideBearingShift + near));
+      double dx = 0;
+      if (found != oracle.end()) {
+        const auto shift = found->second.shifts.find(index);
+        if (shift != found->second.shifts.end()) dx = shift->second;
+      }
+      double distance = 0;
+      if (drawn && oursDrawn) {
+        for (int k = 0; k < 4; ++k)
+          distance = std::max(distance, std::abs(ours.box[k] * toFontUnits - (theirs[k] + (k % 2 == 0 ? dx : 0))));
+      }
+      farthest = std::max(farthest, distance);
+      trueTypeBeyondUnit += trueType && distance > 1;
+      const double near = trueType ? kMostRunFitterDistance : 1;
+      const bool same = drawn == oursDrawn && distance <= near;
       if (!same && ++reported <= 3) {
-        ADD_FAILURE() << path << " " << what << ": ours " << (oursDrawn ? "" : "(none) ") << ours[0] << " " << ours[1] << " "
-                      << ours[2] << " " << ours[3] << ", FreeType's " << (drawn ? "" : "(none) ") << theirs[0] << " " << theirs[1]
-                      << " " << theirs[2] << " " << theirs[3];
+        ADD_FAILURE() << path << " " << what << ": ours " << (oursDrawn ? "" : "(none) ") << ours.box[0] * toFontUnits << " "
+                      << ours.box[1] * toFontUnits << " " << ours.box[2] * toFontUnits << " " << ours.box[3] * toFontUnits
+                      << ", FreeType's " << (drawn ? "" : "(none) ") << theirs[0] + dx << " " << theirs[1] << " " << theirs[2] + dx
+                      << " " << theirs[3];
       }
       differing += !same;
-      // How far the document's clean-up moves the box of the outline it received (measured,
-      // not judged).
-      OutlineBox document;
-      if (oursDrawn && document.Measure(TagObject(ch, kTagPath))) {
-        double shift = 0;
-        for (int k = 0; k < 4; ++k) shift = std::max(shift, std::abs(document.box[k] * toFontUnits - ours[k]));
-        cleanupShift = std::max(cleanupShift, shift);
-        movedByCleanup += shift > 1;
-      }
     };
     std::vector<bool> boxed(static_cast<size_t>(face.GlyphCount()), false);
-    if (const auto found = oracle.find(path); found != oracle.end()) {
+    if (found != oracle.end()) {
       const OracleFont& expected = found->second;
       EXPECT_EQ(TagLong(font, kTagFontVersion), (expected.major << 16) | expected.minor) << path;
       for (const auto& [code, glyph] : expected.codes) {
@@ -635,10 +571,11 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
     FreeReceivedFonts(result);
   }
   EXPECT_EQ(differing, 0);
-  std::printf("%zu fonts, %lld codes, %lld of %lld glyphs' boxes compared; the document's clean-up moves %lld boxes by more "
-              "than a unit, at most %.1f units\n",
+  EXPECT_LE(trueTypeBeyondUnit, kTrueTypeBoxesBeyondAUnit);
+  std::printf("%zu fonts, %lld codes, %lld of %lld glyphs' boxes compared; %lld TrueType ones more than a unit away, at most %.2f "
+              "units\n",
               fonts.size(), static_cast<long long>(codes), static_cast<long long>(boxes), static_cast<long long>(glyphs),
-              static_cast<long long>(movedByCleanup), cleanupShift);
+              static_cast<long long>(trueTypeBeyondUnit), farthest);
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
@@ -693,8 +630,8 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0xC06B1E2C034A499Aull},
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0x88A9DA04EB08DA76ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0x2E436453816586B8ull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0xD0924A7C05752726ull},
   };
   for (const Case& c : cases) {
     const testing::OneFont opened = testing::OpenOneFont(c.path);

@@ -106,6 +106,56 @@ TEST(PointTypes, CleanupTypesEveryUntypedPoint) {
   }
 }
 
+// A join whose handles nearly continue each other, or a line, is typed smooth and its handles
+// set on the line only where that moves them by rounding's reach (1/2048 em); a kink of a few
+// degrees on a long handle is what was drawn: the point is a corner and keeps its handles.
+TEST(PointTypes, CleanupSetsNearlySmoothHandlesOnlyWithinRoundingsReach) {
+  struct Case {
+    double rise;   // of the handle leaving the line end (100, 0) at (250, rise)
+    double slant;  // of the handle (300 - slant, 0) of the point (300, 100), the other (300, 200)
+    uint16_t line_end, middle;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0.03, 0.03, kPointTangent, kPointCurve, "rounding: set on the line"},
+      {10.5, 7, kPointCorner, kPointCorner, "four degrees on long handles: kept"},
+      {0.03, 7, kPointTangent, kPointCorner, "each join judged on its own"},
+      {10.5, 0.06, kPointCorner, kPointCurve, "each join judged on its own"},
+  };
+  for (const Case& c : cases) {
+    Owned outline(NewCompPath());
+    const ObjRef p = NewCubic();
+    const FixedPoint rising{U(250), U(c.rise)}, below{U(300 - c.slant), 0}, above{U(300), U(200)};
+    PathMoveto(p, 0, 0);
+    PathLineto(p, U(100), 0);
+    PathCurveto(p, rising.x, rising.y, below.x, below.y, U(300), U(100));
+    PathCurveto(p, above.x, above.y, U(200), U(200), U(100), U(200));
+    PathLineto(p, 0, U(200));
+    PathClose(p);
+    PathCleanup(p);
+    MListInsLast(CompPathList(outline), p);
+    CharCleanupPaths(outline, kNullObject);
+    const PathTriple line_end = TripleAt(p, 1), middle = TripleAt(p, 2);
+    EXPECT_EQ(line_end.on.flags & kPointTypeBits, c.line_end) << c.what;
+    EXPECT_EQ(middle.on.flags & kPointTypeBits, c.middle) << c.what;
+    const FixedPoint set_out{line_end.out.x, line_end.out.y}, set_in{middle.in.x, middle.in.y},
+        set_above{middle.out.x, middle.out.y};
+    if (c.line_end == kPointTangent) {
+      EXPECT_EQ(set_out, (FixedPoint{U(250), 0})) << c.what;
+    } else {
+      EXPECT_EQ(set_out, rising) << c.what;
+    }
+    if (c.middle == kPointCurve) {
+      // Both on the line through the point parallel to the one joining them.
+      EXPECT_NEAR(set_in.x / 65536.0, 300 - c.slant / 2, 0.001) << c.what;
+      EXPECT_NEAR(set_above.x / 65536.0, 300 + c.slant / 2, 0.001) << c.what;
+    } else {
+      EXPECT_EQ(set_in, below) << c.what;
+      EXPECT_EQ(set_above, above) << c.what;
+    }
+  }
+}
+
 // Automatic handles of a curve point lie along the circle through it and its neighbours, 0.39
 // of the way to each; an automatic handle of a corner next to a corner is retracted.
 TEST(PointTypes, AutomaticHandlesArePlacedFromTheNeighbours) {

@@ -350,7 +350,7 @@ uint64_t CleanedUpDigest(const std::vector<OutlineGlyph>& glyphs) {
 // A change meant to alter cleaned-up outlines records new digests.
 TEST(RealOutlines, CleanedUpOutlinesAreTheRecordedOnes) {
   const std::vector<std::string> fonts = ThreeKindsOfFont();
-  const uint64_t recorded[] = {0x655FB8A76D57EEFAull, 0x2D8EC257388C4247ull, 0x75549043780ED063ull};
+  const uint64_t recorded[] = {0x72F9380EE87B1C51ull, 0x2462DA9203572EBAull, 0x4A44430B8165C120ull};
   for (size_t f = 0; f < fonts.size(); ++f) {
     const std::vector<OutlineGlyph> glyphs = LoadOutlineGlyphs(fonts[f]);
     ASSERT_FALSE(glyphs.empty()) << fonts[f];
