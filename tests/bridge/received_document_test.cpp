@@ -105,12 +105,12 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
   struct Case {
     std::string path;
     uint64_t characters;  // every character's entries
-    uint64_t saved;       // the saved document's bytes
+    uint64_t saved;       // the saved document's bytes, the glyphs' stem widths in the font's clusters
   };
   const Case cases[] = {
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0xea0f94499633412full, 0x34df596e58f15f04ull},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x8946fcbe91a83feaull},
-      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0x4e6b4b4749f6a486ull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0xea0f94499633412full, 0xb22020f0e6da5ba5ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0xf345cab0e9422940ull},
+      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0x7b808ac89db8d999ull},
   };
   // Saving names every tag by its interned name; a test before may have let them go.
   InternTagNames();
