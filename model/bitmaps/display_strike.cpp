@@ -11,7 +11,12 @@ namespace bitmaps {
 
 ObjRef DisplayStrike(ObjRef document, bool create) {
   if (document == kNullObject || !TagKnown(document, kTagScreenCache)) return kNullObject;
-  return QlmDocGetBMFont(document, kTagScreenCache, kDisplayStrikeSize, create, kBMFontExact);
+  const ObjRef strike = QlmDocGetBMFont(document, kTagScreenCache, kDisplayStrikeSize, create, kBMFontExact);
+  // A strike made here holds bitmap characters from the start.
+  if (strike != kNullObject && create && TagObjectIfKnown(strike, kTagChars) == kNullObject) {
+    AddCharList(strike, kClassBitmapCharacter);
+  }
+  return strike;
 }
 
 void FontViewVisitGlyphBitmaps(ObjRef font, bool drop) {

@@ -334,7 +334,6 @@ TEST_F(FontSaveTest, SavingLetsTheGlyphCellsCachedRenderingsGo) {
   for (int32_t code : {65, 66}) held.push_back(Retain(FontGetChar(font, code, nullptr, true)));
   const ObjRef strike = bitmaps::DisplayStrike(document, true);
   ASSERT_NE(strike, kNullObject);
-  AddCharList(strike, kClassBitmapCharacter);
   const ObjRef shown = FontGetChar(strike, 65, nullptr, true);
   ASSERT_NE(shown, kNullObject);
   bitmaps::CurrentPreviewCache().Keep(shown, std::vector<uint32_t>(44 * 42, 0xFFFFFFFFu));
