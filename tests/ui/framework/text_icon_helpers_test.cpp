@@ -40,6 +40,8 @@ TEST(GenerationScale, HalvesRoundTowardZeroAndScalingKeepsTheFraction) {
   SetGenerationScaleFactor(F(2.048));  // a 2048-unit em against 1000
   EXPECT_EQ(RoundByGenerationFactor(F(100)), 205);
   EXPECT_EQ(ScaleByGenerationFactor(F(0.5)), FixedMultiply(F(0.5), F(2.048)));
+  EXPECT_EQ(ScaleRealByGenerationFactor(0.5), FixedMultiply(F(0.5), F(2.048)));
+  EXPECT_EQ(ScaleRealByGenerationFactor(-100.25), FixedMultiply(F(-100.25), F(2.048)));
   SetGenerationScaleFactor(kFixedOne);
 }
 
@@ -92,6 +94,34 @@ TEST_F(TextIconHelpers, CentredTextUsesTheNominalSizeForItsHeight) {
   EXPECT_GE(top, 50);
   EXPECT_LE(bottom, 71);
   ResetTextHelpers();
+}
+
+// The drawing font's measures: line height and average width, one character's width, the
+// estimated box of a UTF-16 text, a font chosen by family alone; 8-bit texts widened unit for
+// unit into the room given.
+TEST_F(TextIconHelpers, TheDrawingFontsMeasuresAndWidenedTexts) {
+  MakeWindow(200, 60);
+  graphics::GSetCanvas(CanvasOf(canvas));
+  const Fixed average = SetTextFont("DejaVu Sans", F(20));
+  EXPECT_EQ(TextLineHeight(), 20);
+  EXPECT_EQ(TextAverageWidth(), average >> 16);
+  EXPECT_GT(TextAverageWidth(), 0);
+  EXPECT_EQ(WideTextSize(u"abcd").cx, 4 * TextAverageWidth());
+  EXPECT_EQ(WideTextSize(u"abcd").cy, 20);
+  EXPECT_GT(CharWidthInPixels('W'), CharWidthInPixels('i'));
+  EXPECT_GT(CharWidthInPixels('i'), 0);
+  EXPECT_GT(SetTextFontByFamily(2, F(12)), 0);  // the Swiss (sans serif) family
+  EXPECT_EQ(TextLineHeight(), 12);
+  ResetTextHelpers();
+  EXPECT_EQ(TextLineHeight(), 0);
+
+  char16_t room[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(WidenText("ab\xE9", room), 3u);
+  EXPECT_EQ(room[0], u'a');
+  EXPECT_EQ(room[2], char16_t{0xE9});
+  EXPECT_EQ(room[3], u'x') << "no terminator is written";
+  EXPECT_EQ(WidenText("abcdef", room), 4u);
+  EXPECT_EQ(room[3], u'd');
 }
 
 TEST_F(TextIconHelpers, ClippedTextStaysInItsRectangle) {
