@@ -6,6 +6,7 @@
 
 #include "canvas_test_env.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/shapes.h"
 #include "ui/framework/canvas/generation_scale.h"
 #include "ui/framework/canvas/icon_helpers.h"
 #include "ui/framework/canvas/text_helpers.h"
@@ -122,6 +123,25 @@ TEST_F(TextIconHelpers, TheDrawingFontsMeasuresAndWidenedTexts) {
   EXPECT_EQ(room[3], u'x') << "no terminator is written";
   EXPECT_EQ(WidenText("abcdef", room), 4u);
   EXPECT_EQ(room[3], u'd');
+}
+
+// Beside the text's estimated box the ground is cleared; the box itself is left to the text.
+TEST_F(TextIconHelpers, CentredTextOnAClearedGroundErasesBesideItsBox) {
+  MakeWindow(300, 60);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  graphics::GSetGray(0);
+  graphics::GFillRect(Rect{F(0), F(0), F(300), F(60)});
+  graphics::GSync(true);
+  SetTextFont("DejaVu Sans", F(20));
+  const int box = 4 * TextAverageWidth();
+  DrawTextCenteredOnClearedGround(Rect{F(0), F(0), F(300), F(60)}, "Hxyz");
+  EXPECT_EQ(Pixel(*c, 5, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 294, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 - box / 2 - 2, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 + box / 2 + 2, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 - box / 2 + 1, 2), 0x000000u) << "the text's box keeps its ground";
+  ResetTextHelpers();
 }
 
 TEST_F(TextIconHelpers, ClippedTextStaysInItsRectangle) {

@@ -262,6 +262,14 @@ void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFon
   s.font = drawing;
 }
 
+void DrawTextCenteredOnClearedGround(const Rect& r, std::string_view text) {
+  const Fixed half = CanvasDeviceToUserWidth(Fixed(text.size()) * State().averageWidth) / 2;
+  const Fixed middle = r.left + ((r.right - r.left) >> 1);
+  EraseRect(Rect{r.left, r.top, middle - half, r.bottom});
+  EraseRect(Rect{middle + half, r.top, r.right, r.bottom});
+  DrawTextCentered(r, text);
+}
+
 void EraseRect(const Rect& r) {
   HDC dc = CanvasDc();
   if (!dc) return;

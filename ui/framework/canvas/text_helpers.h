@@ -59,6 +59,9 @@ void DrawTextRightInRect(const Rect& r, std::string_view text);
 void DrawTextCentered(const Rect& r, std::string_view text);
 // alignment 2 centred, 1 right, otherwise left; without `currentFont` the default GUI font.
 void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFont, int alignment);
+// Erases the parts of the rectangle left and right of the text's estimated box (its characters
+// times the average width, centred) and draws the text centred in the rectangle.
+void DrawTextCenteredOnClearedGround(const Rect& r, std::string_view text);
 // Centred as `DrawTextCentered`, transparent and unclipped.
 void DrawWideTextCentered(const Rect& r, std::u16string_view text);
 // Word-wrapped inside the rectangle's device bounds with an ellipsis where it is cut;
