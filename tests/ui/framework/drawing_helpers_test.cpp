@@ -265,10 +265,10 @@ TEST_F(Helpers, RectanglesFilledFramedOrColouredAndTheFeedbackPens) {
   EXPECT_NEAR(last, 180, 1);
 
   graphics::GSetRGB24(0x336699);
-  FillRectWithColour(Rect{F(210), F(40), F(230), F(60)}, 0xFF0000u);
-  EXPECT_EQ(Pixel(*c, 220, 50), 0x0000FFu);  // pixels read as 0xBBGGRR
+  FillRectWithColour(Rect{F(210), F(40), F(230), F(60)}, 0x0000FFu);  // red
+  EXPECT_EQ(Pixel(*c, 220, 50), 0xFF0000u);
   FillRectWithColour(Rect{F(250), F(40), F(270), F(60)}, std::nullopt);
-  EXPECT_EQ(Pixel(*c, 260, 50), 0xFFDCCCu);
+  EXPECT_EQ(Pixel(*c, 260, 50), 0xCCDCFFu);
   EXPECT_EQ(graphics::GGetRGB24(), 0x336699u) << "the current colour is put back";
 
   SetWhiteFeedbackPen();

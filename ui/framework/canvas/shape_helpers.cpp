@@ -17,10 +17,10 @@ void FillOrFrameRect(const Rect& r, bool fill) {
 
 void FillOrFrameRect(Fixed x1, Fixed y1, Fixed x2, Fixed y2, bool fill) { FillOrFrameRect(Rect{x1, y1, x2, y2}, fill); }
 
-void FillRectWithColour(const Rect& r, std::optional<uint32_t> rgb) {
-  constexpr uint32_t kSelectionColour = 0xCCDCFF;
+void FillRectWithColour(const Rect& r, std::optional<uint32_t> colour) {
+  constexpr uint32_t kSelectionColour = 0xFFDCCC;
   const graphics::Color previous = graphics::GCurrent().color;
-  graphics::GSetRGB24(rgb.value_or(kSelectionColour));
+  graphics::GSetRGB24(colour.value_or(kSelectionColour));
   graphics::GFillRect(r);
   graphics::GSetColor(previous);
 }

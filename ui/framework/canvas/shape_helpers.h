@@ -14,9 +14,9 @@ namespace ui::framework {
 // Fills the rectangle with the current colour, or strokes its frame.
 void FillOrFrameRect(const Rect& r, bool fill);
 void FillOrFrameRect(Fixed x1, Fixed y1, Fixed x2, Fixed y2, bool fill);
-// Fills the rectangle with the colour (0xRRGGBB), or without one with the selection colour
-// (RGB 0xCC, 0xDC, 0xFF); the current colour is put back after.
-void FillRectWithColour(const Rect& r, std::optional<uint32_t> rgb);
+// Fills the rectangle with the colour (a COLORREF: red in the low byte), or without one with the
+// selection colour (red 0xCC, green 0xDC, blue 0xFF); the current colour is put back after.
+void FillRectWithColour(const Rect& r, std::optional<uint32_t> colour);
 // White (grey level 1) with a line width of 3 device units.
 void SetWhiteFeedbackPen();
 // Black, with a new path started at the point.
