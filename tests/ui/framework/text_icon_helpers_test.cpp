@@ -219,7 +219,37 @@ TEST_F(TextIconHelpers, IconsAndTransparentBitmapsDrawInDevicePixels) {
   EXPECT_EQ(Pixel(*c, 52, 51), 0xFFFFFFu);
   DeleteObject(red);
   DeleteObject(green);
+
+  // The same bitmap copied whole, and blended in at half opacity over white.
+  EXPECT_NE(CopyOrBlendBitmap(bitmap, 10, 50, 14, 54, 255), 0);
+  EXPECT_EQ(Pixel(*c, 12, 51), 0x00FF00u);
+  EXPECT_NE(CopyOrBlendBitmap(bitmap, 20, 50, 24, 54, 128), 0);
+  const uint32_t blended = Pixel(*c, 20, 51);
+  EXPECT_EQ(blended >> 16, 0xFFu);
+  EXPECT_NEAR(int((blended >> 8) & 0xFF), 127, 2);
+  EXPECT_EQ(CopyOrBlendBitmap(nullptr, 0, 0, 4, 4, 255), 0);
   DeleteObject(bitmap);
+}
+
+// A bitmap resource drawn whole by the mask method: its magenta column is left out, the
+// ground showing there, and its red drawn as it is.
+TEST_F(TextIconHelpers, BitmapResourcesDrawLeavingTheirTransparentColourOut) {
+  MakeWindow(64, 40);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  EXPECT_EQ(DrawTransparentBitmapResource(9999, 0, 0, RGB(255, 0, 255)), 0);
+  EXPECT_NE(DrawTransparentBitmapResource(7100, 2, 4, RGB(255, 0, 255)), 0);
+  int red = 0, magenta = 0, white = 0;
+  for (int x = 2; x < 2 + 23; ++x) {
+    const uint32_t p = Pixel(*c, x, 10);
+    red += p == 0xFF0000u;
+    magenta += p == 0xFF00FFu;
+    white += p == 0xFFFFFFu;
+  }
+  EXPECT_GT(red, 10);
+  EXPECT_EQ(magenta, 0);
+  EXPECT_GT(white, 0) << "the magenta column shows the ground";
+  EXPECT_EQ(Pixel(*c, 1, 10), 0xFFFFFFu);
 }
 
 }  // namespace
