@@ -205,6 +205,10 @@ void ZT2QlmTransfer::EndGlyph() {
       if (const ObjRef target = BackgroundCharacterOf(r.font, r.character))
         PutObject(target, kTagPath, kTagHandOver, static_cast<ObjRef>(Send(r.heldBackgroundPath, kMsgClone)));
     }
+    // The glyph's stem widths join the font's width clusters, as every other road that gives
+    // a character hints adds them: a later edit of the hints takes the old widths out of the
+    // clusters again, and finds them there.
+    if (r.hintSet != kNullObject && r.font != kNullObject) CopyHintSetsAll(r.font, r.hintSet);
     Send(r.character, kMsgPreWrite);
   }
   r.character = r.backgroundCharacter = kNullObject;

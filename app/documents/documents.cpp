@@ -14,6 +14,7 @@
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
 #include "bytes/whole_file.h"
+#include "model/bitmaps/display_strike.h"
 #include "model/document/document_file.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
@@ -45,7 +46,6 @@ namespace {
 constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
 constexpr uint16_t kTagTempFile = 64;
-constexpr uint16_t kTagScreenCache = 58;
 constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
 
 // The save alert's third button. Its middle button is Cancel, so that the Cancel identifier
@@ -122,6 +122,7 @@ void TitleWindow(ObjRef window, ObjRef document) {
 ObjRef ShowOpenedFont(ObjRef font, const std::string& path) {
   const ObjRef document = TagObject(font, kTagDocument);
   FontBuildNames(font, false);
+  bitmaps::FontViewVisitGlyphBitmaps(font, false);
   if (TagKnown(document, kTagScreenCache)) {
     if (const ObjRef cache = TagObject(document, kTagScreenCache)) MListDelAll(cache);
   }

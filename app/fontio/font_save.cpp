@@ -11,6 +11,7 @@
 #include "app/fontio/save_failure.h"
 #include "app/fontio/save_services.h"
 #include "bytes/safe_replace.h"
+#include "model/bitmaps/display_strike.h"
 #include "model/document/font_autoinfo.h"
 #include "model/document/font_document.h"
 #include "model/document/open_documents.h"
@@ -30,7 +31,6 @@ namespace fontio {
 namespace {
 
 constexpr uint16_t kTagFile = 21;
-constexpr uint16_t kTagScreenCache = 58;
 constexpr uint16_t kTagTempFile = 64;
 constexpr uint16_t kFileEntryFlags = kTagTransient | kTagHandOver;  // never written with the document
 constexpr int16_t kProgressDialog = 146;
@@ -107,10 +107,12 @@ void WriteDatabaseFile(ObjRef document, const std::string& path) {
   if (!written) RaiseSaveFailure(file.error(), path);
 }
 
-// Everything before the graph is written: the document trimmed, the display caches emptied,
-// the encoding the font was saved with kept as its original one.
+// Everything before the graph is written: the document trimmed, the glyphs' cached
+// renderings let go and the display caches emptied, the encoding the font was saved with
+// kept as its original one.
 void PrepareForWriting(ObjRef document, ObjRef font) {
   Send(document, kMsgTrimDict, 0);
+  bitmaps::FontViewVisitGlyphBitmaps(font, true);
   if (const ObjRef cache = FileEntry(document, kTagScreenCache)) MListDelAll(cache);
   if (const ObjRef encoding = TagObject(font, kTagEncoding))
     PutObject(font, kTagOriginalEncoding, kTagHandOver, static_cast<ObjRef>(Send(encoding, kMsgClone)));

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "bytes/reader.h"
+#include "fontlib/formats/t1_program.h"
 #include "model/document/characters.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
@@ -19,7 +19,6 @@
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
 #include "runtime/numeric/xform.h"
-#include "sfnt/cff_data.h"
 #include "sfnt/type1_cipher.h"
 
 namespace fontio {
@@ -176,50 +175,50 @@ void CallSubr(PSReadContext& c) {
 // One operator; answers false at `return`.
 bool Operator(PSReadContext& c, int op) {
   switch (op) {
-    case 1: {  // hstem
+    case fontlib::kT1Hstem: {
       const auto [y, dy] = PopValues<2>(c);
       AddStem(c, true, y, dy);
       break;
     }
-    case 3: {  // vstem
+    case fontlib::kT1Vstem: {
       const auto [x, dx] = PopValues<2>(c);
       AddStem(c, false, x, dx);
       break;
     }
-    case 4: MoveTo(c, 0, c.PopFixed()); break;  // vmoveto
-    case 5: {                                   // rlineto
+    case fontlib::kT1Vmoveto: MoveTo(c, 0, c.PopFixed()); break;
+    case fontlib::kT1Rlineto: {
       const auto [dx, dy] = PopValues<2>(c);
       LineBy(c, dx, dy);
       break;
     }
-    case 6: LineBy(c, c.PopFixed(), 0); break;  // hlineto
-    case 7: LineBy(c, 0, c.PopFixed()); break;  // vlineto
-    case 8: {                                   // rrcurveto
+    case fontlib::kT1Hlineto: LineBy(c, c.PopFixed(), 0); break;
+    case fontlib::kT1Vlineto: LineBy(c, 0, c.PopFixed()); break;
+    case fontlib::kT1Rrcurveto: {
       const auto v = PopValues<6>(c);
       c.RelativeCurve(v[0], v[1], v[2], v[3], v[4], v[5]);
       break;
     }
-    case 9: c.ClosePath(); break;
-    case 10: CallSubr(c); break;
-    case 11: return false;
-    case 13: {  // hsbw
+    case fontlib::kT1Closepath: c.ClosePath(); break;
+    case fontlib::kT1Callsubr: CallSubr(c); break;
+    case fontlib::kT1Return: return false;
+    case fontlib::kT1Hsbw: {
       const auto [sbx, wx] = PopValues<2>(c);
       PutReal(c.character, kTagWidth, 0, wx);
       c.current = c.start = c.sideBearing = {sbx, 0};
       break;
     }
-    case 21: {  // rmoveto
+    case fontlib::kT1Rmoveto: {
       const auto [dx, dy] = PopValues<2>(c);
       MoveTo(c, dx, dy);
       break;
     }
-    case 22: MoveTo(c, c.PopFixed(), 0); break;  // hmoveto
-    case 30: {                                   // vhcurveto
+    case fontlib::kT1Hmoveto: MoveTo(c, c.PopFixed(), 0); break;
+    case fontlib::kT1Vhcurveto: {
       const auto v = PopValues<4>(c);
       c.RelativeCurve(0, v[0], v[1], v[2], v[3], 0);
       break;
     }
-    case 31: {  // hvcurveto
+    case fontlib::kT1Hvcurveto: {
       const auto v = PopValues<4>(c);
       c.RelativeCurve(v[0], 0, v[1], v[2], 0, v[3]);
       break;
@@ -231,27 +230,27 @@ bool Operator(PSReadContext& c, int op) {
 
 void EscapeOperator(PSReadContext& c, int op) {
   switch (op) {
-    case 0:  // dotsection
+    case fontlib::kT1Dotsection:
       c.ClosePath();
       c.Clear();
       break;
-    case 1:  // vstem3
-    case 2: {  // hstem3
+    case fontlib::kT1Vstem3:
+    case fontlib::kT1Hstem3: {
       const auto v = PopValues<6>(c);
-      for (int i = 2; i >= 0; --i) AddStem(c, op == 2, v[static_cast<size_t>(2 * i)], v[static_cast<size_t>(2 * i + 1)]);
+      for (int i = 2; i >= 0; --i) AddStem(c, op == fontlib::kT1Hstem3, v[static_cast<size_t>(2 * i)], v[static_cast<size_t>(2 * i + 1)]);
       break;
     }
-    case 6: Seac(c); break;
-    case 7: {  // sbw
+    case fontlib::kT1Seac: Seac(c); break;
+    case fontlib::kT1Sbw: {
       const auto [sbx, sby, wx, wy] = PopValues<4>(c);
       PutReal(c.character, kTagVertWidth, 0, wy);
       PutReal(c.character, kTagWidth, 0, wx);
       c.current = c.start = c.sideBearing = {sbx, sby};
       break;
     }
-    case 12: c.Divide(); break;
-    case 16: CallOtherSubr(c); break;
-    case 33: {  // setcurrentpoint
+    case fontlib::kT1Div: c.Divide(); break;
+    case fontlib::kT1Callothersubr: CallOtherSubr(c); break;
+    case fontlib::kT1Setcurrentpoint: {
       const auto [x, y] = PopValues<2>(c);
       c.current = {x, y};
       break;
@@ -260,23 +259,22 @@ void EscapeOperator(PSReadContext& c, int op) {
   }
 }
 
-// Runs plain glyph-program bytes to their end or to `return`.
-void RunProgram(std::span<const uint8_t> plain, PSReadContext& c) {
-  bytes::Reader program(plain);
-  while (program.remaining() > 0) {
-    const uint8_t b = program.U8();
-    if (b >= 32) {
-      // An operand; a number cut short by the end of the program ends it.
-      int32_t value = 0;
-      if (!sfnt::ReadType1Integer(program, b, &value)) return;
-      c.PushInteger(value);
-    } else if (b == 12) {
-      if (program.remaining() == 0) return;
-      EscapeOperator(c, program.U8());
-    } else if (!Operator(c, b)) {
-      return;
-    }
+// A glyph program or subroutine as a machine of the program walk: it runs to the end of its
+// bytes or to `return`.
+struct ProgramLevel {
+  PSReadContext& c;
+  bool Step() { return true; }
+  void Number(int32_t value) { c.PushInteger(value); }
+  bool Operator(int32_t op) {
+    if (op < fontlib::kT1Escape) return fontio::Operator(c, op);
+    EscapeOperator(c, op);
+    return true;
   }
+};
+
+void RunProgram(std::span<const uint8_t> plain, PSReadContext& c) {
+  ProgramLevel level{c};
+  fontlib::RunType1Program(plain, level);
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 // subroutines nested at most 10 deep, and an operation budget per glyph.
 #include <algorithm>
 
-#include "bytes/reader.h"
 #include "fontlib/formats/t1_parser.h"
+#include "fontlib/formats/t1_program.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
-#include "sfnt/cff_data.h"
 
 namespace fontlib {
 
@@ -23,16 +22,6 @@ SHORTPOINT Moved(SHORTPOINT p, int64_t dx, int64_t dy) {
   out.y = Low16(p.y + dy);
   return out;
 }
-
-enum : int32_t {
-  kHstem = 1, kVstem = 3, kVmoveto = 4, kRlineto = 5, kHlineto = 6, kVlineto = 7,
-  kRrcurveto = 8, kClosepath = 9, kCallsubr = 10, kReturn = 11, kEscape = 12, kHsbw = 13,
-  kEndchar = 14, kRmoveto = 21, kHmoveto = 22, kVhcurveto = 30, kHvcurveto = 31,
-};
-enum : int32_t {
-  kDotsection = 0, kVstem3 = 1, kHstem3 = 2, kSeac = 6, kSbw = 7, kDiv = 12,
-  kCallothersubr = 16, kPop = 17, kSetcurrentpoint = 33,
-};
 
 }  // namespace
 
@@ -85,85 +74,92 @@ bool T1_PARSER::RunGlyph(const uint8_t* data, size_t length, int32_t glyphIndex,
   return accepted;
 }
 
+// One program level as a machine of the program walk: a stack error or endchar stops it,
+// and so does the glyph's operation budget.
+struct T1_PARSER::Level {
+  T1_PARSER& parser;
+  int32_t glyphIndex;
+  int32_t depth;
+  bool Step() {
+    if (parser.stack_.error != 0 || parser.programEnded_) return false;
+    if (++parser.operations_ > kOperationBudget) {
+      parser.stack_.error = kT1OverBudget;
+      return false;
+    }
+    return true;
+  }
+  void Number(int32_t value) { parser.stack_.Push(value); }
+  bool Operator(int32_t op) {
+    if (op < kT1Escape) return parser.Operator(op, glyphIndex, depth);
+    parser.Escape(op, glyphIndex);
+    return parser.stack_.error == 0 && !parser.programEnded_;
+  }
+};
+
 void T1_PARSER::RunCharString(const uint8_t* data, size_t length, int32_t glyphIndex, int32_t depth) {
   if (depth > kMaxSubrDepth) {
     if (stack_.error == 0) stack_.error = kT1TooDeep;
     return;
   }
-  size_t at = lenIV > 0 ? static_cast<size_t>(lenIV) : 0;
-  while (at < length && stack_.error == 0 && !programEnded_) {
-    if (++operations_ > kOperationBudget) {
-      stack_.error = kT1OverBudget;
-      return;
-    }
-    const uint8_t v = data[at++];
-    if (v >= 32) {
-      // An operand; a number cut short by the end ends this program level.
-      bytes::Reader operand(data + at, length - at);
-      int32_t value = 0;
-      if (!sfnt::ReadType1Integer(operand, v, &value)) return;
-      at += operand.pos();
-      stack_.Push(value);
-      continue;
-    }
-    if (!Operator(v, data, length, &at, glyphIndex, depth)) return;
-  }
+  // The lenIV lead bytes are skipped; a number cut short by the end ends this program level.
+  const size_t lead = std::min(lenIV > 0 ? static_cast<size_t>(lenIV) : 0, length);
+  Level level{*this, glyphIndex, depth};
+  RunType1Program(std::span<const uint8_t>(data + lead, length - lead), level);
 }
 
-// false: the current program level ends.
-bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t* at, int32_t glyphIndex, int32_t depth) {
+bool T1_PARSER::Operator(int32_t op, int32_t glyphIndex, int32_t depth) {
   const int32_t n = stack_.masters;
   auto take = [this](uint32_t count) { return stack_.CheckDepth(count); };
   auto drop = [this](uint32_t count) { stack_.DropBlended(count); };
   switch (op) {
-    case kHstem:
-    case kVstem:
+    case kT1Hstem:
+    case kT1Vstem:
       if (!take(2)) return false;
-      Stem(op == kHstem ? kHorizontal : kVertical);
+      Stem(op == kT1Hstem ? kHorizontal : kVertical);
       drop(2);
       return true;
-    case kVmoveto:
-    case kHmoveto:
-    case kRmoveto: {
-      uint32_t count = op == kRmoveto ? 2 : 1;
+    case kT1Vmoveto:
+    case kT1Hmoveto:
+    case kT1Rmoveto: {
+      uint32_t count = op == kT1Rmoveto ? 2 : 1;
       if (!take(count)) return false;
       for (int32_t m = 0; m < n; ++m) {
-        int32_t dx = op == kVmoveto ? 0 : Arg(m, count - 1);
-        int32_t dy = op == kHmoveto ? 0 : Arg(m, 0);
+        int32_t dx = op == kT1Vmoveto ? 0 : Arg(m, count - 1);
+        int32_t dy = op == kT1Hmoveto ? 0 : Arg(m, 0);
         current_[m] = Moved(current_[m], dx, dy);
       }
       drop(count);
       if (!flexActive_) AddNode(kNodeMove, current_, 1);
       return true;
     }
-    case kRlineto:
-    case kHlineto:
-    case kVlineto: {
-      uint32_t count = op == kRlineto ? 2 : 1;
+    case kT1Rlineto:
+    case kT1Hlineto:
+    case kT1Vlineto: {
+      uint32_t count = op == kT1Rlineto ? 2 : 1;
       if (!take(count)) return false;
       for (int32_t m = 0; m < n; ++m) {
-        int32_t dx = op == kVlineto ? 0 : Arg(m, count - 1);
-        int32_t dy = op == kHlineto ? 0 : Arg(m, 0);
+        int32_t dx = op == kT1Vlineto ? 0 : Arg(m, count - 1);
+        int32_t dy = op == kT1Hlineto ? 0 : Arg(m, 0);
         current_[m] = Moved(current_[m], dx, dy);
       }
       drop(count);
       AddNode(kNodeLine, current_, 1);
       return true;
     }
-    case kRrcurveto:
-    case kVhcurveto:
-    case kHvcurveto: {
-      uint32_t count = op == kRrcurveto ? 6 : 4;
+    case kT1Rrcurveto:
+    case kT1Vhcurveto:
+    case kT1Hvcurveto: {
+      uint32_t count = op == kT1Rrcurveto ? 6 : 4;
       if (!take(count)) return false;
       SHORTPOINT first[kT1MaxMasters], second[kT1MaxMasters], end[kT1MaxMasters];
       for (int32_t m = 0; m < n; ++m) {
         int32_t a[6];
         for (uint32_t i = 0; i < count; ++i) a[i] = Arg(m, count - 1 - i);
-        if (op == kRrcurveto) {
+        if (op == kT1Rrcurveto) {
           first[m] = Moved(current_[m], a[0], a[1]);
           second[m] = Moved(first[m], a[2], a[3]);
           end[m] = Moved(second[m], a[4], a[5]);
-        } else if (op == kVhcurveto) {
+        } else if (op == kT1Vhcurveto) {
           first[m] = Moved(current_[m], 0, a[0]);
           second[m] = Moved(first[m], a[1], a[2]);
           end[m] = Moved(second[m], a[3], 0);
@@ -178,9 +174,9 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
       AddCurve(first, second, end);
       return true;
     }
-    case kClosepath:
+    case kT1Closepath:
       return true;
-    case kCallsubr: {
+    case kT1Callsubr: {
       int32_t number = stack_.Pop();
       if (stack_.error != 0) return false;
       int32_t position = FindSubr(number);
@@ -192,12 +188,12 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
       RunCharString(subr.bytes.data(), subr.bytes.size(), glyphIndex, depth + 1);
       return stack_.error == 0 && !programEnded_;
     }
-    case kReturn:
+    case kT1Return:
       return false;
-    case kEndchar:
+    case kT1Endchar:
       programEnded_ = true;
       return false;
-    case kHsbw:
+    case kT1Hsbw:
       if (!take(2)) return false;
       for (int32_t m = 0; m < n; ++m) {
         int32_t sbx = Arg(m, 1);
@@ -210,10 +206,6 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
       }
       drop(2);
       return true;
-    case kEscape:
-      if (*at >= length) return false;
-      Escape(data[(*at)++], glyphIndex);
-      return stack_.error == 0 && !programEnded_;
     default:
       stack_.error = kT1UnknownOperator;
       return false;
@@ -223,19 +215,19 @@ bool T1_PARSER::Operator(int32_t op, const uint8_t* data, size_t length, size_t*
 void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
   const int32_t n = stack_.masters;
   switch (op) {
-    case kDotsection:
-    case kPop:
+    case kT1Dotsection:
+    case kT1Pop:
       return;
-    case kVstem3:
-    case kHstem3:
+    case kT1Vstem3:
+    case kT1Hstem3:
       // Three stems from the top down; a shortage here never rejects the glyph.
       for (int i = 0; i < 3 && stack_.CheckDepth(2); ++i) {
-        Stem(op == kHstem3 ? kHorizontal : kVertical);
+        Stem(op == kT1Hstem3 ? kHorizontal : kVertical);
         stack_.DropBlended(2);
       }
       stack_.error = 0;
       return;
-    case kSeac: {
+    case kT1Seac: {
       if (!stack_.CheckDepth(5)) return;
       SEAC_RECORD* seac = Seac(glyphIndex);
       if (seac != nullptr) {
@@ -252,7 +244,7 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
       stack_.DropBlended(5);
       return;
     }
-    case kSbw:
+    case kT1Sbw:
       if (!stack_.CheckDepth(4)) return;
       for (int32_t m = 0; m < n; ++m) {
         work_->advances[m].x = Low16(Arg(m, 1));
@@ -264,7 +256,7 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
       }
       stack_.DropBlended(4);
       return;
-    case kDiv: {
+    case kT1Div: {
       int64_t b = stack_.Pop();
       if (stack_.error != 0) return;
       if (b == 0) {
@@ -277,12 +269,12 @@ void T1_PARSER::Escape(int32_t op, int32_t glyphIndex) {
       stack_.Push(static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)));
       return;
     }
-    case kCallothersubr: {
+    case kT1Callothersubr: {
       int32_t number = stack_.Pop();
       if (stack_.error == 0) OtherSubr(number);
       return;
     }
-    case kSetcurrentpoint:
+    case kT1Setcurrentpoint:
       stack_.DropBlended(2);
       return;
     default:

@@ -136,8 +136,11 @@ class T1_PARSER {
   bool ReadArray(std::vector<T>* out, ArrayShape* shape, size_t room, Convert convert);
 
   // interpreter
+  struct Level;
   void RunCharString(const uint8_t* data, size_t length, int32_t glyphIndex, int32_t depth);
-  bool Operator(int32_t op, const uint8_t* data, size_t length, size_t* at, int32_t glyphIndex, int32_t depth);
+  // A one-byte operator; false: the current program level ends.
+  bool Operator(int32_t op, int32_t glyphIndex, int32_t depth);
+  // An escape operator (its code in the program walk's numbering).
   void Escape(int32_t op, int32_t glyphIndex);
   void OtherSubr(int32_t number);
   void AddNode(uint16_t type, const SHORTPOINT* points, int32_t count);

@@ -41,7 +41,6 @@ constexpr uint16_t kTagMultiMaster = 45;
 constexpr uint16_t kTagInterpLinks = 29;
 constexpr uint16_t kTagDocMan = 16;
 constexpr uint16_t kTagPrintInfo = 57;
-constexpr uint16_t kTagScreenCache = 58;
 constexpr uint16_t kTagBitmapID = 6;
 constexpr uint16_t kTagPCFamily = 53;
 constexpr uint16_t kTagGuides = 32;

@@ -317,10 +317,23 @@ void CharUpdateHints(ObjRef character) {
   PutLong(character, kTagFlags, 0, flags | kCharHintsCurrent);
 }
 
+namespace {
+
+// Applies the options to the character's own set; its widths leave the font's clusters
+// before and the widths it keeps come back after, as the options may drop or merge hints.
+void ApplyOwnHintDefaults(ObjRef character, ObjRef set, int32_t options) {
+  const ObjRef font = TagLong(character, kTagCharNum) >= 0 ? CharFont(character) : kNullObject;
+  if (font != kNullObject) RemoveHintSetsAll(font, set);
+  ApplyHintDefaults(set, character, options);
+  if (font != kNullObject) CopyHintSetsAll(font, set);
+}
+
+}  // namespace
+
 void FontSetupHintDefaults(ObjRef character) {
   if ((TagLong(character, kTagFlags) & kCharHintsCurrent) != 0) return;
   CharUpdateHints(character);
-  if (const ObjRef set = HintSetOf(character)) ApplyHintDefaults(set, character, CharGetHintDefaults(character));
+  if (const ObjRef set = HintSetOf(character)) ApplyOwnHintDefaults(character, set, CharGetHintDefaults(character));
   PutLong(character, kTagFlags, kTagCombineOr, kCharHintsCurrent);
 }
 
@@ -390,7 +403,7 @@ void FontUpdateGlyphHints(ObjRef font, uint16_t options) {
   for (ObjRef c : characters) {
     ProgressAdvance(0, 1);
     if (current(c)) continue;
-    if (const ObjRef set = HintSetOf(c)) ApplyHintDefaults(set, c, GetCharHintDefaults(set));
+    if (const ObjRef set = HintSetOf(c)) ApplyOwnHintDefaults(c, set, GetCharHintDefaults(set));
     PutLong(c, kTagFlags, kTagCombineOr, kCharHintsCurrent);
   }
 }

@@ -299,16 +299,24 @@ void ClusterAddValue(ObjRef cluster, Fixed value, Fixed tolerance) {
 }
 
 void ClusterRemoveValue(ObjRef cluster, Fixed value, Fixed tolerance) {
-  const int32_t index = ClusterFindNearest(cluster, value, tolerance);
+  // The value leaves the element that took it when it was added. That is the nearest element
+  // as a rule, but the means move as values come and go, so another element may hold it now;
+  // a value no element holds removes nothing. Either way each element's count stays the
+  // number of its members, which is what a saved document is read back against.
+  const int32_t nearest = ClusterFindNearest(cluster, value, tolerance);
+  const auto takes = [&](int32_t index, ClusterElement* e) {
+    return GetNdxCluster(cluster, index, e) && e->members != kNullObject && MRADeleteFirst(e->members, value);
+  };
   ClusterElement e;
-  if (!GetNdxCluster(cluster, index, &e)) return;
+  int32_t index = takes(nearest, &e) ? nearest : -1;
+  for (int32_t i = 0; index < 0 && i < ArrayGetCount(cluster); ++i) {
+    if (i != nearest && takes(i, &e)) index = i;
+  }
+  if (index < 0) return;
   if (e.count <= 1) {
     RemoveNdxCluster(cluster, index);
     return;
   }
-  // A value the element never held removes nothing: its count stays the number of its
-  // members, which is what a saved document is read back against.
-  if (e.members == kNullObject || !MRADeleteFirst(e.members, value)) return;
   e.count = static_cast<uint16_t>(e.count - 1);
   if (value == e.low || value == e.high) MRAFindMinMax(e.members, &e.low, &e.high);
   e.sum = WideSubtract(e.sum, FixedToWide(value));

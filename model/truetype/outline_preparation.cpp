@@ -328,6 +328,8 @@ void CompPathAddExtremes(ObjRef path, bool all_points) {
   }
 }
 
+void CompPathAddExtremes(ObjRef path, const PreparationOptions& options) { CompPathAddExtremes(path, options.all_points); }
+
 void CompPathSimplify(ObjRef path, const PreparationOptions& options) {
   for (ObjRef p : PathsToProcess(path, options.all_points)) {
     PathAddExtremes(p);

@@ -55,7 +55,12 @@ bool PathRemovePointJoin(SegmentWalkRecord& record, bool selected_only);
 // Segment walk routine of the clean-up pass; `data` points to the tolerance (Fixed).
 bool SegmentSimplifyVisitor(SegmentWalkRecord& record, void* data);
 
+// Extreme points on every path of the composite that has a selected on-curve point, or on all
+// of them with `all_points`; the paths worked on are left with no point selected.
 void CompPathAddExtremes(ObjRef path, bool all_points);
+// The same with the options record (only its all-points field counts), as the hint finder
+// passes it.
+void CompPathAddExtremes(ObjRef path, const PreparationOptions& options);
 void CompPathSimplify(ObjRef path, const PreparationOptions& options);
 // The clean-up pass over the paths of a composite, then every path left without triples
 // is removed from it.

@@ -17,10 +17,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bridge/autohint_service.h"
 #include "bridge/document_receiver.h"
 #include "bridge/open_host.h"
 #include "bridge/received_fonts.h"
@@ -31,6 +33,9 @@
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
 #include "model/document/kerning.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/clusters.h"
+#include "model/hints/hint_lists.h"
 #include "model/document/tag_values.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/path_walk.h"
@@ -45,6 +50,7 @@
 #include "tests/bridge/open_one_font.h"
 #include "tests/bridge/receiver_driver.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "tests/model/object_stream_support.h"
 #include "tests/support/fnv_checksum.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -857,6 +863,65 @@ TEST_F(LibraryOpen, MasterChooserSelectsMastersOrAnIntermediateDesign) {
       EXPECT_EQ(weights[0], 550) << c.what;
     }
   }
+}
+
+// The font's width clusters of one hint type against its characters' hint widths: every
+// element's count is the number of its members, and the members, all elements together,
+// are the widths, value for value.
+void ExpectClustersHoldTheWidths(ObjRef font, const char* when) {
+  for (int32_t type = 0; type < 4; ++type) {
+    std::multiset<Fixed> members, widths;
+    const ObjRef cluster = GetClustersOfTypeOf(font, type);
+    ClusterElement e;
+    for (int32_t i = 0; GetNdxCluster(cluster, i, &e); ++i) {
+      ASSERT_NE(e.members, kNullObject) << when;
+      ASSERT_EQ(ArrayGetCount(e.members), e.count) << when << ", type " << type << ", element " << i;
+      Fixed member = 0;
+      for (int32_t k = 0; ArrayGetItem(e.members, k, &member); ++k) members.insert(member);
+    }
+    ForEachCharacter(font, [&](int32_t, ObjRef character) {
+      const ObjRef set = TagObjectIfKnown(character, kTagHints);
+      const ObjRef list = set != kNullObject ? GetHintOfType(set, type, 1) : kNullObject;
+      Hint h;
+      for (int32_t k = 0; list != kNullObject && GetNdxHint(list, k, &h); ++k) {
+        if (type != 1 || (h.flags & kHintNotMerged) == 0) widths.insert(HintWidth(list, h));
+      }
+    });
+    EXPECT_EQ(members.size(), widths.size()) << when << ", type " << type;
+    EXPECT_TRUE(members == widths) << when << ", type " << type;
+  }
+}
+
+// A CFF font's glyphs arrive with their stems; their widths are in the font's clusters from
+// the start, so autohinting glyphs afterwards (the old widths out, the new ones in, as the
+// outline window's Autohint does) keeps the two in step, and the saved font reads back
+// with clusters that agree with its glyphs.
+TEST_F(LibraryOpen, HintWidthClustersStayInStepThroughAutohintSaveAndReopen) {
+  FreshLibrary library;
+  MappingHost host;
+  SetOpenFontHost(&host);
+  InstallAutohintService();
+  const testing::OneFont opened =
+      testing::OpenOneFont("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf");
+  ASSERT_NE(opened.font, kNullObject);
+  ExpectClustersHoldTheWidths(opened.font, "opened");
+  int32_t autohinted = 0;
+  ForEachCharacter(opened.font, [&](int32_t, ObjRef character) {
+    if (autohinted >= 400 || TagObjectIfKnown(character, kTagHints) == kNullObject) return;
+    ++autohinted;
+    RemoveHintSetsAll(opened.font, TagObject(character, kTagHints));
+    const ObjRef fresh = HintsFromCharacter(kClassCharHint, character, CharGetHintDefaults(character));
+    PutObject(character, kTagHints, kTagHandOver, fresh);
+    CopyHintSetsAll(opened.font, fresh);
+  });
+  EXPECT_EQ(autohinted, 400);
+  ExpectClustersHoldTheWidths(opened.font, "autohinted");
+  const ObjRef copy = LoadFromBytes(SaveToBytes(TagObject(opened.font, kTagDocument)));
+  ASSERT_NE(copy, kNullObject) << "the saved document reads back";
+  ExpectClustersHoldTheWidths(TagObject(copy, kTagFont), "read back");
+  SendFree(copy);
+  SetAutohintService({});
+  FreeReceivedFonts(opened.fonts);
 }
 
 }  // namespace

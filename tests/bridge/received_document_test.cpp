@@ -105,7 +105,7 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
   struct Case {
     std::string path;
     uint64_t characters;  // every character's entries
-    uint64_t saved;       // the saved document's bytes
+    uint64_t saved;       // the saved document's bytes, the glyphs' stem widths in the font's clusters
   };
   const Case cases[] = {
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x64835e58920dcfabull},

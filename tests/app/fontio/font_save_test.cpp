@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "model/bitmaps/display_strike.h"
+#include "model/bitmaps/glyph_preview.h"
 #include "model/document/document_file.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
@@ -316,6 +318,29 @@ TEST_F(FontSaveTest, SavedDocumentRefreshesItsWindowAndJoinsTheRecentFiles) {
   EXPECT_EQ(refreshes_, "t ti ");
   EXPECT_TRUE(recent_.empty());
   EXPECT_TRUE(DocIsDirty(document));
+  Release(document);
+}
+
+// The glyph cells' cached renderings belong to the display strike's characters, which a save
+// empties away: the save lets each rendering go and marks it to be made again, so no cached
+// picture outlives the character it was made for.
+TEST_F(FontSaveTest, SavingLetsTheGlyphCellsCachedRenderingsGo) {
+  const std::string path = scratch_.Path("Cached.qlm");
+  AnswerWith(path);
+  const ObjRef document = NewDocument();
+  const ObjRef font = TagObject(document, kTagFont);
+  // Held, so that the trim before writing keeps the empty characters.
+  std::vector<ObjRef> held;
+  for (int32_t code : {65, 66}) held.push_back(Retain(FontGetChar(font, code, nullptr, true)));
+  const ObjRef strike = bitmaps::DisplayStrike(document, true);
+  ASSERT_NE(strike, kNullObject);
+  const ObjRef shown = FontGetChar(strike, 65, nullptr, true);
+  ASSERT_NE(shown, kNullObject);
+  bitmaps::CurrentPreviewCache().Keep(shown, std::vector<uint32_t>(44 * 42, 0xFFFFFFFFu));
+  ASSERT_EQ(FailureCodeOf([&] { FontWriteDB(font, false); }), 1);
+  EXPECT_EQ(bitmaps::CurrentPreviewCache().Find(shown), nullptr);
+  EXPECT_EQ(bitmaps::CurrentPreviewCache().Size(), 0u);
+  for (ObjRef character : held) Release(character);
   Release(document);
 }
 

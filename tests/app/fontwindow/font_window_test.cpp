@@ -21,6 +21,7 @@
 #include "app/fontwindow/font_win.h"
 #include "app/fontwindow/font_window_settings.h"
 #include "app/fontwindow/glyph_facts.h"
+#include "app/fontwindow/glyph_rerender.h"
 #include "app/fontwindow/glyph_windows.h"
 #include "app/fontwindow/grid_painter.h"
 #include "app/fontwindow/grid_geometry.h"
@@ -29,6 +30,7 @@
 #include "app/fontwindow/paint_surface.h"
 #include "app/fontwindow/tool_tips.h"
 #include "app/shell/start_up.h"
+#include "model/bitmaps/display_strike.h"
 #include "model/document/font_document.h"
 #include "model/document/fonts.h"
 #include "model/document/styles.h"
@@ -874,6 +876,34 @@ TEST_F(FontWindowTest, TheWindowKeepsItsResizeLimitsAndFreeMemoryMakesTheGlyphIm
     headless::RunUntilIdle();
     EXPECT_GT(images.Renders(), renders);
   })});
+}
+
+// After a wholesale change of the font, every glyph with an outline is marked to be rendered
+// again in the display strike (the space, which has no extent, is not), and the grid's cells
+// are made anew and painted at once.
+TEST_F(FontWindowTest, RenderingEveryGlyphAgainMarksTheOutlinedOnesAndPaintsTheGridAtOnce) {
+  Run({WithWindow([&](ObjRef window) {
+    const ObjRef font = TagObject(FontWinDoc(window), kTagFont);
+    CellImageCache& images = GridOfView(FontWinGrid(window))->images();
+    headless::RunUntilIdle();
+    const uint64_t renders = images.Renders();
+    FontViewRerenderAll(font, true);
+    EXPECT_GT(images.Renders(), renders) << "the grid was not painted at once";
+    const ObjRef strike = bitmaps::DisplayStrike(FontWinDoc(window), false);
+    ASSERT_NE(strike, kNullObject);
+    const auto flags = [&](char c) {
+      const ObjRef shown = FontGetChar(strike, CodeOf(window, c), nullptr, false);
+      return shown != kNullObject ? TagLong(shown, kTagFlags) & 0x48 : -1;
+    };
+    EXPECT_EQ(flags('A'), 0x48);
+    EXPECT_EQ(flags('.'), 0x48);
+    EXPECT_EQ(flags(' '), -1);
+  })});
+  // A font that no grid shows: nothing is made for it.
+  const ObjRef document = NewDoc(kClassQlmDoc, kNullObject);
+  FontViewRerenderAll(TagObject(document, kTagFont), false);
+  EXPECT_EQ(bitmaps::DisplayStrike(document, false), kNullObject);
+  SendFree(document);
 }
 
 TEST_F(FontWindowTest, AGlyphsOutlineWindowOpensInsideTheFramesDocumentArea) {

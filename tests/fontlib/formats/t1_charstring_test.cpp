@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fontlib/formats/t1_parser.h"
+#include "fontlib/formats/t1_program.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "tests/fontlib/formats/t1_test_helpers.h"
@@ -243,6 +244,47 @@ TEST(T1Charstrings, RejectedPrograms) {
     ProgramRun run = RunProgram(c.program, 1, subrs);
     EXPECT_EQ(run.error, c.error) << c.program;
     EXPECT_EQ(run.glyph, nullptr) << c.program;
+  }
+}
+
+// The program walk that both Type 1 readers run: what it hands the machine, in order, and
+// where it stops.
+struct Recorder {
+  std::vector<std::string> seen;
+  int32_t stopAfter = -1;  // Step answers false once this many tokens were handed over
+  int32_t endAt = -1;      // Operator answers false for this code
+  bool Step() { return stopAfter < 0 || static_cast<int32_t>(seen.size()) < stopAfter; }
+  void Number(int32_t v) { seen.push_back(std::to_string(v)); }
+  bool Operator(int32_t op) {
+    seen.push_back("op" + std::to_string(op));
+    return op != endAt;
+  }
+};
+
+TEST(T1ProgramWalk, NumbersAndOperatorsReachTheMachineInOrderUntilItStops) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t stopAfter, endAt;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"every number form and an escape",
+       {139, 32, 246, 247, 0, 251, 0, 255, 0, 1, 0, 0, 13, 12, 16, 14},
+       -1, -1,
+       {"0", "-107", "107", "108", "-108", "65536", "op13", "op48", "op14"}},
+      {"a number cut short by the end", {139, 255, 0, 1}, -1, -1, {"0"}},
+      {"an escape byte last", {139, 12}, -1, -1, {"0"}},
+      {"the machine ends the level", {139, 11, 140}, -1, kT1Return, {"0", "op11"}},
+      {"the machine stops stepping", {139, 140, 141}, 2, -1, {"0", "1"}},
+      {"an empty program", {}, -1, -1, {}},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    recorder.stopAfter = c.stopAfter;
+    recorder.endAt = c.endAt;
+    RunType1Program(c.bytes, recorder);
+    EXPECT_EQ(recorder.seen, c.expected) << c.name;
   }
 }
 

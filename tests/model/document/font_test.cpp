@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document/char_tree_walk.h"
 #include "model/document/characters.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/encodings.h"
@@ -87,6 +88,37 @@ TEST_F(FontTest, NewCharactersAndFontDefaults) {
   PutLong(font_, kTagAscent, 0, 700);
   Send(font_, kMsgDictInit);
   EXPECT_EQ(TagLong(font_, kTagAscent), 700);
+}
+
+// The generation walks over a character and its components: each character is handed to the
+// step once, components in their order; the unmarking walk takes every mark off again; a
+// step that fails leaves no character marked.
+TEST_F(FontTest, CharacterTreeWalksVisitEachCharacterOnceAndUnmarkAgain) {
+  for (int32_t n : {65, 66, 67}) FontGetChar(font_, n, nullptr, true);
+  const ObjRef a = FontGetChar(font_, 65, nullptr, false), b = FontGetChar(font_, 66, nullptr, false),
+               c = FontGetChar(font_, 67, nullptr, false);
+  AddComponent(b, 65, 0);
+  AddComponent(b, 65, U(100));
+  AddComponent(c, 66, 0);
+  AddComponent(c, 65, U(300));
+  AddComponent(c, 99, 0);  // a component whose character the font does not have
+  std::vector<int32_t> visited;
+  CharTreeWalk walk{0x40, [&](int32_t number) { visited.push_back(number); }};
+  VisitCharTreeOnce(c, walk);
+  EXPECT_EQ(visited, (std::vector<int32_t>{67, 66, 65}));
+  for (ObjRef ch : {a, b, c}) EXPECT_NE(GetAtomFlags(ch) & 0x40, 0);
+  VisitCharTreeOnce(b, walk);
+  EXPECT_EQ(visited.size(), 3u) << "marked characters are not visited again";
+  UnmarkCharTree(c, walk);
+  for (ObjRef ch : {a, b, c}) EXPECT_EQ(GetAtomFlags(ch) & 0x40, 0);
+
+  CharTreeWalk failing{0x40, [](int32_t number) {
+                         if (number == 65) Failure(-108, 0);
+                       }};
+  int16_t raised = 0;
+  TryWithFrame([&] { VisitCharTreeOnce(c, failing); }, [&](int16_t code, int32_t) { raised = code; });
+  EXPECT_EQ(raised, -108);
+  for (ObjRef ch : {a, b, c}) EXPECT_EQ(GetAtomFlags(ch) & 0x40, 0) << "a failed walk leaves no mark";
 }
 
 TEST_F(FontTest, CharactersGetUnicodeFromTheEncodingAndKeepTheIndex) {

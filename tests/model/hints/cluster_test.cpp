@@ -103,6 +103,18 @@ TEST_F(ClusterTest, RemovingAValueTheElementNeverHeldLeavesItWhole) {
   ExpectElements(cluster, {{100, 100, 1}});
 }
 
+// The means move as values arrive: 109 went to the element of 100, whose mean then fell to
+// 99.5, so the element of 118 is nearer to it now. Removing 109 takes it from the element
+// that holds it and leaves the nearer one whole.
+TEST_F(ClusterTest, RemovingAValueTakesItFromTheElementThatHoldsIt) {
+  const ObjRef cluster = GetClustersOfTypeOf(font_, 1);
+  for (double v : {100.0, 109.0, 95.0, 94.0, 118.0}) FontClusterAdd(font_, U(v), 1);
+  ExpectElements(cluster, {{94, 109, 4}, {118, 118, 1}});
+  FontClusterRemove(font_, U(109), 1);
+  ExpectElements(cluster, {{94, 100, 3}, {118, 118, 1}});
+  EXPECT_EQ(GetClusterMean(font_, 1, 1), U(118));
+}
+
 TEST_F(ClusterTest, RemovalReordersByCount) {
   const ObjRef cluster = GetClustersOfTypeOf(font_, 0);
   for (double v : {100.0, 100.0, 200.0, 200.0, 200.0}) FontClusterAdd(font_, U(v), 0);

@@ -385,6 +385,26 @@ TEST_F(HintTest, SetupBeforeDrawingDerivesOnceAndAppliesTheFontsOptions) {
   EXPECT_EQ(g_autohint_calls, 1);
 }
 
+// The font's options keep no stems (neither bit 0 nor bit 1): the derived stems are dropped
+// as the options are applied, and their widths leave the clusters with them.
+TEST_F(HintTest, ApplyingTheFontsOptionsKeepsTheWidthClustersInStep) {
+  PutLong(font_, kTagHintDefaults, 0, 0);
+  const ObjRef ch = Character(75);
+  AddRectangle(ch, 10, 0, 60, 80);
+  FontSetupHintDefaults(ch);
+  EXPECT_EQ(CharHintCount(TagObject(ch, kTagHints), 0), 0);
+  EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, 0)), 0);
+  EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, 1)), 0);
+
+  // The same through the font-wide update that applies the options.
+  const ObjRef other = Character(76);
+  AddRectangle(other, 0, 0, 40, 40);
+  FontUpdateGlyphHints(font_, kUpdateApplyOptions);
+  EXPECT_EQ(CharHintCount(TagObject(other, kTagHints), 1), 0);
+  EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, 0)), 0);
+  EXPECT_EQ(ArrayGetCount(GetClustersOfTypeOf(font_, 1)), 0);
+}
+
 TEST_F(HintTest, WithoutAnAutohinterTheUpdateSaysWhatIsMissing) {
   SetAutohintService({});
   const ObjRef ch = Character(73);

@@ -136,6 +136,31 @@ TEST(OutlinePreparation, PreparationCleansAndDropsEmptyPaths) {
   SendFree(comp);
 }
 
+// Only the paths with a selected on-curve point get their extremes, unless all points are
+// asked for; both entries (the flag, the options record) agree.
+TEST(OutlinePreparation, CompositeExtremesGoToSelectedPathsOrToAll) {
+  for (bool by_options : {false, true}) {
+    for (bool all : {false, true}) {
+      const ObjRef picked = CurvePath(0, 0, 0, 100, 100, 100, 100, 0);
+      const ObjRef other = CurvePath(200, 0, 200, 100, 300, 100, 300, 0);
+      PathTriple first{};
+      PathGetTriple(picked, 0, first);
+      first.on.flags |= 1;
+      PathSetTriple(picked, 0, first);
+      const ObjRef comp = CompositeOf({picked, other});
+      if (by_options) {
+        CompPathAddExtremes(comp, PreparationOptions{0, all});
+      } else {
+        CompPathAddExtremes(comp, all);
+      }
+      EXPECT_EQ(PathCountTriples(picked), 3) << by_options << all;
+      EXPECT_EQ(PathCountTriples(other), all ? 3 : 2) << by_options << all;
+      for (const PathTriple& t : Triples(picked)) EXPECT_EQ(t.on.flags & 1, 0) << "deselected";
+      SendFree(comp);
+    }
+  }
+}
+
 TEST(OutlinePreparation, InsertingPastAnOpenEndFails) {
   const ObjRef line = PolygonPath({{0, 0}, {100, 0}}, true);
   int16_t code = 0;

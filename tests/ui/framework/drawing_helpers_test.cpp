@@ -9,6 +9,7 @@
 
 #include "canvas_test_env.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/path_painting.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/numeric/xform.h"
 #include "ui/framework/canvas/drawing_helpers.h"
@@ -16,6 +17,7 @@
 #include "ui/framework/canvas/path_stroke.h"
 #include "ui/framework/canvas/screen_font.h"
 #include "ui/framework/canvas/screen_path.h"
+#include "ui/framework/canvas/shape_helpers.h"
 #include "ui/framework/canvas/text_helpers.h"
 #include "ui/framework/framework_context.h"
 #include "ui/framework/views/view.h"
@@ -237,6 +239,46 @@ intptr_t DrawSample(uint32_t self, MessageArgs) {
   DrawPointLabel(F(140), F(20), kLabelHandleA, 2, true, false, nullptr);
   DrawDragLine(F(10), F(60), F(70), F(75), true);
   return 0;
+}
+
+// Rectangles filled or framed in the current colour, filled with a colour given or the
+// selection colour (the current colour put back), and the two feedback pens.
+TEST_F(Helpers, RectanglesFilledFramedOrColouredAndTheFeedbackPens) {
+  MakeWindow(300, 100);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  graphics::GSetGray(0);
+  graphics::GSetLineWidth(F(1));
+  graphics::GSync(true);
+  FillOrFrameRect(Rect{F(20), F(40), F(80), F(60)}, true);
+  EXPECT_EQ(Pixel(*c, 50, 50), 0x000000u);
+  FillOrFrameRect(F(120), F(40), F(180), F(60), false);
+  EXPECT_EQ(Pixel(*c, 150, 50), 0xFFFFFFu) << "a frame leaves its inside";
+  int first = -1, last = -1;
+  for (int x = 100; x < 200; ++x) {
+    if (Pixel(*c, x, 50) != 0xFFFFFFu) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  EXPECT_NEAR(first, 120, 1);
+  EXPECT_NEAR(last, 180, 1);
+
+  graphics::GSetRGB24(0x336699);
+  FillRectWithColour(Rect{F(210), F(40), F(230), F(60)}, 0x0000FFu);  // red
+  EXPECT_EQ(Pixel(*c, 220, 50), 0xFF0000u);
+  FillRectWithColour(Rect{F(250), F(40), F(270), F(60)}, std::nullopt);
+  EXPECT_EQ(Pixel(*c, 260, 50), 0xCCDCFFu);
+  EXPECT_EQ(graphics::GGetRGB24(), 0x336699u) << "the current colour is put back";
+
+  SetWhiteFeedbackPen();
+  EXPECT_EQ(graphics::GGetRGB24(), 0xFFFFFFu);
+  EXPECT_EQ(graphics::GCurrent().lineWidth, CanvasDeviceToUserWidth(F(3)));
+  StartBlackFeedbackPath(F(5), F(7));
+  EXPECT_EQ(graphics::GGetRGB24(), 0x000000u);
+  FixedPoint at{};
+  graphics::GGetCurrentPoint(at);
+  EXPECT_EQ(at, (FixedPoint{F(5), F(7)}));
 }
 
 TEST_F(Helpers, GoldenViewWithMarkersLabelsAndADashedStroke) {

@@ -51,6 +51,39 @@ TEST(GeometryHelpers, PixelAndFixedRectangles) {
   EXPECT_FALSE(ScreenRectToClient(nullptr, nullptr));
 }
 
+TEST(GeometryHelpers, RectanglesOrderTheirCornersAndSegmentsKeepInsideARectangle) {
+  struct Order {
+    Rect in, out;
+  };
+  const Order orders[] = {
+      {{5, 6, 1, 2}, {1, 2, 5, 6}}, {{1, 6, 5, 2}, {1, 2, 5, 6}}, {{1, 2, 5, 6}, {1, 2, 5, 6}}, {{3, 3, 3, 3}, {3, 3, 3, 3}}};
+  for (const Order& o : orders) {
+    Rect r = o.in;
+    OrderRect(r);
+    EXPECT_EQ(r, o.out) << o.in.left << "," << o.in.top;
+  }
+  // Ends beyond the rectangle go to its nearer edge along the axis asked; the other axis stays.
+  struct Keep {
+    POINT a, b;
+    bool alongX, kept;
+    POINT aOut, bOut;
+  };
+  const RECT box{10, 20, 110, 120};
+  const Keep keeps[] = {
+      {{50, 5}, {60, 200}, false, true, {50, 20}, {60, 120}},
+      {{50, 30}, {60, 40}, false, true, {50, 30}, {60, 40}},
+      {{50, 5}, {60, 10}, false, false, {50, 5}, {60, 10}},        // both above
+      {{50, 130}, {60, 125}, false, false, {50, 130}, {60, 125}},  // both below
+      {{0, 500}, {200, -5}, true, true, {10, 500}, {110, -5}},
+      {{0, 50}, {5, 60}, true, false, {0, 50}, {5, 60}},           // both left
+  };
+  for (const Keep& k : keeps) {
+    POINT a = k.a, b = k.b;
+    EXPECT_EQ(KeepSegmentInsideRect(a, b, box, k.alongX), k.kept) << k.a.x << "," << k.a.y;
+    EXPECT_TRUE(a.x == k.aOut.x && a.y == k.aOut.y && b.x == k.bOut.x && b.y == k.bOut.y) << k.a.x << "," << k.a.y;
+  }
+}
+
 TEST(GeometryHelpers, PixelsBeyondTheFixedRangeSaturate) {
   constexpr Fixed kMax = kFixedMax, kMin = kFixedMin;
   struct Case {

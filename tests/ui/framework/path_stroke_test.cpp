@@ -189,6 +189,28 @@ TEST_F(Strokes, ATransformMapsEveryStoredPointInPlaceAndAStrokeMapsACopy) {
   SendFree(path);
 }
 
+// A rectangle packed as two 16-bit point pairs and read back: the low halves' sign bits stay
+// out of the high halves, bits above 16 are dropped, and each half comes back sign-extended.
+TEST(PackedPoints, RectanglesPackIntoTwoWordsAndReadBackWithin16Bits) {
+  struct Case {
+    int32_t left, top, right, bottom;
+    uint32_t first, second;
+    Rect back;
+  };
+  const Case cases[] = {
+      {-1, -2, 3, 4, 0xFFFFFFFEu, 0x00030004u, Rect{-1, -2, 3, 4}},
+      {0, 0, 0, 0, 0, 0, Rect{0, 0, 0, 0}},
+      {32767, -32768, -32768, 32767, 0x7FFF8000u, 0x80007FFFu, Rect{32767, -32768, -32768, 32767}},
+      {0x12345, 0x10001, -65536, 65535, 0x23450001u, 0x0000FFFFu, Rect{0x2345, 1, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    const PackedPointPair packed = PackShortPairs(c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(packed.first, c.first) << c.left << "," << c.top;
+    EXPECT_EQ(packed.second, c.second) << c.right << "," << c.bottom;
+    EXPECT_EQ(RectFromPackedPoints(packed.first, packed.second), c.back) << c.left << "," << c.top;
+  }
+}
+
 // FreeType's stroker on the same outlines (miter joins, butt caps, radius half the width),
 // rendered without antialiasing; the own stroke drawn on a white offscreen canvas. The two
 // differ along every boundary by up to a pixel (rounded corners of the own pen offsets, the

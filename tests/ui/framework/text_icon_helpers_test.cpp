@@ -6,6 +6,7 @@
 
 #include "canvas_test_env.h"
 #include "postscript/graphics/graphics_state.h"
+#include "postscript/graphics/shapes.h"
 #include "ui/framework/canvas/generation_scale.h"
 #include "ui/framework/canvas/icon_helpers.h"
 #include "ui/framework/canvas/text_helpers.h"
@@ -40,6 +41,8 @@ TEST(GenerationScale, HalvesRoundTowardZeroAndScalingKeepsTheFraction) {
   SetGenerationScaleFactor(F(2.048));  // a 2048-unit em against 1000
   EXPECT_EQ(RoundByGenerationFactor(F(100)), 205);
   EXPECT_EQ(ScaleByGenerationFactor(F(0.5)), FixedMultiply(F(0.5), F(2.048)));
+  EXPECT_EQ(ScaleRealByGenerationFactor(0.5), FixedMultiply(F(0.5), F(2.048)));
+  EXPECT_EQ(ScaleRealByGenerationFactor(-100.25), FixedMultiply(F(-100.25), F(2.048)));
   SetGenerationScaleFactor(kFixedOne);
 }
 
@@ -91,6 +94,53 @@ TEST_F(TextIconHelpers, CentredTextUsesTheNominalSizeForItsHeight) {
   const auto [top, bottom] = InkRows(*c, 0, 300, 0, 120);
   EXPECT_GE(top, 50);
   EXPECT_LE(bottom, 71);
+  ResetTextHelpers();
+}
+
+// The drawing font's measures: line height and average width, one character's width, the
+// estimated box of a UTF-16 text, a font chosen by family alone; 8-bit texts widened unit for
+// unit into the room given.
+TEST_F(TextIconHelpers, TheDrawingFontsMeasuresAndWidenedTexts) {
+  MakeWindow(200, 60);
+  graphics::GSetCanvas(CanvasOf(canvas));
+  const Fixed average = SetTextFont("DejaVu Sans", F(20));
+  EXPECT_EQ(TextLineHeight(), 20);
+  EXPECT_EQ(TextAverageWidth(), average >> 16);
+  EXPECT_GT(TextAverageWidth(), 0);
+  EXPECT_EQ(WideTextSize(u"abcd").cx, 4 * TextAverageWidth());
+  EXPECT_EQ(WideTextSize(u"abcd").cy, 20);
+  EXPECT_GT(CharWidthInPixels('W'), CharWidthInPixels('i'));
+  EXPECT_GT(CharWidthInPixels('i'), 0);
+  EXPECT_GT(SetTextFontByFamily(2, F(12)), 0);  // the Swiss (sans serif) family
+  EXPECT_EQ(TextLineHeight(), 12);
+  ResetTextHelpers();
+  EXPECT_EQ(TextLineHeight(), 0);
+
+  char16_t room[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(WidenText("ab\xE9", room), 3u);
+  EXPECT_EQ(room[0], u'a');
+  EXPECT_EQ(room[2], char16_t{0xE9});
+  EXPECT_EQ(room[3], u'x') << "no terminator is written";
+  EXPECT_EQ(WidenText("abcdef", room), 4u);
+  EXPECT_EQ(room[3], u'd');
+}
+
+// Beside the text's estimated box the ground is cleared; the box itself is left to the text.
+TEST_F(TextIconHelpers, CentredTextOnAClearedGroundErasesBesideItsBox) {
+  MakeWindow(300, 60);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  graphics::GSetGray(0);
+  graphics::GFillRect(Rect{F(0), F(0), F(300), F(60)});
+  graphics::GSync(true);
+  SetTextFont("DejaVu Sans", F(20));
+  const int box = 4 * TextAverageWidth();
+  DrawTextCenteredOnClearedGround(Rect{F(0), F(0), F(300), F(60)}, "Hxyz");
+  EXPECT_EQ(Pixel(*c, 5, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 294, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 - box / 2 - 2, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 + box / 2 + 2, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(*c, 150 - box / 2 + 1, 2), 0x000000u) << "the text's box keeps its ground";
   ResetTextHelpers();
 }
 
@@ -169,7 +219,37 @@ TEST_F(TextIconHelpers, IconsAndTransparentBitmapsDrawInDevicePixels) {
   EXPECT_EQ(Pixel(*c, 52, 51), 0xFFFFFFu);
   DeleteObject(red);
   DeleteObject(green);
+
+  // The same bitmap copied whole, and blended in at half opacity over white.
+  EXPECT_NE(CopyOrBlendBitmap(bitmap, 10, 50, 14, 54, 255), 0);
+  EXPECT_EQ(Pixel(*c, 12, 51), 0x00FF00u);
+  EXPECT_NE(CopyOrBlendBitmap(bitmap, 20, 50, 24, 54, 128), 0);
+  const uint32_t blended = Pixel(*c, 20, 51);
+  EXPECT_EQ(blended >> 16, 0xFFu);
+  EXPECT_NEAR(int((blended >> 8) & 0xFF), 127, 2);
+  EXPECT_EQ(CopyOrBlendBitmap(nullptr, 0, 0, 4, 4, 255), 0);
   DeleteObject(bitmap);
+}
+
+// A bitmap resource drawn whole by the mask method: its magenta column is left out, the
+// ground showing there, and its red drawn as it is.
+TEST_F(TextIconHelpers, BitmapResourcesDrawLeavingTheirTransparentColourOut) {
+  MakeWindow(64, 40);
+  const auto c = CanvasOf(canvas);
+  graphics::GSetCanvas(c);
+  EXPECT_EQ(DrawTransparentBitmapResource(9999, 0, 0, RGB(255, 0, 255)), 0);
+  EXPECT_NE(DrawTransparentBitmapResource(7100, 2, 4, RGB(255, 0, 255)), 0);
+  int red = 0, magenta = 0, white = 0;
+  for (int x = 2; x < 2 + 23; ++x) {
+    const uint32_t p = Pixel(*c, x, 10);
+    red += p == 0xFF0000u;
+    magenta += p == 0xFF00FFu;
+    white += p == 0xFFFFFFu;
+  }
+  EXPECT_GT(red, 10);
+  EXPECT_EQ(magenta, 0);
+  EXPECT_GT(white, 0) << "the magenta column shows the ground";
+  EXPECT_EQ(Pixel(*c, 1, 10), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -22,4 +22,6 @@ int32_t RoundByGenerationFactor(Fixed value) {
 
 Fixed ScaleByGenerationFactor(Fixed value) { return FixedMultiply(value, Factor()); }
 
+Fixed ScaleRealByGenerationFactor(double value) { return ScaleByGenerationFactor(DoubleToFixed(value)); }
+
 }  // namespace ui::framework

@@ -13,5 +13,7 @@ Fixed GenerationScaleFactor();
 // The product as an integer, halves rounded toward zero (a product of exactly 0.5 gives 0).
 int32_t RoundByGenerationFactor(Fixed value);
 Fixed ScaleByGenerationFactor(Fixed value);
+// ScaleByGenerationFactor of a real, taken to 16.16 first.
+Fixed ScaleRealByGenerationFactor(double value);
 
 }  // namespace ui::framework

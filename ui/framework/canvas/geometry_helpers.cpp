@@ -72,4 +72,19 @@ BOOL ScreenRectToClient(HWND window, RECT* r) {
 
 void EmptyCallback(...) {}
 
+void OrderRect(Rect& r) {
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+}
+
+bool KeepSegmentInsideRect(POINT& a, POINT& b, const RECT& r, bool alongX) {
+  LONG& va = alongX ? a.x : a.y;
+  LONG& vb = alongX ? b.x : b.y;
+  const LONG low = alongX ? r.left : r.top, high = alongX ? r.right : r.bottom;
+  if ((va < low && vb < low) || (va > high && vb > high)) return false;
+  va = std::clamp(va, low, high);
+  vb = std::clamp(vb, low, high);
+  return true;
+}
+
 }  // namespace ui::framework

@@ -25,6 +25,13 @@ RECT ClientRectFromFixedRectAtFixedHeight(Fixed height, const Rect& r);
 POINT ClientPointFromFixed(Fixed height, Fixed x, Fixed y);
 // Both corners from screen to the window's client coordinates; false for a null rectangle.
 BOOL ScreenRectToClient(HWND window, RECT* r);
+// Swaps the x values and the y values of an integer rectangle (x1, y1, x2, y2 in a Rect's
+// fields) where needed, so that x1 <= x2 and y1 <= y2.
+void OrderRect(Rect& r);
+// Moves the end points of the segment a-b that lie outside the rectangle onto its nearer edge,
+// along y (or, with `alongX`, along x); false, with nothing moved, when both ends lie beyond the
+// same edge.
+bool KeepSegmentInsideRect(POINT& a, POINT& b, const RECT& r, bool alongX);
 // The procedure callers pass where a callback is required and nothing is to happen.
 void EmptyCallback(...);
 

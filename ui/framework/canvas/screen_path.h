@@ -50,6 +50,15 @@ void MPathForAll(ObjRef path, const XformRecord* transform, const PathVisitor& v
 // Maps every stored point through `transform` in place; the codes and the length stay. A
 // region built from the old points is dropped.
 void MPathTransform(ObjRef path, const XformRecord& transform);
+// A rectangle as two packed 16-bit points, each word x in its high half and y in its low half:
+// (left, top), then (right, bottom). Only the low 16 bits of each value count.
+struct PackedPointPair {
+  uint32_t first;
+  uint32_t second;
+};
+PackedPointPair PackShortPairs(int32_t a, int32_t b, int32_t c, int32_t d);
+// The inverse within 16 bits: each half sign-extended to 32 bits.
+Rect RectFromPackedPoints(uint32_t first, uint32_t second);
 // Bounds (x0, y0, x1, y1 in a Rect's fields) of every stored point, control points
 // included; {32767.0, 32767.0, −32767.0, −32767.0} for an empty path.
 Rect MPathGetBBox(ObjRef path, const XformRecord* transform);

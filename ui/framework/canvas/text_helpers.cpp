@@ -89,14 +89,12 @@ void InRect(const Rect& r, Fixed x, Fixed y, UINT align, std::string_view text, 
   WithTextSettings(true, align, font, [&](HDC dc) { Out(dc, Device(x, y), text, &clip); });
 }
 
-}  // namespace
-
-Fixed SetTextFont(std::string_view face, Fixed size) {
+// Makes the drawing font and measures its average character width.
+Fixed MakeTextFont(const char* face, Fixed size, BYTE pitchAndFamily) {
   TextState& s = State();
   if (s.font) DeleteObject(s.font);
-  const std::string name(face);
   s.font = CreateFontA(size >> 16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, name.c_str());
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face);
   s.nominal = size;
   s.averageWidth = 0;
   if (HDC dc = CanvasDc(); dc && s.font) {
@@ -107,6 +105,39 @@ Fixed SetTextFont(std::string_view face, Fixed size) {
     s.averageWidth = Fixed(metrics.tmAveCharWidth) << 16;
   }
   return s.averageWidth;
+}
+
+}  // namespace
+
+Fixed SetTextFont(std::string_view face, Fixed size) {
+  const std::string name(face);
+  return MakeTextFont(name.c_str(), size, 0);
+}
+
+Fixed SetTextFontByFamily(uint8_t family, Fixed size) { return MakeTextFont(nullptr, size, BYTE(family << 4)); }
+
+int TextLineHeight() { return State().nominal >> 16; }
+int TextAverageWidth() { return State().averageWidth >> 16; }
+
+int CharWidthInPixels(char c) {
+  HDC dc = CanvasDc();
+  if (!dc) return 0;
+  HGDIOBJ previous = State().font ? SelectObject(dc, State().font) : nullptr;
+  INT width = 0;
+  const UINT code = static_cast<unsigned char>(c);
+  if (!GetCharWidth32A(dc, code, code, &width)) width = 0;
+  if (previous) SelectObject(dc, previous);
+  return width;
+}
+
+SIZE WideTextSize(std::u16string_view text) {
+  return SIZE{static_cast<LONG>(text.size()) * TextAverageWidth(), TextLineHeight()};
+}
+
+size_t WidenText(std::string_view text, std::span<char16_t> out) {
+  const size_t n = std::min(text.size(), out.size());
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  return n;
 }
 
 void ResetTextHelpers() {
@@ -229,6 +260,14 @@ void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFon
   else if (alignment == 1) DrawTextRightInRect(r, text);
   else DrawTextLeftInRect(r, text);
   s.font = drawing;
+}
+
+void DrawTextCenteredOnClearedGround(const Rect& r, std::string_view text) {
+  const Fixed half = CanvasDeviceToUserWidth(Fixed(text.size()) * State().averageWidth) / 2;
+  const Fixed middle = r.left + ((r.right - r.left) >> 1);
+  EraseRect(Rect{r.left, r.top, middle - half, r.bottom});
+  EraseRect(Rect{middle + half, r.top, r.right, r.bottom});
+  DrawTextCentered(r, text);
 }
 
 void EraseRect(const Rect& r) {

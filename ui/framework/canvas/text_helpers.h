@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,21 @@ namespace ui::framework {
 // Makes the drawing font (cell height = the size's integer part) and answers its average
 // character width (16.16).
 Fixed SetTextFont(std::string_view face, Fixed size);
+// As SetTextFont without a face name: the system picks by the pitch-and-family value given
+// (its family in the high four bits of the byte, so the value is shifted left by 4).
+Fixed SetTextFontByFamily(uint8_t family, Fixed size);
 void ResetTextHelpers();
+// The drawing font's line height (its nominal size) and average character width, in pixels.
+int TextLineHeight();
+int TextAverageWidth();
+// The pixel width of one 8-bit character in the drawing font; 0 without a canvas.
+int CharWidthInPixels(char c);
+// The estimated box of a UTF-16 text: characters × the average width wide, the nominal size
+// high, in pixels.
+SIZE WideTextSize(std::u16string_view text);
+// Copies the 8-bit text into 16-bit units (each byte one unit, no terminator), as many as
+// `out` holds; answers the number copied.
+size_t WidenText(std::string_view text, std::span<char16_t> out);
 // The text's width less one pixel per character, in 16.16.
 Fixed MeasureTextInCanvas(std::string_view text);
 
@@ -44,6 +59,9 @@ void DrawTextRightInRect(const Rect& r, std::string_view text);
 void DrawTextCentered(const Rect& r, std::string_view text);
 // alignment 2 centred, 1 right, otherwise left; without `currentFont` the default GUI font.
 void DrawTextInRectAligned(const Rect& r, std::string_view text, bool currentFont, int alignment);
+// Erases the parts of the rectangle left and right of the text's estimated box (its characters
+// times the average width, centred) and draws the text centred in the rectangle.
+void DrawTextCenteredOnClearedGround(const Rect& r, std::string_view text);
 // Centred as `DrawTextCentered`, transparent and unclipped.
 void DrawWideTextCentered(const Rect& r, std::u16string_view text);
 // Word-wrapped inside the rectangle's device bounds with an ellipsis where it is cut;
