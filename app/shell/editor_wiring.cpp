@@ -22,6 +22,7 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
+#include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
 #include "app/shell/application.h"
 #include "app/shell/character_import.h"
@@ -115,6 +116,11 @@ void ConnectEditorServices() {
   undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
   InstallBlackboardServices();
+  // A drag that snaps to a point or a guide is heard: WAVE 1 or 2 of the program's sounds.
+  ui::platform::EnableSounds();
+  SetSnapSoundPlayer([](int kind) {
+    if (ui::platform::SoundsEnabled()) ui::platform::PlayResourceSound(kind);
+  });
   // A Multiple Master font opened by the PostScript reader asks which instance to take, and a
   // font with outlines for two kinds of device which set.
   fontio::SetMMInstanceDialog(&fontio::RunMMInstanceDialog);
@@ -159,6 +165,7 @@ void ConnectEditorServices() {
 
 void ReleaseEditorServices() {
   ui::framework::SetDialogMenuPreparation(nullptr);
+  SetSnapSoundPlayer(nullptr);
   bridge::SetOpenFontHost(nullptr);
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();

@@ -15,6 +15,10 @@
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/outline/outline_snap.h"
+#include "app/outline/outline_view.h"
+#include "app/outline/outline_window.h"
+#include "app/tools/guides.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/application.h"
 #include "app/shell/palettes.h"
@@ -155,6 +159,26 @@ TEST_F(ApplicationTest, TogglingAPaletteTwiceReturnsTheFactToItsFirstValue) {
   // A fact nobody posted yet becomes "Yes".
   Send(app_, kMsgDoToggleBrowser);
   EXPECT_EQ(facts::PeekAppFact(FactName(Fact::kBrowserVisible)), FactName(Fact::kYes));
+}
+
+// A snap to a guide plays the program's guide sound when the sound preference is on.
+TEST_F(ApplicationTest, SnappingToAGuidePlaysTheGuideSound) {
+  const ObjRef document = documents::AppNewDocument();
+  OutlineWindow* window = OpenOutlineWindow(document, 'A');
+  ASSERT_NE(window, nullptr);
+  OutlineView& view = window->View();
+  const ObjRef guides = NewGuidelines();
+  GLAdd(guides, 300 << 16, true);
+  PutObject(view.Character(), kTagGuidelines, kTagHandOver, guides);
+  view.SetSnap(kViewSnapGuides, true);
+  static_cast<uint8_t*>(GetPrefPtr(47))[17] = 1;
+  ResetSnapSound();
+  const int before = winapi::headless::Sounds().started;
+  FixedPoint on_guide{0, 300 << 16};
+  EXPECT_EQ(SnapOutlinePoint(view, on_guide, true), kSnapGuide);
+  EXPECT_EQ(winapi::headless::Sounds().started, before + 1);
+  CloseAllOutlineWindows();
+  Send(documents::WindowOfDocument(document), kMsgMWinClose);
 }
 
 TEST_F(ApplicationTest, SettingTheToolDeselectsTheOldOneFirst) {
