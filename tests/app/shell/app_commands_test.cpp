@@ -24,6 +24,8 @@
 #include "app/shell/palettes.h"
 #include "app/shell/start_up.h"
 #include "app/undo/commands.h"
+#include "bridge/document_receiver.h"
+#include "bridge/received_fonts.h"
 #include "bytes/whole_file.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
@@ -179,6 +181,30 @@ TEST_F(ApplicationTest, SnappingToAGuidePlaysTheGuideSound) {
   EXPECT_EQ(winapi::headless::Sounds().started, before + 1);
   CloseAllOutlineWindows();
   Send(documents::WindowOfDocument(document), kMsgMWinClose);
+}
+
+// Guides that come with a font read through the font library join the guide lines of its
+// document's guides character.
+TEST_F(ApplicationTest, GuidesOfAReceivedFontJoinItsDocumentsGuideLines) {
+  bridge::ZT2QlmTransfer receiver;
+  receiver.Reset();
+  receiver.BeginFileKind(4);
+  receiver.ListFonts(1, "Test");
+  receiver.WantsFont(0);
+  receiver.NewFont("Test Font");
+  receiver.SetIntValue(1, 1000);
+  receiver.AddHorizontalGuide(500);
+  receiver.AddHorizontalGuide(-200);
+  receiver.AddVerticalGuide(120);
+  const ObjRef result = receiver.GetResult();
+  ASSERT_NE(result, kNullObject);
+  const ObjRef font = OidArrayGet(result, 0);
+  constexpr uint16_t kTagGuidesCharacter = 32;  // the document's guides character
+  const ObjRef guides = TagObject(TagObject(TagObject(font, kTagDocument), kTagGuidesCharacter), kTagGuidelines);
+  EXPECT_EQ(GLHCount(guides), 2);
+  EXPECT_EQ(GLVCount(guides), 1);
+  bridge::FreeReceivedFonts(result);
+  receiver.Reset();
 }
 
 TEST_F(ApplicationTest, SettingTheToolDeselectsTheOldOneFirst) {
