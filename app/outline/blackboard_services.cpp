@@ -13,6 +13,7 @@
 #include "app/undo/commands.h"
 #include "model/document/doc_manager.h"
 #include "model/document/tag_access.h"
+#include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/message_numbers.h"
 
@@ -52,6 +53,15 @@ using app::facts::Fact;
 constexpr Fact kTrackFacts[] = {Fact::kTrackBegin, Fact::kTrackMoved, Fact::kTrackEnd, Fact::kTrackUp};
 constexpr std::string_view kTrackNames[] = {"TrackBegin", "TrackMoved", "TrackEnd", "TrackUp"};
 constexpr Fact kAppFacts[] = {Fact::kSelectedLayer, Fact::kLayerInfoChanged, Fact::kCurTool};
+constexpr Fact kFontFacts[] = {Fact::kDictChanged, Fact::kEmChanged};
+constexpr Fact kInterpFacts[] = {Fact::kUpdateInterpLink};
+
+// Which font blackboards were pushed on the application's stack, so that each pop undoes its
+// own push.
+std::vector<bool>& FontPushes() {
+  static std::vector<bool> pushes;
+  return pushes;
+}
 
 // Adds or withdraws the receiver's requests for the facts on the board.
 template <size_t N>
@@ -101,6 +111,30 @@ void InstallBlackboardServices() {
   s.info_requests = [](ObjRef manager, ObjRef character, ObjRef info_view, bool add) {
     Requests(BoardOf(manager, character), kTrackFacts, 4, info_view, kMsgInfoReceiver, add);
   };
+  // The font's blackboard is the manager's own; the manager keeps it when a view lets go.
+  s.attach_font_bb = [](ObjRef manager) { return manager != kNullObject ? DMAttachFontBB(manager) : kNullObject; };
+  s.font_requests = [](ObjRef font_bb, ObjRef receiver, bool add) {
+    Requests(font_bb, kFontFacts, std::size(kFontFacts), receiver, kMsgBBReceiver, add);
+  };
+  s.interp_request = [](ObjRef receiver, bool add) {
+    const ObjRef app = app::facts::FactApplication();
+    if (app == kNullObject) return;
+    Requests(app::facts::AAppGetBlackBoard(app), kInterpFacts, 1, receiver, kMsgBBReceiver, add);
+  };
+  s.push_font_bb = [](ObjRef font_bb) {
+    const ObjRef app = app::facts::FactApplication();
+    const bool pushed = app != kNullObject && font_bb != kNullObject;
+    if (pushed) app::facts::AAPushBB(app, font_bb);
+    FontPushes().push_back(pushed);
+  };
+  s.pop_font_bb = [] {
+    if (FontPushes().empty()) return;
+    const bool pushed = FontPushes().back();
+    FontPushes().pop_back();
+    const ObjRef app = app::facts::FactApplication();
+    if (pushed && app != kNullObject) app::facts::AAPopBB(app);
+  };
+  s.update_glyph_hints = [](ObjRef font, int32_t options) { FontUpdateGlyphHints(font, static_cast<uint16_t>(options)); };
   s.app_requests = [](ObjRef receiver, bool add) {
     const ObjRef app = app::facts::FactApplication();
     if (app == kNullObject) return;

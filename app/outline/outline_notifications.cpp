@@ -49,7 +49,7 @@ void OutlineNotifications::SetDocMan(ObjRef next) {
   const ObjRef font_bb = font_bb_;
   font_bb_ = kNullObject;
   if (old != kNullObject && (word_ & kRegInterpLink)) {
-    Call(s.interp_request, false);
+    Call(s.interp_request, view_.Receiver(), false);
     word_ &= ~kRegInterpLink;
   }
   for (const CharSlot& slot : Slots(view_)) {
@@ -69,7 +69,7 @@ void OutlineNotifications::SetDocMan(ObjRef next) {
   }
   if (font_bb != kNullObject) {
     if (word_ & kRegFontFacts) {
-      Call(s.font_requests, font_bb, false);
+      Call(s.font_requests, font_bb, view_.Receiver(), false);
       word_ &= ~kRegFontFacts;
     }
     Call(s.detach_font_bb, old, font_bb);
@@ -83,10 +83,10 @@ void OutlineNotifications::SetDocMan(ObjRef next) {
     word_ |= slot.attach;
   }
   font_bb_ = s.attach_font_bb ? Retain(s.attach_font_bb(next)) : kNullObject;
-  Call(s.interp_request, true);
+  Call(s.interp_request, view_.Receiver(), true);
   word_ |= kRegInterpLink;
   if (font_bb_ != kNullObject) {
-    Call(s.font_requests, font_bb_, true);
+    Call(s.font_requests, font_bb_, view_.Receiver(), true);
     word_ |= kRegFontFacts;
   }
   for (const CharSlot& slot : Slots(view_)) {

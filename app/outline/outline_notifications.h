@@ -47,10 +47,10 @@ struct NotificationServices {
   std::function<void(ObjRef manager, ObjRef character, ObjRef receiver, bool add)> track_requests;
   // The feedback bar's requests for a character (the bar's framework object, InfoReceiver).
   std::function<void(ObjRef manager, ObjRef character, ObjRef info_view, bool add)> info_requests;
-  // "DictChanged" and "EmChanged" on the font's blackboard.
-  std::function<void(ObjRef font_bb, bool add)> font_requests;
-  // "UpdateInterpLink" on the application's blackboard.
-  std::function<void(bool add)> interp_request;
+  // "DictChanged" and "EmChanged" on the font's blackboard, for the view's receiver.
+  std::function<void(ObjRef font_bb, ObjRef receiver, bool add)> font_requests;
+  // "UpdateInterpLink" on the application's blackboard, for the view's receiver.
+  std::function<void(ObjRef receiver, bool add)> interp_request;
   // "SelectedLayer", "LayerInfoChanged" and "CurTool" on the application's blackboard.
   std::function<void(ObjRef receiver, bool add)> app_requests;
   // Posts a track fact ("TrackBegin", "TrackMoved", "TrackEnd", "TrackUp") with the tool on

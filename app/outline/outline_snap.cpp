@@ -112,4 +112,4 @@ FixedPoint ClampToViewFrame(FixedPoint p) {
 }
 
 void SetSnapSoundPlayer(std::function<void(int kind)> player) { State().player = std::move(player); }
-void ResetSnapSound() { State() = SnapState(); }
+void ResetSnapSound() { State().last_kind = kSnapNone; }

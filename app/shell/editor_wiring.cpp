@@ -22,7 +22,9 @@
 #include "app/fontwindow/glyph_windows.h"
 #include "app/outline/blackboard_services.h"
 #include "app/outline/outline_registration.h"
+#include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
+#include "app/shell/application.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
 #include "app/shell/tool_table.h"
@@ -41,7 +43,9 @@
 #include "model/hints/char_hints.h"
 #include "model/tag_numbers.h"
 #include "runtime/core/alert.h"
+#include "runtime/core/message_numbers.h"
 #include "ui/framework/app/autosave.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/services/installed_fonts.h"
 #include "ui/framework/work/alerts.h"
 #include "ui/framework/work/progress_window.h"
@@ -52,6 +56,18 @@ namespace {
 
 // The command number of "&Transform...", which names its undo steps.
 constexpr int32_t kTransformCommandNumber = 340;
+
+// Cut, Copy, Clear and Select all of the Edit menu.
+constexpr uint16_t kItemCut = 140, kItemCopy = 150, kItemClear = 170, kItemSelectAll = 210;
+
+// Before a modal dialog the Edit menu's text commands are enabled, so that its fields can
+// use them, and the bar shows it at once.
+void PrepareMenuBarForDialog() {
+  const ObjRef menu = MenuBarObject();
+  if (menu == kNullObject) return;
+  documents::MenuEnableList(menu, documents::kEnableState, {kItemCut, kItemCopy, kItemClear, kItemSelectAll});
+  Send(menu, kMsgMMenuUpdate);
+}
 
 }  // namespace
 
@@ -75,6 +91,7 @@ void ConnectEditorServices() {
   if (!HasAlertPresenter()) ui::framework::InstallAlertPresenter();
   ui::platform::InstallWarningSound();
   ui::framework::InstallProgressService();
+  ui::framework::SetDialogMenuPreparation(&PrepareMenuBarForDialog);
   MakeOutlineToolInstances();
   // The tool palettes show and pick those tools by their numbers.
   InstallToolTable();
@@ -99,6 +116,11 @@ void ConnectEditorServices() {
   undo::SetCharCloneForEdit(&CharCloneForEdit);
   // The outline view keeps its glyph's blackboard and posts its facts through the manager.
   InstallBlackboardServices();
+  // A drag that snaps to a point or a guide is heard: WAVE 1 or 2 of the program's sounds.
+  ui::platform::EnableSounds();
+  SetSnapSoundPlayer([](int kind) {
+    if (ui::platform::SoundsEnabled()) ui::platform::PlayResourceSound(kind);
+  });
   // A Multiple Master font opened by the PostScript reader asks which instance to take, and a
   // font with outlines for two kinds of device which set.
   fontio::SetMMInstanceDialog(&fontio::RunMMInstanceDialog);
@@ -142,6 +164,8 @@ void ConnectEditorServices() {
 }
 
 void ReleaseEditorServices() {
+  ui::framework::SetDialogMenuPreparation(nullptr);
+  SetSnapSoundPlayer(nullptr);
   bridge::SetOpenFontHost(nullptr);
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();

@@ -12,6 +12,7 @@
 #include "app/shell/open_files.h"
 #include "app/shell/preference_services.h"
 #include "app/shell/private_fonts.h"
+#include "app/shell/resource_lists.h"
 #include "app/shell/splash.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/blackboard.h"
@@ -100,6 +101,7 @@ void InitialiseRest() {
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   InstallLibraryEncodings();
+  InstallResourceLists();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();
   InstallEncodingService();
@@ -150,6 +152,7 @@ void FreeGlobals() {
   ReleaseEditorServices();
   RemoveEncodingService();
   RemoveLibraryEncodings();
+  RemoveResourceLists();
   ui::framework::ResetFrameworkState();
   ResetApplicationCommands();
   app::undo::ResetDictCommandState();

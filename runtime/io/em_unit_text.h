@@ -1,8 +1,9 @@
 // Values shown to and typed by the user, as text: written in internal units with the
 // current number format and the user's decimal separator, read back into font units.
 //
-// The separator is the user's choice of the platform layer, which installs it with
-// SetUserDecimalSeparator; until then it is ".". Main thread only.
+// The separator is "." whatever the user's locale: the program writes and reads every number
+// text the same way, as its dialog fields do. SetUserDecimalSeparator replaces it (tests of
+// the swapping). Main thread only.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "app/outline/hint_display.h"
 #include "app/tools/drag_feedback.h"
 #include "model/bitmaps/bitmap_object.h"
+#include "model/document/characters.h"
 #include "model/document/layers.h"
 #include "model/edit/hint_markers.h"
 #include "model/hints/blue_zones.h"
@@ -55,6 +56,8 @@ class OutlineDisplayTest : public OutlineWindowTest {
     stem.v[0] = U(300);
     stem.v[1] = U(400);
     AppendHint(GetHintOfType(set, 0, 0), stem);
+    // Hints set by hand are the glyph's current ones: showing them brings nothing up to date.
+    PutLong(character_, kTagFlags, kTagCombineOr, kCharHintsCurrent);
   }
 };
 

@@ -283,6 +283,37 @@ TEST_F(OutlineInputTest, TrackAndToolFactsReachTheViewAndTheBarThroughTheBlackbo
   app::facts::PostAppFact(FactName(Fact::kTrackBegin), tool);
 }
 
+// The key view hears its font's facts: a change of the font on the font's blackboard and an
+// interpolation link update on the application's ask it to redraw, and its font's blackboard
+// is on the application's stack while it is key.
+TEST_F(OutlineInputTest, FontFactsReachTheViewThroughTheFontAndApplicationBlackboards) {
+  using app::facts::Fact;
+  using app::facts::FactName;
+  OutlineWindow* w = OpenInside();
+  OutlineView& v = w->View();
+  EXPECT_EQ(v.Notifications().Registrations() & (kRegFontFacts | kRegInterpLink | kRegPushFont),
+            kRegFontFacts | kRegInterpLink | kRegPushFont);
+  const ObjRef font_bb = v.Notifications().FontBlackboard();
+  ASSERT_NE(font_bb, kNullObject);
+  const int16_t depth = app::facts::AADepth(app_);
+  struct Case {
+    ObjRef board;
+    Fact fact;
+  };
+  const Case cases[] = {{font_bb, Fact::kDictChanged},
+                        {font_bb, Fact::kEmChanged},
+                        {app::facts::AAppGetBlackBoard(app_), Fact::kUpdateInterpLink}};
+  for (const Case& c : cases) {
+    v.ClearStateBits(kViewRedraw);
+    app::facts::BlackBoardPut(c.board, FactName(c.fact), font_);
+    EXPECT_TRUE(v.State() & kViewRedraw) << int(c.fact);
+  }
+  CloseAllOutlineWindows();
+  EXPECT_LT(app::facts::AADepth(app_), depth) << "the font's blackboard left the stack with the view";
+  // Its requests went with it: a later change reaches nobody.
+  app::facts::BlackBoardPut(font_bb, FactName(Fact::kDictChanged), font_);
+}
+
 }  // namespace
 
 namespace {

@@ -43,7 +43,7 @@ struct Recorder {
     s.detach_font_bb = [this](ObjRef, ObjRef) { --net["font bb"]; };
     s.track_requests = [this](ObjRef, ObjRef c, ObjRef, bool add) { net["track " + Name(c)] += add ? 1 : -1; };
     s.info_requests = [this](ObjRef, ObjRef c, ObjRef, bool add) { net["info " + Name(c)] += add ? 1 : -1; };
-    s.interp_request = [this](bool add) { net["interp"] += add ? 1 : -1; };
+    s.interp_request = [this](ObjRef, bool add) { net["interp"] += add ? 1 : -1; };
     s.app_requests = [this](ObjRef, bool add) { net["app"] += add ? 1 : -1; };
     s.push_font_bb = [this](ObjRef) { stack.push_back("push font"); };
     s.pop_font_bb = [this] { stack.push_back("pop font"); };

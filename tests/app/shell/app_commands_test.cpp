@@ -15,11 +15,17 @@
 #include "app/documents/documents.h"
 #include "app/facts/app_facts.h"
 #include "app/facts/fact_names.h"
+#include "app/outline/outline_snap.h"
+#include "app/outline/outline_view.h"
+#include "app/outline/outline_window.h"
+#include "app/tools/guides.h"
 #include "app/preferences/preferences.h"
 #include "app/shell/application.h"
 #include "app/shell/palettes.h"
 #include "app/shell/start_up.h"
 #include "app/undo/commands.h"
+#include "bridge/document_receiver.h"
+#include "bridge/received_fonts.h"
 #include "bytes/whole_file.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encodings.h"
@@ -155,6 +161,50 @@ TEST_F(ApplicationTest, TogglingAPaletteTwiceReturnsTheFactToItsFirstValue) {
   // A fact nobody posted yet becomes "Yes".
   Send(app_, kMsgDoToggleBrowser);
   EXPECT_EQ(facts::PeekAppFact(FactName(Fact::kBrowserVisible)), FactName(Fact::kYes));
+}
+
+// A snap to a guide plays the program's guide sound when the sound preference is on.
+TEST_F(ApplicationTest, SnappingToAGuidePlaysTheGuideSound) {
+  const ObjRef document = documents::AppNewDocument();
+  OutlineWindow* window = OpenOutlineWindow(document, 'A');
+  ASSERT_NE(window, nullptr);
+  OutlineView& view = window->View();
+  const ObjRef guides = NewGuidelines();
+  GLAdd(guides, 300 << 16, true);
+  PutObject(view.Character(), kTagGuidelines, kTagHandOver, guides);
+  view.SetSnap(kViewSnapGuides, true);
+  static_cast<uint8_t*>(GetPrefPtr(47))[17] = 1;
+  ResetSnapSound();
+  const int before = winapi::headless::Sounds().started;
+  FixedPoint on_guide{0, 300 << 16};
+  EXPECT_EQ(SnapOutlinePoint(view, on_guide, true), kSnapGuide);
+  EXPECT_EQ(winapi::headless::Sounds().started, before + 1);
+  CloseAllOutlineWindows();
+  Send(documents::WindowOfDocument(document), kMsgMWinClose);
+}
+
+// Guides that come with a font read through the font library join the guide lines of its
+// document's guides character.
+TEST_F(ApplicationTest, GuidesOfAReceivedFontJoinItsDocumentsGuideLines) {
+  bridge::ZT2QlmTransfer receiver;
+  receiver.Reset();
+  receiver.BeginFileKind(4);
+  receiver.ListFonts(1, "Test");
+  receiver.WantsFont(0);
+  receiver.NewFont("Test Font");
+  receiver.SetIntValue(1, 1000);
+  receiver.AddHorizontalGuide(500);
+  receiver.AddHorizontalGuide(-200);
+  receiver.AddVerticalGuide(120);
+  const ObjRef result = receiver.GetResult();
+  ASSERT_NE(result, kNullObject);
+  const ObjRef font = OidArrayGet(result, 0);
+  constexpr uint16_t kTagGuidesCharacter = 32;  // the document's guides character
+  const ObjRef guides = TagObject(TagObject(TagObject(font, kTagDocument), kTagGuidesCharacter), kTagGuidelines);
+  EXPECT_EQ(GLHCount(guides), 2);
+  EXPECT_EQ(GLVCount(guides), 1);
+  bridge::FreeReceivedFonts(result);
+  receiver.Reset();
 }
 
 TEST_F(ApplicationTest, SettingTheToolDeselectsTheOldOneFirst) {

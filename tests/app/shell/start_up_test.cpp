@@ -38,6 +38,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/preferences.h"
+#include "ui/framework/dialogs/dialog_manager.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/autosave.h"
@@ -371,6 +372,27 @@ TEST_F(StartUpTest, ASavedDocumentsFontWindowKeepsItsTitleAndTheFileJoinsTheRece
   EXPECT_EQ(expected, "Saved.qlm");
   EXPECT_EQ(title, expected);
   EXPECT_EQ(recent, path);
+}
+
+// Before a modal dialog the Edit menu's Cut, Copy, Clear and Select all are enabled on the
+// menu bar, though no document window offers them.
+TEST_F(StartUpTest, AModalDialogFindsTheEditMenusTextCommandsEnabled) {
+  constexpr UINT kItems[] = {140, 150, 170, 210};
+  int disabled_before = 0, enabled_after = 0;
+  script = {[&] {
+              const HMENU bar = GetMenu(ui::framework::MainFrameWindowHandle());
+              for (UINT item : kItems) disabled_before += (GetMenuState(bar, item, MF_BYCOMMAND) & MF_GRAYED) != 0;
+              // No dialog of that number: the run ends at once, after preparing the bar.
+              ui::framework::RunModalDialog(0, nullptr);
+              for (UINT item : kItems) enabled_after += (GetMenuState(bar, item, MF_BYCOMMAND) & MF_GRAYED) == 0;
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(disabled_before, 4);
+  EXPECT_EQ(enabled_after, 4);
 }
 
 // A failure while initialising ends the program with exit code 1 and one report; a failure

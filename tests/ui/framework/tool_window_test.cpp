@@ -195,6 +195,16 @@ TEST_F(ToolWindows, AToolWindowFitsItsGridAndStartsHidden) {
   EXPECT_TRUE(IsWindow(hwnd));
 }
 
+// A window of the registered tool-window class is made, and answers as a tool window does.
+TEST_F(ToolWindows, TheToolWindowClassMakesWindowsWithTheToolWindowProcedure) {
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, u"TOOLWIN", u"", WS_POPUPWINDOW, 0, 0, 60, 40,
+                              WindowHandleOf(frame), nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr) << "the class refuses its windows";
+  EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(&ToolWindowProc));
+  EXPECT_EQ(SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, 0), 0);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(ToolWindows, TheKeyViewPicksTheWindowAndTheVisibleFactShowsIt) {
   const ObjRef outline = ToolWindow("OutlineView");
   const ObjRef bitmap = ToolWindow("BitmapView");

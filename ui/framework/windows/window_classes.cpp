@@ -7,6 +7,7 @@
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/windows/document_window_proc.h"
 #include "ui/framework/windows/main_frame.h"
+#include "ui/framework/windows/tool_window.h"
 #include "winapi/resources.h"
 
 namespace ui::framework {
