@@ -6,6 +6,7 @@
 #include "app/outline/view_commands.h"
 #include "model/edit/edit_copy.h"
 #include "model/edit/selection_queries.h"
+#include "runtime/numeric/xform.h"
 #include "tests/app/outline/outline_window_fixture.h"
 #include "ui/framework/menus/menu.h"
 
