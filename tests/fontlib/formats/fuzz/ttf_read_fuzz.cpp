@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t options = data[0] & (kTTKeepData | kTTCubic | kTTReversed | kTTThousandUnits | kTTDecompose | kTTBitmaps);
   if (data[0] & kRegisterNamesBit) options |= kTTRegisterNames;
   std::span<const uint8_t> file(data + 1, size - 1);
-  // The name table starts empty for every input, so registered names never pile up.
-  ShutdownLibrary();
-  InitLibrary(nullptr);
+  // The library is started once; only its name table starts empty for every input, so that
+  // registered names never pile up.
+  static const bool started = (InitLibrary(nullptr), true);
+  (void)started;
+  *LibraryNameTableForUpdate() = NAMETABLE();
   auto* font = new FONT(1);
   TrueTypeReader reader(file, 0);
   const sfnt::TableDirectory directory = sfnt::ReadTableDirectory(file);
@@ -53,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TrueTypeReader(file, 0).ImportBitmapsByCode(font, (data[0] & 0x80) != 0);
   }
   delete font;
-  ShutdownLibrary();
   return 0;
 }
