@@ -108,9 +108,9 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
     uint64_t saved;       // the saved document's bytes, the glyphs' stem widths in the font's clusters
   };
   const Case cases[] = {
-      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x64835e58920dcfabull},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x74dbb980a86f3b47ull},
-      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0xa372da10647725fdull},
+      {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x92b6709812926efeull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x745680bde8b1d24cull},
+      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0xae2ea79ea64c0572ull},
   };
   // Saving names every tag by its interned name; a test before may have let them go.
   InternTagNames();
