@@ -198,8 +198,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
     case WM_KEYDOWN:
-      // Alt pressed and released alone, or F10, goes to the menu bar.
-      GetState().input.altAlone = message == WM_SYSKEYDOWN && wParam == VK_MENU;
+      // Alt pressed and released alone, or F10, goes to the menu bar. Alt going down with Ctrl
+      // held starts a chord, not a press of its own; Alt's repeats while held change nothing.
+      if (message == WM_SYSKEYDOWN && wParam == VK_MENU) {
+        const bool repeat = (static_cast<ULONG_PTR>(lParam) & (1UL << 30)) != 0;
+        if (!repeat) GetState().input.altAlone = !(GetKeyState(VK_CONTROL) & 0x8000);
+      } else {
+        GetState().input.altAlone = false;
+      }
       if (wParam == VK_F10) SendToTopLevel(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     case WM_SYSKEYUP:

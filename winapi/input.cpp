@@ -130,6 +130,8 @@ void SetKeyWithSides(BYTE* keys, int vk, bool down) {
   }
 }
 
+bool IsAltKey(WPARAM virtualKey) { return virtualKey == VK_MENU || virtualKey == VK_LMENU || virtualKey == VK_RMENU; }
+
 bool IsButtonPress(UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
@@ -146,10 +148,12 @@ bool IsButtonPress(UINT message) {
 namespace winapi::detail {
 
 void UpdateKeyStateFromMessage(ThreadQueue& q, const MSG& m) {
-  // A mouse button pressed while Alt is held (an Alt-modified click or drag) makes Alt's
-  // release no longer a press of its own: it leaves the menu bar closed. The press counts when
-  // it is taken from the queue, also by a drag's loop that swallows it.
-  if (IsButtonPress(m.message)) GetState().input.altAlone = false;
+  // A mouse button or another key pressed while Alt is held (an Alt-modified click or drag, a
+  // chord such as Ctrl+Alt+K) makes Alt's release no longer a press of its own: it leaves the
+  // menu bar closed. The press counts when it is taken from the queue, also when a drag's loop
+  // or an accelerator swallows it before any window procedure sees it.
+  const bool otherKeyPress = (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && !IsAltKey(m.wParam);
+  if (IsButtonPress(m.message) || otherKeyPress) GetState().input.altAlone = false;
   switch (m.message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: SetKeyWithSides(q.keyState, static_cast<int>(m.wParam), true); break;
     case WM_KEYUP: case WM_SYSKEYUP: SetKeyWithSides(q.keyState, static_cast<int>(m.wParam), false); break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/winapi/dialog_test_support.h"
 #include "tests/winapi/winapi_test_support.h"
 #include "winapi/detail/window_internal.h"
 #include "winapi/menu.h"
@@ -143,27 +144,114 @@ TEST_F(MenuUse, MnemonicsOpenAndChoose) {
   EXPECT_EQ(Heard(), (Strings{"INITMENU:bar", "INITMENUPOPUP:file:0", "COMMAND:101"}));
 }
 
-// Alt held through a click or a drag (a tool's Alt-modified drag) is not Alt pressed alone:
-// its release leaves the menu bar closed, and the keys after it reach the window. Alt pressed
-// and released alone still opens the bar.
-TEST_F(MenuUse, AltReleasedAfterAMousePressLeavesTheMenuBarClosed) {
-  for (const hl::Button button : {hl::Button::Left, hl::Button::Right}) {
+// Alt used in a chord is not Alt pressed alone: a click or a drag with Alt held (a tool's
+// Alt-modified drag), a key pressed while Alt is down (taken by an accelerator, so the window
+// never sees it), Ctrl held with Alt. Its release leaves the menu bar closed, and the keys after
+// it reach the window, also when the accelerator's command raised an alert in between. Alt
+// pressed and released alone still opens the bar.
+TEST_F(MenuUse, AltReleasedAfterAChordLeavesTheMenuBarClosed) {
+  // Alt+G and Ctrl+Alt+K send commands the menu lacks; Ctrl+Alt+M's command raises an alert
+  // that the user answers with Return.
+  const ACCEL entries[] = {{FVIRTKEY | FALT, 'G', 900},
+                           {FVIRTKEY | FCONTROL | FALT, 'K', 901},
+                           {FVIRTKEY | FCONTROL | FALT, 'M', 902}};
+  const HACCEL table = winapi::detail::MakeAcceleratorTable(entries, 3);
+  ASSERT_NE(table, nullptr);
+  std::function<void()> whileAlertOpen;
+  int answer = 0;
+  rec().handlers[{frame_, WM_COMMAND}] = [&](HWND, UINT, WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) == 902) {
+      InputScript script({whileAlertOpen, Press(VK_RETURN)});
+      answer = MessageBoxW(frame_, u"The glyph has no outline.", u"Quill", MB_OKCANCEL);
+    }
+    return LRESULT{0};
+  };
+  auto pump = [table] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (TranslateAcceleratorW(msg.hwnd, table, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  };
+  auto keys = [](std::vector<std::pair<int, bool>> list) {
+    return [list] {
+      for (const auto& [key, down] : list) down ? hl::KeyDown(key) : hl::KeyUp(key);
+    };
+  };
+  auto drag = [this](hl::Button button) {
+    return [this, button] {
+      hl::KeyDown(VK_MENU);
+      hl::MoveMouse(frame_, 60, 60);
+      hl::PressButton(button);
+      hl::MoveMouse(frame_, 90, 80);
+      hl::ReleaseButton(button);
+      hl::KeyUp(VK_MENU);
+    };
+  };
+  auto returnsHeard = [this] {
+    int n = 0;
+    for (const Seen& s : rec().All()) n += s.window == "frame" && s.message == WM_KEYDOWN && s.wParam == VK_RETURN;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    std::function<void()> whileAlertOpen;  // for Ctrl+Alt+M: the keys let go once the alert is up
+    Strings heard;
+  };
+  const Case cases[] = {
+      {"a left drag", drag(hl::Button::Left), nullptr, {}},
+      {"a right drag", drag(hl::Button::Right), nullptr, {}},
+      {"Alt+G", keys({{VK_MENU, true}, {'G', true}, {'G', false}, {VK_MENU, false}}), nullptr,
+       {"COMMAND:900"}},
+      {"Alt+G with Alt repeating after it",
+       keys({{VK_MENU, true}, {'G', true}, {'G', false}, {VK_MENU, true}, {VK_MENU, false}}), nullptr,
+       {"COMMAND:900"}},
+      {"Ctrl+Alt+K, Alt let go last",
+       keys({{VK_CONTROL, true}, {VK_MENU, true}, {'K', true}, {'K', false}, {VK_CONTROL, false}, {VK_MENU, false}}),
+       nullptr, {"COMMAND:901"}},
+      {"Ctrl+Alt+K, Ctrl let go last",
+       keys({{VK_CONTROL, true}, {VK_MENU, true}, {'K', true}, {'K', false}, {VK_MENU, false}, {VK_CONTROL, false}}),
+       nullptr, {"COMMAND:901"}},
+      {"Ctrl+Alt with no other key",
+       keys({{VK_CONTROL, true}, {VK_MENU, true}, {VK_MENU, false}, {VK_CONTROL, false}}), nullptr, {}},
+      {"Alt+Ctrl with no other key",
+       keys({{VK_MENU, true}, {VK_CONTROL, true}, {VK_CONTROL, false}, {VK_MENU, false}}), nullptr, {}},
+      {"Ctrl+Alt+M raising an alert", keys({{VK_CONTROL, true}, {VK_MENU, true}, {'M', true}}),
+       keys({{'M', false}, {VK_CONTROL, false}, {VK_MENU, false}}), {"COMMAND:902"}},
+      {"Ctrl+Alt+M raising an alert, Alt let go first", keys({{VK_CONTROL, true}, {VK_MENU, true}, {'M', true}}),
+       keys({{VK_MENU, false}, {'M', false}, {VK_CONTROL, false}}), {"COMMAND:902"}},
+      {"Ctrl+Alt+M raising an alert, all let go before it is up",
+       keys({{VK_CONTROL, true}, {VK_MENU, true}, {'M', true}, {'M', false}, {VK_CONTROL, false}, {VK_MENU, false}}),
+       [] {}, {"COMMAND:902"}},
+  };
+  for (const Case& c : cases) {
+    rec().Clear();
+    whileAlertOpen = c.whileAlertOpen;
+    answer = 0;
+    c.input();
+    if (!c.whileAlertOpen) PressKey(VK_RETURN);
+    pump();
+    EXPECT_EQ(LoopHeard(), c.heard) << c.what;
+    if (c.whileAlertOpen) {
+      EXPECT_EQ(answer, IDOK) << c.what << ": Return reaches the alert";
+    } else {
+      EXPECT_EQ(returnsHeard(), 1) << c.what << ": Return reaches the window";
+    }
+  }
+  rec().handlers.erase({frame_, WM_COMMAND});
+  DestroyAcceleratorTable(table);
+  for (const int repeats : {0, 2}) {
     rec().Clear();
     hl::KeyDown(VK_MENU);
-    hl::MoveMouse(frame_, 60, 60);
-    hl::PressButton(button);
-    hl::MoveMouse(frame_, 90, 80);
-    hl::ReleaseButton(button);
+    for (int i = 0; i < repeats; ++i) hl::KeyDown(VK_MENU);
     hl::KeyUp(VK_MENU);
     hl::RunUntilIdle();
-    EXPECT_EQ(LoopHeard(), Strings{}) << int(button);
+    const Strings heard = LoopHeard();
+    ASSERT_FALSE(heard.empty()) << repeats;
+    EXPECT_EQ(heard.front(), "SYSCOMMAND:keymenu") << repeats;
   }
-  rec().Clear();
-  PressKey(VK_MENU);
-  hl::RunUntilIdle();
-  const Strings heard = LoopHeard();
-  ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard.front(), "SYSCOMMAND:keymenu");
 }
 
 TEST_F(MenuUse, NotificationByPositionAndMouseOnTheBar) {
