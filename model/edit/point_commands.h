@@ -58,6 +58,11 @@ bool SnapCoordToGrid(FixedPoint& p, double step);
 // Bit 1 of flags: the handles snap on their own as well.
 inline constexpr uint32_t kGridSnapHandles = 0x2;
 bool OutlineAlignToGrid(ObjRef outline, double step, uint32_t flags, bool all);
+// The clean-up overlap removal gives a composite's contours before merging them: the same
+// walk, the tolerance as the grid step, so that points a rounding apart become equal.
+inline bool CompPathCleanupContours(ObjRef composite, double tolerance, uint32_t flags, bool all) {
+  return OutlineAlignToGrid(composite, tolerance, flags, all);
+}
 struct GridRecord {
   double step = 1;
   uint32_t flags = 0;

@@ -9,6 +9,7 @@
 #include "model/paths/cubic_path.h"
 #include "model/paths/engine_adapters.h"
 #include "model/paths/fixed_geometry.h"
+#include "model/edit/point_commands.h"
 #include "model/paths/path_messages.h"
 #include "model/truetype/outline_preparation.h"
 #include "runtime/collections/arrays.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int16_t kErrOutOfMemory = -1100;
 constexpr uint16_t kCutMark = kPointSelected;
 constexpr uint16_t kInsertedPointFlags = 3;  // a selected on-curve point
+// Before merging, every on-curve point goes to the nearest multiple of this (1/800 unit).
+constexpr double kMergeGrid = 0.00125;
 
 FixedPoint XY(const PathPoint& p) { return {p.x, p.y}; }
 
@@ -230,8 +233,7 @@ bool PathRemoveRepeatedPoints(ObjRef path) {
 
 void CompPathRemoveOverlap(ObjRef composite, bool flag) {
   const ObjRef list = CompPathList(composite);
-  for (int32_t j = 0; j < MListSize(list); ++j)
-    if (const ObjRef m = MListAt(list, j); m != kNullObject && RespondsTo(m, kMsgPathCleanup)) PathCleanup(m);
+  CompPathCleanupContours(composite, kMergeGrid, 0, true);
   BezPath* engine = nullptr;
   WithCleanupOnFailure(
       [&] {

@@ -16,7 +16,8 @@ inline constexpr int16_t kErrPathTooComplex = 11500;
 // existing on-curve point marks that point instead of inserting one. True when at least
 // one crossing was found. Components and nested composites stay as they are.
 bool CompPathCut(ObjRef composite, ObjRef knife, Fixed tolerance);
-// Merges the overlapping contours of the composite with the curve engine.
+// Merges the overlapping contours of the composite with the curve engine, after every
+// on-curve point was snapped to a grid of 1/800 unit (its handles moving with it).
 void CompPathRemoveOverlap(ObjRef composite, bool flag);
 // Deletes triples whose on-curve point equals the one before; true when more than one
 // triple is left.

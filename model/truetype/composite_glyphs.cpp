@@ -121,7 +121,7 @@ bool GlyphPointAt(TrueTypeGlyphContext& context, int32_t glyph_index, int32_t n,
 }  // namespace
 
 ObjRef CharToCompGlyph(ObjRef character, TrueTypeGlyphContext& context) {
-  const PathKindCounts kinds = CountPathKinds(character);
+  const ComponentOutlineCounts kinds = CountCharacterPathKinds(character);
   if (kinds.components == 0) return kNullObject;
   const ObjRef glyph = NewCompGlyph();
   context.current_composite = glyph;

@@ -97,7 +97,7 @@ class ContourDrawer {
 }  // namespace
 
 intptr_t PathCountKinds(ObjRef path, void* counts, ObjRef, int32_t) {
-  auto& c = *static_cast<PathKindCounts*>(counts);
+  auto& c = *static_cast<ComponentOutlineCounts*>(counts);
   if (IsKindOf(path, kClassGenericCompPath))
     ++c.components;
   else
@@ -120,8 +120,8 @@ intptr_t PathContainsPathVisitor(ObjRef path, void* other, ObjRef, int32_t) {
   return Send(path, kMsgContainsPath, *static_cast<ObjRef*>(other)) != 0 ? path : 0;
 }
 
-PathKindCounts CountPathKinds(ObjRef character) {
-  PathKindCounts counts;
+ComponentOutlineCounts CountCharacterPathKinds(ObjRef character) {
+  ComponentOutlineCounts counts;
   const ObjRef path = TagObject(character, kTagPath);
   if (path != kNullObject) MListEach(CompPathList(path), PathCountKinds, &counts);
   return counts;
@@ -160,7 +160,7 @@ void GlyphAddContours(ObjRef path, TrueTypeGlyphContext& context) {
 }
 
 ObjRef CharToBasicGlyph(ObjRef character, TrueTypeGlyphContext& context) {
-  const PathKindCounts kinds = CountPathKinds(character);
+  const ComponentOutlineCounts kinds = CountCharacterPathKinds(character);
   if (kinds.components == 0 && kinds.outlines == 0) {
     if (context.character_number == context.space_character) return kNullObject;
     const ObjRef glyph = NewBasicGlyph();

@@ -19,7 +19,7 @@ ObjRef BasicGlyphToChar(ObjRef glyph, TrueTypeGlyphContext& context);
 void GlyphAddContours(ObjRef path, TrueTypeGlyphContext& context);
 
 // Path-list visitors (run under MListEach and its searches).
-struct PathKindCounts {
+struct ComponentOutlineCounts {
   int16_t components = 0;  // composite-kind paths: in a character's list, its components
   int16_t outlines = 0;
 };
@@ -30,7 +30,7 @@ intptr_t PathMinClosed(ObjRef path, void* value, ObjRef list, int32_t index);
 // The path when it contains the other path (an ObjRef pointed to), else 0.
 intptr_t PathContainsPathVisitor(ObjRef path, void* other, ObjRef list, int32_t index);
 
-PathKindCounts CountPathKinds(ObjRef character);
+ComponentOutlineCounts CountCharacterPathKinds(ObjRef character);
 
 // Attaches CharToGlyph (608) and GlyphToChar (609) of BasicGlyph and CompGlyph, and the
 // program generators (616-618) of GlyphInstructions; the context travels as a pointer.

@@ -10,6 +10,9 @@
                                           adjustments of its 'kern' lookups to each run (glyph names
                                           separated by blanks, one run a line) and prints
                                           "names | x-advance adjustments" per run
+  layout_judge.py mort FILE               decompiles FILE as a 'mort' table (glyph i named g<i>) and
+                                          prints its chains, feature entries, subtables and the
+                                          glyph mapping of each noncontextual subtable by glyph id
 
 The dump follows the model's rules: lookups of both tables in reading order (GPOS first), their
 modelled subtables, features that keep at least one usable lookup, and the language systems of
@@ -282,6 +285,25 @@ def kern(folder):
         print(order.index(left), order.index(right), value)
 
 
+def mort(path):
+    order = [f"g{i}" for i in range(0x10000)]
+    font = TTFont()
+    font.setGlyphOrder(order)
+    table = newTable("mort")
+    table.decompile(open(path, "rb").read(), font)
+    print(f"version 0x{table.table.Version:08X} chains {len(table.table.MorphChain)}")
+    for chain in table.table.MorphChain:
+        print(f"chain flags 0x{chain.DefaultFlags:08X} length {chain.StructLength}")
+        for f in chain.MorphFeature:
+            print(f"feature {f.FeatureType} {f.FeatureSetting} 0x{f.EnableFlags:08X} 0x{f.DisableFlags:08X}")
+        for sub in chain.MorphSubtable:
+            print(f"subtable length {sub.StructLength} coverage 0x{sub.CoverageFlags:02X} type {sub.MorphType} "
+                  f"flags 0x{sub.SubFeatureFlags:08X}")
+            mapping = getattr(sub.SubStruct, "Substitution", None) or {}
+            for glyph, substitute in sorted(mapping.items(), key=lambda p: order.index(p[0])):
+                print(f"map {order.index(glyph)} {order.index(substitute)}")
+
+
 def main():
     if sys.argv[1] == "dump":
         folder = sys.argv[2]
@@ -295,6 +317,8 @@ def main():
         kern(sys.argv[2])
     elif sys.argv[1] == "shape":
         shape(TTFont(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1] == "mort":
+        mort(sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "model/edit/point_commands.h"
 #include "runtime/numeric/xform.h"
 #include "tests/model/truetype/path_test_support.h"
 
@@ -125,6 +128,41 @@ TEST(CompPathCut, OverlappingSquaresMergeAndDegenerateContoursStay) {
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0], dot);
   EXPECT_EQ(PathCountTriples(members[1]), 8);
+  SendFree(comp);
+}
+
+// The clean-up before merging snaps every on-curve point to the 1/800 grid, in nested
+// composites too, and moves its handles by the same offset without snapping them.
+TEST(CompPathCut, CleanupSnapsOnCurvePointsAndCarriesTheirHandles) {
+  const ObjRef curve = CurvePath(10.0004, 0, 30.0007, 0.0011, 50, 40.0003, 70.0009, 60);
+  const ObjRef nested = CompositeOf({PolygonPath({{200.0002, 300.0006}, {250, 300}, {225, 340.0001}})});
+  const ObjRef comp = CompositeOf({curve, nested});
+  const std::vector<PathTriple> before = Triples(curve);
+  EXPECT_TRUE(CompPathCleanupContours(comp, 0.00125, 0, true));
+  const std::vector<PathTriple> after = Triples(curve);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].on.x, U(10));
+  EXPECT_EQ(after[0].on.y, 0);
+  EXPECT_EQ(after[0].out.x - before[0].out.x, after[0].on.x - before[0].on.x) << "the handle moves with its point";
+  EXPECT_EQ(after[0].out.y, before[0].out.y);
+  EXPECT_EQ(after[1].on.x, static_cast<Fixed>(70.00125 * 65536 + 0.5));
+  EXPECT_EQ(after[1].in.x - before[1].in.x, after[1].on.x - before[1].on.x);
+  EXPECT_EQ(after[1].in.y, before[1].in.y) << "the handle is not snapped on its own";
+  EXPECT_EQ(OnPoints(MListAt(CompPathList(nested), 0)), (Points{{200, 300}, {250, 300}, {225, 340}}));
+  EXPECT_FALSE(CompPathCleanupContours(comp, 0.00125, 0, true)) << "nothing left to move";
+  SendFree(comp);
+}
+
+// Points a rounding apart are equal when the contours go to the engine: a square whose
+// corners lie off the grid comes back with them on it.
+TEST(CompPathCut, OverlapRemovalWorksOnSnappedPoints) {
+  const ObjRef comp = CompositeOf({PolygonPath({{0.0004, 0}, {0, 100.0005}, {100, 100}, {100.0006, -0.0003}})});
+  CompPathRemoveOverlap(comp, false);
+  const std::vector<ObjRef> members = Members(comp);
+  ASSERT_EQ(members.size(), 1u);
+  Points corners = OnPoints(members[0]);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (Points{{0, 0}, {0, 100}, {100, 0}, {100, 100}}));
   SendFree(comp);
 }
 
