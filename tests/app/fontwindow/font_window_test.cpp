@@ -1225,6 +1225,7 @@ TEST_F(FontWindowTest, AShiftDragFarOutsideTheGridWithGlyphWindowsOpenEndsAtTheG
     ASSERT_GT(most / kCellHeight, 20) << "the grid needs many rows to scroll";
 
     std::vector<int32_t> scrolls;
+    scrolls.reserve(2 * size_t(most / kCellHeight) + 500);  // the test's own record holds no memory meanwhile
     size_t at_end = 0, later = 0;
     const auto idle = [&](int times) {
       for (int i = 0; i < times; ++i) drag_steps.push_back([&] { scrolls.push_back(FontViewScroll(grid)); });
@@ -1261,7 +1262,7 @@ TEST_F(FontWindowTest, AShiftDragFarOutsideTheGridWithGlyphWindowsOpenEndsAtTheG
     EXPECT_TRUE(std::find(scrolls.begin(), scrolls.end(), most) != scrolls.end());
     EXPECT_EQ(scrolls.back(), 0);
     EXPECT_TRUE(std::all_of(scrolls.begin(), scrolls.end(), [&](int32_t s) { return s >= 0 && s <= most; }));
-    EXPECT_LT(later - std::min(later, at_end), size_t{1} << 20) << "the idle reports held memory";
+    EXPECT_LT(later - std::min(later, at_end), size_t{16} << 10) << "the idle reports held memory";
     // The range ended on the grid's first cell, above and left of everything.
     const GridSelection& selection = GridOfView(grid)->selection();
     EXPECT_EQ(selection.anchor(), anchor);
