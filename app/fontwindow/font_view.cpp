@@ -175,7 +175,13 @@ void DragTo(ObjRef view, FontViewState& state, Fixed x, Fixed y) {
   }
   const int32_t cell = FontViewCellAtWindowPoint(view, std::clamp(x, r.left, r.right - 1), std::clamp(y, r.top + 1, r.bottom));
   if (cell == state.grid.selection().current()) return;
-  state.grid.selection().MouseMoved(cell);
+  // Only the rows in view can change their look: a range across a large grid costs no more.
+  const int32_t columns = FontViewColumns(view), scroll = FontViewScroll(view);
+  const int64_t first_row = scroll / kCellHeight;
+  const int64_t last_row = (int64_t{scroll} + std::max(1, FontViewVisibleHeight(view)) - 1) / kCellHeight;
+  const CellSpan shown{static_cast<int32_t>(std::min<int64_t>(first_row * columns, INT32_MAX)),
+                       static_cast<int32_t>(std::min<int64_t>((last_row + 1) * columns - 1, INT32_MAX))};
+  state.grid.selection().MouseMoved(cell, shown);
   FontViewSelectionChanged(view, true);
 }
 

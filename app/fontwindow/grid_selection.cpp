@@ -100,7 +100,7 @@ ClickResult GridSelection::MouseDown(int32_t cell, int clicks, uint32_t modifier
   return ClickResult::kSelected;
 }
 
-std::vector<CellLook> GridSelection::MouseMoved(int32_t cell) {
+std::vector<CellLook> GridSelection::MouseMoved(int32_t cell, CellSpan shown) {
   if (!InGrid(cell)) cell = current_;
   if (!InGrid(cell)) return {};
   if (anchor_ < 0) anchor_ = cell;
@@ -108,7 +108,8 @@ std::vector<CellLook> GridSelection::MouseMoved(int32_t cell) {
   range_size_ = 0;
   if (cell == current_) return {};
   std::vector<CellLook> changed;
-  const int32_t lo = std::min({anchor_, current_, cell}), hi = std::max({anchor_, current_, cell});
+  const int32_t lo = std::max(std::min({anchor_, current_, cell}), shown.first);
+  const int32_t hi = std::min(std::max({anchor_, current_, cell}), shown.last);
   for (int32_t c = lo; c <= hi; ++c) {
     const bool in_old = InRange(c, anchor_, current_), in_new = InRange(c, anchor_, cell);
     if (in_old == in_new || IsSelected(c) == adds_) continue;

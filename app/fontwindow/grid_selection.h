@@ -38,6 +38,11 @@ struct CellLook {
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
+// The cells a view shows, inclusive; by default every cell.
+struct CellSpan {
+  int32_t first = 0, last = INT32_MAX;
+};
+
 enum class ClickResult { kNone, kSelected, kOpenOutline, kNewBitmap };
 
 struct MoveResult {
@@ -86,8 +91,9 @@ class GridSelection {
   // Mouse: a press on a cell (-1: none) with its click count and modifiers.
   ClickResult MouseDown(int32_t cell, int clicks, uint32_t modifiers);
   // The pointer over a cell (-1: outside the grid, the current cell is kept). Returns the cells
-  // whose look changed; empty and no change when the cell is the current one.
-  std::vector<CellLook> MouseMoved(int32_t cell);
+  // among `shown` whose look changed; empty and no change when the cell is the current one. The
+  // work is that of the shown cells, however far the range reaches.
+  std::vector<CellLook> MouseMoved(int32_t cell, CellSpan shown = {});
   // The dragged range is written into the selection.
   void MouseUp();
 

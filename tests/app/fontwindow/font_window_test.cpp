@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -1173,6 +1174,105 @@ TEST_F(FontWindowTest, QuittingWithTwoChangedDocumentsAsksOnceForAllAndDiscardsO
             "You have 2 Quillamander documents with unsaved changes. Do you want to review these changes before "
             "quitting? | If you don't review your documents, all your changes will be lost.");
   EXPECT_EQ(save_questions_, 0) << "discarded documents ask nothing more";
+}
+
+// What the user does next while a drag in the grid waits with the mouse still: each step runs
+// before the grid hears of the idle mouse.
+std::vector<std::function<void()>> drag_steps;
+size_t idle_reports = 0;
+Method grid_idle = nullptr;
+intptr_t ScriptedGridIdle(uint32_t self, MessageArgs args) {
+  ++idle_reports;
+  if (!drag_steps.empty()) {
+    const auto step = drag_steps.front();
+    drag_steps.erase(drag_steps.begin());
+    step();
+  }
+  return grid_idle(self, args);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+// Bytes the program holds on the heap now.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A Shift-drag from a cell to far outside the grid (below, below right, then above left, further
+// from the window than the fixed coordinates reach) with glyph windows open: the grid scrolls a
+// row per idle report to its end and back and then stays, the idle reports at the end hold no
+// more memory the longer they go on, the drag ends when the button goes up, and the range runs
+// from the anchor to the grid's first cell.
+TEST_F(FontWindowTest, AShiftDragFarOutsideTheGridWithGlyphWindowsOpenEndsAtTheGridsEdges) {
+  Run({WithWindow([&](ObjRef window) {
+    const HWND hwnd = HandleOf(window);
+    for (const char32_t c : {U'A', U'B', U'C'}) ASSERT_NE(DoOpenOutlineChar(window, CodeOf(window, int32_t(c))), kNullObject);
+    headless::RunUntilIdle();
+    // The font window back in front, and a click makes a cell the anchor.
+    SendMessageW(GetParent(hwnd), WM_MDIACTIVATE, WPARAM(hwnd), 0);
+    headless::RunUntilIdle();
+    const int32_t anchor = CodeOf(window, 'M');
+    ClickCell(window, anchor);
+    ASSERT_EQ(ui::framework::FrameworkGlobals().keyWindow, window);
+    const ObjRef grid = FontWinGrid(window);
+    const int32_t count = GridOfView(grid)->count();
+    const int32_t most = FontViewContentHeight(grid) - FontViewVisibleHeight(grid);
+    ASSERT_GT(most / kCellHeight, 20) << "the grid needs many rows to scroll";
+
+    std::vector<int32_t> scrolls;
+    scrolls.reserve(2 * size_t(most / kCellHeight) + 500);  // the test's own record holds no memory meanwhile
+    size_t at_end = 0, later = 0;
+    const auto idle = [&](int times) {
+      for (int i = 0; i < times; ++i) drag_steps.push_back([&] { scrolls.push_back(FontViewScroll(grid)); });
+    };
+    const POINT start = CellCentre(window, anchor);
+    drag_steps.push_back([&] { headless::MoveMouse(hwnd, start.x, 40'000); });
+    // A row per report: enough reports to reach the bottom and stay there.
+    idle(most / kCellHeight + 20);
+    drag_steps.push_back([&] { at_end = HeapInUse(); });
+    idle(400);
+    drag_steps.push_back([&] { later = HeapInUse(); });
+    drag_steps.push_back([&] { headless::MoveMouse(hwnd, 40'000, 40'000); });
+    drag_steps.push_back([&] { headless::MoveMouse(hwnd, -40'000, -40'000); });
+    idle(most / kCellHeight + 20);
+    drag_steps.push_back([&] { headless::ReleaseButton(); });
+
+    grid_idle = LookupMethod(kClassFontView, kMsgMRespMouseIdle);
+    DefineMethod(kClassFontView, kMsgMRespMouseIdle, ScriptedGridIdle);
+    idle_reports = 0;
+    headless::MoveMouse(hwnd, start.x + kCellWidth, start.y);
+    headless::RunUntilIdle();
+    headless::KeyDown(VK_SHIFT);
+    headless::RunUntilIdle();
+    headless::PressButton();
+    headless::RunUntilIdle();
+    headless::KeyUp(VK_SHIFT);
+    headless::RunUntilIdle();
+    DefineMethod(kClassFontView, kMsgMRespMouseIdle, grid_idle);
+
+    EXPECT_TRUE(drag_steps.empty()) << drag_steps.size() << " steps did not run";
+    EXPECT_LT(idle_reports, 4 * size_t(most / kCellHeight) + 500) << "the drag went on after the button went up";
+    ASSERT_FALSE(scrolls.empty());
+    // Down to the last row, a row at a time, and back up to the top.
+    EXPECT_TRUE(std::find(scrolls.begin(), scrolls.end(), most) != scrolls.end());
+    EXPECT_EQ(scrolls.back(), 0);
+    EXPECT_TRUE(std::all_of(scrolls.begin(), scrolls.end(), [&](int32_t s) { return s >= 0 && s <= most; }));
+    EXPECT_LT(later - std::min(later, at_end), size_t{16} << 10) << "the idle reports held memory";
+    // The range ended on the grid's first cell, above and left of everything.
+    const GridSelection& selection = GridOfView(grid)->selection();
+    EXPECT_EQ(selection.anchor(), anchor);
+    EXPECT_EQ(selection.current(), 0);
+    const std::vector<int32_t> selected = selection.SelectedCells();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.front(), 0);
+    EXPECT_EQ(selected.back(), anchor);
+    EXPECT_LT(selected.back(), count);
+  })});
 }
 
 }  // namespace

@@ -28,6 +28,29 @@ TEST(GridSelection, ClickDragAndRelease) {
   EXPECT_EQ(s.MouseDown(-1, 1, 0), ClickResult::kNone);
 }
 
+// A drag reports only the cells a view shows, whether the range grows or shrinks across a grid
+// of millions of cells; the range itself still reaches as far as the pointer.
+TEST(GridSelection, ADragAcrossAHugeGridReportsOnlyTheShownCells) {
+  constexpr int32_t kCount = 4'000'000;
+  GridSelection s(kCount);
+  s.MouseDown(10, 1, kModShift);
+  const CellSpan top{0, 39}, bottom{kCount - 40, kCount - 1};
+  std::vector<CellLook> grown;
+  for (int32_t c = 11; c < 40; ++c) grown.push_back({c, true});
+  EXPECT_EQ(s.MouseMoved(kCount - 1, top), grown);
+  EXPECT_EQ(s.range_size(), kCount - 10);
+  EXPECT_TRUE(s.LooksSelected(kCount / 2));
+  // Back to the start, seen from the grid's end: the last cells lose their look.
+  std::vector<CellLook> shrunk;
+  for (int32_t c = kCount - 40; c < kCount; ++c) shrunk.push_back({c, false});
+  EXPECT_EQ(s.MouseMoved(10, bottom), shrunk);
+  // Nothing shown between the ends of the range: nothing to report.
+  EXPECT_TRUE(s.MouseMoved(kCount - 1, CellSpan{kCount + 5, kCount + 9}).empty());
+  EXPECT_TRUE(s.MouseMoved(20, CellSpan{0, 5}).empty());
+  s.MouseUp();
+  EXPECT_EQ(s.SelectedCells(), (Cells{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+}
+
 TEST(GridSelection, ShiftClickWithoutAnchorKeepsTheSelection) {
   GridSelection s(100);
   s.SelectRange(10, 12, true);

@@ -247,6 +247,25 @@ TEST_F(WindowTest, DragTrackingReportsIdleMovesAndModifierKeysAndEndsOnMouseUp) 
   EXPECT_EQ(hl::Capture(), nullptr);
 }
 
+// A pointer dragged further from the window than the fixed coordinates reach is reported at the
+// end of their range on its own side: past each edge, in both directions.
+TEST_F(WindowTest, DragTrackingHoldsAPointerFarBeyondTheWindowAtTheEndOfTheRange) {
+  TwoDocuments();
+  idleScript = {
+      [&] { hl::MoveMouse(leftHwnd, 40000, 40000); },
+      [&] { hl::MoveMouse(leftHwnd, -40000, -40000); },
+      [&] { hl::ReleaseButton(); },
+  };
+  hl::MoveMouse(leftHwnd, 10, 10);
+  hl::RunUntilIdle();
+  events.clear();
+  hl::PressButton();
+  hl::RunUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 1 10 290 c1", "Idle 1 10 290", "Moved 1 1 32767 -32768 m0",
+                                              "Idle 1 32767 -32768", "Moved 1 1 -32768 32767 m0",
+                                              "Idle 1 -32768 32767", "Up 1 -32768 32767"}));
+}
+
 TEST_F(WindowTest, WheelAndPageKeysScrollTheScrollView) {
   TwoDocuments();
   const ObjRef scrollView = Keep(NewFrameworkObject(kClassScrollView));

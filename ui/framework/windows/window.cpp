@@ -7,6 +7,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
+#include "runtime/numeric/fixed.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_object.h"
 #include "ui/framework/app/framework_state.h"
@@ -295,8 +296,10 @@ void TrackMouse(HWND hwnd, ObjRef view, MouseEvent& event) {
     ScreenToClient(hwnd, &p);
     RECT client{};
     GetClientRect(hwnd, &client);
-    event.x = (p.x - client.left) * 65536;
-    event.y = (client.bottom - p.y) * 65536;
+    // The pointer may be further from the window than the fixed coordinates reach (a large
+    // virtual screen): it is then held at the end of the range, still on the right side.
+    event.x = FixedHeld((int64_t{p.x} - client.left) * 65536);
+    event.y = FixedHeld((int64_t{client.bottom} - p.y) * 65536);
     uint32_t modifiers = Modifiers();
     if (wait == WAIT_TIMEOUT) {
       Send(view, kMsgMRespMouseIdle, event.x, event.y);
