@@ -57,6 +57,7 @@
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
 #include "winapi/controls/tooltip.h"
@@ -642,6 +643,41 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
     resize_keeps_top_left("maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); });
     EXPECT_GT(FontViewColumns(grid), columns);
     resize_keeps_top_left("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
+  })});
+}
+
+// The vertical bar sits one pixel right of the clip view once the window has been resized: that
+// column belongs to no view. After the window narrows (the grid losing columns), and widens
+// again to a size where an earlier grid drew a cell line in that column, it shows white, as the
+// window's canvas is before anything draws on it, not the cell lines of an earlier layout.
+TEST_F(FontWindowTest, TheColumnBetweenTheGridAndItsBarShowsTheBackgroundAfterEachResize) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef grid = FontWinGrid(window);
+    const ObjRef clip = ui::framework::ViewSuperview(grid);
+    HWND bar = ui::framework::ScrollViewBar(ui::framework::ViewSuperview(clip), true);
+    ASSERT_NE(bar, nullptr);
+    int32_t columns = FontViewColumns(grid);
+    for (const int width : {1100, 1000, 1050}) {
+      SCOPED_TRACE(width);
+      RECT frame{};
+      GetWindowRect(hwnd, &frame);
+      SetWindowPos(hwnd, nullptr, 0, 0, width, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+      headless::RunUntilIdle();
+      if (width == 1000) EXPECT_LT(FontViewColumns(grid), columns) << "the grid lost no column";
+      columns = FontViewColumns(grid);
+      RECT client{}, bar_rect{};
+      GetClientRect(hwnd, &client);
+      GetWindowRect(bar, &bar_rect);
+      POINT bar_left{bar_rect.left, bar_rect.top};
+      ScreenToClient(hwnd, &bar_left);
+      const Rect clip_frame = ui::framework::ViewRectToView(clip, kNullObject, ui::framework::ViewBounds(clip));
+      const int strip_left = clip_frame.right >> 16;
+      ASSERT_EQ(bar_left.x - strip_left, 1) << "the column beside the bar";
+      int stale = 0;
+      for (int y = kToolbarHeight; y < client.bottom; ++y) stale += headless::PixelAt(hwnd, strip_left, y) != RGB(255, 255, 255);
+      EXPECT_EQ(stale, 0) << "pixels of column " << strip_left << " that are not white";
+    }
   })});
 }
 
