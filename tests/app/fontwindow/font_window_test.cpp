@@ -476,6 +476,33 @@ TEST_F(FontWindowTest, TheSearchFieldShowsTheStripBehindItsEdit) {
   })});
 }
 
+// The empty search field of an opened window shows its cue once: its pixels are those of one
+// paint of the box, not a cue drawn over itself with darker antialiased edges.
+TEST_F(FontWindowTest, TheOpenedWindowsSearchFieldShowsItsCueDrawnOnce) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND edit = ui::framework::SearchFieldEdit(FontWinSearchField(window));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(GetFocus(), edit);
+    RECT client{};
+    GetClientRect(edit, &client);
+    const auto pixels = [&] {
+      std::vector<COLORREF> all;
+      for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) all.push_back(headless::PixelAt(edit, x, y));
+      return all;
+    };
+    const std::vector<COLORREF> opened = pixels();
+    const auto grey = [](COLORREF c) { return c != RGB(255, 255, 255) && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); };
+    EXPECT_GT(std::count_if(opened.begin(), opened.end(), grey), 50) << "no cue text";
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    const std::vector<COLORREF> painted_once = pixels();
+    int differing = 0;
+    for (size_t i = 0; i < opened.size(); ++i) differing += opened[i] != painted_once[i];
+    EXPECT_EQ(differing, 0) << "pixels of the box that one paint draws otherwise";
+  })});
+}
+
 TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshesTheGrid) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);
