@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,51 @@ std::function<bool()> WithWindow(std::function<void(ObjRef)> check) {
     check(window);
     return true;
   };
+}
+
+// The paints of the windows a test watches: the WM_PAINT messages each handled, and the
+// WM_NCPAINT messages after which its frame showed other pixels than before (a frame drawn).
+struct PaintCount {
+  WNDPROC next = nullptr;
+  int paints = 0;
+  int frames_drawn = 0;
+};
+std::map<HWND, PaintCount> paint_counts;
+WNDPROC watched_client_proc = nullptr;
+
+// The pixels of the window's frame above its client area (caption and top border).
+std::vector<COLORREF> TopFramePixels(HWND hwnd) {
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  POINT client{0, 0};
+  ClientToScreen(hwnd, &client);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.y - outer.top; ++y)
+    for (int x = 0; x < outer.right - outer.left; ++x) pixels.push_back(headless::WindowPixelAt(hwnd, x, y));
+  return pixels;
+}
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  PaintCount& count = paint_counts[hwnd];
+  const WNDPROC next = count.next;
+  if (message == WM_PAINT) ++count.paints;
+  if (message != WM_NCPAINT) return CallWindowProcW(next, hwnd, message, wParam, lParam);
+  const std::vector<COLORREF> before = TopFramePixels(hwnd);
+  const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+  if (TopFramePixels(hwnd) != before) ++paint_counts[hwnd].frames_drawn;
+  return result;
+}
+
+void WatchPaints(HWND hwnd) {
+  paint_counts[hwnd].next =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
+}
+
+// The document area's procedure, watching every document window it makes from then on.
+LRESULT CALLBACK WatchingClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(watched_client_proc, hwnd, message, wParam, lParam);
+  if (message == WM_MDICREATE && result != 0) WatchPaints(reinterpret_cast<HWND>(result));
+  return result;
 }
 
 class FontWindowTest : public ::testing::Test {
@@ -231,6 +277,39 @@ class FontWindowTest : public ::testing::Test {
   int save_questions_ = 0;
   UINT_PTR timer_ = 0;
 };
+
+// Opening a font paints its window once: one WM_PAINT and one frame, drawn in the active look
+// (the window shows inactive for a moment before it is activated, and that frame is not
+// drawn); the main frame is not painted at all. The frame shows what a repaint of it shows.
+TEST_F(FontWindowTest, OpeningAFontPaintsItsWindowAndFrameOnce) {
+  Run({WithWindow([&](ObjRef) {
+    paint_counts.clear();
+    HWND main = ui::framework::MainFrameWindowHandle();
+    HWND area = ui::framework::MDIClientWindowHandle();
+    WatchPaints(main);
+    watched_client_proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingClientProc)));
+    const ObjRef font = app::documents::OpenDocumentFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_NE(font, kNullObject);
+    headless::RunUntilIdle();
+    SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched_client_proc));
+    const ObjRef window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
+    HWND hwnd = HandleOf(window);
+    ASSERT_EQ(paint_counts.count(hwnd), 1u) << "the font window was not made through the document area";
+    EXPECT_EQ(paint_counts[hwnd].paints, 1);
+    EXPECT_EQ(paint_counts[hwnd].frames_drawn, 1);
+    EXPECT_EQ(paint_counts[main].paints, 0);
+    EXPECT_EQ(paint_counts[main].frames_drawn, 0);
+
+    const std::vector<COLORREF> opened = TopFramePixels(hwnd);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(TopFramePixels(hwnd) == opened) << "the frame drawn at the open differs from a repaint of it";
+
+    DocMakeDirty(app::documents::DocumentOfWindow(window), false);
+    app::documents::CloseDocumentWindow(window);
+    headless::RunUntilIdle();
+  })});
+}
 
 TEST_F(FontWindowTest, TheFileOpensInAFontWindowWhoseCellsShowItsGlyphs) {
   Run({WithWindow([](ObjRef window) {
