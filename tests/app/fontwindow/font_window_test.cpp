@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@
 #include "ui/framework/controls/search_field.h"
 #include "ui/framework/controls/toolbar.h"
 #include "ui/framework/menus/menu_table.h"
+#include "ui/framework/views/scroll_view.h"
 #include "ui/framework/views/view.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/work/progress_window.h"
@@ -113,6 +115,51 @@ std::function<bool()> WithWindow(std::function<void(ObjRef)> check) {
     check(window);
     return true;
   };
+}
+
+// The paints of the windows a test watches: the WM_PAINT messages each handled, and the
+// WM_NCPAINT messages after which its frame showed other pixels than before (a frame drawn).
+struct PaintCount {
+  WNDPROC next = nullptr;
+  int paints = 0;
+  int frames_drawn = 0;
+};
+std::map<HWND, PaintCount> paint_counts;
+WNDPROC watched_client_proc = nullptr;
+
+// The pixels of the window's frame above its client area (caption and top border).
+std::vector<COLORREF> TopFramePixels(HWND hwnd) {
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  POINT client{0, 0};
+  ClientToScreen(hwnd, &client);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.y - outer.top; ++y)
+    for (int x = 0; x < outer.right - outer.left; ++x) pixels.push_back(headless::WindowPixelAt(hwnd, x, y));
+  return pixels;
+}
+
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  PaintCount& count = paint_counts[hwnd];
+  const WNDPROC next = count.next;
+  if (message == WM_PAINT) ++count.paints;
+  if (message != WM_NCPAINT) return CallWindowProcW(next, hwnd, message, wParam, lParam);
+  const std::vector<COLORREF> before = TopFramePixels(hwnd);
+  const LRESULT result = CallWindowProcW(next, hwnd, message, wParam, lParam);
+  if (TopFramePixels(hwnd) != before) ++paint_counts[hwnd].frames_drawn;
+  return result;
+}
+
+void WatchPaints(HWND hwnd) {
+  paint_counts[hwnd].next =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
+}
+
+// The document area's procedure, watching every document window it makes from then on.
+LRESULT CALLBACK WatchingClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(watched_client_proc, hwnd, message, wParam, lParam);
+  if (message == WM_MDICREATE && result != 0) WatchPaints(reinterpret_cast<HWND>(result));
+  return result;
 }
 
 class FontWindowTest : public ::testing::Test {
@@ -232,6 +279,39 @@ class FontWindowTest : public ::testing::Test {
   int save_questions_ = 0;
   UINT_PTR timer_ = 0;
 };
+
+// Opening a font paints its window once: one WM_PAINT and one frame, drawn in the active look
+// (the window shows inactive for a moment before it is activated, and that frame is not
+// drawn); the main frame is not painted at all. The frame shows what a repaint of it shows.
+TEST_F(FontWindowTest, OpeningAFontPaintsItsWindowAndFrameOnce) {
+  Run({WithWindow([&](ObjRef) {
+    paint_counts.clear();
+    HWND main = ui::framework::MainFrameWindowHandle();
+    HWND area = ui::framework::MDIClientWindowHandle();
+    WatchPaints(main);
+    watched_client_proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingClientProc)));
+    const ObjRef font = app::documents::OpenDocumentFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    ASSERT_NE(font, kNullObject);
+    headless::RunUntilIdle();
+    SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched_client_proc));
+    const ObjRef window = app::documents::WindowOfDocument(TagObject(font, kTagDocument));
+    HWND hwnd = HandleOf(window);
+    ASSERT_EQ(paint_counts.count(hwnd), 1u) << "the font window was not made through the document area";
+    EXPECT_EQ(paint_counts[hwnd].paints, 1);
+    EXPECT_EQ(paint_counts[hwnd].frames_drawn, 1);
+    EXPECT_EQ(paint_counts[main].paints, 0);
+    EXPECT_EQ(paint_counts[main].frames_drawn, 0);
+
+    const std::vector<COLORREF> opened = TopFramePixels(hwnd);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(TopFramePixels(hwnd) == opened) << "the frame drawn at the open differs from a repaint of it";
+
+    DocMakeDirty(app::documents::DocumentOfWindow(window), false);
+    app::documents::CloseDocumentWindow(window);
+    headless::RunUntilIdle();
+  })});
+}
 
 TEST_F(FontWindowTest, TheFileOpensInAFontWindowWhoseCellsShowItsGlyphs) {
   Run({WithWindow([](ObjRef window) {
@@ -517,6 +597,33 @@ TEST_F(FontWindowTest, TheSearchFieldShowsTheStripBehindItsEdit) {
   })});
 }
 
+// The empty search field of an opened window shows its cue once: its pixels are those of one
+// paint of the box, not a cue drawn over itself with darker antialiased edges.
+TEST_F(FontWindowTest, TheOpenedWindowsSearchFieldShowsItsCueDrawnOnce) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND edit = ui::framework::SearchFieldEdit(FontWinSearchField(window));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(GetFocus(), edit);
+    RECT client{};
+    GetClientRect(edit, &client);
+    const auto pixels = [&] {
+      std::vector<COLORREF> all;
+      for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) all.push_back(headless::PixelAt(edit, x, y));
+      return all;
+    };
+    const std::vector<COLORREF> opened = pixels();
+    const auto grey = [](COLORREF c) { return c != RGB(255, 255, 255) && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); };
+    EXPECT_GT(std::count_if(opened.begin(), opened.end(), grey), 50) << "no cue text";
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    const std::vector<COLORREF> painted_once = pixels();
+    int differing = 0;
+    for (size_t i = 0; i < opened.size(); ++i) differing += opened[i] != painted_once[i];
+    EXPECT_EQ(differing, 0) << "pixels of the box that one paint draws otherwise";
+  })});
+}
+
 TEST_F(FontWindowTest, OpeningTheFileAgainBringsItsWindowForwardAndATrimRefreshesTheGrid) {
   Run({WithWindow([&](ObjRef window) {
     HWND hwnd = HandleOf(window);
@@ -684,6 +791,41 @@ TEST_F(FontWindowTest, ResizingOrMaximisingTheWindowKeepsItsTopLeftCell) {
     resize_keeps_top_left("maximised", [&] { ShowWindow(hwnd, SW_MAXIMIZE); });
     EXPECT_GT(FontViewColumns(grid), columns);
     resize_keeps_top_left("restored", [&] { ShowWindow(hwnd, SW_RESTORE); });
+  })});
+}
+
+// The vertical bar sits one pixel right of the clip view once the window has been resized: that
+// column belongs to no view. After the window narrows (the grid losing columns), and widens
+// again to a size where an earlier grid drew a cell line in that column, it shows white, as the
+// window's canvas is before anything draws on it, not the cell lines of an earlier layout.
+TEST_F(FontWindowTest, TheColumnBetweenTheGridAndItsBarShowsTheBackgroundAfterEachResize) {
+  Run({WithWindow([&](ObjRef window) {
+    HWND hwnd = HandleOf(window);
+    const ObjRef grid = FontWinGrid(window);
+    const ObjRef clip = ui::framework::ViewSuperview(grid);
+    HWND bar = ui::framework::ScrollViewBar(ui::framework::ViewSuperview(clip), true);
+    ASSERT_NE(bar, nullptr);
+    int32_t columns = FontViewColumns(grid);
+    for (const int width : {1100, 1000, 1050}) {
+      SCOPED_TRACE(width);
+      RECT frame{};
+      GetWindowRect(hwnd, &frame);
+      SetWindowPos(hwnd, nullptr, 0, 0, width, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+      headless::RunUntilIdle();
+      if (width == 1000) EXPECT_LT(FontViewColumns(grid), columns) << "the grid lost no column";
+      columns = FontViewColumns(grid);
+      RECT client{}, bar_rect{};
+      GetClientRect(hwnd, &client);
+      GetWindowRect(bar, &bar_rect);
+      POINT bar_left{bar_rect.left, bar_rect.top};
+      ScreenToClient(hwnd, &bar_left);
+      const Rect clip_frame = ui::framework::ViewRectToView(clip, kNullObject, ui::framework::ViewBounds(clip));
+      const int strip_left = clip_frame.right >> 16;
+      ASSERT_EQ(bar_left.x - strip_left, 1) << "the column beside the bar";
+      int stale = 0;
+      for (int y = kToolbarHeight; y < client.bottom; ++y) stale += headless::PixelAt(hwnd, strip_left, y) != RGB(255, 255, 255);
+      EXPECT_EQ(stale, 0) << "pixels of column " << strip_left << " that are not white";
+    }
   })});
 }
 

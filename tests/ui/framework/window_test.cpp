@@ -16,6 +16,7 @@
 #include "ui/framework/framework_context.h"
 #include "ui/framework/windows/clipboard_viewer.h"
 #include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/held_frame_paint.h"
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/windows/mdi_child_placement.h"
 #include "ui/framework/windows/window.h"
@@ -334,6 +335,30 @@ TEST_F(WindowTest, ActivationMakesKeyAndMainWindowAndClosingClearsThem) {
   EXPECT_FALSE(IsWindow(leftHwnd));
   EXPECT_EQ(FrameworkGlobals().mainWindow, kNullObject);
   EXPECT_EQ(FrameworkGlobals().keyWindow, right);
+}
+
+// A document window shown with its frame paint held back, and then not activated, has no
+// frame drawn until the hold ends; then it gets the frame a repaint of it draws.
+TEST_F(WindowTest, AFramePaintHeldBackWhileADocumentShowsIsMadeWhenTheHoldEnds) {
+  documentStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS;
+  Frame();
+  const ObjRef document = NewMWindow(kClassZeruWindow, 1);
+  windows.push_back(document);
+  HWND hwnd = WindowHandleOf(document);
+  const auto caption = [&] {
+    std::vector<COLORREF> row;
+    for (int x = 0; x < 300; ++x) row.push_back(hl::WindowPixelAt(hwnd, x, 8));
+    return row;
+  };
+  const std::vector<COLORREF> unshown = caption();
+  ShowWithFramePaintHeld(hwnd);
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(caption() == unshown) << "the frame was drawn while held back";
+  PaintHeldFrame(hwnd);
+  const std::vector<COLORREF> drawn = caption();
+  EXPECT_FALSE(drawn == unshown) << "no frame was drawn when the hold ended";
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(caption() == drawn);
 }
 
 TEST_F(WindowTest, SizeAndFrameCoordinates) {

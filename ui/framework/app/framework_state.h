@@ -50,6 +50,11 @@ struct FrameworkState {
   ObjRef modalWindow = kNullObject; // not retained
   ModalRun* modalRun = nullptr;     // the innermost modal run under way
   bool resizing = false;            // while MWinHasResized runs
+  // A document window shown with its frame paint held back (windows/held_frame_paint.h):
+  // while it shows, and whether a held-back paint still waits.
+  HWND heldFrame = nullptr;
+  bool holdingFrame = false;
+  bool heldFrameWaits = false;
   FrameworkServices services;
 };
 

@@ -43,6 +43,11 @@ bool In(const RECT& r, POINT p) { return PtInRect(&r, p) != 0; }
 POINT ClientPoint(LPARAM lParam) { return POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))}; }
 
 bool HasText(HWND edit) { return SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0) > 0; }
+// Whether part of the edit waits to be painted (its paint message is pending).
+bool WaitsForPaint(HWND edit) {
+  MSG pending{};
+  return PeekMessageW(&pending, edit, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
+}
 bool Focused(HWND edit) { return GetFocus() == edit; }
 
 // The pen and brush colours of a button in its state.
@@ -219,8 +224,12 @@ LRESULT CALLBACK SearchEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       PaintBackground(hwnd, reinterpret_cast<HDC>(wParam), d);
       return 1;
     case WM_PAINT: {
+      // The cue goes over what this paint draws. A paint that finds nothing left to draw (the
+      // frame's repaint just before it drew the box and its cue) leaves the cue alone: drawn
+      // again through the edit's unclipped DC, its antialiased edges would blend twice and darken.
+      const bool drawing = WaitsForPaint(hwnd);
       const LRESULT result = Standard(hwnd, message, wParam, lParam);
-      if (!HasText(hwnd) && !Focused(hwnd)) PaintCueText(hwnd, d);
+      if (drawing && !HasText(hwnd) && !Focused(hwnd)) PaintCueText(hwnd, d);
       return result;
     }
     case WM_KILLFOCUS: {

@@ -281,6 +281,24 @@ RECT WindowRectIn(HWND child, HWND parent) {
   return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
+// The vertical bar hangs one pixel past the client's right edge, so that a column of the
+// scroll view between the clip view and the bar belongs to no view: nothing draws it, and a
+// narrower window would keep there what an earlier, wider layout drew (a grid line). The column
+// is painted white, the window canvas's own background, and shown.
+void ClearStripBesideBar(ObjRef self, HWND parent, HWND vBar) {
+  const ObjRef clip = ScrollViewClipView(self);
+  if (!parent || !vBar || !clip || !ViewIsVisible(self)) return;
+  const Rect clipInWindow = ViewRectToView(self, kNullObject, ViewFrame(clip));
+  const Fixed barLeft = Fixed(WindowRectIn(vBar, parent).left) * kFixedOne;
+  if (barLeft <= clipInWindow.right) return;
+  Rect strip{clipInWindow.right, clipInWindow.top, barLeft, clipInWindow.bottom};
+  WithViewFocus(self, [&] {
+    graphics::GSetGray(kFixedOne);
+    graphics::GFillRect(ViewRectFromView(self, kNullObject, strip));
+  });
+  Send(ViewCanvas(self), kMsgMCanvasInvalRect, &strip);
+}
+
 intptr_t ResizeSubviewsMethod(uint32_t self, MessageArgs a) {
   const Fixed oldWidth = a.Int(0), oldHeight = a.Int(1);
   HWND hBar = Bar(self, false), vBar = Bar(self, true), grip = ScrollViewGrip(self);
@@ -326,6 +344,7 @@ intptr_t ResizeSubviewsMethod(uint32_t self, MessageArgs a) {
   LookupMethod(kClassMView, kMsgMViewResizeSubviews)(self, a);
   if (const ObjRef clip = ScrollViewClipView(self)) ZeruViewScroll(clip, 0, 0);
   ScrollViewSetupScrollBars(self);
+  ClearStripBesideBar(self, parent, vBar);
   return 0;
 }
 

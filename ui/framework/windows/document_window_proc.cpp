@@ -6,6 +6,7 @@
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/canvas/window_placement.h"
+#include "ui/framework/windows/held_frame_paint.h"
 #include "ui/framework/windows/window.h"
 #include "ui/framework/windows/window_tool_tip.h"
 #include "winapi/controls/scrollbar.h"
@@ -161,6 +162,9 @@ LRESULT CALLBACK MDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_ERASEBKGND:
       return 0;  // the canvas covers the whole client area
+    case WM_NCPAINT:
+      if (FramePaintHeld(hwnd)) return 0;
+      return DefMDIChildProcW(hwnd, message, wParam, lParam);
     case WM_SHOWWINDOW:
       if (wParam && window) Send(window, kMsgMWinDisplay, 0, int16_t(0));
       return DefMDIChildProcW(hwnd, message, wParam, lParam);

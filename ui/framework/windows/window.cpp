@@ -13,6 +13,7 @@
 #include "ui/framework/app/framework_state.h"
 #include "ui/framework/app/responder.h"
 #include "ui/framework/windows/frame_placement.h"
+#include "ui/framework/windows/held_frame_paint.h"
 #include "ui/framework/windows/mdi_client.h"
 #include "ui/framework/windows/window_tool_tip.h"
 #include "winapi/gdi.h"
@@ -218,7 +219,8 @@ intptr_t OrderFront(uint32_t self, MessageArgs) {
         else MaximizeDocumentWindow(hwnd);
         SetMaximizeWhenFirstShown(hwnd, false);
       }
-      ShowWindow(hwnd, SW_SHOW);
+      // It is activated below: the activation paints its frame, in the active look.
+      ShowWithFramePaintHeld(hwnd);
     }
     if (HWND client = MDIClientWindowHandle()) SendMessageW(client, WM_MDIREFRESHMENU, 0, 0);
     SetFlag(self, kWinVisible, true);
@@ -228,6 +230,7 @@ intptr_t OrderFront(uint32_t self, MessageArgs) {
   if (!tool) {
     SetActiveWindow(hwnd);
     BringWindowToTop(hwnd);
+    PaintHeldFrame(hwnd);
   }
   return 0;
 }
