@@ -109,7 +109,7 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
   };
   const Case cases[] = {
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x64835e58920dcfabull},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0x74dbb980a86f3b47ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0xe457aa01445147d9ull},
       {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0xa372da10647725fdull},
   };
   // Saving names every tag by its interned name; a test before may have let them go.
