@@ -7,12 +7,18 @@
 
 #include "fontlib/outline/accurate_approximator.h"
 #include "fontlib/outline/quad_run_screen.h"
+#include "fontlib/outline/run_extremes.h"
 
 namespace fontlib {
 
 namespace {
 
 constexpr double kFitBound = 3.0;
+// How far each side of a fitted cubic's box may lie from the run's. The distance bound alone
+// lets a cubic bulge out or fall short by nearly two units between the points it checks,
+// which moves the glyph's box; whole-unit handles of a faithful cubic stay within 3/8 of a
+// unit (three quarters of their rounding), and a run no cubic fits that closely is split.
+constexpr double kExtremeSlack = 0.5;
 
 DPOINT D(const POINT& p) { return DPOINT::FromPoint(p); }
 POINT Round(const DPOINT& d) { return POINT::FromDouble(d); }
@@ -113,7 +119,7 @@ void QUAD_RUN_FITTER::Finish() {
 }
 
 bool QUAD_RUN_FITTER::Fits(const CURVE& c, const POINT* run, int k, const POINT& end) const {
-  return CubicFitsRun(c, run, k, end, kFitBound);
+  return CubicFitsRun(c, run, k, end, kFitBound) && CubicKeepsRunBox(c, run, k, end, kExtremeSlack);
 }
 
 bool QUAD_RUN_FITTER::TryTwoPiece(const POINT* run, const POINT& end, CURVE* out) const {

@@ -13,7 +13,8 @@ namespace fontlib {
 
 // Receives a path as on-curve and off-curve points and turns every run of off-curve points
 // into one cubic (or a line, or several cubics when one does not fit within a squared
-// distance of 3 units), passed to the target as MoveTo, LineTo, CurveTo and Close events.
+// distance of 3 units or moves a side of the run's box by more than half a unit), passed to
+// the target as MoveTo, LineTo, CurveTo and Close events.
 // Growing the run beyond its largest size throws 10004, a failed allocation 10001.
 class QUAD_RUN_FITTER {
  public:

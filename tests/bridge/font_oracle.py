@@ -4,9 +4,14 @@ code of its character map.
 
   font_oracle.py FONT...    prints, per font: "font PATH", "revision MAJOR MINOR", then one
                             "code CODE GLYPH_INDEX" line per mapped code, sorted by code,
-                            and for a TrueType font one "shift GLYPH_INDEX DX" line per simple
-                            glyph whose 'hmtx' left side bearing lies DX units right of its
-                            'glyf' xMin
+                            and for a TrueType font one "shift GLYPH_INDEX DX" line per
+                            composite glyph that FreeType moves DX units left
+
+FreeType moves every TrueType glyph by its left phantom point: a simple glyph so that it starts
+at its 'hmtx' left side bearing (the 'glyf' xMin, stale in some fonts, standing for where it
+starts), a composite by its own phantom point or by that of the component whose metrics it
+uses. The library moves a simple glyph alike, but places a composite's components where 'glyf'
+puts them: its box is FreeType's moved by DX.
 
 The revision is major.minor with the minor in thousandths (the fraction of 65536 rounded,
 halves down) and its trailing zeros dropped. The codes are those of the Unicode subtables
@@ -42,22 +47,38 @@ def codes(font):
     return mapped
 
 
+# A component flag: the composite takes this component's metrics.
+USE_MY_METRICS = 0x0200
+
+
+def left_phantom(font, name, depth=0):
+    """Where FreeType's left phantom point of a glyph stands: a simple glyph's 'glyf' xMin less
+    its 'hmtx' left side bearing; a composite's own, or that of the component whose metrics it
+    uses, as it stands in that component's own glyph."""
+    glyph = font["glyf"][name]
+    if glyph.isComposite() and depth < 8:
+        for component in glyph.components:
+            if component.flags & USE_MY_METRICS:
+                return left_phantom(font, component.glyphName, depth + 1)
+    return getattr(glyph, "xMin", 0) - font["hmtx"].metrics[name][1]
+
+
 def shifts(font):
-    """(glyph index, lsb - xMin) of every simple glyph whose side bearing and box disagree."""
+    """(glyph index, DX) of every composite glyph that FreeType moves."""
     if "glyf" not in font.reader:
         return []
     glyf = font.reader["glyf"]
     loca = font["loca"]
-    metrics = font["hmtx"].metrics
     found = []
     for index, name in enumerate(font.getGlyphOrder()):
         start, end = loca[index], loca[index + 1]
         if end - start < 10:
             continue
-        contours, x_min = struct.unpack(">hh", glyf[start:start + 4])
-        # A composite's components are placed where their own outlines stand in 'glyf'.
-        if contours >= 0 and metrics[name][1] != x_min:
-            found.append((index, metrics[name][1] - x_min))
+        contours = struct.unpack(">h", glyf[start:start + 2])[0]
+        if contours < 0:
+            dx = left_phantom(font, name)
+            if dx != 0:
+                found.append((index, round(dx)))
     return found
 
 

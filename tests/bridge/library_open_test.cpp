@@ -453,23 +453,14 @@ struct OutlineBox {
   }
 };
 
-// How far the cubics the library makes from a run of TrueType curves may stray from them. The
-// run fitter replaces a run of quadratics by one cubic when it keeps within the square root of
-// 3 of them at the points it samples; between those points and with its control points rounded
-// to whole units, the glyph boxes of the public set come out at most 1.92 units away.
-constexpr double kMostRunFitterDistance = 2;
-// Glyph boxes of the public set's TrueType fonts more than a unit from FreeType's, all by the
-// run fitter (as measured when this was recorded; fewer is better).
-constexpr int64_t kTrueTypeBoxesBeyondAUnit = 594;
-
 // Every DejaVu, Liberation, TeX Gyre and URW font installed, and a CID-keyed CFF font built with
 // fontTools, read into a document: the document carries every character-map code fontTools
 // reads in the font, the 'head' revision as its version, and, from a TrueType font, alignment
 // zones; each glyph of the document (found by code, the others by name), cleaned up as opened,
-// has FreeType's unscaled box within one font unit. A TrueType glyph's outline starts at its
-// 'hmtx' left side bearing where FreeType keeps the 'glyf' coordinates, so its box is compared
-// shifted by the difference fontTools reads; and where runs of its curves were fitted with
-// cubics, the box keeps within the run fitter's distance.
+// has FreeType's unscaled box within one font unit, TrueType curves fitted with cubics included.
+// FreeType moves a TrueType composite by its left phantom point where the library keeps the
+// 'glyf' placement of its components, so its box is compared moved back by that point as
+// fontTools reads it.
 TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes) {
   FreshLibrary library;
   fontlib::InitLibrary(QUILL_STANDARD_NAM);
@@ -486,7 +477,7 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
   }
   const std::map<std::string, OracleFont> oracle = ReadOracle(sfntFonts);
   ASSERT_EQ(oracle.size(), sfntFonts.size());
-  int64_t codes = 0, boxes = 0, glyphs = 0, differing = 0, trueTypeBeyondUnit = 0;
+  int64_t codes = 0, boxes = 0, glyphs = 0, differing = 0;
   double farthest = 0;
   for (const std::string& path : fonts) {
     // A .t1 font is read under a name whose kind the library knows.
@@ -517,7 +508,6 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
       byName.emplace(GlyphNameAt(font, number), number);
     });
     int32_t reported = 0;
-    const bool trueType = path.ends_with(".ttf");
     const auto found = oracle.find(path);
     auto compareBox = [&](int32_t number, FT_UInt index, const std::string& what) {
       double theirs[4] = {};
@@ -536,9 +526,7 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
           distance = std::max(distance, std::abs(ours.box[k] * toFontUnits - (theirs[k] + (k % 2 == 0 ? dx : 0))));
       }
       farthest = std::max(farthest, distance);
-      trueTypeBeyondUnit += trueType && distance > 1;
-      const double near = trueType ? kMostRunFitterDistance : 1;
-      const bool same = drawn == oursDrawn && distance <= near;
+      const bool same = drawn == oursDrawn && distance <= 1;
       if (!same && ++reported <= 3) {
         ADD_FAILURE() << path << " " << what << ": ours " << (oursDrawn ? "" : "(none) ") << ours.box[0] * toFontUnits << " "
                       << ours.box[1] * toFontUnits << " " << ours.box[2] * toFontUnits << " " << ours.box[3] * toFontUnits
@@ -577,11 +565,8 @@ TEST_F(LibraryOpen, InstalledFontsCarryTheirCodesRevisionZonesAndFreeTypesBoxes)
     FreeReceivedFonts(result);
   }
   EXPECT_EQ(differing, 0);
-  EXPECT_LE(trueTypeBeyondUnit, kTrueTypeBoxesBeyondAUnit);
-  std::printf("%zu fonts, %lld codes, %lld of %lld glyphs' boxes compared; %lld TrueType ones more than a unit away, at most %.2f "
-              "units\n",
-              fonts.size(), static_cast<long long>(codes), static_cast<long long>(boxes), static_cast<long long>(glyphs),
-              static_cast<long long>(trueTypeBeyondUnit), farthest);
+  std::printf("%zu fonts, %lld codes, %lld of %lld glyphs' boxes compared, at most %.2f units away\n", fonts.size(),
+              static_cast<long long>(codes), static_cast<long long>(boxes), static_cast<long long>(glyphs), farthest);
   EXPECT_EQ(LiveSinceStart(), 0);
 }
 
@@ -636,7 +621,7 @@ TEST_F(LibraryOpen, OpenedOutlinesAreTheRecordedOnes) {
     uint64_t digest;
   };
   const Case cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0x2E436453816586B8ull},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 3935, 0x415BB4354E108BC8ull},
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 2317, 0xD0924A7C05752726ull},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -390,6 +392,65 @@ TEST(ToCurves, ScreenedRandomRunsFitAsUnscreenedOnes) {
     ASSERT_EQ(logs[0], logs[1]) << "trial " << trial;
   }
   EXPECT_GT(screened, 1000);
+}
+
+// The box of a run of quadratic pieces and of the cubics that replace it, sampled densely.
+struct SampledBox {
+  double low[2] = {HUGE_VAL, HUGE_VAL};
+  double high[2] = {-HUGE_VAL, -HUGE_VAL};
+
+  void Add(const DPOINT& p) {
+    low[0] = std::min(low[0], p.x), low[1] = std::min(low[1], p.y);
+    high[0] = std::max(high[0], p.x), high[1] = std::max(high[1], p.y);
+  }
+  template <typename At>
+  void Sample(At at) {
+    for (int i = 0; i <= 4000; ++i) Add(at(i / 4000.0));
+  }
+};
+
+class CurveSink : public RecordingVisitor {
+ public:
+  std::vector<CURVE> curves;
+  void CurveTo(const CURVE& c) override {
+    curves.push_back(c);
+    RecordingVisitor::CurveTo(c);
+  }
+};
+
+// Runs from TrueType bowls that one cubic follows within the distance bound at every point the
+// check looks at, yet between them it stops a unit short of the run's bottom, or bulges a unit
+// below it: the conversion keeps every side of the box within half a unit.
+TEST(ToCurves, FittedRunsKeepTheRunsBox) {
+  struct Case {
+    std::vector<POINT> run;
+    POINT end;
+  };
+  const Case cases[] = {
+      {{POINT(545, 655), POINT(555, 645), POINT(579, 633), POINT(606, 633), POINT(630, 645)}, POINT(640, 655)},
+      {{POINT(516, 742), POINT(515, 688), POINT(547, 649), POINT(598, 649)}, POINT(624, 651)},
+  };
+  for (const Case& c : cases) {
+    const int k = int(c.run.size()) - 1;
+    SampledBox pieces;
+    for (int i = 1; i <= k; ++i) {
+      const DPOINT q = DPOINT::FromPoint(c.run[i]);
+      const DPOINT from = i == 1 ? DPOINT::FromPoint(c.run[0]) : DPOINT::FromPoint(c.run[i - 1]).Add(q).Scale(0.5);
+      const DPOINT to = i == k ? DPOINT::FromPoint(c.end) : q.Add(DPOINT::FromPoint(c.run[i + 1])).Scale(0.5);
+      pieces.Sample([&](double t) { return DeCasteljauStep(DeCasteljauStep(from, q, t), DeCasteljauStep(q, to, t), t); });
+    }
+    CurveSink sink;
+    QUAD_RUN_FITTER fitter(&sink);
+    fitter.Start(c.run[0], 0);
+    for (int i = 1; i <= k; ++i) fitter.AddPoint(c.run[i], 0);
+    fitter.AddPoint(c.end, 1);
+    SampledBox cubics;
+    for (const CURVE& curve : sink.curves) cubics.Sample([&](double t) { return curve.PointAt(t); });
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_NEAR(cubics.low[axis], pieces.low[axis], 0.5) << test::Pt(c.run[0]) << " axis " << axis << "\n" << sink.log;
+      EXPECT_NEAR(cubics.high[axis], pieces.high[axis], 0.5) << test::Pt(c.run[0]) << " axis " << axis << "\n" << sink.log;
+    }
+  }
 }
 
 TEST(ToCurves, LongRunGrowsThePointListAndFinishingCutsItBack) {
