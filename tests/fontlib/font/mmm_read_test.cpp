@@ -114,6 +114,14 @@ TEST(MmmRead, WidthsAndDesignWhenAsked) {
   EXPECT_EQ(u.font.design->designMaps[0][0].design, 200);
   EXPECT_EQ(u.font.design->designMaps[0][1].design, 900);
   EXPECT_EQ(u.font.design->designMaps[0][1].normalized, 1.0);
+
+  // A file without axes replaces no design, and its masters are not added to the font's.
+  std::vector<uint8_t> noAxes = sample;
+  noAxes[196] = 0;
+  MultipleMasterFont w;
+  ASSERT_EQ(ReadMmmBytes(&w.font, noAxes, 0x4), 0);
+  EXPECT_EQ(w.font.design->masterCount, 2);
+  EXPECT_STREQ(w.font.design->axes[0]->shortName, "Wt");
 }
 
 TEST(MmmRead, RefusedFilesLeaveTheFontAlone) {
