@@ -297,10 +297,7 @@ void FONT::ReduceClassKerning(int32_t, uint32_t options) {
   for (int32_t right = 0; right < glyphs->count; ++right) {
     if (!byRight[static_cast<size_t>(right)]) continue;
     for (const Entry& e : *byRight[static_cast<size_t>(right)]) {
-      GLYPH* left = glyphs->data[e.left];
-      if (left->firstValues == nullptr) left->firstValues = new KERNVALUES(left->masters, true);
-      left->firstPairs.Append(&right, 1);
-      left->firstValues->Append(e.values, 1);
+      AppendPairValues(glyphs->data[e.left], right, e.values);
     }
   }
 }

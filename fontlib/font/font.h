@@ -186,11 +186,21 @@ class FONT {
   void OnGlyphAutohinted(GLYPH*) {}
   // ---- side metrics files (metrics_files.cpp) ----
   // Finds the side metrics file of the font's Type 1 file (path, or the font's own source
-  // path when null): the ".afm" beside it, the ".pfm" beside it, then both in its "pfm"
-  // subfolder, the first that exists; reads it and applies font information and kerning to
-  // master `master` (negative: master 0). 0 when applied, -1 without a path or a readable side
-  // file, else the reader's result.
+  // path when null). A Multiple Master font read for all its masters (negative `master`)
+  // takes its ".mmm" file beside it or in its "pfm" subfolder when there is one (names,
+  // heights and kerning, ReadMMM with flags 9) and nothing else. Otherwise: the ".afm"
+  // beside it, the ".pfm" beside it, then both in its "pfm" subfolder, the first that exists;
+  // it is read and font information and kerning are applied to master `master` (negative:
+  // master 0). 0 when applied, -1 without a path or a side file, else the reader's result.
   int32_t ReadMetricsFiles(const char* path, int32_t master);
+  // The same with the files named: metricsPath is the ".mmm" file of a Multiple Master font
+  // read for all masters, else the AFM file (followed by infPath when given, whose result
+  // then stands); pfmPath is read when there is no metricsPath. -1 with neither.
+  int32_t ReadMetricsFilesFrom(const char* fontPath, const char* metricsPath, const char* pfmPath,
+                               const char* infPath, int32_t master);
+  // Reads a Windows Multiple Master metrics file into the font (see mmm_read.h for the flags
+  // and results); the tolerance has no effect.
+  int32_t ReadMMM(const char* path, uint32_t flags, double tolerance);
   // Carries a metrics record into master `master` as the flags ask (0x200 the information
   // block, 0x100 names, style and heights, 0x1/0x2/0x4/0x8 widths: always, narrower, wider,
   // within the tolerance, 0x10/0x20/0x40 kerning); 0 without a record or flags, else 1.

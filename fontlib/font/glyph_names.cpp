@@ -33,19 +33,6 @@ int32_t RandomNameNumber(std::minstd_rand* random) {
   return r * 4096 / 32767;
 }
 
-// The name of a Unicode value: the name table's, else uniXXXX / uXXXX.
-std::string NameOfUnicode(uint32_t code) {
-  std::string name;
-  const NAMETABLE* table = LibraryNameTable();
-  if (table != nullptr) {
-    table->GetName(&name, code);
-  } else {
-    NAMETABLE empty;
-    empty.GetName(&name, code);
-  }
-  return name;
-}
-
 // How MakeUniqueGlyphName splits a base: the stem and the first counter.
 void SplitUniqueBase(const std::string& base, std::string* stem, int32_t* counter) {
   *stem = base;
@@ -151,7 +138,7 @@ void FONT::NameGlyphFromUnicode(GLYPH* glyph, int32_t i) {
   if (glyph == nullptr) return;
   int32_t found = -1;
   for (int32_t k = 0; k < glyph->GetUnicodeCount(); ++k) {
-    std::string name = NameOfUnicode(glyph->GetUnicode(k));
+    std::string name = GlyphNameOfValue(glyph->GetUnicode(k));
     if (!name.empty() && !FindGlyph(name.c_str(), &found, 0)) {
       glyph->SetName(name.c_str(), 1);
       DropNameIndex();
@@ -185,7 +172,7 @@ void FONT::NameGlyphsFromUnicode(uint32_t options, const std::vector<bool>* sele
     if (glyph == nullptr || !selected(g)) continue;
     bool named = false;
     for (int32_t k = 0; k < glyph->GetUnicodeCount() && !named; ++k) {
-      std::string name = NameOfUnicode(glyph->GetUnicode(k));
+      std::string name = GlyphNameOfValue(glyph->GetUnicode(k));
       if (name.empty() || FindGlyph(name.c_str(), &found, 0)) continue;
       glyph->SetName(name.c_str(), 1);
       assigned.insert(name);

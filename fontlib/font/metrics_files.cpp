@@ -175,16 +175,48 @@ int32_t FONT::ApplyMetrics(const FONTMETRICS* metrics, uint32_t flags, double to
   return 1;
 }
 
+namespace {
+
+// What the dispatcher hands the Multiple Master metrics reader: kerning and names.
+constexpr uint32_t kMmmReadFlags = 0x9;
+
+bool ReadsMultipleMasterFile(const FONT& font, int32_t master) {
+  return font.design != nullptr && font.design->Masters() > 1 && master < 0;
+}
+
+// Reads an AFM file (then the INF file, whose result stands; with infAfterFailure also when
+// the AFM read failed) or else a PFM file into a record and, when that succeeds, carries it
+// into master `master` of the font.
+int32_t ReadAndApply(FONT& font, const char* afm, const char* pfm, const char* inf, bool infAfterFailure,
+                     int32_t master) {
+  FONTMETRICS record;
+  int32_t result = -1;
+  if (afm != nullptr) {
+    result = ReadAfmFile(&record, afm);
+    if (inf != nullptr && (result == 0 || infAfterFailure)) result = ReadInfFile(&record, inf);
+  } else if (pfm != nullptr) {
+    // A PFM file numbers its glyphs by code: the font's own encoding names them.
+    if (font.encoding != nullptr) record.encoding.Assign(font.encoding);
+    result = ReadPfmFile(&record, pfm);
+  }
+  if (result != 0) return result;
+  // The files' menu and Apple names take the place of the font's.
+  FreeAndNull(&font.info.msMenuName);
+  FreeAndNull(&font.info.appleName);
+  font.ApplyMetrics(&record, kReadApplyFlags, kReadTolerance, std::max(0, master));
+  return 0;
+}
+
+}  // namespace
+
 int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
   const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
   if (fontPath.empty()) return -1;
   const SideFileNames names = SideFilesOf(fontPath);
-  // A Multiple Master font's own metrics file (".mmm") is read by the Multiple Master
-  // metrics reader, which this library does not hold: nothing else is read for it.
-  if (design != nullptr && design->Masters() > 1 && master < 0 &&
-      (IsFile(names.Beside(".mmm")) || IsFile(names.InSubfolder(".mmm"))))
-    return -1;
-  const int32_t target = std::max(0, master);
+  if (ReadsMultipleMasterFile(*this, master)) {
+    for (const std::string& candidate : {names.Beside(".mmm"), names.InSubfolder(".mmm")})
+      if (IsFile(candidate)) return ReadMMM(candidate.c_str(), kMmmReadFlags, 0);
+  }
   std::string found;
   for (const std::string& candidate :
        {names.Beside(".afm"), names.Beside(".pfm"), names.InSubfolder(".afm"), names.InSubfolder(".pfm")}) {
@@ -194,23 +226,17 @@ int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
     }
   }
   if (found.empty()) return -1;
-  FONTMETRICS record;
-  int32_t result = 0;
-  if (found.ends_with(".afm")) {
-    result = ReadAfmFile(&record, found.c_str());
-    // The installer file in the AFM file's folder adds its menu names and style.
-    const std::string inf = found.substr(0, found.size() - 4) + ".inf";
-    if (result == 0 && IsFile(inf)) result = ReadInfFile(&record, inf.c_str());
-  } else {
-    // A PFM file numbers its glyphs by code: the font's own encoding names them.
-    if (encoding != nullptr) record.encoding.Assign(encoding);
-    result = ReadPfmFile(&record, found.c_str());
-  }
-  if (result != 0) return result;
-  FreeAndNull(&info.msMenuName);
-  FreeAndNull(&info.appleName);
-  ApplyMetrics(&record, kReadApplyFlags, kReadTolerance, target);
-  return 0;
+  if (!found.ends_with(".afm")) return ReadAndApply(*this, nullptr, found.c_str(), nullptr, false, master);
+  // The installer file in the AFM file's folder adds its menu names and style.
+  const std::string inf = found.substr(0, found.size() - 4) + ".inf";
+  return ReadAndApply(*this, found.c_str(), nullptr, IsFile(inf) ? inf.c_str() : nullptr, false, master);
+}
+
+int32_t FONT::ReadMetricsFilesFrom(const char* fontPath, const char* metricsPath, const char* pfmPath,
+                                   const char* infPath, int32_t master) {
+  if (fontPath == nullptr && info.sourcePath == nullptr) return -1;
+  if (metricsPath != nullptr && ReadsMultipleMasterFile(*this, master)) return ReadMMM(metricsPath, kMmmReadFlags, 0);
+  return ReadAndApply(*this, metricsPath, pfmPath, infPath, true, master);
 }
 
 }  // namespace fontlib

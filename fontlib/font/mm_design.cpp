@@ -1,5 +1,6 @@
 #include "fontlib/font/mm_design.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -104,7 +105,8 @@ int32_t MM_DESIGN::Masters() const {
 int32_t MM_DESIGN::Axes() const { return axisCount < 0 ? 0 : (axisCount > kMaxAxes ? kMaxAxes : axisCount); }
 
 bool MM_DESIGN::AddMaster(const MM_COORDS& coords) {
-  masterCount = Masters();
+  // A design emptied of its masters (masterCount 0) takes its first one at position 0.
+  masterCount = masterCount < 0 ? 0 : std::min(masterCount, kMaxMasters16);
   if (masterCount >= kMaxMasters16) return false;
   MM_MASTER& m = masters[masterCount];
   ++masterCount;

@@ -70,7 +70,8 @@ class MM_DESIGN {
   void EnsureAxisShortName(int32_t axis);
   int32_t FindAxis(const char* name) const;
   void MMInstanceName(int32_t master);
-  // Appends a master; refused (false) when 16 masters exist.
+  // Appends a master (the first of a design whose masterCount was set to 0 to empty it);
+  // refused (false) when 16 masters exist.
   bool AddMaster(const MM_COORDS& coords);
   // Adds an axis and doubles the masters. Refused (false, nothing changed) with 4 axes, or
   // when doubling would need more than 16 masters.

@@ -12,6 +12,7 @@
 #include "bytes/fnv_hash.h"
 #include "bytes/safe_replace.h"
 #include "bytes/whole_file.h"
+#include "fontlib/font/code_pages.h"
 #include "fontlib/font/library_context.h"
 #include "fontlib/font/text_utilities.h"
 #include "fontlib/glyph/library_options.h"
@@ -421,6 +422,27 @@ void ShutdownLibrary() {
 }
 
 const NAMETABLE* LibraryNameTable() { return LibraryContext().nameTable.get(); }
+
+std::string GlyphNameOfValue(uint32_t code) {
+  std::string name;
+  if (const NAMETABLE* table = LibraryNameTable()) {
+    table->GetName(&name, code);
+  } else {
+    NAMETABLE empty;
+    empty.GetName(&name, code);
+  }
+  return name;
+}
+
+std::array<std::string, 256> WindowsAnsiGlyphNames() {
+  std::array<std::string, 256> names;
+  const CODEPAGE_MAP* ansi = GetCodePageMap(0);
+  for (size_t c = 0; c < names.size(); ++c) {
+    const int32_t value = ansi->unicode[c];
+    if (value >= 0 && value != 0xFFFF) names[c] = GlyphNameOfValue(static_cast<uint32_t>(value));
+  }
+  return names;
+}
 
 NAMETABLE* LibraryNameTableForUpdate() { return LibraryContext().nameTable.get(); }
 

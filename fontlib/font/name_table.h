@@ -6,6 +6,7 @@
 // name beginning with "!" is an alternate name of its code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,5 +100,12 @@ void ShutdownLibrary();
 const NAMETABLE* LibraryNameTable();
 // The same table for the one reader option that registers a font's glyph names in it.
 NAMETABLE* LibraryNameTableForUpdate();
+
+// The glyph name of a Unicode value: the library table's, else its uniXXXX / uXXXX name;
+// empty for 0xFFFF.
+std::string GlyphNameOfValue(uint32_t code);
+// The glyph names of the 256 Windows 1252 codes by that rule (the names the Windows side
+// metrics files number their glyphs by); empty where a code has no character.
+std::array<std::string, 256> WindowsAnsiGlyphNames();
 
 }  // namespace fontlib

@@ -14,4 +14,10 @@ const int16_t* PairValues(const GLYPH* glyph, int list, int32_t pair) {
   return PairValues(const_cast<GLYPH*>(glyph), list, pair);
 }
 
+void AppendPairValues(GLYPH* glyph, int32_t partner, const int16_t* values) {
+  if (glyph->firstValues == nullptr) glyph->firstValues = new KERNVALUES(glyph->masters, true);
+  glyph->firstPairs.Append(&partner, 1);
+  glyph->firstValues->Append(values, 1);
+}
+
 }  // namespace fontlib

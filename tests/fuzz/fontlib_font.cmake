@@ -14,3 +14,8 @@ if(TARGET quill_fontlib_font)
     SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/font/fuzz/side_metrics_fuzz.cpp
     LIBS quill_fontlib_font)
 endif()
+if(TARGET quill_fontlib_font)
+  quill_fuzz_target(fontlib_mm_metrics
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/fontlib/font/fuzz/mm_metrics_fuzz.cpp
+    LIBS quill_fontlib_font)
+endif()
