@@ -10,8 +10,10 @@
 // so that growing by n bytes copies O(n) bytes in all; the capacity it reports still
 // follows the 64-byte steps.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -26,21 +28,38 @@ constexpr size_t kDataOffset = kBlockPadding + kBlockHeaderSize;  // 16
 
 using object_detail::HandleRecord;
 
+// The records live in chunks that never move (see object.h); the first chunk is static, so
+// the table needs no start-up and record 0 reads as null from the first use. Handle numbers
+// are taken and given back under a lock: while a font is read on its own thread, the main
+// thread's window procedures go on making and freeing objects of their own.
 struct HandleTable {
-  // Index 0 is never handed out: handle number 0 is null. The records start empty (record 0
-  // is added with the first handle), so the table needs no start-up and every use reaches it
-  // directly.
-  std::vector<HandleRecord> records;
+  // Index 0 is never handed out: handle number 0 is null.
+  std::atomic<size_t> count{1};  // records handed out so far, record 0 counted
+  size_t chunks = 1;             // chunks made (the first is static)
   std::vector<ObjRef> free_numbers;
-  size_t live = 0;
-  size_t live_bytes = 0;  // bytes of every live block's allocation
+  std::atomic<size_t> live{0};
+  std::atomic<size_t> live_bytes{0};  // bytes of every live block's allocation
+  std::mutex numbers;                 // guards count's growth, chunks and free_numbers
 };
 
 constinit HandleTable g_table;
 
 HandleTable& Table() { return g_table; }
 
-HandleRecord& Record(ObjRef obj) { return object_detail::g_records[obj]; }
+HandleRecord& Record(ObjRef obj) { return object_detail::RecordOf(obj); }
+
+HandleRecord g_first_chunk[object_detail::kRecordChunkSize];
+
+// Makes chunks until `records` records have room; false when memory runs out.
+bool MakeChunksFor(HandleTable& t, size_t records) {
+  while (t.chunks * object_detail::kRecordChunkSize < records) {
+    if (t.chunks == object_detail::kRecordChunkCount) return false;
+    auto* chunk = new (std::nothrow) HandleRecord[object_detail::kRecordChunkSize]();
+    if (chunk == nullptr) return false;
+    object_detail::g_record_chunks[t.chunks++] = chunk;
+  }
+  return true;
+}
 
 struct BlockHeader {
   uint32_t owner;
@@ -96,26 +115,24 @@ uint32_t GrownRoom(uint32_t room, int32_t capacity) {
 
 ObjRef TakeHandleNumber() {
   HandleTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.numbers);
   if (!t.free_numbers.empty()) {
     const ObjRef n = t.free_numbers.back();
     t.free_numbers.pop_back();
     return n;
   }
-  if (t.records.size() > UINT32_MAX - 1) return kNullObject;
-  if (t.records.empty()) t.records.emplace_back();
-  t.records.emplace_back();
-  object_detail::g_records = t.records.data();
-  return static_cast<ObjRef>(t.records.size() - 1);
+  const size_t n = t.count.load(std::memory_order_relaxed);
+  if (n > UINT32_MAX - 1 || !MakeChunksFor(t, n + 1)) return kNullObject;
+  t.count.store(n + 1, std::memory_order_release);
+  return static_cast<ObjRef>(n);
 }
 
 }  // namespace
 
 namespace {
-// Record 0 stands for null before the table is first used.
-HandleRecord g_null_record[1];
 }  // namespace
 
-HandleRecord* object_detail::g_records = g_null_record;
+constinit HandleRecord* object_detail::g_record_chunks[object_detail::kRecordChunkCount] = {g_first_chunk};
 
 ObjRef NewHandle(int32_t size) { return NewHandleWithRoom(size, size); }
 
@@ -203,31 +220,27 @@ void DisposeHandle(ObjRef obj) {
   Table().live_bytes -= size_t(RoomOf(r.data)) + kBlockPadding;
   std::free(AllocationOf(r.data));
   r = HandleRecord{};
-  Table().free_numbers.push_back(obj);
   --Table().live;
+  std::lock_guard<std::mutex> lock(Table().numbers);
+  Table().free_numbers.push_back(obj);
 }
 
 ObjRef BlockOwner(const uint8_t* data) { return ReadHeader(data).owner; }
 
 bool IsLiveHandle(ObjRef obj) {
   const HandleTable& t = Table();
-  return obj != kNullObject && obj < t.records.size() && t.records[obj].data != nullptr;
+  return obj != kNullObject && obj < t.count.load(std::memory_order_acquire) && Record(obj).data != nullptr;
 }
 
 size_t LiveHandleCount() { return Table().live; }
 
 void ReserveHandles(size_t more) {
   HandleTable& t = Table();
+  std::lock_guard<std::mutex> lock(t.numbers);
   if (more <= t.free_numbers.size()) return;
-  const size_t wanted = std::max<size_t>(t.records.size(), 1) + (more - t.free_numbers.size());
-  if (wanted <= t.records.capacity() || wanted > size_t{UINT32_MAX}) return;
-  try {
-    t.records.reserve(wanted);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  // The records may have moved: every lookup goes through this pointer.
-  if (!t.records.empty()) object_detail::g_records = t.records.data();
+  const size_t wanted = t.count.load(std::memory_order_relaxed) + (more - t.free_numbers.size());
+  if (wanted > size_t{UINT32_MAX}) return;
+  MakeChunksFor(t, wanted);
 }
 
 size_t LiveBlockBytes() {

@@ -85,9 +85,16 @@ struct HandleRecord {
   ClassId cls = kNoClass;
   uint16_t count = 0;
 };
-// The handle table's records indexed by handle number (record 0 stands for null). The
-// array moves when the table grows; the handle table keeps this address current.
-extern HandleRecord* g_records;
+// The handle table's records, in chunks of 65,536 indexed by the handle number's high half
+// (record 0 stands for null). A chunk never moves once made, so a record can be read while
+// another thread (the reader thread of an open) makes new handles.
+inline constexpr uint32_t kRecordChunkBits = 16;
+inline constexpr uint32_t kRecordChunkSize = uint32_t{1} << kRecordChunkBits;
+inline constexpr uint32_t kRecordChunkCount = uint32_t{1} << (32 - kRecordChunkBits);
+extern HandleRecord* g_record_chunks[kRecordChunkCount];
+inline HandleRecord& RecordOf(ObjRef obj) {
+  return g_record_chunks[obj >> kRecordChunkBits][obj & (kRecordChunkSize - 1)];
+}
 extern const ClassInfo g_classes[kClassCount];
 // Row c has bit a set when class a is c or one of its ancestors.
 inline constexpr int kAncestorWords = (kClassCount + 63) / 64;
@@ -118,19 +125,19 @@ ObjRef NewHandleWithRoom(int32_t size, int32_t room_size);
 // it was when the block cannot grow. Returns obj.
 ObjRef SetHandleSize(ObjRef obj, int32_t size);
 inline int32_t HandleSize(ObjRef obj) {
-  return object_detail::BlockDataSize(object_detail::g_records[obj].data);
+  return object_detail::BlockDataSize(object_detail::RecordOf(obj).data);
 }
 // The capacity of the object's block, header included.
 inline int32_t HandleCapacity(ObjRef obj) {
   int32_t capacity;
-  std::memcpy(&capacity, object_detail::g_records[obj].data - 4, sizeof capacity);
+  std::memcpy(&capacity, object_detail::RecordOf(obj).data - 4, sizeof capacity);
   return capacity;
 }
 // Frees the handle and its block; no message is sent.
 void DisposeHandle(ObjRef obj);
 // The address of the instance data (16-byte aligned); null for null (record 0 never holds
 // a block).
-inline uint8_t* HandleData(ObjRef obj) { return object_detail::g_records[obj].data; }
+inline uint8_t* HandleData(ObjRef obj) { return object_detail::RecordOf(obj).data; }
 // A 32-bit field of the instance data at a byte offset. Fields are packed as their format
 // letters say, so they may be unaligned.
 inline int32_t LoadInstanceI32(ObjRef obj, int32_t offset) {
@@ -182,7 +189,7 @@ inline uint8_t* IndexedElements(uint8_t* data) {
   return data + object_detail::g_classes[cls].instance_size;
 }
 inline int32_t ElementCount(ObjRef obj) {
-  const object_detail::HandleRecord& record = object_detail::g_records[obj];
+  const object_detail::HandleRecord& record = object_detail::RecordOf(obj);
   const ClassInfo& info = object_detail::g_classes[record.cls];
   if (info.element_size == 0) return 0;
   const int32_t extra = object_detail::BlockDataSize(record.data) - info.instance_size;
@@ -223,7 +230,7 @@ void SetCountWord(ObjRef obj, uint16_t word);
 inline const ClassInfo& ClassInfoOf(ClassId cls) { return object_detail::g_classes[cls]; }
 inline constexpr int ClassCount() { return kClassCount; }
 inline constexpr bool IsValidClass(uint32_t cls) { return cls < kClassCount; }
-inline ClassId ClassOf(ObjRef obj) { return object_detail::g_records[obj].cls; }
+inline ClassId ClassOf(ObjRef obj) { return object_detail::RecordOf(obj).cls; }
 // Sets the class number recorded in the handle (data word 0 is left alone).
 void SetHandleClass(ObjRef obj, ClassId cls);
 inline ClassId ObjectClass(ObjRef obj) { return ClassOf(obj); }
