@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -350,3 +352,46 @@ TEST_F(Counts, NullIsAcceptedAndClearHelpersEmptyTheVariable) {
 }
 
 }  // namespace
+
+// While one thread makes and frees objects enough to grow the table many times over, another
+// reads and writes an object made before: the record it reads never moves under it, and
+// numbers taken and given back on both threads stay distinct.
+TEST(Handles, AThreadMakingObjectsLeavesAnotherThreadsObjectsInPlace) {
+  const size_t before = LiveHandleCount();
+  const ObjRef held = NewHandle(sizeof(int));
+  std::atomic<bool> done{false};
+  std::vector<ObjRef> made;
+  std::thread maker([&] {
+    for (int i = 0; i < 300000; ++i) {
+      made.push_back(NewHandle(4));
+      if (i % 3 == 0) {
+        DisposeHandle(made.back());
+        made.pop_back();
+      }
+    }
+    done = true;
+  });
+  std::vector<ObjRef> mine;
+  int reads = 0;
+  while (!done) {
+    std::memcpy(HandleData(held), &reads, sizeof reads);
+    int back = -1;
+    std::memcpy(&back, HandleData(held), sizeof back);
+    ASSERT_EQ(back, reads);
+    if (++reads % 64 == 0) {
+      mine.push_back(NewHandle(8));
+      if (mine.size() > 16) {
+        DisposeHandle(mine.front());
+        mine.erase(mine.begin());
+      }
+    }
+  }
+  maker.join();
+  std::set<ObjRef> distinct(made.begin(), made.end());
+  distinct.insert(mine.begin(), mine.end());
+  EXPECT_EQ(distinct.size(), made.size() + mine.size());
+  for (ObjRef obj : made) DisposeHandle(obj);
+  for (ObjRef obj : mine) DisposeHandle(obj);
+  DisposeHandle(held);
+  EXPECT_EQ(LiveHandleCount(), before);
+}
