@@ -283,11 +283,11 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         EnumChildWindows(client, PlaceMinimizedChild, reinterpret_cast<LPARAM>(&area));
       }
       const LRESULT result = DefFrameProcW(hwnd, client, message, wParam, lParam);
-      if (frame) PalettesFollowMainWindow();
+      if (frame) PalettesFollowMainFrame();
       return result;
     }
     case WM_MOVE:
-      if (frame) PalettesFollowMainWindow();
+      if (frame) PalettesFollowMainFrame();
       return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_CLOSE:
       SaveMainFramePlacement(hwnd);

@@ -12,12 +12,11 @@
 namespace ui::framework {
 namespace {
 
-// The application's main window's rectangle (the document window in front) in Y-up screen
-// coordinates; false when no document window is the main window.
-bool MainWindowRect(Rect* out) {
-  const ObjRef window = GetMainWindow();
-  if (window == kNullObject || WindowHandleOf(window) == nullptr) return false;
-  Send(window, kMsgMWinGetFrame, out);
+// The main frame's rectangle in Y-up screen coordinates; false when there is no frame.
+bool MainFrameRect(Rect* out) {
+  const ObjRef frame = WindowObjectOf(MainFrameWindowHandle());
+  if (frame == kNullObject) return false;
+  Send(frame, kMsgMWinGetFrame, out);
   return true;
 }
 
@@ -42,7 +41,7 @@ void StoreOffset(int preference, FixedPoint offset) {
 
 void PaletteRememberOffset(int preference, Fixed x, Fixed y) {
   Rect frame{};
-  if (!MainWindowRect(&frame)) return;
+  if (!MainFrameRect(&frame)) return;
   // The top edge of a Y-up rectangle is its fourth value.
   StoreOffset(preference, FixedPoint{x - frame.left, y - frame.bottom});
 }
@@ -51,14 +50,14 @@ void PalettePlaceNearMainWindow(ObjRef window, const Rect* frame, int preference
   if (window == kNullObject || GetPref(kPrefMovePalettesWithWindow) == 0) return;
   Rect own{};
   if (frame == nullptr) {
-    if (!MainWindowRect(&own)) return;
+    if (!MainFrameRect(&own)) return;
     frame = &own;
   }
   const FixedPoint offset = LoadOffset(preference);
   MoveWindowOnScreen(window, frame->left + offset.x, frame->bottom + offset.y);
 }
 
-void PalettesFollowMainWindow() {
+void PalettesFollowMainFrame() {
   const struct {
     const char* fact;
     int preference;
@@ -68,7 +67,7 @@ void PalettesFollowMainWindow() {
   for (const auto& p : palettes) {
     const ObjRef window = PeekFact(p.fact);
     if (window == kNullObject || !RespondsTo(window, kMsgMWinGetFrame)) continue;
-    if (!haveFrame && !(haveFrame = MainWindowRect(&frame))) return;
+    if (!haveFrame && !(haveFrame = MainFrameRect(&frame))) return;
     PalettePlaceNearMainWindow(window, &frame, p.preference);
   }
 }
