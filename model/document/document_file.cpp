@@ -1,5 +1,6 @@
 #include "model/document/document_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -25,8 +26,13 @@ void RaiseWriteFailure(int error) {
 
 void QlmDocSave(ObjRef document, const std::string& path) {
   auto heap = std::make_shared<HeapStream>();
+  // A document saved again is about as large as the last one saved: the room is taken once,
+  // with a little to spare, instead of the bytes being copied at each step of growth.
+  static int32_t lastSaved = 0;
+  heap->Reserve(static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{lastSaved} + lastSaved / 8)));
   ObjectFilter filter;
   filter.FilerWrite(document, heap);
+  lastSaved = heap->GetEnd();
   bytes::FileReplacement file(path);
   if (!file.ok()) return RaiseWriteFailure(file.error());
   const auto content = heap->Bytes();

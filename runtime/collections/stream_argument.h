@@ -11,7 +11,7 @@
 template <class Body>
 intptr_t WithStreamFilter(ObjRef stream, Body&& body) {
   StreamRef backing = AsStream(stream);
-  if (auto* filter = dynamic_cast<Filter*>(backing.get())) return std::forward<Body>(body)(*filter);
+  if (Filter* filter = backing->AsFilter()) return std::forward<Body>(body)(*filter);
   Filter front(backing);
   return std::forward<Body>(body)(front);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -320,23 +321,29 @@ void ObjectGetFields(ObjRef obj, std::string_view format, std::initializer_list<
 
 void MarkFieldsByFormat(const uint8_t* area, std::string_view format, uint16_t bits,
                         int16_t operation) {
-  // Objects are collected first: marking may resize the objects that hold the fields.
-  std::vector<ObjRef> targets;
+  // Objects are collected first: marking may resize the objects that hold the fields. A
+  // format of a few letters (most of them) collects them on the stack.
+  constexpr size_t kFewLetters = 32;
+  std::array<ObjRef, kFewLetters> few;
+  std::vector<ObjRef> many;
+  if (format.size() > kFewLetters) many.resize(format.size());
+  ObjRef* const targets = format.size() > kFewLetters ? many.data() : few.data();
+  size_t count = 0;
   const uint8_t* at = area;
   for (char letter : format) {
     const FieldLetter* row = FindFieldLetter(letter);
     if (row == nullptr) break;
     if (row->mark == FieldMark::Follow) {
       ObjRef obj = LoadObjectField(at);
-      if (obj != kNullObject) targets.push_back(obj);
+      if (obj != kNullObject) targets[count++] = obj;
     }
     at += row->bytes;
   }
-  if (targets.empty()) return;
+  if (count == 0) return;
   MarkWalkScope scope;
   MarkWalk& walk = CurrentMarkWalk();
   std::vector<ObjRef>& path = walk.path;
-  for (ObjRef obj : targets) {
+  for (ObjRef obj : std::span<const ObjRef>(targets, count)) {
     if (std::find(path.begin(), path.end(), obj) != path.end()) continue;  // a cycle
     if (MarkingIsIdempotent(operation) && !walk.done.Insert(obj)) continue;
     if (path.size() >= walk.depth_limit) Failure(walk.depth_code, 0);
@@ -367,9 +374,10 @@ bool FormatFollowsObjects(std::string_view format) {
 void MarkObjectFields(ObjRef obj, uint16_t bits, int16_t operation) {
   const std::string_view format = ClassFullFormat(ClassOf(obj));
   if (!FormatFollowsObjects(format)) return;
-  std::vector<uint8_t> copy(HandleData(obj), HandleData(obj) + HandleSize(obj));
-  if (copy.size() < size_t(kFieldAreaOffset)) return;
-  MarkFieldsByFormat(copy.data() + kFieldAreaOffset, format, bits, operation);
+  if (HandleSize(obj) < kFieldAreaOffset) return;
+  // The fields are read where they lie: the walk collects every object they hold before it
+  // marks any, so an object that moves while it is marked is not read again.
+  MarkFieldsByFormat(HandleData(obj) + kFieldAreaOffset, format, bits, operation);
 }
 
 void MarkObjectFieldsGuarded(ObjRef obj, uint16_t bits, int16_t operation) {

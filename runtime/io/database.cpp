@@ -63,35 +63,64 @@ int MatchAltHeader(const uint8_t bytes[8], std::initializer_list<std::string_vie
   return 0;
 }
 
+namespace {
+
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+
+// Eight data bytes loaded as one word, data byte j in bits 8j..8j+7. The flags word has 0x01 in
+// the byte of every non-zero data byte.
+uint64_t NonZeroFlags(uint64_t word) {
+  const uint64_t high = 0x8080808080808080ull;
+  return ((((word & ~high) + ~high) | word) & high) >> 7;
+}
+
+// The mask byte of eight flags: data byte j gives bit 0x80 >> j. The product puts flag j at
+// bit 63 - j and nothing else above bit 55 (every flag lands on its own bit, so no carries).
+uint8_t MaskOfFlags(uint64_t flags) {
+  return static_cast<uint8_t>((flags * 0x8040201008040201ull) >> 56);
+}
+
+// One step of the compaction below: the bytes whose distance has bit `kStep` set move down by
+// 2^kStep bytes, with their distances.
+template <unsigned kStep>
+void MoveBytesDown(uint64_t& word, uint64_t& shift) {
+  const uint64_t moving = ((shift >> kStep) & kLowBits) * 0xFF;
+  constexpr unsigned kBits = 8u << kStep;
+  word = (word & ~moving) | ((word & moving) >> kBits);
+  shift = (shift & ~moving) | ((shift & moving) >> kBits);
+}
+
+// The non-zero bytes of the word moved to its low end in order, without branches: each byte
+// moves down by the number of zero bytes before it, in steps of one, two and four bytes taken
+// from the low bit of that number up, so no byte lands on one still in place.
+uint64_t CompactNonZero(uint64_t word, uint64_t flags) {
+  const uint64_t zeros = flags ^ kLowBits;
+  // Zero bytes before each byte: the running sum of the zero flags, less the byte's own; zero
+  // bytes stay where they are (their value is nothing to move).
+  uint64_t shift = (zeros * kLowBits - zeros) & (flags * 0xFF);
+  MoveBytesDown<0>(word, shift);
+  MoveBytesDown<1>(word, shift);
+  MoveBytesDown<2>(word, shift);
+  return word;
+}
+
+}  // namespace
+
 int32_t PackNonZero(uint8_t* mask, const uint8_t* data, uint8_t* out, int32_t n) {
   int32_t k = 0;
-  // Whole mask bytes first, each built from its eight data bytes; every data byte is stored
-  // and only the non-zero ones are counted, so no branch depends on the data.
-  const int32_t whole = n / 8 * 8;
+  // Whole mask bytes first, each from its eight data bytes taken as one word: the mask and the
+  // non-zero bytes come out of word arithmetic, and all eight bytes are stored with only the
+  // non-zero ones counted (the bytes past them are overwritten later or left over), so no
+  // branch depends on the data.
+  const int32_t whole = std::endian::native == std::endian::little ? n / 8 * 8 : 0;
   for (int32_t i = 0; i < whole; i += 8) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (word == 0) {  // documents hold long runs of zeros
-      mask[i >> 3] = 0;
-      continue;
-    }
-    // Eight non-zero bytes: all taken, all bits set.
-    const uint64_t low = 0x0101010101010101ull;
-    if (((word - low) & ~word & (low << 7)) == 0) {
-      std::memcpy(out + k, &word, 8);
-      k += 8;
-      mask[i >> 3] = 0xFF;
-      continue;
-    }
-    unsigned bits = 0;
-    for (int32_t j = 0; j < 8; ++j) {
-      const uint8_t byte = data[i + j];
-      const unsigned present = byte != 0 ? 1u : 0u;
-      bits |= present << (7 - j);
-      out[k] = byte;
-      k += static_cast<int32_t>(present);
-    }
-    mask[i >> 3] = static_cast<uint8_t>(bits);
+    const uint64_t flags = NonZeroFlags(word);
+    mask[i >> 3] = MaskOfFlags(flags);
+    const uint64_t packed = CompactNonZero(word, flags);
+    std::memcpy(out + k, &packed, 8);
+    k += static_cast<int32_t>((flags * kLowBits) >> 56);  // the flags summed in the top byte
   }
   for (int32_t i = whole; i < n; ++i) {
     const auto bit = static_cast<uint8_t>(0x80 >> (i & 7));

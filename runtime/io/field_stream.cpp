@@ -2,8 +2,10 @@
 #include "runtime/io/field_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -227,7 +229,7 @@ bool ElementsInMemoryOrder(ObjRef obj) {
 template <class Body>
 intptr_t WithFilterOf(ObjRef stream, Body&& body) {
   StreamRef backing = AsStream(stream);
-  if (auto* filter = dynamic_cast<Filter*>(backing.get())) return body(*filter);
+  if (Filter* filter = backing->AsFilter()) return body(*filter);
   Filter front(backing);
   return body(front);
 }
@@ -311,16 +313,20 @@ void EncodeIndexedElements(ValueRun& run, ObjRef obj) {
   if (!memory_order && EncodesAlone(format)) {
     const uint8_t* first = ArrayItemPtr(HandleData(obj), 0);
     if (EncodeBulk(run, format, first, n)) return;
-    // The letters are looked up once for all the elements.
-    std::vector<const FieldLetter*> rows;
+    // The letters are looked up once for all the elements (on the stack for a short format).
+    constexpr size_t kFewLetters = 32;
+    std::array<const FieldLetter*, kFewLetters> few;
+    std::vector<const FieldLetter*> many(format.size() > kFewLetters ? format.size() : 0);
+    const FieldLetter** const rows = format.size() > kFewLetters ? many.data() : few.data();
+    size_t letters = 0;
     for (char letter : format) {
       const FieldLetter* row = FindFieldLetter(letter);
       if (row == nullptr) break;
-      rows.push_back(row);
+      rows[letters++] = row;
     }
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t* at = first + int64_t{i} * size;
-      for (const FieldLetter* row : rows) {
+      for (const FieldLetter* row : std::span<const FieldLetter* const>(rows, letters)) {
         EncodeOne(run, *row, at);
         if (SteppedOver(*row)) at += row->bytes;
       }

@@ -32,6 +32,11 @@ class HeapStream : public MStream {
   int32_t Write(int32_t& count, const void* data) override;
 
   int32_t Capacity() const { return static_cast<int32_t>(bytes_.size()); }
+  // Takes room for `bytes` in one piece ahead of the writes (a writer that knows about how much
+  // it will write), so that they do not move the bytes written as the stream grows.
+  void Reserve(int32_t bytes) {
+    if (bytes > 0) bytes_.reserve(size_t(bytes));
+  }
   // The bytes stored (0 to the end).
   std::basic_string_view<uint8_t> Bytes() const { return {bytes_.data(), size_t(end_)}; }
 

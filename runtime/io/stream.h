@@ -23,9 +23,15 @@ inline constexpr uint16_t kStreamRead = 0;
 inline constexpr uint16_t kStreamWrite = 1;
 inline constexpr uint16_t kStreamUpdate = 2;
 
+class Filter;
+
 class MStream : public std::enable_shared_from_this<MStream> {
  public:
   virtual ~MStream() = default;
+
+  // The stream as a filter, or null: asked once for every object a document writes or
+  // reads, where a dynamic cast would cost more than the object's own fields.
+  virtual Filter* AsFilter() { return nullptr; }
 
   virtual void Close() {}
   // The number of bytes in the stream.
@@ -61,6 +67,8 @@ int32_t MStreamWrite(MStream& s, int32_t* count, const void* data);
 class Filter : public MStream {
  public:
   explicit Filter(StreamRef next) : next_(std::move(next)) {}
+
+  Filter* AsFilter() final { return this; }
 
   void Close() override;
   int32_t GetEnd() override;

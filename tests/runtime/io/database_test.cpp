@@ -178,6 +178,31 @@ TEST(DatabaseContainer, ZeroSuppressionOfEveryGroupKindAndTail) {
   }
 }
 
+// Every pattern of zero and non-zero bytes in an eight-byte group, with values that have only
+// the top bit, only low bits or all bits set, behind a tail that shifts where the output starts:
+// the mask and the non-zero bytes in order.
+TEST(DatabaseContainer, ZeroSuppressionOfEveryZeroPattern) {
+  Bytes block;
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t values[] = {0x80, 0x01, 0xFF, 0x7F};
+      block.push_back((pattern >> j) & 1 ? values[size_t(pattern + j) % 4] : 0);
+    }
+  }
+  const auto n = static_cast<int32_t>(block.size());
+  Bytes mask(size_t(n / 8), 0x5A);
+  Bytes out(size_t(n), 0xEE);
+  const int32_t k = PackNonZero(mask.data(), block.data(), out.data(), n);
+  Bytes expected;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool bit = (mask[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0;
+    ASSERT_EQ(bit, block[size_t(i)] != 0) << "byte " << i;
+    if (block[size_t(i)] != 0) expected.push_back(block[size_t(i)]);
+  }
+  ASSERT_EQ(k, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + k), expected);
+}
+
 TEST(DatabaseContainer, MatchAltHeaderGivesTheMarkerPosition) {
   uint8_t header[8];
   ComplementSignature("Cff2", header);
