@@ -214,16 +214,15 @@ void MPathForAll(ObjRef path, const XformRecord* transform, const PathVisitor& v
 }
 
 PackedPointPair PackShortPairs(int32_t a, int32_t b, int32_t c, int32_t d) {
+  // Each word holds its first value in the high half and its second in the low half.
   const auto pack = [](int32_t high, int32_t low) {
-    return (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+    return static_cast<uint32_t>(MAKELONG(static_cast<WORD>(low), static_cast<WORD>(high)));
   };
   return {pack(a, b), pack(c, d)};
 }
 
 Rect RectFromPackedPoints(uint32_t first, uint32_t second) {
-  const auto high = [](uint32_t word) { return int32_t{static_cast<int16_t>(word >> 16)}; };
-  const auto low = [](uint32_t word) { return int32_t{static_cast<int16_t>(word & 0xFFFF)}; };
-  return Rect{high(first), low(first), high(second), low(second)};
+  return Rect{GET_Y_LPARAM(first), GET_X_LPARAM(first), GET_Y_LPARAM(second), GET_X_LPARAM(second)};
 }
 
 void MPathTransform(ObjRef path, const XformRecord& transform) {
