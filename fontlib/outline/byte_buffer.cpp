@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sfnt/cff_data.h"
+#include "sfnt/type1_number.h"
 
 namespace fontlib {
 
@@ -96,24 +97,9 @@ void ByteBuffer::PutBytes(const void* data, int32_t n) {
 
 void ByteBuffer::PutNumber(int32_t v) {
   if (!growing && IsOverrun()) return;
-  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  if (magnitude <= 107) {
-    if (growing) Reserve(1);
-    Store(static_cast<uint8_t>(v + 139));
-  } else if (magnitude <= 1131) {
-    if (growing) Reserve(2);
-    uint32_t rest = magnitude - 108;
-    Store(static_cast<uint8_t>(rest / 256 + (v > 0 ? 247 : 251)));
-    Store(static_cast<uint8_t>(rest % 256));
-  } else {
-    if (growing) Reserve(5);
-    uint32_t u = static_cast<uint32_t>(v);
-    Store(255);
-    Store(static_cast<uint8_t>(u >> 24));
-    Store(static_cast<uint8_t>(u >> 16));
-    Store(static_cast<uint8_t>(u >> 8));
-    Store(static_cast<uint8_t>(u));
-  }
+  const sfnt::Type1Integer encoded = sfnt::EncodeType1Integer(v);
+  if (growing) Reserve(encoded.size);
+  for (uint8_t i = 0; i < encoded.size; ++i) Store(encoded.bytes[i]);
 }
 
 void ByteBuffer::PutString(const char* text) {
