@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "fontlib/font/ot_data.h"
 #include "fontlib/layout/ot_buffer.h"
 #include "fontlib/layout/lookup_subtables.h"
@@ -153,6 +154,39 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
 
   // Replaces the word in the class text and every feature block's text (layout_text.cpp).
   void ReplaceWord(const char* oldWord, const char* newWord);
+
+  // ---- feature-file text (feature_writer.cpp) ----
+  // Class definitions, "\r\n", then every feature block whose tag differs from the first four
+  // bytes of the tag text (an empty text excludes nothing), each followed by "\r\n".
+  void WriteFeaturesExcept(std::string& out, const char* tag);
+  void WriteClassDefinitions(std::string& out);
+  // One block: its stored text unless a tag override is given, else generated from its
+  // entries. An index out of range writes nothing.
+  void WriteFeatureBlock(std::string& out, int32_t block, const char* tagOverride);
+  void WriteFeatureLookups(std::string& out, const std::vector<int32_t>& lookupIndices, const char* tag,
+                           std::vector<int32_t>& written, bool kernMode);
+  // Rebuilds the blocks from the features; with text also stores every block's text, the
+  // class text and the languagesystem text.
+  void BuildFeatureBlocks(bool withText);
+  // Creates, refreshes or removes the aalt block (kern_feature.cpp).
+  void MakeAaltFeature();
+  // Lookups of one table (kTableGpos or kTableGsub) that feature text cannot carry whole: kinds
+  // the model does not hold (GPOS 5 to 8, GSUB 8), and mark-attachment or mark-filtering
+  // flags. A generator keeps the font's stored table rather than compile it from text when
+  // any lookup of it is listed.
+  std::vector<int32_t> UnwritableLookups(int16_t which) const;
+  // The mark classes of mark-to-base statements get names of their own for each subtable
+  // written (a glyph belongs to one mark class of a name).
+  int32_t markClassCount = 0;
+  // The font the layout was read for: glyph pairs, kept as glyph ids, are written with its
+  // glyph names.
+  FONT* textFont = nullptr;
+
+  // ---- reading feature text back (feature_reader.cpp) ----
+  // Appends one feature block per "feature" keyword of the text; the text before the first
+  // becomes the class text when it holds anything but blanks and control characters.
+  // Reads `length` bytes (fewer when the input ends first; a zero byte ends the text).
+  void ParseFeatureText(bytes::Reader& input, size_t length);
 
   // ---- classes and names (layout_names.cpp) ----
   void RegisterClass(OT_COVERAGE* coverage, bool kern);

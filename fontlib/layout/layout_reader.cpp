@@ -298,6 +298,7 @@ void OT_DATA::ReadAnchor(uint32_t offset, OT_LIST_RECORD* anchor) { ReadAnchorAt
 int32_t OT_DATA::ReadTable(int16_t which, std::span<const uint8_t> bytes, FONT* font) {
   Init(bytes);
   table = which;
+  if (font != nullptr) textFont = font;
   featureBase = static_cast<int32_t>(features.size());
   lookupBase = static_cast<int32_t>(lookups.size());
   uint16_t scriptList = 0, featureList = 0, lookupList = 0;

@@ -53,6 +53,8 @@ struct OT_CONTEXT : OT_OBJECT {
   bool Matches(const OT_COVERAGE& run, int32_t p) const;
   int32_t FindLookupForInput(int32_t a, const OT_DATA* data) const;
   int32_t Apply(const OT_COVERAGE& run, OT_COVERAGE* out, OT_DATA* data, int32_t* p) const;
+  // The rule as one VOLT context block (volt_project.cpp).
+  void WriteVoltText(std::string& out, const OT_DATA* data, FONT* font) const;
 };
 
 // A glyph pair as a pair subtable keeps it: the two glyph ids and the two value records. A font

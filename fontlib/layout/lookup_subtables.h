@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fontlib/layout/layout_records.h"
@@ -40,6 +41,10 @@ struct OT_LOOKUP_SUBTABLE : OT_OBJECT {
   // The same through references shared by every subtable refreshed while no glyph of the
   // font is renamed: a glyph met in many subtables is looked up once.
   virtual void RefreshFrom(GlyphRefCache& refs) = 0;
+  // Its rules as feature-file statements (subtable_statements.cpp); nothing by default.
+  virtual void WriteFeatureText(std::string&, OT_DATA*) {}
+  // Its substitutions as VOLT SUB records (volt_project.cpp); nothing by default.
+  virtual void WriteVoltText(std::string&, const OT_DATA*, FONT*) {}
 };
 
 struct OT_LSS_SINGLE : OT_LOOKUP_SUBTABLE {
@@ -52,6 +57,8 @@ struct OT_LSS_SINGLE : OT_LOOKUP_SUBTABLE {
   void SetClassFeature(OT_DATA*, int32_t) override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
+  void WriteVoltText(std::string&, const OT_DATA*, FONT*) override;
 };
 
 struct OT_LSS_MULTIPLE : OT_LOOKUP_SUBTABLE {
@@ -64,10 +71,14 @@ struct OT_LSS_MULTIPLE : OT_LOOKUP_SUBTABLE {
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
+  void WriteVoltText(std::string&, const OT_DATA*, FONT*) override;
 };
 
 struct OT_LSS_ALTERNATE : OT_LSS_MULTIPLE {
   int32_t Substitute(const OT_COVERAGE&, OT_COVERAGE*, OT_DATA*, int32_t*) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
+  void WriteVoltText(std::string&, const OT_DATA*, FONT*) override;
 };
 
 struct OT_LSS_LIGATURE : OT_LOOKUP_SUBTABLE {
@@ -79,6 +90,8 @@ struct OT_LSS_LIGATURE : OT_LOOKUP_SUBTABLE {
   void GetLengths(int32_t* in, int32_t* out) const override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
+  void WriteVoltText(std::string&, const OT_DATA*, FONT*) override;
 };
 
 struct OT_LSS_CHAINED_CONTEXT : OT_LOOKUP_SUBTABLE {
@@ -89,6 +102,8 @@ struct OT_LSS_CHAINED_CONTEXT : OT_LOOKUP_SUBTABLE {
   void SetClassFeature(OT_DATA*, int32_t) override;
   void GenerateNames(OT_DATA*, const char*, FONT*, ProgressCallback) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
+  void WriteVoltText(std::string&, const OT_DATA*, FONT*) override;
 
  protected:
   template <typename F>
@@ -108,6 +123,7 @@ struct OT_LSP_SINGLE : OT_LOOKUP_SUBTABLE {
   void RegisterClasses(OT_DATA*) override;
   void SetClassFeature(OT_DATA*, int32_t) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
 };
 
 struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
@@ -137,6 +153,7 @@ struct OT_LSP_PAIR : OT_LOOKUP_SUBTABLE {
   void Position(const OT_COVERAGE&, std::span<OT_POSITIONED>, int32_t, OT_DATA*, int32_t*) override;
   void RegisterClasses(OT_DATA*) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
 };
 
 struct OT_LSP_CURSIVE : OT_LOOKUP_SUBTABLE {
@@ -145,6 +162,7 @@ struct OT_LSP_CURSIVE : OT_LOOKUP_SUBTABLE {
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void RegisterClasses(OT_DATA*) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
 };
 
 struct OT_LSP_MARKTOBASE : OT_LOOKUP_SUBTABLE {
@@ -156,6 +174,7 @@ struct OT_LSP_MARKTOBASE : OT_LOOKUP_SUBTABLE {
   void Read(OT_BUFFER*, uint32_t, FONT*) override;
   void RegisterClasses(OT_DATA*) override;
   void RefreshFrom(GlyphRefCache& refs) override;
+  void WriteFeatureText(std::string&, OT_DATA*) override;
 };
 
 // A new empty subtable for (table, lookup type); null for kinds that are not modelled
