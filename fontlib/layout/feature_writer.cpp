@@ -156,43 +156,66 @@ void OT_DATA::WriteFeatureLookups(std::string& out, const std::vector<int32_t>& 
   for (int32_t i : indices) {
     OT_LOOKUP* lookup = LookupAt(i);
     const std::string name = LookupName(T, i);
+    // A glyph belongs to one mark class in a lookup, but two mark-to-base subtables may class
+    // the same mark differently: each subtable after the first becomes a lookup of its own,
+    // named after the first, and always written as a named block.
+    const size_t parts = lookup != nullptr && lookup->table == kTableGpos && lookup->lookupType == 4
+                             ? std::max<size_t>(lookup->subtables.size(), 1)
+                             : 1;
+    auto partName = [&](size_t k) { return k == 0 ? name : name + "_" + std::to_string(k); };
     if (std::find(written.begin(), written.end(), i) != written.end()) {
-      out += "lookup " + name + ";";
-      out += kEndOfLine;
+      for (size_t k = 0; k < parts; ++k) {
+        out += "lookup " + partName(k) + ";";
+        out += kEndOfLine;
+      }
       continue;
     }
-    if (blockMode) {
-      out += "lookup " + name + " {";
-      out += kEndOfLine;
-      written.push_back(i);
-    }
-    if (lookup != nullptr) {
-      WriteLookupFlag(out, *this, static_cast<int16_t>(lookup->lookupFlag));
+    const bool inBlock = blockMode || parts > 1;
+    // The body of each part first: a lookup whose subtables write nothing (kinds the text
+    // cannot carry) gives no block, which the compilers would refuse, and no reference.
+    std::vector<std::string> bodies(parts);
+    const int32_t flagBefore = lastLookupFlag;
+    for (size_t k = 0; k < parts && lookup != nullptr; ++k) {
+      std::string& body = bodies[k];
       auto writeOne = [&](OT_LOOKUP_SUBTABLE& subtable) {
         subtable.writerMark = commentMode;
-        subtable.WriteFeatureText(out, this);
+        subtable.WriteFeatureText(body, this);
         subtable.writerMark = 0;
       };
-      if (!kernMode) {
+      if (parts > 1) {
+        writeOne(*lookup->subtables[k]);
+      } else if (!kernMode) {
         for (auto& s : lookup->subtables) writeOne(*s);
       } else {
         const bool pairLookup = lookup->table == kTableGpos && lookup->lookupType == 2;
         for (auto& s : lookup->subtables) {
           if (!(pairLookup && s->format == 2)) writeOne(*s);
         }
-        for (size_t k = 0; pairLookup && k < lookup->subtables.size(); ++k) {
-          if (lookup->subtables[k]->format == 1) continue;
-          writeOne(*lookup->subtables[k]);
-          if (k + 1 < lookup->subtables.size()) {
-            out += "   subtable;";
-            out += kEndOfLine;
+        for (size_t j = 0; pairLookup && j < lookup->subtables.size(); ++j) {
+          if (lookup->subtables[j]->format == 1) continue;
+          writeOne(*lookup->subtables[j]);
+          if (j + 1 < lookup->subtables.size()) {
+            body += "   subtable;";
+            body += kEndOfLine;
           }
         }
       }
     }
-    if (blockMode) {
-      out += "} " + name + ";";
-      out += kEndOfLine;
+    if (std::all_of(bodies.begin(), bodies.end(), [](const std::string& b) { return b.empty(); })) continue;
+    lastLookupFlag = flagBefore;
+    if (inBlock) written.push_back(i);
+    for (size_t k = 0; k < parts; ++k) {
+      if (inBlock) {
+        out += "lookup " + partName(k) + " {";
+        out += kEndOfLine;
+      }
+      if (k > 0) lastLookupFlag = -1;  // a block of its own starts from no flag
+      WriteLookupFlag(out, *this, static_cast<int16_t>(lookup->lookupFlag));
+      out += bodies[k];
+      if (inBlock) {
+        out += "} " + partName(k) + ";";
+        out += kEndOfLine;
+      }
     }
   }
 }
@@ -215,6 +238,8 @@ void OT_DATA::WriteFeatureBlock(std::string& out, int32_t index, const char* tag
   char tagName[128];
   const bool named = LookupTagName(TagOfText(T), 3, tagName, sizeof tagName) != 0 && tagName[0] != 0;
 
+  // A block without a single rule is no block to the compilers: it is not written.
+  const size_t blockStart = out.size();
   out += "feature " + T + " {";
   if (named) {
     out += " # ";
@@ -229,10 +254,14 @@ void OT_DATA::WriteFeatureBlock(std::string& out, int32_t index, const char* tag
   out += kEndOfLine;
 
   std::vector<int32_t> pending, written;
+  bool anyRule = false;
   auto flush = [&] {
+    const size_t before = out.size();
     WriteFeatureLookups(out, pending, T.c_str(), written, kernMode);
+    anyRule = anyRule || out.size() > before;
     pending.clear();
   };
+
   uint32_t lastScript = MakeTag("....");
   uint32_t lastLanguage = MakeTag("....");
   int32_t scriptsSeen = 0, dfltCount = 0;
@@ -254,8 +283,12 @@ void OT_DATA::WriteFeatureBlock(std::string& out, int32_t index, const char* tag
       lastLookupFlag = 0;
       flush();
       lastScript = S->tag;
-      if (scriptsSeen > 0 || !TagEquals(S->tag, "latn")) {
-        if (aaltMode) break;
+      // Rules before the first script statement would reach every language system of the
+      // file, so the first script is named too, "latn" included. aalt, which the compilers
+      // take for all scripts at once, is written for its first script alone.
+      if (aaltMode) {
+        if (scriptsSeen > 0) break;
+      } else {
         out += " script " + TagText(S->tag) + ";";
       }
       ++scriptsSeen;
@@ -302,6 +335,10 @@ void OT_DATA::WriteFeatureBlock(std::string& out, int32_t index, const char* tag
     ++i;
   }
   flush();
+  if (!anyRule) {
+    out.resize(blockStart);
+    return;
+  }
   out += "} " + T + ";";
   out += kEndOfLine;
 }
@@ -344,6 +381,12 @@ void OT_DATA::BuildFeatureBlocks(bool withText) {
   for (auto& b : featureBlocks) {
     auto* block = static_cast<OT_FEATURE_INFO*>(b.get());
     std::stable_sort(block->entries.begin(), block->entries.end(), FeatureEntryBefore);
+    // A feature's rules for the DFLT script are taken only before those of any other script.
+    std::stable_partition(block->entries.begin(), block->entries.end(), [&](const OT_FEATURE_INFO::Entry& e) {
+      const OT_LANGUAGE* l = e.language;
+      return l != nullptr && l->script >= 0 && l->script < static_cast<int32_t>(scripts.size()) &&
+             scripts[static_cast<size_t>(l->script)] && TagEquals(scripts[static_cast<size_t>(l->script)]->tag, "DFLT");
+    });
   }
   if (!withText) return;
   for (size_t b = 0; b < featureBlocks.size(); ++b) {
@@ -366,7 +409,12 @@ std::vector<int32_t> OT_DATA::UnwritableLookups(int16_t which) const {
     if (lookup == nullptr || lookup->table != which) continue;
     const bool heldKind = NewSubtable(lookup->table, lookup->lookupType) != nullptr;
     const bool markFlags = (lookup->lookupFlag & 0xFF10) != 0;
-    if (!heldKind || markFlags) list.push_back(static_cast<int32_t>(i));
+    // Context subtables of the glyph and class formats are read without their rules.
+    const bool lostRules = std::any_of(lookup->subtables.begin(), lookup->subtables.end(), [](const auto& s) {
+      const auto* context = dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(s.get());
+      return context != nullptr && context->rules.empty();
+    });
+    if (!heldKind || markFlags || lostRules) list.push_back(static_cast<int32_t>(i));
   }
   return list;
 }

@@ -171,8 +171,8 @@ class OT_DATA : public fontlib::OT_DATA, public OT_BUFFER {
   // Creates, refreshes or removes the aalt block (kern_feature.cpp).
   void MakeAaltFeature();
   // Lookups of one table (kTableGpos or kTableGsub) that feature text cannot carry whole: kinds
-  // the model does not hold (GPOS 5 to 8, GSUB 8), and mark-attachment or mark-filtering
-  // flags. A generator keeps the font's stored table rather than compile it from text when
+  // the model does not hold (GPOS 5 to 8, GSUB 8), context subtables read without their
+  // rules, and mark-attachment or mark-filtering flags. A generator keeps the font's stored table rather than compile it from text when
   // any lookup of it is listed.
   std::vector<int32_t> UnwritableLookups(int16_t which) const;
   // The mark classes of mark-to-base statements get names of their own for each subtable

@@ -287,33 +287,39 @@ void OT_LSP_MARKTOBASE::WriteFeatureText(std::string& out, OT_DATA* data) {
   // Mark classes are named afresh each time a subtable is written, so a lookup written in
   // full twice never defines a glyph twice in one class.
   const int32_t set = ++data->markClassCount;
+  auto className = [&](uint16_t c) { return "@mark" + std::to_string(set) + "_" + std::to_string(c); };
+  std::vector<bool> used(classCount, false);
   for (uint16_t c = 0; c < classCount; ++c) {
-    const std::string className = "@mark" + std::to_string(set) + "_" + std::to_string(c);
-    OT_COVERAGE marks;
     for (int32_t j = 0; j < markCoverage.Count() && j < static_cast<int32_t>(markRecords.size()); ++j) {
       const OT_MARKRECORD& record = markRecords[static_cast<size_t>(j)];
       if (record.markClass != c) continue;
-      marks.Add(markCoverage.At(j));
+      used[c] = true;
       out += kIndent;
       out += "markClass ";
       WriteFeatureName(out, markCoverage.At(j).name);
       out += ' ';
       WriteAnchorText(out, record.anchor);
-      out += ' ' + className;
+      out += ' ' + className(c);
       EndStatement(out);
     }
-    if (marks.Count() == 0) continue;
-    for (int32_t j = 0; j < baseCoverage.Count(); ++j) {
+  }
+  // One statement per base glyph with the anchor of every class it has: a base's anchors are
+  // given together.
+  for (int32_t j = 0; j < baseCoverage.Count(); ++j) {
+    std::string marks;
+    for (uint16_t c = 0; c < classCount; ++c) {
       const size_t at = static_cast<size_t>(j) * classCount + c;
-      if (at >= baseAnchors.size() || baseAnchors[at].x.pointIndex == kAnchorAbsent) continue;
-      out += kIndent;
-      out += "pos base ";
-      WriteFeatureName(out, baseCoverage.At(j).name);
-      out += ' ';
-      WriteAnchorText(out, baseAnchors[at]);
-      out += " mark " + className;
-      EndStatement(out);
+      if (!used[c] || at >= baseAnchors.size() || baseAnchors[at].x.pointIndex == kAnchorAbsent) continue;
+      marks += ' ';
+      WriteAnchorText(marks, baseAnchors[at]);
+      marks += " mark " + className(c);
     }
+    if (marks.empty()) continue;
+    out += kIndent;
+    out += "pos base ";
+    WriteFeatureName(out, baseCoverage.At(j).name);
+    out += marks;
+    EndStatement(out);
   }
 }
 
