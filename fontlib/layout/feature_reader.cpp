@@ -86,7 +86,13 @@ void OT_DATA::ParseFeatureText(bytes::Reader& input, size_t length) {
     const auto c = static_cast<signed char>(text[i]);
     visible = c >= 33;
   }
-  if (visible) ClassText() = text.substr(0, prefixEnd);
+  if (visible) {
+    // The class text keeps one line end after its last line, not the blank lines before the
+    // first block: written back with a block separator it reads as the same text again.
+    size_t end = prefixEnd;
+    while (end > 0 && static_cast<signed char>(text[end - 1]) < 32) --end;
+    ClassText() = text.substr(0, end) + (text.compare(end, 2, "\r\n") == 0 ? "\r\n" : "");
+  }
 
   while (k < words.size()) {
     const size_t begin = words[k].start;
@@ -109,11 +115,10 @@ void OT_DATA::ParseFeatureText(bytes::Reader& input, size_t length) {
         next = close < words.size() ? nextFeature(close + 1) : words.size();
       }
     }
-    size_t end = text.size();
-    if (next < words.size()) {
-      end = words[next].start;
-      while (end > begin && static_cast<signed char>(text[end - 1]) < 32) --end;
-    }
+    // Line ends and control characters before the next block are not the block's; nor are
+    // those at the end of the text, so a block written and read again keeps its text.
+    size_t end = next < words.size() ? words[next].start : text.size();
+    while (end > begin && static_cast<signed char>(text[end - 1]) < 32) --end;
     if (end > begin) {
       auto block = std::make_unique<OT_FEATURE_INFO>();
       block->tag = tag;

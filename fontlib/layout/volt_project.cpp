@@ -41,6 +41,15 @@ const OT_LSS_CHAINED_CONTEXT* ContextOf(const OT_LOOKUP_SUBTABLE& s) {
   return dynamic_cast<const OT_LSS_CHAINED_CONTEXT*>(&s);
 }
 
+// A context subtable is defined as a lookup only when one of its rules gives a context
+// block (a rule without lookup records substitutes nothing); a definition without any would
+// not parse, and the features name only what is defined.
+bool DefinesContext(const OT_LOOKUP_SUBTABLE& s) {
+  const OT_LSS_CHAINED_CONTEXT* context = ContextOf(s);
+  return context != nullptr && std::any_of(context->rules.begin(), context->rules.end(),
+                                           [](const auto& r) { return r && !r->records.empty(); });
+}
+
 // Lookup names: the lookup's tag, made unique by its index when an earlier lookup has the
 // same four characters (tags are numbered past 999 in four characters only).
 std::vector<std::string> LookupNames(const OT_DATA& data) {
@@ -265,7 +274,7 @@ void WriteVoltProject(const OT_DATA& data, std::string& out, FONT* font) {
           if (lookup == nullptr || lookup->table != kTableGsub) continue;
           if (IsContext(*lookup)) {
             for (size_t j = 0; j < lookup->subtables.size(); ++j) {
-              names.push_back(SubtableName(lookupNames[static_cast<size_t>(l)], j));
+              if (DefinesContext(*lookup->subtables[j])) names.push_back(SubtableName(lookupNames[static_cast<size_t>(l)], j));
             }
           } else {
             names.push_back(lookupNames[static_cast<size_t>(l)]);
@@ -357,6 +366,7 @@ void WriteVoltProject(const OT_DATA& data, std::string& out, FONT* font) {
       out += CR;
     } else if (IsContext(*lookup)) {
       for (size_t j = 0; j < lookup->subtables.size(); ++j) {
+        if (!DefinesContext(*lookup->subtables[j])) continue;
         header(SubtableName(lookupNames[i], j));
         lookup->subtables[j]->WriteVoltText(out, &data, font);
       }

@@ -5,6 +5,7 @@
 // blocks read back from the text gives the text again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "bytes/reader.h"
 #include "fontlib/layout/feature_text.h"
 #include "fontlib/layout/layout_context.h"
+#include "fontlib/layout/layout_kerning.h"
 #include "tests/fontlib/layout/layout_dump.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -108,6 +110,50 @@ TEST_P(FeatureFonts, LayoutAsFeatureTextCompilesAndShapesAsTheSource) {
         {kMakeOtf, "-f", dir.Path("source.pfa"), "-ff", dir.Path("layout.fea"), "-o", dir.Path("made.otf")}, dir.path());
     EXPECT_GT(std::filesystem::file_size(dir.Path("made.otf")), 0u) << made.output;
   }
+}
+
+TEST_P(FeatureFonts, TextReadBackWritesTheSameTextAndVoltTextParses) {
+  const std::string path = GetParam();
+  if (!PathExists(path)) GTEST_SKIP() << path << " is not installed";
+  ResetLayoutContext();
+  ScratchDir dir;
+  ReadFont read;
+  ASSERT_NO_FATAL_FAILURE(ReadFontLayout(path, dir, &read));
+  read.data.BuildFeatureBlocks(true);
+  std::string first = FeatureFile(read.data);
+  OT_DATA once, twice;
+  bytes::Reader in1(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  once.ParseFeatureText(in1, first.size());
+  size_t written = 0;
+  for (const auto& b : read.data.featureBlocks) written += b->text.empty() ? 0 : 1;
+  EXPECT_EQ(once.featureBlocks.size(), written);
+  std::string second;
+  once.WriteFeaturesExcept(second, "");
+  bytes::Reader in2(reinterpret_cast<const uint8_t*>(second.data()), second.size());
+  twice.ParseFeatureText(in2, second.size());
+  std::string third;
+  twice.WriteFeaturesExcept(third, "");
+  EXPECT_TRUE(second == third) << "first difference at byte "
+                               << std::mismatch(second.begin(), second.end(), third.begin(), third.end()).first - second.begin();
+
+  std::string volt;
+  WriteVoltProject(read.data, volt, read.font.get());
+  PutText(dir.Path("project.vtp"), volt);
+  std::string output;
+  EXPECT_EQ(RunProgram({kPython, kFeatureJudge, "volt", dir.Path("project.vtp")}, &output), 0) << output;
+}
+
+TEST(FeatureFontKerning, LiberationKerningAsKernFeatureCompilesToTheSourcePairs) {
+  if (!PathExists(kLiberation)) GTEST_SKIP() << kLiberation << " is not installed";
+  ResetLayoutContext();
+  ScratchDir dir;
+  ReadFont read;
+  ASSERT_NO_FATAL_FAILURE(ReadFontLayout(kLiberation, dir, &read));
+  KernPairsFromFeatures(read.font.get(), &read.data, nullptr, nullptr);
+  ASSERT_GT(read.font->CountKerningPairs(0), 0);
+  PutText(dir.Path("kern.fea"), "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\n" + FontKernFeatureText(read.font.get()));
+  std::string output;
+  EXPECT_EQ(RunProgram({kPython, kFeatureJudge, "kernpairs", kLiberation, dir.Path("kern.fea")}, &output), 0) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, FeatureFonts, ::testing::Values(kDejaVu, kLiberation, kTermes),
