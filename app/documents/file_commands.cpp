@@ -11,6 +11,7 @@
 #include "app/documents/glyph_import.h"
 #include "app/documents/documents.h"
 #include "app/documents/metrics_commands.h"
+#include "app/fontio/feature_export.h"
 #include "app/fontio/font_rw.h"
 #include "app/fontio/save_services.h"
 #include "model/document/tag_access.h"
@@ -111,6 +112,7 @@ void DoSetWidth(ObjRef view) {
   ApplyWidthChange(DVGetDocMan(view), selection, WidthMode(mode), value);
 }
 
+intptr_t ExportOpenTypeLayoutMethod(uint32_t, MessageArgs) { return fontio::ExportOpenTypeLayout(CurrentFont()), 0; }
 intptr_t SaveMethod(uint32_t self, MessageArgs) { return DoSave(self), 0; }
 intptr_t SaveAsMethod(uint32_t self, MessageArgs) { return DoSaveAs(self), 0; }
 intptr_t RevertMethod(uint32_t self, MessageArgs) { return DoRevert(self), 0; }
@@ -197,6 +199,7 @@ void InstallFileCommandMethods() {
   DefineWaiting(std::make_index_sequence<std::size(kWaiting)>());
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);
+  DefineMethod(c, kMsgDoExportOpenTypeLayout, ExportOpenTypeLayoutMethod);
   DefineMethod(c, kMsgDoSaveAs, SaveAsMethod);
   DefineMethod(c, kMsgDoRevert, RevertMethod);
   DefineMethod(c, kMsgDoSetWidth, SetWidthMethod);

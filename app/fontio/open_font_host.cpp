@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/fontio/feature_export.h"
 #include "app/fontio/open_dialogs.h"
 #include "ui/framework/dialogs/choose_font.h"
 #include "ui/platform/services/program_files.h"
@@ -50,9 +51,7 @@ int32_t DialogOpenFontHost::ChooseFonts(const std::vector<std::string>& names, b
   return answer;
 }
 
-std::string DialogOpenFontHost::GlyphNameMappingPath() {
-  return ui::platform::FindProgramDataFile("standard.nam", "Mapping").value_or(std::string());
-}
+std::string DialogOpenFontHost::GlyphNameMappingPath() { return fontio::GlyphNameMappingPath(); }
 
 DialogOpenFontHost& ProgramOpenFontHost() {
   static DialogOpenFontHost host;

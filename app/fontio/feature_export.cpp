@@ -1,0 +1,130 @@
+#include "app/fontio/feature_export.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/document/encodings.h"
+#include "model/document/reencoding.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "opentype/glyph_name_features.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/mstring.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "ui/framework/file_dialogs/file_prompts.h"
+#include "ui/framework/work/progress_window.h"
+#include "ui/platform/services/program_files.h"
+#include "winapi/commdlg.h"
+
+namespace fontio {
+
+namespace {
+
+constexpr int16_t kProgressDialog = 146;
+constexpr size_t kLongestGlyphName = 260;
+constexpr char kFilter[] = "OpenType Layout (*.fea)|*.fea|";
+constexpr char kDefaultName[] = "Untitled.fea";
+
+FeatureFilePrompt& Prompt() {
+  static FeatureFilePrompt prompt;
+  return prompt;
+}
+
+// The platform's save dialog with the feature-file filter ("|" separates its texts).
+std::string AskFeatureFilePath() {
+  std::string filter = kFilter;
+  std::replace(filter.begin(), filter.end(), '|', '\0');
+  filter.push_back('\0');
+  char file[1024] = {};
+  std::copy(std::begin(kDefaultName), std::end(kDefaultName), file);
+  OPENFILENAMEA record = {};
+  record.lStructSize = sizeof record;
+  record.lpstrFilter = filter.c_str();
+  record.lpstrFile = file;
+  record.nMaxFile = sizeof file;
+  record.lpstrDefExt = "fea";
+  record.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  const FileRef chosen = ui::framework::RunSaveDialog(record);
+  return chosen ? MFileGetPathname(*chosen) : std::string();
+}
+
+}  // namespace
+
+std::string GlyphNameMappingPath() {
+  return ui::platform::FindProgramDataFile("standard.nam", "Mapping").value_or(std::string());
+}
+
+struct OpenTypeGenerator::Impl {
+  ObjRef font = kNullObject;  // not retained
+  std::vector<OTFeatures::GlyphRecord> records;
+
+  void AddGlyphRecord(int32_t number, ObjRef character) {
+    OTFeatures::GlyphRecord record;
+    record.codes.push_back(TagKnown(character, kTagUnicode) ? static_cast<int32_t>(TagLong(character, kTagUnicode)) : -1);
+    const ObjRef name = EncodingNameOfCode(kNoEncodingSlot, number);
+    const std::string_view text = name != kNullObject ? MStrView(name) : std::string_view();
+    record.name = text.empty() ? std::string(".notdef") : std::string(text.substr(0, kLongestGlyphName));
+    records.push_back(std::move(record));
+    ui::framework::ProgressPump();
+  }
+
+  bool GenerateFromGlyphNames(const std::string& path) {
+    records.clear();
+    {
+      // The font's encoding names its characters while they are walked.
+      const EncodingSlotScope names(TagObject(font, kTagEncoding), kNoEncodingSlot);
+      const ObjRef chars = TagObject(font, kTagChars);
+      for (int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+        uint32_t number = 0, character = 0;
+        DictElement(chars, i, &number, &character);
+        if (character != 0) AddGlyphRecord(static_cast<int32_t>(number), static_cast<ObjRef>(character));
+      }
+    }
+    std::vector<const OTFeatures::GlyphRecord*> pointers;
+    for (const auto& r : records) pointers.push_back(&r);
+    const OTFeatures::GlyphSet glyphs(pointers);
+    OTFeatures::Generator* generator = OTFeatures::Generator::Instance();
+    const int result = generator->GenerateFeatureFile(path, glyphs, GlyphNameMappingPath(), nullptr);
+    OTFeatures::Generator::Release();
+    records.clear();
+    return result == 0;
+  }
+};
+
+OpenTypeGenerator::OpenTypeGenerator(ObjRef font) : impl_(std::make_unique<Impl>()) { impl_->font = font; }
+OpenTypeGenerator::~OpenTypeGenerator() = default;
+
+bool OpenTypeGenerator::Generate(const std::string& path) {
+  return impl_ != nullptr && impl_->font != kNullObject && impl_->GenerateFromGlyphNames(path);
+}
+
+bool GenerateFeatureFile(ObjRef font, const std::string& path) {
+  OpenTypeGenerator generator(font);
+  return generator.Generate(path);
+}
+
+void SetFeatureFilePrompt(FeatureFilePrompt prompt) { Prompt() = std::move(prompt); }
+
+void ExportOpenTypeLayout(ObjRef font) {
+  if (font == kNullObject) return;
+  const std::string path = Prompt() ? Prompt()() : AskFeatureFilePath();
+  if (path.empty()) return;
+  bool written = false;
+  WithCleanupOnFailure(
+      [&] {
+        ui::framework::ProgressOpen(kProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
+        ui::framework::ProgressSetText("Exporting OpenType Layout...");
+        written = GenerateFeatureFile(font, path);
+      },
+      [] { ui::framework::ProgressClose(); });
+  ui::framework::ProgressClose();
+  // The file is written only when the glyph names gave at least one feature; a previous file
+  // at the path stays as it was otherwise.
+  if (!written) {
+    ShowAlert(kAlertError, {}, "No OpenType layout could be written to \"%@\": no glyph name suggests a feature, or the file could not be written.",
+              "", {path});
+  }
+}
+
+}  // namespace fontio
