@@ -15,3 +15,11 @@ if(TARGET quill_opentype)
             ${PROJECT_SOURCE_DIR}/tests/opentype/cff_test_font.cpp
     LIBS quill_opentype)
 endif()
+
+# The glyph-name feature generator: its mapping-file and script-range readers and the
+# analysis of names taken from the input.
+if(TARGET quill_opentype)
+  quill_fuzz_target(opentype_glyph_name_features
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/opentype/fuzz_glyph_name_features.cpp
+    LIBS quill_opentype)
+endif()
