@@ -386,6 +386,32 @@ TEST(FeatureText, KernFeatureFromTheFontsKerning) {
             "} kern;\n\n");
 }
 
+TEST(FeatureText, KernFeatureBreaksGlyphPairsAfterFiveThousand) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 72; ++i) names.push_back("g" + std::to_string(i));
+  auto font = FontWithGlyphs(names);
+  int pairs = 0;
+  for (int32_t left = 0; left < 72 && pairs < 5001; ++left) {
+    for (int32_t right = 0; right < 72 && pairs < 5001; ++right, ++pairs) {
+      font->GetGlyph(left)->SetKerningPair(PAIR_REQUEST{right, -1 - pairs % 50, 0, 0, nullptr});
+    }
+  }
+  const std::string text = FontKernFeatureText(font.get());
+  std::vector<std::string> lines = Lines(text);
+  const auto pos = [&](size_t i) { return lines[i].rfind("   pos ", 0) == 0; };
+  size_t statements = 0, breakAt = 0, breaks = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (pos(i)) ++statements;
+    if (lines[i] == "   subtable;") {
+      ++breaks;
+      breakAt = statements;
+    }
+  }
+  EXPECT_EQ(statements, 5001u);
+  EXPECT_EQ(breaks, 1u);
+  EXPECT_EQ(breakAt, 5000u);  // the break comes right before the 5001st pair
+}
+
 TEST(FeatureText, AaltListsSingleAndAlternateFeaturesOnce) {
   LigaCyrlSrb f;
   auto alternates = std::make_unique<OT_LSS_ALTERNATE>();
