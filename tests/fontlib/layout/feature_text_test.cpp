@@ -510,6 +510,36 @@ TEST(FeatureText, VoltProject) {
             "GRID_PPEM 20\rPRESENTATION_PPEM 72\rPPOSITIONING_PPEM 144\rCMAP_FORMAT 1 0 0\rCMAP_FORMAT 3 1 4 END\r");
 }
 
+TEST(FeatureText, VoltLookupNamesStayUniqueWhenTagsRepeat) {
+  // Past the 999th lookup the four-character tags repeat ("s1000" keeps "s100").
+  OT_DATA data;
+  AddLookup(data, kTableGsub, 1, Single("a", "b"))->tag = MakeTag("s100");
+  AddLookup(data, kTableGsub, 1, Single("c", "d"))->tag = MakeTag("s100");
+  auto latn = std::make_unique<OT_SCRIPT>(MakeTag("latn"));
+  latn->defaultLanguage = std::make_unique<OT_LANGUAGE>(MakeTag("dflt"));
+  latn->defaultLanguage->features = {0};
+  data.scripts.push_back(std::move(latn));
+  auto feature = std::make_unique<OT_FEATURE>(MakeTag("salt"));
+  feature->lookups = {0, 1};
+  data.features.push_back(std::move(feature));
+  std::string out;
+  WriteVoltProject(data, out, nullptr);
+  EXPECT_NE(out.find(" LOOKUP \"s100\"\r LOOKUP \"s100_1\"\r"), std::string::npos) << out;
+  EXPECT_NE(out.find("DEF_LOOKUP \"s100_1\""), std::string::npos);
+}
+
+TEST(FeatureText, LookupsTheTextCannotCarryAreListed) {
+  OT_DATA data;
+  AddLookup(data, kTableGpos, 2, std::make_unique<OT_LSP_PAIR>());
+  AddLookup(data, kTableGpos, 6, nullptr);                                  // mark to mark
+  AddLookup(data, kTableGpos, 1, std::make_unique<OT_LSP_SINGLE>(), 0x0100);  // mark attachment class
+  AddLookup(data, kTableGsub, 1, Single("a", "b"), 0x0008);
+  AddLookup(data, kTableGsub, 6, std::make_unique<OT_LSS_CHAINED_CONTEXT>());  // rules not read
+  AddLookup(data, kTableGsub, 8, nullptr);
+  EXPECT_EQ(data.UnwritableLookups(kTableGpos), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(data.UnwritableLookups(kTableGsub), (std::vector<int32_t>{4, 5}));
+}
+
 std::vector<std::pair<std::string, std::string>> Parse(const std::string& text, OT_DATA* data) {
   bytes::Reader in(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   data->ParseFeatureText(in, text.size());
