@@ -102,12 +102,20 @@ class Compositor final : public CoverageSpans {
       const CoverageRun& run = runs[r];
       uint32_t* at = row + run.x;
       if (run.cover == 255 && alpha_ == 255) {
-        // The words stored as wide characters, which the library fills many at a time where a
-        // plain loop stores one by one.
-        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
+        // A long run's words stored as wide characters, which the library fills many at a time
+        // where a plain loop stores one by one; a short one costs less than the call.
+        if (run.length < 16) {
+          for (int i = 0; i < run.length; ++i) at[i] = solid_;
+        } else {
+          std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
+        }
         continue;
       }
       const Share share = ShareOf(run.cover);
+      if (run.length == 1) {  // an edge pixel, as most partly covered runs are
+        *at = share.add + TimesFour(*at, share.keep);
+        continue;
+      }
       for (int i = 0; i < run.length; ++i) at[i] = share.add + TimesFour(at[i], share.keep);
     }
   }
