@@ -25,7 +25,7 @@ constexpr int64_t kSub = int64_t{1} << kSubBits;
 constexpr int kAreaBits = 2 * kSubBits + 1;
 constexpr int64_t kAreaUnits = int64_t{1} << kAreaBits;
 
-// To the nearest step (halves to even), without a branch: adding 1.5 × 2^52 leaves the
+// To the nearest whole number (halves to even), without a branch: adding 1.5 × 2^52 leaves the
 // rounded value in the low bits of the sum. Good for |v| < 2^51.
 constexpr double kRoundingBias = 6755399441055744.0;
 int64_t Nearest(double v) {
