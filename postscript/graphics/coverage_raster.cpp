@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace graphics {
 namespace {
@@ -322,21 +325,22 @@ static inline uint8_t CoverOf(uint32_t sum) {
   return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
 }
 
-// The first of cells from..last that a chord touched (last + 1 when none did): untouched
-// cells are passed over four at a time, read as two 64-bit words whose lowest set bit tells
-// which cell is the first touched one.
-static inline int NextTouched(const uint32_t* cell, int from, int last) {
-  static_assert(std::endian::native == std::endian::little);
-  int i = from;
-  for (; i + 3 <= last; i += 4) {
-    uint64_t low, high;
-    std::memcpy(&low, cell + i, sizeof low);
-    std::memcpy(&high, cell + i + 2, sizeof high);
-    if (low != 0) return i + (std::countr_zero(low) >> 5);
-    if (high != 0) return i + 2 + (std::countr_zero(high) >> 5);
+// Bit k set for each of the cells from + k, k < count <= 64, that a chord touched: found
+// without a branch a cell (four cells a compare where the processor has 128-bit integer
+// vectors), so that the sweep visits just those cells and mispredicts once a word rather than
+// at every cluster of touched cells.
+static inline uint64_t TouchedBits(const uint32_t* cell, int from, int count) {
+  uint64_t bits = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= count; k += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from + k));
+    const int zero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
+    bits |= uint64_t(~zero & 15) << k;
   }
-  while (i <= last && cell[i] == 0) ++i;
-  return i;
+#endif
+  for (; k < count; ++k) bits |= uint64_t{cell[from + k] != 0} << k;
+  return bits;
 }
 
 template <CoverageRule rule>
@@ -356,17 +360,20 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     uint32_t sum = 0;
     uint8_t cover = 0;
     int start = reach.first, count = 0;
-    for (int i = NextTouched(cell, reach.first, last); i <= last; i = NextTouched(cell, i + 1, last)) {
-      sum += cell[i];
-      cell[i] = 0;  // cleared for the next mask as it is read
-      const uint8_t next = CoverOf<rule>(sum);
-      // The run so far is written at every cell and kept (counted) only where the coverage
-      // changes: no branch to mispredict at the edges.
-      runs[count] = {start, i - start, cover};
-      const bool changes = next != cover;
-      count += changes & (cover != 0);
-      start = changes ? i : start;
-      cover = next;
+    for (int from = reach.first; from <= last; from += 64) {
+      for (uint64_t bits = TouchedBits(cell, from, std::min(64, last + 1 - from)); bits != 0; bits &= bits - 1) {
+        const int i = from + std::countr_zero(bits);
+        sum += cell[i];
+        cell[i] = 0;  // cleared for the next mask as it is read
+        const uint8_t next = CoverOf<rule>(sum);
+        // The run so far is written at every cell and kept (counted) only where the coverage
+        // changes: no branch to mispredict at the edges.
+        runs[count] = {start, i - start, cover};
+        const bool changes = next != cover;
+        count += changes & (cover != 0);
+        start = changes ? i : start;
+        cover = next;
+      }
     }
     if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
     if (count != 0) spans.Row(row, runs, count);
