@@ -67,13 +67,16 @@ bool ClipCutsPixels(const GraphicsClip* clip, Origin o) {
   });
 }
 
-// Both 8-bit channels of x at 0x00FF00FF times a / 255, rounded, as the compositor
-// multiplies.
-uint32_t TimesTwo(uint32_t x, uint32_t a) {
-  const uint32_t t = (x & 0x00FF00FFu) * a + 0x00800080u;
-  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+// Each 8-bit channel of x times a / 255, rounded, as the compositor multiplies: the four
+// channels spread into 16-bit lanes of one word (bytes 0 and 2 low, 1 and 3 high), where a
+// lane's product and rounding stay below 65,536, and x / 255 is (x + 128 + (x + 128) / 256) / 256.
+uint32_t TimesFour(uint32_t x, uint32_t a) {
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0080008000800080ull;
+  const uint64_t spread = (x & 0x00FF00FFu) | (uint64_t{x & 0xFF00FF00u} << 24);
+  const uint64_t t = spread * a + kHalf;
+  const uint64_t q = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+  return static_cast<uint32_t>(q | (q >> 24));
 }
-uint32_t TimesFour(uint32_t x, uint32_t a) { return TimesTwo(x, a) | TimesTwo(x >> 8, a) << 8; }
 
 uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
