@@ -20,6 +20,24 @@ constexpr double kFarAway = 1e30;
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < kFarAway; }
 
+// The chords a curve is cut into, given |dd|^2 = ddx^2 + ddy^2, where ddx and ddy are the
+// curve's larger second differences (of P0 - 2 P1 + P2 and P1 - 2 P2 + P3) along x and y:
+// uniform steps keep within 3/4 of |dd| over the square of their count, so the count n is the
+// least with n^2 >= 0.75 |dd| / flatness, that is n^4 >= (0.75 / flatness)^2 |dd|^2. Small
+// counts, as most curves of glyphs want, are found by trying them; larger ones by two square
+// roots.
+int ChordsFor(double dd_squared) {
+  constexpr double kScale = (0.75 / kFlatness) * (0.75 / kFlatness);
+  const double wanted = kScale * dd_squared;
+  for (int n = 1; n <= 8; ++n) {
+    if (double(n) * n * n * n >= wanted) return n;
+  }
+  const double root = std::sqrt(std::sqrt(wanted));
+  if (!(root < kMaxChords)) return kMaxChords;  // a number too large, or not a number
+  const int n = static_cast<int>(root);
+  return n < root ? n + 1 : n;
+}
+
 // A pixel is kSub steps across and down; chords are walked in whole steps. A cell's unit
 // is a step tall by half a step wide, so that every share of a piece within a pixel is a whole
 // number of units and a pixel holds 2 × kSub × kSub of them.
@@ -234,9 +252,7 @@ void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double 
   const bool outside = max_y <= 0 || min_y >= height_ || max_x <= 0 || min_x >= width_;
   const double ddx = std::max(std::fabs(px[0] - 2 * px[1] + px[2]), std::fabs(px[1] - 2 * px[2] + px[3]));
   const double ddy = std::max(std::fabs(py[0] - 2 * py[1] + py[2]), std::fabs(py[1] - 2 * py[2] + py[3]));
-  // Uniform steps keep within 3/4 of the second difference over the square of their count.
-  const double wanted = outside ? 1 : std::ceil(std::sqrt(0.75 * std::sqrt(ddx * ddx + ddy * ddy) / kFlatness));
-  const int n = static_cast<int>(std::clamp(wanted, 1.0, double{kMaxChords}));
+  const int n = outside ? 1 : ChordsFor(ddx * ddx + ddy * ddy);
   if (n > 1) {
     const double t = 1.0 / n, t2 = t * t, t3 = t2 * t;
     const double ax = -px[0] + 3 * (px[1] - px[2]) + px[3], ay = -py[0] + 3 * (py[1] - py[2]) + py[3];
