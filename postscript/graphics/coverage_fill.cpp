@@ -69,7 +69,7 @@ bool ClipCutsPixels(const GraphicsClip* clip, Origin o) {
 
 // Each 8-bit channel of x times a / 255, rounded, as the compositor multiplies: the four
 // channels spread into 16-bit lanes of one word (bytes 0 and 2 low, 1 and 3 high), where a
-// lane's product and rounding stay below 65,536, and x / 255 is (x + 128 + (x + 128) / 256) / 256.
+// lane's t = x × a + 128 stays below 65,536 and (t + t / 256) / 256 is x × a / 255 rounded.
 uint32_t TimesFour(uint32_t x, uint32_t a) {
   constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0080008000800080ull;
   const uint64_t spread = (x & 0x00FF00FFu) | (uint64_t{x & 0xFF00FF00u} << 24);
