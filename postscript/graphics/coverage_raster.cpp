@@ -159,6 +159,25 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   last_row_ = std::max(last_row_, last);
   Sub y = y0, x = x0;
   Sub bottom = (Sub{first} + 1) << kSubBits;
+  if (x0 == x1) {
+    // Upright, as stems are: the rows between the first and the last are whole, and add
+    // the same to the same two cells of each row.
+    RowPiece(first, x0, x0, dir * static_cast<int32_t>(bottom - y0));
+    const int column = static_cast<int>(x0 >> kSubBits);
+    const int32_t right = dir * int32_t{kSub} * static_cast<int32_t>(2 * (x0 - (Sub{column} << kSubBits)));
+    const uint32_t here = static_cast<uint32_t>(dir * int32_t{2 * kSub * kSub} - right);
+    const size_t stride = static_cast<size_t>(width_ + 2);
+    uint32_t* cell = cells_.data() + static_cast<size_t>(first + 1) * stride + static_cast<size_t>(column);
+    for (int row = first + 1; row < last; ++row, cell += stride) {
+      cell[0] += here;
+      cell[1] += static_cast<uint32_t>(right);
+      Reach& reach = reach_[static_cast<size_t>(row)];
+      reach.first = std::min(reach.first, column);
+      reach.last = std::max(reach.last, column + 1);
+    }
+    RowPiece(last, x0, x0, dir * static_cast<int32_t>(y1 - (Sub{last} << kSubBits)));
+    return;
+  }
   // The cut's x lies between x0 and x1: x0 plus the rounded share of dx.
   const double slope = double(x1 - x0) / double(y1 - y0);
   for (int row = first; row < last; ++row) {
