@@ -77,7 +77,8 @@ class CoverageRaster {
   void SweepRows(CoverageSpans& spans);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-  // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row.
+  // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row
+  // (the sums wrap; windings up to 16,383 either way are told apart).
   std::vector<uint32_t> cells_;
   int first_row_ = 0, last_row_ = -1;  // the rows chords reached
   struct Reach {
