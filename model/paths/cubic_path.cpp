@@ -226,7 +226,10 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
   const int32_t m = n - 2 - (closed ? 0 : 1);
   for (int32_t i = 0; i < m; i += 3) {
     const bool last = closed && i == m - 1;
-    const PathPoint c1 = Pt(self, i + 1), c2 = Pt(self, i + 2);
+    // The segment's points read through one look-up of the storage; the walk's procedures,
+    // which may change the path, run only after.
+    const StoredPoints points(self);
+    const PathPoint c1 = points[i + 1], c2 = points[i + 2];
     const uint8_t kind = std::max(c1.type, c2.type);
     if (last && kind == kPointStraight) break;
     c.first_control_flags = c1.flags;
@@ -237,7 +240,7 @@ intptr_t PathForAllMethod(uint32_t self, MessageArgs a) {
       p = c.subpath_start;
       c.point_flags = c.start_flags;
     } else {
-      const PathPoint end = Pt(self, i + 3);
+      const PathPoint end = points[i + 3];
       p = WalkMapPoint(c, end.x, end.y);
       c.point_flags = end.flags;
     }

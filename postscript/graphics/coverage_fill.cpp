@@ -67,13 +67,16 @@ bool ClipCutsPixels(const GraphicsClip* clip, Origin o) {
   });
 }
 
-// Both 8-bit channels of x at 0x00FF00FF times a / 255, rounded, as the compositor
-// multiplies.
-uint32_t TimesTwo(uint32_t x, uint32_t a) {
-  const uint32_t t = (x & 0x00FF00FFu) * a + 0x00800080u;
-  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+// Each 8-bit channel of x times a / 255, rounded, as the compositor multiplies: the four
+// channels spread into 16-bit lanes of one word (bytes 0 and 2 low, 1 and 3 high), where a
+// lane's t = x × a + 128 stays below 65,536 and (t + t / 256) / 256 is x × a / 255 rounded.
+uint32_t TimesFour(uint32_t x, uint32_t a) {
+  constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kHalf = 0x0080008000800080ull;
+  const uint64_t spread = (x & 0x00FF00FFu) | (uint64_t{x & 0xFF00FF00u} << 24);
+  const uint64_t t = spread * a + kHalf;
+  const uint64_t q = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+  return static_cast<uint32_t>(q | (q >> 24));
 }
-uint32_t TimesFour(uint32_t x, uint32_t a) { return TimesTwo(x, a) | TimesTwo(x >> 8, a) << 8; }
 
 uint32_t Byte(double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
@@ -102,12 +105,20 @@ class Compositor final : public CoverageSpans {
       const CoverageRun& run = runs[r];
       uint32_t* at = row + run.x;
       if (run.cover == 255 && alpha_ == 255) {
-        // The words stored as wide characters, which the library fills many at a time where a
-        // plain loop stores one by one.
-        std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
+        // A long run's words stored as wide characters, which the library fills many at a time
+        // where a plain loop stores one by one; a short one costs less than the call.
+        if (run.length < 16) {
+          for (int i = 0; i < run.length; ++i) at[i] = solid_;
+        } else {
+          std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(solid_), static_cast<size_t>(run.length));
+        }
         continue;
       }
       const Share share = ShareOf(run.cover);
+      if (run.length == 1) {  // an edge pixel, as most partly covered runs are
+        *at = share.add + TimesFour(*at, share.keep);
+        continue;
+      }
       for (int i = 0; i < run.length; ++i) at[i] = share.add + TimesFour(at[i], share.keep);
     }
   }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace graphics {
 namespace {
@@ -17,13 +20,39 @@ constexpr double kFarAway = 1e30;
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < kFarAway; }
 
-// A pixel's area in the cells' units.
-constexpr int kAreaBits = 16;
+// The chords a curve is cut into, given |dd|^2 = ddx^2 + ddy^2, where ddx and ddy are the
+// curve's larger second differences (of P0 - 2 P1 + P2 and P1 - 2 P2 + P3) along x and y:
+// uniform steps keep within 3/4 of |dd| over the square of their count, so the count n is the
+// least with n^2 >= 0.75 |dd| / flatness, that is n^4 >= (0.75 / flatness)^2 |dd|^2. Small
+// counts, as most curves of glyphs want, are found by trying them; larger ones by two square
+// roots.
+int ChordsFor(double dd_squared) {
+  constexpr double kScale = (0.75 / kFlatness) * (0.75 / kFlatness);
+  const double wanted = kScale * dd_squared;
+  for (int n = 1; n <= 8; ++n) {
+    if (double(n) * n * n * n >= wanted) return n;
+  }
+  const double root = std::sqrt(std::sqrt(wanted));
+  if (!(root < kMaxChords)) return kMaxChords;  // a number too large, or not a number
+  const int n = static_cast<int>(root);
+  return n < root ? n + 1 : n;
+}
+
+// A pixel is kSub steps across and down; chords are walked in whole steps. A cell's unit
+// is a step tall by half a step wide, so that every share of a piece within a pixel is a whole
+// number of units and a pixel holds 2 × kSub × kSub of them.
+constexpr int kSubBits = 8;
+constexpr int64_t kSub = int64_t{1} << kSubBits;
+constexpr int kAreaBits = 2 * kSubBits + 1;
 constexpr int64_t kAreaUnits = int64_t{1} << kAreaBits;
 
-// To the nearest whole number (halves to even), without a branch: adding 1.5 × 2^52 leaves
-// the rounded value in the low bits of the sum. Good for |v| < 2^31.
-int32_t Round(double v) { return static_cast<int32_t>(std::bit_cast<int64_t>(v + 6755399441055744.0)); }
+// To the nearest whole number (halves to even), without a branch: adding 1.5 × 2^52 leaves the
+// rounded value in the low bits of the sum. Good for |v| < 2^51.
+constexpr double kRoundingBias = 6755399441055744.0;
+int64_t Nearest(double v) {
+  return std::bit_cast<int64_t>(v + kRoundingBias) - std::bit_cast<int64_t>(kRoundingBias);
+}
+int64_t ToSub(double v) { return Nearest(v * kSub); }
 
 }  // namespace
 
@@ -47,29 +76,27 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
   open_ = false;
 }
 
-// The chords' own road (inside the window, within a row and a pixel) is written out in the
-// flattening loops, so that no call there makes the loops put their values aside; cutting at
-// the window's sides and pieces across pixels are calls of their own.
+// A chord inside the window goes straight to the cell walk in steps; one reaching out of
+// it is cut to it first.
 [[gnu::always_inline]] inline void CoverageRaster::Edge(double x0, double y0, double x1,
                                                        double y1) {
   if (y0 == y1 || height_ == 0) return;
-  double dir = 1;
-  if (y0 > y1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-    dir = -1;
-  }
-  if (y1 <= 0 || y0 >= height_) return;
-  if (y0 >= 0 && y1 <= height_ && std::min(x0, x1) >= 0 && std::max(x0, x1) <= width_) {
-    EdgeInWindow(x0, y0, x1, y1, dir);  // wholly inside, as most chords are
+  if (std::min(y0, y1) >= 0 && std::max(y0, y1) <= height_ && std::min(x0, x1) >= 0 &&
+      std::max(x0, x1) <= width_) {
+    Line(ToSub(x0), ToSub(y0), ToSub(x1), ToSub(y1));  // wholly inside, as most chords are
     return;
   }
-  EdgeCut(x0, y0, x1, y1, dir);
+  EdgeCut(x0, y0, x1, y1);
 }
 
-// A downward piece (y0 < y1) that reaches out of the window, cut to it.
-[[gnu::noinline]] void CoverageRaster::EdgeCut(double x0, double y0, double x1, double y1,
-                                               double dir) {
+// A chord that reaches out of the window, cut to it.
+[[gnu::noinline]] void CoverageRaster::EdgeCut(double x0, double y0, double x1, double y1) {
+  const bool up = y0 > y1;
+  if (up) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  if (y1 <= 0 || y0 >= height_) return;
   // The part between the window's top and bottom.
   const double ya = std::max(y0, 0.0), yb = std::min(y1, double(height_));
   const double xa = ya == y0 ? x0 : x0 + (x1 - x0) * ((ya - y0) / (y1 - y0));
@@ -84,7 +111,7 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
       if (t > 0 && t < 1) cuts[count++] = t;
     }
   }
-  std::sort(cuts + 1, cuts + count);
+  if (count == 3 && cuts[2] < cuts[1]) std::swap(cuts[1], cuts[2]);  // in order along the piece
   cuts[count] = 1;
   for (int i = 0; i < count; ++i) {
     const double ta = cuts[i], tb = cuts[i + 1];
@@ -93,83 +120,118 @@ void CoverageRaster::Begin(int left, int top, int width, int height) {
     const double pxa = xa + (xb - xa) * ta, pxb = i + 1 == count ? xb : xa + (xb - xa) * tb;
     const double mid = 0.5 * (pxa + pxb);
     if (mid >= width_) continue;
-    if (mid <= 0) {
-      EdgeInWindow(0, pya, 0, pyb, dir);
+    const Sub sxa = mid <= 0 ? 0 : ToSub(std::clamp(pxa, 0.0, double(width_)));
+    const Sub sxb = mid <= 0 ? 0 : ToSub(std::clamp(pxb, 0.0, double(width_)));
+    if (up) {
+      Line(sxb, ToSub(pyb), sxa, ToSub(pya));
     } else {
-      EdgeInWindow(std::clamp(pxa, 0.0, double(width_)), pya, std::clamp(pxb, 0.0, double(width_)), pyb, dir);
+      Line(sxa, ToSub(pya), sxb, ToSub(pyb));
     }
   }
 }
 
-// A downward piece (y0 < y1) inside the window, walked row by row.
-[[gnu::always_inline]] inline void CoverageRaster::EdgeInWindow(double x0, double y0, double x1,
-                                                               double y1, double dir) {
-  if (y1 <= y0) return;
-  // Both lie in [0, height]: truncation is the floor.
-  const int first = static_cast<int>(y0);
-  const int end = std::min(static_cast<int>(y1) + (y1 > static_cast<int>(y1) ? 1 : 0), height_);
-  first_row_ = std::min(first_row_, first);
-  last_row_ = std::max(last_row_, end - 1);
-  if (end - first <= 1) {
-    Accumulate(first, x0, x1, (y1 - y0) * dir);  // within one row, as short chords mostly are
+// A chord inside the window, in steps: one within a row, as short chords mostly are, is
+// added here; a longer one is walked row by row.
+[[gnu::always_inline]] inline void CoverageRaster::Line(Sub x0, Sub y0, Sub x1, Sub y1) {
+  int32_t dir = 1;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    dir = -1;
+  } else if (y0 == y1) {
     return;
   }
-  const double dxdy = (x1 - x0) / (y1 - y0);
-  double x = x0;
-  for (int row = first; row < end; ++row) {
-    const double top = std::max(y0, double(row)), bottom = std::min(y1, double(row + 1));
-    const double next = bottom >= y1 ? x1 : std::clamp(x0 + (bottom - y0) * dxdy, 0.0, double(width_));
-    Accumulate(row, x, next, (bottom - top) * dir);
-    x = next;
+  const int row = static_cast<int>(y0 >> kSubBits);
+  if (((y1 - 1) >> kSubBits) != row) {
+    LineAcrossRows(x0, y0, x1, y1, dir);
+    return;
   }
+  first_row_ = std::min(first_row_, row);
+  last_row_ = std::max(last_row_, row);
+  RowPiece(row, x0, x1, dir * static_cast<int32_t>(y1 - y0));
 }
 
-// Adds a piece of one row, `d` tall (negative going up), from x = xa to xb: the pixels
+// A downward chord (y0 < y1) over more than one row, cut at each row's bottom; the x of each
+// cut is rounded to a step, and the pieces join there.
+[[gnu::noinline]] void CoverageRaster::LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir) {
+  const int first = static_cast<int>(y0 >> kSubBits), last = static_cast<int>((y1 - 1) >> kSubBits);
+  first_row_ = std::min(first_row_, first);
+  last_row_ = std::max(last_row_, last);
+  Sub y = y0, x = x0;
+  Sub bottom = (Sub{first} + 1) << kSubBits;
+  if (x0 == x1) {
+    // Upright, as stems are: the rows between the first and the last are whole, and add
+    // the same to the same two cells of each row.
+    RowPiece(first, x0, x0, dir * static_cast<int32_t>(bottom - y0));
+    const int column = static_cast<int>(x0 >> kSubBits);
+    const int32_t right = dir * int32_t{kSub} * static_cast<int32_t>(2 * (x0 - (Sub{column} << kSubBits)));
+    const uint32_t here = static_cast<uint32_t>(dir * int32_t{2 * kSub * kSub} - right);
+    const size_t stride = static_cast<size_t>(width_ + 2);
+    uint32_t* cell = cells_.data() + static_cast<size_t>(first + 1) * stride + static_cast<size_t>(column);
+    for (int row = first + 1; row < last; ++row, cell += stride) {
+      cell[0] += here;
+      cell[1] += static_cast<uint32_t>(right);
+      Reach& reach = reach_[static_cast<size_t>(row)];
+      reach.first = std::min(reach.first, column);
+      reach.last = std::max(reach.last, column + 1);
+    }
+    RowPiece(last, x0, x0, dir * static_cast<int32_t>(y1 - (Sub{last} << kSubBits)));
+    return;
+  }
+  // The cut's x lies between x0 and x1: x0 plus the rounded share of dx.
+  const double slope = double(x1 - x0) / double(y1 - y0);
+  for (int row = first; row < last; ++row) {
+    const Sub next = x0 + Nearest(double(bottom - y0) * slope);
+    RowPiece(row, x, next, dir * static_cast<int32_t>(bottom - y));
+    x = next;
+    y = bottom;
+    bottom += kSub;
+  }
+  RowPiece(last, x, x1, dir * static_cast<int32_t>(y1 - y));
+}
+
+// Adds a piece of one row, `d` steps tall (negative going up), from x = xa to xb: the pixels
 // right of the piece gain d wholly, those it passes through the share right of it. The
-// shares are whole area units that add up to d exactly, so that a row's sum comes back to
-// where it started after a closed contour.
-[[gnu::always_inline]] inline void CoverageRaster::Accumulate(int row, double xa, double xb,
-                                                             double d) {
-  const int32_t total = Round(d * kAreaUnits);
-  if (total == 0) return;
-  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
+// shares are whole units that add up to d's exactly, so that a row's sum comes back to where
+// it started after a closed contour.
+[[gnu::always_inline]] inline void CoverageRaster::RowPiece(int row, Sub xa, Sub xb, int32_t d) {
   if (xa > xb) std::swap(xa, xb);
-  // Both lie in [0, width]: truncation is the floor.
-  const int ia = static_cast<int>(xa), ib = static_cast<int>(xb) + (xb > static_cast<int>(xb) ? 1 : 0);
-  const double floor_a = ia;
+  uint32_t* cell = cells_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_ + 2);
+  const int ia = static_cast<int>(xa >> kSubBits), ib = static_cast<int>((xb + kSub - 1) >> kSubBits);
   Reach& reach = reach_[static_cast<size_t>(row)];
   reach.first = std::min(reach.first, ia);
   reach.last = std::max(reach.last, std::max(ib, ia + 1));
   if (ib <= ia + 1) {
     // Within one pixel: its share is that right of the piece's middle.
-    const int32_t next = Round(total * (0.5 * (xa + xb) - floor_a));
-    cell[ia] += static_cast<uint32_t>(total - next);
-    cell[ia + 1] += static_cast<uint32_t>(next);
+    const int32_t right = d * static_cast<int32_t>(xa + xb - (Sub{ia} << (kSubBits + 1)));
+    cell[ia] += static_cast<uint32_t>(d * int32_t{2 * kSub} - right);
+    cell[ia + 1] += static_cast<uint32_t>(right);
     return;
   }
-  AccumulateAcross(cell, ia, ib, xa, xb, total);
+  RowPieceAcross(cell, xa, xb, d);
 }
 
-// Pixels ia .. ib - 1 (more than one) of a row's cells, for a piece from xa to xb of `total`
-// area units: a triangle in the first and the last, a trapezoid between.
-[[gnu::noinline]] void CoverageRaster::AccumulateAcross(uint32_t* cell, int ia, int ib, double xa,
-                                                        double xb, int32_t total) {
-  const double floor_a = ia, ceil_b = ib;
-  const double s = 1 / (xb - xa);
-  const double fa = xa - floor_a, fb = xb - ceil_b + 1;
-  const int32_t first = Round(total * (0.5 * s * (1 - fa) * (1 - fa)));
-  const int32_t last = Round(total * (0.5 * s * fb * fb));
-  cell[ia] += static_cast<uint32_t>(first);
-  if (ib == ia + 2) {
-    cell[ia + 1] += static_cast<uint32_t>(total - first - last);
-  } else {
-    const int32_t second = Round(total * (s * (1.5 - fa))) - first;
-    const int32_t step = Round(total * s);
-    cell[ia + 1] += static_cast<uint32_t>(second);
-    for (int i = ia + 2; i < ib - 1; ++i) cell[i] += static_cast<uint32_t>(step);
-    cell[ib - 1] += static_cast<uint32_t>(total - first - second - step * (ib - ia - 3) - last);
+// A piece of a row across more than one pixel (xa < xb): its height is shared among the
+// pixels it passes through in proportion to its run in each (the height reached at each
+// pixel's right side rounded to a step), and each share added as a piece within one pixel.
+[[gnu::noinline]] void CoverageRaster::RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d) {
+  const double rise = double(d) / double(xb - xa);
+  int column = static_cast<int>(xa >> kSubBits);
+  Sub x = xa, side = (Sub{column} + 1) << kSubBits;
+  int32_t done = 0;
+  for (;;) {
+    const bool end = side >= xb;
+    const int32_t reached = end ? d : static_cast<int32_t>(Nearest(double(side - xa) * rise));
+    const int32_t share = reached - done;
+    const int32_t right = share * static_cast<int32_t>(x + (end ? xb : side) - (Sub{column} << (kSubBits + 1)));
+    cell[column] += static_cast<uint32_t>(share * int32_t{2 * kSub} - right);
+    cell[column + 1] += static_cast<uint32_t>(right);
+    if (end) return;
+    done = reached;
+    x = side;
+    side += kSub;
+    ++column;
   }
-  cell[ib] += static_cast<uint32_t>(last);
 }
 
 void CoverageRaster::MoveTo(double x, double y) {
@@ -209,9 +271,7 @@ void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double 
   const bool outside = max_y <= 0 || min_y >= height_ || max_x <= 0 || min_x >= width_;
   const double ddx = std::max(std::fabs(px[0] - 2 * px[1] + px[2]), std::fabs(px[1] - 2 * px[2] + px[3]));
   const double ddy = std::max(std::fabs(py[0] - 2 * py[1] + py[2]), std::fabs(py[1] - 2 * py[2] + py[3]));
-  // Uniform steps keep within 3/4 of the second difference over the square of their count.
-  const double wanted = outside ? 1 : std::ceil(std::sqrt(0.75 * std::sqrt(ddx * ddx + ddy * ddy) / kFlatness));
-  const int n = static_cast<int>(std::clamp(wanted, 1.0, double{kMaxChords}));
+  const int n = outside ? 1 : ChordsFor(ddx * ddx + ddy * ddy);
   if (n > 1) {
     const double t = 1.0 / n, t2 = t * t, t3 = t2 * t;
     const double ax = -px[0] + 3 * (px[1] - px[2]) + px[3], ay = -py[0] + 3 * (py[1] - py[2]) + py[3];
@@ -221,9 +281,20 @@ void CoverageRaster::CubicTo(double x1, double y1, double x2, double y2, double 
     double d1x = ax * t3 + bx * t2 + cx * t, d1y = ay * t3 + by * t2 + cy * t;
     double d2x = 6 * ax * t3 + 2 * bx * t2, d2y = 6 * ay * t3 + 2 * by * t2;
     const double d3x = 6 * ax * t3, d3y = 6 * ay * t3;
+    // A curve inside the window has its chords there too (the points bound the curve): they
+    // go to the cells without being checked one by one.
+    const bool inside = min_x >= 0 && max_x <= width_ && min_y >= 0 && max_y <= height_;
+    Sub sx = ToSub(x), sy = ToSub(y);
     for (int i = 1; i < n; ++i) {
       const double nx = x + d1x, ny = y + d1y;
-      Edge(x, y, nx, ny);
+      if (inside) {
+        const Sub snx = ToSub(nx), sny = ToSub(ny);
+        Line(sx, sy, snx, sny);
+        sx = snx;
+        sy = sny;
+      } else {
+        Edge(x, y, nx, ny);
+      }
       x = nx;
       y = ny;
       d1x += d2x;
@@ -289,21 +360,22 @@ static inline uint8_t CoverOf(uint32_t sum) {
   return static_cast<uint8_t>((cover * 255 + kAreaUnits / 2) >> kAreaBits);
 }
 
-// The first of cells from..last that a chord touched (last + 1 when none did): untouched
-// cells are passed over four at a time, read as two 64-bit words whose lowest set bit tells
-// which cell is the first touched one.
-static inline int NextTouched(const uint32_t* cell, int from, int last) {
-  static_assert(std::endian::native == std::endian::little);
-  int i = from;
-  for (; i + 3 <= last; i += 4) {
-    uint64_t low, high;
-    std::memcpy(&low, cell + i, sizeof low);
-    std::memcpy(&high, cell + i + 2, sizeof high);
-    if (low != 0) return i + (std::countr_zero(low) >> 5);
-    if (high != 0) return i + 2 + (std::countr_zero(high) >> 5);
+// Bit k set for each of the cells from + k, k < count <= 64, that a chord touched: found
+// without a branch a cell (four cells a compare where the processor has 128-bit integer
+// vectors), so that the sweep visits just those cells and mispredicts once a word rather than
+// at every cluster of touched cells.
+static inline uint64_t TouchedBits(const uint32_t* cell, int from, int count) {
+  uint64_t bits = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= count; k += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from + k));
+    const int zero = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
+    bits |= uint64_t(~zero & 15) << k;
   }
-  while (i <= last && cell[i] == 0) ++i;
-  return i;
+#endif
+  for (; k < count; ++k) bits |= uint64_t{cell[from + k] != 0} << k;
+  return bits;
 }
 
 template <CoverageRule rule>
@@ -323,14 +395,20 @@ void CoverageRaster::SweepRows(CoverageSpans& spans) {
     uint32_t sum = 0;
     uint8_t cover = 0;
     int start = reach.first, count = 0;
-    for (int i = NextTouched(cell, reach.first, last); i <= last; i = NextTouched(cell, i + 1, last)) {
-      sum += cell[i];
-      cell[i] = 0;  // cleared for the next mask as it is read
-      const uint8_t next = CoverOf<rule>(sum);
-      if (next == cover) continue;
-      if (cover != 0) runs[count++] = {start, i - start, cover};
-      cover = next;
-      start = i;
+    for (int from = reach.first; from <= last; from += 64) {
+      for (uint64_t bits = TouchedBits(cell, from, std::min(64, last + 1 - from)); bits != 0; bits &= bits - 1) {
+        const int i = from + std::countr_zero(bits);
+        sum += cell[i];
+        cell[i] = 0;  // cleared for the next mask as it is read
+        const uint8_t next = CoverOf<rule>(sum);
+        // The run so far is written at every cell and kept (counted) only where the coverage
+        // changes: no branch to mispredict at the edges.
+        runs[count] = {start, i - start, cover};
+        const bool changes = next != cover;
+        count += changes & (cover != 0);
+        start = changes ? i : start;
+        cover = next;
+      }
     }
     if (cover != 0 && start < width_) runs[count++] = {start, width_ - start, cover};
     if (count != 0) spans.Row(row, runs, count);

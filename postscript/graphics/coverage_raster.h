@@ -1,8 +1,9 @@
 // The rasteriser glyphs are filled with: an outline of lines and cubic curves becomes an
 // 8-bit coverage mask, each pixel's value the share of its square the filled outline
-// covers (0 none, 255 all). Curves are flattened into chords; every chord adds its signed
-// area to the cells of the rows it crosses, and one pass along each row sums them into
-// winding counts, which the fill rule turns into coverage.
+// covers (0 none, 255 all). Curves are flattened into chords; every chord, its ends taken to
+// 1/256 of a pixel, adds its signed area in whole units to the cells of the rows it crosses,
+// and one pass along each row sums them into winding counts, which the fill rule turns into
+// coverage.
 //
 // Coordinates are device pixels, y down; pixel (i, j) is the square from (i, j) to
 // (i + 1, j + 1). The mask covers a window of the device; outline parts outside it are cut
@@ -64,16 +65,20 @@ class CoverageRaster {
   bool Touched() const { return first_row_ <= last_row_; }
 
  private:
+  // Window coordinates in 1/256 of a pixel.
+  using Sub = int64_t;
   void Edge(double x0, double y0, double x1, double y1);
-  void EdgeCut(double x0, double y0, double x1, double y1, double dir);
-  void EdgeInWindow(double x0, double y0, double x1, double y1, double dir);
-  void Accumulate(int row, double xa, double xb, double d);
-  void AccumulateAcross(uint32_t* cell, int ia, int ib, double xa, double xb, int32_t total);
+  void EdgeCut(double x0, double y0, double x1, double y1);
+  void Line(Sub x0, Sub y0, Sub x1, Sub y1);
+  void LineAcrossRows(Sub x0, Sub y0, Sub x1, Sub y1, int32_t dir);
+  void RowPiece(int row, Sub xa, Sub xb, int32_t d);
+  void RowPieceAcross(uint32_t* cell, Sub xa, Sub xb, int32_t d);
   template <CoverageRule rule>
   void SweepRows(CoverageSpans& spans);
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-  // (width + 2) per row: signed area deltas in 1/65536 of a pixel, summed along the row.
+  // (width + 2) per row: signed area deltas in 1/131072 of a pixel, summed along the row
+  // (the sums wrap; windings up to 16,383 either way are told apart).
   std::vector<uint32_t> cells_;
   int first_row_ = 0, last_row_ = -1;  // the rows chords reached
   struct Reach {

@@ -13,29 +13,31 @@ namespace {
 double D(Fixed v) { return v / 65536.0; }
 
 GraphicsState& S() { return GCurrent(); }
-bool HasCurrentPoint() { return !(S().flags & kNoCurrentPoint); }
+// The helpers below take the state they work on, the current one unless a caller that uses
+// it many times looked it up once.
+bool HasCurrentPoint(const GraphicsState& s = S()) { return !(s.flags & kNoCurrentPoint); }
 
 // The state's path, made its own first when a save shares it with the record below.
-GraphicsPath& OwnPath() {
-  if ((S().flags & kPathShared) || !S().path) GFreshPath();
-  return *S().path;
+GraphicsPath& OwnPath(GraphicsState& s = S()) {
+  if ((s.flags & kPathShared) || !s.path) GFreshPath();
+  return *s.path;
 }
 
-FixedPoint Map(Fixed x, Fixed y) {
+FixedPoint Map(const GraphicsState& s, Fixed x, Fixed y) {
   FixedPoint p;
-  XformPoint(S().matrix, x, y, p);
+  XformPoint(s.matrix, x, y, p);
   return p;
 }
 
-FixedPoint Offset(Fixed dx, Fixed dy) {
+FixedPoint Offset(const GraphicsState& s, Fixed dx, Fixed dy) {
   FixedPoint v;
-  XformVector(S().matrix, dx, dy, v);
-  return FixedPoint{S().currentPoint.x + v.x, S().currentPoint.y + v.y};
+  XformVector(s.matrix, dx, dy, v);
+  return FixedPoint{s.currentPoint.x + v.x, s.currentPoint.y + v.y};
 }
 
-void SetCurrent(FixedPoint p) {
-  S().currentPoint = p;
-  S().flags &= ~kNoCurrentPoint;
+void SetCurrent(GraphicsState& s, FixedPoint p) {
+  s.currentPoint = p;
+  s.flags &= ~kNoCurrentPoint;
 }
 
 RasterOp PathRasterOp(int16_t drawMode) {
@@ -133,15 +135,16 @@ void Append(PolyDraw& out, Rect& box, FixedPoint p, uint8_t type) {
 // from the current point. Only an absolute move may start without a current point.
 void AddElement(PathOp op, bool relative, std::initializer_list<FixedPoint> points) {
   GGuard([&] {
-    if ((relative || op != PathOp::kMove) && !HasCurrentPoint()) Failure(kErrNoCurrentPoint, 0);
+    GraphicsState& s = S();
+    if ((relative || op != PathOp::kMove) && !HasCurrentPoint(s)) Failure(kErrNoCurrentPoint, 0);
     FixedPoint mapped[3];
     std::size_t n = 0;
-    for (const FixedPoint& p : points) mapped[n++] = relative ? Offset(p.x, p.y) : Map(p.x, p.y);
-    GraphicsPath& path = OwnPath();
+    for (const FixedPoint& p : points) mapped[n++] = relative ? Offset(s, p.x, p.y) : Map(s, p.x, p.y);
+    GraphicsPath& path = OwnPath(s);
     if (op == PathOp::kMove) path.Move(mapped[0]);
     else if (op == PathOp::kLine) path.Line(mapped[0]);
     else path.Curve(mapped[0], mapped[1], mapped[2]);
-    SetCurrent(mapped[n - 1]);
+    SetCurrent(s, mapped[n - 1]);
   });
 }
 

@@ -419,11 +419,11 @@ TEST_F(GridPainterTest, CellsPaintThePixelsRecordedForTheirGrids) {
     uint64_t checksum;
   };
   const Case cases[] = {
-      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}, 15826079465792756630u},
-      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}, 12486627739151694255u},
-      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}, 8318316140054781629u},
-      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}, 10498084065087011252u},
-      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}, 3403118409338584354u},
+      {"whole surface", 20, 256, 0, {0, 0, 1000, 420}, 16524127291242657906u},
+      {"cut through cells, scrolled", 20, 256, 3 * kCellHeight + 13, {37, 21, 500, 260}, 8801237201239661818u},
+      {"empty positions and rows beyond the last", 20, 50, 0, {0, 0, 1000, 420}, 7839544948418935880u},
+      {"within one cell", 20, 256, 2 * kCellHeight, {50, 20, 80, 50}, 1355587990841377762u},
+      {"margin beyond the last column", 6, 256, kCellHeight + 5, {10, 7, 400, 300}, 2237494393203904164u},
   };
   constexpr int kW = 1000, kH = 420;
   const RECT all{0, 0, kW, kH};
