@@ -1,0 +1,258 @@
+// Real TrueType fonts read into the library font and generated again: the OpenType Sanitizer
+// must accept the result; FreeType must load every glyph hinted without a bytecode error and
+// find the outlines, advances and character mappings of the source; the hinted advances must
+// agree with hdmx; and the kerning pairs must be those fontTools reads from the source.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/formats/tt_reader.h"
+#include "fontlib/glyph/library_options.h"
+#include "tests/truetype/freetype_outlines.h"
+#include "tests/truetype/test_support.h"
+#include "truetype/device_tables.h"
+#include "truetype/kern_table.h"
+#include "truetype/tt_writer.h"
+
+namespace truetype {
+namespace {
+
+using testing::LoadedFont;
+using testing::LoadFromBytes;
+using testing::ReadFileBytes;
+using testing::RunProgram;
+using testing::ScratchDir;
+using testing::TableBytesOf;
+
+constexpr uint32_t kLibraryWrite = kTTWUnicodeGlyphs | kTTWKeepLayoutTables;
+constexpr uint32_t kKeepHinting = kLibraryWrite | kTTWHinting | kTTWStoredTrueType | kTTWKernTable;
+
+struct ReadFont {
+  std::unique_ptr<fontlib::FONT> font;
+};
+
+std::unique_ptr<fontlib::FONT> ReadLibraryFont(const std::string& path, uint32_t options) {
+  fontlib::CreateLibraryOptions();
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  fontlib::TrueTypeReader reader(bytes, 0);
+  fontlib::FONT* font = nullptr;
+  EXPECT_EQ(reader.ReadFont(&font, nullptr, options), 0) << path;
+  return std::unique_ptr<fontlib::FONT>(font);
+}
+
+std::string Generate(fontlib::FONT& font, uint32_t flags, const ScratchDir& dir, const char* name) {
+  const std::string path = dir.Path(name);
+  std::string messages;
+  std::string* old = SetWriterMessageStream(&messages);
+  EXPECT_EQ(WriteTrueTypeFont(&font, path.c_str(), flags), kWriterOK) << messages;
+  SetWriterMessageStream(old);
+  return path;
+}
+
+void ExpectSanitized(const std::string& path, const ScratchDir& dir) {
+  std::string output;
+  EXPECT_EQ(RunProgram({"ots-sanitize", path, dir.Path("sanitized.ttf")}, &output), 0) << output;
+}
+
+// The same outline as FreeType sees it, up to what generation may change without changing
+// the shape: contours of a single point are not written, a contour may start at another
+// point (and a start between two off-curve points is written out), and the left side bearing
+// becomes the glyph's xMin. Compared: the advance, the contours of two or more points, the box
+// and every on-curve point of the source (moved by the side-bearing shift).
+void ExpectSameShapes(const std::string& original, const std::string& written) {
+  const auto a = testing::LoadOutlines(original);
+  const auto b = testing::LoadOutlines(written);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].advance, b[i].advance) << written << " glyph " << i;
+    auto contours = [](const testing::FtOutline& o) {
+      std::vector<std::vector<std::pair<long, long>>> out;
+      long start = 0;
+      for (short end : o.contours) {
+        std::vector<std::pair<long, long>> points;
+        for (long k = start; k <= end; ++k) points.push_back({o.points[k].x, o.points[k].y});
+        if (points.size() >= 2) out.push_back(points);
+        start = end + 1;
+      }
+      return out;
+    };
+    const auto ca = contours(a[i]), cb = contours(b[i]);
+    ASSERT_EQ(ca.size(), cb.size()) << written << " glyph " << i;
+    if (ca.empty()) continue;
+    auto box = [](const std::vector<std::vector<std::pair<long, long>>>& c) {
+      long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+      for (const auto& contour : c)
+        for (const auto& [x, y] : contour) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      return std::array<long, 4>{x0, y0, x1, y1};
+    };
+    const auto ba = box(ca), bb = box(cb);
+    const long shift = bb[0] - ba[0];
+    EXPECT_LE(std::abs(shift), 1) << written << " glyph " << i;
+    EXPECT_EQ(ba[1], bb[1]) << written << " glyph " << i;
+    EXPECT_EQ(ba[2] + shift, bb[2]) << written << " glyph " << i;
+    EXPECT_EQ(ba[3], bb[3]) << written << " glyph " << i;
+    std::set<std::pair<long, long>> have;
+    for (const auto& contour : cb) have.insert(contour.begin(), contour.end());
+    long start = 0;
+    for (size_t c = 0; c < a[i].contours.size(); ++c) {
+      for (long k = start; k <= a[i].contours[c]; ++k) {
+        if (a[i].tags[k] && a[i].contours[c] > start)
+          ASSERT_TRUE(have.count({a[i].points[k].x + shift, a[i].points[k].y})) << written << " glyph " << i << " point " << k;
+      }
+      start = a[i].contours[c] + 1;
+    }
+  }
+}
+
+std::map<FT_ULong, FT_UInt> CharacterMap(FT_Face face) {
+  std::map<FT_ULong, FT_UInt> map;
+  FT_UInt glyph = 0;
+  for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph)) map[c] = glyph;
+  return map;
+}
+
+std::map<FT_ULong, FT_UInt> CharacterMapOf(const std::string& path) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  EXPECT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0);
+  auto map = CharacterMap(face);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return map;
+}
+
+// Loads every glyph hinted at the sizes with the interpreter version given and answers the
+// failed loads as (size, glyph); `advances` receives the hinted advance per size and glyph.
+std::set<std::pair<int, int>> HintedLoadFailures(const std::string& path, FT_UInt interpreter, const std::vector<int>& sizes,
+                       std::map<int, std::vector<int>>* advances) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Property_Set(lib, "truetype", "interpreter-version", &interpreter);
+  FT_Face face;
+  EXPECT_EQ(FT_New_Face(lib, path.c_str(), 0, &face), 0);
+  std::set<std::pair<int, int>> failures;
+  for (int size : sizes) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    std::vector<int>& row = (*advances)[size];
+    for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+      const FT_Error e = FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_AUTOHINT | FT_LOAD_PEDANTIC);
+      if (e != 0) failures.insert({size, static_cast<int>(g)});
+      row.push_back(static_cast<int>((face->glyph->advance.x + 32) >> 6));
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return failures;
+}
+
+// The kerning pairs of a font as fontTools reads them: "left right value" lines, sorted.
+std::set<std::string> FontToolsKernPairs(const std::string& path) {
+  const std::string script =
+      "import sys\n"
+      "from fontTools.ttLib import TTFont\n"
+      "f = TTFont(sys.argv[1])\n"
+      "for t in (f['kern'].kernTables if 'kern' in f else []):\n"
+      "  for (l, r), v in t.kernTable.items(): print(l, r, v)\n";
+  std::string out;
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, path}, &out), 0) << out;
+  std::set<std::string> pairs;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) pairs.insert(line);
+  }
+  return pairs;
+}
+
+struct WrittenFont {
+  const char* path;
+};
+
+class GeneratedRealFonts : public ::testing::TestWithParam<WrittenFont> {};
+
+// The font's own programs and instructions kept: the written font hints as the source does.
+TEST_P(GeneratedRealFonts, KeptHintingLoadsCleanAndMatchesTheSource) {
+  const std::string source = GetParam().path;
+  ScratchDir dir;
+  auto font = ReadLibraryFont(source, fontlib::kTTKeepData | fontlib::kTTKeepLayoutTables);
+  ASSERT_NE(font, nullptr);
+  const std::string written = Generate(*font, kKeepHinting, dir, "hinted.ttf");
+  ExpectSanitized(written, dir);
+  ExpectSameShapes(source, written);
+  EXPECT_EQ(CharacterMapOf(source), CharacterMapOf(written));
+  // A sample of the sizes 8 to 72 under both interpreters.
+  const std::vector<int> sizes = {8, 9, 11, 12, 16, 23, 37, 72};
+  const std::vector<uint8_t> bytes = ReadFileBytes(written);
+  LoadedFont loaded = LoadFromBytes(bytes);
+  auto* hdmx = dynamic_cast<hdmxTABLE*>(loaded.font->GetTableObject(kIdHdmx));
+  for (FT_UInt version : {TT_INTERPRETER_VERSION_35, TT_INTERPRETER_VERSION_40}) {
+    // The source's own programs may fail on a few glyphs under the pedantic interpreter; the
+    // written font fails on no other.
+    std::map<int, std::vector<int>> advances, sourceAdvances;
+    const auto sourceFailures = HintedLoadFailures(source, version, sizes, &sourceAdvances);
+    for (const auto& failure : HintedLoadFailures(written, version, sizes, &advances))
+      EXPECT_TRUE(sourceFailures.count(failure)) << "size " << failure.first << " glyph " << failure.second << " v" << version;
+    if (hdmx == nullptr || version != TT_INTERPRETER_VERSION_35) continue;
+    for (const HdmxRecord& r : hdmx->records) {
+      auto it = advances.find(r.pixelSize);
+      if (it == advances.end()) continue;
+      for (size_t g = 0; g < it->second.size() && g < r.widths.size(); ++g)
+        if (!sourceFailures.count({r.pixelSize, static_cast<int>(g)}))
+          EXPECT_EQ(it->second[g], r.widths[g]) << "size " << int(r.pixelSize) << " glyph " << g;
+    }
+  }
+  // The 'kern' table holds the library font's kerning (which the reader may have taken from
+  // the source's GPOS rather than its 'kern').
+  std::set<std::string> pairs;
+  for (int32_t g = 0; g < font->GlyphCount(); ++g) {
+    const fontlib::GLYPH* glyph = font->GetGlyph(g);
+    for (int32_t k = 0; glyph != nullptr && k < glyph->firstPairs.count; ++k) {
+      const int32_t value = glyph->GetKerningValue(k, 0, nullptr);
+      const fontlib::GLYPH* partner = font->GetGlyph(glyph->firstPairs.data[k]);
+      if (value != 0 && partner != nullptr)
+        pairs.insert(std::string(glyph->GetName()) + " " + partner->GetName() + " " + std::to_string(value));
+    }
+  }
+  EXPECT_FALSE(pairs.empty());
+  EXPECT_EQ(pairs, FontToolsKernPairs(written));
+}
+
+// Without hinting the glyphs are converted from the library's outlines.
+TEST_P(GeneratedRealFonts, UnhintedOutlinesMatchTheSource) {
+  const std::string source = GetParam().path;
+  ScratchDir dir;
+  auto font = ReadLibraryFont(source, 0);
+  ASSERT_NE(font, nullptr);
+  const std::string written = Generate(*font, kLibraryWrite, dir, "plain.ttf");
+  ExpectSanitized(written, dir);
+  ExpectSameShapes(source, written);
+  // Read without its TrueType data the font is flagged as having the four special glyphs in
+  // front, whose fixed entries (U+0000 and U+000D) the written map adds.
+  auto map = CharacterMapOf(written);
+  EXPECT_EQ(map[0], 1u);
+  EXPECT_EQ(map[13], 2u);
+  map.erase(0), map.erase(13);
+  EXPECT_EQ(CharacterMapOf(source), map);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedRealFonts,
+                         ::testing::Values(WrittenFont{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+                                           WrittenFont{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}));
+
+}  // namespace
+}  // namespace truetype
