@@ -8,10 +8,13 @@
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <climits>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/glyph/library_options.h"
 #include "tests/truetype/freetype_outlines.h"
@@ -253,6 +257,115 @@ TEST_P(GeneratedRealFonts, UnhintedOutlinesMatchTheSource) {
 INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedRealFonts,
                          ::testing::Values(WrittenFont{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
                                            WrittenFont{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}));
+
+// FreeType's outline of every glyph flattened to line pieces, in font units.
+std::vector<std::vector<std::vector<std::pair<double, double>>>> FlatOutlines(const std::string& path) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  std::vector<std::vector<std::vector<std::pair<double, double>>>> glyphs;
+  if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return glyphs;
+  struct Sink {
+    std::vector<std::vector<std::pair<double, double>>> contours;
+    std::pair<double, double> at;
+  };
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* u) {
+    auto* s = static_cast<Sink*>(u);
+    s->at = {double(to->x), double(to->y)};
+    s->contours.push_back({s->at});
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* u) {
+    auto* s = static_cast<Sink*>(u);
+    s->at = {double(to->x), double(to->y)};
+    s->contours.back().push_back(s->at);
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+    auto* s = static_cast<Sink*>(u);
+    const auto p0 = s->at;
+    for (int k = 1; k <= 32; ++k) {
+      const double t = k / 32.0, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), d = t * t;
+      s->contours.back().push_back({a * p0.first + b * c->x + d * to->x, a * p0.second + b * c->y + d * to->y});
+    }
+    s->at = {double(to->x), double(to->y)};
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+    auto* s = static_cast<Sink*>(u);
+    const auto p0 = s->at;
+    for (int k = 1; k <= 32; ++k) {
+      const double t = k / 32.0, m = 1 - t;
+      const double a = m * m * m, b = 3 * m * m * t, c = 3 * m * t * t, d = t * t * t;
+      s->contours.back().push_back({a * p0.first + b * c1->x + c * c2->x + d * to->x,
+                                    a * p0.second + b * c1->y + c * c2->y + d * to->y});
+    }
+    s->at = {double(to->x), double(to->y)};
+    return 0;
+  };
+  for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+    Sink sink;
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE) == 0)
+      FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+    glyphs.push_back(sink.contours);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return glyphs;
+}
+
+// The largest distance from a point of the first outline to the nearest piece of the second.
+double FarthestDistance(const std::vector<std::vector<std::pair<double, double>>>& from,
+                        const std::vector<std::vector<std::pair<double, double>>>& to) {
+  double worst = 0;
+  for (const auto& contour : from) {
+    for (const auto& [px, py] : contour) {
+      double best = 1e30;
+      for (const auto& other : to) {
+        for (size_t k = 0; k < other.size(); ++k) {
+          const auto& [ax, ay] = other[k];
+          const auto& [bx, by] = other[(k + 1) % other.size()];
+          const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+          double t = len > 0 ? ((px - ax) * dx + (py - ay) * dy) / len : 0;
+          t = std::clamp(t, 0.0, 1.0);
+          best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+        }
+      }
+      worst = std::max(worst, best);
+    }
+  }
+  return worst;
+}
+
+class GeneratedCubicFonts : public ::testing::TestWithParam<WrittenFont> {};
+
+// PostScript-flavoured fonts read as cubic outlines and generated as TrueType: the sanitizer
+// accepts them and every sampled point of every glyph lies within a unit and a half of the
+// cubic source (and the other way round).
+TEST_P(GeneratedCubicFonts, QuadraticOutlinesStayWithinAUnitOfTheSource) {
+  const std::string source = GetParam().path;
+  ScratchDir dir;
+  fontlib::CreateLibraryOptions();
+  const std::vector<uint8_t> bytes = ReadFileBytes(source);
+  fontlib::FONT font(1);
+  ASSERT_EQ(fontlib::OTF_READER().ReadFont(bytes, &font, nullptr, 0), 0) << source;
+  const std::string written = Generate(font, kLibraryWrite, dir, "converted.ttf");
+  ExpectSanitized(written, dir);
+  const auto a = FlatOutlines(source), b = FlatOutlines(written);
+  ASSERT_EQ(a.size(), b.size());
+  // The library's conversion fits within a unit; its control points then go to whole units,
+  // which can add up to half a unit more.
+  for (size_t g = 0; g < a.size(); ++g) {
+    EXPECT_LE(FarthestDistance(a[g], b[g]), 1.5) << source << " glyph " << g;
+    EXPECT_LE(FarthestDistance(b[g], a[g]), 1.5) << source << " glyph " << g;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedCubicFonts,
+                         ::testing::Values(WrittenFont{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"},
+                                           WrittenFont{"/usr/share/fonts/opentype/urw-base35/C059-Italic.otf"},
+                                           WrittenFont{"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"}));
 
 }  // namespace
 }  // namespace truetype
