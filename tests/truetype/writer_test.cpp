@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -451,6 +453,54 @@ TEST(TrueTypeWriter, FailedFileWriteLeavesTheOldFile) {
   EXPECT_EQ(testing::ReadFileBytes(path), std::vector<uint8_t>({7, 7, 7}));
   EXPECT_EQ(WriteTrueTypeFont(f.font.get(), path.c_str(), kPlain), kWriterOK);
   EXPECT_GT(testing::ReadFileBytes(path).size(), 100u);
+}
+
+// A fixture font's naming and font-wide tables as fontTools dumps them, against a golden dump
+// (the dates and the checksum adjustment left out).
+TEST(TrueTypeWriter, FontWideTablesMatchTheGoldenDump) {
+  SmallFont f;
+  fontlib::FONT& font = *f.font;
+  font.ttInfo.headFlags |= 0x40000;
+  for (const char* n : {".notdef", ".null", "nonmarkingreturn", "space"}) f.Add(n, {}, 500, false);
+  f.Add("A", {0x41}, 600);
+  f.Add("Aring", {0xC5}, 600);
+  f.Add("bullet", {0x2022}, 400);
+  f.Add("u1D400", {0x1D400}, 700);
+  font.generationOptions = new fontlib::GenerationOptions();
+  font.state |= 1;
+  font.info.familyName = strdup("Quill Fixture");
+  font.info.styleName = strdup("Bold Italic");
+  font.info.copyright = strdup("Made for the tests");
+  font.info.versionRecord = strdup("Version 2.500");
+  font.info.versionMajor = 2, font.info.versionMinor = 500;
+  font.info.styleFlags = 0x21;
+  font.info.weightClass = 700;
+  font.info.italicAngle = -12.5;
+  std::memcpy(font.info.vendorCode, "QUIL", 4);
+  font.ttInfo.unitsPerEm = 1000;
+  font.ttInfo.typoAscender = 750, font.ttInfo.typoDescender = -250, font.ttInfo.typoLineGap = 90;
+  font.masters.records[0].xHeight = 480, font.masters.records[0].capHeight = 700;
+  testing::ScratchDir dir;
+  const std::string path = dir.Path("fixture.ttf"), xml = dir.Path("fixture.ttx");
+  ASSERT_EQ(WriteTrueTypeFont(&font, path.c_str(), kPlain), kWriterOK);
+  std::string output;
+  ASSERT_EQ(testing::RunProgram({"/usr/bin/python3", "-m", "fontTools.ttx", "-q", "-t", "name", "-t", "OS/2", "-t", "head", "-t",
+                                 "hhea", "-t", "post", "-t", "cmap", "-o", xml, path},
+                                &output),
+            0)
+      << output;
+  const std::vector<uint8_t> text = testing::ReadFileBytes(xml);
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::string dump;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("checkSumAdjustment") != std::string::npos || line.find("<created") != std::string::npos ||
+        line.find("<modified") != std::string::npos || line.find("<ttFont") != std::string::npos)
+      continue;
+    dump += line + "\n";
+  }
+  const std::vector<uint8_t> golden = testing::ReadFileBytes(QUILL_SOURCE_DIR "/tests/truetype/data/writer_fixture.ttx");
+  EXPECT_EQ(dump, std::string(golden.begin(), golden.end()));
+  if (std::getenv("QUILL_WRITE_GOLDEN") != nullptr) testing::WriteFileBytes(QUILL_SOURCE_DIR "/tests/truetype/data/writer_fixture.ttx", std::vector<uint8_t>(dump.begin(), dump.end()));
 }
 
 }  // namespace
