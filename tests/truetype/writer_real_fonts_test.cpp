@@ -31,6 +31,7 @@
 #include "tests/truetype/test_support.h"
 #include "truetype/device_tables.h"
 #include "truetype/kern_table.h"
+#include "truetype/tt_layout_service.h"
 #include "truetype/tt_writer.h"
 
 namespace truetype {
@@ -366,6 +367,61 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedCubicFonts,
                          ::testing::Values(WrittenFont{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"},
                                            WrittenFont{"/usr/share/fonts/opentype/urw-base35/C059-Italic.otf"},
                                            WrittenFont{"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"}));
+
+// A font whose only layout is its kerning, with feaLib standing in for the feature compiler:
+// the written font has a GPOS and the 16-byte empty GSUB, and HarfBuzz applies the kerning.
+TEST(GeneratedLayout, KerningOnlyFontGetsGposAndTheEmptyGsub) {
+  ScratchDir dir;
+  auto font = ReadLibraryFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 0);
+  ASSERT_NE(font, nullptr);
+  font->storedTables.count = 0;  // no stored layout to fall back on
+  int32_t a = -1, v = -1;
+  ASSERT_TRUE(font->FindGlyph("A", &a, 0));
+  ASSERT_TRUE(font->FindGlyph("V", &v, 0));
+  fontlib::GLYPH* left = font->GetGlyph(a);
+  while (left->firstPairs.count > 0) left->RemovePair(left->firstPairs.data[0]);
+  fontlib::PAIR_REQUEST pair;
+  pair.partner = v, pair.value = -300;
+  left->SetKerningPair(pair);
+  for (int32_t g = 0; g < font->GlyphCount(); ++g) {
+    if (g != a && font->GetGlyph(g) != nullptr) font->GetGlyph(g)->ClearFirstPairs();
+  }
+  LayoutService service;
+  service.writeClasses = [](fontlib::FONT&, std::ostream&) {};
+  service.writeKernFeature = [](fontlib::FONT&, std::ostream& out) {
+    out << "languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nfeature kern { pos A V -300; } kern;\n";
+  };
+  service.compile = [&](const FeatureCompileJob& job, CompiledLayout* result, const auto&) -> int32_t {
+    std::string order;
+    for (int32_t g : job.glyphOrder) order += std::string(job.font->GetGlyph(g)->GetName()) + "\n";
+    testing::WriteFileBytes(dir.Path("order.txt"), std::vector<uint8_t>(order.begin(), order.end()));
+    std::string output;
+    if (RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/truetype/compile_features.py", job.featureFile,
+                    dir.Path("order.txt"), dir.Path("gsub.bin"), dir.Path("gpos.bin")},
+                   &output) != 0) {
+      ADD_FAILURE() << output;
+      return 1;
+    }
+    result->gsub = ReadFileBytes(dir.Path("gsub.bin"));
+    result->gpos = ReadFileBytes(dir.Path("gpos.bin"));
+    return 0;
+  };
+  SetLayoutService(service);
+  const std::string written = Generate(*font, kLibraryWrite, dir, "kerned.ttf");
+  SetLayoutService({});
+  ExpectSanitized(written, dir);
+  const std::vector<uint8_t> bytes = ReadFileBytes(written);
+  EXPECT_FALSE(TableBytesOf(bytes, "GPOS").empty());
+  const std::vector<uint8_t> emptyGsub = {0x00, 0x01, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x0C,
+                                          0x00, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(TableBytesOf(bytes, "GSUB"), emptyGsub);
+  std::string shaped, unkerned;
+  ASSERT_EQ(RunProgram({"hb-shape", "--no-clusters", "--font-size=2048", written, "AV"}, &shaped), 0) << shaped;
+  ASSERT_EQ(RunProgram({"hb-shape", "--no-clusters", "--font-size=2048", "--features=-kern", written, "AV"}, &unkerned), 0);
+  const int advance = left->advances[0].x;
+  EXPECT_NE(shaped.find("A+" + std::to_string(advance - 300)), std::string::npos) << shaped;
+  EXPECT_NE(unkerned.find("A+" + std::to_string(advance)), std::string::npos) << unkerned;
+}
 
 }  // namespace
 }  // namespace truetype
