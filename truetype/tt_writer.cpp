@@ -17,6 +17,7 @@
 #include "fontlib/glyph/glyph_overlap.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/outline/contour_iterator.h"
+#include "truetype/device_tables.h"
 #include "truetype/glyf_table.h"
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
@@ -107,11 +108,6 @@ std::vector<uint32_t> UnicodesOf(const fontlib::GLYPH& glyph) {
   const int32_t n = glyph.GetUnicodeCount();
   for (int32_t k = 0; k < n; ++k) values.push_back(glyph.GetUnicode(k));
   return values;
-}
-
-fontlib::GLYPH* TTF_WRITER::Work::FontGlyph(int32_t newIndex) const {
-  if (spacer && newIndex == 0) return notdef.get();
-  return nullptr;
 }
 
 TTF_WRITER::TTF_WRITER(TTF_FILE* output) : output_(output) {
@@ -485,6 +481,21 @@ void TTF_WRITER::FinishGlyphs(Work& w) {
     if (t == nullptr) continue;
     t->ComputeBoundingBox();
     t->lsb = t->xMin;
+  }
+  // A composite as wide as its first component takes that component's device widths.
+  auto* hdmx = CastTo<hdmxTABLE>(w.ttf->GetTableObject(kIdHdmx));
+  if ((flags_ & kTTWComponentWidths) && hdmx != nullptr) {
+    for (int32_t i = 0; i < glyphCount_; ++i) {
+      const TTGLYPH* t = w.ttf->GetGlyph(i);
+      const fontlib::GLYPH* g = font.GetGlyph(glyphOrder_[i]);
+      if (t == nullptr || g == nullptr || t->kind != kGlyphComposite || t->components.empty()) continue;
+      const int32_t first = t->components[0].glyphIndex;
+      const fontlib::GLYPH* part = first < glyphCount_ ? font.GetGlyph(glyphOrder_[first]) : nullptr;
+      if (part == nullptr || part->advances[0].x != g->advances[0].x) continue;
+      for (HdmxRecord& r : hdmx->records) {
+        if (static_cast<size_t>(std::max(i, first)) < r.widths.size()) r.widths[i] = r.widths[first];
+      }
+    }
   }
   if ((flags_ & kTTWBitmaps) && !w.spacer) {
     for (int32_t i = 0; i < glyphCount_; ++i) {

@@ -7,6 +7,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/tt_glyph_record.h"
 #include "truetype/cmap_table.h"
 #include "truetype/device_tables.h"
@@ -196,8 +197,12 @@ void TTF_WRITER::HintGlyph(Work& w, int32_t i, fontlib::GLYPH& g, TTGLYPH& t, bo
     std::vector<fontlib::HINT_ZONE> zones;
     for (size_t k = 0; k + 1 < w.zones.size(); k += 2)
       zones.push_back({static_cast<int16_t>(w.zones[k]), static_cast<int16_t>(w.zones[k + 1])});
-    fontlib::AutohintGlyph(&g, 0, zones.data(), static_cast<int32_t>(zones.size()), font.info.unitsPerEm,
-                           options_.AutohintParams(), 1);
+    // The autohinter's settings: the font's own whenever it carries its options record.
+    const fontlib::LIBRARY_OPTIONS* library = fontlib::LibraryOptions();
+    const fontlib::AUTOHINT_PARAMS params = font.generationOptions != nullptr ? font.generationOptions->AutohintParams()
+                                            : library != nullptr             ? library->AutohintParams()
+                                                                             : fontlib::AUTOHINT_PARAMS{};
+    fontlib::AutohintGlyph(&g, 0, zones.data(), static_cast<int32_t>(zones.size()), font.info.unitsPerEm, params, 1);
   }
   GlyphProgramJob job;
   job.font = &font;

@@ -44,8 +44,6 @@ struct TTF_WRITER::Work {
   std::vector<int32_t> zones;  // alignment zone pairs (position, height) for the autohinter
   std::string fullName;
   uint16_t unitsPerEm = 1000;  // head unitsPerEm once decided
-
-  fontlib::GLYPH* FontGlyph(int32_t newIndex) const;
 };
 
 // The Unicode values of a glyph, in order.

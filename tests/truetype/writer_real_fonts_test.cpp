@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedRealFonts,
                          ::testing::Values(WrittenFont{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
                                            WrittenFont{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"}));
 
-// FreeType's outline of every glyph flattened to line pieces, in font units.
+// FreeType's outline of every glyph flattened to line segments, in font units.
 std::vector<std::vector<std::vector<std::pair<double, double>>>> FlatOutlines(const std::string& path) {
   FT_Library lib;
   FT_Init_FreeType(&lib);
@@ -316,7 +316,7 @@ std::vector<std::vector<std::vector<std::pair<double, double>>>> FlatOutlines(co
   return glyphs;
 }
 
-// The largest distance from a point of the first outline to the nearest piece of the second.
+// The largest distance from a point of the first outline to the nearest segment of the second.
 double FarthestDistance(const std::vector<std::vector<std::pair<double, double>>>& from,
                         const std::vector<std::vector<std::pair<double, double>>>& to) {
   double worst = 0;

@@ -244,9 +244,16 @@ TEST(TrueTypeWriter, LinearThresholdAndDeviceWidthsFromGlyphPrograms) {
   SmallFont f;
   f.Add(".notdef");
   f.Add("A", {0x41});
+  // A composite as wide as its first component takes the component's widths.
+  fontlib::GLYPH* ring = f.Add("Aring", {0xC5}, 500, false);
+  ring->components = new fontlib::GlyphComponents();
+  fontlib::COMPONENT part;
+  part.Init();
+  part.glyph = 1;
+  ring->components->Append(&part, 1);
   f.font->ttInfo.hdmxSizes = f.font->ttInfo.hdmxSizesCopy = {9, 10, 11};
   f.font->ttInfo.hStems.count = 0;
-  Written w = Generate(*f.font, kPlain | kTTWHinting | kTTWAutohint);
+  Written w = Generate(*f.font, kPlain | kTTWHinting | kTTWAutohint | kTTWComponentWidths);
   SetProgramBuilderService({});
   ASSERT_EQ(w.status, kWriterOK) << w.messages;
   TTGLYPH* a = w.loaded.font->GetGlyph(1);
@@ -258,6 +265,7 @@ TEST(TrueTypeWriter, LinearThresholdAndDeviceWidthsFromGlyphPrograms) {
   ASSERT_EQ(hdmx->records.size(), 3u);
   EXPECT_EQ(hdmx->records[0].widths[1], 5);  // 500 units at 9 pixels: linear
   EXPECT_EQ(hdmx->records[1].widths[1], 6);  // the program's width at 10 pixels
+  EXPECT_EQ(hdmx->records[1].widths[2], 6);  // the composite's, taken from its component
   EXPECT_FALSE(TableBytesOf(w.loaded.bytes, "prep").empty());
 }
 
