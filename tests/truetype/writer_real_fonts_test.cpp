@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,49 +80,51 @@ void ExpectSanitized(const std::string& path, const ScratchDir& dir) {
 // point (and a start between two off-curve points is written out), and the left side bearing
 // becomes the glyph's xMin. Compared: the advance, the contours of two or more points, the box
 // and every on-curve point of the source (moved by the side-bearing shift).
+void ExpectSameShape(const testing::FtOutline& a, const testing::FtOutline& b, const std::string& where) {
+  ASSERT_EQ(a.advance, b.advance) << where;
+  auto contours = [](const testing::FtOutline& o) {
+    std::vector<std::vector<std::pair<long, long>>> out;
+    long start = 0;
+    for (short end : o.contours) {
+      std::vector<std::pair<long, long>> points;
+      for (long k = start; k <= end; ++k) points.push_back({o.points[k].x, o.points[k].y});
+      if (points.size() >= 2) out.push_back(points);
+      start = end + 1;
+    }
+    return out;
+  };
+  const auto ca = contours(a), cb = contours(b);
+  ASSERT_EQ(ca.size(), cb.size()) << where;
+  if (ca.empty()) return;
+  auto box = [](const std::vector<std::vector<std::pair<long, long>>>& c) {
+    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+    for (const auto& contour : c)
+      for (const auto& [x, y] : contour) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    return std::array<long, 4>{x0, y0, x1, y1};
+  };
+  const auto ba = box(ca), bb = box(cb);
+  const long shift = bb[0] - ba[0];
+  EXPECT_LE(std::abs(shift), 1) << where;
+  EXPECT_EQ(ba[1], bb[1]) << where;
+  EXPECT_EQ(ba[2] + shift, bb[2]) << where;
+  EXPECT_EQ(ba[3], bb[3]) << where;
+  std::set<std::pair<long, long>> have;
+  for (const auto& contour : cb) have.insert(contour.begin(), contour.end());
+  long start = 0;
+  for (size_t c = 0; c < a.contours.size(); ++c) {
+    for (long k = start; k <= a.contours[c]; ++k) {
+      if (a.tags[k] && a.contours[c] > start)
+        ASSERT_TRUE(have.count({a.points[k].x + shift, a.points[k].y})) << where << " point " << k;
+    }
+    start = a.contours[c] + 1;
+  }
+}
+
 void ExpectSameShapes(const std::string& original, const std::string& written) {
   const auto a = testing::LoadOutlines(original);
   const auto b = testing::LoadOutlines(written);
   ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(a[i].advance, b[i].advance) << written << " glyph " << i;
-    auto contours = [](const testing::FtOutline& o) {
-      std::vector<std::vector<std::pair<long, long>>> out;
-      long start = 0;
-      for (short end : o.contours) {
-        std::vector<std::pair<long, long>> points;
-        for (long k = start; k <= end; ++k) points.push_back({o.points[k].x, o.points[k].y});
-        if (points.size() >= 2) out.push_back(points);
-        start = end + 1;
-      }
-      return out;
-    };
-    const auto ca = contours(a[i]), cb = contours(b[i]);
-    ASSERT_EQ(ca.size(), cb.size()) << written << " glyph " << i;
-    if (ca.empty()) continue;
-    auto box = [](const std::vector<std::vector<std::pair<long, long>>>& c) {
-      long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
-      for (const auto& contour : c)
-        for (const auto& [x, y] : contour) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-      return std::array<long, 4>{x0, y0, x1, y1};
-    };
-    const auto ba = box(ca), bb = box(cb);
-    const long shift = bb[0] - ba[0];
-    EXPECT_LE(std::abs(shift), 1) << written << " glyph " << i;
-    EXPECT_EQ(ba[1], bb[1]) << written << " glyph " << i;
-    EXPECT_EQ(ba[2] + shift, bb[2]) << written << " glyph " << i;
-    EXPECT_EQ(ba[3], bb[3]) << written << " glyph " << i;
-    std::set<std::pair<long, long>> have;
-    for (const auto& contour : cb) have.insert(contour.begin(), contour.end());
-    long start = 0;
-    for (size_t c = 0; c < a[i].contours.size(); ++c) {
-      for (long k = start; k <= a[i].contours[c]; ++k) {
-        if (a[i].tags[k] && a[i].contours[c] > start)
-          ASSERT_TRUE(have.count({a[i].points[k].x + shift, a[i].points[k].y})) << written << " glyph " << i << " point " << k;
-      }
-      start = a[i].contours[c] + 1;
-    }
-  }
+  for (size_t i = 0; i < a.size(); ++i) ExpectSameShape(a[i], b[i], written + " glyph " + std::to_string(i));
 }
 
 std::map<FT_ULong, FT_UInt> CharacterMap(FT_Face face) {
@@ -200,8 +203,12 @@ TEST_P(GeneratedRealFonts, KeptHintingLoadsCleanAndMatchesTheSource) {
   ExpectSanitized(written, dir);
   ExpectSameShapes(source, written);
   EXPECT_EQ(CharacterMapOf(source), CharacterMapOf(written));
-  // A sample of the sizes 8 to 72 under both interpreters.
-  const std::vector<int> sizes = {8, 9, 11, 12, 16, 23, 37, 72};
+  // A sample of the sizes 8 to 72 under both interpreters (all of them with QUILL_ALL_SIZES).
+  std::vector<int> sizes = {8, 9, 11, 12, 16, 23, 37, 72};
+  if (std::getenv("QUILL_ALL_SIZES") != nullptr) {
+    sizes.clear();
+    for (int size = 8; size <= 72; ++size) sizes.push_back(size);
+  }
   const std::vector<uint8_t> bytes = ReadFileBytes(written);
   LoadedFont loaded = LoadFromBytes(bytes);
   auto* hdmx = dynamic_cast<hdmxTABLE*>(loaded.font->GetTableObject(kIdHdmx));
@@ -253,6 +260,27 @@ TEST_P(GeneratedRealFonts, UnhintedOutlinesMatchTheSource) {
   EXPECT_EQ(map[13], 2u);
   map.erase(0), map.erase(13);
   EXPECT_EQ(CharacterMapOf(source), map);
+}
+
+// Without the font order kept, the glyphs of the 8-bit code page come first: the font is
+// still sound and every character reaches the same glyph.
+TEST_P(GeneratedRealFonts, CodePageOrderKeepsEveryCharacter) {
+  const std::string source = GetParam().path;
+  ScratchDir dir;
+  auto font = ReadLibraryFont(source, 0);
+  ASSERT_NE(font, nullptr);
+  const std::string written = Generate(*font, kTTWUnicodeGlyphs | kTTWKernTable, dir, "reordered.ttf");
+  ExpectSanitized(written, dir);
+  auto map = CharacterMapOf(written);
+  map.erase(0), map.erase(13);
+  const auto expected = CharacterMapOf(source);
+  EXPECT_EQ(expected.size(), map.size());
+  const auto a = testing::LoadOutlines(source), b = testing::LoadOutlines(written);
+  for (const auto& [c, g] : expected) {
+    auto it = map.find(c);
+    ASSERT_NE(it, map.end()) << c;
+    ExpectSameShape(a[g], b[it->second], "character " + std::to_string(c));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, GeneratedRealFonts,
