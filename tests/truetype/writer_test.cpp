@@ -511,5 +511,80 @@ TEST(TrueTypeWriter, FontWideTablesMatchTheGoldenDump) {
   if (std::getenv("QUILL_WRITE_GOLDEN") != nullptr) testing::WriteFileBytes(QUILL_SOURCE_DIR "/tests/truetype/data/writer_fixture.ttx", std::vector<uint8_t>(dump.begin(), dump.end()));
 }
 
+// Spacer mode: the writer's own .notdef first, glyph i at code i + 62, a spacer glyph of
+// advance 4096 at the end. Private-use fill: every code point U+E000…U+F8FF reaches a glyph,
+// those without one of the font's an empty glyph after the font's, and no Macintosh names.
+TEST(TrueTypeWriter, SpacerModeAndPrivateUseFill) {
+  {
+    SmallFont f;
+    f.Add("first");
+    f.Add("A", {0x41});
+    Written w = Generate(*f.font, kTTWSpacer);
+    ASSERT_EQ(w.status, kWriterOK) << w.messages;
+    const int32_t n = w.loaded.font->GetGlyphCount();
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(w.loaded.font->GetGlyph(n - 1)->advanceWidth, 4096);
+    EXPECT_STREQ(w.loaded.font->GetGlyph(n - 1)->GetName(), "._zt_spacer");
+    EXPECT_STREQ(w.loaded.font->GetGlyph(0)->GetName(), ".notdef");
+    auto* cmap = dynamic_cast<cmapTABLE*>(w.loaded.font->GetTableObject(kIdCmap));
+    ASSERT_NE(cmap, nullptr);
+    EXPECT_EQ(cmap->FindSubtable(3, 1)->Lookup(63), 1u);
+  }
+  {
+    SmallFont f;
+    f.Add(".notdef");
+    f.Add("A", {0x41});
+    f.Add("own", {0xE005});
+    Written w = Generate(*f.font, kTTWPrivateUseFill);
+    ASSERT_EQ(w.status, kWriterOK) << w.messages;
+    EXPECT_EQ(w.loaded.font->GetGlyphCount(), 3 + 6399);
+    auto* cmap = dynamic_cast<cmapTABLE*>(w.loaded.font->GetTableObject(kIdCmap));
+    ASSERT_NE(cmap, nullptr);
+    TTcmapSubtable* win = cmap->FindSubtable(3, 1);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->Lookup(0xE005), 2u);
+    EXPECT_EQ(win->Lookup(0xE000), 3u);
+    EXPECT_EQ(win->Lookup(0xF8FF), 3u + 6398);
+    EXPECT_EQ(cmap->FindSubtable(1, 0), nullptr);
+    EXPECT_EQ(w.loaded.font->GetName()->GetNameBytesExact(1, 0, 0, 1), nullptr);
+  }
+}
+
+// A glyph whose program acts vertically and comes near the Windows ascent: its hinted top at
+// one size raises that size's VDMX entry.
+TEST(TrueTypeWriter, HintedExtremesWidenVdmx) {
+  ProgramBuilderService fake;
+  fake.buildControlProgram = [](const ControlProgramJob&, ControlProgramResult*) {};
+  fake.buildGlyphProgram = [](const GlyphProgramJob& job, GlyphProgramResult* r) {
+    r->instructions = {0xB0, 0x00};
+    r->widths = job.linearWidths;
+    r->verticalCommands = true;
+  };
+  fake.hintedExtremes = [](const fontlib::FONT&, const fontlib::GLYPH&, uint16_t, int32_t size, int32_t* bottom, int32_t* top) {
+    *bottom = 0;
+    *top = size == 20 ? 64 * 30 : 64 * 5;
+    return true;
+  };
+  SetProgramBuilderService(fake);
+  SmallFont f;
+  f.Add(".notdef");
+  fontlib::GLYPH* a = f.Add("A", {0x41});
+  a->ttInstructions = static_cast<uint8_t*>(std::malloc(4));
+  std::memset(a->ttInstructions, 0, 4);
+  a->ttInstructionCount = 4;
+  fontlib::TT_INFO& tt = f.font->ttInfo;
+  tt.unitsPerEm = 1000;
+  tt.headFlags |= 0x20000 | 0x10000;
+  tt.winAscent = 720, tt.winDescent = 200;
+  Written w = Generate(*f.font, kPlain | kTTWHinting | kTTWHintCommands);
+  SetProgramBuilderService({});
+  ASSERT_EQ(w.status, kWriterOK) << w.messages;
+  auto* vdmx = dynamic_cast<vdmxTABLE*>(w.loaded.font->GetTableObject(kIdVDMX));
+  ASSERT_NE(vdmx, nullptr);
+  const std::vector<VdmxEntry>& e = vdmx->groups.at(0).entries;
+  EXPECT_EQ(e.at(20 - 8).yMax, 30);
+  EXPECT_EQ(e.at(21 - 8).yMax, 16);  // ceil(720 × 21 / 1000)
+}
+
 }  // namespace
 }  // namespace truetype
