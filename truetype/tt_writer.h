@@ -170,7 +170,7 @@ class TTF_WRITER {
 // The library's plain entry: the font written as a TrueType file at `path` with the flag
 // word, through a temporary file in the same folder renamed over the target only when the
 // generation finished (a failed generation leaves no file and the old one intact). Answers
-// the writer's status, or -4 when the file could not be written or renamed.
+// the writer's status: 2 also when the file could not be written or renamed (reported).
 int32_t WriteTrueTypeFont(fontlib::FONT* font, const char* path, uint32_t flags,
                           WriterProgress progress = nullptr);
 

@@ -95,7 +95,10 @@ void TTF_WRITER::FillNames(Work& w) {
   std::string postScript = PostScriptChars(Present(info.fontName) ? info.fontName : family.c_str());
   if (!Present(info.fontName) && !EqualsIgnoringCase(style, "Regular"))
     postScript = (postScript + "-" + PostScriptChars(style.c_str())).substr(0, kNameRoom);
-  const int32_t nameSource = options_.nameRecordSource;
+  // "The font's own records only" for a font that holds none would leave the font without a
+  // name: it gets the generated ones.
+  int32_t nameSource = options_.nameRecordSource;
+  if (nameSource == 2 && font.ttInfo.nameRecords.count == 0) nameSource = 0;
   if (w.spacer || nameSource != 2) {
     auto mac = [&](uint16_t id, const std::string& text) { name->SetName(1, 0, 0, id, text.c_str()); };
     auto macIf = [&](uint16_t id, const char* text) {

@@ -206,6 +206,19 @@ TEST(TrueTypeWriter, NamesFromTheFontsTexts) {
   }
 }
 
+// With the library's options (the font's own name records only) a font that holds none still
+// gets its generated names.
+TEST(TrueTypeWriter, FontWithoutOwnNameRecordsIsNamed) {
+  SmallFont f;
+  f.Add(".notdef");
+  f.font->info.familyName = strdup("Plain");
+  ASSERT_EQ(fontlib::LibraryOptions()->nameRecordSource, 2);
+  Written w = Generate(*f.font, kPlain);
+  ASSERT_EQ(w.status, kWriterOK) << w.messages;
+  EXPECT_STREQ(w.loaded.font->GetName()->GetNameBytesExact(3, 1, 0x409, 1), "Plain");
+  EXPECT_STREQ(w.loaded.font->GetName()->GetNameBytesExact(3, 1, 0x409, 6), "Plain");
+}
+
 TEST(TrueTypeWriter, VdmxFromWindowsMetrics) {
   SmallFont f;
   f.Add(".notdef");
