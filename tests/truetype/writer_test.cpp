@@ -25,6 +25,7 @@
 #include "truetype/header_tables.h"
 #include "truetype/kern_table.h"
 #include "truetype/name_table.h"
+#include "truetype/os2_table.h"
 #include "truetype/post_table.h"
 #include "truetype/tt_glyph.h"
 #include "truetype/tt_layout_service.h"
@@ -597,6 +598,20 @@ TEST(TrueTypeWriter, HintedExtremesWidenVdmx) {
   const std::vector<VdmxEntry>& e = vdmx->groups.at(0).entries;
   EXPECT_EQ(e.at(20 - 8).yMax, 30);
   EXPECT_EQ(e.at(21 - 8).yMax, 16);  // ceil(720 × 21 / 1000)
+}
+
+TEST(Os2Table, BitQueriesAnswerTheMaskedWord) {
+  OS2TABLE os2(nullptr);
+  os2.ulCodePageRange[0] = 0x80000001u, os2.ulCodePageRange[1] = 0x4;
+  os2.ulUnicodeRange[3] = 0x80000000u;
+  struct Case {
+    uint32_t bit, codePage, unicode;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{31, 0x80000000u, 0}, Case{34, 0x4, 0}, Case{64, 0, 0}, Case{127, 0, 0x80000000u},
+                        Case{128, 0, 0}}) {
+    EXPECT_EQ(os2.TestCodePageBit(c.bit), c.codePage) << c.bit;
+    EXPECT_EQ(os2.TestUnicodeRangeBit(c.bit), c.unicode) << c.bit;
+  }
 }
 
 }  // namespace
