@@ -182,7 +182,11 @@ void TTF_WRITER::HintGlyph(Work& w, int32_t i, fontlib::GLYPH& g, TTGLYPH& t, bo
   for (size_t k = deviceSizes_.size(); k-- > 0;) {
     linear[k] = LinearWidth(advance, deviceSizes_[k], w.unitsPerEm);
     uint8_t width = linear[k];
-    if (w.keepPrograms && stored != nullptr && k < stored->extraCount) width = stored->extraBytes[k];
+    if (w.keepPrograms && stored != nullptr && k < stored->extraCount) {
+      width = stored->extraBytes[k];
+    } else if (w.keepPrograms && stored != nullptr && stored->instructionCount > 0 && t.GetInstructionCount() > 0) {
+      w.widthsUnknown = true;
+    }
     if (hdmx != nullptr && k < hdmx->records.size()) hdmx->records[k].widths[static_cast<size_t>(i)] = width;
   }
   const bool wantsProgram = w.hinting && (marked || w.visualHints) &&
@@ -243,7 +247,12 @@ void TTF_WRITER::KeepOrDropDeviceWidths(Work& w) {
   if (hdmx != nullptr) {
     for (HdmxRecord& r : hdmx->records) r.maxWidth = r.widths.empty() ? 0 : *std::max_element(r.widths.begin(), r.widths.end());
   }
-  if (!deviceSizes_.empty() && (head->flags & kHeadFlagsWidthsAltered)) return;
+  if (!deviceSizes_.empty() && (head->flags & kHeadFlagsWidthsAltered)) {
+    // Widths of glyphs hinted by their own instructions, which no one measured, would be
+    // guesses: no hdmx is written then (the linear thresholds stay, claiming no linearity).
+    if (w.widthsUnknown) w.ttf->RemoveTable(kIdHdmx);
+    return;
+  }
   if (!w.spacer && (flags_ & kTTWNoDeviceMetrics) && !w.font->ttInfo.hdmxSizesCopy.empty())
     head->flags |= kHeadFlagsWidthsAltered;
   w.ttf->RemoveTable(kIdHdmx);

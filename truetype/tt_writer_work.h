@@ -38,6 +38,9 @@ struct TTF_WRITER::Work {
   bool symbol = false;  // charset 2
   bool hinting = false, keepPrograms = false, visualHints = false, autohint = false;
   bool nonLinear = false;
+  // Some glyph keeps its own instructions without device widths of its own for the sizes:
+  // its hinted widths are not known here.
+  bool widthsUnknown = false;
   bool gsubBuilt = false, gposBuilt = false, gdefBuilt = false;
   bool layoutFailed = false;
   bool windowsMapBuilt = false;

@@ -221,7 +221,8 @@ TEST_P(GeneratedRealFonts, KeptHintingLoadsCleanAndMatchesTheSource) {
       EXPECT_TRUE(sourceFailures.count(failure)) << "size " << failure.first << " glyph " << failure.second << " v" << version;
     if (hdmx == nullptr || version != TT_INTERPRETER_VERSION_35) continue;
     for (const HdmxRecord& r : hdmx->records) {
-      auto it = advances.find(r.pixelSize);
+      // FreeType takes the advances of a font with hdmx from it: the source's hinting judges.
+      auto it = sourceAdvances.find(r.pixelSize);
       if (it == advances.end()) continue;
       for (size_t g = 0; g < it->second.size() && g < r.widths.size(); ++g)
         if (!sourceFailures.count({r.pixelSize, static_cast<int>(g)}))
