@@ -111,6 +111,14 @@ void OS2TABLE::SetUnicodeRangeBit(int32_t bit, bool on) {
   state_ = kTTChanged;
 }
 
+uint32_t OS2TABLE::TestCodePageBit(uint32_t bit) const {
+  return bit < 64 ? ulCodePageRange[bit / 32] & (1u << (bit % 32)) : 0;
+}
+
+uint32_t OS2TABLE::TestUnicodeRangeBit(uint32_t bit) const {
+  return bit < 128 ? ulUnicodeRange[bit / 32] & (1u << (bit % 32)) : 0;
+}
+
 int32_t OS2TABLE::FindVendor(const char* code) {
   if (!code) return -1;
   for (int32_t row = 0; const VendorEntry* e = GetVendorEntry(row); ++row) {

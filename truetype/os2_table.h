@@ -45,6 +45,9 @@ class OS2TABLE : public TTF_TABLE, public OS2Values {
 
   void SetCodePageBit(int32_t bit, bool on);
   void SetUnicodeRangeBit(int32_t bit, bool on);
+  // The word of the bit masked to it (not 0 or 1: bit 31 gives 0x80000000); 0 past the last bit.
+  uint32_t TestCodePageBit(uint32_t bit) const;
+  uint32_t TestUnicodeRangeBit(uint32_t bit) const;
   // Average width, Windows ascent and descent, first and last character; the table, or 0 when
   // the font has no cmap or no glyf.
   TTF_TABLE* Build();

@@ -26,8 +26,9 @@ constexpr int32_t kPhantomPoints = 4;
 
 double F2Dot14(int16_t value) { return value / 16384.0; }
 
-// Packed point numbers; an empty list with `all` set stands for every point.
-bool ReadPointNumbers(bytes::Reader& r, size_t pointCount, std::vector<uint32_t>* points, bool* all) {
+}  // namespace
+
+bool ReadPackedPointNumbers(bytes::Reader& r, size_t pointCount, std::vector<uint32_t>* points, bool* all) {
   points->clear();
   // One byte, or with its high bit set, a 15-bit big-endian count over two bytes.
   const size_t start = r.pos();
@@ -48,8 +49,7 @@ bool ReadPointNumbers(bytes::Reader& r, size_t pointCount, std::vector<uint32_t>
   return r.ok();
 }
 
-// `count` packed deltas.
-bool ReadDeltas(bytes::Reader& r, size_t count, std::vector<double>* out) {
+bool ReadPackedDeltas(bytes::Reader& r, size_t count, std::vector<double>* out) {
   out->clear();
   while (out->size() < count && r.ok()) {
     const uint8_t control = r.U8();
@@ -68,6 +68,8 @@ bool ReadDeltas(bytes::Reader& r, size_t count, std::vector<double>* out) {
   }
   return r.ok() && out->size() == count;
 }
+
+namespace {
 
 // How much of a variation applies at the location: the product over the axes of the distance
 // towards the peak, 0 outside the region.
@@ -176,7 +178,7 @@ bool GlyphVariations::Compute(uint32_t glyph, std::span<const double> location, 
   if (!serialized.Seek(dataOffset)) return false;
   std::vector<uint32_t> shared, privatePoints;
   bool sharedAll = true, privateAll = true;
-  if ((tupleWord & kSharedPointNumbers) && !ReadPointNumbers(serialized, n, &shared, &sharedAll)) return false;
+  if ((tupleWord & kSharedPointNumbers) && !ReadPackedPointNumbers(serialized, n, &shared, &sharedAll)) return false;
 
   std::vector<double> peak(static_cast<size_t>(axes_)), start(peak.size()), end(peak.size());
   std::vector<double> dx, dy, tx(n), ty(n);
@@ -210,12 +212,12 @@ bool GlyphVariations::Compute(uint32_t glyph, std::span<const double> location, 
     const std::vector<uint32_t>* points = &shared;
     bool all = sharedAll;
     if (index & kPrivatePointNumbers) {
-      if (!ReadPointNumbers(body, n, &privatePoints, &privateAll)) return false;
+      if (!ReadPackedPointNumbers(body, n, &privatePoints, &privateAll)) return false;
       points = &privatePoints;
       all = privateAll;
     }
     const size_t count = all ? n : points->size();
-    if (!ReadDeltas(body, count, &dx) || !ReadDeltas(body, count, &dy)) return false;
+    if (!ReadPackedDeltas(body, count, &dx) || !ReadPackedDeltas(body, count, &dy)) return false;
     if (all) {
       for (size_t p = 0; p < n; ++p) {
         out->x[p] += scalar * dx[p];

@@ -4,11 +4,23 @@
 // that a variation leaves out take offsets interpolated from their contour's neighbours.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+namespace bytes {
+class Reader;
+}  // namespace bytes
+
 namespace fontlib {
+
+// The packed point numbers of a glyph of `pointCount` points (numbers past them name nothing
+// and are dropped); an empty list with *all set stands for every point. false when the data
+// ends first.
+bool ReadPackedPointNumbers(bytes::Reader& r, size_t pointCount, std::vector<uint32_t>* points, bool* all);
+// `count` packed deltas; false when the data ends first.
+bool ReadPackedDeltas(bytes::Reader& r, size_t count, std::vector<double>* out);
 
 class GlyphVariations {
  public:

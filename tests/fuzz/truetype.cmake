@@ -6,3 +6,7 @@ quill_fuzz_target(truetype_read_fuzz
 quill_fuzz_target(truetype_hinting_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_hinting.cpp
   LIBS quill_truetype)
+# The 'kern' table in both header forms.
+quill_fuzz_target(truetype_kern_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_kern_table.cpp
+  LIBS quill_truetype)

@@ -19,6 +19,10 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
+#include "fontlib/formats/glyph_variations.h"
+#include "fontlib/formats/variation_tables.h"
+#include "bytes/reader.h"
+#include "fontlib/layout/ot_buffer.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
 #include "sfnt/table_directory.h"
@@ -492,6 +496,100 @@ TEST(TrueTypeFonts, VariableFontBuiltWithVarLibGivesEachCornerMaster) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// The same font read as one master, then its 'fvar' and 'gvar' read into it by the variation
+// tables: two axes named by their tags, four masters, and each simple glyph's master at a
+// corner equal to fontTools' instance there (points left out of a variation interpolated).
+TEST(TrueTypeFonts, VariationTablesGiveTheCornerMastersOfAOneMasterFont) {
+  std::string dump;
+  if (quill::testing::RunProgram({"/usr/bin/python3", "-c", "import fontTools.varLib"}, &dump) != 0) {
+    GTEST_SKIP() << "python3 without fontTools (Debian python3-fonttools)";
+  }
+  quill::testing::ScratchDir dir;
+  const std::string path = dir.Path("variable.ttf");
+  ASSERT_EQ(quill::testing::RunProgram({"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/make_variable_font.py", path}, &dump),
+            0)
+      << dump;
+  const std::vector<uint8_t> bytes = quill::testing::ReadFileBytes(path);
+  TrueTypeReader reader(bytes, 0);
+  FONT* read = nullptr;
+  ASSERT_EQ(reader.ReadFont(&read, nullptr, 0), 0);
+  std::unique_ptr<FONT> font(read);
+  ASSERT_EQ(font->glyphs->data[1]->masters, 1);
+  const sfnt::TableDirectory directory = sfnt::ReadTableDirectory(bytes);
+  auto table = [&](const char* tag) {
+    const sfnt::DirectoryEntry* e = directory.Find(bytes::Tag(tag));
+    return e != nullptr ? std::span<const uint8_t>(bytes).subspan(e->offset, e->length) : std::span<const uint8_t>();
+  };
+  FVAR_TABLE fvar(font.get());
+  ASSERT_EQ(fvar.ReadFrom(table("fvar")), 0);
+  ASSERT_EQ(font->design->Axes(), 2);
+  EXPECT_STREQ(font->design->axes[0]->name, "wght");
+  EXPECT_STREQ(font->design->axes[1]->name, "wdth");
+  GVAR_TABLE gvar(font.get());
+  ASSERT_EQ(gvar.ReadFrom(table("gvar")), 0);
+  for (int32_t master = 0; master < 4; ++master) {
+    const std::string section = DumpSection(dump, master);
+    for (const char* name : {"A", "B", "C"}) {
+      int32_t index = -1;
+      ASSERT_TRUE(font->FindGlyph(name, &index, 0));
+      const GLYPH* g = font->GetGlyph(index);
+      ASSERT_EQ(g->masters, 4);
+      EXPECT_EQ(OurPoints(*font, *g, false, master), FontToolsPoints(section, name)) << name << " master " << master;
+      EXPECT_NE(section.find(std::string(name) + " " + std::to_string(g->advances[master].x) + "\n"), std::string::npos)
+          << name << " master " << master;
+    }
+  }
+  // Its shared tuples: masters for the tuples of a single axis, none for a corner.
+  for (size_t t = 0; t < gvar.sharedTuples.size(); ++t) {
+    const auto& c = gvar.sharedTuples[t];
+    const int32_t expected = c[0] != 0 && c[1] == 0 ? 1 : c[0] == 0 && c[1] != 0 ? 2 : -1;
+    EXPECT_EQ(gvar.tupleMaster[t], expected) << t;
+  }
+}
+
+TEST(TrueTypeFonts, VariationTablesRefuseWhatDoesNotFit) {
+  FONT font(1);
+  // 'gvar' for two axes on a font of none: -9, and nothing changes.
+  const std::vector<uint8_t> gvar = {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 20};
+  GVAR_TABLE table(&font);
+  try {
+    table.ReadFrom(gvar);
+    FAIL() << "no failure";
+  } catch (const OT_EXCEPTION& e) {
+    EXPECT_EQ(e.code, kOtAxisCountMismatch);
+  }
+  // Three axes named by their tags; a cut 'fvar' fails.
+  std::vector<uint8_t> fvar = {0, 1, 0, 0, 0, 16, 0, 2, 0, 3, 0, 20, 0, 0, 0, 0};
+  for (const char* tag : {"wght", "wdth", "opsz"}) {
+    fvar.insert(fvar.end(), tag, tag + 4);
+    fvar.insert(fvar.end(), 16, 0);
+  }
+  FVAR_TABLE axes(&font);
+  ASSERT_EQ(axes.ReadFrom(fvar), 0);
+  ASSERT_EQ(font.design->Axes(), 3);
+  EXPECT_STREQ(font.design->axes[2]->name, "opsz");
+  FONT other(1);
+  FVAR_TABLE cut(&other);
+  EXPECT_THROW(cut.ReadFrom(std::span<const uint8_t>(fvar).first(40)), OT_EXCEPTION);
+  FVAR_TABLE orphan(nullptr);
+  EXPECT_THROW(orphan.ReadFrom(fvar), OT_EXCEPTION);
+}
+
+TEST(TrueTypeFonts, PackedPointNumbersAreDifferencesAcrossRuns) {
+  // Three numbers in two runs: bytes 2, 1 then a word 4.
+  const std::vector<uint8_t> packed = {3, 0x01, 2, 1, 0x80, 0, 4};
+  bytes::Reader r(packed);
+  std::vector<uint32_t> points;
+  bool all = false;
+  ASSERT_TRUE(ReadPackedPointNumbers(r, 10, &points, &all));
+  EXPECT_FALSE(all);
+  EXPECT_EQ(points, std::vector<uint32_t>({2, 3, 7}));
+  // Numbers past the glyph's points are dropped.
+  bytes::Reader again(packed);
+  ASSERT_TRUE(ReadPackedPointNumbers(again, 5, &points, &all));
+  EXPECT_EQ(points, std::vector<uint32_t>({2, 3}));
 }
 
 }  // namespace
