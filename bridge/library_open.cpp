@@ -101,6 +101,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
   ObjRef result = kNullObject;
   TryWithFrame(
       [&] {
+        host.CloseAppProgressWindow();
         ProgressController controller;
         host.PrepareLicenceWarning(path);
         {
@@ -114,6 +115,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
           Failure(kErrNone, kExtraCancel);
         }
         host.ShowLicenceWarning();
+        if (*status != 0) host.ReopenAppProgressWindow();
         if (*status == 0) {
           result = receiver.GetResult();
         } else {
