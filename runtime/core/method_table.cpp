@@ -67,16 +67,15 @@ struct MethodTables {
       const ClassInfo& info = ClassInfoOf(ClassId(c));
       if (info.parent != kNoClass && changed[info.parent]) changed[c] = true;
       if (!changed[c]) continue;
-      std::vector<Method>& table = complete[c];
-      if (info.parent == kNoClass) {
-        table.assign(info.highest_message + 1, nullptr);
-      } else {
-        table = complete[info.parent];
-        table.resize(info.highest_message + 1, nullptr);
-      }
+      // Built aside, then copied over the table: a table keeps its size and storage while it
+      // is rewritten, for a send on another thread that reads it meanwhile.
+      std::vector<Method> built;
+      if (info.parent != kNoClass) built = complete[info.parent];
+      built.resize(info.highest_message + 1, nullptr);
       for (const MessageId m : defined[c]) {
-        if (own[c][m] != nullptr) table[m] = own[c][m];
+        if (own[c][m] != nullptr) built[m] = own[c][m];
       }
+      complete[c].assign(built.begin(), built.end());
     }
     changed.assign(kClassCount, false);
     for (int c = 0; c < kClassCount; ++c) {
