@@ -9,6 +9,7 @@
 #include "fontlib/font/name_table.h"
 #include "fontlib/formats/library_read.h"
 #include "runtime/core/failure.h"
+#include "runtime/numeric/em_units.h"
 
 namespace bridge {
 namespace {
@@ -23,7 +24,12 @@ std::vector<std::string> g_damagedGlyphs;  // of the last open
 
 ZT2QLMTransferReaderThread::ZT2QLMTransferReaderThread(ZT2QlmTransfer& receiver, const char* path,
                                                        ProgressController& controller, OpenFontHost& host)
-    : receiver_(receiver), path_(path), controller_(controller), host_(host) {
+    : receiver_(receiver),
+      path_(path),
+      controller_(controller),
+      host_(host),
+      fontUnitsPerEm_(GetFontUnitsPerEm()),
+      internalUnitsPerEm_(GetInternalUnitsPerEm()) {
   receiver_.SetReaderThread(this);
 }
 
@@ -31,6 +37,8 @@ ZT2QLMTransferReaderThread::~ZT2QLMTransferReaderThread() { receiver_.SetReaderT
 
 void ZT2QLMTransferReaderThread::Run() {
   t_reading = this;
+  // The read works in the scales its opener set up for it.
+  EmUnitScope units(fontUnitsPerEm_, internalUnitsPerEm_);
   // The worker's own failure frame: a failure raised while the document fonts are built ends
   // here, never at a frame of the main thread.
   TryWithFrame(
@@ -101,6 +109,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
   ObjRef result = kNullObject;
   TryWithFrame(
       [&] {
+        host.CloseAppProgressWindow();
         ProgressController controller;
         host.PrepareLicenceWarning(path);
         {
@@ -114,6 +123,7 @@ ObjRef OpenFontThroughLibrary(const char* path, int32_t* status, int32_t) {
           Failure(kErrNone, kExtraCancel);
         }
         host.ShowLicenceWarning();
+        if (*status != 0) host.ReopenAppProgressWindow();
         if (*status == 0) {
           result = receiver.GetResult();
         } else {

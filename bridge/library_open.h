@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
 
 namespace bridge {
 
@@ -52,6 +53,9 @@ class ZT2QLMTransferReaderThread {
   OpenFontHost& host_;
   int32_t result_ = kOpenNeverReturned;
   std::vector<std::string> damagedGlyphs_;
+  // The em-unit scales of the thread that made the reader, which the read works in.
+  Fixed fontUnitsPerEm_;
+  Fixed internalUnitsPerEm_;
 };
 
 // The library's cancel callback during an open: 0 while Stop is not pressed, then it throws

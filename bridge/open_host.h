@@ -75,6 +75,13 @@ class OpenFontHost {
   virtual void ProgressValue(int32_t value) {}
   virtual void ProgressShown(bool shown) {}
 
+  // The application's own modeless progress window (the one of long jobs on the main thread,
+  // not the read's dialog), on the main thread: closed before the read, so that only the
+  // read's dialog shows, and opened again as a marquee when the read failed, for the caller's
+  // own readers.
+  virtual void CloseAppProgressWindow() {}
+  virtual void ReopenAppProgressWindow() {}
+
   // The font-licence warning of the file being opened, on the main thread: prepared before
   // the read (shown later when the file's licence metadata restricts editing), closed when the
   // user stops the read, shown once it has ended otherwise.

@@ -25,6 +25,8 @@ class DialogOpenFontHost : public bridge::ThreadOpenFontHost {
   void ProgressRange(int32_t maximum) override;
   void ProgressValue(int32_t value) override;
   void ProgressShown(bool shown) override;
+  void CloseAppProgressWindow() override;
+  void ReopenAppProgressWindow() override;
 
   int32_t ChooseFonts(const std::vector<std::string>& names, bool selectAllPreset, std::vector<bool>* checked) override;
   bridge::MasterChooserAnswer ChooseMasters(const bridge::MasterChooserRequest& request) override;

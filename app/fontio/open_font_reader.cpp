@@ -13,6 +13,7 @@
 #include "ui/framework/work/please_wait.h"
 #include "ui/framework/work/progress_model.h"
 #include "ui/framework/work/progress_thread.h"
+#include "ui/framework/work/progress_window.h"
 #include "ui/platform/services/string_catalog.h"
 #include "winapi/user.h"
 
@@ -147,6 +148,12 @@ void DialogOpenFontHost::ProgressShown(bool shown) {
   if (read_ == nullptr) return;
   read_->model.SetVisible(shown);
   read_->dialog.ShowProgressDialog();
+}
+
+void DialogOpenFontHost::CloseAppProgressWindow() { fw::ProgressClose(); }
+
+void DialogOpenFontHost::ReopenAppProgressWindow() {
+  fw::ProgressOpen(fw::kPleaseWaitDialog, fw::kProgressMarqueeMode, 0, 0, 0, false, false);
 }
 
 }  // namespace fontio

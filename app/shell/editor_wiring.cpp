@@ -24,6 +24,7 @@
 #include "app/outline/outline_registration.h"
 #include "app/outline/outline_snap.h"
 #include "app/outline/outline_window.h"
+#include "app/shell/app_commands.h"
 #include "app/shell/application.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
@@ -147,6 +148,9 @@ void ConnectEditorServices() {
     fontwindow::FontWinOf(document, {.title = how.title, .size = how.size, .invalidate = how.invalidate,
                                      .count_existing = how.count_existing});
   });
+  // View > Font names, File names and Both names give every font window the title the new
+  // title form makes.
+  SetApplicationServices({.update_font_window_title = [](ObjRef window) { fontwindow::FontWinOf(window, {.title = true}); }});
   // Keystroke labels and items: the code's glyph read through the font's encoding in the
   // display slot.
   fontwindow::SetKeystrokeTextService([](ObjRef font, int32_t code) {
@@ -172,6 +176,7 @@ void ReleaseEditorServices() {
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});
+  SetApplicationServices({});
   ReleaseToolInstances();
   // The document managers' fact names go with the documents.
   ResetDocManagerState();

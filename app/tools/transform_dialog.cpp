@@ -14,6 +14,7 @@
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/dialog_types.h"
 #include "ui/framework/dialogs/item_kinds.h"
+#include "ui/framework/dialogs/transform_rows.h"
 
 namespace app::tools {
 namespace fw = ui::framework;
@@ -23,7 +24,7 @@ constexpr int kPrefTransform = 53;
 constexpr int16_t kTransformButton = 1, kCancel = 2, kCentrePopup = 5;
 constexpr Fixed kWide = 8000 * kFixedOne, kAngle = 360 * kFixedOne;
 
-// The items of row i (0 to 3), from its base r = 6 + 24 i.
+// The items of row i (0 to 3), numbered from the row's base item r.
 struct RowItems {
   int16_t r;
   int16_t Label() const { return r + 1; }
@@ -40,7 +41,7 @@ struct RowItems {
   int16_t PointLabel() const { return r + 22; }
   int16_t PointPopup() const { return r + 23; }
 };
-RowItems Row(int i) { return RowItems{static_cast<int16_t>(6 + 24 * i)}; }
+RowItems Row(int i) { return RowItems{static_cast<int16_t>(fw::TransformRowItemBase(static_cast<int16_t>(i)))}; }
 int16_t Spin(int i, int k) { return static_cast<int16_t>(300 + 3 * i + k); }
 int16_t DistanceSuffix(int i) { return static_cast<int16_t>(400 + i); }
 

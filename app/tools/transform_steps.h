@@ -17,6 +17,7 @@
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/transform_record.h"
+#include "ui/framework/dialogs/transform_rows.h"
 
 namespace app::tools {
 
@@ -43,8 +44,10 @@ enum TransformCentre : uint16_t {
 
 inline constexpr int kTransformSteps = 4;
 inline constexpr int kTransformSettingsSize = 242;
-// The flip row's first radio button ("Horizontally") of row i is item 9 + 24 × i.
-inline constexpr int16_t TransformFlipHorizontalItem(int row) { return static_cast<int16_t>(9 + 24 * row); }
+// The "Horizontally" radio button of row `row`, which a flip step stores as its direction.
+inline constexpr int16_t TransformFlipHorizontalItem(int row) {
+  return static_cast<int16_t>(ui::framework::TransformRowItemBase(static_cast<int16_t>(row)) + 3);
+}
 
 struct TransformStep {
   uint16_t action = kTransformNothing;

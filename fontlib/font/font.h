@@ -193,6 +193,9 @@ class FONT {
   // it is read and font information and kerning are applied to master `master` (negative:
   // master 0). 0 when applied, -1 without a path or a side file, else the reader's result.
   int32_t ReadMetricsFiles(const char* path, int32_t master);
+  // The ".mmm" file that ReadMetricsFiles reads for these arguments; empty when it reads an
+  // AFM or PFM file or nothing.
+  std::string MultipleMasterMetricsFile(const char* path, int32_t master) const;
   // The same with the files named: metricsPath is the ".mmm" file of a Multiple Master font
   // read for all masters, else the AFM file (followed by infPath when given, whose result
   // then stands); pfmPath is read when there is no metricsPath. -1 with neither.

@@ -209,14 +209,21 @@ int32_t ReadAndApply(FONT& font, const char* afm, const char* pfm, const char* i
 
 }  // namespace
 
+std::string FONT::MultipleMasterMetricsFile(const char* path, int32_t master) const {
+  const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
+  if (fontPath.empty() || !ReadsMultipleMasterFile(*this, master)) return {};
+  const SideFileNames names = SideFilesOf(fontPath);
+  for (const std::string& candidate : {names.Beside(".mmm"), names.InSubfolder(".mmm")})
+    if (IsFile(candidate)) return candidate;
+  return {};
+}
+
 int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
   const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
   if (fontPath.empty()) return -1;
   const SideFileNames names = SideFilesOf(fontPath);
-  if (ReadsMultipleMasterFile(*this, master)) {
-    for (const std::string& candidate : {names.Beside(".mmm"), names.InSubfolder(".mmm")})
-      if (IsFile(candidate)) return ReadMMM(candidate.c_str(), kMmmReadFlags, 0);
-  }
+  const std::string mmm = MultipleMasterMetricsFile(path, master);
+  if (!mmm.empty()) return ReadMMM(mmm.c_str(), kMmmReadFlags, 0);
   std::string found;
   for (const std::string& candidate :
        {names.Beside(".afm"), names.Beside(".pfm"), names.InSubfolder(".afm"), names.InSubfolder(".pfm")}) {

@@ -65,8 +65,10 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
   }
   std::unique_ptr<FONT> owned(font);
   // The metrics file beside the font (AFM, else PFM) gives its names, heights and kerning;
-  // the heights then come from the glyphs themselves.
-  if (font->ReadMetricsFiles(path, -1) == 0) {
+  // the heights then come from the glyphs themselves. A Multiple Master metrics file gives
+  // each master's heights, which stand.
+  const bool mastersHaveHeights = !font->MultipleMasterMetricsFile(path, -1).empty();
+  if (font->ReadMetricsFiles(path, -1) == 0 && !mastersHaveHeights) {
     const int32_t masters = font->design != nullptr ? font->design->Masters() : 1;
     for (int32_t m = 0; m < masters; ++m) font->MeasureVerticalMetrics(m, kAllVerticalMetrics);
   }

@@ -198,7 +198,7 @@ ObjRef ExistingClustersOfType(ObjRef font, int32_t type) {
 }  // namespace
 
 HintsContext& Hints() {
-  static HintsContext context;
+  thread_local HintsContext context;
   return context;
 }
 

@@ -1,5 +1,7 @@
-// The hint model's process-wide state: the pivots of the orderings in progress (cluster
-// elements by count, cluster means). Main thread only; a test may put it back to its start.
+// The hint model's state of the work in progress: the pivots of the orderings (cluster
+// elements by count, cluster means) and the hint finder's shortest segment. Each thread has
+// its own (a font read on its own thread files its glyphs' hints while the main thread works
+// on another font); a test may put the calling thread's back to its start.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +15,6 @@ struct HintsContext {
   Fixed minimum_segment_length = 0;
 };
 
+// The calling thread's.
 HintsContext& Hints();
 void ResetHintsContext();

@@ -102,13 +102,13 @@ InsertPoint LoadInsertPoint(const uint8_t* at) {
 
 int32_t PointCompare(void* context, int32_t i) {
   const InsertPoint e = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
-  if (e.segment != Collections().point_pivot.segment) return e.segment > Collections().point_pivot.segment ? 1 : -1;
-  if (e.parameter != Collections().point_pivot.parameter) return e.parameter > Collections().point_pivot.parameter ? 1 : -1;
+  if (e.segment != Sorting().point_pivot.segment) return e.segment > Sorting().point_pivot.segment ? 1 : -1;
+  if (e.parameter != Sorting().point_pivot.parameter) return e.parameter > Sorting().point_pivot.parameter ? 1 : -1;
   return 0;
 }
 
 void PointSavePivot(void* context, int32_t i) {
-  Collections().point_pivot = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
+  Sorting().point_pivot = LoadInsertPoint(static_cast<uint8_t*>(context) + int64_t{i} * 20);
 }
 
 template <int kSize>
@@ -126,7 +126,7 @@ intptr_t PointSetSortRoutinesMethod(uint32_t, MessageArgs) {
 }
 
 intptr_t PointSetComparisonMethod(uint32_t, MessageArgs args) {
-  Collections().point_pivot = *args.Ptr<const InsertPoint>(0);
+  Sorting().point_pivot = *args.Ptr<const InsertPoint>(0);
   return 0;
 }
 
@@ -141,11 +141,11 @@ intptr_t AddInsertPointMethod(uint32_t self, MessageArgs args) {
 int32_t FontListCompare(void* context, int32_t i) {
   const auto first =
       static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
-  return CompareObjects(Collections().font_list_pivot, first);
+  return CompareObjects(Sorting().font_list_pivot, first);
 }
 
 void FontListSavePivot(void* context, int32_t i) {
-  Collections().font_list_pivot = static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
+  Sorting().font_list_pivot = static_cast<ObjRef>(LoadI32(static_cast<uint8_t*>(context) + int64_t{i} * 12));
 }
 
 // Entries hold their two objects: freeing the array releases them.
@@ -161,7 +161,7 @@ intptr_t FontListSetSortRoutinesMethod(uint32_t, MessageArgs) {
 }
 
 intptr_t FontListSetComparisonMethod(uint32_t, MessageArgs args) {
-  Collections().font_list_pivot = static_cast<ObjRef>(LoadI32(args.Ptr<const uint8_t>(0)));
+  Sorting().font_list_pivot = static_cast<ObjRef>(LoadI32(args.Ptr<const uint8_t>(0)));
   return 0;
 }
 

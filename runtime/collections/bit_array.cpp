@@ -67,19 +67,19 @@ void StoreZT(uint8_t* base, int32_t i, const ZTElement& e) {
 
 int32_t ZTCompareValue(void* context, int32_t i) {
   const ZTElement e = LoadZT(static_cast<uint8_t*>(context), i);
-  return Collections().zt_pivot.value > e.value ? 1 : Collections().zt_pivot.value < e.value ? -1 : 0;
+  return Sorting().zt_pivot.value > e.value ? 1 : Sorting().zt_pivot.value < e.value ? -1 : 0;
 }
 
 // Frequency descending, then kind ascending, then below descending.
 int32_t ZTCompareFrequency(void* context, int32_t i) {
   const ZTElement e = LoadZT(static_cast<uint8_t*>(context), i);
-  if (Collections().zt_pivot.frequency != e.frequency) return Collections().zt_pivot.frequency < e.frequency ? 1 : -1;
-  if (Collections().zt_pivot.kind != e.kind) return Collections().zt_pivot.kind > e.kind ? 1 : -1;
-  if (Collections().zt_pivot.below != e.below) return Collections().zt_pivot.below < e.below ? 1 : -1;
+  if (Sorting().zt_pivot.frequency != e.frequency) return Sorting().zt_pivot.frequency < e.frequency ? 1 : -1;
+  if (Sorting().zt_pivot.kind != e.kind) return Sorting().zt_pivot.kind > e.kind ? 1 : -1;
+  if (Sorting().zt_pivot.below != e.below) return Sorting().zt_pivot.below < e.below ? 1 : -1;
   return 0;
 }
 
-void ZTSavePivot(void* context, int32_t i) { Collections().zt_pivot = LoadZT(static_cast<uint8_t*>(context), i); }
+void ZTSavePivot(void* context, int32_t i) { Sorting().zt_pivot = LoadZT(static_cast<uint8_t*>(context), i); }
 
 void ZTSwap(void* context, int32_t i, int32_t j) {
   auto* base = static_cast<uint8_t*>(context);

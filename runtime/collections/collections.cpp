@@ -43,6 +43,11 @@ CollectionsContext& Collections() {
   return context;
 }
 
+SortingContext& Sorting() {
+  thread_local SortingContext context;
+  return context;
+}
+
 void ResetRuntimeContexts() {
   ResetIoContext();
   DisposeInterpNullObject();
@@ -50,4 +55,5 @@ void ResetRuntimeContexts() {
   FreeTagNames();
   if (Collections().name_pool != kNullObject) Release(Collections().name_pool);
   Collections() = CollectionsContext{};
+  Sorting() = SortingContext{};
 }

@@ -1,7 +1,7 @@
 // The collections' process-wide state in one object, so that a test can put it back as a
-// fresh program has it: the name pool, the interpreter's null object, the interned tag
-// names, the sort routines with the pivot of the sort in progress, and whether texts are
-// being compared as texts. Main thread only.
+// fresh program has it: the name pool, the interpreter's null object and the interned tag
+// names. Beside it, each thread's sorting state: the sort routines with the pivot of the sort
+// in progress, and whether texts are being compared as texts.
 #pragma once
 
 #include <array>
@@ -14,11 +14,17 @@
 
 struct CollectionsContext {
   ObjRef name_pool = kNullObject;
-  bool text_comparison = false;  // MString's _Compare orders by text while set
   ObjRef null_object = kNullObject;
   std::array<ObjRef, kTagCount> tag_names{};
+};
 
-  // The sort engine and the element each ordering compares against.
+CollectionsContext& Collections();
+
+// The sort engine's routines and the element each ordering compares against. A font is read
+// on its own thread while the main thread's windows look things up in sorted containers, so
+// each thread sorts and searches with its own.
+struct SortingContext {
+  bool text_comparison = false;  // MString's _Compare orders by text while set
   SortRoutines sort_routines;
   ObjRef list_pivot = kNullObject;
   ObjRef font_list_pivot = kNullObject;
@@ -27,7 +33,8 @@ struct CollectionsContext {
   uint16_t tag_pivot = 0;
 };
 
-CollectionsContext& Collections();
+// The calling thread's.
+SortingContext& Sorting();
 
 // Frees the objects the collections made (name pool, null object, tag names, the real cache
 // and the document filter's stream object) and returns every field of the collections', the

@@ -69,7 +69,11 @@ int32_t CompareField(uint32_t pivot, uint32_t element, bool object, bool absolut
 
 template <int kKeyObject, int kValueObject, int kMode>
 struct DictOrder {
-  static inline DictPivot pivot;
+  // Each thread sorts with its own pivot (a font is read on its own thread).
+  static DictPivot& Pivot() {
+    thread_local DictPivot pivot;
+    return pivot;
+  }
 
   static void Load(void* context, int32_t i, uint32_t* key, uint32_t* value) {
     const uint8_t* e = static_cast<uint8_t*>(context) + int64_t{i} * kElementSize;
@@ -80,6 +84,7 @@ struct DictOrder {
   static int32_t Compare(void* context, int32_t i) {
     uint32_t key, value;
     Load(context, i, &key, &value);
+    const DictPivot& pivot = Pivot();
     constexpr bool kDescending = (kMode & 1) != 0;
     if constexpr (kMode < 8) {
       constexpr bool kOnKey = kMode < 4;
@@ -98,6 +103,7 @@ struct DictOrder {
   }
 
   static void SavePivot(void* context, int32_t i) {
+    DictPivot& pivot = Pivot();
     Load(context, i, &pivot.key, &pivot.value);
     pivot.both = true;
   }
@@ -114,14 +120,14 @@ void SwapElements(void* context, int32_t i, int32_t j) {
 struct OrderEntry {
   SortCompare compare;
   SortSavePivot save_pivot;
-  DictPivot* pivot;
+  DictPivot& (*pivot)();
 };
 
 template <int kKeyObject, int kValueObject, int... kModes>
 constexpr std::array<OrderEntry, 12> MakeOrders(std::integer_sequence<int, kModes...>) {
   return {OrderEntry{DictOrder<kKeyObject, kValueObject, kModes>::Compare,
                      DictOrder<kKeyObject, kValueObject, kModes>::SavePivot,
-                     &DictOrder<kKeyObject, kValueObject, kModes>::pivot}...};
+                     &DictOrder<kKeyObject, kValueObject, kModes>::Pivot}...};
 }
 
 const OrderEntry& OrderFor(DictKind kind, int16_t mode) {
@@ -136,7 +142,7 @@ const OrderEntry& OrderFor(DictKind kind, int16_t mode) {
 DictPivot& InstallOrder(DictKind kind, int16_t mode) {
   const OrderEntry& entry = OrderFor(kind, mode);
   SortSetRoutines(entry.compare, entry.save_pivot, SwapElements);
-  return *entry.pivot;
+  return entry.pivot();
 }
 
 int32_t UsedCount(ObjRef dict) {

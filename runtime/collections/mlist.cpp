@@ -64,17 +64,17 @@ void Walk(ObjRef list, Body&& body) {
 int32_t ListCompareAscending(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(Collections().list_pivot, element);
+  return CompareObjects(Sorting().list_pivot, element);
 }
 
 int32_t ListCompareDescending(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(element, Collections().list_pivot);
+  return CompareObjects(element, Sorting().list_pivot);
 }
 
 void ListSavePivot(void* context, int32_t i) {
-  std::memcpy(&Collections().list_pivot, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
+  std::memcpy(&Sorting().list_pivot, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
 }
 
 void ListSwap(void* context, int32_t i, int32_t j) {
@@ -101,7 +101,7 @@ int16_t ExtMode(ObjRef list) {
 int32_t ULArrayCompare(void* context, int32_t i) {
   ObjRef element;
   std::memcpy(&element, static_cast<uint8_t*>(context) + int64_t{i} * 4, 4);
-  return CompareObjects(Collections().list_pivot, element);
+  return CompareObjects(Sorting().list_pivot, element);
 }
 
 // ---- methods
@@ -474,7 +474,7 @@ ObjRef MListDeepClone(ObjRef list) {
 
 bool MListExtFind(ObjRef list, ObjRef item, int32_t* position) {
   InstallListRoutines(ExtMode(list));
-  Collections().list_pivot = item;
+  Sorting().list_pivot = item;
   return SortBinarySearch(ArrayElements(list), 0, UsedCount(list) - 1, position);
 }
 
@@ -547,7 +547,7 @@ int32_t MListExtCompare(ObjRef a, ObjRef b) {
 
 bool ULArrayFind(ObjRef array, ObjRef item, int32_t* position) {
   SortSetRoutines(ULArrayCompare, ListSavePivot, ListSwap);
-  Collections().list_pivot = item;
+  Sorting().list_pivot = item;
   return SortBinarySearch(ArrayElements(array), 0, ArrayGetCount(array) - 1, position);
 }
 

@@ -26,8 +26,8 @@ constexpr DictKind kPoolKind{false, true};
 // Sets the text-comparison flag for a scope; cleared also when a failure passes.
 class TextComparison {
  public:
-  TextComparison() { Collections().text_comparison = true; }
-  ~TextComparison() { Collections().text_comparison = false; }
+  TextComparison() { Sorting().text_comparison = true; }
+  ~TextComparison() { Sorting().text_comparison = false; }
   TextComparison(const TextComparison&) = delete;
   TextComparison& operator=(const TextComparison&) = delete;
 };
@@ -156,7 +156,7 @@ intptr_t PoolFreeMethod(uint32_t self, MessageArgs) {
 }
 
 intptr_t PoolCompareMethod(uint32_t self, MessageArgs a) {
-  if (Collections().text_comparison) return MStringCompare(self, a.Obj(0));
+  if (Sorting().text_comparison) return MStringCompare(self, a.Obj(0));
   return ObjectCompare(self, a.Obj(0));
 }
 
@@ -230,7 +230,7 @@ int32_t MStringCompare(ObjRef a, ObjRef b) {
 }
 
 bool ComparesByHandle(ObjRef object) {
-  return object != kNullObject && !Collections().text_comparison &&
+  return object != kNullObject && !Sorting().text_comparison &&
          AnswersWith(ClassOf(object), kMsg_Compare, PoolCompareMethod);
 }
 

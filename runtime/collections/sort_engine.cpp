@@ -12,12 +12,12 @@
 namespace {
 
 int32_t Partition(void* context, int32_t lo, int32_t hi) {
-  Collections().sort_routines.save_pivot(context, (lo + hi) >> 1);
+  Sorting().sort_routines.save_pivot(context, (lo + hi) >> 1);
   while (lo <= hi) {
-    while (Collections().sort_routines.compare(context, lo) > 0) ++lo;
-    while (Collections().sort_routines.compare(context, hi) < 0) --hi;
+    while (Sorting().sort_routines.compare(context, lo) > 0) ++lo;
+    while (Sorting().sort_routines.compare(context, hi) < 0) --hi;
     if (lo <= hi) {
-      if (lo != hi) Collections().sort_routines.swap(context, lo, hi);
+      if (lo != hi) Sorting().sort_routines.swap(context, lo, hi);
       ++lo;
       --hi;
     }
@@ -100,11 +100,11 @@ intptr_t SortableSortOneItemMethod(uint32_t self, MessageArgs args) {
 }  // namespace
 
 void SortSetRoutines(SortCompare compare, SortSavePivot save_pivot, SortSwap swap) {
-  Collections().sort_routines = {compare, save_pivot, swap};
+  Sorting().sort_routines = {compare, save_pivot, swap};
 }
 
-void SortSaveRoutines(SortRoutines* record) { *record = Collections().sort_routines; }
-void SortRestoreRoutines(const SortRoutines* record) { Collections().sort_routines = *record; }
+void SortSaveRoutines(SortRoutines* record) { *record = Sorting().sort_routines; }
+void SortRestoreRoutines(const SortRoutines* record) { Sorting().sort_routines = *record; }
 
 void SortRoutinesInit(SortRoutines* record, SortCompare compare, SortSavePivot save_pivot,
                       SortSwap swap) {
@@ -129,30 +129,30 @@ void SortShell(void* context, int32_t n) {
   for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
     for (int32_t i = gap; i < n; ++i) {
       for (int32_t j = i - gap; j >= 0; j -= gap) {
-        Collections().sort_routines.save_pivot(context, j);
-        if (Collections().sort_routines.compare(context, j + gap) <= 0) break;
-        Collections().sort_routines.swap(context, j, j + gap);
+        Sorting().sort_routines.save_pivot(context, j);
+        if (Sorting().sort_routines.compare(context, j + gap) <= 0) break;
+        Sorting().sort_routines.swap(context, j, j + gap);
       }
     }
   }
 }
 
 void SortRepositionItem(void* context, int32_t i, int32_t n) {
-  Collections().sort_routines.save_pivot(context, i);
-  while (i > 0 && Collections().sort_routines.compare(context, i - 1) < 0) {
-    Collections().sort_routines.swap(context, i, i - 1);
+  Sorting().sort_routines.save_pivot(context, i);
+  while (i > 0 && Sorting().sort_routines.compare(context, i - 1) < 0) {
+    Sorting().sort_routines.swap(context, i, i - 1);
     --i;
-    Collections().sort_routines.save_pivot(context, i);
+    Sorting().sort_routines.save_pivot(context, i);
   }
-  while (i < n - 1 && Collections().sort_routines.compare(context, i + 1) > 0) {
-    Collections().sort_routines.swap(context, i, i + 1);
+  while (i < n - 1 && Sorting().sort_routines.compare(context, i + 1) > 0) {
+    Sorting().sort_routines.swap(context, i, i + 1);
     ++i;
-    Collections().sort_routines.save_pivot(context, i);
+    Sorting().sort_routines.save_pivot(context, i);
   }
 }
 
 bool SortBinarySearch(void* context, int32_t lo, int32_t hi, int32_t* position) {
-  return BinarySearchWith([context](int32_t i) { return Collections().sort_routines.compare(context, i); }, lo, hi,
+  return BinarySearchWith([context](int32_t i) { return Sorting().sort_routines.compare(context, i); }, lo, hi,
                           position);
 }
 

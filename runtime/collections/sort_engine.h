@@ -1,12 +1,13 @@
-// The process-wide sort engine that every sorted container shares: three installed
+// The sort engine that every sorted container shares: three installed
 // routines (compare the saved pivot with element i, save element i as the pivot, swap two
 // elements) drive a quicksort, a Shell sort, a one-item repositioning and a binary search.
 //
 // compare(context, i) is positive when the pivot orders after element i, negative when
 // before, 0 when equal; every sort leaves the elements ascending in that order. The context
 // is the address of the container's first element. The routines and their pivot stores are
-// process-wide and unguarded: one sort or search runs at a time, on the main thread; a
-// compare routine that itself sorts saves and restores the routine set around it.
+// the calling thread's own (a font is read on its own thread while the main thread's windows
+// search their containers): one sort or search runs at a time on a thread; a compare routine
+// that itself sorts saves and restores the routine set around it.
 //
 // The sorting messages of Array and Sortable (FindItem, InsertSorted, Sort, SortOneItem)
 // live here as well.

@@ -69,11 +69,11 @@ int32_t CompareTags(uint16_t sought, uint16_t stored) {
 
 template <bool kDescending>
 int32_t TagCompare(void* context, int32_t i) {
-  return CompareTags<kDescending>(Collections().tag_pivot, TagAt(context, i));
+  return CompareTags<kDescending>(Sorting().tag_pivot, TagAt(context, i));
 }
 
 void TagSavePivot(void* context, int32_t i) {
-  Collections().tag_pivot = TagAt(context, i);
+  Sorting().tag_pivot = TagAt(context, i);
 }
 
 void TagSwap(void* context, int32_t i, int32_t j) {
@@ -236,7 +236,7 @@ intptr_t GetIndexItemMethod(uint32_t self, MessageArgs a) {
 }
 
 intptr_t SetComparisonItemMethod(uint32_t, MessageArgs a) {
-  Collections().tag_pivot = a.Ptr<const TagEntry>(0)->tag;
+  Sorting().tag_pivot = a.Ptr<const TagEntry>(0)->tag;
   return 0;
 }
 
@@ -395,7 +395,7 @@ bool TagDictFind(ObjRef dict, uint16_t tag, int32_t* index) {
   // The search the find message makes, without its sends: same pivot and routines left set,
   // same position for an entry that is missing.
   const bool descending = IsKindOf(dict, kClassSortable) && SortableMode(dict) != 0;
-  CollectionsContext& context = Collections();
+  SortingContext& context = Sorting();
   context.tag_pivot = tag;
   context.sort_routines = {descending ? TagCompare<true> : TagCompare<false>, TagSavePivot, TagSwap};
   const uint8_t* entries = ArrayItemPtr(HandleData(dict), 0);

@@ -6,10 +6,16 @@
 // ascending pass (parents always have lower numbers) before the first send that follows a
 // change of definitions: those of the classes whose own entries changed and of the classes
 // below them.
+//
+// A font is read on its own thread while the main thread sends too, so definitions and
+// completions take one lock, and each complete table keeps the storage it was first given
+// (room for every message of its class): a completion rewrites entries in place and never
+// frees a table that a send on the other thread may be reading.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "runtime/core/failure.h"
@@ -32,9 +38,16 @@ struct MethodTables {
   bool stale = true;
   uint32_t completions = 0;  // the generation's last number, 0 skipped
 
+  std::mutex lock;  // guards everything above and the views of the complete tables
+
   MethodTables() : own(kClassCount), defined(kClassCount), complete(kClassCount) {
     for (int c = 0; c < kClassCount; ++c) {
       own[c].assign(ClassInfoOf(ClassId(c)).highest_message + 1, nullptr);
+      // Room for the class's messages and for a copy of its parent's table (parents come first).
+      const ClassInfo& info = ClassInfoOf(ClassId(c));
+      size_t room = info.highest_message + 1;
+      if (info.parent != kNoClass) room = std::max(room, complete[info.parent].capacity());
+      complete[c].reserve(room);
     }
     for (const OwnMethod& m : ObjectClassMethods()) SetOwn(kClassObject, m.message, m.method);
 #define STAND_IN(cls, message, method) SetOwn(cls, message, method);
@@ -54,16 +67,15 @@ struct MethodTables {
       const ClassInfo& info = ClassInfoOf(ClassId(c));
       if (info.parent != kNoClass && changed[info.parent]) changed[c] = true;
       if (!changed[c]) continue;
-      std::vector<Method>& table = complete[c];
-      if (info.parent == kNoClass) {
-        table.assign(info.highest_message + 1, nullptr);
-      } else {
-        table = complete[info.parent];
-        table.resize(info.highest_message + 1, nullptr);
-      }
+      // Built aside, then copied over the table: a table keeps its size and storage while it
+      // is rewritten, for a send on another thread that reads it meanwhile.
+      std::vector<Method> built;
+      if (info.parent != kNoClass) built = complete[info.parent];
+      built.resize(info.highest_message + 1, nullptr);
       for (const MessageId m : defined[c]) {
-        if (own[c][m] != nullptr) table[m] = own[c][m];
+        if (own[c][m] != nullptr) built[m] = own[c][m];
       }
+      complete[c].assign(built.begin(), built.end());
     }
     changed.assign(kClassCount, false);
     for (int c = 0; c < kClassCount; ++c) {
@@ -88,8 +100,11 @@ MethodTables& Tables() {
   return tables;
 }
 
+// The class's complete table, completed first when the tables wait for it. The storage stays
+// put once made, so the caller reads it after the lock is given back.
 const std::vector<Method>& CompleteTable(ClassId cls) {
   MethodTables& t = Tables();
+  std::lock_guard<std::mutex> guard(t.lock);
   if (t.stale) t.Complete();
   return t.complete[cls];
 }
@@ -115,6 +130,7 @@ void DefineMethod(ClassId cls, MessageId message, Method method) {
     return;
   }
   MethodTables& t = Tables();
+  std::lock_guard<std::mutex> guard(t.lock);
   t.SetOwn(cls, message, method);
   t.MarkStale();
 }

@@ -4,7 +4,9 @@
 
 namespace {
 
-EmUnitScales g_scales;
+// Each thread's own pair: a font read on its own thread works in its font's scales while the
+// main thread works in another's.
+thread_local EmUnitScales g_scales;
 
 bool SameScales() {
   return g_scales.font_units_per_em == g_scales.internal_units_per_em;

@@ -6,7 +6,8 @@
 // the pair, sets it from the font (`EmUnitScope` does both and restores it, on failure too),
 // works, and restores it. Whenever the two units-per-em values are equal every converter
 // returns its input unchanged: no rounding, no clamp. Otherwise results are clamped to
-// -32767.0..32767.0. Main thread only.
+// -32767.0..32767.0. Each thread has its own pair, starting from the values before any font is
+// made current: a thread that works on a font (a font's reader thread) sets the pair it needs.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
 
-// The process-wide scale state. Tests reset it with ResetEmUnitScales.
+// The scale state (the calling thread's). Tests reset it with ResetEmUnitScales.
 struct EmUnitScales {
   Fixed font_units_per_em = 0x7D0000;       // 125.0
   Fixed internal_units_per_em = 0x3E80000;  // 1000.0

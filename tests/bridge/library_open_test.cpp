@@ -654,10 +654,13 @@ class StoppingHost : public ThreadOpenFontHost {
   void PrepareLicenceWarning(const std::string& path) override { licence.push_back("prepare " + path); }
   void CloseLicenceWarning() override { licence.push_back("close"); }
   void ShowLicenceWarning() override { licence.push_back("show"); }
+  void CloseAppProgressWindow() override { progressWindow.push_back("close"); }
+  void ReopenAppProgressWindow() override { progressWindow.push_back("reopen"); }
   bool stops = true;
   int values = 0;
   std::vector<std::string> keys;
   std::vector<std::string> licence;
+  std::vector<std::string> progressWindow;  // the application's own progress window
 
  private:
   std::atomic<bool> stop_{false};
@@ -684,6 +687,8 @@ TEST_F(LibraryOpen, StopDuringTheReadRaisesCancelAndFreesWhatWasBuilt) {
   EXPECT_EQ(host.keys, (std::vector<std::string>{"Reading file...", "Reading file..."}));
   // The licence warning prepared for the file is closed, never shown.
   EXPECT_EQ(host.licence, (std::vector<std::string>{"prepare " + path, "close"}));
+  // The application's progress window is closed for the read and stays closed.
+  EXPECT_EQ(host.progressWindow, std::vector<std::string>{"close"});
   EXPECT_EQ(LiveSinceStart(), 0);
 
   // A read that ends shows it.
@@ -693,24 +698,33 @@ TEST_F(LibraryOpen, StopDuringTheReadRaisesCancelAndFreesWhatWasBuilt) {
   FreeReceivedFonts(OpenFontThroughLibrary(path.c_str(), &status, 3));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(reading.licence, (std::vector<std::string>{"prepare " + path, "show"}));
+  EXPECT_EQ(reading.progressWindow, std::vector<std::string>{"close"});
 }
 
 TEST_F(LibraryOpen, FilesTheLibraryCannotReadGiveTheirStatusAndNoFont) {
   const std::string sfnt = scratch_.Path("font.ttf");
   quill::testing::WriteFileBytes(sfnt, std::vector<uint8_t>(64, 0));
+  // A failed read opens the application's progress window again for the caller's own
+  // readers; an empty path never gets as far as closing it.
   struct Case {
     std::string path;
     int32_t status;
+    std::vector<std::string> progressWindow;
   };
   const Case cases[] = {
-      {"", -5},
-      {scratch_.Path("missing.pfa"), -3},
-      {sfnt, -3},  // 64 zero bytes named .ttf: the sfnt reader finds no font in them
+      {"", -5, {}},
+      {scratch_.Path("missing.pfa"), -3, {"close", "reopen"}},
+      {sfnt, -3, {"close", "reopen"}},  // 64 zero bytes named .ttf: the sfnt reader finds no font in them
   };
   for (const Case& c : cases) {
+    StoppingHost host;
+    host.stops = false;
+    SetOpenFontHost(&host);
     int32_t status = 1;
     EXPECT_EQ(OpenFontThroughLibrary(c.path.c_str(), &status, 0), kNullObject) << c.path;
     EXPECT_EQ(status, c.status) << c.path;
+    EXPECT_EQ(host.progressWindow, c.progressWindow) << c.path;
+    SetOpenFontHost(nullptr);
   }
   EXPECT_EQ(LiveSinceStart(), 0);
 }

@@ -37,6 +37,7 @@ class ListViewTest : public ControlTest {
       else if (nm->code == NM_CLICK) line = "click";
       else if (nm->code == NM_DBLCLK) line = "double click";
       else if (nm->code == LVN_DELETEITEM) line = "delete " + std::to_string(lv->iItem);
+      else if (nm->code == LVN_INSERTITEM) line = "insert " + std::to_string(lv->iItem);
       if (nm->code == LVN_ITEMCHANGING || nm->code == LVN_ITEMCHANGED) {
         line += std::to_string(lv->iItem) + " " + std::to_string(lv->uOldState) + ">" + std::to_string(lv->uNewState);
       }
@@ -130,8 +131,8 @@ TEST_F(ListViewTest, StateChangesAreAskedAndTold) {
   item.state = item.stateMask = LVIS_SELECTED;
   SendMessageW(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
   SendMessageW(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
-  EXPECT_EQ(heard, (std::vector<std::string>{"changing 0 0>2", "changed 0 0>2", "changing 2 0>2", "changed 2 0>2",
-                                             "changing 0 2>0", "changed 0 2>0"}))
+  EXPECT_EQ(heard, (std::vector<std::string>{"insert 0", "insert 1", "insert 2", "changing 0 0>2", "changed 0 0>2",
+                                             "changing 2 0>2", "changed 2 0>2", "changing 0 2>0", "changed 0 2>0"}))
       << "one selected item in a single-selection list";
   EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
 

@@ -323,6 +323,7 @@ int InsertItem(HWND hwnd, ListView& l, const LVITEMW& in) {
   }
   l.rows.insert(l.rows.begin() + index, std::move(row));
   InvalidateRect(hwnd, nullptr, TRUE);
+  NotifyItem(hwnd, l, LVN_INSERTITEM, index, 0, 0, 0);
   return index;
 }
 
@@ -590,7 +591,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       *reinterpret_cast<RECT*>(lParam) = r;
       return TRUE;
     }
-    case LVM_HITTEST: {
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
       if (lParam == 0) return -1;
       auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
       const Hit hit = HitTest(hwnd, *l, info->pt);

@@ -2,7 +2,8 @@
 // header, an optional check box per row (LVS_EX_CHECKBOXES), selection and focus states, and
 // rows the parent supplies on demand (LVS_OWNERDATA, LVN_GETDISPINFOW). Every change of an
 // item's state is asked with LVN_ITEMCHANGING (a non-zero answer keeps it) and told with
-// LVN_ITEMCHANGED; a click on a column's header is told with LVN_COLUMNCLICK.
+// LVN_ITEMCHANGED; an item inserted or deleted is told with LVN_INSERTITEM or LVN_DELETEITEM;
+// a click on a column's header is told with LVN_COLUMNCLICK.
 #pragma once
 
 #include "winapi/controls/notify.h"
@@ -54,6 +55,7 @@ constexpr UINT LVM_SORTITEMS = LVM_FIRST + 48;     // wParam: value for the comp
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;  // wParam: mask (0 all), lParam: styles
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
 constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
 constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
@@ -110,6 +112,7 @@ using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sort);
 constexpr UINT LVN_FIRST = 0u - 100u;
 constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
 constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
+constexpr UINT LVN_INSERTITEM = LVN_FIRST - 2;
 constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;

@@ -39,6 +39,7 @@
 #include "ui/framework/windows/main_frame.h"
 #include "ui/framework/work/command_centre.h"
 #include "ui/framework/work/please_wait.h"
+#include "ui/framework/work/progress_window.h"
 #include "runtime/core/failure.h"
 #include "tests/support/run_program.h"
 #include "winapi/controls.h"
@@ -530,6 +531,40 @@ TEST_F(OpenUnderPleaseWait, StopInThePleaseWaitDialogCancelsTheRead) {
   EXPECT_EQ(result, kNullObject);
   EXPECT_EQ(host.seenText, "Reading TrueType font...");
   EXPECT_EQ(host.seenMaximum, 6253) << "the bar counts the glyphs";
+}
+
+// The program's host, noting whether the application's own progress window is open as the
+// read begins under the Please Wait dialog.
+class WatchingProgressWindow : public DialogOpenFontHost {
+ public:
+  void RunReader(bridge::ProgressController& controller, const std::function<void()>& read) override {
+    openDuringRead = fw::ProgressIsOpen();
+    DialogOpenFontHost::RunReader(controller, read);
+  }
+  bool openDuringRead = true;
+};
+
+// The application's progress window, open when a command opens a font, gives way to the
+// read's Please Wait dialog; it opens again only when the library could not read the file,
+// for the program's own readers.
+TEST_F(OpenUnderPleaseWait, TheApplicationsProgressWindowGivesWayToTheRead) {
+  const std::string damaged = scratch_.Path("damaged.ttf");
+  quill::testing::WriteFileBytes(damaged, std::vector<uint8_t>(64, 0));
+  struct Case {
+    std::string path;
+    int32_t status;
+    bool openAfter;
+  };
+  for (const Case& c : {Case{std::string(kDejaVuDir) + "DejaVuSansMono.ttf", 0, false}, Case{damaged, -3, true}}) {
+    fw::ProgressOpen(fw::kPleaseWaitDialog, fw::kProgressMarqueeMode, 0, 0, 0, true, false);
+    WatchingProgressWindow host;
+    int32_t status = 1;
+    Open(host, c.path, {}, &status);
+    EXPECT_EQ(status, c.status) << c.path;
+    EXPECT_FALSE(host.openDuringRead) << c.path;
+    EXPECT_EQ(fw::ProgressIsOpen(), c.openAfter) << c.path;
+    fw::ProgressClose();
+  }
 }
 
 }  // namespace

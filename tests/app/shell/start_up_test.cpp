@@ -374,6 +374,35 @@ TEST_F(StartUpTest, ASavedDocumentsFontWindowKeepsItsTitleAndTheFileJoinsTheRece
   EXPECT_EQ(recent, path);
 }
 
+// The View menu's title forms retitle the open font windows: by file name, by font name.
+TEST_F(StartUpTest, TheTitleFormCommandsRetitleTheFontWindows) {
+  const std::string path = documents_.Path("Titled.qlm");
+  std::vector<std::string> titles;
+  int16_t failure = 1;
+  script = {[&] {
+              preferences::SetPref(fontwindow::kPrefTitleMode, 0);
+              const ObjRef document = documents::AppNewDocument();
+              const ObjRef window = documents::WindowOfDocument(document);
+              TryWithFrame([&] { documents::SaveDocumentAs(document, path); }, [&](int16_t code, int32_t) { failure = code; });
+              if (failure == 1) failure = 0;
+              for (int mode : {1, 0}) {
+                preferences::SetPref(fontwindow::kPrefTitleMode, mode);
+                TryWithFrame([] { Send(ui::framework::TheApp(), kMsgDoViewFontNames); },
+                             [&](int16_t code, int32_t) { failure = code; });
+                titles.push_back(documents::WindowTitle(window));
+              }
+              return true;
+            },
+            ChooseExit};
+  StartScript();
+  const ProgramRun run = RunWith({"quillamander"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(failure, 0);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Titled.qlm");
+  EXPECT_NE(titles[1], "Titled.qlm") << "the font name";
+}
+
 // Before a modal dialog the Edit menu's Cut, Copy, Clear and Select all are enabled on the
 // menu bar, though no document window offers them.
 TEST_F(StartUpTest, AModalDialogFindsTheEditMenusTextCommandsEnabled) {

@@ -12,6 +12,7 @@
 #include "fontlib/font/font.h"
 #include "fontlib/formats/font_builder.h"
 #include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/font/mmm_fixture.h"
 #include "tests/fontlib/font/temp_folder.h"
 #include "tests/fontlib/formats/recording_receiver.h"
 #include "tests/fontlib/formats/t1_assembled.h"
@@ -271,6 +272,32 @@ TEST(LibraryRead, MultipleMasterFontGoesAsChosenMastersOrAnIntermediateDesign) {
                                                "ListFonts [Tiny_100 wt] [Tiny_900 wt]", "GetInstanceWeights"}))
         << c.what;
   }
+}
+
+// A Multiple Master metrics file beside the font gives each master its x-height and cap
+// height; those stand, rather than heights measured again from the glyphs.
+TEST(LibraryRead, MultipleMasterHeightsComeFromTheMetricsFileBesideTheFont) {
+  TempFolder folder;
+  // An H 720 units tall and an x 515 units tall, which heights are measured from.
+  std::string source = test::Replaced(test::TwoMasterSource(), "/CharStrings 6 dict", "/CharStrings 8 dict");
+  source = test::Replaced(source, "/acute {",
+                          "/H {\n\t20 600 hsbw\n\t0 0 rmoveto\n\t500 0 rlineto\n\t0 720 rlineto\n\t"
+                          "-500 0 rlineto\n\tclosepath\n\tendchar\n\t} ND\n"
+                          "/x {\n\t20 500 hsbw\n\t0 0 rmoveto\n\t400 0 rlineto\n\t0 515 rlineto\n\t"
+                          "-400 0 rlineto\n\tclosepath\n\tendchar\n\t} ND\n/acute {");
+  const std::string path = WriteFile(folder, "TinyMM.pfb", test::Assembled(source, "-b"));
+  WriteFile(folder, "TinyMM.mmm", testing::SampleMmm());
+  ChoosingReceiver read;
+  read.wanted = {true, true};
+  ASSERT_EQ(ReadFontFileByKind(kReadFromPath, path.c_str(), 0, nullptr, &read), 0);
+  // Each master's x-height (11) and cap height (12), in the order the masters are sent.
+  const auto heights = [](const ChoosingReceiver& r) {
+    std::vector<std::string> out;
+    for (const std::string& call : r.calls)
+      if (call.starts_with("SetIntValue 11 ") || call.starts_with("SetIntValue 12 ")) out.push_back(call.substr(12));
+    return out;
+  };
+  EXPECT_EQ(heights(read), (std::vector<std::string>{"11 480", "12 680", "11 500", "12 690"}));
 }
 
 // A walk handed a Multiple Master font directly sends every master as a font of its own.

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -848,6 +849,32 @@ TEST_F(HashDictTest, NegativeKeysAndResorting) {
   EXPECT_EQ(ObjRef(Send(ids, kMsgLODictGet, 0x1234)), t);
   EXPECT_EQ(ObjectRefCount(t), 1);
   SendFree(ids);
+}
+
+// A font is read on its own thread while the main thread's windows search their containers:
+// each thread sorts with its own routines and pivot, so neither thread's order is upset by
+// the other's sorts running at the same time.
+TEST_F(DictTest, TwoThreadsSortTheirOwnDictionariesAtOnce) {
+  constexpr int32_t kKeys = 600;
+  constexpr int kRounds = 40;
+  const auto sorts = [](int32_t seed, int* misordered) {
+    const ObjRef d = Make(kClassLLDict);
+    for (int32_t i = 0; i < kKeys; ++i) Send(d, kMsgLLDictPut, (i * 7919 + seed) % 10007, i);
+    for (int round = 0; round < kRounds; ++round) {
+      const int16_t mode = static_cast<int16_t>(round % 2);  // ascending, then descending keys
+      DictSort(d, mode);
+      const std::vector<int32_t> keys = Keys(d);
+      for (size_t i = 1; i < keys.size(); ++i) *misordered += mode == 0 ? keys[i - 1] > keys[i] : keys[i - 1] < keys[i];
+    }
+    SendFree(d);
+  };
+  CompleteMethodTables();  // the sorts alone run at the same time
+  int misordered_here = 0, misordered_there = 0;
+  std::thread other([&] { sorts(3, &misordered_there); });
+  sorts(5, &misordered_here);
+  other.join();
+  EXPECT_EQ(misordered_here, 0);
+  EXPECT_EQ(misordered_there, 0);
 }
 
 }  // namespace

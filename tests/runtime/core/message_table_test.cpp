@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/object.h"
@@ -127,6 +129,31 @@ TEST(MessageTable, StreamMessagesAreEmptyInTheAbstractStream) {
     EXPECT_EQ(MethodEntry(kClassMStream, m), &EmptyMethod) << m;
     EXPECT_FALSE(ClassRespondsTo(kClassMFileStream, m)) << m;
   }
+}
+
+// A font is read on its own thread while the main thread sends too: after each definition
+// the first sends of both threads find the tables waiting and complete them at the same time.
+// Both find every method, and neither upsets the other's tables.
+TEST(MethodTables, TwoThreadsCompletingTheTablesAtOnceBothFindTheMethods) {
+  const Method saved = LookupMethod(kClassULArray, kMsgAtomGetSize);
+  const Method answer = [](uint32_t, MessageArgs) -> intptr_t { return 7; };
+  for (int round = 0; round < 200; ++round) {
+    DefineMethod(kClassULArray, kMsgAtomGetSize, round % 2 ? answer : saved);
+    std::atomic<int> ready{0};
+    const auto sends = [&](int* wrong) {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      const bool found = MethodEntry(kClassULArray, kMsgAtomGetSize) == (round % 2 ? answer : saved);
+      *wrong += found ? 0 : 1;
+    };
+    int wrong_here = 0, wrong_there = 0;
+    std::thread other([&] { sends(&wrong_there); });
+    sends(&wrong_here);
+    other.join();
+    ASSERT_EQ(wrong_here + wrong_there, 0) << "round " << round;
+  }
+  DefineMethod(kClassULArray, kMsgAtomGetSize, saved);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 constexpr Fixed F(double v) { return static_cast<Fixed>(v * 65536.0); }
@@ -104,6 +106,21 @@ TEST_F(EmUnits, ScopeRestoresThePairOnEveryExit) {
   }
   EXPECT_EQ(GetFontUnitsPerEm(), F(2048));
   EXPECT_EQ(GetInternalUnitsPerEm(), F(1000));
+}
+
+// A font read on its own thread works in its font's scales while the main thread works in
+// another font's: each thread has its own pair, and a new thread starts from the first one.
+TEST_F(EmUnits, EachThreadKeepsItsOwnPair) {
+  SetFontUnitsScale(F(2048));
+  Fixed seen_there = 0;
+  std::thread other([&] {
+    seen_there = GetFontUnitsPerEm();
+    SetFontUnitsScale(F(1000));
+  });
+  other.join();
+  EXPECT_EQ(seen_there, 0x7D0000);
+  EXPECT_EQ(GetFontUnitsPerEm(), F(2048));
+  EXPECT_EQ(InternalToFontUnits(F(500)), F(1024));
 }
 
 }  // namespace

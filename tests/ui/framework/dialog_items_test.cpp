@@ -15,6 +15,7 @@
 #include "ui/framework/dialogs/item_kinds.h"
 #include "ui/framework/dialogs/item_support.h"
 #include "ui/framework/dialogs/list_table.h"
+#include "ui/framework/dialogs/transform_rows.h"
 #include "winapi/controls/button.h"
 #include "winapi/controls/combobox.h"
 #include "winapi/controls/date_time_picker.h"
@@ -244,6 +245,12 @@ TEST_F(DialogTest, SingleChoiceCheckListsKeepOneEntryChecked) {
     EXPECT_FALSE(checked(2));
   }});
   TearDownDialog();
+}
+
+// The transform dialog's four rows start 24 items apart from item 6.
+TEST(TransformRows, EachRowStartsAtItsBaseItem) {
+  constexpr int32_t kBases[] = {6, 30, 54, 78};
+  for (int16_t row = 0; row < 4; ++row) EXPECT_EQ(TransformRowItemBase(row), kBases[row]) << "row " << row;
 }
 
 }  // namespace

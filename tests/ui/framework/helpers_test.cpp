@@ -13,6 +13,7 @@
 #include "ui/framework/canvas/window_placement.h"
 #include "ui/framework/views/number_parsers.h"
 #include "winapi/headless.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/gdi.h"
 #include "winapi/resources.h"
@@ -243,6 +244,63 @@ TEST(PlacementHelpers, ScrollCodesAndListNotifications) {
   ApplyListNotification(changes, ListNotification::kInsertItem, 0, 0, true);
   ApplyListNotification(changes, ListNotification::kOther, kListItemSelected, 0, true);
   EXPECT_EQ(std::make_tuple(changes.removed, changes.added, changes.selected), std::make_tuple(1, 1, 0));
+}
+
+LRESULT CALLBACK ListParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY) return ListItemNotify(hwnd, message, wParam, lParam, nullptr);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A list dialog item's filter turns its list view's notifications into the change flags kept
+// as the list's window data: an insertion, a selection, a deselection by a click beside every
+// item, a deletion. A list without the record is passed by.
+TEST_F(Placement, ListNotificationsSetTheFlagsKeptWithTheList) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ListParentProc;
+  wc.lpszClassName = u"ListParent";
+  RegisterClassExW(&wc);
+  HWND parent = CreateWindowExW(0, u"ListParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, parent,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  column.cx = 200;
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  const auto insert = [&] {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(u"row");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  };
+  const auto select = [&](bool selected) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = selected ? LVIS_SELECTED : 0;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  };
+  insert();  // no record yet: nothing to set
+  ListItemChanges changes{};
+  SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&changes));
+  const auto flags = [&] {
+    const auto now = std::make_tuple(changes.removed, changes.added, changes.deselected, changes.selected,
+                                     changes.selectionChanged);
+    changes = {};
+    return now;
+  };
+  insert();
+  EXPECT_EQ(flags(), std::make_tuple(0, 1, 0, 0, 0));
+  select(true);
+  EXPECT_EQ(flags(), std::make_tuple(0, 0, 0, 1, 1));
+  winapi::headless::MoveMouse(list, 250, 190);  // beside every item
+  select(false);
+  EXPECT_EQ(flags(), std::make_tuple(0, 0, 1, 0, 1));
+  SendMessageW(list, LVM_DELETEITEM, 0, 0);
+  EXPECT_EQ(flags(), std::make_tuple(1, 0, 0, 0, 0));
+  SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+  DestroyWindow(parent);
 }
 
 TEST_F(Placement, ScrollBarStepsAndTextWidthsGoThroughTheWindowLayer) {

@@ -4,6 +4,7 @@
 
 #include "bytes/reader.h"
 #include "runtime/core/preferences.h"
+#include "winapi/controls/listview.h"
 #include "winapi/controls/scrollbar.h"
 #include "winapi/gdi.h"
 #include "winapi/user.h"
@@ -128,6 +129,28 @@ void ApplyListNotification(ListItemChanges& changes, ListNotification code, uint
     case ListNotification::kOther:
       break;
   }
+}
+
+LRESULT ListItemNotify(HWND, UINT message, WPARAM, LPARAM lParam, LRESULT*) {
+  if (message != WM_NOTIFY || lParam == 0) return 0;
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  auto* changes = reinterpret_cast<ListItemChanges*>(GetWindowLongPtrW(header->hwndFrom, GWLP_USERDATA));
+  if (changes == nullptr) return 0;
+  const auto* item = reinterpret_cast<const NMLISTVIEW*>(lParam);
+  const ListNotification code = header->code == LVN_DELETEITEM    ? ListNotification::kDeleteItem
+                                : header->code == LVN_INSERTITEM  ? ListNotification::kInsertItem
+                                : header->code == LVN_ITEMCHANGED ? ListNotification::kItemChanged
+                                                                  : ListNotification::kOther;
+  if (code == ListNotification::kOther) return 0;
+  bool underCursor = true;
+  if (code == ListNotification::kItemChanged && (item->uOldState & LVIS_SELECTED)) {
+    LVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(header->hwndFrom, &hit.pt);
+    underCursor = SendMessageW(header->hwndFrom, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) >= 0;
+  }
+  ApplyListNotification(*changes, code, item->uNewState, item->uOldState, underCursor);
+  return 0;
 }
 
 }  // namespace ui::framework

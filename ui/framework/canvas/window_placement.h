@@ -46,5 +46,10 @@ enum class ListNotification { kDeleteItem, kInsertItem, kItemChanged, kOther };
 // (asked only when an item lost its selection).
 void ApplyListNotification(ListItemChanges& changes, ListNotification code, uint32_t newState,
                            uint32_t oldState, bool itemUnderCursor);
+// The message filter of a list dialog item: a WM_NOTIFY from a list view whose window data
+// (GWLP_USERDATA) holds its `ListItemChanges` sets the flags its notification stands for;
+// when an item lost its selection, the item under the cursor is asked of the list view. Every
+// other message, and a control without the record, changes nothing. Always answers 0.
+LRESULT ListItemNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 }  // namespace ui::framework
