@@ -7,6 +7,7 @@
 
 #include "app/facts/fact_names.h"
 #include "app/undo/commands.h"
+#include "app/undo/psop_command.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
@@ -487,6 +488,7 @@ void PerformIt(ObjRef command) {
 void SetCharCloneForEdit(std::function<ObjRef(ObjRef character)> clone) { State().clone = std::move(clone); }
 
 void InstallDictCommandMethods() {
+  InstallPsOpCommandMethods();
   struct Row {
     ClassId cls;
     MessageId message;
