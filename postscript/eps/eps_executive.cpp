@@ -459,7 +459,7 @@ void EPSPrim(ObjRef executive, int16_t code) {
 int16_t EPSCreatorKind() { return Reader().creator; }
 
 ObjRef NewEPSExecutive() {
-  RegisterEPSOperators();
+  RegisterEPSClasses();
   return NewExecutive(kClassEPSXecutive, false);
 }
 

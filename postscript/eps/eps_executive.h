@@ -52,5 +52,6 @@ void EPSPrim(ObjRef executive, int16_t code);
 // The creator kind of the last file read.
 int16_t EPSCreatorKind();
 
-// Registers the operator names and attaches the class's methods.
+// Registers the operator names and attaches the class's methods (again after the
+// interpreter was shut down); NewEPSExecutive does so itself.
 void RegisterEPSClasses();

@@ -4,6 +4,7 @@
 
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
+#include "generate/eps_read.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
@@ -27,6 +28,7 @@ class GenerateEnvironment : public ::testing::Environment {
     RegisterPostScriptClasses();
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
+    generate::InstallEPSReadMethods();
     InternTagNames();
   }
   void TearDown() override {

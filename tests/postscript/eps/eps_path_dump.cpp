@@ -108,6 +108,8 @@ bool SameMultiset(const std::vector<Subpath>& ours, std::vector<Subpath> theirs,
 }
 
 
+// Ghostscript keeps paths in device units of 1/256 pixel: at 72 × 256 pixels an inch they
+// hold a point to well within 1/65536.
 // What ghostscript draws for the file, run after a prolog that prints every painted or
 // clipped path in default user space instead of painting it.
 std::vector<Subpath> GhostscriptSubpaths(const std::string& text, const quill::testing::ScratchDir& scratch) {
@@ -125,7 +127,7 @@ std::vector<Subpath> GhostscriptSubpaths(const std::string& text, const quill::t
   quill::testing::WriteFileBytes(prolog_path, std::vector<uint8_t>(prolog.begin(), prolog.end()));
   quill::testing::WriteFileBytes(file_path, std::vector<uint8_t>(text.begin(), text.end()));
   const auto run = quill::testing::RunProgram(
-      {{"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", prolog_path, file_path}, "", "", true});
+      {{"gs", "-q", "-dSAFER", "-sDEVICE=nullpage", "-r18432", "-dBATCH", "-dNOPAUSE", prolog_path, file_path}, "", "", true});
   EXPECT_EQ(run.status, 0) << run.errors;
   return ParseDump(run.output);
 }
