@@ -8,7 +8,7 @@
 #include "model/paths/comp_path.h"
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
-#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
 #include "postscript/eps/eps_executive.h"
 #include "postscript/executive.h"
 #include "runtime/collections/mlist.h"
@@ -24,7 +24,7 @@ namespace generate {
 namespace {
 
 // The menu item's number names the command in the Undo and Redo items.
-constexpr int16_t kImportGraphicCommand = 681;
+constexpr int16_t kImportGraphicCommand = 660;
 // 1.05 in 16.16: the width of a glyph that receives artwork.
 constexpr Fixed kWidthOfAscent = 68812;
 // The progress window's dialog and its counting bar.
@@ -127,7 +127,7 @@ void EPSImportStream(ObjRef character, ObjRef manager, bool replace, const Strea
         }
         Send(command, kMsgTDCPutObj, character, int32_t(kTagPath), 0, outline);
         Send(command, kMsgTDCDictChanged, character, int32_t(kTagPath));
-        Send(manager, kMsgDMPerformCommand, command);
+        app::undo::PerformForCharacter(manager, character, command);
         command = kNullObject;
       },
       [&] {

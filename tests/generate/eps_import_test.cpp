@@ -59,6 +59,11 @@ class EpsImportIntoGlyphTest : public testing::GenerateTest {
       app::undo::DMPerformCommand(static_cast<ObjRef>(self), a.Obj(0));
       return 0;
     });
+    // The glyph's blackboard (its own command stack in the program) is the test's one stack.
+    for (MessageId message : kBlackboardMessages) {
+      saved_blackboard_.push_back(LookupMethod(kClassQlmDocMan, message));
+      DefineMethod(kClassQlmDocMan, message, [](uint32_t, MessageArgs) -> intptr_t { return 0; });
+    }
     manager_ = Retain(NewQlmDocMan(kClassQlmDocMan, kNullObject));
     font_ = NewTestFont(1000);  // ascent 750
   }
@@ -66,6 +71,9 @@ class EpsImportIntoGlyphTest : public testing::GenerateTest {
     Release(manager_);
     DefineMethod(kClassQlmDocMan, kMsgDMGetCmdStack, saved_get_stack_);
     DefineMethod(kClassQlmDocMan, kMsgDMPerformCommand, saved_perform_);
+    for (size_t i = 0; i < saved_blackboard_.size(); ++i) {
+      DefineMethod(kClassQlmDocMan, kBlackboardMessages[i], saved_blackboard_[i]);
+    }
     Release(stack_);
     g_stack = kNullObject;
     app::undo::ResetDictCommandState();
@@ -86,6 +94,9 @@ class EpsImportIntoGlyphTest : public testing::GenerateTest {
   ObjRef stack_ = kNullObject;
   Method saved_get_stack_ = nullptr;
   Method saved_perform_ = nullptr;
+  static constexpr MessageId kBlackboardMessages[] = {kMsgDMAttachCharBB, kMsgDMDetachCharBB, kMsgDMCharBBsPush,
+                                                      kMsgDMCharBBsPop};
+  std::vector<Method> saved_blackboard_;
   ObjRef manager_ = kNullObject;
   ObjRef font_ = kNullObject;
 };
