@@ -105,6 +105,25 @@ std::string FilePrefix(ObjRef font) {
   return name;
 }
 
+// A name as PostScript reads one: name characters only, so that no font text can end the
+// name and add code of its own.
+std::string NameCharacters(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > ' ' && u < 0x7F && std::string_view("()<>[]{}/%").find(c) == std::string_view::npos) out += c;
+  }
+  return out;
+}
+
+std::string WithoutControls(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= ' ' && c != 0x7F) out += c;
+  }
+  return out;
+}
+
 // Drops the rest of the line and its line end.
 size_t DropLine(std::string_view rest) {
   SetListTemplateSeparator(true);
@@ -252,9 +271,9 @@ size_t WriteFontTemplateField(MStream& stream, void* context, int32_t code, std:
     case 2:
     case 4:
       if (mm) return hooked();
-      StreamPrintf(stream, "%s", PostScriptFontName(font).c_str());
+      StreamPrintf(stream, "%s", NameCharacters(PostScriptFontName(font)).c_str());
       break;
-    case 3: StreamPrintf(stream, "%s", ui::framework::FormatDateAndTime().c_str()); break;
+    case 3: StreamPrintf(stream, "%s", WithoutControls(ui::framework::FormatDateAndTime()).c_str()); break;
     case 5: Print(stream, "%g", ScaleByEmFactor(TagReal(font, kTagStrokeWidth))); break;
     case 6:
       if (TagLong(font, kTagUniqueID) == 0 || g.unique_id_suppressed) StreamPrintf(stream, "%%");
@@ -285,10 +304,10 @@ size_t WriteFontTemplateField(MStream& stream, void* context, int32_t code, std:
     case 26: {
       if (mm) return hooked();
       const std::string family = TagText(font, kTagFamilyName);
-      StreamPrintf(stream, "%s", family.empty() ? FontTagName(font).c_str() : family.c_str());
+      StreamWritePSString(stream, family.empty() ? FontTagName(font) : family, false);
       break;
     }
-    case 27: StreamPrintf(stream, "%s", FontWeightName(font).c_str()); break;
+    case 27: StreamWritePSString(stream, FontWeightName(font), false); break;
     case 28:
       if (mm) return hooked();
       WriteZoneList(zones, stream, false);
@@ -342,7 +361,7 @@ size_t WriteFontTemplateField(MStream& stream, void* context, int32_t code, std:
     case 72: StreamPrintf(stream, "%s", g.same_widths ? "true" : "false"); break;
     case 74:
       if (mm) return hooked();
-      StreamPrintf(stream, "%s", FontFullName(font).c_str());
+      StreamWritePSString(stream, FontFullName(font), false);
       break;
     // The writers' own fields: the print sample (22), Multiple Master headers and values (29,
     // 51 to 66), the Type 1 sections, programs, Subrs and OtherSubrs (40 to 44), the Type 3

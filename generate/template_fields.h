@@ -2,8 +2,10 @@
 // ("^0" to "^z", codes 0 to 74) stands for a value of the font being written, filled from
 // the generation context. Fields that belong to a particular writer (the Type 1 sections and
 // programs, the Type 3 procedures, the Multiple Master values, the print job's sample) are
-// passed to the context's hooks. Also here: the small writers the fields share (blue zones,
-// standard stems and stem snaps, the encoding vector).
+// passed to the context's hooks. Texts of the font reach the output as PostScript reads them
+// safely: names with name characters only, other texts escaped as string bodies. Also here:
+// the small writers the fields share (blue zones, standard stems and stem snaps, the encoding
+// vector).
 #pragma once
 
 #include <cstddef>

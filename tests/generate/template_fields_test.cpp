@@ -89,6 +89,12 @@ TEST_F(TemplateFieldTest, FieldsDependingOnTheFontWriteTheirLines) {
          TagDictPutString(f, kTagStyleName, 0, "Bold Italic");
        },
        {"/FontName /^2 def", "/Weight (^K) def", "^z"}, "/FontName /Family-BoldItalic def\n/Weight (Bold) def\nFamily-Bold Italic\n"},
+      {"names and texts of the font cannot end their token",
+       [](ObjRef f) {
+         TagDictPutString(f, kTagPostScriptFontName, 0, "Evil/x def (y)\r");
+         TagDictPutString(f, kTagFamilyName, 0, "Fam) show (");
+       },
+       {"/FontName /^2 def", "/FamilyName (^J) def"}, "/FontName /Evilxdefy def\n/FamilyName (Fam\\) show \\() def\n"},
       {"the notice is escaped, parentheses and all",
        [](ObjRef f) { TagDictPutString(f, kTagNotice, 0, "(c) 2026 \\ Maker"); }, {"(^C)"}, "(\\(c\\) 2026 \\\\ Maker)\n"},
       {"an empty notice falls back to the copyright",
