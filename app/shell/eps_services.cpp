@@ -16,6 +16,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/memory_streams.h"
 #include "ui/framework/services/clipboard.h"
+#include "ui/framework/work/progress_window.h"
 
 namespace app::shell {
 namespace {
@@ -25,13 +26,20 @@ constexpr Fixed kClipboardLineHeight = 1000 << 16;
 // 1.05 in 16.16: the width of a glyph made from artwork.
 constexpr Fixed kWidthOfAscent = 68812;
 
+// The progress window of the export: a bar that only moves.
+constexpr int16_t kProgressDialog = 146;
+
 void GenerateGraphic(ObjRef font, ui::framework::GraphicExportRequest& request) {
   generate::EPSExportOptions options;
   options.selection = request.characters;
   if (request.size > 0) options.line_height = request.size;
   options.text = request.text;
   options.text_length = request.textLength;
-  generate::EPSGenerateFont(font, request.file, &options);
+  ui::framework::ProgressOpen(kProgressDialog, ui::framework::kProgressMarqueeMode, 0, 0, 0, false, false);
+  ui::framework::ProgressSetText("Exporting EPS...");
+  WithCleanupOnFailure([&] { generate::EPSGenerateFont(font, request.file, &options); },
+                       [] { ui::framework::ProgressClose(); });
+  ui::framework::ProgressClose();
   request.result = 1;
 }
 

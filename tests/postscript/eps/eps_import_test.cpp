@@ -196,6 +196,21 @@ TEST_F(EpsImportTest, PaintIsRecordedAndClipsAndRepeatsDropped) {
   }
 }
 
+// pathbbox answers the box of the artwork so far; pathforall hands its segments to procedures.
+TEST_F(EpsImportTest, TheArtworkSoFarCanBeMeasuredAndWalked) {
+  Read read;
+  ReadInto(read, "%%Creator: Inkhaven\n%%EndProlog\n0 0 m 10 0 l 10 20 l F\n"
+                 "pathbbox 4 2 roll m l S\n"
+                 "/n 0 def {pop pop /n n 1 add def} {pop pop /n n 1 add def} {6 {pop} repeat} {} pathforall\n"
+                 "n 0 m n 1 l S\n");
+  ASSERT_EQ(read.failure, 0);
+  const std::vector<eps_testing::Subpath> s = eps_testing::SubpathsOf(read.path);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[1].coordinates, (std::vector<double>{0, 0, 10, 20}));
+  // The walk met two moves and three lines before it: the last subpath starts at x = 5.
+  EXPECT_EQ(s[2].coordinates[0], 5);
+}
+
 TEST_F(EpsImportTest, ArtworkIsFittedToTheRectanglesHeight) {
   Read read;
   const Rect target{0, 0, 750 << 16, 750 << 16};
