@@ -83,8 +83,8 @@ intptr_t UndoMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 intptr_t CloneMethod(uint32_t self, MessageArgs) {
-  const ObjRef copy = NewPsOpCommand();
-  StoreInstanceI32(copy, kCommandTargetOffset, LoadInstanceI32(self, kCommandTargetOffset));
+  const ObjRef copy = NewCommand(kClassPsOpCommand, CommandTarget(static_cast<ObjRef>(self)),
+                                 CmdGetNumber(static_cast<ObjRef>(self)));
   auto found = Entries().find(static_cast<ObjRef>(self));
   if (found != Entries().end()) {
     const std::vector<Entry> entries = found->second;
