@@ -9,6 +9,7 @@
 #include <string>
 
 #include "postscript/eexec_filter.h"
+#include "postscript/graphics_operators.h"
 #include "postscript/executive_state.h"
 #include "postscript/method_rows.h"
 #include "postscript/ps_errors.h"
@@ -293,6 +294,7 @@ void InitPostScript() {
   for (const OperatorRow& row : kCoreOperators) {
     XDefinePrim(kClassXecutive, row.name, kMsgXExecPrim, row.code);
   }
+  RegisterGraphicsOperators();
   context.font_directory_literal = PermanentLiteral("FontDirectory");
   context.my_font_name_literal = PermanentLiteral("My_Font_Name");
   context.courier_literal = PermanentLiteral("Courier");
@@ -332,6 +334,7 @@ void RegisterPostScriptClasses() {
     InstallViewMethods();
     InstallXStackMethods();
     InstallEexecMethods();
+    InstallGraphicsOperatorMethods();
     DefineMethods(kMethods);
     InstallLexerMethods();
     SetClassInitializer(kClassXecutive, XecutiveInitClass);

@@ -33,6 +33,15 @@ int32_t UnicodeOf(ObjRef glyph, ObjRef font, int32_t code) {
   return font != kNullObject ? CharGetUnicode(FontGlyphNameOfCode(font, code)) : -1;
 }
 
+struct ClipboardEps {
+  std::function<std::string(ObjRef)> write;
+  std::function<ObjRef(ObjRef)> import;
+};
+ClipboardEps& Eps() {
+  static ClipboardEps eps;
+  return eps;
+}
+
 }  // namespace
 
 bool CharacterText(ObjRef glyph, std::string& text) {
@@ -59,11 +68,17 @@ void ConnectFrameworkClipboard() {
                        [](int32_t first, int32_t second, ObjRef* items, ObjRef view) {
                          return int32_t(fw::ImportFromClipboard(uint16_t(first), uint16_t(second), items, view));
                        }});
-  // The EPS writer and the imports of pictures belong to subsystems not built yet: without them
-  // the framework raises what is missing when they are needed.
+  // The bitmap import belongs to a subsystem not built yet: without it the framework raises
+  // what is missing when it is needed.
   fw::ClipboardServices services;
   services.elementText = &CharacterText;
+  services.writeEps = Eps().write;
+  services.importEps = Eps().import;
   fw::SetClipboardServices(std::move(services));
+}
+
+void SetClipboardEps(std::function<std::string(ObjRef characters)> write, std::function<ObjRef(ObjRef view)> import) {
+  Eps() = {std::move(write), std::move(import)};
 }
 
 void DisconnectFrameworkClipboard() {

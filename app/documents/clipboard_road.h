@@ -4,6 +4,7 @@
 // internal clipboard's items, or a picture another program put on the system clipboard.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/core/object.h"
@@ -18,6 +19,10 @@ bool CharacterText(ObjRef glyph, std::string& text);
 
 // Connects the Edit commands to the framework's clipboards.
 void ConnectFrameworkClipboard();
+// The EPS of the clipboard: the page written for copied characters, and a new character
+// made from the system clipboard's EPS for a paste; they take effect at the next
+// ConnectFrameworkClipboard.
+void SetClipboardEps(std::function<std::string(ObjRef characters)> write, std::function<ObjRef(ObjRef view)> import);
 void DisconnectFrameworkClipboard();
 
 }  // namespace app::documents

@@ -57,8 +57,14 @@ std::string PromptFontFilePath() {
   return PathOf(ui::framework::PromptOpenFontFile(options, true));
 }
 
-void InstallDocumentPrompts() {
-  ui::framework::InstallFilePrompts();
+namespace {
+
+std::function<void(ObjRef, ui::framework::GraphicExportRequest&)>& GraphicGenerator() {
+  static std::function<void(ObjRef, ui::framework::GraphicExportRequest&)> generator;
+  return generator;
+}
+
+void InstallPromptServices() {
   ui::framework::SetFilePromptServices({
       [](ObjRef font, int32_t mode, int32_t kind) {
         const char* name = font != kNullObject ? TagDictGetCString(font, kTagName) : nullptr;
@@ -66,8 +72,20 @@ void InstallDocumentPrompts() {
         return FontNameForMode(name != nullptr ? name : "", mode, kind, &type, &creator);
       },
       [] { return CurrentSelection(); },
-      {},
+      GraphicGenerator(),
   });
+}
+
+}  // namespace
+
+void InstallDocumentPrompts() {
+  ui::framework::InstallFilePrompts();
+  InstallPromptServices();
+}
+
+void SetGraphicGenerator(std::function<void(ObjRef font, ui::framework::GraphicExportRequest& request)> generator) {
+  GraphicGenerator() = std::move(generator);
+  InstallPromptServices();
 }
 
 }  // namespace app::documents

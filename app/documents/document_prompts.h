@@ -3,9 +3,11 @@
 // from the documents (the default names of a font's side files, the glyph selection).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/core/object.h"
+#include "ui/framework/file_dialogs/file_prompts.h"
 
 namespace app::documents {
 
@@ -22,5 +24,8 @@ std::string SaveAsInitialName(ObjRef document);
 // Makes the file objects' prompts run the framework's dialogs and gives those dialogs the
 // documents' services.
 void InstallDocumentPrompts();
+// The picture generator the graphic export dialog hands its request to (none: the export
+// raises what is missing).
+void SetGraphicGenerator(std::function<void(ObjRef font, ui::framework::GraphicExportRequest& request)> generator);
 
 }  // namespace app::documents

@@ -21,6 +21,7 @@
 #include "runtime/core/failure.h"
 #include "runtime/core/message_numbers.h"
 #include "runtime/core/pending_service.h"
+#include "runtime/core/preferences.h"
 #include "ui/framework/app/application.h"
 
 namespace app::documents {
@@ -113,6 +114,17 @@ void DoSetWidth(ObjRef view) {
 }
 
 intptr_t ExportOpenTypeLayoutMethod(uint32_t, MessageArgs) { return fontio::ExportOpenTypeLayout(CurrentFont()), 0; }
+
+// Export ▸ EPS: the export dialog over the current font; its picture generator writes the
+// page. The dialog opens with the values last used when the user asks dialogs to keep them.
+intptr_t ExportGraphicMethod(uint32_t, MessageArgs) {
+  const ObjRef font = CurrentFont();
+  if (font == kNullObject) return 0;
+  static ui::framework::GraphicExportOptions options;
+  ui::framework::PromptExportGraphic(options, GetPref(kPrefRememberValues) != 0, font);
+  return 0;
+}
+
 intptr_t SaveMethod(uint32_t self, MessageArgs) { return DoSave(self), 0; }
 intptr_t SaveAsMethod(uint32_t self, MessageArgs) { return DoSaveAs(self), 0; }
 intptr_t RevertMethod(uint32_t self, MessageArgs) { return DoRevert(self), 0; }
@@ -200,6 +212,7 @@ void InstallFileCommandMethods() {
   const ClassId c = kClassQKView;
   DefineMethod(c, kMsgDoSave, SaveMethod);
   DefineMethod(c, kMsgDoExportOpenTypeLayout, ExportOpenTypeLayoutMethod);
+  DefineMethod(c, kMsgDoExportGraphic, ExportGraphicMethod);
   DefineMethod(c, kMsgDoSaveAs, SaveAsMethod);
   DefineMethod(c, kMsgDoRevert, RevertMethod);
   DefineMethod(c, kMsgDoSetWidth, SetWidthMethod);

@@ -40,6 +40,13 @@ intptr_t ImportTTCharMethod(uint32_t self, MessageArgs) {
   return 0;
 }
 
+// Import ▸ Graphic: EPS artwork into the first selected glyph (EPSRead reads the file).
+intptr_t ImportGraphicMethod(uint32_t self, MessageArgs) {
+  ImportIntoFirstGlyph(self, kClassEPSRead);
+  return 0;
+}
+
+
 // TrueType::CharRead (class-level: character, document manager, replace): the installed-font
 // dialog over the kept choice; on Import, the character read from that font.
 intptr_t TrueTypeCharReadMethod(uint32_t, MessageArgs a) {
@@ -77,6 +84,7 @@ void WriteCharacterChoice(const fw::CharacterChoice& choice, std::span<uint8_t> 
 
 void InstallGlyphImportMethods() {
   DefineMethod(kClassQKView, kMsgDoImportTTChar, ImportTTCharMethod);
+  DefineMethod(kClassQKView, kMsgDoImportGraphic, ImportGraphicMethod);
   DefineMethod(kClassTrueType, kMsgCharRead, TrueTypeCharReadMethod);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/documents/app_commands.h"
 #include "app/documents/autosave.h"
+#include "app/shell/eps_services.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
@@ -133,6 +134,9 @@ void ConnectEditorServices() {
   bridge::InstallAutohintService();
   // The files named on the command line, handed over or dropped open as documents.
   SetDocumentOpener([](const std::string& path) { documents::AppOpenFile(path); });
+  // EPS: the graphic export's picture generator, the clipboard's EPS, the EPS reader and
+  // writer classes.
+  InstallEpsServices();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
   // A character imported from an installed TrueType font becomes an undoable change of the
@@ -173,6 +177,7 @@ void ReleaseEditorServices() {
   bridge::SetOpenFontHost(nullptr);
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
+  ReleaseEpsServices();
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});

@@ -7,6 +7,7 @@
 
 #include "app/facts/fact_names.h"
 #include "app/undo/commands.h"
+#include "app/undo/psop_command.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/tag_dict.h"
 #include "runtime/core/failure.h"
@@ -467,26 +468,30 @@ void PerformIt(ObjRef command) {
     chosen = index_edits;
   }
   if (chosen == kNullObject) return;
-  const ObjRef target = CommandTarget(command);
+  PerformForCharacter(CommandTarget(command), parts.subject, chosen);
+}
+
+void PerformForCharacter(ObjRef manager, ObjRef character, ObjRef command) {
   // The manager keeps a character's blackboard under its character number, as the windows
   // that show the character attach and push it.
-  const int32_t key = CharacterKey(parts.subject);
-  Send(target, kMsgDMAttachCharBB, key);
+  const int32_t key = CharacterKey(character);
+  Send(manager, kMsgDMAttachCharBB, key);
   // The character's blackboard is popped and detached again whatever the command does.
   WithCleanupOnFailure(
       [&] {
-        Send(target, kMsgDMCharBBsPush, key);
-        WithCleanupOnFailure([&] { Send(target, kMsgDMPerformCommand, chosen); },
-                             [&] { Send(target, kMsgDMCharBBsPop); });
-        Send(target, kMsgDMCharBBsPop);
+        Send(manager, kMsgDMCharBBsPush, key);
+        WithCleanupOnFailure([&] { Send(manager, kMsgDMPerformCommand, command); },
+                             [&] { Send(manager, kMsgDMCharBBsPop); });
+        Send(manager, kMsgDMCharBBsPop);
       },
-      [&] { Send(target, kMsgDMDetachCharBB, key); });
-  Send(target, kMsgDMDetachCharBB, key);
+      [&] { Send(manager, kMsgDMDetachCharBB, key); });
+  Send(manager, kMsgDMDetachCharBB, key);
 }
 
 void SetCharCloneForEdit(std::function<ObjRef(ObjRef character)> clone) { State().clone = std::move(clone); }
 
 void InstallDictCommandMethods() {
+  InstallPsOpCommandMethods();
   struct Row {
     ClassId cls;
     MessageId message;

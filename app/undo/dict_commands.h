@@ -63,6 +63,9 @@ ObjRef EDictSubject(ObjRef command);
 // Drops the working copy and performs what was recorded (nothing when nothing was), with the
 // character's blackboard pushed so that its own command stack receives the command.
 void PerformIt(ObjRef command);
+// Performs `command` through `manager` with the character's blackboard pushed, so that the
+// character's own command stack receives it (as every change of one glyph does).
+void PerformForCharacter(ObjRef manager, ObjRef character, ObjRef command);
 
 // The path operations' copy of a character for editing; until installed, making a glyph
 // edit command raises the missing-service failure.

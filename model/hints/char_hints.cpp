@@ -215,8 +215,8 @@ void CharCleanupHints(ObjRef set, int32_t flags) {
   for (int32_t type = 0; type < 2; ++type) {
     const ObjRef list = GetHintOfType(set, type, 1);
     if (list == kNullObject) continue;
-    HintsClearConflicts(list);
-    HintsMarkConflicts(list);
+    HintsClearMarks(list);
+    HintsMarkOverlaps(list);
   }
 }
 

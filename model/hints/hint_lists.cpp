@@ -45,8 +45,10 @@ Hint ArgHint(const MessageArgs& args, size_t i) { return *args.Ptr<const Hint>(i
 
 // ---- Messages
 
+// A list moved on its own: each stem or serif hint maps its values as x coordinates when it
+// is a vertical hint (flag 0x02) and as y coordinates otherwise.
 intptr_t TransformMethod(uint32_t self, MessageArgs args) {
-  HintListTransform(self, *args.Ptr<const XformRecord>(0), true);
+  HintsTransform(self, *args.Ptr<const XformRecord>(0));
   return 0;
 }
 
@@ -99,6 +101,21 @@ void HintListTransform(ObjRef list, const XformRecord& record, bool is_y) {
   }
 }
 
+void HintsTransform(ObjRef list, const XformRecord& record) {
+  if (IsDiagonal(list)) {
+    HintListTransform(list, record, true);
+    return;
+  }
+  const int32_t n = HintValueCount(list);
+  for (int32_t i = 0; i < ArrayGetCount(list); ++i) {
+    Hint h;
+    GetNdxHint(list, i, &h);
+    const bool is_y = (h.flags & kHintSecondGroup) == 0;
+    for (int32_t k = 0; k < n; ++k) h.v[k] = TransformCoord(record, h.v[k], is_y);
+    PutNdxHint(list, i, h);
+  }
+}
+
 int32_t HintValueCount(ObjRef list) {
   return std::clamp((ClassInfoOf(ClassOf(list)).element_size - kValuesOffset) / 4, 0, 8);
 }
@@ -142,15 +159,16 @@ Fixed HintNdxWidth(ObjRef list, int32_t index) {
   return GetNdxHint(list, index, &h) ? HintWidth(list, h) : 0;
 }
 
+// Two hints are the same when each pair's lower edges and upper edges differ by less than
+// 2.0 internal units (in font units): stems compare their one pair, serifs both pairs.
 bool SameHint(ObjRef list, const Hint& a, const Hint& b) {
   if (IsDiagonal(list)) return false;
   const Fixed tolerance = InternalToFontUnits(2 * kFixedOne);
-  if (HintValueCount(list) == 2) {
-    return Distance(LowerEdge(list, a), LowerEdge(list, b)) <= tolerance &&
-           Distance(UpperEdge(list, a), UpperEdge(list, b)) <= tolerance;
-  }
-  for (int32_t k = 0; k < 4; ++k) {
-    if (Distance(a.v[k], b.v[k]) > tolerance) return false;
+  const int32_t pairs = HintValueCount(list) / 2;
+  for (int32_t k = 0; k < pairs * 2; k += 2) {
+    const Fixed lower_a = std::min(a.v[k], a.v[k + 1]), upper_a = std::max(a.v[k], a.v[k + 1]);
+    const Fixed lower_b = std::min(b.v[k], b.v[k + 1]), upper_b = std::max(b.v[k], b.v[k + 1]);
+    if (Distance(lower_a, lower_b) >= tolerance || Distance(upper_a, upper_b) >= tolerance) return false;
   }
   return true;
 }
@@ -165,7 +183,11 @@ bool HintsInOrder(ObjRef list, ObjRef character, int32_t options, const Hint& fr
   if ((group & kByWidth) != 0) {
     a = HintWidth(list, fresh);
     b = HintWidth(list, existing);
-    if ((group & kByCluster) != 0) return ClusterOrder(character, a, b, second ? 0 : 1);
+    // Cluster types: 1 horizontal and 0 vertical stems, 3 and 2 for serifs.
+    if ((group & kByCluster) != 0) {
+      const int32_t type = (second ? 0 : 1) + (HintValueCount(list) == 4 ? 2 : 0);
+      return ClusterOrder(character, a, b, type);
+    }
   } else if ((group & kByLowerEdge) != 0) {
     a = LowerEdge(list, fresh);
     b = LowerEdge(list, existing);
@@ -292,6 +314,14 @@ void OrderByNearness(Fixed* a, Fixed* b, Fixed reference, bool nearer_last) {
   if (nearer_last ? da < db : db < da) std::swap(*a, *b);
 }
 
+void HintsOrderByNearness(ObjRef list, Fixed reference, bool nearer_last) {
+  Hint h;
+  for (int32_t i = 0; GetNdxHint(list, i, &h); ++i) {
+    OrderByNearness(&h.v[0], &h.v[1], reference, nearer_last);
+    PutNdxHint(list, i, h);
+  }
+}
+
 void HintsCopyOrdered(ObjRef source, ObjRef destination, ObjRef character, int32_t options, Hint* buffer,
                       Fixed reference, bool nearer_last) {
   for (int32_t i = 0; i < ArrayGetCount(source); ++i) {
@@ -308,13 +338,13 @@ void HintsCopy(ObjRef source, ObjRef destination, ObjRef character, int32_t opti
   }
 }
 
-void HintsClearConflicts(ObjRef list) {
+void HintsClearMarks(ObjRef list) {
   for (int32_t i = 0; i < ArrayGetCount(list); ++i) {
     SetHintNdxFlags(list, i, static_cast<uint16_t>(HintNdxFlags(list, i) & ~kHintConflicts));
   }
 }
 
-void HintsMarkConflicts(ObjRef list) {
+void HintsMarkOverlaps(ObjRef list) {
   Hint hi, hj;
   for (int32_t i = 1; i < ArrayGetCount(list); ++i) {
     GetNdxHint(list, i, &hi);

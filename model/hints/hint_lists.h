@@ -28,6 +28,9 @@ struct XformRecord;
 // Maps every value of the list's hints: stems and serifs as x or y coordinates, diagonal
 // hints as points. A list on its own maps its values as y coordinates.
 void HintListTransform(ObjRef list, const XformRecord& record, bool is_y);
+// Maps every hint of a list by its own direction: vertical hints (flag 0x02) as x
+// coordinates, the others as y coordinates; diagonal hints as points.
+void HintsTransform(ObjRef list, const XformRecord& record);
 // Number of values a hint of the list's class holds.
 int32_t HintValueCount(ObjRef list);
 bool GetNdxHint(ObjRef list, int32_t index, Hint* hint);
@@ -53,8 +56,13 @@ void HintsCopyOrdered(ObjRef source, ObjRef destination, ObjRef character, int32
                       Fixed reference, bool nearer_last);
 void HintsCopy(ObjRef source, ObjRef destination, ObjRef character, int32_t options, Hint* buffer);
 void OrderByNearness(Fixed* a, Fixed* b, Fixed reference, bool nearer_last);
-void HintsClearConflicts(ObjRef list);
-void HintsMarkConflicts(ObjRef list);
+// OrderByNearness of the two edges of every hint of a stem list.
+void HintsOrderByNearness(ObjRef list, Fixed reference, bool nearer_last);
+// Clears the touching mark (flag 0x08) of every hint.
+void HintsClearMarks(ObjRef list);
+// Marks (flag 0x08) each hint from the second on whose edges touch those of an earlier,
+// unmarked hint; hints with flag 0x10 are neither marked nor compared with.
+void HintsMarkOverlaps(ObjRef list);
 
 // HintVect: four 16.16 values per element.
 struct HintVector {

@@ -130,7 +130,6 @@ void StreamWritePString(MStream& s, std::string_view text) {
 }
 
 void StreamWritePSString(MStream& s, std::string_view text, bool parenthesised) {
-  if (text.size() > kPSStringLimit) text = text.substr(0, kPSStringLimit);
   std::string body;
   body.reserve(text.size() * 4);
   for (char ch : text) {
@@ -144,8 +143,10 @@ void StreamWritePSString(MStream& s, std::string_view text, bool parenthesised) 
       body += ch;
     }
   }
-  // Through the formatter, so the line-end mode applies to the frame only.
-  StreamPrintf(s, parenthesised ? "(%s)" : "%s", body.c_str());
+  // The whole body, however long: a text is never cut.
+  if (parenthesised) StreamPutByteChecked(s, '(');
+  StreamWriteCString(s, body);
+  if (parenthesised) StreamPutByteChecked(s, ')');
 }
 
 int16_t StreamReadLine(MStream& s, std::string& line) {

@@ -17,9 +17,6 @@
 inline constexpr int16_t kErrShortWrite = -202;
 inline constexpr int16_t kErrNothingToRead = -1;
 
-// Longest PostScript string body written; longer texts are cut.
-inline constexpr size_t kPSStringLimit = 768;
-
 // Line-end kind to mode: 0 (the platform's convention) -> 1, 1 -> 0, 2 -> 2, 3 -> 1,
 // any other kind -> 0.
 int LineEndModeForKind(int kind);
@@ -44,7 +41,8 @@ void StreamWriteCStringZ(MStream& s, std::string_view text);  // text and a zero
 // The length as one byte, then the characters; at most 255 characters.
 void StreamWritePString(MStream& s, std::string_view text);
 // The text as a PostScript string body: bytes 0-31 and 129-255 as a backslash and three
-// octal digits, "(", ")" and backslash escaped; inside parentheses when asked.
+// octal digits, "(", ")" and backslash escaped; inside parentheses when asked. The whole text
+// is written, however long.
 void StreamWritePSString(MStream& s, std::string_view text, bool parenthesised);
 
 // Reads one line, up to CR or LF (not stored). Returns 0, or the non-zero result of the read

@@ -18,7 +18,7 @@ bool notices_fail = false;
 
 namespace {
 
-constexpr ClassId kRecorderClass = kClassPsOpCommand;
+constexpr ClassId kRecorderClass = kClassAppCommand;
 std::map<ObjRef, std::pair<std::string, std::string>> recorders;  // name, failing message
 ObjRef stack = kNullObject;
 

@@ -24,6 +24,7 @@
 #include "runtime/io/database.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
+#include "runtime/numeric/xform.h"
 #include "runtime/collections/arrays.h"
 #include "tests/model/hints/hint_test_support.h"
 #include "tests/model/object_stream_support.h"
@@ -209,6 +210,70 @@ TEST_F(HintTest, EdgesOrderedByNearness) {
     EXPECT_EQ(a, U(c.first));
     EXPECT_EQ(b, U(c.second));
   }
+}
+
+// Sameness: each pair's lower and upper edges must differ by less than the tolerance (2.0
+// internal units in font units); serifs compare both pairs, each in either edge order.
+TEST_F(HintTest, SamenessIsStrictlyBelowTheToleranceOnEveryPair) {
+  struct Case {
+    const char* name;
+    ClassId cls;
+    Fixed internal_per_em;  // the tolerance is 2.0 internal units: 2 × font em / this
+    Hint a, b;
+    bool same;
+  };
+  const Fixed em125 = 125 << 16;
+  const Case cases[] = {
+      {"within a tolerance above one", kClassStemHint, em125, Stem(100, 150), Stem(101, 149), true},
+      {"ten apart at tolerance two", kClassStemHint, em125, Stem(100, 150), Stem(100, 160), false},
+      {"exactly the tolerance apart", kClassStemHint, em125, Stem(100, 150), Stem(102, 150), false},
+      {"edges given the other way", kClassStemHint, em125, Stem(150, 100), Stem(101, 149), true},
+      {"serif pairs in either order", kClassSerifHint, em125, Hint{0, {U(1), U(5), U(30), U(20)}},
+       Hint{0, {U(5), U(1), U(20), U(30)}}, true},
+      {"serif second pair apart", kClassSerifHint, em125, Hint{0, {U(1), U(5), U(20), U(30)}},
+       Hint{0, {U(1), U(5), U(20), U(33)}}, false},
+  };
+  for (const Case& c : cases) {
+    ResetEmUnitScales();
+    SetInternalUnitsScale(c.internal_per_em);
+    const ObjRef list = Retain(ObjectNew(c.cls));
+    EXPECT_EQ(SameHint(list, c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(Send(list, kMsgSameHint, &c.a, &c.b) != 0, c.same) << c.name;
+    Release(list);
+  }
+  ResetEmUnitScales();
+}
+
+// A list moved on its own maps vertical hints (flag 0x02) as x and the others as y; the
+// nearness helper orders the edges of every hint.
+TEST_F(HintTest, ListsMoveByEachHintsDirectionAndOrderEdgesByNearness) {
+  const ObjRef stems = Retain(ObjectNew(kClassStemHint));
+  AppendHint(stems, Stem(0, 10, kHintSecondGroup));
+  AppendHint(stems, Stem(100, 110));
+  XformRecord shift;
+  XformSetTranslate(shift, U(10), U(20));
+  Send(stems, kMsgTransform, &shift);
+  EXPECT_EQ(EdgesOf(stems), (std::vector<std::pair<double, double>>{{10, 20}, {120, 130}}));
+
+  HintsOrderByNearness(stems, U(128), false);
+  EXPECT_EQ(EdgesOf(stems), (std::vector<std::pair<double, double>>{{20, 10}, {130, 120}}));
+  HintsOrderByNearness(stems, U(128), true);
+  EXPECT_EQ(EdgesOf(stems), (std::vector<std::pair<double, double>>{{10, 20}, {120, 130}}));
+  Release(stems);
+}
+
+// The overlap marks on their own: (0,10), (5,15), (20,30) mark the second only; clearing
+// removes every mark.
+TEST_F(HintTest, OverlapMarksFallOnHintsTouchingAnEarlierOne) {
+  const ObjRef stems = Retain(ObjectNew(kClassStemHint));
+  for (const Hint& h : {Stem(0, 10), Stem(5, 15), Stem(20, 30)}) AppendHint(stems, h);
+  HintsMarkOverlaps(stems);
+  EXPECT_EQ(HintNdxFlags(stems, 0), 0);
+  EXPECT_EQ(HintNdxFlags(stems, 1), kHintConflicts);
+  EXPECT_EQ(HintNdxFlags(stems, 2), 0);
+  HintsClearMarks(stems);
+  EXPECT_EQ(HintNdxFlags(stems, 1), 0);
+  Release(stems);
 }
 
 TEST_F(HintTest, ConflictsAreMarkedAgainstEarlierHints) {

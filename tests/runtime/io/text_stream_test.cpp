@@ -64,7 +64,7 @@ TEST(StreamPrintf, LongTextsAreWrittenWhole) {
   }
 }
 
-TEST(StreamWritePSString, EscapesAndCuts) {
+TEST(StreamWritePSString, EscapesAndKeepsTheWholeText) {
   struct Case {
     std::string text;
     bool parenthesised;
@@ -74,7 +74,7 @@ TEST(StreamWritePSString, EscapesAndCuts) {
                         Case{"\xC8", false, "\\310"},
                         Case{"\x80\x7F", false, "\x80\x7F"},
                         Case{"\r\x01", false, "\\015\\001"},
-                        Case{std::string(1000, 'z'), false, std::string(768, 'z')}}) {
+                        Case{std::string(1000, 'z') + "(", false, std::string(1000, 'z') + "\\("}}) {
     HeapStream s;
     StreamWritePSString(s, c.text, c.parenthesised);
     EXPECT_EQ(Text(s), c.expected) << c.text.substr(0, 10);

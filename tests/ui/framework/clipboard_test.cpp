@@ -148,6 +148,10 @@ TEST_F(Clipboards, EpsGoesUnderBothNamesAndLeavesTheInternalClipboard) {
   EXPECT_FALSE(SystemClipboardHasPicture()) << "the EPS copy replaced the foreign bitmap";
   EXPECT_NE(ExternalPictureFormat(), 0u) << "a system-only copy leaves the flag";
   EXPECT_EQ(std::string(MStrView(MListAt(InternalClipboard(), 0))), "kept");
+  // What the paste of a foreign EPS reads back: the bytes as they were put.
+  EXPECT_EQ(SystemClipboardEps(), "%!PS-Adobe-3.0 EPSF-3.0\n% 2\n");
+  ForeignBitmap();
+  EXPECT_EQ(SystemClipboardEps(), "") << "no EPS on the clipboard";
 }
 
 TEST_F(Clipboards, HasDataLooksAtTheKindOfTheFirstElementOrAForeignPicture) {

@@ -151,6 +151,23 @@ UINT PictureFormatAvailable() {
   return 0;
 }
 
+std::string SystemClipboardEps() {
+  OpenSystemClipboard clipboard;
+  UINT eps = 0, illustrator = 0;
+  if (!clipboard.open() || !FindEPSClipboardFormats(&eps, &illustrator)) return {};
+  for (UINT format : {eps, illustrator}) {
+    if (format == 0) continue;
+    const HANDLE data = GetClipboardData(format);
+    if (data == nullptr) continue;
+    const auto* bytes = static_cast<const char*>(GlobalLock(data));
+    if (bytes == nullptr) continue;
+    std::string text(bytes, GlobalSize(data));
+    GlobalUnlock(data);
+    return text;
+  }
+  return {};
+}
+
 void SetClipboardServices(ClipboardServices services) { State().services = std::move(services); }
 
 ObjRef InternalClipboard() {

@@ -58,6 +58,8 @@ bool InternalClipboardCurrent(uint16_t kinds);
 void ClearExternalPicture();
 UINT ExternalPictureFormat();  // 0 while the flag is clear
 bool FindEPSClipboardFormats(UINT* eps, UINT* illustrator);
+// The bytes of the EPS another program put on the system clipboard; empty when it has none.
+std::string SystemClipboardEps();
 
 // The frame of a pasted picture (left 0, bottom its height) fitted to the font: with the menu
 // key alone (modifiers 2) and a view it keeps its size on the screen; with the menu key and

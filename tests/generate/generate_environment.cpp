@@ -1,0 +1,46 @@
+// The classes the PostScript output layer needs registered once for every test, and the
+// runtime's process-wide objects freed after the last.
+#include <gtest/gtest.h>
+
+#include "app/fontio/font_rw.h"
+#include "generate/eps_generator.h"
+#include "generate/eps_read.h"
+#include "model/document/doc_manager.h"
+#include "model/document/encoding_loader.h"
+#include "model/document/unicode_names.h"
+#include "model/hints/hints.h"
+#include "postscript/executive.h"
+#include "postscript/graphics/graphics_state.h"
+#include "runtime/collections/collections.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/io/stream_objects.h"
+#include "runtime/numeric/xform.h"
+
+namespace {
+
+class GenerateEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    XformInitIdentities();
+    RegisterCollectionClasses();
+    RegisterStreamClasses();
+    RegisterHintClasses();
+    RegisterPostScriptClasses();
+    fontio::RegisterFontRWMethods();
+    generate::InstallEPSGeneratorMethods();
+    generate::InstallEPSReadMethods();
+    InternTagNames();
+  }
+  void TearDown() override {
+    graphics::GShutdown();
+    ResetDocManagerState();
+    ShutdownPostScript();
+    ResetEncodingLoader();
+    UnicodeDatabaseRelease();
+    ShutdownCollections();
+  }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GenerateEnvironment);
+
+}  // namespace
