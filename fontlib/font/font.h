@@ -184,7 +184,7 @@ class FONT {
   void ClearGlyphModified();
   void DropGlyphCaches();
   void OnGlyphAutohinted(GLYPH*) {}
-  // ---- side metrics files (metrics_files.cpp) ----
+  // ---- side metrics files (side_metrics_read.cpp) ----
   // Finds the side metrics file of the font's Type 1 file (path, or the font's own source
   // path when null). A Multiple Master font read for all its masters (negative `master`)
   // takes its ".mmm" file beside it or in its "pfm" subfolder when there is one (names,
@@ -201,6 +201,20 @@ class FONT {
   // Reads a Windows Multiple Master metrics file into the font (see mmm_read.h for the flags
   // and results); the tolerance has no effect.
   int32_t ReadMMM(const char* path, uint32_t flags, double tolerance);
+  // Writes the side files that the flags' upper 16 bits select beside the font file named by
+  // path (or the font's own source path): 0x2 the AFM file, the INF file unless 0x8, 0x1 the
+  // PFM file; the lower 16 bits go to every writer (0x2000 Macintosh line ends). A Multiple
+  // Master font writes only its ".mmm" file (".amm" and master AFM files with 0x2000) unless
+  // 0x4 asks for single-master files. `master` < 0 writes the current instance, else that
+  // master. -1 when nothing is selected or there is no path; else the first failure of the
+  // writers called (1, or -2 for a PFM file without codes), or 0 when all were written.
+  int32_t WriteMetricsFiles(const char* path, uint32_t flags, int32_t master);
+  // The Windows Multiple Master metrics file: -2 without an encoding (nothing written), 1 when
+  // the file could not be created or finished, else 0.
+  int32_t WriteMMM(const char* path, uint32_t flags);
+  // The Macintosh Multiple Master metrics text (".amm") and, unless flags carry 0x4000, one
+  // AFM file per master beside it: 0, or 1 when a file could not be created or finished.
+  int32_t WriteAMFM(const char* path, uint32_t flags);
   // Carries a metrics record into master `master` as the flags ask (0x200 the information
   // block, 0x100 names, style and heights, 0x1/0x2/0x4/0x8 widths: always, narrower, wider,
   // within the tolerance, 0x10/0x20/0x40 kerning); 0 without a record or flags, else 1.

@@ -1,7 +1,7 @@
 // Windows Multiple Master metrics files read into a two-master font: what each flag takes,
 // the files the reader refuses, and the side files a Multiple Master font reads beside its
 // Type 1 file (the ".mmm" before any AFM or PFM, for all masters only).
-#include "fontlib/font/mmm_read.h"
+#include "fontlib/font/mmm_file.h"
 
 #include <gtest/gtest.h>
 

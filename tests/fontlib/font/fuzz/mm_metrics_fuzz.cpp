@@ -7,7 +7,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
-#include "fontlib/font/mmm_read.h"
+#include "fontlib/font/mmm_file.h"
 #include "fontlib/glyph/glyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

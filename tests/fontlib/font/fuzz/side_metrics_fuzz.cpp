@@ -6,11 +6,11 @@
 #include <span>
 #include <string_view>
 
-#include "fontlib/font/afm_read.h"
+#include "fontlib/font/afm_file.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
-#include "fontlib/font/inf_read.h"
-#include "fontlib/font/pfm_read.h"
+#include "fontlib/font/inf_file.h"
+#include "fontlib/font/pfm_file.h"
 #include "fontlib/glyph/glyph.h"
 
 namespace {
