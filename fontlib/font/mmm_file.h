@@ -56,7 +56,7 @@ struct MMM_HEADER {
 struct MMM_AXIS {
   std::string name;
   std::string label;
-  std::string shortName;  // as stored: a blank, the short name, perhaps another blank
+  std::string shortName;  // without the blanks that pad it in the file
   int16_t firstDesign = 0;
   int16_t lastDesign = 0;
   std::vector<DesignMapPoint> points;  // as stored, at most kMaxDesignMapPoints

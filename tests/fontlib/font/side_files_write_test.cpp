@@ -19,39 +19,17 @@
 #include "fontlib/font/pfm_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
+#include "tests/fontlib/font/side_file_fixtures.h"
 #include "tests/fontlib/font/temp_folder.h"
 
 namespace fontlib {
 namespace {
 
-CHARMETRICS* AddGlyph(FONTMETRICS& m, const char* name, int32_t width, BOX box = BOX(0, 0, 0, 0)) {
-  auto* g = new CHARMETRICS();
-  g->SetName(name);
-  g->width = width;
-  g->box = box;
-  m.glyphs.Append(&g, 1);
-  return g;
-}
-
-// Lines of a text without their line ends.
-std::vector<std::string> Lines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (size_t next; (next = text.find(end, at)) != std::string::npos; at = next + end.size())
-    lines.push_back(text.substr(at, next - at));
-  EXPECT_EQ(at, text.size()) << "the text ends with a line end";
-  return lines;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-uint32_t LittleEndian(const std::vector<uint8_t>& file, size_t at, int size) {
-  uint32_t v = 0;
-  for (int i = size - 1; i >= 0; --i) v = v << 8 | file.at(at + static_cast<size_t>(i));
-  return v;
-}
+using testing::AddGlyph;
+using testing::AfmLibDump;
+using testing::HasLine;
+using testing::Lines;
+using testing::LittleEndian;
 
 // ---------------------------------------------------------------- INF
 
