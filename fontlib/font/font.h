@@ -423,6 +423,23 @@ class FONT {
 
   // ---- statistics and small services ----
   void ComputePanose();
+  // ---- the classes file and the texts read into the class list (classes_file_*.cpp) ----
+  // Writes every class that has a ":" with its kerning and metrics flags; returns 0.
+  int32_t WriteClassesFile(std::ostream& stream);
+  // Reads a classes file, or hands the text to the reader its first line names (the
+  // assistance files, or a plain list when the line holds ":"). A class of a name the font has
+  // is replaced, another appended. The ask callback is given the glyph names the font lacks:
+  // answer 7 keeps only the glyphs the font has, 900 builds the missing ones. The text may be
+  // of any length; size is accepted and has no effect. 0, or -1 when the first line names no
+  // format, or the result of the reader the text went to.
+  int32_t ReadClassesFile(int32_t size, char* text, MissingGlyphsCallback ask, void* context = nullptr);
+  // The assistance files: class definitions between "%%CLASSES" and "%%CLASSES_END" lines are
+  // added when the font lacks them, then each value line sets a class's flags. -1 when the
+  // text is empty or its first line is not the format's header, else 0.
+  int32_t ReadKerningClasses(int32_t size, const char* text);
+  int32_t ReadMetricsClasses(int32_t size, const char* text);
+  // A plain list of "name: glyphs" lines up to the first line without ":"; returns 0.
+  int32_t ReadClassList(const char* text);
   // One "@name=[members];" line per class; returns the number written.
   int32_t WriteFeatureClasses(std::ostream& out) const;
   int SetEncodingKind(int32_t kind);
