@@ -11,7 +11,6 @@
 #include "fontlib/font/classes_file.h"
 #include "fontlib/font/feature_names.h"
 #include "fontlib/font/font.h"
-#include "fontlib/glyph/glyph.h"
 
 namespace fontlib {
 namespace {
@@ -347,13 +346,7 @@ int32_t FONT::ReadClassesFile(int32_t size, char* text, MissingGlyphsCallback as
       if (known[c]) kept.emplace_back(static_cast<int32_t>(c), *known[c]);
     table.Keep(kept);
   } else if (answer == kClassesBuildMissingGlyphs) {
-    for (const std::string& name : unknown) {
-      GLYPH* built = BuildGlyphFromRecipe(name.c_str(), nullptr, 0, 0);
-      if (built == nullptr) continue;
-      built->label = kClassesBuiltGlyphMark;
-      AddGlyph(built, 0);
-    }
-    SetModified(1);
+    BuildGlyphsFromNames(unknown, kClassesBuiltGlyphMark);
   }
   table.Store();
   return 0;

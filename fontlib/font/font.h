@@ -373,6 +373,9 @@ class FONT {
   // existing glyph of the requested name. options 1: joined glyphs become components;
   // 2: a bare glyph name becomes a reference to that glyph.
   GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
+  // Each name built as its own recipe and added with the mark (names that build nothing are
+  // passed over); the font is marked modified when one was added.
+  void BuildGlyphsFromNames(const std::vector<std::string>& names, uint16_t mark);
   int HasRecipeGlyphs(const char* recipe);
 
   // ---- zones and vertical metrics from reference letters ----

@@ -39,9 +39,12 @@ constexpr size_t kMaxListed = 0xFFFF;  // the counts' fields
 constexpr const char* kDefaultCandidates[] = {"space", "bullet", "middot", "periodcentered"};
 constexpr const char* kNotdef = ".notdef";
 
+// A design value truncated toward zero (held to the 32-bit range).
+int32_t Truncated(double x) { return DoubleToInt32(std::trunc(x)); }
+
 // A 16.16 value: the integer part shifted left 16, OR the low 16 bits of the fraction.
 uint32_t Fixed(double x) {
-  const auto whole = static_cast<int32_t>(x);
+  const int32_t whole = Truncated(x);
   const int32_t fraction = RoundToInt((x - whole) * 65536.0);
   return (static_cast<uint32_t>(whole) << 16) | (static_cast<uint32_t>(fraction) & 0xFFFF);
 }
@@ -53,8 +56,6 @@ void FixedText(bytes::Writer& out, const std::string& text, size_t room) {
   out.Text(std::string_view(text).substr(0, n));
   out.Zeros(room - n);
 }
-
-bool NameIs(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
 // The glyphs of the file: each named glyph at its code, or in the unencoded list.
 struct MmmGlyphs {
@@ -203,14 +204,14 @@ void AxisRecord(bytes::Writer& out, const MM_DESIGN& design, int32_t a) {
   FixedText(out, text(axis != nullptr ? axis->label : "", kAxisTextLimit), kAxisTextSize);
   FixedText(out, text(axis != nullptr ? axis->name : "", kAxisTextLimit), kAxisTextSize);
   FixedText(out, shortName, kAxisShortNameSize);
-  Low16(out, points > 0 ? static_cast<int32_t>(map[0].design) : 0);
-  Low16(out, points > 0 ? static_cast<int32_t>(map[points - 1].design) : 0);
+  Low16(out, points > 0 ? Truncated(map[0].design) : 0);
+  Low16(out, points > 0 ? Truncated(map[points - 1].design) : 0);
   out.U16LE(static_cast<uint32_t>(points));
   out.Zeros(22);
   out.U32LE(kAxisRecordSize);
   out.U32LE(0);
   for (int32_t p = 0; p < points; ++p) {
-    Low16(out, static_cast<int32_t>(map[p].design));
+    Low16(out, Truncated(map[p].design));
     out.U16LE(0);
     out.U32LE(Fixed(map[p].normalized));
   }
@@ -258,7 +259,7 @@ void MasterBlock(bytes::Writer& out, FONT& font, int32_t m, const MmmGlyphs& pla
     out.U32LE(at);
   const MM_COORDS& corner = design.masters[m].coords;
   for (int32_t a = 0; a < design.Axes(); ++a) out.U32LE(Fixed(corner.values[a]));
-  for (int32_t a = 0; a < design.Axes(); ++a) Low16(out, static_cast<int32_t>(design.NormalizedToDesign(a, corner.values[a])));
+  for (int32_t a = 0; a < design.Axes(); ++a) Low16(out, Truncated(design.NormalizedToDesign(a, corner.values[a])));
   const auto width = [&](int32_t g) {
     const GLYPH* glyph = font.GetGlyph(g);
     return m < glyph->masters ? glyph->advances[m].x : glyph->advances[0].x;

@@ -193,6 +193,10 @@ TEST(AfmRead, WidthsAreReplacedByTheirRule) {
   EXPECT_EQ(t.v->advances[0].x, 1000) << "more than a tenth away";
   EXPECT_EQ(t.font.ApplyMetrics(&m, 0x8, 0.5, 0), 1);
   EXPECT_EQ(t.v->advances[0].x, 1188);
+  // No width is within a tolerance of an old width of 0: it stays.
+  t.v->advances[0].x = 0;
+  EXPECT_EQ(t.font.ApplyMetrics(&m, 0x8, 1.0, 0), 1);
+  EXPECT_EQ(t.v->advances[0].x, 0);
 }
 
 }  // namespace

@@ -29,20 +29,17 @@ struct ClassFont {
     for (int32_t c = 0; c < font.classes.count; ++c) out.emplace_back(font.classes.data[c]);
     return out;
   }
-  KERN_CLASS_INFO Kerning(int32_t c) {
-    ITEMARRAY<KERN_CLASS_INFO> records;
-    font.LoadKerningClassFlags(&records);
-    const KERN_CLASS_INFO r = records.data[c];
+  // The flags of class c as the font keeps them.
+  template <class Record>
+  Record Flags(void (FONT::*load)(ITEMARRAY<Record>*) const, int32_t c) {
+    ITEMARRAY<Record> records;
+    (font.*load)(&records);
+    const Record r = records.data[c];
     records.Clear();
     return r;
   }
-  METRICS_CLASS_INFO Metrics(int32_t c) {
-    ITEMARRAY<METRICS_CLASS_INFO> records;
-    font.LoadMetricsClassFlags(&records);
-    const METRICS_CLASS_INFO r = records.data[c];
-    records.Clear();
-    return r;
-  }
+  KERN_CLASS_INFO Kerning(int32_t c) { return Flags(&FONT::LoadKerningClassFlags, c); }
+  METRICS_CLASS_INFO Metrics(int32_t c) { return Flags(&FONT::LoadMetricsClassFlags, c); }
 };
 
 TEST(ClassesFile, BlocksWithFlagsReadWriteAndReadBack) {

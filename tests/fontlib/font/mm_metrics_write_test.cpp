@@ -3,6 +3,7 @@
 // master AFM files, which lcdf-typetools' mmafm interpolates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -133,6 +134,16 @@ TEST(MmmWrite, LayoutFieldsAndSections) {
   ASSERT_EQ(parsed.instanceNames.size(), 2u);
   EXPECT_EQ(parsed.instanceNames[0], "200 WT 300 WD");
   EXPECT_EQ(parsed.instanceNames[1], "600 WT 400 WD");
+}
+
+TEST(MmmWrite, DesignValuesBeyondTheFieldsAreHeldToThem) {
+  TwoAxisFont t;
+  t.font.design->designMaps[0][2].design = -2.6e9;
+  t.font.design->designMaps[1][1].design = std::nan("");
+  MMM_FILE parsed;
+  ASSERT_TRUE(ParseMmmFile(MmmBytes(t.font, "SampleMM"), &parsed));
+  EXPECT_EQ(parsed.axes[0].lastDesign, 0) << "the low 16 bits of the most negative value";
+  EXPECT_EQ(parsed.axes[1].lastDesign, 0);
 }
 
 TEST(MmmWrite, WriteReadWriteGivesTheSameFile) {
