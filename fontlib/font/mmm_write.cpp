@@ -242,7 +242,8 @@ void MasterBlock(bytes::Writer& out, FONT& font, int32_t m, const MmmGlyphs& pla
   const MASTER_INFO& r = *font.GetMasterRecord(m);
   const MM_DESIGN& design = *font.design;
   const int32_t upm = font.info.unitsPerEm != 0 ? font.info.unitsPerEm : 1000;
-  const BOX& box = r.fontBBox;
+  // The box spanned by the record's two corners, each coordinate in order.
+  const BOX box(r.fontBBox.min.x, r.fontBBox.min.y, r.fontBBox.max.x, r.fontBBox.max.y);
   const int32_t below = std::max(0, -static_cast<int32_t>(box.min.y));
   const int32_t leading = RoundToInt(std::max(0, box.max.y + below - upm) * 1000.0 / upm);
   for (int32_t v : {box.min.x, box.min.y, box.max.x, box.max.y}) Low16(out, v);

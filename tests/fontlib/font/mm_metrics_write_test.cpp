@@ -3,6 +3,7 @@
 // master AFM files, which lcdf-typetools' mmafm interpolates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,33 @@ TEST(MmmWrite, WriteReadWriteGivesTheSameFile) {
   none.font.encoding = nullptr;
   EXPECT_EQ(none.font.WriteMMM(path.c_str(), 0), -2);
   EXPECT_EQ(t.font.WriteMMM((folder.Path() + "/missing/x.mmm").c_str(), 0), 1);
+}
+
+TEST(MmmWrite, TheDriverWritesOnlyTheMultipleMasterFileUnlessAskedForSingleMasterFiles) {
+  struct Case {
+    uint32_t flags;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {0x30000, {"SampleMM.mmm"}},
+      {0x32000, {"Sample00.afm", "Sample01.afm", "Sample02.afm", "Sample03.afm", "SampleMM.amm"}},
+      {0x70000, {"SampleMM.afm", "SampleMM.inf", "SampleMM.pfm"}},
+  };
+  for (const Case& c : cases) {
+    TwoAxisFont t;
+    TempFolder folder;
+    ASSERT_EQ(t.font.WriteMetricsFiles((folder.Path() + "/SampleMM.pfb").c_str(), c.flags, -1), 0) << c.flags;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files) << c.flags;
+    if (c.flags & 0x40000) {
+      std::vector<uint8_t> afm;
+      ASSERT_TRUE(bytes::ReadWholeFile(folder.Path() + "/SampleMM.afm", &afm));
+      // The current instance, named by its coordinates.
+      EXPECT_NE(std::string(afm.begin(), afm.end()).find("FontName SampleMM_200_wt_300_wd\r\n"), std::string::npos);
+    }
+  }
 }
 
 TEST(AmfmWrite, MastersAreInterpolatedByMmafmAtTheirCorners) {
