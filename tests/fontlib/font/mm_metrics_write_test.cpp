@@ -30,10 +30,7 @@
 namespace fontlib {
 namespace {
 
-using testing::AddGlyph;
 using testing::AfmLibDump;
-using testing::HasLine;
-using testing::Lines;
 using testing::LittleEndian;
 
 // Weight (design 200..900, its map through 600 at 0.5) and Width (300..500): four masters,
