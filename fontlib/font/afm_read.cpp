@@ -1,4 +1,5 @@
-#include "fontlib/font/afm_read.h"
+#include "fontlib/font/afm_file.h"
+#include "fontlib/font/afm_keywords.h"
 
 #include <strings.h>
 
@@ -21,13 +22,7 @@ constexpr std::string_view kKeywords[] = {
 #undef AFM_KEYWORD
 };
 
-enum Keyword : int32_t {
-  kComment = 2, kVersion = 3, kNotice = 4, kFontBBox = 5, kFontName = 7, kFullName = 8, kFamilyName = 9,
-  kWeight = 10, kItalicAngle = 11, kIsFixedPitch = 12, kUnderlinePosition = 13, kUnderlineThickness = 14,
-  kCapHeight = 15, kXHeight = 16, kDescender = 17, kAscender = 18, kStartCharMetrics = 19, kC = 20, kWX = 21,
-  kN = 22, kB = 23, kEndCharMetrics = 24, kStartKernPairs = 26, kKPX = 27, kEncodingScheme = 35,
-  kStandardEncoding = 40, kAdobeStandardEncoding = 41, kFontSpecific = 42, kCopyright = 43, kUniqueID = 44,
-};
+using namespace afm;
 
 constexpr size_t kLineLimit = 65534;   // characters kept of one line
 constexpr int kPanoseProportion = 3;   // PANOSE byte of the proportion
@@ -39,9 +34,9 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 int16_t Clamp16(long v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 // The file's text read word by word and line by line.
-class AfmText {
+class AfmWords {
  public:
-  explicit AfmText(std::string_view text) : text_(text) {}
+  explicit AfmWords(std::string_view text) : text_(text) {}
   bool AtEnd() const { return at_ >= text_.size(); }
 
   // The next word, across line ends; empty at the end.
@@ -103,7 +98,7 @@ std::vector<std::string> Tokens(const std::string& line) {
 
 long BasedInteger(const std::string& token) { return std::strtol(token.c_str(), nullptr, 0); }
 
-void ReadCharacters(FONTMETRICS& m, AfmText& in) {
+void ReadCharacters(FONTMETRICS& m, AfmWords& in) {
   in.SkipLine();
   std::string line;
   while (in.Line(&line)) {
@@ -154,7 +149,7 @@ int32_t GlyphNamed(const FONTMETRICS& m, const std::string& name) {
   return -1;
 }
 
-void ReadKerning(FONTMETRICS& m, AfmText& in) {
+void ReadKerning(FONTMETRICS& m, AfmWords& in) {
   in.SkipLine();
   std::string line;
   while (in.Line(&line)) {
@@ -169,7 +164,7 @@ void ReadKerning(FONTMETRICS& m, AfmText& in) {
   }
 }
 
-void ReadComment(FONTMETRICS& m, AfmText& in) {
+void ReadComment(FONTMETRICS& m, AfmWords& in) {
   const std::string_view word = in.Word();
   switch (AfmKeyword(word)) {
     case kCopyright:
@@ -186,6 +181,8 @@ void ReadComment(FONTMETRICS& m, AfmText& in) {
 
 }  // namespace
 
+std::string_view afm::Text(Keyword keyword) { return kKeywords[keyword]; }
+
 int32_t AfmKeyword(std::string_view word) {
   for (size_t i = 0; i < std::size(kKeywords); ++i)
     if (word.size() == kKeywords[i].size() && strncasecmp(word.data(), kKeywords[i].data(), word.size()) == 0)
@@ -195,14 +192,15 @@ int32_t AfmKeyword(std::string_view word) {
 
 void ReadAfmText(FONTMETRICS* metrics, std::string_view text) {
   FONTMETRICS& m = *metrics;
-  AfmText in(text);
+  AfmWords in(text);
   while (!in.AtEnd()) {
     const std::string_view word = in.Word();
     if (word.empty()) break;
     switch (AfmKeyword(word)) {
       case kComment: ReadComment(m, in); break;
       case kVersion: SetString(&m.info.version, in.RestOfLine().c_str()); break;
-      case kNotice: SetString(&m.info.description, in.RestOfLine().c_str()); break;
+      // The notice is the copyright text, which the writer writes under this keyword.
+      case kNotice: SetString(&m.info.copyright, in.RestOfLine().c_str()); break;
       case kFontBBox: {
         int32_t v[4];
         for (int32_t& value : v) value = RoundToInt(in.Number());

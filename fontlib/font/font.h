@@ -184,7 +184,7 @@ class FONT {
   void ClearGlyphModified();
   void DropGlyphCaches();
   void OnGlyphAutohinted(GLYPH*) {}
-  // ---- side metrics files (metrics_files.cpp) ----
+  // ---- side metrics files (side_metrics_read.cpp) ----
   // Finds the side metrics file of the font's Type 1 file (path, or the font's own source
   // path when null). A Multiple Master font read for all its masters (negative `master`)
   // takes its ".mmm" file beside it or in its "pfm" subfolder when there is one (names,
@@ -201,9 +201,23 @@ class FONT {
   // then stands); pfmPath is read when there is no metricsPath. -1 with neither.
   int32_t ReadMetricsFilesFrom(const char* fontPath, const char* metricsPath, const char* pfmPath,
                                const char* infPath, int32_t master);
-  // Reads a Windows Multiple Master metrics file into the font (see mmm_read.h for the flags
+  // Reads a Windows Multiple Master metrics file into the font (see mmm_file.h for the flags
   // and results); the tolerance has no effect.
   int32_t ReadMMM(const char* path, uint32_t flags, double tolerance);
+  // Writes the side files that the flags' upper 16 bits select beside the font file named by
+  // path (or the font's own source path): 0x2 the AFM file, the INF file unless 0x8, 0x1 the
+  // PFM file; the lower 16 bits go to every writer (0x2000 Macintosh line ends). A Multiple
+  // Master font writes only its ".mmm" file (".amm" and master AFM files with 0x2000) unless
+  // 0x4 asks for single-master files. `master` < 0 writes the current instance, else that
+  // master. -1 when nothing is selected or there is no path; else the first failure of the
+  // writers called (1, or -2 for a PFM file without codes), or 0 when all were written.
+  int32_t WriteMetricsFiles(const char* path, uint32_t flags, int32_t master);
+  // The Windows Multiple Master metrics file: -2 without an encoding (nothing written), 1 when
+  // the file could not be created or finished, else 0.
+  int32_t WriteMMM(const char* path, uint32_t flags);
+  // The Macintosh Multiple Master metrics text (".amm") and, unless flags carry 0x4000, one
+  // AFM file per master beside it: 0, or 1 when a file could not be created or finished.
+  int32_t WriteAMFM(const char* path, uint32_t flags);
   // Carries a metrics record into master `master` as the flags ask (0x200 the information
   // block, 0x100 names, style and heights, 0x1/0x2/0x4/0x8 widths: always, narrower, wider,
   // within the tolerance, 0x10/0x20/0x40 kerning); 0 without a record or flags, else 1.
@@ -362,6 +376,9 @@ class FONT {
   // existing glyph of the requested name. options 1: joined glyphs become components;
   // 2: a bare glyph name becomes a reference to that glyph.
   GLYPH* BuildGlyphFromRecipe(const char* recipe, const char* name, int rightToLeft, uint16_t options);
+  // Each name built as its own recipe and added with the mark (names that build nothing are
+  // passed over); the font is marked modified when one was added.
+  void BuildGlyphsFromNames(const std::vector<std::string>& names, uint16_t mark);
   int HasRecipeGlyphs(const char* recipe);
 
   // ---- zones and vertical metrics from reference letters ----
@@ -412,6 +429,23 @@ class FONT {
 
   // ---- statistics and small services ----
   void ComputePanose();
+  // ---- the classes file and the texts read into the class list (classes_file_*.cpp) ----
+  // Writes every class that has a ":" with its kerning and metrics flags; returns 0.
+  int32_t WriteClassesFile(std::ostream& stream);
+  // Reads a classes file, or hands the text to the reader its first line names (the
+  // assistance files, or a plain list when the line holds ":"). A class of a name the font has
+  // is replaced, another appended. The ask callback is given the glyph names the font lacks:
+  // answer 7 keeps only the glyphs the font has, 900 builds the missing ones. The text may be
+  // of any length; size is accepted and has no effect. 0, or -1 when the first line names no
+  // format, or the result of the reader the text went to.
+  int32_t ReadClassesFile(int32_t size, char* text, MissingGlyphsCallback ask, void* context = nullptr);
+  // The assistance files: class definitions between "%%CLASSES" and "%%CLASSES_END" lines are
+  // added when the font lacks them, then each value line sets a class's flags. -1 when the
+  // text is empty or its first line is not the format's header, else 0.
+  int32_t ReadKerningClasses(int32_t size, const char* text);
+  int32_t ReadMetricsClasses(int32_t size, const char* text);
+  // A plain list of "name: glyphs" lines up to the first line without ":"; returns 0.
+  int32_t ReadClassList(const char* text);
   // One "@name=[members];" line per class; returns the number written.
   int32_t WriteFeatureClasses(std::ostream& out) const;
   int SetEncodingKind(int32_t kind);

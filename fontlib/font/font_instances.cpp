@@ -391,13 +391,7 @@ void FONT::CopyClasses(const FONT* source, uint32_t options, MissingGlyphsCallba
       for (int32_t g = 0; g < glyphs->count; ++g) {
         if (glyphs->data[g] != nullptr && glyphs->data[g]->label == kMissingMemberLabel) glyphs->data[g]->label = 0;
       }
-      for (const std::string& name : missing) {
-        GLYPH* built = BuildGlyphFromRecipe(name.c_str(), nullptr, 0, 0);
-        if (built == nullptr) continue;
-        built->label = kMissingMemberLabel;
-        AddGlyph(built, 0);
-        SetModified(1);
-      }
+      BuildGlyphsFromNames(missing, kMissingMemberLabel);
     } else if (answer == kKeepPresent) {
       std::vector<KERN_CLASS_INFO> mergedKerning;
       std::vector<METRICS_CLASS_INFO> mergedMetrics;

@@ -1,4 +1,4 @@
-#include "fontlib/font/inf_read.h"
+#include "fontlib/font/inf_file.h"
 
 #include <strings.h>
 
@@ -14,7 +14,8 @@ namespace fontlib {
 namespace {
 
 constexpr int kPanoseFamily = 0, kPanoseSerif = 1, kPanoseWeight = 2, kPanoseProportion = 3;
-constexpr uint8_t kLatinText = 2, kCoveSerif = 3, kMonospaced = 9, kBookWeight = 5, kBlackWeight = 13;
+// Bold styles take the heaviest PANOSE weight (11); PANOSE has no weight above it.
+constexpr uint8_t kLatinText = 2, kCoveSerif = 3, kMonospaced = 9, kBookWeight = 5, kBlackWeight = 11;
 constexpr uint16_t kStyleItalic = 0x01, kStyleBold = 0x20, kStyleRegular = 0x40;
 
 bool KeyIs(std::string_view key, const char* name) {
@@ -24,12 +25,19 @@ bool KeyIs(std::string_view key, const char* name) {
 bool StartsWithTrue(std::string_view value) { return value.size() >= 4 && strncasecmp(value.data(), "TRUE", 4) == 0; }
 
 // The text of a "(text)" value, up to its last ")" or the end of the line; nothing without "(".
+// A backslash before "\", "(" or ")" stands for that character, as the writer escapes them.
 void SetParenthesised(char** slot, std::string_view value) {
   if (value.empty() || value.front() != '(') return;
   value.remove_prefix(1);
   const size_t close = value.rfind(')');
   if (close != std::string_view::npos) value = value.substr(0, close);
-  SetString(slot, std::string(value).c_str());
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const bool escape = value[i] == '\\' && i + 1 < value.size() &&
+                        (value[i + 1] == '\\' || value[i + 1] == '(' || value[i + 1] == ')');
+    text.push_back(value[escape ? ++i : i]);
+  }
+  SetString(slot, text.c_str());
 }
 
 // A decimal number at the start of the value, when there is one.

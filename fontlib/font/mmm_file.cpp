@@ -41,8 +41,12 @@ bool ReadAxis(bytes::Reader record, MMM_AXIS* axis) {
   if (!record.Contains(0, kAxisRecordSize)) return false;
   axis->label = FieldText(record, kAxisLabelAt, kAxisTextSize);
   axis->name = FieldText(record, kAxisNameAt, kAxisTextSize);
-  // At most 5 characters as written, so that the font's 6-byte field stays terminated.
+  // The field pads the short name with blanks, which are not part of it (they would reach
+  // every instance name built from the axis). At most 5 characters, so that the font's 6-byte
+  // field stays terminated.
   axis->shortName = FieldText(record, kAxisShortNameAt, kAxisShortNameSize - 1);
+  axis->shortName.erase(0, axis->shortName.find_first_not_of(' '));
+  axis->shortName.erase(axis->shortName.find_last_not_of(' ') + 1);
   axis->firstDesign = record.SubFrom(kAxisFirstDesignAt).I16LE();
   axis->lastDesign = record.SubFrom(kAxisLastDesignAt).I16LE();
   const uint16_t mapCount = record.SubFrom(kAxisMapCountAt).U16LE();

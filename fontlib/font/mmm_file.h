@@ -1,7 +1,8 @@
 // The Windows Multiple Master metrics file (".mmm"): the little-endian layout of its
-// 376-byte header, its 108-byte axis records and its 152-byte master blocks, and the plain
-// record of what a file holds. Reading checks every count and offset against the file before
-// anything reaches a font.
+// 376-byte header, its 108-byte axis records and its 152-byte master blocks, the plain record
+// of what a file holds, and the file written from and read into a Multiple Master font in the
+// font's own units. Reading checks every count and offset against the file before anything
+// reaches a font.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "fontlib/font/mm_design.h"
 
 namespace fontlib {
+
+class FONT;
 
 namespace mmm {
 
@@ -53,7 +56,7 @@ struct MMM_HEADER {
 struct MMM_AXIS {
   std::string name;
   std::string label;
-  std::string shortName;  // as stored: a blank, the short name, perhaps another blank
+  std::string shortName;  // without the blanks that pad it in the file
   int16_t firstDesign = 0;
   int16_t lastDesign = 0;
   std::vector<DesignMapPoint> points;  // as stored, at most kMaxDesignMapPoints
@@ -90,5 +93,20 @@ bool ParseMmmHeader(std::span<const uint8_t> file, MMM_HEADER* out);
 // The whole file; false when it is cut short, a count or offset reaches outside it, or it
 // holds more axes, masters or design-map points than a font can.
 bool ParseMmmFile(std::span<const uint8_t> file, MMM_FILE* out);
+
+// The file written from the font: its values, axes, masters with their widths and kerning,
+// and its instances; `baseName` is the file's name without extension. Empty when the font has
+// no encoding.
+std::vector<uint8_t> MmmBytes(FONT& font, const std::string& baseName);
+
+// Reads the file into the font. Flags choose what is taken: 1 kerning, 2 advance widths, 4
+// the design (axes and masters), 8 the menu name, character set, family class and each
+// master's Ascender, Descender, XHeight and CapHeight. The file's named instances always
+// replace the font's. Glyphs are matched by the Windows 1252 names of the codes and by the
+// names the file lists for its unencoded glyphs.
+// -1 when the file is empty or its master count is not the font's (the names of flag 8 are
+// taken before that check); 1 when the file is cut short or a count or offset reaches
+// outside it (nothing more is taken); else 0.
+int32_t ReadMmmBytes(FONT* font, std::span<const uint8_t> file, uint32_t flags);
 
 }  // namespace fontlib

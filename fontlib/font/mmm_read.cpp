@@ -1,4 +1,4 @@
-#include "fontlib/font/mmm_read.h"
+#include "fontlib/font/mmm_file.h"
 
 #include <algorithm>
 #include <array>

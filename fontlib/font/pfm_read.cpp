@@ -1,4 +1,4 @@
-#include "fontlib/font/pfm_read.h"
+#include "fontlib/font/pfm_file.h"
 
 #include <cctype>
 #include <string>

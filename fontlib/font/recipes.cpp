@@ -453,4 +453,14 @@ GLYPH* FONT::BuildGlyphFromRecipe(const char* recipeText, const char* nameText, 
   return glyph;
 }
 
+void FONT::BuildGlyphsFromNames(const std::vector<std::string>& names, uint16_t mark) {
+  for (const std::string& name : names) {
+    GLYPH* built = BuildGlyphFromRecipe(name.c_str(), nullptr, 0, 0);
+    if (built == nullptr) continue;
+    built->label = mark;
+    AddGlyph(built, 0);
+    SetModified(1);
+  }
+}
+
 }  // namespace fontlib

@@ -1,9 +1,9 @@
 // AFM files read into a metrics record (keywords by position, character and kerning lines,
 // the edge cases of codes, pitch and encoding scheme), and side metrics files found beside a
 // Type 1 font and carried into it: names and kerning, widths left as they are.
-#include "fontlib/font/afm_read.h"
-#include "fontlib/font/inf_read.h"
-#include "fontlib/font/pfm_read.h"
+#include "fontlib/font/afm_file.h"
+#include "fontlib/font/inf_file.h"
+#include "fontlib/font/pfm_file.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST(AfmRead, KeywordsCharactersAndKerning) {
   testing::LibraryScope library;
   FONTMETRICS m;
   ReadAfmText(&m, kSample);
-  EXPECT_STREQ(m.info.description, "Sample is a trademark.") << "Notice after the copyright comment";
+  EXPECT_STREQ(m.info.description, "(c) Sample Foundry") << "the copyright comment";
+  EXPECT_STREQ(m.info.copyright, "Sample is a trademark.") << "the notice, which the writer writes from it";
   EXPECT_EQ(m.info.uniqueID, 5012345);
   EXPECT_STREQ(m.info.fontName, "Sample-Bold");
   EXPECT_STREQ(m.info.fullName, "Sample Bold");
@@ -192,6 +193,10 @@ TEST(AfmRead, WidthsAreReplacedByTheirRule) {
   EXPECT_EQ(t.v->advances[0].x, 1000) << "more than a tenth away";
   EXPECT_EQ(t.font.ApplyMetrics(&m, 0x8, 0.5, 0), 1);
   EXPECT_EQ(t.v->advances[0].x, 1188);
+  // No width is within a tolerance of an old width of 0: it stays.
+  t.v->advances[0].x = 0;
+  EXPECT_EQ(t.font.ApplyMetrics(&m, 0x8, 1.0, 0), 1);
+  EXPECT_EQ(t.v->advances[0].x, 0);
 }
 
 }  // namespace
@@ -336,6 +341,13 @@ TEST(InfRead, MenuNamesStyleAndFlagsLastLineWins) {
   EXPECT_EQ(m.info.styleFlags, 0x40);
   EXPECT_EQ(m.info.panose[2], 5);
   EXPECT_EQ(m.info.panose[3], 9);
+  // Bold styles take the heaviest weight PANOSE has.
+  for (const char* bold : {"VPStyle (B)", "VPStyle (T)"}) {
+    ReadInfText(&m, bold);
+    EXPECT_EQ(m.info.panose[2], 11) << bold;
+  }
+  ReadInfText(&m, "MSMenuName (Sample \\(Menu\\) \\\\ \\x)");
+  EXPECT_STREQ(m.info.msMenuName, "Sample (Menu) \\ \\x") << "escaped parentheses and backslash";
   EXPECT_EQ(ReadInfFile(&m, "/no/such/file.inf"), 1);
 }
 

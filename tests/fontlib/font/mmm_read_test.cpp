@@ -1,7 +1,7 @@
 // Windows Multiple Master metrics files read into a two-master font: what each flag takes,
 // the files the reader refuses, and the side files a Multiple Master font reads beside its
 // Type 1 file (the ".mmm" before any AFM or PFM, for all masters only).
-#include "fontlib/font/mmm_read.h"
+#include "fontlib/font/mmm_file.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(MmmRead, WidthsAndDesignWhenAsked) {
   const MM_DESIGN& d = *t.font.design;
   ASSERT_EQ(d.axisCount, 1);
   EXPECT_STREQ(d.axes[0]->name, "Weight");
-  EXPECT_STREQ(d.axes[0]->shortName, " wt ") << "as stored";
+  EXPECT_STREQ(d.axes[0]->shortName, "wt") << "without the blanks that pad it";
   ASSERT_EQ(d.mapCounts[0], 3);
   EXPECT_EQ(d.designMaps[0][0].design, 200);
   EXPECT_DOUBLE_EQ(d.designMaps[0][1].normalized, 32768.0 / 65535) << "0x8000 over 65535";

@@ -7,13 +7,14 @@
 
 #include <sys/stat.h>
 
-#include "fontlib/font/afm_read.h"
+#include "fontlib/font/afm_file.h"
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/font_metrics.h"
-#include "fontlib/font/inf_read.h"
+#include "fontlib/font/inf_file.h"
 #include "fontlib/font/mm_design.h"
-#include "fontlib/font/pfm_read.h"
+#include "fontlib/font/pfm_file.h"
+#include "fontlib/font/side_file_names.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "fontlib/outline/numeric.h"
@@ -33,24 +34,6 @@ constexpr double kReadTolerance = 0.1;
 bool IsFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The font file's folder (with its final "/", empty for none) and its name without extension.
-struct SideFileNames {
-  std::string folder;
-  std::string base;
-  std::string Beside(const char* extension) const { return folder + base + extension; }
-  std::string InSubfolder(const char* extension) const { return folder + "pfm/" + base + extension; }
-};
-
-SideFileNames SideFilesOf(const std::string& fontPath) {
-  const size_t slash = fontPath.rfind('/');
-  SideFileNames names;
-  names.folder = slash == std::string::npos ? std::string() : fontPath.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? fontPath : fontPath.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  names.base = dot == std::string::npos ? name : name.substr(0, dot);
-  return names;
 }
 
 // The first index of each name in the glyph list.
@@ -212,7 +195,7 @@ int32_t ReadAndApply(FONT& font, const char* afm, const char* pfm, const char* i
 std::string FONT::MultipleMasterMetricsFile(const char* path, int32_t master) const {
   const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
   if (fontPath.empty() || !ReadsMultipleMasterFile(*this, master)) return {};
-  const SideFileNames names = SideFilesOf(fontPath);
+  const SIDE_FILE_NAMES names(fontPath);
   for (const std::string& candidate : {names.Beside(".mmm"), names.InSubfolder(".mmm")})
     if (IsFile(candidate)) return candidate;
   return {};
@@ -221,7 +204,7 @@ std::string FONT::MultipleMasterMetricsFile(const char* path, int32_t master) co
 int32_t FONT::ReadMetricsFiles(const char* path, int32_t master) {
   const std::string fontPath = path != nullptr ? path : (info.sourcePath != nullptr ? info.sourcePath : "");
   if (fontPath.empty()) return -1;
-  const SideFileNames names = SideFilesOf(fontPath);
+  const SIDE_FILE_NAMES names(fontPath);
   const std::string mmm = MultipleMasterMetricsFile(path, master);
   if (!mmm.empty()) return ReadMMM(mmm.c_str(), kMmmReadFlags, 0);
   std::string found;
