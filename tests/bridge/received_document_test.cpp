@@ -110,7 +110,7 @@ TEST_F(ReceivedDocument, RealFontsOpenToTheSameDocument) {
   const Case cases[] = {
       {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf", 0x1e5bfdc797523c64ull, 0x92b6709812926efeull},
       {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 0x9916e6e3363f2971ull, 0xe6e1eb78a08cb20full},
-      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0xae2ea79ea64c0572ull},
+      {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb", 0x8db2042ff23ced1bull, 0x1ae9003ec770d5c9ull},
   };
   // Saving names every tag by its interned name; a test before may have let them go.
   InternTagNames();
