@@ -40,6 +40,8 @@ class CHARSTRING_BUFFER {
  public:
   static constexpr size_t kCapacity = 65535;
 
+  // A buffer reused from one charstring to the next keeps its room.
+  CHARSTRING_BUFFER() { bytes_.reserve(256); }
   void Reset() { bytes_.clear(); }
   void AppendByte(uint8_t b) {
     if (bytes_.size() < kCapacity) bytes_.push_back(b);
@@ -49,6 +51,7 @@ class CHARSTRING_BUFFER {
   }
   // A number; beyond ±32000 it is followed by "1 div", as the format asks of large values.
   void WriteNumber(int32_t v) {
+    if (v >= -107 && v <= 107) return AppendByte(static_cast<uint8_t>(v + 139));
     const sfnt::Type1Integer e = sfnt::EncodeType1Integer(v);
     AppendBytes(e.bytes.data(), e.size);
     if (v > 32000 || v < -32000) {
@@ -66,7 +69,12 @@ class CHARSTRING_BUFFER {
   }
   size_t Used() const { return bytes_.size(); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  std::vector<uint8_t> Detach() { return std::move(bytes_); }
+  // A copy of the bytes; the buffer is emptied and keeps its room.
+  std::vector<uint8_t> Detach() {
+    std::vector<uint8_t> out = bytes_;
+    bytes_.clear();
+    return out;
+  }
 
  private:
   std::vector<uint8_t> bytes_;

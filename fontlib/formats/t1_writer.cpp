@@ -121,20 +121,24 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
     out_.Bytes(p, n);
     return;
   }
+  // Encrypted a run at a time into a scratch buffer, then appended in one go.
   static constexpr char kHex[] = "0123456789abcdef";
+  scratch_.resize(asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n);
+  uint8_t* to = scratch_.data();
   for (size_t i = 0; i < n; ++i) {
     const uint8_t c = sfnt::EncryptType1Byte(p[i], eexecKey_);
     if (!asciiHex_) {
-      out_.U8(c);
+      *to++ = c;
       continue;
     }
-    out_.U8(static_cast<uint8_t>(kHex[c >> 4]));
-    out_.U8(static_cast<uint8_t>(kHex[c & 15]));
+    *to++ = static_cast<uint8_t>(kHex[c >> 4]);
+    *to++ = static_cast<uint8_t>(kHex[c & 15]);
     if (++hexColumn_ == kHexBytesPerLine) {
-      out_.U8(static_cast<uint8_t>(kLineEnd));
+      *to++ = static_cast<uint8_t>(kLineEnd);
       hexColumn_ = 0;
     }
   }
+  out_.Bytes(scratch_.data(), static_cast<size_t>(to - scratch_.data()));
 }
 
 void T1ESTREAM::WriteString(std::string_view s) { WriteRaw(s.data(), std::min(s.size(), kMostStringBytes)); }
@@ -166,7 +170,10 @@ void T1ESTREAM::WriteIntArray(const int32_t* values, int32_t count, int32_t low,
 
 void T1ESTREAM::WritePSString(std::string_view text) {
   WriteString("(");
-  WriteString(EscapePSString(text));
+  // The escaped text whole, however long it grows: a string cut short would end the
+  // dictionary's text in the middle of an escape.
+  const std::string escaped = EscapePSString(text);
+  WriteRaw(escaped.data(), escaped.size());
   WriteToken(") readonly def", true);
 }
 
@@ -246,6 +253,7 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
   for (int32_t m = 0; m < 16; ++m) records[m] = font->masters.records[m];
   // The box of every master from its glyphs (components drawn in).
   GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
+  sourceBounds_.assign(font->glyphs->count, BOX());
   for (int32_t m = 0; m < masters_ && m < 16; ++m) {
     BOX box;
     for (int32_t i = 0; i < font->glyphs->count; ++i) {
@@ -253,6 +261,7 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
       if (g == nullptr) continue;
       BOX b;
       g->GetBounds(m, &b, &list, 0.0, 0);
+      if (m == 0) sourceBounds_[i] = b;
       if (!b.IsEmpty()) box.Union(b);
     }
     records[m].fontBBox = box.IsEmpty() ? BOX(0, 0, 0, 0) : box;

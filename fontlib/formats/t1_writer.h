@@ -19,6 +19,7 @@
 #include "fontlib/formats/t1_fixed_text.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/outline/mm_weights.h"
+#include "fontlib/outline/points.h"
 
 namespace fontlib {
 
@@ -124,6 +125,8 @@ class T1ESTREAM {
     bool seac = false;
     std::vector<int32_t> hintSubrs;     // one Subr per hint group after the first
     std::vector<uint8_t> initialHints;  // the first group's stems, unencrypted
+    int32_t sideBearing = 0;            // the left of the box at the instance
+    bool hasSideBearing = false;
   };
 
   void PrepareHintValues(FONT* font);
@@ -164,6 +167,9 @@ class T1ESTREAM {
   std::vector<PreparedGlyph> prepared_;
   std::vector<Subr> subrs_;
   std::vector<std::string> writtenNames_;  // per glyph index: the name in CharStrings
+  std::vector<BOX> sourceBounds_;          // per glyph index: its box in master 0, parts drawn in
+  std::vector<uint8_t> scratch_;           // encrypted bytes on their way out
+  CHARSTRING_BUFFER glyphBuffer_;          // the charstring being encoded
   bool anyTooLong_ = false;
   T1Progress progress_;
   int32_t currentGlyph_ = 0;

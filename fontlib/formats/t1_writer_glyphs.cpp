@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <string_view>
 
 #include "fontlib/font/font.h"
@@ -113,7 +113,7 @@ void T1ESTREAM::BuildStandardSubrs() {
 void T1ESTREAM::AssignWrittenNames(FONT* font) {
   const int32_t n = font->glyphs->count;
   writtenNames_.assign(n, std::string());
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::vector<int32_t> reduced;
   for (int32_t i = 0; i < n; ++i) {
     const GLYPH* g = font->glyphs->data[i];
@@ -266,14 +266,19 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
   for (PreparedGlyph& p : prepared_) {
     const GLYPH* g = p.glyph;
     if (g == nullptr || g->nodeCount == 0 || g->hints == nullptr) continue;
+    const int32_t index = static_cast<int32_t>(&p - prepared_.data());
     BOX bounds;
     if (masters_ > 1) {
       GLYPH instance(g, -1, &weights_);
       instance.GetBounds(0, &bounds, &list, 0.0, 0);
+    } else if (!p.isCopy && index < static_cast<int32_t>(sourceBounds_.size())) {
+      bounds = sourceBounds_[index];  // the font's own glyph, measured for the font's box
     } else {
       g->GetBounds(0, &bounds, &list, 0.0, 0);
     }
     const int32_t sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
+    p.sideBearing = sbx;
+    p.hasSideBearing = true;
     std::vector<STEM> hAll, vAll;
     CollectStems(*g->hints, g, &hAll, &vAll, nullptr, true);
     // One stem per entry at the instance; at most the writer's table of stems per direction.
@@ -391,9 +396,12 @@ void T1ESTREAM::EncodeSeac(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs
 void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs,
                               const char* name) {
   (void)font;
-  BOX bounds;
-  glyph.CONTOUR::GetBounds(&bounds, 0);
-  const int32_t sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
+  int32_t sbx = prepared.sideBearing;
+  if (!prepared.hasSideBearing || masters_ > 1) {
+    BOX bounds;
+    glyph.CONTOUR::GetBounds(&bounds, 0);
+    sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
+  }
   cs.WriteNumber(sbx);
   cs.WriteNumber(glyph.advances[0].x);
   cs.WriteOperator(kCsHsbw);
@@ -427,6 +435,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   auto startsGroup = [&](int32_t key) { return groupsCalled < markers.size() && markers[groupsCalled] == key; };
 
   const int32_t n = glyph.nodeCount;
+  const NODE* nextNode = nullptr;
   Point cur{sbx, 0};
   int32_t lastMove = 0;
   bool skipping = false;
@@ -440,7 +449,8 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
       anyTooLong_ = true;
       break;
     }
-    const NODE* node = glyph.GetNode(i);
+    const NODE* node = i == 0 ? reinterpret_cast<const NODE*>(glyph.nodes) : nextNode;
+    nextNode = node->Next(glyph.masters);
     const int type = node->GetType();
     if (type == kNodeMove) {
       if (i - lastMove > 1 && !skipping) {
@@ -470,7 +480,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
     replaceHints(i);
     if (type == kNodeCubic) {
       const Point c1 = On(glyph, node, 1), c2 = On(glyph, node, 2), e = On(glyph, node, 0);
-      const NODE* next = i + 1 < n ? glyph.GetNode(i + 1) : nullptr;
+      const NODE* next = i + 1 < n ? nextNode : nullptr;
       // A hint group that starts at the second curve keeps the two curves apart: flex would
       // pass over the node where the group is called.
       if ((options & kT1Flex) && next != nullptr && next->GetType() == kNodeCubic && !startsGroup(i + 1)) {
@@ -496,6 +506,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
           cs.WriteNumber(0);
           cs.WriteOperator(kCsCallsubr);
           cur = e2;
+          nextNode = next->Next(glyph.masters);
           ++i;
           continue;
         }
@@ -548,7 +559,8 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
 }
 
 std::vector<uint8_t> T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
-  CHARSTRING_BUFFER cs;
+  CHARSTRING_BUFFER& cs = glyphBuffer_;
+  cs.Reset();
   cs.WriteLenIV(kLenIV);
   const PreparedGlyph& prepared = prepared_[index];
   const GLYPH* source = prepared.glyph;

@@ -173,6 +173,16 @@ TEST(Type1Writer, FontDictionariesCarryTheFontsValues) {
   }
 }
 
+TEST(Type1Writer, ALongNoticeIsWrittenWhole) {
+  std::unique_ptr<FONT> font = BaseFont();
+  Add(font.get(), Rectangle("A", 10, 0, 500, 700, 600));
+  SetString(&font->info.notice, std::string(32767, '\xA9').c_str());
+  const Texts t = TextsOf(font.get(), 0);
+  std::string escaped;
+  for (int i = 0; i < 32767; ++i) escaped += "\\251";
+  EXPECT_NE(t.clear.find("/Notice (" + escaped + ") readonly def\r"), std::string::npos);
+}
+
 TEST(Type1Writer, NumbersIgnoreTheProcessLocale) {
   const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"};
   const char* set = nullptr;
