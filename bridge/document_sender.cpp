@@ -28,6 +28,7 @@
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
 #include "runtime/io/progress_service.h"
 #include "runtime/numeric/em_units.h"
 
@@ -37,6 +38,7 @@ namespace {
 constexpr int32_t kHorizontalStemList = 1;
 constexpr int32_t kVerticalStemList = 0;
 constexpr uint32_t kUnmarkedPathFlag = 1u << 29;
+constexpr int kPrefVerticalMetrics = 25;
 
 // Name codes of the document's Copyright records, in the order they are sent.
 constexpr std::pair<int32_t, int32_t> kCopyrightNames[] = {{2, 0}, {3, 7}, {0, 8}, {4, 9}, {7, 13}, {6, 11}, {5, 12}, {8, 14}};
@@ -98,6 +100,10 @@ void InitTransferSettings(TransferSettings* settings) {
 Qlm2ZTTransfer::Qlm2ZTTransfer(ObjRef font, const TransferSettings& settings) : font_(font), settings_(settings) {
   if (settings.outputPath != nullptr) outputPath_ = settings.outputPath;
   settings_.outputPath = outputPath_.empty() ? nullptr : outputPath_.c_str();
+  if (font_ != kNullObject) {
+    encoding_ = TagKnown(font_, kTagEncoding) ? TagObject(font_, kTagEncoding) : kNullObject;
+    chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
+  }
   Current() = this;
 }
 
@@ -140,9 +146,9 @@ void Qlm2ZTTransfer::SendNames() {
 void Qlm2ZTTransfer::SendFlags() {
   if (TagKnown(font_, kTagEmbedding)) SetFlag(1, TagLong(font_, kTagEmbedding));
   if (TagKnown(font_, kTagIsFixedWidth)) SetFlag(2, TagLong(font_, kTagIsFixedWidth));
-  // The Windows-metrics preference of the horizontal header is not readable yet (0): the
-  // styling link carries 0x80.
-  if (TagKnown(font_, kTagStylingLinkValue)) SetFlag(3, TagLong(font_, kTagStylingLinkValue) | 0x80);
+  if (TagKnown(font_, kTagStylingLinkValue)) {
+    SetFlag(3, TagLong(font_, kTagStylingLinkValue) | (hheaFromWindowsMetrics == 0 ? 0x80 : 0));
+  }
 }
 
 void Qlm2ZTTransfer::SendValues() {
@@ -434,6 +440,33 @@ void Qlm2ZTTransfer::SendKerning() {
   }
 }
 
+// The vertical kerning pairs as the feature text of a "vkrn" feature, lines ended by a line
+// feed; empty when no pair has two named codes.
+std::string Qlm2ZTTransfer::VerticalKerningText() const {
+  const ObjRef table = TagKnown(font_, kTagVertKernPairs) ? TagObject(font_, kTagVertKernPairs) : kNullObject;
+  if (table == kNullObject) return {};
+  std::vector<std::tuple<int32_t, int32_t, Fixed>> pairs;
+  PairForAll(
+      table,
+      [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
+        static_cast<std::vector<std::tuple<int32_t, int32_t, Fixed>>*>(data)->emplace_back(left, right, amount);
+      },
+      &pairs, true);
+  std::string body;
+  for (const auto& [first, second, amount] : pairs) {
+    if (first == 0 || second == 0) continue;
+    const std::string a = EncodingName(first), b = EncodingName(second);
+    if (a.empty() || b.empty() || a == ".notdef" || b == ".notdef") continue;
+    body += "   pos " + a + " " + b + " <0 0 0 " + std::to_string(Length(amount)) + ">;\n";
+  }
+  if (body.empty()) return {};
+  std::string text;
+  if (GetFeatureFile() == nullptr) {
+    text = "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n";
+  }
+  return text + "feature vkrn {\n\n" + body + "} vkrn;\n";
+}
+
 void Qlm2ZTTransfer::Walk() {
   const EmUnitScope units(TagReal(font_, kTagEm), TagReal(font_, kTagUserEm));
   const char* name = TagText(font_, kTagName);
@@ -448,6 +481,10 @@ void Qlm2ZTTransfer::Walk() {
   SendEncoding();
   SendGlyphs();
   SendKerning();
+  if (GetPref(kPrefVerticalMetrics) != 0) {
+    const std::string text = VerticalKerningText();
+    if (!text.empty()) AddFeature("vkrn", text.c_str());
+  }
   EndFont();
 }
 
@@ -462,7 +499,12 @@ Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings)
   // At most one made here exists: the one made before goes.
   delete Current();
   auto transfer = std::make_unique<Qlm2ZTTransfer>(font, s);
-  const bool walked = TryWithFrame([&] { transfer->Walk(); }, [](int16_t, int32_t) {});
+  const bool walked = TryWithFrame(
+      [&] {
+        transfer->hheaFromWindowsMetrics = GetPrefShort47() != 0 ? 1 : 0;
+        transfer->Walk();
+      },
+      [](int16_t, int32_t) {});
   if (!walked) return nullptr;
   return transfer.release();
 }

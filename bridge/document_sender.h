@@ -33,6 +33,8 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   // Walks the document font into the builder (the calls in the interface's order).
   void Walk();
   const TransferSettings& Settings() const { return settings_; }
+  // The feature text of the font's vertical kerning pairs ("vkrn"); empty without pairs.
+  std::string VerticalKerningFeature() const { return VerticalKerningText(); }
   // The number of characters of the walked font.
   int32_t CharacterCount() const { return characterCount_; }
 
@@ -48,6 +50,7 @@ class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
   void SendEmptyGlyph(const char* name, int32_t unicode, int32_t width);
   void SendNotdefBox();
   void SendKerning();
+  std::string VerticalKerningText() const;
   std::string EncodingName(int32_t code) const;
   int32_t Length(Fixed v) const;
 

@@ -69,6 +69,11 @@ class CHARSTRING_BUFFER {
   }
   size_t Used() const { return bytes_.size(); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // The bytes handed over in exchange for the vector's room; the buffer is emptied.
+  void SwapOut(std::vector<uint8_t>* out) {
+    out->swap(bytes_);
+    bytes_.clear();
+  }
   // A copy of the bytes; the buffer is emptied and keeps its room.
   std::vector<uint8_t> Detach() {
     std::vector<uint8_t> out = bytes_;

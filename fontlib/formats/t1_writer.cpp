@@ -125,19 +125,21 @@ void T1ESTREAM::WriteRaw(const void* bytes, size_t n) {
   static constexpr char kHex[] = "0123456789abcdef";
   scratch_.resize(asciiHex_ ? 2 * n + n / kHexBytesPerLine + 1 : n);
   uint8_t* to = scratch_.data();
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t c = sfnt::EncryptType1Byte(p[i], eexecKey_);
-    if (!asciiHex_) {
-      *to++ = c;
-      continue;
-    }
-    *to++ = static_cast<uint8_t>(kHex[c >> 4]);
-    *to++ = static_cast<uint8_t>(kHex[c & 15]);
-    if (++hexColumn_ == kHexBytesPerLine) {
-      *to++ = static_cast<uint8_t>(kLineEnd);
-      hexColumn_ = 0;
+  uint16_t key = eexecKey_;
+  if (!asciiHex_) {
+    for (size_t i = 0; i < n; ++i) *to++ = sfnt::EncryptType1Byte(p[i], key);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t c = sfnt::EncryptType1Byte(p[i], key);
+      *to++ = static_cast<uint8_t>(kHex[c >> 4]);
+      *to++ = static_cast<uint8_t>(kHex[c & 15]);
+      if (++hexColumn_ == kHexBytesPerLine) {
+        *to++ = static_cast<uint8_t>(kLineEnd);
+        hexColumn_ = 0;
+      }
     }
   }
+  eexecKey_ = key;
   out_.Bytes(scratch_.data(), static_cast<size_t>(to - scratch_.data()));
 }
 
@@ -254,14 +256,46 @@ void T1ESTREAM::PrepareHintValues(FONT* font) {
   // The box of every master from its glyphs (components drawn in).
   GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
   sourceBounds_.assign(font->glyphs->count, BOX());
+  // Master 0: plain glyphs first; a composite of unscaled parts then takes their boxes moved
+  // by its offsets, without drawing its parts again.
+  std::vector<bool> measured(font->glyphs->count, false);
+  auto plain = [](const GLYPH* g) { return g->components == nullptr || g->components->count == 0; };
+  for (int32_t i = 0; i < font->glyphs->count; ++i) {
+    const GLYPH* g = font->glyphs->data[i];
+    if (g == nullptr || !plain(g)) continue;
+    g->GetBounds(0, &sourceBounds_[i], &list, 0.0, 0);
+    measured[i] = true;
+  }
+  for (int32_t i = 0; i < font->glyphs->count; ++i) {
+    const GLYPH* g = font->glyphs->data[i];
+    if (g == nullptr || measured[i]) continue;
+    BOX b;
+    g->CONTOUR::GetBounds(&b, 0);
+    bool moved = true;
+    for (int32_t k = 0; k < g->components->count && moved; ++k) {
+      const COMPONENT& c = g->components->data[k];
+      const bool known = c.glyph >= 0 && c.glyph < font->glyphs->count && measured[c.glyph];
+      moved = known && c.scales[0].x == 1.0 && c.scales[0].y == 1.0;
+      if (!moved || sourceBounds_[c.glyph].IsEmpty()) continue;
+      const BOX& part = sourceBounds_[c.glyph];
+      const BOX placed(part.min.x + c.offsets[0].x, part.min.y + c.offsets[0].y, part.max.x + c.offsets[0].x,
+                       part.max.y + c.offsets[0].y);
+      if (b.IsEmpty()) {
+        b = placed;
+      } else {
+        b.Union(placed);
+      }
+    }
+    if (!moved) g->GetBounds(0, &b, &list, 0.0, 0);
+    sourceBounds_[i] = b;
+  }
   for (int32_t m = 0; m < masters_ && m < 16; ++m) {
     BOX box;
     for (int32_t i = 0; i < font->glyphs->count; ++i) {
       const GLYPH* g = font->glyphs->data[i];
       if (g == nullptr) continue;
-      BOX b;
-      g->GetBounds(m, &b, &list, 0.0, 0);
-      if (m == 0) sourceBounds_[i] = b;
+      BOX b = sourceBounds_[i];
+      if (m > 0) g->GetBounds(m, &b, &list, 0.0, 0);
       if (!b.IsEmpty()) box.Union(b);
     }
     records[m].fontBBox = box.IsEmpty() ? BOX(0, 0, 0, 0) : box;

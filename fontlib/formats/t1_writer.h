@@ -19,6 +19,7 @@
 #include "fontlib/formats/t1_fixed_text.h"
 #include "fontlib/formats/t1_parser.h"
 #include "fontlib/outline/mm_weights.h"
+#include "fontlib/outline/glyph_parts.h"
 #include "fontlib/outline/points.h"
 
 namespace fontlib {
@@ -98,7 +99,8 @@ class T1ESTREAM {
   void BuildHintSubrs(FONT* font);
   void WriteSubrs();
   void WriteCharStrings(FONT* font, const T1Progress& progress);
-  std::vector<uint8_t> EncodeGlyph(FONT* font, int32_t index);
+  // The glyph's encrypted charstring, valid until the next glyph is encoded.
+  const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
   static void EncryptCharString(uint8_t* data, size_t n);
 
   // The Private dictionary's values as written (sorted, stem snaps thinned).
@@ -170,6 +172,10 @@ class T1ESTREAM {
   std::vector<BOX> sourceBounds_;          // per glyph index: its box in master 0, parts drawn in
   std::vector<uint8_t> scratch_;           // encrypted bytes on their way out
   CHARSTRING_BUFFER glyphBuffer_;          // the charstring being encoded
+  CHARSTRING_BUFFER hintBuffer_;           // the first hint group being gathered
+  std::vector<STEM> collected_[2];         // a glyph's stems, 16 masters each: horizontal, vertical
+  std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
+  std::vector<uint8_t> encoded_;           // the last one encoded, encrypted
   bool anyTooLong_ = false;
   T1Progress progress_;
   int32_t currentGlyph_ = 0;

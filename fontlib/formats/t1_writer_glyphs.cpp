@@ -279,18 +279,19 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
     const int32_t sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
     p.sideBearing = sbx;
     p.hasSideBearing = true;
-    std::vector<STEM> hAll, vAll;
+    std::vector<STEM>& hAll = collected_[0];
+    std::vector<STEM>& vAll = collected_[1];
     CollectStems(*g->hints, g, &hAll, &vAll, nullptr, true);
     // One stem per entry at the instance; at most the writer's table of stems per direction.
-    auto instanceStems = [&](const std::vector<STEM>& all, const double* w) {
-      std::vector<STEM> out;
+    auto instanceStems = [&](const std::vector<STEM>& all, const double* w, std::vector<STEM>& out) -> const std::vector<STEM>& {
+      out.clear();
       for (size_t k = 0; k + 16 <= all.size() && out.size() < static_cast<size_t>(kMostStems); k += 16) {
         out.push_back(masters_ > 1 ? BlendStem(&all[k], masters_, w) : all[k]);
       }
       return out;
     };
-    const std::vector<STEM> h = instanceStems(hAll, weights_.y);
-    const std::vector<STEM> v = instanceStems(vAll, weights_.x);
+    const std::vector<STEM>& h = instanceStems(hAll, weights_.y, instanceStems_[0]);
+    const std::vector<STEM>& v = instanceStems(vAll, weights_.x, instanceStems_[1]);
     auto writeStem = [&](CHARSTRING_BUFFER& cs, int16_t code, int32_t index) {
       const std::vector<STEM>& stems = code == kStepHorizontal ? h : v;
       if (index < 0 || index >= static_cast<int32_t>(stems.size())) return;
@@ -307,7 +308,8 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       cs.WriteOperator(op);
     };
     const HintProgram& program = g->hints->program;
-    CHARSTRING_BUFFER initial;
+    CHARSTRING_BUFFER& initial = hintBuffer_;
+    initial.Reset();
     if (program.count == 0) {
       const bool h3 = (g->flags & kHstem3Flag) && FormsThreeStems(h);
       const bool v3 = (g->flags & kVstem3Flag) && FormsThreeStems(v);
@@ -345,7 +347,7 @@ void T1ESTREAM::BuildHintSubrs(FONT* font) {
       }
       closeGroup();
     }
-    p.initialHints = initial.Detach();
+    p.initialHints.assign(initial.Bytes().begin(), initial.Bytes().end());
   }
 }
 
@@ -558,7 +560,7 @@ void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyp
   cs.WriteOperator(kCsEndchar);
 }
 
-std::vector<uint8_t> T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
+const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
   CHARSTRING_BUFFER& cs = glyphBuffer_;
   cs.Reset();
   cs.WriteLenIV(kLenIV);
@@ -583,9 +585,9 @@ std::vector<uint8_t> T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
     cs.WriteOperator(kCsHsbw);
     cs.WriteOperator(kCsEndchar);
   }
-  std::vector<uint8_t> bytes = cs.Detach();
-  EncryptCharString(bytes.data(), bytes.size());
-  return bytes;
+  cs.SwapOut(&encoded_);
+  EncryptCharString(encoded_.data(), encoded_.size());
+  return encoded_;
 }
 
 void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
@@ -598,7 +600,8 @@ void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
   WriteInt(static_cast<int64_t>(writtenGlyphs.size()) + (hasNotdef ? 0 : 1), false);
   WriteToken("dict dup begin", true);
   auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    WriteToken("/" + name, false);
+    WriteString("/");
+    WriteToken(name, false);
     WriteInt(static_cast<int64_t>(bytes.size()), false);
     WriteToken("RD", false);
     WriteRaw(bytes.data(), bytes.size());

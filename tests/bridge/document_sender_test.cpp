@@ -161,6 +161,26 @@ TEST_F(DocumentSenderTest, KerningPairsOfUnnamedCodesAreSkipped) {
   EXPECT_EQ(sender.pairs, (std::vector<std::string>{"A V -80", "V A -40"}));
 }
 
+TEST_F(DocumentSenderTest, VerticalKerningBecomesFeatureText) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(3);
+  for (const char* name : {"x", "A", "V"}) {
+    d.receiver.BeginGlyph(name, nullptr, 0, 500, 0, 0, true);
+    d.receiver.EndGlyph();
+  }
+  d.receiver.AddVerticalKerningPair(1, 2, -60);
+  d.receiver.EndFont();
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  PutPair(TagObject(font, kTagVertKernPairs), 2, 77, InternalToFontUnits(DoubleToFixed(-20)));  // no name at 77
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(font, settings);
+  EXPECT_EQ(sender.VerticalKerningFeature(),
+            "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n"
+            "feature vkrn {\n\n   pos A V <0 0 0 -60>;\n} vkrn;\n");
+}
+
 // FreeType's outline of a glyph drawn as points half a unit apart at most.
 std::vector<std::pair<double, double>> DrawnPoints(FT_Face face, FT_UInt index) {
   std::vector<std::pair<double, double>> out;
