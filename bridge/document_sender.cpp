@@ -27,6 +27,8 @@
 #include "runtime/core/message_numbers.h"
 #include "runtime/collections/mlist.h"
 #include "runtime/collections/mstring.h"
+#include "fontlib/formats/t1_writer.h"
+#include "runtime/core/alert.h"
 #include "runtime/core/failure.h"
 #include "runtime/core/preferences.h"
 #include "runtime/io/progress_service.h"
@@ -39,6 +41,8 @@ constexpr int32_t kHorizontalStemList = 1;
 constexpr int32_t kVerticalStemList = 0;
 constexpr uint32_t kUnmarkedPathFlag = 1u << 29;
 constexpr int kPrefVerticalMetrics = 25;
+constexpr uint16_t kAlertWarning = 0x20;
+constexpr uint16_t kAlertConfirm = 0x21;  // warning icon, OK and Cancel
 
 // Name codes of the document's Copyright records, in the order they are sent.
 constexpr std::pair<int32_t, int32_t> kCopyrightNames[] = {{2, 0}, {3, 7}, {0, 8}, {4, 9}, {7, 13}, {6, 11}, {5, 12}, {8, 14}};
@@ -528,8 +532,26 @@ int GenerationProgress(int32_t what, intptr_t value) {
     }
     case 3:
     case 11:
-    case 12:
       return 0;
+    case 12:
+      if (value == -10) {
+        ShowAlert(kAlertWarning, {}, "No features included in generated font.",
+                  "Generated font will not contain features because the features file was corrupted.", {});
+      }
+      return 0;
+    case 13: {
+      // A glyph too large for the format: the user may stop the generation here.
+      const auto* problem = reinterpret_cast<const fontlib::T1_GLYPH_PROBLEM*>(value);
+      if (problem != nullptr && problem->earlierFailed == 0) {
+        const int answer = ShowAlert(kAlertConfirm, {"OK", "Cancel", {}}, "Number of nodes for some glyphs exceeds limitation for OpenType fonts.",
+                                     "Press \"OK\" to mark and select them in the font window or \"Cancel\" to cancel font "
+                                     "generation.",
+                                     {});
+        if (!AnsweredFirstButton(answer)) Failure(kErrNone, kExtraCancel);
+      }
+      ProgressAdvance(0, 0);
+      return 0;
+    }
     default:
       // Keeps the window responsive; the user's Cancel is raised from here as a failure.
       ProgressAdvance(0, 0);

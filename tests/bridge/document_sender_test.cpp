@@ -15,7 +15,10 @@
 #include <map>
 
 #include "fontlib/font/font.h"
+#include "fontlib/formats/library_write.h"
 #include "fontlib/formats/t1_writer.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/progress_service.h"
 #include "fontlib/glyph/glyph.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
@@ -179,6 +182,51 @@ TEST_F(DocumentSenderTest, VerticalKerningBecomesFeatureText) {
   EXPECT_EQ(sender.VerticalKerningFeature(),
             "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n"
             "feature vkrn {\n\n   pos A V <0 0 0 -60>;\n} vkrn;\n");
+}
+
+// The progress window's Cancel, pressed while a library writer runs, reaches the generator's
+// caller as the user's Cancel, not as a writer's error.
+class CancellingProgress : public ProgressService {
+ public:
+  void SetMax(int, int32_t, bool) override {}
+  void SetValue(int, int32_t) override {}
+  void Advance(int, int32_t) override { Failure(kErrNone, kExtraCancel); }
+};
+
+TEST_F(DocumentSenderTest, CancelInTheProgressWindowComesBackAsCancel) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  Qlm2ZTTransfer* transfer = NewQlm2ZTTransfer(d.Font(), &settings);
+  ASSERT_NE(transfer, nullptr);
+  fontlib::LibraryWriters w = fontlib::GetLibraryWriters();
+  w.generateType1 = [](const char*, const fontlib::WriterProgress& progress, fontlib::zt2qlm_transfer*,
+                       fontlib::ExportOptions*) {
+    progress(1, 10);
+    return int32_t{0};
+  };
+  fontlib::SetLibraryWriters(w);
+  CancellingProgress cancelling;
+  ProgressService* previous = SetProgressService(&cancelling);
+  fontlib::ExportOptions options;
+  fontlib::ClearExportOptions(&options);
+  int16_t code = -1;
+  int32_t extra = 0;
+  int32_t result = -99;
+  TryWithFrame([&] { result = fontlib::WriteFontFile(nullptr, "x.pfb", 2, GenerationProgress, transfer, &options); },
+               [&](int16_t c, int32_t e) {
+                 code = c;
+                 extra = e;
+               });
+  SetProgressService(previous);
+  fontlib::ResetLibraryWriters();
+  EXPECT_EQ(result, -99);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(extra, kExtraCancel);
+  delete transfer;
 }
 
 // FreeType's outline of a glyph drawn as points half a unit apart at most.
