@@ -12,6 +12,8 @@
 #include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 #include "tests/fontlib/formats/sample_font.h"
+#include "tests/fontlib/formats/t1_assembled.h"
+#include "tests/fontlib/formats/t1_test_helpers.h"
 #include "tests/fontlib/formats/t1_written.h"
 
 namespace fontlib::test::t1write {
@@ -364,6 +366,26 @@ TEST_F(Charstrings, NamesAreCutAtDelimitersAndKeptApart) {
   EXPECT_EQ(Program("a.001"), "20 350 hsbw 0 vmoveto 280 hlineto 400 vlineto -280 hlineto closepath endchar");
   EXPECT_EQ(text_.find("\n/ {"), std::string::npos);
   EXPECT_EQ(text_.find("/a b"), std::string::npos);
+}
+
+// A font of two masters is written as one instance at its current weights (0.25, 0.75):
+// glyph A is 600 wide in one master and 650 in the other.
+TEST(Type1Writer, AFontOfTwoMastersIsWrittenAtItsWeights) {
+  ReadResult read = ReadType1(Assembled(TwoMasterSource(), "-b"));
+  ASSERT_NE(read.font, nullptr);
+  ASSERT_EQ(read.font->info.weights.masters, 2);
+  const Written w = WriteType1(read.font.get(), 0x400, 0);
+  ASSERT_EQ(w.result, 1);
+  int status = 0;
+  const std::string text = Disassembled(w.bytes, &status);
+  EXPECT_EQ(status, 0);
+  ReadResult back = ReadType1(w.bytes);
+  ASSERT_NE(back.font, nullptr);
+  EXPECT_EQ(back.font->info.weights.masters, 1);
+  int32_t a = -1;
+  ASSERT_TRUE(back.font->FindGlyph("A", &a, 1));
+  // 600 x 0.25 + 650 x 0.75 = 637.5, blended as the library rounds (halves down).
+  EXPECT_EQ(back.font->GetGlyph(a)->advances[0].x, 637);
 }
 
 TEST(Type1Writer, CancelAtTheFirstPreparationStepStopsAfterThePrivateText) {
