@@ -8,6 +8,7 @@
 #include "bytes/safe_replace.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/tt_info.h"
+#include "fontlib/formats/t1_keywords.h"
 #include "fontlib/glyph/glyph.h"
 #include "sfnt/type1_cipher.h"
 
@@ -154,6 +155,8 @@ void T1ESTREAM::WriteToken(std::string_view s, bool lineEnd) {
 void T1ESTREAM::WriteInt(int64_t v, bool lineEnd) { WriteToken(std::to_string(v), lineEnd); }
 
 void T1ESTREAM::WriteBool(bool b, bool lineEnd) { WriteToken(b ? "true" : "false", lineEnd); }
+
+void T1ESTREAM::WriteKey(int32_t k, bool lineEnd) { WriteToken(T1KeywordName(k), lineEnd); }
 
 void T1ESTREAM::WriteNumber(double x, int precision, bool lineEnd) {
   if (x == std::floor(x) && std::fabs(x) < 2147483647.0) return WriteInt(static_cast<int64_t>(x), lineEnd);

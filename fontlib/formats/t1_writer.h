@@ -85,6 +85,8 @@ class T1ESTREAM {
   void WriteToken(std::string_view s, bool lineEnd);
   void WriteInt(int64_t v, bool lineEnd);
   void WriteBool(bool b, bool lineEnd);
+  // Keyword number k of the Type 1 keyword vocabulary as a token.
+  void WriteKey(int32_t k, bool lineEnd);
   void WriteNumber(double x, int precision, bool lineEnd);
   void WriteClamped(int64_t v, int64_t low, int64_t high, bool lineEnd);
   void WriteIntArray(const int32_t* values, int32_t count, int32_t low, int32_t high);
