@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "fontlib/font/name_table.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/mono_bitmap.h"
 #include "model/document/characters.h"
+#include "model/document/fonts.h"
 #include "model/document/encodings.h"
 #include "model/document/kerning.h"
 #include "model/document/tag_access.h"
@@ -332,8 +335,41 @@ void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameO
       }
     }
   }
+  SendBitmaps(code);
   EndGlyph();
   ++glyphsSent_;
+}
+
+// The glyph's image in every bitmap font of the document (its em is the pixels per em): the
+// rows bottom first, the box's corner and the advance in pixels, as the receiver takes them.
+void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
+  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
+  const ObjRef strikes = document != kNullObject && TagKnown(document, kTagBitmapFonts) ? TagObject(document, kTagBitmapFonts)
+                                                                                        : kNullObject;
+  for (int32_t i = 0; strikes != kNullObject && IsKindOf(strikes, kClassMList) && i < MListSize(strikes); ++i) {
+    const ObjRef strike = MListAt(strikes, i);
+    if (strike == kNullObject || !TagKnown(strike, kTagChars)) continue;
+    const ObjRef character = FontGetChar(strike, code, nullptr, false);
+    if (character == kNullObject || !TagKnown(character, kTagBits)) continue;
+    const ObjRef bitmap = TagObject(character, kTagBits);
+    if (bitmap == kNullObject) continue;
+    const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(bitmap);
+    const bitmaps::GlyphRect& box = pixels.Bounds();
+    if (box.IsEmpty() || pixels.Rows() <= 0) continue;
+    std::vector<uint8_t> rows(static_cast<size_t>(pixels.Rows()) * pixels.RowBytes());
+    for (int32_t r = 0; r < pixels.Rows(); ++r) {
+      std::copy(pixels.Row(r), pixels.Row(r) + pixels.RowBytes(), rows.begin() + static_cast<long>(pixels.Rows() - 1 - r) * pixels.RowBytes());
+    }
+    fontlib::TRANSFER_IMAGE image;
+    image.width = (box.right - box.left) / bitmaps::kWhole + 1;
+    image.height = (box.top - box.bottom) / bitmaps::kWhole + 1;
+    image.bytesPerRow = pixels.RowBytes();
+    image.rows = rows.data();
+    // The receiver places an image whose corner is given as (x, y) with its bottom row at y - 1.
+    const int32_t x = box.left / bitmaps::kWhole, y = box.bottom / bitmaps::kWhole + 1;
+    const int32_t advance = static_cast<int32_t>(std::floor(FixedToDouble(TagReal(character, kTagWidth)) + 0.5));
+    AddBitmap(image, TagLong(strike, kTagEm), x, y, advance);
+  }
 }
 
 void Qlm2ZTTransfer::SendEmptyGlyph(const char* name, int32_t unicode, int32_t width) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/library_write.h"
@@ -53,6 +54,10 @@ class RecordingSender : public Qlm2ZTTransfer {
     glyphs.push_back(std::string(name) + ":" + std::to_string(advance));
     Qlm2ZTTransfer::BeginGlyph(name, unicodes, count, advance, top, bottom, noHints);
   }
+  void AddBitmap(const fontlib::TRANSFER_IMAGE& image, int32_t pixelsPerEm, int32_t x, int32_t y, int32_t advance) override {
+    bitmaps.push_back({pixelsPerEm, advance, Ink(image, x, y)});
+    Qlm2ZTTransfer::AddBitmap(image, pixelsPerEm, x, y, advance);
+  }
   void AddKerningPairByName(const char* left, const char* right, int32_t value) override {
     pairs.push_back(std::string(left) + " " + right + " " + std::to_string(value));
     Qlm2ZTTransfer::AddKerningPairByName(left, right, value);
@@ -69,6 +74,23 @@ class RecordingSender : public Qlm2ZTTransfer {
   std::vector<std::string> glyphs;
   std::vector<std::string> pairs;
   int32_t reserved = -1;
+  struct Strike {
+    int32_t pixelsPerEm, advance;
+    std::set<std::pair<int32_t, int32_t>> ink;
+    bool operator==(const Strike&) const = default;
+  };
+  std::vector<Strike> bitmaps;
+
+  // The set bits of an image (rows bottom first) at their pixel positions.
+  static std::set<std::pair<int32_t, int32_t>> Ink(const fontlib::TRANSFER_IMAGE& image, int32_t x, int32_t y) {
+    std::set<std::pair<int32_t, int32_t>> ink;
+    for (int32_t r = 0; r < image.height; ++r) {
+      for (int32_t c = 0; c < image.width; ++c) {
+        if (image.rows[r * image.bytesPerRow + c / 8] & (0x80 >> (c % 8))) ink.insert({x + c, y + r});
+      }
+    }
+    return ink;
+  }
 };
 
 class DocumentSenderTest : public testing::BridgeTest {};
@@ -182,6 +204,26 @@ TEST_F(DocumentSenderTest, VerticalKerningBecomesFeatureText) {
   EXPECT_EQ(sender.VerticalKerningFeature(),
             "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n"
             "feature vkrn {\n\n   pos A V <0 0 0 -60>;\n} vkrn;\n");
+}
+
+TEST_F(DocumentSenderTest, BitmapStrikesGoBackAsTheyCame) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  // An L of ink, 10 pixels wide and 3 high, bottom row first, at (2, -1) in the 16-pixel strike.
+  const uint8_t rows[] = {0xFF, 0xC0, 0xC0, 0x00, 0xC0, 0x00};
+  fontlib::TRANSFER_IMAGE image{10, 3, 2, rows};
+  d.receiver.AddBitmap(image, 16, 2, -1, 9);
+  d.receiver.EndGlyph();
+  d.receiver.EndFont();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(d.Font(), settings);
+  sender.Walk();
+  ASSERT_EQ(sender.bitmaps.size(), 1u);
+  EXPECT_EQ(sender.bitmaps[0].pixelsPerEm, 16);
+  EXPECT_EQ(sender.bitmaps[0].advance, 9);
+  EXPECT_EQ(sender.bitmaps[0].ink, RecordingSender::Ink(image, 2, -1));
 }
 
 // The progress window's Cancel, pressed while a library writer runs, reaches the generator's
