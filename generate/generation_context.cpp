@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/list_templates.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
@@ -85,6 +86,7 @@ bool PreparePSGeneration(ObjRef font, int16_t output_em, uint32_t mode) {
   g.glyph_count = chars != kNullObject ? DictGetCount(chars) : 0;
   const ObjRef kerning = TagObjectIfKnown(font, kTagKernPairs);
   g.kern_pair_count = kerning != kNullObject ? DictGetCount(kerning) : 0;
+  g.same_widths = FontIsFixedPitch();
 
   g.em_factor = em > 0 ? static_cast<Fixed>((int64_t{output_em} << 32) / em) : kFixedOne;
   SetEncodingSlot(TagObjectIfKnown(font, kTagEncoding), kFontEncodingSlot);

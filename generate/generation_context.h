@@ -52,7 +52,7 @@ struct GenerationContext {
   bool notdef_written = false;
   int32_t composite_depth = 0;
   bool master_mode = false;
-  bool same_widths = false;              // every glyph has the same advance
+  bool same_widths = false;              // every glyph has the same advance (as CharsShareTagValue last found)
   int64_t vm_usage_position = -1;        // where field "V" left its blanks
   int64_t pfb_segment_start = -1;
   ObjRef print_glyph = kNullObject;      // the print job's one glyph, or none
