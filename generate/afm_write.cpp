@@ -92,6 +92,7 @@ std::vector<std::string> AfmCharMetricLines(ObjRef font) {
     if (name.empty()) name = ".notdef";
     Rect box{};
     CharGetBBox(character, &box);
+    box = BoxOrZero(box);
     char line[512];
     std::snprintf(line, sizeof line, "C %ld ; WX %ld ; N %s ; B %ld %ld %ld %ld ;", code > 255 ? -1L : static_cast<long>(code),
                   Thousandths(TagReal(character, kTagWidth)), name.c_str(), Thousandths(box.left),

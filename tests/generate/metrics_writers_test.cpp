@@ -87,12 +87,6 @@ class MetricsWriterTest : public testing::GenerateTest {
     PreparePSGeneration(font_, 1000, 0);
     return PFMBytes(font_);
   }
-  // Keeps the outline's box as the glyph's measured box, which the cap height is taken from.
-  static void StoreBox(ObjRef character) {
-    Rect box{};
-    CharGetBBox(character, &box);
-    TagDictPutRect(character, kTagBbox, 0, box);
-  }
   int16_t saved_slot_ = 0;
   int saved_mode_ = 0;
   ObjRef font_ = kNullObject;
@@ -139,6 +133,25 @@ TEST_F(MetricsWriterTest, AfmMetricsAreTruncatedThousandthsInCodeOrder) {
   const std::vector<std::string> latin = TextLines(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   ASSERT_EQ(latin.size(), 3u);
   EXPECT_EQ(latin.back(), "C -1 ; WX 300 ; N Aring ; B 0 0 250 600 ;");
+}
+
+// The boxes come from the outlines: the font's box spans its glyphs, a glyph without an
+// outline has an empty box written as zeros, and the heights are measured from "H", "x", "d"
+// and "p".
+TEST_F(MetricsWriterTest, AfmBoxesAndHeightsAreMeasuredFromTheOutlines) {
+  Glyph(font_, 'H', 700, 10, 0, 690, 720);
+  Glyph(font_, 'x', 500, 0, 0, 480, 500);
+  Glyph(font_, 'd', 550, 0, 0, 500, 740);
+  Glyph(font_, 'p', 550, 20, -210, 500, 480);
+  Glyph(font_, ' ', 250, 0, 0, 0, 0);
+  Name(' ', "space");
+  const std::vector<std::string> lines = TextLines(Afm(fontio::kMetricsWidths));
+  EXPECT_TRUE(HasLine(lines, "FontBBox 0 -210 690 740"));
+  EXPECT_TRUE(HasLine(lines, "CapHeight 720"));
+  EXPECT_TRUE(HasLine(lines, "XHeight 500"));
+  EXPECT_TRUE(HasLine(lines, "Ascender 740"));
+  EXPECT_TRUE(HasLine(lines, "Descender -210"));
+  EXPECT_TRUE(HasLine(lines, "C 32 ; WX 250 ; N space ; B 0 0 0 0 ;"));
 }
 
 TEST_F(MetricsWriterTest, AfmEmOf2048IsScaledToThousandths) {
@@ -221,7 +234,7 @@ TEST_F(MetricsWriterTest, PfmEncodingChoiceSetsCodesAndWidthTable) {
 TEST_F(MetricsWriterTest, PfmFieldsNamesAndPairs) {
   Glyph(font_, 'A', 600, 0, -200, 500, 800);
   Glyph(font_, 'V', 640, 0, 0, 640, 700);
-  StoreBox(Glyph(font_, 'H', 700, 0, 0, 700, 710));
+  Glyph(font_, 'H', 700, 0, 0, 700, 710);
   Pair('A', 'V', -80);
   Pair('V', 'A', -70);
   Pair('A', 300, -5);  // beyond the file's codes: dropped
@@ -300,7 +313,7 @@ TEST_F(MetricsWriterTest, PfmReadsBackIntoAnotherFont) {
 }
 
 TEST_F(MetricsWriterTest, InfLinesAndTheirTexts) {
-  StoreBox(Glyph(font_, 'H', 700, 0, 0, 700, 705));
+  Glyph(font_, 'H', 700, 0, 0, 700, 705);
   TagDictPutString(font_, kTagFamilyName, 0, "Fam) (x");
   TagDictPutString(font_, kTagPostScriptFontName, 0, "Fam-Bold)");
   PutLong(font_, kTagFontVersion, 0, 2 << 16 | 5);
