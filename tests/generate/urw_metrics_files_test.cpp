@@ -1,7 +1,7 @@
 // The metrics files the export writes for every URW base 35 Type 1 font opened as the program
 // opens it, with the shipped kerning imported, checked by independent readers: fontTools' afmLib reads our AFM with the widths and
-// kerning of the shipped AFM, and FreeType attaches our AFM and our PFM (written by the
-// font's own codes) to the font and reports the shipped kerning.
+// kerning of the shipped AFM, and FreeType attaches our AFM and our PFM files (by the program's
+// Windows codes, and by the font's own codes) to the font and reports the shipped kerning.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,10 @@
 #include "generate/afm_write.h"
 #include "generate/pfm_write.h"
 #include "model/document/characters.h"
+#include "bytes/whole_file.h"
+#include "model/document/encoding_loader.h"
 #include "model/document/encodings.h"
+#include "postscript/ps_views.h"
 #include "model/document/tag_access.h"
 #include "model/tag_numbers.h"
 #include "runtime/collections/dict.h"
@@ -60,13 +63,35 @@ class UrwMetricsFilesTest : public fontio::testing::FontIOTest {
     FontIOTest::SetUp();
     app::shell::InstallResourceLists();
     saved_slot_ = GetDefaultEncodingSlot();
+    saved_roles_ = Encodings().roles;
+    LoadWindowsEncoding();
   }
   void TearDown() override {
     SetDefaultEncodingSlot(saved_slot_);
+    Encodings().roles = saved_roles_;
+    SetEncodingSlot(kNullObject, kWindowsSlot);
+    Release(windows_);
     app::shell::RemoveResourceLists();
     FontIOTest::TearDown();
   }
+  // The program's Windows encoding file in a slot of its own, standing as the Windows
+  // encoding.
+  void LoadWindowsEncoding() {
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(bytes::ReadWholeFile(PROGRAM_SHARE "/quillamander/Encoding/Windows.enc", &file));
+    const EncText text = ParseEncText(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "Windows");
+    windows_ = Retain(NewPSArray(256));
+    for (size_t code = 0; code < 256 && code < text.names.size(); ++code) {
+      if (!text.names[code].empty() && text.names[code] != ".notdef")
+        EncodingVectorPut(windows_, static_cast<int32_t>(code), FindMName(kClassMName, text.names[code]));
+    }
+    SetEncodingSlot(windows_, kWindowsSlot);
+    Encodings().roles.windows = kWindowsSlot;
+  }
+  static constexpr int16_t kWindowsSlot = 995;
   int16_t saved_slot_ = 0;
+  EncodingRoles saved_roles_;
+  ObjRef windows_ = kNullObject;
 };
 
 TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
@@ -89,10 +114,14 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
     ASSERT_TRUE(fontio::ReadMetricsFile(font, std::string(kUrwFolder) + name + ".afm", fontio::kMetricsKerning));
     CharsShareTagValue(font);
 
-    // Both in the font's own encoding (the PFM by its codes, as for a symbol font).
-    const std::string afm = scratch_.Path(name + ".afm"), pfm = scratch_.Path(name + ".pfm");
+    // The AFM in the font's own encoding; the PFM by Windows codes, as the export writes it,
+    // and by the font's own codes, as for a symbol font.
+    const std::string afm = scratch_.Path(name + ".afm"), pfm = scratch_.Path(name + ".pfm"),
+                      symbolPfm = scratch_.Path(name + "-symbol.pfm");
     SetDefaultEncodingSlot(1000);
     AFMWrite(font, NewMFile(afm, nullptr), kBoth);
+    PFMWrite(font, NewMFile(symbolPfm, nullptr));
+    SetDefaultEncodingSlot(kWindowsSlot);
     PFMWrite(font, NewMFile(pfm, nullptr));
 
     const AfmMetrics ours = Parse(AfmLibDump(afm));
@@ -102,14 +131,16 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
     pairs += ours.kerning.size();
     EXPECT_EQ(AttachedKerning(freeType.library, font_file, afm, shipped.kerning), shipped.kerning);
 
-    // FreeType finds a PFM pair by the font's codes: the glyphs of the font's encoding are
-    // compared.
-    const std::set<std::string> comparable = SameCodes(freeType.library, font_file, CodeNames(1000));
-    std::map<std::pair<std::string, std::string>, double> expected;
-    for (const auto& [names, value] : shipped.kerning)
-      if (comparable.count(names.first) && comparable.count(names.second)) expected[names] = value;
-    EXPECT_EQ(AttachedKerning(freeType.library, font_file, pfm, expected), expected);
-    pfmPairs += expected.size();
+    // FreeType finds a PFM pair by the font's codes: the glyphs whose code in the file is their
+    // code in the font are compared.
+    for (const auto& [path, slot] : {std::pair{pfm, kWindowsSlot}, std::pair{symbolPfm, int16_t{1000}}}) {
+      const std::set<std::string> comparable = SameCodes(freeType.library, font_file, CodeNames(slot));
+      std::map<std::pair<std::string, std::string>, double> expected;
+      for (const auto& [names, value] : shipped.kerning)
+        if (comparable.count(names.first) && comparable.count(names.second)) expected[names] = value;
+      EXPECT_EQ(AttachedKerning(freeType.library, font_file, path, expected), expected) << path;
+      pfmPairs += expected.size();
+    }
     ReleaseOpened(font);
     Release(document);
   }
