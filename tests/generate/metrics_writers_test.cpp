@@ -19,7 +19,9 @@
 #include "model/document/tag_values.h"
 #include "runtime/collections/mstring.h"
 #include "runtime/core/failure.h"
+#include "runtime/core/message_numbers.h"
 #include "runtime/io/memory_streams.h"
+#include "runtime/io/stream_objects.h"
 #include "runtime/io/text_stream.h"
 #include "tests/generate/generate_fixture.h"
 
@@ -328,6 +330,47 @@ TEST_F(MetricsWriterTest, InfLinesAndTheirTexts) {
   EXPECT_EQ(lines[10], "CapHeight 705");
   EXPECT_EQ(lines[16], "MSMenuName (Fam\\) \\(x)");
   EXPECT_EQ(lines[24], "PCLStyle 0");
+}
+
+// The classes the metrics commands send to: each writes its own format to a file or a stream
+// object, and FMRead takes any of them back into a font.
+TEST_F(MetricsWriterTest, MetricsClassesWriteAndReadTheirFormats) {
+  Glyph(font_, 'A', 600, 0, 0, 500, 700);
+  Glyph(font_, 'V', 640, 0, 0, 640, 700);
+  Pair('A', 'V', -80);
+  SetDefaultEncodingSlot(1000);
+  const struct {
+    ClassId writer;
+    const char* file;
+    std::string_view begins;
+  } cases[] = {{kClassFMRW, "m.met", "QlmMetricsFile\r\n1000 emsquare"},
+               {kClassAFMWrite, "m.afm", "StartFontMetrics 2.0\r\n"},
+               {kClassPFMWrite, "m.pfm", std::string_view("\x00\x01", 2)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = scratch_.Path(c.file);
+    const ObjRef file = Retain(NewFileObject(NewMFile(path, nullptr)));
+    SendToClass(c.writer, kMsgFMWrite, font_, file, kBoth);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.substr(0, c.begins.size()), c.begins);
+
+    const ObjRef other = NewTestFont(1000);
+    Glyph(other, 'A', 1, 0, 0, 500, 700);
+    Glyph(other, 'V', 1, 0, 0, 640, 700);
+    EXPECT_EQ(SendToClass(kClassFMRW, kMsgFMRead, other, file, kBoth), 1);
+    EXPECT_EQ(TagReal(FontGetChar(other, 'V', nullptr, false), kTagWidth), U(640));
+    EXPECT_EQ(GetPair(TagObject(other, kTagKernPairs), 'A', 'V'), U(-80));
+    Release(file);
+  }
+  // The stream writers write what the file writers do.
+  const auto memory = std::make_shared<HeapStream>();
+  const ObjRef stream = Retain(NewStreamObject(kClassHeapStream, memory));
+  PreparePSGeneration(font_, 1000, 0);
+  SendToClass(kClassPFMWrite, kMsgFMStreamWrite, font_, stream, 0);
+  const auto bytes = memory->Bytes();
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), PFMBytes(font_));
+  Release(stream);
 }
 
 }  // namespace
