@@ -1,9 +1,11 @@
 // The metrics files the export writes for every URW base 35 Type 1 font opened as the program
 // opens it, with the shipped kerning imported, checked by independent readers: fontTools' afmLib reads our AFM with the widths and
 // kerning of the shipped AFM, and FreeType attaches our AFM and our PFM files (by the program's
-// Windows codes, and by the font's own codes) to the font and reports the shipped kerning.
+// Windows codes, and by the font's own codes) to the font and reports the shipped kerning,
+// and ghostscript's pf2afm turns the font and our PFM files into the shipped widths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,8 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   if (AfmLibDump(std::string(kUrwFolder) + fonts[0] + ".afm").empty()) GTEST_SKIP() << "fontTools is not installed";
   FreeType freeType;
   constexpr uint32_t kBoth = fontio::kMetricsWidths | fontio::kMetricsKerning;
-  size_t widths = 0, pairs = 0, pfmPairs = 0;
+  const bool haveGhostscript = std::filesystem::exists("/usr/bin/pf2afm");
+  size_t widths = 0, pairs = 0, pfmPairs = 0, pfmWidths = 0;
   for (const std::string& name : fonts) {
     SCOPED_TRACE(name);
     const std::string font_file = std::string(kUrwFolder) + name + ".t1";
@@ -140,6 +143,15 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
         if (comparable.count(names.first) && comparable.count(names.second)) expected[names] = value;
       EXPECT_EQ(AttachedKerning(freeType.library, font_file, path, expected), expected) << path;
       pfmPairs += expected.size();
+      // pf2afm: the font and our PFM give back the shipped widths of the glyphs it lists.
+      if (haveGhostscript) {
+        const AfmMetrics judged = Pf2afm(font_file, path, scratch_.path(), name);
+        ASSERT_FALSE(judged.widths.empty()) << path;
+        const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
+        // (A symbol font shares almost no names with the Windows codes.)
+        if (comparable.size() > 100) EXPECT_GT(compared, 20u) << path;
+        pfmWidths += compared;
+      }
     }
     ReleaseOpened(font);
     Release(document);
@@ -147,6 +159,8 @@ TEST_F(UrwMetricsFilesTest, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   RecordProperty("widths", static_cast<int>(widths));
   RecordProperty("pairs", static_cast<int>(pairs));
   RecordProperty("pfm_pairs", static_cast<int>(pfmPairs));
+  RecordProperty("pf2afm_widths", static_cast<int>(pfmWidths));
+  if (haveGhostscript) EXPECT_GT(pfmWidths, 3000u);
   EXPECT_GT(widths, 10000u);
   EXPECT_GT(pairs, 10000u);
   EXPECT_GT(pfmPairs, 5000u);

@@ -70,17 +70,9 @@ TEST(UrwSideFiles, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
 
     // pf2afm: the font and our PFM give back the shipped widths of the glyphs it lists.
     if (haveGhostscript) {
-      const std::string base = folder.Path() + "/gs" + name;
-      std::filesystem::copy_file(font, base + ".pfa");
-      std::filesystem::copy_file(pfm, base + ".pfm");
-      ASSERT_EQ(quill::testing::RunProgram({"pf2afm", base + ".pfa"}, folder.Path()).status, 0) << name;
-      const AfmMetrics judged = Parse(AfmLibDump(base + ".afm"));
-      size_t compared = 0;
-      for (const auto& [glyph, width] : judged.widths) {
-        if (!comparable.count(glyph)) continue;
-        EXPECT_EQ(width, shipped.widths.at(glyph)) << name << " " << glyph;
-        ++compared;
-      }
+      const AfmMetrics judged = Pf2afm(font, pfm, folder.Path(), name);
+      ASSERT_FALSE(judged.widths.empty()) << name;
+      const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
       EXPECT_GT(compared, 20u) << name;
       pfmWidths += compared;
     }

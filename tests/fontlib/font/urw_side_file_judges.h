@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/fontlib/font/side_file_fixtures.h"
+#include "tests/support/run_program.h"
+
 namespace fontlib::testing::urw {
 
 inline constexpr const char* kUrwFolder = "/usr/share/fonts/type1/urw-base35/";
@@ -98,6 +101,31 @@ inline std::set<std::string> SameCodes(FT_Library library, const std::string& fo
   }
   FT_Done_Face(face);
   return same;
+}
+
+// What ghostscript's pf2afm makes of the font (as a PFA copy) and a PFM file beside it in
+// `folder`: the AFM it writes, as afmLib reads it; empty when pf2afm fails.
+inline AfmMetrics Pf2afm(const std::string& font, const std::string& pfm, const std::string& folder,
+                         const std::string& name) {
+  const std::string base = folder + "/gs" + name;
+  const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(font, base + ".pfa", overwrite);
+  std::filesystem::copy_file(pfm, base + ".pfm", overwrite);
+  if (quill::testing::RunProgram({"pf2afm", base + ".pfa"}, folder).status != 0) return {};
+  return Parse(AfmLibDump(base + ".afm"));
+}
+
+// Expects every width pf2afm lists for a comparable glyph to be the shipped one; answers how
+// many were compared.
+inline size_t ExpectShippedWidths(const AfmMetrics& judged, const AfmMetrics& shipped,
+                                  const std::set<std::string>& comparable) {
+  size_t compared = 0;
+  for (const auto& [glyph, width] : judged.widths) {
+    if (!comparable.count(glyph) || !shipped.widths.count(glyph)) continue;
+    EXPECT_EQ(width, shipped.widths.at(glyph)) << glyph;
+    ++compared;
+  }
+  return compared;
 }
 
 }  // namespace fontlib::testing::urw
