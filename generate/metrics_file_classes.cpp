@@ -95,11 +95,11 @@ intptr_t AFMReadStream(uint32_t, MessageArgs a) {
 intptr_t PFMReadStream(uint32_t, MessageArgs a) {
   const StreamRef stream = AsStream(a.Obj(1));
   std::vector<uint8_t> file;
-  uint8_t piece[4096];
+  uint8_t chunk[4096];
   for (;;) {
-    int32_t n = sizeof piece;
-    const bool ended = stream->Read(n, piece);
-    file.insert(file.end(), piece, piece + std::max(n, 0));
+    int32_t n = sizeof chunk;
+    const bool ended = stream->Read(n, chunk);
+    file.insert(file.end(), chunk, chunk + std::max(n, 0));
     if (ended || n <= 0) break;
   }
   return fontio::PFMRead(a.Obj(0), file, static_cast<uint32_t>(a.Int(2))) ? 1 : 0;
