@@ -36,6 +36,8 @@ constexpr Fixed kBulletWidth = 0x3E8000;
 // The Macintosh code of the bullet, whose glyph gives the width of the codes without one.
 constexpr int32_t kMacBullet = 165;
 constexpr char kDeviceName[] = "PostScript";
+// The line-end kind of the platform's text files (CR LF).
+constexpr int kPlatformLineEnds = 0;
 
 // The file's view of the font: which encoding its codes are in and where they start.
 struct PfmEncoding {
@@ -237,6 +239,9 @@ std::vector<uint8_t> PFMBytes(ObjRef font) {
 
 std::string PFMWrite(ObjRef font, const FileRef& file) {
   PreparePSGeneration(font, 1000, 0);
+  // A chosen file sets the platform's line ends for what is written next, as the text
+  // writers do.
+  if (file != nullptr) SelectLineEndMode(kPlatformLineEnds);
   const std::string path = OutputFilePath(font, file, kPfmFileKind);
   ReplaceOutputFile(path, PFMBytes(font));
   return path;
