@@ -27,8 +27,6 @@ namespace generate {
 namespace {
 
 constexpr int16_t kFontEncodingSlot = 1000;
-// The line-end kind of the platform's text files (CR LF).
-constexpr int kPlatformLineEnds = 0;
 
 // A metric in thousandths of an em, truncated toward zero.
 long Thousandths(Fixed value) { return static_cast<long>(ScaleByEmFactor(value)); }

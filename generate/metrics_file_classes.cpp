@@ -22,8 +22,6 @@
 namespace generate {
 namespace {
 
-// The line-end kind of the platform's text files (CR LF).
-constexpr int kPlatformLineEnds = 0;
 // The entry of the program's own metrics file in the save dialog's list of types.
 constexpr int16_t kOwnMetricsFileType = 1;
 

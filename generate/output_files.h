@@ -13,6 +13,9 @@
 
 namespace generate {
 
+// The line-end kind of the platform's text files (CR LF), which a file the user chose gets.
+inline constexpr int kPlatformLineEnds = 0;
+
 // The font's name made a file name of `kind` for the running platform.
 std::string OutputFileName(ObjRef font, int32_t kind);
 // The path of `file`, or the output file of `kind` beside the font's document file (the

@@ -36,8 +36,6 @@ constexpr Fixed kBulletWidth = 0x3E8000;
 // The Macintosh code of the bullet, whose glyph gives the width of the codes without one.
 constexpr int32_t kMacBullet = 165;
 constexpr char kDeviceName[] = "PostScript";
-// The line-end kind of the platform's text files (CR LF).
-constexpr int kPlatformLineEnds = 0;
 
 // The file's view of the font: which encoding its codes are in and where they start.
 struct PfmEncoding {
