@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "bytes/safe_replace.h"
+#include "generate/output_files.h"
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/kerning.h"
@@ -34,14 +34,11 @@ namespace generate {
 namespace {
 
 constexpr int16_t kFontEncodingSlot = 1000;
-// The document's file object.
-constexpr uint16_t kTagDocumentFile = 21;
+// The file kind of an EPS page.
+constexpr int32_t kEpsFileKind = 5;
 // The point operators, by code: m l c S s u U.
 constexpr char kOperatorLetters[] = "mlcSsuU";
 enum Letter { kMove, kLine, kCurve, kCloseStroke, kStroke, kGroup, kUngroup };
-// Failure of a file that cannot be written (an I/O error).
-constexpr int16_t kErrIO = -36;
-
 struct EpsExport {
   ObjRef font = kNullObject;
   EPSExportOptions options;
@@ -301,20 +298,6 @@ std::string PageText(ObjRef font, const EPSExportOptions* options, std::string o
   return text;
 }
 
-std::string OutputName(ObjRef font) {
-  const char* name = TagDictGetCString(font, kTagName);
-  return FontNameForMode(name != nullptr ? name : "", kPlatformRunning, 5, nullptr, nullptr);
-}
-
-// The folder of the font's document file, or the current folder.
-std::string DocumentFolder(ObjRef font) {
-  const ObjRef document = TagObjectIfKnown(font, kTagDocument);
-  const ObjRef file = document != kNullObject ? TagObjectIfKnown(document, kTagDocumentFile) : kNullObject;
-  const FileRef f = file != kNullObject ? FileOfObject(file) : nullptr;
-  if (f == nullptr) return ".";
-  return std::filesystem::path(MFileGetPathname(*f)).parent_path().string();
-}
-
 intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
   auto* file_object = a.Ptr<ObjRef>(1);
   const FileRef file = file_object != nullptr && *file_object != kNullObject ? FileOfObject(*file_object) : nullptr;
@@ -331,7 +314,7 @@ intptr_t FontWriteMethod(uint32_t, MessageArgs a) {
 }  // namespace
 
 std::string EPSPageBytes(ObjRef font, const EPSExportOptions* options) {
-  return PageText(font, options, OutputName(font));
+  return PageText(font, options, OutputFileName(font, kEpsFileKind));
 }
 
 void EPSFontWrite(ObjRef font, MStream& stream, const EPSExportOptions* options) {
@@ -342,19 +325,15 @@ void EPSFontWrite(ObjRef font, MStream& stream, const EPSExportOptions* options)
 }
 
 std::string EPSGenerateFont(ObjRef font, const FileRef& file, const EPSExportOptions* options) {
-  const std::string name = OutputName(font);
-  const std::string path =
-      file != nullptr ? MFileGetPathname(*file) : (std::filesystem::path(DocumentFolder(font)) / SafeFileComponent(name)).string();
+  const std::string name = OutputFileName(font, kEpsFileKind);
+  const std::string path = OutputFilePath(font, file, kEpsFileKind);
   // Files get the platform's line ends.
   const int saved_mode = GetLineEndMode();
   SelectLineEndMode(6);
   std::string page;
   WithCleanupOnFailure([&] { page = PageText(font, options, name); }, [&] { SetLineEndMode(saved_mode); });
   SetLineEndMode(saved_mode);
-  int error = 0;
-  if (!bytes::ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size()), &error)) {
-    Failure(kErrIO, error);
-  }
+  ReplaceOutputFile(path, std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size()));
   return path;
 }
 

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "model/document/encodings.h"
+#include "model/document/fonts.h"
 #include "model/document/list_templates.h"
+#include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/document/tag_values.h"
 #include "model/tag_numbers.h"
@@ -81,10 +83,12 @@ bool PreparePSGeneration(ObjRef font, int16_t output_em, uint32_t mode) {
 
   const ObjRef chars = TagObjectIfKnown(font, kTagChars);
   const Fixed em = TagReal(font, kTagEm);
-  TagDictGetRect(font, kTagBbox, g.font_bbox);
+  FontGetBBox(font, g.font_bbox, nullptr);
+  g.font_bbox = BoxOrZero(g.font_bbox);
   g.glyph_count = chars != kNullObject ? DictGetCount(chars) : 0;
   const ObjRef kerning = TagObjectIfKnown(font, kTagKernPairs);
   g.kern_pair_count = kerning != kNullObject ? DictGetCount(kerning) : 0;
+  g.same_widths = FontIsFixedPitch();
 
   g.em_factor = em > 0 ? static_cast<Fixed>((int64_t{output_em} << 32) / em) : kFixedOne;
   SetEncodingSlot(TagObjectIfKnown(font, kTagEncoding), kFontEncodingSlot);
@@ -110,6 +114,8 @@ Fixed SnapToOutputGrid(Fixed value) {
   return FixedDivide(static_cast<Fixed>(RoundedUnits(r) * kFixedOne), Generation().em_factor);
 }
 
+Rect BoxOrZero(const Rect& box) { return box.left > box.right ? Rect{0, 0, 0, 0} : box; }
+
 bool FindFirstGlyphBBox(const char* codes, ObjRef chars, Rect& box) {
   if (chars == kNullObject) return false;
   for (const char* c = codes; *c != '\0'; ++c) {
@@ -119,7 +125,10 @@ bool FindFirstGlyphBBox(const char* codes, ObjRef chars, Rect& box) {
     if (code < 0) code = own;
     if (Send(chars, kMsgLODictKnown, code) == 0) continue;
     const ObjRef character = static_cast<ObjRef>(Send(chars, kMsgLODictGet, code));
-    return character != kNullObject && TagDictGetRect(character, kTagBbox, box);
+    if (character == kNullObject) return false;
+    CharGetBBox(character, &box);
+    box = BoxOrZero(box);
+    return true;
   }
   return false;
 }

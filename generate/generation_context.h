@@ -52,7 +52,7 @@ struct GenerationContext {
   bool notdef_written = false;
   int32_t composite_depth = 0;
   bool master_mode = false;
-  bool same_widths = false;              // every glyph has the same advance
+  bool same_widths = false;              // every glyph has the same advance (as CharsShareTagValue last found)
   int64_t vm_usage_position = -1;        // where field "V" left its blanks
   int64_t pfb_segment_start = -1;
   ObjRef print_glyph = kNullObject;      // the print job's one glyph, or none
@@ -84,8 +84,13 @@ int16_t ScaleToOutputUnits(Fixed value);
 // The font-unit coordinate of the nearest whole output unit (0 within half a unit of zero).
 Fixed SnapToOutputGrid(Fixed value);
 
+// A box as the outputs write it: an empty box (inverted, as a glyph without an outline has
+// one) is all zeros.
+Rect BoxOrZero(const Rect& box);
+
 // Finds the first of `codes` (characters of the current encoding by their one-character
-// names, else the codes themselves) present in `chars`; its bounding box goes to `box`.
+// names, else the codes themselves) present in `chars`; its bounding box, measured from its
+// outline (zeros without one), goes to `box`.
 bool FindFirstGlyphBBox(const char* codes, ObjRef chars, Rect& box);
 
 }  // namespace generate

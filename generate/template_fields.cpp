@@ -105,17 +105,6 @@ std::string FilePrefix(ObjRef font) {
   return name;
 }
 
-// A name as PostScript reads one: name characters only, so that no font text can end the
-// name and add code of its own.
-std::string NameCharacters(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > ' ' && u < 0x7F && std::string_view("()<>[]{}/%").find(c) == std::string_view::npos) out += c;
-  }
-  return out;
-}
-
 std::string WithoutControls(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -131,6 +120,15 @@ size_t DropLine(std::string_view rest) {
 }
 
 }  // namespace
+
+std::string NameCharacters(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > ' ' && u < 0x7F && std::string_view("()<>[]{}/%").find(c) == std::string_view::npos) out += c;
+  }
+  return out;
+}
 
 std::string PostScriptFontName(ObjRef font) {
   const std::string tagged = TagText(font, kTagPostScriptFontName);
@@ -351,7 +349,7 @@ size_t WriteFontTemplateField(MStream& stream, void* context, int32_t code, std:
       StreamPrintf(stream, "%s", slanted ? (bold ? "T" : "I") : (bold ? "B" : "N"));
       break;
     }
-    case 68: StreamPrintf(stream, "%s", FilePrefix(font).c_str()); break;
+    case 68: StreamPrintf(stream, "%s", NameCharacters(FilePrefix(font)).c_str()); break;
     case 69:
       if (CountZonesOfKind(zones, false) == 0) return DropLine(rest);
       break;

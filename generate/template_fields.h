@@ -25,6 +25,9 @@ size_t WriteFontTemplateField(MStream& stream, void* font, int32_t code, std::st
 // Writes a font template through WriteFontTemplateField.
 void WriteFontTemplate(MStream& stream, ObjRef font, std::string_view list);
 
+// A name as PostScript reads one: name characters only, so that no font text can end the
+// name (or a line of a metrics file) and add code of its own.
+std::string NameCharacters(std::string_view text);
 // The PostScript font name: tag PostScriptFontName, else FamilyName-StyleName (without the
 // style when it is empty or "Regular") made a name token.
 std::string PostScriptFontName(ObjRef font);

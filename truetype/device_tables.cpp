@@ -148,7 +148,7 @@ int32_t vdmxTABLE::Save() {
       return 0;
     }
     g.offset = static_cast<uint16_t>(offset);
-    offset += 4 + 6 * uint64_t(g.entries.size());
+    offset += g.Size();
   }
   for (VdmxRatio& q : ratios) {
     q.offset = q.groupIndex >= 0 && size_t(q.groupIndex) < groups.size() ? groups[q.groupIndex].offset : 0;

@@ -38,6 +38,8 @@ struct VdmxGroup {
   uint8_t startsz = 0, endsz = 0;
   std::vector<VdmxEntry> entries;
   uint16_t offset = 0;
+  // Bytes the group takes in the table: its count and sizes, then 6 bytes per entry.
+  uint64_t Size() const { return 4 + 6 * uint64_t(entries.size()); }
 };
 
 class vdmxTABLE : public TTF_TABLE {

@@ -5,6 +5,7 @@
 #include "app/documents/app_commands.h"
 #include "app/documents/autosave.h"
 #include "app/shell/eps_services.h"
+#include "generate/metrics_file_classes.h"
 #include "app/documents/clipboard_road.h"
 #include "app/documents/document_view.h"
 #include "app/documents/document_window.h"
@@ -137,6 +138,8 @@ void ConnectEditorServices() {
   // EPS: the graphic export's picture generator, the clipboard's EPS, the EPS reader and
   // writer classes.
   InstallEpsServices();
+  // Metrics files: the classes that write the program's own, AFM and PFM files and read them.
+  generate::InstallMetricsFileMethods();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
   // A character imported from an installed TrueType font becomes an undoable change of the

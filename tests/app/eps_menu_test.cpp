@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/app/e2e/font_window_grid.h"
+#include "tests/app/e2e/menu_file_dialog.h"
 #include "tests/app/e2e/program_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/x_screen.h"
@@ -72,23 +73,9 @@ class EpsMenuRoad : public ::testing::Test {
     return dark;
   }
 
-  // The file dialog titled `title` that the keys bring up: `path` typed into it, then Return.
   bool ChooseThroughDialog(Window frame, const std::vector<std::vector<std::string>>& keys, const char* title,
                            const std::string& path) {
-    screen_.Focus(frame);
-    // The pointer out of the way: a menu follows the pointer as well as the keys.
-    screen_.MoveTo(screen_.width() - 5, screen_.height() - 5);
-    for (const auto& chord : keys) {
-      screen_.KeyChord(chord);
-      Pause(300);
-    }
-    const Window dialog = screen_.WaitForWindow(title, 10000);
-    if (dialog == 0) return false;
-    screen_.Focus(dialog);
-    Pause(300);
-    screen_.TypeText(path);
-    screen_.KeyChord({"Return"});
-    return screen_.WaitUntilGone(title, 10000);
+    return e2e::ChooseThroughDialog(screen_, frame, keys, title, path);
   }
 
   XScreen screen_;

@@ -5,6 +5,7 @@
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
 #include "generate/eps_read.h"
+#include "generate/metrics_file_classes.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
@@ -29,6 +30,7 @@ class GenerateEnvironment : public ::testing::Environment {
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
     generate::InstallEPSReadMethods();
+    generate::InstallMetricsFileMethods();
     InternTagNames();
   }
   void TearDown() override {

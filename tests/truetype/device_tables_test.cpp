@@ -268,6 +268,23 @@ TEST(DeviceTables, VdmxRatiosWithoutAGroupAreDropped) {
   delete clone;
 }
 
+// A group takes 4 bytes and 6 per entry: an empty group's successor starts 4 bytes after it.
+TEST(DeviceTables, VdmxGroupsAreLaidOutByTheirSizes) {
+  TTF font;
+  auto* vdmx = AddTable<vdmxTABLE>(font, kIdVDMX);
+  vdmx->groups.push_back({8, 8, {}});
+  vdmx->groups.push_back({9, 11, {{9, 8, -2}, {10, 9, -2}, {11, 10, -3}}});
+  vdmx->groups.push_back({12, 12, {{12, 11, -3}}});
+  vdmx->ratios.push_back({1, 1, 1, 1, 0, 2});
+  const auto bytes = SaveTableBytes(*vdmx);
+  EXPECT_EQ(vdmx->groups[0].Size(), 4u);
+  EXPECT_EQ(vdmx->groups[1].Size(), 22u);
+  EXPECT_EQ(vdmx->groups[0].offset, 12);
+  EXPECT_EQ(vdmx->groups[1].offset, 16);
+  EXPECT_EQ(vdmx->groups[2].offset, 38);
+  EXPECT_EQ(bytes.size(), 38u + vdmx->groups[2].Size());
+}
+
 TEST(InstructionTables, ValuesAndProgramsRoundTripAndRefuseOversizedCounts) {
   std::vector<uint8_t> maxp;
   PutU32(maxp, 0x00005000);

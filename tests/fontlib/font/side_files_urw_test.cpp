@@ -5,9 +5,6 @@
 // our AFM read back and written again keeps its metrics and then its bytes.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -25,91 +22,13 @@
 #include "fontlib/font/pfm_file.h"
 #include "tests/fontlib/font/side_file_fixtures.h"
 #include "tests/fontlib/font/temp_folder.h"
+#include "tests/fontlib/font/urw_side_file_judges.h"
 #include "tests/support/run_program.h"
 
 namespace fontlib {
 namespace {
 
-constexpr const char* kUrwFolder = "/usr/share/fonts/type1/urw-base35/";
-
-struct AfmMetrics {
-  std::map<std::string, double> widths;
-  std::map<std::pair<std::string, std::string>, double> kerning;
-};
-
-// An afmLib dump as maps: kerning only between glyphs that have metrics, zero pairs left out,
-// no ".notdef" (the writer never writes it).
-AfmMetrics Parse(const std::string& dump) {
-  AfmMetrics m;
-  std::istringstream lines(dump);
-  std::string kind, left, right;
-  double value = 0;
-  while (lines >> kind) {
-    if (kind == "W") {
-      lines >> left >> value;
-      if (left != ".notdef") m.widths[left] = value;
-    } else {
-      lines >> left >> right >> value;
-      m.kerning[{left, right}] = value;
-    }
-  }
-  std::erase_if(m.kerning, [&](const auto& pair) {
-    return pair.second == 0 || !m.widths.count(pair.first.first) || !m.widths.count(pair.first.second);
-  });
-  return m;
-}
-
-std::vector<std::string> UrwFonts() {
-  std::vector<std::string> bases;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(kUrwFolder, ignored))
-    if (entry.path().extension() == ".t1" && std::filesystem::exists(std::filesystem::path(entry.path()).replace_extension(".afm")))
-      bases.push_back(entry.path().stem().string());
-  std::sort(bases.begin(), bases.end());
-  return bases;
-}
-
-struct FreeType {
-  FT_Library library = nullptr;
-  FreeType() { FT_Init_FreeType(&library); }
-  ~FreeType() { FT_Done_FreeType(library); }
-};
-
-// The kerning FreeType reports between the named glyphs with the metrics file attached.
-std::map<std::pair<std::string, std::string>, double> AttachedKerning(
-    FT_Library library, const std::string& font, const std::string& metrics,
-    const std::map<std::pair<std::string, std::string>, double>& pairs) {
-  std::map<std::pair<std::string, std::string>, double> found;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, font.c_str(), 0, &face) != 0) return found;
-  EXPECT_EQ(FT_Attach_File(face, metrics.c_str()), 0) << metrics;
-  for (const auto& [names, value] : pairs) {
-    const FT_UInt left = FT_Get_Name_Index(face, names.first.c_str());
-    const FT_UInt right = FT_Get_Name_Index(face, names.second.c_str());
-    FT_Vector kerning{};
-    if (left != 0 && right != 0 && FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &kerning) == 0 && kerning.x != 0)
-      found[names] = static_cast<double>(kerning.x);
-  }
-  FT_Done_Face(face);
-  return found;
-}
-
-// The glyph names that the font's own encoding puts at the same codes as `names` does: the
-// only glyphs whose PFM pairs FreeType can find, since it reads a PFM file by the font's codes.
-std::set<std::string> SameCodes(FT_Library library, const std::string& font, const std::array<std::string, 256>& names) {
-  std::set<std::string> same;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, font.c_str(), 0, &face) != 0) return same;
-  for (int i = 0; i < face->num_charmaps; ++i)
-    if (face->charmaps[i]->platform_id == 7) FT_Set_Charmap(face, face->charmaps[i]);
-  for (FT_ULong code = 0; code < 256; ++code) {
-    const std::string& name = names[code];
-    if (!name.empty() && FT_Get_Char_Index(face, code) != 0 && FT_Get_Char_Index(face, code) == FT_Get_Name_Index(face, name.c_str()))
-      same.insert(name);
-  }
-  FT_Done_Face(face);
-  return same;
-}
+using namespace testing::urw;
 
 TEST(UrwSideFiles, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
   const std::vector<std::string> fonts = UrwFonts();
@@ -151,17 +70,9 @@ TEST(UrwSideFiles, JudgesReadOurAfmAndPfmAsTheShippedMetrics) {
 
     // pf2afm: the font and our PFM give back the shipped widths of the glyphs it lists.
     if (haveGhostscript) {
-      const std::string base = folder.Path() + "/gs" + name;
-      std::filesystem::copy_file(font, base + ".pfa");
-      std::filesystem::copy_file(pfm, base + ".pfm");
-      ASSERT_EQ(quill::testing::RunProgram({"pf2afm", base + ".pfa"}, folder.Path()).status, 0) << name;
-      const AfmMetrics judged = Parse(AfmLibDump(base + ".afm"));
-      size_t compared = 0;
-      for (const auto& [glyph, width] : judged.widths) {
-        if (!comparable.count(glyph)) continue;
-        EXPECT_EQ(width, shipped.widths.at(glyph)) << name << " " << glyph;
-        ++compared;
-      }
+      const AfmMetrics judged = Pf2afm(font, pfm, folder.Path(), name);
+      ASSERT_FALSE(judged.widths.empty()) << name;
+      const size_t compared = ExpectShippedWidths(judged, shipped, comparable);
       EXPECT_GT(compared, 20u) << name;
       pfmWidths += compared;
     }

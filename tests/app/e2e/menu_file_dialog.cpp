@@ -1,0 +1,31 @@
+#include "tests/app/e2e/menu_file_dialog.h"
+
+#include <chrono>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+bool ChooseThroughDialog(quill::testing::XScreen& screen, Window frame, const std::vector<std::vector<std::string>>& keys,
+                         const char* title, const std::string& path) {
+  screen.Focus(frame);
+  // The pointer out of the way: a menu follows the pointer as well as the keys.
+  screen.MoveTo(screen.width() - 5, screen.height() - 5);
+  for (const auto& chord : keys) {
+    screen.KeyChord(chord);
+    Pause(300);
+  }
+  const Window dialog = screen.WaitForWindow(title, 10000);
+  if (dialog == 0) return false;
+  screen.Focus(dialog);
+  Pause(300);
+  screen.TypeText(path);
+  screen.KeyChord({"Return"});
+  return screen.WaitUntilGone(title, 10000);
+}
+
+}  // namespace e2e
