@@ -95,7 +95,7 @@ bool ReadNumber(ByteBuffer& b, int32_t* out) {
 bool ReadName(ByteBuffer& b, char* out, int32_t room) {
   std::optional<int32_t> n = b.GetBlock(out, room - 1);
   if (!n) return false;
-  out[*n < room - 1 ? *n : room - 1] = 0;
+  out[*n < 0 ? 0 : *n < room - 1 ? *n : room - 1] = 0;
   return true;
 }
 
@@ -124,6 +124,16 @@ std::string LayoutText(const OT_DATA& layout) {
   std::string text = layout.languageSystemText;
   for (const auto& block : layout.featureBlocks) text += block->text;
   return text;
+}
+
+// An instance position as written: the smallest integer not below position x 10000 (0 for a
+// position that is no number, the nearest int32 for one beyond the range).
+int32_t InstanceNumber(double position) {
+  const double v = std::ceil(position * 10000);
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
 }
 
 }  // namespace
@@ -295,7 +305,7 @@ int DKF_WRITER::WriteMasters(const FONT* font) {
     for (int32_t i = 0; i < font->instances.count; ++i) {
       const MM_INSTANCE& instance = font->instances.data[i];
       buffer_.PutString(instance.name);
-      for (double c : instance.coords) buffer_.PutNumber(static_cast<int32_t>(std::ceil(c * 10000)));
+      for (double c : instance.coords) buffer_.PutNumber(InstanceNumber(c));
     }
     if (!WriteCoded(kTagInstances)) return 0;
   }
@@ -701,6 +711,7 @@ int DkfGroupReaders::ReadMasters(DKF_READER& r, FONT* font) {
       if (!r.LoadCoded(length) || length != 2) return 0;
       const int32_t count = r.buffer().Start()[0] | (r.buffer().Start()[1] << 8);
       design.DeleteAxes();
+      design.axisCount = 0;
       for (int32_t a = 0; a < count; ++a) {
         int32_t t = 0;
         uint32_t n = 0;

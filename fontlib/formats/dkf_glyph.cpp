@@ -254,7 +254,7 @@ GLYPH* DecodeDkfGlyphRecord(ByteBuffer& b) {
         char name[256];
         std::optional<int32_t> n = b.GetBlock(name, 255);
         ok = n.has_value();
-        name[n && *n < 255 ? *n : 255] = 0;
+        name[!n || *n < 0 ? 0 : *n < 255 ? *n : 255] = 0;
         if (ok) glyph->SetName(name, 0);
         break;
       }
