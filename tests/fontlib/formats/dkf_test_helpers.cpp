@@ -8,6 +8,7 @@
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/tt_glyph_record.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib::test {
@@ -124,6 +125,49 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   a->ttInstructionCount = 3;
   a->ttInstructions = static_cast<uint8_t*>(std::malloc(3));
   std::memcpy(a->ttInstructions, "\xB0\x00\x2B", 3);
+  a->guides = new HINTS2(2);
+  GUIDE guide[2] = {{300, 0}, {310, 2}};
+  a->guides->horizontal->Append(guide, 1);
+  auto* guideName = new GUIDE_NAME();
+  std::strcpy(guideName->name, "middle");
+  guideName->index = 9;
+  a->guides->horizontalNames.Append(&guideName, 1);
+  a->ttGlyph = new TT_GLYPH_RECORD();
+  a->ttGlyph->advanceWidth = 600;
+  a->ttGlyph->box = BOX(1, 2, 3, 4);
+  a->ttGlyph->endPointCount = 1;
+  a->ttGlyph->endPoints = new uint16_t[1]{1};
+  a->ttGlyph->pointCount = 2;
+  a->ttGlyph->points = new TT_POINT[2];
+  a->ttGlyph->points[1].x = 40;
+  a->ttGlyph->points[1].y = -7;
+  a->ttGlyph->points[1].flags = 1;
+  a->ttGlyph->instructionCount = 1;
+  a->ttGlyph->instructions = new uint8_t[1]{0xB0};
+  a->bitmap.Allocate(20, 3);
+  std::memset(a->bitmap.data, 0xFF, static_cast<size_t>(a->bitmap.size));
+  a->bitmap.data[1] = 0x0F;
+  a->bitmapBox = BOX(0, -1, 20, 2);
+  BITMAP_STRIKE strike;
+  strike.Init();
+  strike.size = 12;
+  strike.offset = SHORTPOINT(1, -2);
+  strike.advance = SHORTPOINT(7, 0);
+  strike.image = new IMAGE();
+  strike.image->Allocate(8, 8);
+  std::memset(strike.image->data, 0xA5, static_cast<size_t>(strike.image->size));
+  a->strikes.Append(&strike, 1);
+  a->mask = new CONTOUR(1);
+  NODE* maskNode = a->mask->AppendNodeSpace(kNodeMove);
+  maskNode->SetPoint(1, SHORTPOINT(3, 4), 0, 0);
+  a->maskWeights.Edit().Init(2);
+  a->maskWeights.Edit().x[1] = 0.5;
+  a->maskWeights.Edit().y[1] = 0.5;
+  a->maskOffsets[0] = SHORTPOINT(600, 880);
+  a->maskOffsets[1] = SHORTPOINT(640, 880);
+  a->SetTriples({1, 2, 3, 4, 5, 6});
+  a->blockA = DupBlock(reinterpret_cast<const uint8_t*>("xyz"), 3);
+  a->blockASize = 3;
   a->SetNote("a note");
   a->label = 3;
 
@@ -243,6 +287,53 @@ std::string DkfPicture(const FONT& font) {
       }
     }
     if (g->ttInstructionCount > 0) out += " instructions " + std::to_string(g->ttInstructionCount) + "\n";
+    if (g->guides != nullptr) {
+      out += " guides";
+      for (const GUIDE_LIST* list : {g->guides->horizontal, g->guides->vertical}) {
+        for (int32_t k = 0; k < list->count * g->masters; ++k) {
+          out += " " + std::to_string(list->data[k].position) + "/" + std::to_string(list->data[k].slope);
+        }
+        out += " |";
+      }
+      for (const GuideNames* names : {&g->guides->horizontalNames, &g->guides->verticalNames}) {
+        for (int32_t k = 0; k < names->count; ++k) {
+          if (names->data[k] != nullptr) out += " " + std::string(names->data[k]->name) + ":" + std::to_string(names->data[k]->index);
+        }
+      }
+      out += "\n";
+    }
+    if (g->ttGlyph != nullptr) {
+      const TT_GLYPH_RECORD& t = *g->ttGlyph;
+      out += " tt " + std::to_string(t.advanceWidth) + " " + std::to_string(t.box.max.y) + " " +
+             std::to_string(t.endPointCount) + " " + std::to_string(t.pointCount) + " " + std::to_string(t.instructionCount);
+      for (int32_t k = 0; k < t.pointCount; ++k) {
+        out += " " + std::to_string(t.points[k].x) + "," + std::to_string(t.points[k].y) + "/" + std::to_string(t.points[k].flags);
+      }
+      out += "\n";
+    }
+    auto imageText = [](const IMAGE& image) {
+      std::string text = std::to_string(image.width) + "x" + std::to_string(image.height) + ":";
+      for (int32_t k = 0; k < image.size && image.data != nullptr; ++k) text += " " + std::to_string(image.data[k]);
+      return text;
+    };
+    if (!g->bitmap.IsEmpty()) {
+      out += " image " + std::to_string(g->bitmapBox.min.y) + " " + imageText(g->bitmap) + "\n";
+    }
+    for (int32_t k = 0; k < g->strikes.count; ++k) {
+      const BITMAP_STRIKE& strike = g->strikes.data[k];
+      out += " strike " + std::to_string(strike.size) + " " + std::to_string(strike.offset.y) + " " +
+             std::to_string(strike.advance.x) + " " + (strike.image != nullptr ? imageText(*strike.image) : "") + "\n";
+    }
+    if (g->mask != nullptr) {
+      out += " mask " + std::to_string(g->mask->nodeCount) + " w" + std::to_string(g->maskWeights.Get().x[1]);
+      for (int32_t m = 0; m < g->masters; ++m) out += " " + std::to_string(g->maskOffsets[m].x);
+      out += "\n";
+    }
+    std::vector<int32_t> triples;
+    g->GetTriples(&triples);
+    for (int32_t v : triples) out += " t" + std::to_string(v);
+    if (g->blockASize > 0) out += " extra " + std::string(reinterpret_cast<const char*>(g->blockA), static_cast<size_t>(g->blockASize));
+    out += "\n";
   }
   return out;
 }
