@@ -11,6 +11,7 @@ namespace fontlib {
 class ByteBuffer;
 class DKF_READER;
 class FONT;
+class GLYPH;
 class TT_INFO;
 
 struct DkfGroupReaders {
@@ -23,6 +24,10 @@ struct DkfGroupReaders {
   static int DecodeStems(ByteBuffer& b, int32_t tag, FONT* font);
   static int DecodeZones(ByteBuffer& b, TT_INFO* tt);
   static int DecodeNameRecords(ByteBuffer& b, TT_INFO* tt);
+  // The kerning-list group (after its opening record) into the font's glyphs.
+  static int ReadKerningList(DKF_READER& r, FONT* font);
+  // One old-style glyph group after its opening record; null when it is damaged.
+  static GLYPH* ReadOldGlyph(DKF_READER& r);
   static void SplitLayoutText(const std::string& text, FONT* font);
 };
 

@@ -13,6 +13,7 @@
 #include "fontlib/formats/dkf_glyph.h"
 #include "fontlib/glyph/generation_options.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
@@ -30,6 +31,12 @@ enum : int32_t {
   kTagSecondEncoding = 268,
   kTagMasters = 271,
   kTagStoredName = 1066,
+  kTagKerningList = 272,
+  kTagOldGlyph = 1236,
+  kTagOldGlyphOfSecondFont = 1239,
+  kTagFontGuides = 1294,
+  kTagFontOutline = 1295,
+  kTagFontGuideNames = 1296,
   kTagGlyph = 2001,
   kTagEmptySlot = 2006,
   kTagOptions = 1743,
@@ -62,6 +69,18 @@ int DKF_WRITER::WriteFont(FONT* font) {
   buffer_.PutByte(0);
   if (!WriteCoded(kTagCreator)) return 0;
   if (!WriteEncoding(font) || !WriteFontInfo(font) || !WriteMasters(font)) return 0;
+  if (font->designMap != nullptr) {
+    buffer_.Rewind();
+    EncodeDkfGuides(*font->designMap, buffer_);
+    if (!WriteCoded(kTagFontGuides)) return 0;
+    EncodeDkfGuideNames(*font->designMap, buffer_);
+    if (!WriteCoded(kTagFontGuideNames)) return 0;
+  }
+  if (font->fontGlyph != nullptr) {
+    buffer_.Rewind();
+    font->fontGlyph->WriteTo(buffer_);
+    if (!WriteCoded(kTagFontOutline)) return 0;
+  }
   if (font->defaultGlyphName != nullptr && !WriteText(kTagStoredName, font->defaultGlyphName)) return 0;
   for (int32_t i = 0; i < font->GlyphCount(); ++i) {
     GLYPH* glyph = font->GetGlyph(i);
@@ -121,6 +140,40 @@ int DKF_READER::ReadFont(FONT* font) {
         GLYPH* none = nullptr;
         font->glyphs->Append(&none, 1);
         current = nullptr;
+        break;
+      }
+      case kTagKerningList: ok = Skip(length) && DkfGroupReaders::ReadKerningList(*this, font); break;
+      case kTagOldGlyph:
+      case kTagOldGlyphOfSecondFont: {
+        // A second font's glyph is read past: this reader builds one font.
+        if (font->GlyphCount() >= kMostGlyphSlots || !Skip(length)) return Fail(tag);
+        GLYPH* old = DkfGroupReaders::ReadOldGlyph(*this);
+        if (old == nullptr) return Fail(tag);
+        if (tag == kTagOldGlyphOfSecondFont) {
+          delete old;
+          current = nullptr;
+        } else {
+          current = old;
+          font->glyphs->Append(&current, 1);
+        }
+        break;
+      }
+      case kTagFontGuides:
+        if (!LoadCoded(length)) return Fail(tag);
+        if (font->designMap == nullptr) font->designMap = new HINTS2(font->design->Masters());
+        ok = DecodeDkfGuides(buffer_, font->designMap);
+        break;
+      case kTagFontGuideNames:
+        if (font->designMap == nullptr || !LoadCoded(length)) return Fail(tag);
+        ok = DecodeDkfGuideNames(buffer_, font->designMap);
+        break;
+      case kTagFontOutline: {
+        if (!LoadCoded(length)) return Fail(tag);
+        CONTOUR read(CONTOUR::ShellTag{});
+        if (!read.ReadFrom(buffer_)) return Fail(tag);
+        delete font->fontGlyph;
+        font->fontGlyph = new GLYPH(read.masters);
+        font->fontGlyph->CONTOUR::Assign(&read);
         break;
       }
       case kTagStoredName: {

@@ -335,6 +335,55 @@ TEST(DkfFormat, DamagedAndUnusualFiles) {
   EXPECT_NE(failed, 0);
 }
 
+TEST(DkfFormat, OldStyleGlyphsAndTheKerningList) {
+  auto le16 = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+  auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  // Raw nodes: flags, then x and y of each point (one master).
+  const std::vector<uint8_t> nodes = cat({le16(0x11), le16(1), le16(2), le16(0x01), le16(3), le16(4)});
+  std::vector<uint8_t> component(324, 0);
+  component[0] = 5;  // master 0's dx
+  component[64 + 7] = 0x3F;
+  component[64 + 6] = 0xF0;  // x scale 1.0
+  component[72 + 7] = 0x3F;
+  component[72 + 6] = 0xF0;  // y scale 1.0
+  auto oldGlyph = [&](const std::vector<uint8_t>& rawNodes) {
+    return std::vector<Record>{{1236, {}},         {1235, le16(1)},  {1232, {'o', 'l', 'd'}}, {1238, rawNodes},
+                               {1237, le16(500)},  {1242, cat({le16(10), le16(80)})},        {1251, component},
+                               {1520, cat({le16(255), le16(0), le16(0)})},                    {1231, {}}};
+  };
+  auto fileWith = [&](const std::vector<uint8_t>& rawNodes) {
+    std::vector<Record> body = oldGlyph(rawNodes);
+    body.push_back({272, {}});
+    std::vector<uint8_t> file = FileOf(Framed(body));
+    // The kerning pair: a header of 4 bytes followed by glyph, partner and one value.
+    const std::vector<uint8_t> pair = {0x82, 0x05, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE2, 0xFF, 0x10, 0x02, 0, 0};
+    file.insert(file.end() - 8, pair.begin(), pair.end());
+    return file;
+  };
+  auto font = ReadDkfBytes(fileWith(nodes));
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->GlyphCount(), 1);
+  GLYPH* g = font->GetGlyph(0);
+  EXPECT_STREQ(g->GetName(), "old");
+  ASSERT_EQ(g->nodeCount, 2);
+  EXPECT_EQ(g->GetNode(1)->Point(1, 0, 0).y, 4);
+  EXPECT_EQ(g->advances[0].x, 500);
+  ASSERT_NE(g->hints, nullptr);
+  EXPECT_EQ(g->hints->horizontal->count, 1);
+  EXPECT_EQ(g->hints->program.count, 1);
+  ASSERT_NE(g->components, nullptr);
+  EXPECT_EQ(g->components->data[0].offsets[0].x, 5);
+  ASSERT_EQ(g->firstPairs.count, 1);
+  EXPECT_EQ(g->firstValues->data[0], -30);
+  // A raw node of no known type, or one whose points run past the record, fails the file.
+  EXPECT_EQ(ReadDkfBytes(fileWith(cat({le16(0x99), le16(1), le16(2)}))), nullptr);
+  EXPECT_EQ(ReadDkfBytes(fileWith(cat({le16(0x23), le16(1), le16(2)}))), nullptr);
+}
+
 TEST(DkfFormat, KindFiveFileByHand) {
   auto le16 = [](int32_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
   auto entry = [](int16_t x, int16_t y, uint8_t flags) {

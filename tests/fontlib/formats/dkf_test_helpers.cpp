@@ -97,6 +97,10 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   font->encoding->SetName(65, "A");
   font->encoding->SetName(66, "B");
   SetString(&font->defaultGlyphName, ".notdef");
+  font->designMap = new HINTS2(2);
+  GUIDE line[2] = {{500, 0}, {520, 0}};
+  font->designMap->vertical->Append(line, 1);
+  font->fontGlyph = TwoMasterGlyph("", 0, 3);
 
   GLYPH* a = TwoMasterGlyph("A", 600, 40);
   a->AddUnicode(0x41);
@@ -227,6 +231,15 @@ std::string DkfPicture(const FONT& font) {
     if (font.encoding->NameAt(code) != nullptr) out += "code " + std::to_string(code) + " " + font.encoding->NameAt(code) + "\n";
   }
   out += "stored " + Text(font.defaultGlyphName) + "\n";
+  if (font.designMap != nullptr) {
+    for (int32_t k = 0; k < font.designMap->vertical->count * font.designMap->masters; ++k) {
+      out += "font guide " + std::to_string(font.designMap->vertical->data[k].position) + "\n";
+    }
+  }
+  if (font.fontGlyph != nullptr) {
+    out += "font outline " + std::to_string(font.fontGlyph->nodeCount) + " " + std::to_string(font.fontGlyph->masters) + " " +
+           std::to_string(font.fontGlyph->GetNode(1)->Point(font.fontGlyph->masters, 1, 0).x) + "\n";
+  }
   for (int32_t i = 0; i < font.glyphs->count; ++i) {
     const GLYPH* g = font.glyphs->data[i];
     if (g == nullptr) {
