@@ -1,6 +1,7 @@
 // Kind-5 font files: the DKF record framing with their own header, glyph records and outline
 // programs (5-byte entries that may call other stored programs). Glyph numbers (0 to 639)
 // map to glyph indexes; program slots are 0 to 999; calls nest at most kMostCallDepth deep.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,8 @@ namespace {
 constexpr int32_t kGlyphNumbers = 640;
 constexpr int32_t kProgramSlots = 1000;
 constexpr int32_t kMostCallDepth = 16;
+// Glyph images larger than this many pixels a side are damaged.
+constexpr int32_t kMostImageSide = 16384;
 
 int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 int32_t I16At(const uint8_t* p) { return static_cast<int16_t>(U16At(p)); }
@@ -312,6 +315,33 @@ int DkfAltReaders::ReadAltGlyph(DKF_READER& r, FONT* font, AltState& state) {
         if (tag == 1217) glyph->advances[0].x = static_cast<int16_t>(v + offset1216);
         return 1;
       }
+      case 1203:
+      case 1204: {
+        if (glyph->guides == nullptr) glyph->guides = new HINTS2(1);
+        GUIDE_LIST* list = tag == 1203 ? glyph->guides->horizontal : glyph->guides->vertical;
+        for (uint32_t at = 0; at + 2 <= length; at += 2) {
+          GUIDE guide;
+          guide.position = static_cast<int16_t>(U16At(p + at));
+          list->Append(&guide, 1);
+        }
+        return 1;
+      }
+      case 1223: {
+        if (length < 2) return 0;
+        if (U16At(p) != 0) return 1;  // other image kinds are passed over
+        if (length < 16) return 0;
+        const int32_t width = U16At(p + 2), height = U16At(p + 4);
+        if (width > kMostImageSide || height > kMostImageSide) return 0;
+        glyph->bitmapBox.min = SHORTPOINT(static_cast<int16_t>(I16At(p + 6)), static_cast<int16_t>(I16At(p + 8)));
+        glyph->bitmapBox.max = SHORTPOINT(static_cast<int16_t>(I16At(p + 10)), static_cast<int16_t>(I16At(p + 12)));
+        glyph->bitmap.Free();
+        if (width > 0 && height > 0) {
+          glyph->bitmap.Allocate(width, height);
+          const uint32_t n = std::min<uint32_t>(length - 16, static_cast<uint32_t>(glyph->bitmap.size));
+          std::memcpy(glyph->bitmap.data, p + 16, n);
+        }
+        return 1;
+      }
       case 1224:
         for (uint32_t at = 0; at + 26 <= length; at += 26) {
           COMPONENT c;
@@ -444,6 +474,7 @@ int DKF_READER::ReadAltFont(FONT* font) {
     list.data[a]->SetKerningPair(request);
   }
   font->ttInfo.unitsPerEm = 1000;
+  font->RebuildClassKeys();
   return in_.ok() ? 1 : Fail(2);
 }
 

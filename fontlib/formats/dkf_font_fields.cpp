@@ -67,6 +67,15 @@ const DkfIntField kDkfTrueTypeInts[] = {
     DKF_INT(1604, 2, false, true, ttInfo.builderSetting4),
 };
 const int32_t kDkfTrueTypeIntCount = static_cast<int32_t>(std::size(kDkfTrueTypeInts));
+
+const DkfIntField kDkfOlderInts[] = {
+    DKF_INT(1040, 2, true, true, masters.records[0].ascender),
+    DKF_INT(1041, 2, true, true, masters.records[0].descender),
+    DKF_INT(1042, 2, true, true, masters.records[0].capHeight),
+    DKF_INT(1043, 2, true, true, masters.records[0].xHeight),
+    DKF_INT(1055, 2, false, false, info.windowsFamily),
+};
+const int32_t kDkfOlderIntCount = static_cast<int32_t>(std::size(kDkfOlderInts));
 #undef DKF_INT
 
 const DkfDoubleField kDkfInfoDoubles[] = {

@@ -45,6 +45,9 @@ extern const int32_t kDkfCountIntCount;
 // TrueType information 16-bit records.
 extern const DkfIntField kDkfTrueTypeInts[];
 extern const int32_t kDkfTrueTypeIntCount;
+// Records older files carry and the writer no longer writes.
+extern const DkfIntField kDkfOlderInts[];
+extern const int32_t kDkfOlderIntCount;
 extern const DkfDoubleField kDkfInfoDoubles[];
 extern const int32_t kDkfInfoDoubleCount;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/mm_design.h"
@@ -35,9 +36,16 @@ enum : int32_t {
   kTagStemNames = 1269,
   kTagStemValues = 1524,
   kTagZones = 1255,
+  kTagOldStems = 1266,
+  kTagOldFlag = 2022,
   kTagZoneTriples = 1273,
   kTagNameRecords = 1138,
   kTagFontFlags = 2030,
+  kTagFontText1 = 2025,
+  kTagFontText2 = 2033,
+  kTagFontBlock = 2016,
+  kTagMetricsClassBlock = 2024,
+  kTagKerningClassBlock = 2026,
   kTagStoredTable = 2014,
   kTagLayout = 1276,
   kTagClass = 1277,
@@ -236,8 +244,15 @@ int DKF_WRITER::WriteFontInfo(const FONT* font) {
     for (char16_t c : r.text) buffer_.PutNumber(c);
   }
   if (!WriteCoded(kTagNameRecords)) return 0;
+  if (font->extraText1 != nullptr && !WriteText(kTagFontText1, font->extraText1)) return 0;
+  if (font->extraText2 != nullptr && !WriteText(kTagFontText2, font->extraText2)) return 0;
   uint8_t flags[4] = {static_cast<uint8_t>(font->state & 1), 0, 0, 0};
   if (!WriteRecord(kTagFontFlags, flags, 4)) return 0;
+  for (auto [tag, block, size] : {std::tuple{kTagFontBlock, font->extraData, font->extraDataSize},
+                                  std::tuple{kTagMetricsClassBlock, font->metricsClassBlob, font->metricsClassBlobSize},
+                                  std::tuple{kTagKerningClassBlock, font->kerningClassBlob, font->kerningClassBlobSize}}) {
+    if (block != nullptr && size > 0 && !WriteRecord(tag, block, static_cast<uint32_t>(size))) return 0;
+  }
   for (int32_t i = 0; i < font->storedTables.count; ++i) {
     const STORED_TABLE& table = *font->storedTables.data[i];
     if (!WriteTag(kTagStoredTable, static_cast<uint32_t>(table.data.size() + 4))) return 0;
@@ -359,6 +374,26 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
   auto handle = [&](int32_t tag, uint32_t length) -> int {
     const DkfTextField* text = findText(kDkfInfoTexts, kDkfInfoTextCount, tag);
     if (text == nullptr) text = findText(kDkfNameTexts, kDkfNameTextCount, tag);
+    if (tag == kTagFontText1 || tag == kTagFontText2) {
+      std::string value;
+      if (!r.ReadString(&value, length)) return 0;
+      SetString(tag == kTagFontText1 ? &font->extraText1 : &font->extraText2, value.empty() ? nullptr : value.c_str());
+      return 1;
+    }
+    if (tag == kTagFontBlock || tag == kTagMetricsClassBlock || tag == kTagKerningClassBlock) {
+      const uint8_t* p = raw(length);
+      if (p == nullptr) return 0;
+      uint8_t** block = tag == kTagFontBlock ? &font->extraData
+                        : tag == kTagMetricsClassBlock ? &font->metricsClassBlob
+                                                       : &font->kerningClassBlob;
+      int32_t* size = tag == kTagFontBlock ? &font->extraDataSize
+                      : tag == kTagMetricsClassBlock ? &font->metricsClassBlobSize
+                                                     : &font->kerningClassBlobSize;
+      FreeBlock(block);
+      *block = DupBlock(p, static_cast<int32_t>(length));
+      *size = *block != nullptr ? static_cast<int32_t>(length) : 0;
+      return 1;
+    }
     if (text != nullptr || tag == kTagFontName || tag == kTagExtraName || tag == kTagClass) {
       std::string value;
       if (!r.ReadString(&value, length)) return 0;
@@ -376,6 +411,7 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
     const DkfIntField* field = findInt(kDkfInfoInts, kDkfInfoIntCount, tag);
     if (field == nullptr) field = findInt(kDkfCountInts, kDkfCountIntCount, tag);
     if (field == nullptr) field = findInt(kDkfTrueTypeInts, kDkfTrueTypeIntCount, tag);
+    if (field == nullptr) field = findInt(kDkfOlderInts, kDkfOlderIntCount, tag);
     if (field != nullptr) {
       if (field->exact && length != static_cast<uint32_t>(field->size)) return 0;
       const uint8_t* p = raw(length);
@@ -466,6 +502,24 @@ int DkfGroupReaders::ReadFontInfo(DKF_READER& r, FONT* font) {
       case kTagStemNames:
       case kTagStemValues:
         return raw(length) != nullptr && DecodeStems(r.buffer(), tag, font);
+      case kTagOldFlag:
+        return length == 2 && r.Skip(length);
+      case kTagOldStems: {
+        if (raw(length) == nullptr) return 0;
+        ByteBuffer& b = r.buffer();
+        for (ITEMARRAY<TT_STEM>* stems : {&tt.hStems, &tt.vStems}) {
+          int32_t n = 0;
+          if (!ReadCount(b, &n, 2)) return 0;
+          for (int32_t i = 0; i < n; ++i) {
+            int32_t first = 0, second = 0;
+            if (!ReadNumber(b, &first) || !ReadNumber(b, &second)) return 0;
+            if (i >= stems->count) continue;
+            stems->data[i].ppm[0] = static_cast<int16_t>(first);
+            stems->data[i].ppm[1] = static_cast<int16_t>(second);
+          }
+        }
+        return 1;
+      }
       case kTagZones:
         r.zonesRead_ = true;
         return raw(length) != nullptr && DecodeZones(r.buffer(), &tt);

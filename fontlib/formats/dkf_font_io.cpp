@@ -242,6 +242,7 @@ int DKF_READER::ReadFont(FONT* font) {
       if (stem.width > 0 && stem.ppm[4] == 0) stem.ppm[4] = FifthThreshold(upm, stem.width);
     }
   }
+  font->RebuildClassKeys();
   return in_.ok() ? 1 : Fail(kTagFileEnd);
 }
 

@@ -396,7 +396,8 @@ TEST(DkfFormat, KindFiveFileByHand) {
   std::vector<Record> body = {
       {261, {}}, {1305, {}}, {1300, le16(7)}, {1201, entry(10, 20, 0x10)}, {1306, {}}, {517, {}},
       {259, {}}, {1230, {}}, {1200, le16(65)}, {1232, {'A'}}, {1201, calling},
-      {1250, {'6', '5', ',', ' ', '6', '6'}}, {1217, le16(600)}, {1231, {}},
+      {1250, {'6', '5', ',', ' ', '6', '6'}}, {1217, le16(600)},
+      {1223, {0, 0, 8, 0, 1, 0, 0, 0, 0xFE, 0xFF, 8, 0, 0, 0, 0, 0, 0x81, 0}}, {1203, le16(300)}, {1231, {}},
       {1230, {}}, {1200, le16(66)}, {1232, {'B'}}, {1231, {}}, {515, {}},
       {1400, {65, 0, 66, 0, 50, 0}},
   };
@@ -417,6 +418,12 @@ TEST(DkfFormat, KindFiveFileByHand) {
   EXPECT_EQ(a->GetUnicode(0), 65u);
   EXPECT_EQ(a->GetUnicode(1), 66u);
   EXPECT_EQ(a->advances[0].x, 600);
+  EXPECT_EQ(a->bitmap.width, 8);
+  EXPECT_EQ(a->bitmap.height, 1);
+  EXPECT_EQ(a->bitmap.data[0], 0x81);
+  EXPECT_EQ(a->bitmapBox.min.y, -2);
+  ASSERT_NE(a->guides, nullptr);
+  EXPECT_EQ(a->guides->horizontal->data[0].position, 300);
   ASSERT_EQ(a->FindKerningPair(1), 0);
   EXPECT_EQ(a->firstValues->data[0], -50);
 
@@ -431,7 +438,7 @@ TEST(DkfFormat, KindFiveFileByHand) {
   loopingFile.insert(loopingFile.end(), looping.begin() + 44, looping.end());
   EXPECT_EQ(ReadDkfBytes(loopingFile, 5), nullptr);
   std::vector<Record> bigNumber = body;
-  bigNumber[8].content = le16(640);
+  bigNumber[8].content = le16(640);  // the first glyph's number
   std::vector<uint8_t> big = FileOf(Framed(bigNumber));
   std::vector<uint8_t> bigFile(file.begin(), file.begin() + 44);
   bigFile.insert(bigFile.end(), big.begin() + 44, big.end());

@@ -97,6 +97,9 @@ std::unique_ptr<FONT> MakeRichDkfFont() {
   font->encoding->SetName(65, "A");
   font->encoding->SetName(66, "B");
   SetString(&font->defaultGlyphName, ".notdef");
+  SetString(&font->extraText1, "first text");
+  font->kerningClassBlob = DupBlock(reinterpret_cast<const uint8_t*>("\x01\x02"), 2);
+  font->kerningClassBlobSize = 2;
   font->designMap = new HINTS2(2);
   GUIDE line[2] = {{500, 0}, {520, 0}};
   font->designMap->vertical->Append(line, 1);
@@ -230,7 +233,9 @@ std::string DkfPicture(const FONT& font) {
   for (int32_t code = 0; font.encoding != nullptr && code < 256; ++code) {
     if (font.encoding->NameAt(code) != nullptr) out += "code " + std::to_string(code) + " " + font.encoding->NameAt(code) + "\n";
   }
-  out += "stored " + Text(font.defaultGlyphName) + "\n";
+  out += "stored " + Text(font.defaultGlyphName) + " " + Text(font.extraText1) + " " + Text(font.extraText2) + " blob " +
+         std::to_string(font.kerningClassBlobSize) + "/" + std::to_string(font.metricsClassBlobSize) + "/" +
+         std::to_string(font.extraDataSize) + "\n";
   if (font.designMap != nullptr) {
     for (int32_t k = 0; k < font.designMap->vertical->count * font.designMap->masters; ++k) {
       out += "font guide " + std::to_string(font.designMap->vertical->data[k].position) + "\n";
