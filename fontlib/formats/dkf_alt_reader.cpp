@@ -10,6 +10,7 @@
 
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/font.h"
+#include "fontlib/formats/dkf_coded.h"
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/dkf_font_groups.h"
 #include "fontlib/glyph/glyph.h"
@@ -17,6 +18,8 @@
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
+
+using namespace dkf;
 
 namespace {
 
@@ -26,14 +29,6 @@ constexpr int32_t kMostCallDepth = 16;
 // Glyph images larger than this many pixels a side are damaged.
 constexpr int32_t kMostImageSide = 16384;
 
-int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
-int32_t I16At(const uint8_t* p) { return static_cast<int16_t>(U16At(p)); }
-float F32At(const uint8_t* p) {
-  uint32_t bits = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 int32_t Truncated(float f) {
   if (!(f > -2147483648.0f && f < 2147483647.0f)) return 0;
   return static_cast<int32_t>(f);

@@ -8,12 +8,15 @@
 #include "fontlib/font/encoding.h"
 #include "fontlib/font/mm_design.h"
 #include "fontlib/font/ot_data.h"
+#include "fontlib/formats/dkf_coded.h"
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/dkf_font_fields.h"
 #include "fontlib/formats/dkf_font_groups.h"
 #include "fontlib/glyph/library_helpers.h"
 
 namespace fontlib {
+
+using namespace dkf;
 
 namespace {
 
@@ -85,19 +88,6 @@ int64_t GetLE(const uint8_t* p, int32_t size, bool isSigned) {
   return size == 2 ? static_cast<int16_t>(u) : static_cast<int32_t>(u);
 }
 
-bool ReadCount(ByteBuffer& b, int32_t* n, int32_t itemBytes = 1) {
-  std::optional<int32_t> v = b.GetNumber();
-  if (!v || *v < 0 || *v > b.Remaining() / itemBytes) return false;
-  *n = *v;
-  return true;
-}
-
-bool ReadNumber(ByteBuffer& b, int32_t* out) {
-  std::optional<int32_t> v = b.GetNumber();
-  if (!v) return false;
-  *out = *v;
-  return true;
-}
 
 // A coded string into a fixed field of `room` bytes (terminated, at most room - 1 kept).
 bool ReadName(ByteBuffer& b, char* out, int32_t room) {

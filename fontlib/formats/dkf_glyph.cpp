@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fontlib/formats/dkf_coded.h"
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/glyph/glyph_hints.h"
@@ -17,6 +18,8 @@
 #include "fontlib/outline/byte_buffer.h"
 
 namespace fontlib {
+
+using namespace dkf;
 
 namespace {
 
@@ -58,22 +61,7 @@ enum : int32_t {
 // this size.
 constexpr int32_t kMostStems = 1000;
 
-// A count read from a coded block that cannot exceed the bytes left (each item >= 1 byte).
-bool ReadCount(ByteBuffer& b, int32_t* n, int32_t itemBytes = 1) {
-  std::optional<int32_t> v = b.GetNumber();
-  if (!v || *v < 0 || *v > b.Remaining() / itemBytes) return false;
-  *n = *v;
-  return true;
-}
 
-bool ReadNumber(ByteBuffer& b, int32_t* out) {
-  std::optional<int32_t> v = b.GetNumber();
-  if (!v) return false;
-  *out = *v;
-  return true;
-}
-
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 void PutDouble(ByteBuffer& b, double d) {
   uint64_t bits;

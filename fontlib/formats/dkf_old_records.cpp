@@ -6,6 +6,7 @@
 
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/formats/dkf_coded.h"
 #include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/dkf_font_groups.h"
 #include "fontlib/glyph/glyph.h"
@@ -13,19 +14,10 @@
 
 namespace fontlib {
 
+using namespace dkf;
+
 namespace {
 
-int32_t I16At(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32At(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-double DoubleAt(const uint8_t* p) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
 
 // The packed nodes of record 1238, each validated (a known type, its points inside the
 // record) before it joins the outline.
