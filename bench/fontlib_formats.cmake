@@ -13,3 +13,11 @@ quill_benchmark(fontlib_otf_bench
   LIBS quill_fontlib_formats)
 target_compile_definitions(fontlib_otf_bench PRIVATE
   QUILL_OTF_COMPARE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_compare.py")
+
+# Writing every TeX Gyre font as DKF and reading it back, against FontForge's .sfd save and
+# open of the same fonts in the same run.
+quill_benchmark(fontlib_dkf_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_dkf_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_dkf_bench PRIVATE
+  QUILL_DKF_SFD_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_dkf_sfd.py")
