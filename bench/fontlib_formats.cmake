@@ -20,3 +20,10 @@ quill_benchmark(fontlib_type1_write_bench
   LIBS quill_fontlib_formats)
 target_compile_definitions(fontlib_type1_write_bench PRIVATE
   QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_fontforge.py")
+# Writing every TeX Gyre font as DKF and reading it back, against FontForge's .sfd save and
+# open of the same fonts in the same run.
+quill_benchmark(fontlib_dkf_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_dkf_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_dkf_bench PRIVATE
+  QUILL_DKF_SFD_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_dkf_sfd.py")

@@ -13,6 +13,7 @@
 #include "fontlib/font/mm_design.h"
 #include "fontlib/glyph/glyph.h"
 #include "fontlib/font/postscript_completion.h"
+#include "fontlib/formats/dkf_file.h"
 #include "fontlib/formats/font_file_kind.h"
 #include "fontlib/formats/mm_split.h"
 #include "fontlib/formats/otf_reader.h"
@@ -73,6 +74,27 @@ void ReadType1(int32_t kind, uint32_t flags, const char* path, LibraryProgress p
     for (int32_t m = 0; m < masters; ++m) font->MeasureVerticalMetrics(m, kAllVerticalMetrics);
   }
   if (!SendFontToReceiver(kind, flags, font, receiver, 0, 1, 1, progress)) owned.release();
+}
+
+// A DKF (kind 1) or kind-5 file read into a FONT and handed to the receiver; a damaged file
+// fails as a whole and hands nothing on.
+void ReadDkf(int32_t kind, uint32_t flags, const void* source, int32_t size, LibraryProgress progress,
+             zt2qlm_transfer* receiver) {
+  std::vector<uint8_t> file;
+  std::span<const uint8_t> image;
+  std::string path;
+  if (flags & kReadFromPath) {
+    path = static_cast<const char*>(source);
+    if (!bytes::ReadWholeFile(path, &file)) return receiver->SetError(kTransferReadFailed);
+    image = file;
+  } else {
+    if (size <= 0) return receiver->SetError(kTransferReadFailed);
+    image = std::span<const uint8_t>(static_cast<const uint8_t*>(source), static_cast<size_t>(size));
+  }
+  auto font = std::make_unique<FONT>(1);
+  if (!ReadDkfFile(image, kind, font.get(), path, nullptr)) return receiver->SetError(kTransferReadFailed);
+  if (font->GlyphCount() > receiver->MostGlyphs()) return receiver->SetError(kTransferGlyphsRefused);
+  if (!SendFontToReceiver(kind, flags, font.get(), receiver, 0, 0, 1, progress)) font.release();
 }
 
 // One sfnt font (at `start` of the file) read into a FONT and handed to the receiver.
@@ -243,9 +265,12 @@ int32_t ReadFontFileByKind(uint32_t flags, const void* source, int32_t size, Lib
       }
       break;
     }
+    case kFileKindDkf:
+    case kFileKindOldBinary:
+      ReadDkf(kind, flags, source, size, progress, receiver);
+      break;
     default:
-      // DKF, the older binary format and suitcases are read by readers not present in this
-      // library yet.
+      // Suitcases are read by readers not present in this library yet.
       return kTransferKindNotRead;
   }
   return receiver->GetStatus();

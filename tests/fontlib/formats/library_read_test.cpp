@@ -136,7 +136,7 @@ TEST(LibraryRead, SourcesAndKindsWithoutAReader) {
   testing::RecordingReceiver receiver;
   EXPECT_EQ(ReadFontFileByKind(kReadFromPath, nullptr, 0, nullptr, &receiver), -1);
   EXPECT_EQ(ReadFontFileByKind(kReadFromPath, zeroType.c_str(), 0, nullptr, &receiver), -5);
-  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, "x.dkf", 0, nullptr, &receiver), -5);
+  EXPECT_EQ(ReadFontFileByKind(kReadFromPath, "x.dkf", 0, nullptr, &receiver), -3);
   // A memory image is read as an sfnt font: four bytes hold no table directory.
   const uint8_t image[4] = {0, 1, 0, 0};
   EXPECT_EQ(ReadFontFileByKind(0, image, 4, nullptr, &receiver), -3);
