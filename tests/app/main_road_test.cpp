@@ -867,9 +867,7 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   };
   const Waiting waiting[] = {
       {{"Control_L", "p"}, "printing (FontPrint)"},
-      {{"Control_L", "Shift_L", "o"}, "overlap removal (RemoveOverlapRoutine)"},
       {{"Control_L", "Shift_L", "m"}, "set-metrics dialog (RunSetMetricsDialog)"},
-      {{"Control_L", "Shift_L", "y"}, "the change weight dialog 136 (ChangeWeightDialog)"},
   };
   for (const Waiting& w : waiting) {
     SCOPED_TRACE(w.service);
@@ -885,15 +883,25 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
     ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
   }
 
-  // Element > Transform opens its dialog, which Escape closes.
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "backslash"});
-  const Window transform = screen_.WaitForWindow("Transform", 10000);
-  ASSERT_NE(transform, 0u) << program.Output();
-  screen_.Focus(transform);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.KeyChord({"Escape"});
-  EXPECT_TRUE(screen_.WaitUntilGone("Transform", 5000));
+  // Element > Transform, Change weight, Clean up paths and Expand stroke open their dialogs,
+  // which Escape closes.
+  const std::pair<std::vector<std::string>, const char*> dialogs[] = {
+      {{"Control_L", "backslash"}, "Transform"},
+      {{"Control_L", "Shift_L", "y"}, "Change Weight"},
+      {{"Control_L", "Shift_L", "c"}, "Clean Up Paths"},
+      {{"Control_L", "Shift_L", "e"}, "Expand Stroke"},
+  };
+  for (const auto& [keys, title] : dialogs) {
+    SCOPED_TRACE(title);
+    screen_.Focus(frame);
+    screen_.KeyChord(keys);
+    const Window dialog = screen_.WaitForWindow(title, 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"Escape"});
+    EXPECT_TRUE(screen_.WaitUntilGone(title, 5000));
+  }
 
   // Window > Open outline window is not offered in an outline window: nothing comes. (A click
   // on its caption makes sure the outline window is the active one.)
