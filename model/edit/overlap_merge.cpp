@@ -11,6 +11,9 @@ bool PathRemoveRepeatedPoints(ObjRef path) {
   for (int32_t i = 0; i < PathCountTriples(path);) {
     PathGetTriple(path, i, t);
     if (i > 0 && t.on.x == previous.on.x && t.on.y == previous.on.y) {
+      // The curve that left the repeated point now leaves the point kept.
+      previous.out = t.out;
+      PathSetTriple(path, i - 1, previous);
       PathDeleteTriple(path, i);
       continue;
     }

@@ -11,6 +11,6 @@ inline constexpr double kOverlapMergeGrid = 0.00125;
 // Merges the overlapping contours of the composite; `even_odd` picks the even-odd fill rule,
 // otherwise non-zero. Components, nested composites and contours of one point stay.
 void CompPathRemoveOverlap(ObjRef composite, bool even_odd);
-// Deletes triples whose on-curve point equals the one before; true when more than one
-// triple is left.
+// Deletes triples whose on-curve point equals the one before, the handle leaving each going
+// to the point kept; true when more than one triple is left.
 bool PathRemoveRepeatedPoints(ObjRef path);

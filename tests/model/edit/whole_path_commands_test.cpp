@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/undo/commands.h"
+#include "model/edit/overlap_merge.h"
 #include "model/edit/path_list_walk.h"
 #include "model/edit/selection_queries.h"
 #include "model/edit/whole_path_commands.h"
@@ -229,6 +230,28 @@ TEST_F(WholePathTest, ArrangeStoresTheListAndDirectionFollowsTheOneSelectedConto
   EXPECT_EQ(CharSelectedPathIsClockwise(glyph.character), was == 1 ? 0 : 1);
   Select(glyph.character, {4});
   EXPECT_EQ(CharSelectedPathIsClockwise(glyph.character), -1);  // two paths
+}
+
+// A repeated point goes and the curve that left it leaves the point kept; before, the handle
+// went with it and the curve became a line.
+TEST(WholePathLists, RepeatedPointsGoWithoutBendingTheCurveAfterThem) {
+  const ObjRef p = ObjectNew(kClassCubicPath);
+  PathMoveto(p, U(0), U(0));
+  PathLineto(p, U(100), U(0));
+  PathLineto(p, U(100), U(0));
+  PathCurveto(p, U(150), U(50), U(150), U(150), U(100), U(200));
+  PathLineto(p, U(0), U(200));
+  PathClose(p);
+  PathCleanup(p);
+  ASSERT_EQ(PathCountTriples(p), 5);
+  EXPECT_TRUE(PathRemoveRepeatedPoints(p));
+  ASSERT_EQ(PathCountTriples(p), 4);
+  PathTriple kept{};
+  PathGetTriple(p, 1, kept);
+  EXPECT_EQ(kept.on.x, U(100));
+  EXPECT_EQ(kept.out.x, U(150));
+  EXPECT_EQ(kept.out.y, U(50));
+  SendFree(p);
 }
 
 TEST(WholePathLists, AddPathTakesTheMembersOfAComposite) {

@@ -1,0 +1,198 @@
+// Remove overlap on every glyph of real fonts, judged by FreeType: the non-zero fill of each
+// result covers the pixels the original's does, the result fills alike under the even-odd
+// rule (consistently oriented contours that neither cross nor overlap), and the command's Undo
+// gives every point back exactly. Reports the distribution of differing pixels per glyph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/undo/commands.h"
+#include "geometry/engine/bez_path.h"
+#include "geometry/engine/overlap.h"
+#include "model/edit/path_list_walk.h"
+#include "model/edit/whole_path_commands.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/engine_adapters.h"
+#include "model/paths/point_types.h"
+#include "tests/geometry/freetype_raster.h"
+#include "tests/geometry/glyph_outlines.h"
+#include "tests/model/edit/edit_environment.h"
+#include "tests/model/edit/edit_test_support.h"
+
+namespace {
+
+using namespace edit_fixture;
+
+// Pixels per em: enough to see a point moved by a unit; QUILL_OVERLAP_EM asks for another.
+double PixelsPerEm() {
+  const char* asked = std::getenv("QUILL_OVERLAP_EM");
+  return asked != nullptr ? std::atof(asked) : 256.0;
+}
+
+Fixed F(double v) { return static_cast<Fixed>(std::lround(v * 65536.0)); }
+
+bool IsLine(const BezCurve& s) { return s.p1 == s.p3 && s.p2 == s.p3; }
+
+// The glyph as a character outline of cubic contours.
+ObjRef OutlineOf(const GlyphOutline& glyph) {
+  const ObjRef outline = NewCompPath();
+  for (const GlyphContour& c : glyph.contours) {
+    const ObjRef path = ObjectNew(kClassCubicPath);
+    PathMoveto(path, F(c.start.x), F(c.start.y));
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+      const BezCurve& s = c.segments[i];
+      if (IsLine(s)) {
+        if (i + 1 == c.segments.size() && s.p3 == c.start) break;  // the close draws it
+        PathLineto(path, F(s.p3.x), F(s.p3.y));
+      } else {
+        PathCurveto(path, F(s.p1.x), F(s.p1.y), F(s.p2.x), F(s.p2.y), F(s.p3.x), F(s.p3.y));
+      }
+    }
+    PathClose(path);
+    MListInsLast(CompPathList(outline), path);
+  }
+  CharCleanupPaths(outline, kNullObject);
+  return outline;
+}
+
+BezPath* EngineOf(ObjRef outline) {
+  BezPath* engine = BezPathNew();
+  ForEachContour(outline, [&](ObjRef contour) { PathToEngine(engine, contour); });
+  return engine;
+}
+
+std::vector<PathTriple> Triples(ObjRef outline) {
+  std::vector<PathTriple> out(static_cast<size_t>(PathCountTriples(outline)));
+  for (size_t i = 0; i < out.size(); ++i) PathGetTriple(outline, static_cast<int32_t>(i), out[i]);
+  return out;
+}
+
+bool SameTriples(const std::vector<PathTriple>& a, const std::vector<PathTriple>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].on.x != b[i].on.x || a[i].on.y != b[i].on.y || a[i].in.x != b[i].in.x || a[i].in.y != b[i].in.y ||
+        a[i].out.x != b[i].out.x || a[i].out.y != b[i].out.y)
+      return false;
+  }
+  return true;
+}
+
+// Differing pixels a glyph may show: coverage on the edge of a point moved by the 1/800 grid.
+constexpr int kTolerance = 4;
+
+struct Sweep {
+  int glyphs = 0, refused = 0, misoriented = 0, undo_mismatches = 0;
+  int command_deviations = 0;  // beyond the tolerance, where the engine alone agrees with FreeType
+  int engine_deviations = 0;   // beyond it as much as the engine's own answer
+  std::map<int, int> differing;  // differing pixels -> glyphs
+  std::vector<std::string> worst;
+};
+
+class OverlapCommandCorpus : public GlyphEditTest {
+ protected:
+  void Run(const char* font, double units_per_em, int undo_every, Sweep& sweep) {
+    const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font);
+    if (glyphs.empty()) GTEST_SKIP() << "no " << font;
+    const double scale = PixelsPerEm() / units_per_em;
+    for (const GlyphOutline& g : glyphs) {
+      if (g.contours.empty()) continue;
+      ++sweep.glyphs;
+      const ObjRef outline = OutlineOf(g);
+      BezPath* before = EngineOf(outline);
+      BezPathComputeBounds(before);
+      BezBox box{1e9, 1e9, -1e9, -1e9};
+      BezWalkCallbacks grow;
+      auto extend = [&](double x, double y) { BezBoxExtend(&box, {x, y}); };
+      grow.move_to = extend;
+      grow.line_to = extend;
+      grow.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+        extend(a, b);
+        extend(c, d);
+        extend(e, f);
+      };
+      BezPathWalk(before, grow);
+      const RasterFrame frame{box, scale, 3};
+      ObjRef merged = kNullObject;
+      const bool done = TryWithFrame([&] { merged = OutlineRemoveOverlap(outline, false, true); },
+                                     [](int16_t, int32_t) {});
+      if (!done || merged == kNullObject) {
+        ++sweep.refused;
+        sweep.worst.push_back("refused " + std::to_string(g.index));
+      } else {
+        BezPath* after = EngineOf(merged);
+        const GrayRaster want = RasterizePath(before, frame, false);
+        const RasterDifference d = CompareRasters(RasterizePath(after, frame, false), want);
+        const RasterDifference odd = CompareRasters(RasterizePath(after, frame, true), want);
+        ++sweep.differing[d.differing];
+        if (odd.differing > d.differing + 2) {
+          ++sweep.misoriented;
+          sweep.worst.push_back("even-odd " + std::to_string(g.index) + ": " + std::to_string(odd.differing));
+        }
+        if (d.differing > kTolerance) {
+          // Told apart: what the curve engine answers for the same contours on its own.
+          BezPathSetNonZero(before, 1);
+          BezPath* direct = BezPathRemoveOverlap(before, 0);
+          const int engine = CompareRasters(RasterizePath(direct, frame, false), want).differing;
+          BezPathFree(direct);
+          const bool engines_own = engine + kTolerance >= d.differing;
+          (engines_own ? sweep.engine_deviations : sweep.command_deviations)++;
+          sweep.worst.push_back((engines_own ? "as the engine alone, glyph " : "glyph ") + std::to_string(g.index) +
+                                ": " + std::to_string(d.differing));
+        }
+        BezPathFree(after);
+        SendFree(merged);
+      }
+      BezPathFree(before);
+      if (undo_every > 0 && g.index % undo_every == 0) CheckUndo(outline, sweep);
+      SendFree(outline);
+    }
+    std::string histogram;
+    for (const auto& [pixels, count] : sweep.differing) histogram += " " + std::to_string(pixels) + ":" + std::to_string(count);
+    std::printf("%s: %d glyphs at %.0f px/em, %d refused, %d misoriented, %d undo mismatches, %d engine "
+                "deviations; differing pixels:glyphs%s\n",
+                font, sweep.glyphs, PixelsPerEm(), sweep.refused, sweep.misoriented, sweep.undo_mismatches,
+                sweep.engine_deviations, histogram.c_str());
+    for (size_t i = 0; i < std::min<size_t>(sweep.worst.size(), 12); ++i) std::printf("  %s\n", sweep.worst[i].c_str());
+  }
+
+  // The command on the fixture's character holding a copy of the outline: Undo restores it.
+  void CheckUndo(ObjRef outline, Sweep& sweep) {
+    PutObject(glyph.character, kTagPath, 0, static_cast<ObjRef>(Send(outline, kMsgClone)));
+    const std::vector<PathTriple> before = Triples(Outline(glyph.character));
+    const ObjRef command = CharRemoveOverlapCommand(glyph.character, manager, true);
+    if (command == kNullObject) return;
+    Send(command, kMsgDoIt);
+    Send(command, kMsgUndoIt);
+    if (!SameTriples(before, Triples(Outline(glyph.character)))) ++sweep.undo_mismatches;
+    SendFree(command);
+  }
+};
+
+TEST_F(OverlapCommandCorpus, DejaVuSans) {
+  Sweep sweep;
+  Run("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 25, sweep);
+  EXPECT_EQ(sweep.refused, 0);
+  EXPECT_EQ(sweep.misoriented, 0);
+  EXPECT_EQ(sweep.undo_mismatches, 0);
+  EXPECT_EQ(sweep.command_deviations, 0);
+  // Two glyphs with a dot below a circumflexed letter (uni1EC7, uni1ED9) come out of the curve
+  // engine itself with a sliver too few.
+  EXPECT_LE(sweep.engine_deviations, 2);
+}
+
+TEST_F(OverlapCommandCorpus, NimbusSansType1) {
+  Sweep sweep;
+  Run("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 1000, 10, sweep);
+  EXPECT_EQ(sweep.refused, 0);
+  EXPECT_EQ(sweep.misoriented, 0);
+  EXPECT_EQ(sweep.undo_mismatches, 0);
+  EXPECT_EQ(sweep.command_deviations + sweep.engine_deviations, 0);
+}
+
+}  // namespace
