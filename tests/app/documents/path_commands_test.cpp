@@ -33,13 +33,6 @@ void Toggle(int16_t item, int32_t value) {
   fw::DialogItemHit(item);
 }
 
-ObjRef OpenLine(double x0, double y0, double x1, double y1) {
-  const ObjRef p = ObjectNew(kClassCubicPath);
-  PathMoveto(p, ef::U(x0), ef::U(y0));
-  PathLineto(p, ef::U(x1), ef::U(y1));
-  return p;
-}
-
 Rect Box(ObjRef path) {
   Rect r{};
   PathGetBBox(path, r);
@@ -125,7 +118,7 @@ TEST_F(PathCommandTest, CleanUpDialogEnablesItsItemsAndRunsWithExtremaAlone) {
 // The calligraphic pen's fields are off while the normal pen is chosen and on after choosing
 // it; Expand with the normal pen of 20 turns the open stroke into its outline.
 TEST_F(PathCommandTest, ExpandStrokeDialogSwitchesPensAndStrokesTheGlyph) {
-  const ObjRef s = AddGlyph('S', {OpenLine(100, 100, 300, 100)});
+  const ObjRef s = AddGlyph('S', {ef::OpenLine(100, 100, 300, 100)});
   OnlySelected(s);
   GlyphCommandPrefs::remember = 0;
   quill_test::ModalScript script({[] {

@@ -21,13 +21,6 @@ namespace {
 
 using namespace edit_fixture;
 
-ObjRef OpenLine(double x0, double y0, double x1, double y1) {
-  const ObjRef p = ObjectNew(kClassCubicPath);
-  PathMoveto(p, U(x0), U(y0));
-  PathLineto(p, U(x1), U(y1));
-  return p;
-}
-
 struct Box {
   double left, bottom, right, top;
 };

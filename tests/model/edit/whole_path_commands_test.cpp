@@ -52,13 +52,6 @@ void SelectAllOf(ObjRef path) {
   }
 }
 
-ObjRef OpenLine(double x0, double y0, double x1, double y1) {
-  const ObjRef p = ObjectNew(kClassCubicPath);
-  PathMoveto(p, U(x0), U(y0));
-  PathLineto(p, U(x1), U(y1));
-  return p;
-}
-
 using WholePathTest = GlyphEditTest;
 
 // The fixture's square 100..300 gets a square 200..400 over it: the two merge into one

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -24,6 +23,7 @@
 #include "tests/geometry/glyph_outlines.h"
 #include "tests/model/edit/edit_environment.h"
 #include "tests/model/edit/edit_test_support.h"
+#include "tests/model/edit/glyph_outline_paths.h"
 
 namespace {
 
@@ -33,32 +33,6 @@ using namespace edit_fixture;
 double PixelsPerEm() {
   const char* asked = std::getenv("QUILL_OVERLAP_EM");
   return asked != nullptr ? std::atof(asked) : 256.0;
-}
-
-Fixed F(double v) { return static_cast<Fixed>(std::lround(v * 65536.0)); }
-
-bool IsLine(const BezCurve& s) { return s.p1 == s.p3 && s.p2 == s.p3; }
-
-// The glyph as a character outline of cubic contours.
-ObjRef OutlineOf(const GlyphOutline& glyph) {
-  const ObjRef outline = NewCompPath();
-  for (const GlyphContour& c : glyph.contours) {
-    const ObjRef path = ObjectNew(kClassCubicPath);
-    PathMoveto(path, F(c.start.x), F(c.start.y));
-    for (size_t i = 0; i < c.segments.size(); ++i) {
-      const BezCurve& s = c.segments[i];
-      if (IsLine(s)) {
-        if (i + 1 == c.segments.size() && s.p3 == c.start) break;  // the close draws it
-        PathLineto(path, F(s.p3.x), F(s.p3.y));
-      } else {
-        PathCurveto(path, F(s.p1.x), F(s.p1.y), F(s.p2.x), F(s.p2.y), F(s.p3.x), F(s.p3.y));
-      }
-    }
-    PathClose(path);
-    MListInsLast(CompPathList(outline), path);
-  }
-  CharCleanupPaths(outline, kNullObject);
-  return outline;
 }
 
 BezPath* EngineOf(ObjRef outline) {
@@ -98,12 +72,12 @@ class OverlapCommandCorpus : public GlyphEditTest {
  protected:
   void Run(const char* font, double units_per_em, int undo_every, Sweep& sweep) {
     const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font);
-    if (glyphs.empty()) GTEST_SKIP() << "no " << font;
+    if (glyphs.empty()) GTEST_SKIP() << "no " << font;  // the font packages are not installed
     const double scale = PixelsPerEm() / units_per_em;
     for (const GlyphOutline& g : glyphs) {
       if (g.contours.empty()) continue;
       ++sweep.glyphs;
-      const ObjRef outline = OutlineOf(g);
+      const ObjRef outline = OutlineOfGlyph(g);
       BezPath* before = EngineOf(outline);
       BezPathComputeBounds(before);
       BezBox box{1e9, 1e9, -1e9, -1e9};
@@ -174,25 +148,31 @@ class OverlapCommandCorpus : public GlyphEditTest {
   }
 };
 
-TEST_F(OverlapCommandCorpus, DejaVuSans) {
-  Sweep sweep;
-  Run("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 25, sweep);
-  EXPECT_EQ(sweep.refused, 0);
-  EXPECT_EQ(sweep.misoriented, 0);
-  EXPECT_EQ(sweep.undo_mismatches, 0);
-  EXPECT_EQ(sweep.command_deviations, 0);
-  // Two glyphs with a dot below a circumflexed letter (uni1EC7, uni1ED9) come out of the curve
-  // engine itself with a sliver too few.
-  EXPECT_LE(sweep.engine_deviations, 2);
-}
-
-TEST_F(OverlapCommandCorpus, NimbusSansType1) {
-  Sweep sweep;
-  Run("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 1000, 10, sweep);
-  EXPECT_EQ(sweep.refused, 0);
-  EXPECT_EQ(sweep.misoriented, 0);
-  EXPECT_EQ(sweep.undo_mismatches, 0);
-  EXPECT_EQ(sweep.command_deviations + sweep.engine_deviations, 0);
+// Two glyphs of DejaVuSans with a dot below a circumflexed letter (uni1EC7, uni1ED9) come out
+// of the curve engine itself with a sliver too few.
+TEST_F(OverlapCommandCorpus, EveryGlyphOfRealFonts) {
+  struct Font {
+    const char* path;
+    double units_per_em;
+    int undo_every;
+    int engine_deviations;
+  };
+  const Font fonts[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2048, 25, 2},
+      {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", 1000, 10, 0},
+  };
+  for (const Font& f : fonts) {
+    SCOPED_TRACE(f.path);
+    Sweep sweep;
+    Run(f.path, f.units_per_em, f.undo_every, sweep);
+    if (IsSkipped()) return;
+    EXPECT_GT(sweep.glyphs, 800);
+    EXPECT_EQ(sweep.refused, 0);
+    EXPECT_EQ(sweep.misoriented, 0);
+    EXPECT_EQ(sweep.undo_mismatches, 0);
+    EXPECT_EQ(sweep.command_deviations, 0);
+    EXPECT_LE(sweep.engine_deviations, f.engine_deviations);
+  }
 }
 
 }  // namespace
