@@ -1,7 +1,9 @@
-// Remove overlap on every glyph of real fonts, judged by FreeType: the non-zero fill of each
-// result covers the pixels the original's does, the result fills alike under the even-odd
-// rule (consistently oriented contours that neither cross nor overlap), and the command's Undo
-// gives every point back exactly. Reports the distribution of differing pixels per glyph.
+// The whole-path commands on every glyph of real fonts, judged by FreeType. Remove overlap: the
+// non-zero fill of each result covers the pixels the original's does, the result fills alike
+// under the even-odd rule (consistently oriented contours that neither cross nor overlap), and
+// the command's Undo gives every point back exactly; the distribution of differing pixels per
+// glyph is reported. Expand Stroke: the glyphs' contours opened and stroked with the normal pen
+// cover what FreeType's stroker covers with the same width, cap and join.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "geometry/engine/bez_path.h"
 #include "geometry/engine/overlap.h"
 #include "model/edit/path_list_walk.h"
+#include "model/edit/stroke_commands.h"
 #include "model/edit/whole_path_commands.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/engine_adapters.h"
@@ -173,6 +176,72 @@ TEST_F(OverlapCommandCorpus, EveryGlyphOfRealFonts) {
     EXPECT_EQ(sweep.command_deviations, 0);
     EXPECT_LE(sweep.engine_deviations, f.engine_deviations);
   }
+}
+
+// The glyph's contours as open paths: each loses its closing segment.
+void OpenAll(ObjRef outline) {
+  ForEachContour(outline, [](ObjRef contour) { PathSetClosed(contour, 0); });
+}
+
+BezBox BoundsOf(BezPath* path, double reach) {
+  BezBox box{1e9, 1e9, -1e9, -1e9};
+  BezWalkCallbacks grow;
+  auto extend = [&](double x, double y) { BezBoxExtend(&box, {x, y}); };
+  grow.move_to = extend;
+  grow.line_to = extend;
+  grow.curve_to = [&](double a, double b, double c, double d, double e, double f) {
+    extend(a, b);
+    extend(c, d);
+    extend(e, f);
+  };
+  BezPathWalk(path, grow);
+  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+}
+
+// Every fifth glyph of NimbusSans with its contours opened, stroked 30 units wide with each
+// dialog cap and join (round and round, butt and miter, square and bevel): at most 8 pixels
+// and one in a hundred of the inked ones may differ from FreeType's stroke, at a quarter
+// pixel per unit; with miter joins four in a hundred, since the curve engine's miters at sharp
+// corners differ from FreeType's by that much on their own.
+TEST_F(OverlapCommandCorpus, ExpandStrokeCoversWhatFreeTypesStrokerCovers) {
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+  if (glyphs.empty()) GTEST_SKIP() << "the font package is not installed";
+  constexpr double kWidth = 30, kScale = 0.25;
+  struct Pen {
+    int16_t cap, join;
+    int percent;  // of the inked pixels that may differ
+  };
+  const Pen pens[] = {{2, 2, 1}, {1, 1, 4}, {3, 3, 1}};
+  int checked = 0;
+  std::vector<std::string> problems;
+  for (const GlyphOutline& g : glyphs) {
+    if (g.contours.empty() || g.index % 5 != 0) continue;
+    for (const Pen& pen : pens) {
+      const ObjRef c = FontGetChar(glyph.font, 'x', nullptr, true);
+      const ObjRef outline = OutlineOfGlyph(g);
+      OpenAll(outline);
+      PutObject(c, kTagPath, 0, outline);
+      BezPath* source = EngineOf(outline);
+      const RasterFrame frame{BoundsOf(source, kWidth * 10), kScale, 2};
+      const GrayRaster want = RasterizeFreeTypeStroke(source, frame, kWidth / 2, EngineJoinCode(pen.join), 10.0,
+                                                      EngineCapCode(pen.cap), true);
+      BezPathFree(source);
+      ASSERT_TRUE(CharStrokeNormalPen(c, U(kWidth), pen.cap - 1, pen.join - 1, true));
+      BezPath* got = EngineOf(Outline(c));
+      const RasterDifference d = CompareRasters(want, RasterizePath(got, frame, false));
+      BezPathFree(got);
+      ++checked;
+      if (d.differing > 8 + d.inked * pen.percent / 100) {
+        problems.push_back("glyph " + std::to_string(g.index) + " cap " + std::to_string(pen.cap) + " join " +
+                           std::to_string(pen.join) + ": " + std::to_string(d.differing) + " of " +
+                           std::to_string(d.inked));
+      }
+    }
+  }
+  std::printf("Expand Stroke: %d strokes judged, %zu beyond the tolerance\n", checked, problems.size());
+  for (size_t i = 0; i < std::min<size_t>(problems.size(), 12); ++i) std::printf("  %s\n", problems[i].c_str());
+  EXPECT_GT(checked, 400);
+  EXPECT_TRUE(problems.empty());
 }
 
 }  // namespace
