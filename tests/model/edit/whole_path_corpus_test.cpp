@@ -2,11 +2,14 @@
 // non-zero fill of each result covers the pixels the original's does, the result fills alike
 // under the even-odd rule (consistently oriented contours that neither cross nor overlap), and
 // the command's Undo gives every point back exactly; the distribution of differing pixels per
-// glyph is reported. Expand Stroke: the glyphs' contours opened and stroked with the normal pen
+// glyph is reported. Clean up with extrema: every contour has an on-curve point at each of its
+// extremes. Expand Stroke: the glyphs' contours opened and stroked with the normal pen
 // cover what FreeType's stroker covers with the same width, cap and join.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +24,7 @@
 #include "model/edit/whole_path_commands.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/engine_adapters.h"
+#include "model/paths/path_bounds.h"
 #include "model/paths/point_types.h"
 #include "tests/geometry/freetype_raster.h"
 #include "tests/geometry/glyph_outlines.h"
@@ -71,7 +75,7 @@ struct Sweep {
   std::vector<std::string> worst;
 };
 
-class OverlapCommandCorpus : public GlyphEditTest {
+class WholePathCorpus : public GlyphEditTest {
  protected:
   void Run(const char* font, double units_per_em, int undo_every, Sweep& sweep) {
     const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines(font);
@@ -153,7 +157,7 @@ class OverlapCommandCorpus : public GlyphEditTest {
 
 // Two glyphs of DejaVuSans with a dot below a circumflexed letter (uni1EC7, uni1ED9) come out
 // of the curve engine itself with a sliver too few.
-TEST_F(OverlapCommandCorpus, EveryGlyphOfRealFonts) {
+TEST_F(WholePathCorpus, EveryGlyphOfRealFonts) {
   struct Font {
     const char* path;
     double units_per_em;
@@ -176,6 +180,47 @@ TEST_F(OverlapCommandCorpus, EveryGlyphOfRealFonts) {
     EXPECT_EQ(sweep.command_deviations, 0);
     EXPECT_LE(sweep.engine_deviations, f.engine_deviations);
   }
+}
+
+// Clean up with extrema alone over every glyph of NimbusSans: each contour's exact bounds (of
+// its curves, not their handles) are the bounds of its on-curve points, to 1/64 unit.
+TEST_F(WholePathCorpus, CleanUpPutsAPointAtEveryExtreme) {
+  const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+  if (glyphs.empty()) GTEST_SKIP() << "the font package is not installed";
+  constexpr Fixed kSlack = kFixedOne / 64;
+  int contours = 0, missing = 0, gained = 0;
+  std::string first;
+  for (const GlyphOutline& g : glyphs) {
+    if (g.contours.empty()) continue;
+    const ObjRef c = FontGetChar(glyph.font, 'x', nullptr, true);
+    const ObjRef outline = OutlineOfGlyph(g);
+    const int32_t before = PathCountTriples(outline);
+    PutObject(c, kTagPath, 0, outline);
+    const ObjRef command = CharCleanUpCommandWith(c, manager, true, {true, false, 2});
+    Send(command, kMsgDoIt);
+    if (PathCountTriples(Outline(c)) > before) ++gained;
+    ForEachContour(Outline(c), [&](ObjRef contour) {
+      ++contours;
+      Rect exact{};
+      PathGetBBox(contour, exact);
+      Rect on{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      for (int32_t i = 0, n = PathCountTriples(contour); i < n; ++i) {
+        PathTriple t{};
+        PathGetTriple(contour, i, t);
+        on = {std::min(on.left, t.on.x), std::min(on.top, t.on.y), std::max(on.right, t.on.x),
+              std::max(on.bottom, t.on.y)};
+      }
+      const bool same = std::abs(on.left - exact.left) <= kSlack && std::abs(on.top - exact.top) <= kSlack &&
+                        std::abs(on.right - exact.right) <= kSlack && std::abs(on.bottom - exact.bottom) <= kSlack;
+      if (!same && missing++ == 0) first = "glyph " + std::to_string(g.index);
+    });
+    SendFree(command);
+  }
+  std::printf("Clean up: %d contours, %d without a point at an extreme (%s), %d glyphs gained points\n", contours,
+              missing, first.c_str(), gained);
+  EXPECT_GT(contours, 1000);
+  EXPECT_GT(gained, 10);
+  EXPECT_EQ(missing, 0);
 }
 
 // The glyph's contours as open paths: each loses its closing segment.
@@ -203,7 +248,7 @@ BezBox BoundsOf(BezPath* path, double reach) {
 // and one in a hundred of the inked ones may differ from FreeType's stroke, at a quarter
 // pixel per unit; with miter joins four in a hundred, since the curve engine's miters at sharp
 // corners differ from FreeType's by that much on their own.
-TEST_F(OverlapCommandCorpus, ExpandStrokeCoversWhatFreeTypesStrokerCovers) {
+TEST_F(WholePathCorpus, ExpandStrokeCoversWhatFreeTypesStrokerCovers) {
   const std::vector<GlyphOutline> glyphs = LoadGlyphOutlines("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
   if (glyphs.empty()) GTEST_SKIP() << "the font package is not installed";
   constexpr double kWidth = 30, kScale = 0.25;
