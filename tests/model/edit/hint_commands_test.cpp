@@ -185,6 +185,16 @@ TEST_F(HintCommandTest, AddingAStemIsOneUndoableCommandWithTheWidths) {
   SendFree(command);
 }
 
+// Performed through the manager: the stem is there at once; with nothing selected there is no
+// command to perform.
+TEST_F(HintCommandTest, PerformingAHintCommandDoesItThroughTheManager) {
+  EXPECT_FALSE(PerformHintCommand(glyph.character, manager, kVerticalStemHintNumber, 0));
+  EXPECT_EQ(Hints(0), "");
+  Select(glyph.character, {0, 1});
+  EXPECT_TRUE(PerformHintCommand(glyph.character, manager, kVerticalStemHintNumber, 0));
+  EXPECT_EQ(Hints(0), "100 300");
+}
+
 TEST_F(HintCommandTest, CommandsThatWouldChangeNothingMakeNone) {
   AddHints(0, {{0, 10}}, false);
   EXPECT_EQ(MakeHintCommand(glyph.character, manager, kChangeHintDirectionNumber, 0), kNullObject);
