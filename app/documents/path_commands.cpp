@@ -190,7 +190,12 @@ int16_t RunDialog(int16_t id, Define&& define, fw::ValidateProc read) {
 }
 
 // The menu commands.
-void ExpandGlyph(ObjRef command, void* data, int32_t) { ExpandStrokeChar(command, *static_cast<ExpandStrokeRun*>(data)); }
+// A glyph with nothing selected in it is stroked whole, as Clean up and Change weight take it.
+void ExpandGlyph(ObjRef command, void* data, int32_t) {
+  ExpandStrokeRun run = *static_cast<const ExpandStrokeRun*>(data);
+  run.whole = run.whole || NothingSelected(command);
+  ExpandStrokeChar(command, run);
+}
 void WeighGlyph(ObjRef command, void* data, int32_t) { ChangeWeightOfChar(command, *static_cast<ChangeWeightStep*>(data)); }
 // Each glyph decides afresh whether all its components go: one with none selected must not
 // make every later glyph lose all of its components.

@@ -140,6 +140,26 @@ TEST_F(PathCommandTest, ExpandStrokeDialogSwitchesPensAndStrokesTheGlyph) {
   EXPECT_NEAR(FixedToDouble(box.right), 310, 0.05);
 }
 
+// Several glyphs in a view of selections: a glyph with nothing selected in it is stroked whole,
+// one with a selected point only in the paths holding it.
+TEST_F(PathCommandTest, ExpandStrokeTakesAGlyphWithNothingSelectedWhole) {
+  const ObjRef s = AddGlyph('S', {ef::OpenLine(100, 100, 300, 100)});
+  const ObjRef t = AddGlyph('T', {ef::OpenLine(0, 0, 100, 0), ef::OpenLine(0, 200, 100, 200)});
+  PathTriple first{};
+  PathGetTriple(At(t, 1), 0, first);
+  first.on.flags |= kPointSelected;
+  PathSetTriple(At(t, 1), 0, first);
+  MListDelAll(glyphs);
+  MListInsLast(glyphs, s);
+  MListInsLast(glyphs, t);
+  GlyphCommandPrefs::remember = 0;  // the dialog's defaults: a pen 20 wide
+  quill_test::ModalScript script({[] { Click(1); }});
+  Send(view, kMsgDoExpandStroke);
+  EXPECT_TRUE(PathIsClosed(At(s, 0)));
+  EXPECT_FALSE(PathIsClosed(At(t, 0)));
+  EXPECT_TRUE(PathIsClosed(At(t, 1)));
+}
+
 // Change Weight 20 on a 200-wide stem: 10 more on each side, one step; Cancel changes nothing.
 TEST_F(PathCommandTest, ChangeWeightDialogMakesTheGlyphBolder) {
   const ObjRef stem = AddGlyph('I', {ef::Square(100, 0, 300, 700)});
