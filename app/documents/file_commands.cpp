@@ -1,5 +1,6 @@
 #include "app/documents/file_commands.h"
 #include "app/documents/direction_command.h"
+#include "app/documents/path_commands.h"
 #include "app/documents/grid_commands.h"
 
 #include <algorithm>
@@ -224,10 +225,14 @@ void InstallFileCommandMethods() {
   DefineMethod(c, kMsgDoTransform, TransformMethod);
   InstallGridCommandMethods();
   InstallDirectionCommandMethods();
+  InstallPathCommandMethods();
   InstallGlyphImportMethods();
   InstallMetricsFileCommandMethods();
 }
 
-void ResetFileCommands() { State() = FileCommandState{}; }
+void ResetFileCommands() {
+  State() = FileCommandState{};
+  ResetPathCommands();
+}
 
 }  // namespace app::documents

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/core/failure.h"
+#include "ui/framework/dialogs/defined_dialog.h"
 #include "ui/framework/dialogs/dialog_controls.h"
 #include "ui/framework/dialogs/dialog_manager.h"
 #include "ui/framework/dialogs/dialog_types.h"
@@ -219,16 +220,7 @@ void ShowCounts(Shown& s, int32_t masterCount) {
 // Runs a dialog whose items `define` declares; the dialog is torn down however it ends.
 template <class Define>
 int16_t Run(int32_t resource, fw::ValidateProc read, Define&& define) {
-  fw::BeginDialog(kOk, kCancel, 0, 0);
-  int16_t answer = kCancel;
-  WithCleanupOnFailure(
-      [&] {
-        define();
-        answer = fw::RunModalDialog(resource, read);
-      },
-      [] { fw::TearDownDialog(); });
-  fw::TearDownDialog();
-  return answer;
+  return fw::RunDefinedDialog(resource, kOk, kCancel, read, define);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "model/hints/char_hints.h"
 #include "model/document/layers.h"
 #include "model/edit/hint_markers.h"
+#include "model/edit/zone_edges.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
 #include "postscript/graphics/path_painting.h"
@@ -483,14 +484,44 @@ Rect DrawZoneBands(ObjRef character) {
   return covered;
 }
 
-Rect DrawZoneMarks(ObjRef character, ObjRef layers, int options, bool border) {
+namespace {
+
+// Edge lines and handles of every zone of the list, in the character's zone columns.
+Rect DrawZoneListMarks(ObjRef character, ObjRef zones, int options, bool border) {
   Rect covered = kEmptyRect;
-  if (!HintsLayerShown(layers)) return covered;
   const HintLayout l = LayOutHints(character);
-  for (int32_t i = 0; i < ZoneCount(character); ++i) {
-    const ZoneEdges z = ZoneAt(character, i);
+  for (int32_t i = 0, n = zones != kNullObject ? ArrayGetCount(zones) : 0; i < n; ++i) {
+    const BlueZoneRecord r = BlueZoneAt(zones, i);
+    const ZoneEdges z{static_cast<uint16_t>(r.kind), r.low, r.high};
     Unite(covered, DrawZoneEdges(z));
     Unite(covered, DrawZoneHandles(z, (i % 2 == 0) ? l.zone_column : l.zone_column - l.zone_step, options, border));
   }
+  return covered;
+}
+
+ObjRef ZoneList(ObjRef character) {
+  const ObjRef font = TagObjectIfKnown(character, kTagFont);
+  return font != kNullObject ? TagObjectIfKnown(font, kTagYZones) : kNullObject;
+}
+
+}  // namespace
+
+Rect DrawZoneMarks(ObjRef character, ObjRef layers, int options, bool border) {
+  if (!HintsLayerShown(layers)) return kEmptyRect;
+  return DrawZoneListMarks(character, ZoneList(character), options, border);
+}
+
+Rect DrawDraggedZones(ObjRef character, Fixed dy, bool border) {
+  const ObjRef zones = ZoneList(character);
+  if (zones == kNullObject) return kEmptyRect;
+  const ObjRef moved = Retain(static_cast<ObjRef>(Send(zones, kMsgClone)));
+  Rect covered = kEmptyRect;
+  WithCleanupOnFailure(
+      [&] {
+        ZoneArrayMoveSelected(moved, TagReal(TagObject(character, kTagFont), kTagEm), dy);
+        covered = DrawZoneListMarks(character, moved, kZoneHandleLine | kZoneHandleMarkers, border);
+      },
+      [&] { Release(moved); });
+  Release(moved);
   return covered;
 }

@@ -65,6 +65,10 @@ Rect DrawZoneBands(ObjRef character);
 // Edge lines and handles of every zone, when the Hints layer of the list is shown.
 Rect DrawZoneMarks(ObjRef character, ObjRef layers, int options, bool border);
 
+// Edge lines and handles of the font's zones with their selected edges moved by dy as a drag
+// would leave them (on a copy of the zone list; the font is not changed).
+Rect DrawDraggedZones(ObjRef character, Fixed dy, bool border);
+
 // The zones of the character's font (none without a font or zone list).
 int32_t ZoneCount(ObjRef character);
 ZoneEdges ZoneAt(ObjRef character, int32_t index);

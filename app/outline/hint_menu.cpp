@@ -54,10 +54,7 @@ bool HasOutline(ObjRef character) {
 }  // namespace
 
 void OutlineHintCommand(OutlineView& view, int16_t number, int32_t value) {
-  const ObjRef manager = view.Notifications().DocumentManager();
-  const ObjRef command = MakeHintCommand(view.Character(), manager, number, value);
-  if (command == kNullObject) return;
-  WithCleanupOnFailure([&] { DMPerformCommand(manager, command); }, [&] { SendFree(command); });
+  if (!PerformHintCommand(view.Character(), view.Notifications().DocumentManager(), number, value)) return;
   view.SetStateBits(kViewRedraw | kViewSelectionChanged);
 }
 

@@ -12,6 +12,7 @@ void RegisterOutlineClasses() {
   InstallToolMethods();
   InstallOutlineWindowMethods();
   SetDraggedHintsPreview(DrawDraggedHints);
+  SetDraggedZonesPreview(DrawDraggedZones);
   SetMarqueeHintsPreview(DrawMarqueeHints);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/documents/path_commands.h"
 #include "app/preferences/preferences.h"
 #include "app/tools/transform_steps.h"
 #include "ui/framework/windows/placement_record.h"
@@ -73,6 +74,8 @@ void InstallPreferenceServices() {
   ui::framework::SetPlacementRecordService({ReadPlacement, WritePlacement});
   // The owners' defaults of their blocks.
   prefs::SetBlockDefaults(53, &app::tools::TransformSettingsDefaults);
+  prefs::SetBlockDefaults(app::documents::kPrefExpandStroke, &app::documents::ExpandStrokeDefaults);
+  prefs::SetBlockDefaults(app::documents::kPrefCleanUpPaths, &app::documents::CleanUpParamsDefaults);
 }
 
 }  // namespace app::shell

@@ -58,6 +58,11 @@ DraggedHintsPreview& HintsPreview() {
   return preview;
 }
 
+DraggedZonesPreview& ZonesPreview() {
+  static DraggedZonesPreview preview = nullptr;
+  return preview;
+}
+
 void Unite(Rect& into, Rect r) {
   Rect out{};
   RectUnion(into, r, out);
@@ -247,6 +252,7 @@ void DrawFrameOf(ObjRef bitmap, const XformRecord& t, Rect& area) {
 }  // namespace
 
 void SetDraggedHintsPreview(DraggedHintsPreview preview) { HintsPreview() = preview; }
+void SetDraggedZonesPreview(DraggedZonesPreview preview) { ZonesPreview() = preview; }
 void SetMarqueeHintsPreview(MarqueeHintsPreview preview) { MarqueeHints() = preview; }
 
 void OutlineDragFeedback(ObjRef outline, int32_t kind, uint32_t code, const XformRecord& t, bool border, Rect& out) {
@@ -347,7 +353,11 @@ void CharDragFeedback(ObjRef character, int32_t kind, uint32_t code, const Xform
       GLShowTransformed(guides, static_cast<int32_t>(code & 0xFFFF), t, out);
     }
   } else if (KindIs(kind, kTagYZones)) {
-    DrawMovedZones(character, t.ty, out);
+    if (ZonesPreview() != nullptr) {
+      out = ZonesPreview()(character, t.ty, border);
+    } else {
+      DrawMovedZones(character, t.ty, out);
+    }
   } else if (KindIs(kind, kTagHints)) {
     if (HintsPreview() != nullptr) out = HintsPreview()(character, {t.tx, t.ty});
   } else if (KindIs(kind, kTagBits)) {

@@ -44,6 +44,11 @@ void CharDrawAllMarks(ObjRef character, bool border, Rect& out);
 using DraggedHintsPreview = Rect (*)(ObjRef character, FixedPoint drag);
 void SetDraggedHintsPreview(DraggedHintsPreview preview);
 
+// The font's zones drawn with their selected edges moved by dy (edge lines and handles); the
+// outline view, which draws zones, installs it. Without it the moved edges show as lines.
+using DraggedZonesPreview = Rect (*)(ObjRef character, Fixed dy, bool border);
+void SetDraggedZonesPreview(DraggedZonesPreview preview);
+
 // The hint markers a marquee reaches drawn as the marquee would leave them (`toggle`:
 // Shift flips them); answers the area they cover. The outline view, which draws hints and
 // knows whether they are shown, installs it. Without it a marquee marks no hints.

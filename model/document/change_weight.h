@@ -1,5 +1,5 @@
-// The Change Weight command: its options, its dialog and the step run on each selected
-// character (the stroke engine itself belongs to the path operations).
+// The Change Weight command's options and what its loop hands each selected character (the
+// step itself runs on the edit road, the dialog in the document views).
 #pragma once
 
 #include <cstdint>
@@ -20,14 +20,3 @@ struct ChangeWeightStep {
 };
 
 ChangeWeightOptions* ChangeWeightDefaults(ChangeWeightOptions* options);
-bool ChangeWeightDialog(ObjRef view, ChangeWeightOptions* options, bool keep_previous);
-void ChangeWeightOfChar(ObjRef character, const ChangeWeightStep& step);
-
-// The path operations the step relies on, installed by the path operations.
-struct WeightPathOperations {
-  void (*correct_direction)(ObjRef character) = nullptr;
-  int32_t (*selected_points)(ObjRef character) = nullptr;
-  // (character, offset per side, second value, options) -> the paths changed
-  bool (*change_weight)(ObjRef character, Fixed offset, Fixed second, int32_t options) = nullptr;
-};
-void SetWeightPathOperations(const WeightPathOperations& operations);

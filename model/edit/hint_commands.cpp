@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/doc_manager.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/edit/hint_markers.h"
@@ -336,4 +337,11 @@ ObjRef MakeHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t
       });
   if (!kept) SendFree(edited);
   return command;
+}
+
+bool PerformHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t option) {
+  const ObjRef command = MakeHintCommand(character, manager, number, option);
+  if (command == kNullObject) return false;
+  WithCleanupOnFailure([&] { DMPerformCommand(manager, command); }, [&] { SendFree(command); });
+  return true;
 }

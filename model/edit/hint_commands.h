@@ -53,6 +53,9 @@ bool FlipSelectedStemHints(ObjRef set);
 // keeps the present ones as edited by hand); none when it would change nothing. The caller
 // performs it. A failure frees what was made and travels on.
 ObjRef MakeHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t option);
+// Makes the command and performs it through the manager; a command that fails to perform is
+// freed and the failure travels on. Answers whether there was a command.
+bool PerformHintCommand(ObjRef character, ObjRef manager, int16_t number, int32_t option);
 
 // A change of hints wrapped in the hooks: one command doing the hook before the change,
 // `change`, the hook after it and a notice that the character changed as a whole.

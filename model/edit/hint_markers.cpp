@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/document/characters.h"
+#include "model/document/layers.h"
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
 #include "model/hints/char_hints.h"
@@ -13,12 +14,15 @@
 #include "model/paths/path_messages.h"
 #include "model/tag_numbers.h"
 #include "postscript/graphics/graphics_state.h"
+#include "runtime/collections/mlist.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/rect_ops.h"
 
 namespace {
 
 constexpr Fixed kRowPixels = 8 << 16;
+// The hint layer's place in a view's layer list.
+constexpr int32_t kHintLayer = 3;
 constexpr uint16_t kHintMoved = 0x200;
 constexpr uint16_t kHintSetEditedByHand = 2;
 constexpr int32_t kCleanupConflicts = 8;
@@ -182,6 +186,47 @@ HintRows HintMarkerRows(ObjRef character) {
   r.x_base = has_box ? std::max(ascent, box.bottom) : ascent;
   r.y_base = has_box ? std::max(width, box.right) : width;
   return r;
+}
+
+int32_t HintMarkerExtent(ObjRef character, Rect& out, int32_t which) {
+  const ObjRef set = HintSet(character);
+  if (set == kNullObject) return 0;
+  const HintRows rows = HintMarkerRows(character);
+  int32_t counted = 0;
+  for (int direction : {0, 1}) {
+    int64_t position = direction == 0 ? rows.x_base : rows.y_base;
+    for (int32_t type : {direction, direction + 2}) {
+      const ObjRef list = ListOf(set, type);
+      for (int32_t i = 0, n = CountOf(set, type); i < n; ++i) {
+        position += rows.row;
+        const Hint h = HintAt(list, i);
+        const bool counts = which < 0 || ((which & (0x10 << type)) != 0 && (h.flags & kHintSelected) != 0);
+        if (!counts) continue;
+        ++counted;
+        Fixed lo = 0, hi = 0;
+        Span(list, h, lo, hi);
+        const auto at = static_cast<Fixed>(position);
+        if (direction == 0) {
+          RectExtendByPoint(out, lo, at);
+          RectExtendByPoint(out, hi, at);
+        } else {
+          RectExtendByPoint(out, at, lo);
+          RectExtendByPoint(out, at, hi);
+        }
+      }
+    }
+  }
+  return counted;
+}
+
+int32_t HintMarkerExtentIfShown(ObjRef character, ObjRef layers, Rect& out, int32_t which) {
+  out = kEmptyRect;
+  if (which >= 0 && layers != kNullObject && MListSize(layers) > kHintLayer) {
+    int32_t flags = 0;
+    GetSetLayerInfo(MListAt(layers, kHintLayer), nullptr, nullptr, &flags, true);
+    if ((flags & (kLayerShown | kLayerActive)) == 0) return 0;  // as the hint display decides
+  }
+  return HintMarkerExtent(character, out, which);
 }
 
 void HintsSetSelected(ObjRef character, bool on) {

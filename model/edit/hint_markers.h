@@ -40,6 +40,17 @@ struct HintRows {
 HintRows HintMarkerRows(ObjRef character);
 
 void HintsSetSelected(ObjRef character, bool on);
+
+// Hint kinds of an extent request: bit 0x10 << type (0x10 x stems, 0x20 y stems, 0x40 x
+// four-edge hints, 0x80 y four-edge hints); a negative request counts every hint.
+inline constexpr int32_t kEveryHintMarker = -1;
+// Extends `out` by the markers of the selected hints of the kinds asked for (every hint with
+// kEveryHintMarker): each by its two outer edges on its row, the rows counted from the first
+// after the base. Answers the number of hints counted.
+int32_t HintMarkerExtent(ObjRef character, Rect& out, int32_t which);
+// The same from the empty rectangle, and only while the hint layer (entry 3 of the view's
+// layer list, when one is given) is shown, unless every hint is asked for.
+int32_t HintMarkerExtentIfShown(ObjRef character, ObjRef layers, Rect& out, int32_t which);
 // The markers a rectangle reaches, as a rectangle selection would hit them, without
 // selecting anything: each hint's list type and index, its record and its marker's box (the
 // hint's edge span across half a row either side of its row).

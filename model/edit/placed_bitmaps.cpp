@@ -29,12 +29,17 @@ Rect BitmapBox(ObjRef bitmap) {
   return {g.left, g.bottom, g.right, g.top};
 }
 
-int32_t BitsCountSelected(ObjRef bits, Rect* out, uint16_t* last) {
+namespace {
+
+// Counts the bitmaps the test accepts, uniting their boxes into `out` (may be null) and noting
+// the last one's index in `last` (may be null).
+template <class Counts>
+int32_t CountBitmaps(ObjRef bits, Rect* out, uint16_t* last, Counts&& counts) {
   if (out != nullptr) *out = kEmptyRect;
   int32_t count = 0;
   for (int32_t i = 0, n = bits != kNullObject ? MListSize(bits) : 0; i < n; ++i) {
     const ObjRef b = MListAt(bits, i);
-    if (b == kNullObject || !BitmapSelected(b)) continue;
+    if (b == kNullObject || !counts(b)) continue;
     ++count;
     if (last != nullptr) *last = static_cast<uint16_t>(i);
     if (out == nullptr) continue;
@@ -43,6 +48,14 @@ int32_t BitsCountSelected(ObjRef bits, Rect* out, uint16_t* last) {
     *out = united;
   }
   return count;
+}
+
+}  // namespace
+
+int32_t BitsCountSelected(ObjRef bits, Rect* out, uint16_t* last) { return CountBitmaps(bits, out, last, BitmapSelected); }
+
+int32_t BitsCountAll(ObjRef bits, Rect* out) {
+  return CountBitmaps(bits, out, nullptr, [](ObjRef) { return true; });
 }
 
 void BitmapCornerTransform(ObjRef bitmap, uint16_t corner, const XformRecord& drag, XformRecord& out) {

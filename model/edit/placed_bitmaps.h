@@ -19,6 +19,8 @@ Rect BitmapBox(ObjRef bitmap);
 // The number of selected bitmaps; `out` (may be null) becomes the union of their boxes and
 // `last` (may be null) the index of the last selected one, written only when there is one.
 int32_t BitsCountSelected(ObjRef bits, Rect* out, uint16_t* last);
+// The number of bitmaps and (out may be null) the union of their boxes.
+int32_t BitsCountAll(ObjRef bits, Rect* out);
 
 // The transform that moves corner `corner` (0-3) of the bitmap's box by `drag` while the
 // opposite corner stays, not proportional; `out` must be TransformRecord storage.

@@ -4,6 +4,7 @@
 
 #include "model/document/styles.h"
 #include "model/document/tag_access.h"
+#include "model/edit/hint_markers.h"
 #include "model/edit/placed_bitmaps.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/blue_zones.h"
@@ -85,14 +86,12 @@ int32_t SelectionGetInfo(ObjRef character, SelectionInfo* info, uint32_t which) 
     s.bitmaps_selected = static_cast<uint16_t>(
         BitsCountSelected(TagObjectIfKnown(character, kTagBits), info != nullptr ? &s.bitmaps : nullptr, &s.last_bitmap));
   }
-  // Selected hints of the kinds asked for (bit 4 + the hint type); their markers' extent is
-  // the hint display's and stays empty here.
-  if (const ObjRef hints = TagObjectIfKnown(character, kTagHints); hints != kNullObject && (which & kCountHintKinds)) {
-    int32_t count = 0;
-    for (int32_t type = 0; type < kHintListTypes; ++type) {
-      if (which & (0x10u << type)) count += HintListCountSelected(GetHintOfType(hints, type, 1));
-    }
-    s.hints_selected = static_cast<uint16_t>(count);
+  // Selected hints of the kinds asked for (bit 4 + the hint type), with their markers' extent.
+  if (TagObjectIfKnown(character, kTagHints) != kNullObject && (which & kCountHintKinds)) {
+    Rect markers = kEmptyRect;
+    s.hints_selected = static_cast<uint16_t>(
+        HintMarkerExtentIfShown(character, kNullObject, markers, static_cast<int32_t>(which & kCountHintKinds)));
+    if (info != nullptr) s.hints = markers;
   }
   if ((which & kCountZones) != 0) {
     s.zones_selected = static_cast<uint16_t>(ZonesCountSelected(character, info != nullptr ? &s.zones : nullptr, which));

@@ -27,8 +27,9 @@ Fixed Pixels(Fixed pixels) {
   return static_cast<Fixed>(std::llabs(d.x));
 }
 
-// The edges of the zone the rectangle hits at its marker x: 0 when it misses.
-uint32_t PickEdges(const BlueZoneRecord& zone, const Rect& r, Fixed x) {
+}  // namespace
+
+uint32_t ZonePickEdges(const BlueZoneRecord& zone, const Rect& r, Fixed x) {
   const int64_t t = Pixels(kEdgePixels);
   if (x < r.left || x > r.right) return 0;
   if (int64_t{zone.low} - t > r.bottom || int64_t{zone.high} + t < r.top) return 0;
@@ -37,6 +38,8 @@ uint32_t PickEdges(const BlueZoneRecord& zone, const Rect& r, Fixed x) {
   if (r.top <= int64_t{zone.low} - t) edges |= kZoneEdgeBottom;
   return edges != 0 ? edges : kZoneEdges;
 }
+
+namespace {
 
 bool Extreme(const FixedPoint& before, const FixedPoint& p, const FixedPoint& after, bool top) {
   return top ? p.y >= before.y && p.y >= after.y : p.y <= before.y && p.y <= after.y;
@@ -84,7 +87,7 @@ bool ZonesPick(ObjRef character, const Rect& area, uint32_t modifiers, ElementRe
   bool any = false;
   for (int32_t i = 0; i < ArrayGetCount(zones); ++i) {
     BlueZoneRecord zone = BlueZoneAt(zones, i);
-    const uint32_t edges = PickEdges(zone, area, (i & 1) ? x0 - column : x0);
+    const uint32_t edges = ZonePickEdges(zone, area, (i & 1) ? x0 - column : x0);
     any |= edges != 0;
     const uint32_t flags = ZoneSetSelection(edges, modifiers, zone.kind);
     if (flags != zone.kind) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/edit/element_refs.h"
+#include "model/hints/blue_zones.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 #include "runtime/numeric/rect.h"
@@ -26,6 +27,10 @@ inline constexpr uint32_t kZoneSelectPoints = 0x2;
 // The edge bits of a zone's flags become `edges` (toggled with kZoneToggle); no edges clears
 // them, or with kZoneToggle keeps them.
 uint32_t ZoneSetSelection(uint32_t edges, uint32_t modifiers, uint32_t flags);
+// The edges of the zone a rectangle hits at the zone's marker column x: the top edge when the
+// rectangle reaches 2 pixels above the zone, the bottom edge when it reaches 2 pixels below,
+// the whole zone when neither; 0 when it misses.
+uint32_t ZonePickEdges(const BlueZoneRecord& zone, const Rect& area, Fixed x);
 // Picks every zone's marker at column x: answers whether any zone was hit; `out` names the
 // zones. Every zone's selection is set by the pick.
 bool ZonesPick(ObjRef character, const Rect& area, uint32_t modifiers, ElementRef& out);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "geometry/engine/bez_path.h"
-#include "geometry/engine/overlap.h"
 #include "model/paths/bezier.h"
 #include "model/paths/comp_path.h"
 #include "model/paths/cubic_path.h"
@@ -24,7 +23,6 @@ constexpr int16_t kErrOutOfMemory = -1100;
 constexpr uint16_t kCutMark = kPointSelected;
 constexpr uint16_t kInsertedPointFlags = 3;  // a selected on-curve point
 // Before merging, every on-curve point goes to the nearest multiple of this (1/800 unit).
-constexpr double kMergeGrid = 0.00125;
 
 FixedPoint XY(const PathPoint& p) { return {p.x, p.y}; }
 
@@ -217,47 +215,3 @@ bool CompPathCut(ObjRef composite, ObjRef knife, Fixed tolerance) {
   return cuts > 0;
 }
 
-bool PathRemoveRepeatedPoints(ObjRef path) {
-  PathTriple previous{}, t;
-  for (int32_t i = 0; i < PathCountTriples(path);) {
-    PathGetTriple(path, i, t);
-    if (i > 0 && t.on.x == previous.on.x && t.on.y == previous.on.y) {
-      PathDeleteTriple(path, i);
-      continue;
-    }
-    previous = t;
-    ++i;
-  }
-  return PathCountTriples(path) > 1;
-}
-
-void CompPathRemoveOverlap(ObjRef composite, bool flag) {
-  const ObjRef list = CompPathList(composite);
-  CompPathCleanupContours(composite, kMergeGrid, 0, true);
-  BezPath* engine = nullptr;
-  WithCleanupOnFailure(
-      [&] {
-        for (int32_t j = 0; j < MListSize(list); ++j) {
-          const ObjRef m = MListAt(list, j);
-          if (m == kNullObject || IsKindOf(m, kClassGenericCompPath) ||
-              !RespondsTo(m, kMsgPathCountTriples) || !PathRemoveRepeatedPoints(m))
-            continue;
-          if (engine == nullptr) engine = BezPathNew();
-          PathToEngine(engine, m);
-          MListDelItem(list, m);
-          --j;
-        }
-      },
-      [&] {
-        if (engine != nullptr) BezPathFree(engine);
-      });
-  if (engine == nullptr) return;
-  BezPathSetNonZero(engine, !flag);
-  BezPath* merged = nullptr;
-  WithCleanupOnFailure([&] { merged = BezPathRemoveOverlap(engine, flag ? 1 : 0); },
-                       [&] { BezPathFree(engine); });
-  BezPathFree(engine);
-  if (merged == nullptr) return;
-  WithCleanupOnFailure([&] { EngineToPath(merged, list, false); }, [&] { BezPathFree(merged); });
-  BezPathFree(merged);
-}

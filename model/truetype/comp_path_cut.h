@@ -1,11 +1,11 @@
 // Whole-outline operations on a character's composite path: cutting every contour along a
 // knife path (crossings become selected on-curve points and the contours split there into
-// open pieces), and the composite step of overlap removal (the contours go through the
-// curve engine and its merged result comes back into the composite).
+// open pieces); the composite step of overlap removal is the edit road's.
 #pragma once
 
 #include <cstdint>
 
+#include "model/edit/overlap_merge.h"
 #include "runtime/core/object.h"
 #include "runtime/numeric/fixed.h"
 
@@ -16,9 +16,3 @@ inline constexpr int16_t kErrPathTooComplex = 11500;
 // existing on-curve point marks that point instead of inserting one. True when at least
 // one crossing was found. Components and nested composites stay as they are.
 bool CompPathCut(ObjRef composite, ObjRef knife, Fixed tolerance);
-// Merges the overlapping contours of the composite with the curve engine, after every
-// on-curve point was snapped to a grid of 1/800 unit (its handles moving with it).
-void CompPathRemoveOverlap(ObjRef composite, bool flag);
-// Deletes triples whose on-curve point equals the one before; true when more than one
-// triple is left.
-bool PathRemoveRepeatedPoints(ObjRef path);

@@ -828,6 +828,57 @@ TEST_F(MainRoad, ADraggedPointComesBackWithCtrlZAndTheOutlineWindowSavesTheDocum
   QuitThroughTheFileMenu(program, frame);  // saved: no question on the way out
 }
 
+// Element > Remove overlap over every glyph of a Type 1 font in its font window: no alert, the
+// cells look as before (the font's contours do not overlap). Expand stroke with the dialog's
+// normal pen then turns every glyph into the outline of its contours: the document saved and
+// opened again shows them so.
+TEST_F(MainRoad, RemoveOverlapAndExpandStrokeRunOverEverySelectedGlyph) {
+  const std::string pfb = home_.root() + "/NimbusSans-Regular.pfb";
+  ASSERT_EQ(quill::testing::RunProgram({"t1binary", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", pfb})
+                .status,
+            0);
+  std::vector<unsigned long> original;
+  {
+    StartedOnFont started(pfb, home_);
+    ASSERT_TRUE(OpensItsFontWindow(started));
+    auto& [program, frame, grid] = started;
+    original = PrintableCells(screen_, grid);
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "a"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::vector<unsigned long> before = PrintableCells(screen_, grid);
+    screen_.KeyChord({"Control_L", "Shift_L", "o"});
+    EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
+    const std::vector<unsigned long> after = PrintableCells(screen_, grid);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LE(Differing(after, before), after.size() / 200) << "of " << after.size() << " pixels";
+
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "Shift_L", "e"});
+    const Window dialog = screen_.WaitForWindow("Expand Stroke", 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"Return"});
+    EXPECT_TRUE(screen_.WaitUntilGone("Expand Stroke", 5000));
+    EXPECT_TRUE(screen_.WaitUntilGone("Please Wait", 60000)) << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(screen_.FindWindows(kProgramName).size(), 1u) << "an alert came up:\n" << program.Output();
+    screen_.Focus(frame);
+    screen_.KeyChord({"Control_L", "s"});
+    ASSERT_TRUE(AnswerSaveAs(program, "Stroked.qlm"));
+    ASSERT_TRUE(QuitThroughTheFileMenu(program, frame));
+  }
+  StartedOnFont reopened(home_.root() + "/Stroked.qlm", home_);
+  ASSERT_TRUE(OpensItsFontWindow(reopened));
+  const std::vector<unsigned long> stroked = PrintableCells(screen_, reopened.grid);
+  ASSERT_EQ(stroked.size(), original.size());
+  EXPECT_GT(Differing(stroked, original), stroked.size() / 50) << "the glyphs were not stroked";
+  QuitThroughTheFileMenu(reopened.program, reopened.frame);
+}
+
 // Items of the outline window chosen by their shortcuts and from the Help menu: each shows
 // what it does, is not offered, or stops with an alert naming the part it waits for (the
 // program's log names the service; the alert's own text is read in the headless run of
@@ -867,9 +918,7 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
   };
   const Waiting waiting[] = {
       {{"Control_L", "p"}, "printing (FontPrint)"},
-      {{"Control_L", "Shift_L", "o"}, "overlap removal (RemoveOverlapRoutine)"},
       {{"Control_L", "Shift_L", "m"}, "set-metrics dialog (RunSetMetricsDialog)"},
-      {{"Control_L", "Shift_L", "y"}, "the change weight dialog 136 (ChangeWeightDialog)"},
   };
   for (const Waiting& w : waiting) {
     SCOPED_TRACE(w.service);
@@ -885,15 +934,25 @@ TEST_F(MainRoad, TheOutlineWindowsItemsActOrNameWhatTheyWaitFor) {
     ASSERT_TRUE(WaitUntilNoAlert(screen_, 5000));
   }
 
-  // Element > Transform opens its dialog, which Escape closes.
-  screen_.Focus(frame);
-  screen_.KeyChord({"Control_L", "backslash"});
-  const Window transform = screen_.WaitForWindow("Transform", 10000);
-  ASSERT_NE(transform, 0u) << program.Output();
-  screen_.Focus(transform);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen_.KeyChord({"Escape"});
-  EXPECT_TRUE(screen_.WaitUntilGone("Transform", 5000));
+  // Element > Transform, Change weight, Clean up paths and Expand stroke open their dialogs,
+  // which Escape closes.
+  const std::pair<std::vector<std::string>, const char*> dialogs[] = {
+      {{"Control_L", "backslash"}, "Transform"},
+      {{"Control_L", "Shift_L", "y"}, "Change Weight"},
+      {{"Control_L", "Shift_L", "c"}, "Clean Up Paths"},
+      {{"Control_L", "Shift_L", "e"}, "Expand Stroke"},
+  };
+  for (const auto& [keys, title] : dialogs) {
+    SCOPED_TRACE(title);
+    screen_.Focus(frame);
+    screen_.KeyChord(keys);
+    const Window dialog = screen_.WaitForWindow(title, 10000);
+    ASSERT_NE(dialog, 0u) << program.Output();
+    screen_.Focus(dialog);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen_.KeyChord({"Escape"});
+    EXPECT_TRUE(screen_.WaitUntilGone(title, 5000));
+  }
 
   // Window > Open outline window is not offered in an outline window: nothing comes. (A click
   // on its caption makes sure the outline window is the active one.)

@@ -4,23 +4,13 @@
 // the edit area fails.
 #include <gtest/gtest.h>
 
-#include "app/documents/app_facts.h"
-#include "app/documents/document_view.h"
 #include "app/tools/transform_steps.h"
-#include "app/undo/commands.h"
-#include "app/undo/dict_commands.h"
-#include "documents_test_env.h"
-#include "model/document/doc_manager.h"
-#include "model/edit/edit_copy.h"
-#include "model/paths/char_path_ops.h"
+#include "glyph_command_fixture.h"
 #include "runtime/core/failure.h"
-#include "runtime/numeric/em_units.h"
-#include "tests/model/edit/edit_test_support.h"
 
 namespace app::documents::testing {
 namespace {
 
-namespace ef = edit_fixture;
 namespace tools = app::tools;
 
 struct Request {
@@ -33,41 +23,20 @@ void TransformRoutine(ObjRef command, void* data, int32_t) {
   tools::TransformGlyph(command, r.settings, r.whole);
 }
 
-class TransformCommandTest : public DocumentsTest {
+class TransformCommandTest : public GlyphCommandTest {
  protected:
   void SetUp() override {
-    DocumentsTest::SetUp();
-    app::undo::InstallCommandMethods();
-    app::undo::InstallDictCommandMethods();
-    app::undo::SetCharCloneForEdit(&CharCloneForEdit);
-    SetApplicationObject(app);
-    manager = Retain(NewQlmDocMan(kClassQlmDocMan, kNullObject));
-    glyph.Build();
-    CharRunPathOpResult(glyph.character);
+    GlyphCommandTest::SetUp();
     SetFontUnitsScale(ef::U(1000));
     SetInternalUnitsScale(ef::U(1000));
     PutReal(glyph.character, kTagWidth, 0, ef::U(700));
-    glyphs = Retain(static_cast<ObjRef>(SendToClass(kClassMList, kMsgNew)));
-    MListInsLast(glyphs, glyph.character);
-    PostAppFact(Fact::kCharSelection, glyphs);
-    view = ObjectNew(kClassQKView);
-    DVSetDocMan(view, manager);
     // The glyph's blackboard stays attached, as while its outline window is open.
     DMAttachCharBB(manager, TagLong(glyph.character, kTagCharNum));
   }
   void TearDown() override {
     DMDetachCharBB(manager, TagLong(glyph.character, kTagCharNum));
-    PostAppFact(Fact::kCharSelection, kNullObject);
-    DVSetDocMan(view, kNullObject);
-    ObjectFree(view);
-    ReleaseAndClear(&glyphs);
-    glyph.Free();
-    ReleaseAndClear(&manager);
-    SetApplicationObject(kNullObject);
-    app::undo::ResetDictCommandState();
-    app::undo::ResetCommandState();
     ResetEmUnitScales();
-    DocumentsTest::TearDown();
+    GlyphCommandTest::TearDown();
   }
 
   // The settings with the one step first, centred on the glyph origin.
@@ -81,9 +50,6 @@ class TransformCommandTest : public DocumentsTest {
   }
   void Run(Request& r) { ViewDoCharCommand(view, TransformRoutine, 0, &r, 340); }
   Fixed Width() { return TagReal(glyph.character, kTagWidth); }
-
-  ef::Glyph glyph;
-  ObjRef manager = kNullObject, glyphs = kNullObject, view = kNullObject;
 };
 
 TEST_F(TransformCommandTest, AWholeGlyphMoves) {

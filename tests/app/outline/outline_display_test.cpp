@@ -307,4 +307,20 @@ TEST_F(OutlineDisplayTest, AMarqueeMarksTheHintsItWouldSelect) {
   EXPECT_EQ(flags(0), kHintSelected);
 }
 
+// A zone drag's preview draws the zones with their selected edges moved, from a copy: the
+// area reaches the moved top edge and the font's zone stays where it was.
+TEST_F(OutlineDisplayTest, DraggedZonesArePreviewedWithoutMovingTheFontsZones) {
+  AddZoneAndHint(0);
+  const ObjRef zones = TagObject(font_, kTagYZones);
+  BlueZoneRecord zone = BlueZoneAt(zones, 0);
+  zone.kind |= kZoneTopSelected;
+  BlueZonePut(zones, 0, zone);
+  OutlineWindow* w = OpenInside();
+  ShowHints(w);
+  const Rect area = DrawDraggedZones(character_, U(50), false);
+  EXPECT_GE(area.bottom, U(750));
+  EXPECT_LE(area.top, U(600));
+  EXPECT_EQ(BlueZoneAt(zones, 0).high, U(700));
+}
+
 }  // namespace

@@ -1,12 +1,10 @@
-// Bitmap sizes of a document (text, checks, new and deleted strikes) and the change weight
-// step on a character.
+// Bitmap sizes of a document: text, checks, new and deleted strikes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "model/document/bitmap_sizes.h"
-#include "model/document/change_weight.h"
 #include "model/document/characters.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/font_document.h"
@@ -123,57 +121,6 @@ TEST_F(BitmapSizesTest, InvalidTextsAreRefusedWithTheReason) {
   DocSetBitmapSizes("12,x8", font_, true);  // nothing happens
   EXPECT_EQ(Sizes(), "12,24");
   EXPECT_TRUE(g_generated.empty());
-}
-
-struct WeightCall {
-  Fixed offset = 0, second = 0;
-  int32_t options = -1;
-  bool corrected = false;
-};
-WeightCall g_call;
-int32_t g_selected = 0;
-
-TEST(ChangeWeightTest, StepPassesHalfTheWeightPerSideInStoredUnits) {
-  LoadEncodingLists();
-  SetWeightPathOperations({[](ObjRef) { g_call.corrected = true; }, [](ObjRef) { return g_selected; },
-                           [](ObjRef, Fixed offset, Fixed second, int32_t options) {
-                             g_call.offset = offset;
-                             g_call.second = second;
-                             g_call.options = options;
-                             return true;
-                           }});
-  const ObjRef font = Retain(static_cast<ObjRef>(SendToClass(kClassOutlineFont, kMsgNew)));
-  const ObjRef ch = FontGetChar(font, 65, nullptr, true);
-  ChangeWeightOptions defaults;
-  ChangeWeightDefaults(&defaults);
-  EXPECT_EQ(defaults.weight, 0x140000);
-  struct Case {
-    ChangeWeightStep step;
-    int32_t selected;
-    int32_t options;
-    bool corrected;
-  };
-  const Case cases[] = {
-      {{defaults, 0}, 0, 0x1002, true},
-      {{{0x140000, 0, 1, 1}, 1}, 3, 0x1A, false},
-      {{{0x140000, 0, 0, 0}, 1}, 0, 0x1002, false},  // selection only, nothing selected
-  };
-  for (const Case& c : cases) {
-    g_call = {};
-    g_selected = c.selected;
-    PutLong(ch, kTagFlags, kTagCombineOr, kCharHintsCurrent);
-    ChangeWeightOfChar(ch, c.step);
-    EXPECT_EQ(g_call.offset, -0x14000);  // -1.25 per side: -10 of 1000 user units in 125
-    EXPECT_EQ(g_call.second, 0x4000);
-    EXPECT_EQ(g_call.options, c.options);
-    EXPECT_EQ(g_call.corrected, c.corrected);
-    EXPECT_EQ(TagLong(ch, kTagFlags) & kCharHintsCurrent, 0);  // the path change was announced
-  }
-  SetWeightPathOperations({});
-  int16_t code = 0;
-  TryWithFrame([&] { ChangeWeightOfChar(ch, {defaults, 0}); }, [&](int16_t c, int32_t) { code = c; });
-  EXPECT_EQ(code, -4);
-  Release(font);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/collections/tag_dict.h"
 #include "runtime/numeric/em_units.h"
 #include "runtime/numeric/xform.h"
+#include "tests/model/edit/edit_classes.h"
 #include "tests/model/edit/edit_environment.h"
 
 namespace edit_fixture {
@@ -37,13 +38,7 @@ intptr_t CountNotice(uint32_t, MessageArgs) {
 class EditEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    XformInitIdentities();
-    RegisterCollectionClasses();
-    InternTagNames();
-    RegisterDocumentClasses();
-    RegisterHintClasses();
-    app::undo::InstallCommandMethods();
-    app::undo::InstallDictCommandMethods();
+    RegisterEditRoadClasses();
     DefineMethod(kClassQlmDocMan, kMsgDMDictChanged, CountNotice);
     SetFontUnitsScale(1000 << 16);
     SetInternalUnitsScale(1000 << 16);

@@ -37,6 +37,14 @@ inline ObjRef Square(double x0, double y0, double x1, double y1) {
   return c;
 }
 
+// An open contour of one line.
+inline ObjRef OpenLine(double x0, double y0, double x1, double y1) {
+  const ObjRef p = ObjectNew(kClassCubicPath);
+  PathMoveto(p, U(x0), U(y0));
+  PathLineto(p, U(x1), U(y1));
+  return p;
+}
+
 inline ObjRef Outline(ObjRef character) { return TagObject(character, kTagPath); }
 
 inline PathTriple Triple(ObjRef character, int32_t i) {

@@ -9,6 +9,7 @@
 
 #include "app/undo/commands.h"
 #include "model/edit/hint_commands.h"
+#include "model/edit/hint_markers.h"
 #include "model/edit/selection_queries.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/clusters.h"
@@ -184,6 +185,16 @@ TEST_F(HintCommandTest, AddingAStemIsOneUndoableCommandWithTheWidths) {
   SendFree(command);
 }
 
+// Performed through the manager: the stem is there at once; with nothing selected there is no
+// command to perform.
+TEST_F(HintCommandTest, PerformingAHintCommandDoesItThroughTheManager) {
+  EXPECT_FALSE(PerformHintCommand(glyph.character, manager, kVerticalStemHintNumber, 0));
+  EXPECT_EQ(Hints(0), "");
+  Select(glyph.character, {0, 1});
+  EXPECT_TRUE(PerformHintCommand(glyph.character, manager, kVerticalStemHintNumber, 0));
+  EXPECT_EQ(Hints(0), "100 300");
+}
+
 TEST_F(HintCommandTest, CommandsThatWouldChangeNothingMakeNone) {
   AddHints(0, {{0, 10}}, false);
   EXPECT_EQ(MakeHintCommand(glyph.character, manager, kChangeHintDirectionNumber, 0), kNullObject);
@@ -200,6 +211,38 @@ TEST_F(HintCommandTest, CommandsThatWouldChangeNothingMakeNone) {
   Send(command, kMsgUndoIt);
   EXPECT_EQ(GetCharHintFlags(Set()), kHintSetDerived);
   SendFree(command);
+}
+
+}  // namespace
+
+namespace {
+
+// The markers' extent counts the rows from the one after the base: x stems in rows above the
+// glyph, y stems in columns right of it; only selected hints of the kinds asked for, or every
+// hint when asked for all.
+TEST_F(HintCommandTest, MarkerExtentCoversTheCountedHintsOnTheirRows) {
+  AddHints(0, {{100, 200}});
+  AddHints(0, {{300, 400}}, false);
+  AddHints(1, {{50, 150}});
+  const HintRows rows = HintMarkerRows(glyph.character);
+  ASSERT_GT(rows.row, 0);
+  const Fixed first_x = rows.x_base + rows.row, first_y = rows.y_base + rows.row;
+  struct Case {
+    int32_t which;
+    int32_t counted;
+    Rect extent;
+  };
+  const Case cases[] = {
+      {0x30, 2, {U(100), U(50), first_y, first_x}},
+      {0x20, 1, {first_y, U(50), first_y, U(150)}},
+      {0x40, 0, kEmptyRect},
+      {kEveryHintMarker, 3, {U(100), U(50), first_y, first_x + rows.row}},
+  };
+  for (const Case& c : cases) {
+    Rect extent = kEmptyRect;
+    EXPECT_EQ(HintMarkerExtentIfShown(glyph.character, kNullObject, extent, c.which), c.counted) << c.which;
+    EXPECT_EQ(extent, c.extent) << c.which;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+# Character edit road: the Remove overlap command over every glyph of real fonts.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILL_EDIT_BENCH_FT REQUIRED IMPORTED_TARGET freetype2)
+quill_benchmark(edit_overlap_command_bench
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/edit_overlap_command_bench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/geometry/glyph_outlines.cpp
+    ${PROJECT_SOURCE_DIR}/tests/model/edit/glyph_outline_paths.cpp
+    ${PROJECT_SOURCE_DIR}/tests/model/edit/edit_classes.cpp
+  LIBS quill_model_edit quill_app_undo PkgConfig::QUILL_EDIT_BENCH_FT)
