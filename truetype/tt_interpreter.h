@@ -181,6 +181,11 @@ class TTH_INTERPRETER : public TTH_BASIC_INTERPRETER {
   // the autohinting state).
   void AddSmallSizeDeltas(const CONTOUR* outline, int32_t vStem, int32_t point1, int32_t point2, int32_t coordinate1,
                           int32_t coordinate2, int flag1, int flag2);
+  // The TrueType autohinter (tt_autohint_contour.cpp): replaces the command list with a
+  // program built from the glyph's stem hints, the zones and stems and its outline. Nothing
+  // happens for a glyph without hints or nodes, or with a marked contour. Mask: tolerance
+  // in thousandths of the em (low byte) and the rule bits.
+  void AutoHintContour(GLYPH* g, int32_t autohintMask);
   int SameVStem(const TTH_INTERPRETER& other, int32_t a, int32_t b) const;
   int SameHStem(const TTH_INTERPRETER& other, int32_t a, int32_t b) const;
   // 1 equal, 2 same position and the other narrower, 3 same position wider or overlapping,
