@@ -40,11 +40,14 @@ struct XLink {
   int32_t Width() const { return rightX - leftX; }
 };
 
-int32_t Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int32_t Sign(int64_t v) {
+  return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 class Autohinter {
  public:
-  Autohinter(TTH_INTERPRETER& it, GLYPH* g, int32_t mask) : it_(it), g_(g), outline_(g), mask_(mask) {
+  Autohinter(TTH_INTERPRETER& it, GLYPH* g, int32_t mask)
+      : it_(it), g_(g), outline_(g), mask_(mask) {
     n_ = g->nodeCount;
     t_ = static_cast<int32_t>((mask & kMaskTolerance) * static_cast<int64_t>(it.unitsPerEm) / 1000);
     bottoms_ = it.bottomZonesFU.count;
@@ -64,7 +67,9 @@ class Autohinter {
   }
   int32_t Y(int32_t p) const { return Valid(p) ? Node(p).y - it_.originY : -it_.originY; }
   int32_t C(bool yAxis, int32_t p) const { return yAxis ? Y(p) : X(p); }
-  bool OnCurve(int32_t p) const { return Valid(p) && outline_->GetNode(p)->GetType() != kNodeQuadratic; }
+  bool OnCurve(int32_t p) const {
+    return Valid(p) && outline_->GetNode(p)->GetType() != kNodeQuadratic;
+  }
   bool Neighbours(int32_t p, int32_t q) const {
     return Valid(p) && Valid(q) && TTH_INTERPRETER::NodeStep(outline_, p, q, -1, -1) == 1;
   }
@@ -75,7 +80,9 @@ class Autohinter {
     return TTH_INTERPRETER::HasAlignedSegment(outline_, q, -1, -1, yAxis ? 0 : 1) != 0;
   }
   std::vector<uint8_t>& Claims(bool yAxis) { return yAxis ? claimedY_ : claimedX_; }
-  bool Claimed(bool yAxis, int32_t p) { return p >= 0 && p < n_ + 2 && Claims(yAxis)[static_cast<size_t>(p)]; }
+  bool Claimed(bool yAxis, int32_t p) {
+    return p >= 0 && p < n_ + 2 && Claims(yAxis)[static_cast<size_t>(p)];
+  }
   void Claim(bool yAxis, int32_t p) {
     if (p >= 0 && p < n_ + 2) Claims(yAxis)[static_cast<size_t>(p)] = 1;
   }
@@ -127,7 +134,8 @@ class Autohinter {
 
 bool Autohinter::DoubleLinkHolds(bool yAxis, int32_t q, int32_t tolerance) const {
   const auto pack = [](int32_t x, int32_t y) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
+                                static_cast<uint16_t>(x));
   };
   const int32_t c = pack(X(q), Y(q)), d = pack(it_.originX, it_.originY);
   return AnyCommand([&](const TTH_COMMAND& cmd) {
@@ -145,6 +153,8 @@ int32_t Autohinter::TwoPixelSize(bool yAxis, int32_t stem) const {
 // Middle deltas at small sizes for a round point linked by a stem.
 void Autohinter::StemDeltas(bool yAxis, int32_t p, int32_t stem, int32_t a1, int32_t a2) {
   const int32_t n = stem >= 0 ? TwoPixelSize(yAxis, stem) - 1 : 23;
+  // A stem whose 2-pixel size is not set (or below 10) leaves no sizes to correct.
+  if (n < 9) return;
   if (n - 9 > 4) {
     Delta(yAxis, p, a1, 9, n - 2);
     Delta(yAxis, p, a2, n - 1, n);
@@ -160,8 +170,9 @@ void Autohinter::OneEdge(const Link& l) {
   for (int32_t q = 0; q < n_; ++q) {
     if (!OnCurve(q) || Claimed(true, q) || std::abs(Y(q) - e) > t_ || Neighbours(l.a, q)) continue;
     const bool held = AnyCommand([&](const TTH_COMMAND& c) {
-      const bool kind = c.code == kTthALIGNV ||
-                        ((c.code == kTthALIGNTOP || c.code == kTthALIGNBOTTOM) && c.parameters[1] == k);
+      const bool kind =
+          c.code == kTthALIGNV ||
+          ((c.code == kTthALIGNTOP || c.code == kTthALIGNBOTTOM) && c.parameters[1] == k);
       const int32_t p = c.parameters[0];
       return kind && (p == q || NearNeighbour(true, p, q));
     });
@@ -206,7 +217,8 @@ void Autohinter::ZoneStem(int32_t a, int32_t b, int32_t s, bool bottom, int32_t 
   int32_t previous = -1;
   const int32_t start = anchor;
   for (int32_t q = 0; q < n_; ++q) {
-    if (!OnCurve(q) || Claimed(true, q) || std::abs(Y(q) - otherEdge) > t_ || !EdgeTest(true, q)) continue;
+    if (!OnCurve(q) || Claimed(true, q) || std::abs(Y(q) - otherEdge) > t_ || !EdgeTest(true, q))
+      continue;
     int32_t from = start, best = 10000;
     for (int32_t i = 0; i < it_.CommandCount(); ++i) {
       const TTH_COMMAND& c = *it_.Command(i);
@@ -218,7 +230,8 @@ void Autohinter::ZoneStem(int32_t a, int32_t b, int32_t s, bool bottom, int32_t 
     const bool linked = AnyCommand([&](const TTH_COMMAND& c) {
       if (c.code != kTthSINGLELINKV) return false;
       const int32_t p0 = c.parameters[0], p1 = c.parameters[1];
-      return p1 == q || ((p0 == from || (previous >= 0 && p0 == previous)) && NearNeighbour(true, p1, q));
+      return p1 == q ||
+             ((p0 == from || (previous >= 0 && p0 == previous)) && NearNeighbour(true, p1, q));
     });
     if (linked || q == from) continue;
     if (previous < 0) {
@@ -243,7 +256,8 @@ void Autohinter::FreeStem(int32_t a, int32_t b, int32_t s) {
   };
   const auto holds = [](const TTH_COMMAND& c, int32_t p) {
     if (c.code == kTthSINGLELINKV) return c.parameters[1] == p;
-    return (c.code == kTthALIGNTOP || c.code == kTthALIGNBOTTOM || c.code == kTthALIGNV) && c.parameters[0] == p;
+    return (c.code == kTthALIGNTOP || c.code == kTthALIGNBOTTOM || c.code == kTthALIGNV) &&
+           c.parameters[0] == p;
   };
   bool settled = false;
   for (int32_t i = 0; i < it_.CommandCount() && !settled; ++i) {
@@ -252,7 +266,8 @@ void Autohinter::FreeStem(int32_t a, int32_t b, int32_t s) {
       if (c.code != kTthDOUBLELINKV) return -1;
       for (int j = 0; j < 2; ++j) {
         const int32_t q = c.parameters[j];
-        if (Valid(q) && TTH_INTERPRETER::NodeStep(outline_, q, p, -1, -1) <= 1 && Y(q) == Y(p)) return q;
+        if (Valid(q) && TTH_INTERPRETER::NodeStep(outline_, q, p, -1, -1) <= 1 && Y(q) == Y(p))
+          return q;
       }
       return -1;
     };
@@ -285,7 +300,8 @@ void Autohinter::SecondaryPoints(bool yAxis, int32_t r, int32_t a, int32_t b, bo
   const uint16_t linkCode = yAxis ? kTthSINGLELINKV : kTthSINGLELINKH;
   for (int32_t q = 0; q < n_; ++q) {
     if (!OnCurve(q) || Claimed(yAxis, q) || q == a || q == b) continue;
-    if (TTH_INTERPRETER::NodeStep(outline_, q, a, -1, -1) <= 1 || TTH_INTERPRETER::NodeStep(outline_, q, b, -1, -1) <= 1)
+    if (TTH_INTERPRETER::NodeStep(outline_, q, a, -1, -1) <= 1 ||
+        TTH_INTERPRETER::NodeStep(outline_, q, b, -1, -1) <= 1)
       continue;
     if ((yAxis || !strict) && !EdgeTest(yAxis, q)) continue;
     if (std::abs(C(yAxis, q) - c) > t_) continue;
@@ -332,8 +348,10 @@ void Autohinter::VerticalPass(std::vector<Link> links) {
 bool Autohinter::ThreeStems(std::vector<XLink>& x) {
   if (!(mask_ & kMaskThreeStems) || !(g_->flags & kGlyphThreeStems) || x.size() != 3) return false;
   const int64_t mid = static_cast<int64_t>(x[1].leftX) + x[1].rightX;
-  if (x[0].Width() != x[2].Width() || mid - 2LL * x[0].rightX != 2LL * x[2].leftX - mid) return false;
-  int32_t s0 = it_.FindNearestStem(1, x[0].left, x[0].right), s1 = it_.FindNearestStem(1, x[1].left, x[1].right);
+  if (x[0].Width() != x[2].Width() || mid - 2LL * x[0].rightX != 2LL * x[2].leftX - mid)
+    return false;
+  int32_t s0 = it_.FindNearestStem(1, x[0].left, x[0].right),
+          s1 = it_.FindNearestStem(1, x[1].left, x[1].right);
   const int32_t o = n_;
   Append(new TTH_COMMAND_ALIGNH(o, 0));
   SingleLink(false, o, x[0].left, -1, 0);
@@ -367,7 +385,9 @@ bool Autohinter::TwoStems(std::vector<XLink>& x) {
   if (std::abs(w0 - w1) > std::min(w0, w1) / 2 || x[1].leftX <= x[0].rightX) return false;
   const int32_t o = n_;
   const bool deltas = (mask_ & kMaskDeltas) != 0;
-  const auto round = [&](int32_t p) { return TTH_INTERPRETER::IsRoundPoint(outline_, p, -1, -1) != 0; };
+  const auto round = [&](int32_t p) {
+    return TTH_INTERPRETER::IsRoundPoint(outline_, p, -1, -1) != 0;
+  };
   const int32_t s0 = it_.FindNearestStem(1, x[0].left, x[0].right);
   Append(new TTH_COMMAND_ALIGNH(o, 0));
   SingleLink(false, o, x[0].left, -1, 0);
@@ -557,12 +577,14 @@ void Autohinter::Run() {
   for (int32_t direction : {kHorizontal, kVertical}) {
     std::vector<Link>& into = direction == kHorizontal ? yLinks : xLinks;
     if (const HintLinks* own = hints->Links(direction)) {
-      for (int32_t i = 0; i < own->count; ++i) into.push_back({own->data[i].first, own->data[i].second});
+      for (int32_t i = 0; i < own->count; ++i)
+        into.push_back({own->data[i].first, own->data[i].second});
     }
     const HINTS_STEMS* stems = hints->Stems(direction);
     for (int32_t i = 0; stems != nullptr && i < stems->count; ++i) {
       HINT_LINK link;
-      if (link.FromStem(g_, stems->Get(i), direction, 0)) into.push_back({link.first, link.second < 0 ? -1 : link.second});
+      if (link.FromStem(g_, stems->Get(i), direction, 0))
+        into.push_back({link.first, link.second < 0 ? -1 : link.second});
     }
   }
   it_.ClearProgram();
@@ -580,7 +602,8 @@ void Autohinter::Run() {
   }
   bool applied = false;
   if (special) {
-    std::stable_sort(x.begin(), x.end(), [](const XLink& l, const XLink& r) { return l.leftX < r.leftX; });
+    std::stable_sort(x.begin(), x.end(),
+                     [](const XLink& l, const XLink& r) { return l.leftX < r.leftX; });
     applied = ThreeStems(x) || TwoStems(x);
   }
   if (!applied) General(xLinks);

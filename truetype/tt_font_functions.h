@@ -26,8 +26,8 @@ enum class TtStepKind : uint8_t { kOp, kPushB, kPushW };
 
 // Values of pushes that are settings, not constants.
 constexpr int32_t kValueDeltaBase = -1;
-constexpr int32_t kValueDropout = -2;    // 0x100 | dropout threshold
-constexpr int32_t kValueCutIn = -3;      // 68 when the font sets 0
+constexpr int32_t kValueDropout = -2;     // 0x100 | dropout threshold
+constexpr int32_t kValueCutIn = -3;       // 68 when the font sets 0
 constexpr int32_t kValueFunction = -100;  // kValueFunction - id: the number of that function
 
 struct TtFunctionStep {

@@ -30,8 +30,12 @@ void TTInstructionBuffer::Push(uint8_t base, std::initializer_list<int32_t> valu
   for (int32_t v : values) words ? AppendWord(v) : AppendByte(v);
 }
 
-void TTInstructionBuffer::PushB(std::initializer_list<int32_t> values) { Push(kOpPUSHB, values, false); }
-void TTInstructionBuffer::PushW(std::initializer_list<int32_t> values) { Push(kOpPUSHW, values, true); }
+void TTInstructionBuffer::PushB(std::initializer_list<int32_t> values) {
+  Push(kOpPUSHB, values, false);
+}
+void TTInstructionBuffer::PushW(std::initializer_list<int32_t> values) {
+  Push(kOpPUSHW, values, true);
+}
 
 void TTInstructionBuffer::Seed(const uint8_t* bytes, int32_t n) {
   if (bytes == nullptr || n <= 0) return;
@@ -102,7 +106,8 @@ void TTInstructionBuffer::SelectAxis(int32_t axis) {
 
 void TTInstructionBuffer::SetRoundState(int32_t state) {
   if (roundState_ == state) return;
-  if (state >= 0 && state < static_cast<int32_t>(sizeof kRoundInstructions)) Emit(kRoundInstructions[state]);
+  if (state >= 0 && state < static_cast<int32_t>(sizeof kRoundInstructions))
+    Emit(kRoundInstructions[state]);
   roundState_ = state;
 }
 
@@ -135,7 +140,8 @@ void TTInstructionBuffer::Mdrp(int32_t reference, int32_t point, bool minimumDis
   rp0_ = point;
 }
 
-void TTInstructionBuffer::Mirp(int32_t cvt, int32_t point, bool setRp0, bool round, bool minimumDistance) {
+void TTInstructionBuffer::Mirp(int32_t cvt, int32_t point, bool setRp0, bool round,
+                               bool minimumDistance) {
   PushW({point, cvt});
   Emit(kOpMIRP | (setRp0 ? 0x10 : 0) | (minimumDistance ? 0x08 : 0) | (round ? 0x04 : 0));
   if (setRp0) rp0_ = point;

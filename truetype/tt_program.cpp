@@ -15,8 +15,8 @@ int32_t DeltaSelector(int32_t shift) {
 
 int32_t RoundStateOfKind(int32_t kind) {
   // Rounding kinds 0 … 4: to grid, down, up, half grid, double grid.
-  static constexpr int32_t kStates[] = {kRoundGrid, kRoundDownToGrid, kRoundUpToGrid, kRoundHalfGrid,
-                                        kRoundDoubleGrid};
+  static constexpr int32_t kStates[] = {kRoundGrid, kRoundDownToGrid, kRoundUpToGrid,
+                                        kRoundHalfGrid, kRoundDoubleGrid};
   return kind >= 0 && kind < 5 ? kStates[kind] : -1;
 }
 
@@ -31,7 +31,8 @@ int32_t TTCvtBuilder::AddValue(int32_t value) {
 int32_t TTCvtBuilder::AddStem(std::vector<int32_t>* entries, int32_t stem, int32_t width) {
   const int32_t index = AddValue(width);
   if (stem >= 0) {
-    if (entries->size() <= static_cast<size_t>(stem)) entries->resize(static_cast<size_t>(stem) + 1, -1);
+    if (entries->size() <= static_cast<size_t>(stem))
+      entries->resize(static_cast<size_t>(stem) + 1, -1);
     (*entries)[static_cast<size_t>(stem)] = index;
   }
   if (firstStem < 0) firstStem = index;
@@ -39,15 +40,20 @@ int32_t TTCvtBuilder::AddStem(std::vector<int32_t>* entries, int32_t stem, int32
   return index;
 }
 
-int32_t TTCvtBuilder::AddHStem(int32_t stem, int32_t width) { return AddStem(&hStemEntries, stem, width); }
-int32_t TTCvtBuilder::AddVStem(int32_t stem, int32_t width) { return AddStem(&vStemEntries, stem, width); }
+int32_t TTCvtBuilder::AddHStem(int32_t stem, int32_t width) {
+  return AddStem(&hStemEntries, stem, width);
+}
+int32_t TTCvtBuilder::AddVStem(int32_t stem, int32_t width) {
+  return AddStem(&vStemEntries, stem, width);
+}
 
-int32_t TTCvtBuilder::AddZone(std::vector<std::pair<int32_t, int32_t>>* entries, int32_t zone, int32_t position,
-                              int32_t width) {
+int32_t TTCvtBuilder::AddZone(std::vector<std::pair<int32_t, int32_t>>* entries, int32_t zone,
+                              int32_t position, int32_t width) {
   const int32_t p = AddValue(position);
   const int32_t w = AddValue(width);
   if (zone >= 0) {
-    if (entries->size() <= static_cast<size_t>(zone)) entries->resize(static_cast<size_t>(zone) + 1, {-1, -1});
+    if (entries->size() <= static_cast<size_t>(zone))
+      entries->resize(static_cast<size_t>(zone) + 1, {-1, -1});
     (*entries)[static_cast<size_t>(zone)] = {p, w};
   }
   if (firstZone < 0) firstZone = p;
@@ -75,8 +81,9 @@ int32_t TTCvtBuilder::Lookup(const std::vector<int32_t>& entries, int32_t i) {
 }
 
 int32_t TTCvtBuilder::TopZoneEntry(int32_t zone) const {
-  return zone >= 0 && static_cast<size_t>(zone) < topZoneEntries.size() ? topZoneEntries[static_cast<size_t>(zone)].first
-                                                                          : -1;
+  return zone >= 0 && static_cast<size_t>(zone) < topZoneEntries.size()
+             ? topZoneEntries[static_cast<size_t>(zone)].first
+             : -1;
 }
 int32_t TTCvtBuilder::BottomZoneEntry(int32_t zone) const {
   return zone >= 0 && static_cast<size_t>(zone) < bottomZoneEntries.size()
@@ -92,7 +99,8 @@ void TTFontProgram::Build() {
     if (v == kValueDeltaBase) return deltaBase;
     if (v == kValueDropout) return static_cast<int32_t>(0x100 | (dropoutThreshold & 0xFF));
     if (v == kValueCutIn) return cutIn != 0 ? cutIn : kDefaultCutIn;
-    if (v <= kValueFunction && v > kValueFunction - kFunctionCount) return functionNumbers[kValueFunction - v];
+    if (v <= kValueFunction && v > kValueFunction - kFunctionCount)
+      return functionNumbers[kValueFunction - v];
     return v;
   };
   for (int32_t id = 0; id < kFunctionCount; ++id) {
@@ -102,9 +110,11 @@ void TTFontProgram::Build() {
       if (step.kind == TtStepKind::kOp) {
         Emit(step.values[0]);
       } else if (step.kind == TtStepKind::kPushB) {
-        step.count == 2 ? PushB({resolve(step.values[0]), resolve(step.values[1])}) : PushB({resolve(step.values[0])});
+        step.count == 2 ? PushB({resolve(step.values[0]), resolve(step.values[1])})
+                        : PushB({resolve(step.values[0])});
       } else {
-        step.count == 2 ? PushW({resolve(step.values[0]), resolve(step.values[1])}) : PushW({resolve(step.values[0])});
+        step.count == 2 ? PushW({resolve(step.values[0]), resolve(step.values[1])})
+                        : PushW({resolve(step.values[0])});
       }
     }
     Emit(kOpENDF);
@@ -120,7 +130,8 @@ void TTProgram::Initialize(const TTProgramSettings& s) {
   functionDefs = static_cast<uint16_t>(first);
   cvt = std::make_unique<TTCvtBuilder>();
   if (retain_) {
-    for (size_t k = 0; k + 1 < s.cvt.size(); k += 2) cvt->AddValue(static_cast<int16_t>(s.cvt[k] << 8 | s.cvt[k + 1]));
+    for (size_t k = 0; k + 1 < s.cvt.size(); k += 2)
+      cvt->AddValue(static_cast<int16_t>(s.cvt[k] << 8 | s.cvt[k + 1]));
   }
   if (s.zoneSnap != 0) cvt->SetZoneSnapEntry(s.zoneSnap);
   fontProgram = std::make_unique<TTFontProgram>();
@@ -159,10 +170,11 @@ void TTProgram::BuildControlProgram() {
   // Stem sizes: vertical records first, each kept when its stem has an entry and it sets
   // the 2- and 3-pixel sizes.
   std::vector<TTStemPpems> vertical, horizontal;
-  auto gather = [](const std::vector<TTStemSizeRecord>& records, const TTCvtBuilder& c, bool isVertical,
-                   std::vector<TTStemPpems>* into) {
+  auto gather = [](const std::vector<TTStemSizeRecord>& records, const TTCvtBuilder& c,
+                   bool isVertical, std::vector<TTStemPpems>* into) {
     for (size_t i = 0; i < records.size(); ++i) {
-      const int32_t entry = isVertical ? c.VStemEntry(static_cast<int32_t>(i)) : c.HStemEntry(static_cast<int32_t>(i));
+      const int32_t entry = isVertical ? c.VStemEntry(static_cast<int32_t>(i))
+                                       : c.HStemEntry(static_cast<int32_t>(i));
       const TTStemSizeRecord& r = records[i];
       if (entry < 0 || r.t[1] == 0 || r.t[2] == 0) continue;
       TTStemPpems p{entry, {}};
@@ -176,7 +188,8 @@ void TTProgram::BuildControlProgram() {
     if (records.empty()) return;
     out.Emit(axis);
     for (const TTStemPpems& r : records) {
-      out.PushW({r.cvt, r.t[5], r.t[4], r.t[3], r.t[2], r.t[1], r.t[0], FunctionNumber(kFnStemPpems)});
+      out.PushW(
+          {r.cvt, r.t[5], r.t[4], r.t[3], r.t[2], r.t[1], r.t[0], FunctionNumber(kFnStemPpems)});
       out.Emit(kOpCALL);
     }
   };
@@ -200,7 +213,8 @@ void TTProgram::BuildControlProgram() {
   }
   if (!out.zones.empty()) {
     out.Emit(kOpSVTCA_Y);
-    out.PushW({cvt->firstZone, static_cast<int32_t>(out.zones.size()), FunctionNumber(kFnRoundZoneRange)});
+    out.PushW({cvt->firstZone, static_cast<int32_t>(out.zones.size()),
+               FunctionNumber(kFnRoundZoneRange)});
     out.Emit(kOpCALL);
     if (cvt->zoneSnapEntry >= 0) {
       // Rounded down to whole pixels, so the entry reads 0 below the zone snap size.
@@ -220,7 +234,9 @@ void TTProgram::BuildControlProgram() {
   for (const TTZoneEntry& z : out.zones) {
     for (const auto& [size, shift] : z.deltas) {
       out.PushW({((size - deltaBase_) % 16) * 16 + DeltaSelector(shift), z.cvt, 1});
-      out.Emit(size <= deltaBase_ + 15 ? kOpDELTAC1 : size <= deltaBase_ + 31 ? kOpDELTAC2 : kOpDELTAC3);
+      out.Emit(size <= deltaBase_ + 15   ? kOpDELTAC1
+               : size <= deltaBase_ + 31 ? kOpDELTAC2
+                                         : kOpDELTAC3);
     }
   }
   if (controlProgram->hintingLimit != 0) {

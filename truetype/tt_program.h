@@ -79,7 +79,8 @@ class TTCvtBuilder {
  private:
   static int32_t Lookup(const std::vector<int32_t>& entries, int32_t i);
   int32_t AddStem(std::vector<int32_t>* entries, int32_t stem, int32_t width);
-  int32_t AddZone(std::vector<std::pair<int32_t, int32_t>>* entries, int32_t zone, int32_t position, int32_t width);
+  int32_t AddZone(std::vector<std::pair<int32_t, int32_t>>* entries, int32_t zone, int32_t position,
+                  int32_t width);
 };
 
 // The font's per-size data for the control program: stem size records (the sizes from which

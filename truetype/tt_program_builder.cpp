@@ -24,7 +24,8 @@ struct Generation {
   // The job's zones and stems (output units) in place of the font's own.
   void LoadScaledHints() {
     context.unitsPerEm = unitsPerEm;
-    auto zones = [](const std::vector<int32_t>& pairs, fontlib::ITEMARRAY<fontlib::TTH_ZONE>* into) {
+    auto zones = [](const std::vector<int32_t>& pairs,
+                    fontlib::ITEMARRAY<fontlib::TTH_ZONE>* into) {
       into->Clear();
       for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
         fontlib::TTH_ZONE z{pairs[k], pairs[k + 1]};
@@ -69,7 +70,8 @@ void BuildControlProgram(const ControlProgramJob& job, ControlProgramResult* res
     p.hStemSizes = StemSizes(tt.hStems);
     p.vStemSizes = StemSizes(tt.vStems);
     for (int32_t i = 0; i < tt.triples.count; ++i)
-      p.zoneDeltas.push_back({tt.triples.data[i].a, tt.triples.data[i].b, tt.triples.data[i].value});
+      p.zoneDeltas.push_back(
+          {tt.triples.data[i].a, tt.triples.data[i].b, tt.triples.data[i].value});
   }
   TTProgramSettings s;
   s.retain = job.useOwnPrograms;
@@ -132,8 +134,8 @@ void BuildGlyphProgram(const GlyphProgramJob& job, GlyphProgramResult* result) {
   it.ClearProgram();
 }
 
-bool HintedExtremes(const fontlib::FONT& font, const fontlib::GLYPH& glyph, uint16_t, int32_t size, int32_t* bottom,
-                    int32_t* top) {
+bool HintedExtremes(const fontlib::FONT& font, const fontlib::GLYPH& glyph, uint16_t, int32_t size,
+                    int32_t* bottom, int32_t* top) {
   fontlib::TTH_INTERPRETER it;
   it.LoadFontHints(const_cast<fontlib::FONT*>(&font));
   it.LoadGlyph(const_cast<fontlib::GLYPH*>(&glyph));
@@ -141,7 +143,8 @@ bool HintedExtremes(const fontlib::FONT& font, const fontlib::GLYPH& glyph, uint
   it.Run(std::clamp(size, 1, 255), 1);
   if (it.PointCount() <= 2) return false;
   int32_t lo = it.Current(0).y, hi = lo;
-  for (int32_t i = 1; i < it.PointCount() - 2; ++i) lo = std::min(lo, it.Current(i).y), hi = std::max(hi, it.Current(i).y);
+  for (int32_t i = 1; i < it.PointCount() - 2; ++i)
+    lo = std::min(lo, it.Current(i).y), hi = std::max(hi, it.Current(i).y);
   *bottom = lo;
   *top = hi;
   return true;

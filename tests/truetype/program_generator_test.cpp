@@ -22,28 +22,42 @@ struct BufferCase {
 
 TEST(InstructionBuffer, WritesStateChangesOnlyWhereTheStateChanges) {
   const std::vector<BufferCase> cases = {
-      {"defaults need nothing", [](TTInstructionBuffer& b) { b.SelectAxis(1), b.SetRoundState(1), b.SetRp0(0); }, {}},
+      {"defaults need nothing",
+       [](TTInstructionBuffer& b) { b.SelectAxis(1), b.SetRoundState(1), b.SetRp0(0); },
+       {}},
       {"y axis once", [](TTInstructionBuffer& b) { b.SelectAxis(0), b.SelectAxis(0); }, {0x00}},
       {"forgotten rp0 is set again",
        [](TTInstructionBuffer& b) { b.SetRp0(-1), b.SetRp0(-1), b.SetRp0(0); },
        {0xB8, 0x00, 0x00, 0x10}},
       {"PUSHW of -1", [](TTInstructionBuffer& b) { b.PushW({-1}); }, {0xB8, 0xFF, 0xFF}},
       {"PUSHB keeps the low byte", [](TTInstructionBuffer& b) { b.PushB({300}); }, {0xB0, 0x2C}},
-      {"nine values push nothing", [](TTInstructionBuffer& b) { b.PushB({1, 2, 3, 4, 5, 6, 7, 8, 9}); }, {}},
+      {"nine values push nothing",
+       [](TTInstructionBuffer& b) {
+         b.PushB({1, 2, 3, 4, 5, 6, 7, 8, 9});
+       },
+       {}},
       {"IUP once", [](TTInstructionBuffer& b) { b.IupOnce(), b.IupOnce(); }, {0x30, 0x31}},
-      {"MIRP set-rp0 and round", [](TTInstructionBuffer& b) { b.Mirp(5, 7, true, true, false); },
+      {"MIRP set-rp0 and round",
+       [](TTInstructionBuffer& b) { b.Mirp(5, 7, true, true, false); },
        {0xB9, 0x00, 0x07, 0x00, 0x05, 0xF4}},
-      {"round states", [](TTInstructionBuffer& b) { for (int k : {0, 2, 3, 4, 5, 5, 1, 9}) b.SetRoundState(k); },
+      {"round states",
+       [](TTInstructionBuffer& b) {
+         for (int k : {0, 2, 3, 4, 5, 5, 1, 9}) b.SetRoundState(k);
+       },
        {0x19, 0x3D, 0x7D, 0x7C, 0x7A, 0x18}},
       {"MDRP with and without minimum distance",
        [](TTInstructionBuffer& b) { b.Mdrp(0, 4, true), b.Mdrp(4, 5, false); },
        {0xB8, 0x00, 0x04, 0xDC, 0xB8, 0x00, 0x05, 0xD0}},
-      {"empty set-aside appends nothing", [](TTInstructionBuffer& b) { b.SetAside(), b.AppendSetAside(); }, {}},
+      {"empty set-aside appends nothing",
+       [](TTInstructionBuffer& b) { b.SetAside(), b.AppendSetAside(); },
+       {}},
       {"set-aside text follows",
        [](TTInstructionBuffer& b) { b.Emit(0x31), b.SetAside(), b.Emit(0x30), b.AppendSetAside(); },
        {0x30, 0x31}},
       {"pushes packed in front",
-       [](TTInstructionBuffer& b) { b.PushB({1}), b.Emit(0x2E), b.PushB({2, 3}), b.Emit(0x3C), b.PackPushes(); },
+       [](TTInstructionBuffer& b) {
+         b.PushB({1}), b.Emit(0x2E), b.PushB({2, 3}), b.Emit(0x3C), b.PackPushes();
+       },
        {0x40, 0x03, 0x02, 0x03, 0x01, 0x2E, 0x3C}},
       {"words packed as NPUSHW",
        [](TTInstructionBuffer& b) { b.PushW({300}), b.PushB({1}), b.Emit(0x21), b.PackPushes(); },
@@ -80,7 +94,8 @@ struct Generator {
   TTProgram program;
 
   explicit Generator(std::vector<int32_t> hStems = {}, std::vector<int32_t> vStems = {},
-                     std::vector<fontlib::TTH_ZONE> bottom = {}, std::vector<fontlib::TTH_ZONE> top = {}) {
+                     std::vector<fontlib::TTH_ZONE> bottom = {},
+                     std::vector<fontlib::TTH_ZONE> top = {}) {
     for (int32_t w : hStems) context.hStemsFU.Append(&w, 1);
     for (int32_t w : vStems) context.vStemsFU.Append(&w, 1);
     for (auto& z : bottom) context.bottomZonesFU.Append(&z, 1);
@@ -104,12 +119,13 @@ TEST(FontProgram, DefinesTheTenFunctionsWithTheFontsSettings) {
   EXPECT_EQ(g.program.functionDefs, 10);
   const Bytes& f = g.program.fontProgram->Code();
   // Function 0: the size switch, dropout 0x01FF, cut-in 68, delta shift 3 and base 9.
-  const Bytes setup = {0xB8, 0x00, 0x00, 0x2C, 0x4B, 0xB8, 0x00, 0x09, 0x50, 0x58, 0xB1, 0x01, 0x01, 0x8E,
-                       0x59, 0xB8, 0x01, 0xFF, 0x85, 0xB8, 0x00, 0x44, 0x1D, 0xB9, 0x00, 0x09, 0x00, 0x03,
-                       0x5F, 0x5E, 0x2D};
+  const Bytes setup = {0xB8, 0x00, 0x00, 0x2C, 0x4B, 0xB8, 0x00, 0x09, 0x50, 0x58, 0xB1,
+                       0x01, 0x01, 0x8E, 0x59, 0xB8, 0x01, 0xFF, 0x85, 0xB8, 0x00, 0x44,
+                       0x1D, 0xB9, 0x00, 0x09, 0x00, 0x03, 0x5F, 0x5E, 0x2D};
   ASSERT_GE(f.size(), setup.size());
   EXPECT_EQ(Bytes(f.begin(), f.begin() + static_cast<long>(setup.size())), setup);
-  const Bytes roundCvt = {0xB8, 0x00, 0x01, 0x2C, 0x20, 0x20, 0x45, 0x69, 0x44, 0xB0, 0x01, 0x60, 0x2D};
+  const Bytes roundCvt = {0xB8, 0x00, 0x01, 0x2C, 0x20, 0x20, 0x45,
+                          0x69, 0x44, 0xB0, 0x01, 0x60, 0x2D};
   EXPECT_EQ(Bytes(f.begin() + static_cast<long>(setup.size()),
                   f.begin() + static_cast<long>(setup.size() + roundCvt.size())),
             roundCvt);
@@ -119,7 +135,8 @@ TEST(FontProgram, DefinesTheTenFunctionsWithTheFontsSettings) {
   size_t at = 0;
   for (int id = 0; id < kFunctionCount; ++id) {
     ASSERT_LT(at + 3, f.size());
-    EXPECT_EQ((Bytes{f[at], f[at + 1], f[at + 2], f[at + 3]}), (Bytes{0xB8, 0x00, static_cast<uint8_t>(id), 0x2C}));
+    EXPECT_EQ((Bytes{f[at], f[at + 1], f[at + 2], f[at + 3]}),
+              (Bytes{0xB8, 0x00, static_cast<uint8_t>(id), 0x2C}));
     at += 4 + bodySizes[id];
     ASSERT_LE(at, f.size()) << id;
     EXPECT_EQ(f[at - 1], 0x2D) << id;
@@ -150,15 +167,16 @@ TEST(ControlProgram, RoundsStemsZonesAndWritesZoneDeltas) {
   g.program.zoneDeltas = {{1, 29, -1}, {7, 12, 2}, {0, 12, 0}};
   const Bytes& prep = g.Prep(s);
   const Bytes expected = {
-      0xB8, 0x00, 0x00, 0x2B,                                           // fSetup
-      0x00, 0xBA, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x2B,             // y stems at 1 … 2
-      0x01, 0xBA, 0x00, 0x03, 0x00, 0x03, 0x00, 0x02, 0x2B,             // x stems at 3 … 5
-      0x00, 0xBA, 0x00, 0x06, 0x00, 0x02, 0x00, 0x07, 0x2B,             // two zones from 6
-      0xB8, 0x00, 0x00, 0x20, 0x45, 0x7D, 0x69, 0x18, 0x44,             // zone snap rounded down
-      0xBA, 0x00, 0x47, 0x00, 0x08, 0x00, 0x01, 0x74,                   // size 29 shift -1: DELTAC2
+      0xB8, 0x00, 0x00, 0x2B,                                // fSetup
+      0x00, 0xBA, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x2B,  // y stems at 1 … 2
+      0x01, 0xBA, 0x00, 0x03, 0x00, 0x03, 0x00, 0x02, 0x2B,  // x stems at 3 … 5
+      0x00, 0xBA, 0x00, 0x06, 0x00, 0x02, 0x00, 0x07, 0x2B,  // two zones from 6
+      0xB8, 0x00, 0x00, 0x20, 0x45, 0x7D, 0x69, 0x18, 0x44,  // zone snap rounded down
+      0xBA, 0x00, 0x47, 0x00, 0x08, 0x00, 0x01, 0x74,        // size 29 shift -1: DELTAC2
   };
   EXPECT_EQ(prep, expected);
-  EXPECT_EQ(g.program.cvt->values, (std::vector<int16_t>{50, 80, 90, 100, 110, 120, 0, 15, 700, 12}));
+  EXPECT_EQ(g.program.cvt->values,
+            (std::vector<int16_t>{50, 80, 90, 100, 110, 120, 0, 15, 700, 12}));
   EXPECT_EQ(g.program.DroppedCommands(), 1);  // the shift 0 has no selector
 }
 
@@ -169,16 +187,18 @@ TEST(ControlProgram, StemSizeRecordsAndHintingLimit) {
   TTProgramSettings s;
   s.hintingLimit = 200;
   const Bytes& prep = g.Prep(s);
-  const Bytes tail = {0x01, 0xBF, 0x00, 0x02, 0x00, 0x32, 0x00, 0x28, 0x00, 0x1E, 0x00, 0x14, 0x00, 0x0C,
-                      0x00, 0x00, 0x00, 0x08, 0x2B,  // the second vertical stem only
-                      0x00, 0xBF, 0x00, 0x00, 0x00, 0x32, 0x00, 0x28, 0x00, 0x1E, 0x00, 0x14, 0x00, 0x0A,
-                      0x00, 0x00, 0x00, 0x08, 0x2B,  // the horizontal stem
-                      0x4B, 0xB8, 0x00, 0xC8, 0x52, 0x58, 0xB0, 0x01, 0x1B, 0xB0, 0x00, 0x59, 0xB0, 0x01, 0x8E};
+  const Bytes tail = {
+      0x01, 0xBF, 0x00, 0x02, 0x00, 0x32, 0x00, 0x28, 0x00, 0x1E, 0x00, 0x14, 0x00, 0x0C, 0x00,
+      0x00, 0x00, 0x08, 0x2B,  // the second vertical stem only
+      0x00, 0xBF, 0x00, 0x00, 0x00, 0x32, 0x00, 0x28, 0x00, 0x1E, 0x00, 0x14, 0x00, 0x0A, 0x00,
+      0x00, 0x00, 0x08, 0x2B,  // the horizontal stem
+      0x4B, 0xB8, 0x00, 0xC8, 0x52, 0x58, 0xB0, 0x01, 0x1B, 0xB0, 0x00, 0x59, 0xB0, 0x01, 0x8E};
   ASSERT_GE(prep.size(), tail.size());
   EXPECT_EQ(Bytes(prep.end() - static_cast<long>(tail.size()), prep.end()), tail);
 }
 
-Bytes GlyphProgram(Generator& g, const std::vector<std::vector<int32_t>>& commands, TTProgramSettings s = {}) {
+Bytes GlyphProgram(Generator& g, const std::vector<std::vector<int32_t>>& commands,
+                   TTProgramSettings s = {}) {
   g.Prep(s);
   for (const auto& c : commands) {
     fontlib::TTH_COMMAND* command = g.context.CreateCommand(c[0]);
@@ -199,21 +219,31 @@ TEST(GlyphProgram, CompilesCommands) {
   const std::vector<Case> cases = {
       {"nothing", {}, {}},
       {"ALIGNV", {{kTthALIGNV, 3, 0}}, {0x00, 0xB8, 0x00, 0x03, 0x2F, 0x30, 0x31}},
-      {"ALIGNH rounding down", {{kTthALIGNH, 3, 1}}, {0x7D, 0xB8, 0x00, 0x03, 0x2F, 0x18, 0x30, 0x31}},
-      {"two V commands, one axis", {{kTthALIGNV, 3, 0}, {kTthALIGNV, 4, 0}},
+      {"ALIGNH rounding down",
+       {{kTthALIGNH, 3, 1}},
+       {0x7D, 0xB8, 0x00, 0x03, 0x2F, 0x18, 0x30, 0x31}},
+      {"two V commands, one axis",
+       {{kTthALIGNV, 3, 0}, {kTthALIGNV, 4, 0}},
        {0x00, 0xB8, 0x00, 0x03, 0x2F, 0xB8, 0x00, 0x04, 0x2F, 0x30, 0x31}},
-      {"stem link from point 0", {{kTthSINGLELINKV, 0, 2, 0, -1}},
+      {"stem link from point 0",
+       {{kTthSINGLELINKV, 0, 2, 0, -1}},
        {0x00, 0xB9, 0x00, 0x02, 0x00, 0x00, 0xF4, 0x30, 0x31}},
       {"double link then link from its point",
        {{kTthDOUBLELINKH, 1, 2, -1}, {kTthSINGLELINKH, 2, 5, -2, -1}},
-       {0xBA, 0x00, 0x02, 0x00, 0x01, 0x00, 0x03, 0x2B, 0xB8, 0x00, 0x02, 0x10, 0xB8, 0x00, 0x05, 0xDC, 0x30, 0x31}},
-      {"double link with a stem", {{kTthDOUBLELINKH, 1, 2, 0}},
+       {0xBA, 0x00, 0x02, 0x00, 0x01, 0x00, 0x03, 0x2B, 0xB8, 0x00, 0x02, 0x10, 0xB8, 0x00, 0x05,
+        0xDC, 0x30, 0x31}},
+      {"double link with a stem",
+       {{kTthDOUBLELINKH, 1, 2, 0}},
        {0xBB, 0x00, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04, 0x2B, 0x30, 0x31}},
-      {"plain link then round", {{kTthSINGLELINKV, 0, 4, -1, 0}},
+      {"plain link then round",
+       {{kTthSINGLELINKV, 0, 4, -1, 0}},
        {0x00, 0xB8, 0x00, 0x04, 0xD0, 0xB8, 0x00, 0x04, 0x2F, 0x30, 0x31}},
-      {"interpolation", {{kTthINTERPOLATEH, 6, 1, 2, -1}},
+      {"interpolation",
+       {{kTthINTERPOLATEH, 6, 1, 2, -1}},
        {0xBA, 0x00, 0x06, 0x00, 0x01, 0x00, 0x02, 0x11, 0x12, 0x39, 0x30, 0x31}},
-      {"bottom zone", {{kTthALIGNBOTTOM, 8, 0}}, {0x00, 0xB9, 0x00, 0x08, 0x00, 0x02, 0x3F, 0x30, 0x31}},
+      {"bottom zone",
+       {{kTthALIGNBOTTOM, 8, 0}},
+       {0x00, 0xB9, 0x00, 0x08, 0x00, 0x02, 0x3F, 0x30, 0x31}},
       {"top zone", {{kTthALIGNTOP, 8, 0}}, {0x00, 0xB9, 0x00, 0x08, 0x00, 0x04, 0x3F, 0x30, 0x31}},
       {"missing zone dropped", {{kTthALIGNTOP, 8, 3}, {kTthALIGNBOTTOM, 8, -1}}, {0x30, 0x31}},
       {"final deltas after one IUP",
@@ -221,7 +251,8 @@ TEST(GlyphProgram, CompilesCommands) {
        {0x30, 0x31, 0x41, 0x03, 0x00, 0x08, 0x00, 0x03, 0x00, 0x01, 0x5D,
         0x00, 0x41, 0x03, 0x00, 0x07, 0x00, 0x03, 0x00, 0x01, 0x5D}},
       {"delta shift without selector refused", {{kTthMIDDLEDELTAH, 3, 9, 12, 12}}, {0x30, 0x31}},
-      {"delta sizes outside the reach dropped", {{kTthMIDDLEDELTAH, 3, 1, 1, 8}, {kTthMIDDLEDELTAH, 3, 1, 57, 300}},
+      {"delta sizes outside the reach dropped",
+       {{kTthMIDDLEDELTAH, 3, 1, 1, 8}, {kTthMIDDLEDELTAH, 3, 1, 57, 300}},
        {0x30, 0x31}},
   };
   for (const Case& c : cases) {
@@ -257,8 +288,8 @@ TEST(GlyphProgram, RetainedProgramsCallTheSetupFirstAndZoneSnapChoosesTheAlignme
   s.firstFunction = 3;
   s.zoneSnap = 40;
   const Bytes code = GlyphProgram(g, {{fontlib::kTthALIGNBOTTOM, 2, 0}}, s);
-  const Bytes expected = {0xB8, 0x00, 0x03, 0x2B, 0x00, 0xB8, 0x00, 0x00, 0x45, 0x58, 0xB8, 0x00, 0x02, 0x2F,
-                          0x1B, 0xB9, 0x00, 0x02, 0x00, 0x01, 0x3E, 0x59, 0x30, 0x31};
+  const Bytes expected = {0xB8, 0x00, 0x03, 0x2B, 0x00, 0xB8, 0x00, 0x00, 0x45, 0x58, 0xB8, 0x00,
+                          0x02, 0x2F, 0x1B, 0xB9, 0x00, 0x02, 0x00, 0x01, 0x3E, 0x59, 0x30, 0x31};
   EXPECT_EQ(code, expected);
 }
 
