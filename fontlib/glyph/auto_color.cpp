@@ -142,8 +142,9 @@ int CAutoColor::HintGlyph(int32_t master, GLYPH* glyph, int32_t) {
   if (!answer) return -1;
 
   auto scratch = std::make_unique<HINTS>(glyph->masters);
-  if ((flags_ & kKitKeepHints) && glyph->hints != nullptr) scratch->Assign(glyph->hints);
+  scratch->program.Reserve(256);
   scratch->program.Clear();
+  if ((flags_ & kKitKeepHints) && glyph->hints != nullptr) scratch->Assign(glyph->hints);
   int32_t consumed = 0, element = 0;
   bool grouped = false, dropped = false;
   const bool horizontal = (flags_ & kKitHorizontal) != 0;
