@@ -13,3 +13,10 @@ quill_benchmark(fontlib_otf_bench
   LIBS quill_fontlib_formats)
 target_compile_definitions(fontlib_otf_bench PRIVATE
   QUILL_OTF_COMPARE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_compare.py")
+
+# Writing every URW base 35 font as PFB, against FontForge's generate() in the same run.
+quill_benchmark(fontlib_type1_write_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_type1_write_bench PRIVATE
+  QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_fontforge.py")

@@ -1,15 +1,17 @@
 #include "bridge/autohint_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "bridge/autohint_input.h"
 #include "bridge/char_vectors.h"
+#include "fontlib/font/auto_hint_driver.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/formats/font_walk.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/contour.h"
 #include "model/document/characters.h"
@@ -33,85 +35,65 @@ constexpr uint16_t kVerticalStemKind = 2;
 constexpr int32_t kHorizontalStemList = 1;
 constexpr int32_t kVerticalStemList = 0;
 constexpr uint32_t kBlueValueZones = 0x3;  // top and baseline zones; the rest are other blues
+constexpr int32_t kLibraryHintDefaults = 0x2210F;
 
 // A document length (16.16) in whole library units, the integer part kept.
 int16_t LibraryUnits(Fixed v) {
   return static_cast<int16_t>(FontToInternalUnits(v) >> 16);
 }
 
-// The character's own contours as one library glyph: each move, line and curve of the walk
-// appended as a node, components passed over.
-class GlyphFromOutline {
+// Walks the character's own contours (components passed over) into a description: with no
+// points array it only counts.
+class DescriptionBuilder {
  public:
-  GlyphFromOutline() = default;
-  void Walk(ObjRef outline) {
+  explicit DescriptionBuilder(GlyphDescription::Point* points) : points_(points) {}
+  int32_t Walk(ObjRef outline) {
     const ObjRef list = CompPathList(outline);
     for (int32_t i = 0; i < MListSize(list); ++i) {
       const ObjRef path = MListAt(list, i);
       if (path == kNullObject || IsKindOf(path, kClassCharCompPath)) continue;
       PathWalkContext walk;
       PathWalkInit(path, walk, nullptr);
-      Hook(walk);
+      walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) {
+        Self(c).Add(x, y, kDescriptionMove);
+      };
+      walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) {
+        Self(c).Add(x, y, kDescriptionLine);
+      };
+      walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3,
+                        PathWalkContext& c) {
+        Self(c).Add(x1, y1, kDescriptionCurve);
+        Self(c).Add(x2, y2, kDescriptionCurve);
+        Self(c).Add(x3, y3, kDescriptionCurve);
+      };
+      walk.closepath = [](PathWalkContext&) {};
+      walk.user = this;
       PathForAll(path, walk);
     }
+    return next_;
   }
-  fontlib::GLYPH& Glyph() { return glyph_; }
 
  private:
-  void Hook(PathWalkContext& walk) {
-    walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) {
-      Self(c).Add(fontlib::kNodeMove, {Point(x, y)});
-    };
-    walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) {
-      Self(c).Add(fontlib::kNodeLine, {Point(x, y)});
-    };
-    walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3,
-                      PathWalkContext& c) {
-      // A cubic node holds its end point first, then the two control points.
-      Self(c).Add(fontlib::kNodeCubic, {Point(x3, y3), Point(x1, y1), Point(x2, y2)});
-    };
-    walk.closepath = [](PathWalkContext&) {};
-    walk.user = this;
+  static DescriptionBuilder& Self(PathWalkContext& c) {
+    return *static_cast<DescriptionBuilder*>(c.user);
   }
-  static GlyphFromOutline& Self(PathWalkContext& c) {
-    return *static_cast<GlyphFromOutline*>(c.user);
-  }
-  static fontlib::SHORTPOINT Point(Fixed x, Fixed y) {
-    return fontlib::SHORTPOINT(LibraryUnits(x), LibraryUnits(y));
-  }
-  void Add(uint16_t kind, std::initializer_list<fontlib::SHORTPOINT> points) {
-    fontlib::SHORTPOINT pairs[3];
-    int32_t n = 0;
-    for (const fontlib::SHORTPOINT& p : points) pairs[n++] = p;
-    fontlib::NODE_BUFFER node;
-    node.Set(1, kind, pairs);
-    glyph_.AppendNode(node);
+  void Add(Fixed x, Fixed y, int32_t kind) {
+    if (points_ != nullptr) points_[next_] = {LibraryUnits(x), LibraryUnits(y), kind};
+    ++next_;
   }
 
-  fontlib::GLYPH glyph_{1};
+  GlyphDescription::Point* points_;
+  int32_t next_ = 0;
 };
 
-// The font's zones as the autohinter takes them: the baseline zone from its bottom edge, top
-// zones from their top edge with a negative width, other zones from their bottom edge.
-std::vector<fontlib::HINT_ZONE> ZonesOf(ObjRef font) {
-  std::vector<fontlib::HINT_ZONE> zones;
-  const ObjRef list =
-      font != kNullObject && TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
-  if (list == kNullObject) return zones;
-  std::vector<fontlib::HINT_ZONE> others;
-  for (int32_t i = 0; i < ArrayGetCount(list); ++i) {
-    const BlueZoneRecord zone = BlueZoneAt(list, i);
-    const int16_t low = LibraryUnits(zone.low), high = LibraryUnits(zone.high);
-    if ((zone.kind & kBlueValueZones) == 0) {
-      others.push_back({low, static_cast<int16_t>(high - low)});
-    } else if (zone.kind == kZoneTop) {
-      zones.push_back({high, static_cast<int16_t>(low - high)});
-    } else {
-      zones.push_back({low, static_cast<int16_t>(high - low)});
-    }
-  }
-  zones.insert(zones.end(), others.begin(), others.end());
-  return zones;
+void AppendNode(fontlib::GLYPH& glyph, uint16_t kind,
+                std::initializer_list<fontlib::SHORTPOINT> points) {
+  fontlib::SHORTPOINT pairs[3];
+  int32_t n = 0;
+  for (const fontlib::SHORTPOINT& p : points) pairs[n++] = p;
+  fontlib::NODE_BUFFER node;
+  node.Set(1, kind, pairs);
+  glyph.AppendNode(node);
 }
 
 void AppendStem(ObjRef list, uint16_t kind, int32_t position, int32_t width) {
@@ -123,31 +105,143 @@ void AppendStem(ObjRef list, uint16_t kind, int32_t position, int32_t width) {
   AppendHint(list, hint);
 }
 
-// The library's own autohinter on the character's own contours, for when the kit cannot run.
-bool AutohintWithLibrary(ObjRef character, ObjRef outline, ZT2QlmAutohintTransfer* receiver) {
-  GlyphFromOutline made;
-  made.Walk(outline);
-  fontlib::GLYPH& glyph = made.Glyph();
-  if (glyph.nodeCount == 0) return false;
-  const ObjRef font = CharFont(character);
-  const std::vector<fontlib::HINT_ZONE> zones = ZonesOf(font);
-  const double userEm = font != kNullObject ? FixedToDouble(TagReal(font, kTagUserEm)) : 1000.0;
-  const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
-  const fontlib::AUTOHINT_PARAMS params =
-      options != nullptr ? options->AutohintParams() : fontlib::AUTOHINT_PARAMS{};
-  fontlib::AutohintGlyph(&glyph, 0, zones.data(), static_cast<int32_t>(zones.size()),
-                         static_cast<int32_t>(std::lround(userEm)), params, 0);
-  fontlib::WalkGlyphHints(&glyph, receiver);
-  const fontlib::HINTS* hints = glyph.hints;
-  return hints != nullptr && ((hints->horizontal != nullptr && hints->horizontal->count > 0) ||
-                              (hints->vertical != nullptr && hints->vertical->count > 0));
+std::vector<CQlmAutohint::Zone> ZonePairs(const std::vector<int32_t>& values) {
+  std::vector<CQlmAutohint::Zone> zones;
+  for (size_t i = 0; i + 1 < values.size(); i += 2) {
+    zones.push_back({static_cast<int16_t>(values[i]), static_cast<int16_t>(values[i + 1])});
+  }
+  return zones;
+}
+
+std::vector<int32_t> FirstValues(const std::vector<int32_t>& values) {
+  return std::vector<int32_t>(
+      values.begin(), values.begin() + static_cast<long>(std::min(
+                                           values.size(), CQlmAutohint::kMostFurtherValues)));
 }
 
 }  // namespace
 
-ZT2QlmAutohintTransfer::ZT2QlmAutohintTransfer(ObjRef hintSet)
-    : horizontal_(GetHintOfType(hintSet, kHorizontalStemList, 0)),
-      vertical_(GetHintOfType(hintSet, kVerticalStemList, 0)) {}
+GlyphDescription DescribeCharacter(ObjRef character) {
+  GlyphDescription d;
+  const ObjRef font = character != kNullObject ? CharFont(character) : kNullObject;
+  d.unitsPerEm = font != kNullObject
+                     ? static_cast<int32_t>(std::lround(FixedToDouble(TagReal(font, kTagUserEm))))
+                     : 1000;
+  const ObjRef outline = character != kNullObject ? TagObject(character, kTagPath) : kNullObject;
+  if (outline != kNullObject) {
+    d.points.resize(static_cast<size_t>(DescriptionBuilder(nullptr).Walk(outline)));
+    DescriptionBuilder(d.points.data()).Walk(outline);
+  }
+  const ObjRef zones =
+      font != kNullObject && TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
+  for (int32_t i = 0; zones != kNullObject && i < ArrayGetCount(zones); ++i) {
+    const BlueZoneRecord zone = BlueZoneAt(zones, i);
+    std::vector<int32_t>& list = (zone.kind & kBlueValueZones) != 0 ? d.blueValues : d.otherBlues;
+    list.push_back(LibraryUnits(zone.low));
+    list.push_back(LibraryUnits(zone.high));
+  }
+  return d;
+}
+
+std::unique_ptr<fontlib::GLYPH> GlyphOfDescription(const GlyphDescription& d) {
+  auto glyph = std::make_unique<fontlib::GLYPH>(1);
+  auto at = [&](size_t i) {
+    return fontlib::SHORTPOINT(static_cast<int16_t>(d.points[i].x),
+                               static_cast<int16_t>(d.points[i].y));
+  };
+  for (size_t i = 0; i < d.points.size(); ++i) {
+    switch (d.points[i].kind) {
+      case kDescriptionMove:
+        AppendNode(*glyph, fontlib::kNodeMove, {at(i)});
+        break;
+      case kDescriptionLine:
+        AppendNode(*glyph, fontlib::kNodeLine, {at(i)});
+        break;
+      case kDescriptionCurve:
+        if (i + 2 >= d.points.size()) return glyph;
+        // A cubic node holds its end point first, then the two control points.
+        AppendNode(*glyph, fontlib::kNodeCubic, {at(i + 2), at(i), at(i + 1)});
+        i += 2;
+        break;
+      default:
+        break;
+    }
+  }
+  return glyph;
+}
+
+CQlmAutohint::CQlmAutohint(uint32_t f, const GlyphDescription* d) : flags(f) {
+  if (d == nullptr) return;
+  unitsPerEm = d->unitsPerEm;
+  furtherFirst = FirstValues(d->furtherFirst);
+  furtherSecond = FirstValues(d->furtherSecond);
+  blueZones = ZonePairs(d->blueValues);
+  otherZones = ZonePairs(d->otherBlues);
+}
+
+int32_t CQlmAutohint::HintWithKit(fontlib::GLYPH* glyph) const {
+  // The kit takes one direction a run: vertical stems on the glyph, horizontal ones on a copy
+  // of it, so the character keeps stems of both directions.
+  const auto driver = [this](int32_t kitFlags) {
+    fontlib::CAutoHint d(kitFlags | fontlib::kAutoHintNoZoneArrays, nullptr);
+    d.upm = unitsPerEm > 0 ? unitsPerEm : 1000;
+    d.master = 0;
+    for (const Zone& z : blueZones) d.zones.push_back({z.bottom, z.top});
+    for (const Zone& z : otherZones) d.otherZones.push_back({z.bottom, z.top});
+    d.stemSnapHCount = static_cast<int32_t>(std::min<size_t>(furtherFirst.size(), 12));
+    d.stemSnapVCount = static_cast<int32_t>(std::min<size_t>(furtherSecond.size(), 12));
+    std::copy_n(furtherFirst.begin(), d.stemSnapHCount, d.stemSnapH);
+    std::copy_n(furtherSecond.begin(), d.stemSnapVCount, d.stemSnapV);
+    return d;
+  };
+  fontlib::GLYPH across(glyph->masters);
+  across.Assign(glyph);
+  fontlib::CAutoHint vertical = driver(1), horizontal = driver(1 | fontlib::kAutoHintHorizontal);
+  const int first = vertical.HintGlyph(-1, glyph);
+  const int second = horizontal.HintGlyph(-1, &across);
+  kitMissing = !vertical.Missing().empty() ? vertical.Missing() : horizontal.Missing();
+  if (!kitMissing.empty() || (first != 0 && second != 0)) return -1;
+  if (second == 0 && across.hints != nullptr) {
+    if (glyph->hints == nullptr) glyph->hints = new fontlib::HINTS(glyph->masters);
+    const fontlib::HINTS_STEMS* stems = across.hints->Stems(fontlib::kHorizontal);
+    for (int32_t i = 0; i < stems->count; ++i)
+      glyph->hints->AddStemOnce(fontlib::kHorizontal, stems->Get(i));
+  }
+  const fontlib::HINTS* hints = glyph->hints;
+  return hints == nullptr ? 0 : hints->horizontal->count + hints->vertical->count;
+}
+
+int32_t CQlmAutohint::HintGlyph(fontlib::GLYPH* glyph) const {
+  if (glyph == nullptr || glyph->nodeCount == 0) return 0;
+  const int32_t kit = HintWithKit(glyph);
+  if (kit >= 0) return kit;
+  // Without the kit the library's own autohinter serves.
+  // The autohinter takes a bottom zone from its bottom edge and a top zone from its top edge
+  // with a negative width; a blue zone reaching the baseline or below is a bottom zone.
+  std::vector<fontlib::HINT_ZONE> zones;
+  for (const Zone& z : blueZones) {
+    if (z.top <= 0) {
+      zones.push_back({z.bottom, static_cast<int16_t>(z.top - z.bottom)});
+    } else {
+      zones.push_back({z.top, static_cast<int16_t>(z.bottom - z.top)});
+    }
+  }
+  for (const Zone& z : otherZones)
+    zones.push_back({z.bottom, static_cast<int16_t>(z.top - z.bottom)});
+  const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
+  const fontlib::AUTOHINT_PARAMS params =
+      options != nullptr ? options->AutohintParams() : fontlib::AUTOHINT_PARAMS{};
+  fontlib::AutohintGlyph(glyph, 0, zones.data(), static_cast<int32_t>(zones.size()), unitsPerEm,
+                         params, 0);
+  const fontlib::HINTS* hints = glyph->hints;
+  return hints == nullptr ? 0 : hints->horizontal->count + hints->vertical->count;
+}
+
+ZT2QlmAutohintTransfer::ZT2QlmAutohintTransfer(ObjRef hintSet) {
+  SetCharHintDefaults(hintSet, kLibraryHintDefaults);
+  horizontal_ = GetHintOfType(hintSet, kHorizontalStemList, 0);
+  vertical_ = GetHintOfType(hintSet, kVerticalStemList, 0);
+}
 
 void ZT2QlmAutohintTransfer::AddHorizontalStem(int32_t position, int32_t width) {
   AppendStem(horizontal_, kHorizontalStemKind, position, width);
@@ -159,19 +253,17 @@ void ZT2QlmAutohintTransfer::AddVerticalStem(int32_t position, int32_t width) {
 
 bool AutohintCharacter(ObjRef character, ObjRef set) {
   if (character == kNullObject || set == kNullObject) return false;
-  const ObjRef outline = TagObject(character, kTagPath);
-  if (outline == kNullObject) return false;
+  if (TagObject(character, kTagPath) == kNullObject) return false;
   // A failure of the library or of the document model ends the hinting with false.
   try {
     fontlib::InitLibrary(nullptr);
     ZT2QlmAutohintTransfer receiver(set);
-    // The state lives for this call only: nothing points at it afterwards.
-    CharacterAutohintState state;
-    BuildAutohintInput(&state, character);
-    if (!state.input || state.input->points.empty()) return false;
-    std::string missing;
-    const int stems = AutohintPointList(state.input.get(), &receiver, &missing);
-    if (!missing.empty()) return AutohintWithLibrary(character, outline, &receiver);
+    const GlyphDescription description = DescribeCharacter(character);
+    std::unique_ptr<fontlib::GLYPH> glyph = GlyphOfDescription(description);
+    if (glyph->nodeCount == 0) return false;
+    const CQlmAutohint autohinter(1, &description);
+    const int32_t stems = autohinter.HintGlyph(glyph.get());
+    fontlib::WalkGlyphHints(glyph.get(), &receiver);
     return stems > 0;
   } catch (...) {
     return false;

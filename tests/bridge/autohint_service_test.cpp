@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bridge/autohint_input.h"
 #include "bridge/char_vectors.h"
 #include "model/hints/char_hints.h"
 #include "model/hints/hint_lists.h"
@@ -120,10 +119,112 @@ TEST_F(AutohintServiceTest, StemsOfTheOwnContoursInDocumentUnits) {
   SendFree(empty);
 }
 
-// The kit's answer for a bar keeps both directions: the vertical stem of its sides and the
-// horizontal stem of its height, each in the document's units; the point list holds a
-// curve's three points.
-TEST_F(AutohintServiceTest, KitStemsOfBothDirectionsAndThePointList) {
+TEST_F(AutohintServiceTest, TheDescriptionHoldsTheOwnContoursAndTheZones) {
+  testing::ReceiverDriver d;
+  d.receiver.SetIntValue(1, 1000);
+  d.receiver.SetIntValue(13, 700);
+  d.receiver.SetIntValue(13, 716);
+  d.receiver.SetIntValue(14, -12);
+  d.receiver.SetIntValue(14, 0);
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginGlyph("g", nullptr, 0, 500, 0, 0, false);
+  d.receiver.MoveTo(100, 0, false);
+  d.receiver.LineTo(200, 0);
+  d.receiver.CurveTo(220, 100, 220, 200, 200, 300);
+  d.receiver.EndOutline();
+  d.receiver.EndGlyph();
+  d.receiver.BeginGlyph("h", nullptr, 0, 500, 0, 0, false);
+  d.receiver.AddComponent(0, 0, 0, 1.0, 1.0);
+  d.receiver.MoveTo(0, 0, false);
+  d.receiver.LineTo(10, 10);
+  d.receiver.EndOutline();
+  d.receiver.EndGlyph();
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  const GlyphDescription g = DescribeCharacter(d.Char(0));
+  EXPECT_EQ(g.unitsPerEm, 1000);
+  std::vector<std::array<int32_t, 3>> points;
+  for (const GlyphDescription::Point& p : g.points) points.push_back({p.x, p.y, p.kind});
+  // The document holds the contour reversed (its outer contours run clockwise).
+  const std::vector<std::array<int32_t, 3>> expected = {
+      {100, 0, 4}, {200, 300, 1}, {220, 200, 3}, {220, 100, 3}, {200, 0, 3}};
+  using Points = std::vector<std::array<int32_t, 3>>;
+  EXPECT_EQ(Points(points.begin(),
+                   points.begin() + static_cast<long>(std::min<size_t>(5, points.size()))),
+            expected);
+  EXPECT_EQ(g.blueValues.size() + g.otherBlues.size(), 4u);
+  EXPECT_TRUE(g.furtherFirst.empty() && g.furtherSecond.empty());
+  // The composite's component is not part of its description; its own contour is.
+  const GlyphDescription h = DescribeCharacter(d.Char(1));
+  ASSERT_GE(h.points.size(), 2u);
+  EXPECT_EQ(h.points[0].x, 0);
+  EXPECT_EQ(h.points[1].x, 10);
+  EXPECT_LE(h.points.size(), 3u);
+}
+
+TEST_F(AutohintServiceTest, TheAutohinterKeepsTwelveFurtherValuesAndTheZonePairs) {
+  GlyphDescription d;
+  d.unitsPerEm = 2048;
+  for (int i = 0; i < 14; ++i) d.furtherFirst.push_back(i);
+  d.furtherSecond = {1, 2, 3};
+  d.blueValues = {-12, 0, 700, 716};
+  d.otherBlues = {-200, -190};
+  const CQlmAutohint a(1, &d);
+  EXPECT_EQ(a.unitsPerEm, 2048);
+  EXPECT_EQ(a.furtherFirst.size(), 12u);
+  EXPECT_EQ(a.furtherSecond.size(), 3u);
+  ASSERT_EQ(a.blueZones.size(), 2u);
+  EXPECT_EQ(a.blueZones[1].bottom, 700);
+  EXPECT_EQ(a.blueZones[1].top, 716);
+  ASSERT_EQ(a.otherZones.size(), 1u);
+  EXPECT_EQ(a.otherZones[0].bottom, -200);
+  const CQlmAutohint none(1, nullptr);
+  EXPECT_TRUE(none.blueZones.empty());
+  // An empty description gives no stems.
+  std::unique_ptr<fontlib::GLYPH> empty = GlyphOfDescription(GlyphDescription{});
+  EXPECT_EQ(a.HintGlyph(empty.get()), 0);
+}
+
+TEST_F(AutohintServiceTest, StandardStemsAreTheFontsMostFrequentWidths) {
+  testing::ReceiverDriver d;
+  d.receiver.ReserveGlyphs(20);
+  for (int i = 0; i < 20; ++i) {
+    d.receiver.BeginGlyph(("g" + std::to_string(i)).c_str(), nullptr, 0, 500, 0, 0, false);
+    d.receiver.MoveTo(0, 0, false);
+    d.receiver.LineTo(100, 0);
+    d.receiver.LineTo(100, 100);
+    d.receiver.EndOutline();
+    d.receiver.AddHorizontalStem(0, 80);
+    d.receiver.AddHorizontalStem(300, i < 5 ? 84 + i : 120);
+    d.receiver.AddVerticalStem(50, 90);
+    d.receiver.EndGlyph();
+  }
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  int32_t h[6], v[6];
+  DocFontStandardStems(font, h, v);
+  EXPECT_EQ(std::vector<int32_t>(h, h + 6), (std::vector<int32_t>{80, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(v, v + 6), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+
+  testing::ReceiverDriver e;
+  e.receiver.ReserveGlyphs(0);
+  std::fill(h, h + 6, 7);
+  std::fill(v, v + 6, 7);
+  DocFontStandardStems(e.Font(), h, v);
+  EXPECT_EQ(std::vector<int32_t>(h, h + 6), std::vector<int32_t>(6, 0));
+  EXPECT_EQ(std::vector<int32_t>(v, v + 6), std::vector<int32_t>(6, 0));
+}
+
+TEST_F(AutohintServiceTest, TheReceiverSetsTheLibrarysHintDefaults) {
+  const ObjRef set = ObjectNew(kClassCharHint);
+  { ZT2QlmAutohintTransfer receiver(set); }
+  EXPECT_EQ(GetCharHintDefaults(set), 0x2210F);
+  SendFree(set);
+}
+
+// Through the development kit a bar keeps stems of both directions, each in the document's
+// units: the vertical stem of its sides and the horizontal stem of its height.
+TEST_F(AutohintServiceTest, KitStemsOfBothDirections) {
   if (std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "python3-psautohint is not installed";
   const Contour bar = {{100, 0}, {200, 0}, {200, 80}, {100, 80}};
@@ -131,11 +232,6 @@ TEST_F(AutohintServiceTest, KitStemsOfBothDirectionsAndThePointList) {
   const ObjRef character = ReceiveGlyph(d, {bar});
   const ObjRef font = d.Font();
   const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
-  CharacterAutohintState state;
-  BuildAutohintInput(&state, character);
-  ASSERT_NE(state.input, nullptr);
-  EXPECT_EQ(state.input->points.size(), 4u);
-  EXPECT_EQ(state.input->upm, 1000);
   const ObjRef set = ObjectNew(kClassCharHint);
   ASSERT_TRUE(AutohintCharacter(character, set));
   for (int32_t type : {0, 1}) {
@@ -150,14 +246,6 @@ TEST_F(AutohintServiceTest, KitStemsOfBothDirectionsAndThePointList) {
         << type;
   }
   SendFree(set);
-  AutohintInput curve;
-  curve.points = {{0, 0, kAutohintMovePoint},     {100, 0, kAutohintLinePoint},
-                  {100, 100, kAutohintLinePoint}, {60, 140, kAutohintCurvePoint},
-                  {40, 140, kAutohintCurvePoint}, {0, 100, kAutohintCurvePoint}};
-  EXPECT_GE(AutohintPointList(&curve, nullptr), 0);
-  EXPECT_EQ(AutohintPointList(nullptr, nullptr), -1);
-  const AutohintInput empty;
-  EXPECT_EQ(AutohintPointList(&empty, nullptr), 0);
 }
 
 }  // namespace

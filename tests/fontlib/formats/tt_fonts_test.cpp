@@ -17,6 +17,7 @@
 #include "bytes/tag.h"
 #include "fontlib/font/font.h"
 #include "fontlib/font/mm_design.h"
+#include "fontlib/font/name_table.h"
 #include "fontlib/formats/otf_reader.h"
 #include "fontlib/formats/tt_reader.h"
 #include "fontlib/formats/glyph_variations.h"

@@ -1,0 +1,598 @@
+#include "bridge/document_sender.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "fontlib/font/name_table.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/mono_bitmap.h"
+#include "model/document/characters.h"
+#include "model/document/fonts.h"
+#include "model/document/encodings.h"
+#include "model/document/kerning.h"
+#include "model/document/tag_access.h"
+#include "model/document/tag_values.h"
+#include "model/hints/blue_zones.h"
+#include "model/hints/char_hints.h"
+#include "model/hints/hint_lists.h"
+#include "model/paths/comp_path.h"
+#include "model/paths/path_messages.h"
+#include "model/paths/path_walk.h"
+#include "model/tag_numbers.h"
+#include "runtime/collections/arrays.h"
+#include "runtime/collections/dict.h"
+#include "runtime/collections/tag_dict.h"
+#include "runtime/core/atom.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/collections/mlist.h"
+#include "runtime/collections/mstring.h"
+#include "fontlib/formats/t1_writer.h"
+#include "runtime/core/alert.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/preferences.h"
+#include "runtime/io/progress_service.h"
+#include "runtime/numeric/em_units.h"
+
+namespace bridge {
+namespace {
+
+constexpr int32_t kHorizontalStemList = 1;
+constexpr int32_t kVerticalStemList = 0;
+constexpr uint32_t kUnmarkedPathFlag = 1u << 29;
+constexpr int kPrefVerticalMetrics = 25;
+constexpr uint16_t kAlertWarning = 0x20;
+constexpr uint16_t kAlertConfirm = 0x21;  // warning icon, OK and Cancel
+
+// Name codes of the document's Copyright records, in the order they are sent.
+constexpr std::pair<int32_t, int32_t> kCopyrightNames[] = {{2, 0}, {3, 7}, {0, 8}, {4, 9}, {7, 13}, {6, 11}, {5, 12}, {8, 14}};
+// Font tags sent as names (their text may be empty), then those sent only when not empty.
+constexpr std::pair<uint16_t, int32_t> kTagNames[] = {
+    {kTagFamilyName, 24}, {kTagStyleName, 25}, {kTagNameWeight, 23}, {kTagNameWidth, 22},
+    {kTagName, 28},       {kTagPostScriptFontName, 29}, {kTagStylingGroupName, 26}, {kTagFontVersionRecord, 5}};
+constexpr std::pair<uint16_t, int32_t> kNonEmptyNames[] = {{kTagNotice, 10}, {kTagVendor, 20}};
+
+// The special glyphs sent first: their names in order of search, their Unicode value and
+// what a missing one becomes.
+struct SpecialRecord {
+  std::vector<const char*> names;
+  int32_t unicode;
+};
+const SpecialRecord kSpecialGlyphs[] = {
+    {{".notdef"}, -1},
+    {{"NULL", "NUL", ".null"}, 0},
+    {{"CR", "cr", "carriagereturn", "nonmarkingreturn", ".002"}, 0x0D},
+    {{"space", "uni0020", "nbspace", "u0020", "u0020"}, 0x20},
+};
+enum { kNotdef = 0, kNull = 1, kCarriageReturn = 2, kSpace = 3 };
+
+Qlm2ZTTransfer*& Current() {
+  static Qlm2ZTTransfer* current = nullptr;
+  return current;
+}
+
+std::string NameText(ObjRef name) {
+  if (name == kNullObject) return {};
+  char buffer[kNameBufferSize];
+  GetNameString(name, buffer);
+  return buffer;
+}
+
+const char* TagText(ObjRef dict, uint16_t tag) { return TagKnown(dict, tag) ? TagDictGetCString(dict, tag) : nullptr; }
+
+std::vector<std::pair<int32_t, ObjRef>> CharactersByCode(ObjRef chars) {
+  std::vector<std::pair<int32_t, ObjRef>> out;
+  for (int32_t i = 0; chars != kNullObject && i < DictGetCount(chars); ++i) {
+    uint32_t key = 0, value = 0;
+    DictElement(chars, i, &key, &value);
+    if (value != kNullObject) out.emplace_back(static_cast<int32_t>(key), value);
+  }
+  return out;
+}
+
+// A coefficient of a 2D transform: a float or a 16.16 value.
+double Coefficient(const XformRecord& m, int32_t bits) {
+  return (m.flags & kXformFloat) ? XformFloat(bits) : FixedToDouble(bits);
+}
+
+}  // namespace
+
+void InitTransferSettings(TransferSettings* settings) {
+  if (settings != nullptr) *settings = TransferSettings{};
+}
+
+Qlm2ZTTransfer::Qlm2ZTTransfer(ObjRef font, const TransferSettings& settings) : font_(font), settings_(settings) {
+  if (settings.outputPath != nullptr) outputPath_ = settings.outputPath;
+  settings_.outputPath = outputPath_.empty() ? nullptr : outputPath_.c_str();
+  if (font_ != kNullObject) {
+    encoding_ = TagKnown(font_, kTagEncoding) ? TagObject(font_, kTagEncoding) : kNullObject;
+    chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
+  }
+  Current() = this;
+}
+
+Qlm2ZTTransfer::~Qlm2ZTTransfer() {
+  if (Current() == this) Current() = nullptr;
+}
+
+Qlm2ZTTransfer* CurrentQlm2ZTTransfer() { return Current(); }
+
+// A document length in the font's units per em, rounded to the nearest unit (halves up:
+// floor(x + 0.5), so that negative values round as positive ones do).
+int32_t Qlm2ZTTransfer::Length(Fixed v) const {
+  return static_cast<int32_t>(std::floor(FixedToDouble(FontToInternalUnits(v)) + 0.5));
+}
+
+std::string Qlm2ZTTransfer::EncodingName(int32_t code) const {
+  if (encoding_ == kNullObject || code < 0 || code >= EncodingVectorLength(encoding_)) return {};
+  return NameText(EncodingVectorGet(encoding_, code));
+}
+
+void Qlm2ZTTransfer::SendNames() {
+  if (const ObjRef copyright = TagKnown(font_, kTagCopyright) ? TagObject(font_, kTagCopyright) : kNullObject) {
+    for (const auto& [record, code] : kCopyrightNames) {
+      if (!Send(copyright, kMsgLODictKnown, record)) continue;
+      const char* text = LODictGetCString(copyright, record);
+      SetName(code, text != nullptr ? text : "");
+    }
+  }
+  for (const auto& [tag, code] : kTagNames) {
+    if (!TagKnown(font_, tag)) continue;
+    const char* text = TagText(font_, tag);
+    SetName(code, text != nullptr ? text : "");
+  }
+  for (const auto& [tag, code] : kNonEmptyNames) {
+    const char* text = TagText(font_, tag);
+    if (text != nullptr && *text != 0) SetName(code, text);
+  }
+}
+
+void Qlm2ZTTransfer::SendFlags() {
+  if (TagKnown(font_, kTagEmbedding)) SetFlag(1, TagLong(font_, kTagEmbedding));
+  if (TagKnown(font_, kTagIsFixedWidth)) SetFlag(2, TagLong(font_, kTagIsFixedWidth));
+  if (TagKnown(font_, kTagStylingLinkValue)) {
+    SetFlag(3, TagLong(font_, kTagStylingLinkValue) | (hheaFromWindowsMetrics == 0 ? 0x80 : 0));
+  }
+}
+
+void Qlm2ZTTransfer::SendValues() {
+  auto length = [&](int32_t code, uint16_t tag, bool negate) {
+    if (!TagKnown(font_, tag)) return;
+    const int32_t v = Length(TagReal(font_, tag));
+    SetIntValue(code, negate ? -v : v);
+  };
+  if (TagKnown(font_, kTagUserEm)) SetIntValue(1, static_cast<int32_t>(std::lround(FixedToDouble(TagReal(font_, kTagUserEm)))));
+  length(2, kTagAscent, false);
+  length(3, kTagDescent, true);
+  length(4, kTagLeading, false);
+  length(9, kTagSaveZoneTop, false);
+  length(10, kTagSaveZoneBottom, true);
+  length(11, kTagXHeight, false);
+  length(12, kTagCapsHeight, false);
+  auto snaps = [&](uint16_t tag) {
+    std::vector<int32_t> values;
+    const ObjRef list = TagKnown(font_, tag) ? TagObject(font_, tag) : kNullObject;
+    for (int32_t i = 0; list != kNullObject && i < ArrayGetCount(list) && i < 2; ++i) {
+      Fixed v = 0;
+      ArrayGetItem(list, i, &v);
+      values.push_back(Length(v));
+    }
+    return values;
+  };
+  const std::vector<int32_t> snapH = snaps(kTagUserStemSnapH), snapV = snaps(kTagUserStemSnapV);
+  if (!snapH.empty()) SetIntValue(17, snapH[0]);
+  if (!snapV.empty()) SetIntValue(18, snapV[0]);
+  if (const ObjRef zones = TagKnown(font_, kTagYZones) ? TagObject(font_, kTagYZones) : kNullObject) {
+    for (int32_t i = 0; i < ArrayGetCount(zones); ++i) {
+      const BlueZoneRecord zone = BlueZoneAt(zones, i);
+      const int32_t code = zone.kind != 0 ? 13 : 14;
+      SetIntValue(code, Length(zone.low));
+      SetIntValue(code, Length(zone.high));
+    }
+  }
+  if (!snapH.empty()) SetIntValue(19, snapH[0]), SetIntValue(19, snapH.size() > 1 ? snapH[1] : snapH[0]);
+  if (!snapV.empty()) SetIntValue(20, snapV[0]), SetIntValue(20, snapV.size() > 1 ? snapV[1] : snapV[0]);
+  // The angle in degrees, as the document and the receiver keep it; its fraction kept.
+  if (TagKnown(font_, kTagItalicAngle)) SetValue(5, FixedToDouble(TagReal(font_, kTagItalicAngle)));
+  if (TagKnown(font_, kTagWeight)) SetIntValue(6, TagLong(font_, kTagWeight));
+  if (TagKnown(font_, kTagOS2WidthClass)) SetIntValue(21, TagLong(font_, kTagOS2WidthClass));
+  if (TagKnown(font_, kTagCreationDate)) {
+    const auto date = static_cast<uint32_t>(TagLong(font_, kTagCreationDate));
+    SetIntValue(22, static_cast<int32_t>(date & 0xFFFF));
+    SetIntValue(23, static_cast<int32_t>(date >> 16));
+  }
+  if (TagKnown(font_, kTagFontVersion)) SetIntValue(24, TagLong(font_, kTagFontVersion));
+  length(7, kTagUnderlinePosition, false);
+  length(8, kTagUnderlineThickness, false);
+}
+
+void Qlm2ZTTransfer::SendEncoding() {
+  int32_t registryId = 0, script = 0, charset = 0;
+  EncodingTable& table = Encodings();
+  for (int16_t slot = 0; encoding_ != kNullObject && slot < table.slot_count; ++slot) {
+    if (!EncodingMatches(encoding_, slot)) continue;
+    registryId = EncodingSlotId(slot);
+    script = EncodingSlotMacScript(slot);
+    charset = EncodingSlotWinCharset(slot);
+    break;
+  }
+  SetIntValue(26, script);
+  SetIntValue(27, charset);
+  SetEncodingId(settings_.symbol == 7 ? 7 : registryId == 2 ? 2 : registryId == 8 ? 1 : 0);
+  const int32_t last = settings_.encodingRange == 0 || settings_.encodingRange == 1
+                           ? 255
+                           : (encoding_ != kNullObject ? EncodingVectorLength(encoding_) - 1 : -1);
+  for (int32_t code = 0; code <= last; ++code) {
+    const std::string name = EncodingName(code);
+    if (!name.empty()) SetEncoding(code, name.c_str());
+  }
+}
+
+void Qlm2ZTTransfer::SendOutline(ObjRef outline) {
+  const ObjRef list = outline != kNullObject ? CompPathList(outline) : kNullObject;
+  for (int32_t i = 0; list != kNullObject && i < MListSize(list); ++i) {
+    const ObjRef path = MListAt(list, i);
+    if (path == kNullObject) continue;
+    if (IsKindOf(path, kClassCharCompPath)) {
+      const int32_t code = CharCompNumber(path);
+      const std::string encoded = EncodingName(code);
+      if (code < 0 || encoded.empty()) continue;
+      std::string name = encoded;
+      if (settings_.standardNames) {
+        const ObjRef referenced = CharCompChar(path);
+        if (referenced != kNullObject && TagKnown(referenced, kTagUnicode)) {
+          const std::string standard = fontlib::GlyphNameOfValue(static_cast<uint32_t>(TagLong(referenced, kTagUnicode)));
+          if (!standard.empty()) name = standard;
+        }
+      }
+      XformRecord m{}, inverse{};
+      CharCompMatrix(path, &m, &inverse);
+      // A coefficient counts only when its flag is set; the others keep the identity's.
+      const bool identity = (m.flags & kXformIdentity) != 0;
+      auto part = [&](uint16_t flag, int32_t bits, double none) {
+        return identity || (m.flags & flag) == 0 ? none : Coefficient(m, bits);
+      };
+      const double tx = part(kXformTx, m.tx, 0), ty = part(kXformTy, m.ty, 0);
+      const double sx = part(kXformA, m.a, 1), sy = part(kXformD, m.d, 1);
+      AddComponentByName(name.c_str(), Length(DoubleToFixed(tx)), Length(DoubleToFixed(ty)), sx, sy);
+      continue;
+    }
+    if (IsKindOf(path, kClassCompPath)) {
+      SendOutline(path);
+      continue;
+    }
+    PathWalkContext walk;
+    PathWalkInit(path, walk, nullptr);
+    walk.user = this;
+    const bool mark = (walk.path_flags & kUnmarkedPathFlag) == 0;
+    struct Walker {
+      Qlm2ZTTransfer* self;
+      bool mark;
+      int32_t points = 0;
+    } walker{this, mark};
+    walk.user = &walker;
+    auto self = [](PathWalkContext& c) -> Walker& { return *static_cast<Walker*>(c.user); };
+    walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) {
+      Walker& w = *static_cast<Walker*>(c.user);
+      w.self->MoveTo(w.self->Length(x), w.self->Length(y), w.mark);
+    };
+    walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) {
+      Walker& w = *static_cast<Walker*>(c.user);
+      w.self->LineTo(w.self->Length(x), w.self->Length(y));
+    };
+    walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+      Walker& w = *static_cast<Walker*>(c.user);
+      w.self->CurveTo(w.self->Length(x1), w.self->Length(y1), w.self->Length(x2), w.self->Length(y2), w.self->Length(x3),
+                      w.self->Length(y3));
+    };
+    walk.quadto = WalkElevateQuad;
+    walk.closepath = [](PathWalkContext&) {};
+    (void)self;
+    PathForAll(path, walk);
+  }
+}
+
+void Qlm2ZTTransfer::SendGlyph(ObjRef character, int32_t code, const char* nameOverride) {
+  const int32_t unicode = TagKnown(character, kTagUnicode) ? TagLong(character, kTagUnicode) : -1;
+  std::string name = nameOverride != nullptr ? std::string(nameOverride) : EncodingName(code);
+  if (name.empty() || (settings_.standardNames && unicode != -1)) {
+    const std::string standard = unicode >= 0 ? fontlib::GlyphNameOfValue(static_cast<uint32_t>(unicode)) : std::string();
+    if (!standard.empty()) name = standard;
+  }
+  const ObjRef hints = TagKnown(character, kTagHints) ? TagObject(character, kTagHints) : kNullObject;
+  bool hinted = false;
+  if (hints != kNullObject) {
+    const uint16_t hintFlags = GetCharHintFlags(hints);
+    if ((TagLong(character, kTagFlags) & 2) && (hintFlags & 1)) {
+      hinted = TagLong(character, kTagVersion) > 1;
+    } else {
+      hinted = (hintFlags & 2) != 0;
+    }
+  }
+  const Fixed ascent = TagReal(font_, kTagAscent), descent = TagReal(font_, kTagDescent);
+  const int32_t top = Length(ascent + TagReal(character, kTagVertOrigin));
+  const int32_t extent = Length(ascent + descent + TagReal(character, kTagVertWidth));
+  const uint32_t value = static_cast<uint32_t>(unicode);
+  BeginGlyph(name.c_str(), unicode >= 0 ? &value : nullptr, unicode >= 0 ? 1 : 0, Length(TagReal(character, kTagWidth)), top,
+             top - extent, !hinted);
+  SendOutline(TagKnown(character, kTagPath) ? TagObject(character, kTagPath) : kNullObject);
+  EndOutline();
+  if (hinted) {
+    for (const int32_t type : {kHorizontalStemList, kVerticalStemList}) {
+      const ObjRef list = GetHintOfType(hints, type, 1);
+      for (int32_t k = 0; list != kNullObject && k < ArrayGetCount(list); ++k) {
+        Hint hint;
+        if (!GetNdxHint(list, k, &hint)) continue;
+        const int32_t start = Length(hint.v[0]), end = Length(hint.v[1]);
+        if (type == kHorizontalStemList) {
+          AddHorizontalStem(start, end - start);
+        } else {
+          AddVerticalStem(start, end - start);
+        }
+      }
+    }
+  }
+  SendBitmaps(code);
+  EndGlyph();
+  ++glyphsSent_;
+}
+
+// The glyph's image in every bitmap font of the document (its em is the pixels per em): the
+// rows bottom first, the box's corner and the advance in pixels, as the receiver takes them.
+void Qlm2ZTTransfer::SendBitmaps(int32_t code) {
+  const ObjRef document = TagKnown(font_, kTagDocument) ? TagObject(font_, kTagDocument) : kNullObject;
+  const ObjRef strikes = document != kNullObject && TagKnown(document, kTagBitmapFonts) ? TagObject(document, kTagBitmapFonts)
+                                                                                        : kNullObject;
+  for (int32_t i = 0; strikes != kNullObject && IsKindOf(strikes, kClassMList) && i < MListSize(strikes); ++i) {
+    const ObjRef strike = MListAt(strikes, i);
+    if (strike == kNullObject || !TagKnown(strike, kTagChars)) continue;
+    const ObjRef character = FontGetChar(strike, code, nullptr, false);
+    if (character == kNullObject || !TagKnown(character, kTagBits)) continue;
+    const ObjRef bitmap = TagObject(character, kTagBits);
+    if (bitmap == kNullObject) continue;
+    const bitmaps::MonoBitmap pixels = bitmaps::LoadPixels(bitmap);
+    const bitmaps::GlyphRect& box = pixels.Bounds();
+    if (box.IsEmpty() || pixels.Rows() <= 0) continue;
+    std::vector<uint8_t> rows(static_cast<size_t>(pixels.Rows()) * pixels.RowBytes());
+    for (int32_t r = 0; r < pixels.Rows(); ++r) {
+      std::copy(pixels.Row(r), pixels.Row(r) + pixels.RowBytes(), rows.begin() + static_cast<long>(pixels.Rows() - 1 - r) * pixels.RowBytes());
+    }
+    fontlib::TRANSFER_IMAGE image;
+    image.width = (box.right - box.left) / bitmaps::kWhole + 1;
+    image.height = (box.top - box.bottom) / bitmaps::kWhole + 1;
+    image.bytesPerRow = pixels.RowBytes();
+    image.rows = rows.data();
+    // The receiver places an image whose corner is given as (x, y) with its bottom row at y - 1.
+    const int32_t x = box.left / bitmaps::kWhole, y = box.bottom / bitmaps::kWhole + 1;
+    const int32_t advance = static_cast<int32_t>(std::floor(FixedToDouble(TagReal(character, kTagWidth)) + 0.5));
+    AddBitmap(image, TagLong(strike, kTagEm), x, y, advance);
+  }
+}
+
+void Qlm2ZTTransfer::SendEmptyGlyph(const char* name, int32_t unicode, int32_t width) {
+  const uint32_t value = static_cast<uint32_t>(unicode);
+  BeginGlyph(name, unicode >= 0 ? &value : nullptr, unicode >= 0 ? 1 : 0, width, 0, 0, true);
+  EndGlyph();
+  ++glyphsSent_;
+}
+
+// The box a font without ".notdef" is given: em / 2 wide, an outer rectangle from em / 16 to
+// em / 2 - em / 16 across and from 0 to the ascent, and an inner one em / 16 inside it drawn
+// the other way.
+void Qlm2ZTTransfer::SendNotdefBox() {
+  const Fixed em = TagReal(font_, kTagEm), ascent = TagReal(font_, kTagAscent);
+  const Fixed step = em / 16, half = em / 2;
+  const int32_t l = Length(step), r = Length(half - step), b = 0, t = Length(ascent);
+  const int32_t il = Length(2 * step), ir = Length(half - 2 * step), ib = Length(step), it = Length(ascent - step);
+  BeginGlyph(".notdef", nullptr, 0, Length(half), 0, 0, true);
+  MoveTo(l, b, true);
+  LineTo(r, b);
+  LineTo(r, t);
+  LineTo(l, t);
+  MoveTo(il, ib, true);
+  LineTo(il, it);
+  LineTo(ir, it);
+  LineTo(ir, ib);
+  EndOutline();
+  EndGlyph();
+  ++glyphsSent_;
+}
+
+void Qlm2ZTTransfer::SendGlyphs() {
+  const std::vector<std::pair<int32_t, ObjRef>> characters = CharactersByCode(chars_);
+  const int32_t specials = settings_.fourSpecialGlyphs ? 4 : settings_.twoSpecialGlyphs ? 2 : 0;
+  const int32_t set[4] = {kNotdef, kSpace, 0, 0};
+  const int32_t fourSet[4] = {kNotdef, kNull, kCarriageReturn, kSpace};
+  const int32_t* records = specials == 4 ? fourSet : set;
+  // The character of each special glyph: by its names through the encoding, then its value.
+  auto find = [&](int32_t record) -> std::pair<int32_t, ObjRef> {
+    for (const char* name : kSpecialGlyphs[record].names) {
+      for (const auto& [code, character] : characters) {
+        if (EncodingName(code) == name) return {code, character};
+      }
+    }
+    if (kSpecialGlyphs[record].unicode >= 0) {
+      for (const auto& [code, character] : characters) {
+        if (TagKnown(character, kTagUnicode) && TagLong(character, kTagUnicode) == kSpecialGlyphs[record].unicode)
+          return {code, character};
+      }
+    }
+    return {-1, kNullObject};
+  };
+  std::pair<int32_t, ObjRef> found[4];
+  int32_t missing = 0;
+  for (int32_t k = 0; k < specials; ++k) {
+    found[k] = find(records[k]);
+    missing += found[k].second == kNullObject;
+  }
+  ReserveGlyphs(characterCount_ + missing);
+  std::set<int32_t> sent;
+  const Fixed em = TagReal(font_, kTagEm);
+  for (int32_t k = 0; k < specials; ++k) {
+    const int32_t record = records[k];
+    const auto [code, character] = found[k];
+    if (character != kNullObject) {
+      SendGlyph(character, code, nullptr);
+      sent.insert(code);
+      continue;
+    }
+    switch (record) {
+      case kNotdef: SendNotdefBox(); break;
+      case kSpace: SendEmptyGlyph("space", 0x20, Length(em / 4)); break;
+      case kNull: SendEmptyGlyph("NULL", 0, 0); break;
+      case kCarriageReturn: {
+        const auto space = find(kSpace);
+        const int32_t width = space.second != kNullObject ? Length(TagReal(space.second, kTagWidth)) : Length(em / 4);
+        SendEmptyGlyph("CR", 0x0D, width);
+        break;
+      }
+      default: break;
+    }
+  }
+  for (const auto& [code, character] : characters) {
+    if (sent.count(code) != 0) continue;
+    SendGlyph(character, code, nullptr);
+    ProgressAdvance(0, 1);
+  }
+}
+
+void Qlm2ZTTransfer::SendKerning() {
+  const ObjRef table = TagKnown(font_, kTagKernPairs) ? TagObject(font_, kTagKernPairs) : kNullObject;
+  if (table == kNullObject) return;
+  struct Pairs {
+    Qlm2ZTTransfer* self;
+    std::vector<std::tuple<int32_t, int32_t, Fixed>> pairs;
+  } pairs{this, {}};
+  PairForAll(
+      table,
+      [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
+        static_cast<Pairs*>(data)->pairs.emplace_back(left, right, amount);
+      },
+      &pairs, true);
+  for (const auto& [left, right, amount] : pairs.pairs) {
+    if (left == 0 || right == 0) continue;
+    const std::string a = EncodingName(left), b = EncodingName(right);
+    if (a.empty() || b.empty() || a == ".notdef" || b == ".notdef") continue;
+    AddKerningPairByName(a.c_str(), b.c_str(), Length(amount));
+  }
+}
+
+// The vertical kerning pairs as the feature text of a "vkrn" feature, lines ended by a line
+// feed; empty when no pair has two named codes.
+std::string Qlm2ZTTransfer::VerticalKerningText() const {
+  const ObjRef table = TagKnown(font_, kTagVertKernPairs) ? TagObject(font_, kTagVertKernPairs) : kNullObject;
+  if (table == kNullObject) return {};
+  std::vector<std::tuple<int32_t, int32_t, Fixed>> pairs;
+  PairForAll(
+      table,
+      [](int16_t left, uint16_t right, Fixed amount, void* data, ObjRef) {
+        static_cast<std::vector<std::tuple<int32_t, int32_t, Fixed>>*>(data)->emplace_back(left, right, amount);
+      },
+      &pairs, true);
+  std::string body;
+  for (const auto& [first, second, amount] : pairs) {
+    if (first == 0 || second == 0) continue;
+    const std::string a = EncodingName(first), b = EncodingName(second);
+    if (a.empty() || b.empty() || a == ".notdef" || b == ".notdef") continue;
+    body += "   pos " + a + " " + b + " <0 0 0 " + std::to_string(Length(amount)) + ">;\n";
+  }
+  if (body.empty()) return {};
+  std::string text;
+  if (GetFeatureFile() == nullptr) {
+    text = "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n";
+  }
+  return text + "feature vkrn {\n\n" + body + "} vkrn;\n";
+}
+
+void Qlm2ZTTransfer::Walk() {
+  const EmUnitScope units(TagReal(font_, kTagEm), TagReal(font_, kTagUserEm));
+  const char* name = TagText(font_, kTagName);
+  ListFonts(1, name != nullptr ? name : "");
+  NewFont(name != nullptr ? name : "");
+  encoding_ = TagKnown(font_, kTagEncoding) ? TagObject(font_, kTagEncoding) : kNullObject;
+  chars_ = TagKnown(font_, kTagChars) ? TagObject(font_, kTagChars) : kNullObject;
+  characterCount_ = chars_ != kNullObject ? DictGetCount(chars_) : 0;
+  SendNames();
+  SendFlags();
+  SendValues();
+  SendEncoding();
+  SendGlyphs();
+  SendKerning();
+  if (GetPref(kPrefVerticalMetrics) != 0) {
+    const std::string text = VerticalKerningText();
+    if (!text.empty()) AddFeature("vkrn", text.c_str());
+  }
+  EndFont();
+}
+
+Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings) {
+  if (font == kNullObject) return nullptr;
+  fontlib::InitLibrary(nullptr);
+  TransferSettings s{};
+  if (settings != nullptr) s = *settings;
+  // Preparing a feature file for compilation is the OpenType generation's, not built yet:
+  // none results.
+  s.wantFeatureFile = 0;
+  // At most one made here exists: the one made before goes.
+  delete Current();
+  auto transfer = std::make_unique<Qlm2ZTTransfer>(font, s);
+  const bool walked = TryWithFrame(
+      [&] {
+        transfer->hheaFromWindowsMetrics = GetPrefShort47() != 0 ? 1 : 0;
+        transfer->Walk();
+      },
+      [](int16_t, int32_t) {});
+  if (!walked) return nullptr;
+  return transfer.release();
+}
+
+int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer* transfer) {
+  // Only the exported-layout mode writes a feature file of its own for the generation.
+  if (transfer == nullptr || !transfer->Settings().wantFeatureFile || transfer->GetFeatureFile() == nullptr) return 0;
+  return std::remove(transfer->GetFeatureFile());
+}
+
+int GenerationProgress(int32_t what, intptr_t value) {
+  switch (what) {
+    case 1:
+      if (value != 0) ProgressSetValue(0, static_cast<int32_t>(value));
+      ProgressAdvance(0, 0);
+      return 0;
+    case 2: {
+      const auto* range = reinterpret_cast<const int32_t*>(value);
+      if (range != nullptr) ProgressSetMax(0, range[1], true);
+      return 0;
+    }
+    case 3:
+    case 11:
+      return 0;
+    case 12:
+      if (value == -10) {
+        ShowAlert(kAlertWarning, {}, "No features included in generated font.",
+                  "Generated font will not contain features because the features file was corrupted.", {});
+      }
+      return 0;
+    case 13: {
+      // A glyph too large for the format: the user may stop the generation here.
+      const auto* problem = reinterpret_cast<const fontlib::T1_GLYPH_PROBLEM*>(value);
+      if (problem != nullptr && problem->earlierFailed == 0) {
+        const int answer = ShowAlert(kAlertConfirm, {"OK", "Cancel", {}}, "Number of nodes for some glyphs exceeds limitation for OpenType fonts.",
+                                     "Press \"OK\" to mark and select them in the font window or \"Cancel\" to cancel font "
+                                     "generation.",
+                                     {});
+        if (!AnsweredFirstButton(answer)) Failure(kErrNone, kExtraCancel);
+      }
+      ProgressAdvance(0, 0);
+      return 0;
+    }
+    default:
+      // Keeps the window responsive; the user's Cancel is raised from here as a failure.
+      ProgressAdvance(0, 0);
+      return 0;
+  }
+}
+
+}  // namespace bridge

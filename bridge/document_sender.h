@@ -1,0 +1,83 @@
+// The document sender: a font of the document model walked and sent through the font
+// transfer interface into the library's font builder, so that the library's writers can
+// write it. Generators make one with NewQlm2ZTTransfer, fill an export option block, call
+// the library's WriteFontFile with it and delete it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fontlib/formats/font_builder.h"
+#include "runtime/core/object.h"
+#include "runtime/numeric/fixed.h"
+
+namespace bridge {
+
+// What a generator asks of the walk. Zeroed by InitTransferSettings.
+struct TransferSettings {
+  int32_t encodingRange;      // 0 or 1: codes 0 to 255; other values: every code of the vector
+  const char* outputPath;     // the font being generated (borrowed)
+  int32_t wantFeatureFile;    // a feature file is to be prepared; cleared when none results
+  int32_t standardNames;      // glyph names from the library's glyph-name table by Unicode value
+  int32_t symbol;             // 7: sent as a symbol font
+  int32_t fourSpecialGlyphs;  // ".notdef", "NULL", "CR" and "space" first
+  int32_t twoSpecialGlyphs;   // ".notdef" and "space" first (when the previous field is 0)
+};
+void InitTransferSettings(TransferSettings* settings);
+
+class Qlm2ZTTransfer : public fontlib::zt2qlm_transfer_send {
+ public:
+  Qlm2ZTTransfer(ObjRef font, const TransferSettings& settings);
+  ~Qlm2ZTTransfer() override;
+
+  // Walks the document font into the builder (the calls in the interface's order).
+  void Walk();
+  const TransferSettings& Settings() const { return settings_; }
+  // The feature text of the font's vertical kerning pairs ("vkrn"); empty without pairs.
+  std::string VerticalKerningFeature() const { return VerticalKerningText(); }
+  // The number of characters of the walked font.
+  int32_t CharacterCount() const { return characterCount_; }
+
+ private:
+  struct SpecialGlyph;
+  void SendNames();
+  void SendFlags();
+  void SendValues();
+  void SendEncoding();
+  void SendGlyphs();
+  void SendGlyph(ObjRef character, int32_t code, const char* nameOverride);
+  void SendOutline(ObjRef outline);
+  void SendBitmaps(int32_t code);
+  void SendEmptyGlyph(const char* name, int32_t unicode, int32_t width);
+  void SendNotdefBox();
+  void SendKerning();
+  std::string VerticalKerningText() const;
+  std::string EncodingName(int32_t code) const;
+  int32_t Length(Fixed v) const;
+
+  ObjRef font_;
+  TransferSettings settings_;
+  ObjRef encoding_ = kNullObject;
+  ObjRef chars_ = kNullObject;
+  std::string outputPath_;
+  int32_t characterCount_ = 0;
+  int32_t glyphsSent_ = 0;
+};
+
+// Prepares and walks the font into a new transfer (deleting the one it made before, when that
+// one still exists); null when
+// a failure was raised on the way (the transfer is then deleted and the failure absorbed).
+Qlm2ZTTransfer* NewQlm2ZTTransfer(ObjRef font, const TransferSettings* settings);
+// The transfer NewQlm2ZTTransfer made last, while it exists.
+Qlm2ZTTransfer* CurrentQlm2ZTTransfer();
+
+// Removes the feature file a generation exported for the transfer: the removal's result, or
+// 0 when the generation exported none.
+int32_t RemoveExportedFeatureFile(Qlm2ZTTransfer* transfer);
+
+// The progress callback the generators hand to the library's writers. The user's Cancel in
+// the progress window comes back as the failure it is (code 0, extra 0x10000), never as a
+// writer's error. Every code answers 0.
+int GenerationProgress(int32_t what, intptr_t value);
+
+}  // namespace bridge

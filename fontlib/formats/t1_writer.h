@@ -1,0 +1,186 @@
+// The library's Type 1 writer: a FONT written as a PostScript Type 1 font program, either a
+// binary PFB file (segments of clear text, encrypted binary, clear text) or a PFA text file
+// whose encrypted part is hexadecimal. One writer writes one font: construct it, optionally
+// set a glyph order, call Generate, then Close, which puts the file in place only when the
+// font was written whole. The program is built in memory; numbers are formatted without the
+// process locale.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bytes/writer.h"
+#include "fontlib/font/encoding.h"
+#include "fontlib/font/master_info.h"
+#include "fontlib/formats/t1_charstring_buffer.h"
+#include "fontlib/formats/t1_fixed_text.h"
+#include "fontlib/formats/t1_parser.h"
+#include "fontlib/outline/mm_weights.h"
+#include "fontlib/outline/glyph_parts.h"
+#include "fontlib/outline/points.h"
+
+namespace fontlib {
+
+class FONT;
+class GLYPH;
+
+// Writer option bits (T1ESTREAM::Generate).
+enum : uint32_t {
+  kT1EncodingChoice = 0x3,
+  kT1Autohint = 0x4,
+  kT1TrademarkAsCopyright = 0x8,
+  kT1ConversionFont = 0x10,
+  kT1SkipMarkedContours = 0x20,
+  kT1SortGlyphs = 0x40,
+  kT1WriteFSType = 0x80,
+  kT1PreciseMatrix = 0x100,
+  kT1DecomposeAll = 0x200,
+  kT1Flex = 0x400,
+  kT1PreferredFamily = 0x20000,
+};
+
+// Writer errors.
+enum : int16_t { kT1WriteCancelled = 100, kT1WriteGlyphTooLong = 25 };
+
+// Progress codes the writer sends.
+enum : int32_t {
+  kT1ProgressPoll = 0,
+  kT1ProgressStep = 1,
+  kT1ProgressRange = 2,
+  kT1ProgressText = 11,
+  kT1ProgressGlyphTooLong = 13,
+};
+
+// What a progress call (13) points at: a glyph whose charstring did not fit.
+struct T1_GLYPH_PROBLEM {
+  int32_t code = -12;
+  const char* glyphName = nullptr;
+  int32_t nodes = 0;
+  int32_t earlierFailed = 0;
+};
+
+class T1ESTREAM {
+ public:
+  T1ESTREAM(std::string path, int asciiHex);
+  ~T1ESTREAM();
+  T1ESTREAM(const T1ESTREAM&) = delete;
+  T1ESTREAM& operator=(const T1ESTREAM&) = delete;
+
+  // 1 when the font was written whole, else 0 (error tells why: 100 cancelled, 25 a glyph
+  // did not fit). Null weights: the font's current ones.
+  int Generate(FONT* font, uint32_t options, const MM_WEIGHTS* weights, const void* instanceInfo,
+               const T1Progress& progress);
+  // Puts the written bytes in place of the file (through a temporary file beside it): true
+  // when the font was written whole and the file replaced. Nothing is written otherwise.
+  bool Close();
+  // The bytes of the font program so far.
+  const std::vector<uint8_t>& Bytes() const { return out_.bytes(); }
+
+  // ---- output primitives ----
+  void WriteRaw(const void* bytes, size_t n);
+  void WriteString(std::string_view s);
+  void WriteToken(std::string_view s, bool lineEnd);
+  void WriteInt(int64_t v, bool lineEnd);
+  void WriteBool(bool b, bool lineEnd);
+  // Keyword number k of the Type 1 keyword vocabulary as a token.
+  void WriteKey(int32_t k, bool lineEnd);
+  void WriteNumber(double x, int precision, bool lineEnd);
+  void WriteClamped(int64_t v, int64_t low, int64_t high, bool lineEnd);
+  void WriteIntArray(const int32_t* values, int32_t count, int32_t low, int32_t high);
+  void WritePSString(std::string_view text);
+  void WriteShortLE(uint16_t v);
+  void WriteLines(Type1Text section, size_t first, size_t last);
+  void WriteSection(Type1Text section);
+
+  // ---- charstrings (t1_writer_glyphs.cpp) ----
+  void BuildStandardSubrs();
+  void PrepareGlyphs(FONT* font, const T1Progress& progress);
+  void BuildHintSubrs(FONT* font);
+  void WriteSubrs();
+  void WriteCharStrings(FONT* font, const T1Progress& progress);
+  // The glyph's encrypted charstring, valid until the next glyph is encoded.
+  const std::vector<uint8_t>& EncodeGlyph(FONT* font, int32_t index);
+  static void EncryptCharString(uint8_t* data, size_t n);
+
+  // The Private dictionary's values as written (sorted, stem snaps thinned).
+  const MASTER_INFO& HintValues() const { return hintRecord_; }
+  int32_t StemSnapHCount() const { return stemSnapHCount_; }
+  int32_t StemSnapVCount() const { return stemSnapVCount_; }
+
+  int16_t error = 0;
+  uint32_t options = 0;
+  // Set by the caller before Generate: the glyph indices to write, in order.
+  std::vector<int32_t> glyphOrder;
+  bool hasGlyphOrder = false;
+  std::vector<int32_t> writtenGlyphs;
+  std::string encodingNames[256];
+
+ private:
+  struct Subr {
+    int32_t number;
+    std::vector<uint8_t> data;
+  };
+  struct PreparedGlyph {
+    GLYPH* glyph = nullptr;
+    bool isCopy = false;
+    bool seac = false;
+    std::vector<int32_t> hintSubrs;     // one Subr per hint group after the first
+    std::vector<uint8_t> initialHints;  // the first group's stems, unencrypted
+    int32_t sideBearing = 0;            // the left of the box at the instance
+    bool hasSideBearing = false;
+  };
+
+  void PrepareHintValues(FONT* font);
+  void WriteTopDict(FONT* font);
+  void WriteEncoding(FONT* font);
+  void WritePrivate(FONT* font);
+  void StartEexec();
+  void WriteTrailer();
+  void BeginSegment(uint8_t type);
+  void EndSegment();
+  void Poll(const T1Progress& progress);
+  std::vector<int32_t> GlyphsToWrite(FONT* font) const;
+  void AssignWrittenNames(FONT* font);
+  const std::string& WrittenName(int32_t index) const;
+  GLYPH* PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac);
+  void EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs,
+                     const char* name);
+  void EncodeSeac(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs);
+
+  std::string path_;
+  bytes::Writer out_;
+  std::string headerText_, privateText_;
+  int target_ = 0;  // 0 the file, 1 the clear text, 2 the Private text
+  bool eexecOn_ = false;
+  uint16_t eexecKey_ = 0;
+  int asciiHex_ = 0;
+  int hexColumn_ = 0;
+  size_t segmentLengthPos_ = 0;
+  bool segmentOpen_ = false;
+  bool generated_ = false;
+  ENCODING standardEncoding_;
+  MM_WEIGHTS weights_;
+  int32_t masters_ = 1;
+  int32_t flexThreshold_ = 0;
+  MASTER_INFO hintRecord_;   // sorted and thinned: zones, BlueScale, stem snaps, box
+  MASTER_INFO ownRecord_;    // the font's own (or its blend): StdHW and StdVW
+  int32_t stemSnapHCount_ = 0, stemSnapVCount_ = 0;
+  std::vector<PreparedGlyph> prepared_;
+  std::vector<Subr> subrs_;
+  std::vector<std::string> writtenNames_;  // per glyph index: the name in CharStrings
+  std::vector<BOX> sourceBounds_;          // per glyph index: its box in master 0, parts drawn in
+  std::vector<uint8_t> scratch_;           // encrypted bytes on their way out
+  CHARSTRING_BUFFER glyphBuffer_;          // the charstring being encoded
+  CHARSTRING_BUFFER hintBuffer_;           // the first hint group being gathered
+  std::vector<STEM> collected_[2];         // a glyph's stems, 16 masters each: horizontal, vertical
+  std::vector<STEM> instanceStems_[2];     // the same at the instance, one per stem
+  std::vector<uint8_t> encoded_;           // the last one encoded, encrypted
+  bool anyTooLong_ = false;
+  T1Progress progress_;
+  int32_t currentGlyph_ = 0;
+};
+
+}  // namespace fontlib

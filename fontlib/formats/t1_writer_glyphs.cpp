@@ -1,0 +1,637 @@
+// The glyph side of the Type 1 writer: glyphs prepared for Type 1 (composites kept for seac
+// or drawn in, quadratic curves made cubic, outer contours counter-clockwise, missing hints
+// made, conflicting hints regrouped), their hints and hint-replacement Subrs, their
+// charstrings with the shortest path operators, flex and seac, and the Subrs and CharStrings
+// dictionaries.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <map>
+#include <unordered_set>
+#include <string_view>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/t1_writer.h"
+#include "fontlib/glyph/autohint.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/hint_groups.h"
+#include "fontlib/glyph/library_options.h"
+#include "sfnt/type1_cipher.h"
+
+namespace fontlib {
+namespace {
+
+constexpr int kLenIV = 4;
+constexpr size_t kMostGlyphBytes = 65487;
+constexpr uint32_t kHstem3Flag = 0x40000000;
+constexpr uint32_t kVstem3Flag = 0x80000000;
+constexpr int32_t kMostStems = 1000;
+constexpr int32_t kFlexHeight = 50;
+
+// The standard Subrs 0 to 4 after their lenIV bytes: flex end, flex start, flex point,
+// return, and the hint-replacement call.
+const std::vector<uint8_t> kStandardSubrs[] = {
+    {142, 139, 12, 16, 12, 17, 12, 17, 12, 33, 11},
+    {139, 140, 12, 16, 11},
+    {139, 141, 12, 16, 11},
+    {11},
+    {140, 142, 12, 16, 12, 17, 10, 11},
+};
+
+// Characters that end a glyph name: PostScript's delimiters and white space, and a few more
+// that tools reading a font program take as the end of a name.
+bool EndsName(unsigned char c) {
+  if (c < 33 || c >= 127) return true;
+  return std::string_view(",;![]{}'\"<>?/`()%").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string FirstToken(const char* name) {
+  std::string out;
+  if (name == nullptr) return out;
+  for (const char* p = name; *p != 0 && !EndsName(static_cast<unsigned char>(*p)); ++p) out += *p;
+  return out;
+}
+
+struct Point {
+  int32_t x = 0, y = 0;
+};
+
+Point On(const CONTOUR& c, const NODE* node, int p) {
+  const SHORTPOINT s = node->Point(c.masters, 0, p);
+  return {s.x, s.y};
+}
+
+// A stem blended over the masters with weights w (one value per master).
+STEM BlendStem(const STEM* stems, int32_t masters, const double* w) {
+  double position = 0, width = 0;
+  for (int32_t m = 0; m < masters; ++m) {
+    position += w[m] * stems[m].position;
+    width += w[m] * stems[m].width;
+  }
+  STEM out;
+  out.position = static_cast<int16_t>(std::lround(position));
+  out.width = static_cast<int16_t>(std::lround(width));
+  return out;
+}
+
+// Three stems (sorted by position) that may be written as one hstem3 or vstem3: outer widths
+// equal and centres equally spaced.
+bool FormsThreeStems(std::vector<STEM> s) {
+  if (s.size() != 3) return false;
+  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
+  if (s[0].width != s[2].width) return false;
+  const int32_t c0 = 2 * s[0].position + s[0].width, c1 = 2 * s[1].position + s[1].width,
+                c2 = 2 * s[2].position + s[2].width;
+  return c1 - c0 == c2 - c1;
+}
+
+std::vector<STEM> Sorted(std::vector<STEM> s) {
+  std::sort(s.begin(), s.end(), [](const STEM& a, const STEM& b) { return a.position < b.position; });
+  return s;
+}
+
+}  // namespace
+
+void T1ESTREAM::EncryptCharString(uint8_t* data, size_t n) { sfnt::EncryptType1({data, n}, sfnt::kCharstringKey); }
+
+void T1ESTREAM::BuildStandardSubrs() {
+  for (const std::vector<uint8_t>& body : kStandardSubrs) {
+    CHARSTRING_BUFFER cs;
+    cs.WriteLenIV(kLenIV);
+    cs.AppendBytes(body.data(), body.size());
+    std::vector<uint8_t> data = cs.Detach();
+    EncryptCharString(data.data(), data.size());
+    subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
+  }
+}
+
+// The names written in the CharStrings, per glyph index: the first token of the glyph's name;
+// a name taken already (by a glyph whose own name it is, or an earlier glyph) gets the first
+// free ".NNN" suffix, so that no two glyphs share a key.
+void T1ESTREAM::AssignWrittenNames(FONT* font) {
+  const int32_t n = font->glyphs->count;
+  writtenNames_.assign(n, std::string());
+  std::unordered_set<std::string> taken;
+  std::vector<int32_t> reduced;
+  for (int32_t i = 0; i < n; ++i) {
+    const GLYPH* g = font->glyphs->data[i];
+    if (g == nullptr || g->GetName() == nullptr) continue;
+    const std::string token = FirstToken(g->GetName());
+    if (token.empty()) continue;
+    if (token == g->GetName() && taken.insert(token).second) {
+      writtenNames_[i] = token;
+    } else {
+      reduced.push_back(i);
+    }
+  }
+  for (const int32_t i : reduced) {
+    const std::string token = FirstToken(font->glyphs->data[i]->GetName());
+    std::string name = token;
+    for (int k = 1; !taken.insert(name).second; ++k) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, ".%03d", k);
+      name = token + suffix;
+    }
+    writtenNames_[i] = name;
+  }
+}
+
+const std::string& T1ESTREAM::WrittenName(int32_t index) const {
+  static const std::string kNone;
+  return index >= 0 && index < static_cast<int32_t>(writtenNames_.size()) ? writtenNames_[index] : kNone;
+}
+
+std::vector<int32_t> T1ESTREAM::GlyphsToWrite(FONT* font) const {
+  std::vector<int32_t> order;
+  if (hasGlyphOrder) return glyphOrder;
+  for (int32_t i = 0; i < font->glyphs->count; ++i) order.push_back(i);
+  if (!(options & kT1SortGlyphs)) return order;
+  std::map<std::string, int32_t> codes;
+  if (font->encoding != nullptr) {
+    for (int32_t code = font->encoding->Count() - 1; code >= 0; --code) {
+      const char* name = font->encoding->NameAt(code);
+      if (name != nullptr) codes[name] = code;
+    }
+  }
+  // Rank: .notdef, space, encoded glyphs by code, the others by index, unnamed ones last.
+  auto key = [&](int32_t i) {
+    const GLYPH* g = font->GetGlyph(i);
+    if (g == nullptr || g->GetName() == nullptr) return std::pair<int, int32_t>(4, i);
+    const std::string_view name = g->GetName();
+    if (name == ".notdef") return std::pair<int, int32_t>(0, 0);
+    if (name == "space") return std::pair<int, int32_t>(1, 0);
+    auto it = codes.find(std::string(name));
+    if (it != codes.end()) return std::pair<int, int32_t>(2, it->second);
+    return std::pair<int, int32_t>(3, i);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+  return order;
+}
+
+// Whether a composite can be written with seac: two unscaled components, the base at the
+// origin, no outline of its own, both parts in the font and named in StandardEncoding, and the
+// base's advance in every master.
+static bool KeepsForSeac(FONT* font, const GLYPH* g, uint32_t options, bool hasOrder, const ENCODING& standard) {
+  if ((options & kT1DecomposeAll) || hasOrder || g->components->count != 2 || g->nodeCount > 0) return false;
+  const COMPONENT& base = g->components->data[0];
+  const COMPONENT& accent = g->components->data[1];
+  const GLYPH* baseGlyph = font->GetGlyph(base.glyph);
+  const GLYPH* accentGlyph = font->GetGlyph(accent.glyph);
+  if (baseGlyph == nullptr || accentGlyph == nullptr) return false;
+  for (int32_t m = 0; m < g->masters; ++m) {
+    if (base.scales[m].x != 1.0 || base.scales[m].y != 1.0 || base.offsets[m].x != 0 || base.offsets[m].y != 0)
+      return false;
+    if (accent.scales[m].x != 1.0 || accent.scales[m].y != 1.0) return false;
+    if (m < baseGlyph->masters && g->advances[m].x != baseGlyph->advances[m].x) return false;
+  }
+  auto standardCode = [&](const GLYPH* part) {
+    const char* name = part->GetName();
+    if (name == nullptr) return false;
+    for (int32_t code = 0; code < standard.Count(); ++code) {
+      const char* s = standard.NameAt(code);
+      if (s != nullptr && std::strcmp(s, name) == 0) return true;
+    }
+    return false;
+  };
+  return standardCode(baseGlyph) && standardCode(accentGlyph);
+}
+
+GLYPH* T1ESTREAM::PrepareOne(FONT* font, GLYPH* source, bool* isCopy, bool* seac) {
+  GLYPH* g = source;
+  auto own = [&]() {
+    if (!*isCopy) {
+      g = new GLYPH(source);
+      *isCopy = true;
+    }
+    return g;
+  };
+  GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
+  if (g->components != nullptr && g->components->count > 0) {
+    if (KeepsForSeac(font, g, options, hasGlyphOrder, standardEncoding_)) {
+      *seac = true;
+    } else {
+      own()->DecomposeComponents(&list, 7);
+    }
+  }
+  if (g->maskFlag && g->mask != nullptr && g->mask->nodeCount > 0) {
+    // The mask stands in for the outline.
+    own()->CONTOUR::CopyFrom(source->mask);
+    g->maskFlag = 0;
+  }
+  if (g->HasQuadratic()) {
+    own()->ToCubic();
+    if (g->hints != nullptr) g->hints->ClearProgram();
+  }
+  if (g->nodeCount > 0 && g->GetOuterDirection(0) != 0) own()->ReverseContours();
+  if ((options & kT1Autohint) && g->nodeCount > 0 &&
+      !g->HasParts(kPartHorizontalStems | kPartVerticalStems | kPartHorizontalLinks | kPartVerticalLinks)) {
+    int32_t pairs[2 * kMostZones];
+    const int32_t zones = font->GetAutohintZones(pairs, kMostZones - 2, 0);
+    HINT_ZONE table[kMostZones];
+    for (int32_t i = 0; i < zones; ++i) {
+      table[i] = {static_cast<int16_t>(pairs[2 * i]), static_cast<int16_t>(pairs[2 * i + 1])};
+    }
+    const LIBRARY_OPTIONS* lib = LibraryOptions();
+    AutohintGlyph(own(), 0, table, zones, font->info.unitsPerEm, lib != nullptr ? lib->AutohintParams() : AUTOHINT_PARAMS{},
+                  0);
+  }
+  if (g->hints != nullptr && HasConflictingHints(g)) BuildHintReplacement(own());
+  return g;
+}
+
+void T1ESTREAM::PrepareGlyphs(FONT* font, const T1Progress& progress) {
+  prepared_.assign(font->glyphs->count, PreparedGlyph());
+  FONT_INFO& info = font->info;
+  const bool deriveZones = (options & kT1Autohint) && info.blueValuesCount == 0 && info.otherBluesCount == 0;
+  if (deriveZones) font->BuildAlignmentZones();
+  const std::vector<int32_t> order = hasGlyphOrder ? glyphOrder : GlyphsToWrite(font);
+  for (size_t position = 0; position < order.size(); ++position) {
+    if (position % 10 == 0 && progress && progress(kT1ProgressStep, static_cast<intptr_t>(position)) != 0) {
+      error = kT1WriteCancelled;
+      break;
+    }
+    const int32_t index = order[position];
+    GLYPH* source = font->GetGlyph(index);
+    if (source == nullptr || prepared_[index].glyph != nullptr) continue;
+    PreparedGlyph& p = prepared_[index];
+    p.glyph = PrepareOne(font, source, &p.isCopy, &p.seac);
+  }
+  if (deriveZones) info.blueValuesCount = info.otherBluesCount = 0;
+}
+
+void T1ESTREAM::BuildHintSubrs(FONT* font) {
+  GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
+  for (PreparedGlyph& p : prepared_) {
+    const GLYPH* g = p.glyph;
+    if (g == nullptr || g->nodeCount == 0 || g->hints == nullptr) continue;
+    const int32_t index = static_cast<int32_t>(&p - prepared_.data());
+    BOX bounds;
+    if (masters_ > 1) {
+      GLYPH instance(g, -1, &weights_);
+      instance.GetBounds(0, &bounds, &list, 0.0, 0);
+    } else if (!p.isCopy && index < static_cast<int32_t>(sourceBounds_.size())) {
+      bounds = sourceBounds_[index];  // the font's own glyph, measured for the font's box
+    } else {
+      g->GetBounds(0, &bounds, &list, 0.0, 0);
+    }
+    const int32_t sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
+    p.sideBearing = sbx;
+    p.hasSideBearing = true;
+    std::vector<STEM>& hAll = collected_[0];
+    std::vector<STEM>& vAll = collected_[1];
+    CollectStems(*g->hints, g, &hAll, &vAll, nullptr, true);
+    // One stem per entry at the instance; at most the writer's table of stems per direction.
+    auto instanceStems = [&](const std::vector<STEM>& all, const double* w, std::vector<STEM>& out) -> const std::vector<STEM>& {
+      out.clear();
+      for (size_t k = 0; k + 16 <= all.size() && out.size() < static_cast<size_t>(kMostStems); k += 16) {
+        out.push_back(masters_ > 1 ? BlendStem(&all[k], masters_, w) : all[k]);
+      }
+      return out;
+    };
+    const std::vector<STEM>& h = instanceStems(hAll, weights_.y, instanceStems_[0]);
+    const std::vector<STEM>& v = instanceStems(vAll, weights_.x, instanceStems_[1]);
+    auto writeStem = [&](CHARSTRING_BUFFER& cs, int16_t code, int32_t index) {
+      const std::vector<STEM>& stems = code == kStepHorizontal ? h : v;
+      if (index < 0 || index >= static_cast<int32_t>(stems.size())) return;
+      const STEM& s = stems[index];
+      cs.WriteNumber(code == kStepHorizontal ? s.position : s.position - sbx);
+      cs.WriteNumber(s.width);
+      cs.WriteOperator(code == kStepHorizontal ? kCsHstem : kCsVstem);
+    };
+    auto writeThree = [&](CHARSTRING_BUFFER& cs, const std::vector<STEM>& stems, int32_t offset, uint16_t op) {
+      for (const STEM& s : Sorted(stems)) {
+        cs.WriteNumber(s.position - offset);
+        cs.WriteNumber(s.width);
+      }
+      cs.WriteOperator(op);
+    };
+    const HintProgram& program = g->hints->program;
+    CHARSTRING_BUFFER& initial = hintBuffer_;
+    initial.Reset();
+    if (program.count == 0) {
+      const bool h3 = (g->flags & kHstem3Flag) && FormsThreeStems(h);
+      const bool v3 = (g->flags & kVstem3Flag) && FormsThreeStems(v);
+      if (h3) {
+        writeThree(initial, h, 0, kCsHstem3);
+      } else {
+        for (int32_t k = 0; k < static_cast<int32_t>(h.size()); ++k) writeStem(initial, kStepHorizontal, k);
+      }
+      if (v3) {
+        writeThree(initial, v, sbx, kCsVstem3);
+      } else {
+        for (int32_t k = 0; k < static_cast<int32_t>(v.size()); ++k) writeStem(initial, kStepVertical, k);
+      }
+    } else {
+      CHARSTRING_BUFFER group;
+      bool inGroup = false;
+      auto closeGroup = [&]() {
+        if (!inGroup) return;
+        group.WriteOperator(kCsReturn);
+        std::vector<uint8_t> data = group.Detach();
+        EncryptCharString(data.data(), data.size());
+        p.hintSubrs.push_back(static_cast<int32_t>(subrs_.size()));
+        subrs_.push_back({static_cast<int32_t>(subrs_.size()), std::move(data)});
+        group.Reset();
+      };
+      for (int32_t k = 0; k < program.count; ++k) {
+        const HINTSTEP& step = program.data[k];
+        if (step.code == kStepGroup) {
+          closeGroup();
+          inGroup = true;
+          group.WriteLenIV(kLenIV);
+          continue;
+        }
+        writeStem(inGroup ? group : initial, step.code, step.value);
+      }
+      closeGroup();
+    }
+    p.initialHints.assign(initial.Bytes().begin(), initial.Bytes().end());
+  }
+}
+
+void T1ESTREAM::WriteSubrs() {
+  WriteToken("/Subrs", false);
+  WriteInt(static_cast<int64_t>(subrs_.size()), false);
+  WriteToken("array", true);
+  for (const Subr& s : subrs_) {
+    WriteToken("dup", false);
+    WriteInt(s.number, false);
+    WriteInt(static_cast<int64_t>(s.data.size()), false);
+    WriteToken("RD", false);
+    WriteRaw(s.data.data(), s.data.size());
+    WriteToken(" NP", true);
+  }
+  WriteToken("ND", true);
+}
+
+void T1ESTREAM::EncodeSeac(FONT* font, const GLYPH& glyph, CHARSTRING_BUFFER& cs) {
+  GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
+  const COMPONENT& base = glyph.components->data[0];
+  const COMPONENT& accent = glyph.components->data[1];
+  const GLYPH* baseGlyph = font->GetGlyph(base.glyph);
+  const GLYPH* accentGlyph = font->GetGlyph(accent.glyph);
+  BOX whole, accentBox;
+  glyph.GetBounds(0, &whole, &list, 0.0, 0);
+  accentGlyph->GetBounds(0, &accentBox, &list, 0.0, 0);
+  const int32_t sbx = whole.IsEmpty() ? 0 : whole.min.x;
+  const int32_t asb = accentBox.IsEmpty() ? 0 : accentBox.min.x;
+  auto code = [&](const GLYPH* part) {
+    for (int32_t c = 0; c < standardEncoding_.Count(); ++c) {
+      const char* s = standardEncoding_.NameAt(c);
+      if (s != nullptr && std::strcmp(s, part->GetName()) == 0) return c;
+    }
+    return 0;
+  };
+  cs.WriteNumber(sbx);
+  cs.WriteNumber(glyph.advances[0].x);
+  cs.WriteOperator(kCsHsbw);
+  cs.WriteNumber(asb);
+  cs.WriteNumber(accent.offsets[0].x + asb - sbx);
+  cs.WriteNumber(accent.offsets[0].y);
+  cs.WriteNumber(code(baseGlyph));
+  cs.WriteNumber(code(accentGlyph));
+  cs.WriteOperator(kCsSeac);
+}
+
+void T1ESTREAM::EncodeOutline(FONT* font, const GLYPH& glyph, const PreparedGlyph& prepared, CHARSTRING_BUFFER& cs,
+                              const char* name) {
+  (void)font;
+  int32_t sbx = prepared.sideBearing;
+  if (!prepared.hasSideBearing || masters_ > 1) {
+    BOX bounds;
+    glyph.CONTOUR::GetBounds(&bounds, 0);
+    sbx = bounds.IsEmpty() ? 0 : bounds.min.x;
+  }
+  cs.WriteNumber(sbx);
+  cs.WriteNumber(glyph.advances[0].x);
+  cs.WriteOperator(kCsHsbw);
+  cs.AppendBytes(prepared.initialHints.data(), prepared.initialHints.size());
+
+  const bool skipMarked = (options & kT1SkipMarkedContours) && glyph.HasMarkedContour();
+  const bool replacing = !skipMarked && !prepared.hintSubrs.empty() && prepared.glyph->hints != nullptr;
+  const HintProgram* program = replacing ? &prepared.glyph->hints->program : nullptr;
+  // The group markers in program order; each is called once, in that order, where the
+  // charstring reaches its key (two groups may switch at one place).
+  std::vector<int32_t> markers;
+  if (program != nullptr) {
+    for (int32_t k = 0; k < program->count; ++k) {
+      if (program->data[k].code == kStepGroup) markers.push_back(int32_t{program->data[k].value});
+    }
+  }
+  size_t groupsCalled = 0;
+  auto replaceHints = [&](int32_t key) {
+    bool called = false;
+    while (groupsCalled < markers.size() && groupsCalled < prepared.hintSubrs.size() && markers[groupsCalled] == key) {
+      const int32_t n = prepared.hintSubrs[groupsCalled++];
+      if (n >= 0) {
+        cs.WriteNumber(n);
+        cs.WriteNumber(4);
+        cs.WriteOperator(kCsCallsubr);
+      }
+      called = true;
+    }
+    return called;
+  };
+  auto startsGroup = [&](int32_t key) { return groupsCalled < markers.size() && markers[groupsCalled] == key; };
+
+  const int32_t n = glyph.nodeCount;
+  const NODE* nextNode = nullptr;
+  Point cur{sbx, 0};
+  int32_t lastMove = 0;
+  bool skipping = false;
+  for (int32_t i = 0; i < n; ++i) {
+    if (cs.Used() > kMostGlyphBytes) {
+      // Too long for a charstring: the rest of the outline is dropped and the glyph reported.
+      if (progress_) {
+        T1_GLYPH_PROBLEM problem{-12, name, n, anyTooLong_ ? 1 : 0};
+        progress_(kT1ProgressGlyphTooLong, reinterpret_cast<intptr_t>(&problem));
+      }
+      anyTooLong_ = true;
+      break;
+    }
+    const NODE* node = i == 0 ? reinterpret_cast<const NODE*>(glyph.nodes) : nextNode;
+    nextNode = node->Next(glyph.masters);
+    const int type = node->GetType();
+    if (type == kNodeMove) {
+      if (i - lastMove > 1 && !skipping) {
+        replaceHints(-(i - 1));
+        cs.WriteOperator(kCsClosepath);
+      }
+      lastMove = i;
+      skipping = skipMarked && (node->Flags() & kNodeMark);
+      if (skipping) continue;
+      replaceHints(i);
+      const Point to = On(glyph, node, 0);
+      if (to.x == cur.x) {
+        cs.WriteNumber(to.y - cur.y);
+        cs.WriteOperator(kCsVmoveto);
+      } else if (to.y == cur.y) {
+        cs.WriteNumber(to.x - cur.x);
+        cs.WriteOperator(kCsHmoveto);
+      } else {
+        cs.WriteNumber(to.x - cur.x);
+        cs.WriteNumber(to.y - cur.y);
+        cs.WriteOperator(kCsRmoveto);
+      }
+      cur = to;
+      continue;
+    }
+    if (skipping) continue;
+    replaceHints(i);
+    if (type == kNodeCubic) {
+      const Point c1 = On(glyph, node, 1), c2 = On(glyph, node, 2), e = On(glyph, node, 0);
+      const NODE* next = i + 1 < n ? nextNode : nullptr;
+      // A hint group that starts at the second curve keeps the two curves apart: flex would
+      // pass over the node where the group is called.
+      if ((options & kT1Flex) && next != nullptr && next->GetType() == kNodeCubic && !startsGroup(i + 1)) {
+        const Point c3 = On(glyph, next, 1), c4 = On(glyph, next, 2), e2 = On(glyph, next, 0);
+        const bool horizontal = cur.y == e2.y && c2.y == e.y && e.y == c3.y && std::abs(e.y - cur.y) < flexThreshold_;
+        const bool vertical = cur.x == e2.x && c2.x == e.x && e.x == c3.x && std::abs(e.x - cur.x) < flexThreshold_;
+        if (horizontal || vertical) {
+          const Point reference = horizontal ? Point{e.x, cur.y} : Point{cur.x, e.y};
+          cs.WriteNumber(1);
+          cs.WriteOperator(kCsCallsubr);
+          Point before = cur;
+          for (const Point& pt : {reference, c1, c2, e, c3, c4, e2}) {
+            cs.WriteNumber(pt.x - before.x);
+            cs.WriteNumber(pt.y - before.y);
+            cs.WriteOperator(kCsRmoveto);
+            cs.WriteNumber(2);
+            cs.WriteOperator(kCsCallsubr);
+            before = pt;
+          }
+          cs.WriteNumber(kFlexHeight);
+          cs.WriteNumber(e2.x);
+          cs.WriteNumber(e2.y);
+          cs.WriteNumber(0);
+          cs.WriteOperator(kCsCallsubr);
+          cur = e2;
+          nextNode = next->Next(glyph.masters);
+          ++i;
+          continue;
+        }
+      }
+      if (c1.x == cur.x && c2.y == e.y) {
+        cs.WriteNumber(c1.y - cur.y);
+        cs.WriteNumber(c2.x - c1.x);
+        cs.WriteNumber(c2.y - c1.y);
+        cs.WriteNumber(e.x - c2.x);
+        cs.WriteOperator(kCsVhcurveto);
+      } else if (c1.y == cur.y && c2.x == e.x) {
+        cs.WriteNumber(c1.x - cur.x);
+        cs.WriteNumber(c2.x - c1.x);
+        cs.WriteNumber(c2.y - c1.y);
+        cs.WriteNumber(e.y - c2.y);
+        cs.WriteOperator(kCsHvcurveto);
+      } else {
+        cs.WriteNumber(c1.x - cur.x);
+        cs.WriteNumber(c1.y - cur.y);
+        cs.WriteNumber(c2.x - c1.x);
+        cs.WriteNumber(c2.y - c1.y);
+        cs.WriteNumber(e.x - c2.x);
+        cs.WriteNumber(e.y - c2.y);
+        cs.WriteOperator(kCsRrcurveto);
+      }
+      cur = e;
+      continue;
+    }
+    const Point to = On(glyph, node, 0);
+    if (to.x == cur.x) {
+      cs.WriteNumber(to.y - cur.y);
+      cs.WriteOperator(kCsVlineto);
+    } else if (to.y == cur.y) {
+      cs.WriteNumber(to.x - cur.x);
+      cs.WriteOperator(kCsHlineto);
+    } else {
+      cs.WriteNumber(to.x - cur.x);
+      cs.WriteNumber(to.y - cur.y);
+      cs.WriteOperator(kCsRlineto);
+    }
+    cur = to;
+  }
+  if (n - lastMove - 1 > 1 && !skipping) {
+    // A group switched after the last node may be keyed by the node count itself, as a font
+    // read from a file that switches hints just before its final closepath has it.
+    if (!replaceHints(-n)) replaceHints(n);
+    cs.WriteOperator(kCsClosepath);
+  }
+  cs.WriteOperator(kCsEndchar);
+}
+
+const std::vector<uint8_t>& T1ESTREAM::EncodeGlyph(FONT* font, int32_t index) {
+  CHARSTRING_BUFFER& cs = glyphBuffer_;
+  cs.Reset();
+  cs.WriteLenIV(kLenIV);
+  const PreparedGlyph& prepared = prepared_[index];
+  const GLYPH* source = prepared.glyph;
+  std::unique_ptr<GLYPH> instance;
+  if (masters_ > 1) {
+    instance = std::make_unique<GLYPH>(source, -1, &weights_);
+    source = instance.get();
+  }
+  const std::string& name = WrittenName(index);
+  if (source->nodeCount > 0) {
+    EncodeOutline(font, *source, prepared, cs, name.c_str());
+  } else if (prepared.seac) {
+    EncodeSeac(font, *prepared.glyph, cs);
+  } else {
+    GLYPH_LIST list{font->glyphs->data, font->glyphs->count};
+    BOX bounds;
+    if (source->components != nullptr && source->components->count > 0) source->GetBounds(0, &bounds, &list, 0.0, 0);
+    cs.WriteNumber(bounds.IsEmpty() ? 0 : bounds.min.x);
+    cs.WriteNumber(source->advances[0].x);
+    cs.WriteOperator(kCsHsbw);
+    cs.WriteOperator(kCsEndchar);
+  }
+  cs.SwapOut(&encoded_);
+  EncryptCharString(encoded_.data(), encoded_.size());
+  return encoded_;
+}
+
+void T1ESTREAM::WriteCharStrings(FONT* font, const T1Progress& progress) {
+  anyTooLong_ = false;
+  progress_ = progress;
+  writtenGlyphs = GlyphsToWrite(font);
+  bool hasNotdef = false;
+  for (const int32_t i : writtenGlyphs) hasNotdef = hasNotdef || WrittenName(i) == ".notdef";
+  WriteToken("2 index /CharStrings", false);
+  WriteInt(static_cast<int64_t>(writtenGlyphs.size()) + (hasNotdef ? 0 : 1), false);
+  WriteToken("dict dup begin", true);
+  auto writeEntry = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteString("/");
+    WriteToken(name, false);
+    WriteInt(static_cast<int64_t>(bytes.size()), false);
+    WriteToken("RD", false);
+    WriteRaw(bytes.data(), bytes.size());
+    WriteToken(" ND", true);
+  };
+  if (!hasNotdef) {
+    CHARSTRING_BUFFER cs;
+    cs.WriteLenIV(kLenIV);
+    cs.WriteNumber(0);
+    cs.WriteNumber(font->info.unitsPerEm / 2);
+    cs.WriteOperator(kCsHsbw);
+    cs.WriteOperator(kCsEndchar);
+    std::vector<uint8_t> bytes = cs.Detach();
+    EncryptCharString(bytes.data(), bytes.size());
+    writeEntry(".notdef", bytes);
+  }
+  for (size_t position = 0; position < writtenGlyphs.size(); ++position) {
+    if (position % 10 == 0 && progress && progress(kT1ProgressStep, static_cast<intptr_t>(position + 20)) != 0) {
+      error = kT1WriteCancelled;
+      break;
+    }
+    const int32_t index = writtenGlyphs[position];
+    if (index < 0 || index >= static_cast<int32_t>(prepared_.size()) || prepared_[index].glyph == nullptr) continue;
+    const std::string& name = WrittenName(index);
+    if (name.empty()) continue;
+    currentGlyph_ = static_cast<int32_t>(position);
+    writeEntry(name, EncodeGlyph(font, index));
+  }
+  if (anyTooLong_ && error == 0) error = kT1WriteGlyphTooLong;
+  progress_ = nullptr;
+}
+
+}  // namespace fontlib

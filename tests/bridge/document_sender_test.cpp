@@ -1,0 +1,406 @@
+// The document sender: a document font's values, special glyphs and kerning as they are sent,
+// and DejaVu Sans (quadratic outlines) opened, sent back to the library and written as a PFB
+// whose outlines FreeType draws within a unit of the TrueType font's.
+#include "bridge/document_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/library_write.h"
+#include "fontlib/formats/t1_writer.h"
+#include "runtime/core/failure.h"
+#include "runtime/io/progress_service.h"
+#include "fontlib/glyph/glyph.h"
+#include "model/document/kerning.h"
+#include "model/document/tag_access.h"
+#include "model/tag_numbers.h"
+#include "runtime/numeric/em_units.h"
+#include "tests/bridge/bridge_fixture.h"
+#include "tests/bridge/open_one_font.h"
+#include "tests/bridge/receiver_driver.h"
+#include "tests/support/test_files.h"
+
+namespace bridge {
+namespace {
+
+// Records the values and glyphs the walk sends, then builds as the sender does.
+class RecordingSender : public Qlm2ZTTransfer {
+ public:
+  using Qlm2ZTTransfer::Qlm2ZTTransfer;
+  void SetIntValue(int32_t code, int32_t value) override {
+    values.emplace_back(code, value);
+    Qlm2ZTTransfer::SetIntValue(code, value);
+  }
+  void SetValue(int32_t code, double value) override {
+    reals.emplace_back(code, value);
+    Qlm2ZTTransfer::SetValue(code, value);
+  }
+  bool ReserveGlyphs(int32_t count) override {
+    reserved = count;
+    return Qlm2ZTTransfer::ReserveGlyphs(count);
+  }
+  void BeginGlyph(const char* name, const uint32_t* unicodes, int32_t count, int32_t advance, int32_t top, int32_t bottom,
+                  bool noHints) override {
+    glyphs.push_back(std::string(name) + ":" + std::to_string(advance));
+    Qlm2ZTTransfer::BeginGlyph(name, unicodes, count, advance, top, bottom, noHints);
+  }
+  void AddBitmap(const fontlib::TRANSFER_IMAGE& image, int32_t pixelsPerEm, int32_t x, int32_t y, int32_t advance) override {
+    bitmaps.push_back({pixelsPerEm, advance, Ink(image, x, y)});
+    Qlm2ZTTransfer::AddBitmap(image, pixelsPerEm, x, y, advance);
+  }
+  void AddKerningPairByName(const char* left, const char* right, int32_t value) override {
+    pairs.push_back(std::string(left) + " " + right + " " + std::to_string(value));
+    Qlm2ZTTransfer::AddKerningPairByName(left, right, value);
+  }
+  std::vector<int32_t> Values(int32_t code) const {
+    std::vector<int32_t> out;
+    for (auto [c, v] : values) {
+      if (c == code) out.push_back(v);
+    }
+    return out;
+  }
+  std::vector<std::pair<int32_t, int32_t>> values;
+  std::vector<std::pair<int32_t, double>> reals;
+  std::vector<std::string> glyphs;
+  std::vector<std::string> pairs;
+  int32_t reserved = -1;
+  struct Strike {
+    int32_t pixelsPerEm, advance;
+    std::set<std::pair<int32_t, int32_t>> ink;
+    bool operator==(const Strike&) const = default;
+  };
+  std::vector<Strike> bitmaps;
+
+  // The set bits of an image (rows bottom first) at their pixel positions.
+  static std::set<std::pair<int32_t, int32_t>> Ink(const fontlib::TRANSFER_IMAGE& image, int32_t x, int32_t y) {
+    std::set<std::pair<int32_t, int32_t>> ink;
+    for (int32_t r = 0; r < image.height; ++r) {
+      for (int32_t c = 0; c < image.width; ++c) {
+        if (image.rows[r * image.bytesPerRow + c / 8] & (0x80 >> (c % 8))) ink.insert({x + c, y + r});
+      }
+    }
+    return ink;
+  }
+};
+
+class DocumentSenderTest : public testing::BridgeTest {};
+
+TEST_F(DocumentSenderTest, ValuesAreSentRoundedAndSigned) {
+  testing::ReceiverDriver d(4, 2048);
+  d.receiver.SetIntValue(13, 700);
+  d.receiver.SetIntValue(13, 716);
+  d.receiver.SetIntValue(14, -12);
+  d.receiver.SetIntValue(14, 0);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 1024, 0, 0, true);
+  d.receiver.EndGlyph();
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  // Document values whose library value is 200, 150, 10.5, -10.5 and -2.7 units.
+  auto document = [](double library) { return InternalToFontUnits(DoubleToFixed(library)); };
+  PutReal(font, kTagDescent, 0, document(200));
+  PutReal(font, kTagSaveZoneBottom, 0, document(150));
+  PutReal(font, kTagXHeight, 0, document(10.5));
+  PutReal(font, kTagCapsHeight, 0, document(-10.5));
+  PutReal(font, kTagUnderlinePosition, 0, document(-2.7));
+  PutReal(font, kTagItalicAngle, 0, DoubleToFixed(-11.5));
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(font, settings);
+  sender.Walk();
+  EXPECT_EQ(sender.Values(1), std::vector<int32_t>{2048});
+  EXPECT_EQ(sender.Values(3), std::vector<int32_t>{-200});
+  EXPECT_EQ(sender.Values(10), std::vector<int32_t>{-150});
+  EXPECT_EQ(sender.Values(11), std::vector<int32_t>{11});
+  EXPECT_EQ(sender.Values(12), std::vector<int32_t>{-10});
+  EXPECT_EQ(sender.Values(7), std::vector<int32_t>{-3});
+  std::vector<int32_t> zoneCodes;
+  for (auto [code, value] : sender.values) {
+    if (code == 13 || code == 14) zoneCodes.push_back(code);
+  }
+  EXPECT_EQ(zoneCodes, (std::vector<int32_t>{13, 13, 14, 14}));
+  EXPECT_EQ(sender.Values(13), (std::vector<int32_t>{700, 716}));
+  std::vector<double> angles;
+  for (auto [code, value] : sender.reals) {
+    if (code == 5) angles.push_back(value);
+  }
+  EXPECT_EQ(angles, std::vector<double>{-11.5});
+  EXPECT_EQ(sender.glyphs, std::vector<std::string>{"a:1024"});
+}
+
+TEST_F(DocumentSenderTest, MissingSpecialGlyphsAreMadeAndSentFirst) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(2);
+  d.receiver.BeginGlyph("b", nullptr, 0, 600, 0, 0, true);
+  d.receiver.EndGlyph();
+  d.receiver.BeginGlyph("space", nullptr, 0, 300, 0, 0, true);
+  d.receiver.EndGlyph();
+  const ObjRef font = d.Font();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  settings.fourSpecialGlyphs = 1;
+  RecordingSender sender(font, settings);
+  sender.Walk();
+  EXPECT_EQ(sender.reserved, 2 + 3);
+  EXPECT_EQ(sender.glyphs, (std::vector<std::string>{".notdef:500", "NULL:0", "CR:300", "space:300", "b:600"}));
+  const fontlib::GLYPH* notdef = sender.GetFont()->GetGlyph(0);
+  ASSERT_NE(notdef, nullptr);
+  EXPECT_EQ(notdef->CountContours(), 2);
+
+  TransferSettings two;
+  InitTransferSettings(&two);
+  two.twoSpecialGlyphs = 1;
+  RecordingSender again(font, two);
+  again.Walk();
+  EXPECT_EQ(again.glyphs, (std::vector<std::string>{".notdef:500", "space:300", "b:600"}));
+}
+
+TEST_F(DocumentSenderTest, KerningPairsOfUnnamedCodesAreSkipped) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(3);
+  for (const char* name : {"x", "A", "V"}) {
+    d.receiver.BeginGlyph(name, nullptr, 0, 500, 0, 0, true);
+    d.receiver.EndGlyph();
+  }
+  d.receiver.AddKerningPair(1, 2, -80);
+  d.receiver.AddKerningPair(2, 1, -40);
+  d.receiver.EndFont();
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  PutPair(TagObject(font, kTagKernPairs), 1, 77, InternalToFontUnits(DoubleToFixed(-30)));
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(font, settings);
+  sender.Walk();
+  std::sort(sender.pairs.begin(), sender.pairs.end());
+  EXPECT_EQ(sender.pairs, (std::vector<std::string>{"A V -80", "V A -40"}));
+}
+
+TEST_F(DocumentSenderTest, VerticalKerningBecomesFeatureText) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(3);
+  for (const char* name : {"x", "A", "V"}) {
+    d.receiver.BeginGlyph(name, nullptr, 0, 500, 0, 0, true);
+    d.receiver.EndGlyph();
+  }
+  d.receiver.AddVerticalKerningPair(1, 2, -60);
+  d.receiver.EndFont();
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  PutPair(TagObject(font, kTagVertKernPairs), 2, 77, InternalToFontUnits(DoubleToFixed(-20)));  // no name at 77
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(font, settings);
+  EXPECT_EQ(sender.VerticalKerningFeature(),
+            "languagesystem DFLT dflt;\nlanguagesystem kana dflt;\nlanguagesystem hani dflt;\nlanguagesystem latn dflt;\n"
+            "feature vkrn {\n\n   pos A V <0 0 0 -60>;\n} vkrn;\n");
+}
+
+TEST_F(DocumentSenderTest, BitmapStrikesGoBackAsTheyCame) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  // An L of ink, 10 pixels wide and 3 high, bottom row first, at (2, -1) in the 16-pixel strike.
+  const uint8_t rows[] = {0xFF, 0xC0, 0xC0, 0x00, 0xC0, 0x00};
+  fontlib::TRANSFER_IMAGE image{10, 3, 2, rows};
+  d.receiver.AddBitmap(image, 16, 2, -1, 9);
+  d.receiver.EndGlyph();
+  d.receiver.EndFont();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  RecordingSender sender(d.Font(), settings);
+  sender.Walk();
+  ASSERT_EQ(sender.bitmaps.size(), 1u);
+  EXPECT_EQ(sender.bitmaps[0].pixelsPerEm, 16);
+  EXPECT_EQ(sender.bitmaps[0].advance, 9);
+  EXPECT_EQ(sender.bitmaps[0].ink, RecordingSender::Ink(image, 2, -1));
+}
+
+// The progress window's Cancel, pressed while a library writer runs, reaches the generator's
+// caller as the user's Cancel, not as a writer's error.
+class CancellingProgress : public ProgressService {
+ public:
+  void SetMax(int, int32_t, bool) override {}
+  void SetValue(int, int32_t) override {}
+  void Advance(int, int32_t) override { Failure(kErrNone, kExtraCancel); }
+};
+
+TEST_F(DocumentSenderTest, CancelInTheProgressWindowComesBackAsCancel) {
+  testing::ReceiverDriver d(4, 1000);
+  d.receiver.ReserveGlyphs(1);
+  d.receiver.BeginGlyph("a", nullptr, 0, 500, 0, 0, true);
+  d.receiver.EndGlyph();
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  Qlm2ZTTransfer* transfer = NewQlm2ZTTransfer(d.Font(), &settings);
+  ASSERT_NE(transfer, nullptr);
+  fontlib::LibraryWriters w = fontlib::GetLibraryWriters();
+  w.generateType1 = [](const char*, const fontlib::WriterProgress& progress, fontlib::zt2qlm_transfer*,
+                       fontlib::ExportOptions*) {
+    progress(1, 10);
+    return int32_t{0};
+  };
+  fontlib::SetLibraryWriters(w);
+  CancellingProgress cancelling;
+  ProgressService* previous = SetProgressService(&cancelling);
+  fontlib::ExportOptions options;
+  fontlib::ClearExportOptions(&options);
+  int16_t code = -1;
+  int32_t extra = 0;
+  int32_t result = -99;
+  TryWithFrame([&] { result = fontlib::WriteFontFile(nullptr, "x.pfb", 2, GenerationProgress, transfer, &options); },
+               [&](int16_t c, int32_t e) {
+                 code = c;
+                 extra = e;
+               });
+  SetProgressService(previous);
+  fontlib::ResetLibraryWriters();
+  EXPECT_EQ(result, -99);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(extra, kExtraCancel);
+  delete transfer;
+}
+
+// FreeType's outline of a glyph drawn as points half a unit apart at most.
+std::vector<std::pair<double, double>> DrawnPoints(FT_Face face, FT_UInt index) {
+  std::vector<std::pair<double, double>> out;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return out;
+  struct Sink {
+    std::vector<std::pair<double, double>>* out;
+    FT_Vector at;
+    // Points along a curve of the given control polygon, by de Casteljau at even steps.
+    void Curve(std::vector<std::pair<double, double>> p) {
+      double length = 0;
+      for (size_t k = 1; k < p.size(); ++k) length += std::hypot(p[k].first - p[k - 1].first, p[k].second - p[k - 1].second);
+      const int steps = std::max(1, static_cast<int>(std::ceil(length * 2)));
+      for (int i = 1; i <= steps; ++i) {
+        std::vector<std::pair<double, double>> q = p;
+        const double t = static_cast<double>(i) / steps;
+        for (size_t n = q.size(); n > 1; --n) {
+          for (size_t k = 0; k + 1 < n; ++k) {
+            q[k] = {q[k].first + t * (q[k + 1].first - q[k].first), q[k].second + t * (q[k + 1].second - q[k].second)};
+          }
+        }
+        out->push_back(q[0]);
+      }
+    }
+  } sink{&out, {0, 0}};
+  auto P = [](const FT_Vector* v) { return std::make_pair(static_cast<double>(v->x), static_cast<double>(v->y)); };
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    static_cast<Sink*>(user)->at = *to;
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->Curve({{s->at.x, s->at.y}, {to->x, to->y}});
+    s->at = *to;
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->Curve({{s->at.x, s->at.y}, {c->x, c->y}, {to->x, to->y}});
+    s->at = *to;
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->Curve({{s->at.x, s->at.y}, {a->x, a->y}, {b->x, b->y}, {to->x, to->y}});
+    s->at = *to;
+    return 0;
+  };
+  (void)P;
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+  return out;
+}
+
+// The farthest any point of either drawing lies from the other drawing (points half a unit
+// apart: a quarter of a unit more than the curves' own distance at most).
+double Farthest(const std::vector<std::pair<double, double>>& a, const std::vector<std::pair<double, double>>& b) {
+  if (a.empty() || b.empty()) return a.size() == b.size() ? 0 : INFINITY;
+  auto oneWay = [](const std::vector<std::pair<double, double>>& from, const std::vector<std::pair<double, double>>& to) {
+    std::map<std::pair<long, long>, std::vector<std::pair<double, double>>> cells;
+    for (const auto& p : to) cells[{std::lround(std::floor(p.first / 2)), std::lround(std::floor(p.second / 2))}].push_back(p);
+    double worst = 0;
+    for (const auto& p : from) {
+      double best = INFINITY;
+      const long cx = std::lround(std::floor(p.first / 2)), cy = std::lround(std::floor(p.second / 2));
+      for (long dx = -1; dx <= 1; ++dx) {
+        for (long dy = -1; dy <= 1; ++dy) {
+          auto it = cells.find({cx + dx, cy + dy});
+          if (it == cells.end()) continue;
+          for (const auto& q : it->second) best = std::min(best, std::hypot(p.first - q.first, p.second - q.second));
+        }
+      }
+      worst = std::max(worst, best);
+    }
+    return worst;
+  };
+  return std::max(oneWay(a, b), oneWay(b, a));
+}
+
+TEST_F(DocumentSenderTest, DejaVuSansSentAndWrittenDrawsWithinAUnit) {
+  const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::ifstream(ttf)) GTEST_SKIP() << "no DejaVu Sans";
+  testing::OneFont opened = testing::OpenOneFont(ttf);
+  ASSERT_NE(opened.font, kNullObject);
+  TransferSettings settings;
+  InitTransferSettings(&settings);
+  settings.encodingRange = 1;
+  settings.twoSpecialGlyphs = 1;
+  Qlm2ZTTransfer* transfer = NewQlm2ZTTransfer(opened.font, &settings);
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_EQ(CurrentQlm2ZTTransfer(), transfer);
+  fontlib::FONT* font = transfer->GetFont();
+  ASSERT_NE(font, nullptr);
+  quill::testing::ScratchDir scratch;
+  const std::string pfb = scratch.Path("DejaVuSans.pfb");
+  {
+    fontlib::T1ESTREAM writer(pfb, 0);
+    ASSERT_EQ(writer.Generate(font, 0x400 | 0x20 | 0x2 | 0x200, nullptr, nullptr, nullptr), 1);
+    ASSERT_TRUE(writer.Close());
+  }
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face source = nullptr, written = nullptr;
+  ASSERT_EQ(FT_New_Face(library, ttf.c_str(), 0, &source), 0);
+  ASSERT_EQ(FT_New_Face(library, pfb.c_str(), 0, &written), 0);
+  // A unit of rounding on the way out, and the half unit by which the document's opening may
+  // join a run of quadratic curves into one cubic, plus the drawings' own spacing.
+  const double kMostDistance = 1.75;
+  int compared = 0, far = 0;
+  std::string first;
+  // Every twentieth glyph: the whole font takes minutes under the sanitizers.
+  for (int32_t i = 0; i < font->glyphs->count; i += 20) {
+    const char* name = font->glyphs->data[i]->GetName();
+    const FT_UInt a = FT_Get_Name_Index(source, name), b = FT_Get_Name_Index(written, name);
+    // Composites are judged by their parts: FreeType draws some TrueType composites of this
+    // font with a stray point that no drawing of their parts has.
+    const fontlib::GLYPH* g = font->glyphs->data[i];
+    if (a == 0 || b == 0 || (g->components != nullptr && g->components->count > 0)) continue;
+    const double d = Farthest(DrawnPoints(source, a), DrawnPoints(written, b));
+    ++compared;
+    if (d > kMostDistance && far++ == 0) first = std::string(name) + " " + std::to_string(d);
+  }
+  EXPECT_GT(compared, 150);
+  EXPECT_EQ(far, 0) << "first: " << first;
+  FT_Done_Face(source);
+  FT_Done_Face(written);
+  FT_Done_FreeType(library);
+  delete transfer;
+  EXPECT_EQ(CurrentQlm2ZTTransfer(), nullptr);
+  FreeReceivedFonts(opened.fonts);
+}
+
+}  // namespace
+}  // namespace bridge

@@ -1,0 +1,204 @@
+// The library's write entry: the export option defaults, writing by kind (the generators each
+// kind reaches, the pending failures of those not built, errors and exceptions), the bitmap
+// sizes of a font and the TrueType rebuild's reading and composites.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/font_builder.h"
+#include "fontlib/formats/library_write.h"
+#include "fontlib/glyph/glyph.h"
+#include "runtime/core/failure.h"
+#include "runtime/core/pending_service.h"
+#include "tests/fontlib/formats/sample_font.h"
+
+namespace fontlib::test::writekinds {
+namespace {
+
+// A transfer whose FONT is a given one (not owned).
+class FontHolder : public zt2qlm_transfer {
+ public:
+  explicit FontHolder(FONT* font) : font_(font) {}
+  FONT* GetFont() override { return font_; }
+
+ private:
+  FONT* font_;
+};
+
+struct WritersScope {
+  explicit WritersScope(const LibraryWriters& w) { SetLibraryWriters(w); }
+  ~WritersScope() { ResetLibraryWriters(); }
+};
+
+TEST(LibraryWrite, ClearedOptionsHoldTheDefaultsAndZeroElsewhere) {
+  ExportOptions o;
+  std::memset(&o, 0x5A, sizeof o);
+  ClearExportOptions(&o);
+  const int32_t* f = reinterpret_cast<const int32_t*>(&o);
+  // Field numbers (from 1) and their defaults; every other field is 0.
+  const std::pair<int, int32_t> set[] = {{1, 1},  {4, 1},  {5, 1},  {6, 1},  {7, 1},  {8, 1},  {9, 1},  {11, 1},
+                                         {12, 1}, {13, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1}, {20, 1}, {24, 1},
+                                         {25, 1}, {26, 1}, {27, 1}, {28, 1}, {29, 1}, {31, 1}, {32, 2}, {34, 1},
+                                         {35, 1}, {41, 1}, {42, 12}, {43, 24}, {90, 2}, {91, 2}};
+  for (int field = 1; field <= 92; ++field) {
+    int32_t expected = 0;
+    for (auto [n, v] : set) expected = n == field ? v : expected;
+    EXPECT_EQ(f[field - 1], expected) << "field " << field;
+  }
+  EXPECT_EQ(o.type1Encoding, 2);
+  EXPECT_EQ(o.lineEnds, 2);
+  ClearExportOptions(nullptr);
+}
+
+int32_t seenAscii = -1;
+std::string seenPath;
+
+TEST(LibraryWrite, EachKindReachesItsGenerator) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  LibraryWriters w = GetLibraryWriters();
+  w.writeDkf = [](const char*, FONT*) { return int32_t{11}; };
+  w.generateType1 = [](const char* path, const WriterProgress&, zt2qlm_transfer*, ExportOptions* o) {
+    seenAscii = o->asciiType1;
+    seenPath = path;
+    return int32_t{12};
+  };
+  w.generateTrueType = [](const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) { return int32_t{14}; };
+  w.generateOpenType = [](const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) { return int32_t{17}; };
+  WritersScope scope(w);
+  ExportOptions o;
+  ClearExportOptions(&o);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.dkf", 1, nullptr, &transfer, &o), 11);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.pfb", 2, nullptr, &transfer, &o), 12);
+  EXPECT_EQ(seenAscii, 0);
+  EXPECT_EQ(seenPath, "x.pfb");
+  EXPECT_EQ(WriteFontFile(nullptr, "x.pfa", 3, nullptr, &transfer, &o), 12);
+  EXPECT_EQ(seenAscii, 1);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.ttf", 4, nullptr, &transfer, &o), 14);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.otf", 7, nullptr, &transfer, &o), 17);
+  for (int32_t kind : {0, 5, 6, 8, -1}) EXPECT_EQ(WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o), -5) << kind;
+  FontHolder empty(nullptr);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.pfb", 2, nullptr, &empty, &o), -1);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.pfb", 2, nullptr, nullptr, &o), -1);
+}
+
+TEST(LibraryWrite, ExceptionsAnswerOneAndFailuresPassOn) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  LibraryWriters w = GetLibraryWriters();
+  w.generateTrueType = [](const char*, const WriterProgress&, zt2qlm_transfer*, ExportOptions*) -> int32_t {
+    throw std::runtime_error("broken");
+  };
+  // The generator's progress callback raises the user's Cancel.
+  w.generateOpenType = [](const char*, const WriterProgress& progress, zt2qlm_transfer*, ExportOptions*) {
+    return int32_t{progress(1, 0)};
+  };
+  WritersScope scope(w);
+  ExportOptions o;
+  ClearExportOptions(&o);
+  EXPECT_EQ(WriteFontFile(nullptr, "x.ttf", 4, nullptr, &transfer, &o), 1);
+  int16_t code = 99;
+  int32_t extra = 0;
+  const bool ended = TryWithFrame(
+      [&] {
+        WriteFontFile(nullptr, "x.otf", 7, [](int32_t, intptr_t) -> int { Failure(kErrNone, kExtraCancel); return 0; },
+                      &transfer, &o);
+      },
+      [&](int16_t c, int32_t e) {
+        code = c;
+        extra = e;
+      });
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(code, kErrNone);
+  EXPECT_EQ(extra, kExtraCancel);
+}
+
+TEST(LibraryWrite, GeneratorsNotBuiltRaiseAFailureNamingThem) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  ResetLibraryWriters();
+  ExportOptions o;
+  ClearExportOptions(&o);
+  for (int32_t kind : {1, 2, 3, 4, 7}) {
+    ClearLastPendingService();
+    int16_t code = 0;
+    TryWithFrame([&] { WriteFontFile(nullptr, "x", kind, nullptr, &transfer, &o); }, [&](int16_t c, int32_t) { code = c; });
+    EXPECT_EQ(code, kErrPendingService) << kind;
+    EXPECT_FALSE(LastPendingService().service.empty()) << kind;
+  }
+}
+
+TEST(LibraryWrite, BitmapSizesAreListedOnceInTheOrderMet) {
+  auto font = fontlib::testing::MakeSampleFont();
+  FontHolder transfer(font.get());
+  auto addStrike = [](GLYPH* g, int16_t size) {
+    BITMAP_STRIKE strike;
+    strike.size = size;
+    g->strikes.Append(&strike, 1);
+  };
+  addStrike(font->glyphs->data[0], 12);
+  addStrike(font->glyphs->data[0], 16);
+  addStrike(font->glyphs->data[1], 16);
+  addStrike(font->glyphs->data[1], 24);
+  int32_t sizes[8] = {};
+  EXPECT_EQ(ListBitmapSizes(&transfer, sizes, 8), 3);
+  EXPECT_EQ(std::vector<int32_t>(sizes, sizes + 3), (std::vector<int32_t>{12, 16, 24}));
+  EXPECT_EQ(ListBitmapSizes(&transfer, sizes, 2), 2);
+  FontHolder empty(nullptr);
+  EXPECT_EQ(ListBitmapSizes(&empty, sizes, 8), -1);
+  for (int32_t i = 0; i < font->glyphs->count; ++i) if (font->glyphs->data[i] != nullptr) font->glyphs->data[i]->FreeStrikes();
+}
+
+// Composites: "B" made of "A" moved and "C" scaled.
+class Composites : public composite_data_interface {
+ public:
+  int32_t FindComposite(const char* name) override { return std::strcmp(name, "B") == 0 ? 7 : -1; }
+  int32_t CountComponents(int32_t id) override { return id == 7 ? 3 : 0; }
+  void GetComponent(int32_t, int32_t index, Component* out) override {
+    static const char* names[] = {"A", "nosuchglyph", "C"};
+    out->glyphName = names[index];
+    out->dx = static_cast<int16_t>(10 * (index + 1));
+    out->dy = 5;
+    out->xScale = index == 2 ? 0.5 : 1.0;
+    out->yScale = 1.0;
+  }
+};
+
+std::string rebuiltPicture;
+
+TEST(LibraryWrite, RebuildReadsTheFontAndPutsTheComponentsIn) {
+  EXPECT_EQ(RebuildTrueTypeFont(1, nullptr, 0, "out.ttf", nullptr, nullptr), -1);
+  EXPECT_EQ(RebuildTrueTypeFont(1, "/nonexistent/font.ttf", 0, "out.ttf", nullptr, nullptr), -3);
+  const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::ifstream(dejavu)) GTEST_SKIP() << "no DejaVu Sans";
+  LibraryWriters w = GetLibraryWriters();
+  w.writeTrueType = [](const char*, FONT* font, uint32_t flags, const WriterProgress&) {
+    auto find = [&](const char* name) {
+      for (int32_t i = 0; i < font->glyphs->count; ++i) {
+        if (std::strcmp(font->glyphs->data[i]->GetName(), name) == 0) return i;
+      }
+      return int32_t{-1};
+    };
+    const int32_t a = find("A"), c = find("C");
+    const GLYPH* g = font->GetGlyph(find("B"));
+    if (g == nullptr) return int32_t{5};
+    rebuiltPicture = std::to_string(flags) + ":" + std::to_string(g->nodeCount);
+    for (int32_t k = 0; g->components != nullptr && k < g->components->count; ++k) {
+      const COMPONENT& comp = g->components->data[k];
+      rebuiltPicture += " " + std::string(comp.glyph == a ? "A" : comp.glyph == c ? "C" : "?") + "@" +
+                        std::to_string(comp.offsets[0].x) + "," + std::to_string(comp.offsets[0].y) + "x" +
+                        std::to_string(comp.scales[0].x);
+    }
+    return int32_t{0};
+  };
+  WritersScope scope(w);
+  Composites composites;
+  EXPECT_EQ(RebuildTrueTypeFont(1, dejavu, 0, "out.ttf", nullptr, &composites), 0);
+  EXPECT_EQ(rebuiltPicture, std::to_string(0x1024D12) + ":0 A@10,5x1.000000 C@30,5x0.500000");
+}
+
+}  // namespace
+}  // namespace fontlib::test::writekinds
