@@ -1,0 +1,67 @@
+#include "fontlib/formats/font_kit_autohint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/font_builder.h"
+#include "fontlib/formats/library_read.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "tests/fontlib/font/temp_folder.h"
+
+namespace fontlib {
+namespace {
+
+bool KitInstalled() {
+  return std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") == 0;
+}
+
+// A URW font with the hints of H, O and n taken away: the kit hints those three (stems of
+// both directions) and leaves the others as they were.
+TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  auto glyphOf = [&](const char* name) {
+    int32_t index = -1;
+    EXPECT_TRUE(font->FindGlyph(name, &index, 0)) << name;
+    return font->GetGlyph(index);
+  };
+  for (const char* name : {"H", "O", "n"}) {
+    GLYPH* g = glyphOf(name);
+    delete g->hints;
+    g->hints = nullptr;
+  }
+  GLYPH* a = glyphOf("A");
+  ASSERT_NE(a->hints, nullptr);
+  const int32_t aStems = a->hints->horizontal->count + a->hints->vertical->count;
+  std::string missing;
+  AutohintFontWithKit(font, false, nullptr, &missing);
+  EXPECT_TRUE(missing.empty()) << missing;
+  for (const char* name : {"H", "O", "n"}) {
+    const GLYPH* g = glyphOf(name);
+    ASSERT_NE(g->hints, nullptr) << name;
+    EXPECT_GE(g->hints->vertical->count, 2) << name;
+    EXPECT_GE(g->hints->horizontal->count, 1) << name;
+  }
+  // H's stems lie on its outline: the two 88-unit stems of NimbusSans.
+  const GLYPH* h = glyphOf("H");
+  for (int32_t i = 0; i < h->hints->vertical->count; ++i)
+    EXPECT_NEAR(h->hints->vertical->Get(i)->width, 88, 8);
+  EXPECT_EQ(a->hints->horizontal->count + a->hints->vertical->count, aStems);
+}
+
+}  // namespace
+}  // namespace fontlib
