@@ -6,32 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fontlib/font/font.h"
-#include "fontlib/glyph/glyph.h"
-#include "fontlib/outline/node.h"
-#include "truetype/tt_interpreter.h"
+#include "tests/truetype/hinting_fixtures.h"
 #include "truetype/tt_program.h"
 
-namespace {
-
 using namespace fontlib;
-
-void AddNode(GLYPH& g, uint16_t type, int16_t x, int16_t y) {
-  NODE_BUFFER node;
-  node.SetFlags(type);
-  node.SetPoint(g.masters, SHORTPOINT(x, y), 0, 0);
-  g.AppendNode(node);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > (1 << 16)) return 0;
   GLYPH g;
-  AddNode(g, kNodeMove, 0, 0);
-  AddNode(g, kNodeLine, 100, 0);
-  AddNode(g, kNodeQuadratic, 150, 350);
-  AddNode(g, kNodeLine, 100, 700);
+  testing::AddNodes(g, {{kNodeMove, 0, 0}, {kNodeLine, 100, 0}, {kNodeQuadratic, 150, 350}, {kNodeLine, 100, 700}});
   g.advances[0].x = 500;
 
   TTH_INTERPRETER it;
