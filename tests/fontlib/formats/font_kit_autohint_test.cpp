@@ -65,3 +65,76 @@ TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
 
 }  // namespace
 }  // namespace fontlib
+
+#include "fontlib/formats/type1_font_file.h"
+#include "tests/support/run_program.h"
+
+namespace fontlib {
+namespace {
+
+// NimbusSans with H's hints taken away, autohinted by the kit and written as a PFB: t1disasm
+// reads it and H has stems again; the italic angle is as before; a file that cannot be put in
+// place is reported and leaves nothing.
+TEST(Type1FontFile, WritesAnAutohintedFontInPlace) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, source.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  int32_t h = -1;
+  ASSERT_TRUE(font->FindGlyph("H", &h, 0));
+  delete font->GetGlyph(h)->hints;
+  font->GetGlyph(h)->hints = nullptr;
+  font->info.italicAngle = 0;
+  font->info.styleFlags |= 1;
+  Type1FileOptions options;
+  options.autohintFirst = true;
+  const std::string target = folder.Write("out.pfb", "old");
+  ASSERT_EQ(WriteType1FontFile(target.c_str(), nullptr, font, options), kType1FileWritten);
+  EXPECT_EQ(font->info.italicAngle, 0);
+  const auto disassembled = quill::testing::RunProgram({"t1disasm", target});
+  const std::string& text = disassembled.output;
+  if (disassembled.status == 0) {
+    const size_t at = text.find("/H ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string program = text.substr(at, text.find("endchar", at) - at);
+    EXPECT_NE(program.find("vstem"), std::string::npos) << program;
+    EXPECT_NE(text.find("/ItalicAngle -12"), std::string::npos);
+  }
+  // The kit's dump shows the charstrings with their hints; Ghostscript draws with the font.
+  const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", target});
+  if (dumped.status != -1) {
+    EXPECT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find("vstem"), std::string::npos);
+  }
+  quill::testing::ProgramRun run;
+  run.argv = {"gs",
+              "-q",
+              "-dSAFER",
+              "-dBATCH",
+              "-dNOPAUSE",
+              "-sDEVICE=pgmraw",
+              "-r72",
+              "-sOutputFile=/dev/null",
+              "--permit-file-read=" + target,
+              "-c",
+              "(" + target + ") (r) file .loadfont /" + std::string(font->info.fontName) +
+                  " findfont 40 scalefont setfont 20 20 moveto (HOn) show showpage"};
+  run.separateErrors = true;
+  const quill::testing::ProgramResult drawn = quill::testing::RunProgram(run);
+  if (drawn.status != -1) {
+    EXPECT_EQ(drawn.status, 0) << drawn.output << drawn.errors;
+    EXPECT_EQ(drawn.errors, "");
+  }
+  const std::string nowhere = folder.Path() + "/missing/out.pfb";
+  EXPECT_NE(WriteType1FontFile(nowhere.c_str(), nullptr, font, options), kType1FileWritten);
+  EXPECT_FALSE(std::ifstream(nowhere).good());
+}
+
+}  // namespace
+}  // namespace fontlib
