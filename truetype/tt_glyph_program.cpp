@@ -24,6 +24,17 @@ void RoundPoint(TTInstructionBuffer& out, int32_t point, int32_t kind) {
   out.SetRoundState(kRoundGrid);
 }
 
+// With a glyph loaded, every point a command names must be one of its points (the two phantom
+// points included).
+bool PointsExist(const fontlib::TTH_INTERPRETER& context, const fontlib::TTH_COMMAND& c) {
+  const int32_t n = context.PointCount();
+  fontlib::TthKindInfo info{};
+  if (n == 0 || !fontlib::LookUpTthKind(c.code, &info)) return true;
+  for (int32_t j = 0; j < info.pointParameters && j < fontlib::kTthMaxParameters; ++j)
+    if (c.parameters[j] < 0 || c.parameters[j] >= n) return false;
+  return true;
+}
+
 }  // namespace
 
 int32_t TTProgram::BuildGlyphProgram() {
@@ -36,6 +47,10 @@ int32_t TTProgram::BuildGlyphProgram() {
   }
   for (int32_t i = 0; i < context_->CommandCount(); ++i) {
     const fontlib::TTH_COMMAND* c = context_->Command(i);
+    if (!PointsExist(*context_, *c)) {  // a point the glyph does not have would stop the program
+      ++dropped_;
+      continue;
+    }
     CompileCommand(*out, c->code, c->parameters);
   }
   out->IupOnce();

@@ -293,5 +293,20 @@ TEST(GlyphProgram, RetainedProgramsCallTheSetupFirstAndZoneSnapChoosesTheAlignme
   EXPECT_EQ(code, expected);
 }
 
+TEST(GlyphProgram, CommandsNamingPointsTheGlyphLacksAreDropped) {
+  Generator g;
+  fontlib::GLYPH glyph;
+  fontlib::testing::AddNodes(
+      glyph,
+      {{fontlib::kNodeMove, 0, 0}, {fontlib::kNodeLine, 100, 0}, {fontlib::kNodeLine, 100, 100}});
+  g.context.LoadGlyph(&glyph);
+  // Points 0 … 2 and the phantom points 3 and 4 exist.
+  const Bytes code = GlyphProgram(g, {{fontlib::kTthALIGNV, 4, 0},
+                                      {fontlib::kTthALIGNV, 5, 0},
+                                      {fontlib::kTthINTERPOLATEV, 1, 0, 9, -1}});
+  EXPECT_EQ(code, (Bytes{0x00, 0xB8, 0x00, 0x04, 0x2F, 0x30, 0x31}));
+  EXPECT_EQ(g.program.DroppedCommands(), 2);
+}
+
 }  // namespace
 }  // namespace truetype
