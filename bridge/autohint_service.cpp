@@ -1,14 +1,17 @@
 #include "bridge/autohint_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "bridge/char_vectors.h"
+#include "fontlib/font/auto_hint_driver.h"
 #include "fontlib/font/name_table.h"
 #include "fontlib/formats/font_walk.h"
 #include "fontlib/glyph/autohint.h"
 #include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
 #include "fontlib/glyph/library_options.h"
 #include "fontlib/outline/contour.h"
 #include "model/document/characters.h"
@@ -35,7 +38,9 @@ constexpr uint32_t kBlueValueZones = 0x3;  // top and baseline zones; the rest a
 constexpr int32_t kLibraryHintDefaults = 0x2210F;
 
 // A document length (16.16) in whole library units, the integer part kept.
-int16_t LibraryUnits(Fixed v) { return static_cast<int16_t>(FontToInternalUnits(v) >> 16); }
+int16_t LibraryUnits(Fixed v) {
+  return static_cast<int16_t>(FontToInternalUnits(v) >> 16);
+}
 
 // Walks the character's own contours (components passed over) into a description: with no
 // points array it only counts.
@@ -49,9 +54,14 @@ class DescriptionBuilder {
       if (path == kNullObject || IsKindOf(path, kClassCharCompPath)) continue;
       PathWalkContext walk;
       PathWalkInit(path, walk, nullptr);
-      walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) { Self(c).Add(x, y, kDescriptionMove); };
-      walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) { Self(c).Add(x, y, kDescriptionLine); };
-      walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3, PathWalkContext& c) {
+      walk.moveto = [](Fixed x, Fixed y, PathWalkContext& c) {
+        Self(c).Add(x, y, kDescriptionMove);
+      };
+      walk.lineto = [](Fixed x, Fixed y, PathWalkContext& c) {
+        Self(c).Add(x, y, kDescriptionLine);
+      };
+      walk.curveto = [](Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3,
+                        PathWalkContext& c) {
         Self(c).Add(x1, y1, kDescriptionCurve);
         Self(c).Add(x2, y2, kDescriptionCurve);
         Self(c).Add(x3, y3, kDescriptionCurve);
@@ -64,7 +74,9 @@ class DescriptionBuilder {
   }
 
  private:
-  static DescriptionBuilder& Self(PathWalkContext& c) { return *static_cast<DescriptionBuilder*>(c.user); }
+  static DescriptionBuilder& Self(PathWalkContext& c) {
+    return *static_cast<DescriptionBuilder*>(c.user);
+  }
   void Add(Fixed x, Fixed y, int32_t kind) {
     if (points_ != nullptr) points_[next_] = {LibraryUnits(x), LibraryUnits(y), kind};
     ++next_;
@@ -74,7 +86,8 @@ class DescriptionBuilder {
   int32_t next_ = 0;
 };
 
-void AppendNode(fontlib::GLYPH& glyph, uint16_t kind, std::initializer_list<fontlib::SHORTPOINT> points) {
+void AppendNode(fontlib::GLYPH& glyph, uint16_t kind,
+                std::initializer_list<fontlib::SHORTPOINT> points) {
   fontlib::SHORTPOINT pairs[3];
   int32_t n = 0;
   for (const fontlib::SHORTPOINT& p : points) pairs[n++] = p;
@@ -101,7 +114,9 @@ std::vector<CQlmAutohint::Zone> ZonePairs(const std::vector<int32_t>& values) {
 }
 
 std::vector<int32_t> FirstValues(const std::vector<int32_t>& values) {
-  return std::vector<int32_t>(values.begin(), values.begin() + static_cast<long>(std::min(values.size(), CQlmAutohint::kMostFurtherValues)));
+  return std::vector<int32_t>(
+      values.begin(), values.begin() + static_cast<long>(std::min(
+                                           values.size(), CQlmAutohint::kMostFurtherValues)));
 }
 
 }  // namespace
@@ -109,13 +124,16 @@ std::vector<int32_t> FirstValues(const std::vector<int32_t>& values) {
 GlyphDescription DescribeCharacter(ObjRef character) {
   GlyphDescription d;
   const ObjRef font = character != kNullObject ? CharFont(character) : kNullObject;
-  d.unitsPerEm = font != kNullObject ? static_cast<int32_t>(std::lround(FixedToDouble(TagReal(font, kTagUserEm)))) : 1000;
+  d.unitsPerEm = font != kNullObject
+                     ? static_cast<int32_t>(std::lround(FixedToDouble(TagReal(font, kTagUserEm))))
+                     : 1000;
   const ObjRef outline = character != kNullObject ? TagObject(character, kTagPath) : kNullObject;
   if (outline != kNullObject) {
     d.points.resize(static_cast<size_t>(DescriptionBuilder(nullptr).Walk(outline)));
     DescriptionBuilder(d.points.data()).Walk(outline);
   }
-  const ObjRef zones = font != kNullObject && TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
+  const ObjRef zones =
+      font != kNullObject && TagKnown(font, kTagYZones) ? TagObject(font, kTagYZones) : kNullObject;
   for (int32_t i = 0; zones != kNullObject && i < ArrayGetCount(zones); ++i) {
     const BlueZoneRecord zone = BlueZoneAt(zones, i);
     std::vector<int32_t>& list = (zone.kind & kBlueValueZones) != 0 ? d.blueValues : d.otherBlues;
@@ -127,18 +145,26 @@ GlyphDescription DescribeCharacter(ObjRef character) {
 
 std::unique_ptr<fontlib::GLYPH> GlyphOfDescription(const GlyphDescription& d) {
   auto glyph = std::make_unique<fontlib::GLYPH>(1);
-  auto at = [&](size_t i) { return fontlib::SHORTPOINT(static_cast<int16_t>(d.points[i].x), static_cast<int16_t>(d.points[i].y)); };
+  auto at = [&](size_t i) {
+    return fontlib::SHORTPOINT(static_cast<int16_t>(d.points[i].x),
+                               static_cast<int16_t>(d.points[i].y));
+  };
   for (size_t i = 0; i < d.points.size(); ++i) {
     switch (d.points[i].kind) {
-      case kDescriptionMove: AppendNode(*glyph, fontlib::kNodeMove, {at(i)}); break;
-      case kDescriptionLine: AppendNode(*glyph, fontlib::kNodeLine, {at(i)}); break;
+      case kDescriptionMove:
+        AppendNode(*glyph, fontlib::kNodeMove, {at(i)});
+        break;
+      case kDescriptionLine:
+        AppendNode(*glyph, fontlib::kNodeLine, {at(i)});
+        break;
       case kDescriptionCurve:
         if (i + 2 >= d.points.size()) return glyph;
         // A cubic node holds its end point first, then the two control points.
         AppendNode(*glyph, fontlib::kNodeCubic, {at(i + 2), at(i), at(i + 1)});
         i += 2;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return glyph;
@@ -153,8 +179,43 @@ CQlmAutohint::CQlmAutohint(uint32_t f, const GlyphDescription* d) : flags(f) {
   otherZones = ZonePairs(d->otherBlues);
 }
 
+int32_t CQlmAutohint::HintWithKit(fontlib::GLYPH* glyph) const {
+  // The kit takes one direction a run: vertical stems on the glyph, horizontal ones on a copy
+  // of it, so the character keeps stems of both directions.
+  const auto driver = [this](int32_t kitFlags) {
+    fontlib::CAutoHint d(kitFlags | fontlib::kAutoHintNoZoneArrays, nullptr);
+    d.upm = unitsPerEm > 0 ? unitsPerEm : 1000;
+    d.master = 0;
+    for (const Zone& z : blueZones) d.zones.push_back({z.bottom, z.top});
+    for (const Zone& z : otherZones) d.otherZones.push_back({z.bottom, z.top});
+    d.stemSnapHCount = static_cast<int32_t>(std::min<size_t>(furtherFirst.size(), 12));
+    d.stemSnapVCount = static_cast<int32_t>(std::min<size_t>(furtherSecond.size(), 12));
+    std::copy_n(furtherFirst.begin(), d.stemSnapHCount, d.stemSnapH);
+    std::copy_n(furtherSecond.begin(), d.stemSnapVCount, d.stemSnapV);
+    return d;
+  };
+  fontlib::GLYPH across(glyph->masters);
+  across.Assign(glyph);
+  fontlib::CAutoHint vertical = driver(1), horizontal = driver(1 | fontlib::kAutoHintHorizontal);
+  const int first = vertical.HintGlyph(-1, glyph);
+  const int second = horizontal.HintGlyph(-1, &across);
+  kitMissing = !vertical.Missing().empty() ? vertical.Missing() : horizontal.Missing();
+  if (!kitMissing.empty() || (first != 0 && second != 0)) return -1;
+  if (second == 0 && across.hints != nullptr) {
+    if (glyph->hints == nullptr) glyph->hints = new fontlib::HINTS(glyph->masters);
+    const fontlib::HINTS_STEMS* stems = across.hints->Stems(fontlib::kHorizontal);
+    for (int32_t i = 0; i < stems->count; ++i)
+      glyph->hints->AddStemOnce(fontlib::kHorizontal, stems->Get(i));
+  }
+  const fontlib::HINTS* hints = glyph->hints;
+  return hints == nullptr ? 0 : hints->horizontal->count + hints->vertical->count;
+}
+
 int32_t CQlmAutohint::HintGlyph(fontlib::GLYPH* glyph) const {
   if (glyph == nullptr || glyph->nodeCount == 0) return 0;
+  const int32_t kit = HintWithKit(glyph);
+  if (kit >= 0) return kit;
+  // Without the kit the library's own autohinter serves.
   // The autohinter takes a bottom zone from its bottom edge and a top zone from its top edge
   // with a negative width; a blue zone reaching the baseline or below is a bottom zone.
   std::vector<fontlib::HINT_ZONE> zones;
@@ -165,10 +226,13 @@ int32_t CQlmAutohint::HintGlyph(fontlib::GLYPH* glyph) const {
       zones.push_back({z.top, static_cast<int16_t>(z.bottom - z.top)});
     }
   }
-  for (const Zone& z : otherZones) zones.push_back({z.bottom, static_cast<int16_t>(z.top - z.bottom)});
+  for (const Zone& z : otherZones)
+    zones.push_back({z.bottom, static_cast<int16_t>(z.top - z.bottom)});
   const fontlib::LIBRARY_OPTIONS* options = fontlib::LibraryOptions();
-  const fontlib::AUTOHINT_PARAMS params = options != nullptr ? options->AutohintParams() : fontlib::AUTOHINT_PARAMS{};
-  fontlib::AutohintGlyph(glyph, 0, zones.data(), static_cast<int32_t>(zones.size()), unitsPerEm, params, 0);
+  const fontlib::AUTOHINT_PARAMS params =
+      options != nullptr ? options->AutohintParams() : fontlib::AUTOHINT_PARAMS{};
+  fontlib::AutohintGlyph(glyph, 0, zones.data(), static_cast<int32_t>(zones.size()), unitsPerEm,
+                         params, 0);
   const fontlib::HINTS* hints = glyph->hints;
   return hints == nullptr ? 0 : hints->horizontal->count + hints->vertical->count;
 }

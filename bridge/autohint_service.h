@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fontlib/formats/font_transfer.h"
@@ -65,13 +66,21 @@ class CQlmAutohint {
   CQlmAutohint(uint32_t flags, const GlyphDescription* description);
   virtual ~CQlmAutohint() = default;
 
-  // Hints master 0 of the glyph with the description's zones; the number of stems found.
+  // Hints master 0 of the glyph with the description's zones through the development kit's
+  // autohinter, stems of both directions; the library's own autohinter when the kit cannot
+  // run. The number of stems found.
   int32_t HintGlyph(fontlib::GLYPH* glyph) const;
+  // What the kit lacked at the last HintGlyph (empty when it ran).
+  mutable std::string kitMissing;
 
   uint32_t flags = 0;
   int32_t unitsPerEm = 1000;
   std::vector<int32_t> furtherFirst, furtherSecond;  // at most 12 values each
   std::vector<Zone> blueZones, otherZones;
+
+ private:
+  // -1 when the kit cannot run.
+  int32_t HintWithKit(fontlib::GLYPH* glyph) const;
 };
 
 // Hints the character into the set; true when the autohinter found at least one stem. The

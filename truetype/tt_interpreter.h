@@ -181,6 +181,16 @@ class TTH_INTERPRETER : public TTH_BASIC_INTERPRETER {
   // the autohinting state).
   void AddSmallSizeDeltas(const CONTOUR* outline, int32_t vStem, int32_t point1, int32_t point2, int32_t coordinate1,
                           int32_t coordinate2, int flag1, int flag2);
+  // The TrueType autohinter (tt_autohint_contour.cpp): replaces the command list with a
+  // program built from the glyph's stem hints, the zones and stems and its outline. Nothing
+  // happens for a glyph without hints or nodes, or with a marked contour. Mask: tolerance
+  // in thousandths of the em (low byte) and the rule bits.
+  void AutoHintContour(GLYPH* g, int32_t autohintMask);
+  // Rewrites the zone and stem numbers of the glyph's stored program, written for
+  // sourceFont, to name this context's font's zones and stems, adding those it lacks, and
+  // stores the program back (tt_import_program.cpp). glyphList resolves components (this
+  // font's glyph list when null).
+  void ImportProgram(FONT* sourceFont, GLYPH* g, ITEMARRAY<GLYPH*>* glyphList = nullptr);
   int SameVStem(const TTH_INTERPRETER& other, int32_t a, int32_t b) const;
   int SameHStem(const TTH_INTERPRETER& other, int32_t a, int32_t b) const;
   // 1 equal, 2 same position and the other narrower, 3 same position wider or overlapping,

@@ -15,6 +15,7 @@
 #include "truetype/instruction_tables.h"
 #include "truetype/os2_table.h"
 #include "truetype/tt_glyph.h"
+#include "truetype/tt_program_builder.h"
 #include "truetype/tt_program_service.h"
 #include "truetype/tt_writer_work.h"
 
@@ -23,7 +24,7 @@ namespace truetype {
 namespace {
 
 ProgramBuilderService& Service() {
-  static ProgramBuilderService service;
+  static ProgramBuilderService service = BuiltInProgramBuilder();
   return service;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "bridge/char_vectors.h"
@@ -31,7 +32,8 @@ class AutohintServiceTest : public testing::BridgeTest {
 
 // Glyph 0 of a font of 1000 units per em with the contours given (closed), and a component
 // of glyph 0 in glyph 1 when asked.
-ObjRef ReceiveGlyph(testing::ReceiverDriver& d, const std::vector<Contour>& contours, bool component = false) {
+ObjRef ReceiveGlyph(testing::ReceiverDriver& d, const std::vector<Contour>& contours,
+                    bool component = false) {
   d.receiver.ReserveGlyphs(2);
   d.receiver.BeginGlyph("g", nullptr, 0, 500, 0, 0, false);
   for (const Contour& contour : contours) {
@@ -52,7 +54,8 @@ ObjRef ReceiveGlyph(testing::ReceiverDriver& d, const std::vector<Contour>& cont
 std::array<int32_t, kVectorDirections> CountsByDirection(ObjRef character) {
   const ObjRef vectors = GetCharVectors(character);
   std::array<int32_t, kVectorDirections> counts{};
-  for (int32_t type = 0; type < kVectorDirections; ++type) counts[type] = ArrayGetCount(GetVectorOfType(vectors, type));
+  for (int32_t type = 0; type < kVectorDirections; ++type)
+    counts[type] = ArrayGetCount(GetVectorOfType(vectors, type));
   SendFree(vectors);
   return counts;
 }
@@ -70,8 +73,12 @@ TEST_F(AutohintServiceTest, VectorsSortEdgesByDirection) {
       {"short pieces are dropped", {bar, speck}, {1, 1, 1, 1, 0, 0, 0, 0}},
       // Two triangles whose slanted sides lie on one line: a gap shorter than the two sides
       // together joins them, a longer one does not.
-      {"near diagonals join", {{{0, 0}, {100, 100}, {100, 0}}, {{150, 150}, {250, 250}, {250, 150}}}, {2, 0, 0, 2, 0, 0, 1, 0}},
-      {"far diagonals stay two", {{{0, 0}, {100, 100}, {100, 0}}, {{600, 600}, {700, 700}, {700, 600}}}, {2, 0, 0, 2, 0, 0, 2, 0}},
+      {"near diagonals join",
+       {{{0, 0}, {100, 100}, {100, 0}}, {{150, 150}, {250, 250}, {250, 150}}},
+       {2, 0, 0, 2, 0, 0, 1, 0}},
+      {"far diagonals stay two",
+       {{{0, 0}, {100, 100}, {100, 0}}, {{600, 600}, {700, 700}, {700, 600}}},
+       {2, 0, 0, 2, 0, 0, 2, 0}},
   };
   for (const Case& c : cases) {
     testing::ReceiverDriver d;
@@ -95,7 +102,8 @@ TEST_F(AutohintServiceTest, StemsOfTheOwnContoursInDocumentUnits) {
   Hint stem;
   GetNdxHint(vertical, 0, &stem);
   EXPECT_EQ(stem.flags & 0xFF, 2);
-  EXPECT_EQ(std::make_pair(FixedToDouble(stem.v[0]), FixedToDouble(stem.v[1])), std::make_pair(12.5, 25.0));
+  EXPECT_EQ(std::make_pair(FixedToDouble(stem.v[0]), FixedToDouble(stem.v[1])),
+            std::make_pair(12.5, 25.0));
   SendFree(set);
 
   // A glyph made of a component alone has no contours of its own to hint; nothing to hint
@@ -104,12 +112,12 @@ TEST_F(AutohintServiceTest, StemsOfTheOwnContoursInDocumentUnits) {
   const ObjRef composite = ReceiveGlyph(e, {bar}, true);
   const ObjRef empty = ObjectNew(kClassCharHint);
   EXPECT_FALSE(AutohintCharacter(composite, empty));
-  EXPECT_EQ(GetHintOfType(empty, 0, 1) == kNullObject ? 0 : ArrayGetCount(GetHintOfType(empty, 0, 1)), 0);
+  EXPECT_EQ(
+      GetHintOfType(empty, 0, 1) == kNullObject ? 0 : ArrayGetCount(GetHintOfType(empty, 0, 1)), 0);
   EXPECT_FALSE(AutohintCharacter(composite, kNullObject));
   EXPECT_FALSE(AutohintCharacter(kNullObject, empty));
   SendFree(empty);
 }
-
 
 TEST_F(AutohintServiceTest, TheDescriptionHoldsTheOwnContoursAndTheZones) {
   testing::ReceiverDriver d;
@@ -141,7 +149,9 @@ TEST_F(AutohintServiceTest, TheDescriptionHoldsTheOwnContoursAndTheZones) {
   const std::vector<std::array<int32_t, 3>> expected = {
       {100, 0, 4}, {200, 300, 1}, {220, 200, 3}, {220, 100, 3}, {200, 0, 3}};
   using Points = std::vector<std::array<int32_t, 3>>;
-  EXPECT_EQ(Points(points.begin(), points.begin() + static_cast<long>(std::min<size_t>(5, points.size()))), expected);
+  EXPECT_EQ(Points(points.begin(),
+                   points.begin() + static_cast<long>(std::min<size_t>(5, points.size()))),
+            expected);
   EXPECT_EQ(g.blueValues.size() + g.otherBlues.size(), 4u);
   EXPECT_TRUE(g.furtherFirst.empty() && g.furtherSecond.empty());
   // The composite's component is not part of its description; its own contour is.
@@ -209,6 +219,32 @@ TEST_F(AutohintServiceTest, TheReceiverSetsTheLibrarysHintDefaults) {
   const ObjRef set = ObjectNew(kClassCharHint);
   { ZT2QlmAutohintTransfer receiver(set); }
   EXPECT_EQ(GetCharHintDefaults(set), 0x2210F);
+  SendFree(set);
+}
+
+// Through the development kit a bar keeps stems of both directions, each in the document's
+// units: the vertical stem of its sides and the horizontal stem of its height.
+TEST_F(AutohintServiceTest, KitStemsOfBothDirections) {
+  if (std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-psautohint is not installed";
+  const Contour bar = {{100, 0}, {200, 0}, {200, 80}, {100, 80}};
+  testing::ReceiverDriver d;
+  const ObjRef character = ReceiveGlyph(d, {bar});
+  const ObjRef font = d.Font();
+  const EmUnitScope units(TagReal(font, kTagEm), TagReal(font, kTagUserEm));
+  const ObjRef set = ObjectNew(kClassCharHint);
+  ASSERT_TRUE(AutohintCharacter(character, set));
+  for (int32_t type : {0, 1}) {
+    const ObjRef list = GetHintOfType(set, type, 1);
+    ASSERT_NE(list, kNullObject) << type;
+    ASSERT_EQ(ArrayGetCount(list), 1) << type;
+    Hint stem;
+    GetNdxHint(list, 0, &stem);
+    EXPECT_EQ(stem.flags & 0xFF, type == 0 ? 2 : 4);
+    EXPECT_EQ(std::make_pair(FixedToDouble(stem.v[0]), FixedToDouble(stem.v[1])),
+              type == 0 ? std::make_pair(12.5, 25.0) : std::make_pair(0.0, 10.0))
+        << type;
+  }
   SendFree(set);
 }
 

@@ -10,3 +10,7 @@ quill_fuzz_target(truetype_hinting_fuzz
 quill_fuzz_target(truetype_kern_fuzz
   SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_kern_table.cpp
   LIBS quill_truetype)
+# A stored hinting program compiled into TrueType instructions, and raw programs packed.
+quill_fuzz_target(truetype_glyph_program_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/truetype/fuzz_glyph_program.cpp
+  LIBS quill_truetype)

@@ -254,6 +254,7 @@ TEST(TrueTypeWriter, LinearThresholdAndDeviceWidthsFromGlyphPrograms) {
     for (size_t k = 0; k < job.sizes.size(); ++k)
       if (job.sizes[k] == 10) ++r->widths[k];
   };
+  const ProgramBuilderService builtIn = GetProgramBuilderService();
   SetProgramBuilderService(fake);
   SmallFont f;
   f.Add(".notdef");
@@ -268,7 +269,7 @@ TEST(TrueTypeWriter, LinearThresholdAndDeviceWidthsFromGlyphPrograms) {
   f.font->ttInfo.hdmxSizes = f.font->ttInfo.hdmxSizesCopy = {9, 10, 11};
   f.font->ttInfo.hStems.count = 0;
   Written w = Generate(*f.font, kPlain | kTTWHinting | kTTWAutohint | kTTWComponentWidths);
-  SetProgramBuilderService({});
+  SetProgramBuilderService(builtIn);
   ASSERT_EQ(w.status, kWriterOK) << w.messages;
   TTGLYPH* a = w.loaded.font->GetGlyph(1);
   ASSERT_NE(a, nullptr);
@@ -284,6 +285,8 @@ TEST(TrueTypeWriter, LinearThresholdAndDeviceWidthsFromGlyphPrograms) {
 }
 
 TEST(TrueTypeWriter, HintingWithoutTheProgramBuilderFailsNamingIt) {
+  const ProgramBuilderService builtIn = GetProgramBuilderService();
+  SetProgramBuilderService({});
   SmallFont f;
   f.Add(".notdef");
   f.Add("A", {0x41});
@@ -295,6 +298,7 @@ TEST(TrueTypeWriter, HintingWithoutTheProgramBuilderFailsNamingIt) {
   } catch (const MissingService& e) {
     EXPECT_NE(std::string(e.what()).find("program builder"), std::string::npos);
   }
+  SetProgramBuilderService(builtIn);
 }
 
 TEST(TrueTypeWriter, KernPairsSortedScaledAndSplit) {
@@ -579,6 +583,7 @@ TEST(TrueTypeWriter, HintedExtremesWidenVdmx) {
     *top = size == 20 ? 64 * 30 : 64 * 5;
     return true;
   };
+  const ProgramBuilderService builtIn = GetProgramBuilderService();
   SetProgramBuilderService(fake);
   SmallFont f;
   f.Add(".notdef");
@@ -591,7 +596,7 @@ TEST(TrueTypeWriter, HintedExtremesWidenVdmx) {
   tt.headFlags |= 0x20000 | 0x10000;
   tt.winAscent = 720, tt.winDescent = 200;
   Written w = Generate(*f.font, kPlain | kTTWHinting | kTTWHintCommands);
-  SetProgramBuilderService({});
+  SetProgramBuilderService(builtIn);
   ASSERT_EQ(w.status, kWriterOK) << w.messages;
   auto* vdmx = dynamic_cast<vdmxTABLE*>(w.loaded.font->GetTableObject(kIdVDMX));
   ASSERT_NE(vdmx, nullptr);

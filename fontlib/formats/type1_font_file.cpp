@@ -1,0 +1,85 @@
+#include "fontlib/formats/type1_font_file.h"
+
+#include <algorithm>
+
+#include "fontlib/formats/font_kit_autohint.h"
+#include "fontlib/formats/t1_writer.h"
+#include "fontlib/glyph/glyph.h"
+
+namespace fontlib {
+
+namespace {
+
+constexpr uint32_t kSpecialGlyphs = 0xB0, kSpecialGlyphsExtra = 0xB8;
+constexpr double kSlantedItalicAngle = -12;
+
+// Restores the italic angle on every way out.
+class ItalicAngleGuard {
+ public:
+  explicit ItalicAngleGuard(FONT* font) : font_(font), saved_(font->info.italicAngle) {}
+  ~ItalicAngleGuard() { font_->info.italicAngle = saved_; }
+
+ private:
+  FONT* font_;
+  double saved_;
+};
+
+// .notdef, then every listed glyph once, with both parts of a two-part composite.
+std::vector<int32_t> SubsetOrder(FONT* font, const std::vector<std::string>& names) {
+  std::vector<int32_t> order;
+  const auto add = [&](int32_t g) {
+    if (g >= 0 && g < font->GlyphCount() && std::find(order.begin(), order.end(), g) == order.end())
+      order.push_back(g);
+  };
+  int32_t index = -1;
+  if (font->FindGlyph(".notdef", &index, 0)) add(index);
+  for (const std::string& name : names) {
+    if (!font->FindGlyph(name.c_str(), &index, 0)) continue;
+    const bool fresh = std::find(order.begin(), order.end(), index) == order.end();
+    add(index);
+    const GLYPH* glyph = font->GetGlyph(index);
+    if (fresh && glyph != nullptr && glyph->components != nullptr &&
+        glyph->components->count == 2) {
+      for (int32_t k = 0; k < 2; ++k) add(glyph->components->data[k].glyph);
+    }
+  }
+  return order;
+}
+
+}  // namespace
+
+int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FONT* font,
+                           const Type1FileOptions& options, std::string* kitMissing) {
+  if (font == nullptr || path == nullptr) return kType1FileNoFont;
+  if (options.autohintFirst)
+    AutohintFontWithKit(font, options.autohintAlternate, progress, kitMissing);
+  font->AddSpecialGlyphs(options.specialGlyphsExtra ? kSpecialGlyphsExtra : kSpecialGlyphs,
+                         progress);
+  uint32_t flags = options.writerFlags & 0xFFFF;
+  if (!options.writerPlain) flags |= kT1SkipMarkedContours;
+  flags |= kT1PreferredFamily;
+  if (options.writerOption40) flags |= kT1SortGlyphs;
+  if (options.writerOption8) flags |= kT1TrademarkAsCopyright;
+  ItalicAngleGuard angle(font);
+  if (font->info.italicAngle == 0 && (font->info.styleFlags & 1) != 0)
+    font->info.italicAngle = kSlantedItalicAngle;
+  T1ESTREAM stream(path, options.asciiOutput ? 1 : 0);
+  if (options.subsetToNameList && !options.nameList.empty()) {
+    stream.glyphOrder = SubsetOrder(font, options.nameList);
+    stream.hasGlyphOrder = true;
+  }
+  const T1Progress report = [progress](int32_t what, intptr_t value) {
+    return progress != nullptr ? progress(what, value) : 0;
+  };
+  if (stream.Generate(font, flags, nullptr, nullptr, report) == 0) return kType1FileWriterFailed;
+  if (!stream.Close()) return kType1FileNotPlaced;
+  uint32_t sideFiles = 0;
+  if (!options.noPfmInf && options.writePfm) sideFiles |= 1;
+  if (options.writeAfm) sideFiles |= 2;
+  if (options.noPfmInf || !options.writeInf) sideFiles |= 8;
+  if (!options.multipleMaster) sideFiles |= 4;
+  font->WriteMetricsFiles(path, sideFiles << 16 | (flags & 0xFFFF), -1);
+  return kType1FileWritten;
+}
+
+}  // namespace fontlib

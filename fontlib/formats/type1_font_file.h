@@ -1,0 +1,41 @@
+// A library font written as a Type 1 font file (binary or ASCII) through the library's Type 1
+// writer, optionally autohinted by the development kit first, then its side files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/font.h"
+
+namespace fontlib {
+
+// The generation options this writer reads, by the names it gives them.
+struct Type1FileOptions {
+  uint32_t writerFlags = 0;
+  bool asciiOutput = false;
+  bool multipleMaster = false;
+  bool autohintFirst = false;
+  bool autohintAlternate = false;  // the kit's horizontal stems only
+  bool specialGlyphsExtra = false;
+  bool writerPlain = true;
+  bool writerOption40 = false;
+  bool writerOption8 = false;
+  bool subsetToNameList = false;
+  std::vector<std::string> nameList;  // the glyphs of a subset, by name
+  bool writeAfm = false, writePfm = false, writeInf = false, noPfmInf = false;
+};
+
+enum : int32_t {
+  kType1FileWritten = 0,
+  kType1FileNotPlaced = 1,  // written, but the file could not be put in place
+  kType1FileNoFont = -1,
+  kType1FileWriterFailed = -7,
+};
+
+// The file is put in place only whole (written beside it and renamed over it); a failure
+// keeps the old file. The font's italic angle is as it was afterwards on every path.
+int32_t WriteType1FontFile(const char* path, FONT::ProgressCallback progress, FONT* font,
+                           const Type1FileOptions& options, std::string* kitMissing = nullptr);
+
+}  // namespace fontlib

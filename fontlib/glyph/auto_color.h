@@ -1,0 +1,58 @@
+// The development kit's autohinter for one glyph at a time: the kit's font-wide settings
+// ("fontinfo" keys) from zones, standard stems and units per em; one master of the glyph's
+// outline handed over; its hinted answer read back into the glyph's hint record (stems of one
+// direction and the hint-replacement program).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace fontlib {
+
+class GLYPH;
+class KitProcess;
+
+// A zone as the kit takes it: bottom and top in font units.
+struct KitZone {
+  int16_t bottom;
+  int16_t top;
+};
+
+enum : int32_t {
+  kKitOwnMessages = 1,  // the kit's messages are left to it (else discarded)
+  kKitKeepHints = 2,    // the glyph's hints are kept and the kit's stems added to them
+  kKitHorizontal = 4,   // horizontal stems are taken (else vertical ones)
+};
+
+// The kit's 25 fontinfo keys, in its order.
+extern const char* const kKitFontInfoKeys[25];
+
+class CAutoColor {
+ public:
+  CAutoColor(const KitZone* zones, int32_t zoneCount, const KitZone* otherZones,
+             int32_t otherZoneCount, const int32_t* stemsH, int32_t stemHCount,
+             const int32_t* stemsV, int32_t stemVCount, int32_t unitsPerEm, int32_t flags);
+  virtual ~CAutoColor();
+
+  // 0 when the glyph's hint record was rewritten, -1 when nothing was done.
+  int HintGlyph(int32_t master, GLYPH* glyph, int32_t unused = 0);
+  // The module or program the kit needs and lacks, empty while nothing is missing.
+  const std::string& Missing() const { return missing_; }
+  const std::string& FontInfo() const { return fontInfo_; }
+  // The time the kit may take for one glyph.
+  static constexpr int kGlyphTimeLimitMs = 20000;
+  static constexpr int kEndedAnswerLimitMs = 2000;
+
+ private:
+  bool EnsureRunning();
+
+  int32_t flags_;
+  std::map<std::string, std::string> keys_;
+  std::string fontInfo_;
+  std::unique_ptr<KitProcess> process_;
+  std::string missing_;
+};
+
+}  // namespace fontlib

@@ -1,0 +1,173 @@
+#include "fontlib/glyph/kit_bez.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "bytes/reader.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/outline/node.h"
+
+namespace fontlib {
+
+namespace {
+
+// Most numbers an operator of the answer takes (a curve: six).
+constexpr size_t kMostOperands = 6;
+constexpr int32_t kMostCoordinate = 1 << 24;
+
+struct Operator {
+  std::string_view word;
+  int32_t element;  // kind of path element, or -2 for none
+  size_t operands;  // numbers it needs
+};
+
+constexpr Operator kOperators[] = {
+    {"mt", kKitMove, 2},  {"dt", kKitLine, 2},  {"ct", kKitCurve, 6},  {"cp", kKitClose, 0},
+    {"rmt", kKitMove, 2}, {"rdt", kKitLine, 2}, {"rct", kKitCurve, 6},
+};
+
+void Append(std::string* out, std::initializer_list<int32_t> values, const char* op) {
+  for (int32_t v : values) *out += std::to_string(v) + " ";
+  *out += op;
+  *out += "\n";
+}
+
+// The next blank-separated word; comments ("%" to the end of the line) are skipped.
+std::string_view NextWord(bytes::Reader& r) {
+  while (r.remaining() > 0) {
+    const uint8_t c = *r.Here();
+    if (c == '%') {
+      while (r.remaining() > 0 && *r.Here() != '\n') r.Skip(1);
+    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      r.Skip(1);
+    } else {
+      break;
+    }
+  }
+  const uint8_t* start = r.Here();
+  size_t n = 0;
+  while (r.remaining() > 0) {
+    const uint8_t c = *r.Here();
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '%') break;
+    r.Skip(1);
+    ++n;
+  }
+  return std::string_view(reinterpret_cast<const char*>(start), n);
+}
+
+bool Number(std::string_view word, int32_t* value) {
+  if (word.empty() || word.size() > 16) return false;
+  std::string text(word);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(v > -kMostCoordinate && v < kMostCoordinate))
+    return false;
+  *value = static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+  return true;
+}
+
+bool SameGroup(const std::vector<KitHintRecord>& a, const std::vector<KitHintRecord>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].vertical != b[i].vertical || a[i].position != b[i].position ||
+        a[i].width != b[i].width)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string WriteKitGlyph(const GLYPH& glyph, int32_t master) {
+  std::string out = "sc\n";
+  const NODE* node = glyph.GetNode(0);
+  for (int32_t i = 0; i < glyph.nodeCount && node != nullptr;
+       ++i, node = node->Next(glyph.masters)) {
+    const SHORTPOINT p = node->Point(glyph.masters, master, 0);
+    switch (node->GetType()) {
+      case kNodeMove:
+        if (i > 0) out += "cp\n";
+        Append(&out, {p.x, p.y}, "mt");
+        break;
+      case kNodeLine:
+        Append(&out, {p.x, p.y}, "dt");
+        break;
+      case kNodeCubic: {
+        const SHORTPOINT c1 = node->Point(glyph.masters, master, 1),
+                         c2 = node->Point(glyph.masters, master, 2);
+        Append(&out, {c1.x, c1.y, c2.x, c2.y, p.x, p.y}, "ct");
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out += "cp\ned\n";
+  return out;
+}
+
+std::optional<KitAnswer> ReadKitAnswer(std::span<const uint8_t> text) {
+  bytes::Reader r(text);
+  KitAnswer answer;
+  std::vector<int32_t> stack;
+  std::vector<KitHintRecord> current, pending;
+  bool inPath = false, inGroup = false, hasPending = false, ended = false;
+  const auto deliver = [&](std::vector<KitHintRecord>& group, bool changed) {
+    for (size_t i = 0; i < group.size(); ++i) {
+      KitHintRecord record = group[i];
+      if (i == 0)
+        record.groupSize = static_cast<int16_t>(group.size()), record.changed = changed ? 1 : 0;
+      answer.records.push_back(record);
+    }
+  };
+  while (r.remaining() > 0 && !ended) {
+    const std::string_view word = NextWord(r);
+    if (word.empty()) break;
+    int32_t value = 0;
+    if (Number(word, &value)) {
+      if (stack.size() >= kMostOperands) return std::nullopt;
+      stack.push_back(value);
+      continue;
+    }
+    if (word == "rb" || word == "ry") {
+      if (stack.size() != 2) return std::nullopt;
+      KitHintRecord record;
+      record.vertical = word == "ry" ? 1 : 0;
+      record.position = stack[0];
+      record.width = stack[1];
+      (inGroup || inPath ? pending : current).push_back(record);
+    } else if (word == "sc") {
+      if (inPath) return std::nullopt;
+      inPath = true;
+      deliver(current, false);
+      answer.elements.push_back({kKitStart, static_cast<int32_t>(answer.records.size())});
+    } else if (word == "beginsubr") {
+      inGroup = true;
+      pending.clear();
+    } else if (word == "endsubr") {
+      inGroup = false;
+    } else if (word == "newcolors") {
+      hasPending = true;
+    } else if (word == "ed") {
+      ended = true;
+    } else if (word == "snc" || word == "enc") {
+      // the group's brackets carry nothing more
+    } else {
+      const Operator* op = nullptr;
+      for (const Operator& o : kOperators)
+        if (o.word == word) op = &o;
+      if (op == nullptr || !inPath || stack.size() != op->operands) return std::nullopt;
+      if (hasPending && op->element != kKitClose) {
+        if (!SameGroup(pending, current)) deliver(pending, true);
+        current = pending;
+        pending.clear();
+        hasPending = false;
+      }
+      answer.elements.push_back({op->element, static_cast<int32_t>(answer.records.size())});
+    }
+    stack.clear();
+  }
+  if (!inPath || !r.ok()) return std::nullopt;
+  return answer;
+}
+
+}  // namespace fontlib

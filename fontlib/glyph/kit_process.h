@@ -1,0 +1,45 @@
+// The development kit's autohinter runs in a Python program of ours (kit_autohint.py),
+// started once per job with an argument vector and spoken to over a socket pair in records
+// of a 4-byte big-endian length and the bytes. Every wait has a time limit; a program that
+// does not answer in time is ended.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fontlib {
+
+// Where the Python interpreter and our program are; the application sets the program's
+// installed place at start-up (the build's copy by default).
+void SetKitProgram(std::string python, std::string program);
+const std::string& KitPython();
+const std::string& KitProgramPath();
+
+enum class KitStatus { kOk, kFailed, kMissing };
+
+class KitProcess {
+ public:
+  KitProcess() = default;
+  KitProcess(const KitProcess&) = delete;
+  KitProcess& operator=(const KitProcess&) = delete;
+  ~KitProcess();
+
+  // Starts the program; false (with the reason) when it cannot be started.
+  bool Start(const std::vector<std::string>& arguments, std::string* error);
+  bool Running() const { return pid_ > 0; }
+  bool Send(std::span<const uint8_t> record);
+  // The next answer: its status byte and the bytes after it. kMissing when the program
+  // reports a missing module (named in `payload`); kFailed on a kit failure, a broken
+  // record, the end of the program or the time limit (then the program is ended).
+  KitStatus Receive(std::vector<uint8_t>* payload, int timeoutMs);
+  void Stop();
+
+ private:
+  bool ReadExactly(uint8_t* into, size_t n, int timeoutMs);
+  int socket_ = -1;
+  int pid_ = -1;
+};
+
+}  // namespace fontlib

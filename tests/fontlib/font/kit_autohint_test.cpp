@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fontlib/font/auto_hint_driver.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "fontlib/glyph/kit_bez.h"
+#include "fontlib/glyph/kit_process.h"
+#include "fontlib/outline/node.h"
+
+namespace fontlib {
+namespace {
+
+TEST(AutohintNumerics, QuadraticRootsAndRoundedDivision) {
+  struct Case {
+    double a, b, c;
+    int count;
+    double first, second;
+  };
+  // (t + 0.5)(t − 0.25) and (t − 0.25)(t − 0.75), a line, and no real root.
+  for (const Case& k : {Case{1, 0.25, -0.125, 1, 0.25, 0}, Case{1, -1, 0.1875, 2, 0.25, 0.75},
+                        Case{0, 2, -1, 1, 0.5, 0}, Case{1, 0, 1, 0, 0, 0}}) {
+    double out[2];
+    ASSERT_EQ(SolveQuadraticInUnitInterval(out, k.a, k.b, k.c), k.count)
+        << k.a << " " << k.b << " " << k.c;
+    if (k.count > 0) {
+      EXPECT_DOUBLE_EQ(out[0], k.first);
+    }
+    if (k.count > 1) {
+      EXPECT_DOUBLE_EQ(out[1], k.second);
+    }
+  }
+  EXPECT_EQ(RoundedDivide(7, 2), 4);
+  EXPECT_EQ(RoundedDivide(5, 0), 0);
+  EXPECT_EQ(RoundedDivide(-7, 2), -3);  // (−7 + 1) / 2, truncated
+}
+
+std::string Key(const CAutoColor& kit, const std::string& key) {
+  std::istringstream lines(kit.FontInfo());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+  return "(none)";
+}
+
+TEST(KitFontInfo, ZonesAndStemsBecomeKeys) {
+  const KitZone two[] = {{-15, 0}, {500, 512}};
+  const int32_t h[] = {80, 90};
+  CAutoColor some(two, 2, nullptr, 0, h, 2, nullptr, 0, 1000, 0);
+  EXPECT_EQ(Key(some, "BaselineOvershoot"), "-15");
+  EXPECT_EQ(Key(some, "LcOvershoot"), "12");
+  EXPECT_EQ(Key(some, "CapOvershoot"), "0");
+  EXPECT_EQ(Key(some, "CapHeight"), "(none)");
+  EXPECT_EQ(Key(some, "StemSnapH"), "[80 90 ]");
+  EXPECT_EQ(Key(some, "DominantV"), "[]");
+  EXPECT_EQ(Key(some, "FlexOK"), "false");
+  const KitZone descender[] = {{-220, -200}};
+  CAutoColor none(nullptr, 0, descender, 1, nullptr, 0, nullptr, 0, 2048, 0);
+  EXPECT_EQ(Key(none, "BaselineYCoord"), "-250");
+  EXPECT_EQ(Key(none, "AscenderHeight"), "1100");
+  EXPECT_EQ(Key(none, "DescenderHeight"), "-200");
+  EXPECT_EQ(Key(none, "DescenderOvershoot"), "-20");
+  EXPECT_EQ(Key(none, "OrigEmSqUnits"), "2048");
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TEST(KitAnswer, ReadsGroupsAlongThePath) {
+  const std::string text =
+      "% x\n0 80 ry % 4 8\n21 -21 rb\nsc\n0 0 mt\n10 0 dt\ncp\n"
+      "beginsubr snc\n0 30 ry\n21 -21 rb\nendsubr enc\nnewcolors\n0 100 mt\n1 2 3 4 5 6 ct\ncp\n"
+      "beginsubr snc\n0 30 ry\n21 -21 rb\nendsubr enc\nnewcolors\n0 300 mt\ncp\ned\n";
+  const auto answer = ReadKitAnswer(Bytes(text));
+  ASSERT_TRUE(answer.has_value());
+  std::vector<std::pair<int32_t, int32_t>> elements;
+  for (const KitElement& e : answer->elements) elements.emplace_back(e.kind, e.total);
+  // The repeated group is not delivered again.
+  EXPECT_EQ(elements, (std::vector<std::pair<int32_t, int32_t>>{{kKitStart, 2},
+                                                                {kKitMove, 2},
+                                                                {kKitLine, 2},
+                                                                {kKitClose, 2},
+                                                                {kKitMove, 4},
+                                                                {kKitCurve, 4},
+                                                                {kKitClose, 4},
+                                                                {kKitMove, 4},
+                                                                {kKitClose, 4}}));
+  ASSERT_EQ(answer->records.size(), 4u);
+  EXPECT_EQ(answer->records[0].groupSize, 2);
+  EXPECT_EQ(answer->records[0].changed, 0);
+  EXPECT_EQ(answer->records[2].changed, 1);
+  EXPECT_EQ(answer->records[2].width, 30);
+  EXPECT_EQ(answer->records[3].vertical, 0);
+  for (const char* broken :
+       {"", "1 2 3 rb sc", "sc 1 dt", "sc 1 2 zz", "sc 99999999999 0 mt", "1 2 3 4 5 6 7"})
+    EXPECT_FALSE(ReadKitAnswer(Bytes(broken)).has_value()) << broken;
+}
+
+void AddNode(GLYPH& g, uint16_t type, std::initializer_list<SHORTPOINT> points) {
+  NODE_BUFFER node;
+  node.SetFlags(type);
+  int p = 0;
+  for (const SHORTPOINT& s : points) node.SetPoint(g.masters, s, 0, p++);
+  g.AppendNode(node);
+}
+
+// An H of straight lines, counter-clockwise.
+void MakeH(GLYPH& g) {
+  const int16_t pts[][2] = {{0, 0},     {80, 0},    {80, 320},  {320, 320}, {320, 0},  {400, 0},
+                            {400, 700}, {320, 700}, {320, 390}, {80, 390},  {80, 700}, {0, 700}};
+  bool first = true;
+  for (const auto& p : pts) {
+    AddNode(g, first ? kNodeMove : kNodeLine, {SHORTPOINT(p[0], p[1])});
+    first = false;
+  }
+}
+
+TEST(KitGlyph, WritesTheMastersPath) {
+  GLYPH empty;
+  EXPECT_EQ(WriteKitGlyph(empty, 0), "sc\ncp\ned\n");
+  GLYPH g;
+  AddNode(g, kNodeMove, {SHORTPOINT(0, 0)});
+  AddNode(g, kNodeCubic, {SHORTPOINT(30, 30), SHORTPOINT(10, 0), SHORTPOINT(30, 10)});
+  AddNode(g, kNodeQuadratic, {SHORTPOINT(5, 5)});
+  AddNode(g, kNodeMove, {SHORTPOINT(100, 100)});
+  AddNode(g, kNodeLine, {SHORTPOINT(200, 100)});
+  EXPECT_EQ(WriteKitGlyph(g, 0),
+            "sc\n0 0 mt\n10 0 30 10 30 30 ct\ncp\n100 100 mt\n200 100 dt\ncp\ned\n");
+}
+
+bool KitInstalled() {
+  return std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") == 0;
+}
+
+std::vector<std::pair<int, int>> StemsOf(const GLYPH& g, int32_t direction) {
+  std::vector<std::pair<int, int>> out;
+  const HINTS_STEMS* s = g.hints->Stems(direction);
+  for (int32_t i = 0; i < s->count; ++i) out.emplace_back(s->Get(i)->position, s->Get(i)->width);
+  return out;
+}
+
+TEST(KitAutohinter, TakesTheStemsOfOneDirection) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  const KitZone zones[] = {{-15, 0}, {700, 710}};
+  const int32_t h[] = {70}, v[] = {80};
+  for (int32_t flags : {int32_t{0}, int32_t{kKitHorizontal}}) {
+    CAutoColor kit(zones, 2, nullptr, 0, h, 1, v, 1, 1000, flags);
+    GLYPH g;
+    MakeH(g);
+    ASSERT_EQ(kit.HintGlyph(0, &g), 0) << kit.Missing();
+    ASSERT_NE(g.hints, nullptr);
+    if (flags == 0) {
+      EXPECT_EQ(StemsOf(g, kVertical), (std::vector<std::pair<int, int>>{{0, 80}, {320, 80}}));
+      EXPECT_TRUE(StemsOf(g, kHorizontal).empty());
+    } else {
+      EXPECT_EQ(StemsOf(g, kHorizontal),
+                (std::vector<std::pair<int, int>>{{21, -21}, {320, 70}, {700, -20}}));
+      EXPECT_TRUE(StemsOf(g, kVertical).empty());
+    }
+    // One group all along: no replacement program.
+    EXPECT_EQ(g.hints->program.count, 0);
+  }
+}
+
+TEST(KitAutohinter, AQuadraticClockwiseGlyphKeepsItsOutline) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  GLYPH g;
+  // A clockwise square with a quadratic bump on its top.
+  AddNode(g, kNodeMove, {SHORTPOINT(0, 0)});
+  AddNode(g, kNodeLine, {SHORTPOINT(0, 600)});
+  AddNode(g, kNodeQuadratic, {SHORTPOINT(200, 700)});
+  AddNode(g, kNodeLine, {SHORTPOINT(400, 600)});
+  AddNode(g, kNodeLine, {SHORTPOINT(400, 0)});
+  const std::string before = WriteKitGlyph(g, 0);
+  CAutoHint driver(1, nullptr);
+  ASSERT_EQ(driver.HintGlyph(0, &g), 0) << driver.Missing();
+  EXPECT_EQ(WriteKitGlyph(g, 0), before);
+  EXPECT_EQ(g.HasQuadratic(), 1);
+  ASSERT_NE(g.hints, nullptr);
+  EXPECT_FALSE(StemsOf(g, kVertical).empty());
+  CAutoHint nothing(2, nullptr);
+  EXPECT_EQ(nothing.HintGlyph(0, &g), -1);
+}
+
+TEST(KitAutohinter, AMissingInterpreterOrModuleIsNamed) {
+  const std::string python = KitPython(), program = KitProgramPath();
+  std::ifstream in(program);
+  ASSERT_TRUE(in.good()) << program;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string script = text.str();
+  const size_t at = script.find("from psautohint import");
+  ASSERT_NE(at, std::string::npos);
+  script.replace(at, std::string("from psautohint import").size(), "from psautohint_absent import");
+  const std::string path = ::testing::TempDir() + "kit_without_module.py";
+  std::ofstream(path) << script;
+  struct Case {
+    std::string python, program, named;
+  };
+  for (const Case& c : {Case{"/nonexistent/python3", program, "/nonexistent/python3"},
+                        Case{"/usr/bin/python3", path, "the Python module psautohint"}}) {
+    SetKitProgram(c.python, c.program);
+    CAutoColor kit(nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 1000, 0);
+    GLYPH g;
+    MakeH(g);
+    EXPECT_EQ(kit.HintGlyph(0, &g), -1);
+    EXPECT_NE(kit.Missing().find(c.named), std::string::npos) << kit.Missing();
+    EXPECT_EQ(kit.HintGlyph(0, &g), -1);  // asked again: no new start, the same answer
+  }
+  SetKitProgram(python, program);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace fontlib

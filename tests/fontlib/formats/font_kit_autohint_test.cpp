@@ -1,0 +1,140 @@
+#include "fontlib/formats/font_kit_autohint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/font_builder.h"
+#include "fontlib/formats/library_read.h"
+#include "fontlib/glyph/glyph.h"
+#include "fontlib/glyph/glyph_hints.h"
+#include "tests/fontlib/font/temp_folder.h"
+
+namespace fontlib {
+namespace {
+
+bool KitInstalled() {
+  return std::system("/usr/bin/python3 -c 'import psautohint._psautohint' >/dev/null 2>&1") == 0;
+}
+
+// A URW font with the hints of H, O and n taken away: the kit hints those three (stems of
+// both directions) and leaves the others as they were.
+TEST(FontKitAutohint, HintsTheUnhintedGlyphsWithBothDirections) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, path.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  auto glyphOf = [&](const char* name) {
+    int32_t index = -1;
+    EXPECT_TRUE(font->FindGlyph(name, &index, 0)) << name;
+    return font->GetGlyph(index);
+  };
+  for (const char* name : {"H", "O", "n"}) {
+    GLYPH* g = glyphOf(name);
+    delete g->hints;
+    g->hints = nullptr;
+  }
+  GLYPH* a = glyphOf("A");
+  ASSERT_NE(a->hints, nullptr);
+  const int32_t aStems = a->hints->horizontal->count + a->hints->vertical->count;
+  std::string missing;
+  AutohintFontWithKit(font, false, nullptr, &missing);
+  EXPECT_TRUE(missing.empty()) << missing;
+  for (const char* name : {"H", "O", "n"}) {
+    const GLYPH* g = glyphOf(name);
+    ASSERT_NE(g->hints, nullptr) << name;
+    EXPECT_GE(g->hints->vertical->count, 2) << name;
+    EXPECT_GE(g->hints->horizontal->count, 1) << name;
+  }
+  // H's stems lie on its outline: the two 88-unit stems of NimbusSans.
+  const GLYPH* h = glyphOf("H");
+  for (int32_t i = 0; i < h->hints->vertical->count; ++i)
+    EXPECT_NEAR(h->hints->vertical->Get(i)->width, 88, 8);
+  EXPECT_EQ(a->hints->horizontal->count + a->hints->vertical->count, aStems);
+}
+
+}  // namespace
+}  // namespace fontlib
+
+#include "fontlib/formats/type1_font_file.h"
+#include "tests/support/run_program.h"
+
+namespace fontlib {
+namespace {
+
+// NimbusSans with H's hints taken away, autohinted by the kit and written as a PFB: t1disasm
+// reads it and H has stems again; the italic angle is as before; a file that cannot be put in
+// place is reported and leaves nothing.
+TEST(Type1FontFile, WritesAnAutohintedFontInPlace) {
+  if (!KitInstalled()) GTEST_SKIP() << "python3-psautohint is not installed";
+  TempFolder folder;
+  std::ifstream in("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", std::ios::binary);
+  if (!in) GTEST_SKIP() << "fonts-urw-base35 is needed";
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string source = folder.Write("NimbusSans-Regular.pfa", bytes);
+  zt2qlm_transfer_send builder;
+  ASSERT_EQ(ReadFontFileByKind(kReadFlagsOfReaderThread, source.c_str(), 0, nullptr, &builder), 0);
+  FONT* font = builder.GetFont();
+  ASSERT_NE(font, nullptr);
+  int32_t h = -1;
+  ASSERT_TRUE(font->FindGlyph("H", &h, 0));
+  delete font->GetGlyph(h)->hints;
+  font->GetGlyph(h)->hints = nullptr;
+  font->info.italicAngle = 0;
+  font->info.styleFlags |= 1;
+  Type1FileOptions options;
+  options.autohintFirst = true;
+  const std::string target = folder.Write("out.pfb", "old");
+  ASSERT_EQ(WriteType1FontFile(target.c_str(), nullptr, font, options), kType1FileWritten);
+  EXPECT_EQ(font->info.italicAngle, 0);
+  const auto disassembled = quill::testing::RunProgram({"t1disasm", target});
+  const std::string& text = disassembled.output;
+  if (disassembled.status == 0) {
+    const size_t at = text.find("/H ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string program = text.substr(at, text.find("endchar", at) - at);
+    EXPECT_NE(program.find("vstem"), std::string::npos) << program;
+    EXPECT_NE(text.find("/ItalicAngle -12"), std::string::npos);
+  }
+  // The kit's dump shows the charstrings with their hints; Ghostscript draws with the font.
+  const auto dumped = quill::testing::RunProgram({"/usr/libexec/afdko/tx", "-dump", "-6", target});
+  if (dumped.status != -1) {
+    EXPECT_EQ(dumped.status, 0) << dumped.output;
+    EXPECT_NE(dumped.output.find("vstem"), std::string::npos);
+  }
+  quill::testing::ProgramRun run;
+  run.argv = {"gs",
+              "-q",
+              "-dSAFER",
+              "-dBATCH",
+              "-dNOPAUSE",
+              "-sDEVICE=pgmraw",
+              "-r72",
+              "-sOutputFile=/dev/null",
+              "--permit-file-read=" + target,
+              "-c",
+              "(" + target + ") (r) file .loadfont /" + std::string(font->info.fontName) +
+                  " findfont 40 scalefont setfont 20 20 moveto (HOn) show showpage"};
+  run.separateErrors = true;
+  const quill::testing::ProgramResult drawn = quill::testing::RunProgram(run);
+  if (drawn.status != -1) {
+    EXPECT_EQ(drawn.status, 0) << drawn.output << drawn.errors;
+    EXPECT_EQ(drawn.errors, "");
+  }
+  const std::string nowhere = folder.Path() + "/missing/out.pfb";
+  EXPECT_NE(WriteType1FontFile(nowhere.c_str(), nullptr, font, options), kType1FileWritten);
+  EXPECT_FALSE(std::ifstream(nowhere).good());
+}
+
+}  // namespace
+}  // namespace fontlib
