@@ -70,17 +70,23 @@ TEST_F(FrameLayoutRoad, CascadedDocumentsKeepTheirTitlesInViewBesideThePalette) 
   ASSERT_NE(frame, 0u);
   const e2e::GridOnScreen grid = e2e::WaitForGrid(screen_, frame, kStartMs);
   ASSERT_GE(grid.columns, 4) << program.Output();
-  Pause(1500);
   int left = 0, top = 0, width = 0, height = 0;
   ASSERT_TRUE(screen_.Geometry(frame, &left, &top, &width, &height));
 
   // Down a column that crosses all three title bars: the frame's caption, two inactive captions,
-  // then the active one.
-  ASSERT_TRUE(screen_.Grab());
+  // then the active one, once the last font has been read (the fonts open one after another).
   const int across = left + 400;  // right of the titles' text
   // The frame's own caption and menu bar, then the three title bars cascaded.
   const int titles = top + 2 * kCaption + 6 * kCaption;
-  const std::vector<Band> behind = BandsDown(screen_, across, top, titles, kInactiveCaption);
+  std::vector<Band> behind;
+  for (int waited = 0; waited < kStartMs && behind.size() != 2; waited += 250) {
+    Pause(250);
+    ASSERT_TRUE(screen_.Grab());
+    behind = BandsDown(screen_, across, top, titles, kInactiveCaption);
+  }
+  Pause(500);  // the cells of the last window painted
+  ASSERT_TRUE(screen_.Grab());
+  behind = BandsDown(screen_, across, top, titles, kInactiveCaption);
   ASSERT_EQ(behind.size(), 2u) << "the captions of the two windows behind";
   for (const Band& band : behind) EXPECT_GE(band.rows, kTitleRows) << "a title behind is hidden";
   const std::vector<Band> front = BandsDown(screen_, across, top, titles, kActiveCaption);
