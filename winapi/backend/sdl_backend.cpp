@@ -140,6 +140,7 @@ class SdlBackend final : public Backend {
     byId_.erase(SDL_GetWindowID(it->second));
     SDL_DestroyWindow(it->second);
     windows_.erase(it);
+    HandKeyboardToActive(hwnd);
   }
 
   void TopLevelShown(HWND hwnd, bool visible) override {
@@ -154,6 +155,7 @@ class SdlBackend final : public Backend {
     } else {
       NoteKeyboardLeaving(sw);
       SDL_HideWindow(sw);
+      HandKeyboardToActive(hwnd);
     }
   }
 
@@ -289,6 +291,18 @@ class SdlBackend final : public Backend {
 
   void NoteKeyboardLeaving(SDL_Window* sw) {
     if (SDL_GetKeyboardFocus() == sw) keyboardLeftWithWindow_ = true;
+  }
+
+  // A window that had the keyboard went while another one stays active (a popup menu, which
+  // SDL gives the keyboard when no window manager runs, closing over the frame): the active
+  // window takes the keyboard back at once, as no activation will hand it on.
+  void HandKeyboardToActive(HWND gone) {
+    const HWND active = GetActiveWindow();
+    if (!keyboardLeftWithWindow_ || active == nullptr || active == gone) return;
+    SDL_Window* sw = Find(active);
+    if (sw == nullptr || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) return;
+    keyboardLeftWithWindow_ = false;
+    SDL_SetWindowInputFocus(sw);
   }
 
   SdlAudio audio_;
