@@ -83,9 +83,11 @@ MINMAXINFO QueryMinMax(HWND hwnd) {
   const int sw = GetSystemMetrics(SM_CXSCREEN);
   const int sh = GetSystemMetrics(SM_CYSCREEN);
   auto w = FindWindowObject(hwnd);
-  const RECT f = w ? w->frame : RECT{};
-  mm.ptMaxSize = POINT{sw + f.left + f.right, sh + f.top + f.bottom};
-  mm.ptMaxPosition = POINT{-f.left, -f.top};
+  // A maximised top-level window fills the screen with only its sizing border beyond the
+  // edges: its caption and menu bar stay in view. (The frame's left inset is that border alone.)
+  const int border = w ? w->frame.left : 0;
+  mm.ptMaxSize = POINT{sw + 2 * border, sh + 2 * border};
+  mm.ptMaxPosition = POINT{-border, -border};
   mm.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
   mm.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
   Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));

@@ -141,16 +141,16 @@ intptr_t ResignKeyMethod(uint32_t self, MessageArgs args) {
 intptr_t BecomeMainMethod(uint32_t self, MessageArgs args) {
   Inherited(kMsgMWinBecomeMain)(self, args);
   PostAppFact(Fact::kMainWindow, self);
-  ui::framework::PalettesFollowMainFrame();
+  ui::framework::PalettesFollowMainWindow();
   return 0;
 }
 
-// The palettes are placed again at their offsets from the main frame after a window moves or
+// The palettes are placed again at their offsets from the main window after a window moves or
 // changes size.
 template <MessageId message>
 intptr_t ThenPalettesFollow(uint32_t self, MessageArgs args) {
   Inherited(message)(self, args);
-  ui::framework::PalettesFollowMainFrame();
+  ui::framework::PalettesFollowMainWindow();
   return 0;
 }
 

@@ -52,7 +52,6 @@ namespace docs = app::documents;
 constexpr DWORD kFontWinStyle = 0x46CF0000;
 constexpr uint16_t kTagFile = 21;
 constexpr uint16_t kTagImportedFile = 116;
-constexpr int kCascadeStep = 10;
 constexpr int kSearchFieldWidth = 207;  // its left edge that far from the toolbar's right edge
 constexpr int16_t kSearchFieldTemplate = 500;
 constexpr int kMinimumGridWidth = 134, kMinimumGridHeight = 163;  // added to the window's frame
@@ -200,8 +199,11 @@ intptr_t MakeWindowMethod(uint32_t self, MessageArgs) {
   HWND client = fw::MDIClientWindowHandle();
   const int width = GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME) + 720;
   const int height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 399;
-  MDICREATESTRUCTW create{u"FONTWIN", u"", nullptr, kCascadeStep * open, kCascadeStep * open, width, height,
-                          kFontWinStyle, 0};
+  // Before any font window's place is remembered, each new one steps one caption height right
+  // and down from the last, as the remembered places cascade: a smaller step would hide the
+  // titles of the windows behind.
+  const int step = GetSystemMetrics(SM_CYCAPTION) * open;
+  MDICREATESTRUCTW create{u"FONTWIN", u"", nullptr, step, step, width, height, kFontWinStyle, 0};
   HWND hwnd = client ? reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&create))) : nullptr;
   if (hwnd == nullptr) Failure(kErrNotEnoughMemory, 0);
   SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(kFontWinStyle));

@@ -11,6 +11,7 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -618,6 +619,22 @@ struct OutlineOfA {
   int marker_x = 0, marker_y = 0;
 };
 
+// The tool palette comes up with the outline window, beside its content and, with the window
+// at the frame's left edge, over the content's first columns; focusing the frame may raise the
+// frame over it. The outline view's area that the tests read starts right of the palette:
+// `left`, or the palette's right edge when that lies further right.
+int LeftOfContentBesideThePalette(XScreen& screen, int left) {
+  for (int waited = 0; waited < 5000; waited += 100) {
+    const std::vector<Window> palettes = screen.FindWindowsOfType("_NET_WM_WINDOW_TYPE_UTILITY");
+    int x, y, width, height;
+    if (!palettes.empty() && screen.Geometry(palettes.back(), &x, &y, &width, &height))
+      return std::max(left, x + width);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ADD_FAILURE() << "no tool palette came up with the outline window";
+  return left;
+}
+
 // The user's edit for the tests below: "A" of DejaVuSans opened in its outline window from the
 // font window, one of its points dragged, the outline window closed again (Ctrl+F4). The
 // font window's cell of "A" then shows the changed glyph.
@@ -640,7 +657,7 @@ class GlyphEdit {
     // The outline view lies below the window's caption and its feedback bar.
     int left, top, width, height;
     screen.Geometry(frame, &left, &top, &width, &height);
-    a->left = a->caption_x;
+    a->left = LeftOfContentBesideThePalette(screen, a->caption_x);
     a->top = a->caption_y + 80;
     a->right = a->caption_x + a->caption_length;
     a->bottom = top + height - 30;

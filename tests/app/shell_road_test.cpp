@@ -24,6 +24,7 @@
 
 #include "tests/app/e2e/font_window_grid.h"
 #include "tests/app/e2e/program_process.h"
+#include "tests/app/e2e/road_test.h"
 #include "tests/support/x_screen.h"
 
 namespace {
@@ -31,9 +32,8 @@ namespace {
 using quill::testing::XScreen;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kFrameTitle = "Quillamander 5.2";
 constexpr const char* kProgramName = "Quillamander";
-constexpr int kStartMs = 20000;  // a sanitizer build starts slowly
+using e2e::kStartMs;
 constexpr const char* kOpenTypeFont = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf";
 constexpr const char* kTrueTypeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -129,29 +129,9 @@ class Pinger {
   long serial_ = 0;
 };
 
-class ShellRoad : public ::testing::Test {
+class ShellRoad : public e2e::RoadTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(screen_.open()) << "no X display (run under xvfb-run)";
-    ASSERT_TRUE(screen_.HasXTest()) << "the X server lacks the XTest extension";
-  }
-
-  // A failed test leaves the screen as it was in the temporary folder, for a person to look at.
-  void TearDown() override {
-    if (!HasFailure() || !screen_.Grab()) return;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string path = (std::filesystem::temp_directory_path() / ("quill-shell-road-" + name + ".png")).string();
-    if (screen_.SavePng(path)) std::printf("screen saved as %s\n", path.c_str());
-  }
-
-  static std::vector<std::string> SdlEnvironment() { return {"QUILL_WINAPI_BACKEND=sdl"}; }
-
-  // The program started on `args`, its frame waited for; 0 when no frame came.
-  Window StartFrame(e2e::ProgramProcess& program) {
-    const Window frame = program.started() ? screen_.WaitForWindow(kFrameTitle, kStartMs) : 0;
-    if (frame == 0) ADD_FAILURE() << "no frame appeared; the program said:\n" << program.Output();
-    return frame;
-  }
+  ShellRoad() : RoadTest("quill-shell-road-") {}
 
   // The program's alerts: its windows titled with the program's name alone.
   std::vector<Window> Alerts() {
@@ -205,8 +185,6 @@ class ShellRoad : public ::testing::Test {
     EXPECT_EQ(program.WaitExit(30000), 0) << program.Output();
   }
 
-  XScreen screen_;
-  e2e::ScratchHome home_;
 };
 
 // A file handed over by a later start that cannot be read brings up an alert; while it is up

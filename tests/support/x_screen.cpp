@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace quill::testing {
@@ -96,25 +97,51 @@ std::string XScreen::Title(Window w) {
   return title;
 }
 
-void XScreen::CollectWindows(Window w, const std::string& text, std::vector<Window>& found) {
+void XScreen::CollectWindows(Window w, const std::function<bool(Window)>& wanted, std::vector<Window>& found) {
   Window rootReturn, parent;
   Window* children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-        Title(children[i]).find(text) != std::string::npos) {
+    if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && wanted(children[i])) {
       found.push_back(children[i]);
     }
-    CollectWindows(children[i], text, found);
+    CollectWindows(children[i], wanted, found);
   }
   if (children != nullptr) XFree(children);
 }
 
 std::vector<Window> XScreen::FindWindows(const std::string& text) {
   std::vector<Window> found;
-  if (display_ != nullptr) CollectWindows(root_, text, found);
+  if (display_ != nullptr)
+    CollectWindows(root_, [&](Window w) { return Title(w).find(text) != std::string::npos; }, found);
+  return found;
+}
+
+std::vector<Window> XScreen::FindWindowsOfType(const std::string& type) {
+  std::vector<Window> found;
+  if (display_ == nullptr) return found;
+  const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+  const Atom wanted = XInternAtom(display_, type.c_str(), False);
+  CollectWindows(
+      root_,
+      [&](Window w) {
+        Atom actual;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool match = false;
+        if (XGetWindowProperty(display_, w, property, 0, 16, False, XA_ATOM, &actual, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+          const auto* atoms = reinterpret_cast<const Atom*>(data);
+          for (unsigned long i = 0; i < count && !match; ++i) match = atoms[i] == wanted;
+          XFree(data);
+        }
+        return match;
+      },
+      found);
   return found;
 }
 

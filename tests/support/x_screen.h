@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class XScreen {
 
   // Viewable windows whose title contains `text`, in stacking order.
   std::vector<Window> FindWindows(const std::string& text);
+  // Viewable windows of the window type named (an atom such as
+  // "_NET_WM_WINDOW_TYPE_UTILITY"), in stacking order.
+  std::vector<Window> FindWindowsOfType(const std::string& type);
   // Waits at most `ms` for one such window; 0 when none came.
   Window WaitForWindow(const std::string& text, int ms);
   // Waits at most `ms` until no viewable window's title contains `text`.
@@ -55,7 +59,7 @@ class XScreen {
 
  private:
   void Flush();
-  void CollectWindows(Window w, const std::string& text, std::vector<Window>& found);
+  void CollectWindows(Window w, const std::function<bool(Window)>& wanted, std::vector<Window>& found);
 
   Display* display_ = nullptr;
   Window root_ = 0;

@@ -154,6 +154,14 @@ TEST_F(WindowState, MaximiseMinimiseAndRestore) {
   RECT client;
   GetClientRect(w, &client);
   EXPECT_EQ(client.right, 1920);
+  // Only the sizing border lies beyond the screen's edges: the caption and menu bar stay in view.
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  RECT maximised;
+  GetWindowRect(w, &maximised);
+  EXPECT_EQ(maximised.left, -border);
+  EXPECT_EQ(maximised.top, -border);
+  EXPECT_EQ(maximised.right, 1920 + border);
+  EXPECT_EQ(maximised.bottom, 1080 + border);
   EXPECT_EQ(rec().All().back().message, WM_MOVE);
   EXPECT_EQ(rec().Count("w", WM_SIZE), 1);
   for (const auto& s : rec().All()) {

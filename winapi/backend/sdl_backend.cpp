@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "winapi/backend/input_router.h"
 #include "winapi/backend/sdl_audio.h"
 #if QUILL_WINAPI_X11
+#include "winapi/backend/x11_window_manager.h"
 #include "winapi/backend/x11_lost_wakeups.h"
 #endif
 #include "winapi/clipboard.h"
@@ -105,6 +107,7 @@ class SdlBackend final : public Backend {
   void PollEvents() override {
     SDL_Event e;
     while (SDL_PollEvent(&e) == 1) Handle(e);
+    FollowTheManager();
   }
 
   void TopLevelCreated(HWND hwnd) override {
@@ -132,16 +135,19 @@ class SdlBackend final : public Backend {
   void TopLevelDestroyed(HWND hwnd) override {
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
+    unsettled_.erase(hwnd);
     NoteKeyboardLeaving(it->second);
     byId_.erase(SDL_GetWindowID(it->second));
     SDL_DestroyWindow(it->second);
     windows_.erase(it);
+    HandKeyboardToActive(hwnd);
   }
 
   void TopLevelShown(HWND hwnd, bool visible) override {
     SDL_Window* sw = Find(hwnd);
     if (sw == nullptr) return;
     if (visible) {
+      MarkTransient(hwnd, sw);
       SDL_ShowWindow(sw);
       if (auto w = FindWindowObject(hwnd)) TopLevelPlaced(hwnd, w->rect);
       Present(hwnd);
@@ -149,6 +155,7 @@ class SdlBackend final : public Backend {
     } else {
       NoteKeyboardLeaving(sw);
       SDL_HideWindow(sw);
+      HandKeyboardToActive(hwnd);
     }
   }
 
@@ -174,6 +181,7 @@ class SdlBackend final : public Backend {
     SDL_SetWindowPosition(sw, window.left, window.top);
     SDL_SetWindowSize(sw, std::max<LONG>(1, window.right - window.left), std::max<LONG>(1, window.bottom - window.top));
     placing_ = false;
+    unsettled_.insert(hwnd);  // a window manager may have placed it otherwise
   }
 
   void TopLevelTitle(HWND hwnd) override {
@@ -236,8 +244,65 @@ class SdlBackend final : public Backend {
   void PlayWave(const std::optional<WaveData>& wave) override { audio_.Play(wave); }
 
  private:
+  // An owned window (a dialog, an alert, a palette) is transient for its owner's top-level
+  // window: a window manager keeps it above the owner at the size it asks for, instead of
+  // treating it as a main window of its own (which some show full screen).
+  void MarkTransient(HWND hwnd, SDL_Window* sw) {
+    auto w = FindWindowObject(hwnd);
+    if (!w || w->owner == nullptr || MenuLike(*w)) return;
+    HWND owner = w->owner;
+    for (auto o = FindWindowObject(owner); o && o->parent != nullptr && o->parent != GetDesktopWindow();
+         o = FindWindowObject(owner))
+      owner = o->parent;
+    if (SDL_Window* ownerWindow = Find(owner); ownerWindow != nullptr && ownerWindow != sw)
+      SDL_SetWindowModalFor(sw, ownerWindow);
+#if QUILL_WINAPI_X11
+    // Palettes keep the utility type SDL gave them; dialogs and alerts say what they are.
+    if (!(w->exStyle & WS_EX_TOOLWINDOW)) MarkAsDialog(sw);
+#endif
+  }
+
+  // A window manager has the last word on where a top-level window lies and how large it is
+  // (it may keep a maximised frame inside the screen, or size a main window itself), and SDL
+  // does not report every such change. After the program placed a window, or the display
+  // moved or sized it, the window takes the rectangle the manager gave it, without asking its
+  // procedure again; placing it there also gives SDL that rectangle, so that SDL draws the
+  // window's pixels at its true size. Without a manager the program's rectangle stands.
+  void FollowTheManager() {
+#if QUILL_WINAPI_X11
+    std::set<HWND> unsettled;
+    unsettled.swap(unsettled_);  // windows placed meanwhile are read at the next turn
+    for (const HWND hwnd : unsettled) {
+      SDL_Window* sw = Find(hwnd);
+      auto w = FindWindowObject(hwnd);
+      RECT given{};
+      if (sw == nullptr || !w || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN) || !ManagedWindowRect(sw, &given) ||
+          EqualRect(&given, &w->rect))
+        continue;
+      SetWindowPos(hwnd, nullptr, given.left, given.top, given.right - given.left, given.bottom - given.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+      UpdateWindow(hwnd);
+      Present(hwnd);
+    }
+#else
+    unsettled_.clear();
+#endif
+  }
+
   void NoteKeyboardLeaving(SDL_Window* sw) {
     if (SDL_GetKeyboardFocus() == sw) keyboardLeftWithWindow_ = true;
+  }
+
+  // A window that had the keyboard went while another one stays active (a popup menu, which
+  // SDL gives the keyboard when no window manager runs, closing over the frame): the active
+  // window takes the keyboard back at once, as no activation will hand it on.
+  void HandKeyboardToActive(HWND gone) {
+    const HWND active = GetActiveWindow();
+    if (!keyboardLeftWithWindow_ || active == nullptr || active == gone) return;
+    SDL_Window* sw = Find(active);
+    if (sw == nullptr || !(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) return;
+    keyboardLeftWithWindow_ = false;
+    SDL_SetWindowInputFocus(sw);
   }
 
   SdlAudio audio_;
@@ -296,6 +361,7 @@ class SdlBackend final : public Backend {
     auto w = FindWindowObject(hwnd);
     if (!w) return;
     switch (e.event) {
+      case SDL_WINDOWEVENT_SHOWN: unsettled_.insert(hwnd); break;
       case SDL_WINDOWEVENT_CLOSE: SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
       case SDL_WINDOWEVENT_EXPOSED: {
         // Newly shown, X may still keep the place the window had when it was made.
@@ -325,6 +391,7 @@ class SdlBackend final : public Backend {
           SendMessageW(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
           SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
+        unsettled_.insert(hwnd);
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (!placing_) {
@@ -341,6 +408,7 @@ class SdlBackend final : public Backend {
           UpdateWindow(hwnd);
           Present(hwnd);
         }
+        unsettled_.insert(hwnd);
         break;
       case SDL_WINDOWEVENT_LEAVE:
         // Off every window of the program: leave tracking ends.
@@ -398,6 +466,7 @@ class SdlBackend final : public Backend {
   // other one was activated since.
   bool keyboardLeftWithWindow_ = false;
   bool followingDisplay_ = false;  // activating the window the display gave its keyboard to
+  std::set<HWND> unsettled_;       // placed or moved since the manager's rectangle was last read
   std::map<HWND, SDL_Window*> windows_;
   std::map<Uint32, HWND> byId_;
   std::map<HCURSOR, SDL_Cursor*> cursors_;

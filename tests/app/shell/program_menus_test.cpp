@@ -21,6 +21,7 @@
 #include "runtime/core/alert.h"
 #include "runtime/core/class_init.h"
 #include "runtime/core/message_numbers.h"
+#include "tests/app/menu_item_expectations.h"
 #include "tests/support/test_files.h"
 #include "ui/framework/app/application.h"
 #include "ui/framework/app/framework_state.h"
@@ -35,21 +36,8 @@ namespace fw = ui::framework;
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Items not chosen (their states are read): the roads that end the program, close or replace
-// the windows under test, open another document or more outline windows, and Cut and Clear,
-// which would leave the glyph empty for the items after them (each has tests of its own).
-const std::set<uint16_t> kLeftOut = {110, 30, 10, 20, 60, 991, 640, 590, 140, 170};
-// Items whose work shows only later, elsewhere or in the glyph itself: the clipboard (Copy,
-// Copy widths and Copy component fill it, Paste takes what is there), Undo and Redo,
-// Duplicate and Clone (the copies lie on what was selected), the
-// selection (Select all, the glyph and point steps of the grid and the view), the palettes,
-// the zoom, the window arrangement, Save all of a document saved already, Clear menu of an
-// empty recent list, and commands that found nothing to change in the glyph as the font has
-// it (Correct path direction, the grid alignments, Equalize sidebearings, Reset basepoint,
-// the Points items, Autohint of a glyph with hints).
-const std::set<uint16_t> kQuietWork = {41,  990, 120, 130, 150, 160, 180, 190, 210, 220, 230, 270, 271, 280, 295,
-                                       430, 460, 465, 470, 480, 490, 500, 510, 522, 576, 580, 620, 630, 690, 700,
-                                       830, 840, 920, 940, 945, 946, 950};
+using menu_expectations::kLeftOut;
+using menu_expectations::kQuietWork;
 
 struct Outcome {
   bool enabled = false;
@@ -217,7 +205,7 @@ TEST_F(ProgramMenusTest, EveryItemOfTheFontAndOutlineWindowsWorksIsDisabledOrNam
   EXPECT_TRUE(outline_window[760].about_shown) << "Help > About";
   EXPECT_TRUE(outline_window[270].glyph_changed) << "View > Next glyph";
   EXPECT_TRUE(outline_window[280].glyph_changed) << "View > Previous glyph";
-  for (uint16_t item : {250, 260, 310, 320, 330}) EXPECT_TRUE(outline_window[item].check_flipped) << item;
+  for (uint16_t item : menu_expectations::kToggles) EXPECT_TRUE(outline_window[item].check_flipped) << item;
   EXPECT_EQ(outline_window[340].dialogs, std::vector<std::string>{"Transform"});
   EXPECT_EQ(font_window[340].dialogs, std::vector<std::string>{"Transform"});
   for (uint16_t item : {590, 215}) EXPECT_FALSE(outline_window[item].enabled) << item;

@@ -197,10 +197,8 @@ TEST_F(StartUpTest, TheToolWindowsAreMadeAtStartUpAndTheOutlineToolsShowForAnOut
 TEST_F(StartUpTest, APaletteOffsetSurvivesARestart) {
   const int kPalette = ui::framework::kPrefToolPaletteOffset;
   script = {[&] {
-              RECT frame{};
-              GetWindowRect(ui::framework::MainFrameWindowHandle(), &frame);
-              const int screen = GetSystemMetrics(SM_CYSCREEN);
-              ui::framework::PaletteRememberOffset(kPalette, (frame.left + 30) * 65536, (screen - frame.top - 50) * 65536);
+              const int32_t remembered[2] = {30 * 65536, -50 * 65536};
+              std::memcpy(GetPrefPtr(kPalette), remembered, sizeof remembered);
               return true;
             },
             ChooseExit};

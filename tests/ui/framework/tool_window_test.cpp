@@ -4,6 +4,7 @@
 // documents beside a palette.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -305,28 +306,52 @@ void Drag(HWND hwnd, int x, int y) {
   SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TEST_F(ToolWindows, ThePaletteKeepsItsOffsetFromTheMovingFrame) {
+intptr_t MakeDocument(uint32_t self, MessageArgs) {
+  MDICREATESTRUCTW create{u"MDOCUMENT", u"document", nullptr, 0, 0, 300, 200, WS_OVERLAPPEDWINDOW, 0};
+  SetWindowHandleField(self, reinterpret_cast<HWND>(SendMessageW(MDIClientWindowHandle(), WM_MDICREATE, 0, LPARAM(&create))));
+  return 0;
+}
+
+// A document window made in the frame's MDI client at (x, y) of the client, shown and made
+// the application's main window.
+ObjRef MainDocument(int x, int y) {
+  DefineMethod(kClassZeruWindow, kMsg_MWinMakeWindow, MakeDocument);
+  const ObjRef document = NewMWindow(kClassZeruWindow, 1);
+  DefineMethod(kClassZeruWindow, kMsg_MWinMakeWindow, nullptr);
+  Send(document, kMsgMWinOrderFront);
+  SetWindowPos(WindowHandleOf(document), nullptr, x, y, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  Send(TheApp(), kMsg_MAppSetMainWindow, document);
+  return document;
+}
+
+TEST_F(ToolWindows, ThePaletteKeepsItsOffsetFromTheMainWindow) {
   HWND main = WindowHandleOf(frame);
   SetWindowPos(main, nullptr, 100, 80, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  const ObjRef document = MainDocument(30, 20);
+  made.push_back(document);
+  HWND documentHwnd = WindowHandleOf(document);
+  const auto [left, top] = TopLeft(documentHwnd);
   SetOffset(40, -60);
   const ObjRef outline = ToolWindow("OutlineView");
   Post(FactKey("ToolWinVisible"), FactKey("Yes"));
   Post(FactKey("KeyViewType"), FactKey("OutlineView"));
   HWND palette = WindowHandleOf(outline);
-  EXPECT_EQ(TopLeft(palette), std::pair(140, 140)) << "shown at the remembered offset from the frame";
+  EXPECT_EQ(TopLeft(palette), std::pair(left + 40, top + 60)) << "shown at the remembered offset from the document";
 
-  Drag(palette, 300, 200);
+  Drag(palette, left + 200, top + 120);
   EXPECT_EQ(Offset(), std::pair(200, -120)) << "a drag remembers the new offset";
   SetWindowPos(main, nullptr, 150, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "the palette follows the frame";
+  const auto [movedLeft, movedTop] = TopLeft(documentHwnd);
+  EXPECT_EQ(TopLeft(palette), std::pair(movedLeft + 200, movedTop + 120)) << "the palette follows the document";
   SetWindowPos(main, nullptr, 0, 0, 720, 520, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "a resize keeps the offset from the top-left corner";
+  EXPECT_EQ(TopLeft(palette), std::pair(movedLeft + 200, movedTop + 120)) << "a resize keeps the offset";
 
   movePalettes = false;
   SetWindowPos(main, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(TopLeft(palette), std::pair(350, 230)) << "with the preference off the palette stays";
-  Drag(palette, 360, 240);
-  EXPECT_EQ(Offset(), std::pair(300, -170)) << "but a drag still remembers its offset";
+  EXPECT_EQ(TopLeft(palette), std::pair(movedLeft + 200, movedTop + 120)) << "with the preference off the palette stays";
+  const auto [lastLeft, lastTop] = TopLeft(documentHwnd);
+  Drag(palette, lastLeft + 100, lastTop + 50);
+  EXPECT_EQ(Offset(), std::pair(100, -50)) << "but a drag still remembers its offset";
 
   movePalettes = true;
   Post(FactKey("ToolWinVisible"), FactKey("No"));
@@ -334,7 +359,37 @@ TEST_F(ToolWindows, ThePaletteKeepsItsOffsetFromTheMovingFrame) {
   Post(FactKey("ToolWinVisible"), FactKey("Yes"));
   RECT area{};
   GetWindowRect(MDIClientWindowHandle(), &area);
-  EXPECT_EQ(TopLeft(palette).first, area.left) << "an offset beyond the frame is pulled back inside it";
+  EXPECT_EQ(TopLeft(palette).first, area.left) << "an offset beyond the client area is pulled back inside it";
+}
+
+// The default offset puts the tool palette left of the document in front, level with its
+// content; a document in the client's top-left corner pulls the palette over its content, and
+// the document's title bar stays in view to be taken and moved.
+TEST_F(ToolWindows, TheDefaultPlaceLeavesTheDocumentsTitleBarInView) {
+  SetWindowPos(WindowHandleOf(frame), nullptr, 0, 0, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+  const ObjRef outline = ToolWindow("OutlineView");
+  HWND palette = WindowHandleOf(outline);
+  RECT paletteRect{};
+  GetWindowRect(palette, &paletteRect);
+  const int caption = GetSystemMetrics(SM_CYCAPTION), dialogFrame = GetSystemMetrics(SM_CYDLGFRAME);
+  SetOffset(-(paletteRect.right - paletteRect.left), -(caption + dialogFrame));
+  RECT area{};
+  GetWindowRect(MDIClientWindowHandle(), &area);
+  for (const auto& [x, y] : {std::pair(0, 0), std::pair(caption * 3, caption * 3)}) {
+    const ObjRef document = MainDocument(x, y);
+    made.push_back(document);
+    Post(FactKey("ToolWinVisible"), FactKey("Yes"));
+    Post(FactKey("KeyViewType"), FactKey("OutlineView"));
+    RECT title{};
+    GetWindowRect(WindowHandleOf(document), &title);
+    EXPECT_EQ(TopLeft(palette), std::pair(std::max<int>(area.left, title.left - int(paletteRect.right - paletteRect.left)),
+                                          int(title.top) + caption + dialogFrame))
+        << "document at " << x << ", " << y;
+    // The palette starts a dialog frame below the caption's height: it may take the caption's
+    // last row (a document's sizing frame is a little wider), never the title text above it.
+    EXPECT_GE(TopLeft(palette).second, title.top + GetSystemMetrics(SM_CYFRAME) + caption - 1);
+    Post(FactKey("ToolWinVisible"), FactKey("No"));
+  }
 }
 
 std::vector<std::string> openedByDrop;

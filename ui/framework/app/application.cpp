@@ -196,7 +196,7 @@ int16_t AdjustRunLevel(ObjRef app, int16_t delta) {
 }
 
 void SetMainFrameObject(ObjRef frame) { G().mainFrame = frame; }
-ObjRef GetMainWindow() { return G().mainFrame; }
+ObjRef GetMainWindow() { return G().mainWindow; }
 
 HWND WindowHandleOf(ObjRef window) {
   return window ? reinterpret_cast<HWND>(Send(window, kMsg_MWinGetWindowHandle)) : nullptr;

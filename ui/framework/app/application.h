@@ -54,6 +54,7 @@ int16_t AdjustRunLevel(ObjRef app, int16_t delta);
 // The main frame window object that the shell makes right after the application, and its
 // window handles (null without one).
 void SetMainFrameObject(ObjRef frame);
+// The application's main window: the document window in front (null without one).
 ObjRef GetMainWindow();
 HWND MainFrameWindowHandle();
 HWND MDIClientWindowHandle();

@@ -283,11 +283,11 @@ LRESULT CALLBACK MainFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         EnumChildWindows(client, PlaceMinimizedChild, reinterpret_cast<LPARAM>(&area));
       }
       const LRESULT result = DefFrameProcW(hwnd, client, message, wParam, lParam);
-      if (frame) PalettesFollowMainFrame();
+      if (frame) PalettesFollowMainWindow();
       return result;
     }
     case WM_MOVE:
-      if (frame) PalettesFollowMainFrame();
+      if (frame) PalettesFollowMainWindow();
       return DefFrameProcW(hwnd, client, message, wParam, lParam);
     case WM_CLOSE:
       SaveMainFramePlacement(hwnd);

@@ -12,11 +12,12 @@
 namespace ui::framework {
 namespace {
 
-// The main frame's rectangle in Y-up screen coordinates; false when there is no frame.
-bool MainFrameRect(Rect* out) {
-  const ObjRef frame = WindowObjectOf(MainFrameWindowHandle());
-  if (frame == kNullObject) return false;
-  Send(frame, kMsgMWinGetFrame, out);
+// The application's main window's rectangle (the document window in front) in Y-up screen
+// coordinates; false when no document window is the main window.
+bool MainWindowRect(Rect* out) {
+  const ObjRef window = GetMainWindow();
+  if (window == kNullObject || WindowHandleOf(window) == nullptr) return false;
+  Send(window, kMsgMWinGetFrame, out);
   return true;
 }
 
@@ -41,7 +42,7 @@ void StoreOffset(int preference, FixedPoint offset) {
 
 void PaletteRememberOffset(int preference, Fixed x, Fixed y) {
   Rect frame{};
-  if (!MainFrameRect(&frame)) return;
+  if (!MainWindowRect(&frame)) return;
   // The top edge of a Y-up rectangle is its fourth value.
   StoreOffset(preference, FixedPoint{x - frame.left, y - frame.bottom});
 }
@@ -50,14 +51,14 @@ void PalettePlaceNearMainWindow(ObjRef window, const Rect* frame, int preference
   if (window == kNullObject || GetPref(kPrefMovePalettesWithWindow) == 0) return;
   Rect own{};
   if (frame == nullptr) {
-    if (!MainFrameRect(&own)) return;
+    if (!MainWindowRect(&own)) return;
     frame = &own;
   }
   const FixedPoint offset = LoadOffset(preference);
   MoveWindowOnScreen(window, frame->left + offset.x, frame->bottom + offset.y);
 }
 
-void PalettesFollowMainFrame() {
+void PalettesFollowMainWindow() {
   const struct {
     const char* fact;
     int preference;
@@ -67,7 +68,7 @@ void PalettesFollowMainFrame() {
   for (const auto& p : palettes) {
     const ObjRef window = PeekFact(p.fact);
     if (window == kNullObject || !RespondsTo(window, kMsgMWinGetFrame)) continue;
-    if (!haveFrame && !(haveFrame = MainFrameRect(&frame))) return;
+    if (!haveFrame && !(haveFrame = MainWindowRect(&frame))) return;
     PalettePlaceNearMainWindow(window, &frame, p.preference);
   }
 }

@@ -125,7 +125,7 @@ intptr_t Free(uint32_t self, MessageArgs a) {
 }
 
 // A drag of the window (WM_MOVING) proposes its new top-left corner in screen pixels; that
-// place, as an offset from the main frame, becomes the palette's remembered place.
+// place, as an offset from the main window, becomes the palette's remembered place.
 intptr_t MoveTo(uint32_t self, MessageArgs a) {
   LookupMethod(kClassMWindow, kMsgMWinMoveTo)(self, a);
   const Fixed screenTop = Fixed(GetSystemMetrics(SM_CYSCREEN)) * kFixedOne;
