@@ -27,6 +27,7 @@
 #include "app/outline/outline_window.h"
 #include "app/shell/app_commands.h"
 #include "app/shell/application.h"
+#include "app/shell/bitmap_services.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
 #include "app/shell/tool_table.h"
@@ -137,6 +138,8 @@ void ConnectEditorServices() {
   // EPS: the graphic export's picture generator, the clipboard's EPS, the EPS reader and
   // writer classes.
   InstallEpsServices();
+  // Strike work shows the progress window and reads the character selection.
+  InstallBitmapServices();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
   // A character imported from an installed TrueType font becomes an undoable change of the
@@ -178,6 +181,7 @@ void ReleaseEditorServices() {
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
   ReleaseEpsServices();
+  ReleaseBitmapServices();
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});

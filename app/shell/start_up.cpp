@@ -22,6 +22,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/shell/bitmap_services.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
@@ -65,6 +66,7 @@ void AttachClassMethods() {
   RegisterHintClasses();  // the document and path classes as well
   RegisterPostScriptClasses();
   bitmaps::RegisterBitmapClasses();
+  AttachBitmapClassMethods();
   bitmaps::InstallBitmapDrawing();
   ui::framework::RegisterFrameworkClasses();
   app::undo::InstallCommandMethods();

@@ -5,6 +5,8 @@
 #include "app/fontio/font_rw.h"
 #include "generate/eps_generator.h"
 #include "generate/eps_read.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/strike_metrics.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
@@ -26,6 +28,8 @@ class GenerateEnvironment : public ::testing::Environment {
     RegisterStreamClasses();
     RegisterHintClasses();
     RegisterPostScriptClasses();
+    bitmaps::RegisterBitmapClasses();
+    bitmaps::InstallStrikeMethods();
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
     generate::InstallEPSReadMethods();
