@@ -43,19 +43,6 @@ struct BDFState {
   ObjRef character = kNullObject;
 };
 
-GlyphRect Outer(GlyphRect inclusive) {
-  if (inclusive.IsEmpty()) return inclusive;
-  inclusive.right += kWhole;
-  inclusive.top += kWhole;
-  return inclusive;
-}
-
-GlyphRect Union(const GlyphRect& a, const GlyphRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right), std::max(a.top, b.top)};
-}
-
 void Write(MStream& stream, std::string_view text) {
   int32_t n = int32_t(text.size());
   MStreamWrite(stream, &n, text.data());
@@ -129,7 +116,7 @@ size_t CharField(MStream& stream, void*, int32_t field, std::string_view, void* 
       break;
     }
     case 3: Write(stream, std::to_string(FixedRound(TagReal(s.character, kTagWidth))) + " 0"); break;
-    case 4: Write(stream, FormatBDFBox(Outer(bitmaps::CharInkBox(s.character, false)))); break;
+    case 4: Write(stream, FormatBDFBox(bitmaps::OuterBox(bitmaps::CharInkBox(s.character, false)))); break;
     case 5: Write(stream, Rows(s.character)); break;
     default: break;
   }
@@ -188,7 +175,7 @@ std::string BDFStrikeText(ObjRef font, ObjRef strike) {
   s.font = font;
   s.strike = strike;
   bitmaps::ForEachStrikeChar(strike, [&](int32_t, ObjRef ch) {
-    s.box = Union(s.box, Outer(bitmaps::CharInkBox(ch, true)));
+    s.box = bitmaps::UnionOfBoxes(s.box, bitmaps::OuterBox(bitmaps::CharInkBox(ch, true)));
     ++s.count;
   });
   const int saved_mode = GetLineEndMode();

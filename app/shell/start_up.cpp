@@ -66,13 +66,13 @@ void AttachClassMethods() {
   RegisterHintClasses();  // the document and path classes as well
   RegisterPostScriptClasses();
   bitmaps::RegisterBitmapClasses();
-  AttachBitmapClassMethods();
   bitmaps::InstallBitmapDrawing();
   ui::framework::RegisterFrameworkClasses();
   app::undo::InstallCommandMethods();
   app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
   AttachEditorClassMethods();
+  AttachBitmapClassMethods();
 }
 
 std::optional<std::string> UnicodeDataFile() {

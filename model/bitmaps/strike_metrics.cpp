@@ -29,13 +29,6 @@ Method g_generic_font_transform = nullptr;
 Method g_generic_char_init = nullptr;
 Method g_generic_char_transform = nullptr;
 
-GlyphRect Union(const GlyphRect& a, const GlyphRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
-          std::max(a.top, b.top)};
-}
-
 intptr_t FontDictInitMethod(uint32_t self, MessageArgs a) {
   PutLong(self, kTagAscent, kTagKeep, kDefaultAscent);
   PutLong(self, kTagDescent, kTagKeep, kDefaultDescent);
@@ -78,6 +71,20 @@ intptr_t CharTrimMethod(uint32_t self, MessageArgs a) {
 
 }  // namespace
 
+GlyphRect UnionOfBoxes(const GlyphRect& a, const GlyphRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+          std::max(a.top, b.top)};
+}
+
+GlyphRect OuterBox(GlyphRect inclusive) {
+  if (inclusive.IsEmpty()) return inclusive;
+  inclusive.right += kWhole;
+  inclusive.top += kWhole;
+  return inclusive;
+}
+
 GlyphRect CharInkBox(ObjRef bitmap_character, bool minimize) {
   const ObjRef bits = TagObjectIfKnown(bitmap_character, kTagBits);
   if (bits == kNullObject || !IsKindOf(bits, kClassBitmap)) return kEmptyBounds;
@@ -110,11 +117,7 @@ void BitmapFontUpdateMetrics(ObjRef strike, ObjRef outline) {
   }
   GlyphRect box = kEmptyBounds;
   ForEachStrikeChar(strike, [&](int32_t, ObjRef ch) {
-    GlyphRect ink = CharInkBox(ch, true);
-    if (ink.IsEmpty()) return;
-    ink.right += kWhole;  // the outer edges of the pixels
-    ink.top += kWhole;
-    box = Union(box, ink);
+    box = UnionOfBoxes(box, OuterBox(CharInkBox(ch, true)));
   });
   if (outline_em != 0) {
     const int64_t leading = int64_t{TagReal(outline, kTagLeading)} * em;

@@ -14,6 +14,11 @@ namespace bitmaps {
 template <class Visit>
 void ForEachStrikeChar(ObjRef strike, Visit&& visit);
 
+// The smallest box holding both (either may be empty).
+GlyphRect UnionOfBoxes(const GlyphRect& a, const GlyphRect& b);
+// An inclusive pixel box as its outer edges: right and top one pixel further.
+GlyphRect OuterBox(GlyphRect inclusive);
+
 // The inked box of a character's bitmap (pixels, inclusive corners), the bitmap reduced to its
 // ink first when `minimize`; the empty bounds when the character has no bitmap.
 GlyphRect CharInkBox(ObjRef bitmap_character, bool minimize);
