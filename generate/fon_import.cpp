@@ -27,7 +27,7 @@
 namespace generate {
 namespace {
 
-namespace fon = winapi::fon;
+namespace fon = bytes::fon;
 
 // The menu item's number names the command in the Undo and Redo items.
 constexpr int16_t kImportBitmapCommand = 650;

@@ -12,7 +12,7 @@
 
 #include "model/bitmaps/mono_bitmap.h"
 #include "runtime/core/object.h"
-#include "winapi/raster_font_layout.h"
+#include "bytes/raster_font_layout.h"
 
 namespace generate {
 
@@ -25,15 +25,15 @@ inline constexpr int16_t kErrNoFonFonts = 12030;
 
 // One FONT resource of a file: its place and the entry the Choose Font list shows.
 struct FonEntry {
-  winapi::fon::FontResource where;
+  bytes::fon::FontResource where;
   std::string name;  // "<face> - <points>"
 };
 // The file's FONT resources; false with the reason when there are none or they lie outside it.
 bool ListFonEntries(std::span<const uint8_t> file, std::vector<FonEntry>* entries, std::string* reason);
 
 struct FonStrike {
-  winapi::fon::FontHeader header;
-  std::vector<winapi::fon::FontGlyph> glyphs;
+  bytes::fon::FontHeader header;
+  std::vector<bytes::fon::FontGlyph> glyphs;
 };
 // Reads the chosen entries whole; false with the reason when any cannot be imported.
 bool ReadFonStrikes(std::span<const uint8_t> file, const std::vector<FonEntry>& chosen, std::vector<FonStrike>* strikes,
@@ -41,7 +41,7 @@ bool ReadFonStrikes(std::span<const uint8_t> file, const std::vector<FonEntry>& 
 
 // A glyph's pixels: the image's byte columns, top row first, with its top row at ascent - 1
 // and its first column at the shift (the width's high byte), reduced to the ink.
-bitmaps::MonoBitmap FonGlyphPixels(const winapi::fon::FontHeader& header, const winapi::fon::FontGlyph& glyph);
+bitmaps::MonoBitmap FonGlyphPixels(const bytes::fon::FontHeader& header, const bytes::fon::FontGlyph& glyph);
 
 // Imports one strike read whole (the glyphs refer to the file's bytes) into the document,
 // each glyph one command of the document's manager.

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "bytes/whole_file.h"
-#include "winapi/raster_font_layout.h"
+#include "bytes/raster_font_layout.h"
 
 namespace winapi {
+
+namespace fon = bytes::fon;
 namespace {
 
 // Raster font files are small; a larger file is not read at all.

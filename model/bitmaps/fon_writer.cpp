@@ -17,12 +17,12 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/text_stream.h"
 #include "runtime/numeric/fixed.h"
-#include "winapi/raster_font_layout.h"
+#include "bytes/raster_font_layout.h"
 
 namespace bitmaps {
 namespace {
 
-namespace fon = winapi::fon;
+namespace fon = bytes::fon;
 
 constexpr int16_t kScratchSlot = 1000;
 constexpr int kFirstCode = 32, kLastCode = 255, kSentinelSlot = 256;

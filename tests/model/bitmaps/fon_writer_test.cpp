@@ -18,13 +18,13 @@
 #include "runtime/core/failure.h"
 #include "runtime/io/text_stream.h"
 #include "tests/model/bitmaps/strike_fixture.h"
-#include "winapi/raster_font_layout.h"
+#include "bytes/raster_font_layout.h"
 
 namespace bitmaps {
 namespace {
 
 using namespace bitmaps::testing;
-namespace fon = winapi::fon;
+namespace fon = bytes::fon;
 
 uint32_t Le(const std::vector<uint8_t>& b, size_t at, int n) {
   uint32_t v = 0;

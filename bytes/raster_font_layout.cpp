@@ -1,8 +1,8 @@
-#include "winapi/raster_font_layout.h"
+#include "bytes/raster_font_layout.h"
 
 #include "bytes/reader.h"
 
-namespace winapi::fon {
+namespace bytes::fon {
 namespace {
 
 bool Refuse(std::string* reason, const char* why) {
@@ -108,4 +108,4 @@ bool ReadFontGlyphs(std::span<const std::uint8_t> resource, FontHeader* h, std::
   return true;
 }
 
-}  // namespace winapi::fon
+}  // namespace bytes::fon

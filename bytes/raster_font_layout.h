@@ -1,7 +1,8 @@
 // The layout of a Windows raster font file (".fon"): a 16-bit "NE" executable whose resource
 // table lists FONT resources, each a raster font of the version 2.0 (or 3.0) layout. The one
 // reader of these files (the font resources of the window layer and the bitmap import) and the
-// one writer share the field offsets and the resource walk kept here.
+// one writer share the field offsets and the resource walk kept here, all reads checked by
+// the one reader of this layer.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace winapi::fon {
+namespace bytes::fon {
 
 // The DOS header's pointer to the new header, and the NE header's fields (from its start).
 inline constexpr std::uint32_t kNewHeaderPointer = 0x3C;
@@ -80,4 +81,4 @@ struct FontGlyph {
 bool ReadFontGlyphs(std::span<const std::uint8_t> resource, FontHeader* header, std::vector<FontGlyph>* glyphs,
                     std::string* reason);
 
-}  // namespace winapi::fon
+}  // namespace bytes::fon
