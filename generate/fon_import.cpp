@@ -34,6 +34,8 @@ constexpr int16_t kImportBitmapCommand = 650;
 constexpr int16_t kProgressDialog = 146;
 constexpr int16_t kProgressCountMode = 1;
 constexpr int32_t kSpaceCode = 32, kMacNbspaceCode = 202;
+// The largest ascent and pixel height whose rows have 16.16 coordinates.
+constexpr uint16_t kLargestPixel = 32767;
 // Raster font files are small; a larger file is refused unread.
 constexpr uint64_t kLargestFile = 16 << 20;
 
@@ -140,6 +142,12 @@ bool ReadFonStrikes(std::span<const uint8_t> file, const std::vector<FonEntry>& 
     if (!fon::ReadFontGlyphs(file.subspan(entry.where.offset, entry.where.length), &strike.header, &strike.glyphs,
                              reason)) {
       strikes->clear();
+      return false;
+    }
+    // Glyph boxes are 16.16 pixel coordinates: heights beyond their range cannot be placed.
+    if (strike.header.ascent > kLargestPixel || strike.header.pixHeight > kLargestPixel) {
+      strikes->clear();
+      *reason = "a font's height lies outside the pixel range";
       return false;
     }
     strikes->push_back(std::move(strike));

@@ -187,6 +187,7 @@ TEST_F(FonImportTest, DamagedFilesAreRefusedWholeNamingTheFile) {
       {"a character image outside its font", [](auto& b, size_t font) { Put16(b, font + 118 + 2, 0xFFF0); }},
       {"a character width reaching outside its font", [](auto& b, size_t font) { Put16(b, font + 118, 0x7F00); }},
       {"a face name outside its font", [](auto& b, size_t font) { Put16(b, font + 105, 0xFFF0); }},
+      {"a pixel height beyond 16.16 coordinates", [](auto& b, size_t font) { Put16(b, font + 74, 0xFFDE); }},
       {"a file cut short", [](auto& b, size_t) { b.resize(b.size() / 2); }},
   };
   for (const Damage& d : damages) {
