@@ -54,15 +54,16 @@ class Writer {
 
   // Overwrite a field written earlier (an offset known only now); refused like a write when the
   // value does not fit or the field lies outside the bytes written.
-  void SetU16At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2); }
-  void SetU32At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 4); }
+  void SetU16At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2, true); }
+  void SetU32At(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 4, true); }
+  void SetU16LEAt(std::size_t offset, std::uint64_t v) { PatchUnsigned(offset, v, 2, false); }
   void SetUBigAt(std::size_t offset, std::uint64_t v, unsigned width);
 
  private:
   // Inline: writers of many small fields (the document stream) put every value through them.
   void PutUnsigned(std::uint64_t v, unsigned width, bool bigEndian);
   void PutSigned(std::int64_t v, unsigned width, bool bigEndian);
-  void PatchUnsigned(std::size_t offset, std::uint64_t v, unsigned width);
+  void PatchUnsigned(std::size_t offset, std::uint64_t v, unsigned width, bool bigEndian);
 
   std::vector<std::uint8_t> bytes_;
   bool ok_ = true;

@@ -55,8 +55,11 @@ class StrikeReader {
       const uint32_t arrayOffset = size.U32();
       size.U32();
       const uint32_t subtables = size.U32();
-      size.Skip(4 + 12 + 12 + 4);  // colour reference, line metrics, glyph range
+      size.Skip(4);  // colour reference
       SbitStrike strike;
+      strike.ascender = size.I8();
+      strike.descender = size.I8();
+      size.Skip(10 + 12 + 4);  // the rest of the line metrics, the glyph range
       strike.ppem = size.U8();
       size.U8();
       strike.bitDepth = size.U8();

@@ -21,6 +21,7 @@ struct SbitGlyph {
 struct SbitStrike {
   uint8_t ppem = 0;
   uint8_t bitDepth = 0;
+  int8_t ascender = 0, descender = 0;  // the horizontal line metrics' first two values
   std::vector<SbitGlyph> glyphs;  // only for strikes of bit depth 1
 };
 

@@ -22,6 +22,7 @@
 #include "truetype/header_tables.h"
 #include "truetype/name_table.h"
 #include "truetype/tt_glyph.h"
+#include "truetype/tt_writer_bitmaps.h"
 #include "truetype/tt_writer_work.h"
 
 namespace truetype {
@@ -498,10 +499,10 @@ void TTF_WRITER::FinishGlyphs(Work& w) {
     }
   }
   if ((flags_ & kTTWBitmaps) && !w.spacer) {
-    for (int32_t i = 0; i < glyphCount_; ++i) {
-      const fontlib::GLYPH* g = font.GetGlyph(glyphOrder_[i]);
-      if (g != nullptr && g->strikes.count > 0)
-        throw MissingService("embedded bitmap tables (EBDT/EBLC) writer");
+    std::string reason;
+    if (!AddEmbeddedBitmapTables(*w.ttf, font, glyphOrder_, &reason)) {
+      ReportError(3, "The embedded bitmaps could not be written: " + reason + ".");
+      status_ = kWriterStopped;
     }
   }
 }

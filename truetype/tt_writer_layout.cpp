@@ -78,6 +78,8 @@ class PrivateFolder {
   std::vector<std::string> files_;
 };
 
+}  // namespace
+
 TTF_TABLE* AddRawTable(TTF& ttf, const char* tag, const std::vector<uint8_t>& bytes, int32_t id) {
   if (id >= 0) ttf.RemoveTable(id);
   auto* table = new (std::nothrow) TTF_TABLE(bytes::Tag(tag), &ttf, 0, 0, 0);
@@ -86,8 +88,6 @@ TTF_TABLE* AddRawTable(TTF& ttf, const char* tag, const std::vector<uint8_t>& by
   ttf.SetTable(id, table);
   return table;
 }
-
-}  // namespace
 
 void SetLayoutService(LayoutService service) { Service() = std::move(service); }
 const LayoutService& GetLayoutService() { return Service(); }

@@ -20,6 +20,9 @@ namespace truetype {
 inline constexpr int32_t kPrivateUseFirst = 0xE000;
 inline constexpr int32_t kPrivateUseCount = 6400;  // U+E000 … U+F8FF
 
+// A table of the given bytes put into the font (in place of the table of id `id`, when >= 0).
+TTF_TABLE* AddRawTable(TTF& ttf, const char* tag, const std::vector<uint8_t>& bytes, int32_t id);
+
 struct TTF_WRITER::Work {
   fontlib::FONT* font = nullptr;
   WriterProgress progress = nullptr;

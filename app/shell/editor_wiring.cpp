@@ -28,6 +28,7 @@
 #include "app/outline/outline_window.h"
 #include "app/shell/app_commands.h"
 #include "app/shell/application.h"
+#include "app/shell/bitmap_services.h"
 #include "app/shell/character_import.h"
 #include "app/shell/open_files.h"
 #include "app/shell/tool_table.h"
@@ -140,6 +141,8 @@ void ConnectEditorServices() {
   InstallEpsServices();
   // Metrics files: the classes that write the program's own, AFM and PFM files and read them.
   generate::InstallMetricsFileMethods();
+  // Strike work shows the progress window and reads the character selection.
+  InstallBitmapServices();
   // Copy and Paste of glyphs go through the framework's clipboards, shared by every window.
   documents::ConnectFrameworkClipboard();
   // A character imported from an installed TrueType font becomes an undoable change of the
@@ -181,6 +184,7 @@ void ReleaseEditorServices() {
   SetAutohintService({});
   documents::DisconnectFrameworkClipboard();
   ReleaseEpsServices();
+  ReleaseBitmapServices();
   ui::framework::ResetCharacterImport();
   ui::framework::SetAutosaveAllFontWindows({});
   fontio::SetSaveWindowRefresher({});

@@ -22,6 +22,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "app/bitmaps/bitmap_gdi.h"
+#include "app/shell/bitmap_services.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
@@ -71,6 +72,7 @@ void AttachClassMethods() {
   app::undo::InstallDictCommandMethods();
   InstallApplicationClasses();
   AttachEditorClassMethods();
+  AttachBitmapClassMethods();
 }
 
 std::optional<std::string> UnicodeDataFile() {

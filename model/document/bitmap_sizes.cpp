@@ -142,6 +142,19 @@ void DocSetBitmapSizes(std::string_view text, ObjRef font, bool confirm_deletion
   Strikes().generate(font, requested, 0x24);
 }
 
-void BitmapSizesDialog(ObjRef) { PendingService("dialog 171 \"Bitmap Information\"", "dialogs (ui/platform)"); }
+void (*&SizesDialogRunner())(ObjRef) {
+  static void (*runner)(ObjRef) = nullptr;
+  return runner;
+}
+
+void BitmapSizesDialog(ObjRef font) {
+  if (SizesDialogRunner() == nullptr) {
+    PendingService("dialog 171 \"Bitmap Information\"", "dialogs (ui/platform)");
+    return;
+  }
+  SizesDialogRunner()(font);
+}
+
+void SetBitmapSizesDialogRunner(void (*runner)(ObjRef font)) { SizesDialogRunner() = runner; }
 
 void SetBitmapStrikeService(const BitmapStrikeService& service) { Strikes() = service; }

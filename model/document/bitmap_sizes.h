@@ -22,7 +22,9 @@ bool DocHasBitmapFonts(ObjRef font);
 // True for an empty or parsing text; otherwise shows why and answers false.
 bool ValidateBitmapSizesText(std::string_view text);
 void DocSetBitmapSizes(std::string_view text, ObjRef font, bool confirm_deletions);
+// Runs the "Bitmap Information" dialog through the runner the window layer installs.
 void BitmapSizesDialog(ObjRef font);
+void SetBitmapSizesDialogRunner(void (*runner)(ObjRef font));
 
 // The bitmap side (bitmap windows and the strike generator), installed by the bitmap code.
 struct BitmapStrikeService {

@@ -41,44 +41,16 @@ const char kArtwork[] =
     "20 30 moveto 120 30 lineto 120 130 lineto 20 130 lineto closepath fill\n"
     "40 50 moveto 100 50 lineto 70 110 lineto closepath 0.5 setgray fill\n";
 
-class EpsImportIntoGlyphTest : public testing::GenerateTest {
+class EpsImportIntoGlyphTest : public testing::CommandStackTest {
  protected:
   void SetUp() override {
-    GenerateTest::SetUp();
-    SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
-                        [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
-    app::undo::InstallCommandMethods();
-    app::undo::InstallDictCommandMethods();
-    // The manager's commands go to a stack of the test's own.
-    stack_ = Retain(app::undo::NewCommandStack(10));
-    g_stack = stack_;
-    saved_get_stack_ = LookupMethod(kClassQlmDocMan, kMsgDMGetCmdStack);
-    saved_perform_ = LookupMethod(kClassQlmDocMan, kMsgDMPerformCommand);
-    DefineMethod(kClassQlmDocMan, kMsgDMGetCmdStack, [](uint32_t, MessageArgs) -> intptr_t { return g_stack; });
-    DefineMethod(kClassQlmDocMan, kMsgDMPerformCommand, [](uint32_t self, MessageArgs a) -> intptr_t {
-      app::undo::DMPerformCommand(static_cast<ObjRef>(self), a.Obj(0));
-      return 0;
-    });
-    // The glyph's blackboard (its own command stack in the program) is the test's one stack.
-    for (MessageId message : kBlackboardMessages) {
-      saved_blackboard_.push_back(LookupMethod(kClassQlmDocMan, message));
-      DefineMethod(kClassQlmDocMan, message, [](uint32_t, MessageArgs) -> intptr_t { return 0; });
-    }
+    CommandStackTest::SetUp();
     manager_ = Retain(NewQlmDocMan(kClassQlmDocMan, kNullObject));
     font_ = NewTestFont(1000);  // ascent 750
   }
   void TearDown() override {
     Release(manager_);
-    DefineMethod(kClassQlmDocMan, kMsgDMGetCmdStack, saved_get_stack_);
-    DefineMethod(kClassQlmDocMan, kMsgDMPerformCommand, saved_perform_);
-    for (size_t i = 0; i < saved_blackboard_.size(); ++i) {
-      DefineMethod(kClassQlmDocMan, kBlackboardMessages[i], saved_blackboard_[i]);
-    }
-    Release(stack_);
-    g_stack = kNullObject;
-    app::undo::ResetDictCommandState();
-    app::undo::ResetCommandState();
-    GenerateTest::TearDown();
+    CommandStackTest::TearDown();
   }
   int16_t Import(ObjRef glyph, bool replace, const std::string& text) {
     int16_t code = 0;
@@ -90,13 +62,6 @@ class EpsImportIntoGlyphTest : public testing::GenerateTest {
     const ObjRef path = TagObjectIfKnown(glyph, kTagPath);
     return path != kNullObject ? MListSize(CompPathList(path)) : 0;
   }
-  static inline ObjRef g_stack = kNullObject;
-  ObjRef stack_ = kNullObject;
-  Method saved_get_stack_ = nullptr;
-  Method saved_perform_ = nullptr;
-  static constexpr MessageId kBlackboardMessages[] = {kMsgDMAttachCharBB, kMsgDMDetachCharBB, kMsgDMCharBBsPush,
-                                                      kMsgDMCharBBsPop};
-  std::vector<Method> saved_blackboard_;
   ObjRef manager_ = kNullObject;
   ObjRef font_ = kNullObject;
 };

@@ -6,6 +6,8 @@
 #include "generate/eps_generator.h"
 #include "generate/eps_read.h"
 #include "generate/metrics_file_classes.h"
+#include "model/bitmaps/bitmap_object.h"
+#include "model/bitmaps/strike_metrics.h"
 #include "model/document/doc_manager.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/unicode_names.h"
@@ -27,6 +29,8 @@ class GenerateEnvironment : public ::testing::Environment {
     RegisterStreamClasses();
     RegisterHintClasses();
     RegisterPostScriptClasses();
+    bitmaps::RegisterBitmapClasses();
+    bitmaps::InstallStrikeMethods();
     fontio::RegisterFontRWMethods();
     generate::InstallEPSGeneratorMethods();
     generate::InstallEPSReadMethods();

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "app/shell/resource_lists.h"
+#include "app/undo/commands.h"
+#include "app/undo/dict_commands.h"
+#include "model/document/doc_manager.h"
+#include "runtime/core/preferences.h"
 #include "model/document/characters.h"
 #include "model/document/encodings.h"
 #include "model/document/fonts.h"
@@ -77,6 +81,53 @@ class GenerateTest : public fontio::testing::FontIOTest {
   std::vector<ObjRef> fonts_;
   ObjRef latin_ = kNullObject;
   EncodingRoles saved_roles_;
+};
+
+// GenerateTest whose document managers perform commands onto one command stack of the test's
+// own (the glyphs' blackboards left out), so that an import's commands can be undone.
+class CommandStackTest : public GenerateTest {
+ protected:
+  void SetUp() override {
+    GenerateTest::SetUp();
+    SetPreferenceStore({[](int n) -> intptr_t { return n == kPrefUndoDepth ? 10 : 0; },
+                        [](int) -> void* { return nullptr; }, []() -> int16_t { return 0; }});
+    app::undo::InstallCommandMethods();
+    app::undo::InstallDictCommandMethods();
+    // The manager's commands go to a stack of the test's own.
+    stack_ = Retain(app::undo::NewCommandStack(10));
+    g_stack = stack_;
+    saved_get_stack_ = LookupMethod(kClassQlmDocMan, kMsgDMGetCmdStack);
+    saved_perform_ = LookupMethod(kClassQlmDocMan, kMsgDMPerformCommand);
+    DefineMethod(kClassQlmDocMan, kMsgDMGetCmdStack, [](uint32_t, MessageArgs) -> intptr_t { return g_stack; });
+    DefineMethod(kClassQlmDocMan, kMsgDMPerformCommand, [](uint32_t self, MessageArgs a) -> intptr_t {
+      app::undo::DMPerformCommand(static_cast<ObjRef>(self), a.Obj(0));
+      return 0;
+    });
+    // The glyph's blackboard (its own command stack in the program) is the test's one stack.
+    for (MessageId message : kBlackboardMessages) {
+      saved_blackboard_.push_back(LookupMethod(kClassQlmDocMan, message));
+      DefineMethod(kClassQlmDocMan, message, [](uint32_t, MessageArgs) -> intptr_t { return 0; });
+    }
+  }
+  void TearDown() override {
+    DefineMethod(kClassQlmDocMan, kMsgDMGetCmdStack, saved_get_stack_);
+    DefineMethod(kClassQlmDocMan, kMsgDMPerformCommand, saved_perform_);
+    for (size_t i = 0; i < saved_blackboard_.size(); ++i) {
+      DefineMethod(kClassQlmDocMan, kBlackboardMessages[i], saved_blackboard_[i]);
+    }
+    Release(stack_);
+    g_stack = kNullObject;
+    app::undo::ResetDictCommandState();
+    app::undo::ResetCommandState();
+    GenerateTest::TearDown();
+  }
+  static inline ObjRef g_stack = kNullObject;
+  ObjRef stack_ = kNullObject;
+  Method saved_get_stack_ = nullptr;
+  Method saved_perform_ = nullptr;
+  static constexpr MessageId kBlackboardMessages[] = {kMsgDMAttachCharBB, kMsgDMDetachCharBB, kMsgDMCharBBsPush,
+                                                      kMsgDMCharBBsPop};
+  std::vector<Method> saved_blackboard_;
 };
 
 }  // namespace generate::testing

@@ -17,6 +17,7 @@
 #include "runtime/collections/dict.h"
 #include "runtime/io/memory_streams.h"
 #include "runtime/numeric/em_units.h"
+#include "runtime/io/text_stream.h"
 #include "tests/generate/generate_fixture.h"
 
 namespace generate {

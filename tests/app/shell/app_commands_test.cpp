@@ -464,3 +464,58 @@ TEST_F(ImportTTCharCommandTest, CancelOrNoSelectedGlyphChangesNothing) {
 
 }  // namespace
 }  // namespace app::shell
+
+namespace app::shell {
+namespace {
+
+// Element ▸ Bitmap info…: the sizes typed make the strikes; a list that does not parse is
+// refused with an alert and the dialog stays open.
+class BitmapInfoCommandTest : public CharacterImportTest {
+ protected:
+  void SetUp() override {
+    CharacterImportTest::SetUp();
+    view_ = ObjectNew(kClassQKView);
+    app::documents::DVSetDocMan(view_, manager_);
+  }
+  void TearDown() override {
+    app::documents::DVSetDocMan(view_, kNullObject);
+    ObjectFree(view_);
+    CharacterImportTest::TearDown();
+  }
+  static std::function<void()> Type(const char* text) {
+    return [text] { ui::framework::SetDialogItemText(5, text); };
+  }
+  static std::function<void()> Press(int item) {
+    return [item] {
+      winapi::headless::Click(ui::framework::DialogItemWindow(int16_t(item)), 4, 4);
+      winapi::headless::RunUntilIdle();
+    };
+  }
+  int32_t Strikes() { return MListSize(TagObject(document_, kTagBitmapFonts)); }
+  ObjRef view_ = kNullObject;
+};
+
+TEST_F(BitmapInfoCommandTest, TypedSizesMakeStrikesAndABadListIsRefused) {
+  const ObjRef square = ObjectNew(kClassCubicPath);
+  PathMoveto(square, 0, 0);
+  PathLineto(square, 0, 400 << 16);
+  PathLineto(square, 400 << 16, 400 << 16);
+  PathClose(square);
+  MListInsLast(CompPathList(TagObject(Glyph('A'), kTagPath)), square);
+  {
+    quill_test::ModalScript script({Type("12,x"), Press(1), Type("12,16"), Press(1)});
+    Send(view_, kMsgDoBitmapInfo);
+  }
+  EXPECT_EQ(std::count(alerts_.begin(), alerts_.end(), "Cannot use bitmap sizes"), 1);
+
+  ASSERT_EQ(Strikes(), 2);
+  EXPECT_NE(QlmDocGetBMFont(document_, kTagBitmapFonts, 16, false, kBMFontExact), kNullObject);
+  {
+    quill_test::ModalScript script({Type("20"), Press(2)});
+    Send(view_, kMsgDoBitmapInfo);
+  }
+  EXPECT_EQ(Strikes(), 2) << "Cancel changes nothing";
+}
+
+}  // namespace
+}  // namespace app::shell

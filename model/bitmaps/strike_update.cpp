@@ -1,0 +1,102 @@
+#include "model/bitmaps/strike_update.h"
+
+#include <algorithm>
+
+#include "model/bitmaps/char_bitmap.h"
+#include "model/bitmaps/strike_metrics.h"
+#include "model/bitmaps/strike_progress.h"
+#include "model/document/bitmap_sizes.h"
+#include "model/document/characters.h"
+#include "model/document/encodings.h"
+#include "model/document/font_document.h"
+#include "model/document/fonts.h"
+#include "runtime/core/message_numbers.h"
+#include "runtime/numeric/fixed.h"
+
+namespace bitmaps {
+namespace {
+
+constexpr int16_t kScratchSlot = 1000;
+constexpr int32_t kSpaceCode = 32, kMacNbspaceCode = 202;
+constexpr Fixed kDefaultSpaceWidth = 125 << 16;
+
+// The space and non-breaking space of the font, the latter made (with the space's width) when
+// the font lacks it.
+void EnsureNonBreakingSpace(ObjRef font, StrikeUpdateRequest* request) {
+  const int16_t mac = Encodings().roles.mac;
+  request->space = RecodeCharByName(mac, kScratchSlot, kSpaceCode);
+  request->nbspace = RecodeCharByName(mac, kScratchSlot, kMacNbspaceCode);
+  if (request->nbspace >= 0 && FontGetChar(font, request->nbspace, nullptr, false) != kNullObject) return;
+  Fixed width = kDefaultSpaceWidth;
+  if (request->space >= 0) width = TagReal(FontGetChar(font, request->space, nullptr, true), kTagWidth);
+  if (request->nbspace >= 0) {
+    bool created = false;
+    const ObjRef nbsp = FontGetChar(font, request->nbspace, &created, true);
+    if (created) PutReal(nbsp, kTagWidth, 0, width);
+  }
+}
+
+void UpdateCharacter(ObjRef document, ObjRef font, int32_t number, ObjRef outline, const StrikeUpdateRequest& r) {
+  StrikeProgressStep();
+  const bool spacing = number == r.space || number == r.nbspace;
+  if (outline == kNullObject || (!spacing && !CharHasData(outline, font))) return;
+  for (int16_t size : r.sizes) {
+    const ObjRef strike = QlmDocGetBMFont(document, kTagBitmapFonts, size, true, kBMFontExact);
+    bool created = false;
+    const ObjRef bitmap = FontGetChar(strike, number, &created, true);
+    if ((r.flags & kStrikeNewOnly) && !spacing && !created) continue;
+    if ((r.flags & kStrikeOutOfDate) && !(TagLong(bitmap, kTagFlags) & kBitmapOutOfDate)) continue;
+    RenderCharBitmap(bitmap, outline, r.flags | kRenderSetupHints);
+    const GlyphRect box = CharInkBox(bitmap, false);
+    if (!box.IsEmpty()) {
+      if (TagLong(strike, kTagMaxAscent) < FixedRound(box.top)) PutLong(strike, kTagMaxAscent, 0, FixedRound(box.top));
+      if (TagLong(strike, kTagMaxDescent) < -FixedRound(box.bottom)) {
+        PutLong(strike, kTagMaxDescent, 0, -FixedRound(box.bottom));
+      }
+    }
+    PostDictChanged(strike);
+  }
+}
+
+intptr_t GenerateFontMethod(uint32_t, MessageArgs a) {
+  UpdateStrikesFromOutlines(a.Obj(0), a.Ptr<StrikeUpdateRequest>(1));
+  return 0;
+}
+
+intptr_t FontWriteMethod(uint32_t, MessageArgs) { return 0; }
+
+void GenerateForSizes(ObjRef font, const std::vector<int16_t>& sizes, int32_t mode) {
+  StrikeUpdateRequest request;
+  request.sizes = sizes;
+  request.flags = uint32_t(mode);
+  UpdateStrikesFromOutlines(font, &request);
+}
+
+}  // namespace
+
+void UpdateStrikesFromOutlines(ObjRef font, StrikeUpdateRequest* request) {
+  if (request->sizes.empty()) return;
+  const ObjRef document = TagObject(font, kTagDocument);
+  const EncodingSlotScope scratch(TagObjectIfKnown(font, kTagEncoding), kScratchSlot);
+  EnsureNonBreakingSpace(font, request);
+  std::vector<std::pair<int32_t, ObjRef>> work;
+  if (request->flags & kStrikeSelection) {
+    for (int32_t number : CurrentCharSelection()) work.push_back({number, FontGetChar(font, number, nullptr, false)});
+  } else {
+    ForEachStrikeChar(font, [&](int32_t number, ObjRef ch) { work.push_back({number, ch}); });
+  }
+  {
+    const StrikeProgress progress(int32_t(work.size()), "Updating internal bitmaps...");
+    for (const auto& [number, outline] : work) UpdateCharacter(document, font, number, outline, *request);
+  }
+  UpdateStrikesMetrics(document, kTagBitmapFonts);
+  DocMakeDirty(document, true);
+}
+
+void InstallStrikeUpdate() {
+  DefineMethod(kClassBMFontGenerator, kMsgGenerateFont, GenerateFontMethod);
+  DefineMethod(kClassBMFontGenerator, kMsgFontWrite, FontWriteMethod);
+  SetBitmapStrikeService({nullptr, GenerateForSizes});
+}
+
+}  // namespace bitmaps

@@ -1,0 +1,4 @@
+# Bitmap strikes imported from Windows raster font files.
+quill_fuzz_target(generate_fon_import_fuzz
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/generate/fon_import_fuzz.cpp
+  LIBS quill_generate)
