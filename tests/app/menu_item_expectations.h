@@ -17,10 +17,11 @@ inline const std::set<uint16_t> kLeftOut = {110, 30, 10, 20, 60, 991, 640, 590, 
 // selection (Select all, the glyph and point steps of the grid and the view), the palettes,
 // the zoom, the window arrangement, Save all of a document saved already, Clear menu of an
 // empty recent list, and commands that found nothing to change in the glyph as the font has
-// it (Correct path direction, the grid alignments, Equalize sidebearings, Reset basepoint,
+// it (Correct path direction, Decompose of a glyph without components, Remove overlap of one
+// without overlaps, the grid alignments, Equalize sidebearings, Reset basepoint,
 // the Points items, Autohint of a glyph with hints).
-inline const std::set<uint16_t> kQuietWork = {41,  990, 120, 130, 150, 160, 180, 190, 210, 220, 230, 270, 271,
-                                              280, 295, 430, 460, 465, 470, 480, 490, 500, 510, 522, 576, 580,
+inline const std::set<uint16_t> kQuietWork = {41,  990, 120, 130, 150, 160, 180, 190, 200, 210, 220, 230, 270, 271,
+                                              280, 295, 410, 430, 460, 465, 470, 480, 490, 500, 510, 522, 576, 580,
                                               620, 630, 690, 700, 830, 840, 920, 940, 945, 946, 950};
 // Items that flip their check mark (Preview, Show points and the three snaps), which the
 // headless run reads back.
