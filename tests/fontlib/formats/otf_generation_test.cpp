@@ -1,0 +1,182 @@
+// OpenType generation through the font development kit: real Type 1 fonts become OpenType
+// fonts that the sanitizer accepts, whose outlines, advances and kerning fontTools finds equal
+// to the source's and which carry the font's values; failures leave an earlier output alone,
+// write the problems file and leave no temporary behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fontlib/font/font.h"
+#include "fontlib/formats/kit_client.h"
+#include "fontlib/formats/otf_generation.h"
+#include "fontlib/glyph/glyph.h"
+#include "tests/fontlib/formats/t1_test_helpers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+
+namespace fontlib::test::otfgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUrw = "/usr/share/fonts/type1/urw-base35/";
+
+class FontHolder : public zt2qlm_transfer {
+ public:
+  explicit FontHolder(FONT* font) : font_(font) {}
+  FONT* GetFont() override { return font_; }
+
+ private:
+  FONT* font_;
+};
+
+bool HaveProgram(const std::string& name) {
+  return quill::testing::RunProgram({"sh", "-c", "command -v " + name}).status == 0;
+}
+
+// Generation with TMPDIR pointed at a folder of the test, so what it leaves there is seen.
+struct Generation {
+  quill::testing::ScratchDir scratch;
+  std::string temp = scratch.path() + "/tmp";
+  std::string output = scratch.path() + "/Out.otf";
+  ExportOptions options;
+  std::string oldTemp;
+
+  Generation() {
+    fs::create_directories(temp);
+    ClearExportOptions(&options);
+    options.kernTable = 0;
+    const char* t = std::getenv("TMPDIR");
+    oldTemp = t ? t : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+  }
+  ~Generation() {
+    if (oldTemp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", oldTemp.c_str(), 1);
+  }
+  int32_t Run(FONT* font, const char* featureFile = nullptr) {
+    FontHolder transfer(font);
+    if (featureFile != nullptr) {
+      transfer.SetFeatureFile(featureFile);
+      options.useFeatureFile = 1;
+    }
+    return GenerateOpenTypeFont(output.c_str(), nullptr, &transfer, &options);
+  }
+  bool TempEmpty() const { return fs::is_empty(temp); }
+  std::string Problems() const {
+    std::vector<uint8_t> b = quill::testing::ReadFileBytes(ProblemsPath(output));
+    return std::string(b.begin(), b.end());
+  }
+};
+
+std::unique_ptr<FONT> ReadUrw(const std::string& name) {
+  ReadResult read = ReadType1(quill::testing::ReadFileBytes(kUrw + name + ".t1"));
+  return std::move(read.font);
+}
+
+void Kern(FONT& font, const char* left, const char* right, int32_t value) {
+  int32_t l = -1, r = -1;
+  for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+    const GLYPH* g = font.GetGlyph(i);
+    if (g == nullptr || g->GetName() == nullptr) continue;
+    if (std::string(g->GetName()) == left) l = i;
+    if (std::string(g->GetName()) == right) r = i;
+  }
+  ASSERT_TRUE(l >= 0 && r >= 0) << left << " " << right;
+  PAIR_REQUEST pair;
+  pair.partner = r;
+  pair.value = value;
+  font.GetGlyph(l)->SetKerningPair(pair);
+}
+
+#define SKIP_WITHOUT_KIT()                                                        \
+  if (!LocateKit() || !fs::exists(std::string(kUrw) + "NimbusSans-Regular.t1")) { \
+    GTEST_SKIP() << "the kit or the URW fonts are missing";                        \
+  }
+
+TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
+  SKIP_WITHOUT_KIT();
+  std::vector<std::string> fonts = {"NimbusSans-Regular", "NimbusRoman-BoldItalic"};
+  if (std::getenv("QUILL_FULL_CORPUS") != nullptr) {
+    fonts.clear();
+    for (const auto& e : fs::directory_iterator(kUrw)) {
+      if (e.path().extension() == ".t1") fonts.push_back(e.path().stem().string());
+    }
+  }
+  const bool haveOts = HaveProgram("ots-sanitize");
+  for (const std::string& name : fonts) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<FONT> font = ReadUrw(name);
+    ASSERT_TRUE(font);
+    font->info.versionMajor = 1;
+    font->info.versionMinor = 5;
+    font->info.weightClass = 600;
+    Kern(*font, "A", "V", -80);
+    Kern(*font, "T", "o", -60);
+    Generation gen;
+    ASSERT_EQ(gen.Run(font.get()), 0) << gen.Problems();
+    EXPECT_TRUE(gen.TempEmpty());
+    if (haveOts) {
+      quill::testing::ProgramResult ots = quill::testing::RunProgram({"ots-sanitize", gen.output});
+      EXPECT_EQ(ots.status, 0) << ots.output;
+    }
+    quill::testing::ProgramResult cmp = quill::testing::RunProgram(
+        {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/otf_compare.py",
+         std::string(kUrw) + name + ".t1", gen.output, "A V -80;T o -60"});
+    ASSERT_EQ(cmp.status, 0) << cmp.output;
+    EXPECT_NE(cmp.output.find("differing 0 "), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("missing 0 "), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("kerning equal"), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("revision 1.00500"), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("weight 600"), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("breakchar 32"), std::string::npos) << cmp.output;
+    EXPECT_NE(cmp.output.find("gsub True"), std::string::npos) << cmp.output;
+  }
+}
+
+TEST(OtfGeneration, ABrokenFeatureFileFailsAndKeepsTheEarlierFont) {
+  SKIP_WITHOUT_KIT();
+  std::unique_ptr<FONT> font = ReadUrw("NimbusSans-Regular");
+  Generation gen;
+  const std::string fea = gen.scratch.path() + "/broken.fea";
+  quill::testing::WriteFileBytes(fea, {'f', 'e', 'a', 't', 'u', 'r', 'e', ' ', 'l', 'i', 'g', 'a', ' ', '{', ' ',
+                                       's', 'u', 'b', ' ', '}', ' ', 'l', 'i', 'g', 'a', ';', '\n'});
+  quill::testing::WriteFileBytes(gen.output, {'o', 'l', 'd'});
+  EXPECT_EQ(gen.Run(font.get(), fea.c_str()), kOtfNotCompiled);
+  EXPECT_EQ(quill::testing::ReadFileBytes(gen.output), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  const std::string problems = gen.Problems();
+  EXPECT_NE(problems.find("[FATAL] "), std::string::npos) << problems;
+  EXPECT_NE(problems.find("[ERROR] "), std::string::npos) << problems;
+  EXPECT_TRUE(gen.TempEmpty());
+}
+
+TEST(OtfGeneration, AUserFileIncludingOutsideItsFolderIsRefused) {
+  SKIP_WITHOUT_KIT();
+  std::unique_ptr<FONT> font = ReadUrw("NimbusSans-Regular");
+  Generation gen;
+  const std::string fea = gen.scratch.path() + "/f.fea";
+  const std::string text = "include(/etc/hostname);\n";
+  quill::testing::WriteFileBytes(fea, std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(gen.Run(font.get(), fea.c_str()), kOtfNotCompiled);
+  EXPECT_NE(gen.Problems().find("[FATAL] Include outside"), std::string::npos) << gen.Problems();
+  EXPECT_FALSE(fs::exists(gen.output));
+}
+
+std::optional<std::string> NoKit() { return std::nullopt; }
+
+TEST(OtfGeneration, AMissingKitNamesItInTheProblemsFile) {
+  auto font = std::make_unique<FONT>(0);
+  SetKitLocator(NoKit);
+  Generation gen;
+  EXPECT_EQ(gen.Run(font.get()), kOtfNotCompiled);
+  SetKitLocator(nullptr);
+  EXPECT_NE(gen.Problems().find("makeotfexe"), std::string::npos);
+  EXPECT_TRUE(gen.TempEmpty());
+  FontHolder empty(nullptr);
+  EXPECT_EQ(GenerateOpenTypeFont(gen.output.c_str(), nullptr, &empty, &gen.options), kOtfNoFont);
+}
+
+}  // namespace
+}  // namespace fontlib::test::otfgen
