@@ -22,6 +22,7 @@
 #include "app/undo/commands.h"
 #include "app/undo/dict_commands.h"
 #include "app/bitmaps/bitmap_gdi.h"
+#include "fontlib/formats/library_generators.h"
 #include "model/document/encoding_loader.h"
 #include "model/document/fonts.h"
 #include "model/document/unicode_names.h"
@@ -101,6 +102,7 @@ void InitialiseRest() {
   const std::string untitled = ui::platform::CatalogText("Localizable", "Untitled");
   SetAppDefaultFontName(untitled.empty() ? "Untitled" : untitled);
   InstallLibraryEncodings();
+  fontlib::InstallLibraryGenerators();
   InstallResourceLists();
   LoadEncodingLists();
   ui::framework::LoadStartupStrings();

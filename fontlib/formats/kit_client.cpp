@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "bytes/reader.h"
 #include "bytes/whole_file.h"
@@ -105,6 +106,26 @@ std::string FeatureCompilerMessage(int32_t level, const char* text) {
   if (text == nullptr) return {};
   if (!IsLevel(level)) return std::string(text) + "\n";
   return std::string("[") + kLevelNames[level] + "] " + text + "\n";
+}
+
+std::string KitLogFromOutput(const std::string& output) {
+  static const char* const kLevels[] = {"[NOTE]", "[WARNING]", "[ERROR]", "[FATAL]"};
+  std::string log;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    int32_t level = -1;
+    size_t at = std::string::npos;
+    for (int32_t k = 0; k < 4 && level < 0; ++k) {
+      at = line.find(kLevels[k]);
+      if (at != std::string::npos) level = k, at += std::char_traits<char>::length(kLevels[k]);
+    }
+    std::string text = level < 0 ? line : line.substr(line.find_first_not_of(' ', at) == std::string::npos
+                                                           ? line.size()
+                                                           : line.find_first_not_of(' ', at));
+    log += FeatureCompilerMessage(level < 0 ? kKitError : level, text.c_str());
+  }
+  return log;
 }
 
 std::string ClientMessage(const char* libraryName, int32_t level, const char* text) {

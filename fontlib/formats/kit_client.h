@@ -17,6 +17,9 @@ enum KitLevel : int32_t { kKitNote = 0, kKitWarning = 1, kKitError = 2, kKitFata
 // A kit message as the problems log holds it: "[NOTE] text\n" ... "[FATAL] text\n", the
 // text alone with a line feed for other levels; a null text gives nothing.
 std::string FeatureCompilerMessage(int32_t level, const char* text);
+// The kit's output lines re-prefixed to the problems log's level forms (a line without a
+// level counts as an error).
+std::string KitLogFromOutput(const std::string& output);
 // A message of the client itself on the standard error stream: "<library> [NOTE] text\n" ...
 std::string ClientMessage(const char* libraryName, int32_t level, const char* text);
 

@@ -1,10 +1,8 @@
 #include "fontlib/formats/otf_generation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/kit_font_values.h"
 #include "fontlib/formats/otf_font.h"
+#include "fontlib/formats/private_folder.h"
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/layout/feature_text.h"
 #include "fontlib/layout/layout_data.h"
@@ -34,43 +33,8 @@ constexpr uint32_t kSpecialGlyphFlags = 0x30;
 constexpr uint32_t kSpaceGlyphFlag = 0x08;
 constexpr const char* kLibraryName = "zt2qlmlib";
 
-// One private folder per generation (mode 0700), removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quill-otf-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+}  // namespace
 
- private:
-  std::string path_;
-};
-
-// Creates a new file (never following or reusing one) holding the text.
-bool WriteNewFile(const std::string& path, const std::string& text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return close(fd) == 0 && done == text.size();
-}
-
-// The user's feature file as the generators copy it: lines of at most 4094 characters, each
-// ending with a line feed, the copy ending at the first longer line.
 std::string CopyUserLines(const std::string& text) {
   std::string out;
   std::istringstream in(text);
@@ -86,6 +50,25 @@ std::string CopyUserLines(const std::string& text) {
   if (!text.empty() && text.back() == '\n') out += '\n';
   return out;
 }
+
+void WriteGlyphClassDefinitions(const FONT& font, std::string& out) {
+  for (int32_t i = 0; i < font.classes.count; ++i) {
+    const char* text = font.classes.data[i];
+    const char* colon = text != nullptr ? std::strchr(text, ':') : nullptr;
+    if (colon == nullptr) continue;
+    std::string name(text, colon);
+    if (!layout::IsFeatureGlyphName(name.c_str())) continue;
+    std::istringstream members(colon + 1);
+    std::string list;
+    for (std::string member; members >> member;) {
+      std::erase(member, '\'');  // the key glyph's mark
+      if (!member.empty()) list += (list.empty() ? "" : " ") + member;
+    }
+    out += "@" + name + "=[" + list + "];\n";
+  }
+}
+
+namespace {
 
 bool StoredLayout(const FONT& font) {
   return font.FindStoredTable("GDEF") >= 0 || font.FindStoredTable("GSUB") >= 0 || font.FindStoredTable("GPOS") >= 0;
@@ -137,6 +120,7 @@ FeatureResult BuildFeatureText(FONT& font, const ExportOptions& o, zt2qlm_transf
   if (!storedLayout && layoutText) {
     layout::OT_DATA* data = LayoutOf(font);
     std::string written;
+    if (o.glyphClasses) WriteGlyphClassDefinitions(font, written);
     data->WriteFeaturesExcept(written, "");
     // Feature text stored in a font file never pulls other files into the compile.
     r.text += layout::HoldsInclude(written) ? std::string(layout::kRefusedText) : written;
@@ -215,26 +199,6 @@ std::string ProblemsPath(const std::string& output) {
   return (p.parent_path() / (p.stem().string() + ".problems.txt")).string();
 }
 
-std::string KitLogFromOutput(const std::string& output) {
-  static const char* const kLevels[] = {"[NOTE]", "[WARNING]", "[ERROR]", "[FATAL]"};
-  std::string log;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    int32_t level = -1;
-    size_t at = std::string::npos;
-    for (int32_t k = 0; k < 4 && level < 0; ++k) {
-      at = line.find(kLevels[k]);
-      if (at != std::string::npos) level = k, at += std::char_traits<char>::length(kLevels[k]);
-    }
-    std::string text = level < 0 ? line : line.substr(line.find_first_not_of(' ', at) == std::string::npos
-                                                           ? line.size()
-                                                           : line.find_first_not_of(' ', at));
-    log += FeatureCompilerMessage(level < 0 ? kKitError : level, text.c_str());
-  }
-  return log;
-}
-
 bool KitSubroutinizes(bool requested, int32_t glyphCount) {
   return requested && glyphCount < kMostSubroutinizedGlyphs;
 }
@@ -246,7 +210,7 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   ExportOptions& o = *options;
   font->AddSpecialGlyphs(kSpecialGlyphFlags | (o.addSpaceGlyph ? kSpaceGlyphFlag : 0), nullptr);
   PrivateFolder folder;
-  if (folder.path().empty()) return kOtfNoTempFolder;
+  if (!folder.ok()) return kOtfNoTempFolder;
   const std::string base = fs::path(path).stem().string();
   const std::string type1 = folder.File("font.~t1");
   const std::string features = folder.File("font.~fea");

@@ -34,8 +34,13 @@ inline constexpr const char* kOtfFailureTitle = "Cannot generate font.";
 inline constexpr const char* kOtfFailureText =
     "OpenType font cannot be generated. Please see \"%S.problems.txt\" for details.";
 
-// The kit's output lines re-prefixed to the problems file's level forms.
-std::string KitLogFromOutput(const std::string& output);
+// The user's feature file as the generators copy it: lines of at most 4094 characters, each
+// ending with a line feed, the copy ending at the first longer line.
+std::string CopyUserLines(const std::string& text);
+
+// The font's glyph classes as feature-file class definitions, one line each:
+// "@name=[members];". Classes whose name the feature grammar does not take are left out.
+void WriteGlyphClassDefinitions(const FONT& font, std::string& out);
 
 // Read flags for the kit: subroutinize below 6000 glyphs only.
 bool KitSubroutinizes(bool requested, int32_t glyphCount);
