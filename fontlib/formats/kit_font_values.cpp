@@ -282,15 +282,34 @@ void WriteKitFeatureTables(const FONT& f, std::string& out) {
   out += "} name;\n\n";
 }
 
-std::string KitGlyphOrderFile(const FONT& f) {
-  std::string out;
+namespace {
+
+// The glyphs of the compiled font's order: ".notdef" (the font's, or none) first, then every
+// other named glyph in font order.
+std::vector<std::pair<std::string, const GLYPH*>> OrderedGlyphs(const FONT& f) {
+  std::vector<std::pair<std::string, const GLYPH*>> out = {{".notdef", nullptr}};
   for (int32_t i = 0; i < f.GlyphCount(); ++i) {
     const GLYPH* g = f.GetGlyph(i);
     if (g == nullptr || g->GetName() == nullptr || *g->GetName() == 0) continue;
-    out += g->GetName();
-    out += '\t';
-    out += g->GetName();
-    for (int32_t u = 0; u < g->GetUnicodeCount(); ++u) {
+    if (std::strcmp(g->GetName(), ".notdef") == 0) out[0].second = g;
+    else out.emplace_back(g->GetName(), g);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> KitGlyphOrder(const FONT& f) {
+  std::vector<std::string> names;
+  for (const auto& entry : OrderedGlyphs(f)) names.push_back(entry.first);
+  return names;
+}
+
+std::string KitGlyphOrderFile(const FONT& f) {
+  std::string out;
+  for (const auto& [name, g] : OrderedGlyphs(f)) {
+    out += name + '\t' + name;
+    for (int32_t u = 0; g != nullptr && u < g->GetUnicodeCount(); ++u) {
       char code[16];
       uint32_t v = g->GetUnicode(u);
       std::snprintf(code, sizeof code, v > 0xFFFF ? "u%X" : "uni%04X", v);

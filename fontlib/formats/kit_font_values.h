@@ -57,8 +57,10 @@ void ApplyKitPatchToOs2(const KitPatch& patch, std::vector<uint8_t>& os2);
 
 // The feature file's table blocks for head, OS/2, hhea and name.
 void WriteKitFeatureTables(const FONT& font, std::string& out);
-// The glyph order and alias file: "name name uniXXXX,..." for each named glyph with Unicode
-// values, "name name" for the others.
+// The compiled font's glyph order: ".notdef", then every other named glyph in font order.
+std::vector<std::string> KitGlyphOrder(const FONT& font);
+// The glyph order and alias file of that order: "name name uniXXXX,..." for a glyph with
+// Unicode values, "name name" for the others.
 std::string KitGlyphOrderFile(const FONT& font);
 
 }  // namespace fontlib

@@ -20,6 +20,7 @@
 #include "fontlib/formats/t1_writer.h"
 #include "fontlib/layout/feature_text.h"
 #include "fontlib/layout/layout_data.h"
+#include "truetype/vertical_metrics.h"
 
 namespace fontlib {
 namespace {
@@ -177,6 +178,18 @@ std::optional<std::vector<uint8_t>> Rebuild(const std::vector<uint8_t>& compiled
       ApplyKitPatchToOs2(patch, copy);
       AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("OS/2"), std::move(copy)));
     }
+    if (o.verticalMetrics) {
+      // The kit orders the glyphs as the glyph order file lists them.
+      const std::vector<std::string> order = KitGlyphOrder(font);
+      OTF_TABLE* maxp = container.FindTable(bytes::Tag("maxp"));
+      std::span<const uint8_t> maxpBytes = maxp != nullptr ? maxp->SourceBytes() : std::span<const uint8_t>();
+      if (maxpBytes.size() >= 6 && (maxpBytes[4] << 8 | maxpBytes[5]) == static_cast<int>(order.size())) {
+        truetype::VerticalMetricsTables v = truetype::BuildVerticalMetrics(font, order);
+        AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("vmtx"), std::move(v.vmtx)));
+        AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("VORG"), std::move(v.vorg)));
+        AddTable(container, std::make_unique<OTF_BINARY_TABLE>(bytes::Tag("vhea"), std::move(v.vhea)));
+      }
+    }
     container.AddEmptyGsub();
     bytes::Writer out;
     container.output = &out;
@@ -258,7 +271,7 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
     return fail("The temporary files could not be written");
   }
   std::vector<std::string> args = {"-f", type1, "-o", compiled, "-ff", features, "-mf", folder.File("menu"),
-                                   "-gf", folder.File("order"), "-r", "-nga"};
+                                   "-gf", folder.File("order"), "-r", "-ga"};
   args.push_back(KitSubroutinizes(o.subroutinize != 0, font->GlyphCount()) ? "-S" : "-nS");
   const std::string capture = folder.File("kit.log");
   int32_t status = RunProgram(*kit, args, capture);

@@ -116,6 +116,7 @@ TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
     Kern(*font, "A", "V", -80);
     Kern(*font, "T", "o", -60);
     Generation gen;
+    gen.options.verticalMetrics = 1;
     ASSERT_EQ(gen.Run(font.get()), 0) << gen.Problems();
     EXPECT_TRUE(gen.TempEmpty());
     if (haveOts) {
@@ -133,6 +134,10 @@ TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
     EXPECT_NE(cmp.output.find("weight 600"), std::string::npos) << cmp.output;
     EXPECT_NE(cmp.output.find("breakchar 32"), std::string::npos) << cmp.output;
     EXPECT_NE(cmp.output.find("gsub True"), std::string::npos) << cmp.output;
+    quill::testing::ProgramResult vertical = quill::testing::RunProgram(
+        {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/vertical_check.py", gen.output});
+    EXPECT_NE(vertical.output.find("mismatches 0 "), std::string::npos) << vertical.output;
+    EXPECT_NE(vertical.output.find("vhea ok"), std::string::npos) << vertical.output;
   }
 }
 
