@@ -1,7 +1,7 @@
 # Compares an OpenType font generated from a Type 1 font with its source: every glyph's
 # outline (fontTools RecordingPen, coordinates rounded) and advance, the GPOS kern pairs
 # against the expected ones, and prints the values the generator hands over.
-# Usage: otf_compare.py source.t1 generated.otf "A V -80;T o -60"
+# Usage: otf_compare.py source.t1|source.otf generated.otf "A V -80;T o -60"
 import sys
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.t1Lib import T1Font
@@ -33,11 +33,14 @@ def gpos_pairs(font):
     return pairs
 
 
-source = T1Font(sys.argv[1])
-source.parse()
+if sys.argv[1].endswith(".otf"):
+    theirs = TTFont(sys.argv[1]).getGlyphSet()
+else:
+    source = T1Font(sys.argv[1])
+    source.parse()
+    theirs = source.getGlyphSet()
 font = TTFont(sys.argv[2])
 ours = font.getGlyphSet()
-theirs = source.getGlyphSet()
 differing = [n for n in theirs.keys() if n in ours and (drawn(theirs, n) != drawn(ours, n) or round(theirs[n].width) != ours[n].width)]
 missing = [n for n in theirs.keys() if n not in ours]
 print("differing", len(differing), " ".join(differing[:10]))

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "fontlib/font/font.h"
 #include "fontlib/formats/kit_client.h"
 #include "fontlib/formats/otf_generation.h"
+#include "fontlib/formats/otf_reader.h"
+#include "fontlib/formats/tt_reader.h"
+#include "fontlib/glyph/library_options.h"
 #include "fontlib/glyph/glyph.h"
 #include "tests/fontlib/formats/t1_test_helpers.h"
 #include "tests/support/run_program.h"
@@ -22,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kUrw = "/usr/share/fonts/type1/urw-base35/";
+const char* const kGyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
 
 class FontHolder : public zt2qlm_transfer {
  public:
@@ -76,6 +83,38 @@ std::unique_ptr<FONT> ReadUrw(const std::string& name) {
   return std::move(read.font);
 }
 
+// A TeX Gyre font read without its layout and without keeping its tables (which would take
+// the place of the compiled ones), so that the values and kerning given here are compiled.
+std::unique_ptr<FONT> ReadGyre(const std::string& path) {
+  CreateLibraryOptions();
+  auto font = std::make_unique<FONT>(1);
+  OTF_READER reader;
+  const uint32_t flags = kLibraryImportFlags & ~(kTTKeepTables | kTTKeepLayoutTables);
+  if (reader.ReadFont(quill::testing::ReadFileBytes(path), font.get(), nullptr, flags) != 0) return nullptr;
+  return font;
+}
+
+// The fonts judged: two URW fonts and two TeX Gyre fonts, or all of both with
+// QUILL_FULL_CORPUS.
+std::vector<std::string> Corpus() {
+  std::vector<std::string> out;
+  const bool all = std::getenv("QUILL_FULL_CORPUS") != nullptr;
+  for (const auto& [folder, extension, sample] :
+       {std::tuple{kUrw, ".t1", std::vector<std::string>{"NimbusSans-Regular", "NimbusRoman-BoldItalic"}},
+        std::tuple{kGyre, ".otf", std::vector<std::string>{"texgyreheros-regular", "texgyrepagella-bolditalic"}}}) {
+    if (!fs::is_directory(folder)) continue;
+    if (!all) {
+      for (const std::string& name : sample) out.push_back(folder + name + extension);
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (e.path().extension() == extension) out.push_back(e.path().string());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void Kern(FONT& font, const char* left, const char* right, int32_t value) {
   int32_t l = -1, r = -1;
   for (int32_t i = 0; i < font.GlyphCount(); ++i) {
@@ -96,19 +135,13 @@ void Kern(FONT& font, const char* left, const char* right, int32_t value) {
     GTEST_SKIP() << "the kit or the URW fonts are missing";                        \
   }
 
-TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
+TEST(OtfGeneration, RealFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
   SKIP_WITHOUT_KIT();
-  std::vector<std::string> fonts = {"NimbusSans-Regular", "NimbusRoman-BoldItalic"};
-  if (std::getenv("QUILL_FULL_CORPUS") != nullptr) {
-    fonts.clear();
-    for (const auto& e : fs::directory_iterator(kUrw)) {
-      if (e.path().extension() == ".t1") fonts.push_back(e.path().stem().string());
-    }
-  }
   const bool haveOts = HaveProgram("ots-sanitize");
-  for (const std::string& name : fonts) {
-    SCOPED_TRACE(name);
-    std::unique_ptr<FONT> font = ReadUrw(name);
+  for (const std::string& source : Corpus()) {
+    SCOPED_TRACE(source);
+    std::unique_ptr<FONT> font = source.ends_with(".otf") ? ReadGyre(source)
+                                                          : std::move(ReadType1(quill::testing::ReadFileBytes(source)).font);
     ASSERT_TRUE(font);
     font->info.versionMajor = 1;
     font->info.versionMinor = 5;
@@ -125,7 +158,7 @@ TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
     }
     quill::testing::ProgramResult cmp = quill::testing::RunProgram(
         {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/otf_compare.py",
-         std::string(kUrw) + name + ".t1", gen.output, "A V -80;T o -60"});
+         source, gen.output, "A V -80;T o -60"});
     ASSERT_EQ(cmp.status, 0) << cmp.output;
     EXPECT_NE(cmp.output.find("differing 0 "), std::string::npos) << cmp.output;
     EXPECT_NE(cmp.output.find("missing 0 "), std::string::npos) << cmp.output;
@@ -139,6 +172,34 @@ TEST(OtfGeneration, UrwFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
     EXPECT_NE(vertical.output.find("mismatches 0 "), std::string::npos) << vertical.output;
     EXPECT_NE(vertical.output.find("vhea ok"), std::string::npos) << vertical.output;
   }
+}
+
+void Store(FONT& font, const char* tag, int32_t extra) {
+  auto* table = new STORED_TABLE;
+  std::memcpy(table->tag, tag, 4);
+  table->data = {'q', 'u', 'i', 'l', 'l', 0, 0, 0};
+  table->extra = extra;
+  font.storedTables.Append(&table, 1);
+}
+
+TEST(OtfGeneration, StoredTablesAreCarriedExceptSignaturesAndMarkedOnes) {
+  SKIP_WITHOUT_KIT();
+  std::unique_ptr<FONT> font = ReadUrw("NimbusSans-Regular");
+  Store(*font, "EULA", 0);
+  Store(*font, "DSIG", 0);
+  Store(*font, "zzzz", 1);
+  Store(*font, "Qlmx", 0);
+  Generation gen;
+  ASSERT_EQ(gen.Run(font.get()), 0) << gen.Problems();
+  quill::testing::ProgramResult tags = quill::testing::RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom fontTools.ttLib import TTFont\nr=TTFont(sys.argv[1]).reader\n"
+       "print(' '.join(t + ('=stored' if r[t] == b'quill\\0\\0\\0' else '') for t in sorted(r.keys())))",
+       gen.output});
+  EXPECT_NE(tags.output.find("EULA=stored"), std::string::npos) << tags.output;
+  EXPECT_NE(tags.output.find("Qlmx=stored"), std::string::npos) << tags.output;
+  EXPECT_EQ(tags.output.find("DSIG=stored"), std::string::npos) << tags.output;  // the kit's own stub may stay
+  EXPECT_EQ(tags.output.find("zzzz"), std::string::npos) << tags.output;
 }
 
 TEST(OtfGeneration, ABrokenFeatureFileFailsAndKeepsTheEarlierFont) {
