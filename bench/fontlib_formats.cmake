@@ -20,3 +20,11 @@ quill_benchmark(fontlib_type1_write_bench
   LIBS quill_fontlib_formats)
 target_compile_definitions(fontlib_type1_write_bench PRIVATE
   QUILL_TYPE1_WRITE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_type1_write_fontforge.py")
+
+# Generating OpenType fonts through the font development kit, beside the bare kit and
+# FontForge's generate() in the same run.
+quill_benchmark(fontlib_otf_generate_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_generate_bench.cpp
+  LIBS quill_fontlib_formats)
+target_compile_definitions(fontlib_otf_generate_bench PRIVATE
+  QUILL_OTF_GENERATE_FONTFORGE_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/fontlib_otf_generate_fontforge.py")
