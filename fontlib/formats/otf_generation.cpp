@@ -240,6 +240,7 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   t1Options |= kT1TrademarkAsCopyright;
   if (o.type1Option20) t1Options |= kT1SkipMarkedContours;
   std::string fontName;
+  bool type1Written = false;
   {
     T1ESTREAM writer(type1, 0);
     try {
@@ -250,7 +251,7 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
       throw;
     }
     if (writer.error == kT1WriteCancelled) return kOtfCancelled;
-    if (!writer.Close()) return kOtfType1NotOpened;
+    type1Written = writer.Close();
     fontName = FontNameOfProgram(writer.Bytes());
   }
   if (progress) progress(kT1ProgressText, reinterpret_cast<intptr_t>(u"Generating OpenType font..."));
@@ -261,6 +262,8 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
     WriteProblems(problems, log);
     return kOtfNotCompiled;
   };
+  // A font the Type 1 writer could not write whole (a glyph too long) leaves the kit nothing.
+  if (!type1Written) return fail("The temporary Type 1 font could not be written");
   std::optional<std::string> kit = LocateKit();
   if (!kit) return fail("The font development kit (makeotfexe) was not found");
   FeatureResult featureText = BuildFeatureText(*font, o, *transfer);

@@ -17,7 +17,7 @@ namespace fontlib {
 enum : int32_t {
   kOtfNoFont = -1,
   kOtfNoTempFolder = -2,
-  kOtfType1NotOpened = -4,
+  kOtfType1NotOpened = -4,  // kept for callers; the Type 1 font is built in memory, so never given
   kOtfCancelled = -7,
   kOtfNotCompiled = -8,
 };
