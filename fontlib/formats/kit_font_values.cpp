@@ -113,7 +113,30 @@ std::string KitNameText(const std::string& text, int32_t platform) {
   return out;
 }
 
-std::vector<KitNameRecord> KitNameRecords(const FONT& f) {
+namespace {
+std::vector<KitNameRecord> GeneratedNameRecords(const FONT& f);
+}  // namespace
+
+std::vector<KitNameRecord> KitNameRecords(const FONT& f, int32_t mode) {
+  std::vector<KitNameRecord> list;
+  if (mode != kKitOwnNamesOnly) list = GeneratedNameRecords(f);
+  if (mode == kKitGeneratedNamesOnly) return list;
+  for (int32_t i = 0; i < f.ttInfo.nameRecords.count; ++i) {
+    const NAME_RECORD* own = f.ttInfo.nameRecords.data[i];
+    if (own == nullptr || own->text.empty()) continue;
+    KitNameRecord r{own->nameID, own->platformID, own->encodingID, own->languageID, bytes::Utf16ToUtf8(own->text)};
+    auto same = std::find_if(list.begin(), list.end(), [&](const KitNameRecord& o) {
+      return o.nameId == r.nameId && o.platform == r.platform && o.encoding == r.encoding && o.language == r.language;
+    });
+    if (same != list.end()) *same = r;
+    else list.push_back(r);
+  }
+  return list;
+}
+
+namespace {
+
+std::vector<KitNameRecord> GeneratedNameRecords(const FONT& f) {
   std::vector<KitNameRecord> list;
   const FONT_INFO& i = f.info;
   std::string full = Full(f);
@@ -143,6 +166,8 @@ std::vector<KitNameRecord> KitNameRecords(const FONT& f) {
   }
   return list;
 }
+
+}  // namespace
 
 KitRangeWords KitUnicodeRanges(const FONT& f) {
   KitRangeWords r;

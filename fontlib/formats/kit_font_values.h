@@ -31,8 +31,11 @@ struct KitNameRecord {
   int32_t nameId = 0, platform = 3, encoding = 1, language = 0x409;
   std::string text;
 };
-// The generated name records and their Macintosh copies, in order.
-std::vector<KitNameRecord> KitNameRecords(const FONT& font);
+// Which name records the kit is given: both (the font's own replacing generated ones of the
+// same platform, encoding, language and ID), only the generated ones, only the font's own.
+enum : int32_t { kKitBothNames = 0, kKitGeneratedNamesOnly = 1, kKitOwnNamesOnly = 2 };
+// The generated name records with their Macintosh copies, and the font's own, in order.
+std::vector<KitNameRecord> KitNameRecords(const FONT& font, int32_t mode = kKitBothNames);
 
 // OS/2 range words: set says whether the kit is given them at all.
 struct KitRangeWords {

@@ -167,6 +167,30 @@ TEST(KitFontValues, NameRecordsFollowTheFontsNames) {
   EXPECT_TRUE(HasRecord(list, 2, 1));
 }
 
+TEST(KitFontValues, TheFontsOwnRecordsJoinByMode) {
+  auto font = std::make_unique<FONT>(0);
+  SetString(&font->info.familyName, "Generated");
+  font->ttInfo.AddNameRecord(3, 1, 0x409, 1, "Own");
+  font->ttInfo.AddNameRecord(3, 1, 0x40C, 9, "Moi");
+  auto textOf = [](const std::vector<KitNameRecord>& list, int32_t id, int32_t language) {
+    for (const KitNameRecord& r : list) {
+      if (r.nameId == id && r.platform == 3 && r.language == language) return r.text;
+    }
+    return std::string("-");
+  };
+  const struct {
+    int32_t mode;
+    const char* family;
+    const char* designer;
+  } cases[] = {{kKitBothNames, "Own", "Moi"}, {kKitGeneratedNamesOnly, "Generated", "-"}, {kKitOwnNamesOnly, "Own", "Moi"}};
+  for (const auto& c : cases) {
+    std::vector<KitNameRecord> list = KitNameRecords(*font, c.mode);
+    EXPECT_EQ(textOf(list, 1, 0x409), c.family) << c.mode;
+    EXPECT_EQ(textOf(list, 9, 0x40C), c.designer) << c.mode;
+    EXPECT_EQ(textOf(list, 4, 0x409) != "-", c.mode != kKitOwnNamesOnly) << c.mode;
+  }
+}
+
 TEST(KitFontValues, SymbolFontsGetTheSymbolCodePageOnly) {
   auto font = fontlib::testing::MakeSampleFont();
   font->ttInfo.codePageRange[0] = 3;
