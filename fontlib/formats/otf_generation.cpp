@@ -276,6 +276,12 @@ int32_t GenerateOpenTypeFont(const char* path, const WriterProgress& progress, z
   std::vector<std::string> args = {"-f", type1, "-o", compiled, "-ff", features, "-mf", folder.File("menu"),
                                    "-gf", folder.File("order"), "-r", "-ga"};
   args.push_back(KitSubroutinizes(o.subroutinize != 0, font->GlyphCount()) ? "-S" : "-nS");
+  // The style flags: bit 0 italic, bit 5 bold, neither regular (fsSelection bit 6), bit 9
+  // oblique (fsSelection bit 9).
+  if (font->info.styleFlags & 0x01) args.push_back("-i");
+  if (font->info.styleFlags & 0x20) args.push_back("-b");
+  if (!(font->info.styleFlags & 0x21)) args.insert(args.end(), {"-osbOn", "6"});
+  if (font->info.styleFlags & 0x200) args.insert(args.end(), {"-osbOn", "9"});
   const std::string capture = folder.File("kit.log");
   int32_t status = RunProgram(*kit, args, capture);
   std::vector<uint8_t> output;

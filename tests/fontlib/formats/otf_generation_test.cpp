@@ -167,6 +167,10 @@ TEST(OtfGeneration, RealFontsBecomeOpenTypeWithTheirOutlinesKerningAndValues) {
     EXPECT_NE(cmp.output.find("weight 600"), std::string::npos) << cmp.output;
     EXPECT_NE(cmp.output.find("breakchar 32"), std::string::npos) << cmp.output;
     EXPECT_NE(cmp.output.find("gsub True"), std::string::npos) << cmp.output;
+    const char* style = (font->info.styleFlags & 0x21) == 0x21 ? "0x21" : (font->info.styleFlags & 0x20) ? "0x20"
+                        : (font->info.styleFlags & 0x01)       ? "0x01"
+                                                               : "0x40";
+    EXPECT_NE(cmp.output.find(std::string("fsSelection ") + style), std::string::npos) << cmp.output;
     quill::testing::ProgramResult vertical = quill::testing::RunProgram(
         {"/usr/bin/python3", QUILL_SOURCE_DIR "/tests/fontlib/formats/vertical_check.py", gen.output});
     EXPECT_NE(vertical.output.find("mismatches 0 "), std::string::npos) << vertical.output;
